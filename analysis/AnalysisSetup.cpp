@@ -582,7 +582,7 @@ bool RunGroup(CAnalysisSetup& setup, int group)
     }
 }
 
-std::string Format(const char* format, int a, int b = 0, int c = 0)
+std::string FormatSetup(const char* format, int a, int b = 0, int c = 0)
 {
     char text[160];
     std::snprintf(text, sizeof text, format, a, b, c);
@@ -812,22 +812,23 @@ void RunAnalysis(CAnalysisSetup& setup, const TRct<int>& window)
         } else {
             std::string text;
             if (ignoredTotal > 0 && infoTotal > 0)
-                text = Format("Total errors/ignored/info: %d/%d/%d.", errors, ignoredTotal, infoTotal);
+                text = FormatSetup("Total errors/ignored/info: %d/%d/%d.", errors, ignoredTotal, infoTotal);
             else if (ignoredTotal > 0)
-                text = Format("Total errors/ignored: %d/%d.", errors, ignoredTotal);
+                text = FormatSetup("Total errors/ignored: %d/%d.", errors, ignoredTotal);
             else if (infoTotal > 0)
-                text = Format("Total errors/info: %d/%d.", errors, infoTotal);
+                text = FormatSetup("Total errors/info: %d/%d.", errors, infoTotal);
             else
-                text = Format("Total errors: %d.", errors);
+                text = FormatSetup("Total errors: %d.", errors);
             if (total >= setup.maxErrors)
                 text += " (Max errors reached)";
             AddLogLine(text, LOG_WARNING);
             if (!MacroRunning())
-                ShowMessage(MSGICON_INFORMATION, "Analysis",
-                            total < setup.maxErrors
-                                ? Format("%d errors found.\n\nUse Navigator to View/Fix errors.", errors)
-                                : Format("Specifed maximum errors of %d reached.\n\nUse Navigator to View/Fix errors.",
-                                         setup.maxErrors));
+                ShowMessage(
+                    MSGICON_INFORMATION, "Analysis",
+                    total < setup.maxErrors
+                        ? FormatSetup("%d errors found.\n\nUse Navigator to View/Fix errors.", errors)
+                        : FormatSetup("Specifed maximum errors of %d reached.\n\nUse Navigator to View/Fix errors.",
+                                      setup.maxErrors));
         }
         AddRun(results, setup);
     } else {

@@ -35,7 +35,7 @@ bool DescribedKind(const CDbItem& item)
 
 bool OneDimension(int shape) { return shape == ApShapeRound || shape == ApShapeSquare || shape == ApShapeOctagon; }
 
-std::string Format(const char* pattern, auto... args)
+std::string FormatItem(const char* pattern, auto... args)
 {
     const int n = std::snprintf(nullptr, 0, pattern, args...);
     if (n <= 0)
@@ -93,11 +93,11 @@ std::string DescribeItem(int layerNumber, int itemIndex, bool longForm)
     std::string code, size, shape;
     if (item->IsNC()) {
         const auto* nc = static_cast<const CDbNC*>(item);
-        code = Format("T%d", nc->GetTool());
+        code = FormatItem("T%d", nc->GetTool());
         size = FormatCoord(nc->GetToolSize());
         shape = nc->GetPlating() == 2 ? "NPTH" : "PTH";
     } else if (item->GetDCodeValue() >= 0) {
-        code = Format("D%d", item->GetDCodeValue());
+        code = FormatItem("D%d", item->GetDCodeValue());
         if (const CAperture* ap = item->GetAperture(item->GetDCodeValue()))
             shape = ShapeTypeName(ap->GetShapeType());
         size = ItemSizeText(*item);
@@ -107,20 +107,20 @@ std::string DescribeItem(int layerNumber, int itemIndex, bool longForm)
 
     std::string text;
     if (longForm) {
-        text =
-            Format("%s\nSize: %s\nType:  %s\nShape: %s\nX1:    %s\nY1:    %s\nX2:    %s\nY2:    %s\nNet:   %s\nUD:  "
-                   "  %s\nSeqno: %d\nVia:   %s",
-                   code.c_str(), size.c_str(), item->GetTypeName(), shape.c_str(), x1.c_str(), y1.c_str(), x2.c_str(),
-                   y2.c_str(), net.c_str(), NameOf(item->GetUserData(), "-none-").c_str(), itemIndex, via.c_str());
+        text = FormatItem(
+            "%s\nSize: %s\nType:  %s\nShape: %s\nX1:    %s\nY1:    %s\nX2:    %s\nY2:    %s\nNet:   %s\nUD:  "
+            "  %s\nSeqno: %d\nVia:   %s",
+            code.c_str(), size.c_str(), item->GetTypeName(), shape.c_str(), x1.c_str(), y1.c_str(), x2.c_str(),
+            y2.c_str(), net.c_str(), NameOf(item->GetUserData(), "-none-").c_str(), itemIndex, via.c_str());
     } else {
         const std::string position = x2 != "n/a"
-            ? Format("X1: %s, Y1: %s, X2: %s, Y2: %s", x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str())
-            : Format("X: %s, Y: %s", x1.c_str(), y1.c_str());
+            ? FormatItem("X1: %s, Y1: %s, X2: %s, Y2: %s", x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str())
+            : FormatItem("X: %s, Y: %s", x1.c_str(), y1.c_str());
         const std::string ud = NameOf(item->GetUserData(), "");
         const std::string udPart = ud.empty() ? "" : ", UD: " + ud;
-        text = Format("%s:%s%s%s\nL%d:%s, %s\nNet: %s, Index: %d%s%s", code.c_str(), shape.c_str(),
-                      shape.empty() ? "" : ":", size.c_str(), layerNumber, layer->GetName(), position.c_str(),
-                      net.c_str(), itemIndex, udPart.c_str(), ("\nVia: " + via).c_str());
+        text = FormatItem("%s:%s%s%s\nL%d:%s, %s\nNet: %s, Index: %d%s%s", code.c_str(), shape.c_str(),
+                          shape.empty() ? "" : ":", size.c_str(), layerNumber, layer->GetName(), position.c_str(),
+                          net.c_str(), itemIndex, udPart.c_str(), ("\nVia: " + via).c_str());
     }
     if (text.size() > kMaxDescription)
         text.resize(kMaxDescription);

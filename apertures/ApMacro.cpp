@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <new>
+#include <numbers>
 
 #include "apertures/ApNumText.h"
 #include "apertures/Graphic.h"
@@ -19,8 +20,6 @@ CSessionFlag& ArcChordFlag()
     static CSessionFlag flag(SessionTier::Apertures, "apertures.arcChordWarned");
     return flag;
 }
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The design's chord angle of segmented arcs in thousandths of a degree; 10 degrees when the
 // record holds none that makes sense.
@@ -109,7 +108,7 @@ void RotatePoint(double& x, double& y, double degrees)
         nx = y;
         ny = -x;
     } else {
-        double a = r * kPi / 180.0;
+        double a = r * std::numbers::pi / 180.0;
         double c = std::cos(a), s = std::sin(a);
         nx = x * c - y * s;
         ny = y * c + x * s;
@@ -791,7 +790,7 @@ bool tagAPMACRO::Evaluate(CGraphic& graphic, double* values, bool metric)
                 p->n = static_cast<int>(v);
                 p->pts.resize(static_cast<size_t>(v) + 1);
                 for (long long i = 0; i < v; ++i) {
-                    double a = (360.0 / static_cast<double>(v) * static_cast<double>(i) + r) * kPi / 180.0;
+                    double a = (360.0 / static_cast<double>(v) * static_cast<double>(i) + r) * std::numbers::pi / 180.0;
                     p->pts[static_cast<size_t>(i)] = {db(cx + d / 2 * std::cos(a)), db(cy + d / 2 * std::sin(a))};
                 }
                 p->pts[static_cast<size_t>(v)] = p->pts[0];
@@ -1030,7 +1029,7 @@ int tagAPMACRO::WriteText(const std::function<void(const std::string&)>& line, s
             chords = std::min(chords, 3600);
             double r = std::hypot(static_cast<double>(a->sx) - a->cx, static_cast<double>(a->sy) - a->cy);
             double a0 = std::atan2(static_cast<double>(a->sy) - a->cy, static_cast<double>(a->sx) - a->cx);
-            double sw = a->sweep / 10.0 * kPi / 180.0;
+            double sw = a->sweep / 10.0 * std::numbers::pi / 180.0;
             std::string e = apnum::Dec(a->exposure ? 1 : 0);
             std::string w = unit(a->width);
             double px = a->sx, py = a->sy;

@@ -253,7 +253,10 @@ std::vector<bool> UsedVariables(const std::vector<std::string>& statements)
     return used;
 }
 
-std::string Clip(std::string_view s) { return s.size() > 80 ? std::string(s.substr(0, 80)) + "..." : std::string(s); }
+std::string ClipText(std::string_view s)
+{
+    return s.size() > 80 ? std::string(s.substr(0, 80)) + "..." : std::string(s);
+}
 
 }  // namespace
 
@@ -300,7 +303,7 @@ std::vector<std::string> RewriteMacroBody(const std::vector<std::string>& statem
             rebuilt += (k ? "," : "") + text;
         }
         if (refused) {
-            AddLogLine("Aperture macro \"" + Clip(macroName) + "\": statement \"" + Clip(statement) +
+            AddLogLine("Aperture macro \"" + ClipText(macroName) + "\": statement \"" + ClipText(statement) +
                            "\" needs more variables than the macro leaves free; statement refused.",
                        LOG_WARNING);
             continue;

@@ -27,7 +27,7 @@ bool IEqualsPrefix(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && SameNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool IEquals(std::string_view a, std::string_view b) { return SameNoCase(a, b); }
+bool IEqualsName(std::string_view a, std::string_view b) { return SameNoCase(a, b); }
 
 // Whitespace-separated words of a line.
 std::vector<std::string_view> Words(std::string_view line)
@@ -283,7 +283,7 @@ bool FindCustomApertureSection(CApLineSource& file)
     file.Rewind();
     std::string line;
     while (file.ReadLine(line))
-        if (IEquals(apnum::TrimView(line), "$CustomApertureData"))
+        if (IEqualsName(apnum::TrimView(line), "$CustomApertureData"))
             return true;
     return false;
 }
@@ -352,7 +352,7 @@ int FindCustomDefinition(CApLineSource& file, std::string_view name)
         if (!ScanHeader(v, h))
             continue;
         ++pos;
-        if (IEquals(h.name, name))
+        if (IEqualsName(h.name, name))
             return pos;
         if (!SkipDefinitionBody(file))
             return -1;

@@ -27,10 +27,10 @@ constexpr double kPerInch = 2540000.0;
 // Arcs of filled polygons become points every 5 degrees.
 constexpr int kArcStep = 5000;
 
-double In(long long v) { return static_cast<double>(v) / kPerInch; }
+double ToInches(long long v) { return static_cast<double>(v) / kPerInch; }
 
-std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* format, ...)
+std::string FmtNumber(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FmtNumber(const char* format, ...)
 {
     char buf[512];
     va_list ap;
@@ -43,23 +43,26 @@ std::string Fmt(const char* format, ...)
 class CMacroLines {
 public:
     CMacroLines(tagAPMACRO& m, const TPt<int>& origin) : m_macro(m), m_origin(origin) {}
-    double X(int x) const { return In(static_cast<long long>(x) - m_origin.x); }
-    double Y(int y) const { return In(static_cast<long long>(y) - m_origin.y); }
+    double X(int x) const { return ToInches(static_cast<long long>(x) - m_origin.x); }
+    double Y(int y) const { return ToInches(static_cast<long long>(y) - m_origin.y); }
     void Add(const std::string& line) { m_macro.AddPrimitive(line); }
 
     void RoundedStroke(int e, int width, const TPt<int>& a, const TPt<int>& b)
     {
-        const double w = In(width);
-        Add(Fmt("%d,%d,%e,%lf,%lf,%lf,%lf,0.0", 20, e, w, X(a.x), Y(a.y), X(b.x), Y(b.y)));
-        Add(Fmt("%d,%d,%e,%lf,%lf", 1, e, w, X(a.x), Y(a.y)));
-        Add(Fmt("%d,%d,%e,%lf,%lf", 1, e, w, X(b.x), Y(b.y)));
+        const double w = ToInches(width);
+        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,0.0", 20, e, w, X(a.x), Y(a.y), X(b.x), Y(b.y)));
+        Add(FmtNumber("%d,%d,%e,%lf,%lf", 1, e, w, X(a.x), Y(a.y)));
+        Add(FmtNumber("%d,%d,%e,%lf,%lf", 1, e, w, X(b.x), Y(b.y)));
     }
 
-    void Circle(int e, int size, const TPt<int>& at) { Add(Fmt("%d,%d,%e,%lf,%lf", 1, e, In(size), X(at.x), Y(at.y))); }
+    void Circle(int e, int size, const TPt<int>& at)
+    {
+        Add(FmtNumber("%d,%d,%e,%lf,%lf", 1, e, ToInches(size), X(at.x), Y(at.y)));
+    }
 
     void Stroke(int e, int width, const TPt<int>& a, const TPt<int>& b)
     {
-        Add(Fmt("%d,%d,%e,%lf,%lf,%lf,%lf,0.0", 20, e, In(width), X(a.x), Y(a.y), X(b.x), Y(b.y)));
+        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,0.0", 20, e, ToInches(width), X(a.x), Y(a.y), X(b.x), Y(b.y)));
     }
 
     void Comment(const std::string& text) { Add(text); }
@@ -67,9 +70,9 @@ public:
     // A full circle of the tool's size on the ring at radius r about the centre.
     void Ring(int e, int size, const TPt<int>& c, long long r)
     {
-        const double x = X(c.x) - In(r), y = Y(c.y);
-        Add(Fmt("%d,%d,%e,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,0.0", 80, e, In(size), X(c.x), Y(c.y), x, y, x, y, 180.0,
-                360.0, In(r)));
+        const double x = X(c.x) - ToInches(r), y = Y(c.y);
+        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,0.0", 80, e, ToInches(size), X(c.x), Y(c.y), x, y,
+                      x, y, 180.0, 360.0, ToInches(r)));
     }
 
     void RectDraw(int e, int w, int h, TPt<int> a, TPt<int> b)
@@ -79,16 +82,16 @@ public:
                 std::llabs(static_cast<long long>(b.x) - a.x) + std::llabs(static_cast<long long>(b.y) - a.y);
             const double cx = (X(a.x) + X(b.x)) / 2, cy = (Y(a.y) + Y(b.y)) / 2;
             if (a.y == b.y)
-                Add(Fmt("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, In(len + w), In(h), cx, cy));
+                Add(FmtNumber("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, ToInches(len + w), ToInches(h), cx, cy));
             else
-                Add(Fmt("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, In(w), In(len + h), cx, cy));
+                Add(FmtNumber("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, ToInches(w), ToInches(len + h), cx, cy));
             return;
         }
         long long p[7][2];
         SweptRectangleCorners(a, b, w, h, p);
-        std::string line = Fmt("%d,%d,6", 4, e);
+        std::string line = FmtNumber("%d,%d,6", 4, e);
         for (auto& q : p)
-            line += Fmt(",%lf,%lf", In(q[0] - m_origin.x), In(q[1] - m_origin.y));
+            line += FmtNumber(",%lf,%lf", ToInches(q[0] - m_origin.x), ToInches(q[1] - m_origin.y));
         Add(line + ",0.0");
     }
 
@@ -101,10 +104,10 @@ public:
             sweep += 360.0;
         if (s == end)
             sweep = 360.0;
-        const double r = In(static_cast<long long>(
+        const double r = ToInches(static_cast<long long>(
             std::llround(std::hypot(static_cast<double>(s.x) - c.x, static_cast<double>(s.y) - c.y))));
-        Add(Fmt("%d,%d,%e,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,0.0", 80, e, In(width), X(c.x), Y(c.y), X(s.x), Y(s.y),
-                X(end.x), Y(end.y), sa < 0 ? sa + 360.0 : sa, cw ? -sweep : sweep, r));
+        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,0.0", 80, e, ToInches(width), X(c.x), Y(c.y),
+                      X(s.x), Y(s.y), X(end.x), Y(end.y), sa < 0 ? sa + 360.0 : sa, cw ? -sweep : sweep, r));
     }
 
     void Polygon(int e, const CPolygon* poly)
@@ -112,9 +115,9 @@ public:
         TPoly<int> pts;
         if (!poly || !MakeCorePoly(poly, pts, kArcStep) || pts.GetCount() < 3)
             return;
-        std::string line = Fmt("%d,%d,%d", 4, e, pts.GetCount() - 1);
+        std::string line = FmtNumber("%d,%d,%d", 4, e, pts.GetCount() - 1);
         for (int i = 0; i < pts.GetCount(); ++i)
-            line += Fmt(",%lf,%lf", X(pts[i].x), Y(pts[i].y));
+            line += FmtNumber(",%lf,%lf", X(pts[i].x), Y(pts[i].y));
         Add(line + ",0.0");
     }
 
@@ -123,9 +126,9 @@ public:
     {
         if (pts.size() < 4)
             return;
-        std::string line = Fmt("%d,%d,%d", 4, e, static_cast<int>(pts.size()) - 1);
+        std::string line = FmtNumber("%d,%d,%d", 4, e, static_cast<int>(pts.size()) - 1);
         for (const TPt<int>& p : pts)
-            line += Fmt(",%lf,%lf", X(p.x), Y(p.y));
+            line += FmtNumber(",%lf,%lf", X(p.x), Y(p.y));
         Add(line + ",0.0");
     }
 
@@ -226,28 +229,28 @@ void NcShape(CMacroLines& lines, int e, const tagLAYERSHAPE& s)
     const int size = std::max(s.toolSize, kSmallestTool);
     switch (s.kind) {
     case tagLAYERSHAPE::Drill:
-        lines.Comment(Fmt("%d,@t,%d", 0, t));
+        lines.Comment(FmtNumber("%d,@t,%d", 0, t));
         lines.Circle(e, s.toolSize, s.start);
         break;
     case tagLAYERSHAPE::Slot:
-        lines.Comment(Fmt("%d,@slot=%d", 0, t));
+        lines.Comment(FmtNumber("%d,@slot=%d", 0, t));
         lines.Stroke(e, s.toolSize, s.start, s.end);
-        lines.Comment(Fmt("%d,@end", 0));
+        lines.Comment(FmtNumber("%d,@end", 0));
         break;
     case tagLAYERSHAPE::DrilledCircle:
-        lines.Comment(Fmt("%d,@circ=%d", 0, t));
+        lines.Comment(FmtNumber("%d,@circ=%d", 0, t));
         lines.Ring(e, size, s.start, static_cast<long long>(s.radius) - size / 2);
-        lines.Comment(Fmt("%d,@end", 0));
+        lines.Comment(FmtNumber("%d,@end", 0));
         break;
     case tagLAYERSHAPE::DrilledText:
         for (const TPt<int>& hit : s.hits) {
-            lines.Comment(Fmt("%d,@t,%d", 0, t));
+            lines.Comment(FmtNumber("%d,@t,%d", 0, t));
             lines.Circle(e, size, hit);
         }
         break;
     case tagLAYERSHAPE::MillPath:
     case tagLAYERSHAPE::MillCircle: {
-        lines.Comment(Fmt("%d,@mill=%d", 0, t));
+        lines.Comment(FmtNumber("%d,@mill=%d", 0, t));
         const tagSHAPESEGMENT* before = nullptr;
         for (const tagSHAPESEGMENT& seg : s.path) {
             if (seg.arc) {
@@ -268,7 +271,7 @@ void NcShape(CMacroLines& lines, int e, const tagLAYERSHAPE& s)
         // The cutter stops with its round end where the path ends.
         if (s.kind == tagLAYERSHAPE::MillPath && !s.path.empty() && !s.path.back().arc && !s.path.back().endExtension)
             lines.Circle(e, size, s.path.back().end);
-        lines.Comment(Fmt("%d,@end", 0));
+        lines.Comment(FmtNumber("%d,@end", 0));
         break;
     }
     default:

@@ -24,7 +24,7 @@ bool LineOnAxisSymmetric(const tagADLINE& l)
     return (onX || onY) && l.x1 == -static_cast<long long>(l.x2) && l.y1 == -static_cast<long long>(l.y2);
 }
 
-std::string Upper(std::string_view s)
+std::string UpperDef(std::string_view s)
 {
     std::string u(s);
     for (char& c : u)
@@ -114,7 +114,7 @@ int CApertureList::DefineGerberAperture(std::string_view statement, bool simplif
     if (noModifiers && (!macro || macro->IsIntrinsic()))
         AddLogLine("Aperture Macro name not complete for D" + apnum::Dec(dc) + ".\n", LOG_WARNING);
     if (!macro) {
-        if (Upper(name).find(".DES") != std::string::npos) {
+        if (UpperDef(name).find(".DES") != std::string::npos) {
             AddLogLine("\"" + name + "\" special aperture file not supported. Defaulting to 100 mil Round.\n",
                        LOG_ERROR);
             name = "C";
@@ -319,7 +319,7 @@ int CApertureList::DefineFromGerber(int d, int shape, std::string_view name, CGr
             } else {
                 int type = useGivenType
                     ? givenType
-                    : (Upper(name).find("THERM") != std::string::npos ? ApTypeThermal : ApTypeThruHole);
+                    : (UpperDef(name).find("THERM") != std::string::npos ? ApTypeThermal : ApTypeThruHole);
                 CCustomAp* def = m_defs[static_cast<size_t>(k)];
                 bool clear = false;
                 for (const tagADPRIM* p = graphic.Head(); p; p = p->next)

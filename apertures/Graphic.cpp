@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <numbers>
 
 #include "apertures/ApMacro.h"
 #include "apertures/ApNumText.h"
@@ -13,8 +14,6 @@
 #include "core/Log.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Coordinates from outside data may sit at the int limits; sums of them saturate.
 int Saturate(long long v) { return static_cast<int>(std::clamp<long long>(v, -INT_MAX, INT_MAX)); }
@@ -42,7 +41,7 @@ void RotateAbout(int& x, int& y, int cx, int cy, long angle)
         nx = dy;
         ny = -dx;
     } else {
-        double r = a * kPi / 180000.0;
+        double r = a * std::numbers::pi / 180000.0;
         nx = dx * std::cos(r) - dy * std::sin(r);
         ny = dy * std::cos(r) + dx * std::sin(r);
     }
@@ -50,7 +49,7 @@ void RotateAbout(int& x, int& y, int cx, int cy, long angle)
     y = RoundInt(cy + ny);
 }
 
-std::string Inch(double db) { return apnum::Fixed(db / 2540000.0, 6); }
+std::string InchFixed(double db) { return apnum::Fixed(db / 2540000.0, 6); }
 
 int AbsMax(int a, int b)
 {
@@ -70,7 +69,7 @@ void GrowBy(int& w, int& h, const ADBox& b)
 bool AngleWithin(double a, double start, double sweep)
 {
     // a, start in radians; sweep signed radians
-    double twoPi = 2 * kPi;
+    double twoPi = 2 * std::numbers::pi;
     if (std::fabs(sweep) >= twoPi)
         return true;
     double d = sweep >= 0 ? a - start : start - a;
@@ -276,15 +275,15 @@ ADBox tagADARC::ArcBox() const
     double a1 = std::atan2(static_cast<double>(ey) - cy, static_cast<double>(ex) - cx);
     double sw;
     if (sweep >= 3600 || sweep <= -3600 || (sx == ex && sy == ey && sweep != 0)) {
-        sw = sweep >= 0 ? 2 * kPi : -2 * kPi;
+        sw = sweep >= 0 ? 2 * std::numbers::pi : -2 * std::numbers::pi;
     } else {
         sw = a1 - a0;
         if (sweep >= 0 && sw < 0)
-            sw += 2 * kPi;
+            sw += 2 * std::numbers::pi;
         if (sweep < 0 && sw > 0)
-            sw -= 2 * kPi;
+            sw -= 2 * std::numbers::pi;
     }
-    const double axes[4] = {0, kPi / 2, kPi, -kPi / 2};
+    const double axes[4] = {0, std::numbers::pi / 2, std::numbers::pi, -std::numbers::pi / 2};
     for (double ax : axes) {
         if (!AngleWithin(ax, a0, sw))
             continue;
@@ -645,7 +644,8 @@ tagAPMACRO* CGraphic::ToMacro(const char* name) const
                 break;
             if (c >= 255 && c <= 1254)
                 add("0,@t=" + apnum::Dec(c - 255));
-            add("1," + apnum::Dec(q->exposure ? 1 : 0) + "," + Inch(q->diameter) + "," + Inch(q->x) + "," + Inch(q->y));
+            add("1," + apnum::Dec(q->exposure ? 1 : 0) + "," + InchFixed(q->diameter) + "," + InchFixed(q->x) + "," +
+                InchFixed(q->y));
             break;
         }
         case ADP_LINE: {
@@ -661,11 +661,11 @@ tagAPMACRO* CGraphic::ToMacro(const char* name) const
                 caps = true;
             }
             std::string e = apnum::Dec(q->exposure ? 1 : 0);
-            add("20," + e + "," + Inch(q->width) + "," + Inch(q->x1) + "," + Inch(q->y1) + "," + Inch(q->x2) + "," +
-                Inch(q->y2) + ",0.0");
+            add("20," + e + "," + InchFixed(q->width) + "," + InchFixed(q->x1) + "," + InchFixed(q->y1) + "," +
+                InchFixed(q->x2) + "," + InchFixed(q->y2) + ",0.0");
             if (caps) {
-                add("1," + e + "," + Inch(q->width) + "," + Inch(q->x1) + "," + Inch(q->y1));
-                add("1," + e + "," + Inch(q->width) + "," + Inch(q->x2) + "," + Inch(q->y2));
+                add("1," + e + "," + InchFixed(q->width) + "," + InchFixed(q->x1) + "," + InchFixed(q->y1));
+                add("1," + e + "," + InchFixed(q->width) + "," + InchFixed(q->x2) + "," + InchFixed(q->y2));
             }
             if (group)
                 add("0,@end");
@@ -675,7 +675,7 @@ tagAPMACRO* CGraphic::ToMacro(const char* name) const
             auto* q = static_cast<const tagADPOLYGON*>(p);
             std::string s = "4," + apnum::Dec(q->exposure ? 1 : 0) + "," + apnum::Dec(q->n);
             for (size_t i = 0; i <= static_cast<size_t>(std::max(0, q->n)) && i < q->pts.size(); ++i)
-                s += "," + Inch(q->pts[i].x) + "," + Inch(q->pts[i].y);
+                s += "," + InchFixed(q->pts[i].x) + "," + InchFixed(q->pts[i].y);
             s += ",0.0";
             add(s);
             break;
@@ -690,10 +690,10 @@ tagAPMACRO* CGraphic::ToMacro(const char* name) const
                 add("0,@circ=" + apnum::Dec(c - 4255));
                 group = true;
             }
-            add("80," + apnum::Dec(q->exposure ? 1 : 0) + "," + Inch(q->width) + "," + Inch(q->cx) + "," + Inch(q->cy) +
-                "," + Inch(q->sx) + "," + Inch(q->sy) + "," + Inch(q->ex) + "," + Inch(q->ey) + "," +
-                apnum::Fixed(q->startAngle / 10.0, 6) + "," + apnum::Fixed(q->sweep / 10.0, 6) + "," + Inch(q->radius) +
-                ",0.0");
+            add("80," + apnum::Dec(q->exposure ? 1 : 0) + "," + InchFixed(q->width) + "," + InchFixed(q->cx) + "," +
+                InchFixed(q->cy) + "," + InchFixed(q->sx) + "," + InchFixed(q->sy) + "," + InchFixed(q->ex) + "," +
+                InchFixed(q->ey) + "," + apnum::Fixed(q->startAngle / 10.0, 6) + "," +
+                apnum::Fixed(q->sweep / 10.0, 6) + "," + InchFixed(q->radius) + ",0.0");
             if (group)
                 add("0,@end");
             break;

@@ -13,7 +13,7 @@
 namespace {
 
 // Arcs of polygon outlines become points every 5 degrees.
-constexpr int kArcStep = 5000;
+constexpr int kLayerArcStep = 5000;
 
 class CPrimitiveChain {
 public:
@@ -100,7 +100,7 @@ void AddDraw(CPrimitiveChain& chain, const tagLAYERSHAPE& s, CAperture* ap, cons
 void AddContour(CPrimitiveChain& chain, const CPolygon* contour, int exposure, const TPt<int>& o)
 {
     TPoly<int> pts;
-    if (!contour || !MakeCorePoly(contour, pts, kArcStep) || pts.GetCount() < 3)
+    if (!contour || !MakeCorePoly(contour, pts, kLayerArcStep) || pts.GetCount() < 3)
         return;
     auto* poly = new tagADPOLYGON();
     poly->exposure = exposure;

@@ -38,7 +38,7 @@ struct Shift {
     }
 };
 
-void AddContour(CZandroPEdgeList* contour, bool negative, CZandroPolyList& out)
+void AddPolygonContour(CZandroPEdgeList* contour, bool negative, CZandroPolyList& out)
 {
     if (!contour)
         return;
@@ -119,7 +119,7 @@ void AddArcPrimitive(const tagADARC& a, const Shift& o, bool negative, CZandroPo
     CZandroPt start = o.At(a.sx, a.sy), end = o.At(a.ex, a.ey);
     if (a.sweep < 0)
         std::swap(start, end);
-    AddContour(MakeRndCCWArcEdges(centre, start, end, a.radius, a.width), negative, out);
+    AddPolygonContour(MakeRndCCWArcEdges(centre, start, end, a.radius, a.width), negative, out);
 }
 
 void AddPrimitive(const tagADPRIM& p, const Shift& o, bool negative, CZandroPolyList& out)
@@ -128,14 +128,15 @@ void AddPrimitive(const tagADPRIM& p, const Shift& o, bool negative, CZandroPoly
     case ADP_CIRCLE: {
         const auto& c = static_cast<const tagADCIRCLE&>(p);
         if (c.diameter > kSmallestPrimitive)
-            AddContour(new CZandroPEdgeList(c.diameter / 2, o.At(c.x, c.y)), negative, out);
+            AddPolygonContour(new CZandroPEdgeList(c.diameter / 2, o.At(c.x, c.y)), negative, out);
         break;
     }
     case ADP_LINE: {
         const auto& l = static_cast<const tagADLINE&>(p);
         const CZandroPt s = o.At(l.x1, l.y1), e = o.At(l.x2, l.y2);
-        AddContour(l.Code() == ADM_ROUND_ENDS ? MakeLineEdges(s, e, l.width / 2) : Make4SidedPolyEdges(s, e, l.width),
-                   negative, out);
+        AddPolygonContour(l.Code() == ADM_ROUND_ENDS ? MakeLineEdges(s, e, l.width / 2)
+                                                     : Make4SidedPolyEdges(s, e, l.width),
+                          negative, out);
         break;
     }
     case ADP_POLYGON:

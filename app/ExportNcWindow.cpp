@@ -22,7 +22,7 @@
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString QStr(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ CExportNCWindow::CExportNCWindow(CExportNCDlg& model, QWidget* parent) : QDialog
     });
 
     auto* folderRow = new QHBoxLayout;
-    m_folder = new QLineEdit(Q(m_model.Folder()), this);
+    m_folder = new QLineEdit(QStr(m_model.Folder()), this);
     auto* browse = new QPushButton(QStringLiteral("Browse..."), this);
     folderRow->addWidget(new QLabel(QStringLiteral("Folder:"), this));
     folderRow->addWidget(m_folder, 1);
@@ -80,7 +80,7 @@ CExportNCWindow::CExportNCWindow(CExportNCDlg& model, QWidget* parent) : QDialog
     m_compensation = box("Export compensation table", 4, 1);
     layout->addLayout(options);
     auto* formatRow = new QHBoxLayout;
-    m_summary = new QLabel(QStringLiteral("Format: ") + Q(m_model.Summary()), this);
+    m_summary = new QLabel(QStringLiteral("Format: ") + QStr(m_model.Summary()), this);
     m_dataFormat = new QPushButton(QStringLiteral("Data Format..."), this);
     formatRow->addWidget(m_summary, 1);
     formatRow->addWidget(m_dataFormat);
@@ -92,7 +92,7 @@ CExportNCWindow::CExportNCWindow(CExportNCDlg& model, QWidget* parent) : QDialog
     connect(m_dataFormat, &QPushButton::clicked, this, [this] {
         if (!m_model.EditFormat(showFormat))
             return;
-        m_summary->setText(QStringLiteral("Format: ") + Q(m_model.Summary()));
+        m_summary->setText(QStringLiteral("Format: ") + QStr(m_model.Summary()));
         ShowOptions();
     });
 
@@ -105,7 +105,7 @@ CExportNCWindow::CExportNCWindow(CExportNCDlg& model, QWidget* parent) : QDialog
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_toggle, &QPushButton::clicked, this, [this] {
-        m_toggle->setText(Q(m_model.ToggleAll()));
+        m_toggle->setText(QStr(m_model.ToggleAll()));
         FillFiles();
     });
 
@@ -154,11 +154,11 @@ void CExportNCWindow::FillFiles()
     const auto& rows = m_model.Rows();
     m_files->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto* file = new QTableWidgetItem(Q(rows[i].file));
+        auto* file = new QTableWidgetItem(QStr(rows[i].file));
         file->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         file->setCheckState(rows[i].checked ? Qt::Checked : Qt::Unchecked);
         auto* layer =
-            new QTableWidgetItem(QString::number(rows[i].layer + 1) + QStringLiteral(": ") + Q(rows[i].layerName));
+            new QTableWidgetItem(QString::number(rows[i].layer + 1) + QStringLiteral(": ") + QStr(rows[i].layerName));
         layer->setFlags(Qt::ItemIsEnabled);
         m_files->setItem(static_cast<int>(i), 0, file);
         m_files->setItem(static_cast<int>(i), 1, layer);
@@ -201,7 +201,7 @@ CExportDrillFormatWindow::CExportDrillFormatWindow(CExportDrillFormatDialog& mod
     auto* fields = new QFormLayout;
     m_dialect = new QComboBox(this);
     for (const std::string& name : CExportDrillFormatDialog::DialectChoices())
-        m_dialect->addItem(Q(name));
+        m_dialect->addItem(QStr(name));
     m_digits = new QComboBox(this);
     m_digits->setEditable(true);
     m_digits->setInsertPolicy(QComboBox::NoInsert);
@@ -272,8 +272,8 @@ void CExportDrillFormatWindow::Show()
     m_dialect->setCurrentIndex(m_model.dialectIndex);
     m_digits->clear();
     for (const std::string& d : m_model.DigitChoices())
-        m_digits->addItem(Q(d));
-    m_digits->setCurrentText(Q(m_model.Digits()));
+        m_digits->addItem(QStr(d));
+    m_digits->setCurrentText(QStr(m_model.Digits()));
     if (QAbstractButton* b = m_mode->button(m_model.modeIndex))
         b->setChecked(true);
     if (QAbstractButton* b = m_zeros->button(m_model.zeroSuppression))

@@ -48,7 +48,7 @@
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString QText(const std::string& text) { return QString::fromStdString(text); }
 
 // A group of exclusive buttons under a title; each button's id is its value.
 QButtonGroup* Group(QWidget* owner, QLayout* layout, const char* title, std::initializer_list<const char*> names)
@@ -83,7 +83,7 @@ CExportGerberWindow::CExportGerberWindow(CExportGerberModel& model, QWidget* par
 
     auto* folderBox = new QGroupBox(QStringLiteral("Destination Folder"), this);
     auto* folderRow = new QHBoxLayout(folderBox);
-    m_folder = new QLineEdit(Q(m_model.Folder()), folderBox);
+    m_folder = new QLineEdit(QText(m_model.Folder()), folderBox);
     auto* browse = new QPushButton(QStringLiteral("..."), folderBox);
     folderRow->addWidget(m_folder, 1);
     folderRow->addWidget(browse);
@@ -121,7 +121,7 @@ CExportGerberWindow::CExportGerberWindow(CExportGerberModel& model, QWidget* par
     });
 
     auto* formatRow = new QHBoxLayout;
-    m_summary = new QLabel(Q(m_model.Summary()), this);
+    m_summary = new QLabel(QText(m_model.Summary()), this);
     m_dataFormat = new QPushButton(QStringLiteral("Data Format..."), this);
     formatRow->addWidget(m_summary, 1);
     formatRow->addWidget(m_dataFormat);
@@ -136,7 +136,7 @@ CExportGerberWindow::CExportGerberWindow(CExportGerberModel& model, QWidget* par
     connect(m_dataFormat, &QPushButton::clicked, this, [this] {
         if (!m_model.EditFormat(showFormat))
             return;
-        m_summary->setText(Q(m_model.Summary()));
+        m_summary->setText(QText(m_model.Summary()));
         FillFiles();
     });
 
@@ -149,7 +149,7 @@ CExportGerberWindow::CExportGerberWindow(CExportGerberModel& model, QWidget* par
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_toggle, &QPushButton::clicked, this, [this] {
-        m_toggle->setText(Q(m_model.ToggleAll()));
+        m_toggle->setText(QText(m_model.ToggleAll()));
         FillFiles();
     });
 
@@ -170,13 +170,13 @@ void CExportGerberWindow::FillFiles()
     const auto& rows = m_model.Rows();
     m_files->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto* file = new QTableWidgetItem(Q(rows[i].file));
+        auto* file = new QTableWidgetItem(QText(rows[i].file));
         file->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         file->setCheckState(rows[i].checked ? Qt::Checked : Qt::Unchecked);
         file->setIcon(LayerTypeIcon(rows[i].icon));
-        auto* name = new QTableWidgetItem(Q(rows[i].name));
+        auto* name = new QTableWidgetItem(QText(rows[i].name));
         name->setFlags(Qt::ItemIsEnabled);
-        auto* numbers = new QTableWidgetItem(Q(rows[i].Numbers()));
+        auto* numbers = new QTableWidgetItem(QText(rows[i].Numbers()));
         numbers->setFlags(Qt::ItemIsEnabled);
         m_files->setItem(static_cast<int>(i), 0, file);
         m_files->setItem(static_cast<int>(i), 1, name);
@@ -209,12 +209,12 @@ CGerberExportFormatWindow::CGerberExportFormatWindow(CGerberExportFormatModel& m
     m_digits->setEditable(true);
     m_digits->setInsertPolicy(QComboBox::NoInsert);
     for (const std::string& d : CGerberExportFormatModel::DigitChoices())
-        m_digits->addItem(Q(d));
+        m_digits->addItem(QText(d));
     m_terminator = new QComboBox(this);
     m_terminator->setEditable(true);
     m_terminator->setInsertPolicy(QComboBox::NoInsert);
     for (const std::string& t : CGerberExportFormatModel::TerminatorChoices())
-        m_terminator->addItem(Q(t));
+        m_terminator->addItem(QText(t));
     fields->addRow(QStringLiteral("Dialect:"), m_dialect);
     fields->addRow(QStringLiteral("m.n:"), m_digits);
     fields->addRow(QStringLiteral("Terminator:"), m_terminator);
@@ -240,7 +240,7 @@ CGerberExportFormatWindow::CGerberExportFormatWindow(CGerberExportFormatModel& m
     m_shortNames = box("Short 274-X Macro Names", 3, 0);
     m_unused = box("Include Unused Apertures and Macros", 3, 1);
     layout->addLayout(switches);
-    layout->addWidget(new QLabel(QStringLiteral("Apply to: ") + Q(m_model.ApplyTo()), this));
+    layout->addWidget(new QLabel(QStringLiteral("Apply to: ") + QText(m_model.ApplyTo()), this));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_default = buttons->addButton(QStringLiteral("Set As Default"), QDialogButtonBox::ActionRole);
@@ -259,7 +259,7 @@ CGerberExportFormatWindow::CGerberExportFormatWindow(CGerberExportFormatModel& m
     connect(m_digits->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         m_model.digits = m_digits->currentText().toStdString();
         m_model.LeaveDigits();
-        m_digits->setCurrentText(Q(m_model.digits));
+        m_digits->setCurrentText(QText(m_model.digits));
     });
     Show();
 }
@@ -267,8 +267,8 @@ CGerberExportFormatWindow::CGerberExportFormatWindow(CGerberExportFormatModel& m
 void CGerberExportFormatWindow::Show()
 {
     m_dialect->setCurrentIndex(m_model.dialectIndex);
-    m_digits->setCurrentText(Q(m_model.digits));
-    m_terminator->setCurrentText(Q(m_model.terminator));
+    m_digits->setCurrentText(QText(m_model.digits));
+    m_terminator->setCurrentText(QText(m_model.terminator));
     Check(m_mode, m_model.modeIndex);
     Check(m_zeros, m_model.zeroSuppression);
     Check(m_gCommands, m_model.gCommands ? 0 : 1);
@@ -310,7 +310,7 @@ CGerberToCustomWindow::CGerberToCustomWindow(CGerberToCustomModel& model, QWidge
     setWindowTitle(QString::fromLatin1(CGerberToCustomModel::kCaption));
     auto* layout = new QVBoxLayout(this);
     auto* fields = new QFormLayout;
-    m_name = new QLineEdit(Q(m_model.name), this);
+    m_name = new QLineEdit(QText(m_model.name), this);
     m_name->setMaxLength(static_cast<int>(kMaxCustomNameLength));
     fields->addRow(QStringLiteral("New Custom Aperture Name"), m_name);
     layout->addLayout(fields);
@@ -354,7 +354,7 @@ CGerberToDrillWindow::CGerberToDrillWindow(CGerberToDrillModel& model, QWidget* 
                 const CLayer* l = m_model.Design().GetLayer(n);
                 QAction* a = menu->addAction(l ? LayerTypeIcon(LayerTypeIconIndex(l->Type)) : QIcon(),
                                              QString::number(n + 1) + QStringLiteral(": ") +
-                                                 Q(l ? l->LyrName : std::string()));
+                                                 QText(l ? l->LyrName : std::string()));
                 connect(a, &QAction::triggered, target, [target, n] { target->setValue(n + 1); });
             }
         });
@@ -392,7 +392,7 @@ void CGerberToDrillWindow::FillTables()
     m_filling = true;
     m_table->clear();
     for (const std::string& name : m_model.TableChoices())
-        m_table->addItem(Q(name));
+        m_table->addItem(QText(name));
     m_table->setCurrentIndex(m_model.tableIndex);
     m_table->setEnabled(m_model.TableChoiceEnabled());
     m_filling = false;
@@ -459,7 +459,7 @@ CGerberImportFormatWindow::CGerberImportFormatWindow(CGerberImportFormatModel& m
     left->addLayout(arcFields);
     m_applyAll = new QCheckBox(QStringLiteral("Apply to All"), this);
     left->addWidget(m_applyAll);
-    left->addWidget(new QLabel(QStringLiteral("Apply to: ") + Q(m_model.ApplyToText()), this));
+    left->addWidget(new QLabel(QStringLiteral("Apply to: ") + QText(m_model.ApplyToText()), this));
 
     m_picture = new QLabel(this);
     m_picture->setMinimumSize(240, 180);
@@ -528,7 +528,7 @@ CGerberImportFormatWindow::CGerberImportFormatWindow(CGerberImportFormatModel& m
     connect(m_digits->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         m_model.digits = m_digits->currentText().toStdString();
         m_model.LeaveDigits();
-        m_digits->setCurrentText(Q(m_model.digits));
+        m_digits->setCurrentText(QText(m_model.digits));
         Changed();
     });
     for (QButtonGroup* g : {m_mode, m_zeros, m_polarity, m_arcs})
@@ -558,9 +558,9 @@ void CGerberImportFormatWindow::Show()
 {
     m_filling = true;
     m_dialect->setCurrentIndex(m_model.dialectIndex);
-    m_digits->setCurrentText(Q(m_model.digits));
+    m_digits->setCurrentText(QText(m_model.digits));
     m_terminator->setCurrentIndex(m_model.terminator == "$" ? 1 : 0);
-    m_note->setText(Q(m_model.DialectNote()));
+    m_note->setText(QText(m_model.DialectNote()));
     Check(m_mode, m_model.modeIndex);
     Check(m_zeros, m_model.zeroSuppression);
     Check(m_charset, m_model.characterSet);
@@ -568,7 +568,7 @@ void CGerberImportFormatWindow::Show()
     m_merge->setChecked(m_model.mergePolys);
     m_crlf->setChecked(m_model.honorCrLf);
     // "&&" shows one "&" in a title, as it does in the text.
-    m_srBox->setTitle(Q(m_model.StepRepeatTitle()));
+    m_srBox->setTitle(QText(m_model.StepRepeatTitle()));
     Check(m_stepRepeat, m_model.flattenSR ? 1 : 0);
     m_toCustoms->setChecked(m_model.toCustoms);
     m_toCustoms->setEnabled(m_model.ToCustomsEnabled());
@@ -576,7 +576,7 @@ void CGerberImportFormatWindow::Show()
     Check(m_arcs, m_model.allArcs360 ? 0 : 1);
     m_smallArcs->setChecked(m_model.convertSmallArcs);
     m_minAngle->setText(QString::asprintf("%.1f", m_model.minArcAngleDegrees));
-    m_minDelta->setText(Q(m_model.minArcDelta));
+    m_minDelta->setText(QText(m_model.minArcDelta));
     m_applyAll->setChecked(m_model.applyToAll);
     m_applyAll->setEnabled(m_model.ApplyToAllEnabled());
     m_apply->setEnabled(m_model.ApplyEnabled());
@@ -618,14 +618,14 @@ void CGerberImportFormatWindow::ShowLines()
 {
     m_lines->clear();
     for (const std::string& line : m_model.FileLines())
-        m_lines->addItem(Q(line));
+        m_lines->addItem(QText(line));
 }
 
 // The sample drawn in green on black, scaled to its extents enlarged by a twentieth on each side.
 void CGerberImportFormatWindow::ShowSample()
 {
     const TRct<int> e = m_model.SampleExtents();
-    m_size->setText(Q(m_model.SizeText()));
+    m_size->setText(QText(m_model.SizeText()));
     m_size->setStyleSheet(m_model.SizeOutOfRange() ? QStringLiteral("color: red") : QString());
     QPixmap pixmap(m_picture->minimumSize());
     pixmap.fill(Qt::black);
@@ -710,7 +710,7 @@ CFormatsDifferWindow::CFormatsDifferWindow(const std::vector<tagFORMATROW>& rows
         const tagFORMATROW& f = rows[r];
         const std::string cells[] = {f.file, f.dialect, f.m, f.n, f.mode, f.units, f.zeros};
         for (int c = 0; c < 7; ++c)
-            m_rows->setItem(static_cast<int>(r), c, new QTableWidgetItem(Q(cells[c])));
+            m_rows->setItem(static_cast<int>(r), c, new QTableWidgetItem(QText(cells[c])));
     }
     if (selected >= 0 && selected < static_cast<int>(rows.size())) {
         m_rows->selectRow(selected);

@@ -21,12 +21,12 @@
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString QLines(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The control keeps one character per line break.
 QString ToControl(std::string_view text)
 {
-    QString s = Q(text);
+    QString s = QLines(text);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;
@@ -179,7 +179,7 @@ CLineListEditorWindow::CLineListEditorWindow(CLineListEditor& editor, QWidget* p
     resize(560, 360);
 
     m_editor.Init(m_window);
-    setWindowTitle(Q(m_editor.Title()));
+    setWindowTitle(QLines(m_editor.Title()));
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { m_editor.OnChange(); });
     m_edit->setFocus();
 }
@@ -251,7 +251,7 @@ void CQtLineListEditorView::PrintEditText(const std::string& title, const std::s
     std::string pdfPath;
     if (!PrepareViewPrinter(printer, showDialog, pdfPath))
         return;
-    printer.setDocName(Q(title));
+    printer.setDocName(QLines(title));
     if (showDialog) {
         QPrintDialog dialog(&printer, m_parent);
         if (dialog.exec() != QDialog::Accepted)

@@ -22,7 +22,7 @@
 
 namespace {
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString QView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string S(const QString& text) { return text.toUtf8().toStdString(); }
 
@@ -83,14 +83,14 @@ std::vector<QString> QtNameFilters(std::string_view filter)
         while (!shown.empty() && shown.back() == ' ')
             shown.remove_suffix(1);
         QStringList globs;
-        for (const QString& p : Q(patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        for (const QString& p : QView(patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QString glob = p.trimmed();
             // "*.*" means every file here, also those without an extension.
             globs << (glob == QLatin1String("*.*") ? QStringLiteral("*") : glob);
         }
         if (globs.isEmpty())
             continue;
-        out.push_back(Q(shown) + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QStringLiteral(")"));
+        out.push_back(QView(shown) + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QStringLiteral(")"));
     }
     return out;
 }
@@ -105,13 +105,13 @@ CQtUiPort::~CQtUiPort()
 
 MessageReply CQtUiPort::MessageBox(const MessageRequest& request)
 {
-    QMessageBox box(IconOf(request.icon), Q(request.caption), Q(request.text), QMessageBox::NoButton, m_parent);
+    QMessageBox box(IconOf(request.icon), QView(request.caption), QView(request.text), QMessageBox::NoButton, m_parent);
     const std::vector<int> answers = request.Answers();
     const std::vector<std::string> texts = request.ButtonTexts();
     const int escape = request.EscapeAnswer();
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (std::size_t i = 0; i < answers.size() && i < texts.size(); ++i)
-        buttons.emplace_back(box.addButton(Q(texts[i]), RoleOf(answers[i], escape)), answers[i]);
+        buttons.emplace_back(box.addButton(QView(texts[i]), RoleOf(answers[i], escape)), answers[i]);
     if (!buttons.empty())
         box.setDefaultButton(static_cast<QPushButton*>(buttons.front().first));
     // Escape and the close box give the box's escape answer, also when no button carries it.
@@ -154,7 +154,7 @@ std::optional<std::string> CQtUiPort::FileDialog(const FileDialogRequest& reques
 
 FileDialogReply CQtUiPort::FileDialogEx(const FileDialogRequest& request)
 {
-    QFileDialog dialog(m_parent, Q(request.title), Q(request.folder));
+    QFileDialog dialog(m_parent, QView(request.title), QView(request.folder));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (request.acceptFolder)
         dialog.setFileMode(QFileDialog::Directory);
@@ -174,9 +174,9 @@ FileDialogReply CQtUiPort::FileDialogEx(const FileDialogRequest& request)
         dialog.selectNameFilter(filters[std::min(index, filters.size() - 1)]);
     }
     if (!request.defaultExtension.empty())
-        dialog.setDefaultSuffix(Q(request.defaultExtension));
+        dialog.setDefaultSuffix(QView(request.defaultExtension));
     if (!request.fileName.empty())
-        dialog.selectFile(Q(request.fileName));
+        dialog.selectFile(QView(request.fileName));
     FileDialogReply reply;
     if (dialog.exec() != QDialog::Accepted)
         return reply;
@@ -198,10 +198,10 @@ FileDialogReply CQtUiPort::FileDialogEx(const FileDialogRequest& request)
 std::optional<std::string> CQtUiPort::StringDialog(const StringDialogRequest& request)
 {
     QDialog dialog(m_parent);
-    dialog.setWindowTitle(Q(request.title));
+    dialog.setWindowTitle(QView(request.title));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(Q(request.prompt), &dialog));
-    auto* edit = new QLineEdit(Q(request.initial), &dialog);
+    layout->addWidget(new QLabel(QView(request.prompt), &dialog));
+    auto* edit = new QLineEdit(QView(request.initial), &dialog);
     if (request.maxLength > 0)
         edit->setMaxLength(static_cast<int>(std::min<std::size_t>(request.maxLength, 32767)));
     if (request.password)
@@ -232,21 +232,21 @@ std::optional<std::string> CQtUiPort::StringDialog(const StringDialogRequest& re
 std::optional<std::vector<int>> CQtUiPort::ListDialog(const ListDialogRequest& request)
 {
     QDialog dialog(m_parent);
-    dialog.setWindowTitle(Q(request.caption));
+    dialog.setWindowTitle(QView(request.caption));
     auto* layout = new QVBoxLayout(&dialog);
     auto* list = new QListWidget(&dialog);
     list->setSelectionMode(request.multiple ? QAbstractItemView::ExtendedSelection
                                             : QAbstractItemView::SingleSelection);
     for (const std::string& e : request.entries)
-        list->addItem(Q(e));
+        list->addItem(QView(e));
     layout->addWidget(list);
-    auto* status = new QLabel(Q(request.status), &dialog);
+    auto* status = new QLabel(QView(request.status), &dialog);
     layout->addWidget(status);
     auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* ok = buttons->addButton(Q(request.okText), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(QView(request.okText), QDialogButtonBox::AcceptRole);
     buttons->addButton(QDialogButtonBox::Cancel);
     if (!request.selectAllText.empty() && request.multiple) {
-        QPushButton* all = buttons->addButton(Q(request.selectAllText), QDialogButtonBox::ActionRole);
+        QPushButton* all = buttons->addButton(QView(request.selectAllText), QDialogButtonBox::ActionRole);
         QObject::connect(all, &QPushButton::clicked, list, &QListWidget::selectAll);
     }
     ok->setDefault(true);
@@ -275,7 +275,7 @@ std::optional<std::vector<int>> CQtUiPort::ListDialog(const ListDialogRequest& r
             if (row >= 0 && row < list->count())
                 list->item(row)->setSelected(true);
         applying = false;
-        status->setText(Q(text));
+        status->setText(QView(text));
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -286,7 +286,7 @@ std::optional<int> CQtUiPort::PickColor(const ColorPickRequest& request)
 {
     CPalettePicker picker(request.placement, request.anchor, request.current);
     QDialog dialog(m_parent, Qt::Popup);
-    dialog.setWindowTitle(Q(request.title));
+    dialog.setWindowTitle(QView(request.title));
     auto* grid = new QGridLayout(&dialog);
     grid->setSpacing(2);
     int chosen = -1;

@@ -10,7 +10,7 @@
 
 namespace {
 
-QPushButton* Button(const char* text, QWidget* parent, QLayout* into)
+QPushButton* ToolButton(const char* text, QWidget* parent, QLayout* into)
 {
     auto* b = new QPushButton(QString::fromLatin1(text), parent);
     b->setObjectName(QString::fromLatin1(text));
@@ -42,7 +42,7 @@ CToolbarCustomizeWindow::CToolbarCustomizeWindow(CToolbarCustomize& model, Label
     barsRow->addWidget(m_barList, 1);
     auto* barsSide = new QVBoxLayout;
     barsRow->addLayout(barsSide);
-    connect(Button("Reset", barsPage, barsSide), &QPushButton::clicked, this, [this] { ResetChosenBar(); });
+    connect(ToolButton("Reset", barsPage, barsSide), &QPushButton::clicked, this, [this] { ResetChosenBar(); });
     barsSide->addStretch(1);
     connect(m_barList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         m_model.SetVisible(m_barList->row(item), item->checkState() == Qt::Checked);
@@ -60,11 +60,11 @@ CToolbarCustomizeWindow::CToolbarCustomizeWindow(CToolbarCustomize& model, Label
     cmdRow->addWidget(m_groupButtons, 1);
     auto* middle = new QVBoxLayout;
     cmdRow->addLayout(middle);
-    connect(Button("Add", cmdPage, middle), &QPushButton::clicked, this, [this] { AddChosenButton(); });
-    connect(Button("Separator", cmdPage, middle), &QPushButton::clicked, this, [this] { AddSeparator(); });
-    connect(Button("Remove", cmdPage, middle), &QPushButton::clicked, this, [this] { RemoveChosenButton(); });
-    connect(Button("Up", cmdPage, middle), &QPushButton::clicked, this, [this] { MoveChosenButton(-1); });
-    connect(Button("Down", cmdPage, middle), &QPushButton::clicked, this, [this] { MoveChosenButton(1); });
+    connect(ToolButton("Add", cmdPage, middle), &QPushButton::clicked, this, [this] { AddChosenButton(); });
+    connect(ToolButton("Separator", cmdPage, middle), &QPushButton::clicked, this, [this] { AddSeparator(); });
+    connect(ToolButton("Remove", cmdPage, middle), &QPushButton::clicked, this, [this] { RemoveChosenButton(); });
+    connect(ToolButton("Up", cmdPage, middle), &QPushButton::clicked, this, [this] { MoveChosenButton(-1); });
+    connect(ToolButton("Down", cmdPage, middle), &QPushButton::clicked, this, [this] { MoveChosenButton(1); });
     middle->addStretch(1);
     auto* right = new QVBoxLayout;
     cmdRow->addLayout(right, 1);

@@ -21,7 +21,7 @@ std::uint32_t SystemTickCount() { return static_cast<std::uint32_t>(TickCount())
 
 std::string CutTo(const std::string& text, std::size_t max) { return text.size() > max ? text.substr(0, max) : text; }
 
-std::string CurrentFolder()
+std::string CurrentFolderCut()
 {
     std::error_code ec;
     auto p = std::filesystem::current_path(ec);
@@ -299,7 +299,7 @@ void CEnvironment::ResetDesignRecord()
 {
     tagDESIGNENV& d = *m_design;
     FormatSettings().ReloadFormatSettings();
-    d.FilesPath = CurrentFolder();
+    d.FilesPath = CurrentFolderCut();
     if (!d.MapPathFixed)
         d.MapPath = d.FilesPath;
     d.InterpolatedArcs = 1;

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr std::uint8_t S = kHotKeyShift;
-constexpr std::uint8_t C = kHotKeyCtrl;
+constexpr std::uint8_t Ctl = kHotKeyCtrl;
 constexpr std::uint8_t A = kHotKeyAlt;
 
 // Virtual-key codes the tables use.
@@ -62,25 +62,25 @@ constexpr const char* kNoText = nullptr;
 // Rows up to the function keys, then from the grid snap key to the view-layer keys, then the rest.
 const Row kOwnHead[] = {
     {kVkEsc, 0, 1, Y, "Cancel\tEsc", -1},
-    {K('F'), C, 2, Y, "Edit System Flags...\tCtrl+F", -1},
-    {K('G'), C, 3, Y, "Change Grid...\tCtrl+G", -1},
-    {K('M'), C, 4, Y, "Units...\tCtrl+M", 32778},
+    {K('F'), Ctl, 2, Y, "Edit System Flags...\tCtrl+F", -1},
+    {K('G'), Ctl, 3, Y, "Change Grid...\tCtrl+G", -1},
+    {K('M'), Ctl, 4, Y, "Units...\tCtrl+M", 32778},
     {K('C'), 0, 5, Y, "Abs Coords...\tC", -1},
     {kVkEnter, 0, 6, N, "Cursor Abs Coords...\tEnter", -1},
-    {K('C'), C, 7, Y, "Rel Coords...\tCtrl+C", -1},
+    {K('C'), Ctl, 7, Y, "Rel Coords...\tCtrl+C", -1},
     {K('D'), 0, 9, Y, "Next Dcode\tD", -1},
-    {K('D'), C, 10, Y, "Prev Dcode\tCtrl+D", -1},
+    {K('D'), Ctl, 10, Y, "Prev Dcode\tCtrl+D", -1},
     {K('E'), S, 11, N, "<End> Key Substitute", -1},
 };
 const Row kOwnMiddle[] = {
     {K('S'), 0, 24, Y, "Grid Snap\tS", 32784},
     {K('L'), 0, 25, Y, "Next Layer\tL", -1},
-    {K('L'), C, 26, Y, "Prev Layer\tCtrl+L", -1},
+    {K('L'), Ctl, 26, Y, "Prev Layer\tCtrl+L", -1},
     {K('M'), 0, 27, Y, "Run Macro...\tM", 32922},
-    {K('I'), C, 28, Y, "Screen Print\tCtrl+I", -1},
+    {K('I'), Ctl, 28, Y, "Screen Print\tCtrl+I", -1},
     {K('Q'), 0, 2140, Y, "Query Item\tQ", 32861},
-    {K('Q'), C, 3170, Y, "Query Part\tCtrl+Q", 33244},
-    {K('Q'), C | A, 29, N, "Program Exit\tCtrl+Alt+Q", -1},
+    {K('Q'), Ctl, 3170, Y, "Query Part\tCtrl+Q", 33244},
+    {K('Q'), Ctl | A, 29, N, "Program Exit\tCtrl+Alt+Q", -1},
     {kVkPgUp, 0, 31, N, "Cursor grow\tPgUp", -1},
     {kVkPgDn, 0, 32, N, "Cursor shrink\tPgDn", -1},
     {K('A'), S, 37, Y, "Setup Apertures...\tShift+A", 32860},
@@ -91,26 +91,26 @@ const Row kOwnMiddle[] = {
     {kVkHome, 0, 42, N, "Snap To Item\tHome", -1},
     {kVkHome, S, 42, N, "Snap To Item Perimeter\tHome+Shift", -1},
     {K('H'), S, 42, N, "Snap To Item\tShift+H", -1},
-    {kVkHome, C, 43, N, "Snap To Item Abs Coords...\tCtrl+Home", -1},
-    {K('H'), C | S, 43, N, "Snap To Item Abs Coords...\tCtrl+Shift+H", -1},
+    {kVkHome, Ctl, 43, N, "Snap To Item Abs Coords...\tCtrl+Home", -1},
+    {K('H'), Ctl | S, 43, N, "Snap To Item Abs Coords...\tCtrl+Shift+H", -1},
     {K('U'), 0, 44, Y, "Undo\tU", 57643},
-    {K('U'), C, 45, Y, "Undo All\tCtrl+U", -1},
+    {K('U'), Ctl, 45, Y, "Undo All\tCtrl+U", -1},
     {K('U'), S, 30, Y, "Redo\tShift+U", 57644},
-    {K('R'), C, 46, Y, "View All\tCtrl+R", 32825},
+    {K('R'), Ctl, 46, Y, "View All\tCtrl+R", 32825},
     {K('A'), 0, 47, Y, "All Layers On\tA", -1},
-    {K('P'), C, 48, Y, "Auto Pan\tCtrl+P", -1},
+    {K('P'), Ctl, 48, Y, "Auto Pan\tCtrl+P", -1},
     {K('B'), 0, 49, Y, "View Backside\tB", 33162},
     {K('V'), 0, 50, Y, "Composites View\tV", 32776},
     {K('G'), 0, 52, Y, "Grid View\tG", 32774},
     {K('H'), 0, 53, Y, "Highlights\tH", 32829},
-    {K('H'), C, 54, Y, "Clear Highlights\tCtrl+H", 32914},
+    {K('H'), Ctl, 54, Y, "Clear Highlights\tCtrl+H", 32914},
 };
 const Row kOwnTail[] = {
     {K('T'), 0, 74, Y, "Mill View\tT", -1},
     {K('N'), 0, 75, Y, "Negative View\tN", 33286},
-    {K('A'), C, 76, Y, "All Layers Off\tCtrl+A", -1},
+    {K('A'), Ctl, 76, Y, "All Layers Off\tCtrl+A", -1},
     {K('K'), 0, 34, Y, "Layers Off\tK", -1},
-    {K('K'), C, 35, Y, "Layers On\tCtrl+K", -1},
+    {K('K'), Ctl, 35, Y, "Layers On\tCtrl+K", -1},
     {kVkDown, 0, 78, N, "View Page Down\tDown Arrow", -1},
     {kVkLeft, 0, 79, N, "View Page Left\tLeft Arrow", -1},
     {kVkRight, 0, 80, N, "View Page Right\tRight Arrow", -1},
@@ -119,11 +119,11 @@ const Row kOwnTail[] = {
     {K('P'), 0, 82, Y, "Pan\tP", 32824},
     {K('P'), S, 83, Y, "View Previous\tShift+P", 32831},
     {K('R'), 0, 84, Y, "Redraw\tR", 32827},
-    {K('B'), C, 92, Y, "View Film box\tCtrl+B", 32826},
+    {K('B'), Ctl, 92, Y, "View Film box\tCtrl+B", 32826},
     {K('F'), 0, 86, Y, "Selection Filter\tF", 33033},
     {K('F'), S, 51, Y, "View Fill Mode\tShift+F", 32783},
-    {K('T'), C, 77, Y, "View Overlay\tCtrl+T", 32772},
-    {K('V'), C, 87, Y, "Virtual Panels View\tCtrl+V", 32828},
+    {K('T'), Ctl, 77, Y, "View Overlay\tCtrl+T", 32772},
+    {K('V'), Ctl, 87, Y, "Virtual Panels View\tCtrl+V", 32828},
     {kVkNumPlus, 0, 88, Y, "Zoom In\tNum +", 32822},
     {K('I'), 0, 88, N, "Zoom In\tI", -1},
     {kVkPlus, 0, 88, N, "Zoom In\t+", -1},
@@ -150,7 +150,7 @@ const Row kCam350Head[] = {
     {K('S'), 0, 24, Y, kNoText, -1},
     {K('T'), 0, 77, Y, "View Overlay\tT", 32772},
     {K('U'), 0, 44, Y, kNoText, -1},
-    {K('U'), C, 30, Y, kNoText, -1},
+    {K('U'), Ctl, 30, Y, kNoText, -1},
     {K('V'), 0, 52, Y, kNoText, -1},
     {K('W'), 0, 3000, N, "View Window\tW", -1},
     {K('Y'), 0, 39, Y, kNoText, -1},
@@ -168,17 +168,17 @@ const Row kViewMaster[] = {
     {K('A'), 0, 42, N, kNoText, -1},
     {kVkEsc, 0, 1, Y, kNoText, -1},
     {kVkCancel, 0, 1, N, "Cancel\tCancel", -1},
-    {kVkPause, C, 1, N, "Cancel\tCancel", -1},
+    {kVkPause, Ctl, 1, N, "Cancel\tCancel", -1},
     {K('D'), S, 33, Y, "Set D-Code...\tD", -1},
     {K('G'), 0, 52, N, kNoText, -1},
     {kVkEnd, 0, 84, N, kNoText, -1},
     {kVkHome, 0, 46, N, kNoText, -1},
     {kVkPgUp, 0, 88, N, kNoText, -1},
     {kVkPgDn, 0, 90, N, kNoText, -1},
-    {K('Z'), C, 44, N, kNoText, -1},
+    {K('Z'), Ctl, 44, N, kNoText, -1},
     {K('O'), S, 51, Y, "View Fill Mode\tF", 32783},
     {K('0'), 0, 47, Y, kNoText, -1},
-    {K('0'), C, 47, N, "All Layers On\t0", -1},
+    {K('0'), Ctl, 47, N, "All Layers On\t0", -1},
     {K('0'), S, 76, Y, kNoText, -1},
     {61, 0, 25, Y, kNoText, -1},
     {kVkBack, 0, 26, Y, kNoText, -1},
@@ -186,28 +186,28 @@ const Row kViewMaster[] = {
     {F(5), S, 41, N, kNoText, -1},
     {F(10), 0, 39, N, kNoText, -1},
     {kVkEnter, 0, 6, N, kNoText, -1},
-    {kVkDown, C, 78, N, kNoText, -1},
-    {kVkLeft, C, 79, N, kNoText, -1},
-    {kVkRight, C, 80, N, kNoText, -1},
-    {kVkUp, C, 81, N, kNoText, -1},
+    {kVkDown, Ctl, 78, N, kNoText, -1},
+    {kVkLeft, Ctl, 79, N, kNoText, -1},
+    {kVkRight, Ctl, 80, N, kNoText, -1},
+    {kVkUp, Ctl, 81, N, kNoText, -1},
     {F(4), A, 29, N, kNoText, -1},
     {kVkHome, S, 3000, N, kNoText, -1},
     {K('D'), 0, 2170, Y, "Measure P2P\tD", 32883},
-    {K('P'), C, 1910, N, "Print...\tP", 57607},
-    {F(2), C, 1800, N, "Import Wizard...\tCtrl+F2", 33083},
+    {K('P'), Ctl, 1910, N, "Print...\tP", 57607},
+    {F(2), Ctl, 1800, N, "Import Wizard...\tCtrl+F2", 33083},
     {F(2), 0, 1810, N, "Import Gerber...\tF2", 32995},
     {kVkDel, 0, 1470, N, "Erase\tDelete", 32803},
     {K('K'), 0, 1400, N, "Copy\tK", 32800},
-    {K('Q'), C, 1385, N, "Align Layers\tCtrl+Q", 32811},
+    {K('Q'), Ctl, 1385, N, "Align Layers\tCtrl+Q", 32811},
     {K('M'), S, 1540, N, "Move\tShift+M", 32801},
-    {K('W'), C, 1610, N, "Select New\tCtrl+W", 32849},
+    {K('W'), Ctl, 1610, N, "Select New\tCtrl+W", 32849},
     {K('S'), 0, 1610, N, "Select New\tS", 32849},
-    {K('I'), C, 1600, N, "Select Invert\tCtrl+I", 32852},
-    {K('U'), C, 1620, N, "Select Off\tCtrl+U", 32853},
-    {K('R'), C, 1570, N, "Rotate...\tCtrl+R", 32805},
+    {K('I'), Ctl, 1600, N, "Select Invert\tCtrl+I", 32852},
+    {K('U'), Ctl, 1620, N, "Select Off\tCtrl+U", 32853},
+    {K('R'), Ctl, 1570, N, "Rotate...\tCtrl+R", 32805},
     {K('X'), S, 1530, N, "Mirror...\tShift+X", 32806},
     {K('Y'), S, 1530, N, "Mirror...\tShift+Y", 32806},
-    {K('T'), C, 1440, N, "Transcode...\tCtrl+T", 32854},
+    {K('T'), Ctl, 1440, N, "Transcode...\tCtrl+T", 32854},
     {K('A'), S, 2140, Y, kNoText, -1},
     {kVkEnter, 0, 2140, N, "Query Item\tEnter", -1},
 };
@@ -266,7 +266,7 @@ void FillOwn(std::vector<CHotKeyMap>& out)
         CHotKeyMap m;
         m.action = 65 + i;
         m.key = static_cast<std::uint8_t>('1' + i);
-        m.modifiers = C;
+        m.modifiers = Ctl;
         m.menuText = "View Layer " + std::to_string(11 + i) + "\tCtrl+" + std::to_string(i + 1);
         out.push_back(std::move(m));
     }
@@ -375,7 +375,7 @@ std::string GetHotKeySchemeName(const CHotKeys& keys, int scheme)
     return kSchemeNames[scheme - 1];
 }
 
-std::uint8_t GetModifierKeys() { return static_cast<std::uint8_t>(UserInput().ModifierKeys() & (S | C | A)); }
+std::uint8_t GetModifierKeys() { return static_cast<std::uint8_t>(UserInput().ModifierKeys() & (S | Ctl | A)); }
 
 bool IsModifierKeyDown() { return GetModifierKeys() != 0; }
 
@@ -401,7 +401,7 @@ int LookUpHotKeyWith(const CHotKeys& keys, int key, std::uint8_t modifiers)
 std::string GetHotKeyText(int key, std::uint8_t modifiers)
 {
     std::string text;
-    if (modifiers & C)
+    if (modifiers & Ctl)
         text += "Ctrl+";
     if (modifiers & A)
         text += "Alt+";

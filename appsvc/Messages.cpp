@@ -36,7 +36,7 @@ struct tagMESSAGESTATE {
     bool filtersBuilt = false;
 };
 
-tagMESSAGESTATE& State()
+tagMESSAGESTATE& MessageState()
 {
     static CSessionValue<tagMESSAGESTATE> state(SessionTier::AppServices, "app.messages");
     return *state;
@@ -49,7 +49,7 @@ struct tagMESSAGEWIRING {
     std::function<int(const std::vector<std::string>&)> viewerStarter;
 };
 
-tagMESSAGEWIRING& Wiring()
+tagMESSAGEWIRING& MessageWiring()
 {
     static tagMESSAGEWIRING* w = new tagMESSAGEWIRING;  // reached from exit paths: never destroyed
     return *w;
@@ -160,7 +160,7 @@ int ReportError(std::string_view text, int severity)
         return ShowMessage(MsgOk | MsgIconError, "Error", text);
     int answer = ShowMessage(MsgOk | MsgIconError, "Severe Error", text);
     if (severity == -1) {
-        auto handler = Wiring().fatalExit;
+        auto handler = MessageWiring().fatalExit;
         if (handler) {
             handler("Severe error...");
         } else {
@@ -171,7 +171,7 @@ int ReportError(std::string_view text, int severity)
     return answer;
 }
 
-void SetFatalExitHandler(std::function<void(const char*)> handler) { Wiring().fatalExit = std::move(handler); }
+void SetFatalExitHandler(std::function<void(const char*)> handler) { MessageWiring().fatalExit = std::move(handler); }
 
 void ShowPrompt(const char* text) { SetPrompt(nullptr, text); }
 void PromptMessage(const char* text) { SetPrompt(nullptr, text); }
@@ -180,7 +180,7 @@ void ClearPromptMessage() { SetPrompt(nullptr, ""); }
 
 void PushPrompt(const char* text)
 {
-    tagMESSAGESTATE& s = State();
+    tagMESSAGESTATE& s = MessageState();
     s.promptIndex = (s.promptIndex + 1) % 8;
     std::string current = GetPrompt();
     if (current.size() > 127)
@@ -191,7 +191,7 @@ void PushPrompt(const char* text)
 
 void PopPrompt()
 {
-    tagMESSAGESTATE& s = State();
+    tagMESSAGESTATE& s = MessageState();
     int index = s.promptIndex < 0 ? 7 : s.promptIndex;
     SetPromptText(s.promptRing[static_cast<std::size_t>(index)].c_str());
     s.promptIndex = index - 1;
@@ -257,7 +257,7 @@ std::string BuildFileFilter(std::string_view description, std::string_view exten
 
 const tagFILEFILTERS& BuildFileFilters()
 {
-    tagMESSAGESTATE& s = State();
+    tagMESSAGESTATE& s = MessageState();
     const auto& ext = GetEnvironment().ExtensionSettings.Lists;
     tagFILEFILTERS& f = s.filters;
     f.ApertureLists = BuildFileFilter("Aperture Lists", ext[kExtApertureList]);
@@ -292,9 +292,9 @@ const tagFILEFILTERS& BuildFileFilters()
 
 const tagFILEFILTERS& FileFilters()
 {
-    if (!State().filtersBuilt)
+    if (!MessageState().filtersBuilt)
         BuildFileFilters();
-    return State().filters;
+    return MessageState().filters;
 }
 
 std::optional<std::string> RunFileDialog(std::string_view title, std::string_view folder, std::string_view filter,
@@ -446,7 +446,7 @@ std::optional<std::string> ConfirmReplaceFile(std::string_view path, std::string
 
 void SetViewerStarter(std::function<int(const std::vector<std::string>&)> starter)
 {
-    Wiring().viewerStarter = std::move(starter);
+    MessageWiring().viewerStarter = std::move(starter);
 }
 
 void ViewTextFile(const char* caption, std::string_view path, bool ask)
@@ -463,7 +463,7 @@ void ViewTextFile(const char* caption, std::string_view path, bool ask)
     std::string viewer = AppSettings().GetString("General", "Text Editor", "xdg-open");
     if (viewer.empty())
         viewer = "xdg-open";
-    auto starter = Wiring().viewerStarter;
+    auto starter = MessageWiring().viewerStarter;
     int rc = starter ? starter({viewer, argument}) : DefaultStart({viewer, argument});
     if (rc == 0)
         return;

@@ -14,13 +14,13 @@ struct tagPROMPTSTATE {
     std::string coords;
 };
 
-tagPROMPTSTATE& State()
+tagPROMPTSTATE& PromptState()
 {
     static CSessionValue<tagPROMPTSTATE> state(SessionTier::AppServices, "app.promptLine");
     return *state;
 }
 
-std::string Cut(const char* text, std::size_t max)
+std::string CutPrompt(const char* text, std::size_t max)
 {
     std::string s = text ? text : "";
     if (s.size() > max)
@@ -32,12 +32,12 @@ std::string Cut(const char* text, std::size_t max)
 
 void SetPrompt(const char* command, const char* prompt)
 {
-    tagPROMPTSTATE& s = State();
+    tagPROMPTSTATE& s = PromptState();
     if (!s.enabled)
         return;
-    s.prompt = Cut(prompt, kPromptTextMax);
+    s.prompt = CutPrompt(prompt, kPromptTextMax);
     if (command)
-        s.command = Cut(command, kPromptCommandMax);
+        s.command = CutPrompt(command, kPromptCommandMax);
     else if (!prompt)
         s.command.clear();
     UiPort().SetPromptTitle(s.command);
@@ -46,27 +46,27 @@ void SetPrompt(const char* command, const char* prompt)
 
 void SetPromptText(const char* prompt)
 {
-    if (!State().enabled)
+    if (!PromptState().enabled)
         return;
     // Keep the command even when the prompt is null.
-    std::string command = State().command;
+    std::string command = PromptState().command;
     SetPrompt(command.c_str(), prompt);
 }
 
 bool EnablePrompt(bool on)
 {
-    bool previous = State().enabled;
-    State().enabled = on;
+    bool previous = PromptState().enabled;
+    PromptState().enabled = on;
     return previous;
 }
 
-std::string GetPromptCommand() { return State().command; }
+std::string GetPromptCommand() { return PromptState().command; }
 
-std::string GetPrompt() { return State().prompt; }
+std::string GetPrompt() { return PromptState().prompt; }
 
 std::string GetPromptLine()
 {
-    const tagPROMPTSTATE& s = State();
+    const tagPROMPTSTATE& s = PromptState();
     if (s.command.empty() && s.prompt.empty())
         return kIdlePromptText;
     return s.command + (s.command.empty() ? "" : ":") + " " + s.prompt;
@@ -74,7 +74,7 @@ std::string GetPromptLine()
 
 std::string GetStatusMessage()
 {
-    const tagPROMPTSTATE& s = State();
+    const tagPROMPTSTATE& s = PromptState();
     if (s.command.empty() && s.prompt.empty())
         return std::string();
     return s.command + ": " + s.prompt;
@@ -93,11 +93,11 @@ void ShowCursorCoords(int x, int y)
     char bx[kCoordTextSize], by[kCoordTextSize];
     FormatCoord(x, bx, sizeof bx);
     FormatCoord(y, by, sizeof by);
-    State().coords = std::string(" ") + bx + " : " + by;
+    PromptState().coords = std::string(" ") + bx + " : " + by;
 }
 
-void ClearCursorCoords() { State().coords.clear(); }
+void ClearCursorCoords() { PromptState().coords.clear(); }
 
-void SetCursorCoordsText(std::string_view text) { State().coords = std::string(text); }
+void SetCursorCoordsText(std::string_view text) { PromptState().coords = std::string(text); }
 
-std::string GetCursorCoordsText() { return State().coords; }
+std::string GetCursorCoordsText() { return PromptState().coords; }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kSection = "Recent File List";
+constexpr const char* kRecentSection = "Recent File List";
 constexpr int kMaxSize = 16;
 
 int ListSize() { return std::clamp(ProfileGetInt("General", "File MRU Size", 4), 0, kMaxSize); }
@@ -21,7 +21,7 @@ void Store(const std::vector<std::string>& list)
     CSettingsBatch batch(AppSettings());
     const std::size_t size = static_cast<std::size_t>(ListSize());
     for (std::size_t i = 0; i < static_cast<std::size_t>(kMaxSize); ++i)
-        ProfilePutString(kSection, Key(i), i < list.size() && i < size ? list[i].c_str() : nullptr);
+        ProfilePutString(kRecentSection, Key(i), i < list.size() && i < size ? list[i].c_str() : nullptr);
 }
 
 std::string LowerExtension(const std::string& path)
@@ -61,7 +61,7 @@ std::vector<std::string> RecentFileList()
     std::vector<std::string> list;
     const int size = ListSize();
     for (int i = 0; i < size; ++i)
-        if (std::string path = ProfileGetString(kSection, Key(static_cast<std::size_t>(i))); !path.empty())
+        if (std::string path = ProfileGetString(kRecentSection, Key(static_cast<std::size_t>(i))); !path.empty())
             list.push_back(std::move(path));
     return list;
 }

@@ -106,7 +106,7 @@ public:
     void ReloadFormatSettings() override {}
 };
 
-// Wiring: set once by the composition root (or a test), never reset with the session. Atomic: the
+// ServiceWiring: set once by the composition root (or a test), never reset with the session. Atomic: the
 // abort check polls the user input from its thread.
 constinit TPort<IDesignTables, CNoDesignTables> designTablesPort;
 constinit TPort<IColorTable, CNoColorTable> colorTablePort;
@@ -125,7 +125,7 @@ struct tagSERVICEWIRING {
     CListenerList<IOptionStoreListener> optionStore;
 };
 
-tagSERVICEWIRING& Wiring()
+tagSERVICEWIRING& ServiceWiring()
 {
     static tagSERVICEWIRING* w = new tagSERVICEWIRING;  // reached from exit paths: never destroyed
     return *w;
@@ -159,39 +159,39 @@ ICommandSettings& CommandSettings() { return commandSettingsPort.Get(); }
 void SetFormatSettings(IFormatSettings* settings) { formatSettingsPort.Install(settings); }
 IFormatSettings& FormatSettings() { return formatSettingsPort.Get(); }
 
-void AddColorBarListener(IColorBarListener* listener) { Wiring().colorBar.Add(listener); }
-void RemoveColorBarListener(IColorBarListener* listener) { Wiring().colorBar.Remove(listener); }
+void AddColorBarListener(IColorBarListener* listener) { ServiceWiring().colorBar.Add(listener); }
+void RemoveColorBarListener(IColorBarListener* listener) { ServiceWiring().colorBar.Remove(listener); }
 void ColorBarChanged(bool fullRebuild)
 {
-    for (auto* l : Wiring().colorBar.Snapshot())
+    for (auto* l : ServiceWiring().colorBar.Snapshot())
         l->UpdateColorBar(fullRebuild);
 }
 
-void AddLayerBarListener(ILayerBarListener* listener) { Wiring().layerBar.Add(listener); }
-void RemoveLayerBarListener(ILayerBarListener* listener) { Wiring().layerBar.Remove(listener); }
+void AddLayerBarListener(ILayerBarListener* listener) { ServiceWiring().layerBar.Add(listener); }
+void RemoveLayerBarListener(ILayerBarListener* listener) { ServiceWiring().layerBar.Remove(listener); }
 void LayerBarChanged()
 {
-    for (auto* l : Wiring().layerBar.Snapshot())
+    for (auto* l : ServiceWiring().layerBar.Snapshot())
         l->RefreshLayerBar();
 }
 
-void AddNewDesignListener(INewDesignListener* listener) { Wiring().newDesign.Add(listener); }
-void RemoveNewDesignListener(INewDesignListener* listener) { Wiring().newDesign.Remove(listener); }
+void AddNewDesignListener(INewDesignListener* listener) { ServiceWiring().newDesign.Add(listener); }
+void RemoveNewDesignListener(INewDesignListener* listener) { ServiceWiring().newDesign.Remove(listener); }
 void NewDesignDataReset()
 {
-    for (auto* l : Wiring().newDesign.Snapshot())
+    for (auto* l : ServiceWiring().newDesign.Snapshot())
         l->DesignDataReset();
 }
 
-void AddOptionStoreListener(IOptionStoreListener* listener) { Wiring().optionStore.Add(listener); }
-void RemoveOptionStoreListener(IOptionStoreListener* listener) { Wiring().optionStore.Remove(listener); }
+void AddOptionStoreListener(IOptionStoreListener* listener) { ServiceWiring().optionStore.Add(listener); }
+void RemoveOptionStoreListener(IOptionStoreListener* listener) { ServiceWiring().optionStore.Remove(listener); }
 void OptionFoldersLoaded()
 {
-    for (auto* l : Wiring().optionStore.Snapshot())
+    for (auto* l : ServiceWiring().optionStore.Snapshot())
         l->FoldersLoaded();
 }
 void OptionsSavingEndOfRun()
 {
-    for (auto* l : Wiring().optionStore.Snapshot())
+    for (auto* l : ServiceWiring().optionStore.Snapshot())
         l->SavingEndOfRun();
 }

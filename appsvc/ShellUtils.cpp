@@ -28,7 +28,7 @@ namespace {
 // The longest path part these functions hand out.
 constexpr size_t kMaxPathPart = PATH_MAX - 1;
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
 // The program instance and its command line, as the start-up kept them.
 struct tagKEPTINSTANCE {
@@ -95,7 +95,7 @@ bool SplitFilePath(std::string_view path, std::string* folder, std::string* name
     }
     size_t lastSep = std::string_view::npos;
     for (size_t i = 0; i < rest.size(); ++i)
-        if (IsSeparator(rest[i]))
+        if (IsPathSeparator(rest[i]))
             lastSep = i;
     std::string_view dir = lastSep == std::string_view::npos ? std::string_view() : rest.substr(0, lastSep + 1);
     std::string_view file = lastSep == std::string_view::npos ? rest : rest.substr(lastSep + 1);
@@ -145,7 +145,7 @@ void SplitExtension(std::string_view path, std::string* pathWithoutExtension, st
         } else {
             size_t sep = path.find_last_of("/\\");
             char separator = sep == std::string_view::npos ? '/' : path[sep];
-            *pathWithoutExtension = IsSeparator(folder.back()) ? folder + name : folder + separator + name;
+            *pathWithoutExtension = IsPathSeparator(folder.back()) ? folder + name : folder + separator + name;
         }
     }
     if (extension)
@@ -187,7 +187,7 @@ bool SameTextNoCase(std::string_view a, std::string_view b) { return SameNoCase(
 
 bool IsAbsolutePath(std::string_view path)
 {
-    return (!path.empty() && IsSeparator(path.front())) || (path.size() >= 2 && path[1] == ':');
+    return (!path.empty() && IsPathSeparator(path.front())) || (path.size() >= 2 && path[1] == ':');
 }
 
 std::string FullPathOf(std::string_view path)

@@ -48,7 +48,7 @@ struct tagSTATUSSTATE {
     int alertIcon = INT_MAX;
 };
 
-tagSTATUSSTATE& State()
+tagSTATUSSTATE& StatusState()
 {
     static tagSTATUSSTATE s;
     static const int registered =
@@ -65,7 +65,7 @@ void SetStatusBar(IStatusBar* bar) { g_bar.Install(bar); }
 
 ProgressHandle BeginProgress(const char* caption)
 {
-    tagSTATUSSTATE& s = State();
+    tagSTATUSSTATE& s = StatusState();
     if (++s.progressDepth > 1)
         return 0;
     s.savedMessage = Bar().MessageText();
@@ -82,14 +82,14 @@ ProgressHandle RestartProgress(ProgressHandle handle, const char* caption)
         return 0;
     if (IsBar(handle))
         Bar().DestroyProgressBar(handle);
-    State().lastPosition = 0;
+    StatusState().lastPosition = 0;
     const std::intptr_t bar = Bar().ShowProgressBar(caption ? caption : "");
     return bar >= 2 ? bar : kNoProgressBar;
 }
 
 void SetProgressPos(ProgressHandle handle, int position)
 {
-    tagSTATUSSTATE& s = State();
+    tagSTATUSSTATE& s = StatusState();
     position = std::clamp(position, 0, 100);
     if (!IsBar(handle) || position == s.lastPosition)
         return;
@@ -99,7 +99,7 @@ void SetProgressPos(ProgressHandle handle, int position)
 
 int EndProgress(ProgressHandle handle)
 {
-    tagSTATUSSTATE& s = State();
+    tagSTATUSSTATE& s = StatusState();
     if (IsBar(handle))
         Bar().DestroyProgressBar(handle);
     if (--s.progressDepth <= 0) {
@@ -113,13 +113,13 @@ int EndProgress(ProgressHandle handle)
     return s.progressDepth;
 }
 
-int ProgressDepth() { return State().progressDepth; }
+int ProgressDepth() { return StatusState().progressDepth; }
 
-int LastProgressPosition() { return State().lastPosition; }
+int LastProgressPosition() { return StatusState().lastPosition; }
 
 void SetBusy(bool on, bool blink)
 {
-    tagSTATUSSTATE& s = State();
+    tagSTATUSSTATE& s = StatusState();
     if (on) {
         ++s.busyDepth;
         s.blinkStack.push_back(s.blink);
@@ -137,21 +137,21 @@ void SetBusy(bool on, bool blink)
     Bar().ShowBusy(s.busyDepth > 0, s.blink);
 }
 
-bool IsBusy() { return State().busyDepth > 0; }
+bool IsBusy() { return StatusState().busyDepth > 0; }
 
-int BusyDepth() { return State().busyDepth; }
+int BusyDepth() { return StatusState().busyDepth; }
 
-bool BusyBlinks() { return State().blink; }
+bool BusyBlinks() { return StatusState().blink; }
 
 void ResumeBusyIndicator()
 {
-    if (State().busyDepth > 0)
+    if (StatusState().busyDepth > 0)
         Bar().ShowBusy(true, true);
 }
 
 void ShowStatusButton(const char* text, std::function<void()> callback)
 {
-    tagSTATUSSTATE& s = State();
+    tagSTATUSSTATE& s = StatusState();
     s.buttonCallback = std::move(callback);
     const std::string saved = Bar().MessageText();
     if (text) {
@@ -167,21 +167,21 @@ void ShowStatusButton(const char* text, std::function<void()> callback)
 
 void SetStatusButtonText(const char* text)
 {
-    State().buttonText = text ? text : "";
-    Bar().ShowButton(State().buttonText);
+    StatusState().buttonText = text ? text : "";
+    Bar().ShowButton(StatusState().buttonText);
 }
 
-std::string StatusButtonText() { return State().buttonText; }
+std::string StatusButtonText() { return StatusState().buttonText; }
 
 void PressStatusButton()
 {
     // A copy: the callback may remove the button and with it itself.
-    const std::function<void()> callback = State().buttonCallback;
+    const std::function<void()> callback = StatusState().buttonCallback;
     if (callback)
         callback();
 }
 
-int MessagePaneIndex() { return State().messagePane; }
+int MessagePaneIndex() { return StatusState().messagePane; }
 
 void SetStatusText(std::string_view text) { Bar().SetMessageText(text); }
 
@@ -198,7 +198,7 @@ std::string SetCoordUnitsLabel(std::string_view text)
 
 int SetLogAlert(int type)
 {
-    tagSTATUSSTATE& s = State();
+    tagSTATUSSTATE& s = StatusState();
     if (type == 2) {
         ClearLogAlert();
         return s.alertIcon;
@@ -213,8 +213,8 @@ int SetLogAlert(int type)
 
 void ClearLogAlert()
 {
-    State().alertIcon = INT_MAX;
+    StatusState().alertIcon = INT_MAX;
     Bar().ShowAlertIcon(INT_MAX);
 }
 
-int LogAlertIcon() { return State().alertIcon; }
+int LogAlertIcon() { return StatusState().alertIcon; }

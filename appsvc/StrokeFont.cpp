@@ -12,12 +12,12 @@
 
 namespace {
 
-void Refuse(const std::string& file, std::size_t line, const std::string& why)
+void RefuseFontLine(const std::string& file, std::size_t line, const std::string& why)
 {
     AddLogLine(file + "(" + std::to_string(line) + "): " + why, LOG_WARNING);
 }
 
-bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t'; }
+bool IsFieldSeparator(char c) { return c == ',' || c == ' ' || c == '\t'; }
 
 // One to four hexadecimal digits; the text moves past them.
 bool TakeHex16(std::string_view& s, unsigned& value)
@@ -47,7 +47,7 @@ int ReadStrokeFont(std::string_view text, const std::string& fileName, tagSTROKE
         if (stop)
             return;
         if (raw.size() > kStrokeFontLineMax) {
-            Refuse(fileName, number, "line longer than 254 characters");
+            RefuseFontLine(fileName, number, "line longer than 254 characters");
             ++refused;
             return;
         }
@@ -67,7 +67,7 @@ int ReadStrokeFont(std::string_view text, const std::string& fileName, tagSTROKE
         }
         const bool header = s.substr(0, 5) == "CHAR:";
         if (expectValues && header) {
-            Refuse(fileName, number, "character " + std::to_string(code) + " has no end (FFFF); it is dropped");
+            RefuseFontLine(fileName, number, "character " + std::to_string(code) + " has no end (FFFF); it is dropped");
             ++refused;
             expectValues = false;
         }
@@ -84,7 +84,7 @@ int ReadStrokeFont(std::string_view text, const std::string& fileName, tagSTROKE
                 return;
             }
             if (ec != std::errc() || p == n.data() || value < 0) {
-                Refuse(fileName, number, "not a character code");
+                RefuseFontLine(fileName, number, "not a character code");
                 ++refused;
                 return;
             }
@@ -94,7 +94,7 @@ int ReadStrokeFont(std::string_view text, const std::string& fileName, tagSTROKE
             expectValues = true;
             return;
         }
-        while (!s.empty() && IsSeparator(s.front()))
+        while (!s.empty() && IsFieldSeparator(s.front()))
             s.remove_prefix(1);
         unsigned value = 0;
         if (!TakeHex16(s, value))
@@ -110,8 +110,8 @@ int ReadStrokeFont(std::string_view text, const std::string& fileName, tagSTROKE
                 return;  // the rest of the line is ignored
             }
             if (!dropping && glyph.size() >= kStrokeGlyphMax) {
-                Refuse(fileName, number,
-                       "character " + std::to_string(code) + " has more than 1,024 values; it is dropped");
+                RefuseFontLine(fileName, number,
+                               "character " + std::to_string(code) + " has more than 1,024 values; it is dropped");
                 ++refused;
                 dropping = true;
             }

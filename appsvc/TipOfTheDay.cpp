@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kSection = "Tip";
+constexpr const char* kTipSection = "Tip";
 
 // The file's time as the C library writes it, trailing blanks and the line break removed.
 std::string FileTimeText(std::FILE* f)
@@ -59,7 +59,7 @@ std::string TipsFilePath()
 CTipOfTheDay::CTipOfTheDay(const std::string& path)
 {
     CSettingsFile& settings = AppSettings();
-    m_showAtStartup = settings.GetInt(kSection, "StartUp", 0) == 0;
+    m_showAtStartup = settings.GetInt(kTipSection, "StartUp", 0) == 0;
     m_file = FileExists(path) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (!m_file) {
         m_tip = kNoTipsFile;
@@ -67,10 +67,10 @@ CTipOfTheDay::CTipOfTheDay(const std::string& path)
     }
     const std::string stamp = FileTimeText(m_file);
     long position = 0;
-    if (stamp != settings.GetString(kSection, "TimeStamp"))
-        settings.PutString(kSection, "TimeStamp", stamp);
+    if (stamp != settings.GetString(kTipSection, "TimeStamp"))
+        settings.PutString(kTipSection, "TimeStamp", stamp);
     else
-        position = settings.GetInt(kSection, "FilePos", 0);
+        position = settings.GetInt(kTipSection, "FilePos", 0);
     if (position < 0 || std::fseek(m_file, position, SEEK_SET) != 0) {
         m_tip = kTipsTrouble;
         return;
@@ -84,7 +84,7 @@ CTipOfTheDay::~CTipOfTheDay()
         return;
     const long position = std::ftell(m_file);
     if (position >= 0 && position <= INT32_MAX)
-        AppSettings().PutInt(kSection, "FilePos", static_cast<int>(position));
+        AppSettings().PutInt(kTipSection, "FilePos", static_cast<int>(position));
     std::fclose(m_file);
 }
 
@@ -112,9 +112,9 @@ void CTipOfTheDay::NextTip()
     }
 }
 
-void CTipOfTheDay::Close() { AppSettings().PutInt(kSection, "StartUp", m_showAtStartup ? 0 : 1); }
+void CTipOfTheDay::Close() { AppSettings().PutInt(kTipSection, "StartUp", m_showAtStartup ? 0 : 1); }
 
-bool ShowTipsAtStartup() { return AppSettings().GetInt(kSection, "StartUp", 0) == 0; }
+bool ShowTipsAtStartup() { return AppSettings().GetInt(kTipSection, "StartUp", 0) == 0; }
 
 bool TipAtStartup(bool someoneCanAnswer, bool macroRun)
 {

@@ -28,7 +28,7 @@ constexpr const char* kProgram = "Pradelix";
 
 bool IsToolbarSection(std::string_view name) { return name.rfind("Toolbar", 0) == 0; }
 
-std::string BarSection(int n) { return "Toolbar-Bar" + std::to_string(n); }
+std::string ToolbarSection(int n) { return "Toolbar-Bar" + std::to_string(n); }
 
 bool KnownArea(int area) { return area == 0 || area == 1 || area == 2 || area == 4 || area == 8; }
 
@@ -60,7 +60,7 @@ bool SaveBarState(CSettingsFile& settings, const std::vector<tagBARSTATE>& bars)
     DeleteToolbarKeys(settings);
     bool ok = settings.PutInt(kSummary, "Bars", static_cast<int>(bars.size()));
     for (std::size_t i = 0; i < bars.size(); ++i) {
-        const std::string section = BarSection(static_cast<int>(i));
+        const std::string section = ToolbarSection(static_cast<int>(i));
         ok = settings.PutInt(section, "BarID", bars[i].id) && ok;
         ok = settings.PutInt(section, "Visible", bars[i].visible ? 1 : 0) && ok;
         ok = settings.PutInt(section, "Area", bars[i].area) && ok;
@@ -76,7 +76,7 @@ std::vector<tagBARSTATE> LoadBarState(const CSettingsFile& settings)
     std::vector<tagBARSTATE> bars;
     const int count = settings.GetInt(kSummary, "Bars", 0);
     for (int i = 0; i < count && i < kMaxSavedBars; ++i) {
-        const std::string section = BarSection(i);
+        const std::string section = ToolbarSection(i);
         tagBARSTATE b;
         b.id = settings.GetInt(section, "BarID", 0);
         b.area = settings.GetInt(section, "Area", -1);

@@ -251,13 +251,13 @@ std::string FormatArea(double squareInches, int width)
 }
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-std::string_view Trim(std::string_view t)
+std::string_view TrimUnits(std::string_view t)
 {
-    while (!t.empty() && IsBlank(t.front()))
+    while (!t.empty() && IsBlankChar(t.front()))
         t.remove_prefix(1);
-    while (!t.empty() && IsBlank(t.back()))
+    while (!t.empty() && IsBlankChar(t.back()))
         t.remove_suffix(1);
     return t;
 }
@@ -265,7 +265,7 @@ std::string_view Trim(std::string_view t)
 
 bool ParseNumber(std::string_view text, double& out)
 {
-    std::string_view t = Trim(text);
+    std::string_view t = TrimUnits(text);
     if (!t.empty() && t.front() == '+')
         t.remove_prefix(1);
     if (t.empty())
@@ -280,7 +280,7 @@ bool ParseNumber(std::string_view text, double& out)
 
 bool ParseInteger(std::string_view text, long long& out)
 {
-    std::string_view t = Trim(text);
+    std::string_view t = TrimUnits(text);
     if (!t.empty() && t.front() == '+')
         t.remove_prefix(1);
     if (t.empty())

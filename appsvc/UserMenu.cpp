@@ -6,7 +6,7 @@
 
 namespace {
 
-void Refuse(const std::string& file, std::size_t line, const std::string& why)
+void RefuseMenuLine(const std::string& file, std::size_t line, const std::string& why)
 {
     AddLogLine(file + "(" + std::to_string(line) + "): " + why, LOG_WARNING);
 }
@@ -86,7 +86,7 @@ std::optional<std::vector<UserMenuEntry>> ReadUserMenuFile(std::string_view text
             return;
         if (items.size() >= kMaxUserMenu) {
             if (!fullReported)
-                Refuse(fileName, number, "more than 64 user menu items; the rest are ignored");
+                RefuseMenuLine(fileName, number, "more than 64 user menu items; the rest are ignored");
             fullReported = true;
             return;
         }
@@ -94,7 +94,7 @@ std::optional<std::vector<UserMenuEntry>> ReadUserMenuFile(std::string_view text
         if (auto e = ParseItemLine(line, why))
             items.push_back(std::move(*e));
         else
-            Refuse(fileName, number, why);
+            RefuseMenuLine(fileName, number, why);
     });
     if (state == State::Seeking)
         return std::nullopt;

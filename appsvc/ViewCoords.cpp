@@ -324,7 +324,7 @@ void RotateVector(double& x, double& y, double radians)
     y = ny;
 }
 
-void RotatePointAbout(TPt<int>& point, const TPt<int>& centre, double radians)
+void RotatePointAboutRadians(TPt<int>& point, const TPt<int>& centre, double radians)
 {
     if (point == centre)
         return;

@@ -75,7 +75,7 @@ void DeflateRect(TRct<int>& r, int dx, int dy);
 int OffsetPoints(int count, TPt<int>* points, int dx, int dy);
 int PointDistance(int x1, int y1, int x2, int y2);
 void RotateVector(double& x, double& y, double radians);
-void RotatePointAbout(TPt<int>& point, const TPt<int>& centre, double radians);
+void RotatePointAboutRadians(TPt<int>& point, const TPt<int>& centre, double radians);
 // Round pads: angles in tenths of a degree on the circle inscribed in a square.
 void RoundPadPointAt(const TRct<int>& square, int tenths, TPt<int>& out);
 int RoundPadAngleOf(const TRct<int>& square, const TPt<int>& point);

@@ -128,8 +128,9 @@ endfunction()
 # One test program per folder: tests/<folder>/*.cpp -> <folder>_tests, linked with the shared
 # test support (tests/support: the main, temporary folders). Each test is its own CTest entry,
 # "<folder>.<Suite>.<Test>", so ctest runs them in parallel and in any order.
+# QT: the program's files use Qt Widgets (their precompiled header takes the common Qt headers too).
 function(px_tests folder)
-  cmake_parse_arguments(PX "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(PX "QT" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT srcs)
     return()
@@ -143,6 +144,15 @@ function(px_tests folder)
   add_executable(${folder}_tests ${srcs})
   target_link_libraries(${folder}_tests PRIVATE ${PX_DEPS} pxtestsupport GTest::gtest GTest::gmock)
   target_include_directories(${folder}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  if(PRADELIX_PCH)
+    # GoogleTest and the standard headers cost most of a test file's compile time; parsed once here.
+    set(pch <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
+      <functional> <map> <memory> <set> <sstream> <string> <string_view> <utility> <vector>)
+    if(PX_QT)
+      list(APPEND pch <QApplication> <QWidget> <QString>)
+    endif()
+    target_precompile_headers(${folder}_tests PRIVATE ${pch})
+  endif()
   target_compile_definitions(${folder}_tests PRIVATE
     PRADELIX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     PRADELIX_SHARED_TESTDATA="${CMAKE_SOURCE_DIR}/../shared/testdata")

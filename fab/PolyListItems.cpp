@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <numbers>
 
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Custom apertures keep their arcs as chords within this distance.
 constexpr int kCustomChordError = 200;
 
@@ -94,7 +94,7 @@ double FillPolyListWithDraws(CZandroPolyList* list, int dcode, int spacing, doub
     if (a >= 180.0)
         a -= 180.0;
     if (!perpendicular) {
-        const double r = a * kPi / 180.0;
+        const double r = a * std::numbers::pi / 180.0;
         const double f = (a < 45.0 || a > 135.0) ? std::fabs(std::cos(r)) : std::sin(r);
         spacing = RoundHalfAway(spacing * f);
         if (spacing <= 0)
@@ -173,10 +173,10 @@ std::vector<TPt<int>> ContourToChordPoints(const CZandroPEdgeList& contour, cons
         const double a1 = std::atan2(double(end.y) - c.y, double(end.x) - c.x);
         double sweep = e->IsCW() ? a0 - a1 : a1 - a0;
         while (sweep <= 0)
-            sweep += 2 * kPi;
+            sweep += 2 * std::numbers::pi;
         // The chord step that keeps each chord within the error; an arc smaller than the error
         // takes quarter steps, which stay within its own radius.
-        double step = kPi / 2;
+        double step = std::numbers::pi / 2;
         if (r > chordError)
             step = std::min(step, 2 * std::acos(1.0 - chordError / r));
         const int pieces = std::max(1, static_cast<int>(std::ceil(sweep / step)));

@@ -55,7 +55,7 @@ bool AddContourItem(const CZandroPEdgeList* contour, CLayer& layer, bool filled,
     return item && EnsureStorage(layer) && layer.AddItem(item.get(), 2, true, false);
 }
 
-int Clamp(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN + 1, INT_MAX - 1)); }
+int ClampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN + 1, INT_MAX - 1)); }
 
 // Draws between the points taken two at a time; a single last point is dropped.
 int AddDrawsFromPointPairs(PointList& points, CLayer& layer, int dcode)
@@ -76,8 +76,8 @@ int AddDrawsFromPointPairs(PointList& points, CLayer& layer, int dcode)
 void Crossings(CZandroEdgeTree& tree, CZandroNodeTree& scanNodes, CZandroEdgeTree& scanTree, const CZandroRect& box,
                long long y, int width, PointList& out)
 {
-    tree.GenFillLinePtList(scanNodes, scanTree, Clamp(box.minX - static_cast<long long>(kLineOverrun)),
-                           Clamp(box.maxX + static_cast<long long>(kLineOverrun)), Clamp(y), &out);
+    tree.GenFillLinePtList(scanNodes, scanTree, ClampToInt(box.minX - static_cast<long long>(kLineOverrun)),
+                           ClampToInt(box.maxX + static_cast<long long>(kLineOverrun)), ClampToInt(y), &out);
     DeleteSmallOffPairs(&out, width);
 }
 
@@ -101,7 +101,7 @@ int FillOnePoly(CZandroEdgeTree& tree, const CZandroRect& box, CLayer& layer, in
             Crossings(tree, scanNodes, scanTree, box, box.minY - static_cast<long long>(pitch / 2), width, below);
             for (long long y = box.minY; y < box.maxY + pitch / 2.0; y += pitch) {
                 Crossings(tree, scanNodes, scanTree, box, y + pitch / 2, width, above);
-                MergeCrossingLists(above, below, Clamp(y), line);
+                MergeCrossingLists(above, below, ClampToInt(y), line);
                 added += AddDrawsFromPointPairs(line, layer, dcode);
                 FreePoints(below);
                 below += above;

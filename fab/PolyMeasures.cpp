@@ -22,7 +22,7 @@
 
 namespace {
 
-using Owned = std::unique_ptr<CZandroPolyList>;
+using OwnedList = std::unique_ptr<CZandroPolyList>;
 
 bool IsNullOrEmpty(const CZandroPolyList* list) { return !list || list->IsEmpty(); }
 
@@ -31,7 +31,7 @@ bool VanishesWithin(const CZandroPolyList* difference, int shrink, int depth)
 {
     if (IsNullOrEmpty(difference))
         return true;
-    Owned shrunk(difference->Size(shrink, depth));
+    OwnedList shrunk(difference->Size(shrink, depth));
     return IsNullOrEmpty(shrunk.get());
 }
 
@@ -68,7 +68,7 @@ bool IsEquivalentWithin(const CZandroPolyList* a, const CZandroPolyList* b, int 
 {
     if (IsNullOrEmpty(a) || IsNullOrEmpty(b))
         return false;
-    Owned x(a->XOR(b, 3));
+    OwnedList x(a->XOR(b, 3));
     return VanishesWithin(x.get(), tolerance, 3);
 }
 
@@ -76,7 +76,7 @@ bool CollectBreakingOverlaps(const CZandroPolyList& a, const CZandroPolyList* b,
 {
     if (IsNullOrEmpty(b) || a.IsEmpty() || !a.BBox().Intersect(b->BBox()))
         return false;
-    Owned overlap(a.Intersection(b, depth));
+    OwnedList overlap(a.Intersection(b, depth));
     bool added = false;
     for (auto* n = overlap ? overlap->GetFirst() : nullptr; n; n = overlap->GetNext(n)) {
         const CZandroPoly* p = n->Obj();
@@ -112,8 +112,8 @@ CZandroPoly* FindPolyAtPad(const CZandroPolyList& list, const TPt<int>& location
 
 bool IsItemInsidePoly(const CZandroPoly& polygon, const CDbItem& item)
 {
-    Owned items = MakeItemPolyList(&item, true);
-    Owned rest(items->Subtract(&polygon, 3));
+    OwnedList items = MakeItemPolyList(&item, true);
+    OwnedList rest(items->Subtract(&polygon, 3));
     return IsNullOrEmpty(rest.get());
 }
 
@@ -122,7 +122,7 @@ bool FindTouchingPoly(const CZandroPolyList* list, const CDbItem& item, CZandroP
     out = nullptr;
     if (!list)
         return false;
-    Owned items = MakeItemPolyList(&item, true);
+    OwnedList items = MakeItemPolyList(&item, true);
     for (auto* n = items->GetFirst(); n; n = items->GetNext(n)) {
         CZandroPoly* found = nullptr;
         if (list->Touching(n->Obj(), &found) && found) {
@@ -167,13 +167,13 @@ int CountCoveredPolys(const CZandroPolyList& list, CLayer& layer, const CDbItem*
     }
     if (items.empty())
         return 0;
-    Owned cover = ItemListToPolyList(items, false);
+    OwnedList cover = ItemListToPolyList(items, false);
     int covered = 0;
     for (auto* n = list.GetFirst(); n; n = list.GetNext(n)) {
         const double area = std::fabs(n->Obj()->Area());
         if (area <= 0)
             continue;
-        Owned common(cover->Intersection(n->Obj(), 3));
+        OwnedList common(cover->Intersection(n->Obj(), 3));
         const double part = common ? std::fabs(common->Area()) : 0.0;
         if (part / area > fraction)
             ++covered;
@@ -201,7 +201,7 @@ bool IsRoundContour(const CZandroPEdgeList& contour, int tolerance, TPt<int>& ce
         CZandroPolyList shape(contour);
         CZandroPolyList disc;
         disc.Add(new CZandroPoly(c, box.Width() / 2, 0));
-        Owned x(shape.XOR(&disc, 3));
+        OwnedList x(shape.XOR(&disc, 3));
         if (!VanishesWithin(x.get(), tolerance / 2, 6))
             return false;
     }
@@ -247,7 +247,7 @@ bool IsRectangleShape(const CZandroPoly& polygon, int tolerance, TPt<int>& centr
     rect.Add(new CZandroPoly(CZandroPt(centre.x, centre.y), width, height, rotation / 1000.0));
     CZandroPolyList shape;
     shape.Add(new CZandroPoly(polygon));
-    Owned x(rect.XOR(&shape, 3));
+    OwnedList x(rect.XOR(&shape, 3));
     return VanishesWithin(x.get(), tolerance, 6);
 }
 
@@ -255,7 +255,7 @@ double RoundAngleToTenth(double angle) { return std::fmod(std::round(angle * 10.
 
 bool RotationMatches(const CZandroPolyList& a, const CZandroPolyList& b, double angle, int tolerance)
 {
-    Owned turned(b.Copy(CZandroPt(0, 0)));
+    OwnedList turned(b.Copy(CZandroPt(0, 0)));
     if (!turned)
         return false;
     turned->Rotate(angle, false);
@@ -263,7 +263,7 @@ bool RotationMatches(const CZandroPolyList& a, const CZandroPolyList& b, double 
     if (std::abs(ba.Width() - bt.Width()) > tolerance || std::abs(ba.Height() - bt.Height()) > tolerance)
         return false;
     turned->Move(BoxCentre(ba) - BoxCentre(bt));
-    Owned x(turned->XOR(&a, 3));
+    OwnedList x(turned->XOR(&a, 3));
     return VanishesWithin(x.get(), tolerance / 2, 3);
 }
 
@@ -271,10 +271,10 @@ bool IsPointSymmetric(const CZandroPolyList& list)
 {
     if (list.IsEmpty())
         return false;
-    Owned turned(list.Copy(CZandroPt(0, 0)));
+    OwnedList turned(list.Copy(CZandroPt(0, 0)));
     turned->Rotate(180.0, false);
     turned->Move(BoxCentre(list.BBox()) - BoxCentre(turned->BBox()));
-    Owned x(turned->XOR(&list, 3));
+    OwnedList x(turned->XOR(&list, 3));
     return IsNullOrEmpty(x.get());
 }
 
@@ -720,7 +720,7 @@ CZandroPoly* MakeBridgeRect(const CZandroPt& a, const CZandroPt& b, double fract
 
 namespace {
 
-Owned MakePairBridges(const CZandroPoly& a, const CZandroPoly& b, double fraction)
+OwnedList MakePairBridges(const CZandroPoly& a, const CZandroPoly& b, double fraction)
 {
     CZandroPt onA, onB, second1, second2;
     a.ClosestExteriorVtx(b, onA, onB);
@@ -735,7 +735,7 @@ Owned MakePairBridges(const CZandroPoly& a, const CZandroPoly& b, double fractio
     return list;
 }
 
-Owned MakeChainBridges(CZandroPolyList& pieces, double fraction)
+OwnedList MakeChainBridges(CZandroPolyList& pieces, double fraction)
 {
     auto list = std::make_unique<CZandroPolyList>();
     std::unique_ptr<CZandroPoly> first(pieces.Pop());
@@ -777,7 +777,7 @@ std::unique_ptr<CZandroPolyList> MakeBridgeList(CAperture& aperture, double frac
     const CZandroPolyList* outline = aperture.GetOutline();
     if (!outline || outline->NumPolys() < 2)
         return nullptr;
-    Owned pieces(outline->Copy(CZandroPt(0, 0)));
+    OwnedList pieces(outline->Copy(CZandroPt(0, 0)));
     if (!pieces)
         return nullptr;
     if (pieces->NumPolys() == 2)
@@ -799,12 +799,12 @@ bool IsSimilar(const CPolygon& a, const CPolygon& b, int tolerance)
     if (a.IsPositive()) {
         if (sizesDiffer())
             return false;
-        Owned la = PolygonToPolyList(&a), lb = PolygonToPolyList(&b);
+        OwnedList la = PolygonToPolyList(&a), lb = PolygonToPolyList(&b);
         if (IsNullOrEmpty(la.get()) || IsNullOrEmpty(lb.get()))
             return false;
         const TPt<int> ca = ea.GetCenter(), cb = eb.GetCenter();
         lb->Move(CZandroPt(ca.x - cb.x, ca.y - cb.y));
-        Owned x(la->XOR(lb.get(), 3));
+        OwnedList x(la->XOR(lb.get(), 3));
         return VanishesWithin(x.get(), tolerance / 2, 3);
     }
     if (a.GetCount() != b.GetCount() || sizesDiffer())

@@ -64,7 +64,7 @@ V RotateV(const V& v, long long angle)
     return V{v.x * c - v.y * s, v.y * c + v.x * s};
 }
 
-TPt<int> RoundV(const V& v) { return TPt<int>(RoundHalfAway(v.x), RoundHalfAway(v.y)); }
+TPt<int> RoundPtV(const V& v) { return TPt<int>(RoundHalfAway(v.x), RoundHalfAway(v.y)); }
 
 double AngleRad(const V& v)
 {
@@ -307,7 +307,7 @@ double PointDistance(const TPt<double>& a, const TPt<double>& b) { return Dist(V
 double PointDistance(const TPt<int>& a, const TPt<int>& b) { return Dist(Vd(a), Vd(b)); }
 int PointDistanceTrunc(const TPt<int>& a, const TPt<int>& b) { return TruncToInt(Dist(Vd(a), Vd(b))); }
 
-TPt<int> RoundPoint(const TPt<double>& p) { return RoundV(Vd(p)); }
+TPt<int> RoundPoint(const TPt<double>& p) { return RoundPtV(Vd(p)); }
 TPt<double> ToDoublePoint(const TPt<int>& p) { return Pd(Vd(p)); }
 
 int SideOfLine(const TPt<double>& a, const TPt<double>& b, const TPt<double>& p)
@@ -325,7 +325,7 @@ TPt<double> MidPoint(const TPt<double>& a, const TPt<double>& b)
 }
 TPt<int> MidPoint(const TPt<int>& a, const TPt<int>& b)
 {
-    return RoundV(V{(static_cast<double>(a.x) + b.x) / 2.0, (static_cast<double>(a.y) + b.y) / 2.0});
+    return RoundPtV(V{(static_cast<double>(a.x) + b.x) / 2.0, (static_cast<double>(a.y) + b.y) / 2.0});
 }
 TPt<int> MidPoint(const TLine<int>& line) { return MidPoint(line.p1, line.p2); }
 
@@ -483,11 +483,11 @@ TPt<int> ArcMidPoint(const TPt<int>& start, const TPt<int>& centre, const TPt<in
 {
     const V c = Vd(centre);
     if (start.x == end.x && start.y == end.y)
-        return RoundV(Sub(c, Sub(Vd(start), c)));
+        return RoundPtV(Sub(c, Sub(Vd(start), c)));
     const V from = Vd(cw ? end : start);
     const V to = Vd(cw ? start : end);
     const V rotated = RotateV(Sub(from, c), MidRotation(from, to, c));
-    return RoundV(Add(c, V{std::trunc(rotated.x), std::trunc(rotated.y)}));
+    return RoundPtV(Add(c, V{std::trunc(rotated.x), std::trunc(rotated.y)}));
 }
 
 TPt<double> RotateAbout(const TPt<double>& p, const TPt<double>& centre, double degrees)
@@ -522,7 +522,7 @@ TPt<double> QuarterTurnAbout(const TPt<double>& p, const TPt<double>& pivot, boo
 
 TPt<int> QuarterTurnAbout(const TPt<int>& p, const TPt<int>& pivot, bool cw)
 {
-    return RoundV(QuarterTurnV(Vd(p), Vd(pivot), cw));
+    return RoundPtV(QuarterTurnV(Vd(p), Vd(pivot), cw));
 }
 
 bool PointBeyond(const TPt<double>& a, const TPt<double>& b, double d, TPt<double>& out)
@@ -541,7 +541,7 @@ bool ExtendLine(const TPt<int>& a, const TPt<int>& b, int d, TPt<int>& out)
     }
     V o;
     PointBeyondV(Vd(a), Vd(b), d, o);
-    out = RoundV(o);
+    out = RoundPtV(o);
     return true;
 }
 
@@ -561,7 +561,7 @@ TLine<int> OffsetLine(const TLine<int>& line, int d)
         return TLine<int>(line.p1, line.p2);
     PointBeyondV(p, a, d, na);
     PointBeyondV(q, b, d, nb);
-    return TLine<int>(RoundV(na), RoundV(nb));
+    return TLine<int>(RoundPtV(na), RoundPtV(nb));
 }
 
 TLine<int> ParallelLineThrough(const TLine<int>& line, const TPt<int>& p)
@@ -695,7 +695,7 @@ bool ProjectOntoLineBeyond(const TPt<int>& a, const TPt<int>& b, const TPt<int>&
     }
     V f;
     LineDist(Vd(c), Vd(a), Vd(b), f);
-    foot = RoundV(f);
+    foot = RoundPtV(f);
     if (foot.x == b.x && foot.y == b.y)
         return false;
     return IsOnSegment(a, foot, b);
@@ -715,7 +715,7 @@ double PointToLineDistance(const TPt<int>& p, const TPt<int>& a, const TPt<int>&
 {
     V n;
     const double d = LineDist(Vd(p), Vd(a), Vd(b), n);
-    nearest = RoundV(n);
+    nearest = RoundPtV(n);
     return d;
 }
 
@@ -744,7 +744,7 @@ double PointToSegmentDistance(const TPt<int>& p, const TPt<int>& a, const TPt<in
 {
     V n;
     const double d = SegmentDist(Vd(p), Vd(a), Vd(b), n);
-    nearest = RoundV(n);
+    nearest = RoundPtV(n);
     return d;
 }
 
@@ -776,7 +776,7 @@ double PointToCircleDistance(const TPt<int>& p, const TPt<int>& centre, int radi
 {
     V n;
     const double d = CircleDist(Vd(p), Vd(centre), radius, n);
-    nearest = RoundV(n);
+    nearest = RoundPtV(n);
     return d;
 }
 
@@ -800,7 +800,7 @@ double PointToArcDistance(const TPt<int>& p, const TPt<int>& start, const TPt<in
 {
     V n;
     const double d = ArcDist(Vd(p), Vd(start), Vd(centre), Vd(end), cw, n);
-    nearest = RoundV(n);
+    nearest = RoundPtV(n);
     return d;
 }
 

@@ -5,12 +5,12 @@
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-constinit TPort<IHoleCharts, CNullHoleCharts> port;
+constinit TPort<IHoleCharts, CNullHoleCharts> holeChartsPort;
 
 }  // namespace
 
 IHoleCharts::~IHoleCharts() = default;
 
-IHoleCharts& HoleCharts() { return port.Get(); }
+IHoleCharts& HoleCharts() { return holeChartsPort.Get(); }
 
-void SetHoleCharts(IHoleCharts* charts) { port.Install(charts); }
+void SetHoleCharts(IHoleCharts* charts) { holeChartsPort.Install(charts); }

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool SameNoCase(const std::string& a, const std::string& b)
+bool SameNameNoCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
@@ -24,7 +24,7 @@ bool SameNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
-bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool IsNameLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ void MarkRepeatedFiles(CLayerTable& table)
     for (int i = 0; i < table.GetCount(); ++i) {
         CLayer* l = table.GetLayer(i);
         l->repeatMark = 0;
-        if (i > 0 && SameNoCase(l->File, table.GetLayer(i - 1)->File))
+        if (i > 0 && SameNameNoCase(l->File, table.GetLayer(i - 1)->File))
             l->repeatMark = 1;
     }
 }
@@ -105,7 +105,7 @@ std::string GetLayerName(const CLayerTable& table, int layer)
 
 std::string NormalizeLayerText(const CLayerTable& table, const std::string& text)
 {
-    if (!text.empty() && IsLetter(text[0]))
+    if (!text.empty() && IsNameLetter(text[0]))
         return text;
     const long typed = std::strtol(text.c_str(), nullptr, 10);
     const int count = table.GetCount();
@@ -122,7 +122,7 @@ std::string NormalizeDcodeText(const std::string& text)
 {
     if (!text.empty() && text[0] == 'A')
         return text;
-    std::size_t i = (!text.empty() && IsLetter(text[0])) ? 1 : 0;
+    std::size_t i = (!text.empty() && IsNameLetter(text[0])) ? 1 : 0;
     const long value = std::strtol(text.c_str() + i, nullptr, 10);
     return value < 10 ? "0" : std::to_string(value);
 }

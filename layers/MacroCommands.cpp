@@ -5,12 +5,12 @@
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-constinit TPort<IMacroCommands, CNullMacroCommands> port;
+constinit TPort<IMacroCommands, CNullMacroCommands> macroCommandsPort;
 
 }  // namespace
 
 IMacroCommands::~IMacroCommands() = default;
 
-IMacroCommands& MacroCommands() { return port.Get(); }
+IMacroCommands& MacroCommands() { return macroCommandsPort.Get(); }
 
-void SetMacroCommands(IMacroCommands* commands) { port.Install(commands); }
+void SetMacroCommands(IMacroCommands* commands) { macroCommandsPort.Install(commands); }

@@ -5,7 +5,7 @@
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-constinit TPort<INcTools, CNullNcTools> port;
+constinit TPort<INcTools, CNullNcTools> ncToolsPort;
 
 }  // namespace
 
@@ -13,6 +13,6 @@ INcToolTable::~INcToolTable() = default;
 INcMillTab::~INcMillTab() = default;
 INcTools::~INcTools() = default;
 
-INcTools& NcTools() { return port.Get(); }
+INcTools& NcTools() { return ncToolsPort.Get(); }
 
-void SetNcTools(INcTools* tools) { port.Install(tools); }
+void SetNcTools(INcTools* tools) { ncToolsPort.Install(tools); }

@@ -30,7 +30,7 @@ const char* const kResistorUid = "EPResistorUId";
 
 bool Flagged(const CDbItem* item) { return item && (item->GetFlags() & IF_EMBEDDED_PASSIVE) != 0; }
 
-bool IntProp(const CDbItem* item, const char* name, int32_t& value)
+bool IntPassiveProp(const CDbItem* item, const char* name, int32_t& value)
 {
     const CPropertyList* props = item->GetPropertyList();
     const CUserProp* p = props ? props->Find(Name(name)) : nullptr;
@@ -158,7 +158,8 @@ CDbItem* GetResistorOfBar(const CDbItem* bar)
 {
     int32_t layerId = 0, uid = 0;
     CLayerTable* design = DesignOf(bar);
-    if (!Flagged(bar) || !design || !IntProp(bar, kPassiveLayer, layerId) || !IntProp(bar, kResistorUid, uid))
+    if (!Flagged(bar) || !design || !IntPassiveProp(bar, kPassiveLayer, layerId) ||
+        !IntPassiveProp(bar, kResistorUid, uid))
         return nullptr;
     CLayer* passive = design->FindLayerById(static_cast<uint32_t>(layerId));
     const int index = passive ? passive->FindItemByUID(uid) : -1;
@@ -172,13 +173,13 @@ CDbItem* GetBar(CDbItem* resistor, const char* uidName, const char* idxName)
 {
     CLayer* copper = Flagged(resistor) ? CopperLayerOf(PassiveLayerOf(resistor)) : nullptr;
     int32_t uid = 0, index = -1;
-    if (!copper || !IntProp(resistor, uidName, uid))
+    if (!copper || !IntPassiveProp(resistor, uidName, uid))
         return nullptr;
-    IntProp(resistor, idxName, index);
+    IntPassiveProp(resistor, idxName, index);
     const CDbItem* found = nullptr;
     if (IsLiveAt(copper, index, found)) {
         int32_t foundUid = 0;
-        if (IntProp(found, "$$UID", foundUid) && foundUid == uid)
+        if (IntPassiveProp(found, "$$UID", foundUid) && foundUid == uid)
             return const_cast<CDbItem*>(found);
     }
     const int current = copper->FindItemByUID(uid);

@@ -37,7 +37,7 @@ long ToLong(std::string_view t)
 }
 
 // Half away from zero, kept inside the int range.
-long RoundHalfAway(double x)
+long RoundHalfAwayLong(double x)
 {
     if (!(x == x))
         return 0;
@@ -180,7 +180,7 @@ std::string SUEValue::FormatNumber(double x, int type) const
         break;
     }
     if (type == SUE_INTEGER) {
-        const long n = RoundHalfAway(x);
+        const long n = RoundHalfAwayLong(x);
         if (m_blankZero && n == 0)
             return "";
         return std::to_string(n);
@@ -257,7 +257,7 @@ void SUEValue::Refresh()
         m_text.clear();
         return;
     }
-    m_text = m_type == SUE_INTEGER ? std::to_string(RoundHalfAway(m_value)) : FormatNumber(m_value, m_type);
+    m_text = m_type == SUE_INTEGER ? std::to_string(RoundHalfAwayLong(m_value)) : FormatNumber(m_value, m_type);
     m_text += ToleranceText();
 }
 
@@ -287,7 +287,7 @@ bool SUEValue::SetType(int type)
     if (toLength && !fromLength)
         m_value = UserToDbUnits(m_value, DesignMetric());
     else if (!toLength && fromLength)
-        m_value = ToDouble(FormatCoord(static_cast<int>(RoundHalfAway(m_value))));
+        m_value = ToDouble(FormatCoord(static_cast<int>(RoundHalfAwayLong(m_value))));
     m_type = type;
     Refresh();
     return true;

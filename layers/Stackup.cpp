@@ -23,7 +23,7 @@ struct tagSTACKUPSTATE {
     }
 };
 
-tagSTACKUPSTATE& State()
+tagSTACKUPSTATE& StackupState()
 {
     static tagSTACKUPSTATE state;
     static const int reset = RegisterSessionReset(SessionTier::Layers, "layers.stackup", [] { state.Clear(); });
@@ -33,17 +33,17 @@ tagSTACKUPSTATE& State()
 
 }  // namespace
 
-CStackup* DesignStackup() { return State().stackup.get(); }
+CStackup* DesignStackup() { return StackupState().stackup.get(); }
 
 void SetDesignStackup(CStackup* stackup)
 {
-    if (State().stackup.get() != stackup)
-        State().stackup.reset(stackup);
+    if (StackupState().stackup.get() != stackup)
+        StackupState().stackup.reset(stackup);
 }
 
-TList<CReqSet*>& DesignReqSets() { return State().reqSets; }
+TList<CReqSet*>& DesignReqSets() { return StackupState().reqSets; }
 
-void ResetDesignStackup() { State().Clear(); }
+void ResetDesignStackup() { StackupState().Clear(); }
 
 std::string& StackupTempFileSlot()
 {

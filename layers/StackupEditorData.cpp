@@ -18,7 +18,7 @@ using namespace pxdb;
 
 namespace {
 
-constexpr double kEps = 1e-12;
+constexpr double kEditorEps = 1e-12;
 constexpr int kMaxDrillSpans = 64;
 
 STRID Id(const char* text) { return StringId(text); }
@@ -28,7 +28,7 @@ const char* Text(STRID id)
     return t ? t : "";
 }
 
-bool IsZero(const SUEValue& v) { return std::fabs(v.Value()) <= kEps; }
+bool IsZero(const SUEValue& v) { return std::fabs(v.Value()) <= kEditorEps; }
 
 const CLayer* DesignLayer(int number)
 {

@@ -25,13 +25,13 @@ constexpr std::streamoff kMaxDataFile = std::streamoff(64) << 20;
 constexpr const char* kDefHeader = "Pradelix(tm) Impedance Definition File";
 constexpr const char* kDefFormat = "Format 1.0";
 
-const char* Text(STRID id)
+const char* FileText(STRID id)
 {
     const char* t = id ? StringPtr(id) : nullptr;
     return t ? t : "";
 }
 
-std::string_view Trim(std::string_view t)
+std::string_view TrimField(std::string_view t)
 {
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\r' || t.front() == '\n'))
         t.remove_prefix(1);
@@ -47,7 +47,7 @@ STRID TextId(std::string_view text) { return StringId(text.data(), text.size());
 
 // An unquoted text: up to a NUL and without the blanks around what is left, as the line it is
 // written on reads back.
-STRID BareTextId(std::string_view text) { return TextId(Trim(text.substr(0, text.find('\0')))); }
+STRID BareTextId(std::string_view text) { return TextId(TrimField(text.substr(0, text.find('\0')))); }
 
 // The lines of a file without their line ends; false when it cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines)
@@ -100,11 +100,11 @@ void WritePropertyBlock(std::string& out, const CReqSetProperty& p)
         out += std::string("\t") + key + "\t" + value + "\n";
     };
     if (p.name)
-        line("Name", QuoteString(Text(p.name)));
+        line("Name", QuoteString(FileText(p.name)));
     if (IsReqSetSet(p.value))
         line("Value", ReqSetRealText(p.value));
     if (p.text)
-        line("Text", QuoteString(Text(p.text)));
+        line("Text", QuoteString(FileText(p.text)));
     if (p.unit)
         line("Unit", UnitName(p.unit));
     bool tol = false;
@@ -123,11 +123,11 @@ void WritePropertyBlock(std::string& out, const CReqSetProperty& p)
     if (IsReqSetSet(p.refValue))
         line("RefValue", ReqSetRealText(p.refValue));
     if (p.refText)
-        line("RefText", QuoteString(Text(p.refText)));
+        line("RefText", QuoteString(FileText(p.refText)));
     if (p.layerOrGroupRef)
-        line("LayerOrGroupRef", Text(p.layerOrGroupRef));
+        line("LayerOrGroupRef", FileText(p.layerOrGroupRef));
     if (p.comment)
-        line("Comment", Text(p.comment));
+        line("Comment", FileText(p.comment));
     out += "$End\n";
 }
 
@@ -156,9 +156,9 @@ bool TakeSeparator(const char*& p, char c)
     return true;
 }
 
-bool ParseInt(std::string_view t, long& out)
+bool ParseStackupInt(std::string_view t, long& out)
 {
-    t = Trim(t);
+    t = TrimField(t);
     if (t.empty())
         return false;
     char* end = nullptr;
@@ -262,7 +262,7 @@ bool SaveSurfaceFinishes(bool ask)
 
 void AddSurfaceFinish(STRID text)
 {
-    const std::string t = Text(text);
+    const std::string t = FileText(text);
     auto& list = StackupLists().surfaceFinishes;
     for (const std::string& m : list)
         if (m == t)
@@ -303,7 +303,7 @@ bool SaveReqSetNames(const tagREQSETNAMES& names)
     const std::string path = StackupDataFilePath(false, false, "Stackup Spec Names", "StackupSpecNames.txt");
     // Each name is written as the one line it reads back as.
     const auto line = [](STRID id) {
-        const std::string_view t = Text(id);
+        const std::string_view t = FileText(id);
         return std::string(t.substr(0, t.find_first_of("\r\n")));
     };
     std::string out;
@@ -358,7 +358,7 @@ bool WriteImpedanceDefFile(const std::string& path, std::vector<CSUEImpDef*>& de
     out += std::string(kDefFormat) + "\n";
     for (const CSUEImpDef* d : defs) {
         out += "Impedance Definition " + std::to_string(d->transmission) + ", " + std::to_string(d->structure) + ", " +
-            Text(d->name) + "\n";
+            FileText(d->name) + "\n";
         out += "\tImpedance: " + d->impedance.ToText() + "\n";
         out += "\tLineWidth: " + d->lineWidth.ToText() + "\n";
         out += "\tDiffPairSpacing: " + d->diffPairSpacing.ToText() + "\n";
@@ -392,15 +392,15 @@ bool ReadImpedanceDefFile(const std::string& path, std::vector<CSUEImpDef*>& def
         CSUEImpDef def = CSUEImpDef::Blank();
         bool done = false;
         while (i < lines.size() && !done) {
-            std::string_view line = Trim(lines[i++]);
+            std::string_view line = TrimField(lines[i++]);
             auto after = [&line](std::size_t n) { return line.size() > n ? line.substr(n) : std::string_view(); };
             if (StartsWith(line, "Impedance Definition")) {
                 std::string_view rest = after(std::string_view("Impedance Definition").size() + 1);
                 const std::size_t c1 = rest.find(',');
                 const std::size_t c2 = c1 == std::string_view::npos ? c1 : rest.find(',', c1 + 1);
                 long t = 0, s = 0;
-                if (c2 == std::string_view::npos || !ParseInt(rest.substr(0, c1), t) ||
-                    !ParseInt(rest.substr(c1 + 1, c2 - c1 - 1), s))
+                if (c2 == std::string_view::npos || !ParseStackupInt(rest.substr(0, c1), t) ||
+                    !ParseStackupInt(rest.substr(c1 + 1, c2 - c1 - 1), s))
                     return true;
                 // Transmission and structure have 4 and 12 words; anything beyond is no definition.
                 if (t < 0 || t >= kTransmissionCount || s < 0 || s >= kStructureCount)
@@ -466,10 +466,10 @@ bool ReadNotesFile(const std::string& path, std::vector<std::unique_ptr<CSUENote
         return CantOpen(path);
     std::size_t i = 0;
     while (i < lines.size()) {
-        std::string_view head = Trim(lines[i++]);
+        std::string_view head = TrimField(lines[i++]);
         if (!StartsWith(head, "Note"))
             break;
-        head = Trim(head.size() > 5 ? head.substr(5) : std::string_view());
+        head = TrimField(head.size() > 5 ? head.substr(5) : std::string_view());
         // "kind, general type, compliance type".
         const std::string fields(head);
         const char* p = fields.c_str();
@@ -484,8 +484,8 @@ bool ReadNotesFile(const std::string& path, std::vector<std::unique_ptr<CSUENote
         note->property = CReqSetProperty();
         bool ended = false;
         while (i < lines.size() && !ended) {
-            std::string_view line = Trim(lines[i++]);
-            auto rest = [&line](const char* key) { return Trim(line.substr(std::string_view(key).size())); };
+            std::string_view line = TrimField(lines[i++]);
+            auto rest = [&line](const char* key) { return TrimField(line.substr(std::string_view(key).size())); };
             auto text = [&](const char* key) { return TextId(StripQuotes(rest(key))); };
             auto real = [&](const char* key) { return std::atof(std::string(rest(key)).c_str()); };
             CReqSetProperty& p = note->property;

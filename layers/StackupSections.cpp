@@ -17,7 +17,7 @@ using namespace pxdb;
 
 namespace {
 
-const char* Text(STRID id)
+const char* SectionText(STRID id)
 {
     const char* t = id ? StringPtr(id) : nullptr;
     return t ? t : "";
@@ -67,11 +67,11 @@ void WriteProperty(std::string& out, const std::string& prefix, const CReqSetPro
     out += prefix + "$Property\n";
     const std::string in = prefix + "\t";
     if (p.name)
-        Line(out, in, "Name", Quoted(Text(p.name)));
+        Line(out, in, "Name", Quoted(SectionText(p.name)));
     if (IsReqSetSet(p.value))
         Line(out, in, "Value", Real(p.value));
     if (p.text)
-        Line(out, in, "Text", Quoted(Text(p.text)));
+        Line(out, in, "Text", Quoted(SectionText(p.text)));
     if (p.unit)
         Line(out, in, "Unit", UnitName(p.unit));
     bool tol = false;
@@ -91,11 +91,11 @@ void WriteProperty(std::string& out, const std::string& prefix, const CReqSetPro
     if (IsReqSetSet(p.refValue))
         Line(out, in, "RefValue", Real(p.refValue));
     if (p.refText)
-        Line(out, in, "RefText", Quoted(Text(p.refText)));
+        Line(out, in, "RefText", Quoted(SectionText(p.refText)));
     if (p.layerOrGroupRef)
-        Line(out, in, "LayerOrGroupRef", Bare(Text(p.layerOrGroupRef)));
+        Line(out, in, "LayerOrGroupRef", Bare(SectionText(p.layerOrGroupRef)));
     if (p.comment)
-        Line(out, in, "Comment", Bare(Text(p.comment)));
+        Line(out, in, "Comment", Bare(SectionText(p.comment)));
     out += prefix + "$End\n";
 }
 
@@ -104,27 +104,28 @@ void WriteReqSet(std::string& out, const CReqSet& reqSet)
     out += "\t$Spec\n";
     // A nameless requirement set has no Name line: an empty value would not read back.
     if (reqSet.name)
-        Line(out, "\t\t", "Name", Bare(Text(reqSet.name)));
+        Line(out, "\t\t", "Name", Bare(SectionText(reqSet.name)));
     for (const CReqSetEntry* e : reqSet.entries) {
         out += std::string("\t\t$") + e->GetKindName() + "\n";
         if (e->type)
-            Line(out, "\t\t\t", "Type", Bare(Text(e->type)));
+            Line(out, "\t\t\t", "Type", Bare(SectionText(e->type)));
         if (e->GetKind() == kReqSetImpedance) {
             auto* imp = static_cast<const CImpedanceReqSetEntry*>(e);
             if (imp->transmission)
-                Line(out, "\t\t\t", "Transmission", Bare(Text(imp->transmission)));
+                Line(out, "\t\t\t", "Transmission", Bare(SectionText(imp->transmission)));
             if (imp->structure)
-                Line(out, "\t\t\t", "Structure", Bare(Text(imp->structure)));
+                Line(out, "\t\t\t", "Structure", Bare(SectionText(imp->structure)));
         } else if (e->GetKind() == kReqSetTool) {
             auto* tool = static_cast<const CToolReqSetEntry*>(e);
             if (tool->toolProperty)
-                Line(out, "\t\t\t", "ToolProperty", Bare(Text(tool->toolProperty)));
+                Line(out, "\t\t\t", "ToolProperty", Bare(SectionText(tool->toolProperty)));
         } else if (e->GetKind() == kReqSetGeneral) {
             auto* gen = static_cast<const CGeneralReqSetEntry*>(e);
             if (gen->HasColor()) {
                 char buf[32];
                 if (gen->color < 0)
-                    Line(out, "\t\t\t", "Color", Bare(Text(static_cast<STRID>(-static_cast<long long>(gen->color)))));
+                    Line(out, "\t\t\t", "Color",
+                         Bare(SectionText(static_cast<STRID>(-static_cast<long long>(gen->color)))));
                 else {
                     std::snprintf(buf, sizeof buf, "%#x", static_cast<unsigned>(gen->color));
                     Line(out, "\t\t\t", "Color", buf);
@@ -132,7 +133,7 @@ void WriteReqSet(std::string& out, const CReqSet& reqSet)
             }
         }
         if (e->comment)
-            Line(out, "\t\t\t", "Comment", Quoted(Text(e->comment)));
+            Line(out, "\t\t\t", "Comment", Quoted(SectionText(e->comment)));
         for (const CReqSetProperty* p : e->properties)
             WriteProperty(out, "\t\t\t", *p);
         out += "\t\t$End\n";
@@ -143,7 +144,7 @@ void WriteReqSet(std::string& out, const CReqSet& reqSet)
 void WriteElementTail(std::string& out, const std::string& prefix, const CStackupBase& el)
 {
     for (const CReqSet* s : el.reqSets)
-        Line(out, prefix, "SpecRef", Quoted(Text(s->name)));
+        Line(out, prefix, "SpecRef", Quoted(SectionText(s->name)));
 }
 
 void WriteLengths(std::string& out, const std::string& prefix, const CStackupBase& el, bool overall)
@@ -156,7 +157,7 @@ void WriteLengths(std::string& out, const std::string& prefix, const CStackupBas
 void WriteStackup(std::string& out, const CStackup& st)
 {
     out += "$Stackup\n";
-    Line(out, "\t", "Name", Quoted(Text(st.name)));
+    Line(out, "\t", "Name", Quoted(SectionText(st.name)));
     WriteLengths(out, "\t", st, true);
     if (!st.matDes.empty())
         Line(out, "\t", "MatDes", Quoted(st.matDes));
@@ -169,7 +170,7 @@ void WriteStackup(std::string& out, const CStackup& st)
         out += "\t$StackupGroup\n";
         const std::string gp = "\t\t";
         if (g->name)
-            Line(out, gp, "Name", Quoted(Text(g->name)));
+            Line(out, gp, "Name", Quoted(SectionText(g->name)));
         WriteLengths(out, gp, *g, false);
         if (!g->comment.empty())
             Line(out, gp, "Comment", Quoted(g->comment));
@@ -181,7 +182,7 @@ void WriteStackup(std::string& out, const CStackup& st)
         for (const CStackupLayer* l : g->layers) {
             out += "\t\t$StackupLayer\n";
             const std::string lp = "\t\t\t";
-            Line(out, lp, "LayerOrGroupRef", Quoted(Text(l->name)));
+            Line(out, lp, "LayerOrGroupRef", Quoted(SectionText(l->name)));
             WriteLengths(out, lp, *l, false);
             if (!l->matDes.empty())
                 Line(out, lp, "MatDes", Quoted(l->matDes));
@@ -198,7 +199,7 @@ void WriteStackup(std::string& out, const CStackup& st)
 }
 
 // A text never holds a NUL: what follows one is dropped, so the id's text is what gets written.
-STRID TextId(std::string_view value)
+STRID SectionTextId(std::string_view value)
 {
     const std::string text = StripQuotes(value);
     return StringId(text.data(), text.size());
@@ -244,13 +245,13 @@ bool ApplyPropertyKey(CReqSetProperty& p, int code, std::string_view value)
 {
     switch (code) {
     case kKeyPropName:
-        p.name = TextId(value);
+        p.name = SectionTextId(value);
         return true;
     case kKeyPropValue:
         p.value = Real(value);
         return true;
     case kKeyPropText:
-        p.text = TextId(value);
+        p.text = SectionTextId(value);
         return true;
     case kKeyPropUnit:
         p.unit = ParseUnit(StripQuotes(value));
@@ -271,13 +272,13 @@ bool ApplyPropertyKey(CReqSetProperty& p, int code, std::string_view value)
         p.refValue = Real(value);
         return true;
     case kKeyPropRefText:
-        p.refText = TextId(value);
+        p.refText = SectionTextId(value);
         return true;
     case kKeyPropLayerOrGroupRef:
-        p.layerOrGroupRef = TextId(value);
+        p.layerOrGroupRef = SectionTextId(value);
         return true;
     case kKeyPropComment:
-        p.comment = TextId(value);
+        p.comment = SectionTextId(value);
         return true;
     default:
         return false;
@@ -356,7 +357,7 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
     case kKeyReqSetName:
         if (!s.reqSet)
             return false;
-        s.reqSet->name = TextId(value);
+        s.reqSet->name = SectionTextId(value);
         return true;
     case kKeyEntryType:
     case kKeyEntryComment:
@@ -366,7 +367,7 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
     case kKeyColor: {
         if (!s.entry)
             return false;
-        const STRID id = TextId(value);
+        const STRID id = SectionTextId(value);
         STRID* word = nullptr;
         if (code == kKeyEntryType)
             word = &s.entry->type;
@@ -461,7 +462,7 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
         return true;
     case kKeyElemName:
     case kKeyLayerOrGroupRef:
-        el->name = TextId(value);
+        el->name = SectionTextId(value);
         return true;
     case kKeyElemComment:
         el->comment = StripQuotes(value);
@@ -470,7 +471,7 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
         el->matDes = StripQuotes(value);
         return true;
     case kKeyReqSetRef: {
-        const STRID name = TextId(value);
+        const STRID name = SectionTextId(value);
         // Every requirement set of that name, each once: the writer gives one line per attached
         // requirement set, so two of one name must not come back as four.
         for (CReqSet* reqSet : DesignReqSets())

@@ -5,12 +5,12 @@
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-constinit TPort<IToolMapDialog, CNullToolMapDialog> port;
+constinit TPort<IToolMapDialog, CNullToolMapDialog> toolMapPort;
 
 }  // namespace
 
 IToolMapDialog::~IToolMapDialog() = default;
 
-IToolMapDialog& ToolMapDialog() { return port.Get(); }
+IToolMapDialog& ToolMapDialog() { return toolMapPort.Get(); }
 
-void SetToolMapDialog(IToolMapDialog* dialog) { port.Install(dialog); }
+void SetToolMapDialog(IToolMapDialog* dialog) { toolMapPort.Install(dialog); }

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kText = kVarString | kArgQuoted | kArgMustExist;  // a text: string variable or quoted
-constexpr int kAny = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression;
+constexpr int kFileText = kVarString | kArgQuoted | kArgMustExist;  // a text: string variable or quoted
+constexpr int kFileAny = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression;
 
 // The open-file slot a file variable holds; -14 for anything else.
 int FileSlot(const tagMACPARAM& p)
@@ -52,7 +52,7 @@ bool ValidMode(std::string_view m)
 
 bool FileOpen(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(3, {kVarReal | kVarInteger, kText, kText});
+    tagMACPARAMLIST list = MacroArgs(3, {kVarReal | kVarInteger, kFileText, kFileText});
     ParseMacroArguments(list, args);
     const int variable = list.params[0].variable;
     const std::string& path = list.params[1].value;
@@ -92,7 +92,8 @@ int MaskOf(FormatKind kind)
 // at the end of the input.
 bool ReadLine(bool file, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(3, {file ? kVarInteger | kVarReal | kArgMustExist : kText, kText, kVarString});
+    tagMACPARAMLIST list =
+        MacroArgs(3, {file ? kVarInteger | kVarReal | kArgMustExist : kFileText, kFileText, kVarString});
     ParseMacroArguments(list, args);
     std::string line;
     bool any = false;
@@ -121,7 +122,7 @@ bool ReadLine(bool file, std::string_view args)
 bool Read(const tagMACKEYWORD& k, std::string_view args)
 {
     const bool file = std::strcmp(k.keyword, "FILEREAD") == 0;
-    tagMACPARAMLIST head = MacroArgs(2, {file ? kVarInteger | kVarReal | kArgMustExist : kText, kText});
+    tagMACPARAMLIST head = MacroArgs(2, {file ? kVarInteger | kVarReal | kArgMustExist : kFileText, kFileText});
     if (ParseMacroArguments(head, args) < 2)
         MacroError(kMacroSyntax, "2 parameters required");
     std::string error;
@@ -133,8 +134,8 @@ bool Read(const tagMACKEYWORD& k, std::string_view args)
         return true;
     }
     tagMACPARAMLIST list = MacroArgs(25, {});
-    list.params[0].kind = file ? kVarInteger | kVarReal | kArgMustExist : kText;
-    list.params[1].kind = kText;
+    list.params[0].kind = file ? kVarInteger | kVarReal | kArgMustExist : kFileText;
+    list.params[1].kind = kFileText;
     for (size_t i = 0; i < format->conversions.size(); ++i)
         list.params[i + 2].kind = MaskOf(format->conversions[i].kind);
     list.wanted = static_cast<int>(format->conversions.size()) + 2;
@@ -165,7 +166,7 @@ bool Read(const tagMACKEYWORD& k, std::string_view args)
 bool Write(const tagMACKEYWORD& k, std::string_view args)
 {
     const bool file = std::strcmp(k.keyword, "FILEWRITE") == 0;
-    tagMACPARAMLIST head = MacroArgs(2, {file ? kVarInteger | kVarReal | kArgMustExist : kVarString, kText});
+    tagMACPARAMLIST head = MacroArgs(2, {file ? kVarInteger | kVarReal | kArgMustExist : kVarString, kFileText});
     if (ParseMacroArguments(head, args) < 2)
         MacroError(kMacroSyntax, "2 parameters required");
     std::string error;
@@ -174,10 +175,10 @@ bool Write(const tagMACKEYWORD& k, std::string_view args)
         MacroError(kMacroSyntax, error);
         return true;
     }
-    tagMACPARAMLIST list = MacroArgs(25, {head.params[0].kind & 7, kText});
+    tagMACPARAMLIST list = MacroArgs(25, {head.params[0].kind & 7, kFileText});
     list.params[0].kind = file ? kVarInteger | kVarReal | kArgMustExist : kVarString;
     for (size_t i = 0; i < format->conversions.size(); ++i)
-        list.params[i + 2].kind = kAny;
+        list.params[i + 2].kind = kFileAny;
     list.wanted = static_cast<int>(format->conversions.size()) + 2;
     ParseMacroArguments(list, args);
     std::vector<tagFORMATVALUE> values;
@@ -221,7 +222,8 @@ bool Write(const tagMACKEYWORD& k, std::string_view args)
 
 bool LogMessage(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(2, {kVarString | kVarReal | kVarInteger | kArgExpression | kArgMustExist, kText});
+    tagMACPARAMLIST list =
+        MacroArgs(2, {kVarString | kVarReal | kVarInteger | kArgExpression | kArgMustExist, kFileText});
     ParseMacroArguments(list, args);
     const tagMACPARAM& level = list.params[0];
     double value = level.number;
@@ -238,7 +240,7 @@ bool LogMessage(const tagMACKEYWORD&, std::string_view args)
 
 bool SaveLog(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(1, {kText});
+    tagMACPARAMLIST list = MacroArgs(1, {kFileText});
     ParseMacroArguments(list, args);
     if (!list.params[0].value.empty())
         SaveLogFile(list.params[0].value.c_str());
@@ -272,7 +274,7 @@ bool SaveAs(const tagMACKEYWORD&, std::string_view args)
 {
     std::string path;
     if (!args.empty()) {
-        tagMACPARAMLIST list = MacroArgs(1, {kText});
+        tagMACPARAMLIST list = MacroArgs(1, {kFileText});
         ParseMacroArguments(list, args);
         path = list.params[0].value;
     }
@@ -329,9 +331,10 @@ std::string FilterOf(const tagMACPARAM& p)
 bool FileGetName(const tagMACKEYWORD&, std::string_view args)
 {
     SetMacroStatus(0);
-    tagMACPARAMLIST list = MacroArgs(25,
-                                     {kText, kText, kText, kText, kVarString | kArgQuoted | kArgMustExist,
-                                      kVarReal | kVarInteger | kArgExpression | kArgMustExist, kVarString, kVarString});
+    tagMACPARAMLIST list =
+        MacroArgs(25,
+                  {kFileText, kFileText, kFileText, kFileText, kVarString | kArgQuoted | kArgMustExist,
+                   kVarReal | kVarInteger | kArgExpression | kArgMustExist, kVarString, kVarString});
     const int n = ParseMacroArguments(list, args);
     if (n != 7 && n != 8)
         MacroError(kMacroSyntax);

@@ -16,14 +16,14 @@ namespace {
 // Macro files larger than this are refused (no macro comes near it).
 constexpr std::streamoff kMaxMacroFileSize = 64 << 20;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperStore(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool StartsNoCase(std::string_view text, std::string_view word)
 {
     if (text.size() < word.size())
         return false;
     for (size_t i = 0; i < word.size(); ++i)
-        if (Upper(text[i]) != Upper(word[i]))
+        if (UpperStore(text[i]) != UpperStore(word[i]))
             return false;
     return true;
 }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kPrintBlock = 0xB018;
 constexpr std::size_t kPrinterNameMax = 79;
-constexpr int kAny = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression | kArgMustExist;
+constexpr int kPrintAny = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression | kArgMustExist;
 
 // The first argument as the settings take it: its text, its number (a text's number is the text
 // read as an integer), its length (the number as inches in design units) and its truth (a text
@@ -29,9 +29,9 @@ struct tagSETTING {
     bool truth = false;
 };
 
-tagSETTING FirstArgument(std::string_view args)
+tagSETTING FirstPrintArgument(std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kAny});
+    tagMACPARAMLIST list = MacroArgs(25, {kPrintAny});
     tagSETTING s;
     if (ParseMacroArguments(list, args) < 1)
         return s;
@@ -56,7 +56,7 @@ tagPRINTSETTINGS& Settings() { return PrintSettingsInForce(); }
 int Short(double v) { return static_cast<int>(std::clamp<std::int64_t>(RoundMacroValue(v), -32768, 32767)); }
 
 // One length in design units; a value beyond the design's range stops the macro.
-int Length(double inches)
+int PrintLength(double inches)
 {
     int db = 0;
     if (!std::isfinite(inches) || !ToDbUnitsChecked(inches, false, 0, db))
@@ -73,31 +73,31 @@ bool Open(const tagMACKEYWORD&, std::string_view)
 template <std::uint32_t Flag>
 bool SetFlag(const tagMACKEYWORD&, std::string_view args)
 {
-    Settings().Set(Flag, FirstArgument(args).truth);
+    Settings().Set(Flag, FirstPrintArgument(args).truth);
     return true;
 }
 
 bool Border(const tagMACKEYWORD&, std::string_view args)
 {
-    Settings().addBorder = FirstArgument(args).truth;
+    Settings().addBorder = FirstPrintArgument(args).truth;
     return true;
 }
 
 bool BorderText(const tagMACKEYWORD&, std::string_view args)
 {
-    Settings().borderText = FirstArgument(args).text.substr(0, kBorderTextMax);
+    Settings().borderText = FirstPrintArgument(args).text.substr(0, kBorderTextMax);
     return true;
 }
 
 bool PrinterName(const tagMACKEYWORD&, std::string_view args)
 {
-    Settings().printerName = FirstArgument(args).text.substr(0, kPrinterNameMax);
+    Settings().printerName = FirstPrintArgument(args).text.substr(0, kPrinterNameMax);
     return true;
 }
 
 bool Scale(const tagMACKEYWORD&, std::string_view args)
 {
-    const double v = FirstArgument(args).number;
+    const double v = FirstPrintArgument(args).number;
     // Not a number counts as no scale (1 when printed).
     Settings().scale = std::isfinite(v) ? v : 0;
     return true;
@@ -105,14 +105,14 @@ bool Scale(const tagMACKEYWORD&, std::string_view args)
 
 bool Overlap(const tagMACKEYWORD&, std::string_view args)
 {
-    Settings().overlap = Length(FirstArgument(args).number);
+    Settings().overlap = PrintLength(FirstPrintArgument(args).number);
     return true;
 }
 
 template <int tagPRINTSETTINGS::*Field>
 bool SetShort(const tagMACKEYWORD&, std::string_view args)
 {
-    Settings().*Field = Short(FirstArgument(args).number);
+    Settings().*Field = Short(FirstPrintArgument(args).number);
     return true;
 }
 
@@ -127,7 +127,7 @@ bool Go(const tagMACKEYWORD&, std::string_view args)
             MacroError(kMacroSyntax);
         int v[4];
         for (int i = 0; i < 4; ++i)
-            v[i] = Length(list.params[static_cast<size_t>(i)].number);
+            v[i] = PrintLength(list.params[static_cast<size_t>(i)].number);
         s.window = TRct<int>(std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3]));
     }
     SetMacroStatus(MacroShell().PrintDesign() ? 1 : 0);

@@ -22,13 +22,13 @@ constexpr int kSubG2nGo = 0x634A;
 constexpr int kSubG2nSilentFirst = 0x61A4;
 constexpr int kSubG2nSilentLast = 0x61A8;
 
-void Type(std::string_view text) { MacroRecorderState().text.append(text); }
+void TypeSetting(std::string_view text) { MacroRecorderState().text.append(text); }
 
 void Line(int indent, std::string_view text)
 {
     MacroRecorderState().text.append(static_cast<size_t>(indent > 0 ? indent : 0), '\t');
-    Type(text);
-    Type("\n");
+    TypeSetting(text);
+    TypeSetting("\n");
 }
 
 std::string YesNo(bool on) { return on ? "$$YES" : "$$NO"; }
@@ -72,7 +72,7 @@ void RecordSubKeywords(bool& pendingLineEnd, uint16_t& flags, int commandId, int
             continue;
         if (pendingLineEnd) {
             pendingLineEnd = false;
-            Type("\n");
+            TypeSetting("\n");
         }
         // OPERATION and MODE share one id: one line per pass.
         if (k.id == 0x3651) {
@@ -122,9 +122,9 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     }
     char line[96];
     std::snprintf(line, sizeof line, "(Unhandled parameter 0x%4.4x, '", static_cast<unsigned>(id) & 0xFFFFu);
-    Type(line);
-    Type(k.keyword);
-    Type("')\n");
+    TypeSetting(line);
+    TypeSetting(k.keyword);
+    TypeSetting("')\n");
 }
 
 bool RecordCommandSettings(int commandId, int commandNumber, bool withGoAndEnd, uint16_t& flags, int indent)
@@ -143,8 +143,8 @@ void RecordBlockEnd(bool& pendingLineEnd, int indent)
 {
     if (pendingLineEnd) {
         pendingLineEnd = false;
-        Type("\n");
+        TypeSetting("\n");
     }
     MacroRecorderState().text.append(static_cast<size_t>(indent > 0 ? indent : 0), '\t');
-    Type("END\n");
+    TypeSetting("END\n");
 }

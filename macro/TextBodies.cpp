@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int kText = kVarString | kArgQuoted | kArgMustExist;
-constexpr int kNumber = kVarReal | kVarInteger | kArgExpression | kArgMustExist;
-constexpr int kAny = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression;
+constexpr int kTextText = kVarString | kArgQuoted | kArgMustExist;
+constexpr int kTextNumber = kVarReal | kVarInteger | kArgExpression | kArgMustExist;
+constexpr int kTextAny = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression;
 
 // Message-box style words and answers of the UI port.
 constexpr unsigned kBoxOkCancel = 1;
@@ -31,7 +31,7 @@ constexpr int kAnswerOk = 1;
 constexpr int kAnswerYes = 6;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperText(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int CompareNoCase(const std::string& a, const std::string& b)
 {
@@ -43,7 +43,7 @@ int CompareNoCase(const std::string& a, const std::string& b)
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-tagMACPARAMLIST Parse(std::string_view args, int wanted, std::initializer_list<int> masks)
+tagMACPARAMLIST ParseText(std::string_view args, int wanted, std::initializer_list<int> masks)
 {
     tagMACPARAMLIST list = MacroArgs(wanted, masks);
     ParseMacroArguments(list, args);
@@ -65,7 +65,7 @@ bool StrCopy(const tagMACKEYWORD& k, std::string_view args)
         if (run.callDepth != 0 || run.variables.size() != run.globalBase)
             MacroError(kMacroBadGlobal);
     }
-    tagMACPARAMLIST list = Parse(args, 2, {kVarString, kText});
+    tagMACPARAMLIST list = ParseText(args, 2, {kVarString, kTextText});
     SetStringVariable(list.params[0].variable, list.params[1].value);
     if (global)
         MakeMacroVariableGlobal(list.params[0].variable);
@@ -75,7 +75,7 @@ bool StrCopy(const tagMACKEYWORD& k, std::string_view args)
 
 bool StrCat(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = Parse(args, 2, {kVarString | kArgMustExist, kText});
+    tagMACPARAMLIST list = ParseText(args, 2, {kVarString | kArgMustExist, kTextText});
     const std::string text = GetStringVariable(list.params[0].variable) + list.params[1].value;
     SetStringVariable(list.params[0].variable, text);
     SetMacroStatus(static_cast<double>(text.size()));
@@ -84,14 +84,14 @@ bool StrCat(const tagMACKEYWORD&, std::string_view args)
 
 bool StrCmp(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = Parse(args, 2, {kVarString | kArgMustExist, kText});
+    tagMACPARAMLIST list = ParseText(args, 2, {kVarString | kArgMustExist, kTextText});
     SetMacroStatus(CompareNoCase(list.params[0].value, list.params[1].value));
     return true;
 }
 
 bool StrLen(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(1, {kText});
+    tagMACPARAMLIST list = MacroArgs(1, {kTextText});
     list.separators.clear();
     ParseMacroArguments(list, args);
     SetMacroStatus(static_cast<double>(list.params[0].value.size()));
@@ -106,7 +106,7 @@ bool StrCase(const tagMACKEYWORD& k, std::string_view args)
     std::string text = GetStringVariable(list.params[0].variable);
     const bool upper = std::strcmp(k.keyword, "STRUPR") == 0;
     for (char& c : text)
-        c = upper ? Upper(c) : Lower(c);
+        c = upper ? UpperText(c) : Lower(c);
     SetStringVariable(list.params[0].variable, text);
     SetMacroStatus(static_cast<double>(text.size()));
     return true;
@@ -114,7 +114,7 @@ bool StrCase(const tagMACKEYWORD& k, std::string_view args)
 
 bool StrSub(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = Parse(args, 4, {kVarString, kNumber, kNumber, kText});
+    tagMACPARAMLIST list = ParseText(args, 4, {kVarString, kTextNumber, kTextNumber, kTextText});
     const std::string& source = list.params[3].value;
     const size_t start = Count(list.params[1].number);
     const size_t count = Count(list.params[2].number);
@@ -130,7 +130,7 @@ bool StrSub(const tagMACKEYWORD&, std::string_view args)
 
 bool StrLoc(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = Parse(args, 2, {kText, kText});
+    tagMACPARAMLIST list = ParseText(args, 2, {kTextText, kTextText});
     const size_t at = list.params[0].value.find(list.params[1].value);
     SetMacroStatus(at == std::string::npos ? 0 : static_cast<double>(at + 1));
     return true;
@@ -138,7 +138,7 @@ bool StrLoc(const tagMACKEYWORD&, std::string_view args)
 
 bool StrTok(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kVarString, kText, kText});
+    tagMACPARAMLIST list = MacroArgs(25, {kVarString, kTextText, kTextText});
     const int n = ParseMacroArguments(list, args);
     if (n < 2)
         MacroError(kMacroSyntax, "2 parameters required, only " + std::to_string(n) + " parameters provided");
@@ -169,7 +169,7 @@ bool StrTok(const tagMACKEYWORD&, std::string_view args)
 
 bool StrRep(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = Parse(args, 3, {kVarString | kArgMustExist, kText, kText});
+    tagMACPARAMLIST list = ParseText(args, 3, {kVarString | kArgMustExist, kTextText, kTextText});
     std::string text = GetStringVariable(list.params[0].variable);
     const std::string& from = list.params[1].value;
     const std::string& to = list.params[2].value;
@@ -191,7 +191,7 @@ bool StrRep(const tagMACKEYWORD&, std::string_view args)
 
 bool StrDel(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = Parse(args, 3, {kVarString | kArgMustExist, kNumber, kNumber});
+    tagMACPARAMLIST list = ParseText(args, 3, {kVarString | kArgMustExist, kTextNumber, kTextNumber});
     std::string text = GetStringVariable(list.params[0].variable);
     const size_t index = Count(list.params[1].number);
     if (index < text.size())
@@ -204,7 +204,7 @@ bool StrDel(const tagMACKEYWORD&, std::string_view args)
 bool SplitPath(const tagMACKEYWORD&, std::string_view args)
 {
     SetMacroStatus(0);
-    tagMACPARAMLIST list = Parse(args, 4, {kText, kVarString, kVarString, kVarString});
+    tagMACPARAMLIST list = ParseText(args, 4, {kTextText, kVarString, kVarString, kVarString});
     const std::string& path = list.params[0].value;
     const size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -239,7 +239,7 @@ std::string ValueText(const tagMACPARAM& p, bool compact)
 
 bool MessageBoxBody(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kText, kText, kNumber, kNumber});
+    tagMACPARAMLIST list = MacroArgs(25, {kTextText, kTextText, kTextNumber, kTextNumber});
     const int n = ParseMacroArguments(list, args);
     if (n < 3)
         MacroError(kMacroSyntax, "3 parameters required, only " + std::to_string(n) + " parameters provided");
@@ -258,7 +258,7 @@ bool MessageBoxBody(const tagMACKEYWORD&, std::string_view args)
 
 bool GetYesNo(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kText, kVarReal});
+    tagMACPARAMLIST list = MacroArgs(25, {kTextText, kVarReal});
     const int n = ParseMacroArguments(list, args);
     if (n < 1)
         MacroError(kMacroSyntax);
@@ -278,7 +278,7 @@ bool GetYesNo(const tagMACKEYWORD&, std::string_view args)
 
 bool GetStringBody(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = Parse(args, 2, {kText, kVarString});
+    tagMACPARAMLIST list = ParseText(args, 2, {kTextText, kVarString});
     const auto answer =
         PromptForString("Macro", list.params[0].value, MacroVariableAt(list.params[1].variable).text, 259);
     if (!answer)
@@ -289,7 +289,7 @@ bool GetStringBody(const tagMACKEYWORD&, std::string_view args)
 
 bool GetValue(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = Parse(args, 2, {kText, kVarReal});
+    tagMACPARAMLIST list = ParseText(args, 2, {kTextText, kVarReal});
     char initial[64];
     std::snprintf(initial, sizeof initial, "%lf", MacroVariableAt(list.params[1].variable).real);
     const auto answer = PromptForString("Macro", list.params[0].value, initial, 259);
@@ -301,7 +301,7 @@ bool GetValue(const tagMACKEYWORD&, std::string_view args)
 
 bool GetListChoice(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kText, kVarString, kAny | kArgMustExist});
+    tagMACPARAMLIST list = MacroArgs(25, {kTextText, kVarString, kTextAny | kArgMustExist});
     const int n = ParseMacroArguments(list, args);
     if (n < 2)
         MacroError(kMacroSyntax);
@@ -331,7 +331,7 @@ bool GetListChoice(const tagMACKEYWORD&, std::string_view args)
 
 bool Pause(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kNumber, kText, kText});
+    tagMACPARAMLIST list = MacroArgs(25, {kTextNumber, kTextText, kTextText});
     const int n = ParseMacroArguments(list, args);
     if (n > 3)
         MacroError(kMacroSyntax);
@@ -359,7 +359,7 @@ bool Pause(const tagMACKEYWORD&, std::string_view args)
 
 bool SetPrompt(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = Parse(args, 2, {kAny | kArgMustExist, kAny | kArgMustExist});
+    tagMACPARAMLIST list = ParseText(args, 2, {kTextAny | kArgMustExist, kTextAny | kArgMustExist});
     UiPort().SetPromptTitle(ValueText(list.params[0], false).substr(0, 127));
     UiPort().SetPromptText(ValueText(list.params[1], false).substr(0, 127));
     return true;
@@ -402,7 +402,7 @@ std::vector<std::string> SplitCommandLine(std::string_view text)
 bool SysCmd(const tagMACKEYWORD&, std::string_view args)
 {
     SetMacroStatus(0);
-    tagMACPARAMLIST list = MacroArgs(1, {kText});
+    tagMACPARAMLIST list = MacroArgs(1, {kTextText});
     list.separators.clear();
     ParseMacroArguments(list, args);
     const std::vector<std::string> argv = SplitCommandLine(list.params[0].value);

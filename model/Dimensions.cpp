@@ -5,12 +5,12 @@
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-constinit TPort<IDimensions, CNullDimensions> port;
+constinit TPort<IDimensions, CNullDimensions> dimensionsPort;
 
 }  // namespace
 
 IDimensions::~IDimensions() = default;
 
-IDimensions& Dimensions() { return port.Get(); }
+IDimensions& Dimensions() { return dimensionsPort.Get(); }
 
-void SetDimensions(IDimensions* dimensions) { port.Install(dimensions); }
+void SetDimensions(IDimensions* dimensions) { dimensionsPort.Install(dimensions); }

@@ -9,7 +9,7 @@ IHighlights::~IHighlights() = default;
 
 namespace {
 
-constinit TPort<IHighlights, CNullHighlights> port;
+constinit TPort<IHighlights, CNullHighlights> highlightsPort;
 
 struct tagHIGHLIGHTCOLORS {
     bool loaded = false;
@@ -43,9 +43,9 @@ tagHIGHLIGHTCOLORS& Colors()
 
 }  // namespace
 
-void SetHighlights(IHighlights* highlights) { port.Install(highlights); }
+void SetHighlights(IHighlights* highlights) { highlightsPort.Install(highlights); }
 
-IHighlights& Highlights() { return port.Get(); }
+IHighlights& Highlights() { return highlightsPort.Get(); }
 
 int& QueryHighlightColor() { return Colors().query; }
 int& SelectHighlightColor() { return Colors().select; }

@@ -3,11 +3,11 @@
 #include "core/Port.h"
 
 namespace {
-constinit TPort<IItemDrawing, CNullItemDrawing> port;
+constinit TPort<IItemDrawing, CNullItemDrawing> itemDrawingPort;
 }  // namespace
 
 IItemDrawing::~IItemDrawing() = default;
 
-void SetItemDrawing(IItemDrawing* drawing) { port.Install(drawing); }
+void SetItemDrawing(IItemDrawing* drawing) { itemDrawingPort.Install(drawing); }
 
-IItemDrawing& ItemDrawing() { return port.Get(); }
+IItemDrawing& ItemDrawing() { return itemDrawingPort.Get(); }

@@ -10,15 +10,15 @@
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-constinit TPort<IItemPolygons, CNullItemPolygons> port;
+constinit TPort<IItemPolygons, CNullItemPolygons> itemPolygonsPort;
 
 }  // namespace
 
 IItemPolygons::~IItemPolygons() = default;
 
-IItemPolygons& ItemPolygons() { return port.Get(); }
+IItemPolygons& ItemPolygons() { return itemPolygonsPort.Get(); }
 
-void SetItemPolygons(IItemPolygons* polygons) { port.Install(polygons); }
+void SetItemPolygons(IItemPolygons* polygons) { itemPolygonsPort.Install(polygons); }
 
 int CNullItemPolygons::ItemDistance(const CDbItem* a, const CDbItem* b)
 {

@@ -15,7 +15,7 @@ STRID FiducialPropName()
     return id;
 }
 
-bool RectsMeet(const TRct<int>& a, const TRct<int>& b)
+bool ServiceRectsMeet(const TRct<int>& a, const TRct<int>& b)
 {
     return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
 }
@@ -24,7 +24,7 @@ bool RectsMeet(const TRct<int>& a, const TRct<int>& b)
 
 bool CDbItem::Overlaps(const CDbItem* other, CZandroPolyList* regions) const
 {
-    if (other && !RectsMeet(GetExtents(), other->GetExtents()))
+    if (other && !ServiceRectsMeet(GetExtents(), other->GetExtents()))
         return false;
     return ItemPolygons().ItemsOverlap(this, other, regions);
 }

@@ -6,7 +6,7 @@
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-constinit TPort<INcItems, CNullNcItems> port;
+constinit TPort<INcItems, CNullNcItems> ncItemsPort;
 
 }  // namespace
 
@@ -22,6 +22,6 @@ double INcItems::ToolArea(const CDbItem& item)
 
 const CGraphic* INcItems::ToolPattern(const CDbItem&) { return nullptr; }
 
-INcItems& NcItems() { return port.Get(); }
+INcItems& NcItems() { return ncItemsPort.Get(); }
 
-void SetNcItems(INcItems* items) { port.Install(items); }
+void SetNcItems(INcItems* items) { ncItemsPort.Install(items); }

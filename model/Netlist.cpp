@@ -5,12 +5,12 @@
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-constinit TPort<INetlist, CNullNetlist> port;
+constinit TPort<INetlist, CNullNetlist> netlistPort;
 
 }  // namespace
 
 INetlist::~INetlist() = default;
 
-INetlist& Netlist() { return port.Get(); }
+INetlist& Netlist() { return netlistPort.Get(); }
 
-void SetNetlist(INetlist* netlist) { port.Install(netlist); }
+void SetNetlist(INetlist* netlist) { netlistPort.Install(netlist); }

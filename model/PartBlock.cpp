@@ -8,7 +8,7 @@ using namespace blocktext;
 namespace {
 
 // The key of a section line (after its indent) and the value after one separating tab or blank.
-void SplitKey(std::string_view line, std::string_view& key, std::string_view& value)
+void SplitPartKey(std::string_view line, std::string_view& key, std::string_view& value)
 {
     line = TrimLeading(line);
     size_t end = 0;
@@ -27,7 +27,7 @@ bool CPartBlock::Read(const BlockLineReader& nextLine)
     std::string raw;
     while (nextLine(raw)) {
         std::string_view key, value;
-        SplitKey(raw, key, value);
+        SplitPartKey(raw, key, value);
         if (key == "$End")
             return true;
         bool ok = true;
@@ -59,7 +59,7 @@ bool CPartBlock::Read(const BlockLineReader& nextLine)
         if (!ok) {
             // The rest of the bad section goes with it, so that reading resumes after it.
             while (nextLine(raw)) {
-                SplitKey(raw, key, value);
+                SplitPartKey(raw, key, value);
                 if (key == "$End")
                     break;
             }
@@ -75,7 +75,7 @@ void CPartBlock::Write(std::string& out) const
     out += "$PartBlock\n";
     for (const std::string& line : m_lines) {
         std::string_view key, value;
-        SplitKey(line, key, value);
+        SplitPartKey(line, key, value);
         if (key == "DeviceId") {
             Append(out, "\tDeviceId\t%u\n", DeviceId);
             continue;

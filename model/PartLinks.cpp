@@ -5,12 +5,12 @@
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-constinit TPort<IPartLinks, CNullPartLinks> port;
+constinit TPort<IPartLinks, CNullPartLinks> partLinksPort;
 
 }  // namespace
 
 IPartLinks::~IPartLinks() = default;
 
-IPartLinks& PartLinks() { return port.Get(); }
+IPartLinks& PartLinks() { return partLinksPort.Get(); }
 
-void SetPartLinks(IPartLinks* links) { port.Install(links); }
+void SetPartLinks(IPartLinks* links) { partLinksPort.Install(links); }

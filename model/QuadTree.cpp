@@ -16,7 +16,7 @@ bool IsClosedPoly(const CDbItem* item)
     return bp && bp->GetOutline() && bp->GetOutline()->IsClosed();
 }
 
-TRct<int> Grown(const TRct<int>& r, int d) { return TRct<int>(r.x1 - d, r.y1 - d, r.x2 + d, r.y2 + d); }
+TRct<int> GrownRect(const TRct<int>& r, int d) { return TRct<int>(r.x1 - d, r.y1 - d, r.x2 + d, r.y2 + d); }
 
 TRct<int> PointRect(const TPt<int>& p) { return TRct<int>(p.x, p.y, p.x, p.y); }
 
@@ -54,10 +54,10 @@ std::vector<TPt<int>> ItemKeyPoints(const CDbItem* item)
 
 void BuildForLayer(CItemQuadTree& tree, CLayer* layer)
 {
-    tree.Init(Grown(DesignLayers().GetLayerExtents(layer, false), 5));
+    tree.Init(GrownRect(DesignLayers().GetLayerExtents(layer, false), 5));
 }
 
-void BuildForRect(CItemQuadTree& tree, const TRct<int>& r) { tree.Init(Grown(r, 5)); }
+void BuildForRect(CItemQuadTree& tree, const TRct<int>& r) { tree.Init(GrownRect(r, 5)); }
 
 bool InsertEndpoints(CItemQuadTree& tree, CDbItem* item)
 {
@@ -75,7 +75,7 @@ bool InsertEndpoints(CItemQuadTree& tree, CDbItem* item)
 
 int BuildFromList(CItemQuadTree& tree, const std::vector<CDbItem*>& items, const TRct<int>& bounds, bool skipClosed)
 {
-    tree.Init(Grown(bounds, 5));
+    tree.Init(GrownRect(bounds, 5));
     int n = 0;
     for (CDbItem* item : items) {
         if (skipClosed && item->GetType() == ITEM_POLY && IsClosedPoly(item))

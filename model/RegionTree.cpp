@@ -9,7 +9,7 @@
 
 namespace {
 
-bool Contains(const TRct<int>& outer, const TRct<int>& inner)
+bool RectContains(const TRct<int>& outer, const TRct<int>& inner)
 {
     return inner.x1 >= outer.x1 && inner.x2 <= outer.x2 && inner.y1 >= outer.y1 && inner.y2 <= outer.y2;
 }
@@ -47,7 +47,7 @@ void CItemRegionNode::Split()
         const TRct<int> e = item->GetExtents();
         CItemRegionNode* target = nullptr;
         for (int i : {UL, UR, LR, LL})
-            if (Contains(m_children[i]->m_bounds, e)) {
+            if (RectContains(m_children[i]->m_bounds, e)) {
                 target = m_children[i].get();
                 break;
             }
@@ -65,7 +65,7 @@ bool CItemRegionNode::InsertHere(CDbItem* item, const TRct<int>& e)
         Split();
     if (HasChildren())
         for (int i : {UR, UL, LL, LR})
-            if (Contains(m_children[i]->m_bounds, e))
+            if (RectContains(m_children[i]->m_bounds, e))
                 return m_children[i]->InsertHere(item, e);
     m_items.push_back(item);
     return true;
@@ -76,7 +76,7 @@ bool CItemRegionNode::Insert(CDbItem* item)
     if (!item)
         return false;
     const TRct<int> e = item->GetExtents();
-    if (!m_parent && !Contains(m_bounds, e))
+    if (!m_parent && !RectContains(m_bounds, e))
         return false;
     return InsertHere(item, e);
 }

@@ -5,12 +5,12 @@
 namespace {
 
 // Wiring: set once by the composition root (or a test), never reset with the session.
-constinit TPort<IStepAreas, CNullStepAreas> port;
+constinit TPort<IStepAreas, CNullStepAreas> stepAreasPort;
 
 }  // namespace
 
 IStepAreas::~IStepAreas() = default;
 
-IStepAreas& StepAreas() { return port.Get(); }
+IStepAreas& StepAreas() { return stepAreasPort.Get(); }
 
-void SetStepAreas(IStepAreas* areas) { port.Install(areas); }
+void SetStepAreas(IStepAreas* areas) { stepAreasPort.Install(areas); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "appsvc/LogList.h"
 #include "core/Session.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Font units beyond this are not a glyph at a 300-unit height (and would overflow when scaled).
 constexpr double kMaxFontUnits = 1000000.0;
 constexpr const char* kReferenceText = "A1@^QfgjM";
@@ -283,7 +283,7 @@ bool TrueTypeLineToLayer(const CText& text, std::string_view line, int x, int y,
     if (!outlines || outlines->height <= 0)
         return true;  // logged; nothing to build
     const double h = static_cast<double>(text.GetHeight()) / outlines->height;
-    const double slant = text.GetSlant() ? std::tan(text.GetSlant() * kPi / 180.0) : 0.0;
+    const double slant = text.GetSlant() ? std::tan(text.GetSlant() * std::numbers::pi / 180.0) : 0.0;
     const TPt<int> origin(x, y);
     const bool holesAsClear = sink.HolesAsClear();
     long long pen = x;

@@ -11,7 +11,7 @@ public:
     bool RecordsAddedItems() const override { return false; }
 };
 
-constinit TPort<IUndoRecorder, CNoUndoRecorder> port;
+constinit TPort<IUndoRecorder, CNoUndoRecorder> undoRecorderPort;
 
 }  // namespace
 
@@ -26,6 +26,6 @@ void IUndoRecorder::AddCustomUndoRecord(int, const CCustomAp&) {}
 
 void IUndoRecorder::AddApertureChangeUndoRecord(int, const CAperture&, const CAperture&) {}
 
-IUndoRecorder& UndoRecorder() { return port.Get(); }
+IUndoRecorder& UndoRecorder() { return undoRecorderPort.Get(); }
 
-void SetUndoRecorder(IUndoRecorder* recorder) { port.Install(recorder); }
+void SetUndoRecorder(IUndoRecorder* recorder) { undoRecorderPort.Install(recorder); }

@@ -189,7 +189,7 @@ bool IsReservedName(STRID name) { return name != 0 && IsReservedName(StringPtr(n
 
 namespace {
 
-std::string Quoted(std::string_view text, bool quote)
+std::string QuotedProp(std::string_view text, bool quote)
 {
     if (!quote)
         return std::string(text);
@@ -229,7 +229,7 @@ std::string FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool with
     switch (prop.GetKind()) {
     case UPK_STRING:
         kindLetter = "S";
-        value = Quoted(OrEmpty(StringPtr(prop.GetString())), quote);
+        value = QuotedProp(OrEmpty(StringPtr(prop.GetString())), quote);
         break;
     case UPK_INTEGER:
         kindLetter = "I";
@@ -251,7 +251,7 @@ std::string FormatPropertyLine(const CUserProp& prop, bool keepPrefix, bool with
     if (code >= 0)
         line += std::to_string(code + 1) + " ";
     else if (withName)
-        line += Quoted(OrEmpty(StringPtr(prop.GetName())), quote) + " ";
+        line += QuotedProp(OrEmpty(StringPtr(prop.GetName())), quote) + " ";
     line += value;
     line += "\n";
     if (!keepPrefix) {
@@ -295,7 +295,7 @@ void SetDesignPropertyList(CPropertyList* list)
 namespace {
 
 // Text inside the first quoted part, backslash escapes resolved; the text as it is when unquoted.
-std::string Unquote(const std::string& s)
+std::string UnquoteProp(const std::string& s)
 {
     size_t q = s.find('"');
     if (q == std::string::npos)
@@ -361,7 +361,7 @@ void ParseUserPropertiesText(const std::string& text, std::vector<tagUSERPROPROW
         if (first == std::string::npos)
             continue;
         rest = rest.substr(first);
-        rows.push_back({line.substr(nameStart, nameEnd - nameStart), Unquote(rest)});
+        rows.push_back({line.substr(nameStart, nameEnd - nameStart), UnquoteProp(rest)});
     }
 }
 
@@ -373,7 +373,7 @@ std::string FormatUserPropertiesText(const std::vector<tagUSERPROPROW>& rows)
         for (char& c : name)
             if (c == '"' || c == '\r' || c == '\n')
                 c = '\'';  // a name cannot hold the quote that ends it
-        out += "P S \"" + name + "\" " + Quoted(r.value, true) + "\r\n";
+        out += "P S \"" + name + "\" " + QuotedProp(r.value, true) + "\r\n";
     }
     out += "$End\r\n";
     return out;

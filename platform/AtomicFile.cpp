@@ -45,7 +45,7 @@ int StartWriteback(int fd, uint64_t from, uint64_t to)
     return errno == EINVAL || errno == ESPIPE || errno == ENOSYS || errno == EROFS ? 0 : errno;
 }
 
-std::string FolderOf(const std::string& path)
+std::string ParentFolderOf(const std::string& path)
 {
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -55,7 +55,7 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path)
+std::string LastNameOf(const std::string& path)
 {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -344,10 +344,10 @@ bool CAtomicFile::Open(std::string targetPath)
         return Fail("Can't write", EACCES);
 
     // The temporary file lives beside the target so that the rename stays on one file system.
-    std::string name = NameOf(m_target);
+    std::string name = LastNameOf(m_target);
     if (name.size() > 200)
         name.resize(200);
-    std::string pattern = FolderOf(m_target) + "/." + name + ".XXXXXX";
+    std::string pattern = ParentFolderOf(m_target) + "/." + name + ".XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = mkostemp(buf.data(), O_CLOEXEC);
@@ -357,7 +357,7 @@ bool CAtomicFile::Open(std::string targetPath)
     m_temp.assign(buf.data());
     // Held while the file is written, so that another save of the target leaves it alone.
     ::flock(m_fd, LOCK_EX | LOCK_NB);
-    RemoveLeftTemporaries(FolderOf(m_target), name, m_temp);
+    RemoveLeftTemporaries(ParentFolderOf(m_target), name, m_temp);
 
     // Keep the mode of the file being replaced; a new file gets the usual mode.
     struct stat st {};

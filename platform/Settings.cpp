@@ -144,7 +144,7 @@ std::optional<int> ParseInt(std::string_view text)
     return static_cast<int>(static_cast<uint32_t>(v));
 }
 
-std::string HomeFolder()
+std::string UserHomeFolder()
 {
     if (const char* h = std::getenv("HOME"); h && *h)
         return h;
@@ -163,7 +163,7 @@ std::string FolderOfPath(const std::string& path)
     return path.substr(0, slash);
 }
 
-bool MakeFolders(const std::string& folder)
+bool MakePrivateFolders(const std::string& folder)
 {
     if (folder.empty())
         return false;
@@ -171,7 +171,7 @@ bool MakeFolders(const std::string& folder)
     if (::stat(folder.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
     std::string parent = FolderOfPath(folder);
-    if (parent != folder && !MakeFolders(parent))
+    if (parent != folder && !MakePrivateFolders(parent))
         return false;
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
@@ -624,7 +624,7 @@ struct CSettingsFile::Impl {
         std::string target;
         if (!FollowLinks(path, target, error))
             return false;
-        if (!MakeFolders(FolderOfPath(target))) {
+        if (!MakePrivateFolders(FolderOfPath(target))) {
             error = "Can't create the folder of \"" + target + "\": " + std::strerror(errno);
             return false;
         }
@@ -872,7 +872,7 @@ std::string DefaultSettingsPath()
     if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/')
         base = x;
     else
-        base = HomeFolder() + "/.config";
+        base = UserHomeFolder() + "/.config";
     return base + "/" + kSettingsMakerKey + "/" + kSettingsProfileName + ".ini";
 }
 

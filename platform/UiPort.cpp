@@ -547,7 +547,7 @@ struct PortState {
     std::atomic<int> stderrFlag{-1};
 };
 
-PortState& State()
+PortState& UiState()
 {
     // Lives to the end of the process: ports are used from exit paths.
     static PortState* s = [] {
@@ -564,32 +564,32 @@ PortState& State()
 
 IUiPort& UiPort()
 {
-    PortState& s = State();
+    PortState& s = UiState();
     std::lock_guard lock(s.mutex);
     return s.current ? *s.current : static_cast<IUiPort&>(s.headless);
 }
 
 void SetUiPort(IUiPort* port)
 {
-    PortState& s = State();
+    PortState& s = UiState();
     std::lock_guard lock(s.mutex);
     s.current = port;
 }
 
-CHeadlessUiPort& HeadlessUiPort() { return State().headless; }
+CHeadlessUiPort& HeadlessUiPort() { return UiState().headless; }
 
 bool IsHeadless()
 {
-    int f = State().headlessFlag.load();
+    int f = UiState().headlessFlag.load();
     return f < 0 ? EnvSwitch("PRADELIX_HEADLESS") : f != 0;
 }
 
-void SetHeadless(bool on) { State().headlessFlag = on ? 1 : 0; }
+void SetHeadless(bool on) { UiState().headlessFlag = on ? 1 : 0; }
 
 bool LogToStderr()
 {
-    int f = State().stderrFlag.load();
+    int f = UiState().stderrFlag.load();
     return f < 0 ? EnvSwitch("PRADELIX_LOG_STDERR") : f != 0;
 }
 
-void SetLogToStderr(bool on) { State().stderrFlag = on ? 1 : 0; }
+void SetLogToStderr(bool on) { UiState().stderrFlag = on ? 1 : 0; }

@@ -13,7 +13,7 @@ using namespace field;
 
 namespace {
 template <class T, class C>
-void AppendChild(TList<T*>& list, C* c)
+void AppendPartChild(TList<T*>& list, C* c)
 {
     if (!c) {
         TRELIS_LOG_ASSUME();
@@ -65,8 +65,8 @@ bool CPackage::Do(DoAction a, PropId id, VARIABLE& v)
     }
 }
 
-void CPackage::AddChild(CPackageBody* c) { AppendChild(m_bodies, c); }
-void CPackage::AddChild(CPackagePin* c) { AppendChild(m_pins, c); }
+void CPackage::AddChild(CPackageBody* c) { AppendPartChild(m_bodies, c); }
+void CPackage::AddChild(CPackagePin* c) { AppendPartChild(m_pins, c); }
 
 CPackageBody::~CPackageBody() = default;
 
@@ -218,9 +218,9 @@ bool CSchSymbol::Do(DoAction a, PropId id, VARIABLE& v)
     }
 }
 
-void CSchSymbol::AddShape(CDbObj* c) { AppendChild(m_shapes, c); }
+void CSchSymbol::AddShape(CDbObj* c) { AppendPartChild(m_shapes, c); }
 void CSchSymbol::AddChild(CInstance* c) { AddShape(c); }
-void CSchSymbol::AddChild(CSchSymbolPin* c) { AppendChild(m_pins, c); }
+void CSchSymbol::AddChild(CSchSymbolPin* c) { AppendPartChild(m_pins, c); }
 void CSchSymbol::AddChild(CShape* c) { AddShape(c); }
 void CSchSymbol::AddChild(CText* c) { AddShape(c); }
 void CSchSymbol::AddChild(CPolygon* c) { AddShape(c); }
@@ -279,9 +279,9 @@ bool CDevice::Do(DoAction a, PropId id, VARIABLE& v)
     }
 }
 
-void CDevice::AddChild(CDeviceValue* c) { AppendChild(m_attachments, c); }
-void CDevice::AddChild(CDeviceDesc* c) { AppendChild(m_attachments, c); }
-void CDevice::AddChild(CDevicePin* c) { AppendChild(m_pins, c); }
+void CDevice::AddChild(CDeviceValue* c) { AppendPartChild(m_attachments, c); }
+void CDevice::AddChild(CDeviceDesc* c) { AppendPartChild(m_attachments, c); }
+void CDevice::AddChild(CDevicePin* c) { AppendPartChild(m_pins, c); }
 
 CDevicePin::~CDevicePin() = default;
 
@@ -391,7 +391,7 @@ bool CComp::Do(DoAction a, PropId id, VARIABLE& v)
     }
 }
 
-void CComp::Attach(CDbObj* c) { AppendChild(m_attachments, c); }
+void CComp::Attach(CDbObj* c) { AppendPartChild(m_attachments, c); }
 void CComp::AddChild(CInstance* c) { Attach(c); }
 void CComp::AddChild(CShape* c) { Attach(c); }
 void CComp::AddChild(CText* c) { Attach(c); }
@@ -427,7 +427,7 @@ bool CMechanical::Do(DoAction a, PropId id, VARIABLE& v)
     }
 }
 
-void CMechanical::Attach(CDbObj* c) { AppendChild(m_attachments, c); }
+void CMechanical::Attach(CDbObj* c) { AppendPartChild(m_attachments, c); }
 void CMechanical::AddChild(CInstance* c) { Attach(c); }
 void CMechanical::AddChild(CDeviceDesc* c) { Attach(c); }
 void CMechanical::AddChild(CHole* c) { Attach(c); }

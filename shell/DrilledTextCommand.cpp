@@ -32,8 +32,8 @@ bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 
 namespace {
 
-constexpr int kCmdAddDrillText = 1292;
-constexpr int kCmdAddText = 1360;
+constexpr int kDrillTextCmd = 1292;
+constexpr int kAddTextCmd = 1360;
 constexpr int kToolKindDrill = 1;
 constexpr const char* kCaption = "Add Drilled Text";
 
@@ -120,7 +120,7 @@ void BeginPlacement()
     SetActiveCommand(EndAddDrilledText, 0, nullptr, 0);
     SetDrawingWndProc(DrilledTextViewInput);
     EnablePointEntry();
-    SetCurrentCommand(kCmdAddText);
+    SetCurrentCommand(kAddTextCmd);
 }
 
 void PlaceAt(const TPt<int>& point)
@@ -200,7 +200,7 @@ const CDbItem* DrilledTextPreview() { return Place().preview.get(); }
 
 void RegisterDrilledTextCommand()
 {
-    RegisterCommandOperation(kCmdAddDrillText, [](int) {
+    RegisterCommandOperation(kDrillTextCmd, [](int) {
         if (GetLayerTable() && IsDesignOpen())
             AddDrilledText(true);
     });

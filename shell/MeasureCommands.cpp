@@ -99,7 +99,7 @@ tagMEASUREITEM HoldItem(const CDbItem* item)
     return held;
 }
 
-CDrawPort* FeedbackPort()
+CDrawPort* MeasureFeedbackPort()
 {
     const ViewWindowId window = CurrentViewWindow();
     return window ? ViewHost().OverlayPort(window) : nullptr;
@@ -256,7 +256,7 @@ void PushLiveLine(tagMEASUREPOINTS& points, const TPt<int>& end)
     PushRubberBand(LiveLineBand, &points.live);
 }
 
-void EraseRubberBands() { DrawRubberBands(FeedbackPort(), 0, 0, kRubberErase); }
+void EraseRubberBands() { DrawRubberBands(MeasureFeedbackPort(), 0, 0, kRubberErase); }
 
 }  // namespace
 
@@ -333,7 +333,7 @@ int StartMeasureP2P()
     return 1;
 }
 
-void DrawMeasureLine(int mode) { MeasureLineBand(FeedbackPort(), 0, 0, mode, &Points().fixed); }
+void DrawMeasureLine(int mode) { MeasureLineBand(MeasureFeedbackPort(), 0, 0, mode, &Points().fixed); }
 
 int MeasureP2PViewInput(const tagVIEWEVENT& event)
 {
@@ -346,7 +346,7 @@ int MeasureP2PViewInput(const tagVIEWEVENT& event)
         if (points.state == 1) {
             points.live.end = point;
             if (event.message == kMsgTypedMove) {
-                if (CDrawPort* port = FeedbackPort()) {
+                if (CDrawPort* port = MeasureFeedbackPort()) {
                     const CPoint px = WorldToPixel(point);
                     DrawRubberBands(port, px.x, px.y, kRubberFollow);
                 }

@@ -40,7 +40,7 @@ struct tagMERGEINPUT {
     CDesignFileContext* ctx = nullptr;
 };
 
-tagMERGEINPUT& Input()
+tagMERGEINPUT& MergeInput()
 {
     static CSessionValue<tagMERGEINPUT> input(SessionTier::Shell, "shell.mergeInput");
     return *input;
@@ -69,7 +69,7 @@ void MergeBand(CDrawPort* port, int x, int y, int mode, void* data)
 }
 
 // Where the rectangle was XOR-ed: the overlay of the current drawing window, when there is one.
-CDrawPort* FeedbackPort()
+CDrawPort* MergeFeedbackPort()
 {
     const ViewWindowId window = CurrentViewWindow();
     return window ? ViewHost().OverlayPort(window) : nullptr;
@@ -81,7 +81,7 @@ void EraseFeedback(tagRUBBERBAND& box)
     if (!box.drawn)
         return;
     EraseCrossHair();
-    DrawRubberMovingBox(FeedbackPort(), 0, 0, kRubberErase, &box);
+    DrawRubberMovingBox(MergeFeedbackPort(), 0, 0, kRubberErase, &box);
 }
 
 void SetReferencePoint(const TPt<int>& p)
@@ -126,7 +126,7 @@ bool BeginMergeDesign(CDesignFileContext& ctx, const std::string& path, bool pas
     TRct<int> extents;
     if (!PrepareMergeDesign(ctx, path, paste, extents))
         return false;
-    tagMERGEINPUT& in = Input();
+    tagMERGEINPUT& in = MergeInput();
     in.ctx = &ctx;
     in.box = tagRUBBERBAND();
     in.hasBox = !extents.IsEmpty();
@@ -147,7 +147,7 @@ bool BeginMergeDesign(CDesignFileContext& ctx, const std::string& path, bool pas
 
 int MergeInsertionInput(const tagVIEWEVENT& event)
 {
-    tagMERGEINPUT& in = Input();
+    tagMERGEINPUT& in = MergeInput();
     int message = event.message;
     TPt<int> point;
     if (message == kMsgTypedPoint) {
@@ -186,7 +186,7 @@ int MergeInsertionInput(const tagVIEWEVENT& event)
 
 void EndMergeDesign(std::intptr_t)
 {
-    tagMERGEINPUT& in = Input();
+    tagMERGEINPUT& in = MergeInput();
     PopRubberBand();
     EraseFeedback(in.box);
     RestoreDrawingWndProc();
@@ -203,7 +203,7 @@ void EndMergeDesign(std::intptr_t)
 
 void ToggleMergeAnchor()
 {
-    tagMERGEINPUT& in = Input();
+    tagMERGEINPUT& in = MergeInput();
     SetMergeAnchorCenter(!MergeAnchorCenter());
     SetStatusButtonText(GetMergeAnchorText());
     EraseFeedback(in.box);

@@ -17,8 +17,8 @@
 namespace {
 
 // The View menu's Recall View 1-8 and Save View 1-8, ten apart.
-constexpr int kCmdFirstRecall = 2780;
-constexpr int kCmdFirstSaveView = 2880;
+constexpr int kFirstRecallCmd = 2780;
+constexpr int kFirstSaveViewCmd = 2880;
 
 tagVIEWINPUT ToViewInput(const tagVIEWEVENT& e)
 {
@@ -197,7 +197,7 @@ void RegisterViewZoomOperations()
     RegisterCommandOperation(3020, [](int) { StartZoomOutCommand(); });
     RegisterCommandOperation(2760, [](int) { StartPanCommand(); });
     for (int slot = 0; slot < 8; ++slot) {
-        RegisterCommandOperation(kCmdFirstRecall + 10 * slot, [slot](int) { RecallSavedView(slot); });
-        RegisterCommandOperation(kCmdFirstSaveView + 10 * slot, [slot](int) { SaveView(slot); });
+        RegisterCommandOperation(kFirstRecallCmd + 10 * slot, [slot](int) { RecallSavedView(slot); });
+        RegisterCommandOperation(kFirstSaveViewCmd + 10 * slot, [slot](int) { SaveView(slot); });
     }
 }

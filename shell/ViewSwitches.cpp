@@ -16,7 +16,7 @@
 
 namespace {
 
-tagDESIGNENV& Env() { return GetDesignEnv(); }
+tagDESIGNENV& SwitchEnv() { return GetDesignEnv(); }
 
 bool Flip(int& field)
 {
@@ -96,7 +96,7 @@ void StepLayer(bool forward)
 
 bool ToggleArcs360()
 {
-    bool on = Flip(Env().InterpolatedArcs);
+    bool on = Flip(SwitchEnv().InterpolatedArcs);
     RecordMacroLine("ARCS360", on ? 1 : 0);
     return on;
 }
@@ -104,22 +104,22 @@ bool ToggleArcs360()
 bool ToggleGridSnap()
 {
     WindowSide().EraseCrossHair();
-    bool on = Flip(Env().Grid.GridSnap);
+    bool on = Flip(SwitchEnv().Grid.GridSnap);
     RecordMacroLine("GRIDSNAP", on ? 1 : 0);
     return on;
 }
 
-bool ToggleOrthoSnap() { return Flip(Env().Ortho.OrthoSnap); }
+bool ToggleOrthoSnap() { return Flip(SwitchEnv().Ortho.OrthoSnap); }
 
-bool ToggleOverlayMode() { return FlipAndRedraw(Env().OverlayMode, "OVERLAYMODE"); }
-bool ToggleSketchMode() { return FlipAndRedraw(Env().SketchMode, "SKETCHMODE"); }
-bool ToggleViewComposites() { return FlipAndRedraw(Env().ViewComposites, "VIEWCOMPOSITES"); }
-bool ToggleGridVisible() { return FlipAndRedraw(Env().Grid.GridVisible, "GRIDVISIBLE"); }
-bool ToggleSelections() { return FlipAndRedraw(Env().Selections, nullptr); }
+bool ToggleOverlayMode() { return FlipAndRedraw(SwitchEnv().OverlayMode, "OVERLAYMODE"); }
+bool ToggleSketchMode() { return FlipAndRedraw(SwitchEnv().SketchMode, "SKETCHMODE"); }
+bool ToggleViewComposites() { return FlipAndRedraw(SwitchEnv().ViewComposites, "VIEWCOMPOSITES"); }
+bool ToggleGridVisible() { return FlipAndRedraw(SwitchEnv().Grid.GridVisible, "GRIDVISIBLE"); }
+bool ToggleSelections() { return FlipAndRedraw(SwitchEnv().Selections, nullptr); }
 
 bool ToggleVirtualPanels()
 {
-    bool on = Flip(Env().ViewVirtualPanels);
+    bool on = Flip(SwitchEnv().ViewVirtualPanels);
     RecordMacroLine("VIRTUAL", on ? 1 : 0);
     AutoRedraw();
     return on;
@@ -129,7 +129,7 @@ bool ToggleHighlightsView()
 {
     Highlights().ToggleHighlights();
     RunViewOperation(ViewOp::Redraw);
-    return Env().Highlights != 0;
+    return SwitchEnv().Highlights != 0;
 }
 
 void ClearHighlightsView()
@@ -153,7 +153,7 @@ bool TogglePartsView(int side)
     return on;
 }
 
-void SyncMetricFromUnits() { Env().ViewMetric = Env().Units > 1 ? 1 : 0; }
+void SyncMetricFromUnits() { SwitchEnv().ViewMetric = SwitchEnv().Units > 1 ? 1 : 0; }
 
 void NextCurrentItem() { StepCurrentItem(true); }
 void PreviousCurrentItem() { StepCurrentItem(false); }
@@ -188,8 +188,8 @@ int PreviousTool(const std::vector<int>& tools, int current)
     return best != 0 ? best : current;
 }
 
-int NextTool() { return NextTool(DesignTables().LayerTools(Env().ActiveLayer), Env().CurrentTool); }
-int PreviousTool() { return PreviousTool(DesignTables().LayerTools(Env().ActiveLayer), Env().CurrentTool); }
+int NextTool() { return NextTool(DesignTables().LayerTools(SwitchEnv().ActiveLayer), SwitchEnv().CurrentTool); }
+int PreviousTool() { return PreviousTool(DesignTables().LayerTools(SwitchEnv().ActiveLayer), SwitchEnv().CurrentTool); }
 
 int NextStencilStep(const std::vector<int>& steps, int current)
 {
@@ -257,14 +257,14 @@ tagLAYERBARLIST LayerBarLayers()
 {
     tagLAYERBARLIST list;
     CLayerTable* table = GetLayerTable();
-    if (!table || !Env().DesignLoaded)
+    if (!table || !SwitchEnv().DesignLoaded)
         return list;
     for (int i = 0; i < table->GetCount(); ++i) {
         const CLayer* layer = table->GetLayer(i);
         const char* name = layer ? layer->GetName() : nullptr;
         list.labels.push_back(std::to_string(i + 1) + ": " + (name ? name : ""));
         list.values.push_back(i);
-        if (i == Env().ActiveLayer)
+        if (i == SwitchEnv().ActiveLayer)
             list.selected = i;
     }
     return list;
@@ -273,7 +273,7 @@ tagLAYERBARLIST LayerBarLayers()
 tagLAYERBARLIST LayerBarItems()
 {
     tagLAYERBARLIST list;
-    if (!Env().DesignLoaded)
+    if (!SwitchEnv().DesignLoaded)
         return list;
     auto add = [&list](std::int64_t value, std::string label, bool current) {
         if (current)
@@ -283,20 +283,20 @@ tagLAYERBARLIST LayerBarItems()
     };
     if (InStencilStepCommand()) {
         for (int id : StencilSteps())
-            add(id, "Step " + std::to_string(id), id == Env().CurrentStencilStep);
+            add(id, "Step " + std::to_string(id), id == SwitchEnv().CurrentStencilStep);
     } else if (CurrentCommand() == kCmdAddMillTab) {
         for (std::int64_t id : MillTabIds())
-            add(id, "Tab " + std::to_string(id), id == Env().CurrentMillTab);
-    } else if (DesignTables().IsNcLayer(Env().ActiveLayer)) {
-        for (int t : DesignTables().LayerTools(Env().ActiveLayer))
-            add(t, "T" + std::to_string(t), t == Env().CurrentTool);
+            add(id, "Tab " + std::to_string(id), id == SwitchEnv().CurrentMillTab);
+    } else if (DesignTables().IsNcLayer(SwitchEnv().ActiveLayer)) {
+        for (int t : DesignTables().LayerTools(SwitchEnv().ActiveLayer))
+            add(t, "T" + std::to_string(t), t == SwitchEnv().CurrentTool);
     } else if (CLayerTable* table = GetLayerTable(); table && table->GetApertureList()) {
         const CApertureList* apertures = table->GetApertureList();
         // Ascending D-codes; the walk ends where it wraps round.
         int previous = 0;
         for (int d = apertures->GetFirstDCode(); d > previous; d = apertures->GetNextDCode(d)) {
             if (DesignTables().IsDefinedDcode(d))
-                add(d, "D" + std::to_string(d), d == Env().CurrentDcode);
+                add(d, "D" + std::to_string(d), d == SwitchEnv().CurrentDcode);
             previous = d;
         }
     }
@@ -309,15 +309,15 @@ void ChooseLayerFromLayerBar(int layer)
         ShowLayerIfHidden(layer);
         GetEnvironment().SetActiveLayer(layer, true);
     }
-    RecordMacroLine("ACTIVELAYER", Env().ActiveLayer + 1);
+    RecordMacroLine("ACTIVELAYER", SwitchEnv().ActiveLayer + 1);
 }
 
 void ChooseItemFromLayerBar(std::int64_t value)
 {
     SelectFromLayerBar(value);
-    const bool nc = DesignTables().IsNcLayer(Env().ActiveLayer);
+    const bool nc = DesignTables().IsNcLayer(SwitchEnv().ActiveLayer);
     RecordMacroLine(nc ? "CURRENTNCTOOL" : "CURRENTDCODE",
-                    static_cast<int>(nc ? Env().CurrentTool : Env().CurrentDcode));
+                    static_cast<int>(nc ? SwitchEnv().CurrentTool : SwitchEnv().CurrentDcode));
 }
 
 void StartNewDesign()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -27,8 +28,6 @@
 #include "view/ViewSession.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 tagSTROKESTATE& Stroke() { return ViewSession().stroke; }
 
@@ -255,15 +254,15 @@ std::vector<TPt<int>> SegmentArcPoints(const TPt<int>& start, const TPt<int>& ce
     const double a1 = std::atan2(static_cast<double>(end.y) - centre.y, static_cast<double>(end.x) - centre.x);
     double sweep;
     if (start == end) {
-        sweep = 2 * kPi;
+        sweep = 2 * std::numbers::pi;
     } else {
         sweep = cw ? a0 - a1 : a1 - a0;
         while (sweep <= 0)
-            sweep += 2 * kPi;
-        while (sweep > 2 * kPi)
-            sweep -= 2 * kPi;
+            sweep += 2 * std::numbers::pi;
+        while (sweep > 2 * std::numbers::pi)
+            sweep -= 2 * std::numbers::pi;
     }
-    const double stepRad = std::max(step, 1) / 1000.0 * kPi / 180.0;
+    const double stepRad = std::max(step, 1) / 1000.0 * std::numbers::pi / 180.0;
     const int n = std::clamp(static_cast<int>(std::ceil(sweep / stepRad - 1e-9)), 1, 100000);
     const double dir = cw ? -1.0 : 1.0;
     for (int i = 1; i < n; ++i) {

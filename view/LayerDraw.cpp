@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kBreakEvery = 4000;
+constexpr int kDrawBreakEvery = 4000;
 constexpr uint32_t kItemRepeatOnce = 0x100;
 constexpr uint32_t kItemNotInNetlistBitmap = 0x800;
 
@@ -38,13 +38,13 @@ std::vector<IRedrawOverlay*>& Overlays()
     return overlays;
 }
 
-tagLAYERDRAWSTATE& State() { return ViewSession().layerDraw; }
+tagLAYERDRAWSTATE& LayerDrawState() { return ViewSession().layerDraw; }
 
 bool Offscreen() { return PrintState().printing || PrintState().offscreen; }
 
 int Background()
 {
-    const int o = State().backgroundOverride;
+    const int o = LayerDrawState().backgroundOverride;
     return o >= 0 ? o : GetDesignEnv().BkColor;
 }
 
@@ -180,7 +180,7 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
     if (!layer || !layer->HasStorage())
         return false;
     tagDESIGNENV& env = GetDesignEnv();
-    tagLAYERDRAWSTATE& st = State();
+    tagLAYERDRAWSTATE& st = LayerDrawState();
     const tagPRINTSTATE& print = PrintState();
     if (print.printing && print.printArea) {
         const tagDRAWLIMITS l = DrawLimits();
@@ -245,7 +245,7 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
             if (!slot || !slot->HasLiveItem())
                 continue;
             const CDbItem& item = *slot->item;
-            if (args.abortable && ++counter % kBreakEvery == 0 && CheckUserBreak(true, false)) {
+            if (args.abortable && ++counter % kDrawBreakEvery == 0 && CheckUserBreak(true, false)) {
                 stopped = true;
                 break;
             }
@@ -435,7 +435,7 @@ bool RedrawLayerTable(CLayerTable* table, CDrawPort* given, const CRect* update,
 {
     if (!table)
         table = GetLayerTable();
-    tagLAYERDRAWSTATE& st = State();
+    tagLAYERDRAWSTATE& st = LayerDrawState();
     if (Offscreen() && st.inProgress)
         return false;
     const bool fix = UseDisplayDriverFix();
@@ -590,14 +590,14 @@ void RedrawLayer(int layerNumber, CLayerTable* table)
         FillViewBackground(*dc, CRect(0, 0, dc->Width(), dc->Height()), static_cast<int>(layer->FlashColor));
         layer->FlashColor = layer->DrawColor = static_cast<uint32_t>(env.BkColor);
     }
-    State().backgroundOverride = BackgroundColorIndex(UseDisplayDriverFix());
+    LayerDrawState().backgroundOverride = BackgroundColorIndex(UseDisplayDriverFix());
     SetRasterOp(*dc, DefaultDrawRop());
     tagDRAWLAYERARGS args;
     if (PrintState().printing || (layer->Type == LT_COMPOSITE && layer->Polarity == 0))
         DrawLayer(layer, *dc, args);
     else
         DrawThroughOverlay(layer, *dc, args, -1);
-    State().backgroundOverride = -1;
+    LayerDrawState().backgroundOverride = -1;
     env.OverlayMode = oldOverlay;
 }
 
@@ -607,7 +607,7 @@ void DrawLayerToDC(CDrawPort& dc, int layerNumber, CLayerTable* table)
         table = GetLayerTable();
     if (!table->IsValidLayer(layerNumber, false))
         return;
-    tagLAYERDRAWSTATE& st = State();
+    tagLAYERDRAWSTATE& st = LayerDrawState();
     ReleaseFlashBitmaps();
     st.cull = GetViewRect();
     st.inProgress = true;

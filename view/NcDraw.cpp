@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <numbers>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -30,7 +31,6 @@
 namespace {
 
 constexpr int kDefaultUpPathSize = 254000;
-constexpr double kPi = 3.14159265358979323846;
 
 bool CrossHairsOn() { return ViewSession().layerDraw.crossHairsOff == false; }
 
@@ -305,7 +305,7 @@ void DrawMarker(CDrawPort& dc, int toolSize, const TPt<int>& centre, const TPt<i
     std::vector<CPoint> outline;
     if (octagon) {
         for (int k = 0; k < 8; ++k) {
-            const double a = (22.5 + 45.0 * k) * kPi / 180.0;
+            const double a = (22.5 + 45.0 * k) * std::numbers::pi / 180.0;
             outline.emplace_back(static_cast<int>(std::lround(cp.x + prx * std::cos(a))),
                                  static_cast<int>(std::lround(cp.y - prx * std::sin(a))));
         }
@@ -330,10 +330,10 @@ void DrawMarker(CDrawPort& dc, int toolSize, const TPt<int>& centre, const TPt<i
     double reach;
     if (octagon) {
         // Edge normals every 45 degrees; the apothem over the cosine to the nearest one.
-        const double angle = std::atan2(-dy, dx) * 180.0 / kPi;
+        const double angle = std::atan2(-dy, dx) * 180.0 / std::numbers::pi;
         double off = std::fmod(std::fabs(angle), 45.0);
         off = std::min(off, 45.0 - off);
-        reach = prx * std::cos(22.5 * kPi / 180.0) / std::cos(off * kPi / 180.0);
+        reach = prx * std::cos(22.5 * std::numbers::pi / 180.0) / std::cos(off * std::numbers::pi / 180.0);
     } else {
         const double ux = std::fabs(dx) / len, uy = std::fabs(dy) / len;
         reach = std::min(ux > 0 ? prx / ux : 1e300, uy > 0 ? pry / uy : 1e300);
@@ -408,7 +408,7 @@ void DrawUpPath(CDrawPort& dc, CLayer* layer, const TPt<int>& offset, const CTra
             // Tool change: an eight-chord circle of the item's size around its exit point.
             CPoint ring[9];
             for (int i = 0; i <= 8; ++i) {
-                const double a = (22.5 + 45.0 * i) * kPi / 180.0;
+                const double a = (22.5 + 45.0 * i) * std::numbers::pi / 180.0;
                 ring[i] = WorldToPixel(exit.x + size * std::cos(a), exit.y + size * std::sin(a));
             }
             dc.Polyline(ring, 9);

@@ -22,7 +22,7 @@ constinit TPort<IViewCommandHost, CNullViewCommandHost> commandHostPort;
 
 constexpr long long kAutoPanIntervalMs = 300;
 constexpr int kAutoPanMargin = 10;
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kInputWhite = 0xFFFFFF;
 
 tagVIEWINPUTSTATE& Input() { return ViewSession().input; }
 
@@ -63,7 +63,7 @@ public:
     explicit CXorPen(CDrawPort& port) : m_port(port), m_pen(port.GetPen()), m_brush(port.GetBrush())
     {
         m_rop = port.SetRop(RopXorPen);
-        port.SetPen(DrawPen{kWhite, 1, false});
+        port.SetPen(DrawPen{kInputWhite, 1, false});
         port.SetBrush(DrawBrush{0, BrushHollow, HatchCross});
     }
     ~CXorPen()

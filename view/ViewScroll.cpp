@@ -11,7 +11,7 @@
 
 namespace {
 
-int ClampInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+int ClampScroll(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 bool DesignOpen() { return GetDesignEnv().DesignLoaded != 0; }
 
@@ -90,8 +90,8 @@ TRct<int> GetScrollLimits()
         if (size >= limit)
             return;
         const long long c = (static_cast<long long>(lo) + hi) / 2;
-        lo = ClampInt(c - limit / 2);
-        hi = ClampInt(c - limit / 2 + limit);
+        lo = ClampScroll(c - limit / 2);
+        hi = ClampScroll(c - limit / 2 + limit);
     };
     widen(l.x1, l.x2);
     widen(l.y1, l.y2);
@@ -111,7 +111,7 @@ bool GetHorzScrollInfo(tagSCROLLBARSTATE& bar)
     bar.minimum = l.x1;
     bar.maximum = l.x2;
     bar.page = static_cast<unsigned>(std::clamp<long long>(w, 0, UINT_MAX));
-    bar.position = ClampInt(GetEnvironment().BacksideView ? static_cast<long long>(l.x1) + l.x2 - w - c : c);
+    bar.position = ClampScroll(GetEnvironment().BacksideView ? static_cast<long long>(l.x1) + l.x2 - w - c : c);
     NothingToScroll(bar);
     return true;
 }
@@ -129,7 +129,7 @@ bool GetVertScrollInfo(tagSCROLLBARSTATE& bar)
     bar.minimum = l.y1;
     bar.maximum = l.y2;
     bar.page = static_cast<unsigned>(std::clamp<long long>(h, 0, UINT_MAX));
-    bar.position = ClampInt(static_cast<long long>(l.y1) + l.y2 - h - c);
+    bar.position = ClampScroll(static_cast<long long>(l.y1) + l.y2 - h - c);
     NothingToScroll(bar);
     return true;
 }
@@ -204,9 +204,9 @@ bool HandleViewScroll(ViewWindowId window, const tagSCROLLBARSTATE& bar, int whi
         return false;
     }
     if (horizontal)
-        SetViewWindowRect(TRct<int>(ClampInt(a1), w.y1, ClampInt(a2), w.y2));
+        SetViewWindowRect(TRct<int>(ClampScroll(a1), w.y1, ClampScroll(a2), w.y2));
     else
-        SetViewWindowRect(TRct<int>(w.x1, ClampInt(a1), w.x2, ClampInt(a2)));
+        SetViewWindowRect(TRct<int>(w.x1, ClampScroll(a1), w.x2, ClampScroll(a2)));
     SetDrawLimits();
     {
         CQuickPreview preview(request == kScrollThumbTrack && !GetDesignEnv().SketchMode);

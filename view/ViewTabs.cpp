@@ -65,9 +65,9 @@ constexpr const char* kPartFlagNames[kPartFlags] = {"ShowNoPopulateParts", "Soli
 
 std::vector<tagTABVIEWINFO>& Tabs() { return ViewSession().tabs; }
 
-CLayerTable* TableOr(CLayerTable* table) { return table ? table : GetLayerTable(); }
+CLayerTable* TabsTableOr(CLayerTable* table) { return table ? table : GetLayerTable(); }
 
-bool DesignLoaded() { return GetDesignEnv().DesignLoaded != 0; }
+bool TabsDesignLoaded() { return GetDesignEnv().DesignLoaded != 0; }
 
 int* PartFlagField(tagPARTSETTINGS& p, int i)
 {
@@ -233,7 +233,7 @@ void CaptureViewTabRecord(tagTABVIEWINFO& r)
     r.crossHairX = d.CrossHair.xSize;
     r.crossHairY = d.CrossHair.ySize;
     r.layerIds.clear();
-    if (CLayerTable* table = DesignLoaded() ? GetLayerTable() : nullptr) {
+    if (CLayerTable* table = TabsDesignLoaded() ? GetLayerTable() : nullptr) {
         for (int n = 0; n < table->GetCount(); ++n)
             if (CLayer* l = table->GetLayer(n); l && l != table->GetWorkLayer() && l->Visibility)
                 r.layerIds.push_back(l->ID);
@@ -508,7 +508,7 @@ void ReadBoolKey(const tagINISECTION& s, const char* key, bool& field)
 
 int LoadViewTabFile(const std::string& path, CLayerTable* table)
 {
-    table = TableOr(table);
+    table = TabsTableOr(table);
     if (!FileExists(path))
         return 0;
     std::string text;
@@ -662,7 +662,7 @@ int LoadDefaultViewTabs(CLayerTable* table)
 
 std::string FormatViewTabFile(const std::string& mainTabName, const std::string& logTabName, CLayerTable* table)
 {
-    table = TableOr(table);
+    table = TabsTableOr(table);
     std::vector<tagINISECTION> sections;
     for (const tagTABVIEWINFO& r : Tabs()) {
         if (r.name.empty() || r.name == mainTabName || r.name == logTabName)

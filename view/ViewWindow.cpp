@@ -44,7 +44,7 @@ CRect NormalizedClient(const CRect& c)
                  std::max(c.top, c.bottom));
 }
 
-bool DesignLoaded() { return GetDesignEnv().DesignLoaded != 0; }
+bool WindowDesignLoaded() { return GetDesignEnv().DesignLoaded != 0; }
 
 }  // namespace
 
@@ -231,7 +231,7 @@ void SetCurrentView(ViewWindowId window, bool invalidate)
     if (window == v.current)
         return;
     const ViewWindowId old = v.current;
-    if (DesignLoaded() && old) {
+    if (WindowDesignLoaded() && old) {
         // A cross-hair on the old window's overlay goes with it; one in its picture is left there.
         if (ViewHost().HasOverlay(old))
             EraseCrossHair();
@@ -244,7 +244,7 @@ void SetCurrentView(ViewWindowId window, bool invalidate)
         RestoreViewTab(window);
     else
         CaptureViewTab(window);
-    if (DesignLoaded())
+    if (WindowDesignLoaded())
         ColorBarChanged(false);
     v.current = window;
     NewScale();

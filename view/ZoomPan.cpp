@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
@@ -24,11 +25,10 @@ namespace {
 constexpr int kZoomCloseSide = 355600;  // 0.14 inch
 constexpr long long kPickDelayMs = 500;
 constexpr int kViewWindowCommand = 3000;
-constexpr int kKeyEscape = 27;
 constexpr const char* kFirstCornerPrompt = "enter first point...";
 constexpr const char* kSecondCornerPrompt = "enter second point...";
 
-tagVIEWINPUTSTATE& Input() { return ViewSession().input; }
+tagVIEWINPUTSTATE& ZoomInput() { return ViewSession().input; }
 
 bool InIntRange(long long v) { return v >= INT_MIN && v <= INT_MAX; }
 
@@ -84,7 +84,7 @@ void PanRedraw()
 
 void EndViewWindowCommand()
 {
-    tagVIEWINPUTSTATE& s = Input();
+    tagVIEWINPUTSTATE& s = ZoomInput();
     IViewCommandHost& host = ViewCommandHost();
     host.EndRubberBox();
     EraseCrossHair();
@@ -98,7 +98,7 @@ void EndViewWindowCommand()
 
 void BeginViewWindow(bool fromMouse)
 {
-    tagVIEWINPUTSTATE& s = Input();
+    tagVIEWINPUTSTATE& s = ZoomInput();
     IViewCommandHost& host = ViewCommandHost();
     if (!fromMouse)
         host.RecordMacro("VIEWWINDOW", "");
@@ -121,7 +121,7 @@ constexpr tagCLICKCOMMAND kClickCommands[] = {{"ZOOMIN", "Zoom In"}, {"ZOOMOUT",
 
 void EndClickViewCommand()
 {
-    tagVIEWINPUTSTATE& s = Input();
+    tagVIEWINPUTSTATE& s = ZoomInput();
     ViewCommandHost().RestoreInput();
     ClearPrompt();
     s.clickCommand = 0;
@@ -134,7 +134,7 @@ void BeginClickViewCommand(int which)
     const tagCLICKCOMMAND& c = kClickCommands[which - 1];
     host.RecordMacro(c.keyword, "");
     SetPrompt(c.title, kCenterPrompt);
-    Input().clickCommand = which;
+    ZoomInput().clickCommand = which;
     SetRunningViewCommand(ClickViewInput, EndClickViewCommand);
     host.BeginCommand();
 }
@@ -444,7 +444,7 @@ void StartMouseViewWindow()
 {
     // The cursor is the first corner already; the next click or the release after a drag ends it.
     BeginViewWindow(true);
-    tagVIEWINPUTSTATE& s = Input();
+    tagVIEWINPUTSTATE& s = ZoomInput();
     s.corners = 1;
     s.firstPixel = s.cursor;
     s.firstCorner = CursorWorldPoint();
@@ -455,7 +455,7 @@ void StartMouseViewWindow()
 
 int ViewWindowInput(const tagVIEWINPUT& input)
 {
-    tagVIEWINPUTSTATE& s = Input();
+    tagVIEWINPUTSTATE& s = ZoomInput();
     IViewCommandHost& host = ViewCommandHost();
     const tagDESIGNENV& d = GetDesignEnv();
     const bool cancel = (input.message == kViewKeyDown && input.key == kKeyEscape) ||
@@ -512,7 +512,7 @@ int ViewWindowInput(const tagVIEWINPUT& input)
     return 0;
 }
 
-int ViewWindowCorners() { return Input().windowCommand ? Input().corners : 0; }
+int ViewWindowCorners() { return ZoomInput().windowCommand ? ZoomInput().corners : 0; }
 
 void StartZoomInCommand() { BeginClickViewCommand(1); }
 
@@ -520,11 +520,11 @@ void StartZoomOutCommand() { BeginClickViewCommand(2); }
 
 void StartPanCommand() { BeginClickViewCommand(3); }
 
-int RunningClickViewCommand() { return Input().clickCommand; }
+int RunningClickViewCommand() { return ZoomInput().clickCommand; }
 
 int ClickViewInput(const tagVIEWINPUT& input)
 {
-    tagVIEWINPUTSTATE& s = Input();
+    tagVIEWINPUTSTATE& s = ZoomInput();
     IViewCommandHost& host = ViewCommandHost();
     const bool cancel = (input.message == kViewKeyDown && input.key == kKeyEscape) ||
         (input.message == kViewRButtonUp && GetDesignEnv().ContextMenuDisabled);

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "apertures/Aperture.h"
 #include "appsvc/Units.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // A thermal's inverse: its box grown by this much, minus its polygons.
 constexpr int kInvertDepth = 6;
 
@@ -167,7 +167,7 @@ bool Level(const CGapShape& s) { return s.p1.x == s.p2.x || s.p1.y == s.p2.y; }
 
 TPt<int> Rotated(const TPt<int>& p, const TPt<int>& about, double degrees)
 {
-    const double r = degrees * kPi / 180.0, c = std::cos(r), s = std::sin(r);
+    const double r = degrees * std::numbers::pi / 180.0, c = std::cos(r), s = std::sin(r);
     const double x = double(p.x) - about.x, y = double(p.y) - about.y;
     return TPt<int>(static_cast<int>(std::lround(about.x + x * c - y * s)),
                     static_cast<int>(std::lround(about.y + x * s + y * c)));
@@ -225,8 +225,8 @@ std::vector<TPt<int>> ArcPoints(const CDbArc& arc, int step)
     const bool cw = arc.IsClockwise();
     double sweep = cw ? a0 - a1 : a1 - a0;
     while (sweep <= 0)
-        sweep += 2 * kPi;
-    const double stepRad = std::max(step, 1) / 1000.0 * kPi / 180.0;
+        sweep += 2 * std::numbers::pi;
+    const double stepRad = std::max(step, 1) / 1000.0 * std::numbers::pi / 180.0;
     std::vector<TPt<int>> pts{s};
     for (double t = stepRad; t < sweep - 1e-12 && pts.size() < 400000; t += stepRad) {
         const double a = a0 + (cw ? -t : t);
@@ -398,7 +398,7 @@ double CGapShape::TurnLevel(const TPt<int>& about)
     const double len = Hyp(double(p2.x) - p1.x, double(p2.y) - p1.y);
     if (len <= 0)
         return 0;
-    double a = std::asin(std::fabs(double(p2.y) - p1.y) / len) * 180.0 / kPi;
+    double a = std::asin(std::fabs(double(p2.y) - p1.y) / len) * 180.0 / std::numbers::pi;
     if (p1.y < p2.y)
         a = -a;
     p1 = Rotated(p1, about, a);
@@ -749,7 +749,7 @@ std::string PointDistanceText(const TPt<int>& base, const TPt<int>& end)
     const long long vx = static_cast<long long>(end.x) - base.x, vy = static_cast<long long>(end.y) - base.y;
     const double dist = Hyp(double(vx), double(vy));
     const long long f =
-        static_cast<long long>(std::atan2(std::fabs(double(vy)), std::fabs(double(vx))) * 180000.0 / kPi);
+        static_cast<long long>(std::atan2(std::fabs(double(vy)), std::fabs(double(vx))) * 180000.0 / std::numbers::pi);
     long long angle = f;
     if (vx >= 0 && vy < 0)
         angle = 360000 - f;

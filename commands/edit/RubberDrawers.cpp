@@ -14,8 +14,7 @@ constexpr double kPi = 3.1415927;
 constexpr int kMaxArcRadius = 90000;
 constexpr int kArcStep = 50;  // tenths of a degree per chord
 
-
-CPoint ToScreen(const TPt<int>& p)
+CPoint DrawerToScreen(const TPt<int>& p)
 {
     const tagVIEWCOORDS* view = RubberBandView();
     int sx = 0, sy = 0;
@@ -26,7 +25,7 @@ CPoint ToScreen(const TPt<int>& p)
 
 bool Same(CPoint a, CPoint b) { return a.x == b.x && a.y == b.y; }
 
-bool SameRect(const CRect& a, const CRect& b)
+bool SameDrawerRect(const CRect& a, const CRect& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -109,7 +108,7 @@ void DrawRubberExtension(CDrawPort* port, int x, int y, int mode, void* data)
     if (mode & kRubberErase)
         EraseRubberLine(port, b);
     if (mode & kRubberToPixels)
-        b.firstPx = ToScreen(b.first);
+        b.firstPx = DrawerToScreen(b.first);
     const tagVIEWCOORDS* view = RubberBandView();
     if (!(mode & kRubberFollow) || !view)
         return;
@@ -127,7 +126,7 @@ void DrawRubberExtension(CDrawPort* port, int x, int y, int mode, void* data)
     // Only beyond the first point: the first lies on the segment from the third to the result.
     const double along = (px - b.third.x) * ux + (py - b.third.y) * uy;
     const bool beyond = std::hypot(px - b.first.x, py - b.first.y) > 0.1 && (len2 == 0 || along >= len2 - 0.1);
-    const CPoint to = ToScreen(TPt<int>(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py))));
+    const CPoint to = DrawerToScreen(TPt<int>(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py))));
     if (b.drawn && beyond && Same(to, b.last))
         return;
     if (b.drawn && port)
@@ -156,7 +155,7 @@ void DrawRubberLineMark(CDrawPort* port, int x, int y, int mode, void* data)
         b.last = CPoint(-1, -1);
     }
     if (mode & kRubberToPixels)
-        b.firstPx = ToScreen(b.first);
+        b.firstPx = DrawerToScreen(b.first);
     if (!(mode & kRubberFollow))
         return;
     const CPoint to(x, y);
@@ -166,7 +165,7 @@ void DrawRubberLineMark(CDrawPort* port, int x, int y, int mode, void* data)
         const int r = view ? DbToPixels(*view, static_cast<int>(std::lround(b.radius * 0.75))) : 0;
         mark = CRect(b.firstPx.x - r, b.firstPx.y - r, b.firstPx.x + r, b.firstPx.y + r);
     }
-    if (b.drawn && Same(to, b.last) && (!marked || SameRect(mark, b.drawnRect)))
+    if (b.drawn && Same(to, b.last) && (!marked || SameDrawerRect(mark, b.drawnRect)))
         return;
     if (b.drawn && port) {
         port->Line(b.firstPx, b.last);
@@ -196,8 +195,8 @@ void DrawRubberArc3(CDrawPort* port, int x, int y, int mode, void* data)
         b.drawn = 0;
     }
     if (mode & kRubberToPixels) {
-        b.firstPx = ToScreen(b.first);
-        b.secondPx = ToScreen(b.second);
+        b.firstPx = DrawerToScreen(b.first);
+        b.secondPx = DrawerToScreen(b.second);
     }
     if (!(mode & kRubberFollow))
         return;
@@ -207,7 +206,7 @@ void DrawRubberArc3(CDrawPort* port, int x, int y, int mode, void* data)
         return;  // the arc shown stays
     const CRect square(topLeft.x, topLeft.y, topLeft.x + 2 * radius, topLeft.y + 2 * radius);
     // The same circle with another sweep is another arc: both are compared.
-    if (b.drawn && SameRect(square, b.drawnRect) && start == b.startAngle && sweep == b.sweep)
+    if (b.drawn && SameDrawerRect(square, b.drawnRect) && start == b.startAngle && sweep == b.sweep)
         return;
     if (b.drawn)
         draw(b.drawnRect, b.startAngle, b.sweep);
@@ -233,7 +232,7 @@ void DrawRubberSweepArc(CDrawPort* port, int x, int y, int mode, void* data)
     }
     if (mode & kRubberToPixels) {
         const tagVIEWCOORDS* view = RubberBandView();
-        b.firstPx = ToScreen(b.first);
+        b.firstPx = DrawerToScreen(b.first);
         const int r = view ? DbToPixels(*view, b.radius) : 0;
         b.newRect = CRect(b.firstPx.x - r, b.firstPx.y - r, b.firstPx.x + r, b.firstPx.y + r);
     }

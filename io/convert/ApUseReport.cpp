@@ -23,7 +23,7 @@ namespace {
 bool WithoutDialogs(const tagDESIGNENV& env) { return env.MacroRunning != 0 || IsHeadless(); }
 
 template <class... A>
-std::string Printf(const char* format, A... args)
+std::string PrintfReport(const char* format, A... args)
 {
     char buf[512];
     std::snprintf(buf, sizeof buf, format, args...);
@@ -75,7 +75,7 @@ std::string ApertureUseReportText(const CLayerTable& table, const CApertureList&
         out += "Combined Aperture Use Report\n" + env.DesignName + "\n";
     } else {
         const CLayer* l = table.GetLayer(layer);
-        out += Printf("Aperture Use Report\nLayer %d: %s\n", layer + 1, l && l->GetName() ? l->GetName() : "");
+        out += PrintfReport("Aperture Use Report\nLayer %d: %s\n", layer + 1, l && l->GetName() ? l->GetName() : "");
     }
     out += "Date:  " + GetTimeText() + "\n";
     out += std::string("Units: ") + GetUnitsName() + "\n\n";
@@ -93,12 +93,12 @@ std::string ApertureUseReportText(const CLayerTable& table, const CApertureList&
         const bool known = list.IsDefined(d) && ap && ap->GetShapeType() != ApShapeUndef && ap->GetWidth() != 0 &&
             ap->GetHeight() != 0;
         const std::string name = ap ? ap->GetName() : "Undefined";
-        out += Printf("D%-4d %s%-16s %8s x %8s %6lld  %6lld\n", d, known ? " " : "?", name.c_str(),
-                      FormatCoord(w).c_str(), FormatCoord(h).c_str(), counts.flashes[d], counts.others[d]);
+        out += PrintfReport("D%-4d %s%-16s %8s x %8s %6lld  %6lld\n", d, known ? " " : "?", name.c_str(),
+                            FormatCoord(w).c_str(), FormatCoord(h).c_str(), counts.flashes[d], counts.others[d]);
         flashes += counts.flashes[d];
         others += counts.others[d];
     }
-    out += Printf("\n                                    TOTALS: %6lld  %6lld\n", flashes, others);
+    out += PrintfReport("\n                                    TOTALS: %6lld  %6lld\n", flashes, others);
     return out;
 }
 
@@ -109,7 +109,7 @@ int WriteApertureUseReport(CLayerTable& table, const CApertureList& list, tagDES
     if (current && current->IsNCLayer()) {
         if (!quiet)
             ShowMessage(MsgOk | MsgIconInformation, "Note",
-                        Printf("Layer %d is a \"Drill\" layer.\nUse Reports/Drill Tools.", env.ActiveLayer + 1));
+                        PrintfReport("Layer %d is a \"Drill\" layer.\nUse Reports/Drill Tools.", env.ActiveLayer + 1));
         return 0;
     }
     if (!env.ApReport.TempPath.empty()) {

@@ -57,7 +57,7 @@ const CToolConverterColumnEntry* ColumnByKeyword(const std::string& keyword)
     return nullptr;
 }
 
-bool StartsWith(const std::string& s, const char* p) { return s.compare(0, std::strlen(p), p) == 0; }
+bool StartsWithText(const std::string& s, const char* p) { return s.compare(0, std::strlen(p), p) == 0; }
 
 CToolConverterPlatedEntry NewGroup(const Group& g)
 {
@@ -207,7 +207,7 @@ void CToolConverterDialog::MatchSampleLines()
         l.colour = kToolLineBlack;
     }
     for (int li = 0; li < static_cast<int>(lines.size()); ++li) {
-        if ((!comment.empty() && StartsWith(lines[li].text, comment.c_str())) || li < initialLines)
+        if ((!comment.empty() && StartsWithText(lines[li].text, comment.c_str())) || li < initialLines)
             continue;
         for (int fi = 0; fi < static_cast<int>(formats.size()) && !lines[li].matched; ++fi) {
             CToolLineFormat& f = formats[fi];
@@ -326,7 +326,7 @@ std::string CToolConverterDialog::LoadConverterText(const std::string& text)
                 continue;
             const Group* group = nullptr;
             for (const Group& g : kGroups)
-                if (StartsWith(line, (std::string(g.keyword) + ":").c_str())) {
+                if (StartsWithText(line, (std::string(g.keyword) + ":").c_str())) {
                     group = &g;
                     break;
                 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "core/AsciiText.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/ReaderNumbers.h"
@@ -28,10 +29,6 @@ constexpr size_t kWakeCutter = kBatches / 2;  // free batches that wake a cutter
 // Parameter classes whose continuation blocks change the block reader (include file, LM).
 constexpr int kClassInclude = 15;
 constexpr int kClassLM = 110;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 
 // 10 to the power of the format's decimal digits; exact for the digits a format can hold.
 double DecimalScale(int decimals)
@@ -86,7 +83,7 @@ uint8_t QuickCode(const char* b, tagLEXEDBLOCK& rec, const tagCOORDXFORM& xform)
         }
     }
     const char c = b[0], n = b[1];
-    if ((c != 'X' && c != 'Y' && c != 'D') || !(IsDigit(n) || n == '+' || n == '-' || n == '.'))
+    if ((c != 'X' && c != 'Y' && c != 'D') || !(IsAsciiDigit(n) || n == '+' || n == '-' || n == '.'))
         return 0;
     if (arc) {
         rec.arcG = g;
@@ -372,7 +369,7 @@ void CBlockLexer::Scan()
                 continue;
             // What the reader's coordinate step may read: blocks outside parameters, and blocks
             // it may take out of the parameter mode.
-            if (rec.parameterMode == 0 || (IsAlpha(b[0]) && !IsAlpha(b[1]))) {
+            if (rec.parameterMode == 0 || (IsAsciiLetter(b[0]) && !IsAsciiLetter(b[1]))) {
                 ScanBlock(b, key, rec.scan);
                 PlaceBlock(batch->xform, rec.scan);
                 rec.scanned = true;
@@ -510,7 +507,7 @@ void CBlockLexer::CutBlocks()
                 const char* b = batch->text.c_str() + rec.offset;
                 if (!*b)
                     continue;
-                const bool a0 = IsAlpha(b[0]), a1 = a0 && IsAlpha(b[1]);
+                const bool a0 = IsAsciiLetter(b[0]), a1 = a0 && IsAsciiLetter(b[1]);
                 // Blocks the reader may answer by changing the block reader: the cutter waits for it.
                 if (rec.parameterMode == 1) {
                     if (a1)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "appsvc/LogList.h"
+#include "core/AsciiText.h"
 #include "io/gerber/DataCode.h"
 #include "io/gerber/FileFormat.h"
 #include "platform/RegularFile.h"
@@ -45,16 +46,13 @@ constexpr std::size_t kDetectBytes = 2048;
 constexpr char kCtrlZ = 26;
 constexpr std::size_t kMostPlainBlocks = 256;  // cut in one go
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The one- or two-digit number after the G of a block; -1 when there is none.
 int CommentNumber(std::string_view block)
 {
-    if (block.size() < 2 || block[0] != 'G' || !IsDigit(block[1]))
+    if (block.size() < 2 || block[0] != 'G' || !IsAsciiDigit(block[1]))
         return -1;
     int n = block[1] - '0';
-    if (block.size() > 2 && IsDigit(block[2]))
+    if (block.size() > 2 && IsAsciiDigit(block[2]))
         n = n * 10 + (block[2] - '0');
     return n;
 }
@@ -89,7 +87,7 @@ std::size_t SkipSequenceNumber(std::string_view block)
     if (block.empty() || block[0] != 'N')
         return 0;
     std::size_t i = 1;
-    while (i < block.size() && IsDigit(block[i]))
+    while (i < block.size() && IsAsciiDigit(block[i]))
         ++i;
     return i;
 }
@@ -252,7 +250,7 @@ std::size_t CGerberBlockReader::CutPlainBlocks(std::string& text, std::size_t ma
         while (run < len && kClasses.c[static_cast<unsigned char>(buf[run])] == kPlain)
             ++run;
         if (run == p || run >= len || buf[run] != '*' || buf[p] == 'N' ||
-            (run - p >= 2 && IsLetter(buf[p]) && IsLetter(buf[p + 1])))
+            (run - p >= 2 && IsAsciiLetter(buf[p]) && IsAsciiLetter(buf[p + 1])))
             break;
         if (count == 0)
             from = p;
@@ -401,7 +399,7 @@ std::size_t CGerberBlockReader::AppendGerberBlock(std::string& text)
             }
             if (m_format && m_format->dialect == kDialectEIE && size() > 6 && block().starts_with("FORMAT"))
                 return size();
-            if (size() > 1 && IsLetter(text[base]) && IsLetter(text[base + 1])) {
+            if (size() > 1 && IsAsciiLetter(text[base]) && IsAsciiLetter(text[base + 1])) {
                 if (m_messages)
                     Log("Missing '*' line terminator inside '%' delimited RS-274X parameter block: \"" + std::string(block()) + "\"",
                         LOG_WARNING);

@@ -11,6 +11,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
+#include "core/AsciiText.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -20,8 +21,6 @@ namespace {
 
 // Configuration bit: every FIRE9000 aperture is a custom one.
 constexpr std::uint32_t kFlagFire9000Customs = 0x200;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "%-.20s%s": the first 20 characters and "..." when there are more.
 std::string Shown(std::string_view text) { return std::string(text.substr(0, 20)) + (text.size() > 20 ? "..." : ""); }
@@ -298,7 +297,7 @@ void CFire9000Header::ReadApertures(CLayer& layer, int& errors)
             m_section = -1;
             return;
         }
-        if (token[0] == 'A' && token.size() > 1 && IsDigit(token[1])) {
+        if (token[0] == 'A' && token.size() > 1 && IsAsciiDigit(token[1])) {
             DefineFire9000Aperture(layer);
             CScan s(token.substr(1));
             long long n = -1;

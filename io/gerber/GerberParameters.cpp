@@ -27,7 +27,7 @@
 
 namespace {
 
-bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool IsParamAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 // The number after the first occurrence of the letter, or false.
 bool NumberAfter(const char* block, char letter, double& out)
@@ -45,7 +45,7 @@ int CGerberReader::ClassifyParameter(const char* block) const
     const char c0 = block[0];
     if ((std::isdigit(static_cast<unsigned char>(c0)) || c0 == '$') && (m_paramClass == 11 || m_paramClass == 12))
         return 12;
-    if (!IsAlpha(c0))
+    if (!IsParamAlpha(c0))
         return m_paramClass;
     const char c1 = block[1];
     struct Code {

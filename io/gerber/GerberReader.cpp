@@ -87,11 +87,11 @@ constexpr unsigned kWarningYesNo = 0x4 | 48;
 constexpr unsigned kConfirmYesNo = 0x4 | 32;
 constexpr unsigned kNoteOk = 64;
 
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsCDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 using rdnum::ReadCode;
 using rdnum::RoundWhole;
 
-bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool IsCAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 // A block of coordinates and D01-D09 (after G01-G03 at most): all it may do to the layer is add a
 // flash, draw or arc; anything else first stores the items held.
@@ -1032,7 +1032,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
     // Parameters: inside a '%' pair, or a two-letter block that looks like one (a plain block's
     // second character is no letter).
     bool param = rec.parameterMode == 1;
-    if (!param && !plain && IsAlpha(b[0]) && IsAlpha(b[1]) &&
+    if (!param && !plain && IsCAlpha(b[0]) && IsCAlpha(b[1]) &&
         (!(b[0] == 'X' || b[0] == 'Y') || !(b[1] == 'D' || b[1] == 'G' || b[1] == 'Y'))) {
         m_blocks->SetParameterMode(1);
         param = true;
@@ -1056,7 +1056,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
                 m_cur.dcode = m_eie->Translate(m_lastDCode);
             return kBlockDone;
         }
-        if (!(IsAlpha(b[0]) && !IsAlpha(b[1])))
+        if (!(IsCAlpha(b[0]) && !IsCAlpha(b[1])))
             return kBlockDone;
         m_blocks->SetParameterMode(0);
     }
@@ -1079,14 +1079,14 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
     bool hasG = false;
     for (const char* gAt = b; gAt[0] == 'G';) {
         long g = -1;
-        if (IsDigit(gAt[1])) {
+        if (IsCDigit(gAt[1])) {
             g = gAt[1] - '0';
-            if (IsDigit(gAt[2]))
+            if (IsCDigit(gAt[2]))
                 g = g * 10 + (gAt[2] - '0');
         }
         const char* here = gAt;
         // A later G code counts only right after the digits of this one.
-        gAt += 1 + (g < 0 ? 0 : (IsDigit(gAt[2]) ? 2 : 1));
+        gAt += 1 + (g < 0 ? 0 : (IsCDigit(gAt[2]) ? 2 : 1));
         if (g < 0)
             gAt = "";
         hasG = true;
@@ -1522,7 +1522,7 @@ bool CGerberReader::HandleComment(const char* text)
             m_cur.userData = StringId(rdnum::UnescapeGerberText(rest));
             return true;
         default:
-            if (IsAlpha(text[1]))
+            if (IsCAlpha(text[1]))
                 return true;
             break;
         }

@@ -12,6 +12,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "core/AsciiText.h"
 #include "io/gerber/DataCode.h"
 
 namespace {
@@ -24,8 +25,7 @@ constexpr int kDrillLines = 100;
 
 void Box(const std::string& text) { ShowMessage(0, "Warning", text); }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNumberChar(char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.'; }
+bool IsNumberChar(char c) { return IsAsciiDigit(c) || c == '+' || c == '-' || c == '.'; }
 bool Contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
 bool StartsWith(std::string_view text, std::string_view what) { return text.substr(0, what.size()) == what; }
 
@@ -165,18 +165,18 @@ bool TakeDigits(int m, int n, std::string_view where, tagFILEFORMAT& f, Found& f
 void ReadDottedDigits(std::string_view text, tagFILEFORMAT& f, Found& found)
 {
     std::size_t i = 0;
-    while (i < text.size() && !(IsDigit(text[i]) || text[i] == '+' || text[i] == '-'))
+    while (i < text.size() && !(IsAsciiDigit(text[i]) || text[i] == '+' || text[i] == '-'))
         ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         ++i;
     long m = 0, n = 0;
     std::size_t start = i;
-    while (i < text.size() && IsDigit(text[i]) && i - start < 9)
+    while (i < text.size() && IsAsciiDigit(text[i]) && i - start < 9)
         m = m * 10 + (text[i++] - '0');
     if (i == start || i >= text.size() || text[i] != '.')
         return;
     start = ++i;
-    while (i < text.size() && IsDigit(text[i]) && i - start < 9)
+    while (i < text.size() && IsAsciiDigit(text[i]) && i - start < 9)
         n = n * 10 + (text[i++] - '0');
     if (i == start)
         return;
@@ -280,7 +280,8 @@ void ReadGerberHeader(std::string_view text, int dialect, tagFILEFORMAT& f, Foun
             std::size_t at = st.find('X');
             if (at == std::string_view::npos)
                 at = st.find('Y');
-            if (at != std::string_view::npos && at + 2 < st.size() + 0 && IsDigit(st[at + 1]) && IsDigit(st[at + 2]))
+            if (at != std::string_view::npos && at + 2 < st.size() + 0 && IsAsciiDigit(st[at + 1]) &&
+                IsAsciiDigit(st[at + 2]))
                 TakeDigits(st[at + 1] - '0', st[at + 2] - '0', st, f, found);
         }
         if (UnitWord(text, "MOMM"))
@@ -333,8 +334,8 @@ void ReadGerberHeader(std::string_view text, int dialect, tagFILEFORMAT& f, Foun
             else if (Contains(st, "E"))
                 f.metric = 0, found.units = true;
             for (std::size_t i = 0; i < st.size(); ++i) {
-                if (IsDigit(st[i]) || st[i] == '+' || st[i] == '-') {
-                    if (i + 1 < st.size() && IsDigit(st[i]) && IsDigit(st[i + 1]))
+                if (IsAsciiDigit(st[i]) || st[i] == '+' || st[i] == '-') {
+                    if (i + 1 < st.size() && IsAsciiDigit(st[i]) && IsAsciiDigit(st[i + 1]))
                         TakeDigits(st[i] - '0', st[i + 1] - '0', st, f, found);
                     break;
                 }
@@ -512,7 +513,7 @@ std::string Word(std::string_view line, char letter)
 }
 
 bool NonZero(const std::string& t) { return t.find_first_of("123456789") != std::string::npos; }
-std::size_t DigitCount(const std::string& t)
+std::size_t CountDigits(const std::string& t)
 {
     return t.size() - ((!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0);
 }
@@ -539,7 +540,7 @@ std::size_t XNumber(std::string_view line)
 
 bool TNotDigit(std::string_view rest)
 {
-    return !rest.empty() && rest[0] == 'T' && (rest.size() < 2 || !IsDigit(rest[1]));
+    return !rest.empty() && rest[0] == 'T' && (rest.size() < 2 || !IsAsciiDigit(rest[1]));
 }
 
 int ExcellonByMCodes(std::string_view held)
@@ -699,7 +700,7 @@ private:
                 if (i < l.size() && (l[i] == '+' || l[i] == '-'))
                     ++i;
                 const std::size_t digits = i;
-                while (i < l.size() && IsDigit(l[i]))
+                while (i < l.size() && IsAsciiDigit(l[i]))
                     ++i;
                 if (i > digits && i < l.size() && l[i] == '.')
                     return kNcSiebMeyer3000;
@@ -806,9 +807,9 @@ private:
         auto number = [&](int& out) {
             const std::size_t start = i;
             out = 0;
-            while (i < u.size() && IsDigit(u[i]) && i - start < 3)
+            while (i < u.size() && IsAsciiDigit(u[i]) && i - start < 3)
                 out = out * 10 + (u[i++] - '0');
-            return i > start && !(i < u.size() && IsDigit(u[i]));
+            return i > start && !(i < u.size() && IsAsciiDigit(u[i]));
         };
         blanks();
         if (StartsWith(std::string_view(u).substr(i), "FILE_FORMAT")) {
@@ -949,8 +950,8 @@ private:
                         if (t.empty() || !NonZero(t))
                             continue;
                         if (len == 0)
-                            len = DigitCount(t);
-                        else if (DigitCount(t) != len)
+                            len = CountDigits(t);
+                        else if (CountDigits(t) != len)
                             return false;
                     }
                     return true;
@@ -982,7 +983,7 @@ private:
         // number keeps all its zeros and is wider than they are.
         std::size_t widest = 0;
         for (const DrillText& d : texts)
-            widest = std::max({widest, DigitCount(d.x), DigitCount(d.y)});
+            widest = std::max({widest, CountDigits(d.x), CountDigits(d.y)});
         const bool defaultsTooNarrow = m_digitsDefaulted && !m_f.decimalPoint && zeros == kZeroNone &&
             widest > static_cast<std::size_t>(m_f.integerDigits + m_f.decimalDigits);
         if (sieb || !m_digitsKnown || defaultsTooNarrow) {
@@ -991,7 +992,7 @@ private:
                 for (const DrillText& d : texts)
                     for (const std::string* t : {&d.x, &d.y}) {
                         std::size_t i = 0;
-                        while (i < t->size() && (IsDigit((*t)[i]) || (*t)[i] == '+' || (*t)[i] == '-'))
+                        while (i < t->size() && (IsAsciiDigit((*t)[i]) || (*t)[i] == '+' || (*t)[i] == '-'))
                             ++i;
                         m = std::max(m, static_cast<int>(i));
                         const std::size_t dot = t->find('.');
@@ -1001,7 +1002,7 @@ private:
             } else {
                 std::size_t longest = 0;
                 for (const DrillText& d : texts)
-                    longest = std::max({longest, DigitCount(d.x), DigitCount(d.y)});
+                    longest = std::max({longest, CountDigits(d.x), CountDigits(d.y)});
                 longest = std::min<std::size_t>(longest, 18);
                 long long minX = LLONG_MAX, maxX = LLONG_MIN, minY = LLONG_MAX, maxY = LLONG_MIN;
                 for (const DrillText& d : texts)
@@ -1015,7 +1016,7 @@ private:
                             t.append(longest - t.size(), '0');
                         long long v = 0;
                         for (char c : t.substr(0, 18))
-                            if (IsDigit(c))
+                            if (IsAsciiDigit(c))
                                 v = v * 10 + (c - '0');
                         long long& lo = axis == 0 ? minX : minY;
                         long long& hi = axis == 0 ? maxX : maxY;

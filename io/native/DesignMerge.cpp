@@ -40,11 +40,11 @@
 
 namespace {
 
-constexpr const char* kProgram = "Pradelix";
+constexpr const char* kMergeProgram = "Pradelix";
 constexpr const char* kVersionText = "16.9";
-constexpr int kDbPerInch = 2'540'000;
+constexpr int kMergeDbPerInch = 2'540'000;
 // A string table announces at most this many entries; the merge keeps only what it reads.
-constexpr long kMaxStringCount = 100'000'000;
+constexpr long kMergeMaxStrings = 100'000'000;
 
 struct tagMERGESTATE {
     std::string path;
@@ -58,12 +58,12 @@ tagMERGESTATE& MergeState()
 }
 
 using designtext::IsEndLine;
-std::string_view TrimView(std::string_view t) { return designtext::Trim(t); }
+std::string_view TrimMergeView(std::string_view t) { return designtext::Trim(t); }
 
 // The first word of a section line ("$LayerData" of "$LayerData 2").
 std::string_view SectionName(std::string_view t)
 {
-    t = TrimView(t);
+    t = TrimMergeView(t);
     return t.substr(0, t.find_first_of(" \t"));
 }
 
@@ -72,7 +72,7 @@ std::string FileNameOf(const std::string& path) { return std::filesystem::path(p
 // Inches to database units, rounded and kept inside the coordinate range.
 int InchToDb(double inches)
 {
-    const double v = std::round(inches * kDbPerInch);
+    const double v = std::round(inches * kMergeDbPerInch);
     if (!std::isfinite(v))
         return 0;
     return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN / 2), static_cast<double>(INT_MAX / 2)));
@@ -265,15 +265,15 @@ bool CDesignMerger::ReadHeader()
     std::string line;
     bool found = false;
     while (m_reader.ReadLine(line)) {
-        const std::string_view t = TrimView(line);
+        const std::string_view t = TrimMergeView(line);
         if (SameNoCase(t, "$Header")) {
             found = true;
             break;
         }
         if (t.rfind("{Program", 0) == 0 || t.rfind("{Environment", 0) == 0) {
             ShowMessage(MsgOk | MsgIconWarning, "Warning",
-                        std::string("Design file created with an earlier version of ") + kProgram + ".\nConvert to " +
-                            kVersionText + " format and try again.");
+                        std::string("Design file created with an earlier version of ") + kMergeProgram +
+                            ".\nConvert to " + kVersionText + " format and try again.");
             AddLogLine("Design file created with an earlier version.", LOG_WARNING);
             while (m_reader.ReadLine(line)) {
             }
@@ -310,13 +310,13 @@ bool CDesignMerger::ReadHeader()
 // its "$End" does not close the block around it.
 void CDesignMerger::SkipHeaderBlock(const std::string& first)
 {
-    const std::string_view t = TrimView(first);
+    const std::string_view t = TrimMergeView(first);
     if (t.size() < 2 || t.front() != '$' || SameNoCase(t, "$End"))
         return;
     int depth = 1;
     std::string line;
     while (depth > 0 && m_reader.ReadLine(line)) {
-        const std::string_view l = TrimView(line);
+        const std::string_view l = TrimMergeView(line);
         if (SameNoCase(l, "$EndHeader")) {
             m_reader.PushBackLine(line);
             return;
@@ -334,7 +334,7 @@ std::string CDesignMerger::FindNextSection(std::initializer_list<const char*> na
 {
     std::string line;
     while (m_reader.ReadLine(line)) {
-        const std::string_view t = TrimView(line);
+        const std::string_view t = TrimMergeView(line);
         if (t.empty() || t.front() != '$')
             continue;
         const std::string_view name = SectionName(t);
@@ -428,7 +428,7 @@ void CDesignMerger::MergeApertures()
     CApertureList& list = *m_ctx.Apertures();
     std::string line;
     while (m_reader.ReadLine(line)) {
-        const std::string_view t = TrimView(line);
+        const std::string_view t = TrimMergeView(line);
         if (IsEndLine(t))
             return;
         if (t.empty() || t.front() != 'D')
@@ -441,7 +441,7 @@ void CDesignMerger::MergeApertures()
                                     type, &rotation, mirror, mode, &consumed);
         if (got < 8 || d < 0 || d >= kDCodeCount)
             continue;
-        const std::string_view props = TrimView(std::string_view(s).substr(static_cast<std::size_t>(consumed)));
+        const std::string_view props = TrimMergeView(std::string_view(s).substr(static_cast<std::size_t>(consumed)));
         const bool undefined = SameNoCase(shape, CApertureList::ShapeName(ApShapeUndef));
         const int shapeCode = undefined ? ApShapeUndef : list.ShapeTypeFromName(shape, d);
         // A custom shape is found by its name as this merge renamed it.
@@ -492,13 +492,13 @@ void CDesignMerger::ReadStringTable()
     std::string line;
     if (!m_reader.ReadLine(line) || IsEndLine(line))
         return;
-    const long announced = std::strtol(std::string(TrimView(line)).c_str(), nullptr, 10);
+    const long announced = std::strtol(std::string(TrimMergeView(line)).c_str(), nullptr, 10);
     m_ctx.hasStringTable = true;
     while (m_reader.ReadLine(line)) {
-        const std::string_view t = TrimView(line);
+        const std::string_view t = TrimMergeView(line);
         if (IsEndLine(t))
             return;
-        if (static_cast<long>(m_ctx.strings.size()) >= announced || announced > kMaxStringCount)
+        if (static_cast<long>(m_ctx.strings.size()) >= announced || announced > kMergeMaxStrings)
             continue;
         m_ctx.strings.push_back(StripQuotes(t));
     }
@@ -551,7 +551,7 @@ bool PrepareMergeDesign(CDesignFileContext& ctx, const std::string& path, bool p
     bool any = false;
     std::string line;
     while (reader.ReadLine(line)) {
-        const std::string_view t = TrimView(line);
+        const std::string_view t = TrimMergeView(line);
         if (SameNoCase(t, "$EndHeader"))
             break;
         const std::size_t at = t.find("Extents");
@@ -561,11 +561,11 @@ bool PrepareMergeDesign(CDesignFileContext& ctx, const std::string& path, bool p
         double v[4] = {};
         bool ok = true;
         for (int i = 0; i < 4 && ok; ++i) {
-            rest = TrimView(rest);
+            rest = TrimMergeView(rest);
             if (i > 0) {
                 ok = !rest.empty() && rest.front() == ',';
                 rest.remove_prefix(ok ? 1 : 0);
-                rest = TrimView(rest);
+                rest = TrimMergeView(rest);
             }
             const std::string number(rest.substr(0, rest.find_first_of(", \t")));
             char* end = nullptr;
@@ -670,7 +670,7 @@ bool ReadDesignFileVersion(const std::string& path, int& major, int& minor)
     std::string line;
     bool inHeader = false;
     while (reader.ReadLine(line)) {
-        const std::string_view t = TrimView(line);
+        const std::string_view t = TrimMergeView(line);
         if (!inHeader) {
             inHeader = SameNoCase(t, "$Header");
             continue;
@@ -681,7 +681,7 @@ bool ReadDesignFileVersion(const std::string& path, int& major, int& minor)
         const std::string_view key = rest.substr(0, rest.find_first_of(" \t"));
         if (!SameNoCase(key, "Version"))
             continue;
-        rest = TrimView(rest.substr(key.size()));
+        rest = TrimMergeView(rest.substr(key.size()));
         int a = 0, b = 0;
         const std::string text(rest.substr(0, 64));
         if (std::sscanf(text.c_str(), "%d.%d", &a, &b) < 1)

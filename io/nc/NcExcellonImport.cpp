@@ -13,12 +13,13 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
+#include "core/AsciiText.h"
 #include "core/Exceptions.h"
 #include "io/gerber/FileFormat.h"
-#include "layers/Layer.h"
-#include "model/MillItems.h"
 #include "io/nc/NcImport.h"
 #include "io/nc/NcPatterns.h"
+#include "layers/Layer.h"
+#include "model/MillItems.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
@@ -41,7 +42,6 @@ bool HasHeaderKeyword(std::string_view line)
 }
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Size from a header comment's text: mils, millimetres or inches.
 double CommentSizeInches(std::string_view line, double value)
@@ -155,7 +155,7 @@ void CNCImport::ParseHeader()
         } else if (StartsWith(line, "FMAT")) {
             if (line.size() > 5 && line[4] == ',')
                 m_format2 = line[5] == '2';
-        } else if (line.size() > 1 && line[0] == 'T' && IsDigit(line[1])) {
+        } else if (line.size() > 1 && line[0] == 'T' && IsAsciiDigit(line[1])) {
             m_fresh = true;
             NextToken();
             ParseToolDef();
@@ -188,7 +188,7 @@ void CNCImport::ParseHeader()
                 short number = 0;
                 double value = 0;
                 bool ok = false;
-                if (line.size() > 2 && line[1] == 'T' && IsDigit(line[2])) {
+                if (line.size() > 2 && line[1] == 'T' && IsAsciiDigit(line[2])) {
                     ok = std::sscanf(line.c_str(), ";T%hd %*s %*f = %lf", &number, &value) == 2;
                 } else {
                     ok = std::sscanf(line.c_str(), "; %*s %hd. = %lf", &number, &value) == 2;
@@ -256,7 +256,7 @@ void CNCImport::ParseToolDef()
         return;
     }
     std::size_t digits = 0;
-    while (digits < m_numberText.size() && digits < 4 && IsDigit(m_numberText[digits]))
+    while (digits < m_numberText.size() && digits < 4 && IsAsciiDigit(m_numberText[digits]))
         ++digits;
     int tool = 0;
     for (std::size_t i = 0; i < digits; ++i)

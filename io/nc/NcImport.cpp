@@ -16,28 +16,26 @@
 #include "appsvc/MessageBoxEx.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "core/AsciiText.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "geom/Intersect.h"
 #include "io/gerber/DataCode.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
+#include "io/nc/NcToolMaps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/ToolMapDialog.h"
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
-#include "geom/Intersect.h"
-#include "io/nc/NcToolMaps.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
 namespace {
 
-constexpr double kPow10[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr double kImportPow10[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 std::string_view Trim(std::string_view s)
 {
@@ -56,7 +54,7 @@ int LeadingInt(std::string_view s)
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         neg = s[i++] == '-';
     long long v = 0;
-    for (; i < s.size() && IsDigit(s[i]); ++i)
+    for (; i < s.size() && IsAsciiDigit(s[i]); ++i)
         if (v < INT_MAX)
             v = v * 10 + (s[i] - '0');
     v = std::min<long long>(v, INT_MAX);
@@ -109,7 +107,7 @@ long long Clamp32(long long v) { return std::clamp<long long>(v, INT_MIN, INT_MA
 std::string_view NcUpToLetter(std::string_view s)
 {
     std::size_t n = 0;
-    while (n < s.size() && !IsLetter(s[n]))
+    while (n < s.size() && !IsAsciiLetter(s[n]))
         ++n;
     return s.substr(0, n);
 }
@@ -320,7 +318,7 @@ bool CNCImport::NextToken()
         return false;
     }
     std::size_t end = start + 1;
-    while (end < m_line.size() && !IsLetter(m_line[end]))
+    while (end < m_line.size() && !IsAsciiLetter(m_line[end]))
         ++end;
     m_tokPos = start;
     m_tokLen = end - start;
@@ -357,7 +355,7 @@ bool CNCImport::ParseCoord(std::string_view text, int& out)
             neg = text[i++] == '-';
         std::size_t digits = 0;
         long long v = 0;
-        for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
+        for (; i < text.size() && IsAsciiDigit(text[i]); ++i, ++digits) {
             if (digits >= static_cast<std::size_t>(kNcMaxNumberDigits)) {
                 Reported(kNcText32, "%s", "Number too long: " + std::string(text.substr(0, 40)) + "\n");
                 return false;
@@ -371,14 +369,14 @@ bool CNCImport::ParseCoord(std::string_view text, int& out)
             const int d = static_cast<int>(digits);
             if (d < width) {
                 const int shift = std::min(width - d, 7);
-                v *= static_cast<long long>(kPow10[shift]);
+                v *= static_cast<long long>(kImportPow10[shift]);
             } else if (d > width) {
                 Report(kNcMismatch, "");
                 const int shift = std::min(d - width, 7);
-                v /= static_cast<long long>(kPow10[shift]);
+                v /= static_cast<long long>(kImportPow10[shift]);
             }
         }
-        value = static_cast<double>(neg ? -v : v) / kPow10[m_digitsN];
+        value = static_cast<double>(neg ? -v : v) / kImportPow10[m_digitsN];
     }
     int db = 0;
     if (!ToDbUnitsChecked(value, m_metric, 3, db)) {
@@ -397,7 +395,7 @@ double CNCImport::ParseFeed(std::string_view text, bool retract)
             return 0;
     } else {
         std::size_t digits = 0;
-        while (digits < text.size() && IsDigit(text[digits]))
+        while (digits < text.size() && IsAsciiDigit(text[digits]))
             ++digits;
         v = LeadingInt(text);
         if (digits == 1)
@@ -674,7 +672,7 @@ void CNCImport::RoutArc(bool clockwise)
 bool CNCImport::ArcCentreOf(const TPt<int>& start, const TPt<int>& end, int radius, bool clockwise,
                             TPt<int>& centre) const
 {
-    const int tolerance = std::max(1, static_cast<int>((m_metric ? 100000.0 : 2540000.0) / kPow10[m_digitsN]));
+    const int tolerance = std::max(1, static_cast<int>((m_metric ? 100000.0 : 2540000.0) / kImportPow10[m_digitsN]));
     return ArcCentreFromRadius(start, end, radius, clockwise, tolerance, false, centre);
 }
 

@@ -10,22 +10,20 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
+#include "core/AsciiText.h"
 #include "core/Exceptions.h"
 #include "io/gerber/FileFormat.h"
+#include "io/nc/NcImport.h"
+#include "io/nc/NcPatterns.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
-#include "io/nc/NcImport.h"
-#include "io/nc/NcPatterns.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
 namespace {
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Trimmed(std::string_view s)
 {
@@ -84,7 +82,7 @@ bool CNCImportSiebMeyer::TakeCode(std::string_view code, bool remove, bool exact
 std::string CNCImportSiebMeyer::TakeValue()
 {
     std::size_t end = m_found;
-    while (end < m_line.size() && !IsLetter(m_line[end])) {
+    while (end < m_line.size() && !IsAsciiLetter(m_line[end])) {
         if (m_line[end++] == ',')
             break;
     }
@@ -102,7 +100,7 @@ bool CNCImportSiebMeyer::ParseCoord(std::string_view text, int& out)
     } else {
         std::size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
         std::size_t digits = 0;
-        while (i + digits < text.size() && IsDigit(text[i + digits]))
+        while (i + digits < text.size() && IsAsciiDigit(text[i + digits]))
             ++digits;
         if (digits == 0)
             return false;

@@ -16,8 +16,6 @@ ZANDRO_POOL_DEFINE(CZandroArcCircle, 10000)
 const CZandroDPt CZandroEdge::s_NoCentre;
 
 namespace {
-constexpr double kEps = kZandroEps;
-inline bool AboutLE(double a, double b) { return a <= b + kEps; }
 
 // Whether the arc from s about c to e is flat as IsFlat(s, c, e, cw, tol) tells, from its radius
 // less its chord midpoint's distance, where that is sure: for an arc under half a turn the
@@ -264,8 +262,8 @@ void CZandroEdge::ValidateEdge(double radius)
         return;
     const CZandroDPt s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     const double r1 = m_pArc->centre.DDist(s), r2 = m_pArc->centre.DDist(e), chord = s.DDist(e);
-    if (AboutLE(r1, 10.0) || AboutLE(r2, 10.0) || chord < 30.0 - kEps || r1 + r2 < 30.0 - kEps ||
-        !std::isfinite(r1 + r2)) {
+    if (ZandroAboutLE(r1, 10.0) || ZandroAboutLE(r2, 10.0) || chord < 30.0 - kZandroEps ||
+        r1 + r2 < 30.0 - kZandroEps || !std::isfinite(r1 + r2)) {
         MakeLine();
         return;
     }
@@ -289,7 +287,7 @@ void CZandroEdge::ValidateEdge(double radius)
 
 bool CZandroEdge::ReCalcCtr(double r1, double r2, double radius)
 {
-    return std::fabs(radius) <= kEps ? CalcCtr(r1, r2) : CalcCtr(radius);
+    return std::fabs(radius) <= kZandroEps ? CalcCtr(r1, r2) : CalcCtr(radius);
 }
 
 bool CZandroEdge::CalcCtr(double r1, double r2)
@@ -388,7 +386,7 @@ bool CZandroEdge::InTol(const CZandroDPt& p) const
     CZandroDPt c;
     if (m_bArc) {
         const double d = p.DDist(GetCenterPt());
-        if (d < GetMinRadius() - 10.0 - kEps || d > GetRadius() + 10.0 + kEps)
+        if (d < GetMinRadius() - 10.0 - kZandroEps || d > GetRadius() + 10.0 + kZandroEps)
             return false;
     }
     return DDist(p, c) <= 10.0;
@@ -518,7 +516,7 @@ bool MidPtsWithin10(const CZandroEdge& a, const CZandroEdge& b, bool reversed)
     const CZandroDPt ma = a.MidPt();
     if (sameArc && std::isfinite(ma.x) && std::isfinite(ma.y))
         return true;
-    return AboutLE(ma.DDist(b.MidPt()), 10.0);
+    return ZandroAboutLE(ma.DDist(b.MidPt()), 10.0);
 }
 }  // namespace
 
@@ -941,9 +939,9 @@ bool CZandroEdge::ContainsFull(CZandroEdge* other, CZandroNode* n, double d)
             return false;
     } else {
         const double px = F2->x - n->x, py = F2->y - n->y, qx = F1->x - n->x, qy = F1->y - n->y;
-        if (std::fabs(qx) > kEps && std::fabs(qy) > kEps && FarFromSegment(n, px, py, qx, qy)) {
+        if (std::fabs(qx) > kZandroEps && std::fabs(qy) > kZandroEps && FarFromSegment(n, px, py, qx, qy)) {
             const double c = qx * py - qy * px;
-            if (std::fabs(c) > kEps)
+            if (std::fabs(c) > kZandroEps)
                 return (c > 0.0) == IsCW(n);
         }
     }
@@ -992,7 +990,8 @@ bool CZandroEdge::ContainsEndOnChord(CZandroEdge* other, CZandroNode* n, CZandro
 {
     if (other->m_bArc)
         return IsCW(n) == other->IsCW(n);
-    if (far1->x > n->x + kEps && std::fabs(far1->y - n->y) <= kEps && std::fabs(far2->y - n->y) <= kEps)
+    if (far1->x > n->x + kZandroEps && std::fabs(far1->y - n->y) <= kZandroEps &&
+        std::fabs(far2->y - n->y) <= kZandroEps)
         return IsCW(n);
     return true;
 }
@@ -1039,12 +1038,12 @@ CZandroNode* CZandroEdge::GetNode(const CZandroDPt& p, CZandroNode* a, CZandroNo
 }
 
 namespace {
-// Whether an arc's DDist(p) is over 10 + kEps for certain, without the sweep test: PtDDArc gives
+// Whether an arc's DDist(p) is over 10 + kZandroEps for certain, without the sweep test: PtDDArc gives
 // the radius (p at the centre), p's ring distance (in the sweep) or the nearer end's distance,
 // each worked out here as it works it out.
 bool PlainlyOffArc(const CZandroDPt& p, const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r)
 {
-    constexpr double kOver = 10.0 + kEps;
+    constexpr double kOver = 10.0 + kZandroEps;
     return r > kOver && std::fabs(p.DDist(c) - r) > kOver && p.DDist(s) > kOver && p.DDist(e) > kOver;
 }
 }  // namespace
@@ -1064,8 +1063,8 @@ void CZandroEdge::ChkNodeIntersect(int& count, CZandroNode* n, CZandroNode* foun
     const CZandroDPt p = n->GetPt(), s = m_pStart->GetPt(), e = m_pEnd->GetPt();
     CZandroDPt c;
     if (m_bArc ? PlainlyOffArc(p, s, GetCenterPt(), e, GetRadius()) ||
-                PtDDArc(p, s, GetCenterPt(), e, GetRadius(), m_bCW, c) > 10.0 + kEps
-               : PtDDSeg(p, s, e, c) > 10.0 + kEps)
+                PtDDArc(p, s, GetCenterPt(), e, GetRadius(), m_bCW, c) > 10.0 + kZandroEps
+               : PtDDSeg(p, s, e, c) > 10.0 + kZandroEps)
         return;
     int filled = 0;
     bool there = false;
@@ -1361,7 +1360,7 @@ bool ArcsApart(const CZandroEdge& a, const CZandroEdge& b)
     if (!(std::fabs(ca.x) <= kMax && std::fabs(ca.y) <= kMax && std::fabs(cb.x) <= kMax && std::fabs(cb.y) <= kMax &&
           a.GetRadius() <= 1e7 && b.GetRadius() <= 1e7))
         return false;
-    if (std::fabs(ca.x - cb.x) <= kEps && std::fabs(ca.y - cb.y) <= kEps && OnOneCircleApart(a, b))
+    if (std::fabs(ca.x - cb.x) <= kZandroEps && std::fabs(ca.y - cb.y) <= kZandroEps && OnOneCircleApart(a, b))
         return true;
     ArcSector ka, kb;
     return SectorOf(a, ka) && SectorOf(b, kb) && SectorsApart(ka, kb);
@@ -1738,7 +1737,7 @@ CZandroNode* ArcsAtNode(const CZandroEdge& a, const CZandroEdge& b, const OneNod
 {
     CZandroNode *const s = one.s, *const af = one.af, *const bf = one.bf;
     const CZandroDPt &ca = a.GetCenterPt(), &cb = b.GetCenterPt();
-    const bool oneCircle = std::fabs(ca.x - cb.x) <= kEps && std::fabs(ca.y - cb.y) <= kEps;
+    const bool oneCircle = std::fabs(ca.x - cb.x) <= kZandroEps && std::fabs(ca.y - cb.y) <= kZandroEps;
     CZandroNode* const n = oneCircle ? ArcsOnOneCircle(a, b, s, af, bf) : ArcsCrossingAtNode(a, b, s, af, bf);
     if (!n)
         return nullptr;
@@ -1862,7 +1861,7 @@ int CZandroEdge::IntersectMeetingOrShared(CZandroEdge& F, CZandroNodeTree* nodes
         return 0;
     CZandroDPt q1, q2;
     const double d = DDist(F, q1, q2);
-    if (d >= 10.0 - kEps)
+    if (d >= 10.0 - kZandroEps)
         return 0;
     found[0] = GetNode(q1.MidPt(q2), m_pStart, m_pEnd, F.m_pStart, F.m_pEnd, nodes);
     return found[0] ? 1 : 0;
@@ -1915,7 +1914,7 @@ void CZandroEdge::IfVDupMark(CZandroNode* n)
                 continue;
             const bool same = b->m_pStart == a->m_pStart && b->m_pEnd == a->m_pEnd;
             const bool rev = b->m_pStart == a->m_pEnd && b->m_pEnd == a->m_pStart;
-            if ((same || rev) && AboutLE(a->MidPt().DDist(b->MidPt()), 10.0)) {
+            if ((same || rev) && ZandroAboutLE(a->MidPt().DDist(b->MidPt()), 10.0)) {
                 a->m_nRegion = 0;
                 a->m_bCW = true;
             }

@@ -19,7 +19,6 @@
 ZANDRO_POOL_DEFINE(CZandroEdgeTree, 2000)
 
 namespace {
-constexpr double kEps = kZandroEps;
 using LN = CZandroEdgeTree::LN;
 
 // Frees an edge that leaves the graph entirely (rings detached, no node deleted).

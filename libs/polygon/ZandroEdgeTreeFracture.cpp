@@ -17,10 +17,8 @@
 #include "libs/polygon/ZandroThreads.h"
 
 namespace {
-constexpr double kEps = kZandroEps;
 using LN = CZandroEdgeTree::LN;
 
-bool AboutLE(double a, double b) { return a <= b + kEps; }
 }  // namespace
 
 bool CZandroEdgeTree::CollapseTriangle(CZandroNode* nodes[3])
@@ -30,15 +28,16 @@ bool CZandroEdgeTree::CollapseTriangle(CZandroNode* nodes[3])
     const CZandroDPt p0 = nodes[0]->GetPt(), p1 = nodes[1]->GetPt(), p2 = nodes[2]->GetPt();
     const CZandroDPt c((p0.x + p1.x + p2.x) / 3.0, (p0.y + p1.y + p2.y) / 3.0);
     const double d0 = p0.DDistSq(c), d1 = p1.DDistSq(c), d2 = p2.DDistSq(c);
-    if (AboutLE(d0, 400.0) && AboutLE(d1, 400.0) && AboutLE(d2, 400.0)) {
-        const int close = (AboutLE(d0, 100.0) ? 1 : 0) + (AboutLE(d1, 100.0) ? 1 : 0) + (AboutLE(d2, 100.0) ? 1 : 0);
+    if (ZandroAboutLE(d0, 400.0) && ZandroAboutLE(d1, 400.0) && ZandroAboutLE(d2, 400.0)) {
+        const int close = (ZandroAboutLE(d0, 100.0) ? 1 : 0) + (ZandroAboutLE(d1, 100.0) ? 1 : 0) +
+            (ZandroAboutLE(d2, 100.0) ? 1 : 0);
         if (close >= 2)
             return true;
     }
     const double d01 = p0.DDistSq(p1), d02 = p0.DDistSq(p2), d12 = p1.DDistSq(p2);
-    if (!AboutLE(d01, 400.0)) {
-        if (!AboutLE(d02, 400.0)) {
-            if (!AboutLE(d12, 400.0))
+    if (!ZandroAboutLE(d01, 400.0)) {
+        if (!ZandroAboutLE(d02, 400.0)) {
+            if (!ZandroAboutLE(d12, 400.0))
                 return false;
             CZandroNode* n2 = nodes[2];
             CZandroNode* n1 = nodes[1];
@@ -620,7 +619,7 @@ bool CZandroEdgeTree::Fix0ToN(const CZandroPt& p)
     }
     if (total % 2 != 0)
         return false;
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.d < b.d - kEps; });
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.d < b.d - kZandroEps; });
     long long run = 0;
     size_t k = 0;
     bool reached = false;
@@ -877,7 +876,7 @@ void CZandroEdgeTree::MergeNodes()
 
 bool CZandroEdgeTree::AddRoundEdgesWithIntersect(const CZandroDPt& c, double r, bool clockwise)
 {
-    if (!(r > kEps) || !std::isfinite(r))
+    if (!(r > kZandroEps) || !std::isfinite(r))
         return false;
     CZandroNodeTree* tree = GetRoot()->m_pNodeTree;
     if (!tree)

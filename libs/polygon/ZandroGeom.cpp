@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr double kEps = kZandroEps;
-
 // The double and the integer forms share their algorithms; these helpers hold the
 // differences: coincidence (1e-12 or 2 units), output rounding and segment boxes.
 inline CZandroDPt D(const CZandroDPt& p) { return p; }
@@ -24,7 +22,7 @@ CZandroDPt R(const CZandroDPt& v)
 
 inline bool Coin(const CZandroDPt& a, const CZandroDPt& b)
 {
-    return std::fabs(a.x - b.x) <= kEps && std::fabs(a.y - b.y) <= kEps;
+    return std::fabs(a.x - b.x) <= kZandroEps && std::fabs(a.y - b.y) <= kZandroEps;
 }
 inline bool Coin(const CZandroPt& a, const CZandroPt& b) { return a == b; }
 // Whether a (double) crossing lies on the segment a-b by its box: the segment's box widened by 1
@@ -78,15 +76,15 @@ bool PtOnSegT(const P& a, const P& b, const P& p)
         const CZandroPt on(CZandroDPt(A.x + t * (B.x - A.x), A.y + t * (B.y - A.y)));
         return on == p;
     } else {
-        if (std::fabs(B.y - A.y) <= kEps)
-            return std::fabs(Q.y - A.y) <= kEps && Q.x >= std::min(A.x, B.x) && Q.x <= std::max(A.x, B.x);
-        if (std::fabs(B.x - A.x) > kEps) {
+        if (std::fabs(B.y - A.y) <= kZandroEps)
+            return std::fabs(Q.y - A.y) <= kZandroEps && Q.x >= std::min(A.x, B.x) && Q.x <= std::max(A.x, B.x);
+        if (std::fabs(B.x - A.x) > kZandroEps) {
             const double t = (Q.y - A.y) / (B.y - A.y);
             if (t < 0.0 || t > 1.0)
                 return false;
-            return std::fabs(A.x + t * (B.x - A.x) - Q.x) <= kEps;
+            return std::fabs(A.x + t * (B.x - A.x) - Q.x) <= kZandroEps;
         }
-        return std::fabs(A.x - Q.x) <= kEps && Q.y >= std::min(A.y, B.y) && Q.y <= std::max(A.y, B.y);
+        return std::fabs(A.x - Q.x) <= kZandroEps && Q.y >= std::min(A.y, B.y) && Q.y <= std::max(A.y, B.y);
     }
 }
 
@@ -96,12 +94,12 @@ int LineXLineT(const P& a1, const P& a2, const P& b1, const P& b2, P& p1, P& p2)
     const CZandroDPt A1 = D(a1), A2 = D(a2), B1 = D(b1), B2 = D(b2);
     const CZandroDPt d1 = A2 - A1, d2 = B2 - B1;
     const double den = d1.x * d2.y - d1.y * d2.x;
-    if (std::fabs(den) > kEps) {
+    if (std::fabs(den) > kZandroEps) {
         const double s = ((B1.x - A1.x) * d1.y - (B1.y - A1.y) * d1.x) / den;
         const CZandroDPt X(B1.x + s * d2.x, B1.y + s * d2.y);
         bool fromY;
         if constexpr (IsInt<P>())
-            fromY = std::fabs(d1.x) <= kEps;
+            fromY = std::fabs(d1.x) <= kZandroEps;
         else
             fromY = std::fabs(d1.y) > std::fabs(d1.x);
         const double t = fromY ? (X.y - A1.y) / d1.y : (X.x - A1.x) / d1.x;
@@ -175,11 +173,11 @@ int LineXSegT(const P& a1, const P& a2, const P& b1, const P& b2, P& p1, P& p2)
     const CZandroDPt A1 = D(a1), A2 = D(a2), B1 = D(b1), B2 = D(b2);
     const CZandroDPt d1 = A2 - A1, d2 = B2 - B1;
     const double den = d1.x * d2.y - d1.y * d2.x;
-    if (std::fabs(den) <= kEps) {
+    if (std::fabs(den) <= kZandroEps) {
         // Parallel: the segment lies on the line or misses it.
         CZandroDPt foot;
         const double h = LineDDPt(B1, A1, A2, foot);
-        if (h <= (IsInt<P>() ? 2.0 : kEps)) {
+        if (h <= (IsInt<P>() ? 2.0 : kZandroEps)) {
             p1 = b1;
             p2 = b2;
             return 3;
@@ -213,7 +211,7 @@ int LineXCircT(const P& a, const P& b, const P& c, double r, P& p1, P& p2)
         return 0;
     const double kk = r * r - h * h;
     const double k = kk > 0.0 ? std::sqrt(kk) : 0.0;
-    if (std::fabs(std::fabs(h) - r) <= kEps || k <= kEps) {
+    if (std::fabs(std::fabs(h) - r) <= kZandroEps || k <= kZandroEps) {
         Out(p1, CZandroDPt(A.x + m * u.x, A.y + m * u.y));
         return 1;
     }
@@ -428,17 +426,17 @@ double LineDDPtT(const P& p, const P& a, const P& b, P& foot)
 {
     const CZandroDPt Pp = D(p), A = D(a), B = D(b);
     const CZandroDPt d = B - A;
-    if (std::fabs(d.x) <= kEps) {
+    if (std::fabs(d.x) <= kZandroEps) {
         Out(foot, CZandroDPt(A.x, Pp.y));
         return std::fabs(Pp.x - A.x);
     }
-    if (std::fabs(d.y) <= kEps) {
+    if (std::fabs(d.y) <= kZandroEps) {
         Out(foot, CZandroDPt(Pp.x, A.y));
         return std::fabs(Pp.y - A.y);
     }
     const double dd = d.DDistSq();
     CZandroDPt f = A;
-    if (dd > kEps) {
+    if (dd > kZandroEps) {
         const double t = ((Pp.x - A.x) * d.x + (Pp.y - A.y) * d.y) / dd;
         f = CZandroDPt(A.x + t * d.x, A.y + t * d.y);
     }
@@ -453,7 +451,7 @@ double PtDDSegT(const P& p, const P& a, const P& b, P& closest)
     const CZandroDPt Pp = D(p), A = D(a), B = D(b);
     const CZandroDPt d = B - A;
     CZandroDPt c;
-    if (std::fabs(d.x) <= kEps) {
+    if (std::fabs(d.x) <= kZandroEps) {
         const CZandroDPt& lo = A.y <= B.y ? A : B;
         const CZandroDPt& hi = A.y <= B.y ? B : A;
         if (Pp.y < lo.y)
@@ -462,7 +460,7 @@ double PtDDSegT(const P& p, const P& a, const P& b, P& closest)
             c = hi;
         else
             c = CZandroDPt(A.x, Pp.y);
-    } else if (std::fabs(d.y) <= kEps) {
+    } else if (std::fabs(d.y) <= kZandroEps) {
         const CZandroDPt& lo = A.x <= B.x ? A : B;
         const CZandroDPt& hi = A.x <= B.x ? B : A;
         if (Pp.x < lo.x)
@@ -496,7 +494,7 @@ double PtDDArcT(const P& p, const P& s, const P& c, const P& e, double r, bool c
     }
     if (InArc(Pp, s, c, e, cw)) {
         const double d = Pp.DDist(C);
-        if (std::fabs(d - r) <= kEps) {
+        if (std::fabs(d - r) <= kZandroEps) {
             closest = p;
             return 0.0;
         }
@@ -800,7 +798,7 @@ bool PtOnSeg(const CZandroDPt& a, const CZandroDPt& b, const CZandroDPt& p) { re
 
 bool PtOnArc(const CZandroDPt& s, const CZandroDPt& c, const CZandroDPt& e, double r, bool cw, const CZandroDPt& p)
 {
-    return std::fabs(p.DDist(c) - r) <= kEps && p.InSweep(c, s, e, cw, false);
+    return std::fabs(p.DDist(c) - r) <= kZandroEps && p.InSweep(c, s, e, cw, false);
 }
 
 int LineXLine(const CZandroDPt& a1, const CZandroDPt& a2, const CZandroDPt& b1, const CZandroDPt& b2, CZandroDPt& p1,
@@ -980,7 +978,7 @@ bool PtOnSeg(const CZandroPt& a, const CZandroPt& b, const CZandroPt& p) { retur
 
 bool PtOnArc(const CZandroPt& s, const CZandroPt& c, const CZandroPt& e, double r, bool cw, const CZandroPt& p)
 {
-    return std::fabs(p.DDist(c) - r) <= kEps && p.InSweep(c, s, e, cw, false);
+    return std::fabs(p.DDist(c) - r) <= kZandroEps && p.InSweep(c, s, e, cw, false);
 }
 
 int LineXLine(const CZandroPt& a1, const CZandroPt& a2, const CZandroPt& b1, const CZandroPt& b2, CZandroPt& p1,

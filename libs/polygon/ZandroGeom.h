@@ -8,6 +8,11 @@
 #include "libs/polygon/ZandroList.h"
 #include "libs/polygon/ZandroPt.h"
 
+#include <cfloat>
+
+// A distance no measured one reaches: nothing found yet.
+inline constexpr double kZandroNoDist = DBL_MAX;
+
 // ---- double precision ----
 // Side(const CZandroDPt&, const CZandroDPt&) is inline in ZandroPt.h.
 ZANDRO_API CZandroDPt SegMidPt(const CZandroDPt& a, const CZandroDPt& b);

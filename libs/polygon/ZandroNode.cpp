@@ -15,7 +15,6 @@ ZANDRO_POOL_DEFINE(CZandroNode, 10000)
 static_assert(alignof(CZandroNodeLeaf) >= 16);
 
 namespace {
-constexpr double kEps = kZandroEps;
 using LN = CZandroNode::LN;
 using EList = TZandroList<CZandroEdge*>;
 
@@ -201,7 +200,10 @@ void CZandroNode::DeleteEdges()
     }
 }
 
-bool CZandroNode::IsAt(const CZandroDPt& p) const { return std::fabs(x - p.x) <= kEps && std::fabs(y - p.y) <= kEps; }
+bool CZandroNode::IsAt(const CZandroDPt& p) const
+{
+    return std::fabs(x - p.x) <= kZandroEps && std::fabs(y - p.y) <= kZandroEps;
+}
 bool CZandroNode::IsAtTol(const CZandroDPt& p) const
 {
     return std::fabs(x - p.x) <= 10.0 && std::fabs(y - p.y) <= 10.0;
@@ -693,7 +695,7 @@ CZandroNode* CZandroNode::LeftMost(CZandroNode* other)
 {
     if (!other)
         return this;
-    if (std::fabs(x - other->x) <= kEps) {
+    if (std::fabs(x - other->x) <= kZandroEps) {
         if (y < other->y)
             return this;
         return other;
@@ -1196,7 +1198,7 @@ void CZandroNode::OrderRing(EList& list)
 LN* CZandroNode::Get180Edge() const
 {
     for (LN* ln = m_Edges.GetStart(); ln; ln = m_Edges.GetNext(ln))
-        if (std::fabs(ln->Obj()->Angle(this) - 180.0) <= kEps)
+        if (std::fabs(ln->Obj()->Angle(this) - 180.0) <= kZandroEps)
             return ln;
     return nullptr;
 }

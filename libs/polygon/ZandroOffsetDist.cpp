@@ -12,7 +12,6 @@
 #include "libs/polygon/ZandroThreads.h"
 
 namespace {
-constexpr double kNoDist = DBL_MAX;
 
 // Pieces shorter than this (twice the graph's node tolerance) are left to the graph, which
 // would snap their ends together.
@@ -489,7 +488,7 @@ double CZandroPEdge::DDistWOInt(const CZandroPEdge* o, CZandroPt& onThis, CZandr
 double CZandroPEdge::DDist(const CZandroPEdge* o, CZandroPt& onThis, CZandroPt& onOther) const
 {
     if (!o)
-        return kNoDist;
+        return kZandroNoDist;
     CZandroRect a = m_Box;
     if (a.Relation(o->m_Box) != Zandro_APART) {
         CZandroPt p1, p2;
@@ -503,7 +502,7 @@ double CZandroPEdge::DDist(const CZandroPEdge* o, CZandroPt& onThis, CZandroPt& 
 
 double CZandroPEdge::DDist(const CZandroPEdgeList* c, CZandroPt& onThis, CZandroPt& onOther) const
 {
-    double best = kNoDist;
+    double best = kZandroNoDist;
     if (!c)
         return best;
     for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
@@ -531,7 +530,7 @@ double CZandroPEdge::DDist(const CZandroPEdgeList* c, CZandroPt& onThis, CZandro
 
 double CZandroPEdgeList::ClosestEdge(const CZandroPt& p, CZandroPEdge*& edge) const
 {
-    double best = kNoDist;
+    double best = kZandroNoDist;
     for (LN* n = GetStart(); n; n = GetNext(n)) {
         CZandroPt q;
         const double d = n->Obj()->DDist(p, q);
@@ -547,7 +546,7 @@ double CZandroPEdgeList::ClosestEdge(const CZandroPt& p, CZandroPEdge*& edge) co
 
 double CZandroPEdgeList::ClosestVtx(const CZandroPt& p, CZandroPt& out) const
 {
-    double best = kNoDist;
+    double best = kZandroNoDist;
     for (LN* n = GetStart(); n; n = GetNext(n)) {
         const CZandroPt& v = n->Obj()->GetStart();
         const double d = p.DDist(v);
@@ -561,7 +560,7 @@ double CZandroPEdgeList::ClosestVtx(const CZandroPt& p, CZandroPt& out) const
 
 double CZandroPEdgeList::DDist(const CZandroPt& p, CZandroPt& out) const
 {
-    double best = kNoDist;
+    double best = kZandroNoDist;
     for (LN* n = GetStart(); n; n = GetNext(n)) {
         const CZandroPEdge* e = n->Obj();
         if (!e->BBox().In(p) && e->BBox().DDist(p) >= best)
@@ -582,7 +581,7 @@ double CZandroPEdgeList::DDist(const CZandroPt& p, CZandroPt& out) const
 
 double CZandroPEdgeList::DDist(const CZandroPt& a, const CZandroPt& b, CZandroPt& onContour, CZandroPt& onLine) const
 {
-    double best = kNoDist;
+    double best = kZandroNoDist;
     for (LN* n = GetStart(); n; n = GetNext(n)) {
         CZandroPt p, q;
         const double d = n->Obj()->DDist(a, b, p, q);
@@ -601,7 +600,7 @@ double CZandroPEdgeList::DDist(const CZandroPt& a, const CZandroPt& b, CZandroPt
 
 double CZandroPEdgeList::DDist(const CZandroPEdgeList* o, CZandroPt& onThis, CZandroPt& onOther) const
 {
-    double best = kNoDist;
+    double best = kZandroNoDist;
     if (!o)
         return best;
     for (LN* n = GetStart(); n; n = GetNext(n)) {

@@ -354,20 +354,20 @@ bool CZandroPEdgeList::ReplaceShortSegs(LN* first, LN* stop) const
 }
 
 namespace {
-using LN = CZandroPEdgeList::LN;
+using PLN = CZandroPEdgeList::LN;
 
 // MergeColinearEdges but for the box, which the callers set.
 bool MergeNeighbours(CZandroPEdgeList& l, int t)
 {
     bool changed = false;
     if (l.NumEdges() >= 3) {
-        LN* p = l.GetFirst();
+        PLN* p = l.GetFirst();
         // The squared radius of the arc a line-arc join was last tested against: the arc's join
         // with the edge after it is tested next. Dropped at every change of the contour.
         const CZandroPEdge* r2Arc = nullptr;
         double r2 = 0.0;
         while (p && l.NumEdges() >= 3) {
-            LN* q = l.GetNext(p);
+            PLN* q = l.GetNext(p);
             if (!q)
                 break;
             const CZandroPEdge* a = p->Obj();
@@ -417,12 +417,12 @@ bool MergeNeighbours(CZandroPEdgeList& l, int t)
     bool circle = l.IsCircle(t);
     changed = changed || circle;
     if (!circle && l.NumEdges() >= 3) {
-        for (LN* first = l.GetFirst(); first;) {
+        for (PLN* first = l.GetFirst(); first;) {
             if (!ShortLine(*first->Obj())) {
                 first = l.GetNext(first);
                 continue;
             }
-            LN* stop = l.GetNext(first);
+            PLN* stop = l.GetNext(first);
             while (stop && ShortLine(*stop->Obj()))
                 stop = l.GetNext(stop);
             if (!stop)

@@ -15,7 +15,6 @@
 #include "libs/polygon/ZandroThreads.h"
 
 namespace {
-constexpr double kNoDist = DBL_MAX;
 
 int GrowBy(int d) { return (int)std::min<long long>(std::llabs((long long)d) + 200, INT_MAX / 4); }
 }  // namespace
@@ -663,7 +662,7 @@ int CZandroPolyList::Clamp(double d)
 double CZandroPolyList::ClosestEdge(const CZandroPt& p, CZandroPEdge*& edge) const
 {
     edge = nullptr;
-    double best = kNoDist;
+    double best = kZandroNoDist;
     for (PN* n = GetFirst(); n; n = GetNext(n)) {
         CZandroPEdge* e = nullptr;
         const double d = n->Obj()->ClosestEdge(p, e);
@@ -680,7 +679,7 @@ double CZandroPolyList::ClosestEdge(const CZandroPt& p, CZandroPEdge*& edge) con
 CZandroPt CZandroPolyList::ClosestPt(const CZandroPt& p) const
 {
     CZandroPt best = p;
-    double bestD = kNoDist;
+    double bestD = kZandroNoDist;
     for (PN* n = GetFirst(); n; n = GetNext(n)) {
         CZandroPt q;
         const double d = n->Obj()->DDist(p, q);
@@ -696,7 +695,7 @@ CZandroPt CZandroPolyList::ClosestPt(const CZandroPt& p) const
 
 double CZandroPolyList::DDist(const CZandroPt& p, CZandroPt& out, CZandroPoly** poly) const
 {
-    double best = kNoDist;
+    double best = kZandroNoDist;
     for (PN* n = GetFirst(); n; n = GetNext(n)) {
         CZandroPt q;
         const double d = n->Obj()->DDist(p, q);
@@ -725,9 +724,9 @@ double CZandroPolyList::DDist(const CZandroPolyList& o, CZandroPt& onThis, CZand
 double CZandroPolyList::DDist(const CZandroPolyList& o, CZandroPoly** pThis, CZandroPt& onThis, CZandroPoly** pOther,
                               CZandroPt& onOther) const
 {
-    double best = kNoDist;
+    double best = kZandroNoDist;
     for (PN* qn = o.GetFirst(); qn; qn = o.GetNext(qn)) {
-        double inner = kNoDist;
+        double inner = kZandroNoDist;
         CZandroPoly* ip = nullptr;
         CZandroPt ipp, iqq;
         for (PN* pn = GetFirst(); pn; pn = GetNext(pn)) {
@@ -764,7 +763,7 @@ double CZandroPolyList::DDist(const CZandroPolyList& o, CZandroPoly** pThis, CZa
 
 double CZandroPolyList::DDist(const CZandroPoly& q, CZandroPt& onThis, CZandroPt& onQ, CZandroPoly** pThis) const
 {
-    double best = kNoDist;
+    double best = kZandroNoDist;
     for (PN* n = GetFirst(); n; n = GetNext(n)) {
         CZandroPt a, b;
         const double d = n->Obj()->DDist(q, a, b);
@@ -859,7 +858,7 @@ void CZandroPolyList::MergeColinearEdges(int tol)
 double CZandroPolyList::DDistEdge2Edge(const CZandroPolyList& o, CZandroPoly** pThis, CZandroPt& onThis,
                                        CZandroPoly** pOther, CZandroPt& onOther) const
 {
-    double best = kNoDist;
+    double best = kZandroNoDist;
     for (PN* qn = o.GetFirst(); qn; qn = o.GetNext(qn))
         for (PN* pn = GetFirst(); pn; pn = GetNext(pn)) {
             CZandroPt p, q;
@@ -882,7 +881,7 @@ double CZandroPolyList::DDistEdge2Edge(const CZandroPolyList& o, CZandroPoly** p
 double CZandroPolyList::DDistEdge2Edge(const CZandroPoly& q, CZandroPt& onQ, CZandroPoly** pThis,
                                        CZandroPt& onThis) const
 {
-    double best = kNoDist;
+    double best = kZandroNoDist;
     for (PN* pn = GetFirst(); pn; pn = GetNext(pn)) {
         CZandroPt a, b;
         const double d = pn->Obj()->DDistEdge2Edge(q, a, b);

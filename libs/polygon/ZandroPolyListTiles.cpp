@@ -36,7 +36,7 @@ namespace {
 // Below this many edges one graph is as fast.
 constexpr long long kTileMinEdges = 20000;
 // Lone outlines are looked for in a list shorter than kTileMinEdges from this many polygons on.
-constexpr std::size_t kLoneFrom = 64;
+constexpr std::size_t kTileLoneFrom = 64;
 // Edges a tile is made for.
 constexpr long long kTileEdges = 8000;
 // Room beyond the reach of other tiles' polygons for the graph's snapping of nearby points.
@@ -57,17 +57,17 @@ long long EdgesOf(const CZandroPoly* p)
 }
 
 // Where one graph meets a loop: its left-most edge end, lowest first.
-struct LeftKey {
+struct OutlineKey {
     int x = 0, y = 0;
-    bool operator<(const LeftKey& o) const { return x != o.x ? x < o.x : y < o.y; }
+    bool operator<(const OutlineKey& o) const { return x != o.x ? x < o.x : y < o.y; }
 };
 
-LeftKey KeyOf(const CZandroPEdgeList* c)
+OutlineKey KeyOf(const CZandroPEdgeList* c)
 {
-    LeftKey k{INT_MAX, INT_MAX};
+    OutlineKey k{INT_MAX, INT_MAX};
     for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
         const CZandroRect& b = n->Obj()->BBox();
-        const LeftKey e{b.minX, b.minY};
+        const OutlineKey e{b.minX, b.minY};
         if (e < k)
             k = e;
     }
@@ -240,12 +240,12 @@ void SortVoids(CZandroPoly* p)
     auto& voids = p->GetVoids();
     if (voids.GetCount() < 2)
         return;
-    std::vector<std::pair<LeftKey, CZandroPEdgeList*>> keyed;
+    std::vector<std::pair<OutlineKey, CZandroPEdgeList*>> keyed;
     std::vector<TZandroNode<CZandroPEdgeList*>*> nodes;
     keyed.reserve((std::size_t)voids.GetCount());
     nodes.reserve((std::size_t)voids.GetCount());
     for (auto* v = voids.GetStart(); v; v = voids.GetNext(v)) {
-        keyed.emplace_back(LeftKey{}, v->Obj());
+        keyed.emplace_back(OutlineKey{}, v->Obj());
         nodes.push_back(v);
     }
     // Each void's key by itself, in runs on the step threads (a polygon of a whole layer may
@@ -265,18 +265,18 @@ void SortVoids(CZandroPoly* p)
 }
 
 // Polygons of the union with the place one graph would give them.
-struct Keyed {
-    LeftKey key;
+struct KeyedPoly {
+    OutlineKey key;
     std::unique_ptr<CZandroPoly> poly;
 };
-using KeyedList = std::vector<Keyed>;
+using KeyedList = std::vector<KeyedPoly>;
 
 // The polygons in the order one graph would give them (by key, ties as listed).
 std::unique_ptr<CZandroPolyList> InKeyOrder(KeyedList& keyed)
 {
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const KeyedPoly& a, const KeyedPoly& b) { return a.key < b.key; });
     auto result = std::make_unique<CZandroPolyList>();
-    for (Keyed& k : keyed)
+    for (KeyedPoly& k : keyed)
         result->Add(k.poly.release());
     return result;
 }
@@ -285,7 +285,7 @@ void Take(CZandroPolyList& from, KeyedList& out)
 {
     while (CZandroPoly* p = from.Pop()) {
         std::unique_ptr<CZandroPoly> owned(p);
-        const LeftKey k = p->IsDegenerate() ? LeftKey{} : KeyOf(p->GetOutline());
+        const OutlineKey k = p->IsDegenerate() ? OutlineKey{} : KeyOf(p->GetOutline());
         out.push_back({k, std::move(owned)});
     }
 }
@@ -362,7 +362,7 @@ Circle CircleOf(const CZandroPoly* p)
 }
 
 // Whether two polygons' circles come within the room of two boxes of each other.
-bool Near(const Circle& a, const Circle& b)
+bool CirclesNear(const Circle& a, const Circle& b)
 {
     const double dx = a.x - b.x, dy = a.y - b.y, reach = a.r + b.r + 2.0 * kTileSlack;
     return dx * dx + dy * dy <= reach * reach;
@@ -481,7 +481,7 @@ public:
             });
         }
         auto meet = [&](std::size_t i, std::size_t j) {
-            return Overlap(box[i], box[j]) && (!byCircles || Near(circle[i], circle[j]));
+            return Overlap(box[i], box[j]) && (!byCircles || CirclesNear(circle[i], circle[j]));
         };
         constexpr std::size_t kCrowd = 32;
         const std::vector<Entry>& entries = m_Entries;
@@ -712,7 +712,7 @@ public:
             for (Block& k : l.blocks) {
                 bad = bad || k.bad;
                 for (auto& p : k.done) {
-                    const LeftKey key = p->IsDegenerate() ? LeftKey{} : KeyOf(p->GetOutline());
+                    const OutlineKey key = p->IsDegenerate() ? OutlineKey{} : KeyOf(p->GetOutline());
                     finals.push_back({key, std::move(p)});
                 }
                 for (auto& v : k.voids)
@@ -1383,14 +1383,14 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
         for (CZandroPoly*& p : tile[i].done) {
             std::unique_ptr<CZandroPoly> owned(p);
             p = nullptr;
-            const LeftKey k = owned->IsDegenerate() ? LeftKey{} : KeyOf(owned->GetOutline());
+            const OutlineKey k = owned->IsDegenerate() ? OutlineKey{} : KeyOf(owned->GetOutline());
             doneOf[i].push_back({k, std::move(owned)});
         }
     });
     for (KeyedList& d : doneOf)
-        for (Keyed& k : d)
+        for (KeyedPoly& k : d)
             mine.push_back(std::move(k));
-    for (Keyed& k : mine)
+    for (KeyedPoly& k : mine)
         out.push_back(std::move(k));
     malformed = malformed || bad;
     return true;
@@ -1488,7 +1488,7 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
     }
     // A short list is one graph, but for its lone plain outlines when it has enough polygons.
     const bool oneGraph = edges < kTileMinEdges;
-    if (oneGraph && (all.size() < kLoneFrom || CZandroGraphLoneOutlines::Active()))
+    if (oneGraph && (all.size() < kTileLoneFrom || CZandroGraphLoneOutlines::Active()))
         return nullptr;
 
     // Small groups packed into units of about a tile's edges, near ones together; a group of
@@ -1510,7 +1510,7 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
             return nullptr;
         // A lone plain outline needs no graph; the rest keep their groups.
         if (!CZandroGraphLoneOutlines::Active()) {
-            std::vector<Keyed> lones(groups.size());
+            std::vector<KeyedPoly> lones(groups.size());
             ZandroParallelFor((groups.size() + kLoneChunk - 1) / kLoneChunk, [&](std::size_t c) {
                 for (std::size_t i = c * kLoneChunk; i < std::min(groups.size(), (c + 1) * kLoneChunk); ++i)
                     if (groups[i].size() == 1)
@@ -1632,7 +1632,7 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
     bool malformed = false;
     for (Unit& u : units) {
         malformed = malformed || u.malformed;
-        for (Keyed& k : u.out)
+        for (KeyedPoly& k : u.out)
             all_out.push_back(std::move(k));
     }
     std::unique_ptr<CZandroPolyList> result = InKeyOrder(all_out);

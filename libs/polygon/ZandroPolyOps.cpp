@@ -11,9 +11,7 @@
 #include "libs/polygon/ZandroNodeTree.h"
 #include "libs/polygon/ZandroPoly.h"
 
-namespace {
-constexpr double kNoDist = DBL_MAX;
-}
+namespace {}
 
 void CZandroPoly::ClearVoidSelected()
 {
@@ -320,17 +318,17 @@ void CZandroPoly::Mirror(bool inXAxis)
 
 double CZandroPoly::ClosestEdge(const CZandroPt& p, CZandroPEdge*& edge) const
 {
-    return m_pOutline ? m_pOutline->ClosestEdge(p, edge) : kNoDist;
+    return m_pOutline ? m_pOutline->ClosestEdge(p, edge) : kZandroNoDist;
 }
 
 double CZandroPoly::ClosestExteriorVtx(const CZandroPt& p, CZandroPt& out) const
 {
-    return m_pOutline ? m_pOutline->ClosestVtx(p, out) : kNoDist;
+    return m_pOutline ? m_pOutline->ClosestVtx(p, out) : kZandroNoDist;
 }
 
 double CZandroPoly::ClosestExteriorVtx(const CZandroPoly& o, CZandroPt& onThis, CZandroPt& onOther) const
 {
-    double best = kNoDist;
+    double best = kZandroNoDist;
     if (!m_pOutline || !o.m_pOutline)
         return best;
     bool have = false;
@@ -356,7 +354,7 @@ double CZandroPoly::ClosestExteriorVtx(const CZandroPoly& o, CZandroPt& onThis, 
 double CZandroPoly::DDist(const CZandroPt& p, CZandroPt& out) const
 {
     if (!m_pOutline || m_pOutline->IsEmpty())
-        return kNoDist;
+        return kZandroNoDist;
     CZandroPt q;
     double d = m_pOutline->DDist(p, q);
     if (d <= 10.0) {
@@ -389,7 +387,7 @@ double CZandroPoly::DDist(const CZandroPt& p, CZandroPt& out) const
 
 double CZandroPoly::DDist(const CZandroPt& a, const CZandroPt& b, CZandroPt& onOutline, CZandroPt& onLine) const
 {
-    return m_pOutline ? m_pOutline->DDist(a, b, onOutline, onLine) : kNoDist;
+    return m_pOutline ? m_pOutline->DDist(a, b, onOutline, onLine) : kZandroNoDist;
 }
 
 double CZandroPoly::DDist2ContainedPoly(const CZandroPoly& o, CZandroPt& onThis, CZandroPt& onOther) const
@@ -434,7 +432,7 @@ double CZandroPoly::DDist2ContainedPoly(const CZandroPoly& o, CZandroPt& onThis,
 double CZandroPoly::DDist(const CZandroPoly& o, CZandroPt& onThis, CZandroPt& onOther) const
 {
     if (!m_pOutline || !o.m_pOutline || m_pOutline->IsEmpty() || o.m_pOutline->IsEmpty())
-        return kNoDist;
+        return kZandroNoDist;
     CZandroRect mine = m_pOutline->BBox();
     const Zandro_RELATION rel = mine.Relation(o.m_pOutline->BBox());
     if (rel == Zandro_WITHIN)
@@ -447,7 +445,7 @@ double CZandroPoly::DDist(const CZandroPoly& o, CZandroPt& onThis, CZandroPt& on
 double CZandroPoly::DDistEdge2Edge(const CZandroPoly& o, CZandroPt& onOther, CZandroPt& onThis) const
 {
     if (!m_pOutline || !o.m_pOutline)
-        return kNoDist;
+        return kZandroNoDist;
     CZandroPt p, q;
     const double d = m_pOutline->DDist(o.m_pOutline, p, q);
     if (d <= 10.0) {

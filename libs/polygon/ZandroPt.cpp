@@ -331,7 +331,7 @@ void CZandroDPt::Offset(const CZandroDPt& q, CZandroDPt& out1, CZandroDPt& out2,
 namespace {
 // Both ends off the axes in one quadrant about the centre, the second to the left of the first:
 // InSweep then finds every axis point on the same side of both ends and so outside the sweep.
-bool InOneQuadrant(const CZandroPt& vs, const CZandroPt& ve, bool cw)
+bool ArcInOneQuadrant(const CZandroPt& vs, const CZandroPt& ve, bool cw)
 {
     const CZandroPt& a = cw ? ve : vs;
     const CZandroPt& b = cw ? vs : ve;
@@ -371,7 +371,7 @@ void CZandroRect::SetBBox(const CZandroPt& s, const CZandroPt& c, const CZandroP
 {
     SetBBox(s, e);
     const CZandroPt vs = s - c, ve = e - c;
-    if (r != 0 && InOneQuadrant(vs, ve, cw))
+    if (r != 0 && ArcInOneQuadrant(vs, ve, cw))
         return;
     const long long cx = c.x, cy = c.y;
     const int right = (int)Sat(cx + r), left = (int)Sat(cx - r), top = (int)Sat(cy + r), bottom = (int)Sat(cy - r);

@@ -48,6 +48,8 @@ inline int ZTrunc(double v)
 
 inline constexpr double kZandroEps = 1e-12;
 inline constexpr double kZandroPi = 3.14159265358979323846;
+// a <= b within the graph code's tolerance.
+inline bool ZandroAboutLE(double a, double b) { return a <= b + kZandroEps; }
 
 class ZANDRO_API CZandroPt {
     ZANDRO_POOLED(CZandroPt)

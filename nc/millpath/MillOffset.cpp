@@ -14,8 +14,8 @@ using namespace millpath;
 
 namespace {
 
-TPt<int> TurnLeft(const TPt<int>& v) { return TPt<int>(-v.y, v.x); }
-TPt<int> TurnRight(const TPt<int>& v) { return TPt<int>(v.y, -v.x); }
+TPt<int> OffsetTurnLeft(const TPt<int>& v) { return TPt<int>(-v.y, v.x); }
+TPt<int> OffsetTurnRight(const TPt<int>& v) { return TPt<int>(v.y, -v.x); }
 
 // The point d beyond b on the line from a through b.
 bool Beyond(const TPt<int>& a, const TPt<int>& b, int d, TPt<int>& out)
@@ -34,7 +34,7 @@ bool StartForwardPoint(const CMillPath& path, CMPVtx*& first, TPt<int>& forward)
         return false;
     if (first->IsArc()) {
         const TPt<int> v = first->GetCentre() - first->pt;
-        forward = AddSat(first->pt, first->IsClockwise() ? TurnLeft(v) : TurnRight(v));
+        forward = AddSat(first->pt, first->IsClockwise() ? OffsetTurnLeft(v) : OffsetTurnRight(v));
     } else {
         forward = to->pt;
     }
@@ -115,7 +115,7 @@ void CMillPath::AppendOvershoot(int length)
     TPt<int> back = s->pt;
     if (s->IsArc()) {
         const TPt<int> v = s->GetCentre() - e->pt;
-        back = AddSat(e->pt, s->IsClockwise() ? TurnRight(v) : TurnLeft(v));
+        back = AddSat(e->pt, s->IsClockwise() ? OffsetTurnRight(v) : OffsetTurnLeft(v));
     }
     TPt<int> n;
     if (!Beyond(back, e->pt, length, n))

@@ -23,8 +23,8 @@ CSessionCounter& TabUseCounter()
 
 int ToAngle(double degrees) { return TruncToInt(degrees * 1000.0); }
 
-TPt<int> TurnLeft(const TPt<int>& v) { return TPt<int>(-v.y, v.x); }
-TPt<int> TurnRight(const TPt<int>& v) { return TPt<int>(v.y, -v.x); }
+TPt<int> CutTurnLeft(const TPt<int>& v) { return TPt<int>(-v.y, v.x); }
+TPt<int> CutTurnRight(const TPt<int>& v) { return TPt<int>(v.y, -v.x); }
 
 CMPVtx* NewPlunge(const CMPVtx* like, const TPt<int>& p)
 {
@@ -387,7 +387,7 @@ bool CMillPath::AddCrownLegs(int use, const CMillTab& def, int offset)
         TPt<int> d = p->pt;
         if (p->IsArc()) {
             const TPt<int> v = p->GetCentre() - e;
-            d = AddSat(e, p->IsClockwise() ? TurnRight(v) : TurnLeft(v));
+            d = AddSat(e, p->IsClockwise() ? CutTurnRight(v) : CutTurnLeft(v));
         }
         TPt<int> q;
         if (d == e || !ExtendLine(d, e, length, q))
@@ -416,7 +416,7 @@ bool CMillPath::AddCrownLegs(int use, const CMillTab& def, int offset)
     TPt<int> d = n->pt;
     if (pl->IsArc()) {
         const TPt<int> v = pl->GetCentre() - s;
-        d = AddSat(s, pl->IsClockwise() ? TurnLeft(v) : TurnRight(v));
+        d = AddSat(s, pl->IsClockwise() ? CutTurnLeft(v) : CutTurnRight(v));
     }
     TPt<int> q;
     if (d == s || !ExtendLine(d, s, length, q))

@@ -31,7 +31,7 @@ void TabWarning(const char* text)
         ShowMessage(48, "Warning", text);
 }
 
-const CMillTab* Definition(const CLayerTable* design, STRID name)
+const CMillTab* TabDefinition(const CLayerTable* design, STRID name)
 {
     if (!name)
         return nullptr;
@@ -109,7 +109,7 @@ int CMillPath::TabInsertPosition(const CMPVtx* s, const TPt<int>& m) const
 
 bool CMillPath::AddTab(const TPt<int>& p, STRID name, int toolSize)
 {
-    const CMillTab* def = Definition(m_design, name);
+    const CMillTab* def = TabDefinition(m_design, name);
     if (!def)
         return false;
     CMPVtx *s = nullptr, *e = nullptr;
@@ -146,7 +146,7 @@ bool CMillPath::AddTab(const TPt<int>& p, STRID name, int toolSize)
 
 bool CMillPath::AddVariableTab(const TPt<int>& p1, const TPt<int>& p2, STRID name, int toolSize)
 {
-    const CMillTab* def = Definition(m_design, name);
+    const CMillTab* def = TabDefinition(m_design, name);
     if (!def)
         return false;
     CMPVtx *s1 = nullptr, *e1 = nullptr, *s2 = nullptr, *e2 = nullptr;
@@ -182,7 +182,7 @@ bool CMillPath::AddVariableTab(const TPt<int>& p1, const TPt<int>& p2, STRID nam
 
 int CMillPath::RetargetMarkedTabs(STRID name, int toolSize)
 {
-    const CMillTab* target = Definition(m_design, name);
+    const CMillTab* target = TabDefinition(m_design, name);
     int changed = 0;
     for (auto& v : m_vtx) {
         if (!v->IsTab() || !v->mark)
@@ -615,7 +615,7 @@ bool CMillPath::AssignPerforationHole(CDbItem& hole, int margin, int side) const
     TRct<int> r;
     STRID name = 0;
     for (int use = first; use > 0 && GetTabUseRect(use, r, name, margin) > 0; ++use) {
-        const CMillTab* def = Definition(m_design, name);
+        const CMillTab* def = TabDefinition(m_design, name);
         if (!def || def->SizeVariable)
             continue;
         if (!r.Contains(at))
@@ -636,7 +636,7 @@ void CMillPath::RenumberTabUses(std::vector<CDbItem*>& holes, int toolWidth)
     int i = 0;
     while (i < n) {
         CMPVtx* v = m_vtx[i].get();
-        const CMillTab* def = v->tabUse != 0 ? Definition(m_design, v->tabName) : nullptr;
+        const CMillTab* def = v->tabUse != 0 ? TabDefinition(m_design, v->tabName) : nullptr;
         if (!def || !def->IsStitched()) {
             ++i;
             continue;

@@ -13,10 +13,10 @@
 #include "core/Viewport.h"
 #include "layers/LayerTableListener.h"
 #include "model/PolyItem.h"
+#include "support/Units.h"
 
 namespace {
 
-constexpr int kInch = 2540000;
 using ErrorPtrView = std::unique_ptr<CAnalysisError>;
 
 // The view as the analysis sees it: a window, a client size, and a record of what was asked.

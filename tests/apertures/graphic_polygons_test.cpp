@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 
-tagADPRIM* Circle(int d, int x = 0, int y = 0, int exposure = 1)
+tagADPRIM* CircleGraphic(int d, int x = 0, int y = 0, int exposure = 1)
 {
     auto* c = new tagADCIRCLE;
     c->diameter = d;
@@ -91,7 +91,7 @@ TEST(GraphicPolygonsTest, EachPrimitiveGivesItsShape)
         double area;
         CZandroRect box;
     } cases[] = {
-        {"circle", Circle(1000, 100, 0), kPi * 500 * 500, {-400, -500, 600, 500}},
+        {"circle", CircleGraphic(1000, 100, 0), kPi * 500 * 500, {-400, -500, 600, 500}},
         {"square-ended line", Line(100, 0, 0, 1000, 0, false), 100.0 * 1000, {0, -50, 1000, 50}},
         {"round-ended line", Line(400, 0, 0, 1000, 0, true), 400.0 * 1000 + kPi * 200 * 200, {-200, -200, 1200, 200}},
         {"polygon", Square(1000), 1000.0 * 1000, {-500, -500, 500, 500}},
@@ -118,7 +118,7 @@ TEST(GraphicPolygonsTest, SmallAndDegeneratePrimitivesGiveNothing)
     auto* twoSided = new tagADPOLYGON;
     twoSided->n = 2;
     twoSided->pts = {{0, 0}, {1000, 0}, {0, 0}};
-    tagADPRIM* cases[] = {Circle(10), Line(9, 0, 0, 1000, 0, false), Arc(500, 10, 3600, true), twoSided};
+    tagADPRIM* cases[] = {CircleGraphic(10), Line(9, 0, 0, 1000, 0, false), Arc(500, 10, 3600, true), twoSided};
     for (tagADPRIM* p : cases) {
         CGraphic g(p);
         EXPECT_EQ(Measure(g, false).polys, 0) << p->type;
@@ -129,7 +129,7 @@ TEST(GraphicPolygonsTest, SmallAndDegeneratePrimitivesGiveNothing)
 TEST(GraphicPolygonsTest, ClearPrimitivesAreLayeredOrCutOut)
 {
     // A dark square with a clear hole.
-    CGraphic g = Chain({Square(1000), Circle(500, 0, 0, 0)});
+    CGraphic g = Chain({Square(1000), CircleGraphic(500, 0, 0, 0)});
     Shape layered = Measure(g, false);
     EXPECT_EQ(layered.polys, 2);
     std::unique_ptr<CZandroPolyList> l(g.MakePolyList(nullptr, false));
@@ -148,7 +148,7 @@ TEST(GraphicPolygonsTest, ClearPrimitivesAreLayeredOrCutOut)
 
     // Clear primitives before the first dark one draw nothing when merged; layered, the first
     // clear primitive starts the polarity clear.
-    CGraphic clearFirst = Chain({Circle(2000, 0, 0, 0), Square(1000)});
+    CGraphic clearFirst = Chain({CircleGraphic(2000, 0, 0, 0), Square(1000)});
     EXPECT_NEAR(Measure(clearFirst, true).area, 1000.0 * 1000, 100);
     std::unique_ptr<CZandroPolyList> c(clearFirst.MakePolyList(nullptr, false));
     ASSERT_EQ(c->NumPolys(), 2);
@@ -197,9 +197,9 @@ std::vector<tagADPRIM*> Rings(int rings, int outer, int thickness, int gap, int 
 {
     std::vector<tagADPRIM*> prims;
     for (int i = 0, d = outer; i < rings && d > 0; ++i, d -= 2 * (thickness + gap)) {
-        prims.push_back(Circle(d));
+        prims.push_back(CircleGraphic(d));
         if (d - 2 * thickness > 0)
-            prims.push_back(Circle(d - 2 * thickness, 0, 0, 0));
+            prims.push_back(CircleGraphic(d - 2 * thickness, 0, 0, 0));
     }
     if (crossWidth > 0) {
         prims.push_back(Line(crossWidth, -outer / 2, 0, outer / 2, 0, false));
@@ -221,20 +221,23 @@ TEST(GraphicPolygonsTest, MergingLayerByLayerEqualsAWholeRemergeAtEachChange)
         {"rings 40 apart", Rings(6, 12000, 500, 40, 0)},
         {"rings 6 apart", Rings(6, 12000, 500, 6, 0)},
         {"clear circle cutting two squares",
-         {Square(1000), Circle(1000, 3000, 0), Circle(600, 0, 0, 0), Circle(400, 3000, 0, 0), Circle(3000, 1500, 0, 0),
-          Circle(200, 1500, 0)}},
+         {Square(1000), CircleGraphic(1000, 3000, 0), CircleGraphic(600, 0, 0, 0), CircleGraphic(400, 3000, 0, 0),
+          CircleGraphic(3000, 1500, 0, 0), CircleGraphic(200, 1500, 0)}},
         {"a dark bridge joins two settled pieces",
-         {Circle(1000, -2000, 0), Circle(1000, 2000, 0), Circle(300, 2000, 0, 0), Line(200, -2000, 0, 2000, 0, true)}},
+         {CircleGraphic(1000, -2000, 0), CircleGraphic(1000, 2000, 0), CircleGraphic(300, 2000, 0, 0),
+          Line(200, -2000, 0, 2000, 0, true)}},
         {"islands inside a void, cut again",
-         {Square(6000), Square(4000, 0), Circle(1000, 0, 0), Circle(1000, 1500, 1500), Circle(200, 1500, 1500, 0),
-          Circle(3000, 9000, 0), Circle(2950, 9000, 0, 0)}},
+         {Square(6000), Square(4000, 0), CircleGraphic(1000, 0, 0), CircleGraphic(1000, 1500, 1500),
+          CircleGraphic(200, 1500, 1500, 0), CircleGraphic(3000, 9000, 0), CircleGraphic(2950, 9000, 0, 0)}},
         {"a clear piece 90 away from an edge",
-         {Square(1000), Circle(400, 0, 0, 0), Circle(400, 790, 0, 0), Circle(100, 0, 0)}},
-        {"a dark piece 4 away from a void's edge", {Square(1000), Circle(600, 0, 0, 0), Circle(592, 0, 0)}},
-        {"polarity turned over by code 2", {Square(4000), Square(2000, 2), Circle(1000), Square(500, 2), Circle(100)}},
+         {Square(1000), CircleGraphic(400, 0, 0, 0), CircleGraphic(400, 790, 0, 0), CircleGraphic(100, 0, 0)}},
+        {"a dark piece 4 away from a void's edge",
+         {Square(1000), CircleGraphic(600, 0, 0, 0), CircleGraphic(592, 0, 0)}},
+        {"polarity turned over by code 2",
+         {Square(4000), Square(2000, 2), CircleGraphic(1000), Square(500, 2), CircleGraphic(100)}},
         {"clear first, then pieces far apart",
-         {Circle(5000, 0, 0, 0), Circle(1000, -5000, 0), Circle(1000, 5000, 0), Circle(500, 5000, 0, 0),
-          Circle(800, -5000, 0, 0), Circle(100, -5000, 0)}},
+         {CircleGraphic(5000, 0, 0, 0), CircleGraphic(1000, -5000, 0), CircleGraphic(1000, 5000, 0),
+          CircleGraphic(500, 5000, 0, 0), CircleGraphic(800, -5000, 0, 0), CircleGraphic(100, -5000, 0)}},
     };
     for (auto& c : cases) {
         CGraphic g = Chain(c.prims);

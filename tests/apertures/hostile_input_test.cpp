@@ -14,13 +14,13 @@
 #include "apertures/Graphic.h"
 #include "aplist_fixture.h"
 #include "aplist_items.h"
+#include "support/Units.h"
 
 namespace {
 
 class HostileInputTest : public ApListTest {};
 
 constexpr int kSaturated = 2147483646;  // twice the largest half-size a graphic keeps
-constexpr int kInch = 2540000;
 
 struct MacroCase {
     const char* body;  // the macro's one primitive, in inches

@@ -7,12 +7,11 @@
 #include "ApTestSupport.h"
 #include "apertures/CustomAp.h"
 #include "apertures/CustomFromLayer.h"
+#include "support/Units.h"
 
 using OutlinesTest = ApertureTest;
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 std::vector<const tagADPRIM*> Prims(const CGraphic* g)
 {

@@ -4,10 +4,9 @@
 #include "appsvc/BoardSizeDialog.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "support/Units.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 class BoardSizeTest : public AppTest {
 protected:

@@ -224,7 +224,7 @@ TEST_F(ViewCoordsTest, DistancesAndRotations)
     EXPECT_NEAR(x, 0, 1e-12);
     EXPECT_NEAR(y, 1, 1e-12);
     TPt<int> p(10, 0);
-    RotatePointAbout(p, {0, 0}, 3.141592653589793);
+    RotatePointAboutRadians(p, {0, 0}, 3.141592653589793);
     EXPECT_EQ(p.x, -10);
     EXPECT_EQ(p.y, 0);
     TRct<int> sq(0, 0, 200, 200);

@@ -19,18 +19,17 @@
 #include "io/gerber/FormatDialogs.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
-#include "layers/StackupEditorData.h"
 #include "layers/LayerTypes.h"
+#include "layers/StackupEditorData.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "support/Units.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 std::string Slurp(const fs::path& path)
 {

@@ -10,7 +10,7 @@ namespace {
 using P = TPt<int>;
 using PD = TPt<double>;
 
-void ExpectPt(const P& p, int x, int y)
+void ExpectPoint(const P& p, int x, int y)
 {
     EXPECT_EQ(p.x, x);
     EXPECT_EQ(p.y, y);
@@ -38,7 +38,7 @@ TEST(PointOps, BasicOperations)
     EXPECT_DOUBLE_EQ(CrossProduct(P(2, 0), P(0, 3)), 6.0);
     EXPECT_DOUBLE_EQ(PointDistance(PD(0, 0), PD(3, 4)), 5.0);
     EXPECT_EQ(PointDistanceTrunc(P(0, 0), P(1, 1)), 1);
-    ExpectPt(RoundPoint(PD(1.5, -1.5)), 2, -2);
+    ExpectPoint(RoundPoint(PD(1.5, -1.5)), 2, -2);
 
     EXPECT_EQ(SideOfLine(P(0, 0), P(10, 0), P(5, 1)), 1);
     EXPECT_EQ(SideOfLine(P(0, 0), P(10, 0), P(5, -1)), 2);
@@ -52,27 +52,27 @@ TEST(PointOps, BasicOperations)
     EXPECT_TRUE(P(-3, 9) < P(-2, -9));
     EXPECT_FALSE(P(-2, -9) < P(-3, 9));
 
-    ExpectPt(MidPoint(P(0, 0), P(3, -3)), 2, -2);
-    ExpectPt(MidPoint(TLine<int>(P(1, 1), P(2, 2))), 2, 2);
+    ExpectPoint(MidPoint(P(0, 0), P(3, -3)), 2, -2);
+    ExpectPoint(MidPoint(TLine<int>(P(1, 1), P(2, 2))), 2, 2);
     const PD md = MidPoint(PD(0, 0), PD(3, -3));
     EXPECT_DOUBLE_EQ(md.x, 1.5);
     EXPECT_DOUBLE_EQ(md.y, -1.5);
     // No overflow at the ends of the range.
-    ExpectPt(MidPoint(P(INT_MAX, INT_MAX), P(INT_MAX - 2, INT_MAX)), INT_MAX - 1, INT_MAX);
+    ExpectPoint(MidPoint(P(INT_MAX, INT_MAX), P(INT_MAX - 2, INT_MAX)), INT_MAX - 1, INT_MAX);
 }
 
 TEST(PointOps, NearestPointFirstOfEqualWins)
 {
     const P pts[] = {P(10, 0), P(0, 10), P(-10, 0), P(3, 3)};
-    ExpectPt(NearestPoint(P(0, 0), pts, 4), 3, 3);
-    ExpectPt(NearestPoint(P(0, 0), pts, 3), 10, 0);  // all three at 10: the first
-    ExpectPt(NearestPoint(P(-9, 0), pts, 1), 10, 0);  // n <= 1: the first
-    ExpectPt(NearestPoint(P(-9, 0), pts, 0), 10, 0);
+    ExpectPoint(NearestPoint(P(0, 0), pts, 4), 3, 3);
+    ExpectPoint(NearestPoint(P(0, 0), pts, 3), 10, 0);  // all three at 10: the first
+    ExpectPoint(NearestPoint(P(-9, 0), pts, 1), 10, 0);  // n <= 1: the first
+    ExpectPoint(NearestPoint(P(-9, 0), pts, 0), 10, 0);
 }
 
 TEST(PointOps, OffsetAlongAndUnitDirection)
 {
-    ExpectPt(OffsetAlong(0.6, 0.8, P(10, 10), 9.0), 15, 17);  // 5.4 and 7.2 truncated
+    ExpectPoint(OffsetAlong(0.6, 0.8, P(10, 10), 9.0), 15, 17);  // 5.4 and 7.2 truncated
     double ux = 9, uy = 9;
     EXPECT_DOUBLE_EQ(UnitDirectionTo(P(0, 0), P(3, 4), ux, uy), 5.0);
     EXPECT_DOUBLE_EQ(ux, 0.6);
@@ -142,12 +142,12 @@ TEST(PointOps, ArcSweepAndLength)
 TEST(PointOps, ArcMidPoint)
 {
     const P c(0, 0);
-    ExpectPt(ArcMidPoint(P(1000, 0), c, P(0, 1000), false), 707, 707);
-    ExpectPt(ArcMidPoint(P(1000, 0), c, P(0, 1000), true), -707, -707);
-    ExpectPt(ArcMidPoint(P(0, 1000), c, P(1000, 0), false), -707, -707);
-    ExpectPt(ArcMidPoint(P(-1000, 0), c, P(1000, 0), false), 0, -1000);
+    ExpectPoint(ArcMidPoint(P(1000, 0), c, P(0, 1000), false), 707, 707);
+    ExpectPoint(ArcMidPoint(P(1000, 0), c, P(0, 1000), true), -707, -707);
+    ExpectPoint(ArcMidPoint(P(0, 1000), c, P(1000, 0), false), -707, -707);
+    ExpectPoint(ArcMidPoint(P(-1000, 0), c, P(1000, 0), false), 0, -1000);
     // Closed arc: the integer form gives the opposite point, the double form the start.
-    ExpectPt(ArcMidPoint(P(1100, 200), P(100, 200), P(1100, 200), false), -900, 200);
+    ExpectPoint(ArcMidPoint(P(1100, 200), P(100, 200), P(1100, 200), false), -900, 200);
     const PD d = ArcMidPoint(PD(1100, 200), PD(100, 200), PD(1100, 200), false);
     EXPECT_NEAR(d.x, 1100, 1e-9);
     EXPECT_NEAR(d.y, 200, 1e-9);
@@ -161,19 +161,19 @@ TEST(PointOps, RotateAndMoveAlongArc)
 
     P out(5, 5);
     EXPECT_TRUE(MoveAlongArc(P(1000, 0), P(0, 0), false, 1571, out));
-    ExpectPt(out, 0, 1000);
+    ExpectPoint(out, 0, 1000);
     EXPECT_TRUE(MoveAlongArc(P(1000, 0), P(0, 0), true, 1571, out));
-    ExpectPt(out, 0, -1000);
+    ExpectPoint(out, 0, -1000);
     EXPECT_FALSE(MoveAlongArc(P(1000, 0), P(0, 0), true, 0, out));
-    ExpectPt(out, 1000, 0);
+    ExpectPoint(out, 1000, 0);
     // A zero radius moves nowhere and divides by nothing.
     EXPECT_FALSE(MoveAlongArc(P(7, 7), P(7, 7), true, 10, out));
-    ExpectPt(out, 7, 7);
+    ExpectPoint(out, 7, 7);
     PD dout(1, 1);
     EXPECT_FALSE(MoveAlongArc(PD(1, 1), PD(0, 1), false, 0.0, dout));
 
-    ExpectPt(QuarterTurnAbout(P(10, 0), P(0, 0), false), 0, 10);
-    ExpectPt(QuarterTurnAbout(P(10, 0), P(0, 0), true), 0, -10);
+    ExpectPoint(QuarterTurnAbout(P(10, 0), P(0, 0), false), 0, 10);
+    ExpectPoint(QuarterTurnAbout(P(10, 0), P(0, 0), true), 0, -10);
     const PD q = QuarterTurnAbout(PD(0, 0), PD(5, 5), false);
     EXPECT_DOUBLE_EQ(q.x, 10.0);
     EXPECT_DOUBLE_EQ(q.y, 0.0);
@@ -194,36 +194,36 @@ TEST(PointOps, PointBeyondAndExtend)
 
     P e(0, 0);
     EXPECT_FALSE(ExtendLine(P(4, 4), P(4, 4), 10, e));
-    ExpectPt(e, 4, 4);
+    ExpectPoint(e, 4, 4);
     EXPECT_TRUE(ExtendLine(P(0, 0), P(10, 0), 5, e));
-    ExpectPt(e, 15, 0);
+    ExpectPoint(e, 15, 0);
     const TLine<int> l(P(0, 0), P(0, 10));
     EXPECT_TRUE(ExtendLineEnd(l, 3, e));
-    ExpectPt(e, 0, 13);
+    ExpectPoint(e, 0, 13);
     EXPECT_TRUE(ExtendLineStart(l, 3, e));
-    ExpectPt(e, 0, -3);
+    ExpectPoint(e, 0, -3);
 }
 
 TEST(PointOps, OffsetAndParallelLines)
 {
     const TLine<int> l(P(0, 0), P(100, 0));
     const TLine<int> right = OffsetLine(l, 10);
-    ExpectPt(right.p1, 0, -10);
-    ExpectPt(right.p2, 100, -10);
+    ExpectPoint(right.p1, 0, -10);
+    ExpectPoint(right.p2, 100, -10);
     const TLine<int> left = OffsetLine(l, -10);
-    ExpectPt(left.p1, 0, 10);
-    ExpectPt(left.p2, 100, 10);
+    ExpectPoint(left.p1, 0, 10);
+    ExpectPoint(left.p2, 100, 10);
     EXPECT_EQ(OffsetLine(l, 10).lead, 0);
 
     const TLine<int> above = ParallelLineThrough(l, P(50, 25));
-    ExpectPt(above.p1, 0, 25);
-    ExpectPt(above.p2, 100, 25);
+    ExpectPoint(above.p1, 0, 25);
+    ExpectPoint(above.p2, 100, 25);
     const TLine<int> below = ParallelLineThrough(l, P(50, -25));
-    ExpectPt(below.p1, 0, -25);
+    ExpectPoint(below.p1, 0, -25);
     // A zero-length line stays where it is.
     const TLine<int> dot = OffsetLine(TLine<int>(P(3, 3), P(3, 3)), 10);
-    ExpectPt(dot.p1, 3, 3);
-    ExpectPt(dot.p2, 3, 3);
+    ExpectPoint(dot.p1, 3, 3);
+    ExpectPoint(dot.p2, 3, 3);
 }
 
 TEST(PointOps, SegmentTests)
@@ -312,35 +312,35 @@ TEST(PointOps, ProjectOntoLineBeyond)
 {
     P foot(0, 0);
     EXPECT_TRUE(ProjectOntoLineBeyond(P(0, 0), P(10, 0), P(20, 5), foot));
-    ExpectPt(foot, 20, 0);
+    ExpectPoint(foot, 20, 0);
     EXPECT_FALSE(ProjectOntoLineBeyond(P(0, 0), P(10, 0), P(5, 5), foot));
     EXPECT_FALSE(ProjectOntoLineBeyond(P(0, 0), P(10, 0), P(10, 5), foot));
     EXPECT_TRUE(ProjectOntoLineBeyond(P(3, 3), P(3, 3), P(8, 1), foot));
-    ExpectPt(foot, 8, 1);
+    ExpectPoint(foot, 8, 1);
 }
 
 TEST(PointOps, LineAndSegmentDistances)
 {
     P n(0, 0);
     EXPECT_DOUBLE_EQ(PointToLineDistance(P(5, 5), P(0, 0), P(0, 10), n), 5.0);
-    ExpectPt(n, 0, 5);
+    ExpectPoint(n, 0, 5);
     EXPECT_DOUBLE_EQ(PointToLineDistance(P(5, 5), P(0, 0), P(10, 0), n), 5.0);
     EXPECT_NEAR(PointToLineDistance(P(0, 10), P(0, 0), P(10, 10), n), 7.0710678, 1e-6);
-    ExpectPt(n, 5, 5);
+    ExpectPoint(n, 5, 5);
     EXPECT_EQ(PointToLineDistance(P(0, 10), P(0, 0), P(10, 10)), 7);
     EXPECT_EQ(PointToLineDistance(P(0, 10), TLine<int>(P(0, 0), P(10, 10))), 7);
 
     // Beyond the end of a slanted segment: the end; t exactly 0: the start.
     EXPECT_NEAR(PointToSegmentDistance(P(20, 20), P(0, 0), P(10, 10), n), 14.142135, 1e-6);
-    ExpectPt(n, 10, 10);
+    ExpectPoint(n, 10, 10);
     EXPECT_DOUBLE_EQ(PointToSegmentDistance(P(-5, 5), P(0, 0), P(10, 10), n), std::sqrt(50.0));
-    ExpectPt(n, 0, 0);
+    ExpectPoint(n, 0, 0);
     EXPECT_DOUBLE_EQ(PointToSegmentDistance(P(3, 20), P(0, 0), P(0, 10), n), std::sqrt(109.0));
-    ExpectPt(n, 0, 10);
+    ExpectPoint(n, 0, 10);
     EXPECT_DOUBLE_EQ(PointToSegmentDistance(P(3, 5), P(0, 10), P(0, 0), n), 3.0);
-    ExpectPt(n, 0, 5);
+    ExpectPoint(n, 0, 5);
     EXPECT_DOUBLE_EQ(PointToSegmentDistance(P(-4, 3), P(10, 0), P(0, 0), n), 5.0);
-    ExpectPt(n, 0, 0);
+    ExpectPoint(n, 0, 0);
     EXPECT_EQ(PointToSegmentDistance(P(3, 4), P(0, 0), P(0, 0)), 5);
     EXPECT_EQ(PointToSegmentDistance(P(3, 4), TLine<int>(P(0, 0), P(0, 0))), 5);
 }
@@ -349,19 +349,19 @@ TEST(PointOps, CircleAndArcDistances)
 {
     P n(0, 0);
     EXPECT_DOUBLE_EQ(PointToCircleDistance(P(0, 0), P(0, 0), 10, n), 10.0);
-    ExpectPt(n, -10, 0);
+    ExpectPoint(n, -10, 0);
     EXPECT_DOUBLE_EQ(PointToCircleDistance(P(30, 40), P(0, 0), 10, n), 40.0);
-    ExpectPt(n, 6, 8);
+    ExpectPoint(n, 6, 8);
     EXPECT_EQ(PointToCircleDistance(P(3, 4), P(0, 0), 10), 5);
 
     const P s(1000, 0), c(0, 0), e(0, 1000);
     EXPECT_DOUBLE_EQ(PointToArcDistance(c, s, c, e, false, n), 1000.0);
-    ExpectPt(n, 1000, 0);
+    ExpectPoint(n, 1000, 0);
     EXPECT_DOUBLE_EQ(PointToArcDistance(P(2000, 2000), s, c, e, false, n), std::hypot(2000.0, 2000.0) - 1000.0);
-    ExpectPt(n, 707, 707);
+    ExpectPoint(n, 707, 707);
     // Outside the span: the nearer end, the end when equally near.
     EXPECT_DOUBLE_EQ(PointToArcDistance(P(-1000, -1000), s, c, e, false, n), std::hypot(2000.0, 1000.0));
-    ExpectPt(n, 0, 1000);
+    ExpectPoint(n, 0, 1000);
     EXPECT_EQ(PointToArcDistance(P(1000, -10), s, c, e, false), 10);
 }
 

@@ -6,10 +6,9 @@
 #include "core/Exceptions.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberWriter.h"
+#include "support/Units.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 class GerberToCustomTest : public GerberReaderTest {
 protected:

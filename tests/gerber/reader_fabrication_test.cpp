@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kHeader = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%";
-constexpr double kInch = 2540000.0;
+constexpr double kInchD = 2540000.0;
 constexpr double kPi = 3.14159265358979;
 
 // Items find their own design's apertures, as in the program.
@@ -43,7 +43,7 @@ protected:
         SetItemPolygons(&ProgramItemPolygons());
         auto polys = MakePolyList(*Layer(n), PolyListMode{}, false, 0);
         SetItemPolygons(nullptr);
-        return polys ? std::fabs(polys->Area()) / (kInch * kInch) : 0.0;
+        return polys ? std::fabs(polys->Area()) / (kInchD * kInchD) : 0.0;
     }
     void Fresh()
     {

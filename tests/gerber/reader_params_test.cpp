@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr const char* kHeader = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*";
+constexpr const char* kParamsHeader = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*";
 
 TEST_F(GerberReaderTest, PolarityChangesMakeCompositeLayers)
 {
     format->createComposites = 1;
-    ASSERT_EQ(1, Read(std::string(kHeader) + "X0Y0D03*%LPC*%X10000Y0D03*M02*", 2));
+    ASSERT_EQ(1, Read(std::string(kParamsHeader) + "X0Y0D03*%LPC*%X10000Y0D03*M02*", 2));
     CLayer* first = Layer(2);
     CLayer* second = Layer(3);
     EXPECT_EQ("DARK3_1", first->LyrName);
@@ -30,7 +30,7 @@ TEST_F(GerberReaderTest, PolarityChangesMakeCompositeLayers)
 TEST_F(GerberReaderTest, PolarityWithoutCompositesMarksItemsClear)
 {
     format->createComposites = 0;
-    ASSERT_EQ(1, Read(std::string(kHeader) + "X0Y0D03*%LPC*%X10000Y0D03*%LPD*%X20000Y0D03*M02*"));
+    ASSERT_EQ(1, Read(std::string(kParamsHeader) + "X0Y0D03*%LPC*%X10000Y0D03*%LPD*%X20000Y0D03*M02*"));
     auto items = Items();
     ASSERT_EQ(3u, items.size());
     EXPECT_FALSE(items[0]->IsClear());
@@ -42,7 +42,7 @@ TEST_F(GerberReaderTest, PolarityWithoutCompositesMarksItemsClear)
 TEST_F(GerberReaderTest, ClearFirstStatementInsertsNoLayer)
 {
     format->createComposites = 1;
-    ASSERT_EQ(1, Read("%LPC*%" + std::string(kHeader) + "X0Y0D03*M02*"));
+    ASSERT_EQ(1, Read("%LPC*%" + std::string(kParamsHeader) + "X0Y0D03*M02*"));
     EXPECT_EQ(0, Layer()->Polarity);
     EXPECT_TRUE(Layer(1)->IsEmpty(true));
 }
@@ -65,7 +65,7 @@ TEST_F(GerberReaderTest, ScaleFactorCases)
         CLayer* l = Layer();
         l->Clear(false);
         l->importFormat = format;
-        const std::string text = std::string(kHeader) + c.sf + "X10000Y0D03*M02*";
+        const std::string text = std::string(kParamsHeader) + c.sf + "X10000Y0D03*M02*";
         CMemoryByteSource source(text);
         ASSERT_EQ(1, r.Read(source, l, nullptr, false, 0, "t.gbr"));
         EXPECT_EQ(1, LogCount(c.log));
@@ -94,7 +94,7 @@ TEST_F(GerberReaderTest, ImageRotationMirrorAndOffset)
         CLayer* l = Layer();
         l->Clear(false);
         l->importFormat = format;
-        const std::string text = std::string(kHeader) + c.params + "X10000Y0D03*M02*";
+        const std::string text = std::string(kParamsHeader) + c.params + "X10000Y0D03*M02*";
         CMemoryByteSource source(text);
         ASSERT_EQ(1, r.Read(source, l, nullptr, false, 0, "t.gbr"));
         EXPECT_EQ(c.at, Items().back()->GetLocation());
@@ -233,7 +233,7 @@ TEST_F(GerberReaderTest, IncludeFileReadsBesideTheFileOnly)
 {
     WriteFile("inc.gbr", "%ADD12C,0.02*%");
     WriteFile("self.gbr", "%IFself.gbr*%");
-    const std::string main = std::string(kHeader) + "%IFinc.gbr*%%IF../inc.gbr*%%IF/etc/passwd*%D12*X0Y0D03*M02*";
+    const std::string main = std::string(kParamsHeader) + "%IFinc.gbr*%%IF../inc.gbr*%%IF/etc/passwd*%D12*X0Y0D03*M02*";
     Layer()->SetFile((Folder() + "/main.gbr").c_str());
     ASSERT_EQ(1, Read(main));
     EXPECT_TRUE(Apertures().IsShapeDefined(12));
@@ -263,7 +263,7 @@ TEST_F(GerberReaderTest, CtrlZInIncludeEndsOnlyTheInclude)
 {
     WriteFile("z.gbr", std::string("%ADD15C,0.02*%\x1a%ADD16C,0.02*%"));
     Layer()->SetFile((Folder() + "/main.gbr").c_str());
-    ASSERT_EQ(1, Read(std::string(kHeader) + "%IFz.gbr*%D15*X0Y0D03*M02*"));
+    ASSERT_EQ(1, Read(std::string(kParamsHeader) + "%IFz.gbr*%D15*X0Y0D03*M02*"));
     EXPECT_TRUE(Apertures().IsShapeDefined(15));
     EXPECT_FALSE(Apertures().IsShapeDefined(16));
     EXPECT_EQ(1u, Items().size());

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kHeader = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*";
+constexpr const char* kSrHeader = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*";
 // Three items in the step-and-repeat block.
 constexpr const char* kBlock = "%SRX3Y2I1.0J1.0*%X0Y0D03*X1000Y0D03*X0Y0D02*X2000Y2000D01*%SR*%M02*";
 
@@ -34,7 +34,7 @@ protected:
 TEST_F(StepRepeatTest, CustomsModeFlashesOneCustomAtEveryStep)
 {
     ASSERT_EQ(kFmtFlattenSR | kFmtSRToCustoms, format->formatFlags & (kFmtFlattenSR | kFmtSRToCustoms));
-    ASSERT_EQ(1, Read(std::string(kHeader) + kBlock));
+    ASSERT_EQ(1, Read(std::string(kSrHeader) + kBlock));
     auto items = Items();
     ASSERT_EQ(6u, items.size());
     const int d = items[0]->GetDCodeValue();
@@ -57,7 +57,7 @@ TEST_F(StepRepeatTest, CustomsModeFlashesOneCustomAtEveryStep)
 TEST_F(StepRepeatTest, CopyModeCopiesTheBlockToEveryStep)
 {
     format->formatFlags = kFmtFlattenSR | kFmtOwnCopy;
-    ASSERT_EQ(1, Read(std::string(kHeader) + "X50000Y50000D03*" + kBlock));
+    ASSERT_EQ(1, Read(std::string(kSrHeader) + "X50000Y50000D03*" + kBlock));
     auto items = Items();
     ASSERT_EQ(1u + 6u * 3u, items.size());
     EXPECT_EQ(1, LogCount("1 SR commands flattened (15 items copied)"));
@@ -68,14 +68,14 @@ TEST_F(StepRepeatTest, CopyModeCopiesTheBlockToEveryStep)
 TEST_F(StepRepeatTest, SingleStepEndsABlockWithoutRepeating)
 {
     format->formatFlags = kFmtFlattenSR | kFmtOwnCopy;
-    ASSERT_EQ(1, Read(std::string(kHeader) + "%SRX1Y1I0J0*%X0Y0D03*M02*"));
+    ASSERT_EQ(1, Read(std::string(kSrHeader) + "%SRX1Y1I0J0*%X0Y0D03*M02*"));
     EXPECT_EQ(1u, Items().size());
 }
 
 TEST_F(StepRepeatTest, HugeRepeatIsRefused)
 {
     format->formatFlags = kFmtFlattenSR | kFmtOwnCopy;
-    ASSERT_EQ(1, Read(std::string(kHeader) + "%SRX100000Y100000I0.1J0.1*%X0Y0D03*%SR*%M02*"));
+    ASSERT_EQ(1, Read(std::string(kSrHeader) + "%SRX100000Y100000I0.1J0.1*%X0Y0D03*%SR*%M02*"));
     EXPECT_EQ(1u, Items().size());
     EXPECT_EQ(1, LogCount("refused (more than"));
 }
@@ -84,7 +84,7 @@ TEST_F(StepRepeatTest, VirtualPanelsPutEachPanelOnItsLayer)
 {
     format->formatFlags = kFmtOwnCopy;
     ASSERT_EQ(1,
-              Read(std::string(kHeader) +
+              Read(std::string(kSrHeader) +
                    "X0Y0D03*%SRX2Y2I1J1*%X1000Y0D03*%SRX2Y2I1J1*%X2000Y0D03*"
                    "%SRX3Y1I1J0*%X3000Y0D03*M02*"));
     const tagDESIGNENV& env = GetDesignEnv();
@@ -103,7 +103,7 @@ TEST_F(StepRepeatTest, VirtualPanelsPutEachPanelOnItsLayer)
 TEST_F(StepRepeatTest, PreviewCountsWhatFlatteningWouldGive)
 {
     format->formatFlags = kFmtFlattenSR | kFmtOwnCopy;
-    ASSERT_EQ(1, Read(std::string(kHeader) + kBlock, 0, true));
+    ASSERT_EQ(1, Read(std::string(kSrHeader) + kBlock, 0, true));
     EXPECT_EQ(1, format->srCommandCount);
     EXPECT_EQ(18, format->srItemCount);
     EXPECT_EQ(3u, Items().size());
@@ -114,7 +114,7 @@ TEST_F(StepRepeatTest, KnockoutsBecomeRectangles)
     GetDesignEnv().FilmBox.Width = 5080000;
     GetDesignEnv().FilmBox.Height = 2540000;
     // Without border: from (X, Y) to the film box; one declared after the first item is drawn too.
-    ASSERT_EQ(1, Read(std::string(kHeader) + "%KODX0Y0*%X10000Y10000D03*%KOCX0.5Y0.5I0.1J0.1*%M02*"));
+    ASSERT_EQ(1, Read(std::string(kSrHeader) + "%KODX0Y0*%X10000Y10000D03*%KOCX0.5Y0.5I0.1J0.1*%M02*"));
     auto items = Items();
     ASSERT_EQ(3u, items.size());
     auto* first = dynamic_cast<CDbPoly*>(items[0]);
@@ -132,7 +132,7 @@ TEST_F(StepRepeatTest, BorderKnockoutGrowsTheLayerExtents)
 {
     // The layer's extents hold the draw's aperture (items find their design's apertures).
     SetDesignLayers(&LayerTableDesignLayers());
-    const int r = Read(std::string(kHeader) + "%KOCK0.1*%X0Y0D02*X10000Y0D01*M02*");
+    const int r = Read(std::string(kSrHeader) + "%KOCK0.1*%X0Y0D02*X10000Y0D01*M02*");
     SetDesignLayers(nullptr);
     ASSERT_EQ(1, r);
     auto items = Items();

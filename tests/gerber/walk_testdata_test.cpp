@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Root() { return GerberTestdataRoot(); }
-const fs::path kRoot = Root();
+fs::path WalkRoot() { return GerberTestdataRoot(); }
+const fs::path kRoot = WalkRoot();
 constexpr std::uintmax_t kLargeFile = 1024 * 1024;
 
 // Sets made to try readers on odd input rather than real boards: the edge cases, gerbv's unit inputs

@@ -16,20 +16,19 @@
 #include "core/Log.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
-#include "libs/polygon/ZandroPoly.h"
-#include "model/DesignLayers.h"
-#include "model/ItemPolygons.h"
 #include "io/gerber/Fire9000Writer.h"
 #include "io/gerber/GerberOutput.h"
 #include "io/gerber/GerberWriter.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/ArcItem.h"
+#include "model/DesignLayers.h"
+#include "model/ItemPolygons.h"
 #include "model/PolyItem.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "support/Units.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 std::string Slurp(const std::string& path)
 {

@@ -29,10 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Root() { return GerberTestdataRoot(); }
+fs::path WriterRoot() { return GerberTestdataRoot(); }
 
 // Larger files only take longer: the walk keeps the suite's time sane.
-constexpr std::uintmax_t kMaxBytes = 512 * 1024;
+constexpr std::uintmax_t kWriterMaxBytes = 512 * 1024;
 // Flattening costs more than the item walk: the flattened walk takes the files up to 64 KB, in
 // three tests that run side by side (each size range takes about as long as all the smaller ones).
 constexpr std::uintmax_t kFlatSplitBytes = 16 * 1024;
@@ -107,7 +107,7 @@ std::vector<tagSEEN> Collect(CLayerTable& design)
     return out;
 }
 
-std::string Text(const tagSEEN& s)
+std::string SeenText(const tagSEEN& s)
 {
     auto p = [](const TPt<int>& q) { return "(" + std::to_string(q.x) + "," + std::to_string(q.y) + ")"; };
     return p(s.a) + p(s.b) + p(s.c);
@@ -259,7 +259,7 @@ protected:
                                             int& compared)
     {
         std::vector<std::string> differing;
-        const fs::path root = Root();
+        const fs::path root = WriterRoot();
         std::vector<fs::path> files;
         for (const auto& e : fs::recursive_directory_iterator(root))
             if (e.is_regular_file() && e.file_size() > minBytes && e.file_size() <= maxBytes &&
@@ -336,12 +336,12 @@ protected:
 
 TEST_F(GerberRoundTripTest, SharedTestDataReadsBackAsWritten)
 {
-    const fs::path root = Root();
+    const fs::path root = WriterRoot();
     if (!fs::is_directory(root))
         GTEST_SKIP() << "no shared test data at " << root;
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file() && e.file_size() <= kMaxBytes)
+        if (e.is_regular_file() && e.file_size() <= kWriterMaxBytes)
             files.push_back(e.path());
     std::sort(files.begin(), files.end());
     int compared = 0;
@@ -386,7 +386,7 @@ TEST_F(GerberRoundTripTest, SharedTestDataReadsBackAsWritten)
                     why = at + "virtual panel changed";
                 else if (!near(x.a, y.a) || !near(x.b, y.b) ||
                          (x.type == ITEM_ARC && y.type == ITEM_ARC && !near(x.c, y.c)))
-                    why = at + "kind " + std::to_string(x.type) + " moved from " + Text(x) + " to " + Text(y);
+                    why = at + "kind " + std::to_string(x.type) + " moved from " + SeenText(x) + " to " + SeenText(y);
                 else if (x.type != ITEM_POLY && x.apShape >= 0 &&
                          (!SameShape(x.apShape, y.apShape) || std::abs(x.apWidth - y.apWidth) > tolerance ||
                           std::abs(x.apHeight - y.apHeight) > tolerance))
@@ -409,8 +409,8 @@ TEST_F(GerberRoundTripTest, SharedTestDataReadsBackAsWritten)
 // round trip is empty, or empty once shrunk by one output unit where the writer rounds.
 TEST_F(GerberRoundTripTest, SharedTestDataFlattensAlikeAfterRoundTrip)
 {
-    if (!fs::is_directory(Root()))
-        GTEST_SKIP() << "no shared test data at " << Root();
+    if (!fs::is_directory(WriterRoot()))
+        GTEST_SKIP() << "no shared test data at " << WriterRoot();
     int compared = 0;
     const std::vector<std::string> differing = FlatRoundTrips(true, 0, kFlatSplitBytes, compared);
     EXPECT_GT(compared, 0);
@@ -422,8 +422,8 @@ TEST_F(GerberRoundTripTest, SharedTestDataFlattensAlikeAfterRoundTrip)
 
 TEST_F(GerberRoundTripTest, SharedTestDataLargerFilesFlattenAlikeAfterRoundTrip)
 {
-    if (!fs::is_directory(Root()))
-        GTEST_SKIP() << "no shared test data at " << Root();
+    if (!fs::is_directory(WriterRoot()))
+        GTEST_SKIP() << "no shared test data at " << WriterRoot();
     int compared = 0;
     const std::vector<std::string> differing = FlatRoundTrips(true, kFlatSplitBytes, kFlatSecondSplitBytes, compared);
     EXPECT_GT(compared, 0);
@@ -435,8 +435,8 @@ TEST_F(GerberRoundTripTest, SharedTestDataLargerFilesFlattenAlikeAfterRoundTrip)
 
 TEST_F(GerberRoundTripTest, SharedTestDataLargestFilesFlattenAlikeAfterRoundTrip)
 {
-    if (!fs::is_directory(Root()))
-        GTEST_SKIP() << "no shared test data at " << Root();
+    if (!fs::is_directory(WriterRoot()))
+        GTEST_SKIP() << "no shared test data at " << WriterRoot();
     int compared = 0;
     const std::vector<std::string> differing =
         FlatRoundTrips(true, kFlatSecondSplitBytes, kMaxFlatBytes, compared);
@@ -451,8 +451,8 @@ TEST_F(GerberRoundTripTest, SharedTestDataLargestFilesFlattenAlikeAfterRoundTrip
 // standard's cut-in examples come back within the output grid.
 TEST_F(GerberRoundTripTest, PoursAndCutInsKeepTheirArea)
 {
-    if (!fs::is_directory(Root()))
-        GTEST_SKIP() << "no shared test data at " << Root();
+    if (!fs::is_directory(WriterRoot()))
+        GTEST_SKIP() << "no shared test data at " << WriterRoot();
     struct Case {
         const char* file;  // looked for by name anywhere in the shared Gerber files
         bool exact;  // else the area within 0.1 %
@@ -463,7 +463,7 @@ TEST_F(GerberRoundTripTest, PoursAndCutInsKeepTheirArea)
         {"arena_top_12-12-F_Cu.gtl", false},
     };
     auto find = [](const char* name) {
-        for (const auto& e : fs::recursive_directory_iterator(Root()))
+        for (const auto& e : fs::recursive_directory_iterator(WriterRoot()))
             if (e.is_regular_file() && e.path().filename() == name)
                 return e.path();
         return fs::path();
@@ -472,7 +472,7 @@ TEST_F(GerberRoundTripTest, PoursAndCutInsKeepTheirArea)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path file = find(c.file);
-        ASSERT_FALSE(file.empty()) << "no " << c.file << " in " << Root();
+        ASSERT_FALSE(file.empty()) << "no " << c.file << " in " << WriterRoot();
         ASSERT_EQ(1, ReadFile(file.string(), true));
         const tagFILEFORMAT out = OutputFormatFor(*Layer()->importFormat);
         const int unit = static_cast<int>(std::ceil(OutputResolution(out.IsMetric(), out.decimalDigits)));
@@ -494,10 +494,10 @@ TEST_F(GerberRoundTripTest, PoursAndCutInsKeepTheirArea)
 // flattens alike after the round trip.
 TEST_F(GerberRoundTripTest, SharedTestDataPanelImagesFlattenAlikeAfterRoundTrip)
 {
-    if (!fs::is_directory(Root()))
-        GTEST_SKIP() << "no shared test data at " << Root();
+    if (!fs::is_directory(WriterRoot()))
+        GTEST_SKIP() << "no shared test data at " << WriterRoot();
     int compared = 0;
-    const std::vector<std::string> differing = FlatRoundTrips(false, 0, kMaxBytes, compared);
+    const std::vector<std::string> differing = FlatRoundTrips(false, 0, kWriterMaxBytes, compared);
     EXPECT_GT(compared, 0);
     std::string list;
     for (const std::string& d : differing)

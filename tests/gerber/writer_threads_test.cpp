@@ -18,18 +18,17 @@
 #include "apertures/ApShapes.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
+#include "geom/Polygon.h"
 #include "io/gerber/GerberWriter.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
-#include "geom/Polygon.h"
+#include "support/Units.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kInch = 2540000;
-
-std::string Slurp(const std::string& path)
+std::string SlurpFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -73,7 +72,7 @@ protected:
         CGerberWriter writer(copy, options);
         Written w;
         w.ok = writer.WriteGerberLayer(Design(), n, path);
-        w.text = Slurp(path);
+        w.text = SlurpFile(path);
         for (size_t k = logBefore; k < LogEntries().size(); ++k)
             w.log.push_back(LogEntries()[k].text);
         return w;
@@ -302,7 +301,7 @@ TEST_F(GerberWriterThreadsTest, AWriteFailingPartWayKeepsTheOldFileAndSaysWhy)
         int status = 0;
         ::waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ("the old file\n", Slurp(target));
+        EXPECT_EQ("the old file\n", SlurpFile(target));
         // No temporary file is left beside it.
         for (const auto& e : fs::directory_iterator(Folder()))
             EXPECT_NE(0u, e.path().filename().string().rfind(".layer.gbr", 0)) << e.path();
@@ -322,7 +321,7 @@ TEST_F(GerberWriterThreadsTest, AnAbortDuringTheWalkStopsTheHelpersAndKeepsTheOl
     const Written w = Write(PlainOutputFormat(), 4);
     EndAbortCheck(true);
     EXPECT_FALSE(w.ok);
-    EXPECT_EQ("the old file\n", Slurp(target));
+    EXPECT_EQ("the old file\n", SlurpFile(target));
     for (const auto& e : fs::directory_iterator(Folder()))
         EXPECT_NE(0u, e.path().filename().string().rfind(".layer.gbr", 0)) << e.path();
 }

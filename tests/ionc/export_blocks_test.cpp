@@ -10,14 +10,13 @@
 #include <sstream>
 
 #include "NcReaderFixture.h"
-#include "model/Block.h"
 #include "io/nc/NcExport.h"
+#include "model/Block.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
+#include "support/Units.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 // A block that drills and mills on one layer number of the design: its items in its own
 // coordinates, placed by each instance.

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Root()
+fs::path WalkRoot()
 {
     const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
     return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "drill";
@@ -30,14 +30,14 @@ fs::path Root()
 std::vector<fs::path> AllFiles()
 {
     std::vector<fs::path> out;
-    for (const auto& e : fs::recursive_directory_iterator(Root()))
+    for (const auto& e : fs::recursive_directory_iterator(WalkRoot()))
         if (e.is_regular_file())
             out.push_back(e.path());
     std::sort(out.begin(), out.end());
     return out;
 }
 
-std::string Contents(const fs::path& p)
+std::string WalkContents(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -118,12 +118,12 @@ protected:
 
 TEST_F(NcWalkTest, EveryFileReadsWithBothReaders)
 {
-    if (!fs::is_directory(Root()))
-        GTEST_SKIP() << "no shared drill test data at " << Root();
+    if (!fs::is_directory(WalkRoot()))
+        GTEST_SKIP() << "no shared drill test data at " << WalkRoot();
     int files = 0, excellon = 0, withItems = 0;
     for (const fs::path& p : AllFiles()) {
         SCOPED_TRACE(p.string());
-        const std::string text = Contents(p);
+        const std::string text = WalkContents(p);
         for (int dialect : {kNcExcellon2, kNcSiebMeyer3000}) {
             TearDown();
             SetUp();

@@ -14,10 +14,9 @@
 #include "layers/Layer.h"
 #include "layers/LayerShapes.h"
 #include "model/PolyItem.h"
+#include "support/Units.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 std::vector<std::string> Lines(const tagAPMACRO& m)
 {

@@ -8,10 +8,9 @@
 #include "macro/MacroRecorder.h"
 #include "macro/MacroShell.h"
 #include "model/Browse.h"
+#include "support/Units.h"
 
 namespace {
-
-constexpr int kInch = 2'540'000;
 
 class CFeedShell : public IMacroShell {
 public:

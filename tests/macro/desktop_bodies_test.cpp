@@ -4,6 +4,7 @@
 #include "MacroFixture.h"
 #include "appsvc/Options.h"
 #include "macro/MacroShell.h"
+#include "support/Units.h"
 
 namespace {
 
@@ -73,8 +74,6 @@ protected:
     }
     CFakeShell shell;
 };
-
-constexpr int kInch = 2'540'000;
 
 TEST_F(DesktopTest, PicksComeBackInInchesFromTheDesignOrigin)
 {

@@ -5,10 +5,9 @@
 #include "io/gerber/GerberToNC.h"
 #include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
+#include "support/Units.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 class MacroRecorderTest : public MacroTest {
 protected:

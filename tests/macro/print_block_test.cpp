@@ -4,10 +4,9 @@
 #include "MacroFixture.h"
 #include "appsvc/PrintSettings.h"
 #include "macro/MacroShell.h"
+#include "support/Units.h"
 
 namespace {
-
-constexpr int kInch = 2'540'000;
 
 class CPrintShell : public IMacroShell {
 public:

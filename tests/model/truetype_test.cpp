@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<tagGLYPHPOINT> Square(double x1, double y1, double x2, double y2)
+std::vector<tagGLYPHPOINT> GlyphSquare(double x1, double y1, double x2, double y2)
 {
     return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
 }
@@ -29,14 +29,14 @@ public:
         out.advance = 100;
         switch (code) {
         case 'O':
-            out.contours = {Square(20, 20, 80, 180), Square(0, 0, 100, 200)};  // the hole listed first
+            out.contours = {GlyphSquare(20, 20, 80, 180), GlyphSquare(0, 0, 100, 200)};  // the hole listed first
             return true;
         case 'N':
-            out.contours = {Square(0, 0, 100, 200), Square(10, 10, 90, 190), Square(30, 30, 70, 170)};
+            out.contours = {GlyphSquare(0, 0, 100, 200), GlyphSquare(10, 10, 90, 190), GlyphSquare(30, 30, 70, 170)};
             return true;
         case 'I':
         case 'M':
-            out.contours = {Square(0, code == 'M' ? -50 : 0, 10, 250)};
+            out.contours = {GlyphSquare(0, code == 'M' ? -50 : 0, 10, 250)};
             return true;
         case ' ':
             return true;
@@ -117,13 +117,13 @@ TEST_F(TrueTypeTest, ContoursAreFlattenedAndBounded)
     EXPECT_EQ(pts[19], TPt<int>(100000, 0));
 
     tagGLYPHSHAPE many;
-    many.contours.assign(kMaxGlyphContours + 1, Square(0, 0, 1, 1));
+    many.contours.assign(kMaxGlyphContours + 1, GlyphSquare(0, 0, 1, 1));
     EXPECT_FALSE(BuildGlyphContours(many, 'X', g));
     tagGLYPHSHAPE big;
     big.contours.assign(1, std::vector<tagGLYPHPOINT>(kMaxGlyphPoints + 1, tagGLYPHPOINT{1, 1}));
     EXPECT_FALSE(BuildGlyphContours(big, 'X', g));
     tagGLYPHSHAPE huge;
-    huge.contours = {Square(0, 0, 1e12, 1)};
+    huge.contours = {GlyphSquare(0, 0, 1e12, 1)};
     EXPECT_FALSE(BuildGlyphContours(huge, 'X', g));
     // No outline: only blanks may have none.
     EXPECT_TRUE(BuildGlyphContours(tagGLYPHSHAPE(), ' ', g));

@@ -70,11 +70,11 @@ std::string ReadAll(const std::string& path)
     return ss.str();
 }
 
-void WriteAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void FileWriteAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-bool LogHas(const std::string& text, int type = -1)
+bool FileLogHas(const std::string& text, int type = -1)
 {
     for (const auto& e : LogEntries())
         if (e.text.find(text) != std::string::npos && (type < 0 || static_cast<int>(e.type) == type))
@@ -90,7 +90,7 @@ std::vector<std::string> Boxes()
     return out;
 }
 
-bool BoxShown(const std::string& text)
+bool FileBoxShown(const std::string& text)
 {
     for (const auto& b : Boxes())
         if (b.find(text) != std::string::npos)
@@ -292,7 +292,7 @@ TEST_F(DesignFileTest, SaveOpenSaveIsByteIdenticalButForCreated)
     CLayerTable& design = Generated();
     ASSERT_TRUE(SaveDesignFile(NewContext(design), Path("a.prdx")));
     const std::string saved = ReadAll(Path("a.prdx"));
-    EXPECT_TRUE(LogHas("Save successful."));
+    EXPECT_TRUE(FileLogHas("Save successful."));
     m_clock.AdvanceMs(3'600'000);
     CLayerTable& back = NewTable();
     CDesignFileContext& ctx = NewContext(back);
@@ -318,7 +318,7 @@ TEST_F(DesignFileTest, SaveOpenSaveIsByteIdenticalButForCreated)
     const int read = ReadDesignFile(ctx, Path("a.prdx"));
     SetStatusBar(nullptr);
     ASSERT_EQ(read, 1);
-    EXPECT_TRUE(LogHas("Open successful."));
+    EXPECT_TRUE(FileLogHas("Open successful."));
     // The read showed its progress to the end and left no level or busy state behind.
     ASSERT_EQ(bar.labels.size(), 1u);
     EXPECT_NE(bar.labels[0].find("Opening a.prdx"), std::string::npos) << bar.labels[0];
@@ -431,13 +431,13 @@ TEST_F(DesignFileTest, VersionsAndBrokenFiles)
         HeadlessUiPort().Clear();
         ResetLogList();
         CLayerTable& t = NewTable();
-        WriteAll(Path("v.prdx"), c.text);
+        FileWriteAll(Path("v.prdx"), c.text);
         EXPECT_EQ(ReadDesignFile(NewContext(t), Path("v.prdx")), c.result) << c.what;
         if (c.box) {
-            EXPECT_TRUE(BoxShown(c.box)) << c.what;
+            EXPECT_TRUE(FileBoxShown(c.box)) << c.what;
         }
         if (c.log) {
-            EXPECT_TRUE(LogHas(c.log, 3)) << c.what;
+            EXPECT_TRUE(FileLogHas(c.log, 3)) << c.what;
         }
     }
 }
@@ -481,7 +481,7 @@ TEST_F(DesignFileTest, UndoRecordingIsOffForTheReadAndBackAfter)
         CSwitchedUndo undo;
         undo.recording = c.before;
         SetUndoRecorder(&undo);
-        WriteAll(Path("u.prdx"), c.text);
+        FileWriteAll(Path("u.prdx"), c.text);
         CLayerTable& t = NewTable();
         CDesignFileContext& ctx = NewContext(t);
         EXPECT_EQ(ReadDesignFile(ctx, Path("u.prdx")), c.result) << c.what;
@@ -496,9 +496,9 @@ TEST_F(DesignFileTest, UndoRecordingIsOffForTheReadAndBackAfter)
 
 TEST_F(DesignFileTest, AnImportersFileReadsWithoutQuestion)
 {
-    WriteAll(Path("i.prdx"),
-             "$Header\n$Program\tBrindlex ODB++/PADS Importer 13.0\n\tVersion\t12.0\n"
-             "\tSourceFormat\tIPC-2581\n$End\n$EndHeader\n");
+    FileWriteAll(Path("i.prdx"),
+                 "$Header\n$Program\tBrindlex ODB++/PADS Importer 13.0\n\tVersion\t12.0\n"
+                 "\tSourceFormat\tIPC-2581\n$End\n$EndHeader\n");
     CLayerTable& t = NewTable();
     CDesignFileContext& ctx = NewContext(t);
     ASSERT_EQ(ReadDesignFile(ctx, Path("i.prdx")), 1);
@@ -507,7 +507,7 @@ TEST_F(DesignFileTest, AnImportersFileReadsWithoutQuestion)
     EXPECT_TRUE(ctx.ipc2581Import);
     EXPECT_EQ(ctx.ProducerName(), "Brindlex");
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_FALSE(LogHas("Open successful."));
+    EXPECT_FALSE(FileLogHas("Open successful."));
 }
 
 TEST_F(DesignFileTest, HeaderKeysTakeEffect)
@@ -597,7 +597,7 @@ TEST_F(DesignFileTest, SavingAsBrindlexAsksFirst)
     HeadlessUiPort().PushAnswer(7);  // No
     EXPECT_FALSE(SaveDesignFile(NewContext(t), Path("x.BXD")));
     EXPECT_FALSE(Exists(Path("x.BXD")));
-    EXPECT_TRUE(BoxShown("Saving to a Brindlex format database may result in a loss of data!\nContinue?"));
+    EXPECT_TRUE(FileBoxShown("Saving to a Brindlex format database may result in a loss of data!\nContinue?"));
 }
 
 TEST_F(DesignFileTest, ExportBrindlexDesignAsksForANameAndClearsTheFlag)
@@ -630,7 +630,7 @@ TEST_F(DesignFileTest, AnOnOpenFailMacroTakesOverACutHeader)
     const std::string cut = "$Header\n$Program\tPradelix\n\tVersion\t16.9\n";
     CLayerTable& before = NewTable();
     EXPECT_EQ(ReadDesignText(NewContext(before), cut), 0);
-    EXPECT_TRUE(LogHas("Not a valid design file, open failed.", 3));
+    EXPECT_TRUE(FileLogHas("Not a valid design file, open failed.", 3));
     SetMacroLibrary(&macros);
     CLayerTable& t = NewTable();
     EXPECT_EQ(ReadDesignText(NewContext(t), cut), 1);
@@ -646,7 +646,7 @@ TEST_F(DesignFileTest, AFailedSaveLeavesTheOldFile)
     for (int i = 0; i < 3000; ++i)
         t.GetLayer(0)->AddFlash({i, i}, 10, 0, 0, 0, false);
     const std::string target = Path("keep.prdx");
-    WriteAll(target, "the old design\n");
+    FileWriteAll(target, "the old design\n");
     for (const bool killed : {false, true}) {
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -660,7 +660,7 @@ TEST_F(DesignFileTest, AFailedSaveLeavesTheOldFile)
             const bool saved = SaveDesignFile(ctx, target);
             // The design still counts as unsaved, so closing asks again.
             const bool stillModified = GetEnvironment().Design().Modified != 0;
-            ::_exit(saved ? 1 : LogHas("Save failed.") && stillModified ? 0 : 2);
+            ::_exit(saved ? 1 : FileLogHas("Save failed.") && stillModified ? 0 : 2);
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -675,12 +675,12 @@ TEST_F(DesignFileTest, AFailedSaveLeavesTheOldFile)
 TEST_F(DesignFileTest, AReadOnlyTargetIsNotReplaced)
 {
     CLayerTable& design = Generated();
-    WriteAll(Path("ro.prdx"), "the customer's file\n");
+    FileWriteAll(Path("ro.prdx"), "the customer's file\n");
     ASSERT_EQ(::chmod(Path("ro.prdx").c_str(), 0444), 0);
     EXPECT_FALSE(SaveDesignFile(NewContext(design), Path("ro.prdx")));
     EXPECT_EQ(ReadAll(Path("ro.prdx")), "the customer's file\n");
-    EXPECT_TRUE(BoxShown("Save failed."));
-    EXPECT_TRUE(LogHas("Permission denied"));
+    EXPECT_TRUE(FileBoxShown("Save failed."));
+    EXPECT_TRUE(FileLogHas("Permission denied"));
     // Refused before any temporary file was made beside it.
     std::size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(m_folder.Path()))
@@ -693,10 +693,10 @@ TEST_F(DesignFileTest, ASaveRemovesTheTemporariesOfKilledSaves)
 {
     CLayerTable& design = Generated();
     // Left by a killed save (old), and one a live save holds: only the first goes.
-    WriteAll(Path(".t.prdx.AbC123"), "half a design");
+    FileWriteAll(Path(".t.prdx.AbC123"), "half a design");
     const struct timeval old[2] = {{1000, 0}, {1000, 0}};
     ASSERT_EQ(::utimes(Path(".t.prdx.AbC123").c_str(), old), 0);
-    WriteAll(Path(".t.prdx.Held00"), "another save");
+    FileWriteAll(Path(".t.prdx.Held00"), "another save");
     ASSERT_EQ(::utimes(Path(".t.prdx.Held00").c_str(), old), 0);
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -713,7 +713,7 @@ TEST_F(DesignFileTest, ASaveRemovesTheTemporariesOfKilledSaves)
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     // Files of other names are not the save's own.
-    WriteAll(Path(".other.prdx.AbC123"), "x");
+    FileWriteAll(Path(".other.prdx.AbC123"), "x");
     ASSERT_EQ(::utimes(Path(".other.prdx.AbC123").c_str(), old), 0);
     EXPECT_TRUE(SaveDesignFile(NewContext(design), Path("t.prdx")));
     EXPECT_FALSE(Exists(Path(".t.prdx.AbC123")));
@@ -746,7 +746,8 @@ TEST_F(DesignFileTest, AnOpenDesignIsLocked)
         CDesignFileContext second(&other);
         const int read = ReadDesignFile(second, Path("a.prdx"));
         const bool ok = read == 1 && second.readOnly &&
-            LogHas("File locked by another user: \"" + Path("a.pxlk") + "\"") && LogHas("Opening in read-only mode.");
+            FileLogHas("File locked by another user: \"" + Path("a.pxlk") + "\"") &&
+            FileLogHas("Opening in read-only mode.");
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -811,7 +812,7 @@ TEST_F(DesignFileTest, OnlyADesignFileIsTakenForOne)
     // A GenCAD file is refused by the open chain: the design stays, no lock file is made.
     CFormatRegistry registry;
     ASSERT_TRUE(registry.AddReader(MakeNativeFormatReader()));
-    WriteAll(Path("board.cad"), "$HEADER\nGENCAD 1.4\n$ENDHEADER\n$BOARD\n$ENDBOARD\n");
+    FileWriteAll(Path("board.cad"), "$HEADER\nGENCAD 1.4\n$ENDHEADER\n$BOARD\n$ENDBOARD\n");
     CLayerTable& design = NewTable();
     design.GetLayer(0)->LyrName = "kept";
     const OpenResult result = registry.OpenWithFirstMatch(Path("board.cad"), design);
@@ -897,8 +898,8 @@ TEST_F(DesignFileTest, ABlockTakesTheReducedHeaderKeys)
     EXPECT_TRUE(GetEnvironment().GenAutoDrills);
 
     EXPECT_EQ(apply(kKeyVersion, "15.2"), -1);
-    EXPECT_TRUE(
-        BoxShown("Design file created with an earlier version of Brindlex.\nConvert to 16.9 format and try again."));
+    EXPECT_TRUE(FileBoxShown(
+        "Design file created with an earlier version of Brindlex.\nConvert to 16.9 format and try again."));
     HeadlessUiPort().Clear();
     ctx.busy = true;
     EXPECT_EQ(apply(kKeyVersion, "15.2"), 1);
@@ -919,7 +920,7 @@ TEST_F(DesignFileTest, ADesignBeforeVersionElevenIsImportedFromItsOldSections)
         // drill of tool 3 in group 7; slot; a mill segment naming no mill path
         "T3\nS7\nD133\n1f4 1f4\nD1028\n2710 0\nN 4\nD4101\n0 0\n"
         "$Dimensions\ndim one\n$End\n";
-    WriteAll(Path("old.prdx"), text);
+    FileWriteAll(Path("old.prdx"), text);
 
     // No to the conversion: nothing is read.
     HeadlessUiPort().PushAnswer(7);
@@ -929,7 +930,7 @@ TEST_F(DesignFileTest, ADesignBeforeVersionElevenIsImportedFromItsOldSections)
     CLayerTable& t = NewTable();
     CDesignFileContext& ctx = NewContext(t);
     ASSERT_EQ(ReadDesignFile(ctx, Path("old.prdx")), 1);
-    EXPECT_TRUE(LogHas("Importing earlier version."));
+    EXPECT_TRUE(FileLogHas("Importing earlier version."));
     ASSERT_NE(t.GetApertureList()->GetAperture(11), nullptr);
     EXPECT_EQ(t.GetApertureList()->GetAperture(11)->GetShapeType(), ApShapeSquare);
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path)
+std::string LockReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -30,7 +30,7 @@ std::string ReadAll(const std::string& path)
     return ss.str();
 }
 
-bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool LockExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 // What a lock of this process holds: its id and the host's name.
 std::string Holder()
@@ -51,7 +51,7 @@ pid_t DeadPid()
     return pid;
 }
 
-bool LogHas(const std::string& text)
+bool LockLogHas(const std::string& text)
 {
     for (const auto& e : LogEntries())
         if (e.text.find(text) != std::string::npos)
@@ -103,10 +103,10 @@ TEST_F(DesignLockTest, TakesHoldsAndReleasesWithThePid)
     std::string message;
     ASSERT_TRUE(lock.Acquire(design, message));
     EXPECT_EQ(message, "Created lock file successfully: \"" + Path("a.pxlk") + "\"");
-    EXPECT_EQ(ReadAll(Path("a.pxlk")), Holder());
+    EXPECT_EQ(LockReadAll(Path("a.pxlk")), Holder());
     lock.Release(true);
-    EXPECT_FALSE(Exists(Path("a.pxlk")));
-    EXPECT_TRUE(LogHas("Released lock file: \"" + Path("a.pxlk") + "\""));
+    EXPECT_FALSE(LockExists(Path("a.pxlk")));
+    EXPECT_TRUE(LockLogHas("Released lock file: \"" + Path("a.pxlk") + "\""));
 }
 
 TEST_F(DesignLockTest, ASecondProcessFindsItLocked)
@@ -123,7 +123,7 @@ TEST_F(DesignLockTest, ASecondProcessFindsItLocked)
     });
     EXPECT_EQ(code, 0);
     // The holder's lock is untouched.
-    EXPECT_EQ(ReadAll(Path("a.pxlk")), Holder());
+    EXPECT_EQ(LockReadAll(Path("a.pxlk")), Holder());
 }
 
 TEST_F(DesignLockTest, AStaleLockIsTakenOver)
@@ -136,8 +136,8 @@ TEST_F(DesignLockTest, AStaleLockIsTakenOver)
     CDesignLock lock;
     std::string message;
     ASSERT_TRUE(lock.Acquire(design, message));
-    EXPECT_EQ(ReadAll(Path("b.pxlk")), Holder());
-    EXPECT_TRUE(LogHas("Stale lock file taken over"));
+    EXPECT_EQ(LockReadAll(Path("b.pxlk")), Holder());
+    EXPECT_TRUE(LockLogHas("Stale lock file taken over"));
 }
 
 TEST_F(DesignLockTest, ALockLeftByAKilledProcessIsStale)
@@ -150,7 +150,7 @@ TEST_F(DesignLockTest, ALockLeftByAKilledProcessIsStale)
                   return lock->Acquire(design, m) ? 0 : 1;
               }),
               0);
-    ASSERT_TRUE(Exists(Path("c.pxlk")));
+    ASSERT_TRUE(LockExists(Path("c.pxlk")));
     CDesignLock lock;
     std::string message;
     EXPECT_TRUE(lock.Acquire(design, message));
@@ -162,8 +162,8 @@ TEST_F(DesignLockTest, MoveTakesTheNewLockBeforeDroppingTheOld)
     std::string message;
     ASSERT_TRUE(lock.Acquire(Path("old.prdx"), message));
     ASSERT_TRUE(lock.MoveTo(Path("new.prdx"), message));
-    EXPECT_FALSE(Exists(Path("old.pxlk")));
-    EXPECT_TRUE(Exists(Path("new.pxlk")));
+    EXPECT_FALSE(LockExists(Path("old.pxlk")));
+    EXPECT_TRUE(LockExists(Path("new.pxlk")));
 
     // Another process holds the target: the move fails and the lock stays where it was.
     const std::string held = Path("held.prdx");
@@ -251,7 +251,7 @@ TEST_F(DesignLockTest, ALockOfALiveProcessWithoutItsFlockIsHeld)
     std::string message;
     EXPECT_FALSE(lock.Acquire(design, message));
     EXPECT_EQ(message, "File locked by another user: \"" + Path("live.pxlk") + "\"");
-    EXPECT_EQ(ReadAll(Path("live.pxlk")), std::to_string(::getppid()));
+    EXPECT_EQ(LockReadAll(Path("live.pxlk")), std::to_string(::getppid()));
     // Its process gone: stale.
     std::ofstream(Path("live.pxlk"), std::ios::trunc) << DeadPid();
     EXPECT_TRUE(lock.Acquire(design, message));
@@ -280,13 +280,13 @@ TEST_F(DesignLockTest, SigtermEndsTheRunAndTakesItsLocksAlong)
     char ok = 0;
     ASSERT_EQ(::read(ready[0], &ok, 1), 1);
     ASSERT_EQ(ok, 1);
-    ASSERT_TRUE(Exists(Path("term.pxlk")));
+    ASSERT_TRUE(LockExists(Path("term.pxlk")));
     ::kill(child, SIGTERM);
     int status = 0;
     ::waitpid(child, &status, 0);
     // Still the end SIGTERM gives (exit 143 in a shell), but the lock is gone with it.
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_FALSE(Exists(Path("term.pxlk")));
+    EXPECT_FALSE(LockExists(Path("term.pxlk")));
     ::close(ready[0]);
     ::close(ready[1]);
 }
@@ -298,7 +298,7 @@ TEST_F(DesignLockTest, ContextMakesNoLockWithLockFilesOff)
     GetEnvironment().UsingLockFiles = false;
     std::string message;
     EXPECT_TRUE(ctx.AcquireLock(Path("d.prdx"), message));
-    EXPECT_FALSE(Exists(Path("d.pxlk")));
+    EXPECT_FALSE(LockExists(Path("d.pxlk")));
     EXPECT_FALSE(ctx.readOnly);
     EXPECT_FALSE(ctx.IsLockHeld());
 
@@ -306,7 +306,7 @@ TEST_F(DesignLockTest, ContextMakesNoLockWithLockFilesOff)
     EXPECT_TRUE(ctx.AcquireLock(Path("d.prdx"), message));
     EXPECT_TRUE(ctx.IsLockHeld());
     ctx.ReleaseLock(false);
-    EXPECT_FALSE(Exists(Path("d.pxlk")));
+    EXPECT_FALSE(LockExists(Path("d.pxlk")));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@
 
 namespace {
 
-bool LogHas(const std::string& text, int type = -1)
+bool RecordsLogHas(const std::string& text, int type = -1)
 {
     for (const auto& e : LogEntries())
         if (e.text.find(text) != std::string::npos && (type < 0 || static_cast<int>(e.type) == type))
@@ -41,15 +41,15 @@ bool LogHas(const std::string& text, int type = -1)
 }
 
 // A design of its own: a table with an aperture list.
-struct tagDESIGN {
-    tagDESIGN()
+struct tagRECORDSDESIGN {
+    tagRECORDSDESIGN()
     {
         apertures = std::make_unique<CApertureList>(false);
         table = std::make_unique<CLayerTable>(apertures.get());
         table->Reset(0);
         table->InitAllLayers(false);
     }
-    ~tagDESIGN() { table.reset(); }
+    ~tagRECORDSDESIGN() { table.reset(); }
     std::unique_ptr<CApertureList> apertures;
     std::unique_ptr<CLayerTable> table;
 };
@@ -74,10 +74,10 @@ protected:
         SetDesignLayers(nullptr);
     }
 
-    tagDESIGN& NewDesign()
+    tagRECORDSDESIGN& NewDesign()
     {
-        m_designs.push_back(std::make_unique<tagDESIGN>());
-        tagDESIGN& d = *m_designs.back();
+        m_designs.push_back(std::make_unique<tagRECORDSDESIGN>());
+        tagRECORDSDESIGN& d = *m_designs.back();
         d.apertures->SetAperture(10, d.apertures->CreateAperture(ApShapeRound, 1000, 1000, 0, -1));
         d.apertures->SetAperture(11, d.apertures->CreateAperture(ApShapeRound, 2000, 2000, 0, -1));
         return d;
@@ -92,7 +92,7 @@ protected:
     }
 
     // Reads item records (without the section lines) into the design.
-    static void Read(tagDESIGN& d, const std::string& records)
+    static void Read(tagRECORDSDESIGN& d, const std::string& records)
     {
         CDesignFileContext ctx(d.table.get());
         ctx.MainReader().OpenText(records + "$End\n");
@@ -110,7 +110,7 @@ protected:
 
     pxtest::TempFolder m_folder{"design-records"};
     CNcToolLibrary m_library;
-    std::vector<std::unique_ptr<tagDESIGN>> m_designs;
+    std::vector<std::unique_ptr<tagRECORDSDESIGN>> m_designs;
 };
 
 TEST_F(DesignRecordsTest, HexNumbersAreThirtyTwoBitsTwosComplement)
@@ -132,7 +132,7 @@ TEST_F(DesignRecordsTest, HexNumbersAreThirtyTwoBitsTwosComplement)
 
 TEST_F(DesignRecordsTest, FlashAndDrawWriteTheirModalRecords)
 {
-    tagDESIGN& d = NewDesign();
+    tagRECORDSDESIGN& d = NewDesign();
     CLayer* layer = d.table->GetLayer(0);
     ASSERT_TRUE(layer->AddFlash({1000, 2000}, 10, 0, 0, 0, false));
     ASSERT_TRUE(layer->AddDraw({0, 0}, {1000, 1000}, 10, 0, 0, 0, false));
@@ -141,11 +141,11 @@ TEST_F(DesignRecordsTest, FlashAndDrawWriteTheirModalRecords)
 
 TEST_F(DesignRecordsTest, NegativeCoordinatesReadBack)
 {
-    tagDESIGN& d = NewDesign();
+    tagRECORDSDESIGN& d = NewDesign();
     ASSERT_TRUE(d.table->GetLayer(0)->AddFlash({-100, -2}, 10, 0, 0, 0, false));
     const std::string text = Write(*d.table);
     EXPECT_NE(text.find("ffffff9c fffffffe\n"), std::string::npos);
-    tagDESIGN& back = NewDesign();
+    tagRECORDSDESIGN& back = NewDesign();
     Read(back, text);
     auto items = Items(back.table->GetLayer(0));
     ASSERT_EQ(items.size(), 1u);
@@ -154,7 +154,7 @@ TEST_F(DesignRecordsTest, NegativeCoordinatesReadBack)
 
 TEST_F(DesignRecordsTest, EveryItemKindReadsBackEqual)
 {
-    tagDESIGN& d = NewDesign();
+    tagRECORDSDESIGN& d = NewDesign();
     CLayerTable& t = *d.table;
     CLayer* art = t.GetLayer(0);
     art->Type = LT_TOP;
@@ -216,7 +216,7 @@ TEST_F(DesignRecordsTest, EveryItemKindReadsBackEqual)
     props->SetInteger(StringId("$$UID"), 77);
 
     const std::string text = Write(t);
-    tagDESIGN& back = NewDesign();
+    tagRECORDSDESIGN& back = NewDesign();
     back.table->NewNCToolTable("Drills", 0);
     // Layer types travel in the header.
     back.table->GetLayer(0)->Type = LT_TOP;
@@ -253,7 +253,7 @@ TEST_F(DesignRecordsTest, EveryItemKindReadsBackEqual)
 
 TEST_F(DesignRecordsTest, RecordsWithAMeaningOfTheirOwn)
 {
-    tagDESIGN& d = NewDesign();
+    tagRECORDSDESIGN& d = NewDesign();
     Read(d,
          "L1\nA10\nU\"VIA:x\"\nD1\n0 0\nU\"kept\"\nD1\n10 10\nD4\n4 1 0\n0 0 N\n64 0 N\n64 64 N\n0 64 N\n"
          "P I \"^STEPAREA\" 10\nP S \"^VIA\" \"\"\n");
@@ -268,7 +268,7 @@ TEST_F(DesignRecordsTest, RecordsWithAMeaningOfTheirOwn)
 
 TEST_F(DesignRecordsTest, ALayerPastTheTableGrowsIt)
 {
-    tagDESIGN& d = NewDesign();
+    tagRECORDSDESIGN& d = NewDesign();
     const int count = d.table->GetCount();
     Read(d, "L" + std::to_string(count + 2) + "\nA10\nD1\n0 0\n");
     ASSERT_GE(d.table->GetCount(), count + 2);
@@ -277,22 +277,23 @@ TEST_F(DesignRecordsTest, ALayerPastTheTableGrowsIt)
 
 TEST_F(DesignRecordsTest, AVoidWithoutPolygonIsLoggedAndDropped)
 {
-    tagDESIGN& d = NewDesign();
+    tagRECORDSDESIGN& d = NewDesign();
     Read(d, "L2\nA10\nD4\n3 1 1\n0 0 N\n64 0 N\n64 64 N\nD4\n2 1 0\n0 0 N\n10 0 N\n");
     EXPECT_TRUE(Items(d.table->GetLayer(1)).empty());
-    EXPECT_TRUE(LogHas("Orphaned polygon void ignored in layer 2 at ", 3));
-    EXPECT_TRUE(LogHas("Raster filled polygon with less than minimum of 3 unique points discarded from layer 2"));
+    EXPECT_TRUE(RecordsLogHas("Orphaned polygon void ignored in layer 2 at ", 3));
+    EXPECT_TRUE(
+        RecordsLogHas("Raster filled polygon with less than minimum of 3 unique points discarded from layer 2"));
 }
 
 TEST_F(DesignRecordsTest, LongPropertiesAndQuotesReadBackWhole)
 {
-    tagDESIGN& d = NewDesign();
+    tagRECORDSDESIGN& d = NewDesign();
     ASSERT_TRUE(d.table->GetLayer(0)->AddFlash({0, 0}, 10, 0, 0, 0, false));
     std::string value(2000, 'x');
     value += " \"end\" \\ 'q'";
     d.table->GetLayer(0)->GetLastItem()->EnsurePropertyList()->SetText(StringId("Long \"name\""), value.c_str());
     const std::string text = Write(*d.table);
-    tagDESIGN& back = NewDesign();
+    tagRECORDSDESIGN& back = NewDesign();
     Read(back, text);
     auto items = Items(back.table->GetLayer(0));
     ASSERT_EQ(items.size(), 1u);
@@ -303,7 +304,7 @@ TEST_F(DesignRecordsTest, LongPropertiesAndQuotesReadBackWhole)
 
 TEST_F(DesignRecordsTest, NetsComeFromTheStringTableOrByName)
 {
-    tagDESIGN& d = NewDesign();
+    tagRECORDSDESIGN& d = NewDesign();
     CDesignFileContext ctx(d.table.get());
     ctx.hasStringTable = true;
     ctx.strings = {"$$UID", "$$UD", "a", "b", "c", "d", "e", "f", "VCC"};
@@ -317,7 +318,7 @@ TEST_F(DesignRecordsTest, NetsComeFromTheStringTableOrByName)
     EXPECT_EQ(items[3]->GetNet(), 0u);
 
     // Without a string table the digits are the name.
-    tagDESIGN& e = NewDesign();
+    tagRECORDSDESIGN& e = NewDesign();
     Read(e, "L1\nA10\nD1\nN12\n0 0\n");
     EXPECT_EQ(Items(e.table->GetLayer(0))[0]->GetNet(), StringId("12"));
 }
@@ -329,7 +330,7 @@ TEST_F(DesignRecordsTest, SourceFormatsAndProducerName)
     EXPECT_EQ(SourceFormatFromName("IPC-2581"), kSourceIpc2581);
     EXPECT_STREQ(SourceFormatName(7), "N/A");
     EXPECT_STREQ(SourceFormatName(kSourcePadsAscii), "PADS ASCII");
-    tagDESIGN& d = NewDesign();
+    tagRECORDSDESIGN& d = NewDesign();
     CDesignFileContext ctx(d.table.get());
     EXPECT_EQ(ctx.ProducerName(), "Pradelix");
     ctx.SetProducerName(std::string(100, 'p'));
@@ -364,7 +365,7 @@ TEST_F(DesignRecordsTest, OldFilesCleanFilledPolygonsOnceTheirVoidsHaveJoined)
     for (const auto& c : cases) {
         Engine engine;
         SetItemPolygons(&engine);
-        tagDESIGN& d = NewDesign();
+        tagRECORDSDESIGN& d = NewDesign();
         d.table->versionMajor = c.major;
         d.table->versionMinor = c.minor;
         Read(d, records);
@@ -375,15 +376,15 @@ TEST_F(DesignRecordsTest, OldFilesCleanFilledPolygonsOnceTheirVoidsHaveJoined)
 
 TEST_F(DesignRecordsTest, DrawsWithAnApertureThatCannotDrawAreReportedOncePerDCode)
 {
-    tagDESIGN& d = NewDesign();
+    tagRECORDSDESIGN& d = NewDesign();
     d.apertures->SetAperture(12, d.apertures->CreateAperture(ApShapeOctagon, 1000, 1000, 0, -1));
     Read(d, "L1\nA12\nD2\n0 0 64 0\n0 64 64 64\nA10\nD2\n0 0 64 0\nA5\nD2\n0 0 10 0\n");
     int reports = 0;
     for (const auto& e : LogEntries())
         reports += e.text == "D12 not valid for draws. Should use only Round/Sq/Rect." && e.type == 1;
     EXPECT_EQ(reports, 1);
-    EXPECT_FALSE(LogHas("D10 not valid"));
-    EXPECT_TRUE(LogHas("D5 invalid, out of range (10 - 30000) of valid dcodes.", 1));
+    EXPECT_FALSE(RecordsLogHas("D10 not valid"));
+    EXPECT_TRUE(RecordsLogHas("D5 invalid, out of range (10 - 30000) of valid dcodes.", 1));
     EXPECT_EQ(Items(d.table->GetLayer(0)).size(), 4u);
 }
 
@@ -393,14 +394,14 @@ TEST_F(DesignRecordsTest, AnOpenContourWordReadsBackAsWritten)
     // back with "0", never as a filled polygon that the next read would drop or turn into a void.
     for (const char* word : {"No", "0x"}) {
         SCOPED_TRACE(word);
-        tagDESIGN& d = NewDesign();
+        tagRECORDSDESIGN& d = NewDesign();
         Read(d, std::string("L1\nD4\n2 ") + word + " 1\n0 0 N\n64 0 N\n");
         auto items = Items(d.table->GetLayer(0));
         ASSERT_EQ(items.size(), 1u);
         EXPECT_FALSE(static_cast<CDbPoly*>(items[0])->IsRaster());
         const std::string written = Write(*d.table);
         EXPECT_NE(written.find("2 0 0\n"), std::string::npos) << written;
-        tagDESIGN& back = NewDesign();
+        tagRECORDSDESIGN& back = NewDesign();
         Read(back, written);
         EXPECT_EQ(Write(*back.table), written);
     }

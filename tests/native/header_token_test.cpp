@@ -12,7 +12,7 @@ namespace {
 
 // Every token of a text as "code=value" (value only for keys that carry one), with the line
 // of the last one.
-std::vector<std::string> Tokens(const std::string& text, int awaitDepth = 0, int* lastLine = nullptr)
+std::vector<std::string> HeaderTokens(const std::string& text, int awaitDepth = 0, int* lastLine = nullptr)
 {
     CHeaderTextSource src(text);
     CHeaderContext ctx(src);
@@ -76,12 +76,12 @@ TEST(HeaderTokenTest, Cases)
          {"1400", "1430=B", "-4", "-1"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Tokens(c.text), c.tokens) << c.what;
+        EXPECT_EQ(HeaderTokens(c.text), c.tokens) << c.what;
 }
 
 TEST(HeaderTokenTest, WholeHeaderReadingNeverAwaitsADepth)
 {
-    EXPECT_EQ(Tokens("$Stackup\n$End\n$Stackup\n$End\n", -1), (V{"1400", "1400", "-1"}));
+    EXPECT_EQ(HeaderTokens("$Stackup\n$End\n$Stackup\n$End\n", -1), (V{"1400", "1400", "-1"}));
 }
 
 TEST(HeaderTokenTest, BlocksNestAtMostEightDeep)
@@ -89,7 +89,7 @@ TEST(HeaderTokenTest, BlocksNestAtMostEightDeep)
     // Stack-up, group and layer are three deep; the tokeniser itself refuses a ninth block
     // whatever the key table allows, so a crafted nest cannot run past its stack.
     std::string text = "$Spec2581\n$Spec\n$General\n$Property\n";
-    EXPECT_EQ(Tokens(text).size(), 5u);
+    EXPECT_EQ(HeaderTokens(text).size(), 5u);
     CHeaderTextSource src("$Stackup\n");
     CHeaderContext ctx(src);
     ctx.depth = kHeaderMaxDepth;
@@ -103,11 +103,11 @@ TEST(HeaderTokenTest, BlocksNestAtMostEightDeep)
 TEST(HeaderTokenTest, LinesAreCounted)
 {
     int line = 0;
-    Tokens("$Stackup\n\\\n\tName\tB\n\n# note\n$End\n", 0, &line);
+    HeaderTokens("$Stackup\n\\\n\tName\tB\n\n# note\n$End\n", 0, &line);
     EXPECT_EQ(line, 6);
     // A line longer than the buffer comes in pieces: the rest is a line of its own.
     std::string longLine = "$Stackup\n\tComment\t" + std::string(1100, 'x') + "\n$End\n";
-    V t = Tokens(longLine);
+    V t = HeaderTokens(longLine);
     ASSERT_GE(t.size(), 2u);
     EXPECT_EQ(t[1].size(), std::string("1470=").size() + 1023 - std::string("\tComment\t").size());
     EXPECT_EQ(t[2], "-2");  // the rest of the line is no key

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
@@ -17,8 +18,6 @@
 #include "platform/UiPort.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 class DrillHolesTest : public NcLayerTest {
 protected:
@@ -83,8 +82,8 @@ TEST_F(DrillHolesTest, HolesSpanningTheLayerCutThePad)
         int voids;
         double cut;
     } cases[] = {
-        {0, 1, kPi * 500 * 500},
-        {1, 2, kPi * (500 * 500 + 150 * 150)},
+        {0, 1, std::numbers::pi * 500 * 500},
+        {1, 2, std::numbers::pi * (500 * 500 + 150 * 150)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layer);
@@ -148,7 +147,7 @@ TEST_F(DrillHolesTest, HoleWithoutToolAddsADisc)
     AddDrillHoles(0, data, *list);
     EXPECT_EQ(list->NumPolys(), 2);
     EXPECT_EQ(Voids(*list), 0);
-    EXPECT_NEAR(list->Area(), 8e6 + kPi * r * r, 0.005 * kPi * r * r);
+    EXPECT_NEAR(list->Area(), 8e6 + std::numbers::pi * r * r, 0.005 * std::numbers::pi * r * r);
     EXPECT_EQ(list->BBox(), CZandroRect(-1000, -r, 10000 + r, r));
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kTool = 317500;
+constexpr int kEditTool = 317500;
 
 struct Vtx {
     int kind;
@@ -78,7 +78,7 @@ TEST_F(MillEditTest, AVertexIsInsertedOnlyMoreThan2539UnitsFromTheSegmentEnds)
     } cases[] = {{2539, false, true}, {2540, true, false}, {100000 - 2539, false, false}, {100000 - 2540, true, false}};
     for (const auto& c : cases) {
         CMillPath p = Path({{{0, 0}, {100000, 0}}});
-        EXPECT_EQ(p.InsertVertex(0, TPt<int>(c.x, 0), kTool), c.inserted) << c.x;
+        EXPECT_EQ(p.InsertVertex(0, TPt<int>(c.x, 0), kEditTool), c.inserted) << c.x;
         EXPECT_EQ(p.GetVertexCount(), c.inserted ? 3 : 2) << c.x;
         EXPECT_EQ(p.GetVertex(0)->mark != 0, c.startMarked) << c.x;
         if (c.inserted) {
@@ -93,7 +93,7 @@ TEST_F(MillEditTest, SplittingAnArcGivesTwoArcsOverTheOldOne)
 {
     CMillPath p;
     p.AppendArc(TPt<int>(100000, 0), TPt<int>(0, 0), TPt<int>(-100000, 0), false);
-    ASSERT_TRUE(p.InsertVertex(0, TPt<int>(0, 100000), kTool));
+    ASSERT_TRUE(p.InsertVertex(0, TPt<int>(0, 100000), kEditTool));
     ASSERT_EQ(p.GetVertexCount(), 3);
     EXPECT_EQ(p.GetVertex(0)->GetKind(), MP_ARC_PLG);
     EXPECT_EQ(p.GetVertex(1)->GetKind(), MP_ARC);
@@ -105,9 +105,9 @@ TEST_F(MillEditTest, SplittingAnArcGivesTwoArcsOverTheOldOne)
 TEST_F(MillEditTest, TabsOfASplitSegmentStayOnTheirHalves)
 {
     CMillPath p = Path({{{0, 0}, {4000000, 0}}});
-    ASSERT_TRUE(p.AddTab(TPt<int>(1000000, 0), StringId("Break"), kTool));
-    ASSERT_TRUE(p.AddTab(TPt<int>(3000000, 0), StringId("Break"), kTool));
-    ASSERT_TRUE(p.InsertVertex(0, TPt<int>(2000000, 0), kTool));
+    ASSERT_TRUE(p.AddTab(TPt<int>(1000000, 0), StringId("Break"), kEditTool));
+    ASSERT_TRUE(p.AddTab(TPt<int>(3000000, 0), StringId("Break"), kEditTool));
+    ASSERT_TRUE(p.InsertVertex(0, TPt<int>(2000000, 0), kEditTool));
     const std::vector<Vtx> want = {{MP_SEG_PLG, {0, 0}},
                                    {MP_TAB, {1000000, 0}},
                                    {MP_SEG, {2000000, 0}},
@@ -122,20 +122,20 @@ TEST_F(MillEditTest, LongArcsAreHalvedAndShortOnesKept)
     p.AppendArc(TPt<int>(100000, 0), TPt<int>(0, 0), TPt<int>(-100000, 0), false);  // 180 degrees
     p.AppendArc(TPt<int>(-100000, 0), TPt<int>(-100000, -100000), TPt<int>(-200000, -100000), false);  // 90
     const int before = p.GetVertexCount();
-    EXPECT_TRUE(p.SplitLongArcs(90000, kTool));
+    EXPECT_TRUE(p.SplitLongArcs(90000, kEditTool));
     EXPECT_EQ(p.GetVertexCount(), before + 1);
     EXPECT_EQ(p.GetVertex(1)->pt, TPt<int>(0, 100000));
-    EXPECT_FALSE(p.SplitLongArcs(90000, kTool));
+    EXPECT_FALSE(p.SplitLongArcs(90000, kEditTool));
 }
 
 TEST_F(MillEditTest, MovingAVertexKeepsItsNeighboursAndTabs)
 {
     CMillPath p = Path({{{0, 0}, {1000000, 0}, {1000000, 1000000}}});
     const std::unique_ptr<CMPVtx> corner(p.GetVertex(1)->Clone());
-    p.MoveVertex(*corner, TPt<int>(1200000, 0), kTool);
+    p.MoveVertex(*corner, TPt<int>(1200000, 0), kEditTool);
     EXPECT_EQ(p.GetVertex(1)->pt, TPt<int>(1200000, 0));
     EXPECT_EQ(p.GetVertexCount(), 3);
-    p.MoveVertex(*corner, TPt<int>(5, 5), kTool);  // no longer there: nothing happens
+    p.MoveVertex(*corner, TPt<int>(5, 5), kEditTool);  // no longer there: nothing happens
     EXPECT_EQ(p.GetVertex(1)->pt, TPt<int>(1200000, 0));
 }
 
@@ -260,7 +260,7 @@ TEST_F(MillEditTest, ClippingToAWindowSplitsAtTheEdgesAndRemovesOneSide)
     for (const auto& c : cases) {
         CMillPath p = Path(c.strokes);
         const std::vector<Vtx> before = Vertices(p);
-        EXPECT_EQ(p.ClipToWindow(window, kTool, c.removeInside), c.answer) << c.name;
+        EXPECT_EQ(p.ClipToWindow(window, kEditTool, c.removeInside), c.answer) << c.name;
         if (!c.answer) {
             EXPECT_EQ(Vertices(p), before) << c.name;
         } else {
@@ -274,20 +274,20 @@ TEST_F(MillEditTest, ClippingToACircleUsesTheCircleNotItsSquare)
     const TRct<int> square(-100000, -100000, 100000, 100000);
     // In the square's corner, outside the circle.
     CMillPath corner = Path({{{90000, 90000}, {95000, 95000}}});
-    EXPECT_FALSE(corner.ClipToCircle(square, kTool, true));
+    EXPECT_FALSE(corner.ClipToCircle(square, kEditTool, true));
     EXPECT_EQ(corner.GetVertexCount(), 2);
     CMillPath cornerOut = Path({{{90000, 90000}, {95000, 95000}}});
-    EXPECT_TRUE(cornerOut.ClipToCircle(square, kTool, false));
+    EXPECT_TRUE(cornerOut.ClipToCircle(square, kEditTool, false));
     EXPECT_TRUE(cornerOut.IsEmpty());
 
     CMillPath across = Path({{{-200000, 0}, {200000, 0}}});
-    ASSERT_TRUE(across.ClipToCircle(square, kTool, true));
+    ASSERT_TRUE(across.ClipToCircle(square, kEditTool, true));
     const std::vector<Vtx> want = {
         {MP_SEG_PLG, {-200000, 0}}, {MP_EXT, {-100000, 0}}, {MP_SEG_PLG, {100000, 0}}, {MP_EXT, {200000, 0}}};
     EXPECT_EQ(Vertices(across), want) << Describe(across);
 
     CMillPath inside = Path({{{-1000, 0}, {1000, 0}}});
-    EXPECT_TRUE(inside.ClipToCircle(square, kTool, true));
+    EXPECT_TRUE(inside.ClipToCircle(square, kEditTool, true));
     EXPECT_TRUE(inside.IsEmpty());
 }
 
@@ -295,7 +295,7 @@ TEST_F(MillEditTest, ClippingNeverReachesIntoTheNextStroke)
 {
     const TRct<int> window(-10, -10, 1000010, 10);
     CMillPath p = Path({{{0, 0}, {1000000, 0}}, {{0, 500000}, {1000000, 500000}}});
-    ASSERT_TRUE(p.ClipToWindow(window, kTool, true));
+    ASSERT_TRUE(p.ClipToWindow(window, kEditTool, true));
     const std::vector<Vtx> want = {{MP_SEG_PLG, {0, 500000}}, {MP_EXT, {1000000, 500000}}};
     EXPECT_EQ(Vertices(p), want) << Describe(p);
 }
@@ -333,7 +333,7 @@ TEST_F(MillEditTest, DeletingVerticesKeepsStrokes)
     };
     for (const auto& c : cases) {
         CMillPath p = Path(c.strokes);
-        p.DeleteVertexAt(c.pick, kTool);
+        p.DeleteVertexAt(c.pick, kEditTool);
         EXPECT_EQ(Vertices(p), c.want) << c.name << ": " << Describe(p);
     }
 }
@@ -343,7 +343,7 @@ TEST_F(MillEditTest, DeletingAMiddleVertexBetweenArcsLeavesOneStraightMove)
     CMillPath p;
     p.AppendArc(TPt<int>(100000, 0), TPt<int>(0, 0), TPt<int>(0, 100000), false);
     p.AppendArc(TPt<int>(0, 100000), TPt<int>(0, 0), TPt<int>(-100000, 0), false);
-    p.DeleteVertexAt(TPt<int>(0, 100000), kTool);
+    p.DeleteVertexAt(TPt<int>(0, 100000), kEditTool);
     const std::vector<Vtx> want = {{MP_SEG_PLG, {100000, 0}}, {MP_EXT, {-100000, 0}}};
     EXPECT_EQ(Vertices(p), want) << Describe(p);
 }
@@ -386,22 +386,22 @@ TEST_F(MillEditTest, EditingDegeneratePathsNeverCrashes)
             CMillPath p = Path({pts});
             switch (op) {
             case 0:
-                p.InsertVertex(0, TPt<int>(big, -big), kTool);
+                p.InsertVertex(0, TPt<int>(big, -big), kEditTool);
                 break;
             case 1:
-                p.SplitLongArcs(0, kTool);
+                p.SplitLongArcs(0, kEditTool);
                 break;
             case 2:
                 p.SetStartPoint(pts[1]);
                 break;
             case 3:
-                p.ClipToWindow(TRct<int>(-5, -5, 5, 5), kTool, true);
+                p.ClipToWindow(TRct<int>(-5, -5, 5, 5), kEditTool, true);
                 break;
             case 4:
-                p.ClipToCircle(TRct<int>(-big, -big, big, big), kTool, false);
+                p.ClipToCircle(TRct<int>(-big, -big, big, big), kEditTool, false);
                 break;
             case 5:
-                p.DeleteVertexAt(pts[0], kTool);
+                p.DeleteVertexAt(pts[0], kEditTool);
                 break;
             case 6:
                 p.DeleteSegmentAt(pts[0]);
@@ -414,8 +414,8 @@ TEST_F(MillEditTest, EditingDegeneratePathsNeverCrashes)
         }
     }
     CMillPath empty;
-    EXPECT_FALSE(empty.ClipToWindow(TRct<int>(0, 0, 1, 1), kTool, true));
-    empty.DeleteVertexAt(TPt<int>(), kTool);
+    EXPECT_FALSE(empty.ClipToWindow(TRct<int>(0, 0, 1, 1), kEditTool, true));
+    empty.DeleteVertexAt(TPt<int>(), kEditTool);
     empty.DeleteSegmentAt(TPt<int>());
     EXPECT_FALSE(empty.SetStartPoint(TPt<int>()));
 }

@@ -23,7 +23,7 @@ protected:
 };
 
 // Kinds and points of every vertex, "k:x,y" joined by blanks (arcs add "@cx,cy" and "cw"/"ccw").
-std::string Describe(const CMillPath& p)
+std::string DescribePath(const CMillPath& p)
 {
     std::string s;
     for (int i = 0; i < p.GetVertexCount(); ++i) {
@@ -120,7 +120,7 @@ TEST_F(MillPathTest, SegmentsSkipExitsAndTabs)
     p.AppendLine(TPt<int>(100, 0), TPt<int>(100, 100));
     p.AppendLine(TPt<int>(500, 0), TPt<int>(600, 0));
     p.AppendLine(TPt<int>(600, 0), TPt<int>(600, 100));
-    ASSERT_EQ(Describe(p), "0:0,0 2:100,0 4:100,100 0:500,0 2:600,0 4:600,100");
+    ASSERT_EQ(DescribePath(p), "0:0,0 2:100,0 4:100,100 0:500,0 2:600,0 4:600,100");
     std::vector<std::pair<int, int>> pairs;
     int it = 0;
     CMPVtx *f = nullptr, *t = nullptr;
@@ -162,23 +162,23 @@ TEST_F(MillPathTest, ReversalRunsTheSameGeometryBackwards)
     p.AddTail(new CMPSeg(TPt<int>(10, 10)));
     p.AddTail(new CMPExt(TPt<int>(0, 10)));
     p.Reverse();
-    EXPECT_EQ(Describe(p), "0:0,10 3:10,10@10,5ccw 2:10,0 4:0,0");
+    EXPECT_EQ(DescribePath(p), "0:0,10 3:10,10@10,5ccw 2:10,0 4:0,0");
 
     CMillPath two = Polyline({{0, 0}, {100, 0}});
     two.AppendLine(TPt<int>(500, 0), TPt<int>(600, 50));
     two.Reverse();
-    EXPECT_EQ(Describe(two), "0:600,50 4:500,0 0:100,0 4:0,0");
+    EXPECT_EQ(DescribePath(two), "0:600,50 4:500,0 0:100,0 4:0,0");
 
     CMillPath arcs;
     arcs.AppendArc(TPt<int>(0, 0), TPt<int>(100, 0), TPt<int>(200, 0), true);
     arcs.AppendLine(TPt<int>(200, 0), TPt<int>(200, -300));
     arcs.InsertAt(2, new CMPTab(TPt<int>(200, -10), StringId("T")));
-    const std::string before = Describe(arcs);
+    const std::string before = DescribePath(arcs);
     CMillPath mirrored(arcs);
     mirrored.Mirror(TPt<int>(7, 0));
-    EXPECT_NE(Describe(mirrored), before);
+    EXPECT_NE(DescribePath(mirrored), before);
     mirrored.Mirror(TPt<int>(7, 0));
-    EXPECT_EQ(Describe(mirrored), before);
+    EXPECT_EQ(DescribePath(mirrored), before);
 }
 
 TEST_F(MillPathTest, AppendingAndPrependingContinueOnlyAtExactEnds)
@@ -191,15 +191,15 @@ TEST_F(MillPathTest, AppendingAndPrependingContinueOnlyAtExactEnds)
     CMillPath q;
     q.AppendArc(TPt<int>(0, 0), TPt<int>(50, 0), TPt<int>(100, 0), false);
     q.PrependLine(TPt<int>(-100, 0), TPt<int>(0, 0));
-    EXPECT_EQ(Describe(q), "0:-100,0 3:0,0@50,0ccw 4:100,0");
+    EXPECT_EQ(DescribePath(q), "0:-100,0 3:0,0@50,0ccw 4:100,0");
     EXPECT_EQ(Extents(q), TRct<int>(-100, -50, 100, 0));
 
     CMillPath o;
     o.SetFromOutline({{TPt<int>(5, 5), 0}}, TPt<int>(1, 1));
-    EXPECT_EQ(Describe(o), "0:6,6 4:6,6");
+    EXPECT_EQ(DescribePath(o), "0:6,6 4:6,6");
     o.SetFromOutline({{TPt<int>(0, 0), 0}, {TPt<int>(0, 50), 3}, {TPt<int>(0, 100), 0}, {TPt<int>(100, 100), 0}},
                      TPt<int>());
-    EXPECT_EQ(Describe(o), "1:0,0@0,50cw 2:0,100 4:100,100");
+    EXPECT_EQ(DescribePath(o), "1:0,0@0,50cw 2:0,100 4:100,100");
 }
 
 TEST_F(MillPathTest, JoiningPathsBelowAHundredUnitsMakesOneStroke)
@@ -217,7 +217,7 @@ TEST_F(MillPathTest, JoiningPathsBelowAHundredUnitsMakesOneStroke)
     }
     CMillPath empty;
     empty.AppendPath(Polyline({{0, 0}, {5, 5}}));
-    EXPECT_EQ(Describe(empty), "0:0,0 4:5,5");
+    EXPECT_EQ(DescribePath(empty), "0:0,0 4:5,5");
 }
 
 TEST_F(MillPathTest, MergingRemovesAMiddleVertexOnlyBelowTenUnitsOffTheLine)
@@ -245,18 +245,18 @@ TEST_F(MillPathTest, MergingRemovesAMiddleVertexOnlyBelowTenUnitsOffTheLine)
     CMillPath tabbed = Polyline({{0, 0}, {5000, 5}, {10000, 0}});
     tabbed.InsertAt(1, new CMPTab(TPt<int>(2000, 50), 0));
     EXPECT_TRUE(tabbed.MergeSegments());
-    EXPECT_EQ(Describe(tabbed), "0:0,0 5:2000,0 4:10000,0");
+    EXPECT_EQ(DescribePath(tabbed), "0:0,0 5:2000,0 4:10000,0");
 }
 
 TEST_F(MillPathTest, DoublingRepeatsOnlyAClosedPath)
 {
     CMillPath square = Polyline({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
     square.DoubleClosed();
-    EXPECT_EQ(Describe(square), "0:0,0 2:100,0 2:100,100 2:0,100 2:0,0 2:100,0 2:100,100 2:0,100 4:0,0");
+    EXPECT_EQ(DescribePath(square), "0:0,0 2:100,0 2:100,100 2:0,100 2:0,0 2:100,0 2:100,100 2:0,100 4:0,0");
     CMillPath open = Polyline({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 1}});
-    const std::string before = Describe(open);
+    const std::string before = DescribePath(open);
     open.DoubleClosed();
-    EXPECT_EQ(Describe(open), before);
+    EXPECT_EQ(DescribePath(open), before);
 }
 
 TEST_F(MillPathTest, CrossingsAndTouchingsOfTheCentreLine)

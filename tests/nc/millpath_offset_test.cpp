@@ -23,7 +23,7 @@ protected:
     pxtest::TempFolder m_folder;
 };
 
-CMillPath Polyline(const std::vector<TPt<int>>& pts)
+CMillPath OffsetPolyline(const std::vector<TPt<int>>& pts)
 {
     CMillPath p;
     for (size_t i = 1; i < pts.size(); ++i)
@@ -82,7 +82,7 @@ TEST_F(MillOffsetTest, JoinsWithinHalfADegreeShareTheOffsetPoint)
         const double a = c.degrees * 3.141592653589793 / 180.0;
         const TPt<int> end(100000 + static_cast<int>(std::lround(1000000 * std::cos(a))),
                            static_cast<int>(std::lround(1000000 * std::sin(a))));
-        CMillPath p = Polyline({{0, 0}, {100000, 0}, end});
+        CMillPath p = OffsetPolyline({{0, 0}, {100000, 0}, end});
         auto r = Compensated(p, 1000);
         ASSERT_EQ(r->GetVertexCount(), 3) << c.degrees;
         EXPECT_EQ(r->GetVertex(1)->pt.x, c.cornerX) << c.degrees;
@@ -94,7 +94,7 @@ TEST_F(MillOffsetTest, SidesCornersAndDegenerateInput)
 {
     // A right offset of a square run anticlockwise lies outside it, with sharp corners; the
     // closing corner is joined too, so the offset is closed.
-    CMillPath square = Polyline({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}});
+    CMillPath square = OffsetPolyline({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}});
     auto out = Compensated(square, 100);
     EXPECT_EQ(Points(*out),
               (std::vector<TPt<int>>{{-100, -100}, {1100, -100}, {1100, 1100}, {-100, 1100}, {-100, -100}}));
@@ -122,9 +122,9 @@ TEST_F(MillOffsetTest, SidesCornersAndDegenerateInput)
     CMillPath none;
     none.AddTail(new CMPSegPlg(TPt<int>(5, 5)));
     EXPECT_TRUE(Compensated(none, 10)->IsEmpty());
-    CMillPath dot = Polyline({{5, 5}, {5, 5}});
+    CMillPath dot = OffsetPolyline({{5, 5}, {5, 5}});
     EXPECT_TRUE(Compensated(dot, 10)->IsEmpty());
-    auto one = Compensated(Polyline({{0, 0}, {0, 1000}}), 10);
+    auto one = Compensated(OffsetPolyline({{0, 0}, {0, 1000}}), 10);
     EXPECT_EQ(Points(*one), (std::vector<TPt<int>>{{10, 0}, {10, 1000}}));
 }
 
@@ -135,7 +135,7 @@ TEST_F(MillOffsetTest, NearlyClosedEndsMeetBelowTenUnits)
         bool closed;
     } cases[] = {{9, true}, {10, false}};
     for (const Case& c : cases) {
-        CMillPath p = Polyline({{0, 0}, {10000, 0}, {10000, 10000}, {-10000, 10000}, {-10000, 0}, {-c.gap, 0}});
+        CMillPath p = OffsetPolyline({{0, 0}, {10000, 0}, {10000, 10000}, {-10000, 10000}, {-10000, 0}, {-c.gap, 0}});
         std::unique_ptr<CMillPath> r(p.OffsetPath(500, false));
         EXPECT_EQ(r->GetStartPoint() == r->GetEndPoint(), c.closed) << c.gap;
         EXPECT_EQ(r->GetStartPoint(), TPt<int>(0, -500));
@@ -144,7 +144,7 @@ TEST_F(MillOffsetTest, NearlyClosedEndsMeetBelowTenUnits)
 
 TEST_F(MillOffsetTest, OffsetPathAddsLeadInAndOvershootAndSetsItsFlags)
 {
-    CMillPath p = Polyline({{0, 0}, {10000, 0}});
+    CMillPath p = OffsetPolyline({{0, 0}, {10000, 0}});
     std::unique_ptr<CMillPath> plain(p.MakeOffsetPath(1000, 500, 0, 0, 0, true, false));
     EXPECT_EQ(Points(*plain), Points(p));
     EXPECT_FALSE(plain->IsCompensated());
@@ -170,7 +170,7 @@ TEST_F(MillOffsetTest, OffsetPathAddsLeadInAndOvershootAndSetsItsFlags)
     const TPt<int> back = p.GetLeadInPoint(length, angle);
     EXPECT_LE(std::abs(back.x - 985) + std::abs(back.y - 174), 4);
 
-    CMillPath dot = Polyline({{5, 5}, {5, 5}});
+    CMillPath dot = OffsetPolyline({{5, 5}, {5, 5}});
     EXPECT_EQ(dot.GetLeadInPoint(100, 45000), TPt<int>(5, 5));
     CMillPath empty;
     EXPECT_FALSE(empty.GetLeadInFromPoint(TPt<int>(1, 1), length, angle));
@@ -229,7 +229,7 @@ TEST_F(MillOffsetTest, FoldsInConcaveRunsAreCutOut)
          {{0, -150}, {4850, -150}, {4850, -350}, {5350, -350}, {5350, -150}, {10000, -150}}},
     };
     for (const Case& c : cases) {
-        auto r = Compensated(Polyline(c.path), c.distance);
+        auto r = Compensated(OffsetPolyline(c.path), c.distance);
         EXPECT_EQ(Points(*r), c.want) << c.name;
         int crossings = 0, touchings = 0;
         CheckCompensation(*r, crossings, touchings);

@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int kTool = 317500;  // 0.125 inch
+constexpr int kTabsTool = 317500;  // 0.125 inch
 constexpr int kBreak = 236220;  // 0.093 inch
 
-CMillPath Polyline(const std::vector<TPt<int>>& pts)
+CMillPath TabsPolyline(const std::vector<TPt<int>>& pts)
 {
     CMillPath p;
     for (size_t i = 1; i < pts.size(); ++i)
@@ -24,24 +24,24 @@ CMillPath Polyline(const std::vector<TPt<int>>& pts)
     return p;
 }
 
-struct Vtx {
+struct TabsVtx {
     int kind;
     TPt<int> pt;
-    bool operator==(const Vtx& o) const { return kind == o.kind && pt == o.pt; }
+    bool operator==(const TabsVtx& o) const { return kind == o.kind && pt == o.pt; }
 };
 
-std::vector<Vtx> Vertices(const CMillPath& p)
+std::vector<TabsVtx> TabsVertices(const CMillPath& p)
 {
-    std::vector<Vtx> v;
+    std::vector<TabsVtx> v;
     for (int i = 0; i < p.GetVertexCount(); ++i)
         v.push_back({p.GetVertex(i)->GetKind(), p.GetVertex(i)->pt});
     return v;
 }
 
-std::string Describe(const std::vector<Vtx>& v)
+std::string DescribeTabs(const std::vector<TabsVtx>& v)
 {
     std::string s;
-    for (const Vtx& x : v)
+    for (const TabsVtx& x : v)
         s += std::to_string(x.kind) + "(" + std::to_string(x.pt.x) + "," + std::to_string(x.pt.y) + ") ";
     return s;
 }
@@ -69,7 +69,7 @@ protected:
     }
     CMillPath Path(const std::vector<TPt<int>>& pts)
     {
-        CMillPath p = Polyline(pts);
+        CMillPath p = TabsPolyline(pts);
         p.SetDesign(m_table);
         return p;
     }
@@ -193,7 +193,7 @@ TEST_F(MillTabsTest, APickNearAVertexPutsTheMarkerOnIt)
     for (const TPt<int> pick : {TPt<int>(1000000 - 100000, 5000), TPt<int>(1000000, 110000)}) {
         CMillPath q(p);
         q.SetDesign(m_table);
-        ASSERT_TRUE(q.AddTab(pick, StringId("Break"), kTool)) << pick.x << "," << pick.y;
+        ASSERT_TRUE(q.AddTab(pick, StringId("Break"), kTabsTool)) << pick.x << "," << pick.y;
         ASSERT_EQ(q.GetVertexCount(), 4);
         EXPECT_TRUE(q.GetVertex(2)->IsTab());
         EXPECT_EQ(q.GetVertex(2)->pt, TPt<int>(1000000, 0));
@@ -204,8 +204,8 @@ TEST_F(MillTabsTest, APickNearAVertexPutsTheMarkerOnIt)
 TEST_F(MillTabsTest, AnUnknownTabNameChangesNothing)
 {
     CMillPath p = Path({{0, 0}, {3000000, 0}});
-    EXPECT_FALSE(p.AddTab(TPt<int>(1500000, 0), StringId("NoSuchTab"), kTool));
-    EXPECT_FALSE(p.AddVariableTab(TPt<int>(100000, 0), TPt<int>(900000, 0), StringId("NoSuchTab"), kTool));
+    EXPECT_FALSE(p.AddTab(TPt<int>(1500000, 0), StringId("NoSuchTab"), kTabsTool));
+    EXPECT_FALSE(p.AddVariableTab(TPt<int>(100000, 0), TPt<int>(900000, 0), StringId("NoSuchTab"), kTabsTool));
     EXPECT_EQ(p.GetVertexCount(), 2);
     EXPECT_TRUE(Warnings().empty());
 }
@@ -213,17 +213,17 @@ TEST_F(MillTabsTest, AnUnknownTabNameChangesNothing)
 TEST_F(MillTabsTest, MarkersAddedInReverseOrderEndUpOrderedAlongTheSegment)
 {
     CMillPath p = Path({{0, 0}, {5000000, 0}, {5000000, 5000000}});
-    ASSERT_TRUE(p.AddTab(TPt<int>(3000000, 0), StringId("Break"), kTool));
-    ASSERT_TRUE(p.AddTab(TPt<int>(1000000, 0), StringId("Break"), kTool));
-    ASSERT_TRUE(p.AddTab(TPt<int>(2000000, 0), StringId("Break"), kTool));
-    const std::vector<Vtx> want = {{MP_SEG_PLG, {0, 0}},   {MP_TAB, {1000000, 0}}, {MP_TAB, {2000000, 0}},
-                                   {MP_TAB, {3000000, 0}}, {MP_SEG, {5000000, 0}}, {MP_EXT, {5000000, 5000000}}};
-    EXPECT_EQ(Vertices(p), want) << Describe(Vertices(p));
+    ASSERT_TRUE(p.AddTab(TPt<int>(3000000, 0), StringId("Break"), kTabsTool));
+    ASSERT_TRUE(p.AddTab(TPt<int>(1000000, 0), StringId("Break"), kTabsTool));
+    ASSERT_TRUE(p.AddTab(TPt<int>(2000000, 0), StringId("Break"), kTabsTool));
+    const std::vector<TabsVtx> want = {{MP_SEG_PLG, {0, 0}},   {MP_TAB, {1000000, 0}}, {MP_TAB, {2000000, 0}},
+                                       {MP_TAB, {3000000, 0}}, {MP_SEG, {5000000, 0}}, {MP_EXT, {5000000, 5000000}}};
+    EXPECT_EQ(TabsVertices(p), want) << DescribeTabs(TabsVertices(p));
     const auto* tab = static_cast<const CMPTab*>(p.GetVertex(1));
     EXPECT_EQ(tab->tabStart, TPt<int>(1000000 - kBreak / 2, 0));
     EXPECT_EQ(tab->tabEnd, TPt<int>(1000000 + kBreak / 2, 0));
     // A tab whose gap would overlap a placed tab's gap does not fit.
-    EXPECT_FALSE(p.AddTab(TPt<int>(2100000, 0), StringId("Break"), kTool));
+    EXPECT_FALSE(p.AddTab(TPt<int>(2100000, 0), StringId("Break"), kTabsTool));
 }
 
 TEST_F(MillTabsTest, RefusedPlacementsWarnUnlessAMacroRuns)
@@ -270,8 +270,8 @@ TEST_F(MillTabsTest, RefusedPlacementsWarnUnlessAMacroRuns)
                 for (size_t i = 1; i < s.size(); ++i)
                     p.AppendLine(s[i - 1], s[i]);
             const int before = p.GetVertexCount();
-            const bool added = c.variable ? p.AddVariableTab(c.p1, c.p2, StringId("Var"), kTool)
-                                          : p.AddTab(c.p1, StringId("Break"), kTool);
+            const bool added = c.variable ? p.AddVariableTab(c.p1, c.p2, StringId("Var"), kTabsTool)
+                                          : p.AddTab(c.p1, StringId("Break"), kTabsTool);
             EXPECT_FALSE(added) << c.name;
             EXPECT_EQ(p.GetVertexCount(), before) << c.name;
             if (macro) {
@@ -286,9 +286,9 @@ TEST_F(MillTabsTest, RefusedPlacementsWarnUnlessAMacroRuns)
 TEST_F(MillTabsTest, ATabAtTheClosingPointStraddlesIt)
 {
     CMillPath p = Path({{0, 0}, {2000000, 0}, {2000000, 2000000}, {0, 2000000}, {0, 0}});
-    ASSERT_TRUE(p.AddTab(TPt<int>(0, 0), StringId("Break"), kTool));
-    ASSERT_TRUE(p.ExpandTabs(kTool, 0));
-    const int half = (kTool + kBreak) / 2;
+    ASSERT_TRUE(p.AddTab(TPt<int>(0, 0), StringId("Break"), kTabsTool));
+    ASSERT_TRUE(p.ExpandTabs(kTabsTool, 0));
+    const int half = (kTabsTool + kBreak) / 2;
     EXPECT_EQ(p.GetFirstVertex()->pt, TPt<int>(half, 0));
     EXPECT_EQ(p.GetLastVertex()->pt, TPt<int>(0, half));
     EXPECT_EQ(p.GetPlungeCount(), 1);
@@ -297,16 +297,16 @@ TEST_F(MillTabsTest, ATabAtTheClosingPointStraddlesIt)
 TEST_F(MillTabsTest, MarkedTabsAreRetargetedOrDeleted)
 {
     CMillPath p = Path({{0, 0}, {5000000, 0}});
-    ASSERT_TRUE(p.AddTab(TPt<int>(1000000, 0), StringId("Break"), kTool));
-    ASSERT_TRUE(p.AddTab(TPt<int>(3000000, 0), StringId("Break"), kTool));
+    ASSERT_TRUE(p.AddTab(TPt<int>(1000000, 0), StringId("Break"), kTabsTool));
+    ASSERT_TRUE(p.AddTab(TPt<int>(3000000, 0), StringId("Break"), kTabsTool));
     EXPECT_EQ(p.DeleteMarkedTabs(), 0);
     EXPECT_EQ(p.GetVertexCount(), 4);
     auto* first = static_cast<CMPTab*>(p.GetVertex(1));
     first->tabStart = first->tabEnd = TPt<int>();
     first->mark = 1;
-    EXPECT_EQ(p.RetargetMarkedTabs(StringId("Var"), kTool), 1);
+    EXPECT_EQ(p.RetargetMarkedTabs(StringId("Var"), kTabsTool), 1);
     EXPECT_EQ(first->tabName, StringId("Var"));
-    const int h = (kTool + kBreak) / 2;
+    const int h = (kTabsTool + kBreak) / 2;
     EXPECT_EQ(first->tabStart, TPt<int>(1000000 - h, 0));
     EXPECT_EQ(first->tabEnd, TPt<int>(1000000 + h, 0));
     EXPECT_EQ(p.GetVertex(2)->tabName, StringId("Break"));
@@ -334,12 +334,12 @@ TEST_F(MillTabsTest, InsertTabMarkerKeepsOrderAndNeverDropsATab)
 
 TEST_F(MillTabsTest, FixedGapsAreCentredOnTheTab)
 {
-    const int w = kTool + kBreak;  // 553,720: 0.218 inch
+    const int w = kTabsTool + kBreak;  // 553,720: 0.218 inch
     const struct {
         const char* name;
         std::vector<TPt<int>> pts;
         TPt<int> tab;
-        std::vector<Vtx> want;
+        std::vector<TabsVtx> want;
     } cases[] = {
         {"straight segment",
          {{0, 0}, {2000000, 0}},
@@ -358,9 +358,9 @@ TEST_F(MillTabsTest, FixedGapsAreCentredOnTheTab)
     };
     for (const auto& c : cases) {
         CMillPath p = Path(c.pts);
-        ASSERT_TRUE(p.AddTab(c.tab, StringId("Break"), kTool)) << c.name;
-        ASSERT_TRUE(p.ExpandTabs(kTool, 0)) << c.name;
-        EXPECT_EQ(Vertices(p), c.want) << c.name << ": " << Describe(Vertices(p));
+        ASSERT_TRUE(p.AddTab(c.tab, StringId("Break"), kTabsTool)) << c.name;
+        ASSERT_TRUE(p.ExpandTabs(kTabsTool, 0)) << c.name;
+        EXPECT_EQ(TabsVertices(p), c.want) << c.name << ": " << DescribeTabs(TabsVertices(p));
         const int use = p.GetVertex(1)->tabUse;
         EXPECT_GT(use, 0);
         EXPECT_EQ(p.GetVertex(2)->tabUse, use);
@@ -374,14 +374,14 @@ TEST_F(MillTabsTest, FixedGapsAreCentredOnTheTab)
 TEST_F(MillTabsTest, AMarkerAsAFileMayHoldItIsCutOnItsVertexOrNotAtAll)
 {
     // Markers put straight into the list, without the placement that snaps them to a corner.
-    const int w = kTool + kBreak;
+    const int w = kTabsTool + kBreak;
     const struct {
         const char* name;
         std::vector<TPt<int>> pts;
         int after;  // the marker goes behind this vertex
         TPt<int> tab;
         bool cut;
-        std::vector<Vtx> want;
+        std::vector<TabsVtx> want;
     } cases[] = {
         {"on the end of its segment: cut at the corner",
          {{0, 0}, {1000000, 0}, {1000000, 1000000}},
@@ -418,15 +418,15 @@ TEST_F(MillTabsTest, AMarkerAsAFileMayHoldItIsCutOnItsVertexOrNotAtAll)
         SCOPED_TRACE(c.name);
         CMillPath p = Path(c.pts);
         p.InsertAt(c.after + 1, new CMPTab(c.tab, StringId("Break")));
-        EXPECT_EQ(p.ExpandTabs(kTool, 0), c.cut);
-        EXPECT_EQ(Vertices(p), c.want) << Describe(Vertices(p));
+        EXPECT_EQ(p.ExpandTabs(kTabsTool, 0), c.cut);
+        EXPECT_EQ(TabsVertices(p), c.want) << DescribeTabs(TabsVertices(p));
     }
     // The same on an arc: a gap that would reach past the arc's end is not cut.
     CMillPath arc;
     arc.SetDesign(m_table);
     arc.AppendArc(TPt<int>(1000000, 0), TPt<int>(0, 0), TPt<int>(0, 1000000), false);
     arc.InsertAt(1, new CMPTab(RotatePointAbout(TPt<int>(1000000, 0), TPt<int>(0, 0), 88000), StringId("Break")));
-    EXPECT_FALSE(arc.ExpandTabs(kTool, 0));
+    EXPECT_FALSE(arc.ExpandTabs(kTabsTool, 0));
     ASSERT_EQ(arc.GetVertexCount(), 2);
     EXPECT_EQ(arc.GetVertex(1)->pt, TPt<int>(0, 1000000));
 }
@@ -438,13 +438,13 @@ TEST_F(MillTabsTest, AnArcGapHasTheGapWidthAsItsChord)
     p.SetDesign(m_table);
     p.AppendArc(TPt<int>(r, 0), TPt<int>(0, 0), TPt<int>(-r, 0), false);
     const TPt<int> top(0, r);
-    ASSERT_TRUE(p.AddTab(top, StringId("Break"), kTool));
-    ASSERT_TRUE(p.ExpandTabs(kTool, 0));
+    ASSERT_TRUE(p.AddTab(top, StringId("Break"), kTabsTool));
+    ASSERT_TRUE(p.ExpandTabs(kTabsTool, 0));
     ASSERT_EQ(p.GetVertexCount(), 4);
     EXPECT_EQ(p.GetVertex(1)->GetKind(), MP_EXT);
     EXPECT_EQ(p.GetVertex(2)->GetKind(), MP_ARC_PLG);
     const double chord = PointDistance(p.GetVertex(1)->pt, p.GetVertex(2)->pt);
-    EXPECT_NEAR(chord, kTool + kBreak, 3.0);
+    EXPECT_NEAR(chord, kTabsTool + kBreak, 3.0);
     // Centred on the tab: both gap ends equally far from it.
     EXPECT_NEAR(PointDistance(p.GetVertex(1)->pt, top), PointDistance(p.GetVertex(2)->pt, top), 2.0);
     EXPECT_LT(p.GetVertex(2)->pt.x, p.GetVertex(1)->pt.x);  // counter-clockwise: the gap end lies further on
@@ -453,21 +453,21 @@ TEST_F(MillTabsTest, AnArcGapHasTheGapWidthAsItsChord)
 TEST_F(MillTabsTest, CrownLegsStandOnOneSideOfTheCut)
 {
     CMillPath p = Path({{0, 0}, {2000000, 0}});
-    ASSERT_TRUE(p.AddTab(TPt<int>(1000000, 0), StringId("Crown"), kTool));
-    ASSERT_TRUE(p.ExpandTabs(kTool, 0));
+    ASSERT_TRUE(p.AddTab(TPt<int>(1000000, 0), StringId("Crown"), kTabsTool));
+    ASSERT_TRUE(p.ExpandTabs(kTabsTool, 0));
     const int leg = 254000;  // 0.1 inch at 90 degrees
-    const int g = (kTool + kBreak) / 2;
-    const std::vector<Vtx> want = {{MP_SEG_PLG, {0, 0}},          {MP_SEG, {1000000 - g, 0}},
-                                   {MP_EXT, {1000000 - g, -leg}}, {MP_SEG_PLG, {1000000 + g, -leg}},
-                                   {MP_SEG, {1000000 + g, 0}},    {MP_EXT, {2000000, 0}}};
-    EXPECT_EQ(Vertices(p), want) << Describe(Vertices(p));
+    const int g = (kTabsTool + kBreak) / 2;
+    const std::vector<TabsVtx> want = {{MP_SEG_PLG, {0, 0}},          {MP_SEG, {1000000 - g, 0}},
+                                       {MP_EXT, {1000000 - g, -leg}}, {MP_SEG_PLG, {1000000 + g, -leg}},
+                                       {MP_SEG, {1000000 + g, 0}},    {MP_EXT, {2000000, 0}}};
+    EXPECT_EQ(TabsVertices(p), want) << DescribeTabs(TabsVertices(p));
 }
 
 TEST_F(MillTabsTest, StitchedTabsGiveASubPathAlongTheGap)
 {
     CMillPath p = Path({{0, 0}, {4000000, 0}});
-    ASSERT_TRUE(p.AddTab(TPt<int>(2000000, 0), StringId("Stitched"), kTool));
-    ASSERT_TRUE(p.ExpandTabs(kTool, 0));
+    ASSERT_TRUE(p.AddTab(TPt<int>(2000000, 0), StringId("Stitched"), kTabsTool));
+    ASSERT_TRUE(p.ExpandTabs(kTabsTool, 0));
     ASSERT_EQ(p.SubPaths().size(), 1u);
     const CMillPath& sub = *p.SubPaths()[0];
     ASSERT_EQ(sub.GetVertexCount(), 2);
@@ -480,35 +480,35 @@ TEST_F(MillTabsTest, StitchedTabsGiveASubPathAlongTheGap)
 TEST_F(MillTabsTest, VariableGapsRunBetweenTheStoredEnds)
 {
     CMillPath p = Path({{0, 0}, {1000000, 0}, {1000000, 1000000}, {2000000, 1000000}});
-    ASSERT_TRUE(p.AddVariableTab(TPt<int>(500000, 0), TPt<int>(1500000, 1000000), StringId("Var"), kTool));
-    ASSERT_TRUE(p.ExpandTabs(kTool, 0));
-    const std::vector<Vtx> want = {
+    ASSERT_TRUE(p.AddVariableTab(TPt<int>(500000, 0), TPt<int>(1500000, 1000000), StringId("Var"), kTabsTool));
+    ASSERT_TRUE(p.ExpandTabs(kTabsTool, 0));
+    const std::vector<TabsVtx> want = {
         {MP_SEG_PLG, {0, 0}}, {MP_EXT, {500000, 0}}, {MP_SEG_PLG, {1500000, 1000000}}, {MP_EXT, {2000000, 1000000}}};
-    EXPECT_EQ(Vertices(p), want) << Describe(Vertices(p));
+    EXPECT_EQ(TabsVertices(p), want) << DescribeTabs(TabsVertices(p));
 
     CMillPath one = Path({{0, 0}, {1000000, 0}});
-    ASSERT_TRUE(one.AddVariableTab(TPt<int>(200000, 0), TPt<int>(600000, 0), StringId("Var"), kTool));
-    ASSERT_TRUE(one.ExpandTabs(kTool, 0));
-    const std::vector<Vtx> within = {
+    ASSERT_TRUE(one.AddVariableTab(TPt<int>(200000, 0), TPt<int>(600000, 0), StringId("Var"), kTabsTool));
+    ASSERT_TRUE(one.ExpandTabs(kTabsTool, 0));
+    const std::vector<TabsVtx> within = {
         {MP_SEG_PLG, {0, 0}}, {MP_EXT, {200000, 0}}, {MP_SEG_PLG, {600000, 0}}, {MP_EXT, {1000000, 0}}};
-    EXPECT_EQ(Vertices(one), within) << Describe(Vertices(one));
+    EXPECT_EQ(TabsVertices(one), within) << DescribeTabs(TabsVertices(one));
 }
 
 TEST_F(MillTabsTest, EveryCutTakesANewTabUseAndAMissingDefinitionFailsOnlyItsTab)
 {
     CMillPath a = Path({{0, 0}, {2000000, 0}});
     CMillPath b = Path({{0, 0}, {2000000, 0}});
-    ASSERT_TRUE(a.AddTab(TPt<int>(1000000, 0), StringId("Break"), kTool));
-    ASSERT_TRUE(b.AddTab(TPt<int>(1000000, 0), StringId("Break"), kTool));
-    ASSERT_TRUE(a.ExpandTabs(kTool, 0));
-    ASSERT_TRUE(b.ExpandTabs(kTool, 0));
+    ASSERT_TRUE(a.AddTab(TPt<int>(1000000, 0), StringId("Break"), kTabsTool));
+    ASSERT_TRUE(b.AddTab(TPt<int>(1000000, 0), StringId("Break"), kTabsTool));
+    ASSERT_TRUE(a.ExpandTabs(kTabsTool, 0));
+    ASSERT_TRUE(b.ExpandTabs(kTabsTool, 0));
     EXPECT_NE(a.FirstTabUse(), b.FirstTabUse());
     EXPECT_NE(a.FirstTabUse(), 0);
 
     CMillPath c = Path({{0, 0}, {4000000, 0}});
     c.InsertAt(1, new CMPTab(TPt<int>(1000000, 0), StringId("Gone")));
     c.InsertAt(2, new CMPTab(TPt<int>(3000000, 0), StringId("Break")));
-    EXPECT_FALSE(c.ExpandTabs(kTool, 0));
+    EXPECT_FALSE(c.ExpandTabs(kTabsTool, 0));
     EXPECT_FALSE(c.HasTab(0));
     EXPECT_EQ(c.GetPlungeCount(), 2);  // the known tab was cut all the same
 }
@@ -516,8 +516,8 @@ TEST_F(MillTabsTest, EveryCutTakesANewTabUseAndAMissingDefinitionFailsOnlyItsTab
 TEST_F(MillTabsTest, TabUseQueriesAndMarkingAGapAgain)
 {
     CMillPath p = Path({{0, 0}, {2000000, 0}});
-    ASSERT_TRUE(p.AddTab(TPt<int>(1000000, 0), StringId("Break"), kTool));
-    ASSERT_TRUE(p.ExpandTabs(kTool, 0));
+    ASSERT_TRUE(p.AddTab(TPt<int>(1000000, 0), StringId("Break"), kTabsTool));
+    ASSERT_TRUE(p.ExpandTabs(kTabsTool, 0));
     const int use = p.FirstTabUse();
     EXPECT_EQ(p.LastTabUse(), use);
     TPt<int> t, gs, ge;
@@ -558,15 +558,15 @@ TEST_F(MillTabsTest, BadGeometryNeverHangsOrCrashes)
         p.InsertAt(1, new CMPTab(pts[0], StringId("Var")));
         p.InsertAt(1, new CMPTab(pts[0], StringId("Crown")));
         p.InsertAt(1, new CMPTab(pts[0], StringId("Stitched")));
-        p.ExpandTabs(kTool, 0);
+        p.ExpandTabs(kTabsTool, 0);
         EXPECT_FALSE(p.HasTab(0));
         TPt<int> out;
         p.PointAtDistanceFrom(pts[0], big, out);
         p.PointAtDistanceBefore(pts[0], big, out);
         p.PointAtDistance(big);
         CMillPath q = Path(pts);
-        q.AddTab(pts[0], StringId("Break"), kTool);
-        q.AddVariableTab(pts[0], pts.back(), StringId("Var"), kTool);
+        q.AddTab(pts[0], StringId("Break"), kTabsTool);
+        q.AddVariableTab(pts[0], pts.back(), StringId("Var"), kTabsTool);
     }
     double deg = 0;
     EXPECT_FALSE(ChordAngle(0, true, 0, 10, deg));

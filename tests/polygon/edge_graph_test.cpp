@@ -2064,8 +2064,11 @@ TEST(ZandroEdgeTree, ClosestEdgeToLeftKeepsTheRuleInASparseTree)
                     break;
                 }
                 [[fallthrough]];
-            default:
-                g.Line(x, y + row(rng), x + step(rng), y + 3000 + step(rng));
+            default: {
+                // Drawn one by one, last coordinate first: compilers order a call's arguments differently.
+                const int y2 = y + 3000 + step(rng), x2 = x + step(rng), y1 = y + row(rng);
+                g.Line(x, y1, x2, y2);
+            }
             }
         }
         g.edges->IntersectEdges(false);

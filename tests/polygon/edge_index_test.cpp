@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,8 +17,6 @@
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct EdgeSet {
     CZandroRect box{-200000, -200000, 200000, 200000};
@@ -51,21 +50,23 @@ struct EdgeSet {
 // odd pieces, small arcs, arcs the long way round.
 void MakeEdges(EdgeSet& s, std::mt19937& rng, int count)
 {
-    std::uniform_real_distribution<double> pos(-150000.0, 150000.0), ang(0.0, 2.0 * kPi);
+    std::uniform_real_distribution<double> pos(-150000.0, 150000.0), ang(0.0, 2.0 * std::numbers::pi);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int i = 0; i < count; ++i) {
         const int kind = (int)(rng() % 5);
         const double x = pos(rng), y = pos(rng);
         if (kind == 0) {
-            s.Line(x, y, pos(rng), pos(rng));
+            // Drawn one by one, last coordinate first: compilers order a call's arguments differently.
+            const double y2 = pos(rng), x2 = pos(rng);
+            s.Line(x, y, x2, y2);
         } else if (kind == 1) {
             const double len = 20.0 + 2000.0 * unit(rng), a = ang(rng);
             s.Line(x, y, x + len * std::cos(a), y + len * std::sin(a));
         } else if (kind == 2) {
             // rings about one centre, 60 apart
             const double r = 100.0 + 60.0 * (double)(rng() % 1500);
-            const double a0 = kPi / 2.0 * (double)(rng() % 4);
-            s.Arc(0.0, 0.0, r, a0, a0 + kPi / 2.0, false);
+            const double a0 = std::numbers::pi / 2.0 * (double)(rng() % 4);
+            s.Arc(0.0, 0.0, r, a0, a0 + std::numbers::pi / 2.0, false);
         } else if (kind == 3) {
             const double r = 20.0 + 5000.0 * unit(rng), a0 = ang(rng), sweep = 0.05 + 3.0 * unit(rng);
             s.Arc(x, y, r, a0, a0 + sweep, rng() % 2 == 0);
@@ -162,7 +163,9 @@ Layer BoardLayer(unsigned seed, int shapes, bool withClear)
     std::uniform_int_distribution<int> pos(0, 400000), size(300, 6000);
     Layer l(new CZandroPolyList);
     for (int i = 0; i < shapes; ++i) {
-        const CZandroPt c(pos(rng), pos(rng));
+        // Drawn one by one, last coordinate first: compilers order a call's arguments differently.
+        const int cy = pos(rng), cx = pos(rng);
+        const CZandroPt c(cx, cy);
         const int w = size(rng);
         CZandroPoly* p = nullptr;
         switch (rng() % 5) {
@@ -172,18 +175,19 @@ Layer BoardLayer(unsigned seed, int shapes, bool withClear)
         case 1: {
             std::vector<CZandroPt> pts;
             for (int k = 0; k < 32; ++k)
-                pts.emplace_back(c.x + (int)std::lround(w * std::cos(k * kPi / 16.0)),
-                                 c.y + (int)std::lround(w * std::sin(k * kPi / 16.0)));
+                pts.emplace_back(c.x + (int)std::lround(w * std::cos(k * std::numbers::pi / 16.0)),
+                                 c.y + (int)std::lround(w * std::sin(k * std::numbers::pi / 16.0)));
             p = new CZandroPoly(pts.data(), (int)pts.size());
             break;
         }
         case 2:
             p = new CZandroPoly(c, 2 * w, w, (double)(rng() % 90));
             break;
-        case 3:
-            p = new CZandroPoly(c, CZandroPt(c.x + (int)(rng() % 40000) - 20000, c.y + (int)(rng() % 40000) - 20000),
-                                w / 2 + 100);
+        case 3: {
+            const int ey = c.y + (int)(rng() % 40000) - 20000, ex = c.x + (int)(rng() % 40000) - 20000;
+            p = new CZandroPoly(c, CZandroPt(ex, ey), w / 2 + 100);
             break;
+        }
         default:
             p = new CZandroPoly(CZandroPt(c.x + 8000, c.y), c, CZandroPt(c.x, c.y + 8000), rng() % 2 == 0, w / 3 + 100);
             break;

@@ -10,7 +10,7 @@
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
-CZandroPoly* Sq(int x0, int y0, int x1, int y1, bool neg = false)
+CZandroPoly* FillSq(int x0, int y0, int x1, int y1, bool neg = false)
 {
     CZandroPoly* p = new CZandroPoly(CZandroRect(x0, y0, x1, y1));
     p->SetNeg(neg);
@@ -22,16 +22,16 @@ void AddPads(CZandroPolyList& l, int n, int w, int h, int pitch)
 {
     const int cols = (int)std::ceil(std::sqrt((double)n));
     for (int i = 0; i < n; ++i)
-        l.Add(Sq((i % cols) * pitch, (i / cols) * pitch, (i % cols) * pitch + w, (i / cols) * pitch + h));
+        l.Add(FillSq((i % cols) * pitch, (i / cols) * pitch, (i % cols) * pitch + w, (i / cols) * pitch + h));
 }
 }  // namespace
 
 TEST(ZandroFlatten, DarkClearDarkGivesHoleAndIsland)
 {
     CZandroPolyList l;
-    l.Add(Sq(0, 0, 3000, 3000));
-    l.Add(Sq(1000, 1000, 2000, 2000, true));
-    l.Add(Sq(1300, 1300, 1700, 1700));
+    l.Add(FillSq(0, 0, 3000, 3000));
+    l.Add(FillSq(1000, 1000, 2000, 2000, true));
+    l.Add(FillSq(1300, 1300, 1700, 1700));
     EXPECT_TRUE(l.ContainsNeg());
     l.FlattenBXData();
     EXPECT_FALSE(l.ContainsNeg());
@@ -48,20 +48,20 @@ TEST(ZandroFlatten, DarkClearDarkGivesHoleAndIsland)
 TEST(ZandroFlatten, LeadingClearIgnoredTrailingClearCuts)
 {
     CZandroPolyList l;
-    l.Add(Sq(0, 0, 1000, 1000, true));
-    l.Add(Sq(0, 0, 2000, 1000));
-    l.Add(Sq(1500, 0, 2500, 1000, true));
+    l.Add(FillSq(0, 0, 1000, 1000, true));
+    l.Add(FillSq(0, 0, 2000, 1000));
+    l.Add(FillSq(1500, 0, 2500, 1000, true));
     l.FlattenBXData();
     EXPECT_NEAR(l.Area(), 1500000.0, 1.0);
 
     CZandroPolyList clearOnly;
-    clearOnly.Add(Sq(0, 0, 1000, 1000, true));
+    clearOnly.Add(FillSq(0, 0, 1000, 1000, true));
     clearOnly.FlattenBXData();
     EXPECT_TRUE(clearOnly.IsEmpty());
 
     CZandroPolyList dark;
-    dark.Add(Sq(0, 0, 1000, 1000));
-    dark.Add(Sq(500, 0, 1500, 1000));
+    dark.Add(FillSq(0, 0, 1000, 1000));
+    dark.Add(FillSq(500, 0, 1500, 1000));
     dark.FlattenBXData();
     ASSERT_EQ(dark.NumPolys(), 1);
     EXPECT_NEAR(dark.Area(), 1500000.0, 1.0);
@@ -73,7 +73,7 @@ TEST(ZandroFlatten, SectorsByOrientationAndCount)
     CZandroPolyList::PolyList polys;
     for (int i = 0; i < 10000; ++i) {
         const int x = (i % 100) * 100, y = (i / 100) * 300;
-        polys.Add(i % 10 < 7 ? Sq(x, y, x + 20, y + 200) : Sq(x, y, x + 50, y + 50));
+        polys.Add(i % 10 < 7 ? FillSq(x, y, x + 20, y + 200) : FillSq(x, y, x + 50, y + 50));
     }
     CZandroRect box;
     EXPECT_EQ(CZandroPolyList::DetermineOrientationAndBBox(polys, box), Zandro_VERTICAL);
@@ -98,11 +98,11 @@ TEST(ZandroFlatten, SectorsByOrientationAndCount)
     // 20,000 squares: 11 sectors asked, a 3 by 3 grid made.
     CZandroPolyList::PolyList squares;
     for (int i = 0; i < 20000; ++i)
-        squares.Add(Sq((i % 150) * 100, (i / 150) * 100, (i % 150) * 100 + 50, (i / 150) * 100 + 50));
+        squares.Add(FillSq((i % 150) * 100, (i / 150) * 100, (i % 150) * 100 + 50, (i / 150) * 100 + 50));
     EXPECT_EQ(CZandroPolyList::MakeSectorBBoxes(squares, rects), 9);
     delete[] rects;
     CZandroPolyList::PolyList few;
-    few.Add(Sq(0, 0, 10, 10));
+    few.Add(FillSq(0, 0, 10, 10));
     EXPECT_EQ(CZandroPolyList::MakeSectorLists(few), nullptr);
     while (CZandroPoly* p = squares.PopObj())
         delete p;
@@ -134,7 +134,7 @@ TEST(ZandroFlatten, SectorMergeOfManyPadsKeepsThemApartAndThreadsDoNotDisturbEac
 TEST(ZandroFill, FillLinesAndTheirStart)
 {
     CZandroPolyList l;
-    l.Add(Sq(0, 200, 1000, 1250));
+    l.Add(FillSq(0, 200, 1000, 1250));
     std::unique_ptr<TZandroList<CZandroPEdge*>> lines(l.FillHoriz(100, 0, true));
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->GetStart()->Obj()->GetStart().y, 300);
@@ -154,7 +154,7 @@ TEST(ZandroFill, FillLinesAndTheirStart)
     centred->DeleteAll();
 
     CZandroPolyList neg;
-    neg.Add(Sq(-1000, -250, 0, 250));
+    neg.Add(FillSq(-1000, -250, 0, 250));
     std::unique_ptr<TZandroList<CZandroPEdge*>> nl(neg.FillHoriz(100, 0, true));
     ASSERT_TRUE(nl);
     EXPECT_EQ(nl->GetStart()->Obj()->GetStart().y, -200);
@@ -168,7 +168,7 @@ TEST(ZandroFill, FillLinesAndTheirStart)
 TEST(ZandroFill, ZeroStepEndsWithTheLibraryException)
 {
     CZandroPolyList l;
-    l.Add(Sq(0, 0, 1000, 1000));
+    l.Add(FillSq(0, 0, 1000, 1000));
     EXPECT_THROW(l.FillHoriz(0, 0, true), CZandroException);
     EXPECT_THROW(l.FillHoriz(-5, 0, false), CZandroException);
     EXPECT_EQ(l.GetEdgeTree(), nullptr);
@@ -199,7 +199,7 @@ TEST(ZandroFill, StarBurstWedges)
 TEST(ZandroFill, MinimumCircle)
 {
     CZandroPolyList l;
-    l.Add(Sq(-500, -500, 500, 500));
+    l.Add(FillSq(-500, -500, 500, 500));
     EXPECT_EQ(l.FindMinCircle(), 707);
     // A 10 by 10 box: high - low = 2, so the rounded half diagonal at once.
     CZandroPolyList tiny;
@@ -301,15 +301,15 @@ TEST(ZandroContainer, ListBasics)
     EXPECT_EQ(l.NumberOfPt(CZandroPt(0, 0)), -1);
     EXPECT_EQ(l.NumberThePolys(5), 5);
     EXPECT_EQ(l.Scale(CZandroPt(2, 2)), nullptr);
-    CZandroPoly* a = Sq(0, 0, 100, 100);
-    CZandroPoly* b = Sq(1000, 0, 1100, 100);
+    CZandroPoly* a = FillSq(0, 0, 100, 100);
+    CZandroPoly* b = FillSq(1000, 0, 1100, 100);
     l.Add(a);
     l.Add(b);
     EXPECT_EQ(l.GetLargest(), a);
     EXPECT_EQ(l.NumberThePolys(5), 6);
     EXPECT_EQ(l.NumberOfPt(CZandroPt(1050, 50)), 6);
     CZandroPolyList src;
-    src.Add(Sq(0, 0, 10, 10, true));
+    src.Add(FillSq(0, 0, 10, 10, true));
     l.Concatenate(&src);
     EXPECT_TRUE(l.ContainsNeg());
     EXPECT_TRUE(src.IsEmpty());

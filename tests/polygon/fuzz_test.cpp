@@ -14,17 +14,17 @@
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
-struct Shape {
+struct FuzzShape {
     std::vector<CZandroPt> pts;  // counter-clockwise, simple
 };
 
 // A star-shaped polygon around a centre: simple and counter-clockwise by construction.
-Shape RandomStar(std::mt19937& rng, int extent)
+FuzzShape RandomStar(std::mt19937& rng, int extent)
 {
     std::uniform_int_distribution<int> pos(0, extent), rad(50, extent / 4), cnt(3, 9);
     const int cx = pos(rng), cy = pos(rng), r = rad(rng), n = cnt(rng);
     std::uniform_real_distribution<double> jitter(0.35, 1.0), ang(0.0, 0.5);
-    Shape s;
+    FuzzShape s;
     const double off = ang(rng);
     for (int i = 0; i < n; ++i) {
         const double a = (i + off) * 2.0 * 3.14159265358979 / n;
@@ -35,19 +35,19 @@ Shape RandomStar(std::mt19937& rng, int extent)
 }
 
 // A random axis-parallel rectangle, often sharing edges and corners with others on a coarse grid.
-Shape RandomRect(std::mt19937& rng, int extent)
+FuzzShape RandomRect(std::mt19937& rng, int extent)
 {
     std::uniform_int_distribution<int> cell(0, 20), size(1, 6);
     const int step = extent / 20;
     const int x = cell(rng) * step, y = cell(rng) * step;
     const int w = size(rng) * step, h = size(rng) * step;
-    return Shape{{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}};
+    return FuzzShape{{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}};
 }
 
-double ClipperUnionArea(const std::vector<Shape>& shapes)
+double ShapesUnionArea(const std::vector<FuzzShape>& shapes)
 {
     ClipperLib::Paths paths;
-    for (const Shape& s : shapes) {
+    for (const FuzzShape& s : shapes) {
         ClipperLib::Path p;
         for (const CZandroPt& q : s.pts)
             p.emplace_back(q.x, q.y);
@@ -65,11 +65,11 @@ TEST(ZandroFuzz, RandomSetsUnionLikeClipperAndNeverHang)
     for (int k = 0; k < kCases; ++k) {
         const int extent = 1000 + (int)(rng() % 100000);
         const int n = 1 + (int)(rng() % 8);
-        std::vector<Shape> shapes;
+        std::vector<FuzzShape> shapes;
         for (int i = 0; i < n; ++i)
             shapes.push_back(rng() % 2 ? RandomStar(rng, extent) : RandomRect(rng, extent));
         CZandroPolyList list;
-        for (const Shape& s : shapes) {
+        for (const FuzzShape& s : shapes) {
             CZandroPoly* p = new CZandroPoly(s.pts.data(), (int)s.pts.size());
             if (p->IsDegenerate()) {
                 delete p;
@@ -82,7 +82,7 @@ TEST(ZandroFuzz, RandomSetsUnionLikeClipperAndNeverHang)
             std::unique_ptr<CZandroPolyList> merged(list.Merge(4));
             // Only sets whose polygons all survived the sliver test compare with Clipper.
             if (list.NumPolys() == (int)shapes.size()) {
-                const double ours = merged->Area(), theirs = ClipperUnionArea(shapes);
+                const double ours = merged->Area(), theirs = ShapesUnionArea(shapes);
                 // Straight edges only; the result loops are simplified within 10 units (nearly colinear
                 // vertices dropped), which moves the border by a few units on average.
                 EXPECT_NEAR(ours, theirs, 1e-4 * theirs + 3.0 * list.Perimeter(false) + 100.0);
@@ -128,7 +128,7 @@ TEST(ZandroFuzz, LargerSetsUnionAndFlattenLikeClipper)
         SCOPED_TRACE(k);
         const int extent = 20000 + (int)(rng() % 400000);
         const int n = 100 + (int)(rng() % 300);
-        std::vector<Shape> shapes;
+        std::vector<FuzzShape> shapes;
         std::vector<bool> clear;
         bool runClear = false;
         for (int i = 0; i < n; ++i) {
@@ -138,7 +138,7 @@ TEST(ZandroFuzz, LargerSetsUnionAndFlattenLikeClipper)
             clear.push_back(runClear);
         }
         CZandroPolyList dark, mixed;
-        std::vector<Shape> kept;
+        std::vector<FuzzShape> kept;
         std::vector<bool> keptClear;
         for (size_t i = 0; i < shapes.size(); ++i) {
             auto* p = new CZandroPoly(shapes[i].pts.data(), (int)shapes[i].pts.size());
@@ -156,7 +156,7 @@ TEST(ZandroFuzz, LargerSetsUnionAndFlattenLikeClipper)
         std::unique_ptr<CZandroPolyList> merged(dark.Merge(6));
         // Result loops are simplified within 10 units, which moves borders by a little.
         const double slack = 0.01 * dark.Perimeter(false) + 1000.0;
-        EXPECT_NEAR(merged->Area(), ClipperUnionArea(kept), 5e-5 * merged->Area() + slack);
+        EXPECT_NEAR(merged->Area(), ShapesUnionArea(kept), 5e-5 * merged->Area() + slack);
 
         // Clipper: each run of one polarity applied to the result so far.
         ClipperLib::Paths acc, run;

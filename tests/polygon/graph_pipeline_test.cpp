@@ -18,7 +18,7 @@
 
 namespace {
 
-CZandroPEdgeList* Square(int x0, int y0, int x1, int y1, bool ccw = true)
+CZandroPEdgeList* SquareEdges(int x0, int y0, int x1, int y1, bool ccw = true)
 {
     const CZandroPt ccwPts[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     const CZandroPt cwPts[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
@@ -72,8 +72,8 @@ struct Graph {
 TEST(ZandroPipeline, TwoOverlappingSquaresGiveOneContourOfEightEdges)
 {
     Graph g(CZandroRect(-1000, -1000, 5000, 5000));
-    CZandroPoly a(Square(0, 0, 2000, 2000), false);
-    CZandroPoly b(Square(1000, 1000, 3000, 3000), false);
+    CZandroPoly a(SquareEdges(0, 0, 2000, 2000), false);
+    CZandroPoly b(SquareEdges(1000, 1000, 3000, 3000), false);
     std::vector<CZandroPEdgeList*> out = g.Run({&a, &b});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0]->NumEdges(), 8);
@@ -88,8 +88,8 @@ TEST(ZandroPipeline, TwoOverlappingSquaresGiveOneContourOfEightEdges)
 TEST(ZandroPipeline, SquareWithHoleGivesOutlineAndVoid)
 {
     Graph g(CZandroRect(-1000, -1000, 5000, 5000));
-    CZandroPoly p(Square(0, 0, 3000, 3000), false);
-    p.AddVoid(Square(1000, 1000, 2000, 2000, false));
+    CZandroPoly p(SquareEdges(0, 0, 3000, 3000), false);
+    p.AddVoid(SquareEdges(1000, 1000, 2000, 2000, false));
     std::vector<CZandroPEdgeList*> out = g.Run({&p});
     ASSERT_EQ(out.size(), 2u);
     EXPECT_TRUE(out[0]->IsCCW());
@@ -106,8 +106,8 @@ namespace {
 std::vector<std::unique_ptr<CZandroPoly>> MixedShapes()
 {
     std::vector<std::unique_ptr<CZandroPoly>> shapes;
-    CZandroPoly* ring = new CZandroPoly(Square(0, 0, 30000, 30000), false);
-    ring->AddVoid(Square(10000, 10000, 20000, 20000, false));
+    CZandroPoly* ring = new CZandroPoly(SquareEdges(0, 0, 30000, 30000), false);
+    ring->AddVoid(SquareEdges(10000, 10000, 20000, 20000, false));
     shapes.emplace_back(ring);
     shapes.emplace_back(polylayers::Poly(polylayers::Gon32(15000, 15000, 6000)));
     shapes.emplace_back(polylayers::Poly(polylayers::Gon32(26000, 3000, 5000)));
@@ -186,11 +186,11 @@ TEST(ZandroPipeline, ExtractionLeavingTakenEdgesInTheirCellsGivesTheSameContours
 TEST(ZandroPipeline, MergeBuildsPolygonsWithVoids)
 {
     CZandroPolyList list;
-    CZandroPoly* ring = new CZandroPoly(Square(0, 0, 3000, 3000), false);
-    ring->AddVoid(Square(1000, 1000, 2000, 2000, false));
+    CZandroPoly* ring = new CZandroPoly(SquareEdges(0, 0, 3000, 3000), false);
+    ring->AddVoid(SquareEdges(1000, 1000, 2000, 2000, false));
     list.Add(ring);
-    list.Add(new CZandroPoly(Square(2500, 0, 4000, 1000), false));  // overlaps the ring
-    list.Add(new CZandroPoly(Square(10000, 0, 11000, 1000), false));  // apart
+    list.Add(new CZandroPoly(SquareEdges(2500, 0, 4000, 1000), false));  // overlaps the ring
+    list.Add(new CZandroPoly(SquareEdges(10000, 0, 11000, 1000), false));  // apart
     CZandroPolyList* merged = list.Merge(3);
     ASSERT_EQ(merged->NumPolys(), 2);
     int voids = 0;
@@ -209,8 +209,8 @@ TEST(ZandroPipeline, MergeLinksEachOfManySeparateRings)
     constexpr int kRings = 9;
     for (int i = 0; i < kRings; ++i) {
         const int x = i * 5000, y = (i % 3) * 700;
-        CZandroPoly* ring = new CZandroPoly(Square(x, y, x + 3000, y + 3000), false);
-        ring->AddVoid(Square(x + 1000, y + 1000, x + 2000, y + 2000, false));
+        CZandroPoly* ring = new CZandroPoly(SquareEdges(x, y, x + 3000, y + 3000), false);
+        ring->AddVoid(SquareEdges(x + 1000, y + 1000, x + 2000, y + 2000, false));
         list.Add(ring);
     }
     std::unique_ptr<CZandroPolyList> merged(list.Merge(4));
@@ -291,8 +291,8 @@ TEST(ZandroPipeline, DegenerateInputNeverHangs)
                              {1003, 1000}, {0, 1000}, {500, 1002}, {0, 1000}};
     CZandroPolyList list;
     list.Add(new CZandroPoly(new CZandroPEdgeList(pts, 9), false));
-    list.Add(new CZandroPoly(Square(0, 0, 1000, 1000), false));
-    list.Add(new CZandroPoly(Square(1, 1, 1001, 1001), false));
+    list.Add(new CZandroPoly(SquareEdges(0, 0, 1000, 1000), false));
+    list.Add(new CZandroPoly(SquareEdges(1, 1, 1001, 1001), false));
     try {
         CZandroPolyList* merged = list.Merge(3);
         EXPECT_LE(merged->NumPolys(), 2);
@@ -305,8 +305,8 @@ TEST(ZandroPipeline, DegenerateInputNeverHangs)
 TEST(ZandroPipeline, HugeCoordinatesFailCleanly)
 {
     CZandroPolyList list;
-    list.Add(new CZandroPoly(Square(-2147483000, -2147483000, 2147483000, 2147483000), false));
-    list.Add(new CZandroPoly(Square(0, 0, 1000, 1000), false));
+    list.Add(new CZandroPoly(SquareEdges(-2147483000, -2147483000, 2147483000, 2147483000), false));
+    list.Add(new CZandroPoly(SquareEdges(0, 0, 1000, 1000), false));
     try {
         CZandroPolyList* merged = list.Merge(2);
         delete merged;
@@ -568,8 +568,8 @@ TEST(ZandroPipeline, RegionWalkSkipsOnlyResetsWithNothingToDo)
     layers.push_back(MixedShapes());
     std::vector<std::unique_ptr<CZandroPoly>> rings;
     for (int i = 0; i < 6; ++i) {
-        CZandroPoly* ring = new CZandroPoly(Square(i * 9000, 0, i * 9000 + 7000, 7000), false);
-        ring->AddVoid(Square(i * 9000 + 2000, 2000, i * 9000 + 5000, 5000, false));
+        CZandroPoly* ring = new CZandroPoly(SquareEdges(i * 9000, 0, i * 9000 + 7000, 7000), false);
+        ring->AddVoid(SquareEdges(i * 9000 + 2000, 2000, i * 9000 + 5000, 5000, false));
         rings.emplace_back(ring);
         rings.emplace_back(new CZandroPoly(CZandroPt(i * 9000 + 3500, 3500), 1000, 0));  // inside the void
     }
@@ -588,8 +588,8 @@ TEST(ZandroPipeline, OrderingWalkFindsUnbalancedNodes)
 {
     for (bool turn : {false, true}) {
         Graph g(CZandroRect(-1000, -1000, 5000, 5000));
-        CZandroPoly a(Square(0, 0, 2000, 2000), false);
-        CZandroPoly b(Square(3000, 0, 4000, 1000), false);
+        CZandroPoly a(SquareEdges(0, 0, 2000, 2000), false);
+        CZandroPoly b(SquareEdges(3000, 0, 4000, 1000), false);
         a.AddToGraph(g.edges);
         b.AddToGraph(g.edges);
         g.edges->IntersectEdges(true);
@@ -631,8 +631,8 @@ TEST(ZandroPipeline, MarkClearingDropsZeroCountsAsTheirOwnWalk)
         Graph g(CZandroRect(-1000, -1000, 9000, 5000));
         std::vector<std::unique_ptr<CZandroPoly>> polys;
         for (int i = 0; i < 4; ++i)
-            polys.emplace_back(new CZandroPoly(Square(i * 1000, 0, i * 1000 + 1000, 1000), false));
-        polys.emplace_back(new CZandroPoly(Square(500, 500, 6000, 3000), false));
+            polys.emplace_back(new CZandroPoly(SquareEdges(i * 1000, 0, i * 1000 + 1000, 1000), false));
+        polys.emplace_back(new CZandroPoly(SquareEdges(500, 500, 6000, 3000), false));
         for (auto& p : polys)
             p->AddToGraph(g.edges);
         g.edges->IntersectEdges(true);

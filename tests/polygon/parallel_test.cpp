@@ -28,10 +28,10 @@ namespace {
 
 using namespace polylayers;
 
-std::string Dump(const CZandroPolyList& list) { return DumpPolygons(list); }
+std::string DumpLayer(const CZandroPolyList& list) { return DumpPolygons(list); }
 
 // Square pads on a grid, every other row offset so that neighbours overlap.
-Layer Pads(int n)
+Layer ParallelPads(int n)
 {
     Layer l(new CZandroPolyList);
     const int cols = (int)std::ceil(std::sqrt((double)n));
@@ -67,10 +67,10 @@ Results RunAt(const CZandroPolyList& layer, int threads, bool sized)
         flat.Add(p);
     }
     flat.FlattenBXData();
-    r.flat = Dump(flat);
+    r.flat = DumpLayer(flat);
     if (sized) {
-        r.grown = Dump(*Layer(layer.Size(-150, 6)));
-        r.shrunk = Dump(*Layer(layer.Size(100, 6)));
+        r.grown = DumpLayer(*Layer(layer.Size(-150, 6)));
+        r.shrunk = DumpLayer(*Layer(layer.Size(100, 6)));
     }
     return r;
 }
@@ -89,7 +89,7 @@ void ExpectSameOnFourThreads(const CZandroPolyList& layer, bool sized)
     }
 }
 
-TEST(ZandroThreads, PadsMergedBySectorsAsOnOneThread) { ExpectSameOnFourThreads(*Pads(10500), false); }
+TEST(ZandroThreads, PadsMergedBySectorsAsOnOneThread) { ExpectSameOnFourThreads(*ParallelPads(10500), false); }
 
 TEST(ZandroThreads, BoardClearancesMergedBySectorsAsOnOneThread) { ExpectSameOnFourThreads(*Board(10200), false); }
 
@@ -125,7 +125,7 @@ TEST(ZandroThreads, RowsOfPadsOutOfTheClearancesFlattenedAsOnOneThread)
 
 TEST(ZandroThreads, CrowdedSectorSectoredAgainAsOnOneThread) { ExpectSameOnFourThreads(*Crowded(), false); }
 
-// Pads drawn over toothed boards (outlines of many long edges) with clearances: in them, beside
+// ParallelPads drawn over toothed boards (outlines of many long edges) with clearances: in them, beside
 // them, across their edges and in the clearances; the boards that hold pads are looked for on
 // several threads at once.
 TEST(ZandroThreads, PadsOverToothedBoardsFlattenedAsOnOneThread)
@@ -151,7 +151,7 @@ TEST(ZandroThreads, LayersSizedAsOnOneThread)
 {
     {
         SCOPED_TRACE("pads");
-        ExpectSameOnFourThreads(*Pads(1500), true);
+        ExpectSameOnFourThreads(*ParallelPads(1500), true);
     }
     {
         SCOPED_TRACE("mixed layer");
@@ -164,7 +164,7 @@ TEST(ZandroThreads, LargeLayersSizedAsOnOneThread)
 {
     {
         SCOPED_TRACE("pads");
-        ExpectSameOnFourThreads(*Pads(6000), true);
+        ExpectSameOnFourThreads(*ParallelPads(6000), true);
     }
     {
         SCOPED_TRACE("mixed layer");
@@ -186,11 +186,11 @@ TEST(ZandroThreads, ChordedTracesGrownAsOnOneThread)
     std::string one, four;
     {
         ThreadLimit limit(1);
-        one = Dump(*Layer(l->Size(-5000, 6)));
+        one = DumpLayer(*Layer(l->Size(-5000, 6)));
     }
     {
         ThreadLimit limit(4);
-        four = Dump(*Layer(l->Size(-5000, 6)));
+        four = DumpLayer(*Layer(l->Size(-5000, 6)));
     }
     EXPECT_FALSE(one.empty());
     EXPECT_EQ(one, four);
@@ -479,7 +479,7 @@ TEST(ZandroThreads, OneLargeGraphLateInAStepAsOnOneThread)
         halves->Add(new CZandroPoly(c, false));
         halves->Add(Poly({{x - 400, y - 300}, {x + 4500, y - 300}, {x + 4500, y + 300}, {x - 400, y + 300}}));
     }
-    Layer pads = Pads(4000);
+    Layer pads = ParallelPads(4000);
     Layer mixed = MixedLayer(5, 2500);
     // Pairs of crossing squares apart from one another, lines only: a graph of many pieces,
     // whose link walk asks ahead part way through.
@@ -501,7 +501,7 @@ TEST(ZandroThreads, OneLargeGraphLateInAStepAsOnOneThread)
                         all.push_back(n->Obj());
                     CZandroRect box = layer->BBox();
                     box.Expand(200);
-                    merged = Dump(*Layer(CZandroPolyList::MergeGraph(all.data(), all.size(), box, 8)));
+                    merged = DumpLayer(*Layer(CZandroPolyList::MergeGraph(all.data(), all.size(), box, 8)));
                 }
                 CZandroPolyList copy;
                 for (auto* n = layer->GetFirst(); n; n = layer->GetNext(n)) {
@@ -510,7 +510,7 @@ TEST(ZandroThreads, OneLargeGraphLateInAStepAsOnOneThread)
                     copy.Add(p);
                 }
                 copy.FlattenBXData();
-                flat = Dump(copy);
+                flat = DumpLayer(copy);
             });
             return merged + "|" + flat;
         };

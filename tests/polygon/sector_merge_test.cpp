@@ -22,7 +22,7 @@ namespace {
 using namespace polylayers;
 
 // Square pads on a grid, every other row offset so that neighbours overlap.
-Layer Pads(int n)
+Layer SectorPads(int n)
 {
     Layer l(new CZandroPolyList);
     const int cols = (int)std::ceil(std::sqrt((double)n));
@@ -31,7 +31,7 @@ Layer Pads(int n)
     return l;
 }
 
-// Pads apart on a grid, every seventh grown to overlap its neighbours: many small groups.
+// SectorPads apart on a grid, every seventh grown to overlap its neighbours: many small groups.
 Layer ApartPads(int n)
 {
     Layer l(new CZandroPolyList);
@@ -44,7 +44,7 @@ Layer ApartPads(int n)
 // A board with a slot, clearances in random places (many overlap, some cross the board's edge
 // or the slot's), clear rings with a clear dot in each hole, then traces and pads; with
 // endDark false the layer ends with the clear polygons.
-Layer Crowded(unsigned seed, bool endDark)
+Layer SectorCrowded(unsigned seed, bool endDark)
 {
     Layer l(new CZandroPolyList);
     std::mt19937 rng(seed);
@@ -144,7 +144,7 @@ Flattened FlattenThreeWays(const CZandroPolyList& l)
 
 // A contour's edges as text from its lowest-left vertex on (where a contour starts is the
 // graph's choice).
-std::string ContourText(const CZandroPEdgeList* c)
+std::string SectorContourText(const CZandroPEdgeList* c)
 {
     std::vector<std::pair<CZandroPt, std::string>> edges;
     for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
@@ -174,9 +174,9 @@ std::vector<std::string> SortedPolygons(const CZandroPolyList& l)
         const CZandroPoly* p = n->Obj();
         std::vector<std::string> voids;
         for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
-            voids.push_back(ContourText(v->Obj()));
+            voids.push_back(SectorContourText(v->Obj()));
         std::sort(voids.begin(), voids.end());
-        std::string t = (p->IsNeg() ? "neg " : "pos ") + ContourText(p->GetOutline());
+        std::string t = (p->IsNeg() ? "neg " : "pos ") + SectorContourText(p->GetOutline());
         for (const std::string& v : voids)
             t += '\n' + v;
         out.push_back(t);
@@ -239,7 +239,7 @@ void ExpectAsWholeGraph(const CZandroPolyList& layer, Same same, double areaShar
     }
 }
 
-TEST(ZandroSectorMerge, OverlappingPadsAsInOneGraph) { ExpectAsWholeGraph(*Pads(10500), Same::kBytes); }
+TEST(ZandroSectorMerge, OverlappingPadsAsInOneGraph) { ExpectAsWholeGraph(*SectorPads(10500), Same::kBytes); }
 
 TEST(ZandroSectorMerge, PadsApartAsInOneGraph) { ExpectAsWholeGraph(*ApartPads(12000), Same::kAnyOrder); }
 
@@ -248,7 +248,7 @@ TEST(ZandroSectorMerge, BoardClearancesCutOutOnTheirOwnAsInOneGraph)
     ExpectAsWholeGraph(*Board(10200), Same::kBytes);
 }
 
-// Pads with sides too long for an arc fit, each alone in its clearance, are taken as they are
+// SectorPads with sides too long for an arc fit, each alone in its clearance, are taken as they are
 // (the clearances, merged first as one run, too): as through graphs but for where contours start.
 TEST(ZandroSectorMerge, LonePadsInClearancesAsInOneGraph)
 {
@@ -525,11 +525,11 @@ TEST(ZandroSectorMerge, CrowdedClearancesAsInOneGraph)
     // of contours closer than its tolerance (a few units); the areas differ by about 1e-8.
     {
         SCOPED_TRACE("dark after the clear polygons");
-        ExpectAsWholeGraph(*Crowded(5, true), Same::kEquivalent, 1e-6);
+        ExpectAsWholeGraph(*SectorCrowded(5, true), Same::kEquivalent, 1e-6);
     }
     {
         SCOPED_TRACE("the clear polygons last");
-        ExpectAsWholeGraph(*Crowded(6, false), Same::kEquivalent, 1e-6);
+        ExpectAsWholeGraph(*SectorCrowded(6, false), Same::kEquivalent, 1e-6);
     }
 }
 

@@ -12,7 +12,7 @@
 namespace {
 using P = CZandroPt;
 
-std::vector<P> Corners(const CZandroPEdgeList* c)
+std::vector<P> ShapeCorners(const CZandroPEdgeList* c)
 {
     std::vector<P> v;
     for (auto* n = c->GetStart(); n; n = c->GetNext(n))
@@ -114,7 +114,7 @@ TEST(ZandroShapes, FourSidedBand)
     CZandroPEdgeList* c = Make4SidedPolyEdges(P(0, 0), P(1000, 0), 100);
     ASSERT_NE(c, nullptr);
     const std::vector<P> want = {{0, 50}, {0, -50}, {1000, -50}, {1000, 50}};
-    const std::vector<P> got = Corners(c);
+    const std::vector<P> got = ShapeCorners(c);
     ASSERT_EQ(got.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(got[i].IsAt(want[i])) << i;
@@ -144,7 +144,7 @@ TEST(ZandroShapes, SmallCirclesAreOctagonsThatStayInRange)
     };
     for (const Case& k : cases) {
         CZandroPEdgeList c(-62, k.centre);
-        const std::vector<P> got = Corners(&c);
+        const std::vector<P> got = ShapeCorners(&c);
         ASSERT_EQ(got.size(), k.want.size());
         for (size_t i = 0; i < got.size(); ++i)
             EXPECT_TRUE(got[i].IsAt(k.want[i])) << i << ": " << got[i].x << "," << got[i].y;
@@ -161,7 +161,7 @@ TEST(ZandroShapes, RoundEndedLines)
     CZandroPEdgeList* thin = MakeLineEdges(P(0, 0), P(1000, 0), 99);
     EXPECT_EQ(thin->NumEdges(), 10);
     EXPECT_TRUE(thin->IsCCW());
-    for (const P& p : Corners(thin))
+    for (const P& p : ShapeCorners(thin))
         EXPECT_TRUE(std::fabs(std::min(p.DDist(P(0, 0)), p.DDist(P(1000, 0))) - 99.0) <= 1.0);
     delete thin;
     CZandroPEdgeList* wide = MakeLineEdges(P(0, 0), P(1000, 0), 100);

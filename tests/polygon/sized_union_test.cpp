@@ -33,7 +33,7 @@ long long Edges(const CZandroPolyList& l)
 }
 
 // Random round-ended traces as their chords, as a CAD export writes them.
-Layer Traces(long long edges)
+Layer SizedTraces(long long edges)
 {
     Layer l(new CZandroPolyList);
     std::mt19937 rng(1234);
@@ -49,7 +49,7 @@ Layer Traces(long long edges)
 
 // A grid of pads, every other row moved so that neighbours overlap (squares) or touch in
 // zig-zag columns (32-gons).
-Layer Pads(long long edges, bool gons)
+Layer SizedPads(long long edges, bool gons)
 {
     Layer l(new CZandroPolyList);
     const int n = (int)(edges / (gons ? 32 : 4));
@@ -100,9 +100,9 @@ TEST(ZandroSizedUnion, LayersAsInOneGraph)
         std::vector<int> sizes;
     };
     // The 32-gons shrunk by 4000 keep about 150 units apart: near enough to share the graph.
-    Named layers[] = {{"traces", Traces(24000), true, {-5000, 5000}},
-                      {"pads", Pads(40000, false), false, {-5000, 5000}},
-                      {"32-gon pads", Pads(24000, true), false, {-5000, 4000, 5000}}};
+    Named layers[] = {{"traces", SizedTraces(24000), true, {-5000, 5000}},
+                      {"pads", SizedPads(40000, false), false, {-5000, 5000}},
+                      {"32-gon pads", SizedPads(24000, true), false, {-5000, 4000, 5000}}};
     for (const Named& l : layers)
         for (int d : l.sizes) {
             SCOPED_TRACE(std::string(l.name) + " by " + std::to_string(d));
@@ -121,7 +121,7 @@ TEST(ZandroSizedUnion, LayersAsInOneGraph)
 // cut the outline's, which a union of polygons would not do. The pads' mesh has voids of its own.
 TEST(ZandroSizedUnion, VoidsStayInTheOneGraphUnion)
 {
-    Layer layer(Pads(24000, false));
+    Layer layer(SizedPads(24000, false));
     auto* framed = new CZandroPoly(CZandroRect(-2000000, -2000000, -1000000, -1000000));
     const CZandroPt hole[4] = {{-1200000, -1800000}, {-1800000, -1800000}, {-1800000, -1200000}, {-1200000, -1200000}};
     framed->AddVoid(new CZandroPEdgeList(hole, 4));

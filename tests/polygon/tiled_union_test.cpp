@@ -25,7 +25,7 @@ namespace {
 using namespace polylayers;
 
 // Random traces over a square: many small groups, some crossing tile lines.
-Layer Traces(int count, bool chorded)
+Layer TiledTraces(int count, bool chorded)
 {
     Layer l(new CZandroPolyList);
     std::mt19937 rng(99);
@@ -139,11 +139,11 @@ TEST(ZandroTiledUnion, SeparateTracesAsOneGraph)
 {
     {
         SCOPED_TRACE("chorded ends");
-        ExpectAsOneGraph(*Traces(1500, true));
+        ExpectAsOneGraph(*TiledTraces(1500, true));
     }
     {
         SCOPED_TRACE("arc ends");
-        ExpectAsOneGraph(*Traces(5000, false));
+        ExpectAsOneGraph(*TiledTraces(5000, false));
     }
 }
 
@@ -151,7 +151,7 @@ TEST(ZandroTiledUnion, SeparateTracesAsOneGraph)
 // past its end used to cut the corner there by 200 units.
 TEST(ZandroTiledUnion, ArcEndedTraceKeepsItsCornerAsOneGraph)
 {
-    const Layer one = Union(*Traces(6000, false), 1, true);
+    const Layer one = Union(*TiledTraces(6000, false), 1, true);
     const std::string text = DumpPolygons(*one);
     EXPECT_NE(text.find(" 181524,653466 ccw 179392,651356 "), std::string::npos);
     EXPECT_EQ(text.find("181378,653604"), std::string::npos);

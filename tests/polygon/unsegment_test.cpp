@@ -13,7 +13,7 @@
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
-std::unique_ptr<CZandroPEdgeList> Through(std::vector<CZandroPt> pts)
+std::unique_ptr<CZandroPEdgeList> ThroughPoints(std::vector<CZandroPt> pts)
 {
     return std::make_unique<CZandroPEdgeList>(pts.data(), (int)pts.size());
 }
@@ -42,19 +42,19 @@ std::unique_ptr<CZandroPEdgeList> FacetedRoundRect(int w, int h, int r, int face
                              (int)std::lround(centres[c].y + r * std::sin(a)));
         }
     }
-    return Through(pts);
+    return ThroughPoints(pts);
 }
 }  // namespace
 
 TEST(ZandroUnsegment, RectangleInSquareQuadrilateralAndTriangle)
 {
-    auto sq = Through({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+    auto sq = ThroughPoints({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
     std::unique_ptr<CZandroPEdgeList> r(sq->GetRectangle());
     ASSERT_TRUE(r);
     EXPECT_EQ(r->NumEdges(), 4);
     EXPECT_NEAR(std::fabs(r->Area()), 1000000.0, 10.0);
 
-    auto trap = Through({{0, 0}, {2000, 0}, {1500, 1000}, {500, 1000}});
+    auto trap = ThroughPoints({{0, 0}, {2000, 0}, {1500, 1000}, {500, 1000}});
     r.reset(trap->GetRectangle());
     ASSERT_TRUE(r);
     CZandroPt c;
@@ -64,7 +64,7 @@ TEST(ZandroUnsegment, RectangleInSquareQuadrilateralAndTriangle)
     EXPECT_NEAR(std::fabs(r->Area()), 1000.0 * 1000.0, 1000.0);
     EXPECT_TRUE(Inside(*trap, *r, 2));
 
-    auto tri = Through({{0, 0}, {3000, 0}, {1500, 1500}});
+    auto tri = ThroughPoints({{0, 0}, {3000, 0}, {1500, 1500}});
     r.reset(tri->GetRectangle());
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->GetRectInfo(c, w, h, ang));
@@ -72,7 +72,7 @@ TEST(ZandroUnsegment, RectangleInSquareQuadrilateralAndTriangle)
     EXPECT_NEAR(std::fabs(r->Area()), 1000.0 * 1000.0, 3000.0);
 
     // Apex foot at an end of the longest side: no rectangle.
-    auto right = Through({{0, 0}, {3000, 0}, {3001, 1}});
+    auto right = ThroughPoints({{0, 0}, {3000, 0}, {3001, 1}});
     r.reset(right->GetRectangle());
     EXPECT_FALSE(r);
 }
@@ -91,7 +91,7 @@ TEST(ZandroUnsegment, RectangleOfACircleAndFacetedShapes)
     ASSERT_TRUE(r);
     EXPECT_TRUE(Inside(*rr, *r, 2));
 
-    CZandroPoly poly(Through({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}).release(), true);
+    CZandroPoly poly(ThroughPoints({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}).release(), true);
     std::unique_ptr<CZandroPoly> pr(poly.GetRectangle());
     ASSERT_TRUE(pr);
     EXPECT_FALSE(pr->IsNegative());
@@ -104,14 +104,14 @@ TEST(ZandroUnsegment, DegenerateContoursGiveNoRectangle)
 {
     CZandroPEdgeList none;
     EXPECT_EQ(none.GetRectangle(), nullptr);
-    auto same = Through({{5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}});
+    auto same = ThroughPoints({{5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}});
     std::unique_ptr<CZandroPEdgeList> r(same->GetRectangle());
     EXPECT_FALSE(r);
-    auto line = Through({{0, 0}, {1000, 0}, {2000, 0}, {3000, 0}, {4000, 0}});
+    auto line = ThroughPoints({{0, 0}, {1000, 0}, {2000, 0}, {3000, 0}, {4000, 0}});
     r.reset(line->GetRectangle());
     EXPECT_FALSE(r);
     const int big = 1000000000;
-    auto huge = Through({{-big, -big}, {big, -big}, {big, big}, {0, big + 5}, {-big, big}});
+    auto huge = ThroughPoints({{-big, -big}, {big, -big}, {big, big}, {0, big + 5}, {-big, big}});
     r.reset(huge->GetRectangle());
     ASSERT_TRUE(r);
 }
@@ -137,9 +137,9 @@ TEST(ZandroUnsegment, CornersBecomeArcs)
     auto few = FacetedRoundRect(10000, 6000, 1000, 3);
     EXPECT_FALSE(few->UnsegmentCorners(5, 10));
     // Chamfered corners are no fillet within the tolerance.
-    auto sq = Through({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+    auto sq = ThroughPoints({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
     EXPECT_FALSE(sq->UnsegmentCorners(0, 10));
-    auto tri = Through({{0, 0}, {1000, 0}, {500, 800}, {400, 800}, {300, 800}, {200, 800}});
+    auto tri = ThroughPoints({{0, 0}, {1000, 0}, {500, 800}, {400, 800}, {300, 800}, {200, 800}});
     EXPECT_FALSE(tri->UnsegmentCorners(5, 10));
 
     CZandroPolyList list;
@@ -158,7 +158,7 @@ TEST(ZandroUnsegment, FacetRunsBecomeArcsAndStraightRunsLines)
             const CZandroPt& b = corners[(s + 1) % 4];
             pts.emplace_back(a.x + (b.x - a.x) * k / 10, a.y + (b.y - a.y) * k / 10);
         }
-    auto sq = Through(pts);
+    auto sq = ThroughPoints(pts);
     EXPECT_TRUE(sq->Unsegment(5, 10));
     EXPECT_EQ(sq->NumEdges(), 4);
     EXPECT_NEAR(sq->Area(), 1.0e8, 1.0);
@@ -183,7 +183,7 @@ TEST(ZandroUnsegment, FacetRunsBecomeArcsAndStraightRunsLines)
         const double a = k * 5.0 * M_PI / 180.0;
         ring.emplace_back((int)std::lround(5000 * std::cos(a)), (int)std::lround(5000 * std::sin(a)));
     }
-    auto circle = Through(ring);
+    auto circle = ThroughPoints(ring);
     EXPECT_TRUE(circle->Unsegment(5, 10));
     int circleArcs = 0;
     for (auto* n = circle->GetFirst(); n; n = circle->GetNext(n))
@@ -227,7 +227,7 @@ TEST(ZandroUnsegment, OnlyFacetsShorterThanTheLongestFacetJoinAnArc)
             pts.emplace_back((int)std::lround(100000 * std::cos(a)), (int)std::lround(100000 * std::sin(a)));
         }
         pts.emplace_back(0, 0);
-        auto fan = Through(pts);
+        auto fan = ThroughPoints(pts);
         fan->Unsegment(5, 10);
         int arcs = 0;
         for (auto* n = fan->GetFirst(); n; n = fan->GetNext(n))
@@ -238,16 +238,17 @@ TEST(ZandroUnsegment, OnlyFacetsShorterThanTheLongestFacetJoinAnArc)
 
 TEST(ZandroUnsegment, DegenerateInputNeverHangs)
 {
-    auto same = Through({{5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}});
+    auto same = ThroughPoints({{5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}});
     same->Unsegment(5, 10);
-    auto line = Through({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}, {70, 0}});
+    auto line = ThroughPoints({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}, {70, 0}});
     line->Unsegment(5, 10);
     line->UnsegmentCorners(0, 10);
     const int big = 2000000000;
-    auto huge = Through({{-big, -big}, {0, -big}, {big, -big}, {big, 0}, {big, big}, {0, big}, {-big, big}, {-big, 0}});
+    auto huge =
+        ThroughPoints({{-big, -big}, {0, -big}, {big, -big}, {big, 0}, {big, big}, {0, big}, {-big, big}, {-big, 0}});
     huge->Unsegment(5, 10);
     EXPECT_GE(huge->NumEdges(), 3);
-    auto zigzag = Through({{0, 0}, {1000, 0}, {1000, 5}, {1005, 5}, {1005, 1000}, {0, 1000}});
+    auto zigzag = ThroughPoints({{0, 0}, {1000, 0}, {1000, 5}, {1005, 5}, {1005, 1000}, {0, 1000}});
     zigzag->Unsegment(0, 0);
     zigzag->Unsegment(-3, -10);
     EXPECT_GE(zigzag->NumEdges(), 3);
@@ -331,8 +332,8 @@ TEST(ZandroUnsegment, AreaSignAgreesWithTheArea)
         return l;
     };
     std::vector<std::unique_ptr<CZandroPEdgeList>> ls;
-    ls.push_back(Through({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}));
-    ls.push_back(Through({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}));
+    ls.push_back(ThroughPoints({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}));
+    ls.push_back(ThroughPoints({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}));
     ls.push_back(rounded(0, 0, 5000, 1000));
     ls.push_back(rounded(100000000, -100000000, 5000, 4900));
     ls.push_back(rounded(-2000000000 + 6000, 2000000000 - 6000, 5000, 10));
@@ -444,7 +445,7 @@ TEST(ZandroUnsegment, VertexOffAStraightRunGoesOnlyWithinTheTolerance)
     for (const bool slanted : {false, true}) {
         for (int d = 0; d <= 16; ++d) {
             const std::vector<CZandroPt> pts = polylayers::BentSide(slanted, d);
-            auto c = Through(pts);
+            auto c = ThroughPoints(pts);
             c->Unsegment(5, 10);
             SCOPED_TRACE(testing::Message() << "slanted " << slanted << " d " << d);
             EXPECT_EQ(c->NumEdges(), (slanted ? 3 : 4) + (d > 10 ? 1 : 0));

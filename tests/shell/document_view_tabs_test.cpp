@@ -28,7 +28,7 @@
 
 namespace {
 
-const char* const kGerber = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nX10000Y10000D03*\nM02*\n";
+const char* const kTabsGerber = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nX10000Y10000D03*\nM02*\n";
 
 // Stands in for the window: tabs it makes carry a window id, and closing the extras drops them.
 class FakeTabFrame final : public IViewTabFrame {
@@ -78,7 +78,7 @@ protected:
             EXPECT_TRUE(CloseDocument(Design()));
         }
         const std::string gerber = Path(name + ".gbr");
-        std::ofstream(gerber) << kGerber;
+        std::ofstream(gerber) << kTabsGerber;
         EXPECT_EQ(OpenDocumentFile(gerber, Design()), DocumentOpen::Opened);
         GetEnvironment().SetDesignId(id);
         const std::string path = Path(name + ".prdx");

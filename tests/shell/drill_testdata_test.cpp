@@ -39,13 +39,13 @@ namespace {
 
 constexpr double kPerInch = 2'540'000.0;
 
-fs::path Root()
+fs::path DrillRoot()
 {
     const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
     return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA);
 }
 
-std::vector<fs::path> Files(const fs::path& folder)
+std::vector<fs::path> DrillFiles(const fs::path& folder)
 {
     std::vector<fs::path> out;
     if (!fs::is_directory(folder))
@@ -57,8 +57,8 @@ std::vector<fs::path> Files(const fs::path& folder)
     return out;
 }
 
-struct tagDESIGN {
-    tagDESIGN() : apertures(false), table(&apertures)
+struct tagDRILLDESIGN {
+    tagDRILLDESIGN() : apertures(false), table(&apertures)
     {
         table.Reset(0);
         table.InitAllLayers(false);
@@ -84,7 +84,7 @@ protected:
         m_routs = &MillRouts();
         m_items = &NcItems();
         m_tools = &NcTools();
-        if (!fs::is_directory(Root() / "drill"))
+        if (!fs::is_directory(DrillRoot() / "drill"))
             GTEST_SKIP() << "no shared testdata";
         pxtest::StartCleanSession(m_folder);
         SetDesignLayers(&LayerTableDesignLayers());
@@ -114,7 +114,7 @@ TEST_F(DrillTestdataTest, HolesLieOnTheirBoards)
     // Folders of unrelated sample files, not one board.
     const std::vector<std::string> collections{"gerbv-unit-inputs", "misc-edge-cases-gerbonara",
                                                "tracespace-drill-fixtures"};
-    // Files whose holes are known to lie off the box, and why.
+    // DrillFiles whose holes are known to lie off the box, and why.
     const std::vector<std::pair<std::string, std::string>> offBoard{
         // Nothing stated; no reading of their digits puts them on the set's Gerber layers, which
         // have another origin or (TRHoles: the TRTop/TRBot layers) are not in the set.
@@ -126,18 +126,18 @@ TEST_F(DrillTestdataTest, HolesLieOnTheirBoards)
     std::unique_ptr<IFormatReader> drill = MakeNcFormatReader();
     int read = 0, boxed = 0;
     bool unoSeen = false;
-    for (const fs::path& p : Files(Root() / "drill")) {
+    for (const fs::path& p : DrillFiles(DrillRoot() / "drill")) {
         FileProbe probe;
         if (!CFormatRegistry::Probe(p.string(), probe) || drill->Sniff(probe) == SniffResult::No)
             continue;
         SCOPED_TRACE(p.string());
-        const fs::path relative = fs::relative(p.parent_path(), Root() / "drill");
+        const fs::path relative = fs::relative(p.parent_path(), DrillRoot() / "drill");
         const std::string set = relative.begin()->string();
-        tagDESIGN design;
+        tagDRILLDESIGN design;
         // The board box: what the set's Gerber layers span.
         TRct<int> board = TRct<int>::Empty();
         if (std::find(collections.begin(), collections.end(), set) == collections.end())
-            for (const fs::path& g : Files(Root() / "gerber" / relative)) {
+            for (const fs::path& g : DrillFiles(DrillRoot() / "gerber" / relative)) {
                 FileProbe gp;
                 if (fs::file_size(g) > 4'000'000 || !CFormatRegistry::Probe(g.string(), gp) ||
                     gerber->Sniff(gp) != SniffResult::Sure || !CFormatRegistry::ReadWith(*gerber, gp, design.table))
@@ -162,7 +162,7 @@ TEST_F(DrillTestdataTest, HolesLieOnTheirBoards)
             unoSeen = true;
         }
         if (dump && *dump) {
-            std::string name = fs::relative(p, Root() / "drill").string();
+            std::string name = fs::relative(p, DrillRoot() / "drill").string();
             std::replace(name.begin(), name.end(), '/', '~');
             std::ofstream out(fs::path(dump) / (name + ".hits"));
             for (const TPt<int>& h : hits)

@@ -5,15 +5,10 @@
 
 #include "ShellFixture.h"
 #include "apertures/CustomAp.h"
+#include "appsvc/FakePorts.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
-#include "shell/Dispatcher.h"
-#include "appsvc/FakePorts.h"
-#include "shell/GerberCommands.h"
-#include "shell/HotKeyActions.h"
-#include "shell/ShellOperations.h"
 #include "commands/add/PointEntry.h"
-#include "shell/WindowDialogs.h"
 #include "io/export/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
@@ -28,15 +23,19 @@
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/Clock.h"
+#include "shell/Dispatcher.h"
+#include "shell/GerberCommands.h"
+#include "shell/HotKeyActions.h"
+#include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
+#include "support/Units.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kInch = 2540000;
-
 // The dialogs as a user answers them: each records that it was shown and says OK or Cancel.
-struct ScriptedDialogs final : IWindowDialogs {
+struct ScriptedGerberDialogs final : IWindowDialogs {
     bool ShowExportNC(CExportNCDlg&) override { return false; }
     bool ShowExportGerber(CExportGerberModel& dialog) override
     {
@@ -116,7 +115,7 @@ protected:
     }
 
     CFixedClock clock{CFixedClock::MakeTime(2026, 12, 17), 1000};
-    ScriptedDialogs dialogs;
+    ScriptedGerberDialogs dialogs;
     CLayer* top = nullptr;
 };
 

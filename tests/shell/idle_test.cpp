@@ -25,7 +25,7 @@ struct FakeIdleWindow final : IIdleWindow {
 };
 
 void NoEnd(std::intptr_t) {}
-int Restart(std::intptr_t) { return 0; }
+int RestartIdle(std::intptr_t) { return 0; }
 
 class IdleTest : public shelltest::ShellTest {};
 
@@ -50,7 +50,7 @@ TEST_F(IdleTest, TheStepsFollowTheLoopAndTheCommand)
     for (const Case& c : cases) {
         GetEnvironment().WaitingForInput = c.nested;
         if (c.command)
-            SetActiveCommand(NoEnd, 0, c.restarts ? Restart : nullptr, 0);
+            SetActiveCommand(NoEnd, 0, c.restarts ? RestartIdle : nullptr, 0);
         FakeIdleWindow window;
         window.floats = c.floats;
         RunIdlePass(window);

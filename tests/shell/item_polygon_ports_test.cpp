@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
-#include "shell/Ports.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
 #include "io/gerber/FileFormat.h"
@@ -17,12 +16,12 @@
 #include "layers/LayerTypes.h"
 #include "model/ItemPolygons.h"
 #include "model/PolyItem.h"
+#include "shell/Ports.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "support/Units.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 class ItemPolygonPortsTest : public ::testing::Test {
 protected:

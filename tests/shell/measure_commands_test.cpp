@@ -16,7 +16,7 @@ namespace {
 
 using shelltest::ShellTest;
 
-constexpr int kEsc = 27;
+constexpr int kMeasureEsc = 27;
 constexpr int kBig = 30;  // round, 10,000 units across
 
 class MeasureCommandsTest : public ShellTest {
@@ -103,14 +103,14 @@ TEST_F(MeasureCommandsTest, EdgeToEdgeMeasuresEachSecondPickAndStepsBackOnCancel
     EXPECT_EQ(GetPrompt(), "Select second item...");
 
     Typed(30000, 0);
-    Send(kMsgKeyDown, kEsc);  // drops the second
+    Send(kMsgKeyDown, kMeasureEsc);  // drops the second
     EXPECT_EQ(MeasurePickCount(), 1);
-    Send(kMsgKeyDown, kEsc);  // forgets the first
+    Send(kMsgKeyDown, kMeasureEsc);  // forgets the first
     EXPECT_EQ(MeasurePickCount(), 0);
     EXPECT_TRUE(MeasureHighlightItems().empty());
     EXPECT_EQ(GetPrompt(), "Select first item...");
     EXPECT_TRUE(IsCommandActive());
-    Send(kMsgKeyDown, kEsc);  // ends the command
+    Send(kMsgKeyDown, kMeasureEsc);  // ends the command
     EXPECT_FALSE(IsCommandActive());
     EXPECT_EQ(GetPromptCommand(), "");
     EXPECT_EQ(GetPrompt(), "");
@@ -171,14 +171,14 @@ TEST_F(MeasureCommandsTest, PointToPointShowsBaseMinusEndAndTheAngle)
     EXPECT_EQ(GetPrompt(), Result(-10000, 0, 10000) + "  Angle:0.00");
 
     // Cancel: back to the live line, then to no base, then the end.
-    Send(kMsgKeyDown, kEsc);
+    Send(kMsgKeyDown, kMeasureEsc);
     EXPECT_EQ(MeasurePointState(), 1);
     EXPECT_EQ(RubberBandCount(), 1);
-    Send(kMsgKeyDown, kEsc);
+    Send(kMsgKeyDown, kMeasureEsc);
     EXPECT_EQ(MeasurePointState(), 0);
     EXPECT_EQ(RubberBandCount(), 0);
     EXPECT_EQ(GetPrompt(), "enter base point...");
-    Send(kMsgKeyDown, kEsc);
+    Send(kMsgKeyDown, kMeasureEsc);
     EXPECT_FALSE(IsCommandActive());
     EXPECT_EQ(GetPrompt(), "");
     EXPECT_FALSE(IsPointEntryEnabled());

@@ -36,7 +36,7 @@
 namespace {
 
 // Flashes at (0, 0) and (side, side) inches.
-std::string Gerber(double side)
+std::string MergeGerber(double side)
 {
     const long long s = static_cast<long long>(side * 10000);
     return "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nX" + std::to_string(s) + "Y" +
@@ -111,14 +111,14 @@ protected:
         return CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
     }
 
-    // A saved design of one Gerber layer, then a new design of another Gerber file.
+    // A saved design of one MergeGerber layer, then a new design of another MergeGerber file.
     std::string TwoDesigns()
     {
-        EXPECT_EQ(OpenDocument(File("a.gbr", Gerber(1)), Design()), DocumentOpen::Opened);
+        EXPECT_EQ(OpenDocument(File("a.gbr", MergeGerber(1)), Design()), DocumentOpen::Opened);
         const std::string saved = m_folder / "a.prdx";
         EXPECT_EQ(SaveDesignAs(Design(), saved), DocumentSave::Saved);
         EXPECT_TRUE(NewDocument(Design()));
-        EXPECT_EQ(OpenDocument(File("b.gbr", Gerber(2)), Design()), DocumentOpen::AddedLayer);
+        EXPECT_EQ(OpenDocument(File("b.gbr", MergeGerber(2)), Design()), DocumentOpen::AddedLayer);
         EXPECT_TRUE(SetUndoEnabled(true));
         HeadlessUiPort().Clear();
         return saved;

@@ -26,7 +26,7 @@
 
 namespace {
 
-std::unique_ptr<CDrawPort> MakeRecording(int w, int h) { return std::make_unique<CRecordingDrawPort>(w, h, 0); }
+std::unique_ptr<CDrawPort> MakeInputRecording(int w, int h) { return std::make_unique<CRecordingDrawPort>(w, h, 0); }
 
 class ViewInputPortsTest : public ::testing::Test {
 protected:
@@ -54,7 +54,7 @@ protected:
 
     pxtest::TempFolder m_folder{"viewinput"};
     apptest::FakeWindowSide window;
-    CHeadlessViewHost m_host{MakeRecording};
+    CHeadlessViewHost m_host{MakeInputRecording};
     ViewWindowId m_window = 0;
     const TRct<int> m_start{0, 0, 6400000, 6400000};
 };

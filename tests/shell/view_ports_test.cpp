@@ -28,7 +28,7 @@
 
 namespace {
 
-std::unique_ptr<CDrawPort> Recording(int w, int h) { return std::make_unique<CRecordingDrawPort>(w, h, 0); }
+std::unique_ptr<CDrawPort> ViewRecording(int w, int h) { return std::make_unique<CRecordingDrawPort>(w, h, 0); }
 
 class ViewPortsTest : public ::testing::Test {
 protected:
@@ -57,7 +57,7 @@ protected:
     pxtest::TempFolder m_folder{"viewports"};
     std::unique_ptr<CApertureList> m_apertures;
     std::unique_ptr<CLayerTable> m_table;
-    CHeadlessViewHost m_host{Recording};
+    CHeadlessViewHost m_host{ViewRecording};
     ViewWindowId m_window = 0;
 };
 

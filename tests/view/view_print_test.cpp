@@ -2,18 +2,17 @@
 // page frame and title line, the colours and background for the printer, a page drawn at the
 // device's pixels, and the screen's view and the design as they were after the job.
 #include "ViewFixture.h"
-#include "appsvc/PrintSettings.h"
 #include "appsvc/Messages.h"
+#include "appsvc/PrintSettings.h"
 #include "io/export/TitleText.h"
 #include "platform/UiPort.h"
+#include "support/Units.h"
 #include "view/LayerDraw.h"
 #include "view/ViewPrint.h"
 
 using namespace viewtest;
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 int Shown(const std::string& text)
 {

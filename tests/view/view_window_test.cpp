@@ -6,13 +6,13 @@
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "platform/Settings.h"
+#include "support/Units.h"
 #include "view/DisplaySettings.h"
 
 using namespace viewtest;
 
 namespace {
 
-constexpr int kInch = kDbUnitsPerInch;
 
 }  // namespace
 

@@ -98,7 +98,7 @@ G37*
 M02*
 )";
 
-std::unique_ptr<CDrawPort> MakeImage(int w, int h) { return std::make_unique<CQImageDrawPort>(w, h, 0); }
+std::unique_ptr<CDrawPort> MakePlainImage(int w, int h) { return std::make_unique<CQImageDrawPort>(w, h, 0); }
 
 struct tagSETTINGS {
     const char* name;
@@ -189,7 +189,7 @@ protected:
             l->Type = s.compositeSet ? LT_COMPOSITE : m_types[n];
             l->Key = s.compositeSet ? 7 : m_keys[n];
         }
-        CHeadlessViewHost host(MakeImage);
+        CHeadlessViewHost host(MakePlainImage);
         SetViewHost(&host);
         const ViewWindowId window = host.AddWindow(240, 180);
         SetCurrentView(window, false);

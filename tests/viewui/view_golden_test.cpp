@@ -28,12 +28,12 @@
 namespace {
 
 constexpr COLORREF kBlack = 0;
-constexpr COLORREF kRed = MakeRGB(255, 0, 0);
-constexpr COLORREF kGreen = MakeRGB(0, 255, 0);
+constexpr COLORREF kGoldenRed = MakeRGB(255, 0, 0);
+constexpr COLORREF kGoldenGreen = MakeRGB(0, 255, 0);
 constexpr COLORREF kYellow = MakeRGB(255, 255, 0);
 constexpr int kIndexRed = 1, kIndexGreen = 2;
 
-std::unique_ptr<CDrawPort> MakeImage(int w, int h) { return std::make_unique<CQImageDrawPort>(w, h, 0); }
+std::unique_ptr<CDrawPort> MakeGoldenImage(int w, int h) { return std::make_unique<CQImageDrawPort>(w, h, 0); }
 
 class ViewGoldenTest : public ::testing::Test {
 protected:
@@ -48,7 +48,7 @@ protected:
         m_table->InitAllLayers(false);
         SetCurrentLayerTable(m_table.get());
         CColorTable& colours = ProgramColors();
-        const COLORREF rgb[] = {kBlack, kRed, kGreen, MakeRGB(255, 255, 255)};
+        const COLORREF rgb[] = {kBlack, kGoldenRed, kGoldenGreen, MakeRGB(255, 255, 255)};
         for (int i = 0; i < 4; ++i) {
             colours.entries[static_cast<size_t>(i)].defined = true;
             colours.entries[static_cast<size_t>(i)].rgb = rgb[i];
@@ -121,7 +121,7 @@ protected:
     pxtest::TempFolder m_folder{"viewui"};
     std::unique_ptr<CApertureList> m_apertures;
     std::unique_ptr<CLayerTable> m_table;
-    CHeadlessViewHost m_host{MakeImage};
+    CHeadlessViewHost m_host{MakeGoldenImage};
     ViewWindowId m_window = 0;
 };
 
@@ -133,14 +133,14 @@ TEST_F(ViewGoldenTest, OverlayMixesTheLayersElseTheLaterCovers)
         int overlay;
         const char* golden;
         COLORREF overlap;
-    } cases[] = {{1, "overlay-on", kYellow}, {0, "overlay-off", kGreen}};
+    } cases[] = {{1, "overlay-on", kYellow}, {0, "overlay-off", kGoldenGreen}};
     Flash(1, kIndexRed, TPt<int>(25000, 32000));
     Flash(2, kIndexGreen, TPt<int>(40000, 32000));
     for (const Case& c : cases) {
         GetDesignEnv().OverlayMode = c.overlay;
         ExpectGolden(Paint(), c.golden);
         EXPECT_EQ(At(32, 31), c.overlap) << c.golden;
-        EXPECT_EQ(At(18, 31), kRed) << c.golden;
+        EXPECT_EQ(At(18, 31), kGoldenRed) << c.golden;
         EXPECT_EQ(At(2, 2), kBlack) << c.golden;
     }
 }
@@ -151,7 +151,7 @@ TEST_F(ViewGoldenTest, AClearFlashCutsToBlackWithComposites)
         int composites;
         const char* golden;
         COLORREF centre;
-    } cases[] = {{1, "clear-composites-on", kBlack}, {0, "clear-composites-off", kRed}};
+    } cases[] = {{1, "clear-composites-on", kBlack}, {0, "clear-composites-off", kGoldenRed}};
     Flash(1, kIndexRed, TPt<int>(32000, 32000));
     ASSERT_TRUE(m_table->GetLayer(1)->AddFlash(TPt<int>(32000, 32000), 11, IF_CLEAR, 0, 0, false));
     for (const Case& c : cases) {
@@ -167,7 +167,7 @@ TEST_F(ViewGoldenTest, TheActiveLayerComesLastOrFirstWhenNegative)
         int negative;
         const char* golden;
         COLORREF corner, overlap;
-    } cases[] = {{0, "active-last", kBlack, kRed}, {1, "active-negative-first", kRed, kGreen}};
+    } cases[] = {{0, "active-last", kBlack, kGoldenRed}, {1, "active-negative-first", kGoldenRed, kGoldenGreen}};
     Flash(1, kIndexRed, TPt<int>(32000, 32000));
     Flash(2, kIndexGreen, TPt<int>(40000, 32000));
     GetDesignEnv().ActiveLayer = 1;
@@ -197,8 +197,8 @@ TEST_F(ViewGoldenTest, AVirtualPanelDrawsSixCopiesAndFlaggedItemsOnce)
     int copies = 0, flagged = 0;
     for (int r = 0; r < 2; ++r)
         for (int col = 0; col < 3; ++col) {
-            copies += At(5 + 20 * col, 63 - 5 - 30 * r) == kRed;
-            flagged += At(5 + 20 * col, 63 - 12 - 30 * r) == kRed;
+            copies += At(5 + 20 * col, 63 - 5 - 30 * r) == kGoldenRed;
+            flagged += At(5 + 20 * col, 63 - 12 - 30 * r) == kGoldenRed;
         }
     EXPECT_EQ(copies, 6);
     EXPECT_EQ(flagged, 1);

@@ -10,11 +10,10 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
+#include "core/AsciiText.h"
 #include "io/gerber/FileFormat.h"
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void Refuse(std::string_view statement, const std::string& why)
 {
@@ -27,7 +26,7 @@ bool ReadInt(std::string_view s, std::size_t& pos, long long& out)
     std::size_t i = pos;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         ++i;
-    if (i >= s.size() || !IsDigit(s[i]))
+    if (i >= s.size() || !IsAsciiDigit(s[i]))
         return false;
     const char* first = s.data() + pos + (s[pos] == '+' ? 1 : 0);
     auto [end, ec] = std::from_chars(first, s.data() + s.size(), out);
@@ -89,8 +88,8 @@ void ParseEIEFormat(std::string_view s, tagFILEFORMAT& f)
 {
     for (std::size_t i = std::min<std::size_t>(2, s.size()); i < s.size(); ++i) {
         const char c = s[i];
-        if (IsDigit(c)) {
-            if (i + 1 >= s.size() || !IsDigit(s[i + 1])) {
+        if (IsAsciiDigit(c)) {
+            if (i + 1 >= s.size() || !IsAsciiDigit(s[i + 1])) {
                 Refuse(s, "integer digits without decimal digits, ignored");
                 continue;
             }
@@ -149,7 +148,7 @@ void ParseEIEFormatOptions(std::string_view s, tagFILEFORMAT& f)
             skip(5);
             break;
         default:
-            if (IsDigit(c)) {
+            if (IsAsciiDigit(c)) {
                 std::size_t p = i;
                 long long m = 0, n = 0;
                 if (ReadInt(s, p, m) && p < s.size() && s[p] == '.') {
