@@ -27,12 +27,14 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomFromLayer.h"
+#include "app/BoardSizeWindow.h"
+#include "app/ButtonGroups.h"
+#include "app/ExportNcWindow.h"
+#include "app/LayerTypeIcons.h"
 #include "appsvc/BoardSizeDialog.h"
 #include "appsvc/Messages.h"
-#include "app/BoardSizeWindow.h"
-#include "app/LayerTypeIcons.h"
-#include "app/ExportNcWindow.h"
 #include "core/TPoly.h"
+#include "geom/Polygon.h"
 #include "io/export/GerberExport.h"
 #include "io/gerber/FormatDialogs.h"
 #include "io/gerber/GerberToCustom.h"
@@ -42,35 +44,12 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/StackupEditorData.h"
-#include "geom/Polygon.h"
 
 #include <cmath>
 
 namespace {
 
 QString QText(const std::string& text) { return QString::fromStdString(text); }
-
-// A group of exclusive buttons under a title; each button's id is its value.
-QButtonGroup* Group(QWidget* owner, QLayout* layout, const char* title, std::initializer_list<const char*> names)
-{
-    auto* box = new QGroupBox(QString::fromLatin1(title), owner);
-    auto* row = new QHBoxLayout(box);
-    auto* buttons = new QButtonGroup(box);
-    int id = 0;
-    for (const char* name : names) {
-        auto* b = new QRadioButton(QString::fromLatin1(name), box);
-        buttons->addButton(b, id++);
-        row->addWidget(b);
-    }
-    layout->addWidget(box);
-    return buttons;
-}
-
-void Check(QButtonGroup* group, int id)
-{
-    if (QAbstractButton* b = group->button(id))
-        b->setChecked(true);
-}
 
 }  // namespace
 
@@ -101,7 +80,8 @@ CExportGerberWindow::CExportGerberWindow(CExportGerberModel& model, QWidget* par
     });
 
     m_files = new QTableWidget(0, 3, this);
-    m_files->setHorizontalHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Layer Name"), QStringLiteral("Layer")});
+    m_files->setHorizontalHeaderLabels(
+        {QStringLiteral("Filename"), QStringLiteral("Layer Name"), QStringLiteral("Layer")});
     m_files->horizontalHeader()->setStretchLastSection(true);
     m_files->verticalHeader()->hide();
     m_files->setShowGrid(true);
@@ -220,10 +200,10 @@ CGerberExportFormatWindow::CGerberExportFormatWindow(CGerberExportFormatModel& m
     fields->addRow(QStringLiteral("Terminator:"), m_terminator);
     layout->addLayout(fields);
 
-    m_mode = Group(this, layout, "Coordinate Mode", {"Absolute", "Incremental"});
-    m_zeros = Group(this, layout, "Zero Suppression", {"None", "Leading", "Trailing"});
-    m_gCommands = Group(this, layout, "'G' Commands", {"Include", "Exclude"});
-    m_charset = Group(this, layout, "Character Set", {"ASCII", "EBCDIC", "EIA"});
+    m_mode = RadioGroup(this, layout, "Coordinate Mode", {"Absolute", "Incremental"}, Qt::Horizontal);
+    m_zeros = RadioGroup(this, layout, "Zero Suppression", {"None", "Leading", "Trailing"}, Qt::Horizontal);
+    m_gCommands = RadioGroup(this, layout, "'G' Commands", {"Include", "Exclude"}, Qt::Horizontal);
+    m_charset = RadioGroup(this, layout, "Character Set", {"ASCII", "EBCDIC", "EIA"}, Qt::Horizontal);
 
     auto* switches = new QGridLayout;
     auto box = [this, switches](const char* text, int row, int column) {
@@ -269,10 +249,10 @@ void CGerberExportFormatWindow::Show()
     m_dialect->setCurrentIndex(m_model.dialectIndex);
     m_digits->setCurrentText(QText(m_model.digits));
     m_terminator->setCurrentText(QText(m_model.terminator));
-    Check(m_mode, m_model.modeIndex);
-    Check(m_zeros, m_model.zeroSuppression);
-    Check(m_gCommands, m_model.gCommands ? 0 : 1);
-    Check(m_charset, m_model.characterSet);
+    CheckButton(m_mode, m_model.modeIndex);
+    CheckButton(m_zeros, m_model.zeroSuppression);
+    CheckButton(m_gCommands, m_model.gCommands ? 0 : 1);
+    CheckButton(m_charset, m_model.characterSet);
     m_metric->setChecked(m_model.metric);
     m_modal->setChecked(m_model.modal);
     m_comments->setChecked(m_model.comments);
@@ -426,9 +406,9 @@ CGerberImportFormatWindow::CGerberImportFormatWindow(CGerberImportFormatModel& m
     left->addLayout(fields);
     m_note = new QLabel(this);
     left->addWidget(m_note);
-    m_mode = Group(this, left, "Coordinate Mode", {"Absolute", "Incremental"});
-    m_zeros = Group(this, left, "Zero Suppression", {"None", "Leading", "Trailing"});
-    m_charset = Group(this, left, "Character Set", {"ASCII", "EBCDIC", "EIA"});
+    m_mode = RadioGroup(this, left, "Coordinate Mode", {"Absolute", "Incremental"}, Qt::Horizontal);
+    m_zeros = RadioGroup(this, left, "Zero Suppression", {"None", "Leading", "Trailing"}, Qt::Horizontal);
+    m_charset = RadioGroup(this, left, "Character Set", {"ASCII", "EBCDIC", "EIA"}, Qt::Horizontal);
     m_metric = new QCheckBox(QStringLiteral("Metric"), this);
     m_merge = new QCheckBox(QStringLiteral("Merge Polygons"), this);
     m_crlf = new QCheckBox(QStringLiteral("Honor CR/LF"), this);
@@ -447,8 +427,9 @@ CGerberImportFormatWindow::CGerberImportFormatWindow(CGerberImportFormatModel& m
     m_toCustoms = new QCheckBox(QStringLiteral("To Customs"), m_srBox);
     srRow->addWidget(m_toCustoms);
     left->addWidget(m_srBox);
-    m_polarity = Group(this, left, "Assign 274-X Polarity to", {"Individual Items", "Layer Composites"});
-    m_arcs = Group(this, left, "Arcs", {"All Arcs 360", "Arcs Modal"});
+    m_polarity =
+        RadioGroup(this, left, "Assign 274-X Polarity to", {"Individual Items", "Layer Composites"}, Qt::Horizontal);
+    m_arcs = RadioGroup(this, left, "Arcs", {"All Arcs 360", "Arcs Modal"}, Qt::Horizontal);
     m_smallArcs = new QCheckBox(QStringLiteral("Convert Small Arcs to Linear Segments"), this);
     left->addWidget(m_smallArcs);
     auto* arcFields = new QFormLayout;
@@ -561,19 +542,19 @@ void CGerberImportFormatWindow::Show()
     m_digits->setCurrentText(QText(m_model.digits));
     m_terminator->setCurrentIndex(m_model.terminator == "$" ? 1 : 0);
     m_note->setText(QText(m_model.DialectNote()));
-    Check(m_mode, m_model.modeIndex);
-    Check(m_zeros, m_model.zeroSuppression);
-    Check(m_charset, m_model.characterSet);
+    CheckButton(m_mode, m_model.modeIndex);
+    CheckButton(m_zeros, m_model.zeroSuppression);
+    CheckButton(m_charset, m_model.characterSet);
     m_metric->setChecked(m_model.metric);
     m_merge->setChecked(m_model.mergePolys);
     m_crlf->setChecked(m_model.honorCrLf);
     // "&&" shows one "&" in a title, as it does in the text.
     m_srBox->setTitle(QText(m_model.StepRepeatTitle()));
-    Check(m_stepRepeat, m_model.flattenSR ? 1 : 0);
+    CheckButton(m_stepRepeat, m_model.flattenSR ? 1 : 0);
     m_toCustoms->setChecked(m_model.toCustoms);
     m_toCustoms->setEnabled(m_model.ToCustomsEnabled());
-    Check(m_polarity, m_model.compositePolarity ? 1 : 0);
-    Check(m_arcs, m_model.allArcs360 ? 0 : 1);
+    CheckButton(m_polarity, m_model.compositePolarity ? 1 : 0);
+    CheckButton(m_arcs, m_model.allArcs360 ? 0 : 1);
     m_smallArcs->setChecked(m_model.convertSmallArcs);
     m_minAngle->setText(QString::asprintf("%.1f", m_model.minArcAngleDegrees));
     m_minDelta->setText(QText(m_model.minArcDelta));
@@ -639,9 +620,7 @@ void CGerberImportFormatWindow::ShowSample()
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor green(0, 255, 0);
-        auto at = [&](const TPt<int>& p) {
-            return QPointF((p.x - x0) * scale, pixmap.height() - (p.y - y0) * scale);
-        };
+        auto at = [&](const TPt<int>& p) { return QPointF((p.x - x0) * scale, pixmap.height() - (p.y - y0) * scale); };
         auto width = [&](int dcode) {
             const CAperture* ap = apertures->GetAt(dcode);
             return std::max(1.0, (ap ? ap->GetWidth() : 0) * scale);

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/BoardSizeWindow.h"
+#include "app/ButtonGroups.h"
 #include "app/ExportNcWindow.h"
 #include "app/LayerPickList.h"
 #include "appsvc/BoardSizeDialog.h"
@@ -29,28 +30,7 @@
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-QButtonGroup* Group(QWidget* owner, QLayout* layout, const char* title, std::initializer_list<const char*> names)
-{
-    auto* box = new QGroupBox(QString::fromLatin1(title), owner);
-    auto* inner = new QVBoxLayout(box);
-    auto* group = new QButtonGroup(owner);
-    int id = 0;
-    for (const char* name : names) {
-        auto* button = new QRadioButton(QString::fromLatin1(name), box);
-        inner->addWidget(button);
-        group->addButton(button, id++);
-    }
-    layout->addWidget(box);
-    return group;
-}
-
-void Check(QButtonGroup* group, int id)
-{
-    if (QAbstractButton* b = group->button(id))
-        b->setChecked(true);
-}
+QString NcQ(const std::string& text) { return QString::fromStdString(text); }
 
 void EnableGroup(QButtonGroup* group, bool on)
 {
@@ -85,7 +65,7 @@ CNCImportWindow::CNCImportWindow(CNCImportDlg& model, CLayerTable& design, QWidg
     form->addRow(QStringLiteral("NC Tool Table:"), m_table);
     m_dialect = new QComboBox(this);
     for (const std::string& name : CNCImportDlg::DialectChoices())
-        m_dialect->addItem(Q(name));
+        m_dialect->addItem(NcQ(name));
     form->addRow(QStringLiteral("Dialect:"), m_dialect);
     m_digitsLabel = new QLabel(QStringLiteral("m.n:"), this);
     m_digits = new QComboBox(this);
@@ -95,12 +75,12 @@ CNCImportWindow::CNCImportWindow(CNCImportDlg& model, CLayerTable& design, QWidg
 
     auto* groups = new QGridLayout;
     auto* row1 = new QHBoxLayout;
-    m_mode = Group(this, row1, "Mode", {"Absolute", "Incremental"});
-    m_zeros = Group(this, row1, "Zero Suppression", {"None", "Leading", "Trailing"});
-    m_units = Group(this, row1, "Units", {"Inch", "Metric"});
+    m_mode = RadioGroup(this, row1, "Mode", {"Absolute", "Incremental"}, Qt::Vertical);
+    m_zeros = RadioGroup(this, row1, "Zero Suppression", {"None", "Leading", "Trailing"}, Qt::Vertical);
+    m_units = RadioGroup(this, row1, "Units", {"Inch", "Metric"}, Qt::Vertical);
     auto* row2 = new QHBoxLayout;
-    m_charset = Group(this, row2, "Character Set", {"ASCII", "EBCDIC", "EIA"});
-    m_plating = Group(this, row2, "Plating", {"Plated", "Nonplated", "Both"});
+    m_charset = RadioGroup(this, row2, "Character Set", {"ASCII", "EBCDIC", "EIA"}, Qt::Vertical);
+    m_plating = RadioGroup(this, row2, "Plating", {"Plated", "Nonplated", "Both"}, Qt::Vertical);
     groups->addLayout(row1, 0, 0);
     groups->addLayout(row2, 1, 0);
     left->addLayout(groups);
@@ -108,7 +88,7 @@ CNCImportWindow::CNCImportWindow(CNCImportDlg& model, CLayerTable& design, QWidg
     left->addWidget(m_rnm02);
     m_applyToAll = new QCheckBox(QStringLiteral("Apply to All"), this);
     left->addWidget(m_applyToAll);
-    left->addWidget(new QLabel(QStringLiteral("Apply to: ") + Q(m_model.applyTo), this));
+    left->addWidget(new QLabel(QStringLiteral("Apply to: ") + NcQ(m_model.applyTo), this));
 
     m_size = new QLabel(this);
     m_picture = new QLabel(this);
@@ -196,23 +176,23 @@ void CNCImportWindow::Show()
     m_pick->setEnabled(m_model.DestinationEnabled());
     m_table->clear();
     for (const std::string& name : m_model.ToolTableChoices())
-        m_table->addItem(Q(name));
-    m_table->setCurrentText(Q(m_model.toolTable));
+        m_table->addItem(NcQ(name));
+    m_table->setCurrentText(NcQ(m_model.toolTable));
     m_table->setEnabled(m_model.ToolTableEnabled());
     m_dialect->setCurrentIndex(m_model.dialectIndex);
-    m_digitsLabel->setText(Q(m_model.DigitsLabel()));
+    m_digitsLabel->setText(NcQ(m_model.DigitsLabel()));
     m_digits->clear();
     for (const std::string& choice : m_model.DigitChoices())
-        m_digits->addItem(Q(choice));
-    m_digits->setCurrentText(Q(m_model.digits));
+        m_digits->addItem(NcQ(choice));
+    m_digits->setCurrentText(NcQ(m_model.digits));
     m_digits->setVisible(m_model.DigitsShown());
     m_digits->setEnabled(m_model.DigitsShown());
-    Check(m_mode, m_model.modeIndex);
-    Check(m_zeros, m_model.zeroSuppression);
-    Check(m_units, m_model.metric ? 1 : 0);
+    CheckButton(m_mode, m_model.modeIndex);
+    CheckButton(m_zeros, m_model.zeroSuppression);
+    CheckButton(m_units, m_model.metric ? 1 : 0);
     EnableGroup(m_units, m_model.UnitsEnabled());
-    Check(m_charset, m_model.characterSet);
-    Check(m_plating, m_model.plating);
+    CheckButton(m_charset, m_model.characterSet);
+    CheckButton(m_plating, m_model.plating);
     m_rnm02->setChecked(m_model.rnM02);
     m_rnm02->setEnabled(m_model.RnM02Enabled());
     m_boardSize->setEnabled(m_model.BoardSizeEnabled());
@@ -220,7 +200,7 @@ void CNCImportWindow::Show()
     m_applyToAll->setEnabled(m_model.ApplyToAllEnabled());
     m_sample->clear();
     for (const std::string& line : m_model.SampleLines())
-        m_sample->addItem(Q(line));
+        m_sample->addItem(NcQ(line));
     m_filling = false;
     m_apply->setEnabled(m_model.ApplyEnabled());
     ShowPreview();
@@ -252,7 +232,7 @@ void CNCImportWindow::Changed()
 // The preview layer through the view's drawing port, its size in red when out of range.
 void CNCImportWindow::ShowPreview()
 {
-    m_size->setText(Q(m_model.SizeText()));
+    m_size->setText(NcQ(m_model.SizeText()));
     m_size->setStyleSheet(m_model.SizeOutOfRange() ? QStringLiteral("color: red") : QString());
     CQImageDrawPort port(kPictureWidth, kPictureHeight, 0);
     DrawLayerPreview(m_model.PreviewLayer(), port, m_model.PreviewExtents());
@@ -267,20 +247,20 @@ CNCImportToolsWindow::CNCImportToolsWindow(CNCImportToolsDlg& model, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     auto* fileRow = new QHBoxLayout;
-    m_file = new QLineEdit(Q(m_model.fileName), this);
+    m_file = new QLineEdit(NcQ(m_model.fileName), this);
     auto* browse = new QPushButton(QStringLiteral("..."), this);
     fileRow->addWidget(m_file);
     fileRow->addWidget(browse);
     form->addRow(QStringLiteral("Filename:"), fileRow);
     m_format = new QComboBox(this);
     for (const tagTOOLCONVERTER* c : m_model.Offered())
-        m_format->addItem(Q(c->text));
+        m_format->addItem(NcQ(c->text));
     m_format->setCurrentIndex(m_model.converter);
     form->addRow(QStringLiteral("Format:"), m_format);
     m_destination = new QComboBox(this);
     for (const std::string& d : m_model.Destinations())
-        m_destination->addItem(Q(d));
-    m_destination->setCurrentText(Q(m_model.destination));
+        m_destination->addItem(NcQ(d));
+    m_destination->setCurrentText(NcQ(m_model.destination));
     form->addRow(QStringLiteral("Destination:"), m_destination);
     layout->addLayout(form);
 
@@ -295,12 +275,13 @@ CNCImportToolsWindow::CNCImportToolsWindow(CNCImportToolsDlg& model, QWidget* pa
     connect(browse, &QPushButton::clicked, this, [this] {
         Take();
         // "Description(*.x)\n*.x\n..." pairs: the descriptions make the window's filter.
-        const QStringList parts = Q(m_model.BrowseFilter()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList parts = NcQ(m_model.BrowseFilter()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QStringList filters;
         for (int i = 0; i + 1 < parts.size(); i += 2)
             filters << QString(parts[i]).replace(QLatin1Char('('), QStringLiteral(" ("));
-        const QString chosen = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Import NC Tool List"), Q(m_model.BrowseFolder()), filters.join(QStringLiteral(";;")));
+        const QString chosen =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Import NC Tool List"), NcQ(m_model.BrowseFolder()),
+                                         filters.join(QStringLiteral(";;")));
         if (!chosen.isEmpty())
             m_file->setText(chosen);
     });

@@ -1,6 +1,7 @@
 #pragma once
 // Segment of two points with a leading signed 32-bit field that owners use as they need
 // (an arc keeps its aperture's x size there; a draw keeps 0).
+#include <cmath>
 #include <cstdint>
 
 #include "core/TPt.h"
@@ -23,6 +24,10 @@ struct TLine {
     {
         return TRct<T>(p1.x < p2.x ? p1.x : p2.x, p1.y < p2.y ? p1.y : p2.y, p1.x > p2.x ? p1.x : p2.x,
                        p1.y > p2.y ? p1.y : p2.y);
+    }
+    double Length() const
+    {
+        return std::hypot(static_cast<double>(p2.x) - p1.x, static_cast<double>(p2.y) - p1.y);
     }
 };
 

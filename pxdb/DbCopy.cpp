@@ -9,7 +9,7 @@
 namespace pxdb {
 namespace {
 
-constexpr int kMaxDepth = 64;
+constexpr int kMaxCopyDepth = 64;
 
 template <class T>
 CDbObj* Give(CPcbDomain& domain, std::unique_ptr<T> copy)
@@ -32,7 +32,7 @@ struct CDepth {
 CDbObj* DbCopyObj(CPcbDomain& domain, const CDbObj& obj)
 {
     const CDepth depth;
-    if (t_depth > kMaxDepth) {
+    if (t_depth > kMaxCopyDepth) {
         TRELIS_LOG_ASSUME();
         return nullptr;
     }

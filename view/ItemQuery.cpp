@@ -93,11 +93,6 @@ std::string TypeText(const CDbItem& item, const CLayer* layer)
     }
 }
 
-double SegmentLength(const TLine<int>& s)
-{
-    return std::hypot(static_cast<double>(s.p2.x) - s.p1.x, static_cast<double>(s.p2.y) - s.p1.y);
-}
-
 void GeometryRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, const std::optional<TPt<int>>& point)
 {
     if (const auto* poly = dynamic_cast<const CDbPoly*>(&item)) {
@@ -120,7 +115,7 @@ void GeometryRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, const 
         const TLine<int> s = item.GetSegment();
         rows.push_back({"From", PointText(s.p1)});
         rows.push_back({"To", PointText(s.p2)});
-        rows.push_back({"Length", FormatCoord(static_cast<int>(std::lround(SegmentLength(s))))});
+        rows.push_back({"Length", FormatCoord(static_cast<int>(std::lround(s.Length())))});
         return;
     }
     rows.push_back({"Location", PointText(item.GetLocation())});

@@ -26,7 +26,6 @@ namespace {
 
 constexpr double kInch = 2540000.0;
 constexpr double kSqInch = 6.4516e12;
-constexpr double kPi = std::numbers::pi;
 constexpr size_t kUserDataLimit = 255;
 
 double Inches(double units) { return units / kInch; }
@@ -38,23 +37,18 @@ double ApertureArea(const CApertureList* list, int d)
     const double w = Inches(list->GetWidth(d)), h = Inches(list->GetHeight(d));
     switch (list->GetShape(d)) {
     case ApShapeRound:
-        return kPi * (w / 2) * (w / 2);
+        return std::numbers::pi * (w / 2) * (w / 2);
     case ApShapeOblong: {
         const double small = std::min(w, h), big = std::max(w, h);
-        return kPi * (small / 2) * (small / 2) + small * (big - small);
+        return std::numbers::pi * (small / 2) * (small / 2) + small * (big - small);
     }
     case ApShapeDonut:
-        return kPi * (w / 2) * (w / 2) - kPi * (h / 2) * (h / 2);
+        return std::numbers::pi * (w / 2) * (w / 2) - std::numbers::pi * (h / 2) * (h / 2);
     case ApShapeDiamond:
         return w * h / 2;
     default:
         return w * h;
     }
-}
-
-double SegmentLength(const TLine<int>& s)
-{
-    return std::hypot(static_cast<double>(s.p2.x) - s.p1.x, static_cast<double>(s.p2.y) - s.p1.y);
 }
 
 // A hole's diameter in inches: the layer's tool table, else nothing.
@@ -134,7 +128,7 @@ void AddItemToNetStats(const CDbItem& item, CLayer* layer, tagNETSTATS& s)
         break;
     case ITEM_DRAW: {
         ++s.segments;
-        const double len = SegmentLength(item.GetSegment());
+        const double len = item.GetSegment().Length();
         s.length += static_cast<int64_t>(len);
         const int d = item.GetDCodeValue();
         if (!list || !list->IsDefined(d, true))
@@ -142,7 +136,7 @@ void AddItemToNetStats(const CDbItem& item, CLayer* layer, tagNETSTATS& s)
         const double w = Inches(list->GetWidth(d)), h = Inches(list->GetHeight(d));
         s.copper += w * Inches(len);
         // The two half ends make one whole end.
-        s.copper += list->GetShape(d) == ApShapeRound ? kPi * (w / 2) * (w / 2) : w * h;
+        s.copper += list->GetShape(d) == ApShapeRound ? std::numbers::pi * (w / 2) * (w / 2) : w * h;
         break;
     }
     case ITEM_ARC: {
@@ -155,7 +149,8 @@ void AddItemToNetStats(const CDbItem& item, CLayer* layer, tagNETSTATS& s)
         const double half = list && list->IsDefined(d, true) ? list->GetWidth(d) / 2.0 : 0;
         const double sweep = ArcSweepRadians(arc->GetStart(), arc->GetCentre(), arc->GetEnd(), arc->IsClockwise());
         const double r1 = Inches(arc->GetRadius() + half), r2 = Inches(std::max(0.0, arc->GetRadius() - half));
-        s.copper += std::fabs(sweep) / (2 * kPi) * (kPi * r1 * r1 - kPi * r2 * r2);
+        s.copper +=
+            std::fabs(sweep) / (2 * std::numbers::pi) * (std::numbers::pi * r1 * r1 - std::numbers::pi * r2 * r2);
         break;
     }
     case ITEM_POLY:
@@ -164,12 +159,12 @@ void AddItemToNetStats(const CDbItem& item, CLayer* layer, tagNETSTATS& s)
         break;
     case ITEM_DRILL: {
         const double dia = ToolInches(item, layer);
-        s.copper -= kPi * (dia / 2) * (dia / 2);
+        s.copper -= std::numbers::pi * (dia / 2) * (dia / 2);
         break;
     }
     case ITEM_SLOT: {
         const double dia = ToolInches(item, layer);
-        s.copper -= kPi * (dia / 2) * (dia / 2) + dia * Inches(SegmentLength(item.GetSegment()));
+        s.copper -= std::numbers::pi * (dia / 2) * (dia / 2) + dia * Inches(item.GetSegment().Length());
         break;
     }
     default:

@@ -18,6 +18,13 @@
 
 namespace {
 
+using rubber::kMaxArcRadius;
+using rubber::kPi;
+using rubber::OutlineRect;
+using rubber::SameRect;
+using rubber::ScreenAngle;
+using rubber::ToScreen;
+
 std::vector<std::pair<RubberBandDrawer, void*>>& Stack()
 {
     static CSessionValue<std::vector<std::pair<RubberBandDrawer, void*>>> stack(SessionTier::Commands,
@@ -81,21 +88,6 @@ void ReanchorRubberBand(RubberBandDrawer drawer, void* data, const tagVIEWCOORDS
 
 namespace {
 
-bool SameRect(const CRect& a, const CRect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-CPoint ToScreen(const TPt<int>& p)
-{
-    const tagVIEWCOORDS* view = RubberBandView();
-    if (!view)
-        return CPoint(0, 0);
-    int sx = 0, sy = 0;
-    DbToScreen(*view, p.x, p.y, sx, sy, true, false);
-    return CPoint(sx, sy);
-}
-
 CRect Ordered(CPoint a, CPoint b)
 {
     CRect r;
@@ -104,16 +96,6 @@ CRect Ordered(CPoint a, CPoint b)
     r.top = std::min(a.y, b.y);
     r.bottom = std::max(a.y, b.y);
     return r;
-}
-
-void OutlineRect(CDrawPort& port, const CRect& r)
-{
-    const CPoint corners[5] = {CPoint(r.left, r.top), CPoint(r.right, r.top), CPoint(r.right, r.bottom),
-                               CPoint(r.left, r.bottom), CPoint(r.left, r.top)};
-    port.Polyline(corners, 5);
-    // The end point of a polyline is left out: a box of one point would draw nothing.
-    if (r.left == r.right && r.top == r.bottom)
-        port.Line(CPoint(r.left, r.top), CPoint(r.left + 1, r.top));
 }
 
 void OutlineCircle(CDrawPort& port, const CRect& r) { port.Ellipse(CRect(r.left, r.top, r.right + 1, r.bottom + 1)); }

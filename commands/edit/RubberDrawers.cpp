@@ -10,35 +10,16 @@
 
 namespace {
 
-constexpr double kPi = 3.1415927;
-constexpr int kMaxArcRadius = 90000;
+using rubber::kMaxArcRadius;
+using rubber::kPi;
+using rubber::OutlineRect;
+using rubber::SameRect;
+using rubber::ScreenAngle;
+using rubber::ToScreen;
+
 constexpr int kArcStep = 50;  // tenths of a degree per chord
 
-CPoint DrawerToScreen(const TPt<int>& p)
-{
-    const tagVIEWCOORDS* view = RubberBandView();
-    int sx = 0, sy = 0;
-    if (view)
-        DbToScreen(*view, p.x, p.y, sx, sy, true, false);
-    return CPoint(sx, sy);
-}
-
 bool Same(CPoint a, CPoint b) { return a.x == b.x && a.y == b.y; }
-
-bool SameDrawerRect(const CRect& a, const CRect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-// Tenths of a degree, 0 to 3599, of p around c (screen y grows downwards).
-int ScreenAngle(double cx, double cy, double px, double py)
-{
-    double a = std::atan2(cy - py, px - cx) * 1800.0 / kPi;
-    if (a < 0)
-        a += 3600;
-    int t = static_cast<int>(std::lround(a));
-    return t >= 3600 ? t - 3600 : t;
-}
 
 void ArrowMark(CDrawPort& port, const CRect& square)
 {
@@ -108,7 +89,7 @@ void DrawRubberExtension(CDrawPort* port, int x, int y, int mode, void* data)
     if (mode & kRubberErase)
         EraseRubberLine(port, b);
     if (mode & kRubberToPixels)
-        b.firstPx = DrawerToScreen(b.first);
+        b.firstPx = ToScreen(b.first);
     const tagVIEWCOORDS* view = RubberBandView();
     if (!(mode & kRubberFollow) || !view)
         return;
@@ -126,7 +107,7 @@ void DrawRubberExtension(CDrawPort* port, int x, int y, int mode, void* data)
     // Only beyond the first point: the first lies on the segment from the third to the result.
     const double along = (px - b.third.x) * ux + (py - b.third.y) * uy;
     const bool beyond = std::hypot(px - b.first.x, py - b.first.y) > 0.1 && (len2 == 0 || along >= len2 - 0.1);
-    const CPoint to = DrawerToScreen(TPt<int>(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py))));
+    const CPoint to = ToScreen(TPt<int>(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py))));
     if (b.drawn && beyond && Same(to, b.last))
         return;
     if (b.drawn && port)
@@ -155,7 +136,7 @@ void DrawRubberLineMark(CDrawPort* port, int x, int y, int mode, void* data)
         b.last = CPoint(-1, -1);
     }
     if (mode & kRubberToPixels)
-        b.firstPx = DrawerToScreen(b.first);
+        b.firstPx = ToScreen(b.first);
     if (!(mode & kRubberFollow))
         return;
     const CPoint to(x, y);
@@ -165,7 +146,7 @@ void DrawRubberLineMark(CDrawPort* port, int x, int y, int mode, void* data)
         const int r = view ? DbToPixels(*view, static_cast<int>(std::lround(b.radius * 0.75))) : 0;
         mark = CRect(b.firstPx.x - r, b.firstPx.y - r, b.firstPx.x + r, b.firstPx.y + r);
     }
-    if (b.drawn && Same(to, b.last) && (!marked || SameDrawerRect(mark, b.drawnRect)))
+    if (b.drawn && Same(to, b.last) && (!marked || SameRect(mark, b.drawnRect)))
         return;
     if (b.drawn && port) {
         port->Line(b.firstPx, b.last);
@@ -195,8 +176,8 @@ void DrawRubberArc3(CDrawPort* port, int x, int y, int mode, void* data)
         b.drawn = 0;
     }
     if (mode & kRubberToPixels) {
-        b.firstPx = DrawerToScreen(b.first);
-        b.secondPx = DrawerToScreen(b.second);
+        b.firstPx = ToScreen(b.first);
+        b.secondPx = ToScreen(b.second);
     }
     if (!(mode & kRubberFollow))
         return;
@@ -206,7 +187,7 @@ void DrawRubberArc3(CDrawPort* port, int x, int y, int mode, void* data)
         return;  // the arc shown stays
     const CRect square(topLeft.x, topLeft.y, topLeft.x + 2 * radius, topLeft.y + 2 * radius);
     // The same circle with another sweep is another arc: both are compared.
-    if (b.drawn && SameDrawerRect(square, b.drawnRect) && start == b.startAngle && sweep == b.sweep)
+    if (b.drawn && SameRect(square, b.drawnRect) && start == b.startAngle && sweep == b.sweep)
         return;
     if (b.drawn)
         draw(b.drawnRect, b.startAngle, b.sweep);
@@ -232,7 +213,7 @@ void DrawRubberSweepArc(CDrawPort* port, int x, int y, int mode, void* data)
     }
     if (mode & kRubberToPixels) {
         const tagVIEWCOORDS* view = RubberBandView();
-        b.firstPx = DrawerToScreen(b.first);
+        b.firstPx = ToScreen(b.first);
         const int r = view ? DbToPixels(*view, b.radius) : 0;
         b.newRect = CRect(b.firstPx.x - r, b.firstPx.y - r, b.firstPx.x + r, b.firstPx.y + r);
     }

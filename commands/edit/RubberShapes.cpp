@@ -11,38 +11,12 @@
 
 namespace {
 
-constexpr double kPi = 3.1415927;
-constexpr int kMaxArcRadius = 90000;
-
-CPoint ToScreen(const TPt<int>& p)
-{
-    const tagVIEWCOORDS* view = RubberBandView();
-    int sx = 0, sy = 0;
-    if (view)
-        DbToScreen(*view, p.x, p.y, sx, sy, true, false);
-    return CPoint(sx, sy);
-}
-
-bool SameRect(const CRect& a, const CRect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-int ScreenAngle(double cx, double cy, double px, double py)
-{
-    double a = std::atan2(cy - py, px - cx) * 1800.0 / kPi;
-    if (a < 0)
-        a += 3600;
-    const int t = static_cast<int>(std::lround(a));
-    return t >= 3600 ? t - 3600 : t;
-}
-
-void OutlineRect(CDrawPort& port, const CRect& r)
-{
-    const CPoint pts[5] = {CPoint(r.left, r.top), CPoint(r.right, r.top), CPoint(r.right, r.bottom),
-                           CPoint(r.left, r.bottom), CPoint(r.left, r.top)};
-    port.Polyline(pts, 5);
-}
+using rubber::kMaxArcRadius;
+using rubber::kPi;
+using rubber::OutlineRect;
+using rubber::SameRect;
+using rubber::ScreenAngle;
+using rubber::ToScreen;
 
 void NumberBox(CDrawPort& port, const CRect& r, int number)
 {

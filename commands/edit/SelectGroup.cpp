@@ -60,7 +60,7 @@ void ForEachLiveItem(CLayer* layer, F&& f)
 }
 
 // The whole plane, for collecting a net or a user-data value.
-const TRct<int> kWholePlane{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+const TRct<int> kGroupScanPlane{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
 
 }  // namespace
 
@@ -230,7 +230,7 @@ CDbSelectedList CollectGroupNet(const CSelectFilter& filter, bool add, uint64_t 
     CDbBrowse browse = GroupBrowser(filter, add);
     browse.net = net;
     browse.mode = FILTER_MODE_CROSSING;
-    browse.WindowScan(kWholePlane, &list, false);
+    browse.WindowScan(kGroupScanPlane, &list, false);
     return list;
 }
 
@@ -243,7 +243,7 @@ CDbSelectedList CollectGroupUserData(const CSelectFilter& filter, bool add, std:
     CDbBrowse browse = GroupBrowser(filter, add);
     browse.userDataPattern = id;
     browse.mode = FILTER_MODE_CROSSING;
-    browse.WindowScan(kWholePlane, &list, false);
+    browse.WindowScan(kGroupScanPlane, &list, false);
     // The browser matches a part of the text; the group takes the value itself.
     std::erase_if(list, [id](const CDbSelectedItem& e) {
         const CDbItem* item = e.GetItem();

@@ -14,7 +14,7 @@
 
 namespace {
 
-void EnsureApplication()
+void EnsureDialogApplication()
 {
     static int argc = 1;
     static char name[] = "editui_tests";
@@ -30,7 +30,7 @@ class SelectFilterDialogTest : public LayerTest {
 protected:
     void SetUp() override
     {
-        EnsureApplication();
+        EnsureDialogApplication();
         LayerTest::SetUp();
         m_table = NewTable();
         m_filter.owner = m_table;

@@ -1,5 +1,6 @@
 // Query > Item through the dispatcher: a typed point picks, N and P step, G goes to a typed
 // sequence number (bounded; what does not read changes nothing), Esc ends the command.
+#include "appsvc/AbortCheck.h"
 #include "ShellFixture.h"
 
 #include "appsvc/PromptLine.h"
@@ -13,7 +14,6 @@ namespace {
 
 using shelltest::ShellTest;
 
-constexpr int kEsc = 27;
 
 class QueryItemCommandTest : public ShellTest {
 protected:
@@ -89,7 +89,7 @@ TEST_F(QueryItemCommandTest, PicksStepsAndGoesToAnIndex)
     Typed(900000, 900000);
     EXPECT_EQ(PropertiesBar().Rows(), (std::vector<tagPROPERTYROW>{{"Type", "No item found."}}));
 
-    Send(kMsgKeyDown, kEsc);
+    Send(kMsgKeyDown, kKeyEscape);
     EXPECT_FALSE(IsCommandActive());
     EXPECT_EQ(CurrentCommand(), -1);
     EXPECT_EQ(QueryHighlightSlot(), -1);

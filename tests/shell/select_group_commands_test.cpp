@@ -1,6 +1,7 @@
 // The select-group commands through the dispatcher, with typed points as the clicks: window add
 // with its undo, the 500 ms between the corners, item add and remove, net mode, the user-data
 // loop ended by Cancel as one undo step, invert with a hidden layer, and New's question.
+#include "appsvc/AbortCheck.h"
 #include "ShellFixture.h"
 
 #include "appsvc/PromptLine.h"
@@ -21,7 +22,6 @@ namespace {
 
 using shelltest::ShellTest;
 
-constexpr int kEsc = 27;
 
 class SelectGroupCommandsTest : public ShellTest {
 protected:
@@ -111,10 +111,10 @@ TEST_F(SelectGroupCommandsTest, WindowAddRecordsOnlyTheNewMembersAndUndoTakesThe
 
     // Escape with a first corner goes back to it; another ends the command.
     Typed(0, 0);
-    Send(kMsgKeyDown, kEsc);
+    Send(kMsgKeyDown, kKeyEscape);
     EXPECT_FALSE(SelectGroupWindowHasFirstCorner());
     EXPECT_TRUE(IsCommandActive());
-    Send(kMsgKeyDown, kEsc);
+    Send(kMsgKeyDown, kKeyEscape);
     EXPECT_FALSE(IsCommandActive());
     EXPECT_EQ(CurrentCommand(), -1);
 }

@@ -2,6 +2,7 @@
 // computed by the worker on a copy and shown at the idle pass, stale results dropped, and the
 // picks by step, index and point with their beeps.
 #include "ViewFixture.h"
+#include "support/Units.h"
 
 #include "appsvc/Env.h"
 #include "core/StringTable.h"
@@ -15,7 +16,6 @@ using namespace viewtest;
 
 namespace {
 
-constexpr int kInch = 2540000;
 
 class ItemQueryTest : public ViewTest {
 protected:

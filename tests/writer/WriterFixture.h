@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "core/StringTable.h"
 #include "native/DesignTableFixture.h"
 #include "pxdb/Domain.h"
@@ -73,4 +75,20 @@ inline pxdb::CPolyCrn* OwnedCorner(pxdb::CPolyCrn* corner)
 {
     TestOwner().AddObject(corner);
     return corner;
+}
+
+// Sets an object property the test expects the object to take.
+inline void SetObj(pxdb::CDbBase& on, pxdb::PropId id, pxdb::CDbBase* obj)
+{
+    pxdb::VARIABLE v = pxdb::VARIABLE::Object(obj);
+    ASSERT_TRUE(on.Do(pxdb::DoAction::Set, id, v));
+}
+
+// Gives the domain host information naming its source format.
+inline void Format(pxdb::CPcbDomain& d, int format)
+{
+    auto* host = new pxdb::CHostInfo;
+    pxdb::VARIABLE v = pxdb::VARIABLE::Int(format);
+    ASSERT_TRUE(host->Do(pxdb::DoAction::Set, pxdb::PropId::HostFormat, v));
+    d.SetHostInfo(host);
 }

@@ -11,20 +11,6 @@ using namespace kelvane;
 
 namespace {
 
-void SetObj(pxdb::CDbBase& on, pxdb::PropId id, pxdb::CDbBase* obj)
-{
-    pxdb::VARIABLE v = pxdb::VARIABLE::Object(obj);
-    ASSERT_TRUE(on.Do(pxdb::DoAction::Set, id, v));
-}
-
-void Format(pxdb::CPcbDomain& d, int format)
-{
-    auto* host = new pxdb::CHostInfo;
-    pxdb::VARIABLE v = pxdb::VARIABLE::Int(format);
-    ASSERT_TRUE(host->Do(pxdb::DoAction::Set, pxdb::PropId::HostFormat, v));
-    d.SetHostInfo(host);
-}
-
 pxdb::CPadStack* RoundStack(pxdb::CPcbDomain& d, const char* name, int width, int layer, bool positive = true)
 {
     auto* pad = new pxdb::CPrimitive(StringId(name));

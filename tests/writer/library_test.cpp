@@ -15,20 +15,6 @@ using namespace kelvane;
 
 namespace {
 
-void SetObj(pxdb::CDbBase& on, pxdb::PropId id, pxdb::CDbBase* obj)
-{
-    pxdb::VARIABLE v = pxdb::VARIABLE::Object(obj);
-    ASSERT_TRUE(on.Do(pxdb::DoAction::Set, id, v));
-}
-
-void Format(pxdb::CPcbDomain& d, int format)
-{
-    auto* host = new pxdb::CHostInfo;
-    pxdb::VARIABLE v = pxdb::VARIABLE::Int(format);
-    ASSERT_TRUE(host->Do(pxdb::DoAction::Set, pxdb::PropId::HostFormat, v));
-    d.SetHostInfo(host);
-}
-
 // A footprint with one pin whose pad is a rectangle of 1.0 by 0.5 mm (no hole: an SMD part).
 pxdb::CFootprint* Footprint(pxdb::CPcbDomain& d, const char* name)
 {

@@ -8,16 +8,6 @@
 
 using namespace kelvane;
 
-namespace {
-
-void SetObj(pxdb::CDbBase& on, pxdb::PropId id, pxdb::CDbBase* obj)
-{
-    pxdb::VARIABLE v = pxdb::VARIABLE::Object(obj);
-    ASSERT_TRUE(on.Do(pxdb::DoAction::Set, id, v));
-}
-
-}  // namespace
-
 TEST_F(WriterTest, ComponentPadsAndViasLandOnTheirLayersWithNetAndName)
 {
     pxdb::CPcbDomain d;
