@@ -12,6 +12,7 @@
 #include "model/PolyItem.h"
 #include "platform/Paths.h"
 #include "platform/archive/Archive.h"
+#include "pxdb/Domain.h"
 #include "pxdb/Geometry.h"
 
 namespace fs = std::filesystem;
