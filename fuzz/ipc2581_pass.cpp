@@ -39,8 +39,8 @@ void DumpSets(TList<pxdb::CReqSet*>* sets, std::string& out)
 std::string Read(const std::string& path, int mode)
 {
     TList<pxdb::CPcbDomain*> domains;
-    TList<pxdb::CReqSet*> specs;
-    const bool ok = ParseOffspringFile(domains, path.c_str(), nullptr, mode == 1, mode == 2, &specs);
+    TList<pxdb::CReqSet*> reqSets;
+    const bool ok = ParseOffspringFile(domains, path.c_str(), nullptr, mode == 1, mode == 2, &reqSets);
     std::string out = ok ? "read\n" : "refused\n";
     for (pxdb::CPcbDomain* d : domains) {
         out += std::string("domain ") + StringPtr(d->GetName()) + "\n";
@@ -54,8 +54,8 @@ std::string Read(const std::string& path, int mode)
         DumpSets(d->GetReqSets(), out);
         delete d;
     }
-    DumpSets(&specs, out);
-    for (pxdb::CReqSet* s : specs)
+    DumpSets(&reqSets, out);
+    for (pxdb::CReqSet* s : reqSets)
         delete s;
     return out;
 }

@@ -75,7 +75,7 @@ public:
     int GetLayerFunction() const { return m_function; }
     TList<STRID>& GetReqSetRefIdList() { return m_reqSetRefs; }
     TIter<STRID> GetFirstReqSetRefId() { return m_reqSetRefs.GetFirst(); }
-    // The specification references of the layer: the requirement sets it names, in order.
+    // The requirement-set references of the layer: the requirement sets it names, in order.
     TIter<STRID> GetFirstSpecRefId() { return m_reqSetRefs.GetFirst(); }
     // Duplicates included.
     void AddReqSetRefId(STRID id) { m_reqSetRefs.AddTail(id); }

@@ -119,8 +119,8 @@ CSAXContentHandler::~CSAXContentHandler()
         freeAperture(a.aperture);
     for (CHoleDrillTool& t : m_holeTools)
         freeAperture(t.aperture);
-    if (!m_specsHanded)
-        for (pxdb::CReqSet* s : m_specs)
+    if (!m_reqSetsHanded)
+        for (pxdb::CReqSet* s : m_reqSets)
             delete s;
     if (!m_stackupHolder)
         delete m_stackup;
@@ -172,7 +172,7 @@ bool CSAXContentHandler::EndElement(const char* localName)
                         step->domain->SetStackup(m_stackup);
                         m_stackupHolder = step->domain;
                     }
-                } else if (m_specsOnly) {
+                } else if (m_reqSetsOnly) {
                     GetStep(StringId("SpecsOnly"));
                 }
                 return false;
@@ -418,7 +418,7 @@ void CSAXContentHandler::CreateDomainLayers(pxdb::CPcbDomain* domain)
         SetProp(layer, 91, pxdb::VARIABLE::Bool(record.polarity != 2));
         SetUserProp(domain, layer, StringId("^FlashColor"), StringId(std::to_string(record.flashColor)));
         SetUserProp(domain, layer, StringId("^DrawColor"), StringId(std::to_string(record.drawColor)));
-        for (STRID ref : record.specRefs)
+        for (STRID ref : record.reqSetRefs)
             layer->AddReqSetRefId(ref);
         record.domainLayer = layer->GetLayerNumber();
     }
@@ -592,10 +592,10 @@ const CColorDictionaryEntry* CSAXContentHandler::FindColor(STRID id) const
 
 // ---- requirement sets and stack-up -----------------------------------------------------------
 
-void CSAXContentHandler::AddSpec(pxdb::CReqSet* spec)
+void CSAXContentHandler::AddReqSet(pxdb::CReqSet* reqSet)
 {
-    if (spec)
-        m_specs.AddTail(spec);
+    if (reqSet)
+        m_reqSets.AddTail(reqSet);
 }
 
 void CSAXContentHandler::SetStackup(pxdb::CStackup* stackup)
@@ -619,21 +619,21 @@ void CSAXContentHandler::HandOverTo(pxdb::CPcbDomain* domain)
         m_stackupHolder->TakeStackup();
     domain->SetStackup(m_stackup);
     m_stackupHolder = m_stackup ? domain : nullptr;
-    if (m_specsHanded)
+    if (m_reqSetsHanded)
         return;  // one owner only
     auto* list = new TList<pxdb::CReqSet*>;
-    for (pxdb::CReqSet* s : m_specs)
+    for (pxdb::CReqSet* s : m_reqSets)
         list->AddTail(s);
     domain->SetReqSets(list);
-    m_specsHanded = true;
+    m_reqSetsHanded = true;
 }
 
-void CSAXContentHandler::HandSpecsTo(TList<pxdb::CReqSet*>& list)
+void CSAXContentHandler::HandReqSetsTo(TList<pxdb::CReqSet*>& list)
 {
     list.RemoveAll();
-    for (pxdb::CReqSet* s : m_specs)
+    for (pxdb::CReqSet* s : m_reqSets)
         list.AddTail(s);
-    m_specsHanded = true;
+    m_reqSetsHanded = true;
 }
 
 }  // namespace Mivvet

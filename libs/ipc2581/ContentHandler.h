@@ -77,7 +77,7 @@ struct COffspringLayer {
     STRID spanStart = 0, spanEnd = 0;
     int domainLayer = 0;  // the layer number in the domain built last; 0 before
     bool panelProfile = false;
-    TList<STRID> specRefs;
+    TList<STRID> reqSetRefs;
 };
 
 struct CHoleDrillTool {
@@ -130,7 +130,7 @@ struct CHandlerContext {
     int plating = 0;
     int tolPlus = 0, tolMinus = 0;
     pxdb::CAperture* aperture = nullptr;
-    TList<pxdb::CReqSet*> specRefs;
+    TList<pxdb::CReqSet*> reqSetRefs;
     TList<pxdb::CReqSet*> specRefs2;
     TList<pxdb::CUserProp> userProps;
 };
@@ -192,12 +192,12 @@ public:
 class CSpecRefHandler {
 public:
     virtual ~CSpecRefHandler() = default;
-    virtual void AddSpecRef(pxdb::CReqSet* spec) = 0;
+    virtual void AddReqSetRef(pxdb::CReqSet* reqSet) = 0;
 };
 class CSpecPropertyHandler {
 public:
     virtual ~CSpecPropertyHandler() = default;
-    virtual void AddSpecProperty(const pxdb::CReqSetProperty& property) = 0;
+    virtual void AddReqSetProperty(const pxdb::CReqSetProperty& property) = 0;
 };
 class CStackupMatDesHandler {
 public:
@@ -236,9 +236,9 @@ public:
     bool EndElement(const char* localName) override;
 
     void SetStackupOnly(bool on) { m_stackupOnly = on; }
-    void SetSpecsOnly(bool on) { m_specsOnly = on; }
+    void SetReqSetsOnly(bool on) { m_reqSetsOnly = on; }
     bool IsStackupOnly() const { return m_stackupOnly; }
-    bool IsSpecsOnly() const { return m_specsOnly; }
+    bool IsReqSetsOnly() const { return m_reqSetsOnly; }
     bool IsFinished() const { return m_finished; }
     void SetFinished() { m_finished = true; }
     // True when an element event ended the parse with a failure.
@@ -300,8 +300,8 @@ public:
     const CColorDictionaryEntry* FindColor(STRID id) const;
 
     // Requirement sets and stack-up.
-    void AddSpec(pxdb::CReqSet* spec);
-    const TList<pxdb::CReqSet*>& GetSpecs() const { return m_specs; }
+    void AddReqSet(pxdb::CReqSet* reqSet);
+    const TList<pxdb::CReqSet*>& GetReqSets() const { return m_reqSets; }
     // Takes the stack-up; an earlier one is freed.
     void SetStackup(pxdb::CStackup* stackup);
     pxdb::CStackup* GetStackup() const { return m_stackup; }
@@ -309,7 +309,7 @@ public:
     // Hands the stack-up and the requirement sets to the domain (a new list of them), or the
     // requirement sets to the caller's list; from then on they are not freed here.
     void HandOverTo(pxdb::CPcbDomain* domain);
-    void HandSpecsTo(TList<pxdb::CReqSet*>& list);
+    void HandReqSetsTo(TList<pxdb::CReqSet*>& list);
 
     // Gives an object a user property (its list made in the domain when it has none).
     static void SetUserProp(pxdb::CPcbDomain* domain, pxdb::CNamedEntity* obj, STRID name, STRID value);
@@ -321,7 +321,7 @@ private:
     void BuildDrillLayerSet(pxdb::CPcbDomain* domain, const COffspringLayer& record);
     pxdb::CAperture* MakeRoundAperture(const std::string& name, int number, int shape, int width);
 
-    bool m_stackupOnly = false, m_specsOnly = false, m_finished = false, m_failed = false;
+    bool m_stackupOnly = false, m_reqSetsOnly = false, m_finished = false, m_failed = false;
     int m_revision = 0;
     std::string m_functionMode, m_functionLevel;
     CSAXAttributes m_attributes;
@@ -339,8 +339,8 @@ private:
     int m_color = kNoColor;
     std::vector<CUserDictionaryEntry> m_userDictionary;
     std::vector<COffspringLayer> m_layers;
-    TList<pxdb::CReqSet*> m_specs;
-    bool m_specsHanded = false;
+    TList<pxdb::CReqSet*> m_reqSets;
+    bool m_reqSetsHanded = false;
     pxdb::CStackup* m_stackup = nullptr;
     pxdb::CPcbDomain* m_stackupHolder = nullptr;
     HostInformation m_host;

@@ -92,13 +92,13 @@ CCADHeaderElementHandler::CCADHeaderElementHandler(const CHandlerContext& c) : C
 bool CCADHeaderElementHandler::OnChildStart()
 {
     if (Owner().CurrentElement() == N.e_Spec)
-        PushChild<CSpecElementHandler>();
+        PushChild<CReqSetElementHandler>();
     return true;
 }
 
 bool CCADHeaderElementHandler::OnEnd()
 {
-    if (Owner().IsSpecsOnly())
+    if (Owner().IsReqSetsOnly())
         Owner().SetFinished();
     return true;
 }

@@ -72,7 +72,7 @@ class CLayerElementHandler : public CElementHandler, public CSpecRefHandler {
 public:
     explicit CLayerElementHandler(const CHandlerContext& c);
     bool OnChildStart() override;
-    void AddSpecRef(pxdb::CReqSet* spec) override;
+    void AddReqSetRef(pxdb::CReqSet* reqSet) override;
     COffspringLayer* GetRecord() const;
 
 private:
@@ -96,7 +96,7 @@ public:
     void AddPad(CPadFeature* pad) override;
     void SetColor(int color) override;
     void SetLineDesc(pxdb::CAperture* aperture) override;
-    void AddSpecRef(pxdb::CReqSet* spec) override;
+    void AddReqSetRef(pxdb::CReqSet* reqSet) override;
     // A hole of the set: its drill tool, the set's properties, into the step's features.
     void AddHole(const CHoleFeature& hole);
 };
@@ -118,7 +118,7 @@ int PlatingCode(STRID word);
 class CHoleElementHandler : public CElementHandler, public CSpecRefHandler {
 public:
     explicit CHoleElementHandler(const CHandlerContext& c);
-    void AddSpecRef(pxdb::CReqSet*) override {}
+    void AddReqSetRef(pxdb::CReqSet*) override {}
 };
 class CDrillToolElementHandler : public CElementHandler {
 public:
@@ -188,23 +188,23 @@ int ColorValue(int r, int g, int b);
 
 // ---- requirement sets ------------------------------------------------------------------------
 
-class CSpecElementHandler : public CElementHandler {
+class CReqSetElementHandler : public CElementHandler {
 public:
-    explicit CSpecElementHandler(const CHandlerContext& c);
-    ~CSpecElementHandler() override;
+    explicit CReqSetElementHandler(const CHandlerContext& c);
+    ~CReqSetElementHandler() override;
     bool OnChildStart() override;
     bool OnEnd() override;
-    pxdb::CReqSet* GetSpec() const { return m_spec; }
+    pxdb::CReqSet* GetReqSet() const { return m_reqSet; }
 
 private:
-    pxdb::CReqSet* m_spec = nullptr;  // owned until its end
+    pxdb::CReqSet* m_reqSet = nullptr;  // owned until its end
 };
-class CSpecEntryElementHandler : public CElementHandler, public CSpecPropertyHandler {
+class CReqSetEntryElementHandler : public CElementHandler, public CSpecPropertyHandler {
 public:
-    CSpecEntryElementHandler(const CHandlerContext& c, int kind);
+    CReqSetEntryElementHandler(const CHandlerContext& c, int kind);
     bool OnChildStart() override;
     bool OnEnd() override;
-    void AddSpecProperty(const pxdb::CReqSetProperty& property) override;
+    void AddReqSetProperty(const pxdb::CReqSetProperty& property) override;
 
 protected:
     pxdb::CReqSetEntry* m_entry = nullptr;
@@ -212,9 +212,9 @@ protected:
     STRID m_comment = 0;
 };
 #define MIVVET_SPEC_ENTRY_HANDLER(cls, kind)                                                                           \
-    class cls : public CSpecEntryElementHandler {                                                                      \
+    class cls : public CReqSetEntryElementHandler {                                                                      \
     public:                                                                                                            \
-        explicit cls(const CHandlerContext& c) : CSpecEntryElementHandler(c, kind) {}                                  \
+        explicit cls(const CHandlerContext& c) : CReqSetEntryElementHandler(c, kind) {}                                  \
     };
 MIVVET_SPEC_ENTRY_HANDLER(CBackdrillSpecElementHandler, pxdb::kReqSetBackdrill)
 MIVVET_SPEC_ENTRY_HANDLER(CComplianceSpecElementHandler, pxdb::kReqSetCompliance)
@@ -226,9 +226,9 @@ MIVVET_SPEC_ENTRY_HANDLER(CTemperatureSpecElementHandler, pxdb::kReqSetTemperatu
 MIVVET_SPEC_ENTRY_HANDLER(CToolSpecElementHandler, pxdb::kReqSetTool)
 MIVVET_SPEC_ENTRY_HANDLER(CVCutSpecElementHandler, pxdb::kReqSetVCut)
 #undef MIVVET_SPEC_ENTRY_HANDLER
-class CGeneralSpecElementHandler : public CSpecEntryElementHandler, public CColorHandler {
+class CGeneralSpecElementHandler : public CReqSetEntryElementHandler, public CColorHandler {
 public:
-    explicit CGeneralSpecElementHandler(const CHandlerContext& c) : CSpecEntryElementHandler(c, pxdb::kReqSetGeneral) {}
+    explicit CGeneralSpecElementHandler(const CHandlerContext& c) : CReqSetEntryElementHandler(c, pxdb::kReqSetGeneral) {}
     bool OnChildStart() override;
     void SetColor(int color) override;
 };
@@ -248,7 +248,7 @@ public:
     explicit CStackupElementHandler(const CHandlerContext& c);
     bool OnChildStart() override;
     bool OnEnd() override;
-    void AddSpecRef(pxdb::CReqSet* spec) override;
+    void AddReqSetRef(pxdb::CReqSet* reqSet) override;
     void SetMatDes(const char* text) override;
     pxdb::CStackup* GetStackup() const { return m_stackup; }
 
@@ -259,7 +259,7 @@ class CStackupGroupElementHandler : public CElementHandler, public CSpecRefHandl
 public:
     explicit CStackupGroupElementHandler(const CHandlerContext& c);
     bool OnChildStart() override;
-    void AddSpecRef(pxdb::CReqSet* spec) override;
+    void AddReqSetRef(pxdb::CReqSet* reqSet) override;
     void SetMatDes(const char* text) override;
     pxdb::CStackupGroup* GetGroup() const { return m_group; }
 
@@ -270,7 +270,7 @@ class CStackupLayerElementHandler : public CElementHandler, public CSpecRefHandl
 public:
     explicit CStackupLayerElementHandler(const CHandlerContext& c);
     bool OnChildStart() override;
-    void AddSpecRef(pxdb::CReqSet* spec) override;
+    void AddReqSetRef(pxdb::CReqSet* reqSet) override;
     void SetMatDes(const char* text) override;
 
 private:

@@ -201,14 +201,14 @@ bool CLayerElementHandler::OnChildStart()
     return true;
 }
 
-void CLayerElementHandler::AddSpecRef(pxdb::CReqSet* spec)
+void CLayerElementHandler::AddReqSetRef(pxdb::CReqSet* reqSet)
 {
     COffspringLayer* r = GetRecord();
-    if (!r || !spec) {
+    if (!r || !reqSet) {
         TRELIS_LOG_ASSUME();
         return;
     }
-    r->specRefs.AddTail(spec->name);
+    r->reqSetRefs.AddTail(reqSet->name);
 }
 
 // ---- LayerFeature and Set --------------------------------------------------------------------
@@ -227,7 +227,7 @@ bool CLayerFeatureElementHandler::OnChildStart()
 
 CSetElementHandler::CSetElementHandler(const CHandlerContext& c) : CElementHandler(c)
 {
-    m_ctx.specRefs.RemoveAll();
+    m_ctx.reqSetRefs.RemoveAll();
     m_ctx.specRefs2.RemoveAll();
     m_ctx.userProps.RemoveAll();
     m_ctx.net = Id(N.a_net);
@@ -281,7 +281,7 @@ void CSetElementHandler::SetColor(int color) { Owner().SetCurrentColor(color); }
 
 void CSetElementHandler::SetLineDesc(pxdb::CAperture* aperture) { m_ctx.aperture = aperture; }
 
-void CSetElementHandler::AddSpecRef(pxdb::CReqSet* spec) { m_ctx.specRefs.AddTail(spec); }
+void CSetElementHandler::AddReqSetRef(pxdb::CReqSet* reqSet) { m_ctx.reqSetRefs.AddTail(reqSet); }
 
 void CSetElementHandler::AddHole(const CHoleFeature& hole)
 {

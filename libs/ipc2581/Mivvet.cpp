@@ -41,14 +41,14 @@ bool InitMivvetDLL(APP_INFO* info)
 }
 
 bool ParseOffspringFile(TList<pxdb::CPcbDomain*>& domains, const char* file, const char* step, bool stackupOnly,
-                        bool specsOnly, TList<pxdb::CReqSet*>* specs)
+                        bool reqSetsOnly, TList<pxdb::CReqSet*>* reqSets)
 {
     Mivvet::CMivvet reader;
     const std::string path = file ? file : "";
     // Requirement sets only: no step is chosen, none is built.
-    if (specsOnly)
+    if (reqSetsOnly)
         step = "Dummy";
-    return reader.ParseFile(domains, path, step, stackupOnly, specsOnly, specs);
+    return reader.ParseFile(domains, path, step, stackupOnly, reqSetsOnly, reqSets);
 }
 
 namespace Mivvet {
@@ -80,13 +80,13 @@ bool CMivvet::GetStepList(TList<pxdb::CPcbDomain*>& domains, const std::string& 
 }
 
 bool CMivvet::ParseFile(TList<pxdb::CPcbDomain*>& domains, const std::string& file, const char* step, bool stackupOnly,
-                        bool specsOnly, TList<pxdb::CReqSet*>* specs)
+                        bool reqSetsOnly, TList<pxdb::CReqSet*>* reqSets)
 {
     m_domains = &domains;
     m_file = file;
     m_stackupOnly = stackupOnly;
-    m_specsOnly = specsOnly;
-    m_specs = specs;
+    m_reqSetsOnly = reqSetsOnly;
+    m_reqSets = reqSets;
     m_detail.clear();
 
     std::string name;
@@ -125,7 +125,7 @@ bool CMivvet::RunPass(const std::string& file, const std::string& step, std::str
 {
     auto handler = std::make_unique<CSAXContentHandler>(m_domains);
     handler->SetStackupOnly(m_stackupOnly);
-    handler->SetSpecsOnly(m_specsOnly);
+    handler->SetReqSetsOnly(m_reqSetsOnly);
     const pxxml::XmlResult result = pxxml::ParseXmlFile(file, *handler);
     if (result.noParser) {
         error = WithCode("\nCould not create XML reader:  Error %08X\n\n", result.code);
@@ -135,7 +135,7 @@ bool CMivvet::RunPass(const std::string& file, const std::string& step, std::str
     std::string build;
     if (m_stackupOnly && finished)
         build = "StackupOnly";
-    else if (!m_specsOnly)
+    else if (!m_reqSetsOnly)
         build = step;
     else if (finished)
         build = "SpecsOnly";
@@ -143,9 +143,9 @@ bool CMivvet::RunPass(const std::string& file, const std::string& step, std::str
         build = step;
     handler->BuildStepByName(build);
     if (!m_domains->IsEmpty()) {
-        if (m_specsOnly && finished) {
-            if (m_specs)
-                handler->HandSpecsTo(*m_specs);
+        if (m_reqSetsOnly && finished) {
+            if (m_reqSets)
+                handler->HandReqSetsTo(*m_reqSets);
         } else {
             handler->HandOverTo(m_domains->GetHead()->value);
         }

@@ -18,12 +18,12 @@ struct APP_INFO;
 
 // Reads the file. Design import: step named or null (the file's steps are then scanned and, when
 // there are several, the step chooser asks). Stack-up only: the parse stops at the end of the
-// first Stackup. Requirement sets only: it stops at the end of CadHeader and `specs` (required)
+// first Stackup. Requirement sets only: it stops at the end of CadHeader and `reqSets` (required)
 // is refilled; no step is asked for. The domains appended to the list, their stack-up and
 // requirement sets belong to the caller. False when no pass ran or it failed: the reason is then
 // in the first domain's log (a domain is made when the list is empty).
 MIVVET_API bool ParseOffspringFile(TList<pxdb::CPcbDomain*>& domains, const char* file, const char* step,
-                                   bool stackupOnly, bool specsOnly, TList<pxdb::CReqSet*>* specs);
+                                   bool stackupOnly, bool reqSetsOnly, TList<pxdb::CReqSet*>* reqSets);
 
 // For hosts that did not initialise the core and the database themselves; later calls do
 // nothing. Always true.
@@ -51,7 +51,7 @@ public:
 
     // Chooses the step and runs the pass (see ParseOffspringFile).
     bool ParseFile(TList<pxdb::CPcbDomain*>& domains, const std::string& file, const char* step, bool stackupOnly,
-                   bool specsOnly, TList<pxdb::CReqSet*>* specs);
+                   bool reqSetsOnly, TList<pxdb::CReqSet*>* reqSets);
     // Appends the step names the byte scan finds (a panel's with " [panel]"); always true.
     // `stopAtFF`: a byte 0xFF ends the scan as the end of the file does.
     bool GetStepList(TList<pxdb::CPcbDomain*>& domains, const std::string& file, std::vector<std::string>& names,
@@ -65,8 +65,8 @@ private:
     TList<pxdb::CPcbDomain*>* m_domains = nullptr;
     std::string m_file;
     bool m_stackupOnly = false;
-    bool m_specsOnly = false;
-    TList<pxdb::CReqSet*>* m_specs = nullptr;
+    bool m_reqSetsOnly = false;
+    TList<pxdb::CReqSet*>* m_reqSets = nullptr;
     std::string m_detail;  // the parser's reason, line and column of a failed pass
 };
 

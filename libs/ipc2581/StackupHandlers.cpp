@@ -49,7 +49,7 @@ bool CStackupElementHandler::OnEnd()
     return true;
 }
 
-void CStackupElementHandler::AddSpecRef(pxdb::CReqSet* spec) { m_stackup->reqSets.AddTail(spec); }
+void CStackupElementHandler::AddReqSetRef(pxdb::CReqSet* reqSet) { m_stackup->reqSets.AddTail(reqSet); }
 
 void CStackupElementHandler::SetMatDes(const char* text) { m_stackup->matDes = text ? text : ""; }
 
@@ -83,7 +83,7 @@ bool CStackupGroupElementHandler::OnChildStart()
     return true;
 }
 
-void CStackupGroupElementHandler::AddSpecRef(pxdb::CReqSet* spec) { m_group->reqSets.AddTail(spec); }
+void CStackupGroupElementHandler::AddReqSetRef(pxdb::CReqSet* reqSet) { m_group->reqSets.AddTail(reqSet); }
 
 void CStackupGroupElementHandler::SetMatDes(const char* text) { m_group->matDes = text ? text : ""; }
 
@@ -115,7 +115,7 @@ bool CStackupLayerElementHandler::OnChildStart()
     return true;
 }
 
-void CStackupLayerElementHandler::AddSpecRef(pxdb::CReqSet* spec) { m_layer->reqSets.AddTail(spec); }
+void CStackupLayerElementHandler::AddReqSetRef(pxdb::CReqSet* reqSet) { m_layer->reqSets.AddTail(reqSet); }
 
 void CStackupLayerElementHandler::SetMatDes(const char* text) { m_layer->matDes = text ? text : ""; }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
+#include "editui/OffscreenApplication.h"
 #include <QTreeWidget>
 
 #include "view/ItemQuery.h"
@@ -10,13 +12,7 @@
 
 TEST(PropertiesBarView, ShowsTheRowsAgainOnlyAfterAChange)
 {
-    static int argc = 1;
-    static char name[] = "editui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
+    EnsureOffscreenApplication();
     CPropertiesBarModel model;
     model.Clear(true);
     CPropertiesBarView view(model);

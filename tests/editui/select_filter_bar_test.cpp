@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include "editui/OffscreenApplication.h"
 #include "commands/edit/ui/SelectFilterBar.h"
 #include "layers/LayerFixture.h"
 #include "layers/LayerTypes.h"
@@ -14,23 +15,11 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "editui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
-
 class SelectFilterBarTest : public LayerTest {
 protected:
     void SetUp() override
     {
-        EnsureApplication();
+        EnsureOffscreenApplication();
         LayerTest::SetUp();
         m_table = NewTable();
         m_filter.owner = m_table;

@@ -114,11 +114,11 @@ struct Pass {
     Domains domains;
     std::unique_ptr<Mivvet::CSAXContentHandler> handler;
     pxxml::XmlResult result;
-    explicit Pass(const std::string& text, bool stackupOnly = false, bool specsOnly = false)
+    explicit Pass(const std::string& text, bool stackupOnly = false, bool reqSetsOnly = false)
     {
         handler = std::make_unique<Mivvet::CSAXContentHandler>(&domains.list);
         handler->SetStackupOnly(stackupOnly);
-        handler->SetSpecsOnly(specsOnly);
+        handler->SetReqSetsOnly(reqSetsOnly);
         result = pxxml::ParseXmlBuffer(text, *handler);
     }
     ~Pass() { handler.reset(); }

@@ -133,36 +133,36 @@ TEST_F(Entry, StackupOnlyStopsAtTheEndOfTheStackup)
     EXPECT_EQ(d[0]->GetStackup()->thickness, 160000);
 }
 
-TEST_F(Entry, SpecsOnlyNeverAsksAndRefillsTheCallersList)
+TEST_F(Entry, ReqSetsOnlyNeverAsksAndRefillsTheCallersList)
 {
     int asked = 0;
     SetMivvetStepChooser([&](const std::vector<std::string>&, std::string&) { return ++asked, true; });
     const std::string header = "<Spec name=\"A\"><General type=\"OTHER\"/></Spec><Spec name=\"Empty\"/>"
                                "<Spec name=\"B\"><Dielectric/></Spec>";
     const std::string text = Doc("<Step name=\"one\"/><Step name=\"two\"/>", header) + "<<<broken";
-    TList<pxdb::CReqSet*> specs;
+    TList<pxdb::CReqSet*> reqSets;
     pxdb::CReqSet old(StringId("old"));
-    specs.AddTail(&old);
+    reqSets.AddTail(&old);
     Domains d;
-    EXPECT_TRUE(ParseOffspringFile(d.list, Write("h.xml", text).c_str(), nullptr, false, true, &specs));
+    EXPECT_TRUE(ParseOffspringFile(d.list, Write("h.xml", text).c_str(), nullptr, false, true, &reqSets));
     EXPECT_EQ(asked, 0);
     ASSERT_EQ(d.Count(), 1);
     EXPECT_STREQ(StringPtr(d[0]->GetName()), "SpecsOnly");
     std::vector<std::string> names;
-    for (pxdb::CReqSet* s : specs)
+    for (pxdb::CReqSet* s : reqSets)
         names.push_back(StringPtr(s->name));
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B"}));
-    for (pxdb::CReqSet* s : specs)
+    for (pxdb::CReqSet* s : reqSets)
         delete s;
 }
 
-TEST_F(Entry, SpecsOnlyWithoutHeaderGivesNothing)
+TEST_F(Entry, ReqSetsOnlyWithoutHeaderGivesNothing)
 {
-    TList<pxdb::CReqSet*> specs;
+    TList<pxdb::CReqSet*> reqSets;
     Domains d;
-    EXPECT_TRUE(ParseOffspringFile(d.list, Write("n.xml", "<IPC-2581/>").c_str(), nullptr, false, true, &specs));
+    EXPECT_TRUE(ParseOffspringFile(d.list, Write("n.xml", "<IPC-2581/>").c_str(), nullptr, false, true, &reqSets));
     EXPECT_EQ(d.Count(), 0);
-    EXPECT_TRUE(specs.IsEmpty());
+    EXPECT_TRUE(reqSets.IsEmpty());
 }
 
 TEST_F(Entry, BadDocumentsGiveTheReadMessageAndGoodOnesRead)

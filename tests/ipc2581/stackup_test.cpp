@@ -47,7 +47,7 @@ TEST_F(Stackup, WhereMeasuredWords)
 
 TEST_F(Stackup, GroupsLayersTextsAndReferences)
 {
-    const std::string specs = "<Spec name=\"Cu\"><Conductor/><General/></Spec><Spec name=\"Empty\"/>";
+    const std::string reqSets = "<Spec name=\"Cu\"><Conductor/><General/></Spec><Spec name=\"Empty\"/>";
     const std::string data =
         "<Stackup name=\"S\" comment=\"top note\"><MatDes name=\"first\"/><MatDes name=\"second\"/>"
         "<SpecRef id=\"Cu\"/><StackupGroup name=\"G\" thickness=\"1\" comment=\"g\"><SpecRef id=\"Cu\"/>"
@@ -56,7 +56,7 @@ TEST_F(Stackup, GroupsLayersTextsAndReferences)
         "<MatDes name=\"copper\"/><SpecRef id=\"Cu\"/><SpecRef id=\"Cu\"/></StackupLayer>"
         "<StackupLayer/></StackupGroup></Stackup><Step name=\"s\"/>";
     Domains d;
-    ASSERT_TRUE(Read(Doc(data, specs), "s", d));
+    ASSERT_TRUE(Read(Doc(data, reqSets), "s", d));
     pxdb::CStackup* s = d[0]->GetStackup();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->comment, "top note");

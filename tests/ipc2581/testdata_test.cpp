@@ -136,11 +136,11 @@ TEST_F(TestCases, Testcase9StackupOnly)
     ASSERT_EQ(cut.Count(), 1);
     EXPECT_EQ(cut[0]->GetStackup()->thickness, 171660);
 
-    TList<pxdb::CReqSet*> specs;
+    TList<pxdb::CReqSet*> reqSets;
     Domains h;
-    ASSERT_TRUE(ParseOffspringFile(h.list, path.c_str(), nullptr, false, true, &specs));
-    EXPECT_EQ(specs.GetCount(), 15);
-    for (pxdb::CReqSet* r : specs)
+    ASSERT_TRUE(ParseOffspringFile(h.list, path.c_str(), nullptr, false, true, &reqSets));
+    EXPECT_EQ(reqSets.GetCount(), 15);
+    for (pxdb::CReqSet* r : reqSets)
         delete r;
 }
 

@@ -36,8 +36,8 @@ TEST_F(LayersTest, PackedLayerFieldsAreSignExtended)
 TEST_F(LayersTest, CopiesShareTheSetsLayers)
 {
     CSingleLayer a(StringId("L1")), b(StringId("L2"));
-    a.AddReqSetRefId(StringId("spec"));
-    a.AddReqSetRefId(StringId("spec"));  // duplicates kept
+    a.AddReqSetRefId(StringId("reqSet"));
+    a.AddReqSetRefId(StringId("reqSet"));  // duplicates kept
     EXPECT_EQ(a.GetReqSetRefIdList().GetCount(), 2);
     CSingleLayer copy(a);
     EXPECT_EQ(copy.GetReqSetRefIdList().GetCount(), 2);

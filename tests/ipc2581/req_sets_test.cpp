@@ -4,17 +4,17 @@
 #include "Ipc2581TestSupport.h"
 
 using namespace ipctest;
-using Specs = Ipc2581Test;
+using ReqSets = Ipc2581Test;
 
 namespace {
 
-std::string Header(const std::string& specs) { return Doc("<Step name=\"s\"/>", specs); }
+std::string Header(const std::string& reqSets) { return Doc("<Step name=\"s\"/>", reqSets); }
 
 }  // namespace
 
-TEST_F(Specs, EntriesPropertiesAndDefaults)
+TEST_F(ReqSets, EntriesPropertiesAndDefaults)
 {
-    const std::string specs =
+    const std::string reqSets =
         "<Spec name=\"S\">"
         "<Impedance comment=\"c\"><Property text=\"only\"/></Impedance>"
         "<Impedance type=\"SPACING\" transmission=\"EDGE_COUPLED\" structure=\"\"/>"
@@ -25,7 +25,7 @@ TEST_F(Specs, EntriesPropertiesAndDefaults)
         "<Unknown/><Dielectric type=\"LOSS_TANGENT\"><Bogus/></Dielectric>"
         "</Spec>";
     Domains d;
-    ASSERT_TRUE(Read(Header(specs), "s", d));
+    ASSERT_TRUE(Read(Header(reqSets), "s", d));
     ASSERT_EQ(d.Count(), 1);
     TList<pxdb::CReqSet*>* sets = d[0]->GetReqSets();
     ASSERT_NE(sets, nullptr);
@@ -77,15 +77,15 @@ TEST_F(Specs, EntriesPropertiesAndDefaults)
     EXPECT_STREQ(StringPtr(entry(5)->type), "LOSS_TANGENT");
 }
 
-TEST_F(Specs, ReferencesLinkOnlySetsEndedEarlierWithEntries)
+TEST_F(ReqSets, ReferencesLinkOnlySetsEndedEarlierWithEntries)
 {
-    const std::string specs = "<Spec name=\"Empty\"><Unknown/></Spec>"
+    const std::string reqSets = "<Spec name=\"Empty\"><Unknown/></Spec>"
                               "<Spec name=\"Twice\"><General/></Spec><Spec name=\"Twice\"><Conductor/></Spec>";
     const std::string data = "<Layer name=\"L\"><SpecRef id=\"Empty\"/><SpecRef id=\"Twice\"/><SpecRef id=\"Later\"/>"
                              "</Layer><Step name=\"s\"/>";
     // A set named in the data section is never a target: only the header's sets are read.
     Domains d;
-    ASSERT_TRUE(Read(Doc(data, specs), "s", d));
+    ASSERT_TRUE(Read(Doc(data, reqSets), "s", d));
     ASSERT_EQ(d.Count(), 1);
     auto* l = dynamic_cast<pxdb::CSingleLayer*>(d[0]->GetLayer(1));
     ASSERT_NE(l, nullptr);
@@ -96,15 +96,15 @@ TEST_F(Specs, ReferencesLinkOnlySetsEndedEarlierWithEntries)
     EXPECT_EQ(d[0]->GetReqSets()->GetCount(), 2);
 }
 
-TEST_F(Specs, SetColoursAndTermsAndDictionaryReferences)
+TEST_F(ReqSets, SetColoursAndTermsAndDictionaryReferences)
 {
     const std::string content = "<DictionaryColor><EntryColor id=\"blue\"><Color r=\"0\" g=\"0\" b=\"255\"/>"
                                 "</EntryColor></DictionaryColor>";
-    const std::string specs =
+    const std::string reqSets =
         "<Spec name=\"S\"><General><ColorRef id=\"blue\"/></General>"
         "<General><ColorTerm name=\"RED\"/></General><General><ColorRef id=\"nope\"/></General></Spec>";
     Domains d;
-    ASSERT_TRUE(Read(Doc("<Step name=\"s\"/>", specs, "MILLIMETER", content), "s", d));
+    ASSERT_TRUE(Read(Doc("<Step name=\"s\"/>", reqSets, "MILLIMETER", content), "s", d));
     pxdb::CReqSet* s = d[0]->GetReqSets()->GetHead()->value;
     auto color = [&](int i) { return static_cast<pxdb::CGeneralReqSetEntry*>(s->entries.GetNodeAt(i)->value)->color; };
     EXPECT_EQ(color(0), 0xFF0000);
@@ -112,7 +112,7 @@ TEST_F(Specs, SetColoursAndTermsAndDictionaryReferences)
     EXPECT_EQ(color(2), (int)0xA0A0A0A0);
 }
 
-TEST_F(Specs, ASetAfterTheReferenceLinksNothing)
+TEST_F(ReqSets, ASetAfterTheReferenceLinksNothing)
 {
     const std::string text = "<IPC-2581><Ecad><CadData><Layer name=\"L\"><SpecRef id=\"X\"/></Layer><Step name=\"s\"/>"
                              "</CadData><CadHeader><Spec name=\"X\"><General/></Spec></CadHeader></Ecad></IPC-2581>";

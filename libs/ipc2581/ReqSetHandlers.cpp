@@ -1,4 +1,4 @@
-// Requirement sets (Spec elements) and the references to them.
+// Requirement sets and the references to them.
 #include <strings.h>
 
 #include "core/Log.h"
@@ -6,14 +6,14 @@
 
 namespace Mivvet {
 
-CSpecElementHandler::CSpecElementHandler(const CHandlerContext& c) : CElementHandler(c)
+CReqSetElementHandler::CReqSetElementHandler(const CHandlerContext& c) : CElementHandler(c)
 {
-    m_spec = new pxdb::CReqSet(Id(N.a_name));
+    m_reqSet = new pxdb::CReqSet(Id(N.a_name));
 }
 
-CSpecElementHandler::~CSpecElementHandler() { delete m_spec; }
+CReqSetElementHandler::~CReqSetElementHandler() { delete m_reqSet; }
 
-bool CSpecElementHandler::OnChildStart()
+bool CReqSetElementHandler::OnChildStart()
 {
     const STRID e = Owner().CurrentElement();
     if (e == N.e_Backdrill)
@@ -39,23 +39,23 @@ bool CSpecElementHandler::OnChildStart()
     return true;
 }
 
-bool CSpecElementHandler::OnEnd()
+bool CReqSetElementHandler::OnEnd()
 {
     // A set without entries is dropped (and freed with the handler).
-    if (m_spec && !m_spec->entries.IsEmpty()) {
-        Owner().AddSpec(m_spec);
-        m_spec = nullptr;
+    if (m_reqSet && !m_reqSet->entries.IsEmpty()) {
+        Owner().AddReqSet(m_reqSet);
+        m_reqSet = nullptr;
     }
     return true;
 }
 
-CSpecEntryElementHandler::CSpecEntryElementHandler(const CHandlerContext& c, int kind) : CElementHandler(c)
+CReqSetEntryElementHandler::CReqSetEntryElementHandler(const CHandlerContext& c, int kind) : CElementHandler(c)
 {
     m_type = Id(N.a_type);
     m_comment = Id(N.a_comment);
     m_entry = pxdb::CreateReqSetEntry(kind);
-    auto* spec = dynamic_cast<CSpecElementHandler*>(m_ctx.parent);
-    if (!m_entry || !spec || !spec->GetSpec()) {
+    auto* reqSet = dynamic_cast<CReqSetElementHandler*>(m_ctx.parent);
+    if (!m_entry || !reqSet || !reqSet->GetReqSet()) {
         TRELIS_LOG_ASSUME();
         delete m_entry;
         m_entry = nullptr;
@@ -71,17 +71,17 @@ CSpecEntryElementHandler::CSpecEntryElementHandler(const CHandlerContext& c, int
         if (Has(N.a_toolProperty))
             static_cast<pxdb::CToolReqSetEntry*>(m_entry)->toolProperty = Id(N.a_toolProperty);
     }
-    spec->GetSpec()->entries.AddTail(m_entry);
+    reqSet->GetReqSet()->entries.AddTail(m_entry);
 }
 
-bool CSpecEntryElementHandler::OnChildStart()
+bool CReqSetEntryElementHandler::OnChildStart()
 {
     if (Owner().CurrentElement() == N.e_Property)
         PushChild<CSpecPropertyElementHandler>();
     return true;
 }
 
-bool CSpecEntryElementHandler::OnEnd()
+bool CReqSetEntryElementHandler::OnEnd()
 {
     if (m_entry) {
         m_entry->type = m_type;
@@ -90,7 +90,7 @@ bool CSpecEntryElementHandler::OnEnd()
     return true;
 }
 
-void CSpecEntryElementHandler::AddSpecProperty(const pxdb::CReqSetProperty& property)
+void CReqSetEntryElementHandler::AddReqSetProperty(const pxdb::CReqSetProperty& property)
 {
     if (m_entry)
         m_entry->AddProperty(property);
@@ -139,7 +139,7 @@ CSpecPropertyElementHandler::CSpecPropertyElementHandler(const CHandlerContext& 
     if (Has(N.a_name))
         p.name = Id(N.a_name);
     if (auto* receiver = dynamic_cast<CSpecPropertyHandler*>(m_ctx.parent))
-        receiver->AddSpecProperty(p);
+        receiver->AddReqSetProperty(p);
 }
 
 CSpecRefElementHandler::CSpecRefElementHandler(const CHandlerContext& c) : CElementHandler(c)
@@ -148,9 +148,9 @@ CSpecRefElementHandler::CSpecRefElementHandler(const CHandlerContext& c) : CElem
     auto* receiver = dynamic_cast<CSpecRefHandler*>(m_ctx.parent);
     if (!receiver || !id)
         return;
-    for (pxdb::CReqSet* s : Owner().GetSpecs())
+    for (pxdb::CReqSet* s : Owner().GetReqSets())
         if (s->name == id)
-            receiver->AddSpecRef(s);
+            receiver->AddReqSetRef(s);
 }
 
 }  // namespace Mivvet
