@@ -20,7 +20,6 @@ namespace {
 // Convert to Custom, the command its GO starts.
 constexpr int kCmdGerberToCustom = 2280;
 constexpr size_t kTextMax = 512;
-constexpr int kAny = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression | kArgMustExist;
 
 // The first argument: its text (a number's is its rounded value), its number (a text's is the
 // text read as an integer) and its truth (a text reading as yes, a number whose length is not 0).
@@ -32,7 +31,7 @@ struct tagARGUMENT {
 
 tagARGUMENT FirstArgument(std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(1, {kAny});
+    tagMACPARAMLIST list = MacroArgs(1, {kArgAnyGiven});
     ParseMacroArguments(list, args);
     const tagMACPARAM& p = list.params[0];
     tagARGUMENT a;

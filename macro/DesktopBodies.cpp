@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kText = kVarString | kArgQuoted | kArgMustExist;
-constexpr int kNumber = kVarReal | kVarInteger | kArgExpression | kArgMustExist;
 
 // A picked coordinate relative to the design origin, in inches: as the view shows it, the
 // database coordinate plus the design offset.
@@ -27,7 +25,7 @@ double PickedInches(int db, int offset)
 bool PickBody(const tagMACKEYWORD& k, std::string_view args)
 {
     const bool window = std::strcmp(k.keyword, "GETWINDOW") == 0;
-    tagMACPARAMLIST list = window ? MacroArgs(5, {kText, kVarReal}) : MacroArgs(3, {kText, kVarReal});
+    tagMACPARAMLIST list = window ? MacroArgs(5, {kArgText, kVarReal}) : MacroArgs(3, {kArgText, kVarReal});
     ParseMacroArguments(list, args);
     const tagDESIGNENV& env = GetDesignEnv();
     const int ox = env.DesignOffset[0], oy = env.DesignOffset[1];
@@ -81,7 +79,7 @@ bool EnumeratePrinters(const tagMACKEYWORD&, std::string_view args)
 
 bool DisplayImage(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(2, {kText, kNumber});
+    tagMACPARAMLIST list = MacroArgs(2, {kArgText, kArgNumber});
     ParseMacroArguments(list, args);
     const std::string& file = list.params[0].value;
     double seconds = list.params[1].number;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kFileText = kVarString | kArgQuoted | kArgMustExist;  // a text: string variable or quoted
-constexpr int kFileAny = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression;
 
 // The open-file slot a file variable holds; -14 for anything else.
 int FileSlot(const tagMACPARAM& p)
@@ -52,7 +50,7 @@ bool ValidMode(std::string_view m)
 
 bool FileOpen(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(3, {kVarReal | kVarInteger, kFileText, kFileText});
+    tagMACPARAMLIST list = MacroArgs(3, {kVarReal | kVarInteger, kArgText, kArgText});
     ParseMacroArguments(list, args);
     const int variable = list.params[0].variable;
     const std::string& path = list.params[1].value;
@@ -93,7 +91,7 @@ int MaskOf(FormatKind kind)
 bool ReadLine(bool file, std::string_view args)
 {
     tagMACPARAMLIST list =
-        MacroArgs(3, {file ? kVarInteger | kVarReal | kArgMustExist : kFileText, kFileText, kVarString});
+        MacroArgs(3, {file ? kVarInteger | kVarReal | kArgMustExist : kArgText, kArgText, kVarString});
     ParseMacroArguments(list, args);
     std::string line;
     bool any = false;
@@ -122,7 +120,7 @@ bool ReadLine(bool file, std::string_view args)
 bool Read(const tagMACKEYWORD& k, std::string_view args)
 {
     const bool file = std::strcmp(k.keyword, "FILEREAD") == 0;
-    tagMACPARAMLIST head = MacroArgs(2, {file ? kVarInteger | kVarReal | kArgMustExist : kFileText, kFileText});
+    tagMACPARAMLIST head = MacroArgs(2, {file ? kVarInteger | kVarReal | kArgMustExist : kArgText, kArgText});
     if (ParseMacroArguments(head, args) < 2)
         MacroError(kMacroSyntax, "2 parameters required");
     std::string error;
@@ -134,8 +132,8 @@ bool Read(const tagMACKEYWORD& k, std::string_view args)
         return true;
     }
     tagMACPARAMLIST list = MacroArgs(25, {});
-    list.params[0].kind = file ? kVarInteger | kVarReal | kArgMustExist : kFileText;
-    list.params[1].kind = kFileText;
+    list.params[0].kind = file ? kVarInteger | kVarReal | kArgMustExist : kArgText;
+    list.params[1].kind = kArgText;
     for (size_t i = 0; i < format->conversions.size(); ++i)
         list.params[i + 2].kind = MaskOf(format->conversions[i].kind);
     list.wanted = static_cast<int>(format->conversions.size()) + 2;
@@ -166,7 +164,7 @@ bool Read(const tagMACKEYWORD& k, std::string_view args)
 bool Write(const tagMACKEYWORD& k, std::string_view args)
 {
     const bool file = std::strcmp(k.keyword, "FILEWRITE") == 0;
-    tagMACPARAMLIST head = MacroArgs(2, {file ? kVarInteger | kVarReal | kArgMustExist : kVarString, kFileText});
+    tagMACPARAMLIST head = MacroArgs(2, {file ? kVarInteger | kVarReal | kArgMustExist : kVarString, kArgText});
     if (ParseMacroArguments(head, args) < 2)
         MacroError(kMacroSyntax, "2 parameters required");
     std::string error;
@@ -175,10 +173,10 @@ bool Write(const tagMACKEYWORD& k, std::string_view args)
         MacroError(kMacroSyntax, error);
         return true;
     }
-    tagMACPARAMLIST list = MacroArgs(25, {head.params[0].kind & 7, kFileText});
+    tagMACPARAMLIST list = MacroArgs(25, {head.params[0].kind & 7, kArgText});
     list.params[0].kind = file ? kVarInteger | kVarReal | kArgMustExist : kVarString;
     for (size_t i = 0; i < format->conversions.size(); ++i)
-        list.params[i + 2].kind = kFileAny;
+        list.params[i + 2].kind = kArgAnyValue;
     list.wanted = static_cast<int>(format->conversions.size()) + 2;
     ParseMacroArguments(list, args);
     std::vector<tagFORMATVALUE> values;
@@ -223,7 +221,7 @@ bool Write(const tagMACKEYWORD& k, std::string_view args)
 bool LogMessage(const tagMACKEYWORD&, std::string_view args)
 {
     tagMACPARAMLIST list =
-        MacroArgs(2, {kVarString | kVarReal | kVarInteger | kArgExpression | kArgMustExist, kFileText});
+        MacroArgs(2, {kVarString | kVarReal | kVarInteger | kArgExpression | kArgMustExist, kArgText});
     ParseMacroArguments(list, args);
     const tagMACPARAM& level = list.params[0];
     double value = level.number;
@@ -240,7 +238,7 @@ bool LogMessage(const tagMACKEYWORD&, std::string_view args)
 
 bool SaveLog(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(1, {kFileText});
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
     ParseMacroArguments(list, args);
     if (!list.params[0].value.empty())
         SaveLogFile(list.params[0].value.c_str());
@@ -274,7 +272,7 @@ bool SaveAs(const tagMACKEYWORD&, std::string_view args)
 {
     std::string path;
     if (!args.empty()) {
-        tagMACPARAMLIST list = MacroArgs(1, {kFileText});
+        tagMACPARAMLIST list = MacroArgs(1, {kArgText});
         ParseMacroArguments(list, args);
         path = list.params[0].value;
     }
@@ -333,7 +331,7 @@ bool FileGetName(const tagMACKEYWORD&, std::string_view args)
     SetMacroStatus(0);
     tagMACPARAMLIST list =
         MacroArgs(25,
-                  {kFileText, kFileText, kFileText, kFileText, kVarString | kArgQuoted | kArgMustExist,
+                  {kArgText, kArgText, kArgText, kArgText, kVarString | kArgQuoted | kArgMustExist,
                    kVarReal | kVarInteger | kArgExpression | kArgMustExist, kVarString, kVarString});
     const int n = ParseMacroArguments(list, args);
     if (n != 7 && n != 8)
@@ -373,7 +371,7 @@ bool ImportFile(const tagMACKEYWORD& k, std::string_view args)
     std::string path;
     int layer = 0;
     if (!args.empty()) {
-        tagMACPARAMLIST list = MacroArgs(2, {kText, kVarReal | kVarInteger | kArgExpression});
+        tagMACPARAMLIST list = MacroArgs(2, {kArgText, kVarReal | kVarInteger | kArgExpression});
         const int n = ParseMacroArguments(list, args);
         path = list.params[0].value;
         if (n >= 2)

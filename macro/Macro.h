@@ -51,6 +51,12 @@ constexpr int kVarInteger = 4;
 constexpr int kArgQuoted = 8;
 constexpr int kArgExpression = 0x10;
 constexpr int kArgMustExist = 0x20;
+// The masks the keyword bodies ask for most: a text (string variable or quoted), a number that
+// must be given, and any value with or without "must exist".
+constexpr int kArgText = kVarString | kArgQuoted | kArgMustExist;
+constexpr int kArgNumber = kVarReal | kVarInteger | kArgExpression | kArgMustExist;
+constexpr int kArgAnyValue = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression;
+constexpr int kArgAnyGiven = kArgAnyValue | kArgMustExist;
 
 constexpr size_t kMaxMacroArguments = 24;
 constexpr size_t kMaxExpressionLength = 1023;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kPrintBlock = 0xB018;
 constexpr std::size_t kPrinterNameMax = 79;
-constexpr int kPrintAny = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression | kArgMustExist;
 
 // The first argument as the settings take it: its text, its number (a text's number is the text
 // read as an integer), its length (the number as inches in design units) and its truth (a text
@@ -31,7 +30,7 @@ struct tagSETTING {
 
 tagSETTING FirstPrintArgument(std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kPrintAny});
+    tagMACPARAMLIST list = MacroArgs(25, {kArgAnyGiven});
     tagSETTING s;
     if (ParseMacroArguments(list, args) < 1)
         return s;
@@ -121,8 +120,7 @@ bool Go(const tagMACKEYWORD&, std::string_view args)
     tagPRINTSETTINGS& s = Settings();
     if (s.Has(kPrintWindow)) {
         // The window: lower x, lower y, upper x, upper y in inches.
-        constexpr int kNumber = kVarReal | kVarInteger | kArgExpression | kArgMustExist;
-        tagMACPARAMLIST list = MacroArgs(25, {kNumber, kNumber, kNumber, kNumber, kNumber});
+        tagMACPARAMLIST list = MacroArgs(25, {kArgNumber, kArgNumber, kArgNumber, kArgNumber, kArgNumber});
         if (ParseMacroArguments(list, args) != 4)
             MacroError(kMacroSyntax);
         int v[4];

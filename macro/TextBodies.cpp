@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int kTextText = kVarString | kArgQuoted | kArgMustExist;
-constexpr int kTextNumber = kVarReal | kVarInteger | kArgExpression | kArgMustExist;
-constexpr int kTextAny = kVarString | kVarReal | kVarInteger | kArgQuoted | kArgExpression;
 
 // Message-box style words and answers of the UI port.
 constexpr unsigned kBoxOkCancel = 1;
@@ -65,7 +62,7 @@ bool StrCopy(const tagMACKEYWORD& k, std::string_view args)
         if (run.callDepth != 0 || run.variables.size() != run.globalBase)
             MacroError(kMacroBadGlobal);
     }
-    tagMACPARAMLIST list = ParseText(args, 2, {kVarString, kTextText});
+    tagMACPARAMLIST list = ParseText(args, 2, {kVarString, kArgText});
     SetStringVariable(list.params[0].variable, list.params[1].value);
     if (global)
         MakeMacroVariableGlobal(list.params[0].variable);
@@ -75,7 +72,7 @@ bool StrCopy(const tagMACKEYWORD& k, std::string_view args)
 
 bool StrCat(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = ParseText(args, 2, {kVarString | kArgMustExist, kTextText});
+    tagMACPARAMLIST list = ParseText(args, 2, {kVarString | kArgMustExist, kArgText});
     const std::string text = GetStringVariable(list.params[0].variable) + list.params[1].value;
     SetStringVariable(list.params[0].variable, text);
     SetMacroStatus(static_cast<double>(text.size()));
@@ -84,14 +81,14 @@ bool StrCat(const tagMACKEYWORD&, std::string_view args)
 
 bool StrCmp(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = ParseText(args, 2, {kVarString | kArgMustExist, kTextText});
+    tagMACPARAMLIST list = ParseText(args, 2, {kVarString | kArgMustExist, kArgText});
     SetMacroStatus(CompareNoCase(list.params[0].value, list.params[1].value));
     return true;
 }
 
 bool StrLen(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(1, {kTextText});
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
     list.separators.clear();
     ParseMacroArguments(list, args);
     SetMacroStatus(static_cast<double>(list.params[0].value.size()));
@@ -114,7 +111,7 @@ bool StrCase(const tagMACKEYWORD& k, std::string_view args)
 
 bool StrSub(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = ParseText(args, 4, {kVarString, kTextNumber, kTextNumber, kTextText});
+    tagMACPARAMLIST list = ParseText(args, 4, {kVarString, kArgNumber, kArgNumber, kArgText});
     const std::string& source = list.params[3].value;
     const size_t start = Count(list.params[1].number);
     const size_t count = Count(list.params[2].number);
@@ -130,7 +127,7 @@ bool StrSub(const tagMACKEYWORD&, std::string_view args)
 
 bool StrLoc(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = ParseText(args, 2, {kTextText, kTextText});
+    tagMACPARAMLIST list = ParseText(args, 2, {kArgText, kArgText});
     const size_t at = list.params[0].value.find(list.params[1].value);
     SetMacroStatus(at == std::string::npos ? 0 : static_cast<double>(at + 1));
     return true;
@@ -138,7 +135,7 @@ bool StrLoc(const tagMACKEYWORD&, std::string_view args)
 
 bool StrTok(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kVarString, kTextText, kTextText});
+    tagMACPARAMLIST list = MacroArgs(25, {kVarString, kArgText, kArgText});
     const int n = ParseMacroArguments(list, args);
     if (n < 2)
         MacroError(kMacroSyntax, "2 parameters required, only " + std::to_string(n) + " parameters provided");
@@ -169,7 +166,7 @@ bool StrTok(const tagMACKEYWORD&, std::string_view args)
 
 bool StrRep(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = ParseText(args, 3, {kVarString | kArgMustExist, kTextText, kTextText});
+    tagMACPARAMLIST list = ParseText(args, 3, {kVarString | kArgMustExist, kArgText, kArgText});
     std::string text = GetStringVariable(list.params[0].variable);
     const std::string& from = list.params[1].value;
     const std::string& to = list.params[2].value;
@@ -191,7 +188,7 @@ bool StrRep(const tagMACKEYWORD&, std::string_view args)
 
 bool StrDel(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = ParseText(args, 3, {kVarString | kArgMustExist, kTextNumber, kTextNumber});
+    tagMACPARAMLIST list = ParseText(args, 3, {kVarString | kArgMustExist, kArgNumber, kArgNumber});
     std::string text = GetStringVariable(list.params[0].variable);
     const size_t index = Count(list.params[1].number);
     if (index < text.size())
@@ -204,7 +201,7 @@ bool StrDel(const tagMACKEYWORD&, std::string_view args)
 bool SplitPath(const tagMACKEYWORD&, std::string_view args)
 {
     SetMacroStatus(0);
-    tagMACPARAMLIST list = ParseText(args, 4, {kTextText, kVarString, kVarString, kVarString});
+    tagMACPARAMLIST list = ParseText(args, 4, {kArgText, kVarString, kVarString, kVarString});
     const std::string& path = list.params[0].value;
     const size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -239,7 +236,7 @@ std::string ValueText(const tagMACPARAM& p, bool compact)
 
 bool MessageBoxBody(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kTextText, kTextText, kTextNumber, kTextNumber});
+    tagMACPARAMLIST list = MacroArgs(25, {kArgText, kArgText, kArgNumber, kArgNumber});
     const int n = ParseMacroArguments(list, args);
     if (n < 3)
         MacroError(kMacroSyntax, "3 parameters required, only " + std::to_string(n) + " parameters provided");
@@ -258,7 +255,7 @@ bool MessageBoxBody(const tagMACKEYWORD&, std::string_view args)
 
 bool GetYesNo(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kTextText, kVarReal});
+    tagMACPARAMLIST list = MacroArgs(25, {kArgText, kVarReal});
     const int n = ParseMacroArguments(list, args);
     if (n < 1)
         MacroError(kMacroSyntax);
@@ -278,7 +275,7 @@ bool GetYesNo(const tagMACKEYWORD&, std::string_view args)
 
 bool GetStringBody(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = ParseText(args, 2, {kTextText, kVarString});
+    tagMACPARAMLIST list = ParseText(args, 2, {kArgText, kVarString});
     const auto answer =
         PromptForString("Macro", list.params[0].value, MacroVariableAt(list.params[1].variable).text, 259);
     if (!answer)
@@ -289,7 +286,7 @@ bool GetStringBody(const tagMACKEYWORD&, std::string_view args)
 
 bool GetValue(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = ParseText(args, 2, {kTextText, kVarReal});
+    tagMACPARAMLIST list = ParseText(args, 2, {kArgText, kVarReal});
     char initial[64];
     std::snprintf(initial, sizeof initial, "%lf", MacroVariableAt(list.params[1].variable).real);
     const auto answer = PromptForString("Macro", list.params[0].value, initial, 259);
@@ -301,7 +298,7 @@ bool GetValue(const tagMACKEYWORD&, std::string_view args)
 
 bool GetListChoice(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kTextText, kVarString, kTextAny | kArgMustExist});
+    tagMACPARAMLIST list = MacroArgs(25, {kArgText, kVarString, kArgAnyValue | kArgMustExist});
     const int n = ParseMacroArguments(list, args);
     if (n < 2)
         MacroError(kMacroSyntax);
@@ -331,7 +328,7 @@ bool GetListChoice(const tagMACKEYWORD&, std::string_view args)
 
 bool Pause(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kTextNumber, kTextText, kTextText});
+    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber, kArgText, kArgText});
     const int n = ParseMacroArguments(list, args);
     if (n > 3)
         MacroError(kMacroSyntax);
@@ -359,7 +356,7 @@ bool Pause(const tagMACKEYWORD&, std::string_view args)
 
 bool SetPrompt(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = ParseText(args, 2, {kTextAny | kArgMustExist, kTextAny | kArgMustExist});
+    tagMACPARAMLIST list = ParseText(args, 2, {kArgAnyValue | kArgMustExist, kArgAnyValue | kArgMustExist});
     UiPort().SetPromptTitle(ValueText(list.params[0], false).substr(0, 127));
     UiPort().SetPromptText(ValueText(list.params[1], false).substr(0, 127));
     return true;
@@ -402,7 +399,7 @@ std::vector<std::string> SplitCommandLine(std::string_view text)
 bool SysCmd(const tagMACKEYWORD&, std::string_view args)
 {
     SetMacroStatus(0);
-    tagMACPARAMLIST list = MacroArgs(1, {kTextText});
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
     list.separators.clear();
     ParseMacroArguments(list, args);
     const std::vector<std::string> argv = SplitCommandLine(list.params[0].value);

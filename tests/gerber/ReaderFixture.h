@@ -23,6 +23,9 @@
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
+// The head of most test layers: 2.4 inch coordinates and a 0.010 inch circle as D10.
+inline constexpr const char* kInchHeader = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%";
+
 class GerberReaderTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kHeader = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%";
 constexpr double kInchD = 2540000.0;
 constexpr double kPi = 3.14159265358979;
 
@@ -65,7 +64,7 @@ TEST_F(GerberFabricationTest, FullCircleArcsWithOrWithoutCoordinatesAreDrawn)
     for (const char* c : kCases) {
         SCOPED_TRACE(c);
         Fresh();
-        ASSERT_EQ(1, Read(std::string(kHeader) + "D10*" + c + "M02*"));
+        ASSERT_EQ(1, Read(std::string(kInchHeader) + "D10*" + c + "M02*"));
         auto items = Items();
         ASSERT_EQ(1u, items.size());
         auto* arc = dynamic_cast<CDbArc*>(items[0]);
@@ -82,7 +81,7 @@ TEST_F(GerberFabricationTest, FullCircleArcsWithOrWithoutCoordinatesAreDrawn)
 TEST_F(GerberFabricationTest, AnArcWhoseRadiiDifferKeepsItsCentre)
 {
     ASSERT_EQ(1,
-              Read(std::string(kHeader) +
+              Read(std::string(kInchHeader) +
                    "D10*G75*X5000Y0D02*G03X3500Y1500I-2500J-500D01*G01X0Y0D01*"
                    "X2500Y2000D02*G02X3500Y3500I2500J-500D01*M02*"));
     auto items = Items();
@@ -132,7 +131,7 @@ TEST_F(GerberFabricationTest, FullCirclesInRegionsAreKept)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.region);
         Fresh();
-        ASSERT_EQ(1, Read(std::string(kHeader) + "D10*" + c.region + "M02*"));
+        ASSERT_EQ(1, Read(std::string(kInchHeader) + "D10*" + c.region + "M02*"));
         EXPECT_NEAR(c.area, FlatArea(), 0.001 * c.area);
     }
 }
@@ -140,7 +139,7 @@ TEST_F(GerberFabricationTest, FullCirclesInRegionsAreKept)
 TEST_F(GerberFabricationTest, EveryGCodeOfABlockIsTaken)
 {
     // gEDA pcb writes G75 and the arc's G code in one block: a half circle from the start.
-    ASSERT_EQ(1, Read(std::string(kHeader) + "D10*X0Y0D02*G75G03X20000Y0I10000J0D01*G01G04 a note*M02*"));
+    ASSERT_EQ(1, Read(std::string(kInchHeader) + "D10*X0Y0D02*G75G03X20000Y0I10000J0D01*G01G04 a note*M02*"));
     auto items = Items();
     ASSERT_EQ(1u, items.size());
     auto* arc = dynamic_cast<CDbArc*>(items[0]);
@@ -170,7 +169,7 @@ TEST_F(GerberFabricationTest, DarkFeaturesClearANegativeImage)
 TEST_F(GerberFabricationTest, NoNetIsMinusOneAndTheOldMinusReadsAlike)
 {
     ASSERT_EQ(1,
-              Read(std::string(kHeader) +
+              Read(std::string(kInchHeader) +
                    "G04_NETID=1*D10*G04_NGND*X0Y0D03*G04_N-1*X10000Y0D03*G04_NGND*"
                    "X20000Y0D03*G04_N-*X30000Y0D03*M02*"));
     std::map<int, uint64_t> netAt;
@@ -185,14 +184,14 @@ TEST_F(GerberFabricationTest, NoNetIsMinusOneAndTheOldMinusReadsAlike)
 
 TEST_F(GerberFabricationTest, ACutFileIsWarnedOnceAndItsOpenRegionClosed)
 {
-    const std::string cut = std::string(kHeader) + "D10*X0Y0D03*G36*X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y10000D01*";
+    const std::string cut = std::string(kInchHeader) + "D10*X0Y0D03*G36*X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y10000D01*";
     ASSERT_EQ(1, Read(cut));
     EXPECT_EQ(1, LogCount("Missing end of file code"));
     ASSERT_EQ(2u, Items().size());
     EXPECT_EQ(ITEM_POLY, Items()[1]->GetType());
     // A file that ends as it should is not warned of.
     Fresh();
-    ASSERT_EQ(1, Read(std::string(kHeader) + "D10*X0Y0D03*M02*"));
+    ASSERT_EQ(1, Read(std::string(kInchHeader) + "D10*X0Y0D03*M02*"));
     EXPECT_EQ(0, LogCount("Missing end of file code"));
 }
 

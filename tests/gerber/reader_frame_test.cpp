@@ -18,7 +18,6 @@ std::string GerberReaderTest::WriteFile(std::string_view name, std::string_view 
 
 namespace {
 
-constexpr const char* kFrameHeader = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%";
 
 TEST_F(GerberReaderTest, FlashInInchesLandsInDatabaseUnits)
 {
@@ -67,7 +66,7 @@ TEST_F(GerberReaderTest, MissingStarBeforePercentIsLogged)
 
 TEST_F(GerberReaderTest, UndefinedDCodeReportedOnce)
 {
-    ASSERT_EQ(1, Read(std::string(kFrameHeader) + "D11*X0Y0D03*D11*X10000Y0D03*M02*"));
+    ASSERT_EQ(1, Read(std::string(kInchHeader) + "D11*X0Y0D03*D11*X10000Y0D03*M02*"));
     EXPECT_EQ(1, LogCount("D11 is undefined."));
     EXPECT_EQ(2u, Items().size());
     EXPECT_EQ(1, reader.UndefinedCount());
@@ -75,7 +74,7 @@ TEST_F(GerberReaderTest, UndefinedDCodeReportedOnce)
 
 TEST_F(GerberReaderTest, AReaderReadsAgainFromAFreshStartAfterM02)
 {
-    const std::string text = std::string(kFrameHeader) + "D10*X0Y0D03*X10000Y0D03*M02*";
+    const std::string text = std::string(kInchHeader) + "D10*X0Y0D03*X10000Y0D03*M02*";
     ASSERT_EQ(1, Read(text, 0));
     ASSERT_EQ(1, Read(text, 1));
     EXPECT_EQ(2u, Items(0).size());
@@ -85,7 +84,7 @@ TEST_F(GerberReaderTest, AReaderReadsAgainFromAFreshStartAfterM02)
 
 TEST_F(GerberReaderTest, ZeroLengthDrawBecomesFlash)
 {
-    ASSERT_EQ(1, Read(std::string(kFrameHeader) + "D10*X100Y100D02*X100Y100D01*X100Y100D01*M02*"));
+    ASSERT_EQ(1, Read(std::string(kInchHeader) + "D10*X100Y100D02*X100Y100D01*X100Y100D01*M02*"));
     auto items = Items();
     ASSERT_EQ(2u, items.size());
     EXPECT_EQ(ITEM_FLASH, items[0]->GetType());
@@ -94,7 +93,7 @@ TEST_F(GerberReaderTest, ZeroLengthDrawBecomesFlash)
 
 TEST_F(GerberReaderTest, DrawStartsAtPreviousPointAndAfterAFlash)
 {
-    ASSERT_EQ(1, Read(std::string(kFrameHeader) + "D10*X0Y0D02*X10000Y0D01*X20000Y0D03*X20000Y10000D01*M02*"));
+    ASSERT_EQ(1, Read(std::string(kInchHeader) + "D10*X0Y0D02*X10000Y0D01*X20000Y0D03*X20000Y10000D01*M02*"));
     auto items = Items();
     ASSERT_EQ(3u, items.size());
     auto* d1 = dynamic_cast<CDbDraw*>(items[0]);
@@ -108,7 +107,7 @@ TEST_F(GerberReaderTest, DrawStartsAtPreviousPointAndAfterAFlash)
 
 TEST_F(GerberReaderTest, MultiQuadrantArcWithEqualEndsIsAFullCircle)
 {
-    ASSERT_EQ(1, Read(std::string(kFrameHeader) + "D10*G75*X10000Y0D02*G03X10000Y0I-10000J0D01*M02*"));
+    ASSERT_EQ(1, Read(std::string(kInchHeader) + "D10*G75*X10000Y0D02*G03X10000Y0I-10000J0D01*M02*"));
     auto items = Items();
     ASSERT_EQ(1u, items.size());
     auto* arc = dynamic_cast<CDbArc*>(items[0]);
@@ -122,7 +121,7 @@ TEST_F(GerberReaderTest, MultiQuadrantArcWithEqualEndsIsAFullCircle)
 
 TEST_F(GerberReaderTest, ArcWithoutOffsetsIsDrawnAsLine)
 {
-    ASSERT_EQ(1, Read(std::string(kFrameHeader) + "D10*X0Y0D02*G02X10000Y0I0J0D01*M02*"));
+    ASSERT_EQ(1, Read(std::string(kInchHeader) + "D10*X0Y0D02*G02X10000Y0I0J0D01*M02*"));
     auto items = Items();
     ASSERT_EQ(1u, items.size());
     EXPECT_EQ(ITEM_DRAW, items[0]->GetType());
@@ -130,7 +129,7 @@ TEST_F(GerberReaderTest, ArcWithoutOffsetsIsDrawnAsLine)
 
 TEST_F(GerberReaderTest, SelectionBlockReadsNoCoordinates)
 {
-    ASSERT_EQ(1, Read(std::string(kFrameHeader) + "X100Y200D10*X0Y0D03*M02*"));
+    ASSERT_EQ(1, Read(std::string(kInchHeader) + "X100Y200D10*X0Y0D03*M02*"));
     auto items = Items();
     ASSERT_EQ(1u, items.size());
     EXPECT_EQ(TPt<int>(0, 0), items[0]->GetLocation());
@@ -147,7 +146,7 @@ TEST_F(GerberReaderTest, CommentsGoToTheLayer)
 
 TEST_F(GerberReaderTest, OverlongCoordinateStopsTheRead)
 {
-    EXPECT_EQ(0, Read(std::string(kFrameHeader) + "D10*X123456789012345678901234567Y0D03*"));
+    EXPECT_EQ(0, Read(std::string(kInchHeader) + "D10*X123456789012345678901234567Y0D03*"));
     EXPECT_EQ(1, LogCount("Improperly formatted coordinate data: 123456789012345678901234..."));
 }
 
@@ -170,7 +169,7 @@ TEST_F(GerberReaderTest, OriginShiftBeyondTheUnitsKeepsItemsInRange)
 
 TEST_F(GerberReaderTest, DCodeOutsideTableIsRefused)
 {
-    ASSERT_EQ(1, Read(std::string(kFrameHeader) + "D99999*X0Y0D03*M02*"));
+    ASSERT_EQ(1, Read(std::string(kInchHeader) + "D99999*X0Y0D03*M02*"));
     EXPECT_EQ(1, LogCount("D99999 is outside D10-D29999"));
 }
 
@@ -187,7 +186,7 @@ TEST_F(GerberReaderTest, RegionBecomesAFilledPolygon)
 {
     ASSERT_EQ(
         1,
-        Read(std::string(kFrameHeader) + "D10*G36*X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y10000D01*X0Y0D01*G37*M02*"));
+        Read(std::string(kInchHeader) + "D10*G36*X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y10000D01*X0Y0D01*G37*M02*"));
     auto items = Items();
     ASSERT_EQ(1u, items.size());
     auto* p = dynamic_cast<CDbPoly*>(items[0]);
@@ -217,7 +216,7 @@ TEST_F(GerberReaderTest, RegionContoursAreClosedAndLoseTheirZeroLengthArcs)
         SCOPED_TRACE(c.region);
         TearDown();  // a fresh design for each
         SetUp();
-        ASSERT_EQ(1, Read(std::string(kFrameHeader) + "D10*" + c.region + "M02*"));
+        ASSERT_EQ(1, Read(std::string(kInchHeader) + "D10*" + c.region + "M02*"));
         auto items = Items();
         ASSERT_EQ(1u, items.size());
         auto* p = dynamic_cast<CDbPoly*>(items[0]);
@@ -235,7 +234,7 @@ TEST_F(GerberReaderTest, RegionContoursAreClosedAndLoseTheirZeroLengthArcs)
 
 TEST_F(GerberReaderTest, TwoPointRegionIsDiscardedWithAWarning)
 {
-    ASSERT_EQ(1, Read(std::string(kFrameHeader) + "D10*G36*X0Y0D02*X10000Y0D01*G37*M02*"));
+    ASSERT_EQ(1, Read(std::string(kInchHeader) + "D10*G36*X0Y0D02*X10000Y0D01*G37*M02*"));
     EXPECT_TRUE(Items().empty());
     EXPECT_EQ(1, LogCount("Raster filled polygons with less than the minimum of 3 unique points detected."));
 }

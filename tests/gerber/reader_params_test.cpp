@@ -118,7 +118,7 @@ TEST_F(GerberReaderTest, LayerRotationTurnsByAnyAngle)
         CLayer* l = Layer();
         l->Clear(false);
         l->importFormat = format;
-        const std::string text = std::string(kHeader) + c.params + "X10000Y0D03*M02*";
+        const std::string text = std::string(kInchHeader) + c.params + "X10000Y0D03*M02*";
         CMemoryByteSource source(text);
         ASSERT_EQ(1, r.Read(source, l, nullptr, false, 0, "t.gbr"));
         EXPECT_EQ(c.at, Items().back()->GetLocation());
@@ -147,7 +147,7 @@ TEST_F(GerberReaderTest, ImageJustifyMovesTheWholeImage)
         CLayer* l = Layer();
         l->Clear(false);
         l->importFormat = format;
-        const std::string text = std::string(kHeader) + c.params + "X10000Y10000D03*X30000Y20000D03*M02*";
+        const std::string text = std::string(kInchHeader) + c.params + "X10000Y10000D03*X30000Y20000D03*M02*";
         CMemoryByteSource source(text);
         ASSERT_EQ(1, r.Read(source, l, nullptr, false, 0, "t.gbr"));
         auto items = Items();
