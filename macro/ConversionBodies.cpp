@@ -19,34 +19,6 @@ namespace {
 
 // Convert to Custom, the command its GO starts.
 constexpr int kCmdGerberToCustom = 2280;
-constexpr size_t kTextMax = 512;
-
-// The first argument: its text (a number's is its rounded value), its number (a text's is the
-// text read as an integer) and its truth (a text reading as yes, a number whose length is not 0).
-struct tagARGUMENT {
-    std::string text;
-    double number = 0;
-    bool truth = false;
-};
-
-tagARGUMENT FirstArgument(std::string_view args)
-{
-    tagMACPARAMLIST list = MacroArgs(1, {kArgAnyGiven});
-    ParseMacroArguments(list, args);
-    const tagMACPARAM& p = list.params[0];
-    tagARGUMENT a;
-    if ((p.kind & 7) == kVarString || p.kind == kArgQuoted) {
-        a.text = p.value.substr(0, kTextMax);
-        a.number = static_cast<double>(std::strtol(a.text.c_str(), nullptr, 10));
-        a.truth = IsYes(a.text);
-    } else {
-        a.number = p.number;
-        a.text = std::to_string(RoundMacroValue(p.number));
-        // A length below one database unit counts as no.
-        a.truth = (p.kind & 7) == kVarInteger ? p.number != 0 : ToDbUnits(p.number, false, 0) != 0;
-    }
-    return a;
-}
 
 // A 1-based layer number as the 0-based index the settings keep; a number beyond any layer is
 // kept as an invalid index, which GO refuses.
@@ -59,13 +31,13 @@ int LayerIndex(double number)
 bool ApName(const tagMACKEYWORD&, std::string_view args)
 {
     // The conversion checks the name (a letter first, at most 72 characters) when it runs.
-    GerberToCustomSettings().name = FirstArgument(args).text;
+    GerberToCustomSettings().name = FirstMacroSetting(args, 1).text;
     return true;
 }
 
 bool Replace(const tagMACKEYWORD&, std::string_view args)
 {
-    GerberToCustomSettings().replace = FirstArgument(args).truth;
+    GerberToCustomSettings().replace = FirstMacroSetting(args, 1).truth;
     return true;
 }
 
@@ -77,19 +49,19 @@ bool CustomGo(const tagMACKEYWORD&, std::string_view args)
 
 bool FromLayer(const tagMACKEYWORD&, std::string_view args)
 {
-    GerberToNcChoice().source = LayerIndex(FirstArgument(args).number);
+    GerberToNcChoice().source = LayerIndex(FirstMacroSetting(args, 1).number);
     return true;
 }
 
 bool ToLayer(const tagMACKEYWORD&, std::string_view args)
 {
-    GerberToNcChoice().target = LayerIndex(FirstArgument(args).number);
+    GerberToNcChoice().target = LayerIndex(FirstMacroSetting(args, 1).number);
     return true;
 }
 
 bool TableName(const tagMACKEYWORD&, std::string_view args)
 {
-    const std::string name = FirstArgument(args).text;
+    const std::string name = FirstMacroSetting(args, 1).text;
     // The new-table choice is kept as no name, as the dialog keeps it.
     RememberedGerberToNcTable() = name == kNewToolTableChoice ? std::string() : name;
     return true;
@@ -100,7 +72,7 @@ bool TableName(const tagMACKEYWORD&, std::string_view args)
 // the macro) and changes nothing.
 bool Unused(const tagMACKEYWORD&, std::string_view args)
 {
-    FirstArgument(args);
+    FirstMacroSetting(args, 1);
     return true;
 }
 

@@ -3,13 +3,16 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <unordered_map>
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
+#include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
@@ -96,8 +99,14 @@ int BlockId(const char* keyword)
 void CloseCommandBlock(int block)
 {
     static const int layerN = BlockId("LAYERN");
-    if (block == layerN)
+    static const int importFormat = BlockId("FORMAT");
+    static const int exportFormat = BlockId("EXPORTFORMAT");
+    if (block == layerN) {
+        MacroRun().currentLayer = -1;
         ColorBarChanged(true);
+    } else if (block == importFormat || block == exportFormat) {
+        MacroRun().currentFormat = nullptr;
+    }
 }
 
 // LAYERN n opens the block of layer n (1-based); a number naming no layer is a syntax error.
@@ -107,6 +116,7 @@ bool MacroBodyLayerN(const tagMACKEYWORD&, std::string_view args)
     const CLayerTable* design = GetLayerTable();
     if (!design || n < 1 || n > INT_MAX || !design->IsValidLayer(static_cast<int>(n - 1), false))
         MacroError(kMacroSyntax);
+    MacroRun().currentLayer = static_cast<int>(n - 1);
     SetMacroStatus(1);
     return true;
 }
@@ -243,12 +253,36 @@ void RegisterAll()
         RegisterDesktopBodies();
         RegisterPrintBodies();
         RegisterConversionBodies();
+        RegisterFormatBodies();
         return true;
     }();
     (void)done;
 }
 
 }  // namespace
+
+tagMACSETTING FirstMacroSetting(std::string_view args, int slots)
+{
+    constexpr size_t kTextMax = 512;
+    tagMACPARAMLIST list = MacroArgs(slots, {kArgAnyGiven});
+    tagMACSETTING s;
+    if (ParseMacroArguments(list, args) < 1)
+        return s;
+    const tagMACPARAM& p = list.params[0];
+    s.given = true;
+    s.isText = (p.kind & 7) == kVarString || p.kind == kArgQuoted;
+    if (s.isText) {
+        s.text = p.value.substr(0, kTextMax);
+        s.number = static_cast<double>(std::strtol(s.text.c_str(), nullptr, 10));
+        s.truth = IsYes(s.text);
+    } else {
+        s.number = p.number;
+        s.text = std::to_string(RoundMacroValue(p.number));
+        // A length below one database unit counts as no.
+        s.truth = (p.kind & 7) == kVarInteger ? p.number != 0 : ToDbUnits(p.number, false, 0) != 0;
+    }
+    return s;
+}
 
 void AddMacroBody(const char* keyword, MacroBody body) { Bodies()[keyword] = body; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The keyword bodies: one operation carries out a parsed line.
 
+#include <string>
 #include <string_view>
 
 #include "macro/Keywords.h"
@@ -16,8 +17,22 @@ void RegisterFileBodies();
 void RegisterDesktopBodies();
 void RegisterPrintBodies();
 void RegisterConversionBodies();
+void RegisterFormatBodies();
 void AddMacroBody(const char* keyword, MacroBody body);
 // A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
 void AddBlockBody(int blockId, const char* keyword, MacroBody body);
 // A block keyword runs when it has a body of its own or its block has sub-keyword bodies.
 bool IsMacroBlockBuilt(const tagMACKEYWORD& keyword);
+
+// The first argument as the settings keywords take it: its text (a number's is its rounded value;
+// at most 512 characters), its number (a text's is the text read as an integer) and its truth (a
+// text reading as yes; a number whose length is not below one database unit). No argument is an
+// empty text, 0 and false. `slots` is how many arguments the line may have.
+struct tagMACSETTING {
+    bool given = false;
+    bool isText = false;
+    std::string text;
+    double number = 0;
+    bool truth = false;
+};
+tagMACSETTING FirstMacroSetting(std::string_view args, int slots = 25);

@@ -34,9 +34,9 @@ void SetMacroParametersOnly(bool on);
 
 // One recorded command line (flags as the entry points below set them).
 struct tagMACRORECORDREQUEST {
-    static constexpr uint16_t kYesNo = 0x01, kText1 = 0x02, kText2 = 0x04, kText3 = 0x08, kNumber = 0x10,
-                              kPoint = 0x20, kValue = 0x40, kSettingsOnly = 0x80, kNoSettings = 0x100,
-                              kNoKeyword = 0x200, kWholeBlock = 0x400;
+    static constexpr uint16_t kYesNo = 0x01, kText1 = 0x02, kText2 = 0x04, kText3 = 0x08, kNumber = 0x10, kPoint = 0x20,
+                              kValue = 0x40, kSettingsOnly = 0x80, kNoSettings = 0x100, kNoKeyword = 0x200,
+                              kWholeBlock = 0x400;
     int keywordId = -1;
     int value = 0;
     uint16_t flags = 0;
@@ -79,6 +79,11 @@ bool IsImmediateGoCommand(int keywordId, uint16_t settingsFlags);
 // Bits of the flags word the rows fill.
 constexpr uint16_t kRecordItemMode = 1, kRecordWindow = 2, kRecordGroupMode = 4, kRecordLayerMode = 8,
                    kRecordMode4 = 0x10, kRecordUserData = 0x20, kRecordWindowOn = 64, kRecordWindowOff = 128;
+
+// Makes the format record the one the FORMAT rows are written from (while recording is on): what
+// an import or export calls before it records a FORMAT block.
+struct tagFILEFORMAT;
+void SelectFormatRecord(tagFILEFORMAT* format);
 
 // The lines of the sub-keyword at that index of the keyword table, inside the owner's block.
 void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int commandNumber, int indent);

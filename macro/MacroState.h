@@ -9,6 +9,8 @@
 
 #include "macro/Macro.h"
 
+struct tagFILEFORMAT;
+
 struct tagMACFILE {
     std::FILE* stream = nullptr;
     std::string path;
@@ -56,6 +58,10 @@ struct tagMACRUN {
     // STRTOK goes on in its last source, whichever macro gave it.
     std::string tokenSource;
     size_t tokenPosition = 0;
+    // The layer a LAYERN block works on (-1 outside one) and the format record that FORMAT,
+    // IMPORTFORMAT and EXPORTFORMAT made current; the recorder reads its FORMAT rows from it too.
+    int currentLayer = -1;
+    tagFILEFORMAT* currentFormat = nullptr;
 
     tagMACRUN() = default;
     tagMACRUN(const tagMACRUN&) = delete;

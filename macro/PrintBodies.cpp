@@ -17,38 +17,6 @@ namespace {
 constexpr int kPrintBlock = 0xB018;
 constexpr std::size_t kPrinterNameMax = 79;
 
-// The first argument as the settings take it: its text, its number (a text's number is the text
-// read as an integer), its length (the number as inches in design units) and its truth (a text
-// reading as yes; a number whose length is not 0). No argument is an empty text, 0 and false.
-struct tagSETTING {
-    bool given = false;
-    bool isText = false;
-    std::string text;
-    double number = 0;
-    bool truth = false;
-};
-
-tagSETTING FirstPrintArgument(std::string_view args)
-{
-    tagMACPARAMLIST list = MacroArgs(25, {kArgAnyGiven});
-    tagSETTING s;
-    if (ParseMacroArguments(list, args) < 1)
-        return s;
-    const tagMACPARAM& p = list.params[0];
-    s.given = true;
-    s.isText = (p.kind & 7) == kVarString || p.kind == kArgQuoted;
-    if (s.isText) {
-        s.text = p.value;
-        s.number = static_cast<double>(std::strtol(s.text.c_str(), nullptr, 10));
-        s.truth = IsYes(s.text);
-    } else {
-        s.number = p.number;
-        s.text = std::to_string(RoundMacroValue(p.number));
-        s.truth = (p.kind & 7) == kVarInteger ? p.number != 0 : ToDbUnits(p.number, false, 0) != 0;
-    }
-    return s;
-}
-
 tagPRINTSETTINGS& Settings() { return PrintSettingsInForce(); }
 
 // A 16-bit setting of the printer overrides.
@@ -72,31 +40,31 @@ bool Open(const tagMACKEYWORD&, std::string_view)
 template <std::uint32_t Flag>
 bool SetFlag(const tagMACKEYWORD&, std::string_view args)
 {
-    Settings().Set(Flag, FirstPrintArgument(args).truth);
+    Settings().Set(Flag, FirstMacroSetting(args).truth);
     return true;
 }
 
 bool Border(const tagMACKEYWORD&, std::string_view args)
 {
-    Settings().addBorder = FirstPrintArgument(args).truth;
+    Settings().addBorder = FirstMacroSetting(args).truth;
     return true;
 }
 
 bool BorderText(const tagMACKEYWORD&, std::string_view args)
 {
-    Settings().borderText = FirstPrintArgument(args).text.substr(0, kBorderTextMax);
+    Settings().borderText = FirstMacroSetting(args).text.substr(0, kBorderTextMax);
     return true;
 }
 
 bool PrinterName(const tagMACKEYWORD&, std::string_view args)
 {
-    Settings().printerName = FirstPrintArgument(args).text.substr(0, kPrinterNameMax);
+    Settings().printerName = FirstMacroSetting(args).text.substr(0, kPrinterNameMax);
     return true;
 }
 
 bool Scale(const tagMACKEYWORD&, std::string_view args)
 {
-    const double v = FirstPrintArgument(args).number;
+    const double v = FirstMacroSetting(args).number;
     // Not a number counts as no scale (1 when printed).
     Settings().scale = std::isfinite(v) ? v : 0;
     return true;
@@ -104,14 +72,14 @@ bool Scale(const tagMACKEYWORD&, std::string_view args)
 
 bool Overlap(const tagMACKEYWORD&, std::string_view args)
 {
-    Settings().overlap = PrintLength(FirstPrintArgument(args).number);
+    Settings().overlap = PrintLength(FirstMacroSetting(args).number);
     return true;
 }
 
 template <int tagPRINTSETTINGS::*Field>
 bool SetShort(const tagMACKEYWORD&, std::string_view args)
 {
-    Settings().*Field = Short(FirstPrintArgument(args).number);
+    Settings().*Field = Short(FirstMacroSetting(args).number);
     return true;
 }
 

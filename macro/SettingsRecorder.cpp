@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
 #include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
+#include "macro/MacroState.h"
 
 namespace {
 
@@ -17,6 +19,26 @@ constexpr int kSubG2nFromLayer = 0x61A9;
 constexpr int kSubG2nToLayer = 0x61AA;
 constexpr int kSubG2nNcTableName = 0x61AB;
 constexpr int kSubG2nGo = 0x634A;
+// The FORMAT group.
+constexpr int kSubFmtDialect = 0x6064;
+constexpr int kSubFmtDigits = 0x6065;
+constexpr int kSubFmtMode = 0x6066;
+constexpr int kSubFmtZeros = 0x6067;
+constexpr int kSubFmtMetric = 0x6068;
+constexpr int kSubFmtModal = 0x6069;
+constexpr int kSubFmtUserData = 0x606A;
+constexpr int kSubFmtNets = 0x606B;
+constexpr int kSubFmtFlattenCustoms = 0x606C;
+constexpr int kSubFmtGCmds = 0x606D;
+constexpr int kSubFmtCharSet = 0x606E;
+constexpr int kSubFmtArcs360 = 0x606F;
+constexpr int kSubFmtArcsModal = 0x6070;
+constexpr int kSubFmtHonorCrLf = 0x6071;
+constexpr int kSubFmtComments = 0x6072;
+constexpr int kSubFmtDecRnM02 = 0x6073;
+constexpr int kSubFmtTerminator = 0x6074;
+constexpr int kSubFmtFlags = 0x638A;
+constexpr int kSubFmtPolarity = 0x71D3;
 // Rows whose values are not recorded: MATCHPRIORITY, LINES, ARCS, TARGETS, CREATETOOLS of the
 // Gerber to NC block.
 constexpr int kSubG2nSilentFirst = 0x61A4;
@@ -84,7 +106,105 @@ void RecordSubKeywords(bool& pendingLineEnd, uint16_t& flags, int commandId, int
     }
 }
 
+// The FORMAT group's rows from the current format record; without one each value is "(not set)".
+// False for an id outside the group.
+bool FormatRow(int id, int indent)
+{
+    const tagFILEFORMAT* f = MacroRun().currentFormat;
+    const auto yesNo = [&](const char* name, bool on) {
+        Line(indent, std::string(name) + (f ? YesNo(on) : std::string("(not set)")));
+    };
+    switch (id) {
+    case kSubFmtDialect:
+        Line(indent, std::string("Dialect\t\t\t\"") + (f ? GetFormatTypeName(f->dialect) : "(not set)") + "\"");
+        return true;
+    case kSubFmtDigits:
+        Line(indent,
+             "M.N\t\t\t" +
+                 (f ? std::to_string(f->integerDigits) + ", " + std::to_string(f->decimalDigits)
+                    : std::string("(not set), (not set)")));
+        return true;
+    case kSubFmtMode:
+        Line(indent,
+             std::string("Mode\t\t\t\"") + (f ? (f->mode == kModeAbsolute ? "Absolute" : "Incremental") : "(not set)") +
+                 "\"");
+        return true;
+    case kSubFmtZeros: {
+        if (!f) {
+            Line(indent, "ZeroSuppression\t(not set)");
+            return true;
+        }
+        const int z = f->zeroSuppression;
+        const char* name = z == kZeroLeading ? "Leading"
+            : z == kZeroTrailing             ? "Trailing"
+            : z == kZeroNone                 ? "None"
+                                             : "(not set)";
+        Line(indent, std::string("ZeroSuppression\t\"") + name + "\"");
+        return true;
+    }
+    case kSubFmtMetric:
+        yesNo("Metric\t\t\t", f && f->metric);
+        return true;
+    case kSubFmtModal:
+        yesNo("Modal\t\t\t", f && f->modal);
+        return true;
+    case kSubFmtUserData:
+        yesNo("UserData\t\t", f && f->userData);
+        return true;
+    case kSubFmtNets:
+        yesNo("Nets\t\t\t", f && f->nets);
+        return true;
+    case kSubFmtFlattenCustoms:
+        yesNo("FlattenCustoms\t\t\t", f && f->HasFlag(kFmtFlattenCustoms));
+        return true;
+    case kSubFmtGCmds:
+        yesNo("GCmds\t\t\t", f && f->gCommands);
+        return true;
+    case kSubFmtCharSet:
+        // No line at all without a record or a name for its character set.
+        if (f) {
+            const std::string_view name = GetDataCodeName(f->characterSet);
+            if (name != "-")
+                Line(indent, "CharSet\t\t\"" + std::string(name) + "\"");
+        }
+        return true;
+    case kSubFmtArcs360:
+        yesNo("Arcs360\t\t", f && f->allArcs360);
+        return true;
+    case kSubFmtArcsModal:
+        yesNo("ArcsModal\t\t", f && !f->arcsNotModal);
+        return true;
+    case kSubFmtHonorCrLf:
+        yesNo("HonorCRLF\t\t", f && f->honorCrLf);
+        return true;
+    case kSubFmtComments:
+        yesNo("Comments\t\t", f && f->comments);
+        return true;
+    case kSubFmtDecRnM02:
+        yesNo("DecRnM02\t\t", f && f->rnM02Decrement);
+        return true;
+    case kSubFmtPolarity:
+        Line(indent,
+             std::string("Polarity\t\t") +
+                 (!f                             ? "(not set - use $$LAYERCOMPOSITES or $$INDIVIDUALITEMS)"
+                      : f->createComposites != 0 ? "$$LAYERCOMPOSITES"
+                                                 : "$$INDIVIDUALITEMS"));
+        return true;
+    case kSubFmtTerminator:
+    case kSubFmtFlags:
+        return true;  // not recorded
+    default:
+        return false;
+    }
+}
+
 }  // namespace
+
+void SelectFormatRecord(tagFILEFORMAT* format)
+{
+    if (IsMacroRecordingActive())
+        MacroRun().currentFormat = format;
+}
 
 void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int commandNumber, int indent)
 {
@@ -95,6 +215,8 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     const tagMACKEYWORD& k = MacroKeywordAt(keywordIndex);
     const int id = k.id;
     if (id >= kSubG2nSilentFirst && id <= kSubG2nSilentLast)
+        return;
+    if (FormatRow(id, indent))
         return;
     switch (id) {
     case kSubApName:

@@ -157,8 +157,10 @@ bool ImportNcFile(CLayerTable& design, const std::string& path)
     if (!ok || destination < 1)
         return false;
     GetEnvironment().SetActiveLayer(destination - 1, true);
-    if (IsMacroRecordingOn())
-        RecordMacroLine("IMPORTNC", "\"" + path + "\", " + std::to_string(destination));
+    if (IsMacroRecordingOn()) {
+        RecordMacroFormatBlock("Drill", EnvFormats().Input(kFormatKindDrill));
+        RecordMacroFileLayer("IMPORTNC", path, destination);
+    }
     PendingImport().kind = kPendingNc;
     PendingImport().ncOptions = options;
     const bool read = LoadImportFile(design, kPendingNc, path);

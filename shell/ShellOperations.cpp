@@ -284,5 +284,30 @@ void RecordMacroLine(std::string_view keyword, int value)
         RecordMacroCommandValue(id, value);
 }
 
+void RecordMacroFormatBlock(std::string_view kindName, tagFILEFORMAT& format)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    const int id = RecordedKeywordId("FORMAT");
+    if (id < 0)
+        return;
+    SelectFormatRecord(&format);
+    const std::string name(kindName);
+    RecordMacroCommandName(id, name.c_str());
+    EndMacroRecordCommand();
+    // The record may be a layer's: the recorder keeps no reference past the block.
+    SelectFormatRecord(nullptr);
+}
+
+void RecordMacroFileLayer(std::string_view keyword, const std::string& path, int layer)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    const int id = RecordedKeywordId(keyword);
+    if (id >= 0)
+        RecordMacroCommandNameValue(id, path.c_str(), layer);
+    EndMacroRecordCommand();
+}
+
 void SetSelectionCommands(ISelectionCommands* commands) { selectionCommandsPort.Install(commands); }
 ISelectionCommands& SelectionCommands() { return selectionCommandsPort.Get(); }

@@ -12,6 +12,8 @@
 
 #include "shell/CommandTable.h"
 
+struct tagFILEFORMAT;
+
 // ---- Command operations ---------------------------------------------------------------------
 
 // The argument is the command number or the current command number for the numbers that take
@@ -58,6 +60,10 @@ bool IsMacroRecordingOn();
 // or EndMacroRecordCommand. A keyword the macro language does not know records nothing.
 void RecordMacroLine(std::string_view keyword, std::string_view arguments = {});
 void RecordMacroLine(std::string_view keyword, int value);
+// A format block: FORMAT "<kind>" with every setting of the format record, then END.
+void RecordMacroFormatBlock(std::string_view kindName, tagFILEFORMAT& format);
+// A file command with its quoted path and the 1-based layer number: IMPORTNC "a.drl", 2.
+void RecordMacroFileLayer(std::string_view keyword, const std::string& path, int layer);
 
 // ---- Selection: the selection filter dialog and the select group (edit commands) --------------
 

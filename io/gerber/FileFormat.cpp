@@ -8,6 +8,7 @@
 #include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
+#include "core/AsciiText.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
@@ -408,3 +409,110 @@ IFormatSettings& ProgramFormatSettings()
     static CFormatSettings* provider = new CFormatSettings;  // wiring: lives until the process ends
     return *provider;
 }
+
+// ---- Names ----
+
+int ParseFileKind(std::string_view text)
+{
+    if (text.size() > 255)
+        return 0;
+    if (SameNoCase(text, "DRILL") || SameNoCase(text, "MILL") || SameNoCase(text, "NC"))
+        return 1;
+    if (SameNoCase(text, "HPGL"))
+        return 2;
+    if (SameNoCase(text, "IPCD350"))
+        return 8;
+    return 0;
+}
+
+const char* GetFileKindName(int kind)
+{
+    switch (kind) {
+    case 1:
+        return "Drill";
+    case 2:
+        return "HPGL";
+    case 8:
+        return "IPCD350";
+    default:
+        return "Gerber";
+    }
+}
+
+int ParseFormatType(std::string_view text)
+{
+    if (text.size() > 255)
+        return 0;
+    if (SameNoCase(text, "EXCELLON") || SameNoCase(text, "EXCELLON 1"))
+        return 1;
+    if (SameNoCase(text, "EXCELLON2") || SameNoCase(text, "EXCELLON 2"))
+        return 2;
+    if (SameNoCase(text, "SIEB&MEYER 1000") || SameNoCase(text, "S&M 1000"))
+        return 3;
+    if (SameNoCase(text, "SIEB&MEYER 3000") || SameNoCase(text, "S&M 3000") || SameNoCase(text, "SIEB&MEYER 5000") ||
+        SameNoCase(text, "S&M 5000"))
+        return 4;
+    if (SameNoCase(text, "TAKEUCHI"))
+        return 5;
+    if (SameNoCase(text, "RS274D"))
+        return kDialectRS274D;
+    if (SameNoCase(text, "RS274X"))
+        return kDialectRS274X;
+    if (SameNoCase(text, "FIRE9000"))
+        return kDialectFire9000;
+    if (SameNoCase(text, "EIE"))
+        return kDialectEIE;
+    return 0;
+}
+
+const char* GetFormatTypeName(int dialect)
+{
+    switch (dialect) {
+    case 1:
+        return "Excellon";
+    case 2:
+        return "Excellon 2";
+    case 3:
+        return "Sieb&Meyer 1000";
+    case 4:
+        return "Sieb&Meyer 3000";
+    case 5:
+        return "Takeuchi";
+    case kDialectRS274D:
+        return "RS274D";
+    case kDialectRS274X:
+        return "RS274X";
+    case kDialectFire9000:
+        return "FIRE9000";
+    case kDialectEIE:
+        return "EIE";
+    default:
+        return "-";
+    }
+}
+
+int ParseDataCode(std::string_view text)
+{
+    if (SameNoCase(text, "EBCDIC") || SameNoCase(text, "EBCIDIC"))
+        return kCharsetEbcdic;
+    if (SameNoCase(text, "EIA"))
+        return kCharsetEia;
+    return kCharsetAscii;
+}
+
+const char* GetDataCodeName(int characterSet)
+{
+    switch (characterSet) {
+    case 0:
+    case 3:
+        return "ASCII";
+    case 1:
+        return "EBCDIC";
+    case 2:
+        return "EIA";
+    default:
+        return "-";
+    }
+}
+
+const char* GetZeroSuppressionName(int mode) { return mode == 1 ? "Leading" : mode == 2 ? "Trailing" : "None"; }

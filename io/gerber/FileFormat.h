@@ -161,6 +161,18 @@ tagFILEFORMAT& GetLayerInputFormat(CLayer& layer);
 tagFILEFORMAT& GetLayerOutputFormat(CLayer& layer);
 int GetLayerInputFormatKind(CLayer& layer);
 
+// ---- Names -------------------------------------------------------------------------------------
+
+// The names design files and macros give a descriptor's values; any case is read, an unknown name
+// is 0 (file kind Gerber, no dialect, ASCII).
+int ParseFileKind(std::string_view text);
+const char* GetFileKindName(int kind);
+int ParseFormatType(std::string_view text);
+const char* GetFormatTypeName(int dialect);  // "-" for none
+int ParseDataCode(std::string_view text);
+const char* GetDataCodeName(int characterSet);  // "-" for an unknown one
+const char* GetZeroSuppressionName(int mode);
+
 // ---- Saved settings ---------------------------------------------------------------------------
 
 // "Gerber Export Format", "Gerber Import Format", "Drill Export Format", "Drill Import Format";

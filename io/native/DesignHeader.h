@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/gerber/FileFormat.h"
+
 class CDesignFileContext;
 class CLayerTable;
 struct tagFILEFORMAT;
@@ -138,14 +140,7 @@ void WriteLayerHeaders(CLayerTable& table, std::string& out, uint32_t mark);
 // The header blocks between "$Header" and "$EndHeader" (the kept blocks among them).
 void WriteDesignHeader(CDesignFileContext& ctx, std::string& out);
 
-// Name tables.
-int ParseFileKind(std::string_view text);
-const char* GetFileKindName(int kind);
-int ParseFormatType(std::string_view text);
-const char* GetFormatTypeName(int dialect);
-int ParseDataCode(std::string_view text);
-const char* GetDataCodeName(int characterSet);
-const char* GetZeroSuppressionName(int mode);
+// Name tables (the format descriptor's own are in io/gerber/FileFormat.h).
 const char* GetVisibilityName(int value);
 bool IsDrillName(std::string_view text);
 bool IsMillName(std::string_view text);

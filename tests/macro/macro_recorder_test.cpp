@@ -1,6 +1,7 @@
 // The macro recorder: command lines with their arguments, picked points with the line limit,
 // closing, and the settings blocks of Convert to Custom and Gerber to NC.
 #include "MacroFixture.h"
+#include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
 #include "macro/Keywords.h"
@@ -153,6 +154,100 @@ TEST_F(MacroRecorderTest, GerberToNcWritesItsLayersAndTableAndGoesAtOnce)
               "\tGO\n"
               "END\n",
               Text());
+}
+
+// A FORMAT block is written from the selected format record and read back by the interpreter
+// into the same settings; without a record every value is "(not set)".
+TEST_F(MacroRecorderTest, FormatBlocksReadBackIntoTheSameSettings)
+{
+    tagFILEFORMAT& drill = EnvFormats().Input(kFormatKindDrill);
+    drill.dialect = 2;
+    drill.integerDigits = 3;
+    drill.decimalDigits = 3;
+    drill.mode = kModeIncremental;
+    drill.zeroSuppression = kZeroTrailing;
+    drill.metric = 1;
+    drill.modal = 1;
+    drill.arcsNotModal = 1;
+    drill.characterSet = kCharsetEia;
+    drill.rnM02Decrement = 1;
+    drill.createComposites = 1;
+    drill.SetFlag(kFmtFlattenCustoms, true);
+    const tagFILEFORMAT recorded = drill;
+    const int gerberDigits = EnvFormats().Input(kFormatKindGerber).integerDigits + 1;
+    EnvFormats().Input(kFormatKindGerber).integerDigits = gerberDigits;
+    SelectFormatRecord(&drill);
+    RecordMacroCommandName(Id("FORMAT"), "Drill");
+    EndMacroRecordCommand();
+    SelectFormatRecord(nullptr);
+    const std::string block = Text();
+    EXPECT_EQ("FORMAT\t\t\t\"Drill\"\n"
+              "\tDialect\t\t\t\"Excellon 2\"\n"
+              "\tM.N\t\t\t3, 3\n"
+              "\tMode\t\t\t\"Incremental\"\n"
+              "\tZeroSuppression\t\"Trailing\"\n"
+              "\tMetric\t\t\t$$YES\n"
+              "\tModal\t\t\t$$YES\n"
+              "\tUserData\t\t$$NO\n"
+              "\tNets\t\t\t$$NO\n"
+              "\tFlattenCustoms\t\t\t$$YES\n"
+              "\tGCmds\t\t\t$$NO\n"
+              "\tCharSet\t\t\"EIA\"\n"
+              "\tArcs360\t\t$$NO\n"
+              "\tArcsModal\t\t$$NO\n"
+              "\tHonorCRLF\t\t$$NO\n"
+              "\tComments\t\t$$NO\n"
+              "\tDecRnM02\t\t$$YES\n"
+              "\tPolarity\t\t$$LAYERCOMPOSITES\n"
+              "END\n",
+              block);
+
+    // Replayed over the defaults, the block gives back every recorded value.
+    SetMacroRecording(false);
+    drill = tagFILEFORMAT();
+    drill.kind = kFormatKindDrill;
+    Run("MACRO Main\n" + block + "ENDMACRO\n");
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(drill.dialect, recorded.dialect);
+    EXPECT_EQ(drill.integerDigits, 3);
+    EXPECT_EQ(drill.decimalDigits, 3);
+    EXPECT_EQ(drill.mode, kModeIncremental);
+    EXPECT_EQ(drill.zeroSuppression, kZeroTrailing);
+    EXPECT_EQ(drill.metric, 1);
+    EXPECT_EQ(drill.modal, 1);
+    EXPECT_EQ(drill.arcsNotModal, 1);
+    EXPECT_EQ(drill.characterSet, kCharsetEia);
+    EXPECT_EQ(drill.rnM02Decrement, 1);
+    EXPECT_EQ(drill.createComposites, 1);
+    EXPECT_EQ(drill.formatFlags, recorded.formatFlags);
+    // The block named its kind: the Gerber record is untouched.
+    EXPECT_EQ(EnvFormats().Input(kFormatKindGerber).integerDigits, gerberDigits);
+
+    // Without a record: the "(not set)" forms, and no character-set line.
+    SetMacroRecording(true);
+    MacroRecorderState().text.clear();
+    RecordMacroCommandName(Id("FORMAT"), "Gerber");
+    EndMacroRecordCommand();
+    EXPECT_NE(Text().find("\tDialect\t\t\t\"(not set)\"\n\tM.N\t\t\t(not set), (not set)\n"), std::string::npos);
+    EXPECT_NE(Text().find("\tMetric\t\t\t(not set)\n"), std::string::npos);
+    EXPECT_NE(Text().find("\tPolarity\t\t(not set - use $$LAYERCOMPOSITES or $$INDIVIDUALITEMS)\n"), std::string::npos);
+    EXPECT_EQ(Text().find("CharSet"), std::string::npos);
+}
+
+// Bad values in a format block stop the macro with a message instead of storing nonsense.
+TEST_F(MacroRecorderTest, FormatBlocksRefuseImpossibleValues)
+{
+    SetMacroRecording(false);
+    const tagFILEFORMAT before = EnvFormats().Input(kFormatKindDrill);
+    for (const char* line : {"\tM.N\t7, 2\n", "\tDialect\t\"Gerbil\"\n"}) {
+        SCOPED_TRACE(line);
+        Run(std::string("MACRO Main\nFORMAT \"Drill\"\n") + line + "END\nENDMACRO\n");
+        EXPECT_NE(LastMacroError(), 0);
+        EXPECT_EQ(EnvFormats().Input(kFormatKindDrill).integerDigits, before.integerDigits);
+        EXPECT_EQ(EnvFormats().Input(kFormatKindDrill).dialect, before.dialect);
+    }
+    Run("MACRO Main\nFORMAT \"IPCD350\"\nEND\nENDMACRO\n");
+    EXPECT_NE(LastMacroError(), 0);
 }
 
 TEST_F(MacroRecorderTest, KeywordLookupsAndTheBlockEnd)

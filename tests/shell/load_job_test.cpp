@@ -12,6 +12,7 @@
 #include "io/import/GerberFiles.h"
 #include "io/import/PendingImport.h"
 #include "io/nc/NcImportDialog.h"
+#include "macro/MacroRecorder.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
@@ -320,6 +321,27 @@ TEST_F(LoadJobTest, ImportNCReadsTheProgramOntoTheChosenLayerInOneUndoStep)
     OnFileImportNC(*m_table);
     EXPECT_EQ(named.LyrName, "Drill Top");
     EXPECT_EQ(LiveItems(named, ITEM_DRILL), 2);
+}
+
+// While recording, Import NC writes the NC format the dialog left as a FORMAT "Drill" block and
+// then the IMPORTNC line with the file and the layer it went to.
+TEST_F(LoadJobTest, ImportNCIsRecordedWithItsFormatBlock)
+{
+    const std::string path = Drill("holes.drl", 10, 5);
+    SetMacroRecording(true);
+    MacroRecorderState().text.clear();
+    HeadlessUiPort().PushFileAnswer(path);
+    OnFileImportNC(*m_table);
+    const std::string text = MacroRecorderState().text;
+    SetMacroRecording(false);
+    const tagFILEFORMAT& format = EnvFormats().Input(kFormatKindDrill);
+    EXPECT_EQ(0u, text.find("FORMAT\t\t\t\"Drill\"\n\tDialect\t\t\t\"" +
+                            std::string(GetFormatTypeName(format.dialect)) + "\"\n\tM.N\t\t\t" +
+                            std::to_string(format.integerDigits) + ", " + std::to_string(format.decimalDigits) + "\n"))
+        << text;
+    const std::string tail = "END\nIMPORTNC\t\t\t\"" + path + "\", 2\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(tail, text.substr(text.size() - tail.size())) << text;
 }
 
 TEST_F(LoadJobTest, NcFormatDialogDigitsDialectsAndApply)
