@@ -226,7 +226,8 @@ const tagMACKEYWORD* OpenerOf(int blockId)
 
 TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
 {
-    const std::set<std::string> built = {"LAYERN", "PRINT", "GERBER2CUSTOM", "GERBER2NC", "GERBER2DRILL"};
+    const std::set<std::string> built = {"LAYERN",       "PRINT",  "GERBER2CUSTOM", "GERBER2NC",
+                                         "GERBER2DRILL", "FORMAT", "IMPORTFORMAT",  "EXPORTFORMAT"};
     std::set<std::string> stopped;
     for (int i = 0; i < MacroKeywordCount(); ++i) {
         const tagMACKEYWORD& k = MacroKeywordAt(i);
@@ -259,6 +260,6 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
             EXPECT_FALSE(IsMacroBlockBuilt(k));
         }
     }
-    for (const char* k : {"PANELIZE", "IMPORTODB", "STENCILSHAPE", "LAYERSETS", "FORMAT", "EXPORTFORMAT"})
+    for (const char* k : {"PANELIZE", "IMPORTODB", "STENCILSHAPE", "LAYERSETS"})
         EXPECT_TRUE(stopped.count(k)) << k;
 }
