@@ -11,6 +11,7 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
@@ -266,6 +267,10 @@ std::string CNCTool::GetColorText() const
     std::string name = ColorTable().NameFromIndex(color);
     if (!name.empty())
         return name;
+    // An entry without a name is written by its colour ("0x0" for black), which the reader finds
+    // again; a value outside the table (a listed tool's 16777215) is the colour it stands for.
+    if (color >= 0 && color < kColorCount)
+        return ColorName(color);
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%x", static_cast<unsigned>(color));
     return buf;
@@ -683,16 +688,9 @@ bool CNCTool::Read(const std::function<bool(std::string&)>& nextLine)
     }();
     type = ParseToolType(typeText.c_str());
     usage = ParseToolUsage(usageText.c_str());
-    if (!colorText.empty()) {
-        if (colorText.size() > 2 && colorText[0] == '0' && (colorText[1] == 'x' || colorText[1] == 'X')) {
-            CNcScanner hex(colorText);
-            int c = 0;
-            if (hex.Hex(c))
-                color = c;
-        } else {
-            color = ColorIndexFromName(colorText);
-        }
-    }
+    // A name or "0x" and the colour's RGB value, as GetColorText writes it.
+    if (!colorText.empty())
+        color = ColorIndexFromName(colorText);
     if (finishedSize == 0)
         finishedSize = size;
     SetLegend(legendText.c_str());

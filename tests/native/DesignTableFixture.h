@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
+#include "appsvc/Color.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Session.h"
 #include "io/native/DesignContext.h"
 #include "layers/LayerTable.h"
@@ -32,6 +34,7 @@ protected:
         SetMillRouts(&ProgramMillRouts());
         SetNcItems(&ProgramNcItemKinds());
         SetNcTools(&m_library);
+        SetColorTable(&ProgramColorTablePort());
     }
     void TearDown() override
     {
@@ -40,6 +43,7 @@ protected:
         m_tables.clear();
         m_lists.clear();
         ResetSession();
+        SetColorTable(nullptr);
         SetNcTools(nullptr);
         SetNcItems(nullptr);
         SetMillRouts(nullptr);

@@ -11,8 +11,10 @@
 
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Session.h"
 #include "nc/tools/MillTab.h"
 #include "nc/tools/NCToolFiles.h"
@@ -319,6 +321,33 @@ TEST_F(NcToolTest, ToolLineAndPatternReadBack)
     }
 }
 
+// A tool's colour is a colour-table index: named entries are written by name, the palette's
+// unnamed copies by their colour; both read back as the same index.
+TEST_F(NcToolTest, ToolColoursReadBackAsTheSameEntries)
+{
+    ProgramColors().Read("[RGB]\r\n255 0 0 red\r\n0 255 0 green\r\n0 0 0 black\r\n[Colors]\r\n0x00ff00\r\n0xff\r\n",
+                         "color.rgb");
+    SetColorTable(&ProgramColorTablePort());
+    CNCToolTable table("Colours", NC_TOOL_DRILL);
+    table.AddSimpleTool(1, NC_TOOL_DRILL, 500, NC_USAGE_PLATED, 0)->color = kPaletteBase;
+    table.AddSimpleTool(2, NC_TOOL_DRILL, 600, NC_USAGE_PLATED, 0)->color = kPaletteBase + 1;
+    table.AddSimpleTool(3, NC_TOOL_DRILL, 700, NC_USAGE_PLATED, 0)->color = ColorIndexFromName("green");
+    bool ok = false;
+    const std::string text = Written([&](std::FILE* f) { return table.Write(f, false); }, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NE(text.find("\"0xff00\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"green\""), std::string::npos) << text;
+    std::vector<std::string> lines = Lines(text);
+    size_t at = 1;
+    CNCToolTable back;
+    ASSERT_TRUE(back.Read(Feed(lines, at), nullptr));
+    for (int number : {1, 2, 3}) {
+        ASSERT_NE(back.FindTool(number), nullptr);
+        EXPECT_EQ(back.FindTool(number)->color, table.FindTool(number)->color) << number;
+    }
+    SetColorTable(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------
 // the tool table
 
@@ -460,7 +489,7 @@ TEST_F(NcToolTest, RatesKeepTheirValueThroughTheText)
     CNCToolTable table("Rates", NC_TOOL_DRILL);
     table.defaultPlunge = 0.5;
     table.defaultRetract = 0.0111111111111111;  // more than six decimals
-    table.defaultFeed = 1e-9;                    // under the sixth decimal
+    table.defaultFeed = 1e-9;  // under the sixth decimal
     CNCTool* tool = table.AddSimpleTool(3, NC_TOOL_DRILL, 500, NC_USAGE_PLATED, 0);
     tool->feedRate = 123.4567891;
     bool ok = false;

@@ -130,24 +130,6 @@ std::vector<std::string> Summary(CLayerTable& design)
     return out;
 }
 
-// The quoted colour before each tool's legend left out.
-std::string WithoutToolColours(std::string text)
-{
-    std::string out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("\t\tT", 0) == 0) {
-            const std::size_t q = line.find('"');
-            const std::size_t end = q == std::string::npos ? q : line.find('"', q + 1);
-            if (end != std::string::npos)
-                line.erase(q, end - q + 1);
-        }
-        out += line + "\n";
-    }
-    return out;
-}
-
 class LoadJobTestdataTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -208,11 +190,10 @@ TEST_F(LoadJobTestdataTest, ABoardsGerberAndDrillFilesLoadSaveAndReopenEqual)
     ASSERT_EQ(OpenDocumentFile(first, *GetLayerTable()), DocumentOpen::Opened);
     EXPECT_EQ(DrillHits(*GetLayerTable()), hitLines);
     EXPECT_EQ(Summary(*GetLayerTable()), saved);
-    // Saved again, the file is the same but for the tools' colours (kept as palette entries that
-    // the read defines anew).
+    // Saved again, the file is the same but for its time of creation.
     const std::string second = m_folder / "again.prdx";
     ASSERT_EQ(SaveDesignAs(*GetLayerTable(), second), DocumentSave::Saved);
-    EXPECT_EQ(WithoutToolColours(WithoutCreated(Read(first))), WithoutToolColours(WithoutCreated(Read(second))));
+    EXPECT_EQ(WithoutCreated(Read(first)), WithoutCreated(Read(second)));
 }
 
 // Every drill file of the data goes through Import NC with its sniffed format: no crash, no hang,
