@@ -31,6 +31,7 @@
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
 #include "layers/StackupSections.h"
+#include "model/GerberItems.h"
 #include "model/UndoRecorder.h"
 #include "nc/tools/NCToolFiles.h"
 #include "nc/tools/NCToolTable.h"
@@ -189,6 +190,9 @@ public:
     int Run()
     {
         const CUndoRecordingOff noUndo;
+        // Extents take the apertures' and tools' sizes, as they did when the layers were read from
+        // their Gerber files: a design saves the same extents whichever file it was last read from.
+        SetTrueSizeExtents(true);
         CLayerTable& table = m_ctx.Table();
         m_ctx.strings.clear();
         m_ctx.hasStringTable = false;

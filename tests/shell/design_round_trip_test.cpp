@@ -70,3 +70,23 @@ TEST_F(DesignRoundTripTest, AGerberWithACommentMarkInItsNameSavesTheSameAfterReo
     EXPECT_NE(first.find("TOP#1"), std::string::npos);
     EXPECT_EQ(GetLayerTable()->GetLayer(0)->LyrName.find("TOP#1"), 0u) << GetLayerTable()->GetLayer(0)->LyrName;
 }
+
+TEST_F(DesignRoundTripTest, TheExtentsSavedAfterAnImportAreThoseSavedAfterReopeningInANewRun)
+{
+    // Pads of 0.1 inch at (0,0) and (1,1) inch: the layer's extents reach half a pad beyond the
+    // centres, and a design opened in a run that read no Gerber keeps them so.
+    const std::string gerber = Path("pads.gbr");
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.1000*%\nD10*\nX0Y0D03*\nX10000Y10000D03*\nM02*\n";
+    ASSERT_EQ(OpenDocumentFile(gerber, *GetLayerTable()), DocumentOpen::Opened);
+    ASSERT_EQ(SaveDesignAs(*GetLayerTable(), Path("imported.prdx")), DocumentSave::Saved);
+    const std::string imported = Read(Path("imported.prdx"));
+    EXPECT_NE(imported.find("\tExtents\t-0.050, -0.050, 1.050, 1.050"), std::string::npos) << imported.substr(0, 1500);
+
+    // A new run of the program: every session value back at its start.
+    ResetSession();
+    pxtest::StartCleanSession(m_folder);
+    ASSERT_TRUE(InitializeProgram());
+    ASSERT_EQ(OpenDocumentFile(Path("imported.prdx"), *GetLayerTable()), DocumentOpen::Opened);
+    ASSERT_EQ(SaveDesignAs(*GetLayerTable(), Path("reopened.prdx")), DocumentSave::Saved);
+    EXPECT_EQ(WithoutCreated(Read(Path("reopened.prdx"))), WithoutCreated(imported));
+}
