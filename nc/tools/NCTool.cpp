@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 
 #include "apertures/ApShapes.h"
@@ -685,10 +686,17 @@ bool CNCTool::Read(const std::function<bool(std::string&)>& nextLine)
     usage = ParseToolUsage(usageText.c_str());
     if (!colorText.empty()) {
         if (colorText.size() > 2 && colorText[0] == '0' && (colorText[1] == 'x' || colorText[1] == 'X')) {
-            CNcScanner hex(colorText);
-            int c = 0;
-            if (hex.Hex(c))
-                color = c;
+            // A colour of the table without a name (a palette slot's own copy) is written as its
+            // RGB value: the table finds that colour again. Without a table, the number is taken
+            // as the index it was written from.
+            if (const std::optional<int> index = ColorTable().IndexFromName(colorText)) {
+                color = *index;
+            } else {
+                CNcScanner hex(colorText);
+                int c = 0;
+                if (hex.Hex(c))
+                    color = c;
+            }
         } else {
             color = ColorIndexFromName(colorText);
         }
