@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "QtTestApp.h"
-#include "gerber/GerberTestdata.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
+#include "gerber/GerberTestdata.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
@@ -142,7 +142,7 @@ protected:
 };
 
 // Boxes over the middle, across an edge, in a corner and a thin band.
-const std::vector<CRect> kAreas = {CRect(100, 60, 300, 160), CRect(0, 0, 400, 150),  CRect(150, 100, 260, 260),
+const std::vector<CRect> kAreas = {CRect(100, 60, 300, 160), CRect(0, 0, 400, 150),   CRect(150, 100, 260, 260),
                                    CRect(0, 200, 120, 300),  CRect(0, 140, 400, 150), CRect(190, 0, 200, 300)};
 
 }  // namespace
