@@ -1,5 +1,6 @@
 #include "appsvc/Color.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -298,6 +299,16 @@ int GetPaletteColor(int slot, bool exact)
     if (t.ColorFromIndex(index) != t.ColorFromIndex(d.BkColor))
         return index;
     return t.palette[static_cast<std::size_t>((slot + 1) % kPaletteSlots)];
+}
+
+int ColorOffBackground(int index)
+{
+    if (ColorFromIndex(index) != ColorFromIndex(GetDesignEnv().BkColor))
+        return index;
+    for (int slot = 0; slot < kPaletteSlots; ++slot)
+        if (GetPaletteColor(slot, true) == index)
+            return std::max(0, GetPaletteColor(slot, false));
+    return index;
 }
 
 int ColorIndexFromRgb(std::uint32_t rgb) { return ProgramColors().IndexFromRgb(rgb); }

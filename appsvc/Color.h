@@ -63,6 +63,9 @@ bool LoadColorTable();
 // The palette slot's colour index; unless exact, a colour that equals the design's background is
 // replaced by the next slot's (slot 31 wraps to 0). A slot outside 0-31 is refused: -1.
 int GetPaletteColor(int slot, bool exact);
+// A colour index whose colour is the background's becomes the next palette slot's, as the palette
+// hands out colours; any other index is given back.
+int ColorOffBackground(int index);
 int ColorIndexFromRgb(std::uint32_t rgb);
 std::uint32_t ColorFromIndex(int index);
 std::string ColorName(int index);

@@ -19,6 +19,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -1861,6 +1862,9 @@ bool CGerberReader::EndOfFile()
             if (m_scaleInUse)
                 layer->importFlags |= kLayerTransformed;
             layer->SetVisible(1, false);
+            // A layer that shows draws in colours of its own, none of them the background's.
+            layer->FlashColor = static_cast<uint32_t>(ColorOffBackground(static_cast<int>(layer->FlashColor)));
+            layer->DrawColor = static_cast<uint32_t>(ColorOffBackground(static_cast<int>(layer->DrawColor)));
             if (srOk && !DrawBorderKnockouts(layer))
                 return false;
         }

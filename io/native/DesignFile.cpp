@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "apertures/ApListFile.h"
@@ -31,6 +32,7 @@
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
 #include "layers/StackupSections.h"
+#include "model/GerberItems.h"
 #include "model/UndoRecorder.h"
 #include "nc/tools/NCToolFiles.h"
 #include "nc/tools/NCToolTable.h"
@@ -189,6 +191,9 @@ public:
     int Run()
     {
         const CUndoRecordingOff noUndo;
+        // Extents take the apertures' and tools' sizes, as they did when the layers were read from
+        // their Gerber files: a design saves the same extents whichever file it was last read from.
+        SetTrueSizeExtents(true);
         CLayerTable& table = m_ctx.Table();
         m_ctx.strings.clear();
         m_ctx.hasStringTable = false;
@@ -722,12 +727,56 @@ int ReadDesignText(CDesignFileContext& ctx, std::string text)
     return read.Run();
 }
 
+namespace {
+
+// A design read from its file has extents with the apertures' and tools' sizes: a design made with
+// true-size extents off writes its layers' extents so too, and keeps its own as they were.
+class CSizedExtentsForSave {
+public:
+    explicit CSizedExtentsForSave(CLayerTable& table) : m_table(table), m_sized(GetTrueSizeExtents())
+    {
+        if (m_sized)
+            return;
+        SetTrueSizeExtents(true);
+        for (int n = 0; n < m_table.GetCount(); ++n)
+            if (CLayer* l = m_table.GetLayer(n)) {
+                m_kept.push_back({l->extents, l->extentsDirty});
+                l->RecalcExtents();
+            }
+    }
+    ~CSizedExtentsForSave()
+    {
+        if (m_sized)
+            return;
+        size_t k = 0;
+        for (int n = 0; n < m_table.GetCount() && k < m_kept.size(); ++n)
+            if (CLayer* l = m_table.GetLayer(n)) {
+                l->extents = m_kept[k].first;
+                l->extentsDirty = m_kept[k].second;
+                ++k;
+            }
+        SetTrueSizeExtents(false);
+    }
+    CSizedExtentsForSave(const CSizedExtentsForSave&) = delete;
+    CSizedExtentsForSave& operator=(const CSizedExtentsForSave&) = delete;
+
+private:
+    CLayerTable& m_table;
+    const bool m_sized;
+    std::vector<std::pair<TRct<int>, decltype(CLayer::extentsDirty)>> m_kept;
+};
+
+}  // namespace
+
 std::string DesignFileText(CDesignFileContext& ctx)
 {
     CLayerTable& table = ctx.Table();
     const CDesignKeptText* kept = table.keptText.get();
     std::string out = "$Header\n";
-    WriteDesignHeader(ctx, out);
+    {
+        const CSizedExtentsForSave sized(table);
+        WriteDesignHeader(ctx, out);
+    }
     out += "$EndHeader\n";
     bool ok = true;
     Section(out, kept, "$DrillToolData", false);

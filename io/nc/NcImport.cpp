@@ -842,24 +842,12 @@ std::string BareTableName(const std::string& name)
     return base.empty() ? std::string("NC") : base;
 }
 
-// A colour equal to the background's is taken from the next palette slot, as the palette does
-// for colours it hands out.
-uint32_t OffBackground(uint32_t colour)
-{
-    if (ColorFromIndex(static_cast<int>(colour)) != ColorFromIndex(GetDesignEnv().BkColor))
-        return colour;
-    for (int slot = 0; slot < 32; ++slot)
-        if (GetPaletteColor(slot, true) == static_cast<int>(colour))
-            return static_cast<uint32_t>(std::max(0, GetPaletteColor(slot, false)));
-    return colour;
-}
-
 // A loaded program shows, in its layer's colours, none of them the background's.
 void ShowLoadedLayer(CLayer& layer)
 {
     layer.SetVisible(1, false);
-    layer.FlashColor = OffBackground(layer.FlashColor);
-    layer.DrawColor = OffBackground(layer.DrawColor);
+    layer.FlashColor = static_cast<uint32_t>(ColorOffBackground(static_cast<int>(layer.FlashColor)));
+    layer.DrawColor = static_cast<uint32_t>(ColorOffBackground(static_cast<int>(layer.DrawColor)));
 }
 
 bool RunImport(std::string* data, const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet,

@@ -1,8 +1,11 @@
 // The reader's frame over real layers and apertures: coordinates and their formats, parameters
 // outside '%', D-code selection, arcs, exposures and the messages a read leaves in the log.
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "ReaderFixture.h"
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "model/ArcItem.h"
 #include "model/GerberItems.h"
@@ -237,6 +240,31 @@ TEST_F(GerberReaderTest, TwoPointRegionIsDiscardedWithAWarning)
     ASSERT_EQ(1, Read(std::string(kInchHeader) + "D10*G36*X0Y0D02*X10000Y0D01*G37*M02*"));
     EXPECT_TRUE(Items().empty());
     EXPECT_EQ(1, LogCount("Raster filled polygons with less than the minimum of 3 unique points detected."));
+}
+
+// The second layer's draw colour is palette slot 7, black: once the layer is read it shows in
+// colours of its own, none of them the black background's; the other slots stay as they were.
+TEST_F(GerberReaderTest, ALoadedLayerNeverDrawsInTheBackgroundsColour)
+{
+    std::ifstream in(PRADELIX_TEST_DATA "/../../resources/color.rgb");
+    const std::string rgb{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(rgb.empty());
+    ProgramColors().Read(rgb, "color.rgb");
+    const int black = ProgramColors().IndexFromName("black");
+    GetDesignEnv().BkColor = black;
+    Design().AssignDefaultColors(0);
+    ASSERT_EQ(Layer(1)->DrawColor, static_cast<uint32_t>(GetPaletteColor(7, true)));
+    const uint32_t firstFlash = Layer(0)->FlashColor, firstDraw = Layer(0)->DrawColor;
+    const uint32_t secondFlash = Layer(1)->FlashColor;
+    const std::string text = std::string(kInchHeader) + "D10*X0Y0D02*X10000Y0D01*X0Y10000D03*M02*";
+    ASSERT_EQ(Read(text, 0), 1);
+    ASSERT_EQ(Read(text, 1), 1);
+    EXPECT_EQ(Layer(1)->Visibility, 1);
+    EXPECT_NE(ColorFromIndex(static_cast<int>(Layer(1)->DrawColor)), ColorFromIndex(black));
+    EXPECT_EQ(Layer(1)->DrawColor, static_cast<uint32_t>(GetPaletteColor(8, true)));
+    EXPECT_EQ(Layer(1)->FlashColor, secondFlash);
+    EXPECT_EQ(Layer(0)->FlashColor, firstFlash);
+    EXPECT_EQ(Layer(0)->DrawColor, firstDraw);
 }
 
 }  // namespace
