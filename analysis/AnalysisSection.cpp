@@ -373,6 +373,9 @@ void CAnalysisSectionReader::ReadError(const std::string& value)
     CAnalysisError* e = CreateErrorByName(typeName.c_str());
     if (!e)
         return;
+    // A generic error keeps the name it was read with (the older generic names among them).
+    if (auto* generic = dynamic_cast<CGenericError*>(e); generic && e->GetType() == 170)
+        generic->message = typeName;
     e->SetId(static_cast<int>(id));
     e->SetFixState(static_cast<int>(state));
     e->ReadData(data.c_str());

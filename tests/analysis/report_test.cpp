@@ -116,13 +116,23 @@ TEST_F(ReportTest, InvalidAndLayerlessErrors)
 {
     auto invalid = Spacing(9);
     Layer(1)->DeleteItem(invalid->GetItem(0), false, false, true);
-    // A DRC error whose layer is gone gets no layer heading.
+    std::vector<CAnalysisErrorEntry> entries{{nullptr, nullptr, invalid.get()}};
+    EXPECT_NE(ReportEntriesText(entries).find("Pad to Pad: : Error 9 is invalid.\n"), std::string::npos);
+
+    // A DRC error whose layer is gone, after one on a layer in the same group: no layer heading.
+    Layer(1)->LyrName = "TOP";
+    auto onLayer = Spacing(10);
     auto gone = std::make_unique<CDrcPadToPadError>();
     gone->SetId(12);
-    std::vector<CAnalysisErrorEntry> entries{{nullptr, nullptr, invalid.get()}, {nullptr, nullptr, gone.get()}};
+    CAnalysisPass first(false), second(false);
+    first.name = StringId("P1");
+    second.name = StringId("P2");
+    entries = {{nullptr, &second, gone.get()}, {nullptr, &first, onLayer.get()}};
     const std::string text = ReportEntriesText(entries);
-    EXPECT_NE(text.find("Pad to Pad: : Error 9 is invalid.\n"), std::string::npos) << text;
+    EXPECT_LT(text.find("Pass:  P1"), text.find("Pass:  P2")) << text;
+    EXPECT_NE(text.find("Layer 2:  TOP\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Layer 0:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Pad to Pad: : Error 12 is invalid.\n"), std::string::npos) << text;
 }
 
 TEST_F(ReportTest, RunsWritePassRulesAndGroupHeadings)
