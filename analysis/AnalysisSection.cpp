@@ -30,8 +30,9 @@ namespace {
 // Texts read from a file are cut here: names, property values, check and error data.
 constexpr std::size_t kMaxSectionName = 1024;
 constexpr std::size_t kMaxSectionData = 64 * 1024;
-// Layers one pass may list.
+// Layers one pass may list; corners one error outline may have.
 constexpr std::size_t kMaxPassLayers = 4096;
+constexpr int kMaxOutlineCorners = 1 << 20;
 
 const char* SectionYesNo(bool on) { return on ? "Yes" : "No"; }
 
@@ -406,7 +407,9 @@ void CAnalysisSectionReader::ReadCorner(int code, const std::string& value)
     const CPolyCrn corner(static_cast<int>(x), static_cast<int>(y), f1[0] == 'Y', f2[0] == 'Y');
     if (code == kAnaKeyBegCrn)
         m_polygon = std::make_unique<CDbPoly>();
-    m_polygon->AppendCorner(corner);
+    const CPolygon* outline = m_polygon->GetOutline();
+    if (!outline || outline->GetCount() < kMaxOutlineCorners)
+        m_polygon->AppendCorner(corner);
     if (code == kAnaKeyEndCrn) {
         std::unique_ptr<CDbPoly> polygon = std::move(m_polygon);
         if (auto* polygonError = dynamic_cast<CDFFPolygonError*>(m_lastError))
