@@ -21,7 +21,7 @@ class CLayerTable;
 
 // Key codes of the section's keywords (the design header's keyword table holds their names).
 enum AnalysisSectionKey : int {
-    kAnaKeyAnalysis = 2800,
+    kAnaKeyAnalysis = 6000,
     kAnaKeySetup,
     kAnaKeyDrc,
     kAnaKeyWellBehaved,
@@ -50,8 +50,8 @@ enum AnalysisSectionKey : int {
     kAnaKeyProperty,
     kAnaKeyRepFile,
     kAnaKeyPlaneDrill,
-    kAnaKeyDrcLimit = 2900,  // plus the check type whose limit the key sets (in inches)
-    kAnaKeyLast = 2999,
+    kAnaKeyDrcLimit = 6100,  // plus the check type whose limit the key sets (in inches)
+    kAnaKeyLast = 6199,
 };
 
 inline bool IsAnalysisSectionKey(int code) { return code >= kAnaKeyAnalysis && code <= kAnaKeyLast; }

@@ -167,6 +167,18 @@ TEST_F(AnalysisSectionTest, OlderDrcBlock)
     EXPECT_EQ(selected, 1);
 }
 
+TEST_F(AnalysisSectionTest, AnOlderDrcBlockIsSavedAsTheAnalysisSection)
+{
+    const std::string text = "$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n"
+                             "$DRC\n\tRepFile\tx.rep\n\tPad2Pad\t0.008\n\tMaxErrors\t50\n$End\n$EndHeader\n";
+    ASSERT_EQ(ReadDesignText(NewContext(*m_design), text), 1);
+    const std::string written = DesignFileText(NewContext(*m_design));
+    EXPECT_EQ(written.find("$DRC"), std::string::npos) << written;
+    EXPECT_NE(written.find("$Analysis\n\t$Setup\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\t\tMaxErrors\t\t50\n\t\t$Pass\n\t\t\tName\t\t\"DEFAULT\"\n"), std::string::npos);
+    EXPECT_NE(written.find("\t\t\tCheck \"Pad/Pad\"\t4f60\n"), std::string::npos);
+}
+
 TEST_F(AnalysisSectionTest, DesignGoesRoundWithRunsListsAndIgnoredErrors)
 {
     Types({LT_TOP, LT_INNER, LT_BOTTOM});
