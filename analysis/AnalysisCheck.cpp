@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "analysis/CheckTexts.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Units.h"
@@ -257,6 +258,8 @@ bool ReadInt(const char* text, int& out, const char** end = nullptr)
     return true;
 }
 
+}  // namespace
+
 bool HasSmtApertures()
 {
     CLayerTable* table = GetLayerTable();
@@ -268,8 +271,6 @@ bool HasSmtApertures()
             return true;
     return false;
 }
-
-}  // namespace
 
 const tagCHECKTYPEROW& GetCheckTypeRow(int index)
 {
@@ -417,6 +418,29 @@ void CDrcCheck::SetValueText(const char* text, bool fileForm)
 }
 
 std::string CDrcCheck::GetRuleText() const { return "Required spacing: " + Display(spacing); }
+
+std::string CDrcCheck::GetEditMask() const { return "Spacing: " + NumberEditMask(); }
+
+std::string CDrcCheck::GetEditData() const { return NumberEditData(spacing); }
+
+std::string CDrcDirectToPlaneCheck::GetEditData() const
+{
+    return std::string(plated ? "Y" : "N") + (nonPlated ? "Y" : "N");
+}
+
+std::string CDrcDrillToCopperCheck::GetEditMask() const
+{
+    return "PTH: " + NumberEditMask() + ", NPTH: " + NumberEditMask();
+}
+
+std::string CDrcDrillToCopperCheck::GetEditData() const
+{
+    return NumberEditData(spacing) + NumberEditData(nonPlatedSpacing);
+}
+
+std::string CDrcSilkCheck::GetEditMask() const { return "Spacing: " + NumberEditMask() + ", Mask: AAA"; }
+
+std::string CDrcSilkCheck::GetEditData() const { return NumberEditData(spacing) + (againstMask ? "Yes" : "No "); }
 
 std::string CDrcDirectToPlaneCheck::GetValueText(bool) const
 {

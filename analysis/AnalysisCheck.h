@@ -30,6 +30,8 @@ std::string GetCheckTypeName(int type);
 // The row's error types in order (nothing for an unknown type); the list is emptied first.
 void GetCheckErrorTypes(int type, std::vector<int>& out);
 bool IsCheckTypeRetired(int type);
+// The current design's aperture list has an aperture of pad type SMT.
+bool HasSmtApertures();
 
 class CAnalysisCheck : public CNamed {
 public:
@@ -47,6 +49,10 @@ public:
     // Reads the parameter from either form; a text that does not match changes nothing.
     virtual void SetValueText(const char* text, bool fileForm) = 0;
     virtual bool HasValue() const { return true; }
+    // The masked in-place editor of the value: its mask ('#' a digit, 'A' a letter or digit, any
+    // other character fixed) and the characters that fill the mask's input positions.
+    virtual std::string GetEditMask() const { return {}; }
+    virtual std::string GetEditData() const { return {}; }
     // Runs the check for one layer of a pass (-1: the whole design) through the run its family
     // registered; 0 (stop) while none is registered.
     virtual int Run(CAnalysisPass& pass, int layer);
@@ -107,6 +113,9 @@ public:
     bool HasValue() const override;
     std::string GetValueText(bool fileForm) const override;
     void SetValueText(const char* text, bool fileForm) override;
+    // "Spacing: " and the number mask; the spacing's digits.
+    std::string GetEditMask() const override;
+    std::string GetEditData() const override;
     // The design-rule runner reads the parameters; the check itself has nothing to run.
     int Run(CAnalysisPass&, int) override { return 1; }
     std::string GetRuleText() const override;
@@ -118,6 +127,9 @@ public:
     CAnalysisCheck* Clone() const override { return new CDrcDirectToPlaneCheck(*this); }
     std::string GetValueText(bool fileForm) const override;
     void SetValueText(const char* text, bool fileForm) override;
+    // "Plated: A, NonPlated: A"; "Y" or "N" for each flag.
+    std::string GetEditMask() const override { return "Plated: A, NonPlated: A"; }
+    std::string GetEditData() const override;
     std::string GetRuleText() const override;
     uint8_t plated = 1;
     uint8_t nonPlated = 1;
@@ -128,6 +140,9 @@ public:
     CAnalysisCheck* Clone() const override { return new CDrcDrillToCopperCheck(*this); }
     std::string GetValueText(bool fileForm) const override;
     void SetValueText(const char* text, bool fileForm) override;
+    // "PTH: " and a number mask, ", NPTH: " and another; the digits of both spacings.
+    std::string GetEditMask() const override;
+    std::string GetEditData() const override;
     std::string GetRuleText() const override;
     int nonPlatedSpacing = 0;  // spacing holds the plated one
 };
@@ -142,6 +157,9 @@ public:
     CAnalysisCheck* Clone() const override { return new CDrcSilkCheck(*this); }
     std::string GetValueText(bool fileForm) const override;
     void SetValueText(const char* text, bool fileForm) override;
+    // "Spacing: " and the number mask, ", Mask: AAA"; the digits and "Yes" or "No ".
+    std::string GetEditMask() const override;
+    std::string GetEditData() const override;
     uint8_t againstMask = 0;
 };
 class CDrcViaDirectToPlaneCheck : public CDrcCheck {

@@ -59,6 +59,7 @@ public:
     std::vector<CAnalysisErrorList*> lists;  // owned
     std::vector<CAnalysisErrorRun*> runs;  // owned
     CAnalysisErrorList ignored;  // "Ignored Errors", kept grouped by ascending error type
+    std::string reportFileName;  // the last text report's file
 };
 
 // The current design's results (a session value: a reset empties them and numbers from 1 again).

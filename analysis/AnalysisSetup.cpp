@@ -47,9 +47,11 @@ void SetPassDrillDataSource(IPassDrillDataSource* source) { drillDataPort.Instal
 // ---------------------------------------------------------------------------------------
 // passes
 
-CAnalysisPass::CAnalysisPass()
+CAnalysisPass::CAnalysisPass() : CAnalysisPass(true) {}
+
+CAnalysisPass::CAnalysisPass(bool withChecks)
 {
-    for (int row = 0; row < kCheckTypeRows; ++row) {
+    for (int row = 0; withChecks && row < kCheckTypeRows; ++row) {
         const tagCHECKTYPEROW& r = GetCheckTypeRow(row);
         if (r.type == 0)
             break;

@@ -39,6 +39,8 @@ void SetPassDrillDataSource(IPassDrillDataSource* source);
 class CAnalysisPass : public CNamed {
 public:
     CAnalysisPass();
+    // Without checks: a run's pass gets the checks it was written with.
+    explicit CAnalysisPass(bool withChecks);
     // Checks and errors cloned (the errors keep no ids until their run is numbered).
     CAnalysisPass(const CAnalysisPass& other);
     // The pass of a run record: as the copy, but only the checks that are selected and active.
@@ -80,6 +82,10 @@ public:
     uint8_t enabled = 1;
     std::vector<int> layers;  // the layer numbers the pass checks
     int drillLayer = -1;  // the NC layer of the drill checks
+    // The text that tells which layers the check works on, given the pass's layers, its drill layer
+    // and the layers of the current design.
+    std::string CheckLayerText(const CAnalysisCheck& check) const;
+
     // The per-layer records the data checks fill while the pass's data checks run; null otherwise.
     CDataWorkspace* dataWorkspace = nullptr;
 

@@ -33,6 +33,16 @@ std::string CWindowSide::ClipboardText()
     return *m_clipboard;
 }
 
+bool CWindowSide::SetClipboardText(const std::string& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setText(QString::fromStdString(text));
+    m_clipboard = text;
+    return true;
+}
+
 void CWindowSide::ShowLogAlert(LOGENTRYTYPE type) { SetLogAlert(static_cast<int>(type)); }
 
 void CWindowSide::CloseSplash() { ::CloseSplash(); }

@@ -66,8 +66,17 @@ public:
     void StopBusyLight() override {}
     void RestoreBusy() override {}
     int DesktopWidth() const override { return 0; }
-    std::string ClipboardText() override { return {}; }
+    // Without a window the clipboard is the process's own.
+    std::string ClipboardText() override { return m_clipboard; }
+    bool SetClipboardText(const std::string& text) override
+    {
+        m_clipboard = text;
+        return true;
+    }
     void ShowLogAlert(LOGENTRYTYPE) override {}
+
+private:
+    std::string m_clipboard;
 };
 
 class CNoUserInput final : public IUserInput {

@@ -75,6 +75,12 @@ public:
     virtual int DesktopWidth() const = 0;
     // The clipboard's text as the drawing window sees it; "" when it holds none.
     virtual std::string ClipboardText() = 0;
+    // Puts plain text on the clipboard; false when the clipboard takes none.
+    virtual bool SetClipboardText(const std::string& text)
+    {
+        (void)text;
+        return false;
+    }
     // The status bar's log-alert pane takes note of a new log entry of this type.
     virtual void ShowLogAlert(LOGENTRYTYPE type) = 0;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisSection.h"
 #include "analysis/AnalysisSetup.h"
 #include "apertures/ApListFile.h"
 #include "appsvc/Env.h"
@@ -421,7 +422,9 @@ int ReadBraceDesignKey(CBraceTokens& t, std::string& value)
         const std::string_view key = rest.substr(0, length);
         const int innermost = t.depth > 0 ? t.stack[t.depth - 1] : kHeaderTopLevel;
         tagHEADERKEYFOUND found;
-        if (!FindHeaderKey(key, innermost, true, found) && !FindBraceKey(key, innermost, found)) {
+        // The brace form keeps its own DRC group: the analysis keys of the header are not its.
+        const bool headerKey = FindHeaderKey(key, innermost, true, found) && !IsAnalysisSectionKey(found.code);
+        if (!headerKey && !FindBraceKey(key, innermost, found)) {
             if (!IsIgnoredGroup(key, innermost))
                 return -2;
             found.code = kBraceIgnoredGroup;

@@ -289,6 +289,11 @@ private:
         CDesignHeaderSource source(m_reader);
         CHeaderContext hc(source);
         tagHEADERSTATE state;
+        // However the header ends, what its analysis keys built is completed.
+        struct FinishAnalysis {
+            tagHEADERSTATE& state;
+            ~FinishAnalysis() { FinishAnalysisKeys(state); }
+        } finishAnalysis{state};
         std::string value;
         for (;;) {
             value.clear();

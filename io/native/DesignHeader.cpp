@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisSection.h"
+#include "analysis/AnalysisSetup.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -415,6 +418,13 @@ bool ApplyNetListKey(CLayerTable& table, int code, const std::string& value)
 
 const char* GetYesNoName(bool on) { return on ? "Yes" : "No"; }
 
+void FinishAnalysisKeys(tagHEADERSTATE& state)
+{
+    if (state.analysis)
+        state.analysis->Finish();
+    state.analysis.reset();
+}
+
 int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std::string& value, int line)
 {
     CEnvironment& env = GetEnvironment();
@@ -423,6 +433,16 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
     if (code == -2) {
         ShowMessage(48, "Warning", "Database file error at line: " + std::to_string(line) + "\n");
         return 0;
+    }
+    if (IsAnalysisSectionKey(code)) {
+        // The analysis belongs to the current design: a file read into another table (a copy, a
+        // design compared) leaves it alone.
+        if (&table != GetLayerTable())
+            return 1;
+        if (!state.analysis)
+            state.analysis = std::make_shared<CAnalysisSectionReader>(AnalysisSetup(), AnalysisResults(), &table);
+        state.analysis->Apply(code, value);
+        return 1;
     }
     if (code >= kKeyLayer && code < kKeyFormat)
         return ApplyLayerKey(table, state, code, value);
@@ -820,6 +840,9 @@ void WriteDesignHeader(CDesignFileContext& ctx, std::string& out)
     if (table.keptText)
         for (const std::string& block : table.keptText->headerBlocks)
             out += block;
+    // The analysis setup and results follow the command settings blocks.
+    if (&table == GetLayerTable() && HasAnalysisToKeep(AnalysisSetup(), AnalysisResults()))
+        out += WriteAnalysisSection(AnalysisSetup(), &AnalysisResults(), &table, false, false);
     out += "$Highlights\n\tQuery\t\t" + HighlightText(kKeyQuery) + "\n\tSelect\t\t" + HighlightText(kKeySelect) +
         "\n\tDRC\t\t" + HighlightText(kKeyDrc) + "\n$End\n";
     design.Modified = 0;

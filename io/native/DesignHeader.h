@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "io/gerber/FileFormat.h"
 
+class CAnalysisSectionReader;
 class CDesignFileContext;
 class CLayerTable;
 struct tagFILEFORMAT;
@@ -118,7 +120,13 @@ inline constexpr int kDesignVersionMinor = 9;
 struct tagHEADERSTATE {
     int layer = -1;  // the current Layer block's index; -1 none
     tagFILEFORMAT* format = nullptr;  // the current Format block's record; null: keys ignored
+    // Where the analysis keys go (made by the first of them).
+    std::shared_ptr<CAnalysisSectionReader> analysis;
 };
+
+// The end of a header read: what the analysis keys built is completed (a setup without passes
+// gets its "DEFAULT" pass, the results are counted again).
+void FinishAnalysisKeys(tagHEADERSTATE& state);
 
 // Applies one key: 1 go on; -1 the Version is earlier than 16.9; -2 later; 0 stop (invalid line,
 // after the box "Database file error at line: %d").

@@ -1,0 +1,128 @@
+// The texts that tell which layers a check works on, the digit masks of check values and the
+// masked editor's mask and data of the design-rule checks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AnalysisFixture.h"
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisSetup.h"
+#include "analysis/CheckTexts.h"
+#include "appsvc/Env.h"
+#include "appsvc/Units.h"
+#include "layers/Layer.h"
+#include "layers/LayerTypes.h"
+
+namespace {
+
+class CheckTextTest : public AnalysisTest {
+protected:
+    void SetUp() override
+    {
+        AnalysisTest::SetUp();
+        GetDesignEnv().Units = kUnitInch;
+        GetDesignEnv().Precision = 4;
+        GetDesignEnv().NoTrailZeros = false;
+    }
+    void Name(int n, int type, const char* name)
+    {
+        Layer(n)->Type = type;
+        Layer(n)->LyrName = name;
+    }
+    std::string Text(const CAnalysisPass& pass, int checkType)
+    {
+        // The text depends on the type alone (and the silkscreen checks' mask switch).
+        const CDrcCheck check(checkType);
+        return pass.CheckLayerText(check);
+    }
+};
+
+TEST_F(CheckTextTest, ValueToMaskTextAlignsOnThePoint)
+{
+    EXPECT_EQ(DigitMaskOf(3, 4), "##.####");
+    EXPECT_EQ(DigitMaskOf(0, 4), "0.####");
+    EXPECT_EQ(DigitMaskOf(4, 2), "#####.##");
+    EXPECT_EQ(DigitMaskOf(9, 3), "###");
+    EXPECT_EQ(DigitMask(), "0.####");
+    // Five thousandths of an inch.
+    EXPECT_EQ(ValueToMaskText(12700, DigitMaskOf(3, 4)), "000050");
+    EXPECT_EQ(ValueToMaskText(12700, DigitMaskOf(0, 4)), "0050");
+    EXPECT_EQ(ValueToMaskText(12700, DigitMaskOf(3, 6)), "00005000");
+    // Without trailing zeros the text is shorter than the mask: zeros fill the rest.
+    GetDesignEnv().NoTrailZeros = true;
+    EXPECT_EQ(ValueToMaskText(12700, DigitMaskOf(1, 4)), "0000050");
+}
+
+TEST_F(CheckTextTest, EditorMasksAndDataOfTheDesignRuleChecks)
+{
+    CDrcCheck padPad(32);
+    padPad.spacing = 25400;
+    EXPECT_EQ(padPad.GetEditMask(), "Spacing: 0.####");
+    EXPECT_EQ(padPad.GetEditData(), "0100");
+    CDrcCheck back(32);
+    back.SetValueText("Spacing: 0.0100", false);
+    EXPECT_EQ(back.spacing, 25400);
+
+    CDrcDirectToPlaneCheck plane(41);
+    plane.nonPlated = 0;
+    EXPECT_EQ(plane.GetEditMask(), "Plated: A, NonPlated: A");
+    EXPECT_EQ(plane.GetEditData(), "YN");
+
+    CDrcDrillToCopperCheck drill(42);
+    drill.spacing = 12700;
+    drill.nonPlatedSpacing = 20320;
+    EXPECT_EQ(drill.GetEditMask(), "PTH: 0.####, NPTH: 0.####");
+    EXPECT_EQ(drill.GetEditData(), "00500080");
+
+    CDrcSilkCheck silk(57);
+    silk.spacing = 25400;
+    EXPECT_EQ(silk.GetEditMask(), "Spacing: 0.####, Mask: AAA");
+    EXPECT_EQ(silk.GetEditData(), "0100No ");
+    silk.againstMask = 1;
+    EXPECT_EQ(silk.GetEditData(), "0100Yes");
+    silk.SetValueText("Spacing: 0.0100, Mask: No ", false);
+    EXPECT_EQ(silk.againstMask, 0);
+
+    GetDesignEnv().Units = kUnitMil;
+    GetDesignEnv().Precision = 2;
+    EXPECT_EQ(padPad.GetEditMask(), "Spacing: ###.##");
+    EXPECT_EQ(padPad.GetEditData(), "01000");
+}
+
+TEST_F(CheckTextTest, LayerTextsOfAPass)
+{
+    Name(0, LT_TOP, "TOP");
+    Name(1, LT_INNER, "IN2");
+    Name(2, LT_INNER, "IN3");
+    Name(3, LT_BOTTOM, "BOT");
+    Name(4, LT_MASK_TOP, "SMT");
+    Name(5, LT_NC, "DRILL");
+    CAnalysisPass pass;
+    // Nothing selected.
+    EXPECT_EQ(Text(pass, 32), "<none selected>");
+    EXPECT_EQ(Text(pass, 4), "<not selected>/<not selected>");
+    EXPECT_EQ(Text(pass, 95), "<not selected>");
+    EXPECT_EQ(Text(pass, 39), "<not selected>");
+    EXPECT_EQ(Text(pass, 54), "<not selected>/<not defined>");
+    EXPECT_EQ(Text(pass, 111), "<not defined>");
+    EXPECT_EQ(Text(pass, 6), "<All Conductive>");
+    EXPECT_EQ(Text(pass, 30), "");
+
+    pass.layers = {0, 3};
+    pass.drillLayer = 5;
+    EXPECT_EQ(Text(pass, 95), "L1:TOP & L4:BOT");
+    EXPECT_EQ(Text(pass, 32), "<Multiple Conductive>");
+    EXPECT_EQ(Text(pass, 49), "L1:TOP/L5:SMT");
+    EXPECT_EQ(Text(pass, 50), "L4:BOT/<not defined>");
+    EXPECT_EQ(Text(pass, 40), "<Multiple Conductive>/L6:DRILL");
+    EXPECT_EQ(Text(pass, 7), "L6:DRILL");
+    EXPECT_EQ(Text(pass, 100), "L5:SMT & <not defined>");
+    EXPECT_EQ(Text(pass, 104), "<no external nets>");
+    EXPECT_EQ(Text(pass, 26), "L6:DRILL : <Multiple Conductive>/<Top Mask>");
+    pass.layers = {3};
+    EXPECT_EQ(Text(pass, 95), "L4:BOT");
+    EXPECT_EQ(Text(pass, 33), "L4:BOT");
+    EXPECT_EQ(Text(pass, 88), "<No SMT Apertures Defined>");
+}
+
+}  // namespace
