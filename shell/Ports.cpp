@@ -24,6 +24,7 @@
 #include "shell/MeasureCommands.h"
 #include "shell/HighlightCommand.h"
 #include "shell/QueryItemCommand.h"
+#include "shell/QueryNetCommand.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/SelectGroupCommands.h"
 #include "shell/ShellCommandsPort.h"
@@ -187,6 +188,7 @@ void InstallAll()
     RegisterSelectGroupCommands();
     RegisterHighlightCommand();
     RegisterQueryItemCommand();
+    RegisterQueryNetCommands();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the

@@ -1,13 +1,17 @@
 #include "commands/edit/SelectionPick.h"
 
 #include "apertures/Aperture.h"
+#include "appsvc/ColumnTables.h"
 #include "appsvc/Messages.h"
+#include "appsvc/Options.h"
+#include "appsvc/WindowPlacement.h"
 #include "appsvc/Units.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/Block.h"
 #include "model/GerberItems.h"
+#include "model/Highlights.h"
 #include "model/NcItem.h"
 #include "model/PolyItem.h"
 #include "platform/UiPort.h"
@@ -61,13 +65,37 @@ std::vector<tagPICKROW> SelectionPickRows(const CDbSelectedList& candidates)
     return rows;
 }
 
-CSelectionPickModel::CSelectionPickModel(const CDbSelectedList& candidates) : m_rows(SelectionPickRows(candidates))
+CSelectionPickModel::CSelectionPickModel(const CDbSelectedList& candidates)
+    : m_candidates(candidates), m_rows(SelectionPickRows(candidates))
 {
     if (!m_rows.empty())
-        m_picked = 0;
+        Select(0);
 }
 
-void CSelectionPickModel::Select(int row) { m_picked = row >= 0 && row < static_cast<int>(m_rows.size()) ? row : -1; }
+CSelectionPickModel::~CSelectionPickModel() { Close(); }
+
+void CSelectionPickModel::Select(int row)
+{
+    m_picked = row >= 0 && row < static_cast<int>(m_rows.size()) ? row : -1;
+    Highlight();
+}
+
+void CSelectionPickModel::Highlight()
+{
+    IHighlights& table = Highlights();
+    if (m_slot >= 0 && table.IsHighlightProcData(m_slot, &m_shown)) {
+        table.CallHighlightProc(m_slot, kHighlightItemColours, 1, kHighlightCopyRop);
+        table.RemoveHighlightProc(m_slot);
+    }
+    m_slot = -1;
+    m_shown.clear();
+    if (m_picked < 0)
+        return;
+    m_shown.push_back(m_candidates[static_cast<size_t>(m_picked)]);
+    m_slot = table.AddHighlightProc(table.StandardProc(HighlightKind::ItemList), &m_shown, &QueryHighlightColor());
+    if (m_slot >= 0)
+        table.CallHighlightProc(m_slot, kHighlightOwnColour, 1, kHighlightCopyRop);
+}
 
 bool CSelectionPickModel::Ok()
 {
@@ -76,4 +104,36 @@ bool CSelectionPickModel::Ok()
         return false;
     }
     return true;
+}
+
+void CSelectionPickModel::Close()
+{
+    IHighlights& table = Highlights();
+    if (m_slot >= 0 && table.IsHighlightProcData(m_slot, &m_shown)) {
+        table.CallHighlightProc(m_slot, kHighlightItemColours, 1, kHighlightCopyRop);
+        table.RemoveHighlightProc(m_slot);
+    }
+    m_slot = -1;
+    m_shown.clear();
+}
+
+std::optional<tagPICKPLACEMENT> StoredSelectionPickPlacement()
+{
+    const auto rect = ParseDialogRect(ProfileGetString("Settings", "SelectionPickPos"));
+    if (!rect)
+        return std::nullopt;
+    tagPICKPLACEMENT p;
+    p.rect = *rect;
+    if (auto columns = ParseColumnWidths(ProfileGetString("Settings", "SelectionPick Columns"), 3))
+        p.columns = std::move(*columns);
+    return p;
+}
+
+void SaveSelectionPickPlacement(const std::array<int, 4>& rect, const std::vector<int>& columns)
+{
+    ProfilePutString("Settings", "SelectionPickPos", FormatDialogRect(rect));
+    std::string widths;
+    for (size_t i = 0; i < columns.size() && i < 3; ++i)
+        widths += std::to_string(columns[i]) + " ";
+    ProfilePutString("Settings", "SelectionPick Columns", widths);
 }
