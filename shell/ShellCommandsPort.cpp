@@ -2,6 +2,7 @@
 
 #include "shell/CommandState.h"
 #include "shell/CommandTable.h"
+#include "shell/Dispatcher.h"
 
 std::string CProgramShellCommands::CommandName(int command) const { return CommandNameOf(command); }
 
@@ -15,5 +16,7 @@ std::vector<std::string> CProgramShellCommands::CommandNames() const
 }
 
 bool CProgramShellCommands::IsCommandActive() const { return ::IsCommandActive() != 0; }
+
+int CProgramShellCommands::CurrentCommand() const { return ::CurrentCommand(); }
 
 void CProgramShellCommands::RefreshNestedCommands() {}

@@ -9,6 +9,7 @@ public:
     std::string CommandName(int command) const override;
     std::vector<std::string> CommandNames() const override;
     bool IsCommandActive() const override;
+    int CurrentCommand() const override;
     // The nested-command table is kept by the configuration pages, which are not built yet:
     // there is nothing to refresh.
     void RefreshNestedCommands() override;

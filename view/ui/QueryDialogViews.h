@@ -34,9 +34,11 @@ public:
     QCheckBox* ZoomBox() const { return m_zoom; }
     QLabel* StatusLabel() const { return m_status; }
 
+    // Escape: as the Close button.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     CQueryNetDialog* m_model;
@@ -66,9 +68,11 @@ public:
     QPushButton* CloseButton() const { return m_close; }
     QLabel* StatusLabel() const { return m_status; }
 
+    // Escape: as the Close button.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     CQueryUserDataDialog* m_model;
