@@ -12,11 +12,17 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
+#include "commands/edit/ApertureSelect.h"
 #include "commands/edit/SelectionPick.h"
+#include "commands/edit/ui/ApertureSelectWindow.h"
 #include "commands/edit/ui/SelectionPickWindow.h"
 #include "editui/OffscreenApplication.h"
+#include "layers/LayerTable.h"
+#include "model/Browse.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "view/QueryDialogs.h"
@@ -158,4 +164,31 @@ TEST_F(QueryDialogViewsTest, ChooseSelectionRefusesOkWithoutARowAndKeepsItsPlace
     CSelectionPickWindow placed(second);
     EXPECT_EQ(placed.pos(), QPoint(15, 25));
     EXPECT_EQ(placed.size(), natural);
+}
+
+TEST_F(QueryDialogViewsTest, ApertureWindowFlipsARowsTickByItsClickAndOkWritesTheFlags)
+{
+    CApertureList apertures(false);
+    apertures.SetShape(10, ApShapeRound, 25400, 25400, 0, 0);
+    apertures.SetShape(11, ApShapeRound, 50800, 50800, 0, 0);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    std::vector<int> flags(kFilterDCodes, 0);
+    flags[10] = 1;
+    CApSelectModel model(flags, true, &design);
+    CApSelectWindow window(model);
+    EXPECT_EQ(window.windowTitle(), "Select Apertures");
+    ASSERT_EQ(window.List()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.List()->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(window.AllButton()->text(), "Un-Select All");
+    window.Click(window.List()->topLevelItem(1));
+    EXPECT_EQ(window.List()->topLevelItem(1)->checkState(0), Qt::Checked);
+    window.AllButton()->click();
+    EXPECT_EQ(window.AllButton()->text(), "Select All");
+    EXPECT_EQ(window.List()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    window.Click(window.List()->topLevelItem(0));
+    window.accept();
+    EXPECT_EQ(flags[10], 1);
+    EXPECT_EQ(flags[11], 0);
+    EXPECT_EQ(flags[12], 1);
 }
