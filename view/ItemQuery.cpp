@@ -20,7 +20,10 @@
 #include "model/DbItem.h"
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/DrillItems.h"
 #include "model/PolyItem.h"
+#include "nc/tools/NCTool.h"
 #include "platform/UiPort.h"
 #include "view/ItemDraw.h"
 #include "view/ViewHost.h"
@@ -183,6 +186,68 @@ void UserPropertyRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
         }
         rows.push_back({name, value});
     }
+}
+
+// A length in display units, "%1.1f".
+std::string DisplayLength(double units)
+{
+    return Format("%1.1f", DbToUserUnits(units, IsMetricUnits(GetDesignEnv().Units)));
+}
+
+void MillRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, CLayer* layer)
+{
+    if (const auto* path = dynamic_cast<const CDbMillPath*>(&item)) {
+        const int side = path->GetCompensation();
+        std::string value = side == 1 ? "Left" : side == 2 ? "Right" : "None";
+        if (side == 1 || side == 2) {
+            const int tool = path->GetTool();
+            const int size = layer && tool >= 1 && tool <= 99 ? layer->GetNCToolSize(tool) : 0;
+            const std::string how = size > 0 ? std::to_string(tool) + ":" + FormatCoord(size)
+                                             : FormatCoord(path->GetWidth() / 2) + " (Radius)";
+            value += " (" + how + ")";
+        }
+        rows.push_back({"Compensation", value});
+        rows.push_back({"Feed Rate", FormatFeedRate(path->GetFeedRate())});
+        rows.push_back({"Plunge Length", DisplayLength(path->GetPlungeLength())});
+        rows.push_back({"Plunge Angle", Format("%.3lf", path->GetPlungeAngle() / 1000.0)});
+        rows.push_back({"Overshoot", DisplayLength(path->GetOvershoot())});
+        rows.push_back({"Segments", std::to_string(path->GetSegmentCount())});
+        rows.push_back({"Length", DisplayLength(path->GetPathLength())});
+        return;
+    }
+    if (const auto* circle = dynamic_cast<const CDbMillCirc*>(&item)) {
+        rows.push_back({"Feed Rate", FormatFeedRate(circle->GetFeedRate())});
+        rows.push_back({"Side", circle->IsInside() ? "Inside" : "Outside"});
+        rows.push_back({"Direction", circle->IsClockwise() ? "Clockwise" : "Counter-Clockwise"});
+        rows.push_back({"Length", DisplayLength(circle->GetPathLength())});
+    }
+}
+
+void NcRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
+{
+    if (item.GetNCGroup() != -1)
+        rows.push_back({"NC Group", std::to_string(item.GetNCGroup()) +
+                                        ((item.GetFlags() & IF_NC_MERGE) ? " (Merge Data)" : "")});
+    rows.push_back({"Export Order", std::to_string(item.GetNCValue())});
+    if (item.GetType() == ITEM_DRILL)
+        rows.push_back({"Pecked", YesNo(IsPecked(item))});
+    if (item.IsMill() && GetEnvironment().IsSiebMeyerDialect())
+        rows.push_back({"Pinless Rout", YesNo(IsPinlessRout(item))});
+}
+
+void OperatorMessageRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
+{
+    const auto* nc = dynamic_cast<const CDbNC*>(&item);
+    if (!nc)
+        return;
+    if (nc->messageBefore)
+        rows.push_back({"Operator Message", "Before: " + GetOperatorMessage(item, true)});
+    if (nc->messageAfter)
+        rows.push_back({"Operator Message", "After: " + GetOperatorMessage(item, false)});
+    if (nc->stopBefore || nc->stopAfter)
+        rows.push_back({"Optional Stop", nc->stopBefore && nc->stopAfter ? "Before & After"
+                                         : nc->stopBefore              ? "Before"
+                                                                       : "After"});
 }
 
 // ---- query state --------------------------------------------------------------------------------
@@ -381,6 +446,9 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
         rows.push_back({"Layer Type", layer->GetTypeName()});
     }
     rows.push_back({"SeqNo", std::to_string(item.GetStoreIndex())});
+    MillRows(rows, item, layer);
+    if (item.IsNC())
+        NcRows(rows, item);
     VcutRows(rows, item);
     if (!instance && !external) {
         if (!item.IsNC())
@@ -391,6 +459,8 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
             rows.push_back({"Net", net && *net ? net : "None"});
         }
     }
+    if (item.IsNC())
+        OperatorMessageRows(rows, item);
     if (const STRID ud = item.GetUserData()) {
         const char* text = StringPtr(ud);
         if (text && *text)

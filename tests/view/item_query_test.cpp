@@ -8,7 +8,9 @@
 #include "core/StringTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "model/DrillItems.h"
 #include "model/ItemStore.h"
+#include "model/NcItem.h"
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
 
@@ -164,4 +166,32 @@ TEST_F(ItemQueryTest, AVcutDrawShowsItsAngleWebAndOffset)
     EXPECT_NE(Row("Web"), "<none>");
     // The hidden property is no row of its own.
     EXPECT_EQ(Row("^VCUT"), "<none>");
+}
+
+TEST_F(ItemQueryTest, ADrillShowsItsExportOrderPeckingMessagesAndStops)
+{
+    CLayer* nc = m_table->GetLayer(2);
+    nc->Type = LT_NC;
+    nc->Visibility = 1;
+    ASSERT_TRUE(nc->AddDrill({0, 0}, 1, -1, 0, 0, 0, false));
+    auto* drill = dynamic_cast<CDbNC*>(nc->GetItem(0));
+    ASSERT_NE(drill, nullptr);
+    SetPecked(*drill, true);
+    SetOperatorMessage(*drill, true, "Check");
+    drill->stopBefore = drill->stopAfter = 1;
+    ShowItemInfo(2, 0, std::nullopt, false);
+    EXPECT_EQ(Row("Type"), "Drill");
+    EXPECT_EQ(Row("NC Group"), std::to_string(drill->GetNCGroup()));
+    EXPECT_EQ(Row("Export Order"), std::to_string(drill->GetNCValue()));
+    EXPECT_EQ(Row("Pecked"), "Yes");
+    EXPECT_EQ(Row("Operator Message"), "Before: Check");
+    EXPECT_EQ(Row("Optional Stop"), "Before & After");
+    EXPECT_EQ(Row("Pinless Rout"), "<none>");
+
+    drill->SetNCGroup(3);
+    drill->SetFlag(IF_NC_MERGE);
+    drill->stopBefore = 0;
+    ShowItemInfo(2, 0, std::nullopt, false);
+    EXPECT_EQ(Row("NC Group"), "3 (Merge Data)");
+    EXPECT_EQ(Row("Optional Stop"), "After");
 }
