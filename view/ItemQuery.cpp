@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -22,7 +23,12 @@
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/DrillItems.h"
+#include "model/PanelBlock.h"
+#include "model/PartBlock.h"
+#include "model/Block.h"
+#include "model/PartLinks.h"
 #include "model/PolyItem.h"
+#include "model/GerberItems.h"
 #include "nc/tools/NCTool.h"
 #include "platform/UiPort.h"
 #include "view/ItemDraw.h"
@@ -81,8 +87,10 @@ std::string TypeText(const CDbItem& item, const CLayer* layer)
         return (flags & IF_TOOLING_HOLE) ? "Drill (Tooling Hole)" : "Drill";
     case ITEM_SLOT:
         return "Slot";
-    case ITEM_INSTANCE:
-        return "";
+    case ITEM_INSTANCE: {
+        const auto* instance = dynamic_cast<const CDbInstance*>(&item);
+        return instance && instance->IsPanelInstance() ? "Panel Image" : "";
+    }
     case ITEM_DRILLED_CIRCLE:
         return "Drilled Circle";
     case ITEM_DRILLED_TEXT:
@@ -250,6 +258,96 @@ void OperatorMessageRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
                                                                        : "After"});
 }
 
+const char* PadUsageName(int code)
+{
+    static const char* const kNames[] = {"",          "TERMINATION",   "VIA",          "PLANE",
+                                         "TOOLING_HOLE", "FIDUCIAL",   "MASK",         "THIEVING",
+                                         "THERMAL_RELIEF", "GoodPanelMark", "BadBoardMark", "LocalFiducial",
+                                         "GlobalFiducial", "Target",   "CompPin",      "TestPoint"};
+    return code >= 0 && code < static_cast<int>(std::size(kNames)) ? kNames[code] : "";
+}
+
+// The part an item belongs to, and a flash's fiducial mark.
+void PartRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, CLayer* layer)
+{
+    const auto* flash = dynamic_cast<const CDbFlash*>(&item);
+    const int part = flash ? flash->GetPartId() : -1;
+    if (part >= 0) {
+        CBlock* block = PartLinks().FindPartBlock(layer ? layer->GetOwner() : GetLayerTable(), part);
+        const auto* partBlock = dynamic_cast<const CPartBlock*>(block);
+        if (!partBlock || partBlock->GetRefDes().empty())
+            rows.push_back({"Part Id", std::to_string(part)});
+        else
+            rows.push_back({"Part", partBlock->GetRefDes()});
+    }
+    if (flash && (part == CDbFlash::kPartFiducial || part == CDbFlash::kBoardFiducial)) {
+        const char* name = flash->GetFiducialName();
+        rows.push_back({part == CDbFlash::kPartFiducial ? "Part Fiducial" : "Board Fiducial", name ? name : ""});
+    }
+}
+
+void FlashAttributeRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, CLayer* layer)
+{
+    const auto* flash = dynamic_cast<const CDbFlash*>(&item);
+    if (!flash || OnExternalNetLayer(layer))
+        return;
+    const uint32_t attributes = flash->GetAttributes();
+    CLayerTable* design = layer ? layer->GetOwner() : nullptr;
+    if (attributes != 0 || (design && design->GetSourceFormat() == "IPC-2581")) {
+        rows.push_back({"Pad Usage (2581)", PadUsageName(static_cast<int>(attributes & 0xFF))});
+        rows.push_back({"Plate (2581)", YesNo(attributes & 0x100)});
+        rows.push_back({"TestPoint (2581)", YesNo(attributes & 0x200)});
+    }
+    if (item.GetFlags() & IF_EMBEDDED_PASSIVE) {
+        if (layer && (layer->Type == 16 || layer->Type == 17)) {
+            const CUserProp* p = item.GetPropertyList() ? item.GetPropertyList()->Find(StringId("EPRefDes")) : nullptr;
+            const char* name = p && p->GetKind() == UPK_STRING ? StringPtr(p->GetString()) : nullptr;
+            rows.push_back({"Embedded Passive", name && *name ? name : "Resistor Flash"});
+        } else {
+            rows.push_back({"Embedded Passive", "Termination Bar"});
+        }
+    }
+}
+
+const CPanelBlock* PanelOf(const CDbItem& item)
+{
+    const auto* instance = dynamic_cast<const CDbInstance*>(&item);
+    return instance && instance->IsPanelInstance() ? dynamic_cast<const CPanelBlock*>(instance->GetInstanceBlock())
+                                                   : nullptr;
+}
+
+// A panel image instance: where it lies and how it is turned, then its image's settings.
+void PanelImageRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
+{
+    const auto* instance = dynamic_cast<const CDbInstance*>(&item);
+    const CPanelBlock* panel = PanelOf(item);
+    if (!instance || !panel)
+        return;
+    const CPanelImage& image = panel->GetImage();
+    const CTransform& t = instance->GetTransform();
+    // The angle sits in the low 29 bits of the angle word, signed.
+    const int32_t angle = static_cast<int32_t>(t.GetAngleWord() << 3) >> 3;
+    rows.push_back({"Location", PointText(item.GetLocation())});
+    rows.push_back({"Rotation", Format("%.3f", angle / 1000.0)});
+    const bool mirrored = (t.GetMirrorX() || t.GetMirrorY()) != image.LayerMap.IsFlipped();
+    rows.push_back({"Mirrored", YesNo(mirrored)});
+    rows.push_back({"FilePath", image.FileName});
+    const int copies = image.Layout.Type == LAYOUT_MANUAL ? image.Layout.ManualCopies
+                                                          : image.Layout.CopiesX * image.Layout.CopiesY;
+    rows.push_back({"Copies", std::to_string(copies)});
+    rows.push_back({"Anchor", ImageAnchorName(image.Anchor)});
+    rows.push_back({"Flipped", YesNo(image.LayerMap.IsFlipped())});
+    bool subPanel = false;
+    int parts = 0;
+    if (const CLayerTable* design = panel->GetImageDesign())
+        for (const CBlock* b : design->GetBlocks()) {
+            subPanel = subPanel || (b && b->GetKind() == BLOCK_PANEL);
+            parts += b && b->GetKind() == BLOCK_PART ? 1 : 0;
+        }
+    rows.push_back({"SubPanel", YesNo(subPanel)});
+    rows.push_back({"Parts", std::to_string(parts)});
+}
+
 // ---- query state --------------------------------------------------------------------------------
 
 struct tagQUERY {
@@ -274,10 +372,16 @@ tagQUERY& Query()
 const char kQueryKey = 0;
 void* QueryKey() { return const_cast<char*>(&kQueryKey); }
 
+// A layer of the design, or its work layer (where instances lie).
 CLayer* LayerOf(int n)
 {
     CLayerTable* design = GetLayerTable();
-    return design && design->IsValidLayer(n, false) ? design->GetLayer(n) : nullptr;
+    if (!design)
+        return nullptr;
+    if (design->IsValidLayer(n, false))
+        return design->GetLayer(n);
+    CLayer* work = design->GetWorkLayer();
+    return work && work->GetNumber() == n ? work : nullptr;
 }
 
 CItemSlot* SlotOf(int layer, int64_t index)
@@ -429,9 +533,12 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
     std::vector<tagPROPERTYROW> rows;
     const std::string type = TypeText(item, layer);
     rows.push_back({"Type", type});
-    GeometryRows(rows, item, queryPoint);
-    const bool external = OnExternalNetLayer(layer);
     const bool instance = item.GetType() == ITEM_INSTANCE;
+    if (instance)
+        PanelImageRows(rows, item);
+    else
+        GeometryRows(rows, item, queryPoint);
+    const bool external = OnExternalNetLayer(layer);
     if (!instance && type != "External Net Point" && type != "Polygon (Raster)") {
         if (item.IsNC()) {
             rows.push_back({"Tool", std::to_string(item.GetTool())});
@@ -458,9 +565,14 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
             const char* net = item.GetNet() ? StringPtr(static_cast<STRID>(item.GetNet())) : nullptr;
             rows.push_back({"Net", net && *net ? net : "None"});
         }
+        const int type = item.GetType();
+        if (type == ITEM_FLASH || type == ITEM_DRILL || type == ITEM_SLOT)
+            rows.push_back({"Via", YesNo(item.GetFlags() & IF_HIGH)});
     }
     if (item.IsNC())
         OperatorMessageRows(rows, item);
+    PartRows(rows, item, layer);
+    FlashAttributeRows(rows, item, layer);
     if (const STRID ud = item.GetUserData()) {
         const char* text = StringPtr(ud);
         if (text && *text)
