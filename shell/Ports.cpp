@@ -25,6 +25,7 @@
 #include "shell/HighlightCommand.h"
 #include "shell/QueryItemCommand.h"
 #include "shell/QueryNetCommand.h"
+#include "shell/CandidateChoicePort.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/SelectGroupCommands.h"
 #include "shell/ShellCommandsPort.h"
@@ -140,6 +141,8 @@ void InstallAll()
     // leave the netlist results when their layer is deleted.
     SetAnalysisView(&ProgramAnalysisView());
     SetHighlights(&ViewHighlights());
+    static CProgramCandidateChoice candidateChoice;
+    SetCandidateChoice(&candidateChoice);
     AddNewDesignListener(&HighlightsNewDesignListener());
     AddLayerTableListener(&AnalysisLayerListener());
     AddNewDesignListener(&AnalysisNewDesignListener());

@@ -6,11 +6,11 @@
 #include "appsvc/PromptLine.h"
 #include "commands/add/PointEntry.h"
 #include "commands/edit/SelectFilter.h"
-#include "commands/edit/SelectionPick.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
+#include "model/CandidateChoice.h"
 #include "model/DbItem.h"
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
@@ -120,17 +120,10 @@ int PickNet(int x, int y)
     }
     if (nets.empty())
         return 0;
-    int chosen = 0;
-    if (nets.size() > 1) {
-        CSelectionPickModel pick(nets);
-        IWindowDialogs* windows = WindowDialogs();
-        // Without a window the first candidate stands, as the browser takes it.
-        if (windows && !windows->ShowSelectionPick(pick))
-            return 0;
-        chosen = pick.PickedIndex();
-        if (chosen < 0 || chosen >= static_cast<int>(nets.size()))
-            return 0;
-    }
+    // With several nets the user chooses one; Cancel picks none.
+    const int chosen = nets.size() > 1 ? CandidateChoice().ChooseCandidate(nets) : 0;
+    if (chosen < 0 || chosen >= static_cast<int>(nets.size()))
+        return 0;
     const uint64_t net = nets[static_cast<size_t>(chosen)].slot->item->GetNet();
     const int count = HighlightNet(net, {}, true);
     SetNetDialogNet(net, nullptr);

@@ -11,6 +11,8 @@
 #include "commands/edit/SelectionPick.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/Browse.h"
 #include "model/Highlights.h"
 #include "shell/Dispatcher.h"
 #include "shell/QueryNetCommand.h"
@@ -296,4 +298,32 @@ TEST_F(QueryNetCommandTest, AnEmptyDesignShowsOverallZeros)
     ASSERT_EQ(d.Rows().size(), 1u);
     EXPECT_EQ(d.Rows()[0].label, "Overall:");
     EXPECT_EQ(d.Rows()[0].bounds[0].find_first_not_of(' '), d.Rows()[0].bounds[0].find('0'));
+}
+
+TEST_F(QueryNetCommandTest, APickOnOverlappingItemsAsksWhichWithoutAWindowToo)
+{
+    SetWindowDialogs(nullptr);
+    ASSERT_TRUE(Top()->AddFlash({0, 0}, 10, 0, 0, 0, false));
+    ASSERT_TRUE(Top()->AddFlash({0, 0}, 11, 0, 0, 0, false));
+    RefreshAllGrids(m_table.get());
+    const auto pick = [&] {
+        CDbBrowse browse(CurrentSelectFilter());
+        browse.owner = m_table.get();
+        const int n = browse.PickScan({0, 0}, nullptr, false);
+        return n > 0 && browse.GetPickedItem() ? browse.GetPickedItem()->GetDCodeValue() : n;
+    };
+    HeadlessUiPort().PushListAnswer(std::vector<int>{1});
+    EXPECT_EQ(pick(), 11);
+    const auto asked = HeadlessUiPort().ListDialogs();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().caption, "Choose Selection");
+    ASSERT_EQ(asked.back().entries.size(), 2u);
+    EXPECT_EQ(asked.back().entries[0].substr(0, 5), "D10: ");
+    EXPECT_EQ(asked.back().entries[1].substr(0, 5), "D11: ");
+    // Cancel: nothing picked.
+    EXPECT_EQ(pick(), -1);
+    // The window's choice when there is one.
+    SetWindowDialogs(&m_windows);
+    m_windows.pickRow = 0;
+    EXPECT_EQ(pick(), 10);
 }
