@@ -10,6 +10,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/Block.h"
+#include "model/PartBlock.h"
 #include "model/GerberItems.h"
 #include "model/Highlights.h"
 #include "model/NcItem.h"
@@ -18,8 +19,23 @@
 
 namespace {
 
+// A panel image instance's design file name without its folder.
+std::string BareFileName(const std::string& path)
+{
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 std::string Properties(const CDbItem& item, const CLayer* layer)
 {
+    if (const auto* instance = dynamic_cast<const CDbInstance*>(&item)) {
+        const CBlock* block = instance->GetInstanceBlock();
+        if (instance->IsPanelInstance())
+            return BareFileName(block->GetName());
+        if (instance->IsPartInstance())
+            return block->GetName();
+        return {};
+    }
     if (item.GetType() == ITEM_POLY && static_cast<const CDbPoly&>(item).IsRaster())
         return "Raster";
     if (layer && layer->Type == LT_EXTERNAL_NET)
@@ -38,6 +54,12 @@ std::string Properties(const CDbItem& item, const CLayer* layer)
 
 std::string TypeText(const CDbItem& item)
 {
+    if (const auto* instance = dynamic_cast<const CDbInstance*>(&item)) {
+        if (instance->IsPanelInstance())
+            return "Panel Image";
+        if (instance->IsPartInstance())
+            return "Part Instance";
+    }
     if (item.GetType() == ITEM_POLY) {
         const auto& poly = static_cast<const CDbPoly&>(item);
         if (poly.IsRaster())
@@ -59,8 +81,16 @@ std::vector<tagPICKROW> SelectionPickRows(const CDbSelectedList& candidates)
             continue;
         }
         const CLayer* layer = item->GetLayer();
-        rows.push_back(
-            tagPICKROW{Properties(*item, layer), TypeText(*item), std::to_string(item->GetLayerNumber() + 1)});
+        std::string where = std::to_string(item->GetLayerNumber() + 1);
+        if (const auto* instance = dynamic_cast<const CDbInstance*>(item)) {
+            if (instance->IsPartInstance()) {
+                const auto* part = dynamic_cast<const CPartBlock*>(instance->GetInstanceBlock());
+                where = part && !part->Top ? "Bottom" : "Top";
+            } else if (instance->IsPanelInstance()) {
+                where = "n/a";
+            }
+        }
+        rows.push_back(tagPICKROW{Properties(*item, layer), TypeText(*item), where});
     }
     return rows;
 }
