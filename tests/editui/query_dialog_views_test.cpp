@@ -18,8 +18,10 @@
 #include "appsvc/Options.h"
 #include "commands/edit/ApertureSelect.h"
 #include "commands/edit/SelectionPick.h"
+#include "commands/edit/TickList.h"
 #include "commands/edit/ui/ApertureSelectWindow.h"
 #include "commands/edit/ui/SelectionPickWindow.h"
+#include "commands/edit/ui/TickListWindow.h"
 #include "editui/OffscreenApplication.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
@@ -191,4 +193,23 @@ TEST_F(QueryDialogViewsTest, ApertureWindowFlipsARowsTickByItsClickAndOkWritesTh
     EXPECT_EQ(flags[10], 1);
     EXPECT_EQ(flags[11], 0);
     EXPECT_EQ(flags[12], 1);
+}
+
+TEST_F(QueryDialogViewsTest, PrintColumnsWindowShowsTicksAndStaysOpenWithoutOne)
+{
+    std::vector<bool> flags{true, false};
+    CSelectPrintColumnModel model("Select Columns to Print", {"Ref", "Side"}, flags);
+    CSelectPrintColumnWindow window(model);
+    ASSERT_EQ(window.List()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.List()->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(window.AllButton()->text(), "Un-Select All");
+    window.AllButton()->click();
+    EXPECT_EQ(window.List()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    window.accept();
+    EXPECT_EQ(window.result(), 0);
+    EXPECT_EQ(flags, (std::vector<bool>{true, false}));
+    window.Click(window.List()->topLevelItem(1));
+    window.accept();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(flags, (std::vector<bool>{false, true}));
 }
