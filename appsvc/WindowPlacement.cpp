@@ -84,6 +84,5 @@ std::optional<std::array<int, 4>> ParseDialogRect(std::string_view text)
 
 std::string FormatDialogRect(const std::array<int, 4>& r)
 {
-    return std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2]) + " " +
-        std::to_string(r[3]);
+    return std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2]) + " " + std::to_string(r[3]);
 }

@@ -34,8 +34,7 @@ constexpr unsigned kQueryNetLayerMask = 1573848;
 
 std::vector<int> QueryNetKinds()
 {
-    return CSelectFilter::MakeKindArray(
-        {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_TEXT, ITEM_DRILL, ITEM_SLOT});
+    return CSelectFilter::MakeKindArray({ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_TEXT, ITEM_DRILL, ITEM_SLOT});
 }
 
 void ShowHighlightsWhenHidden()

@@ -17,18 +17,18 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/Block.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/DrillItems.h"
+#include "model/GerberItems.h"
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
-#include "model/DrillItems.h"
 #include "model/PanelBlock.h"
 #include "model/PartBlock.h"
-#include "model/Block.h"
 #include "model/PartLinks.h"
 #include "model/PolyItem.h"
-#include "model/GerberItems.h"
 #include "nc/tools/NCTool.h"
 #include "platform/UiPort.h"
 #include "view/ItemDraw.h"
@@ -234,8 +234,8 @@ void MillRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, CLayer* la
 void NcRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
 {
     if (item.GetNCGroup() != -1)
-        rows.push_back({"NC Group", std::to_string(item.GetNCGroup()) +
-                                        ((item.GetFlags() & IF_NC_MERGE) ? " (Merge Data)" : "")});
+        rows.push_back(
+            {"NC Group", std::to_string(item.GetNCGroup()) + ((item.GetFlags() & IF_NC_MERGE) ? " (Merge Data)" : "")});
     rows.push_back({"Export Order", std::to_string(item.GetNCValue())});
     if (item.GetType() == ITEM_DRILL)
         rows.push_back({"Pecked", YesNo(IsPecked(item))});
@@ -253,17 +253,18 @@ void OperatorMessageRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
     if (nc->messageAfter)
         rows.push_back({"Operator Message", "After: " + GetOperatorMessage(item, false)});
     if (nc->stopBefore || nc->stopAfter)
-        rows.push_back({"Optional Stop", nc->stopBefore && nc->stopAfter ? "Before & After"
-                                         : nc->stopBefore              ? "Before"
-                                                                       : "After"});
+        rows.push_back({"Optional Stop",
+                        nc->stopBefore && nc->stopAfter ? "Before & After"
+                            : nc->stopBefore            ? "Before"
+                                                        : "After"});
 }
 
 const char* PadUsageName(int code)
 {
-    static const char* const kNames[] = {"",          "TERMINATION",   "VIA",          "PLANE",
-                                         "TOOLING_HOLE", "FIDUCIAL",   "MASK",         "THIEVING",
-                                         "THERMAL_RELIEF", "GoodPanelMark", "BadBoardMark", "LocalFiducial",
-                                         "GlobalFiducial", "Target",   "CompPin",      "TestPoint"};
+    static const char* const kNames[] = {
+        "",         "TERMINATION",    "VIA",           "PLANE",        "TOOLING_HOLE",  "FIDUCIAL",       "MASK",
+        "THIEVING", "THERMAL_RELIEF", "GoodPanelMark", "BadBoardMark", "LocalFiducial", "GlobalFiducial", "Target",
+        "CompPin",  "TestPoint"};
     return code >= 0 && code < static_cast<int>(std::size(kNames)) ? kNames[code] : "";
 }
 
@@ -332,8 +333,8 @@ void PanelImageRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
     const bool mirrored = (t.GetMirrorX() || t.GetMirrorY()) != image.LayerMap.IsFlipped();
     rows.push_back({"Mirrored", YesNo(mirrored)});
     rows.push_back({"FilePath", image.FileName});
-    const int copies = image.Layout.Type == LAYOUT_MANUAL ? image.Layout.ManualCopies
-                                                          : image.Layout.CopiesX * image.Layout.CopiesY;
+    const int copies =
+        image.Layout.Type == LAYOUT_MANUAL ? image.Layout.ManualCopies : image.Layout.CopiesX * image.Layout.CopiesY;
     rows.push_back({"Copies", std::to_string(copies)});
     rows.push_back({"Anchor", ImageAnchorName(image.Anchor)});
     rows.push_back({"Flipped", YesNo(image.LayerMap.IsFlipped())});

@@ -124,10 +124,7 @@ TRct<int> NetItemExtents(const CDbItem& item)
     return item.GetExtents();
 }
 
-TRct<int> Grown(const TRct<int>& r, int by)
-{
-    return TRct<int>(r.x1 - by, r.y1 - by, r.x2 + by, r.y2 + by);
-}
+TRct<int> Grown(const TRct<int>& r, int by) { return TRct<int>(r.x1 - by, r.y1 - by, r.x2 + by, r.y2 + by); }
 
 // The net is drawn where it is when it lies in the view and, grown once more and fitted to the
 // window's aspect, covers at least 40 percent of it; else the view zooms to it.

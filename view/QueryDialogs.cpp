@@ -279,8 +279,7 @@ std::string ExtentsBoundText(int value)
 }
 
 CQueryExtentsDialog::CQueryExtentsDialog() : m_virtual(GetDesignEnv().ViewVirtualPanels != 0 && VirtualPanelsEnabled())
-{
-}
+{}
 
 bool CQueryExtentsDialog::VirtualPanelsEnabled() const { return GetDesignEnv().PanelCount > 0; }
 

@@ -1,7 +1,7 @@
 // The query commands' dialogs as models: Query Net and Query User Data (modeless, beside the view
-// while their command runs), Query Part (modeless) and the extents list of Query Extents (modal).
-// Their windows show a model and hand the buttons back to it; one open instance of each modeless
-// dialog at a time, held here. Positions and column widths are read bounded from the settings.
+// while their command runs) and the extents list of Query Extents (modal). Their windows show a
+// model and hand the buttons back to it; one open instance of each modeless dialog at a time, held
+// here. Positions and column widths are read bounded from the settings.
 #pragma once
 
 #include <array>
@@ -122,9 +122,9 @@ void CloseQueryUserDataDialog();
 // ---- Query Extents ------------------------------------------------------------------------------
 
 struct tagEXTENTSROW {
-    std::string label;       // "L%d:%s", or "Overall:"
-    int layerType = -1;      // the icon's layer type; -1 for the overall row
-    std::string bounds[4];   // min x, min y, max x, max y: nine characters each
+    std::string label;  // "L%d:%s", or "Overall:"
+    int layerType = -1;  // the icon's layer type; -1 for the overall row
+    std::string bounds[4];  // min x, min y, max x, max y: nine characters each
 };
 
 class CQueryExtentsDialog {

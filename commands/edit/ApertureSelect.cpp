@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <strings.h>
 
-#include "apertures/Aperture.h"
 #include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"

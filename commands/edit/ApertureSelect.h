@@ -11,9 +11,9 @@ class CApertureList;
 class CLayerTable;
 
 struct tagAPSELECTROW {
-    int code = 0;                  // the D-code or tool number
+    int code = 0;  // the D-code or tool number
     std::vector<std::string> texts;  // one per column
-    int icon = 0;                  // the aperture shape; -1 the NC tool icon
+    int icon = 0;  // the aperture shape; -1 the NC tool icon
     bool ticked = false;
 };
 
@@ -21,8 +21,7 @@ class CApSelectModel {
 public:
     // D-code mode lists the design's user D-codes (those the filter's shapes allow); tool mode the
     // tools of the current layer's tool table, else of a changed layer's, else the design's first.
-    CApSelectModel(std::vector<int>& flags, bool dcodes, CLayerTable* design,
-                   const std::vector<int>* shapes = nullptr);
+    CApSelectModel(std::vector<int>& flags, bool dcodes, CLayerTable* design, const std::vector<int>* shapes = nullptr);
 
     const std::string& Caption() const { return m_caption; }
     const std::vector<std::string>& Columns() const { return m_columns; }

@@ -44,8 +44,7 @@ void CTickListModel::PressButton()
 CSelectPrintColumnModel::CSelectPrintColumnModel(std::string title, std::vector<std::string> names,
                                                  std::vector<bool>& flags)
     : CTickListModel(std::move(names), flags), m_title(std::move(title)), m_flags(flags)
-{
-}
+{}
 
 bool CSelectPrintColumnModel::Ok()
 {

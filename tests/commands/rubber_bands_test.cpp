@@ -242,9 +242,9 @@ TEST(RubberAngleSnap, CtrlInvertsTheSettingInTheCommandsThatDrawLines)
         int command;
         bool line, ctrl, setting, snaps;
     } cases[] = {
-        {1280, true, true, false, true},    {1280, true, false, true, true},  {1280, true, true, true, false},
-        {1280, true, false, false, false},  {1320, false, true, false, true}, {1350, true, true, false, true},
-        {1350, false, true, false, false},  {1646, false, true, false, false}, {2140, true, true, false, false},
+        {1280, true, true, false, true},   {1280, true, false, true, true},   {1280, true, true, true, false},
+        {1280, true, false, false, false}, {1320, false, true, false, true},  {1350, true, true, false, true},
+        {1350, false, true, false, false}, {1646, false, true, false, false}, {2140, true, true, false, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RubberAngleSnaps(c.command, c.line, c.ctrl, c.setting), c.snaps)

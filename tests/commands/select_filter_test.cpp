@@ -8,13 +8,13 @@
 #include "appsvc/PromptLine.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/SelectionPick.h"
+#include "core/Transform.h"
 #include "layers/LayerFixture.h"
 #include "layers/LayerTypes.h"
-#include "core/Transform.h"
 #include "model/Block.h"
+#include "model/DbItem.h"
 #include "model/PanelBlock.h"
 #include "model/PartBlock.h"
-#include "model/DbItem.h"
 #include "platform/UiPort.h"
 
 namespace {

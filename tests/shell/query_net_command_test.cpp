@@ -5,9 +5,9 @@
 
 #include "appsvc/AbortCheck.h"
 #include "appsvc/ColumnTables.h"
-#include "appsvc/WindowPlacement.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/WindowPlacement.h"
 #include "commands/edit/SelectionPick.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -25,7 +25,7 @@ namespace {
 
 using shelltest::ShellTest;
 
-constexpr int kTenth = 254000;
+constexpr int kTenthInch = 254000;
 
 // The window side: what was opened and closed, and the row a choice takes.
 struct RecordingWindows final : IWindowDialogs {
@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        m_apertures->SetShape(40, ApShapeRound, kTenth, kTenth, 0, 0);
+        m_apertures->SetShape(40, ApShapeRound, kTenthInch, kTenthInch, 0, 0);
         Top()->Visibility = 1;
         m_table->GetLayer(1)->Visibility = 1;
         m_gnd = StringId("GND");
@@ -72,7 +72,7 @@ protected:
         CurrentSelectFilter().Reset();
         CurrentSelectFilter().SetLayers({0, -1});
         // The view shows the whole board: nothing zooms.
-        SetViewWindowRect(TRct<int>(-kTenth, -kTenth, kTenth, kTenth));
+        SetViewWindowRect(TRct<int>(-kTenthInch, -kTenthInch, kTenthInch, kTenthInch));
         SetWindowDialogs(&m_windows);
     }
     void TearDown() override
@@ -227,15 +227,15 @@ TEST_F(QueryNetCommandTest, FindWantsATextAndSearchesByNameOrUserData)
 
 TEST_F(QueryNetCommandTest, ANetOutsideTheViewIsZoomedToOnlyWithZoomToNet)
 {
-    ASSERT_TRUE(Top()->AddFlash({50 * kTenth, 0}, 40, 0, m_gnd, 0, false));
+    ASSERT_TRUE(Top()->AddFlash({50 * kTenthInch, 0}, 40, 0, m_gnd, 0, false));
     GetDesignEnv().ZoomToNet = 0;
     ASSERT_EQ(HighlightNet(m_gnd, {}, false), 1);
-    EXPECT_EQ(ViewWindow(), TRct<int>(-kTenth, -kTenth, kTenth, kTenth));
+    EXPECT_EQ(ViewWindow(), TRct<int>(-kTenthInch, -kTenthInch, kTenthInch, kTenthInch));
     GetDesignEnv().ZoomToNet = 1;
     ASSERT_EQ(HighlightNet(m_gnd, {}, false), 1);
     const TRct<int> v = NormalizedRect(ViewWindow());
-    EXPECT_LE(v.x1, 49 * kTenth);
-    EXPECT_GE(v.x2, 51 * kTenth);
+    EXPECT_LE(v.x1, 49 * kTenthInch);
+    EXPECT_GE(v.x2, 51 * kTenthInch);
 }
 
 TEST_F(QueryNetCommandTest, UserDataDialogFindsAndClearsAndEndsWithItsCommand)

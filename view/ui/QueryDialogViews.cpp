@@ -21,7 +21,7 @@
 
 namespace {
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+QString QueryText(const std::string& s) { return QString::fromStdString(s); }
 
 // A colour button: a swatch of the palette colour; a click opens the swatch pop-up at the button.
 void PaintSwatch(QPushButton* button, int colour)
@@ -136,9 +136,9 @@ void CQueryNetView::Refresh()
     m_filling = true;
     (m_model->Mode() == NetSearchMode::NetName ? m_netName : m_userData)->setChecked(true);
     if (m_search->text().toStdString() != m_model->Search())
-        m_search->setText(Text(m_model->Search()));
+        m_search->setText(QueryText(m_model->Search()));
     m_addUserData->setEnabled(m_model->AddUserDataEnabled());
-    m_status->setText(Text(m_model->Status()));
+    m_status->setText(QueryText(m_model->Status()));
     m_zoom->setChecked(m_model->Zoom());
     PaintSwatch(m_colour, m_model->Colour());
     m_filling = false;
@@ -169,8 +169,7 @@ void CQueryNetView::reject()
 
 // ---- Query User Data --------------------------------------------------------------------------
 
-CQueryUserDataView::CQueryUserDataView(CQueryUserDataDialog& model, QWidget* parent)
-    : QDialog(parent), m_model(&model)
+CQueryUserDataView::CQueryUserDataView(CQueryUserDataDialog& model, QWidget* parent) : QDialog(parent), m_model(&model)
 {
     setWindowTitle(QStringLiteral("Query User Data"));
     setModal(false);
@@ -227,8 +226,8 @@ void CQueryUserDataView::Refresh()
         return;
     m_filling = true;
     if (m_search->text().toStdString() != m_model->Search())
-        m_search->setText(Text(m_model->Search()));
-    m_status->setText(Text(m_model->Status()));
+        m_search->setText(QueryText(m_model->Search()));
+    m_status->setText(QueryText(m_model->Status()));
     PaintSwatch(m_colour, m_model->Colour());
     m_filling = false;
 }
@@ -292,7 +291,7 @@ CQueryExtentsView::CQueryExtentsView(CQueryExtentsDialog& model, QWidget* parent
         QMenu menu(this);
         QAction* copy = menu.addAction(QStringLiteral("&Copy to Clipboard"));
         if (menu.exec(m_list->viewport()->mapToGlobal(at)) == copy)
-            QApplication::clipboard()->setText(Text(m_model.ClipboardText()));
+            QApplication::clipboard()->setText(QueryText(m_model.ClipboardText()));
     });
 
     if (const auto r = CQueryExtentsDialog::StoredRect()) {
@@ -329,8 +328,9 @@ void CQueryExtentsView::Refresh()
     }
     m_list->clear();
     for (const tagEXTENTSROW& r : m_model.Rows()) {
-        auto* item = new QTreeWidgetItem(
-            m_list, {Text(r.label), Text(r.bounds[0]), Text(r.bounds[1]), Text(r.bounds[2]), Text(r.bounds[3])});
+        auto* item = new QTreeWidgetItem(m_list,
+                                         {QueryText(r.label), QueryText(r.bounds[0]), QueryText(r.bounds[1]),
+                                          QueryText(r.bounds[2]), QueryText(r.bounds[3])});
         for (int c = 1; c < CQueryExtentsDialog::kColumns; ++c)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }

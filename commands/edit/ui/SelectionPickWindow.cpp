@@ -20,8 +20,9 @@ CSelectionPickWindow::CSelectionPickWindow(CSelectionPickModel& model, QWidget* 
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->header()->setSectionsClickable(false);
     for (const tagPICKROW& r : model.Rows())
-        new QTreeWidgetItem(m_list, {QString::fromStdString(r.properties), QString::fromStdString(r.type),
-                                     QString::fromStdString(r.layer)});
+        new QTreeWidgetItem(
+            m_list,
+            {QString::fromStdString(r.properties), QString::fromStdString(r.type), QString::fromStdString(r.layer)});
     layout->addWidget(m_list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
