@@ -433,6 +433,14 @@ void CPropertiesBarModel::Clear(bool placeholder)
     ++m_revision;
 }
 
+std::string CPropertiesBarModel::ClipboardText() const
+{
+    std::string out;
+    for (const tagPROPERTYROW& row : m_rows)
+        out += row.name + " = " + row.value + "\r\n";
+    return out;
+}
+
 void CPropertiesBarModel::AddRow(std::string_view name, std::string_view value)
 {
     m_rows.push_back({std::string(name.substr(0, 255)), std::string(value.substr(0, 1024))});
