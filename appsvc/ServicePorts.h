@@ -128,8 +128,6 @@ public:
     // An interactive command is in progress.
     virtual bool IsCommandActive() const = 0;
     virtual void RefreshNestedCommands() = 0;
-    // The number of the command that runs now (-1: none).
-    virtual int CurrentCommand() const { return -1; }
 };
 void SetShellCommands(IShellCommands* shell);
 IShellCommands& ShellCommands();

@@ -143,6 +143,8 @@ void InstallAll()
     SetHighlights(&ViewHighlights());
     static CProgramCandidateChoice candidateChoice;
     SetCandidateChoice(&candidateChoice);
+    static CProgramRubberBandHost rubberBandHost;
+    SetRubberBandHost(&rubberBandHost);
     AddNewDesignListener(&HighlightsNewDesignListener());
     AddLayerTableListener(&AnalysisLayerListener());
     AddNewDesignListener(&AnalysisNewDesignListener());

@@ -17,6 +17,6 @@ std::vector<std::string> CProgramShellCommands::CommandNames() const
 
 bool CProgramShellCommands::IsCommandActive() const { return ::IsCommandActive() != 0; }
 
-int CProgramShellCommands::CurrentCommand() const { return ::CurrentCommand(); }
-
 void CProgramShellCommands::RefreshNestedCommands() {}
+
+int CProgramRubberBandHost::CurrentCommand() const { return ::CurrentCommand(); }

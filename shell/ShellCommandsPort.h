@@ -3,14 +3,20 @@
 #pragma once
 
 #include "appsvc/ServicePorts.h"
+#include "commands/edit/RubberBands.h"
 
 class CProgramShellCommands final : public IShellCommands {
 public:
     std::string CommandName(int command) const override;
     std::vector<std::string> CommandNames() const override;
     bool IsCommandActive() const override;
-    int CurrentCommand() const override;
     // The nested-command table is kept by the configuration pages, which are not built yet:
     // there is nothing to refresh.
     void RefreshNestedCommands() override;
+};
+
+// The rubber bands' question: the command that runs now (its line drawers snap their angle).
+class CProgramRubberBandHost final : public IRubberBandHost {
+public:
+    int CurrentCommand() const override;
 };

@@ -11,6 +11,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/ViewCoords.h"
+#include "core/Port.h"
 #include "core/Session.h"
 #include "core/Viewport.h"
 #include "layers/Layer.h"
@@ -140,6 +141,21 @@ void DrawRubberBox(CDrawPort* port, int x, int y, int mode, void* data)
     FollowRect(port, b, mode & ~kRubberToPixels, true, Ordered(b.firstPx, CPoint(x, y)), OutlineRect);
 }
 
+namespace {
+
+class CNoRubberBandHost final : public IRubberBandHost {
+public:
+    int CurrentCommand() const override { return -1; }
+};
+
+constinit TPort<IRubberBandHost, CNoRubberBandHost> rubberBandHost;
+
+}  // namespace
+
+IRubberBandHost::~IRubberBandHost() = default;
+
+void SetRubberBandHost(IRubberBandHost* host) { rubberBandHost.Install(host); }
+
 bool RubberAngleSnaps(int command, bool lineDrawer, bool ctrlHeld, bool angleSnapOn)
 {
     if (ctrlHeld == angleSnapOn)
@@ -168,7 +184,7 @@ CPoint SnapRubberCursor(CPoint cursor, const TPt<int>& first, bool lineDrawer)
     const tagVIEWCOORDS* view = RubberBandView();
     const double step = env.Ortho.SnapAngle;
     if (!view || std::fabs(step) < 0.0001 ||
-        !RubberAngleSnaps(ShellCommands().CurrentCommand(), lineDrawer, ctrl, env.Ortho.OrthoSnap != 0))
+        !RubberAngleSnaps(rubberBandHost.Get().CurrentCommand(), lineDrawer, ctrl, env.Ortho.OrthoSnap != 0))
         return cursor;
     int x = 0, y = 0;
     ScreenToDb(*view, cursor.x, cursor.y, x, y, false, false);

@@ -226,12 +226,8 @@ TEST_F(RubberBandsTest, TheGroupGhostStopsAt250ItemsUnlessCtrlIsHeld)
     EXPECT_EQ(b.drawn, 0);
 }
 
-class CCommandNumber final : public IShellCommands {
+class CCommandNumber final : public IRubberBandHost {
 public:
-    std::string CommandName(int) const override { return {}; }
-    std::vector<std::string> CommandNames() const override { return {}; }
-    bool IsCommandActive() const override { return true; }
-    void RefreshNestedCommands() override {}
     int CurrentCommand() const override { return number; }
     int number = -1;
 };
@@ -257,7 +253,7 @@ TEST_F(RubberBandsTest, ALineTurnsToTheAngleStepKeepingItsLengthWhileCtrlIsHeld)
     CCommandNumber shell;
     shell.number = 1280;  // Add Draw
     SetUserInput(&input);
-    SetShellCommands(&shell);
+    SetRubberBandHost(&shell);
     GetDesignEnv().Ortho.OrthoSnap = 0;
     tagRUBBERBAND line;
     line.first = TPt<int>(10000, 10000);
@@ -279,7 +275,7 @@ TEST_F(RubberBandsTest, ALineTurnsToTheAngleStepKeepingItsLengthWhileCtrlIsHeld)
     DrawRubberBands(&m_port, first.x + 40, first.y - 3, kRubberFollow, &m_view);
     EXPECT_EQ(line.last, CPoint(first.x + 40, first.y - 3));
     PopRubberBand();
-    SetShellCommands(nullptr);
+    SetRubberBandHost(nullptr);
     SetUserInput(nullptr);
 }
 
