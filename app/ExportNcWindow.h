@@ -98,7 +98,16 @@ public:
     // File > Import > NC and NC Tool List (NcImportWindow.cpp).
     bool ShowNCImport(CNCImportDlg& dialog) override;
     bool ShowNCImportTools(CNCImportToolsDlg& dialog) override;
+    // The query dialogs and the choice among picked items (QueryWindows.cpp).
+    void OpenQueryNet(CQueryNetDialog& dialog) override;
+    void CloseQueryNet() override;
+    void OpenQueryUserData(CQueryUserDataDialog& dialog) override;
+    void CloseQueryUserData() override;
+    void ShowQueryExtents(CQueryExtentsDialog& dialog) override;
+    bool ShowSelectionPick(CSelectionPickModel& dialog) override;
 
 private:
     QWidget* m_parent;
+    QDialog* m_queryNet = nullptr;
+    QDialog* m_queryUserData = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "appsvc/WindowPlacement.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 
@@ -55,4 +56,33 @@ bool ReadWindowPlacement(std::string_view section, std::string_view entry, tagPL
 bool WriteWindowPlacement(std::string_view section, std::string_view entry, const tagPLACEMENT& placement)
 {
     return ProfilePutString(section, entry, std::string_view(FormatPlacement(placement)));
+}
+
+std::optional<std::array<int, 4>> ParseDialogRect(std::string_view text)
+{
+    constexpr int kLimit = 100000;
+    std::array<int, 4> r{};
+    std::size_t n = 0;
+    const char* p = text.data();
+    const char* end = text.data() + std::min<std::size_t>(text.size(), 256);
+    for (;;) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == ','))
+            ++p;
+        if (p == end)
+            break;
+        int v = 0;
+        auto [q, ec] = std::from_chars(p, end, v);
+        if (ec != std::errc() || v < -kLimit || v > kLimit || n >= r.size())
+            return std::nullopt;
+        r[n++] = v;
+        p = q;
+    }
+    if (n < 2 || r[2] < 0 || r[3] < 0)
+        return std::nullopt;
+    return r;
+}
+
+std::string FormatDialogRect(const std::array<int, 4>& r)
+{
+    return std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2]) + " " + std::to_string(r[3]);
 }

@@ -2,6 +2,7 @@
 // show command, minimised x and y, maximised x and y, normal left, top, right, bottom).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,3 +24,9 @@ std::string FormatPlacement(const tagPLACEMENT& p);
 // missing or malformed entry.
 bool ReadWindowPlacement(std::string_view section, std::string_view entry, tagPLACEMENT& placement);
 bool WriteWindowPlacement(std::string_view section, std::string_view entry, const tagPLACEMENT& placement);
+
+// A dialog's stored rectangle "%d %d %d %d" (left, top, width, height): at least two numbers
+// separated by blanks or commas, the missing ones 0; each within +-100000, width and height not
+// negative. Nothing for anything else.
+std::optional<std::array<int, 4>> ParseDialogRect(std::string_view text);
+std::string FormatDialogRect(const std::array<int, 4>& r);

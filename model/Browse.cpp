@@ -10,6 +10,7 @@
 #include "appsvc/PromptLine.h"
 #include "core/Log.h"
 #include "core/Session.h"
+#include "model/CandidateChoice.h"
 #include "model/DbItem.h"
 #include "model/DesignExtents.h"
 #include "model/DesignLayers.h"
@@ -621,11 +622,16 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report, const CandidateChooser
                 SetPromptText("waiting...");
                 UiPort().SetBusy(false, false);
             }
-            std::vector<CDbItem*> items;
-            for (const auto& c : candidates)
-                items.push_back(c.GetItem());
-            // Without a chooser (no user to ask) the first candidate is taken.
-            int chosen = choose ? choose(items) : 0;
+            // The command's own chooser, else the program's choice (the first without one).
+            int chosen = 0;
+            if (choose) {
+                std::vector<CDbItem*> items;
+                for (const auto& c : candidates)
+                    items.push_back(c.GetItem());
+                chosen = choose(items);
+            } else {
+                chosen = CandidateChoice().ChooseCandidate(candidates);
+            }
             if (report) {
                 UiPort().SetBusy(true, true);
                 SetPromptText("scanning...");

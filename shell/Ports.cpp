@@ -24,6 +24,8 @@
 #include "shell/MeasureCommands.h"
 #include "shell/HighlightCommand.h"
 #include "shell/QueryItemCommand.h"
+#include "shell/QueryNetCommand.h"
+#include "shell/CandidateChoicePort.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/SelectGroupCommands.h"
 #include "shell/ShellCommandsPort.h"
@@ -139,6 +141,10 @@ void InstallAll()
     // leave the netlist results when their layer is deleted.
     SetAnalysisView(&ProgramAnalysisView());
     SetHighlights(&ViewHighlights());
+    static CProgramCandidateChoice candidateChoice;
+    SetCandidateChoice(&candidateChoice);
+    static CProgramRubberBandHost rubberBandHost;
+    SetRubberBandHost(&rubberBandHost);
     AddNewDesignListener(&HighlightsNewDesignListener());
     AddLayerTableListener(&AnalysisLayerListener());
     AddNewDesignListener(&AnalysisNewDesignListener());
@@ -187,6 +193,7 @@ void InstallAll()
     RegisterSelectGroupCommands();
     RegisterHighlightCommand();
     RegisterQueryItemCommand();
+    RegisterQueryNetCommands();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the

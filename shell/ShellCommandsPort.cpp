@@ -2,6 +2,7 @@
 
 #include "shell/CommandState.h"
 #include "shell/CommandTable.h"
+#include "shell/Dispatcher.h"
 
 std::string CProgramShellCommands::CommandName(int command) const { return CommandNameOf(command); }
 
@@ -17,3 +18,5 @@ std::vector<std::string> CProgramShellCommands::CommandNames() const
 bool CProgramShellCommands::IsCommandActive() const { return ::IsCommandActive() != 0; }
 
 void CProgramShellCommands::RefreshNestedCommands() {}
+
+int CProgramRubberBandHost::CurrentCommand() const { return ::CurrentCommand(); }

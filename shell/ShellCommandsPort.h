@@ -3,6 +3,7 @@
 #pragma once
 
 #include "appsvc/ServicePorts.h"
+#include "commands/edit/RubberBands.h"
 
 class CProgramShellCommands final : public IShellCommands {
 public:
@@ -12,4 +13,10 @@ public:
     // The nested-command table is kept by the configuration pages, which are not built yet:
     // there is nothing to refresh.
     void RefreshNestedCommands() override;
+};
+
+// The rubber bands' question: the command that runs now (its line drawers snap their angle).
+class CProgramRubberBandHost final : public IRubberBandHost {
+public:
+    int CurrentCommand() const override;
 };

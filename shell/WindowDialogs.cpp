@@ -27,6 +27,13 @@ bool IWindowDialogs::ShowFormatsDiffer(const std::vector<tagFORMATROW>&, int&) {
 bool IWindowDialogs::ShowDrilledText(CNCDrilledTextDlg&) { return false; }
 bool IWindowDialogs::ShowNCImport(CNCImportDlg&) { return false; }
 bool IWindowDialogs::ShowNCImportTools(CNCImportToolsDlg&) { return false; }
+void IWindowDialogs::OpenQueryNet(CQueryNetDialog&) {}
+void IWindowDialogs::CloseQueryNet() {}
+void IWindowDialogs::OpenQueryUserData(CQueryUserDataDialog&) {}
+void IWindowDialogs::CloseQueryUserData() {}
+void IWindowDialogs::ShowQueryExtents(CQueryExtentsDialog&) {}
+// Without the window the first candidate, chosen at opening, stands.
+bool IWindowDialogs::ShowSelectionPick(CSelectionPickModel&) { return true; }
 
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 

@@ -14,6 +14,10 @@ class CGerberToDrillModel;
 class CNCDrilledTextDlg;
 class CNCImportDlg;
 class CNCImportToolsDlg;
+class CQueryExtentsDialog;
+class CQueryNetDialog;
+class CQueryUserDataDialog;
+class CSelectionPickModel;
 
 class IWindowDialogs {
 public:
@@ -34,6 +38,16 @@ public:
     // Tool List's dialog; each true for OK.
     virtual bool ShowNCImport(CNCImportDlg& dialog);
     virtual bool ShowNCImportTools(CNCImportToolsDlg& dialog);
+    // The modeless Query Net and Query User Data dialogs: shown beside the view over the model,
+    // which lives until the matching close (the window then saves its position into the model).
+    virtual void OpenQueryNet(CQueryNetDialog& dialog);
+    virtual void CloseQueryNet();
+    virtual void OpenQueryUserData(CQueryUserDataDialog& dialog);
+    virtual void CloseQueryUserData();
+    // Query Extents' modal list.
+    virtual void ShowQueryExtents(CQueryExtentsDialog& dialog);
+    // "Choose Selection" among the candidates; true for OK (the model's picked index is the row).
+    virtual bool ShowSelectionPick(CSelectionPickModel& dialog);
 };
 
 // Null uninstalls.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -16,11 +17,19 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/Block.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/DrillItems.h"
+#include "model/GerberItems.h"
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/PanelBlock.h"
+#include "model/PartBlock.h"
+#include "model/PartLinks.h"
 #include "model/PolyItem.h"
+#include "nc/tools/NCTool.h"
 #include "platform/UiPort.h"
 #include "view/ItemDraw.h"
 #include "view/ViewHost.h"
@@ -78,8 +87,10 @@ std::string TypeText(const CDbItem& item, const CLayer* layer)
         return (flags & IF_TOOLING_HOLE) ? "Drill (Tooling Hole)" : "Drill";
     case ITEM_SLOT:
         return "Slot";
-    case ITEM_INSTANCE:
-        return "";
+    case ITEM_INSTANCE: {
+        const auto* instance = dynamic_cast<const CDbInstance*>(&item);
+        return instance && instance->IsPanelInstance() ? "Panel Image" : "";
+    }
     case ITEM_DRILLED_CIRCLE:
         return "Drilled Circle";
     case ITEM_DRILLED_TEXT:
@@ -185,6 +196,159 @@ void UserPropertyRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
     }
 }
 
+// A length in display units, "%1.1f".
+std::string DisplayLength(double units)
+{
+    return Format("%1.1f", DbToUserUnits(units, IsMetricUnits(GetDesignEnv().Units)));
+}
+
+void MillRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, CLayer* layer)
+{
+    if (const auto* path = dynamic_cast<const CDbMillPath*>(&item)) {
+        const int side = path->GetCompensation();
+        std::string value = side == 1 ? "Left" : side == 2 ? "Right" : "None";
+        if (side == 1 || side == 2) {
+            const int tool = path->GetTool();
+            const int size = layer && tool >= 1 && tool <= 99 ? layer->GetNCToolSize(tool) : 0;
+            const std::string how = size > 0 ? std::to_string(tool) + ":" + FormatCoord(size)
+                                             : FormatCoord(path->GetWidth() / 2) + " (Radius)";
+            value += " (" + how + ")";
+        }
+        rows.push_back({"Compensation", value});
+        rows.push_back({"Feed Rate", FormatFeedRate(path->GetFeedRate())});
+        rows.push_back({"Plunge Length", DisplayLength(path->GetPlungeLength())});
+        rows.push_back({"Plunge Angle", Format("%.3lf", path->GetPlungeAngle() / 1000.0)});
+        rows.push_back({"Overshoot", DisplayLength(path->GetOvershoot())});
+        rows.push_back({"Segments", std::to_string(path->GetSegmentCount())});
+        rows.push_back({"Length", DisplayLength(path->GetPathLength())});
+        return;
+    }
+    if (const auto* circle = dynamic_cast<const CDbMillCirc*>(&item)) {
+        rows.push_back({"Feed Rate", FormatFeedRate(circle->GetFeedRate())});
+        rows.push_back({"Side", circle->IsInside() ? "Inside" : "Outside"});
+        rows.push_back({"Direction", circle->IsClockwise() ? "Clockwise" : "Counter-Clockwise"});
+        rows.push_back({"Length", DisplayLength(circle->GetPathLength())});
+    }
+}
+
+void NcRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
+{
+    if (item.GetNCGroup() != -1)
+        rows.push_back(
+            {"NC Group", std::to_string(item.GetNCGroup()) + ((item.GetFlags() & IF_NC_MERGE) ? " (Merge Data)" : "")});
+    rows.push_back({"Export Order", std::to_string(item.GetNCValue())});
+    if (item.GetType() == ITEM_DRILL)
+        rows.push_back({"Pecked", YesNo(IsPecked(item))});
+    if (item.IsMill() && GetEnvironment().IsSiebMeyerDialect())
+        rows.push_back({"Pinless Rout", YesNo(IsPinlessRout(item))});
+}
+
+void OperatorMessageRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
+{
+    const auto* nc = dynamic_cast<const CDbNC*>(&item);
+    if (!nc)
+        return;
+    if (nc->messageBefore)
+        rows.push_back({"Operator Message", "Before: " + GetOperatorMessage(item, true)});
+    if (nc->messageAfter)
+        rows.push_back({"Operator Message", "After: " + GetOperatorMessage(item, false)});
+    if (nc->stopBefore || nc->stopAfter)
+        rows.push_back({"Optional Stop",
+                        nc->stopBefore && nc->stopAfter ? "Before & After"
+                            : nc->stopBefore            ? "Before"
+                                                        : "After"});
+}
+
+const char* PadUsageName(int code)
+{
+    static const char* const kNames[] = {
+        "",         "TERMINATION",    "VIA",           "PLANE",        "TOOLING_HOLE",  "FIDUCIAL",       "MASK",
+        "THIEVING", "THERMAL_RELIEF", "GoodPanelMark", "BadBoardMark", "LocalFiducial", "GlobalFiducial", "Target",
+        "CompPin",  "TestPoint"};
+    return code >= 0 && code < static_cast<int>(std::size(kNames)) ? kNames[code] : "";
+}
+
+// The part an item belongs to, and a flash's fiducial mark.
+void PartRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, CLayer* layer)
+{
+    const auto* flash = dynamic_cast<const CDbFlash*>(&item);
+    const int part = flash ? flash->GetPartId() : -1;
+    if (part >= 0) {
+        CBlock* block = PartLinks().FindPartBlock(layer ? layer->GetOwner() : GetLayerTable(), part);
+        const auto* partBlock = dynamic_cast<const CPartBlock*>(block);
+        if (!partBlock || partBlock->GetRefDes().empty())
+            rows.push_back({"Part Id", std::to_string(part)});
+        else
+            rows.push_back({"Part", partBlock->GetRefDes()});
+    }
+    if (flash && (part == CDbFlash::kPartFiducial || part == CDbFlash::kBoardFiducial)) {
+        const char* name = flash->GetFiducialName();
+        rows.push_back({part == CDbFlash::kPartFiducial ? "Part Fiducial" : "Board Fiducial", name ? name : ""});
+    }
+}
+
+void FlashAttributeRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, CLayer* layer)
+{
+    const auto* flash = dynamic_cast<const CDbFlash*>(&item);
+    if (!flash || OnExternalNetLayer(layer))
+        return;
+    const uint32_t attributes = flash->GetAttributes();
+    CLayerTable* design = layer ? layer->GetOwner() : nullptr;
+    if (attributes != 0 || (design && design->GetSourceFormat() == "IPC-2581")) {
+        rows.push_back({"Pad Usage (2581)", PadUsageName(static_cast<int>(attributes & 0xFF))});
+        rows.push_back({"Plate (2581)", YesNo(attributes & 0x100)});
+        rows.push_back({"TestPoint (2581)", YesNo(attributes & 0x200)});
+    }
+    if (item.GetFlags() & IF_EMBEDDED_PASSIVE) {
+        if (layer && (layer->Type == 16 || layer->Type == 17)) {
+            const CUserProp* p = item.GetPropertyList() ? item.GetPropertyList()->Find(StringId("EPRefDes")) : nullptr;
+            const char* name = p && p->GetKind() == UPK_STRING ? StringPtr(p->GetString()) : nullptr;
+            rows.push_back({"Embedded Passive", name && *name ? name : "Resistor Flash"});
+        } else {
+            rows.push_back({"Embedded Passive", "Termination Bar"});
+        }
+    }
+}
+
+const CPanelBlock* PanelOf(const CDbItem& item)
+{
+    const auto* instance = dynamic_cast<const CDbInstance*>(&item);
+    return instance && instance->IsPanelInstance() ? dynamic_cast<const CPanelBlock*>(instance->GetInstanceBlock())
+                                                   : nullptr;
+}
+
+// A panel image instance: where it lies and how it is turned, then its image's settings.
+void PanelImageRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
+{
+    const auto* instance = dynamic_cast<const CDbInstance*>(&item);
+    const CPanelBlock* panel = PanelOf(item);
+    if (!instance || !panel)
+        return;
+    const CPanelImage& image = panel->GetImage();
+    const CTransform& t = instance->GetTransform();
+    // The angle sits in the low 29 bits of the angle word, signed.
+    const int32_t angle = static_cast<int32_t>(t.GetAngleWord() << 3) >> 3;
+    rows.push_back({"Location", PointText(item.GetLocation())});
+    rows.push_back({"Rotation", Format("%.3f", angle / 1000.0)});
+    const bool mirrored = (t.GetMirrorX() || t.GetMirrorY()) != image.LayerMap.IsFlipped();
+    rows.push_back({"Mirrored", YesNo(mirrored)});
+    rows.push_back({"FilePath", image.FileName});
+    const int copies =
+        image.Layout.Type == LAYOUT_MANUAL ? image.Layout.ManualCopies : image.Layout.CopiesX * image.Layout.CopiesY;
+    rows.push_back({"Copies", std::to_string(copies)});
+    rows.push_back({"Anchor", ImageAnchorName(image.Anchor)});
+    rows.push_back({"Flipped", YesNo(image.LayerMap.IsFlipped())});
+    bool subPanel = false;
+    int parts = 0;
+    if (const CLayerTable* design = panel->GetImageDesign())
+        for (const CBlock* b : design->GetBlocks()) {
+            subPanel = subPanel || (b && b->GetKind() == BLOCK_PANEL);
+            parts += b && b->GetKind() == BLOCK_PART ? 1 : 0;
+        }
+    rows.push_back({"SubPanel", YesNo(subPanel)});
+    rows.push_back({"Parts", std::to_string(parts)});
+}
+
 // ---- query state --------------------------------------------------------------------------------
 
 struct tagQUERY {
@@ -209,10 +373,16 @@ tagQUERY& Query()
 const char kQueryKey = 0;
 void* QueryKey() { return const_cast<char*>(&kQueryKey); }
 
+// A layer of the design, or its work layer (where instances lie).
 CLayer* LayerOf(int n)
 {
     CLayerTable* design = GetLayerTable();
-    return design && design->IsValidLayer(n, false) ? design->GetLayer(n) : nullptr;
+    if (!design)
+        return nullptr;
+    if (design->IsValidLayer(n, false))
+        return design->GetLayer(n);
+    CLayer* work = design->GetWorkLayer();
+    return work && work->GetNumber() == n ? work : nullptr;
 }
 
 CItemSlot* SlotOf(int layer, int64_t index)
@@ -261,6 +431,14 @@ void CPropertiesBarModel::Clear(bool placeholder)
     if (placeholder)
         m_rows.push_back({"Type", "No item selected."});
     ++m_revision;
+}
+
+std::string CPropertiesBarModel::ClipboardText() const
+{
+    std::string out;
+    for (const tagPROPERTYROW& row : m_rows)
+        out += row.name + " = " + row.value + "\r\n";
+    return out;
 }
 
 void CPropertiesBarModel::AddRow(std::string_view name, std::string_view value)
@@ -364,9 +542,12 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
     std::vector<tagPROPERTYROW> rows;
     const std::string type = TypeText(item, layer);
     rows.push_back({"Type", type});
-    GeometryRows(rows, item, queryPoint);
-    const bool external = OnExternalNetLayer(layer);
     const bool instance = item.GetType() == ITEM_INSTANCE;
+    if (instance)
+        PanelImageRows(rows, item);
+    else
+        GeometryRows(rows, item, queryPoint);
+    const bool external = OnExternalNetLayer(layer);
     if (!instance && type != "External Net Point" && type != "Polygon (Raster)") {
         if (item.IsNC()) {
             rows.push_back({"Tool", std::to_string(item.GetTool())});
@@ -381,6 +562,9 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
         rows.push_back({"Layer Type", layer->GetTypeName()});
     }
     rows.push_back({"SeqNo", std::to_string(item.GetStoreIndex())});
+    MillRows(rows, item, layer);
+    if (item.IsNC())
+        NcRows(rows, item);
     VcutRows(rows, item);
     if (!instance && !external) {
         if (!item.IsNC())
@@ -390,7 +574,14 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
             const char* net = item.GetNet() ? StringPtr(static_cast<STRID>(item.GetNet())) : nullptr;
             rows.push_back({"Net", net && *net ? net : "None"});
         }
+        const int type = item.GetType();
+        if (type == ITEM_FLASH || type == ITEM_DRILL || type == ITEM_SLOT)
+            rows.push_back({"Via", YesNo(item.GetFlags() & IF_HIGH)});
     }
+    if (item.IsNC())
+        OperatorMessageRows(rows, item);
+    PartRows(rows, item, layer);
+    FlashAttributeRows(rows, item, layer);
     if (const STRID ud = item.GetUserData()) {
         const char* text = StringPtr(ud);
         if (text && *text)

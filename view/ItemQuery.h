@@ -39,6 +39,8 @@ public:
     void Show();
     const std::vector<tagPROPERTYROW>& Rows() const { return m_rows; }
     const std::string& Title() const { return m_title; }
+    // Every row as name, " = ", value and CR LF ("Copy to Clipboard"); empty without rows.
+    std::string ClipboardText() const;
     // The value of the first row of that name; nothing when there is none.
     std::optional<std::string> Value(std::string_view name) const;
     bool Shown() const { return m_shown; }

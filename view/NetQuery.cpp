@@ -8,6 +8,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
@@ -17,16 +18,21 @@
 #include "layers/LayerTypes.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
+#include "model/DesignExtents.h"
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
+#include "view/QueryDialogs.h"
+#include "view/ViewWindow.h"
+#include "view/ZoomPan.h"
 
 namespace {
 
 constexpr double kInch = 2540000.0;
 constexpr double kSqInch = 6.4516e12;
 constexpr size_t kUserDataLimit = 255;
+constexpr int kNetMargin = 254000;  // 0.1 inch
 
 double Inches(double units) { return units / kInch; }
 
@@ -99,12 +105,44 @@ tagNETRINGENTRY& NextEntry(tagNETRING& ring)
     return e;
 }
 
-void Register(tagNETRINGENTRY& e)
+void Register(tagNETRINGENTRY& e, bool drawNow = true)
 {
     IHighlights& table = Highlights();
     e.slot = table.AddHighlightProc(table.StandardProc(HighlightKind::ItemList), &e.items, &e.colour);
-    if (e.slot >= 0)
+    if (e.slot >= 0 && drawNow)
         table.CallHighlightProc(e.slot, kHighlightOwnColour, 1, kHighlightCopyRop);
+}
+
+// Flashes and drills count by their location, the rest by their extents.
+TRct<int> NetItemExtents(const CDbItem& item)
+{
+    const int type = item.GetType();
+    if (type == ITEM_FLASH || type == ITEM_DRILL) {
+        const TPt<int> p = item.GetLocation();
+        return TRct<int>(p.x, p.y, p.x, p.y);
+    }
+    return item.GetExtents();
+}
+
+TRct<int> Grown(const TRct<int>& r, int by) { return TRct<int>(r.x1 - by, r.y1 - by, r.x2 + by, r.y2 + by); }
+
+// The net is drawn where it is when it lies in the view and, grown once more and fitted to the
+// window's aspect, covers at least 40 percent of it; else the view zooms to it.
+bool NeedsZoom(const TRct<int>& grown)
+{
+    const TRct<int> view = NormalizedRect(ViewWindow());
+    const double vw = static_cast<double>(view.x2) - view.x1, vh = static_cast<double>(view.y2) - view.y1;
+    if (vw <= 0 || vh <= 0)
+        return true;
+    if (grown.x1 < view.x1 || grown.y1 < view.y1 || grown.x2 > view.x2 || grown.y2 > view.y2)
+        return true;
+    const TRct<int> more = Grown(grown, kNetMargin);
+    double w = static_cast<double>(more.x2) - more.x1, h = static_cast<double>(more.y2) - more.y1;
+    if (w * vh > h * vw)
+        h = w * vh / vw;
+    else
+        w = h * vw / vh;
+    return w * h < 0.4 * vw * vh;
 }
 
 bool Contains(const CDbItem& item, std::string_view text)
@@ -191,6 +229,7 @@ int HighlightNet(uint64_t net, std::string_view text, bool kindFilter, tagNETSTA
     if (!design)
         return 0;
     tagNETSTATS s;
+    TRct<int> extents(TRct<int>::EMPTY_MIN, TRct<int>::EMPTY_MIN, TRct<int>::EMPTY_MAX, TRct<int>::EMPTY_MAX);
     tagNETRINGENTRY* entry = nullptr;
     const CSelectFilter& filter = CurrentSelectFilter();
     for (int n = 0; n < design->GetCount(); ++n) {
@@ -215,12 +254,19 @@ int HighlightNet(uint64_t net, std::string_view text, bool kindFilter, tagNETSTA
                 entry = &NextEntry(ring);
             entry->items.push_back(CDbSelectedItem{0, slot});
             AddItemToNetStats(item, layer, s);
+            UnionExtents(extents, NetItemExtents(item));
         }
     }
     if (!entry)
         return 0;
-    Register(*entry);
+    const TRct<int> grown = Grown(extents, kNetMargin);
+    const bool zoom = GetDesignEnv().ZoomToNet != 0 && NeedsZoom(grown);
+    Register(*entry, !zoom);
+    if (zoom)
+        ZoomToRect(grown);
     ring.highlighted = true;
+    if (CQueryNetDialog* dialog = QueryNetDialog())
+        dialog->SetStatus(NetStatusText(s, IsMetricUnits(GetDesignEnv().Units)));
     if (stats)
         *stats = s;
     return s.pads + s.segments;
@@ -256,7 +302,8 @@ int HighlightUserData(std::string_view text)
     CLayerTable* design = GetLayerTable();
     if (!design || text.empty())
         return 0;
-    int found = 0;
+    int pads = 0, segments = 0;
+    TRct<int> extents = TRct<int>::Empty();
     tagNETRINGENTRY* entry = nullptr;
     for (int n = 0; n < design->GetCount(); ++n) {
         CLayer* layer = design->GetLayer(n);
@@ -283,14 +330,56 @@ int HighlightUserData(std::string_view text)
             if (!entry)
                 entry = &NextEntry(ring);
             entry->items.push_back(CDbSelectedItem{0, slot});
-            ++found;
+            const int type = slot->item->GetType();
+            ++(type == ITEM_FLASH || type == ITEM_DRILL ? pads : segments);
+            UnionExtents(extents, NetItemExtents(*slot->item));
         }
     }
-    if (entry) {
-        Register(*entry);
-        ring.highlighted = true;
-    }
-    return found;
+    if (!entry)
+        return 0;
+    // No auto-zoom switch here: a match outside the view or too small in it is zoomed to.
+    const bool zoom = NeedsZoom(extents);
+    Register(*entry, !zoom);
+    if (zoom)
+        ZoomToRect(Grown(extents, kNetMargin));
+    ring.highlighted = true;
+    if (CQueryUserDataDialog* dialog = QueryUserDataDialog())
+        dialog->SetStatus("Pads: " + std::to_string(pads) + ", Segs: " + std::to_string(segments));
+    return pads + segments;
+}
+
+int HighlightNetById(uint64_t net) { return net ? HighlightNet(net, {}, false) : 0; }
+
+int HighlightUnassignedItems() { return HighlightNet(0, {}, false); }
+
+int HighlightNetsByUserData(std::string_view text) { return text.empty() ? 0 : HighlightNet(0, text, false); }
+
+std::string FirstFortyText(std::string_view text)
+{
+    return std::string(text.substr(0, 40)) + (text.size() > 40 ? "..." : "");
+}
+
+void QueryNetByUserData(std::string_view text)
+{
+    if (HighlightNetsByUserData(text) == 0)
+        ShowMessage(MsgOk | MsgIconInformation, "Note", "UserData \"" + FirstFortyText(text) + "\" not found");
+}
+
+void FindUserData(std::string_view text)
+{
+    if (HighlightUserData(text) == 0)
+        ShowMessage(MsgOk | MsgIconWarning, "Note", "UserData: " + FirstFortyText(text) + " not found");
+}
+
+void ClearNetQuery(bool prompt)
+{
+    tagNETRING& ring = NetRing();
+    if (!ring.highlighted)
+        return;
+    ClearNetHighlights();
+    ring.highlighted = false;
+    if (prompt)
+        SetPromptText("select net...");
 }
 
 std::string AddedUserData(std::string_view old, std::string_view added)

@@ -44,15 +44,32 @@ tagNETRING& UserDataRing();
 
 // Highlights the items of the shown copper and NC layers whose net is the given one (0: items
 // without a net) or, with a text, whose user data contains it; with the kind filter only kinds
-// the current select filter ticks. The number of pads plus segments; the statistics when given.
+// the current select filter ticks. The view zooms to the net (with "Zoom to Net") when it lies
+// outside the view or fills less than 40 percent of it; the open Query Net dialog's status line
+// gets the statistics. The number of pads plus segments; the statistics when given.
 int HighlightNet(uint64_t net, std::string_view text, bool kindFilter, tagNETSTATS* stats = nullptr);
 // A net by its name; "\"<None>\"" highlights the items without a net. Not found: the box "Note"
 // "Net \"%s\" not found.".
 int QueryNetByName(std::string_view name);
 void ClearNetHighlights();
 void ClearUserDataHighlights();
-// Items of any shown layer whose user data contains the text, in the user-data ring.
+// Items of any shown layer whose user data contains the text, in the user-data ring; the open
+// Query User Data dialog's status line reads "Pads: %d, Segs: %d".
 int HighlightUserData(std::string_view text);
+// HighlightNet by id without the kind filter (0 for id 0), for the items without a net, and by a
+// user-data text (0 for none).
+int HighlightNetById(uint64_t net);
+int HighlightUnassignedItems();
+int HighlightNetsByUserData(std::string_view text);
+// The first 40 characters, then "..." when the text is longer.
+std::string FirstFortyText(std::string_view text);
+// By user data; nothing highlighted gives the box "Note" "UserData \"%.40s%s\" not found".
+void QueryNetByUserData(std::string_view text);
+// HighlightUserData; nothing found gives the box "Note" "UserData: %.40s%s not found".
+void FindUserData(std::string_view text);
+// While a net is highlighted: the highlights go and, with the prompt flag, the prompt text becomes
+// "select net...".
+void ClearNetQuery(bool prompt);
 // The new user data of an item when the text is added ("A" and ",X" give "A ,X"; a text already
 // contained changes nothing), cut to 255 characters.
 std::string AddedUserData(std::string_view old, std::string_view added);

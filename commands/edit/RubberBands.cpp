@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/ViewCoords.h"
+#include "core/Port.h"
 #include "core/Session.h"
 #include "core/Viewport.h"
 #include "layers/Layer.h"
@@ -139,6 +141,62 @@ void DrawRubberBox(CDrawPort* port, int x, int y, int mode, void* data)
     FollowRect(port, b, mode & ~kRubberToPixels, true, Ordered(b.firstPx, CPoint(x, y)), OutlineRect);
 }
 
+namespace {
+
+class CNoRubberBandHost final : public IRubberBandHost {
+public:
+    int CurrentCommand() const override { return -1; }
+};
+
+constinit TPort<IRubberBandHost, CNoRubberBandHost> rubberBandHost;
+
+}  // namespace
+
+IRubberBandHost::~IRubberBandHost() = default;
+
+void SetRubberBandHost(IRubberBandHost* host) { rubberBandHost.Install(host); }
+
+bool RubberAngleSnaps(int command, bool lineDrawer, bool ctrlHeld, bool angleSnapOn)
+{
+    if (ctrlHeld == angleSnapOn)
+        return false;
+    switch (command) {
+    case 1280:  // AddDraw
+    case 1285:  // AddPolyline
+    case 1311:  // AddMillPath
+    case 1320:  // AddPolygon
+        return true;
+    case 1340:  // add rout
+    case 1350:  // AddSlot
+    case 1370:  // AddVertex
+    case 1371:  // AddVCut
+    case 1646:  // EditVertexMove
+        return lineDrawer;
+    default:
+        return false;
+    }
+}
+
+CPoint SnapRubberCursor(CPoint cursor, const TPt<int>& first, bool lineDrawer)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    const bool ctrl = (UserInput().ModifierKeys() & 2) != 0;
+    const tagVIEWCOORDS* view = RubberBandView();
+    const double step = env.Ortho.SnapAngle;
+    if (!view || std::fabs(step) < 0.0001 ||
+        !RubberAngleSnaps(rubberBandHost.Get().CurrentCommand(), lineDrawer, ctrl, env.Ortho.OrthoSnap != 0))
+        return cursor;
+    int x = 0, y = 0;
+    ScreenToDb(*view, cursor.x, cursor.y, x, y, false, false);
+    const double dx = static_cast<double>(x) - first.x, dy = static_cast<double>(y) - first.y;
+    const double distance = std::hypot(dx, dy);
+    if (distance == 0)
+        return cursor;
+    const double angle = std::round(std::atan2(dy, dx) / step) * step;
+    return ToScreen(TPt<int>(static_cast<int>(std::lround(first.x + distance * std::cos(angle))),
+                             static_cast<int>(std::lround(first.y + distance * std::sin(angle)))));
+}
+
 void DrawRubberLine(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& b = *static_cast<tagRUBBERBAND*>(data);
@@ -149,7 +207,7 @@ void DrawRubberLine(CDrawPort* port, int x, int y, int mode, void* data)
         b.firstPx = ToScreen(b.first);
     if (!(mode & kRubberFollow))
         return;
-    const CPoint to(x, y);
+    const CPoint to = SnapRubberCursor(CPoint(x, y), b.first, true);
     if (b.drawn && to.x == b.last.x && to.y == b.last.y)
         return;
     if (b.drawn && port)

@@ -101,6 +101,21 @@ void DrawScreenArc(CDrawPort& port, CPoint topLeft, int radius, int start, int s
 // beyond 90,000 pixels.
 bool ScreenArcThroughPoints(CPoint a, CPoint b, CPoint c, CPoint& topLeft, int& radius, int& start, int& sweep);
 
+// The line drawers' angle snap: in the commands that draw lines (the extension drawer only in Add
+// Draw, Add Polyline, Add Mill Path and Add Polygon), while the Ctrl key's state differs from the
+// angle-snap setting, the cursor turns about the first point to the nearest multiple of the angle
+// step, keeping its distance. So Ctrl inverts the setting for the moment.
+bool RubberAngleSnaps(int command, bool lineDrawer, bool ctrlHeld, bool angleSnapOn);
+// What the line drawers ask of the shell: the number of the command that runs now (-1: none, and
+// so no angle snap without the shell).
+class IRubberBandHost {
+public:
+    virtual ~IRubberBandHost();
+    virtual int CurrentCommand() const = 0;
+};
+void SetRubberBandHost(IRubberBandHost* host);
+CPoint SnapRubberCursor(CPoint cursor, const TPt<int>& first, bool lineDrawer);
+
 // Ghosts through the view, offset so that the third point follows the cursor: the item in the
 // shape field, the select group, the CDbSelectedList in the shape field. The group and list
 // ghosts draw at most kGhostLimit items unless Ctrl is held; the drawn word keeps the number

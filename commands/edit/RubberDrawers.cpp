@@ -93,8 +93,9 @@ void DrawRubberExtension(CDrawPort* port, int x, int y, int mode, void* data)
     const tagVIEWCOORDS* view = RubberBandView();
     if (!(mode & kRubberFollow) || !view)
         return;
+    const CPoint snapped = SnapRubberCursor(CPoint(x, y), b.first, false);
     int dx = 0, dy = 0;
-    ScreenToDb(*view, x, y, dx, dy, false, false);
+    ScreenToDb(*view, snapped.x, snapped.y, dx, dy, false, false);
     // The cursor projected on the line from the third point through the first.
     double px = dx, py = dy;
     const double ux = b.first.x - b.third.x, uy = b.first.y - b.third.y;

@@ -1,21 +1,41 @@
 #include "commands/edit/SelectionPick.h"
 
 #include "apertures/Aperture.h"
+#include "appsvc/ColumnTables.h"
 #include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "appsvc/Units.h"
+#include "appsvc/WindowPlacement.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/Block.h"
 #include "model/GerberItems.h"
+#include "model/Highlights.h"
 #include "model/NcItem.h"
+#include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "platform/UiPort.h"
 
 namespace {
 
+// A panel image instance's design file name without its folder.
+std::string BareFileName(const std::string& path)
+{
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 std::string Properties(const CDbItem& item, const CLayer* layer)
 {
+    if (const auto* instance = dynamic_cast<const CDbInstance*>(&item)) {
+        const CBlock* block = instance->GetInstanceBlock();
+        if (instance->IsPanelInstance())
+            return BareFileName(block->GetName());
+        if (instance->IsPartInstance())
+            return block->GetName();
+        return {};
+    }
     if (item.GetType() == ITEM_POLY && static_cast<const CDbPoly&>(item).IsRaster())
         return "Raster";
     if (layer && layer->Type == LT_EXTERNAL_NET)
@@ -34,6 +54,12 @@ std::string Properties(const CDbItem& item, const CLayer* layer)
 
 std::string TypeText(const CDbItem& item)
 {
+    if (const auto* instance = dynamic_cast<const CDbInstance*>(&item)) {
+        if (instance->IsPanelInstance())
+            return "Panel Image";
+        if (instance->IsPartInstance())
+            return "Part Instance";
+    }
     if (item.GetType() == ITEM_POLY) {
         const auto& poly = static_cast<const CDbPoly&>(item);
         if (poly.IsRaster())
@@ -55,19 +81,51 @@ std::vector<tagPICKROW> SelectionPickRows(const CDbSelectedList& candidates)
             continue;
         }
         const CLayer* layer = item->GetLayer();
-        rows.push_back(
-            tagPICKROW{Properties(*item, layer), TypeText(*item), std::to_string(item->GetLayerNumber() + 1)});
+        std::string where = std::to_string(item->GetLayerNumber() + 1);
+        if (const auto* instance = dynamic_cast<const CDbInstance*>(item)) {
+            if (instance->IsPartInstance()) {
+                const auto* part = dynamic_cast<const CPartBlock*>(instance->GetInstanceBlock());
+                where = part && !part->Top ? "Bottom" : "Top";
+            } else if (instance->IsPanelInstance()) {
+                where = "n/a";
+            }
+        }
+        rows.push_back(tagPICKROW{Properties(*item, layer), TypeText(*item), where});
     }
     return rows;
 }
 
-CSelectionPickModel::CSelectionPickModel(const CDbSelectedList& candidates) : m_rows(SelectionPickRows(candidates))
+CSelectionPickModel::CSelectionPickModel(const CDbSelectedList& candidates)
+    : m_candidates(candidates), m_rows(SelectionPickRows(candidates))
 {
     if (!m_rows.empty())
-        m_picked = 0;
+        Select(0);
 }
 
-void CSelectionPickModel::Select(int row) { m_picked = row >= 0 && row < static_cast<int>(m_rows.size()) ? row : -1; }
+CSelectionPickModel::~CSelectionPickModel() { Close(); }
+
+void CSelectionPickModel::Select(int row)
+{
+    m_picked = row >= 0 && row < static_cast<int>(m_rows.size()) ? row : -1;
+    Highlight();
+}
+
+void CSelectionPickModel::Highlight()
+{
+    IHighlights& table = Highlights();
+    if (m_slot >= 0 && table.IsHighlightProcData(m_slot, &m_shown)) {
+        table.CallHighlightProc(m_slot, kHighlightItemColours, 1, kHighlightCopyRop);
+        table.RemoveHighlightProc(m_slot);
+    }
+    m_slot = -1;
+    m_shown.clear();
+    if (m_picked < 0)
+        return;
+    m_shown.push_back(m_candidates[static_cast<size_t>(m_picked)]);
+    m_slot = table.AddHighlightProc(table.StandardProc(HighlightKind::ItemList), &m_shown, &QueryHighlightColor());
+    if (m_slot >= 0)
+        table.CallHighlightProc(m_slot, kHighlightOwnColour, 1, kHighlightCopyRop);
+}
 
 bool CSelectionPickModel::Ok()
 {
@@ -76,4 +134,36 @@ bool CSelectionPickModel::Ok()
         return false;
     }
     return true;
+}
+
+void CSelectionPickModel::Close()
+{
+    IHighlights& table = Highlights();
+    if (m_slot >= 0 && table.IsHighlightProcData(m_slot, &m_shown)) {
+        table.CallHighlightProc(m_slot, kHighlightItemColours, 1, kHighlightCopyRop);
+        table.RemoveHighlightProc(m_slot);
+    }
+    m_slot = -1;
+    m_shown.clear();
+}
+
+std::optional<tagPICKPLACEMENT> StoredSelectionPickPlacement()
+{
+    const auto rect = ParseDialogRect(ProfileGetString("Settings", "SelectionPickPos"));
+    if (!rect)
+        return std::nullopt;
+    tagPICKPLACEMENT p;
+    p.rect = *rect;
+    if (auto columns = ParseColumnWidths(ProfileGetString("Settings", "SelectionPick Columns"), 3))
+        p.columns = std::move(*columns);
+    return p;
+}
+
+void SaveSelectionPickPlacement(const std::array<int, 4>& rect, const std::vector<int>& columns)
+{
+    ProfilePutString("Settings", "SelectionPickPos", FormatDialogRect(rect));
+    std::string widths;
+    for (size_t i = 0; i < columns.size() && i < 3; ++i)
+        widths += std::to_string(columns[i]) + " ";
+    ProfilePutString("Settings", "SelectionPick Columns", widths);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/ViewCoords.h"
@@ -223,6 +224,59 @@ TEST_F(RubberBandsTest, TheGroupGhostStopsAt250ItemsUnlessCtrlIsHeld)
         EXPECT_EQ(ghosts.calls[i].limit, want[i][2]) << i;
     }
     EXPECT_EQ(b.drawn, 0);
+}
+
+class CCommandNumber final : public IRubberBandHost {
+public:
+    int CurrentCommand() const override { return number; }
+    int number = -1;
+};
+
+TEST(RubberAngleSnap, CtrlInvertsTheSettingInTheCommandsThatDrawLines)
+{
+    const struct {
+        int command;
+        bool line, ctrl, setting, snaps;
+    } cases[] = {
+        {1280, true, true, false, true},   {1280, true, false, true, true},   {1280, true, true, true, false},
+        {1280, true, false, false, false}, {1320, false, true, false, true},  {1350, true, true, false, true},
+        {1350, false, true, false, false}, {1646, false, true, false, false}, {2140, true, true, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RubberAngleSnaps(c.command, c.line, c.ctrl, c.setting), c.snaps)
+            << c.command << " " << c.line << c.ctrl << c.setting;
+}
+
+TEST_F(RubberBandsTest, ALineTurnsToTheAngleStepKeepingItsLengthWhileCtrlIsHeld)
+{
+    CModifierInput input;
+    CCommandNumber shell;
+    shell.number = 1280;  // Add Draw
+    SetUserInput(&input);
+    SetRubberBandHost(&shell);
+    GetDesignEnv().Ortho.OrthoSnap = 0;
+    tagRUBBERBAND line;
+    line.first = TPt<int>(10000, 10000);
+    ASSERT_TRUE(PushRubberBand(DrawRubberLine, &line));
+    DrawRubberBands(&m_port, 0, 0, kRubberToPixels, &m_view);
+    const CPoint first = line.firstPx;
+    // Three pixels up over forty across: without Ctrl the cursor as it is.
+    DrawRubberBands(&m_port, first.x + 40, first.y - 3, kRubberFollow, &m_view);
+    EXPECT_EQ(line.last, CPoint(first.x + 40, first.y - 3));
+    // With Ctrl the line lies flat and keeps its length (40.1 pixels).
+    input.modifiers = 2;
+    DrawRubberBands(&m_port, first.x + 40, first.y - 3, kRubberFollow, &m_view);
+    EXPECT_EQ(line.last, CPoint(first.x + 40, first.y));
+    // Near the diagonal it takes 45 degrees.
+    DrawRubberBands(&m_port, first.x + 20, first.y - 22, kRubberFollow, &m_view);
+    EXPECT_EQ(line.last, CPoint(first.x + 21, first.y - 21));
+    // In a command that draws no lines Ctrl changes nothing.
+    shell.number = 2140;
+    DrawRubberBands(&m_port, first.x + 40, first.y - 3, kRubberFollow, &m_view);
+    EXPECT_EQ(line.last, CPoint(first.x + 40, first.y - 3));
+    PopRubberBand();
+    SetRubberBandHost(nullptr);
+    SetUserInput(nullptr);
 }
 
 }  // namespace

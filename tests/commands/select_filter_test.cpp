@@ -8,10 +8,13 @@
 #include "appsvc/PromptLine.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/SelectionPick.h"
+#include "core/Transform.h"
 #include "layers/LayerFixture.h"
 #include "layers/LayerTypes.h"
 #include "model/Block.h"
 #include "model/DbItem.h"
+#include "model/PanelBlock.h"
+#include "model/PartBlock.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -271,6 +274,29 @@ TEST(DialogPositions, StoredTextIsReadBounded)
 }  // namespace
 
 namespace {
+
+TEST_F(SelectFilterTest, PickRowsOfPanelImagesAndPartsNameTheirFileRefDesAndSide)
+{
+    auto* panel = new CPanelBlock(m_table);
+    panel->GetImage().FileName = "jobs/board.pxd";
+    auto* part = new CPartBlock(m_table);
+    part->RefDes = "U7";
+    part->Top = false;
+    CDbInstance* image = m_table->AddInstance(panel, CTransform(), TPt<int>(0, 0));
+    CDbInstance* placed = m_table->AddInstance(part, CTransform(), TPt<int>(0, 0));
+    ASSERT_TRUE(image && placed);
+    CLayer* work = m_table->GetWorkLayer();
+    CDbSelectedList candidates{CDbSelectedItem{0, work->GetSlot(image->GetStoreIndex())},
+                               CDbSelectedItem{0, work->GetSlot(placed->GetStoreIndex())}};
+    const std::vector<tagPICKROW> rows = SelectionPickRows(candidates);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].properties, "board.pxd");
+    EXPECT_EQ(rows[0].type, "Panel Image");
+    EXPECT_EQ(rows[0].layer, "n/a");
+    EXPECT_EQ(rows[1].properties, "U7");
+    EXPECT_EQ(rows[1].type, "Part Instance");
+    EXPECT_EQ(rows[1].layer, "Bottom");
+}
 
 TEST_F(SelectFilterTest, PickRowsOfOverlappingFlashesAndOkWithoutARow)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 
 #include "editui/OffscreenApplication.h"
 #include <QTreeWidget>
@@ -27,4 +28,20 @@ TEST(PropertiesBarView, ShowsTheRowsAgainOnlyAfterAChange)
     EXPECT_TRUE(view.Refresh());
     ASSERT_EQ(view.Tree()->topLevelItemCount(), 2);
     EXPECT_EQ(view.Tree()->topLevelItem(1)->text(1), "<calculating...>");
+}
+
+TEST(PropertiesBarView, CopyToClipboardPutsEveryRowAsNameEqualsValue)
+{
+    EnsureOffscreenApplication();
+    CPropertiesBarModel model;
+    model.Clear(false);
+    CPropertiesBarView view(model);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    view.CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    model.AddRow("Type", "Flash");
+    model.AddRow("SeqNo", "3");
+    EXPECT_EQ(model.ClipboardText(), "Type = Flash\r\nSeqNo = 3\r\n");
+    view.CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), "Type = Flash\r\nSeqNo = 3\r\n");
 }

@@ -8,7 +8,13 @@
 #include "core/StringTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "core/Transform.h"
+#include "model/Block.h"
+#include "model/DrillItems.h"
+#include "model/GerberItems.h"
+#include "model/PanelBlock.h"
 #include "model/ItemStore.h"
+#include "model/NcItem.h"
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
 
@@ -164,4 +170,85 @@ TEST_F(ItemQueryTest, AVcutDrawShowsItsAngleWebAndOffset)
     EXPECT_NE(Row("Web"), "<none>");
     // The hidden property is no row of its own.
     EXPECT_EQ(Row("^VCUT"), "<none>");
+}
+
+TEST_F(ItemQueryTest, ADrillShowsItsExportOrderPeckingMessagesAndStops)
+{
+    CLayer* nc = m_table->GetLayer(2);
+    nc->Type = LT_NC;
+    nc->Visibility = 1;
+    ASSERT_TRUE(nc->AddDrill({0, 0}, 1, -1, 0, 0, 0, false));
+    auto* drill = dynamic_cast<CDbNC*>(nc->GetItem(0));
+    ASSERT_NE(drill, nullptr);
+    SetPecked(*drill, true);
+    SetOperatorMessage(*drill, true, "Check");
+    drill->stopBefore = drill->stopAfter = 1;
+    ShowItemInfo(2, 0, std::nullopt, false);
+    EXPECT_EQ(Row("Type"), "Drill");
+    EXPECT_EQ(Row("NC Group"), std::to_string(drill->GetNCGroup()));
+    EXPECT_EQ(Row("Export Order"), std::to_string(drill->GetNCValue()));
+    EXPECT_EQ(Row("Pecked"), "Yes");
+    EXPECT_EQ(Row("Operator Message"), "Before: Check");
+    EXPECT_EQ(Row("Optional Stop"), "Before & After");
+    EXPECT_EQ(Row("Pinless Rout"), "<none>");
+
+    drill->SetNCGroup(3);
+    drill->SetFlag(IF_NC_MERGE);
+    drill->stopBefore = 0;
+    ShowItemInfo(2, 0, std::nullopt, false);
+    EXPECT_EQ(Row("NC Group"), "3 (Merge Data)");
+    EXPECT_EQ(Row("Optional Stop"), "After");
+}
+
+TEST_F(ItemQueryTest, FlashesShowTheirFiducialMarkPadAttributesAndViaFlag)
+{
+    ASSERT_TRUE(m_layer->AddFlash({0, 0}, 12, 0, 0, 0, false));
+    auto* flash = dynamic_cast<CDbFlash*>(m_layer->GetItem(0));
+    ASSERT_NE(flash, nullptr);
+    ShowItemInfo(0, 0, std::nullopt, false);
+    EXPECT_EQ(Row("Via"), "No");
+    // A native design's flash without attributes has no IPC-2581 rows.
+    EXPECT_EQ(Row("Pad Usage (2581)"), "<none>");
+
+    flash->SetBoardFiducial("F1");
+    flash->SetAttributes(15 | 0x200);
+    flash->SetFlag(IF_HIGH);
+    ShowItemInfo(0, 0, std::nullopt, false);
+    EXPECT_EQ(Row("Board Fiducial"), "F1");
+    EXPECT_EQ(Row("Pad Usage (2581)"), "TestPoint");
+    EXPECT_EQ(Row("Plate (2581)"), "No");
+    EXPECT_EQ(Row("TestPoint (2581)"), "Yes");
+    EXPECT_EQ(Row("Via"), "Yes");
+
+    // A part that the design does not know shows its number.
+    flash->ClearFiducial();
+    flash->SetPartId(4);
+    flash->SetFlag(IF_EMBEDDED_PASSIVE);
+    ShowItemInfo(0, 0, std::nullopt, false);
+    EXPECT_EQ(Row("Part Id"), "4");
+    EXPECT_EQ(Row("Board Fiducial"), "<none>");
+    EXPECT_EQ(Row("Embedded Passive"), "Termination Bar");
+}
+
+TEST_F(ItemQueryTest, APanelImageShowsWhereItLiesAndItsImagesSettings)
+{
+    auto* block = new CPanelBlock(m_table.get());
+    block->GetImage().FileName = "board.pxd";
+    block->GetImage().Layout.Type = LAYOUT_NUM_COPIES;
+    block->GetImage().Layout.CopiesX = 2;
+    block->GetImage().Layout.CopiesY = 3;
+    CTransform t;
+    t.SetAngle(90000);
+    CDbInstance* instance = m_table->AddInstance(block, t, TPt<int>(0, 0));
+    ASSERT_NE(instance, nullptr);
+    ShowItemInfo(instance->GetLayerNumber(), instance->GetStoreIndex(), std::nullopt, false);
+    EXPECT_EQ(Row("Type"), "Panel Image");
+    EXPECT_EQ(Row("Rotation"), "90.000");
+    EXPECT_EQ(Row("Mirrored"), "No");
+    EXPECT_EQ(Row("FilePath"), "board.pxd");
+    EXPECT_EQ(Row("Copies"), "6");
+    EXPECT_EQ(Row("Flipped"), "No");
+    EXPECT_EQ(Row("SubPanel"), "No");
+    EXPECT_EQ(Row("Parts"), "0");
+    EXPECT_EQ(Row("Dcode"), "<none>");
 }

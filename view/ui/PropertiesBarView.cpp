@@ -1,6 +1,9 @@
 #include "view/ui/PropertiesBarView.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -16,6 +19,14 @@ CPropertiesBarView::CPropertiesBarView(CPropertiesBarModel& model, QWidget* pare
     m_tree->setRootIsDecorated(false);
     m_tree->header()->setStretchLastSection(true);
     layout->addWidget(m_tree);
+    // The right button copies every row as plain text.
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        QAction* copy = menu.addAction(QStringLiteral("&Copy to Clipboard"));
+        if (menu.exec(m_tree->viewport()->mapToGlobal(at)) == copy)
+            CopyToClipboard();
+    });
     Refresh();
 }
 
@@ -28,4 +39,11 @@ bool CPropertiesBarView::Refresh()
     for (const tagPROPERTYROW& row : m_model.Rows())
         new QTreeWidgetItem(m_tree, {QString::fromStdString(row.name), QString::fromStdString(row.value)});
     return true;
+}
+
+void CPropertiesBarView::CopyToClipboard() const
+{
+    const std::string text = m_model.ClipboardText();
+    if (!text.empty())
+        QApplication::clipboard()->setText(QString::fromStdString(text));
 }

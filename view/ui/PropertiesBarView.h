@@ -13,6 +13,8 @@ public:
     // True when the rows were shown again.
     bool Refresh();
     QTreeWidget* Tree() const { return m_tree; }
+    // "Copy to Clipboard" of the right button: every row as plain text (nothing when empty).
+    void CopyToClipboard() const;
 
 private:
     CPropertiesBarModel& m_model;

@@ -5,6 +5,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "commands/edit/ui/ApertureSelectWindow.h"
+#include "layers/LayerTable.h"
+
 namespace {
 
 constexpr const char* kGroups[] = {"Mode", "Types", "Layers", "D-Codes", "Tools", "Polarity"};
@@ -37,6 +40,10 @@ QTreeWidgetItem* Leaf(QTreeWidgetItem* group, int g, int row, const std::string&
 CSelectFilterBarView::CSelectFilterBarView(CSelectFilterBarModel& model, std::function<void()> apply, QWidget* parent)
     : QWidget(parent), m_model(model), m_apply(std::move(apply))
 {
+    // The aperture picker over the current design, unless the owner gives another.
+    m_picker = [this](bool tools, const std::string& text) {
+        return PickFilterCodesInWindow(tools, text, GetLayerTable(), this);
+    };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_tree = new QTreeWidget(this);

@@ -12,7 +12,9 @@
 #include <QScreen>
 #include <QTreeWidget>
 
+#include "commands/edit/ui/ApertureSelectWindow.h"
 #include "commands/edit/ui/SelectFilterBar.h"
+#include "layers/LayerTable.h"
 
 namespace {
 
@@ -63,11 +65,15 @@ CSelectFilterDialog::CSelectFilterDialog(CSelectFilterDialogModel& model, QWidge
     grid->addWidget(new QLabel(QStringLiteral("D-Code:"), this), 1, 0);
     m_dcode = new QLineEdit(this);
     m_dcode->setMaxLength(255);
-    grid->addWidget(m_dcode, 1, 1, 1, 2);
+    grid->addWidget(m_dcode, 1, 1);
+    m_dcodePick = new QPushButton(QStringLiteral("..."), this);
+    grid->addWidget(m_dcodePick, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Tool:"), this), 2, 0);
     m_tool = new QLineEdit(this);
     m_tool->setMaxLength(255);
-    grid->addWidget(m_tool, 2, 1, 1, 2);
+    grid->addWidget(m_tool, 2, 1);
+    m_toolPick = new QPushButton(QStringLiteral("..."), this);
+    grid->addWidget(m_toolPick, 2, 2);
     auto* buttons = new QHBoxLayout;
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -112,6 +118,24 @@ CSelectFilterDialog::CSelectFilterDialog(CSelectFilterDialogModel& model, QWidge
         m_model.SetToolText(t.toStdString());
         m_ok->setEnabled(m_model.OkEnabled());
     });
+    // The buttons beside the texts store the text, open the picker and show the rebuilt text.
+    const auto pick = [this](bool tools) {
+        QLineEdit* edit = tools ? m_tool : m_dcode;
+        const std::string text = edit->text().toStdString();
+        tools ? m_model.SetToolText(text) : m_model.SetDcodeText(text);
+        if (!m_picker)
+            return;
+        if (const auto chosen = m_picker(tools, text)) {
+            edit->setText(QString::fromStdString(*chosen));
+            tools ? m_model.SetToolText(*chosen) : m_model.SetDcodeText(*chosen);
+            m_ok->setEnabled(m_model.OkEnabled());
+        }
+    };
+    connect(m_dcodePick, &QPushButton::clicked, this, [pick] { pick(false); });
+    connect(m_toolPick, &QPushButton::clicked, this, [pick] { pick(true); });
+    m_picker = [this](bool tools, const std::string& text) {
+        return PickFilterCodesInWindow(tools, text, GetLayerTable(), this);
+    };
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_dcode->setText(QString::fromStdString(model.Rows().dcodeText));

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "commands/edit/SelectFilter.h"
+#include "commands/edit/ui/SelectFilterBar.h"
 
 class QLineEdit;
 class QPushButton;
@@ -23,6 +24,11 @@ public:
     QLineEdit* ToolEdit() const { return m_tool; }
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }
+    // The aperture picker buttons beside the D-code and tool texts, and the picker they open
+    // (the aperture window over the current design unless another is given).
+    QPushButton* DcodePickButton() const { return m_dcodePick; }
+    QPushButton* ToolPickButton() const { return m_toolPick; }
+    void SetPicker(CSelectFilterBarView::Picker picker) { m_picker = std::move(picker); }
 
 private:
     void Show();
@@ -35,6 +41,9 @@ private:
     QLineEdit* m_tool = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    QPushButton* m_dcodePick = nullptr;
+    QPushButton* m_toolPick = nullptr;
+    CSelectFilterBarView::Picker m_picker;
     bool m_showing = false;
 };
 

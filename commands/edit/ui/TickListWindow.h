@@ -1,0 +1,27 @@
+// "Select Columns to Print" on the screen: one column of names with ticks, the button that ticks
+// or clears every row, OK and Cancel. OK without a tick leaves the window open.
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class CSelectPrintColumnModel;
+
+class CSelectPrintColumnWindow : public QDialog {
+public:
+    explicit CSelectPrintColumnWindow(CSelectPrintColumnModel& model, QWidget* parent = nullptr);
+    QTreeWidget* List() const { return m_list; }
+    QPushButton* AllButton() const { return m_all; }
+    // A click on a row as the mouse gives it (the selected rows follow a click on one of them).
+    void Click(QTreeWidgetItem* item);
+    void accept() override;
+
+private:
+    void Show();
+
+    CSelectPrintColumnModel& m_model;
+    QTreeWidget* m_list = nullptr;
+    QPushButton* m_all = nullptr;
+};

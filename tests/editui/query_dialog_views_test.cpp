@@ -1,0 +1,215 @@
+// The query dialogs' windows and "Choose Selection" on the offscreen platform: each shows its model,
+// hands its buttons back to it, and keeps its place in the settings.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "commands/edit/ApertureSelect.h"
+#include "commands/edit/SelectionPick.h"
+#include "commands/edit/TickList.h"
+#include "commands/edit/ui/ApertureSelectWindow.h"
+#include "commands/edit/ui/SelectionPickWindow.h"
+#include "commands/edit/ui/TickListWindow.h"
+#include "editui/OffscreenApplication.h"
+#include "layers/LayerTable.h"
+#include "model/Browse.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "view/QueryDialogs.h"
+#include "view/ui/QueryDialogViews.h"
+
+namespace {
+
+class QueryDialogViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureOffscreenApplication();
+        pxtest::StartCleanSession(m_folder);
+    }
+    pxtest::TempFolder m_folder{"querydialogs"};
+};
+
+}  // namespace
+
+TEST_F(QueryDialogViewsTest, QueryNetShowsItsModelAndHandsTheButtonsBack)
+{
+    CQueryNetDialog model;
+    int closed = 0;
+    model.SetCloser([&] { ++closed; });
+    model.SetSearch("GND");
+    model.SetStatus("Pads: 1, Segs: 0");
+    CQueryNetView view(model);
+    EXPECT_EQ(view.SearchEdit()->text(), "GND");
+    EXPECT_EQ(view.StatusLabel()->text(), "Pads: 1, Segs: 0");
+    EXPECT_TRUE(view.NetNameButton()->isChecked());
+    EXPECT_TRUE(view.AddUserDataButton()->isEnabled());
+    EXPECT_EQ(view.SearchEdit()->maxLength(), 255);
+
+    // The model's changes show at once; the window's edits reach the model.
+    view.UserDataButton()->setChecked(true);
+    EXPECT_EQ(model.Mode(), NetSearchMode::UserData);
+    EXPECT_FALSE(view.AddUserDataButton()->isEnabled());
+    model.SetStatus("Pads: 2, Segs: 3");
+    EXPECT_EQ(view.StatusLabel()->text(), "Pads: 2, Segs: 3");
+    emit view.SearchEdit()->textEdited(QStringLiteral("VCC"));
+    EXPECT_EQ(model.Search(), "VCC");
+    view.ZoomBox()->setChecked(false);
+    EXPECT_EQ(GetDesignEnv().ZoomToNet, 0);
+
+    // Find with an empty text: the warning, nothing else.
+    emit view.SearchEdit()->textEdited(QString());
+    const size_t boxes = HeadlessUiPort().Messages().size();
+    view.FindButton()->click();
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), boxes + 1);
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "You must enter a search string.");
+
+    // Close, Escape and the close box all end the command.
+    view.CloseButton()->click();
+    view.reject();
+    QCloseEvent close;
+    QApplication::sendEvent(&view, &close);
+    EXPECT_EQ(closed, 3);
+
+    // Let go: the position is saved and the model is no longer told.
+    view.move(30, 40);
+    view.Detach();
+    EXPECT_EQ(model.StoredPosition(), std::make_pair(view.pos().x(), view.pos().y()));
+    model.SetStatus("later");
+    EXPECT_EQ(view.StatusLabel()->text(), "Pads: 2, Segs: 3");
+    view.CloseButton()->click();
+    EXPECT_EQ(closed, 3);
+}
+
+TEST_F(QueryDialogViewsTest, QueryNetReopensWhereItWasLeft)
+{
+    ProfilePutString("Settings", "QueryNetPos", "120 80");
+    CQueryNetDialog model;
+    CQueryNetView view(model);
+    EXPECT_EQ(view.pos(), QPoint(120, 80));
+    ProfilePutString("Settings", "QueryNetPos", "12 x");
+    CQueryNetView other(model);
+    EXPECT_NE(other.pos(), QPoint(12, 0));
+}
+
+TEST_F(QueryDialogViewsTest, QueryUserDataShowsItsStatusAndEndsByItsClose)
+{
+    CQueryUserDataDialog model;
+    int closed = 0;
+    model.SetCloser([&] { ++closed; });
+    CQueryUserDataView view(model);
+    model.SetStatus("Pads: 1, Segs: 1");
+    EXPECT_EQ(view.StatusLabel()->text(), "Pads: 1, Segs: 1");
+    emit view.SearchEdit()->textEdited(QStringLiteral("R1"));
+    EXPECT_EQ(model.Search(), "R1");
+    view.CloseButton()->click();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(QueryDialogViewsTest, ExtentsWindowSavesItsPlacementAndColumnsOnClose)
+{
+    CQueryExtentsDialog model;
+    CQueryExtentsView view(model);
+    ASSERT_EQ(view.List()->columnCount(), 5);
+    EXPECT_EQ(view.List()->headerItem()->text(4), "Max Y");
+    EXPECT_TRUE(view.TrueSizeBox()->isChecked());
+    EXPECT_FALSE(view.VirtualBox()->isEnabled());
+    view.List()->setColumnWidth(0, 77);
+    view.accept();
+    const auto widths = CQueryExtentsDialog::StoredColumnWidths();
+    ASSERT_TRUE(widths);
+    ASSERT_EQ(widths->size(), 5u);
+    EXPECT_EQ((*widths)[0], 77);
+    ASSERT_TRUE(CQueryExtentsDialog::StoredRect());
+
+    // The stored widths come back.
+    CQueryExtentsView again(model);
+    EXPECT_EQ(again.List()->columnWidth(0), 77);
+}
+
+TEST_F(QueryDialogViewsTest, ChooseSelectionRefusesOkWithoutARowAndKeepsItsPlace)
+{
+    CDbSelectedList none(2);
+    CSelectionPickModel model(none);
+    CSelectionPickWindow window(model);
+    ASSERT_EQ(window.List()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.windowTitle(), "Choose Selection");
+    EXPECT_EQ(model.PickedIndex(), 0);
+    window.List()->setCurrentItem(window.List()->topLevelItem(1));
+    EXPECT_EQ(model.PickedIndex(), 1);
+    window.List()->clearSelection();
+    EXPECT_EQ(model.PickedIndex(), -1);
+    const size_t boxes = HeadlessUiPort().Messages().size();
+    window.accept();
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), boxes + 1);
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Please select an item first.");
+    EXPECT_EQ(window.result(), 0);
+
+    // A stored place with width and height 0 moves the window and keeps its size.
+    window.reject();
+    EXPECT_EQ(ProfileGetString("Settings", "SelectionPick Columns").back(), ' ');
+    ProfilePutString("Settings", "SelectionPickPos", "15 25 0 0");
+    CSelectionPickModel second(none);
+    const QSize natural = CSelectionPickWindow(second).size();
+    CSelectionPickWindow placed(second);
+    EXPECT_EQ(placed.pos(), QPoint(15, 25));
+    EXPECT_EQ(placed.size(), natural);
+}
+
+TEST_F(QueryDialogViewsTest, ApertureWindowFlipsARowsTickByItsClickAndOkWritesTheFlags)
+{
+    CApertureList apertures(false);
+    apertures.SetShape(10, ApShapeRound, 25400, 25400, 0, 0);
+    apertures.SetShape(11, ApShapeRound, 50800, 50800, 0, 0);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    std::vector<int> flags(kFilterDCodes, 0);
+    flags[10] = 1;
+    CApSelectModel model(flags, true, &design);
+    CApSelectWindow window(model);
+    EXPECT_EQ(window.windowTitle(), "Select Apertures");
+    ASSERT_EQ(window.List()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.List()->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(window.AllButton()->text(), "Un-Select All");
+    window.Click(window.List()->topLevelItem(1));
+    EXPECT_EQ(window.List()->topLevelItem(1)->checkState(0), Qt::Checked);
+    window.AllButton()->click();
+    EXPECT_EQ(window.AllButton()->text(), "Select All");
+    EXPECT_EQ(window.List()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    window.Click(window.List()->topLevelItem(0));
+    window.accept();
+    EXPECT_EQ(flags[10], 1);
+    EXPECT_EQ(flags[11], 0);
+    EXPECT_EQ(flags[12], 1);
+}
+
+TEST_F(QueryDialogViewsTest, PrintColumnsWindowShowsTicksAndStaysOpenWithoutOne)
+{
+    std::vector<bool> flags{true, false};
+    CSelectPrintColumnModel model("Select Columns to Print", {"Ref", "Side"}, flags);
+    CSelectPrintColumnWindow window(model);
+    ASSERT_EQ(window.List()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.List()->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(window.AllButton()->text(), "Un-Select All");
+    window.AllButton()->click();
+    EXPECT_EQ(window.List()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    window.accept();
+    EXPECT_EQ(window.result(), 0);
+    EXPECT_EQ(flags, (std::vector<bool>{true, false}));
+    window.Click(window.List()->topLevelItem(1));
+    window.accept();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(flags, (std::vector<bool>{false, true}));
+}
