@@ -15,6 +15,7 @@
 
 #include "io/native/DesignLock.h"
 #include "io/native/DesignReader.h"
+#include "nc/millpath/MillPath.h"
 
 class CApertureList;
 class CDbPoly;
@@ -123,6 +124,8 @@ public:
     std::string created;  // the Created key of the file read
     std::string path;  // the design's file (the lock follows it)
     std::string lockMessage;  // what taking the lock said
+    // The rout records of the header's Mill block (paths of earlier files).
+    CRoutRecords routRecords;
     CDbPoly* pendingPolygon = nullptr;
     CLayer* pendingPolygonLayer = nullptr;
     // D-codes already reported as not drawable in this read.

@@ -14,6 +14,7 @@
 #include "appsvc/Options.h"
 #include "core/AsciiText.h"
 #include "io/gerber/FileFormat.h"
+#include "io/native/CommandBlocks.h"
 #include "io/native/DesignContext.h"
 #include "io/native/HeaderToken.h"
 #include "layers/Layer.h"
@@ -428,6 +429,8 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
         return ApplyLayerKey(table, state, code, value);
     if (code >= kKeyFormat && code < kKeyLayerSets)
         return ApplyFormatKey(state, code, value), 1;
+    if (IsCommandKey(code))
+        return ApplyCommandKey(ctx, state, code, value);
     if (code > kKeyViews && code <= kKeyViews + 8) {
         double r[4];
         if (ReadReals(value, r, 4) == 4) {
@@ -640,6 +643,8 @@ int ApplyBlockDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code
     (void)line;
     if (ApplyNetListKey(target, code, value))
         return 1;
+    if (code == kKeyMillTab || code == kKeyMillPath || code == kKeyMillPaths)
+        return ApplyMillBlockKey(ctx, code, value, target), 1;
     switch (code) {
     case kKeyProgram:
         // Only where the design came from; the producer stays the current design's.
@@ -815,11 +820,13 @@ void WriteDesignHeader(CDesignFileContext& ctx, std::string& out)
     out += "$End\n";
 
     WriteLayerBlocks(ctx, out);
-
-    // The blocks no library reads yet, as they were read.
+    WriteCommandBlocksBefore(ctx, out);
+    // The blocks no library reads yet (the analysis set-up and runs, the hole charts), as they
+    // were read.
     if (table.keptText)
         for (const std::string& block : table.keptText->headerBlocks)
             out += block;
+    WriteCommandBlocksAfter(ctx, out);
     out += "$Highlights\n\tQuery\t\t" + HighlightText(kKeyQuery) + "\n\tSelect\t\t" + HighlightText(kKeySelect) +
         "\n\tDRC\t\t" + HighlightText(kKeyDrc) + "\n$End\n";
     design.Modified = 0;

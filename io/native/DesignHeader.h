@@ -116,6 +116,11 @@ inline constexpr int kDesignVersionMinor = 9;
 struct tagHEADERSTATE {
     int layer = -1;  // the current Layer block's index; -1 none
     tagFILEFORMAT* format = nullptr;  // the current Format block's record; null: keys ignored
+    int plot = -1;  // the current plot record (PlotKind); -1 none
+    int panel = -1;  // the panel a Panel line filled last; -1 none yet
+    int nextSide = 0;  // the side the next TestSideInfo block fills: 0 top, 1 bottom
+    int side = -1;  // the current test side: 0 top, 1 bottom, -1 none
+    int plate = -1;  // the current plate of that side; -1 none
 };
 
 // Applies one key: 1 go on; -1 the Version is earlier than 16.9; -2 later; 0 stop (invalid line,
