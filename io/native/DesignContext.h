@@ -67,6 +67,10 @@ public:
     CDesignFileContext& operator=(const CDesignFileContext&) = delete;
 
     CLayerTable& Table() const { return *m_table; }
+    // The context owns the table from now on (it must be the one it works on) and frees it with
+    // itself; likewise an aperture list of its own.
+    void AdoptTable(std::unique_ptr<CLayerTable> table);
+    void AdoptApertures(std::unique_ptr<CApertureList> list);
     CApertureList* Apertures() const;
 
     // The current reader: the one a partial read or a block load set, else the main reader.
@@ -132,6 +136,9 @@ public:
     std::vector<bool> drawWarned = std::vector<bool>(30000, false);
 
 private:
+    // Freed after everything above that may refer to them.
+    std::unique_ptr<CApertureList> m_ownedApertures;
+    std::unique_ptr<CLayerTable> m_ownedTable;
     CLayerTable* m_table;
     CDesignReader m_reader;
     CDesignReader* m_current = nullptr;

@@ -20,6 +20,7 @@
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "io/native/DesignMerge.h"
+#include "io/native/DesignPartialReads.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/ToolMapDialog.h"
@@ -430,13 +431,31 @@ TEST_F(DesignMergeTest, FilesThatCannotBeReadFailWithTheirLogLines)
 
 TEST_F(DesignMergeTest, TheHeaderVersionIsReadForTheRefusalOfOldFiles)
 {
-    int major = 0, minor = 0;
-    ASSERT_TRUE(ReadDesignFileVersion(
-        File("old.prdx", "$Header\r\n$Program\tPradelix\r\n\tVersion\t16.8\r\n$End\r\n$EndHeader\r\n"), major, minor));
-    EXPECT_EQ(major, 16);
-    EXPECT_EQ(minor, 8);
-    EXPECT_FALSE(ReadDesignFileVersion(File("none.prdx", "$Header\n$EndHeader\nVersion 1.0\n"), major, minor));
-    EXPECT_FALSE(ReadDesignFileVersion(m_folder / "absent.prdx", major, minor));
+    tagDESIGN& d = NewDesign();
+    CLayerTable& t = *d.table;
+    CDesignFileContext& ctx = Context(d);
+    const int before = t.versionMajor;
+    struct Case {
+        const char* what;
+        const char* text;
+        tagDESIGNVERSION version;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a design", "$Header\r\n$Program\tPradelix\r\n\tVersion\t16.8\r\n$End\r\n$EndHeader\r\n", {16, 8}},
+             {"an importer's file",
+              "$Header\n$Program\tBrindlex ODB++/PADS Importer 13.0\n\tVersion\t12.0\n$End\n$EndHeader\n",
+              {12, 0}},
+             {"no version in the header", "$Header\n$EndHeader\nVersion 1.0\n", {0, 0}},
+             {"a Gerber file", "G04 board*\n%FSLAX24Y24*%\nX0Y0D02*\nM02*\n", {0, 0}},
+             {"the brace form", "{Program Gerbtool\n  {Version 2.0}\n}\n", {8, 0}},
+         }) {
+        EXPECT_EQ(ReadDesignVersion(ctx, File("v.prdx", c.text)), c.version) << c.what;
+    }
+    EXPECT_EQ(ReadDesignVersion(ctx, m_folder / "absent.prdx"), (tagDESIGNVERSION{0, 0}));
+    // Nothing of the design changed, and the document's reader is its own again.
+    EXPECT_EQ(t.versionMajor, before);
+    EXPECT_EQ(&ctx.GetReader(), &ctx.MainReader());
+    EXPECT_EQ(ctx.ProducerName(), "Pradelix");
 }
 
 TEST_F(DesignMergeTest, OnlyClipboardTextThatIsADesignIsWrittenForPasting)
