@@ -24,6 +24,13 @@ CWindowSide::CWindowSide(CFrameStatusBar& status) : m_status(status)
         QObject::connect(clipboard, &QClipboard::dataChanged, &m_status, [this] { m_clipboard.reset(); });
 }
 
+void CWindowSide::SetClipboardText(std::string text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(QString::fromStdString(text));
+    m_clipboard = std::move(text);
+}
+
 std::string CWindowSide::ClipboardText()
 {
     if (!m_clipboard) {

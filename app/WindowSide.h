@@ -22,6 +22,7 @@ public:
     void RestoreBusy() override;
     int DesktopWidth() const override;
     std::string ClipboardText() override;
+    void SetClipboardText(std::string text) override;
     void ShowLogAlert(LOGENTRYTYPE type) override;
 
 private:

@@ -66,8 +66,12 @@ public:
     void StopBusyLight() override {}
     void RestoreBusy() override {}
     int DesktopWidth() const override { return 0; }
-    std::string ClipboardText() override { return {}; }
+    std::string ClipboardText() override { return m_clipboard; }
+    void SetClipboardText(std::string text) override { m_clipboard = std::move(text); }
     void ShowLogAlert(LOGENTRYTYPE) override {}
+
+private:
+    std::string m_clipboard;
 };
 
 class CNoUserInput final : public IUserInput {

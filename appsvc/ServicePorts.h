@@ -75,6 +75,8 @@ public:
     virtual int DesktopWidth() const = 0;
     // The clipboard's text as the drawing window sees it; "" when it holds none.
     virtual std::string ClipboardText() = 0;
+    // Puts text on the clipboard (headless: the process's own clipboard).
+    virtual void SetClipboardText(std::string text) = 0;
     // The status bar's log-alert pane takes note of a new log entry of this type.
     virtual void ShowLogAlert(LOGENTRYTYPE type) = 0;
 };

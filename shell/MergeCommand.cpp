@@ -11,6 +11,7 @@
 #include "commands/edit/RubberBands.h"
 #include "core/Session.h"
 #include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "io/native/DesignMerge.h"
 #include "io/native/DesignPartialReads.h"
 #include "io/native/NativeFormat.h"
@@ -213,6 +214,12 @@ void ToggleMergeAnchor()
     in.box.third = in.ctx ? Anchor(*in.ctx) : TPt<int>(0, 0);
     SetReferencePoint(in.box.third);
     BoxToPixels(in.box);
+}
+
+void CopySelectionToClipboard()
+{
+    if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+        CopyDesignToClipboard(DocumentDesignContext(*design), 0x4);  // the select group
 }
 
 void PasteDesignFromClipboard()

@@ -20,6 +20,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
 #include "core/AsciiText.h"
+#include "core/Log.h"
 #include "core/Port.h"
 #include "core/StringTable.h"
 #include "io/native/BraceDesign.h"
@@ -31,6 +32,8 @@
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
 #include "layers/StackupSections.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
 #include "nc/tools/NCToolFiles.h"
 #include "nc/tools/NCToolTable.h"
@@ -720,6 +723,91 @@ int ReadDesignText(CDesignFileContext& ctx, std::string text)
     ctx.GetReader().OpenText(std::move(text));
     CDesignFileReader read(ctx, "(text)", true);
     return read.Run();
+}
+
+std::string DesignClipboardText(CDesignFileContext& ctx, uint32_t mask)
+{
+    CLayerTable& table = ctx.Table();
+    if (!ctx.Apertures()) {
+        LogAssume("Designs", __LINE__);
+        return {};
+    }
+    const CDesignKeptText* kept = table.keptText.get();
+    // The extents of the marked items, each corner with the design offset.
+    TRct<int> box;
+    bool any = false;
+    for (int n = 0; n < table.GetCount(); ++n) {
+        CLayer* layer = table.GetLayer(n);
+        if (!layer)
+            continue;
+        for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+            const CItemSlot* slot = layer->GetSlot(i);
+            if (!slot || !slot->HasLiveItem() || ((slot->state & mask) == 0 && (slot->item->GetFlags() & mask) == 0))
+                continue;
+            const TRct<int> e = slot->item->GetExtents();
+            if (!any)
+                box = e;
+            else
+                box = TRct<int>(std::min(box.x1, e.x1), std::min(box.y1, e.y1), std::max(box.x2, e.x2),
+                                std::max(box.y2, e.y2));
+            any = true;
+        }
+    }
+    if (!any)
+        box = TRct<int>(0, 0, 0, 0);
+    const tagDESIGNENV& env = GetEnvironment().Design();
+    const double dx = env.DesignOffset[0], dy = env.DesignOffset[1];
+    char extents[160];
+    std::snprintf(extents, sizeof extents, "\tExtents\t%.3lf, %.3lf, %.3lf, %.3lf\n", (box.x1 + dx) / 2540000.0,
+                  (box.y1 + dy) / 2540000.0, (box.x2 + dx) / 2540000.0, (box.y2 + dy) / 2540000.0);
+    std::string out = std::string("$Header\n") + extents;
+    WriteLayerHeaders(table, out, mask);
+    out += "$EndHeader\n";
+    bool ok = true;
+    MakeWrittenLayersToolTables(table);
+    out += MemoryFile([&table](std::FILE* f) { return table.WriteNCToolTables(f); }, ok);
+    for (const char* name : {"$StencilStepData", "$StepExport"})
+        Section(out, kept, name, false);
+    CApertureList& list = *ctx.Apertures();
+    out += "$CustomApertureData\n";
+    std::string customs;
+    WriteCustomApertures(list, customs);
+    std::erase(customs, '\r');
+    out += customs + "$End\n$ApertureData\n";
+    WriteApertureSection(list, out);
+    out += "$End\n";
+    // Every net by name, whatever their number.
+    ctx.netNumbers.clear();
+    const std::vector<uint64_t> nets = DesignNetList(table);
+    out += "$StringTable\n" + std::to_string(kReservedStringCount + nets.size()) + "\n";
+    for (int e = 1; e <= kReservedStringCount; ++e)
+        out += std::string("\"") + ReservedStringName(e) + "\"\n";
+    for (std::size_t i = 0; i < nets.size(); ++i) {
+        const char* name = StringPtr(nets[i]);
+        out += QuotedField(name ? name : "") + "\n";
+        ctx.netNumbers[nets[i]] = static_cast<int>(kReservedStringCount + 1 + i);
+    }
+    out += "$End\n";
+    Section(out, kept, "$PanelData", true);
+    Section(out, kept, "$FootPrintLibrary", false);
+    out += "$Blocks\n";
+    table.WriteBlocks(out);
+    out += "$End\n$LayerData\n";
+    const bool written = WriteLayerItems(ctx, out, mask);
+    ctx.netNumbers.clear();
+    // An abort leaves the text without its last "$End"; what was written still goes.
+    if (written && ok)
+        out += "$End\n";
+    return out;
+}
+
+bool CopyDesignToClipboard(CDesignFileContext& ctx, uint32_t mask)
+{
+    std::string text = DesignClipboardText(ctx, mask);
+    if (text.empty())
+        return false;
+    WindowSide().SetClipboardText(std::move(text));
+    return true;
 }
 
 std::string DesignFileText(CDesignFileContext& ctx)

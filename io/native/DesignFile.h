@@ -34,6 +34,12 @@ int ReadDesignText(CDesignFileContext& ctx, std::string text);
 
 // The whole file as text (the header's Created from the program's clock).
 std::string DesignFileText(CDesignFileContext& ctx);
+// The clipboard's design text of the items carrying the mask (4: the select group): the select
+// group's extents, the Layer blocks of their layers, the tables, apertures, string table, panel
+// data, footprints and blocks, then only those items. Lines end with LF.
+std::string DesignClipboardText(CDesignFileContext& ctx, uint32_t mask);
+// Puts that text on the window side's clipboard; false when there was nothing to put.
+bool CopyDesignToClipboard(CDesignFileContext& ctx, uint32_t mask);
 
 // Saves the context's design to the path: true only for "Save successful.", after which the
 // design's view tabs are written (not for an export's copy). A target named

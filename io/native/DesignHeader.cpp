@@ -694,7 +694,8 @@ void WriteLayerHeaders(CLayerTable& table, std::string& out, uint32_t mark)
             if (const CItemStore* store = layer->GetStore())
                 for (int64_t i = 0; i < store->GetCount() && !marked; ++i) {
                     const CItemSlot* slot = store->SlotAt(i);
-                    marked = slot && slot->HasLiveItem() && (slot->item->GetFlags() & mark) != 0;
+                    marked = slot && slot->HasLiveItem() &&
+                        ((slot->item->GetFlags() & mark) != 0 || (slot->state & mark) != 0);
                 }
             if (!marked)
                 continue;

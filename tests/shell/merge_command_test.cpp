@@ -55,6 +55,7 @@ public:
     void RestoreBusy() override {}
     int DesktopWidth() const override { return 0; }
     std::string ClipboardText() override { return text; }
+    void SetClipboardText(std::string t) override { text = std::move(t); }
     void ShowLogAlert(LOGENTRYTYPE) override {}
     std::string text;
 };
