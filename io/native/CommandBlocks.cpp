@@ -36,13 +36,20 @@ constexpr int kMaxPanelSets = 99;
 
 std::string Format(const char* format, ...)
 {
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    return n < 0 ? std::string()
-                 : std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
+    std::string out;
+    if (n > 0) {
+        out.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), format, again);
+        out.resize(static_cast<std::size_t>(n));
+    }
+    va_end(again);
+    return out;
 }
 
 double Inches(int db) { return db / kDbPerInch; }
@@ -300,8 +307,9 @@ void ApplyPlotKey(tagDESIGNENV& design, CLayerTable& table, tagHEADERSTATE& stat
         plot.Border = IsYes(value) ? 1 : 0;
         const std::size_t blank = value.find_first_of(" \t");
         if (hpgl && blank != std::string::npos) {
+            // A border width is never negative; it is written as the value halved.
             const int n = Int(std::string_view(value).substr(blank));
-            if (n > -1'000'000 && n < 1'000'000)
+            if (n > 0 && n < 1'000'000)
                 plot.Border += n * 2;
         }
         break;
@@ -437,6 +445,8 @@ void ApplyPanelKey(tagDESIGNENV& design, CLayerTable& table, tagHEADERSTATE& sta
     if (code == kKeyPanelize) {
         design.PanelCount = 0;
         state.panel = 0;
+        for (std::size_t n = 1; n < design.Panels.size(); ++n)
+            design.Panels[n].InUse = 0;
         return;
     }
     if (code == kKeyPanel)
@@ -994,7 +1004,7 @@ void WriteHpgl(const tagPLOT& plot, CLayerTable& table, std::string& out)
     out += Format("\tMediaSize\t%5.3lf, %5.3lf\n", Inches(plot.MediaWidth), Inches(plot.MediaHeight));
     out += Format("\tOffset\t\t%5.3lf, %5.3lf\n", Inches(plot.OffsetX), Inches(plot.OffsetY));
     out += Format("\tScale\t\t%6.4lf\n", plot.Scale);
-    out += Format("\tBorder\t%s %d\n", YesNo(plot.Border & 0x1), plot.Border / 2);
+    out += Format("\tBorder\t%s %d\n", YesNo(plot.Border & 0x1), std::max(plot.Border, 0) / 2);
     out += Format("\tPenWidth\t%5.3lf\n", Inches(plot.PenWidth));
     out += Format("\tPenSpeed\t%d\n", plot.PenSpeed);
     out += "\t$Pens\n";
@@ -1030,7 +1040,8 @@ void WritePostScript(const tagPLOT& plot, std::string& out)
     out += Format("\tOffset\t\t%5.3lf, %5.3lf\n", Inches(plot.OffsetX), Inches(plot.OffsetY));
     out += Format("\tScale\t\t%6.4lf\n", plot.Scale);
     out += Format("\tPadsOnly\t%s\n", YesNo(plot.PadsOnly));
-    out += Format("\tMode\t\t%s\n", (plot.Options & 0x1) ? "Filled" : "Sketch");
+    // Grey scale reads back as filled: it is written so.
+    out += Format("\tMode\t\t%s\n", (plot.Options & 0x11) ? "Filled" : "Sketch");
     out += Format("\tRotate\t\t%s\n", YesNo(plot.Rotate));
     out += Format("\tGreyScale\t%s\n", YesNo(plot.Options & 0x10));
     out += Format("\tBorder\t%s\n", YesNo(plot.Border != 0));
@@ -1045,21 +1056,21 @@ void WritePanels(const tagDESIGNENV& design, CLayerTable& table, std::string& ou
         const tagPANEL& p = design.Panels[static_cast<std::size_t>(n)];
         if (n > 0 && !p.InUse)
             continue;
+        const CLayerSet* set =
+            n > 0 && sets && p.LayerSet >= 0 && p.LayerSet < sets->GetCount() ? sets->GetAt(p.LayerSet) : nullptr;
+        if (n > 0 && (!set || set->kind != LSK_PANEL || !set->name)) {
+            // A panel without its layer set would not read back as one.
+            LogAssume("Designs", __LINE__);
+            continue;
+        }
         out += Format("\tPanel %d %d %d %d %.9lf %.9lf %.9lf %.9lf %.9lf %.9lf %d %.9lf %.9lf %.9lf %d %d %x %x\n", n,
                       (p.Options & 0x1) ? 1 : 0, p.Rows, p.Columns, Inches(p.ImageOffsetX), Inches(p.ImageOffsetY),
                       Inches(p.ImageSpacingX), Inches(p.ImageSpacingY), Inches(p.FilmBoxSpacingX),
                       Inches(p.FilmBoxSpacingY), (p.Options & 0x2) ? 1 : 0, Inches(p.VentSpacingX),
                       Inches(p.VentSpacingY), Inches(p.VentToImage), p.VentDcode, p.VentLayer + 1,
                       static_cast<unsigned>(p.SavedOffsetX), static_cast<unsigned>(p.SavedOffsetY));
-        if (n == 0)
-            continue;
-        const CLayerSet* set =
-            sets && p.LayerSet >= 0 && p.LayerSet < sets->GetCount() ? sets->GetAt(p.LayerSet) : nullptr;
-        if (!set || set->kind != LSK_PANEL || !set->name) {
-            LogAssume("Designs", __LINE__);
-            continue;
-        }
-        out += Format("\tLayerSet %d ", n) + set->GetNameText() + "\n";
+        if (set)
+            out += Format("\tLayerSet %d ", n) + set->GetNameText() + "\n";
     }
     out += "$End\n";
 }

@@ -14,6 +14,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -26,6 +27,7 @@
 #include "io/native/BraceDesign.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignHeader.h"
+#include "io/native/DesignMerge.h"
 #include "io/native/DesignRecords.h"
 #include "io/native/EarlierRecords.h"
 #include "io/native/HeaderToken.h"
@@ -39,6 +41,7 @@
 #include "nc/tools/NCToolTable.h"
 #include "netlist/DesignNets.h"
 #include "platform/AtomicFile.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -189,6 +192,66 @@ public:
         : m_ctx(ctx), m_reader(ctx.GetReader()), m_path(std::move(path)), m_quiet(quiet)
     {}
 
+    // A design block: the file's layers, tools, apertures and items go into the context's own
+    // table and list; nothing of the program's state (environment, log data, stack-up, view tabs)
+    // changes. False, after its log line, when the header cannot be read.
+    bool RunBlock(bool verbose)
+    {
+        m_block = true;
+        m_verbose = verbose;
+        const CUndoRecordingOff noUndo;
+        tagDESIGNENV& design = GetEnvironment().Design();
+        struct tagLOADED {
+            tagDESIGNENV& design;
+            int was;
+            ~tagLOADED() { design.DesignLoaded = was; }
+        } loaded{design, design.DesignLoaded};
+        design.DesignLoaded = 0;
+        CLayerTable& table = m_ctx.Table();
+        m_ctx.strings.clear();
+        m_ctx.hasStringTable = false;
+        table.keptText = std::make_shared<CDesignKeptText>();
+        table.SetMillTabs({});
+        m_ctx.routRecords.ClearRoutRecords();
+        table.InitAllLayers(false);
+        const bool found = FindHeader();
+        if (m_earliest) {
+            ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                        std::string("Design file created with an earlier version of ") + kProgram +
+                            ".\nConvert to 16.9 format and try again.");
+            AddLogLine("Design file created with an earlier version.", LOG_WARNING);
+            return BlockFail();
+        }
+        if (!found || !ReadBlockHeader())
+            return BlockFail();
+        // A design before version 16 is refused, as a merge refuses it.
+        if (table.versionMajor < 16 && !m_ctx.IsImported()) {
+            ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                        std::string("Design file created with an earlier version of ") + kProgram +
+                            ".\nConvert to 16.9 format and try again.");
+            AddLogLine("Design file created with an earlier version.", LOG_WARNING);
+            m_reader.Close();
+            return false;
+        }
+        ResetDCodeMap(m_ctx);
+        table.InitAllLayers(true);
+        GiveLayersIds(table);
+        ClearDuplicateLayerIds(table);
+        CReadProgress progress(nullptr, m_path);
+        ReadSections(progress);
+        m_reader.Close();
+        m_ctx.strings.clear();
+        m_ctx.hasStringTable = false;
+        m_ctx.routRecords.ClearRoutRecords();
+        TakeToolPatterns();
+        table.ConvertCustomsToIntrinsics();
+        table.CorrectCustomApertureOrigins(false);
+        table.RefreshAllLayers(true);
+        if (CLayer* work = table.GetWorkLayer())
+            work->RecalcExtents();
+        return true;
+    }
+
     int Run()
     {
         const CUndoRecordingOff noUndo;
@@ -199,6 +262,9 @@ public:
         if (CApertureList* list = table.GetApertureList())
             list->Clear(false);
         table.keptText = std::make_shared<CDesignKeptText>();
+        // The file's Mill block brings the design's mill tabs and rout records.
+        table.SetMillTabs({});
+        m_ctx.routRecords.ClearRoutRecords();
         m_ctx.created.clear();
         // Layers get their ids before the file sets the design's id counter: the ids of the
         // layers it names come from it, and the others must not advance its counter.
@@ -241,6 +307,77 @@ public:
     }
 
 private:
+    bool BlockFail()
+    {
+        m_reader.Close();
+        AddLogLine("Can't read design file header.\n", LOG_ERROR);
+        return false;
+    }
+
+    // The reduced header keys; lines of blocks it does not hold are passed over.
+    bool ReadBlockHeader()
+    {
+        CDesignHeaderSource source(m_reader);
+        CHeaderContext hc(source);
+        tagHEADERSTATE state;
+        std::string value;
+        for (;;) {
+            value.clear();
+            const int depth = hc.depth;
+            const int code = ReadHeaderToken(hc, value, -1);
+            if (code == kTokenEndHeader)
+                return true;
+            if (code == kTokenEndOfFile)
+                return false;
+            if (code == kTokenInvalid) {
+                if (hc.depth <= depth)
+                    KeepHeaderBlock(hc);
+                continue;
+            }
+            if (code > 0)
+                ApplyBlockDesignKey(m_ctx, state, code, value, hc.line, m_ctx.Table());
+        }
+    }
+
+    // Custom definitions of a block: one whose name the block holds already is dropped when its
+    // graphic is the same, else kept (unreachable by its name) after a warning.
+    void ReadBlockCustoms(const std::string& first)
+    {
+        CApertureList* list = m_ctx.Apertures();
+        if (!list)
+            return;
+        const std::string text = CaptureSection(m_reader, first, false);
+        // One definition at a time, so that names clashing inside the file stay as written.
+        for (int index = 1; index <= 100000; ++index) {
+            CApTextFile again(text);
+            CApertureList one(false);
+            std::string name;
+            if (ReadCustomApertures(again, one, index, &name) != 1)
+                break;
+            const int at = one.FindCustomAp(name);
+            const CCustomAp* def = at >= 0 ? one.GetCustomApAt(at) : nullptr;
+            if (!def || !def->graphic)
+                continue;
+            const int heldIndex = list->FindCustomAp(def->name);
+            const CCustomAp* held = heldIndex >= 0 ? list->GetCustomApAt(heldIndex) : nullptr;
+            if (held && held->graphic && *held->graphic == *def->graphic)
+                continue;
+            if (held)
+                ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                            "Warning: Custom aperture with the same name not accessible: \"" + def->name + "\".\n");
+            const int added = list->AddCustomAp(def->name, *def->graphic);
+            if (CCustomAp* copy = added >= 0 ? list->GetCustomApAt(added) : nullptr) {
+                copy->name = def->name;
+                copy->drawMode = def->drawMode;
+                copy->flags = def->flags;
+                if (copy->graphic) {
+                    copy->graphic->width = def->graphic->width;
+                    copy->graphic->height = def->graphic->height;
+                }
+            }
+        }
+    }
+
     bool FindHeader()
     {
         std::string line;
@@ -409,11 +546,15 @@ private:
             if (name == "$NCToolTables") {
                 m_ctx.Table().ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());
             } else if (ReadToolSection(name)) {
+            } else if (name == "$CustomApertureData" && m_block) {
+                ReadBlockCustoms(line);
             } else if (name == "$CustomApertureData") {
                 CApTextFile file(CaptureSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())
                     ReadCustomApertures(file, *list);
             } else if (name == "$ApertureData") {
+                if (m_verbose)
+                    AddLogLine("Loading \"ApertureData\" section.\n", LOG_INFORMATION);
                 ReadApertures();
             } else if (name == "$StringTable") {
                 ReadStringTable();
@@ -424,6 +565,11 @@ private:
                     SkipToNextLayerData();
             } else if (name == "$NCOrderLists") {
                 m_ctx.Table().ReadNCOrderLists(m_reader.LineFunction());
+            } else if (m_block &&
+                       (name == "$Spec2581" || name == "$Stackup" || name == "$LogData" || name == "$Macros" ||
+                        name == "$CrossProbe")) {
+                // A block takes none of these: they would change the program's own state.
+                CaptureSection(m_reader, line, IsNestedSection(name));
             } else if (name == "$Spec2581" || name == "$Stackup") {
                 stackup += CaptureSection(m_reader, line, true);
             } else if (name == "$LogData") {
@@ -630,6 +776,8 @@ private:
     CDesignReader& m_reader;
     std::string m_path;
     bool m_quiet;
+    bool m_block = false;
+    bool m_verbose = false;
     bool m_earliest = false;
     bool m_earlier = false;  // a version before 11: the sections are of the old forms
     bool m_refusedNewer = false;
@@ -716,6 +864,40 @@ int ReadDesignFile(CDesignFileContext& ctx, const std::string& path)
     ctx.path = path;
     CDesignFileReader read(ctx, path, false);
     return read.Run();
+}
+
+bool LoadDesignBlock(CDesignFileContext& ctx, const std::string& path, bool verbose)
+{
+    auto list = std::make_unique<CApertureList>(false);
+    auto table = std::make_unique<CLayerTable>(list.get());
+    table->Reset(0);
+    ctx.AdoptApertures(std::move(list));
+    ctx.AdoptTable(std::move(table));
+    ctx.busy = true;
+    ctx.operation = "Load Design Block";
+    CDesignReader reader;
+    ctx.SetCurrentReader(&reader);
+    struct tagEND {
+        CDesignFileContext& ctx;
+        ~tagEND()
+        {
+            ctx.busy = false;
+            ctx.SetCurrentReader(nullptr);
+            ctx.strings.clear();
+            ctx.hasStringTable = false;
+        }
+    } end{ctx};
+    if (!reader.Open(path)) {
+        if (verbose)
+            AddLogLine("Can't open " + path + "\n", LOG_ERROR);
+        return false;
+    }
+    CDesignFileReader read(ctx, path, true);
+    if (!read.RunBlock(verbose))
+        return false;
+    if (verbose)
+        AddLogLine(ctx.operation + ": " + path + " - Successful.", LOG_INFORMATION);
+    return true;
 }
 
 int ReadDesignText(CDesignFileContext& ctx, std::string text)

@@ -31,6 +31,12 @@ int ReadDesignFile(CDesignFileContext& ctx, const std::string& path);
 // Reads a design from text in memory (the fuzz target and the tests); no lock, no log of the
 // opening, no view tabs.
 int ReadDesignText(CDesignFileContext& ctx, std::string text);
+// Reads a design file into a design block: a layer table and aperture list of the context's own,
+// apart from the current design, whose state, undo history and modified flag stay. Verbose adds
+// the log lines "Loading \"ApertureData\" section." and "Load Design Block: <path> - Successful.",
+// and "Can't open <path>" when the file cannot be opened. False when it cannot be opened or its
+// header cannot be read, or it is of a version before 16.
+bool LoadDesignBlock(CDesignFileContext& ctx, const std::string& path, bool verbose);
 
 // The whole file as text (the header's Created from the program's clock).
 std::string DesignFileText(CDesignFileContext& ctx);
