@@ -717,10 +717,9 @@ void ApplyTab(const std::string& value, CLayerTable& target)
 
 }  // namespace cmdblocks
 
-using namespace cmdblocks;
-
 bool ApplyMillBlockKey(CDesignFileContext& ctx, int code, const std::string& value, CLayerTable& target)
 {
+    using namespace cmdblocks;
     switch (code) {
     case kKeyMillTab:
         ApplyTab(value, target);
@@ -738,6 +737,7 @@ bool ApplyMillBlockKey(CDesignFileContext& ctx, int code, const std::string& val
 
 int ApplyCommandKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std::string& value)
 {
+    using namespace cmdblocks;
     tagDESIGNENV& design = GetEnvironment().Design();
     CLayerTable& table = ctx.Table();
     if (code == kKeyExportHpgl || code == kKeyExportPostScript) {
@@ -1079,6 +1079,7 @@ void WritePanels(const tagDESIGNENV& design, CLayerTable& table, std::string& ou
 
 void WriteCommandBlocksBefore(CDesignFileContext& ctx, std::string& out)
 {
+    using namespace cmdblocks;
     const tagDESIGNENV& design = GetEnvironment().Design();
     CLayerTable& table = ctx.Table();
     WriteHpgl(tagPLOT(design.Plots[kPlotHpgl]), table, out);
@@ -1118,6 +1119,7 @@ void WriteCommandBlocksBefore(CDesignFileContext& ctx, std::string& out)
 
 void WriteTestSideInfo(std::string& out, TestSideSettings& side, const std::string& designPath)
 {
+    using namespace cmdblocks;
     side.EnsureMapFile(designPath);
     out += "\t$TestSideInfo\n";
     out += Format("\t\tTPActive\t%s\n", YesNo(side.Active));
@@ -1143,6 +1145,7 @@ void WriteTestSideInfo(std::string& out, TestSideSettings& side, const std::stri
 
 void WriteCommandBlocksAfter(CDesignFileContext& ctx, std::string& out)
 {
+    using namespace cmdblocks;
     tagDESIGNENV& design = GetEnvironment().Design();
     CLayerTable& table = ctx.Table();
     const int count = table.GetCount();
