@@ -372,6 +372,8 @@ void CMainFrame::RunMenuCommand(int id)
         return;
     } else if (id == kMenuEditPaste) {
         PasteDesignFromClipboard();
+    } else if (id == kMenuEditCopy) {
+        CopySelectionToClipboard();
     } else if (id == kMenuHelpTip) {
         ShowTipOfTheDay(this);
         return;

@@ -417,6 +417,7 @@ bool MenuCommandAvailable(int id)
     case kMenuFileExit:
     case kMenuHelpAbout:
     case kMenuEditPaste:
+    case kMenuEditCopy:
     case kMenuHelpTip:
     case kMenuFileSaveLog:
     case kMenuViewRestoreToolbars:

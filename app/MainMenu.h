@@ -22,6 +22,8 @@ constexpr int kMenuFilePrintPreview = 57609;
 constexpr int kMenuHelpAbout = 57664;
 // Edit > Paste Clipboard: design text on the clipboard is merged into the design.
 constexpr int kMenuEditPaste = 57637;
+// Edit > Copy selection to Clipboard.
+constexpr int kMenuEditCopy = 57634;
 constexpr int kMenuHelpTip = 319;
 constexpr int kMenuFileExit = 57665;
 // Items the window answers itself.

@@ -141,6 +141,35 @@ const tagFOOTPRINTPIN& FootprintPinAt(std::span<const tagFOOTPRINTPIN> pins, lon
     return pins[static_cast<size_t>(index)];
 }
 
+void TestSideSettings::ResetPlates()
+{
+    Plates.assign(kFixturePlateCount, tag_plate_());
+    Plates.front().Enabled = true;
+}
+
+void TestSideSettings::EnsureMapFile(const std::string& designPath)
+{
+    if (!MapFile.empty())
+        return;
+    std::string name =
+        designPath.substr(designPath.find_last_of("/\\") == std::string::npos ? 0 : designPath.find_last_of("/\\") + 1);
+    name = name.substr(0, name.find('.'));
+    MapFile = name + ".mp";
+}
+
+void tagTESTPOINTSETTINGS::ResetSides()
+{
+    *this = tagTESTPOINTSETTINGS();
+    Top.ResetPlates();
+    Bottom.ResetPlates();
+}
+
+tagMIRRORSETTINGS& MirrorSettings()
+{
+    static CSessionValue<tagMIRRORSETTINGS> v(SessionTier::AppServices, "app.mirrorSettings");
+    return *v;
+}
+
 tagDEFAULTRECORDS& DefaultRecords()
 {
     static CSessionValue<tagDEFAULTRECORDS> v(SessionTier::AppServices, "app.defaultRecords");

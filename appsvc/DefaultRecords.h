@@ -4,9 +4,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/TRct.h"
 #include "core/Transform.h"
@@ -65,22 +68,77 @@ bool SaveCouponText(const tagCOUPONTEXT& text, const char* couponType);
 
 // ---- Test points --------------------------------------------------------------------------------
 
-struct tagTPSIDE {
-    int Side = 0;  // 1 top, 0 bottom
+// One plate of the test fixture: its file (at most kFixturePlateNameMax characters, empty for
+// none), distance and thickness in inches (-1: not set), and whether it is used.
+constexpr int kFixturePlateCount = 7;
+constexpr std::size_t kFixturePlateNameMax = 259;
+struct tag_plate_ {
+    std::string FileName;
+    double Distance = 0.0;
+    double Thickness = 0.0;
+    bool Enabled = false;
 };
+
+constexpr std::uint32_t kTestSideWindow = 0x1;
+constexpr std::uint32_t kTestSideStaggerLU = 0x2;
+constexpr std::uint32_t kTestSideStaggerRD = 0x4;
+constexpr std::uint32_t kTestSideUseMiddle = 0x8;
+// The settings of one side of the test fixture.
+struct TestSideSettings {
+    explicit TestSideSettings(int side = 0) : Side(side) {}
+    int Side = 0;  // 1 top, 0 bottom
+    bool Active = true;
+    bool UseSolderMask = false;
+    bool Spare = false;
+    int ProbeSpacing = 116840;  // 0.046 in
+    int EdgeSpacing = 15240;  // 0.006 in
+    int MaxFlash = 127000;  // 0.05 in
+    std::uint32_t Options = kTestSideWindow | kTestSideStaggerLU;
+    std::string MapFile;
+    std::vector<tag_plate_> Plates;
+    int GetTargetLayer() const { return m_targetLayer; }
+    void SetTargetLayer(int layer) { m_targetLayer = layer < -1 ? -1 : layer; }
+    // The plates deleted and the fixture's number of empty ones made, the first enabled.
+    void ResetPlates();
+    // "<design name without folder, cut at its first point>.mp" when the name is empty.
+    void EnsureMapFile(const std::string& designPath);
+
+private:
+    int m_targetLayer = 0;
+};
+
 constexpr std::uint32_t kTestPointEnds = 0x1;
 constexpr std::uint32_t kTestPointExcludeIsolated = 0x4;
 constexpr std::uint32_t kTestPointDoubleSided = 0x10;
 constexpr std::uint32_t kTestPointThroughBarrel = 0x20;
 constexpr std::uint32_t kTestPointDrillOffset = 0x40;
+// The test-point settings of the design: both sides, the options and the D-code probe map.
 struct tagTESTPOINTSETTINGS {
-    tagTPSIDE Top{1};
-    tagTPSIDE Bottom{0};
+    TestSideSettings Top{1};
+    TestSideSettings Bottom{0};
     int Layer = -1;  // none
     int GridSize = 254000;  // 0.1 in
     std::uint32_t Options = kTestPointEnds | kTestPointExcludeIsolated;
+    bool FlyingProbe = false;
+    bool Ipc356A = false;
     std::string NetlistFile;
+    std::map<int, int> ProbeMap;  // D-code -> probe
+    // An insert keeps the probe of a D-code already mapped.
+    void AddProbe(int dcode, int probe) { ProbeMap.emplace(dcode, probe); }
+    // Settings and both sides back to their defaults, each side with its plates; no probe map.
+    void ResetSides();
 };
+using TestPointSettings = tagTESTPOINTSETTINGS;
+
+// ---- Mirror ----------------------------------------------------------------------------------
+
+// The Mirror command's direction (1 horizontal, 2 vertical) and pivot (1 interactive, 0 centre).
+struct tagMIRRORSETTINGS {
+    int Direction = 1;
+    int Pivot = 0;
+};
+// A session value, kept with the design in its Mirror block.
+tagMIRRORSETTINGS& MirrorSettings();
 
 // ---- Footprint pins ---------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "appsvc/AbortCheck.h"
+#include "appsvc/DefaultRecords.h"
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
@@ -351,6 +352,7 @@ void CEnvironment::ResetDesignRecord()
     d.PadRemoval.Reset();
     d.ApPour.Reset();
     d.CrossProbe.Reset();
+    DefaultRecords().TestPoints.ResetSides();
 }
 
 void CEnvironment::NewDesign()

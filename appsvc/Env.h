@@ -132,6 +132,8 @@ struct tagHPGLIN : tagCOMMANDSTRUCT {
     int Rotate = 0;
     std::array<int, 8> PenDcodes{10, 11, 12, 13, 14, 15, 16, 17};
     std::array<int, 8> PenSizes{};  // database units
+    double OffsetX = 0.0, OffsetY = 0.0;  // inches
+    double ScaleX = 1.0, ScaleY = 1.0;
 };
 
 // Polygon-fill settings (the Add Polygon settings of the design).
@@ -227,7 +229,8 @@ struct tagPANEL : tagCOMMANDSTRUCT {
     int VentToImage = 0;
     int VentDcode = 0;
     int VentLayer = 0;
-    std::int16_t LayerSet = -1;
+    std::int16_t LayerSet = -1;  // index in the design's layer-set list; -1 none
+    int InUse = 0;  // panels past the first: made by the Panelize command
     int SavedOffsetX = 0, SavedOffsetY = 0;
     std::string Text;
     void Reset() override { *this = tagPANEL(); }

@@ -41,6 +41,8 @@ void SetDesignStackup(CStackup* stackup)
         StackupState().stackup.reset(stackup);
 }
 
+CStackup* ReleaseDesignStackup() { return StackupState().stackup.release(); }
+
 TList<CReqSet*>& DesignReqSets() { return StackupState().reqSets; }
 
 void ResetDesignStackup() { StackupState().Clear(); }

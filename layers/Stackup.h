@@ -15,6 +15,8 @@ class CLayer;
 pxdb::CStackup* DesignStackup();
 // Replaces it (ownership passes; the old one is deleted, its requirement sets stay).
 void SetDesignStackup(pxdb::CStackup* stackup);
+// Hands the stack-up over to the caller (null when there is none); the design has none after.
+pxdb::CStackup* ReleaseDesignStackup();
 // The design's requirement sets, which own the CReqSet objects.
 TList<pxdb::CReqSet*>& DesignReqSets();
 // Deletes the stack-up and every requirement set.

@@ -595,6 +595,26 @@ bool AfterDesignLoaded(CLayerTable& design, bool newDesign)
     return true;
 }
 
+void ImportCam350Command(CLayerTable& design)
+{
+    std::string folder;
+    if (GetDesignEnv().DesignLoaded && !GetDesignEnv().DesignName.empty())
+        folder = std::filesystem::path(GetDesignEnv().DesignName).parent_path().string();
+    if (folder.empty())
+        folder = std::filesystem::current_path().string();
+    const std::optional<std::string> path =
+        RunFileDialog("Import CAM350", folder, BuildFileFilter("CAM350 database", "cam pcb"), "", "",
+                      kFileDialogOpen | kFileDialogMustExist);
+    if (!path)
+        return;
+    // The open chain knows the database by its content and says whether it can read it.
+    SetBusy(true, false);
+    const DocumentOpen opened = OpenDocumentFile(*path, design);
+    SetBusy(false, false);
+    if (opened == DocumentOpen::Opened || opened == DocumentOpen::AddedLayer)
+        RunViewOperation(ViewOp::All);
+}
+
 void RegisterDocumentCommands()
 {
     RegisterCommandOperation(1940, [](int) {
@@ -618,4 +638,8 @@ void RegisterDocumentCommands()
             FileOpenCommand(*design);
     });
     RegisterCommandOperation(2105, [](int) { ImportOtherVersionSettings(); });
+    RegisterCommandOperation(1846, [](int) {
+        if (CLayerTable* design = GetLayerTable())
+            ImportCam350Command(*design);
+    });
 }

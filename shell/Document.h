@@ -39,6 +39,8 @@ std::string OpenFileFilter();
 // File Open: asks for a file ("Open", starting in the design's folder, else the current folder)
 // and opens it; the view then shows the whole design. Nothing when the dialog is cancelled.
 void FileOpenCommand(CLayerTable& design);
+// File > Import > CAM350: a CAM350 database chosen in the file dialog goes to the open chain.
+void ImportCam350Command(CLayerTable& design);
 
 // "<folder>/<name>.<ext>", else "<folder>/<name>(2).<ext>", (3) ... : the first that names no
 // existing file; ext is the design extension up to its first separator.

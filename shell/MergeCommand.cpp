@@ -8,18 +8,20 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
-#include "shell/CommandState.h"
-#include "shell/Dispatcher.h"
-#include "shell/ShellOperations.h"
-#include "shell/ViewCommands.h"
 #include "commands/edit/RubberBands.h"
 #include "core/Session.h"
 #include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "io/native/DesignMerge.h"
+#include "io/native/DesignPartialReads.h"
 #include "io/native/NativeFormat.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "shell/CommandState.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
+#include "shell/ViewCommands.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
@@ -105,9 +107,11 @@ void MergeDesignCommand(CLayerTable& design)
         RunFileDialog("Merge Design", CurrentFolder(), BuildFileFilters().Design, "", ext, kFileDialogOpen);
     if (!path || path->empty())
         return;
-    int major = 0, minor = 0;
-    if (ReadDesignFileVersion(*path, major, minor) &&
-        (major < kMergeVersionMajor || (major == kMergeVersionMajor && minor < kMergeVersionMinor))) {
+    CDesignFileContext& ctx = DocumentDesignContext(design);
+    // A file whose header gives no version goes on, and the merge says what is wrong with it.
+    const tagDESIGNVERSION v = ReadDesignVersion(ctx, *path);
+    const int major = v.major, minor = v.minor;
+    if (major > 0 && (major < kMergeVersionMajor || (major == kMergeVersionMajor && minor < kMergeVersionMinor))) {
         const std::string version = std::to_string(major) + "." + std::to_string(minor);
         ReportError("\"" + *path + "\" is a database version " + version +
                         " design file.\nOpen this design and re-save before attempting to merge.",
@@ -115,7 +119,7 @@ void MergeDesignCommand(CLayerTable& design)
         AddLogLine("Can't merge older version " + version + " design file: \"" + *path + "\"", LOG_WARNING);
         return;
     }
-    if (!BeginMergeDesign(DocumentDesignContext(design), *path, false)) {
+    if (!BeginMergeDesign(ctx, *path, false)) {
         ColorBarChanged(true);
         LayerBarChanged();
     }
@@ -210,6 +214,12 @@ void ToggleMergeAnchor()
     in.box.third = in.ctx ? Anchor(*in.ctx) : TPt<int>(0, 0);
     SetReferencePoint(in.box.third);
     BoxToPixels(in.box);
+}
+
+void CopySelectionToClipboard()
+{
+    if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+        CopyDesignToClipboard(DocumentDesignContext(*design), 0x4);  // the select group
 }
 
 void PasteDesignFromClipboard()

@@ -23,6 +23,8 @@ bool BeginMergeDesign(CDesignFileContext& ctx, const std::string& path, bool pas
 // Edit > Paste: clipboard text that begins with "$Header" is pasted as a design; other text, or
 // none, does nothing.
 void PasteDesignFromClipboard();
+// Edit > Copy: the select group's items as design text on the clipboard.
+void CopySelectionToClipboard();
 
 // The command's drawing-window handler and end callback, and the status-bar button's callback.
 int MergeInsertionInput(const tagVIEWEVENT& event);

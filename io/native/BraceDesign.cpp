@@ -422,13 +422,16 @@ int ReadBraceDesignKey(CBraceTokens& t, std::string& value)
         const std::string_view key = rest.substr(0, length);
         const int innermost = t.depth > 0 ? t.stack[t.depth - 1] : kHeaderTopLevel;
         tagHEADERKEYFOUND found;
-        // The brace form keeps its own DRC group: the analysis keys of the header are not its.
-        const bool headerKey = FindHeaderKey(key, innermost, true, found) && !IsAnalysisSectionKey(found.code);
-        if (!headerKey && !FindBraceKey(key, innermost, found)) {
-            if (!IsIgnoredGroup(key, innermost))
+        // The brace form's own groups first (the plot and panel groups have forms of their own),
+        // then the groups it passes over, then the keys it shares with the header (the analysis keys of the
+        // header are not its: it keeps its own DRC group).
+        if (!FindBraceKey(key, innermost, found)) {
+            if (IsIgnoredGroup(key, innermost)) {
+                found.code = kBraceIgnoredGroup;
+                found.valueKind = 1;
+            } else if (!FindHeaderKey(key, innermost, true, found) || IsAnalysisSectionKey(found.code)) {
                 return -2;
-            found.code = kBraceIgnoredGroup;
-            found.valueKind = 1;
+            }
         }
         t.stack[t.depth++] = found.code;
         std::string_view after = rest.substr(length);
@@ -453,9 +456,7 @@ int ApplyOldDesignKey(CDesignFileContext& ctx, tagBRACESTATE& brace, int code, s
     CLayerTable& table = ctx.Table();
     tagHEADERSTATE& state = brace.header;
     tagDESIGNENV& env = GetEnvironment().Design();
-    if (code == kBraceHpgl || code == kBracePostScript || (code >= kBraceOutFile && code <= kBracePlotLayer) ||
-        code == kBracePanelize || (code >= kBraceVirtual && code <= kBraceAutoVent) || code == kBracePass ||
-        (code > kBraceDrcLimit && code < kBraceDrcLimit + 100))
+    if (code == kBracePass || (code > kBraceDrcLimit && code < kBraceDrcLimit + 100))
         brace.settingsNotSaved = true;
     if (code == kBraceHpgl || code == kBracePostScript) {
         brace.plot = code == kBraceHpgl ? kPlotHpgl : kPlotPostScript;
@@ -671,7 +672,7 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
     close();
     AddTimedLogLine("Open succsessful.", LOG_INFORMATION);
     if (state.settingsNotSaved)
-        AddLogLine("The plot, panel and DRC settings of this design are used in this session; saving the "
+        AddLogLine("The DRC settings of this design are used in this session; saving the "
                    "design does not keep them.",
                    LOG_WARNING);
     tagDESIGNENV& design = GetEnvironment().Design();

@@ -61,7 +61,7 @@ struct tagBRACESTATE {
     tagHEADERSTATE header;
     int plot = -1;  // the current plot record (PlotKind); -1 none
     int panel = 0;  // the current panel
-    // Plot, panel or DRC settings were read: the native file has no place for them yet.
+    // DRC settings were read: the native file has no place for them yet.
     bool settingsNotSaved = false;
 };
 

@@ -1,5 +1,6 @@
 #include "io/native/DesignContext.h"
 
+#include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "core/AsciiText.h"
 #include "layers/LayerTable.h"
@@ -36,6 +37,16 @@ const char* ReservedStringName(int entry)
 CDesignFileContext::CDesignFileContext(CLayerTable* table) : m_table(table ? table : GetLayerTable()) {}
 
 CDesignFileContext::~CDesignFileContext() = default;
+
+void CDesignFileContext::AdoptTable(std::unique_ptr<CLayerTable> table)
+{
+    if (!table)
+        return;
+    m_table = table.get();
+    m_ownedTable = std::move(table);
+}
+
+void CDesignFileContext::AdoptApertures(std::unique_ptr<CApertureList> list) { m_ownedApertures = std::move(list); }
 
 CApertureList* CDesignFileContext::Apertures() const { return m_table->GetApertureList(); }
 

@@ -15,6 +15,7 @@
 
 #include "io/native/DesignLock.h"
 #include "io/native/DesignReader.h"
+#include "nc/millpath/MillPath.h"
 
 class CApertureList;
 class CDbPoly;
@@ -66,6 +67,10 @@ public:
     CDesignFileContext& operator=(const CDesignFileContext&) = delete;
 
     CLayerTable& Table() const { return *m_table; }
+    // The context owns the table from now on (it must be the one it works on) and frees it with
+    // itself; likewise an aperture list of its own.
+    void AdoptTable(std::unique_ptr<CLayerTable> table);
+    void AdoptApertures(std::unique_ptr<CApertureList> list);
     CApertureList* Apertures() const;
 
     // The current reader: the one a partial read or a block load set, else the main reader.
@@ -123,12 +128,17 @@ public:
     std::string created;  // the Created key of the file read
     std::string path;  // the design's file (the lock follows it)
     std::string lockMessage;  // what taking the lock said
+    // The rout records of the header's Mill block (paths of earlier files).
+    CRoutRecords routRecords;
     CDbPoly* pendingPolygon = nullptr;
     CLayer* pendingPolygonLayer = nullptr;
     // D-codes already reported as not drawable in this read.
     std::vector<bool> drawWarned = std::vector<bool>(30000, false);
 
 private:
+    // Freed after everything above that may refer to them.
+    std::unique_ptr<CApertureList> m_ownedApertures;
+    std::unique_ptr<CLayerTable> m_ownedTable;
     CLayerTable* m_table;
     CDesignReader m_reader;
     CDesignReader* m_current = nullptr;

@@ -15,29 +15,35 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
 #include "core/AsciiText.h"
+#include "core/Log.h"
 #include "core/Port.h"
 #include "core/StringTable.h"
 #include "io/native/BraceDesign.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignHeader.h"
+#include "io/native/DesignMerge.h"
 #include "io/native/DesignRecords.h"
 #include "io/native/EarlierRecords.h"
 #include "io/native/HeaderToken.h"
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
 #include "layers/StackupSections.h"
+#include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
 #include "nc/tools/NCToolFiles.h"
 #include "nc/tools/NCToolTable.h"
 #include "netlist/DesignNets.h"
 #include "platform/AtomicFile.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -188,6 +194,66 @@ public:
         : m_ctx(ctx), m_reader(ctx.GetReader()), m_path(std::move(path)), m_quiet(quiet)
     {}
 
+    // A design block: the file's layers, tools, apertures and items go into the context's own
+    // table and list; nothing of the program's state (environment, log data, stack-up, view tabs)
+    // changes. False, after its log line, when the header cannot be read.
+    bool RunBlock(bool verbose)
+    {
+        m_block = true;
+        m_verbose = verbose;
+        const CUndoRecordingOff noUndo;
+        tagDESIGNENV& design = GetEnvironment().Design();
+        struct tagLOADED {
+            tagDESIGNENV& design;
+            int was;
+            ~tagLOADED() { design.DesignLoaded = was; }
+        } loaded{design, design.DesignLoaded};
+        design.DesignLoaded = 0;
+        CLayerTable& table = m_ctx.Table();
+        m_ctx.strings.clear();
+        m_ctx.hasStringTable = false;
+        table.keptText = std::make_shared<CDesignKeptText>();
+        table.SetMillTabs({});
+        m_ctx.routRecords.ClearRoutRecords();
+        table.InitAllLayers(false);
+        const bool found = FindHeader();
+        if (m_earliest) {
+            ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                        std::string("Design file created with an earlier version of ") + kProgram +
+                            ".\nConvert to 16.9 format and try again.");
+            AddLogLine("Design file created with an earlier version.", LOG_WARNING);
+            return BlockFail();
+        }
+        if (!found || !ReadBlockHeader())
+            return BlockFail();
+        // A design before version 16 is refused, as a merge refuses it.
+        if (table.versionMajor < 16 && !m_ctx.IsImported()) {
+            ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                        std::string("Design file created with an earlier version of ") + kProgram +
+                            ".\nConvert to 16.9 format and try again.");
+            AddLogLine("Design file created with an earlier version.", LOG_WARNING);
+            m_reader.Close();
+            return false;
+        }
+        ResetDCodeMap(m_ctx);
+        table.InitAllLayers(true);
+        GiveLayersIds(table);
+        ClearDuplicateLayerIds(table);
+        CReadProgress progress(nullptr, m_path);
+        ReadSections(progress);
+        m_reader.Close();
+        m_ctx.strings.clear();
+        m_ctx.hasStringTable = false;
+        m_ctx.routRecords.ClearRoutRecords();
+        TakeToolPatterns();
+        table.ConvertCustomsToIntrinsics();
+        table.CorrectCustomApertureOrigins(false);
+        table.RefreshAllLayers(true);
+        if (CLayer* work = table.GetWorkLayer())
+            work->RecalcExtents();
+        return true;
+    }
+
     int Run()
     {
         const CUndoRecordingOff noUndo;
@@ -201,6 +267,9 @@ public:
         if (CApertureList* list = table.GetApertureList())
             list->Clear(false);
         table.keptText = std::make_shared<CDesignKeptText>();
+        // The file's Mill block brings the design's mill tabs and rout records.
+        table.SetMillTabs({});
+        m_ctx.routRecords.ClearRoutRecords();
         m_ctx.created.clear();
         // Layers get their ids before the file sets the design's id counter: the ids of the
         // layers it names come from it, and the others must not advance its counter.
@@ -243,6 +312,77 @@ public:
     }
 
 private:
+    bool BlockFail()
+    {
+        m_reader.Close();
+        AddLogLine("Can't read design file header.\n", LOG_ERROR);
+        return false;
+    }
+
+    // The reduced header keys; lines of blocks it does not hold are passed over.
+    bool ReadBlockHeader()
+    {
+        CDesignHeaderSource source(m_reader);
+        CHeaderContext hc(source);
+        tagHEADERSTATE state;
+        std::string value;
+        for (;;) {
+            value.clear();
+            const int depth = hc.depth;
+            const int code = ReadHeaderToken(hc, value, -1);
+            if (code == kTokenEndHeader)
+                return true;
+            if (code == kTokenEndOfFile)
+                return false;
+            if (code == kTokenInvalid) {
+                if (hc.depth <= depth)
+                    KeepHeaderBlock(hc);
+                continue;
+            }
+            if (code > 0)
+                ApplyBlockDesignKey(m_ctx, state, code, value, hc.line, m_ctx.Table());
+        }
+    }
+
+    // Custom definitions of a block: one whose name the block holds already is dropped when its
+    // graphic is the same, else kept (unreachable by its name) after a warning.
+    void ReadBlockCustoms(const std::string& first)
+    {
+        CApertureList* list = m_ctx.Apertures();
+        if (!list)
+            return;
+        const std::string text = CaptureSection(m_reader, first, false);
+        // One definition at a time, so that names clashing inside the file stay as written.
+        for (int index = 1; index <= 100000; ++index) {
+            CApTextFile again(text);
+            CApertureList one(false);
+            std::string name;
+            if (ReadCustomApertures(again, one, index, &name) != 1)
+                break;
+            const int at = one.FindCustomAp(name);
+            const CCustomAp* def = at >= 0 ? one.GetCustomApAt(at) : nullptr;
+            if (!def || !def->graphic)
+                continue;
+            const int heldIndex = list->FindCustomAp(def->name);
+            const CCustomAp* held = heldIndex >= 0 ? list->GetCustomApAt(heldIndex) : nullptr;
+            if (held && held->graphic && *held->graphic == *def->graphic)
+                continue;
+            if (held)
+                ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                            "Warning: Custom aperture with the same name not accessible: \"" + def->name + "\".\n");
+            const int added = list->AddCustomAp(def->name, *def->graphic);
+            if (CCustomAp* copy = added >= 0 ? list->GetCustomApAt(added) : nullptr) {
+                copy->name = def->name;
+                copy->drawMode = def->drawMode;
+                copy->flags = def->flags;
+                if (copy->graphic) {
+                    copy->graphic->width = def->graphic->width;
+                    copy->graphic->height = def->graphic->height;
+                }
+            }
+        }
+    }
+
     bool FindHeader()
     {
         std::string line;
@@ -416,11 +556,15 @@ private:
             if (name == "$NCToolTables") {
                 m_ctx.Table().ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());
             } else if (ReadToolSection(name)) {
+            } else if (name == "$CustomApertureData" && m_block) {
+                ReadBlockCustoms(line);
             } else if (name == "$CustomApertureData") {
                 CApTextFile file(CaptureSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())
                     ReadCustomApertures(file, *list);
             } else if (name == "$ApertureData") {
+                if (m_verbose)
+                    AddLogLine("Loading \"ApertureData\" section.\n", LOG_INFORMATION);
                 ReadApertures();
             } else if (name == "$StringTable") {
                 ReadStringTable();
@@ -431,6 +575,11 @@ private:
                     SkipToNextLayerData();
             } else if (name == "$NCOrderLists") {
                 m_ctx.Table().ReadNCOrderLists(m_reader.LineFunction());
+            } else if (m_block &&
+                       (name == "$Spec2581" || name == "$Stackup" || name == "$LogData" || name == "$Macros" ||
+                        name == "$CrossProbe")) {
+                // A block takes none of these: they would change the program's own state.
+                CaptureSection(m_reader, line, IsNestedSection(name));
             } else if (name == "$Spec2581" || name == "$Stackup") {
                 stackup += CaptureSection(m_reader, line, true);
             } else if (name == "$LogData") {
@@ -637,6 +786,8 @@ private:
     CDesignReader& m_reader;
     std::string m_path;
     bool m_quiet;
+    bool m_block = false;
+    bool m_verbose = false;
     bool m_earliest = false;
     bool m_earlier = false;  // a version before 11: the sections are of the old forms
     bool m_refusedNewer = false;
@@ -725,6 +876,40 @@ int ReadDesignFile(CDesignFileContext& ctx, const std::string& path)
     return read.Run();
 }
 
+bool LoadDesignBlock(CDesignFileContext& ctx, const std::string& path, bool verbose)
+{
+    auto list = std::make_unique<CApertureList>(false);
+    auto table = std::make_unique<CLayerTable>(list.get());
+    table->Reset(0);
+    ctx.AdoptApertures(std::move(list));
+    ctx.AdoptTable(std::move(table));
+    ctx.busy = true;
+    ctx.operation = "Load Design Block";
+    CDesignReader reader;
+    ctx.SetCurrentReader(&reader);
+    struct tagEND {
+        CDesignFileContext& ctx;
+        ~tagEND()
+        {
+            ctx.busy = false;
+            ctx.SetCurrentReader(nullptr);
+            ctx.strings.clear();
+            ctx.hasStringTable = false;
+        }
+    } end{ctx};
+    if (!reader.Open(path)) {
+        if (verbose)
+            AddLogLine("Can't open " + path + "\n", LOG_ERROR);
+        return false;
+    }
+    CDesignFileReader read(ctx, path, true);
+    if (!read.RunBlock(verbose))
+        return false;
+    if (verbose)
+        AddLogLine(ctx.operation + ": " + path + " - Successful.", LOG_INFORMATION);
+    return true;
+}
+
 int ReadDesignText(CDesignFileContext& ctx, std::string text)
 {
     ctx.GetReader().OpenText(std::move(text));
@@ -772,6 +957,90 @@ private:
 };
 
 }  // namespace
+std::string DesignClipboardText(CDesignFileContext& ctx, uint32_t mask)
+{
+    CLayerTable& table = ctx.Table();
+    if (!ctx.Apertures()) {
+        LogAssume("Designs", __LINE__);
+        return {};
+    }
+    const CDesignKeptText* kept = table.keptText.get();
+    // The extents of the marked items, each corner with the design offset.
+    TRct<int> box;
+    bool any = false;
+    for (int n = 0; n < table.GetCount(); ++n) {
+        CLayer* layer = table.GetLayer(n);
+        if (!layer)
+            continue;
+        for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+            const CItemSlot* slot = layer->GetSlot(i);
+            if (!slot || !slot->HasLiveItem() || ((slot->state & mask) == 0 && (slot->item->GetFlags() & mask) == 0))
+                continue;
+            const TRct<int> e = slot->item->GetExtents();
+            if (!any)
+                box = e;
+            else
+                box = TRct<int>(std::min(box.x1, e.x1), std::min(box.y1, e.y1), std::max(box.x2, e.x2),
+                                std::max(box.y2, e.y2));
+            any = true;
+        }
+    }
+    if (!any)
+        box = TRct<int>(0, 0, 0, 0);
+    const tagDESIGNENV& env = GetEnvironment().Design();
+    const double dx = env.DesignOffset[0], dy = env.DesignOffset[1];
+    char extents[160];
+    std::snprintf(extents, sizeof extents, "\tExtents\t%.3lf, %.3lf, %.3lf, %.3lf\n", (box.x1 + dx) / 2540000.0,
+                  (box.y1 + dy) / 2540000.0, (box.x2 + dx) / 2540000.0, (box.y2 + dy) / 2540000.0);
+    std::string out = std::string("$Header\n") + extents;
+    WriteLayerHeaders(table, out, mask);
+    out += "$EndHeader\n";
+    bool ok = true;
+    MakeWrittenLayersToolTables(table);
+    out += MemoryFile([&table](std::FILE* f) { return table.WriteNCToolTables(f); }, ok);
+    for (const char* name : {"$StencilStepData", "$StepExport"})
+        Section(out, kept, name, false);
+    CApertureList& list = *ctx.Apertures();
+    out += "$CustomApertureData\n";
+    std::string customs;
+    WriteCustomApertures(list, customs);
+    std::erase(customs, '\r');
+    out += customs + "$End\n$ApertureData\n";
+    WriteApertureSection(list, out);
+    out += "$End\n";
+    // Every net by name, whatever their number.
+    ctx.netNumbers.clear();
+    const std::vector<uint64_t> nets = DesignNetList(table);
+    out += "$StringTable\n" + std::to_string(kReservedStringCount + nets.size()) + "\n";
+    for (int e = 1; e <= kReservedStringCount; ++e)
+        out += std::string("\"") + ReservedStringName(e) + "\"\n";
+    for (std::size_t i = 0; i < nets.size(); ++i) {
+        const char* name = StringPtr(nets[i]);
+        out += QuotedField(name ? name : "") + "\n";
+        ctx.netNumbers[nets[i]] = static_cast<int>(kReservedStringCount + 1 + i);
+    }
+    out += "$End\n";
+    Section(out, kept, "$PanelData", true);
+    Section(out, kept, "$FootPrintLibrary", false);
+    out += "$Blocks\n";
+    table.WriteBlocks(out);
+    out += "$End\n$LayerData\n";
+    const bool written = WriteLayerItems(ctx, out, mask);
+    ctx.netNumbers.clear();
+    // An abort leaves the text without its last "$End"; what was written still goes.
+    if (written && ok)
+        out += "$End\n";
+    return out;
+}
+
+bool CopyDesignToClipboard(CDesignFileContext& ctx, uint32_t mask)
+{
+    std::string text = DesignClipboardText(ctx, mask);
+    if (text.empty())
+        return false;
+    WindowSide().SetClipboardText(std::move(text));
+    return true;
+}
 
 std::string DesignFileText(CDesignFileContext& ctx)
 {

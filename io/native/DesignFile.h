@@ -31,9 +31,21 @@ int ReadDesignFile(CDesignFileContext& ctx, const std::string& path);
 // Reads a design from text in memory (the fuzz target and the tests); no lock, no log of the
 // opening, no view tabs.
 int ReadDesignText(CDesignFileContext& ctx, std::string text);
+// Reads a design file into a design block: a layer table and aperture list of the context's own,
+// apart from the current design, whose state, undo history and modified flag stay. Verbose adds
+// the log lines "Loading \"ApertureData\" section." and "Load Design Block: <path> - Successful.",
+// and "Can't open <path>" when the file cannot be opened. False when it cannot be opened or its
+// header cannot be read, or it is of a version before 16.
+bool LoadDesignBlock(CDesignFileContext& ctx, const std::string& path, bool verbose);
 
 // The whole file as text (the header's Created from the program's clock).
 std::string DesignFileText(CDesignFileContext& ctx);
+// The clipboard's design text of the items carrying the mask (4: the select group): the select
+// group's extents, the Layer blocks of their layers, the tables, apertures, string table, panel
+// data, footprints and blocks, then only those items. Lines end with LF.
+std::string DesignClipboardText(CDesignFileContext& ctx, uint32_t mask);
+// Puts that text on the window side's clipboard; false when there was nothing to put.
+bool CopyDesignToClipboard(CDesignFileContext& ctx, uint32_t mask);
 
 // Saves the context's design to the path: true only for "Save successful.", after which the
 // design's view tabs are written (not for an export's copy). A target named

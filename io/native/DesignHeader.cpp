@@ -17,6 +17,7 @@
 #include "appsvc/Options.h"
 #include "core/AsciiText.h"
 #include "io/gerber/FileFormat.h"
+#include "io/native/CommandBlocks.h"
 #include "io/native/DesignContext.h"
 #include "io/native/HeaderToken.h"
 #include "layers/Layer.h"
@@ -448,6 +449,8 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
         return ApplyLayerKey(table, state, code, value);
     if (code >= kKeyFormat && code < kKeyLayerSets)
         return ApplyFormatKey(state, code, value), 1;
+    if (IsCommandKey(code))
+        return ApplyCommandKey(ctx, state, code, value);
     if (code > kKeyViews && code <= kKeyViews + 8) {
         double r[4];
         if (ReadReals(value, r, 4) == 4) {
@@ -660,6 +663,8 @@ int ApplyBlockDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code
     (void)line;
     if (ApplyNetListKey(target, code, value))
         return 1;
+    if (code == kKeyMillTab || code == kKeyMillPath || code == kKeyMillPaths)
+        return ApplyMillBlockKey(ctx, code, value, target), 1;
     switch (code) {
     case kKeyProgram:
         // Only where the design came from; the producer stays the current design's.
@@ -709,7 +714,8 @@ void WriteLayerHeaders(CLayerTable& table, std::string& out, uint32_t mark)
             if (const CItemStore* store = layer->GetStore())
                 for (int64_t i = 0; i < store->GetCount() && !marked; ++i) {
                     const CItemSlot* slot = store->SlotAt(i);
-                    marked = slot && slot->HasLiveItem() && (slot->item->GetFlags() & mark) != 0;
+                    marked = slot && slot->HasLiveItem() &&
+                        ((slot->item->GetFlags() & mark) != 0 || (slot->state & mark) != 0);
                 }
             if (!marked)
                 continue;
@@ -835,14 +841,17 @@ void WriteDesignHeader(CDesignFileContext& ctx, std::string& out)
     out += "$End\n";
 
     WriteLayerBlocks(ctx, out);
-
-    // The blocks no library reads yet, as they were read.
+    WriteCommandBlocksBefore(ctx, out);
+    // The blocks no library reads yet (the analysis set-up and runs, the hole charts), as they
+    // were read.
     if (table.keptText)
         for (const std::string& block : table.keptText->headerBlocks)
             out += block;
-    // The analysis setup and results follow the command settings blocks.
+    // The analysis set-up and results stand between the Spread block and the settings blocks
+    // after it.
     if (&table == GetLayerTable() && HasAnalysisToKeep(AnalysisSetup(), AnalysisResults()))
         out += WriteAnalysisSection(AnalysisSetup(), &AnalysisResults(), &table, false, false);
+    WriteCommandBlocksAfter(ctx, out);
     out += "$Highlights\n\tQuery\t\t" + HighlightText(kKeyQuery) + "\n\tSelect\t\t" + HighlightText(kKeySelect) +
         "\n\tDRC\t\t" + HighlightText(kKeyDrc) + "\n$End\n";
     design.Modified = 0;

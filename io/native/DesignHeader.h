@@ -122,6 +122,11 @@ struct tagHEADERSTATE {
     tagFILEFORMAT* format = nullptr;  // the current Format block's record; null: keys ignored
     // Where the analysis keys go (made by the first of them).
     std::shared_ptr<CAnalysisSectionReader> analysis;
+    int plot = -1;  // the current plot record (PlotKind); -1 none
+    int panel = -1;  // the panel a Panel line filled last; -1 none yet
+    int nextSide = 0;  // the side the next TestSideInfo block fills: 0 top, 1 bottom
+    int side = -1;  // the current test side: 0 top, 1 bottom, -1 none
+    int plate = -1;  // the current plate of that side; -1 none
 };
 
 // The end of a header read: what the analysis keys built is completed (a setup without passes

@@ -662,37 +662,6 @@ void ResetDCodeMap(CDesignFileContext& ctx)
         list->MapDCode(d) = d;
 }
 
-bool ReadDesignFileVersion(const std::string& path, int& major, int& minor)
-{
-    CDesignReader reader;
-    if (!reader.Open(path))
-        return false;
-    std::string line;
-    bool inHeader = false;
-    while (reader.ReadLine(line)) {
-        const std::string_view t = TrimMergeView(line);
-        if (!inHeader) {
-            inHeader = SameNoCase(t, "$Header");
-            continue;
-        }
-        if (SameNoCase(t, "$EndHeader"))
-            return false;
-        std::string_view rest = t;
-        const std::string_view key = rest.substr(0, rest.find_first_of(" \t"));
-        if (!SameNoCase(key, "Version"))
-            continue;
-        rest = TrimMergeView(rest.substr(key.size()));
-        int a = 0, b = 0;
-        const std::string text(rest.substr(0, 64));
-        if (std::sscanf(text.c_str(), "%d.%d", &a, &b) < 1)
-            return false;
-        major = a;
-        minor = b;
-        return true;
-    }
-    return false;
-}
-
 std::optional<std::string> WriteClipboardDesign(std::string text)
 {
     std::erase(text, '\r');

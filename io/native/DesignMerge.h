@@ -47,10 +47,6 @@ int MapMergeLayer(CDesignFileContext& ctx, int index, CLayerTable& incoming);
 // Every user D-code (10-9999) of the context's aperture list maps to itself.
 void ResetDCodeMap(CDesignFileContext& ctx);
 
-// The version a design file's header gives. False when the file cannot be opened or holds no
-// header with a version.
-bool ReadDesignFileVersion(const std::string& path, int& major, int& minor);
-
 // Clipboard text as a design to paste: carriage returns removed, and only text that begins with
 // "$Header" (case sensitive). It is written to a new file of that name in the session's temporary
 // folder (a stale one is removed first, and the new one made exclusively). The path, or nothing

@@ -238,7 +238,11 @@ bool LayerWritten(const CLayerTable& table, CLayer& layer, int index)
     return table.IsLayerUsedByBlocks(index);
 }
 
-bool SlotMarked(const CItemSlot& slot, uint32_t mark) { return mark == 0 || (slot.state & mark) != 0; }
+// A slot's own state or its item's flags carry the mark (the select group is either).
+bool SlotMarked(const CItemSlot& slot, uint32_t mark)
+{
+    return mark == 0 || (slot.state & mark) != 0 || (slot.item && (slot.item->GetFlags() & mark) != 0);
+}
 
 }  // namespace
 

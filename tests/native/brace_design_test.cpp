@@ -261,12 +261,13 @@ TEST_F(BraceDesignTest, PlotAndPanelGroupsGoIntoTheEnvironment)
 TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
 {
     WriteLayerFiles();
-    WriteAll(Path("board.rev.des"), "{Program Gerbtool\n  {Version 2.0}\n}\n# the layers\n"
-                                    "{Layer 1 {File top.gbr} {Type Top} {LyrName Top copper} {FlashColor RED}}\n"
-                                    "{Plot {HPGL {PenWidth 0.01}}}\n"
-                                    "{Layer 2 {File bot.gbr} {Type Bottom} {ApList APL.map}\n"
-                                    "  {Format Gerber {Dialect RS274D} {m.n 2.4} {ZeroSuppression Leading}}}\n"
-                                    "{Layer 3 {File drill.drl} {Type Drill}}\n");
+    WriteAll(Path("board.rev.des"),
+             "{Program Gerbtool\n  {Version 2.0}\n}\n# the layers\n"
+             "{Layer 1 {File top.gbr} {Type Top} {LyrName Top copper} {FlashColor RED}}\n"
+             "{Plot {HPGL {PenWidth 0.01}}}\n{DRC {Pass DEFAULT}}\n"
+             "{Layer 2 {File bot.gbr} {Type Bottom} {ApList APL.map}\n"
+             "  {Format Gerber {Dialect RS274D} {m.n 2.4} {ZeroSuppression Leading}}}\n"
+             "{Layer 3 {File drill.drl} {Type Drill}}\n");
     WriteAll(Path("board.red"), "# mark-up\n1 1 10 0 0\n$End\nnot read\n");
 
     HeadlessUiPort().PushAnswer(6);
@@ -281,8 +282,9 @@ TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
     EXPECT_TRUE(LogHas("1 apertures imported."));
     EXPECT_TRUE(LogHas("Import Completed Successfully."));
     EXPECT_TRUE(LogHas("Open succsessful."));
-    EXPECT_TRUE(LogHas("The plot, panel and DRC settings of this design are used in this session; saving the "
-                       "design does not keep them."));
+    // Plot settings now travel with the design; the DRC ones do not yet.
+    EXPECT_TRUE(LogHas("The DRC settings of this design are used in this session; saving the design does not keep "
+                       "them."));
 
     ASSERT_GE(t.GetCount(), 3);
     EXPECT_EQ(t.GetLayer(0)->Type, LT_TOP);
@@ -352,8 +354,8 @@ TEST_F(BraceDesignTest, AMissingLayerFileIsReportedAndTheRestIsRead)
     // Found without regard to case, as the earliest designs named their files.
     EXPECT_EQ(ItemTypes(*t.GetLayer(1)), (std::vector<int>{ITEM_FLASH, ITEM_DRAW}));
     // Nothing but layers: no settings that a save would drop.
-    EXPECT_FALSE(LogHas("The plot, panel and DRC settings of this design are used in this session; saving the "
-                        "design does not keep them."));
+    EXPECT_FALSE(LogHas("The DRC settings of this design are used in this session; saving the design does not "
+                        "keep them."));
 }
 
 // A drill read that stops part way (the batch answer No to a hit without a tool) leaves nothing

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,10 +17,12 @@
 #include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Session.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "io/native/DesignMerge.h"
+#include "io/native/DesignPartialReads.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/ToolMapDialog.h"
@@ -27,6 +30,7 @@
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -430,13 +434,31 @@ TEST_F(DesignMergeTest, FilesThatCannotBeReadFailWithTheirLogLines)
 
 TEST_F(DesignMergeTest, TheHeaderVersionIsReadForTheRefusalOfOldFiles)
 {
-    int major = 0, minor = 0;
-    ASSERT_TRUE(ReadDesignFileVersion(
-        File("old.prdx", "$Header\r\n$Program\tPradelix\r\n\tVersion\t16.8\r\n$End\r\n$EndHeader\r\n"), major, minor));
-    EXPECT_EQ(major, 16);
-    EXPECT_EQ(minor, 8);
-    EXPECT_FALSE(ReadDesignFileVersion(File("none.prdx", "$Header\n$EndHeader\nVersion 1.0\n"), major, minor));
-    EXPECT_FALSE(ReadDesignFileVersion(m_folder / "absent.prdx", major, minor));
+    tagDESIGN& d = NewDesign();
+    CLayerTable& t = *d.table;
+    CDesignFileContext& ctx = Context(d);
+    const int before = t.versionMajor;
+    struct Case {
+        const char* what;
+        const char* text;
+        tagDESIGNVERSION version;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a design", "$Header\r\n$Program\tPradelix\r\n\tVersion\t16.8\r\n$End\r\n$EndHeader\r\n", {16, 8}},
+             {"an importer's file",
+              "$Header\n$Program\tBrindlex ODB++/PADS Importer 13.0\n\tVersion\t12.0\n$End\n$EndHeader\n",
+              {12, 0}},
+             {"no version in the header", "$Header\n$EndHeader\nVersion 1.0\n", {0, 0}},
+             {"a Gerber file", "G04 board*\n%FSLAX24Y24*%\nX0Y0D02*\nM02*\n", {0, 0}},
+             {"the brace form", "{Program Gerbtool\n  {Version 2.0}\n}\n", {8, 0}},
+         }) {
+        EXPECT_EQ(ReadDesignVersion(ctx, File("v.prdx", c.text)), c.version) << c.what;
+    }
+    EXPECT_EQ(ReadDesignVersion(ctx, m_folder / "absent.prdx"), (tagDESIGNVERSION{0, 0}));
+    // Nothing of the design changed, and the document's reader is its own again.
+    EXPECT_EQ(t.versionMajor, before);
+    EXPECT_EQ(&ctx.GetReader(), &ctx.MainReader());
+    EXPECT_EQ(ctx.ProducerName(), "Pradelix");
 }
 
 TEST_F(DesignMergeTest, OnlyClipboardTextThatIsADesignIsWrittenForPasting)
@@ -454,4 +476,112 @@ TEST_F(DesignMergeTest, OnlyClipboardTextThatIsADesignIsWrittenForPasting)
     std::stringstream ss;
     ss << f.rdbuf();
     EXPECT_EQ(ss.str(), "$Header\nsecond\n");
+}
+
+namespace {
+
+std::size_t CountLines(const std::string& text, const std::string& start)
+{
+    std::size_t n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(start, 0) == 0)
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(DesignMergeTest, TheClipboardTextHoldsTheSelectGroupOnly)
+{
+    tagDESIGN& d = NewDesign();
+    d.apertures->SetAperture(10, d.apertures->CreateAperture(ApShapeRound, 1000, 1000, 0, -1));
+    CLayerTable& t = *d.table;
+    for (int n = 0; n < 10; ++n) {
+        t.GetLayer(n)->Type = LT_TOP;
+        ASSERT_TRUE(t.GetLayer(n)->AddFlash({n * 1000, 0}, 10, 0, 0, 0, false));
+    }
+    CDesignFileContext& ctx = Context(d);
+
+    // Nothing selected: the header, the tables, and a layer section of its end alone.
+    std::string text = DesignClipboardText(ctx, 0x4);
+    EXPECT_EQ(text.rfind("$Header\n\tExtents\t0.000, 0.000, 0.000, 0.000\n$EndHeader\n", 0), 0u) << text;
+    EXPECT_NE(text.find("$ApertureData\n"), std::string::npos);
+    EXPECT_NE(text.find("$StringTable\n"), std::string::npos);
+    EXPECT_EQ(text.find("$UserDefinedProperties"), std::string::npos);
+    EXPECT_EQ(text.size() - text.rfind("$LayerData\n$End\n"), std::string("$LayerData\n$End\n").size());
+
+    // Two layers of ten: two layer records, and only their items.
+    t.GetLayer(2)->GetLastItem()->SetFlag(0x4);
+    t.GetLayer(6)->GetLastItem()->SetFlag(0x4);
+    text = DesignClipboardText(ctx, 0x4);
+    EXPECT_EQ(CountLines(text, "L"), 2u);
+    EXPECT_NE(text.find("\nL3\n"), std::string::npos);
+    EXPECT_NE(text.find("\nL7\n"), std::string::npos);
+    EXPECT_EQ(CountLines(text, "$Layer\t"), 2u);
+
+    // The select group's extents, in inches.
+    CDbPoly box(0, 0, 2540000, 1270000);
+    box.SetDCode(10);
+    box.SetRaster(true);
+    box.SetFlag(0x4);
+    for (int n : {2, 6})
+        t.GetLayer(n)->GetLastItem()->ClearFlag(0x4);
+    ASSERT_TRUE(t.GetLayer(0)->AddItem(&box, 0, false, true));
+    text = DesignClipboardText(ctx, 0x4);
+    EXPECT_NE(text.find("\tExtents\t0.000, 0.000, 1.000, 0.500\n"), std::string::npos) << text.substr(0, 200);
+}
+
+TEST_F(DesignMergeTest, GeneratedDrillsStayOffTheClipboard)
+{
+    tagDESIGN& d = NewDesign();
+    CLayerTable& t = *d.table;
+    CLayer* nc = t.GetLayer(0);
+    nc->Type = LT_NC;
+    CNCToolTable* tools = t.NewNCToolTable("Drills", 0);
+    tools->AddSimpleTool(1, 0, 800, 0, 0);
+    nc->SetNCToolTable(tools);
+    ASSERT_TRUE(nc->AddDrill({100, 100}, 1, 1, 0, 0, 0, false));
+    nc->GetLastItem()->SetFlag(0x4 | 0x100000);
+    ASSERT_TRUE(nc->AddDrill({200, 100}, 1, 1, 0, 0, 0, false));
+    nc->GetLastItem()->SetFlag(0x4 | 0x200000);
+    GetEnvironment().GenAutoDrills = true;
+    const std::string text = DesignClipboardText(Context(d), 0x4);
+    EXPECT_EQ(CountLines(text, "L1"), 1u);
+    EXPECT_EQ(text.find("\n64 64\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.rfind("$LayerData\n")).find("D2\n"), std::string::npos) << text;
+}
+
+// What Copy puts on the clipboard, pasted at the origin into an empty design, gives the same
+// items; a net name with a double quote in it comes through.
+TEST_F(DesignMergeTest, CopyThenPasteGivesTheSameItems)
+{
+    tagDESIGN& from = NewDesign();
+    from.apertures->SetAperture(10, from.apertures->CreateAperture(ApShapeRound, 1000, 1000, 0, -1));
+    CLayer* top = from.table->GetLayer(0);
+    top->Type = LT_TOP;
+    ASSERT_TRUE(top->AddFlash({1000, 2000}, 10, 0, StringId("NET \"A\""), 0, false));
+    top->GetLastItem()->SetFlag(0x4);
+    ASSERT_TRUE(top->AddDraw({0, 0}, {5000, 0}, 10, 0, StringId("N2"), 0, false));
+    top->GetLastItem()->SetFlag(0x4);
+    ASSERT_TRUE(top->AddFlash({9000, 9000}, 10, 0, 0, 0, false));  // not selected
+    ASSERT_TRUE(CopyDesignToClipboard(Context(from), 0x4));
+    const std::string text = WindowSide().ClipboardText();
+    ASSERT_EQ(text.rfind("$Header", 0), 0u);
+
+    tagDESIGN& to = NewDesign();
+    CDesignFileContext& ctx = Context(to);
+    const std::optional<std::string> path = WriteClipboardDesign(text);
+    ASSERT_TRUE(path.has_value());
+    SetMergeAnchorCenter(false);
+    TRct<int> extents;
+    ASSERT_TRUE(PrepareMergeDesign(ctx, *path, true, extents));
+    ASSERT_TRUE(MergeDesignFile(ctx, *path, {0, 0}));
+    const auto items = Items(to.table->GetLayer(0));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->GetType(), ITEM_FLASH);
+    EXPECT_EQ(items[0]->GetLocation(), TPt<int>(1000, 2000));
+    EXPECT_STREQ(StringPtr(items[0]->GetNet()), "NET \"A\"");
+    EXPECT_EQ(items[1]->GetType(), ITEM_DRAW);
+    EXPECT_STREQ(StringPtr(items[1]->GetNet()), "N2");
 }

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "commands/edit/Undo.h"
 #include "core/Session.h"
 #include "io/gerber/FormatDialogs.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "io/nc/NcImportDialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -194,6 +197,21 @@ TEST_F(LoadJobTestdataTest, ABoardsGerberAndDrillFilesLoadSaveAndReopenEqual)
     const std::string second = m_folder / "again.prdx";
     ASSERT_EQ(SaveDesignAs(*GetLayerTable(), second), DocumentSave::Saved);
     EXPECT_EQ(WithoutCreated(Read(first)), WithoutCreated(Read(second)));
+
+    // The saved design loads as a block beside the open one, which stays as it was.
+    GetDesignEnv().Modified = 1;
+    CDesignFileContext block(GetLayerTable());
+    ASSERT_TRUE(LoadDesignBlock(block, first, true));
+    EXPECT_EQ(Summary(block.Table()), saved);
+    auto defined = [](const CApertureList& list) {
+        int n = 0;
+        for (int d = 0; d < kDCodeCount; ++d)
+            n += list.IsDefined(d) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(defined(*block.Apertures()), defined(*GetLayerTable()->GetApertureList()));
+    EXPECT_EQ(GetDesignEnv().Modified, 1);
+    EXPECT_EQ(Summary(*GetLayerTable()), saved);
 }
 
 // Every drill file of the data goes through Import NC with its sniffed format: no crash, no hang,

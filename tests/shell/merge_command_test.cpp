@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -53,6 +55,7 @@ public:
     void RestoreBusy() override {}
     int DesktopWidth() const override { return 0; }
     std::string ClipboardText() override { return text; }
+    void SetClipboardText(std::string t) override { text = std::move(t); }
     void ShowLogAlert(LOGENTRYTYPE) override {}
     std::string text;
 };
@@ -172,11 +175,16 @@ TEST_F(MergeCommandTest, EachPointMergesTheDesignOnceAsOneUndoStep)
 TEST_F(MergeCommandTest, DesignsBeforeSixteenNineAreRefused)
 {
     TwoDesigns();
-    for (const char* version : {"16.8", "15.2"}) {
+    const std::vector<std::pair<std::string, const char*>> files = {
+        {"$Header\n$Program\tPradelix\n\tVersion\t16.8\n$End\n$EndHeader\n", "16.8"},
+        {"$Header\n$Program\tPradelix\n\tVersion\t15.2\n$End\n$EndHeader\n", "15.2"},
+        // The earliest form counts as version 8.
+        {"{Program Gerbtool\n  {Version 2.0}\n}\n", "8.0"},
+    };
+    for (const auto& [text, version] : files) {
         SCOPED_TRACE(version);
         HeadlessUiPort().Clear();
-        const std::string old = File("old.prdx", std::string("$Header\n$Program\tPradelix\n\tVersion\t") + version +
-                                                     "\n$End\n$EndHeader\n");
+        const std::string old = File("old.prdx", text);
         HeadlessUiPort().PushFileAnswer(old);
         MergeDesignCommand(Design());
         EXPECT_TRUE(Shown("\"" + old + "\" is a database version " + version +
