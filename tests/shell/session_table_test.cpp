@@ -56,7 +56,7 @@
 #include "io/nc/NcImport.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/tools/NCToolTable.h"
-#include "netlist/shared/TransCode.h"
+#include "netshared/TransCode.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
