@@ -219,6 +219,19 @@ int StrokeSizeOf(const CDbItem* item)
     }
 }
 
+// The box of a pad's copper: a flash's aperture box, an NC item's location grown by half its tool.
+TRct<int> PadExtents(const CDbItem* item)
+{
+    if (item->GetType() == ITEM_FLASH)
+        return static_cast<const CDbFlash*>(item)->GetApertureBox();
+    if (item->IsNC()) {
+        const TPt<int> p = item->GetLocation();
+        const int h = ToolSizeOf(item) / 2;
+        return TRct<int>(p.x - h, p.y - h, p.x + h, p.y + h);
+    }
+    return item->GetExtents();
+}
+
 int64_t SegmentLength(int x1, int y1, int x2, int y2)
 {
     return static_cast<int64_t>(std::sqrt(double(x2 - x1) * (x2 - x1) + double(y2 - y1) * (y2 - y1)));
@@ -1135,7 +1148,7 @@ int ClassifyPadPair(const CPadRec& first, const CPadRec& second)
 {
     if (!first.item || !second.item)
         return PAIR_UNRELATED;
-    const TRct<int> a = first.item->GetExtents(), b = second.item->GetExtents();
+    const TRct<int> a = PadExtents(first.item), b = PadExtents(second.item);
     if (!(a.x2 >= b.x1 && a.y2 >= b.y1 && b.x2 >= a.x1 && b.y2 >= a.y1))
         return PAIR_UNRELATED;
     const int t1 = first.item->GetType(), t2 = second.item->GetType();
