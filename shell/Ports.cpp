@@ -22,6 +22,7 @@
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
 #include "shell/MeasureCommands.h"
+#include "shell/NetlistCommands.h"
 #include "shell/HighlightCommand.h"
 #include "shell/QueryItemCommand.h"
 #include "shell/SelectFilterBar.h"
@@ -182,6 +183,7 @@ void InstallAll()
     // Query > Measure and Add Drilled Text: interactive commands of the drawing window.
     RegisterMeasureCommands();
     RegisterDrilledTextCommand();
+    RegisterNetlistCommands();
     // The select group and the selection filters.
     SetSelectionCommands(&ProgramSelectionCommands());
     RegisterSelectGroupCommands();
