@@ -1152,6 +1152,10 @@ int ClassifyPadPair(const CPadRec& first, const CPadRec& second)
     if (!(a.x2 >= b.x1 && a.y2 >= b.y1 && b.x2 >= a.x1 && b.y2 >= a.y1))
         return PAIR_UNRELATED;
     const int t1 = first.item->GetType(), t2 = second.item->GetType();
+    // Two flashes of one D-code at one place are the same copper: what the polygons would answer.
+    if (t1 == ITEM_FLASH && t2 == ITEM_FLASH && first.item->GetLocation() == second.item->GetLocation() &&
+        static_cast<const CDbGerber*>(first.item)->GetDCode() == static_cast<const CDbGerber*>(second.item)->GetDCode())
+        return PAIR_FIRST_INSIDE;
     if ((t1 == ITEM_FLASH && t2 == ITEM_FLASH) || (t1 == ITEM_DRILL && t2 == ITEM_FLASH))
         return ClassifyByPolygons(first.item, second.item);
     if (t1 == ITEM_FLASH && t2 == ITEM_DRILL) {
