@@ -11,7 +11,10 @@ namespace {
 
 bool Passed(uint64_t deadline) { return deadline != 0 && Clock().Ticks() > deadline; }
 
-bool IsKeyTestMessage(int m) { return m == kMsgKeyDown || m == kMsgChar || m == kMsgSysKeyDown || m == kMsgRButtonDown; }
+bool IsKeyTestMessage(int m)
+{
+    return m == kMsgKeyDown || m == kMsgChar || m == kMsgSysKeyDown || m == kMsgRButtonDown;
+}
 
 bool IsUserInputMessage(int m)
 {

@@ -83,10 +83,7 @@ void BM_Index(benchmark::State& state, uint32_t options)
 }
 
 void BM_IndexDefault(benchmark::State& state) { BM_Index(state, 0); }
-void BM_IndexRedundant(benchmark::State& state)
-{
-    BM_Index(state, SLI_DROP_REDUNDANT_PADS | SLI_DROP_REDUNDANT_DRAWS);
-}
+void BM_IndexRedundant(benchmark::State& state) { BM_Index(state, SLI_DROP_REDUNDANT_PADS | SLI_DROP_REDUNDANT_DRAWS); }
 
 BENCHMARK(BM_IndexDefault)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_IndexRedundant)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
@@ -96,7 +93,7 @@ void BM_IndexRealLayer(benchmark::State& state)
 {
     const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
     const std::filesystem::path file = std::filesystem::path(env && *env ? env : "../shared/testdata") / "gerber" /
-                                       "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl";
+        "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl";
     if (!std::filesystem::exists(file)) {
         state.SkipWithError("no shared test data (set PRADELIX_SHARED_TESTDATA)");
         return;

@@ -32,8 +32,8 @@ bool SkipsSelected() { return (NetOptions() & 0x4) != 0; }
 // The direction of a vector in thousandths of a degree, 0 to 359,999.
 int Direction(int64_t vx, int64_t vy)
 {
-    const int c = static_cast<int>(std::atan2(std::fabs(double(vy)), std::fabs(double(vx))) * 180000.0 /
-                                   3.14159265358979323846);
+    const int c =
+        static_cast<int>(std::atan2(std::fabs(double(vy)), std::fabs(double(vx))) * 180000.0 / 3.14159265358979323846);
     if (vx < 0 && vy >= 0)
         return 180000 - c;
     if (vx < 0 && vy < 0)

@@ -88,7 +88,8 @@ bool EnsureNetlist(CLayerTable& table, int command, bool allowGenerate, int answ
         if (answer == -1 && GetDesignEnv().MacroRunning)
             return false;
         if (answer == -1)
-            answer = Ask("No netlist present.\n", allowGenerate, "Generate netlist?", "Generate netlist and try again.");
+            answer =
+                Ask("No netlist present.\n", allowGenerate, "Generate netlist?", "Generate netlist and try again.");
     }
     if (answer == 1 && allowGenerate)
         return ToolsNetlistGenerate(command);

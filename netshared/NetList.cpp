@@ -42,7 +42,7 @@ bool IsNonEmptyCopper(const CLayer* layer) { return layer && layer->IsCopperLaye
 bool CarriesNets(const CLayer* layer)
 {
     return layer && !layer->IsEmpty(true) &&
-           (layer->IsCopperLayer() || layer->IsNCLayer() || layer->Type == LT_INSULATOR);
+        (layer->IsCopperLayer() || layer->IsNCLayer() || layer->Type == LT_INSULATOR);
 }
 
 const char* NameOf(uint64_t net)
@@ -146,8 +146,8 @@ bool CNetList::Scan(bool sorted)
             case ITEM_DRAW: {
                 rec->area += item->GetArea() / kSquareDbPerSquareInch;
                 const TLine<int> s = item->GetSegment();
-                rec->length += static_cast<int32_t>(
-                    std::floor(std::hypot(double(s.p2.x) - s.p1.x, double(s.p2.y) - s.p1.y)));
+                rec->length +=
+                    static_cast<int32_t>(std::floor(std::hypot(double(s.p2.x) - s.p1.x, double(s.p2.y) - s.p1.y)));
                 break;
             }
             case ITEM_ARC:
@@ -172,9 +172,8 @@ bool CNetList::Scan(bool sorted)
     for (auto& rec : found)
         rec->scratch = nullptr;
     if (sorted)
-        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-            return CompareNatural(NameOf(a->net), NameOf(b->net)) < 0;
-        });
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return CompareNatural(NameOf(a->net), NameOf(b->net)) < 0; });
     m_nets = std::move(found);
     SetBusy(false, false);
     PopPrompt();
@@ -214,9 +213,8 @@ void CNetList::DropSinglePointNets()
         if (IsNonEmptyCopper(layer))
             ForEachLiveItem(*layer, [&](CDbItem* item) { items.push_back({item->GetNet(), n, item}); });
     }
-    std::sort(items.begin(), items.end(), [](const Entry& a, const Entry& b) {
-        return a.net != b.net ? a.net < b.net : a.layer < b.layer;
-    });
+    std::sort(items.begin(), items.end(),
+              [](const Entry& a, const Entry& b) { return a.net != b.net ? a.net < b.net : a.layer < b.layer; });
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         int layerChanges = 0;

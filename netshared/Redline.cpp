@@ -69,7 +69,10 @@ CLayer* ShadowOf(CLayerTable& table, int n)
 
 void Refresh(CLayer* layer) { layer->RefreshGrid(); }
 
-void PaintNow(const CDbItem& item, CLayer* layer) { ItemDrawing().DrawItem(item, layer, GetRedlineColor(*layer), kCopyPen, nullptr); }
+void PaintNow(const CDbItem& item, CLayer* layer)
+{
+    ItemDrawing().DrawItem(item, layer, GetRedlineColor(*layer), kCopyPen, nullptr);
+}
 
 // A closed polygon item of the points (database units) with the current D-code.
 std::unique_ptr<CDbPoly> PolygonOf(const std::vector<TPt<int>>& points)
@@ -212,8 +215,8 @@ std::array<TPt<double>, 6> ComputeRedlineArrow(int x1, int y1, int x2, int y2)
     const double d = std::hypot(p2.x - p1.x, p2.y - p1.y);
     const double theta = d == 0 ? 0.0 : DirectionOf(p1, p2);
     const double left = theta + Degrees(30), right = theta - Degrees(30), arm = 0.75 * d;
-    std::array<TPt<double>, 6> out = {p1, Polar(p1, arm, left), Polar(p2, arm, left), p2, Polar(p2, arm, right),
-                                      Polar(p1, arm, right)};
+    std::array<TPt<double>, 6> out = {p1, Polar(p1, arm, left),  Polar(p2, arm, left),
+                                      p2, Polar(p2, arm, right), Polar(p1, arm, right)};
     *ArrowOutline() = out;
     return out;
 }

@@ -40,7 +40,10 @@ int ApertureWidthOf(const CDbItem* item)
     return ap ? ap->GetWidth() : 0;
 }
 
-int ToolSizeOf(const CDbItem* item) { return (item && item->IsNC()) ? static_cast<const CDbNC*>(item)->GetToolSize() : 0; }
+int ToolSizeOf(const CDbItem* item)
+{
+    return (item && item->IsNC()) ? static_cast<const CDbNC*>(item)->GetToolSize() : 0;
+}
 
 int PlatingOf(const CDbItem* item) { return item->IsNC() ? static_cast<const CDbNC*>(item)->GetPlating() : 0; }
 
@@ -89,7 +92,9 @@ void ArcChain(const CDbArc& arc, std::vector<TPt<int>>& out)
 void PolygonRings(const CDbPoly& poly, std::vector<std::vector<TPt<int>>>& rings)
 {
     rings.clear();
-    int chord = GetDesignEnv().SegmentArcs.ChordAngle > 0 ? static_cast<int>(GetDesignEnv().SegmentArcs.ChordAngle * 1000) : kArcChainStep;
+    int chord = GetDesignEnv().SegmentArcs.ChordAngle > 0
+        ? static_cast<int>(GetDesignEnv().SegmentArcs.ChordAngle * 1000)
+        : kArcChainStep;
     chord = std::max(chord, 1000);
     auto add = [&](const CPolygon* p) {
         if (!p || p->IsEmpty())
@@ -325,7 +330,7 @@ int CoordToGridCell(int v)
         --cell;
     if (cell < 0 || cell >= kGridCellCount) {
         const std::string text = "Data exceeds maximum bounds of +-" + FormatCoord(162560000) + " " + GetUnitsName() +
-                                 ". Run Query|Extents command.";
+            ". Run Query|Extents command.";
         throw CCommandAbortException(text.c_str(), "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
     }
     return cell;
@@ -411,8 +416,7 @@ CSortedLayerItems::CSortedLayerItems(const std::vector<CDbItem*>* items, uint32_
     Build(extraPads, extraDraws);
 }
 
-CSortedLayerItems::CSortedLayerItems(ItemLocations, CLayer* layer, const std::vector<CDbItem*>& items)
-    : m_layer(layer)
+CSortedLayerItems::CSortedLayerItems(ItemLocations, CLayer* layer, const std::vector<CDbItem*>& items) : m_layer(layer)
 {
     padCount = static_cast<int>(items.size());
     pads.assign(static_cast<size_t>(padCount) + 1, CPadRec{});
@@ -467,9 +471,8 @@ void CSortedLayerItems::Build(int extraPads, int extraDraws)
         throw CMallocException();
     }
     int padsWritten = 0, drawsWritten = 0;
-    if (!FillRecords(options, padCount, wantPads ? pads.data() : nullptr, drawCount,
-                     wantDraws ? draws.data() : nullptr, wantDraws ? ends.data() : nullptr, step, &padsWritten,
-                     &drawsWritten)) {
+    if (!FillRecords(options, padCount, wantPads ? pads.data() : nullptr, drawCount, wantDraws ? draws.data() : nullptr,
+                     wantDraws ? ends.data() : nullptr, step, &padsWritten, &drawsWritten)) {
         // The walk gave more records than it counted: the records that fit are kept whole.
         AddLogLine("Internal error: the layer index found more items than it counted.", LOG_ERROR);
     }
@@ -642,8 +645,8 @@ void CSortedLayerItems::Walk(uint32_t opts, bool stepWalk, int stepValue, Visit&
                 visit.pad(item, p.x, p.y, PADREC_NC_HIT, np, item->GetTool(), 0, false);
             } else {
                 const std::vector<TPt<int>> hits = type == ITEM_DRILLED_CIRCLE
-                                                       ? static_cast<const CDbDrilledCircle&>(*item).GetHits()
-                                                       : static_cast<const CDbDrilledText&>(*item).GetHits();
+                    ? static_cast<const CDbDrilledCircle&>(*item).GetHits()
+                    : static_cast<const CDbDrilledText&>(*item).GetHits();
                 for (const TPt<int>& p : hits)
                     visit.pad(item, p.x, p.y, PADREC_NC_HIT, np, item->GetTool(), ToolSizeOf(item), true);
             }
@@ -693,10 +696,10 @@ void CSortedLayerItems::Walk(uint32_t opts, bool stepWalk, int stepValue, Visit&
                 if (!(slot->state & SLOT_MARK))
                     continue;
                 const int t = slot->item->GetType();
-                const bool kindOk = stepWalk ? (t == ITEM_POLY || t == ITEM_DRAW || t == ITEM_ARC)
-                                             : (t == ITEM_FLASH || t == ITEM_POLY || t == ITEM_DRAW || t == ITEM_ARC ||
-                                                t == ITEM_DRILL || t == ITEM_SLOT || t == ITEM_DRILLED_CIRCLE ||
-                                                t == ITEM_DRILLED_TEXT);
+                const bool kindOk = stepWalk
+                    ? (t == ITEM_POLY || t == ITEM_DRAW || t == ITEM_ARC)
+                    : (t == ITEM_FLASH || t == ITEM_POLY || t == ITEM_DRAW || t == ITEM_ARC || t == ITEM_DRILL ||
+                       t == ITEM_SLOT || t == ITEM_DRILLED_CIRCLE || t == ITEM_DRILLED_TEXT);
                 if (!kindOk)
                     continue;
             }
@@ -962,9 +965,7 @@ CDbItem* CSortedLayerItems::FindItemAt(const CPadRec& probe, bool includeVias) c
 {
     if (padCount <= 0)
         return nullptr;
-    auto covers = [](const CPadRec& probeRec, const CPadRec& pad) {
-        return ProbeCovers(&probeRec, &pad);
-    };
+    auto covers = [](const CPadRec& probeRec, const CPadRec& pad) { return ProbeCovers(&probeRec, &pad); };
     const int mid = BinarySearch(&probe, pads.data(), 0, padCount, sizeof(CPadRec), ProbeCovers, true);
     auto acceptable = [&](const CPadRec& pad) {
         return pad.item && (includeVias || !(pad.item->GetFlags() & IF_HIGH));

@@ -135,8 +135,8 @@ TEST_F(LocalLoopsTest, PauseWithoutTimeEndsAtTheFirstKey)
     struct Case {
         int message;
         bool ends;
-    } cases[] = {{kMsgKeyDown, true},  {kMsgChar, true},     {kMsgRButtonDown, true}, {kMsgSysKeyDown, true},
-                 {kMsgKeyUp, false},   {kMsgDeadChar, false}, {kMsgSysChar, false},   {kMsgMouseMove, false}};
+    } cases[] = {{kMsgKeyDown, true}, {kMsgChar, true},      {kMsgRButtonDown, true}, {kMsgSysKeyDown, true},
+                 {kMsgKeyUp, false},  {kMsgDeadChar, false}, {kMsgSysChar, false},    {kMsgMouseMove, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         input.handled.clear();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "DesignTableFixture.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
@@ -15,7 +16,6 @@
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
 #include "netshared/NetList.h"
-#include "DesignTableFixture.h"
 
 namespace {
 

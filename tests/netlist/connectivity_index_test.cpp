@@ -13,8 +13,8 @@
 #include "layers/LayerTypes.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
-#include "model/NcItem.h"
 #include "model/MillRout.h"
+#include "model/NcItem.h"
 #include "nc/NcItemKinds.h"
 #include "nc/NcLayerFixture.h"
 #include "nc/millpath/MillRouts.h"
@@ -107,8 +107,8 @@ TEST(GridCellTest, CellsRoundHalvesAwayFromZeroAndStopBeyondTheBounds)
     struct Case {
         int v;
         int cell;
-    } cases[] = {{0, 6400},          {12700, 6401},    {12699, 6400},        {-12700, 6399},
-                 {-12699, 6400},     {25400, 6401},    {162547299, 12799},   {-162572699, 0}};
+    } cases[] = {{0, 6400},      {12700, 6401}, {12699, 6400},      {-12700, 6399},
+                 {-12699, 6400}, {25400, 6401}, {162547299, 12799}, {-162572699, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(CoordToGridCell(c.v), c.cell) << c.v;
     for (int v : {162547300, -162572700}) {
@@ -116,7 +116,8 @@ TEST(GridCellTest, CellsRoundHalvesAwayFromZeroAndStopBeyondTheBounds)
             CoordToGridCell(v);
             ADD_FAILURE() << v << " was accepted";
         } catch (const CCommandAbortException& e) {
-            EXPECT_EQ(std::string(e.GetReason()), "Data exceeds maximum bounds of +-64.000000 Inches. Run Query|Extents command.");
+            EXPECT_EQ(std::string(e.GetReason()),
+                      "Data exceeds maximum bounds of +-64.000000 Inches. Run Query|Extents command.");
             EXPECT_EQ(e.GetLogType(), LOG_WARNING);
         }
     }

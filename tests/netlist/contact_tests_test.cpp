@@ -16,13 +16,11 @@ TEST(PointInPadTest, RoundSquareAndAxisCases)
         int dx, dy, w, h, shape;
         bool in;
     } cases[] = {
-        {40, 30, 100, 100, ApShapeRound, true},   // distance 50
+        {40, 30, 100, 100, ApShapeRound, true},  // distance 50
         {40, 31, 100, 100, ApShapeRound, false},  // 50.6 rounds to 51
-        {0, 50, 100, 100, ApShapeRound, true},    // straight up: the height alone
-        {0, 51, 100, 100, ApShapeRound, false},
-        {50, 0, 101, 101, ApShapeRound, true},    // odd width: half 50
-        {51, 0, 101, 101, ApShapeRound, false},
-        {50, 20, 100, 40, ApShapeRectangle, true},
+        {0, 50, 100, 100, ApShapeRound, true},  // straight up: the height alone
+        {0, 51, 100, 100, ApShapeRound, false},     {50, 0, 101, 101, ApShapeRound, true},  // odd width: half 50
+        {51, 0, 101, 101, ApShapeRound, false},     {50, 20, 100, 40, ApShapeRectangle, true},
         {50, 21, 100, 40, ApShapeRectangle, false},
     };
     for (const Case& c : cases)

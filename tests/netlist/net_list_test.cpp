@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "apertures/ApShapes.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
-#include "apertures/ApShapes.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
@@ -43,7 +43,10 @@ protected:
         m_silk = m_table->GetLayer(2);
         m_silk->Type = LT_SILK_TOP;
     }
-    void Flash(CLayer* layer, int x, uint64_t net) { ASSERT_TRUE(layer->AddFlash(TPt<int>(x, 0), 10, 0, net, 0, false)); }
+    void Flash(CLayer* layer, int x, uint64_t net)
+    {
+        ASSERT_TRUE(layer->AddFlash(TPt<int>(x, 0), 10, 0, net, 0, false));
+    }
     std::vector<std::string> Names(const CNetList& list) const
     {
         std::vector<std::string> out;
@@ -87,7 +90,7 @@ TEST_F(NetListTest, PreserveNetNamesNamesTheNewNet12As12N1)
     const int stamp = 77;
     m_top->NetID = stamp;
     Flash(m_top, 0, Net("12"));  // kept from before
-    Flash(m_top, 100, 12);       // the new net numbered 12
+    Flash(m_top, 100, 12);  // the new net numbered 12
     Flash(m_top, 200, 3);
     CNetList list(m_table);
     ASSERT_TRUE(NameNets(list, stamp, 12, true));
@@ -204,7 +207,8 @@ TEST_F(NetListTest, NetlistCheck)
     HeadlessUiPort().PushAnswer(IdNo);
     EXPECT_FALSE(EnsureNetlist(*m_table, 2540, true, -1, false));
     ASSERT_FALSE(HeadlessUiPort().Messages().empty());
-    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Layer to layer net list out of sync!\nGenerate new netlist?");
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text,
+              "Layer to layer net list out of sync!\nGenerate new netlist?");
     EXPECT_EQ(m_table->netsOutOfDate, 1);
     // Yes starts generation, not available yet.
     EXPECT_FALSE(EnsureNetlist(*m_table, 2540, true, 1, false));

@@ -55,7 +55,8 @@ protected:
 TEST(RedlineArrowTest, OutlineOfAnInchToTheRight)
 {
     const auto p = ComputeRedlineArrow(0, 0, 2540000, 0);
-    const double expected[6][2] = {{0, 0}, {0.6495, 0.375}, {1.6495, 0.375}, {1, 0}, {1.6495, -0.375}, {0.6495, -0.375}};
+    const double expected[6][2] = {{0, 0}, {0.6495, 0.375},  {1.6495, 0.375},
+                                   {1, 0}, {1.6495, -0.375}, {0.6495, -0.375}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_NEAR(p[i].x, expected[i][0], 5e-5) << i;
         EXPECT_NEAR(p[i].y, expected[i][1], 5e-5) << i;
