@@ -13,12 +13,12 @@ bool Passed(uint64_t deadline) { return deadline != 0 && Clock().Ticks() > deadl
 
 bool IsKeyTestMessage(int m)
 {
-    return m == kMsgKeyDown || m == kMsgChar || m == kMsgSysKeyDown || m == kMsgRButtonDown;
+    return m == kMsgKeyDown || m == kWmChar || m == kMsgSysKeyDown || m == kMsgRButtonDown;
 }
 
 bool IsUserInputMessage(int m)
 {
-    return (m >= kMsgMouseMove && m <= kMsgMouseHWheel) || (m >= kMsgKeyDown && m <= kMsgUniChar);
+    return (m >= kWmMouseMove && m <= kWmMouseHWheel) || (m >= kMsgKeyDown && m <= kWmUniChar);
 }
 
 // Idle processing while nothing waits; false when the deadline passed meanwhile.
@@ -57,7 +57,7 @@ bool IUserInput::WaitForMessage(uint64_t untilTick)
 tagINPUTMSG RunLocalMessageLoop(bool singlePass, uint64_t deadline, bool keyTest)
 {
     tagINPUTMSG msg;
-    msg.message = kMsgNull;
+    msg.message = kWmNull;
     LoopFlag flag;
     IUserInput& input = UserInput();
     bool idle = true;

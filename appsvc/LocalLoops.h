@@ -10,15 +10,15 @@
 
 // Window messages the loops tell apart.
 enum : int {
-    kMsgNull = 0,
-    kMsgKeyUp = 0x101,
-    kMsgChar = 0x102,
-    kMsgDeadChar = 0x103,
-    kMsgSysChar = 0x106,
-    kMsgUniChar = 0x109,
-    kMsgMouseMove = 0x200,
-    kMsgMouseHWheel = 0x20E,
-    kMsgDrawingWindowRestored = 1104,  // posted when an interactive command ends
+    kWmNull = 0,
+    kWmKeyUp = 0x101,
+    kWmChar = 0x102,
+    kWmDeadChar = 0x103,
+    kWmSysChar = 0x106,
+    kWmUniChar = 0x109,
+    kWmMouseMove = 0x200,
+    kWmMouseHWheel = 0x20E,
+    kWmDrawingWindowRestored = 1104,  // posted when an interactive command ends
 };
 
 // Handles the waiting messages and returns, or (not singlePass) waits: until the deadline (a tick

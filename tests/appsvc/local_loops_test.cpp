@@ -99,7 +99,7 @@ TEST_F(LocalLoopsTest, SinglePassOverAnEmptyQueueRunsIdleUntilDone)
 {
     input.idleRounds = 3;
     const tagINPUTMSG m = RunLocalMessageLoop(true, 0, false);
-    EXPECT_EQ(m.message, kMsgNull);
+    EXPECT_EQ(m.message, kWmNull);
     EXPECT_EQ(input.idleCalls, 4);
     EXPECT_TRUE(input.handled.empty());
     EXPECT_FALSE(GetEnvironment().PumpingMessages);
@@ -107,7 +107,7 @@ TEST_F(LocalLoopsTest, SinglePassOverAnEmptyQueueRunsIdleUntilDone)
 
 TEST_F(LocalLoopsTest, EscapeStopsASinglePassAndStaysQueued)
 {
-    input.queue = {Msg(0x0F), Msg(kMsgKeyDown, 'A'), Msg(kMsgKeyDown, kKeyEscape), Msg(kMsgChar, 'b')};
+    input.queue = {Msg(0x0F), Msg(kMsgKeyDown, 'A'), Msg(kMsgKeyDown, kKeyEscape), Msg(kWmChar, 'b')};
     const tagINPUTMSG m = RunLocalMessageLoop(true, 0, false);
     EXPECT_TRUE(IsCancelMessage(m.message, m.wParam, m.lParam));
     EXPECT_EQ(input.handled, (std::vector<int>{0x0F, kMsgKeyDown}));
@@ -123,9 +123,9 @@ TEST_F(LocalLoopsTest, EscapeStopsASinglePassAndStaysQueued)
 TEST_F(LocalLoopsTest, UserInputDuringAnInteractiveCommandEndsASinglePass)
 {
     ActiveCommand command;
-    input.queue = {Msg(0x0F), Msg(kMsgMouseMove), Msg(0x0F)};
+    input.queue = {Msg(0x0F), Msg(kWmMouseMove), Msg(0x0F)};
     const tagINPUTMSG m = RunLocalMessageLoop(true, 0, false);
-    EXPECT_EQ(m.message, kMsgMouseMove);
+    EXPECT_EQ(m.message, kWmMouseMove);
     EXPECT_EQ(input.handled, std::vector<int>{0x0F});
     EXPECT_EQ(input.queue.size(), 2u);
 }
@@ -135,8 +135,8 @@ TEST_F(LocalLoopsTest, PauseWithoutTimeEndsAtTheFirstKey)
     struct Case {
         int message;
         bool ends;
-    } cases[] = {{kMsgKeyDown, true}, {kMsgChar, true},      {kMsgRButtonDown, true}, {kMsgSysKeyDown, true},
-                 {kMsgKeyUp, false},  {kMsgDeadChar, false}, {kMsgSysChar, false},    {kMsgMouseMove, false}};
+    } cases[] = {{kMsgKeyDown, true}, {kWmChar, true},      {kMsgRButtonDown, true}, {kMsgSysKeyDown, true},
+                 {kWmKeyUp, false},  {kWmDeadChar, false}, {kWmSysChar, false},    {kWmMouseMove, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         input.handled.clear();
@@ -158,16 +158,16 @@ TEST_F(LocalLoopsTest, PauseWithoutTimeEndsAtTheFirstKey)
 TEST_F(LocalLoopsTest, PauseWithTimeEndsOnlyAtItsDeadline)
 {
     const uint64_t deadline = clock.Ticks() + 1000;
-    input.queue = {Msg(kMsgKeyDown, 'A'), Msg(kMsgKeyDown, kKeyEscape), Msg(kMsgChar, 'b')};
+    input.queue = {Msg(kMsgKeyDown, 'A'), Msg(kMsgKeyDown, kKeyEscape), Msg(kWmChar, 'b')};
     const tagINPUTMSG m = RunLocalMessageLoop(false, deadline, true);
     (void)m;
-    EXPECT_EQ(input.handled, (std::vector<int>{kMsgKeyDown, kMsgKeyDown, kMsgChar}));
+    EXPECT_EQ(input.handled, (std::vector<int>{kMsgKeyDown, kMsgKeyDown, kWmChar}));
     EXPECT_GT(clock.Ticks(), deadline);
     EXPECT_GE(input.waits, 1);  // it waited instead of polling
     // A deadline already passed ends the loop before anything runs.
     input.handled.clear();
     input.idleCalls = 0;
-    input.queue = {Msg(kMsgChar, 'c')};
+    input.queue = {Msg(kWmChar, 'c')};
     RunLocalMessageLoop(false, clock.Ticks() - 1, true);
     EXPECT_TRUE(input.handled.empty());
     EXPECT_EQ(input.idleCalls, 0);
@@ -192,11 +192,11 @@ TEST_F(LocalLoopsTest, CommandWaitRunsUntilTheCommandEndsWithHotKeysOn)
     input.onDispatch = [&](const tagINPUTMSG& m) {
         if (m.message == kMsgLButtonDown) {
             GetEnvironment().WaitingForInput = false;
-            input.queue.push_back(Msg(kMsgDrawingWindowRestored));
+            input.queue.push_back(Msg(kWmDrawingWindowRestored));
         }
     };
     EXPECT_EQ(RunCommandWaitLoop(), 0);
-    EXPECT_EQ(input.handled, (std::vector<int>{kMsgKeyDown, kMsgLButtonDown, kMsgDrawingWindowRestored}));
+    EXPECT_EQ(input.handled, (std::vector<int>{kMsgKeyDown, kMsgLButtonDown, kWmDrawingWindowRestored}));
     EXPECT_EQ(input.flagsSeen.front(), std::make_pair(true, true));
     EXPECT_FALSE(GetEnvironment().PumpingMessages);
     EXPECT_FALSE(GetEnvironment().WaitingForInput);

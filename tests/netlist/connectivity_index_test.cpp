@@ -22,7 +22,7 @@
 
 namespace {
 
-bool LogHas(const std::string& text)
+bool IndexLogHas(const std::string& text)
 {
     for (const tagBXLOG& e : LogEntries())
         if (e.text == text)
@@ -290,7 +290,7 @@ TEST_F(ConnectivityIndexTest, RedundantPads)
             EXPECT_EQ(index.pads[0].x, c.keptX);
         ExpectConsistent(index);
     }
-    EXPECT_TRUE(LogHas("1 redundant pads ignored."));
+    EXPECT_TRUE(IndexLogHas("1 redundant pads ignored."));
 }
 
 TEST_F(ConnectivityIndexTest, EqualFlashesKeepTheSecondAndEqualDrillsTheFirst)
@@ -356,7 +356,7 @@ TEST_F(ConnectivityIndexTest, RedundantDraws)
             EXPECT_EQ(index.draws[i].net, 5u);
         ExpectConsistent(index);
     }
-    EXPECT_TRUE(LogHas("1 redundant draws ignored."));
+    EXPECT_TRUE(IndexLogHas("1 redundant draws ignored."));
 }
 
 TEST_F(ConnectivityIndexTest, DrawAndArcChordOnTopOfEachOtherBothStay)

@@ -21,7 +21,7 @@ namespace {
 
 uint64_t Net(const char* name) { return StringId(name); }
 
-bool LogHas(const std::string& text)
+bool NetLogHas(const std::string& text)
 {
     for (const tagBXLOG& e : LogEntries())
         if (e.text == text)
@@ -179,7 +179,7 @@ TEST_F(NetListTest, ClearCommandAsksAndLogs)
     HeadlessUiPort().PushAnswer(IdYes);
     ToolsNetlistClear(*m_table);
     EXPECT_EQ(m_top->GetItem(0)->GetNet(), 0u);
-    EXPECT_TRUE(LogHas("Netlist has been manually cleared."));
+    EXPECT_TRUE(NetLogHas("Netlist has been manually cleared."));
 }
 
 TEST_F(NetListTest, NetlistCheck)
