@@ -35,7 +35,7 @@ double Normalise(double a)
     a = std::fmod(a, 2 * kPi);
     return a < 0 ? a + 2 * kPi : a;
 }
-double DirectionOf(const TPt<double>& from, const TPt<double>& to)
+double AngleTo(const TPt<double>& from, const TPt<double>& to)
 {
     return Normalise(std::atan2(to.y - from.y, to.x - from.x));
 }
@@ -213,7 +213,7 @@ std::array<TPt<double>, 6> ComputeRedlineArrow(int x1, int y1, int x2, int y2)
 {
     const TPt<double> p1(x1 / kDbPerInch, y1 / kDbPerInch), p2(x2 / kDbPerInch, y2 / kDbPerInch);
     const double d = std::hypot(p2.x - p1.x, p2.y - p1.y);
-    const double theta = d == 0 ? 0.0 : DirectionOf(p1, p2);
+    const double theta = d == 0 ? 0.0 : AngleTo(p1, p2);
     const double left = theta + Degrees(30), right = theta - Degrees(30), arm = 0.75 * d;
     std::array<TPt<double>, 6> out = {p1, Polar(p1, arm, left),  Polar(p2, arm, left),
                                       p2, Polar(p2, arm, right), Polar(p1, arm, right)};
@@ -309,13 +309,13 @@ TPt<double> LeaderBoxIntersection(const TPt<double>& p, const TPt<double>* centr
         }
     }
     const int prev = b == 0 ? n - 1 : b - 1, next = b + 1 == n ? 0 : b + 1;
-    const double thetaC = DirectionOf(p, c);
+    const double thetaC = AngleTo(p, c);
     if (direction)
         *direction = thetaC;
-    auto leftOf = [&](const TPt<double>& q) { return Normalise(DirectionOf(p, q) - thetaC) < kPi; };
+    auto leftOf = [&](const TPt<double>& q) { return Normalise(AngleTo(p, q) - thetaC) < kPi; };
     const int o = leftOf(v[prev]) != leftOf(v[b]) ? prev : next;
-    const double alpha = Normalise(DirectionOf(v[b], v[o]) - DirectionOf(v[b], p));
-    const double gamma = Normalise(DirectionOf(p, v[b]) - thetaC);
+    const double alpha = Normalise(AngleTo(v[b], v[o]) - AngleTo(v[b], p));
+    const double gamma = Normalise(AngleTo(p, v[b]) - thetaC);
     const double beta = Normalise(kPi - alpha - gamma);
     const double m = std::hypot(p.x - v[b].x, p.y - v[b].y);
     const double sinBeta = std::sin(beta);
