@@ -300,8 +300,6 @@ public:
     int netId = 0;
     uint8_t netsOutOfDate = 1;
     uint8_t netlistFlag = 0;
-    // The design's net list, made and owned by the netlist services (null until first asked).
-    std::shared_ptr<void> netList;
     void* panel = nullptr;  // released by the panel definition's owner when told the design data go
     // What the native design file reader keeps for the next save of parts no library reads yet.
     std::shared_ptr<CDesignKeptText> keptText;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -12,8 +13,10 @@
 #include "appsvc/Messages.h"
 #include "appsvc/StatusServices.h"
 #include "core/Quoting.h"
+#include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
 #include "layers/LayerTypes.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
@@ -373,16 +376,45 @@ int CNetList::ReadTypes(std::string_view body)
 
 // --- the table's net list
 
-CNetList* FindNets(const CLayerTable& table) { return static_cast<CNetList*>(table.netList.get()); }
+namespace {
+
+// The net lists of the layer tables alive, each released with its table's design data.
+CSessionValue<std::map<const CLayerTable*, std::shared_ptr<CNetList>>>& NetLists()
+{
+    static CSessionValue<std::map<const CLayerTable*, std::shared_ptr<CNetList>>> lists(SessionTier::Domain,
+                                                                                       "netshared.netLists");
+    return lists;
+}
+
+class CNetListReleaser final : public ILayerTableListener {
+public:
+    void OnDesignDataReleased(CLayerTable& table) override { ReleaseNets(table); }
+};
+
+}  // namespace
+
+CNetList* FindNets(const CLayerTable& table)
+{
+    auto it = NetLists()->find(&table);
+    return it == NetLists()->end() ? nullptr : it->second.get();
+}
 
 CNetList& GetNets(CLayerTable& table)
 {
-    if (!table.netList) {
-        auto list = std::make_shared<CNetList>(&table);
+    std::shared_ptr<CNetList>& list = (*NetLists())[&table];
+    if (!list) {
+        list = std::make_shared<CNetList>(&table);
         list->Scan(true);
-        table.netList = std::move(list);
     }
-    return *static_cast<CNetList*>(table.netList.get());
+    return *list;
+}
+
+void ReleaseNets(const CLayerTable& table) { NetLists()->erase(&table); }
+
+ILayerTableListener& NetListReleaser()
+{
+    static CNetListReleaser releaser;
+    return releaser;
 }
 
 void ClearNetlist(CLayerTable& table, bool includeExternalNetLayer)

@@ -46,6 +46,7 @@
 #include "layers/DesignDrillTools.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
+#include "netshared/NetList.h"
 #include "macro/MacroLibrary.h"
 #include "model/DesignLayers.h"
 #include "model/ItemDrawing.h"
@@ -184,6 +185,7 @@ void InstallAll()
     RegisterMeasureCommands();
     RegisterDrilledTextCommand();
     RegisterNetlistCommands();
+    AddLayerTableListener(&NetListReleaser());
     // The select group and the selection filters.
     SetSelectionCommands(&ProgramSelectionCommands());
     RegisterSelectGroupCommands();
