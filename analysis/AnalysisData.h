@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisItemRef.h"
+#include "netshared/SortedLayerItems.h"
 
 // {layer id, value}: a count, a length in database units (negative when the layer had no data),
 // or, for the smallest PTH pad, the pad's $$UID.
@@ -206,6 +208,7 @@ constexpr int kDataMeasureSlots = 21;
 // What the data checks learn of one layer while a pass runs.
 struct tagDATALAYERRECORD {
     CLayer* layer = nullptr;  // set while the layer is being measured
+    std::unique_ptr<CSortedLayerItems> index;  // the layer's connectivity index meanwhile
     TRct<int> extents{0, 0, 0, 0};
     int32_t mark = -1;
     int32_t count = 0;
@@ -229,6 +232,9 @@ public:
     tagDATAMEASURE* GetMeasure(int layer, int slot);
     // Keeps the value in the slot's minimum and maximum; a new minimum takes the item.
     void Measure(int layer, int slot, int32_t value, const CAnalysisItemRef& item);
+
+    // The connectivity index of the pass's drill layer (pads only) while the pass runs; null without.
+    std::unique_ptr<CSortedLayerItems> drillIndex;
 
 private:
     std::vector<tagDATALAYERRECORD> m_records;

@@ -619,6 +619,10 @@ bool RunDataChecks(CAnalysisSetup& setup)
             // Then the layers: NC layers always, copper layers when the pass lists them.
             CDataWorkspace workspace(table->GetCount());
             pass->dataWorkspace = &workspace;
+            constexpr int kIndexCell = 635000;  // 0.25 inch
+            if (pass->HasDrillLayer())
+                if (CLayer* drills = table->GetLayer(pass->drillLayer))
+                    workspace.drillIndex = std::make_unique<CSortedLayerItems>(drills, SLI_NO_DRAWS, kIndexCell);
             bool result = true;
             for (int n = 0; n < table->GetCount(); ++n) {
                 CLayer* layer = table->GetLayer(n);
@@ -627,6 +631,8 @@ bool RunDataChecks(CAnalysisSetup& setup)
                 if (!layer->IsNCLayer() && !(layer->IsCopperLayer() && LayerListed(*pass, n)))
                     continue;
                 workspace.GetRecord(n)->layer = layer;
+                workspace.GetRecord(n)->index =
+                    std::make_unique<CSortedLayerItems>(layer, setup.flags | SLI_SKIP_CLEAR, kIndexCell);
                 for (CAnalysisCheck* c : pass->Checks()) {
                     auto* data = dynamic_cast<CDataCheck*>(c);
                     if (!isData(c) || !data || data->IsDesignWide())
@@ -636,8 +642,10 @@ bool RunDataChecks(CAnalysisSetup& setup)
                         break;
                     }
                 }
+                workspace.GetRecord(n)->index.reset();
                 workspace.GetRecord(n)->layer = nullptr;
             }
+            workspace.drillIndex.reset();
             if (result)
                 for (CAnalysisCheck* c : pass->Checks()) {
                     auto* data = dynamic_cast<CDataCheck*>(c);

@@ -115,6 +115,19 @@ public:
     virtual unsigned ModifierKeys() { return 0; }
     // The keyboard has the Japanese layout.
     virtual bool JapaneseKeyboard() { return false; }
+    // What the local message loops need besides the peek: the next message removed and handled
+    // (false: it was the quit message), one round of idle processing with its round number (true
+    // while more is to do), whether a handled message starts idle processing again, and a wait
+    // for the next message up to a tick count of the clock (0: no limit); false when none came,
+    // and at once when none can come (no window, an empty scripted queue).
+    virtual bool DispatchOne()
+    {
+        PumpOnce();
+        return true;
+    }
+    virtual bool OnIdle(int /*count*/) { return false; }
+    virtual bool IsIdleMessage(const tagINPUTMSG& /*msg*/) { return true; }
+    virtual bool WaitForMessage(uint64_t untilTick);
 };
 // Without an installed input there is no window: a pending Escape press (PressEscape, Ctrl-C)
 // stands for the key, the focus counts as inside and the queue is empty.

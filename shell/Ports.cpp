@@ -22,6 +22,7 @@
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
 #include "shell/MeasureCommands.h"
+#include "shell/NetlistCommands.h"
 #include "shell/HighlightCommand.h"
 #include "shell/QueryItemCommand.h"
 #include "shell/QueryNetCommand.h"
@@ -47,6 +48,7 @@
 #include "layers/DesignDrillTools.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
+#include "netshared/NetList.h"
 #include "macro/MacroLibrary.h"
 #include "model/DesignLayers.h"
 #include "model/ItemDrawing.h"
@@ -188,6 +190,8 @@ void InstallAll()
     // Query > Measure and Add Drilled Text: interactive commands of the drawing window.
     RegisterMeasureCommands();
     RegisterDrilledTextCommand();
+    RegisterNetlistCommands();
+    AddLayerTableListener(&NetListReleaser());
     // The select group and the selection filters.
     SetSelectionCommands(&ProgramSelectionCommands());
     RegisterSelectGroupCommands();

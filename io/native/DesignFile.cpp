@@ -42,6 +42,7 @@
 #include "nc/tools/NCToolFiles.h"
 #include "nc/tools/NCToolTable.h"
 #include "netlist/DesignNets.h"
+#include "netshared/NetList.h"
 #include "platform/AtomicFile.h"
 #include "platform/UiPort.h"
 
@@ -299,6 +300,7 @@ public:
         }
         Close();
         TakeToolPatterns();
+        TakeNetTypes(table);
         table.RefreshAllLayers(true);
         if (!m_quiet)
             DesignViewTabs().DesignOpened(GetEnvironment().DesignID);
@@ -659,6 +661,25 @@ private:
         for (const auto& entry : m_ctx.Table().ToolTables())
             if (CNCToolTable* table = entry ? entry->Self() : nullptr)
                 table->TakePatternsFromDCodes(m_ctx.Apertures());
+    }
+
+    // The power flags of "$NetList" go onto the net list, which writes them back on save.
+    void TakeNetTypes(CLayerTable& table)
+    {
+        if (!table.keptText)
+            return;
+        auto& sections = table.keptText->sections;
+        auto it = sections.find("$NetList");
+        if (it == sections.end())
+            return;
+        std::string_view body = it->second;
+        const std::size_t eol = body.find('\n');
+        body = eol == std::string_view::npos ? std::string_view() : body.substr(eol + 1);
+        // A body of other lines than net types stays as it was read.
+        if (TrimView(body).rfind("N", 0) != 0)
+            return;
+        GetNets(table).ReadTypes(body);
+        sections.erase(it);
     }
 
     void Keep(const std::string& name, std::string text)
@@ -1109,7 +1130,10 @@ std::string DesignFileText(CDesignFileContext& ctx)
     Section(out, kept, "$HoleCharts", false);
     Section(out, kept, "$ExternalNetData", true);
     out += MemoryFile([&table](std::FILE* f) { return table.WriteNCOrderLists(f); }, ok);
-    Section(out, kept, "$NetList", true);
+    if (const CNetList* nets = FindNets(table))
+        out += "$NetList\n" + nets->WriteTypes() + "$End\n";
+    else
+        Section(out, kept, "$NetList", true);
     Section(out, kept, "$CrossProbe", true);
     WriteStackupSections(out);
     if (kept)

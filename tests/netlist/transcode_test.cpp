@@ -9,7 +9,7 @@
 #include "model/Browse.h"
 #include "model/DesignLayers.h"
 #include "model/ItemStore.h"
-#include "netlist/shared/TransCode.h"
+#include "netshared/TransCode.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"

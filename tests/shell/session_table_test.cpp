@@ -56,7 +56,10 @@
 #include "io/nc/NcImport.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/tools/NCToolTable.h"
-#include "netlist/shared/TransCode.h"
+#include "netshared/NetList.h"
+#include "netshared/NetShared.h"
+#include "netshared/Redline.h"
+#include "netshared/TransCode.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -155,6 +158,11 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "app.hotKeys",
                                   "shell.startup",
                                   "netlist.transCodeItems",
+                                  "netshared.netLists",
+                                  "netshared.processingBitmapNetlist",
+                                  "netshared.redlineDCodes",
+                                  "netshared.redlineArrowOutline",
+                                  "netshared.balloonStyle",
                                   "layers.partSortOptions",
                                   "commands.lineListSave",
                                   "app.commandSettings",
@@ -392,6 +400,14 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // The TransCode command starts with no items; part lists sort by designator alone.
         {"netlist.transCodeItems", [] { TransCodeItems().push_back(CDbSelectedItem{}); },
          [] { return TransCodeItems().empty(); }},
+        // No net list, redline D-code, arrow or balloon style outlives the session.
+        {"netshared.netLists", [] { GetNets(*GetLayerTable()); }, [] { return FindNets(*GetLayerTable()) == nullptr; }},
+        {"netshared.processingBitmapNetlist", [] { ProcessingBitmapNetlist() = true; },
+         [] { return !ProcessingBitmapNetlist(); }},
+        {"netshared.redlineDCodes", [] { RedlineDCodes().assign(3, 12000); }, [] { return RedlineDCodes().empty(); }},
+        {"netshared.redlineArrowOutline", [] { ComputeRedlineArrow(0, 0, 2540000, 0); },
+         [] { return RedlineArrowOutline()[3].x == 0.0; }},
+        {"netshared.balloonStyle", [] { BalloonStyle() = 2; }, [] { return BalloonStyle() == 0; }},
         {"layers.partSortOptions", [] { SetPartSortOptions(true, true, false, false); },
          [] { return !PartSortOptionsOn(); }},
         // Error ids start at 1 again; the results count as unchanged.

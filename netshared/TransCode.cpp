@@ -1,4 +1,4 @@
-#include "netlist/shared/TransCode.h"
+#include "netshared/TransCode.h"
 
 #include <climits>
 
