@@ -64,10 +64,13 @@ inline std::vector<TPt<int>> Corners(pxdb::CPolygon* poly)
 class PadsTest : public ::testing::Test {
 protected:
     PadsTest() { pxtest::StartCleanSession(m_folder); }
-    ~PadsTest() override
+    ~PadsTest() override { Reset(); }
+    // Frees the domains read so far.
+    void Reset()
     {
         for (auto it = m_domains.GetFirst(); it; ++it)
             delete *it;
+        m_domains.DeleteAll();
     }
 
     // Writes the text to a file and reads it as the program does.

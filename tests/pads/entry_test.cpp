@@ -60,9 +60,7 @@ TEST_F(Entry, HeaderFailuresAreLoggedOnTheirLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        for (auto it = m_domains.GetFirst(); it; ++it)
-            delete *it;
-        m_domains.DeleteAll();
+        Reset();
         EXPECT_FALSE(Parse(c.text));
         ASSERT_EQ(m_domains.GetCount(), 1);
         EXPECT_EQ(Log(), std::vector<std::string>{c.message});
@@ -83,9 +81,7 @@ TEST_F(Entry, SummaryCountsTheErrors)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        for (auto it = m_domains.GetFirst(); it; ++it)
-            delete *it;
-        m_domains.DeleteAll();
+        Reset();
         EXPECT_TRUE(Parse(std::string("!PADS-POWERPCB-V9.4-MILS\n") + c.body + "*END*\n"));
         EXPECT_EQ(Log().back(), c.summary);
     }
@@ -112,9 +108,7 @@ TEST_F(Entry, LineEndsOfEveryKindCountOneLine)
         cr += c == '\n' ? '\r' : c;
     }
     for (const std::string& text : {body, crlf, cr}) {
-        for (auto it = m_domains.GetFirst(); it; ++it)
-            delete *it;
-        m_domains.DeleteAll();
+        Reset();
         Parse(text);
         const std::vector<std::string> log = Log();
         ASSERT_GE(log.size(), 1u);
