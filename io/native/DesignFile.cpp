@@ -1,4 +1,5 @@
 #include "io/native/DesignFile.h"
+#include "io/native/ImportClosing.h"
 
 #include <unistd.h>
 
@@ -225,6 +226,7 @@ public:
         }
         Close();
         TakeToolPatterns();
+        ApplyImportClosingSteps(m_ctx);
         table.RefreshAllLayers(true);
         if (!m_quiet)
             DesignViewTabs().DesignOpened(GetEnvironment().DesignID);

@@ -125,6 +125,8 @@ long long NextPadSerial()
 
 TPt<int> RotatePoint(const TPt<int>& p, int angle)
 {
+    // Negating the lowest int overflows: the quarter turns saturate instead.
+    auto neg = [](int v) { return v == INT_MIN ? INT_MAX : -v; };
     switch (angle) {
     case 0:
     case 360000:
@@ -132,13 +134,13 @@ TPt<int> RotatePoint(const TPt<int>& p, int angle)
         return p;
     case 90000:
     case -270000:
-        return TPt<int>(-p.y, p.x);
+        return TPt<int>(neg(p.y), p.x);
     case 180000:
     case -180000:
-        return TPt<int>(-p.x, -p.y);
+        return TPt<int>(neg(p.x), neg(p.y));
     case 270000:
     case -90000:
-        return TPt<int>(p.y, -p.x);
+        return TPt<int>(p.y, neg(p.x));
     default: {
         const double r = angle / 1000.0 * M_PI / 180.0;
         const double c = std::cos(r), s = std::sin(r);

@@ -8,6 +8,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
+#include "core/Exceptions.h"
 #include "core/StringTable.h"
 #include "io/import/eda/ApertureCallbacks.h"
 #include "io/import/eda/CadImports.h"
@@ -209,6 +210,35 @@ TEST_F(CadImport, NetlistOnlyFileImportsWithoutParts)
     // The nets are read back; their conversion to external nets is not there yet.
     EXPECT_FALSE(importer.ReadNetsFromDesign());
     EXPECT_TRUE(std::filesystem::exists(importer.TempPath()));
+}
+
+TEST_F(CadImport, FailuresArePassedOnAndExceptionsCaught)
+{
+    // The command's result is the import's, and an exception inside the import is reported, not
+    // passed to the dispatcher.
+    const std::string bad = m_folder / "bad.asc";
+    std::ofstream(bad) << "nothing\n";
+    EXPECT_FALSE(ImportPADS(&bad, nullptr).opened);
+    EXPECT_FALSE(RunImportGuarded("PADS ASCII import", []() -> bool { throw CMallocException(); }));
+    const auto boxes = HeadlessUiPort().Messages();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().request.text, "Memory allocation failure.");
+}
+
+TEST_F(CadImport, GenCADWithoutADesignFailsWithItsBox)
+{
+    const std::string source = m_folder / "board.cad";
+    std::ofstream(source) << "$HEADER\nGENCAD 1.4\nUNITS INCH\n$ENDHEADER\n";
+    EXPECT_FALSE(ImportGenCAD(&source));
+    bool box = false;
+    for (const auto& b : HeadlessUiPort().Messages())
+        box |= b.request.text == kImportFailedSeeLog;
+    EXPECT_TRUE(box);
+    bool failed = false;
+    for (const tagBXLOG& e : LogEntries())
+        failed |= e.text == "Import Failed." && e.type == LOG_WARNING;
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(m_host->opens, 0);
 }
 
 TEST(ApertureCallbacks, ShapeNamesAndProperties)
