@@ -250,6 +250,16 @@ CDrillLayerSet* CPcbDomain::CreateDrillLayerSet(STRID name)
     return set;
 }
 
+CLayerSet* CPcbDomain::CreateLayerSet(STRID name)
+{
+    auto* set = new CLayerSet(0, name);
+    if (!AddLayer(set)) {
+        delete set;
+        return nullptr;
+    }
+    return set;
+}
+
 CLayer* CPcbDomain::FindLayer(STRID name) const
 {
     const int n = FindLayerIdx(name);

@@ -13,6 +13,7 @@ class CHostInfo;
 class CLayer;
 class CSingleLayer;
 class CDrillLayerSet;
+class CLayerSet;
 class CBom;
 class CStackup;
 class CReqSet;
@@ -132,6 +133,7 @@ public:
     // (reported) when no number is left.
     CSingleLayer* CreateLayer(STRID name);
     CDrillLayerSet* CreateDrillLayerSet(STRID name);
+    CLayerSet* CreateLayerSet(STRID name);
     // The first layer of that name, or null; its number, or -1.
     CLayer* FindLayer(STRID name) const;
     int FindLayerIdx(STRID name) const;

@@ -502,6 +502,20 @@ bool CPolygon::GetBounds(TRct<int>& out) const
     return true;
 }
 
+bool CPolygon::IsDegenerate() const
+{
+    const CPolyCrn* first = nullptr;
+    for (const CPolyCrn* c : m_corners) {
+        if (!c)
+            continue;
+        if (!first)
+            first = c;
+        else if (c->GetLoc() != first->GetLoc())
+            return false;
+    }
+    return true;
+}
+
 void CPolygon::Normalize()
 {
     // Zero-length edges (a corner equal to the one before it) and a closing corner that repeats

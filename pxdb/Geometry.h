@@ -451,6 +451,8 @@ public:
     void AddCorner(CPolyCrn* corner);
     // Drops a closing corner equal to the first, and zero-length edges.
     void Normalize();
+    // Fewer than two corners, or every corner at one location: nothing to draw.
+    bool IsDegenerate() const;
     // Same kind, flags and corners (location and arc bits), corner by corner.
     bool operator==(const CPolygon& other) const;
     bool operator!=(const CPolygon& other) const { return !(*this == other); }

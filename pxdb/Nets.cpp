@@ -29,6 +29,14 @@ bool CNet::Do(DoAction a, PropId id, VARIABLE& v)
     }
 }
 
+CNetPad* CNet::FindPad(STRID name, int usage) const
+{
+    for (CNetPad* pad : m_pads)
+        if (pad && pad->GetName() == name && (usage == 0 || pad->GetUsage() == usage))
+            return pad;
+    return nullptr;
+}
+
 void CNet::AddChild(CNetPad* c)
 {
     if (!c) {

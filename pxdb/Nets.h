@@ -30,6 +30,8 @@ public:
     TIter<CPolygon*> GetFirstPoly() { return m_polys.GetFirst(); }
     TIter<CNetPad*> GetFirstNetPad() { return m_pads.GetFirst(); }
     TIter<CDbObj*> GetFirstAttachment() { return m_attachments.GetFirst(); }
+    // The first net pad of that name and usage (0: any usage), or null.
+    CNetPad* FindPad(STRID name, int usage = 0) const;
 
 private:
     NetType m_type = NT_SIGNAL;

@@ -138,6 +138,14 @@ bool CPackagePin::Do(DoAction a, PropId id, VARIABLE& v)
 
 CFootprint::~CFootprint() = default;
 
+CFootprintPin* CFootprint::FindPin(STRID name) const
+{
+    for (CFootprintPin* pin : m_pins)
+        if (pin && pin->GetName() == name)
+            return pin;
+    return nullptr;
+}
+
 bool CFootprint::Do(DoAction a, PropId id, VARIABLE& v)
 {
     switch (id) {

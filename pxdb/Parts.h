@@ -113,6 +113,8 @@ public:
     const CContext* GetContext() const override { return m_context; }
 
     TIter<CFootprintPin*> GetFirstFootprintPin() { return m_pins.GetFirst(); }
+    // The first pin of that name, or null.
+    CFootprintPin* FindPin(STRID name) const;
     TIter<CDbObj*> GetFirstShape() { return m_shapes.GetFirst(); }
     // Markings are kept by value.
     void AddAssemblyMarking(const CPackageMarking& m) { m_assemblyMarkings.AddTail(m); }

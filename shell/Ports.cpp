@@ -14,6 +14,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
 #include "appsvc/ToolbarLayout.h"
+#include "shell/CadImportCommands.h"
 #include "shell/AnalysisViewPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
@@ -38,6 +39,8 @@
 #include "commands/edit/UndoItems.h"
 #include "fab/PolyItemConvert.h"
 #include "io/FormatRegistry.h"
+#include "io/import/eda/CadImports.h"
+#include "io/import/eda/EdaImport.h"
 #include "io/convert/ApListConverter.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
@@ -173,6 +176,9 @@ void InstallAll()
     // The file formats the open chain tries, in order: a design file is sure of its "$Header".
     FileFormats().AddReader(MakeNativeFormatReader());
     FileFormats().AddReader(MakeGerberFormatReader());
+    // CAD databases: read into a domain, written as a temporary design and read from that.
+    FileFormats().AddReader(MakePadsFormatReader());
+    FileFormats().AddReader(MakeOdbxFormatReader());
     FileFormats().AddReader(MakeNcFormatReader());
     FileFormats().AddWriter(MakeNativeFormatWriter());
     FileFormats().AddWriter(MakeGerberFormatWriter());
@@ -186,6 +192,9 @@ void InstallAll()
     // File New, Close, Save, Save As and Export Brindlex Design act on the document.
     RegisterDocumentCommands();
     RegisterMergeCommands();
+    // File > Import of CAD databases; their designs open through the document.
+    SetImportedDesignHost(&ProgramImportedDesignHost());
+    RegisterCadImportCommands();
     RegisterWindowDialogCommands();
     // Query > Measure and Add Drilled Text: interactive commands of the drawing window.
     RegisterMeasureCommands();

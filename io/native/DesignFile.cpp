@@ -1,4 +1,5 @@
 #include "io/native/DesignFile.h"
+#include "io/native/ImportClosing.h"
 
 #include <unistd.h>
 
@@ -301,6 +302,7 @@ public:
         Close();
         TakeToolPatterns();
         TakeNetTypes(table);
+        ApplyImportClosingSteps(m_ctx);
         table.RefreshAllLayers(true);
         if (!m_quiet)
             DesignViewTabs().DesignOpened(GetEnvironment().DesignID);

@@ -1,0 +1,87 @@
+// The import options dialogs' models.
+#include "io/import/eda/ImportOptions.h"
+
+#include "appsvc/Options.h"
+#include "core/Session.h"
+
+namespace {
+
+std::string SectionOf(const std::string& caption)
+{
+    if (caption.empty())
+        return "PADS ASCII";
+    std::string s = caption;
+    for (std::size_t at; (at = s.find("Import ")) != std::string::npos;)
+        s.erase(at, 7);
+    return s;
+}
+
+}  // namespace
+
+CImportEdaDialogModel::CImportEdaDialogModel(const std::string& caption)
+    : m_title(caption.empty() ? "Import PADS ASCII" : caption), m_section(SectionOf(caption)), m_resource(kResource),
+      m_ipc2581(caption.find("2581") != std::string::npos)
+{
+    Load();
+}
+
+CImportEdaDialogModel::CImportEdaDialogModel(int resource, const std::string& caption)
+    : m_title(caption), m_section("ODB++"), m_resource(resource)
+{
+    Load();
+}
+
+CImportEdaDialogModel::~CImportEdaDialogModel() = default;
+
+void CImportEdaDialogModel::Load()
+{
+    m_shiftOnly = ProfileGetInt(m_section, "ImportOptionsShiftKeyOnly", 0) != 0;
+    m_assign = m_ipc2581 || ProfileGetInt(m_section, "Assign Nets External", 0) != 0;
+    m_generate = m_assign && ProfileGetInt(m_section, "Regen Netlist", 1) != 0;
+    m_compare = m_assign && ProfileGetInt(m_section, "Run NLC", 1) != 0;
+}
+
+void CImportEdaDialogModel::SetAssign(bool on)
+{
+    if (m_ipc2581)
+        on = true;
+    m_assign = on;
+    if (!on)
+        m_generate = false;
+}
+
+void CImportEdaDialogModel::Ok()
+{
+    ProfilePutInt(m_section, "Assign Nets External", m_assign ? 1 : 0);
+    ProfilePutInt(m_section, "Regen Netlist", m_generate ? 1 : 0);
+    ProfilePutInt(m_section, "Run NLC", m_compare ? 1 : 0);
+    ProfilePutInt(m_section, "ImportOptionsShiftKeyOnly", m_shiftOnly ? 1 : 0);
+}
+
+CImportODBXDialogModel::CImportODBXDialogModel() : CImportEdaDialogModel(kResource, "Import ODB++(X)")
+{
+    inputFile = OdbxImportPath();
+    SetGraphicsOnly(ProfileGetInt(m_section, "Import Graphics Only", 0) != 0);
+}
+
+void CImportODBXDialogModel::SetGraphicsOnly(bool on)
+{
+    m_graphicsOnly = on;
+    if (on)
+        m_assign = m_generate = m_compare = false;
+}
+
+void CImportODBXDialogModel::SetAssign(bool on) { CImportEdaDialogModel::SetAssign(on && !m_graphicsOnly); }
+
+void CImportODBXDialogModel::Ok()
+{
+    ProfilePutInt(m_section, "Import Graphics Only", m_graphicsOnly ? 1 : 0);
+    OdbxImportPath() = inputFile.substr(0, 260);
+    CImportEdaDialogModel::Ok();
+}
+
+std::string& OdbxImportPath()
+{
+    static CSessionValue<std::string> path(SessionTier::Commands, "edaimport.odbxPath", std::string());
+    return *path;
+}

@@ -1,0 +1,25 @@
+// The netlist steps after an import, as far as the netlist subsystem has them.
+#include "netlist/NetFollowUps.h"
+
+#include "appsvc/LogList.h"
+
+bool ConvertNetsToExternal(CLayerTable* table, int flags)
+{
+    (void)table;
+    (void)flags;
+    AddLogLine("Converting Internal nets to External... not available.", LOG_WARNING);
+    return false;
+}
+
+bool GenerateNetlist(int commandNumber)
+{
+    (void)commandNumber;
+    AddLogLine("Netlist generation from artwork is not available.", LOG_WARNING);
+    return false;
+}
+
+bool RunNetlistCompare()
+{
+    AddLogLine("Netlist compare is not available.", LOG_WARNING);
+    return false;
+}

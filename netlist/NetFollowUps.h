@@ -1,0 +1,13 @@
+#pragma once
+// The netlist steps an import may run after it opened its design: the imported nets as external
+// nets, a netlist generated from the artwork, and the netlist compare. Until the external-net
+// layer and the netlist extraction exist, each says so in the log and reports failure.
+class CLayerTable;
+
+// The nets of the design (or of a side design read for its nets) as external nets of the current
+// design; true when done.
+bool ConvertNetsToExternal(CLayerTable* table, int flags);
+// The netlist generation from artwork, for the command of that number; true when done.
+bool GenerateNetlist(int commandNumber);
+// The netlist compare; true when it ran.
+bool RunNetlistCompare();

@@ -1,0 +1,364 @@
+// The CAD import frame and the PADS ASCII, GenCAD and ODB++(X) front ends, headless: the temporary
+// design with its log, the open through the document's host, the naming, the log transfer, the
+// aperture callbacks, the ODB++(X) test and the options dialogs.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Options.h"
+#include "core/Exceptions.h"
+#include "core/StringTable.h"
+#include "io/import/eda/ApertureCallbacks.h"
+#include "io/import/eda/CadImports.h"
+#include "io/import/eda/EdaImport.h"
+#include "io/import/eda/ImportOptions.h"
+#include "io/native/DesignFile.h"
+#include "libs/pads/Durnet.h"
+#include "native/DesignTableFixture.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
+#include "pxdb/Domain.h"
+#include "pxdb/Geometry.h"
+#include "pxdb/Props.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string FixturePath() { return std::string(PRADELIX_TEST_DATA) + "/pads/board.asc"; }
+
+// The document's side, as the program's is: the file read by the native reader into a table.
+class CTestHost final : public IImportedDesignHost {
+public:
+    explicit CTestHost(CLayerTable& table) : m_table(table) {}
+    bool OpenDesignFile(const std::string& path) override
+    {
+        CDesignFileContext ctx(&m_table);
+        ctx.padsImport = true;
+        if (ReadDesignFile(ctx, path) != 1)
+            return false;
+        GetDesignEnv().DesignName = path;
+        ++opens;
+        return true;
+    }
+    std::string UniqueDesignPath(const std::string& path) override
+    {
+        if (!std::filesystem::exists(path))
+            return path;
+        const std::size_t dot = path.find_last_of('.');
+        for (int n = 2;; ++n) {
+            const std::string p = path.substr(0, dot) + "(" + std::to_string(n) + ")" + path.substr(dot);
+            if (!std::filesystem::exists(p))
+                return p;
+        }
+    }
+    int opens = 0;
+
+private:
+    CLayerTable& m_table;
+};
+
+class CadImport : public DesignTableFixture {
+protected:
+    CadImport() : DesignTableFixture("edaimport") {}
+    void SetUp() override
+    {
+        DesignTableFixture::SetUp();
+        m_table = &NewTable();
+        m_host = std::make_unique<CTestHost>(*m_table);
+        SetImportedDesignHost(m_host.get());
+    }
+    void TearDown() override
+    {
+        SetImportedDesignHost(nullptr);
+        DesignTableFixture::TearDown();
+    }
+    std::string CopyFixture(const char* name)
+    {
+        const std::string path = m_folder / name;
+        std::filesystem::copy_file(FixturePath(), path, std::filesystem::copy_options::overwrite_existing);
+        return path;
+    }
+    CLayerTable* m_table = nullptr;
+    std::unique_ptr<CTestHost> m_host;
+};
+
+TEST_F(CadImport, PadsBoardOpensAsTheDesign)
+{
+    const std::string source = CopyFixture("board.asc");
+    CImportPADSASCII importer(source, false);
+    ASSERT_TRUE(importer.Execute());
+    EXPECT_EQ(m_host->opens, 1);
+    EXPECT_FALSE(std::filesystem::exists(importer.TempPath()));
+    EXPECT_EQ(GetDesignEnv().DesignName, m_folder / "board.prdx");
+    EXPECT_EQ(GetDesignEnv().Modified, 1);
+    bool top = false, silk = false;
+    for (int i = 0; i < m_table->GetCount(); ++i)
+        if (const CLayer* l = m_table->GetLayer(i)) {
+            top |= l->LyrName == "Top";
+            silk |= l->LyrName == "Silkscreen Top";
+        }
+    EXPECT_TRUE(top);
+    EXPECT_TRUE(silk);
+    EXPECT_FALSE(m_table->GetApertureList()->HasNoApertures());
+    EXPECT_FALSE(m_table->GetPartBlocks().empty());
+    // The reader's summary came in with the design.
+    bool summary = false;
+    for (const tagBXLOG& e : LogEntries())
+        summary |= e.text == "No Errors found.";
+    EXPECT_TRUE(summary);
+}
+
+TEST_F(CadImport, DesignNamedBesideAnExistingOne)
+{
+    const std::string source = CopyFixture("board.asc");
+    std::ofstream(m_folder / "board.prdx") << "taken";
+    CImportPADSASCII importer(source, false);
+    ASSERT_TRUE(importer.Execute());
+    EXPECT_EQ(GetDesignEnv().DesignName, m_folder / "board(2).prdx");
+}
+
+TEST_F(CadImport, TemporaryDesignEndsWithTheLogOfItsDomain)
+{
+    const std::string source = CopyFixture("board.asc");
+    CImportPADSASCII first(source, false);
+    ASSERT_TRUE(first.Import());
+    const std::string text = ReadFile(first.TempPath());
+    const std::string tail = "$LogData\r\nNo Errors found.\r\n$End\r\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(first.TempPath().find(SessionFolder()), 0u);
+
+    // The same import after a session reset, on the fixed clock, writes the same file.
+    ResetSession();
+    SetClock(&m_clock);
+    CImportPADSASCII second(source, false);
+    ASSERT_TRUE(second.Import());
+    EXPECT_EQ(ReadFile(second.TempPath()), text);
+}
+
+TEST_F(CadImport, FailedParseShowsAndLogsImportFailed)
+{
+    const std::string source = m_folder / "bad.asc";
+    std::ofstream(source) << "not a pads file\n";
+    CImportPADSASCII importer(source, false);
+    EXPECT_FALSE(importer.Execute());
+    const auto boxes = HeadlessUiPort().Messages();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().request.text, "Import Failed.");
+    const auto log = LogEntries();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().text, "Import Failed.");
+    EXPECT_EQ(log.back().type, LOG_WARNING);
+    // The reader's own line came to the log as an error.
+    bool reason = false;
+    for (const tagBXLOG& e : log)
+        reason |= e.type == LOG_ERROR && e.text == "Error on line 1: Expecting a header statement (!PADS ...).";
+    EXPECT_TRUE(reason);
+    EXPECT_EQ(m_host->opens, 0);
+}
+
+TEST_F(CadImport, LogLinesWithErrorAreErrors)
+{
+    pxdb::CPcbDomain domain;
+    domain.AddLogEntry(StringId("Error on line 3: bad"));
+    domain.AddLogEntry(StringId("an error in lower case"));
+    LogDomain(&domain);
+    const auto log = LogEntries();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2].type, LOG_ERROR);
+    EXPECT_EQ(log[log.size() - 1].type, LOG_WARNING);
+}
+
+TEST_F(CadImport, CommandWithScriptedAnswers)
+{
+    const std::string source = CopyFixture("board.asc");
+    HeadlessUiPort().PushFileAnswer(source);
+    int shown = 0;
+    const CadImportOutcome outcome = ImportPADS(nullptr, [&](CImportEdaDialogModel& d) {
+        ++shown;
+        EXPECT_EQ(d.Section(), "PADS ASCII");
+        EXPECT_EQ(d.Title(), "Import PADS ASCII");
+        d.SetAssign(false);
+        return true;
+    });
+    EXPECT_TRUE(outcome.opened);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(ProfileGetInt("PADS ASCII", "Assign Nets External", 7), 0);
+
+    // Cancelled file dialog: nothing.
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_FALSE(ImportPADS(nullptr, nullptr).opened);
+}
+
+TEST_F(CadImport, NetlistOnlyFileImportsWithoutParts)
+{
+    const std::string path =
+        std::string(PRADELIX_SHARED_TESTDATA) + "/pads/dxdesigner-parallella-pararf-netlist/parallella-rf.asc";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no " << path;
+    CImportPADSASCII importer(path, false);
+    ASSERT_TRUE(importer.Import());
+    // The nets are read back; their conversion to external nets is not there yet.
+    EXPECT_FALSE(importer.ReadNetsFromDesign());
+    EXPECT_TRUE(std::filesystem::exists(importer.TempPath()));
+}
+
+TEST_F(CadImport, FailuresArePassedOnAndExceptionsCaught)
+{
+    // The command's result is the import's, and an exception inside the import is reported, not
+    // passed to the dispatcher.
+    const std::string bad = m_folder / "bad.asc";
+    std::ofstream(bad) << "nothing\n";
+    EXPECT_FALSE(ImportPADS(&bad, nullptr).opened);
+    EXPECT_FALSE(RunImportGuarded("PADS ASCII import", []() -> bool { throw CMallocException(); }));
+    const auto boxes = HeadlessUiPort().Messages();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().request.text, "Memory allocation failure.");
+}
+
+TEST_F(CadImport, GenCADWithoutADesignFailsWithItsBox)
+{
+    const std::string source = m_folder / "board.cad";
+    std::ofstream(source) << "$HEADER\nGENCAD 1.4\nUNITS INCH\n$ENDHEADER\n";
+    EXPECT_FALSE(ImportGenCAD(&source));
+    bool box = false;
+    for (const auto& b : HeadlessUiPort().Messages())
+        box |= b.request.text == kImportFailedSeeLog;
+    EXPECT_TRUE(box);
+    bool failed = false;
+    for (const tagBXLOG& e : LogEntries())
+        failed |= e.text == "Import Failed." && e.type == LOG_WARNING;
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(m_host->opens, 0);
+}
+
+TEST(ApertureCallbacks, ShapeNamesAndProperties)
+{
+    EXPECT_STREQ(GetApShapeName(-1), "Undefined");
+    EXPECT_STREQ(GetApShapeName(15), "Undefined");
+    EXPECT_STREQ(GetApShapeName(14), "Custom");
+    EXPECT_STREQ(GetApShapeName(0), "Round");
+    EXPECT_EQ(GetApShapeName(3), StringPtr(StringId("Oblong")));
+
+    pxdb::CPcbDomain owner;
+    auto* shape = new pxdb::CShape(StringId("S"));
+    auto* poly = new pxdb::CPolygon;
+    for (const TPt<int>& p : {TPt<int>(0, 0), TPt<int>(1000, 0), TPt<int>(1000, 500), TPt<int>(0, 500)}) {
+        auto* c = new pxdb::CPolyCrn(p);
+        poly->AddCorner(c);
+        owner.AddObject(c);
+    }
+    shape->AddChild(poly);
+    owner.AddObject(poly);
+    owner.AddObject(shape);
+    char* text = GetApProperties(shape);
+    EXPECT_STREQ(text, "3e8 1f4");
+    std::free(text);
+    char* none = GetApProperties(nullptr);
+    EXPECT_STREQ(none, "");
+    std::free(none);
+
+    auto* round = new pxdb::CPrimitive(StringId("R"));
+    owner.AddObject(round);
+    pxdb::VARIABLE v = pxdb::VARIABLE::Int(pxdb::CPrimitive::PS_CIRCLE);
+    round->Do(pxdb::DoAction::Set, pxdb::PropId::Shape, v);
+    v = pxdb::VARIABLE::Int(25400);
+    round->Do(pxdb::DoAction::Set, pxdb::PropId::Width, v);
+    char* roundText = GetApProperties(round);
+    ASSERT_NE(roundText, nullptr);
+    EXPECT_NE(std::string(roundText), "");
+    std::free(roundText);
+
+    EXPECT_EQ(CornerMask(13), 9u);
+    EXPECT_EQ(CornerMask(1234), 15u);
+    EXPECT_EQ(CornerMask(-1), 15u);
+}
+
+TEST_F(CadImport, OdbxFilesAreRecognisedEarly)
+{
+    const std::string early = m_folder / "early.xml", late = m_folder / "late.xml";
+    std::ofstream(early) << "<?xml?>\n<a>\n<b>\n   <ODX>\n";
+    std::ofstream(late) << "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n<ODX>\n";
+    EXPECT_TRUE(IsODBXFile(early));
+    EXPECT_FALSE(IsODBXFile(late));
+    EXPECT_FALSE(IsODBXFile(m_folder / "missing.xml"));
+    const std::string sample =
+        std::string(PRADELIX_SHARED_TESTDATA) + "/odb/allegro-parallella-parasdr-odbx/parasdr_odb++.xml";
+    if (std::filesystem::exists(sample))
+        EXPECT_TRUE(IsODBXFile(sample));
+}
+
+TEST_F(CadImport, OdbxWithoutItsReaderFailsWithTheMessage)
+{
+    ASSERT_FALSE(VannockAvailable());
+    OdbxImportPath() = m_folder / "some.xml";
+    const CadImportOutcome outcome = ImportODBX([](CImportODBXDialogModel&) { return true; });
+    EXPECT_FALSE(outcome.opened);
+    bool told = false;
+    for (const auto& box : HeadlessUiPort().Messages())
+        told |= box.request.text == kVannockMissing;
+    EXPECT_TRUE(told);
+}
+
+TEST_F(CadImport, OptionsDialogRules)
+{
+    ProfilePutInt("PADS ASCII", "Assign Nets External", 1);
+    CImportEdaDialogModel pads;
+    EXPECT_TRUE(pads.Assign());
+    EXPECT_TRUE(pads.Generate());
+    EXPECT_TRUE(pads.Compare());
+    pads.SetAssign(false);
+    EXPECT_FALSE(pads.Generate());
+    EXPECT_TRUE(pads.Compare());
+    EXPECT_FALSE(pads.GenerateEnabled());
+    EXPECT_FALSE(pads.CompareEnabled());
+    EXPECT_STREQ(pads.AssignText(), "Assign Net Data to External Net Layer");
+
+    CImportEdaDialogModel ipc("Import IPC-2581");
+    EXPECT_EQ(ipc.Section(), "IPC-2581");
+    EXPECT_TRUE(ipc.Assign());
+    ipc.SetAssign(false);
+    EXPECT_TRUE(ipc.Assign());
+    EXPECT_FALSE(ipc.AssignEnabled());
+    EXPECT_STREQ(ipc.AssignText(), "Assign PhyNet Data to External Net Layer");
+
+    CImportODBXDialogModel odbx;
+    EXPECT_EQ(odbx.Section(), "ODB++");
+    odbx.SetAssign(true);
+    EXPECT_TRUE(odbx.AssignEnabled());
+    odbx.SetGraphicsOnly(true);
+    EXPECT_FALSE(odbx.AssignEnabled());
+    EXPECT_FALSE(odbx.GenerateEnabled());
+    EXPECT_FALSE(odbx.CompareEnabled());
+    EXPECT_FALSE(odbx.Assign());
+    odbx.inputFile = "/x/y.xml";
+    odbx.Ok();
+    EXPECT_EQ(OdbxImportPath(), "/x/y.xml");
+    EXPECT_EQ(ProfileGetInt("ODB++", "Import Graphics Only", 0), 1);
+}
+
+TEST_F(CadImport, OpenChainReadsPadsFiles)
+{
+    const std::string source = CopyFixture("board.asc");
+    std::unique_ptr<IFormatReader> reader = MakePadsFormatReader();
+    FileProbe probe;
+    probe.path = source;
+    probe.head = "\r\n  !PADS-POWERPCB-V9.4-MILS\r\n";
+    EXPECT_EQ(reader->Sniff(probe), SniffResult::Sure);
+    FileProbe other;
+    other.head = "G04 gerber*\n";
+    EXPECT_EQ(reader->Sniff(other), SniffResult::No);
+    EXPECT_TRUE(reader->Read(probe, *m_table));
+    EXPECT_FALSE(m_table->GetPartBlocks().empty());
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Layer records of the miscellaneous data, the default layers and sets, and the null pads.
+#include "PadsTestSupport.h"
+
+namespace padstest {
+namespace {
+
+using Layers = PadsTest;
+
+pxdb::CSingleLayer* LayerNamed(pxdb::CPcbDomain* d, const char* name)
+{
+    return dynamic_cast<pxdb::CSingleLayer*>(d->FindLayer(StringId(name)));
+}
+
+std::string Misc(const std::string& records, const char* version = "9.4")
+{
+    return std::string("!PADS-POWERPCB-V") + version + "-MILS\n*MISC*\nLAYER MILS\n{\n" + records + "}\n*END*\n";
+}
+
+TEST_F(Layers, WithoutMiscTheDefaultLayersSetsAndNullPads)
+{
+    ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n*END*\n"));
+    pxdb::CSingleLayer* top = LayerNamed(Domain(), "Top");
+    pxdb::CSingleLayer* bottom = LayerNamed(Domain(), "Bottom");
+    ASSERT_TRUE(top && bottom);
+    EXPECT_EQ(top->GetLayerUse(), pxdb::LU_COMPONENT);
+    EXPECT_EQ(top->GetSurface(), pxdb::SURF_TOP);
+    EXPECT_EQ(bottom->GetSurface(), pxdb::SURF_BOTTOM);
+    auto* all = dynamic_cast<pxdb::CLayerSet*>(Domain()->FindLayer(StringId("All Layers")));
+    auto* inner = dynamic_cast<pxdb::CLayerSet*>(Domain()->FindLayer(StringId("Inner Layers")));
+    ASSERT_TRUE(all && inner);
+    EXPECT_EQ(all->GetLayerCount(), 2);
+    EXPECT_EQ(inner->GetLayerCount(), 0);
+    const auto prims = All<pxdb::CPrimitive>(Domain(), pxdb::DBC_PRIMITIVE);
+    ASSERT_EQ(prims.size(), 33u);
+    EXPECT_EQ(S(prims[0]->GetName()), "NullPad_L1");
+    EXPECT_EQ(S(prims[32]->GetName()), "NullPad_L33");
+    EXPECT_EQ(prims[32]->GetLayer(), 33);
+    EXPECT_EQ(prims[32]->GetWidth(), 0);
+}
+
+TEST_F(Layers, ComponentLayersChooseTheirSides)
+{
+    ASSERT_TRUE(Parse(Misc("LAYER 1\n{\nLAYER_NAME Top Layer\nLAYER_TYPE ROUTING\nCOMPONENT Y\n"
+                           "ROUTING_DIRECTION HORIZONTAL\nSELECTABLE Y\nLAYER_THICKNESS 1.4\nCOPPER_THICKNESS 1.5\n"
+                           "DIELECTRIC 3.3\nNET GND\nCOLORS\n{\nCOLOR 1\n}\n}\n"
+                           "LAYER 2\n{\nLAYER_NAME Inner\nLAYER_TYPE ROUTING\nPLANE CPLANE\n}\n"
+                           "LAYER 3\n{\nLAYER_NAME Bottom Layer\nCOMPONENT Y\n}\n"
+                           "LAYER 26\n{\nLAYER_NAME Silkscreen Top\nLAYER_TYPE SILK_SCREEN\n}\n"
+                           "LAYER 0\n{\nLAYER_NAME Ignored\n}\nLAYER 31\n{\nLAYER_NAME Also ignored\n}\n")));
+    pxdb::CSingleLayer* top = LayerNamed(Domain(), "Top Layer");
+    pxdb::CSingleLayer* bottom = LayerNamed(Domain(), "Bottom Layer");
+    ASSERT_TRUE(top && bottom);
+    EXPECT_EQ(top->GetLayerUse(), pxdb::LU_COMPONENT);
+    EXPECT_EQ(top->GetSurface(), pxdb::SURF_TOP);
+    EXPECT_EQ(top->GetRouteDirection(), pxdb::RD_HORIZONTAL);
+    EXPECT_TRUE(top->IsSelectable());
+    EXPECT_EQ(top->GetThickness(), 3556);
+    EXPECT_DOUBLE_EQ(top->GetCopperThickness(), 1.5);
+    EXPECT_DOUBLE_EQ(top->GetDielectricConst(), 3.3);
+    EXPECT_EQ(bottom->GetSurface(), pxdb::SURF_BOTTOM);
+    EXPECT_EQ(LayerNamed(Domain(), "Inner")->GetLayerUse(), pxdb::LU_POWER);
+    EXPECT_EQ(LayerNamed(Domain(), "Silkscreen Top")->GetLayerUse(), pxdb::LU_SILKSCREEN);
+    EXPECT_EQ(LayerNamed(Domain(), "Ignored"), nullptr);
+    EXPECT_EQ(LayerNamed(Domain(), "Also ignored"), nullptr);
+    EXPECT_EQ(LayerNamed(Domain(), "Top"), nullptr);
+    auto* inner = dynamic_cast<pxdb::CLayerSet*>(Domain()->FindLayer(StringId("Inner Layers")));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetLayerCount(), 1);
+    EXPECT_EQ(Log(), std::vector<std::string>{"No Errors found."});
+}
+
+TEST_F(Layers, SideRulesOfUnnamedAndRepeatedComponentLayers)
+{
+    ASSERT_TRUE(
+        Parse(Misc("LAYER 1\n{\nLAYER_NAME First\nCOMPONENT Y\n}\nLAYER 2\n{\nLAYER_NAME Second\nCOMPONENT Y\n}\n")));
+    EXPECT_EQ(LayerNamed(Domain(), "First")->GetSurface(), pxdb::SURF_TOP);
+    EXPECT_EQ(LayerNamed(Domain(), "Second")->GetSurface(), pxdb::SURF_BOTTOM);
+
+    Reset();
+    ASSERT_TRUE(
+        Parse(Misc("LAYER 1\n{\nLAYER_NAME Top A\nCOMPONENT Y\n}\nLAYER 2\n{\nLAYER_NAME Top B\nCOMPONENT Y\n}\n")));
+    pxdb::CPcbDomain* d = *m_domains.GetFirst();
+    EXPECT_EQ(LayerNamed(d, "Top A")->GetSurface(), pxdb::SURF_BOTTOM);
+    EXPECT_EQ(LayerNamed(d, "Top B")->GetSurface(), pxdb::SURF_TOP);
+}
+
+TEST_F(Layers, BlockLinesAreKeptOnTheBlocksList)
+{
+    ASSERT_TRUE(Parse(Misc("LAYER 1\n{\nLAYER_NAME Top Layer\nROUTABLE Y\n}\n")));
+    pxdb::CNamedDbList* misc = *Domain()->GetHostInfo()->GetFirstNamedList();
+    ASSERT_NE(misc, nullptr);
+    EXPECT_EQ(S(misc->GetName()), "Misc Data");
+    ASSERT_EQ(misc->GetObjectCount(), 1);
+    auto* block = static_cast<pxdb::CNamedDbList*>(*misc->GetFirstObject());
+    EXPECT_EQ(S(block->GetName()), "LAYER MILS");
+    std::vector<std::string> lines;
+    for (auto it = block->GetUserPropList()->GetFirstProp(); it; ++it)
+        lines.push_back(S((*it)->GetName()));
+    EXPECT_EQ(lines, (std::vector<std::string>{"LAYER 1", "LAYER_NAME Top Layer", "ROUTABLE Y"}));
+}
+
+TEST_F(Layers, GroupsAndOtherMiscLines)
+{
+    ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n*MISC*\nRULES MILS\n{\nA 1\n{\nB 2\n}\n}\nPOLAR_GRID\n*END*\n"));
+    pxdb::CNamedDbList* misc = *Domain()->GetHostInfo()->GetFirstNamedList();
+    ASSERT_EQ(misc->GetObjectCount(), 2);
+    auto it = misc->GetFirstObject();
+    auto* group = static_cast<pxdb::CNamedDbList*>(*it);
+    EXPECT_EQ(S(group->GetName()), "Group@Line4");
+    EXPECT_EQ(group->GetObjectCount(), 1);
+    EXPECT_EQ(S(static_cast<pxdb::CNamedDbList*>(*group->GetFirstObject())->GetName()), "Group@Line6");
+    ++it;
+    EXPECT_EQ(S((*it)->GetName()), "POLAR_GRID");
+    ASSERT_NE(misc->GetUserPropList(), nullptr);
+    EXPECT_NE(misc->GetUserPropList()->FindProp(StringId("RULES MILS")), nullptr);
+}
+
+TEST_F(Layers, MiscFailuresFailTheFirstPass)
+{
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"!PADS-POWERPCB-V9.4-MILS\n*MISC*\n{\nA\n*END*\n", "Error on line 5: Unbalanced braces. Missing closing '}'."},
+        {Misc("LAYER 1\n{\nLAYER_NAME A\n}\nLAYER 1\n{\nLAYER_NAME B\n}\n"),
+         "Error on line 9: Layer 1 already defined."},
+        {Misc("LAYER 1\n{\nROUTING_DIRECTION DIAGONAL\n}\n"), "Error on line 7: Unknown routing direction."},
+        {Misc("\n"), "Error on line 5: Syntax error. Expecting a LAYER record."},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        EXPECT_FALSE(Parse(c.text)) << c.text;
+        EXPECT_EQ(Log(), std::vector<std::string>{c.message}) << c.text;
+    }
+}
+
+TEST_F(Layers, EarlyFilesCloseBlocksWithEmptyLines)
+{
+    ASSERT_TRUE(Parse("!PADS-POWERPCB-V1.5-MILS\n*MISC*\nLAYER MILS\n\nLAYER 1\n\nLAYER_NAME Top Layer\nCOMPONENT Y\n\n"
+                      "\n*END*\n"));
+    ASSERT_NE(LayerNamed(Domain(), "Top Layer"), nullptr);
+    EXPECT_EQ(LayerNamed(Domain(), "Top Layer")->GetSurface(), pxdb::SURF_TOP);
+}
+
+TEST_F(Layers, UnnamedRecordsMayRepeatTheirNumber)
+{
+    ASSERT_TRUE(Parse(Misc("LAYER 1\n{\nLAYER_TYPE ROUTING\n}\nLAYER 1\n{\nLAYER_TYPE ROUTING\n}\n")));
+    // Two unnamed layers, the defaults and the two sets.
+    EXPECT_EQ(Domain()->GetLayerCount(), 6);
+}
+
+}  // namespace
+}  // namespace padstest
