@@ -98,6 +98,8 @@ public:
     // File > Import > NC and NC Tool List (NcImportWindow.cpp).
     bool ShowNCImport(CNCImportDlg& dialog) override;
     bool ShowNCImportTools(CNCImportToolsDlg& dialog) override;
+    // Setup > Composites (CompositeSetupWindow.cpp).
+    bool ShowCompositeSetup(CCompositeSetupModel& dialog) override;
 
 private:
     QWidget* m_parent;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "shell/CommandState.h"
+#include "shell/CompositeSetup.h"
 #include "shell/GerberCommands.h"
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
@@ -27,6 +28,7 @@ bool IWindowDialogs::ShowFormatsDiffer(const std::vector<tagFORMATROW>&, int&) {
 bool IWindowDialogs::ShowDrilledText(CNCDrilledTextDlg&) { return false; }
 bool IWindowDialogs::ShowNCImport(CNCImportDlg&) { return false; }
 bool IWindowDialogs::ShowNCImportTools(CNCImportToolsDlg&) { return false; }
+bool IWindowDialogs::ShowCompositeSetup(CCompositeSetupModel&) { return false; }
 
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 
@@ -44,5 +46,10 @@ void RegisterWindowDialogCommands()
             IWindowDialogs* dialogs = WindowDialogs();
             return dialogs && dialogs->ShowExportNC(dialog);
         });
+    });
+    RegisterCommandOperation(2210, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (design && IsDesignOpen())
+            RunCompositeSetup(*design);
     });
 }

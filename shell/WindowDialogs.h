@@ -6,6 +6,7 @@
 
 struct tagFORMATROW;
 
+class CCompositeSetupModel;
 class CExportGerberModel;
 class CExportNCDlg;
 class CGerberImportFormatModel;
@@ -34,6 +35,8 @@ public:
     // Tool List's dialog; each true for OK.
     virtual bool ShowNCImport(CNCImportDlg& dialog);
     virtual bool ShowNCImportTools(CNCImportToolsDlg& dialog);
+    // Setup > Composites; true for OK (the model then holds the composites).
+    virtual bool ShowCompositeSetup(CCompositeSetupModel& dialog);
 };
 
 // Null uninstalls.

@@ -108,6 +108,13 @@ void CDragDropListCtrl::AcceptTreeItem(const DraggedTreeItem&, QTreeWidget&) {}
 void CDragDropListCtrl::DropOnTree(QTreeWidget&) {}
 void CDragDropListCtrl::DropOnList(QListWidget&) {}
 
+void CDragDropListCtrl::ForgetItems()
+{
+    m_highlightTree = nullptr;
+    m_highlightTreeOwner = nullptr;
+    m_highlightRow = -1;
+}
+
 bool CDragDropListCtrl::BeginRowDrag(int row)
 {
     if (row < 0 || row >= count())
@@ -218,6 +225,15 @@ CDragDropTreeCtrl::~CDragDropTreeCtrl()
         releaseMouse();
 }
 
+void CDragDropTreeCtrl::ForgetItems()
+{
+    m_dragged = nullptr;
+    m_highlightTree = nullptr;
+    m_highlightTreeOwner = nullptr;
+    m_highlightRow = -1;
+    m_highlightList = nullptr;
+}
+
 bool CDragDropTreeCtrl::BeginItemDrag(QTreeWidgetItem* item)
 {
     if (!item || !item->parent())
@@ -290,12 +306,12 @@ void CDragDropTreeCtrl::DragRelease(const QPoint& global)
     m_dragging = false;
     releaseMouse();
     QWidget* target = DragSupport::ControlAt(global);
-    if (target != this) {
-        if (QTreeWidget* tree = DragSupport::AsTree(target))
-            DropOnTree(*tree);
-        else if (QListWidget* list = DragSupport::AsList(target))
-            DropOnList(*list);
-    }
+    if (target == this)
+        DropOnItself();
+    else if (QTreeWidget* tree = DragSupport::AsTree(target))
+        DropOnTree(*tree);
+    else if (QListWidget* list = DragSupport::AsList(target))
+        DropOnList(*list);
     ClearTargetHighlight();
     m_dragged = nullptr;
     m_scroller.Stop();
@@ -340,6 +356,8 @@ void CDragDropTreeCtrl::DropOnTree(QTreeWidget& target)
         m_dragged = nullptr;
     }
 }
+
+void CDragDropTreeCtrl::DropOnItself() {}
 
 void CDragDropTreeCtrl::DropOnList(QListWidget& target)
 {

@@ -56,6 +56,8 @@ public:
     int DraggedRow() const { return m_draggedRow; }
     QTreeWidgetItem* HighlightedTreeItem() const { return m_highlightTree; }
     CDragScroller& Scroller() { return m_scroller; }
+    // The rows are about to be rebuilt: the drag forgets the items it points at.
+    void ForgetItems();
     // Starts a drag of the row (no row: none).
     bool BeginRowDrag(int row);
     void DragMove(const QPoint& global);
@@ -85,6 +87,8 @@ public:
 
     virtual void DropOnTree(QTreeWidget& target);
     virtual void DropOnList(QListWidget& target);
+    // A drag that ended over this tree itself; the base does nothing.
+    virtual void DropOnItself();
 
     // Options: highlight and scroll over other trees; over itself; delete the dragged item
     // after a drop onto another tree. All off at first.
@@ -99,6 +103,8 @@ public:
     QTreeWidgetItem* HighlightedTreeItem() const { return m_highlightTree; }
     int HighlightedListRow() const { return m_highlightRow; }
     CDragScroller& Scroller() { return m_scroller; }
+    // The items are about to be rebuilt (this tree's or a target's): the drag forgets them.
+    void ForgetItems();
     // Starts a drag of the item; a root item is never dragged.
     bool BeginItemDrag(QTreeWidgetItem* item);
     void DragMove(const QPoint& global);
@@ -107,6 +113,8 @@ public:
     void ExpandRoots(bool expand);
 
 protected:
+    // The dragged item while its drop is handed out (the drag itself has ended).
+    QTreeWidgetItem* DropSource() const { return m_dragged; }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
