@@ -47,6 +47,6 @@ std::string FormatColorBarColumns(const ColorBarColumns& columns)
     std::string out;
     for (int i = 0; i < kColorBarColumnCount; ++i)
         out += std::to_string(columns.order[static_cast<size_t>(i)]) + " " +
-               std::to_string(columns.width[static_cast<size_t>(i)]) + " ";
+            std::to_string(columns.width[static_cast<size_t>(i)]) + " ";
     return out;
 }
