@@ -105,6 +105,8 @@ public:
     void CloseQueryUserData() override;
     void ShowQueryExtents(CQueryExtentsDialog& dialog) override;
     bool ShowSelectionPick(CSelectionPickModel& dialog) override;
+    // Setup > Composites (CompositeSetupWindow.cpp).
+    bool ShowCompositeSetup(CCompositeSetupModel& dialog) override;
 
 private:
     QWidget* m_parent;

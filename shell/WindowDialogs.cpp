@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "shell/CommandState.h"
+#include "shell/CompositeSetup.h"
 #include "shell/GerberCommands.h"
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
@@ -34,6 +35,7 @@ void IWindowDialogs::CloseQueryUserData() {}
 void IWindowDialogs::ShowQueryExtents(CQueryExtentsDialog&) {}
 // Without the window the first candidate, chosen at opening, stands.
 bool IWindowDialogs::ShowSelectionPick(CSelectionPickModel&) { return true; }
+bool IWindowDialogs::ShowCompositeSetup(CCompositeSetupModel&) { return false; }
 
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 
@@ -51,5 +53,10 @@ void RegisterWindowDialogCommands()
             IWindowDialogs* dialogs = WindowDialogs();
             return dialogs && dialogs->ShowExportNC(dialog);
         });
+    });
+    RegisterCommandOperation(2210, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (design && IsDesignOpen())
+            RunCompositeSetup(*design);
     });
 }

@@ -6,6 +6,7 @@
 
 struct tagFORMATROW;
 
+class CCompositeSetupModel;
 class CExportGerberModel;
 class CExportNCDlg;
 class CGerberImportFormatModel;
@@ -48,6 +49,8 @@ public:
     virtual void ShowQueryExtents(CQueryExtentsDialog& dialog);
     // "Choose Selection" among the candidates; true for OK (the model's picked index is the row).
     virtual bool ShowSelectionPick(CSelectionPickModel& dialog);
+    // Setup > Composites; true for OK (the model then holds the composites).
+    virtual bool ShowCompositeSetup(CCompositeSetupModel& dialog);
 };
 
 // Null uninstalls.
