@@ -773,7 +773,13 @@ TEST(ZandroEdgeOrder, SmallRingsMatchTheSelectionOrder)
             if (!fars.empty() && rng() % 8 == 0) {
                 f = fars[rng() % fars.size()];
             } else {
-                const double deg = rng() % 3 == 0 ? (rng() % 360000) / 1000.0 : pick(bases) + pick(nudges);
+                double deg = 0.0;
+                if (rng() % 3 == 0) {
+                    deg = (rng() % 360000) / 1000.0;
+                } else {
+                    const double base = pick(bases);
+                    deg = base + pick(nudges);
+                }
                 const double r = deg * kZandroPi / 180.0, len = pick(lengths);
                 DP p(at.x + len * std::cos(r), at.y + len * std::sin(r));
                 if (rng() % 2)
@@ -783,7 +789,8 @@ TEST(ZandroEdgeOrder, SmallRingsMatchTheSelectionOrder)
             fars.push_back(f);
             if (rng() % 3 == 0) {
                 const DP m((at.x + f->x) / 2.0, (at.y + f->y) / 2.0);
-                const double s = pick(bulges) * (rng() % 2 ? 1.0 : -1.0);
+                const double bulge = pick(bulges);
+                const double s = bulge * (rng() % 2 ? 1.0 : -1.0);
                 const DP c(m.x - (f->y - at.y) * s, m.y + (f->x - at.x) * s);
                 es.push_back(rng() % 2 ? new CZandroEdge(n, f, c, true, rng() % 2 == 0)
                                        : new CZandroEdge(f, n, c, true, rng() % 2 == 0));

@@ -105,7 +105,8 @@ TEST(ZandroEdgeIndex, AnswersEveryEdgeWithinTheMargin)
     MakeEdges(probes, rng, 300);
     // Probes along the rings too: concentric neighbours are where a coarse index fails.
     for (int k = 0; k < 100; ++k) {
-        const double r = 100.0 + 60.0 * (double)(rng() % 1500) + (double)(rng() % 61) - 30.0;
+        const double ring = (double)(rng() % 1500);
+        const double r = 100.0 + 60.0 * ring + (double)(rng() % 61) - 30.0;
         probes.Arc(0.0, 0.0, r, 0.1 * k, 0.1 * k + 0.2, false);
         probes.Line(r, -50.0 + k, r + 25.0, 50.0 + k);
     }

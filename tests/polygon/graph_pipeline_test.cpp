@@ -326,8 +326,10 @@ Layer RandomTraces(unsigned seed, int n, int extent, int reach)
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> pos(0, extent), len(-reach, reach);
     for (int i = 0; i < n; ++i) {
-        const CZandroPt a(pos(rng), pos(rng));
-        const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+        const int ay = pos(rng), ax = pos(rng);
+        const CZandroPt a(ax, ay);
+        const int dy = rng() % 3 == 0 ? 0 : len(rng), dx = len(rng);
+        const CZandroPt b(a.x + dx, a.y + dy);
         l->Add(Poly(ChordedTrace(a, b, 2000 + (int)(rng() % 3000))));
     }
     return l;

@@ -31,8 +31,10 @@ void AddRandomEdges(CZandroNodeTree& nodes, CZandroEdgeTree& edges, std::mt19937
             a = nodes.FindOrCreateTol(CZandroDPt(ax, ay));
             b = nodes.FindOrCreateTol(CZandroDPt(bx, by));
         } else {
-            a = nodes.FindOrCreateTol(CZandroDPt(cell(rng) * step, cell(rng) * step));
-            b = nodes.FindOrCreateTol(CZandroDPt(cell(rng) * step, cell(rng) * step));
+            const double ay = cell(rng) * step, ax = cell(rng) * step;
+            a = nodes.FindOrCreateTol(CZandroDPt(ax, ay));
+            const double by = cell(rng) * step, bx = cell(rng) * step;
+            b = nodes.FindOrCreateTol(CZandroDPt(bx, by));
         }
         if (a == b)
             continue;
@@ -255,9 +257,16 @@ TEST(ZandroLeftEdgeQueue, PicksLikeTheTreeSearchAfterCutsChangedTheBoxes)
         std::mt19937 rng(seed);
         std::uniform_int_distribution<int> coord(-18000, 18000), shortStep(-30, 30);
         for (int i = 0; i < 150; ++i) {
-            const CZandroDPt a(coord(rng), coord(rng));
+            const int ay = coord(rng), ax = coord(rng);
+            const CZandroDPt a(ax, ay);
             // Long lines that cross many others, and short ones whose ends may merge.
-            const CZandroDPt b = i % 3 ? CZandroDPt(coord(rng), coord(rng)) : CZandroDPt(a.x + shortStep(rng), a.y + 25);
+            CZandroDPt b(a.x, a.y + 25);
+            if (i % 3) {
+                const int by = coord(rng), bx = coord(rng);
+                b = CZandroDPt(bx, by);
+            } else {
+                b.x += shortStep(rng);
+            }
             CZandroNode* na = nodes.FindOrCreateTol(a);
             CZandroNode* nb = nodes.FindOrCreateTol(b);
             if (na != nb)

@@ -261,8 +261,12 @@ TEST(ZandroNodeTree, SearchNearTheLastNodeAsFromTheRoot)
     int found = 0;
     for (int i = 0; i < 20000; ++i) {
         const int most = i % 50 == 0 ? 4000 : i % 7 == 0 ? 300 : 25;
-        x = std::clamp(x + step(most) + (rng() % 4) * 0.25, -4990.0, 4990.0);
-        y = std::clamp(y + step(most) + (rng() % 4) * 0.25, -4990.0, 4990.0);
+        const int sx = step(most);
+        const double qx = (rng() % 4) * 0.25;
+        x = std::clamp(x + sx + qx, -4990.0, 4990.0);
+        const int sy = step(most);
+        const double qy = (rng() % 4) * 0.25;
+        y = std::clamp(y + sy + qy, -4990.0, 4990.0);
         const int before = fromRoot.NumNodes();
         CZandroNode* a = fromRoot.FindOrCreateTol(DP(x, y));
         CZandroNode* b = fromNear.FindOrCreateTolNear(DP(x, y), near);
@@ -356,7 +360,8 @@ TEST(ZandroNodeTree, MakesMissesWhereCreateRoutesThem)
             static const double offs[] = {0.0, -0.25, 0.25, -0.5, 0.5, -11.0, 11.0, -9.75, 9.75};
             return base + offs[rng() % 9];
         };
-        const DP p(coord(), coord());
+        const double py = coord(), px = coord();
+        const DP p(px, py);
         CZandroNode* a = oneWalk.FindOrCreateTol(p);
         CZandroNode* b = twoWalks.FindTol(p);
         if (!b)
@@ -463,7 +468,8 @@ TEST(ZandroNodeTree, DeepTreeMadeWhereNodesGoActsAsTheWholeTree)
         std::vector<CZandroNode*> made;
         std::vector<long long> keys;
         for (int i = 0; i < 4000; ++i) {
-            const DP p(coord(box.minX, w / 3), coord(box.minY, h));
+            const double py = coord(box.minY, h), px = coord(box.minX, w / 3);
+            const DP p(px, py);
             if (!(p.x > box.minX && p.x < box.maxX && p.y > box.minY && p.y < box.maxY))
                 continue;
             const Cell c = CellOf(box, depth, p);
@@ -511,7 +517,8 @@ TEST(ZandroNodeTree, DeepTreeMadeWhereNodesGoActsAsTheWholeTree)
         for (int i = 0; i < 3000; ++i) {
             const CZandroNode* at = made[rng() % made.size()];
             static const double offs[] = {0.0, 3.5, -6.0, 9.5, -9.9, 10.0, -10.4, 10.6, 14.0, -25.0, 600.0};
-            const DP q(at->GetPt().x + offs[rng() % 11], at->GetPt().y + offs[rng() % 11]);
+            const double oy = offs[rng() % 11], ox = offs[rng() % 11];
+            const DP q(at->GetPt().x + ox, at->GetPt().y + oy);
             const CZandroNode* only = nullptr;
             int within = 0;
             double least = 1e300;

@@ -180,7 +180,8 @@ TEST(ZandroThreads, ChordedTracesGrownAsOnOneThread)
     std::mt19937 rng(77);
     std::uniform_int_distribution<int> pos(0, 3000000), len(-60000, 60000);
     for (int i = 0; i < 400; ++i) {
-        const CZandroPt a(pos(rng), pos(rng));
+        const int ay = pos(rng), ax = pos(rng);
+        const CZandroPt a(ax, ay);
         l->Add(Poly(ChordedTrace(a, {a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng))}, 40000)));
     }
     std::string one, four;

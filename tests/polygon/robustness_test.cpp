@@ -63,7 +63,8 @@ TEST(ZandroRobustness, RandomCrowdedPolygons)
                 CZandroPt pts[5];
                 ClipperLib::Path path;
                 for (CZandroPt& q : pts) {
-                    q = CZandroPt(coord(rng), coord(rng));
+                    const int qy = coord(rng), qx = coord(rng);
+                    q = CZandroPt(qx, qy);
                     path.emplace_back(q.x, q.y);
                 }
                 paths.push_back(path);

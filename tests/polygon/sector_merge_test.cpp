@@ -55,8 +55,10 @@ Layer SectorCrowded(unsigned seed, bool endDark)
         std::vector<CZandroPt>{{400000, 600000}, {400000, 610000}, {800000, 610000}, {800000, 600000}}.data(), 4);
     board->AddVoid(slot);
     l->Add(board);
-    for (int i = 0; i < 10400; ++i)
-        l->Add(Poly(Gon(8, pos(rng), pos(rng), 2500), true));
+    for (int i = 0; i < 10400; ++i) {
+        const int y = pos(rng), x = pos(rng);
+        l->Add(Poly(Gon(8, x, y, 2500), true));
+    }
     for (int i = 0; i < 40; ++i) {
         const int x = 20000 + i * 25000, y = 1100000;
         auto* ring = Poly(Gon(32, x, y, 6000), true);
@@ -69,10 +71,12 @@ Layer SectorCrowded(unsigned seed, bool endDark)
     if (!endDark)
         return l;
     for (int i = 0; i < 3000; ++i) {
-        const CZandroPt a(pos(rng), pos(rng));
-        if (i % 2 == 0)
-            l->Add(new CZandroPoly(a, CZandroPt(a.x + len(rng), a.y + len(rng)), 800));
-        else
+        const int ay = pos(rng), ax = pos(rng);
+        const CZandroPt a(ax, ay);
+        if (i % 2 == 0) {
+            const int dy = len(rng), dx = len(rng);
+            l->Add(new CZandroPoly(a, CZandroPt(a.x + dx, a.y + dy), 800));
+        } else
             l->Add(Poly(Gon(16, a.x, a.y, 1500)));
     }
     return l;
@@ -87,8 +91,10 @@ Layer ChordedTraces(int edges)
     const int extent = (int)(std::sqrt((double)edges) * 40000.0);
     std::uniform_int_distribution<int> pos(0, extent), len(-60000, 60000);
     for (int n = 0; n < edges;) {
-        const CZandroPt a(pos(rng), pos(rng));
-        const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+        const int ay = pos(rng), ax = pos(rng);
+        const CZandroPt a(ax, ay);
+        const int dy = rng() % 3 == 0 ? 0 : len(rng), dx = len(rng);
+        const CZandroPt b(a.x + dx, a.y + dy);
         CZandroPoly* t = Poly(ChordedTrace(a, b, 20000));
         n += t->GetOutline()->NumEdges();
         l->Add(t);
@@ -416,14 +422,17 @@ TEST(ZandroSectorMerge, UprightLeftSidesAsInOneGraph)
         std::uniform_int_distribution<int> pos(0, extent), len(-8000, 8000), size(1000, 6000);
         l->Add(Poly(Square(-10000, -10000, extent + 20000)));
         std::vector<CZandroPt> pads;
-        for (int i = 0; i < shapes / 8; ++i)
-            pads.emplace_back(pos(rng), pos(rng));
+        for (int i = 0; i < shapes / 8; ++i) {
+            const int y = pos(rng), x = pos(rng);
+            pads.emplace_back(x, y);
+        }
         for (const CZandroPt& c : pads)
             l->Add(Poly(Gon32(c.x, c.y, 4500), true));
         for (const CZandroPt& c : pads)
             l->Add(Poly(Gon32(c.x, c.y, 3000)));
         for (int i = 0; i < shapes; ++i) {
-            const CZandroPt a(pos(rng), pos(rng));
+            const int ay = pos(rng), ax = pos(rng);
+            const CZandroPt a(ax, ay);
             const int w = size(rng), h = size(rng);
             switch (rng() % 4) {
             case 0:
@@ -436,9 +445,11 @@ TEST(ZandroSectorMerge, UprightLeftSidesAsInOneGraph)
             case 2:
                 l->Add(Poly({{a.x, a.y + h}, {a.x, a.y}, {a.x + w, a.y - h / 2}, {a.x + w, a.y + h}}));
                 break;
-            default:
-                l->Add(Poly(ChordedTrace(a, CZandroPt(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng))), 800)));
+            default: {
+                const int dy = rng() % 3 == 0 ? 0 : len(rng), dx = len(rng);
+                l->Add(Poly(ChordedTrace(a, CZandroPt(a.x + dx, a.y + dy), 800)));
                 break;
+            }
             }
         }
         const auto [bunches, one, four] = FlattenThreeWays(*l);

@@ -40,8 +40,10 @@ Layer SizedTraces(long long edges)
     const int extent = (int)(std::sqrt((double)edges) * 40000.0);
     std::uniform_int_distribution<int> pos(0, extent), len(-60000, 60000);
     while (Edges(*l) < edges) {
-        const CZandroPt a(pos(rng), pos(rng));
-        const CZandroPt b(a.x + len(rng), a.y + (rng() % 3 == 0 ? 0 : len(rng)));
+        const int ay = pos(rng), ax = pos(rng);
+        const CZandroPt a(ax, ay);
+        const int dy = rng() % 3 == 0 ? 0 : len(rng), dx = len(rng);
+        const CZandroPt b(a.x + dx, a.y + dy);
         l->Add(Poly(ChordedTrace(a, b, 20000)));
     }
     return l;
@@ -145,7 +147,7 @@ TEST(ZandroSizedUnion, LoneOutlinesAmongShapesOfManySizesAsInOneGraph)
     std::mt19937 rng(77);
     std::uniform_int_distribution<int> pos(0, 4000000), size(3000, 300000), kind(0, 5);
     for (int i = 0; i < 300; ++i) {
-        const int x = pos(rng), y = pos(rng), s = size(rng) / (kind(rng) == 0 ? 1 : 10);
+        const int x = pos(rng), y = pos(rng), full = size(rng), s = full / (kind(rng) == 0 ? 1 : 10);
         layer->Add(Poly(kind(rng) < 3 ? Square(x, y, s) : Gon32(x, y, s)));
     }
     // Two squares whose boxes with room meet edge to edge, and bars across the layer.
