@@ -9,12 +9,12 @@ public:
     int ChooseCandidate(const CDbSelectedList&) override { return 0; }
 };
 
-constinit TPort<ICandidateChoice, CFirstCandidate> port;
+constinit TPort<ICandidateChoice, CFirstCandidate> candidateChoicePort;
 
 }  // namespace
 
 ICandidateChoice::~ICandidateChoice() = default;
 
-ICandidateChoice& CandidateChoice() { return port.Get(); }
+ICandidateChoice& CandidateChoice() { return candidateChoicePort.Get(); }
 
-void SetCandidateChoice(ICandidateChoice* choice) { port.Install(choice); }
+void SetCandidateChoice(ICandidateChoice* choice) { candidateChoicePort.Install(choice); }

@@ -7,6 +7,7 @@
 #include "appsvc/ServicePorts.h"
 #include "shell/CommandState.h"
 #include "shell/CommandTable.h"
+#include "shell/SelectGroupCommands.h"
 #include "shell/ShellOperations.h"
 #include "macro/MacroRecorder.h"
 #include "shell/ViewSwitches.h"
@@ -57,10 +58,6 @@ constexpr int kCmdLastSaveView = 2950;
 constexpr int kCmdClip = 1390;
 constexpr int kCmdTranscode = 1440;
 constexpr int kCmdDelete = 1470;
-constexpr int kCmdSelectAdd = 1590;
-constexpr int kCmdSelectNew = 1610;
-constexpr int kCmdSelectOff = 1620;
-constexpr int kCmdSelectRemove = 1630;
 constexpr int kCmdConvertToCustom = 2280;
 constexpr unsigned kSelectLayerMask = 0x2FFFFC8;
 constexpr unsigned kConvertLayerMask = 0x2FFFFD9;

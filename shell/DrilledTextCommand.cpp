@@ -50,12 +50,6 @@ tagDRILLEDTEXTPLACE& Place()
     return *place;
 }
 
-CDrawPort* FeedbackPort()
-{
-    const ViewWindowId window = CurrentViewWindow();
-    return window ? ViewHost().OverlayPort(window) : nullptr;
-}
-
 CLayer* ActiveLayer()
 {
     CLayerTable* table = GetLayerTable();
@@ -107,7 +101,7 @@ void BuildPreview(tagDRILLEDTEXTPLACE& place)
 void ErasePreview()
 {
     EraseCrossHair();
-    DrawRubberBands(FeedbackPort(), 0, 0, kRubberErase);
+    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
 }
 
 void BeginPlacement()
@@ -178,7 +172,7 @@ int DrilledTextViewInput(const tagVIEWEVENT& event)
     const int result = ProgramDrawingInput(event);
     tagDRILLEDTEXTPLACE& place = Place();
     if (place.preview && GetDesignEnv().CurrentTool != place.tool) {
-        PreviewBand(FeedbackPort(), 0, 0, kRubberErase, &place);
+        PreviewBand(CurrentOverlayPort(), 0, 0, kRubberErase, &place);
         BuildPreview(place);
     }
     return result;

@@ -99,12 +99,6 @@ tagMEASUREITEM HoldItem(const CDbItem* item)
     return held;
 }
 
-CDrawPort* MeasureFeedbackPort()
-{
-    const ViewWindowId window = CurrentViewWindow();
-    return window ? ViewHost().OverlayPort(window) : nullptr;
-}
-
 // The first picked item under the point among the measurable layers; null when none.
 CDbItem* PickAt(const TPt<int>& point)
 {
@@ -256,7 +250,7 @@ void PushLiveLine(tagMEASUREPOINTS& points, const TPt<int>& end)
     PushRubberBand(LiveLineBand, &points.live);
 }
 
-void EraseRubberBands() { DrawRubberBands(MeasureFeedbackPort(), 0, 0, kRubberErase); }
+void EraseRubberBands() { DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase); }
 
 }  // namespace
 
@@ -333,7 +327,7 @@ int StartMeasureP2P()
     return 1;
 }
 
-void DrawMeasureLine(int mode) { MeasureLineBand(MeasureFeedbackPort(), 0, 0, mode, &Points().fixed); }
+void DrawMeasureLine(int mode) { MeasureLineBand(CurrentOverlayPort(), 0, 0, mode, &Points().fixed); }
 
 int MeasureP2PViewInput(const tagVIEWEVENT& event)
 {
@@ -346,7 +340,7 @@ int MeasureP2PViewInput(const tagVIEWEVENT& event)
         if (points.state == 1) {
             points.live.end = point;
             if (event.message == kMsgTypedMove) {
-                if (CDrawPort* port = MeasureFeedbackPort()) {
+                if (CDrawPort* port = CurrentOverlayPort()) {
                     const CPoint px = WorldToPixel(point);
                     DrawRubberBands(port, px.x, px.y, kRubberFollow);
                 }

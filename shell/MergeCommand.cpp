@@ -70,20 +70,13 @@ void MergeBand(CDrawPort* port, int x, int y, int mode, void* data)
         DrawRubberMovingBox(port, x, y, kRubberFollow, &in.box);
 }
 
-// Where the rectangle was XOR-ed: the overlay of the current drawing window, when there is one.
-CDrawPort* MergeFeedbackPort()
-{
-    const ViewWindowId window = CurrentViewWindow();
-    return window ? ViewHost().OverlayPort(window) : nullptr;
-}
-
 // Takes the cross-hair and the rectangle off the window.
 void EraseFeedback(tagRUBBERBAND& box)
 {
     if (!box.drawn)
         return;
     EraseCrossHair();
-    DrawRubberMovingBox(MergeFeedbackPort(), 0, 0, kRubberErase, &box);
+    DrawRubberMovingBox(CurrentOverlayPort(), 0, 0, kRubberErase, &box);
 }
 
 void SetReferencePoint(const TPt<int>& p)

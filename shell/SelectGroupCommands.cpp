@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr int kCmdSelectAdd = 1590;
-constexpr int kCmdSelectInvert = 1600;
-constexpr int kCmdSelectRemove = 1630;
 constexpr int kCmdViewSelections = 2970;
 
 struct tagGROUPCOMMAND {
@@ -38,12 +35,6 @@ tagGROUPCOMMAND& State()
 {
     static CSessionValue<tagGROUPCOMMAND> state(SessionTier::Shell, "shell.selectGroupCommand");
     return *state;
-}
-
-CDrawPort* FeedbackPort()
-{
-    const ViewWindowId window = CurrentViewWindow();
-    return window ? ViewHost().OverlayPort(window) : nullptr;
 }
 
 TPt<int> EventPoint(const tagVIEWEVENT& event)
@@ -133,7 +124,7 @@ int PickInput(const tagVIEWEVENT& event, bool net)
 void EraseBox()
 {
     tagRUBBERBAND& band = State().window.Band();
-    DrawRubberBox(FeedbackPort(), 0, 0, kRubberErase, &band);
+    DrawRubberBox(CurrentOverlayPort(), 0, 0, kRubberErase, &band);
 }
 
 void EndSelectGroupWindow(std::intptr_t)

@@ -9,6 +9,13 @@
 
 struct tagVIEWEVENT;
 
+// The select-group command numbers.
+constexpr int kCmdSelectAdd = 1590;
+constexpr int kCmdSelectInvert = 1600;
+constexpr int kCmdSelectNew = 1610;
+constexpr int kCmdSelectOff = 1620;
+constexpr int kCmdSelectRemove = 1630;
+
 // Add (1590) and remove (1630): the group filter's mode starts its pick, with the command as
 // its restart. An add with no mode is an internal error.
 int StartGroupAdd(std::intptr_t argument);

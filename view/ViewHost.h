@@ -59,6 +59,8 @@ public:
 // Null uninstalls.
 void SetViewHost(IViewHost* host);
 IViewHost& ViewHost();
+// The overlay of the current drawing window, where commands XOR their feedback; null without one.
+CDrawPort* CurrentOverlayPort();
 
 // Windows held in memory: each a surface made by a factory (the recording port in tests, an image
 // in batch runs), painted by a callback; beeps and pointer moves are counted.

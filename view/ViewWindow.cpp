@@ -54,6 +54,12 @@ void SetViewHost(IViewHost* host) { hostPort.Install(host); }
 
 IViewHost& ViewHost() { return hostPort.Get(); }
 
+CDrawPort* CurrentOverlayPort()
+{
+    const ViewWindowId window = CurrentViewWindow();
+    return window ? ViewHost().OverlayPort(window) : nullptr;
+}
+
 tagVIEWSESSION& ViewSession()
 {
     static CSessionValue<tagVIEWSESSION> session(SessionTier::Shell, "view.state");

@@ -1061,8 +1061,7 @@ bool CopyDesignToClipboard(CDesignFileContext& ctx, uint32_t mask)
     std::string text = DesignClipboardText(ctx, mask);
     if (text.empty())
         return false;
-    WindowSide().SetClipboardText(std::move(text));
-    return true;
+    return WindowSide().SetClipboardText(text);
 }
 
 std::string DesignFileText(CDesignFileContext& ctx)

@@ -83,7 +83,11 @@ struct FakeWindowSide final : IWindowSide {
     void RestoreBusy() override { calls.push_back("restore"); }
     int DesktopWidth() const override { return desktopWidth; }
     std::string ClipboardText() override { return clipboard; }
-    void SetClipboardText(std::string text) override { clipboard = std::move(text); }
+    bool SetClipboardText(const std::string& text) override
+    {
+        clipboard = text;
+        return true;
+    }
     void ShowLogAlert(LOGENTRYTYPE type) override { alerts.push_back(type); }
 };
 

@@ -55,7 +55,11 @@ public:
     void RestoreBusy() override {}
     int DesktopWidth() const override { return 0; }
     std::string ClipboardText() override { return text; }
-    void SetClipboardText(std::string t) override { text = std::move(t); }
+    bool SetClipboardText(const std::string& t) override
+    {
+        text = t;
+        return true;
+    }
     void ShowLogAlert(LOGENTRYTYPE) override {}
     std::string text;
 };
