@@ -309,8 +309,10 @@ TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
     const std::string saved = DesignFileText(ctx);
     EXPECT_NE(saved.find("$Redlining\n# mark-up\n1 1 10 0 0\n$End\n"), std::string::npos) << saved;
 
-    // The converted design is a design of today's form.
+    // The converted design is a design of today's form (read back as the current design, which
+    // is the one whose analysis set-up a file carries).
     CLayerTable& back = NewTable();
+    SetCurrentLayerTable(&back);
     ASSERT_EQ(ReadDesignText(NewContext(back), saved), 1);
     EXPECT_EQ(DesignFileText(NewContext(back)), saved);
 }

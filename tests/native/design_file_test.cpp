@@ -340,7 +340,7 @@ TEST_F(DesignFileTest, SaveOpenSaveIsByteIdenticalButForCreated)
 TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
 {
     const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n") +
-        "$ANALYSIS\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n\t$End\n$End\n$EndHeader\n" +
+        "$LaterBlock\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n\t$End\n$End\n$EndHeader\n" +
         "$StencilStepData\nstep one\n$End\n$PanelData\npanel\n$End\n" +
         "$FootPrintLibrary\n$Footprint x\nline\n$End\n$End\n$Dimensions\ndim 1\n$End\n" +
         "$HoleCharts\nchart\n$End\n$ExternalNetData\nnets\n$End\n$NetList\nnl\n$End\n" +
@@ -350,7 +350,7 @@ TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
     ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
     const std::string written = DesignFileText(NewContext(t));
     for (const char* kept :
-         {"\n$ANALYSIS\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n\t$End\n$End\n", "$StencilStepData\nstep one\n$End\n",
+         {"\n$LaterBlock\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n\t$End\n$End\n", "$StencilStepData\nstep one\n$End\n",
           "$PanelData\npanel\n$End\n", "$FootPrintLibrary\n$Footprint x\nline\n$End\n$End\n",
           "$Dimensions\ndim 1\n$End\n", "$HoleCharts\nchart\n$End\n", "$ExternalNetData\nnets\n$End\n",
           "$NetList\nnl\n$End\n", "$CrossProbe\n\t$LayerMap 1\n\t\t\"TOP\"\n\t$End\n$End\n", "$Mystery\nwhat\n$End\n",
@@ -374,11 +374,11 @@ TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
 TEST_F(DesignFileTest, AHeaderBlockCutShortByTheHeaderEndIsWrittenClosed)
 {
     const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n") +
-        "$ANALYSIS\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n$EndHeader\n";
+        "$LaterBlock\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n$EndHeader\n";
     CLayerTable& t = NewTable();
     ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
     const std::string written = DesignFileText(NewContext(t));
-    EXPECT_NE(written.find("\n$ANALYSIS\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n$End\n$End\n"), std::string::npos)
+    EXPECT_NE(written.find("\n$LaterBlock\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n$End\n$End\n"), std::string::npos)
         << written;
     CLayerTable& again = NewTable();
     ASSERT_EQ(ReadDesignText(NewContext(again), written), 1);
