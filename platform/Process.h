@@ -32,3 +32,7 @@ TRELIS_API ProcessResult WaitProcess(pid_t pid);
 TRELIS_API ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 // Opens a document or folder with the desktop's program (xdg-open); does not wait for it.
 TRELIS_API bool OpenDocument(const std::string& path, std::string* error = nullptr);
+
+// The processors this process may run on (its CPU affinity, as taskset or a container limits
+// it); at least 1. Thread pools size themselves by it, not by the machine's processor count.
+TRELIS_API unsigned UsableProcessors();

@@ -42,6 +42,7 @@
 #include "model/TextItem.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/Process.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 
@@ -383,7 +384,7 @@ void NoteDCodesInUse(const CLayer& layer, int64_t begin, int64_t end, std::vecto
 unsigned CGerberWriter::WalkThreads() const
 {
     return std::min(kMaxThreads,
-                    m_options.threads ? m_options.threads : std::max(1u, std::thread::hardware_concurrency()));
+                    m_options.threads ? m_options.threads : UsableProcessors());
 }
 
 void CGerberWriter::MarkUsedApertures(CLayerTable& table, int index)

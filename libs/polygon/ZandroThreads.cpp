@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "libs/polygon/ZandroMem.h"
+#include "platform/Process.h"
 
 namespace {
 std::atomic<int> g_Limit{0};
@@ -24,11 +25,9 @@ ZANDRO_THREAD_LOCAL bool t_OnPool = false;
 ZANDRO_THREAD_LOCAL bool t_InLate = false;
 ZANDRO_THREAD_LOCAL ZandroThreadState t_State;
 
-int Cores()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : (int)n;
-}
+// The processors the process may use, not the machine's: under taskset or a container limit
+// more threads than these only wait for each other.
+int Cores() { return static_cast<int>(UsableProcessors()); }
 
 // Threads kept waiting between steps, so that a step does not start and end threads of its
 // own. One step at a time uses them; a step started meanwhile on another thread starts its own.

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <thread>
+
 namespace {
 
 class HeadlessPortTest : public ::testing::Test {
@@ -137,6 +141,29 @@ TEST(ClockTest, FixedClockDrivesTimes)
     EXPECT_EQ(FormatCurrentTime("%H:%M:%S"), "14:07:11");
     SetClock(nullptr);
     EXPECT_NE(CurrentTime(), fixed.Now());
+}
+
+// Thread pools size themselves by the processors the process may use: under taskset or a
+// container limit that is fewer than the machine has.
+TEST(ProcessTest, UsableProcessorsFollowTheAffinity)
+{
+    cpu_set_t kept;
+    ASSERT_EQ(sched_getaffinity(0, sizeof kept, &kept), 0);
+    EXPECT_EQ(UsableProcessors(), static_cast<unsigned>(CPU_COUNT(&kept)));
+    // Limited to one processor on a thread of its own, so that the test's other threads keep theirs.
+    unsigned limited = 0;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &kept)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        if (sched_setaffinity(0, sizeof one, &one) == 0)
+            limited = UsableProcessors();
+    }).join();
+    EXPECT_EQ(limited, 1u);
 }
 
 TEST(ProcessTest, ArgumentVectorNotAShell)
