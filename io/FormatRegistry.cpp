@@ -202,6 +202,28 @@ bool CFormatRegistry::Probe(const std::string& path, FileProbe& out, std::string
     return true;
 }
 
+std::vector<std::pair<IFormatReader*, SniffResult>> CFormatRegistry::Ranked(const FileProbe& file) const
+{
+    std::vector<std::pair<IFormatReader*, SniffResult>> sure, maybe;
+    for (const auto& reader : m_readers) {
+        const SniffResult sniff = SniffSafely(*reader, file);
+        if (sniff == SniffResult::Sure)
+            sure.emplace_back(reader.get(), sniff);
+        else if (sniff == SniffResult::Maybe)
+            maybe.emplace_back(reader.get(), sniff);
+    }
+    sure.insert(sure.end(), maybe.begin(), maybe.end());
+    return sure;
+}
+
+std::vector<IFormatReader*> CFormatRegistry::Candidates(const FileProbe& file) const
+{
+    std::vector<IFormatReader*> readers;
+    for (const auto& [reader, sniff] : Ranked(file))
+        readers.push_back(reader);
+    return readers;
+}
+
 OpenResult CFormatRegistry::OpenWithFirstMatch(const std::string& path, CLayerTable& design,
                                                std::string_view refusal) const
 {
@@ -221,11 +243,8 @@ OpenResult CFormatRegistry::OpenWithFirstMatch(const std::string& path, CLayerTa
         return result;
     }
     result.status = OpenStatus::Refused;
-    for (const auto& reader : m_readers) {
-        const SniffResult sniff = SniffSafely(*reader, file);
-        if (sniff == SniffResult::No)
-            continue;
-        result.reader = reader.get();
+    for (const auto& [reader, sniff] : Ranked(file)) {
+        result.reader = reader;
         const ReadOutcome outcome = ReadGuarded(*reader, file, design);
         if (outcome == ReadOutcome::Read) {
             result.status = OpenStatus::Opened;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/FormatReader.h"
@@ -59,9 +60,13 @@ public:
     std::vector<IFormatReader*> ReadersForFile(std::string_view path) const;
     std::vector<IFormatWriter*> WritersForFile(std::string_view path) const;
 
-    // The open chain: each reader in turn sniffs the file; a reader that says Maybe or Sure reads
-    // it. A read that succeeds ends the chain; so does a failed read of a Sure reader and any
-    // exception (a macro error is passed on after the rollback). A Maybe reader's failed read
+    // The readers that take the file, in the order the open chain tries them: those sure of it
+    // first, then those that may read it, each group in registry order (a PADS banner is certain,
+    // a Gerber reader's guess from D and X/Y words in the same text is not).
+    std::vector<IFormatReader*> Candidates(const FileProbe& file) const;
+
+    // The open chain: the candidates in turn read the file. A read that succeeds ends the chain; so does a failed read
+    // of a Sure reader and any exception (a macro error is passed on after the rollback). A Maybe reader's failed read
     // passes the file on. The design's free layers are rolled back after each failed read
     // (io/LayerRollback.h). When no reader recognises the file, refusal followed by the quoted
     // path is logged as an error.
@@ -81,6 +86,7 @@ public:
     static bool Probe(const std::string& path, FileProbe& out, std::string* why = nullptr);
 
 private:
+    std::vector<std::pair<IFormatReader*, SniffResult>> Ranked(const FileProbe& file) const;
     std::vector<std::unique_ptr<IFormatReader>> m_readers;
     std::vector<std::unique_ptr<IFormatWriter>> m_writers;
 };

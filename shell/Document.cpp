@@ -156,10 +156,8 @@ const IFormatReader* RecognisingReader(const std::string& path)
     FileProbe probe;
     if (!CFormatRegistry::Probe(path, probe))
         return nullptr;
-    for (const auto& reader : FileFormats().Readers())
-        if (reader->Sniff(probe) != SniffResult::No)
-            return reader.get();
-    return nullptr;
+    const std::vector<IFormatReader*> candidates = FileFormats().Candidates(probe);
+    return candidates.empty() ? nullptr : candidates.front();
 }
 
 }  // namespace

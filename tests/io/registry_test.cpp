@@ -229,6 +229,8 @@ TEST_F(RegistryTest, FormatsByExtension)
 }
 
 // The open chain over one file: which readers sniff and read, in what order, and the outcome.
+// Every reader sniffs the file first; those sure of it read before those that only may, each in
+// registry order.
 TEST_F(RegistryTest, OpenChainOrderAndSniffing)
 {
     struct Case {
@@ -241,13 +243,13 @@ TEST_F(RegistryTest, OpenChainOrderAndSniffing)
         std::vector<std::string> layers;  // used layers afterwards
     };
     const Case cases[] = {
-        {"sure first reader reads; the next is not asked",
+        {"sure first reader reads; the next is not read",
          "%ALPHA\nbeta\n",
          Then::Succeed,
          Then::Succeed,
          OpenStatus::Opened,
          "ALPHA",
-         {"sniff ALPHA", "read ALPHA"},
+         {"sniff ALPHA", "sniff BETA", "read ALPHA"},
          {"ALPHA"}},
         {"first refuses, second reads",
          "%BETA\n",
@@ -271,7 +273,7 @@ TEST_F(RegistryTest, OpenChainOrderAndSniffing)
          Then::Succeed,
          OpenStatus::Opened,
          "BETA",
-         {"sniff ALPHA", "read ALPHA", "sniff BETA", "read BETA"},
+         {"sniff ALPHA", "sniff BETA", "read ALPHA", "read BETA"},
          {"BETA"}},
         {"a failed sure ends the chain",
          "%ALPHA beta",
@@ -279,7 +281,7 @@ TEST_F(RegistryTest, OpenChainOrderAndSniffing)
          Then::Succeed,
          OpenStatus::Failed,
          "ALPHA",
-         {"sniff ALPHA", "read ALPHA"},
+         {"sniff ALPHA", "sniff BETA", "read ALPHA"},
          {}},
         {"an exception ends the chain even after maybe",
          "alpha beta",
@@ -287,7 +289,7 @@ TEST_F(RegistryTest, OpenChainOrderAndSniffing)
          Then::Succeed,
          OpenStatus::Failed,
          "ALPHA",
-         {"sniff ALPHA", "read ALPHA"},
+         {"sniff ALPHA", "sniff BETA", "read ALPHA"},
          {}},
         {"all maybes fail",
          "alpha beta",
@@ -295,8 +297,16 @@ TEST_F(RegistryTest, OpenChainOrderAndSniffing)
          Then::Fail,
          OpenStatus::Failed,
          "BETA",
-         {"sniff ALPHA", "read ALPHA", "sniff BETA", "read BETA"},
+         {"sniff ALPHA", "sniff BETA", "read ALPHA", "read BETA"},
          {}},
+        {"a reader sure of the file goes before an earlier one that only may read it",
+         "%BETA alpha",
+         Then::Succeed,
+         Then::Succeed,
+         OpenStatus::Opened,
+         "BETA",
+         {"sniff ALPHA", "sniff BETA", "read BETA"},
+         {"BETA"}},
         {"nobody knows it",
          "gamma",
          Then::Succeed,
@@ -530,7 +540,7 @@ TEST_F(RegistryTest, MacroErrorPassesThroughAfterRollback)
     m_alpha->then = Then::ThrowMacro;
     EXPECT_THROW(m_registry.OpenWithFirstMatch(path, *m_design), CMacroErrorException);
     EXPECT_TRUE(UsedLayers(*m_design).empty());
-    EXPECT_EQ(m_trace, (std::vector<std::string>{"sniff ALPHA", "read ALPHA"}));
+    EXPECT_EQ(m_trace, (std::vector<std::string>{"sniff ALPHA", "sniff BETA", "read ALPHA"}));
 }
 
 // A successful read keeps its layer, also when the same table then takes a second file.

@@ -2,7 +2,9 @@
 # The IPC-2581 reader library exports its entry, the reader class, the attribute classes and the
 # two setters (with their members), nothing of its internals or the standard library's; it links expat and neither Qt nor the polygon library.
 lib="$1"
-names=$(nm -DC --defined-only "$lib" | awk '$2 == "T" || $2 == "W" || $2 == "R" || $2 == "V" || $2 == "B" || $2 == "D" { $1 = ""; $2 = ""; sub(/^  /, ""); sub(/\(.*/, ""); print }' | grep -v '^typeinfo\|^vtable\|^VTT\|^std::\| std::' | sort -u)
+# Instantiations of the standard library's templates (std::, __gnu_cxx::) that a build leaves weak
+# and visible are left out by their mangled names, whatever their demangled form looks like.
+names=$(nm -D --defined-only "$lib" | awk '($2 == "T" || $2 == "W" || $2 == "R" || $2 == "V" || $2 == "B" || $2 == "D") && $3 !~ /^_ZN?K?(St|9__gnu_cxx)/ { print $3 }' | c++filt | sed 's/(.*//' | grep -v '^typeinfo\|^vtable\|^VTT\|^std::\| std::' | sort -u)
 expected=$(printf '%s\n' InitMivvetDLL ParseOffspringFile SetMivvetMessageReporter SetMivvetStepChooser \
     Mivvet::CMivvet::CMivvet Mivvet::CMivvet::~CMivvet Mivvet::CMivvet::ParseFile Mivvet::CMivvet::GetStepList \
     Mivvet::CMivvet::RunPass \

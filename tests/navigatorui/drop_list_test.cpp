@@ -23,22 +23,24 @@
 
 namespace {
 
-// Acts on the drop list once it is up.
-void WhenDropped(std::function<void(CDropList&)> act)
-{
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, tries, poll] {
+// Acts on the drop list once it is up: polls every 10 ms, 200 times at most. Each poll posts a
+// copy of itself, so nothing refers back to the poller when it ends.
+struct DropListPoller {
+    std::function<void(CDropList&)> act;
+    int tries = 0;
+    void operator()() const
+    {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* list = dynamic_cast<CDropList*>(w); list && list->isVisible()) {
                 act(*list);
                 return;
             }
-        if (++*tries < 200)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
+        if (tries + 1 < 200)
+            QTimer::singleShot(10, DropListPoller{act, tries + 1});
+    }
+};
+
+void WhenDropped(std::function<void(CDropList&)> act) { QTimer::singleShot(0, DropListPoller{std::move(act), 0}); }
 
 void ClickRow(CDropList& list, const QString& text)
 {

@@ -6,12 +6,12 @@
 #include <fstream>
 
 #include "apertures/ApertureList.h"
-#include "shell/Ports.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "shell/Ports.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -122,6 +122,21 @@ TEST_F(ReaderRegistryTest, DrillProgramOpensAsAnNcLayerWithItsTools)
     EXPECT_EQ(81280, l->GetNCToolSize(1));
     ASSERT_EQ(1, l->GetSlotCount());
     EXPECT_EQ(TPt<int>(2540000, 5080000), l->GetItem(0)->GetLocation());
+}
+
+// A PADS board whose text also has D and X/Y words with '*' goes to the PADS reader, which is sure
+// of its banner, not to the Gerber reader that only guesses from such words.
+TEST_F(ReaderRegistryTest, ACadBannerGoesBeforeAGerberGuess)
+{
+    const std::string path = m_folder / "board.asc";
+    std::ofstream(path, std::ios::binary)
+        << "!PADS-POWERPCB-V9.4-MILS!\n\n*PART*\nU1 D1X2\n\n*SIGNAL* GND\nU1.1 U1.2\n*END*\n";
+    FileProbe probe;
+    ASSERT_TRUE(CFormatRegistry::Probe(path, probe));
+    const std::vector<IFormatReader*> candidates = FileFormats().Candidates(probe);
+    ASSERT_GE(candidates.size(), 2u);
+    EXPECT_EQ(candidates.front(), FileFormats().FindReader("PADS ASCII"));
+    EXPECT_EQ(candidates[1], FileFormats().FindReader("gerber"));
 }
 
 }  // namespace
