@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "libs/ipc2581/Mivvet.h"
+#include "libs/ipc2581/ReqSetElement.h"
 #include "platform/Clock.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
@@ -70,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t mode = 0;
     if (!pxfuzz::TakeMode(data, size, mode))
         return 0;
-    const std::string path = pxfuzz::InputFile("input.xml", pxfuzz::AsText(data, size));
+    // The seeds spell requirement sets <ReqSet>; the file read has the format's element.
+    const std::string path = pxfuzz::InputFile("input.xml", Mivvet::SpellReqSetElements(pxfuzz::AsText(data, size)));
     const std::string first = Read(path, mode % 3);
     const std::string second = Read(path, mode % 3);
     pxfuzz::Require(first == second, "two reads of one file differ", first, second);

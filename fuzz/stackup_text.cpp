@@ -6,11 +6,16 @@
 #include "FuzzSupport.h"
 #include "io/native/StackupFile.h"
 #include "layers/Stackup.h"
+#include "libs/ipc2581/ReqSetElement.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
-    const std::string_view text = pxfuzz::AsText(data, size);
+    // The seeds spell a requirement-set block "$ReqSet"; the text read has the section's keyword.
+    std::string spelled(pxfuzz::AsText(data, size));
+    for (std::size_t at = spelled.find("$ReqSet"); at != std::string::npos; at = spelled.find("$ReqSet", at + 1))
+        spelled.replace(at, 7, std::string("$") + Mivvet::kReqSetElement);
+    const std::string_view text = spelled;
     ResetDesignStackup();
     ReadStackupText(text);
     const std::string written = StackupSectionsText();

@@ -12,6 +12,7 @@
 #include "libs/ipc2581/Numbers.h"
 #include "pxdb/Geometry.h"
 #include "pxdb/Layers.h"
+#include "libs/ipc2581/ReqSetElement.h"
 #include "pxdb/PropNumbers.h"
 
 namespace Mivvet {

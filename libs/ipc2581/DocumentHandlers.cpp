@@ -91,7 +91,7 @@ CCADHeaderElementHandler::CCADHeaderElementHandler(const CHandlerContext& c) : C
 
 bool CCADHeaderElementHandler::OnChildStart()
 {
-    if (Owner().CurrentElement() == N.e_Spec)
+    if (Owner().CurrentElement() == N.e_ReqSet)
         PushChild<CReqSetElementHandler>();
     return true;
 }

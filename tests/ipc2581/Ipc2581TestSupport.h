@@ -1,5 +1,6 @@
 #pragma once
-// Reading IPC-2581 text from files of a temporary folder, with the domains' logs as strings.
+// Reading IPC-2581 text from files of a temporary folder, with the domains' logs as strings. The
+// texts spell requirement sets <ReqSet ...>, which the reads take as the format's element.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "libs/ipc2581/Mivvet.h"
+#include "libs/ipc2581/ReqSetElement.h"
 #include "platform/Clock.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
@@ -67,7 +69,7 @@ protected:
     std::string Write(const std::string& name, const std::string& text)
     {
         const std::string path = m_dir.Path() + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
+        std::ofstream(path, std::ios::binary) << Mivvet::SpellReqSetElements(text);
         return path;
     }
     // Design import of the text with the step given.
@@ -119,7 +121,7 @@ struct Pass {
         handler = std::make_unique<Mivvet::CSAXContentHandler>(&domains.list);
         handler->SetStackupOnly(stackupOnly);
         handler->SetReqSetsOnly(reqSetsOnly);
-        result = pxxml::ParseXmlBuffer(text, *handler);
+        result = pxxml::ParseXmlBuffer(Mivvet::SpellReqSetElements(text), *handler);
     }
     ~Pass() { handler.reset(); }
     Mivvet::CSAXContentHandler& h() { return *handler; }

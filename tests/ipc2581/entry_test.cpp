@@ -137,8 +137,8 @@ TEST_F(Entry, ReqSetsOnlyNeverAsksAndRefillsTheCallersList)
 {
     int asked = 0;
     SetMivvetStepChooser([&](const std::vector<std::string>&, std::string&) { return ++asked, true; });
-    const std::string header = "<Spec name=\"A\"><General type=\"OTHER\"/></Spec><Spec name=\"Empty\"/>"
-                               "<Spec name=\"B\"><Dielectric/></Spec>";
+    const std::string header = "<ReqSet name=\"A\"><General type=\"OTHER\"/></ReqSet><ReqSet name=\"Empty\"/>"
+                               "<ReqSet name=\"B\"><Dielectric/></ReqSet>";
     const std::string text = Doc("<Step name=\"one\"/><Step name=\"two\"/>", header) + "<<<broken";
     TList<pxdb::CReqSet*> reqSets;
     pxdb::CReqSet old(StringId("old"));

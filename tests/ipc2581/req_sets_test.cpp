@@ -15,7 +15,7 @@ std::string Header(const std::string& reqSets) { return Doc("<Step name=\"s\"/>"
 TEST_F(ReqSets, EntriesPropertiesAndDefaults)
 {
     const std::string reqSets =
-        "<Spec name=\"S\">"
+        "<ReqSet name=\"S\">"
         "<Impedance comment=\"c\"><Property text=\"only\"/></Impedance>"
         "<Impedance type=\"SPACING\" transmission=\"EDGE_COUPLED\" structure=\"\"/>"
         "<Tool type=\"ROUTER\" toolProperty=\"FLAT\"><Property value=\"1.5\" unit=\"mm\" tolPlus=\"0.1\" "
@@ -23,7 +23,7 @@ TEST_F(ReqSets, EntriesPropertiesAndDefaults)
         "layerOrGroupRef=\"L1\" comment=\"k\" name=\"n\"/><Property tolPercent=\"yes\"/></Tool>"
         "<General type=\"OTHER\"><Color r=\"255\" g=\"0\" b=\"0\"/></General><General/>"
         "<Unknown/><Dielectric type=\"LOSS_TANGENT\"><Bogus/></Dielectric>"
-        "</Spec>";
+        "</ReqSet>";
     Domains d;
     ASSERT_TRUE(Read(Header(reqSets), "s", d));
     ASSERT_EQ(d.Count(), 1);
@@ -79,8 +79,9 @@ TEST_F(ReqSets, EntriesPropertiesAndDefaults)
 
 TEST_F(ReqSets, ReferencesLinkOnlySetsEndedEarlierWithEntries)
 {
-    const std::string reqSets = "<Spec name=\"Empty\"><Unknown/></Spec>"
-                              "<Spec name=\"Twice\"><General/></Spec><Spec name=\"Twice\"><Conductor/></Spec>";
+    const std::string reqSets =
+        "<ReqSet name=\"Empty\"><Unknown/></ReqSet>"
+        "<ReqSet name=\"Twice\"><General/></ReqSet><ReqSet name=\"Twice\"><Conductor/></ReqSet>";
     const std::string data = "<Layer name=\"L\"><SpecRef id=\"Empty\"/><SpecRef id=\"Twice\"/><SpecRef id=\"Later\"/>"
                              "</Layer><Step name=\"s\"/>";
     // A set named in the data section is never a target: only the header's sets are read.
@@ -101,8 +102,8 @@ TEST_F(ReqSets, SetColoursAndTermsAndDictionaryReferences)
     const std::string content = "<DictionaryColor><EntryColor id=\"blue\"><Color r=\"0\" g=\"0\" b=\"255\"/>"
                                 "</EntryColor></DictionaryColor>";
     const std::string reqSets =
-        "<Spec name=\"S\"><General><ColorRef id=\"blue\"/></General>"
-        "<General><ColorTerm name=\"RED\"/></General><General><ColorRef id=\"nope\"/></General></Spec>";
+        "<ReqSet name=\"S\"><General><ColorRef id=\"blue\"/></General>"
+        "<General><ColorTerm name=\"RED\"/></General><General><ColorRef id=\"nope\"/></General></ReqSet>";
     Domains d;
     ASSERT_TRUE(Read(Doc("<Step name=\"s\"/>", reqSets, "MILLIMETER", content), "s", d));
     pxdb::CReqSet* s = d[0]->GetReqSets()->GetHead()->value;
@@ -114,8 +115,9 @@ TEST_F(ReqSets, SetColoursAndTermsAndDictionaryReferences)
 
 TEST_F(ReqSets, ASetAfterTheReferenceLinksNothing)
 {
-    const std::string text = "<IPC-2581><Ecad><CadData><Layer name=\"L\"><SpecRef id=\"X\"/></Layer><Step name=\"s\"/>"
-                             "</CadData><CadHeader><Spec name=\"X\"><General/></Spec></CadHeader></Ecad></IPC-2581>";
+    const std::string text =
+        "<IPC-2581><Ecad><CadData><Layer name=\"L\"><SpecRef id=\"X\"/></Layer><Step name=\"s\"/>"
+        "</CadData><CadHeader><ReqSet name=\"X\"><General/></ReqSet></CadHeader></Ecad></IPC-2581>";
     Domains d;
     ASSERT_TRUE(Read(text, "s", d));
     auto* l = dynamic_cast<pxdb::CSingleLayer*>(d[0]->GetLayer(1));

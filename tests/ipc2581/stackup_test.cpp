@@ -47,7 +47,7 @@ TEST_F(Stackup, WhereMeasuredWords)
 
 TEST_F(Stackup, GroupsLayersTextsAndReferences)
 {
-    const std::string reqSets = "<Spec name=\"Cu\"><Conductor/><General/></Spec><Spec name=\"Empty\"/>";
+    const std::string reqSets = "<ReqSet name=\"Cu\"><Conductor/><General/></ReqSet><ReqSet name=\"Empty\"/>";
     const std::string data =
         "<Stackup name=\"S\" comment=\"top note\"><MatDes name=\"first\"/><MatDes name=\"second\"/>"
         "<SpecRef id=\"Cu\"/><StackupGroup name=\"G\" thickness=\"1\" comment=\"g\"><SpecRef id=\"Cu\"/>"
