@@ -49,10 +49,9 @@ void RestorePosition(QWidget* window, const Model& model)
 
 // ---- Query Net --------------------------------------------------------------------------------
 
-CQueryNetView::CQueryNetView(CQueryNetDialog& model, QWidget* parent) : QDialog(parent), m_model(&model)
+CQueryNetView::CQueryNetView(CQueryNetDialog& model, QWidget* parent) : CModelessQueryView(model, parent)
 {
     setWindowTitle(QStringLiteral("Query Net"));
-    setModal(false);
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Query by Mouse or"), this);
     auto* grid = new QGridLayout(group);
@@ -118,16 +117,14 @@ CQueryNetView::CQueryNetView(CQueryNetDialog& model, QWidget* parent) : QDialog(
         if (m_model)
             m_model->SetColour(PickColourAt(m_colour, m_model->Colour()));
     });
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        if (m_model)
-            m_model->Close();
-    });
+    connect(m_close, &QPushButton::clicked, this, [this] { CloseCommand(); });
     model.SetListener([this] { Refresh(); });
     RestorePosition(this, model);
     Refresh();
 }
 
-CQueryNetView::~CQueryNetView() { Detach(); }
+// Out of line: the model classes are complete only here.
+CQueryNetView::~CQueryNetView() = default;
 
 void CQueryNetView::Refresh()
 {
@@ -144,35 +141,11 @@ void CQueryNetView::Refresh()
     m_filling = false;
 }
 
-void CQueryNetView::Detach()
-{
-    if (!m_model)
-        return;
-    m_model->SavePosition(pos().x(), pos().y());
-    m_model->SetListener(nullptr);
-    m_model = nullptr;
-}
-
-void CQueryNetView::closeEvent(QCloseEvent* event)
-{
-    // The close box is the Close button: the command ends and closes the window.
-    event->ignore();
-    if (m_model)
-        m_model->Close();
-}
-
-void CQueryNetView::reject()
-{
-    if (m_model)
-        m_model->Close();
-}
-
 // ---- Query User Data --------------------------------------------------------------------------
 
-CQueryUserDataView::CQueryUserDataView(CQueryUserDataDialog& model, QWidget* parent) : QDialog(parent), m_model(&model)
+CQueryUserDataView::CQueryUserDataView(CQueryUserDataDialog& model, QWidget* parent) : CModelessQueryView(model, parent)
 {
     setWindowTitle(QStringLiteral("Query User Data"));
-    setModal(false);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Search For:"), this), 0, 0);
     m_search = new QLineEdit(this);
@@ -209,16 +182,13 @@ CQueryUserDataView::CQueryUserDataView(CQueryUserDataDialog& model, QWidget* par
         if (m_model)
             m_model->SetColour(PickColourAt(m_colour, m_model->Colour()));
     });
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        if (m_model)
-            m_model->Close();
-    });
+    connect(m_close, &QPushButton::clicked, this, [this] { CloseCommand(); });
     model.SetListener([this] { Refresh(); });
     RestorePosition(this, model);
     Refresh();
 }
 
-CQueryUserDataView::~CQueryUserDataView() { Detach(); }
+CQueryUserDataView::~CQueryUserDataView() = default;
 
 void CQueryUserDataView::Refresh()
 {
@@ -230,28 +200,6 @@ void CQueryUserDataView::Refresh()
     m_status->setText(QueryText(m_model->Status()));
     PaintSwatch(m_colour, m_model->Colour());
     m_filling = false;
-}
-
-void CQueryUserDataView::Detach()
-{
-    if (!m_model)
-        return;
-    m_model->SavePosition(pos().x(), pos().y());
-    m_model->SetListener(nullptr);
-    m_model = nullptr;
-}
-
-void CQueryUserDataView::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    if (m_model)
-        m_model->Close();
-}
-
-void CQueryUserDataView::reject()
-{
-    if (m_model)
-        m_model->Close();
 }
 
 // ---- Query Extents ----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // open beside the view (their Close ends the command), Query Extents is modal.
 #pragma once
 
+#include <QCloseEvent>
 #include <QDialog>
 
 class QButtonGroup;
@@ -15,14 +16,47 @@ class CQueryExtentsDialog;
 class CQueryNetDialog;
 class CQueryUserDataDialog;
 
-class CQueryNetView : public QDialog {
+// What the two windows that stay open beside the view share: the model they show until the
+// command frees it, and Escape and the close box as the Close button.
+template <class Model>
+class CModelessQueryView : public QDialog {
+public:
+    // Before the command frees the model: the position is saved and the window lets go of it.
+    void Detach()
+    {
+        if (!m_model)
+            return;
+        m_model->SavePosition(pos().x(), pos().y());
+        m_model->SetListener(nullptr);
+        m_model = nullptr;
+    }
+    // Escape: as the Close button.
+    void reject() override { CloseCommand(); }
+
+protected:
+    CModelessQueryView(Model& model, QWidget* parent) : QDialog(parent), m_model(&model) { setModal(false); }
+    ~CModelessQueryView() override { Detach(); }
+    // The close box is the Close button: the command ends and closes the window.
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        CloseCommand();
+    }
+    void CloseCommand()
+    {
+        if (m_model)
+            m_model->Close();
+    }
+
+    Model* m_model;
+};
+
+class CQueryNetView : public CModelessQueryView<CQueryNetDialog> {
 public:
     explicit CQueryNetView(CQueryNetDialog& model, QWidget* parent = nullptr);
     ~CQueryNetView() override;
     // The model's fields into the controls.
     void Refresh();
-    // Before the command frees the model: the position is saved and the window lets go of it.
-    void Detach();
 
     QLineEdit* SearchEdit() const { return m_search; }
     QRadioButton* NetNameButton() const { return m_netName; }
@@ -34,14 +68,7 @@ public:
     QCheckBox* ZoomBox() const { return m_zoom; }
     QLabel* StatusLabel() const { return m_status; }
 
-    // Escape: as the Close button.
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    CQueryNetDialog* m_model;
     QLineEdit* m_search = nullptr;
     QRadioButton* m_netName = nullptr;
     QRadioButton* m_userData = nullptr;
@@ -55,12 +82,11 @@ private:
     bool m_filling = false;
 };
 
-class CQueryUserDataView : public QDialog {
+class CQueryUserDataView : public CModelessQueryView<CQueryUserDataDialog> {
 public:
     explicit CQueryUserDataView(CQueryUserDataDialog& model, QWidget* parent = nullptr);
     ~CQueryUserDataView() override;
     void Refresh();
-    void Detach();
 
     QLineEdit* SearchEdit() const { return m_search; }
     QPushButton* FindButton() const { return m_find; }
@@ -68,14 +94,7 @@ public:
     QPushButton* CloseButton() const { return m_close; }
     QLabel* StatusLabel() const { return m_status; }
 
-    // Escape: as the Close button.
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    CQueryUserDataDialog* m_model;
     QLineEdit* m_search = nullptr;
     QPushButton* m_find = nullptr;
     QPushButton* m_colour = nullptr;
