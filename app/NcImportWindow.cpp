@@ -21,9 +21,9 @@
 #include "app/BoardSizeWindow.h"
 #include "app/ButtonGroups.h"
 #include "app/ExportNcWindow.h"
-#include "app/LayerPickList.h"
 #include "appsvc/BoardSizeDialog.h"
 #include "io/nc/NcImportDialog.h"
+#include "navigator/ui/DropList.h"
 #include "layers/LayerTable.h"
 #include "view/PreviewDraw.h"
 #include "view/ui/QImageDrawPort.h"
@@ -108,7 +108,8 @@ CNCImportWindow::CNCImportWindow(CNCImportDlg& model, CLayerTable& design, QWidg
     right->addWidget(buttons);
 
     connect(m_pick, &QToolButton::clicked, this, [this] {
-        const int layer = PickLayerDropList(m_design, m_pick, m_destination, m_model.destination);
+        // Every layer of every type, no special row.
+        const int layer = PickLayerDropList(m_design, m_pick, m_destination, m_model.destination - 1, 0x2FFFFC1);
         if (layer > 0) {
             m_model.SetDestination(layer);
             Show();

@@ -15,7 +15,7 @@
 #include <fstream>
 
 #include "QtWidgetsApp.h"
-#include "app/LayerPickList.h"
+#include "navigator/PickListRows.h"
 #include "app/NcImportWindow.h"
 #include "core/Session.h"
 #include "io/gerber/FileFormat.h"
@@ -130,17 +130,14 @@ TEST_F(NcImportWindowTest, TheToolListWindowOffersNoConverterEditorYet)
     window.accept();
 }
 
-TEST_F(NcImportWindowTest, TheLayerPickListListsTheLayersOfItsTypes)
+TEST_F(NcImportWindowTest, TheDestinationPickListsEveryLayerWithoutASpecialRow)
 {
     CLayerTable& design = *GetLayerTable();
     design.GetLayer(2)->Type = LT_NC;
     design.GetLayer(2)->SetLyrName("drills");
-    CLayerPickList all(design, 3, kPickAnyLayerType, nullptr);
-    EXPECT_EQ(static_cast<int>(all.Layers().size()), design.GetCount());
-    ASSERT_GE(all.actions().size(), 3);
-    EXPECT_EQ(all.actions()[2]->text(), QStringLiteral("L3:drills"));
-    EXPECT_TRUE(all.actions()[2]->isChecked());
-    CLayerPickList nc(design, 0, 1u << LT_NC, nullptr);
-    ASSERT_EQ(nc.Layers().size(), 1u);
-    EXPECT_EQ(nc.Layers()[0], 3);
+    // The flags the window's pick button passes.
+    const PickRows rows = BuildLayerPickRows(design, 2, 0x2FFFFC1);
+    ASSERT_EQ(static_cast<int>(rows.rows.size()), design.GetCount());
+    EXPECT_EQ(rows.rows[2].text, "3 drills");
+    EXPECT_EQ(rows.selected, 2);
 }
