@@ -356,6 +356,8 @@ void CGenCADImporter::CreateLayers()
     // Complements. The table grows while it is walked; complements of numbered names can keep
     // adding layers, so the table stops where the program's layer limit leaves room for the
     // extra layers.
+    if (m.m_layers.GetCount() > MAX_LAYERS - EXTRA_COUNT)
+        throw CParserException(Format("Too many layers: the design holds at most %d", MAX_LAYERS));
     CNameIndex names;
     for (int i = 0; i < m.m_layers.GetCount(); ++i)
         names.Add(m.m_layers[(std::size_t)i].m_name, i);

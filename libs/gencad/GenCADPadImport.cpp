@@ -60,7 +60,8 @@ pxdb::CAperture* CGenCADImporter::MakeAperture(const std::string& name, int dcod
 {
     auto* ap = new pxdb::CAperture(StringId(name));
     SetInt(ap, 36, dcode);
-    SetInt(ap, 10, type);
+    // The database knows no kind 3: an aperture drawn by a shape is its block kind.
+    SetInt(ap, 10, type == 3 ? pxdb::CAperture::AT_BLOCK : type);
     SetProp(ap, 242, pxdb::VARIABLE::Object(entity));
     return ap;
 }
