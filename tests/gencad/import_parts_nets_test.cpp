@@ -21,7 +21,8 @@ const std::string kPads = "$PADS\nPAD P10 ROUND 0\nCIRCLE 0 0 100\nPAD P30 ROUND
                           "PAD TH ROUND 30000\nCIRCLE 0 0 500\n$ENDPADS\n";
 
 // Four copper layers in use: TOP, INNER1, INNER2, BOTTOM.
-const std::string kFourLayers = "$ROUTES\nROUTE NONE\nLAYER TOP\nLAYER INNER1\nLAYER INNER2\nLAYER BOTTOM\n$ENDROUTES\n";
+const std::string kFourLayers =
+    "$ROUTES\nROUTE NONE\nLAYER TOP\nLAYER INNER1\nLAYER INNER2\nLAYER BOTTOM\n$ENDROUTES\n";
 
 std::vector<std::string> PadLayerNames(const Imported& im, pxdb::CPadStack* ps)
 {
@@ -133,8 +134,7 @@ TEST(GenCADImportComponents, DevicesRotationAndMissingShapes)
     EXPECT_EQ(im.All(pxdb::DBC_DEVICE).size(), 1u);
     EXPECT_EQ(u3->GetDevice(), nullptr);
     EXPECT_EQ(im.Named(pxdb::DBC_COMP, "U4"), nullptr);
-    EXPECT_EQ(im.log(),
-              (Names{"Reference to non-existent device 'D9'", "Reference to non-existent shape 'NOSHAPE'"}));
+    EXPECT_EQ(im.log(), (Names{"Reference to non-existent device 'D9'", "Reference to non-existent shape 'NOSHAPE'"}));
 }
 
 TEST(GenCADImportComponents, ArtworkInstancesAndTheirLayers)
@@ -160,8 +160,9 @@ TEST(GenCADImportComponents, ArtworkInstancesAndTheirLayers)
     EXPECT_EQ(s1->GetContext()->GetLineWidth(), 300);
     EXPECT_EQ(s2->GetContext()->GetLineWidth(), 2540);
     EXPECT_FALSE(s1->GetContext()->IsFilled());
-    EXPECT_EQ(im.log(), (Names{"Reference to non-existent device ''",
-                               "Artwork reference 'A1' references non-existent track 'OTHER'"}));
+    EXPECT_EQ(
+        im.log(),
+        (Names{"Reference to non-existent device ''", "Artwork reference 'A1' references non-existent track 'OTHER'"}));
 }
 
 TEST(GenCADImportRoutes, TracksFlashesViasAndNetPads)
@@ -216,9 +217,10 @@ TEST(GenCADImportRoutes, TracksFlashesViasAndNetPads)
     EXPECT_EQ(v14->GetLayer(), 0);
     EXPECT_EQ(v14->GetFlags() & 2u, 2u);
     // The route without a TRACK line goes on with NOTRACK, the track in force before it.
-    EXPECT_EQ(im.log(), (Names{"Could not find track 'NOTRACK'", "Could not find signal 'NOSIGNAL'",
-                               "Could not find track 'NOTRACK'", "Could not find signal 'NOSIGNAL'",
-                               "Reference to non-existent device ''", "Could not find component 'U9'"}));
+    EXPECT_EQ(im.log(),
+              (Names{"Could not find track 'NOTRACK'", "Could not find signal 'NOSIGNAL'",
+                     "Could not find track 'NOTRACK'", "Could not find signal 'NOSIGNAL'",
+                     "Reference to non-existent device ''", "Could not find component 'U9'"}));
 }
 
 TEST(GenCADImportRoutes, ARouteWithoutTrackKeepsTheTrackBefore)
@@ -302,16 +304,18 @@ TEST(GenCADImportDrill, ToolsAndThroughAndBlindHoles)
     auto* set = static_cast<pxdb::CDrillLayerSet*>(im.domain()->GetLayer(base + 2));
     EXPECT_EQ(set->GetDrillLayer(), base + 1);
     // A second import counts on; a new session starts again.
-    Imported again(kPads + "$PADSTACKS\nPADSTACK BB 40000\nPAD TH TOP 0 0\nPAD TH INNER1 0 0\n$ENDPADSTACKS\n"
-                           "$SIGNALS\nSIGNAL N\n$ENDSIGNALS\n$ROUTES\nROUTE N\nLAYER TOP\nVIA BB 0 500 TOP 40000 V1\n"
-                           "$ENDROUTES\n" +
+    Imported again(kPads +
+                   "$PADSTACKS\nPADSTACK BB 40000\nPAD TH TOP 0 0\nPAD TH INNER1 0 0\n$ENDPADSTACKS\n"
+                   "$SIGNALS\nSIGNAL N\n$ENDSIGNALS\n$ROUTES\nROUTE N\nLAYER TOP\nVIA BB 0 500 TOP 40000 V1\n"
+                   "$ENDROUTES\n" +
                    kFourLayers);
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(again.LayerNames().back(), "NC_BB_SET_3");
     ResetSession();
-    Imported fresh(kPads + "$PADSTACKS\nPADSTACK BB 40000\nPAD TH TOP 0 0\nPAD TH INNER1 0 0\n$ENDPADSTACKS\n"
-                           "$SIGNALS\nSIGNAL N\n$ENDSIGNALS\n$ROUTES\nROUTE N\nLAYER TOP\nVIA BB 0 500 TOP 40000 V1\n"
-                           "$ENDROUTES\n" +
+    Imported fresh(kPads +
+                   "$PADSTACKS\nPADSTACK BB 40000\nPAD TH TOP 0 0\nPAD TH INNER1 0 0\n$ENDPADSTACKS\n"
+                   "$SIGNALS\nSIGNAL N\n$ENDSIGNALS\n$ROUTES\nROUTE N\nLAYER TOP\nVIA BB 0 500 TOP 40000 V1\n"
+                   "$ENDROUTES\n" +
                    kFourLayers);
     ASSERT_TRUE(fresh.ok);
     EXPECT_EQ(fresh.LayerNames().back(), "NC_BB_SET_0");
