@@ -332,3 +332,105 @@ TEST(GenCADImportDrill, ToolsAndThroughAndBlindHoles)
     ASSERT_NE(unplatedShape, nullptr);
     EXPECT_EQ(static_cast<pxdb::CHole*>(*unplatedShape->GetFirstChild())->GetDrillTool(), 3);
 }
+
+TEST(GenCADImportDrill, PinFromTheFirstToTheLastCopperLayerIsAThroughHole)
+{
+    // INNER1 is copper only because a flipped padstack that no pin uses names it; the pin's
+    // pads on TOP and BOTTOM still make one through hole, not two blind ones.
+    Imported im(kPads +
+                "$PADSTACKS\nPADSTACK PS 30000\nPAD TH TOP 0 0\nPAD TH BOTTOM 0 0\nPADSTACK PSF 30000\n"
+                "PAD TH INNER1 0 0\n$ENDPADSTACKS\n$SHAPES\nSHAPE S\nPIN 1 PS 0 0 TOP 0 0\n$ENDSHAPES\n"
+                "$COMPONENTS\nCOMPONENT U1\nSHAPE S\n$ENDCOMPONENTS\n");
+    ASSERT_TRUE(im.ok);
+    auto* th = im.Named<pxdb::CShape>(pxdb::DBC_SHAPE, "TH_Plated_Drill_Orphans");
+    ASSERT_NE(th, nullptr);
+    EXPECT_EQ(th->GetChildList().GetCount(), 1);
+    EXPECT_EQ(im.Named(pxdb::DBC_SHAPE, "BB_Drill_Orphans"), nullptr);
+}
+
+TEST(GenCADImportBoard, ProfileCutOutsAndArtwork)
+{
+    Imported im("$BOARD\nLINE 0 0 100 0\nLINE 100 0 100 100\nLINE 0 100 100 100\nLINE 0 100 0 0\n"
+                "CUTOUT C1\nCIRCLE 50 50 5\nARTWORK A1 SILKSCREEN_TOP\nLINE 0 0 1 1\n$ENDBOARD\n");
+    ASSERT_TRUE(im.ok) << ::testing::PrintToString(im.log());
+    auto* profile = im.Named<pxdb::CShape>(pxdb::DBC_SHAPE, "Profile_0");
+    auto* cutout = im.Named<pxdb::CShape>(pxdb::DBC_SHAPE, "BoardSection_1_Orphans");
+    ASSERT_TRUE(profile && cutout);
+    EXPECT_EQ(profile->GetLayer(), im.LayerOf("Profile"));
+    EXPECT_EQ(cutout->GetLayer(), im.LayerOf("BoardSection"));
+    auto* outline = static_cast<pxdb::CPolygon*>(*profile->GetFirstChild());
+    EXPECT_TRUE(outline->IsClosed());
+    EXPECT_EQ(outline->GetContext(), im.importer.GetOutlineContext());
+    std::vector<pxdb::CInstance*> artwork;
+    for (auto* i : im.All<pxdb::CInstance>(pxdb::DBC_INSTANCE))
+        artwork.push_back(i);
+    ASSERT_EQ(artwork.size(), 1u);
+    // A board artwork's layer is not one the file uses: it lands on the catch-all layer.
+    EXPECT_EQ(artwork[0]->GetLayer(), im.LayerOf("!CatchAll"));
+    EXPECT_EQ(artwork[0]->GetLoc().GetOrigin(), TPt<int>(0, 0));
+
+    Imported empty("$BOARD\n$ENDBOARD\n");
+    ASSERT_TRUE(empty.ok);
+    EXPECT_EQ(empty.Names(pxdb::DBC_BOARD), (Names{"PCB"}));
+    for (const std::string& name : empty.Names(pxdb::DBC_SHAPE))
+        EXPECT_EQ(name.find("Profile"), std::string::npos) << name;
+}
+
+TEST(GenCADImportMechanical, DevicesArtworkFidsAndFiducials)
+{
+    Imported im(kPads +
+                "$ARTWORKS\nARTWORK A1\nLAYER SILKSCREEN_TOP\nLINE 0 0 10 10\n$ENDARTWORKS\n"
+                "$SHAPES\nSHAPE S\n$ENDSHAPES\n"
+                "$MECH\nMECHANICAL M1 ELEC\nPLACE 10 20\nLAYER TOP\nROTATION 90\nSHAPE S\n"
+                "MECHANICAL M2\nSHAPE NOSHAPE\nARTWORK A1 5 5 0 0 FLIP\nFID F1 P10 1 2 TOP 0 0\n"
+                "FIDUCIAL FD1\nPLACE 3 4\nLAYER TOP\nHOLE 0 0 125000\n$ENDMECH\n");
+    ASSERT_TRUE(im.ok) << ::testing::PrintToString(im.log());
+    auto mechs = im.All<pxdb::CMechanical>(pxdb::DBC_MECHANICAL);
+    ASSERT_EQ(mechs.size(), 2u);
+    EXPECT_EQ(mechs[0]->GetLoc().GetAngle(), 90000);
+    ASSERT_NE(UserProp(mechs[0], "^MechElecDeviceName"), nullptr);
+    EXPECT_EQ(UserProp(mechs[0], "^MechElecDeviceName")->GetValue(), StringId("ELEC"));
+    EXPECT_TRUE(mechs[0]->GetFirstAttachment());
+    EXPECT_FALSE(mechs[1]->GetFirstAttachment());
+    auto insts = im.All<pxdb::CInstance>(pxdb::DBC_INSTANCE);
+    std::vector<std::pair<int, int>> kinds;  // class of what is placed, layer
+    for (auto* i : insts)
+        if (i->GetObjectClass() != pxdb::DBC_FOOTPRINT)
+            kinds.emplace_back(i->GetObjectClass(), i->GetLayer());
+    EXPECT_EQ(kinds,
+              (std::vector<std::pair<int, int>>{{pxdb::DBC_SHAPE, im.LayerOf("SILKSCREEN_BOTTOM")},
+                                                {pxdb::DBC_PADSTACK, im.LayerOf("TOP")},
+                                                {pxdb::DBC_PRIMITIVE, im.LayerOf("TOP")}}));
+    auto* fid = im.Named<pxdb::CInstance>(pxdb::DBC_INSTANCE, "FD1");
+    ASSERT_NE(fid, nullptr);
+    EXPECT_EQ(static_cast<const pxdb::CPrimitive*>(fid->GetObjectA())->GetWidth(), 63500);
+    EXPECT_EQ(fid->GetLoc().GetOrigin(), TPt<int>(3, 4));
+    EXPECT_NE(im.Named(pxdb::DBC_SHAPE, "TH_Unplated_Drill_Orphans"), nullptr);
+    EXPECT_EQ(im.log(),
+              (Names{"Reference to non-existent shape 'NOSHAPE'",
+                     "Artwork reference 'A1' references non-existent track ''"}));
+
+    Imported noHoles("");
+    EXPECT_EQ(noHoles.Named(pxdb::DBC_SHAPE, "TH_Unplated_Drill_Orphans"), nullptr);
+}
+
+TEST(GenCADImportFailures, MissingRecordsEndInTheLog)
+{
+    struct Case {
+        std::string text;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"$SIGNALS\nSIGNAL N\n$ENDSIGNALS\n$ROUTES\nROUTE N\nLAYER TOP\nVIA NOPE 0 0 TOP 1 V1\n$ENDROUTES\n",
+         "Via 'V1' references non-existent pad 'NOPE'"},
+        {"$SHAPES\nSHAPE S\nARTWORK NOART 0 0 0 0\n$ENDSHAPES\n$COMPONENTS\nCOMPONENT U1\nSHAPE S\n$ENDCOMPONENTS\n",
+         "Reference non-existent artwork 'NOART'"},
+        {"$MECH\nARTWORK NOART 0 0 0 0\n$ENDMECH\n", "Reference non-existent artwork 'NOART'"},
+    };
+    for (const Case& c : cases) {
+        Imported im(c.text);
+        EXPECT_FALSE(im.ok) << c.text;
+        ASSERT_FALSE(im.log().empty()) << c.text;
+        EXPECT_EQ(im.log().back(), c.last);
+    }
+}
