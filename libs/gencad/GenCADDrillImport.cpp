@@ -68,7 +68,7 @@ void CGenCADImporter::AddHoles(const std::vector<CGenCADHole>& holes, pxdb::CSha
         hole->SetDrillTool(m.FindTool(h.m_size, false) + 1);
         auto* prim = new pxdb::CPrimitive(0);
         Give(prim);
-        SetInt(prim, 173, 0);
+        SetInt(prim, 173, DbShape(0));
         SetInt(prim, 202, h.m_size);
         SetInt(prim, 72, h.m_size);
         prim->SetLayer(layer);
@@ -86,7 +86,7 @@ void CGenCADImporter::CreateDrillLayers()
         if (!l || l->GetClass() != pxdb::DBC_SINGLELAYER)
             continue;
         const int use = (int)static_cast<pxdb::CSingleLayer*>(l)->GetLayerUse();
-        if (use == 3 || use == 4)
+        if (IsCopperUse(use))
             copper.push_back(n);
     }
     auto isCopper = [&](int layer) { return std::binary_search(copper.begin(), copper.end(), layer); };
@@ -161,7 +161,7 @@ void CGenCADImporter::CreateDrillLayers()
         hole->SetDrillTool(m.FindTool(first.size, true) + 1);
         auto* prim = new pxdb::CPrimitive(0);
         Give(prim);
-        SetInt(prim, 173, 0);
+        SetInt(prim, 173, DbShape(0));
         SetInt(prim, 202, first.size);
         SetInt(prim, 72, first.size);
         SetInt(prim, 65, first.via ? 1 : 0);
@@ -186,8 +186,8 @@ void CGenCADImporter::CreateDrillLayers()
             if (!layer)
                 throw CParserException(
                     Format("Too many layers: the design holds at most %d", pxdb::CPcbDomain::MAX_LAYERS - 1));
-            SetInt(layer, 106, 10);
-            SetInt(layer, 188, 6);
+            SetInt(layer, 106, DbLayerUse(10));
+            SetInt(layer, 188, DbSurface(6));
             r.set = m_domain->CreateDrillLayerSet(StringId(Format("NC_BB_SET_%d", (int)DrillSetCounter().Next())));
             if (!r.set)
                 throw CParserException(

@@ -212,6 +212,17 @@ pxdb::CPolygon* CGenCADImporter::MakePolygon(const CVertexArray& chain, const st
     }
     SetBool(poly, 84, closed);
     poly->Normalize();
+    // An outline that closes with an arc keeps its closing corner: the arc needs the corner it
+    // ends on after it, and readers of the design do not wrap round to the first corner.
+    if (poly->CornerCount() >= 2) {
+        const pxdb::CPolyCrn* first = *poly->GetFirstCrn();
+        const pxdb::CPolyCrn* last = *poly->GetLastCrn();
+        if (first && last && last->IsArc() && !first->IsArc()) {
+            auto* closing = new pxdb::CPolyCrn(*first);
+            Give(closing);
+            poly->AddCorner(closing);
+        }
+    }
     if (layer != -1)
         poly->SetLayer(layer);
     SetObj(poly, 213, context);

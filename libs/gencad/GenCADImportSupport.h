@@ -5,6 +5,8 @@
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "pxdb/DbBase.h"
+#include "pxdb/Geometry.h"
+#include "pxdb/Layers.h"
 #include "pxdb/PropNumbers.h"
 
 namespace ambery::importdetail {
@@ -57,6 +59,64 @@ inline int Millidegrees(double degrees)
     if (v <= -2147483648.0)
         return -2147483647 - 1;
     return (int)v;
+}
+
+// The importer's layer uses and sides in the database's own vocabulary (pxdb::LayerUse and
+// pxdb::Surface), which the design writer reads: 3 copper, 5 mask, 6 paste, 7 silk screen,
+// 8 outlines and assembly (a drawing), 10 drill, 11 documentation and the profile; sides 1 top,
+// 2 bottom, 3 inner, 6 both or not given.
+inline int DbLayerUse(int use)
+{
+    switch (use) {
+    case 3:
+        return pxdb::LU_MIXED;
+    case 5:
+        return pxdb::LU_SOLDERMASK;
+    case 6:
+        return pxdb::LU_SOLDERPASTE;
+    case 7:
+        return pxdb::LU_SILKSCREEN;
+    case 8:
+        return pxdb::LU_DOCUMENT;
+    case 10:
+        return pxdb::LU_DRILL;
+    case 11:
+        return pxdb::LU_OTHER;
+    default:
+        return pxdb::LU_UNKNOWN;
+    }
+}
+inline int DbSurface(int side)
+{
+    switch (side) {
+    case 1:
+        return pxdb::SURF_TOP;
+    case 2:
+        return pxdb::SURF_BOTTOM;
+    case 3:
+        return pxdb::SURF_INTERNAL;
+    default:
+        return pxdb::SURF_NONE;
+    }
+}
+// The importer's primitive shapes (0 round, 2 rectangle, 9 butterfly) in the database's
+// vocabulary (pxdb::CPrimitive::PrimitiveShape), which the design writer reads.
+inline int DbShape(int shape)
+{
+    switch (shape) {
+    case 0:
+        return pxdb::CPrimitive::PS_CIRCLE;
+    case 2:
+        return pxdb::CPrimitive::PS_RECTANGLE;
+    case 9:
+        return pxdb::CPrimitive::PS_BUTTERFLY;
+    default:
+        return pxdb::CPrimitive::PS_NONE;
+    }
+}
+inline bool IsCopperUse(int dbUse)
+{
+    return dbUse == pxdb::LU_SIGNAL || dbUse == pxdb::LU_POWER || dbUse == pxdb::LU_MIXED;
 }
 
 // Location, rotation and mirror of a placed object: MIRRORY mirrors in x, MIRRORX in y.

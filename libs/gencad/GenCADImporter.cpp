@@ -431,8 +431,8 @@ void CGenCADImporter::CreateLayers()
             throw CParserException(
                 Format("Too many layers: the design holds at most %d", pxdb::CPcbDomain::MAX_LAYERS - 1));
         l.m_link = layer;
-        SetInt(layer, 106, GetLayerUse(l.m_name));
-        SetInt(layer, 188, GetSurface(l.m_name));
+        SetInt(layer, 106, DbLayerUse(GetLayerUse(l.m_name)));
+        SetInt(layer, 188, DbSurface(GetSurface(l.m_name)));
         SetBool(layer, 91, true);
         SetUserProp(layer, flashKey, StringId(Format("%u", (unsigned)l.m_flashColor)));
         SetUserProp(layer, drawKey, StringId(Format("%u", (unsigned)l.m_drawColor)));

@@ -243,7 +243,7 @@ void CGenCADImporter::CreateTracks(const CGenCADLayer& layer, const CGenCADRoute
             Give(p);
             p->SetName(StringId(Format("%s_O%d", StringPtr(prim ? prim->GetName() : 0), k)));
             p->SetLayer(n);
-            SetInt(p, 173, 0);
+            SetInt(p, 173, DbShape(0));
             const long long d = std::min(2LL * c->r_, (long long)INT32_MAX);
             SetInt(p, 202, d);
             SetInt(p, 72, d);
@@ -255,7 +255,7 @@ void CGenCADImporter::CreateTracks(const CGenCADLayer& layer, const CGenCADRoute
             Give(p);
             p->SetName(StringId(Format("%s_O%d", StringPtr(prim ? prim->GetName() : 0), k)));
             p->SetLayer(n);
-            SetInt(p, 173, 2);
+            SetInt(p, 173, DbShape(2));
             SetInt(p, 202, std::min(std::llabs((long long)r->w), (long long)INT32_MAX));
             SetInt(p, 72, std::min(std::llabs((long long)r->h), (long long)INT32_MAX));
             const long long cx = (long long)r->x + r->w / 2, cy = (long long)r->y + r->h / 2;

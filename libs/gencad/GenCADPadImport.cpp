@@ -70,7 +70,7 @@ pxdb::CAperture* CGenCADImporter::MakeRoundAperture(const std::string& name, int
 {
     auto* prim = new pxdb::CPrimitive(0);
     Give(prim);
-    SetInt(prim, 173, 0);
+    SetInt(prim, 173, DbShape(0));
     SetInt(prim, 202, diameter);
     SetInt(prim, 72, diameter);
     return MakeAperture(name, dcode, 1, prim);
@@ -80,7 +80,7 @@ pxdb::CAperture* CGenCADImporter::MakeRectAperture(const std::string& name, int 
 {
     auto* prim = new pxdb::CPrimitive(0);
     Give(prim);
-    SetInt(prim, 173, 2);
+    SetInt(prim, 173, DbShape(2));
     SetInt(prim, 202, width);
     SetInt(prim, 72, height);
     return MakeAperture(name, dcode, 1, prim);
@@ -132,7 +132,7 @@ void CGenCADImporter::CreateApertures()
         undef.m_shape = "BUTTERFLY";
         auto* prim = new pxdb::CPrimitive(0);
         Give(prim);
-        SetInt(prim, 173, 9);
+        SetInt(prim, 173, DbShape(9));
         SetInt(prim, 79, 0);
         SetInt(prim, 202, 50800);
         SetInt(prim, 72, 50800);

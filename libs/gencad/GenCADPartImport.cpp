@@ -338,7 +338,7 @@ void CGenCADImporter::CreateMechanicalItems()
         const int n = LayerNumber(f.m_layer);
         auto* prim = new pxdb::CPrimitive(0);
         Give(prim);
-        SetInt(prim, 173, 0);
+        SetInt(prim, 173, DbShape(0));
         SetInt(prim, 202, 63500);
         SetInt(prim, 72, 63500);
         prim->SetLayer(n);

@@ -119,10 +119,23 @@ TEST(GenCADImportLayers, OnlyTopUsed)
         EXPECT_STREQ(StringPtr(UserProp(layer, "^DrawColor")->GetValue()), "43520");
     }
     auto* top = static_cast<pxdb::CSingleLayer*>(im.domain()->GetLayer(1));
-    EXPECT_EQ((int)top->GetLayerUse(), 3);
-    EXPECT_EQ(top->GetSurface(), 1);
-    EXPECT_EQ((int)static_cast<pxdb::CSingleLayer*>(im.domain()->GetLayer(2))->GetLayerUse(), 3);
-    EXPECT_EQ(static_cast<pxdb::CSingleLayer*>(im.domain()->GetLayer(2))->GetSurface(), 2);
+    // Uses and sides in the database's vocabulary: copper on the top and the bottom; the
+    // part outlines a drawing, the drill layer a drill layer, the profile neither.
+    auto single = [&](const char* name) {
+        return static_cast<pxdb::CSingleLayer*>(im.domain()->GetLayer(im.LayerOf(name)));
+    };
+    EXPECT_EQ(top->GetLayerUse(), pxdb::LU_MIXED);
+    EXPECT_EQ(top->GetSurface(), pxdb::SURF_TOP);
+    EXPECT_EQ(single("BOTTOM")->GetLayerUse(), pxdb::LU_MIXED);
+    EXPECT_EQ(single("BOTTOM")->GetSurface(), pxdb::SURF_BOTTOM);
+    EXPECT_EQ(single("TopPartOutline")->GetLayerUse(), pxdb::LU_DOCUMENT);
+    EXPECT_EQ(single("TopPartOutline")->GetSurface(), pxdb::SURF_TOP);
+    EXPECT_EQ(single("NC_TH_DRILL")->GetLayerUse(), pxdb::LU_DRILL);
+    EXPECT_EQ(single("Profile")->GetLayerUse(), pxdb::LU_OTHER);
+    EXPECT_EQ(CGenCADImporter::GetLayerUse("INNER7"), 3);
+    EXPECT_EQ(CGenCADImporter::GetSurface("INNER7"), 3);
+    EXPECT_EQ(CGenCADImporter::GetLayerUse("LAYER2"), 11);
+    EXPECT_EQ(CGenCADImporter::GetSurface("GROUND1"), 6);
 }
 
 TEST(GenCADImportLayers, OrderComplementsAndDisplayNames)
@@ -230,7 +243,8 @@ TEST(GenCADImportApertures, TracksPadsAndTheUndefinedPad)
     auto* custom = static_cast<pxdb::CShape*>(aps[5]->GetEntity());
     ASSERT_EQ(custom->GetChildList().GetCount(), 1);
     EXPECT_TRUE(static_cast<pxdb::CPolygon*>(*custom->GetFirstChild())->IsClosed());
-    EXPECT_EQ((int)prim(aps[6])->GetShape(), 9);
+    EXPECT_EQ(prim(aps[6])->GetShape(), pxdb::CPrimitive::PS_BUTTERFLY);
+    EXPECT_EQ(prim(aps[3])->GetShape(), pxdb::CPrimitive::PS_CIRCLE);
     EXPECT_EQ(prim(aps[6])->GetWidth(), 50800);
     EXPECT_EQ(im.importer.GetFallbackTrackAperture(), aps[0]);
 }
