@@ -287,8 +287,10 @@ void CGenCADImporter::CreateTestPads(const CGenCADLayer& layer, const CGenCADRou
         if (psi < 0) {
             PlacePad(tp.m_pad, TPt<int>(tp.m_x, tp.m_y), angle, tp.m_mirror, n, -2, net, orphans);
         } else if (net) {
-            pxdb::CPadStack* ps = m_share ? static_cast<pxdb::CPadStack*>(m.m_padstacks[(std::size_t)psi].m_link)
-                                          : GetPinPadStack(tp.m_pad, layer.m_name, false);
+            // A record made after the padstack step (a via's) has no padstack yet: build it.
+            CGenCADPadstack& record = m.m_padstacks[(std::size_t)psi];
+            pxdb::CPadStack* ps = m_share && record.m_link ? static_cast<pxdb::CPadStack*>(record.m_link)
+                                                           : GetPinPadStack(tp.m_pad, layer.m_name, false);
             auto* np = new pxdb::CNetPad(StringId(tp.m_name), pxdb::CNetPad::NPU_TEST_POINT);
             Give(np);
             SetField(np, pxdb::PropId::PinOrPadStack, pxdb::VARIABLE::Object(ps));

@@ -59,7 +59,9 @@ int CGenCADImporter::PadDrill(pxdb::CDbBase* pad) const
 pxdb::CAperture* CGenCADImporter::MakeAperture(const std::string& name, int dcode, int type, pxdb::CNamedEntity* entity)
 {
     auto* ap = new pxdb::CAperture(StringId(name));
-    SetInt(ap, 36, dcode);
+    // D-codes past the database's range stay unset (the aperture keeps its name).
+    if (dcode <= 29999)
+        SetInt(ap, 36, dcode);
     // The database knows no kind 3: an aperture drawn by a shape is its block kind.
     SetInt(ap, 10, type == 3 ? pxdb::CAperture::AT_BLOCK : type);
     SetProp(ap, 242, pxdb::VARIABLE::Object(entity));

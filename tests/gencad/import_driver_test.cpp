@@ -1,14 +1,18 @@
 // The importer's run, contexts, layers, apertures, pad placement, padstacks and geometry.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ImportTestSupport.h"
+#include "libs/gencad/Ambery.h"
 #include "libs/gencad/GenCADReader.h"
 #include "pxdb/Geometry.h"
 #include "pxdb/Layers.h"
 #include "pxdb/Parts.h"
+#include "support/TempFolder.h"
 
 using namespace ambery;
 using gencadtest::Imported;
@@ -85,21 +89,26 @@ TEST(GenCADImportDriver, EmptyModelMakesTheTwoContextsAndRunsEveryStep)
 
 TEST(GenCADImportDriver, MirrorFirstSwitchComesBackAfterSuccessFailureAndException)
 {
-    const std::string good = "";
-    const std::string bad = "$PADSTACKS\nPADSTACK PS 0\nPAD NOPE TOP 0 0\n$ENDPADSTACKS\n";
+    pxtest::TempFolder dir;
+    const std::string good = dir / "good.cad", bad = dir / "bad.cad";
+    std::ofstream(good) << gencadtest::kDbUnits << "$BOARD\nLINE 0 0 1 1\n$ENDBOARD\n";
+    std::ofstream(bad) << gencadtest::kDbUnits << "$PADSTACKS\nPADSTACK PS 0\nPAD NOPE TOP 0 0\n$ENDPADSTACKS\n";
     for (bool before : {false, true}) {
+        for (const std::string& path : {good, bad}) {
+            CTransform::SetMirrorFirst(before);
+            TList<pxdb::CPcbDomain*> list;
+            EXPECT_EQ(ParseGenCADFile(list, path.c_str(), true), path == good);
+            EXPECT_EQ(CTransform::GetMirrorFirst(), before);
+            for (auto it = list.GetFirst(); it; ++it)
+                delete *it;
+        }
+        // An exception that leaves the import: the guard of the entry puts the switch back.
         CTransform::SetMirrorFirst(before);
-        Imported ok(good);
-        EXPECT_TRUE(ok.ok);
-        EXPECT_EQ(CTransform::GetMirrorFirst(), before);
-        Imported failed(bad);
-        EXPECT_FALSE(failed.ok);
-        EXPECT_EQ(CTransform::GetMirrorFirst(), before);
         try {
             MirrorFirstGuard guard;
             EXPECT_TRUE(CTransform::GetMirrorFirst());
-            throw CParserException("x");
-        } catch (const CParserException&) {}
+            throw std::runtime_error("x");
+        } catch (const std::runtime_error&) {}
         EXPECT_EQ(CTransform::GetMirrorFirst(), before);
     }
     CTransform::SetMirrorFirst(false);
