@@ -43,7 +43,6 @@ std::string Read(std::string_view bytes, bool& ok)
 
 void ImportWriteAndOpen(std::string_view bytes)
 {
-    ResetSession();
     pxdb::CPcbDomain domain;
     domain.SetHostInfo(new pxdb::CHostInfo);
     ambery::CGenCADReader reader;
@@ -85,6 +84,9 @@ void ImportWriteAndOpen(std::string_view bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
+    // Each input imports as in a new session (the drill set names start again); the clock is set
+    // after the reset, which would clear it.
+    ResetSession();
     static CFixedClock clock(CFixedClock::MakeTime(2026, 1, 2, 3, 4, 5), 4096);
     static CNcToolLibrary tools;
     SetClock(&clock);
