@@ -1,13 +1,17 @@
-// The GenCAD reader on generated files: `gen <file> <lines>` writes a board of about that many
-// lines (pads, pad stacks, shapes, components, signals and routes in proportion); `run <file>`
-// reads it into the record model and prints one JSON line with the lines read, the records and
-// the time.
+// The GenCAD reader and importer on generated files: `gen <file> <lines>` writes a board of about
+// that many lines (pads, pad stacks, shapes, components, signals, routes and planes in proportion);
+// `run <file>` reads it into the record model, then imports the model into a design domain, and
+// prints one JSON line with the lines read, the records, the time of each and the peak RSS.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "libs/gencad/GenCADImporter.h"
 #include "libs/gencad/GenCADReader.h"
+#include "libs/gencad/MirrorFirstGuard.h"
 #include "pxdb/Domain.h"
 
 namespace {
@@ -17,7 +21,8 @@ int Generate(const char* path, long lines)
     std::FILE* f = std::fopen(path, "wb");
     if (!f)
         return 1;
-    // Per component: a signal of 3 lines, a component of 5, 20 route lines; the libraries are small.
+    // Per component: a signal of 3 lines, a component of 5, 20 route lines, and one route in 50 a
+    // plane of 2 lines; the libraries are small.
     const long components = lines / 28 > 1 ? lines / 28 : 1;
     std::fputs("$HEADER\nGENCAD 1.4\nUNITS INCH\n$ENDHEADER\n$BOARD\nLINE 0 0 10 0\nLINE 10 0 10 10\n"
                "LINE 10 10 0 10\nLINE 0 10 0 0\n$ENDBOARD\n$PADS\nPAD P1 ROUND 0.03\nCIRCLE 0 0 0.03\n$ENDPADS\n"
@@ -36,6 +41,9 @@ int Generate(const char* path, long lines)
         std::fprintf(f, "ROUTE N%ld\nTRACK T1\nLAYER TOP\n", i);
         for (int k = 0; k < 17; ++k)
             std::fprintf(f, "LINE %.4f %.4f %.4f %.4f\n", k * 0.01, i * 0.001, (k + 1) * 0.01, i * 0.001);
+        if (i % 50 == 0)
+            std::fprintf(f, "PLANE PL%ld\nRECTANGLE %.4f %.4f 0.05 0.05\n", i, (double)(i % 1000) * 0.01,
+                         (double)(i / 1000) * 0.01);
     }
     std::fputs("$ENDROUTES\n", f);
     return std::fclose(f) == 0 ? 0 : 1;
@@ -48,11 +56,23 @@ int Run(const char* path)
     const auto t0 = std::chrono::steady_clock::now();
     const bool ok = reader.ReadFile(&domain, path);
     const auto t1 = std::chrono::steady_clock::now();
+    bool imported = false;
+    {
+        ambery::MirrorFirstGuard mirrorFirst;
+        ambery::CGenCADImporter importer(true);
+        imported = ok && importer.Import(reader, &domain);
+    }
+    const auto t2 = std::chrono::steady_clock::now();
     const ambery::CGenCADModel& m = reader.GetModel();
-    std::printf("{\"ok\": %s, \"lines\": %d, \"components\": %d, \"routes\": %zu, \"ms\": %.1f}\n",
-                ok ? "true" : "false", reader.GetLineNumber(), m.m_components.GetCount(), m.m_routes.size(),
-                std::chrono::duration<double, std::milli>(t1 - t0).count());
-    return ok ? 0 : 1;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("{\"ok\": %s, \"imported\": %s, \"lines\": %d, \"components\": %d, \"routes\": %zu, "
+                "\"objects\": %lld, \"ms\": %.1f, \"import_ms\": %.1f, \"peak_rss_mb\": %.1f}\n",
+                ok ? "true" : "false", imported ? "true" : "false", reader.GetLineNumber(), m.m_components.GetCount(),
+                m.m_routes.size(), domain.GetObjTable().GetEntryCount(),
+                std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                std::chrono::duration<double, std::milli>(t2 - t1).count(), usage.ru_maxrss / 1024.0);
+    return ok && imported ? 0 : 1;
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ void InstallAll()
     // CAD databases: read into a domain, written as a temporary design and read from that.
     FileFormats().AddReader(MakePadsFormatReader());
     FileFormats().AddReader(MakeOdbxFormatReader());
+    FileFormats().AddReader(MakeGenCADFormatReader());
     FileFormats().AddReader(MakeNcFormatReader());
     FileFormats().AddWriter(MakeNativeFormatWriter());
     FileFormats().AddWriter(MakeGerberFormatWriter());

@@ -166,6 +166,7 @@ private:
     bool m_layersDefined = false;
     int m_missingLayerLine = 0;  // the line whose missing layer field was logged last
     int m_boardUnknownLines = 0;
+    std::string m_routeTrack;  // the track in force at the end of the last route read
     CGenCADModel m_model;
 };
 

@@ -71,7 +71,9 @@ bool CGenCADReader::ReadRoute(CGenCADRoute& route)
         return false;
     route = CGenCADRoute();
     route.m_name = StringId(GetField(1));
-    std::string layer, track;
+    // A route without a TRACK line goes on with the track in force where the route before it
+    // ended: some writers give the track once, on the first route that uses it.
+    std::string layer, track = m_routeTrack;
     while (ReadLine()) {
         std::string word = GetField(0);
         if (word == "TRACK") {
@@ -116,6 +118,7 @@ bool CGenCADReader::ReadRoute(CGenCADRoute& route)
         ReRead();
         break;
     }
+    m_routeTrack = track;
     return true;
 }
 

@@ -9,14 +9,18 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "core/Exceptions.h"
+#include "core/Session.h"
 #include "core/StringTable.h"
 #include "io/import/eda/ApertureCallbacks.h"
 #include "io/import/eda/CadImports.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/ImportOptions.h"
 #include "io/native/DesignFile.h"
+#include "libs/gencad/Ambery.h"
 #include "libs/pads/Durnet.h"
+#include "libs/writer/Kelvane.h"
 #include "native/DesignTableFixture.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "pxdb/Domain.h"
@@ -225,10 +229,12 @@ TEST_F(CadImport, FailuresArePassedOnAndExceptionsCaught)
     EXPECT_EQ(boxes.back().request.text, "Memory allocation failure.");
 }
 
-TEST_F(CadImport, GenCADWithoutADesignFailsWithItsBox)
+TEST_F(CadImport, GenCADImportThatFailsShowsItsBox)
 {
+    // A pad stack naming a pad the file lacks ends the import.
     const std::string source = m_folder / "board.cad";
-    std::ofstream(source) << "$HEADER\nGENCAD 1.4\nUNITS INCH\n$ENDHEADER\n";
+    std::ofstream(source) << "$HEADER\nGENCAD 1.4\nUNITS INCH\n$ENDHEADER\n$PADSTACKS\nPADSTACK PS 0\n"
+                             "PAD NOPE TOP 0 0\n$ENDPADSTACKS\n";
     EXPECT_FALSE(ImportGenCAD(&source));
     bool box = false;
     for (const auto& b : HeadlessUiPort().Messages())
@@ -359,6 +365,100 @@ TEST_F(CadImport, OpenChainReadsPadsFiles)
     EXPECT_EQ(reader->Sniff(other), SniffResult::No);
     EXPECT_TRUE(reader->Read(probe, *m_table));
     EXPECT_FALSE(m_table->GetPartBlocks().empty());
+}
+
+std::string LogText()
+{
+    std::string out;
+    for (const tagBXLOG& e : LogEntries())
+        out += e.text + "\n";
+    return out;
+}
+
+TEST_F(CadImport, OpenChainReadsGenCADFiles)
+{
+    std::unique_ptr<IFormatReader> reader = MakeGenCADFormatReader();
+    FileProbe probe;
+    probe.head = "\r\n$HEADER\r\nGENCAD 1.4\r\n";
+    EXPECT_EQ(reader->Sniff(probe), SniffResult::Sure);
+    for (const char* head : {"$HEADER\nUNITS INCH\n", "GENCAD 1.4\n", "$Header\n$Program\tx\n"}) {
+        FileProbe other;
+        other.head = head;
+        EXPECT_EQ(reader->Sniff(other), SniffResult::No) << head;
+    }
+    const std::string source = m_folder / "board.cad";
+    std::ofstream(source) << "$HEADER\nGENCAD 1.4\nUNITS INCH\n$ENDHEADER\n$SIGNALS\nSIGNAL N1\n$ENDSIGNALS\n"
+                             "$TRACKS\nTRACK T 0.01\n$ENDTRACKS\n$ROUTES\nROUTE N1\nTRACK T\nLAYER TOP\n"
+                             "LINE 0 0 1 0\n$ENDROUTES\n";
+    probe.path = source;
+    EXPECT_TRUE(reader->Read(probe, *m_table)) << LogText();
+}
+
+// The KiCad files of the shared test data (skipped where the folder is absent) open through the
+// open chain, save as a design and open again to the same design.
+TEST_F(CadImport, KiCadGenCADFilesOpenSaveAndReopenEqual)
+{
+    const std::string folder = std::string(PRADELIX_SHARED_TESTDATA) + "/gencad/kicad-via-kibot-tests";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no " << folder;
+    // The save time differs, and so may the ids the native reader gives layers that came
+    // without one.
+    auto withoutCreated = [](const std::string& text) {
+        std::string out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Created") == std::string::npos && line.rfind("\tID\t", 0) != 0)
+                out += line + "\n";
+        return out;
+    };
+    for (const char* name : {"gencad-kicad5_1_7.cad", "gencad-kicad8_0_0.cad", "gencad-kicad9_0_1.cad"}) {
+        SCOPED_TRACE(name);
+        const std::string source = m_folder / name;
+        std::filesystem::copy_file(folder + "/" + name, source, std::filesystem::copy_options::overwrite_existing);
+        std::unique_ptr<IFormatReader> reader = MakeGenCADFormatReader();
+        FileProbe probe;
+        probe.path = source;
+        probe.head = ReadFile(source).substr(0, 512);
+        ASSERT_EQ(reader->Sniff(probe), SniffResult::Sure);
+        CLayerTable& design = NewTable();
+        ASSERT_TRUE(reader->Read(probe, design)) << LogText();
+        const std::string a = m_folder / "a.prdx", b = m_folder / "b.prdx";
+        ASSERT_TRUE(SaveDesignFile(NewContext(design), a));
+        CLayerTable& back = NewTable();
+        CDesignFileContext& ctx = NewContext(back);
+        ASSERT_EQ(ReadDesignFile(ctx, a), 1);
+        ctx.ReleaseLock(false);
+        ASSERT_TRUE(SaveDesignFile(NewContext(back), b));
+        EXPECT_EQ(withoutCreated(ReadFile(a)), withoutCreated(ReadFile(b)));
+    }
+}
+
+TEST_F(CadImport, GenCADImportsAfterASessionResetWriteTheSameFile)
+{
+    const std::string folder = std::string(PRADELIX_SHARED_TESTDATA) + "/gencad/kicad-via-kibot-tests";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no " << folder;
+    const std::string source = folder + "/gencad-kicad9_0_1.cad";
+    std::vector<std::string> written;
+    for (int i = 0; i < 2; ++i) {
+        // The same clock for both (after the reset, which puts the clock back): the writer takes
+        // the design's id and its time from it.
+        ResetSession();
+        CFixedClock clock(CFixedClock::MakeTime(2026, 12, 17, 10, 0, 0));
+        SetClock(&clock);
+        TList<pxdb::CPcbDomain*> domains;
+        ASSERT_TRUE(ParseGenCADFile(domains, source.c_str(), true));
+        pxdb::CPcbDomain* domain = *domains.GetFirst();
+        domain->PostLoadFixup();
+        const std::string temp = m_folder / "import.prdx";
+        ASSERT_TRUE(EmitBXD(domain, temp.c_str(), &domains));
+        for (auto it = domains.GetFirst(); it; ++it)
+            delete *it;
+        written.push_back(ReadFile(temp));
+        SetClock(&m_clock);
+    }
+    EXPECT_FALSE(written[0].empty());
+    EXPECT_EQ(written[0], written[1]);
 }
 
 }  // namespace

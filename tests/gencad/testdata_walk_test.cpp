@@ -32,11 +32,10 @@ TEST(GenCADTestData, EveryFileReadsWithoutALogEntry)
         if (entry.path().extension() != ".cad")
             continue;
         ++files;
-        TList<pxdb::CPcbDomain*> list;
-        EXPECT_TRUE(ParseGenCADFile(list, entry.path().c_str(), true)) << entry.path();
-        ASSERT_EQ(list.GetCount(), 1);
-        EXPECT_TRUE(gencadtest::LogOf(*list.GetFirst()).empty()) << entry.path();
-        delete *list.GetFirst();
+        // The reading alone: the import has findings of its own (their $DEVICES is empty).
+        FileRead read(entry.path().string());
+        EXPECT_TRUE(read.ok) << entry.path();
+        EXPECT_TRUE(gencadtest::LogOf(read.domain.get()).empty()) << entry.path();
     }
     EXPECT_EQ(files, 3);
 }

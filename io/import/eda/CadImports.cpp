@@ -155,6 +155,20 @@ bool HasPadsBanner(std::string_view head)
     return false;
 }
 
+bool HasGenCADHeader(std::string_view head)
+{
+    // "$HEADER" on the first non-empty line and "GENCAD" opening the next one.
+    std::string_view line = FirstNonEmptyLine(head);
+    if (line.substr(0, 7) != "$HEADER")
+        return false;
+    const std::size_t at = head.find("$HEADER");
+    const std::size_t end = head.find('\n', at);
+    if (end == std::string_view::npos)
+        return false;
+    line = FirstNonEmptyLine(head.substr(end + 1));
+    return line.substr(0, 6) == "GENCAD";
+}
+
 bool HasOdxMark(std::string_view head)
 {
     std::size_t at = 0;
@@ -243,28 +257,19 @@ bool ImportPADSNetlist()
 
 // ---- GenCAD -------------------------------------------------------------------------------------
 
-bool ImportGenCAD(const std::string* path)
+namespace {
+
+// The GenCAD file through the reader library into the temporary design; false (logged, with the
+// failure's box) when it cannot be.
+bool RunGenCADImport(const std::string& file, const std::string& temp)
 {
-    std::string file;
-    if (path) {
-        file = *path;
-    } else {
-        const auto chosen = RunFileDialog("Import GenCAD File", InitialFolder("Import GenCAD"),
-                                          "GenCAD Files (*.cad)|*.cad", "", "cad");
-        if (!chosen)
-            return false;
-        file = *chosen;
-    }
-    const std::string temp = ImportTempPath("$$GENCAD2BX$$.prdx");
-    SetBusy(true, true);
-    SetPrompt("Import GenCAD", nullptr);
-    AddTimedLogLine("Begin Import GenCAD", LOG_INFORMATION);
     TList<pxdb::CPcbDomain*> domains;
     const bool imported = RunImportGuarded("GenCAD import", [&] {
         SetApertureCallbacks();
         const bool parsed = ParseGenCADFile(domains, file.c_str(), true);
         pxdb::CPcbDomain* domain = domains.GetCount() ? *domains.GetFirst() : nullptr;
-        if (!parsed || !domain || !domain->GetFirstObject().Get()) {
+        // The walk must take its first step before it shows an object.
+        if (!parsed || !domain || !domain->GetFirstObject()()) {
             LogAllDomains(domains);
             throw CCommandAbortException(kImportFailedSeeLog, "Warning", MsgIconWarning, LOG_WARNING);
         }
@@ -283,6 +288,28 @@ bool ImportGenCAD(const std::string* path)
     DeleteDomains(domains);
     if (!imported)
         AddLogLine("Import Failed.", LOG_WARNING);
+    return imported;
+}
+
+}  // namespace
+
+bool ImportGenCAD(const std::string* path)
+{
+    std::string file;
+    if (path) {
+        file = *path;
+    } else {
+        const auto chosen = RunFileDialog("Import GenCAD File", InitialFolder("Import GenCAD"),
+                                          "GenCAD Files (*.cad)|*.cad", "", "cad");
+        if (!chosen)
+            return false;
+        file = *chosen;
+    }
+    const std::string temp = ImportTempPath("$$GENCAD2BX$$.prdx");
+    SetBusy(true, true);
+    SetPrompt("Import GenCAD", nullptr);
+    AddTimedLogLine("Begin Import GenCAD", LOG_INFORMATION);
+    const bool imported = RunGenCADImport(file, temp);
     const bool ok = imported && OpenImportedDesign(temp, file, path != nullptr);
     AddTimedLogLine("End Import GenCAD", LOG_INFORMATION);
     SetBusy(false, false);
@@ -394,6 +421,8 @@ bool ReadTempInto(const std::string& temp, CLayerTable& design, int source)
     ctx.sourceFormat = source;
     if (source == kSourcePadsAscii)
         ctx.padsImport = true;
+    else if (source == kSourceGenCad)
+        ctx.gencadImport = true;
     else
         ctx.odbxImport = true;
     const bool ok = ReadDesignFile(ctx, temp) == 1;
@@ -418,6 +447,24 @@ public:
     }
 };
 
+class CGenCADFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "GenCAD"; }
+    std::vector<std::string> Extensions() const override { return {"cad"}; }
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        return !file.isFolder && HasGenCADHeader(file.head) ? SniffResult::Sure : SniffResult::No;
+    }
+    bool Read(const FileProbe& file, CLayerTable& design) override
+    {
+        const std::string temp = ImportTempPath("$$GENCAD2BX$$.prdx");
+        AddTimedLogLine("Begin Import GenCAD", LOG_INFORMATION);
+        const bool ok = RunGenCADImport(file.path, temp) && ReadTempInto(temp, design, kSourceGenCad);
+        AddTimedLogLine("End Import GenCAD", LOG_INFORMATION);
+        return ok;
+    }
+};
+
 class COdbxFormatReader final : public IFormatReader {
 public:
     std::string_view Name() const override { return "ODB++(X)"; }
@@ -438,3 +485,4 @@ public:
 
 std::unique_ptr<IFormatReader> MakePadsFormatReader() { return std::make_unique<CPadsFormatReader>(); }
 std::unique_ptr<IFormatReader> MakeOdbxFormatReader() { return std::make_unique<COdbxFormatReader>(); }
+std::unique_ptr<IFormatReader> MakeGenCADFormatReader() { return std::make_unique<CGenCADFormatReader>(); }

@@ -65,6 +65,8 @@ CadImportOutcome ImportODBX(const OdbxOptionsShow& show);
 // Command 1865.
 bool ImportODBXNetlist();
 
-// The readers of the open chain: a PADS banner on the first non-empty line; "<ODX>" early on.
+// The readers of the open chain: a PADS banner on the first non-empty line; "<ODX>" early on;
+// "$HEADER" and then "GENCAD" opening the first two non-empty lines.
 std::unique_ptr<IFormatReader> MakePadsFormatReader();
 std::unique_ptr<IFormatReader> MakeOdbxFormatReader();
+std::unique_ptr<IFormatReader> MakeGenCADFormatReader();
