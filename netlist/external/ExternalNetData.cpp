@@ -391,7 +391,7 @@ private:
     bool FillSegment(const std::vector<std::string>& f, CExternalNetSeg& s, bool withId)
     {
         int dcode = 0, id = 0;
-        const std::size_t want = withId ? 9 : 7;
+        const std::size_t want = withId ? 9 : 8;
         if (f.size() != want || !Hexes(f, 0, {&s.start.x, &s.start.y, &s.end.x, &s.end.y}) ||
             !Decs(f, 4, {&dcode, &s.layerIndex}))
             return false;

@@ -250,7 +250,8 @@ CExternalNetPt* CExternalNet::FindPtForItem(const TPt<int>& at, int side, const 
 
 CExternalNetPt* CExternalNet::FindPtOfLayerItem(CDbItem& item) const
 {
-    if (const CUserProp* uid = FindExNetProp(item, ExNetUniqueIdPropName())) {
+    // An id of 0 was never assigned: the flags and the location tell the point.
+    if (const CUserProp* uid = FindExNetProp(item, ExNetUniqueIdPropName()); uid && uid->GetInteger() != 0) {
         for (const auto& p : points)
             if (p->GetUniqueId() == uid->GetInteger())
                 return p.get();
