@@ -235,8 +235,16 @@ void CIPC356Import::ReadParameter(std::string_view line)
     const std::string_view keyword = IpcColumns(line, 4, 7);
     if (!keyword.empty() && keyword[0] == 'U')
         ReadUnits(line);
-    else if (keyword.substr(0, 2) == "NN")
-        m_aliases.push_back({IpcTrimmed(IpcColumns(line, 4, 13)), IpcTrimmed(IpcColumns(line, 15, 72))});
+    else if (keyword.substr(0, 2) == "NN") {
+        std::string alias = IpcTrimmed(IpcColumns(line, 4, 13));
+        std::string name = IpcTrimmed(IpcColumns(line, 15, 72));
+        // Some writers end a short alias with one blank instead of padding it to column 14.
+        if (const std::size_t blank = alias.find(' '); blank != std::string::npos) {
+            name = IpcTrimmed(IpcColumns(line, 4 + static_cast<int>(blank) + 1, 72));
+            alias.resize(blank);
+        }
+        m_aliases.push_back({alias, name});
+    }
 }
 
 void CIPC356Import::ApplyAliases()
@@ -796,7 +804,14 @@ Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool int
     Ipc356ReadResult result;
     CLayer* layer = nullptr;
     const bool ok = RunWithStandardCatch("IPC-D-356 import", [&] {
-        result = reader->ReadText(text);
+        try {
+            result = reader->ReadText(text);
+        } catch (const CCommandAbortException& e) {
+            // A user abort shows no box, but its reason goes to the log.
+            if (e.IsUserAbort() && *e.GetReason() != '\0')
+                AddLogLine(e.GetReason(), e.GetLogType());
+            throw;
+        }
         GetEnvironment().NetCompareOk = false;
         // Only a read that ended replaces the design's nets; No or a failure keeps the old ones.
         result.nets->ownsLayer = true;
