@@ -1,4 +1,5 @@
 #include "shell/MacroShellPort.h"
+#include "shell/NetlistCommands.h"
 #include "shell/ImportCommands.h"
 
 #include <algorithm>
@@ -325,5 +326,7 @@ bool CProgramMacroShell::PrintDesign()
 bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer)
 {
     CLayerTable* design = GetLayerTable();
+    if (design && kind == kMacroImportIpc356)
+        return ImportIpc356FromMacro(*design, path);
     return design && ImportFromMacro(*design, kind, path, layer);
 }

@@ -10,18 +10,22 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "layers/Layer.h"
-#include "layers/LayerFixture.h"
+#include "nc/NcItemKinds.h"
+#include "nc/NcLayerFixture.h"
+#include "nc/millpath/MillRouts.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/Netlist.h"
 #include "netlist/external/ExternalNets.h"
 
-class ExternalNetTest : public LayerTest {
+class ExternalNetTest : public NcLayerTest {
 protected:
     void SetUp() override
     {
-        LayerTest::SetUp();
+        NcLayerTest::SetUp();
+        SetMillRouts(&ProgramMillRouts());
+        SetNcItems(&ProgramNcItemKinds());
         SetNetlist(&ExternalNetsProvider());
         MakeDesign(4);
     }
@@ -29,7 +33,8 @@ protected:
     {
         DeleteExternalNets();
         SetNetlist(nullptr);
-        LayerTest::TearDown();
+        SetMillRouts(nullptr);
+        NcLayerTest::TearDown();
     }
     // Top, copper - 2 inner layers, Bottom, then a top silk layer.
     void MakeDesign(int copper)
