@@ -19,33 +19,33 @@ namespace {
 constexpr std::size_t kMaxRecordLine = 1 << 16;
 constexpr const char* kNetShortPrefix = "NET_SHORT = ";
 
-std::string Hex(int32_t v)
+std::string ExNetHex(int32_t v)
 {
     char b[16];
     std::snprintf(b, sizeof b, "%x", static_cast<uint32_t>(v));
     return b;
 }
-std::string Dec(int v) { return std::to_string(v); }
-const char* YN(bool on) { return on ? "Y" : "N"; }
-std::string Quoted(STRID id)
+std::string ExNetDec(int v) { return std::to_string(v); }
+const char* ExNetYN(bool on) { return on ? "Y" : "N"; }
+std::string ExNetQuoted(STRID id)
 {
     const char* t = id ? StringPtr(id) : nullptr;
     return QuoteString(t ? t : "");
 }
 // P2 texts: an empty one stands as a single blank.
-std::string QuotedOrBlank(STRID id)
+std::string ExNetQuotedOrBlank(STRID id)
 {
     const char* t = id ? StringPtr(id) : nullptr;
     return QuoteString(t && *t ? t : " ");
 }
 
-bool StartsNoCase(std::string_view line, std::string_view head)
+bool ExNetStartsNoCase(std::string_view line, std::string_view head)
 {
     return line.size() >= head.size() && strncasecmp(line.data(), head.data(), head.size()) == 0;
 }
 
 // %x: optional sign, hexadecimal digits, 32-bit two's complement.
-bool ParseHexField(std::string_view t, int& out)
+bool ExNetParseHex(std::string_view t, int& out)
 {
     bool neg = false;
     if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
@@ -67,7 +67,7 @@ bool ParseHexField(std::string_view t, int& out)
     return true;
 }
 
-bool ParseDecField(std::string_view t, int& out)
+bool ExNetParseDec(std::string_view t, int& out)
 {
     if (!t.empty() && t[0] == '+')
         t.remove_prefix(1);
@@ -77,9 +77,9 @@ bool ParseDecField(std::string_view t, int& out)
     return ec == std::errc() && p == t.data() + t.size();
 }
 
-bool YesField(std::string_view t) { return !t.empty() && (t[0] == 'Y' || t[0] == 'y'); }
+bool ExNetYesField(std::string_view t) { return !t.empty() && (t[0] == 'Y' || t[0] == 'y'); }
 
-int ShapeFromName(const std::string& name)
+int ExNetShapeFromName(const std::string& name)
 {
     for (int shape = 0; shape < 15; ++shape) {
         const char* n = CApertureList::ShapeName(shape);
@@ -95,10 +95,10 @@ int ShapeFromName(const std::string& name)
     return -1;
 }
 
-STRID TextId(const std::string& t) { return t.empty() || t == " " ? 0 : StringId(t); }
+STRID ExNetTextId(const std::string& t) { return t.empty() || t == " " ? 0 : StringId(t); }
 
 // The record's fields after its tag.
-std::vector<std::string> FieldsAfterTag(std::string_view line)
+std::vector<std::string> ExNetFieldsAfterTag(std::string_view line)
 {
     std::vector<std::string> f = SplitRecordFields(line);
     if (!f.empty())
@@ -107,22 +107,22 @@ std::vector<std::string> FieldsAfterTag(std::string_view line)
 }
 
 // Reads hex fields [from, from + count) into outs; false when one does not parse.
-bool Hexes(const std::vector<std::string>& f, std::size_t from, std::initializer_list<int*> outs)
+bool ExNetHexes(const std::vector<std::string>& f, std::size_t from, std::initializer_list<int*> outs)
 {
     std::size_t i = from;
     for (int* o : outs) {
-        if (i >= f.size() || !ParseHexField(f[i], *o))
+        if (i >= f.size() || !ExNetParseHex(f[i], *o))
             return false;
         ++i;
     }
     return true;
 }
 
-bool Decs(const std::vector<std::string>& f, std::size_t from, std::initializer_list<int*> outs)
+bool ExNetDecs(const std::vector<std::string>& f, std::size_t from, std::initializer_list<int*> outs)
 {
     std::size_t i = from;
     for (int* o : outs) {
-        if (i >= f.size() || !ParseDecField(f[i], *o))
+        if (i >= f.size() || !ExNetParseDec(f[i], *o))
             return false;
         ++i;
     }
@@ -131,18 +131,18 @@ bool Decs(const std::vector<std::string>& f, std::size_t from, std::initializer_
 
 // The internal net of a point record: "" keeps the net's (the default it was made with), a blank
 // is none, anything else names it.
-void TakeInternalNet(CExternalNetPt& pt, const std::string& text)
+void ExNetTakeInternalNet(CExternalNetPt& pt, const std::string& text)
 {
     if (text.empty())
         return;
     pt.internalNet = text == " " ? 0 : StringId(text);
 }
 
-void AppendPolygonText(std::string& out, const CPolygon& c, bool isVoid)
+void ExNetAppendPolygonText(std::string& out, const CPolygon& c, bool isVoid)
 {
-    out += std::to_string(c.GetCount()) + " Y " + YN(isVoid) + "\n";
+    out += std::to_string(c.GetCount()) + " Y " + ExNetYN(isVoid) + "\n";
     for (const CPolyCrn& k : c.GetCrns())
-        out += Hex(k.Loc().x) + " " + Hex(k.Loc().y) + " " + YN(k.IsArc()) + " " + YN(k.IsCW()) + "\n";
+        out += ExNetHex(k.Loc().x) + " " + ExNetHex(k.Loc().y) + " " + ExNetYN(k.IsArc()) + " " + ExNetYN(k.IsCW()) + "\n";
 }
 
 class CExNetReader {
@@ -155,18 +155,18 @@ public:
         if (!NextLine(line))
             return !m_tooLong;
         if (line.size() && line[0] == '$')
-            return StartsNoCase(line, "$End");
+            return ExNetStartsNoCase(line, "$End");
         // The header: extents, highlight counter, segment D-code.
         std::vector<std::string> h = SplitRecordFields(line);
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0, counter = 0, dcode = 0;
-        if (!Hexes(h, 0, {&x1, &y1, &x2, &y2}) || !Decs(h, 4, {&counter, &dcode}))
+        if (!ExNetHexes(h, 0, {&x1, &y1, &x2, &y2}) || !ExNetDecs(h, 4, {&counter, &dcode}))
             return false;
         m_nets.extents = TRct<int>(x1, y1, x2, y2);
         m_nets.highlightCounter = counter;
         m_nets.segmentDCode = dcode;
         while (NextLine(line)) {
             if (!line.empty() && line[0] == '$')
-                return StartsNoCase(line, "$End");
+                return ExNetStartsNoCase(line, "$End");
             if (!Record(line))
                 return false;
         }
@@ -189,27 +189,27 @@ private:
 
     bool Record(const std::string& line)
     {
-        if (StartsNoCase(line, "E "))
+        if (ExNetStartsNoCase(line, "E "))
             return NetRecord(line);
-        if (StartsNoCase(line, "ExtNet"))
+        if (ExNetStartsNoCase(line, "ExtNet"))
             return ExtNetBlock();
-        if (StartsNoCase(line, "P "))
+        if (ExNetStartsNoCase(line, "P "))
             return OldPoint(line);
-        if (StartsNoCase(line, "P1 "))
+        if (ExNetStartsNoCase(line, "P1 "))
             return P1(line);
-        if (StartsNoCase(line, "P1A "))
+        if (ExNetStartsNoCase(line, "P1A "))
             return P1A(line);
-        if (StartsNoCase(line, "P2 "))
+        if (ExNetStartsNoCase(line, "P2 "))
             return P2(line);
-        if (StartsNoCase(line, "NetPt"))
+        if (ExNetStartsNoCase(line, "NetPt"))
             return NetPtBlock();
-        if (StartsNoCase(line, "S "))
+        if (ExNetStartsNoCase(line, "S "))
             return OldSegment(line, true);
-        if (StartsNoCase(line, "S1 "))
+        if (ExNetStartsNoCase(line, "S1 "))
             return S1(line);
-        if (StartsNoCase(line, "NetSeg"))
+        if (ExNetStartsNoCase(line, "NetSeg"))
             return NetSegBlock();
-        if (StartsNoCase(line, "Poly"))
+        if (ExNetStartsNoCase(line, "Poly"))
             return PolyBlock(line);
         return false;
     }
@@ -218,12 +218,12 @@ private:
     {
         CExternalNet* net = m_nets.AppendUnnamedNet();
         m_net = net;
-        std::vector<std::string> f = FieldsAfterTag(line);
+        std::vector<std::string> f = ExNetFieldsAfterTag(line);
         if (f.size() < 3)
             return false;
-        m_nets.RenameNet(*net, TextId(f[0]));
-        net->internalNet = TextId(f[1]);
-        net->split = YesField(f[2]);
+        m_nets.RenameNet(*net, ExNetTextId(f[0]));
+        net->internalNet = ExNetTextId(f[1]);
+        net->split = ExNetYesField(f[2]);
         return true;
     }
 
@@ -237,11 +237,11 @@ private:
         auto nameOf = [](const std::string& l) -> STRID {
             if (l.size() < 2 || l[1] != '"')
                 return 0;
-            return TextId(ExtractQuoted(std::string_view(l).substr(1)));
+            return ExNetTextId(ExtractQuoted(std::string_view(l).substr(1)));
         };
         m_nets.RenameNet(*net, nameOf(name));
         net->internalNet = nameOf(internal);
-        net->split = YesField(flag);
+        net->split = ExNetYesField(flag);
         return true;
     }
 
@@ -260,10 +260,10 @@ private:
         CExternalNetPt* pt = NewPoint();
         if (!pt)
             return false;
-        std::vector<std::string> f = FieldsAfterTag(line);
+        std::vector<std::string> f = ExNetFieldsAfterTag(line);
         int id = 0, dcode = 0;
-        if (!Hexes(f, 0, {&pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
-            !Decs(f, 4, {&dcode, &pt->side, &pt->layerIndex, &pt->padRotation}) || !Hexes(f, 8, {&id}))
+        if (!ExNetHexes(f, 0, {&pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
+            !ExNetDecs(f, 4, {&dcode, &pt->side, &pt->layerIndex, &pt->padRotation}) || !ExNetHexes(f, 8, {&id}))
             return false;
         pt->layerId = static_cast<uint32_t>(id);
         pt->accessPresent = false;
@@ -273,7 +273,7 @@ private:
         if (f.size() > 9)
             pt->SetRefPin(f[9]);
         if (f.size() > 10)
-            TakeInternalNet(*pt, f[10]);
+            ExNetTakeInternalNet(*pt, f[10]);
         return true;
     }
 
@@ -282,20 +282,20 @@ private:
         CExternalNetPt* pt = NewPoint();
         if (!pt)
             return false;
-        std::vector<std::string> f = FieldsAfterTag(line);
+        std::vector<std::string> f = ExNetFieldsAfterTag(line);
         int id = 0, dcode = 0;
-        if (f.size() < 13 || !Hexes(f, 0, {&pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
-            !Decs(f, 4, {&dcode, &pt->side, &pt->layerIndex, &pt->padRotation}) ||
-            !Hexes(f, 8, {&id, &pt->accessLocation.x, &pt->accessLocation.y}) || !Decs(f, 11, {&pt->accessSide}))
+        if (f.size() < 13 || !ExNetHexes(f, 0, {&pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
+            !ExNetDecs(f, 4, {&dcode, &pt->side, &pt->layerIndex, &pt->padRotation}) ||
+            !ExNetHexes(f, 8, {&id, &pt->accessLocation.x, &pt->accessLocation.y}) || !ExNetDecs(f, 11, {&pt->accessSide}))
             return false;
         pt->layerId = static_cast<uint32_t>(id);
         pt->accessPresent = true;
-        pt->accessFlag1 = YesField(f[12]);
-        pt->accessFlag2 = f.size() > 13 && YesField(f[13]);
+        pt->accessFlag1 = ExNetYesField(f[12]);
+        pt->accessFlag2 = f.size() > 13 && ExNetYesField(f[13]);
         if (f.size() > 14)
             pt->SetRefPin(f[14]);
         if (f.size() > 15)
-            TakeInternalNet(*pt, f[15]);
+            ExNetTakeInternalNet(*pt, f[15]);
         return true;
     }
 
@@ -304,31 +304,31 @@ private:
         CExternalNetPt* pt = NewPoint();
         if (!pt)
             return false;
-        std::vector<std::string> f = FieldsAfterTag(line);
+        std::vector<std::string> f = ExNetFieldsAfterTag(line);
         if (f.size() < 23)
             return false;
         int id = 0, uid = 0;
-        if (!Hexes(f, 0, {&uid, &pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
-            !Decs(f, 6, {&pt->side, &pt->layerIndex, &pt->padRotation}) ||
-            !Hexes(f, 9, {&id, &pt->accessLocation.x, &pt->accessLocation.y}) || !Decs(f, 12, {&pt->accessSide}) ||
-            !Decs(f, 18, {&pt->numberA}))
+        if (!ExNetHexes(f, 0, {&uid, &pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
+            !ExNetDecs(f, 6, {&pt->side, &pt->layerIndex, &pt->padRotation}) ||
+            !ExNetHexes(f, 9, {&id, &pt->accessLocation.x, &pt->accessLocation.y}) || !ExNetDecs(f, 12, {&pt->accessSide}) ||
+            !ExNetDecs(f, 18, {&pt->numberA}))
             return false;
-        if (f.size() > 23 && !Decs(f, 23, {&pt->numberB}))
+        if (f.size() > 23 && !ExNetDecs(f, 23, {&pt->numberB}))
             return false;
         pt->uniqueId = uid;
-        pt->padShape = f[5] == "-" ? -1 : ShapeFromName(f[5]);
+        pt->padShape = f[5] == "-" ? -1 : ExNetShapeFromName(f[5]);
         pt->layerId = static_cast<uint32_t>(id);
         pt->accessPresent = true;
         pt->physicalNet = true;
-        pt->accessFlag1 = YesField(f[13]);
-        pt->accessFlag2 = YesField(f[14]);
+        pt->accessFlag1 = ExNetYesField(f[13]);
+        pt->accessFlag2 = ExNetYesField(f[14]);
         pt->SetRefPin(f[15] == " " ? std::string() : f[15]);
-        TakeInternalNet(*pt, f[16]);
-        pt->textA = TextId(f[17]);
-        pt->textB = TextId(f[19]);
-        pt->textC = TextId(f[20]);
-        pt->flagA = YesField(f[21]);
-        pt->flagB = YesField(f[22]);
+        ExNetTakeInternalNet(*pt, f[16]);
+        pt->textA = ExNetTextId(f[17]);
+        pt->textB = ExNetTextId(f[19]);
+        pt->textC = ExNetTextId(f[20]);
+        pt->flagA = ExNetYesField(f[21]);
+        pt->flagB = ExNetYesField(f[22]);
         TakeLegalShortText(m_nets, *pt);
         return true;
     }
@@ -341,10 +341,10 @@ private:
         if (!pt)
             return false;
         // The reference(pin) is one token; the internal net the rest of the line.
-        std::vector<std::string> f = FieldsAfterTag(line);
+        std::vector<std::string> f = ExNetFieldsAfterTag(line);
         int dcode = 0, side = 0;
-        if (!Hexes(f, 0, {&pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
-            !Decs(f, 4, {&dcode, &side, &pt->layerIndex, &pt->padRotation}))
+        if (!ExNetHexes(f, 0, {&pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
+            !ExNetDecs(f, 4, {&dcode, &side, &pt->layerIndex, &pt->padRotation}))
             return false;
         pt->side = OldSide(side);
         pt->layerId = m_nets.GetImportLayerId(pt->layerIndex);
@@ -354,7 +354,7 @@ private:
             std::string rest = f[9];
             for (std::size_t i = 10; i < f.size(); ++i)
                 rest += " " + f[i];
-            TakeInternalNet(*pt, rest);
+            ExNetTakeInternalNet(*pt, rest);
         }
         return true;
     }
@@ -367,8 +367,8 @@ private:
             return false;
         std::vector<std::string> f = SplitRecordFields(line);
         int dcode = 0, code = 0;
-        if (f.size() != 6 || !Hexes(f, 0, {&pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
-            !Decs(f, 4, {&dcode, &code}))
+        if (f.size() != 6 || !ExNetHexes(f, 0, {&pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
+            !ExNetDecs(f, 4, {&dcode, &code}))
             return false;
         if (code == 1) {
             pt->side = ExNetTop;
@@ -384,7 +384,7 @@ private:
         if (!NextLine(nline) || nline.empty() || nline[0] != 'N')
             return false;
         if (nline.size() > 1 && nline[1] == '"')
-            pt->internalNet = TextId(ExtractQuoted(std::string_view(nline).substr(1)));
+            pt->internalNet = ExNetTextId(ExtractQuoted(std::string_view(nline).substr(1)));
         return true;
     }
 
@@ -392,20 +392,20 @@ private:
     {
         int dcode = 0, id = 0;
         const std::size_t want = withId ? 9 : 8;
-        if (f.size() != want || !Hexes(f, 0, {&s.start.x, &s.start.y, &s.end.x, &s.end.y}) ||
-            !Decs(f, 4, {&dcode, &s.layerIndex}))
+        if (f.size() != want || !ExNetHexes(f, 0, {&s.start.x, &s.start.y, &s.end.x, &s.end.y}) ||
+            !ExNetDecs(f, 4, {&dcode, &s.layerIndex}))
             return false;
         std::size_t flags = 6;
         if (withId) {
-            if (!Hexes(f, 6, {&id}))
+            if (!ExNetHexes(f, 6, {&id}))
                 return false;
             s.layerId = static_cast<uint32_t>(id);
             flags = 7;
         } else {
             s.layerId = m_nets.GetImportLayerId(s.layerIndex);
         }
-        s.flag1 = YesField(f[flags]);
-        s.flag2 = YesField(f[flags + 1]);
+        s.flag1 = ExNetYesField(f[flags]);
+        s.flag2 = ExNetYesField(f[flags + 1]);
         return true;
     }
 
@@ -417,13 +417,13 @@ private:
     bool OldSegment(const std::string& line, bool)
     {
         CExternalNetSeg* s = NewSegment();
-        return s && FillSegment(FieldsAfterTag(line), *s, false) && Grow(*s);
+        return s && FillSegment(ExNetFieldsAfterTag(line), *s, false) && Grow(*s);
     }
 
     bool S1(const std::string& line)
     {
         CExternalNetSeg* s = NewSegment();
-        return s && FillSegment(FieldsAfterTag(line), *s, true) && Grow(*s);
+        return s && FillSegment(ExNetFieldsAfterTag(line), *s, true) && Grow(*s);
     }
 
     bool NetSegBlock()
@@ -441,14 +441,14 @@ private:
         if (!m_net)
             return false;
         CExternalNetPoly* poly = m_net->AddPoly(std::make_unique<CExternalNetPoly>());
-        std::vector<std::string> f = FieldsAfterTag(line);
-        if (f.empty() || !ParseDecField(f[0], poly->layerIndex))
+        std::vector<std::string> f = ExNetFieldsAfterTag(line);
+        if (f.empty() || !ExNetParseDec(f[0], poly->layerIndex))
             return false;
         poly->layerId = m_nets.GetImportLayerId(poly->layerIndex);
         CPolygon* contour = nullptr;
         std::string l;
         while (NextLine(l)) {
-            if (StartsNoCase(l, "EndPoly")) {
+            if (ExNetStartsNoCase(l, "EndPoly")) {
                 poly->outline.Close(false);
                 for (CPolygon& v : poly->voids)
                     v.Close(false);
@@ -457,7 +457,7 @@ private:
             std::vector<std::string> t = SplitRecordFields(l);
             if (t.size() == 3) {
                 // A contour's count line: the outline first, then its voids.
-                const bool isVoid = YesField(t[2]) || t[2] == "1";
+                const bool isVoid = ExNetYesField(t[2]) || t[2] == "1";
                 if (isVoid) {
                     poly->voids.emplace_back();
                     contour = &poly->voids.back();
@@ -467,9 +467,9 @@ private:
                 continue;
             }
             int x = 0, y = 0;
-            if (!contour || t.size() < 2 || !Hexes(t, 0, {&x, &y}))
+            if (!contour || t.size() < 2 || !ExNetHexes(t, 0, {&x, &y}))
                 return false;
-            contour->AddCrn(TPt<int>(x, y), t.size() > 2 && YesField(t[2]), t.size() > 3 && YesField(t[3]));
+            contour->AddCrn(TPt<int>(x, y), t.size() > 2 && ExNetYesField(t[2]), t.size() > 3 && ExNetYesField(t[3]));
         }
         return false;
     }
@@ -537,12 +537,12 @@ std::string WriteExternalNetData(const CExternalNets& nets, bool hasLayer)
         return {};
     std::string out;
     const TRct<int>& e = nets.extents;
-    out += Hex(e.x1) + " " + Hex(e.y1) + " " + Hex(e.x2) + " " + Hex(e.y2) + " " + Dec(nets.highlightCounter) +
-        " " + Dec(nets.segmentDCode) + "\n";
+    out += ExNetHex(e.x1) + " " + ExNetHex(e.y1) + " " + ExNetHex(e.x2) + " " + ExNetHex(e.y2) + " " + ExNetDec(nets.highlightCounter) +
+        " " + ExNetDec(nets.segmentDCode) + "\n";
     for (const auto& net : nets.Nets()) {
-        out += "E " + Quoted(net->name) + " " + Quoted(net->internalNet) + " " + YN(net->split) + "\n";
+        out += "E " + ExNetQuoted(net->name) + " " + ExNetQuoted(net->internalNet) + " " + ExNetYN(net->split) + "\n";
         for (const auto& p : net->points) {
-            const std::string loc = Hex(p->location.x) + " " + Hex(p->location.y);
+            const std::string loc = ExNetHex(p->location.x) + " " + ExNetHex(p->location.y);
             const std::string refPin = QuoteString(p->GetRefPin());
             if (p->physicalNet) {
                 const char* shape = CApertureList::ShapeName(p->padShape);
@@ -552,44 +552,44 @@ std::string WriteExternalNetData(const CExternalNets& nets, bool hasLayer)
                         c = '_';
                 // "" when it is the net's own, a blank when none.
                 const std::string internal = p->internalNet == net->internalNet && p->internalNet ? QuoteString("")
-                    : p->internalNet                                                           ? Quoted(p->internalNet)
+                    : p->internalNet                                                           ? ExNetQuoted(p->internalNet)
                                                                                                : QuoteString(" ");
                 const std::string rp = p->GetRefPin();
-                out += "P2 " + Hex(p->uniqueId) + " " + loc + " " + Hex(p->padWidth) + " " + Hex(p->padHeight) + " " +
-                    shapeName + " " + Dec(p->side) + " " + Dec(p->layerIndex) + " " + Dec(p->padRotation) + " " +
-                    Hex(static_cast<int32_t>(p->layerId)) + " " + Hex(p->accessLocation.x) + " " +
-                    Hex(p->accessLocation.y) + " " + Dec(p->accessSide) + " " + YN(p->accessFlag1) + " " +
-                    YN(p->accessFlag2) + " " + QuoteString(rp.empty() ? " " : rp) + " " + internal + " " +
-                    QuotedOrBlank(p->textA) + " " + Dec(p->numberA) + " " + QuotedOrBlank(p->textB) + " " +
-                    QuotedOrBlank(p->textC) + " " + YN(p->flagA) + " " + YN(p->flagB) + " " + Dec(p->numberB) + "\n";
+                out += "P2 " + ExNetHex(p->uniqueId) + " " + loc + " " + ExNetHex(p->padWidth) + " " + ExNetHex(p->padHeight) + " " +
+                    shapeName + " " + ExNetDec(p->side) + " " + ExNetDec(p->layerIndex) + " " + ExNetDec(p->padRotation) + " " +
+                    ExNetHex(static_cast<int32_t>(p->layerId)) + " " + ExNetHex(p->accessLocation.x) + " " +
+                    ExNetHex(p->accessLocation.y) + " " + ExNetDec(p->accessSide) + " " + ExNetYN(p->accessFlag1) + " " +
+                    ExNetYN(p->accessFlag2) + " " + QuoteString(rp.empty() ? " " : rp) + " " + internal + " " +
+                    ExNetQuotedOrBlank(p->textA) + " " + ExNetDec(p->numberA) + " " + ExNetQuotedOrBlank(p->textB) + " " +
+                    ExNetQuotedOrBlank(p->textC) + " " + ExNetYN(p->flagA) + " " + ExNetYN(p->flagB) + " " + ExNetDec(p->numberB) + "\n";
             } else if (p->accessPresent) {
-                out += "P1A " + loc + " " + Hex(p->padWidth) + " " + Hex(p->padHeight) + " " + Dec(p->layerDCode) +
-                    " " + Dec(p->side) + " " + Dec(p->layerIndex) + " " + Dec(p->padRotation) + " " +
-                    Hex(static_cast<int32_t>(p->layerId)) + " " + Hex(p->accessLocation.x) + " " +
-                    Hex(p->accessLocation.y) + " " + Dec(p->accessSide) + " " + YN(p->accessFlag1) + " " +
-                    YN(p->accessFlag2) + " " + refPin + " " +
+                out += "P1A " + loc + " " + ExNetHex(p->padWidth) + " " + ExNetHex(p->padHeight) + " " + ExNetDec(p->layerDCode) +
+                    " " + ExNetDec(p->side) + " " + ExNetDec(p->layerIndex) + " " + ExNetDec(p->padRotation) + " " +
+                    ExNetHex(static_cast<int32_t>(p->layerId)) + " " + ExNetHex(p->accessLocation.x) + " " +
+                    ExNetHex(p->accessLocation.y) + " " + ExNetDec(p->accessSide) + " " + ExNetYN(p->accessFlag1) + " " +
+                    ExNetYN(p->accessFlag2) + " " + refPin + " " +
                     (p->internalNet == net->internalNet && p->internalNet ? QuoteString("")
-                         : p->internalNet                                 ? Quoted(p->internalNet)
+                         : p->internalNet                                 ? ExNetQuoted(p->internalNet)
                                                                           : QuoteString(" ")) +
                     "\n";
             } else {
                 const std::string internal = p->internalNet == net->internalNet && p->internalNet ? QuoteString("")
-                    : p->internalNet                                                           ? Quoted(p->internalNet)
+                    : p->internalNet                                                           ? ExNetQuoted(p->internalNet)
                                                                                                : QuoteString(" ");
-                out += "P1 " + loc + " " + Hex(p->padWidth) + " " + Hex(p->padHeight) + " " + Dec(p->layerDCode) +
-                    " " + Dec(p->side) + " " + Dec(p->layerIndex) + " " + Dec(p->padRotation) + " " +
-                    Hex(static_cast<int32_t>(p->layerId)) + " " + refPin + " " + internal + "\n";
+                out += "P1 " + loc + " " + ExNetHex(p->padWidth) + " " + ExNetHex(p->padHeight) + " " + ExNetDec(p->layerDCode) +
+                    " " + ExNetDec(p->side) + " " + ExNetDec(p->layerIndex) + " " + ExNetDec(p->padRotation) + " " +
+                    ExNetHex(static_cast<int32_t>(p->layerId)) + " " + refPin + " " + internal + "\n";
             }
         }
         for (const auto& s : net->segments)
-            out += "S1 " + Hex(s->start.x) + " " + Hex(s->start.y) + " " + Hex(s->end.x) + " " + Hex(s->end.y) + " " +
-                Dec(s->layerDCode) + " " + Dec(s->layerIndex) + " " + Hex(static_cast<int32_t>(s->layerId)) + " " +
-                YN(s->flag1) + " " + YN(s->flag2) + "\n";
+            out += "S1 " + ExNetHex(s->start.x) + " " + ExNetHex(s->start.y) + " " + ExNetHex(s->end.x) + " " + ExNetHex(s->end.y) + " " +
+                ExNetDec(s->layerDCode) + " " + ExNetDec(s->layerIndex) + " " + ExNetHex(static_cast<int32_t>(s->layerId)) + " " +
+                ExNetYN(s->flag1) + " " + ExNetYN(s->flag2) + "\n";
         for (const auto& poly : net->polygons) {
-            out += "Poly " + Dec(poly->layerIndex) + "\n";
-            AppendPolygonText(out, poly->outline, false);
+            out += "Poly " + ExNetDec(poly->layerIndex) + "\n";
+            ExNetAppendPolygonText(out, poly->outline, false);
             for (const CPolygon& v : poly->voids)
-                AppendPolygonText(out, v, true);
+                ExNetAppendPolygonText(out, v, true);
             out += "EndPoly\n";
         }
     }

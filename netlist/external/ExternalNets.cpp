@@ -46,14 +46,14 @@ int LayerSideCode(const CLayer& layer)
 
 namespace {
 
-const CUserProp* FindExNetProp(const CDbItem& item, STRID name)
+const CUserProp* ExNetFindProp(const CDbItem& item, STRID name)
 {
     const CPropertyList* list = item.GetPropertyList();
     const CUserProp* p = list ? list->Find(name) : nullptr;
     return p && p->HasValue() ? p : nullptr;
 }
 
-void GrowRect(TRct<int>& r, const TPt<int>& p)
+void ExNetGrowRect(TRct<int>& r, const TPt<int>& p)
 {
     // An all-zero rectangle counts as empty.
     if (r.IsEmpty() || (r.x1 == 0 && r.y1 == 0 && r.x2 == 0 && r.y2 == 0)) {
@@ -66,7 +66,7 @@ void GrowRect(TRct<int>& r, const TPt<int>& p)
     r.y2 = std::max(r.y2, p.y);
 }
 
-int SideOfFlags(uint32_t flags)
+int ExNetSideOfFlags(uint32_t flags)
 {
     const bool top = (flags & kExNetTopFlag) != 0, bottom = (flags & kExNetBottomFlag) != 0;
     if (top && bottom)
@@ -251,16 +251,16 @@ CExternalNetPt* CExternalNet::FindPtForItem(const TPt<int>& at, int side, const 
 CExternalNetPt* CExternalNet::FindPtOfLayerItem(CDbItem& item) const
 {
     // An id of 0 was never assigned: the flags and the location tell the point.
-    if (const CUserProp* uid = FindExNetProp(item, ExNetUniqueIdPropName()); uid && uid->GetInteger() != 0) {
+    if (const CUserProp* uid = ExNetFindProp(item, ExNetUniqueIdPropName()); uid && uid->GetInteger() != 0) {
         for (const auto& p : points)
             if (p->GetUniqueId() == uid->GetInteger())
                 return p.get();
         return nullptr;
     }
-    const int side = SideOfFlags(item.GetFlags());
+    const int side = ExNetSideOfFlags(item.GetFlags());
     uint32_t layerId = 0;
     if (side == ExNetInner) {
-        const CUserProp* lp = FindExNetProp(item, ExNetLayerPropName());
+        const CUserProp* lp = ExNetFindProp(item, ExNetLayerPropName());
         if (!lp)
             return nullptr;
         layerId = static_cast<uint32_t>(lp->GetInteger());
@@ -276,16 +276,16 @@ TRct<int> CExternalNet::GetExtents() const
 {
     TRct<int> r = TRct<int>::Empty();
     for (const auto& p : points)
-        GrowRect(r, p->location);
+        ExNetGrowRect(r, p->location);
     for (const auto& s : segments) {
-        GrowRect(r, s->start);
-        GrowRect(r, s->end);
+        ExNetGrowRect(r, s->start);
+        ExNetGrowRect(r, s->end);
     }
     for (const auto& poly : polygons) {
         const TRct<int> e = poly->GetExtents();
         if (!e.IsEmpty()) {
-            GrowRect(r, TPt<int>(e.x1, e.y1));
-            GrowRect(r, TPt<int>(e.x2, e.y2));
+            ExNetGrowRect(r, TPt<int>(e.x1, e.y1));
+            ExNetGrowRect(r, TPt<int>(e.x2, e.y2));
         }
     }
     return r;
@@ -393,14 +393,14 @@ CExternalNetPoly* CExternalNets::AddPoly(std::unique_ptr<CExternalNetPoly> poly,
     return AppendNet(name)->AddPoly(std::move(poly));
 }
 
-void CExternalNets::GrowExtents(const TPt<int>& p) { GrowRect(extents, p); }
+void CExternalNets::GrowExtents(const TPt<int>& p) { ExNetGrowRect(extents, p); }
 
 void CExternalNets::GrowExtents(const TRct<int>& r)
 {
     if (r.IsEmpty())
         return;
-    GrowRect(extents, TPt<int>(r.x1, r.y1));
-    GrowRect(extents, TPt<int>(r.x2, r.y2));
+    ExNetGrowRect(extents, TPt<int>(r.x1, r.y1));
+    ExNetGrowRect(extents, TPt<int>(r.x2, r.y2));
 }
 
 CExternalNet* CExternalNets::FindNet(STRID name) const
@@ -474,7 +474,7 @@ bool CExternalNets::HasAccessData() const
 }
 
 namespace {
-bool HasSidePoints(const CExternalNets& nets, int side, int layerType)
+bool ExNetHasSidePoints(const CExternalNets& nets, int side, int layerType)
 {
     const CLayer* layer = nets.GetTable() ? nets.GetTable()->FindLayerByType(layerType) : nullptr;
     for (const auto& n : nets.Nets()) {
@@ -490,8 +490,8 @@ bool HasSidePoints(const CExternalNets& nets, int side, int layerType)
 }
 }  // namespace
 
-bool CExternalNets::HasTopPoints() const { return HasSidePoints(*this, ExNetTop, LT_TOP); }
-bool CExternalNets::HasBottomPoints() const { return HasSidePoints(*this, ExNetBottom, LT_BOTTOM); }
+bool CExternalNets::HasTopPoints() const { return ExNetHasSidePoints(*this, ExNetTop, LT_TOP); }
+bool CExternalNets::HasBottomPoints() const { return ExNetHasSidePoints(*this, ExNetBottom, LT_BOTTOM); }
 
 bool CExternalNets::IsLegalShort(const CDbItem& item, STRID a, STRID b) const
 {
@@ -706,7 +706,7 @@ void OffsetExternalNets(int dx, int dy)
 namespace {
 
 // A hidden round pad of the size, marked as the external nets' own.
-int MakeExNetPadAperture(CApertureList& aps, int size)
+int ExNetPadAperture(CApertureList& aps, int size)
 {
     const int d = aps.AddHiddenShape(ApShapeRound, std::max(size, 0), 0, 1, -1, false);
     if (d < 0)
@@ -716,7 +716,7 @@ int MakeExNetPadAperture(CApertureList& aps, int size)
     return d;
 }
 
-void SetExNetInt(CDbItem& item, STRID name, int32_t value) { item.EnsurePropertyList()->SetInteger(name, value); }
+void ExNetSetInt(CDbItem& item, STRID name, int32_t value) { item.EnsurePropertyList()->SetInteger(name, value); }
 
 }  // namespace
 
@@ -754,7 +754,7 @@ bool AssignExternalNetDCodes(CExternalNets& nets, CLayerTable& table)
                     break;
                 }
             if (d < 0) {
-                d = MakeExNetPadAperture(*aps, size);
+                d = ExNetPadAperture(*aps, size);
                 if (d < 0)
                     return false;
                 groups[side].push_back({size, d});
@@ -785,9 +785,9 @@ bool BuildExternalNetLayer(CExternalNets& nets, CLayer& layer)
                 return false;
             item->SetNet(netRef);
             const int size = aps && aps->IsDefined(p->layerDCode, true) ? aps->GetWidth(p->layerDCode) : 25400;
-            SetExNetInt(*item, ExNetLayerPropName(), static_cast<int32_t>(p->layerId));
-            SetExNetInt(*item, ExNetPadSizePropName(), size);
-            SetExNetInt(*item, ExNetUniqueIdPropName(), p->uniqueId);
+            ExNetSetInt(*item, ExNetLayerPropName(), static_cast<int32_t>(p->layerId));
+            ExNetSetInt(*item, ExNetPadSizePropName(), size);
+            ExNetSetInt(*item, ExNetUniqueIdPropName(), p->uniqueId);
         }
         for (const auto& s : net->segments) {
             if (s->layerId == 0)
@@ -795,8 +795,8 @@ bool BuildExternalNetLayer(CExternalNets& nets, CLayer& layer)
             if (!layer.AddDraw(s->start, s->end, s->layerDCode, 0, netRef, 0, false))
                 return false;
             if (CDbItem* item = newest()) {
-                SetExNetInt(*item, ExNetLayerPropName(), static_cast<int32_t>(s->layerId));
-                SetExNetInt(*item, ExNetPadSizePropName(), aps ? aps->GetWidth(s->layerDCode) : 0);
+                ExNetSetInt(*item, ExNetLayerPropName(), static_cast<int32_t>(s->layerId));
+                ExNetSetInt(*item, ExNetPadSizePropName(), aps ? aps->GetWidth(s->layerDCode) : 0);
             }
         }
         for (const auto& poly : net->polygons) {
@@ -809,7 +809,7 @@ bool BuildExternalNetLayer(CExternalNets& nets, CLayer& layer)
                     if (!ok)
                         return false;
                     if (CDbItem* item = newest())
-                        SetExNetInt(*item, ExNetLayerPropName(), static_cast<int32_t>(poly->layerId));
+                        ExNetSetInt(*item, ExNetLayerPropName(), static_cast<int32_t>(poly->layerId));
                 }
                 return true;
             };
@@ -841,7 +841,7 @@ void RestoreExternalNetApertures(CLayerTable& table)
         if (!undefined)
             continue;
         if (item->GetType() == ITEM_FLASH) {
-            const CUserProp* sizeProp = FindExNetProp(*item, ExNetPadSizePropName());
+            const CUserProp* sizeProp = ExNetFindProp(*item, ExNetPadSizePropName());
             // The system always writes the size; without it the default pad stands in.
             const int size = sizeProp ? std::max(sizeProp->GetInteger(), 0) : kExNetDefaultPadWidth;
             if (aps->SetShape(d, ApShapeRound, size, 0, 1, -1))
@@ -865,7 +865,7 @@ bool ValidateExternalNetLayer(CLayerTable& table)
         if (item->GetType() != ITEM_FLASH)
             continue;
         if ((item->GetFlags() & (kExNetTopFlag | kExNetBottomFlag)) == 0)
-            return FindExNetProp(*item, ExNetLayerPropName()) != nullptr;
+            return ExNetFindProp(*item, ExNetLayerPropName()) != nullptr;
     }
     return true;
 }
@@ -889,7 +889,7 @@ bool IsExternalNetItemShown(const CLayerTable& table, CDbItem& item)
         return topShown;
     if (f & kExNetBottomFlag)
         return bottomShown;
-    const CUserProp* lp = FindExNetProp(item, ExNetLayerPropName());
+    const CUserProp* lp = ExNetFindProp(item, ExNetLayerPropName());
     if (!lp)
         return false;
     if (lp->GetInteger() == 0)

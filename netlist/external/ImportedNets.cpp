@@ -25,10 +25,10 @@
 
 namespace {
 
-bool IsUnnamedLayerName(const std::string& name) { return name.empty() || name == "<empty>" || name == "<unnamed>"; }
+bool ExNetIsUnnamedLayer(const std::string& name) { return name.empty() || name == "<empty>" || name == "<unnamed>"; }
 
 // The rank of a layer among the layers of its type in its table (from 0); -1 when not there.
-int RankOfType(const CLayerTable& table, const CLayer& layer)
+int ExNetRankOfType(const CLayerTable& table, const CLayer& layer)
 {
     int rank = 0;
     for (int i = 0; i < table.GetCount(); ++i) {
@@ -53,13 +53,13 @@ CLayer* FindDesignLayerForImportLayer(const CLayerTable& design, const CLayer& i
     case LT_INNER:
     case LT_PLANE_NEG:
     case LT_PLANE_POS: {
-        if (!IsUnnamedLayerName(imported.LyrName))
+        if (!ExNetIsUnnamedLayer(imported.LyrName))
             for (int i = 0; i < design.GetCount(); ++i)
                 if (CLayer* l = design.GetLayer(i);
                     l && l->Type == imported.Type && strcasecmp(l->LyrName.c_str(), imported.LyrName.c_str()) == 0)
                     return l;
         const CLayerTable* own = imported.GetOwner();
-        const int rank = own ? RankOfType(*own, imported) : -1;
+        const int rank = own ? ExNetRankOfType(*own, imported) : -1;
         if (rank < 0)
             return nullptr;
         int k = 0;
@@ -90,7 +90,7 @@ CLayer* CImportLayerMap::Map(const CLayer& imported)
 
 namespace {
 
-int NormalisedRotation(int rotation, bool square, bool mirrored)
+int ExNetNormalisedRotation(int rotation, bool square, bool mirrored)
 {
     const int range = square ? 90000 : 180000;
     int r = mirrored ? -rotation : rotation;
@@ -100,11 +100,12 @@ int NormalisedRotation(int rotation, bool square, bool mirrored)
     return r;
 }
 
-bool ConvertNets(CLayerTable& table, CExternalNets& nets, CLayerTable& design)
+bool ExNetConvertNets(CLayerTable& table, CExternalNets& nets, CLayerTable& design)
 {
     const bool foreign = &table != &design;
     CImportLayerMap map(design);
     CDrillData drills(&table);
+    drills.keepExtra = true;  // the hits themselves are wanted
     drills.Build();
     for (int e = 0; e < drills.GetCount(); ++e)
         for (tagDRILLREC& r : drills.GetEntry(e)->points)
@@ -150,7 +151,7 @@ bool ConvertNets(CLayerTable& table, CExternalNets& nets, CLayerTable& design)
                     const bool round = ap->GetShapeType() == ApShapeRound;
                     pt->padWidth = ap->GetWidth();
                     pt->padHeight = round ? 0 : ap->GetHeight();
-                    pt->padRotation = NormalisedRotation(ap->GetRotation(), ap->GetShapeType() == ApShapeSquare,
+                    pt->padRotation = ExNetNormalisedRotation(ap->GetRotation(), ap->GetShapeType() == ApShapeSquare,
                                                          ap->IsMirrored());
                 }
             } else if (item->IsPoly()) {
@@ -199,7 +200,7 @@ bool ConvertNets(CLayerTable& table, CExternalNets& nets, CLayerTable& design)
     return true;
 }
 
-bool TableHasNets(CLayerTable& table)
+bool ExNetTableHasNets(CLayerTable& table)
 {
     for (int n = 0; n < table.GetCount(); ++n) {
         CLayer* layer = table.GetLayer(n);
@@ -219,7 +220,7 @@ bool ConvertInternalNetsToExternal(CLayerTable* table)
 {
     CLayerTable& design = *GetMainLayerTable();
     CLayerTable& source = table ? *table : design;
-    if (!TableHasNets(source))
+    if (!ExNetTableHasNets(source))
         return true;
     PushPrompt("Converting Internal nets to External...");
     SetBusy(true, false);
@@ -230,11 +231,11 @@ bool ConvertInternalNetsToExternal(CLayerTable* table)
             PopPrompt();
         }
     } leave;
-    try {
-        // Built aside and installed whole: a failure leaves no half set behind.
+    {
+        // Built aside and installed whole: a failure leaves the design's set as it was.
         auto nets = std::make_unique<CExternalNets>(&design);
         nets->ownsLayer = false;
-        ConvertNets(source, *nets, design);
+        ExNetConvertNets(source, *nets, design);
         if (design.FindLayerByType(LT_EXTERNAL_NET))
             AddLogLine("Converting Internal nets to External: the design already has an External Net layer.",
                        LOG_ERROR);
@@ -256,9 +257,6 @@ bool ConvertInternalNetsToExternal(CLayerTable* table)
         const bool built = BuildExternalNetLayer(*GetExternalNets(), *layer);
         UndoRecorder().SetUndoRecording(undo);
         return built;
-    } catch (...) {
-        DeleteExternalNets();
-        throw;
     }
 }
 
@@ -267,7 +265,7 @@ bool ConvertInternalNetsToExternal(CLayerTable* table)
 namespace {
 
 // The next field of a P line: a quoted text (escapes undone) or a blank-separated token.
-bool NextPhyField(std::string_view line, std::size_t& at, std::string& out, bool quoted)
+bool PhyNetNextField(std::string_view line, std::size_t& at, std::string& out, bool quoted)
 {
     while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
         ++at;
@@ -288,7 +286,7 @@ bool NextPhyField(std::string_view line, std::size_t& at, std::string& out, bool
     return true;
 }
 
-bool PhyHex(const std::string& t, int& out)
+bool PhyNetHex(const std::string& t, int& out)
 {
     if (t.empty() || t.size() > 16)
         return false;
@@ -307,9 +305,9 @@ bool PhyHex(const std::string& t, int& out)
     return true;
 }
 
-STRID PhyText(const std::string& t) { return t.empty() || t == " " ? 0 : StringId(t); }
+STRID PhyNetText(const std::string& t) { return t.empty() || t == " " ? 0 : StringId(t); }
 
-int ShapeOfName(const std::string& name)
+int PhyNetShapeOfName(const std::string& name)
 {
     for (int s = 0; s < 15; ++s)
         if (strcasecmp(CApertureList::ShapeName(s), name.c_str()) == 0)
@@ -330,18 +328,18 @@ bool ReadPhyNetPoint(CExternalNetPt& pt, CExternalNets& nets, const CLayerTable&
     pt.accessPresent = true;
     pt.physicalNet = true;
     // Every field is optional: the scan stops at the first that is missing or does not fit.
-    if (!NextPhyField(line, at, f, false) || !PhyHex(f, pt.location.x))
+    if (!PhyNetNextField(line, at, f, false) || !PhyNetHex(f, pt.location.x))
         return true;
-    if (!NextPhyField(line, at, f, false) || !PhyHex(f, pt.location.y))
+    if (!PhyNetNextField(line, at, f, false) || !PhyNetHex(f, pt.location.y))
         return true;
-    if (!NextPhyField(line, at, f, false))
+    if (!PhyNetNextField(line, at, f, false))
         return true;
-    pt.padShape = ShapeOfName(f.substr(0, 255));
-    if (!NextPhyField(line, at, f, false) || !PhyHex(f, pt.padWidth))
+    pt.padShape = PhyNetShapeOfName(f.substr(0, 255));
+    if (!PhyNetNextField(line, at, f, false) || !PhyNetHex(f, pt.padWidth))
         return true;
-    if (!NextPhyField(line, at, f, false) || !PhyHex(f, pt.padHeight))
+    if (!PhyNetNextField(line, at, f, false) || !PhyNetHex(f, pt.padHeight))
         return true;
-    if (!NextPhyField(line, at, f, true))
+    if (!PhyNetNextField(line, at, f, true))
         return true;
     // The layer by its exact name gives the side; an unknown name is the top.
     int side = ExNetTop;
@@ -352,37 +350,37 @@ bool ReadPhyNetPoint(CExternalNetPt& pt, CExternalNets& nets, const CLayerTable&
         }
     pt.side = side;
     pt.accessSide = side;
-    if (!NextPhyField(line, at, f, true))
+    if (!PhyNetNextField(line, at, f, true))
         return true;
-    pt.textA = PhyText(f.substr(0, 259));
-    if (!NextPhyField(line, at, f, true))
+    pt.textA = PhyNetText(f.substr(0, 259));
+    if (!PhyNetNextField(line, at, f, true))
         return true;
-    pt.textB = PhyText(f.substr(0, 259));
-    if (!NextPhyField(line, at, f, true))
+    pt.textB = PhyNetText(f.substr(0, 259));
+    if (!PhyNetNextField(line, at, f, true))
         return true;
-    pt.textC = PhyText(f.substr(0, 259));
+    pt.textC = PhyNetText(f.substr(0, 259));
     TakeLegalShortText(nets, pt);
     // The only writer of the section writes this number in hexadecimal, as all the others.
-    if (!NextPhyField(line, at, f, false) || !PhyHex(f, pt.numberA))
+    if (!PhyNetNextField(line, at, f, false) || !PhyNetHex(f, pt.numberA))
         return true;
     const auto yes = [](const std::string& t) { return !t.empty() && (t[0] == 'Y' || t[0] == 'y'); };
-    if (!NextPhyField(line, at, f, false))
+    if (!PhyNetNextField(line, at, f, false))
         return true;
     pt.accessFlag2 = !yes(f);
-    if (!NextPhyField(line, at, f, false))
+    if (!PhyNetNextField(line, at, f, false))
         return true;
     pt.flagA = yes(f);
-    if (!NextPhyField(line, at, f, false))
+    if (!PhyNetNextField(line, at, f, false))
         return true;
     pt.flagB = yes(f);
-    if (!NextPhyField(line, at, f, false))
+    if (!PhyNetNextField(line, at, f, false))
         return true;
     pt.accessFlag1 = yes(f);
-    if (!NextPhyField(line, at, f, false) || !PhyHex(f, pt.accessLocation.x))
+    if (!PhyNetNextField(line, at, f, false) || !PhyNetHex(f, pt.accessLocation.x))
         return true;
-    if (!NextPhyField(line, at, f, false) || !PhyHex(f, pt.accessLocation.y))
+    if (!PhyNetNextField(line, at, f, false) || !PhyNetHex(f, pt.accessLocation.y))
         return true;
-    if (!NextPhyField(line, at, f, false) || !PhyHex(f, pt.numberB))
+    if (!PhyNetNextField(line, at, f, false) || !PhyNetHex(f, pt.numberB))
         return true;
     return true;
 }

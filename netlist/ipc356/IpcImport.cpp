@@ -31,18 +31,18 @@ constexpr int kDecisiveA[] = {17, 88, 307, 309, 317};
 constexpr std::size_t kMaxIpcFileSize = std::size_t(1) << 31;
 // A token of a legal-short comment is read up to this many characters.
 constexpr std::size_t kMaxCommentToken = 79;
-// Polygon and path tokens per record: a line of a hostile file cannot hold more than its length.
+// Layer numbers are two digits: a span never runs past them.
 constexpr int kMaxIpcLayer = 99;
 
 template <std::size_t N>
-bool In(const int (&list)[N], int code)
+bool IpcCodeIn(const int (&list)[N], int code)
 {
     return std::find(std::begin(list), std::end(list), code) != std::end(list);
 }
 
 // Calls f for each line (CR LF, LF or CR ends one), empty ones included.
 template <class F>
-void ForEachLine(std::string_view text, F&& f)
+void IpcForEachLine(std::string_view text, F&& f)
 {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -57,7 +57,7 @@ void ForEachLine(std::string_view text, F&& f)
     }
 }
 
-bool ReadFileText(const std::string& path, std::string& out)
+bool IpcReadFileText(const std::string& path, std::string& out)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -72,13 +72,13 @@ bool ReadFileText(const std::string& path, std::string& out)
     return static_cast<std::streamoff>(in.gcount()) == size;
 }
 
-int TwoDigits(std::string_view line, int from)
+int IpcTwoDigits(std::string_view line, int from)
 {
     const double v = IpcFieldNumber(IpcColumns(line, from, from + 1));
     return v < 0 ? 0 : static_cast<int>(std::min(v, 99.0));
 }
 
-std::string Format(const char* pattern, const std::string& a)
+std::string IpcFormat(const char* pattern, const std::string& a)
 {
     std::string out = pattern;
     const std::size_t at = out.find("%s");
@@ -92,13 +92,13 @@ std::string Format(const char* pattern, const std::string& a)
 Ipc356Variant DetectIpc356Variant(std::string_view text)
 {
     Ipc356Variant v = Ipc356Variant::A;
-    ForEachLine(text, [&](std::string_view line) {
+    IpcForEachLine(text, [&](std::string_view line) {
         const int code = IpcRecordCode(line);
-        if (code >= 0 && In(kDecisiveB, code)) {
+        if (code >= 0 && IpcCodeIn(kDecisiveB, code)) {
             v = Ipc356Variant::B;
             return false;
         }
-        if (code >= 0 && In(kDecisiveA, code)) {
+        if (code >= 0 && IpcCodeIn(kDecisiveA, code)) {
             v = Ipc356Variant::A;
             return false;
         }
@@ -151,7 +151,7 @@ Ipc356ReadResult CIPC356Import::ReadText(std::string_view text)
     }
 
     int sinceAbortCheck = 0;
-    ForEachLine(text, [&](std::string_view line) {
+    IpcForEachLine(text, [&](std::string_view line) {
         ++m_lineNumber;
         if (++sinceAbortCheck >= 4096) {
             sinceAbortCheck = 0;
@@ -188,10 +188,10 @@ Ipc356ReadResult CIPC356Import::ReadText(std::string_view text)
 void CIPC356Import::ScanAccessLayers(std::string_view text)
 {
     m_highestAccess = 0;
-    ForEachLine(text, [&](std::string_view line) {
+    IpcForEachLine(text, [&](std::string_view line) {
         const int code = IpcRecordCode(line);
         if ((code == 17 || code == 27 || code == 317 || code == 327) && IpcColumn(line, 39) == 'A')
-            m_highestAccess = std::max(m_highestAccess, TwoDigits(line, 40));
+            m_highestAccess = std::max(m_highestAccess, IpcTwoDigits(line, 40));
         return true;
     });
 }
@@ -276,7 +276,7 @@ void CIPC356Import::WriteError(const std::string& text)
         if (m_errorFd < 0) {
             m_errorFileFailed = true;
             ShowMessage(MsgOk | MsgIconWarning, "Warning",
-                        Format("Could not create error file '%s'.", m_errorPath.empty() ? kIpcImportErrorFile : m_errorPath));
+                        IpcFormat("Could not create error file '%s'.", m_errorPath.empty() ? kIpcImportErrorFile : m_errorPath));
             m_errorPath.clear();
             return;
         }
@@ -299,7 +299,7 @@ std::string CIPC356Import::NetName(std::string_view line, int code, bool convert
     std::string net = IpcTrimmed(IpcColumns(line, 4, 17));
     if (net.empty() && convertBlank) {
         net = "$BLANK@LINE" + std::to_string(m_lineNumber) + "$";
-        WriteError(Format("Blank net name converted to %s.", net));
+        WriteError(IpcFormat("Blank net name converted to %s.", net));
     }
     (void)code;
     return net;
@@ -321,7 +321,7 @@ CIPCFeatureData CIPC356Import::ReadFeature(std::string_view line, int code, bool
     f.net = NetName(line, code, convertBlank);
     f.reference = IpcTrimmed(IpcColumns(line, 21, 26));
     f.pin = IpcTrimmed(IpcColumns(line, 28, 31));
-    f.accessLayer = IpcColumn(line, 39) != ' ' ? TwoDigits(line, 40) : 0;
+    f.accessLayer = IpcColumn(line, 39) != ' ' ? IpcTwoDigits(line, 40) : 0;
     if (IpcColumn(line, 42) == 'X' && IpcColumn(line, 50) == 'Y')
         f.location = TPt<int>(IpcLengthField(line, 43, 49, m_units), IpcLengthField(line, 51, 57, m_units));
     ReadPadSize(line, f);
@@ -353,7 +353,7 @@ void CIPC356Import::ReadAccess(std::string_view line)
 {
     if (IpcColumn(line, 22) != 'P' || !m_current)
         return;
-    m_current->SetAccess(TwoDigits(line, 40),
+    m_current->SetAccess(IpcTwoDigits(line, 40),
                          TPt<int>(IpcLengthField(line, 43, 49, m_units), IpcLengthField(line, 51, 57, m_units)));
 }
 
@@ -365,7 +365,7 @@ void CIPC356Import::CompleteConductor()
     m_conductor.clear();
     const std::string_view line = rec;
     const std::string name = NetName(line, 378, true);
-    const int layer = IpcColumn(line, 19) == 'L' ? TwoDigits(line, 20) : 0;
+    const int layer = IpcColumn(line, 19) == 'L' ? IpcTwoDigits(line, 20) : 0;
     const std::size_t pathAt = PathStart(line);
     std::string sizeText;
     if (pathAt == 29)  // 356B: the digits after "CD"
@@ -537,7 +537,7 @@ void CIPC356AImport::ReadVia(std::string_view line)
         WriteError("Blind/Buried via invalid layer range:");
         return;
     }
-    const int firstLayer = TwoDigits(line, 76), lastLayer = TwoDigits(line, 79);
+    const int firstLayer = IpcTwoDigits(line, 76), lastLayer = IpcTwoDigits(line, 79);
     m_viaPending = f.width == 0;
     for (int layer = firstLayer; layer <= lastLayer && layer <= kMaxIpcLayer; ++layer) {
         CExternalNetPt* pt = MakePoint(f, layer);
@@ -625,7 +625,7 @@ void CIPC356BImport::ReadPadSize(std::string_view line, CIPCFeatureData& f)
 void CIPC356BImport::SpanPoints(std::string_view line, int code)
 {
     CIPCFeatureData f = ReadFeature(line, code, true);
-    const int from = TwoDigits(line, 34), to = TwoDigits(line, 37);
+    const int from = IpcTwoDigits(line, 34), to = IpcTwoDigits(line, 37);
     const int first = code == 13 ? from + 1 : from;
     for (int layer = first; layer < to && layer <= kMaxIpcLayer; ++layer)
         MakePoint(f, layer)->accessFlag1 = false;
@@ -657,7 +657,7 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
     case 327:
     case 427: {
         CIPCFeatureData f = ReadFeature(line, code, true);
-        CExternalNetPt* pt = MakePoint(f, TwoDigits(line, 40));
+        CExternalNetPt* pt = MakePoint(f, IpcTwoDigits(line, 40));
         pt->accessFlag1 = true;
         if (IpcColumn(line, 32) == 'M')
             pt->accessFlag2 = true;
@@ -667,7 +667,7 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
     case 333:
     case 433: {
         CIPCFeatureData f = ReadFeature(line, code, true);
-        MakePoint(f, TwoDigits(line, 40))->accessFlag1 = false;
+        MakePoint(f, IpcTwoDigits(line, 40))->accessFlag1 = false;
         break;
     }
     case 78:
@@ -683,7 +683,7 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
     case 410: {
         ClosePolygon();
         const std::string name = NetName(line, code, true);
-        const int layer = TwoDigits(line, 20);
+        const int layer = IpcTwoDigits(line, 20);
         auto poly = std::make_unique<CExternalNetPoly>();
         poly->layerIndex = layer;
         poly->layerId = m_nets->GetImportLayerId(layer);
@@ -755,7 +755,7 @@ void CIPC356BImport::EndOfFile()
 
 namespace {
 
-void ClosingMessages(const Ipc356ReadResult& r, const CLayer* layer)
+void IpcClosingMessages(const Ipc356ReadResult& r, const CLayer* layer)
 {
     const int others = r.errors - r.unusedPins;
     if (r.unusedPins > 0) {
@@ -785,9 +785,9 @@ void ClosingMessages(const Ipc356ReadResult& r, const CLayer* layer)
 Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool interactive)
 {
     std::string text;
-    if (!ReadFileText(path, text)) {
+    if (!IpcReadFileText(path, text)) {
         if (interactive)
-            ShowMessage(MsgOk | MsgIconWarning, "Warning", Format("Can't open %s", path));
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", IpcFormat("Can't open %s", path));
         return Ipc356Variant::None;
     }
     const Ipc356Variant variant = DetectIpc356Variant(text);
@@ -835,6 +835,6 @@ Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool int
     PopPrompt();
     SetBusy(false, false);
     if (ok && interactive)
-        ClosingMessages(result, layer);
+        IpcClosingMessages(result, layer);
     return variant;
 }

@@ -60,7 +60,7 @@ double IpcFieldNumber(std::string_view text)
 }
 
 namespace {
-int RoundSaturated(double v)
+int IpcRoundSaturated(double v)
 {
     if (!std::isfinite(v))
         return 0;
@@ -76,7 +76,7 @@ int RoundSaturated(double v)
 int IpcLengthToDb(double fileValue, const Ipc356Units& units)
 {
     const double v = fileValue * units.lengthScale;
-    return RoundSaturated(units.metric ? v * 100000.0 : v * 2540.0);
+    return IpcRoundSaturated(units.metric ? v * 100000.0 : v * 2540.0);
 }
 
 int IpcLengthField(std::string_view line, int from, int to, const Ipc356Units& units)
@@ -94,14 +94,14 @@ int IpcAngleField(std::string_view line, int from, int to, const Ipc356Units& un
 }
 
 namespace {
-double PowerOfTenth(int n)
+double IpcPowerOfTenth(int n)
 {
     double s = 1.0;
     for (int i = 0; i < n; ++i)
         s *= 0.1;
     return s;
 }
-int DigitAt(std::string_view line, int column)
+int IpcDigitAt(std::string_view line, int column)
 {
     const char c = IpcColumn(line, column);
     return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : 0;
@@ -168,11 +168,11 @@ void ReadIpcUnits356B(std::string_view line, Ipc356Units& units)
     ok = ok && digit(m);
     if (!ok) {
         metric = line.find("MM") != std::string_view::npos;
-        n = DigitAt(line, 14);
+        n = IpcDigitAt(line, 14);
         radians = line.find("RAD") != std::string_view::npos;
-        m = DigitAt(line, 21);
+        m = IpcDigitAt(line, 21);
     }
-    units = {metric, radians, PowerOfTenth(n), PowerOfTenth(m)};
+    units = {metric, radians, IpcPowerOfTenth(n), IpcPowerOfTenth(m)};
 }
 
 long long IpcFileUnits(long long dbValue, bool metric)

@@ -7,6 +7,7 @@
 
 #include "ExternalNetFixture.h"
 #include "apertures/ApShapes.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "netlist/NetFollowUps.h"
 #include "netlist/external/ImportedNets.h"
@@ -35,12 +36,13 @@ TEST_F(ImportedNetsTest, FlashesOfOneNetOverOnePlatedHoleGiveOneThroughPoint)
 {
     CLayer* nc = Layer(6);
     nc->Type = LT_NC;
+    GetDesignEnv().Netlists[0].DrillLayer = 6;  // the design's drill layer
     ASSERT_NE(nc->GetNCTool(1), nullptr);
     nc->GetNCToolTable()->FindTool(1)->size = 500;
     ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 1, 1, 0, 0, 0, false));
     ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, StringId("GND"), 0, false));
     ASSERT_TRUE(Layer(3)->AddFlash(TPt<int>(0, 0), 10, 0, StringId("GND"), 0, false));
-    ASSERT_TRUE(Layer(3)->AddFlash(TPt<int>(5000, 0), 11, 0, StringId("GND"), 0, false));
+    ASSERT_TRUE(Layer(3)->AddFlash(TPt<int>(500000, 0), 11, 0, StringId("GND"), 0, false));
     ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(9000, 0), 10, 0, StringId("SIG"), 0, false));
     ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(9000, 0), 10, 0, 0, 0, false));  // no net
     ASSERT_TRUE(ConvertNetsToExternal(nullptr, 0));
