@@ -1,6 +1,6 @@
 #include "shell/MacroShellPort.h"
-#include "shell/NetlistCommands.h"
 #include "shell/ImportCommands.h"
+#include "shell/NetlistCommands.h"
 
 #include <algorithm>
 #include <cctype>

@@ -34,10 +34,9 @@ void OnImportIPC356(CLayerTable& design)
         o.paths.SetText("Import IPC", CurrentFolder());
     const std::string netExtension = FirstListItem(GetEnvironment().ExtensionSettings.Lists[kExtIpc356A]);
     std::string folder;
-    const std::optional<std::string> path =
-        RunFileDialog("Import IPC-D-356", o.paths.Text("Import IPC"),
-                      BuildFileFilter("IPC-D-356A Files", netExtension + " 356"), "", netExtension,
-                      kFileDialogOpen | kFileDialogMustExist, &folder);
+    const std::optional<std::string> path = RunFileDialog(
+        "Import IPC-D-356", o.paths.Text("Import IPC"), BuildFileFilter("IPC-D-356A Files", netExtension + " 356"), "",
+        netExtension, kFileDialogOpen | kFileDialogMustExist, &folder);
     if (!path)
         return;
     if (!folder.empty())

@@ -1227,8 +1227,8 @@ std::string DesignFileText(CDesignFileContext& ctx)
         Section(out, kept, name, true);
     Section(out, kept, "$HoleCharts", false);
     if (CExternalNets* nets = GetExternalNets(); nets && &table == GetMainLayerTable())
-        out += "$ExternalNetData\n" +
-            WriteExternalNetData(*nets, table.FindLayerByType(LT_EXTERNAL_NET) != nullptr) + "$End\n";
+        out += "$ExternalNetData\n" + WriteExternalNetData(*nets, table.FindLayerByType(LT_EXTERNAL_NET) != nullptr) +
+            "$End\n";
     else
         Section(out, kept, "$ExternalNetData", true);
     out += MemoryFile([&table](std::FILE* f) { return table.WriteNCOrderLists(f); }, ok);

@@ -142,7 +142,8 @@ void ExNetAppendPolygonText(std::string& out, const CPolygon& c, bool isVoid)
 {
     out += std::to_string(c.GetCount()) + " Y " + ExNetYN(isVoid) + "\n";
     for (const CPolyCrn& k : c.GetCrns())
-        out += ExNetHex(k.Loc().x) + " " + ExNetHex(k.Loc().y) + " " + ExNetYN(k.IsArc()) + " " + ExNetYN(k.IsCW()) + "\n";
+        out +=
+            ExNetHex(k.Loc().x) + " " + ExNetHex(k.Loc().y) + " " + ExNetYN(k.IsArc()) + " " + ExNetYN(k.IsCW()) + "\n";
 }
 
 class CExNetReader {
@@ -286,7 +287,8 @@ private:
         int id = 0, dcode = 0;
         if (f.size() < 13 || !ExNetHexes(f, 0, {&pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
             !ExNetDecs(f, 4, {&dcode, &pt->side, &pt->layerIndex, &pt->padRotation}) ||
-            !ExNetHexes(f, 8, {&id, &pt->accessLocation.x, &pt->accessLocation.y}) || !ExNetDecs(f, 11, {&pt->accessSide}))
+            !ExNetHexes(f, 8, {&id, &pt->accessLocation.x, &pt->accessLocation.y}) ||
+            !ExNetDecs(f, 11, {&pt->accessSide}))
             return false;
         pt->layerId = static_cast<uint32_t>(id);
         pt->accessPresent = true;
@@ -310,8 +312,8 @@ private:
         int id = 0, uid = 0;
         if (!ExNetHexes(f, 0, {&uid, &pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
             !ExNetDecs(f, 6, {&pt->side, &pt->layerIndex, &pt->padRotation}) ||
-            !ExNetHexes(f, 9, {&id, &pt->accessLocation.x, &pt->accessLocation.y}) || !ExNetDecs(f, 12, {&pt->accessSide}) ||
-            !ExNetDecs(f, 18, {&pt->numberA}))
+            !ExNetHexes(f, 9, {&id, &pt->accessLocation.x, &pt->accessLocation.y}) ||
+            !ExNetDecs(f, 12, {&pt->accessSide}) || !ExNetDecs(f, 18, {&pt->numberA}))
             return false;
         if (f.size() > 23 && !ExNetDecs(f, 23, {&pt->numberB}))
             return false;
@@ -409,10 +411,7 @@ private:
         return true;
     }
 
-    CExternalNetSeg* NewSegment()
-    {
-        return m_net ? m_net->AddSeg(std::make_unique<CExternalNetSeg>()) : nullptr;
-    }
+    CExternalNetSeg* NewSegment() { return m_net ? m_net->AddSeg(std::make_unique<CExternalNetSeg>()) : nullptr; }
 
     bool OldSegment(const std::string& line, bool)
     {
@@ -537,8 +536,8 @@ std::string WriteExternalNetData(const CExternalNets& nets, bool hasLayer)
         return {};
     std::string out;
     const TRct<int>& e = nets.extents;
-    out += ExNetHex(e.x1) + " " + ExNetHex(e.y1) + " " + ExNetHex(e.x2) + " " + ExNetHex(e.y2) + " " + ExNetDec(nets.highlightCounter) +
-        " " + ExNetDec(nets.segmentDCode) + "\n";
+    out += ExNetHex(e.x1) + " " + ExNetHex(e.y1) + " " + ExNetHex(e.x2) + " " + ExNetHex(e.y2) + " " +
+        ExNetDec(nets.highlightCounter) + " " + ExNetDec(nets.segmentDCode) + "\n";
     for (const auto& net : nets.Nets()) {
         out += "E " + ExNetQuoted(net->name) + " " + ExNetQuoted(net->internalNet) + " " + ExNetYN(net->split) + "\n";
         for (const auto& p : net->points) {
@@ -552,39 +551,42 @@ std::string WriteExternalNetData(const CExternalNets& nets, bool hasLayer)
                         c = '_';
                 // "" when it is the net's own, a blank when none.
                 const std::string internal = p->internalNet == net->internalNet && p->internalNet ? QuoteString("")
-                    : p->internalNet                                                           ? ExNetQuoted(p->internalNet)
-                                                                                               : QuoteString(" ");
+                    : p->internalNet ? ExNetQuoted(p->internalNet)
+                                     : QuoteString(" ");
                 const std::string rp = p->GetRefPin();
-                out += "P2 " + ExNetHex(p->uniqueId) + " " + loc + " " + ExNetHex(p->padWidth) + " " + ExNetHex(p->padHeight) + " " +
-                    shapeName + " " + ExNetDec(p->side) + " " + ExNetDec(p->layerIndex) + " " + ExNetDec(p->padRotation) + " " +
-                    ExNetHex(static_cast<int32_t>(p->layerId)) + " " + ExNetHex(p->accessLocation.x) + " " +
-                    ExNetHex(p->accessLocation.y) + " " + ExNetDec(p->accessSide) + " " + ExNetYN(p->accessFlag1) + " " +
-                    ExNetYN(p->accessFlag2) + " " + QuoteString(rp.empty() ? " " : rp) + " " + internal + " " +
-                    ExNetQuotedOrBlank(p->textA) + " " + ExNetDec(p->numberA) + " " + ExNetQuotedOrBlank(p->textB) + " " +
-                    ExNetQuotedOrBlank(p->textC) + " " + ExNetYN(p->flagA) + " " + ExNetYN(p->flagB) + " " + ExNetDec(p->numberB) + "\n";
+                out += "P2 " + ExNetHex(p->uniqueId) + " " + loc + " " + ExNetHex(p->padWidth) + " " +
+                    ExNetHex(p->padHeight) + " " + shapeName + " " + ExNetDec(p->side) + " " + ExNetDec(p->layerIndex) +
+                    " " + ExNetDec(p->padRotation) + " " + ExNetHex(static_cast<int32_t>(p->layerId)) + " " +
+                    ExNetHex(p->accessLocation.x) + " " + ExNetHex(p->accessLocation.y) + " " +
+                    ExNetDec(p->accessSide) + " " + ExNetYN(p->accessFlag1) + " " + ExNetYN(p->accessFlag2) + " " +
+                    QuoteString(rp.empty() ? " " : rp) + " " + internal + " " + ExNetQuotedOrBlank(p->textA) + " " +
+                    ExNetDec(p->numberA) + " " + ExNetQuotedOrBlank(p->textB) + " " + ExNetQuotedOrBlank(p->textC) +
+                    " " + ExNetYN(p->flagA) + " " + ExNetYN(p->flagB) + " " + ExNetDec(p->numberB) + "\n";
             } else if (p->accessPresent) {
-                out += "P1A " + loc + " " + ExNetHex(p->padWidth) + " " + ExNetHex(p->padHeight) + " " + ExNetDec(p->layerDCode) +
-                    " " + ExNetDec(p->side) + " " + ExNetDec(p->layerIndex) + " " + ExNetDec(p->padRotation) + " " +
-                    ExNetHex(static_cast<int32_t>(p->layerId)) + " " + ExNetHex(p->accessLocation.x) + " " +
-                    ExNetHex(p->accessLocation.y) + " " + ExNetDec(p->accessSide) + " " + ExNetYN(p->accessFlag1) + " " +
-                    ExNetYN(p->accessFlag2) + " " + refPin + " " +
+                out += "P1A " + loc + " " + ExNetHex(p->padWidth) + " " + ExNetHex(p->padHeight) + " " +
+                    ExNetDec(p->layerDCode) + " " + ExNetDec(p->side) + " " + ExNetDec(p->layerIndex) + " " +
+                    ExNetDec(p->padRotation) + " " + ExNetHex(static_cast<int32_t>(p->layerId)) + " " +
+                    ExNetHex(p->accessLocation.x) + " " + ExNetHex(p->accessLocation.y) + " " +
+                    ExNetDec(p->accessSide) + " " + ExNetYN(p->accessFlag1) + " " + ExNetYN(p->accessFlag2) + " " +
+                    refPin + " " +
                     (p->internalNet == net->internalNet && p->internalNet ? QuoteString("")
                          : p->internalNet                                 ? ExNetQuoted(p->internalNet)
                                                                           : QuoteString(" ")) +
                     "\n";
             } else {
                 const std::string internal = p->internalNet == net->internalNet && p->internalNet ? QuoteString("")
-                    : p->internalNet                                                           ? ExNetQuoted(p->internalNet)
-                                                                                               : QuoteString(" ");
-                out += "P1 " + loc + " " + ExNetHex(p->padWidth) + " " + ExNetHex(p->padHeight) + " " + ExNetDec(p->layerDCode) +
-                    " " + ExNetDec(p->side) + " " + ExNetDec(p->layerIndex) + " " + ExNetDec(p->padRotation) + " " +
-                    ExNetHex(static_cast<int32_t>(p->layerId)) + " " + refPin + " " + internal + "\n";
+                    : p->internalNet ? ExNetQuoted(p->internalNet)
+                                     : QuoteString(" ");
+                out += "P1 " + loc + " " + ExNetHex(p->padWidth) + " " + ExNetHex(p->padHeight) + " " +
+                    ExNetDec(p->layerDCode) + " " + ExNetDec(p->side) + " " + ExNetDec(p->layerIndex) + " " +
+                    ExNetDec(p->padRotation) + " " + ExNetHex(static_cast<int32_t>(p->layerId)) + " " + refPin + " " +
+                    internal + "\n";
             }
         }
         for (const auto& s : net->segments)
-            out += "S1 " + ExNetHex(s->start.x) + " " + ExNetHex(s->start.y) + " " + ExNetHex(s->end.x) + " " + ExNetHex(s->end.y) + " " +
-                ExNetDec(s->layerDCode) + " " + ExNetDec(s->layerIndex) + " " + ExNetHex(static_cast<int32_t>(s->layerId)) + " " +
-                ExNetYN(s->flag1) + " " + ExNetYN(s->flag2) + "\n";
+            out += "S1 " + ExNetHex(s->start.x) + " " + ExNetHex(s->start.y) + " " + ExNetHex(s->end.x) + " " +
+                ExNetHex(s->end.y) + " " + ExNetDec(s->layerDCode) + " " + ExNetDec(s->layerIndex) + " " +
+                ExNetHex(static_cast<int32_t>(s->layerId)) + " " + ExNetYN(s->flag1) + " " + ExNetYN(s->flag2) + "\n";
         for (const auto& poly : net->polygons) {
             out += "Poly " + ExNetDec(poly->layerIndex) + "\n";
             ExNetAppendPolygonText(out, poly->outline, false);

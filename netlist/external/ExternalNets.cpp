@@ -653,8 +653,7 @@ struct ExternalNetsHolder {
 std::unique_ptr<CExternalNets>& ExternalNetsValue()
 {
     static ExternalNetsHolder holder;
-    static const int handle =
-        RegisterSessionReset(SessionTier::Domain, "netlist.externalNets", [] { holder.Drop(); });
+    static const int handle = RegisterSessionReset(SessionTier::Domain, "netlist.externalNets", [] { holder.Drop(); });
     (void)handle;
     return holder.nets;
 }

@@ -152,7 +152,7 @@ bool ExNetConvertNets(CLayerTable& table, CExternalNets& nets, CLayerTable& desi
                     pt->padWidth = ap->GetWidth();
                     pt->padHeight = round ? 0 : ap->GetHeight();
                     pt->padRotation = ExNetNormalisedRotation(ap->GetRotation(), ap->GetShapeType() == ApShapeSquare,
-                                                         ap->IsMirrored());
+                                                              ap->IsMirrored());
                 }
             } else if (item->IsPoly()) {
                 const TRct<int> r = item->GetExtents();
@@ -345,7 +345,10 @@ bool ReadPhyNetPoint(CExternalNetPt& pt, CExternalNets& nets, const CLayerTable&
     int side = ExNetTop;
     for (int i = 0; i < table.GetCount(); ++i)
         if (const CLayer* l = table.GetLayer(i); l && l->LyrName == f && !f.empty()) {
-            side = l->Type == LT_TOP ? ExNetTop : l->Type == LT_BOTTOM ? ExNetBottom : l->Type == LT_INNER ? ExNetInner : ExNetThrough;
+            side = l->Type == LT_TOP   ? ExNetTop
+                : l->Type == LT_BOTTOM ? ExNetBottom
+                : l->Type == LT_INNER  ? ExNetInner
+                                       : ExNetThrough;
             break;
         }
     pt.side = side;

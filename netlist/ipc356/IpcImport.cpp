@@ -13,6 +13,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
 #include "appsvc/StandardCatch.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
@@ -276,12 +277,14 @@ void CIPC356Import::WriteError(const std::string& text)
         if (m_errorFd < 0) {
             m_errorFileFailed = true;
             ShowMessage(MsgOk | MsgIconWarning, "Warning",
-                        IpcFormat("Could not create error file '%s'.", m_errorPath.empty() ? kIpcImportErrorFile : m_errorPath));
+                        IpcFormat("Could not create error file '%s'.",
+                                  m_errorPath.empty() ? kIpcImportErrorFile : m_errorPath));
             m_errorPath.clear();
             return;
         }
     }
-    const std::string entry = "\n" + text + "\n\tLine " + std::to_string(m_lineNumber) + ": " + std::string(m_line) + "\n";
+    const std::string entry =
+        "\n" + text + "\n\tLine " + std::to_string(m_lineNumber) + ": " + std::string(m_line) + "\n";
     std::size_t done = 0;
     while (done < entry.size()) {
         const ssize_t n = ::write(m_errorFd, entry.data() + done, entry.size() - done);
@@ -364,6 +367,14 @@ void CIPC356Import::CompleteConductor()
     const std::string rec = std::move(m_conductor);
     m_conductor.clear();
     const std::string_view line = rec;
+    // Errors of the record quote the record, not the line that ended it.
+    const std::string_view ending = m_line;
+    m_line = line;
+    struct Restore {
+        std::string_view& target;
+        std::string_view value;
+        ~Restore() { target = value; }
+    } restore{m_line, ending};
     const std::string name = NetName(line, 378, true);
     const int layer = IpcColumn(line, 19) == 'L' ? IpcTwoDigits(line, 20) : 0;
     const std::size_t pathAt = PathStart(line);
@@ -771,7 +782,8 @@ void IpcClosingMessages(const Ipc356ReadResult& r, const CLayer* layer)
         if (!r.errorFile.empty())
             ViewTextFile(m.c_str(), r.errorFile, true);
     } else if (layer) {
-        const std::string m = "IPC import complete, External Net layer " + std::to_string(layer->GetNumber() + 1) + " created";
+        const std::string m =
+            "IPC import complete, External Net layer " + std::to_string(layer->GetNumber() + 1) + " created";
         AddLogLine(m, LOG_INFORMATION);
         ShowMessage(MsgOk | MsgIconInformation, "Note", m + ".\nRun Analysis | Netcompare to compare net data.");
     } else {
@@ -797,7 +809,7 @@ Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool int
     else
         reader = std::make_unique<CIPC356AImport>(table, path);
 
-    PushPrompt(("Import IPC-D-356: reading " + path + "...").c_str());
+    SetPrompt("Import IPC-D-356", ("reading " + path + "...").c_str());
     SetBusy(true, false);
     const bool undo = UndoRecorder().SetUndoRecording(false);
     BeginAbortCheck(true);
@@ -831,8 +843,7 @@ Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool int
     });
     EndAbortCheck();
     UndoRecorder().SetUndoRecording(undo);
-    ClearPrompt();
-    PopPrompt();
+    SetPrompt(nullptr, nullptr);
     SetBusy(false, false);
     if (ok && interactive)
         IpcClosingMessages(result, layer);

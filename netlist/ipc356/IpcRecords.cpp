@@ -18,7 +18,7 @@ std::string_view IpcColumns(std::string_view line, int from, int to)
 char IpcColumn(std::string_view line, int column)
 {
     return column >= 1 && static_cast<std::size_t>(column) <= line.size() ? line[static_cast<std::size_t>(column) - 1]
-                                                                            : ' ';
+                                                                          : ' ';
 }
 
 std::string IpcTrimmed(std::string_view t)

@@ -10,13 +10,13 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "layers/Layer.h"
-#include "nc/NcItemKinds.h"
-#include "nc/NcLayerFixture.h"
-#include "nc/millpath/MillRouts.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/Netlist.h"
+#include "nc/NcItemKinds.h"
+#include "nc/NcLayerFixture.h"
+#include "nc/millpath/MillRouts.h"
 #include "netlist/external/ExternalNets.h"
 
 class ExternalNetTest : public NcLayerTest {

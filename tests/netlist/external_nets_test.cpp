@@ -251,7 +251,8 @@ TEST_F(ExternalNetSectionTest, NegativeNumbersAreEightHexDigits)
 TEST_F(ExternalNetSectionTest, NetShortTextGivesOneLegalShortOfThreeNames)
 {
     CExternalNets* nets = CreateExternalNets();
-    const std::string p2 = "P2 7 64 c8 10 0 Round 1 1 0 0 0 0 1 Y N \" \" \" \" \" \" 4 \" \" \"NET_SHORT = A:B:C\" N N";
+    const std::string p2 =
+        "P2 7 64 c8 10 0 Round 1 1 0 0 0 0 1 Y N \" \" \" \" \" \" 4 \" \" \"NET_SHORT = A:B:C\" N N";
     ASSERT_TRUE(ReadBody(*nets, "0 0 0 0 0 -1\nE \"N1\" \"\" N\n" + p2 + " 0\n"));
     ASSERT_EQ(nets->LegalShorts().size(), 1u);
     const CLegalNetShort& s = *nets->LegalShorts()[0];
