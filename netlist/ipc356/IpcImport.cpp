@@ -769,6 +769,9 @@ namespace {
 void IpcClosingMessages(const Ipc356ReadResult& r, const CLayer* layer)
 {
     const int others = r.errors - r.unusedPins;
+    // The file lives in the session folder, not beside the design: say where.
+    if (r.errors > 0 && !r.errorFile.empty())
+        AddLogLine("The import errors are listed in " + r.errorFile + ".", LOG_INFORMATION);
     if (r.unusedPins > 0) {
         const std::string m =
             "Invalid record - " + std::to_string(r.unusedPins) + " unused component pin records were ignored";

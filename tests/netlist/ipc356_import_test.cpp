@@ -185,6 +185,7 @@ TEST_F(Ipc356ImportTest, BlankNetNameIsNamedByItsLine)
     const std::string errors = ReadAll(ErrorFile());
     EXPECT_NE(errors.find("Blank net name converted to $BLANK@LINE12$.\n\tLine 12: 327"), std::string::npos) << errors;
     EXPECT_TRUE(LogHas("1 IPC-D-356 import errors"));
+    EXPECT_TRUE(LogHas("The import errors are listed in " + ErrorFile() + "."));
 }
 
 TEST_F(Ipc356ImportTest, BlindViaPadsNarrowItsPoints)
