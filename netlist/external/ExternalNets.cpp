@@ -2,6 +2,7 @@
 #include "netlist/external/ExternalNets.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <strings.h>
@@ -576,7 +577,12 @@ void CExternalNets::SetBottomImportLayer(int n)
 void CExternalNets::Offset(int dx, int dy)
 {
     const TPt<int> d(dx, dy);
-    auto move = [&](TPt<int>& p) { p = TPt<int>(p.x + dx, p.y + dy); };
+    // Saturating: a stored location near the edge of the range stays a valid location.
+    auto add = [](int v, int d) {
+        const long long r = static_cast<long long>(v) + d;
+        return static_cast<int>(std::clamp<long long>(r, INT_MIN, INT_MAX));
+    };
+    auto move = [&](TPt<int>& p) { p = TPt<int>(add(p.x, dx), add(p.y, dy)); };
     for (auto& n : m_nets) {
         for (auto& p : n->points) {
             move(p->location);
@@ -596,7 +602,7 @@ void CExternalNets::Offset(int dx, int dy)
     for (auto& s : m_legalShorts)
         move(s->location);
     if (!extents.IsEmpty())
-        extents = TRct<int>(extents.x1 + dx, extents.y1 + dy, extents.x2 + dx, extents.y2 + dy);
+        extents = TRct<int>(add(extents.x1, dx), add(extents.y1, dy), add(extents.x2, dx), add(extents.y2, dy));
 }
 
 void CExternalNets::Rotate(const TPt<int>& centre, int angle)

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::unique_ptr<CExternalNetPt> Pt(int x, int y, int side, int width, int height = 0)
+std::unique_ptr<CExternalNetPt> ExNetPoint(int x, int y, int side, int width, int height = 0)
 {
     auto p = std::make_unique<CExternalNetPt>();
     p->location = TPt<int>(x, y);
@@ -20,10 +20,10 @@ std::unique_ptr<CExternalNetPt> Pt(int x, int y, int side, int width, int height
     return p;
 }
 
-// Lines of a text as a line source.
-class Lines {
+// ExNetLines of a text as a line source.
+class ExNetLines {
 public:
-    explicit Lines(const std::string& text) : m_in(text) {}
+    explicit ExNetLines(const std::string& text) : m_in(text) {}
     ExNetLineSource Source()
     {
         return [this](std::string& line) { return static_cast<bool>(std::getline(m_in, line)); };
@@ -33,9 +33,9 @@ private:
     std::istringstream m_in;
 };
 
-bool ReadBody(CExternalNets& nets, const std::string& body)
+bool ReadExNetBody(CExternalNets& nets, const std::string& body)
 {
-    Lines lines(body);
+    ExNetLines lines(body);
     return ReadExternalNetData(nets, lines.Source());
 }
 
@@ -57,8 +57,8 @@ TEST_F(ExternalNetModelTest, PadSizeOfWidthHeightAndBoth)
 TEST_F(ExternalNetModelTest, NetAddedTwiceByNameIsOneNetCoveringBoth)
 {
     CExternalNets* nets = CreateExternalNets();
-    nets->AddPt(Pt(10, 20, 1, 100), StringId("A"));
-    nets->AddPt(Pt(-30, 50, 3, 100), StringId("A"));
+    nets->AddPt(ExNetPoint(10, 20, 1, 100), StringId("A"));
+    nets->AddPt(ExNetPoint(-30, 50, 3, 100), StringId("A"));
     ASSERT_EQ(nets->Nets().size(), 1u);
     EXPECT_EQ(nets->Nets()[0]->points.size(), 2u);
     EXPECT_EQ(nets->extents.x1, -30);
@@ -71,8 +71,8 @@ TEST_F(ExternalNetModelTest, NetAddedTwiceByNameIsOneNetCoveringBoth)
 TEST_F(ExternalNetModelTest, RenamedNetIsFoundByItsNewNameOnly)
 {
     CExternalNets* nets = CreateExternalNets();
-    nets->AddPt(Pt(0, 0, 1, 100), StringId("ALIAS1"));
-    nets->AddPt(Pt(5, 0, 1, 100), StringId("B"));
+    nets->AddPt(ExNetPoint(0, 0, 1, 100), StringId("ALIAS1"));
+    nets->AddPt(ExNetPoint(5, 0, 1, 100), StringId("B"));
     nets->RenameNet(*nets->FindNet(StringId("ALIAS1")), StringId("FULL_NAME"));
     EXPECT_EQ(nets->FindNet(StringId("ALIAS1")), nullptr);
     ASSERT_NE(nets->FindNet(StringId("FULL_NAME")), nullptr);
@@ -110,11 +110,11 @@ TEST_F(ExternalNetModelTest, BottomImportLayerInsideShiftsTheLayersBetween)
 TEST_F(ExternalNetModelTest, PadsWithin5080ShareADCodeAcrossNets)
 {
     CExternalNets* nets = CreateExternalNets();
-    CExternalNetPt* a = nets->AddPt(Pt(0, 0, 1, 10000), StringId("A"));
-    CExternalNetPt* b = nets->AddPt(Pt(100, 0, 1, 15080), StringId("B"));
-    CExternalNetPt* c = nets->AddPt(Pt(200, 0, 1, 10000), StringId("C"));
-    CExternalNetPt* d = nets->AddPt(Pt(300, 0, 1, 15081), StringId("C"));
-    CExternalNetPt* e = nets->AddPt(Pt(400, 0, 3, 10000), StringId("C"));
+    CExternalNetPt* a = nets->AddPt(ExNetPoint(0, 0, 1, 10000), StringId("A"));
+    CExternalNetPt* b = nets->AddPt(ExNetPoint(100, 0, 1, 15080), StringId("B"));
+    CExternalNetPt* c = nets->AddPt(ExNetPoint(200, 0, 1, 10000), StringId("C"));
+    CExternalNetPt* d = nets->AddPt(ExNetPoint(300, 0, 1, 15081), StringId("C"));
+    CExternalNetPt* e = nets->AddPt(ExNetPoint(400, 0, 3, 10000), StringId("C"));
     ASSERT_TRUE(AssignExternalNetDCodes(*nets, *m_design));
     EXPECT_EQ(a->layerDCode, b->layerDCode);
     EXPECT_EQ(a->layerDCode, c->layerDCode);
@@ -129,8 +129,8 @@ TEST_F(ExternalNetModelTest, PadsWithin5080ShareADCodeAcrossNets)
 TEST_F(ExternalNetModelTest, LayerItemsCarryFlagsPropertiesAndTheirNet)
 {
     CExternalNets* nets = CreateExternalNets();
-    nets->AddPt(Pt(0, 0, ExNetThrough, 1000), StringId("A"));
-    CExternalNetPt* inner = nets->AddPt(Pt(10, 0, ExNetInner, 1000), StringId("A"));
+    nets->AddPt(ExNetPoint(0, 0, ExNetThrough, 1000), StringId("A"));
+    CExternalNetPt* inner = nets->AddPt(ExNetPoint(10, 0, ExNetInner, 1000), StringId("A"));
     inner->layerId = Layer(1)->ID;
     auto seg = std::make_unique<CExternalNetSeg>();
     seg->end = TPt<int>(500, 0);
@@ -162,7 +162,7 @@ TEST_F(ExternalNetModelTest, LayerItemsCarryFlagsPropertiesAndTheirNet)
 TEST_F(ExternalNetModelTest, DeletingClearsTheLayerWithoutRecursing)
 {
     CExternalNets* nets = CreateExternalNets();
-    nets->AddPt(Pt(0, 0, ExNetTop, 1000), StringId("A"));
+    nets->AddPt(ExNetPoint(0, 0, ExNetTop, 1000), StringId("A"));
     CLayer* layer = m_design->GetFreeLayer(true);
     layer->Type = LT_EXTERNAL_NET;
     ASSERT_TRUE(BuildExternalNetLayer(*nets, *layer));
@@ -183,7 +183,7 @@ TEST_F(ExternalNetModelTest, DeletingClearsTheLayerWithoutRecursing)
 TEST_F(ExternalNetModelTest, OffsetMovesPointsSegmentsPolygonsAndShorts)
 {
     CExternalNets* nets = CreateExternalNets();
-    CExternalNetPt* p = nets->AddPt(Pt(1, 2, 1, 100), StringId("A"));
+    CExternalNetPt* p = nets->AddPt(ExNetPoint(1, 2, 1, 100), StringId("A"));
     auto seg = std::make_unique<CExternalNetSeg>();
     seg->start = TPt<int>(0, 0);
     seg->end = TPt<int>(10, 0);
@@ -231,7 +231,7 @@ using ExternalNetSectionTest = ExternalNetTest;
 TEST_F(ExternalNetSectionTest, HeaderAndEndAloneGiveNoNets)
 {
     CExternalNets* nets = CreateExternalNets();
-    ASSERT_TRUE(ReadBody(*nets, "0 0 0 0 0 -1\n$End\n"));
+    ASSERT_TRUE(ReadExNetBody(*nets, "0 0 0 0 0 -1\n$End\n"));
     EXPECT_TRUE(nets->Nets().empty());
     EXPECT_EQ(nets->segmentDCode, -1);
 }
@@ -239,12 +239,12 @@ TEST_F(ExternalNetSectionTest, HeaderAndEndAloneGiveNoNets)
 TEST_F(ExternalNetSectionTest, NegativeNumbersAreEightHexDigits)
 {
     CExternalNets* nets = CreateExternalNets();
-    nets->AddPt(Pt(-1, -2, 1, 100), StringId("A"));
+    nets->AddPt(ExNetPoint(-1, -2, 1, 100), StringId("A"));
     const std::string body = WriteExternalNetData(*nets, true);
     EXPECT_NE(body.find("P1 ffffffff fffffffe 64 0 -1 1 0 0 0"), std::string::npos) << body;
     CExternalNets back(m_design);
     back.ownsLayer = false;
-    ASSERT_TRUE(ReadBody(back, body + "$End\n"));
+    ASSERT_TRUE(ReadExNetBody(back, body + "$End\n"));
     EXPECT_EQ(back.Nets()[0]->points[0]->location, TPt<int>(-1, -2));
 }
 
@@ -253,7 +253,7 @@ TEST_F(ExternalNetSectionTest, NetShortTextGivesOneLegalShortOfThreeNames)
     CExternalNets* nets = CreateExternalNets();
     const std::string p2 =
         "P2 7 64 c8 10 0 Round 1 1 0 0 0 0 1 Y N \" \" \" \" \" \" 4 \" \" \"NET_SHORT = A:B:C\" N N";
-    ASSERT_TRUE(ReadBody(*nets, "0 0 0 0 0 -1\nE \"N1\" \"\" N\n" + p2 + " 0\n"));
+    ASSERT_TRUE(ReadExNetBody(*nets, "0 0 0 0 0 -1\nE \"N1\" \"\" N\n" + p2 + " 0\n"));
     ASSERT_EQ(nets->LegalShorts().size(), 1u);
     const CLegalNetShort& s = *nets->LegalShorts()[0];
     EXPECT_EQ(s.location, TPt<int>(0x64, 0xc8));
@@ -266,10 +266,10 @@ TEST_F(ExternalNetSectionTest, NetShortTextGivesOneLegalShortOfThreeNames)
     // Without its last number the record reads; without the last two it does not.
     CExternalNets shorter(m_design);
     shorter.ownsLayer = false;
-    EXPECT_TRUE(ReadBody(shorter, "0 0 0 0 0 -1\nE \"N1\" \"\" N\n" + p2 + "\n"));
+    EXPECT_TRUE(ReadExNetBody(shorter, "0 0 0 0 0 -1\nE \"N1\" \"\" N\n" + p2 + "\n"));
     CExternalNets tooShort(m_design);
     tooShort.ownsLayer = false;
-    EXPECT_FALSE(ReadBody(tooShort, "0 0 0 0 0 -1\nE \"N1\" \"\" N\n" + p2.substr(0, p2.size() - 2) + "\n"));
+    EXPECT_FALSE(ReadExNetBody(tooShort, "0 0 0 0 0 -1\nE \"N1\" \"\" N\n" + p2.substr(0, p2.size() - 2) + "\n"));
 }
 
 TEST_F(ExternalNetSectionTest, RecordsBeforeANetOrUnknownFailAndEndOfFileKeepsWhatWasRead)
@@ -290,7 +290,7 @@ TEST_F(ExternalNetSectionTest, RecordsBeforeANetOrUnknownFailAndEndOfFileKeepsWh
     for (const Case& c : cases) {
         CExternalNets nets(m_design);
         nets.ownsLayer = false;
-        EXPECT_EQ(ReadBody(nets, c.body), c.ok) << c.body;
+        EXPECT_EQ(ReadExNetBody(nets, c.body), c.ok) << c.body;
         EXPECT_EQ(nets.Nets().size(), c.nets) << c.body;
     }
 }
@@ -299,18 +299,18 @@ TEST_F(ExternalNetSectionTest, EveryRecordFormReadsBackEqual)
 {
     CExternalNets* nets = CreateExternalNets();
     nets->highlightCounter = 3;
-    nets->AddPt(Pt(1, 2, 1, 300, 200), StringId("A b\"c'd\\e"));
+    nets->AddPt(ExNetPoint(1, 2, 1, 300, 200), StringId("A b\"c'd\\e"));
     CExternalNet* a = nets->Nets()[0].get();
     a->internalNet = StringId("INT 1");
     a->split = true;
     a->points[0]->internalNet = a->internalNet;
     a->points[0]->SetRefPin("U 1(P\"2)");
-    CExternalNetPt* access = nets->AddPt(Pt(5, 6, 2, 100), StringId("A b\"c'd\\e"));
+    CExternalNetPt* access = nets->AddPt(ExNetPoint(5, 6, 2, 100), StringId("A b\"c'd\\e"));
     access->layerId = Layer(1)->ID;
     access->layerIndex = 2;
     access->SetAccess(3, TPt<int>(7, 8));
     access->internalNet = StringId("OTHER");
-    CExternalNetPt* phy = nets->AddPt(Pt(-9, 10, 3, 50, 60), StringId("B"));
+    CExternalNetPt* phy = nets->AddPt(ExNetPoint(-9, 10, 3, 50, 60), StringId("B"));
     phy->physicalNet = phy->accessPresent = true;
     phy->uniqueId = 77;
     phy->padShape = 2;
@@ -341,7 +341,7 @@ TEST_F(ExternalNetSectionTest, EveryRecordFormReadsBackEqual)
     const std::string first = WriteExternalNetData(*nets, true);
     CExternalNets back(m_design);
     back.ownsLayer = false;
-    ASSERT_TRUE(ReadBody(back, first + "$End\n")) << first;
+    ASSERT_TRUE(ReadExNetBody(back, first + "$End\n")) << first;
     EXPECT_EQ(WriteExternalNetData(back, true), first);
     ASSERT_EQ(back.Nets().size(), 2u);
     EXPECT_EQ(Name(back.Nets()[0]->name), "A b\"c'd\\e");
@@ -365,7 +365,7 @@ TEST_F(ExternalNetSectionTest, OlderRecordFormsRead)
                              "NetSeg\n0 0 0 64 5 2 N Y\n"
                              "Poly 1\n3 Y N\n0 0 N N\n64 0 N N\n64 64 N N\nEndPoly\n"
                              "$End\n";
-    ASSERT_TRUE(ReadBody(*nets, body));
+    ASSERT_TRUE(ReadExNetBody(*nets, body));
     ASSERT_EQ(nets->Nets().size(), 1u);
     const CExternalNet& n = *nets->Nets()[0];
     EXPECT_EQ(Name(n.name), "OLD");

@@ -14,7 +14,7 @@
 
 namespace {
 
-int CountLog(const std::string& text)
+int CountConvertLog(const std::string& text)
 {
     int n = 0;
     for (const tagBXLOG& e : LogEntries())
@@ -104,8 +104,8 @@ TEST_F(ImportedNetsTest, ForeignTableNetsLandOnMappedLayersAndAnUnmappedLayerWar
     EXPECT_EQ(nets->FindNet(StringId("A"))->points[0]->layerId, Layer(0)->ID);
     EXPECT_EQ(nets->FindNet(StringId("A"))->segments[0]->layerId, Layer(0)->ID);
     EXPECT_EQ(nets->FindNet(StringId("B")), nullptr);
-    EXPECT_EQ(CountLog("Import layer 2:" + std::string(imported->GetLayer(1)->GetName()) +
-                       " does not map to a design layer, ignoring external net data on it."),
+    EXPECT_EQ(CountConvertLog("Import layer 2:" + std::string(imported->GetLayer(1)->GetName()) +
+                              " does not map to a design layer, ignoring external net data on it."),
               1);
 }
 

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A record line with its fields at their columns (1-based).
-std::string Rec(std::map<int, std::string> fields)
+std::string IpcRec(std::map<int, std::string> fields)
 {
     std::string line;
     for (const auto& [column, text] : fields) {
@@ -34,8 +34,8 @@ std::string Rec(std::map<int, std::string> fields)
 }
 
 // A feature record: code, net, access layer field (columns 39-41), location and size text.
-std::string Feature(const char* code, const std::string& net, const std::string& access, int x, int y,
-                    const std::string& size = "", const std::string& refPin = "")
+std::string IpcFeature(const char* code, const std::string& net, const std::string& access, int x, int y,
+                       const std::string& size = "", const std::string& refPin = "")
 {
     char loc[40];
     std::snprintf(loc, sizeof loc, "X%+07dY%+07d", x, y);
@@ -44,10 +44,10 @@ std::string Feature(const char* code, const std::string& net, const std::string&
         f[58] = size;
     if (!refPin.empty())
         f[21] = refPin;
-    return Rec(f);
+    return IpcRec(f);
 }
 
-bool LogHas(const std::string& text)
+bool IpcLogHas(const std::string& text)
 {
     for (const tagBXLOG& e : LogEntries())
         if (e.text == text)
@@ -55,7 +55,7 @@ bool LogHas(const std::string& text)
     return false;
 }
 
-std::string ReadAll(const std::string& path)
+std::string ReadIpcErrors(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -106,18 +106,18 @@ TEST_F(Ipc356ImportTest, VariantByTheFirstDecisiveLine)
 
 TEST_F(Ipc356ImportTest, MetricUnitsAndThenAFileWithoutUnitsInInches)
 {
-    Import({"P  UNITS CUST 1", Feature("327", "A", "A01", 12500, 0)});
+    Import({"P  UNITS CUST 1", IpcFeature("327", "A", "A01", 12500, 0)});
     ASSERT_NE(Net("A"), nullptr);
     EXPECT_EQ(Net("A")->points[0]->location.x, 1250000);
     // Each import starts in 0.0001 inch.
-    Import({Feature("327", "A", "A01", 12500, 0)});
+    Import({IpcFeature("327", "A", "A01", 12500, 0)});
     EXPECT_EQ(Net("A")->points[0]->location.x, 12500 * 254);
 }
 
 TEST_F(Ipc356ImportTest, SizeFieldsRotationAndTheDefaultWidth)
 {
-    Import({Feature("327", "A", "A01", 0, 0, "X0100Y0050R090"), Feature("327", "B", "A01", 0, 0),
-            Feature("327", "C", "A01", 0, 0, "X0100Y0050R180")});
+    Import({IpcFeature("327", "A", "A01", 0, 0, "X0100Y0050R090"), IpcFeature("327", "B", "A01", 0, 0),
+            IpcFeature("327", "C", "A01", 0, 0, "X0100Y0050R180")});
     const CExternalNetPt& a = *Net("A")->points[0];
     EXPECT_EQ(a.padWidth, 12700);
     EXPECT_EQ(a.padHeight, 25400);
@@ -130,20 +130,20 @@ TEST_F(Ipc356ImportTest, SizeFieldsRotationAndTheDefaultWidth)
 TEST_F(Ipc356ImportTest, LayerCountQuestionAndNoKeepsTheOldNets)
 {
     MakeDesign(6);
-    Import({Feature("327", "OLD", "A01", 0, 0)});
+    Import({IpcFeature("327", "OLD", "A01", 0, 0)});
     ASSERT_NE(Net("OLD"), nullptr);
     HeadlessUiPort().PushAnswer(IdNo);
-    Import({Feature("327", "NEW", "A04", 0, 0)});
+    Import({IpcFeature("327", "NEW", "A04", 0, 0)});
     EXPECT_NE(Net("OLD"), nullptr);
     EXPECT_EQ(Net("NEW"), nullptr);
     EXPECT_EQ(HeadlessUiPort().PendingAnswers(), 0u);
-    EXPECT_TRUE(LogHas("User Abort - Electrical layer mapping does not match."));
+    EXPECT_TRUE(IpcLogHas("User Abort - Electrical layer mapping does not match."));
     ASSERT_NE(ExNetLayer(), nullptr);
     EXPECT_EQ(CountItems(ExNetLayer()), 1);
 
     // Yes reads the file.
     HeadlessUiPort().PushAnswer(IdYes);
-    Import({Feature("327", "NEW", "A04", 0, 0)});
+    Import({IpcFeature("327", "NEW", "A04", 0, 0)});
     EXPECT_NE(Net("NEW"), nullptr);
     EXPECT_EQ(Net("OLD"), nullptr);
 }
@@ -151,8 +151,8 @@ TEST_F(Ipc356ImportTest, LayerCountQuestionAndNoKeepsTheOldNets)
 TEST_F(Ipc356ImportTest, NoQuestionForTwoLayersOrAMatchingCount)
 {
     const std::size_t before = HeadlessUiPort().Messages().size();
-    Import({Feature("327", "A", "A02", 0, 0)});
-    Import({Feature("327", "A", "A04", 0, 0)});  // four copper layers
+    Import({IpcFeature("327", "A", "A02", 0, 0)});
+    Import({IpcFeature("327", "A", "A04", 0, 0)});  // four copper layers
     EXPECT_EQ(HeadlessUiPort().Messages().size(), before);
     // Access layer 4 is the Bottom layer.
     EXPECT_EQ(Net("A")->points[0]->side, ExNetBottom);
@@ -162,40 +162,41 @@ TEST_F(Ipc356ImportTest, HighestAccessBeyondTheDesignMapsToBottomAndTheRestThrou
 {
     MakeDesign(2);
     HeadlessUiPort().PushAnswer(IdYes);
-    Import({Feature("327", "A", "A04", 0, 0), Feature("327", "B", "A03", 0, 0)});
+    Import({IpcFeature("327", "A", "A04", 0, 0), IpcFeature("327", "B", "A03", 0, 0)});
     EXPECT_EQ(Net("A")->points[0]->side, ExNetBottom);
     EXPECT_EQ(Net("B")->points[0]->side, ExNetThrough);
 }
 
 TEST_F(Ipc356ImportTest, UnusedComponentPinIsDroppedWithAnErrorAndTheCount)
 {
-    Import({Feature("317", "N/C", "A00", 0, 0, "", "U1    -7"), Feature("317", "GND", "A00", 100, 0, "X0010")}, true);
+    Import({IpcFeature("317", "N/C", "A00", 0, 0, "", "U1    -7"), IpcFeature("317", "GND", "A00", 100, 0, "X0010")},
+           true);
     EXPECT_EQ(Net("N/C"), nullptr);
     EXPECT_NE(Net("GND"), nullptr);
-    EXPECT_TRUE(LogHas("Invalid record - 1 unused component pin records were ignored"));
-    EXPECT_NE(ReadAll(ErrorFile()).find("Invalid record ignored - unused component pin U1:7"), std::string::npos);
+    EXPECT_TRUE(IpcLogHas("Invalid record - 1 unused component pin records were ignored"));
+    EXPECT_NE(ReadIpcErrors(ErrorFile()).find("Invalid record ignored - unused component pin U1:7"), std::string::npos);
 }
 
 TEST_F(Ipc356ImportTest, BlankNetNameIsNamedByItsLine)
 {
     std::vector<std::string> lines(11, "C  filler");
-    lines.push_back(Feature("327", "", "A01", 0, 0));
+    lines.push_back(IpcFeature("327", "", "A01", 0, 0));
     Import(lines, true);
     EXPECT_NE(Net("$BLANK@LINE12$"), nullptr);
-    const std::string errors = ReadAll(ErrorFile());
+    const std::string errors = ReadIpcErrors(ErrorFile());
     EXPECT_NE(errors.find("Blank net name converted to $BLANK@LINE12$.\n\tLine 12: 327"), std::string::npos) << errors;
-    EXPECT_TRUE(LogHas("1 IPC-D-356 import errors"));
-    EXPECT_TRUE(LogHas("The import errors are listed in " + ErrorFile() + "."));
+    EXPECT_TRUE(IpcLogHas("1 IPC-D-356 import errors"));
+    EXPECT_TRUE(IpcLogHas("The import errors are listed in " + ErrorFile() + "."));
 }
 
 TEST_F(Ipc356ImportTest, BlindViaPadsNarrowItsPoints)
 {
     MakeDesign(6);
-    std::string via = Feature("307", "V", "A02", 0, 0);
-    via = Rec({{1, via}, {75, "L02L05"}});
+    std::string via = IpcFeature("307", "V", "A02", 0, 0);
+    via = IpcRec({{1, via}, {75, "L02L05"}});
     HeadlessUiPort().PushAnswer(IdYes);
-    Import({via, Feature("027", "V", "A02", 0, 0, "X0010"), Feature("027", "V", "A05", 0, 0, "X0020"),
-            Feature("327", "Z", "A06", 0, 0)});
+    Import({via, IpcFeature("027", "V", "A02", 0, 0, "X0010"), IpcFeature("027", "V", "A05", 0, 0, "X0020"),
+            IpcFeature("327", "Z", "A06", 0, 0)});
     ASSERT_NE(Net("V"), nullptr);
     const auto& pts = Net("V")->points;
     ASSERT_EQ(pts.size(), 4u);
@@ -208,15 +209,15 @@ TEST_F(Ipc356ImportTest, BlindViaPadsNarrowItsPoints)
 
 TEST_F(Ipc356ImportTest, ViaWithoutLayerRangeIsAnError)
 {
-    Import({Feature("307", "V", "A02", 0, 0)}, true);
+    Import({IpcFeature("307", "V", "A02", 0, 0)}, true);
     EXPECT_EQ(Net("V"), nullptr);
-    EXPECT_NE(ReadAll(ErrorFile()).find("Blind/Buried via invalid layer range:"), std::string::npos);
+    EXPECT_NE(ReadIpcErrors(ErrorFile()).find("Blind/Buried via invalid layer range:"), std::string::npos);
 }
 
 TEST_F(Ipc356ImportTest, HoleRecordsOf356BSpanTheirLayers)
 {
-    Import({"P  VER IPC-D-356B", Rec({{1, "013H1"}, {33, "L01L04"}, {42, "X+000000Y+000000"}}),
-            Rec({{1, "413H2"}, {33, "L01L04"}, {42, "X+000000Y+000000"}})});
+    Import({"P  VER IPC-D-356B", IpcRec({{1, "013H1"}, {33, "L01L04"}, {42, "X+000000Y+000000"}}),
+            IpcRec({{1, "413H2"}, {33, "L01L04"}, {42, "X+000000Y+000000"}})});
     std::vector<int> h1, h2;
     ASSERT_NE(Net("H1"), nullptr);
     ASSERT_NE(Net("H2"), nullptr);
@@ -231,7 +232,7 @@ TEST_F(Ipc356ImportTest, HoleRecordsOf356BSpanTheirLayers)
 
 TEST_F(Ipc356ImportTest, ConductorPathWithMoveAndMissingCoordinates)
 {
-    const std::string conductor = Rec({{1, "378C"}, {19, "L01"}, {23, "0010"}}) + " X+000000Y+000000 X+001000";
+    const std::string conductor = IpcRec({{1, "378C"}, {19, "L01"}, {23, "0010"}}) + " X+000000Y+000000 X+001000";
     const std::string more = "078 *X+002000Y+002000 Y+003000";
     for (bool last : {false, true}) {
         std::vector<std::string> lines{conductor, more};
@@ -252,7 +253,7 @@ TEST_F(Ipc356ImportTest, ConductorPathWithMoveAndMissingCoordinates)
 
 TEST_F(Ipc356ImportTest, LegalShortComments)
 {
-    Import({"C  PIN    X+001000Y+002000   A:B", "C  PIN    X+001000Y+002000   A", Feature("327", "A", "A01", 0, 0)});
+    Import({"C  PIN    X+001000Y+002000   A:B", "C  PIN    X+001000Y+002000   A", IpcFeature("327", "A", "A01", 0, 0)});
     ASSERT_EQ(GetExternalNets()->LegalShorts().size(), 1u);
     const CLegalNetShort& s = *GetExternalNets()->LegalShorts()[0];
     EXPECT_EQ(s.location, TPt<int>(254000, 508000));
@@ -262,7 +263,7 @@ TEST_F(Ipc356ImportTest, LegalShortComments)
 
 TEST_F(Ipc356ImportTest, AliasesNameTheNetsAndTheirLayerItems)
 {
-    Import({"P  NNAMEFFFFF VERY_LONG_NET_NAME_HERE", Feature("327", "NNAMEFFFFF", "A01", 0, 0)});
+    Import({"P  NNAMEFFFFF VERY_LONG_NET_NAME_HERE", IpcFeature("327", "NNAMEFFFFF", "A01", 0, 0)});
     ASSERT_NE(Net("VERY_LONG_NET_NAME_HERE"), nullptr);
     EXPECT_EQ(Net("NNAMEFFFFF"), nullptr);
     ASSERT_NE(ExNetLayer(), nullptr);
@@ -271,17 +272,17 @@ TEST_F(Ipc356ImportTest, AliasesNameTheNetsAndTheirLayerItems)
 
 TEST_F(Ipc356ImportTest, MacroImportReplacesTheNetsAndShowsNoClosingMessage)
 {
-    Import({Feature("327", "FIRST", "A01", 0, 0)}, true);
+    Import({IpcFeature("327", "FIRST", "A01", 0, 0)}, true);
     const std::size_t boxes = HeadlessUiPort().Messages().size();
-    Import({Feature("327", "SECOND", "A01", 0, 0)}, false);
+    Import({IpcFeature("327", "SECOND", "A01", 0, 0)}, false);
     EXPECT_EQ(HeadlessUiPort().Messages().size(), boxes);
     EXPECT_EQ(Net("FIRST"), nullptr);
     EXPECT_NE(Net("SECOND"), nullptr);
     EXPECT_EQ(CountItems(ExNetLayer()), 1);
     // An interactive one ends with its note.
-    Import({Feature("327", "THIRD", "A01", 0, 0)}, true);
-    EXPECT_TRUE(LogHas("IPC import complete, External Net layer " + std::to_string(ExNetLayer()->GetNumber() + 1) +
-                       " created"));
+    Import({IpcFeature("327", "THIRD", "A01", 0, 0)}, true);
+    EXPECT_TRUE(IpcLogHas("IPC import complete, External Net layer " + std::to_string(ExNetLayer()->GetNumber() + 1) +
+                          " created"));
 }
 
 TEST_F(Ipc356ImportTest, MissingFileWarnsOnlyWhenInteractive)
