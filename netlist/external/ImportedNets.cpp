@@ -125,7 +125,19 @@ bool ExNetConvertNets(CLayerTable& table, CExternalNets& nets, CLayerTable& desi
 
     for (int n = 0; n < table.GetCount(); ++n) {
         CLayer* layer = table.GetLayer(n);
-        if (!layer || !layer->IsCopperLayer() || !layer->HasStorage())
+        // An imported file's other layers with net data are mapped too: they have no design
+        // counterpart and are reported once.
+        if (!layer || !layer->HasStorage() || layer->IsNCLayer() || (!foreign && !layer->IsCopperLayer()))
+            continue;
+        const bool negative = layer->Type == LT_PLANE_NEG;
+        layer->ResetBrowser(true);
+        std::vector<CDbItem*> items;
+        bool withNets = false;
+        while (CDbItem* item = layer->BrowseNext()) {
+            items.push_back(item);
+            withNets = withNets || item->GetNet() != 0;
+        }
+        if (!withNets)
             continue;
         CLayer* target = layer;
         if (foreign) {
@@ -133,11 +145,6 @@ bool ExNetConvertNets(CLayerTable& table, CExternalNets& nets, CLayerTable& desi
             if (!target)
                 continue;
         }
-        const bool negative = layer->Type == LT_PLANE_NEG;
-        layer->ResetBrowser(true);
-        std::vector<CDbItem*> items;
-        while (CDbItem* item = layer->BrowseNext())
-            items.push_back(item);
         for (CDbItem* item : items) {
             const STRID net = static_cast<STRID>(item->GetNet());
             // Copper only: clear exactly on a negative plane.
@@ -204,7 +211,7 @@ bool ExNetTableHasNets(CLayerTable& table)
 {
     for (int n = 0; n < table.GetCount(); ++n) {
         CLayer* layer = table.GetLayer(n);
-        if (!layer || !layer->IsCopperLayer() || !layer->HasStorage())
+        if (!layer || !layer->HasStorage() || layer->IsNCLayer())
             continue;
         layer->ResetBrowser(true);
         while (CDbItem* item = layer->BrowseNext())

@@ -97,6 +97,9 @@ TEST_F(ImportedNetsTest, ForeignTableNetsLandOnMappedLayersAndAnUnmappedLayerWar
     ASSERT_TRUE(imported->GetLayer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(10, 0), 10, 0, StringId("A"), 0, false));
     ASSERT_TRUE(imported->GetLayer(1)->AddFlash(TPt<int>(5, 0), 10, 0, StringId("B"), 0, false));
     ASSERT_TRUE(imported->GetLayer(1)->AddFlash(TPt<int>(6, 0), 10, 0, StringId("B"), 0, false));
+    imported->GetLayer(2)->Type = LT_SILK_TOP;
+    ASSERT_TRUE(imported->GetLayer(2)->AddFlash(TPt<int>(7, 0), 10, 0, StringId("C"), 0, false));
+    ASSERT_TRUE(imported->GetLayer(2)->AddFlash(TPt<int>(8, 0), 10, 0, StringId("C"), 0, false));
     ASSERT_TRUE(ConvertInternalNetsToExternal(imported));
     CExternalNets* nets = GetExternalNets();
     ASSERT_NE(nets, nullptr);
@@ -105,6 +108,10 @@ TEST_F(ImportedNetsTest, ForeignTableNetsLandOnMappedLayersAndAnUnmappedLayerWar
     EXPECT_EQ(nets->FindNet(StringId("A"))->segments[0]->layerId, Layer(0)->ID);
     EXPECT_EQ(nets->FindNet(StringId("B")), nullptr);
     EXPECT_EQ(CountConvertLog("Import layer 2:" + std::string(imported->GetLayer(1)->GetName()) +
+                              " does not map to a design layer, ignoring external net data on it."),
+              1);
+    EXPECT_EQ(nets->FindNet(StringId("C")), nullptr);
+    EXPECT_EQ(CountConvertLog("Import layer 3:" + std::string(imported->GetLayer(2)->GetName()) +
                               " does not map to a design layer, ignoring external net data on it."),
               1);
 }
