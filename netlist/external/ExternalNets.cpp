@@ -647,28 +647,26 @@ namespace {
 // it goes without touching the layers it points at.
 struct ExternalNetsHolder {
     std::unique_ptr<CExternalNets> nets;
+    int deleteDepth = 0;  // DeleteExternalNets running (the set's layer clearing calls it again)
     void Drop()
     {
         if (nets)
             nets->ownsLayer = false;
         nets.reset();
+        deleteDepth = 0;
     }
     ~ExternalNetsHolder() { Drop(); }
 };
 
-std::unique_ptr<CExternalNets>& ExternalNetsValue()
+ExternalNetsHolder& ExternalNetsState()
 {
     static ExternalNetsHolder holder;
     static const int handle = RegisterSessionReset(SessionTier::Domain, "netlist.externalNets", [] { holder.Drop(); });
     (void)handle;
-    return holder.nets;
+    return holder;
 }
 
-int& DeleteDepth()
-{
-    static CSessionValue<int> v(SessionTier::Domain, "netlist.externalNetsDeleteDepth", 0);
-    return *v;
-}
+std::unique_ptr<CExternalNets>& ExternalNetsValue() { return ExternalNetsState().nets; }
 
 }  // namespace
 
@@ -689,7 +687,7 @@ void InstallExternalNets(std::unique_ptr<CExternalNets> nets)
 
 void DeleteExternalNets()
 {
-    int& depth = DeleteDepth();
+    int& depth = ExternalNetsState().deleteDepth;
     if (depth++ == 0 && ExternalNetsValue()) {
         // Clearing the layer in the destructor comes back here; the pointer goes first.
         std::unique_ptr<CExternalNets> old = std::move(ExternalNetsValue());
