@@ -375,6 +375,26 @@ void CExternalNets::RenameNet(CExternalNet& net, STRID name)
         m_byName.emplace(name, &net);  // the first of a name keeps the index
 }
 
+void CExternalNets::MergeNetInto(CExternalNet& from, CExternalNet& into)
+{
+    if (&from == &into)
+        return;
+    for (auto& p : from.points) {
+        p->netName = into.name;
+        into.points.push_back(std::move(p));
+    }
+    for (auto& seg : from.segments)
+        into.segments.push_back(std::move(seg));
+    for (auto& poly : from.polygons)
+        into.polygons.push_back(std::move(poly));
+    if (from.name) {
+        auto it = m_byName.find(from.name);
+        if (it != m_byName.end() && it->second == &from)
+            m_byName.erase(it);
+    }
+    std::erase_if(m_nets, [&](const std::unique_ptr<CExternalNet>& n) { return n.get() == &from; });
+}
+
 CExternalNetPt* CExternalNets::AddPt(std::unique_ptr<CExternalNetPt> pt, STRID name)
 {
     GrowExtents(pt->location);

@@ -171,6 +171,8 @@ public:
     // Appends a net of no name yet (a record names it afterwards with RenameNet).
     CExternalNet* AppendUnnamedNet();
     void RenameNet(CExternalNet& net, STRID name);
+    // Moves the net's points, segments and polygons to the other net and removes it.
+    void MergeNetInto(CExternalNet& from, CExternalNet& into);
     CExternalNetPt* AddPt(std::unique_ptr<CExternalNetPt> pt, STRID name);
     CExternalNetSeg* AddSeg(std::unique_ptr<CExternalNetSeg> seg, STRID name);
     CExternalNetPoly* AddPoly(std::unique_ptr<CExternalNetPoly> poly, STRID name);

@@ -257,7 +257,12 @@ void CIPC356Import::ApplyAliases()
         // Some writers name the net without the prefix in the test records.
         if (!net && a.alias.rfind("NNAME", 0) == 0 && a.alias.size() > 5)
             net = m_nets->FindNet(StringId(a.alias.substr(5)));
-        if (net)
+        if (!net)
+            continue;
+        // A file that also names the net in full gets one net of that name.
+        if (CExternalNet* full = m_nets->FindNet(StringId(a.name)); full && full != net)
+            m_nets->MergeNetInto(*net, *full);
+        else
             m_nets->RenameNet(*net, StringId(a.name));
     }
     m_aliases.clear();

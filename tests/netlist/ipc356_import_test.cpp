@@ -270,6 +270,14 @@ TEST_F(Ipc356ImportTest, AliasesNameTheNetsAndTheirLayerItems)
     EXPECT_EQ(ExNetLayer()->GetItem(0)->GetNet(), StringId("VERY_LONG_NET_NAME_HERE"));
 }
 
+TEST_F(Ipc356ImportTest, AnAliasOfANetAlsoNamedInFullGivesOneNet)
+{
+    Import({"P  NNAMEFFFFF LONG_NET_NAME", IpcFeature("327", "LONG_NET_NAME", "A01", 0, 0),
+            IpcFeature("327", "NNAMEFFFFF", "A01", 100, 0)});
+    ASSERT_EQ(GetExternalNets()->Nets().size(), 1u);
+    EXPECT_EQ(Net("LONG_NET_NAME")->points.size(), 2u);
+}
+
 TEST_F(Ipc356ImportTest, MacroImportReplacesTheNetsAndShowsNoClosingMessage)
 {
     Import({IpcFeature("327", "FIRST", "A01", 0, 0)}, true);
