@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string first = WriteExternalNetData(nets, true);
     CExternalNets back(&table);
     back.ownsLayer = false;
-    pxfuzz::Lines again(first + "$End\n");
+    const std::string body = first + "$End\n";  // the lines look into it
+    pxfuzz::Lines again(body);
     pxfuzz::Require(ReadExternalNetData(back, again.Reader()), "a written section does not read", first);
     const std::string second = WriteExternalNetData(back, true);
     pxfuzz::Require(first == second, "the section does not read back the same", first, second);

@@ -29,7 +29,8 @@ void ReadAs(CIPC356Import& reader, CLayerTable& table, std::string_view text)
     const std::string first = WriteExternalNetData(*r.nets, true);
     CExternalNets back(&table);
     back.ownsLayer = false;
-    pxfuzz::Lines lines(first + "$End\n");
+    const std::string body = first + "$End\n";  // the lines look into it
+    pxfuzz::Lines lines(body);
     pxfuzz::Require(ReadExternalNetData(back, lines.Reader()), "a written section does not read", first);
     const std::string second = WriteExternalNetData(back, true);
     pxfuzz::Require(first == second, "the section does not read back the same", first, second);
