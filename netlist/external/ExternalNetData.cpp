@@ -264,7 +264,10 @@ private:
         std::vector<std::string> f = ExNetFieldsAfterTag(line);
         int id = 0, dcode = 0;
         if (!ExNetHexes(f, 0, {&pt->location.x, &pt->location.y, &pt->padWidth, &pt->padHeight}) ||
-            !ExNetDecs(f, 4, {&dcode, &pt->side, &pt->layerIndex, &pt->padRotation}) || !ExNetHexes(f, 8, {&id}))
+            !ExNetDecs(f, 4, {&dcode, &pt->side, &pt->layerIndex, &pt->padRotation}))
+            return false;
+        // Eight fields suffice: the layer id and the texts may be missing.
+        if (f.size() > 8 && !ExNetHexes(f, 8, {&id}))
             return false;
         pt->layerId = static_cast<uint32_t>(id);
         pt->accessPresent = false;

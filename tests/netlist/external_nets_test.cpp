@@ -285,6 +285,8 @@ TEST_F(ExternalNetSectionTest, RecordsBeforeANetOrUnknownFailAndEndOfFileKeepsWh
         {"0 0 0 0 0\n", false, 0},
         {"0 0 0 0 0 -1\nE \"A\" \"\" N\nP1 0 0 64 0 -1 1 0 0 0 \"\" \"\"\n", true, 1},
         {"0 0 0 0 0 -1\nE \"A\" \"\" N\nS1 0 0 64 0 -1 1 0 Y\n", false, 1},
+        {"0 0 0 0 0 -1\nE \"A\" \"\" N\nP1 0 0 64 0 -1 1 0 0\n", true, 1},
+        {"0 0 0 0 0 -1\nE \"A\" \"\" N\nP1 0 0 64 0 -1 1 0\n", false, 1},
         {"", true, 0},
     };
     for (const Case& c : cases) {
