@@ -381,6 +381,20 @@ bool ImportFile(const tagMACKEYWORD& k, std::string_view args)
     return true;
 }
 
+// IMPORTIPCD356 / MERGEIPCD356 ["<file name>"]: the netlist replaces the design's external nets
+// (both alike), without the import's closing messages.
+bool ImportIpc356(const tagMACKEYWORD&, std::string_view args)
+{
+    std::string path;
+    if (!args.empty()) {
+        tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+        ParseMacroArguments(list, args);
+        path = list.params[0].value;
+    }
+    MacroShell().ImportFile(kMacroImportIpc356, path, 0);
+    return true;
+}
+
 }  // namespace
 
 void RegisterFileBodies()
@@ -401,4 +415,6 @@ void RegisterFileBodies()
     AddMacroBody("SAVEAS", SaveAs);
     for (const char* keyword : {"IMPORTGERBER", "MERGEGERBER", "IMPORTNC", "IMPORTDRILL", "MERGEDRILL"})
         AddMacroBody(keyword, ImportFile);
+    AddMacroBody("IMPORTIPCD356", ImportIpc356);
+    AddMacroBody("MERGEIPCD356", ImportIpc356);
 }

@@ -15,6 +15,8 @@
 // How a Save As ended.
 enum class MacroSaveAs { Saved, Cancelled, Failed };
 
+constexpr int kMacroImportIpc356 = 2;
+
 class IMacroShell {
 public:
     virtual ~IMacroShell();
@@ -46,7 +48,8 @@ public:
     // false when nothing was printed (no printer, nothing to print, no window to print from).
     virtual bool PrintDesign();
     // IMPORTGERBER and IMPORTNC: the file (empty: the user picks one) read into the 1-based layer
-    // (0: the active one) as a Gerber merge (kind 0) or an NC program (kind 1); false when nothing
+    // (0: the active one) as a Gerber merge (kind 0) or an NC program (kind 1); IMPORTIPCD356 and
+    // MERGEIPCD356 (kind kMacroImportIpc356) as the design's external nets; false when nothing
     // was read. Without a shell nothing is.
     virtual bool ImportFile(int kind, const std::string& path, int layer);
 

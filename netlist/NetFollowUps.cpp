@@ -2,13 +2,12 @@
 #include "netlist/NetFollowUps.h"
 
 #include "appsvc/LogList.h"
+#include "netlist/external/ImportedNets.h"
 
 bool ConvertNetsToExternal(CLayerTable* table, int flags)
 {
-    (void)table;
     (void)flags;
-    AddLogLine("Converting Internal nets to External... not available.", LOG_WARNING);
-    return false;
+    return ConvertInternalNetsToExternal(table);
 }
 
 bool GenerateNetlist(int commandNumber)

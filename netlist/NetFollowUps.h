@@ -1,7 +1,7 @@
 #pragma once
 // The netlist steps an import may run after it opened its design: the imported nets as external
-// nets, a netlist generated from the artwork, and the netlist compare. Until the external-net
-// layer and the netlist extraction exist, each says so in the log and reports failure.
+// nets, a netlist generated from the artwork, and the netlist compare. Until the netlist
+// extraction exists, the last two say so in the log and report failure.
 class CLayerTable;
 
 // The nets of the design (or of a side design read for its nets) as external nets of the current

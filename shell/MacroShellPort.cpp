@@ -1,5 +1,6 @@
 #include "shell/MacroShellPort.h"
 #include "shell/ImportCommands.h"
+#include "shell/NetlistCommands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -325,5 +326,7 @@ bool CProgramMacroShell::PrintDesign()
 bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer)
 {
     CLayerTable* design = GetLayerTable();
+    if (design && kind == kMacroImportIpc356)
+        return ImportIpc356FromMacro(*design, path);
     return design && ImportFromMacro(*design, kind, path, layer);
 }

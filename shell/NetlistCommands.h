@@ -1,4 +1,12 @@
 // The netlist commands that exist so far, registered with the dispatcher.
 #pragma once
 
+#include <string>
+
+class CLayerTable;
+
 void RegisterNetlistCommands();
+
+// IMPORTIPCD356 and MERGEIPCD356: the file read as the design's external nets without the closing
+// messages (no file: the command's dialog); false when no design could be had.
+bool ImportIpc356FromMacro(CLayerTable& design, const std::string& path);

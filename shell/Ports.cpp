@@ -40,6 +40,8 @@
 #include "fab/PolyItemConvert.h"
 #include "io/FormatRegistry.h"
 #include "io/import/eda/CadImports.h"
+#include "model/Netlist.h"
+#include "netlist/external/ExternalNets.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/convert/ApListConverter.h"
 #include "io/gerber/FileFormat.h"
@@ -202,6 +204,8 @@ void InstallAll()
     RegisterDrilledTextCommand();
     RegisterNetlistCommands();
     AddLayerTableListener(&NetListReleaser());
+    // Items and layers ask the external nets for their filter and release them with the design.
+    SetNetlist(&ExternalNetsProvider());
     // The select group and the selection filters.
     SetSelectionCommands(&ProgramSelectionCommands());
     RegisterSelectGroupCommands();

@@ -43,6 +43,9 @@
 #include "nc/tools/NCToolFiles.h"
 #include "nc/tools/NCToolTable.h"
 #include "netlist/DesignNets.h"
+#include "netlist/external/ExternalNetData.h"
+#include "netlist/external/ExternalNets.h"
+#include "netlist/external/ImportedNets.h"
 #include "netshared/NetList.h"
 #include "platform/AtomicFile.h"
 #include "platform/UiPort.h"
@@ -579,6 +582,10 @@ private:
                     SkipToNextLayerData();
             } else if (name == "$NCOrderLists") {
                 m_ctx.Table().ReadNCOrderLists(m_reader.LineFunction());
+            } else if (name == "$ExternalNetData" && !m_block && &m_ctx.Table() == GetMainLayerTable()) {
+                ReadExternalNets();
+            } else if (name == "$PhyNetData" && !m_block && &m_ctx.Table() == GetMainLayerTable()) {
+                ReadPhysicalNets();
             } else if (m_block &&
                        (name == "$Spec2581" || name == "$Stackup" || name == "$LogData" || name == "$Macros" ||
                         name == "$CrossProbe")) {
@@ -663,6 +670,96 @@ private:
         for (const auto& entry : m_ctx.Table().ToolTables())
             if (CNCToolTable* table = entry ? entry->Self() : nullptr)
                 table->TakePatternsFromDCodes(m_ctx.Apertures());
+    }
+
+    // The design's external nets; a damaged section costs them and nothing else.
+    void ReadExternalNets()
+    {
+        std::string last;
+        int lines = 0;
+        bool empty = false;
+        auto next = [&](std::string& l) {
+            if (!m_reader.ReadLine(l))
+                return false;
+            if (lines++ == 0 && IsEndLine(TrimView(l)))
+                empty = true;
+            last = l;
+            return true;
+        };
+        CLayerTable& table = m_ctx.Table();
+        auto nets = std::make_unique<CExternalNets>(&table);
+        nets->ownsLayer = false;
+        const bool ok = ReadExternalNetData(*nets, next);
+        if (empty)
+            return;
+        if (!ok) {
+            // A section line other than its end opens the next section: it is read as such.
+            const std::string_view t = TrimView(last);
+            if (!t.empty() && t.front() == '$' && !IsEndLine(t))
+                m_reader.PushBackLine(last);
+            DeleteExternalNets();
+            AddLogLine("External net data is damaged and was not loaded.", LOG_WARNING);
+            return;
+        }
+        nets->ownsLayer = true;
+        InstallExternalNets(std::move(nets));
+        TakeExternalNetLayer("External Nets");
+    }
+
+    // The IPC-2581 physical nets of a design written from an IPC-2581 job.
+    void ReadPhysicalNets()
+    {
+        CLayerTable& table = m_ctx.Table();
+        auto nets = std::make_unique<CExternalNets>(&table);
+        nets->ownsLayer = false;
+        std::string last;
+        const int added = ReadPhyNetSection(*nets, table, [&](std::string& l) {
+            if (!m_reader.ReadLine(l))
+                return false;
+            last = l;
+            return true;
+        });
+        const std::string_view t = TrimView(last);
+        if (!t.empty() && t.front() == '$' && !IsEndLine(t))
+            m_reader.PushBackLine(last);
+        if (added == 0)
+            return;
+        nets->ownsLayer = true;
+        InstallExternalNets(std::move(nets));
+        if (!table.FindLayerByType(LT_EXTERNAL_NET))
+            if (CLayer* layer = table.GetFreeLayer(true)) {
+                layer->SetType(LT_EXTERNAL_NET, false);
+                layer->SetLyrName("IPC2581 PhyNet");
+            }
+        TakeExternalNetLayer("IPC2581 PhyNet");
+    }
+
+    // Writes the external nets onto the design's External Net layer and checks its inner points.
+    void TakeExternalNetLayer(const char* nameIfMissing)
+    {
+        CLayerTable& table = m_ctx.Table();
+        CExternalNets* nets = GetExternalNets();
+        if (!nets)
+            return;
+        CLayer* layer = table.FindLayerByType(LT_EXTERNAL_NET);
+        if (!layer) {
+            // The file's layer records always hold it; the nets are not dropped for its lack.
+            LogAssume("Bxdb", __LINE__);
+            layer = table.GetFreeLayer(true);
+            if (!layer)
+                return;
+            layer->SetType(LT_EXTERNAL_NET, false);
+            layer->SetLyrName(nameIfMissing);
+        }
+        const bool undo = UndoRecorder().SetUndoRecording(false);
+        BuildExternalNetLayer(*nets, *layer);
+        UndoRecorder().SetUndoRecording(undo);
+        RestoreExternalNetApertures(table);
+        if (!ValidateExternalNetLayer(table)) {
+            const char* text = "External net inner net points are invalid, re-import IPC-D-356 net list.";
+            AddLogLine(text, LOG_WARNING);
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", text);
+        }
     }
 
     // The power flags of "$NetList" go onto the net list, which writes them back on save.
@@ -1129,7 +1226,11 @@ std::string DesignFileText(CDesignFileContext& ctx)
     for (const char* name : {"$Dimensions", "$Redlining", "$ConstructionLines", "$NoteBalloons"})
         Section(out, kept, name, true);
     Section(out, kept, "$HoleCharts", false);
-    Section(out, kept, "$ExternalNetData", true);
+    if (CExternalNets* nets = GetExternalNets(); nets && &table == GetMainLayerTable())
+        out += "$ExternalNetData\n" + WriteExternalNetData(*nets, table.FindLayerByType(LT_EXTERNAL_NET) != nullptr) +
+            "$End\n";
+    else
+        Section(out, kept, "$ExternalNetData", true);
     out += MemoryFile([&table](std::FILE* f) { return table.WriteNCOrderLists(f); }, ok);
     if (const CNetList* nets = FindNets(table))
         out += "$NetList\n" + nets->WriteTypes() + "$End\n";

@@ -211,8 +211,8 @@ TEST_F(CadImport, NetlistOnlyFileImportsWithoutParts)
         GTEST_SKIP() << "no " << path;
     CImportPADSASCII importer(path, false);
     ASSERT_TRUE(importer.Import());
-    // The nets are read back; their conversion to external nets is not there yet.
-    EXPECT_FALSE(importer.ReadNetsFromDesign());
+    // The nets are read back and converted to the design's external nets.
+    EXPECT_TRUE(importer.ReadNetsFromDesign());
     EXPECT_TRUE(std::filesystem::exists(importer.TempPath()));
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -387,4 +388,34 @@ TEST_F(ProgramTest, TheWindowLoadsTheJobUnderXvfb)
     m_program = program;
     ASSERT_EQ(o.code, 0) << o.log;
     ExpectArenaSaved(job, ReadLog(saved));
+}
+
+// A batch job reads a netlist with IMPORTIPCD356 and saves it with the design; MERGEIPCD356 then
+// replaces those nets.
+TEST_F(ProgramTest, AMacroImportsAnIpcNetlistAndSavesItsExternalNets)
+{
+    auto record = [](const char* code, const char* net, int x) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%-3s%-14s%21sA01X%+07dY%+07d", code, net, "", x, 0);
+        return std::string(line) + "\r\n";
+    };
+    const std::string first = m_folder / "first.ipc";
+    std::ofstream(first) << "P  UNITS CUST 0\r\n"
+                         << record("327", "SIG_A", 100) << record("327", "SIG_A", 200) << "999\r\n";
+    const std::string second = m_folder / "second.ipc";
+    std::ofstream(second) << record("327", "SIG_B", 300) << "999\r\n";
+    const std::string saved = m_folder / "nets.prdx";
+    const std::string saved2 = m_folder / "nets2.prdx";
+    const Outcome o = Run({"--batch", "-M",
+                           MacroFile("MACRO Main\nIMPORTIPCD356 \"" + first + "\"\nSAVEAS \"" + saved + "\"\n" +
+                                     "MERGEIPCD356 \"" + second + "\"\nSAVEAS \"" + saved2 + "\"\nENDMACRO\n"),
+                           "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    const std::string text = ReadLog(saved);
+    const std::size_t section = text.find("$ExternalNetData");
+    ASSERT_NE(section, std::string::npos) << text;
+    EXPECT_NE(text.find("E \"SIG_A\" \"\" N", section), std::string::npos) << text.substr(section, 400);
+    const std::string text2 = ReadLog(saved2);
+    EXPECT_NE(text2.find("E \"SIG_B\" \"\" N"), std::string::npos);
+    EXPECT_EQ(text2.find("E \"SIG_A\""), std::string::npos);
 }

@@ -56,6 +56,7 @@
 #include "io/nc/NcImport.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/tools/NCToolTable.h"
+#include "netlist/external/ExternalNets.h"
 #include "netshared/NetList.h"
 #include "netshared/NetShared.h"
 #include "netshared/Redline.h"
@@ -158,6 +159,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "app.hotKeys",
                                   "shell.startup",
                                   "netlist.transCodeItems",
+                                  "netlist.externalNets",
                                   "netshared.netLists",
                                   "netshared.processingBitmapNetlist",
                                   "netshared.redlineDCodes",
@@ -400,6 +402,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // The TransCode command starts with no items; part lists sort by designator alone.
         {"netlist.transCodeItems", [] { TransCodeItems().push_back(CDbSelectedItem{}); },
          [] { return TransCodeItems().empty(); }},
+        // The design's external nets go with it.
+        {"netlist.externalNets", [] { CreateExternalNets(); }, [] { return GetExternalNets() == nullptr; }},
         // No net list, redline D-code, arrow or balloon style outlives the session.
         {"netshared.netLists", [] { GetNets(*GetLayerTable()); }, [] { return FindNets(*GetLayerTable()) == nullptr; }},
         {"netshared.processingBitmapNetlist", [] { ProcessingBitmapNetlist() = true; },

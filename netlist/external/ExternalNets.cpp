@@ -1,0 +1,950 @@
+// The external-net model, the design's one set and its External Net layer.
+#include "netlist/external/ExternalNets.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <strings.h>
+#include <utility>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "core/Session.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/Netlist.h"
+#include "model/UserProp.h"
+
+STRID ExNetLayerPropName()
+{
+    static const STRID id = StringId("$$EXNET_LAYER");
+    return id;
+}
+STRID ExNetPadSizePropName()
+{
+    static const STRID id = StringId("$$EXNET_PADSIZE");
+    return id;
+}
+STRID ExNetUniqueIdPropName()
+{
+    static const STRID id = StringId("$$EXNET_UNIQID");
+    return id;
+}
+
+int LayerSideCode(const CLayer& layer)
+{
+    if (layer.Type == LT_TOP)
+        return ExNetTop;
+    if (layer.Type == LT_BOTTOM)
+        return ExNetBottom;
+    return ExNetInner;
+}
+
+namespace {
+
+const CUserProp* ExNetFindProp(const CDbItem& item, STRID name)
+{
+    const CPropertyList* list = item.GetPropertyList();
+    const CUserProp* p = list ? list->Find(name) : nullptr;
+    return p && p->HasValue() ? p : nullptr;
+}
+
+void ExNetGrowRect(TRct<int>& r, const TPt<int>& p)
+{
+    // An all-zero rectangle counts as empty.
+    if (r.IsEmpty() || (r.x1 == 0 && r.y1 == 0 && r.x2 == 0 && r.y2 == 0)) {
+        r = TRct<int>(p.x, p.y, p.x, p.y);
+        return;
+    }
+    r.x1 = std::min(r.x1, p.x);
+    r.x2 = std::max(r.x2, p.x);
+    r.y1 = std::min(r.y1, p.y);
+    r.y2 = std::max(r.y2, p.y);
+}
+
+int ExNetSideOfFlags(uint32_t flags)
+{
+    const bool top = (flags & kExNetTopFlag) != 0, bottom = (flags & kExNetBottomFlag) != 0;
+    if (top && bottom)
+        return ExNetThrough;
+    if (top)
+        return ExNetTop;
+    if (bottom)
+        return ExNetBottom;
+    return ExNetInner;
+}
+
+}  // namespace
+
+// ---- points
+
+std::string CExternalNetPt::GetRefPin() const
+{
+    if (!reference || !pin)
+        return {};
+    return std::string(StringPtr(reference)) + "(" + StringPtr(pin) + ")";
+}
+
+void CExternalNetPt::SetRefPin(const std::string& text)
+{
+    reference = pin = 0;
+    const std::size_t open = text.find('('), close = text.find(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return;
+    const std::string ref = text.substr(0, open), p = text.substr(open + 1, close - open - 1);
+    reference = ref.empty() ? 0 : StringId(ref);
+    pin = p.empty() ? 0 : StringId(p);
+}
+
+void CExternalNetPt::SetAccess(int sideCode, const TPt<int>& at)
+{
+    accessPresent = true;
+    accessLocation = at;
+    accessSide = sideCode == 0 ? 0 : sideCode == 1 ? 1 : 3;
+}
+
+void CExternalNetPt::MergePadSize(int width, int height, int rotation)
+{
+    if (width < 1)
+        return;
+    const int w = padWidth, h = padHeight;
+    if (height > 0 && h > 0) {
+        if (rotation == padRotation) {
+            padWidth = std::min(width, w);
+            padHeight = std::min(height, h);
+        } else {
+            padWidth = std::min({width, height, w, h});
+            padHeight = 0;
+            padRotation = 0;
+        }
+    } else if (height > 0) {
+        padWidth = std::min({width, height, w});
+    } else if (h > 0) {
+        padWidth = std::min({w, h, width});
+        padHeight = 0;
+        padRotation = 0;
+    } else {
+        padWidth = std::min(w, width);
+    }
+}
+
+bool CExternalNetPt::IsOnLayer(const CLayer& layer) const
+{
+    switch (side) {
+    case ExNetThrough:
+        return true;
+    case ExNetTop:
+        return layer.Type == LT_TOP;
+    case ExNetBottom:
+        return layer.Type == LT_BOTTOM;
+    default:
+        return layer.ID == layerId;
+    }
+}
+
+int CExternalNetPt::GetPadSize() const
+{
+    if (padHeight == 0)
+        return padWidth;
+    if (padWidth == 0)
+        return padHeight;
+    return static_cast<int>((static_cast<int64_t>(padWidth) + padHeight) / 2);
+}
+
+int CExternalNetPt::GetUniqueId()
+{
+    if (uniqueId == 0)
+        uniqueId = static_cast<int>(GetEnvironment().NextUniqueId(false));
+    return uniqueId;
+}
+
+// ---- polygons
+
+void CExternalNetPoly::AddLineTo(const TPt<int>& p, int v) { Contour(v).AddCrn(p); }
+
+void CExternalNetPoly::AddArcTo(const TPt<int>& mid, const TPt<int>& end, int v)
+{
+    CPolygon& c = Contour(v);
+    const CPolyCrn* last = c.GetLastCrn();
+    if (!last)
+        return;
+    TPt<int> centre;
+    int radius = 0;
+    bool cw = false;
+    if (ArcFromThreePoints(last->Loc(), mid, end, centre, radius, cw)) {
+        c.AddCrn(centre, true, cw);
+        c.AddCrn(end);
+    } else {
+        c.AddCrn(mid);
+        c.AddCrn(end);
+    }
+}
+
+TPt<int> CExternalNetPoly::GetLastCorner(int v) const
+{
+    const CPolygon& c = v < 0 || v >= static_cast<int>(voids.size()) ? outline : voids[static_cast<std::size_t>(v)];
+    const CPolyCrn* last = c.GetLastCrn();
+    return last ? last->Loc() : TPt<int>(0, 0);
+}
+
+void CExternalNetPoly::Finish()
+{
+    outline.Close(true);
+    outline.Reverse();
+    // The voids were reversed with the outline and back again: they keep their given order.
+    for (CPolygon& v : voids)
+        v.Close(true);
+}
+
+TRct<int> CExternalNetPoly::GetExtents() const { return outline.IsEmpty() ? TRct<int>::Empty() : outline.GetExtents(); }
+
+// ---- one net
+
+CExternalNetPt* CExternalNet::AddPt(std::unique_ptr<CExternalNetPt> pt)
+{
+    pt->netName = name;
+    points.push_back(std::move(pt));
+    return points.back().get();
+}
+
+CExternalNetSeg* CExternalNet::AddSeg(std::unique_ptr<CExternalNetSeg> seg)
+{
+    segments.push_back(std::move(seg));
+    return segments.back().get();
+}
+
+CExternalNetPoly* CExternalNet::AddPoly(std::unique_ptr<CExternalNetPoly> poly)
+{
+    polygons.push_back(std::move(poly));
+    return polygons.back().get();
+}
+
+int CExternalNet::GetId()
+{
+    if (id == 0)
+        id = static_cast<int>(GetEnvironment().NextUniqueId(false));
+    return id;
+}
+
+CExternalNetPt* CExternalNet::FindPtAtSide(const TPt<int>& at, int side) const
+{
+    for (const auto& p : points)
+        if (p->location == at && (side == 0 || p->side == side))
+            return p.get();
+    return nullptr;
+}
+
+CExternalNetPt* CExternalNet::FindPtForItem(const TPt<int>& at, int side, const CDbItem& item) const
+{
+    if (CExternalNetPt* p = FindPtAtSide(at, side))
+        return p;
+    for (const auto& p : points)
+        if ((side == 0 || p->side == side) && item.HitTest(p->location))
+            return p.get();
+    return nullptr;
+}
+
+CExternalNetPt* CExternalNet::FindPtOfLayerItem(CDbItem& item) const
+{
+    // An id of 0 was never assigned: the flags and the location tell the point.
+    if (const CUserProp* uid = ExNetFindProp(item, ExNetUniqueIdPropName()); uid && uid->GetInteger() != 0) {
+        for (const auto& p : points)
+            if (p->GetUniqueId() == uid->GetInteger())
+                return p.get();
+        return nullptr;
+    }
+    const int side = ExNetSideOfFlags(item.GetFlags());
+    uint32_t layerId = 0;
+    if (side == ExNetInner) {
+        const CUserProp* lp = ExNetFindProp(item, ExNetLayerPropName());
+        if (!lp)
+            return nullptr;
+        layerId = static_cast<uint32_t>(lp->GetInteger());
+    }
+    const TPt<int> at = item.GetLocation();
+    for (const auto& p : points)
+        if (p->side == side && p->location == at && (side != ExNetInner || p->layerId == layerId))
+            return p.get();
+    return nullptr;
+}
+
+TRct<int> CExternalNet::GetExtents() const
+{
+    TRct<int> r = TRct<int>::Empty();
+    for (const auto& p : points)
+        ExNetGrowRect(r, p->location);
+    for (const auto& s : segments) {
+        ExNetGrowRect(r, s->start);
+        ExNetGrowRect(r, s->end);
+    }
+    for (const auto& poly : polygons) {
+        const TRct<int> e = poly->GetExtents();
+        if (!e.IsEmpty()) {
+            ExNetGrowRect(r, TPt<int>(e.x1, e.y1));
+            ExNetGrowRect(r, TPt<int>(e.x2, e.y2));
+        }
+    }
+    return r;
+}
+
+bool CExternalNet::UsesLayer(const CLayer& layer) const
+{
+    if (!layer.IsCopperLayer())
+        return false;
+    const bool outer = layer.Type == LT_TOP || layer.Type == LT_BOTTOM;
+    auto uses = [&](uint32_t id) { return id == layer.ID || (outer && id == 0); };
+    for (const auto& p : points)
+        if (uses(p->layerId))
+            return true;
+    for (const auto& s : segments)
+        if (uses(s->layerId))
+            return true;
+    for (const auto& poly : polygons)
+        if (uses(poly->layerId))
+            return true;
+    return false;
+}
+
+// ---- the set
+
+CExternalNets::CExternalNets(CLayerTable* table) : m_table(table)
+{
+    m_importLayers.push_back(nullptr);
+    if (table)
+        for (int i = 0; i < table->GetCount(); ++i)
+            if (CLayer* l = table->GetLayer(i); l && l->IsCopperLayer())
+                m_importLayers.push_back(l);
+}
+
+CExternalNets::~CExternalNets()
+{
+    m_nets.clear();
+    if (!ownsLayer || !m_table)
+        return;
+    if (CLayer* layer = m_table->FindLayerByType(LT_EXTERNAL_NET)) {
+        layer->Clear(false);
+        layer->Init(false);
+    }
+    if (CApertureList* aps = m_table->GetApertureList())
+        for (int d = std::max(aps->GetFirstDCode(true), 0); d <= kLastHiddenDCode; ++d)
+            if (CAperture* ap = aps->GetAt(d); ap && ap->HasFlag(kExNetApertureFlag))
+                aps->DeleteDCode(d, true);
+}
+
+CExternalNet* CExternalNets::AppendNet(STRID name)
+{
+    if (CExternalNet* n = FindNet(name))
+        return n;
+    m_nets.push_back(std::make_unique<CExternalNet>(name));
+    m_sorted = false;
+    if (name)
+        m_byName.emplace(name, m_nets.back().get());
+    return m_nets.back().get();
+}
+
+CExternalNet* CExternalNets::AppendUnnamedNet()
+{
+    m_nets.push_back(std::make_unique<CExternalNet>());
+    m_sorted = false;
+    return m_nets.back().get();
+}
+
+void CExternalNets::RenameNet(CExternalNet& net, STRID name)
+{
+    if (net.name) {
+        auto it = m_byName.find(net.name);
+        if (it != m_byName.end() && it->second == &net) {
+            m_byName.erase(it);
+            // Another net of the old name (a damaged file may repeat one) takes the index.
+            for (const auto& n : m_nets)
+                if (n.get() != &net && n->name == net.name) {
+                    m_byName.emplace(net.name, n.get());
+                    break;
+                }
+        }
+    }
+    net.name = name;
+    for (auto& p : net.points)
+        p->netName = name;
+    if (name)
+        m_byName.emplace(name, &net);  // the first of a name keeps the index
+}
+
+void CExternalNets::MergeNetInto(CExternalNet& from, CExternalNet& into)
+{
+    if (&from == &into)
+        return;
+    for (auto& p : from.points) {
+        p->netName = into.name;
+        into.points.push_back(std::move(p));
+    }
+    for (auto& seg : from.segments)
+        into.segments.push_back(std::move(seg));
+    for (auto& poly : from.polygons)
+        into.polygons.push_back(std::move(poly));
+    if (from.name) {
+        auto it = m_byName.find(from.name);
+        if (it != m_byName.end() && it->second == &from)
+            m_byName.erase(it);
+    }
+    std::erase_if(m_nets, [&](const std::unique_ptr<CExternalNet>& n) { return n.get() == &from; });
+}
+
+CExternalNetPt* CExternalNets::AddPt(std::unique_ptr<CExternalNetPt> pt, STRID name)
+{
+    GrowExtents(pt->location);
+    return AppendNet(name)->AddPt(std::move(pt));
+}
+
+CExternalNetSeg* CExternalNets::AddSeg(std::unique_ptr<CExternalNetSeg> seg, STRID name)
+{
+    GrowExtents(seg->start);
+    GrowExtents(seg->end);
+    return AppendNet(name)->AddSeg(std::move(seg));
+}
+
+CExternalNetPoly* CExternalNets::AddPoly(std::unique_ptr<CExternalNetPoly> poly, STRID name)
+{
+    GrowExtents(poly->GetExtents());
+    return AppendNet(name)->AddPoly(std::move(poly));
+}
+
+void CExternalNets::GrowExtents(const TPt<int>& p) { ExNetGrowRect(extents, p); }
+
+void CExternalNets::GrowExtents(const TRct<int>& r)
+{
+    if (r.IsEmpty())
+        return;
+    ExNetGrowRect(extents, TPt<int>(r.x1, r.y1));
+    ExNetGrowRect(extents, TPt<int>(r.x2, r.y2));
+}
+
+CExternalNet* CExternalNets::FindNet(STRID name) const
+{
+    if (!name) {
+        for (const auto& n : m_nets)
+            if (!n->name)
+                return n.get();
+        return nullptr;
+    }
+    auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : it->second;
+}
+
+CExternalNet* CExternalNets::FindNetById(int id) const
+{
+    for (const auto& n : m_nets)
+        if (n->GetId() == id)
+            return n.get();
+    return nullptr;
+}
+
+CExternalNet* CExternalNets::FindNetByInternalNet(STRID net) const
+{
+    for (const auto& n : m_nets)
+        if (n->internalNet == net)
+            return n.get();
+    return nullptr;
+}
+
+STRID CExternalNets::GetExternalName(STRID internalNet) const
+{
+    CExternalNet* n = FindNetByInternalNet(internalNet);
+    return n ? n->name : 0;
+}
+
+CExternalNetPt* CExternalNets::FindPoint(STRID name, int x, int y) const
+{
+    CExternalNet* n = FindNet(name);
+    if (!n)
+        return nullptr;
+    for (const auto& p : n->points)
+        if (p->location == TPt<int>(x, y))
+            return p.get();
+    return nullptr;
+}
+
+CExternalNetPt* CExternalNets::FindPtOfLayerItem(CDbItem& item) const
+{
+    for (const auto& n : m_nets)
+        if (CExternalNetPt* p = n->FindPtOfLayerItem(item))
+            return p;
+    return nullptr;
+}
+
+int CExternalNets::CountPoints() const
+{
+    int count = 0;
+    for (const auto& n : m_nets)
+        count += static_cast<int>(n->points.size());
+    return count;
+}
+
+bool CExternalNets::HasAccessData() const
+{
+    for (const auto& n : m_nets)
+        for (const auto& p : n->points)
+            if (p->accessPresent)
+                return true;
+    return false;
+}
+
+namespace {
+bool ExNetHasSidePoints(const CExternalNets& nets, int side, int layerType)
+{
+    const CLayer* layer = nets.GetTable() ? nets.GetTable()->FindLayerByType(layerType) : nullptr;
+    for (const auto& n : nets.Nets()) {
+        for (const auto& p : n->points)
+            if (p->side == ExNetThrough || p->side == side)
+                return true;
+        if (layer)
+            for (const auto& s : n->segments)
+                if (s->layerId == layer->ID)
+                    return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool CExternalNets::HasTopPoints() const { return ExNetHasSidePoints(*this, ExNetTop, LT_TOP); }
+bool CExternalNets::HasBottomPoints() const { return ExNetHasSidePoints(*this, ExNetBottom, LT_BOTTOM); }
+
+bool CExternalNets::IsLegalShort(const CDbItem& item, STRID a, STRID b) const
+{
+    for (const auto& s : m_legalShorts) {
+        if (std::find(s->nets.begin(), s->nets.end(), a) == s->nets.end())
+            continue;
+        if (std::find(s->nets.begin(), s->nets.end(), b) == s->nets.end())
+            continue;
+        if (s->location == item.GetLocation() || item.HitTest(s->location))
+            return true;
+    }
+    return false;
+}
+
+void CExternalNets::SortByName()
+{
+    if (m_sorted)
+        return;
+    std::stable_sort(m_nets.begin(), m_nets.end(), [](const auto& a, const auto& b) {
+        const char* x = a->name ? StringPtr(a->name) : "";
+        const char* y = b->name ? StringPtr(b->name) : "";
+        return strcasecmp(x ? x : "", y ? y : "") < 0;
+    });
+    m_sorted = true;
+}
+
+CLayer* CExternalNets::GetImportLayer(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_importLayers.size()))
+        return nullptr;
+    return m_importLayers[static_cast<std::size_t>(index)];
+}
+
+uint32_t CExternalNets::GetImportLayerId(int index) const
+{
+    const CLayer* l = GetImportLayer(index);
+    return l ? l->ID : 0;
+}
+
+int CExternalNets::GetImportLayerIndex(int layerNumber) const
+{
+    for (std::size_t i = 1; i < m_importLayers.size(); ++i)
+        if (m_importLayers[i] && m_importLayers[i]->GetNumber() == layerNumber)
+            return static_cast<int>(i);
+    return 0;
+}
+
+void CExternalNets::SetBottomImportLayer(int n)
+{
+    CLayer* bottom = m_table ? m_table->FindLayerByType(LT_BOTTOM) : nullptr;
+    if (!bottom || n <= 0)
+        return;
+    // IPC access codes name at most layer 99; a larger number would only grow the table.
+    if (n > 99)
+        return;
+    const int count = static_cast<int>(m_importLayers.size());
+    if (n >= count) {
+        m_importLayers.resize(static_cast<std::size_t>(n) + 1, nullptr);
+        m_importLayers[static_cast<std::size_t>(n)] = bottom;
+        return;
+    }
+    if (m_importLayers[static_cast<std::size_t>(n)] == bottom)
+        return;
+    int at = -1;
+    for (int i = 2; i <= count - 2; ++i)
+        if (m_importLayers[static_cast<std::size_t>(i)] == bottom)
+            at = i;
+    if (at < 0) {
+        m_importLayers[static_cast<std::size_t>(n)] = bottom;
+        return;
+    }
+    // The entries between the old place and n shift by one towards the old place.
+    if (at < n)
+        for (int i = at; i < n; ++i)
+            m_importLayers[static_cast<std::size_t>(i)] = m_importLayers[static_cast<std::size_t>(i) + 1];
+    else
+        for (int i = at; i > n; --i)
+            m_importLayers[static_cast<std::size_t>(i)] = m_importLayers[static_cast<std::size_t>(i) - 1];
+    m_importLayers[static_cast<std::size_t>(n)] = bottom;
+}
+
+void CExternalNets::Offset(int dx, int dy)
+{
+    const TPt<int> d(dx, dy);
+    // Saturating: a stored location near the edge of the range stays a valid location.
+    auto add = [](int v, int d) {
+        const long long r = static_cast<long long>(v) + d;
+        return static_cast<int>(std::clamp<long long>(r, INT_MIN, INT_MAX));
+    };
+    auto move = [&](TPt<int>& p) { p = TPt<int>(add(p.x, dx), add(p.y, dy)); };
+    for (auto& n : m_nets) {
+        for (auto& p : n->points) {
+            move(p->location);
+            if (p->accessPresent)
+                move(p->accessLocation);
+        }
+        for (auto& s : n->segments) {
+            move(s->start);
+            move(s->end);
+        }
+        for (auto& poly : n->polygons) {
+            poly->outline.Offset(d);
+            for (CPolygon& v : poly->voids)
+                v.Offset(d);
+        }
+    }
+    for (auto& s : m_legalShorts)
+        move(s->location);
+    if (!extents.IsEmpty())
+        extents = TRct<int>(add(extents.x1, dx), add(extents.y1, dy), add(extents.x2, dx), add(extents.y2, dy));
+}
+
+void CExternalNets::Rotate(const TPt<int>& centre, int angle)
+{
+    auto turn = [&](TPt<int>& p) { p = RotatePointAbout(p, centre, angle); };
+    for (auto& n : m_nets) {
+        for (auto& p : n->points)
+            turn(p->location);
+        for (auto& s : n->segments) {
+            turn(s->start);
+            turn(s->end);
+        }
+        for (auto& poly : n->polygons) {
+            for (int i = 0; i < poly->outline.GetCount(); ++i)
+                turn(poly->outline.GetCrn(i).Loc());
+            poly->outline.ResetExtents();
+            for (CPolygon& v : poly->voids) {
+                for (int i = 0; i < v.GetCount(); ++i)
+                    turn(v.GetCrn(i).Loc());
+                v.ResetExtents();
+            }
+        }
+    }
+}
+
+void CExternalNets::RenameInternalNet(STRID oldName, STRID newName)
+{
+    for (auto& n : m_nets) {
+        if (n->internalNet == oldName)
+            n->internalNet = newName;
+        for (auto& p : n->points)
+            if (p->internalNet == oldName)
+                p->internalNet = newName;
+    }
+}
+
+// ---- the design's set
+
+namespace {
+
+// The design's set; at the end of the process (or a session reset, which resets the design too)
+// it goes without touching the layers it points at.
+struct ExternalNetsHolder {
+    std::unique_ptr<CExternalNets> nets;
+    int deleteDepth = 0;  // DeleteExternalNets running (the set's layer clearing calls it again)
+    void Drop()
+    {
+        if (nets)
+            nets->ownsLayer = false;
+        nets.reset();
+        deleteDepth = 0;
+    }
+    ~ExternalNetsHolder() { Drop(); }
+};
+
+ExternalNetsHolder& ExternalNetsState()
+{
+    static ExternalNetsHolder holder;
+    static const int handle = RegisterSessionReset(SessionTier::Domain, "netlist.externalNets", [] { holder.Drop(); });
+    (void)handle;
+    return holder;
+}
+
+std::unique_ptr<CExternalNets>& ExternalNetsValue() { return ExternalNetsState().nets; }
+
+}  // namespace
+
+CExternalNets* GetExternalNets() { return ExternalNetsValue().get(); }
+
+CExternalNets* CreateExternalNets()
+{
+    DeleteExternalNets();
+    ExternalNetsValue() = std::make_unique<CExternalNets>(GetMainLayerTable());
+    return ExternalNetsValue().get();
+}
+
+void InstallExternalNets(std::unique_ptr<CExternalNets> nets)
+{
+    DeleteExternalNets();
+    ExternalNetsValue() = std::move(nets);
+}
+
+void DeleteExternalNets()
+{
+    int& depth = ExternalNetsState().deleteDepth;
+    if (depth++ == 0 && ExternalNetsValue()) {
+        // Clearing the layer in the destructor comes back here; the pointer goes first.
+        std::unique_ptr<CExternalNets> old = std::move(ExternalNetsValue());
+        old.reset();
+    }
+    --depth;
+}
+
+std::unique_ptr<CExternalNets> DetachExternalNets() { return std::move(ExternalNetsValue()); }
+
+void OffsetExternalNets(int dx, int dy)
+{
+    if (CExternalNets* nets = GetExternalNets())
+        nets->Offset(dx, dy);
+}
+
+// ---- the External Net layer
+
+namespace {
+
+// A hidden round pad of the size, marked as the external nets' own.
+int ExNetPadAperture(CApertureList& aps, int size)
+{
+    const int d = aps.AddHiddenShape(ApShapeRound, std::max(size, 0), 0, 1, -1, false);
+    if (d < 0)
+        return -1;
+    if (CAperture* ap = aps.GetAt(d))
+        ap->SetFlag(kExNetApertureFlag | AP_FLAG_HIDDEN);
+    return d;
+}
+
+void ExNetSetInt(CDbItem& item, STRID name, int32_t value) { item.EnsurePropertyList()->SetInteger(name, value); }
+
+}  // namespace
+
+bool AssignExternalNetDCodes(CExternalNets& nets, CLayerTable& table)
+{
+    CApertureList* aps = table.GetApertureList();
+    if (!aps)
+        return false;
+    nets.segmentDCode = aps->AddHiddenShape(ApShapeRound, 0, 0, 0, -1, false);
+    if (nets.segmentDCode < 0)
+        return false;
+    if (CAperture* ap = aps->GetAt(nets.segmentDCode))
+        ap->SetFlag(kExNetApertureFlag | AP_FLAG_HIDDEN);
+    const auto& list = nets.Nets();
+    for (const auto& net : list)
+        for (const auto& s : net->segments)
+            s->layerDCode = nets.segmentDCode;
+    // Pads of one side whose sizes lie within 0.002 inch share a D-code: at most 20,000 hidden
+    // D-codes exist. Groups by side and size keep this linear in the points.
+    struct Group {
+        int size, dcode;
+    };
+    std::vector<Group> groups[4];
+    for (const auto& net : list)
+        for (const auto& p : net->points)
+            p->layerDCode = -1;
+    for (const auto& net : list)
+        for (const auto& p : net->points) {
+            const int side = std::clamp(p->side, 0, 3);
+            const int size = p->GetPadSize();
+            int d = -1;
+            for (const Group& g : groups[side])
+                if (std::llabs(static_cast<long long>(g.size) - size) <= kExNetPadSizeShare) {
+                    d = g.dcode;
+                    break;
+                }
+            if (d < 0) {
+                d = ExNetPadAperture(*aps, size);
+                if (d < 0)
+                    return false;
+                groups[side].push_back({size, d});
+            }
+            p->layerDCode = d;
+        }
+    return true;
+}
+
+bool BuildExternalNetLayer(CExternalNets& nets, CLayer& layer)
+{
+    CLayerTable* table = layer.GetOwner();
+    if (!table || !AssignExternalNetDCodes(nets, *table))
+        return false;
+    CApertureList* aps = table->GetApertureList();
+    auto newest = [&]() { return layer.GetLastItem(); };
+    for (const auto& net : nets.Nets()) {
+        const uint64_t netRef = net->name;
+        for (const auto& p : net->points) {
+            uint32_t flags = p->side == ExNetThrough ? (kExNetTopFlag | kExNetBottomFlag)
+                : p->side == ExNetTop                ? kExNetTopFlag
+                : p->side == ExNetBottom             ? kExNetBottomFlag
+                                                     : 0u;
+            if (!layer.AddFlash(p->location, p->layerDCode, flags, netRef, 0, false))
+                return false;
+            CDbItem* item = newest();
+            if (!item)
+                return false;
+            item->SetNet(netRef);
+            const int size = aps && aps->IsDefined(p->layerDCode, true) ? aps->GetWidth(p->layerDCode) : 25400;
+            ExNetSetInt(*item, ExNetLayerPropName(), static_cast<int32_t>(p->layerId));
+            ExNetSetInt(*item, ExNetPadSizePropName(), size);
+            ExNetSetInt(*item, ExNetUniqueIdPropName(), p->uniqueId);
+        }
+        for (const auto& s : net->segments) {
+            if (s->layerId == 0)
+                continue;
+            if (!layer.AddDraw(s->start, s->end, s->layerDCode, 0, netRef, 0, false))
+                return false;
+            if (CDbItem* item = newest()) {
+                ExNetSetInt(*item, ExNetLayerPropName(), static_cast<int32_t>(s->layerId));
+                ExNetSetInt(*item, ExNetPadSizePropName(), aps ? aps->GetWidth(s->layerDCode) : 0);
+            }
+        }
+        for (const auto& poly : net->polygons) {
+            if (poly->layerId == 0)
+                continue;
+            auto drawContour = [&](const CPolygon& c) {
+                for (const tagPOLYEDGE& e : c.GetEdges()) {
+                    const bool ok = e.arc ? layer.AddArc(e.start, e.centre, e.end, e.cw, 0, 0, netRef, 0, false)
+                                          : layer.AddDraw(e.start, e.end, 0, 0, netRef, 0, false);
+                    if (!ok)
+                        return false;
+                    if (CDbItem* item = newest())
+                        ExNetSetInt(*item, ExNetLayerPropName(), static_cast<int32_t>(poly->layerId));
+                }
+                return true;
+            };
+            if (!drawContour(poly->outline))
+                return false;
+            for (const CPolygon& v : poly->voids)
+                if (!drawContour(v))
+                    return false;
+        }
+    }
+    return true;
+}
+
+void RestoreExternalNetApertures(CLayerTable& table)
+{
+    CLayer* layer = table.FindLayerByType(LT_EXTERNAL_NET);
+    CApertureList* aps = table.GetApertureList();
+    if (!layer || !aps || !layer->HasStorage())
+        return;
+    layer->ResetBrowser(true);
+    std::vector<CDbItem*> items;
+    while (CDbItem* item = layer->BrowseNext())
+        items.push_back(item);
+    for (CDbItem* item : items) {
+        const int d = item->GetDCodeValue();
+        if (d < 0 || d >= kDCodeCount)
+            continue;
+        const bool undefined = !aps->IsDefined(d, true) || aps->GetShape(d) == ApShapeUndef;
+        if (!undefined)
+            continue;
+        if (item->GetType() == ITEM_FLASH) {
+            const CUserProp* sizeProp = ExNetFindProp(*item, ExNetPadSizePropName());
+            // The system always writes the size; without it the default pad stands in.
+            const int size = sizeProp ? std::max(sizeProp->GetInteger(), 0) : kExNetDefaultPadWidth;
+            if (aps->SetShape(d, ApShapeRound, size, 0, 1, -1))
+                if (CAperture* ap = aps->GetAt(d))
+                    ap->SetFlag(kExNetApertureFlag | AP_FLAG_HIDDEN);
+        } else if (item->GetType() == ITEM_DRAW || item->GetType() == ITEM_ARC) {
+            if (aps->SetShape(d, ApShapeRound, 0, 0, 0, -1))
+                if (CAperture* ap = aps->GetAt(d))
+                    ap->SetFlag(AP_FLAG_HIDDEN);
+        }
+    }
+}
+
+bool ValidateExternalNetLayer(CLayerTable& table)
+{
+    CLayer* layer = table.FindLayerByType(LT_EXTERNAL_NET);
+    if (!layer || !layer->HasStorage())
+        return true;
+    layer->ResetBrowser(true);
+    while (CDbItem* item = layer->BrowseNext()) {
+        if (item->GetType() != ITEM_FLASH)
+            continue;
+        if ((item->GetFlags() & (kExNetTopFlag | kExNetBottomFlag)) == 0)
+            return ExNetFindProp(*item, ExNetLayerPropName()) != nullptr;
+    }
+    return true;
+}
+
+bool IsExternalNetItemShown(const CLayerTable& table, CDbItem& item)
+{
+    const CLayer* top = table.FindLayerByType(LT_TOP);
+    const CLayer* bottom = table.FindLayerByType(LT_BOTTOM);
+    const bool topShown = top && top->Visibility != 0;
+    const bool bottomShown = bottom && bottom->Visibility != 0;
+    bool anyShown = topShown || bottomShown;
+    for (int i = 0; !anyShown && i < table.GetCount(); ++i)
+        if (const CLayer* l = table.GetLayer(i); l && l->IsCopperLayer() && l->Visibility != 0)
+            anyShown = true;
+    if (!anyShown)
+        return false;
+    const uint32_t f = item.GetFlags();
+    if ((f & kExNetTopFlag) && (f & kExNetBottomFlag))
+        return true;
+    if (f & kExNetTopFlag)
+        return topShown;
+    if (f & kExNetBottomFlag)
+        return bottomShown;
+    const CUserProp* lp = ExNetFindProp(item, ExNetLayerPropName());
+    if (!lp)
+        return false;
+    if (lp->GetInteger() == 0)
+        return true;
+    for (int i = 0; i < table.GetCount(); ++i)
+        if (const CLayer* l = table.GetLayer(i); l && l->ID == static_cast<uint32_t>(lp->GetInteger()))
+            return l->Visibility != 0;
+    return false;
+}
+
+namespace {
+
+class CExternalNetsPort : public INetlist {
+public:
+    bool ExternalNetFilterAccepts(CLayer* layer, CDbItem* item) override
+    {
+        if (!layer || !item || !layer->GetOwner())
+            return true;
+        return IsExternalNetItemShown(*layer->GetOwner(), *item);
+    }
+    void ReleaseExternalNets(CLayerTable* owner) override
+    {
+        if (owner == GetMainLayerTable())
+            DeleteExternalNets();
+    }
+    CLayer* TestPointLayer(CLayerTable*, bool) override { return nullptr; }
+};
+
+}  // namespace
+
+INetlist& ExternalNetsProvider()
+{
+    static CExternalNetsPort port;
+    return port;
+}

@@ -1,0 +1,245 @@
+// The external nets: the netlist the board's CAD system released (points with side and pad size,
+// conductor segments, copper polygons, legal shorts), held beside the copper for the netlist
+// compare and drawn on the External Net layer. A design has at most one set.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/StringTable.h"
+#include "core/TPt.h"
+#include "core/TRct.h"
+#include "geom/Polygon.h"
+
+class CDbItem;
+class CLayer;
+class CLayerTable;
+
+// Side of an external point: on which copper layers it exists.
+enum ExNetSide : int { ExNetThrough = 0, ExNetTop = 1, ExNetInner = 2, ExNetBottom = 3 };
+
+// Item flags of External Net layer points.
+constexpr uint32_t kExNetTopFlag = 0x10000;
+constexpr uint32_t kExNetBottomFlag = 0x20000;
+// Aperture flag of the External Net layer's own D-codes.
+constexpr uint32_t kExNetApertureFlag = 0x1000;
+// Pads within this distance of a size share one D-code.
+constexpr int kExNetPadSizeShare = 5080;
+// The pad width of a point given without one (0.025 inch).
+constexpr int kExNetDefaultPadWidth = 63500;
+
+STRID ExNetLayerPropName();  // $$EXNET_LAYER
+STRID ExNetPadSizePropName();  // $$EXNET_PADSIZE
+STRID ExNetUniqueIdPropName();  // $$EXNET_UNIQID
+
+// 1 for a layer of type Top, 3 for Bottom, 2 for any other.
+int LayerSideCode(const CLayer& layer);
+
+class CExternalNetPt {
+public:
+    int uniqueId = 0;
+    TPt<int> location;
+    int side = ExNetThrough;
+    int padShape = -1;
+    int padWidth = 0;
+    int padHeight = 0;  // 0: round or square of the width
+    int padRotation = 0;  // thousandths of a degree
+    int layerDCode = -1;
+    STRID internalNet = 0;
+    STRID netName = 0;
+    int layerIndex = 0;  // into the import-layer table; 0 through
+    uint32_t layerId = 0;
+    STRID reference = 0;
+    STRID pin = 0;
+    bool accessPresent = false;
+    bool accessFlag1 = true;
+    bool accessFlag2 = false;
+    int accessSide = 0;
+    TPt<int> accessLocation;
+    // Attributes of points from IPC-2581 physical-net data.
+    STRID textA = 0;
+    int numberA = 4;
+    STRID textB = 0;
+    STRID textC = 0;
+    bool flagA = false;
+    bool flagB = false;
+    int numberB = 0;
+    bool physicalNet = false;
+    bool legalShort = false;
+
+    // "%s(%s)" of reference and pin; empty unless both are set.
+    std::string GetRefPin() const;
+    // "REF(PIN)" into reference and pin; anything else clears both.
+    void SetRefPin(const std::string& text);
+    void SetAccess(int sideCode, const TPt<int>& at);
+    // Narrows the pad by a second pad record of the same point.
+    void MergePadSize(int width, int height, int rotation);
+    bool IsOnLayer(const CLayer& layer) const;
+    int GetPadSize() const;
+    int GetUniqueId();
+    bool operator==(const CExternalNetPt&) const = default;
+};
+
+class CExternalNetSeg {
+public:
+    TPt<int> start, end;
+    bool flag1 = false, flag2 = false;
+    int layerDCode = -1;
+    int layerIndex = 0;
+    uint32_t layerId = 0;
+    // Not saved with the design.
+    int width = 0, height = 0;
+    bool round = true;
+};
+
+class CExternalNetPoly {
+public:
+    int layerIndex = 0;
+    uint32_t layerId = 0;
+    CPolygon outline;
+    std::vector<CPolygon> voids;
+
+    // The contour being filled: the outline for -1, else that void.
+    CPolygon& Contour(int v) { return v < 0 || v >= static_cast<int>(voids.size()) ? outline : voids[v]; }
+    void AddLineTo(const TPt<int>& p, int v = -1);
+    // An arc from the last corner through mid to end; two straight corners when no circle fits.
+    void AddArcTo(const TPt<int>& mid, const TPt<int>& end, int v = -1);
+    TPt<int> GetLastCorner(int v = -1) const;
+    // Closes the contours: the outline ends reversed, each void keeps its corner order.
+    void Finish();
+    TRct<int> GetExtents() const;
+};
+
+struct CLegalNetShort {
+    TPt<int> location;
+    std::vector<STRID> nets;
+    bool operator==(const CLegalNetShort&) const = default;
+};
+
+class CExternalNet {
+public:
+    CExternalNet() = default;
+    explicit CExternalNet(STRID n) : name(n) {}
+    virtual ~CExternalNet() = default;
+    CExternalNet(const CExternalNet&) = delete;
+    CExternalNet& operator=(const CExternalNet&) = delete;
+
+    std::vector<std::unique_ptr<CExternalNetPt>> points;
+    std::vector<std::unique_ptr<CExternalNetSeg>> segments;
+    std::vector<std::unique_ptr<CExternalNetPoly>> polygons;
+    int id = 0;
+    STRID name = 0;
+    STRID internalNet = 0;
+    bool split = false;
+
+    CExternalNetPt* AddPt(std::unique_ptr<CExternalNetPt> pt);
+    CExternalNetSeg* AddSeg(std::unique_ptr<CExternalNetSeg> seg);
+    CExternalNetPoly* AddPoly(std::unique_ptr<CExternalNetPoly> poly);
+    int GetId();
+    CExternalNetPt* FindPtAtSide(const TPt<int>& at, int side) const;
+    CExternalNetPt* FindPtForItem(const TPt<int>& at, int side, const CDbItem& item) const;
+    CExternalNetPt* FindPtOfLayerItem(CDbItem& item) const;
+    TRct<int> GetExtents() const;
+    bool UsesLayer(const CLayer& layer) const;
+};
+
+class CExternalNets {
+public:
+    // The import-layer table is built from the given design's copper layers.
+    explicit CExternalNets(CLayerTable* table);
+    virtual ~CExternalNets();
+    CExternalNets(const CExternalNets&) = delete;
+    CExternalNets& operator=(const CExternalNets&) = delete;
+
+    bool ownsLayer = true;
+    TRct<int> extents = TRct<int>::Empty();
+    int highlightCounter = 0;
+    int segmentDCode = -1;
+    bool assigned = false;
+
+    const std::vector<std::unique_ptr<CExternalNet>>& Nets() const { return m_nets; }
+    std::vector<std::unique_ptr<CLegalNetShort>>& LegalShorts() { return m_legalShorts; }
+    const std::vector<std::unique_ptr<CLegalNetShort>>& LegalShorts() const { return m_legalShorts; }
+    CLayerTable* GetTable() const { return m_table; }
+    bool IsSorted() const { return m_sorted; }
+
+    // Appends a net (clears the sorted flag); a name already held gives that net.
+    CExternalNet* AppendNet(STRID name);
+    // Appends a net of no name yet (a record names it afterwards with RenameNet).
+    CExternalNet* AppendUnnamedNet();
+    void RenameNet(CExternalNet& net, STRID name);
+    // Moves the net's points, segments and polygons to the other net and removes it.
+    void MergeNetInto(CExternalNet& from, CExternalNet& into);
+    CExternalNetPt* AddPt(std::unique_ptr<CExternalNetPt> pt, STRID name);
+    CExternalNetSeg* AddSeg(std::unique_ptr<CExternalNetSeg> seg, STRID name);
+    CExternalNetPoly* AddPoly(std::unique_ptr<CExternalNetPoly> poly, STRID name);
+    void GrowExtents(const TPt<int>& p);
+    void GrowExtents(const TRct<int>& r);
+
+    CExternalNet* FindNet(STRID name) const;
+    CExternalNet* FindNetById(int id) const;
+    CExternalNet* FindNetByInternalNet(STRID net) const;
+    STRID GetExternalName(STRID internalNet) const;
+    CExternalNetPt* FindPoint(STRID name, int x, int y) const;
+    CExternalNetPt* FindPtOfLayerItem(CDbItem& item) const;
+    int CountPoints() const;
+    bool HasAccessData() const;
+    bool HasTopPoints() const;
+    bool HasBottomPoints() const;
+    bool IsLegalShort(const CDbItem& item, STRID a, STRID b) const;
+    void SortByName();
+
+    // Import-layer table: entry 0 null (through), then the copper layers in layer order.
+    int GetImportLayerCount() const { return static_cast<int>(m_importLayers.size()); }
+    CLayer* GetImportLayer(int index) const;
+    uint32_t GetImportLayerId(int index) const;
+    int GetImportLayerIndex(int layerNumber) const;
+    void SetBottomImportLayer(int n);
+
+    void Offset(int dx, int dy);
+    void Rotate(const TPt<int>& centre, int angle);
+    void RenameInternalNet(STRID oldName, STRID newName);
+
+private:
+    CLayerTable* m_table;
+    std::vector<std::unique_ptr<CExternalNet>> m_nets;
+    // Beside the list, which keeps its order: a file of 100k points on 20k nets looks a name up
+    // for every record.
+    std::unordered_map<STRID, CExternalNet*> m_byName;
+    std::vector<std::unique_ptr<CLegalNetShort>> m_legalShorts;
+    std::vector<CLayer*> m_importLayers;
+    bool m_sorted = false;
+};
+
+// The design's external nets; null when it has none.
+CExternalNets* GetExternalNets();
+// Replaces the design's set by a new empty one and returns it.
+CExternalNets* CreateExternalNets();
+// Makes the set (built aside) the design's, deleting the old one; null deletes.
+void InstallExternalNets(std::unique_ptr<CExternalNets> nets);
+// Deletes the design's set; a nested call while one runs does nothing.
+void DeleteExternalNets();
+// Hands the current set over without deleting it (a block load swaps a temporary one in).
+std::unique_ptr<CExternalNets> DetachExternalNets();
+
+// Moves the design's external nets (Align Layer moves them with the copper).
+void OffsetExternalNets(int dx, int dy);
+
+// Writes the nets onto the layer: D-codes first, then per net its points, segments, polygons.
+// False when the layer refused an item or no D-code was free.
+bool BuildExternalNetLayer(CExternalNets& nets, CLayer& layer);
+// Gives every point without one a pad D-code, shared by pads of one side within 0.002 inch.
+bool AssignExternalNetDCodes(CExternalNets& nets, CLayerTable& table);
+// After a load: External Net layer items whose D-code is undefined get theirs again.
+void RestoreExternalNetApertures(CLayerTable& table);
+// Whether the inner points of the External Net layer name their layer.
+bool ValidateExternalNetLayer(CLayerTable& table);
+// Whether an External Net layer item is drawn with the copper layers shown as they are.
+bool IsExternalNetItemShown(const CLayerTable& table, CDbItem& item);
+
+// What items and layers ask of the netlist subsystem, installed by the composition root.
+class INetlist;
+INetlist& ExternalNetsProvider();

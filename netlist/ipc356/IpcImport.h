@@ -1,0 +1,146 @@
+// IPC-D-356, -356A and -356B netlist import into the design's external nets.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/TPt.h"
+#include "netlist/ipc356/IpcRecords.h"
+
+class CExternalNets;
+class CExternalNetPt;
+class CExternalNetPoly;
+class CLayer;
+class CLayerTable;
+
+enum class Ipc356Variant { None, A, B };
+
+// The variant that reads the text: the first decisive record or "P  VER" line, else 356A.
+Ipc356Variant DetectIpc356Variant(std::string_view text);
+
+// The parsed fields of one feature record.
+struct CIPCFeatureData {
+    std::string net;
+    TPt<int> location;
+    int accessLayer = 0;
+    int width = 0, height = 0;
+    int rotation = 0;
+    int shape = 0;
+    int corner = 0;
+    std::string reference, pin;
+};
+
+struct CIPCName {
+    std::string alias, name;
+};
+
+// The result of a read, for the caller that installs it.
+struct Ipc356ReadResult {
+    std::unique_ptr<CExternalNets> nets;
+    int errors = 0;
+    int unusedPins = 0;
+    std::string errorFile;  // the path, when an error was written
+};
+
+// Reads the text as one variant into a new set built aside (the design's set is not touched).
+// Throws the user-abort exception when the layer mapping question is answered No.
+class CIPC356Import {
+public:
+    CIPC356Import(CLayerTable& table, std::string path);
+    virtual ~CIPC356Import();
+    CIPC356Import(const CIPC356Import&) = delete;
+    CIPC356Import& operator=(const CIPC356Import&) = delete;
+
+    Ipc356ReadResult ReadText(std::string_view text);
+    const Ipc356Units& Units() const { return m_units; }
+
+protected:
+    virtual void ReadUnits(std::string_view line) = 0;
+    virtual void ReadRecord(std::string_view line, int code) = 0;
+    // Index (from 0) where a conductor's path starts.
+    virtual std::size_t PathStart(std::string_view line) const = 0;
+    virtual void ReadPadSize(std::string_view line, CIPCFeatureData& f) = 0;
+    virtual void EndOfFile() {}
+
+    // Shared record handling.
+    CIPCFeatureData ReadFeature(std::string_view line, int code, bool convertBlank);
+    std::string NetName(std::string_view line, int code, bool convertBlank);
+    CExternalNetPt* MakePoint(const CIPCFeatureData& f, int layerNumber);
+    void ReadAccess(std::string_view line);
+    void CompleteConductor();
+    void WriteError(const std::string& text);
+    void ApplyRotationRule(CIPCFeatureData& f, bool keep180) const;
+
+    CLayerTable& m_table;
+    std::string m_path;
+    std::unique_ptr<CExternalNets> m_nets;
+    CExternalNetPt* m_current = nullptr;
+    std::string m_conductor;
+    std::string_view m_line;
+    int m_lineNumber = 0;
+    int m_errors = 0;
+    int m_unusedPins = 0;
+    int m_highestAccess = 0;
+    Ipc356Units m_units;  // each file starts imperial, degrees
+    std::vector<CIPCName> m_aliases;
+
+private:
+    void ReadComment(std::string_view line);
+    void ReadParameter(std::string_view line);
+    void ScanAccessLayers(std::string_view text);
+    void ApplyAliases();
+    int m_errorFd = -1;
+    bool m_errorFileFailed = false;
+    std::string m_errorPath;
+};
+
+class CIPC356AImport : public CIPC356Import {
+public:
+    using CIPC356Import::CIPC356Import;
+
+protected:
+    void ReadUnits(std::string_view line) override { ReadIpcUnits356A(line, m_units); }
+    void ReadRecord(std::string_view line, int code) override;
+    std::size_t PathStart(std::string_view line) const override;
+    void ReadPadSize(std::string_view line, CIPCFeatureData& f) override;
+    void EndOfFile() override;
+
+private:
+    void ReadVia(std::string_view line);
+    void ResolveVia();
+    bool m_viaPending = false;
+    std::vector<CExternalNetPt*> m_viaPoints;
+    std::vector<CIPCFeatureData> m_viaPads;
+};
+
+class CIPC356BImport : public CIPC356Import {
+public:
+    using CIPC356Import::CIPC356Import;
+
+protected:
+    void ReadUnits(std::string_view line) override { ReadIpcUnits356B(line, m_units); }
+    void ReadRecord(std::string_view line, int code) override;
+    std::size_t PathStart(std::string_view) const override { return 29; }
+    void ReadPadSize(std::string_view line, CIPCFeatureData& f) override;
+    void EndOfFile() override;
+
+private:
+    void ClosePolygon();
+    void PolygonPoints(std::string_view text);
+    void SpanPoints(std::string_view line, int code);
+    CExternalNetPoly* m_poly = nullptr;
+    int m_void = -1;
+    bool m_arcPending = false;
+    TPt<int> m_arcPoint;
+};
+
+// The whole import of the design's external nets from a file: reads it, and only when the read
+// ended replaces the design's external nets and writes them onto the External Net layer.
+// Interactive imports show their closing messages and the "Can't open" warning. The variant
+// read; None when the file could not be opened.
+Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool interactive);
+
+// The name of the file that collects the record errors of an import.
+constexpr const char* kIpcImportErrorFile = "IPCImportErrors.txt";

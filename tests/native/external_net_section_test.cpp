@@ -1,0 +1,147 @@
+// The design's external nets in the design file: written, read back onto the External Net layer,
+// a damaged section dropped alone, and the physical nets of IPC-2581 designs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DesignTableFixture.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/Netlist.h"
+#include "netlist/external/ExternalNets.h"
+
+namespace {
+
+class ExternalNetSectionFileTest : public DesignTableFixture {
+protected:
+    ExternalNetSectionFileTest() : DesignTableFixture("exnets") {}
+    void SetUp() override
+    {
+        DesignTableFixture::SetUp();
+        SetNetlist(&ExternalNetsProvider());
+        Fresh();
+    }
+    void TearDown() override
+    {
+        DeleteExternalNets();
+        SetNetlist(nullptr);
+        DesignTableFixture::TearDown();
+    }
+    CLayerTable& Fresh()
+    {
+        DeleteExternalNets();
+        CLayerTable& d = *GetMainLayerTable();
+        d.Reset(0);
+        d.InitAllLayers(false);
+        d.GetLayer(0)->Type = LT_TOP;
+        d.GetLayer(1)->Type = LT_BOTTOM;
+        return d;
+    }
+    static std::string Replace(std::string text, const std::string& from, const std::string& to)
+    {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+        return text;
+    }
+};
+
+TEST_F(ExternalNetSectionFileTest, ExternalNetsGoRoundThroughTheDesignFile)
+{
+    CLayerTable& design = *GetMainLayerTable();
+    const std::string without = DesignFileText(NewContext(design));
+    EXPECT_NE(without.find("$ExternalNetData\n$End\n"), std::string::npos);
+
+    CExternalNets* nets = CreateExternalNets();
+    auto pt = std::make_unique<CExternalNetPt>();
+    pt->location = TPt<int>(1000, 2000);
+    pt->side = ExNetTop;
+    pt->padWidth = 5000;
+    pt->layerId = design.GetLayer(0)->ID;
+    nets->AddPt(std::move(pt), StringId("NET \"ONE\""));
+    CLayer* layer = design.GetFreeLayer(true);
+    layer->SetType(LT_EXTERNAL_NET, false);
+    ASSERT_TRUE(BuildExternalNetLayer(*nets, *layer));
+    const int layerNumber = layer->GetNumber();
+    const std::string first = DesignFileText(NewContext(design));
+    EXPECT_NE(first.find("$ExternalNetData\n"), std::string::npos);
+    EXPECT_NE(first.find("E \"NET \\\"ONE\\\"\" \"\" N\n"), std::string::npos) << first;
+
+    CLayerTable& back = Fresh();
+    ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+    ASSERT_NE(GetExternalNets(), nullptr);
+    ASSERT_EQ(GetExternalNets()->Nets().size(), 1u);
+    EXPECT_NE(GetExternalNets()->FindNet(StringId("NET \"ONE\"")), nullptr);
+    CLayer* exLayer = back.FindLayerByType(LT_EXTERNAL_NET);
+    ASSERT_NE(exLayer, nullptr);
+    EXPECT_EQ(exLayer->GetNumber(), layerNumber);
+    EXPECT_EQ(exLayer->CountItems(true, ITEM_LIST_END), 1);
+    EXPECT_EQ(exLayer->GetItem(0)->GetNet(), StringId("NET \"ONE\""));
+}
+
+TEST_F(ExternalNetSectionFileTest, HeaderAndEndAloneGiveAnEmptyLayer)
+{
+    CLayerTable& design = *GetMainLayerTable();
+    design.GetLayer(2)->SetType(LT_EXTERNAL_NET, false);
+    const std::string text = Replace(DesignFileText(NewContext(design)), "$ExternalNetData\n$End\n",
+                                     "$ExternalNetData\n0 0 0 0 0 -1\n$End\n");
+    CLayerTable& back = Fresh();
+    ASSERT_EQ(ReadDesignText(NewContext(back), text), 1);
+    ASSERT_NE(GetExternalNets(), nullptr);
+    EXPECT_TRUE(GetExternalNets()->Nets().empty());
+    ASSERT_NE(back.FindLayerByType(LT_EXTERNAL_NET), nullptr);
+    EXPECT_EQ(back.FindLayerByType(LT_EXTERNAL_NET)->CountItems(true, ITEM_LIST_END), 0);
+}
+
+TEST_F(ExternalNetSectionFileTest, DamagedSectionCostsOnlyTheExternalNets)
+{
+    CLayerTable& design = *GetMainLayerTable();
+    design.GetLayer(2)->SetType(LT_EXTERNAL_NET, false);
+    const std::string text = Replace(DesignFileText(NewContext(design)), "$ExternalNetData\n$End\n",
+                                     "$ExternalNetData\n0 0 0 0 0 -1\nE \"A\" \"\" N\nWHAT\n$End\n");
+    CLayerTable& back = Fresh();
+    ASSERT_EQ(ReadDesignText(NewContext(back), text), 1);
+    EXPECT_EQ(GetExternalNets(), nullptr);
+    EXPECT_EQ(back.GetLayer(0)->Type, LT_TOP);
+}
+
+TEST_F(ExternalNetSectionFileTest, PhysicalNetsBecomeExternalNetsReadInHexadecimal)
+{
+    CLayerTable& design = *GetMainLayerTable();
+    design.GetLayer(0)->SetLyrName("TOP");
+    const std::string phy = "$PhyNetData \"G\" N\nN \"SIG\"\n"
+                            "P 64 c8 Round 1f4 0 \"TOP\" \" \" \" \" \"NET_SHORT = SIG:GND\" 1a N Y N Y 0 0 3\n$End\n";
+    const std::string text = DesignFileText(NewContext(design)) + phy;
+    CLayerTable& back = Fresh();
+    ASSERT_EQ(ReadDesignText(NewContext(back), text), 1);
+    CExternalNets* nets = GetExternalNets();
+    ASSERT_NE(nets, nullptr);
+    CExternalNet* sig = nets->FindNet(StringId("SIG"));
+    ASSERT_NE(sig, nullptr);
+    ASSERT_EQ(sig->points.size(), 1u);
+    const CExternalNetPt& p = *sig->points[0];
+    EXPECT_EQ(p.numberA, 26);
+    EXPECT_EQ(p.location, TPt<int>(100, 200));
+    EXPECT_EQ(p.padWidth, 500);
+    EXPECT_EQ(p.side, ExNetTop);
+    EXPECT_TRUE(p.accessFlag2);  // N inverted
+    EXPECT_TRUE(p.flagA);
+    EXPECT_TRUE(p.accessFlag1);
+    EXPECT_EQ(p.numberB, 3);
+    EXPECT_TRUE(p.physicalNet);
+    EXPECT_EQ(nets->LegalShorts().size(), 1u);
+    CLayer* layer = back.FindLayerByType(LT_EXTERNAL_NET);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->LyrName, "IPC2581 PhyNet");
+    // Saved again, the points are P2 records of the external-net section.
+    const std::string again = DesignFileText(NewContext(back));
+    EXPECT_NE(again.find("P2 "), std::string::npos);
+    EXPECT_EQ(again.find("$PhyNetData"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,434 @@
+// IPC-D-356 import: variants, units, sizes, the records of both readers, the replacement of the
+// design's external nets and the files of other CAD systems.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ExternalNetFixture.h"
+#include "appsvc/LogList.h"
+#include "netlist/external/ExternalNetData.h"
+#include "netlist/ipc356/IpcImport.h"
+#include "netlist/ipc356/IpcRecords.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A record line with its fields at their columns (1-based).
+std::string IpcRec(std::map<int, std::string> fields)
+{
+    std::string line;
+    for (const auto& [column, text] : fields) {
+        IpcPadTo(line, static_cast<std::size_t>(column - 1));
+        line.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+    }
+    return line;
+}
+
+// A feature record: code, net, access layer field (columns 39-41), location and size text.
+std::string IpcFeature(const char* code, const std::string& net, const std::string& access, int x, int y,
+                       const std::string& size = "", const std::string& refPin = "")
+{
+    char loc[40];
+    std::snprintf(loc, sizeof loc, "X%+07dY%+07d", x, y);
+    std::map<int, std::string> f{{1, code}, {4, net}, {39, access}, {42, loc}};
+    if (!size.empty())
+        f[58] = size;
+    if (!refPin.empty())
+        f[21] = refPin;
+    return IpcRec(f);
+}
+
+bool IpcLogHas(const std::string& text)
+{
+    for (const tagBXLOG& e : LogEntries())
+        if (e.text == text)
+            return true;
+    return false;
+}
+
+std::string ReadIpcErrors(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Ipc356ImportTest : public ExternalNetTest {
+protected:
+    std::string WriteFile(const std::string& text, const char* name = "job.ipc")
+    {
+        const std::string path = m_folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // Imports the lines as a macro would (no closing messages).
+    CExternalNets* Import(const std::vector<std::string>& lines, bool interactive = false)
+    {
+        std::string text;
+        for (const std::string& l : lines)
+            text += l + "\r\n";
+        ImportIPC356(*m_design, WriteFile(text), interactive);
+        return GetExternalNets();
+    }
+    CExternalNet* Net(const char* name) const
+    {
+        return GetExternalNets() ? GetExternalNets()->FindNet(StringId(name)) : nullptr;
+    }
+    std::string ErrorFile() const { return JoinPath(SessionFolder(), kIpcImportErrorFile); }
+};
+
+TEST_F(Ipc356ImportTest, VariantByTheFirstDecisiveLine)
+{
+    struct Case {
+        const char* text;
+        Ipc356Variant v;
+    } cases[] = {
+        {"C  x\nP  VER IPC-D-356B\n317A\n", Ipc356Variant::B},
+        {"P  VER IPC-D-356A\n413A\n", Ipc356Variant::A},
+        {"C  nothing\n999\n", Ipc356Variant::A},
+        {"327GND\n433X\n", Ipc356Variant::B},
+        {"317GND\n433X\n", Ipc356Variant::A},
+        {"", Ipc356Variant::A},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DetectIpc356Variant(c.text), c.v) << c.text;
+}
+
+TEST_F(Ipc356ImportTest, MetricUnitsAndThenAFileWithoutUnitsInInches)
+{
+    Import({"P  UNITS CUST 1", IpcFeature("327", "A", "A01", 12500, 0)});
+    ASSERT_NE(Net("A"), nullptr);
+    EXPECT_EQ(Net("A")->points[0]->location.x, 1250000);
+    // Each import starts in 0.0001 inch.
+    Import({IpcFeature("327", "A", "A01", 12500, 0)});
+    EXPECT_EQ(Net("A")->points[0]->location.x, 12500 * 254);
+}
+
+TEST_F(Ipc356ImportTest, SizeFieldsRotationAndTheDefaultWidth)
+{
+    Import({IpcFeature("327", "A", "A01", 0, 0, "X0100Y0050R090"), IpcFeature("327", "B", "A01", 0, 0),
+            IpcFeature("327", "C", "A01", 0, 0, "X0100Y0050R180")});
+    const CExternalNetPt& a = *Net("A")->points[0];
+    EXPECT_EQ(a.padWidth, 12700);
+    EXPECT_EQ(a.padHeight, 25400);
+    EXPECT_EQ(a.padRotation, 0);
+    EXPECT_EQ(a.side, ExNetTop);
+    EXPECT_EQ(Net("B")->points[0]->padWidth, 63500);
+    EXPECT_EQ(Net("C")->points[0]->padRotation, 0);
+}
+
+TEST_F(Ipc356ImportTest, LayerCountQuestionAndNoKeepsTheOldNets)
+{
+    MakeDesign(6);
+    Import({IpcFeature("327", "OLD", "A01", 0, 0)});
+    ASSERT_NE(Net("OLD"), nullptr);
+    HeadlessUiPort().PushAnswer(IdNo);
+    Import({IpcFeature("327", "NEW", "A04", 0, 0)});
+    EXPECT_NE(Net("OLD"), nullptr);
+    EXPECT_EQ(Net("NEW"), nullptr);
+    EXPECT_EQ(HeadlessUiPort().PendingAnswers(), 0u);
+    EXPECT_TRUE(IpcLogHas("User Abort - Electrical layer mapping does not match."));
+    ASSERT_NE(ExNetLayer(), nullptr);
+    EXPECT_EQ(CountItems(ExNetLayer()), 1);
+
+    // Yes reads the file.
+    HeadlessUiPort().PushAnswer(IdYes);
+    Import({IpcFeature("327", "NEW", "A04", 0, 0)});
+    EXPECT_NE(Net("NEW"), nullptr);
+    EXPECT_EQ(Net("OLD"), nullptr);
+}
+
+TEST_F(Ipc356ImportTest, NoQuestionForTwoLayersOrAMatchingCount)
+{
+    const std::size_t before = HeadlessUiPort().Messages().size();
+    Import({IpcFeature("327", "A", "A02", 0, 0)});
+    Import({IpcFeature("327", "A", "A04", 0, 0)});  // four copper layers
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), before);
+    // Access layer 4 is the Bottom layer.
+    EXPECT_EQ(Net("A")->points[0]->side, ExNetBottom);
+}
+
+TEST_F(Ipc356ImportTest, HighestAccessBeyondTheDesignMapsToBottomAndTheRestThrough)
+{
+    MakeDesign(2);
+    HeadlessUiPort().PushAnswer(IdYes);
+    Import({IpcFeature("327", "A", "A04", 0, 0), IpcFeature("327", "B", "A03", 0, 0)});
+    EXPECT_EQ(Net("A")->points[0]->side, ExNetBottom);
+    EXPECT_EQ(Net("B")->points[0]->side, ExNetThrough);
+}
+
+TEST_F(Ipc356ImportTest, UnusedComponentPinIsDroppedWithAnErrorAndTheCount)
+{
+    Import({IpcFeature("317", "N/C", "A00", 0, 0, "", "U1    -7"), IpcFeature("317", "GND", "A00", 100, 0, "X0010")},
+           true);
+    EXPECT_EQ(Net("N/C"), nullptr);
+    EXPECT_NE(Net("GND"), nullptr);
+    EXPECT_TRUE(IpcLogHas("Invalid record - 1 unused component pin records were ignored"));
+    EXPECT_NE(ReadIpcErrors(ErrorFile()).find("Invalid record ignored - unused component pin U1:7"), std::string::npos);
+}
+
+TEST_F(Ipc356ImportTest, BlankNetNameIsNamedByItsLine)
+{
+    std::vector<std::string> lines(11, "C  filler");
+    lines.push_back(IpcFeature("327", "", "A01", 0, 0));
+    Import(lines, true);
+    EXPECT_NE(Net("$BLANK@LINE12$"), nullptr);
+    const std::string errors = ReadIpcErrors(ErrorFile());
+    EXPECT_NE(errors.find("Blank net name converted to $BLANK@LINE12$.\n\tLine 12: 327"), std::string::npos) << errors;
+    EXPECT_TRUE(IpcLogHas("1 IPC-D-356 import errors"));
+    EXPECT_TRUE(IpcLogHas("The import errors are listed in " + ErrorFile() + "."));
+}
+
+TEST_F(Ipc356ImportTest, BlindViaPadsNarrowItsPoints)
+{
+    MakeDesign(6);
+    std::string via = IpcFeature("307", "V", "A02", 0, 0);
+    via = IpcRec({{1, via}, {75, "L02L05"}});
+    HeadlessUiPort().PushAnswer(IdYes);
+    Import({via, IpcFeature("027", "V", "A02", 0, 0, "X0010"), IpcFeature("027", "V", "A05", 0, 0, "X0020"),
+            IpcFeature("327", "Z", "A06", 0, 0)});
+    ASSERT_NE(Net("V"), nullptr);
+    const auto& pts = Net("V")->points;
+    ASSERT_EQ(pts.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pts[static_cast<std::size_t>(i)]->padWidth, 2540) << i;
+    EXPECT_EQ(pts[3]->padWidth, 5080);
+    EXPECT_EQ(pts[0]->layerIndex, 2);
+    EXPECT_EQ(pts[3]->layerIndex, 5);
+}
+
+TEST_F(Ipc356ImportTest, ViaWithoutLayerRangeIsAnError)
+{
+    Import({IpcFeature("307", "V", "A02", 0, 0)}, true);
+    EXPECT_EQ(Net("V"), nullptr);
+    EXPECT_NE(ReadIpcErrors(ErrorFile()).find("Blind/Buried via invalid layer range:"), std::string::npos);
+}
+
+TEST_F(Ipc356ImportTest, HoleRecordsOf356BSpanTheirLayers)
+{
+    Import({"P  VER IPC-D-356B", IpcRec({{1, "013H1"}, {33, "L01L04"}, {42, "X+000000Y+000000"}}),
+            IpcRec({{1, "413H2"}, {33, "L01L04"}, {42, "X+000000Y+000000"}})});
+    std::vector<int> h1, h2;
+    ASSERT_NE(Net("H1"), nullptr);
+    ASSERT_NE(Net("H2"), nullptr);
+    for (const auto& p : Net("H1")->points)
+        h1.push_back(p->layerIndex);
+    for (const auto& p : Net("H2")->points)
+        h2.push_back(p->layerIndex);
+    EXPECT_EQ(h1, (std::vector<int>{2, 3}));
+    EXPECT_EQ(h2, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(Net("H1")->points[0]->accessFlag1);
+}
+
+TEST_F(Ipc356ImportTest, ConductorPathWithMoveAndMissingCoordinates)
+{
+    const std::string conductor = IpcRec({{1, "378C"}, {19, "L01"}, {23, "0010"}}) + " X+000000Y+000000 X+001000";
+    const std::string more = "078 *X+002000Y+002000 Y+003000";
+    for (bool last : {false, true}) {
+        std::vector<std::string> lines{conductor, more};
+        if (!last)
+            lines.push_back("999");
+        Import(lines);
+        ASSERT_NE(Net("C"), nullptr) << last;
+        const auto& segs = Net("C")->segments;
+        ASSERT_EQ(segs.size(), 2u) << last;
+        EXPECT_EQ(segs[0]->start, TPt<int>(0, 0));
+        EXPECT_EQ(segs[0]->end, TPt<int>(254000, 0));
+        EXPECT_EQ(segs[1]->start, TPt<int>(508000, 508000));
+        EXPECT_EQ(segs[1]->end, TPt<int>(508000, 762000));
+        EXPECT_EQ(segs[0]->width, 2540);
+        EXPECT_EQ(segs[0]->layerId, Layer(0)->ID);
+    }
+}
+
+TEST_F(Ipc356ImportTest, LegalShortComments)
+{
+    Import({"C  PIN    X+001000Y+002000   A:B", "C  PIN    X+001000Y+002000   A", IpcFeature("327", "A", "A01", 0, 0)});
+    ASSERT_EQ(GetExternalNets()->LegalShorts().size(), 1u);
+    const CLegalNetShort& s = *GetExternalNets()->LegalShorts()[0];
+    EXPECT_EQ(s.location, TPt<int>(254000, 508000));
+    ASSERT_EQ(s.nets.size(), 2u);
+    EXPECT_EQ(Name(s.nets[1]), "B");
+}
+
+TEST_F(Ipc356ImportTest, AliasesNameTheNetsAndTheirLayerItems)
+{
+    Import({"P  NNAMEFFFFF VERY_LONG_NET_NAME_HERE", IpcFeature("327", "NNAMEFFFFF", "A01", 0, 0)});
+    ASSERT_NE(Net("VERY_LONG_NET_NAME_HERE"), nullptr);
+    EXPECT_EQ(Net("NNAMEFFFFF"), nullptr);
+    ASSERT_NE(ExNetLayer(), nullptr);
+    EXPECT_EQ(ExNetLayer()->GetItem(0)->GetNet(), StringId("VERY_LONG_NET_NAME_HERE"));
+}
+
+TEST_F(Ipc356ImportTest, AnAliasOfANetAlsoNamedInFullGivesOneNet)
+{
+    Import({"P  NNAMEFFFFF LONG_NET_NAME", IpcFeature("327", "LONG_NET_NAME", "A01", 0, 0),
+            IpcFeature("327", "NNAMEFFFFF", "A01", 100, 0)});
+    ASSERT_EQ(GetExternalNets()->Nets().size(), 1u);
+    EXPECT_EQ(Net("LONG_NET_NAME")->points.size(), 2u);
+}
+
+TEST_F(Ipc356ImportTest, MacroImportReplacesTheNetsAndShowsNoClosingMessage)
+{
+    Import({IpcFeature("327", "FIRST", "A01", 0, 0)}, true);
+    const std::size_t boxes = HeadlessUiPort().Messages().size();
+    Import({IpcFeature("327", "SECOND", "A01", 0, 0)}, false);
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), boxes);
+    EXPECT_EQ(Net("FIRST"), nullptr);
+    EXPECT_NE(Net("SECOND"), nullptr);
+    EXPECT_EQ(CountItems(ExNetLayer()), 1);
+    // An interactive one ends with its note.
+    Import({IpcFeature("327", "THIRD", "A01", 0, 0)}, true);
+    EXPECT_TRUE(IpcLogHas("IPC import complete, External Net layer " + std::to_string(ExNetLayer()->GetNumber() + 1) +
+                          " created"));
+}
+
+TEST_F(Ipc356ImportTest, MissingFileWarnsOnlyWhenInteractive)
+{
+    const std::size_t boxes = HeadlessUiPort().Messages().size();
+    EXPECT_EQ(ImportIPC356(*m_design, m_folder / "none.ipc", false), Ipc356Variant::None);
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), boxes);
+    ImportIPC356(*m_design, m_folder / "none.ipc", true);
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), boxes + 1);
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Can't open " + (m_folder / "none.ipc"));
+}
+
+TEST_F(Ipc356ImportTest, PlaneOutlinesOf356B)
+{
+    Import({"P  VER IPC-D-356B", "410GND           L01 X+000000Y+000000 X+010000 Y+010000 AX+005000Y+015000 X+000000",
+            "020 X+002000Y+002000 X+003000 Y+003000", "999"});
+    ASSERT_NE(Net("GND"), nullptr);
+    ASSERT_EQ(Net("GND")->polygons.size(), 1u);
+    const CExternalNetPoly& p = *Net("GND")->polygons[0];
+    EXPECT_EQ(p.layerId, Layer(0)->ID);
+    EXPECT_TRUE(p.outline.IsClosed());
+    ASSERT_EQ(p.voids.size(), 1u);
+    EXPECT_EQ(p.voids[0].GetCrn(0).Loc(), TPt<int>(2000 * 2540 / 10, 2000 * 2540 / 10));
+    bool arc = false;
+    for (const CPolyCrn& c : p.outline.GetCrns())
+        arc = arc || c.IsArc();
+    EXPECT_TRUE(arc);
+}
+
+TEST_F(Ipc356ImportTest, RecordFieldsAsWritten)
+{
+    EXPECT_EQ(IpcDrillField(100076, false), "D 394P");
+    EXPECT_EQ(IpcDrillField(0, false), "D0000P");
+    EXPECT_EQ(IpcSignedCoordinate(-1250000, true), "-012500");
+    EXPECT_EQ(IpcSignedCoordinate(0, true), "+000000");
+    EXPECT_FALSE(IpcNeedsAlias("ABCDEFGHIJKLMN"));
+    EXPECT_TRUE(IpcNeedsAlias("ABCDEFGHIJKLMNO"));
+    EXPECT_EQ(IpcAliasName(0), "NNAMEFFFFF");
+    EXPECT_EQ(IpcAliasName(1), "NNAMEFFFFE");
+    EXPECT_EQ(IpcApertureRotation(90000), "R090");
+    EXPECT_EQ(IpcApertureRotation(0), "    ");
+    EXPECT_EQ(IpcMaskRotation(90000, true), "R157");
+    EXPECT_EQ(IpcMaskRotation(45000, true), "R079");
+    EXPECT_EQ(IpcMaskRotation(90000, false), "R090");
+    EXPECT_EQ(IpcMaskRotation(360000, false), "");
+    EXPECT_EQ(IpcSizeField(2540 * 10, false), "0100");
+    // And read back.
+    Ipc356Units metric;
+    ReadIpcUnits356A("P  UNITS CUST 1", metric);
+    const std::string loc = IpcLocationField(TPt<int>(-1250000, 300), true);
+    EXPECT_EQ(IpcLengthField(loc, 2, 8, metric), -1250000);
+    EXPECT_EQ(IpcLengthField(loc, 10, 16, metric), 300);
+    Ipc356Units b;
+    ReadIpcUnits356B("P  UNITS MM  3 RAD 2", b);
+    EXPECT_TRUE(b.metric);
+    EXPECT_TRUE(b.radians);
+    EXPECT_DOUBLE_EQ(b.lengthScale, 0.001);
+    EXPECT_NEAR(b.angleScale, 0.01, 1e-12);
+}
+
+// ---- files of CAD systems
+
+fs::path SharedIpc()
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "ipc356";
+}
+
+// The layer D-codes are given again when a loaded design's layer is built: a body read back has
+// none yet.
+std::string WithoutDCodes(const std::string& body)
+{
+    std::istringstream in(body);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        if (line.rfind("P1 ", 0) == 0 || line.rfind("P1A ", 0) == 0 || line.rfind("S1 ", 0) == 0) {
+            std::size_t at = 0;
+            for (int blanks = 0; blanks < 5 && at != std::string::npos; ++blanks)
+                at = line.find(' ', at + 1);
+            const std::size_t end = at == std::string::npos ? at : line.find(' ', at + 1);
+            if (at != std::string::npos && end != std::string::npos)
+                line = line.substr(0, at + 1) + "-1" + line.substr(end);
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string FirstIpcFile(const fs::path& folder)
+{
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".ipc")
+            return e.path().string();
+    return {};
+}
+
+TEST_F(Ipc356ImportTest, CadSystemFilesImportAndSaveAndReloadEqual)
+{
+    if (!fs::is_directory(SharedIpc()))
+        GTEST_SKIP() << "no shared test data";
+    MakeDesign(10);
+    for (const char* set : {"allegro-minnowboard-max", "allegro172-adi-08_057494d", "eagle71-gerbonara",
+                            "kicad-g4-arena-ni-6layer", "kicad9-g4-arena-top"}) {
+        const std::string path = FirstIpcFile(SharedIpc() / set);
+        ASSERT_FALSE(path.empty()) << set;
+        // A file whose layers match asks nothing and leaves the answer for the next one.
+        if (HeadlessUiPort().PendingAnswers() == 0)
+            HeadlessUiPort().PushAnswer(IdYes);
+        ImportIPC356(*m_design, path, false);
+        CExternalNets* nets = GetExternalNets();
+        ASSERT_NE(nets, nullptr) << set;
+        EXPECT_FALSE(nets->Nets().empty()) << set;
+        const std::string body = WriteExternalNetData(*nets, true);
+        CExternalNets back(m_design);
+        back.ownsLayer = false;
+        std::istringstream in(body + "$End\n");
+        ASSERT_TRUE(ReadExternalNetData(back, [&](std::string& l) { return static_cast<bool>(std::getline(in, l)); }))
+            << set;
+        EXPECT_TRUE(WriteExternalNetData(back, true) == WithoutDCodes(body)) << set;
+        if (std::string(set) == "eagle71-gerbonara") {
+            EXPECT_NE(Net("A_REALLY_LONG_NET_NAME"), nullptr);
+            EXPECT_EQ(Net("NNAME1"), nullptr);
+        }
+        if (std::string(set) == "allegro-minnowboard-max") {
+            EXPECT_NE(Net("MPCIE_CLKREQ3_B"), nullptr);
+            EXPECT_EQ(Net("m0000"), nullptr);
+            bool onLayer = false, aliasOnLayer = false;
+            CLayer* layer = ExNetLayer();
+            ASSERT_NE(layer, nullptr);
+            layer->ResetBrowser(true);
+            while (CDbItem* item = layer->BrowseNext()) {
+                onLayer = onLayer || item->GetNet() == StringId("MPCIE_CLKREQ3_B");
+                aliasOnLayer = aliasOnLayer || item->GetNet() == StringId("m0000");
+            }
+            EXPECT_TRUE(onLayer);
+            EXPECT_FALSE(aliasOnLayer);
+        }
+    }
+}
+
+}  // namespace
