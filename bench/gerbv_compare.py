@@ -10,7 +10,8 @@ reads them with a small margin; gerbv draws it with `gerbv -x png -D <dpi> -B 0 
 -W <w>x<h>`, white on black. Both pictures are thresholded to one bit; a pixel counts as
 mismatched only when the other picture has no lit pixel within one pixel, and the share is the
 mismatched pixels over the pixels lit in either. A layer agrees when the share is within 1 %.
-JOBS sets the files drawn side by side (default 4); ONLY a substring of the files to take;
+JOBS sets the files drawn side by side (default 4); ONLY a substring of the files to take; KIND
+"gerber" or "drill" takes that set alone;
 REPORT_ONLY prints the tables again from the work folder's results.json.
 """
 import concurrent.futures, json, os, re, subprocess, sys
@@ -172,6 +173,8 @@ def main():
     only = os.environ.get("ONLY", "")
     jobs = []
     for kind in ("gerber", "drill"):
+        if os.environ.get("KIND", kind) != kind:
+            continue
         base = os.path.join(root, kind)
         for folder, _, names in sorted(os.walk(base)):
             for n in sorted(names):
