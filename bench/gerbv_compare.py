@@ -39,6 +39,47 @@ KNOWN = {
         "%KOCK0.5: the border knock-out clears the layer's extents after its last item; gerbv drops the "
         "dark area, the standard puts the knock-out beneath the objects that follow",
 }
+# Drill files: where gerbv reads or draws wrong and the program right, with the reason.
+GERBV_WRONG.update({
+    "altium-limesdr-mini-panel/LimeSDR_Mini_1v2_Rounded_panel-RoundHoles.TXT":
+        "METRIC,LZ with ;FILE_FORMAT=4:4: gerbv right-aligns the numbers that drop trailing zeros",
+    "altium-limesdr-qpcie-partial/LimeSDR-QPCIe_1v2-RoundHoles.TXT":
+        "METRIC,LZ with ;FILE_FORMAT=4:4: gerbv right-aligns the numbers that drop trailing zeros",
+    "gerbv-unit-inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl":
+        "METRIC,LZ with ;FILE_FORMAT=4:4: gerbv right-aligns the numbers that drop trailing zeros",
+    "gerbv-examples/protel-pnp/SE_SG_IF_V2.TXT":
+        "INCH,LZ with ;FILE_FORMAT=2:3: gerbv right-aligns the numbers that drop trailing zeros",
+    "gerbv-unit-inputs/test-drill-trailing-zero-suppression.exc":
+        "M71 after the header, trailing zeros dropped: gerbv right-aligns the short numbers",
+    "easyeda-tracespace-issue/Gerber_Drill_PTH.DRL":
+        "INCH,LZ with ;FILE_FORMAT=2:4: gerbv puts the holes ten times too far, off the board's layers",
+    "easyeda-tracespace-issue/Gerber_Drill_NPTH.DRL":
+        "INCH,LZ with ;FILE_FORMAT=2:4: gerbv puts the holes ten times too far, off the board's layers",
+    "designspark8-hotpi/HotPi - Drill Data - [Through Hole].drl":
+        "INCH with eight-digit numbers that keep every zero: gerbv reads 2.4 and puts the holes ten times "
+        "too far; the board's layers show the program's reading",
+    "designspark8-hotpi/HotPi - Drill Data - [Through Hole] (Unplated).drl":
+        "INCH with eight-digit numbers that keep every zero: gerbv reads 2.4 and puts the holes ten times "
+        "too far; the board's layers show the program's reading",
+    "gerbv-examples/ekf2/drill20.exc": "gerbv refuses the tool 0 definition (T0C0.006) and draws its holes with "
+        "a size of its own",
+    "gerbv-examples/ekf2/drill30.exc": "gerbv refuses the tool 0 definition (T0C0.006) and draws its holes with "
+        "a size of its own",
+})
+# Drill files that state no number format: read alone, each side guesses its digits (the program
+# by the largest board, as the sniffer does); opened with the set's Gerber layers, the program
+# takes the reading that fits them (the drill walk of shell_tests checks that).
+NOT_STATED = {
+    "allegro-minnowboard-max/MinnowMax_RevA1_NCDRILL.drl",
+    "allegro172-adi-08_057494d/ncdrill-1-4.drl",
+    "gerbv-examples/orcad/thruhole.tap",
+    "pads-osu-rover-amp/Drill.drl",
+    "pads-osu-rover-amp/TRHoles.drl",
+    "pads95-parallella-pararf/drl01.drl",
+}
+NOT_WHOLE["misc-edge-cases-gerbonara/test_syntax_error.exc"] = "drills with an undefined tool (T99) on purpose"
+# Rout mode: gerbv draws no path of G00 with M15/M16 and G01 moves.
+ROUT = re.compile(r"^(M15|G01X|G01Y|G00X|G00Y)", re.M)
 GERBV_WRONG_PATTERNS = [
     # (substring of the file's path, reason)
 ]
@@ -133,6 +174,8 @@ def note(r, root):
         return NOT_WHOLE[r["file"]]
     if r["file"] in KNOWN:
         return KNOWN[r["file"]]
+    if r["kind"] == "drill" and r["file"] in NOT_STATED:
+        return "no number format stated: read alone, each side guesses its digits"
     try:
         with open(os.path.join(root, r["kind"], r["file"]), "r", errors="replace") as f:
             text = f.read()
@@ -156,6 +199,8 @@ def reason(r, root):
             text = f.read()
     except OSError:
         return ""
+    if r["kind"] == "drill" and ROUT.search(text):
+        return "gerbv draws no rout paths (G00, M15, G01 and M16)"
     if ZERO_SIZE.search(text):
         return "gerbv draws zero-size apertures, which the standard gives no image"
     if any(int(n) > 102 for n in MACRO_PARAM.findall(text)):
@@ -221,21 +266,23 @@ def main():
         print(line)
     print("\nworst layers (share of mismatched pixels, %):")
     cmp = sorted((r for r in results if r["status"] == "compared"), key=lambda r: -r["share"])
-    for r in cmp[:40]:
+    for r in cmp:
         if r["share"] <= LIMIT:
             break
         why = reason(r, root)
-        whole = note(r, root) if r["kind"] == "gerber" else ""
+        whole = note(r, root)
         print(f"  {r['share']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else "") +
               (f"  [input: {whole}]" if whole else ""))
-    above = [r for r in cmp if r["share"] > LIMIT and r["kind"] == "gerber"]
-    explained = [r for r in above if reason(r, root) and "check by hand" not in reason(r, root)]
-    unsure = [r for r in above if "check by hand" in reason(r, root)]
-    print(f"gerber layers above {LIMIT:g} %: {len(above)}, of them gerbv's fault by the list: {len(explained)}, "
-          f"to check by hand: {len(unsure)}")
+    for kind in ("gerber", "drill"):
+        above = [r for r in cmp if r["share"] > LIMIT and r["kind"] == kind]
+        explained = [r for r in above if reason(r, root) and "check by hand" not in reason(r, root)]
+        unsure = [r for r in above if "check by hand" in reason(r, root)]
+        inputs = [r for r in above if not reason(r, root) and note(r, root)]
+        print(f"{kind} layers above {LIMIT:g} %: {len(above)}, of them gerbv's fault by the list: {len(explained)}, "
+              f"to check by hand: {len(unsure)}, the input's: {len(inputs)}")
     print("\nworst round trips (gerbv's picture of the written file against the original's, %):")
     rts = sorted((r for r in results if "round_trip" in r), key=lambda r: -r["round_trip"])
-    for r in rts[:25]:
+    for r in rts:
         if r["round_trip"] <= LIMIT:
             break
         whole = note(r, root)
