@@ -31,6 +31,16 @@ NOT_WHOLE = {
     "gerbv-examples/ekf/l1.off": "no header: neither format nor apertures stated",
     "misc-edge-cases-gerbonara/test_syntax_error.gbr": "draws with an undefined aperture (D99) on purpose",
 }
+# Files outside the standard where each side draws its own guess; listed, still counted.
+NOT_WHOLE.update({
+    "gerbv-unit-inputs/test-circular-interpolation-1.gbx":
+        "single-quadrant arcs whose end lies off their circle: each side bends them its own way",
+    "gerber-spec-examples-by-section/4.10.4.7/source.grb":
+        "a region arc whose end lies far off its circle: each side closes the contour its own way",
+    "gerbv-unit-inputs/test-aperture-rectangle-1.gbx":
+        "arcs stroked with a rectangle and a draw with a rectangle with a hole, which the standard does not "
+        "let stroke: gerbv gives the arcs square ends, the program sweeps the rectangle and rounds the draw's ends",
+})
 # Files the program reads by a rule of its own that gerbv does not follow; listed, still counted.
 KNOWN = {
     "gerbv-unit-inputs/test-layer-scale-factor-1.gbx":
@@ -52,9 +62,9 @@ GERBV_WRONG.update({
     "gerbv-unit-inputs/test-drill-trailing-zero-suppression.exc":
         "M71 after the header, trailing zeros dropped: gerbv right-aligns the short numbers",
     "easyeda-tracespace-issue/Gerber_Drill_PTH.DRL":
-        "INCH,LZ with ;FILE_FORMAT=2:4: gerbv puts the holes ten times too far, off the board's layers",
+        "INCH,LZ with ;FILE_FORMAT=2:4: gerbv puts the holes a hundred times too far, off the board's layers",
     "easyeda-tracespace-issue/Gerber_Drill_NPTH.DRL":
-        "INCH,LZ with ;FILE_FORMAT=2:4: gerbv puts the holes ten times too far, off the board's layers",
+        "INCH,LZ with ;FILE_FORMAT=2:4: gerbv puts the holes a hundred times too far, off the board's layers",
     "designspark8-hotpi/HotPi - Drill Data - [Through Hole].drl":
         "INCH with eight-digit numbers that keep every zero: gerbv reads 2.4 and puts the holes ten times "
         "too far; the board's layers show the program's reading",
