@@ -76,6 +76,12 @@ GERBV_WRONG.update({
     "gerbv-examples/ekf2/drill30.exc": "gerbv refuses the tool 0 definition (T0C0.006) and draws its holes with "
         "a size of its own",
 })
+# Round trips where gerbv draws the written file wrong, with the reason.
+ROUND_TRIP_GERBV_WRONG = {
+    "gerbv-unit-inputs/test-layer-mode-1.gbx":
+        "the thermals are written as a disc, a clear circle and clear gap lines; gerbv draws the lines dark again "
+        "where they cross the clear circle",
+}
 # Drill files that state no number format: read alone, each side guesses its digits (the program
 # by the largest board, as the sniffer does); opened with the set's Gerber layers, the program
 # takes the reading that fits them (the drill walk of shell_tests checks that).
@@ -296,7 +302,9 @@ def main():
         if r["round_trip"] <= LIMIT:
             break
         whole = note(r, root)
-        print(f"  {r['round_trip']:7.2f}  {r['kind']}/{r['file']}" + (f"  [input: {whole}]" if whole else ""))
+        why = ROUND_TRIP_GERBV_WRONG.get(r["file"], "")
+        print(f"  {r['round_trip']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else "") +
+              (f"  [input: {whole}]" if whole else ""))
     missing = [r for r in results if r["status"] != "compared"]
     print(f"\nnot compared: {len(missing)} files (" +
           ", ".join(f"{s}: {sum(1 for r in missing if r['status'] == s)}"
