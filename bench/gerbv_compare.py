@@ -79,8 +79,9 @@ GERBV_WRONG.update({
 # Round trips where gerbv draws the written file wrong, with the reason.
 ROUND_TRIP_GERBV_WRONG = {
     "gerbv-unit-inputs/test-layer-mode-1.gbx":
-        "the thermals are written as a disc, a clear circle and clear gap lines; gerbv draws the lines dark again "
-        "where they cross the clear circle",
+        "the thermals' gaps are written as clear vector lines (primitive 20), which gerbv draws dark",
+    "gerbv-unit-inputs/test-aperture-circle-flash-1.gbx":
+        "the rectangular hole is written as a clear vector line (primitive 20), which gerbv draws dark",
 }
 # Drill files that state no number format: read alone, each side guesses its digits (the program
 # by the largest board, as the sniffer does); opened with the set's Gerber layers, the program
