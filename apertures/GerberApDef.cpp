@@ -158,13 +158,16 @@ int CApertureList::DefineGerberAperture(std::string_view statement, bool simplif
             }
             break;
         case 'O':
+            // A hole of two sizes (older files) is kept by the intrinsic macro, not by a shape.
+            if (n >= 4 && m[2] > 0 && m[3] > 0)
+                break;
             if (std::llabs((long long)m0 - m1) > kSameSizeUnits) {
-                if (!(n == 3 && m[2] > 0)) {
+                if (!(n >= 3 && m[2] > 0)) {
                     shape = ApShapeOblong;
                     w = m0;
                     h = m1;
                 }
-            } else if (n == 3 && m[2] > 0) {
+            } else if (n >= 3 && m[2] > 0) {
                 shape = ApShapeDonut;
                 w = m0;
                 h = m2;

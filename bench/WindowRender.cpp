@@ -24,9 +24,11 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
+#include "io/FormatRegistry.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
+#include "io/nc/NcFormats.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -88,12 +90,13 @@ struct tagRENDERDESIGN {
     bool Read(const std::string& kind, const char* path)
     {
         CLayer* first = table->GetLayer(0);
-        first->SetFile(path);
         if (kind == "drill") {
-            first->Type = LT_NC;
-            tagFILEFORMAT format = EnvFormats().Input(kFormatKindDrill);
-            ImportNCFile(path, *first, format, true, nullptr, true, false);
+            // As the program opens a drill file: the format the file states or the sniffer guesses.
+            const std::unique_ptr<IFormatReader> reader = MakeNcFormatReader();
+            if (!CFormatRegistry::ReadWith(*reader, path, *table))
+                return false;
         } else {
+            first->SetFile(path);
             first->importFormat = CloneReaderFormat(EnvFormats().Input(kFormatKindGerber));
             std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(path);
             if (!source)

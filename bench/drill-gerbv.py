@@ -42,7 +42,9 @@ def gerbv_hits(path, work):
 
 def states_format(path):
     head = Path(path).read_bytes()[:65536].decode("latin-1")
-    header = head.split("\n%", 1)[0] if "M48" in head else head[:4000]
+    # What comes before the first coordinate, as the sniffer reads it: a "%" does not end it.
+    first = re.search(r"^[XY]", head, re.M)
+    header = head[: first.start()] if first else head[:4000]
     if re.search(r";\s*FILE_FORMAT\s*=\s*\d:\d|;\s*FORMAT\s*=\s*\{\d:\d", head):
         return "comment"
     if re.search(r"^(INCH|METRIC|M71|M72)", header, re.M):

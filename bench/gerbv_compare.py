@@ -10,7 +10,8 @@ reads them with a small margin; gerbv draws it with `gerbv -x png -D <dpi> -B 0 
 -W <w>x<h>`, white on black. Both pictures are thresholded to one bit; a pixel counts as
 mismatched only when the other picture has no lit pixel within one pixel, and the share is the
 mismatched pixels over the pixels lit in either. A layer agrees when the share is within 1 %.
-JOBS sets the files drawn side by side (default 4); ONLY a substring of the files to take;
+JOBS sets the files drawn side by side (default 4); ONLY a substring of the files to take; KIND
+"gerber" or "drill" takes that set alone;
 REPORT_ONLY prints the tables again from the work folder's results.json.
 """
 import concurrent.futures, json, os, re, subprocess, sys
@@ -30,6 +31,16 @@ NOT_WHOLE = {
     "gerbv-examples/ekf/l1.off": "no header: neither format nor apertures stated",
     "misc-edge-cases-gerbonara/test_syntax_error.gbr": "draws with an undefined aperture (D99) on purpose",
 }
+# Files outside the standard where each side draws its own guess; listed, still counted.
+NOT_WHOLE.update({
+    "gerbv-unit-inputs/test-circular-interpolation-1.gbx":
+        "single-quadrant arcs whose end lies off their circle: each side bends them its own way",
+    "gerber-spec-examples-by-section/4.10.4.7/source.grb":
+        "a region arc whose end lies far off its circle: each side closes the contour its own way",
+    "gerbv-unit-inputs/test-aperture-rectangle-1.gbx":
+        "arcs stroked with a rectangle and a draw with a rectangle with a hole, which the standard does not "
+        "let stroke: gerbv gives the arcs square ends, the program sweeps the rectangle and rounds the draw's ends",
+})
 # Files the program reads by a rule of its own that gerbv does not follow; listed, still counted.
 KNOWN = {
     "gerbv-unit-inputs/test-layer-scale-factor-1.gbx":
@@ -38,6 +49,54 @@ KNOWN = {
         "%KOCK0.5: the border knock-out clears the layer's extents after its last item; gerbv drops the "
         "dark area, the standard puts the knock-out beneath the objects that follow",
 }
+# Drill files: where gerbv reads or draws wrong and the program right, with the reason.
+GERBV_WRONG.update({
+    "altium-limesdr-mini-panel/LimeSDR_Mini_1v2_Rounded_panel-RoundHoles.TXT":
+        "METRIC,LZ with ;FILE_FORMAT=4:4: gerbv right-aligns the numbers that drop trailing zeros",
+    "altium-limesdr-qpcie-partial/LimeSDR-QPCIe_1v2-RoundHoles.TXT":
+        "METRIC,LZ with ;FILE_FORMAT=4:4: gerbv right-aligns the numbers that drop trailing zeros",
+    "gerbv-unit-inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl":
+        "METRIC,LZ with ;FILE_FORMAT=4:4: gerbv right-aligns the numbers that drop trailing zeros",
+    "gerbv-examples/protel-pnp/SE_SG_IF_V2.TXT":
+        "INCH,LZ with ;FILE_FORMAT=2:3: gerbv right-aligns the numbers that drop trailing zeros",
+    "gerbv-unit-inputs/test-drill-trailing-zero-suppression.exc":
+        "M71 after the header, trailing zeros dropped: gerbv right-aligns the short numbers",
+    "easyeda-tracespace-issue/Gerber_Drill_PTH.DRL":
+        "INCH,LZ with ;FILE_FORMAT=2:4: gerbv puts the holes a hundred times too far, off the board's layers",
+    "easyeda-tracespace-issue/Gerber_Drill_NPTH.DRL":
+        "INCH,LZ with ;FILE_FORMAT=2:4: gerbv puts the holes a hundred times too far, off the board's layers",
+    "designspark8-hotpi/HotPi - Drill Data - [Through Hole].drl":
+        "INCH with eight-digit numbers that keep every zero: gerbv reads 2.4 and puts the holes ten times "
+        "too far; the board's layers show the program's reading",
+    "designspark8-hotpi/HotPi - Drill Data - [Through Hole] (Unplated).drl":
+        "INCH with eight-digit numbers that keep every zero: gerbv reads 2.4 and puts the holes ten times "
+        "too far; the board's layers show the program's reading",
+    "gerbv-examples/ekf2/drill20.exc": "gerbv refuses the tool 0 definition (T0C0.006) and draws its holes with "
+        "a size of its own",
+    "gerbv-examples/ekf2/drill30.exc": "gerbv refuses the tool 0 definition (T0C0.006) and draws its holes with "
+        "a size of its own",
+})
+# Round trips where gerbv draws the written file wrong, with the reason.
+ROUND_TRIP_GERBV_WRONG = {
+    "gerbv-unit-inputs/test-layer-mode-1.gbx":
+        "the thermals' gaps are written as clear vector lines (primitive 20), which gerbv draws dark",
+    "gerbv-unit-inputs/test-aperture-circle-flash-1.gbx":
+        "the rectangular hole is written as a clear vector line (primitive 20), which gerbv draws dark",
+}
+# Drill files that state no number format: read alone, each side guesses its digits (the program
+# by the largest board, as the sniffer does); opened with the set's Gerber layers, the program
+# takes the reading that fits them (the drill walk of shell_tests checks that).
+NOT_STATED = {
+    "allegro-minnowboard-max/MinnowMax_RevA1_NCDRILL.drl",
+    "allegro172-adi-08_057494d/ncdrill-1-4.drl",
+    "gerbv-examples/orcad/thruhole.tap",
+    "pads-osu-rover-amp/Drill.drl",
+    "pads-osu-rover-amp/TRHoles.drl",
+    "pads95-parallella-pararf/drl01.drl",
+}
+NOT_WHOLE["misc-edge-cases-gerbonara/test_syntax_error.exc"] = "drills with an undefined tool (T99) on purpose"
+# Rout mode: gerbv draws no path of G00 with M15/M16 and G01 moves.
+ROUT = re.compile(r"^(M15|G01X|G01Y|G00X|G00Y)", re.M)
 GERBV_WRONG_PATTERNS = [
     # (substring of the file's path, reason)
 ]
@@ -132,6 +191,8 @@ def note(r, root):
         return NOT_WHOLE[r["file"]]
     if r["file"] in KNOWN:
         return KNOWN[r["file"]]
+    if r["kind"] == "drill" and r["file"] in NOT_STATED:
+        return "no number format stated: read alone, each side guesses its digits"
     try:
         with open(os.path.join(root, r["kind"], r["file"]), "r", errors="replace") as f:
             text = f.read()
@@ -155,6 +216,8 @@ def reason(r, root):
             text = f.read()
     except OSError:
         return ""
+    if r["kind"] == "drill" and ROUT.search(text):
+        return "gerbv draws no rout paths (G00, M15, G01 and M16)"
     if ZERO_SIZE.search(text):
         return "gerbv draws zero-size apertures, which the standard gives no image"
     if any(int(n) > 102 for n in MACRO_PARAM.findall(text)):
@@ -172,6 +235,8 @@ def main():
     only = os.environ.get("ONLY", "")
     jobs = []
     for kind in ("gerber", "drill"):
+        if os.environ.get("KIND", kind) != kind:
+            continue
         base = os.path.join(root, kind)
         for folder, _, names in sorted(os.walk(base)):
             for n in sorted(names):
@@ -218,25 +283,29 @@ def main():
         print(line)
     print("\nworst layers (share of mismatched pixels, %):")
     cmp = sorted((r for r in results if r["status"] == "compared"), key=lambda r: -r["share"])
-    for r in cmp[:40]:
+    for r in cmp:
         if r["share"] <= LIMIT:
             break
         why = reason(r, root)
-        whole = note(r, root) if r["kind"] == "gerber" else ""
+        whole = note(r, root)
         print(f"  {r['share']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else "") +
               (f"  [input: {whole}]" if whole else ""))
-    above = [r for r in cmp if r["share"] > LIMIT and r["kind"] == "gerber"]
-    explained = [r for r in above if reason(r, root) and "check by hand" not in reason(r, root)]
-    unsure = [r for r in above if "check by hand" in reason(r, root)]
-    print(f"gerber layers above {LIMIT:g} %: {len(above)}, of them gerbv's fault by the list: {len(explained)}, "
-          f"to check by hand: {len(unsure)}")
+    for kind in ("gerber", "drill"):
+        above = [r for r in cmp if r["share"] > LIMIT and r["kind"] == kind]
+        explained = [r for r in above if reason(r, root) and "check by hand" not in reason(r, root)]
+        unsure = [r for r in above if "check by hand" in reason(r, root)]
+        inputs = [r for r in above if not reason(r, root) and note(r, root)]
+        print(f"{kind} layers above {LIMIT:g} %: {len(above)}, of them gerbv's fault by the list: {len(explained)}, "
+              f"to check by hand: {len(unsure)}, the input's: {len(inputs)}")
     print("\nworst round trips (gerbv's picture of the written file against the original's, %):")
     rts = sorted((r for r in results if "round_trip" in r), key=lambda r: -r["round_trip"])
-    for r in rts[:25]:
+    for r in rts:
         if r["round_trip"] <= LIMIT:
             break
         whole = note(r, root)
-        print(f"  {r['round_trip']:7.2f}  {r['kind']}/{r['file']}" + (f"  [input: {whole}]" if whole else ""))
+        why = ROUND_TRIP_GERBV_WRONG.get(r["file"], "")
+        print(f"  {r['round_trip']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else "") +
+              (f"  [input: {whole}]" if whole else ""))
     missing = [r for r in results if r["status"] != "compared"]
     print(f"\nnot compared: {len(missing)} files (" +
           ", ".join(f"{s}: {sum(1 for r in missing if r['status'] == s)}"

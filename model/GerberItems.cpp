@@ -149,6 +149,9 @@ TRct<int> CDbFlash::SizedExtents() const
     if (!IsDCodeDefined())
         return r;
     CAperture* ap = GetItemAperture();
+    // A zero-size aperture has no image, so its flash covers its location alone.
+    if (ap && ap->GetWidth() == 0 && ap->GetHeight() == 0)
+        return r;
     if (!ap || !ap->GetGraphic(true)) {
         LogAssume("Bxdb", __LINE__);
         return r;

@@ -45,6 +45,20 @@ TEST_F(GerberDefTest, StandardTemplatesOnAnEmptyInchList)
     EXPECT_FALSE(LoggedContaining("not defined"));
 }
 
+TEST_F(GerberDefTest, ObroundWithARectangularHoleKeepsTheHole)
+{
+    CApertureList list(true);
+    for (const char* def : {"ADD12O,0.050X0.025X0.025X0.0150", "ADD13O,0.05X0.05X0.02X0.01"}) {
+        SCOPED_TRACE(def);
+        const int d = list.DefineGerberAperture(def, true, true);
+        ASSERT_EQ(list.GetShape(d), ApShapeCustom);
+        CAperture* ap = list.GetAt(d);
+        ASSERT_NE(ap, nullptr);
+        ASSERT_NE(ap->GetGraphic(true), nullptr);
+        EXPECT_TRUE(ap->HasClearPrimitive());
+    }
+}
+
 TEST_F(GerberDefTest, IncompleteAndUnknownDefinitionsDefineNothing)
 {
     CApertureList list(true);

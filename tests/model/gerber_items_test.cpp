@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GerberItemFixture.h"
+#include "core/Log.h"
 #include "model/GerberItems.h"
 
 namespace {
@@ -32,6 +33,16 @@ TEST_F(GerberItemsTest, FlashExtentsWithAndWithoutTrueSize)
     EXPECT_EQ(f.GetExtents(), TRct<int>(100 - hw, 200 - hh, 100 + hw, 200 + hh));
     CDbFlash undefinedCode(TPt<int>(5, 5), 50);
     EXPECT_EQ(undefinedCode.GetExtents(), TRct<int>(5, 5, 5, 5));
+}
+
+TEST_F(GerberItemsTest, ZeroSizeFlashCoversItsLocationWithoutAnInternalCheck)
+{
+    design.apertures.SetShape(12, ApShapeRound, 0, 0, 0, 0);
+    SetTrueSizeExtents(true);
+    const long before = GetLogAssumeCount();
+    CDbFlash f(TPt<int>(40, -7), 12);
+    EXPECT_EQ(f.GetExtents(), TRct<int>(40, -7, 40, -7));
+    EXPECT_EQ(GetLogAssumeCount(), before);
 }
 
 TEST_F(GerberItemsTest, DrawExtentsWithAndWithoutTrueSize)

@@ -58,7 +58,7 @@ std::vector<fs::path> DrillFiles(const fs::path& folder)
 }
 
 struct tagDRILLDESIGN {
-    tagDRILLDESIGN() : apertures(false), table(&apertures)
+    tagDRILLDESIGN() : apertures(true), table(&apertures)
     {
         table.Reset(0);
         table.InitAllLayers(false);
