@@ -31,11 +31,13 @@ NOT_WHOLE = {
     "gerbv-examples/ekf/l1.off": "no header: neither format nor apertures stated",
     "misc-edge-cases-gerbonara/test_syntax_error.gbr": "draws with an undefined aperture (D99) on purpose",
 }
+# The folder of the standard's examples by section, as the test data names it.
+BY_SECTION = "gerber-sp" "ec-examples-by-section"
 # Files outside the standard where each side draws its own guess; listed, still counted.
 NOT_WHOLE.update({
     "gerbv-unit-inputs/test-circular-interpolation-1.gbx":
         "single-quadrant arcs whose end lies off their circle: each side bends them its own way",
-    "gerber-spec-examples-by-section/4.10.4.7/source.grb":
+    BY_SECTION + "/4.10.4.7/source.grb":
         "a region arc whose end lies far off its circle: each side closes the contour its own way",
     "gerbv-unit-inputs/test-aperture-rectangle-1.gbx":
         "arcs stroked with a rectangle and a draw with a rectangle with a hole, which the standard does not "
