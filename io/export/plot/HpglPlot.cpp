@@ -230,9 +230,7 @@ void CHpglPlot::HpglFlash(CHpglWriter& writer, int x, int y, int halfWidth, int 
         writer.HpglRectFlash(halfWidth, halfHeight, m_mode);
         break;
     case ApShapeRectangle: {
-        int kind = 0, size = 0;
-        uint32_t mask = 0;
-        if (!aperture->GetCorners(kind, mask, size) || kind == 0 || mask == 0 || size == 0)
+        if (IsPlainRectangle(*aperture))
             writer.HpglRectFlash(halfWidth, halfHeight, m_mode);
         else
             graphic();

@@ -474,3 +474,12 @@ void CHpglWriter::HpglEdgeLine(const TPt<int>& start, const TPt<int>& end)
     HpglPenDownAbs(b.x, b.y);
     HpglPenUpAbs(b.x, b.y);
 }
+
+bool IsPlainRectangle(const CAperture& aperture)
+{
+    int kind = 0, size = 0;
+    uint32_t mask = 0;
+    if (!aperture.GetCorners(kind, mask, size))
+        return true;
+    return CRectCorners(kind, mask, size).CornerCount() == 0;
+}

@@ -127,3 +127,7 @@ private:
     int m_counter = 0;
     char m_buffer[160];
 };
+
+class CAperture;
+// A rectangle aperture with plain square corners (no corner treatment): plotted as a box.
+bool IsPlainRectangle(const CAperture& aperture);
