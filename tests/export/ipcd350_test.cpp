@@ -111,7 +111,7 @@ TEST_F(IpcD350Test, EveryRecordIsEightyColumnsAndCrLf)
         EXPECT_EQ(r.size(), 80u) << r;
     EXPECT_EQ(text.size(), records.size() * 82);
     EXPECT_EQ(Trimmed(records.back()), "999");
-    EXPECT_EQ(Trimmed(records[1]).rfind("P  JOB   ", 0), 0u) << records[0] << "|" << records[1];
+    EXPECT_EQ(records[1].rfind("P  JOB   ", 0), 0u);
     EXPECT_EQ(Trimmed(records[2]), "P  UNITS CUST");
     EXPECT_EQ(Trimmed(records[3]), "P  DIM   A");
     EXPECT_EQ(Trimmed(records[4]), "P  IMAGE COND POS");
