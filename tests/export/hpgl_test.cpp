@@ -390,3 +390,26 @@ TEST_F(HpglPlotTest, BorderTitleAndFrame)
     EXPECT_NE(text.find("PA127,236;PD127,22225,34417,22225,34417,236,127,236;RO0;\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\x03;PU\n"), std::string::npos);
 }
+
+TEST_F(HpglPlotTest, OneFilePerShownLayerWithItems)
+{
+    for (int n : {0, 2, 3})
+        ASSERT_TRUE(Layer(n)->AddFlash(TPt<int>(0, n * kInch), 10, 0, 0, 0, false));
+    Layer(3)->Visibility = 0;
+    settings().OutFile = (fs::path(Folder()) / "board.plt").string();
+    EXPECT_EQ(PlotEachLayerToFile(*m_design, 1), 2);
+    EXPECT_TRUE(fs::exists(fs::path(Folder()) / "board.001"));
+    EXPECT_TRUE(fs::exists(fs::path(Folder()) / "board.003"));
+    EXPECT_FALSE(fs::exists(fs::path(Folder()) / "board.002")) << "empty layer";
+    EXPECT_FALSE(fs::exists(fs::path(Folder()) / "board.004")) << "hidden layer";
+    // Each file holds its own layer only; the settings and the shown layers are as before.
+    EXPECT_EQ(CountOf(ReadHpglFile(fs::path(Folder()) / "board.003"), "SP1;"), 1);
+    EXPECT_EQ(settings().OutFile, (fs::path(Folder()) / "board.plt").string());
+    EXPECT_EQ(Layer(3)->Visibility, 0);
+    EXPECT_EQ(Layer(2)->Visibility, 1);
+
+    // A refused replacement ends the run.
+    HeadlessUiPort().PushAnswer(IdNo);
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_EQ(PlotEachLayerToFile(*m_design, 1), 0);
+}

@@ -69,3 +69,9 @@ private:
 // Export HPGL: writes the file of the settings atomically (an old file survives a failure) and
 // reports its own failures. True when the file was written.
 bool HpglPlot(CLayerTable& design, tagPLOT& settings);
+
+// The per-layer form of the HPGL (format 1) and PostScript (format 2) exports: each shown layer
+// with items alone into a file of its own, named the output path's base and the layer number plus
+// one as "%03d" (without a base: the layer's file name with the format's first extension). An
+// existing file is replaced only after asking; a refusal ends the run. The number of files written.
+int PlotEachLayerToFile(CLayerTable& design, int format);
