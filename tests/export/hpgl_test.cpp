@@ -15,6 +15,7 @@
 #include "core/Session.h"
 #include "io/export/plot/HpglPlot.h"
 #include "io/export/plot/HpglWriter.h"
+#include "io/export/plot/PlotDialogs.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
@@ -412,4 +413,40 @@ TEST_F(HpglPlotTest, OneFilePerShownLayerWithItems)
     HeadlessUiPort().PushAnswer(IdNo);
     HeadlessUiPort().PushFileAnswer(std::nullopt);
     EXPECT_EQ(PlotEachLayerToFile(*m_design, 1), 0);
+}
+
+TEST_F(HpglPlotTest, DialogCopiesBackOnlyOnOk)
+{
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    settings().Border = 0;
+    {
+        CPlotDialogModel model(GetDesignEnv(), kPlotHpgl);
+        // No border pen yet: pen 1, stored even without "Add Border".
+        EXPECT_EQ(model.BorderPen(), 1);
+        EXPECT_FALSE(model.AddBorder());
+        model.work.Pens[0].Pen = 4;
+    }
+    EXPECT_EQ(settings().Pens[0].Pen, 1) << "Cancel keeps the design's pens";
+    // OK writes the plot; an existing file is asked about, batch mode does not ask.
+    std::ofstream(settings().OutFile) << "old";
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_TRUE(ExportHpglCommand(
+        *m_design,
+        [](CPlotDialogModel& m) {
+            m.SetMode(kPlotFill);
+            return m.Apply();
+        },
+        false));
+    EXPECT_EQ(settings().Options & kPlotModeMask, static_cast<unsigned>(kPlotFill));
+    EXPECT_EQ(settings().Border, 2);
+    EXPECT_EQ(ReadHpglFile(settings().OutFile).rfind("PU;SP;VS60;", 0), 0u);
+    const size_t asked = HeadlessUiPort().Messages().size();
+    EXPECT_FALSE(ExportHpglCommand(
+        *m_design,
+        [](CPlotDialogModel& m) {
+            m.batch = true;
+            return m.Apply();
+        },
+        true));
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), asked) << "batch mode does not ask at OK";
 }
