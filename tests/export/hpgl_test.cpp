@@ -16,8 +16,11 @@
 #include "io/export/plot/HpglPlot.h"
 #include "io/export/plot/HpglWriter.h"
 #include "io/export/plot/PlotDialogs.h"
+#include "io/export/plot/PlotFill.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/PolyItem.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -449,4 +452,28 @@ TEST_F(HpglPlotTest, DialogCopiesBackOnlyOnOk)
         },
         true));
     EXPECT_EQ(HeadlessUiPort().Messages().size(), asked) << "batch mode does not ask at OK";
+}
+
+TEST_F(HpglPlotTest, PolygonFillWithPenStrokes)
+{
+    // A polygon narrower than the pen plots nothing inside; a wide one gets strokes and outline.
+    TRct<int> thin(0, 0, kInch, kInch / 200);
+    ASSERT_TRUE(Layer(0)->AddRectangle(thin, 10, 0, 0, 0, false));
+    TRct<int> wide(0, kInch, kInch, 2 * kInch);
+    ASSERT_TRUE(Layer(0)->AddRectangle(wide, 10, 0, 0, 0, false));
+    std::vector<const CDbPoly*> polys;
+    for (int64_t k = 0; k < Layer(0)->GetSlotCount(); ++k)
+        if (CDbItem* item = Layer(0)->GetItem(static_cast<int>(k)))
+            if (item->GetType() == ITEM_POLY)
+                polys.push_back(static_cast<const CDbPoly*>(item));
+    ASSERT_EQ(polys.size(), 2u);
+    CStringPlotSink sink;
+    CHpglWriter writer(sink, "x");
+    writer.penWidth = 10;
+    EXPECT_FALSE(PlotFillPolygonItem(writer, *polys[0], kInch / 100));
+    EXPECT_TRUE(sink.Text().empty());
+    EXPECT_TRUE(PlotFillPolygonItem(writer, *polys[1], kInch / 100));
+    // About a hundred strokes 0.01 inch apart plus the four sides.
+    EXPECT_GE(CountOf(sink.Text(), "PA;PD"), 90);
+    EXPECT_LE(CountOf(sink.Text(), "PA;PD"), 110);
 }

@@ -24,6 +24,7 @@
 #include "geom/Polygon.h"
 #include "io/export/TitleText.h"
 #include "io/export/plot/HpglWriter.h"
+#include "io/export/plot/PlotFill.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -273,6 +274,12 @@ void CHpglPlot::PlotItem(CHpglWriter& writer, CDbItem& item)
     switch (type) {
     case ITEM_FLASH:
         if (padsPass) {
+            // A custom shape in Fill mode: its outline less half a pen, filled with strokes.
+            if (aperture && m_mode == kPlotFill && aperture->GetShapeType() == ApShapeCustom && m_settings.Scale > 0)
+                if (CGraphic* g = aperture->GetGraphic(true, true))
+                    if (HpglFillGraphic(writer, *g, item.GetLocation(),
+                                        RoundHalfAway(m_settings.PenWidth / m_settings.Scale)))
+                        break;
             const TPt<int> p = writer.ToPlot(item.GetLocation());
             const int halfY = aperture ? writer.HpglToPlotUnits(aperture->GetHeight()) / 2 : size / 2;
             HpglFlash(writer, p.x, p.y, size / 2, halfY, shape, aperture);
