@@ -10,15 +10,18 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PrintSettings.h"
+#include "appsvc/PromptLine.h"
 #include "appsvc/ShellUtils.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
@@ -195,13 +198,24 @@ bool PrintViewPages(QPrinter& printer, bool preview)
         return false;
     }
     bool ok = true, first = true;
+    // Escape between pages ends the job.
+    BeginAbortCheck(true);
     for (int copy = 0; copy < copies && ok; ++copy)
         for (int page = from; page <= to && ok; ++page) {
+            char prompt[64];
+            std::snprintf(prompt, sizeof prompt, "printing page %d... [Esc] to stop", page);
+            SetPromptText(prompt);
+            if (CheckAbort(false)) {
+                ok = false;
+                break;
+            }
             if (!first)
                 ok = printer.newPage();
             first = false;
             ok = ok && DrawPage(painter, printer, page);
         }
+    EndAbortCheck();
+    SetPromptText(nullptr);
     ok = painter.end() && ok;
     EndViewPrinting();
     return ok;

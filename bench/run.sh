@@ -10,6 +10,7 @@
 # (bench/gencad.py), "odb" the ODB++ reader beside bsdtar and wc -l (bench/odb.py), "ipc2581" the
 # IPC-2581 reader beside a bare expat pass (bench/ipc2581.py), "view" the view's rendering
 # (bench/view.py),
+# "bitmap" the bitmap export beside gerbv -x png (bench/bitmap.py),
 # "layerpolys" whole-layer polygon conversion against Clipper (bench/LayerPolysBench.cpp), "gerbv"
 # every Gerber and drill file of the shared test data drawn beside gerbv (bench/gerbv_compare.py).
 set -euo pipefail
@@ -25,6 +26,11 @@ if [ "${1:-}" = gerbv ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target window_render gerber_write_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/gerbv_compare.py build-bench/bin/window_render build-bench/bin/gerber_write_bench build-bench/gerbv
+fi
+if [ "${1:-}" = bitmap ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target bitmap_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec python3 bench/bitmap.py build-bench/bin/bitmap_bench build-bench/bitmap
 fi
 if [ "${1:-}" = ncdrill ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null

@@ -5,6 +5,7 @@
 #include "shell/CommandState.h"
 #include "shell/CompositeSetup.h"
 #include "shell/GerberCommands.h"
+#include "shell/PlotCommands.h"
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
 #include "layers/LayerTable.h"
@@ -45,6 +46,7 @@ void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
     RegisterImportCommands();
+    RegisterPlotCommands();
     RegisterCommandOperation(1691, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())

@@ -15,20 +15,23 @@
 #include "QtWidgetsApp.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "app/ViewPrint.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/PrintSettings.h"
-#include "shell/Dispatcher.h"
-#include "shell/MacroShellPort.h"
-#include "shell/ShellOperations.h"
-#include "app/ViewPrint.h"
+#include "appsvc/PromptLine.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "macro/MacroShell.h"
 #include "model/DesignLayers.h"
+#include "platform/UiPort.h"
+#include "shell/Dispatcher.h"
+#include "shell/MacroShellPort.h"
+#include "shell/ShellOperations.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/ViewWindow.h"
@@ -240,4 +243,39 @@ TEST_F(ViewPrintWindowTest, AMacrosPrintBlockPrintsThroughTheWindowsPrintCommand
     EXPECT_FALSE(shell.PrintDesign());
     EXPECT_TRUE(LogHas("Nothing printed: printing needs the program's window."));
     SetMacroShell(nullptr);
+}
+
+namespace {
+
+// The headless answers, with Escape pressed when the second page's prompt shows (the second copy
+// of page 1: a PDF file prints every copy).
+class CEscapeOnPageTwo : public CHeadlessUiPort {
+public:
+    void SetPromptText(std::string_view text) override
+    {
+        CHeadlessUiPort::SetPromptText(text);
+        if (text.find("printing page 1... [Esc] to stop") != std::string_view::npos && ++seen == 2) {
+            PressEscape();
+            AbortPollOnce();
+        }
+    }
+    int seen = 0;
+};
+
+}  // namespace
+
+TEST_F(ViewPrintWindowTest, EscapeBetweenPagesEndsTheJob)
+{
+    GetDesignEnv().MacroRunning = 1;
+    PrintSettingsInForce().copies = 3;
+    SetBatchConfirmsAbort(true);
+    CEscapeOnPageTwo port;
+    SetUiPort(&port);
+    const bool printed = RunViewPrint(nullptr);
+    SetUiPort(nullptr);
+    SetBatchConfirmsAbort(false);
+    ClearAbort();
+    EXPECT_EQ(port.seen, 2) << "the third copy is not started";
+    EXPECT_FALSE(printed);
+    EXPECT_FALSE(PrintState().printing);
 }

@@ -1,0 +1,77 @@
+// The HP-GL plot of the visible layers: the "hpgl.ini" preamble, a header with pen, speed, an
+// optional border frame and title, every visible layer with its own pens, the "hpgl.dei" trailer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/TPt.h"
+#include "core/TRct.h"
+
+class CLayer;
+class CLayerTable;
+class CAperture;
+class CHpglWriter;
+class CDbItem;
+class IPlotSink;
+struct tagPLOT;
+
+// Bits of the plot settings' flag word.
+constexpr unsigned kPlotModeMask = 0x3;
+constexpr unsigned kPlotLargeMedia = 0x4;  // "C / D / E": the plotter origin is the media centre
+constexpr unsigned kPlotGreyScale = 0x10;
+constexpr unsigned kPlotSpread = 0x20;
+
+// The pens of a layer: the stored pair is {flash pen, draw pen}.
+int PlotFlashPen(const tagPLOT& plot, int layer);
+int PlotDrawPen(const tagPLOT& plot, int layer);
+
+// The union of the extents of the non-empty visible layers (empty when there is none).
+TRct<int> GetVisibleExtents(CLayerTable& design);
+
+// Plotter units to database units.
+int PlotUnitsToDb(int value);
+
+// Writes "SP%d;\r\n" with the pen's absolute value.
+void HpglSelectPen(CHpglWriter& writer, int pen);
+
+// Copies a settings file whole, line by line with CR LF ends; a missing file copies nothing and
+// counts as success. False when the file could not be read or a write failed.
+bool CopyFileToPlot(const std::string& path, CHpglWriter& writer);
+
+// One HP-GL plot run over a design and its settings.
+class CHpglPlot {
+public:
+    CHpglPlot(CLayerTable& design, tagPLOT& settings);
+
+    // The whole plot into the sink; throws the abort exception (too big and No, a write failure).
+    // The layer is the one layer to plot (-1: every visible layer).
+    void Write(IPlotSink& sink, const std::string& path);
+    // The header; the lower-left corner of the border frame when one was drawn.
+    bool HpglWriteHeader(CHpglWriter& writer, TPt<int>& frameCorner);
+    bool HpglPlotLayer(CHpglWriter& writer, CLayer& layer);
+    void HpglFlash(CHpglWriter& writer, int x, int y, int halfWidth, int halfHeight, int shape, CAperture* aperture);
+
+    bool padsPass = true;
+    bool tracesPass = true;
+    // The status-bar progress whose caption names the layer being plotted.
+    std::intptr_t progressBar = 1;
+
+private:
+    void PlotItem(CHpglWriter& writer, CDbItem& item);
+
+    CLayerTable& m_design;
+    tagPLOT& m_settings;
+    int m_mode = 0;
+    int m_progress = 0;
+};
+
+// Export HPGL: writes the file of the settings atomically (an old file survives a failure) and
+// reports its own failures. True when the file was written.
+bool HpglPlot(CLayerTable& design, tagPLOT& settings);
+
+// The per-layer form of the HPGL (format 1) and PostScript (format 2) exports: each shown layer
+// with items alone into a file of its own, named the output path's base and the layer number plus
+// one as "%03d" (without a base: the layer's file name with the format's first extension). An
+// existing file is replaced only after asking; a refusal ends the run. The number of files written.
+int PlotEachLayerToFile(CLayerTable& design, int format);

@@ -1,0 +1,22 @@
+// Image files written band by band, top row first: the whole image never needs to be in memory.
+// Each writer fills a temporary file beside the target and renames it over the target only when
+// every row and the close were written, so a failed export leaves the old file as it was.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class IBandImageWriter {
+public:
+    virtual ~IBandImageWriter();
+    // False when the file cannot be made or the size is more than the format holds.
+    virtual bool Open(const std::string& path, int width, int height) = 0;
+    // Rows of 32-bit pixels as a QImage RGB32 holds them (bytes blue, green, red, unused).
+    virtual bool WriteRows(const uint8_t* rows, int count, int stride) = 0;
+    // Ends the image and renames it over the target.
+    virtual bool Commit() = 0;
+};
+
+// "BMP", "PNG", "JPEG" or "TIFF" (exactly); null for any other name.
+std::unique_ptr<IBandImageWriter> MakeBandImageWriter(const std::string& format);

@@ -1,0 +1,157 @@
+#include "io/export/ui/BitmapExport.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "appsvc/Color.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StandardCatch.h"
+#include "core/Exceptions.h"
+#include "io/export/ui/BandImageWriter.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "view/DisplaySettings.h"
+#include "view/ItemDraw.h"
+#include "view/LayerDraw.h"
+#include "view/ViewWindow.h"
+#include "view/ui/QImageDrawPort.h"
+
+namespace {
+
+constexpr double kBitmapDbPerInch = 2540000.0;
+
+// The layers' shown flags and colours, put back when the export ends.
+class CBitmapLayerState {
+public:
+    explicit CBitmapLayerState(CLayerTable& design) : m_design(design)
+    {
+        for (int n = 0; n < design.GetCount(); ++n)
+            if (CLayer* l = design.GetLayer(n))
+                m_saved.push_back({l->Visibility, l->FlashColor, l->DrawColor});
+            else
+                m_saved.push_back({});
+    }
+    ~CBitmapLayerState()
+    {
+        for (int n = 0; n < m_design.GetCount() && n < static_cast<int>(m_saved.size()); ++n)
+            if (CLayer* l = m_design.GetLayer(n)) {
+                l->Visibility = m_saved[static_cast<size_t>(n)].visible;
+                l->FlashColor = m_saved[static_cast<size_t>(n)].flash;
+                l->DrawColor = m_saved[static_cast<size_t>(n)].draw;
+            }
+    }
+
+private:
+    struct Saved {
+        int visible = 0;
+        uint32_t flash = 0, draw = 0;
+    };
+    CLayerTable& m_design;
+    std::vector<Saved> m_saved;
+};
+
+// Draws one band of the layout into the port with the view's mapping, then puts the mapping back.
+void RenderBitmapBand(CLayerTable& design, const tagBITMAPLAYOUT& layout, const TRct<int>& band, int resolution,
+                      CQImageDrawPort& dc, int background)
+{
+    tagVIEWSTATE& v = ViewStateRecord();
+    const tagVIEWSTATE saved = v;
+    tagPRINTSTATE& p = PrintState();
+    CDrawPort* const oldTarget = p.target;
+    const bool oldOffscreen = p.offscreen, oldPrinting = p.printing;
+    const int oldRop = p.printRop;
+    v.current = 0;
+    v.window = band;
+    v.scale = resolution / kBitmapDbPerInch;
+    v.client = CRect(0, 0, layout.width, layout.bandHeight);
+    v.haveLastFit = false;
+    p.target = &dc;
+    p.offscreen = true;
+    // Drawn straight into the band as a page is printed: no overlay surfaces whose blit would take
+    // black ink for their transparent colour.
+    p.printing = true;
+    p.printRop = RopCopyPen;
+    const int m = layout.margin;
+    SetDrawLimitsToRect(TRct<int>(band.x1 - m, band.y1 - m, band.x2 + m, band.y2 + m));
+    FillViewBackground(dc, CRect(0, 0, dc.Width(), dc.Height()), background);
+    ResetPenCache();
+    RedrawLayerTable(&design, &dc, nullptr, nullptr);
+    ResetPenCache();
+    v = saved;
+    p.target = oldTarget;
+    p.offscreen = oldOffscreen;
+    p.printing = oldPrinting;
+    p.printRop = oldRop;
+}
+
+void BitmapFailure(const char* text)
+{
+    throw CCommandAbortException(text, "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
+}
+
+}  // namespace
+
+bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, const TRct<int>& window)
+{
+    tagBITMAPLAYOUT layout;
+    if (!ComputeBitmapLayout(design, settings.useExtentsFrom == 0, window, settings.dpi, settings.bandMemory,
+                             AvailableMemory(), layout)) {
+        AddLogLine("Export Bitmap failed.", LOG_WARNING);
+        return false;
+    }
+    CBitmapLayerState keep(design);
+    int background = BackgroundColorIndex(false);
+    if (settings.blackWhite) {
+        // Black on white, or white on black: the colour table's own black and white.
+        const uint32_t black = static_cast<uint32_t>(std::max(0, ColorIndexFromRgb(0x000000)));
+        const uint32_t white = static_cast<uint32_t>(std::max(0, ColorIndexFromRgb(0xFFFFFF)));
+        const uint32_t ink = settings.background ? black : white;
+        for (int n = 0; n < design.GetCount(); ++n)
+            if (CLayer* l = design.GetLayer(n))
+                l->FlashColor = l->DrawColor = ink;
+        background = static_cast<int>(settings.background ? white : black);
+    }
+    std::vector<tagLAYERFILE> files;
+    if (settings.batch)
+        files = MakeBatchFileList(design, settings);
+    else
+        files.push_back({settings.fileName.empty() ? "untitled.bmp" : settings.fileName, -1});
+    SetPrompt("Export Bitmap", nullptr);
+    bool all = true;
+    CQImageDrawPort dc(layout.width, layout.bandHeight, 0);
+    for (const tagLAYERFILE& entry : files) {
+        if (entry.layer >= 0)
+            for (int n = 0; n < design.GetCount(); ++n)
+                if (CLayer* l = design.GetLayer(n))
+                    l->Visibility = n == entry.layer ? 1 : 0;
+        CLayer* shown = entry.layer >= 0 ? design.GetLayer(entry.layer) : nullptr;
+        SetPromptText(shown ? (" Rasterizing " + shown->GetLabel()).c_str() : " Rasterizing...");
+        const bool ok = RunWithStandardCatch("Export Bitmap", [&] {
+            std::unique_ptr<IBandImageWriter> writer = MakeBandImageWriter(settings.FormatName());
+            if (!writer || !writer->Open(entry.file, layout.width, static_cast<int>(layout.Height())))
+                BitmapFailure("Bitmap file create operation failed.");
+            // Bands from the top down, each written right after it is drawn.
+            for (auto band = layout.bands.rbegin(); band != layout.bands.rend(); ++band) {
+                RenderBitmapBand(design, layout, *band, settings.dpi, dc, background);
+                const QImage& image = dc.Image();
+                if (!writer->WriteRows(image.constBits(), layout.bandHeight, static_cast<int>(image.bytesPerLine())))
+                    BitmapFailure("Bitmap file write operation failed.");
+            }
+            if (!writer->Commit())
+                BitmapFailure("Bitmap file close operation failed.");
+        });
+        if (!ok) {
+            all = false;
+            break;
+        }
+    }
+    SetPrompt(nullptr, nullptr);
+    if (!all)
+        AddLogLine("Export Bitmap failed.", LOG_WARNING);
+    return all;
+}

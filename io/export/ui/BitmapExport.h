@@ -1,0 +1,14 @@
+// The bitmap export's run: every image of the settings (one per visible layer in batch mode)
+// rendered band by band into a QImage and streamed to its encoder.
+#pragma once
+
+#include <string>
+
+#include "core/TRct.h"
+#include "io/export/image/BitmapLayout.h"
+
+class CLayerTable;
+
+// Writes every image; false (with the reason shown and logged) when one failed. window is the
+// view's current window (used when the settings take the window).
+bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, const TRct<int>& window);

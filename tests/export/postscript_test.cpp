@@ -1,0 +1,233 @@
+// The PostScript writer's lines (arc angles, polygon breaks, regions, round-ended lines, greys,
+// the CR line end) and the PostScript plot of a small design: fit scale, title escaping, the
+// page without a prolog, pads only, and the old file kept when the plot is refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "apertures/Graphic.h"
+#include "appsvc/Env.h"
+#include "appsvc/PrintSettings.h"
+#include "core/Exceptions.h"
+#include "core/Session.h"
+#include "io/export/plot/PsPlot.h"
+#include "io/export/plot/PsWriter.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+#include "support/Units.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadPsFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int CountPs(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+struct PsWriterFixture : ::testing::Test {
+    CStringPlotSink sink;
+    CPsWriter writer{sink, "/out/plot.ps"};
+};
+
+}  // namespace
+
+TEST_F(PsWriterFixture, ArcsAreWrittenCounterClockwise)
+{
+    writer.PsArc(1, 2, 3, 100, -900, 4);
+    writer.PsArc(1, 2, 3, 1800, 3600, 4);
+    writer.PsArc(1, 2, 3, 3000, 900, 4);
+    writer.PsArc(1, 2, 3, 450, 900, 4);
+    EXPECT_EQ(sink.Text(), "1 2 3 280 10 4 ac\r1 2 3 0 360 4 ac\r1 2 3 300 30 4 ac\r1 2 3 45 135 4 ac\r");
+}
+
+TEST_F(PsWriterFixture, PolygonPointsReversedAndBrokenOnce)
+{
+    writer.PsPolygon({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {0, 0}}, 1);
+    EXPECT_EQ(sink.Text(), "[0 0 3 3 2 2 \r\n 1 1 0 0 ] 1 pl\r");
+}
+
+TEST_F(PsWriterFixture, RegionLines)
+{
+    writer.PsRegion({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 1);
+    EXPECT_EQ(sink.Text(), "0 0 rps \r10 0 lineto \r10 10 lineto \r0 10 lineto \r1 rpe\r");
+}
+
+TEST_F(PsWriterFixture, RoundEndedLine)
+{
+    writer.PsRoundLine(0, 0, 100, 0, 20, 1);
+    // theta 0: r = 270, t = 90; P1 (0, -10), P2 (100, -10), P3 (100, 10), P4 (0, 10).
+    EXPECT_EQ(sink.Text(), "270 90 0 10 100 10 100 -10 0 -10 100 0 0 0 20 1 ob\r");
+    sink.Clear();
+    writer.PsRoundLine(5, 10, 5, 0, 20, 0);
+    EXPECT_EQ(sink.Text(), "180 0 15 10 15 0 -5 0 -5 10 5 0 5 10 20 0 ob\r");
+}
+
+TEST_F(PsWriterFixture, FlashShapes)
+{
+    CApertureList apertures(true);
+    apertures.SetShape(10, ApShapeOblong, kInch / 10, kInch / 10, ApTypeThruHole, -1);
+    apertures.SetShape(11, ApShapeDiamond, kInch / 10, kInch / 20, ApTypeThruHole, -1);
+    writer.PsFlash(100, 200, 5000, 5000, apertures.GetAperture(10));
+    // Equal sides: a zero-length line as wide as the pad.
+    EXPECT_EQ(sink.Text(), "100 200 mv\r100 200 100 200 1 10000 ltd\r");
+    sink.Clear();
+    writer.PsFlash(0, 0, 5000, 2500, apertures.GetAperture(11));
+    EXPECT_EQ(sink.Text(), "0 0 mv\r[-5000 0 0 -2500 5000 0 \r\n 0 2500 -5000 0 ] 1 pl\r");
+    sink.Clear();
+    writer.fill = false;
+    writer.PsFlash(7, 8, 30, 30, nullptr);
+    EXPECT_EQ(sink.Text(), "7 8 mv\r7 8 30 0 ci\r");
+}
+
+TEST_F(PsWriterFixture, ClearLastPrimitivePutsTheDarkGreyBack)
+{
+    writer.PsWriteGrey(0.0);
+    tagADCIRCLE dark;
+    dark.diameter = kInch / 10;
+    tagADCIRCLE clear;
+    clear.diameter = kInch / 20;
+    clear.exposure = 0;
+    dark.next = &clear;
+    writer.PsDrawGraphic(&dark, 0, 0);
+    dark.next = nullptr;
+    EXPECT_EQ(sink.Text(), "0.00 setgray\r0 0 mv\r0 0 5000 1 ci\r1.00 setgray\r0 0 mv\r0 0 2500 1 ci\r0.00 setgray\r");
+}
+
+TEST(PsText, EscapedStrings) { EXPECT_EQ(PsEscapeString("A(1)\\"), "A\\(1\\)\\\\"); }
+
+TEST(PsFit, ScaleFitsTheMedia)
+{
+    const TRct<int> e(0, 0, 4 * kInch, 2 * kInch);
+    EXPECT_NEAR(PsFitScale(e, 10 * kInch, 8 * kInch, false), 2.2222, 1e-4);
+    EXPECT_NEAR(PsFitScale(e, 10 * kInch, 8 * kInch, true), 1.7778, 1e-4);
+}
+
+namespace {
+
+class PsPlotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        SetApplicationDataFolder(m_folder.Path());
+        m_apertures = std::make_unique<CApertureList>(true);
+        m_apertures->SetShape(10, ApShapeRound, kInch / 100, kInch / 100, ApTypeThruHole, -1);
+        SetDefaultLayerCount(kMinDefaultLayers);
+        m_design = std::make_unique<CLayerTable>(m_apertures.get());
+        m_design->Reset(0);
+        m_design->InitAllLayers(false);
+        for (int n = 0; n < m_design->GetCount(); ++n)
+            m_design->GetLayer(n)->Visibility = 1;
+        settings().ResetPostScript();
+        settings().Options |= 1;
+        settings().OutFile = (fs::path(m_folder.Path()) / "plot.ps").string();
+    }
+    void TearDown() override
+    {
+        m_design.reset();
+        SetApplicationDataFolder("");
+        ResetSession();
+        HeadlessUiPort().Clear();
+    }
+    tagPLOT& settings() { return GetDesignEnv().Plots[kPlotPostScript]; }
+    CLayer* Layer(int n) { return m_design->GetLayer(n); }
+    std::string Plot()
+    {
+        CStringPlotSink sink;
+        CPsPlot plot(*m_design, settings());
+        plot.Write(sink, settings().OutFile);
+        return sink.Text();
+    }
+    std::string Folder() const { return m_folder.Path(); }
+
+    std::unique_ptr<CLayerTable> m_design;
+
+private:
+    pxtest::TempFolder m_folder{"ps"};
+    std::unique_ptr<CApertureList> m_apertures;
+};
+
+}  // namespace
+
+TEST_F(PsPlotTest, PageWithoutPrologAndCrLineEnds)
+{
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 10, 0, 0, 0, false));
+    const std::string text = Plot();
+    EXPECT_EQ(text.rfind("/xpage ", 0), 0u) << text;
+    EXPECT_NE(text.find("0.00072 0.00072 scale\rxpage xtrans add ypage ytrans add translate\r"), std::string::npos);
+    EXPECT_NE(text.find("% Layer 1, "), std::string::npos);
+    EXPECT_NE(text.find(" ltd\r"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 9), "showpage\r");
+    EXPECT_EQ(text.find('\n'), std::string::npos) << "program lines end with CR alone";
+}
+
+TEST_F(PsPlotTest, PrologCopiedWholeThenTheSetUp)
+{
+    const std::string longLine = "% " + std::string(300, 'p');
+    std::ofstream(fs::path(Folder()) / "ps.ini", std::ios::binary) << "%!PS\n" << longLine << "\n";
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    EXPECT_EQ(Plot().rfind("%!PS\r\n" + longLine + "\r\n/xpage ", 0), 0u);
+}
+
+TEST_F(PsPlotTest, BorderTitleIsEscaped)
+{
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    settings().Border = 1;
+    PrintSettingsInForce().borderText = "A(1)";
+    const std::string text = Plot();
+    EXPECT_NE(text.find("doClip\r"), std::string::npos);
+    EXPECT_NE(text.find("(A\\(1\\)) doBorder\rshowpage\r"), std::string::npos) << text;
+}
+
+TEST_F(PsPlotTest, FitScaleIsStored)
+{
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(4 * kInch, 2 * kInch), 10, 0, 0, 0, false));
+    settings().MediaWidth = 10 * kInch;
+    settings().MediaHeight = 8 * kInch;
+    settings().Scale = 0;
+    Plot();
+    EXPECT_NEAR(settings().Scale, 10.0 / 4.5, 1e-6);
+}
+
+TEST_F(PsPlotTest, PadsOnlyWritesFlashesAndDrills)
+{
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 10, 0, 0, 0, false));
+    settings().PadsOnly = 1;
+    const std::string text = Plot();
+    EXPECT_EQ(CountPs(text, " ci\r"), 1);
+    EXPECT_EQ(text.find(" ltd\r"), std::string::npos);
+}
+
+TEST_F(PsPlotTest, RefusedPlotKeepsTheOldFile)
+{
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(40 * kInch, 0), 10, 0, 0, 0, false));
+    std::ofstream(settings().OutFile) << "old page";
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_FALSE(PlotPostScript(*m_design, settings()));
+    EXPECT_EQ(ReadPsFile(settings().OutFile), "old page");
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_TRUE(PlotPostScript(*m_design, settings()));
+    EXPECT_NE(ReadPsFile(settings().OutFile).find("showpage\r"), std::string::npos);
+}

@@ -1,0 +1,250 @@
+// The bitmap export: every encoder's file reads back as the rows given, a flash lands where the
+// design has it at the chosen resolution, batch files per layer, and failures keep the old file.
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "QtTestApp.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "core/Session.h"
+#include "io/export/image/BitmapLayout.h"
+#include "io/export/ui/BandImageWriter.h"
+#include "io/export/ui/BitmapExport.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DesignLayers.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+#include "support/Units.h"
+#include "view/ViewHost.h"
+#include "view/ViewWindow.h"
+#include "view/ui/QImageDrawPort.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A picture of gradients in the RGB32 layout the writers take.
+QImage Gradient(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255));
+    return image;
+}
+
+bool WriteInBands(const std::string& format, const std::string& path, const QImage& image, int band)
+{
+    std::unique_ptr<IBandImageWriter> writer = MakeBandImageWriter(format);
+    if (!writer || !writer->Open(path, image.width(), image.height()))
+        return false;
+    for (int y = 0; y < image.height(); y += band) {
+        const int rows = std::min(band, image.height() - y);
+        if (!writer->WriteRows(image.constScanLine(y), rows, static_cast<int>(image.bytesPerLine())))
+            return false;
+    }
+    return writer->Commit();
+}
+
+QImage ReadTiff(const std::string& path)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (!tiff)
+        return {};
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
+    std::vector<uint8_t> row(TIFFScanlineSize(tiff));
+    for (uint32_t y = 0; y < h; ++y) {
+        TIFFReadScanline(tiff, row.data(), y, 0);
+        for (uint32_t x = 0; x < w; ++x)
+            image.setPixel(static_cast<int>(x), static_cast<int>(y), qRgb(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]));
+    }
+    TIFFClose(tiff);
+    return image;
+}
+
+int LargestDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max(
+                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
+std::unique_ptr<CDrawPort> MakeBitmapTestPort(int w, int h) { return std::make_unique<CQImageDrawPort>(w, h, 0); }
+
+class BitmapExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtApplication();
+        pxtest::StartCleanSession(m_folder);
+        SetDesignLayers(&LayerTableDesignLayers());
+        m_apertures = std::make_unique<CApertureList>(false);
+        m_table = std::make_unique<CLayerTable>(m_apertures.get());
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+        CColorTable& colours = ProgramColors();
+        const COLORREF rgb[] = {0, MakeRGB(255, 0, 0), MakeRGB(0, 255, 0), MakeRGB(255, 255, 255)};
+        for (int i = 0; i < 4; ++i) {
+            colours.entries[static_cast<size_t>(i)].defined = true;
+            colours.entries[static_cast<size_t>(i)].rgb = rgb[i];
+        }
+        GetDesignEnv().BkColor = 0;
+        GetDesignEnv().DesignLoaded = 1;
+        GetDesignEnv().ActiveLayer = 5;
+        GetEnvironment().OriginMarkerShown = false;
+        SetViewHost(&m_host);
+        m_window = m_host.AddWindow(64, 64);
+        SetCurrentView(m_window, false);
+        ASSERT_TRUE(m_apertures->SetShape(10, ApShapeSquare, kInch / 10, kInch / 10, 0, 0));
+    }
+    void TearDown() override
+    {
+        SetViewHost(nullptr);
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        ResetSession();
+        SetDesignLayers(nullptr);
+        HeadlessUiPort().Clear();
+    }
+    void Flash(int n, TPt<int> at)
+    {
+        CLayer* l = m_table->GetLayer(n);
+        l->Visibility = 1;
+        l->FlashColor = l->DrawColor = 1;
+        ASSERT_TRUE(l->AddFlash(at, 10, 0, 0, 0, false));
+        l->GetExtents(true);
+    }
+    std::string Path(const std::string& name) const { return (fs::path(m_folder.Path()) / name).string(); }
+
+    std::unique_ptr<CLayerTable> m_table;
+
+private:
+    pxtest::TempFolder m_folder{"bitmapui"};
+    std::unique_ptr<CApertureList> m_apertures;
+    CHeadlessViewHost m_host{MakeBitmapTestPort};
+    ViewWindowId m_window = 0;
+};
+
+}  // namespace
+
+TEST_F(BitmapExportTest, EveryFormatReadsBackAsWritten)
+{
+    const QImage image = Gradient(37, 23);
+    for (const char* format : {"BMP", "PNG", "TIFF", "JPEG"}) {
+        const std::string path = Path(std::string("g.") + format);
+        ASSERT_TRUE(WriteInBands(format, path, image, 5)) << format;
+        const QImage back = std::string(format) == "TIFF"
+            ? ReadTiff(path)
+            : QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(back.size(), image.size()) << format;
+        // JPEG loses a little; the others nothing.
+        EXPECT_LE(LargestDifference(back, image), std::string(format) == "JPEG" ? 40 : 0) << format;
+    }
+}
+
+TEST_F(BitmapExportTest, UnknownFormatAndTooLargeJpeg)
+{
+    EXPECT_EQ(MakeBandImageWriter("GIF"), nullptr);
+    EXPECT_EQ(MakeBandImageWriter("bmp"), nullptr);
+    auto jpeg = MakeBandImageWriter("JPEG");
+    EXPECT_FALSE(jpeg->Open(Path("big.jpg"), kJpegMaxSide + 1, 10));
+    EXPECT_FALSE(fs::exists(Path("big.jpg")));
+}
+
+TEST_F(BitmapExportTest, FailedWriteKeepsTheOldFile)
+{
+    const std::string path = Path("keep.png");
+    std::ofstream(path) << "old";
+    {
+        auto writer = MakeBandImageWriter("PNG");
+        ASSERT_TRUE(writer->Open(path, 10, 10));
+        const QImage image = Gradient(10, 5);
+        ASSERT_TRUE(writer->WriteRows(image.constBits(), 5, static_cast<int>(image.bytesPerLine())));
+        // Destroyed without its commit: the export stopped half-way.
+    }
+    std::ifstream in(path);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "old");
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".keep.png."), std::string::npos) << "temporary file left";
+}
+
+TEST_F(BitmapExportTest, FlashLandsAtItsPlace)
+{
+    Flash(0, TPt<int>(kInch, kInch));
+    tagBITMAPSETTINGS s;
+    s.fileName = Path("board.bmp");
+    s.format = "BMP:Windows Bitmap";
+    s.batch = false;
+    s.blackWhite = false;
+    s.useExtentsFrom = 0;
+    s.dpi = 100;
+    // A 2 x 2 inch window: 201 x 201 pixels in bands of at most half an inch.
+    ASSERT_TRUE(RunBitmapExport(*m_table, s, TRct<int>(0, 0, 2 * kInch, 2 * kInch)));
+    QImage image(QString::fromStdString(s.fileName));
+    ASSERT_EQ(image.width(), 201);
+    ASSERT_GE(image.height(), 201);
+    // The 0.1 inch pad in the middle is red, the corner background black.
+    EXPECT_EQ(image.pixel(100, image.height() - 101) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0x000000u);
+}
+
+TEST_F(BitmapExportTest, BatchWritesOneFilePerLayer)
+{
+    Flash(0, TPt<int>(kInch, kInch));
+    Flash(2, TPt<int>(kInch / 2, kInch));
+    tagBITMAPSETTINGS s;
+    s.fileName = Path("board.bmp");
+    s.format = "PNG:Portable Network Graphic";
+    s.batch = true;
+    s.useExtentsFrom = 0;
+    s.dpi = 20;
+    ASSERT_TRUE(RunBitmapExport(*m_table, s, TRct<int>(0, 0, 2 * kInch, 2 * kInch)));
+    EXPECT_TRUE(fs::exists(Path("board_L1.PNG")));
+    EXPECT_TRUE(fs::exists(Path("board_L3.PNG")));
+    // Black and white on white: every layer black, and the colours are back afterwards.
+    QImage image(QString::fromStdString(Path("board_L1.PNG")));
+    ASSERT_FALSE(image.isNull());
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += (image.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(image.pixel(20, image.height() - 21) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(m_table->GetLayer(0)->FlashColor, 1u);
+    EXPECT_EQ(m_table->GetLayer(2)->Visibility, 1);
+}
+
+TEST_F(BitmapExportTest, UnknownFormatFailsToCreate)
+{
+    Flash(0, TPt<int>(kInch, kInch));
+    tagBITMAPSETTINGS s;
+    s.fileName = Path("board.gif");
+    s.format = "GIF:Graphics Interchange";
+    s.batch = false;
+    EXPECT_FALSE(RunBitmapExport(*m_table, s, TRct<int>(0, 0, kInch, kInch)));
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Bitmap file create operation failed.");
+}
