@@ -2,6 +2,7 @@
 #include "netlist/NetFollowUps.h"
 
 #include "appsvc/LogList.h"
+#include "netlist/extract/NetlistGeneration.h"
 
 bool ConvertNetsToExternal(CLayerTable* table, int flags)
 {
@@ -11,12 +12,7 @@ bool ConvertNetsToExternal(CLayerTable* table, int flags)
     return false;
 }
 
-bool GenerateNetlist(int commandNumber)
-{
-    (void)commandNumber;
-    AddLogLine("Netlist generation from artwork is not available.", LOG_WARNING);
-    return false;
-}
+bool GenerateNetlist(int commandNumber) { return RunNetlistGeneration(commandNumber); }
 
 bool RunNetlistCompare()
 {

@@ -10,6 +10,8 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "nc/DrillData.h"
+#include "netlist/extract/NetlistDialogs.h"
+#include "netlist/extract/NetlistGeneration.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -60,10 +62,16 @@ int Ask(const std::string& head, bool allowGenerate, const char* generate, const
 
 }  // namespace
 
-bool ToolsNetlistGenerate(int /*command*/)
+bool ToolsNetlistGenerate(int command)
 {
-    AddLogLine("Netlist generation is not available in this version.", LOG_WARNING);
-    return false;
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return false;
+    CNetlistGenerationModel model(*table);
+    if (!NetlistDialogs().ShowGeneration(model))
+        return false;
+    model.Ok();
+    return RunNetlistGeneration(*table, command);
 }
 
 bool EnsureNetlist(CLayerTable& table, int command, bool allowGenerate, int answer, bool quietWhenMissing)
