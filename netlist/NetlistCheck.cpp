@@ -62,16 +62,19 @@ int Ask(const std::string& head, bool allowGenerate, const char* generate, const
 
 }  // namespace
 
-bool ToolsNetlistGenerate(int command)
+bool ToolsNetlistGenerate(CLayerTable& table, int command)
 {
-    CLayerTable* table = GetLayerTable();
-    if (!table)
-        return false;
-    CNetlistGenerationModel model(*table);
+    CNetlistGenerationModel model(table);
     if (!NetlistDialogs().ShowGeneration(model))
         return false;
     model.Ok();
-    return RunNetlistGeneration(*table, command);
+    return RunNetlistGeneration(table, command);
+}
+
+bool ToolsNetlistGenerate(int command)
+{
+    CLayerTable* table = GetLayerTable();
+    return table && ToolsNetlistGenerate(*table, command);
 }
 
 bool EnsureNetlist(CLayerTable& table, int command, bool allowGenerate, int answer, bool quietWhenMissing)
@@ -100,7 +103,7 @@ bool EnsureNetlist(CLayerTable& table, int command, bool allowGenerate, int answ
                 Ask("No netlist present.\n", allowGenerate, "Generate netlist?", "Generate netlist and try again.");
     }
     if (answer == 1 && allowGenerate)
-        return ToolsNetlistGenerate(command);
+        return ToolsNetlistGenerate(table, command);
     return false;
 }
 

@@ -290,11 +290,9 @@ void CAotRun::CheckSum(const tagAOTSETTINGS& s)
 
 std::string CreatedByText()
 {
-    const std::time_t now = CurrentTime();
+    const std::tm tm = Clock().LocalTime();
     char date[64] = "";
-    std::tm tm{};
-    if (localtime_r(&now, &tm))
-        std::strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y", &tm);
+    std::strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y", &tm);
     return std::string("Pradelix(TM) 16.9 ") + date;
 }
 

@@ -124,6 +124,7 @@ bool FindAdjacentNets(CNetList* list, int distance)
     bool ok = false;
     try {
         CDrillData drills(&table);
+        drills.keepExtra = true;
         for (int n = 0; n < table.GetCount(); ++n)
             if (table.GetLayer(n) && table.GetLayer(n)->Type == LT_PLANE_NEG) {
                 drills.Build(&GetDesignEnv().Netlists[0]);

@@ -70,9 +70,7 @@ int64_t LiveItemCount(CLayer& layer)
 
 std::string ClockText()
 {
-    const std::time_t now = CurrentTime();
-    std::tm tm{};
-    localtime_r(&now, &tm);
+    const std::tm tm = Clock().LocalTime();
     char text[32];
     std::strftime(text, sizeof text, " - (%H:%M:%S)", &tm);
     return text;
@@ -194,6 +192,7 @@ int GenerateBody(CNetList& list, CLayerTable& table, int stamp, bool thirtyTwo)
     ClearNetlist(table, false);
 
     CDrillData drills(&table);
+    drills.keepExtra = true;  // the hits carry the nets between layers
     drills.Build(&settings);
     std::vector<tagJOINPAD> pads;
     bool joinThroughPads = false;
@@ -341,6 +340,12 @@ int GenerateNetlist(CNetList& list, int commandNumber)
             AddLogLine(e.GetReason(), e.GetLogType());
     } catch (const CZandroException& e) {
         ReportZandroException(e);
+    } catch (const CMacroErrorException&) {
+        // The macro ends; it must not keep a half-made netlist.
+        EndAbortCheck();
+        ClearNetlist(*table, false);
+        SetBusy(false, false);
+        throw;
     } catch (...) {
         AddLogLine("Unknown exception failure during net list generation.", LOG_ERROR);
         ShowMessage(MsgOk | MsgIconError, "Error", "Unknown exception failure during net list generation.");
