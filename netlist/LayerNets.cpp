@@ -188,7 +188,9 @@ void AssignDrillNets(CLayer& layer, CDrillData& drills, const CZandroPolyList& p
         return;
     CDrillDataIterator it(drills, layer.GetNumber());
     for (tagDRILLDATAENTRY* entry = it.Current(); entry; entry = it.Next()) {
-        CLayer* ncLayer = layer.GetOwner()->GetLayer(entry->layer);
+        // The entry synthesized from pads has no layer of its own.
+        CLayer* ncLayer =
+            layer.GetOwner()->IsValidLayer(entry->layer, false) ? layer.GetOwner()->GetLayer(entry->layer) : nullptr;
         for (tagDRILLREC& hit : entry->points) {
             int net = NetAt(polys, hit.pt);
             if (net == 0 && hit.size > 0) {

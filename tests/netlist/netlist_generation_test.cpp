@@ -7,6 +7,7 @@
 
 #include "NetlistDesignFixture.h"
 #include "appsvc/AbortCheck.h"
+#include "core/Log.h"
 #include "layers/LayerTable.h"
 #include "netlist/NetlistCheck.h"
 #include "netlist/extract/NetlistDialogs.h"
@@ -218,5 +219,27 @@ TEST_F(NetlistGenerationTest, GenerationDialogChoosesTheDrillLayerAndStoresTheCh
 }
 
 TEST_F(NetlistGenerationTest, TechnologyName) { EXPECT_EQ(GetTechnologyName(*m_table), "Conventional"); }
+
+}  // namespace
+
+namespace {
+
+// Without a drill layer the pads of Top stand for the plated holes.
+TEST_F(NetlistGenerationTest, DrillsSynthesizedFromTopJoinTheLayers)
+{
+    Pad(m_top, 0, 0);
+    Draw(m_top, 0, 0, 100000, 0);
+    Pad(m_bottom, 0, 0);
+    Draw(m_bottom, 0, 0, -100000, 0);
+    GetDesignEnv().Netlists[0].DrillLayer = -1;
+    m_nc->Type = LT_UNDEFINED;
+    GetDesignEnv().MacroRunning = 1;
+    const long checks = GetLogAssumeCount();
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(GetNets(*m_table).GetCount(), 1);
+    // The synthesized entry names no layer of the table.
+    EXPECT_EQ(GetLogAssumeCount(), checks);
+}
 
 }  // namespace
