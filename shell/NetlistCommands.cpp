@@ -73,7 +73,7 @@ void RegisterNetlistCommands()
         if (!design)
             return;
         CAotExportModel model(*design);
-        if (!NetlistDialogs().ShowAotExport(model) || !model.Ok())
+        if (!NetlistDialogs().ShowAotExport(model))
             return;
         ExportAOTLayers(*design, std::nullopt);
     });

@@ -40,6 +40,7 @@
 #include "fab/PolyItemConvert.h"
 #include "io/FormatRegistry.h"
 #include "io/import/eda/CadImports.h"
+#include "netlist/extract/NetlistDialogs.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/convert/ApListConverter.h"
 #include "io/gerber/FileFormat.h"
@@ -261,6 +262,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetFrameToolbars(ports.frameToolbars);
     SetLineListEditorView(ports.lineListEditor);
     SetSelectFilterViews(ports.selectFilterViews);
+    SetNetlistDialogs(ports.netlistDialogs);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -7,6 +7,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
+#include "netlist/aot/AotExport.h"
 #include "netlist/extract/NetlistGeneration.h"
 
 namespace {
@@ -16,7 +17,7 @@ public:
     bool ShowGeneration(CNetlistGenerationModel&) override { return true; }
     bool ShowSave(CNetlistSaveModel&) override { return true; }
     bool ShowNetTypes(CNetTypesModel&) override { return false; }
-    bool ShowAotExport(CAotExportModel&) override { return true; }
+    bool ShowAotExport(CAotExportModel& model) override { return model.Ok(); }
     void RefreshDataTree() override {}
 };
 

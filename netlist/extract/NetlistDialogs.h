@@ -68,6 +68,7 @@ public:
     virtual bool ShowGeneration(CNetlistGenerationModel& model) = 0;
     virtual bool ShowSave(CNetlistSaveModel& model) = 0;
     virtual bool ShowNetTypes(CNetTypesModel& model) = 0;
+    // True when OK passed the model's checks (the view applies them before it closes).
     virtual bool ShowAotExport(CAotExportModel& model) = 0;
     // The navigator's data tree shows the nets again (their types changed).
     virtual void RefreshDataTree() = 0;
