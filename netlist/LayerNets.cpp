@@ -192,6 +192,9 @@ void AssignDrillNets(CLayer& layer, CDrillData& drills, const CZandroPolyList& p
         CLayer* ncLayer =
             layer.GetOwner()->IsValidLayer(entry->layer, false) ? layer.GetOwner()->GetLayer(entry->layer) : nullptr;
         for (tagDRILLREC& hit : entry->points) {
+            // A non-plated hole cuts the copper; it joins nothing.
+            if (hit.nonPlated)
+                continue;
             int net = NetAt(polys, hit.pt);
             if (net == 0 && hit.size > 0) {
                 // No polygon holds the centre: the ring a quarter of the hole around it.

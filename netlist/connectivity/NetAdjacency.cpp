@@ -57,7 +57,7 @@ void PlaneProcessing(CLayer& layer, CDrillData& drills, const std::unordered_map
     char text[64];
     std::snprintf(text, sizeof text, "Processing plane layer %ld", long(layer.GetNumber() + 1));
     SetPromptText(text);
-    std::unique_ptr<CZandroPolyList> plane = MakePolyList(layer, PolyListMode{}, false, 0);
+    std::unique_ptr<CZandroPolyList> plane = PlanePolygons(layer, nullptr);
     if (!plane)
         return;
     CLayerTable* table = layer.GetOwner();

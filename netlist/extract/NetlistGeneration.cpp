@@ -17,6 +17,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
+#include "fab/LayerPolys.h"
 #include "fab/PolyListItems.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
@@ -132,11 +133,27 @@ void JoinStackedPads(std::vector<tagJOINPAD>& pads, CNetJoinTable& joins)
     }
 }
 
+// A negative plane's copper numbered from firstNet + 1: the plane's items and drills take the
+// numbers of the copper under them; the last number given.
+int NumberPlaneNets(int firstNet, CLayer& plane, CDrillData* drills, NetJoins* joins)
+{
+    int counter = firstNet;
+    std::unique_ptr<CZandroPolyList> polys = PlanePolygons(plane, &counter);
+    if (!polys)
+        return firstNet;
+    std::unique_ptr<int[]> clears(plane.ListClearItems());
+    AssignItemNets(plane, *polys, clears.get());
+    if (drills)
+        AssignDrillNets(plane, *drills, *polys, joins);
+    return counter;
+}
+
 // Numbers one layer's copper from the counter on; joins found through drills go to the table.
 void LabelLayer(CLayer& layer, CDrillData* drills, CNetJoinTable& joins, int& counter, bool sixteenBit)
 {
     NetJoins found;
-    const int last = NumberLayerNets(counter, layer, drills, &found);
+    const int last = layer.Type == LT_PLANE_NEG ? NumberPlaneNets(counter, layer, drills, &found)
+                                                : NumberLayerNets(counter, layer, drills, &found);
     if (last < 0)
         throw CCommandAbortException("Unknown exception failure during Netlist Generation.", "Warning");
     if (last > (sixteenBit ? kMaxLabels16 : kMaxLabels32))
@@ -289,6 +306,34 @@ int GenerateBody(CNetList& list, CLayerTable& table, int stamp, bool thirtyTwo)
 }
 
 }  // namespace
+
+std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter)
+{
+    CLayer scratch(LF_TEMPORARY, plane.GetOwner(), 0);
+    scratch.Type = LT_TOP;
+    if (!scratch.Init(false))
+        throw std::bad_alloc();
+    TRct<int> area = plane.GetExtents(true);
+    if (area.IsEmpty())
+        return nullptr;
+    area.Inflate(254000);  // 0.1 inch of plane round the data
+    scratch.AddRectangle(area, 0, 0, 0, 0, false);
+    ForLiveItems(plane, [&](CDbItem* item) {
+        CheckAbort();
+        CDbItem* copy = item->Clone();
+        copy->SetFlag(IF_CLEAR, !item->IsClear());
+        copy->SetNet(0);
+        scratch.AddItem(copy, 0, false, false);
+    });
+    PolyListMode mode;
+    mode.selectGroup = (NetSettings().Flags & kNetOptIgnoreSelectGroup) ? 2 : 0;
+    std::unique_ptr<CZandroPolyList> polys = MakePolyList(scratch, mode, false, 0);
+    if (polys && counter) {
+        const int last = polys->NumberThePolys(*counter + 1);
+        *counter = std::max(last, *counter + 1);
+    }
+    return polys;
+}
 
 std::string NetLayerLabel(const CLayer& layer)
 {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CLayer;
 class CLayerTable;
 class CNetList;
+class CZandroPolyList;
 
 // Option bits of the netlist settings' option word that generation reads or sets.
 inline constexpr uint32_t kNetOptIgnoreSelectGroup = 0x4;
@@ -36,6 +38,11 @@ bool RunNetlistGeneration(int commandNumber);
 // Labels the connected copper of one layer alone into its items' net references: the number of
 // labels (> 0), 0 for an empty layer, -1 on failure.
 int GenerateLayerNetlist(CLayer& layer, int resolution, bool manageView, bool showPrompts);
+
+// A negative plane's copper as polygons: the data's extents grown by 0.1 inch, dark, with every item
+// of the plane on top in the other polarity. With a counter the polygons are numbered from
+// *counter + 1 and the counter moves to the last number (at least *counter + 1).
+std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter);
 
 // "MCM/LTCC", "Blind/Buried vias" or "Conventional" by the layer sets the design uses.
 std::string GetTechnologyName(const CLayerTable& table);

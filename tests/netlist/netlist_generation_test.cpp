@@ -243,3 +243,36 @@ TEST_F(NetlistGenerationTest, DrillsSynthesizedFromTopJoinTheLayers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NetlistGenerationTest, OnlyPlatedHolesJoinLayers)
+{
+    Tool(1, 20000);
+    Pad(m_top, 0, 0);
+    Pad(m_bottom, 0, 0);
+    ASSERT_TRUE(m_nc->AddDrill(TPt<int>(0, 0), 1, 0, 0, 0, 0, false));  // non-plated
+    Pad(m_top, 500000, 0);
+    Pad(m_bottom, 500000, 0);
+    Drill(500000, 0);
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_NE(NetOf(m_top, 0), NetOf(m_bottom, 0));
+    EXPECT_EQ(NetOf(m_top, 1), NetOf(m_bottom, 1));
+    EXPECT_EQ(NetOf(m_nc, 0), "");
+}
+
+// A via whose barrel passes an inner layer without a pad there still joins Top and Bottom.
+TEST_F(NetlistGenerationTest, ViaBarrelWithoutInnerPadCarriesItsNet)
+{
+    Tool(1, 20000);
+    Pad(m_top, 0, 0);
+    Draw(m_inner, 300000, 0, 400000, 0);
+    Pad(m_bottom, 0, 0);
+    Drill(0, 0);
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_EQ(NetOf(m_top, 0), NetOf(m_bottom, 0));
+    EXPECT_NE(NetOf(m_top, 0), NetOf(m_inner, 0));
+}
+
+}  // namespace
+
