@@ -25,6 +25,7 @@
 #include "app/ExportNcWindow.h"
 #include "app/LogView.h"
 #include "app/MainFrame.h"
+#include "app/NetlistWindows.h"
 #include "app/LineListEditorWindow.h"
 #include "app/QtMacroShell.h"
 #include "app/QtUiPort.h"
@@ -39,7 +40,6 @@
 #include "view/ViewScroll.h"
 #include "view/ViewWindow.h"
 #include "view/ui/DrawingWidget.h"
-#include "app/NetlistWindows.h"
 
 namespace {
 

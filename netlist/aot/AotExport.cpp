@@ -13,7 +13,6 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
-#include "platform/UiPort.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "appsvc/Units.h"
@@ -26,9 +25,9 @@
 #include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
-#include "model/ItemStore.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
@@ -38,6 +37,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -61,7 +61,10 @@ struct tagAOTDRILLINFO {
     int layer = 0;
     bool selected = false;
     std::vector<int> drilled;  // empty: through all layers
-    bool Drills(int n) const { return drilled.empty() || std::find(drilled.begin(), drilled.end(), n) != drilled.end(); }
+    bool Drills(int n) const
+    {
+        return drilled.empty() || std::find(drilled.begin(), drilled.end(), n) != drilled.end();
+    }
 };
 
 // One export run: the drill layers, their tools and the hidden apertures made for them.
@@ -279,7 +282,9 @@ void CAotRun::CheckSum(const tagAOTSETTINGS& s)
     if (sum <= limit)
         return;
     const bool metric = GetDesignEnv().ViewMetric != 0;
-    auto len = [&](int64_t v) { return FormatLength(static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)), 2, metric); };
+    auto len = [&](int64_t v) {
+        return FormatLength(static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)), 2, metric);
+    };
     const std::string text = "Sum of hole sizes, " + len(sum) + ", exceeds " + std::to_string(s.series * 1000) +
         " series machines limit at camera resolution " + len(s.camera) + ", limit is " + len(limit) + ".";
     if (!GetDesignEnv().MacroRunning &&
@@ -371,7 +376,8 @@ bool CAotRun::ExportLayer(int n, const tagAOTSTATE& state, const std::optional<T
     h.basic = state.settings.basic != 0;
     h.createdBy = CreatedByText();
     h.database = GetDesignEnv().DesignName;
-    const std::string label = layer.GetName() && *layer.GetName() ? NetLayerLabel(layer) : "Layer " + std::to_string(n + 1);
+    const std::string label =
+        layer.GetName() && *layer.GetName() ? NetLayerLabel(layer) : "Layer " + std::to_string(n + 1);
     h.panelName = AotPanelName(label);
     h.layerNumber = n + 1;
     h.scanWidth = margin + int64_t(ext.x2) - x0;
@@ -553,8 +559,8 @@ bool CAotExportModel::Ok()
         ShowMessage(MsgOk | MsgIconWarning, "Warning", "No layers are selected for export.");
         return false;
     }
-    const bool through = std::any_of(drills.begin(), drills.end(),
-                                     [](const DrillRow& d) { return d.checked && d.drilled == "All"; });
+    const bool through =
+        std::any_of(drills.begin(), drills.end(), [](const DrillRow& d) { return d.checked && d.drilled == "All"; });
     if (!through) {
         if (outer) {
             ShowMessage(MsgOk | MsgIconWarning, "Warning",

@@ -52,7 +52,7 @@ bool ReadMillimetres(std::string_view s, int64_t& value)
     return end == s.data() + s.size();
 }
 
-bool ReadInt(std::string_view s, int& value)
+bool AotReadInt(std::string_view s, int& value)
 {
     s = TrimAot(s);
     if (!s.empty() && s.front() == '+')
@@ -155,7 +155,7 @@ AotReadError ParseAotFile(std::string_view text, tagAOTCONTENT& out, int* failed
     if (!lastHadKey)
         return AotReadError::Header;
     int count = 0;
-    if (!ReadInt(line.substr(line.find('=') + 1), count) || count < 0 || count > kAotMaxHoleSizes)
+    if (!AotReadInt(line.substr(line.find('=') + 1), count) || count < 0 || count > kAotMaxHoleSizes)
         return AotReadError::Header;
     for (int tool = 1; tool <= count;) {
         if (!lines.Next(line)) {
@@ -186,9 +186,9 @@ AotReadError ParseAotFile(std::string_view text, tagAOTCONTENT& out, int* failed
         if (n < 3 || n > 4)
             continue;
         tagAOTTERMINATION t;
-        if (!ReadMillimetres(fields[0], t.x) || !ReadMillimetres(fields[1], t.y) || !ReadInt(fields[2], t.net))
+        if (!ReadMillimetres(fields[0], t.x) || !ReadMillimetres(fields[1], t.y) || !AotReadInt(fields[2], t.net))
             continue;
-        if (n == 4 && !ReadInt(fields[3], t.tool))
+        if (n == 4 && !AotReadInt(fields[3], t.tool))
             continue;
         if (t.tool < 0 || t.tool > count) {
             ++out.skippedLines;

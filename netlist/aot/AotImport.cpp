@@ -12,7 +12,6 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
-#include "platform/UiPort.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/StatusServices.h"
@@ -24,6 +23,7 @@
 #include "model/UndoRecorder.h"
 #include "netlist/aot/AotExport.h"
 #include "netlist/aot/AotFile.h"
+#include "platform/UiPort.h"
 
 namespace {
 

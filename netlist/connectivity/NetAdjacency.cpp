@@ -12,7 +12,6 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
-#include "platform/UiPort.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
@@ -26,6 +25,7 @@
 #include "nc/DrillData.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "netshared/NetList.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -138,7 +138,8 @@ bool FindAdjacentNets(CNetList* list, int distance)
             processed = true;
             SetPromptText(("Processing layer " + NetLayerLabel(*layer)).c_str());
             if (layer->Type == LT_PLANE_NEG) {
-                const bool used = std::any_of(nets.begin(), nets.end(), [&](const auto& net) { return ListsLayer(*net, n); });
+                const bool used =
+                    std::any_of(nets.begin(), nets.end(), [&](const auto& net) { return ListsLayer(*net, n); });
                 if (used)
                     PlaneProcessing(*layer, drills, number, pairs, distance);
                 continue;
@@ -157,8 +158,9 @@ bool FindAdjacentNets(CNetList* list, int distance)
             PairTest(slots, pairs, distance);
         }
         if (!processed && !GetDesignEnv().MacroRunning)
-            ShowMessage(MsgOk | MsgIconWarning, "Warning",
-                        "No layers eligible for Net Adjacency!\nCheck for correct layer types of TOP, BOTTOM or INNER.");
+            ShowMessage(
+                MsgOk | MsgIconWarning, "Warning",
+                "No layers eligible for Net Adjacency!\nCheck for correct layer types of TOP, BOTTOM or INNER.");
         for (int i = 0; i < count; ++i)
             for (const int k : pairs[static_cast<size_t>(i) + 1])
                 nets[i]->adjacent.push_back(static_cast<STRID>(nets[static_cast<size_t>(k) - 1]->net));

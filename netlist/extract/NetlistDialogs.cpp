@@ -150,8 +150,7 @@ bool ParseDigits(const std::string& text, int16_t& m, int16_t& n)
         const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
         return ec == std::errc() && end == s.data() + s.size() && v >= 0 && v <= 9;
     };
-    return one(std::string_view(text).substr(0, dot), m) && one(std::string_view(text).substr(dot + 1), n) &&
-        m + n > 0;
+    return one(std::string_view(text).substr(0, dot), m) && one(std::string_view(text).substr(dot + 1), n) && m + n > 0;
 }
 
 }  // namespace

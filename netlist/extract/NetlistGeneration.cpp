@@ -13,7 +13,6 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
-#include "platform/UiPort.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
@@ -25,19 +24,21 @@
 #include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
-#include "model/ItemStore.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "nc/DrillData.h"
 #include "netlist/LayerNets.h"
 #include "netlist/extract/NetJoinTable.h"
 #include "netshared/NetList.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "platform/UiPort.h"
 
 namespace {
 
 const char* const kMaxNetsText = "Max number of nets reached during Netlist Generation.";
-const char* const kNoDataText = "No data found for a netlist!\nCheck for correct layer types of Top, Bottom, Inner or Plane.";
+const char* const kNoDataText =
+    "No data found for a netlist!\nCheck for correct layer types of Top, Bottom, Inner or Plane.";
 
 // The labels ran out; carries whether 16-bit labels were in use.
 struct LabelsExhausted {
@@ -77,7 +78,7 @@ std::string ClockText()
     return text;
 }
 
-const char* YesNo(bool on) { return on ? "Yes" : "No"; }
+const char* YesNoText(bool on) { return on ? "Yes" : "No"; }
 
 bool SetInUse(const CLayerTable& table, int kind)
 {
@@ -171,12 +172,15 @@ void LogSettings(const CLayerTable& table, uint32_t options, bool thirtyTwo)
     const CLayer* nc = table.IsValidLayer(drill, false) ? table.GetLayer(drill) : nullptr;
     AddLogLine(std::string("Thru-Hole Drill Layer: ") + (nc && nc->IsNCLayer() ? NetLayerLabel(*nc) : "None"),
                LOG_INFORMATION);
-    AddLogLine(std::string("Include single point Nets: ") + YesNo(options & kNetOptSinglePointNets), LOG_INFORMATION);
-    AddLogLine(std::string("Preserve Existing Net Names: ") + YesNo(options & kNetOptPreserveNames), LOG_INFORMATION);
-    AddLogLine(std::string("Preserve Existing Net Types: ") + YesNo(options & kNetOptPreserveTypes), LOG_INFORMATION);
-    AddLogLine(std::string("Don't include items in Select Group: ") + YesNo(options & kNetOptIgnoreSelectGroup),
+    AddLogLine(std::string("Include single point Nets: ") + YesNoText(options & kNetOptSinglePointNets),
                LOG_INFORMATION);
-    AddLogLine(std::string("Has Legal Net Shorts: ") + YesNo(false), LOG_INFORMATION);
+    AddLogLine(std::string("Preserve Existing Net Names: ") + YesNoText(options & kNetOptPreserveNames),
+               LOG_INFORMATION);
+    AddLogLine(std::string("Preserve Existing Net Types: ") + YesNoText(options & kNetOptPreserveTypes),
+               LOG_INFORMATION);
+    AddLogLine(std::string("Don't include items in Select Group: ") + YesNoText(options & kNetOptIgnoreSelectGroup),
+               LOG_INFORMATION);
+    AddLogLine(std::string("Has Legal Net Shorts: ") + YesNoText(false), LOG_INFORMATION);
     if (thirtyTwo)
         AddLogLine("Allowing unlimited number of nets", LOG_INFORMATION);
 }
@@ -400,7 +404,8 @@ int GenerateNetlist(CNetList& list, int commandNumber)
         ClearNetlist(*table, false);
     } else {
         char text[96];
-        std::snprintf(text, sizeof text, "Netlist successfully generated. (ID=%#x)", static_cast<unsigned>(table->netId));
+        std::snprintf(text, sizeof text, "Netlist successfully generated. (ID=%#x)",
+                      static_cast<unsigned>(table->netId));
         AddLogLine(text, LOG_INFORMATION);
     }
     AddLogLine("End Netlist Generation" + ClockText(), LOG_INFORMATION);

@@ -8,7 +8,6 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
-#include "platform/UiPort.h"
 #include "appsvc/PromptLine.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -19,10 +18,11 @@
 #include "netlist/extract/NetlistDialogs.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "platform/AtomicFile.h"
+#include "platform/UiPort.h"
 
 namespace {
 
-const char* NetName(uint64_t net)
+const char* SaveNetName(uint64_t net)
 {
     const char* s = net ? StringPtr(static_cast<STRID>(net)) : nullptr;
     return s ? s : "";
@@ -78,7 +78,7 @@ std::vector<tagNETPADREC> CollectNetPads(CLayerTable& table)
     }
     std::stable_sort(records.begin(), records.end(), [](const tagNETPADREC& a, const tagNETPADREC& b) {
         if (a.net != b.net) {
-            const int c = CompareNatural(NetName(a.net), NetName(b.net));
+            const int c = CompareNatural(SaveNetName(a.net), SaveNetName(b.net));
             if (c != 0)
                 return c < 0;
             return a.net < b.net;
@@ -128,7 +128,7 @@ std::string FormatNetRecords(const std::vector<tagNETPADREC>& records, const tag
             else if (byUserData)
                 out += "NET " + label;
             else
-                out += std::string("NET \"") + NetName(r.net) + "\"";
+                out += std::string("NET \"") + SaveNetName(r.net) + "\"";
             out += '\n';
             started = true;
             blockNet = r.net;

@@ -48,7 +48,8 @@ void CNetTypesModel::Sort(int column)
     m_sortColumn = column;
     const bool descending = m_descending;
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row& a, const Row& b) {
-        const int c = column == 0 ? CompareNatural(a.name, b.name) : CompareNatural(TypeText(a.power), TypeText(b.power));
+        const int c =
+            column == 0 ? CompareNatural(a.name, b.name) : CompareNatural(TypeText(a.power), TypeText(b.power));
         return descending ? c > 0 : c < 0;
     });
     for (size_t i = 0; i < m_rows.size(); ++i)

@@ -160,7 +160,9 @@ TEST_F(AotTest, StoredFileNamesStayInTheFolder)
     } cases[] = {
         {"../../escape.aot", "escape.aot"},
         {"C:\\jobs\\Top Copper.AOT", "Top Copper.AOT"},
-        {"a\x01" "b.aot", "ab.aot"},
+        {"a\x01"
+         "b.aot",
+         "ab.aot"},
         {"..", "Layer1.aot"},
     };
     for (const Case& c : cases) {
@@ -218,7 +220,8 @@ TEST_F(AotTest, BadFilesChangeNothing)
         const char* message;
     } cases[] = {
         {"no key lines", "hello\r\nworld\r\n", "Unrecognized file header format, unable to import."},
-        {"negative count", header + "NUMBER OF HOLE SIZES = -3\r\n", "Unrecognized file header format, unable to import."},
+        {"negative count", header + "NUMBER OF HOLE SIZES = -3\r\n",
+         "Unrecognized file header format, unable to import."},
         {"huge count", header + "NUMBER OF HOLE SIZES = 2000000000\r\n",
          "Unrecognized file header format, unable to import."},
         {"ends in the tools", header + "NUMBER OF HOLE SIZES = 2\r\nSIZE OF TOOL #1 = 0.3\r\n",

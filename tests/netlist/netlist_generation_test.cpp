@@ -178,8 +178,10 @@ TEST_F(NetlistGenerationTest, RunningOutOf16BitLabelsRestartsWith32Bit)
     Apertures().SetAperture(14, new CApRectangle(size, size));
     Pad(m_top, size / 2, size / 2, 14);
     for (int i = 1; i <= cuts; ++i) {
-        ASSERT_TRUE(m_top->AddDraw(TPt<int>(i * pitch, -1000), TPt<int>(i * pitch, size + 1000), 13, IF_CLEAR, 0, 0, false));
-        ASSERT_TRUE(m_top->AddDraw(TPt<int>(-1000, i * pitch), TPt<int>(size + 1000, i * pitch), 13, IF_CLEAR, 0, 0, false));
+        ASSERT_TRUE(
+            m_top->AddDraw(TPt<int>(i * pitch, -1000), TPt<int>(i * pitch, size + 1000), 13, IF_CLEAR, 0, 0, false));
+        ASSERT_TRUE(
+            m_top->AddDraw(TPt<int>(-1000, i * pitch), TPt<int>(size + 1000, i * pitch), 13, IF_CLEAR, 0, 0, false));
     }
     GetDesignEnv().MacroRunning = 1;
     ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
@@ -275,4 +277,3 @@ TEST_F(NetlistGenerationTest, ViaBarrelWithoutInnerPadCarriesItsNet)
 }
 
 }  // namespace
-

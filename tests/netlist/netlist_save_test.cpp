@@ -71,7 +71,8 @@ TEST_F(NetlistSaveTest, LongBlocksWrapAfter71Characters)
         Named(m_top, i * 25400, 0, "A");
     // 12 characters a pair: six pairs make 72, the seventh starts a new line.
     const std::string text = Format(2, 3, false);
-    EXPECT_EQ(text.substr(text.find('\n') + 1, 73), std::string(" 00000,00000 00010,00000 00020,00000 00030,00000 00040,00000 00050,00000\n"));
+    EXPECT_EQ(text.substr(text.find('\n') + 1, 73),
+              std::string(" 00000,00000 00010,00000 00020,00000 00030,00000 00040,00000 00050,00000\n"));
 }
 
 TEST_F(NetlistSaveTest, WritesTheGeneratedNetlistAndReportsNoPads)
@@ -88,7 +89,6 @@ TEST_F(NetlistSaveTest, WritesTheGeneratedNetlistAndReportsNoPads)
     EXPECT_EQ(WriteNetlistFile(*m_table), 0);
     GetDesignEnv().MacroRunning = 0;
     EXPECT_EQ(ReadFile(s.OutFile), "NET \"1\"\n 01000,00500");
-
 }
 
 TEST_F(NetlistSaveTest, NoPadsIsReported)
