@@ -1,14 +1,18 @@
 #include "netlist/extract/NetlistDialogs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "appsvc/CommandSettings.h"
+#include "appsvc/Messages.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "netlist/aot/AotExport.h"
 #include "netlist/extract/NetlistGeneration.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -171,8 +175,16 @@ bool CNetlistSaveModel::Ok()
 {
     if (!Validate().empty())
         return false;
+    std::string path = fileName;
+    if (FileExists(path) && !GetDesignEnv().MacroRunning) {
+        // Replace, or choose another name (Save As); a cancel keeps the dialog open.
+        const std::optional<std::string> chosen = ConfirmReplaceFile(path, "Report Files", "rep");
+        if (!chosen)
+            return false;
+        path = *chosen;
+    }
     ParseDigits(format, m_work.IntDigits, m_work.DecDigits);
-    m_work.OutFile = fileName;
+    m_work.OutFile = path;
     m_work.Metric = metric ? 1 : 0;
     m_work.Flags = renumber ? (m_work.Flags | kNetOptSaveSequential) : (m_work.Flags & ~kNetOptSaveSequential);
     m_work.Flags = userData ? (m_work.Flags | kNetOptSaveUserData) : (m_work.Flags & ~kNetOptSaveUserData);

@@ -143,3 +143,23 @@ TEST_F(NetlistSaveTest, DialogResetKeepsTheGenerationOptions)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NetlistSaveTest, DialogAsksBeforeReplacingAFile)
+{
+    const std::string path = m_folder / "old.net";
+    {
+        std::ofstream out(path);
+        out << "old";
+    }
+    CNetlistSaveModel model;
+    model.fileName = path;
+    EXPECT_FALSE(model.Ok());  // No, then Save As cancelled: the dialog stays
+    EXPECT_NE(GetDesignEnv().Netlists[0].OutFile, path);
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_TRUE(model.Ok());
+    EXPECT_EQ(GetDesignEnv().Netlists[0].OutFile, path);
+}
+
+}  // namespace
