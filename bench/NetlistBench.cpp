@@ -18,9 +18,11 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/DbItem.h"
 #include "model/DesignLayers.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
+#include "layers/NcTools.h"
 #include "nc/tools/NCToolTable.h"
 #include "netlist/extract/NetlistGeneration.h"
 
@@ -38,6 +40,8 @@ std::unique_ptr<Board> Generated(int64_t n, int layers)
     SetDesignLayers(&LayerTableDesignLayers());
     SetMillRouts(&ProgramMillRouts());
     SetNcItems(&ProgramNcItemKinds());
+    static CNcToolLibrary tools;
+    SetNcTools(&tools);
     auto b = std::make_unique<Board>();
     b->apertures.SetAperture(10, new CApRound(15000));
     b->apertures.SetAperture(11, new CApRound(60000));
