@@ -25,6 +25,7 @@
 #include "app/ExportNcWindow.h"
 #include "app/LogView.h"
 #include "app/MainFrame.h"
+#include "app/NetlistWindows.h"
 #include "app/LineListEditorWindow.h"
 #include "app/QtMacroShell.h"
 #include "app/QtUiPort.h"
@@ -106,6 +107,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtMacroShell macroShell(&frame, &frame.MainView());
     CQtLineListEditorView lineListEditor(&frame);
     CQtSelectFilterViews selectFilter(&frame);
+    CQtNetlistDialogs netlistDialogs(&frame);
     if (QDockWidget* bar = frame.Pane(59414))
         selectFilter.AttachBar(bar, dynamic_cast<CSelectFilterBarView*>(bar->widget()));
     CWindowPorts ports = frame.Ports();
@@ -117,6 +119,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.macroShell = &macroShell;
         ports.lineListEditor = &lineListEditor;
         ports.selectFilterViews = &selectFilter;
+        ports.netlistDialogs = &netlistDialogs;
     }
     InstallWindowPorts(ports);
     RegisterViewPrintCommands(&frame);

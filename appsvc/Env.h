@@ -293,6 +293,9 @@ struct tagNETLIST_SETTINGS : tagCOMMANDSTRUCT {
     int DrillLayer = -1;  // the drill layer (index) of drill data; -1 none
     std::uint32_t Flags = 0;
     int Version = 0;
+    // The m.n coordinate format and units of the saved netlist file.
+    std::int16_t IntDigits = 0, DecDigits = 0;
+    std::int16_t Metric = 0;
     // Option bytes 1-24 (index 0 is byte 1). The export reads byte 7 and 9 into its own options;
     // 10 writes "N/C" for points without a net; 11 the wide record with the mid-point mark; 12
     // mask access from the mask layers; 13 every layer (else top and bottom); 18 an extra pass over

@@ -307,6 +307,7 @@ public:
     int gridOutOfDate = 0;
     tagTOOLMAP* toolMap = nullptr;  // not owned
     void* netlistData = nullptr;  // owned by the netlist code
+    uint8_t own32BitLabels = 0;  // the layer's own netlist ran out of 16-bit labels once
     uint8_t temporary = 0;
     int temporaryNumber = -1;
 

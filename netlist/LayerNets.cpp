@@ -1,9 +1,12 @@
 #include "netlist/LayerNets.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "apertures/Aperture.h"
 #include "appsvc/AbortCheck.h"
@@ -52,6 +55,82 @@ int NetAt(const CZandroPolyList& polys, const TPt<int>& p)
         return found->GetNetNumber();
     return 0;
 }
+
+// The polygon under a point without walking the whole list: the polygons' boxes in a grid of
+// about one cell per polygon. Answers as the list's own search does: the first polygon in list
+// order that holds the point.
+class CPolyLocator {
+public:
+    explicit CPolyLocator(const CZandroPolyList& polys)
+    {
+        int64_t x1 = INT64_MAX, y1 = INT64_MAX, x2 = INT64_MIN, y2 = INT64_MIN;
+        for (auto* n = polys.GetFirst(); n; n = polys.GetNext(n)) {
+            const CZandroPoly* poly = n->Obj();
+            if (!poly)
+                continue;
+            const CZandroRect box = poly->GetBBox();
+            m_entries.push_back({box, poly});
+            x1 = std::min<int64_t>(x1, box.minX);
+            y1 = std::min<int64_t>(y1, box.minY);
+            x2 = std::max<int64_t>(x2, box.maxX);
+            y2 = std::max<int64_t>(y2, box.maxY);
+        }
+        if (m_entries.empty())
+            return;
+        const int side = std::clamp(static_cast<int>(std::sqrt(double(m_entries.size()))), 1, 2048);
+        m_x0 = x1;
+        m_y0 = y1;
+        m_cell = std::max<int64_t>(1, std::max(x2 - x1, y2 - y1) / side + 1);
+        m_nx = static_cast<int>((x2 - x1) / m_cell) + 1;
+        m_ny = static_cast<int>((y2 - y1) / m_cell) + 1;
+        m_cells.resize(static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny));
+        for (uint32_t i = 0; i < m_entries.size(); ++i) {
+            const CZandroRect& b = m_entries[i].box;
+            const int cx1 = CellX(b.minX), cx2 = CellX(b.maxX), cy1 = CellY(b.minY), cy2 = CellY(b.maxY);
+            if (int64_t(cx2 - cx1 + 1) * (cy2 - cy1 + 1) > 64) {
+                m_wide.push_back(i);  // a large polygon is tried for every point
+                continue;
+            }
+            for (int y = cy1; y <= cy2; ++y)
+                for (int x = cx1; x <= cx2; ++x)
+                    m_cells[static_cast<size_t>(y) * static_cast<size_t>(m_nx) + static_cast<size_t>(x)].push_back(i);
+        }
+    }
+    int NetAt(const TPt<int>& p) const
+    {
+        if (m_entries.empty() || p.x < m_x0 || p.y < m_y0)
+            return 0;
+        const int cx = CellX(p.x), cy = CellY(p.y);
+        if (cx >= m_nx || cy >= m_ny)
+            return 0;
+        const CZandroPt zp(p.x, p.y);
+        uint32_t best = UINT32_MAX;
+        auto test = [&](uint32_t i) {
+            const CZandroRect& b = m_entries[i].box;
+            if (i < best && p.x >= b.minX && p.x <= b.maxX && p.y >= b.minY && p.y <= b.maxY &&
+                m_entries[i].poly->PointInPoly(&zp))
+                best = i;
+        };
+        for (const uint32_t i : m_cells[static_cast<size_t>(cy) * static_cast<size_t>(m_nx) + static_cast<size_t>(cx)])
+            test(i);
+        for (const uint32_t i : m_wide)
+            test(i);
+        return best == UINT32_MAX ? 0 : m_entries[best].poly->GetNetNumber();
+    }
+
+private:
+    struct Entry {
+        CZandroRect box;
+        const CZandroPoly* poly;
+    };
+    int CellX(int64_t x) const { return static_cast<int>(std::clamp<int64_t>((x - m_x0) / m_cell, 0, m_nx - 1)); }
+    int CellY(int64_t y) const { return static_cast<int>(std::clamp<int64_t>((y - m_y0) / m_cell, 0, m_ny - 1)); }
+    std::vector<Entry> m_entries;
+    std::vector<std::vector<uint32_t>> m_cells;
+    std::vector<uint32_t> m_wide;
+    int64_t m_x0 = 0, m_y0 = 0, m_cell = 1;
+    int m_nx = 1, m_ny = 1;
+};
 
 }  // namespace
 
@@ -147,6 +226,7 @@ int FindItemNet(const CDbItem& item, const CZandroPolyList& polys)
 void AssignItemNets(CLayer& layer, const CZandroPolyList& polys, const int* clearIndexes)
 {
     const bool negativePlane = layer.Type == LT_PLANE_NEG;
+    const CPolyLocator locator(polys);
     for (int64_t i = 0; i < layer.GetSlotCount(); ++i) {
         const CItemSlot* slot = layer.GetSlot(i);
         if (!slot || !slot->HasLiveItem())
@@ -169,7 +249,7 @@ void AssignItemNets(CLayer& layer, const CZandroPolyList& polys, const int* clea
         } else if (item->IsClear()) {
             continue;
         }
-        if (const int net = NetAt(polys, item->GetInteriorPoint(clearIndexes))) {
+        if (const int net = locator.NetAt(item->GetInteriorPoint(clearIndexes))) {
             item->SetNet(static_cast<uint64_t>(net));
             continue;
         }
@@ -186,16 +266,22 @@ void AssignDrillNets(CLayer& layer, CDrillData& drills, const CZandroPolyList& p
 {
     if (drills.GetCount() == 0 || !layer.GetOwner())
         return;
+    const CPolyLocator locator(polys);
     CDrillDataIterator it(drills, layer.GetNumber());
     for (tagDRILLDATAENTRY* entry = it.Current(); entry; entry = it.Next()) {
-        CLayer* ncLayer = layer.GetOwner()->GetLayer(entry->layer);
+        // The entry synthesized from pads has no layer of its own.
+        CLayer* ncLayer =
+            layer.GetOwner()->IsValidLayer(entry->layer, false) ? layer.GetOwner()->GetLayer(entry->layer) : nullptr;
         for (tagDRILLREC& hit : entry->points) {
-            int net = NetAt(polys, hit.pt);
+            // A non-plated hole cuts the copper; it joins nothing.
+            if (hit.nonPlated)
+                continue;
+            int net = locator.NetAt(hit.pt);
             if (net == 0 && hit.size > 0) {
                 // No polygon holds the centre: the ring a quarter of the hole around it.
                 const int r = std::max(1, hit.size / 4);
                 for (const TPt<int>& d : {TPt<int>(r, 0), TPt<int>(-r, 0), TPt<int>(0, r), TPt<int>(0, -r)})
-                    if ((net = NetAt(polys, hit.pt + d)) != 0)
+                    if ((net = locator.NetAt(hit.pt + d)) != 0)
                         break;
             }
             if (net <= 0)

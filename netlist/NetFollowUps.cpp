@@ -3,6 +3,7 @@
 
 #include "appsvc/LogList.h"
 #include "netlist/external/ImportedNets.h"
+#include "netlist/extract/NetlistGeneration.h"
 
 bool ConvertNetsToExternal(CLayerTable* table, int flags)
 {
@@ -10,12 +11,7 @@ bool ConvertNetsToExternal(CLayerTable* table, int flags)
     return ConvertInternalNetsToExternal(table);
 }
 
-bool GenerateNetlist(int commandNumber)
-{
-    (void)commandNumber;
-    AddLogLine("Netlist generation from artwork is not available.", LOG_WARNING);
-    return false;
-}
+bool GenerateNetlist(int commandNumber) { return RunNetlistGeneration(commandNumber); }
 
 bool RunNetlistCompare()
 {

@@ -10,6 +10,8 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "nc/DrillData.h"
+#include "netlist/extract/NetlistDialogs.h"
+#include "netlist/extract/NetlistGeneration.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -60,10 +62,19 @@ int Ask(const std::string& head, bool allowGenerate, const char* generate, const
 
 }  // namespace
 
-bool ToolsNetlistGenerate(int /*command*/)
+bool ToolsNetlistGenerate(CLayerTable& table, int command)
 {
-    AddLogLine("Netlist generation is not available in this version.", LOG_WARNING);
-    return false;
+    CNetlistGenerationModel model(table);
+    if (!NetlistDialogs().ShowGeneration(model))
+        return false;
+    model.Ok();
+    return RunNetlistGeneration(table, command);
+}
+
+bool ToolsNetlistGenerate(int command)
+{
+    CLayerTable* table = GetLayerTable();
+    return table && ToolsNetlistGenerate(*table, command);
 }
 
 bool EnsureNetlist(CLayerTable& table, int command, bool allowGenerate, int answer, bool quietWhenMissing)
@@ -92,7 +103,7 @@ bool EnsureNetlist(CLayerTable& table, int command, bool allowGenerate, int answ
                 Ask("No netlist present.\n", allowGenerate, "Generate netlist?", "Generate netlist and try again.");
     }
     if (answer == 1 && allowGenerate)
-        return ToolsNetlistGenerate(command);
+        return ToolsNetlistGenerate(table, command);
     return false;
 }
 

@@ -14,3 +14,4 @@ bool EnsureNetlist(int command, bool allowGenerate, int answer, bool quietWhenMi
 
 // Netlist generation (command 2540 and the commands that ask for it); the result of the run.
 bool ToolsNetlistGenerate(int command);
+bool ToolsNetlistGenerate(CLayerTable& table, int command);

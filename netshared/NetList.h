@@ -26,6 +26,7 @@ public:
     int32_t length = 0;
     uint8_t power = 0;
     int32_t value = -1;
+    std::vector<STRID> adjacent;  // later nets of the list whose copper comes close (net adjacency)
     void* scratch = nullptr;
 };
 

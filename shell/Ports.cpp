@@ -42,6 +42,7 @@
 #include "io/import/eda/CadImports.h"
 #include "model/Netlist.h"
 #include "netlist/external/ExternalNets.h"
+#include "netlist/extract/NetlistDialogs.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/convert/ApListConverter.h"
 #include "io/gerber/FileFormat.h"
@@ -266,6 +267,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetFrameToolbars(ports.frameToolbars);
     SetLineListEditorView(ports.lineListEditor);
     SetSelectFilterViews(ports.selectFilterViews);
+    SetNetlistDialogs(ports.netlistDialogs);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -16,6 +16,7 @@ class IMacroShell;
 class IViewTabFrame;
 class IFrameToolbars;
 class ILineListEditorView;
+class INetlistDialogs;
 class ISelectFilterViews;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
@@ -34,5 +35,6 @@ struct CWindowPorts {
     IFrameToolbars* frameToolbars = nullptr;  // the tool bars Import Settings moves
     ILineListEditorView* lineListEditor = nullptr;
     ISelectFilterViews* selectFilterViews = nullptr;  // the select filter dialog
+    INetlistDialogs* netlistDialogs = nullptr;  // generation, save, net types, AOT export
 };
 void InstallWindowPorts(const CWindowPorts& ports);

@@ -1,0 +1,126 @@
+// Netlist generation on generated boards at constant density: n items (pads, traces and plated
+// vias) spread over 2 layers from 10^4 to 10^6 items, and over 6 and 12 layers at 10^5. The
+// board's side grows with the square root of n, so every size has the same copper per area.
+// Google Benchmark fits the growth (BigO) over the two-layer sizes; the peak resident memory of
+// the process is reported beside each run.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/DesignLayers.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "layers/NcTools.h"
+#include "nc/tools/NCToolTable.h"
+#include "netlist/extract/NetlistGeneration.h"
+
+namespace {
+
+struct Board {
+    CApertureList apertures{true};
+    CLayerTable table{&apertures};
+};
+
+// n items over the copper layers: a third pads, a third traces from a pad, a third vias (a pad on
+// every layer and a drill).
+std::unique_ptr<Board> Generated(int64_t n, int layers)
+{
+    SetDesignLayers(&LayerTableDesignLayers());
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
+    static CNcToolLibrary tools;
+    SetNcTools(&tools);
+    auto b = std::make_unique<Board>();
+    b->apertures.SetAperture(10, new CApRound(15000));
+    b->apertures.SetAperture(11, new CApRound(60000));
+    b->table.Reset(0);
+    while (b->table.GetCount() < layers + 1)
+        b->table.InsertLayer(b->table.GetCount(), true);
+    b->table.InitAllLayers(false);
+    for (int i = 0; i < layers; ++i)
+        b->table.GetLayer(i)->Type = i == 0 ? LT_TOP : i == layers - 1 ? LT_BOTTOM : LT_INNER;
+    CLayer* nc = b->table.GetLayer(layers);
+    nc->Type = LT_NC;
+    nc->GetNCTool(1);
+    nc->GetNCToolTable()->FindTool(1)->size = 30000;
+    GetDesignEnv().Netlists[0].DrillLayer = layers;
+    GetDesignEnv().Netlists[0].Flags = 0x4000;
+    GetDesignEnv().MacroRunning = 1;
+    // 1 mm^2 of board per item.
+    const int side = static_cast<int>(std::sqrt(double(n)) * 100000.0);
+    std::mt19937 rng(71);
+    std::uniform_int_distribution<int> pos(0, side), step(-150000, 150000), layer(0, layers - 1);
+    std::vector<std::vector<tagRUNITEM>> runs(static_cast<size_t>(layers));
+    for (int64_t i = 0; i < n; ++i) {
+        tagRUNITEM r;
+        r.start = TPt<int>(pos(rng), pos(rng));
+        r.end = r.start;
+        r.dcode = 11;
+        r.type = ITEM_FLASH;
+        switch (i % 3) {
+        case 0:
+            runs[static_cast<size_t>(layer(rng))].push_back(r);
+            break;
+        case 1: {
+            const int l = layer(rng);
+            runs[static_cast<size_t>(l)].push_back(r);
+            r.type = ITEM_DRAW;
+            r.dcode = 10;
+            r.end = r.start + TPt<int>(step(rng), step(rng));
+            runs[static_cast<size_t>(l)].push_back(r);
+            break;
+        }
+        default:
+            for (auto& run : runs)
+                run.push_back(r);
+            nc->AddDrill(r.start, 1, 1, 0, 0, 0, false);
+        }
+    }
+    for (int i = 0; i < layers; ++i)
+        b->table.GetLayer(i)->AddRun(runs[static_cast<size_t>(i)].data(), runs[static_cast<size_t>(i)].size());
+    return b;
+}
+
+double PeakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+void Generate(benchmark::State& state, int layers)
+{
+    const int64_t n = state.range(0);
+    std::unique_ptr<Board> board = Generated(n, layers);
+    for (auto _ : state) {
+        const bool ok = RunNetlistGeneration(board->table, 2540);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetComplexityN(n);
+    state.counters["items"] = double(n);
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+void BM_TwoLayers(benchmark::State& state) { Generate(state, 2); }
+void BM_SixLayers(benchmark::State& state) { Generate(state, 6); }
+void BM_TwelveLayers(benchmark::State& state) { Generate(state, 12); }
+
+BENCHMARK(BM_TwoLayers)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_SixLayers)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwelveLayers)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
