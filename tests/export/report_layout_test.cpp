@@ -37,7 +37,7 @@ TEST(ReportLayout, TitleSizeFitsTheBar)
 TEST(ReportLayout, TableFontShrinksThenShortHeadings)
 {
     CFixedMeasure m;
-    std::vector<tagREPORTCOLUMN> columns = {{"Layer Name", "Lyr"}, {"Thickness", "Th"}, {"Hidden", "", true}};
+    std::vector<tagREPORTPRINTCOLUMN> columns = {{"Layer Name", "Lyr"}, {"Thickness", "Th"}, {"Hidden", "", true}};
     // 19 characters and 4 margins of 2: 10 points fit 198 pixels.
     EXPECT_EQ(FitTableFont(m, columns, 12, 198, 2), 10);
     EXPECT_EQ(columns[0].width, 104);

@@ -25,11 +25,11 @@ int TitleFontSize(const ITextMeasure& measure, std::string_view title, int roomH
 
 namespace {
 
-int MeasureReportColumns(const ITextMeasure& measure, std::vector<tagREPORTCOLUMN>& columns, int points, int cellMargin,
+int MeasureReportColumns(const ITextMeasure& measure, std::vector<tagREPORTPRINTCOLUMN>& columns, int points, int cellMargin,
                          bool shortHeadings)
 {
     int total = 0;
-    for (tagREPORTCOLUMN& c : columns) {
+    for (tagREPORTPRINTCOLUMN& c : columns) {
         if (c.hidden) {
             c.width = 0;
             continue;
@@ -43,7 +43,7 @@ int MeasureReportColumns(const ITextMeasure& measure, std::vector<tagREPORTCOLUM
 
 }  // namespace
 
-int FitTableFont(const ITextMeasure& measure, std::vector<tagREPORTCOLUMN>& columns, int reportPoints,
+int FitTableFont(const ITextMeasure& measure, std::vector<tagREPORTPRINTCOLUMN>& columns, int reportPoints,
                  int printableWidth, int cellMargin)
 {
     for (bool shortHeadings : {false, true}) {
@@ -52,7 +52,7 @@ int FitTableFont(const ITextMeasure& measure, std::vector<tagREPORTCOLUMN>& colu
                 return points;
         if (shortHeadings)
             break;
-        for (tagREPORTCOLUMN& c : columns)
+        for (tagREPORTPRINTCOLUMN& c : columns)
             if (!c.shortHeading.empty())
                 c.heading = c.shortHeading;
     }
@@ -60,10 +60,10 @@ int FitTableFont(const ITextMeasure& measure, std::vector<tagREPORTCOLUMN>& colu
     return 6;
 }
 
-void LayoutTableColumns(std::vector<tagREPORTCOLUMN>& columns, int printableLeft, int printableRight)
+void LayoutTableColumns(std::vector<tagREPORTPRINTCOLUMN>& columns, int printableLeft, int printableRight)
 {
     int total = 0, n = 0;
-    for (const tagREPORTCOLUMN& c : columns)
+    for (const tagREPORTPRINTCOLUMN& c : columns)
         if (!c.hidden) {
             total += c.width;
             ++n;
@@ -71,11 +71,11 @@ void LayoutTableColumns(std::vector<tagREPORTCOLUMN>& columns, int printableLeft
     if (n == 0)
         return;
     const int spare = (printableRight - printableLeft - total) / n;
-    for (tagREPORTCOLUMN& c : columns)
+    for (tagREPORTPRINTCOLUMN& c : columns)
         if (c.width != 0)
             c.width += spare;
     int x = printableLeft, placed = 0;
-    for (tagREPORTCOLUMN& c : columns) {
+    for (tagREPORTPRINTCOLUMN& c : columns) {
         if (placed == n)
             break;
         c.left = x;

@@ -21,7 +21,8 @@ std::string LabelWithColon(std::string_view label);
 // The first of 28, 26, ... 12 points at which the bold title fits the room; 12 when none does.
 int TitleFontSize(const ITextMeasure& measure, std::string_view title, int roomHeight, int roomWidth);
 
-struct tagREPORTCOLUMN {
+// A printed report table column (named apart from the list dialogs' proportional column).
+struct tagREPORTPRINTCOLUMN {
     std::string heading;
     std::string shortHeading;
     bool hidden = false;
@@ -32,8 +33,8 @@ struct tagREPORTCOLUMN {
 // The table font size: from the report size down to 6 the first at which the headings fit the
 // printable width; then again with the short headings; 6 when none fits. The widths are left in
 // the columns.
-int FitTableFont(const ITextMeasure& measure, std::vector<tagREPORTCOLUMN>& columns, int reportPoints,
+int FitTableFont(const ITextMeasure& measure, std::vector<tagREPORTPRINTCOLUMN>& columns, int reportPoints,
                  int printableWidth, int cellMargin);
 // Spreads the spare width over the measured columns and places them from the printable left;
 // the last one ends at the printable right.
-void LayoutTableColumns(std::vector<tagREPORTCOLUMN>& columns, int printableLeft, int printableRight);
+void LayoutTableColumns(std::vector<tagREPORTPRINTCOLUMN>& columns, int printableLeft, int printableRight);
