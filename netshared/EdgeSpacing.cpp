@@ -197,7 +197,7 @@ bool SegSegCloserThanDepth(const CEdgeSeg& A, const CEdgeSeg& B, int wA, int wB,
     const bool touch = EdgeTouch();
     if (gx < 0 && gy < 0) {
         const bool shared = (A.x1 == B.x1 && A.y1 == B.y1) || (A.x2 == B.x1 && A.y2 == B.y1) ||
-                            (B.x2 == A.x1 && B.y2 == A.y1) || (A.x2 == B.x2 && A.y2 == B.y2);
+            (B.x2 == A.x1 && B.y2 == A.y1) || (A.x2 == B.x2 && A.y2 == B.y2);
         if (shared)
             return touch;
     }
@@ -281,8 +281,8 @@ void CEdgeSeg::Order()
 
 void SetEdgeTestContext(const tagAPINFO* table, int mode) { edgeContext = EdgeTestContext{table, table, mode}; }
 
-bool EdgesCloserThan(const CPadRec& a, const CPadRec& b, const tagAPINFO* tableA, const tagAPINFO* tableB,
-                     int limit, int mode)
+bool EdgesCloserThan(const CPadRec& a, const CPadRec& b, const tagAPINFO* tableA, const tagAPINFO* tableB, int limit,
+                     int mode)
 {
     edgeContext = EdgeTestContext{tableA, tableB, mode};
     const bool padA = (a.kind & PADREC_POINT) != 0, padB = (b.kind & PADREC_POINT) != 0;
@@ -328,7 +328,7 @@ bool PadPadCloserThan(const CPadRec& A, const CPadRec& B, int limit)
         // Round-like shapes are boxes of their width; the others boxes of their sizes.
         auto boxHeight = [](const EdgeShape& s) {
             const bool square = s.shape == ApShapeRound || s.shape == ApShapeThermal || s.shape == ApShapeDonut ||
-                                s.shape == ApShapeMoire;
+                s.shape == ApShapeMoire;
             return square ? s.width : s.height;
         };
         return BoxBoxCloserThan(A.x, A.y, sa.width, boxHeight(sa), B.x, B.y, sb.width, boxHeight(sb), limit);
@@ -410,8 +410,7 @@ bool BoxBoxCloserThan(int64_t x1, int64_t y1, int w1, int h1, int64_t x2, int64_
     const int64_t l1 = limit / 2, l2 = limit - l1;
     const int64_t L1 = x1 - Half(w1), R1 = x1 + Half(w1), B1 = y1 - Half(h1), T1 = y1 + Half(h1);
     const int64_t L2 = x2 - Half(w2), R2 = x2 + Half(w2), B2 = y2 - Half(h2), T2 = y2 + Half(h2);
-    const bool grownOverlap =
-        L1 - l1 < R2 + l2 && L2 - l2 < R1 + l1 && B1 - l1 < T2 + l2 && B2 - l2 < T1 + l1;
+    const bool grownOverlap = L1 - l1 < R2 + l2 && L2 - l2 < R1 + l1 && B1 - l1 < T2 + l2 && B2 - l2 < T1 + l1;
     if (!grownOverlap)
         return false;
     if (EdgeTouch())

@@ -29,8 +29,8 @@ struct CEdgeSeg {
 
 // The entry point; tables are indexed by D-code (the aperture list's info table), one per record's
 // layer. Sets the test context.
-bool EdgesCloserThan(const CPadRec& a, const CPadRec& b, const tagAPINFO* tableA, const tagAPINFO* tableB,
-                     int limit, int mode);
+bool EdgesCloserThan(const CPadRec& a, const CPadRec& b, const tagAPINFO* tableA, const tagAPINFO* tableB, int limit,
+                     int mode);
 // The context for callers of the pad-pad test (one table for both records).
 void SetEdgeTestContext(const tagAPINFO* table, int mode);
 bool PadPadCloserThan(const CPadRec& a, const CPadRec& b, int limit);

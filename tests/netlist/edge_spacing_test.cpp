@@ -10,8 +10,17 @@
 
 namespace {
 
-enum { kRound1000 = 10, kRound100 = 11, kSquare1000 = 12, kOblong = 13, kRect = 14, kDiamond = 15, kRound200 = 16,
-       kRound0 = 17, kSquareTrace = 18 };
+enum {
+    kRound1000 = 10,
+    kRound100 = 11,
+    kSquare1000 = 12,
+    kOblong = 13,
+    kRect = 14,
+    kDiamond = 15,
+    kRound200 = 16,
+    kRound0 = 17,
+    kSquareTrace = 18
+};
 
 class EdgeSpacingTest : public ::testing::Test {
 protected:
