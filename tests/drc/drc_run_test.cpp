@@ -1,0 +1,282 @@
+// The design-rule run of a pass on a small design: copper spacing and sizes, drills, the error
+// cap, the eligible layers and the remembered pairs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisSetup.h"
+#include "analysis/ErrorClasses.h"
+#include "analysis/drc/DrcRun.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
+#include "layers/LayerTypes.h"
+#include "model/DesignLayers.h"
+#include "model/MillRout.h"
+#include "model/NcItems.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class DrcRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        SetDesignLayers(&LayerTableDesignLayers());
+        SetNcTools(&m_tools);
+        SetNcItems(&ProgramNcItemKinds());
+        SetMillRouts(&ProgramMillRouts());
+        m_apertures = std::make_unique<CApertureList>(false);
+        m_apertures->SetAperture(10, new CApRound(1000));
+        m_apertures->SetAperture(11, new CApRound(200));
+        m_apertures->SetAperture(12, new CApMoire(2, 100, 100, 50, 1200));
+        m_table = std::make_unique<CLayerTable>(m_apertures.get());
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+        for (int n : {0, 1, 2})
+            m_table->GetLayer(n)->Type = n == 0 ? LT_TOP : n == 1 ? LT_INNER : LT_BOTTOM;
+        HeadlessUiPort().Clear();
+        m_setup.AddPass("P");
+        m_setup.currentPass = 0;
+    }
+    void TearDown() override
+    {
+        ResetSession();
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        SetMillRouts(nullptr);
+        SetNcItems(nullptr);
+        SetNcTools(nullptr);
+        SetDesignLayers(nullptr);
+    }
+    CAnalysisPass& Pass() { return *m_setup.GetPass(0); }
+    void Enable(int checkType, int rule = 0)
+    {
+        auto* c = dynamic_cast<CDrcCheck*>(Pass().FindCheck(checkType));
+        ASSERT_NE(c, nullptr) << checkType;
+        c->selected = 1;
+        c->spacing = rule;
+    }
+    void Flash(int layer, int x, int y, int dcode = 10, const char* net = nullptr)
+    {
+        ASSERT_TRUE(m_table->GetLayer(layer)->AddFlash(TPt<int>(x, y), dcode, 0, net ? StringId(net) : 0, 0, false));
+    }
+    void Draw(int layer, int x1, int y1, int x2, int y2, int dcode = 11)
+    {
+        ASSERT_TRUE(m_table->GetLayer(layer)->AddDraw(TPt<int>(x1, y1), TPt<int>(x2, y2), dcode, 0, 0, 0, false));
+    }
+    CLayer* NcLayer(int n)
+    {
+        CLayer* nc = m_table->GetLayer(n);
+        nc->Type = LT_NC;
+        for (auto [number, size] : {std::pair{1, 1000}, {2, 600}})
+            nc->GetNCToolTable()->AddSimpleTool(number, NC_TOOL_DRILL, size, NC_USAGE_BOTH, 0);
+        return nc;
+    }
+    bool Run()
+    {
+        // Netlist generation is declined whenever it is offered.
+        HeadlessUiPort().PushAnswer(IdNo);
+        return RunDesignRuleChecks(m_setup);
+    }
+    std::vector<int> ErrorTypes()
+    {
+        std::vector<int> out;
+        for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+            out.push_back(Pass().Errors().GetAt(i)->GetType());
+        return out;
+    }
+    bool Logged(const std::string& text)
+    {
+        for (const tagBXLOG& e : LogEntries())
+            if (e.text == text)
+                return true;
+        return false;
+    }
+
+    pxtest::TempFolder m_folder{"drc"};
+    CNcToolLibrary m_tools;
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_table;
+    CAnalysisSetup m_setup;
+};
+
+TEST_F(DrcRunTest, PadToPadLimitIsTheRuleLessTen)
+{
+    Enable(32, 25400);
+    Pass().layers = {0, 1};
+    Flash(0, 0, 0);
+    Flash(0, 1000 + 25391, 0);  // gap 25,391: above the limit
+    Flash(1, 0, 0);
+    Flash(1, 1000 + 25389, 0);  // gap 25,389
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), std::vector<int>{31});  // once, though met from both pads
+    auto* e = dynamic_cast<CDrcSpacingError*>(Pass().Errors().GetAt(0));
+    EXPECT_EQ(e->required, 25390);
+    EXPECT_EQ(e->actual, 25389);
+    EXPECT_EQ(e->GetLayerIndex(0), 1);
+    EXPECT_TRUE(Logged("DRC:Netlist not valid."));
+
+    // The same run again finds the same error.
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), std::vector<int>{31});
+}
+
+TEST_F(DrcRunTest, PadsOfOneNamedNetAreNeverCompared)
+{
+    Enable(32, 25400);
+    Pass().layers = {0};
+    Flash(0, 0, 0, 10, "GND");
+    Flash(0, 500, 0, 10, "GND");  // touching
+    Flash(0, 0, 50000, 10, "A");
+    Flash(0, 20000, 50000, 10, "B");  // too close, different nets
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), std::vector<int>{31});
+}
+
+TEST_F(DrcRunTest, ErrorCapStopsTheRun)
+{
+    Enable(32, 25400);
+    m_setup.maxErrors = 100;
+    Pass().layers = {0, 1, 2};
+    for (int layer : {0, 1, 2})
+        for (int i = 0; i < 80; ++i) {
+            Flash(layer, i * 200000, 0);
+            Flash(layer, i * 200000 + 2000, 0);
+        }
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_setup.CountErrors(), 100);
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+        EXPECT_NE(Pass().Errors().GetAt(i)->GetLayerIndex(0), 2);  // the last layer is not visited
+}
+
+TEST_F(DrcRunTest, NoEligibleLayersWarnsAndSucceeds)
+{
+    Enable(32, 25400);
+    Pass().layers = {3};  // empty
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(ErrorTypes().empty());
+    bool warned = false;
+    for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+        warned = warned ||
+            m.request.text == "No layers eligible for DRC!\nCheck for correct layer types of TOP, BOTTOM, INNER, etc.";
+    EXPECT_TRUE(warned);
+
+    // Not while a macro runs.
+    HeadlessUiPort().Clear();
+    GetDesignEnv().MacroRunning = 1;
+    ASSERT_TRUE(Run());
+    for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+        EXPECT_EQ(m.request.text.find("No layers eligible"), std::string::npos);
+    GetDesignEnv().MacroRunning = 0;
+}
+
+TEST_F(DrcRunTest, SizesAndTraces)
+{
+    Enable(36, 1500);  // the 1000 pads are smaller
+    Enable(33, 5000);
+    Enable(34, 5000);
+    Enable(37, 300);  // the 200 traces are thinner
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    Draw(0, -10000, 4000, 10000, 4000);  // edge gap 3400 to the pad
+    Draw(0, -10000, 8000, 10000, 8000);  // 3800 from the first trace
+    ASSERT_TRUE(Run());
+    const std::vector<int> types = ErrorTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), 34), 1);  // min pad size
+    EXPECT_EQ(std::count(types.begin(), types.end(), 32), 1);  // pad to trace (the nearer trace only)
+    EXPECT_EQ(std::count(types.begin(), types.end(), 33), 1);  // trace to trace
+    EXPECT_EQ(std::count(types.begin(), types.end(), 35), 2);  // one per trace item
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+        if (auto* e = dynamic_cast<CDrcSpacingError*>(Pass().Errors().GetAt(i)); e && e->GetType() == 32) {
+            EXPECT_EQ(e->actual, 3400);
+            EXPECT_EQ(e->required, 4990);
+            EXPECT_EQ(e->GetItem(0)->GetType(), ITEM_FLASH);  // the pad first
+        }
+}
+
+TEST_F(DrcRunTest, MissingDrillWithoutNcLayers)
+{
+    Enable(45);
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    Flash(0, 50000, 0, 12);  // a Moire pad: never
+    Flash(0, 100000, 0);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{50, 50}));
+}
+
+TEST_F(DrcRunTest, CoincidentAndRedundantDrills)
+{
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    Enable(39, 5000);
+    Enable(47);
+    Enable(48);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 1, 1, 0, 0, 0, false));  // the same size
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 2, 1, 0, 0, 0, false));  // another size
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{53, 52}));
+
+    // Stacked drills excluded from Drill/Drill: the setting is logged, the pair errors stay.
+    AppSettings().PutInt("Analysis", "Exclude Inter-layer Stacked Drills", 1);
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{53, 52}));
+    EXPECT_TRUE(Logged("\"Analysis\\Exclude Inter-layer Stacked Drills\" registry setting enabled."));
+}
+
+TEST_F(DrcRunTest, ChecksNotBuiltFailTheGroup)
+{
+    Enable(49, 1000);  // pad to top mask
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(Logged(std::string("Pass P: the check \"") + Pass().FindCheck(49)->GetName() +
+                       "\" is not available in this version."));
+}
+
+TEST_F(DrcRunTest, ReportedPairsAreKeptApartByLayer)
+{
+    // Items at the same positions of their layers' stores must not stand for each other.
+    Flash(0, 0, 0);
+    Flash(0, 5000, 0);
+    CLayer* nc = NcLayer(5);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(5000, 0), 1, 1, 0, 0, 0, false));
+    CDbItem* a = m_table->GetLayer(0)->GetItem(0);
+    CDbItem* b = m_table->GetLayer(0)->GetItem(1);
+    CDbItem* c = nc->GetItem(0);
+    CDbItem* d = nc->GetItem(1);
+    ASSERT_EQ(a->GetStoreIndex(), c->GetStoreIndex());
+    CReportedPairList pairs;
+    pairs.Add(39, a, b);
+    EXPECT_TRUE(pairs.Contains(39, b, a));  // either order
+    EXPECT_FALSE(pairs.Contains(39, c, d));
+    EXPECT_FALSE(pairs.Contains(47, a, b));  // another check
+    EXPECT_EQ(pairs.Count(), 1u);
+}
+
+}  // namespace
