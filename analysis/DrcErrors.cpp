@@ -322,6 +322,46 @@ std::string CDrcCoincidentDrillError::FormatData(bool fileForm) const
     return DrcPrinted("%d, %d, %d, %d", la, ia, lb, ib);
 }
 
+CDbItem* CDrcCoincidentDrillError::DrillToDelete(CDbItem* first, CDbItem* second) const
+{
+    return first->GetWidth() < second->GetWidth() ? first : second;
+}
+
+CDbItem* CDrcRedundantDrillError::DrillToDelete(CDbItem* first, CDbItem* second) const
+{
+    // Drills generated for mill paths carry this flag; a drill of the design's own is kept.
+    constexpr uint32_t kGenerated = 0x100000;
+    const bool firstGenerated = (first->GetFlags() & kGenerated) != 0;
+    const bool secondGenerated = (second->GetFlags() & kGenerated) != 0;
+    return !secondGenerated && firstGenerated ? first : second;
+}
+
+int CDrcCoincidentDrillError::Fix()
+{
+    if (!IsValid())
+        return m_fixState;
+    CDbItem* first = ResolveItemReference(item);
+    CDbItem* second = ResolveItemReference(item2);
+    CDbItem* victim = DrillToDelete(first, second);
+    CLayer* layer = victim ? victim->GetLayer() : nullptr;
+    if (!layer)
+        return m_fixState;
+    // The highlight must not keep drawing the drill that goes.
+    ReleaseItems();
+    IAnalysisFixFrame* frame = NewUndoFrame();
+    if (frame)
+        frame->BeginRecording();
+    const bool deleted = layer->DeleteItem(victim, true, false, false);
+    if (frame)
+        frame->EndRecording(FixCaption());
+    if (!deleted) {
+        SetFixUndoFrame(nullptr);
+        return m_fixState;
+    }
+    m_fixState = 2;
+    return m_fixState;
+}
+
 // ---------------------------------------------------------------------------------------
 // silkscreen
 

@@ -1431,9 +1431,15 @@ public:
     std::string FormatData(bool fileForm) const override;
     std::string GetDescription(int) override { return ""; }
     std::string GetRuleText() const override { return "n/a"; }
+    // Deletes one of the two drills in the error's own undo frame (state 2); an error whose drills
+    // are gone keeps its state.
+    int Fix() override;
 
 protected:
     CDrcCoincidentDrillError(const CDrcCoincidentDrillError& o) = default;
+    // The smaller drill; on equal sizes the second.
+    virtual CDbItem* DrillToDelete(CDbItem* first, CDbItem* second) const;
+    virtual const char* FixCaption() const { return "Fix Coincident Drill"; }
 };
 
 PX_ANALYSIS_ERROR(CDrcPadToPadError, CDrcSpacingError, 31, 1)
@@ -1494,6 +1500,11 @@ class CDrcRedundantDrillError : public CDrcCoincidentDrillError {
 public:
     CDrcRedundantDrillError() { m_type = 53; }
     CAnalysisError* Clone() const override { return new CDrcRedundantDrillError(*this); }
+
+protected:
+    // The second, unless it is a drill of its own and the first one was generated for a mill path.
+    CDbItem* DrillToDelete(CDbItem* first, CDbItem* second) const override;
+    const char* FixCaption() const override { return "Fix Redundant Drill"; }
 
 protected:
     CDrcRedundantDrillError(const CDrcRedundantDrillError& o) = default;

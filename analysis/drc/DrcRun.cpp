@@ -97,7 +97,7 @@ int FirstLayerOfType(CLayerTable* table, int type)
 }
 
 // The analysis checks the run carries out.
-constexpr int kBuiltChecks[] = {32, 33, 34, 36, 37, 39, 45, 47, 48};
+constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 39, 45, 47, 48, 60, 61, 63, 75};
 
 int ChordAngleSetting()
 {
@@ -164,6 +164,17 @@ CDrcContext::CDrcContext(CAnalysisSetup& setup)
         m_limits[i] = Rule(ruleChecks[i]) - 10;
     m_excludeVias = AppSettings().GetInt("DRC", "PadChecksExcludeVias", 0) != 0;
 
+    if ((Enabled(35) || Enabled(63)) && setup.borderLayer >= 0) {
+        m_border =
+            std::make_unique<CSortedLayerItems>(m_table->GetLayer(setup.borderLayer), SLI_NO_PADS, kSweepTolerance);
+        for (int i = 0; i < m_border->drawCount; ++i) {
+            const CDrawRec& d = m_border->draws[static_cast<size_t>(i)];
+            CPadRec seg;
+            d.ToSegment(m_border->ends[static_cast<size_t>(d.endIndex)], d.endIndex, seg);
+            m_borderSegments.push_back(seg);
+        }
+        m_borderMarks.assign(m_borderSegments.size(), 0);
+    }
     const bool needsDrills = Enabled(39) || Enabled(47) || Enabled(48) || Enabled(45);
     if (needsDrills) {
         m_drills = std::make_unique<CDrillData>(m_table);
@@ -274,13 +285,16 @@ bool CDrcContext::CheckLayer(int layerNumber)
     m_drawMarks.assign(static_cast<size_t>(m_index->drawCount), 0);
     pairs.Clear();
     bool ok = true;
-    if (Enabled(32) || Enabled(36) || Enabled(45))
+    if (Enabled(32) || Enabled(35) || Enabled(36) || Enabled(45))
         ok = CheckPads();
+    pairs.Clear();
+    if (ok && (Enabled(60) || Enabled(61) || Enabled(63) || Enabled(75)))
+        ok = CheckVias();
     pairs.Clear();
     if (ok && Enabled(33) && m_index->drawCount > 0)
         ok = CheckPadsToTraces();
     pairs.Clear();
-    if (ok && (Enabled(34) || Enabled(37)))
+    if (ok && (Enabled(34) || Enabled(35) || Enabled(37)))
         ok = CheckTraces();
     pairs.Clear();
     m_index.reset();
@@ -334,6 +348,14 @@ bool CDrcContext::CheckPads()
         }
         if (ExcludesVia(p.item))
             continue;
+        if (Enabled(35) && Rule(35) != 0 && m_border) {
+            const int s = FindBorderSegmentNear(p, m_limits[3]);
+            const int reported = s >= 0 ? ReportBorder(p.item, s, Rule(35), 54) : 0;
+            if (reported < 0)
+                return false;
+            if (reported > 0)
+                MarkPad(static_cast<size_t>(i));
+        }
         const int w = CodeWidth(m_apertures, p.code), h = CodeHeight(m_apertures, p.code);
         if (Enabled(36) && w < minPad && h < minPad) {
             if (!BelowCap())
@@ -348,37 +370,137 @@ bool CDrcContext::CheckPads()
         }
         if (!Enabled(32))
             continue;
-        const DrcBox window = PadBox(p, m_apertures, padLimit);
         for (int j = FirstOfCell(m_index->padGrid, int64_t(p.x) - w / 2 - m, padCount); j < padCount; ++j) {
-            if (j == i)
-                continue;
             const CPadRec& q = m_index->pads[static_cast<size_t>(j)];
             if (p.EndsLeftOf(padLimit + w / 2, q, m))
                 break;
-            if (!(q.kind & PADREC_POINT) || q.IsNC() || !DifferentNets(p, q.net) || ExcludesVia(q.item) ||
-                BothNoCompare(p.item, q.item))
+            if (ExcludesVia(q.item))
                 continue;
-            if (m_padMarks[static_cast<size_t>(i)] && m_padMarks[static_cast<size_t>(j)] &&
-                pairs.Contains(32, p.item, q.item))
-                continue;
-            if (!window.Meets(PadBox(q, m_apertures, 0)))
-                continue;
-            if (!EdgesCloserThan(p, q, m_apertures, m_apertures, padLimit, static_cast<int>(m_flags)))
-                continue;
-            const int gap = MeasureAnalysisGap(p.item, q.item);
-            if (gap >= padLimit)
-                continue;
+            if (!TestPadPair(i, j, 32, padLimit))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CDrcContext::TestPadPair(int a, int b, int kind, int limit)
+{
+    if (a == b)
+        return true;
+    const CPadRec& p = m_index->pads[static_cast<size_t>(a)];
+    const CPadRec& q = m_index->pads[static_cast<size_t>(b)];
+    if (!(q.kind & PADREC_POINT) || q.IsNC() || !DifferentNets(p, q.net) || BothNoCompare(p.item, q.item))
+        return true;
+    if (m_padMarks[static_cast<size_t>(a)] && m_padMarks[static_cast<size_t>(b)] &&
+        pairs.Contains(kind, p.item, q.item))
+        return true;
+    if (!PadBox(p, m_apertures, limit).Meets(PadBox(q, m_apertures, 0)))
+        return true;
+    if (!EdgesCloserThan(p, q, m_apertures, m_apertures, limit, static_cast<int>(m_flags)))
+        return true;
+    const int gap = MeasureAnalysisGap(p.item, q.item);
+    if (gap >= limit)
+        return true;
+    if (!BelowCap())
+        return false;
+    pairs.Add(kind, p.item, q.item);
+    CDrcSpacingError* e = nullptr;
+    if (kind == 60)
+        e = new CDrcViaToViaError;
+    else if (kind == 61)
+        e = new CDrcViaToPadError;
+    else
+        e = new CDrcPadToPadError;
+    e->required = limit;
+    e->actual = gap;
+    SetAnalysisItemRefFromItem(e->item, p.item);
+    SetAnalysisItemRefFromItem(e->item2, q.item);
+    AddError(e, p.item, q.item);
+    MarkPad(static_cast<size_t>(a));
+    MarkPad(static_cast<size_t>(b));
+    return true;
+}
+
+int CDrcContext::FindBorderSegmentNear(const CPadRec& record, int limit)
+{
+    for (size_t i = 0; i < m_borderSegments.size(); ++i)
+        if (EdgesCloserThan(m_borderSegments[i], record, m_apertures, m_apertures, limit, kEdgeTouchMode))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CDrcContext::ReportBorder(CDbItem* item, int borderIndex, int rule, int errorType)
+{
+    CDbItem* border = m_borderSegments[static_cast<size_t>(borderIndex)].item;
+    const int gap = MeasureAnalysisGap(item, border);
+    if (gap >= rule - 10)
+        return 0;
+    if (!BelowCap())
+        return -1;
+    CDrcSpacingError* e = nullptr;
+    if (errorType == 64)
+        e = new CDrcViaToBorderError;
+    else if (errorType == 55)
+        e = new CDrcTraceToBorderError;
+    else
+        e = new CDrcPadToBorderError;
+    e->required = rule - 10;
+    e->actual = gap;
+    SetAnalysisItemRefFromItem(e->item, item);
+    SetAnalysisItemRefFromItem(e->item2, border);
+    AddError(e, item, border);
+    // The border item's segments count as reported (and are copied once onto the highlight layer).
+    for (size_t i = 0; i < m_borderSegments.size(); ++i)
+        if (m_borderSegments[i].item == border && !m_borderMarks[i]) {
+            m_borderMarks[i] = 1;
+            CopyToHighlight(border, &m_borderSegments[i]);
+        }
+    return 1;
+}
+
+bool CDrcContext::CheckVias()
+{
+    const int padCount = m_index->padCount;
+    const int m = m_index->largestPad / 2;
+    for (int i = 0; i < padCount; ++i) {
+        const CPadRec& p = m_index->pads[static_cast<size_t>(i)];
+        if (!(p.kind & PADREC_POINT) || p.IsNC() || !IsVia(p.item))
+            continue;
+        CheckAbort();
+        if (Enabled(63) && Rule(63) != 0 && m_border) {
+            const int s = FindBorderSegmentNear(p, Rule(63));
+            const int reported = s >= 0 ? ReportBorder(p.item, s, Rule(63), 64) : 0;
+            if (reported < 0)
+                return false;
+            if (reported > 0)
+                MarkPad(static_cast<size_t>(i));
+        }
+        const int w = CodeWidth(m_apertures, p.code), h = CodeHeight(m_apertures, p.code);
+        const int minVia = Rule(75) - 10;
+        if (Enabled(75) && w < minVia && h < minVia) {
             if (!BelowCap())
                 return false;
-            pairs.Add(32, p.item, q.item);
-            auto* e = new CDrcPadToPadError;
-            e->required = padLimit;
-            e->actual = gap;
+            auto* e = new CDrcViaMinSizeError;
+            e->required = minVia;
+            e->actual = w;
             SetAnalysisItemRefFromItem(e->item, p.item);
-            SetAnalysisItemRefFromItem(e->item2, q.item);
-            AddError(e, p.item, q.item);
+            SetAnalysisItemRefLayer(e->item2, m_layer->number);
+            AddError(e, p.item, nullptr);
             MarkPad(static_cast<size_t>(i));
-            MarkPad(static_cast<size_t>(j));
+        }
+        for (int kind : {60, 61}) {
+            if (!Enabled(kind))
+                continue;
+            const int limit = Rule(kind) - 10;
+            for (int j = FirstOfCell(m_index->padGrid, int64_t(p.x) - w / 2 - m, padCount); j < padCount; ++j) {
+                const CPadRec& q = m_index->pads[static_cast<size_t>(j)];
+                if (p.EndsLeftOf(limit + w / 2, q, m))
+                    break;
+                if (IsVia(q.item) != (kind == 60))
+                    continue;
+                if (!TestPadPair(i, j, kind, limit))
+                    return false;
+            }
         }
     }
     return true;
@@ -461,6 +583,18 @@ bool CDrcContext::CheckTraces()
             AddError(err, d.item, nullptr);
             MarkTrace(static_cast<size_t>(t));
             MarkItemTraces(d.item);
+        }
+        if (Enabled(35) && Rule(35) != 0 && m_border && !pairs.Contains(35, d.item, d.item)) {
+            const int s = FindBorderSegmentNear(e, m_limits[3]);
+            const int reported = s >= 0 ? ReportBorder(d.item, s, Rule(35), 55) : 0;
+            if (reported < 0)
+                return false;
+            if (reported > 0) {
+                // One border error per trace item.
+                pairs.Add(35, d.item, d.item);
+                MarkTrace(static_cast<size_t>(t));
+                MarkItemTraces(d.item);
+            }
         }
         if (!Enabled(34))
             continue;

@@ -77,6 +77,13 @@ private:
     void CopyToHighlight(const CDbItem* item, const CPadRec* segment);
 
     bool CheckPads();
+    bool CheckVias();
+    // The pair test of Pad/Pad (32), Via/Via (60) and Via/Pin (61); false only at the error cap.
+    bool TestPadPair(int a, int b, int kind, int limit);
+    // The first border segment whose outline comes closer than the limit (touching counts), -1.
+    int FindBorderSegmentNear(const CPadRec& record, int limit);
+    // 1 when the gap broke the rule and the error was made, 0 when it did not, -1 at the error cap.
+    int ReportBorder(CDbItem* item, int borderIndex, int rule, int errorType);
     bool IsMissingDrill(const CPadRec& p);
     bool CheckPadsToTraces();
     bool CheckTraces();
@@ -91,6 +98,9 @@ private:
     int m_limits[4] = {};  // Pad/Pad, Pad/Trace, Trace/Trace, Border: rule - 10
     std::unique_ptr<CDrillData> m_drills;
     std::unique_ptr<CSortedLayerItems> m_index;
+    std::unique_ptr<CSortedLayerItems> m_border;  // the border layer's segments, or none
+    std::vector<CPadRec> m_borderSegments;
+    std::vector<uint8_t> m_borderMarks;
     CLayer* m_layer = nullptr;
     std::vector<uint8_t> m_padMarks;
     std::vector<uint8_t> m_drawMarks;

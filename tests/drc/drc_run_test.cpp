@@ -280,3 +280,35 @@ TEST_F(DrcRunTest, ReportedPairsAreKeptApartByLayer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrcRunTest, ViasAndTheBorder)
+{
+    m_table->GetLayer(4)->Type = LT_BORDER;
+    Draw(4, -100000, -100000, -100000, 100000);  // the board edge at x = -100,000
+    Enable(35, 5000);
+    Enable(60, 5000);
+    Enable(61, 5000);
+    Enable(63, 5000);
+    Enable(75, 1200);
+    Pass().layers = {0};
+    ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(0, 0), 10, 0x80000000u, 0, 0, false));  // a via
+    ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(3000, 0), 10, 0x80000000u, 0, 0, false));  // a via
+    Flash(0, 0, 3000);  // a pin
+    Flash(0, -97000, 50000);  // a pin 2,400 from the border
+    ASSERT_TRUE(Run());
+    const std::vector<int> types = ErrorTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), 61), 1) << "via to via";
+    EXPECT_EQ(std::count(types.begin(), types.end(), 62), 2) << "via to pin, one per via";
+    EXPECT_EQ(std::count(types.begin(), types.end(), 76), 2) << "via min size";
+    EXPECT_EQ(std::count(types.begin(), types.end(), 54), 1) << "pad to border";
+    EXPECT_EQ(std::count(types.begin(), types.end(), 64), 0) << "vias are far from the border";
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+        if (auto* e = dynamic_cast<CDrcSpacingError*>(Pass().Errors().GetAt(i)); e && e->GetType() == 54) {
+            EXPECT_EQ(e->actual, 2400);
+            EXPECT_EQ(e->required, 4990);
+        }
+}
+
+}  // namespace
