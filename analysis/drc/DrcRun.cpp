@@ -26,9 +26,12 @@
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "nc/DrillData.h"
 #include "nc/DrillLookup.h"
 #include "netlist/NetlistCheck.h"
+#include "netshared/ContactTests.h"
 #include "netshared/EdgeSpacing.h"
 #include "netshared/SortedLayerItems.h"
 #include "platform/Settings.h"
@@ -97,7 +100,7 @@ int FirstLayerOfType(CLayerTable* table, int type)
 }
 
 // The analysis checks the run carries out.
-constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 39, 45, 47, 48, 60, 61, 63, 75};
+constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 45, 47, 48, 60, 61, 63, 75};
 
 int ChordAngleSetting()
 {
@@ -157,7 +160,10 @@ CDrcContext::CDrcContext(CAnalysisSetup& setup)
     m_chordAngle = ChordAngleSetting();
     drcChordAngle = m_chordAngle;
     m_flags = setup.flags;
-    m_apertures = m_table->GetApertureList()->GetInfoTable();
+    // A copy: the list drops its table whenever an aperture is set, which drawing a highlight does.
+    const tagAPINFO* info = m_table->GetApertureList()->GetInfoTable();
+    m_apertureCopy.assign(info, info + kDCodeCount + 1);
+    m_apertures = m_apertureCopy.data();
     setup.borderLayer = FirstLayerOfType(m_table, LT_BORDER);
     const int ruleChecks[4] = {32, 33, 34, 35};
     for (int i = 0; i < 4; ++i)
@@ -206,6 +212,15 @@ int CDrcContext::Rule(int checkType) const
 }
 
 bool CDrcContext::BelowCap() { return m_setup.CountErrors() < m_setup.maxErrors; }
+
+bool CDrcContext::BreaksSpacing(int gap, int limit) const
+{
+    // Without the well-behaved switch touching and overlapping items are not spacing errors: the
+    // edge test lets some through (a trace running into a square pad crosses its edges).
+    if (!(m_flags & CAnalysisSetup::kWellBehaved) && gap <= 0)
+        return false;
+    return gap < limit;
+}
 
 bool CDrcContext::ExcludesVia(const CDbItem* item) const { return m_excludeVias && IsVia(item); }
 
@@ -297,6 +312,9 @@ bool CDrcContext::CheckLayer(int layerNumber)
     if (ok && (Enabled(34) || Enabled(35) || Enabled(37)))
         ok = CheckTraces();
     pairs.Clear();
+    // Last: the stub check works on copies of the records in net order.
+    if (ok && Enabled(38) && m_index->drawCount > 0)
+        ok = CheckStubs();
     m_index.reset();
     m_layer = nullptr;
     return ok;
@@ -316,7 +334,15 @@ bool CDrcContext::IsMissingDrill(const CPadRec& p)
         CDrillLayerData lookup(m_table, *e);
         if (lookup.FindRecord(TPt<int>(p.x, p.y)))
             return false;
-        for (const tagDRILLREC& r : e->points) {
+        if (e->largestSize == 0)
+            for (const tagDRILLREC& r : e->points)
+                e->largestSize = std::max(e->largestSize, r.size);
+        // The points are sorted by x: only those within reach of the pad along x are measured.
+        const int64_t sweep = std::max(ap.width, ap.height) / 2 + e->largestSize / 2;
+        auto from = std::lower_bound(e->points.begin(), e->points.end(), int64_t(p.x) - sweep,
+                                     [](const tagDRILLREC& r, int64_t x) { return r.pt.x < x; });
+        for (auto it = from; it != e->points.end() && int64_t(it->pt.x) <= int64_t(p.x) + sweep; ++it) {
+            const tagDRILLREC& r = *it;
             const int64_t reach = std::max(ap.width, ap.height) / 2 + r.size / 2;
             if (std::llabs(int64_t(r.pt.x) - p.x) > reach || std::llabs(int64_t(r.pt.y) - p.y) > reach)
                 continue;
@@ -399,7 +425,7 @@ bool CDrcContext::TestPadPair(int a, int b, int kind, int limit)
     if (!EdgesCloserThan(p, q, m_apertures, m_apertures, limit, static_cast<int>(m_flags)))
         return true;
     const int gap = MeasureAnalysisGap(p.item, q.item);
-    if (gap >= limit)
+    if (!BreaksSpacing(gap, limit))
         return true;
     if (!BelowCap())
         return false;
@@ -535,7 +561,7 @@ bool CDrcContext::CheckPadsToTraces()
             if (!EdgesCloserThan(e, pad, m_apertures, m_apertures, r, static_cast<int>(m_flags)))
                 continue;
             const int gap = MeasureAnalysisGap(pad.item, d.item);
-            if (gap >= r - 10)
+            if (!BreaksSpacing(gap, r - 10))
                 continue;
             if (!BelowCap())
                 return false;
@@ -569,7 +595,7 @@ bool CDrcContext::CheckTraces()
         CPadRec e;
         d.ToSegment(m_index->ends[static_cast<size_t>(d.endIndex)], d.endIndex, e);
         const int width = CodeWidth(m_apertures, e.code);
-        const bool stroked = d.item && d.item->IsGerber() && d.item->GetType() != ITEM_POLY;
+        const bool stroked = d.item && d.item->IsStroked();
         if (Enabled(37) && stroked && !(m_drawMarks[static_cast<size_t>(t)] && pairs.Contains(37, d.item, d.item)) &&
             width < minTrace - 10) {
             if (!BelowCap())
@@ -621,7 +647,7 @@ bool CDrcContext::CheckTraces()
             if (!EdgesCloserThan(e, ue, m_apertures, m_apertures, L, static_cast<int>(m_flags)))
                 continue;
             const int gap = MeasureAnalysisGap(d.item, u.item);
-            if (gap >= rule - 10)
+            if (!BreaksSpacing(gap, rule - 10))
                 continue;
             if (!BelowCap())
                 return false;
@@ -639,6 +665,147 @@ bool CDrcContext::CheckTraces()
                 MarkItemTraces(u.item);
             }
         }
+    }
+    return true;
+}
+
+bool CDrcContext::CheckStubs()
+{
+    struct StubSeg {
+        CPadRec e;
+        int draw = 0;
+        int slot[2] = {-1, -1};
+    };
+    const int n = m_index->drawCount;
+    const int never0 = n + 1, never1 = n + 2;
+    int nextPoly = n + 3;
+    std::vector<StubSeg> segs(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const CDrawRec& d = m_index->draws[static_cast<size_t>(i)];
+        StubSeg& s = segs[static_cast<size_t>(i)];
+        d.ToSegment(m_index->ends[static_cast<size_t>(d.endIndex)], d.endIndex, s.e);
+        s.draw = i;
+        if (!d.item || !d.item->IsStroked() || (d.item->GetFlags() & kNoCompareFlag)) {
+            s.slot[0] = never0;
+            s.slot[1] = never1;
+        }
+    }
+    // Segments and pads meet only within one net.
+    std::sort(segs.begin(), segs.end(), [](const StubSeg& a, const StubSeg& b) {
+        if (a.e.net != b.e.net)
+            return a.e.net < b.e.net;
+        return a.e.x != b.e.x ? a.e.x < b.e.x : a.e.y < b.e.y;
+    });
+    auto open = [](const StubSeg& s) { return s.slot[0] == -1 || s.slot[1] == -1 || s.slot[0] == s.slot[1]; };
+    auto groupOf = [&](uint64_t net) {
+        auto lo =
+            std::lower_bound(segs.begin(), segs.end(), net, [](const StubSeg& s, uint64_t v) { return s.e.net < v; });
+        auto hi = std::upper_bound(lo, segs.end(), net, [](uint64_t v, const StubSeg& s) { return v < s.e.net; });
+        return std::pair<size_t, size_t>(static_cast<size_t>(lo - segs.begin()),
+                                         static_cast<size_t>(hi - segs.begin()));
+    };
+
+    // Pads of a net hold the ends of that net's segments that lie on them.
+    for (int i = 0; i < m_index->padCount; ++i) {
+        CheckAbort();
+        const CPadRec& p = m_index->pads[static_cast<size_t>(i)];
+        if (!(p.kind & PADREC_POINT) || p.IsNC() || p.net == 0 || !p.item || (p.item->GetFlags() & kNoCompareFlag))
+            continue;
+        const tagAPINFO& ap = m_apertures[std::clamp(p.code, 0, kDCodeCount)];
+        const auto [first, last] = groupOf(p.net);
+        for (size_t k = first; k < last; ++k) {
+            StubSeg& s = segs[k];
+            if (!open(s))
+                continue;
+            if (!EdgesCloserThan(p, s.e, m_apertures, m_apertures, 0, kEdgeTouchMode))
+                continue;
+            const int g = CodeWidth(m_apertures, s.e.code);
+            if (PointInPad(s.e.x, s.e.y, p.x, p.y, ap.width + g, ap.height + g, ap.shape))
+                s.slot[0] = never0;
+            if (PointInPad(s.e.layer, s.e.tool, p.x, p.y, ap.width + g, ap.height + g, ap.shape))
+                s.slot[1] = never1;
+        }
+    }
+
+    // Segment ends meeting another segment of the net.
+    bool candidates = false;
+    for (size_t si = 0; si < segs.size(); ++si) {
+        CheckAbort();
+        StubSeg& s = segs[si];
+        if (!open(s))
+            continue;
+        const auto [first, last] = groupOf(s.e.net);
+        const TPt<int> endPoints[2] = {TPt<int>(s.e.x, s.e.y), TPt<int>(s.e.layer, s.e.tool)};
+        for (size_t k = first; k < last && open(s); ++k) {
+            if (k == si || (segs[k].e.item && (segs[k].e.item->GetFlags() & kNoCompareFlag)))
+                continue;
+            for (int end = 0; end < 2; ++end) {
+                if (!(s.slot[end] == -1 || s.slot[end] == s.slot[1 - end]))
+                    continue;
+                CPadRec point;
+                point.x = endPoints[end].x;
+                point.y = endPoints[end].y;
+                point.kind = PADREC_FLASH;
+                point.code = s.e.code;
+                point.net = s.e.net;
+                if (EdgesCloserThan(segs[k].e, point, m_apertures, m_apertures, 0, kEdgeTouchMode))
+                    s.slot[end] = static_cast<int>(k);
+            }
+        }
+        candidates = candidates || open(s);
+    }
+
+    // Ends inside a dark filled polygon are connected, unless a smaller clear polygon holds them.
+    if (candidates) {
+        std::vector<const CDbPoly*> polys;
+        bool anyClear = false;
+        for (int64_t k = 0, c = m_layer->GetSlotCount(); k < c; ++k) {
+            CItemSlot* slot = m_layer->GetSlot(k);
+            if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_POLY || slot->item->IsStroked())
+                continue;
+            polys.push_back(static_cast<const CDbPoly*>(slot->item));
+            anyClear = anyClear || slot->item->IsClear();
+        }
+        if (anyClear)
+            std::stable_sort(polys.begin(), polys.end(), [](const CDbPoly* a, const CDbPoly* b) {
+                const TRct<int> ra = a->GetExtents(), rb = b->GetExtents();
+                return double(ra.Width()) * ra.Height() > double(rb.Width()) * rb.Height();
+            });
+        for (StubSeg& s : segs) {
+            const TPt<int> endPoints[2] = {TPt<int>(s.e.x, s.e.y), TPt<int>(s.e.layer, s.e.tool)};
+            for (int end = 0; end < 2; ++end) {
+                if (!anyClear && !(s.slot[end] == -1 || s.slot[end] == s.slot[1 - end]))
+                    continue;
+                if (s.slot[0] == never0 && s.slot[1] == never1)
+                    continue;
+                for (const CDbPoly* poly : polys) {
+                    if (!poly->GetExtents().Contains(endPoints[end]) || !poly->ContainsPoint(endPoints[end]))
+                        continue;
+                    if (poly->IsClear()) {
+                        if (s.slot[end] >= n + 3)
+                            s.slot[end] = -1;
+                    } else if (s.slot[end] == -1) {
+                        s.slot[end] = nextPoly++;
+                    }
+                    if (!anyClear)
+                        break;
+                }
+            }
+        }
+    }
+
+    for (const StubSeg& s : segs) {
+        if (!open(s) || !s.e.item)
+            continue;
+        if (pairs.Contains(38, s.e.item, s.e.item))
+            continue;
+        if (!BelowCap())
+            return false;
+        auto* e = new CDrcStubError;
+        SetAnalysisItemRefFromItem(e->item, s.e.item);
+        AddError(e, s.e.item, nullptr);
+        MarkTrace(static_cast<size_t>(s.draw));
+        pairs.Add(38, s.e.item, s.e.item);
     }
     return true;
 }
@@ -678,7 +845,15 @@ bool CDrcContext::CheckDrillToDrill()
                 tagDRILLDATAENTRY& f = *m_drills->GetEntry(fi);
                 if (!f.through && !spansAny(f))
                     continue;
-                for (const tagDRILLREC& q : f.points) {
+                if (f.largestSize == 0)
+                    for (const tagDRILLREC& r : f.points)
+                        f.largestSize = std::max(f.largestSize, r.size);
+                // Points are sorted by x: the candidates lie within the reach along x.
+                const int64_t sweep = int64_t(p.size) / 2 + f.largestSize / 2 + std::max(a - 10, 0);
+                auto from = std::lower_bound(f.points.begin(), f.points.end(), int64_t(p.pt.x) - sweep,
+                                             [](const tagDRILLREC& r, int64_t x) { return r.pt.x < x; });
+                for (auto it = from; it != f.points.end() && int64_t(it->pt.x) <= int64_t(p.pt.x) + sweep; ++it) {
+                    const tagDRILLREC& q = *it;
                     if (&q == &p)
                         continue;
                     const int64_t reach = int64_t(p.size) / 2 + q.size / 2 + std::max(a - 10, 0);
@@ -798,7 +973,7 @@ bool RunDesignRuleChecks(CAnalysisSetup& setup)
 {
     CAnalysisPass* pass = setup.GetCurrentPass();
     CLayerTable* table = GetLayerTable();
-    if (!pass || !table || !DrcChecksBuilt(*pass) || !DrcWindowModeBuilt(setup, *pass))
+    if (!pass || !table || !table->GetApertureList() || !DrcChecksBuilt(*pass) || !DrcWindowModeBuilt(setup, *pass))
         return false;
     ClearAbort();
     BeginAbortCheck(true);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/AnalysisSetup.h"
+#include "apertures/ApertureList.h"
 
 class CDbItem;
 class CDrillData;
@@ -70,6 +71,8 @@ private:
     int Rule(int checkType) const;
     bool BelowCap();
     bool ExcludesVia(const CDbItem* item) const;
+    // The measured gap breaks the limit.
+    bool BreaksSpacing(int gap, int limit) const;
     void AddError(CAnalysisError* e, CDbItem* a, CDbItem* b);
     void MarkPad(size_t i);
     void MarkTrace(size_t i);
@@ -88,10 +91,14 @@ private:
     bool CheckPadsToTraces();
     bool CheckTraces();
     bool CheckDrillToDrill();
+    // Dangling traces: a stroked segment with an end that meets no pad or segment of its net and
+    // no dark filled polygon; one error per item.
+    bool CheckStubs();
 
     CAnalysisSetup& m_setup;
     CAnalysisPass& m_pass;
     CLayerTable* m_table;
+    std::vector<tagAPINFO> m_apertureCopy;
     const tagAPINFO* m_apertures = nullptr;
     uint32_t m_flags = 0;
     int m_chordAngle = 2000;

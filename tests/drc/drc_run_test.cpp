@@ -2,6 +2,7 @@
 // cap, the eligible layers and the remembered pairs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -23,6 +25,7 @@
 #include "model/DesignLayers.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
+#include "model/PolyItem.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -309,6 +312,84 @@ TEST_F(DrcRunTest, ViasAndTheBorder)
             EXPECT_EQ(e->actual, 2400);
             EXPECT_EQ(e->required, 4990);
         }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrcRunTest, StubsAreTracesWithAnOpenEnd)
+{
+    Enable(38);
+    Pass().layers = {0};
+    CLayer* top = m_table->GetLayer(0);
+    const uint64_t a = StringId("A"), b = StringId("B");
+    // Between two pads of its net: connected.
+    ASSERT_TRUE(top->AddFlash(TPt<int>(0, 0), 10, 0, a, 0, false));
+    ASSERT_TRUE(top->AddFlash(TPt<int>(20000, 0), 10, 0, a, 0, false));
+    ASSERT_TRUE(top->AddDraw(TPt<int>(0, 0), TPt<int>(20000, 0), 11, 0, a, 0, false));
+    // Ending on a pad of another net: a stub.
+    ASSERT_TRUE(top->AddFlash(TPt<int>(0, 50000), 10, 0, a, 0, false));
+    ASSERT_TRUE(top->AddFlash(TPt<int>(20000, 50000), 10, 0, b, 0, false));
+    ASSERT_TRUE(top->AddDraw(TPt<int>(0, 50000), TPt<int>(20000, 50000), 11, 0, a, 0, false));
+    // A lone trace of net B: both ends open, one error.
+    ASSERT_TRUE(top->AddDraw(TPt<int>(100000, 0), TPt<int>(110000, 0), 11, 0, b, 0, false));
+    // A trace into a dark filled polygon (net A, both ends inside): connected; its twin also ends
+    // in a smaller clear polygon: a stub.
+    auto pour = std::make_unique<CDbPoly>(200000, 0, 300000, 100000);
+    pour->SetRaster(true);
+    pour->SetDCode(11);
+    ASSERT_TRUE(top->AddItem(pour.get(), 0, false, false));
+    ASSERT_TRUE(top->AddDraw(TPt<int>(210000, 10000), TPt<int>(220000, 10000), 11, 0, a, 0, false));
+    ASSERT_TRUE(top->AddDraw(TPt<int>(250000, 80000), TPt<int>(260000, 80000), 11, 0, a, 0, false));
+    auto cut = std::make_unique<CDbPoly>(255000, 70000, 265000, 90000);
+    cut->SetRaster(true);
+    cut->SetDCode(11);
+    cut->SetFlags(cut->GetFlags() | 0x80);  // clear
+    ASSERT_TRUE(top->AddItem(cut.get(), 0, false, false));
+    ASSERT_TRUE(Run());
+    std::vector<int> xs;
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i) {
+        CDbItem* item = Pass().Errors().GetAt(i)->GetItem(0);
+        ASSERT_NE(item, nullptr);
+        xs.push_back(item->GetSegment().p1.x);
+    }
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{36, 36, 36}));
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (std::vector<int>{0, 100000, 250000}));
+}
+
+}  // namespace
+
+namespace {
+
+class CStatusMacros : public IMacroLibrary {
+public:
+    void LoadMacroFile(const std::string&) override {}
+    std::vector<std::string> MacroNames(const char*) const override { return {}; }
+    void SetStatus(double v) override { status = v; }
+    double status = -1;
+};
+
+// Through the analysis run: the group reaches the run by its port, the cap ends the total line.
+TEST_F(DrcRunTest, AnalysisRunStopsAtTheCap)
+{
+    CStatusMacros macros;
+    SetMacroLibrary(&macros);
+    SetDrcRun(&ProgramDrcRun());
+    Enable(32, 25400);
+    m_setup.maxErrors = 5;
+    Pass().layers = {0};
+    for (int i = 0; i < 10; ++i) {
+        Flash(0, i * 200000, 0);
+        Flash(0, i * 200000 + 2000, 0);
+    }
+    HeadlessUiPort().PushAnswer(IdNo);
+    RunAnalysis(m_setup, TRct<int>(0, 0, 0, 0));
+    EXPECT_TRUE(Logged("Total errors: 5. (Max errors reached)"));
+    EXPECT_EQ(macros.status, 5);
+    SetDrcRun(nullptr);
+    SetMacroLibrary(nullptr);
 }
 
 }  // namespace
