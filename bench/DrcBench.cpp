@@ -19,6 +19,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/DbItem.h"
 #include "model/DesignLayers.h"
 
 namespace {
