@@ -47,8 +47,10 @@ struct DrcBoard {
         for (int64_t i = 0; i < pads; ++i) {
             const int col = static_cast<int>(i % side), row = static_cast<int>(i / side);
             // Crowded: pads in pairs 0.052 inch apart (a 2 mil gap) along x.
-            const int x = crowded ? (col / 2) * kPitch + (col % 2) * 132080 : col * kPitch;
-            const int y = row * kPitch;
+            // Centred on the origin: the index's cells reach 64 inches each way.
+            const int half = side / 2;
+            const int x = crowded ? (col / 2 - half / 2) * kPitch + (col % 2) * 132080 : (col - half) * kPitch;
+            const int y = (row - half) * kPitch;
             tagRUNITEM pad;
             pad.type = ITEM_FLASH;
             pad.start = pad.end = TPt<int>(x, y);
