@@ -40,9 +40,20 @@ public:
 
 constinit TPort<IPassDrillDataSource, CNoDrillDataSource> drillDataPort;
 
+class CNoDrcRun final : public IDrcRun {
+public:
+    bool RunDrc(CAnalysisSetup&) override { return false; }
+};
+
+constinit TPort<IDrcRun, CNoDrcRun> drcRunPort;
+
 }  // namespace
 
 void SetPassDrillDataSource(IPassDrillDataSource* source) { drillDataPort.Install(source); }
+
+IDrcRun::~IDrcRun() = default;
+
+void SetDrcRun(IDrcRun* run) { drcRunPort.Install(run); }
 
 // ---------------------------------------------------------------------------------------
 // passes
@@ -578,8 +589,12 @@ bool RunGroup(CAnalysisSetup& setup, int group)
         return RunEmbeddedPassiveChecks(setup);
     case AGT_NLC:
         return RunNetlistChecks(setup);
+    case AGT_DRC:
+        if (drcRunPort.IsInstalled())
+            return drcRunPort.Get().RunDrc(setup);
+        return ReportUnbuiltGroup(setup, group);
     default:
-        // The design-rule and test-point runners are not part of this version.
+        // The test-point runner is not part of this version.
         return ReportUnbuiltGroup(setup, group);
     }
 }

@@ -201,6 +201,16 @@ std::vector<int> ErrorTypesOfCheck(int type);
 // normally becomes a run record of the current results. The passes hold no errors afterwards.
 void RunAnalysis(CAnalysisSetup& setup, const TRct<int>& window);
 
+// The design-rule run of the setup's current pass, answered by the DRC library (installed by the
+// composition root); false stops the analysis run. Without one the group reports itself unbuilt.
+class IDrcRun {
+public:
+    virtual ~IDrcRun();
+    virtual bool RunDrc(CAnalysisSetup& setup) = 0;
+};
+// Null uninstalls.
+void SetDrcRun(IDrcRun* run);
+
 // The group runners: each works on the setup's current pass and answers false when the run must
 // stop as failed. A selected check whose analysis is not available is reported and fails its group.
 bool RunDataChecks(CAnalysisSetup& setup);

@@ -74,6 +74,12 @@ public:
     void Unhighlight() override;
     void ReleaseItems() override;
     int CreateHighlight() override { return GetHighlightSlot(); }
+    // Plain record: file "%x, %x" (layer id, $$UID), display "%d, %d" (layer number + 1, item
+    // position). Missing fields read as 0 and leave the reference unresolved.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The first item still resolves.
+    bool IsValid() override;
 
     CAnalysisItemRef item;
 
@@ -86,8 +92,15 @@ class CDrcSpacingError : public CDrcError {
 public:
     explicit CDrcSpacingError(int type) : CDrcError(type) {}
     CAnalysisError* Clone() const override { return new CDrcSpacingError(*this); }
-    int GetItemCount() const override { return item2.layerIndex == -1 ? 1 : 2; }
+    // Two when the second reference names an item that is there, else one.
+    int GetItemCount() const override;
     int GetLayerCount() const override { return 2; }
+    // Spacing record: file "%x, %x, %x, %x, %x, %x" (actual, required, layer id, $$UID, second
+    // layer id, second $$UID); display the values as coordinates, layer numbers + 1, positions.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // Both items resolve (a pad-to-drill error's drill only when it has an id).
+    bool IsValid() override;
     // The same spot and the same two items, in either order.
     bool Matches(CAnalysisError& other) override;
     // "Actual spacing: ", the actual value shown with as many more decimals (up to 9) as it
@@ -110,6 +123,17 @@ class CDrcDrillError : public CDrcSpacingError {
 public:
     explicit CDrcDrillError(int type) : CDrcSpacingError(type) {}
     CAnalysisError* Clone() const override { return new CDrcDrillError(*this); }
+    // The spacing record and the second-is-item flag ("%d").
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The first item resolves and the second part exists (its item, or without the flag its layer).
+    bool IsValid() override;
+    int GetLayerCount() const override;
+    int GetLayerIndex(int i) override;
+    // Each item framed by " \n"; without the flag the second layer's label follows.
+    std::string GetItemsText() override;
+    std::string GetDescription(int option) override;
+    std::string GetRuleText() const override;
     uint8_t secondIsItem = 0;  // 0: the second reference names only a drill position
 
 protected:
@@ -138,6 +162,9 @@ public:
     explicit CDrcMinSizeError(int type) : CDrcSpacingError(type) {}
     CAnalysisError* Clone() const override { return new CDrcMinSizeError(*this); }
     std::string GetDescription(int) override { return ValueText("Actual size: "); }
+    // "Required size: " and the rule.
+    std::string GetRuleText() const override;
+    bool IsValid() override { return CDrcError::IsValid(); }
 
 protected:
     CDrcMinSizeError(const CDrcMinSizeError& o) = default;
@@ -147,6 +174,12 @@ class CDrcPadToSilkError : public CDrcSpacingError {
 public:
     explicit CDrcPadToSilkError(int type) : CDrcSpacingError(type) {}
     CAnalysisError* Clone() const override { return new CDrcPadToSilkError(*this); }
+    // The spacing record followed by ", %x, %x, %x, %x, %d" per replacement draw (start, end,
+    // D-code); every draw is read back.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The spacing text, and what to do when the silkscreen item is not a draw or is gone.
+    std::string GetDescription(int option) override;
     // Copies of the silkscreen draws the error concerns (the copy takes copies).
     std::vector<std::shared_ptr<const CDbItem>> silkDraws;
 
@@ -159,8 +192,13 @@ public:
     CDrcIsolatedDrillError();
     CAnalysisError* Clone() const override { return new CDrcIsolatedDrillError(*this); }
     std::string GetDescription(int) override { return "Isolated(unconnected) drill"; }
+    std::string GetRuleText() const override { return "n/a"; }
     // The drill resolves and its drill layer still exists.
     bool IsValid() override;
+    // File "%x, %x, %x" (layer id, $$UID, drill layer id); display layer numbers + 1, position.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetItemsText() override;
     CAnalysisLayerRef drillLayer;
 
 protected:
@@ -1384,6 +1422,26 @@ protected:
     protected:                                                                                                         \
         Name(const Name& o) = default;                                                                                 \
     };
+// Two drills at one place: the pair record "%x, %x, %x, %x" (layer id, $$UID twice), no values.
+class CDrcCoincidentDrillError : public CDrcSpacingError {
+public:
+    CDrcCoincidentDrillError() : CDrcSpacingError(52) { m_fixState = 1; }
+    CAnalysisError* Clone() const override { return new CDrcCoincidentDrillError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetDescription(int) override { return ""; }
+    std::string GetRuleText() const override { return "n/a"; }
+    // Deletes one of the two drills in the error's own undo frame (state 2); an error whose drills
+    // are gone keeps its state.
+    int Fix() override;
+
+protected:
+    CDrcCoincidentDrillError(const CDrcCoincidentDrillError& o) = default;
+    // The smaller drill; on equal sizes the second.
+    virtual CDbItem* DrillToDelete(CDbItem* first, CDbItem* second) const;
+    virtual const char* FixCaption() const { return "Fix Coincident Drill"; }
+};
+
 PX_ANALYSIS_ERROR(CDrcPadToPadError, CDrcSpacingError, 31, 1)
 PX_ANALYSIS_ERROR(CDrcPadToTraceError, CDrcSpacingError, 32, 1)
 PX_ANALYSIS_ERROR(CDrcTraceToTraceError, CDrcSpacingError, 33, 1)
@@ -1404,7 +1462,6 @@ PX_ANALYSIS_ERROR(CDrcDrillToMaskBotError, CDrcDrillError, 47, 0)
 PX_ANALYSIS_ERROR(CDrcPadToSilkTopError, CDrcPadToSilkError, 48, 1)
 PX_ANALYSIS_ERROR(CDrcPadToSilkBotError, CDrcPadToSilkError, 49, 1)
 PX_ANALYSIS_ERROR(CDrcMissingDrillError, CDrcError, 50, 0)
-PX_ANALYSIS_ERROR(CDrcCoincidentDrillError, CDrcSpacingError, 52, 1)
 PX_ANALYSIS_ERROR(CDrcPadToBorderError, CDrcSpacingError, 54, 0)
 PX_ANALYSIS_ERROR(CDrcTraceToBorderError, CDrcSpacingError, 55, 0)
 PX_ANALYSIS_ERROR(CDrcMissingMaskTopError, CDrcError, 56, 0)
@@ -1413,7 +1470,7 @@ PX_ANALYSIS_ERROR(CDrcPlaneDirectError, CDrcDrillError, 58, 0)
 PX_ANALYSIS_ERROR(CDrcViaToViaError, CDrcSpacingError, 61, 1)
 PX_ANALYSIS_ERROR(CDrcViaToPadError, CDrcSpacingError, 62, 1)
 PX_ANALYSIS_ERROR(CDrcViaToTraceError, CDrcSpacingError, 63, 1)
-PX_ANALYSIS_ERROR(CDrcViaToBorderError, CDrcSpacingError, 54, 0)  // reports "Pad to Border"
+PX_ANALYSIS_ERROR(CDrcViaToBorderError, CDrcSpacingError, 64, 0)
 PX_ANALYSIS_ERROR(CDrcViaDrillAnnulusError, CDrcDrillError, 65, 0)
 PX_ANALYSIS_ERROR(CDrcViaDirectToPlaneError, CDrcDrillError, 66, 0)
 PX_ANALYSIS_ERROR(CDrcViaToDrillError, CDrcDrillError, 67, 0)
@@ -1443,6 +1500,11 @@ class CDrcRedundantDrillError : public CDrcCoincidentDrillError {
 public:
     CDrcRedundantDrillError() { m_type = 53; }
     CAnalysisError* Clone() const override { return new CDrcRedundantDrillError(*this); }
+
+protected:
+    // The second, unless it is a drill of its own and the first one was generated for a mill path.
+    CDbItem* DrillToDelete(CDbItem* first, CDbItem* second) const override;
+    const char* FixCaption() const override { return "Fix Redundant Drill"; }
 
 protected:
     CDrcRedundantDrillError(const CDrcRedundantDrillError& o) = default;

@@ -30,6 +30,10 @@ struct tagDRILLDATAENTRY {
     std::vector<tagDRILLREC> points;  // sorted by X, then Y
     std::vector<const CLayerSet*> sets;  // the design's drill sets, or the entry's own
     std::vector<std::unique_ptr<CLayerSet>> ownSets;
+    // The first-record index over x of the points, made by the first pad search and kept (empty:
+    // none yet), and the largest drill size; see nc/DrillLookup.h.
+    std::vector<int32_t> cells;
+    int largestSize = 0;
 };
 
 class CDrillData {

@@ -4,7 +4,7 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/PromptLine.h"
-#include "commands/add/ItemGap.h"
+#include "fab/ItemGap.h"
 #include "commands/add/PointEntry.h"
 #include "commands/edit/RubberBands.h"
 #include "core/Session.h"

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "analysis/AnalysisResults.h"
+#include "analysis/drc/DrcRun.h"
 #include "apertures/ApListFile.h"
 #include "apertures/ApServices.h"
 #include "appsvc/AbortCheck.h"
@@ -156,8 +157,10 @@ void InstallAll()
     AddNewDesignListener(&HighlightsNewDesignListener());
     AddLayerTableListener(&AnalysisLayerListener());
     AddNewDesignListener(&AnalysisNewDesignListener());
-    // An analysis pass's drill data is read from the NC layers.
+    // An analysis pass's drill data is read from the NC layers; its design-rule checks are the
+    // DRC library's.
     SetPassDrillDataSource(&NcPassDrillDataSource());
+    SetDrcRun(&ProgramDrcRun());
 
     // Items draw themselves through the view; item scans narrow the view's draw limits.
     SetItemDrawing(&ViewItemDrawing());

@@ -42,7 +42,7 @@ TEST_F(ErrorClassTest, EveryCodeInUseMakesItsClassWithItsCode)
             continue;
         }
         ASSERT_NE(e, nullptr) << type;
-        const int expected = type == 64 ? 54 : type == 90 ? 88 : type;
+        const int expected = type == 90 ? 88 : type;
         EXPECT_EQ(e->GetType(), expected) << type;
         EXPECT_EQ(e->GetId(), 0) << type;  // numbered when it enters the results
         ErrorPtr copy(e->Clone());
@@ -57,7 +57,7 @@ TEST_F(ErrorClassTest, TheClassesOfTheSharedCodes)
 {
     ErrorPtr via(CreateErrorByName("Via to Border"));
     ASSERT_NE(dynamic_cast<CDrcViaToBorderError*>(via.get()), nullptr);
-    EXPECT_EQ(via->GetType(), 54);
+    EXPECT_EQ(via->GetType(), 64);
     ErrorPtr smd(CreateErrorByName("SMD ThruHole Spacing"));
     ASSERT_NE(dynamic_cast<CDFFSMDThruHoleSpacingError*>(smd.get()), nullptr);
     EXPECT_EQ(smd->GetType(), 88);
@@ -639,12 +639,12 @@ TEST_F(ErrorClassTest, ErrorLineOfTheDesignFile)
     EXPECT_EQ(out, expected);
 
     // A class whose owner is not built writes back the data it was read with.
-    ErrorPtr kept(CreateAnalysisError(31));
+    ErrorPtr kept(CreateAnalysisError(79));
     kept->ReadData("1f, 2e, some text");
     kept->SetId(3);
     out.clear();
     kept->WriteLine(out, "\t");
-    EXPECT_EQ(out, "\tError \"Pad to Pad\"\t3, 1, 1f, 2e, some text\n");
+    EXPECT_EQ(out, "\tError \"Acid Trap\"\t3, 0, 1f, 2e, some text\n");
 }
 
 class CListPrinter : public IAnalysisPrinter {

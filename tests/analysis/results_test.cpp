@@ -147,6 +147,7 @@ TEST_F(ResultsTest, RunWithoutNameIsLabelledWithItsStartTime)
     for (int i = 0; i < 3; ++i) {
         auto* e = new CDrcPadToPadError;
         SetAnalysisItemRefFromItem(e->item, Flash(1, i * 10000, 0));
+        SetAnalysisItemRefFromItem(e->item2, Flash(2, i * 10000, 0));
         pass->Errors().Append(e);
     }
     run->AddPass(pass);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "UndoFixture.h"
+#include "apertures/ApShapes.h"
 #include "analysis/AnalysisItemRef.h"
 #include "analysis/ErrorClasses.h"
 #include "model/DbItem.h"
@@ -67,6 +68,45 @@ TEST_F(AnalysisFixUndoTest, UnfixWithUndoSwitchedOffUndoesNothing)
     EXPECT_FALSE(e.HasFixUndo());
     EXPECT_EQ(ResolveItemReference(e.item), nullptr);
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Warning: UNDO is currently disabled.\nUse the Options/Configure command to enable."}));
+}
+
+}  // namespace
+
+namespace {
+
+// Two drills at one place: the smaller goes (state 2); taking the fix back brings it back (state 1).
+TEST_F(AnalysisFixUndoTest, CoincidentDrillFixDeletesTheSmallerDrill)
+{
+    Apertures().SetAperture(20, new CApRound(600));
+    Apertures().SetAperture(21, new CApRound(1000));
+    ASSERT_TRUE(Layer(1)->AddFlash(TPt<int>(0, 0), 21, 0, 0, 0, false));
+    CDbItem* large = Layer(1)->GetLastItem();
+    ASSERT_TRUE(Layer(1)->AddFlash(TPt<int>(0, 0), 20, 0, 0, 0, false));
+    CDbItem* small = Layer(1)->GetLastItem();
+    CDrcCoincidentDrillError e;
+    SetAnalysisItemRefFromItem(e.item, large);
+    SetAnalysisItemRefFromItem(e.item2, small);
+    EXPECT_EQ(e.GetFixState(), 1);
+    ASSERT_EQ(e.Fix(), 2);
+    EXPECT_EQ(ResolveItemReference(e.item2), nullptr);
+    EXPECT_EQ(ResolveItemReference(e.item), large);
+    EXPECT_EQ(e.Unfix(), 1);
+    EXPECT_NE(ResolveItemReference(e.item2), nullptr);
+    EXPECT_TRUE(e.IsValid());
+
+    // Redundant drills of one size: the second goes.
+    CDrcRedundantDrillError same;
+    SetAnalysisItemRefFromItem(same.item, small);
+    SetAnalysisItemRefFromItem(same.item2, large);
+    ASSERT_EQ(same.Fix(), 2);
+    EXPECT_EQ(ResolveItemReference(same.item2), nullptr);
+    EXPECT_NE(ResolveItemReference(same.item), nullptr);
+
+    // Once a drill is gone the other error cannot be fixed and keeps its state.
+    CDrcCoincidentDrillError stale;
+    SetAnalysisItemRefFromItem(stale.item, small);
+    stale.item2 = same.item2;
+    EXPECT_EQ(stale.Fix(), 1);
 }
 
 }  // namespace

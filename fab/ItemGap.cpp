@@ -1,4 +1,4 @@
-#include "commands/add/ItemGap.h"
+#include "fab/ItemGap.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "apertures/ApShapes.h"
-#include "commands/add/ItemGap.h"
+#include "fab/ItemGap.h"
 #include "fab/ItemPolys.h"
 #include "layers/LayerFixture.h"
 #include "libs/polygon/ZandroPoly.h"

@@ -1,0 +1,412 @@
+// The design-rule errors' records in the design file and on screen, their validity, rule and
+// description texts.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisItemRef.h"
+#include "analysis/ErrorClasses.h"
+#include "analysis/ItemText.h"
+#include "appsvc/Units.h"
+#include "core/AsciiText.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+
+namespace {
+
+// A record read as far as it goes: hex ('x') or decimal ('d') fields separated by commas; a field
+// that is missing or malformed ends the record, it and every later one reading 0.
+class CDrcFieldReader {
+public:
+    explicit CDrcFieldReader(const char* text) : m_p(text ? text : "") {}
+
+    bool Next(char kind, int32_t& out)
+    {
+        out = 0;
+        if (m_done)
+            return false;
+        SkipBlanks();
+        if (m_count > 0) {
+            if (*m_p != ',')
+                return Stop();
+            ++m_p;
+            SkipBlanks();
+        }
+        bool negative = false;
+        if (kind == 'd' && (*m_p == '-' || *m_p == '+'))
+            negative = *m_p++ == '-';
+        int64_t v = 0;
+        int digits = 0;
+        if (kind == 'x') {
+            // At most eight hex digits: a 32-bit field, negative values as their two's complement.
+            for (; digits < 8 && HexDigitValue(*m_p) >= 0; ++m_p, ++digits)
+                v = v * 16 + HexDigitValue(*m_p);
+            if (HexDigitValue(*m_p) >= 0)
+                return Stop();
+            out = static_cast<int32_t>(static_cast<uint32_t>(v));
+        } else {
+            for (; digits < 10 && *m_p >= '0' && *m_p <= '9'; ++m_p, ++digits)
+                v = v * 10 + (*m_p - '0');
+            if ((*m_p >= '0' && *m_p <= '9') || v > INT32_MAX)
+                return Stop();
+            out = static_cast<int32_t>(negative ? -v : v);
+        }
+        if (digits == 0) {
+            out = 0;
+            return Stop();
+        }
+        ++m_count;
+        return true;
+    }
+    bool AtEnd()
+    {
+        SkipBlanks();
+        return m_done || *m_p == '\0';
+    }
+
+private:
+    void SkipBlanks()
+    {
+        while (*m_p == ' ' || *m_p == '\t')
+            ++m_p;
+    }
+    bool Stop()
+    {
+        m_done = true;
+        return false;
+    }
+    const char* m_p;
+    int m_count = 0;
+    bool m_done = false;
+};
+
+unsigned DrcHex(int32_t v) { return static_cast<unsigned>(v); }
+
+// The layer id as a file stores it: 0 once no layer of the table has it.
+unsigned LiveLayerId(int32_t id)
+{
+    CAnalysisLayerRef r;
+    r.id = id;
+    return id != 0 && r.Refresh() >= 0 ? static_cast<unsigned>(id) : 0u;
+}
+
+// The reference's current layer number + 1 (0 when the layer is gone) and item position (-1).
+int DisplayLayer(CAnalysisItemRef& ref)
+{
+    CAnalysisLayerRef r{ref.layerIndex, ref.layerId};
+    ref.layerIndex = r.Refresh();
+    return ref.layerIndex + 1;
+}
+int DisplayItem(CAnalysisItemRef& ref) { return ref.itemId == 0 ? -1 : GetAnalysisItemIndex(ref); }
+
+bool RefResolves(CAnalysisItemRef& ref) { return !ref.IsEmpty() && ref.itemId != 0 && ResolveItemReference(ref); }
+
+bool LayerIdExists(int32_t id)
+{
+    CAnalysisLayerRef r;
+    r.id = id;
+    return id != 0 && r.Refresh() >= 0;
+}
+
+void ReadRef(CDrcFieldReader& in, CAnalysisItemRef& ref)
+{
+    int32_t layerId = 0, uid = 0;
+    in.Next('x', layerId);
+    in.Next('x', uid);
+    ref.Clear();
+    ResolveItemRef(ref, static_cast<uint32_t>(layerId), static_cast<uint32_t>(uid));
+}
+
+std::string DrcPrinted(const char* pattern, auto... args)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, args...);
+    return text;
+}
+
+std::string SpacingFile(const CDrcSpacingError& e)
+{
+    return DrcPrinted("%x, %x, %x, %x, %x, %x", DrcHex(e.actual), DrcHex(e.required), LiveLayerId(e.item.layerId),
+                      DrcHex(e.item.itemId), LiveLayerId(e.item2.layerId), DrcHex(e.item2.itemId));
+}
+
+std::string SpacingDisplay(const CDrcSpacingError& e)
+{
+    CAnalysisItemRef a = e.item, b = e.item2;
+    const int la = DisplayLayer(a), ia = DisplayItem(a), lb = DisplayLayer(b), ib = DisplayItem(b);
+    return FormatCoord(e.actual) + ", " + FormatCoord(e.required) + DrcPrinted(", %d, %d, %d, %d", la, ia, lb, ib);
+}
+
+void ReadSpacing(CDrcFieldReader& in, CDrcSpacingError& e)
+{
+    in.Next('x', e.actual);
+    in.Next('x', e.required);
+    ReadRef(in, e.item);
+    ReadRef(in, e.item2);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// plain
+
+void CDrcError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    ReadRef(in, item);
+}
+
+std::string CDrcError::FormatData(bool fileForm) const
+{
+    if (fileForm)
+        return DrcPrinted("%x, %x", LiveLayerId(item.layerId), DrcHex(item.itemId));
+    CAnalysisItemRef a = item;
+    const int layer = DisplayLayer(a);
+    return DrcPrinted("%d, %d", layer, DisplayItem(a));
+}
+
+bool CDrcError::IsValid() { return RefResolves(item); }
+
+// ---------------------------------------------------------------------------------------
+// spacing
+
+int CDrcSpacingError::GetItemCount() const
+{
+    CAnalysisItemRef second = item2;
+    return second.itemId != 0 && GetAnalysisItemIndex(second) >= 0 ? 2 : 1;
+}
+
+void CDrcSpacingError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    ReadSpacing(in, *this);
+}
+
+std::string CDrcSpacingError::FormatData(bool fileForm) const
+{
+    return fileForm ? SpacingFile(*this) : SpacingDisplay(*this);
+}
+
+bool CDrcSpacingError::IsValid()
+{
+    if (!RefResolves(item))
+        return false;
+    if (m_type == 40)  // pad to drill: a drill without an id is a position only
+        return item2.itemId == 0 || RefResolves(item2);
+    return RefResolves(item2);
+}
+
+std::string CDrcMinSizeError::GetRuleText() const { return "Required size: " + FormatCoord(required); }
+
+// ---------------------------------------------------------------------------------------
+// drill
+
+void CDrcDrillError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    ReadSpacing(in, *this);
+    int32_t flag = 0;
+    in.Next('d', flag);
+    secondIsItem = flag != 0 ? 1 : 0;
+}
+
+std::string CDrcDrillError::FormatData(bool fileForm) const
+{
+    const std::string spacing = fileForm ? SpacingFile(*this) : SpacingDisplay(*this);
+    return spacing + DrcPrinted(", %d", static_cast<int>(secondIsItem));
+}
+
+bool CDrcDrillError::IsValid()
+{
+    if (!RefResolves(item))
+        return false;
+    return secondIsItem ? RefResolves(item2) : LayerIdExists(item2.layerId);
+}
+
+int CDrcDrillError::GetLayerCount() const
+{
+    CAnalysisItemRef a = item, b = item2;
+    const bool first = RefResolves(a);
+    const bool second = secondIsItem ? RefResolves(b) : LayerIdExists(b.layerId);
+    return (first ? 1 : 0) + (second ? 1 : 0);
+}
+
+int CDrcDrillError::GetLayerIndex(int i)
+{
+    if (i < 0 || i > 1)
+        return -1;
+    CAnalysisItemRef& ref = i == 0 ? item : item2;
+    CAnalysisLayerRef r{ref.layerIndex, ref.layerId};
+    return ref.layerIndex = r.Refresh();
+}
+
+std::string CDrcDrillError::GetItemsText()
+{
+    std::string out;
+    for (int i = 0, n = GetItemCount(); i < n; ++i)
+        if (CDbItem* it = GetItem(i))
+            out += " \n" + DescribeItem(it->GetLayerNumber() + 1, GetItemPosition(i), false) + " \n";
+    if (!secondIsItem && LayerIdExists(item2.layerId))
+        if (CLayer* layer = GetLayer(1))
+            out += " \n" + layer->GetLabel();
+    return out;
+}
+
+std::string CDrcDrillError::GetDescription(int option)
+{
+    if (m_type == 58)
+        return "n/a";
+    if (m_type == 66)
+        return "Direct connected to plane";
+    return CDrcSpacingError::GetDescription(option);
+}
+
+std::string CDrcDrillError::GetRuleText() const
+{
+    return m_type == 66 ? std::string("n/a") : CDrcSpacingError::GetRuleText();
+}
+
+// ---------------------------------------------------------------------------------------
+// isolated drill
+
+void CDrcIsolatedDrillError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    ReadRef(in, item);
+    int32_t layerId = 0;
+    in.Next('x', layerId);
+    drillLayer.SetId(static_cast<uint32_t>(layerId));
+}
+
+std::string CDrcIsolatedDrillError::FormatData(bool fileForm) const
+{
+    if (fileForm)
+        return DrcPrinted("%x, %x, %x", LiveLayerId(item.layerId), DrcHex(item.itemId), LiveLayerId(drillLayer.id));
+    CAnalysisItemRef a = item;
+    CAnalysisLayerRef d = drillLayer;
+    const int layer = DisplayLayer(a);
+    return DrcPrinted("%d, %d, %d", layer, DisplayItem(a), d.Refresh() + 1);
+}
+
+std::string CDrcIsolatedDrillError::GetItemsText()
+{
+    std::string out;
+    if (CDbItem* it = GetItem(0))
+        out += " \n" + DescribeItem(it->GetLayerNumber() + 1, GetItemPosition(0), false) + " \n";
+    if (drillLayer.Refresh() >= 0)
+        if (CLayer* layer = drillLayer.GetLayer())
+            out += " \n" + layer->GetLabel();
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// coincident and redundant drills
+
+void CDrcCoincidentDrillError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    ReadRef(in, item);
+    ReadRef(in, item2);
+}
+
+std::string CDrcCoincidentDrillError::FormatData(bool fileForm) const
+{
+    if (fileForm)
+        return DrcPrinted("%x, %x, %x, %x", LiveLayerId(item.layerId), DrcHex(item.itemId), LiveLayerId(item2.layerId),
+                          DrcHex(item2.itemId));
+    CAnalysisItemRef a = item, b = item2;
+    const int la = DisplayLayer(a), ia = DisplayItem(a), lb = DisplayLayer(b), ib = DisplayItem(b);
+    return DrcPrinted("%d, %d, %d, %d", la, ia, lb, ib);
+}
+
+CDbItem* CDrcCoincidentDrillError::DrillToDelete(CDbItem* first, CDbItem* second) const
+{
+    return first->GetWidth() < second->GetWidth() ? first : second;
+}
+
+CDbItem* CDrcRedundantDrillError::DrillToDelete(CDbItem* first, CDbItem* second) const
+{
+    // Drills generated for mill paths carry this flag; a drill of the design's own is kept.
+    constexpr uint32_t kGenerated = 0x100000;
+    const bool firstGenerated = (first->GetFlags() & kGenerated) != 0;
+    const bool secondGenerated = (second->GetFlags() & kGenerated) != 0;
+    return !secondGenerated && firstGenerated ? first : second;
+}
+
+int CDrcCoincidentDrillError::Fix()
+{
+    if (!IsValid())
+        return m_fixState;
+    CDbItem* first = ResolveItemReference(item);
+    CDbItem* second = ResolveItemReference(item2);
+    CDbItem* victim = DrillToDelete(first, second);
+    CLayer* layer = victim ? victim->GetLayer() : nullptr;
+    if (!layer)
+        return m_fixState;
+    // The highlight must not keep drawing the drill that goes.
+    ReleaseItems();
+    IAnalysisFixFrame* frame = NewUndoFrame();
+    if (frame)
+        frame->BeginRecording();
+    const bool deleted = layer->DeleteItem(victim, true, false, false);
+    if (frame)
+        frame->EndRecording(FixCaption());
+    if (!deleted) {
+        SetFixUndoFrame(nullptr);
+        return m_fixState;
+    }
+    m_fixState = 2;
+    return m_fixState;
+}
+
+// ---------------------------------------------------------------------------------------
+// silkscreen
+
+void CDrcPadToSilkError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    ReadSpacing(in, *this);
+    silkDraws.clear();
+    // Every draw that was written (older files stored at most two); a line is bounded by the
+    // reader, and so is the number of draws.
+    constexpr size_t kMaxSilkDraws = 100000;
+    while (!in.AtEnd() && silkDraws.size() < kMaxSilkDraws) {
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, dcode = 0;
+        const bool complete =
+            in.Next('x', x1) && in.Next('x', y1) && in.Next('x', x2) && in.Next('x', y2) && in.Next('d', dcode);
+        if (!complete)
+            break;
+        // -1 marks a draw that was not given; no D-code is negative.
+        if (dcode >= 0)
+            silkDraws.push_back(std::make_shared<CDbDraw>(TPt<int>(x1, y1), TPt<int>(x2, y2), dcode));
+    }
+}
+
+std::string CDrcPadToSilkError::FormatData(bool fileForm) const
+{
+    if (!fileForm)
+        return SpacingDisplay(*this);
+    std::string out = SpacingFile(*this);
+    for (const auto& draw : silkDraws) {
+        if (!draw)
+            continue;
+        const TLine<int> seg = draw->GetSegment();
+        out += DrcPrinted(", %x, %x, %x, %x, %d", DrcHex(seg.p1.x), DrcHex(seg.p1.y), DrcHex(seg.p2.x),
+                          DrcHex(seg.p2.y), draw->GetDCodeValue());
+    }
+    return out;
+}
+
+std::string CDrcPadToSilkError::GetDescription(int option)
+{
+    std::string text = CDrcSpacingError::GetDescription(option);
+    CDbItem* silk = RefResolves(item2) ? ResolveItemReference(item2) : nullptr;
+    if (!silk)
+        return text + "\nSilkScreen data item is invalid.";
+    if (silk->GetType() != ITEM_DRAW)
+        return text + "\n (Run command Tools|Fix SilkScreen to correct this problem.)";
+    return text;
+}

@@ -1,0 +1,1026 @@
+#include "analysis/drc/DrcRun.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "analysis/AnalysisCheck.h"
+#include "analysis/ErrorClasses.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/StatusServices.h"
+#include "core/Exceptions.h"
+#include "fab/ItemGap.h"
+#include "fab/PolyListItems.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "nc/DrillData.h"
+#include "nc/DrillLookup.h"
+#include "netlist/NetlistCheck.h"
+#include "netshared/ContactTests.h"
+#include "netshared/EdgeSpacing.h"
+#include "netshared/SortedLayerItems.h"
+#include "platform/Settings.h"
+
+namespace {
+
+constexpr int kDrcCommand = 2330;
+constexpr int kSweepTolerance = 635000;  // 0.25 inch
+constexpr uint32_t kViaFlag = 0x80000000u;
+constexpr uint32_t kNoCompareFlag = 0x800;
+constexpr uint32_t kNoCoincidentFlag = 0x100000;
+
+uint64_t ItemKey(CDbItem* item)
+{
+    if (!item)
+        return 0;
+    const CLayer* layer = item->GetLayer();
+    const uint64_t layerId = layer ? layer->ID : 0;
+    return (layerId << 32) | item->GetUniqueId();
+}
+
+bool IsVia(const CDbItem* item) { return item && (item->GetFlags() & kViaFlag) != 0; }
+
+bool BothNoCompare(const CDbItem* a, const CDbItem* b)
+{
+    return a && b && (a->GetFlags() & kNoCompareFlag) && (b->GetFlags() & kNoCompareFlag);
+}
+
+// Nets: a record without a net is compared with everything, items of one named net never.
+bool DifferentNets(const CPadRec& a, uint64_t otherNet) { return a.net == 0 || a.net != otherNet; }
+
+struct DrcBox {
+    int64_t l, b, r, t;
+    bool Meets(const DrcBox& o) const { return l <= o.r && o.l <= r && b <= o.t && o.b <= t; }
+};
+
+DrcBox PadBox(const CPadRec& p, const tagAPINFO* table, int64_t grow)
+{
+    const tagAPINFO& a = table[std::clamp(p.code, 0, kDCodeCount)];
+    return {p.x - a.width / 2 - grow, p.y - a.height / 2 - grow, p.x + a.width / 2 + grow, p.y + a.height / 2 + grow};
+}
+
+DrcBox SegmentBox(const CPadRec& s, int64_t grow)
+{
+    return {std::min<int64_t>(s.x, s.layer) - grow, std::min<int64_t>(s.y, s.tool) - grow,
+            std::max<int64_t>(s.x, s.layer) + grow, std::max<int64_t>(s.y, s.tool) + grow};
+}
+
+int CodeWidth(const tagAPINFO* table, int code) { return table[std::clamp(code, 0, kDCodeCount)].width; }
+int CodeHeight(const tagAPINFO* table, int code) { return table[std::clamp(code, 0, kDCodeCount)].height; }
+
+int FirstOfCell(const std::vector<int32_t>& grid, int64_t x, int count)
+{
+    if (grid.empty())
+        return 0;
+    const int cell = CoordToGridCell(static_cast<int>(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)));
+    return std::clamp(grid[static_cast<size_t>(cell)], 0, count);
+}
+
+int FirstLayerOfType(CLayerTable* table, int type)
+{
+    for (int n = 0; table && n < table->GetCount(); ++n)
+        if (CLayer* l = table->GetLayer(n); l && l->Type == type)
+            return n;
+    return -1;
+}
+
+// The analysis checks the run carries out.
+constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 45, 47, 48, 60, 61, 63, 75};
+
+int ChordAngleSetting()
+{
+    const int v = AppSettings().GetInt("Analysis", "Chord Angle", 2000);
+    return v > 0 ? v : 2000;
+}
+
+thread_local int drcChordAngle = 2000;
+
+}  // namespace
+
+bool IsBuiltDrcCheck(int checkType)
+{
+    return std::find(std::begin(kBuiltChecks), std::end(kBuiltChecks), checkType) != std::end(kBuiltChecks);
+}
+
+// ---------------------------------------------------------------------------------------
+// reported pairs
+
+size_t CReportedPairList::KeyHash::operator()(const Key& k) const
+{
+    uint64_t h = static_cast<uint64_t>(k.kind) * 0x9E3779B97F4A7C15ull;
+    h ^= k.low + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= k.high + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return static_cast<size_t>(h);
+}
+
+CReportedPairList::Key CReportedPairList::MakeKey(int kind, CDbItem* a, CDbItem* b)
+{
+    const uint64_t ka = ItemKey(a), kb = ItemKey(b);
+    return Key{kind, std::min(ka, kb), std::max(ka, kb)};
+}
+
+void CReportedPairList::Add(int kind, CDbItem* a, CDbItem* b) { m_pairs.insert(MakeKey(kind, a, b)); }
+
+bool CReportedPairList::Contains(int kind, CDbItem* a, CDbItem* b) const
+{
+    return m_pairs.count(MakeKey(kind, a, b)) != 0;
+}
+
+int MeasureAnalysisGap(const CDbItem* a, const CDbItem* b)
+{
+    if (!a || !b)
+        return 0;
+    CItemGap gap;
+    gap.arcStep = drcChordAngle;
+    MeasureItemGap(gap, a, b);
+    return static_cast<int>(std::lround(std::clamp(gap.distance, double(INT_MIN), double(INT_MAX))));
+}
+
+// ---------------------------------------------------------------------------------------
+// context
+
+CDrcContext::CDrcContext(CAnalysisSetup& setup)
+    : m_setup(setup), m_pass(*setup.GetCurrentPass()), m_table(GetLayerTable())
+{
+    m_chordAngle = ChordAngleSetting();
+    drcChordAngle = m_chordAngle;
+    m_flags = setup.flags;
+    // A copy: the list drops its table whenever an aperture is set, which drawing a highlight does.
+    const tagAPINFO* info = m_table->GetApertureList()->GetInfoTable();
+    m_apertureCopy.assign(info, info + kDCodeCount + 1);
+    m_apertures = m_apertureCopy.data();
+    setup.borderLayer = FirstLayerOfType(m_table, LT_BORDER);
+    const int ruleChecks[4] = {32, 33, 34, 35};
+    for (int i = 0; i < 4; ++i)
+        m_limits[i] = Rule(ruleChecks[i]) - 10;
+    m_excludeVias = AppSettings().GetInt("DRC", "PadChecksExcludeVias", 0) != 0;
+
+    if ((Enabled(35) || Enabled(63)) && setup.borderLayer >= 0) {
+        m_border =
+            std::make_unique<CSortedLayerItems>(m_table->GetLayer(setup.borderLayer), SLI_NO_PADS, kSweepTolerance);
+        for (int i = 0; i < m_border->drawCount; ++i) {
+            const CDrawRec& d = m_border->draws[static_cast<size_t>(i)];
+            CPadRec seg;
+            d.ToSegment(m_border->ends[static_cast<size_t>(d.endIndex)], d.endIndex, seg);
+            m_borderSegments.push_back(seg);
+        }
+        m_borderMarks.assign(m_borderSegments.size(), 0);
+    }
+    const bool needsDrills = Enabled(39) || Enabled(47) || Enabled(48) || Enabled(45);
+    if (needsDrills) {
+        m_drills = std::make_unique<CDrillData>(m_table);
+        m_drills->keepExtra = true;
+        tagNETLIST_SETTINGS settings = GetDesignEnv().Netlists[0];
+        settings.DrillLayer = m_pass.drillLayer;
+        m_drills->Build(&settings);
+    }
+    SetPromptText("working...");
+}
+
+CDrcContext::~CDrcContext()
+{
+    drcChordAngle = 2000;
+    if (m_table)
+        m_table->DiscardPolygonCaches();
+}
+
+bool CDrcContext::Enabled(int checkType) const
+{
+    const CAnalysisCheck* c = m_pass.FindCheck(checkType);
+    return c && c->selected && c->IsActive();
+}
+
+int CDrcContext::Rule(int checkType) const
+{
+    const auto* c = dynamic_cast<const CDrcCheck*>(m_pass.FindCheck(checkType));
+    return c ? c->spacing : 0;
+}
+
+bool CDrcContext::BelowCap() { return m_setup.CountErrors() < m_setup.maxErrors; }
+
+bool CDrcContext::BreaksSpacing(int gap, int limit) const
+{
+    // Without the well-behaved switch touching and overlapping items are not spacing errors: the
+    // edge test lets some through (a trace running into a square pad crosses its edges).
+    if (!(m_flags & CAnalysisSetup::kWellBehaved) && gap <= 0)
+        return false;
+    return gap < limit;
+}
+
+bool CDrcContext::ExcludesVia(const CDbItem* item) const { return m_excludeVias && IsVia(item); }
+
+void CDrcContext::AddError(CAnalysisError* e, CDbItem* a, CDbItem* b)
+{
+    TRct<int> r = TRct<int>::Empty();
+    if (a)
+        r.Union(a->GetExtents());
+    if (b)
+        r.Union(b->GetExtents());
+    e->SetExtents(r);
+    m_pass.Errors().Append(e);
+}
+
+void CDrcContext::CopyToHighlight(const CDbItem* item, const CPadRec* segment)
+{
+    CLayer* hili = m_setup.HighlightLayerRecord();
+    if (!hili || !item)
+        return;
+    if (segment) {
+        hili->AddDraw(TPt<int>(segment->x, segment->y), TPt<int>(segment->layer, segment->tool), segment->code, 0, 0, 0,
+                      false);
+        return;
+    }
+    if (item->IsGerber()) {
+        hili->AddFlash(item->GetLocation(), item->GetDCodeValue(), 0, 0, 0, false);
+        return;
+    }
+    // NC items: a round thru-hole D-code of their size.
+    const int d =
+        m_table->GetApertureList()->FindOrAddShape(ApShapeRound, item->GetWidth(), 0, ApTypeThruHole, -1, true);
+    if (d < 0)
+        return;
+    if (item->GetType() == ITEM_SLOT) {
+        const TLine<int> seg = item->GetSegment();
+        hili->AddDraw(seg.p1, seg.p2, d, 0, 0, 0, false);
+    } else {
+        hili->AddFlash(item->GetLocation(), d, 0, 0, 0, false);
+    }
+}
+
+void CDrcContext::MarkPad(size_t i)
+{
+    if (m_padMarks[i])
+        return;
+    m_padMarks[i] = 1;
+    CopyToHighlight(m_index->pads[i].item, nullptr);
+}
+
+void CDrcContext::MarkTrace(size_t i)
+{
+    if (m_drawMarks[i])
+        return;
+    m_drawMarks[i] = 1;
+    const CDrawRec& d = m_index->draws[i];
+    CPadRec seg;
+    d.ToSegment(m_index->ends[static_cast<size_t>(d.endIndex)], d.endIndex, seg);
+    CopyToHighlight(d.item, &seg);
+}
+
+void CDrcContext::MarkItemTraces(const CDbItem* item)
+{
+    for (int i = 0; i < m_index->drawCount; ++i)
+        if (m_index->draws[static_cast<size_t>(i)].item == item)
+            m_drawMarks[static_cast<size_t>(i)] = 1;
+}
+
+bool CDrcContext::CheckLayer(int layerNumber)
+{
+    m_layer = m_table->GetLayer(layerNumber);
+    if (!m_layer || m_layer->Type == LT_PLANE_NEG)
+        return true;  // a negative plane has only drill checks against it
+    // Of the setup's switches only the select-group one is an option of the index here.
+    m_index = std::make_unique<CSortedLayerItems>(m_layer, (m_flags & CAnalysisSetup::kIgnoreSelGroup) | SLI_SKIP_CLEAR,
+                                                  kSweepTolerance);
+    m_padMarks.assign(static_cast<size_t>(m_index->padCount), 0);
+    m_drawMarks.assign(static_cast<size_t>(m_index->drawCount), 0);
+    pairs.Clear();
+    bool ok = true;
+    if (Enabled(32) || Enabled(35) || Enabled(36) || Enabled(45))
+        ok = CheckPads();
+    pairs.Clear();
+    if (ok && (Enabled(60) || Enabled(61) || Enabled(63) || Enabled(75)))
+        ok = CheckVias();
+    pairs.Clear();
+    if (ok && Enabled(33) && m_index->drawCount > 0)
+        ok = CheckPadsToTraces();
+    pairs.Clear();
+    if (ok && (Enabled(34) || Enabled(35) || Enabled(37)))
+        ok = CheckTraces();
+    pairs.Clear();
+    // Last: the stub check works on copies of the records in net order.
+    if (ok && Enabled(38) && m_index->drawCount > 0)
+        ok = CheckStubs();
+    m_index.reset();
+    m_layer = nullptr;
+    return ok;
+}
+
+bool CDrcContext::IsMissingDrill(const CPadRec& p)
+{
+    // A Moire pad is a target, never a drilled pad; without any drill data every other pad misses
+    // its drill.
+    const tagAPINFO& ap = m_apertures[std::clamp(p.code, 0, kDCodeCount)];
+    if (ap.shape == ApShapeMoire)
+        return false;
+    if (!m_drills || m_drills->GetCount() == 0)
+        return true;
+    CDrillDataIterator it(*m_drills, p.item ? p.item->GetLayerNumber() : -1);
+    for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
+        CDrillLayerData lookup(m_table, *e);
+        if (lookup.FindRecord(TPt<int>(p.x, p.y)))
+            return false;
+        if (e->largestSize == 0)
+            for (const tagDRILLREC& r : e->points)
+                e->largestSize = std::max(e->largestSize, r.size);
+        // The points are sorted by x: only those within reach of the pad along x are measured.
+        const int64_t sweep = std::max(ap.width, ap.height) / 2 + e->largestSize / 2;
+        auto from = std::lower_bound(e->points.begin(), e->points.end(), int64_t(p.x) - sweep,
+                                     [](const tagDRILLREC& r, int64_t x) { return r.pt.x < x; });
+        for (auto it = from; it != e->points.end() && int64_t(it->pt.x) <= int64_t(p.x) + sweep; ++it) {
+            const tagDRILLREC& r = *it;
+            const int64_t reach = std::max(ap.width, ap.height) / 2 + r.size / 2;
+            if (std::llabs(int64_t(r.pt.x) - p.x) > reach || std::llabs(int64_t(r.pt.y) - p.y) > reach)
+                continue;
+            if (CDbItem* drill = DrillRecordItem(m_table, *e, r); drill && MeasureAnalysisGap(drill, p.item) < 1)
+                return false;
+        }
+    }
+    return ap.type != 1;
+}
+
+bool CDrcContext::CheckPads()
+{
+    const int padCount = m_index->padCount;
+    const int m = m_index->largestPad / 2;
+    const int padLimit = m_limits[0];
+    const int minPad = Rule(36) - 10;
+    for (int i = 0; i < padCount; ++i) {
+        CheckAbort();
+        const CPadRec& p = m_index->pads[static_cast<size_t>(i)];
+        if (!(p.kind & PADREC_POINT) || p.IsNC())
+            continue;
+        if (Enabled(45) && IsMissingDrill(p)) {
+            if (!BelowCap())
+                return false;
+            auto* e = new CDrcMissingDrillError;
+            SetAnalysisItemRefFromItem(e->item, p.item);
+            AddError(e, p.item, nullptr);
+            MarkPad(static_cast<size_t>(i));
+        }
+        if (ExcludesVia(p.item))
+            continue;
+        if (Enabled(35) && Rule(35) != 0 && m_border) {
+            const int s = FindBorderSegmentNear(p, m_limits[3]);
+            const int reported = s >= 0 ? ReportBorder(p.item, s, Rule(35), 54) : 0;
+            if (reported < 0)
+                return false;
+            if (reported > 0)
+                MarkPad(static_cast<size_t>(i));
+        }
+        const int w = CodeWidth(m_apertures, p.code), h = CodeHeight(m_apertures, p.code);
+        if (Enabled(36) && w < minPad && h < minPad) {
+            if (!BelowCap())
+                return false;
+            auto* e = new CDrcMinPadSizeError;
+            e->required = minPad;
+            e->actual = w;
+            SetAnalysisItemRefFromItem(e->item, p.item);
+            SetAnalysisItemRefLayer(e->item2, m_layer->number);
+            AddError(e, p.item, nullptr);
+            MarkPad(static_cast<size_t>(i));
+        }
+        if (!Enabled(32))
+            continue;
+        for (int j = FirstOfCell(m_index->padGrid, int64_t(p.x) - w / 2 - m, padCount); j < padCount; ++j) {
+            const CPadRec& q = m_index->pads[static_cast<size_t>(j)];
+            if (p.EndsLeftOf(padLimit + w / 2, q, m))
+                break;
+            if (ExcludesVia(q.item))
+                continue;
+            if (!TestPadPair(i, j, 32, padLimit))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CDrcContext::TestPadPair(int a, int b, int kind, int limit)
+{
+    if (a == b)
+        return true;
+    const CPadRec& p = m_index->pads[static_cast<size_t>(a)];
+    const CPadRec& q = m_index->pads[static_cast<size_t>(b)];
+    if (!(q.kind & PADREC_POINT) || q.IsNC() || !DifferentNets(p, q.net) || BothNoCompare(p.item, q.item))
+        return true;
+    if (m_padMarks[static_cast<size_t>(a)] && m_padMarks[static_cast<size_t>(b)] &&
+        pairs.Contains(kind, p.item, q.item))
+        return true;
+    if (!PadBox(p, m_apertures, limit).Meets(PadBox(q, m_apertures, 0)))
+        return true;
+    if (!EdgesCloserThan(p, q, m_apertures, m_apertures, limit, static_cast<int>(m_flags)))
+        return true;
+    const int gap = MeasureAnalysisGap(p.item, q.item);
+    if (!BreaksSpacing(gap, limit))
+        return true;
+    if (!BelowCap())
+        return false;
+    pairs.Add(kind, p.item, q.item);
+    CDrcSpacingError* e = nullptr;
+    if (kind == 60)
+        e = new CDrcViaToViaError;
+    else if (kind == 61)
+        e = new CDrcViaToPadError;
+    else
+        e = new CDrcPadToPadError;
+    e->required = limit;
+    e->actual = gap;
+    SetAnalysisItemRefFromItem(e->item, p.item);
+    SetAnalysisItemRefFromItem(e->item2, q.item);
+    AddError(e, p.item, q.item);
+    MarkPad(static_cast<size_t>(a));
+    MarkPad(static_cast<size_t>(b));
+    return true;
+}
+
+int CDrcContext::FindBorderSegmentNear(const CPadRec& record, int limit)
+{
+    for (size_t i = 0; i < m_borderSegments.size(); ++i)
+        if (EdgesCloserThan(m_borderSegments[i], record, m_apertures, m_apertures, limit, kEdgeTouchMode))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CDrcContext::ReportBorder(CDbItem* item, int borderIndex, int rule, int errorType)
+{
+    CDbItem* border = m_borderSegments[static_cast<size_t>(borderIndex)].item;
+    const int gap = MeasureAnalysisGap(item, border);
+    if (gap >= rule - 10)
+        return 0;
+    if (!BelowCap())
+        return -1;
+    CDrcSpacingError* e = nullptr;
+    if (errorType == 64)
+        e = new CDrcViaToBorderError;
+    else if (errorType == 55)
+        e = new CDrcTraceToBorderError;
+    else
+        e = new CDrcPadToBorderError;
+    e->required = rule - 10;
+    e->actual = gap;
+    SetAnalysisItemRefFromItem(e->item, item);
+    SetAnalysisItemRefFromItem(e->item2, border);
+    AddError(e, item, border);
+    // The border item's segments count as reported (and are copied once onto the highlight layer).
+    for (size_t i = 0; i < m_borderSegments.size(); ++i)
+        if (m_borderSegments[i].item == border && !m_borderMarks[i]) {
+            m_borderMarks[i] = 1;
+            CopyToHighlight(border, &m_borderSegments[i]);
+        }
+    return 1;
+}
+
+bool CDrcContext::CheckVias()
+{
+    const int padCount = m_index->padCount;
+    const int m = m_index->largestPad / 2;
+    for (int i = 0; i < padCount; ++i) {
+        const CPadRec& p = m_index->pads[static_cast<size_t>(i)];
+        if (!(p.kind & PADREC_POINT) || p.IsNC() || !IsVia(p.item))
+            continue;
+        CheckAbort();
+        if (Enabled(63) && Rule(63) != 0 && m_border) {
+            const int s = FindBorderSegmentNear(p, Rule(63));
+            const int reported = s >= 0 ? ReportBorder(p.item, s, Rule(63), 64) : 0;
+            if (reported < 0)
+                return false;
+            if (reported > 0)
+                MarkPad(static_cast<size_t>(i));
+        }
+        const int w = CodeWidth(m_apertures, p.code), h = CodeHeight(m_apertures, p.code);
+        const int minVia = Rule(75) - 10;
+        if (Enabled(75) && w < minVia && h < minVia) {
+            if (!BelowCap())
+                return false;
+            auto* e = new CDrcViaMinSizeError;
+            e->required = minVia;
+            e->actual = w;
+            SetAnalysisItemRefFromItem(e->item, p.item);
+            SetAnalysisItemRefLayer(e->item2, m_layer->number);
+            AddError(e, p.item, nullptr);
+            MarkPad(static_cast<size_t>(i));
+        }
+        for (int kind : {60, 61}) {
+            if (!Enabled(kind))
+                continue;
+            const int limit = Rule(kind) - 10;
+            for (int j = FirstOfCell(m_index->padGrid, int64_t(p.x) - w / 2 - m, padCount); j < padCount; ++j) {
+                const CPadRec& q = m_index->pads[static_cast<size_t>(j)];
+                if (p.EndsLeftOf(limit + w / 2, q, m))
+                    break;
+                if (IsVia(q.item) != (kind == 60))
+                    continue;
+                if (!TestPadPair(i, j, kind, limit))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CDrcContext::CheckPadsToTraces()
+{
+    const int padCount = m_index->padCount;
+    if (padCount == 0)
+        return true;
+    const int r = Rule(33);
+    const int m = m_index->largestPad / 2;
+    for (int t = 0; t < m_index->drawCount; ++t) {
+        CheckAbort();
+        const CDrawRec& d = m_index->draws[static_cast<size_t>(t)];
+        CPadRec e;
+        d.ToSegment(m_index->ends[static_cast<size_t>(d.endIndex)], d.endIndex, e);
+        const int w = CodeWidth(m_apertures, e.code);
+        const DrcBox window = SegmentBox(e, int64_t(r) + w / 2);
+        for (int j = FirstOfCell(m_index->padGrid, int64_t(e.x) - w / 2 - m, padCount); j < padCount; ++j) {
+            const CPadRec& pad = m_index->pads[static_cast<size_t>(j)];
+            if (e.EndsLeftOf(r + w / 2, pad, m))
+                break;
+            if (!(pad.kind & PADREC_POINT) || pad.IsNC() || ExcludesVia(pad.item) || !DifferentNets(e, pad.net) ||
+                BothNoCompare(pad.item, d.item))
+                continue;
+            if (m_padMarks[static_cast<size_t>(j)] && m_drawMarks[static_cast<size_t>(t)] &&
+                pairs.Contains(33, pad.item, d.item))
+                continue;
+            if (!window.Meets(PadBox(pad, m_apertures, 0)))
+                continue;
+            if (!EdgesCloserThan(e, pad, m_apertures, m_apertures, r, static_cast<int>(m_flags)))
+                continue;
+            const int gap = MeasureAnalysisGap(pad.item, d.item);
+            if (!BreaksSpacing(gap, r - 10))
+                continue;
+            if (!BelowCap())
+                return false;
+            pairs.Add(33, d.item, pad.item);
+            auto* err = new CDrcPadToTraceError;
+            err->required = r - 10;
+            err->actual = gap;
+            SetAnalysisItemRefFromItem(err->item, pad.item);
+            SetAnalysisItemRefFromItem(err->item2, d.item);
+            AddError(err, pad.item, d.item);
+            MarkPad(static_cast<size_t>(j));
+            if (!m_drawMarks[static_cast<size_t>(t)]) {
+                MarkTrace(static_cast<size_t>(t));
+                MarkItemTraces(d.item);
+            }
+        }
+    }
+    return true;
+}
+
+bool CDrcContext::CheckTraces()
+{
+    const int count = m_index->drawCount;
+    const int rule = Rule(34);
+    const int L = m_limits[2];
+    const int M = m_index->largestDraw / 2;
+    const int minTrace = Rule(37);
+    for (int t = 0; t < count; ++t) {
+        CheckAbort();
+        const CDrawRec& d = m_index->draws[static_cast<size_t>(t)];
+        CPadRec e;
+        d.ToSegment(m_index->ends[static_cast<size_t>(d.endIndex)], d.endIndex, e);
+        const int width = CodeWidth(m_apertures, e.code);
+        const bool stroked = d.item && d.item->IsStroked();
+        if (Enabled(37) && stroked && !(m_drawMarks[static_cast<size_t>(t)] && pairs.Contains(37, d.item, d.item)) &&
+            width < minTrace - 10) {
+            if (!BelowCap())
+                return false;
+            pairs.Add(37, d.item, d.item);
+            auto* err = new CDrcMinTraceSizeError;
+            err->required = minTrace;
+            err->actual = width;
+            SetAnalysisItemRefFromItem(err->item, d.item);
+            SetAnalysisItemRefLayer(err->item2, m_layer->number);
+            AddError(err, d.item, nullptr);
+            MarkTrace(static_cast<size_t>(t));
+            MarkItemTraces(d.item);
+        }
+        if (Enabled(35) && Rule(35) != 0 && m_border && !pairs.Contains(35, d.item, d.item)) {
+            const int s = FindBorderSegmentNear(e, m_limits[3]);
+            const int reported = s >= 0 ? ReportBorder(d.item, s, Rule(35), 55) : 0;
+            if (reported < 0)
+                return false;
+            if (reported > 0) {
+                // One border error per trace item.
+                pairs.Add(35, d.item, d.item);
+                MarkTrace(static_cast<size_t>(t));
+                MarkItemTraces(d.item);
+            }
+        }
+        if (!Enabled(34))
+            continue;
+        const int h = width / 2;
+        const DrcBox window = SegmentBox(e, int64_t(L) + h);
+        for (int j = FirstOfCell(m_index->drawGrid, int64_t(e.x) - h - M - m_index->step, count); j < count; ++j) {
+            if (j == t)
+                continue;
+            const CDrawRec& u = m_index->draws[static_cast<size_t>(j)];
+            if (int64_t(L) + e.layer + h < int64_t(u.x) - M)
+                break;
+            if (u.item == d.item || !DifferentNets(e, u.net) || BothNoCompare(d.item, u.item))
+                continue;
+            if (m_drawMarks[static_cast<size_t>(t)] && m_drawMarks[static_cast<size_t>(j)] &&
+                pairs.Contains(34, d.item, u.item))
+                continue;
+            CPadRec ue;
+            u.ToSegment(m_index->ends[static_cast<size_t>(u.endIndex)], u.endIndex, ue);
+            const int uw = CodeWidth(m_apertures, ue.code), uh = CodeHeight(m_apertures, ue.code);
+            const DrcBox ub{std::min<int64_t>(ue.x, ue.layer) - uw, std::min<int64_t>(ue.y, ue.tool) - uh,
+                            std::max<int64_t>(ue.x, ue.layer) + uw, std::max<int64_t>(ue.y, ue.tool) + uh};
+            if (!window.Meets(ub))
+                continue;
+            if (!EdgesCloserThan(e, ue, m_apertures, m_apertures, L, static_cast<int>(m_flags)))
+                continue;
+            const int gap = MeasureAnalysisGap(d.item, u.item);
+            if (!BreaksSpacing(gap, rule - 10))
+                continue;
+            if (!BelowCap())
+                return false;
+            pairs.Add(34, d.item, u.item);
+            auto* err = new CDrcTraceToTraceError;
+            err->required = rule - 10;
+            err->actual = gap;
+            SetAnalysisItemRefFromItem(err->item, d.item);
+            SetAnalysisItemRefFromItem(err->item2, u.item);
+            AddError(err, d.item, u.item);
+            MarkTrace(static_cast<size_t>(t));
+            MarkItemTraces(d.item);
+            if (!m_drawMarks[static_cast<size_t>(j)]) {
+                MarkTrace(static_cast<size_t>(j));
+                MarkItemTraces(u.item);
+            }
+        }
+    }
+    return true;
+}
+
+bool CDrcContext::CheckStubs()
+{
+    struct StubSeg {
+        CPadRec e;
+        int draw = 0;
+        int slot[2] = {-1, -1};
+    };
+    const int n = m_index->drawCount;
+    const int never0 = n + 1, never1 = n + 2;
+    int nextPoly = n + 3;
+    std::vector<StubSeg> segs(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const CDrawRec& d = m_index->draws[static_cast<size_t>(i)];
+        StubSeg& s = segs[static_cast<size_t>(i)];
+        d.ToSegment(m_index->ends[static_cast<size_t>(d.endIndex)], d.endIndex, s.e);
+        s.draw = i;
+        if (!d.item || !d.item->IsStroked() || (d.item->GetFlags() & kNoCompareFlag)) {
+            s.slot[0] = never0;
+            s.slot[1] = never1;
+        }
+    }
+    // Segments and pads meet only within one net.
+    std::sort(segs.begin(), segs.end(), [](const StubSeg& a, const StubSeg& b) {
+        if (a.e.net != b.e.net)
+            return a.e.net < b.e.net;
+        return a.e.x != b.e.x ? a.e.x < b.e.x : a.e.y < b.e.y;
+    });
+    auto open = [](const StubSeg& s) { return s.slot[0] == -1 || s.slot[1] == -1 || s.slot[0] == s.slot[1]; };
+    auto groupOf = [&](uint64_t net) {
+        auto lo =
+            std::lower_bound(segs.begin(), segs.end(), net, [](const StubSeg& s, uint64_t v) { return s.e.net < v; });
+        auto hi = std::upper_bound(lo, segs.end(), net, [](uint64_t v, const StubSeg& s) { return v < s.e.net; });
+        return std::pair<size_t, size_t>(static_cast<size_t>(lo - segs.begin()),
+                                         static_cast<size_t>(hi - segs.begin()));
+    };
+
+    // Pads of a net hold the ends of that net's segments that lie on them.
+    for (int i = 0; i < m_index->padCount; ++i) {
+        CheckAbort();
+        const CPadRec& p = m_index->pads[static_cast<size_t>(i)];
+        if (!(p.kind & PADREC_POINT) || p.IsNC() || p.net == 0 || !p.item || (p.item->GetFlags() & kNoCompareFlag))
+            continue;
+        const tagAPINFO& ap = m_apertures[std::clamp(p.code, 0, kDCodeCount)];
+        const auto [first, last] = groupOf(p.net);
+        for (size_t k = first; k < last; ++k) {
+            StubSeg& s = segs[k];
+            if (!open(s))
+                continue;
+            if (!EdgesCloserThan(p, s.e, m_apertures, m_apertures, 0, kEdgeTouchMode))
+                continue;
+            const int g = CodeWidth(m_apertures, s.e.code);
+            if (PointInPad(s.e.x, s.e.y, p.x, p.y, ap.width + g, ap.height + g, ap.shape))
+                s.slot[0] = never0;
+            if (PointInPad(s.e.layer, s.e.tool, p.x, p.y, ap.width + g, ap.height + g, ap.shape))
+                s.slot[1] = never1;
+        }
+    }
+
+    // Segment ends meeting another segment of the net.
+    bool candidates = false;
+    for (size_t si = 0; si < segs.size(); ++si) {
+        CheckAbort();
+        StubSeg& s = segs[si];
+        if (!open(s))
+            continue;
+        const auto [first, last] = groupOf(s.e.net);
+        const TPt<int> endPoints[2] = {TPt<int>(s.e.x, s.e.y), TPt<int>(s.e.layer, s.e.tool)};
+        for (size_t k = first; k < last && open(s); ++k) {
+            if (k == si || (segs[k].e.item && (segs[k].e.item->GetFlags() & kNoCompareFlag)))
+                continue;
+            for (int end = 0; end < 2; ++end) {
+                if (!(s.slot[end] == -1 || s.slot[end] == s.slot[1 - end]))
+                    continue;
+                CPadRec point;
+                point.x = endPoints[end].x;
+                point.y = endPoints[end].y;
+                point.kind = PADREC_FLASH;
+                point.code = s.e.code;
+                point.net = s.e.net;
+                if (EdgesCloserThan(segs[k].e, point, m_apertures, m_apertures, 0, kEdgeTouchMode))
+                    s.slot[end] = static_cast<int>(k);
+            }
+        }
+        candidates = candidates || open(s);
+    }
+
+    // Ends inside a dark filled polygon are connected, unless a smaller clear polygon holds them.
+    if (candidates) {
+        std::vector<const CDbPoly*> polys;
+        bool anyClear = false;
+        for (int64_t k = 0, c = m_layer->GetSlotCount(); k < c; ++k) {
+            CItemSlot* slot = m_layer->GetSlot(k);
+            if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_POLY || slot->item->IsStroked())
+                continue;
+            polys.push_back(static_cast<const CDbPoly*>(slot->item));
+            anyClear = anyClear || slot->item->IsClear();
+        }
+        if (anyClear)
+            std::stable_sort(polys.begin(), polys.end(), [](const CDbPoly* a, const CDbPoly* b) {
+                const TRct<int> ra = a->GetExtents(), rb = b->GetExtents();
+                return double(ra.Width()) * ra.Height() > double(rb.Width()) * rb.Height();
+            });
+        for (StubSeg& s : segs) {
+            const TPt<int> endPoints[2] = {TPt<int>(s.e.x, s.e.y), TPt<int>(s.e.layer, s.e.tool)};
+            for (int end = 0; end < 2; ++end) {
+                if (!anyClear && !(s.slot[end] == -1 || s.slot[end] == s.slot[1 - end]))
+                    continue;
+                if (s.slot[0] == never0 && s.slot[1] == never1)
+                    continue;
+                for (const CDbPoly* poly : polys) {
+                    if (!poly->GetExtents().Contains(endPoints[end]) || !poly->ContainsPoint(endPoints[end]))
+                        continue;
+                    if (poly->IsClear()) {
+                        if (s.slot[end] >= n + 3)
+                            s.slot[end] = -1;
+                    } else if (s.slot[end] == -1) {
+                        s.slot[end] = nextPoly++;
+                    }
+                    if (!anyClear)
+                        break;
+                }
+            }
+        }
+    }
+
+    for (const StubSeg& s : segs) {
+        if (!open(s) || !s.e.item)
+            continue;
+        if (pairs.Contains(38, s.e.item, s.e.item))
+            continue;
+        if (!BelowCap())
+            return false;
+        auto* e = new CDrcStubError;
+        SetAnalysisItemRefFromItem(e->item, s.e.item);
+        AddError(e, s.e.item, nullptr);
+        MarkTrace(static_cast<size_t>(s.draw));
+        pairs.Add(38, s.e.item, s.e.item);
+    }
+    return true;
+}
+
+bool CDrcContext::CheckDrillLayers()
+{
+    if (!(Enabled(39) || Enabled(47) || Enabled(48)) || !m_drills || !BelowCap())
+        return false;
+    CheckDrillToDrill();
+    return true;
+}
+
+bool CDrcContext::CheckDrillToDrill()
+{
+    const int a = Rule(39);
+    pairs.Clear();
+    const bool stacked = AppSettings().GetInt("Analysis", "Exclude Inter-layer Stacked Drills", 0) != 0;
+    if (stacked)
+        AddLogLine("\"Analysis\\Exclude Inter-layer Stacked Drills\" registry setting enabled.", LOG_INFORMATION);
+    auto spansAny = [this](const tagDRILLDATAENTRY& e) {
+        if (e.through)
+            return true;
+        CDrillLayerData lookup(m_table, const_cast<tagDRILLDATAENTRY&>(e));
+        return std::any_of(m_pass.layers.begin(), m_pass.layers.end(), [&](int n) { return lookup.SpansLayer(n); });
+    };
+    const int entries = m_drills->GetCount();
+    for (int si = 0; si < entries; ++si) {
+        tagDRILLDATAENTRY& s = *m_drills->GetEntry(si);
+        if (!spansAny(s))
+            continue;
+        for (const tagDRILLREC& p : s.points) {
+            CheckAbort();
+            CDbItem* pi = DrillRecordItem(m_table, s, p);
+            if (!pi)
+                continue;
+            for (int fi = si; fi < entries; ++fi) {
+                tagDRILLDATAENTRY& f = *m_drills->GetEntry(fi);
+                if (!f.through && !spansAny(f))
+                    continue;
+                if (f.largestSize == 0)
+                    for (const tagDRILLREC& r : f.points)
+                        f.largestSize = std::max(f.largestSize, r.size);
+                // Points are sorted by x: the candidates lie within the reach along x.
+                const int64_t sweep = int64_t(p.size) / 2 + f.largestSize / 2 + std::max(a - 10, 0);
+                auto from = std::lower_bound(f.points.begin(), f.points.end(), int64_t(p.pt.x) - sweep,
+                                             [](const tagDRILLREC& r, int64_t x) { return r.pt.x < x; });
+                for (auto it = from; it != f.points.end() && int64_t(it->pt.x) <= int64_t(p.pt.x) + sweep; ++it) {
+                    const tagDRILLREC& q = *it;
+                    if (&q == &p)
+                        continue;
+                    const int64_t reach = int64_t(p.size) / 2 + q.size / 2 + std::max(a - 10, 0);
+                    if (std::llabs(int64_t(q.pt.x) - p.pt.x) > reach || std::llabs(int64_t(q.pt.y) - p.pt.y) > reach)
+                        continue;
+                    CDbItem* qi = DrillRecordItem(m_table, f, q);
+                    if (!qi || qi == pi)
+                        continue;
+                    if (pairs.Contains(39, pi, qi) || pairs.Contains(47, pi, qi) || pairs.Contains(48, pi, qi))
+                        continue;
+                    const bool samePlace = q.pt == p.pt;
+                    CAnalysisError* err = nullptr;
+                    if ((Enabled(47) || Enabled(48)) && samePlace && !(pi->GetFlags() & kNoCoincidentFlag) &&
+                        !(qi->GetFlags() & kNoCoincidentFlag)) {
+                        if (!BelowCap())
+                            return false;
+                        const bool same = p.size == q.size;
+                        pairs.Add(same ? 48 : 47, pi, qi);
+                        auto* pair = same ? new CDrcRedundantDrillError : new CDrcCoincidentDrillError;
+                        SetAnalysisItemRefFromItem(pair->item, pi);
+                        SetAnalysisItemRefFromItem(pair->item2, qi);
+                        err = pair;
+                    } else if (Enabled(39)) {
+                        const double centre = std::hypot(double(q.pt.x) - p.pt.x, double(q.pt.y) - p.pt.y);
+                        const int gap = std::max(0, static_cast<int>(std::lround(centre - p.size / 2 - q.size / 2)));
+                        if (gap >= a - 10)
+                            continue;
+                        if (!BelowCap())
+                            return false;
+                        if (stacked && si != fi && f.layer != s.layer && samePlace)
+                            continue;
+                        pairs.Add(39, pi, qi);
+                        auto* dd = new CDrcDrillToDrillError;
+                        dd->required = a - 10;
+                        dd->actual = gap;
+                        SetAnalysisItemRefFromItem(dd->item, pi);
+                        SetAnalysisItemRefFromItem(dd->item2, qi);
+                        err = dd;
+                    }
+                    if (err) {
+                        AddError(err, pi, qi);
+                        CopyToHighlight(pi, nullptr);
+                        CopyToHighlight(qi, nullptr);
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// the run
+
+namespace {
+
+// A selected DRC check this run does not carry out is named, and the group fails: no run record
+// may claim a result it never had.
+bool DrcChecksBuilt(CAnalysisPass& pass)
+{
+    bool ok = true;
+    for (const CAnalysisCheck* c : pass.Checks()) {
+        if (CheckTypeGroup(c->checkType) != AGT_DRC || !c->selected || !c->IsActive() || IsBuiltDrcCheck(c->checkType))
+            continue;
+        AddLogLine(std::string("Pass ") + pass.GetName() + ": the check \"" + c->GetName() +
+                       "\" is not available in this version.",
+                   LOG_ERROR);
+        ok = false;
+    }
+    return ok;
+}
+
+// The window limit needs the window search of the layers, which this run does not make: a window
+// run would silently check nothing.
+bool DrcWindowModeBuilt(const CAnalysisSetup& setup, CAnalysisPass& pass)
+{
+    if (!(setup.flags & CAnalysisSetup::kWindowMode))
+        return true;
+    AddLogLine(std::string("Pass ") + pass.GetName() + ": DRC within a window is not available in this version.",
+               LOG_ERROR);
+    return false;
+}
+
+bool PassLists(const CAnalysisPass& pass, int n)
+{
+    return std::find(pass.layers.begin(), pass.layers.end(), n) != pass.layers.end();
+}
+
+bool RunPass(CAnalysisSetup& setup, CAnalysisPass& pass, CLayerTable& table)
+{
+    CDrcContext context(setup);
+    int eligible = 0;
+    for (int n = 0; n < table.GetCount(); ++n) {
+        if (setup.CountErrors() >= setup.maxErrors)
+            break;
+        CLayer* layer = table.GetLayer(n);
+        if (!layer || layer->IsEmpty(true) || !PassLists(pass, n))
+            continue;
+        ++eligible;
+        context.CheckLayer(n);
+    }
+    if (setup.CountErrors() < setup.maxErrors && context.CheckDrillLayers())
+        ++eligible;
+    if (eligible == 0 && !GetDesignEnv().MacroRunning)
+        ReportError("No layers eligible for DRC!\nCheck for correct layer types of TOP, BOTTOM, INNER, etc.", -3);
+    return true;
+}
+
+class CProgramDrcRun final : public IDrcRun {
+public:
+    bool RunDrc(CAnalysisSetup& setup) override { return RunDesignRuleChecks(setup); }
+};
+
+}  // namespace
+
+bool RunDesignRuleChecks(CAnalysisSetup& setup)
+{
+    CAnalysisPass* pass = setup.GetCurrentPass();
+    CLayerTable* table = GetLayerTable();
+    if (!pass || !table || !table->GetApertureList() || !DrcChecksBuilt(*pass) || !DrcWindowModeBuilt(setup, *pass))
+        return false;
+    ClearAbort();
+    BeginAbortCheck(true);
+    bool ok = true;
+    try {
+        if (!EnsureNetlist(*table, kDrcCommand, true, -1, false))
+            AddLogLine("DRC:Netlist not valid.", LOG_WARNING);
+        ok = RunPass(setup, *pass, *table);
+    } catch (const CMallocException&) {
+        ReportError("Memory allocation failure.", -2);
+        AddLogLine("Memory allocation failure.", LOG_ERROR);
+        ok = false;
+    } catch (const CZandroException& e) {
+        ReportZandroException(e);
+        ok = true;
+    } catch (const CCommandAbortException& e) {
+        if (e.GetReason()[0]) {
+            if (strncasecmp(e.GetReason(), "User Abort", 10) != 0)
+                ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
+            AddLogLine(e.GetReason(), e.GetLogType());
+        }
+        ok = false;
+    } catch (...) {
+        AddLogLine("Unknown exception failure during DRC Analysis.", LOG_ERROR);
+        ShowMessage(MSGICON_STOP, "Error", "Unknown exception failure during DRC Analysis.");
+        ok = false;
+    }
+    EndAbortCheck();
+    const int total = setup.CountErrors();
+    if (total != 0) {
+        if (CLayer* hili = setup.HighlightLayerRecord())
+            hili->SetVisible(0, false);
+        if (CLayer* border = setup.borderLayer >= 0 ? table->GetLayer(setup.borderLayer) : nullptr;
+            border && border->Type == LT_BORDER)
+            border->SetVisible(1, false);
+        if (CLayer* drills = pass->HasDrillLayer() ? table->GetLayer(pass->drillLayer) : nullptr)
+            drills->SetVisible(1, false);
+        GetDesignEnv().Modified = 1;
+    }
+    SetPromptText("");
+    MacroLibrary().SetStatus(total);
+    setup.flags &= ~static_cast<uint32_t>(CAnalysisSetup::kWellBehaved);
+    return ok;
+}
+
+IDrcRun& ProgramDrcRun()
+{
+    static CProgramDrcRun run;
+    return run;
+}

@@ -1,0 +1,121 @@
+// The design-rule run of one analysis pass: copper spacing and size checks on each listed layer
+// over the layer's connectivity index, then the checks between drills. Pairs already reported are
+// remembered by check type and the two items' layer id and $$UID, so a sweep that meets a pair
+// from both sides reports it once, and items of NC layers never collide with copper items.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "analysis/AnalysisSetup.h"
+#include "apertures/ApertureList.h"
+
+class CDbItem;
+class CDrillData;
+class CLayer;
+class CLayerTable;
+class CSortedLayerItems;
+struct CPadRec;
+struct tagAPINFO;
+struct tagDRILLREC;
+struct tagDRILLDATAENTRY;
+
+// The check types the run carries out; a selected check outside these is reported as not
+// available and fails the group.
+bool IsBuiltDrcCheck(int checkType);
+
+class CReportedPairList {
+public:
+    void Add(int kind, CDbItem* a, CDbItem* b);
+    bool Contains(int kind, CDbItem* a, CDbItem* b) const;
+    void Clear() { m_pairs.clear(); }
+    size_t Count() const { return m_pairs.size(); }
+
+private:
+    struct Key {
+        int32_t kind;
+        uint64_t low;
+        uint64_t high;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    static Key MakeKey(int kind, CDbItem* a, CDbItem* b);
+    std::unordered_set<Key, KeyHash> m_pairs;
+};
+
+// The edge-to-edge gap of two items in database units, arcs cut at the run's chord angle; 0 when
+// an item is missing.
+int MeasureAnalysisGap(const CDbItem* a, const CDbItem* b);
+
+// The state of one run; built at its start and released at its end (an exception included).
+class CDrcContext {
+public:
+    explicit CDrcContext(CAnalysisSetup& setup);
+    ~CDrcContext();
+    CDrcContext(const CDrcContext&) = delete;
+    CDrcContext& operator=(const CDrcContext&) = delete;
+
+    // Every check of one layer in the fixed order; false when a check stopped at the error cap.
+    bool CheckLayer(int layerNumber);
+    // The checks between drills; true when one of them ran.
+    bool CheckDrillLayers();
+
+    CReportedPairList pairs;
+
+private:
+    bool Enabled(int checkType) const;
+    int Rule(int checkType) const;
+    bool BelowCap();
+    bool ExcludesVia(const CDbItem* item) const;
+    // The measured gap breaks the limit.
+    bool BreaksSpacing(int gap, int limit) const;
+    void AddError(CAnalysisError* e, CDbItem* a, CDbItem* b);
+    void MarkPad(size_t i);
+    void MarkTrace(size_t i);
+    void MarkItemTraces(const CDbItem* item);
+    void CopyToHighlight(const CDbItem* item, const CPadRec* segment);
+
+    bool CheckPads();
+    bool CheckVias();
+    // The pair test of Pad/Pad (32), Via/Via (60) and Via/Pin (61); false only at the error cap.
+    bool TestPadPair(int a, int b, int kind, int limit);
+    // The first border segment whose outline comes closer than the limit (touching counts), -1.
+    int FindBorderSegmentNear(const CPadRec& record, int limit);
+    // 1 when the gap broke the rule and the error was made, 0 when it did not, -1 at the error cap.
+    int ReportBorder(CDbItem* item, int borderIndex, int rule, int errorType);
+    bool IsMissingDrill(const CPadRec& p);
+    bool CheckPadsToTraces();
+    bool CheckTraces();
+    bool CheckDrillToDrill();
+    // Dangling traces: a stroked segment with an end that meets no pad or segment of its net and
+    // no dark filled polygon; one error per item.
+    bool CheckStubs();
+
+    CAnalysisSetup& m_setup;
+    CAnalysisPass& m_pass;
+    CLayerTable* m_table;
+    std::vector<tagAPINFO> m_apertureCopy;
+    const tagAPINFO* m_apertures = nullptr;
+    uint32_t m_flags = 0;
+    int m_chordAngle = 2000;
+    int m_limits[4] = {};  // Pad/Pad, Pad/Trace, Trace/Trace, Border: rule - 10
+    std::unique_ptr<CDrillData> m_drills;
+    std::unique_ptr<CSortedLayerItems> m_index;
+    std::unique_ptr<CSortedLayerItems> m_border;  // the border layer's segments, or none
+    std::vector<CPadRec> m_borderSegments;
+    std::vector<uint8_t> m_borderMarks;
+    CLayer* m_layer = nullptr;
+    std::vector<uint8_t> m_padMarks;
+    std::vector<uint8_t> m_drawMarks;
+    bool m_excludeVias = false;
+};
+
+// The run of the current pass: false stops the analysis (out of memory, abort, other failures).
+bool RunDesignRuleChecks(CAnalysisSetup& setup);
+
+// The analysis framework's port to this run (installed by the composition root).
+IDrcRun& ProgramDrcRun();

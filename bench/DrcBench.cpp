@@ -1,0 +1,112 @@
+// The design-rule run (Pad/Pad, Pad/Trace and Trace/Trace) over generated boards of 10^4, 10^5 and
+// 10^6 round pads, each with a short trace, at constant density (a square grid of 0.1 inch pitch),
+// with no violation; and once over 10^5 pads that each stand too close to their right neighbour
+// (about 10^5 errors, the error cap above that). Google Benchmark fits the growth over the sizes;
+// peak memory is the process's maximum resident size, reported as a counter.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisSetup.h"
+#include "analysis/drc/DrcRun.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/DesignLayers.h"
+
+namespace {
+
+constexpr int kPitch = 254000;  // 0.1 inch
+
+struct DrcBoard {
+    CApertureList apertures{true};
+    CLayerTable table{&apertures};
+    CAnalysisSetup setup;
+
+    DrcBoard(int64_t pads, bool crowded)
+    {
+        SetDesignLayers(&LayerTableDesignLayers());
+        apertures.SetAperture(10, new CApRound(127000));  // 50 mil pads
+        apertures.SetAperture(11, new CApRound(20320));  // 8 mil traces
+        table.Reset(0);
+        table.InitAllLayers(false);
+        SetCurrentLayerTable(&table);
+        CLayer* top = table.GetLayer(0);
+        top->Type = LT_TOP;
+        const int side = static_cast<int>(std::ceil(std::sqrt(double(pads))));
+        std::vector<tagRUNITEM> run;
+        run.reserve(static_cast<size_t>(pads) * 2);
+        for (int64_t i = 0; i < pads; ++i) {
+            const int col = static_cast<int>(i % side), row = static_cast<int>(i / side);
+            // Crowded: pads in pairs 0.052 inch apart (a 2 mil gap) along x.
+            // Centred on the origin: the index's cells reach 64 inches each way.
+            const int half = side / 2;
+            const int x = crowded ? (col / 2 - half / 2) * kPitch + (col % 2) * 132080 : (col - half) * kPitch;
+            const int y = (row - half) * kPitch;
+            tagRUNITEM pad;
+            pad.type = ITEM_FLASH;
+            pad.start = pad.end = TPt<int>(x, y);
+            pad.dcode = 10;
+            run.push_back(pad);
+            tagRUNITEM trace;
+            trace.type = ITEM_DRAW;
+            trace.start = TPt<int>(x, y);
+            trace.end = TPt<int>(x, y + 101600);  // 40 mil up, inside the pitch
+            trace.dcode = 11;
+            run.push_back(trace);
+        }
+        top->AddRun(run.data(), run.size());
+        setup.AddPass("BENCH");
+        setup.currentPass = 0;
+        CAnalysisPass* pass = setup.GetPass(0);
+        pass->layers = {0};
+        for (int type : {32, 33, 34}) {
+            auto* c = dynamic_cast<CDrcCheck*>(pass->FindCheck(type));
+            c->selected = 1;
+            c->spacing = 25400;  // 10 mil
+        }
+        setup.maxErrors = 10000000;
+        GetDesignEnv().MacroRunning = 1;  // no questions, no boxes
+    }
+    ~DrcBoard() { SetCurrentLayerTable(nullptr); }
+};
+
+double PeakResidentMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+void BM_Drc(benchmark::State& state, bool crowded)
+{
+    DrcBoard board(state.range(0), crowded);
+    int errors = 0;
+    for (auto _ : state) {
+        board.setup.ClearErrors();
+        RunDesignRuleChecks(board.setup);
+        errors = board.setup.CountErrors();
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["errors"] = errors;
+    state.counters["peak_MB"] = PeakResidentMb();
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Drc, clean, false)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK_CAPTURE(BM_Drc, crowded, true)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

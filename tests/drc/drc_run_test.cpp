@@ -1,0 +1,395 @@
+// The design-rule run of a pass on a small design: copper spacing and sizes, drills, the error
+// cap, the eligible layers and the remembered pairs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisSetup.h"
+#include "analysis/ErrorClasses.h"
+#include "analysis/drc/DrcRun.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
+#include "layers/LayerTypes.h"
+#include "model/DesignLayers.h"
+#include "model/MillRout.h"
+#include "model/NcItems.h"
+#include "model/PolyItem.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class DrcRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        SetDesignLayers(&LayerTableDesignLayers());
+        SetNcTools(&m_tools);
+        SetNcItems(&ProgramNcItemKinds());
+        SetMillRouts(&ProgramMillRouts());
+        m_apertures = std::make_unique<CApertureList>(false);
+        m_apertures->SetAperture(10, new CApRound(1000));
+        m_apertures->SetAperture(11, new CApRound(200));
+        m_apertures->SetAperture(12, new CApMoire(2, 100, 100, 50, 1200));
+        m_table = std::make_unique<CLayerTable>(m_apertures.get());
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+        for (int n : {0, 1, 2})
+            m_table->GetLayer(n)->Type = n == 0 ? LT_TOP : n == 1 ? LT_INNER : LT_BOTTOM;
+        HeadlessUiPort().Clear();
+        m_setup.AddPass("P");
+        m_setup.currentPass = 0;
+    }
+    void TearDown() override
+    {
+        ResetSession();
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        SetMillRouts(nullptr);
+        SetNcItems(nullptr);
+        SetNcTools(nullptr);
+        SetDesignLayers(nullptr);
+    }
+    CAnalysisPass& Pass() { return *m_setup.GetPass(0); }
+    void Enable(int checkType, int rule = 0)
+    {
+        auto* c = dynamic_cast<CDrcCheck*>(Pass().FindCheck(checkType));
+        ASSERT_NE(c, nullptr) << checkType;
+        c->selected = 1;
+        c->spacing = rule;
+    }
+    void Flash(int layer, int x, int y, int dcode = 10, const char* net = nullptr)
+    {
+        ASSERT_TRUE(m_table->GetLayer(layer)->AddFlash(TPt<int>(x, y), dcode, 0, net ? StringId(net) : 0, 0, false));
+    }
+    void Draw(int layer, int x1, int y1, int x2, int y2, int dcode = 11)
+    {
+        ASSERT_TRUE(m_table->GetLayer(layer)->AddDraw(TPt<int>(x1, y1), TPt<int>(x2, y2), dcode, 0, 0, 0, false));
+    }
+    CLayer* NcLayer(int n)
+    {
+        CLayer* nc = m_table->GetLayer(n);
+        nc->Type = LT_NC;
+        for (auto [number, size] : {std::pair{1, 1000}, {2, 600}})
+            nc->GetNCToolTable()->AddSimpleTool(number, NC_TOOL_DRILL, size, NC_USAGE_BOTH, 0);
+        return nc;
+    }
+    bool Run()
+    {
+        // Netlist generation is declined whenever it is offered.
+        HeadlessUiPort().PushAnswer(IdNo);
+        return RunDesignRuleChecks(m_setup);
+    }
+    std::vector<int> ErrorTypes()
+    {
+        std::vector<int> out;
+        for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+            out.push_back(Pass().Errors().GetAt(i)->GetType());
+        return out;
+    }
+    bool Logged(const std::string& text)
+    {
+        for (const tagBXLOG& e : LogEntries())
+            if (e.text == text)
+                return true;
+        return false;
+    }
+
+    pxtest::TempFolder m_folder{"drc"};
+    CNcToolLibrary m_tools;
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_table;
+    CAnalysisSetup m_setup;
+};
+
+TEST_F(DrcRunTest, PadToPadLimitIsTheRuleLessTen)
+{
+    Enable(32, 25400);
+    Pass().layers = {0, 1};
+    Flash(0, 0, 0);
+    Flash(0, 1000 + 25391, 0);  // gap 25,391: above the limit
+    Flash(1, 0, 0);
+    Flash(1, 1000 + 25389, 0);  // gap 25,389
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), std::vector<int>{31});  // once, though met from both pads
+    auto* e = dynamic_cast<CDrcSpacingError*>(Pass().Errors().GetAt(0));
+    EXPECT_EQ(e->required, 25390);
+    EXPECT_EQ(e->actual, 25389);
+    EXPECT_EQ(e->GetLayerIndex(0), 1);
+    EXPECT_TRUE(Logged("DRC:Netlist not valid."));
+
+    // The same run again finds the same error.
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), std::vector<int>{31});
+}
+
+TEST_F(DrcRunTest, PadsOfOneNamedNetAreNeverCompared)
+{
+    Enable(32, 25400);
+    Pass().layers = {0};
+    Flash(0, 0, 0, 10, "GND");
+    Flash(0, 500, 0, 10, "GND");  // touching
+    Flash(0, 0, 50000, 10, "A");
+    Flash(0, 20000, 50000, 10, "B");  // too close, different nets
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), std::vector<int>{31});
+}
+
+TEST_F(DrcRunTest, ErrorCapStopsTheRun)
+{
+    Enable(32, 25400);
+    m_setup.maxErrors = 100;
+    Pass().layers = {0, 1, 2};
+    for (int layer : {0, 1, 2})
+        for (int i = 0; i < 80; ++i) {
+            Flash(layer, i * 200000, 0);
+            Flash(layer, i * 200000 + 2000, 0);
+        }
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_setup.CountErrors(), 100);
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+        EXPECT_NE(Pass().Errors().GetAt(i)->GetLayerIndex(0), 2);  // the last layer is not visited
+}
+
+TEST_F(DrcRunTest, NoEligibleLayersWarnsAndSucceeds)
+{
+    Enable(32, 25400);
+    Pass().layers = {3};  // empty
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(ErrorTypes().empty());
+    bool warned = false;
+    for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+        warned = warned ||
+            m.request.text == "No layers eligible for DRC!\nCheck for correct layer types of TOP, BOTTOM, INNER, etc.";
+    EXPECT_TRUE(warned);
+
+    // Not while a macro runs.
+    HeadlessUiPort().Clear();
+    GetDesignEnv().MacroRunning = 1;
+    ASSERT_TRUE(Run());
+    for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+        EXPECT_EQ(m.request.text.find("No layers eligible"), std::string::npos);
+    GetDesignEnv().MacroRunning = 0;
+}
+
+TEST_F(DrcRunTest, SizesAndTraces)
+{
+    Enable(36, 1500);  // the 1000 pads are smaller
+    Enable(33, 5000);
+    Enable(34, 5000);
+    Enable(37, 300);  // the 200 traces are thinner
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    Draw(0, -10000, 4000, 10000, 4000);  // edge gap 3400 to the pad
+    Draw(0, -10000, 8000, 10000, 8000);  // 3800 from the first trace
+    ASSERT_TRUE(Run());
+    const std::vector<int> types = ErrorTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), 34), 1);  // min pad size
+    EXPECT_EQ(std::count(types.begin(), types.end(), 32), 1);  // pad to trace (the nearer trace only)
+    EXPECT_EQ(std::count(types.begin(), types.end(), 33), 1);  // trace to trace
+    EXPECT_EQ(std::count(types.begin(), types.end(), 35), 2);  // one per trace item
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+        if (auto* e = dynamic_cast<CDrcSpacingError*>(Pass().Errors().GetAt(i)); e && e->GetType() == 32) {
+            EXPECT_EQ(e->actual, 3400);
+            EXPECT_EQ(e->required, 4990);
+            EXPECT_EQ(e->GetItem(0)->GetType(), ITEM_FLASH);  // the pad first
+        }
+}
+
+TEST_F(DrcRunTest, MissingDrillWithoutNcLayers)
+{
+    Enable(45);
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    Flash(0, 50000, 0, 12);  // a Moire pad: never
+    Flash(0, 100000, 0);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{50, 50}));
+}
+
+TEST_F(DrcRunTest, CoincidentAndRedundantDrills)
+{
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    Enable(39, 5000);
+    Enable(47);
+    Enable(48);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 1, 1, 0, 0, 0, false));  // the same size
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 2, 1, 0, 0, 0, false));  // another size
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{53, 52}));
+
+    // Stacked drills excluded from Drill/Drill: the setting is logged, the pair errors stay.
+    AppSettings().PutInt("Analysis", "Exclude Inter-layer Stacked Drills", 1);
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{53, 52}));
+    EXPECT_TRUE(Logged("\"Analysis\\Exclude Inter-layer Stacked Drills\" registry setting enabled."));
+}
+
+TEST_F(DrcRunTest, ChecksNotBuiltFailTheGroup)
+{
+    Enable(49, 1000);  // pad to top mask
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(Logged(std::string("Pass P: the check \"") + Pass().FindCheck(49)->GetName() +
+                       "\" is not available in this version."));
+}
+
+TEST_F(DrcRunTest, ReportedPairsAreKeptApartByLayer)
+{
+    // Items at the same positions of their layers' stores must not stand for each other.
+    Flash(0, 0, 0);
+    Flash(0, 5000, 0);
+    CLayer* nc = NcLayer(5);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(5000, 0), 1, 1, 0, 0, 0, false));
+    CDbItem* a = m_table->GetLayer(0)->GetItem(0);
+    CDbItem* b = m_table->GetLayer(0)->GetItem(1);
+    CDbItem* c = nc->GetItem(0);
+    CDbItem* d = nc->GetItem(1);
+    ASSERT_EQ(a->GetStoreIndex(), c->GetStoreIndex());
+    CReportedPairList pairs;
+    pairs.Add(39, a, b);
+    EXPECT_TRUE(pairs.Contains(39, b, a));  // either order
+    EXPECT_FALSE(pairs.Contains(39, c, d));
+    EXPECT_FALSE(pairs.Contains(47, a, b));  // another check
+    EXPECT_EQ(pairs.Count(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrcRunTest, ViasAndTheBorder)
+{
+    m_table->GetLayer(4)->Type = LT_BORDER;
+    Draw(4, -100000, -100000, -100000, 100000);  // the board edge at x = -100,000
+    Enable(35, 5000);
+    Enable(60, 5000);
+    Enable(61, 5000);
+    Enable(63, 5000);
+    Enable(75, 1200);
+    Pass().layers = {0};
+    ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(0, 0), 10, 0x80000000u, 0, 0, false));  // a via
+    ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(3000, 0), 10, 0x80000000u, 0, 0, false));  // a via
+    Flash(0, 0, 3000);  // a pin
+    Flash(0, -97000, 50000);  // a pin 2,400 from the border
+    ASSERT_TRUE(Run());
+    const std::vector<int> types = ErrorTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), 61), 1) << "via to via";
+    EXPECT_EQ(std::count(types.begin(), types.end(), 62), 2) << "via to pin, one per via";
+    EXPECT_EQ(std::count(types.begin(), types.end(), 76), 2) << "via min size";
+    EXPECT_EQ(std::count(types.begin(), types.end(), 54), 1) << "pad to border";
+    EXPECT_EQ(std::count(types.begin(), types.end(), 64), 0) << "vias are far from the border";
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+        if (auto* e = dynamic_cast<CDrcSpacingError*>(Pass().Errors().GetAt(i)); e && e->GetType() == 54) {
+            EXPECT_EQ(e->actual, 2400);
+            EXPECT_EQ(e->required, 4990);
+        }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrcRunTest, StubsAreTracesWithAnOpenEnd)
+{
+    Enable(38);
+    Pass().layers = {0};
+    CLayer* top = m_table->GetLayer(0);
+    const uint64_t a = StringId("A"), b = StringId("B");
+    // Between two pads of its net: connected.
+    ASSERT_TRUE(top->AddFlash(TPt<int>(0, 0), 10, 0, a, 0, false));
+    ASSERT_TRUE(top->AddFlash(TPt<int>(20000, 0), 10, 0, a, 0, false));
+    ASSERT_TRUE(top->AddDraw(TPt<int>(0, 0), TPt<int>(20000, 0), 11, 0, a, 0, false));
+    // Ending on a pad of another net: a stub.
+    ASSERT_TRUE(top->AddFlash(TPt<int>(0, 50000), 10, 0, a, 0, false));
+    ASSERT_TRUE(top->AddFlash(TPt<int>(20000, 50000), 10, 0, b, 0, false));
+    ASSERT_TRUE(top->AddDraw(TPt<int>(0, 50000), TPt<int>(20000, 50000), 11, 0, a, 0, false));
+    // A lone trace of net B: both ends open, one error.
+    ASSERT_TRUE(top->AddDraw(TPt<int>(100000, 0), TPt<int>(110000, 0), 11, 0, b, 0, false));
+    // A trace into a dark filled polygon (net A, both ends inside): connected; its twin also ends
+    // in a smaller clear polygon: a stub.
+    auto pour = std::make_unique<CDbPoly>(200000, 0, 300000, 100000);
+    pour->SetRaster(true);
+    pour->SetDCode(11);
+    ASSERT_TRUE(top->AddItem(pour.get(), 0, false, false));
+    ASSERT_TRUE(top->AddDraw(TPt<int>(210000, 10000), TPt<int>(220000, 10000), 11, 0, a, 0, false));
+    ASSERT_TRUE(top->AddDraw(TPt<int>(250000, 80000), TPt<int>(260000, 80000), 11, 0, a, 0, false));
+    auto cut = std::make_unique<CDbPoly>(255000, 70000, 265000, 90000);
+    cut->SetRaster(true);
+    cut->SetDCode(11);
+    cut->SetFlags(cut->GetFlags() | 0x80);  // clear
+    ASSERT_TRUE(top->AddItem(cut.get(), 0, false, false));
+    ASSERT_TRUE(Run());
+    std::vector<int> xs;
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i) {
+        CDbItem* item = Pass().Errors().GetAt(i)->GetItem(0);
+        ASSERT_NE(item, nullptr);
+        xs.push_back(item->GetSegment().p1.x);
+    }
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{36, 36, 36}));
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (std::vector<int>{0, 100000, 250000}));
+}
+
+}  // namespace
+
+namespace {
+
+class CStatusMacros : public IMacroLibrary {
+public:
+    void LoadMacroFile(const std::string&) override {}
+    std::vector<std::string> MacroNames(const char*) const override { return {}; }
+    void SetStatus(double v) override { status = v; }
+    double status = -1;
+};
+
+// Through the analysis run: the group reaches the run by its port, the cap ends the total line.
+TEST_F(DrcRunTest, AnalysisRunStopsAtTheCap)
+{
+    CStatusMacros macros;
+    SetMacroLibrary(&macros);
+    SetDrcRun(&ProgramDrcRun());
+    Enable(32, 25400);
+    m_setup.maxErrors = 5;
+    Pass().layers = {0};
+    for (int i = 0; i < 10; ++i) {
+        Flash(0, i * 200000, 0);
+        Flash(0, i * 200000 + 2000, 0);
+    }
+    HeadlessUiPort().PushAnswer(IdNo);
+    RunAnalysis(m_setup, TRct<int>(0, 0, 0, 0));
+    EXPECT_TRUE(Logged("Total errors: 5. (Max errors reached)"));
+    EXPECT_EQ(macros.status, 5);
+    SetDrcRun(nullptr);
+    SetMacroLibrary(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The design-rule run on real boards of the shared test data (skipped when it is absent): the top
+// copper and the drill files of three boards, one pass with the pad, trace and drill checks. The
+// netlist cannot be generated in this version, so the run works without nets. On the copper the
+// Pad/Pad and Pad/Trace pairs reported (traces: draws and arcs) must be among those of a plain pass that measures every
+// pair whose boxes come within the limit (a box gap is never larger than the edge gap) and finds a gap above 0 and
+// below the limit (touching and overlapping items count only in the well-behaved mode, which this pass leaves off).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisSetup.h"
+#include "analysis/ErrorClasses.h"
+#include "analysis/drc/DrcRun.h"
+#include "apertures/ApertureList.h"
+#include "core/Exceptions.h"
+#include "io/FormatRegistry.h"
+#include "io/gerber/BlockReader.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
+#include "ionc/NcReaderFixture.h"
+#include "layers/LayerTypes.h"
+#include "model/GerberItems.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path DrcSharedRoot()
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA);
+}
+
+struct DrcBoardFiles {
+    const char* board;
+    const char* topCopper;
+};
+
+constexpr DrcBoardFiles kDrcBoards[] = {
+    {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl"},
+    {"allegro172-adi-08_057494d", "l1_primary.art"},
+    {"allegro-minnowboard-max", "MinnowMax_lyr1_GAF.art"},
+};
+
+constexpr int kDrcBoardRule = 12700;  // 5 mil
+
+using DrcPairSet = std::set<std::pair<uint32_t, uint32_t>>;
+
+std::pair<uint32_t, uint32_t> DrcPairOf(CDbItem* a, CDbItem* b)
+{
+    const uint32_t x = a->GetUniqueId(), y = b->GetUniqueId();
+    return {std::min(x, y), std::max(x, y)};
+}
+
+class DrcTestdataTest : public NcReaderTest {
+protected:
+    bool LoadGerber(const fs::path& p, CLayer* layer)
+    {
+        FileProbe probe;
+        if (!CFormatRegistry::Probe(p.string(), probe))
+            return false;
+        MakeGerberFormatReader()->Sniff(probe);
+        auto fmt = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
+        fmt->formatFlags |= kFmtOwnCopy;
+        layer->importFormat = fmt;
+        layer->SetFile(p.c_str());
+        std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(p.string());
+        if (!source)
+            return false;
+        CGerberReader reader;
+        reader.Read(*source, layer, nullptr, false, 0, p.string());
+        return true;
+    }
+    void LoadDrills(const fs::path& folder, CLayer* layer)
+    {
+        for (const auto& e : fs::directory_iterator(folder)) {
+            if (!e.is_regular_file() || e.path().extension() != ".drl")
+                continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            try {
+                ImportNCData(text, e.path().filename().string(), *layer, format, true, nullptr, true, false, options);
+            } catch (const CCommandAbortException&) {}
+            return;  // one drill file is enough for the drill checks
+        }
+    }
+    // Every pair of flashes (Pad/Pad) or of a flash and a stroke (Pad/Trace) on the layer whose
+    // edge gap lies below the limit, measured one by one.
+    DrcPairSet PlainPairs(CLayer* layer, bool withTraces, int limit)
+    {
+        std::vector<CDbItem*> pads, traces;
+        for (int64_t k = 0; k < layer->GetSlotCount(); ++k) {
+            CItemSlot* s = layer->GetSlot(k);
+            if (!s || !s->HasLiveItem() || (s->item->GetFlags() & 0x80))
+                continue;
+            if (s->item->GetType() == ITEM_FLASH)
+                pads.push_back(s->item);
+            else if (s->item->GetType() == ITEM_DRAW || s->item->GetType() == ITEM_ARC)
+                traces.push_back(s->item);
+        }
+        // Extents with the aperture sizes, whatever the extents switch says.
+        const bool trueSize = GetTrueSizeExtents();
+        SetTrueSizeExtents(true);
+        auto near = [limit](CDbItem* a, CDbItem* b) {
+            TRct<int> ra = a->GetExtents(), rb = b->GetExtents();
+            ra.Inflate(limit + 1);
+            return ra.Intersect(rb);
+        };
+        DrcPairSet out;
+        const std::vector<CDbItem*>& others = withTraces ? traces : pads;
+        for (size_t i = 0; i < pads.size(); ++i)
+            for (size_t j = withTraces ? 0 : i + 1; j < others.size(); ++j)
+                if (near(pads[i], others[j])) {
+                    const int gap = MeasureAnalysisGap(pads[i], others[j]);
+                    if (gap > 0 && gap < limit)
+                        out.insert(DrcPairOf(pads[i], others[j]));
+                }
+        SetTrueSizeExtents(trueSize);
+        return out;
+    }
+    DrcPairSet Reported(CAnalysisPass& pass, int type)
+    {
+        DrcPairSet out;
+        for (int i = 0; i < pass.Errors().GetCount(); ++i)
+            if (CAnalysisError* e = pass.Errors().GetAt(i);
+                e->GetType() == type && e->GetItem(1)->GetType() != ITEM_POLY)
+                out.insert(DrcPairOf(e->GetItem(0), e->GetItem(1)));
+        return out;
+    }
+};
+
+TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
+{
+    int boards = 0;
+    for (const DrcBoardFiles& b : kDrcBoards) {
+        const fs::path copper = DrcSharedRoot() / "gerber" / b.board / b.topCopper;
+        const fs::path drills = DrcSharedRoot() / "drill" / b.board;
+        if (!fs::is_regular_file(copper) || !fs::is_directory(drills))
+            continue;
+        SCOPED_TRACE(b.board);
+        // The reader defines the apertures in the program's list, as a loaded job does.
+        auto apertures = std::make_unique<CApertureList>(true);
+        auto table = std::make_unique<CLayerTable>(apertures.get());
+        table->Reset(0);
+        table->InitAllLayers(false);
+        m_design = table.get();
+        SetCurrentLayerTable(m_design);
+        CLayer* top = m_design->GetLayer(0);
+        top->Type = LT_TOP;
+        ASSERT_TRUE(LoadGerber(copper, top));
+        CLayer* nc = m_design->GetLayer(5);
+        nc->Type = LT_NC;
+        LoadDrills(drills, nc);
+
+        CAnalysisSetup setup;
+        setup.AddPass("BOARD");
+        setup.currentPass = 0;
+        setup.maxErrors = 1000000;
+        CAnalysisPass& pass = *setup.GetPass(0);
+        pass.layers = {0};
+        pass.drillLayer = 5;
+        for (int type : {32, 33, 47, 48}) {
+            auto* c = dynamic_cast<CDrcCheck*>(pass.FindCheck(type));
+            c->selected = 1;
+            c->spacing = kDrcBoardRule;
+        }
+        GetDesignEnv().MacroRunning = 1;
+        ASSERT_TRUE(RunDesignRuleChecks(setup));
+        GetDesignEnv().MacroRunning = 0;
+        const int limit = kDrcBoardRule - 10;
+        // Every pair the run reports is a real violation; the plain pass may find a few more where
+        // the outline test reduces a shape to its box edges (custom pads, see the report).
+        for (int type : {31, 32}) {
+            const DrcPairSet reported = Reported(pass, type);
+            const DrcPairSet plain = PlainPairs(top, type == 32, limit);
+            int onlyPlain = 0;
+            for (const auto& pr : reported)
+                EXPECT_TRUE(plain.count(pr)) << "type " << type << " pair " << pr.first << "," << pr.second;
+            for (const auto& pr : plain)
+                onlyPlain += reported.count(pr) ? 0 : 1;
+            std::printf("%s type %d: %zu reported, %zu plain, %d plain only\n", b.board, type, reported.size(),
+                        plain.size(), onlyPlain);
+        }
+        ++boards;
+        SetCurrentLayerTable(nullptr);
+        table.reset();
+        HeadlessUiPort().Clear();
+    }
+    if (boards == 0)
+        GTEST_SKIP() << "no shared test data at " << DrcSharedRoot();
+}
+
+}  // namespace
