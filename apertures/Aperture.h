@@ -40,6 +40,9 @@ enum ApShapeType : int32_t {
     ApShapeTherm45 = 16,
 };
 
+// The shapes that are one axis-aligned rectangle.
+constexpr bool IsSquareOrRect(int shape) { return shape == ApShapeSquare || shape == ApShapeRectangle; }
+
 // Aperture type; any value outside 0-2 is named "ThruHole".
 enum ApType : int32_t {
     ApTypeThruHole = 0,

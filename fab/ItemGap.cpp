@@ -33,7 +33,6 @@ void Zero(CItemGap& gap)
     gap.roundedDistance = 0;
 }
 
-bool IsSquareOrRect(int shape) { return shape == ApShapeSquare || shape == ApShapeRectangle; }
 bool IsRoundOrOblong(int shape) { return shape == ApShapeRound || shape == ApShapeOblong; }
 
 // The shape code, sizes and rotation the shape measures with.

@@ -79,7 +79,6 @@ void Concatenate(CZandroPolyList& list, CZandroPolyList* src)
         list.SetContainsNeg(true);
 }
 
-bool IsSquareOrRect(int shape) { return shape == ApShapeSquare || shape == ApShapeRectangle; }
 
 // The draw's contour by its aperture; a dot takes the aperture's first outline polygon.
 CZandroPEdgeList* DrawContour(const CDbDraw& draw)
