@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "core/Session.h"
+#include "libs/odb/OdbEda.h"
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbFont.h"
 #include "libs/odb/OdbManager.h"
@@ -54,6 +55,7 @@ void SetOdbHostFormat(pxdb::CPcbDomain* domain)
 
 CMatrixStep::~CMatrixStep()
 {
+    eda.reset();
     layerFiles.clear();
     header.reset();
     if (!handedOver)
@@ -593,17 +595,19 @@ bool COdbMatrixParser::ReadProfile(CMatrixStep& step, const std::string&)
     return true;
 }
 
-bool COdbMatrixParser::ReadEda(CMatrixStep& step, const std::string&, bool)
+bool COdbMatrixParser::ReadEda(CMatrixStep& step, const std::string& jobFolder, bool componentFiles)
 {
-    // The EDA data reader comes with the domain builder; until then only a missing file is told.
-    const std::string rel = std::string("steps/") + Text(step.name) + "/eda/data";
-    if (!FindPathNoCase(GetManager()->GetJobFolder(), rel) &&
-        !FindPathNoCase(GetManager()->GetJobFolder(), rel + ".z")) {
+    COdbManager* m = GetManager();
+    auto eda = std::make_unique<COdbEdaParser>(m, &step);
+    if (!eda->OpenFile(m->JobPath(std::string("steps/") + Text(step.name) + "/eda/data").c_str(), false)) {
         ShowError(std::string("Step \"") + Text(step.name) +
                       "\": EDA folder and/or data file not found. No netlist to import.",
                   true);
+        return true;
     }
-    return true;
+    const bool ok = eda->ReadEdaData(jobFolder, componentFiles);
+    step.eda = std::move(eda);
+    return ok;
 }
 
 bool COdbMatrixParser::EmitStep(CMatrixStep&, bool)

@@ -14,6 +14,7 @@ class CPcbDomain;
 namespace quenby {
 
 class CLayerFeaturesFile;
+class COdbEdaParser;
 class COdbFont;
 class COdbManager;
 
@@ -84,6 +85,8 @@ public:
     pxdb::CPcbDomain* domain = nullptr;
     std::vector<std::unique_ptr<CLayerFeaturesFile>> layerFiles;
     std::unique_ptr<CStepHdr> header;
+    // The step's EDA data and components, kept for the domain builder (null without a file).
+    std::unique_ptr<COdbEdaParser> eda;
     bool handedOver = false;
 };
 
