@@ -610,10 +610,4 @@ bool COdbMatrixParser::ReadEda(CMatrixStep& step, const std::string& jobFolder, 
     return ok;
 }
 
-bool COdbMatrixParser::EmitStep(CMatrixStep&, bool)
-{
-    // The domain builder comes with the front end.
-    return true;
-}
-
 }  // namespace quenby

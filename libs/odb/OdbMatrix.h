@@ -8,11 +8,20 @@
 #include "libs/odb/OdbFileParser.h"
 
 namespace pxdb {
+class CAperture;
+class CContext;
+class CDbObj;
+class CFillContext;
+class CLineContext;
+class CNamedEntity;
 class CPcbDomain;
-}
+class CProfile;
+class CShape;
+}  // namespace pxdb
 
 namespace quenby {
 
+class CFeature;
 class CLayerFeaturesFile;
 class COdbEdaParser;
 class COdbFont;
@@ -106,8 +115,28 @@ public:
     bool ReadLayer(CMatrixStep& step, const CMatrixLayer& layer, const std::string& jobFolder);
     bool ReadProfile(CMatrixStep& step, const std::string& jobFolder);
     bool ReadEda(CMatrixStep& step, const std::string& jobFolder, bool componentFiles);
-    // The domain builder's entry (the builder itself comes with the front end).
+    // The domain builder: the step's parsed records into its domain. Always true.
     bool EmitStep(CMatrixStep& step, bool layersOnly);
+    void EmitLayers(CMatrixStep& step);
+    void EmitDrillLayerSets();
+    bool EmitOrphans(pxdb::CPcbDomain* domain, CMatrixStep& step);
+
+    // The step's contexts whose settings are these (the lookups of every pass); null when none.
+    pxdb::CLineContext* FindLineContext(int width, int height, int length, int space, int teardrop, int endStyle,
+                                        int paramA, int whichEnd, int paramB, int paramC, int style);
+    pxdb::CContext* FindDrawingContext(unsigned flags, const pxdb::CLineContext* line, const pxdb::CFillContext* fill,
+                                       const pxdb::CProfile* profile);
+    void AddLineContext(pxdb::CLineContext* context);
+    void AddDrawingContext(pxdb::CContext* context);
+    // Found or made: a line context of the width (with the second size and end style when
+    // given) and a drawing context of it and the fill.
+    pxdb::CContext* LineDrawingContext(int width, const pxdb::CFillContext* fill, int height = -1, int endStyle = -1);
+    // "^SequenceNumber" on the object.
+    void SetSequenceNumber(int number, pxdb::CNamedEntity* obj);
+    // A user property of the object (a property list the domain owns is made when missing).
+    void SetUserField(pxdb::CNamedEntity* obj, const char* name, STRID value);
+    pxdb::CFillContext* GetSolidFill() const { return m_solidFill; }
+    pxdb::CAperture* GetPlaceholderAperture() const { return m_r0; }
 
     const std::vector<std::unique_ptr<CMatrixStep>>& GetSteps() const { return m_steps; }
     const std::vector<std::unique_ptr<CMatrixLayer>>& GetLayers() const { return m_layers; }
@@ -123,6 +152,16 @@ private:
     std::vector<std::unique_ptr<CMatrixLayer>> m_layers;
     std::unique_ptr<COdbFont> m_font;
     bool m_createComponents;
+
+    // The domain builder's state, for the step being built.
+    void AddOrphanPad(CMatrixStep& step, pxdb::CShape* orphans, const CFeature& f, int layer, int m, const TPt<int>& at,
+                      int rotation, bool mirror, bool viaMark);
+    pxdb::CPcbDomain* m_emitDomain = nullptr;
+    pxdb::CFillContext* m_solidFill = nullptr;
+    pxdb::CAperture* m_r0 = nullptr;
+    std::vector<pxdb::CLineContext*> m_lineContexts;
+    std::vector<pxdb::CContext*> m_drawingContexts;
+    int m_multiPadCount = 0;
 };
 
 // The source-format code of an ODB++ job.
