@@ -9,6 +9,7 @@
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbManager.h"
 #include "libs/odb/OdbMatrix.h"
+#include "libs/odb/OdbPadstacks.h"
 #include "libs/odb/OdbSymbols.h"
 #include "libs/odb/OdbText.h"
 #include "libs/odb/OdbTools.h"
@@ -177,7 +178,11 @@ bool COdbMatrixParser::EmitStep(CMatrixStep& step, bool layersOnly)
     }
     pxdb::CPcbDomain* d = step.domain;
     m_emitDomain = d;
+    m_emitStep = &step;
     m_multiPadCount = 0;
+    m_padstackCount = 0;
+    m_build->instances.clear();
+    m_build->stacks.clear();
     m_lineContexts.clear();
     m_drawingContexts.clear();
     EmitSetBool(d, 91, true);
@@ -196,7 +201,9 @@ bool COdbMatrixParser::EmitStep(CMatrixStep& step, bool layersOnly)
         m_r0 = MakeRoundSymbol(*m, StringId("r0"), 0);
 
     m->StatusText("Generating padstacks...");
-    (void)layersOnly;
+    GeneratePadstacks(d);
+    if (!layersOnly && m_createComponents)
+        LocateToeprintSubnets(d);
 
     m->StatusText("Verifying...");
     EmitOrphans(d, step);
@@ -205,6 +212,7 @@ bool COdbMatrixParser::EmitStep(CMatrixStep& step, bool layersOnly)
     m_drawingContexts.clear();
     m_solidFill = nullptr;
     m_emitDomain = nullptr;
+    m_emitStep = nullptr;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbFont.h"
 #include "libs/odb/OdbManager.h"
+#include "libs/odb/OdbPadstacks.h"
 #include "libs/odb/OdbSymbols.h"
 #include "libs/odb/OdbTools.h"
 #include "platform/Paths.h"
@@ -166,7 +167,7 @@ bool CStepHdr::Read(CMatrixStep& step)
 }
 
 COdbMatrixParser::COdbMatrixParser(COdbManager* manager, bool createComponents)
-    : COdbFileParser(manager), m_createComponents(createComponents)
+    : COdbFileParser(manager), m_createComponents(createComponents), m_build(std::make_unique<OdbBuildLists>())
 {}
 
 COdbMatrixParser::~COdbMatrixParser() = default;

@@ -26,6 +26,17 @@ class CLayerFeaturesFile;
 class COdbEdaParser;
 class COdbFont;
 class COdbManager;
+class COdbSymbolStack;
+class CFid;
+class CSubnet;
+class COdbNet;
+class COdbComp;
+class COdbPackage;
+class COdbPin;
+class CToe;
+class CSymbolInstance;
+class CViaSubnet;
+struct OdbBuildLists;
 
 enum OdbLayerType : int {
     LT_COMPONENT = 2,
@@ -136,6 +147,22 @@ public:
     // A user property of the object (a property list the domain owns is made when missing).
     void SetUserField(pxdb::CNamedEntity* obj, const char* name, STRID value);
     pxdb::CFillContext* GetSolidFill() const { return m_solidFill; }
+
+    // Padstacks from the pads of the step's pins and vias.
+    bool GeneratePadstacks(pxdb::CPcbDomain* domain);
+    bool LocateToeprintSubnets(pxdb::CPcbDomain* domain);
+    CSymbolInstance* MakeSymbolInstance(pxdb::CPcbDomain* domain, pxdb::CAperture* aperture, int edaLayer, int rotation,
+                                        bool mirror, int tool, int sequence);
+    COdbSymbolStack* MakeSymbolStack(pxdb::CPcbDomain* domain, const std::vector<CSymbolInstance*>& entries);
+    CViaSubnet* MakeOffsetVia(const std::vector<const CFid*>& run, int edaLayer, const TPt<int>& centre, int layers,
+                              int net, int subnet);
+    // The aperture of a layer of a pin or via: a single pad's symbol, or a multi-pad custom.
+    pxdb::CAperture* MakePadAperture(int net, int subnet, const TPt<int>& reference,
+                                     const std::vector<const CFid*>& run, int& rotation, bool& mirror, int& tool,
+                                     int* sequence);
+    bool FindToeprint(int net, int subnet, bool top, COdbComp*& comp, COdbPackage*& package, COdbPin*& pin,
+                      CToe*& toe) const;
+    const OdbBuildLists& GetBuildLists() const { return *m_build; }
     pxdb::CAperture* GetPlaceholderAperture() const { return m_r0; }
 
     const std::vector<std::unique_ptr<CMatrixStep>>& GetSteps() const { return m_steps; }
@@ -162,6 +189,9 @@ private:
     std::vector<pxdb::CLineContext*> m_lineContexts;
     std::vector<pxdb::CContext*> m_drawingContexts;
     int m_multiPadCount = 0;
+    int m_padstackCount = 0;
+    CMatrixStep* m_emitStep = nullptr;
+    std::unique_ptr<OdbBuildLists> m_build;
 };
 
 // The source-format code of an ODB++ job.

@@ -1,55 +1,10 @@
 // The domain builder: layers, drill tools, drill layer sets, the shared contexts and the
 // orphan features of a job read without EDA data.
 #include "OdbTestSupport.h"
-#include "pxdb/Layers.h"
-#include "pxdb/PropNumbers.h"
-#include "pxdb/Props.h"
 
 using namespace odbtest;
 
 namespace {
-
-std::string MatrixLayer(int row, const char* name, const char* type, const char* extra = "")
-{
-    return "LAYER {\nROW=" + std::to_string(row) + "\nCONTEXT=BOARD\nTYPE=" + type + "\nNAME=" + name +
-        "\nPOLARITY=POSITIVE\n" + extra + "}\n";
-}
-
-std::vector<pxdb::CDbBase*> ObjectsOf(pxdb::CPcbDomain* d, pxdb::DbClass cls)
-{
-    std::vector<pxdb::CDbBase*> out;
-    pxdb::CLinearFilter f(d, cls);
-    for (f.Rewind(); ++f;)
-        out.push_back(f.Get());
-    return out;
-}
-
-template <class T>
-T* Named(pxdb::CPcbDomain* d, pxdb::DbClass cls, const char* name)
-{
-    for (pxdb::CDbBase* o : ObjectsOf(d, cls))
-        if (o->GetName() == StringPresent(name))
-            return static_cast<T*>(o);
-    return nullptr;
-}
-
-long long Num(pxdb::CDbBase* o, int number)
-{
-    pxdb::VARIABLE v;
-    if (!o->Do(pxdb::DoAction::Get, *pxdb::PropIdOfNumber(number), v))
-        return -999;
-    return v.i;
-}
-
-std::string UserField(pxdb::CNamedEntity* o, const char* name)
-{
-    if (!o->GetUserPropList())
-        return "-";
-    for (auto it = o->GetUserPropList()->GetFirstProp(); it; ++it)
-        if ((*it)->GetName() == StringPresent(name))
-            return StringPtr((*it)->GetValue()) ? StringPtr((*it)->GetValue()) : "";
-    return "-";
-}
 
 class EmitterTest : public OdbTest {
 protected:
