@@ -202,8 +202,19 @@ bool COdbMatrixParser::EmitStep(CMatrixStep& step, bool layersOnly)
 
     m->StatusText("Generating padstacks...");
     GeneratePadstacks(d);
-    if (!layersOnly && m_createComponents)
-        LocateToeprintSubnets(d);
+    if (!layersOnly) {
+        if (m_createComponents) {
+            LocateToeprintSubnets(d);
+            m->StatusText("Creating top-side components...");
+            CreateComponents(d, true);
+            m->StatusText("Creating bottom-side components...");
+            CreateComponents(d, false);
+            ReturnUnusedToeprintPads();
+        }
+        m->StatusText("Creating nets...");
+        CreateNets(d);
+        m->StatusText("Creating outline layers...");
+    }
 
     m->StatusText("Verifying...");
     EmitOrphans(d, step);

@@ -12,6 +12,7 @@ class CAperture;
 class CContext;
 class CDbObj;
 class CFillContext;
+class CFootprint;
 class CLineContext;
 class CNamedEntity;
 class CPcbDomain;
@@ -32,10 +33,12 @@ class CSubnet;
 class COdbNet;
 class COdbComp;
 class COdbPackage;
+class COdbOutline;
 class COdbPin;
 class CToe;
 class CSymbolInstance;
 class CViaSubnet;
+class CToeSubnet;
 struct OdbBuildLists;
 
 enum OdbLayerType : int {
@@ -163,6 +166,13 @@ public:
     bool FindToeprint(int net, int subnet, bool top, COdbComp*& comp, COdbPackage*& package, COdbPin*& pin,
                       CToe*& toe) const;
     const OdbBuildLists& GetBuildLists() const { return *m_build; }
+
+    // Components with footprints and pins (side: true top), and the nets with their pads,
+    // traces and planes.
+    bool CreateComponents(pxdb::CPcbDomain* domain, bool top);
+    void AddPackageOutline(pxdb::CPcbDomain* domain, pxdb::CFootprint* footprint, const COdbOutline& outline, bool top);
+    void ReturnUnusedToeprintPads();
+    bool CreateNets(pxdb::CPcbDomain* domain);
     pxdb::CAperture* GetPlaceholderAperture() const { return m_r0; }
 
     const std::vector<std::unique_ptr<CMatrixStep>>& GetSteps() const { return m_steps; }
@@ -192,6 +202,8 @@ private:
     int m_padstackCount = 0;
     CMatrixStep* m_emitStep = nullptr;
     std::unique_ptr<OdbBuildLists> m_build;
+    // Subnets standing in for toeprints that no subnet names.
+    std::vector<std::unique_ptr<CToeSubnet>> m_placeholders;
 };
 
 // The source-format code of an ODB++ job.

@@ -70,31 +70,6 @@ bool PadSetObj(pxdb::CDbBase* obj, int number, pxdb::CDbBase* value)
     return obj->Do(pxdb::DoAction::Set, *id, v);
 }
 
-// Counter-clockwise by thousandths of a degree; quarter turns exact.
-TPt<int> RotatePoint(const TPt<int>& p, int a)
-{
-    switch (a) {
-    case 0:
-    case 360000:
-    case -360000:
-        return p;
-    case 90000:
-    case -270000:
-        return TPt<int>(-p.y, p.x);
-    case 180000:
-    case -180000:
-        return TPt<int>(-p.x, -p.y);
-    case 270000:
-    case -90000:
-        return TPt<int>(p.y, -p.x);
-    default: {
-        const double t = a * kPadPi / 180000.0;
-        return TPt<int>((int)std::trunc(p.x * std::cos(t) - p.y * std::sin(t)),
-                        (int)std::trunc(p.y * std::cos(t) + p.x * std::sin(t)));
-    }
-    }
-}
-
 double SegmentDirection(const TPt<int>& a, const TPt<int>& b)
 {
     const double dx = (double)b.x - a.x, dy = (double)b.y - a.y;
@@ -110,27 +85,6 @@ double SegmentDirection(const TPt<int>& a, const TPt<int>& b)
 TPt<int> Offset(const TPt<int>& p, int length, double angle)
 {
     return TPt<int>(p.x + (int)std::trunc(length * std::cos(angle)), p.y + (int)std::trunc(length * std::sin(angle)));
-}
-
-TPt<int> ComponentToBoard(TPt<int> p, const COdbComp& c, bool top)
-{
-    const int r = (int)c.rotation;
-    if (r != 0)
-        p = RotatePoint(p, top ? 360000 - r : r);
-    if (c.mirror)
-        p.x = -p.x;
-    return TPt<int>(p.x + c.loc.x, p.y + c.loc.y);
-}
-
-TPt<int> BoardToComponent(TPt<int> p, const COdbComp& c, bool top)
-{
-    p = TPt<int>(p.x - c.loc.x, p.y - c.loc.y);
-    if (c.mirror)
-        p.x = -p.x;
-    const int r = (int)c.rotation;
-    if (r != 0)
-        p = RotatePoint(p, top ? r : 360000 - r);
-    return p;
 }
 
 TPt<int> PadstackRelative(const TPt<int>& p, const TPt<int>& ref, const COdbComp* c, const COdbPin* pin, bool top)
@@ -234,6 +188,52 @@ void FreeOutsideDomain(pxdb::CDbBase* obj)
 }
 
 }  // namespace
+
+// Counter-clockwise by thousandths of a degree; quarter turns exact.
+TPt<int> RotatePoint(const TPt<int>& p, int a)
+{
+    switch (a) {
+    case 0:
+    case 360000:
+    case -360000:
+        return p;
+    case 90000:
+    case -270000:
+        return TPt<int>(-p.y, p.x);
+    case 180000:
+    case -180000:
+        return TPt<int>(-p.x, -p.y);
+    case 270000:
+    case -90000:
+        return TPt<int>(p.y, -p.x);
+    default: {
+        const double t = a * kPadPi / 180000.0;
+        return TPt<int>((int)std::trunc(p.x * std::cos(t) - p.y * std::sin(t)),
+                        (int)std::trunc(p.y * std::cos(t) + p.x * std::sin(t)));
+    }
+    }
+}
+
+TPt<int> ComponentToBoard(TPt<int> p, const COdbComp& c, bool top)
+{
+    const int r = (int)c.rotation;
+    if (r != 0)
+        p = RotatePoint(p, top ? 360000 - r : r);
+    if (c.mirror)
+        p.x = -p.x;
+    return TPt<int>(p.x + c.loc.x, p.y + c.loc.y);
+}
+
+TPt<int> BoardToComponent(TPt<int> p, const COdbComp& c, bool top)
+{
+    p = TPt<int>(p.x - c.loc.x, p.y - c.loc.y);
+    if (c.mirror)
+        p.x = -p.x;
+    const int r = (int)c.rotation;
+    if (r != 0)
+        p = RotatePoint(p, top ? r : 360000 - r);
+    return p;
+}
 
 CSymbolInstance::~CSymbolInstance()
 {

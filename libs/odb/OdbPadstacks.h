@@ -6,6 +6,7 @@
 
 #include "core/CoreBase.h"
 #include "core/StringTable.h"
+#include "core/TPt.h"
 
 namespace pxdb {
 class CAperture;
@@ -14,6 +15,14 @@ class CPadStack;
 }  // namespace pxdb
 
 namespace quenby {
+
+class COdbComp;
+
+// Counter-clockwise by thousandths of a degree; quarter turns exact, other angles truncated.
+TPt<int> RotatePoint(const TPt<int>& p, int a);
+// A point of a component's frame on the board, and back (top: the side of the component).
+TPt<int> ComponentToBoard(TPt<int> p, const COdbComp& c, bool top);
+TPt<int> BoardToComponent(TPt<int> p, const COdbComp& c, bool top);
 
 class CSymbolInstance : public CoreBase {
 public:

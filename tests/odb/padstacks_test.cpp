@@ -9,7 +9,8 @@ namespace {
 class PadstacksTest : public OdbTest {
 protected:
     // Step "pcb": top, bottom, drill; a component U1 on top with two pins; the EDA data given.
-    void Write(const std::string& top, const std::string& bottom, const std::string& drill, const std::string& eda)
+    void Write(const std::string& top, const std::string& bottom, const std::string& drill, const std::string& eda,
+               const char* comps = "CMP 0 0 0 0 N U1 P\nTOP 0 0 0 0 N 0 0 1\nTOP 1 1 0 0 N 0 1 2\n")
     {
         job.Write("matrix/matrix",
                   "STEP {\nCOL=1\nNAME=pcb\n}\n" + MatrixLayer(1, "comp_+_top", "COMPONENT") +
@@ -19,8 +20,8 @@ protected:
         job.Write("steps/pcb/layers/top/features", top);
         job.Write("steps/pcb/layers/bottom/features", bottom);
         job.Write("steps/pcb/layers/drill/features", drill);
-        job.Write("steps/pcb/layers/comp_+_top/components",
-                  "CMP 0 0 0 0 N U1 P\nTOP 0 0 0 0 N 0 0 1\nTOP 1 1 0 0 N 0 1 2\n");
+        if (comps)
+            job.Write("steps/pcb/layers/comp_+_top/components", comps);
         job.Write("steps/pcb/eda/data",
                   "HDR\nLYR top bottom drill\n" + eda + "PKG P 0.1 -1 -1 2 1\nPIN 1 T 0 0\nPIN 2 T 1 0\n");
     }
@@ -94,7 +95,8 @@ TEST_F(PadstacksTest, AnOffCentrePadBecomesAVia)
 {
     // The bottom pad of pin 1 sits 1 mm off.
     const char* bottom = "$0 r20\nP 0.03937007874 0 0 P 0 0\nP 1 0 0 P 0 0\n";
-    Write(kPads, bottom, kHits, "NET A\nSNT TOP T 0 0\nFID C 0 0\nFID C 1 0\n");
+    const char* onePin = "CMP 0 0 0 0 N U1 P\nTOP 0 0 0 0 N 0 0 1\n";
+    Write(kPads, bottom, kHits, "NET A\nSNT TOP T 0 0\nFID C 0 0\nFID C 1 0\n", onePin);
     Domains d;
     pxdb::CPcbDomain* dom = Parse(d);
     auto stacks = ObjectsOf(dom, pxdb::DBC_PADSTACK);
@@ -109,7 +111,7 @@ TEST_F(PadstacksTest, AnOffCentrePadBecomesAVia)
     EXPECT_EQ(Num(via[0], 65), 1);
 
     ResetSession();
-    Write(kPads, bottom, kHits, "NET $NONE$\nSNT TOP T 0 0\nFID C 0 0\nFID C 1 0\n");
+    Write(kPads, bottom, kHits, "NET $NONE$\nSNT TOP T 0 0\nFID C 0 0\nFID C 1 0\n", onePin);
     Domains none;
     dom = Parse(none);
     EXPECT_EQ(ObjectsOf(dom, pxdb::DBC_PADSTACK).size(), 1u);
@@ -121,7 +123,7 @@ TEST_F(PadstacksTest, AnOffCentrePadBecomesAVia)
 
 TEST_F(PadstacksTest, ViasOfNoNetGetNoPadstack)
 {
-    Write(kPads, kPads, kHits, "NET $NONE$\nSNT VIA\nFID C 0 0\nFID C 1 0\n");
+    Write(kPads, kPads, kHits, "NET $NONE$\nSNT VIA\nFID C 0 0\nFID C 1 0\n", nullptr);
     Domains d;
     pxdb::CPcbDomain* dom = Parse(d);
     EXPECT_TRUE(ObjectsOf(dom, pxdb::DBC_PADSTACK).empty());
@@ -169,7 +171,7 @@ TEST_F(PadstacksTest, SeveralPadsOnALayerMakeAMultiPadCustom)
 TEST_F(PadstacksTest, ARunOfLinesOnlyGivesPlaceholders)
 {
     const char* top = "$0 r20\nL 0 0 1 0 0 P 0\n";
-    Write(top, kPads, kHits, "NET A\nSNT VIA\nFID C 0 0\n");
+    Write(top, kPads, kHits, "NET A\nSNT VIA\nFID C 0 0\n", nullptr);
     Domains d;
     pxdb::CPcbDomain* dom = Parse(d);
     auto stacks = ObjectsOf(dom, pxdb::DBC_PADSTACK);
