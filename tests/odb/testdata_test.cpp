@@ -190,6 +190,12 @@ TEST_F(TestDataTest, EdaDataAndComponents)
                     for (const auto& s : n->subnets)
                         if (s->GetKind() == SK_TOEPRINT)
                             EXPECT_NE(static_cast<const CToeSubnet*>(s.get())->comp, nullptr);
+                // The domain: a part per component, a net per net.
+                EXPECT_EQ((int)ObjectsOf(d.At(0), pxdb::DBC_COMP).size(), e.top + e.bottom) << e.archive;
+                EXPECT_EQ((int)ObjectsOf(d.At(0), pxdb::DBC_NET).size(), e.nets) << e.archive;
+                // The three no-reference toeprints of the $NONE$ net are all the job warns of.
+                EXPECT_EQ(CountOf(LogOf(d.At(0)), "Warning: Missing pin feature for no_refdes+"), 3) << e.archive;
+                EXPECT_EQ(CountOf(LogOf(d.At(0)), "overrides"), 0) << e.archive;
             }
             manager.matrix = nullptr;
         }
