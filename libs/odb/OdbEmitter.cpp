@@ -214,6 +214,8 @@ bool COdbMatrixParser::EmitStep(CMatrixStep& step, bool layersOnly)
         m->StatusText("Creating nets...");
         CreateNets(d);
         m->StatusText("Creating outline layers...");
+        CreateOutlineLayer(step, true);
+        CreateOutlineLayer(step, false);
     }
 
     m->StatusText("Verifying...");

@@ -173,6 +173,9 @@ public:
     void AddPackageOutline(pxdb::CPcbDomain* domain, pxdb::CFootprint* footprint, const COdbOutline& outline, bool top);
     void ReturnUnusedToeprintPads();
     bool CreateNets(pxdb::CPcbDomain* domain);
+    // The outlines, pin-1 marks and designators of a side's components as features of the
+    // side's component layer; false when the job has no such layer.
+    bool CreateOutlineLayer(CMatrixStep& step, bool top);
     pxdb::CAperture* GetPlaceholderAperture() const { return m_r0; }
 
     const std::vector<std::unique_ptr<CMatrixStep>>& GetSteps() const { return m_steps; }

@@ -172,3 +172,35 @@ TEST_F(PartsTest, WithoutComponentsNetsStayEmpty)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PartsTest, OutlineLayerDrawsOutlinesMarksAndDesignators)
+{
+    job.Write("matrix/matrix",
+              "STEP {\nCOL=1\nNAME=pcb\n}\n" + MatrixLayer(1, "comp_+_top", "COMPONENT") +
+                  MatrixLayer(2, "top", "SIGNAL"));
+    job.Write("steps/pcb/layers/top/features", "$0 r20\nP 0 0 0 P 0 0\n");
+    job.Write("steps/pcb/layers/comp_+_top/components", "CMP 0 0 0 0 N R12 PN\nTOP 0 0 0 0 N 0 0 1\n");
+    job.Write("steps/pcb/eda/data",
+              "HDR\nLYR top\nNET A\nSNT TOP T 0 0\nFID C 0 0\n"
+              "PKG R 0.1 0 0 1 1\nRC 0 0 0.0787401575 0.03937007874\nPIN 1 S 0 0\nCR 0 0 0.01\n");
+    Domains d;
+    pxdb::CPcbDomain* dom = Parse(d);
+    auto* orphans = Named<pxdb::CShape>(dom, pxdb::DBC_SHAPE, "Layer_1_Orphans");
+    ASSERT_NE(orphans, nullptr);
+    std::vector<pxdb::CDbObj*> kids;
+    for (auto it = orphans->GetFirstChild(); it; ++it)
+        kids.push_back(*it);
+    // The package box, the pin's circle, the pin-1 mark and the designator.
+    ASSERT_EQ(kids.size(), 4u);
+    EXPECT_EQ(kids[0]->GetClass(), pxdb::DBC_POLYGON);
+    EXPECT_EQ(kids[1]->GetClass(), pxdb::DBC_POLYGON);
+    EXPECT_STREQ(StringPtr(kids[2]->GetName()), "r12_O3");
+    ASSERT_EQ(kids[3]->GetClass(), pxdb::DBC_TEXT);
+    auto* text = static_cast<pxdb::CText*>(kids[3]);
+    EXPECT_STREQ(StringPtr(text->GetName()), "R12");
+    EXPECT_EQ(text->GetLoc().GetOrigin(), TPt<int>(-33350, 5550));
+}
+
+}  // namespace
