@@ -239,8 +239,8 @@ void COdbMatrixParser::EmitLayers(CMatrixStep& step)
         EmitSetNum(layer, 106, ml->type);
         EmitSetNum(layer, 188, ml->side);
         EmitSetBool(layer, 91, !ml->negative);
-        // The number itself, not the text "1": readers test it for non-zero.
-        SetUserField(layer, "^IsBoardContext", (STRID)(ml->boardContext ? 1 : 0));
+        // Readers test the value for non-zero; the text "1" is a value the string table knows.
+        SetUserField(layer, "^IsBoardContext", ml->boardContext ? StringId("1") : 0);
         if (ml->row < 0 || ml->row >= (int)step.layerFiles.size() || !step.layerFiles[(std::size_t)ml->row])
             continue;
         CDrillTools* tools = step.layerFiles[(std::size_t)ml->row]->GetDrillTools();
