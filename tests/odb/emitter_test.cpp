@@ -50,7 +50,7 @@ TEST_F(EmitterTest, LayersToolsAndContexts)
     EXPECT_TRUE(top->IsPositive());
     ASSERT_NE(top->GetUserPropList(), nullptr);
     EXPECT_EQ((*top->GetUserPropList()->GetFirstProp())->GetName(), StringPresent("^IsBoardContext"));
-    EXPECT_EQ((*top->GetUserPropList()->GetFirstProp())->GetValue(), (STRID)1);
+    EXPECT_EQ((*top->GetUserPropList()->GetFirstProp())->GetValue(), StringPresent("1"));
     EXPECT_EQ(ObjectsOf(dom, pxdb::DBC_DRILLTOOL).size(), 2u);
     auto* set = static_cast<pxdb::CDrillLayerSet*>(dom->GetLayer(7));
     ASSERT_EQ(set->GetClass(), pxdb::DBC_DRILLLAYERSET);
