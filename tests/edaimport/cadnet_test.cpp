@@ -5,6 +5,7 @@
 
 #include "core/Session.h"
 #include "io/import/eda/CadnetNetlist.h"
+#include "libs/odb/Quenby.h"
 #include "platform/Paths.h"
 #include "platform/archive/Archive.h"
 #include "support/TempFolder.h"
@@ -122,7 +123,11 @@ TEST(CadnetTest, SharedTestData)
         pxtest::TempFolder folder("cadnet");
         ASSERT_TRUE(
             pxarchive::ExtractArchive(path, pxarchive::ArchiveKind::Zip, pxarchive::TarFilter::None, folder.Path()).ok);
+        // The job at the archive's top or in its one folder.
         auto found = FindPathNoCase(folder.Path(), "steps/stp/netlists/cadnet/netlist");
+        std::string first;
+        if (!found && GetFirstDirectory(folder.Path(), first) >= 1)
+            found = FindPathNoCase(folder.Path() + "/" + first, "steps/stp/netlists/cadnet/netlist");
         ASSERT_TRUE(found) << s.archive;
         CadnetNetlist n;
         std::string error;

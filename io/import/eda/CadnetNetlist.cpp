@@ -57,6 +57,7 @@ public:
                 text.pop_back();
             if (text == "$NONE$") {
                 m_none = (int)serial;
+                m_haveNone = true;
                 m_nets.erase((int)serial);
                 continue;
             }
@@ -70,7 +71,8 @@ public:
             int serial = 0;
             if (!Integer(serial))
                 continue;
-            if (serial != m_none && m_nets.find(serial) == m_nets.end())
+            const bool none = m_haveNone && serial == m_none;
+            if (!none && m_nets.find(serial) == m_nets.end())
                 throw CadnetFailure{"Net number out of range."};
             int radius = 0;
             if (!m_p.GetSize(radius))
@@ -91,7 +93,7 @@ public:
                     throw CadnetFailure{"Expecting feature size."};
                 pt.size = size.x;
             }
-            if (serial == m_none)
+            if (none)
                 continue;
             m_nets[serial].points.push_back(pt);
         } while (m_p.ReadLine() != quenby::LS_EOF);
@@ -123,7 +125,9 @@ private:
     quenby::COdbFileParser& m_p;
     std::string m_word;
     std::map<int, CadnetNet> m_nets;
+    // The serial of "$NONE$"; none until the header names it.
     int m_none = -1;
+    bool m_haveNone = false;
 };
 
 bool ReadWith(quenby::COdbFileParser& p, std::size_t lineCount, CadnetNetlist& out, std::string& error)
