@@ -82,7 +82,7 @@ double SegmentDirection(const TPt<int>& a, const TPt<int>& b)
     return std::atan(dy / dx) + kPadPi;
 }
 
-TPt<int> Offset(const TPt<int>& p, int length, double angle)
+TPt<int> PadOffset(const TPt<int>& p, int length, double angle)
 {
     return TPt<int>(p.x + (int)std::trunc(length * std::cos(angle)), p.y + (int)std::trunc(length * std::sin(angle)));
 }
@@ -510,8 +510,8 @@ pxdb::CAperture* COdbMatrixParser::MakePadAperture(int net, int subnet, const TP
             };
             if (f->GetKind() == FK_LINE) {
                 auto* l = static_cast<CLineFeature*>(f);
-                const TPt<int> a = Offset(l->start, w / 2, SegmentDirection(l->end, l->start));
-                const TPt<int> b = Offset(l->end, w / 2, SegmentDirection(l->start, l->end));
+                const TPt<int> a = PadOffset(l->start, w / 2, SegmentDirection(l->end, l->start));
+                const TPt<int> b = PadOffset(l->end, w / 2, SegmentDirection(l->start, l->end));
                 corner(a, false, false);
                 corner(b, false, false);
             } else {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/Session.h"
 #include "io/import/eda/OdbJobArchive.h"
@@ -23,6 +24,80 @@ int CountEntries(const std::string& folder)
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
         ++n;
     return n;
+}
+
+// A stored zip of empty entries (a name ending in '/' is a folder).
+std::string EmptyEntriesZip(const std::vector<std::string>& names)
+{
+    std::string local, central;
+    auto u16 = [](std::string& s, unsigned v) {
+        s += (char)(v & 0xff);
+        s += (char)((v >> 8) & 0xff);
+    };
+    auto u32 = [&](std::string& s, unsigned v) {
+        u16(s, v & 0xffff);
+        u16(s, v >> 16);
+    };
+    for (const std::string& n : names) {
+        const unsigned offset = (unsigned)local.size();
+        u32(local, 0x04034b50);
+        u16(local, 10);
+        for (int i = 0; i < 5; ++i)
+            u16(local, 0);  // flags, method, time, date, crc low
+        u16(local, 0);
+        u32(local, 0);
+        u32(local, 0);
+        u16(local, (unsigned)n.size());
+        u16(local, 0);
+        local += n;
+        u32(central, 0x02014b50);
+        u16(central, 20);
+        u16(central, 10);
+        for (int i = 0; i < 4; ++i)
+            u16(central, 0);
+        u32(central, 0);
+        u32(central, 0);
+        u32(central, 0);
+        u16(central, (unsigned)n.size());
+        u16(central, 0);
+        u16(central, 0);
+        u16(central, 0);
+        u16(central, 0);
+        u32(central, n.back() == '/' ? 0x10 : 0);
+        u32(central, offset);
+        central += n;
+    }
+    std::string out = local + central;
+    u32(out, 0x06054b50);
+    u16(out, 0);
+    u16(out, 0);
+    u16(out, (unsigned)names.size());
+    u16(out, (unsigned)names.size());
+    u32(out, (unsigned)central.size());
+    u32(out, (unsigned)local.size());
+    u16(out, 0);
+    return out;
+}
+
+TEST(OdbArchiveTest, ZipEntriesDecide)
+{
+    pxtest::TempFolder folder("odbzip");
+    struct Case {
+        std::vector<std::string> names;
+        bool job;
+    } cases[] = {
+        {{"job/", "job/matrix/", "job/matrix/matrix"}, true},
+        {{"matrix/", "matrix/matrix"}, true},
+        {{"job/matrix/matrix/"}, false},
+        {{"job/matrix/matrix.sum", "job/steps/"}, false},
+        {{"job/xmatrix/matrix"}, false},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const std::string path = folder.Path() + "/case" + std::to_string(i++) + ".zip";
+        std::ofstream(path, std::ios::binary) << EmptyEntriesZip(c.names);
+        EXPECT_EQ(IsODBArchive(path), c.job) << c.names.front();
+    }
 }
 
 TEST(OdbArchiveTest, FoldersAreJobsByTheirMatrixFolder)

@@ -36,11 +36,11 @@ protected:
     Job job;
 };
 
-const char* kPads = "$0 r20\nP 0 0 0 P 0 0\nP 1 0 0 P 0 0\n$1 r5\nL 0 0 1 0 1 P 0\nL 1 0 1 1 1 P 0\n";
+const char* kPartPads = "$0 r20\nP 0 0 0 P 0 0\nP 1 0 0 P 0 0\n$1 r5\nL 0 0 1 0 1 P 0\nL 1 0 1 1 1 P 0\n";
 
 TEST_F(PartsTest, ComponentsFootprintsAndPins)
 {
-    Write(kPads, kPads, "NET A\nSNT TOP T 0 0\nFID C 0 0\nNET B\nSNT TOP T 0 1\nFID C 0 1\n",
+    Write(kPartPads, kPartPads, "NET A\nSNT TOP T 0 0\nFID C 0 0\nNET B\nSNT TOP T 0 1\nFID C 0 1\n",
           "CMP 0 0 0 90 N U1 PN\nTOP 0 0 0 0 N 0 0 1\nTOP 1 1 0 0 N 1 0 2\n",
           "CMP 0 5 5 90 M U2 PN\nCMP 0 6 6 0 M U3 PN\nCMP 0 7 7 0 M U4 PN\nCMP 0 8 8 0 M U5 PN\n");
     Domains d;
@@ -90,7 +90,7 @@ TEST_F(PartsTest, ComponentsFootprintsAndPins)
 TEST_F(PartsTest, PadsOffTheToeprintOverrideThePin)
 {
     // The toeprint says (0, 0); its pad lies 0.3 mm off.
-    Write("$0 r20\nP 0.011811024 0 0 P 0 0\n", kPads, "NET A\nSNT TOP T 0 0\nFID C 0 0\n",
+    Write("$0 r20\nP 0.011811024 0 0 P 0 0\n", kPartPads, "NET A\nSNT TOP T 0 0\nFID C 0 0\n",
           "CMP 0 0 0 0 N U1 PN\nTOP 0 0 0 0 N 0 0 1\n", "");
     Domains d;
     pxdb::CPcbDomain* dom = Parse(d);
@@ -107,7 +107,7 @@ TEST_F(PartsTest, PadsOffTheToeprintOverrideThePin)
 
 TEST_F(PartsTest, ToeprintWithoutSubnetGetsAPlaceholderPadstack)
 {
-    Write(kPads, kPads, "", "CMP 0 0 0 0 N U1 PN\nTOP 0 0 0 0 N 0 0 1\n", "");
+    Write(kPartPads, kPartPads, "", "CMP 0 0 0 0 N U1 PN\nTOP 0 0 0 0 N 0 0 1\n", "");
     Domains d;
     pxdb::CPcbDomain* dom = Parse(d);
     auto* u1 = Named<pxdb::CComp>(dom, pxdb::DBC_COMP, "U1");
@@ -128,7 +128,7 @@ TEST_F(PartsTest, TracesPlanesAndMissingPins)
         eda += "NET X" + std::to_string(n) + "\n";
     eda += "NET CLK\nSNT TRC\nSNT TRC\nSNT TRC\nSNT TRC\nSNT TRC\nSNT TRC\nFID C 0 2\nFID C 0 3\nSNT TOP T 0 1\n"
            "SNT TRC\nFID C 0 0\n";
-    Write(kPads, kPads, eda, "CMP 0 0 0 0 N U7 PN\nTOP 0 0 0 0 N 3 0 1\nTOP 1 1 0 0 N 3 1 2\n", "");
+    Write(kPartPads, kPartPads, eda, "CMP 0 0 0 0 N U7 PN\nTOP 0 0 0 0 N 3 0 1\nTOP 1 1 0 0 N 3 1 2\n", "");
     Domains d;
     pxdb::CPcbDomain* dom = Parse(d);
     auto* clk = Named<pxdb::CNet>(dom, pxdb::DBC_NET, "CLK");
@@ -154,7 +154,7 @@ TEST_F(PartsTest, TracesPlanesAndMissingPins)
 
 TEST_F(PartsTest, WithoutComponentsNetsStayEmpty)
 {
-    Write(kPads, kPads, "NET A\nSNT TOP T 0 0\nFID C 0 0\nSNT TRC\nFID C 0 2\n",
+    Write(kPartPads, kPartPads, "NET A\nSNT TOP T 0 0\nFID C 0 0\nSNT TRC\nFID C 0 2\n",
           "CMP 0 0 0 0 N U1 PN\nTOP 0 0 0 0 N 0 0 1\n", "");
     Domains d;
     pxdb::CPcbDomain* dom = Parse(d, false);
