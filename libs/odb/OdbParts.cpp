@@ -375,10 +375,8 @@ bool COdbMatrixParser::CreateNets(pxdb::CPcbDomain* d)
                         continue;
                     const int layer = file->GetMatrixRow() + 1;
                     if (!m_createComponents) {
+                        // The orphan pass gives the surface's polygons "^NET" from this name.
                         f->name = net.name;
-                        if (f->GetKind() == FK_SURFACE)
-                            for (pxdb::CPolygon* p : static_cast<CSurfaceFeature*>(f)->polygons)
-                                SetUserField(p, "^NET", net.name);
                         continue;
                     }
                     switch (f->GetKind()) {
