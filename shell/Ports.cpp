@@ -40,6 +40,7 @@
 #include "fab/PolyItemConvert.h"
 #include "io/FormatRegistry.h"
 #include "io/import/eda/CadImports.h"
+#include "io/import/eda/OdbImport.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/convert/ApListConverter.h"
 #include "io/gerber/FileFormat.h"
@@ -175,6 +176,8 @@ void InstallAll()
 
     // The file formats the open chain tries, in order: a design file is sure of its "$Header".
     FileFormats().AddReader(MakeNativeFormatReader());
+    // An ODB++ job (a folder or an archive of one) is sure of its matrix.
+    FileFormats().AddReader(MakeOdbFormatReader());
     FileFormats().AddReader(MakeGerberFormatReader());
     // CAD databases: read into a domain, written as a temporary design and read from that.
     FileFormats().AddReader(MakePadsFormatReader());

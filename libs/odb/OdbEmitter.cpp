@@ -64,6 +64,32 @@ bool EmitSetObj(pxdb::CDbBase* obj, int number, pxdb::CDbBase* value)
 // Rotation as the domain counts it: the other way round.
 int DomainRotation(int rotation) { return rotation == 0 ? 0 : 360000 - rotation; }
 
+// The matrix layer types and sides as the domain's layer uses and surfaces.
+int DomainLayerUse(int type)
+{
+    switch (type) {
+    case LT_COMPONENT:
+        return pxdb::LU_COMPONENT;
+    case LT_SIGNAL:
+        return pxdb::LU_SIGNAL;
+    case LT_SOLDER_MASK:
+        return pxdb::LU_SOLDERMASK;
+    case LT_SOLDER_PASTE:
+        return pxdb::LU_SOLDERPASTE;
+    case LT_SILK_SCREEN:
+        return pxdb::LU_SILKSCREEN;
+    case LT_DRILL:
+        return pxdb::LU_DRILL;
+    default:
+        return pxdb::LU_OTHER;
+    }
+}
+
+int DomainSurface(int side)
+{
+    return side == SIDE_TOP ? pxdb::SURF_TOP : side == SIDE_BOTTOM ? pxdb::SURF_BOTTOM : pxdb::SURF_NONE;
+}
+
 STRID NumberText(int n)
 {
     char buf[16];
@@ -236,8 +262,8 @@ void COdbMatrixParser::EmitLayers(CMatrixStep& step)
         pxdb::CSingleLayer* layer = d->CreateLayer(ml->name);
         if (!layer)
             continue;
-        EmitSetNum(layer, 106, ml->type);
-        EmitSetNum(layer, 188, ml->side);
+        EmitSetNum(layer, 106, DomainLayerUse(ml->type));
+        EmitSetNum(layer, 188, DomainSurface(ml->side));
         EmitSetBool(layer, 91, !ml->negative);
         // Readers test the value for non-zero; the text "1" is a value the string table knows.
         SetUserField(layer, "^IsBoardContext", ml->boardContext ? StringId("1") : 0);
@@ -253,7 +279,7 @@ void COdbMatrixParser::EmitLayers(CMatrixStep& step)
     for (std::size_t k = m_layers.size(); k < step.layerFiles.size(); ++k)
         if (const auto& f = step.layerFiles[k])
             if (pxdb::CSingleLayer* layer = d->CreateLayer(f->GetLayerName()))
-                EmitSetNum(layer, 106, f->GetLayerType());
+                EmitSetNum(layer, 106, DomainLayerUse(f->GetLayerType()));
 }
 
 void COdbMatrixParser::EmitDrillLayerSets()

@@ -43,10 +43,13 @@ TEST_F(EmitterTest, LayersToolsAndContexts)
     for (int i = 0; i < 7; ++i)
         EXPECT_STREQ(StringPtr(dom->GetLayer(i + 1)->GetName()), names[i]) << i;
     pxdb::CLayer* top = dom->GetLayer(1);
-    EXPECT_EQ(Num(top, 106), 3);
-    EXPECT_EQ(Num(top, 188), 1);
-    EXPECT_EQ(Num(dom->GetLayer(3), 188), 2);
-    EXPECT_EQ(Num(dom->GetLayer(4), 106), 10);
+    // Matrix types and sides as the domain's layer uses and surfaces.
+    EXPECT_EQ(Num(top, 106), pxdb::LU_SIGNAL);
+    EXPECT_EQ(Num(top, 188), pxdb::SURF_TOP);
+    EXPECT_EQ(Num(dom->GetLayer(3), 188), pxdb::SURF_BOTTOM);
+    EXPECT_EQ(Num(dom->GetLayer(2), 188), pxdb::SURF_NONE);
+    EXPECT_EQ(Num(dom->GetLayer(4), 106), pxdb::LU_DRILL);
+    EXPECT_EQ(Num(dom->GetLayer(5), 106), pxdb::LU_SILKSCREEN);
     EXPECT_TRUE(top->IsPositive());
     ASSERT_NE(top->GetUserPropList(), nullptr);
     EXPECT_EQ((*top->GetUserPropList()->GetFirstProp())->GetName(), StringPresent("^IsBoardContext"));

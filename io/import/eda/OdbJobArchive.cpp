@@ -67,8 +67,10 @@ bool IsODBArchive(const std::string& path)
     return false;
 }
 
-std::string ResolveODBJobFolder(const std::string& path)
+std::string ResolveODBJobFolder(const std::string& path, std::string* unpacked)
 {
+    if (unpacked)
+        unpacked->clear();
     if (FolderExists(path))
         return path;
     const std::string folder = MakeOdbTempFolder();
@@ -106,5 +108,7 @@ std::string ResolveODBJobFolder(const std::string& path)
     // What this call unpacked goes again when it gave no job.
     if (job.empty())
         DeleteDirectory(folder.c_str(), true);
+    else if (unpacked)
+        *unpacked = folder;
     return job;
 }

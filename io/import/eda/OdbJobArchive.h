@@ -9,4 +9,6 @@ bool IsODBArchive(const std::string& path);
 // The job folder: the folder itself, or a new folder of the session into which the archive was
 // unpacked (the job at its top, else its first subfolder); empty on failure, with the reason
 // in the log and nothing left behind.
-std::string ResolveODBJobFolder(const std::string& path);
+// unpacked, when given, receives the folder made (empty for a folder given as it is): what the
+// caller removes once the job has been read.
+std::string ResolveODBJobFolder(const std::string& path, std::string* unpacked = nullptr);
