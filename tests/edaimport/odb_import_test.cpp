@@ -2,12 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "core/Session.h"
+#include "io/import/eda/ApertureCallbacks.h"
 #include "io/import/eda/OdbImport.h"
 #include "layers/LayerTable.h"
+#include "libs/odb/Quenby.h"
+#include "libs/writer/Kelvane.h"
 #include "native/DesignTableFixture.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "pxdb/Domain.h"
 
 namespace {
 
@@ -44,6 +51,48 @@ TEST_F(OdbImport, OpenChainReadsAJobArchive)
     EXPECT_EQ(table.GetPartBlocks().size(), 231u);
     // The unpacked job and the temporary design are gone.
     EXPECT_EQ(CountSessionEntries(), before);
+}
+
+// The design written from a job, its lines with the writing time left out.
+std::string WrittenDesign(const std::string& job, const std::string& path)
+{
+    // The design's identifiers come from the clock: both writes start at one tick.
+    CFixedClock clock(CFixedClock::MakeTime(2026, 5, 4, 12, 34, 56), 4096);
+    SetClock(&clock);
+    TList<pxdb::CPcbDomain*> domains;
+    std::string out;
+    if (ParseODBFile(domains, job.c_str(), nullptr, false, true, true) && domains.GetCount() >= 1) {
+        pxdb::CPcbDomain* d = *domains.GetFirst();
+        d->PostLoadFixup();
+        SetApertureCallbacks();
+        if (EmitBXD(d, path.c_str(), nullptr)) {
+            std::ifstream in(path, std::ios::binary);
+            for (std::string line; std::getline(in, line);)
+                if (line.find("Created") == std::string::npos)
+                    out += line + "\n";
+        }
+    }
+    for (auto it = domains.GetFirst(); it; ++it)
+        delete *it;
+    SetClock(nullptr);
+    return out;
+}
+
+TEST_F(OdbImport, TwoImportsAfterAResetWriteTheSameDesign)
+{
+    const std::string path = std::string(PRADELIX_SHARED_TESTDATA) + "/odb/allegro-parallella-buddy/buddy_odb_rev1.zip";
+    if (!FileExists(path))
+        GTEST_SKIP() << "no " << path;
+    ResetSession();
+    const std::string first = WrittenDesign(path, m_folder / "first.prdx");
+    ASSERT_FALSE(first.empty());
+    ResetSession();
+    const std::string second = WrittenDesign(path, m_folder / "second.prdx");
+    std::size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at])
+        ++at;
+    EXPECT_TRUE(first == second) << "first difference: " << first.substr(first.rfind('\n', at) + 1, 160) << " / "
+                                 << second.substr(second.rfind('\n', at) + 1, 160);
 }
 
 }  // namespace
