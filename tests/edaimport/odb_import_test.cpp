@@ -3,11 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "core/Session.h"
 #include "io/import/eda/ApertureCallbacks.h"
+#include "io/import/eda/CadnetNetlist.h"
 #include "io/import/eda/OdbImport.h"
+#include "io/import/eda/OdbJobArchive.h"
 #include "layers/LayerTable.h"
 #include "libs/odb/Quenby.h"
 #include "libs/writer/Kelvane.h"
@@ -93,6 +96,32 @@ TEST_F(OdbImport, TwoImportsAfterAResetWriteTheSameDesign)
         ++at;
     EXPECT_TRUE(first == second) << "first difference: " << first.substr(first.rfind('\n', at) + 1, 160) << " / "
                                  << second.substr(second.rfind('\n', at) + 1, 160);
+}
+
+TEST_F(OdbImport, EveryCadnetNetIsADesignNet)
+{
+    const std::string path = std::string(PRADELIX_SHARED_TESTDATA) + "/odb/allegro-parallella-buddy/buddy_odb_rev1.zip";
+    if (!FileExists(path))
+        GTEST_SKIP() << "no " << path;
+    std::string unpacked;
+    const std::string job = ResolveODBJobFolder(path, &unpacked);
+    ASSERT_FALSE(job.empty());
+    CadnetNetlist cadnet;
+    std::string error;
+    ASSERT_TRUE(ReadCadnetNetlist(CadnetNetlistPath(job, "stp"), cadnet, error)) << error;
+    TList<pxdb::CPcbDomain*> domains;
+    ASSERT_TRUE(ParseODBFile(domains, job.c_str(), nullptr, false, true, true));
+    std::set<std::string> nets;
+    pxdb::CLinearFilter f(*domains.GetFirst(), pxdb::DBC_NET);
+    for (f.Rewind(); ++f;)
+        nets.insert(StringPtr(f.Get()->GetName()));
+    for (auto it = domains.GetFirst(); it; ++it)
+        delete *it;
+    EXPECT_EQ(nets.size(), 1770u);
+    EXPECT_EQ(cadnet.nets.size(), 1769u);
+    for (const CadnetNet& n : cadnet.nets)
+        EXPECT_EQ(nets.count(n.name), 1u) << n.name;
+    EXPECT_TRUE(DeleteDirectory(unpacked.c_str(), true));
 }
 
 }  // namespace
