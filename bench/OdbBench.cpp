@@ -1,7 +1,11 @@
 // The ODB++ reader: `gen <file> <records>` writes a features file of about that many records
 // (pads, lines, arcs, texts and surfaces in proportion); `run <file>` reads it as a layer's
 // features and prints one JSON line with the lines, the features and the time; `job <path>
-// [step]` reads a job folder or archive layers-only and prints the time and the result.
+// [step]` reads a job folder or archive layers-only and prints the time and the result; `design
+// <path> [step]` reads it whole (EDA data, padstacks, parts, nets) and adds the domain's object
+// count and the peak resident size.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +86,26 @@ int Job(const char* path, const char* step)
     return ok ? 0 : 1;
 }
 
+int Design(const char* path, const char* step)
+{
+    SetOdbMessageCallback([](const std::string& msg, bool) { std::fprintf(stderr, "%s\n", msg.c_str()); });
+    TList<pxdb::CPcbDomain*> domains;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = ParseODBFile(domains, path, step, false, true, true);
+    const auto t1 = std::chrono::steady_clock::now();
+    long long objects = 0;
+    for (auto it = domains.GetFirst(); it; ++it)
+        objects += (*it)->GetObjTable().GetEntryCount();
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("{\"ok\": %s, \"domains\": %d, \"objects\": %lld, \"ms\": %.1f, \"peak_kb\": %ld}\n",
+                ok ? "true" : "false", domains.GetCount(), objects,
+                std::chrono::duration<double, std::milli>(t1 - t0).count(), ru.ru_maxrss);
+    for (auto it = domains.GetFirst(); it; ++it)
+        delete *it;
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +119,9 @@ int main(int argc, char** argv)
         return Run(argv[2]);
     if (cmd == "job" && (argc == 3 || argc == 4))
         return Job(argv[2], argc == 4 ? argv[3] : nullptr);
-    std::fprintf(stderr, "usage: odb_bench gen <file> <records> | run <file> | job <path> [step]\n");
+    if (cmd == "design" && (argc == 3 || argc == 4))
+        return Design(argv[2], argc == 4 ? argv[3] : nullptr);
+    std::fprintf(stderr,
+                 "usage: odb_bench gen <file> <records> | run <file> | job <path> [step] | design <path> [step]\n");
     return 2;
 }

@@ -41,6 +41,7 @@
 #include "fab/PolyItemConvert.h"
 #include "io/FormatRegistry.h"
 #include "io/import/eda/CadImports.h"
+#include "io/import/eda/OdbImport.h"
 #include "model/Netlist.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetlistDialogs.h"
@@ -181,6 +182,8 @@ void InstallAll()
 
     // The file formats the open chain tries, in order: a design file is sure of its "$Header".
     FileFormats().AddReader(MakeNativeFormatReader());
+    // An ODB++ job (a folder or an archive of one) is sure of its matrix.
+    FileFormats().AddReader(MakeOdbFormatReader());
     FileFormats().AddReader(MakeGerberFormatReader());
     // CAD databases: read into a domain, written as a temporary design and read from that.
     FileFormats().AddReader(MakePadsFormatReader());

@@ -7,9 +7,11 @@
 
 #include "core/Log.h"
 #include "core/Session.h"
+#include "libs/odb/OdbEda.h"
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbFont.h"
 #include "libs/odb/OdbManager.h"
+#include "libs/odb/OdbPadstacks.h"
 #include "libs/odb/OdbSymbols.h"
 #include "libs/odb/OdbTools.h"
 #include "platform/Paths.h"
@@ -54,6 +56,7 @@ void SetOdbHostFormat(pxdb::CPcbDomain* domain)
 
 CMatrixStep::~CMatrixStep()
 {
+    eda.reset();
     layerFiles.clear();
     header.reset();
     if (!handedOver)
@@ -164,7 +167,7 @@ bool CStepHdr::Read(CMatrixStep& step)
 }
 
 COdbMatrixParser::COdbMatrixParser(COdbManager* manager, bool createComponents)
-    : COdbFileParser(manager), m_createComponents(createComponents)
+    : COdbFileParser(manager), m_createComponents(createComponents), m_build(std::make_unique<OdbBuildLists>())
 {}
 
 COdbMatrixParser::~COdbMatrixParser() = default;
@@ -593,23 +596,19 @@ bool COdbMatrixParser::ReadProfile(CMatrixStep& step, const std::string&)
     return true;
 }
 
-bool COdbMatrixParser::ReadEda(CMatrixStep& step, const std::string&, bool)
+bool COdbMatrixParser::ReadEda(CMatrixStep& step, const std::string& jobFolder, bool componentFiles)
 {
-    // The EDA data reader comes with the domain builder; until then only a missing file is told.
-    const std::string rel = std::string("steps/") + Text(step.name) + "/eda/data";
-    if (!FindPathNoCase(GetManager()->GetJobFolder(), rel) &&
-        !FindPathNoCase(GetManager()->GetJobFolder(), rel + ".z")) {
+    COdbManager* m = GetManager();
+    auto eda = std::make_unique<COdbEdaParser>(m, &step);
+    if (!eda->OpenFile(m->JobPath(std::string("steps/") + Text(step.name) + "/eda/data").c_str(), false)) {
         ShowError(std::string("Step \"") + Text(step.name) +
                       "\": EDA folder and/or data file not found. No netlist to import.",
                   true);
+        return true;
     }
-    return true;
-}
-
-bool COdbMatrixParser::EmitStep(CMatrixStep&, bool)
-{
-    // The domain builder comes with the front end.
-    return true;
+    const bool ok = eda->ReadEdaData(jobFolder, componentFiles);
+    step.eda = std::move(eda);
+    return ok;
 }
 
 }  // namespace quenby

@@ -8,14 +8,38 @@
 #include "libs/odb/OdbFileParser.h"
 
 namespace pxdb {
+class CAperture;
+class CContext;
+class CDbObj;
+class CFillContext;
+class CFootprint;
+class CLineContext;
+class CNamedEntity;
 class CPcbDomain;
-}
+class CProfile;
+class CShape;
+}  // namespace pxdb
 
 namespace quenby {
 
+class CFeature;
 class CLayerFeaturesFile;
+class COdbEdaParser;
 class COdbFont;
 class COdbManager;
+class COdbSymbolStack;
+class CFid;
+class CSubnet;
+class COdbNet;
+class COdbComp;
+class COdbPackage;
+class COdbOutline;
+class COdbPin;
+class CToe;
+class CSymbolInstance;
+class CViaSubnet;
+class CToeSubnet;
+struct OdbBuildLists;
 
 enum OdbLayerType : int {
     LT_COMPONENT = 2,
@@ -84,6 +108,8 @@ public:
     pxdb::CPcbDomain* domain = nullptr;
     std::vector<std::unique_ptr<CLayerFeaturesFile>> layerFiles;
     std::unique_ptr<CStepHdr> header;
+    // The step's EDA data and components, kept for the domain builder (null without a file).
+    std::unique_ptr<COdbEdaParser> eda;
     bool handedOver = false;
 };
 
@@ -103,8 +129,54 @@ public:
     bool ReadLayer(CMatrixStep& step, const CMatrixLayer& layer, const std::string& jobFolder);
     bool ReadProfile(CMatrixStep& step, const std::string& jobFolder);
     bool ReadEda(CMatrixStep& step, const std::string& jobFolder, bool componentFiles);
-    // The domain builder's entry (the builder itself comes with the front end).
+    // The domain builder: the step's parsed records into its domain. Always true.
     bool EmitStep(CMatrixStep& step, bool layersOnly);
+    void EmitLayers(CMatrixStep& step);
+    void EmitDrillLayerSets();
+    bool EmitOrphans(pxdb::CPcbDomain* domain, CMatrixStep& step);
+
+    // The step's contexts whose settings are these (the lookups of every pass); null when none.
+    pxdb::CLineContext* FindLineContext(int width, int height, int length, int space, int teardrop, int endStyle,
+                                        int paramA, int whichEnd, int paramB, int paramC, int style);
+    pxdb::CContext* FindDrawingContext(unsigned flags, const pxdb::CLineContext* line, const pxdb::CFillContext* fill,
+                                       const pxdb::CProfile* profile);
+    void AddLineContext(pxdb::CLineContext* context);
+    void AddDrawingContext(pxdb::CContext* context);
+    // Found or made: a line context of the width (with the second size and end style when
+    // given) and a drawing context of it and the fill.
+    pxdb::CContext* LineDrawingContext(int width, const pxdb::CFillContext* fill, int height = -1, int endStyle = -1);
+    // "^SequenceNumber" on the object.
+    void SetSequenceNumber(int number, pxdb::CNamedEntity* obj);
+    // A user property of the object (a property list the domain owns is made when missing).
+    void SetUserField(pxdb::CNamedEntity* obj, const char* name, STRID value);
+    pxdb::CFillContext* GetSolidFill() const { return m_solidFill; }
+
+    // Padstacks from the pads of the step's pins and vias.
+    bool GeneratePadstacks(pxdb::CPcbDomain* domain);
+    bool LocateToeprintSubnets(pxdb::CPcbDomain* domain);
+    CSymbolInstance* MakeSymbolInstance(pxdb::CPcbDomain* domain, pxdb::CAperture* aperture, int edaLayer, int rotation,
+                                        bool mirror, int tool, int sequence);
+    COdbSymbolStack* MakeSymbolStack(pxdb::CPcbDomain* domain, const std::vector<CSymbolInstance*>& entries);
+    CViaSubnet* MakeOffsetVia(const std::vector<const CFid*>& run, int edaLayer, const TPt<int>& centre, int layers,
+                              int net, int subnet);
+    // The aperture of a layer of a pin or via: a single pad's symbol, or a multi-pad custom.
+    pxdb::CAperture* MakePadAperture(int net, int subnet, const TPt<int>& reference,
+                                     const std::vector<const CFid*>& run, int& rotation, bool& mirror, int& tool,
+                                     int* sequence);
+    bool FindToeprint(int net, int subnet, bool top, COdbComp*& comp, COdbPackage*& package, COdbPin*& pin,
+                      CToe*& toe) const;
+    const OdbBuildLists& GetBuildLists() const { return *m_build; }
+
+    // Components with footprints and pins (side: true top), and the nets with their pads,
+    // traces and planes.
+    bool CreateComponents(pxdb::CPcbDomain* domain, bool top);
+    void AddPackageOutline(pxdb::CPcbDomain* domain, pxdb::CFootprint* footprint, const COdbOutline& outline, bool top);
+    void ReturnUnusedToeprintPads();
+    bool CreateNets(pxdb::CPcbDomain* domain);
+    // The outlines, pin-1 marks and designators of a side's components as features of the
+    // side's component layer; false when the job has no such layer.
+    bool CreateOutlineLayer(CMatrixStep& step, bool top);
+    pxdb::CAperture* GetPlaceholderAperture() const { return m_r0; }
 
     const std::vector<std::unique_ptr<CMatrixStep>>& GetSteps() const { return m_steps; }
     const std::vector<std::unique_ptr<CMatrixLayer>>& GetLayers() const { return m_layers; }
@@ -120,6 +192,21 @@ private:
     std::vector<std::unique_ptr<CMatrixLayer>> m_layers;
     std::unique_ptr<COdbFont> m_font;
     bool m_createComponents;
+
+    // The domain builder's state, for the step being built.
+    void AddOrphanPad(CMatrixStep& step, pxdb::CShape* orphans, const CFeature& f, int layer, int m, const TPt<int>& at,
+                      int rotation, bool mirror, bool viaMark);
+    pxdb::CPcbDomain* m_emitDomain = nullptr;
+    pxdb::CFillContext* m_solidFill = nullptr;
+    pxdb::CAperture* m_r0 = nullptr;
+    std::vector<pxdb::CLineContext*> m_lineContexts;
+    std::vector<pxdb::CContext*> m_drawingContexts;
+    int m_multiPadCount = 0;
+    int m_padstackCount = 0;
+    CMatrixStep* m_emitStep = nullptr;
+    std::unique_ptr<OdbBuildLists> m_build;
+    // Subnets standing in for toeprints that no subnet names.
+    std::vector<std::unique_ptr<CToeSubnet>> m_placeholders;
 };
 
 // The source-format code of an ODB++ job.

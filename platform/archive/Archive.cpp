@@ -207,6 +207,37 @@ bool IsZipArchive(const std::string& path)
     return r == ARCHIVE_OK || r == ARCHIVE_WARN || r == ARCHIVE_EOF;
 }
 
+ArchiveResult ListArchive(const std::string& path, ArchiveKind kind, TarFilter filter, std::uint64_t maxEntries,
+                          const std::function<bool(std::string_view path, bool folder)>& visit)
+{
+    ArchiveResult out;
+    if (FileSize(path) == 0) {
+        out.reason = "Empty or unreadable archive.";
+        return out;
+    }
+    ArchivePtr a = OpenReader(path, kind, filter);
+    if (!a) {
+        out.reason = "Unreadable archive.";
+        return out;
+    }
+    for (std::uint64_t n = 0; n < maxEntries; ++n) {
+        struct archive_entry* e = nullptr;
+        const int r = archive_read_next_header(a.get(), &e);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+            out.reason = LibraryReason(a.get(), "read the archive");
+            return out;
+        }
+        const char* name = archive_entry_pathname(e);
+        const bool folder = (archive_entry_filetype(e) & AE_IFMT) == AE_IFDIR;
+        if (!visit(name ? std::string_view(name) : std::string_view(), folder))
+            break;
+    }
+    out.ok = true;
+    return out;
+}
+
 ArchiveResult ExtractArchive(const std::string& path, ArchiveKind kind, TarFilter filter, const std::string& folder,
                              const ArchiveLimits& limits)
 {

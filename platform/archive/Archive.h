@@ -10,6 +10,7 @@
 // unpacking and names the entry and the rule; what was written stays for the caller to remove
 // with the folder.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,12 @@ bool IsZipArchive(const std::string& path);
 // Unpacks the archive into an existing, empty folder of ours.
 ArchiveResult ExtractArchive(const std::string& path, ArchiveKind kind, TarFilter filter, const std::string& folder,
                              const ArchiveLimits& limits = ArchiveLimits());
+
+// Walks the archive's entries without writing anything: each entry's path and whether it is a
+// folder, until the visitor answers false or maxEntries were seen. Fails when the archive cannot
+// be read (a damaged entry header included).
+ArchiveResult ListArchive(const std::string& path, ArchiveKind kind, TarFilter filter, std::uint64_t maxEntries,
+                          const std::function<bool(std::string_view path, bool folder)>& visit);
 
 // The rule an entry's path breaks ("" when it is acceptable): empty, absolute, "..", control
 // characters, backslashes.

@@ -16,6 +16,9 @@
 #include "libs/odb/Quenby.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Geometry.h"
+#include "pxdb/Layers.h"
+#include "pxdb/PropNumbers.h"
+#include "pxdb/Props.h"
 #include "support/TempFolder.h"
 
 namespace odbtest {
@@ -104,6 +107,49 @@ inline bool TestPolyOrder(TList<pxdb::CPolygon*>& polys, bool)
 
 // An empty graphic, as the front end's builder gives for the callback shapes.
 inline pxdb::CGraphic* TestGraphic(int, int, const double*, bool, bool) { return new pxdb::CGraphic; }
+
+// A board-context positive matrix layer record.
+inline std::string MatrixLayer(int row, const char* name, const char* type, const char* extra = "")
+{
+    return "LAYER {\nROW=" + std::to_string(row) + "\nCONTEXT=BOARD\nTYPE=" + type + "\nNAME=" + name +
+        "\nPOLARITY=POSITIVE\n" + extra + "}\n";
+}
+
+inline std::vector<pxdb::CDbBase*> ObjectsOf(pxdb::CPcbDomain* d, pxdb::DbClass cls)
+{
+    std::vector<pxdb::CDbBase*> out;
+    pxdb::CLinearFilter f(d, cls);
+    for (f.Rewind(); ++f;)
+        out.push_back(f.Get());
+    return out;
+}
+
+template <class T>
+T* Named(pxdb::CPcbDomain* d, pxdb::DbClass cls, const char* name)
+{
+    for (pxdb::CDbBase* o : ObjectsOf(d, cls))
+        if (o->GetName() == StringPresent(name))
+            return static_cast<T*>(o);
+    return nullptr;
+}
+
+inline long long Num(pxdb::CDbBase* o, int number)
+{
+    pxdb::VARIABLE v;
+    if (!o->Do(pxdb::DoAction::Get, *pxdb::PropIdOfNumber(number), v))
+        return -999;
+    return v.i;
+}
+
+inline std::string UserField(pxdb::CNamedEntity* o, const char* name)
+{
+    if (!o->GetUserPropList())
+        return "-";
+    for (auto it = o->GetUserPropList()->GetFirstProp(); it; ++it)
+        if ((*it)->GetName() == StringPresent(name))
+            return StringPtr((*it)->GetValue()) ? StringPtr((*it)->GetValue()) : "";
+    return "-";
+}
 
 class OdbTest : public ::testing::Test {
 protected:

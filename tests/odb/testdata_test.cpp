@@ -1,7 +1,10 @@
 // Layers-only reads of the real jobs in the shared test data (skipped where it is absent).
+#include <strings.h>
+
 #include <sstream>
 
 #include "OdbTestSupport.h"
+#include "libs/odb/OdbEda.h"
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbFont.h"
 #include "libs/odb/OdbMatrix.h"
@@ -124,6 +127,76 @@ TEST_F(TestDataTest, FeaturesFontAndFields)
                     all.push_back(l);
             const int orientation = CountOf(all, "Syntax error. Unrecognized field 'ORIENTATION' in matrix layer.");
             EXPECT_EQ(orientation, std::string(s.archive).find("fab3000") != std::string::npos ? 1 : 0);
+            manager.matrix = nullptr;
+        }
+        EXPECT_TRUE(DeleteDirectory(folder.c_str(), false));
+    }
+}
+
+// The EDA data and components of the real jobs read without an error: nets, packages and the
+// components of both sides, every toeprint subnet pointing at a component of its side.
+TEST_F(TestDataTest, EdaDataAndComponents)
+{
+    struct Expect {
+        const char* archive;
+        const char* step;
+        int nets, packages, top, bottom;
+    } expects[] = {
+        {"allegro-parallella-buddy/buddy_odb_rev1.zip", "stp", 1770, 11, 79, 152},
+        {"allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", "stp", 1223, 23, 198, 270},
+        // Written from Gerber data: no EDA folder.
+        {"cam-export-jaseg-fab3000/2340080a_p2.tgz", "EDIT", 0, 0, 0, 0},
+    };
+    for (const Expect& e : expects) {
+        const std::string path = kData + e.archive;
+        if (!FileExists(path))
+            GTEST_SKIP() << "no " << path;
+        ResetSession();
+        const std::string folder = MakeOdbTempFolder();
+        ASSERT_FALSE(folder.empty());
+        const bool zip = pxarchive::IsZipArchive(path);
+        ASSERT_TRUE(pxarchive::ExtractArchive(path, zip ? pxarchive::ArchiveKind::Zip : pxarchive::ArchiveKind::Tar,
+                                              zip ? pxarchive::TarFilter::None : pxarchive::TarFilter::Gzip, folder)
+                        .ok);
+        std::string job = folder;
+        std::string first;
+        if (!FileExists(JoinPath(folder, "matrix/matrix")) && GetFirstDirectory(folder, first) >= 1)
+            job = JoinPath(folder, first);
+        {
+            COdbManager manager(job, true, true);
+            COdbMatrixParser matrix(&manager, true);
+            ASSERT_TRUE(matrix.OpenFile(JoinPath(job, "matrix/matrix").c_str(), true));
+            manager.matrix = &matrix;
+            bool componentFiles = false;
+            ASSERT_TRUE(matrix.ReadMatrix(componentFiles));
+            ASSERT_TRUE(matrix.ReadStandardFont(job));
+            Domains d;
+            EXPECT_TRUE(matrix.ReadSteps(d.list, job, false, &componentFiles, StringId(e.step)));
+            EXPECT_EQ(manager.errorCount, 0) << e.archive;
+            const COdbEdaParser* eda = nullptr;
+            for (const auto& step : matrix.GetSteps())
+                if (step->handedOver && strcasecmp(StringPtr(step->name), e.step) == 0)
+                    eda = step->eda.get();
+            if (e.nets == 0) {
+                EXPECT_EQ(eda, nullptr);
+                EXPECT_TRUE(Contains(LogOf(d.At(0)), "EDA folder and/or data file not found. No netlist to import."));
+            } else {
+                ASSERT_NE(eda, nullptr) << e.archive;
+                EXPECT_EQ((int)eda->nets.size(), e.nets) << e.archive;
+                EXPECT_EQ((int)eda->packages.size(), e.packages) << e.archive;
+                EXPECT_EQ((int)eda->topComps.size(), e.top) << e.archive;
+                EXPECT_EQ((int)eda->bottomComps.size(), e.bottom) << e.archive;
+                for (const auto& n : eda->nets)
+                    for (const auto& s : n->subnets)
+                        if (s->GetKind() == SK_TOEPRINT)
+                            EXPECT_NE(static_cast<const CToeSubnet*>(s.get())->comp, nullptr);
+                // The domain: a part per component, a net per net.
+                EXPECT_EQ((int)ObjectsOf(d.At(0), pxdb::DBC_COMP).size(), e.top + e.bottom) << e.archive;
+                EXPECT_EQ((int)ObjectsOf(d.At(0), pxdb::DBC_NET).size(), e.nets) << e.archive;
+                // The three no-reference toeprints of the $NONE$ net are all the job warns of.
+                EXPECT_EQ(CountOf(LogOf(d.At(0)), "Warning: Missing pin feature for no_refdes+"), 3) << e.archive;
+                EXPECT_EQ(CountOf(LogOf(d.At(0)), "overrides"), 0) << e.archive;
+            }
             manager.matrix = nullptr;
         }
         EXPECT_TRUE(DeleteDirectory(folder.c_str(), false));

@@ -1,0 +1,195 @@
+#include "io/import/eda/CadnetNetlist.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <map>
+
+#include "core/StringTable.h"
+#include "libs/odb/OdbFileParser.h"
+
+namespace {
+
+// The parser's messages are not shown: the reader says what failed in its own words.
+void SilentCadnetCallback(STRID, int, const char*, const pxdb::VARIABLE*, bool) {}
+
+struct CadnetFailure {
+    const char* message;
+};
+
+class CCadnetReader {
+public:
+    explicit CCadnetReader(quenby::COdbFileParser& p) : m_p(p) {}
+
+    void Read(std::size_t lineCount, CadnetNetlist& out)
+    {
+        if (m_p.ReadLine() == quenby::LS_EOF || !Word(m_word) || m_word != "H")
+            throw CadnetFailure{"Expecting file to begin with an \"H\" statement."};
+        // Header: units and "$<serial> <name>" lines, up to the first point record.
+        for (;;) {
+            if (m_p.ReadLine() == quenby::LS_EOF)
+                throw CadnetFailure{"Premature end of file."};
+            const char* line = m_p.GetCursor();
+            if (!Word(m_word))
+                throw CadnetFailure{"Expecting net serial number."};
+            if (m_word.rfind("UNITS=", 0) == 0) {
+                m_p.SetUnits(m_word.substr(6) == "MM" ? quenby::FU_MM : quenby::FU_INCH);
+                continue;
+            }
+            if (m_word[0] != '$') {
+                m_p.SetCursor(line);
+                break;
+            }
+            // A serial beyond the file's lines cannot be a net of it; a sign is no serial.
+            const std::string digits = m_word.substr(1);
+            if (digits.empty() || digits.size() > 9 ||
+                !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+                throw CadnetFailure{"Net number out of range."};
+            const long serial = std::stol(digits);
+            if ((std::size_t)serial > lineCount)
+                throw CadnetFailure{"Net number out of range."};
+            STRID name = 0;
+            if (!m_p.GetLineToEnd(name))
+                throw CadnetFailure{"Missing net name."};
+            std::string text = StringPtr(name);
+            while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+                text.pop_back();
+            if (text == "$NONE$") {
+                m_none = (int)serial;
+                m_haveNone = true;
+                m_nets.erase((int)serial);
+                continue;
+            }
+            CadnetNet& net = m_nets[(int)serial];
+            net = CadnetNet();
+            net.serial = (int)serial;
+            net.name = text;
+        }
+        // Points: this line and every one after it.
+        do {
+            int serial = 0;
+            if (!Integer(serial))
+                continue;
+            const bool none = m_haveNone && serial == m_none;
+            if (!none && m_nets.find(serial) == m_nets.end())
+                throw CadnetFailure{"Net number out of range."};
+            int radius = 0;
+            if (!m_p.GetSize(radius))
+                throw CadnetFailure{"Expecting feature radius."};
+            TPt<int> at;
+            if (!m_p.GetCoord(at))
+                throw CadnetFailure{"Expecting feature coordinate."};
+            if (!Word(m_word))
+                throw CadnetFailure{"Expecting access side."};
+            CadnetPoint pt;
+            pt.x = at.x;
+            pt.y = at.y;
+            pt.side = m_word == "T" ? 1 : m_word == "B" ? 0 : 2;
+            pt.size = radius;
+            if (radius == 0) {
+                TPt<int> size;
+                if (!m_p.GetCoord(size))
+                    throw CadnetFailure{"Expecting feature size."};
+                pt.size = size.x;
+            }
+            if (none)
+                continue;
+            m_nets[serial].points.push_back(pt);
+        } while (m_p.ReadLine() != quenby::LS_EOF);
+        out.metric = m_p.IsUnitsMM();
+        for (auto& [serial, net] : m_nets)
+            if (!net.points.empty())
+                out.nets.push_back(std::move(net));
+    }
+
+private:
+    bool Word(std::string& out)
+    {
+        STRID w = 0;
+        if (!m_p.TokenAvail() || !m_p.GetWord(w, true, pxdb::VarType::Str))
+            return false;
+        out = StringPtr(w) ? StringPtr(w) : "";
+        return !out.empty();
+    }
+    bool Integer(int& out)
+    {
+        const char* at = m_p.GetCursor();
+        if (!m_p.TokenAvail() || !m_p.GetInteger(out)) {
+            m_p.SetCursor(at);
+            return false;
+        }
+        return true;
+    }
+
+    quenby::COdbFileParser& m_p;
+    std::string m_word;
+    std::map<int, CadnetNet> m_nets;
+    // The serial of "$NONE$"; none until the header names it.
+    int m_none = -1;
+    bool m_haveNone = false;
+};
+
+bool ReadWith(quenby::COdbFileParser& p, std::size_t lineCount, CadnetNetlist& out, std::string& error)
+{
+    CadnetNetlist built;
+    try {
+        CCadnetReader(p).Read(lineCount, built);
+    } catch (const CadnetFailure& f) {
+        error = f.message;
+        out = CadnetNetlist();
+        return false;
+    }
+    error.clear();
+    out = std::move(built);
+    return true;
+}
+
+std::size_t CountLines(std::string_view text) { return (std::size_t)std::count(text.begin(), text.end(), '\n') + 1; }
+
+}  // namespace
+
+std::size_t CadnetNetlist::PointCount() const
+{
+    std::size_t n = 0;
+    for (const CadnetNet& net : nets)
+        n += net.points.size();
+    return n;
+}
+
+bool ReadCadnetNetlistText(std::string_view text, CadnetNetlist& out, std::string& error)
+{
+    quenby::COdbFileParser p(SilentCadnetCallback);
+    p.LoadBuffer("netlist", text);
+    return ReadWith(p, CountLines(text), out, error);
+}
+
+bool ReadCadnetNetlist(const std::string& path, CadnetNetlist& out, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in) {
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        if (size >= 0 && (std::uint64_t)size <= quenby::COdbFileParser::MAX_FILE) {
+            text.resize((std::size_t)size);
+            in.read(text.data(), size);
+        }
+    }
+    if (!in) {
+        error = "File open failed.";
+        out = CadnetNetlist();
+        return false;
+    }
+    quenby::COdbFileParser p(SilentCadnetCallback);
+    p.LoadBuffer(path.c_str(), text);
+    return ReadWith(p, CountLines(text), out, error);
+}
+
+std::string CadnetNetlistPath(const std::string& jobFolder, const std::string& step)
+{
+    if (step.empty())
+        return {};
+    return jobFolder + "/steps/" + step + "/netlists/cadnet/netlist";
+}
