@@ -107,6 +107,8 @@ public:
     bool ShowSelectionPick(CSelectionPickModel& dialog) override;
     // Setup > Composites (CompositeSetupWindow.cpp).
     bool ShowCompositeSetup(CCompositeSetupModel& dialog) override;
+    // The coordinate entry box (CoordEntryWindow.cpp).
+    bool ShowCoordEntry(CCoordEntryDlg& dialog) override;
 
 private:
     QWidget* m_parent;

@@ -18,6 +18,7 @@
 #include "shell/AnalysisViewPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
+#include "shell/CoordEntryCommand.h"
 #include "shell/DrilledTextCommand.h"
 #include "shell/MergeCommand.h"
 #include "shell/MacroCommandsPort.h"
@@ -199,6 +200,7 @@ void InstallAll()
     // Query > Measure and Add Drilled Text: interactive commands of the drawing window.
     RegisterMeasureCommands();
     RegisterDrilledTextCommand();
+    RegisterCoordEntryCommands();
     RegisterNetlistCommands();
     AddLayerTableListener(&NetListReleaser());
     // The select group and the selection filters.

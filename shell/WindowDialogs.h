@@ -7,6 +7,7 @@
 struct tagFORMATROW;
 
 class CCompositeSetupModel;
+class CCoordEntryDlg;
 class CExportGerberModel;
 class CExportNCDlg;
 class CGerberImportFormatModel;
@@ -51,6 +52,9 @@ public:
     virtual bool ShowSelectionPick(CSelectionPickModel& dialog);
     // Setup > Composites; true for OK (the model then holds the composites).
     virtual bool ShowCompositeSetup(CCompositeSetupModel& dialog);
+    // The coordinate entry box, opened over the initialised model; true for OK (the model has
+    // then applied the typed point).
+    virtual bool ShowCoordEntry(CCoordEntryDlg& dialog);
 };
 
 // Null uninstalls.
