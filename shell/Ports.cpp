@@ -18,6 +18,7 @@
 #include "shell/AnalysisViewPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
+#include "shell/AddRectangleCommand.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/DrilledTextCommand.h"
 #include "shell/MergeCommand.h"
@@ -201,6 +202,7 @@ void InstallAll()
     RegisterMeasureCommands();
     RegisterDrilledTextCommand();
     RegisterCoordEntryCommands();
+    RegisterAddRectangleCommand();
     RegisterNetlistCommands();
     AddLayerTableListener(&NetListReleaser());
     // The select group and the selection filters.

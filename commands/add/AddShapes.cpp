@@ -1,0 +1,228 @@
+#include "commands/add/AddShapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "commands/edit/Undo.h"
+#include "core/Session.h"
+#include "geom/Polygon.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/ArcItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/PolyItem.h"
+#include "nc/NcDrills.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+constexpr const char* kToolZero = "Active tool is 0!\nPlease change before adding drill/mill data.";
+constexpr double kAddShapesPi = 3.14159265358979323846;
+
+int& CornerRadius()
+{
+    static CSessionValue<int> radius(SessionTier::Commands, "commands.rectangleCornerRadius", 0);
+    return *radius;
+}
+
+CLayer* ActiveAddLayer()
+{
+    CLayerTable* table = GetLayerTable();
+    const int active = GetDesignEnv().ActiveLayer;
+    return table && table->IsValidLayer(active, false) ? table->GetLayer(active) : nullptr;
+}
+
+void WarnAdd(const std::string& text) { ShowMessage(MsgOk | MsgIconWarning, "Warning", text); }
+
+// Adds p unless it repeats the last corner (a side of no length is left out).
+void AddOutlineCorner(CPolygon& outline, const TPt<int>& p, bool arcCentre = false)
+{
+    if (!arcCentre && outline.GetCount() > 0) {
+        const CPolyCrn* last = outline.GetLastCrn();
+        if (!last->IsArc() && last->Loc() == p)
+            return;
+    }
+    outline.AddCrn(p, arcCentre, false);
+}
+
+// The counter-clockwise outline of the rectangle with corner radius r.
+CPolygon RectangleOutline(const TRct<int>& q, int r)
+{
+    CPolygon outline;
+    if (r <= 0) {
+        for (const TPt<int>& p : {TPt<int>(q.x1, q.y1), TPt<int>(q.x2, q.y1), TPt<int>(q.x2, q.y2), TPt<int>(q.x1, q.y2)})
+            outline.AddCrn(p);
+    } else {
+        const TPt<int> tangents[8] = {{q.x1, q.y1 + r}, {q.x1 + r, q.y1}, {q.x2 - r, q.y1}, {q.x2, q.y1 + r},
+                                      {q.x2, q.y2 - r}, {q.x2 - r, q.y2}, {q.x1 + r, q.y2}, {q.x1, q.y2 - r}};
+        const TPt<int> centres[4] = {{q.x1 + r, q.y1 + r}, {q.x2 - r, q.y1 + r}, {q.x2 - r, q.y2 - r}, {q.x1 + r, q.y2 - r}};
+        for (int k = 0; k < 4; ++k) {
+            AddOutlineCorner(outline, tangents[2 * k]);
+            AddOutlineCorner(outline, centres[k], true);
+            outline.AddCrn(tangents[2 * k + 1]);
+        }
+    }
+    outline.Close(true);
+    // A polyline: the outline is not filled.
+    outline.SetFlagBits(POLY_POSITIVE, false);
+    return outline;
+}
+
+bool AddOutlineMillPath(CLayer& layer, const CPolygon& outline, int tool)
+{
+    CDbMillPath path(tool, 0, 0);
+    int it = 0;
+    tagPOLYEDGE e;
+    bool any = false;
+    for (bool ok = outline.GetFirstEdge(it, e); ok; ok = outline.GetNextEdge(it, e)) {
+        if (e.arc)
+            path.AddArc(e.start, e.centre, e.end, e.cw, false);
+        else
+            path.AddLine(e.start, e.end, false);
+        any = true;
+    }
+    if (!any)
+        return false;
+    path.DiscardOffsetPath();
+    return layer.AddItem(&path, SLOT_INDEXED, true, false);
+}
+
+double AngleOf(const TPt<int>& p, const TPt<int>& centre)
+{
+    return std::atan2(static_cast<double>(p.y) - centre.y, static_cast<double>(p.x) - centre.x);
+}
+
+}  // namespace
+
+std::uint64_t MinPointInterval() { return GetDesignEnv().MacroRunning ? 0 : kMinPointIntervalMs; }
+
+bool IsNextPointTaken(std::uint64_t lastMs, std::uint64_t nowMs, const TPt<int>& last, const TPt<int>& point)
+{
+    return nowMs >= lastMs && nowMs - lastMs >= MinPointInterval() && point != last;
+}
+
+bool CheckDrawDcode(int dcode)
+{
+    if (GetDesignEnv().MacroRunning)
+        return true;
+    CLayerTable* table = GetLayerTable();
+    const CApertureList* list = table ? table->GetApertureList() : nullptr;
+    if (list && list->IsDefined(dcode)) {
+        const ApShapeType shape = list->GetAt(dcode)->GetShapeType();
+        if (shape == ApShapeRound || shape == ApShapeSquare || shape == ApShapeRectangle)
+            return true;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "D%d is not a valid D-Code for draws.\nUse only Round/Square/Rect.", dcode);
+    WarnAdd(text);
+    return false;
+}
+
+bool IsActiveToolZero()
+{
+    const CLayer* layer = ActiveAddLayer();
+    if (!layer || !layer->IsNCLayer() || GetDesignEnv().CurrentTool != 0)
+        return false;
+    WarnAdd(kToolZero);
+    return true;
+}
+
+bool CheckActiveTool(int use)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    if (env.CurrentTool == 0) {
+        if (!env.MacroRunning)
+            WarnAdd(kToolZero);
+        return false;
+    }
+    CLayer* layer = ActiveAddLayer();
+    return layer && CheckToolKind(*layer, env.CurrentTool, use);
+}
+
+void SetRectangleCornerRadius(int radius) { CornerRadius() = std::max(0, radius); }
+
+int GetRectangleCornerRadius() { return CornerRadius(); }
+
+TRct<int> NormalizedRectangle(const TPt<int>& a, const TPt<int>& b)
+{
+    return TRct<int>(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+}
+
+std::array<TPt<int>, 5> RecordedRectangleCorners(const TRct<int>& r)
+{
+    return {TPt<int>(r.x1, r.y1), TPt<int>(r.x1, r.y2), TPt<int>(r.x2, r.y2), TPt<int>(r.x2, r.y1),
+            TPt<int>(r.x1, r.y1)};
+}
+
+bool AddRectangleItems(CLayer& layer, const TRct<int>& r, int dcode, int tool)
+{
+    const int radius = GetRectangleCornerRadius();
+    const long long width = static_cast<long long>(r.x2) - r.x1, height = static_cast<long long>(r.y2) - r.y1;
+    if (radius > 0 && std::min(width, height) < 2LL * radius) {
+        AddLogLine(kRadiusTooLarge, LOG_WARNING);
+        return false;
+    }
+    CPolygon outline = RectangleOutline(r, radius);
+    CUndoFrameScope frame(radius > 0 ? "Add Rounded Rectangle" : "Add Rectangle");
+    if (layer.IsNCLayer()) {
+        // Mill paths of square rectangles run clockwise.
+        if (radius == 0)
+            outline.Reverse();
+        return AddOutlineMillPath(layer, outline, tool);
+    }
+    CDbPoly poly(outline);
+    poly.SetDCode(dcode);
+    poly.SetRaster(false);
+    return layer.AddItem(&poly, SLOT_INDEXED, true, false);
+}
+
+std::vector<TPt<int>> ArcSegmentPoints(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw,
+                                       int stepThousandths)
+{
+    std::vector<TPt<int>> out;
+    if (stepThousandths <= 0)
+        return out;
+    const double a0 = AngleOf(start, centre);
+    double sweep = AngleOf(end, centre) - a0;
+    if (cw)
+        sweep = -sweep;
+    while (sweep <= 1e-12)
+        sweep += 2 * kAddShapesPi;
+    if (start == end)
+        sweep = 2 * kAddShapesPi;
+    // Thousandths of a degree, as the step is given.
+    const long long sweepThousandths = std::llround(sweep * 180000.0 / kAddShapesPi);
+    const double radius = std::hypot(static_cast<double>(start.x) - centre.x, static_cast<double>(start.y) - centre.y);
+    for (long long at = stepThousandths; at < sweepThousandths; at += stepThousandths) {
+        const double a = a0 + (cw ? -1.0 : 1.0) * (static_cast<double>(at) * kAddShapesPi / 180000.0);
+        out.emplace_back(static_cast<int>(std::lround(centre.x + radius * std::cos(a))),
+                         static_cast<int>(std::lround(centre.y + radius * std::sin(a))));
+    }
+    return out;
+}
+
+bool AddArcToLayer(CLayer& layer, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw,
+                   int dcode, const std::string& caption)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    CUndoFrameScope frame(caption);
+    if (env.InterpolatedArcs)
+        return layer.AddArc(start, centre, end, cw, dcode, 0, 0, 0, true);
+    // Whole degrees, at least one: a step of nothing would never end.
+    const int degrees = std::max(1, static_cast<int>(env.SegmentArcs.ChordAngle));
+    TPt<int> from = start;
+    for (const TPt<int>& p : ArcSegmentPoints(start, centre, end, cw, degrees * 1000)) {
+        if (!layer.AddDraw(from, p, dcode, 0, 0, 0, true))
+            return false;
+        from = p;
+    }
+    return layer.AddDraw(from, end, dcode, 0, 0, 0, true);
+}
