@@ -109,6 +109,8 @@ public:
     bool ShowCompositeSetup(CCompositeSetupModel& dialog) override;
     // The coordinate entry box (CoordEntryWindow.cpp).
     bool ShowCoordEntry(CCoordEntryDlg& dialog) override;
+    // Add Circle's NC Circle dialog (NcCircleWindow.cpp).
+    bool ShowNCCircle(CNCCircleDlg& dialog) override;
 
 private:
     QWidget* m_parent;

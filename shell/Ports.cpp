@@ -18,6 +18,7 @@
 #include "shell/AnalysisViewPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
+#include "shell/AddCircleCommand.h"
 #include "shell/AddRectangleCommand.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/DrilledTextCommand.h"
@@ -203,6 +204,7 @@ void InstallAll()
     RegisterDrilledTextCommand();
     RegisterCoordEntryCommands();
     RegisterAddRectangleCommand();
+    RegisterAddCircleCommands();
     RegisterNetlistCommands();
     AddLayerTableListener(&NetListReleaser());
     // The select group and the selection filters.

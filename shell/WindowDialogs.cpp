@@ -37,6 +37,7 @@ void IWindowDialogs::ShowQueryExtents(CQueryExtentsDialog&) {}
 bool IWindowDialogs::ShowSelectionPick(CSelectionPickModel&) { return true; }
 bool IWindowDialogs::ShowCompositeSetup(CCompositeSetupModel&) { return false; }
 bool IWindowDialogs::ShowCoordEntry(CCoordEntryDlg&) { return false; }
+bool IWindowDialogs::ShowNCCircle(CNCCircleDlg&) { return false; }
 
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 

@@ -13,6 +13,7 @@ class CExportNCDlg;
 class CGerberImportFormatModel;
 class CGerberToCustomModel;
 class CGerberToDrillModel;
+class CNCCircleDlg;
 class CNCDrilledTextDlg;
 class CNCImportDlg;
 class CNCImportToolsDlg;
@@ -55,6 +56,8 @@ public:
     // The coordinate entry box, opened over the initialised model; true for OK (the model has
     // then applied the typed point).
     virtual bool ShowCoordEntry(CCoordEntryDlg& dialog);
+    // Add Circle's "NC Circle" dialog over the opened model; true for OK.
+    virtual bool ShowNCCircle(CNCCircleDlg& dialog);
 };
 
 // Null uninstalls.

@@ -226,3 +226,21 @@ bool AddArcToLayer(CLayer& layer, const TPt<int>& start, const TPt<int>& centre,
     }
     return layer.AddDraw(from, end, dcode, 0, 0, 0, true);
 }
+
+bool AddCircleItems(CLayer& layer, const TPt<int>& centre, const TPt<int>& point, int dcode, int tool,
+                    const tagNCCIRCLEKIND& kind)
+{
+    if (centre == point)
+        return false;
+    if (layer.IsNCLayer()) {
+        if (!CheckActiveTool(kind.drilled ? kToolUseDrill : kToolUseMill))
+            return false;
+        const int radius = static_cast<int>(std::hypot(static_cast<double>(point.x) - centre.x,
+                                                       static_cast<double>(point.y) - centre.y));
+        CUndoFrameScope frame("Add Circle");
+        if (kind.drilled)
+            return layer.AddDrilledCircle(centre, radius, tool, -1, 0, 0, 0, true);
+        return layer.AddMilledCircle(centre, radius, kind.clockwise, kind.inside, tool, -1, 0, 0, 0, true);
+    }
+    return AddArcToLayer(layer, point, centre, point, false, dcode, "Add Circle");
+}

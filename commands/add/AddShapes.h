@@ -64,6 +64,19 @@ bool AddRectangleItems(CLayer& layer, const TRct<int>& r, int dcode, int tool);
 // end. False when an item could not be added.
 bool AddArcToLayer(CLayer& layer, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw,
                    int dcode, const std::string& caption);
+// How a circle on an NC layer is made.
+struct tagNCCIRCLEKIND {
+    bool drilled = true;
+    bool clockwise = false;
+    bool inside = true;
+};
+// A full circle about the centre through the point in one undo frame "Add Circle": on an NC layer
+// a drilled or milled circle of the tool (after the tool-use check; the radius is the distance
+// truncated), else a full-circle arc of the D-code from the point, counter-clockwise, or with
+// "Interpolated Arcs" off draws around from the point back to it. False when nothing was added.
+bool AddCircleItems(CLayer& layer, const TPt<int>& centre, const TPt<int>& point, int dcode, int tool,
+                    const tagNCCIRCLEKIND& kind);
+
 // The interior points of an arc broken at every step (thousandths of a degree) of its sweep; a
 // full circle when start equals end.
 std::vector<TPt<int>> ArcSegmentPoints(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw,

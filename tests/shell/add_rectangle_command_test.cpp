@@ -18,6 +18,7 @@
 #include "shell/AddRectangleCommand.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
+#include "view/ViewWindow.h"
 
 namespace {
 
