@@ -18,6 +18,7 @@
 #include "shell/AnalysisViewPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
+#include "shell/AddArcCommand.h"
 #include "shell/AddCircleCommand.h"
 #include "shell/AddRectangleCommand.h"
 #include "shell/CoordEntryCommand.h"
@@ -205,6 +206,7 @@ void InstallAll()
     RegisterCoordEntryCommands();
     RegisterAddRectangleCommand();
     RegisterAddCircleCommands();
+    RegisterAddArcCommands();
     RegisterNetlistCommands();
     AddLayerTableListener(&NetListReleaser());
     // The select group and the selection filters.

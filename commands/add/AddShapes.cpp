@@ -1,6 +1,7 @@
 #include "commands/add/AddShapes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -243,4 +244,80 @@ bool AddCircleItems(CLayer& layer, const TPt<int>& centre, const TPt<int>& point
         return layer.AddMilledCircle(centre, radius, kind.clockwise, kind.inside, tool, -1, 0, 0, 0, true);
     }
     return AddArcToLayer(layer, point, centre, point, false, dcode, "Add Circle");
+}
+
+bool ArcThroughThreePoints(const TPt<int>& start, const TPt<int>& end, const TPt<int>& third, double maxRadius,
+                           TPt<int>& centre, bool& cw)
+{
+    if (start == end || start == third || end == third)
+        return false;
+    const double ax = start.x, ay = start.y, bx = third.x, by = third.y, cx = end.x, cy = end.y;
+    const double d1x = bx - ax, d1y = by - ay, d2x = cx - bx, d2y = cy - by;
+    const double cross = d1x * d2y - d1y * d2x;
+    if (std::fabs(cross) <= 0.001 * (std::fabs(d1x) + std::fabs(d1y)) * (std::fabs(d2x) + std::fabs(d2y)))
+        return false;
+    // Circumcentre.
+    const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+    const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    double ux = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d;
+    double uy = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d;
+    // Exactly on the perpendicular bisector of start-end, so both ends lie at one radius.
+    const double mx = (ax + cx) / 2, my = (ay + cy) / 2, nx = -(cy - ay), ny = cx - ax;
+    const double nn = nx * nx + ny * ny;
+    const double t = ((ux - mx) * nx + (uy - my) * ny) / nn;
+    ux = mx + t * nx;
+    uy = my + t * ny;
+    const double radius = std::hypot(ux - ax, uy - ay);
+    if ((maxRadius > 0 && radius > maxRadius) || std::fabs(ux) > INT_MAX || std::fabs(uy) > INT_MAX)
+        return false;
+    centre = TPt<int>(static_cast<int>(std::lround(ux)), static_cast<int>(std::lround(uy)));
+    cw = cross < 0;
+    return true;
+}
+
+bool FinishArc3Pt(CLayer& layer, const TPt<int>& start, const TPt<int>& end, const TPt<int>& third, int dcode,
+                  double maxRadius)
+{
+    TPt<int> centre;
+    bool cw = false;
+    if (ArcThroughThreePoints(start, end, third, maxRadius, centre, cw))
+        return AddArcToLayer(layer, start, centre, end, cw, dcode, "Add 3pt Arc");
+    CUndoFrameScope frame("Add 3pt Arc");
+    return layer.AddDraw(start, end, dcode, 0, 0, 0, true);
+}
+
+tagQUARTERARC QuarterArc(const TPt<int>& a, const TPt<int>& b, const TPt<int>& p)
+{
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    const double r = std::round(std::sqrt((dx * dx + dy * dy) / 2));
+    const double along = std::atan2(dy, dx);
+    const auto side = [&](double x, double y) { return dx * (y - a.y) - dy * (x - a.x); };
+    const auto candidate = [&](double turn) {
+        return TPt<double>(a.x + r * std::cos(along + turn), a.y + r * std::sin(along + turn));
+    };
+    TPt<double> c = candidate(-kAddShapesPi / 4);
+    const double pSide = side(p.x, p.y);
+    if ((side(c.x, c.y) > 0) == (pSide > 0) && pSide != 0)
+        c = candidate(kAddShapesPi / 4);
+    tagQUARTERARC q;
+    q.centre = TPt<int>(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)));
+    q.cw = pSide >= 0;
+    return q;
+}
+
+bool Add90DegreeArc(CLayer& layer, const TPt<int>& a, const TPt<int>& b, const TPt<int>& p, int dcode)
+{
+    const tagQUARTERARC q = QuarterArc(a, b, p);
+    return AddArcToLayer(layer, a, q.centre, b, q.cw, dcode, "Add 90 Degree Arc");
+}
+
+TPt<int> CentreArcEnd(const TPt<int>& centre, const TPt<int>& start, const TPt<int>& given)
+{
+    const double radius = std::trunc(
+        std::hypot(static_cast<double>(start.x) - centre.x, static_cast<double>(start.y) - centre.y));
+    // The angle in whole thousandths of a degree, as the arcs keep angles.
+    const double thousandths = std::round(AngleOf(given, centre) * 180000.0 / kAddShapesPi);
+    const double a = thousandths * kAddShapesPi / 180000.0;
+    return TPt<int>(static_cast<int>(std::lround(centre.x + radius * std::cos(a))),
+                    static_cast<int>(std::lround(centre.y + radius * std::sin(a))));
 }

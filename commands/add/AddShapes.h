@@ -64,6 +64,26 @@ bool AddRectangleItems(CLayer& layer, const TRct<int>& r, int dcode, int tool);
 // end. False when an item could not be added.
 bool AddArcToLayer(CLayer& layer, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw,
                    int dcode, const std::string& caption);
+// The arc from start through third to end: its centre (the circumcentre, put exactly on the
+// chord's perpendicular bisector) and direction. False when two points coincide, the points lie
+// on a line (|cross| at most 0.001 of the product of the chords' |dx|+|dy|) or the radius passes
+// maxRadius (0: no limit).
+bool ArcThroughThreePoints(const TPt<int>& start, const TPt<int>& end, const TPt<int>& third, double maxRadius,
+                           TPt<int>& centre, bool& cw);
+// The three-point arc of the D-code under "Add 3pt Arc"; points that give no arc give a draw from
+// start to end.
+bool FinishArc3Pt(CLayer& layer, const TPt<int>& start, const TPt<int>& end, const TPt<int>& third, int dcode,
+                  double maxRadius);
+// The quarter circle from a to b bulging towards p: radius |ab| / sqrt 2, under "Add 90 Degree Arc".
+struct tagQUARTERARC {
+    TPt<int> centre;
+    bool cw = false;
+};
+tagQUARTERARC QuarterArc(const TPt<int>& a, const TPt<int>& b, const TPt<int>& p);
+bool Add90DegreeArc(CLayer& layer, const TPt<int>& a, const TPt<int>& b, const TPt<int>& p, int dcode);
+// The end of a centre arc: on the start's radius (truncated) at the direction of the given point.
+TPt<int> CentreArcEnd(const TPt<int>& centre, const TPt<int>& start, const TPt<int>& given);
+
 // How a circle on an NC layer is made.
 struct tagNCCIRCLEKIND {
     bool drilled = true;

@@ -168,3 +168,53 @@ TEST_F(AddShapesTest, ArcsWithoutInterpolationBecomeDrawsAtTheSegmentAngle)
     EXPECT_EQ(35u, ArcSegmentPoints(TPt<int>(1000, 0), centre, TPt<int>(1000, 0), true, 10000).size());
     EXPECT_TRUE(ArcSegmentPoints(TPt<int>(1000, 0), centre, TPt<int>(0, 1000), false, 0).empty());
 }
+
+TEST_F(AddShapesTest, ThreePointArcsAndTheirDraw)
+{
+    TPt<int> centre;
+    bool cw = true;
+    // Start (-r, 0), end (r, 0) through the top: clockwise about the origin.
+    ASSERT_TRUE(ArcThroughThreePoints(TPt<int>(-1000, 0), TPt<int>(1000, 0), TPt<int>(0, 1000), 0, centre, cw));
+    EXPECT_EQ(TPt<int>(0, 0), centre);
+    EXPECT_TRUE(cw);
+    ASSERT_TRUE(ArcThroughThreePoints(TPt<int>(-1000, 0), TPt<int>(1000, 0), TPt<int>(0, -1000), 0, centre, cw));
+    EXPECT_FALSE(cw);
+    // Coincident points, points on a line and a circle beyond the limit give no arc.
+    EXPECT_FALSE(ArcThroughThreePoints(TPt<int>(0, 0), TPt<int>(0, 0), TPt<int>(5, 5), 0, centre, cw));
+    EXPECT_FALSE(ArcThroughThreePoints(TPt<int>(0, 0), TPt<int>(2000, 0), TPt<int>(1000, 0), 0, centre, cw));
+    EXPECT_FALSE(ArcThroughThreePoints(TPt<int>(-1000, 0), TPt<int>(1000, 0), TPt<int>(0, 1000), 999, centre, cw));
+
+    // The third point on the chord: a draw from the first to the second point.
+    GetDesignEnv().InterpolatedArcs = 1;
+    ASSERT_TRUE(FinishArc3Pt(*Layer(0), TPt<int>(0, 0), TPt<int>(2000, 0), TPt<int>(1000, 0), 10, 0));
+    EXPECT_EQ(1, Count(ITEM_DRAW));
+    EXPECT_EQ(0, Count(ITEM_ARC));
+    EXPECT_EQ("Add 3pt Arc", GetUndoCaption(0));
+    ASSERT_TRUE(FinishArc3Pt(*Layer(0), TPt<int>(-1000, 0), TPt<int>(1000, 0), TPt<int>(0, 1000), 10, 0));
+    EXPECT_EQ(1, Count(ITEM_ARC));
+}
+
+TEST_F(AddShapesTest, TheQuarterCircleBulgesTowardsTheCursor)
+{
+    const TPt<int> a(0, 0), b(2000, 0);
+    // The cursor above the chord: the centre below it, the arc clockwise, radius chord / sqrt 2.
+    const tagQUARTERARC above = QuarterArc(a, b, TPt<int>(1000, 700));
+    EXPECT_EQ(TPt<int>(1000, -1000), above.centre);
+    EXPECT_TRUE(above.cw);
+    const tagQUARTERARC below = QuarterArc(a, b, TPt<int>(1000, -700));
+    EXPECT_EQ(TPt<int>(1000, 1000), below.centre);
+    EXPECT_FALSE(below.cw);
+    GetDesignEnv().InterpolatedArcs = 1;
+    ASSERT_TRUE(Add90DegreeArc(*Layer(0), a, b, TPt<int>(1000, 700), 10));
+    EXPECT_EQ("Add 90 Degree Arc", GetUndoCaption(0));
+    EXPECT_EQ(1, Count(ITEM_ARC));
+}
+
+TEST_F(AddShapesTest, ACentreArcEndsOnTheStartRadius)
+{
+    EXPECT_EQ(TPt<int>(0, 1000), CentreArcEnd(TPt<int>(0, 0), TPt<int>(1000, 0), TPt<int>(0, 5)));
+    // On the start's direction: the end is the start, a full circle.
+    EXPECT_EQ(TPt<int>(1000, 0), CentreArcEnd(TPt<int>(0, 0), TPt<int>(1000, 0), TPt<int>(40, 0)));
+    // The radius is truncated: (3, 4) from (0, 0) is 5; (1, 1) gives 1.
+    EXPECT_EQ(TPt<int>(-1, 0), CentreArcEnd(TPt<int>(0, 0), TPt<int>(1, 1), TPt<int>(-9, 0)));
+}
