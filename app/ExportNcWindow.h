@@ -111,6 +111,8 @@ public:
     bool ShowCoordEntry(CCoordEntryDlg& dialog) override;
     // Add Circle's NC Circle dialog (NcCircleWindow.cpp).
     bool ShowNCCircle(CNCCircleDlg& dialog) override;
+    // Add Tooling Hole's dialog (ToolingHoleWindow.cpp).
+    bool ShowToolingHole(CToolingHoleDlg& dialog) override;
 
 private:
     QWidget* m_parent;

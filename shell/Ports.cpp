@@ -20,6 +20,7 @@
 #include "shell/Document.h"
 #include "shell/AddArcCommand.h"
 #include "shell/AddCircleCommand.h"
+#include "shell/AddPointCommands.h"
 #include "shell/AddRectangleCommand.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/DrilledTextCommand.h"
@@ -207,6 +208,7 @@ void InstallAll()
     RegisterAddRectangleCommand();
     RegisterAddCircleCommands();
     RegisterAddArcCommands();
+    RegisterAddPointCommands();
     RegisterNetlistCommands();
     AddLayerTableListener(&NetListReleaser());
     // The select group and the selection filters.

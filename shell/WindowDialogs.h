@@ -21,6 +21,7 @@ class CQueryExtentsDialog;
 class CQueryNetDialog;
 class CQueryUserDataDialog;
 class CSelectionPickModel;
+class CToolingHoleDlg;
 
 class IWindowDialogs {
 public:
@@ -58,6 +59,8 @@ public:
     virtual bool ShowCoordEntry(CCoordEntryDlg& dialog);
     // Add Circle's "NC Circle" dialog over the opened model; true for OK.
     virtual bool ShowNCCircle(CNCCircleDlg& dialog);
+    // Tools > Panelize > Add Tooling Hole...'s dialog; true once its OK was accepted.
+    virtual bool ShowToolingHole(CToolingHoleDlg& dialog);
 };
 
 // Null uninstalls.
