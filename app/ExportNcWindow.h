@@ -113,6 +113,8 @@ public:
     bool ShowNCCircle(CNCCircleDlg& dialog) override;
     // Add Tooling Hole's dialog (ToolingHoleWindow.cpp).
     bool ShowToolingHole(CToolingHoleDlg& dialog) override;
+    // The Add New Layer dialog (AddLayerWindow.cpp).
+    bool ShowAddLayer(CAddLayerDialog& dialog) override;
 
 private:
     QWidget* m_parent;

@@ -39,6 +39,7 @@ bool IWindowDialogs::ShowCompositeSetup(CCompositeSetupModel&) { return false; }
 bool IWindowDialogs::ShowCoordEntry(CCoordEntryDlg&) { return false; }
 bool IWindowDialogs::ShowNCCircle(CNCCircleDlg&) { return false; }
 bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
+bool IWindowDialogs::ShowAddLayer(CAddLayerDialog&) { return false; }
 
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 

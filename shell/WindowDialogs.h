@@ -6,6 +6,7 @@
 
 struct tagFORMATROW;
 
+class CAddLayerDialog;
 class CCompositeSetupModel;
 class CCoordEntryDlg;
 class CExportGerberModel;
@@ -61,6 +62,8 @@ public:
     virtual bool ShowNCCircle(CNCCircleDlg& dialog);
     // Tools > Panelize > Add Tooling Hole...'s dialog; true once its OK was accepted.
     virtual bool ShowToolingHole(CToolingHoleDlg& dialog);
+    // The navigator's "Add Layer..." dialog; true once its OK was accepted.
+    virtual bool ShowAddLayer(CAddLayerDialog& dialog);
 };
 
 // Null uninstalls.
