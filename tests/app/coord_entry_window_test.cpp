@@ -56,7 +56,7 @@ TEST_F(CoordEntryWindowTest, OkTakesTheTypedPointAndKeepsThePlace)
     window.YField().setText(QStringLiteral("0.5"));
     window.accept();
     EXPECT_EQ(QDialog::Accepted, window.result());
-    EXPECT_EQ(1235 * kInch / 1000, GetDesignEnv().AbsCoords.x);
+    EXPECT_EQ(1235 * (kInch / 1000), GetDesignEnv().AbsCoords.x);
     EXPECT_EQ(kInch / 2, GetDesignEnv().AbsCoords.y);
     EXPECT_FALSE(AppSettings().GetString("Settings", "AbsCoordPos").empty());
 }
