@@ -21,6 +21,7 @@
 #include "shell/AddArcCommand.h"
 #include "shell/AddCircleCommand.h"
 #include "shell/AddPointCommands.h"
+#include "shell/AddVertexCommand.h"
 #include "shell/AddRectangleCommand.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/DrilledTextCommand.h"
@@ -209,6 +210,7 @@ void InstallAll()
     RegisterAddCircleCommands();
     RegisterAddArcCommands();
     RegisterAddPointCommands();
+    RegisterAddVertexCommand();
     RegisterNetlistCommands();
     AddLayerTableListener(&NetListReleaser());
     // The select group and the selection filters.
