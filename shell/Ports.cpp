@@ -22,6 +22,7 @@
 #include "shell/AddCircleCommand.h"
 #include "shell/AddPointCommands.h"
 #include "shell/AddVertexCommand.h"
+#include "shell/AlignLayerCommand.h"
 #include "shell/AddRectangleCommand.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/DrilledTextCommand.h"
@@ -211,6 +212,7 @@ void InstallAll()
     RegisterAddArcCommands();
     RegisterAddPointCommands();
     RegisterAddVertexCommand();
+    RegisterAlignLayerCommand();
     RegisterNetlistCommands();
     AddLayerTableListener(&NetListReleaser());
     // The select group and the selection filters.
