@@ -23,6 +23,7 @@
 #include "shell/AddPointCommands.h"
 #include "shell/AddVertexCommand.h"
 #include "shell/AlignLayerCommand.h"
+#include "shell/EraseCommands.h"
 #include "shell/AddRectangleCommand.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/DrilledTextCommand.h"
@@ -213,6 +214,7 @@ void InstallAll()
     RegisterAddPointCommands();
     RegisterAddVertexCommand();
     RegisterAlignLayerCommand();
+    RegisterEraseCommands();
     RegisterNetlistCommands();
     AddLayerTableListener(&NetListReleaser());
     // The select group and the selection filters.
