@@ -13,9 +13,9 @@ CNcCircleWindow::CNcCircleWindow(CNCCircleDlg& model, QWidget* parent) : QDialog
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowTitle(QString::fromLatin1(CNCCircleDlg::kCaption));
     auto* layout = new QVBoxLayout(this);
-    for (int control : {CNCCircleDlg::kDrilled, CNCCircleDlg::kMilled, CNCCircleDlg::kClockwise,
-                        CNCCircleDlg::kCounterClockwise, CNCCircleDlg::kInside, CNCCircleDlg::kOutside,
-                        CNCCircleDlg::kShiftOnly}) {
+    for (int control :
+         {CNCCircleDlg::kDrilled, CNCCircleDlg::kMilled, CNCCircleDlg::kClockwise, CNCCircleDlg::kCounterClockwise,
+          CNCCircleDlg::kInside, CNCCircleDlg::kOutside, CNCCircleDlg::kShiftOnly}) {
         const QString text = QString::fromLatin1(CNCCircleDlg::ControlText(control));
         QAbstractButton* button = nullptr;
         if (control == CNCCircleDlg::kShiftOnly)

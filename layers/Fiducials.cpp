@@ -28,7 +28,8 @@ bool AddFiducialFlashes(CLayerTable& design, const tagFIDUCIALDCODES& dcodes, co
         if (!layer)
             continue;
         if (layer->Type == LT_TOP || layer->Type == LT_BOTTOM) {
-            if (!layer->AddFlash(point, dcodes.ring, 0, 0, 0, true) || !layer->AddFlash(point, dcodes.dot, 0, 0, 0, true))
+            if (!layer->AddFlash(point, dcodes.ring, 0, 0, 0, true) ||
+                !layer->AddFlash(point, dcodes.dot, 0, 0, 0, true))
                 return false;
         } else if (layer->Type == LT_MASK_TOP || layer->Type == LT_MASK_BOT) {
             if (mask < 0 || !layer->AddFlash(point, mask, 0, 0, 0, true))

@@ -27,14 +27,9 @@ bool RefuseToolingHole(const char* text)
 }  // namespace
 
 CToolingHoleDlg::CToolingHoleDlg(int size, int maskClearance, int planeClearance)
-    : SizeText(FormatCoord(size)),
-      MaskText(FormatCoord(maskClearance)),
-      PlaneText(FormatCoord(planeClearance)),
-      m_size(size),
-      m_mask(maskClearance),
-      m_plane(planeClearance)
-{
-}
+    : SizeText(FormatCoord(size)), MaskText(FormatCoord(maskClearance)), PlaneText(FormatCoord(planeClearance)),
+      m_size(size), m_mask(maskClearance), m_plane(planeClearance)
+{}
 
 bool CToolingHoleDlg::OnOK()
 {

@@ -254,7 +254,8 @@ int AddArcCtrViewInput(const tagVIEWEVENT& event)
             PushArcBand(s, DrawRubberSweepArc, s.points[0], p);
             if (s.bandPushed) {
                 // The sweep from the start's direction, counter-clockwise, on the start's radius.
-                const double dx = static_cast<double>(p.x) - s.points[0].x, dy = static_cast<double>(p.y) - s.points[0].y;
+                const double dx = static_cast<double>(p.x) - s.points[0].x,
+                             dy = static_cast<double>(p.y) - s.points[0].y;
                 const int tenths = static_cast<int>(std::lround(std::atan2(dy, dx) * 1800.0 / 3.14159265358979));
                 s.band.radius = static_cast<int>(std::hypot(dx, dy));
                 s.band.startAngle = (tenths + 3600) % 3600;

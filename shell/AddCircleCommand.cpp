@@ -176,7 +176,10 @@ bool StartAddMillCircleCCWOutside() { return StartFixedNcCircle(false, false, fa
 bool StartAddMillCircleCWInside() { return StartFixedNcCircle(false, true, true); }
 bool StartAddMillCircleCWOutside() { return StartFixedNcCircle(false, true, false); }
 
-bool NCCircleOptionsFixed() { return IsCommandActive() && CurrentViewInputHandler() == AddCircleViewInput && Circle().fixed; }
+bool NCCircleOptionsFixed()
+{
+    return IsCommandActive() && CurrentViewInputHandler() == AddCircleViewInput && Circle().fixed;
+}
 
 int AddCircleViewInput(const tagVIEWEVENT& event)
 {

@@ -204,9 +204,10 @@ void RegisterAlignLayerCommand()
     RegisterCommandOperation(kCmdAlignLayer, [](int) {
         if (!GetLayerTable() || !IsDesignOpen())
             return;
-        if (!ShowSelectFilter(CurrentSelectFilter(), kAlignTitle, kSelectItem,
-                              CSelectFilter::MakeKindArray({ITEM_FLASH, ITEM_DRAW, ITEM_DRILL, ITEM_MILL_PATH, ITEM_POLY}),
-                              kAlignLayerMask, IsRecordingOnly(), false))
+        if (!ShowSelectFilter(
+                CurrentSelectFilter(), kAlignTitle, kSelectItem,
+                CSelectFilter::MakeKindArray({ITEM_FLASH, ITEM_DRAW, ITEM_DRILL, ITEM_MILL_PATH, ITEM_POLY}),
+                kAlignLayerMask, IsRecordingOnly(), false))
             return;
         StartAlignLayer(0);
     });

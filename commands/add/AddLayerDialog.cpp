@@ -36,8 +36,9 @@ bool CAddLayerDialog::ToolTableEnabled() const { return m_type == kNcType && !m_
 
 void CAddLayerDialog::SelectToolTable(int index)
 {
-    m_table = index >= 0 && static_cast<std::size_t>(index) < m_tables.size() ? m_tables[static_cast<std::size_t>(index)]
-                                                                                : nullptr;
+    m_table = index >= 0 && static_cast<std::size_t>(index) < m_tables.size()
+        ? m_tables[static_cast<std::size_t>(index)]
+        : nullptr;
 }
 
 bool CAddLayerDialog::OnOK()

@@ -59,12 +59,14 @@ CPolygon RectangleOutline(const TRct<int>& q, int r)
 {
     CPolygon outline;
     if (r <= 0) {
-        for (const TPt<int>& p : {TPt<int>(q.x1, q.y1), TPt<int>(q.x2, q.y1), TPt<int>(q.x2, q.y2), TPt<int>(q.x1, q.y2)})
+        for (const TPt<int>& p :
+             {TPt<int>(q.x1, q.y1), TPt<int>(q.x2, q.y1), TPt<int>(q.x2, q.y2), TPt<int>(q.x1, q.y2)})
             outline.AddCrn(p);
     } else {
         const TPt<int> tangents[8] = {{q.x1, q.y1 + r}, {q.x1 + r, q.y1}, {q.x2 - r, q.y1}, {q.x2, q.y1 + r},
                                       {q.x2, q.y2 - r}, {q.x2 - r, q.y2}, {q.x1 + r, q.y2}, {q.x1, q.y2 - r}};
-        const TPt<int> centres[4] = {{q.x1 + r, q.y1 + r}, {q.x2 - r, q.y1 + r}, {q.x2 - r, q.y2 - r}, {q.x1 + r, q.y2 - r}};
+        const TPt<int> centres[4] = {
+            {q.x1 + r, q.y1 + r}, {q.x2 - r, q.y1 + r}, {q.x2 - r, q.y2 - r}, {q.x1 + r, q.y2 - r}};
         for (int k = 0; k < 4; ++k) {
             AddOutlineCorner(outline, tangents[2 * k]);
             AddOutlineCorner(outline, centres[k], true);
@@ -236,8 +238,8 @@ bool AddCircleItems(CLayer& layer, const TPt<int>& centre, const TPt<int>& point
     if (layer.IsNCLayer()) {
         if (!CheckActiveTool(kind.drilled ? kToolUseDrill : kToolUseMill))
             return false;
-        const int radius = static_cast<int>(std::hypot(static_cast<double>(point.x) - centre.x,
-                                                       static_cast<double>(point.y) - centre.y));
+        const int radius = static_cast<int>(
+            std::hypot(static_cast<double>(point.x) - centre.x, static_cast<double>(point.y) - centre.y));
         CUndoFrameScope frame("Add Circle");
         if (kind.drilled)
             return layer.AddDrilledCircle(centre, radius, tool, -1, 0, 0, 0, true);
@@ -313,8 +315,8 @@ bool Add90DegreeArc(CLayer& layer, const TPt<int>& a, const TPt<int>& b, const T
 
 TPt<int> CentreArcEnd(const TPt<int>& centre, const TPt<int>& start, const TPt<int>& given)
 {
-    const double radius = std::trunc(
-        std::hypot(static_cast<double>(start.x) - centre.x, static_cast<double>(start.y) - centre.y));
+    const double radius =
+        std::trunc(std::hypot(static_cast<double>(start.x) - centre.x, static_cast<double>(start.y) - centre.y));
     // The angle in whole thousandths of a degree, as the arcs keep angles.
     const double thousandths = std::round(AngleOf(given, centre) * 180000.0 / kAddShapesPi);
     const double a = thousandths * kAddShapesPi / 180000.0;

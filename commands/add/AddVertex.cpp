@@ -18,8 +18,7 @@ void GetDrawSegment(const CDbDraw& draw, TPt<int>& start, TPt<int>& end)
     end = draw.GetEnd();
 }
 
-bool FindNearestPolyEdge(const CDbPoly& poly, const TPt<int>& point, int& cornerIndex, TPt<int>& start,
-                         TPt<int>& end)
+bool FindNearestPolyEdge(const CDbPoly& poly, const TPt<int>& point, int& cornerIndex, TPt<int>& start, TPt<int>& end)
 {
     const CPolygon* outline = poly.GetOutline();
     if (!outline)

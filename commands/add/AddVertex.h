@@ -14,8 +14,7 @@ void GetDrawSegment(const CDbDraw& draw, TPt<int>& start, TPt<int>& end);
 // Among the straight edges of the outline (arc edges skipped), the one nearest the point (the
 // first of equal distances): the index of the corner that ends it and its two ends. False when
 // the outline has no straight edge.
-bool FindNearestPolyEdge(const CDbPoly& poly, const TPt<int>& point, int& cornerIndex, TPt<int>& start,
-                         TPt<int>& end);
+bool FindNearestPolyEdge(const CDbPoly& poly, const TPt<int>& point, int& cornerIndex, TPt<int>& start, TPt<int>& end);
 // The draw replaced by two copies, start to point and point to end (same D-code, flags and
 // properties).
 bool SplitDraw(CLayer& layer, CDbDraw& draw, const TPt<int>& point);

@@ -46,10 +46,7 @@ double LeadingNumber(std::string_view text)
     return negative ? -value : value;
 }
 
-int FieldToDb(const std::string& text)
-{
-    return UserToDbUnits(LeadingNumber(text), GetDesignEnv().ViewMetric != 0);
-}
+int FieldToDb(const std::string& text) { return UserToDbUnits(LeadingNumber(text), GetDesignEnv().ViewMetric != 0); }
 
 // "%d %d": two whole numbers, nothing else.
 std::optional<TPt<int>> ParsePlace(std::string_view text)

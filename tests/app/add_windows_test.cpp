@@ -7,10 +7,10 @@
 #include <QLineEdit>
 
 #include "QtWidgetsApp.h"
+#include "apertures/ApertureList.h"
 #include "app/AddLayerWindow.h"
 #include "app/NcCircleWindow.h"
 #include "app/ToolingHoleWindow.h"
-#include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "commands/add/AddLayerDialog.h"
 #include "core/Session.h"

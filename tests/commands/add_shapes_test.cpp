@@ -46,8 +46,8 @@ TEST_F(AddShapesTest, ANextPointNeedsTimeAndANewPlace)
         TPt<int> point;
         bool macro, taken;
     } cases[] = {
-        {1000, 1500, b, false, true},  {1000, 1499, b, false, false}, {1000, 2000, a, false, false},
-        {1000, 1000, b, true, true},   {1000, 1000, a, true, false},
+        {1000, 1500, b, false, true}, {1000, 1499, b, false, false}, {1000, 2000, a, false, false},
+        {1000, 1000, b, true, true},  {1000, 1000, a, true, false},
     };
     for (const auto& c : cases) {
         GetDesignEnv().MacroRunning = c.macro ? 1 : 0;
@@ -62,7 +62,8 @@ TEST_F(AddShapesTest, DrawsNeedARoundSquareOrRectangleDcode)
     EXPECT_TRUE(CheckDrawDcode(11));
     EXPECT_TRUE(Warnings().empty());
     EXPECT_FALSE(CheckDrawDcode(12));
-    EXPECT_EQ(std::vector<std::string>{"D12 is not a valid D-Code for draws.\nUse only Round/Square/Rect."}, Warnings());
+    EXPECT_EQ(std::vector<std::string>{"D12 is not a valid D-Code for draws.\nUse only Round/Square/Rect."},
+              Warnings());
     // A macro draws with whatever D-code it has.
     GetDesignEnv().MacroRunning = 1;
     EXPECT_TRUE(CheckDrawDcode(12));
