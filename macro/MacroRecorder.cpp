@@ -214,7 +214,8 @@ void RecordMacroPoint(int keywordId, bool continuation, int x, int y, int points
     }
     if (!s.lineOpen)
         return;
-    const std::string point = FormatMacroNumber(ShownFromStored(x, 0)) + ", " + FormatMacroNumber(ShownFromStored(y, 1));
+    const std::string point =
+        FormatMacroNumber(ShownFromStored(x, 0)) + ", " + FormatMacroNumber(ShownFromStored(y, 1));
     if (pointsPerLine != -1 && ++s.pointsOnLine > pointsPerLine) {
         if (continuation)
             Type(", " + point);
