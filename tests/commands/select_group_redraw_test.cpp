@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UndoFixture.h"
+#include "apertures/Aperture.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/StatusServices.h"

@@ -75,7 +75,7 @@ TEST_F(TextFileTest, TooBigAndUnreadableFilesAreRefused)
     EXPECT_TRUE(ReadTextFileLines(File("ok.txt", std::string(65535, 'a'))));
     EXPECT_FALSE(ReadTextFileLines(File("big.txt", std::string(65536, 'a'))));
     EXPECT_EQ("File too big!", LastWarning());
-    EXPECT_FALSE(ReadTextFileLines((m_folder / "missing.txt").string()));
+    EXPECT_FALSE(ReadTextFileLines(std::string(m_folder / "missing.txt")));
     EXPECT_EQ("Can't open input file...", LastWarning());
 }
 
