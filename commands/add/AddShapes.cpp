@@ -12,6 +12,7 @@
 #include "appsvc/Messages.h"
 #include "commands/edit/Undo.h"
 #include "core/Session.h"
+#include "core/StringTable.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -20,6 +21,7 @@
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
+#include "model/UserProp.h"
 #include "nc/NcDrills.h"
 #include "platform/UiPort.h"
 
@@ -322,4 +324,27 @@ TPt<int> CentreArcEnd(const TPt<int>& centre, const TPt<int>& start, const TPt<i
     const double a = thousandths * kAddShapesPi / 180000.0;
     return TPt<int>(static_cast<int>(std::lround(centre.x + radius * std::cos(a))),
                     static_cast<int>(std::lround(centre.y + radius * std::sin(a))));
+}
+
+std::string FormatVCutProperty(const tagVCUT_PROPERTIES& v)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%d %.2lf %.2lf %x %x %x %x %x %x", v.Angle, v.AnglePlus, v.AngleMinus,
+                  static_cast<unsigned>(v.Web), static_cast<unsigned>(v.WebPlus), static_cast<unsigned>(v.WebMinus),
+                  static_cast<unsigned>(v.Offset), static_cast<unsigned>(v.OffsetPlus),
+                  static_cast<unsigned>(v.OffsetMinus));
+    return text;
+}
+
+bool AddVCut(CLayer& layer, const TPt<int>& a, const TPt<int>& b, int dcode)
+{
+    CUndoFrameScope frame("Add V-Cut");
+    if (!layer.AddDraw(a, b, dcode, 0, 0, 0, true))
+        return false;
+    CDbItem* draw = layer.GetLastItem();
+    if (!draw)
+        return false;
+    draw->SetFlags(draw->GetFlags() | IF_VSCORE);
+    draw->EnsurePropertyList()->SetText(StringId("^VCUT"), FormatVCutProperty(GetDesignEnv().VCut).c_str());
+    return true;
 }

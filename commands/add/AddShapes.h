@@ -101,3 +101,11 @@ bool AddCircleItems(CLayer& layer, const TPt<int>& centre, const TPt<int>& point
 // full circle when start equals end.
 std::vector<TPt<int>> ArcSegmentPoints(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw,
                                        int stepThousandths);
+
+// The "^VCUT" text of the V-cut settings: "%d %.2lf %.2lf %x %x %x %x %x %x" (angle in thousandths
+// of a degree, the angle tolerances in degrees, then web, web tolerances, offset and offset
+// tolerances in database units, hexadecimal).
+std::string FormatVCutProperty(const struct tagVCUT_PROPERTIES& vcut);
+// A draw of the D-code from a to b carrying the V-cut flag (0x40000000) and the "^VCUT" property
+// of the design's V-cut settings, in one undo frame "Add V-Cut". False when nothing was added.
+bool AddVCut(CLayer& layer, const TPt<int>& a, const TPt<int>& b, int dcode);

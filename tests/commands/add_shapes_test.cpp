@@ -12,6 +12,9 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
+#include "model/UserProp.h"
+#include "core/StringTable.h"
+#include "layers/LayerTypes.h"
 
 namespace {
 
@@ -218,4 +221,28 @@ TEST_F(AddShapesTest, ACentreArcEndsOnTheStartRadius)
     EXPECT_EQ(TPt<int>(1000, 0), CentreArcEnd(TPt<int>(0, 0), TPt<int>(1000, 0), TPt<int>(40, 0)));
     // The radius is truncated: (3, 4) from (0, 0) is 5; (1, 1) gives 1.
     EXPECT_EQ(TPt<int>(-1, 0), CentreArcEnd(TPt<int>(0, 0), TPt<int>(1, 1), TPt<int>(-9, 0)));
+}
+
+TEST_F(AddShapesTest, AVCutDrawCarriesItsFlagAndSettings)
+{
+    tagVCUT_PROPERTIES& vcut = GetDesignEnv().VCut;
+    vcut = tagVCUT_PROPERTIES();
+    vcut.Angle = 30000;
+    vcut.AnglePlus = vcut.AngleMinus = 1.0;
+    vcut.Web = 20320;
+    vcut.WebPlus = vcut.WebMinus = vcut.OffsetPlus = vcut.OffsetMinus = 5080;
+    vcut.Offset = 0;
+    EXPECT_EQ("30000 1.00 1.00 4f60 13d8 13d8 0 13d8 13d8", FormatVCutProperty(vcut));
+
+    Layer(0)->Type = LT_VSCORE;
+    ASSERT_TRUE(AddVCut(*Layer(0), TPt<int>(0, 0), TPt<int>(5000, 0), 10));
+    CDbItem* draw = Layer(0)->GetLastItem();
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(ITEM_DRAW, draw->GetType());
+    EXPECT_NE(0u, draw->GetFlags() & 0x40000000u);
+    ASSERT_NE(draw->GetPropertyList(), nullptr);
+    const CUserProp* prop = draw->GetPropertyList()->Find(StringId("^VCUT"));
+    ASSERT_NE(prop, nullptr);
+    EXPECT_STREQ("30000 1.00 1.00 4f60 13d8 13d8 0 13d8 13d8", StringPtr(prop->GetString()));
+    EXPECT_EQ("Add V-Cut", GetUndoCaption(GetUndoCount() - 1));
 }
