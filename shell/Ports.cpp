@@ -19,6 +19,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/AddArcCommand.h"
+#include "shell/AddChainCommand.h"
 #include "shell/AddCircleCommand.h"
 #include "shell/AddPointCommands.h"
 #include "shell/AddVertexCommand.h"
@@ -215,6 +216,7 @@ void InstallAll()
     RegisterAddVertexCommand();
     RegisterAlignLayerCommand();
     RegisterEraseCommands();
+    RegisterAddChainCommands();
     RegisterNetlistCommands();
     AddLayerTableListener(&NetListReleaser());
     // The select group and the selection filters.

@@ -7,14 +7,14 @@
 #include "UndoFixture.h"
 #include "apertures/Aperture.h"
 #include "commands/add/AddShapes.h"
+#include "core/StringTable.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
+#include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
 #include "model/UserProp.h"
-#include "core/StringTable.h"
-#include "layers/LayerTypes.h"
 
 namespace {
 
