@@ -43,7 +43,7 @@ struct tagADDPOINTS {
     tagFIDUCIALDCODES fiducial;
 };
 
-tagADDPOINTS& Points()
+tagADDPOINTS& AddPointState()
 {
     static CSessionValue<tagADDPOINTS> state(SessionTier::Shell, "shell.addPoints");
     return *state;
@@ -58,7 +58,7 @@ CLayer* PointLayer()
 
 bool PointOf(const tagVIEWEVENT& e, TPt<int>& out)
 {
-    tagADDPOINTS& s = Points();
+    tagADDPOINTS& s = AddPointState();
     if (e.message == kMsgTypedPoint) {
         out = TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
         return true;
@@ -85,7 +85,7 @@ void PushCursor(tagADDPOINTS& s, CLayer* layer, RubberBandDrawer drawer, int dco
 
 void EndPointCommand()
 {
-    tagADDPOINTS& s = Points();
+    tagADDPOINTS& s = AddPointState();
     EraseCrossHair();
     DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
     if (s.pushed)
@@ -109,16 +109,16 @@ void DrawLast(CLayer* layer)
 
 // ---- Add Flash and Add Drill ------------------------------------------------------------------
 
-void SetAddFlashOneShot(bool on) { Points().oneShot = on; }
+void SetAddFlashOneShot(bool on) { AddPointState().oneShot = on; }
 
-void SetAddFlashDrop(bool on) { Points().drop = on; }
+void SetAddFlashDrop(bool on) { AddPointState().drop = on; }
 
 bool StartAddFlash()
 {
     CLayer* layer = PointLayer();
     if (!layer)
         return false;
-    tagADDPOINTS& s = Points();
+    tagADDPOINTS& s = AddPointState();
     s.nc = layer->IsNCLayer();
     if (s.nc && IsActiveToolZero())
         return false;
@@ -141,7 +141,7 @@ bool StartAddFlash()
 
 int AddFlashViewInput(const tagVIEWEVENT& event)
 {
-    tagADDPOINTS& s = Points();
+    tagADDPOINTS& s = AddPointState();
     if (IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0)) {
         EndActiveCommand();
         return 0;
@@ -214,7 +214,7 @@ bool StartAddFiducial()
     SetDrawingWndProc(AddFiducialViewInput);
     EnablePointEntry();
     GetEnvironment().SetActiveLayer(layer, true);
-    tagADDPOINTS& s = Points();
+    tagADDPOINTS& s = AddPointState();
     s.fiducial = MakeFiducialApertures(*design, kFiducialSize);
     SetPrompt("Add Fiducial", kInsertionPoint);
     PushCursor(s, design->GetLayer(layer), DrawRubberFlash, s.fiducial.ring, 0);
@@ -238,7 +238,7 @@ int AddFiducialViewInput(const tagVIEWEVENT& event)
     DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
     {
         CUndoFrameScope frame("Add Fiducial");
-        AddFiducialFlashes(*design, Points().fiducial, p, kFiducialMaskSize);
+        AddFiducialFlashes(*design, AddPointState().fiducial, p, kFiducialMaskSize);
     }
     RunViewOperation(ViewOp::Redraw);
     return 0;
@@ -280,7 +280,7 @@ bool StartAddToolingHoles()
     SetDrawingWndProc(AddToolingHoleViewInput);
     EnablePointEntry();
     SetPrompt("Add Tooling Hole", kInsertionPoint);
-    PushCursor(Points(), layer, DrawRubberFixedCircle, 0, layer->GetNCToolSize(GetDesignEnv().CurrentTool) / 2);
+    PushCursor(AddPointState(), layer, DrawRubberFixedCircle, 0, layer->GetNCToolSize(GetDesignEnv().CurrentTool) / 2);
     SetCurrentCommand(kCmdAddToolingHole);
     return true;
 }

@@ -2,6 +2,8 @@
 // value the program will use, OK applies the typed point and keeps the window's place.
 #include <gtest/gtest.h>
 
+#include "support/Units.h"
+
 #include <QFocusEvent>
 #include <QLineEdit>
 
@@ -16,8 +18,6 @@
 #include "support/TempFolder.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 class CoordEntryWindowTest : public ::testing::Test {
 protected:

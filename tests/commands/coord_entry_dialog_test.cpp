@@ -2,6 +2,8 @@
 // the design's origin offset, the stored place of the box and the fields read and rewritten.
 #include <gtest/gtest.h>
 
+#include "support/Units.h"
+
 #include "appsvc/Env.h"
 #include "commands/add/CoordEntryDialog.h"
 #include "commands/add/PointEntry.h"
@@ -11,8 +13,6 @@
 #include "support/TempFolder.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 class CoordEntryDialogTest : public ::testing::Test {
 protected:

@@ -3,6 +3,8 @@
 // layer.
 #include <gtest/gtest.h>
 
+#include "support/Units.h"
+
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
@@ -17,8 +19,6 @@
 #include "shell/Dispatcher.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 class AddChainCommandTest : public shelltest::ShellTest {
 protected:

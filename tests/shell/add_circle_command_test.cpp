@@ -3,6 +3,8 @@
 // shows it anyway, Cancel adds nothing, and a macro always drills.
 #include <gtest/gtest.h>
 
+#include "support/Units.h"
+
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
@@ -21,8 +23,6 @@
 #include "shell/WindowDialogs.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 struct CircleDialogs final : IWindowDialogs {
     bool ShowExportNC(CExportNCDlg&) override { return false; }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kMm = 100000;
+constexpr int kAddPointMm = 100000;
 
 struct ToolingDialogs final : IWindowDialogs {
     bool ShowExportNC(CExportNCDlg&) override { return false; }
@@ -95,19 +95,19 @@ TEST_F(AddPointCommandsTest, FlashesAndDrillsFollowTheActiveLayer)
     ASSERT_TRUE(RunCommandOperation(kCmdAddFlash, 0));
     EXPECT_EQ("Add Flash", GetPromptCommand());
     EXPECT_EQ("enter insertion point...", GetPrompt());
-    Type(kMm, kMm);
-    Type(2 * kMm, kMm);
+    Type(kAddPointMm, kAddPointMm);
+    Type(2 * kAddPointMm, kAddPointMm);
     EXPECT_EQ(2u, Items(0, ITEM_FLASH).size());
     EXPECT_EQ("Add Flash", GetUndoCaption(GetUndoCount() - 1));
     // An NC active layer turns the command into Add Drill at the next message.
     GetDesignEnv().ActiveLayer = 1;
     CurrentViewInputHandler()(tagVIEWEVENT{kMsgMouseMove, 0, 0, 5, 5, 1});
     EXPECT_EQ("Add Drill", GetPromptCommand());
-    Type(kMm, kMm);
+    Type(kAddPointMm, kAddPointMm);
     EXPECT_EQ(1u, Items(1, ITEM_DRILL).size());
     // A macro's one-shot placement ends the command after its item.
     SetAddFlashOneShot(true);
-    Type(3 * kMm, kMm);
+    Type(3 * kAddPointMm, kAddPointMm);
     EXPECT_FALSE(IsCommandActive());
     EXPECT_EQ(2u, Items(1, ITEM_DRILL).size());
 }
@@ -119,10 +119,10 @@ TEST_F(AddPointCommandsTest, FiducialsReuseTheirDcodesAndGoOnCopperAndMaskLayers
     GetDesignEnv().ActiveLayer = 1;
     ASSERT_TRUE(RunCommandOperation(kCmdAddFiducial, 0));
     EXPECT_EQ(0, GetDesignEnv().ActiveLayer);
-    Type(10 * kMm, 10 * kMm);
+    Type(10 * kAddPointMm, 10 * kAddPointMm);
     EXPECT_EQ("Add Fiducial", GetUndoCaption(GetUndoCount() - 1));
     const int frames = GetUndoCount();
-    Type(20 * kMm, 10 * kMm);
+    Type(20 * kAddPointMm, 10 * kAddPointMm);
     EXPECT_EQ(frames + 1, GetUndoCount());
     for (int copper : {0, 3}) {
         const auto flashes = Items(copper, ITEM_FLASH);
@@ -130,8 +130,8 @@ TEST_F(AddPointCommandsTest, FiducialsReuseTheirDcodesAndGoOnCopperAndMaskLayers
         EXPECT_EQ(flashes[0]->GetDCodeValue(), flashes[2]->GetDCodeValue());
         EXPECT_EQ(flashes[1]->GetDCodeValue(), flashes[3]->GetDCodeValue());
         EXPECT_EQ(ApShapeDonut, m_apertures->GetAt(flashes[0]->GetDCodeValue())->GetShapeType());
-        EXPECT_EQ(3 * kMm, FlashSize(flashes[0]));
-        EXPECT_EQ(kMm, FlashSize(flashes[1]));
+        EXPECT_EQ(3 * kAddPointMm, FlashSize(flashes[0]));
+        EXPECT_EQ(kAddPointMm, FlashSize(flashes[1]));
     }
     const auto masks = Items(2, ITEM_FLASH);
     ASSERT_EQ(2u, masks.size());
@@ -145,7 +145,7 @@ TEST_F(AddPointCommandsTest, OnlyAPlaneNegLayerAsCopperGivesMaskFlashesOnly)
     Layer(2)->Type = LT_MASK_BOT;
     ASSERT_TRUE(StartAddFiducial());
     EXPECT_EQ(0, GetDesignEnv().ActiveLayer);
-    Type(kMm, kMm);
+    Type(kAddPointMm, kAddPointMm);
     EXPECT_TRUE(Items(0, ITEM_FLASH).empty());
     EXPECT_EQ(1u, Items(2, ITEM_FLASH).size());
 }
@@ -166,7 +166,7 @@ TEST_F(AddPointCommandsTest, AToolingHoleDrillsAndClearsPlanesAndMasks)
     EXPECT_EQ(50000, GetToolingHolePlaneClearance());
     EXPECT_EQ("Add Tooling Hole", GetPromptCommand());
     const int frames = GetUndoCount();
-    Type(10 * kMm, 10 * kMm);
+    Type(10 * kAddPointMm, 10 * kAddPointMm);
     EXPECT_EQ(frames + 1, GetUndoCount());
     EXPECT_EQ("Add Tooling Hole", GetUndoCaption(GetUndoCount() - 1));
 
@@ -201,7 +201,7 @@ TEST_F(AddPointCommandsTest, TheToolingHoleValuesThatAreRefused)
     };
     for (const auto& c : cases) {
         HeadlessUiPort().Clear();
-        CToolingHoleDlg dialog(kMm, 0, 0);
+        CToolingHoleDlg dialog(kAddPointMm, 0, 0);
         dialog.SizeText = c.size;
         dialog.MaskText = c.mask;
         dialog.PlaneText = c.plane;

@@ -3,6 +3,8 @@
 // gets its five corners, undo takes it back, and an NC layer gets a clockwise mill path.
 #include <gtest/gtest.h>
 
+#include "support/Units.h"
+
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
@@ -21,8 +23,6 @@
 #include "view/ViewWindow.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 class AddRectangleCommandTest : public shelltest::ShellTest {
 protected:

@@ -2,6 +2,8 @@
 // picked point, not too soon), two draws of its D-code; a pick on nothing stays at the pick.
 #include <gtest/gtest.h>
 
+#include "support/Units.h"
+
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
@@ -15,8 +17,6 @@
 #include "shell/Dispatcher.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 class AddVertexCommandTest : public shelltest::ShellTest {
 protected:

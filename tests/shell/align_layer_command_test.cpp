@@ -3,6 +3,8 @@
 // own layer ignored, and the active layer and D-code back at the end.
 #include <gtest/gtest.h>
 
+#include "support/Units.h"
+
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
@@ -17,8 +19,6 @@
 #include "shell/Dispatcher.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 // Parts on the moved layer's side: the user refuses the question.
 struct RefusingParts final : CNullPartLinks {

@@ -3,6 +3,8 @@
 // last point; Cancel sends nothing; the hot-key actions open it in their modes.
 #include <gtest/gtest.h>
 
+#include "support/Units.h"
+
 #include <vector>
 
 #include "ShellFixture.h"
@@ -15,8 +17,6 @@
 #include "shell/WindowDialogs.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 // Types the texts into the box and says OK (or Cancel).
 struct TypingDialogs final : IWindowDialogs {

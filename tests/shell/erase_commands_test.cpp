@@ -3,6 +3,8 @@
 // and under a macro, and the part-pin question asked before anything is deleted.
 #include <gtest/gtest.h>
 
+#include "support/Units.h"
+
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
@@ -20,8 +22,6 @@
 #include "shell/EraseCommands.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 // Every flash belongs to a part pin.
 struct PinnedParts final : CNullPartLinks {
