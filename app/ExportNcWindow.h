@@ -107,6 +107,14 @@ public:
     bool ShowSelectionPick(CSelectionPickModel& dialog) override;
     // Setup > Composites (CompositeSetupWindow.cpp).
     bool ShowCompositeSetup(CCompositeSetupModel& dialog) override;
+    // The coordinate entry box (CoordEntryWindow.cpp).
+    bool ShowCoordEntry(CCoordEntryDlg& dialog) override;
+    // Add Circle's NC Circle dialog (NcCircleWindow.cpp).
+    bool ShowNCCircle(CNCCircleDlg& dialog) override;
+    // Add Tooling Hole's dialog (ToolingHoleWindow.cpp).
+    bool ShowToolingHole(CToolingHoleDlg& dialog) override;
+    // The Add New Layer dialog (AddLayerWindow.cpp).
+    bool ShowAddLayer(CAddLayerDialog& dialog) override;
 
 private:
     QWidget* m_parent;

@@ -38,8 +38,10 @@
 #include "appsvc/HotKeys.h"
 #include "appsvc/ToolbarLayout.h"
 #include "appsvc/WindowPlacement.h"
+#include "commands/add/CoordEntryDialog.h"
 #include "commands/edit/ui/SelectFilterBar.h"
 #include "shell/CommandState.h"
+#include "shell/CoordEntryCommand.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
@@ -405,6 +407,11 @@ bool CMainFrame::RunWindowCommand(int id)
         // Closing must not write the bars on screen over the restored layout.
         m_saveBarState = false;
         return true;
+    case kCmdAbsoluteCoordinates:
+    case kCmdRelativeCoordinates:
+        ShowCoordEntryDialog(id == kCmdAbsoluteCoordinates ? kCoordEntryAbsolute : kCoordEntryRelative);
+        FocusDrawingWindow();
+        return true;
     case kStatusButton:
         PressStatusButton();
         FocusDrawingWindow();
@@ -510,6 +517,13 @@ QAction* CMainFrame::AddToolButton(QToolBar& tb, const tagTOOLBUTTON& b)
     QAction* a = tb.addAction(QString::fromLatin1(b.tip));
     a->setToolTip(QString::fromLatin1(b.tip));
     a->setObjectName(QString::number(b.menuId));
+    // The coordinate buttons' status text is the part before the tip.
+    if (b.menuId == kCmdAbsoluteCoordinates || b.menuId == kCmdRelativeCoordinates) {
+        const QString strings = QString::fromLatin1(b.menuId == kCmdAbsoluteCoordinates ? kAbsoluteCoordinatesTip
+                                                                                         : kRelativeCoordinatesTip);
+        a->setStatusTip(strings.section(QLatin1Char('\n'), 0, 0));
+        a->setToolTip(strings.section(QLatin1Char('\n'), 1));
+    }
     const int id = b.menuId;
     const int command = b.command;
     connect(a, &QAction::triggered, this, [this, id, command] {

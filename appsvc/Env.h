@@ -477,8 +477,8 @@ struct tagPARTCOLORS {
 struct tagABSCOORDS : tagCOMMANDSTRUCT {
     std::string Text;  // 16 bytes
     void* Window = nullptr;  // the input window of a command that waits for points
-    int x = 0, y = 0;
-    int V2 = 0, V3 = 0;
+    int x = 0, y = 0;  // the last point a command took, the base of relative entry
+    int dx = 0, dy = 0;  // the offset typed at the last relative entry
 };
 
 struct tagDXFIMPORT : tagCOMMANDSTRUCT {

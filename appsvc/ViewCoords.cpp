@@ -110,6 +110,30 @@ void SnapScreenPoint(const tagVIEWCOORDS& view, int sx, int sy, int& snappedX, i
     DbToScreen(view, x, y, snappedX, snappedY, true, mirror);
 }
 
+namespace {
+int SaturatedCoord(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -INT_MAX, INT_MAX)); }
+}  // namespace
+
+int ShownFromStored(std::int64_t stored, int axis)
+{
+    return SaturatedCoord(stored + GetDesignEnv().DesignOffset[axis ? 1 : 0]);
+}
+
+int StoredFromShown(std::int64_t shown, int axis)
+{
+    return SaturatedCoord(shown - GetDesignEnv().DesignOffset[axis ? 1 : 0]);
+}
+
+TPt<int> ShownPoint(const TPt<int>& stored)
+{
+    return TPt<int>(ShownFromStored(stored.x, 0), ShownFromStored(stored.y, 1));
+}
+
+TPt<int> StoredPoint(const TPt<int>& shown)
+{
+    return TPt<int>(StoredFromShown(shown.x, 0), StoredFromShown(shown.y, 1));
+}
+
 void GetMessagePoint(const tagVIEWCOORDS& view, const TPt<int>& point, int& message, int& x, int& y, bool snap)
 {
     if (message == kMsgTypedPoint) {

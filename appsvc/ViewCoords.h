@@ -2,6 +2,8 @@
 // angle snap, Gerber arc centres and the small rectangle, line and rotation operations.
 #pragma once
 
+#include <cstdint>
+
 #include "core/TPt.h"
 #include "core/TRct.h"
 
@@ -25,6 +27,14 @@ int PixelsToDb(const tagVIEWCOORDS& view, int p);
 double DbToInches(int d);
 // The pixel of the grid point nearest a pixel (back-side mirror from the environment).
 void SnapScreenPoint(const tagVIEWCOORDS& view, int sx, int sy, int& snappedX, int& snappedY);
+
+// The design's origin offset: points are shown, typed, recorded and replayed from the design's
+// origin and stored from the database origin (shown = stored + offset, stored = typed - offset).
+// Axis 0 is x, 1 is y; results saturate at the 32-bit range.
+int ShownFromStored(std::int64_t stored, int axis);
+int StoredFromShown(std::int64_t shown, int axis);
+TPt<int> ShownPoint(const TPt<int>& stored);
+TPt<int> StoredPoint(const TPt<int>& shown);
 
 // Typed-coordinate message and the left-button press it stands for.
 constexpr int kMsgTypedPoint = 1084;

@@ -7,6 +7,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "appsvc/ViewCoords.h"
 #include "core/Exceptions.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
@@ -17,34 +18,29 @@ namespace {
 
 // A picked coordinate relative to the design origin, in inches: as the view shows it, the
 // database coordinate plus the design offset.
-double PickedInches(int db, int offset)
-{
-    return FromDbUnits(static_cast<double>(db) + static_cast<double>(offset), false, 0);
-}
+double PickedInches(int db, int axis) { return FromDbUnits(ShownFromStored(db, axis), false, 0); }
 
 bool PickBody(const tagMACKEYWORD& k, std::string_view args)
 {
     const bool window = std::strcmp(k.keyword, "GETWINDOW") == 0;
     tagMACPARAMLIST list = window ? MacroArgs(5, {kArgText, kVarReal}) : MacroArgs(3, {kArgText, kVarReal});
     ParseMacroArguments(list, args);
-    const tagDESIGNENV& env = GetDesignEnv();
-    const int ox = env.DesignOffset[0], oy = env.DesignOffset[1];
     if (!window) {
         const auto p = MacroShell().PickPoint(list.params[0].value);
         if (!p)
             MacroError(kMacroUserStopped);
-        SetRealVariable(list.params[1].variable, PickedInches(p->x, ox));
-        SetRealVariable(list.params[2].variable, PickedInches(p->y, oy));
+        SetRealVariable(list.params[1].variable, PickedInches(p->x, 0));
+        SetRealVariable(list.params[2].variable, PickedInches(p->y, 1));
         return true;
     }
     const auto r = MacroShell().PickWindow(list.params[0].value);
     if (!r)
         MacroError(kMacroUserStopped);
     // Lower-left corner first, whichever corner was picked first.
-    SetRealVariable(list.params[1].variable, PickedInches(std::min(r->x1, r->x2), ox));
-    SetRealVariable(list.params[2].variable, PickedInches(std::min(r->y1, r->y2), oy));
-    SetRealVariable(list.params[3].variable, PickedInches(std::max(r->x1, r->x2), ox));
-    SetRealVariable(list.params[4].variable, PickedInches(std::max(r->y1, r->y2), oy));
+    SetRealVariable(list.params[1].variable, PickedInches(std::min(r->x1, r->x2), 0));
+    SetRealVariable(list.params[2].variable, PickedInches(std::min(r->y1, r->y2), 1));
+    SetRealVariable(list.params[3].variable, PickedInches(std::max(r->x1, r->x2), 0));
+    SetRealVariable(list.params[4].variable, PickedInches(std::max(r->y1, r->y2), 1));
     return true;
 }
 

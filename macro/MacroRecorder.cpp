@@ -5,6 +5,7 @@
 #include <string>
 
 #include "appsvc/Env.h"
+#include "appsvc/ViewCoords.h"
 #include "core/Session.h"
 #include "macro/Keywords.h"
 
@@ -213,9 +214,8 @@ void RecordMacroPoint(int keywordId, bool continuation, int x, int y, int points
     }
     if (!s.lineOpen)
         return;
-    const auto& env = GetDesignEnv();
-    const std::string point = FormatMacroNumber(static_cast<int>(static_cast<int64_t>(x) + env.DesignOffset[0])) +
-        ", " + FormatMacroNumber(static_cast<int>(static_cast<int64_t>(y) + env.DesignOffset[1]));
+    const std::string point =
+        FormatMacroNumber(ShownFromStored(x, 0)) + ", " + FormatMacroNumber(ShownFromStored(y, 1));
     if (pointsPerLine != -1 && ++s.pointsOnLine > pointsPerLine) {
         if (continuation)
             Type(", " + point);

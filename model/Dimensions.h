@@ -19,6 +19,8 @@ public:
     // A change of the design origin: every dimension's base points move by the offset; with undo
     // (and any dimension there) the move is recorded in the open frame.
     virtual void ShiftDimensions(CLayerTable* owner, const TPt<int>& offset, bool undo) = 0;
+    // Before an item measured by dimensions is deleted: its dimensions go, in the open frame.
+    virtual void DeleteItemDimensions(CDbItem* /*item*/) {}
 };
 
 class CNullDimensions : public IDimensions {

@@ -41,6 +41,12 @@ public:
     virtual void AssociateParts(CLayerTable* owner, const char* operation) = 0;
     // A block of the design places items on the layer number.
     virtual bool BlockUsesLayer(CLayerTable* owner, int layerNumber) = 0;
+    // Before every item of a layer changes: the parts placed on its side are made ready after the
+    // user agreed ("%s parts can NOT be un-done!..." with the text for %s). -1 refused, 0 no
+    // parts, 1 parts touched (the caller then drops all undo information). Without parts: 0.
+    virtual int PreparePartsForEdit(CLayer* /*layer*/, const char* /*text*/) { return 0; }
+    // The parts that lost their association by the last edit.
+    virtual int CountUnassociatedParts(CLayerTable* /*owner*/) { return 0; }
 };
 
 class CNullPartLinks : public IPartLinks {

@@ -14,6 +14,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
+#include "appsvc/ViewCoords.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
@@ -96,6 +97,7 @@ std::optional<std::vector<TPt<int>>> TypedPoints(const std::string& prompt, cons
             const std::int64_t sum = ToDbUnitsChecked(v, IsMetricUnits(env.Units), env.Units, db)
                 ? static_cast<std::int64_t>(db) - env.DesignOffset[a]
                 : std::int64_t(1) << 40;
+            // Beyond the design space is refused here rather than saturated.
             if (sum <= -INT_MAX || sum >= INT_MAX) {
                 AddLogLine(std::string(what) + ": \"" + *answer + "\" lies outside the design space.", LOG_WARNING);
                 return std::nullopt;
@@ -194,12 +196,9 @@ void CProgramMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>
             e.key = c.keyCode >= 0 && c.keyCode < 256 ? std::toupper(c.keyCode) : c.keyCode;
         } else {
             // The macro's points are from the design's origin, as the recorder and the view show them.
-            const auto world = [](int v, int offset) {
-                return static_cast<int>(
-                    std::clamp<std::int64_t>(static_cast<std::int64_t>(v) - offset, -INT_MAX, INT_MAX));
-            };
-            env.AbsCoords.x = world(c.point.x, env.DesignOffset[0]);
-            env.AbsCoords.y = world(c.point.y, env.DesignOffset[1]);
+            const TPt<int> stored = StoredPoint(c.point);
+            env.AbsCoords.x = stored.x;
+            env.AbsCoords.y = stored.y;
             e.message = kMsgTypedPoint;
         }
         CurrentViewInputHandler()(e);

@@ -8,6 +8,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
+#include "commands/add/PointEntry.h"
 #include "commands/edit/RubberBands.h"
 #include "core/Session.h"
 #include "io/native/DesignContext.h"
@@ -48,9 +49,6 @@ tagMERGEINPUT& MergeInput()
     return *input;
 }
 
-// Marks the typed-coordinate entry as taken by this command.
-int typedPointMark;
-
 // The box's points in pixels of the current view (on start and on every change of the anchor).
 void BoxToPixels(tagRUBBERBAND& box)
 {
@@ -79,11 +77,7 @@ void EraseFeedback(tagRUBBERBAND& box)
     DrawRubberMovingBox(CurrentOverlayPort(), 0, 0, kRubberErase, &box);
 }
 
-void SetReferencePoint(const TPt<int>& p)
-{
-    GetDesignEnv().AbsCoords.x = p.x;
-    GetDesignEnv().AbsCoords.y = p.y;
-}
+void SetReferencePoint(const TPt<int>& p) { SetLastEnteredPoint(p.x, p.y); }
 
 TPt<int> Anchor(const CDesignFileContext& ctx)
 {
@@ -135,7 +129,7 @@ bool BeginMergeDesign(CDesignFileContext& ctx, const std::string& path, bool pas
     PushRubberBand(MergeBand, &in);
     SetActiveCommand(EndMergeDesign, 0, nullptr, 0);
     SetDrawingWndProc(MergeInsertionInput);
-    GetDesignEnv().AbsCoords.Window = &typedPointMark;
+    EnablePointEntry();
     in.presses = 0;
     SetPrompt(ctx.operation.c_str(), kInsertionPrompt);
     ShowStatusButton(GetMergeAnchorText(), ToggleMergeAnchor);
@@ -187,7 +181,7 @@ void EndMergeDesign(std::intptr_t)
     PopRubberBand();
     EraseFeedback(in.box);
     RestoreDrawingWndProc();
-    GetDesignEnv().AbsCoords.Window = nullptr;
+    DisablePointEntry();
     ColorBarChanged(true);
     LayerBarChanged();
     ShowStatusButton(nullptr, nullptr);

@@ -19,6 +19,15 @@
 #include "shell/AnalysisViewPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
+#include "shell/AddArcCommand.h"
+#include "shell/AddChainCommand.h"
+#include "shell/AddCircleCommand.h"
+#include "shell/AddPointCommands.h"
+#include "shell/AddVertexCommand.h"
+#include "shell/AlignLayerCommand.h"
+#include "shell/EraseCommands.h"
+#include "shell/AddRectangleCommand.h"
+#include "shell/CoordEntryCommand.h"
 #include "shell/DrilledTextCommand.h"
 #include "shell/MergeCommand.h"
 #include "shell/MacroCommandsPort.h"
@@ -209,6 +218,15 @@ void InstallAll()
     // Query > Measure and Add Drilled Text: interactive commands of the drawing window.
     RegisterMeasureCommands();
     RegisterDrilledTextCommand();
+    RegisterCoordEntryCommands();
+    RegisterAddRectangleCommand();
+    RegisterAddCircleCommands();
+    RegisterAddArcCommands();
+    RegisterAddPointCommands();
+    RegisterAddVertexCommand();
+    RegisterAlignLayerCommand();
+    RegisterEraseCommands();
+    RegisterAddChainCommands();
     RegisterNetlistCommands();
     AddLayerTableListener(&NetListReleaser());
     // Items and layers ask the external nets for their filter and release them with the design.

@@ -37,6 +37,10 @@ void IWindowDialogs::ShowQueryExtents(CQueryExtentsDialog&) {}
 // Without the window the first candidate, chosen at opening, stands.
 bool IWindowDialogs::ShowSelectionPick(CSelectionPickModel&) { return true; }
 bool IWindowDialogs::ShowCompositeSetup(CCompositeSetupModel&) { return false; }
+bool IWindowDialogs::ShowCoordEntry(CCoordEntryDlg&) { return false; }
+bool IWindowDialogs::ShowNCCircle(CNCCircleDlg&) { return false; }
+bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
+bool IWindowDialogs::ShowAddLayer(CAddLayerDialog&) { return false; }
 
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 

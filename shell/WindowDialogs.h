@@ -6,12 +6,15 @@
 
 struct tagFORMATROW;
 
+class CAddLayerDialog;
 class CCompositeSetupModel;
+class CCoordEntryDlg;
 class CExportGerberModel;
 class CExportNCDlg;
 class CGerberImportFormatModel;
 class CGerberToCustomModel;
 class CGerberToDrillModel;
+class CNCCircleDlg;
 class CNCDrilledTextDlg;
 class CNCImportDlg;
 class CNCImportToolsDlg;
@@ -19,6 +22,7 @@ class CQueryExtentsDialog;
 class CQueryNetDialog;
 class CQueryUserDataDialog;
 class CSelectionPickModel;
+class CToolingHoleDlg;
 
 class IWindowDialogs {
 public:
@@ -51,6 +55,15 @@ public:
     virtual bool ShowSelectionPick(CSelectionPickModel& dialog);
     // Setup > Composites; true for OK (the model then holds the composites).
     virtual bool ShowCompositeSetup(CCompositeSetupModel& dialog);
+    // The coordinate entry box, opened over the initialised model; true for OK (the model has
+    // then applied the typed point).
+    virtual bool ShowCoordEntry(CCoordEntryDlg& dialog);
+    // Add Circle's "NC Circle" dialog over the opened model; true for OK.
+    virtual bool ShowNCCircle(CNCCircleDlg& dialog);
+    // Tools > Panelize > Add Tooling Hole...'s dialog; true once its OK was accepted.
+    virtual bool ShowToolingHole(CToolingHoleDlg& dialog);
+    // The navigator's "Add Layer..." dialog; true once its OK was accepted.
+    virtual bool ShowAddLayer(CAddLayerDialog& dialog);
 };
 
 // Null uninstalls.

@@ -12,3 +12,9 @@ void EnablePointEntry() { GetDesignEnv().AbsCoords.Window = &drawingWindowMark; 
 void DisablePointEntry() { GetDesignEnv().AbsCoords.Window = nullptr; }
 
 bool IsPointEntryEnabled() { return GetDesignEnv().AbsCoords.Window != nullptr; }
+
+void SetLastEnteredPoint(int x, int y)
+{
+    GetDesignEnv().AbsCoords.x = x;
+    GetDesignEnv().AbsCoords.y = y;
+}

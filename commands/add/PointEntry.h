@@ -7,3 +7,5 @@ void EnablePointEntry();
 // Typed coordinates go to no window.
 void DisablePointEntry();
 bool IsPointEntryEnabled();
+// The point a command took (clicked or typed): the base of the next relative entry.
+void SetLastEnteredPoint(int x, int y);

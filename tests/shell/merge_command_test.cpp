@@ -15,6 +15,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
+#include "commands/add/PointEntry.h"
 #include "shell/CommandState.h"
 #include "shell/Document.h"
 #include "shell/MergeCommand.h"
@@ -272,6 +273,8 @@ TEST_F(MergeCommandTest, AClickMergesOnlyAfterAPress)
     HeadlessUiPort().PushFileAnswer(saved);
     MergeDesignCommand(Design());
     ASSERT_TRUE(IsCommandActive());
+    // Typed coordinates reach the command as they reach every other.
+    EXPECT_TRUE(IsPointEntryEnabled());
     const auto handler = CurrentViewInputHandler();
     // A release without its press (the click that chose the menu item) merges nothing.
     handler(tagVIEWEVENT{kMsgLButtonUp, 0, 0, 40, 40, 1});

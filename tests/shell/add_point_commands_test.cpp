@@ -1,0 +1,222 @@
+// The one-point add commands through scripted view events: flashes and drill hits, fiducials on
+// the copper and mask layers, tooling holes with their clearance pads, and the tooling-hole
+// dialog's and accessors' refusals.
+#include <gtest/gtest.h>
+
+#include "ShellFixture.h"
+#include "apertures/Aperture.h"
+#include "appsvc/FakePorts.h"
+#include "appsvc/PromptLine.h"
+#include "commands/edit/Undo.h"
+#include "layers/Fiducials.h"
+#include "layers/Layer.h"
+#include "model/DbItem.h"
+#include "nc/ToolingHoles.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+#include "panel/ToolingHoleDialog.h"
+#include "shell/AddPointCommands.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
+
+namespace {
+
+constexpr int kAddPointMm = 100000;
+
+struct ToolingDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowToolingHole(CToolingHoleDlg& dialog) override
+    {
+        shownSize = dialog.SizeText;
+        dialog.SizeText = size;
+        dialog.MaskText = mask;
+        dialog.PlaneText = plane;
+        return dialog.OnOK();
+    }
+    std::string size = "2.6", mask = "0.1", plane = "0.5", shownSize;
+};
+
+class AddPointCommandsTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        RegisterAddPointCommands();
+        SetWindowDialogs(&dialogs);
+        side.drawingWindow = true;
+        GetDesignEnv().Units = 3;
+        GetDesignEnv().ViewMetric = 1;
+        CNCToolTable* tools = m_table->GetLayer(1)->GetNCToolTable();
+        ASSERT_NE(tools, nullptr);
+        tools->SetTableType(NC_TOOL_DRILL);
+        tools->AddSimpleTool(1, NC_TOOL_DRILL, 2540, NC_USAGE_BOTH, 0);
+        GetDesignEnv().ActiveLayer = 0;
+        GetDesignEnv().CurrentDcode = 10;
+        GetDesignEnv().CurrentTool = 1;
+        ASSERT_TRUE(SetUndoEnabled(true));
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        if (IsCommandActive())
+            EndActiveCommand();
+        SetWindowDialogs(nullptr);
+        ShellTest::TearDown();
+    }
+    void Type(int x, int y)
+    {
+        GetDesignEnv().AbsCoords.x = x;
+        GetDesignEnv().AbsCoords.y = y;
+        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+    }
+    CLayer* Layer(int n) { return m_table->GetLayer(n); }
+    // The D-codes (or their sizes) of the flashes on a layer.
+    std::vector<CDbItem*> Items(int layer, int type)
+    {
+        std::vector<CDbItem*> out;
+        CLayer* l = Layer(layer);
+        l->ResetBrowser(false);
+        for (CDbItem* item = l->BrowseNext(); item; item = l->BrowseNext())
+            if (item->GetType() == type)
+                out.push_back(item);
+        return out;
+    }
+    int FlashSize(CDbItem* flash) { return m_apertures->GetWidth(flash->GetDCodeValue()); }
+
+    ToolingDialogs dialogs;
+    apptest::FakeWindowSide side;
+};
+
+}  // namespace
+
+TEST_F(AddPointCommandsTest, FlashesAndDrillsFollowTheActiveLayer)
+{
+    ASSERT_TRUE(RunCommandOperation(kCmdAddFlash, 0));
+    EXPECT_EQ("Add Flash", GetPromptCommand());
+    EXPECT_EQ("enter insertion point...", GetPrompt());
+    Type(kAddPointMm, kAddPointMm);
+    Type(2 * kAddPointMm, kAddPointMm);
+    EXPECT_EQ(2u, Items(0, ITEM_FLASH).size());
+    EXPECT_EQ("Add Flash", GetUndoCaption(GetUndoCount() - 1));
+    // An NC active layer turns the command into Add Drill at the next message.
+    GetDesignEnv().ActiveLayer = 1;
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgMouseMove, 0, 0, 5, 5, 1});
+    EXPECT_EQ("Add Drill", GetPromptCommand());
+    Type(kAddPointMm, kAddPointMm);
+    EXPECT_EQ(1u, Items(1, ITEM_DRILL).size());
+    // A macro's one-shot placement ends the command after its item.
+    SetAddFlashOneShot(true);
+    Type(3 * kAddPointMm, kAddPointMm);
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_EQ(2u, Items(1, ITEM_DRILL).size());
+}
+
+TEST_F(AddPointCommandsTest, FiducialsReuseTheirDcodesAndGoOnCopperAndMaskLayers)
+{
+    Layer(2)->Type = LT_MASK_TOP;
+    Layer(3)->Type = LT_BOTTOM;
+    GetDesignEnv().ActiveLayer = 1;
+    ASSERT_TRUE(RunCommandOperation(kCmdAddFiducial, 0));
+    EXPECT_EQ(0, GetDesignEnv().ActiveLayer);
+    Type(10 * kAddPointMm, 10 * kAddPointMm);
+    EXPECT_EQ("Add Fiducial", GetUndoCaption(GetUndoCount() - 1));
+    const int frames = GetUndoCount();
+    Type(20 * kAddPointMm, 10 * kAddPointMm);
+    EXPECT_EQ(frames + 1, GetUndoCount());
+    for (int copper : {0, 3}) {
+        const auto flashes = Items(copper, ITEM_FLASH);
+        ASSERT_EQ(4u, flashes.size()) << copper;
+        EXPECT_EQ(flashes[0]->GetDCodeValue(), flashes[2]->GetDCodeValue());
+        EXPECT_EQ(flashes[1]->GetDCodeValue(), flashes[3]->GetDCodeValue());
+        EXPECT_EQ(ApShapeDonut, m_apertures->GetAt(flashes[0]->GetDCodeValue())->GetShapeType());
+        EXPECT_EQ(3 * kAddPointMm, FlashSize(flashes[0]));
+        EXPECT_EQ(kAddPointMm, FlashSize(flashes[1]));
+    }
+    const auto masks = Items(2, ITEM_FLASH);
+    ASSERT_EQ(2u, masks.size());
+    EXPECT_EQ(masks[0]->GetDCodeValue(), masks[1]->GetDCodeValue());
+    EXPECT_EQ(120000, FlashSize(masks[0]));
+}
+
+TEST_F(AddPointCommandsTest, OnlyAPlaneNegLayerAsCopperGivesMaskFlashesOnly)
+{
+    Layer(0)->Type = LT_PLANE_NEG;
+    Layer(2)->Type = LT_MASK_BOT;
+    ASSERT_TRUE(StartAddFiducial());
+    EXPECT_EQ(0, GetDesignEnv().ActiveLayer);
+    Type(kAddPointMm, kAddPointMm);
+    EXPECT_TRUE(Items(0, ITEM_FLASH).empty());
+    EXPECT_EQ(1u, Items(2, ITEM_FLASH).size());
+}
+
+TEST_F(AddPointCommandsTest, AToolingHoleDrillsAndClearsPlanesAndMasks)
+{
+    Layer(2)->Type = LT_PLANE_NEG;
+    Layer(3)->Type = LT_PLANE_POS;
+    Layer(4)->Type = LT_MASK_BOT;
+    // Not on a Gerber layer.
+    EXPECT_FALSE(ShowAddToolingHoleDialog());
+    EXPECT_EQ("Active layer is not \"NC\" type.", Boxes().back().request.text);
+
+    GetDesignEnv().ActiveLayer = 1;
+    ASSERT_TRUE(RunCommandOperation(kCmdAddToolingHole, 0));
+    EXPECT_EQ("2.600000", dialogs.shownSize);
+    EXPECT_EQ(10000, GetToolingHoleMaskClearance());
+    EXPECT_EQ(50000, GetToolingHolePlaneClearance());
+    EXPECT_EQ("Add Tooling Hole", GetPromptCommand());
+    const int frames = GetUndoCount();
+    Type(10 * kAddPointMm, 10 * kAddPointMm);
+    EXPECT_EQ(frames + 1, GetUndoCount());
+    EXPECT_EQ("Add Tooling Hole", GetUndoCaption(GetUndoCount() - 1));
+
+    const auto drills = Items(1, ITEM_DRILL);
+    ASSERT_EQ(1u, drills.size());
+    EXPECT_NE(0u, drills[0]->GetFlags() & IF_TOOLING_HOLE);
+    EXPECT_EQ(260000, Layer(1)->GetNCToolSize(GetToolingHoleTool()));
+    EXPECT_EQ(GetToolingHoleTool(), GetDesignEnv().CurrentTool);
+    const auto neg = Items(2, ITEM_FLASH), pos = Items(3, ITEM_FLASH), mask = Items(4, ITEM_FLASH);
+    ASSERT_EQ(1u, neg.size());
+    ASSERT_EQ(1u, pos.size());
+    ASSERT_EQ(1u, mask.size());
+    EXPECT_EQ(310000, FlashSize(neg[0]));
+    EXPECT_FALSE(neg[0]->IsClear());
+    EXPECT_EQ(310000, FlashSize(pos[0]));
+    EXPECT_TRUE(pos[0]->IsClear());
+    EXPECT_EQ(270000, FlashSize(mask[0]));
+    // The size of the kept tool is offered next time.
+    EXPECT_EQ(260000, GetToolingHoleSize(Layer(1)));
+}
+
+TEST_F(AddPointCommandsTest, TheToolingHoleValuesThatAreRefused)
+{
+    const struct {
+        const char *size, *mask, *plane, *warning;
+    } cases[] = {
+        {"0", "0", "0", "Tooling Hole size must be greater than 0."},
+        {"x", "0", "0", "Tooling Hole size must be greater than 0."},
+        {"1", "-0.1", "0", "Tooling Hole Mask clearance must be 0 or greater."},
+        {"1", "0", "-1", "Tooling Hole Plane clearance must be 0 or greater."},
+        {"1", "0", "0", nullptr},
+    };
+    for (const auto& c : cases) {
+        HeadlessUiPort().Clear();
+        CToolingHoleDlg dialog(kAddPointMm, 0, 0);
+        dialog.SizeText = c.size;
+        dialog.MaskText = c.mask;
+        dialog.PlaneText = c.plane;
+        EXPECT_EQ(c.warning == nullptr, dialog.OnOK()) << c.size << c.mask << c.plane;
+        if (c.warning) {
+            ASSERT_EQ(1u, Boxes().size());
+            EXPECT_EQ("Add Panel Tooling Hole", Boxes()[0].request.caption);
+            EXPECT_EQ(c.warning, Boxes()[0].request.text);
+        }
+    }
+    // The accessors take 0 or more; a refused value is not stored.
+    EXPECT_TRUE(SetToolingHoleMaskClearance(0));
+    EXPECT_TRUE(SetToolingHolePlaneClearance(500));
+    EXPECT_FALSE(SetToolingHoleMaskClearance(-1));
+    EXPECT_FALSE(SetToolingHolePlaneClearance(-1));
+    EXPECT_EQ(0, GetToolingHoleMaskClearance());
+    EXPECT_EQ(500, GetToolingHolePlaneClearance());
+}

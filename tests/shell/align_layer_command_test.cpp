@@ -1,0 +1,134 @@
+// Align Layer through scripted view events: the base picked, then an item on another layer; the
+// question, the layer moved by the snapped points' difference in one frame, a pick on the base's
+// own layer ignored, and the active layer and D-code back at the end.
+#include <gtest/gtest.h>
+
+#include "support/Units.h"
+
+#include "ShellFixture.h"
+#include "appsvc/FakePorts.h"
+#include "appsvc/PromptLine.h"
+#include "commands/add/AlignLayer.h"
+#include "commands/edit/SelectFilter.h"
+#include "commands/edit/Undo.h"
+#include "layers/Layer.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/PartLinks.h"
+#include "shell/AlignLayerCommand.h"
+#include "shell/Dispatcher.h"
+
+namespace {
+
+// Parts on the moved layer's side: the user refuses the question.
+struct RefusingParts final : CNullPartLinks {
+    int PreparePartsForEdit(CLayer*, const char* text) override
+    {
+        asked = text;
+        return answer;
+    }
+    std::string asked;
+    int answer = -1;
+};
+
+class AlignLayerCommandTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        side.drawingWindow = true;
+        CurrentSelectFilter().Reset();
+        ASSERT_TRUE(SetUndoEnabled(true));
+        m_table->GetLayer(2)->Type = LT_BOTTOM;
+        // The base: a flash on layer 1 at (1, 1); the layer to move: a draw and a flash on layer 3.
+        ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(kInch, kInch), 10, 0, 0, 0, false));
+        ASSERT_TRUE(m_table->GetLayer(2)->AddDraw(TPt<int>(0, 0), TPt<int>(kInch / 2, 0), 10, 0, 0, 0, false));
+        ASSERT_TRUE(m_table->GetLayer(2)->AddFlash(TPt<int>(0, kInch), 11, 0, 0, 0, false));
+        GetDesignEnv().ActiveLayer = 1;
+        GetDesignEnv().CurrentDcode = 20;
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        if (IsCommandActive())
+            EndActiveCommand();
+        SetPartLinks(nullptr);
+        ShellTest::TearDown();
+    }
+    void Type(int x, int y)
+    {
+        GetDesignEnv().AbsCoords.x = x;
+        GetDesignEnv().AbsCoords.y = y;
+        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+    }
+    std::vector<CDbItem*> Items(int layer)
+    {
+        std::vector<CDbItem*> out;
+        CLayer* l = m_table->GetLayer(layer);
+        l->ResetBrowser(false);
+        for (CDbItem* item = l->BrowseNext(); item; item = l->BrowseNext())
+            out.push_back(item);
+        return out;
+    }
+
+    apptest::FakeWindowSide side;
+};
+
+}  // namespace
+
+TEST_F(AlignLayerCommandTest, TheLayerMovesSoThatTheSnappedPointMeetsTheBase)
+{
+    ASSERT_TRUE(StartAlignLayer(0));
+    EXPECT_EQ("select base item...", GetPrompt());
+    Type(kInch, kInch);
+    EXPECT_EQ("select item on layer to align...", GetPrompt());
+    // Picking the base made its layer and D-code current.
+    EXPECT_EQ(0, GetDesignEnv().ActiveLayer);
+    EXPECT_EQ(10, GetDesignEnv().CurrentDcode);
+    // An item on the base's own layer: nothing happens.
+    Type(kInch, kInch);
+    EXPECT_TRUE(Boxes().empty());
+
+    // The draw picked near its end (1/2, 0) aligns to the flash's centre: offset (1/2, 1).
+    HeadlessUiPort().PushAnswer(IdYes);
+    const int frames = GetUndoCount();
+    Type(kInch / 2, 0);
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("Confirm", Boxes()[0].request.caption);
+    EXPECT_EQ("Align layer 3?", Boxes()[0].request.text);
+    EXPECT_EQ(frames + 1, GetUndoCount());
+    EXPECT_EQ("Align Layer", GetUndoCaption(GetUndoCount() - 1));
+    const auto moved = Items(2);
+    ASSERT_EQ(2u, moved.size());
+    auto* draw = dynamic_cast<CDbDraw*>(moved[0]);
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(TPt<int>(kInch / 2, kInch), draw->GetStart());
+    EXPECT_EQ(TPt<int>(kInch, kInch), draw->GetEnd());
+    EXPECT_EQ(TPt<int>(kInch / 2, 2 * kInch), moved[1]->GetLocation());
+
+    // The end gives back the layer and D-code of before.
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1});
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1});
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_EQ(1, GetDesignEnv().ActiveLayer);
+    EXPECT_EQ(20, GetDesignEnv().CurrentDcode);
+}
+
+TEST_F(AlignLayerCommandTest, NoAtEitherQuestionLeavesTheLayer)
+{
+    ASSERT_TRUE(StartAlignLayer(0));
+    Type(kInch, kInch);
+    HeadlessUiPort().PushAnswer(IdNo);
+    Type(0, kInch);
+    EXPECT_EQ(TPt<int>(0, kInch), Items(2)[1]->GetLocation());
+
+    RefusingParts parts;
+    SetPartLinks(&parts);
+    const int frames = GetUndoCount();
+    CDbItem* base = Items(0)[0];
+    EXPECT_EQ(AlignResult::Refused,
+              AlignLayerToBase(*base, TPt<int>(kInch, kInch), *m_table->GetLayer(2), *Items(2)[1], TPt<int>(0, kInch)));
+    EXPECT_EQ("Aligning", parts.asked);
+    EXPECT_EQ(frames, GetUndoCount());
+    EXPECT_EQ(TPt<int>(0, kInch), Items(2)[1]->GetLocation());
+}
