@@ -20,12 +20,11 @@
 #include "shell/Dispatcher.h"
 #include "shell/ImportCommands.h"
 #include "shell/WindowDialogs.h"
+#include "support/Units.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 // The dialogs as a user answers them.
 struct ScriptedDialogs final : IWindowDialogs {
