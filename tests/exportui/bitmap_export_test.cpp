@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "QtTestApp.h"
+#include "support/qt/QtTestApp.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "QtTestApp.h"
+#include "support/qt/QtTestApp.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gerber/GerberTestdata.h"
-#include "QtTestApp.h"
+#include "support/qt/QtTestApp.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"

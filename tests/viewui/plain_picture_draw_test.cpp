@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "QtTestApp.h"
+#include "support/qt/QtTestApp.h"
 #include "gerber/GerberTestdata.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "QtTestApp.h"
+#include "support/qt/QtTestApp.h"
 #include "view/RecordingDrawPort.h"
 #include "view/ui/QImageDrawPort.h"
 

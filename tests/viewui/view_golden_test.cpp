@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "QtTestApp.h"
+#include "support/qt/QtTestApp.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"

@@ -1,4 +1,4 @@
-#include "QtTestApp.h"
+#include "support/qt/QtTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ void EnsureQtApplication()
     // Tests never open a window on the desktop they run on.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
-    static char name[] = "exportui_tests";
+    static char name[] = "pradelix_tests";
     static char* argv[] = {name, nullptr};
     // Deliberately never destroyed: the platform plugin outlives every test.
     new QGuiApplication(argc, argv);
