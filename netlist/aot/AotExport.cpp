@@ -339,7 +339,7 @@ bool CAotRun::ExportLayer(int n, const tagAOTSTATE& state, const std::optional<T
         if (!slot->item->HitTestRect(scan, true))
             continue;
         CheckAbort();
-        scratch.AddItem(slot->item->Clone(), 0, false, false);
+        scratch.AddItem(slot->item, 0, false, false);  // the layer stores its own copy
     }
     SetPromptText("Creating layer nets - copying drill data");
     CopyDrills(scratch, n, scan);

@@ -324,10 +324,12 @@ std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter)
     scratch.AddRectangle(area, 0, 0, 0, 0, false);
     ForLiveItems(plane, [&](CDbItem* item) {
         CheckAbort();
-        CDbItem* copy = item->Clone();
+        std::unique_ptr<CDbItem> copy(item->Clone());
+        if (!copy)
+            throw std::bad_alloc();
         copy->SetFlag(IF_CLEAR, !item->IsClear());
         copy->SetNet(0);
-        scratch.AddItem(copy, 0, false, false);
+        scratch.AddItem(copy.get(), 0, false, false);  // the layer stores its own copy
     });
     PolyListMode mode;
     mode.selectGroup = (NetSettings().Flags & kNetOptIgnoreSelectGroup) ? 2 : 0;
