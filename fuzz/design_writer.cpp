@@ -1,7 +1,7 @@
 // The design writer: a small domain built from the input (layers of any use, side and name, design
 // properties of any name and value, nets of any name with a pour, parts of any name with their
 // footprint and custom shapes with arcs and cut-outs, in any source format) is written and read
-// back by the native reader; the read succeeds, every layer name comes back equal and every part
+// back by the native reader; the read succeeds, the named layers come back in order and every part
 // block names a part of the domain.
 #include <memory>
 #include <string>
@@ -160,11 +160,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CDesignFileContext ctx(&table);
         pxfuzz::Require(ReadDesignText(ctx, text + "$LogData\n$End\n") == 1, "the written design does not read", text);
     }
-    for (std::size_t i = 0; i < layerNames.size(); ++i) {
-        const CLayer* back = table.GetLayer((int)i);
-        pxfuzz::Require(back && back->LyrName == layerNames[i], "a layer name changed", layerNames[i],
-                        back ? back->LyrName : std::string("(no layer)"));
-    }
+    // The closing steps of a PADS or GenCAD import put the layers a database never used (no name,
+    // no type) behind the used ones: the named layers come back in their order.
+    std::vector<std::string> named, back;
+    for (const std::string& n : layerNames)
+        if (!n.empty())
+            named.push_back(n);
+    for (int i = 0; i < table.GetCount() && back.size() < named.size(); ++i)
+        if (const CLayer* layer = table.GetLayer(i); layer && !layer->LyrName.empty())
+            back.push_back(layer->LyrName);
+    for (std::size_t i = 0; i < named.size(); ++i)
+        pxfuzz::Require(i < back.size() && back[i] == named[i], "a layer name changed", named[i],
+                        i < back.size() ? back[i] : std::string("(no layer)"));
     for (const CPartBlock* part : table.GetPartBlocks()) {
         bool known = false;
         for (const std::string& n : partNames)
