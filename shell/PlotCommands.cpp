@@ -25,7 +25,7 @@ constexpr int kCmdExportIpcD350 = 1730;
 constexpr int kCmdExportPostScript = 1750;
 constexpr int kCmdExportBitmap = 1759;
 
-CLayerTable* OpenDesign()
+CLayerTable* PlotDesign()
 {
     CLayerTable* design = GetLayerTable();
     return design && IsDesignOpen() ? design : nullptr;
@@ -53,7 +53,7 @@ std::string ProposedIpcD350Name(const std::string& designPath, const std::string
 
 bool ExportIpcD350ToFile(const std::string& path)
 {
-    CLayerTable* design = OpenDesign();
+    CLayerTable* design = PlotDesign();
     if (!design)
         return false;
     SetPrompt("Export IPC-D-350", ("exporting " + path).c_str());
@@ -64,7 +64,7 @@ bool ExportIpcD350ToFile(const std::string& path)
 
 bool ExportBitmapWithStoredSettings()
 {
-    CLayerTable* design = OpenDesign();
+    CLayerTable* design = PlotDesign();
     if (!design)
         return false;
     const bool ok = RunBitmapExport(*design, tagBITMAPSETTINGS::Load(), GetViewRect());
@@ -77,7 +77,7 @@ bool ExportBitmapWithStoredSettings()
 void RegisterPlotCommands()
 {
     RegisterCommandOperation(kCmdExportIpcD350, [](int) {
-        if (!OpenDesign())
+        if (!PlotDesign())
             return;
         const std::string extensions = GetDesignEnv().Extensions.Lists[static_cast<size_t>(kExtIpc350)];
         const std::string extension = FirstListItem(extensions);
@@ -91,7 +91,7 @@ void RegisterPlotCommands()
     });
     for (const bool postScript : {false, true})
         RegisterCommandOperation(postScript ? kCmdExportPostScript : kCmdExportHpgl, [postScript](int) {
-            CLayerTable* design = OpenDesign();
+            CLayerTable* design = PlotDesign();
             if (!design)
                 return;
             const auto show = [postScript](CPlotDialogModel& dialog) { return ShowPlotDialog(dialog, postScript); };
@@ -102,7 +102,7 @@ void RegisterPlotCommands()
             AutoRedraw();
         });
     RegisterCommandOperation(kCmdExportBitmap, [](int) {
-        if (!OpenDesign())
+        if (!PlotDesign())
             return;
         CExportBitmapModel dialog(tagBITMAPSETTINGS::Load());
         IWindowDialogs* dialogs = WindowDialogs();
