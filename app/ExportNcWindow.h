@@ -89,6 +89,8 @@ public:
     bool ShowExportNC(CExportNCDlg& dialog) override;
     // The Gerber commands' windows (GerberWindows.cpp).
     bool ShowExportGerber(CExportGerberModel& dialog) override;
+    // "Export Bitmap" (ExportBitmapWindow.cpp).
+    bool ShowExportBitmap(CExportBitmapModel& dialog) override;
     bool ShowGerberToCustom(CGerberToCustomModel& dialog) override;
     bool ShowGerberToNC(CGerberToDrillModel& dialog) override;
     bool ShowGerberImportFormat(CGerberImportFormatModel& dialog) override;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/ProgramRun.h"
+#include "app/BatchProgram.h"
 #include "app/WindowProgram.h"
 #include "platform/Heap.h"
 
@@ -48,5 +49,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pradelix: %s\n%s", line.error.c_str(), kUsage);
         return kExitStartup;
     }
-    return RunProgram(line);
+    return RunBatchProgram(line);
 }

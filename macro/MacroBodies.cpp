@@ -254,6 +254,7 @@ void RegisterAll()
         RegisterPrintBodies();
         RegisterConversionBodies();
         RegisterFormatBodies();
+        RegisterExportBodies();
         return true;
     }();
     (void)done;

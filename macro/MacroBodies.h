@@ -18,6 +18,7 @@ void RegisterDesktopBodies();
 void RegisterPrintBodies();
 void RegisterConversionBodies();
 void RegisterFormatBodies();
+void RegisterExportBodies();
 void AddMacroBody(const char* keyword, MacroBody body);
 // A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
 void AddBlockBody(int blockId, const char* keyword, MacroBody body);

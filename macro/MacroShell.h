@@ -52,6 +52,11 @@ public:
     // MERGEIPCD356 (kind kMacroImportIpc356) as the design's external nets; false when nothing
     // was read. Without a shell nothing is.
     virtual bool ImportFile(int kind, const std::string& path, int layer);
+    // EXPORTIPCD350: the open design's IPC-D-350 file; EXPORTBITMAP's GO: the bitmap export with
+    // the settings of section "Export Bitmap". False when nothing was written; without a shell
+    // nothing is.
+    virtual bool ExportIpcD350(const std::string& path);
+    virtual bool ExportBitmap();
 
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no

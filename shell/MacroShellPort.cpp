@@ -1,6 +1,7 @@
 #include "shell/MacroShellPort.h"
 #include "shell/ImportCommands.h"
 #include "shell/NetlistCommands.h"
+#include "shell/PlotCommands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -321,6 +322,10 @@ bool CProgramMacroShell::PrintDesign()
     DispatchCommand(kViewPrint);
     return PrintState().lastJobPrinted;
 }
+
+bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return ExportIpcD350ToFile(path); }
+
+bool CProgramMacroShell::ExportBitmap() { return ExportBitmapWithStoredSettings(); }
 
 bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer)
 {

@@ -32,6 +32,9 @@ public:
     bool PrintDesign() override;
     // The Merge Gerber and Import NC steps into the layer (shell/ImportCommands.h).
     bool ImportFile(int kind, const std::string& path, int layer) override;
+    // The shell's export runs (shell/PlotCommands.h).
+    bool ExportIpcD350(const std::string& path) override;
+    bool ExportBitmap() override;
     // The command's registered operation, run without the dispatcher's dialogs, with a design open;
     // true when it left an interactive command running.
     bool StartInteractiveCommand(int command) override;

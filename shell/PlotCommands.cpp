@@ -8,14 +8,36 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/ShellUtils.h"
 #include "io/export/IpcD350Writer.h"
+#include "io/export/image/BitmapLayout.h"
+#include "io/export/plot/PlotDialogs.h"
+#include "io/export/ui/BitmapExport.h"
 #include "layers/LayerTable.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
+#include "view/ViewWindow.h"
 
 namespace {
 
+constexpr int kCmdExportHpgl = 1720;
 constexpr int kCmdExportIpcD350 = 1730;
+constexpr int kCmdExportPostScript = 1750;
+constexpr int kCmdExportBitmap = 1759;
+
+CLayerTable* PlotDesign()
+{
+    CLayerTable* design = GetLayerTable();
+    return design && IsDesignOpen() ? design : nullptr;
+}
+
+bool ShowPlotDialog(CPlotDialogModel& dialog, bool postScript)
+{
+    IWindowDialogs* dialogs = WindowDialogs();
+    if (!dialogs)
+        return false;
+    return postScript ? dialogs->ShowExportPostScript(dialog) : dialogs->ShowExportHpgl(dialog);
+}
 
 }  // namespace
 
@@ -29,11 +51,33 @@ std::string ProposedIpcD350Name(const std::string& designPath, const std::string
     return fileName.substr(0, dot + 1) + extension;
 }
 
+bool ExportIpcD350ToFile(const std::string& path)
+{
+    CLayerTable* design = PlotDesign();
+    if (!design)
+        return false;
+    SetPrompt("Export IPC-D-350", ("exporting " + path).c_str());
+    const bool ok = WriteIpcD350File(*design, path);
+    SetPrompt(nullptr, nullptr);
+    return ok;
+}
+
+bool ExportBitmapWithStoredSettings()
+{
+    CLayerTable* design = PlotDesign();
+    if (!design)
+        return false;
+    const bool ok = RunBitmapExport(*design, tagBITMAPSETTINGS::Load(), GetViewRect());
+    // The bands moved the view's limits: fit it again.
+    NewScale();
+    AutoRedraw();
+    return ok;
+}
+
 void RegisterPlotCommands()
 {
     RegisterCommandOperation(kCmdExportIpcD350, [](int) {
-        CLayerTable* design = GetLayerTable();
-        if (!design || !IsDesignOpen())
+        if (!PlotDesign())
             return;
         const std::string extensions = GetDesignEnv().Extensions.Lists[static_cast<size_t>(kExtIpc350)];
         const std::string extension = FirstListItem(extensions);
@@ -43,8 +87,28 @@ void RegisterPlotCommands()
         if (!path || IsRecordingOnly())
             return;
         RecordMacroLine("EXPORTIPCD350", "\"" + *path + "\"");
-        SetPrompt("Export IPC-D-350", ("exporting " + *path).c_str());
-        WriteIpcD350File(*design, *path);
-        SetPrompt(nullptr, nullptr);
+        ExportIpcD350ToFile(*path);
+    });
+    for (const bool postScript : {false, true})
+        RegisterCommandOperation(postScript ? kCmdExportPostScript : kCmdExportHpgl, [postScript](int) {
+            CLayerTable* design = PlotDesign();
+            if (!design)
+                return;
+            const auto show = [postScript](CPlotDialogModel& dialog) { return ShowPlotDialog(dialog, postScript); };
+            if (postScript)
+                ExportPostScriptCommand(*design, show, IsRecordingOnly());
+            else
+                ExportHpglCommand(*design, show, IsRecordingOnly());
+            AutoRedraw();
+        });
+    RegisterCommandOperation(kCmdExportBitmap, [](int) {
+        if (!PlotDesign())
+            return;
+        CExportBitmapModel dialog(tagBITMAPSETTINGS::Load());
+        IWindowDialogs* dialogs = WindowDialogs();
+        // OK has stored the settings the export reads.
+        if (!dialogs || !dialogs->ShowExportBitmap(dialog) || IsRecordingOnly())
+            return;
+        ExportBitmapWithStoredSettings();
     });
 }

@@ -1,8 +1,15 @@
-// The plot and machine-format commands of the shell that need no dialog window of their own:
-// File > Export > IPC-D-350 (1730), its file chosen in the Save dialog.
+// The plot and machine-format commands of the shell: File > Export > HPGL (1720), PostScript
+// (1750), Bitmap (1759) over their dialogs, and IPC-D-350 (1730), its file chosen in the Save
+// dialog; and the runs the macro language starts with the stored settings.
 #pragma once
+
+#include <string>
 
 void RegisterPlotCommands();
 // The file name offered: the design's name with the first IPC-D-350 extension.
-#include <string>
 std::string ProposedIpcD350Name(const std::string& designPath, const std::string& extension);
+// The IPC-D-350 file of the open design; false with no design or when it was not written.
+bool ExportIpcD350ToFile(const std::string& path);
+// The bitmap export with the settings of section "Export Bitmap" over the view's window or the
+// data extents; false with no design or when an image failed (logged).
+bool ExportBitmapWithStoredSettings();

@@ -22,6 +22,9 @@ IWindowDialogs::~IWindowDialogs() = default;
 
 // A window without these dialogs answers Cancel.
 bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
+bool IWindowDialogs::ShowExportHpgl(CPlotDialogModel&) { return false; }
+bool IWindowDialogs::ShowExportPostScript(CPlotDialogModel&) { return false; }
+bool IWindowDialogs::ShowExportBitmap(CExportBitmapModel&) { return false; }
 bool IWindowDialogs::ShowGerberToCustom(CGerberToCustomModel&) { return false; }
 bool IWindowDialogs::ShowGerberToNC(CGerberToDrillModel&) { return false; }
 bool IWindowDialogs::ShowGerberImportFormat(CGerberImportFormatModel&) { return false; }

@@ -9,6 +9,7 @@ struct tagFORMATROW;
 class CAddLayerDialog;
 class CCompositeSetupModel;
 class CCoordEntryDlg;
+class CExportBitmapModel;
 class CExportGerberModel;
 class CExportNCDlg;
 class CGerberImportFormatModel;
@@ -18,6 +19,7 @@ class CNCCircleDlg;
 class CNCDrilledTextDlg;
 class CNCImportDlg;
 class CNCImportToolsDlg;
+class CPlotDialogModel;
 class CQueryExtentsDialog;
 class CQueryNetDialog;
 class CQueryUserDataDialog;
@@ -33,6 +35,11 @@ public:
     virtual bool ShowExportGerber(CExportGerberModel& dialog);
     virtual bool ShowGerberToCustom(CGerberToCustomModel& dialog);
     virtual bool ShowGerberToNC(CGerberToDrillModel& dialog);
+    // File > Export > HPGL, PostScript and Bitmap; each true for OK (the model then holds the
+    // choices; the plot models have applied theirs to the design).
+    virtual bool ShowExportHpgl(CPlotDialogModel& dialog);
+    virtual bool ShowExportPostScript(CPlotDialogModel& dialog);
+    virtual bool ShowExportBitmap(CExportBitmapModel& dialog);
     // The Gerber import's data format for a file, and the choice among differing sniffed formats
     // (row in and out); each true for OK or Continue.
     virtual bool ShowGerberImportFormat(CGerberImportFormatModel& dialog);

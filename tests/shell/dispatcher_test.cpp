@@ -195,7 +195,7 @@ TEST_F(DispatcherTest, NumbersWithoutOperationEndTheCommandAndSaySo)
         const char* logged;  // null: nothing logged
     };
     const Case cases[] = {
-        {1720, "Command 1720 \"FileExportHpgl\" (plot and machine export) is not available."},
+        {1700, "Command 1700 \"FileExportDXF\" (plot and machine export) is not available."},
         {2330, "Command 2330 \"AnalysisMRCDRC\""},
         {1661, nullptr},  // FileExit has a name but no operation
         {4000, nullptr},

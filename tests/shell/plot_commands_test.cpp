@@ -1,18 +1,86 @@
 // File > Export > IPC-D-350: the name offered from the design's name, the file written where the
-// Save dialog points, and nothing written when it is cancelled.
+// Save dialog points, and nothing written when it is cancelled. File > Export > HPGL, PostScript
+// and Bitmap through the dispatcher with their dialogs answered by script; the bitmap export makes
+// the toolkit's application object through the hook when there is none.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "ShellFixture.h"
+#include "appsvc/Env.h"
+#include "io/export/image/BitmapLayout.h"
+#include "io/export/plot/PlotDialogs.h"
+#include "io/export/ui/GuiApplication.h"
 #include "layers/Layer.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/PlotCommands.h"
+#include "shell/WindowDialogs.h"
 #include "support/TempFolder.h"
 #include "support/Units.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The export dialogs as a user answers them: the output file typed, then OK or Cancel.
+struct ScriptedPlotDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowExportHpgl(CPlotDialogModel& dialog) override { return Plot(dialog, "hpgl"); }
+    bool ShowExportPostScript(CPlotDialogModel& dialog) override { return Plot(dialog, "ps"); }
+    bool ShowExportBitmap(CExportBitmapModel& dialog) override
+    {
+        shown.push_back("bitmap");
+        dialog.EditFile(file);
+        dialog.values.format = format;
+        dialog.values.batch = false;
+        dialog.values.useExtentsFrom = 1;
+        dialog.values.dpi = 100;
+        return answer && dialog.OnOK(0, std::nullopt, false);
+    }
+    bool Plot(CPlotDialogModel& dialog, const char* kind)
+    {
+        shown.push_back(kind);
+        dialog.work.OutFile = file;
+        return answer && dialog.Apply();
+    }
+    std::vector<std::string> shown;
+    std::string file;
+    std::string format = "BMP:Windows Bitmap";
+    bool answer = true;
+};
+
+// Makes the offscreen application object as the batch program's hook does.
+struct TestGuiHook final : IGuiApplicationHook {
+    bool MakeGuiApplication() override
+    {
+        ++made;
+        if (!QGuiApplication::instance()) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            static int argc = 1;
+            static char name[] = "shell_tests";
+            static char* argv[] = {name, nullptr};
+            // Kept for the rest of the process, as the program keeps its own.
+            new QGuiApplication(argc, argv);
+            std::setlocale(LC_NUMERIC, "C");
+        }
+        return true;
+    }
+    int made = 0;
+};
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
 
 TEST(PlotCommandNames, IpcD350NameFromTheDesign)
 {
@@ -29,9 +97,21 @@ protected:
         RegisterPlotCommands();
         HeadlessUiPort().Clear();
         m_apertures->SetShape(12, ApShapeRound, kInch / 20, kInch / 20, 0, -1);
-        ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(kInch, kInch), 12, 0, 0, 0, false));
+        CLayer* top = m_table->GetLayer(0);
+        ASSERT_TRUE(top->AddFlash(TPt<int>(kInch, kInch), 12, 0, 0, 0, false));
+        top->Visibility = 1;
+        top->GetExtents(true);
     }
+    void TearDown() override
+    {
+        SetWindowDialogs(nullptr);
+        SetGuiApplicationHook(nullptr);
+        SetRecordingOnly(false);
+        shelltest::ShellTest::TearDown();
+    }
+    std::string Out(const std::string& name) const { return (fs::path(out.Path()) / name).string(); }
     pxtest::TempFolder out{"plotcmd"};
+    ScriptedPlotDialogs dialogs;
 };
 
 TEST_F(PlotCommandsTest, ExportIpcD350WritesTheChosenFile)
@@ -46,4 +126,79 @@ TEST_F(PlotCommandsTest, ExportIpcD350WritesTheChosenFile)
     HeadlessUiPort().PushFileAnswer(std::nullopt);
     DispatchCommand(1730);
     EXPECT_FALSE(fs::exists(other));
+}
+
+TEST_F(PlotCommandsTest, HpglAndPostScriptPlotWhereTheDialogSays)
+{
+    SetWindowDialogs(&dialogs);
+    const struct {
+        int command;
+        const char* kind;
+        const char* file;
+        const char* start;
+    } cases[] = {{1720, "hpgl", "board.plt", "PU;SP;"}, {1750, "ps", "board.ps", "/xpage"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        dialogs.shown.clear();
+        dialogs.file = Out(c.file);
+        DispatchCommand(c.command);
+        ASSERT_EQ(dialogs.shown, std::vector<std::string>{c.kind});
+        ASSERT_TRUE(fs::exists(dialogs.file));
+        EXPECT_EQ(FileText(dialogs.file).rfind(c.start, 0), 0u) << FileText(dialogs.file).substr(0, 40);
+        // The dialog's choices are the design's.
+        const int kind = c.command == 1720 ? kPlotHpgl : kPlotPostScript;
+        EXPECT_EQ(GetDesignEnv().Plots[static_cast<size_t>(kind)].OutFile, dialogs.file);
+    }
+}
+
+TEST_F(PlotCommandsTest, CancelOrRecordingOnlyWritesNoPlot)
+{
+    SetWindowDialogs(&dialogs);
+    for (const int command : {1720, 1750, 1759}) {
+        SCOPED_TRACE(command);
+        dialogs.file = Out("cancelled" + std::to_string(command));
+        dialogs.answer = false;
+        DispatchCommand(command);
+        EXPECT_FALSE(fs::exists(dialogs.file));
+        // Capturing the settings for the macro editor shows the dialog and writes nothing.
+        dialogs.answer = true;
+        SetRecordingOnly(true);
+        DispatchCommand(command);
+        SetRecordingOnly(false);
+        EXPECT_FALSE(fs::exists(dialogs.file));
+    }
+    EXPECT_EQ(dialogs.shown.size(), 6u);
+    // Without the window's dialogs every one counts as cancelled.
+    SetWindowDialogs(nullptr);
+    dialogs.file = Out("nowindow.plt");
+    DispatchCommand(1720);
+    EXPECT_FALSE(fs::exists(dialogs.file));
+}
+
+TEST_F(PlotCommandsTest, ExportBitmapWritesTheImageTheDialogStored)
+{
+    TestGuiHook hook;
+    SetGuiApplicationHook(&hook);
+    SetWindowDialogs(&dialogs);
+    dialogs.file = Out("board.bmp");
+    DispatchCommand(1759);
+    ASSERT_EQ(dialogs.shown, std::vector<std::string>{"bitmap"});
+    ASSERT_TRUE(fs::exists(dialogs.file));
+    EXPECT_EQ(FileText(dialogs.file).substr(0, 2), "BM");
+    EXPECT_LE(hook.made, 1);
+    // The dialog stored what the export used.
+    EXPECT_EQ(tagBITMAPSETTINGS::Load().fileName, dialogs.file);
+    EXPECT_FALSE(tagBITMAPSETTINGS::Load().batch);
+}
+
+TEST_F(PlotCommandsTest, ExportBitmapFailsWithoutAGraphicsSystem)
+{
+    // No application object and no hook to make one: refused and logged, no file.
+    if (QGuiApplication::instance())
+        GTEST_SKIP() << "an application object exists already in this process";
+    SetWindowDialogs(&dialogs);
+    dialogs.file = Out("none.bmp");
+    DispatchCommand(1759);
+    EXPECT_FALSE(fs::exists(dialogs.file));
+    EXPECT_TRUE(LogHas("Export Bitmap failed."));
 }

@@ -419,3 +419,37 @@ TEST_F(ProgramTest, AMacroImportsAnIpcNetlistAndSavesItsExternalNets)
     EXPECT_NE(text2.find("E \"SIG_B\" \"\" N"), std::string::npos);
     EXPECT_EQ(text2.find("E \"SIG_A\""), std::string::npos);
 }
+
+// A batch job writes bitmaps (the offscreen application object made on first need) and an
+// IPC-D-350 file from its macro.
+TEST_F(ProgramTest, ABatchJobExportsBitmapsAndIpcD350)
+{
+    const std::string gerber = m_folder / "board.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX10000Y5000D03*\nM02*\n";
+    const std::string single = m_folder / "whole.png";
+    const std::string base = m_folder / "layers.bmp";
+    const std::string ipc = m_folder / "board.350";
+    const std::string macro = "MACRO Main\n"
+                              "EXPORTBITMAP\nOUTFILE \"" +
+        single +
+        "\"\nFORMAT \"PNG\"\nDPI 100\nBW $$YES\n"
+        "BWBKCOLOR 1\nBASEPROPORTIONSON 1\nBATCHMODE $$NO\nGO\nEND\n"
+        "EXPORTBITMAP\nOUTFILE \"" +
+        base +
+        "\"\nFORMAT \"BMP\"\nBATCHMODE $$YES\nGO\nEND\n"
+        "EXPORTIPCD350 \"" +
+        ipc +
+        "\"\n"
+        "ENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"}, {}, {"QT_QPA_PLATFORM="});
+    ASSERT_EQ(o.code, 0) << o.log;
+    EXPECT_EQ(o.log.find("Export Bitmap failed."), std::string::npos) << o.log;
+    ASSERT_TRUE(std::filesystem::exists(single)) << o.log;
+    std::ifstream png(single, std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "layers_L1.BMP")) << o.log;
+    ASSERT_TRUE(std::filesystem::exists(ipc)) << o.log;
+    EXPECT_EQ(std::filesystem::file_size(ipc) % 82, 0u);
+}

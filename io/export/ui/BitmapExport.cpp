@@ -13,6 +13,7 @@
 #include "appsvc/StandardCatch.h"
 #include "core/Exceptions.h"
 #include "io/export/ui/BandImageWriter.h"
+#include "io/export/ui/GuiApplication.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "view/DisplaySettings.h"
@@ -98,6 +99,11 @@ void BitmapFailure(const char* text)
 
 bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, const TRct<int>& window)
 {
+    // Text and fonts on the bands need the toolkit's application object.
+    if (!EnsureGuiApplication()) {
+        AddLogLine("Export Bitmap failed.", LOG_WARNING);
+        return false;
+    }
     tagBITMAPLAYOUT layout;
     if (!ComputeBitmapLayout(design, settings.useExtentsFrom == 0, window, settings.dpi, settings.bandMemory,
                              AvailableMemory(), layout)) {
