@@ -26,6 +26,7 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "nc/DrillData.h"
 #include "netlist/LayerNets.h"
 #include "netlist/extract/NetJoinTable.h"
@@ -321,7 +322,12 @@ std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter)
     if (area.IsEmpty())
         return nullptr;
     area.Inflate(254000);  // 0.1 inch of plane round the data
-    scratch.AddRectangle(area, 0, 0, 0, 0, false);
+    if (!scratch.AddRectangle(area, 0, 0, 0, 0, false))
+        throw std::bad_alloc();
+    // The plane is a filled region: a rectangle as added is only its stroked outline, and the
+    // copper inside would be a void that no thermal or hole can meet.
+    if (CDbItem* fill = scratch.GetLastItem(); fill && fill->GetType() == ITEM_POLY)
+        static_cast<CDbPoly*>(fill)->SetRaster(true);
     ForLiveItems(plane, [&](CDbItem* item) {
         CheckAbort();
         CDbItem* copy = item->Clone();

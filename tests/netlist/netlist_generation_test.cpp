@@ -276,4 +276,27 @@ TEST_F(NetlistGenerationTest, ViaBarrelWithoutInnerPadCarriesItsNet)
     EXPECT_NE(NetOf(m_top, 0), NetOf(m_inner, 0));
 }
 
+// Holes through thermals of a negative plane meet the plane's copper; a hole in a plain clearance
+// does not.
+TEST_F(NetlistGenerationTest, ThermalJoinsItsNegativePlane)
+{
+    m_inner->Type = LT_PLANE_NEG;
+    Apertures().SetAperture(13, new CApThermal(100000, 70000, false, ApShapeRound, ApTypeThermal, 0));
+    Apertures().SetAperture(14, new CApRound(80000));
+    Tool(1, 20000);
+    for (const int x : {0, 1000000, 500000}) {
+        Pad(m_top, x, 0);
+        Pad(m_inner, x, 0, x == 500000 ? 14 : 13);
+        Drill(x, 0);
+    }
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_NE(NetOf(m_top, 0), "");
+    EXPECT_EQ(NetOf(m_top, 0), NetOf(m_top, 1));
+    EXPECT_EQ(NetOf(m_inner, 0), NetOf(m_top, 0));
+    EXPECT_EQ(NetOf(m_inner, 1), NetOf(m_top, 0));
+    EXPECT_NE(NetOf(m_top, 2), NetOf(m_top, 0));
+    EXPECT_EQ(NetOf(m_nc, 0), NetOf(m_top, 0));
+    EXPECT_EQ(NetOf(m_nc, 1), NetOf(m_top, 0));
+}
+
 }  // namespace
