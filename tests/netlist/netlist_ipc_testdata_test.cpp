@@ -2,8 +2,7 @@
 // drills are loaded, the netlist generated and the board's IPC-D-356 imported as external nets.
 // Each IPC point takes the extracted net of the copper under it on its access layer; every IPC
 // net must map to one extracted net (no opens) and no extracted net may hold two IPC nets (no
-// shorts). The larger board runs only with PRADELIX_NETLIST_ALL_BOARDS set (its run is long under
-// the sanitizers).
+// shorts). Both boards together take a few seconds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,7 +51,7 @@ struct IpcBoard {
     std::vector<const char*> copper;  // Top first, Bottom last
     const char* drill;
     const char* ipc;
-    bool large;
+    int integerDigits, decimalDigits;  // of the drill file, inch
 };
 
 const IpcBoard kIpcBoards[] = {
@@ -60,14 +59,33 @@ const IpcBoard kIpcBoards[] = {
      {"l1_primary.art", "l2_gnd.art", "l3_vcc.art", "l4_secondary.art"},
      "ncdrill-1-4.drl",
      "08_057494d-ipc356.ipc",
-     false},
+     2,
+     4},
     {"allegro-minnowboard-max",
      {"MinnowMax_lyr1_GAF.art", "MinnowMax_lyr2.art", "MinnowMax_lyr3.art", "MinnowMax_lyr4.art", "MinnowMax_lyr5.art",
       "MinnowMax_lyr6.art", "MinnowMax_lyr7.art", "MinnowMax_lyr8.art", "MinnowMax_lyr9.art",
       "MinnowMax_lyr10_GAF.art"},
      "MinnowMax_RevA1_NCDRILL.drl",
      "MinnowMax_RevA1_IPC356A.ipc",
-     true},
+     3,
+     5},
+};
+
+// The differences that the copper really has against the IPC netlist, each with its cause. A
+// difference not listed here fails, and so does a listed one that no longer occurs.
+struct IpcDifference {
+    const char* board;
+    const char* what;  // "open NET" or "short NET NET ..." (names sorted)
+    const char* cause;
+};
+
+const IpcDifference kIpcDifferences[] = {
+    {"allegro-minnowboard-max", "open GND",
+     "J9 pins 2 and 3 are plated slots, which are in the rout file and not in the drill file loaded"},
+    {"allegro-minnowboard-max", "short +VCORE VSUMN_R", "net-tie part SP3 joins its two pins in copper"},
+    {"allegro-minnowboard-max", "short PHASE1 VSUMP_R", "net-tie part SP4 joins its two pins in copper"},
+    {"allegro-minnowboard-max", "short +VGFX VSUMNG_R", "net-tie part SP1 joins its two pins in copper"},
+    {"allegro-minnowboard-max", "short PHASEG VSUMPG_R", "net-tie part SP2 joins its two pins in copper"},
 };
 
 std::string IpcNameOf(STRID id)
@@ -146,11 +164,8 @@ protected:
 
 TEST_F(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
 {
-    const bool all = std::getenv("PRADELIX_NETLIST_ALL_BOARDS") != nullptr;
     int boards = 0;
     for (const IpcBoard& b : kIpcBoards) {
-        if (b.large && !all)
-            continue;
         const fs::path gerbers = BoardSharedRoot() / "gerber" / b.board;
         const fs::path drill = BoardSharedRoot() / "drill" / b.board / b.drill;
         const fs::path ipc = BoardSharedRoot() / "ipc356" / b.board / b.ipc;
@@ -173,6 +188,8 @@ TEST_F(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
         }
         CLayer* nc = table->GetLayer(copper);
         nc->Type = LT_NC;
+        format.integerDigits = b.integerDigits;
+        format.decimalDigits = b.decimalDigits;
         ASSERT_TRUE(LoadDrill(drill, nc));
         GetDesignEnv().Netlists[0].DrillLayer = copper;
         GetDesignEnv().Netlists[0].Flags = 0x4000;
@@ -186,6 +203,7 @@ TEST_F(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
         // IPC net -> extracted nets of its points, extracted net -> IPC nets on it.
         std::map<std::string, std::map<uint64_t, int>> mapped;
         std::map<uint64_t, std::set<std::string>> holders;
+        std::map<std::pair<std::string, uint64_t>, std::string> where;  // a pin of the pair, for the report
         int points = 0, unconnected = 0, offCopper = 0;
         for (const auto& net : nets->Nets()) {
             const std::string name = IpcNameOf(net->name);
@@ -204,26 +222,47 @@ TEST_F(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
                     continue;
                 }
                 ++mapped[name][found];
+                std::string& pin = where[{name, found}];
+                if (pin.empty())
+                    pin = (pt->GetRefPin().empty() ? std::string("via") : pt->GetRefPin()) + " at " +
+                        std::to_string(pt->location.x) + "," + std::to_string(pt->location.y) + " side " +
+                        std::to_string(pt->side);
                 holders[found].insert(name);
             }
         }
         std::printf("%s: %zu IPC nets, %d points, %d N/C, %d on no copper\n", b.board, nets->Nets().size(), points,
                     unconnected, offCopper);
         EXPECT_GT(points, 0);
+        std::map<std::string, std::string> differences;  // what -> the details
         for (const auto& [name, found] : mapped)
             if (found.size() > 1) {
                 std::string parts;
                 for (const auto& [net, count] : found)
-                    parts += " " + IpcNameOf(static_cast<STRID>(net)) + " (" + std::to_string(count) + " points)";
-                ADD_FAILURE() << "open: IPC net " << name << " falls into" << parts;
+                    parts += " " + IpcNameOf(static_cast<STRID>(net)) + " (" + std::to_string(count) + " points, " +
+                        where[{name, net}] + ")";
+                differences["open " + name] = "IPC net " + name + " falls into" + parts;
             }
         for (const auto& [net, names] : holders)
             if (names.size() > 1) {
-                std::string parts;
-                for (const std::string& n : names)
-                    parts += " " + n;
-                ADD_FAILURE() << "short: extracted net " << IpcNameOf(static_cast<STRID>(net)) << " holds" << parts;
+                std::string what = "short", parts;
+                for (const std::string& n : names) {
+                    what += " " + n;
+                    parts += " " + n + " (" + where[{n, net}] + ")";
+                }
+                differences[what] = "extracted net " + IpcNameOf(static_cast<STRID>(net)) + " holds" + parts;
             }
+        std::set<std::string> listed;
+        for (const IpcDifference& d : kIpcDifferences)
+            if (std::string(d.board) == b.board) {
+                listed.insert(d.what);
+                if (differences.count(d.what))
+                    std::printf("  known %s: %s\n", d.what, d.cause);
+                else
+                    ADD_FAILURE() << "listed difference no longer occurs: " << d.what;
+            }
+        for (const auto& [what, details] : differences)
+            if (!listed.count(what))
+                ADD_FAILURE() << what << ": " << details;
         ++boards;
         DeleteExternalNets();
         SetCurrentLayerTable(nullptr);
