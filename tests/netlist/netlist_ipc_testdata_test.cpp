@@ -35,6 +35,8 @@
 #include "netlist/extract/NetlistGeneration.h"
 #include "netlist/ipc356/IpcImport.h"
 #include "platform/Clock.h"
+#include "platform/archive/Archive.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -51,7 +53,9 @@ struct IpcBoard {
     std::vector<const char*> copper;  // Top first, Bottom last
     const char* drill;
     const char* ipc;
-    int integerDigits, decimalDigits;  // of the drill file, inch
+    int integerDigits, decimalDigits;  // of the drill file
+    int metric;
+    const char* zip = nullptr;  // Gerbers and drills packed in gerber/<zip>/<name>
 };
 
 const IpcBoard kIpcBoards[] = {
@@ -60,7 +64,8 @@ const IpcBoard kIpcBoards[] = {
      "ncdrill-1-4.drl",
      "08_057494d-ipc356.ipc",
      2,
-     4},
+     4,
+     0},
     {"allegro-minnowboard-max",
      {"MinnowMax_lyr1_GAF.art", "MinnowMax_lyr2.art", "MinnowMax_lyr3.art", "MinnowMax_lyr4.art", "MinnowMax_lyr5.art",
       "MinnowMax_lyr6.art", "MinnowMax_lyr7.art", "MinnowMax_lyr8.art", "MinnowMax_lyr9.art",
@@ -68,7 +73,16 @@ const IpcBoard kIpcBoards[] = {
      "MinnowMax_RevA1_NCDRILL.drl",
      "MinnowMax_RevA1_IPC356A.ipc",
      3,
-     5},
+     5,
+     0},
+    {"kicad9-g4-arena-top",
+     {"arena_top_12-12-F_Cu.gtl", "arena_top_12-12-B_Cu.gbl"},
+     "arena_top_12-12-PTH.drl",
+     "netlist.ipc",
+     3,
+     3,
+     1,
+     "kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip"},
 };
 
 // The differences that the copper really has against the IPC netlist, each with its cause. A
@@ -166,9 +180,21 @@ TEST_F(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
 {
     int boards = 0;
     for (const IpcBoard& b : kIpcBoards) {
-        const fs::path gerbers = BoardSharedRoot() / "gerber" / b.board;
-        const fs::path drill = BoardSharedRoot() / "drill" / b.board / b.drill;
+        fs::path gerbers = BoardSharedRoot() / "gerber" / b.board;
+        fs::path drill = BoardSharedRoot() / "drill" / b.board / b.drill;
         const fs::path ipc = BoardSharedRoot() / "ipc356" / b.board / b.ipc;
+        std::unique_ptr<pxtest::TempFolder> unpacked;
+        if (b.zip) {
+            const fs::path zip = BoardSharedRoot() / "gerber" / b.zip;
+            if (!fs::is_regular_file(zip))
+                continue;
+            unpacked = std::make_unique<pxtest::TempFolder>("board");
+            ASSERT_TRUE(pxarchive::ExtractArchive(zip.string(), pxarchive::ArchiveKind::Zip, pxarchive::TarFilter::None,
+                                                  unpacked->Path())
+                            .ok);
+            gerbers = unpacked->Path();
+            drill = gerbers / b.drill;
+        }
         if (!fs::is_directory(gerbers) || !fs::is_regular_file(drill) || !fs::is_regular_file(ipc))
             continue;
         SCOPED_TRACE(b.board);
@@ -190,6 +216,7 @@ TEST_F(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
         nc->Type = LT_NC;
         format.integerDigits = b.integerDigits;
         format.decimalDigits = b.decimalDigits;
+        format.metric = b.metric;
         ASSERT_TRUE(LoadDrill(drill, nc));
         GetDesignEnv().Netlists[0].DrillLayer = copper;
         GetDesignEnv().Netlists[0].Flags = 0x4000;
