@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "layers/LayerTable.h"
 #include "netlist/NetlistCheck.h"
+#include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetlistDialogs.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "netshared/NetList.h"
@@ -218,6 +219,32 @@ TEST_F(NetlistGenerationTest, GenerationDialogChoosesTheDrillLayerAndStoresTheCh
     const tagNETLIST_SETTINGS& s = GetDesignEnv().Netlists[0];
     EXPECT_EQ(s.DrillLayer, 3);
     EXPECT_EQ(s.Flags & (kNetOptPreserveTypes | kNetOptSinglePointNets), kNetOptPreserveTypes);
+}
+
+// Legal net shorts in the external nets keep the net names: the dialog locks the choice on and the
+// run says so in its log.
+TEST_F(NetlistGenerationTest, LegalNetShortsKeepNetNames)
+{
+    Tool(1, 20000);
+    Pad(m_top, 0, 0);
+    Drill(0, 0);
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_TRUE(LogHas("Has Legal Net Shorts: No"));
+    EXPECT_FALSE(CNetlistGenerationModel(*m_table).preserveNamesLocked);
+
+    InstallExternalNets(std::make_unique<CExternalNets>(m_table));
+    GetExternalNets()->LegalShorts().push_back(
+        std::make_unique<CLegalNetShort>(CLegalNetShort{TPt<int>(0, 0), {StringId("A"), StringId("B")}}));
+    CNetlistGenerationModel model(*m_table);
+    EXPECT_TRUE(model.preserveNamesLocked);
+    model.preserveNames = false;
+    model.Ok();
+    EXPECT_TRUE(GetDesignEnv().Netlists[0].Flags & kNetOptPreserveNames);
+    ResetLogList();
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_TRUE(LogHas("Has Legal Net Shorts: Yes"));
+    EXPECT_EQ(NetOf(m_top, 0), "1");
+    DeleteExternalNets();
 }
 
 TEST_F(NetlistGenerationTest, TechnologyName) { EXPECT_EQ(GetTechnologyName(*m_table), "Conventional"); }
