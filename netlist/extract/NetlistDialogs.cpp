@@ -88,6 +88,7 @@ CNetlistGenerationModel::CNetlistGenerationModel(CLayerTable& table)
     singlePointNets = (m_work.Flags & kNetOptSinglePointNets) != 0;
     ignoreSelectGroup = (m_work.Flags & kNetOptIgnoreSelectGroup) != 0;
     preserveNames = (m_work.Flags & kNetOptPreserveNames) != 0;
+    preserveNamesLocked = HasLegalNetShorts();
     preserveTypes = (m_work.Flags & kNetOptPreserveTypes) != 0;
     drillLayerText = IsNcLayer(m_work.DrillLayer) ? std::to_string(m_work.DrillLayer + 1) : "None";
 }

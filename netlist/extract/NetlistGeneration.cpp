@@ -26,8 +26,10 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "nc/DrillData.h"
 #include "netlist/LayerNets.h"
+#include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetJoinTable.h"
 #include "netshared/NetList.h"
 #include "platform/Clock.h"
@@ -164,7 +166,7 @@ void LabelLayer(CLayer& layer, CDrillData* drills, CNetJoinTable& joins, int& co
         joins.Join(static_cast<uint64_t>(a), static_cast<uint64_t>(b));
 }
 
-void LogSettings(const CLayerTable& table, uint32_t options, bool thirtyTwo)
+void LogSettings(const CLayerTable& table, uint32_t options, bool thirtyTwo, bool legalShorts)
 {
     AddLogLine("Begin Netlist Generation" + ClockText(), LOG_INFORMATION);
     AddLogLine("Technology: " + GetTechnologyName(table), LOG_INFORMATION);
@@ -180,7 +182,7 @@ void LogSettings(const CLayerTable& table, uint32_t options, bool thirtyTwo)
                LOG_INFORMATION);
     AddLogLine(std::string("Don't include items in Select Group: ") + YesNoText(options & kNetOptIgnoreSelectGroup),
                LOG_INFORMATION);
-    AddLogLine(std::string("Has Legal Net Shorts: ") + YesNoText(false), LOG_INFORMATION);
+    AddLogLine(std::string("Has Legal Net Shorts: ") + YesNoText(legalShorts), LOG_INFORMATION);
     if (thirtyTwo)
         AddLogLine("Allowing unlimited number of nets", LOG_INFORMATION);
 }
@@ -203,13 +205,14 @@ int GenerateBody(CNetList& list, CLayerTable& table, int stamp, bool thirtyTwo)
 {
     tagNETLIST_SETTINGS& settings = NetSettings();
     const uint32_t options = settings.Flags;
+    const bool legalShorts = HasLegalNetShorts();
     std::unique_ptr<CNetList> old;
-    if (options & (kNetOptPreserveNames | kNetOptPreserveTypes)) {
+    if ((options & (kNetOptPreserveNames | kNetOptPreserveTypes)) || legalShorts) {
         list.Scan(false);
         old = list.Copy();
     }
     SetPromptText("working...");
-    LogSettings(table, options, thirtyTwo);
+    LogSettings(table, options, thirtyTwo, legalShorts);
     ClearNetlist(table, false);
 
     CDrillData drills(&table);
@@ -321,7 +324,12 @@ std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter)
     if (area.IsEmpty())
         return nullptr;
     area.Inflate(254000);  // 0.1 inch of plane round the data
-    scratch.AddRectangle(area, 0, 0, 0, 0, false);
+    if (!scratch.AddRectangle(area, 0, 0, 0, 0, false))
+        throw std::bad_alloc();
+    // The plane is a filled region: a rectangle as added is only its stroked outline, and the
+    // copper inside would be a void that no thermal or hole can meet.
+    if (CDbItem* fill = scratch.GetLastItem(); fill && fill->GetType() == ITEM_POLY)
+        static_cast<CDbPoly*>(fill)->SetRaster(true);
     ForLiveItems(plane, [&](CDbItem* item) {
         CheckAbort();
         std::unique_ptr<CDbItem> copy(item->Clone());
@@ -339,6 +347,12 @@ std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter)
         *counter = std::max(last, *counter + 1);
     }
     return polys;
+}
+
+bool HasLegalNetShorts()
+{
+    const CExternalNets* nets = GetExternalNets();
+    return nets && !nets->LegalShorts().empty();
 }
 
 std::string NetLayerLabel(const CLayer& layer)

@@ -44,6 +44,10 @@ int GenerateLayerNetlist(CLayer& layer, int resolution, bool manageView, bool sh
 // *counter + 1 and the counter moves to the last number (at least *counter + 1).
 std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter);
 
+// True when the design's external nets hold at least one legal net short: generation then keeps
+// the existing net names.
+bool HasLegalNetShorts();
+
 // "MCM/LTCC", "Blind/Buried vias" or "Conventional" by the layer sets the design uses.
 std::string GetTechnologyName(const CLayerTable& table);
 // The label of a layer in logs: "L%d:%s" with the 1-based number and the name.

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "layers/LayerTable.h"
 #include "netlist/NetlistCheck.h"
+#include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetlistDialogs.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "netshared/NetList.h"
@@ -220,6 +221,32 @@ TEST_F(NetlistGenerationTest, GenerationDialogChoosesTheDrillLayerAndStoresTheCh
     EXPECT_EQ(s.Flags & (kNetOptPreserveTypes | kNetOptSinglePointNets), kNetOptPreserveTypes);
 }
 
+// Legal net shorts in the external nets keep the net names: the dialog locks the choice on and the
+// run says so in its log.
+TEST_F(NetlistGenerationTest, LegalNetShortsKeepNetNames)
+{
+    Tool(1, 20000);
+    Pad(m_top, 0, 0);
+    Drill(0, 0);
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_TRUE(LogHas("Has Legal Net Shorts: No"));
+    EXPECT_FALSE(CNetlistGenerationModel(*m_table).preserveNamesLocked);
+
+    InstallExternalNets(std::make_unique<CExternalNets>(m_table));
+    GetExternalNets()->LegalShorts().push_back(
+        std::make_unique<CLegalNetShort>(CLegalNetShort{TPt<int>(0, 0), {StringId("A"), StringId("B")}}));
+    CNetlistGenerationModel model(*m_table);
+    EXPECT_TRUE(model.preserveNamesLocked);
+    model.preserveNames = false;
+    model.Ok();
+    EXPECT_TRUE(GetDesignEnv().Netlists[0].Flags & kNetOptPreserveNames);
+    ResetLogList();
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_TRUE(LogHas("Has Legal Net Shorts: Yes"));
+    EXPECT_EQ(NetOf(m_top, 0), "1");
+    DeleteExternalNets();
+}
+
 TEST_F(NetlistGenerationTest, TechnologyName) { EXPECT_EQ(GetTechnologyName(*m_table), "Conventional"); }
 
 }  // namespace
@@ -274,6 +301,29 @@ TEST_F(NetlistGenerationTest, ViaBarrelWithoutInnerPadCarriesItsNet)
     ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
     EXPECT_EQ(NetOf(m_top, 0), NetOf(m_bottom, 0));
     EXPECT_NE(NetOf(m_top, 0), NetOf(m_inner, 0));
+}
+
+// Holes through thermals of a negative plane meet the plane's copper; a hole in a plain clearance
+// does not.
+TEST_F(NetlistGenerationTest, ThermalJoinsItsNegativePlane)
+{
+    m_inner->Type = LT_PLANE_NEG;
+    Apertures().SetAperture(13, new CApThermal(100000, 70000, false, ApShapeRound, ApTypeThermal, 0));
+    Apertures().SetAperture(14, new CApRound(80000));
+    Tool(1, 20000);
+    for (const int x : {0, 1000000, 500000}) {
+        Pad(m_top, x, 0);
+        Pad(m_inner, x, 0, x == 500000 ? 14 : 13);
+        Drill(x, 0);
+    }
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_NE(NetOf(m_top, 0), "");
+    EXPECT_EQ(NetOf(m_top, 0), NetOf(m_top, 1));
+    EXPECT_EQ(NetOf(m_inner, 0), NetOf(m_top, 0));
+    EXPECT_EQ(NetOf(m_inner, 1), NetOf(m_top, 0));
+    EXPECT_NE(NetOf(m_top, 2), NetOf(m_top, 0));
+    EXPECT_EQ(NetOf(m_nc, 0), NetOf(m_top, 0));
+    EXPECT_EQ(NetOf(m_nc, 1), NetOf(m_top, 0));
 }
 
 }  // namespace

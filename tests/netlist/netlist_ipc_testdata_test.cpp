@@ -1,0 +1,302 @@
+// Real boards (skipped when the shared test data is absent): the copper layers and the through
+// drills are loaded, the netlist generated and the board's IPC-D-356 imported as external nets.
+// Each IPC point takes the extracted net of the copper under it on its access layer; every IPC
+// net must map to one extracted net (no opens) and no extracted net may hold two IPC nets (no
+// shorts). Both boards together take a few seconds.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "appsvc/Env.h"
+#include "core/Exceptions.h"
+#include "fab/ItemPolys.h"
+#include "io/FormatRegistry.h"
+#include "io/gerber/BlockReader.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
+#include "ionc/NcReaderFixture.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "model/Netlist.h"
+#include "netlist/external/ExternalNets.h"
+#include "netlist/extract/NetlistGeneration.h"
+#include "netlist/ipc356/IpcImport.h"
+#include "platform/Clock.h"
+#include "platform/archive/Archive.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path BoardSharedRoot()
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA);
+}
+
+struct IpcBoard {
+    const char* board;
+    std::vector<const char*> copper;  // Top first, Bottom last
+    const char* drill;
+    const char* ipc;
+    int integerDigits, decimalDigits;  // of the drill file
+    int metric;
+    const char* zip = nullptr;  // Gerbers and drills packed in gerber/<zip>/<name>
+};
+
+const IpcBoard kIpcBoards[] = {
+    {"allegro172-adi-08_057494d",
+     {"l1_primary.art", "l2_gnd.art", "l3_vcc.art", "l4_secondary.art"},
+     "ncdrill-1-4.drl",
+     "08_057494d-ipc356.ipc",
+     2,
+     4,
+     0},
+    {"allegro-minnowboard-max",
+     {"MinnowMax_lyr1_GAF.art", "MinnowMax_lyr2.art", "MinnowMax_lyr3.art", "MinnowMax_lyr4.art", "MinnowMax_lyr5.art",
+      "MinnowMax_lyr6.art", "MinnowMax_lyr7.art", "MinnowMax_lyr8.art", "MinnowMax_lyr9.art",
+      "MinnowMax_lyr10_GAF.art"},
+     "MinnowMax_RevA1_NCDRILL.drl",
+     "MinnowMax_RevA1_IPC356A.ipc",
+     3,
+     5,
+     0},
+    {"kicad9-g4-arena-top",
+     {"arena_top_12-12-F_Cu.gtl", "arena_top_12-12-B_Cu.gbl"},
+     "arena_top_12-12-PTH.drl",
+     "netlist.ipc",
+     3,
+     3,
+     1,
+     "kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip"},
+};
+
+// The differences that the copper really has against the IPC netlist, each with its cause. A
+// difference not listed here fails, and so does a listed one that no longer occurs.
+struct IpcDifference {
+    const char* board;
+    const char* what;  // "open NET" or "short NET NET ..." (names sorted)
+    const char* cause;
+};
+
+const IpcDifference kIpcDifferences[] = {
+    {"allegro-minnowboard-max", "open GND",
+     "J9 pins 2 and 3 are plated slots, which are in the rout file and not in the drill file loaded"},
+    {"allegro-minnowboard-max", "short +VCORE VSUMN_R", "net-tie part SP3 joins its two pins in copper"},
+    {"allegro-minnowboard-max", "short PHASE1 VSUMP_R", "net-tie part SP4 joins its two pins in copper"},
+    {"allegro-minnowboard-max", "short +VGFX VSUMNG_R", "net-tie part SP1 joins its two pins in copper"},
+    {"allegro-minnowboard-max", "short PHASEG VSUMPG_R", "net-tie part SP2 joins its two pins in copper"},
+};
+
+std::string IpcNameOf(STRID id)
+{
+    const char* s = id ? StringPtr(id) : nullptr;
+    return s ? s : "";
+}
+
+class NetlistIpcTestdataTest : public NcReaderTest {
+protected:
+    void SetUp() override
+    {
+        NcReaderTest::SetUp();
+        SetNetlist(&ExternalNetsProvider());
+        m_clock.Set(CFixedClock::MakeTime(2026, 3, 4, 5, 6, 7), 0);
+        SetClock(&m_clock);
+    }
+    void TearDown() override
+    {
+        DeleteExternalNets();
+        SetNetlist(nullptr);
+        SetClock(nullptr);
+        NcReaderTest::TearDown();
+    }
+    bool LoadGerber(const fs::path& p, CLayer* layer)
+    {
+        FileProbe probe;
+        if (!CFormatRegistry::Probe(p.string(), probe))
+            return false;
+        MakeGerberFormatReader()->Sniff(probe);
+        auto fmt = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
+        fmt->formatFlags |= kFmtOwnCopy;
+        layer->importFormat = fmt;
+        layer->SetFile(p.c_str());
+        std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(p.string());
+        if (!source)
+            return false;
+        CGerberReader reader;
+        reader.Read(*source, layer, nullptr, false, 0, p.string());
+        return true;
+    }
+    bool LoadDrill(const fs::path& p, CLayer* layer)
+    {
+        std::ifstream in(p, std::ios::binary);
+        if (!in)
+            return false;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        try {
+            ImportNCData(text, p.filename().string(), *layer, format, true, nullptr, true, false, options);
+        } catch (const CCommandAbortException&) {
+            return false;
+        }
+        return true;
+    }
+    // The extracted net of the copper under the point on a layer, 0 for none: a pad before a
+    // trace before a polygon, as a probe lands on the pad that a pour may also reach.
+    static uint64_t NetUnder(CLayer& layer, const TPt<int>& at)
+    {
+        const CZandroPt p(at.x, at.y);
+        for (const int kind : {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY})
+            for (int64_t i = 0; i < layer.GetSlotCount(); ++i) {
+                const CItemSlot* slot = layer.GetSlot(i);
+                if (!slot || !slot->HasLiveItem() || slot->item->GetType() != kind || slot->item->IsClear() ||
+                    slot->item->GetNet() == 0 || !slot->item->GetExtents().Contains(at))
+                    continue;
+                const std::unique_ptr<CZandroPolyList> own = MakeItemPolyList(slot->item, false);
+                CZandroPoly* found = nullptr;
+                if (own && own->PointInPoly(p, &found))
+                    return slot->item->GetNet();
+            }
+        return 0;
+    }
+
+    CFixedClock m_clock;
+};
+
+TEST_F(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
+{
+    int boards = 0;
+    for (const IpcBoard& b : kIpcBoards) {
+        fs::path gerbers = BoardSharedRoot() / "gerber" / b.board;
+        fs::path drill = BoardSharedRoot() / "drill" / b.board / b.drill;
+        const fs::path ipc = BoardSharedRoot() / "ipc356" / b.board / b.ipc;
+        std::unique_ptr<pxtest::TempFolder> unpacked;
+        if (b.zip) {
+            const fs::path zip = BoardSharedRoot() / "gerber" / b.zip;
+            if (!fs::is_regular_file(zip))
+                continue;
+            unpacked = std::make_unique<pxtest::TempFolder>("board");
+            ASSERT_TRUE(pxarchive::ExtractArchive(zip.string(), pxarchive::ArchiveKind::Zip, pxarchive::TarFilter::None,
+                                                  unpacked->Path())
+                            .ok);
+            gerbers = unpacked->Path();
+            drill = gerbers / b.drill;
+        }
+        if (!fs::is_directory(gerbers) || !fs::is_regular_file(drill) || !fs::is_regular_file(ipc))
+            continue;
+        SCOPED_TRACE(b.board);
+        CLayerTable* table = GetMainLayerTable();
+        table->Reset(0);
+        table->InitAllLayers(false);
+        SetCurrentLayerTable(table);
+        const int copper = static_cast<int>(b.copper.size());
+        for (int i = 0; i < table->GetCount(); ++i)
+            table->GetLayer(i)->Type = LT_UNDEFINED;
+        std::vector<CLayer*> layers;
+        for (int i = 0; i < copper; ++i) {
+            CLayer* layer = table->GetLayer(i);
+            layer->Type = i == 0 ? LT_TOP : i == copper - 1 ? LT_BOTTOM : LT_INNER;
+            ASSERT_TRUE(LoadGerber(gerbers / b.copper[i], layer)) << b.copper[i];
+            layers.push_back(layer);
+        }
+        CLayer* nc = table->GetLayer(copper);
+        nc->Type = LT_NC;
+        format.integerDigits = b.integerDigits;
+        format.decimalDigits = b.decimalDigits;
+        format.metric = b.metric;
+        ASSERT_TRUE(LoadDrill(drill, nc));
+        GetDesignEnv().Netlists[0].DrillLayer = copper;
+        GetDesignEnv().Netlists[0].Flags = 0x4000;
+        GetDesignEnv().MacroRunning = 1;
+        ASSERT_TRUE(RunNetlistGeneration(*table, 2540));
+        ASSERT_NE(ImportIPC356(*table, ipc.string(), false), Ipc356Variant::None);
+        GetDesignEnv().MacroRunning = 0;
+        const CExternalNets* nets = GetExternalNets();
+        ASSERT_NE(nets, nullptr);
+
+        // IPC net -> extracted nets of its points, extracted net -> IPC nets on it.
+        std::map<std::string, std::map<uint64_t, int>> mapped;
+        std::map<uint64_t, std::set<std::string>> holders;
+        std::map<std::pair<std::string, uint64_t>, std::string> where;  // a pin of the pair, for the report
+        int points = 0, unconnected = 0, offCopper = 0;
+        for (const auto& net : nets->Nets()) {
+            const std::string name = IpcNameOf(net->name);
+            for (const auto& pt : net->points) {
+                ++points;
+                if (name == "N/C") {
+                    ++unconnected;
+                    continue;
+                }
+                uint64_t found = 0;
+                for (CLayer* layer : layers)
+                    if (pt->IsOnLayer(*layer) && (found = NetUnder(*layer, pt->location)) != 0)
+                        break;
+                if (found == 0) {
+                    ++offCopper;
+                    continue;
+                }
+                ++mapped[name][found];
+                std::string& pin = where[{name, found}];
+                if (pin.empty())
+                    pin = (pt->GetRefPin().empty() ? std::string("via") : pt->GetRefPin()) + " at " +
+                        std::to_string(pt->location.x) + "," + std::to_string(pt->location.y) + " side " +
+                        std::to_string(pt->side);
+                holders[found].insert(name);
+            }
+        }
+        std::printf("%s: %zu IPC nets, %d points, %d N/C, %d on no copper\n", b.board, nets->Nets().size(), points,
+                    unconnected, offCopper);
+        EXPECT_GT(points, 0);
+        std::map<std::string, std::string> differences;  // what -> the details
+        for (const auto& [name, found] : mapped)
+            if (found.size() > 1) {
+                std::string parts;
+                for (const auto& [net, count] : found)
+                    parts += " " + IpcNameOf(static_cast<STRID>(net)) + " (" + std::to_string(count) + " points, " +
+                        where[{name, net}] + ")";
+                differences["open " + name] = "IPC net " + name + " falls into" + parts;
+            }
+        for (const auto& [net, names] : holders)
+            if (names.size() > 1) {
+                std::string what = "short", parts;
+                for (const std::string& n : names) {
+                    what += " " + n;
+                    parts += " " + n + " (" + where[{n, net}] + ")";
+                }
+                differences[what] = "extracted net " + IpcNameOf(static_cast<STRID>(net)) + " holds" + parts;
+            }
+        std::set<std::string> listed;
+        for (const IpcDifference& d : kIpcDifferences)
+            if (std::string(d.board) == b.board) {
+                listed.insert(d.what);
+                if (differences.count(d.what))
+                    std::printf("  known %s: %s\n", d.what, d.cause);
+                else
+                    ADD_FAILURE() << "listed difference no longer occurs: " << d.what;
+            }
+        for (const auto& [what, details] : differences)
+            if (!listed.count(what))
+                ADD_FAILURE() << what << ": " << details;
+        ++boards;
+        DeleteExternalNets();
+        SetCurrentLayerTable(nullptr);
+        HeadlessUiPort().Clear();
+    }
+    if (boards == 0)
+        GTEST_SKIP() << "no shared test data at " << BoardSharedRoot();
+}
+
+}  // namespace
