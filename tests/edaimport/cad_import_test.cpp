@@ -15,6 +15,8 @@
 #include "io/import/eda/CadImports.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/ImportOptions.h"
+#include "io/import/eda/OdbImport.h"
+#include "netlist/external/ExternalNets.h"
 #include "io/native/DesignFile.h"
 #include "libs/gencad/Ambery.h"
 #include "libs/pads/Durnet.h"
@@ -350,6 +352,138 @@ TEST_F(CadImport, OptionsDialogRules)
     odbx.Ok();
     EXPECT_EQ(OdbxImportPath(), "/x/y.xml");
     EXPECT_EQ(ProfileGetInt("ODB++", "Import Graphics Only", 0), 1);
+}
+
+TEST_F(CadImport, OdbOptionsDialogRules)
+{
+    // Without the option the older graphics-only entry decides.
+    for (const auto& [graphicsOnly, option] : {std::pair{1, 2}, std::pair{0, 1}}) {
+        ProfilePutInt("ODB++", "Import Graphics Only", graphicsOnly);
+        CImportODBDialogModel d;
+        EXPECT_EQ(d.GetOption(), option) << graphicsOnly;
+        EXPECT_EQ(d.Resource(), 525);
+        EXPECT_EQ(d.Title(), "Import ODB++");
+        EXPECT_EQ(d.Section(), "ODB++");
+    }
+    CImportODBDialogModel d;
+    d.SetOption(CImportODBDialogModel::Cadnet);
+    EXPECT_TRUE(d.Assign());
+    EXPECT_FALSE(d.AssignEnabled());
+    EXPECT_TRUE(d.GenerateEnabled());
+    d.SetAssign(false);
+    EXPECT_TRUE(d.Assign());
+    d.SetGenerate(true);
+    d.SetCompare(true);
+    d.SetOption(CImportODBDialogModel::GraphicsOnly);
+    EXPECT_FALSE(d.Assign());
+    EXPECT_FALSE(d.Generate());
+    EXPECT_FALSE(d.Compare());
+    d.SetAssign(true);
+    EXPECT_FALSE(d.Assign());
+    d.SetOption(CImportODBDialogModel::EdaData);
+    EXPECT_TRUE(d.AssignEnabled());
+    d.SetAssign(true);
+    EXPECT_TRUE(d.Assign());
+    d.Ok();
+    EXPECT_EQ(ProfileGetInt("ODB++", "Netlist Import Options", 99), 1);
+    EXPECT_EQ(ProfileGetInt("ODB++", "Assign Nets External", 0), 1);
+    // The stored option wins over the older entry.
+    ProfilePutInt("ODB++", "Import Graphics Only", 1);
+    EXPECT_EQ(CImportODBDialogModel().GetOption(), 1);
+}
+
+std::string BuddyJob() { return std::string(PRADELIX_SHARED_TESTDATA) + "/odb/allegro-parallella-buddy/buddy_odb_rev1.zip"; }
+
+TEST_F(CadImport, OdbJobCommandWithScriptedAnswers)
+{
+    const std::string job = BuddyJob();
+    if (!FileExists(job))
+        GTEST_SKIP() << "no " << job;
+    SetCurrentLayerTable(m_table);
+    HeadlessUiPort().PushFileAnswer(job);
+    int shown = 0;
+    const CadImportOutcome outcome = ImportODBJob(nullptr, [&](CImportODBDialogModel& d) {
+        ++shown;
+        d.SetOption(CImportODBDialogModel::Cadnet);
+        d.SetGenerate(false);
+        return true;
+    });
+    EXPECT_TRUE(outcome.opened) << LogText();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(m_host->opens, 1);
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 231u);
+    // The CADnet option: the board step's netlist became the external nets.
+    ASSERT_TRUE(GetExternalNets());
+    EXPECT_EQ(GetExternalNets()->Nets().size(), 1769u);
+    EXPECT_NE(LogText().find("Begin Import ODB++"), std::string::npos);
+    EXPECT_NE(LogText().find("End Import ODB++"), std::string::npos);
+    DeleteExternalNets();
+
+    // A cancelled options dialog reads nothing; so does a cancelled file dialog.
+    HeadlessUiPort().PushFileAnswer(job);
+    EXPECT_FALSE(ImportODBJob(nullptr, [](CImportODBDialogModel&) { return false; }).opened);
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_FALSE(ImportODBJob(nullptr, nullptr).opened);
+    EXPECT_EQ(m_host->opens, 1);
+}
+
+TEST_F(CadImport, OdbMacroEntryAndEdaNetlistCommand)
+{
+    const std::string job = BuddyJob();
+    if (!FileExists(job))
+        GTEST_SKIP() << "no " << job;
+    SetCurrentLayerTable(m_table);
+    EXPECT_FALSE(ImportODBJobForMacro("", "", false, false, false, false));
+    ASSERT_TRUE(ImportODBJobForMacro(job, "stp", true, false, false, true)) << LogText();
+    ASSERT_TRUE(GetExternalNets());
+    EXPECT_EQ(GetExternalNets()->Nets().size(), 1769u);
+    DeleteExternalNets();
+    // The EDA nets alone: external nets, the design not replaced.
+    const int opens = m_host->opens;
+    HeadlessUiPort().PushFileAnswer(job);
+    EXPECT_TRUE(ImportODBEdaNetlist()) << LogText();
+    EXPECT_EQ(m_host->opens, opens);
+    ASSERT_TRUE(GetExternalNets());
+    EXPECT_GE(GetExternalNets()->Nets().size(), 1769u);
+    DeleteExternalNets();
+}
+
+TEST_F(CadImport, OdbJobOpensSavesAndReopensEqual)
+{
+    const std::string job = BuddyJob();
+    if (!FileExists(job))
+        GTEST_SKIP() << "no " << job;
+    auto withoutCreated = [](const std::string& text) {
+        std::string out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Created") == std::string::npos)
+                out += line + "\n";
+        return out;
+    };
+    std::unique_ptr<IFormatReader> reader = MakeOdbFormatReader();
+    FileProbe probe;
+    probe.path = job;
+    ASSERT_EQ(reader->Sniff(probe), SniffResult::Sure);
+    CLayerTable& design = NewTable();
+    ASSERT_TRUE(reader->Read(probe, design)) << LogText();
+    const std::string a = m_folder / "a.prdx", b = m_folder / "b.prdx";
+    ASSERT_TRUE(SaveDesignFile(NewContext(design), a));
+    CLayerTable& back = NewTable();
+    CDesignFileContext& ctx = NewContext(back);
+    ASSERT_EQ(ReadDesignFile(ctx, a), 1);
+    ctx.ReleaseLock(false);
+    ASSERT_EQ(back.GetCount(), design.GetCount());
+    for (int n = 0; n < design.GetCount(); ++n) {
+        const CLayer* l = design.GetLayer(n);
+        const CLayer* r = back.GetLayer(n);
+        ASSERT_TRUE(l && r);
+        EXPECT_STREQ(r->GetName(), l->GetName()) << n;
+        EXPECT_EQ(r->CountItems(true, ITEM_LIST_END), l->CountItems(true, ITEM_LIST_END)) << l->GetName();
+    }
+    EXPECT_EQ(back.GetPartBlocks().size(), 231u);
+    ASSERT_TRUE(SaveDesignFile(NewContext(back), b));
+    EXPECT_TRUE(withoutCreated(ReadFile(a)) == withoutCreated(ReadFile(b)));
 }
 
 TEST_F(CadImport, OpenChainReadsPadsFiles)
