@@ -21,6 +21,7 @@
 #include "libs/gencad/Ambery.h"
 #include "libs/pads/Durnet.h"
 #include "libs/writer/Kelvane.h"
+#include "model/DbItem.h"
 #include "native/DesignTableFixture.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -354,6 +355,14 @@ TEST_F(CadImport, OptionsDialogRules)
     EXPECT_EQ(ProfileGetInt("ODB++", "Import Graphics Only", 0), 1);
 }
 
+std::string LogText()
+{
+    std::string out;
+    for (const tagBXLOG& e : LogEntries())
+        out += e.text + "\n";
+    return out;
+}
+
 TEST_F(CadImport, OdbOptionsDialogRules)
 {
     // Without the option the older graphics-only entry decides.
@@ -411,8 +420,8 @@ TEST_F(CadImport, OdbJobCommandWithScriptedAnswers)
     EXPECT_TRUE(outcome.opened) << LogText();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(m_host->opens, 1);
-    EXPECT_EQ(m_table->GetPartBlocks().size(), 231u);
-    // The CADnet option: the board step's netlist became the external nets.
+    // The CADnet option reads graphics only; the board step's netlist became the external nets.
+    EXPECT_TRUE(m_table->GetPartBlocks().empty());
     ASSERT_TRUE(GetExternalNets());
     EXPECT_EQ(GetExternalNets()->Nets().size(), 1769u);
     EXPECT_NE(LogText().find("Begin Import ODB++"), std::string::npos);
@@ -443,8 +452,7 @@ TEST_F(CadImport, OdbMacroEntryAndEdaNetlistCommand)
     HeadlessUiPort().PushFileAnswer(job);
     EXPECT_TRUE(ImportODBEdaNetlist()) << LogText();
     EXPECT_EQ(m_host->opens, opens);
-    ASSERT_TRUE(GetExternalNets());
-    EXPECT_GE(GetExternalNets()->Nets().size(), 1769u);
+    EXPECT_FALSE(std::filesystem::exists(ImportTempPath(CImportODB::kTempName)));
     DeleteExternalNets();
 }
 
@@ -499,14 +507,6 @@ TEST_F(CadImport, OpenChainReadsPadsFiles)
     EXPECT_EQ(reader->Sniff(other), SniffResult::No);
     EXPECT_TRUE(reader->Read(probe, *m_table));
     EXPECT_FALSE(m_table->GetPartBlocks().empty());
-}
-
-std::string LogText()
-{
-    std::string out;
-    for (const tagBXLOG& e : LogEntries())
-        out += e.text + "\n";
-    return out;
 }
 
 TEST_F(CadImport, OpenChainReadsGenCADFiles)

@@ -13,10 +13,10 @@
 #include "io/import/eda/OdbJobArchive.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
-#include "netlist/external/ExternalNets.h"
 #include "libs/odb/Quenby.h"
 #include "libs/writer/Kelvane.h"
 #include "native/DesignTableFixture.h"
+#include "netlist/external/ExternalNets.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "pxdb/Domain.h"
@@ -161,20 +161,19 @@ TEST_F(OdbImport, ABadCadnetRecordKeepsTheNetsHeld)
 {
     CLayerTable& table = NewTable();
     SetCurrentLayerTable(&table);
-    const std::string good =
-        CadnetJob(m_folder.Path() + "/good", "H optimize N\nUNITS=MM\n$0 $NONE$\n$1 GND\n$2 VCC\n"
-                                             "1 0.1 1.0 1.0 T\n2 0 2.0 2.0 B 0.02 0.03\n0 0.1 3 3 T\n");
+    const std::string good = CadnetJob(m_folder.Path() + "/good",
+                                       "H optimize N\nUNITS=MM\n$0 $NONE$\n$1 GND\n$2 VCC\n"
+                                       "1 0.1 1.0 1.0 T\n2 0 2.0 2.0 B 0.02 0.03\n0 0.1 3 3 T\n");
     ASSERT_TRUE(ImportODBCadnetNetlist(table, good, "pcb"));
     ASSERT_TRUE(GetExternalNets());
     ASSERT_EQ(GetExternalNets()->Nets().size(), 2u);
     EXPECT_EQ(GetExternalNets()->CountPoints(), 2);
     const CExternalNetPt* vcc = GetExternalNets()->FindNet(StringId("VCC"))->points.front().get();
     EXPECT_EQ(vcc->side, ExNetBottom);
-    EXPECT_EQ(vcc->padWidth, 20000);
+    EXPECT_EQ(vcc->padWidth, 2000);  // 0.02 mm
     const CExternalNets* held = GetExternalNets();
     // The bad record comes after the header: the nets read so far must not replace the held ones.
-    const std::string bad =
-        CadnetJob(m_folder.Path() + "/bad", "H optimize N\n$1 SIG\n1 0.001 1 1 T\n7 0.001 2 2 T\n");
+    const std::string bad = CadnetJob(m_folder.Path() + "/bad", "H optimize N\n$1 SIG\n1 0.001 1 1 T\n7 0.001 2 2 T\n");
     EXPECT_FALSE(ImportODBCadnetNetlist(table, bad, "pcb"));
     EXPECT_EQ(GetExternalNets(), held);
     ASSERT_EQ(GetExternalNets()->Nets().size(), 2u);

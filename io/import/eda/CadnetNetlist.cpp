@@ -20,6 +20,7 @@
 #include "libs/odb/Quenby.h"
 #include "model/UndoRecorder.h"
 #include "netlist/external/ExternalNets.h"
+#include "platform/Paths.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -204,7 +205,11 @@ std::string CadnetNetlistPath(const std::string& jobFolder, const std::string& s
 {
     if (step.empty())
         return {};
-    return jobFolder + "/steps/" + step + "/netlists/cadnet/netlist";
+    const std::string relative = "steps/" + step + "/netlists/cadnet/netlist";
+    // The matrix names steps in capitals, the job's folders are mostly lower case.
+    if (auto found = FindPathNoCase(jobFolder, relative))
+        return *found;
+    return jobFolder + "/" + relative;
 }
 
 std::unique_ptr<CExternalNets> MakeCadnetExternalNets(const CadnetNetlist& netlist, CLayerTable& table)

@@ -30,7 +30,8 @@ struct CadnetNetlist {
 bool ReadCadnetNetlist(const std::string& path, CadnetNetlist& out, std::string& error);
 // The same from the file's bytes.
 bool ReadCadnetNetlistText(std::string_view text, CadnetNetlist& out, std::string& error);
-// "<job>/steps/<step>/netlists/cadnet/netlist"; empty without a step.
+// "<job>/steps/<step>/netlists/cadnet/netlist", its names found without regard to case; empty
+// without a step.
 std::string CadnetNetlistPath(const std::string& jobFolder, const std::string& step);
 
 class CLayerTable;

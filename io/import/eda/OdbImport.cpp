@@ -48,7 +48,8 @@ std::optional<std::string> ChooseOdbJob(const char* filter)
 bool DomainSaysNoNetlist(pxdb::CPcbDomain* domain)
 {
     for (auto it = domain->GetFirstLogEntry(); it; ++it)
-        if (const char* line = StringPtr(*it); line && std::string_view(line).find(kNoEdaNetlist) != std::string_view::npos)
+        if (const char* line = StringPtr(*it);
+            line && std::string_view(line).find(kNoEdaNetlist) != std::string_view::npos)
             return true;
     return false;
 }
@@ -128,8 +129,8 @@ void EndOdbStatus(const char* logLine)
 // ---- CImportODB ---------------------------------------------------------------------------------
 
 CImportODB::CImportODB(std::string path, std::string step, bool graphicsOnly, bool netlistOnly)
-    : m_path(std::move(path)), m_step(std::move(step)), m_temp(ImportTempPath(kTempName)),
-      m_graphicsOnly(graphicsOnly), m_netlistOnly(netlistOnly)
+    : m_path(std::move(path)), m_step(std::move(step)), m_temp(ImportTempPath(kTempName)), m_graphicsOnly(graphicsOnly),
+      m_netlistOnly(netlistOnly)
 {}
 
 CImportODB::CImportODB(std::string path, bool openedByDocument, bool graphicsOnly, bool netlistOnly)
@@ -175,12 +176,13 @@ CadImportOutcome ImportODBJob(const std::string* path, const OdbOptionsShow& sho
     BeginOdbStatus("Import ODB++", "Begin Import ODB++");
     outcome.opened = importer.Execute();
     if (outcome.opened) {
+        // The chosen nets are imported whether or not a netlist is generated afterwards.
         bool go = dialog.Generate();
         if (option == CImportODBDialogModel::EdaData && dialog.Assign())
-            go = go && ConvertNetsToExternal(nullptr, 0);
+            go = ConvertNetsToExternal(nullptr, 0) && go;
         if (option == CImportODBDialogModel::Cadnet && !importer.StepName().empty()) {
             CLayerTable* table = GetLayerTable();
-            go = go && table && ImportODBCadnetNetlist(*table, file, importer.StepName());
+            go = table && ImportODBCadnetNetlist(*table, file, importer.StepName()) && go;
         }
         if (go && GenerateNetlist(1848)) {
             outcome.generatedNetlist = true;
@@ -192,8 +194,8 @@ CadImportOutcome ImportODBJob(const std::string* path, const OdbOptionsShow& sho
     return outcome;
 }
 
-bool ImportODBJobForMacro(const std::string& job, const std::string& step, bool cadnet, bool assign,
-                          bool graphicsOnly, bool eda)
+bool ImportODBJobForMacro(const std::string& job, const std::string& step, bool cadnet, bool assign, bool graphicsOnly,
+                          bool eda)
 {
     if (job.empty())
         return false;

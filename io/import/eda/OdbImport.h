@@ -49,8 +49,8 @@ private:
 // the import and the netlist steps of the chosen option.
 CadImportOutcome ImportODBJob(const std::string* path, const OdbOptionsShow& show);
 // The macro's IMPORTODB: no dialog, no netlist generation or compare.
-bool ImportODBJobForMacro(const std::string& job, const std::string& step, bool cadnet, bool assign,
-                          bool graphicsOnly, bool eda);
+bool ImportODBJobForMacro(const std::string& job, const std::string& step, bool cadnet, bool assign, bool graphicsOnly,
+                          bool eda);
 // Command 1864: the nets of a job's EDA data as external nets; the design stays.
 bool ImportODBEdaNetlist();
 // Command 1863: a job's CADnet netlist as external nets, asked for through the file dialog.
