@@ -16,13 +16,13 @@
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/ImportOptions.h"
 #include "io/import/eda/OdbImport.h"
-#include "netlist/external/ExternalNets.h"
 #include "io/native/DesignFile.h"
 #include "libs/gencad/Ambery.h"
 #include "libs/pads/Durnet.h"
 #include "libs/writer/Kelvane.h"
 #include "model/DbItem.h"
 #include "native/DesignTableFixture.h"
+#include "netlist/external/ExternalNets.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
@@ -401,7 +401,10 @@ TEST_F(CadImport, OdbOptionsDialogRules)
     EXPECT_EQ(CImportODBDialogModel().GetOption(), 1);
 }
 
-std::string BuddyJob() { return std::string(PRADELIX_SHARED_TESTDATA) + "/odb/allegro-parallella-buddy/buddy_odb_rev1.zip"; }
+std::string BuddyJob()
+{
+    return std::string(PRADELIX_SHARED_TESTDATA) + "/odb/allegro-parallella-buddy/buddy_odb_rev1.zip";
+}
 
 TEST_F(CadImport, OdbJobCommandWithScriptedAnswers)
 {
