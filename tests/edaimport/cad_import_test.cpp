@@ -1,6 +1,8 @@
 // The CAD import frame and the PADS ASCII, GenCAD and ODB++(X) front ends, headless: the temporary
 // design with its log, the open through the document's host, the naming, the log transfer, the
 // aperture callbacks, the ODB++(X) test and the options dialogs.
+#include <strings.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,8 +18,10 @@
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/ImportOptions.h"
 #include "io/import/eda/OdbImport.h"
+#include "io/import/eda/OdbJobArchive.h"
 #include "io/native/DesignFile.h"
 #include "libs/gencad/Ambery.h"
+#include "libs/odb/Quenby.h"
 #include "libs/pads/Durnet.h"
 #include "libs/writer/Kelvane.h"
 #include "model/DbItem.h"
@@ -459,11 +463,24 @@ TEST_F(CadImport, OdbMacroEntryAndEdaNetlistCommand)
     DeleteExternalNets();
 }
 
-TEST_F(CadImport, OdbJobOpensSavesAndReopensEqual)
+// The index of the step in the chooser's list of the job (its steps in matrix order).
+int OdbStepEntry(const std::string& archive, const std::string& step)
 {
-    const std::string job = BuddyJob();
-    if (!FileExists(job))
-        GTEST_SKIP() << "no " << job;
+    std::string unpacked;
+    const std::string job = ResolveODBJobFolder(archive, &unpacked);
+    TList<STRID> steps;
+    GetODBStepList(job.c_str(), steps);
+    int at = -1, n = 0;
+    for (auto it = steps.GetFirst(); it; ++it, ++n)
+        if (strcasecmp(StringPtr(*it), step.c_str()) == 0)
+            at = n;
+    if (!unpacked.empty())
+        DeleteDirectory(unpacked.c_str(), true);
+    return at;
+}
+
+TEST_F(CadImport, OdbJobsOpenSaveAndReopenEqual)
+{
     auto withoutCreated = [](const std::string& text) {
         std::string out;
         std::istringstream in(text);
@@ -472,29 +489,49 @@ TEST_F(CadImport, OdbJobOpensSavesAndReopensEqual)
                 out += line + "\n";
         return out;
     };
-    std::unique_ptr<IFormatReader> reader = MakeOdbFormatReader();
-    FileProbe probe;
-    probe.path = job;
-    ASSERT_EQ(reader->Sniff(probe), SniffResult::Sure);
-    CLayerTable& design = NewTable();
-    ASSERT_TRUE(reader->Read(probe, design)) << LogText();
-    const std::string a = m_folder / "a.prdx", b = m_folder / "b.prdx";
-    ASSERT_TRUE(SaveDesignFile(NewContext(design), a));
-    CLayerTable& back = NewTable();
-    CDesignFileContext& ctx = NewContext(back);
-    ASSERT_EQ(ReadDesignFile(ctx, a), 1);
-    ctx.ReleaseLock(false);
-    ASSERT_EQ(back.GetCount(), design.GetCount());
-    for (int n = 0; n < design.GetCount(); ++n) {
-        const CLayer* l = design.GetLayer(n);
-        const CLayer* r = back.GetLayer(n);
-        ASSERT_TRUE(l && r);
-        EXPECT_STREQ(r->GetName(), l->GetName()) << n;
-        EXPECT_EQ(r->CountItems(true, ITEM_LIST_END), l->CountItems(true, ITEM_LIST_END)) << l->GetName();
+    struct Job {
+        const char* archive;
+        const char* step;  // the chooser's answer, for a job of several steps
+        std::size_t parts;
+    } jobs[] = {
+        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", nullptr, 231},
+        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", nullptr, 468},
+        {"odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", "EDIT", 0},
+    };
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(j.archive);
+        const std::string path = std::string(PRADELIX_SHARED_TESTDATA) + "/" + j.archive;
+        if (!FileExists(path))
+            GTEST_SKIP() << "no " << path;
+        if (j.step) {
+            const int entry = OdbStepEntry(path, j.step);
+            ASSERT_GE(entry, 0);
+            HeadlessUiPort().PushListAnswer(std::vector<int>{entry});
+        }
+        std::unique_ptr<IFormatReader> reader = MakeOdbFormatReader();
+        FileProbe probe;
+        probe.path = path;
+        ASSERT_EQ(reader->Sniff(probe), SniffResult::Sure);
+        CLayerTable& design = NewTable();
+        ASSERT_TRUE(reader->Read(probe, design)) << LogText();
+        const std::string a = m_folder / "a.prdx", b = m_folder / "b.prdx";
+        ASSERT_TRUE(SaveDesignFile(NewContext(design), a));
+        CLayerTable& back = NewTable();
+        CDesignFileContext& ctx = NewContext(back);
+        ASSERT_EQ(ReadDesignFile(ctx, a), 1);
+        ctx.ReleaseLock(false);
+        ASSERT_EQ(back.GetCount(), design.GetCount());
+        for (int n = 0; n < design.GetCount(); ++n) {
+            const CLayer* l = design.GetLayer(n);
+            const CLayer* r = back.GetLayer(n);
+            ASSERT_TRUE(l && r);
+            EXPECT_STREQ(r->GetName(), l->GetName()) << n;
+            EXPECT_EQ(r->CountItems(true, ITEM_LIST_END), l->CountItems(true, ITEM_LIST_END)) << l->GetName();
+        }
+        EXPECT_EQ(back.GetPartBlocks().size(), j.parts);
+        ASSERT_TRUE(SaveDesignFile(NewContext(back), b));
+        EXPECT_TRUE(withoutCreated(ReadFile(a)) == withoutCreated(ReadFile(b)));
     }
-    EXPECT_EQ(back.GetPartBlocks().size(), 231u);
-    ASSERT_TRUE(SaveDesignFile(NewContext(back), b));
-    EXPECT_TRUE(withoutCreated(ReadFile(a)) == withoutCreated(ReadFile(b)));
 }
 
 TEST_F(CadImport, OpenChainReadsPadsFiles)
