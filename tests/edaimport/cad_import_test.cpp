@@ -98,6 +98,7 @@ protected:
         std::filesystem::copy_file(FixturePath(), path, std::filesystem::copy_options::overwrite_existing);
         return path;
     }
+
 public:
     CLayerTable& Table() { return NewTable(); }
     CDesignFileContext& Context(CLayerTable& table) { return NewContext(table); }
@@ -548,8 +549,9 @@ TEST_F(CadImport, OdbJobOpensSavesAndReopensEqual)
 // aperture of one of these jobs (a crash in CustomGeometry's polygon record).
 TEST_F(CadImport, DISABLED_MoreOdbJobsOpenSaveAndReopenEqual)
 {
-    CheckOdbRoundTrips(*this, {{"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", nullptr, 468},
-                               {"odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", "EDIT", 0}});
+    CheckOdbRoundTrips(*this,
+                       {{"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", nullptr, 468},
+                        {"odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", "EDIT", 0}});
 }
 
 TEST_F(CadImport, OpenChainReadsPadsFiles)
