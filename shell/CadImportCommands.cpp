@@ -6,6 +6,7 @@
 #include "io/import/eda/CadImports.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/ImportOptions.h"
+#include "io/import/eda/OdbImport.h"
 #include "layers/LayerTable.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
@@ -26,6 +27,7 @@ public:
 // Without a window the options dialogs take what the settings hold, as OK would.
 bool ShowOptions(CImportEdaDialogModel&) { return true; }
 bool ShowOdbxOptions(CImportODBXDialogModel&) { return true; }
+bool ShowOdbOptions(CImportODBDialogModel&) { return true; }
 
 void Recorded(const CadImportOutcome& outcome)
 {
@@ -48,4 +50,7 @@ void RegisterCadImportCommands()
     RegisterCommandOperation(1869, [](int) { ImportGenCAD(nullptr); });
     RegisterCommandOperation(1849, [](int) { Recorded(ImportODBX(ShowOdbxOptions)); });
     RegisterCommandOperation(1865, [](int) { ImportODBXNetlist(); });
+    RegisterCommandOperation(1848, [](int) { Recorded(ImportODBJob(nullptr, ShowOdbOptions)); });
+    RegisterCommandOperation(1863, [](int) { ImportODBCadnetCommand(); });
+    RegisterCommandOperation(1864, [](int) { ImportODBEdaNetlist(); });
 }

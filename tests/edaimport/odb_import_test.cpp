@@ -12,9 +12,11 @@
 #include "io/import/eda/OdbImport.h"
 #include "io/import/eda/OdbJobArchive.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "libs/odb/Quenby.h"
 #include "libs/writer/Kelvane.h"
 #include "native/DesignTableFixture.h"
+#include "netlist/external/ExternalNets.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "pxdb/Domain.h"
@@ -122,6 +124,63 @@ TEST_F(OdbImport, EveryCadnetNetIsADesignNet)
     for (const CadnetNet& n : cadnet.nets)
         EXPECT_EQ(nets.count(n.name), 1u) << n.name;
     EXPECT_TRUE(DeleteDirectory(unpacked.c_str(), true));
+}
+
+TEST_F(OdbImport, CadnetNetsBecomeTheDesignsExternalNets)
+{
+    const std::string path = std::string(PRADELIX_SHARED_TESTDATA) + "/odb/allegro-parallella-buddy/buddy_odb_rev1.zip";
+    if (!FileExists(path))
+        GTEST_SKIP() << "no " << path;
+    CLayerTable& table = NewTable();
+    SetCurrentLayerTable(&table);
+    const int before = CountSessionEntries();
+    ASSERT_TRUE(ImportODBCadnetNetlist(table, path, "stp"));
+    const CExternalNets* nets = GetExternalNets();
+    ASSERT_TRUE(nets);
+    EXPECT_EQ(nets->Nets().size(), 1769u);
+    EXPECT_EQ(nets->CountPoints(), 6574);
+    const CLayer* layer = table.FindLayerByType(LT_EXTERNAL_NET);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(std::string(layer->GetName()), "External Nets");
+    // What the import unpacked is gone again.
+    EXPECT_EQ(CountSessionEntries(), before);
+    DeleteExternalNets();
+}
+
+// A small job folder whose one step holds the given CADnet netlist.
+std::string CadnetJob(const std::filesystem::path& root, const std::string& netlist)
+{
+    std::filesystem::create_directories(root / "matrix");
+    std::ofstream(root / "matrix" / "matrix") << "STEP {\n COL=1\n NAME=PCB\n}\n";
+    std::filesystem::create_directories(root / "steps" / "pcb" / "netlists" / "cadnet");
+    std::ofstream(root / "steps" / "pcb" / "netlists" / "cadnet" / "netlist") << netlist;
+    return root.string();
+}
+
+TEST_F(OdbImport, ABadCadnetRecordKeepsTheNetsHeld)
+{
+    CLayerTable& table = NewTable();
+    SetCurrentLayerTable(&table);
+    const std::string good = CadnetJob(m_folder.Path() + "/good",
+                                       "H optimize N\nUNITS=MM\n$0 $NONE$\n$1 GND\n$2 VCC\n"
+                                       "1 0.1 1.0 1.0 T\n2 0 2.0 2.0 B 0.02 0.03\n0 0.1 3 3 T\n");
+    ASSERT_TRUE(ImportODBCadnetNetlist(table, good, "pcb"));
+    ASSERT_TRUE(GetExternalNets());
+    ASSERT_EQ(GetExternalNets()->Nets().size(), 2u);
+    EXPECT_EQ(GetExternalNets()->CountPoints(), 2);
+    const CExternalNetPt* vcc = GetExternalNets()->FindNet(StringId("VCC"))->points.front().get();
+    EXPECT_EQ(vcc->side, ExNetBottom);
+    EXPECT_EQ(vcc->padWidth, 2000);  // 0.02 mm
+    const CExternalNets* held = GetExternalNets();
+    // The bad record comes after the header: the nets read so far must not replace the held ones.
+    const std::string bad = CadnetJob(m_folder.Path() + "/bad", "H optimize N\n$1 SIG\n1 0.001 1 1 T\n7 0.001 2 2 T\n");
+    EXPECT_FALSE(ImportODBCadnetNetlist(table, bad, "pcb"));
+    EXPECT_EQ(GetExternalNets(), held);
+    ASSERT_EQ(GetExternalNets()->Nets().size(), 2u);
+    EXPECT_TRUE(GetExternalNets()->FindNet(StringId("GND")));
+    // Without a step the job's only one is read.
+    EXPECT_EQ(GetCadnetNetlistPath(good, ""), good + "/steps/pcb/netlists/cadnet/netlist");
+    DeleteExternalNets();
 }
 
 }  // namespace

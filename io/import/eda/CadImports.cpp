@@ -486,3 +486,5 @@ public:
 std::unique_ptr<IFormatReader> MakePadsFormatReader() { return std::make_unique<CPadsFormatReader>(); }
 std::unique_ptr<IFormatReader> MakeOdbxFormatReader() { return std::make_unique<COdbxFormatReader>(); }
 std::unique_ptr<IFormatReader> MakeGenCADFormatReader() { return std::make_unique<CGenCADFormatReader>(); }
+
+bool ReadTempDesignNets(const std::string& temp) { return ReadNetsOfTemp(temp); }

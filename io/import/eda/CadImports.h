@@ -50,6 +50,9 @@ CadImportOutcome ImportPADS(const std::string* path, const EdaOptionsShow& show)
 // Command 1867: the nets of a PADS ASCII file alone.
 bool ImportPADSNetlist();
 
+// A written temporary design read for its nets alone, which become the design's external nets.
+bool ReadTempDesignNets(const std::string& temp);
+
 // Command 1869.
 bool ImportGenCAD(const std::string* path);
 

@@ -6,8 +6,22 @@
 #include <fstream>
 #include <map>
 
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
+#include "core/Log.h"
 #include "core/StringTable.h"
+#include "io/import/eda/OdbJobArchive.h"
+#include "io/import/eda/StepChooser.h"
+#include "layers/LayerTable.h"
 #include "libs/odb/OdbFileParser.h"
+#include "libs/odb/Quenby.h"
+#include "model/UndoRecorder.h"
+#include "netlist/external/ExternalNets.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -191,5 +205,124 @@ std::string CadnetNetlistPath(const std::string& jobFolder, const std::string& s
 {
     if (step.empty())
         return {};
-    return jobFolder + "/steps/" + step + "/netlists/cadnet/netlist";
+    const std::string relative = "steps/" + step + "/netlists/cadnet/netlist";
+    // The matrix names steps in capitals, the job's folders are mostly lower case.
+    if (auto found = FindPathNoCase(jobFolder, relative))
+        return *found;
+    return jobFolder + "/" + relative;
+}
+
+std::unique_ptr<CExternalNets> MakeCadnetExternalNets(const CadnetNetlist& netlist, CLayerTable& table)
+{
+    auto nets = std::make_unique<CExternalNets>(&table);
+    nets->SetBottomImportLayer(2);
+    for (const CadnetNet& net : netlist.nets) {
+        const STRID name = StringId(net.name);
+        for (const CadnetPoint& p : net.points) {
+            auto pt = std::make_unique<CExternalNetPt>();
+            pt->location = TPt<int>(p.x, p.y);
+            pt->side = p.side == 1 ? ExNetTop : p.side == 0 ? ExNetBottom : ExNetThrough;
+            pt->padWidth = p.size;
+            nets->GrowExtents(pt->location);
+            nets->AddPt(std::move(pt), name);
+        }
+    }
+    return nets;
+}
+
+std::string GetCadnetNetlistPath(const std::string& jobFolder, const std::string& step)
+{
+    if (!step.empty())
+        return CadnetNetlistPath(jobFolder, step);
+    TList<STRID> steps;
+    GetODBStepList(jobFolder.c_str(), steps);
+    STRID chosen = 0;
+    if (steps.GetCount() == 1) {
+        chosen = *steps.GetFirst();
+    } else if (steps.GetCount() > 1) {
+        SetOdbStepChooser([](const std::vector<std::string>& entries) { return CChooseStep::Run(UiPort(), entries); });
+        chosen = ChooseStep(steps);
+        SetOdbStepChooser(nullptr);
+    }
+    if (!chosen || !StringPtr(chosen) || !*StringPtr(chosen))
+        return {};
+    return CadnetNetlistPath(jobFolder, StepNameOfEntry(StringPtr(chosen)));
+}
+
+namespace {
+
+std::string CadnetInitialFolder()
+{
+    const std::string& folder = Options().paths.Text("Import ODB");
+    return folder.empty() ? std::string(".") : folder;
+}
+
+void CadnetFailed(const std::string& message)
+{
+    ShowMessage(MsgOk | MsgIconWarning, "Warning", message);
+    AddLogLine(message, LOG_WARNING);
+}
+
+}  // namespace
+
+bool ImportODBCadnetNetlist(CLayerTable& table, const std::string& jobIn, const std::string& step)
+{
+    CLayer* layer = table.FindLayerByType(LT_EXTERNAL_NET);
+    const bool haveLayer = layer != nullptr;
+    if (!layer)
+        layer = table.GetFreeLayer(true);
+    if (!layer) {
+        AddLogLine("Not enough layers available for external nets.\n", LOG_ERROR);
+        return false;
+    }
+    std::string job = jobIn;
+    if (job.empty()) {
+        const auto chosen = RunFileDialog("Select ODB++ Job File or Folder", CadnetInitialFolder(),
+                                          "ODB++ Job Files (*.tar;*.tgz;*.gz;*.bz2;*.Z;*.zip;*.rar)|*.tar;*.tgz;*.gz;"
+                                          "*.bz2;*.Z;*.zip;*.rar",
+                                          "", "tgz", kFileDialogAcceptFolder);
+        if (!chosen)
+            return false;
+        job = *chosen;
+    }
+    std::string unpacked;
+    const std::string folder = ResolveODBJobFolder(job, &unpacked);
+    if (folder.empty())
+        return false;
+    const std::string path = GetCadnetNetlistPath(folder, step);
+    if (path.empty()) {
+        if (!unpacked.empty())
+            DeleteDirectory(unpacked.c_str(), true);
+        return false;
+    }
+    SetBusy(true, true);
+    SetPrompt("Import ODB++ Netlist", nullptr);
+    AddTimedLogLine("Begin Import ODB++ Netlist", LOG_INFORMATION);
+    // Read aside: the design's nets are replaced only by a netlist read to its end.
+    CadnetNetlist netlist;
+    std::string error;
+    bool ok = ReadCadnetNetlist(path, netlist, error);
+    if (!ok) {
+        CadnetFailed(error);
+    } else {
+        std::unique_ptr<CExternalNets> nets = MakeCadnetExternalNets(netlist, table);
+        nets->ownsLayer = true;
+        const bool undo = UndoRecorder().SetUndoRecording(false);
+        if (!haveLayer) {
+            layer->SetType(LT_EXTERNAL_NET, false);
+            layer->SetLyrName("External Nets");
+        }
+        InstallExternalNets(std::move(nets));
+        if (CExternalNets* installed = GetExternalNets())
+            ok = BuildExternalNetLayer(*installed, *layer);
+        UndoRecorder().SetUndoRecording(undo);
+        if (!ok)
+            AddLogLine("Import Failed.", LOG_WARNING);
+    }
+    if (!unpacked.empty())
+        DeleteDirectory(unpacked.c_str(), true);
+    AddTimedLogLine("End Import ODB++ Netlist", LOG_INFORMATION);
+    SetBusy(false, false);
+    SetPrompt(nullptr, nullptr);
+    return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The CADnet netlist of an ODB++ step (steps/<step>/netlists/cadnet/netlist): its nets and their
 // points, read aside so that a bad record leaves what the design holds untouched.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,23 @@ struct CadnetNetlist {
 bool ReadCadnetNetlist(const std::string& path, CadnetNetlist& out, std::string& error);
 // The same from the file's bytes.
 bool ReadCadnetNetlistText(std::string_view text, CadnetNetlist& out, std::string& error);
-// "<job>/steps/<step>/netlists/cadnet/netlist"; empty without a step.
+// "<job>/steps/<step>/netlists/cadnet/netlist", its names found without regard to case; empty
+// without a step.
 std::string CadnetNetlistPath(const std::string& jobFolder, const std::string& step);
+
+class CLayerTable;
+class CExternalNets;
+
+// The netlist's nets as external nets of the design (its copper layers, the bottom layer at import
+// index 2): T top, B bottom, any other side through. The points keep the netlist's sizes.
+std::unique_ptr<CExternalNets> MakeCadnetExternalNets(const CadnetNetlist& netlist, CLayerTable& table);
+
+// Command 1863 and the ODB++ imports: the step's CADnet netlist read aside and, only when the
+// whole file was read, made the design's external nets on the External Net layer. Without a job
+// the file-or-folder dialog asks for one; without a step the job's only step is taken, or the
+// step chooser asks. An archive is unpacked for the read and removed again. False, the design's
+// nets untouched, on any failure (its reason in a box and the log).
+bool ImportODBCadnetNetlist(CLayerTable& table, const std::string& job, const std::string& step);
+// The netlist path of a job and step; without a step the job's only one, or the chooser's
+// choice; empty when there is none.
+std::string GetCadnetNetlistPath(const std::string& jobFolder, const std::string& step);

@@ -80,6 +80,41 @@ void CImportODBXDialogModel::Ok()
     CImportEdaDialogModel::Ok();
 }
 
+CImportODBDialogModel::CImportODBDialogModel() : CImportEdaDialogModel(kResource, "Import ODB++")
+{
+    int option = ProfileGetInt(m_section, kGroupText, 99);
+    // Before the option existed only graphics-only was stored.
+    if (option == 99)
+        option = ProfileGetInt(m_section, "Import Graphics Only", 0) != 0 ? GraphicsOnly : EdaData;
+    SetOption(option);
+}
+
+void CImportODBDialogModel::SetOption(int option)
+{
+    m_option = option == Cadnet || option == GraphicsOnly ? option : EdaData;
+    ApplyOptionRule();
+}
+
+void CImportODBDialogModel::ApplyOptionRule()
+{
+    if (m_option == Cadnet)
+        m_assign = true;
+    else if (m_option == GraphicsOnly)
+        m_assign = m_generate = m_compare = false;
+}
+
+void CImportODBDialogModel::SetAssign(bool on)
+{
+    CImportEdaDialogModel::SetAssign(on);
+    ApplyOptionRule();
+}
+
+void CImportODBDialogModel::Ok()
+{
+    ProfilePutInt(m_section, kGroupText, m_option);
+    CImportEdaDialogModel::Ok();
+}
+
 std::string& OdbxImportPath()
 {
     static CSessionValue<std::string> path(SessionTier::Commands, "edaimport.odbxPath", std::string());

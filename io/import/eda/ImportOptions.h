@@ -77,5 +77,32 @@ private:
     bool m_graphicsOnly = false;
 };
 
+// "Import ODB++": where the nets come from (the CADnet netlist, the EDA data, or none: graphics
+// only). CADnet forces assign on; graphics only turns the three net options off. Assign is offered
+// only for the EDA data.
+class CImportODBDialogModel : public CImportEdaDialogModel {
+public:
+    static constexpr int kResource = 525;
+    enum Option : int { Cadnet = 0, EdaData = 1, GraphicsOnly = 2 };
+    static constexpr const char* kGroupText = "Netlist Import Options";
+    static constexpr const char* kCadnetText = "CADnet Netlist";
+    static constexpr const char* kEdaDataText = "EDA Data";
+    static constexpr const char* kGraphicsOnlyText = "Graphics Only";
+
+    CImportODBDialogModel();
+
+    int GetOption() const { return m_option; }
+    // A radio button: the option, then its rule over the check boxes.
+    void SetOption(int option);
+    void SetAssign(bool on) override;
+    bool AssignEnabled() const override { return m_option == EdaData; }
+    // OK: "Netlist Import Options", then the four values.
+    void Ok() override;
+
+private:
+    void ApplyOptionRule();
+    int m_option = EdaData;
+};
+
 // The file the next ODB++(X) import reads (at most 260 characters are kept).
 std::string& OdbxImportPath();
