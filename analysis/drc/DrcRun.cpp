@@ -20,10 +20,13 @@
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "fab/ItemGap.h"
+#include "fab/ItemPolys.h"
+#include "fab/LayerPolys.h"
 #include "fab/PolyListItems.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -100,7 +103,7 @@ int FirstLayerOfType(CLayerTable* table, int type)
 }
 
 // The analysis checks the run carries out.
-constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 45, 47, 48, 60, 61, 63, 75};
+constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 45, 47, 48, 60, 61, 63, 64, 75};
 
 int ChordAngleSetting()
 {
@@ -181,7 +184,7 @@ CDrcContext::CDrcContext(CAnalysisSetup& setup)
         }
         m_borderMarks.assign(m_borderSegments.size(), 0);
     }
-    const bool needsDrills = Enabled(39) || Enabled(47) || Enabled(48) || Enabled(45);
+    const bool needsDrills = Enabled(39) || Enabled(47) || Enabled(48) || Enabled(45) || Enabled(40) || Enabled(64);
     if (needsDrills) {
         m_drills = std::make_unique<CDrillData>(m_table);
         m_drills->keepExtra = true;
@@ -312,6 +315,10 @@ bool CDrcContext::CheckLayer(int layerNumber)
     if (ok && (Enabled(34) || Enabled(35) || Enabled(37)))
         ok = CheckTraces();
     pairs.Clear();
+    if (ok && Enabled(40))
+        ok = CheckDrillAnnulus(40);
+    if (ok && Enabled(64))
+        ok = CheckDrillAnnulus(64);
     // Last: the stub check works on copies of the records in net order.
     if (ok && Enabled(38) && m_index->drawCount > 0)
         ok = CheckStubs();
@@ -806,6 +813,126 @@ bool CDrcContext::CheckStubs()
         AddError(e, s.e.item, nullptr);
         MarkTrace(static_cast<size_t>(s.draw));
         pairs.Add(38, s.e.item, s.e.item);
+    }
+    return true;
+}
+
+int CDrcContext::DrillDistanceToItems(const tagDRILLREC& drill, std::vector<CDbItem*>& items, int clearance,
+                                      TPt<int>& near, bool& measured)
+{
+    near = TPt<int>(INT_MIN, INT_MIN);
+    measured = false;
+    if (m_flags & CAnalysisSetup::kIgnoreSelGroup)
+        items.erase(std::remove_if(items.begin(), items.end(), [](const CDbItem* i) { return i->IsSelected(); }),
+                    items.end());
+    if (items.empty())
+        return -clearance;
+    // A drill well inside a round or square flash needs no polygons.
+    const bool anyClear = std::any_of(items.begin(), items.end(), [](const CDbItem* i) { return i->IsClear(); });
+    if (clearance > 0 && !anyClear) {
+        const int h = drill.size / 2;
+        for (const CDbItem* s : items) {
+            if (s->GetType() != ITEM_FLASH)
+                continue;
+            const tagAPINFO& ap = m_apertures[std::clamp(s->GetDCodeValue(), 0, kDCodeCount)];
+            if (ap.shape != ApShapeRound && ap.shape != ApShapeSquare)
+                continue;
+            const TPt<int> c = s->GetLocation();
+            const int g = static_cast<int>(std::lround(std::hypot(double(c.x) - drill.pt.x, double(c.y) - drill.pt.y)));
+            if (ap.width / 2 - h - g >= clearance)
+                return -clearance;
+        }
+    }
+    std::unique_ptr<CZandroPolyList> copper = ItemListToPolyList(items, false);
+    CZandroPolyList disc;
+    AddHitCircles({drill.pt}, drill.size, disc);
+    if (!copper || copper->IsEmpty() || disc.IsEmpty())
+        return INT_MIN;
+    CZandroPt onCopper, onDisc;
+    const double d = copper->DDist(disc, onCopper, onDisc);
+    measured = true;
+    near = TPt<int>(onCopper.x, onCopper.y);
+    return static_cast<int>(std::lround(std::clamp(d, double(INT_MIN + 1), double(INT_MAX))));
+}
+
+bool CDrcContext::CheckDrillAnnulus(int checkType)
+{
+    if (!m_drills || !m_layer)
+        return true;
+    const int rule = Rule(checkType);
+    const int d = rule - 10;
+    // The layer's items by their left edge, for the search around each drill.
+    struct Placed {
+        TRct<int> box;
+        CDbItem* item;
+    };
+    std::vector<Placed> placed;
+    int64_t widest = 0;
+    for (int64_t k = 0, c = m_layer->GetSlotCount(); k < c; ++k) {
+        CItemSlot* slot = m_layer->GetSlot(k);
+        if (!slot || !slot->HasLiveItem())
+            continue;
+        const TRct<int> box = slot->item->GetExtents();
+        placed.push_back({box, slot->item});
+        widest = std::max<int64_t>(widest, int64_t(box.x2) - box.x1);
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.box.x1 < b.box.x1; });
+    CDrillDataIterator it(*m_drills, m_layer->number);
+    std::vector<CDbItem*> items;
+    for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
+        for (const tagDRILLREC& r : e->points) {
+            if (!BelowCap())
+                return false;
+            CheckAbort();
+            CDbItem* drill = DrillRecordItem(m_table, *e, r);
+            if (!drill || r.nonPlated)
+                continue;
+            if (checkType == 40 ? ExcludesVia(drill) : !IsVia(drill))
+                continue;
+            if ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected())
+                continue;
+            const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
+            const int64_t l = int64_t(r.pt.x) - reach, rr = int64_t(r.pt.x) + reach;
+            const int64_t b = int64_t(r.pt.y) - reach, t = int64_t(r.pt.y) + reach;
+            items.clear();
+            auto from = std::lower_bound(placed.begin(), placed.end(), l - widest,
+                                         [](const Placed& p, int64_t x) { return p.box.x1 < x; });
+            for (auto p = from; p != placed.end() && p->box.x1 <= rr; ++p)
+                if (p->box.x2 >= l && p->box.y1 <= t && p->box.y2 >= b)
+                    if (checkType != 40 || !ExcludesVia(p->item) || p->item->GetType() != ITEM_FLASH)
+                        items.push_back(p->item);
+            if (items.empty())
+                continue;
+            TPt<int> near;
+            bool measured = false;
+            const int m = DrillDistanceToItems(r, items, d, near, measured);
+            if (m == INT_MIN || m >= 1)
+                continue;
+            int actual = 0;
+            if (m == 0) {
+                if (d <= 0)
+                    continue;
+            } else {
+                const double toCentre = std::hypot(double(near.x) - r.pt.x, double(near.y) - r.pt.y);
+                if (measured && toCentre < drill->GetWidth() / 2.0)
+                    actual = m;  // the copper edge crosses the drill
+                else if (-m < d)
+                    actual = -m;
+                else
+                    continue;
+            }
+            CDrcDrillError* err = nullptr;
+            if (checkType == 64)
+                err = new CDrcViaDrillAnnulusError;
+            else
+                err = new CDrcDrillAnnulusError;
+            err->required = rule;
+            err->actual = actual;
+            SetAnalysisItemRefFromItem(err->item, drill);
+            SetAnalysisItemRefLayer(err->item2, m_layer->number);
+            AddError(err, drill, nullptr);
+            CopyToHighlight(drill, nullptr);
+        }
     }
     return true;
 }

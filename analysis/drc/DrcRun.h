@@ -11,6 +11,7 @@
 
 #include "analysis/AnalysisSetup.h"
 #include "apertures/ApertureList.h"
+#include "core/TPt.h"
 
 class CDbItem;
 class CDrillData;
@@ -91,6 +92,14 @@ private:
     bool CheckPadsToTraces();
     bool CheckTraces();
     bool CheckDrillToDrill();
+    // Drill Annulus (40) or Via/Drill Annulus (64) on the current layer: the ring a plated drill
+    // leaves in the copper around it; false only at the error cap.
+    bool CheckDrillAnnulus(int checkType);
+    // The signed gap from the drill, a disc of its size, to the copper of the items: positive
+    // apart, 0 touching, negative inside (then the least distance between the outlines). `near`
+    // receives the copper point nearest to the drill when the polygons were measured.
+    int DrillDistanceToItems(const tagDRILLREC& drill, std::vector<CDbItem*>& items, int clearance, TPt<int>& near,
+                             bool& measured);
     // Dangling traces: a stroked segment with an end that meets no pad or segment of its net and
     // no dark filled polygon; one error per item.
     bool CheckStubs();

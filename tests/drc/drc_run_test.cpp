@@ -251,6 +251,62 @@ TEST_F(DrcRunTest, CoincidentAndRedundantDrills)
     EXPECT_TRUE(Logged("\"Analysis\\Exclude Inter-layer Stacked Drills\" registry setting enabled."));
 }
 
+// A 600 drill in a round pad of 1000 leaves a ring of 200: the limit is the rule less 10.
+TEST_F(DrcRunTest, DrillAnnulusAgainstTheRuleLessTen)
+{
+    struct Case {
+        int rule;
+        int errors;
+    };
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 2, 1, 0, 0, 0, false));
+    Flash(0, 100000, 0);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 1, 0, 0, 0, 0, false));  // non-plated: never
+    for (const Case c : {Case{210, 0}, Case{211, 1}}) {
+        SCOPED_TRACE(c.rule);
+        Enable(40, c.rule);
+        m_setup.ClearErrors();
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(ErrorTypes(), std::vector<int>(static_cast<size_t>(c.errors), 38));
+        if (c.errors) {
+            auto* e = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->actual, 200);
+            EXPECT_EQ(e->required, c.rule);
+            EXPECT_EQ(e->GetItem(0)->GetLayer(), nc);
+        }
+    }
+}
+
+TEST_F(DrcRunTest, DrillBreakingOutOfItsPadAndViaDrills)
+{
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(600, 0), 2, 1, 0, 0, 0, false));  // crosses the pad's edge
+    ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(100000, 0), 10, 0x80000000u, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 2, 1, 0x80000000u, 0, 0, false));  // a via's drill
+    Enable(64, 5000);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{65}));
+    auto* via = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+    ASSERT_NE(via, nullptr);
+    EXPECT_EQ(via->actual, 200);
+
+    Pass().FindCheck(64)->selected = 0;
+    Enable(40, 5000);
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), (std::vector<int>{38, 38}));
+    auto* breakout = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+    ASSERT_NE(breakout, nullptr);
+    EXPECT_EQ(breakout->actual, 0);
+}
+
 TEST_F(DrcRunTest, ChecksNotBuiltFailTheGroup)
 {
     Enable(49, 1000);  // pad to top mask

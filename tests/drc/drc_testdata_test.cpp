@@ -1,9 +1,11 @@
 // The design-rule run on real boards of the shared test data (skipped when it is absent): the top
-// copper and the drill files of three boards, one pass with the pad, trace and drill checks. The
-// netlist cannot be generated in this version, so the run works without nets. On the copper the
+// copper and the plated drill file of a board, the netlist generated first so that only items of
+// different nets are compared, one pass with the pad, trace and drill checks. On the copper the
 // Pad/Pad and Pad/Trace pairs reported (traces: draws and arcs) must be among those of a plain pass that measures every
-// pair whose boxes come within the limit (a box gap is never larger than the edge gap) and finds a gap above 0 and
-// below the limit (touching and overlapping items count only in the well-behaved mode, which this pass leaves off).
+// pair of different nets whose boxes come within the limit (a box gap is never larger than the edge gap) and finds a
+// gap above 0 and below the limit (touching and overlapping items count only in the well-behaved mode, which this pass
+// leaves off). The suite runs the first board; PRADELIX_DRC_ALL_BOARDS=1 runs all three (they take long under the
+// sanitizers).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +33,8 @@
 #include "ionc/NcReaderFixture.h"
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
+#include "netlist/extract/NetlistGeneration.h"
+#include "platform/Clock.h"
 
 namespace fs = std::filesystem;
 
@@ -84,19 +88,24 @@ protected:
     }
     void LoadDrills(const fs::path& folder, CLayer* layer)
     {
-        for (const auto& e : fs::directory_iterator(folder)) {
-            if (!e.is_regular_file() || e.path().extension() != ".drl")
-                continue;
-            std::ifstream in(e.path(), std::ios::binary);
+        // The largest drill file: the plated holes that join the layers' nets.
+        fs::path chosen;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.is_regular_file() && e.path().extension() == ".drl" &&
+                (chosen.empty() || fs::file_size(e.path()) > fs::file_size(chosen)))
+                chosen = e.path();
+        if (!chosen.empty()) {
+            const fs::path& path = chosen;
+            std::ifstream in(path, std::ios::binary);
             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             try {
-                ImportNCData(text, e.path().filename().string(), *layer, format, true, nullptr, true, false, options);
+                ImportNCData(text, path.filename().string(), *layer, format, true, nullptr, true, false, options);
             } catch (const CCommandAbortException&) {}
-            return;  // one drill file is enough for the drill checks
         }
     }
-    // Every pair of flashes (Pad/Pad) or of a flash and a stroke (Pad/Trace) on the layer whose
-    // edge gap lies below the limit, measured one by one.
+    // Every pair of flashes (Pad/Pad) or of a flash and a stroke (Pad/Trace) of different nets on
+    // the layer whose edge gap lies below the limit, measured one by one (an item without a net
+    // is compared with everything).
     DrcPairSet PlainPairs(CLayer* layer, bool withTraces, int limit)
     {
         std::vector<CDbItem*> pads, traces;
@@ -113,6 +122,8 @@ protected:
         const bool trueSize = GetTrueSizeExtents();
         SetTrueSizeExtents(true);
         auto near = [limit](CDbItem* a, CDbItem* b) {
+            if (a->GetNet() != 0 && a->GetNet() == b->GetNet())
+                return false;
             TRct<int> ra = a->GetExtents(), rb = b->GetExtents();
             ra.Inflate(limit + 1);
             return ra.Intersect(rb);
@@ -142,8 +153,21 @@ protected:
 
 TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
 {
+    const char* all = std::getenv("PRADELIX_DRC_ALL_BOARDS");
+    const size_t boardCount = all && *all && *all != '0' ? std::size(kDrcBoards) : 1;
+    // The netlist's stamp comes from the clock.
+    struct ClockGuard {
+        CFixedClock clock;
+        ClockGuard()
+        {
+            clock.Set(CFixedClock::MakeTime(2026, 12, 31, 12, 0, 0), 0);
+            SetClock(&clock);
+        }
+        ~ClockGuard() { SetClock(nullptr); }
+    } clockGuard;
     int boards = 0;
-    for (const DrcBoardFiles& b : kDrcBoards) {
+    for (size_t bi = 0; bi < boardCount; ++bi) {
+        const DrcBoardFiles& b = kDrcBoards[bi];
         const fs::path copper = DrcSharedRoot() / "gerber" / b.board / b.topCopper;
         const fs::path drills = DrcSharedRoot() / "drill" / b.board;
         if (!fs::is_regular_file(copper) || !fs::is_directory(drills))
@@ -162,6 +186,13 @@ TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
         CLayer* nc = m_design->GetLayer(5);
         nc->Type = LT_NC;
         LoadDrills(drills, nc);
+        GetDesignEnv().Netlists[0].DrillLayer = 5;
+        ASSERT_TRUE(RunNetlistGeneration(*m_design, 2540));
+        int netted = 0;
+        for (int64_t k = 0; k < top->GetSlotCount(); ++k)
+            if (CItemSlot* s = top->GetSlot(k); s && s->HasLiveItem() && s->item->GetNet() != 0)
+                ++netted;
+        EXPECT_GT(netted, 0);
 
         CAnalysisSetup setup;
         setup.AddPass("BOARD");
