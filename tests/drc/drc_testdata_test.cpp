@@ -1,11 +1,11 @@
 // The design-rule run on real boards of the shared test data (skipped when it is absent): the top
 // copper and the plated drill file of a board, the netlist generated first so that only items of
 // different nets are compared, one pass with the pad, trace and drill checks. On the copper the
-// Pad/Pad and Pad/Trace pairs reported (traces: draws and arcs) must be among those of a plain pass that measures every
+// Pad/Pad and Pad/Trace pairs reported (traces: draws and arcs) must be those of a plain pass that measures every
 // pair of different nets whose boxes come within the limit (a box gap is never larger than the edge gap) and finds a
 // gap above 0 and below the limit (touching and overlapping items count only in the well-behaved mode, which this pass
-// leaves off). The suite runs the first board; PRADELIX_DRC_ALL_BOARDS=1 runs all three (they take long under the
-// sanitizers).
+// leaves off). The suite runs the first board (the smallest); PRADELIX_DRC_ALL_BOARDS=1 runs all three (the other
+// two take many seconds, far more under the sanitizers).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,15 +49,14 @@ fs::path DrcSharedRoot()
 struct DrcBoardFiles {
     const char* board;
     const char* topCopper;
+    int rule;  // the spacing rule, large enough for pairs of different nets to break it
 };
 
 constexpr DrcBoardFiles kDrcBoards[] = {
-    {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl"},
-    {"allegro172-adi-08_057494d", "l1_primary.art"},
-    {"allegro-minnowboard-max", "MinnowMax_lyr1_GAF.art"},
+    {"allegro172-adi-08_057494d", "l1_primary.art", 25400},
+    {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl", 25400},
+    {"allegro-minnowboard-max", "MinnowMax_lyr1_GAF.art", 12700},
 };
-
-constexpr int kDrcBoardRule = 12700;  // 5 mil
 
 using DrcPairSet = std::set<std::pair<uint32_t, uint32_t>>;
 
@@ -201,17 +200,16 @@ TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
         CAnalysisPass& pass = *setup.GetPass(0);
         pass.layers = {0};
         pass.drillLayer = 5;
-        for (int type : {32, 33, 47, 48}) {
+        for (int type : {32, 33, 40, 47, 48}) {
             auto* c = dynamic_cast<CDrcCheck*>(pass.FindCheck(type));
             c->selected = 1;
-            c->spacing = kDrcBoardRule;
+            c->spacing = type == 40 ? 5000 : b.rule;
         }
         GetDesignEnv().MacroRunning = 1;
         ASSERT_TRUE(RunDesignRuleChecks(setup));
         GetDesignEnv().MacroRunning = 0;
-        const int limit = kDrcBoardRule - 10;
-        // Every pair the run reports is a real violation; the plain pass may find a few more where
-        // the outline test reduces a shape to its box edges (custom pads, see the report).
+        const int limit = b.rule - 10;
+        // The run reports exactly the pairs of different nets that measuring every pair finds.
         for (int type : {31, 32}) {
             const DrcPairSet reported = Reported(pass, type);
             const DrcPairSet plain = PlainPairs(top, type == 32, limit);
@@ -220,6 +218,7 @@ TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
                 EXPECT_TRUE(plain.count(pr)) << "type " << type << " pair " << pr.first << "," << pr.second;
             for (const auto& pr : plain)
                 onlyPlain += reported.count(pr) ? 0 : 1;
+            EXPECT_EQ(onlyPlain, 0) << "type " << type;
             std::printf("%s type %d: %zu reported, %zu plain, %d plain only\n", b.board, type, reported.size(),
                         plain.size(), onlyPlain);
         }
