@@ -103,7 +103,7 @@ int FirstLayerOfType(CLayerTable* table, int type)
 }
 
 // The analysis checks the run carries out.
-constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 45, 47, 48, 60, 61, 63, 64, 75};
+constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 45, 47, 48, 60, 61, 62, 63, 64, 75};
 
 int ChordAngleSetting()
 {
@@ -310,7 +310,10 @@ bool CDrcContext::CheckLayer(int layerNumber)
         ok = CheckVias();
     pairs.Clear();
     if (ok && Enabled(33) && m_index->drawCount > 0)
-        ok = CheckPadsToTraces();
+        ok = CheckPadsToTraces(false);
+    pairs.Clear();
+    if (ok && Enabled(62) && m_index->drawCount > 0)
+        ok = CheckPadsToTraces(true);
     pairs.Clear();
     if (ok && (Enabled(34) || Enabled(35) || Enabled(37)))
         ok = CheckTraces();
@@ -539,12 +542,13 @@ bool CDrcContext::CheckVias()
     return true;
 }
 
-bool CDrcContext::CheckPadsToTraces()
+bool CDrcContext::CheckPadsToTraces(bool vias)
 {
     const int padCount = m_index->padCount;
     if (padCount == 0)
         return true;
-    const int r = Rule(33);
+    const int kind = vias ? 62 : 33;
+    const int r = Rule(kind);
     const int m = m_index->largestPad / 2;
     for (int t = 0; t < m_index->drawCount; ++t) {
         CheckAbort();
@@ -557,11 +561,11 @@ bool CDrcContext::CheckPadsToTraces()
             const CPadRec& pad = m_index->pads[static_cast<size_t>(j)];
             if (e.EndsLeftOf(r + w / 2, pad, m))
                 break;
-            if (!(pad.kind & PADREC_POINT) || pad.IsNC() || ExcludesVia(pad.item) || !DifferentNets(e, pad.net) ||
-                BothNoCompare(pad.item, d.item))
+            if (!(pad.kind & PADREC_POINT) || pad.IsNC() || (vias ? !IsVia(pad.item) : ExcludesVia(pad.item)) ||
+                !DifferentNets(e, pad.net) || BothNoCompare(pad.item, d.item))
                 continue;
             if (m_padMarks[static_cast<size_t>(j)] && m_drawMarks[static_cast<size_t>(t)] &&
-                pairs.Contains(33, pad.item, d.item))
+                pairs.Contains(kind, pad.item, d.item))
                 continue;
             if (!window.Meets(PadBox(pad, m_apertures, 0)))
                 continue;
@@ -572,8 +576,9 @@ bool CDrcContext::CheckPadsToTraces()
                 continue;
             if (!BelowCap())
                 return false;
-            pairs.Add(33, d.item, pad.item);
-            auto* err = new CDrcPadToTraceError;
+            pairs.Add(kind, d.item, pad.item);
+            CDrcSpacingError* err = vias ? static_cast<CDrcSpacingError*>(new CDrcViaToTraceError)
+                                         : static_cast<CDrcSpacingError*>(new CDrcPadToTraceError);
             err->required = r - 10;
             err->actual = gap;
             SetAnalysisItemRefFromItem(err->item, pad.item);

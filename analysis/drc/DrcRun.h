@@ -89,7 +89,8 @@ private:
     // 1 when the gap broke the rule and the error was made, 0 when it did not, -1 at the error cap.
     int ReportBorder(CDbItem* item, int borderIndex, int rule, int errorType);
     bool IsMissingDrill(const CPadRec& p);
-    bool CheckPadsToTraces();
+    // Pad/Trace (33), or Via/Trace (62) with vias only as the pads.
+    bool CheckPadsToTraces(bool vias);
     bool CheckTraces();
     bool CheckDrillToDrill();
     // Drill Annulus (40) or Via/Drill Annulus (64) on the current layer: the ring a plated drill

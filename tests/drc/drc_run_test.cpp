@@ -307,6 +307,31 @@ TEST_F(DrcRunTest, DrillBreakingOutOfItsPadAndViaDrills)
     EXPECT_EQ(breakout->actual, 0);
 }
 
+// Via/Trace takes only vias as the pads; Pad/Trace takes every flash.
+TEST_F(DrcRunTest, ViaToTraceTakesOnlyVias)
+{
+    Pass().layers = {0};
+    ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(0, 0), 10, 0x80000000u, 0, 0, false));  // a via
+    Draw(0, 2000, -10000, 2000, 10000);  // 1,400 from the via's edge
+    Flash(0, 0, 100000);
+    Draw(0, 2000, 90000, 2000, 110000);  // as near the flash, which is no via
+    Enable(62, 5000);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), (std::vector<int>{63}));
+    auto* e = dynamic_cast<CDrcSpacingError*>(Pass().Errors().GetAt(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->actual, 1400);
+    EXPECT_EQ(e->required, 4990);
+    EXPECT_EQ(e->GetItem(0)->GetType(), ITEM_FLASH);  // the via first
+    EXPECT_EQ(e->GetItem(1)->GetType(), ITEM_DRAW);
+
+    Pass().FindCheck(62)->selected = 0;
+    Enable(33, 5000);
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{32, 32}));
+}
+
 TEST_F(DrcRunTest, ChecksNotBuiltFailTheGroup)
 {
     Enable(49, 1000);  // pad to top mask
