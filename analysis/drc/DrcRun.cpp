@@ -870,6 +870,7 @@ bool CDrcContext::CheckDrillAnnulus(int checkType)
     struct Placed {
         TRct<int> box;
         CDbItem* item;
+        int64_t slot;
     };
     std::vector<Placed> placed;
     int64_t widest = 0;
@@ -878,11 +879,12 @@ bool CDrcContext::CheckDrillAnnulus(int checkType)
         if (!slot || !slot->HasLiveItem())
             continue;
         const TRct<int> box = slot->item->GetExtents();
-        placed.push_back({box, slot->item});
+        placed.push_back({box, slot->item, k});
         widest = std::max<int64_t>(widest, int64_t(box.x2) - box.x1);
     }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.box.x1 < b.box.x1; });
     CDrillDataIterator it(*m_drills, m_layer->number);
+    std::vector<const Placed*> found;
     std::vector<CDbItem*> items;
     for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
         for (const tagDRILLREC& r : e->points) {
@@ -899,13 +901,18 @@ bool CDrcContext::CheckDrillAnnulus(int checkType)
             const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
             const int64_t l = int64_t(r.pt.x) - reach, rr = int64_t(r.pt.x) + reach;
             const int64_t b = int64_t(r.pt.y) - reach, t = int64_t(r.pt.y) + reach;
-            items.clear();
+            found.clear();
             auto from = std::lower_bound(placed.begin(), placed.end(), l - widest,
                                          [](const Placed& p, int64_t x) { return p.box.x1 < x; });
             for (auto p = from; p != placed.end() && p->box.x1 <= rr; ++p)
                 if (p->box.x2 >= l && p->box.y1 <= t && p->box.y2 >= b)
                     if (checkType != 40 || !ExcludesVia(p->item) || p->item->GetType() != ITEM_FLASH)
-                        items.push_back(p->item);
+                        found.push_back(&*p);
+            // In layer order: a clear item cuts only what lies under it.
+            std::sort(found.begin(), found.end(), [](const Placed* a, const Placed* b) { return a->slot < b->slot; });
+            items.clear();
+            for (const Placed* p : found)
+                items.push_back(p->item);
             if (items.empty())
                 continue;
             TPt<int> near;

@@ -281,6 +281,28 @@ TEST_F(DrcRunTest, DrillAnnulusAgainstTheRuleLessTen)
     }
 }
 
+// A clear flash biting into the ring cuts it only when it comes after the pad.
+TEST_F(DrcRunTest, DrillAnnulusFollowsTheLayerOrder)
+{
+    CLayer* top = m_table->GetLayer(0);
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    ASSERT_TRUE(top->AddFlash(TPt<int>(350, 0), 11, IF_CLEAR, 0, 0, false));  // under the pad
+    Flash(0, 0, 0);
+    Flash(0, 100000, 0);
+    ASSERT_TRUE(top->AddFlash(TPt<int>(100350, 0), 11, IF_CLEAR, 0, 0, false));  // over the pad
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 2, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 2, 1, 0, 0, 0, false));
+    Enable(40, 210);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), (std::vector<int>{38}));
+    auto* e = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetItem(0)->GetLocation().x, 100000);
+    EXPECT_LE(e->actual, 0);
+}
+
 TEST_F(DrcRunTest, DrillBreakingOutOfItsPadAndViaDrills)
 {
     CLayer* nc = NcLayer(5);
