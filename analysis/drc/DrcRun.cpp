@@ -103,7 +103,7 @@ int FirstLayerOfType(CLayerTable* table, int type)
 }
 
 // The analysis checks the run carries out.
-constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 45, 47, 48, 60, 61, 62, 63, 64, 75};
+constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 45, 46, 47, 48, 60, 61, 62, 63, 64, 75};
 
 int ChordAngleSetting()
 {
@@ -112,6 +112,48 @@ int ChordAngleSetting()
 }
 
 thread_local int drcChordAngle = 2000;
+
+// The items of a layer by their left edge, for the searches around drills: those whose extents
+// meet a box, in layer order (a clear item cuts only what lies under it).
+class DrcLayerItemsByX {
+public:
+    explicit DrcLayerItemsByX(CLayer& layer)
+    {
+        for (int64_t k = 0, c = layer.GetSlotCount(); k < c; ++k) {
+            CItemSlot* slot = layer.GetSlot(k);
+            if (!slot || !slot->HasLiveItem())
+                continue;
+            const TRct<int> box = slot->item->GetExtents();
+            m_items.push_back({box, slot->item, k});
+            m_widest = std::max<int64_t>(m_widest, int64_t(box.x2) - box.x1);
+        }
+        std::sort(m_items.begin(), m_items.end(), [](const Placed& a, const Placed& b) { return a.box.x1 < b.box.x1; });
+    }
+    template <class Keep>
+    void Collect(int64_t l, int64_t b, int64_t r, int64_t t, std::vector<CDbItem*>& out, Keep keep) const
+    {
+        m_found.clear();
+        auto from = std::lower_bound(m_items.begin(), m_items.end(), l - m_widest,
+                                     [](const Placed& p, int64_t x) { return p.box.x1 < x; });
+        for (auto p = from; p != m_items.end() && p->box.x1 <= r; ++p)
+            if (p->box.x2 >= l && p->box.y1 <= t && p->box.y2 >= b && keep(p->item))
+                m_found.push_back(&*p);
+        std::sort(m_found.begin(), m_found.end(), [](const Placed* x, const Placed* y) { return x->slot < y->slot; });
+        out.clear();
+        for (const Placed* p : m_found)
+            out.push_back(p->item);
+    }
+
+private:
+    struct Placed {
+        TRct<int> box;
+        CDbItem* item;
+        int64_t slot;
+    };
+    std::vector<Placed> m_items;
+    mutable std::vector<const Placed*> m_found;
+    int64_t m_widest = 0;
+};
 
 }  // namespace
 
@@ -184,7 +226,8 @@ CDrcContext::CDrcContext(CAnalysisSetup& setup)
         }
         m_borderMarks.assign(m_borderSegments.size(), 0);
     }
-    const bool needsDrills = Enabled(39) || Enabled(47) || Enabled(48) || Enabled(45) || Enabled(40) || Enabled(64);
+    const bool needsDrills =
+        Enabled(39) || Enabled(47) || Enabled(48) || Enabled(45) || Enabled(46) || Enabled(40) || Enabled(64);
     if (needsDrills) {
         m_drills = std::make_unique<CDrillData>(m_table);
         m_drills->keepExtra = true;
@@ -322,6 +365,9 @@ bool CDrcContext::CheckLayer(int layerNumber)
         ok = CheckDrillAnnulus(40);
     if (ok && Enabled(64))
         ok = CheckDrillAnnulus(64);
+    if (ok && Enabled(46))
+        ok = CheckIsolatedDrills();
+    pairs.Clear();
     // Last: the stub check works on copies of the records in net order.
     if (ok && Enabled(38) && m_index->drawCount > 0)
         ok = CheckStubs();
@@ -866,25 +912,8 @@ bool CDrcContext::CheckDrillAnnulus(int checkType)
         return true;
     const int rule = Rule(checkType);
     const int d = rule - 10;
-    // The layer's items by their left edge, for the search around each drill.
-    struct Placed {
-        TRct<int> box;
-        CDbItem* item;
-        int64_t slot;
-    };
-    std::vector<Placed> placed;
-    int64_t widest = 0;
-    for (int64_t k = 0, c = m_layer->GetSlotCount(); k < c; ++k) {
-        CItemSlot* slot = m_layer->GetSlot(k);
-        if (!slot || !slot->HasLiveItem())
-            continue;
-        const TRct<int> box = slot->item->GetExtents();
-        placed.push_back({box, slot->item, k});
-        widest = std::max<int64_t>(widest, int64_t(box.x2) - box.x1);
-    }
-    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.box.x1 < b.box.x1; });
+    const DrcLayerItemsByX placed(*m_layer);
     CDrillDataIterator it(*m_drills, m_layer->number);
-    std::vector<const Placed*> found;
     std::vector<CDbItem*> items;
     for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
         for (const tagDRILLREC& r : e->points) {
@@ -901,18 +930,9 @@ bool CDrcContext::CheckDrillAnnulus(int checkType)
             const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
             const int64_t l = int64_t(r.pt.x) - reach, rr = int64_t(r.pt.x) + reach;
             const int64_t b = int64_t(r.pt.y) - reach, t = int64_t(r.pt.y) + reach;
-            found.clear();
-            auto from = std::lower_bound(placed.begin(), placed.end(), l - widest,
-                                         [](const Placed& p, int64_t x) { return p.box.x1 < x; });
-            for (auto p = from; p != placed.end() && p->box.x1 <= rr; ++p)
-                if (p->box.x2 >= l && p->box.y1 <= t && p->box.y2 >= b)
-                    if (checkType != 40 || !ExcludesVia(p->item) || p->item->GetType() != ITEM_FLASH)
-                        found.push_back(&*p);
-            // In layer order: a clear item cuts only what lies under it.
-            std::sort(found.begin(), found.end(), [](const Placed* a, const Placed* b) { return a->slot < b->slot; });
-            items.clear();
-            for (const Placed* p : found)
-                items.push_back(p->item);
+            placed.Collect(l, b, rr, t, items, [&](const CDbItem* i) {
+                return checkType != 40 || !ExcludesVia(i) || i->GetType() != ITEM_FLASH;
+            });
             if (items.empty())
                 continue;
             TPt<int> near;
@@ -942,6 +962,41 @@ bool CDrcContext::CheckDrillAnnulus(int checkType)
             err->actual = actual;
             SetAnalysisItemRefFromItem(err->item, drill);
             SetAnalysisItemRefLayer(err->item2, m_layer->number);
+            AddError(err, drill, nullptr);
+            CopyToHighlight(drill, nullptr);
+        }
+    }
+    return true;
+}
+
+bool CDrcContext::CheckIsolatedDrills()
+{
+    if (!m_drills || !m_layer)
+        return true;
+    const DrcLayerItemsByX placed(*m_layer);
+    CDrillDataIterator it(*m_drills, m_layer->number);
+    std::vector<CDbItem*> items;
+    for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
+        for (const tagDRILLREC& r : e->points) {
+            if (!BelowCap())
+                return false;
+            CheckAbort();
+            CDbItem* drill = DrillRecordItem(m_table, *e, r);
+            if (!drill || r.nonPlated || ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected()))
+                continue;
+            const int64_t h = r.size / 2;
+            placed.Collect(int64_t(r.pt.x) - h, int64_t(r.pt.y) - h, int64_t(r.pt.x) + h, int64_t(r.pt.y) + h, items,
+                           [](const CDbItem*) { return true; });
+            if (!items.empty()) {
+                TPt<int> near;
+                bool measured = false;
+                const int m = DrillDistanceToItems(r, items, 0, near, measured);
+                if (m <= 0)  // touching or inside copper (nothing measured counts as reached)
+                    continue;
+            }
+            auto* err = new CDrcIsolatedDrillError;
+            SetAnalysisItemRefFromItem(err->item, drill);
+            err->drillLayer.SetIndex(m_layer->number);
             AddError(err, drill, nullptr);
             CopyToHighlight(drill, nullptr);
         }

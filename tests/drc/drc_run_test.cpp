@@ -303,6 +303,30 @@ TEST_F(DrcRunTest, DrillAnnulusFollowsTheLayerOrder)
     EXPECT_LE(e->actual, 0);
 }
 
+TEST_F(DrcRunTest, IsolatedDrillsReachNoCopper)
+{
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    Flash(0, 300600, 600);  // its box meets the drill's, its edge stays 48 away
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 2, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 2, 1, 0, 0, 0, false));  // nothing near
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(200000, 0), 2, 0, 0, 0, 0, false));  // non-plated: never
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(300000, 0), 2, 1, 0, 0, 0, false));
+    Enable(46);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), (std::vector<int>{51, 51}));
+    std::vector<int> xs;
+    for (int i = 0; i < 2; ++i) {
+        auto* e = dynamic_cast<CDrcIsolatedDrillError*>(Pass().Errors().GetAt(i));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->drillLayer.index, 0);
+        xs.push_back(e->GetItem(0)->GetLocation().x);
+    }
+    EXPECT_EQ(xs, (std::vector<int>{100000, 300000}));
+}
+
 TEST_F(DrcRunTest, DrillBreakingOutOfItsPadAndViaDrills)
 {
     CLayer* nc = NcLayer(5);
