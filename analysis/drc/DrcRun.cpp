@@ -103,7 +103,7 @@ int FirstLayerOfType(CLayerTable* table, int type)
 }
 
 // The analysis checks the run carries out.
-constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 45, 46, 47, 48, 60, 61, 62, 63, 64, 75};
+constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 42, 45, 46, 47, 48, 60, 61, 62, 63, 64, 75};
 
 int ChordAngleSetting()
 {
@@ -119,6 +119,13 @@ class DrcLayerItemsByX {
 public:
     explicit DrcLayerItemsByX(CLayer& layer)
     {
+        // Extents with the aperture sizes, whatever the extents switch says.
+        const bool trueSize = GetTrueSizeExtents();
+        SetTrueSizeExtents(true);
+        struct Restore {
+            bool on;
+            ~Restore() { SetTrueSizeExtents(on); }
+        } restore{trueSize};
         for (int64_t k = 0, c = layer.GetSlotCount(); k < c; ++k) {
             CItemSlot* slot = layer.GetSlot(k);
             if (!slot || !slot->HasLiveItem())
@@ -226,8 +233,8 @@ CDrcContext::CDrcContext(CAnalysisSetup& setup)
         }
         m_borderMarks.assign(m_borderSegments.size(), 0);
     }
-    const bool needsDrills =
-        Enabled(39) || Enabled(47) || Enabled(48) || Enabled(45) || Enabled(46) || Enabled(40) || Enabled(64);
+    const bool needsDrills = Enabled(39) || Enabled(47) || Enabled(48) || Enabled(45) || Enabled(46) || Enabled(40) ||
+        Enabled(42) || Enabled(64);
     if (needsDrills) {
         m_drills = std::make_unique<CDrillData>(m_table);
         m_drills->keepExtra = true;
@@ -363,6 +370,8 @@ bool CDrcContext::CheckLayer(int layerNumber)
     pairs.Clear();
     if (ok && Enabled(40))
         ok = CheckDrillAnnulus(40);
+    if (ok && Enabled(42))
+        ok = CheckDrillToCopper();
     if (ok && Enabled(64))
         ok = CheckDrillAnnulus(64);
     if (ok && Enabled(46))
@@ -960,6 +969,57 @@ bool CDrcContext::CheckDrillAnnulus(int checkType)
                 err = new CDrcDrillAnnulusError;
             err->required = rule;
             err->actual = actual;
+            SetAnalysisItemRefFromItem(err->item, drill);
+            SetAnalysisItemRefLayer(err->item2, m_layer->number);
+            AddError(err, drill, nullptr);
+            CopyToHighlight(drill, nullptr);
+        }
+    }
+    return true;
+}
+
+bool CDrcContext::CheckDrillToCopper()
+{
+    if (!m_drills || !m_layer)
+        return true;
+    const auto* check = dynamic_cast<const CDrcDrillToCopperCheck*>(m_pass.FindCheck(42));
+    if (!check)
+        return true;
+    const DrcLayerItemsByX placed(*m_layer);
+    CDrillDataIterator it(*m_drills, m_layer->number);
+    std::vector<CDbItem*> items;
+    for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
+        for (const tagDRILLREC& r : e->points) {
+            if (!BelowCap())
+                return false;
+            CheckAbort();
+            CDbItem* drill = DrillRecordItem(m_table, *e, r);
+            if (!drill || ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected()))
+                continue;
+            // Not reduced by 10: the rule is the clearance itself.
+            const int d = r.nonPlated ? check->nonPlatedSpacing : check->spacing;
+            const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
+            // The drill's own copper (its net; for a non-plated drill without a net every dark item
+            // without one) is no violation.
+            const bool dropOwnNet = drill->GetNet() != 0 || r.nonPlated;
+            placed.Collect(int64_t(r.pt.x) - reach, int64_t(r.pt.y) - reach, int64_t(r.pt.x) + reach,
+                           int64_t(r.pt.y) + reach, items, [&](const CDbItem* i) {
+                               if (dropOwnNet && !i->IsClear() && i->GetNet() == drill->GetNet())
+                                   return false;
+                               return !(ExcludesVia(i) && i->GetType() == ITEM_FLASH);
+                           });
+            if (items.empty())
+                continue;
+            TPt<int> near;
+            bool measured = false;
+            int gap = DrillDistanceToItems(r, items, 0, near, measured);
+            if (gap == INT_MIN)
+                gap = d;
+            if (!(gap > 0 && gap < d) && gap > 0)
+                continue;
+            auto* err = new CDrcDrillToCopperError;
+            err->required = d;
+            err->actual = std::abs(gap);
             SetAnalysisItemRefFromItem(err->item, drill);
             SetAnalysisItemRefLayer(err->item2, m_layer->number);
             AddError(err, drill, nullptr);

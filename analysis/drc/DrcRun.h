@@ -96,6 +96,9 @@ private:
     // Drill Annulus (40) or Via/Drill Annulus (64) on the current layer: the ring a plated drill
     // leaves in the copper around it; false only at the error cap.
     bool CheckDrillAnnulus(int checkType);
+    // Drill/Copper (42): copper of other nets nearer to a drill than the plated or non-plated
+    // spacing.
+    bool CheckDrillToCopper();
     // Isolated Drill (46): a plated drill that reaches no copper of the current layer.
     bool CheckIsolatedDrills();
     // The signed gap from the drill, a disc of its size, to the copper of the items: positive

@@ -327,6 +327,37 @@ TEST_F(DrcRunTest, IsolatedDrillsReachNoCopper)
     EXPECT_EQ(xs, (std::vector<int>{100000, 300000}));
 }
 
+// A drill in its own net's pad, 700 from another net's pad; the spacing is not reduced by 10.
+TEST_F(DrcRunTest, DrillToCopperOfOtherNets)
+{
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    Flash(0, 0, 0, 10, "N1");
+    Flash(0, 1500, 0, 10, "N2");
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 2, 1, 0, StringId("N1"), 0, false));
+    Flash(0, 100000, 0);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 2, 0, 0, 0, 0, false));  // non-plated in a pad without a net
+    for (const auto& [spacing, errors] : {std::pair{700, 0}, {701, 1}}) {
+        SCOPED_TRACE(spacing);
+        auto* c = dynamic_cast<CDrcDrillToCopperCheck*>(Pass().FindCheck(42));
+        ASSERT_NE(c, nullptr);
+        c->selected = 1;
+        c->spacing = spacing;
+        c->nonPlatedSpacing = spacing;
+        m_setup.ClearErrors();
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(ErrorTypes(), std::vector<int>(static_cast<size_t>(errors), 39));
+        if (errors) {
+            auto* e = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->actual, 700);
+            EXPECT_EQ(e->required, spacing);
+            EXPECT_EQ(e->GetItem(0)->GetLayer(), nc);
+        }
+    }
+}
+
 TEST_F(DrcRunTest, DrillBreakingOutOfItsPadAndViaDrills)
 {
     CLayer* nc = NcLayer(5);
