@@ -20,10 +20,13 @@
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "fab/ItemGap.h"
+#include "fab/ItemPolys.h"
+#include "fab/LayerPolys.h"
 #include "fab/PolyListItems.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -100,7 +103,7 @@ int FirstLayerOfType(CLayerTable* table, int type)
 }
 
 // The analysis checks the run carries out.
-constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 45, 47, 48, 60, 61, 63, 75};
+constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 42, 45, 46, 47, 48, 60, 61, 62, 63, 64, 75};
 
 int ChordAngleSetting()
 {
@@ -109,6 +112,55 @@ int ChordAngleSetting()
 }
 
 thread_local int drcChordAngle = 2000;
+
+// The items of a layer by their left edge, for the searches around drills: those whose extents
+// meet a box, in layer order (a clear item cuts only what lies under it).
+class DrcLayerItemsByX {
+public:
+    explicit DrcLayerItemsByX(CLayer& layer)
+    {
+        // Extents with the aperture sizes, whatever the extents switch says.
+        const bool trueSize = GetTrueSizeExtents();
+        SetTrueSizeExtents(true);
+        struct Restore {
+            bool on;
+            ~Restore() { SetTrueSizeExtents(on); }
+        } restore{trueSize};
+        for (int64_t k = 0, c = layer.GetSlotCount(); k < c; ++k) {
+            CItemSlot* slot = layer.GetSlot(k);
+            if (!slot || !slot->HasLiveItem())
+                continue;
+            const TRct<int> box = slot->item->GetExtents();
+            m_items.push_back({box, slot->item, k});
+            m_widest = std::max<int64_t>(m_widest, int64_t(box.x2) - box.x1);
+        }
+        std::sort(m_items.begin(), m_items.end(), [](const Placed& a, const Placed& b) { return a.box.x1 < b.box.x1; });
+    }
+    template <class Keep>
+    void Collect(int64_t l, int64_t b, int64_t r, int64_t t, std::vector<CDbItem*>& out, Keep keep) const
+    {
+        m_found.clear();
+        auto from = std::lower_bound(m_items.begin(), m_items.end(), l - m_widest,
+                                     [](const Placed& p, int64_t x) { return p.box.x1 < x; });
+        for (auto p = from; p != m_items.end() && p->box.x1 <= r; ++p)
+            if (p->box.x2 >= l && p->box.y1 <= t && p->box.y2 >= b && keep(p->item))
+                m_found.push_back(&*p);
+        std::sort(m_found.begin(), m_found.end(), [](const Placed* x, const Placed* y) { return x->slot < y->slot; });
+        out.clear();
+        for (const Placed* p : m_found)
+            out.push_back(p->item);
+    }
+
+private:
+    struct Placed {
+        TRct<int> box;
+        CDbItem* item;
+        int64_t slot;
+    };
+    std::vector<Placed> m_items;
+    mutable std::vector<const Placed*> m_found;
+    int64_t m_widest = 0;
+};
 
 }  // namespace
 
@@ -181,7 +233,8 @@ CDrcContext::CDrcContext(CAnalysisSetup& setup)
         }
         m_borderMarks.assign(m_borderSegments.size(), 0);
     }
-    const bool needsDrills = Enabled(39) || Enabled(47) || Enabled(48) || Enabled(45);
+    const bool needsDrills = Enabled(39) || Enabled(47) || Enabled(48) || Enabled(45) || Enabled(46) || Enabled(40) ||
+        Enabled(42) || Enabled(64);
     if (needsDrills) {
         m_drills = std::make_unique<CDrillData>(m_table);
         m_drills->keepExtra = true;
@@ -307,10 +360,22 @@ bool CDrcContext::CheckLayer(int layerNumber)
         ok = CheckVias();
     pairs.Clear();
     if (ok && Enabled(33) && m_index->drawCount > 0)
-        ok = CheckPadsToTraces();
+        ok = CheckPadsToTraces(false);
+    pairs.Clear();
+    if (ok && Enabled(62) && m_index->drawCount > 0)
+        ok = CheckPadsToTraces(true);
     pairs.Clear();
     if (ok && (Enabled(34) || Enabled(35) || Enabled(37)))
         ok = CheckTraces();
+    pairs.Clear();
+    if (ok && Enabled(40))
+        ok = CheckDrillAnnulus(40);
+    if (ok && Enabled(42))
+        ok = CheckDrillToCopper();
+    if (ok && Enabled(64))
+        ok = CheckDrillAnnulus(64);
+    if (ok && Enabled(46))
+        ok = CheckIsolatedDrills();
     pairs.Clear();
     // Last: the stub check works on copies of the records in net order.
     if (ok && Enabled(38) && m_index->drawCount > 0)
@@ -532,12 +597,13 @@ bool CDrcContext::CheckVias()
     return true;
 }
 
-bool CDrcContext::CheckPadsToTraces()
+bool CDrcContext::CheckPadsToTraces(bool vias)
 {
     const int padCount = m_index->padCount;
     if (padCount == 0)
         return true;
-    const int r = Rule(33);
+    const int kind = vias ? 62 : 33;
+    const int r = Rule(kind);
     const int m = m_index->largestPad / 2;
     for (int t = 0; t < m_index->drawCount; ++t) {
         CheckAbort();
@@ -550,11 +616,11 @@ bool CDrcContext::CheckPadsToTraces()
             const CPadRec& pad = m_index->pads[static_cast<size_t>(j)];
             if (e.EndsLeftOf(r + w / 2, pad, m))
                 break;
-            if (!(pad.kind & PADREC_POINT) || pad.IsNC() || ExcludesVia(pad.item) || !DifferentNets(e, pad.net) ||
-                BothNoCompare(pad.item, d.item))
+            if (!(pad.kind & PADREC_POINT) || pad.IsNC() || (vias ? !IsVia(pad.item) : ExcludesVia(pad.item)) ||
+                !DifferentNets(e, pad.net) || BothNoCompare(pad.item, d.item))
                 continue;
             if (m_padMarks[static_cast<size_t>(j)] && m_drawMarks[static_cast<size_t>(t)] &&
-                pairs.Contains(33, pad.item, d.item))
+                pairs.Contains(kind, pad.item, d.item))
                 continue;
             if (!window.Meets(PadBox(pad, m_apertures, 0)))
                 continue;
@@ -565,8 +631,9 @@ bool CDrcContext::CheckPadsToTraces()
                 continue;
             if (!BelowCap())
                 return false;
-            pairs.Add(33, d.item, pad.item);
-            auto* err = new CDrcPadToTraceError;
+            pairs.Add(kind, d.item, pad.item);
+            CDrcSpacingError* err = vias ? static_cast<CDrcSpacingError*>(new CDrcViaToTraceError)
+                                         : static_cast<CDrcSpacingError*>(new CDrcPadToTraceError);
             err->required = r - 10;
             err->actual = gap;
             SetAnalysisItemRefFromItem(err->item, pad.item);
@@ -806,6 +873,193 @@ bool CDrcContext::CheckStubs()
         AddError(e, s.e.item, nullptr);
         MarkTrace(static_cast<size_t>(s.draw));
         pairs.Add(38, s.e.item, s.e.item);
+    }
+    return true;
+}
+
+int CDrcContext::DrillDistanceToItems(const tagDRILLREC& drill, std::vector<CDbItem*>& items, int clearance,
+                                      TPt<int>& near, bool& measured)
+{
+    near = TPt<int>(INT_MIN, INT_MIN);
+    measured = false;
+    if (m_flags & CAnalysisSetup::kIgnoreSelGroup)
+        items.erase(std::remove_if(items.begin(), items.end(), [](const CDbItem* i) { return i->IsSelected(); }),
+                    items.end());
+    if (items.empty())
+        return -clearance;
+    // A drill well inside a round or square flash needs no polygons.
+    const bool anyClear = std::any_of(items.begin(), items.end(), [](const CDbItem* i) { return i->IsClear(); });
+    if (clearance > 0 && !anyClear) {
+        const int h = drill.size / 2;
+        for (const CDbItem* s : items) {
+            if (s->GetType() != ITEM_FLASH)
+                continue;
+            const tagAPINFO& ap = m_apertures[std::clamp(s->GetDCodeValue(), 0, kDCodeCount)];
+            if (ap.shape != ApShapeRound && ap.shape != ApShapeSquare)
+                continue;
+            const TPt<int> c = s->GetLocation();
+            const int g = static_cast<int>(std::lround(std::hypot(double(c.x) - drill.pt.x, double(c.y) - drill.pt.y)));
+            if (ap.width / 2 - h - g >= clearance)
+                return -clearance;
+        }
+    }
+    std::unique_ptr<CZandroPolyList> copper = ItemListToPolyList(items, false);
+    CZandroPolyList disc;
+    AddHitCircles({drill.pt}, drill.size, disc);
+    if (!copper || copper->IsEmpty() || disc.IsEmpty())
+        return INT_MIN;
+    CZandroPt onCopper, onDisc;
+    const double d = copper->DDist(disc, onCopper, onDisc);
+    measured = true;
+    near = TPt<int>(onCopper.x, onCopper.y);
+    return static_cast<int>(std::lround(std::clamp(d, double(INT_MIN + 1), double(INT_MAX))));
+}
+
+bool CDrcContext::CheckDrillAnnulus(int checkType)
+{
+    if (!m_drills || !m_layer)
+        return true;
+    const int rule = Rule(checkType);
+    const int d = rule - 10;
+    const DrcLayerItemsByX placed(*m_layer);
+    CDrillDataIterator it(*m_drills, m_layer->number);
+    std::vector<CDbItem*> items;
+    for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
+        for (const tagDRILLREC& r : e->points) {
+            if (!BelowCap())
+                return false;
+            CheckAbort();
+            CDbItem* drill = DrillRecordItem(m_table, *e, r);
+            if (!drill || r.nonPlated)
+                continue;
+            if (checkType == 40 ? ExcludesVia(drill) : !IsVia(drill))
+                continue;
+            if ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected())
+                continue;
+            const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
+            const int64_t l = int64_t(r.pt.x) - reach, rr = int64_t(r.pt.x) + reach;
+            const int64_t b = int64_t(r.pt.y) - reach, t = int64_t(r.pt.y) + reach;
+            placed.Collect(l, b, rr, t, items, [&](const CDbItem* i) {
+                return checkType != 40 || !ExcludesVia(i) || i->GetType() != ITEM_FLASH;
+            });
+            if (items.empty())
+                continue;
+            TPt<int> near;
+            bool measured = false;
+            const int m = DrillDistanceToItems(r, items, d, near, measured);
+            if (m == INT_MIN || m >= 1)
+                continue;
+            int actual = 0;
+            if (m == 0) {
+                if (d <= 0)
+                    continue;
+            } else {
+                const double toCentre = std::hypot(double(near.x) - r.pt.x, double(near.y) - r.pt.y);
+                if (measured && toCentre < drill->GetWidth() / 2.0)
+                    actual = m;  // the copper edge crosses the drill
+                else if (-m < d)
+                    actual = -m;
+                else
+                    continue;
+            }
+            CDrcDrillError* err = nullptr;
+            if (checkType == 64)
+                err = new CDrcViaDrillAnnulusError;
+            else
+                err = new CDrcDrillAnnulusError;
+            err->required = rule;
+            err->actual = actual;
+            SetAnalysisItemRefFromItem(err->item, drill);
+            SetAnalysisItemRefLayer(err->item2, m_layer->number);
+            AddError(err, drill, nullptr);
+            CopyToHighlight(drill, nullptr);
+        }
+    }
+    return true;
+}
+
+bool CDrcContext::CheckDrillToCopper()
+{
+    if (!m_drills || !m_layer)
+        return true;
+    const auto* check = dynamic_cast<const CDrcDrillToCopperCheck*>(m_pass.FindCheck(42));
+    if (!check)
+        return true;
+    const DrcLayerItemsByX placed(*m_layer);
+    CDrillDataIterator it(*m_drills, m_layer->number);
+    std::vector<CDbItem*> items;
+    for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
+        for (const tagDRILLREC& r : e->points) {
+            if (!BelowCap())
+                return false;
+            CheckAbort();
+            CDbItem* drill = DrillRecordItem(m_table, *e, r);
+            if (!drill || ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected()))
+                continue;
+            // Not reduced by 10: the rule is the clearance itself.
+            const int d = r.nonPlated ? check->nonPlatedSpacing : check->spacing;
+            const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
+            // The drill's own copper (its net; for a non-plated drill without a net every dark item
+            // without one) is no violation.
+            const bool dropOwnNet = drill->GetNet() != 0 || r.nonPlated;
+            placed.Collect(int64_t(r.pt.x) - reach, int64_t(r.pt.y) - reach, int64_t(r.pt.x) + reach,
+                           int64_t(r.pt.y) + reach, items, [&](const CDbItem* i) {
+                               if (dropOwnNet && !i->IsClear() && i->GetNet() == drill->GetNet())
+                                   return false;
+                               return !(ExcludesVia(i) && i->GetType() == ITEM_FLASH);
+                           });
+            if (items.empty())
+                continue;
+            TPt<int> near;
+            bool measured = false;
+            int gap = DrillDistanceToItems(r, items, 0, near, measured);
+            if (gap == INT_MIN)
+                gap = d;
+            if (!(gap > 0 && gap < d) && gap > 0)
+                continue;
+            auto* err = new CDrcDrillToCopperError;
+            err->required = d;
+            err->actual = std::abs(gap);
+            SetAnalysisItemRefFromItem(err->item, drill);
+            SetAnalysisItemRefLayer(err->item2, m_layer->number);
+            AddError(err, drill, nullptr);
+            CopyToHighlight(drill, nullptr);
+        }
+    }
+    return true;
+}
+
+bool CDrcContext::CheckIsolatedDrills()
+{
+    if (!m_drills || !m_layer)
+        return true;
+    const DrcLayerItemsByX placed(*m_layer);
+    CDrillDataIterator it(*m_drills, m_layer->number);
+    std::vector<CDbItem*> items;
+    for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
+        for (const tagDRILLREC& r : e->points) {
+            if (!BelowCap())
+                return false;
+            CheckAbort();
+            CDbItem* drill = DrillRecordItem(m_table, *e, r);
+            if (!drill || r.nonPlated || ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected()))
+                continue;
+            const int64_t h = r.size / 2;
+            placed.Collect(int64_t(r.pt.x) - h, int64_t(r.pt.y) - h, int64_t(r.pt.x) + h, int64_t(r.pt.y) + h, items,
+                           [](const CDbItem*) { return true; });
+            if (!items.empty()) {
+                TPt<int> near;
+                bool measured = false;
+                const int m = DrillDistanceToItems(r, items, 0, near, measured);
+                if (m <= 0)  // touching or inside copper (nothing measured counts as reached)
+                    continue;
+            }
+            auto* err = new CDrcIsolatedDrillError;
+            SetAnalysisItemRefFromItem(err->item, drill);
+            err->drillLayer.SetIndex(m_layer->number);
+            AddError(err, drill, nullptr);
+            CopyToHighlight(drill, nullptr);
+        }
     }
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include "analysis/AnalysisSetup.h"
 #include "apertures/ApertureList.h"
+#include "core/TPt.h"
 
 class CDbItem;
 class CDrillData;
@@ -88,9 +89,23 @@ private:
     // 1 when the gap broke the rule and the error was made, 0 when it did not, -1 at the error cap.
     int ReportBorder(CDbItem* item, int borderIndex, int rule, int errorType);
     bool IsMissingDrill(const CPadRec& p);
-    bool CheckPadsToTraces();
+    // Pad/Trace (33), or Via/Trace (62) with vias only as the pads.
+    bool CheckPadsToTraces(bool vias);
     bool CheckTraces();
     bool CheckDrillToDrill();
+    // Drill Annulus (40) or Via/Drill Annulus (64) on the current layer: the ring a plated drill
+    // leaves in the copper around it; false only at the error cap.
+    bool CheckDrillAnnulus(int checkType);
+    // Drill/Copper (42): copper of other nets nearer to a drill than the plated or non-plated
+    // spacing.
+    bool CheckDrillToCopper();
+    // Isolated Drill (46): a plated drill that reaches no copper of the current layer.
+    bool CheckIsolatedDrills();
+    // The signed gap from the drill, a disc of its size, to the copper of the items: positive
+    // apart, 0 touching, negative inside (then the least distance between the outlines). `near`
+    // receives the copper point nearest to the drill when the polygons were measured.
+    int DrillDistanceToItems(const tagDRILLREC& drill, std::vector<CDbItem*>& items, int clearance, TPt<int>& near,
+                             bool& measured);
     // Dangling traces: a stroked segment with an end that meets no pad or segment of its net and
     // no dark filled polygon; one error per item.
     bool CheckStubs();

@@ -251,6 +251,164 @@ TEST_F(DrcRunTest, CoincidentAndRedundantDrills)
     EXPECT_TRUE(Logged("\"Analysis\\Exclude Inter-layer Stacked Drills\" registry setting enabled."));
 }
 
+// A 600 drill in a round pad of 1000 leaves a ring of 200: the limit is the rule less 10.
+TEST_F(DrcRunTest, DrillAnnulusAgainstTheRuleLessTen)
+{
+    struct Case {
+        int rule;
+        int errors;
+    };
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 2, 1, 0, 0, 0, false));
+    Flash(0, 100000, 0);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 1, 0, 0, 0, 0, false));  // non-plated: never
+    for (const Case c : {Case{210, 0}, Case{211, 1}}) {
+        SCOPED_TRACE(c.rule);
+        Enable(40, c.rule);
+        m_setup.ClearErrors();
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(ErrorTypes(), std::vector<int>(static_cast<size_t>(c.errors), 38));
+        if (c.errors) {
+            auto* e = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->actual, 200);
+            EXPECT_EQ(e->required, c.rule);
+            EXPECT_EQ(e->GetItem(0)->GetLayer(), nc);
+        }
+    }
+}
+
+// A clear flash biting into the ring cuts it only when it comes after the pad.
+TEST_F(DrcRunTest, DrillAnnulusFollowsTheLayerOrder)
+{
+    CLayer* top = m_table->GetLayer(0);
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    ASSERT_TRUE(top->AddFlash(TPt<int>(350, 0), 11, IF_CLEAR, 0, 0, false));  // under the pad
+    Flash(0, 0, 0);
+    Flash(0, 100000, 0);
+    ASSERT_TRUE(top->AddFlash(TPt<int>(100350, 0), 11, IF_CLEAR, 0, 0, false));  // over the pad
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 2, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 2, 1, 0, 0, 0, false));
+    Enable(40, 210);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), (std::vector<int>{38}));
+    auto* e = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetItem(0)->GetLocation().x, 100000);
+    EXPECT_LE(e->actual, 0);
+}
+
+TEST_F(DrcRunTest, IsolatedDrillsReachNoCopper)
+{
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    Flash(0, 300600, 600);  // its box meets the drill's, its edge stays 48 away
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 2, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 2, 1, 0, 0, 0, false));  // nothing near
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(200000, 0), 2, 0, 0, 0, 0, false));  // non-plated: never
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(300000, 0), 2, 1, 0, 0, 0, false));
+    Enable(46);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), (std::vector<int>{51, 51}));
+    std::vector<int> xs;
+    for (int i = 0; i < 2; ++i) {
+        auto* e = dynamic_cast<CDrcIsolatedDrillError*>(Pass().Errors().GetAt(i));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->drillLayer.index, 0);
+        xs.push_back(e->GetItem(0)->GetLocation().x);
+    }
+    EXPECT_EQ(xs, (std::vector<int>{100000, 300000}));
+}
+
+// A drill in its own net's pad, 700 from another net's pad; the spacing is not reduced by 10.
+TEST_F(DrcRunTest, DrillToCopperOfOtherNets)
+{
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    Flash(0, 0, 0, 10, "N1");
+    Flash(0, 1500, 0, 10, "N2");
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 2, 1, 0, StringId("N1"), 0, false));
+    Flash(0, 100000, 0);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 2, 0, 0, 0, 0, false));  // non-plated in a pad without a net
+    for (const auto& [spacing, errors] : {std::pair{700, 0}, {701, 1}}) {
+        SCOPED_TRACE(spacing);
+        auto* c = dynamic_cast<CDrcDrillToCopperCheck*>(Pass().FindCheck(42));
+        ASSERT_NE(c, nullptr);
+        c->selected = 1;
+        c->spacing = spacing;
+        c->nonPlatedSpacing = spacing;
+        m_setup.ClearErrors();
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(ErrorTypes(), std::vector<int>(static_cast<size_t>(errors), 39));
+        if (errors) {
+            auto* e = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->actual, 700);
+            EXPECT_EQ(e->required, spacing);
+            EXPECT_EQ(e->GetItem(0)->GetLayer(), nc);
+        }
+    }
+}
+
+TEST_F(DrcRunTest, DrillBreakingOutOfItsPadAndViaDrills)
+{
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(600, 0), 2, 1, 0, 0, 0, false));  // crosses the pad's edge
+    ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(100000, 0), 10, 0x80000000u, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 2, 1, 0x80000000u, 0, 0, false));  // a via's drill
+    Enable(64, 5000);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{65}));
+    auto* via = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+    ASSERT_NE(via, nullptr);
+    EXPECT_EQ(via->actual, 200);
+
+    Pass().FindCheck(64)->selected = 0;
+    Enable(40, 5000);
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), (std::vector<int>{38, 38}));
+    auto* breakout = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+    ASSERT_NE(breakout, nullptr);
+    EXPECT_EQ(breakout->actual, 0);
+}
+
+// Via/Trace takes only vias as the pads; Pad/Trace takes every flash.
+TEST_F(DrcRunTest, ViaToTraceTakesOnlyVias)
+{
+    Pass().layers = {0};
+    ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(0, 0), 10, 0x80000000u, 0, 0, false));  // a via
+    Draw(0, 2000, -10000, 2000, 10000);  // 1,400 from the via's edge
+    Flash(0, 0, 100000);
+    Draw(0, 2000, 90000, 2000, 110000);  // as near the flash, which is no via
+    Enable(62, 5000);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), (std::vector<int>{63}));
+    auto* e = dynamic_cast<CDrcSpacingError*>(Pass().Errors().GetAt(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->actual, 1400);
+    EXPECT_EQ(e->required, 4990);
+    EXPECT_EQ(e->GetItem(0)->GetType(), ITEM_FLASH);  // the via first
+    EXPECT_EQ(e->GetItem(1)->GetType(), ITEM_DRAW);
+
+    Pass().FindCheck(62)->selected = 0;
+    Enable(33, 5000);
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{32, 32}));
+}
+
 TEST_F(DrcRunTest, ChecksNotBuiltFailTheGroup)
 {
     Enable(49, 1000);  // pad to top mask

@@ -1,9 +1,11 @@
 // The design-rule run on real boards of the shared test data (skipped when it is absent): the top
-// copper and the drill files of three boards, one pass with the pad, trace and drill checks. The
-// netlist cannot be generated in this version, so the run works without nets. On the copper the
-// Pad/Pad and Pad/Trace pairs reported (traces: draws and arcs) must be among those of a plain pass that measures every
-// pair whose boxes come within the limit (a box gap is never larger than the edge gap) and finds a gap above 0 and
-// below the limit (touching and overlapping items count only in the well-behaved mode, which this pass leaves off).
+// copper and the plated drill file of a board, the netlist generated first so that only items of
+// different nets are compared, one pass with the pad, trace and drill checks. On the copper the
+// Pad/Pad and Pad/Trace pairs reported (traces: draws and arcs) must be those of a plain pass that measures every
+// pair of different nets whose boxes come within the limit (a box gap is never larger than the edge gap) and finds a
+// gap above 0 and below the limit (touching and overlapping items count only in the well-behaved mode, which this pass
+// leaves off). The suite runs the first board (the smallest); PRADELIX_DRC_ALL_BOARDS=1 runs all three (the other
+// two take many seconds, far more under the sanitizers).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +33,8 @@
 #include "ionc/NcReaderFixture.h"
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
+#include "netlist/extract/NetlistGeneration.h"
+#include "platform/Clock.h"
 
 namespace fs = std::filesystem;
 
@@ -45,15 +49,14 @@ fs::path DrcSharedRoot()
 struct DrcBoardFiles {
     const char* board;
     const char* topCopper;
+    int rule;  // the spacing rule, large enough for pairs of different nets to break it
 };
 
 constexpr DrcBoardFiles kDrcBoards[] = {
-    {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl"},
-    {"allegro172-adi-08_057494d", "l1_primary.art"},
-    {"allegro-minnowboard-max", "MinnowMax_lyr1_GAF.art"},
+    {"allegro172-adi-08_057494d", "l1_primary.art", 25400},
+    {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl", 25400},
+    {"allegro-minnowboard-max", "MinnowMax_lyr1_GAF.art", 12700},
 };
-
-constexpr int kDrcBoardRule = 12700;  // 5 mil
 
 using DrcPairSet = std::set<std::pair<uint32_t, uint32_t>>;
 
@@ -84,19 +87,24 @@ protected:
     }
     void LoadDrills(const fs::path& folder, CLayer* layer)
     {
-        for (const auto& e : fs::directory_iterator(folder)) {
-            if (!e.is_regular_file() || e.path().extension() != ".drl")
-                continue;
-            std::ifstream in(e.path(), std::ios::binary);
+        // The largest drill file: the plated holes that join the layers' nets.
+        fs::path chosen;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.is_regular_file() && e.path().extension() == ".drl" &&
+                (chosen.empty() || fs::file_size(e.path()) > fs::file_size(chosen)))
+                chosen = e.path();
+        if (!chosen.empty()) {
+            const fs::path& path = chosen;
+            std::ifstream in(path, std::ios::binary);
             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             try {
-                ImportNCData(text, e.path().filename().string(), *layer, format, true, nullptr, true, false, options);
+                ImportNCData(text, path.filename().string(), *layer, format, true, nullptr, true, false, options);
             } catch (const CCommandAbortException&) {}
-            return;  // one drill file is enough for the drill checks
         }
     }
-    // Every pair of flashes (Pad/Pad) or of a flash and a stroke (Pad/Trace) on the layer whose
-    // edge gap lies below the limit, measured one by one.
+    // Every pair of flashes (Pad/Pad) or of a flash and a stroke (Pad/Trace) of different nets on
+    // the layer whose edge gap lies below the limit, measured one by one (an item without a net
+    // is compared with everything).
     DrcPairSet PlainPairs(CLayer* layer, bool withTraces, int limit)
     {
         std::vector<CDbItem*> pads, traces;
@@ -113,6 +121,8 @@ protected:
         const bool trueSize = GetTrueSizeExtents();
         SetTrueSizeExtents(true);
         auto near = [limit](CDbItem* a, CDbItem* b) {
+            if (a->GetNet() != 0 && a->GetNet() == b->GetNet())
+                return false;
             TRct<int> ra = a->GetExtents(), rb = b->GetExtents();
             ra.Inflate(limit + 1);
             return ra.Intersect(rb);
@@ -142,8 +152,21 @@ protected:
 
 TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
 {
+    const char* all = std::getenv("PRADELIX_DRC_ALL_BOARDS");
+    const size_t boardCount = all && *all && *all != '0' ? std::size(kDrcBoards) : 1;
+    // The netlist's stamp comes from the clock.
+    struct ClockGuard {
+        CFixedClock clock;
+        ClockGuard()
+        {
+            clock.Set(CFixedClock::MakeTime(2026, 12, 31, 12, 0, 0), 0);
+            SetClock(&clock);
+        }
+        ~ClockGuard() { SetClock(nullptr); }
+    } clockGuard;
     int boards = 0;
-    for (const DrcBoardFiles& b : kDrcBoards) {
+    for (size_t bi = 0; bi < boardCount; ++bi) {
+        const DrcBoardFiles& b = kDrcBoards[bi];
         const fs::path copper = DrcSharedRoot() / "gerber" / b.board / b.topCopper;
         const fs::path drills = DrcSharedRoot() / "drill" / b.board;
         if (!fs::is_regular_file(copper) || !fs::is_directory(drills))
@@ -162,6 +185,13 @@ TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
         CLayer* nc = m_design->GetLayer(5);
         nc->Type = LT_NC;
         LoadDrills(drills, nc);
+        GetDesignEnv().Netlists[0].DrillLayer = 5;
+        ASSERT_TRUE(RunNetlistGeneration(*m_design, 2540));
+        int netted = 0;
+        for (int64_t k = 0; k < top->GetSlotCount(); ++k)
+            if (CItemSlot* s = top->GetSlot(k); s && s->HasLiveItem() && s->item->GetNet() != 0)
+                ++netted;
+        EXPECT_GT(netted, 0);
 
         CAnalysisSetup setup;
         setup.AddPass("BOARD");
@@ -170,17 +200,16 @@ TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
         CAnalysisPass& pass = *setup.GetPass(0);
         pass.layers = {0};
         pass.drillLayer = 5;
-        for (int type : {32, 33, 47, 48}) {
+        for (int type : {32, 33, 40, 47, 48}) {
             auto* c = dynamic_cast<CDrcCheck*>(pass.FindCheck(type));
             c->selected = 1;
-            c->spacing = kDrcBoardRule;
+            c->spacing = type == 40 ? 5000 : b.rule;
         }
         GetDesignEnv().MacroRunning = 1;
         ASSERT_TRUE(RunDesignRuleChecks(setup));
         GetDesignEnv().MacroRunning = 0;
-        const int limit = kDrcBoardRule - 10;
-        // Every pair the run reports is a real violation; the plain pass may find a few more where
-        // the outline test reduces a shape to its box edges (custom pads, see the report).
+        const int limit = b.rule - 10;
+        // The run reports exactly the pairs of different nets that measuring every pair finds.
         for (int type : {31, 32}) {
             const DrcPairSet reported = Reported(pass, type);
             const DrcPairSet plain = PlainPairs(top, type == 32, limit);
@@ -189,6 +218,7 @@ TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
                 EXPECT_TRUE(plain.count(pr)) << "type " << type << " pair " << pr.first << "," << pr.second;
             for (const auto& pr : plain)
                 onlyPlain += reported.count(pr) ? 0 : 1;
+            EXPECT_EQ(onlyPlain, 0) << "type " << type;
             std::printf("%s type %d: %zu reported, %zu plain, %d plain only\n", b.board, type, reported.size(),
                         plain.size(), onlyPlain);
         }
