@@ -1,12 +1,17 @@
 #include "libs/odb/Quenby.h"
 
 #include <atomic>
+#include <map>
+#include <unordered_set>
+#include <vector>
 
 #include "libs/odb/OdbManager.h"
 #include "libs/odb/OdbMatrix.h"
 #include "libs/odb/OdbSymbols.h"
 #include "platform/Paths.h"
 #include "pxdb/Domain.h"
+#include "pxdb/Geometry.h"
+#include "pxdb/Layers.h"
 
 namespace quenby {
 
@@ -28,15 +33,61 @@ const OdbStepChooser& StepChooser() { return g_chooser; }
 
 using namespace quenby;
 
+namespace {
+
+// The drawing contexts of the symbols' graphics belong to the job manager, which goes when the
+// parse returns; copies of those graphics in a domain still name them. Each domain gets copies of
+// the contexts (with their line and fill contexts) that its objects name.
+void AdoptManagerContexts(const COdbManager& manager, pxdb::CPcbDomain& domain)
+{
+    const std::unordered_set<const pxdb::CContext*> kept(manager.drawingContexts.begin(),
+                                                         manager.drawingContexts.end());
+    std::vector<pxdb::CDbBase*> users;
+    pxdb::CFilteredIter it = domain.GetFirstObject();
+    for (const pxdb::ObjEntry* e = it(); e; e = ++it)
+        if (e->obj && kept.count(e->obj->GetContext()))
+            users.push_back(e->obj);
+    std::map<const pxdb::CContext*, pxdb::CContext*> copies;
+    std::map<const pxdb::CDbBase*, pxdb::CDbBase*> parts;
+    auto own = [&](const pxdb::CDbBase* from) -> pxdb::CDbBase* {
+        if (!from)
+            return nullptr;
+        pxdb::CDbBase*& to = parts[from];
+        if (!to) {
+            to = pxdb::DbCopyObj(from);
+            if (to)
+                domain.AddObject(to);
+        }
+        return to;
+    };
+    for (pxdb::CDbBase* obj : users) {
+        const pxdb::CContext* from = obj->GetContext();
+        pxdb::CContext*& to = copies[from];
+        if (!to) {
+            to = new pxdb::CContext(
+                from->GetColor(), static_cast<const pxdb::CLineContext*>(own(from->GetLineContext())),
+                static_cast<const pxdb::CFillContext*>(own(from->GetFillContext())), from->GetProfile());
+            domain.AddObject(to);
+        }
+        pxdb::VARIABLE v = pxdb::VARIABLE::Object(to);
+        obj->Do(pxdb::DoAction::Set, pxdb::PropId::Context, v);
+    }
+}
+
+}  // namespace
+
 bool ParseODBFile(TList<pxdb::CPcbDomain*>& domains, const char* job, const char* step, bool layersOnly,
                   bool createComponents, bool sharing)
 {
     if (!job || !*job)
         return false;
     COdbManager manager(job, createComponents, sharing);
-    if (FolderExists(job))
-        return ReadJobFolder(manager, domains, step, layersOnly);
-    return ReadArchiveJob(manager, job, domains, step, layersOnly);
+    const bool ok = FolderExists(job) ? ReadJobFolder(manager, domains, step, layersOnly)
+                                      : ReadArchiveJob(manager, job, domains, step, layersOnly);
+    for (auto d = domains.GetFirst(); d; ++d)
+        if (*d)
+            AdoptManagerContexts(manager, **d);
+    return ok;
 }
 
 bool InitOdbDLL(APP_INFO*)

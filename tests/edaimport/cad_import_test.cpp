@@ -545,9 +545,9 @@ TEST_F(CadImport, OdbJobOpensSavesAndReopensEqual)
     CheckOdbRoundTrips(*this, {{"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", nullptr, 231}});
 }
 
-// Off for now: now and then the writer reads a freed line context while writing a custom
-// aperture of one of these jobs (a crash in CustomGeometry's polygon record).
-TEST_F(CadImport, DISABLED_MoreOdbJobsOpenSaveAndReopenEqual)
+// Their symbols' graphics name drawing contexts of the job manager, which is gone when the design is
+// written: the writer read freed contexts unless each domain has copies of its own.
+TEST_F(CadImport, MoreOdbJobsOpenSaveAndReopenEqual)
 {
     CheckOdbRoundTrips(*this,
                        {{"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", nullptr, 468},
