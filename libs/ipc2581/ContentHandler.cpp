@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "core/Log.h"
+#include "libs/ipc2581/Geometry.h"
 #include "libs/ipc2581/Handlers.h"
 #include "libs/ipc2581/MivvetInternal.h"
 #include "libs/ipc2581/Numbers.h"
@@ -316,31 +317,6 @@ void CSAXContentHandler::SetUserProp(pxdb::CPcbDomain* domain, pxdb::CNamedEntit
     prop->SetValue(value);
 }
 
-bool CSAXContentHandler::BuildStep(COffspringStep* step)
-{
-    if (!step || !step->domain) {
-        TRELIS_LOG_ASSUME();
-        return false;
-    }
-    if (step->built)
-        return true;
-    pxdb::CPcbDomain* domain = step->domain;
-    if (m_domains)
-        m_domains->AddTail(domain);
-    m_domain = domain;
-    SetUserProp(domain, domain, StringId("OriginalSoftware"), m_host.software);
-    SetUserProp(domain, domain, StringId("OriginalNumber"), m_host.number);
-    SetUserProp(domain, domain, StringId("Origination"), m_host.origination);
-    SetUserProp(domain, domain, StringId("LastChange"), m_host.lastChange);
-    CreateDomainLayers(domain);
-    CreateDomainDrillTools(domain);
-    for (const COffspringLayer& record : m_layers)
-        BuildDrillLayerSet(domain, record);
-    step->built = true;
-    m_domain = domain;
-    return true;
-}
-
 // ---- layers ----------------------------------------------------------------------------------
 
 namespace {
@@ -433,7 +409,7 @@ void CSAXContentHandler::CreateDomainLayers(pxdb::CPcbDomain* domain)
 pxdb::CAperture* CSAXContentHandler::MakeRoundAperture(const std::string& name, int number, int shape, int width)
 {
     auto* prim = new pxdb::CPrimitive(0);
-    SetProp(prim, 173, pxdb::VARIABLE::Int(shape));
+    SetPrimitiveShape(prim, shape);
     if (width >= 0) {
         SetProp(prim, 202, pxdb::VARIABLE::Int(width));
         SetProp(prim, 72, pxdb::VARIABLE::Int(width));

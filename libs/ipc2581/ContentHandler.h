@@ -11,6 +11,7 @@
 #include "libs/ipc2581/SAXAttributes.h"
 #include "platform/xml/XmlReader.h"
 #include "pxdb/Domain.h"
+#include "pxdb/Geometry.h"
 #include "pxdb/Props.h"
 #include "pxdb/stackup/ReqSet.h"
 #include "pxdb/stackup/StackupModel.h"
@@ -19,6 +20,10 @@ namespace pxdb {
 class CAperture;
 class CContext;
 class CFillContext;
+class CGraphic;
+class CLineContext;
+class CNet;
+class CShape;
 }  // namespace pxdb
 
 namespace Mivvet {
@@ -210,6 +215,61 @@ public:
     virtual void AddPad(CPadFeature* pad) = 0;
 };
 
+// ---- receivers of the drawing elements ------------------------------------------------------
+// A parent of primitives: each hands its aperture (standard primitives, references) or its record
+// (the receiver copies what it keeps).
+class CFeatureHandler {
+public:
+    virtual ~CFeatureHandler() = default;
+    virtual void AddPad(pxdb::CAperture* aperture) { (void)aperture; }
+    virtual void AddArc(const CArcFeature& arc) { (void)arc; }
+    virtual void AddLine(const CLineFeature& line) { (void)line; }
+    virtual void AddContour(const CContourFeature& contour) { (void)contour; }
+    virtual void AddPolyline(const CPolylineFeature& polyline) { (void)polyline; }
+    virtual void AddText(const CTextFeature& text) { (void)text; }
+};
+class CTransformHandler {
+public:
+    virtual ~CTransformHandler() = default;
+    virtual void SetXform(const CXform& xform) = 0;
+};
+class CLocationHandler {
+public:
+    virtual ~CLocationHandler() = default;
+    virtual void SetLocation(const TPt<int>& location) = 0;
+};
+class CBoundingBoxHandler {
+public:
+    virtual ~CBoundingBoxHandler() = default;
+    virtual void SetBoundingBox(const TPt<int>& lowerLeft, const TPt<int>& upperRight) = 0;
+};
+// The steps of a path.
+class CPolygonHandler {
+public:
+    virtual ~CPolygonHandler() = default;
+    virtual void PolyBegin(const TPt<int>& p);
+    virtual void PolyStepSegment(const TPt<int>& p);
+    virtual void PolyStepCurve(const TPt<int>& end, const TPt<int>& centre, bool clockwise);
+    // The current point, converted and as written.
+    TPt<int> current;
+    double writtenX = 0, writtenY = 0;
+    CVertexArray corners;
+};
+class CContourTypeHandler {
+public:
+    virtual ~CContourTypeHandler() = default;
+    virtual void SetPolygon(const CVertexArray& polygon) = 0;
+    virtual void AddCutout(const CVertexArray& cutout) = 0;
+};
+
+// Pushes the handler of a standard primitive (or its reference) / of a user primitive when the
+// current element is one.
+bool DispatchStandardPrimitive(CElementHandler& parent);
+bool DispatchUserPrimitive(CElementHandler& parent);
+// Pushes the handler of a path step / of a Polygon or Cutout.
+bool DispatchPathStep(CElementHandler& parent);
+bool DispatchPolygon(CElementHandler& parent);
+
 // Pushes the colour handler of the current element when it is Color, ColorRef or ColorTerm.
 bool DispatchColor(CElementHandler& parent);
 // Pushes the line-description handler of the current element when it is LineDesc or
@@ -313,6 +373,80 @@ public:
 
     // Gives an object a user property (its list made in the domain when it has none).
     static void SetUserProp(pxdb::CPcbDomain* domain, pxdb::CNamedEntity* obj, STRID name, STRID value);
+
+    // ---- primitives, user dictionary and step build ----
+    // The aperture registered under a dictionary id (not 0), else a new aperture of the kind for
+    // the entity, registered under the id. The entity is then the dictionary's (not used when an
+    // aperture is found: the caller frees it).
+    pxdb::CAperture* FindOrAddPrimitiveAperture(STRID entryId, int kind, pxdb::CNamedEntity* entity);
+    pxdb::CAperture* FindPrimitiveAperture(STRID entryId) const;
+    const std::vector<CPadAperture>& GetPadApertures() const { return m_padApertures; }
+    // Takes the record into the user dictionary's entry of the id.
+    void AddUserEntryFeature(STRID entryId, CFeature* feature);
+    // Every user dictionary entry becomes a custom aperture.
+    void BuildUserPrimitives();
+    // Keeps a graphic of the dictionary's primitives as long as the reader.
+    pxdb::CGraphic* KeepGraphic(pxdb::CGraphic* graphic);
+    // Keeps an object no domain holds (a custom shape's primitive, an unused entity) as long as
+    // the reader.
+    template <class T>
+    T* KeepObject(T* obj)
+    {
+        if (obj)
+            m_keptObjects.emplace_back(obj);
+        return obj;
+    }
+    // The domain's own copy of a graphic of the reader (made on first need, freed with the domain).
+    pxdb::CGraphic* DomainGraphic(pxdb::CPcbDomain* domain, const pxdb::CGraphic* graphic);
+    // A database copy of a pad primitive or shape whose graphics are the domain's.
+    pxdb::CDbBase* CopyIntoDomain(pxdb::CPcbDomain* domain, const pxdb::CDbBase* obj);
+
+    // The step-transform stack and the counters of the step being built.
+    CStepTransformArray& StepTransforms() { return m_stepTransforms; }
+    int NextSequenceNumber() { return m_sequence++; }
+    int& OrphanCounter() { return m_orphans; }
+    // Gives an object "^SequenceNumber" and counts it.
+    void StampSequence(pxdb::CNamedEntity* obj);
+    // The nets made for the step being built.
+    pxdb::CNet* FindBuiltNet(STRID name) const;
+    // The line context of the end code and sizes in the current domain, and the context holding it.
+    pxdb::CLineContext* FindLineContext(pxdb::CPcbDomain* domain, int endCode, int width, int height);
+    pxdb::CContext* FindContextForLine(pxdb::CPcbDomain* domain, int endCode, int width, int height);
+    // True when a step could not be built (a repeated step missing or repeating itself).
+    bool HasBuildFailed() const { return m_buildFailed; }
+    // Places the step's features into its layers.
+    void BuildLayerFeatures(COffspringStep& step);
+    void PlaceLayerFeatures(const COffspringLayer& record, COffspringStep& step, pxdb::CShape* orphans,
+                            int layerNumber);
+
+private:
+    // Step-build steps of the parts built elsewhere; each does nothing yet.
+    void BuildStepBoms(COffspringStep& step);
+    void BuildStepPadStacks(COffspringStep& step);
+    void BuildStepComponents(COffspringStep& step);
+    void CreateStepNets(COffspringStep& step);
+    bool BuildStepContent(COffspringStep* step);
+
+    std::vector<std::unique_ptr<pxdb::CGraphic>> m_graphics;
+    std::vector<std::unique_ptr<pxdb::CDbBase>> m_keptObjects;
+    struct DomainGraphicEntry {
+        pxdb::CPcbDomain* domain;
+        const pxdb::CGraphic* source;
+        pxdb::CGraphic* copy;
+    };
+    std::vector<DomainGraphicEntry> m_domainGraphics;
+    CStepTransformArray m_stepTransforms;
+    int m_sequence = 0, m_orphans = 0;
+    std::vector<pxdb::CNet*> m_nets;
+    struct LineContextEntry {
+        pxdb::CPcbDomain* domain;
+        int endCode, width, height;
+        pxdb::CLineContext* line;
+        pxdb::CContext* context;
+    };
+    std::vector<LineContextEntry> m_lineContexts;
+    std::vector<COffspringStep*> m_building;
+    bool m_buildFailed = false;
 
 private:
     bool Fail();

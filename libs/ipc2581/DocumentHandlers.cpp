@@ -58,6 +58,10 @@ bool CContentElementHandler::OnChildStart()
         PushChild<CDictionaryFontElementHandler>();
     } else if (e == N.e_DictionaryColor) {
         PushChild<CDictionaryColorElementHandler>();
+    } else if (e == N.e_DictionaryStandard) {
+        PushChild<CDictionaryStandardElementHandler>();
+    } else if (e == N.e_DictionaryUser) {
+        PushChild<CDictionaryUserElementHandler>();
     }
     return true;
 }
@@ -140,6 +144,12 @@ bool CStepElementHandler::OnChildStart()
     const STRID e = Owner().CurrentElement();
     if (e == N.e_LayerFeature) {
         PushChild<CLayerFeatureElementHandler>();
+    } else if (e == N.e_Datum) {
+        PushChild<CDatumElementHandler>();
+    } else if (e == N.e_Profile) {
+        PushChild<CProfileElementHandler>();
+    } else if (e == N.e_StepRepeat) {
+        PushChild<CStepRepeatElementHandler>();
     } else if (e == N.e_NonstandardAttribute) {
         CSAXAttributes a = Owner().CurrentAttributes();
         if (m_step && m_step->domain)
@@ -147,8 +157,7 @@ bool CStepElementHandler::OnChildStart()
                                             StringId(std::string("daz") + a[N.a_name].GetValue()),
                                             StringId(a[N.a_value].GetValue()));
     }
-    // Datum, profile, step repeats, packages, components, pad stacks and nets come with the
-    // step build.
+    // Packages, components, pad stacks and nets come with their own readers.
     return true;
 }
 

@@ -296,4 +296,282 @@ private:
 // "Where measured" word to code: LAMINATE 1, METAL 2, MASK 3 (any case); else 4.
 int WhereMeasuredCode(const char* text);
 
+// ---- standard primitives and their dictionary -----------------------------------------------
+
+class CStandardPrimitiveElementHandler : public CElementHandler, public CTransformHandler {
+public:
+    using CElementHandler::CElementHandler;
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void SetXform(const CXform& xform) override { m_xform = xform; }
+
+protected:
+    // Registers the entity under the context's entry id and hands the aperture to the parent.
+    void Register(int kind, pxdb::CNamedEntity* entity);
+    CXform m_xform;
+};
+#define MIVVET_SHAPE_HANDLER(cls)                                                                                      \
+    class cls : public CStandardPrimitiveElementHandler {                                                              \
+    public:                                                                                                            \
+        explicit cls(const CHandlerContext& c);                                                                        \
+    };
+MIVVET_SHAPE_HANDLER(CButterflyElementHandler)
+MIVVET_SHAPE_HANDLER(CCircleElementHandler)
+MIVVET_SHAPE_HANDLER(CDiamondElementHandler)
+MIVVET_SHAPE_HANDLER(CDonutElementHandler)
+MIVVET_SHAPE_HANDLER(CEllipseElementHandler)
+MIVVET_SHAPE_HANDLER(CHexagonElementHandler)
+MIVVET_SHAPE_HANDLER(CMoireElementHandler)
+MIVVET_SHAPE_HANDLER(COctagonElementHandler)
+MIVVET_SHAPE_HANDLER(COvalElementHandler)
+MIVVET_SHAPE_HANDLER(CRectCenterElementHandler)
+MIVVET_SHAPE_HANDLER(CRectChamElementHandler)
+MIVVET_SHAPE_HANDLER(CRectCornerElementHandler)
+MIVVET_SHAPE_HANDLER(CRectRoundElementHandler)
+MIVVET_SHAPE_HANDLER(CThermalElementHandler)
+MIVVET_SHAPE_HANDLER(CTriangleElementHandler)
+#undef MIVVET_SHAPE_HANDLER
+class CDictionaryStandardElementHandler : public CElementHandler {
+public:
+    explicit CDictionaryStandardElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+};
+class CEntryStandardElementHandler : public CElementHandler, public CFeatureHandler {
+public:
+    explicit CEntryStandardElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    void AddContour(const CContourFeature& contour) override;
+};
+class CStandardPrimitiveRefElementHandler : public CElementHandler {
+public:
+    explicit CStandardPrimitiveRefElementHandler(const CHandlerContext& c);
+};
+
+// Reader shape codes of primitives; the sizes of the computed shapes.
+int RectangleShapeCode(int width, int height);
+int OctagonSize(int length);
+int HexagonHeight(int length);
+// The corners code of a rectangle: 1000 upper right, 200 upper left, 30 lower left, 4 lower right.
+int CornersCode(bool upperRight, bool upperLeft, bool lowerLeft, bool lowerRight);
+// The ring gap of a moire (a ring count below 1 counts as one ring).
+int MoireRingGap(int diameter, int ringWidth, int rings);
+
+// ---- user primitives and paths ----------------------------------------------------------------
+
+class CStrokedElementHandler : public CElementHandler, public CLineDescGroupHandler {
+public:
+    using CElementHandler::CElementHandler;
+    void SetLineDesc(pxdb::CAperture* aperture) override { m_lineDesc = aperture; }
+
+protected:
+    // The line descriptor: the child's, else the context's aperture.
+    pxdb::CAperture* LineDesc() const { return m_lineDesc ? m_lineDesc : m_ctx.aperture; }
+    // Positive flag, net, layer, aperture and D-code of a record made here.
+    void Stamp(CFeature& f, bool withAperture) const;
+    CFeatureHandler* ParentReceiver() const { return dynamic_cast<CFeatureHandler*>(m_ctx.parent); }
+    pxdb::CAperture* m_lineDesc = nullptr;
+};
+class CLineElementHandler : public CStrokedElementHandler {
+public:
+    explicit CLineElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    bool OnEnd() override;
+
+private:
+    TPt<int> m_start, m_end;
+};
+class CArcElementHandler : public CStrokedElementHandler {
+public:
+    explicit CArcElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    bool OnEnd() override;
+
+private:
+    TPt<int> m_start, m_end, m_centre;
+    bool m_clockwise = false;
+    bool m_valid = true;
+};
+class CPolylineElementHandler : public CStrokedElementHandler, public CPolygonHandler {
+public:
+    using CStrokedElementHandler::CStrokedElementHandler;
+    bool OnChildStart() override;
+    bool OnEnd() override;
+};
+class COutlineElementHandler : public CStrokedElementHandler, public CContourTypeHandler {
+public:
+    using CStrokedElementHandler::CStrokedElementHandler;
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void SetPolygon(const CVertexArray& polygon) override { m_polygon = polygon; }
+    void AddCutout(const CVertexArray&) override {}
+
+private:
+    CVertexArray m_polygon;
+};
+class CPolygonElementHandler : public CElementHandler, public CPolygonHandler {
+public:
+    using CElementHandler::CElementHandler;
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    // A segment to the last corner's point adds nothing to a polygon.
+    void PolyStepSegment(const TPt<int>& p) override;
+};
+class CCutoutElementHandler : public CElementHandler, public CPolygonHandler {
+public:
+    using CElementHandler::CElementHandler;
+    bool OnChildStart() override;
+    bool OnEnd() override;
+};
+class CContourElementHandler : public CStandardPrimitiveElementHandler, public CContourTypeHandler {
+public:
+    using CStandardPrimitiveElementHandler::CStandardPrimitiveElementHandler;
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void SetPolygon(const CVertexArray& polygon) override { m_polygon = polygon; }
+    void AddCutout(const CVertexArray& cutout) override { m_cutouts.push_back(cutout); }
+
+private:
+    CVertexArray m_polygon;
+    CVertexArrayArray m_cutouts;
+};
+// PolyBegin, PolyStepSegment, PolyStepCurve: their work is done on the parent's path.
+class CPolyBeginElementHandler : public CElementHandler {
+public:
+    explicit CPolyBeginElementHandler(const CHandlerContext& c);
+};
+class CPolyStepSegmentElementHandler : public CElementHandler {
+public:
+    explicit CPolyStepSegmentElementHandler(const CHandlerContext& c);
+};
+class CPolyStepCurveElementHandler : public CElementHandler {
+public:
+    explicit CPolyStepCurveElementHandler(const CHandlerContext& c);
+};
+class CTextElementHandler : public CElementHandler,
+                            public CTransformHandler,
+                            public CLocationHandler,
+                            public CBoundingBoxHandler {
+public:
+    explicit CTextElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void SetXform(const CXform& xform) override { m_xform = xform; }
+    void SetLocation(const TPt<int>& location) override { m_location = location; }
+    void SetBoundingBox(const TPt<int>& lowerLeft, const TPt<int>& upperRight) override;
+
+private:
+    CXform m_xform;
+    std::string m_text;
+    int m_fontSize = 0;
+    TPt<int> m_location, m_lowerLeft, m_upperRight;
+};
+class CBoundingBoxElementHandler : public CElementHandler {
+public:
+    explicit CBoundingBoxElementHandler(const CHandlerContext& c);
+};
+class CUserSpecialElementHandler : public CElementHandler, public CFeatureHandler {
+public:
+    using CElementHandler::CElementHandler;
+    bool OnChildStart() override;
+    void AddPad(pxdb::CAperture* aperture) override;
+    void AddArc(const CArcFeature& arc) override;
+    void AddLine(const CLineFeature& line) override;
+    void AddContour(const CContourFeature& contour) override;
+    void AddPolyline(const CPolylineFeature& polyline) override;
+    void AddText(const CTextFeature& text) override;
+
+private:
+    CFeatureHandler* Up() const { return dynamic_cast<CFeatureHandler*>(m_ctx.parent); }
+};
+class CUserPrimitiveRefElementHandler : public CElementHandler {
+public:
+    explicit CUserPrimitiveRefElementHandler(const CHandlerContext& c);
+};
+class CDictionaryUserElementHandler : public CElementHandler {
+public:
+    explicit CDictionaryUserElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    bool OnEnd() override;
+};
+class CEntryUserElementHandler : public CElementHandler, public CFeatureHandler {
+public:
+    explicit CEntryUserElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    void AddArc(const CArcFeature& arc) override;
+    void AddLine(const CLineFeature& line) override;
+    void AddContour(const CContourFeature& contour) override;
+    void AddPolyline(const CPolylineFeature& polyline) override;
+    void AddText(const CTextFeature& text) override;
+};
+
+// True when a written coordinate converts beyond the database's range (an arc about it is drawn
+// straight).
+bool BeyondRange(double written, int unit);
+
+// ---- features, transforms, locations ------------------------------------------------------------
+
+class CFeaturesElementHandler : public CElementHandler,
+                                public CFeatureHandler,
+                                public CTransformHandler,
+                                public CLocationHandler {
+public:
+    using CElementHandler::CElementHandler;
+    bool OnChildStart() override;
+    void SetXform(const CXform& xform) override { m_xform = xform; }
+    void SetLocation(const TPt<int>& location) override;
+    void AddArc(const CArcFeature& arc) override;
+    void AddLine(const CLineFeature& line) override;
+    void AddContour(const CContourFeature& contour) override;
+    void AddPolyline(const CPolylineFeature& polyline) override;
+    void AddText(const CTextFeature& text) override;
+    const CXform& GetXform() const { return m_xform; }
+    // One offset per location (the datum taken off), or minus the datum without one.
+    std::vector<TPt<int>> Offsets() const;
+
+private:
+    void Collect(const CFeature& record);
+    CXform m_xform;
+    std::vector<TPt<int>> m_locations;
+};
+class CXformElementHandler : public CElementHandler {
+public:
+    explicit CXformElementHandler(const CHandlerContext& c);
+};
+class CLocationElementHandler : public CElementHandler {
+public:
+    explicit CLocationElementHandler(const CHandlerContext& c);
+};
+
+// The V-cut text of a line on a layer of the context (0 when the layer is no V-cut layer).
+STRID VCutParameters(CSAXContentHandler& owner, const CHandlerContext& c);
+// What a slot's parent collects of its line or polyline; a package drawing's arc and line as
+// polylines.
+void CollectSlotLine(CSAXContentHandler& owner, const CHandlerContext& c, const CLineFeature& line);
+void CollectSlotPolyline(CSAXContentHandler& owner, const CHandlerContext& c, const CPolylineFeature& polyline);
+CPolylineFeature PolylineOfArc(const CArcFeature& arc);
+CPolylineFeature PolylineOfLine(const CLineFeature& line);
+
+// ---- datum, profile, step repeat ------------------------------------------------------------
+
+class CDatumElementHandler : public CElementHandler {
+public:
+    explicit CDatumElementHandler(const CHandlerContext& c);
+};
+class CProfileElementHandler : public CElementHandler, public CContourTypeHandler {
+public:
+    explicit CProfileElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void SetPolygon(const CVertexArray& polygon) override { m_outline = polygon; }
+    void AddCutout(const CVertexArray& cutout) override { m_cutouts.push_back(cutout); }
+
+private:
+    CVertexArray m_outline;
+    CVertexArrayArray m_cutouts;
+};
+class CStepRepeatElementHandler : public CElementHandler {
+public:
+    explicit CStepRepeatElementHandler(const CHandlerContext& c);
+};
+
 }  // namespace Mivvet

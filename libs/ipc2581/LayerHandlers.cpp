@@ -255,8 +255,10 @@ bool CSetElementHandler::OnChildStart()
         m_ctx.userProps.AddTail(prop);
     } else if (e == N.e_LineDescRef) {
         DispatchLineDesc(*this, false);
+    } else if (e == N.e_Features) {
+        PushChild<CFeaturesElementHandler>();
     } else {
-        // Pads, slots and features come with the step build.
+        // Pads and slots come with their own handlers.
         DispatchColor(*this);
     }
     return true;

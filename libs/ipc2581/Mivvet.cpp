@@ -141,7 +141,8 @@ bool CMivvet::RunPass(const std::string& file, const std::string& step, std::str
         build = "SpecsOnly";
     else
         build = step;
-    handler->BuildStepByName(build);
+    const bool built = handler->BuildStepByName(build);
+    const bool buildFailed = !built && handler->HasBuildFailed();
     if (!m_domains->IsEmpty()) {
         if (m_reqSetsOnly && finished) {
             if (m_reqSets)
@@ -151,6 +152,10 @@ bool CMivvet::RunPass(const std::string& file, const std::string& step, std::str
         }
     }
     handler.reset();
+    if (buildFailed) {
+        error = "The step " + step + " could not be built: see the log.";
+        return false;
+    }
     if ((result.ok && !result.stopped) || finished)
         return true;
     const unsigned code = result.stopped ? kEventFailed : result.code;

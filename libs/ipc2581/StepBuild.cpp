@@ -1,0 +1,213 @@
+// Building a step's design domain after the parse: host properties, panel and step repeats (the
+// repeated steps first built into domains of their own), layers, drill tools, nets, features.
+#include <algorithm>
+#include <cstring>
+
+#include "core/Log.h"
+#include "libs/ipc2581/ContentHandler.h"
+#include "libs/ipc2581/MivvetInternal.h"
+#include "pxdb/Geometry.h"
+#include "pxdb/Layers.h"
+#include "pxdb/Nets.h"
+
+namespace Mivvet {
+namespace {
+
+// A graphic a domain's primitives draw with: primitives do not own their graphics, so the domain
+// keeps its copies in its object table.
+class CDomainGraphic : public pxdb::CDbBase {
+public:
+    explicit CDomainGraphic(pxdb::CGraphic* graphic) : m_graphic(graphic) {}
+    ~CDomainGraphic() override { delete m_graphic; }
+    CDomainGraphic(const CDomainGraphic&) = delete;
+    CDomainGraphic& operator=(const CDomainGraphic&) = delete;
+    const char* GetClassName() const override { return "CDomainGraphic"; }
+    pxdb::DbClass GetClass() const override { return pxdb::DBC_NONE; }
+    std::size_t SizeOf() const override { return sizeof(*this); }
+    pxdb::CGraphic* Get() const { return m_graphic; }
+
+private:
+    pxdb::CGraphic* m_graphic;
+};
+
+bool CarriesNet(const CFeature& f)
+{
+    const char* c = f.GetClassName();
+    return std::strcmp(c, "CLineFeature") == 0 || std::strcmp(c, "CArcFeature") == 0 ||
+        std::strcmp(c, "CContourFeature") == 0 || std::strcmp(c, "CPolylineFeature") == 0 ||
+        std::strcmp(c, "CPadFeature") == 0 || std::strcmp(c, "CTextFeature") == 0;
+}
+
+}  // namespace
+
+pxdb::CGraphic* CSAXContentHandler::DomainGraphic(pxdb::CPcbDomain* domain, const pxdb::CGraphic* graphic)
+{
+    if (!domain || !graphic)
+        return nullptr;
+    for (const DomainGraphicEntry& e : m_domainGraphics)
+        if (e.domain == domain && (e.source == graphic || e.copy == graphic))
+            return e.copy;
+    auto* holder = new CDomainGraphic(new pxdb::CGraphic(*graphic));
+    if (!domain->AddObject(holder)) {
+        delete holder;
+        return nullptr;
+    }
+    m_domainGraphics.push_back({domain, graphic, holder->Get()});
+    return holder->Get();
+}
+
+pxdb::CDbBase* CSAXContentHandler::CopyIntoDomain(pxdb::CPcbDomain* domain, const pxdb::CDbBase* obj)
+{
+    const auto* drawn = dynamic_cast<const pxdb::CDbObj*>(obj);
+    if (!domain || !drawn)
+        return nullptr;
+    pxdb::CDbObj* copy = pxdb::DbCopyObj(*domain, *drawn);
+    if (!copy)
+        return nullptr;
+    // The copies' graphics become the domain's own.
+    std::vector<pxdb::CDbObj*> todo{copy};
+    for (std::size_t i = 0; i < todo.size() && i < 100000; ++i) {
+        if (auto* prim = dynamic_cast<pxdb::CPrimitive*>(todo[i])) {
+            if (prim->GetGraphic())
+                prim->SetGraphic(DomainGraphic(domain, prim->GetGraphic()));
+        } else if (auto* shape = dynamic_cast<pxdb::CShape*>(todo[i])) {
+            for (pxdb::CDbObj* child : shape->GetChildList())
+                if (child)
+                    todo.push_back(child);
+        }
+    }
+    return copy;
+}
+
+pxdb::CNet* CSAXContentHandler::FindBuiltNet(STRID name) const
+{
+    if (!name)
+        return nullptr;
+    for (pxdb::CNet* n : m_nets)
+        if (n->GetName() == name)
+            return n;
+    return nullptr;
+}
+
+void CSAXContentHandler::StampSequence(pxdb::CNamedEntity* obj)
+{
+    SetUserProp(m_domain, obj, StringId("^SequenceNumber"), StringId(std::to_string(m_sequence)));
+    ++m_sequence;
+}
+
+void CSAXContentHandler::CreateStepNets(COffspringStep& step)
+{
+    m_nets.clear();
+    // Only the built step's own features name its nets.
+    for (const CFeature* f : step.features) {
+        if (!f || !f->net || !CarriesNet(*f) || FindBuiltNet(f->net))
+            continue;
+        auto* net = new pxdb::CNet(f->net);
+        if (!m_domain || !m_domain->AddObject(net)) {
+            delete net;
+            continue;
+        }
+        m_nets.push_back(net);
+    }
+}
+
+// The bills of materials, pad stacks and components come with their own readers.
+void CSAXContentHandler::BuildStepBoms(COffspringStep&) {}
+void CSAXContentHandler::BuildStepPadStacks(COffspringStep&) {}
+void CSAXContentHandler::BuildStepComponents(COffspringStep&) {}
+
+bool CSAXContentHandler::BuildStep(COffspringStep* step)
+{
+    if (!step || !step->domain) {
+        TRELIS_LOG_ASSUME();
+        return false;
+    }
+    if (step->built)
+        return true;
+    if (std::find(m_building.begin(), m_building.end(), step) != m_building.end()) {
+        ReportMessage(std::string("Step ") + StringPtr(step->name) +
+                      " repeats itself through its step repeats; it is not built again.");
+        m_buildFailed = true;
+        return false;
+    }
+    m_building.push_back(step);
+    const bool ok = BuildStepContent(step);
+    m_building.pop_back();
+    return ok;
+}
+
+bool CSAXContentHandler::BuildStepContent(COffspringStep* step)
+{
+    pxdb::CPcbDomain* domain = step->domain;
+    if (m_domains && !m_domains->Contains(domain))
+        m_domains->AddTail(domain);
+    m_domain = domain;
+    SetUserProp(domain, domain, StringId("OriginalSoftware"), m_host.software);
+    SetUserProp(domain, domain, StringId("OriginalNumber"), m_host.number);
+    SetUserProp(domain, domain, StringId("Origination"), m_host.origination);
+    SetUserProp(domain, domain, StringId("LastChange"), m_host.lastChange);
+
+    const bool allPositive =
+        std::none_of(step->features.begin(), step->features.end(), [](const CFeature* f) { return f && !f->positive; });
+    SetProp(domain, 91, pxdb::VARIABLE::Bool(allPositive));
+
+    pxdb::CFilteredIter it = domain->GetFirstObject();
+    it.Rewind();
+    ++it;
+    auto* panel = dynamic_cast<pxdb::CPanel*>(it.Get());
+    if (!panel || std::strcmp(panel->GetClassName(), "CPanel") != 0) {
+        TRELIS_LOG_ASSUME();
+        panel = nullptr;
+    }
+    if (panel) {
+        pxdb::COdbStepHdr& hdr = panel->GetOdbStepHdr();
+        hdr.xDatum = step->datumX;
+        hdr.yDatum = step->datumY;
+        for (const CStepRepeatFeature* r : step->stepRepeats) {
+            auto* rec = new pxdb::COdbStepRepeat;
+            rec->name = StringId(r->name);
+            rec->x = r->x;
+            rec->y = r->y;
+            rec->dx = r->dx;
+            rec->dy = r->dy;
+            rec->nx = r->nx;
+            rec->ny = r->ny;
+            rec->angle = r->angle;
+            rec->mirror = r->mirror;
+            rec->flip = r->mirror;
+            hdr.AddRepeat(rec);
+        }
+    }
+    for (const CStepRepeatFeature* r : step->stepRepeats) {
+        const STRID id = StringPresent(r->name);
+        COffspringStep* repeated = id ? FindStep(id) : nullptr;
+        if (!repeated) {
+            m_domain = domain;
+            ReportMessage(std::string("Step ") + StringPtr(step->name) + " repeats step " + r->name +
+                          ", which the file does not define; the step is not built.");
+            m_buildFailed = true;
+            return false;
+        }
+        if (!BuildStep(repeated)) {
+            m_domain = domain;
+            return false;
+        }
+        m_domain = domain;
+    }
+    CreateDomainLayers(domain);
+    CreateDomainDrillTools(domain);
+    for (const COffspringLayer& record : m_layers)
+        BuildDrillLayerSet(domain, record);
+    CreateStepNets(*step);
+    BuildLayerFeatures(*step);
+    BuildStepBoms(*step);
+    if (m_domain) {
+        BuildStepPadStacks(*step);
+        BuildStepComponents(*step);
+    }
+    step->built = true;
+    m_domain = domain;
+    return true;
+}
+
+}  // namespace Mivvet
