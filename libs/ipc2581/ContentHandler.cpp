@@ -417,7 +417,7 @@ pxdb::CAperture* CSAXContentHandler::MakeRoundAperture(const std::string& name, 
     auto* ap = new pxdb::CAperture(StringId(name));
     if (number <= 29999)
         SetProp(ap, 36, pxdb::VARIABLE::Int(number));
-    SetProp(ap, 10, pxdb::VARIABLE::Int(1));
+    SetProp(ap, 10, pxdb::VARIABLE::Int(pxdb::CAperture::AT_STANDARD));  // a primitive aperture
     SetProp(ap, 242, pxdb::VARIABLE::Object(prim));
     return ap;
 }

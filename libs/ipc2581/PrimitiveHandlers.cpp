@@ -100,7 +100,11 @@ pxdb::CAperture* CSAXContentHandler::FindOrAddPrimitiveAperture(STRID entryId, i
         return nullptr;
     auto* ap = new pxdb::CAperture(entryId);
     entity->SetName(entryId);
-    SetProp(ap, 10, pxdb::VARIABLE::Int(kind));
+    // Kind 3 (a shape) is the database's block aperture, 2 its macro aperture.
+    const int type = kind == 3 ? pxdb::CAperture::AT_BLOCK
+        : kind == 2            ? pxdb::CAperture::AT_MACRO
+                               : pxdb::CAperture::AT_STANDARD;
+    SetProp(ap, 10, pxdb::VARIABLE::Int(type));
     SetProp(ap, 242, pxdb::VARIABLE::Object(entity));
     m_padApertures.push_back({entryId, ap});
     return ap;

@@ -97,10 +97,15 @@ TEST_F(Entry, OnePanelStepIsBuiltUnderItsNameUnasked)
     int asked = 0;
     SetMivvetStepChooser([&](const std::vector<std::string>&, std::string&) { return ++asked, true; });
     Domains d;
-    EXPECT_TRUE(Read(Doc("<Step name=\"P\"><StepRepeat stepRef=\"A\"/></Step>"), nullptr, d));
+    // Its repeated step is defined nowhere: the panel is not built, and the log says why.
+    EXPECT_FALSE(Read(Doc("<Step name=\"P\"><StepRepeat stepRef=\"A\"/></Step>"), nullptr, d));
     ASSERT_EQ(d.Count(), 1);
     EXPECT_STREQ(StringPtr(d[0]->GetName()), "P");
     EXPECT_EQ(asked, 0);
+    const std::vector<std::string> log = LogOf(d[0]);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "Step P repeats step A, which the file does not define; the step is not built.");
+    EXPECT_EQ(log[1].rfind("The step P could not be built: see the log.", 0), 0u);
 }
 
 TEST_F(Entry, AStepNoElementNamesBuildsNothing)

@@ -116,8 +116,8 @@ TEST_F(Layers, LineDescriptionsBecomeNumberedApertures)
     EXPECT_EQ(h.FindLineDesc(StringId("B")), lines[1].aperture);
     EXPECT_EQ(h.FindLineDesc(StringId("none")), nullptr);
     auto shape = [](pxdb::CAperture* ap) { return GetInt(ap->GetEntity(), pxdb::PropId::Shape); };
-    EXPECT_EQ(shape(lines[0].aperture), 0);  // ROUND
-    EXPECT_EQ(shape(lines[2].aperture), 2);  // SQUARE
+    EXPECT_EQ(shape(lines[0].aperture), pxdb::CPrimitive::PS_CIRCLE);  // ROUND
+    EXPECT_EQ(shape(lines[2].aperture), pxdb::CPrimitive::PS_RECTANGLE);  // SQUARE
     EXPECT_STREQ(StringPtr(lines[0].aperture->GetName()), "D10");
     EXPECT_EQ(lines[2].aperture->GetDCode(), 12);
 

@@ -52,7 +52,9 @@ TEST_F(TestCases, Testcase3Layers)
     ASSERT_EQ(d.Count(), 1);
     pxdb::CPcbDomain* dom = d[0];
     EXPECT_STREQ(StringPtr(dom->GetName()), "test-3_r2.-17_4");
-    ASSERT_EQ(dom->GetLayerCount(), 18);  // 17 records and one drill layer set
+    // 17 records, the board profile's and one drill layer set.
+    ASSERT_EQ(dom->GetLayerCount(), 19);
+    EXPECT_NE(Named(dom, "BoardProfile"), nullptr);
     const struct {
         const char* name;
         int function, use, surface;
@@ -69,8 +71,9 @@ TEST_F(TestCases, Testcase3Layers)
         EXPECT_EQ(GetInt(l, pxdb::PropId::Surface), c.surface) << c.name;
     }
     EXPECT_EQ(UserProp(Named(dom, "VCC"), "^FlashColor"), "255");
-    EXPECT_EQ(UserProp(Named(dom, "VCC"), "^DrawColor"), "174");
-    auto* set = dynamic_cast<pxdb::CDrillLayerSet*>(dom->GetLayer(18));
+    // The colour its features' sets give (COLOR_VCC: 242, 127, 134).
+    EXPECT_EQ(UserProp(Named(dom, "VCC"), "^DrawColor"), std::to_string(242 + 256 * 127 + 65536 * 134));
+    auto* set = dynamic_cast<pxdb::CDrillLayerSet*>(dom->GetLayer(19));
     ASSERT_NE(set, nullptr);
     EXPECT_STREQ(StringPtr(set->GetName()), "DrillLayerSet_DRILL_1-6_1_11");
     EXPECT_EQ(Members(set), (std::vector<int>{1, 3, 5, 7, 9, 11}));
