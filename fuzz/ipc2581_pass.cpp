@@ -1,10 +1,27 @@
 // IPC-2581 files through the reader's entry in its three passes (the first byte picks the pass):
-// nothing fails the process, and two reads of the same bytes give the same domains and logs.
+// nothing fails the process, and two reads of the same bytes give the same domains and logs. The
+// design pass's first domain (its step built) is written as a native design and read back by the
+// native reader.
+#include <cstdio>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "apertures/ApertureList.h"
+#include "core/Session.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "layers/LayerTable.h"
+#include "layers/NcTools.h"
+#include "libs/writer/Kelvane.h"
+#include "model/DesignLayers.h"
+#include "model/MillRout.h"
+#include "model/NcItems.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "libs/ipc2581/ReqSetElement.h"
+#include "libs/ipc2581/StepScanner.h"
 #include "platform/Clock.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
@@ -37,12 +54,39 @@ void DumpSets(TList<pxdb::CReqSet*>* sets, std::string& out)
     }
 }
 
-std::string Read(const std::string& path, int mode)
+// The domain written and opened again by the native reader.
+void WriteAndOpen(pxdb::CPcbDomain* domain)
+{
+    domain->PostLoadFixup();
+    const std::string path = pxfuzz::WorkFolder() + "/ipc2581.prdx";
+    pxfuzz::Require(EmitBXD(domain, path.c_str(), nullptr), "the writer failed");
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    CApertureList apertures(false);
+    CLayerTable table(&apertures);
+    table.Reset(0);
+    table.InitAllLayers(false);
+    CDesignFileContext ctx(&table);
+    pxfuzz::Require(ReadDesignText(ctx, text + "$LogData\n$End\n") == 1, "the written design does not read", text);
+}
+
+std::string Read(const std::string& path, int mode, bool write = false)
 {
     TList<pxdb::CPcbDomain*> domains;
     TList<pxdb::CReqSet*> reqSets;
-    const bool ok = ParseOffspringFile(domains, path.c_str(), nullptr, mode == 1, mode == 2, &reqSets);
+    // The design pass builds the file's first step.
+    const std::vector<std::string> steps = Mivvet::ScanStepNames(path);
+    const std::string first = steps.empty() ? std::string() : Mivvet::WithoutPanelMark(steps.front());
+    const bool ok = ParseOffspringFile(domains, path.c_str(), mode == 0 && !first.empty() ? first.c_str() : nullptr,
+                                       mode == 1, mode == 2, &reqSets);
     std::string out = ok ? "read\n" : "refused\n";
+    if (write && ok && mode == 0 && !domains.IsEmpty())
+        WriteAndOpen(domains.GetHead()->value);
     for (pxdb::CPcbDomain* d : domains) {
         out += std::string("domain ") + StringPtr(d->GetName()) + "\n";
         for (auto it = d->GetFirstLogEntry(); it; ++it)
@@ -66,8 +110,14 @@ std::string Read(const std::string& path, int mode)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
+    ResetSession();
     static CFixedClock clock(CFixedClock::MakeTime(2026, 1, 1, 12, 0, 0));
+    static CNcToolLibrary tools;
     SetClock(&clock);
+    SetDesignLayers(&LayerTableDesignLayers());
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
+    SetNcTools(&tools);
     uint8_t mode = 0;
     if (!pxfuzz::TakeMode(data, size, mode))
         return 0;
@@ -75,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = pxfuzz::InputFile("input.xml", Mivvet::SpellReqSetElements(pxfuzz::AsText(data, size)));
     const std::string first = Read(path, mode % 3);
     const std::string second = Read(path, mode % 3);
+    Read(path, mode % 3, true);
     pxfuzz::Require(first == second, "two reads of one file differ", first, second);
     SetClock(nullptr);
     return 0;
