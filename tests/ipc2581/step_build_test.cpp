@@ -339,3 +339,21 @@ TEST_F(StepBuild, PadsGetTheirPropertiesAndDrillTools)
     EXPECT_EQ(UserProp(onTop, "PinRef"), "U1:" + std::string(300, 'p') + ";");
     EXPECT_EQ(GetInt(onTop, pxdb::PropId::Layer), 1);
 }
+
+TEST_F(StepBuild, AnEmptyTextHasNoCharacterWidth)
+{
+    Domains d;
+    ASSERT_TRUE(Read(MicronDoc(std::string(kTopLayer) +
+                               "<Step name=\"s\"><LayerFeature layerRef=\"TOP\"><Set><Features><Text textString=\"\">"
+                               "<BoundingBox lowerLeftX=\"0\" lowerLeftY=\"0\" upperRightX=\"10\" upperRightY=\"2\"/>"
+                               "</Text></Features></Set></LayerFeature></Step>"),
+                     "s", d));
+    ASSERT_EQ(d.Count(), 1);
+    pxdb::CText* t = nullptr;
+    pxdb::CFilteredIter it = d[0]->GetFirstObject();
+    for (const pxdb::ObjEntry* e = it(); e && !t; e = ++it)
+        t = dynamic_cast<pxdb::CText*>(e->obj);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetTextWidth(), 0);
+    EXPECT_EQ(t->GetTextHeight(), 200);
+}
