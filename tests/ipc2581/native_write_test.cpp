@@ -22,8 +22,6 @@
 
 using namespace ipctest;
 
-namespace {
-
 class NativeWrite : public Ipc2581Test {
 protected:
     void SetUp() override
@@ -57,6 +55,8 @@ protected:
     }
     CNcToolLibrary m_tools;
 };
+
+namespace {
 
 int CountNamedLike(pxdb::CPcbDomain* d, const char* prefix, bool cutouts)
 {
