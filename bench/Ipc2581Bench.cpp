@@ -2,7 +2,11 @@
 //   null <file>          expat with a handler that does nothing
 //   pass <file>          the reader's content handler (collecting only, no step built)
 //   replicate <src> <dst> <k>   a copy whose every LayerFeature holds its sets k times
-// `null` and `pass` print one JSON line: the time, and the process's peak resident size.
+//   build <file> <step>  the pass and the build of the step into a design domain
+//   generate <dst> <layers> <features> <nets>   a step of that many layers, line, arc and contour
+//                        features spread over them and nets spread over the features
+// `null`, `pass` and `build` print one JSON line: the time, and the process's peak resident size.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +59,62 @@ int Pass(const char* path, bool collect)
     return r.ok ? 0 : 1;
 }
 
+int Build(const char* path, const char* step)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    TList<pxdb::CPcbDomain*> domains;
+    bool built = false;
+    long count = 0;
+    pxxml::XmlResult r;
+    {
+        Mivvet::CSAXContentHandler handler(&domains);
+        r = pxxml::ParseXmlFile(path, handler);
+        built = handler.BuildStepByName(step);
+        for (pxdb::CPcbDomain* d : domains)
+            count += (long)d->GetObjTable().GetEntryCount();
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    std::printf("{\"ok\": %s, \"count\": %ld, \"ms\": %.2f, \"peak_rss_kb\": %ld}\n", r.ok && built ? "true" : "false",
+                count, std::chrono::duration<double, std::milli>(t1 - t0).count(), PeakRssKb());
+    for (pxdb::CPcbDomain* d : domains)
+        delete d;
+    return r.ok && built ? 0 : 1;
+}
+
+int Generate(const char* to, int layers, long features, int nets)
+{
+    std::ofstream out(to, std::ios::binary);
+    out << "<?xml version=\"1.0\"?>\n<IPC-2581 revision=\"C\"><Content><DictionaryLineDesc units=\"MICRON\">"
+           "<EntryLineDesc id=\"W\"><LineDesc lineWidth=\"5\" lineEnd=\"ROUND\"/></EntryLineDesc>"
+           "</DictionaryLineDesc></Content><Ecad><CadHeader units=\"MICRON\"/><CadData>";
+    for (int l = 0; l < layers; ++l)
+        out << "<Layer name=\"L" << l << "\" layerFunction=\"CONDUCTOR\"/>";
+    out << "<Step name=\"gen\">";
+    for (long i = 0; i < features; ++i) {
+        const long x = i % 1000, y = i / 1000;
+        out << "<LayerFeature layerRef=\"L" << i % layers << "\"><Set net=\"N" << i % nets
+            << "\"><LineDescRef id=\"W\"/><Features>";
+        switch (i % 3) {
+        case 0:
+            out << "<Line startX=\"" << x << "\" startY=\"" << y << "\" endX=\"" << x + 1 << "\" endY=\"" << y
+                << "\"/>";
+            break;
+        case 1:
+            out << "<Arc startX=\"" << x << "\" startY=\"" << y << "\" endX=\"" << x + 1 << "\" endY=\"" << y
+                << "\" centerX=\"" << x << ".5\" centerY=\"" << y << "\"/>";
+            break;
+        default:
+            out << "<Contour><Polygon><PolyBegin x=\"" << x << "\" y=\"" << y << "\"/><PolyStepSegment x=\"" << x + 1
+                << "\" y=\"" << y << "\"/><PolyStepSegment x=\"" << x << "\" y=\"" << y + 1
+                << "\"/></Polygon></Contour>";
+            break;
+        }
+        out << "</Features></Set></LayerFeature>";
+    }
+    out << "</Step></CadData></Ecad></IPC-2581>\n";
+    return out ? 0 : 1;
+}
+
 int Replicate(const char* from, const char* to, int k)
 {
     std::ifstream in(from, std::ios::binary);
@@ -89,6 +149,13 @@ int main(int argc, char** argv)
         return Pass(argv[2], mode == "pass");
     if (argc >= 5 && mode == "replicate")
         return Replicate(argv[2], argv[3], std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: %s null|pass <file> | replicate <src> <dst> <k>\n", argv[0]);
+    if (argc >= 4 && mode == "build")
+        return Build(argv[2], argv[3]);
+    if (argc >= 6 && mode == "generate")
+        return Generate(argv[2], std::max(1, std::atoi(argv[3])), std::atol(argv[4]), std::max(1, std::atoi(argv[5])));
+    std::fprintf(stderr,
+                 "usage: %s null|pass <file> | replicate <src> <dst> <k> | build <file> <step> | generate <dst> "
+                 "<layers> <features> <nets>\n",
+                 argv[0]);
     return 2;
 }

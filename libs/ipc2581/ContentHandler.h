@@ -1,8 +1,11 @@
 #pragma once
 // The content handler: turns the XML reader's element events into calls on a stack of element
 // handlers, collects what they read, and builds a step's design domain after the parse.
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -435,9 +438,13 @@ private:
         pxdb::CGraphic* copy;
     };
     std::vector<DomainGraphicEntry> m_domainGraphics;
+    // Per domain: the reader's graphic (or the domain's copy) to the domain's copy.
+    std::unordered_map<const pxdb::CPcbDomain*, std::unordered_map<const pxdb::CGraphic*, pxdb::CGraphic*>>
+        m_domainGraphicIndex;
     CStepTransformArray m_stepTransforms;
     int m_sequence = 0, m_orphans = 0;
     std::vector<pxdb::CNet*> m_nets;
+    std::unordered_map<STRID, pxdb::CNet*> m_netIndex;
     struct LineContextEntry {
         pxdb::CPcbDomain* domain;
         int endCode, width, height;
@@ -445,6 +452,8 @@ private:
         pxdb::CContext* context;
     };
     std::vector<LineContextEntry> m_lineContexts;
+    // (domain, end code, width, height) to the entry of m_lineContexts.
+    std::map<std::tuple<const pxdb::CPcbDomain*, int, int, int>, std::size_t> m_lineContextIndex;
     std::vector<COffspringStep*> m_building;
     bool m_buildFailed = false;
 

@@ -309,6 +309,7 @@ protected:
     // Registers the entity under the context's entry id and hands the aperture to the parent.
     void Register(int kind, pxdb::CNamedEntity* entity);
     CXform m_xform;
+    pxdb::CAperture* m_registered = nullptr;  // not the inherited line description
 };
 #define MIVVET_SHAPE_HANDLER(cls)                                                                                      \
     class cls : public CStandardPrimitiveElementHandler {                                                              \

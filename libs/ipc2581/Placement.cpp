@@ -43,9 +43,9 @@ void SetField(pxdb::CDbBase* obj, int number, const pxdb::VARIABLE& v) { SetProp
 
 pxdb::CLineContext* CSAXContentHandler::FindLineContext(pxdb::CPcbDomain* domain, int endCode, int width, int height)
 {
-    for (const LineContextEntry& e : m_lineContexts)
-        if (e.domain == domain && e.endCode == endCode && e.width == width && e.height == height)
-            return e.line;
+    const auto key = std::make_tuple((const pxdb::CPcbDomain*)domain, endCode, width, height);
+    if (const auto found = m_lineContextIndex.find(key); found != m_lineContextIndex.end())
+        return m_lineContexts[found->second].line;
     auto* line = new pxdb::CLineContext(domain ? domain->GenerateName("Line") : 0);
     SetField(line, 202, pxdb::VARIABLE::Int(std::max(0, width)));
     SetField(line, 72, pxdb::VARIABLE::Int(std::max(0, height)));
@@ -55,6 +55,7 @@ pxdb::CLineContext* CSAXContentHandler::FindLineContext(pxdb::CPcbDomain* domain
         return nullptr;
     }
     m_lineContexts.push_back({domain, endCode, width, height, line, nullptr});
+    m_lineContextIndex[key] = m_lineContexts.size() - 1;
     return line;
 }
 
@@ -63,19 +64,17 @@ pxdb::CContext* CSAXContentHandler::FindContextForLine(pxdb::CPcbDomain* domain,
     pxdb::CLineContext* line = FindLineContext(domain, endCode, width, height);
     if (!line)
         return nullptr;
-    for (LineContextEntry& e : m_lineContexts)
-        if (e.line == line) {
-            if (!e.context) {
-                auto* context = new pxdb::CContext((unsigned)kNoColor, line, nullptr, nullptr);
-                if (!domain->AddObject(context)) {
-                    delete context;
-                    return nullptr;
-                }
-                e.context = context;
-            }
-            return e.context;
+    LineContextEntry& e =
+        m_lineContexts[m_lineContextIndex[std::make_tuple((const pxdb::CPcbDomain*)domain, endCode, width, height)]];
+    if (!e.context) {
+        auto* context = new pxdb::CContext((unsigned)kNoColor, line, nullptr, nullptr);
+        if (!domain->AddObject(context)) {
+            delete context;
+            return nullptr;
         }
-    return nullptr;
+        e.context = context;
+    }
+    return e.context;
 }
 
 void CSAXContentHandler::BuildLayerFeatures(COffspringStep& step)

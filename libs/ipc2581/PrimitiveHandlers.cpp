@@ -184,6 +184,7 @@ void CStandardPrimitiveElementHandler::Register(int kind, pxdb::CNamedEntity* en
     if (ap && ap->GetEntity() != entity)
         Owner().KeepObject(entity);  // the earlier registration stays
     m_ctx.aperture = ap;
+    m_registered = ap;
     if (!ap)
         return;
     if (auto* receiver = dynamic_cast<CFeatureHandler*>(m_ctx.parent))
@@ -192,7 +193,7 @@ void CStandardPrimitiveElementHandler::Register(int kind, pxdb::CNamedEntity* en
 
 bool CStandardPrimitiveElementHandler::OnEnd()
 {
-    pxdb::CNamedEntity* entity = m_ctx.aperture ? m_ctx.aperture->GetEntity() : nullptr;
+    pxdb::CNamedEntity* entity = m_registered ? m_registered->GetEntity() : nullptr;
     auto* placed = dynamic_cast<pxdb::CPlaceable*>(entity);
     if (!placed)
         return true;

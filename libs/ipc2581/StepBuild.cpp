@@ -44,15 +44,17 @@ pxdb::CGraphic* CSAXContentHandler::DomainGraphic(pxdb::CPcbDomain* domain, cons
 {
     if (!domain || !graphic)
         return nullptr;
-    for (const DomainGraphicEntry& e : m_domainGraphics)
-        if (e.domain == domain && (e.source == graphic || e.copy == graphic))
-            return e.copy;
+    auto& index = m_domainGraphicIndex[domain];
+    if (const auto found = index.find(graphic); found != index.end())
+        return found->second;
     auto* holder = new CDomainGraphic(new pxdb::CGraphic(*graphic));
     if (!domain->AddObject(holder)) {
         delete holder;
         return nullptr;
     }
     m_domainGraphics.push_back({domain, graphic, holder->Get()});
+    index[graphic] = holder->Get();
+    index[holder->Get()] = holder->Get();
     return holder->Get();
 }
 
@@ -83,10 +85,8 @@ pxdb::CNet* CSAXContentHandler::FindBuiltNet(STRID name) const
 {
     if (!name)
         return nullptr;
-    for (pxdb::CNet* n : m_nets)
-        if (n->GetName() == name)
-            return n;
-    return nullptr;
+    const auto found = m_netIndex.find(name);
+    return found == m_netIndex.end() ? nullptr : found->second;
 }
 
 void CSAXContentHandler::StampSequence(pxdb::CNamedEntity* obj)
@@ -98,6 +98,7 @@ void CSAXContentHandler::StampSequence(pxdb::CNamedEntity* obj)
 void CSAXContentHandler::CreateStepNets(COffspringStep& step)
 {
     m_nets.clear();
+    m_netIndex.clear();
     // Only the built step's own features name its nets.
     for (const CFeature* f : step.features) {
         if (!f || !f->net || !CarriesNet(*f) || FindBuiltNet(f->net))
@@ -108,6 +109,7 @@ void CSAXContentHandler::CreateStepNets(COffspringStep& step)
             continue;
         }
         m_nets.push_back(net);
+        m_netIndex[f->net] = net;
     }
 }
 

@@ -357,3 +357,31 @@ TEST_F(StepBuild, AnEmptyTextHasNoCharacterWidth)
     EXPECT_EQ(t->GetTextWidth(), 0);
     EXPECT_EQ(t->GetTextHeight(), 200);
 }
+
+TEST_F(StepBuild, HugeCoordinatesAreLimitedNotFatal)
+{
+    const std::string big = "1e12";
+    Domains d;
+    ASSERT_TRUE(
+        Read(MicronDoc(std::string(kTopLayer) + "<Step name=\"s\"><Datum x=\"-" + big + "\" y=\"" + big + "\"/>" +
+                       LineSet("",
+                               "<Location x=\"" + big + "\" y=\"-" + big + "\"/><Line startX=\"" + big +
+                                   "\" startY=\"0\" endX=\"-" + big + "\" endY=\"" + big + "\"/>") +
+                       LineSet("",
+                               "<Arc startX=\"0\" startY=\"0\" endX=\"1\" endY=\"0\" centerX=\"" + big +
+                                   "\" centerY=\"0\"/>") +
+                       LineSet("",
+                               "<Contour><Polygon><PolyBegin x=\"" + big + "\" y=\"0\"/><PolyStepCurve x=\"" + big +
+                                   "\" y=\"0\" centerX=\"0\" "
+                                   "centerY=\"0\"/></Polygon></Contour>") +
+                       "</Step>"),
+             "s", d));
+    ASSERT_EQ(d.Count(), 1);
+    int limited = 0;
+    for (const std::string& line : reported)
+        limited += line.find("beyond the range of database units") != std::string::npos;
+    for (const std::string& line : LogOf(d[0]))
+        limited += line.find("beyond the range of database units") != std::string::npos;
+    EXPECT_EQ(limited, 1);
+    EXPECT_NE(Named<pxdb::CPolygon>(d[0], "Orphan_3"), nullptr);
+}
