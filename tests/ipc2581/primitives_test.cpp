@@ -207,3 +207,38 @@ TEST_F(Primitives, ArcsNearlyClosedOrAboutFarCentresAreLines)
         EXPECT_EQ(prim->GetGraphic()->GetPrimitives()->kind, c.kind) << c.units << " " << c.arc;
     }
 }
+
+TEST_F(Primitives, DonutsBulletsAndButterflies)
+{
+    Pass p(PrimDoc(StdEntry("do", "<Donut shape=\"OCTAGON\" outerDiameter=\"100\" innerDiameter=\"50\"/>", "MICRON") +
+                   StdEntry("dh", "<Donut shape=\"HEXAGON\" outerDiameter=\"100\" innerDiameter=\"50\"/>", "MICRON") +
+                   StdEntry("dr", "<Donut outerDiameter=\"100\" innerDiameter=\"50\"/>", "MICRON") +
+                   StdEntry("bu",
+                            "<RectRound width=\"40\" height=\"20\" radius=\"10\" upperRight=\"true\" "
+                            "lowerRight=\"TRUE\"/>",
+                            "MICRON") +
+                   StdEntry("rr",
+                            "<RectRound width=\"40\" height=\"20\" radius=\"10\" upperRight=\"true\" "
+                            "lowerRight=\"true\" upperLeft=\"true\"/>",
+                            "MICRON") +
+                   StdEntry("bf", "<Butterfly shape=\"SQUARE\" side=\"30\" diameter=\"99\"/>", "MICRON")));
+    pxdb::CPrimitive* o = PrimOf(p.h(), "do");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->GetWidth(), Mivvet::OctagonSize(10000));
+    EXPECT_EQ(o->GetInsideDiameter(), Mivvet::OctagonSize(5000));
+    EXPECT_EQ(o->GetOuterShape(), 4);
+    EXPECT_EQ(o->GetAngle(), 22500);
+    EXPECT_EQ(PrimOf(p.h(), "dh")->GetAngle(), 30000);
+    EXPECT_EQ(PrimOf(p.h(), "dh")->GetInnerShape(), 8);
+    EXPECT_EQ(PrimOf(p.h(), "dr")->GetAngle(), 0);
+    EXPECT_EQ(PrimOf(p.h(), "dr")->GetOuterShape(), 0);
+    EXPECT_EQ(PrimOf(p.h(), "bu")->GetShape(), pxdb::CPrimitive::PS_OVAL);  // the bullet
+    pxdb::CPrimitive* rr = PrimOf(p.h(), "rr");
+    EXPECT_EQ(rr->GetShape(), pxdb::CPrimitive::PS_RECTANGLE);
+    EXPECT_EQ(rr->GetRectCornerStyle(), 2);
+    EXPECT_EQ(rr->GetRectRadius(), 1000);
+    EXPECT_EQ(rr->GetRectCorners(), 1 | 2 | 8);  // upper right, upper left, lower right
+    pxdb::CPrimitive* bf = PrimOf(p.h(), "bf");
+    EXPECT_EQ(bf->GetWidth(), 3000);
+    EXPECT_EQ(bf->GetInnerShape(), 1);
+}

@@ -385,3 +385,26 @@ TEST_F(StepBuild, HugeCoordinatesAreLimitedNotFatal)
     EXPECT_EQ(limited, 1);
     EXPECT_NE(Named<pxdb::CPolygon>(d[0], "Orphan_3"), nullptr);
 }
+
+TEST_F(StepBuild, ProfilesAreClosedAndLessTheDatum)
+{
+    Pass p(MicronDoc("<Step name=\"s\"><Datum x=\"1\" y=\"1\"/><Profile><Polygon><PolyBegin x=\"1\" y=\"1\"/>"
+                     "<PolyStepSegment x=\"11\" y=\"1\"/><PolyStepCurve x=\"1\" y=\"1\" centerX=\"6\" centerY=\"1\"/>"
+                     "</Polygon><Cutout><PolyBegin x=\"2\" y=\"2\"/><PolyStepSegment x=\"3\" y=\"2\"/>"
+                     "<PolyStepSegment x=\"3\" y=\"3\"/></Cutout></Profile></Step>"));
+    const auto f = FeaturesOf(p);
+    ASSERT_EQ(f.size(), 2u);
+    auto* outline = dynamic_cast<Mivvet::CPolylineFeature*>(f[0]);
+    auto* cut = dynamic_cast<Mivvet::CPolylineFeature*>(f[1]);
+    ASSERT_TRUE(outline && cut);
+    // Ends where it began: no closing corner.
+    ASSERT_EQ(outline->corners.size(), 4u);
+    EXPECT_EQ(outline->corners[0].GetLoc(), TPt<int>(0, 0));
+    EXPECT_TRUE(outline->corners[2].IsArc());
+    EXPECT_EQ(outline->corners[2].GetLoc(), TPt<int>(500, 0));
+    ASSERT_EQ(cut->corners.size(), 4u);
+    EXPECT_EQ(cut->corners[3].GetLoc(), TPt<int>(100, 100));
+    EXPECT_STREQ(StringPtr(outline->layer), "BoardProfile");
+    ASSERT_NE(outline->aperture, nullptr);
+    EXPECT_EQ(dynamic_cast<pxdb::CPrimitive*>(outline->aperture->GetEntity())->GetWidth(), 2540);
+}
