@@ -537,6 +537,37 @@ pxdb::CGraphic* GraphicOfPrimitive(const pxdb::CPrimitive& prim)
         AddPolygon(*g, pts, true);
         break;
     }
+    case pxdb::CPrimitive::PS_DIAMOND: {
+        const std::vector<TPt<int>> pts = {TPt<int>(w / 2, 0), TPt<int>(0, h / 2), TPt<int>(-(w / 2), 0),
+                                           TPt<int>(0, -(h / 2)), TPt<int>(w / 2, 0)};
+        AddPolygon(*g, pts, true);
+        break;
+    }
+    case pxdb::CPrimitive::PS_TRIANGLE: {
+        const std::vector<TPt<int>> pts = {TPt<int>(-(w / 2), -(h / 2)), TPt<int>(w - w / 2, -(h / 2)),
+                                           TPt<int>(0, h - h / 2), TPt<int>(-(w / 2), -(h / 2))};
+        AddPolygon(*g, pts, true);
+        break;
+    }
+    case pxdb::CPrimitive::PS_ELLIPSE: {
+        std::vector<TPt<int>> pts;
+        for (int a = 0; a < 360000; a += 5000) {
+            const double t = a * kPi / 180000.0;
+            pts.emplace_back(ClampToInt(w / 2.0 * std::cos(t)), ClampToInt(h / 2.0 * std::sin(t)));
+        }
+        pts.push_back(pts.front());
+        AddPolygon(*g, pts, true);
+        break;
+    }
+    case pxdb::CPrimitive::PS_DONUT:
+        if (prim.GetOuterShape() != 0) {
+            delete g;
+            return nullptr;
+        }
+        // A round ring: the outer disc, the hole clear.
+        AddCircle(*g, TPt<int>(), w, true);
+        AddCircle(*g, TPt<int>(), prim.GetInsideDiameter(), false);
+        break;
     case pxdb::CPrimitive::PS_OVAL: {
         // A stroke of the smaller size between the centres of the two round ends.
         const int d = std::min(w, h);

@@ -196,3 +196,40 @@ TEST(Ipc2581Geometry, ArcExtents)
     EXPECT_EQ(GetArcExtents(TPt<int>(0, 10), TPt<int>(10, 0), c, 10, true), TRct<int>(0, 0, 10, 10));
     EXPECT_EQ(GetArcExtents(TPt<int>(10, 0), TPt<int>(10, 0), c, 10, false), TRct<int>(-10, -10, 10, 10));
 }
+
+TEST(Ipc2581Geometry, PadRecordsDrawTheirPrimitives)
+{
+    const struct {
+        int shape, width, height, inner;
+        int kind, elements;  // the first element's kind, the number of elements; 0: nothing drawn
+    } cases[] = {
+        {pxdb::CPrimitive::PS_CIRCLE, 100, 100, 0, pxdb::CGraphic::EK_CIRCLE, 1},
+        {pxdb::CPrimitive::PS_RECTANGLE, 100, 50, 0, pxdb::CGraphic::EK_POLYGON, 1},
+        {pxdb::CPrimitive::PS_OVAL, 100, 50, 0, pxdb::CGraphic::EK_LINE, 1},
+        {pxdb::CPrimitive::PS_DIAMOND, 100, 50, 0, pxdb::CGraphic::EK_POLYGON, 1},
+        {pxdb::CPrimitive::PS_TRIANGLE, 100, 50, 0, pxdb::CGraphic::EK_POLYGON, 1},
+        {pxdb::CPrimitive::PS_ELLIPSE, 100, 50, 0, pxdb::CGraphic::EK_POLYGON, 1},
+        {pxdb::CPrimitive::PS_DONUT, 100, 100, 40, pxdb::CGraphic::EK_CIRCLE, 2},
+        {pxdb::CPrimitive::PS_THERMAL, 100, 100, 40, 0, 0},
+    };
+    for (const auto& c : cases) {
+        GeoAperture ap(c.width);
+        pxdb::VARIABLE v = pxdb::VARIABLE::Int(c.shape);
+        ap.prim.Do(pxdb::DoAction::Set, pxdb::PropId::Shape, v);
+        pxdb::VARIABLE h = pxdb::VARIABLE::Int(c.height);
+        ap.prim.Do(pxdb::DoAction::Set, pxdb::PropId::Height, h);
+        pxdb::VARIABLE i = pxdb::VARIABLE::Int(c.inner);
+        ap.prim.Do(pxdb::DoAction::Set, pxdb::PropId::InsideDiameter, i);
+        CPadFeature pad;
+        pad.aperture = &ap.ap;
+        TRct<int> r;
+        std::unique_ptr<pxdb::CGraphic> g(pad.CreateGraphic(r));
+        if (c.elements == 0) {
+            EXPECT_EQ(g, nullptr) << c.shape;
+            continue;
+        }
+        ASSERT_NE(g, nullptr) << c.shape;
+        EXPECT_EQ(g->GetPrimCount(), c.elements) << c.shape;
+        EXPECT_EQ(g->GetPrimitives()->kind, c.kind) << c.shape;
+    }
+}
