@@ -10,10 +10,16 @@
 #include <cmath>
 #include <filesystem>
 
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
+#include "io/export/ui/BitmapExport.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
@@ -28,6 +34,60 @@ bool ReportPrinterHeadless()
 QRect ReportQRect(const tagREPORTRECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
 
 int ReportPrinterRound(double v) { return static_cast<int>(std::lround(v)); }
+
+// Layer pages are drawn as pictures of at most this many pixels per inch.
+constexpr int kReportLayerDpi = 200;
+
+// Every layer's colours and shown flag, put back when the layer pages end.
+class CReportLayerSave {
+public:
+    explicit CReportLayerSave(CLayerTable& design) : m_design(design)
+    {
+        for (int n = 0; n < design.GetCount(); ++n) {
+            const CLayer* l = design.GetLayer(n);
+            m_saved.push_back(l ? Saved{l->Visibility, l->FlashColor, l->DrawColor} : Saved{});
+        }
+    }
+    ~CReportLayerSave()
+    {
+        for (int n = 0; n < m_design.GetCount() && n < static_cast<int>(m_saved.size()); ++n)
+            if (CLayer* l = m_design.GetLayer(n)) {
+                l->Visibility = m_saved[static_cast<size_t>(n)].visible;
+                l->FlashColor = m_saved[static_cast<size_t>(n)].flash;
+                l->DrawColor = m_saved[static_cast<size_t>(n)].draw;
+            }
+    }
+    CReportLayerSave(const CReportLayerSave&) = delete;
+    CReportLayerSave& operator=(const CReportLayerSave&) = delete;
+
+private:
+    struct Saved {
+        int visible = 0;
+        uint32_t flash = 0, draw = 0;
+    };
+    CLayerTable& m_design;
+    std::vector<Saved> m_saved;
+};
+
+// The union of the extents of the shown layers that have items; empty when none.
+TRct<int> ReportShownExtents(CLayerTable& design)
+{
+    TRct<int> all = TRct<int>::Empty();
+    bool any = false;
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* l = design.GetLayer(n);
+        if (!l || !l->Visibility || l->IsEmpty(true))
+            continue;
+        const TRct<int> r = l->GetExtents(false);
+        if (r.IsEmpty())
+            continue;
+        all = any
+            ? TRct<int>(std::min(all.x1, r.x1), std::min(all.y1, r.y1), std::max(all.x2, r.x2), std::max(all.y2, r.y2))
+            : r;
+        any = true;
+    }
+    return any ? all : TRct<int>::Empty();
+}
 
 }  // namespace
 
@@ -240,4 +300,53 @@ void CReportPrinter::CellText(const std::string& text, const tagREPORTRECT& r, i
     m_painter.drawRect(cell);
     m_painter.drawText(cell.adjusted(m_metrics.cellMargin, 0, -m_metrics.cellMargin, 0), flags,
                        QString::fromStdString(text));
+}
+
+void CReportPrinter::PrintLayers(CLayerTable& design)
+{
+    if (layerList.empty() || !m_flow)
+        return;
+    const tagREPORTMETRICS& m = m_metrics;
+    CReportLayerSave saved(design);
+    const uint32_t ink = static_cast<uint32_t>(ColorIndexFromName(background ? "white" : "black"));
+    for (int n = 0; n < design.GetCount(); ++n)
+        if (CLayer* l = design.GetLayer(n)) {
+            l->Visibility = drawBorderLayers && l->Type == LT_BORDER ? 1 : 0;
+            if (!inColour)
+                l->FlashColor = l->DrawColor = ink;
+        }
+    const int backgroundIndex = inColour ? GetDesignEnv().BkColor : ColorIndexFromName(background ? "black" : "white");
+    for (const int number : layerList) {
+        CLayer* layer = design.IsValidLayer(number, false) ? design.GetLayer(number) : nullptr;
+        if (!layer)
+            continue;
+        layer->Visibility = 1;
+        TRct<int> extents = ReportShownExtents(design);
+        if (!extents.IsEmpty()) {
+            m_flow->NewPage();
+            SectionBar(layer->GetLabel());
+            const QRect area(m.left, m.top + m.barHeight + m.gap, m.right - m.left,
+                             m.bottom - (m.top + m.barHeight + m.gap));
+            if (background && !inColour)
+                m_painter.fillRect(area, Qt::black);
+            if (background) {
+                // An eighth of an inch of margin around the data on the background.
+                const int margin = 2540000 / 8;
+                extents = TRct<int>(extents.x1 - margin, extents.y1 - margin, extents.x2 + margin, extents.y2 + margin);
+            }
+            // The extents fitted into the area with its proportions, centred.
+            const double w = std::max(1.0, static_cast<double>(extents.x2) - extents.x1);
+            const double h = std::max(1.0, static_cast<double>(extents.y2) - extents.y1);
+            const double scale = std::min(area.width() / w, area.height() / h);
+            const int pw = std::max(1, ReportPrinterRound(w * scale)), ph = std::max(1, ReportPrinterRound(h * scale));
+            const QRect target(area.left() + (area.width() - pw) / 2, area.top() + (area.height() - ph) / 2, pw, ph);
+            const double factor = std::min(1.0, kReportLayerDpi / std::max(1.0, m.ppx));
+            const QImage picture = RenderDesignWindow(design, extents, std::max(1, ReportPrinterRound(pw * factor)),
+                                                      std::max(1, ReportPrinterRound(ph * factor)), backgroundIndex);
+            if (!picture.isNull())
+                m_painter.drawImage(target, picture);
+        }
+        layer->Visibility = drawBorderLayers && layer->Type == LT_BORDER ? 1 : 0;
+    }
+    m_flow->SetCurrentY(m.bottom);
 }

@@ -15,6 +15,7 @@
 #include "io/export/plot/ReportLayout.h"
 
 class CAtomicFile;
+class CLayerTable;
 class QWidget;
 
 class CReportPrinter : public IReportPages, public ITextMeasure {
@@ -44,6 +45,16 @@ public:
     // A picture file at a width in inches (alignment 0 left, 2 right, else centred), centred on a
     // height; the height drawn (0 for no picture).
     int DrawImageFile(const std::string& path, double inches, int alignment, int centreOn);
+
+    // A page for every valid layer of the list with items in view: a section bar with the layer's
+    // label and the layer drawn into the printable area below it (with the border layers when
+    // drawBorderLayers is set; black, or white on black with background, unless inColour). The
+    // layers' colours and shown flags are put back; current y ends at the printable bottom.
+    void PrintLayers(CLayerTable& design);
+    std::vector<int> layerList;
+    bool drawBorderLayers = false;
+    bool inColour = false;
+    bool background = false;
 
     // ITextMeasure over the report face.
     int TextWidth(std::string_view text, int points, bool bold) const override;

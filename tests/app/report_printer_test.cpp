@@ -8,9 +8,15 @@
 #include <sstream>
 
 #include "QtWidgetsApp.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
 #include "app/ReportPrinter.h"
+#include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DesignLayers.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -95,4 +101,40 @@ TEST_F(ReportPrinterTest, AFailedJobKeepsTheOldFile)
     nowhere.pdfPath = Out("missing/x.pdf");
     EXPECT_FALSE(nowhere.SetupPrinter(nullptr));
     EXPECT_FALSE(nowhere.Begin());
+}
+
+TEST_F(ReportPrinterTest, LayerPagesForTheListedLayersWithItems)
+{
+    CApertureList apertures(false);
+    SetDesignLayers(&LayerTableDesignLayers());
+    CLayerTable table(&apertures);
+    table.Reset(0);
+    table.InitAllLayers(false);
+    SetCurrentLayerTable(&table);
+    ASSERT_TRUE(apertures.SetShape(10, ApShapeRound, 254000, 254000, 0, 0));
+    for (int n : {0, 2}) {
+        CLayer* l = table.GetLayer(n);
+        ASSERT_TRUE(l->AddFlash(TPt<int>(1000000 * (n + 1), 1000000), 10, 0, 0, 0, false));
+        l->GetExtents(true);
+    }
+    table.GetLayer(2)->Visibility = 1;
+    table.GetLayer(2)->FlashColor = 7;
+    GetDesignEnv().DesignLoaded = 1;
+    CReportPrinter report("Stackup Report");
+    report.pdfPath = Out("layers.pdf");
+    ASSERT_TRUE(report.SetupPrinter(nullptr));
+    ASSERT_TRUE(report.Begin());
+    // The second layer has no items and gets no page; a number of no layer is passed over.
+    report.layerList = {0, 1, 2, 999};
+    report.PrintLayers(table);
+    EXPECT_EQ(report.Flow().CurrentY(), report.Metrics().bottom);
+    EXPECT_EQ(report.Flow().Pages(), 3);
+    ASSERT_TRUE(report.End());
+    EXPECT_EQ(ReportPrinterPdfPages(Out("layers.pdf")), 3);
+    // The layers are as they were.
+    EXPECT_EQ(table.GetLayer(0)->Visibility, 0);
+    EXPECT_EQ(table.GetLayer(2)->Visibility, 1);
+    EXPECT_EQ(table.GetLayer(2)->FlashColor, 7u);
+    SetCurrentLayerTable(nullptr);
+    SetDesignLayers(nullptr);
 }
