@@ -4,8 +4,12 @@
 #include <clocale>
 #include <memory>
 
+#include "app/AnalysisReportPrinter.h"
+#include "app/ViewPrint.h"
 #include "io/export/ui/GuiApplication.h"
+#include "shell/Dispatcher.h"
 #include "shell/ProgramRun.h"
+#include "shell/ShellOperations.h"
 
 namespace {
 
@@ -30,6 +34,20 @@ private:
     std::unique_ptr<QGuiApplication> m_app;
 };
 
+constexpr int kBatchViewPrint = 1911;
+constexpr int kBatchFilePrint = 1910;
+
+// Without a window the print commands print into the PDF file of a run without a display, on the
+// offscreen application made at first need.
+void RegisterBatchPrintCommands()
+{
+    RegisterCommandOperation(kBatchViewPrint, [](int) {
+        if (EnsureGuiApplication())
+            RunViewPrint(nullptr);
+    });
+    RegisterCommandOperation(kBatchFilePrint, [](int) { DispatchCommand(kBatchViewPrint); });
+}
+
 }  // namespace
 
 int RunBatchProgram(const tagCOMMANDLINE& line)
@@ -37,7 +55,11 @@ int RunBatchProgram(const tagCOMMANDLINE& line)
     // Lives until the job has ended; the hook is gone before the application object.
     COffscreenApplication application;
     SetGuiApplicationHook(&application);
+    RegisterBatchPrintCommands();
+    // Analysis errors print into the PDF file of a run without a display.
+    SetAnalysisPrinter(&ProgramAnalysisPrinter());
     const int code = RunProgram(line);
+    SetAnalysisPrinter(nullptr);
     SetGuiApplicationHook(nullptr);
     return code;
 }

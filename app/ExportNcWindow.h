@@ -91,6 +91,14 @@ public:
     bool ShowExportGerber(CExportGerberModel& dialog) override;
     // "Export Bitmap" (ExportBitmapWindow.cpp).
     bool ShowExportBitmap(CExportBitmapModel& dialog) override;
+    // "Export HPGL" and "Export PostScript" (PlotWindows.cpp).
+    bool ShowExportHpgl(CPlotDialogModel& dialog) override;
+    bool ShowExportPostScript(CPlotDialogModel& dialog) override;
+    // HPGL's plot spread (PlotSpreadWindow.cpp).
+    PlotSpreadEnd ShowPlotSpread(CPlotSpreadModel& layout) override;
+    // Tools > Layer Spread's settings and chooser (LayerSpreadWindows.cpp).
+    bool ShowLayerSpread(CLayerSpreadDialogModel& dialog) override;
+    bool ShowLayerSpreadChooser(const std::vector<std::string>& entries, std::vector<std::string>& chosen) override;
     bool ShowGerberToCustom(CGerberToCustomModel& dialog) override;
     bool ShowGerberToNC(CGerberToDrillModel& dialog) override;
     bool ShowGerberImportFormat(CGerberImportFormatModel& dialog) override;

@@ -22,6 +22,7 @@
 #include "shell/Ports.h"
 #include "shell/ProgramRun.h"
 #include "shell/Startup.h"
+#include "app/AnalysisReportPrinter.h"
 #include "app/ExportNcWindow.h"
 #include "app/LogView.h"
 #include "app/MainFrame.h"
@@ -122,6 +123,8 @@ int RunWindowProgram(int argc, char** argv)
         ports.netlistDialogs = &netlistDialogs;
     }
     InstallWindowPorts(ports);
+    // The analysis prints on the window's printer (into a PDF file without a display).
+    SetAnalysisPrinter(&ProgramAnalysisPrinter());
     RegisterViewPrintCommands(&frame);
     frame.RegisterCommands(true);
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
@@ -138,6 +141,7 @@ int RunWindowProgram(int argc, char** argv)
         ShutdownDesign();
         frame.RegisterCommands(false);
         RegisterViewPrintCommands(nullptr);
+        SetAnalysisPrinter(nullptr);
         InstallWindowPorts({});
         return code;
     }
@@ -174,6 +178,7 @@ int RunWindowProgram(int argc, char** argv)
     ShutdownDesign();
     frame.RegisterCommands(false);
     RegisterViewPrintCommands(nullptr);
+    SetAnalysisPrinter(nullptr);
     InstallWindowPorts({});
     return code;
 }

@@ -1,13 +1,17 @@
 #include "shell/PlotCommands.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ShellUtils.h"
+#include "appsvc/ViewCoords.h"
 #include "io/export/IpcD350Writer.h"
+#include "io/export/LayerSpread.h"
 #include "io/export/image/BitmapLayout.h"
 #include "io/export/plot/PlotDialogs.h"
 #include "io/export/ui/BitmapExport.h"
@@ -16,7 +20,9 @@
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
+#include "view/ViewHost.h"
 #include "view/ViewWindow.h"
+#include "view/ZoomPan.h"
 
 namespace {
 
@@ -24,6 +30,7 @@ constexpr int kCmdExportHpgl = 1720;
 constexpr int kCmdExportIpcD350 = 1730;
 constexpr int kCmdExportPostScript = 1750;
 constexpr int kCmdExportBitmap = 1759;
+constexpr int kCmdLayerSpread = 2390;
 
 CLayerTable* PlotDesign()
 {
@@ -39,7 +46,40 @@ bool ShowPlotDialog(CPlotDialogModel& dialog, bool postScript)
     return postScript ? dialogs->ShowExportPostScript(dialog) : dialogs->ShowExportHpgl(dialog);
 }
 
+// The film box in the view, then every cell as a hollow white rectangle on the picture.
+class CViewSpreadPreview final : public ISpreadPreview {
+public:
+    void ShowSpreadCells(const std::vector<TRct<int>>& cells) override
+    {
+        SetViewToFilmBox();
+        NewScale();
+        AutoRedrawView(false);
+        CDrawPort* port = ViewHost().WindowPort(CurrentViewWindow());
+        if (!port)
+            return;
+        const tagVIEWCOORDS view = CurrentViewCoords();
+        port->SetPen(DrawPen{0xFFFFFF, 1, false});
+        DrawBrush hollow;
+        hollow.style = BrushHollow;
+        port->SetBrush(hollow);
+        const int rop = port->SetRop(RopCopyPen);
+        for (const TRct<int>& cell : cells) {
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            DbToScreen(view, cell.x1, cell.y1, x1, y1, true, false);
+            DbToScreen(view, cell.x2, cell.y2, x2, y2, true, false);
+            port->Rectangle(CRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)));
+        }
+        port->SetRop(rop);
+    }
+};
+
 }  // namespace
+
+ISpreadPreview& ViewSpreadPreview()
+{
+    static CViewSpreadPreview preview;
+    return preview;
+}
 
 std::string ProposedIpcD350Name(const std::string& designPath, const std::string& extension)
 {
@@ -98,9 +138,26 @@ void RegisterPlotCommands()
             if (postScript)
                 ExportPostScriptCommand(*design, show, IsRecordingOnly());
             else
-                ExportHpglCommand(*design, show, IsRecordingOnly());
+                ExportHpglCommand(*design, show, IsRecordingOnly(), [](CPlotSpreadModel& layout) {
+                    IWindowDialogs* dialogs = WindowDialogs();
+                    return dialogs ? dialogs->ShowPlotSpread(layout) : PlotSpreadEnd::Cancel;
+                });
             AutoRedraw();
         });
+    RegisterCommandOperation(kCmdLayerSpread, [](int) {
+        CLayerTable* design = PlotDesign();
+        IWindowDialogs* dialogs = WindowDialogs();
+        if (!design || !dialogs)
+            return;
+        CLayerSpreadDialogModel settings(*design, GetDesignEnv().LayerSpread);
+        if (!dialogs->ShowLayerSpread(settings) || IsRecordingOnly())
+            return;
+        std::vector<std::string> chosen;
+        if (!dialogs->ShowLayerSpreadChooser(SpreadChooserTexts(*design), chosen) || chosen.empty())
+            return;
+        SpreadChosenLayers(*design, chosen, false);
+        AutoRedraw();
+    });
     RegisterCommandOperation(kCmdExportBitmap, [](int) {
         if (!PlotDesign())
             return;

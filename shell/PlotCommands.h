@@ -6,6 +6,9 @@
 #include <string>
 
 void RegisterPlotCommands();
+// The layer spread's preview on the drawing view: the film box shown and the cells outlined.
+class ISpreadPreview;
+ISpreadPreview& ViewSpreadPreview();
 // The file name offered: the design's name with the first IPC-D-350 extension.
 std::string ProposedIpcD350Name(const std::string& designPath, const std::string& extension);
 // The IPC-D-350 file of the open design; false with no design or when it was not written.

@@ -18,6 +18,8 @@
 #include "shell/CadImportCommands.h"
 #include "shell/AnalysisViewPort.h"
 #include "shell/Dispatcher.h"
+#include "shell/PlotCommands.h"
+#include "io/export/LayerSpread.h"
 #include "shell/Document.h"
 #include "shell/AddArcCommand.h"
 #include "shell/AddChainCommand.h"
@@ -171,6 +173,8 @@ void InstallAll()
     // DRC library's.
     SetPassDrillDataSource(&NcPassDrillDataSource());
     SetDrcRun(&ProgramDrcRun());
+    // The layer spread shows its cells on the drawing view before it copies.
+    SetSpreadPreview(&ViewSpreadPreview());
 
     // Items draw themselves through the view; item scans narrow the view's draw limits.
     SetItemDrawing(&ViewItemDrawing());

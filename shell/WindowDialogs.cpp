@@ -25,6 +25,9 @@ bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
 bool IWindowDialogs::ShowExportHpgl(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportPostScript(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportBitmap(CExportBitmapModel&) { return false; }
+PlotSpreadEnd IWindowDialogs::ShowPlotSpread(CPlotSpreadModel&) { return PlotSpreadEnd::Cancel; }
+bool IWindowDialogs::ShowLayerSpread(CLayerSpreadDialogModel&) { return false; }
+bool IWindowDialogs::ShowLayerSpreadChooser(const std::vector<std::string>&, std::vector<std::string>&) { return false; }
 bool IWindowDialogs::ShowGerberToCustom(CGerberToCustomModel&) { return false; }
 bool IWindowDialogs::ShowGerberToNC(CGerberToDrillModel&) { return false; }
 bool IWindowDialogs::ShowGerberImportFormat(CGerberImportFormatModel&) { return false; }

@@ -2,7 +2,10 @@
 // shows. Without a window (or before it exists) every such dialog counts as cancelled.
 #pragma once
 
+#include <string>
 #include <vector>
+
+#include "io/export/plot/PlotSpread.h"
 
 struct tagFORMATROW;
 
@@ -13,6 +16,7 @@ class CExportBitmapModel;
 class CExportGerberModel;
 class CExportNCDlg;
 class CGerberImportFormatModel;
+class CLayerSpreadDialogModel;
 class CGerberToCustomModel;
 class CGerberToDrillModel;
 class CNCCircleDlg;
@@ -40,6 +44,12 @@ public:
     virtual bool ShowExportHpgl(CPlotDialogModel& dialog);
     virtual bool ShowExportPostScript(CPlotDialogModel& dialog);
     virtual bool ShowExportBitmap(CExportBitmapModel& dialog);
+    // HPGL's "Interactive" plot spread over its model (laid out already); Cancel without a window.
+    virtual PlotSpreadEnd ShowPlotSpread(CPlotSpreadModel& layout);
+    // Tools > Layer Spread: the settings (true for OK, the model has stored them) and the layer
+    // chooser (true for OK with the chosen entries in list order).
+    virtual bool ShowLayerSpread(CLayerSpreadDialogModel& dialog);
+    virtual bool ShowLayerSpreadChooser(const std::vector<std::string>& entries, std::vector<std::string>& chosen);
     // The Gerber import's data format for a file, and the choice among differing sniffed formats
     // (row in and out); each true for OK or Continue.
     virtual bool ShowGerberImportFormat(CGerberImportFormatModel& dialog);

@@ -21,6 +21,7 @@
 #include "core/TPoly.h"
 #include "geom/Polygon.h"
 #include "io/export/plot/HpglWriter.h"
+#include "io/export/plot/PlotFile.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -43,15 +44,6 @@ std::string IpcUpper(std::string_view text)
 }
 
 bool IpcLayerHasItems(CLayer* layer) { return layer && !layer->IsEmpty(true); }
-
-class CIpcAtomicSink : public IPlotSink {
-public:
-    explicit CIpcAtomicSink(CAtomicFile& file) : m_file(file) {}
-    bool Put(std::string_view text) override { return m_file.Write(text); }
-
-private:
-    CAtomicFile& m_file;
-};
 
 }  // namespace
 
@@ -490,7 +482,7 @@ bool WriteIpcD350File(CLayerTable& design, const std::string& path)
         return false;
     }
     const bool written = RunWithStandardCatch("Export IPC-D-350", [&] {
-        CIpcAtomicSink sink(file);
+        CAtomicPlotSink sink(file);
         CIpcD350Writer writer(sink, path, std::time(nullptr));
         writer.WriteFile(design);
         if (!file.Commit()) {

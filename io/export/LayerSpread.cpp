@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/Units.h"
+#include "core/Port.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -166,6 +170,21 @@ void CopyLayersToCells(CLayerTable& design, const tagSPREADRUN& run, int target)
 
 }  // namespace
 
+ISpreadPreview::~ISpreadPreview() = default;
+
+namespace {
+
+class CNoSpreadPreview final : public ISpreadPreview {
+public:
+    void ShowSpreadCells(const std::vector<TRct<int>>&) override {}
+};
+
+constinit TPort<ISpreadPreview, CNoSpreadPreview> spreadPreviewPort;
+
+}  // namespace
+
+void SetSpreadPreview(ISpreadPreview* preview) { spreadPreviewPort.Install(preview); }
+
 bool SpreadLayers(CLayerTable& design, std::vector<int> order, bool inMacro)
 {
     tagSPREADRUN run;
@@ -210,6 +229,7 @@ bool SpreadLayers(CLayerTable& design, std::vector<int> order, bool inMacro)
         run.count = static_cast<int>(cells);
     }
     if (LayoutSpreadCells(run, s, env.FilmBox.Width, env.FilmBox.Height, env.DesignOffset[0], env.DesignOffset[1])) {
+        spreadPreviewPort.Get().ShowSpreadCells(run.cells);
         SetPromptText("waiting...");
         if (inMacro || ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", "Continue?") == IdYes) {
             CopyLayersToCells(design, run, s.Layer);
@@ -255,4 +275,54 @@ std::vector<std::string> SpreadChooserTexts(CLayerTable& design)
             texts.push_back(std::to_string(n + 1) + " " + layer->GetName());
     }
     return texts;
+}
+
+CLayerSpreadDialogModel::CLayerSpreadDialogModel(CLayerTable& design, tagLYRSPREAD& settings)
+    : m_design(design), m_settings(settings)
+{
+    autoMode = (settings.Options & kSpreadAutoMode) != 0;
+    spacingX = FormatCoord(settings.TabX);
+    spacingY = FormatCoord(settings.TabY);
+    const int target = design.IsValidLayer(settings.Layer, false) ? settings.Layer : GetDesignEnv().ActiveLayer;
+    targetLayer = std::to_string(target + 1);
+    columns = std::to_string(settings.Columns);
+    rows = std::to_string(settings.Rows);
+}
+
+const char* CLayerSpreadDialogModel::SpacingTitle() const
+{
+    return autoMode ? "Edge to Edge Spacing" : "Point to Point Spacing";
+}
+
+void CLayerSpreadDialogModel::LeaveSpacing(std::string& text) const
+{
+    NormalizeLengthEdit(text, kEditKillFocus, kDesignDecimals);
+}
+
+void CLayerSpreadDialogModel::LeaveTargetLayer()
+{
+    const int count = m_design.GetCount();
+    const long typed = std::strtol(targetLayer.c_str(), nullptr, 10);
+    if (typed >= 1 && typed <= count && m_design.IsValidLayer(static_cast<int>(typed - 1), false))
+        return;
+    // The next valid number upwards, counting round past the last layer.
+    int n = typed >= 1 && typed <= count ? static_cast<int>(typed - 1) : 0;
+    for (int k = 0; k < count; ++k, n = (n + 1) % count)
+        if (m_design.IsValidLayer(n, false)) {
+            targetLayer = std::to_string(n + 1);
+            return;
+        }
+}
+
+void CLayerSpreadDialogModel::Apply()
+{
+    m_settings.Options = (autoMode ? kSpreadAutoMode : 0u) | (rowMajor ? kSpreadRowMajor : 0u);
+    m_settings.Columns =
+        static_cast<int>(std::clamp<long>(std::strtol(columns.c_str(), nullptr, 10), INT_MIN, INT_MAX));
+    m_settings.Rows = static_cast<int>(std::clamp<long>(std::strtol(rows.c_str(), nullptr, 10), INT_MIN, INT_MAX));
+    m_settings.Layer =
+        static_cast<int>(std::clamp<long>(std::strtol(targetLayer.c_str(), nullptr, 10), 0, INT_MAX)) - 1;
+    const bool metric = GetDesignEnv().ViewMetric != 0;
+    m_settings.TabX = UserToDbUnits(std::strtod(spacingX.c_str(), nullptr), metric);
+    m_settings.TabY = UserToDbUnits(std::strtod(spacingY.c_str(), nullptr), metric);
 }

@@ -38,6 +38,16 @@ bool FitSpreadGrid(tagSPREADRUN& run, tagLYRSPREAD& settings, int filmWidth, int
 bool LayoutSpreadCells(tagSPREADRUN& run, const tagLYRSPREAD& settings, int filmWidth, int filmHeight, int originX,
                        int originY);
 
+// Shows the film box in the drawing view and outlines the cells on it before the copies are
+// confirmed (the view answers; installed by the composition root).
+class ISpreadPreview {
+public:
+    virtual ~ISpreadPreview();
+    virtual void ShowSpreadCells(const std::vector<TRct<int>>& cells) = 0;
+};
+// Null uninstalls: nothing is shown.
+void SetSpreadPreview(ISpreadPreview* preview);
+
 // The run over an order table. In a macro nothing is asked and layers beyond the cells are left
 // out; interactively "Film box too small!\nContinue?", too few cells and "Continue?" are asked.
 // True when the layers were copied (one undo frame, "Layer Spread").
@@ -48,3 +58,29 @@ bool SpreadVisibleLayers(CLayerTable& design);
 bool SpreadChosenLayers(CLayerTable& design, const std::vector<std::string>& texts, bool inMacro);
 // The chooser's entries: every non-empty layer as "%d %s".
 std::vector<std::string> SpreadChooserTexts(CLayerTable& design);
+
+// The "Layer Spread" settings dialog: its fields as texts, shown from the settings, stored on OK.
+class CLayerSpreadDialogModel {
+public:
+    CLayerSpreadDialogModel(CLayerTable& design, tagLYRSPREAD& settings);
+
+    bool autoMode = false;
+    bool rowMajor = true;  // "Row Major" is selected whenever the dialog opens
+    std::string spacingX, spacingY;  // lengths in the design's display units
+    std::string targetLayer;  // layer number plus one
+    std::string columns, rows;
+
+    // The spacing group's title, and whether "Cols:" and "Rows:" take input.
+    const char* SpacingTitle() const;
+    bool GridEnabled() const { return !autoMode; }
+    // Leaving a spacing: the length rewritten rounded to database units.
+    void LeaveSpacing(std::string& text) const;
+    // Leaving "To Layer:": a number of no layer becomes the next valid one.
+    void LeaveTargetLayer();
+    // OK: every field into the settings.
+    void Apply();
+
+private:
+    CLayerTable& m_design;
+    tagLYRSPREAD& m_settings;
+};

@@ -477,3 +477,14 @@ TEST_F(HpglPlotTest, PolygonFillWithPenStrokes)
     EXPECT_GE(CountOf(sink.Text(), "PA;PD"), 90);
     EXPECT_LE(CountOf(sink.Text(), "PA;PD"), 110);
 }
+
+TEST_F(HpglPlotTest, TargetThatCannotBeOpenedIsTold)
+{
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    settings().OutFile = (fs::path(Folder()) / "missing" / "plot.plt").string();
+    EXPECT_FALSE(HpglPlot(*m_design, settings()));
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.caption, "Warning");
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Can't open " + settings().OutFile);
+    EXPECT_FALSE(fs::exists(fs::path(Folder()) / "missing"));
+}

@@ -197,3 +197,89 @@ TEST_F(LayerSpreadTest, NoToContinueChangesNothing)
     EXPECT_EQ(Layer(6)->Visibility, 1);
     EXPECT_EQ(SpreadChooserTexts(*m_design).size(), 2u);
 }
+
+TEST_F(LayerSpreadTest, SettingsDialogShowsAndStoresTheFields)
+{
+    GetDesignEnv().Units = 0;
+    GetDesignEnv().ViewMetric = 0;
+    GetDesignEnv().Precision = 3;
+    GetDesignEnv().ActiveLayer = 2;
+    settings().Layer = -1;
+    settings().TabX = kInch / 2;
+    settings().Options = kSpreadAutoMode;
+    CLayerSpreadDialogModel model(*m_design, settings());
+    // No valid stored target: the active layer; "Row Major" whatever was stored.
+    EXPECT_EQ(model.targetLayer, "3");
+    EXPECT_EQ(model.spacingX, "0.500");
+    EXPECT_TRUE(model.rowMajor);
+    EXPECT_STREQ(model.SpacingTitle(), "Edge to Edge Spacing");
+    EXPECT_FALSE(model.GridEnabled());
+    model.autoMode = false;
+    EXPECT_STREQ(model.SpacingTitle(), "Point to Point Spacing");
+    EXPECT_TRUE(model.GridEnabled());
+
+    std::string typed = "1.23456";
+    model.LeaveSpacing(typed);
+    EXPECT_EQ(typed, "1.235");
+    // A number past the last layer becomes the next valid one, counting round to the first.
+    model.targetLayer = std::to_string(m_design->GetCount() + 5);
+    model.LeaveTargetLayer();
+    EXPECT_EQ(model.targetLayer, "1");
+    model.targetLayer = "2";
+    model.LeaveTargetLayer();
+    EXPECT_EQ(model.targetLayer, "2");
+    model.targetLayer = "0";
+    model.LeaveTargetLayer();
+    EXPECT_EQ(model.targetLayer, "1");
+
+    model.targetLayer = "4";
+    model.columns = "3";
+    model.rows = "2";
+    model.spacingY = "0.25";
+    model.rowMajor = false;
+    model.Apply();
+    EXPECT_EQ(settings().Layer, 3);
+    EXPECT_EQ(settings().Columns, 3);
+    EXPECT_EQ(settings().Rows, 2);
+    EXPECT_EQ(settings().TabX, kInch / 2);
+    EXPECT_EQ(settings().TabY, kInch / 4);
+    EXPECT_EQ(settings().Options, 0u);
+}
+
+namespace {
+
+class CSpreadPreviewLog final : public ISpreadPreview {
+public:
+    void ShowSpreadCells(const std::vector<TRct<int>>& cells) override
+    {
+        shown = cells;
+        asked = HeadlessUiPort().Messages().size();
+    }
+    std::vector<TRct<int>> shown;
+    size_t asked = 99;
+};
+
+}  // namespace
+
+TEST_F(LayerSpreadTest, CellsAreShownBeforeTheQuestion)
+{
+    Boards(2);
+    settings().Layer = 5;
+    settings().Rows = 1;
+    settings().Columns = 2;
+    settings().TabX = 3 * kInch;
+    settings().TabY = 2 * kInch;
+    settings().Options = kSpreadRowMajor;
+    CSpreadPreviewLog preview;
+    SetSpreadPreview(&preview);
+    HeadlessUiPort().PushAnswer(IdYes);
+    std::vector<int> order(static_cast<size_t>(m_design->GetCount()), kSpreadNoPosition);
+    order[0] = 0;
+    order[1] = 1;
+    const size_t before = HeadlessUiPort().Messages().size();
+    EXPECT_TRUE(SpreadLayers(*m_design, order, false));
+    SetSpreadPreview(nullptr);
+    ASSERT_EQ(preview.shown.size(), 2u);
+    EXPECT_EQ(preview.asked, before) << "shown before \"Continue?\"";
+    EXPECT_EQ(preview.shown[1].x1 - preview.shown[0].x1, 3 * kInch);
+}

@@ -3,12 +3,15 @@
 // placing only the layers that were placed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
 #include "io/export/plot/HpglPlot.h"
 #include "io/export/plot/HpglWriter.h"
+#include "io/export/plot/PlotDialogs.h"
 #include "io/export/plot/PlotSpread.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -51,6 +54,7 @@ protected:
         l->GetExtents(true);
     }
     tagPLOT& settings() { return GetDesignEnv().Plots[kPlotHpgl]; }
+    std::string Folder() const { return m_folder.Path(); }
 
     std::unique_ptr<CLayerTable> m_design;
 
@@ -150,4 +154,32 @@ TEST_F(PlotSpreadTest, SpreadPlotSkipsUnplacedLayers)
     for (size_t at = sink.Text().find("SP1;"); at != std::string::npos; at = sink.Text().find("SP1;", at + 1))
         ++pens;
     EXPECT_EQ(pens, 1);
+}
+
+TEST_F(PlotSpreadTest, InteractiveExportOpensTheSpreadWindow)
+{
+    settings().OutFile = (std::filesystem::path(Folder()) / "spread.plt").string();
+    const auto dialog = [](CPlotDialogModel& model) {
+        model.SetSpread(true);
+        return model.Apply();
+    };
+    // Without a window the export is cancelled; Cancel keeps the old arrangement.
+    EXPECT_FALSE(ExportHpglCommand(*m_design, dialog, false));
+    int shown = 0;
+    EXPECT_FALSE(ExportHpglCommand(*m_design, dialog, false, [&](CPlotSpreadModel& layout) {
+        ++shown;
+        EXPECT_TRUE(layout.Layout()[0].placed);
+        return PlotSpreadEnd::Cancel;
+    }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(settings().Spreads.empty() || !settings().Spreads[0].Used);
+    EXPECT_FALSE(std::filesystem::exists(settings().OutFile));
+
+    // OK keeps the arrangement without plotting; Plot keeps it and plots.
+    EXPECT_FALSE(ExportHpglCommand(*m_design, dialog, false, [](CPlotSpreadModel&) { return PlotSpreadEnd::Keep; }));
+    ASSERT_GE(settings().Spreads.size(), 2u);
+    EXPECT_EQ(settings().Spreads[0].Used, 1);
+    EXPECT_FALSE(std::filesystem::exists(settings().OutFile));
+    EXPECT_TRUE(ExportHpglCommand(*m_design, dialog, false, [](CPlotSpreadModel&) { return PlotSpreadEnd::Plot; }));
+    EXPECT_TRUE(std::filesystem::exists(settings().OutFile));
 }

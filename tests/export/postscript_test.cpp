@@ -231,3 +231,14 @@ TEST_F(PsPlotTest, RefusedPlotKeepsTheOldFile)
     EXPECT_TRUE(PlotPostScript(*m_design, settings()));
     EXPECT_NE(ReadPsFile(settings().OutFile).find("showpage\r"), std::string::npos);
 }
+
+TEST_F(PsPlotTest, TargetThatCannotBeOpenedIsTold)
+{
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    settings().OutFile = (fs::path(Folder()) / "missing" / "plot.ps").string();
+    EXPECT_FALSE(PlotPostScript(*m_design, settings()));
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.caption, "Warning");
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Can't open " + settings().OutFile);
+    EXPECT_FALSE(fs::exists(fs::path(Folder()) / "missing"));
+}

@@ -13,10 +13,12 @@
 
 #include "ShellFixture.h"
 #include "appsvc/Env.h"
+#include "io/export/LayerSpread.h"
 #include "io/export/image/BitmapLayout.h"
 #include "io/export/plot/PlotDialogs.h"
 #include "io/export/ui/GuiApplication.h"
 #include "layers/Layer.h"
+#include "model/DbItem.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/PlotCommands.h"
@@ -43,16 +45,42 @@ struct ScriptedPlotDialogs final : IWindowDialogs {
         dialog.values.dpi = 100;
         return answer && dialog.OnOK(0, std::nullopt, false);
     }
+    bool ShowLayerSpread(CLayerSpreadDialogModel& dialog) override
+    {
+        shown.push_back("spread");
+        dialog.autoMode = false;
+        dialog.columns = "2";
+        dialog.rows = "1";
+        dialog.spacingX = "3";
+        dialog.spacingY = "3";
+        dialog.targetLayer = "4";
+        dialog.Apply();
+        return answer;
+    }
+    bool ShowLayerSpreadChooser(const std::vector<std::string>& entries, std::vector<std::string>& chosen) override
+    {
+        shown.push_back("chooser");
+        chosen = entries;
+        return true;
+    }
+    PlotSpreadEnd ShowPlotSpread(CPlotSpreadModel&) override
+    {
+        shown.push_back("plot spread");
+        return spreadEnd;
+    }
     bool Plot(CPlotDialogModel& dialog, const char* kind)
     {
         shown.push_back(kind);
         dialog.work.OutFile = file;
+        dialog.SetSpread(interactive);
         return answer && dialog.Apply();
     }
     std::vector<std::string> shown;
     std::string file;
     std::string format = "BMP:Windows Bitmap";
     bool answer = true;
+    PlotSpreadEnd spreadEnd = PlotSpreadEnd::Plot;
+    bool interactive = false;
 };
 
 // Makes the offscreen application object as the batch program's hook does.
@@ -201,4 +229,44 @@ TEST_F(PlotCommandsTest, ExportBitmapFailsWithoutAGraphicsSystem)
     DispatchCommand(1759);
     EXPECT_FALSE(fs::exists(dialogs.file));
     EXPECT_TRUE(LogHas("Export Bitmap failed."));
+}
+
+TEST_F(PlotCommandsTest, LayerSpreadCopiesTheChosenLayersOntoTheTarget)
+{
+    SetWindowDialogs(&dialogs);
+    GetDesignEnv().FilmBox.Width = 20 * kInch;
+    GetDesignEnv().FilmBox.Height = 10 * kInch;
+    CLayer* second = m_table->GetLayer(1);
+    ASSERT_TRUE(second->AddFlash(TPt<int>(2 * kInch, kInch), 12, 0, 0, 0, false));
+    CLayer* target = m_table->GetLayer(3);
+    ASSERT_TRUE(target->IsEmpty(true));
+    HeadlessUiPort().PushAnswer(IdYes);  // "Continue?"
+    DispatchCommand(2390);
+    EXPECT_EQ((dialogs.shown), (std::vector<std::string>{"spread", "chooser"}));
+    EXPECT_EQ(GetDesignEnv().LayerSpread.Columns, 2);
+    EXPECT_EQ(target->CountItems(true, ITEM_LIST_END), 2);
+    EXPECT_EQ(target->Visibility, 1);
+
+    // Cancel in the settings ends the command before the chooser.
+    dialogs.shown.clear();
+    dialogs.answer = false;
+    DispatchCommand(2390);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"spread"});
+    EXPECT_EQ(target->CountItems(true, ITEM_LIST_END), 2);
+}
+
+TEST_F(PlotCommandsTest, InteractiveHpglGoesThroughThePlotSpread)
+{
+    SetWindowDialogs(&dialogs);
+    dialogs.interactive = true;
+    dialogs.file = Out("spread.plt");
+    dialogs.spreadEnd = PlotSpreadEnd::Keep;
+    DispatchCommand(1720);
+    EXPECT_EQ((dialogs.shown), (std::vector<std::string>{"hpgl", "plot spread"}));
+    EXPECT_FALSE(fs::exists(dialogs.file));
+    ASSERT_FALSE(GetDesignEnv().Plots[kPlotHpgl].Spreads.empty());
+    EXPECT_EQ(GetDesignEnv().Plots[kPlotHpgl].Spreads[0].Used, 1);
+    dialogs.spreadEnd = PlotSpreadEnd::Plot;
+    DispatchCommand(1720);
+    EXPECT_TRUE(fs::exists(dialogs.file));
 }

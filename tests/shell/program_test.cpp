@@ -53,6 +53,7 @@ protected:
         std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$ERRFILE\"", m_program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         ProcessOptions options;
+        options.workingFolder = m_workingFolder;
         options.environment = {"ERRFILE=" + errors, "XDG_CONFIG_HOME=" + (m_folder / "config"),
                                "XDG_DATA_HOME=" + (m_folder / "data"), "TMPDIR=" + (m_folder / "tmp")};
         options.environment.insert(options.environment.end(), extraEnvironment.begin(), extraEnvironment.end());
@@ -98,6 +99,8 @@ protected:
 
     pxtest::TempFolder m_folder{"program"};
     std::string m_program;
+    // The program's current folder ("" the test's own).
+    std::string m_workingFolder;
     int m_files = 0;
 };
 
@@ -452,4 +455,21 @@ TEST_F(ProgramTest, ABatchJobExportsBitmapsAndIpcD350)
     EXPECT_TRUE(std::filesystem::exists(m_folder / "layers_L1.BMP")) << o.log;
     ASSERT_TRUE(std::filesystem::exists(ipc)) << o.log;
     EXPECT_EQ(std::filesystem::file_size(ipc) % 82, 0u);
+}
+
+TEST_F(ProgramTest, ABatchJobPrintsIntoAPdfFile)
+{
+    const std::string gerber = m_folder / "board.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX10000Y5000D03*\nM02*\n";
+    m_workingFolder = m_folder.Path();
+    const std::string macro = "MACRO Main\nPRINT\nFITTOPAGE 1\nGO\nEND\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"}, {}, {"QT_QPA_PLATFORM="});
+    ASSERT_EQ(o.code, 0) << o.log;
+    EXPECT_EQ(o.log.find("Nothing printed"), std::string::npos) << o.log;
+    const std::string pdf = m_folder / "board.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << o.log;
+    std::ifstream in(pdf, std::ios::binary);
+    char magic[5] = {};
+    in.read(magic, 4);
+    EXPECT_EQ(std::string(magic), "%PDF");
 }

@@ -15,8 +15,6 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PrintSettings.h"
-#include "appsvc/PromptLine.h"
-#include "appsvc/StandardCatch.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
@@ -24,6 +22,7 @@
 #include "geom/Polygon.h"
 #include "io/export/TitleText.h"
 #include "io/export/plot/HpglWriter.h"
+#include "io/export/plot/PlotFile.h"
 #include "io/export/plot/PlotFill.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
@@ -34,7 +33,6 @@
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
-#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 
@@ -71,16 +69,6 @@ double SweepDegrees(const TPt<int>& centre, const TPt<int>& start, const TPt<int
         return 360.0;
     return cw ? 360.0 - ccw : ccw;
 }
-
-// The output file through a temporary file beside it.
-class CAtomicPlotSink : public IPlotSink {
-public:
-    explicit CAtomicPlotSink(CAtomicFile& file) : m_file(file) {}
-    bool Put(std::string_view text) override { return m_file.Write(text); }
-
-private:
-    CAtomicFile& m_file;
-};
 
 }  // namespace
 
@@ -475,34 +463,10 @@ void CHpglPlot::Write(IPlotSink& sink, const std::string& path)
 
 bool HpglPlot(CLayerTable& design, tagPLOT& settings)
 {
-    BeginAbortCheck(true);
-    CAtomicFile file;
-    if (!file.Open(ToDiskPath(settings.OutFile))) {
-        char text[EXCEPTION_REASON_SIZE];
-        std::snprintf(text, sizeof text, "Can't open %s", settings.OutFile.c_str());
-        ReportError(text, -3);
-        EndAbortCheck();
-        return false;
-    }
-    const ProgressHandle progress = BeginProgress("");
-    SetPrompt("Export HPGL", "working...");
-    SetBusy(true, false);
-    bool written = RunWithStandardCatch("Plottting", [&] {
-        CAtomicPlotSink sink(file);
-        CHpglPlot plot(design, settings);
-        plot.progressBar = progress;
-        plot.Write(sink, settings.OutFile);
-        if (!file.Commit()) {
-            char reason[EXCEPTION_REASON_SIZE];
-            std::snprintf(reason, sizeof reason, "Can't write to %s\nDisk Full?", settings.OutFile.c_str());
-            throw CCommandAbortException(reason, "Error", MSGICON_STOP, 3);
-        }
-    });
-    if (!written)
-        file.Discard();
-    EndProgress(progress);
-    EndAbortCheck();
-    SetBusy(false, false);
-    SetPrompt(nullptr, nullptr);
-    return written;
+    return WritePlotFile(settings.OutFile, "Export HPGL", PlotOpenFailure::LogLine,
+                         [&](IPlotSink& sink, ProgressHandle progress) {
+                             CHpglPlot plot(design, settings);
+                             plot.progressBar = progress;
+                             plot.Write(sink, settings.OutFile);
+                         });
 }

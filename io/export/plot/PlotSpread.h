@@ -27,6 +27,10 @@ struct tagSPREADBOX {
     int style = 0;  // 0 grey, 1 white (the dragged layer)
 };
 
+// How the spread window ended: Cancel keeps nothing; OK keeps the arrangement; Plot keeps it and
+// plots.
+enum class PlotSpreadEnd : int { Cancel, Keep, Plot };
+
 class CPlotSpreadModel {
 public:
     CPlotSpreadModel(CLayerTable& design, tagPLOT& settings);
@@ -44,6 +48,8 @@ public:
     // The placed layer whose rectangle holds the pixel, searched on from the last one found; -1.
     int PickLayer(int px, int py);
     int Selected() const { return m_selected; }
+    // The pixel where the selected layer was picked up (the rubber band's anchor).
+    TPt<int> DragStart() const { return m_dragStart; }
     // A button press or release at a pixel, at a time in milliseconds: the first click selects the
     // layer under it, the next (or a drag and release) drops it where the cursor moved it. A release
     // sooner than the click interval after the press, or at the drag start, is ignored.

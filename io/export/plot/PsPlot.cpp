@@ -14,9 +14,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PrintSettings.h"
-#include "appsvc/PromptLine.h"
 #include "appsvc/ShellUtils.h"
-#include "appsvc/StandardCatch.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
@@ -24,6 +22,7 @@
 #include "geom/Polygon.h"
 #include "io/export/TitleText.h"
 #include "io/export/plot/HpglPlot.h"
+#include "io/export/plot/PlotFile.h"
 #include "io/export/plot/PsWriter.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
@@ -34,22 +33,12 @@
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
-#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 
 namespace {
 
 bool PsPlottable(CLayer* layer) { return layer && layer->Visibility != 0 && !layer->IsEmpty(true); }
-
-class CPsAtomicSink : public IPlotSink {
-public:
-    explicit CPsAtomicSink(CAtomicFile& file) : m_file(file) {}
-    bool Put(std::string_view text) override { return m_file.Write(text); }
-
-private:
-    CAtomicFile& m_file;
-};
 
 std::vector<TPt<int>> PsContourPoints(CPsWriter& writer, const CPolygon* polygon)
 {
@@ -303,32 +292,10 @@ void CPsPlot::Write(IPlotSink& sink, const std::string& path)
 
 bool PlotPostScript(CLayerTable& design, tagPLOT& settings)
 {
-    SetPrompt("Plot PostScript", "working...");
-    SetBusy(true, false);
-    BeginAbortCheck(true);
-    CAtomicFile file;
-    const ProgressHandle progress = BeginProgress("");
-    const bool written = RunWithStandardCatch("Plottting", [&] {
-        if (!file.Open(ToDiskPath(settings.OutFile))) {
-            char text[EXCEPTION_REASON_SIZE];
-            std::snprintf(text, sizeof text, "Can't open %s", settings.OutFile.c_str());
-            throw CCommandAbortException(text, "Warning", MSGICON_EXCLAMATION, 1);
-        }
-        CPsAtomicSink sink(file);
-        CPsPlot plot(design, settings);
-        plot.progressBar = progress;
-        plot.Write(sink, settings.OutFile);
-        if (!file.Commit()) {
-            char reason[EXCEPTION_REASON_SIZE];
-            std::snprintf(reason, sizeof reason, "Can't write to %s\nDisk Full?", settings.OutFile.c_str());
-            throw CCommandAbortException(reason, "Error", MSGICON_STOP, 3);
-        }
-    });
-    if (!written)
-        file.Discard();
-    EndProgress(progress);
-    EndAbortCheck();
-    SetBusy(false, false);
-    SetPrompt(nullptr, nullptr);
-    return written;
+    return WritePlotFile(settings.OutFile, "Plot PostScript", PlotOpenFailure::WarningBox,
+                         [&](IPlotSink& sink, ProgressHandle progress) {
+                             CPsPlot plot(design, settings);
+                             plot.progressBar = progress;
+                             plot.Write(sink, settings.OutFile);
+                         });
 }

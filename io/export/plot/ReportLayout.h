@@ -38,3 +38,64 @@ int FitTableFont(const ITextMeasure& measure, std::vector<tagREPORTPRINTCOLUMN>&
 // Spreads the spare width over the measured columns and places them from the printable left;
 // the last one ends at the printable right.
 void LayoutTableColumns(std::vector<tagREPORTPRINTCOLUMN>& columns, int printableLeft, int printableRight);
+
+// The page metrics of a report printer from the page size and resolution (pixels): the printable
+// area half an inch in from every edge, and the spacings.
+struct tagREPORTMETRICS {
+    int pageWidth = 0, pageHeight = 0;
+    double ppx = 0, ppy = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;  // the printable area
+    int gap = 0;  // 1/16 inch
+    int paragraph = 0;  // 1/4 inch
+    int barHeight = 0;  // 3/8 inch
+    int indent = 0;  // 1/8 inch
+    int cellMargin = 0;  // 1/32 inch
+    int points = 1;  // pixels per point
+    int penWidth = 1;  // 1/64 inch
+};
+tagREPORTMETRICS ReportMetrics(int pageWidth, int pageHeight, double ppx, double ppy);
+
+// Where a report's pages begin and end (the printer).
+class IReportPages {
+public:
+    virtual ~IReportPages() = default;
+    virtual void StartPage() = 0;
+    virtual void EndPage() = 0;
+};
+
+// A rectangle of the page in pixels.
+struct tagREPORTRECT {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The page flow: the next free line of the page and the questions whether a block still fits.
+class CReportPageFlow {
+public:
+    CReportPageFlow(const tagREPORTMETRICS& metrics, IReportPages& pages) : m_m(metrics), m_pages(pages) {}
+
+    // The first page; current y at the printable top.
+    void Begin();
+    // Ends the page and starts the next; current y at the printable top.
+    void NewPage();
+    // A new page when height from current y passes the printable bottom; true when one was started.
+    bool NeedSpace(int height);
+    // The rectangle of the height a gap below current y (from the top of a new page when it does
+    // not fit); current y stays. True when a page was started.
+    bool EnsureSpace(int height, tagREPORTRECT& r);
+    // The rectangle of the height offset below current y (from the top of a new page when it does
+    // not fit); current y moves to its bottom; each further rectangle takes the same top and bottom.
+    bool ReserveRow(int height, int offset, tagREPORTRECT& r, const std::vector<tagREPORTRECT*>& further = {});
+    // A quarter inch more, unless current y is at the top of the page.
+    void NextParagraph();
+
+    int CurrentY() const { return m_y; }
+    void SetCurrentY(int y) { m_y = y; }
+    int Pages() const { return m_started; }
+    const tagREPORTMETRICS& Metrics() const { return m_m; }
+
+private:
+    tagREPORTMETRICS m_m;
+    IReportPages& m_pages;
+    int m_y = 0;
+    int m_started = 0;
+};

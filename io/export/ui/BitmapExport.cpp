@@ -57,8 +57,8 @@ private:
 };
 
 // Draws one band of the layout into the port with the view's mapping, then puts the mapping back.
-void RenderBitmapBand(CLayerTable& design, const tagBITMAPLAYOUT& layout, const TRct<int>& band, int resolution,
-                      CQImageDrawPort& dc, int background)
+void RenderDesignInto(CLayerTable& design, const TRct<int>& window, double pixelsPerUnit, int width, int height,
+                      int margin, CQImageDrawPort& dc, int background)
 {
     tagVIEWSTATE& v = ViewStateRecord();
     const tagVIEWSTATE saved = v;
@@ -67,9 +67,9 @@ void RenderBitmapBand(CLayerTable& design, const tagBITMAPLAYOUT& layout, const 
     const bool oldOffscreen = p.offscreen, oldPrinting = p.printing;
     const int oldRop = p.printRop;
     v.current = 0;
-    v.window = band;
-    v.scale = resolution / kBitmapDbPerInch;
-    v.client = CRect(0, 0, layout.width, layout.bandHeight);
+    v.window = window;
+    v.scale = pixelsPerUnit;
+    v.client = CRect(0, 0, width, height);
     v.haveLastFit = false;
     p.target = &dc;
     p.offscreen = true;
@@ -77,8 +77,8 @@ void RenderBitmapBand(CLayerTable& design, const tagBITMAPLAYOUT& layout, const 
     // black ink for their transparent colour.
     p.printing = true;
     p.printRop = RopCopyPen;
-    const int m = layout.margin;
-    SetDrawLimitsToRect(TRct<int>(band.x1 - m, band.y1 - m, band.x2 + m, band.y2 + m));
+    const int m = margin;
+    SetDrawLimitsToRect(TRct<int>(window.x1 - m, window.y1 - m, window.x2 + m, window.y2 + m));
     FillViewBackground(dc, CRect(0, 0, dc.Width(), dc.Height()), background);
     ResetPenCache();
     RedrawLayerTable(&design, &dc, nullptr, nullptr);
@@ -90,12 +90,30 @@ void RenderBitmapBand(CLayerTable& design, const tagBITMAPLAYOUT& layout, const 
     p.printRop = oldRop;
 }
 
+void RenderBitmapBand(CLayerTable& design, const tagBITMAPLAYOUT& layout, const TRct<int>& band, int resolution,
+                      CQImageDrawPort& dc, int background)
+{
+    RenderDesignInto(design, band, resolution / kBitmapDbPerInch, layout.width, layout.bandHeight, layout.margin, dc,
+                     background);
+}
+
 void BitmapFailure(const char* text)
 {
     throw CCommandAbortException(text, "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
 }
 
 }  // namespace
+
+QImage RenderDesignWindow(CLayerTable& design, const TRct<int>& window, int width, int height, int background)
+{
+    const int64_t span = static_cast<int64_t>(window.x2) - window.x1;
+    if (width <= 0 || height <= 0 || span <= 0)
+        return QImage();
+    CQImageDrawPort dc(width, height, 0xFFFFFF);
+    RenderDesignInto(design, window, static_cast<double>(width) / static_cast<double>(span), width, height, 0, dc,
+                     background);
+    return dc.Image().copy();
+}
 
 bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, const TRct<int>& window)
 {

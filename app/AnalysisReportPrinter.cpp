@@ -1,0 +1,275 @@
+#include "app/AnalysisReportPrinter.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "analysis/AnalysisPrintPage.h"
+#include "app/ViewPrint.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Options.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/ShellUtils.h"
+#include "io/export/ui/BitmapExport.h"
+#include "io/export/ui/GuiApplication.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "platform/AtomicFile.h"
+
+namespace {
+
+// The picture is drawn at no more than this many pixels per inch and stretched onto the page.
+constexpr int kReportPictureDpi = 200;
+constexpr double kReportDbPerInch = 2540000.0;
+
+bool ReportHeadless()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+// Every layer's colours and shown flag, hidden and black for the job, put back at its end.
+class CReportLayerStates {
+public:
+    explicit CReportLayerStates(CLayerTable& design) : m_design(design)
+    {
+        const uint32_t black = static_cast<uint32_t>(ColorIndexFromName("black"));
+        for (int n = 0; n < design.GetCount(); ++n) {
+            CLayer* l = design.GetLayer(n);
+            m_saved.push_back(l ? Saved{l->Visibility, l->FlashColor, l->DrawColor} : Saved{});
+            if (l) {
+                l->Visibility = 0;
+                l->FlashColor = l->DrawColor = black;
+            }
+        }
+    }
+    ~CReportLayerStates()
+    {
+        for (int n = 0; n < m_design.GetCount() && n < static_cast<int>(m_saved.size()); ++n)
+            if (CLayer* l = m_design.GetLayer(n)) {
+                const Saved& s = m_saved[static_cast<size_t>(n)];
+                l->Visibility = s.visible;
+                l->FlashColor = s.flash;
+                l->DrawColor = s.draw;
+            }
+    }
+    CReportLayerStates(const CReportLayerStates&) = delete;
+    CReportLayerStates& operator=(const CReportLayerStates&) = delete;
+
+private:
+    struct Saved {
+        int visible = 0;
+        uint32_t flash = 0, draw = 0;
+    };
+    CLayerTable& m_design;
+    std::vector<Saved> m_saved;
+};
+
+int ReportRound(double v) { return static_cast<int>(std::lround(v)); }
+
+QRect ReportRect(int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right, bottom)); }
+
+// The view rectangle centred where it was, with the picture's proportions.
+TRct<int> FitReportView(const TRct<int>& view, double pictureWidth, double pictureHeight)
+{
+    const double w = std::max(1.0, static_cast<double>(view.x2) - view.x1);
+    const double h = std::max(1.0, static_cast<double>(view.y2) - view.y1);
+    const double scale = std::min(pictureWidth / w, pictureHeight / h);
+    const double cx = (static_cast<double>(view.x1) + view.x2) / 2, cy = (static_cast<double>(view.y1) + view.y2) / 2;
+    const double hw = pictureWidth / (2 * scale), hh = pictureHeight / (2 * scale);
+    return TRct<int>(ReportRound(cx - hw), ReportRound(cy - hh), ReportRound(cx + hw), ReportRound(cy + hh));
+}
+
+void DrawReportPicture(QPainter& painter, CLayerTable& design, const tagANALYSISPRINTPAGE& page, const QRect& area,
+                       int dpi)
+{
+    CLayer* first = design.GetLayer(page.layer1);
+    CLayer* second = page.layer2 >= 0 ? design.GetLayer(page.layer2) : nullptr;
+    if (!first)
+        return;
+    first->Visibility = 1;
+    first->FlashColor = first->DrawColor =
+        static_cast<uint32_t>(ColorIndexFromName(ProfileGetString("Analysis", "Print Layer 1 Color", "red")));
+    if (second) {
+        second->Visibility = 1;
+        second->FlashColor = second->DrawColor =
+            static_cast<uint32_t>(ColorIndexFromName(ProfileGetString("Analysis", "Print Layer 2 Color", "green")));
+    }
+    const double factor = std::min(1.0, static_cast<double>(kReportPictureDpi) / std::max(1, dpi));
+    const int width = std::max(1, ReportRound(area.width() * factor));
+    const int height = std::max(1, ReportRound(area.height() * factor));
+    const TRct<int> window = FitReportView(page.view, width, height);
+    const QImage picture = RenderDesignWindow(design, window, width, height, ColorIndexFromName("white"));
+    if (!picture.isNull())
+        painter.drawImage(area, picture);
+    first->Visibility = 0;
+    if (second)
+        second->Visibility = 0;
+}
+
+// The notes box under the picture's right end with the layer's thumbnail and the view on it.
+void DrawReportNotesBox(QPainter& painter, CLayerTable& design, const tagANALYSISPRINTPAGE& page, int left,
+                        int textWidth, int top, int pictureHeight, int lineHeight)
+{
+    const int right = left + textWidth;
+    const int boxLeft = right - textWidth / 4;
+    const int boxTop = top + pictureHeight;
+    const int boxBottom = boxTop + textWidth / 4;
+    painter.setBrush(QColor(192, 192, 192));
+    painter.drawRect(ReportRect(boxLeft, boxTop, right, boxBottom));
+    painter.drawLine(boxLeft, boxBottom, boxLeft, boxBottom + pictureHeight);
+    painter.drawText(boxLeft + lineHeight / 2, boxBottom + lineHeight / 2 + lineHeight, QStringLiteral("NOTES:"));
+    CLayer* layer = design.GetLayer(page.layer1);
+    if (!layer)
+        return;
+    const TRct<int> l = layer->GetExtents(true);
+    const TRct<int>& v = page.view;
+    const double uw = std::max(1.0, static_cast<double>(std::max(l.x2, v.x2)) - std::min(l.x1, v.x1));
+    const double uh = std::max(1.0, static_cast<double>(std::max(l.y2, v.y2)) - std::min(l.y1, v.y1));
+    const double bw = right - boxLeft, bh = boxBottom - boxTop;
+    const double scale = 0.9 * std::min(bw / uw, bh / uh);
+    const int lw = ReportRound((static_cast<double>(l.x2) - l.x1) * scale);
+    const int lh = ReportRound((static_cast<double>(l.y2) - l.y1) * scale);
+    const int lx = ReportRound(boxLeft + bw / 2 - lw / 2.0), ly = ReportRound(boxTop + bh / 2 - lh / 2.0);
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRect(lx, ly, lw, lh));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(lx + ReportRound((static_cast<double>(v.x1) - l.x1) * scale),
+                           ly + ReportRound((static_cast<double>(l.y2) - v.y2) * scale),
+                           ReportRound((static_cast<double>(v.x2) - v.x1) * scale),
+                           ReportRound((static_cast<double>(v.y2) - v.y1) * scale)));
+}
+
+void PrintReportPage(QPainter& painter, QPrinter& printer, CLayerTable& design, const tagANALYSISPRINTPAGE& page)
+{
+    const QRect paper = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int resX = paper.width(), resY = paper.height();
+    const int dpi = std::max(1, printer.resolution());
+    const int left = resX / 8, top = resY / 16;
+    const int textWidth = resX - 2 * left;
+    int pictureHeight = resY / 2 - top;
+    const int penWidth = std::max(1, dpi / 64);
+    const int point = std::max(1, ReportRound(dpi * 0.01388888));
+    const bool picture = page.layer1 >= 0;
+    painter.setPen(QPen(Qt::black, penWidth));
+    if (picture) {
+        painter.setBrush(Qt::white);
+        const QRect frame(left + penWidth / 2, top + penWidth / 2, textWidth - penWidth, pictureHeight - penWidth);
+        painter.drawRect(frame);
+        DrawReportPicture(
+            painter, design, page,
+            QRect(left + 2 * penWidth, top + 2 * penWidth, textWidth - 4 * penWidth, pictureHeight - 4 * penWidth),
+            dpi);
+    }
+    QFont title(QStringLiteral("Serif"));
+    title.setPixelSize(18 * point);
+    title.setBold(true);
+    painter.setFont(title);
+    const QFontMetrics titleMetrics(title);
+    const QString titleText = QStringLiteral("Pradelix Analysis Report");
+    const int titleHeight = titleMetrics.height();
+    painter.drawText(left + textWidth / 2 - titleMetrics.horizontalAdvance(titleText) / 2,
+                     top - ReportRound(1.25 * titleHeight) + titleMetrics.ascent(), titleText);
+    if (!picture)
+        pictureHeight = titleHeight + top;
+    QFont text(QStringLiteral("Monospace"));
+    text.setStyleHint(QFont::TypeWriter);
+    text.setFixedPitch(true);
+    text.setPixelSize(10 * point);
+    QFont header = text;
+    header.setBold(true);
+    header.setUnderline(true);
+    painter.setFont(text);
+    const QFontMetrics textMetrics(text);
+    const int lineHeight = textMetrics.height();
+    if (picture)
+        DrawReportNotesBox(painter, design, page, left, textWidth, top, pictureHeight, lineHeight);
+    for (const tagANALYSISPRINTLINE& line : page.lines) {
+        painter.setFont(line.header ? header : text);
+        const int x = left + (textWidth / 3) * (line.column - 1);
+        const int y = top + pictureHeight + ReportRound(line.row * lineHeight * 1.125);
+        painter.drawText(x, y + textMetrics.ascent(), QString::fromStdString(line.text));
+    }
+}
+
+}  // namespace
+
+bool CAnalysisReportPrinter::PrintInto(QPrinter& printer, const std::vector<CAnalysisError*>& errors)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || errors.empty())
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    bool ok = true;
+    {
+        CReportLayerStates states(*design);
+        const std::time_t now = std::time(nullptr);
+        const int total = static_cast<int>(errors.size());
+        for (int i = 0; i < total && ok; ++i) {
+            char prompt[64];
+            std::snprintf(prompt, sizeof prompt, "Printing %d of %d errors...", i + 1, total);
+            SetPromptText(prompt);
+            if (i > 0)
+                ok = printer.newPage();
+            if (ok && errors[static_cast<size_t>(i)])
+                PrintReportPage(painter, printer, *design,
+                                BuildAnalysisPrintPage(*errors[static_cast<size_t>(i)], *design, now, GetDesignPath()));
+        }
+        SetPromptText(nullptr);
+    }
+    return painter.end() && ok;
+}
+
+bool CAnalysisReportPrinter::PrintErrors(const std::vector<CAnalysisError*>& errors)
+{
+    if (errors.empty())
+        return false;
+    if (!EnsureGuiApplication())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!ReportHeadless()) {
+        const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+        if (def.isNull()) {
+            AddLogLine("No default printer found.", LOG_WARNING);
+            return false;
+        }
+        printer.setPrinterName(def.printerName());
+        printer.setDocName(QStringLiteral("Pradelix"));
+        return PrintInto(printer, errors);
+    }
+    // Without a display the job is a PDF file, written whole or not at all.
+    const std::string path = HeadlessPrintPath();
+    CAtomicFile file;
+    if (!file.Open(path)) {
+        AddLogLine("Can't create \"" + path + "\": " + file.Error(), LOG_ERROR);
+        return false;
+    }
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setDocName(QStringLiteral("Pradelix"));
+    printer.setOutputFileName(QString::fromStdString(file.TempPath()));
+    if (!PrintInto(printer, errors) || !file.Commit()) {
+        AddLogLine("Printing to \"" + path + "\" failed." + (file.Error().empty() ? "" : " " + file.Error()),
+                   LOG_ERROR);
+        file.Discard();
+        return false;
+    }
+    AddLogLine("Printed to \"" + path + "\".", LOG_INFORMATION);
+    return true;
+}
+
+CAnalysisReportPrinter& ProgramAnalysisPrinter()
+{
+    static CAnalysisReportPrinter printer;
+    return printer;
+}
