@@ -27,10 +27,9 @@
 #include "shell/Startup.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "support/Units.h"
 
 namespace {
-
-constexpr int kInch = 2540000;
 
 class NcImportWindowTest : public ::testing::Test {
 protected:
