@@ -466,6 +466,9 @@ TEST_F(CadImport, OdbMacroEntryAndEdaNetlistCommand)
     HeadlessUiPort().PushFileAnswer(job);
     EXPECT_TRUE(ImportODBEdaNetlist()) << LogText();
     EXPECT_EQ(m_host->opens, opens);
+    // The EDA data's nets became the current design's external nets, as many as the CADnet netlist.
+    ASSERT_TRUE(GetExternalNets()) << LogText();
+    EXPECT_EQ(GetExternalNets()->Nets().size(), 1769u);
     EXPECT_FALSE(std::filesystem::exists(ImportTempPath(CImportODB::kTempName)));
     DeleteExternalNets();
 }
