@@ -61,7 +61,7 @@ std::string PanelImageName(pxdb::CPcbDomain& domain, const std::vector<std::stri
     return name;
 }
 
-std::string FolderOf(const std::string& path)
+std::string PanelFolderOf(const std::string& path)
 {
     const fs::path p(path);
     return p.has_parent_path() ? p.parent_path().string() : std::string(".");
@@ -69,7 +69,7 @@ std::string FolderOf(const std::string& path)
 
 // Moves the file over the target; across file systems through a temporary copy in the target's
 // folder, so that the target is replaced whole or not at all.
-bool MoveOver(const std::string& from, const std::string& to)
+bool MovePanelFileOver(const std::string& from, const std::string& to)
 {
     std::error_code ec;
     fs::rename(from, to, ec);
@@ -104,7 +104,7 @@ bool EmitPanelSteps(TList<pxdb::CPcbDomain*>& domains, const std::string& tempPa
     r.pending = true;
     r.claimed = false;
     ++r.set;
-    r.folder = FolderOf(tempPath) + "/";
+    r.folder = PanelFolderOf(tempPath) + "/";
     bool first = true;
     for (auto it = domains.GetFirst(); it; ++it) {
         pxdb::CPcbDomain* d = *it;
@@ -146,7 +146,7 @@ unsigned ClaimPanelImages()
 bool ConfirmPanelImageReplace(const std::string& designPath)
 {
     const tagPANELIMAGES& r = PanelImageState();
-    const std::string folder = FolderOf(designPath);
+    const std::string folder = PanelFolderOf(designPath);
     std::string existing;
     for (const std::string& name : r.names) {
         const std::string target = (fs::path(folder) / name).string();
@@ -164,13 +164,13 @@ bool ConfirmPanelImageReplace(const std::string& designPath)
 void MovePanelImages(const std::string& designPath)
 {
     tagPANELIMAGES& r = PanelImageState();
-    const std::string folder = FolderOf(designPath);
+    const std::string folder = PanelFolderOf(designPath);
     for (const std::string& name : r.names) {
         PushPrompt(("saving " + name).c_str());
         const std::string from = r.folder + name;
         const std::string to = (fs::path(folder) / name).string();
         // An existing file is replaced only by a complete move: a failed one keeps both files.
-        if (!MoveOver(from, to)) {
+        if (!MovePanelFileOver(from, to)) {
             const std::string text = "Can't copy panel image file. \nFrom: \"" + from + "\" \nTo: \"" + to + "\"";
             ShowMessage(MsgOk | MsgIconWarning, "Warning", text);
             std::string line = text;
