@@ -125,6 +125,8 @@ public:
     bool ShowToolingHole(CToolingHoleDlg& dialog) override;
     // The Add New Layer dialog (AddLayerWindow.cpp).
     bool ShowAddLayer(CAddLayerDialog& dialog) override;
+    // The Import ODB++ options (ImportOdbWindow.cpp).
+    bool ShowImportODB(CImportODBDialogModel& dialog) override;
 
 private:
     QWidget* m_parent;

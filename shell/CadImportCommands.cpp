@@ -11,6 +11,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
 
 namespace {
 
@@ -27,7 +28,12 @@ public:
 // Without a window the options dialogs take what the settings hold, as OK would.
 bool ShowOptions(CImportEdaDialogModel&) { return true; }
 bool ShowOdbxOptions(CImportODBXDialogModel&) { return true; }
-bool ShowOdbOptions(CImportODBDialogModel&) { return true; }
+// The program's window shows the ODB++ options; without one they are taken as stored.
+bool ShowOdbOptions(CImportODBDialogModel& dialog)
+{
+    IWindowDialogs* dialogs = WindowDialogs();
+    return dialogs ? dialogs->ShowImportODB(dialog) : true;
+}
 
 void Recorded(const CadImportOutcome& outcome)
 {

@@ -20,6 +20,7 @@
 #include "shell/ShellOperations.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
+#include "io/import/eda/PanelImages.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "io/native/NativeFormat.h"
@@ -142,6 +143,9 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
         ClearDesign(design);
     const DocumentOpen opened = OpenDocument(path, design);
     if (opened == DocumentOpen::Opened) {
+        // A panel import's step files wait for this design's first save.
+        if (const unsigned set = ClaimPanelImages())
+            DocumentDesignContext(design).panelImageSet = set;
         AddToRecentFileList(path);
         AfterDesignLoaded(design, false);
     }
@@ -406,6 +410,9 @@ void ClearDesign(CLayerTable& design)
     // The stack-up, layer sets, analysis results and part data go with it, as at a new start.
     NewDesignDataReset();
     CDesignFileContext& ctx = DocumentDesignContext(design);
+    // Panel image files still waiting for this design's first save go with it.
+    DiscardPanelImages(ctx.panelImageSet);
+    ctx.panelImageSet = 0;
     ctx.ReleaseLock(true);
     ctx.path.clear();
     ctx.readOnly = ctx.cameFromCam350 = false;

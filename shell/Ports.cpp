@@ -53,6 +53,7 @@
 #include "io/FormatRegistry.h"
 #include "io/import/eda/CadImports.h"
 #include "io/import/eda/OdbImport.h"
+#include "io/import/eda/PanelImages.h"
 #include "model/Netlist.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetlistDialogs.h"
@@ -62,6 +63,7 @@
 #include "io/gerber/GerberReader.h"
 #include "io/native/DesignFile.h"
 #include "io/native/NativeFormat.h"
+#include "io/native/PanelImagePort.h"
 #include "layers/ApertureItems.h"
 #include "layers/AppDesignTables.h"
 #include "layers/DesignDrillTools.h"
@@ -90,6 +92,23 @@
 #include "view/ViewWindow.h"
 
 namespace {
+
+// The native save reaches the panel image files of the import that made its design.
+class CImportedPanelImages final : public IPanelImages {
+public:
+    bool ConfirmReplace(unsigned set, const std::string& designPath) override
+    {
+        return !IsPending(set) || ConfirmPanelImageReplace(designPath);
+    }
+    void Move(unsigned set, const std::string& designPath) override
+    {
+        if (IsPending(set))
+            MovePanelImages(designPath);
+    }
+
+private:
+    static bool IsPending(unsigned set) { return PanelImageRecord().pending && PanelImageRecord().set == set; }
+};
 
 // A design's view tabs follow its file: loaded after it is read, written after it is saved.
 class CDesignViewTabFiles final : public IDesignViewTabs {
@@ -181,6 +200,9 @@ void InstallAll()
     SetViewState(&ViewDrawLimits());
     static CDesignViewTabFiles viewTabFiles;
     SetDesignViewTabs(&viewTabFiles);
+    // A panel import's step files go beside the panel design at its first save.
+    static CImportedPanelImages panelImages;
+    SetPanelImages(&panelImages);
     // The drawing window's input: the view's own handler unless a command installed one; its keys
     // go to the hot keys, its zoom and pan are the view operations of the dispatcher.
     SetViewCommandHost(&ProgramViewCommands());

@@ -19,6 +19,7 @@ class CGerberImportFormatModel;
 class CLayerSpreadDialogModel;
 class CGerberToCustomModel;
 class CGerberToDrillModel;
+class CImportODBDialogModel;
 class CNCCircleDlg;
 class CNCDrilledTextDlg;
 class CNCImportDlg;
@@ -81,6 +82,8 @@ public:
     virtual bool ShowToolingHole(CToolingHoleDlg& dialog);
     // The navigator's "Add Layer..." dialog; true once its OK was accepted.
     virtual bool ShowAddLayer(CAddLayerDialog& dialog);
+    // File > Import > ODB++'s options dialog; true for OK (the model then holds the choices).
+    virtual bool ShowImportODB(CImportODBDialogModel& dialog);
 };
 
 // Null uninstalls.

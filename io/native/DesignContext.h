@@ -109,6 +109,8 @@ public:
     std::unordered_map<uint64_t, int> netNumbers;
 
     int sourceFormat = kSourceNone;
+    // The set of panel image files an import left waiting for this design's first save (0: none).
+    unsigned panelImageSet = 0;
     bool readOnly = false;
     bool cameFromCam350 = false;
     bool odbImport = false;

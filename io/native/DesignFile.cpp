@@ -33,6 +33,7 @@
 #include "io/native/DesignRecords.h"
 #include "io/native/EarlierRecords.h"
 #include "io/native/HeaderToken.h"
+#include "io/native/PanelImagePort.h"
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
 #include "layers/StackupSections.h"
@@ -58,6 +59,7 @@ public:
     void DesignSaved(std::uint32_t) override {}
 };
 constinit TPort<IDesignViewTabs, CNoDesignViewTabs> viewTabsPort;
+constinit IPanelImages* panelImagesPort = nullptr;
 
 constexpr const char* kProgram = "Pradelix";
 constexpr const char* kSupportSite = "https://www.pradelix.example/support";
@@ -1266,6 +1268,12 @@ bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
         ctx.brindlexSave = false;
         return false;
     }
+    // A panel import's step designs go beside the panel at its first save.
+    IPanelImages* images = kind == SaveKind::Design && ctx.panelImageSet ? PanelImages() : nullptr;
+    if (images && !images->ConfirmReplace(ctx.panelImageSet, path)) {
+        ctx.brindlexSave = false;
+        return false;
+    }
     AddTimedLogLine("Saving \"" + path + "\"", LOG_INFORMATION);
     // Writing the header marks the design saved; a failed save or a copy must leave the mark.
     const int wasModified = GetEnvironment().Design().Modified;
@@ -1317,12 +1325,19 @@ bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
     }
     AddTimedLogLine(conditions ? "Save successful with conditions." : "Save successful.",
                     conditions ? LOG_WARNING : LOG_INFORMATION);
+    if (images) {
+        images->Move(ctx.panelImageSet, path);
+        ctx.panelImageSet = 0;
+    }
     ctx.brindlexSave = false;
     return !conditions;
 }
 }  // namespace
 
 IDesignViewTabs::~IDesignViewTabs() = default;
+IPanelImages::~IPanelImages() = default;
+void SetPanelImages(IPanelImages* images) { panelImagesPort = images; }
+IPanelImages* PanelImages() { return panelImagesPort; }
 
 void SetDesignViewTabs(IDesignViewTabs* tabs) { viewTabsPort.Install(tabs); }
 

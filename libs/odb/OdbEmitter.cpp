@@ -195,6 +195,28 @@ pxdb::CContext* COdbMatrixParser::LineDrawingContext(int width, const pxdb::CFil
     return ctx;
 }
 
+pxdb::CContext* COdbMatrixParser::StrokeDrawingContext(const pxdb::CPrimitive& symbol, int width, int height)
+{
+    const int shape = symbol.GetShape();
+    const int endStyle = shape == pxdb::CPrimitive::PS_CIRCLE || shape == pxdb::CPrimitive::PS_RECTANGLE ? 2 : 1;
+    return LineDrawingContext(width, nullptr, height, endStyle);
+}
+
+pxdb::CContext* COdbMatrixParser::SurfaceDrawingContext(const CFeature& surface)
+{
+    int w = 0;
+    if (surface.symbol)
+        if (auto* p = dynamic_cast<pxdb::CPlaceable*>(surface.symbol->GetEntity())) {
+            TRct<int> ext;
+            p->GetExtents(ext);
+            if (!ext.IsEmpty() && !ext.IsEmptyValue())
+                w = ext.Width();
+        }
+    if (w < 1)
+        w = 0;
+    return LineDrawingContext(w, w == 0 ? m_solidFill : nullptr);
+}
+
 bool COdbMatrixParser::EmitStep(CMatrixStep& step, bool layersOnly)
 {
     COdbManager* m = GetManager();
@@ -434,10 +456,7 @@ bool COdbMatrixParser::EmitOrphans(pxdb::CPcbDomain* d, CMatrixStep& step)
                 int w = prim->GetWidth(), h = prim->GetHeight();
                 if (w < 0 || h < 0)
                     w = h = 0;
-                const int shape = prim->GetShape();
-                const int endStyle =
-                    shape == pxdb::CPrimitive::PS_CIRCLE || shape == pxdb::CPrimitive::PS_RECTANGLE ? 2 : 1;
-                pxdb::CContext* ctx = LineDrawingContext(w, nullptr, h, endStyle);
+                pxdb::CContext* ctx = StrokeDrawingContext(*prim, w, h);
                 char pname[32];
                 std::snprintf(pname, sizeof pname, "Orphan_%d", m);
                 auto* poly = new pxdb::CPolygon(StringId(pname));
@@ -472,18 +491,7 @@ bool COdbMatrixParser::EmitOrphans(pxdb::CPcbDomain* d, CMatrixStep& step)
             }
             case FK_SURFACE: {
                 auto* s = static_cast<CSurfaceFeature*>(f);
-                int w = 0;
-                if (f->symbol && f->symbol->GetEntity()) {
-                    TRct<int> ext;
-                    if (auto* p = dynamic_cast<pxdb::CPlaceable*>(f->symbol->GetEntity())) {
-                        p->GetExtents(ext);
-                        if (!ext.IsEmpty() && !ext.IsEmptyValue())
-                            w = ext.Width();
-                    }
-                }
-                if (w < 1)
-                    w = 0;
-                pxdb::CContext* ctx = LineDrawingContext(w, w == 0 ? m_solidFill : nullptr);
+                pxdb::CContext* ctx = SurfaceDrawingContext(*f);
                 for (pxdb::CPolygon* src : s->polygons) {
                     auto* copy = static_cast<pxdb::CPolygon*>(pxdb::DbCopyObj(*d, *src));
                     if (!copy)

@@ -16,6 +16,7 @@ class CFootprint;
 class CLineContext;
 class CNamedEntity;
 class CPcbDomain;
+class CPrimitive;
 class CProfile;
 class CShape;
 }  // namespace pxdb
@@ -145,6 +146,11 @@ public:
     // Found or made: a line context of the width (with the second size and end style when
     // given) and a drawing context of it and the fill.
     pxdb::CContext* LineDrawingContext(int width, const pxdb::CFillContext* fill, int height = -1, int endStyle = -1);
+    // The context of a line or arc stroked with the symbol, at the sizes the caller settled: round
+    // and square symbols end flat, others round.
+    pxdb::CContext* StrokeDrawingContext(const pxdb::CPrimitive& symbol, int width, int height);
+    // The context of a surface: an outline as wide as its symbol, or solid fill without one.
+    pxdb::CContext* SurfaceDrawingContext(const CFeature& surface);
     // "^SequenceNumber" on the object.
     void SetSequenceNumber(int number, pxdb::CNamedEntity* obj);
     // A user property of the object (a property list the domain owns is made when missing).

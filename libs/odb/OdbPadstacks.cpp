@@ -493,11 +493,7 @@ pxdb::CAperture* COdbMatrixParser::MakePadAperture(int net, int subnet, const TP
             int w = prim->GetWidth();
             if (w < 1)
                 w = 2540;
-            const int h = prim->GetHeight();
-            const int shapeCode = prim->GetShape();
-            const int endStyle =
-                shapeCode == pxdb::CPrimitive::PS_CIRCLE || shapeCode == pxdb::CPrimitive::PS_RECTANGLE ? 2 : 1;
-            pxdb::CContext* ctx = LineDrawingContext(w, nullptr, h, endStyle);
+            pxdb::CContext* ctx = StrokeDrawingContext(*prim, w, prim->GetHeight());
             char pname[48];
             std::snprintf(pname, sizeof pname, "MultiPadLine_%lld", (long long)MultiPadLines().Next());
             auto* poly = new pxdb::CPolygon(StringId(pname));
@@ -528,17 +524,7 @@ pxdb::CAperture* COdbMatrixParser::MakePadAperture(int net, int subnet, const TP
         }
         case FK_SURFACE: {
             auto* s = static_cast<CSurfaceFeature*>(f);
-            int w = 0;
-            if (f->symbol)
-                if (auto* p = dynamic_cast<pxdb::CPlaceable*>(f->symbol->GetEntity())) {
-                    TRct<int> ext;
-                    p->GetExtents(ext);
-                    if (!ext.IsEmpty() && !ext.IsEmptyValue())
-                        w = ext.Width();
-                }
-            if (w < 1)
-                w = 0;
-            pxdb::CContext* ctx = LineDrawingContext(w, w == 0 ? GetSolidFill() : nullptr);
+            pxdb::CContext* ctx = SurfaceDrawingContext(*f);
             for (pxdb::CPolygon* src : s->polygons) {
                 auto* copy = static_cast<pxdb::CPolygon*>(pxdb::DbCopyObj(*d, *src));
                 if (!copy)

@@ -409,11 +409,7 @@ bool COdbMatrixParser::CreateNets(pxdb::CPcbDomain* d)
                             break;
                         }
                         auto* prim = static_cast<pxdb::CPrimitive*>(g);
-                        const int shape = prim->GetShape();
-                        const int endStyle =
-                            shape == pxdb::CPrimitive::PS_CIRCLE || shape == pxdb::CPrimitive::PS_RECTANGLE ? 2 : 1;
-                        pxdb::CContext* ctx =
-                            LineDrawingContext(prim->GetWidth(), nullptr, prim->GetHeight(), endStyle);
+                        pxdb::CContext* ctx = StrokeDrawingContext(*prim, prim->GetWidth(), prim->GetHeight());
                         auto* poly = new pxdb::CPolygon(StringId(traceName));
                         d->AddObject(poly);
                         poly->SetLayer(layer);

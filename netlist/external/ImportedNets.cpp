@@ -225,7 +225,8 @@ bool ExNetTableHasNets(CLayerTable& table)
 
 bool ConvertInternalNetsToExternal(CLayerTable* table)
 {
-    CLayerTable& design = *GetMainLayerTable();
+    // The nets become the current design's, as those of a CADnet or IPC-D-356 netlist do.
+    CLayerTable& design = *GetLayerTable();
     CLayerTable& source = table ? *table : design;
     if (!ExNetTableHasNets(source))
         return true;

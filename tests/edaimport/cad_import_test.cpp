@@ -135,6 +135,23 @@ TEST_F(CadImport, PadsBoardOpensAsTheDesign)
     EXPECT_TRUE(summary);
 }
 
+// Command 1867's read: the board's nets become the external nets of the current design.
+TEST_F(CadImport, PadsNetlistBecomesTheCurrentDesignsExternalNets)
+{
+    const std::string source = CopyFixture("board.asc");
+    SetCurrentLayerTable(m_table);
+    CImportPADSASCII board(source, false);
+    ASSERT_TRUE(board.Execute());
+    CImportPADSASCII nets(source, false);
+    ASSERT_TRUE(nets.Import());
+    EXPECT_TRUE(nets.ReadNetsFromDesign());
+    ASSERT_TRUE(GetExternalNets());
+    EXPECT_FALSE(GetExternalNets()->Nets().empty());
+    EXPECT_EQ(GetExternalNets()->GetTable(), m_table);
+    DeleteExternalNets();
+    SetCurrentLayerTable(nullptr);
+}
+
 TEST_F(CadImport, DesignNamedBesideAnExistingOne)
 {
     const std::string source = CopyFixture("board.asc");
@@ -466,6 +483,9 @@ TEST_F(CadImport, OdbMacroEntryAndEdaNetlistCommand)
     HeadlessUiPort().PushFileAnswer(job);
     EXPECT_TRUE(ImportODBEdaNetlist()) << LogText();
     EXPECT_EQ(m_host->opens, opens);
+    // The EDA data's nets became the current design's external nets, as many as the CADnet netlist.
+    ASSERT_TRUE(GetExternalNets()) << LogText();
+    EXPECT_EQ(GetExternalNets()->Nets().size(), 1769u);
     EXPECT_FALSE(std::filesystem::exists(ImportTempPath(CImportODB::kTempName)));
     DeleteExternalNets();
 }

@@ -15,6 +15,7 @@
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/ImportOptions.h"
 #include "io/import/eda/OdbJobArchive.h"
+#include "io/import/eda/PanelImages.h"
 #include "io/import/eda/StepChooser.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
@@ -72,10 +73,13 @@ bool WriteOdbJobDesign(const std::string& job, std::string& step, bool graphicsO
             noNetlist = true;
             return false;
         }
+        SetApertureCallbacks();
+        // A panel opens as the design; its board steps wait as panel image files.
+        if (!netlistOnly && IsPanelJob(domains))
+            return EmitPanelSteps(domains, temp) && AppendLogData(temp, domain);
         domain->PostLoadFixup();
         if (const char* name = StringPtr(domain->GetName()); name && *name)
             step = name;
-        SetApertureCallbacks();
         return EmitBXD(domain, temp.c_str(), nullptr) && AppendLogData(temp, domain);
     });
     SetOdbStepChooser(nullptr);
