@@ -36,6 +36,12 @@ STRID ExNetUniqueIdPropName()
     return id;
 }
 
+bool CarriesExNetUniqueId(const CDbItem& item)
+{
+    const CPropertyList* props = item.GetPropertyList();
+    return props && props->Find(ExNetUniqueIdPropName()) != nullptr;
+}
+
 int LayerSideCode(const CLayer& layer)
 {
     if (layer.Type == LT_TOP)

@@ -34,6 +34,8 @@ constexpr int kExNetDefaultPadWidth = 63500;
 STRID ExNetLayerPropName();  // $$EXNET_LAYER
 STRID ExNetPadSizePropName();  // $$EXNET_PADSIZE
 STRID ExNetUniqueIdPropName();  // $$EXNET_UNIQID
+// True when the item carries $$EXNET_UNIQID: a pad that stands for an external-net point.
+bool CarriesExNetUniqueId(const CDbItem& item);
 
 // 1 for a layer of type Top, 3 for Bottom, 2 for any other.
 int LayerSideCode(const CLayer& layer);
