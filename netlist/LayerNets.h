@@ -27,8 +27,7 @@ bool IsLayerHatched(const CLayer& layer, bool orthogonalOnly, int* angle);
 int NumberLayerNets(int firstNet, CLayer& layer, CDrillData* drills, NetJoins* joins, NetItemSkip skip = nullptr);
 
 // Every item of the layer the net of the polygon it lies in.
-void AssignItemNets(CLayer& layer, const CZandroPolyList& polys, const int* clearIndexes,
-                    NetItemSkip skip = nullptr);
+void AssignItemNets(CLayer& layer, const CZandroPolyList& polys, const int* clearIndexes, NetItemSkip skip = nullptr);
 // Every drill hit through the layer the net of its polygon; hits that change net record the join.
 void AssignDrillNets(CLayer& layer, CDrillData& drills, const CZandroPolyList& polys, NetJoins* joins);
 // The net of a polygon of the list that the item's own polygons touch; 0 for none.

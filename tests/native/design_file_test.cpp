@@ -557,8 +557,9 @@ TEST_F(DesignFileTest, TheNetlistFileFormatGoesRoundTheNetlistBlock)
     EXPECT_EQ(nl.Metric, 1);
     EXPECT_EQ(DesignFileText(NewContext(back)), first);
     // Digits beyond the format's range leave the setting; "No" clears metric.
-    const std::string text = std::string(kMinimalHeader).insert(std::string(kMinimalHeader).find("$EndHeader"),
-                                                                "$Netlist\n\tm.n\t12.40\n\tmetric\tNo\n$End\n");
+    const std::string text =
+        std::string(kMinimalHeader)
+            .insert(std::string(kMinimalHeader).find("$EndHeader"), "$Netlist\n\tm.n\t12.40\n\tmetric\tNo\n$End\n");
     ASSERT_EQ(ReadDesignText(NewContext(NewTable()), text), 1);
     EXPECT_EQ(nl.IntDigits, 3);
     EXPECT_EQ(nl.DecDigits, 4);

@@ -9,12 +9,12 @@
 #include "appsvc/AbortCheck.h"
 #include "core/Log.h"
 #include "layers/LayerTable.h"
+#include "model/UserProp.h"
+#include "nc/DrillData.h"
 #include "netlist/NetlistCheck.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetlistDialogs.h"
 #include "netlist/extract/NetlistGeneration.h"
-#include "model/UserProp.h"
-#include "nc/DrillData.h"
 #include "netshared/NetList.h"
 
 namespace {
