@@ -2,10 +2,13 @@
 // a damaged section dropped alone, and the physical nets of IPC-2581 designs.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "DesignTableFixture.h"
 #include "io/native/DesignContext.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -142,6 +145,54 @@ TEST_F(ExternalNetSectionFileTest, PhysicalNetsBecomeExternalNetsReadInHexadecim
     const std::string again = DesignFileText(NewContext(back));
     EXPECT_NE(again.find("P2 "), std::string::npos);
     EXPECT_EQ(again.find("$PhyNetData"), std::string::npos);
+}
+
+
+TEST_F(ExternalNetSectionFileTest, ABlockReadsItsExternalNetsAsideWithApertures)
+{
+    CLayerTable& design = *GetMainLayerTable();
+    CExternalNets* nets = CreateExternalNets();
+    auto pt = std::make_unique<CExternalNetPt>();
+    pt->location = TPt<int>(1000, 2000);
+    pt->side = ExNetTop;
+    pt->padWidth = 5000;
+    nets->AddPt(std::move(pt), StringId("B1"));
+    auto rect = std::make_unique<CExternalNetPt>();
+    rect->location = TPt<int>(3000, 2000);
+    rect->side = ExNetTop;
+    rect->padWidth = 4000;
+    rect->padHeight = 2000;
+    nets->AddPt(std::move(rect), StringId("B1"));
+    CLayer* layer = design.GetFreeLayer(true);
+    layer->SetType(LT_EXTERNAL_NET, false);
+    ASSERT_TRUE(BuildExternalNetLayer(*nets, *layer));
+    const std::string path = m_folder.Path() + "/block.prdx";
+    std::ofstream(path, std::ios::binary) << DesignFileText(NewContext(design));
+
+    // The current design has nets of its own, which the block leaves alone.
+    Fresh();
+    CreateExternalNets()->AppendNet(StringId("MINE"));
+    CDesignFileContext block(GetMainLayerTable());
+    ASSERT_TRUE(LoadDesignBlock(block, path, false));
+    ASSERT_NE(GetExternalNets(), nullptr);
+    EXPECT_NE(GetExternalNets()->FindNet(StringId("MINE")), nullptr);
+    EXPECT_EQ(GetExternalNets()->FindNet(StringId("B1")), nullptr);
+    ASSERT_NE(block.blockExternalNets, nullptr);
+    const CExternalNet* b1 = block.blockExternalNets->FindNet(StringId("B1"));
+    ASSERT_NE(b1, nullptr);
+    ASSERT_EQ(b1->points.size(), 2u);
+    CApertureList& aps = *block.Table().GetApertureList();
+    const CAperture* round = aps.GetAt(b1->points[0]->layerDCode);
+    ASSERT_NE(round, nullptr);
+    EXPECT_EQ(round->GetShapeType(), ApShapeRound);
+    EXPECT_EQ(round->GetWidth(), 5000);
+    EXPECT_GE(round->GetUseCount(), 1);
+    const CAperture* r = aps.GetAt(b1->points[1]->layerDCode);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetShapeType(), ApShapeRectangle);
+    EXPECT_EQ(r->GetHeight(), 2000);
+    // Nothing of the section is kept as text for the block.
+    EXPECT_EQ(block.Kept().sections.count("$ExternalNetData"), 0u);
 }
 
 }  // namespace
