@@ -306,6 +306,9 @@ public:
         TakeToolPatterns();
         TakeNetTypes(table);
         ApplyImportClosingSteps(m_ctx);
+        // The pads under the physical nets' points stand for them in generation.
+        if (m_physicalNetsRead)
+            TagExternalNetPads(table);
         table.RefreshAllLayers(true);
         if (!m_quiet)
             DesignViewTabs().DesignOpened(GetEnvironment().DesignID);
@@ -771,6 +774,7 @@ private:
             m_reader.PushBackLine(last);
         if (added == 0)
             return;
+        m_physicalNetsRead = true;
         nets->ownsLayer = true;
         InstallExternalNets(std::move(nets));
         if (!table.FindLayerByType(LT_EXTERNAL_NET))
@@ -954,6 +958,7 @@ private:
     std::string m_path;
     bool m_quiet;
     bool m_block = false;
+    bool m_physicalNetsRead = false;
     bool m_verbose = false;
     bool m_earliest = false;
     bool m_earlier = false;  // a version before 11: the sections are of the old forms

@@ -277,6 +277,10 @@ bool IsExternalNetItemInLayerSet(const CLayerTable& table, const CSelectFilter& 
 // Of the layer's items that contain the point, the one whose location is nearest (the earlier
 // on a tie); null when none or no layer.
 CDbItem* FindItemAtPoint(const TPt<int>& point, CLayer* layer);
+// The items of the Top and Bottom layers under the points (with pad data) of their side take the
+// points' unique ids as $$EXNET_UNIQID: generation with legal shorts then gives each such pad
+// the net of what it touches. The number of items tagged.
+int TagExternalNetPads(CLayerTable& table);
 
 // What items and layers ask of the netlist subsystem, installed by the composition root.
 class INetlist;

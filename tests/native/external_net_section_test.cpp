@@ -15,6 +15,7 @@
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/Netlist.h"
+#include "model/UserProp.h"
 #include "netlist/external/ExternalNets.h"
 
 namespace {
@@ -193,6 +194,31 @@ TEST_F(ExternalNetSectionFileTest, ABlockReadsItsExternalNetsAsideWithApertures)
     EXPECT_EQ(r->GetHeight(), 2000);
     // Nothing of the section is kept as text for the block.
     EXPECT_EQ(block.Kept().sections.count("$ExternalNetData"), 0u);
+}
+
+
+TEST_F(ExternalNetSectionFileTest, PadsUnderPhysicalNetPointsAreTagged)
+{
+    CLayerTable& design = *GetMainLayerTable();
+    design.GetLayer(0)->SetLyrName("TOP");
+    CApertureList& aps = *design.GetApertureList();
+    aps.SetAperture(10, aps.CreateAperture(ApShapeRound, 500, 500, 0, -1));
+    ASSERT_TRUE(design.GetLayer(0)->AddFlash(TPt<int>(100, 200), 10, 0, 0, 0, false));
+    ASSERT_TRUE(design.GetLayer(0)->AddFlash(TPt<int>(5000, 200), 10, 0, 0, 0, false));
+    const std::string phy = "$PhyNetData \"G\" N\nN \"SIG\"\n"
+                            "P 64 c8 Round 1f4 0 \"TOP\" \" \" \" \" \" \" 0 N Y N Y 0 0 3\n$End\n";
+    const std::string text = DesignFileText(NewContext(design)) + phy;
+    CLayerTable& back = Fresh();
+    ASSERT_EQ(ReadDesignText(NewContext(back), text), 1);
+    ASSERT_NE(GetExternalNets(), nullptr);
+    const CExternalNet* sig = GetExternalNets()->FindNet(StringId("SIG"));
+    ASSERT_NE(sig, nullptr);
+    const CDbItem* under = back.GetLayer(0)->GetItem(0);
+    ASSERT_NE(under, nullptr);
+    ASSERT_TRUE(CarriesExNetUniqueId(*under));
+    EXPECT_EQ(under->GetPropertyList()->Find(ExNetUniqueIdPropName())->GetInteger(), sig->points[0]->uniqueId);
+    EXPECT_NE(sig->points[0]->uniqueId, 0);
+    EXPECT_FALSE(CarriesExNetUniqueId(*back.GetLayer(0)->GetItem(1)));
 }
 
 }  // namespace
