@@ -6,6 +6,7 @@
 #include "apertures/ApertureList.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
+#include "macro/MacroRecorder.h"
 #include "netlist/aot/AotExport.h"
 #include "platform/Paths.h"
 
@@ -107,4 +108,50 @@ TEST_F(AotBodiesTest, BadLinesStopTheMacro)
     }
     // A failed camera line keeps the setting.
     EXPECT_EQ(AotState().settings.camera, 1000);
+}
+
+TEST_F(AotBodiesTest, TheRecordedBlockReplaysTheExportSettings)
+{
+    tagAOTSTATE& s = AotState();
+    s.folder = Folder();
+    s.exportLayers = {0};
+    s.drillLayers = {};
+    s.settings.basic = 1;
+    s.settings.toolHoleX = 1270000;
+    s.settings.toolHoleY = 0;
+    s.settings.checkSum = 1;
+    s.settings.series = 4;
+    s.settings.camera = 1250;
+    s.settings.trackWidth = 25400;
+    s.settings.trackSpacing = 50800;
+    s.settings.byWindow = 0;
+    GetLayerTable()->GetLayer(0)->SetAOTFileName("t\"op.aot");
+    SetMacroRecording(true);
+    RecordMacroCommand(0xB07C);
+    EndMacroRecordCommand();
+    const std::string recorded = MacroRecorderState().text;
+    SetMacroRecording(false);
+    EXPECT_NE(recorded.find("ExportLayer\t\t1, \"t\\\"op.aot\"\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("MachineSeries\t4000\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("CameraResolution\t12.500000\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tGO\n"), std::string::npos) << recorded;
+
+    const tagAOTSTATE before = AotState();
+    AotState() = tagAOTSTATE{};
+    GetLayerTable()->GetLayer(0)->SetAOTFileName("");
+    ASSERT_TRUE(MakeFolders(Folder()));
+    Run(Wrap(recorded));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << recorded;
+    const tagAOTSTATE& after = AotState();
+    EXPECT_EQ(after.folder, before.folder);
+    EXPECT_EQ(after.exportLayers, before.exportLayers);
+    EXPECT_EQ(after.settings.basic, 1);
+    EXPECT_EQ(after.settings.toolHoleX, 1270000);
+    EXPECT_EQ(after.settings.checkSum, 1);
+    EXPECT_EQ(after.settings.series, 4);
+    EXPECT_EQ(after.settings.camera, 1250);
+    EXPECT_EQ(after.settings.trackWidth, 25400);
+    EXPECT_EQ(after.settings.trackSpacing, 50800);
+    EXPECT_EQ(GetLayerTable()->GetLayer(0)->GetAOTFileName(), std::string("t\"op.aot"));
+    EXPECT_TRUE(FileExists(Folder() + "/t\"op.aot"));
 }
