@@ -32,7 +32,7 @@ int AotLayerIndex(double number)
 }
 
 // The first argument as a length: a real is read in inches, an integer is taken as it is.
-int AotLength(std::string_view args)
+int AotMacroLength(std::string_view args)
 {
     tagMACPARAMLIST list = MacroArgs(1, {kVarReal | kVarInteger | kArgExpression | kArgMustExist});
     if (ParseMacroArguments(list, args) < 1)
@@ -43,7 +43,7 @@ int AotLength(std::string_view args)
     return ToDbUnits(p.number, false, 0);
 }
 
-void AddUnique(std::vector<int>& list, int n)
+void AotAddUnique(std::vector<int>& list, int n)
 {
     if (std::find(list.begin(), list.end(), n) == list.end())
         list.push_back(n);
@@ -76,7 +76,7 @@ bool AotExportLayer(const tagMACKEYWORD&, std::string_view args)
         MacroError(kMacroSyntax, "Invalid layer specified.");
     if (given >= 2 && !list.params[1].value.empty())
         layer->SetAOTFileName(list.params[1].value.c_str());
-    AddUnique(AotState().exportLayers, n);
+    AotAddUnique(AotState().exportLayers, n);
     return true;
 }
 
@@ -90,7 +90,7 @@ bool AotDrillLayer(const tagMACKEYWORD&, std::string_view args)
         for (int n = 0; n < design->GetCount(); ++n) {
             CLayer* layer = design->GetLayer(n);
             if (layer && layer->IsNCLayer() && !layer->IsEmpty(true))
-                AddUnique(AotState().drillLayers, n);
+                AotAddUnique(AotState().drillLayers, n);
         }
         return true;
     }
@@ -98,7 +98,7 @@ bool AotDrillLayer(const tagMACKEYWORD&, std::string_view args)
     CLayer* layer = n >= 0 ? design->GetLayer(n) : nullptr;
     if (!layer || !layer->IsNCLayer())
         MacroError(kMacroSyntax, "Invalid layer specified.");
-    AddUnique(AotState().drillLayers, n);
+    AotAddUnique(AotState().drillLayers, n);
     return true;
 }
 
@@ -111,7 +111,7 @@ bool AotAdvanced(const tagMACKEYWORD&, std::string_view args)
 template <int tagAOTSETTINGS::*Field>
 bool AotLengthSetting(const tagMACKEYWORD&, std::string_view args)
 {
-    AotState().settings.*Field = AotLength(args);
+    AotState().settings.*Field = AotMacroLength(args);
     return true;
 }
 

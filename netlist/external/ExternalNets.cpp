@@ -29,6 +29,7 @@
 #include "platform/UiPort.h"
 #include "model/Netlist.h"
 #include "model/UserProp.h"
+#include "netlist/LayerItemGrid.h"
 
 STRID ExNetLayerPropName()
 {
@@ -1011,73 +1012,6 @@ CDbItem* FindItemAtPoint(const TPt<int>& point, CLayer* layer)
     return best;
 }
 
-namespace {
-
-// The live items of a layer bucketed by their extents, for many point lookups.
-class CItemGrid {
-public:
-    explicit CItemGrid(CLayer& layer)
-    {
-        TRct<int> all = TRct<int>::Empty();
-        for (int64_t i = 0; i < layer.GetSlotCount(); ++i)
-            if (const CItemSlot* s = layer.GetSlot(i); s && s->HasLiveItem()) {
-                m_items.push_back(s->item);
-                const TRct<int> r = s->item->GetExtents();
-                all = all.IsEmpty() ? r : TRct<int>(std::min(all.x1, r.x1), std::min(all.y1, r.y1),
-                                                    std::max(all.x2, r.x2), std::max(all.y2, r.y2));
-            }
-        if (m_items.empty())
-            return;
-        m_origin = TPt<int>(all.x1, all.y1);
-        const double side = std::max(1.0, std::sqrt(double(m_items.size())));
-        m_cols = m_rows = static_cast<int>(std::min(side, 1024.0));
-        m_cellX = std::max<int64_t>(1, (int64_t(all.x2) - all.x1) / m_cols + 1);
-        m_cellY = std::max<int64_t>(1, (int64_t(all.y2) - all.y1) / m_rows + 1);
-        m_cells.resize(static_cast<size_t>(m_cols) * m_rows);
-        for (size_t k = 0; k < m_items.size(); ++k) {
-            const TRct<int> r = m_items[k]->GetExtents();
-            for (int cy = Row(r.y1); cy <= Row(r.y2); ++cy)
-                for (int cx = Col(r.x1); cx <= Col(r.x2); ++cx)
-                    m_cells[static_cast<size_t>(cy) * m_cols + cx].push_back(k);
-        }
-    }
-    // As FindItemAtPoint, among the items of the point's cell.
-    CDbItem* At(const TPt<int>& p) const
-    {
-        if (m_cells.empty())
-            return nullptr;
-        const int cx = Col(p.x), cy = Row(p.y);
-        if (p.x < m_origin.x || p.y < m_origin.y || cx >= m_cols || cy >= m_rows)
-            return nullptr;
-        CDbItem* best = nullptr;
-        double bestDistance = 0;
-        for (const size_t k : m_cells[static_cast<size_t>(cy) * m_cols + cx]) {
-            CDbItem* item = m_items[k];
-            if (!item->HitTest(p))
-                continue;
-            const TPt<int> at = item->GetLocation();
-            const double d = std::hypot(double(at.x) - p.x, double(at.y) - p.y);
-            if (!best || d < bestDistance) {
-                best = item;
-                bestDistance = d;
-            }
-        }
-        return best;
-    }
-
-private:
-    int Col(int x) const { return static_cast<int>(std::clamp<int64_t>((int64_t(x) - m_origin.x) / m_cellX, 0, m_cols - 1)); }
-    int Row(int y) const { return static_cast<int>(std::clamp<int64_t>((int64_t(y) - m_origin.y) / m_cellY, 0, m_rows - 1)); }
-
-    std::vector<CDbItem*> m_items;
-    std::vector<std::vector<size_t>> m_cells;
-    TPt<int> m_origin{0, 0};
-    int m_cols = 0, m_rows = 0;
-    int64_t m_cellX = 1, m_cellY = 1;
-};
-
-}  // namespace
-
 int TagExternalNetPads(CLayerTable& table)
 {
     CExternalNets* nets = GetExternalNets();
@@ -1093,7 +1027,7 @@ int TagExternalNetPads(CLayerTable& table)
         CLayer* layer = table.FindLayerByType(type);
         if (!layer || !layer->HasStorage() || layer->IsEmpty(true))
             continue;
-        const CItemGrid grid(*layer);
+        const CLayerItemGrid grid(*layer);
         const int side = type == LT_TOP ? ExNetTop : ExNetBottom;
         for (const auto& net : nets->Nets())
             for (const auto& p : net->points) {

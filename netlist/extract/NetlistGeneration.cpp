@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "nc/DrillData.h"
+#include "netlist/LayerItemGrid.h"
 #include "netlist/LayerNets.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetJoinTable.h"
@@ -141,12 +143,22 @@ void JoinStackedPads(std::vector<tagJOINPAD>& pads, CNetJoinTable& joins)
 // touch. The old list was scanned at the start of this run, so its pads are live items.
 void TakeTouchingNets(const CNetList& old, CDrillData& drills)
 {
+    struct RestoreExtents {
+        bool on = GetTrueSizeExtents();
+        ~RestoreExtents() { SetTrueSizeExtents(on); }
+    } restore;
+    SetTrueSizeExtents(true);
+    // One look-up grid a layer: a design may tag every outer pad.
+    std::unordered_map<const CLayer*, std::unique_ptr<CLayerItemGrid>> grids;
     for (const std::unique_ptr<COneNet>& net : old.Nets())
         for (CDbItem* pad : net->pads) {
-            if (!pad || !CarriesExNetUniqueId(*pad))
+            if (!pad || !CarriesExNetUniqueId(*pad) || !pad->GetLayer())
                 continue;
             CheckAbort();
-            if (const CDbItem* touching = FindTouchingItem(*pad, drills.GetCount() ? &drills : nullptr))
+            std::unique_ptr<CLayerItemGrid>& grid = grids[pad->GetLayer()];
+            if (!grid)
+                grid = std::make_unique<CLayerItemGrid>(*pad->GetLayer());
+            if (const CDbItem* touching = FindTouchingItem(*pad, drills.GetCount() ? &drills : nullptr, grid.get()))
                 pad->SetNet(touching->GetNet());
         }
 }
@@ -397,7 +409,7 @@ bool TouchCandidate(const CDbItem& item, const CDbItem& e)
 
 }  // namespace
 
-const CDbItem* FindTouchingItem(const CDbItem& e, CDrillData* drills)
+const CDbItem* FindTouchingItem(const CDbItem& e, CDrillData* drills, const CLayerItemGrid* grid)
 {
     CLayer* layer = e.GetLayer();
     if (!layer)
@@ -417,7 +429,11 @@ const CDbItem* FindTouchingItem(const CDbItem& e, CDrillData* drills)
             CLayer* nc = table.IsValidLayer(entry->layer, false) ? table.GetLayer(entry->layer) : nullptr;
             if (!nc)
                 continue;  // the entry synthesized from pads has no drills of its own
-            for (const tagDRILLREC& hit : entry->points) {
+            // The pad must hold the hole's centre: only hits inside its extents, by x.
+            const auto first = std::lower_bound(entry->points.begin(), entry->points.end(), extents.x1,
+                                                [](const tagDRILLREC& r, int x) { return r.pt.x < x; });
+            for (auto h = first; h != entry->points.end() && h->pt.x <= extents.x2; ++h) {
+                const tagDRILLREC& hit = *h;
                 const CDbItem* drill = hit.itemIndex >= 0 ? nc->GetItem(hit.itemIndex) : nullptr;
                 if (!drill || drill->GetType() != ITEM_DRILL || (ignoreGroup && drill->IsSelected()))
                     continue;
@@ -427,11 +443,17 @@ const CDbItem* FindTouchingItem(const CDbItem& e, CDrillData* drills)
         }
     }
     std::vector<const CDbItem*> near;
-    for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
-        const CItemSlot* slot = layer->GetSlot(i);
-        if (slot && slot->HasLiveItem() && TouchCandidate(*slot->item, e) &&
-            slot->item->GetExtents().Intersect(extents) && slot->item->HitTestRect(extents, true))
-            near.push_back(slot->item);
+    if (grid) {
+        for (const CDbItem* item : grid->Meeting(extents))
+            if (TouchCandidate(*item, e) && item->HitTestRect(extents, true))
+                near.push_back(item);
+    } else {
+        for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+            const CItemSlot* slot = layer->GetSlot(i);
+            if (slot && slot->HasLiveItem() && TouchCandidate(*slot->item, e) &&
+                slot->item->GetExtents().Intersect(extents) && slot->item->HitTestRect(extents, true))
+                near.push_back(slot->item);
+        }
     }
     for (const CDbItem* item : near)
         if (item->GetLocation() == e.GetLocation())

@@ -10,6 +10,7 @@
 class CDbItem;
 class CDrillData;
 class CLayer;
+class CLayerItemGrid;
 class CLayerTable;
 class CNetList;
 class CZandroPolyList;
@@ -50,7 +51,8 @@ std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter, bool
 // The item or drill whose net a pad standing for an external-net point takes: a drill through
 // its layer that the pad holds, else an item of its layer at the pad's location, else one that
 // touches it edge to edge; items that stand for points themselves do not count.
-const CDbItem* FindTouchingItem(const CDbItem& pad, CDrillData* drills);
+// A grid of the pad's layer (made with true-size extents) speeds up many look-ups.
+const CDbItem* FindTouchingItem(const CDbItem& pad, CDrillData* drills, const CLayerItemGrid* grid = nullptr);
 
 // True when the design's external nets hold at least one legal net short: generation then keeps
 // the existing net names.

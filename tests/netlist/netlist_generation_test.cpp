@@ -9,7 +9,9 @@
 #include "appsvc/AbortCheck.h"
 #include "core/Log.h"
 #include "layers/LayerTable.h"
+#include "model/GerberItems.h"
 #include "model/UserProp.h"
+#include "netlist/LayerItemGrid.h"
 #include "nc/DrillData.h"
 #include "netlist/NetlistCheck.h"
 #include "netlist/external/ExternalNets.h"
@@ -297,6 +299,14 @@ TEST_F(NetlistGenerationTest, FindTouchingItemPrefersADrillThenTheSameLocationTh
     EXPECT_EQ(FindTouchingItem(*pad, &drills), m_nc->GetItem(0));
     // The far pad touches nothing.
     EXPECT_EQ(FindTouchingItem(*m_top->GetItem(3), &drills), nullptr);
+    // The look-up grid gives the same answers.
+    const bool trueSize = GetTrueSizeExtents();
+    SetTrueSizeExtents(true);
+    const CLayerItemGrid grid(*m_top);
+    SetTrueSizeExtents(trueSize);
+    EXPECT_EQ(FindTouchingItem(*pad, nullptr, &grid), m_top->GetItem(1));
+    EXPECT_EQ(FindTouchingItem(*pad, &drills, &grid), m_nc->GetItem(0));
+    EXPECT_EQ(FindTouchingItem(*m_top->GetItem(3), &drills, &grid), nullptr);
 }
 
 TEST_F(NetlistGenerationTest, TechnologyName) { EXPECT_EQ(GetTechnologyName(*m_table), "Conventional"); }
