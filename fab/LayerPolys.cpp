@@ -430,7 +430,8 @@ std::unique_ptr<CZandroPolyList> MakePolyList(CLayer& layer, const PolyListMode&
 {
     std::vector<const CDbItem*> items;
     ScanLayer(layer, mode.exclusion, [&](const CItemSlot& slot) {
-        if (IsPolygonKind(slot.item->GetType(), true) && PassesSelectGroup(slot, mode.selectGroup))
+        if (IsPolygonKind(slot.item->GetType(), true) && PassesSelectGroup(slot, mode.selectGroup) &&
+            !(mode.skipItem && mode.skipItem(*slot.item)))
             items.push_back(slot.item);
     });
     return ConvertItems(items, batch, angle);

@@ -26,6 +26,8 @@ struct PolyListMode {
     // Items whose slot flags (bits below 0x1000) or item flags (bits from 0x1000 up) share a bit
     // with the mask are skipped.
     uint32_t exclusion = 0;
+    // Items for which this answers true are left out as well.
+    bool (*skipItem)(const CDbItem& item) = nullptr;
 };
 
 // Items flagged so are left out of the margin and text-box lists.

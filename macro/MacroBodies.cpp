@@ -255,6 +255,7 @@ void RegisterAll()
         RegisterConversionBodies();
         RegisterFormatBodies();
         RegisterExportBodies();
+        RegisterAotBodies();
         return true;
     }();
     (void)done;

@@ -19,6 +19,7 @@ void RegisterPrintBodies();
 void RegisterConversionBodies();
 void RegisterFormatBodies();
 void RegisterExportBodies();
+void RegisterAotBodies();
 void AddMacroBody(const char* keyword, MacroBody body);
 // A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
 void AddBlockBody(int blockId, const char* keyword, MacroBody body);

@@ -6,9 +6,12 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
 #include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
 #include "macro/MacroState.h"
+#include "netlist/aot/AotExport.h"
 
 namespace {
 
@@ -19,6 +22,20 @@ constexpr int kSubG2nFromLayer = 0x61A9;
 constexpr int kSubG2nToLayer = 0x61AA;
 constexpr int kSubG2nNcTableName = 0x61AB;
 constexpr int kSubG2nGo = 0x634A;
+// The EXPORTAOT block.
+constexpr int kSubAotFolder = 0x60FB;
+constexpr int kSubAotExportLayer = 0x60FC;
+constexpr int kSubAotDrillLayer = 0x60FD;
+constexpr int kSubAotAdvanced = 0x60FE;
+constexpr int kSubAotToolHoleX = 0x60FF;
+constexpr int kSubAotToolHoleY = 0x6100;
+constexpr int kSubAotCheckSum = 0x6101;
+constexpr int kSubAotSeries = 0x6102;
+constexpr int kSubAotCamera = 0x6103;
+constexpr int kSubAotTrackWidth = 0x6104;
+constexpr int kSubAotTrackSpacing = 0x6105;
+constexpr int kSubAotByWindow = 0x6106;
+constexpr int kSubAotGo = 0x62CF;
 // The FORMAT group.
 constexpr int kSubFmtDialect = 0x6064;
 constexpr int kSubFmtDigits = 0x6065;
@@ -103,6 +120,71 @@ void RecordSubKeywords(bool& pendingLineEnd, uint16_t& flags, int commandId, int
             modeWritten = true;
         }
         RecordMacroSettings(flags, i, commandId, commandNumber, indent);
+    }
+}
+
+// The EXPORTAOT rows from the export state; false for an id outside the block.
+bool AotRow(uint16_t& flags, int id, int indent)
+{
+    const tagAOTSTATE& state = AotState();
+    const tagAOTSETTINGS& s = state.settings;
+    switch (id) {
+    case kSubAotFolder:
+        Line(indent, "DestinationDirectory\t" + Quoted(state.folder));
+        return true;
+    case kSubAotExportLayer: {
+        CLayerTable* design = GetLayerTable();
+        for (const int n : state.exportLayers) {
+            CLayer* layer = design ? design->GetLayer(n) : nullptr;
+            Line(indent, "ExportLayer\t\t" + LayerNumber(n) + ", " + Quoted(layer ? layer->GetAOTFileName() : ""));
+        }
+        return true;
+    }
+    case kSubAotDrillLayer:
+        for (const int n : state.drillLayers)
+            Line(indent, "DrillLayer\t\t" + LayerNumber(n));
+        return true;
+    case kSubAotAdvanced:
+        Line(indent, "Advanced\t" + YesNo(s.basic == 0));
+        return true;
+    case kSubAotToolHoleX:
+        Line(indent, "ToolingHoleX\t" + FormatMacroNumber(s.toolHoleX));
+        return true;
+    case kSubAotToolHoleY:
+        Line(indent, "ToolingHoleY\t" + FormatMacroNumber(s.toolHoleY));
+        return true;
+    case kSubAotCheckSum:
+        Line(indent, "CheckSum\t" + YesNo(s.checkSum != 0));
+        return true;
+    case kSubAotSeries:
+        Line(indent, "MachineSeries\t" + std::to_string(s.series * 1000));
+        return true;
+    case kSubAotCamera: {
+        char text[64];
+        std::snprintf(text, sizeof text, "CameraResolution\t%f", s.camera / 100.0);
+        Line(indent, text);
+        return true;
+    }
+    case kSubAotTrackWidth:
+        Line(indent, "TrackWidth\t" + FormatMacroNumber(s.trackWidth));
+        return true;
+    case kSubAotTrackSpacing:
+        Line(indent, "TrackSpacing\t" + FormatMacroNumber(s.trackSpacing));
+        return true;
+    case kSubAotByWindow:
+        Line(indent, "ByWindow\t" + YesNo(s.byWindow != 0));
+        flags |= s.byWindow ? (kRecordWindowOn | kRecordWindow) : kRecordWindowOff;
+        return true;
+    case kSubAotGo:
+        // The switch itself decides the window form.
+        if (s.byWindow)
+            flags |= kRecordWindow;
+        else
+            flags &= static_cast<uint16_t>(~kRecordWindow);
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -216,7 +298,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     const int id = k.id;
     if (id >= kSubG2nSilentFirst && id <= kSubG2nSilentLast)
         return;
-    if (FormatRow(id, indent))
+    if (FormatRow(id, indent) || AotRow(flags, id, indent))
         return;
     switch (id) {
     case kSubApName:

@@ -223,7 +223,7 @@ int FindItemNet(const CDbItem& item, const CZandroPolyList& polys)
     return 0;
 }
 
-void AssignItemNets(CLayer& layer, const CZandroPolyList& polys, const int* clearIndexes)
+void AssignItemNets(CLayer& layer, const CZandroPolyList& polys, const int* clearIndexes, NetItemSkip skip)
 {
     const bool negativePlane = layer.Type == LT_PLANE_NEG;
     const CPolyLocator locator(polys);
@@ -239,7 +239,7 @@ void AssignItemNets(CLayer& layer, const CZandroPolyList& polys, const int* clea
             continue;
         CheckAbort();
         item->SetNet(0);
-        if (SkipsSelected() && item->IsSelected())
+        if ((SkipsSelected() && item->IsSelected()) || (skip && skip(*item)))
             continue;
         if (negativePlane) {
             const auto* flash = static_cast<const CDbGerber*>(item);
@@ -296,7 +296,7 @@ void AssignDrillNets(CLayer& layer, CDrillData& drills, const CZandroPolyList& p
     }
 }
 
-int NumberLayerNets(int firstNet, CLayer& layer, CDrillData* drills, NetJoins* joins)
+int NumberLayerNets(int firstNet, CLayer& layer, CDrillData* drills, NetJoins* joins, NetItemSkip skip)
 {
     try {
         int angle = 0;
@@ -304,12 +304,13 @@ int NumberLayerNets(int firstNet, CLayer& layer, CDrillData* drills, NetJoins* j
         PolyListMode mode;
         mode.selectGroup = SkipsSelected() ? 2 : 0;
         mode.exclusion = 2048;
+        mode.skipItem = skip;
         std::unique_ptr<CZandroPolyList> polys = MakePolyList(layer, mode, hatched, angle);
         if (!polys)
             return firstNet;
         const int last = polys->NumberThePolys(firstNet + 1);
         std::unique_ptr<int[]> clears(layer.ListClearItems());
-        AssignItemNets(layer, *polys, clears.get());
+        AssignItemNets(layer, *polys, clears.get(), skip);
         if (drills)
             AssignDrillNets(layer, *drills, *polys, joins);
         return last;

@@ -14,6 +14,8 @@ class CZandroPolyList;
 
 // Pairs of net numbers found joined by a drill hit: (the hit's earlier net, the new one).
 using NetJoins = std::vector<std::pair<int, int>>;
+// Items a run leaves unlabelled (they take their nets afterwards); none when null.
+using NetItemSkip = bool (*)(const CDbItem& item);
 
 // Whether the layer is dominated by one family of parallel draws of one D-code (with its
 // perpendicular family); the family's direction in whole degrees (0-179) goes to angle.
@@ -22,10 +24,10 @@ bool IsLayerHatched(const CLayer& layer, bool orthogonalOnly, int* angle);
 // Numbers the layer's copper from firstNet + 1 on; what the polygon numbering returns (the last
 // number given), -1 after an unexpected failure. Out of memory, an abort and a polygon-library
 // failure reach the caller.
-int NumberLayerNets(int firstNet, CLayer& layer, CDrillData* drills, NetJoins* joins);
+int NumberLayerNets(int firstNet, CLayer& layer, CDrillData* drills, NetJoins* joins, NetItemSkip skip = nullptr);
 
 // Every item of the layer the net of the polygon it lies in.
-void AssignItemNets(CLayer& layer, const CZandroPolyList& polys, const int* clearIndexes);
+void AssignItemNets(CLayer& layer, const CZandroPolyList& polys, const int* clearIndexes, NetItemSkip skip = nullptr);
 // Every drill hit through the layer the net of its polygon; hits that change net record the join.
 void AssignDrillNets(CLayer& layer, CDrillData& drills, const CZandroPolyList& polys, NetJoins* joins);
 // The net of a polygon of the list that the item's own polygons touch; 0 for none.

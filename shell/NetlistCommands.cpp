@@ -8,6 +8,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
 #include "netlist/NetlistCheck.h"
 #include "netlist/aot/AotExport.h"
 #include "netlist/aot/AotImport.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int kCmdAotExport = 1679;
 constexpr int kCmdAotImport = 1868;
+constexpr int kKeywordExportAot = 0xB07C;
 constexpr int kCmdNetlistGenerate = 2540;
 constexpr int kCmdNetlistClear = 2555;
 constexpr int kCmdImportIpc356 = 1830;
@@ -124,6 +126,9 @@ void RegisterNetlistCommands()
         CAotExportModel model(*design);
         if (!NetlistDialogs().ShowAotExport(model))
             return;
+        // The recorded block replays the export with the settings just chosen.
+        RecordMacroCommand(kKeywordExportAot);
+        EndMacroRecordCommand();
         ExportAOTLayers(*design, std::nullopt);
     });
     RegisterCommandOperation(kCmdAotImport, [](int) {

@@ -1,5 +1,7 @@
 #include "io/native/DesignContext.h"
 
+#include "netlist/external/ExternalNets.h"
+
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "core/AsciiText.h"

@@ -19,6 +19,7 @@
 
 class CApertureList;
 class CDbPoly;
+class CExternalNets;
 class CLayer;
 class CLayerTable;
 class CPropertyList;
@@ -136,6 +137,9 @@ public:
     CLayer* pendingPolygonLayer = nullptr;
     // D-codes already reported as not drawable in this read.
     std::vector<bool> drawWarned = std::vector<bool>(30000, false);
+    // The external nets of a design block (its $ExternalNetData or $PhyNetData), for the caller
+    // of the block load; the design's own external nets are not touched.
+    std::unique_ptr<CExternalNets> blockExternalNets;
 
 private:
     // Freed after everything above that may refer to them.

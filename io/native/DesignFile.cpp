@@ -308,6 +308,9 @@ public:
         TakeToolPatterns();
         TakeNetTypes(table);
         ApplyImportClosingSteps(m_ctx);
+        // The pads under the physical nets' points stand for them in generation.
+        if (m_physicalNetsRead)
+            TagExternalNetPads(table);
         table.RefreshAllLayers(true);
         if (!m_quiet)
             DesignViewTabs().DesignOpened(GetEnvironment().DesignID);
@@ -584,6 +587,8 @@ private:
                     SkipToNextLayerData();
             } else if (name == "$NCOrderLists") {
                 m_ctx.Table().ReadNCOrderLists(m_reader.LineFunction());
+            } else if ((name == "$ExternalNetData" || name == "$PhyNetData") && m_block) {
+                ReadBlockExternalNets(name == "$PhyNetData");
             } else if (name == "$ExternalNetData" && !m_block && &m_ctx.Table() == GetMainLayerTable()) {
                 ReadExternalNets();
             } else if (name == "$PhyNetData" && !m_block && &m_ctx.Table() == GetMainLayerTable()) {
@@ -708,6 +713,51 @@ private:
         TakeExternalNetLayer("External Nets");
     }
 
+    // A block's external nets go to the context with pad apertures of the block's own list; the
+    // design's external nets stay as they are. A damaged section drops only the block's nets.
+    void ReadBlockExternalNets(bool physical)
+    {
+        CLayerTable& table = m_ctx.Table();
+        auto nets = std::make_unique<CExternalNets>(&table);
+        nets->ownsLayer = false;
+        std::string last;
+        int lines = 0;
+        bool empty = false;
+        auto next = [&](std::string& l) {
+            if (!m_reader.ReadLine(l))
+                return false;
+            if (lines++ == 0 && IsEndLine(TrimView(l)))
+                empty = true;
+            last = l;
+            return true;
+        };
+        const bool ok = physical ? ReadPhyNetSection(*nets, table, next) > 0 : ReadExternalNetData(*nets, next);
+        const std::string_view t = TrimView(last);
+        if (!t.empty() && t.front() == '$' && !IsEndLine(t))
+            m_reader.PushBackLine(last);
+        if (empty || !ok || nets->Nets().empty()) {
+            if (!empty && !ok && !physical)
+                AddLogLine("External net data is damaged and was not loaded.", LOG_WARNING);
+            return;
+        }
+        if (CApertureList* aps = m_ctx.Apertures())
+            for (const auto& net : nets->Nets())
+                for (const auto& p : net->points) {
+                    if (p->padWidth <= 0)
+                        continue;
+                    const int type = physical ? ApTypeSMT : ApTypeThruHole;
+                    const int d = p->padHeight > 0
+                        ? aps->FindOrAddRotatedShape(ApShapeRectangle, p->padWidth, p->padHeight, type,
+                                                     physical ? p->padRotation : 0, -1, true)
+                        : aps->FindOrAddRotatedShape(ApShapeRound, p->padWidth, p->padWidth, type, 0, -1, true);
+                    if (CAperture* ap = d >= 0 ? aps->GetAt(d) : nullptr) {
+                        p->layerDCode = d;
+                        ap->SetUseCount(ap->GetUseCount() + 1);
+                    }
+                }
+        m_ctx.blockExternalNets = std::move(nets);
+    }
+
     // The IPC-2581 physical nets of a design written from an IPC-2581 job.
     void ReadPhysicalNets()
     {
@@ -726,6 +776,7 @@ private:
             m_reader.PushBackLine(last);
         if (added == 0)
             return;
+        m_physicalNetsRead = true;
         nets->ownsLayer = true;
         InstallExternalNets(std::move(nets));
         if (!table.FindLayerByType(LT_EXTERNAL_NET))
@@ -909,6 +960,7 @@ private:
     std::string m_path;
     bool m_quiet;
     bool m_block = false;
+    bool m_physicalNetsRead = false;
     bool m_verbose = false;
     bool m_earliest = false;
     bool m_earlier = false;  // a version before 11: the sections are of the old forms

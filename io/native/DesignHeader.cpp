@@ -597,6 +597,18 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
     case kKeyGenUsing32Bit:
         SetBit(nl.Flags, 0x20000, IsYes(value));
         return 1;
+    case kKeyNetDigits: {
+        int m = 0, n = 0;
+        if (std::sscanf(value.c_str(), "%d.%d", &m, &n) == 2 && m >= 0 && m <= kMaxFormatDigits && n >= 0 &&
+            n <= kMaxFormatDigits) {
+            nl.IntDigits = static_cast<std::int16_t>(m);
+            nl.DecDigits = static_cast<std::int16_t>(n);
+        }
+        return 1;
+    }
+    case kKeyNetMetric:
+        nl.Metric = IsYes(value) ? 1 : 0;
+        return 1;
     case kKeyGenByVersion: {
         int major = 0, minor = 0;
         if (std::sscanf(value.c_str(), "%d.%d", &major, &minor) == 2)
@@ -829,6 +841,11 @@ void WriteDesignHeader(CDesignFileContext& ctx, std::string& out)
     out += std::string("\tIsoPadsTagged\t") +
         GetYesNoName(table.netId != 0 && !table.netsOutOfDate && table.netlistFlag) + "\n";
     out += std::string("\tGenUsing32Bit\t") + GetYesNoName(nl.Flags & 0x20000) + "\n";
+    // The coordinate format of Netlist Save; a design that never set it writes what it wrote before.
+    if (nl.IntDigits != 0 || nl.DecDigits != 0 || nl.Metric != 0) {
+        out += "\tm.n\t" + std::to_string(nl.IntDigits) + "." + std::to_string(nl.DecDigits) + "\n";
+        out += std::string("\tMetric\t") + GetYesNoName(nl.Metric != 0) + "\n";
+    }
     out += "$End\n";
 
     out += "$Views\n";

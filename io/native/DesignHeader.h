@@ -61,6 +61,8 @@ enum DesignKey : int {
     kKeyGenUsing32Bit,
     kKeyClean,
     kKeyIsoPadsTagged,
+    kKeyNetDigits,
+    kKeyNetMetric,
     kKeyViews = 2300,
     kKeyView1,  // "1" to "8": kKeyView1 + n - 1
     kKeyLayer = 2400,

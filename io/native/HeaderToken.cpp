@@ -78,6 +78,8 @@ const tagHEADERKEY kHeaderKeys[] = {
     {"GenUsing32Bit", kKeyGenUsing32Bit, kRequiredValue, false, {kKeyNetList, -1}},
     {"Clean", kKeyClean, kRequiredValue, false, {kKeyNetList, -1}},
     {"IsoPadsTagged", kKeyIsoPadsTagged, kRequiredValue, false, {kKeyNetList, -1}},
+    {"m.n", kKeyNetDigits, kRequiredValue, false, {kKeyNetList, -1}},
+    {"Metric", kKeyNetMetric, kRequiredValue, false, {kKeyNetList, -1}},
     {"Views", kKeyViews, kNoValue, true, {kHeaderTopLevel, -1}},
     {"1", kKeyView1 + 0, kRequiredValue, false, {kKeyViews, -1}},
     {"2", kKeyView1 + 1, kRequiredValue, false, {kKeyViews, -1}},

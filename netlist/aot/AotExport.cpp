@@ -406,6 +406,11 @@ bool CAotRun::ExportLayer(int n, const tagAOTSTATE& state, const std::optional<T
 tagAOTSTATE& AotState()
 {
     static CSessionValue<tagAOTSTATE> state(SessionTier::Domain, "netlist.aotExport");
+    // The dialog and the macro keywords start from what the user chose last time.
+    if (!state->settingsLoaded) {
+        state->settingsLoaded = true;
+        LoadAotSettings(state->settings);
+    }
     return *state;
 }
 

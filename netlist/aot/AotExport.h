@@ -32,6 +32,7 @@ struct tagAOTSTATE {
     std::vector<int> exportLayers;
     std::vector<int> drillLayers;
     TRct<int> window = TRct<int>::Empty();
+    bool settingsLoaded = false;  // the registry's settings taken on first use
 };
 
 tagAOTSTATE& AotState();

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <utility>
 
+#include "analysis/AnalysisView.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
@@ -16,9 +17,19 @@
 #include "geom/PointOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
+#include "core/Exceptions.h"
+#include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/Highlights.h"
+#include "model/ItemStore.h"
+#include "platform/UiPort.h"
 #include "model/Netlist.h"
 #include "model/UserProp.h"
+#include "netlist/LayerItemGrid.h"
 
 STRID ExNetLayerPropName()
 {
@@ -34,6 +45,12 @@ STRID ExNetUniqueIdPropName()
 {
     static const STRID id = StringId("$$EXNET_UNIQID");
     return id;
+}
+
+bool CarriesExNetUniqueId(const CDbItem& item)
+{
+    const CPropertyList* props = item.GetPropertyList();
+    return props && props->Find(ExNetUniqueIdPropName()) != nullptr;
 }
 
 int LayerSideCode(const CLayer& layer)
@@ -323,6 +340,10 @@ CExternalNets::CExternalNets(CLayerTable* table) : m_table(table)
 
 CExternalNets::~CExternalNets()
 {
+    for (const auto& net : m_nets)
+        if (net->highlighted || net->highlightHandle >= 0)
+            RemoveHighlight(*net);
+    m_highlightLayer.reset();
     m_nets.clear();
     if (!ownsLayer || !m_table)
         return;
@@ -893,34 +914,281 @@ bool ValidateExternalNetLayer(CLayerTable& table)
     return true;
 }
 
-bool IsExternalNetItemShown(const CLayerTable& table, CDbItem& item)
+tagCOPPERVISIBILITY GetCopperVisibility(const CLayerTable& table)
 {
+    tagCOPPERVISIBILITY v;
     const CLayer* top = table.FindLayerByType(LT_TOP);
     const CLayer* bottom = table.FindLayerByType(LT_BOTTOM);
-    const bool topShown = top && top->Visibility != 0;
-    const bool bottomShown = bottom && bottom->Visibility != 0;
-    bool anyShown = topShown || bottomShown;
-    for (int i = 0; !anyShown && i < table.GetCount(); ++i)
+    v.top = top && top->Visibility != 0;
+    v.bottom = bottom && bottom->Visibility != 0;
+    v.any = v.top || v.bottom;
+    for (int i = 0; !v.any && i < table.GetCount(); ++i)
         if (const CLayer* l = table.GetLayer(i); l && l->IsCopperLayer() && l->Visibility != 0)
-            anyShown = true;
-    if (!anyShown)
+            v.any = true;
+    return v;
+}
+
+namespace {
+
+const CLayer* LayerWithId(const CLayerTable& table, uint32_t id)
+{
+    for (int i = 0; i < table.GetCount(); ++i)
+        if (const CLayer* l = table.GetLayer(i); l && l->ID == id)
+            return l;
+    return nullptr;
+}
+
+}  // namespace
+
+bool IsExternalNetItemShown(const CLayerTable& table, const CDbItem& item, const tagCOPPERVISIBILITY& shown)
+{
+    if (!shown.any)
         return false;
     const uint32_t f = item.GetFlags();
     if ((f & kExNetTopFlag) && (f & kExNetBottomFlag))
         return true;
     if (f & kExNetTopFlag)
-        return topShown;
+        return shown.top;
     if (f & kExNetBottomFlag)
-        return bottomShown;
+        return shown.bottom;
     const CUserProp* lp = ExNetFindProp(item, ExNetLayerPropName());
     if (!lp)
         return false;
     if (lp->GetInteger() == 0)
         return true;
-    for (int i = 0; i < table.GetCount(); ++i)
-        if (const CLayer* l = table.GetLayer(i); l && l->ID == static_cast<uint32_t>(lp->GetInteger()))
-            return l->Visibility != 0;
+    const CLayer* l = LayerWithId(table, static_cast<uint32_t>(lp->GetInteger()));
+    return l && l->Visibility != 0;
+}
+
+bool IsExternalNetItemShown(const CLayerTable& table, CDbItem& item)
+{
+    return IsExternalNetItemShown(table, item, GetCopperVisibility(table));
+}
+
+bool IsExternalNetItemInLayerSet(const CLayerTable& table, const CSelectFilter& browser, const CDbItem& item)
+{
+    const auto passes = [&](const CLayer* l) {
+        return l && (l->Visibility != 0 ||
+                     std::find(browser.layers.begin(), browser.layers.end(), l->GetNumber()) != browser.layers.end());
+    };
+    const uint32_t f = item.GetFlags();
+    if ((f & kExNetTopFlag) && (f & kExNetBottomFlag)) {
+        for (int i = 0; i < table.GetCount(); ++i)
+            if (const CLayer* l = table.GetLayer(i); l && l->IsCopperLayer() && passes(l))
+                return true;
+        return passes(table.FindLayerByType(LT_TOP));
+    }
+    if (f & kExNetTopFlag)
+        return passes(table.FindLayerByType(LT_TOP));
+    if (f & kExNetBottomFlag)
+        return passes(table.FindLayerByType(LT_BOTTOM));
+    const CUserProp* lp = ExNetFindProp(item, ExNetLayerPropName());
+    return lp && passes(LayerWithId(table, static_cast<uint32_t>(lp->GetInteger())));
+}
+
+CDbItem* FindItemAtPoint(const TPt<int>& point, CLayer* layer)
+{
+    if (!layer || !layer->HasStorage())
+        return nullptr;
+    // The items' extents with their aperture sizes, whatever the extents switch says.
+    struct RestoreExtents {
+        bool on = GetTrueSizeExtents();
+        ~RestoreExtents() { SetTrueSizeExtents(on); }
+    } restore;
+    SetTrueSizeExtents(true);
+    CDbItem* best = nullptr;
+    double bestDistance = 0;
+    for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+        const CItemSlot* slot = layer->GetSlot(i);
+        if (!slot || !slot->HasLiveItem() || !slot->item->HitTest(point))
+            continue;
+        const TPt<int> at = slot->item->GetLocation();
+        const double d = std::hypot(double(at.x) - point.x, double(at.y) - point.y);
+        if (!best || d < bestDistance) {
+            best = slot->item;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+int TagExternalNetPads(CLayerTable& table)
+{
+    CExternalNets* nets = GetExternalNets();
+    if (!nets)
+        return 0;
+    struct RestoreExtents {
+        bool on = GetTrueSizeExtents();
+        ~RestoreExtents() { SetTrueSizeExtents(on); }
+    } restore;
+    SetTrueSizeExtents(true);
+    int tagged = 0;
+    for (const int type : {LT_TOP, LT_BOTTOM}) {
+        CLayer* layer = table.FindLayerByType(type);
+        if (!layer || !layer->HasStorage() || layer->IsEmpty(true))
+            continue;
+        const CLayerItemGrid grid(*layer);
+        const int side = type == LT_TOP ? ExNetTop : ExNetBottom;
+        for (const auto& net : nets->Nets())
+            for (const auto& p : net->points) {
+                if (p->padWidth <= 0 || (p->side != ExNetThrough && p->side != side))
+                    continue;
+                if (CDbItem* item = grid.At(p->location)) {
+                    ExNetSetInt(*item, ExNetUniqueIdPropName(), p->GetUniqueId());
+                    ++tagged;
+                }
+            }
+    }
+    return tagged;
+}
+
+// ---- Highlighting one net
+
+bool CExternalNets::ShownLayersChanged(const CExternalNet& net) const
+{
+    if (!m_table)
+        return false;
+    for (int i = 0; i < m_table->GetCount(); ++i) {
+        const CLayer* l = m_table->GetLayer(i);
+        if (!l || !l->IsCopperLayer())
+            continue;
+        const bool recorded =
+            std::find(net.highlightLayers.begin(), net.highlightLayers.end(), i) != net.highlightLayers.end();
+        if (recorded != (l->Visibility != 0))
+            return true;
+    }
     return false;
+}
+
+void CExternalNets::RemoveHighlight(CExternalNet& net)
+{
+    if (net.highlightHandle >= 0 && Highlights().IsHighlightProcData(net.highlightHandle, &net.highlightItems))
+        Highlights().RemoveHighlightProc(net.highlightHandle);
+    net.highlightHandle = -1;
+    if (m_highlightLayer)
+        for (CDbItem* item : net.highlightItems)
+            m_highlightLayer->DeleteItem(item, false, true, true);
+    net.highlightItems.clear();
+    net.highlightLayers.clear();
+    if (m_highlightLayer && m_highlightLayer->IsEmpty(true))
+        m_highlightLayer.reset();
+}
+
+void CExternalNets::BuildHighlight(CExternalNet& net)
+{
+    if (!m_table)
+        return;
+    if (!m_highlightLayer) {
+        m_highlightLayer = std::make_unique<CLayer>(LF_TEMPORARY, m_table, 0);
+        m_highlightLayer->Type = LT_TOP;
+        if (!m_highlightLayer->Init(false)) {
+            m_highlightLayer.reset();
+            throw CMallocException();
+        }
+    }
+    if (net.highlightItems.empty()) {
+        SetPrompt("External Net:", "highlighting points...");
+        SetBusy(true, false);
+        const tagCOPPERVISIBILITY shown = GetCopperVisibility(*m_table);
+        net.highlightLayers.clear();
+        for (int i = 0; i < m_table->GetCount(); ++i)
+            if (const CLayer* l = m_table->GetLayer(i); l && l->IsCopperLayer() && l->Visibility != 0)
+                net.highlightLayers.push_back(i);
+        const auto recorded = [&](uint32_t id) {
+            const CLayer* l = id ? LayerWithId(*m_table, id) : nullptr;
+            if (!l)
+                return false;
+            if ((l->Type == LT_TOP && shown.top) || (l->Type == LT_BOTTOM && shown.bottom))
+                return true;
+            return std::find(net.highlightLayers.begin(), net.highlightLayers.end(), l->GetNumber()) !=
+                net.highlightLayers.end();
+        };
+        CLayer* exLayer = m_table->FindLayerByType(LT_EXTERNAL_NET);
+        CLayer& scratch = *m_highlightLayer;
+        bool missing = false;
+        const auto keep = [&](bool added) {
+            if (added)
+                if (CDbItem* item = scratch.GetLastItem())
+                    net.highlightItems.push_back(item);
+        };
+        for (const auto& p : net.points) {
+            const bool visible = p->side == ExNetTop ? shown.top
+                : p->side == ExNetBottom             ? shown.bottom
+                : p->side == ExNetInner              ? recorded(p->layerId)
+                                                     : shown.top || shown.bottom;
+            if (!visible)
+                continue;
+            if (const CDbItem* found = FindItemAtPoint(p->location, exLayer))
+                keep(scratch.AddFlash(found->GetLocation(), found->GetDCodeValue(), 0, 0, 0, false));
+            else
+                missing = true;
+        }
+        for (const auto& s : net.segments)
+            if (recorded(s->layerId))
+                keep(scratch.AddDraw(s->start, s->end, 0, 0, 0, 0, false));
+        for (const auto& poly : net.polygons) {
+            if (!recorded(poly->layerId))
+                continue;
+            const auto contour = [&](const CPolygon& c) {
+                for (const tagPOLYEDGE& e : c.GetEdges())
+                    keep(e.arc ? scratch.AddArc(e.start, e.centre, e.end, e.cw, 0, 0, 0, 0, false)
+                               : scratch.AddDraw(e.start, e.end, 0, 0, 0, 0, false));
+            };
+            contour(poly->outline);
+            for (const CPolygon& v : poly->voids)
+                contour(v);
+        }
+        SetBusy(false, false);
+        SetPromptText("");
+        if (missing && !GetDesignEnv().MacroRunning)
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", "Net data missing, not all net points are displayed!");
+    }
+    if (!net.highlightItems.empty() && net.highlightHandle < 0)
+        net.highlightHandle = Highlights().AddHighlightProc(Highlights().StandardProc(HighlightKind::ItemPtrList),
+                                                            &net.highlightItems, &QueryHighlightColor());
+}
+
+void CExternalNets::Highlight(CExternalNet& net)
+{
+    if (!m_table || !m_table->FindLayerByType(LT_EXTERNAL_NET))
+        return;
+    const bool was = net.highlighted;
+    if (!was || ShownLayersChanged(net)) {
+        RemoveHighlight(net);
+        net.highlighted = true;
+        BuildHighlight(net);
+    }
+    const TRct<int> r = net.GetExtents();
+    if (r.IsEmpty())
+        return;
+    IAnalysisView& view = AnalysisView();
+    if (RectFillsView(r, 40)) {
+        if (was)
+            view.AutoRedraw();
+        else if (net.highlightHandle >= 0)
+            Highlights().CallHighlightProc(net.highlightHandle, kHighlightOwnColour, 1, kHighlightCopyRop);
+        return;
+    }
+    TRct<int> grown = r;
+    grown.Inflate(635000);
+    view.SetViewWindow(grown);
+}
+
+void CExternalNets::Unhighlight(CExternalNet& net, bool redraw)
+{
+    net.highlighted = false;
+    RemoveHighlight(net);
+    if (redraw)
+        AnalysisView().AutoRedraw();
+}
+
+void CExternalNets::RefreshHighlights()
+{
+    for (const auto& net : m_nets)
+        if (net->highlighted && ShownLayersChanged(*net)) {
+            RemoveHighlight(*net);
+            BuildHighlight(*net);
+        }
 }
 
 namespace {

@@ -17,6 +17,7 @@
 class CDbItem;
 class CLayer;
 class CLayerTable;
+class CSelectFilter;
 
 // Side of an external point: on which copper layers it exists.
 enum ExNetSide : int { ExNetThrough = 0, ExNetTop = 1, ExNetInner = 2, ExNetBottom = 3 };
@@ -34,6 +35,8 @@ constexpr int kExNetDefaultPadWidth = 63500;
 STRID ExNetLayerPropName();  // $$EXNET_LAYER
 STRID ExNetPadSizePropName();  // $$EXNET_PADSIZE
 STRID ExNetUniqueIdPropName();  // $$EXNET_UNIQID
+// True when the item carries $$EXNET_UNIQID: a pad that stands for an external-net point.
+bool CarriesExNetUniqueId(const CDbItem& item);
 
 // 1 for a layer of type Top, 3 for Bottom, 2 for any other.
 int LayerSideCode(const CLayer& layer);
@@ -144,6 +147,13 @@ public:
     CExternalNetPt* FindPtOfLayerItem(CDbItem& item) const;
     TRct<int> GetExtents() const;
     bool UsesLayer(const CLayer& layer) const;
+
+    // The highlight (CExternalNets::Highlight): the copper layers shown when it was built, the
+    // flag, the registration (-1 none) and its items on the set's scratch layer.
+    std::vector<int> highlightLayers;
+    bool highlighted = false;
+    int highlightHandle = -1;
+    std::vector<CDbItem*> highlightItems;
 };
 
 class CExternalNets {
@@ -203,7 +213,20 @@ public:
     void Rotate(const TPt<int>& centre, int angle);
     void RenameInternalNet(STRID oldName, STRID newName);
 
+    // Draws the net's points, segments and polygons that lie on shown copper over the picture
+    // (rebuilt when the shown layers changed) and brings it into view.
+    void Highlight(CExternalNet& net);
+    void Unhighlight(CExternalNet& net, bool redraw);
+    // The shown copper layers changed: each highlighted net is rebuilt, without zooming.
+    void RefreshHighlights();
+    bool ShownLayersChanged(const CExternalNet& net) const;
+    // The scratch layer of the highlights; null before the first.
+    CLayer* HighlightLayer() const { return m_highlightLayer.get(); }
+
 private:
+    void BuildHighlight(CExternalNet& net);
+    void RemoveHighlight(CExternalNet& net);
+
     CLayerTable* m_table;
     std::vector<std::unique_ptr<CExternalNet>> m_nets;
     // Beside the list, which keeps its order: a file of 100k points on 20k nets looks a name up
@@ -212,6 +235,7 @@ private:
     std::vector<std::unique_ptr<CLegalNetShort>> m_legalShorts;
     std::vector<CLayer*> m_importLayers;
     bool m_sorted = false;
+    std::unique_ptr<CLayer> m_highlightLayer;
 };
 
 // The design's external nets; null when it has none.
@@ -237,8 +261,26 @@ bool AssignExternalNetDCodes(CExternalNets& nets, CLayerTable& table);
 void RestoreExternalNetApertures(CLayerTable& table);
 // Whether the inner points of the External Net layer name their layer.
 bool ValidateExternalNetLayer(CLayerTable& table);
+// Whether the layers of type Top and Bottom are shown, and whether any copper layer is (either
+// of the two, else any other).
+struct tagCOPPERVISIBILITY {
+    bool top = false;
+    bool bottom = false;
+    bool any = false;
+};
+tagCOPPERVISIBILITY GetCopperVisibility(const CLayerTable& table);
 // Whether an External Net layer item is drawn with the copper layers shown as they are.
 bool IsExternalNetItemShown(const CLayerTable& table, CDbItem& item);
+bool IsExternalNetItemShown(const CLayerTable& table, const CDbItem& item, const tagCOPPERVISIBILITY& shown);
+// Whether the item's copper layer is in the browser's layer set or shown.
+bool IsExternalNetItemInLayerSet(const CLayerTable& table, const CSelectFilter& browser, const CDbItem& item);
+// Of the layer's items that contain the point, the one whose location is nearest (the earlier
+// on a tie); null when none or no layer.
+CDbItem* FindItemAtPoint(const TPt<int>& point, CLayer* layer);
+// The items of the Top and Bottom layers under the points (with pad data) of their side take the
+// points' unique ids as $$EXNET_UNIQID: generation with legal shorts then gives each such pad
+// the net of what it touches. The number of items tagged.
+int TagExternalNetPads(CLayerTable& table);
 
 // What items and layers ask of the netlist subsystem, installed by the composition root.
 class INetlist;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
+#include "fab/ItemGap.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyListItems.h"
 #include "layers/Layer.h"
@@ -28,6 +30,7 @@
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "nc/DrillData.h"
+#include "netlist/LayerItemGrid.h"
 #include "netlist/LayerNets.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetJoinTable.h"
@@ -136,27 +139,52 @@ void JoinStackedPads(std::vector<tagJOINPAD>& pads, CNetJoinTable& joins)
     }
 }
 
+// The old nets' pads that stand for external-net points take the net of the item or drill they
+// touch. The old list was scanned at the start of this run, so its pads are live items.
+void TakeTouchingNets(const CNetList& old, CDrillData& drills)
+{
+    struct RestoreExtents {
+        bool on = GetTrueSizeExtents();
+        ~RestoreExtents() { SetTrueSizeExtents(on); }
+    } restore;
+    SetTrueSizeExtents(true);
+    // One look-up grid a layer: a design may tag every outer pad.
+    std::unordered_map<const CLayer*, std::unique_ptr<CLayerItemGrid>> grids;
+    for (const std::unique_ptr<COneNet>& net : old.Nets())
+        for (CDbItem* pad : net->pads) {
+            if (!pad || !CarriesExNetUniqueId(*pad) || !pad->GetLayer())
+                continue;
+            CheckAbort();
+            std::unique_ptr<CLayerItemGrid>& grid = grids[pad->GetLayer()];
+            if (!grid)
+                grid = std::make_unique<CLayerItemGrid>(*pad->GetLayer());
+            if (const CDbItem* touching = FindTouchingItem(*pad, drills.GetCount() ? &drills : nullptr, grid.get()))
+                pad->SetNet(touching->GetNet());
+        }
+}
+
 // A negative plane's copper numbered from firstNet + 1: the plane's items and drills take the
 // numbers of the copper under them; the last number given.
-int NumberPlaneNets(int firstNet, CLayer& plane, CDrillData* drills, NetJoins* joins)
+int NumberPlaneNets(int firstNet, CLayer& plane, CDrillData* drills, NetJoins* joins, NetItemSkip skip)
 {
     int counter = firstNet;
-    std::unique_ptr<CZandroPolyList> polys = PlanePolygons(plane, &counter);
+    std::unique_ptr<CZandroPolyList> polys = PlanePolygons(plane, &counter, skip);
     if (!polys)
         return firstNet;
     std::unique_ptr<int[]> clears(plane.ListClearItems());
-    AssignItemNets(plane, *polys, clears.get());
+    AssignItemNets(plane, *polys, clears.get(), skip);
     if (drills)
         AssignDrillNets(plane, *drills, *polys, joins);
     return counter;
 }
 
 // Numbers one layer's copper from the counter on; joins found through drills go to the table.
-void LabelLayer(CLayer& layer, CDrillData* drills, CNetJoinTable& joins, int& counter, bool sixteenBit)
+void LabelLayer(CLayer& layer, CDrillData* drills, CNetJoinTable& joins, int& counter, bool sixteenBit,
+                NetItemSkip skip)
 {
     NetJoins found;
-    const int last = layer.Type == LT_PLANE_NEG ? NumberPlaneNets(counter, layer, drills, &found)
-                                                : NumberLayerNets(counter, layer, drills, &found);
+    const int last = layer.Type == LT_PLANE_NEG ? NumberPlaneNets(counter, layer, drills, &found, skip)
+                                                : NumberLayerNets(counter, layer, drills, &found, skip);
     if (last < 0)
         throw CCommandAbortException("Unknown exception failure during Netlist Generation.", "Warning");
     if (last > (sixteenBit ? kMaxLabels16 : kMaxLabels32))
@@ -248,6 +276,10 @@ int GenerateBody(CNetList& list, CLayerTable& table, int stamp, bool thirtyTwo)
     CNetJoinTable joins;
     int counter = 0;
     const bool sixteenBit = !thirtyTwo;
+    // A pad standing for an external-net point is left out of the copper, so that the nets a
+    // legal short lets meet there stay apart; it takes the net of what it touches afterwards.
+    // Without legal shorts nothing would give it a net again, so it is copper like any other.
+    const NetItemSkip skip = legalShorts ? &CarriesExNetUniqueId : nullptr;
     for (int n = 0; n < table.GetCount(); ++n) {
         CLayer* layer = table.GetLayer(n);
         if (!layer || !layer->IsCopperLayer())
@@ -262,7 +294,7 @@ int GenerateBody(CNetList& list, CLayerTable& table, int stamp, bool thirtyTwo)
                       layer->Type == LT_PLANE_NEG ? "Processing plane layer %ld" : "Processing layer %ld", long(n + 1));
         SetPromptText(text);
         CheckAbort();
-        LabelLayer(*layer, drills.GetCount() ? &drills : nullptr, joins, counter, sixteenBit);
+        LabelLayer(*layer, drills.GetCount() ? &drills : nullptr, joins, counter, sixteenBit, skip);
         if (joinThroughPads && layer->Type != LT_PLANE_NEG)
             CollectJoinPads(*layer, pads);
         layer->NetID = stamp;
@@ -301,6 +333,8 @@ int GenerateBody(CNetList& list, CLayerTable& table, int stamp, bool thirtyTwo)
     const int nets = list.RenumberSequentially(counter);
     if ((options & kNetOptPreserveNames) && old)
         ApplyOldNames(table, old->MapOldNames(nets));
+    if (legalShorts && old)
+        TakeTouchingNets(*old, drills);
     NameNets(list, stamp, nets, (options & kNetOptPreserveNames) != 0);
     if ((options & kNetOptPreserveTypes) && old)
         list.CopyTypes(*old, nullptr);
@@ -314,7 +348,7 @@ int GenerateBody(CNetList& list, CLayerTable& table, int stamp, bool thirtyTwo)
 
 }  // namespace
 
-std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter)
+std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter, bool (*skip)(const CDbItem&))
 {
     CLayer scratch(LF_TEMPORARY, plane.GetOwner(), 0);
     scratch.Type = LT_TOP;
@@ -332,6 +366,8 @@ std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter)
         static_cast<CDbPoly*>(fill)->SetRaster(true);
     ForLiveItems(plane, [&](CDbItem* item) {
         CheckAbort();
+        if (skip && skip(*item))
+            return;
         std::unique_ptr<CDbItem> copy(item->Clone());
         if (!copy)
             throw std::bad_alloc();
@@ -347,6 +383,89 @@ std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter)
         *counter = std::max(last, *counter + 1);
     }
     return polys;
+}
+
+namespace {
+
+// The chord angle the measure command cuts arcs with (thousandths of a degree), read once.
+int TouchChordAngle()
+{
+    static const int angle = [] {
+        const int a = AppSettings().GetInt("Analysis", "Chord Angle", 2000);
+        return a > 0 ? a : 2000;
+    }();
+    return angle;
+}
+
+bool TouchCandidate(const CDbItem& item, const CDbItem& e)
+{
+    if (&item == &e || CarriesExNetUniqueId(item))
+        return false;
+    if ((NetSettings().Flags & kNetOptIgnoreSelectGroup) && item.IsSelected())
+        return false;
+    const int type = item.GetType();
+    return type == ITEM_FLASH || type == ITEM_DRAW || type == ITEM_ARC || type == ITEM_POLY;
+}
+
+}  // namespace
+
+const CDbItem* FindTouchingItem(const CDbItem& e, CDrillData* drills, const CLayerItemGrid* grid)
+{
+    CLayer* layer = e.GetLayer();
+    if (!layer)
+        return nullptr;
+    // Extents with the aperture sizes, whatever the extents switch says.
+    struct RestoreExtents {
+        bool on = GetTrueSizeExtents();
+        ~RestoreExtents() { SetTrueSizeExtents(on); }
+    } restore;
+    SetTrueSizeExtents(true);
+    const TRct<int> extents = e.GetExtents();
+    const bool ignoreGroup = (NetSettings().Flags & kNetOptIgnoreSelectGroup) != 0;
+    if (drills && layer->GetOwner()) {
+        CLayerTable& table = *layer->GetOwner();
+        CDrillDataIterator it(*drills, layer->GetNumber());
+        for (tagDRILLDATAENTRY* entry = it.Current(); entry; entry = it.Next()) {
+            CLayer* nc = table.IsValidLayer(entry->layer, false) ? table.GetLayer(entry->layer) : nullptr;
+            if (!nc)
+                continue;  // the entry synthesized from pads has no drills of its own
+            // The pad must hold the hole's centre: only hits inside its extents, by x.
+            const auto first = std::lower_bound(entry->points.begin(), entry->points.end(), extents.x1,
+                                                [](const tagDRILLREC& r, int x) { return r.pt.x < x; });
+            for (auto h = first; h != entry->points.end() && h->pt.x <= extents.x2; ++h) {
+                const tagDRILLREC& hit = *h;
+                const CDbItem* drill = hit.itemIndex >= 0 ? nc->GetItem(hit.itemIndex) : nullptr;
+                if (!drill || drill->GetType() != ITEM_DRILL || (ignoreGroup && drill->IsSelected()))
+                    continue;
+                if (drill->GetExtents().Intersect(extents) && e.HitTest(hit.pt))
+                    return drill;
+            }
+        }
+    }
+    std::vector<const CDbItem*> near;
+    if (grid) {
+        for (const CDbItem* item : grid->Meeting(extents))
+            if (TouchCandidate(*item, e) && item->HitTestRect(extents, true))
+                near.push_back(item);
+    } else {
+        for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+            const CItemSlot* slot = layer->GetSlot(i);
+            if (slot && slot->HasLiveItem() && TouchCandidate(*slot->item, e) &&
+                slot->item->GetExtents().Intersect(extents) && slot->item->HitTestRect(extents, true))
+                near.push_back(slot->item);
+        }
+    }
+    for (const CDbItem* item : near)
+        if (item->GetLocation() == e.GetLocation())
+            return item;
+    for (const CDbItem* item : near) {
+        CItemGap gap;
+        gap.arcStep = TouchChordAngle();
+        MeasureItemGap(gap, &e, item);
+        if (gap.distance <= 0)
+            return item;
+    }
+    return nullptr;
 }
 
 bool HasLegalNetShorts()
@@ -476,7 +595,7 @@ int GenerateLayerNetlist(CLayer& layer, int resolution, bool manageView, bool sh
         BeginAbortCheck(true);
         CNetJoinTable joins;
         int counter = 0;
-        LabelLayer(layer, nullptr, joins, counter, !thirtyTwo);
+        LabelLayer(layer, nullptr, joins, counter, !thirtyTwo, nullptr);
         EndAbortCheck();
         ForLiveItems(layer, [&](CDbItem* item) { item->SetNet(joins.Find(item->GetNet())); });
         result = counter;

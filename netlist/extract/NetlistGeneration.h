@@ -7,7 +7,10 @@
 #include <memory>
 #include <string>
 
+class CDbItem;
+class CDrillData;
 class CLayer;
+class CLayerItemGrid;
 class CLayerTable;
 class CNetList;
 class CZandroPolyList;
@@ -42,7 +45,14 @@ int GenerateLayerNetlist(CLayer& layer, int resolution, bool manageView, bool sh
 // A negative plane's copper as polygons: the data's extents grown by 0.1 inch, dark, with every item
 // of the plane on top in the other polarity. With a counter the polygons are numbered from
 // *counter + 1 and the counter moves to the last number (at least *counter + 1).
-std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter);
+// Items for which skip answers true are left out.
+std::unique_ptr<CZandroPolyList> PlanePolygons(CLayer& plane, int* counter, bool (*skip)(const CDbItem&) = nullptr);
+
+// The item or drill whose net a pad standing for an external-net point takes: a drill through
+// its layer that the pad holds, else an item of its layer at the pad's location, else one that
+// touches it edge to edge; items that stand for points themselves do not count.
+// A grid of the pad's layer (made with true-size extents) speeds up many look-ups.
+const CDbItem* FindTouchingItem(const CDbItem& pad, CDrillData* drills, const CLayerItemGrid* grid = nullptr);
 
 // True when the design's external nets hold at least one legal net short: generation then keeps
 // the existing net names.

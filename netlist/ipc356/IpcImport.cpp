@@ -357,9 +357,11 @@ CExternalNetPt* CIPC356Import::MakePoint(const CIPCFeatureData& f, int layerNumb
     return m_current;
 }
 
-void CIPC356Import::ReadAccess(std::string_view line)
+void CIPC356Import::ReadAccess(std::string_view line, bool variantB)
 {
-    if (IpcColumn(line, 22) != 'P' || !m_current)
+    // 356B marks its test points with "E" in column 22 (T01 top, T02 bottom), as the writer does.
+    const char mark = IpcColumn(line, 22);
+    if ((mark != 'P' && !(variantB && mark == 'E')) || !m_current)
         return;
     m_current->SetAccess(IpcTwoDigits(line, 40),
                          TPt<int>(IpcLengthField(line, 43, 49, m_units), IpcLengthField(line, 51, 57, m_units)));
@@ -515,7 +517,7 @@ void CIPC356AImport::ReadRecord(std::string_view line, int code)
             m_conductor += line.substr(3);
         break;
     case 99:
-        ReadAccess(line);
+        ReadAccess(line, false);
         break;
     case 307:
         ReadVia(line);
@@ -691,7 +693,7 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
             m_conductor += line.substr(3);
         break;
     case 99:
-        ReadAccess(line);
+        ReadAccess(line, true);
         break;
     case 378:
         m_conductor = std::string(line);

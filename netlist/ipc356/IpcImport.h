@@ -68,7 +68,7 @@ protected:
     CIPCFeatureData ReadFeature(std::string_view line, int code, bool convertBlank);
     std::string NetName(std::string_view line, int code, bool convertBlank);
     CExternalNetPt* MakePoint(const CIPCFeatureData& f, int layerNumber);
-    void ReadAccess(std::string_view line);
+    void ReadAccess(std::string_view line, bool variantB);
     void CompleteConductor();
     void WriteError(const std::string& text);
     void ApplyRotationRule(CIPCFeatureData& f, bool keep180) const;

@@ -537,6 +537,35 @@ TEST_F(DesignFileTest, HeaderKeysTakeEffect)
     EXPECT_NE(DesignFileText(NewContext(t)).find("\tSnapAngle\t45.0000\n"), std::string::npos);
 }
 
+TEST_F(DesignFileTest, TheNetlistFileFormatGoesRoundTheNetlistBlock)
+{
+    CLayerTable& t = NewTable();
+    tagNETLIST_SETTINGS& nl = GetEnvironment().Design().Netlists[0];
+    // Never set: the block is written as before.
+    EXPECT_EQ(DesignFileText(NewContext(t)).find("\tm.n\t"), std::string::npos);
+    nl.IntDigits = 3;
+    nl.DecDigits = 4;
+    nl.Metric = 1;
+    nl.Flags = 0x4000 | 0x1000;
+    const std::string first = DesignFileText(NewContext(t));
+    EXPECT_NE(first.find("\tGenUsing32Bit\tNo\n\tm.n\t3.4\n\tMetric\tYes\n$End\n"), std::string::npos) << first;
+    nl = tagNETLIST_SETTINGS{};
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+    EXPECT_EQ(nl.IntDigits, 3);
+    EXPECT_EQ(nl.DecDigits, 4);
+    EXPECT_EQ(nl.Metric, 1);
+    EXPECT_EQ(DesignFileText(NewContext(back)), first);
+    // Digits beyond the format's range leave the setting; "No" clears metric.
+    const std::string text =
+        std::string(kMinimalHeader)
+            .insert(std::string(kMinimalHeader).find("$EndHeader"), "$Netlist\n\tm.n\t12.40\n\tmetric\tNo\n$End\n");
+    ASSERT_EQ(ReadDesignText(NewContext(NewTable()), text), 1);
+    EXPECT_EQ(nl.IntDigits, 3);
+    EXPECT_EQ(nl.DecDigits, 4);
+    EXPECT_EQ(nl.Metric, 0);
+}
+
 TEST_F(DesignFileTest, TheHighlightsBlockSetsAndKeepsTheHighlightColours)
 {
     ProgramColors().Read("[RGB]\n255 0 0 red\n255 255 0 yellow\n255 255 255 white\n0 0 0 black\n", "color.rgb");

@@ -2,16 +2,20 @@
 // a damaged section dropped alone, and the physical nets of IPC-2581 designs.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "DesignTableFixture.h"
 #include "io/native/DesignContext.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/Netlist.h"
+#include "model/UserProp.h"
 #include "netlist/external/ExternalNets.h"
 
 namespace {
@@ -142,6 +146,79 @@ TEST_F(ExternalNetSectionFileTest, PhysicalNetsBecomeExternalNetsReadInHexadecim
     const std::string again = DesignFileText(NewContext(back));
     EXPECT_NE(again.find("P2 "), std::string::npos);
     EXPECT_EQ(again.find("$PhyNetData"), std::string::npos);
+}
+
+
+TEST_F(ExternalNetSectionFileTest, ABlockReadsItsExternalNetsAsideWithApertures)
+{
+    CLayerTable& design = *GetMainLayerTable();
+    CExternalNets* nets = CreateExternalNets();
+    auto pt = std::make_unique<CExternalNetPt>();
+    pt->location = TPt<int>(1000, 2000);
+    pt->side = ExNetTop;
+    pt->padWidth = 5000;
+    nets->AddPt(std::move(pt), StringId("B1"));
+    auto rect = std::make_unique<CExternalNetPt>();
+    rect->location = TPt<int>(3000, 2000);
+    rect->side = ExNetTop;
+    rect->padWidth = 4000;
+    rect->padHeight = 2000;
+    nets->AddPt(std::move(rect), StringId("B1"));
+    CLayer* layer = design.GetFreeLayer(true);
+    layer->SetType(LT_EXTERNAL_NET, false);
+    ASSERT_TRUE(BuildExternalNetLayer(*nets, *layer));
+    const std::string path = m_folder.Path() + "/block.prdx";
+    std::ofstream(path, std::ios::binary) << DesignFileText(NewContext(design));
+
+    // The current design has nets of its own, which the block leaves alone.
+    Fresh();
+    CreateExternalNets()->AppendNet(StringId("MINE"));
+    CDesignFileContext block(GetMainLayerTable());
+    ASSERT_TRUE(LoadDesignBlock(block, path, false));
+    ASSERT_NE(GetExternalNets(), nullptr);
+    EXPECT_NE(GetExternalNets()->FindNet(StringId("MINE")), nullptr);
+    EXPECT_EQ(GetExternalNets()->FindNet(StringId("B1")), nullptr);
+    ASSERT_NE(block.blockExternalNets, nullptr);
+    const CExternalNet* b1 = block.blockExternalNets->FindNet(StringId("B1"));
+    ASSERT_NE(b1, nullptr);
+    ASSERT_EQ(b1->points.size(), 2u);
+    CApertureList& aps = *block.Table().GetApertureList();
+    const CAperture* round = aps.GetAt(b1->points[0]->layerDCode);
+    ASSERT_NE(round, nullptr);
+    EXPECT_EQ(round->GetShapeType(), ApShapeRound);
+    EXPECT_EQ(round->GetWidth(), 5000);
+    EXPECT_GE(round->GetUseCount(), 1);
+    const CAperture* r = aps.GetAt(b1->points[1]->layerDCode);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetShapeType(), ApShapeRectangle);
+    EXPECT_EQ(r->GetHeight(), 2000);
+    // Nothing of the section is kept as text for the block.
+    EXPECT_EQ(block.Kept().sections.count("$ExternalNetData"), 0u);
+}
+
+
+TEST_F(ExternalNetSectionFileTest, PadsUnderPhysicalNetPointsAreTagged)
+{
+    CLayerTable& design = *GetMainLayerTable();
+    design.GetLayer(0)->SetLyrName("TOP");
+    CApertureList& aps = *design.GetApertureList();
+    aps.SetAperture(10, aps.CreateAperture(ApShapeRound, 500, 500, 0, -1));
+    ASSERT_TRUE(design.GetLayer(0)->AddFlash(TPt<int>(100, 200), 10, 0, 0, 0, false));
+    ASSERT_TRUE(design.GetLayer(0)->AddFlash(TPt<int>(5000, 200), 10, 0, 0, 0, false));
+    const std::string phy = "$PhyNetData \"G\" N\nN \"SIG\"\n"
+                            "P 64 c8 Round 1f4 0 \"TOP\" \" \" \" \" \" \" 0 N Y N Y 0 0 3\n$End\n";
+    const std::string text = DesignFileText(NewContext(design)) + phy;
+    CLayerTable& back = Fresh();
+    ASSERT_EQ(ReadDesignText(NewContext(back), text), 1);
+    ASSERT_NE(GetExternalNets(), nullptr);
+    const CExternalNet* sig = GetExternalNets()->FindNet(StringId("SIG"));
+    ASSERT_NE(sig, nullptr);
+    const CDbItem* under = back.GetLayer(0)->GetItem(0);
+    ASSERT_NE(under, nullptr);
+    ASSERT_TRUE(CarriesExNetUniqueId(*under));
+    EXPECT_EQ(under->GetPropertyList()->Find(ExNetUniqueIdPropName())->GetInteger(), sig->points[0]->uniqueId);
+    EXPECT_NE(sig->points[0]->uniqueId, 0);
+    EXPECT_FALSE(CarriesExNetUniqueId(*back.GetLayer(0)->GetItem(1)));
 }
 
 }  // namespace

@@ -289,3 +289,22 @@ TEST_F(AotTest, DialogRefusesWithoutLayersOrThroughDrills)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AotTest, TheExportStartsFromTheSavedSettings)
+{
+    tagAOTSETTINGS saved;
+    saved.series = 4;
+    saved.camera = 1250;
+    saved.checkSum = 1;
+    SaveAotSettings(saved);
+    // A fresh state, as at the start of the program.
+    AotState() = tagAOTSTATE{};
+    EXPECT_EQ(AotState().settings.series, 4);
+    EXPECT_EQ(AotState().settings.camera, 1250);
+    EXPECT_EQ(AotState().settings.checkSum, 1);
+    EXPECT_EQ(CAotExportModel(*m_table).cameraText, "12.50");
+}
+
+}  // namespace

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "ExternalNetFixture.h"
+#include "model/Browse.h"
 #include "netlist/external/ExternalNetData.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -386,6 +388,102 @@ TEST_F(ExternalNetSectionTest, OlderRecordFormsRead)
     EXPECT_TRUE(n.segments[1]->flag2);
     ASSERT_EQ(n.polygons.size(), 1u);
     EXPECT_EQ(n.polygons[0]->outline.GetCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExternalNetModelTest, CopperVisibilityAndTheLayerSetOfItems)
+{
+    struct Case {
+        int top, inner, bottom;
+        bool wantTop, wantBottom, wantAny;
+    } cases[] = {{1, 1, 0, true, false, true}, {0, 1, 0, false, false, true}, {0, 0, 0, false, false, false}};
+    for (const Case& c : cases) {
+        Layer(0)->Visibility = c.top;
+        Layer(1)->Visibility = Layer(2)->Visibility = c.inner;
+        Layer(3)->Visibility = c.bottom;
+        const tagCOPPERVISIBILITY v = GetCopperVisibility(*m_design);
+        EXPECT_EQ(v.top, c.wantTop);
+        EXPECT_EQ(v.bottom, c.wantBottom);
+        EXPECT_EQ(v.any, c.wantAny);
+    }
+    // Everything hidden: only the browser's layer set lets items through.
+    CExternalNets* nets = CreateExternalNets();
+    nets->AddPt(ExNetPoint(0, 0, ExNetTop, 1000), StringId("A"));
+    CExternalNetPt* inner = nets->AddPt(ExNetPoint(10, 0, ExNetInner, 1000), StringId("A"));
+    inner->layerId = Layer(1)->ID;
+    nets->AddPt(ExNetPoint(20, 0, ExNetThrough, 1000), StringId("A"));
+    CLayer* layer = m_design->GetFreeLayer(true);
+    layer->Type = LT_EXTERNAL_NET;
+    ASSERT_TRUE(BuildExternalNetLayer(*nets, *layer));
+    CSelectFilter browser;
+    browser.layers = {1};
+    EXPECT_FALSE(IsExternalNetItemInLayerSet(*m_design, browser, *layer->GetItem(0)));
+    EXPECT_TRUE(IsExternalNetItemInLayerSet(*m_design, browser, *layer->GetItem(1)));
+    EXPECT_TRUE(IsExternalNetItemInLayerSet(*m_design, browser, *layer->GetItem(2)));
+    browser.layers = {};
+    EXPECT_FALSE(IsExternalNetItemInLayerSet(*m_design, browser, *layer->GetItem(2)));
+    Layer(0)->Visibility = 1;
+    EXPECT_TRUE(IsExternalNetItemInLayerSet(*m_design, browser, *layer->GetItem(0)));
+}
+
+TEST_F(ExternalNetModelTest, FindItemAtPointTakesTheNearestLocationAndTheEarlierOnATie)
+{
+    CApertureList& aps = *m_design->GetApertureList();
+    aps.SetAperture(10, aps.CreateAperture(ApShapeRound, 10000, 10000, 0, -1));
+    CLayer* top = Layer(0);
+    ASSERT_TRUE(top->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(top->AddFlash(TPt<int>(3000, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(top->AddFlash(TPt<int>(-3000, 0), 10, 0, 0, 0, false));
+    EXPECT_EQ(FindItemAtPoint(TPt<int>(2000, 0), top), top->GetItem(1));
+    EXPECT_EQ(FindItemAtPoint(TPt<int>(-1000, 0), top), top->GetItem(0));
+    // (1500, 0) lies as far from the first as from the second: the earlier.
+    EXPECT_EQ(FindItemAtPoint(TPt<int>(1500, 0), top), top->GetItem(0));
+    EXPECT_EQ(FindItemAtPoint(TPt<int>(100000, 0), top), nullptr);
+    EXPECT_EQ(FindItemAtPoint(TPt<int>(0, 0), nullptr), nullptr);
+}
+
+TEST_F(ExternalNetModelTest, HighlightDrawsWhatLiesOnShownCopperAndFollowsTheLayers)
+{
+    CExternalNets* nets = CreateExternalNets();
+    nets->AddPt(ExNetPoint(0, 0, ExNetTop, 1000), StringId("A"));
+    nets->AddPt(ExNetPoint(100000, 0, ExNetBottom, 1000), StringId("A"));
+    auto seg = std::make_unique<CExternalNetSeg>();
+    seg->start = TPt<int>(0, 200000);
+    seg->end = TPt<int>(100000, 200000);
+    seg->layerId = Layer(0)->ID;
+    nets->AddSeg(std::move(seg), StringId("A"));
+    CLayer* layer = m_design->GetFreeLayer(true);
+    layer->Type = LT_EXTERNAL_NET;
+    ASSERT_TRUE(BuildExternalNetLayer(*nets, *layer));
+    Layer(3)->Visibility = 0;
+    CExternalNet& net = *nets->FindNet(StringId("A"));
+    nets->Highlight(net);
+    EXPECT_TRUE(net.highlighted);
+    // The top point and the top segment.
+    EXPECT_EQ(net.highlightItems.size(), 2u);
+    ASSERT_NE(nets->HighlightLayer(), nullptr);
+    EXPECT_EQ(net.highlightItems[0]->GetLocation(), TPt<int>(0, 0));
+    EXPECT_FALSE(nets->ShownLayersChanged(net));
+    Layer(3)->Visibility = 1;
+    EXPECT_TRUE(nets->ShownLayersChanged(net));
+    nets->RefreshHighlights();
+    EXPECT_EQ(net.highlightItems.size(), 3u);
+    nets->Unhighlight(net, false);
+    EXPECT_FALSE(net.highlighted);
+    EXPECT_TRUE(net.highlightItems.empty());
+    EXPECT_EQ(nets->HighlightLayer(), nullptr);
+
+    // A point whose layer item is gone is left out with one warning.
+    layer->DeleteItem(layer->GetItem(0), false, true, true);
+    nets->Highlight(net);
+    EXPECT_EQ(net.highlightItems.size(), 2u);
+    int warned = 0;
+    for (const auto& m : HeadlessUiPort().Messages())
+        warned += m.request.text == "Net data missing, not all net points are displayed!";
+    EXPECT_EQ(warned, 1);
 }
 
 }  // namespace

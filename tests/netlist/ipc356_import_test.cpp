@@ -230,6 +230,23 @@ TEST_F(Ipc356ImportTest, HoleRecordsOf356BSpanTheirLayers)
     EXPECT_FALSE(Net("H1")->points[0]->accessFlag1);
 }
 
+TEST_F(Ipc356ImportTest, TestPointRecordsMarkedEGiveAccessIn356BOnly)
+{
+    const std::string pad = IpcRec({{1, "327N1"}, {39, "L01"}, {42, "X+001000Y+002000"}});
+    const std::string access = IpcRec({{1, "099"}, {22, "E"}, {39, "T02"}, {42, "X+003000Y+004000"}});
+    Import({"P  VER IPC-D-356B", pad, access});
+    ASSERT_NE(Net("N1"), nullptr);
+    ASSERT_EQ(Net("N1")->points.size(), 1u);
+    const CExternalNetPt& p = *Net("N1")->points[0];
+    EXPECT_TRUE(p.accessPresent);
+    EXPECT_EQ(p.accessSide, 3);
+    EXPECT_EQ(p.accessLocation, TPt<int>(762000, 1016000));
+    // The 356A reader takes only "P".
+    Import({IpcFeature("327", "N1", "A01", 1000, 2000), access});
+    ASSERT_NE(Net("N1"), nullptr);
+    EXPECT_FALSE(Net("N1")->points[0]->accessPresent);
+}
+
 TEST_F(Ipc356ImportTest, ConductorPathWithMoveAndMissingCoordinates)
 {
     const std::string conductor = IpcRec({{1, "378C"}, {19, "L01"}, {23, "0010"}}) + " X+000000Y+000000 X+001000";

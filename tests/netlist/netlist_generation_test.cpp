@@ -9,6 +9,10 @@
 #include "appsvc/AbortCheck.h"
 #include "core/Log.h"
 #include "layers/LayerTable.h"
+#include "model/GerberItems.h"
+#include "model/UserProp.h"
+#include "netlist/LayerItemGrid.h"
+#include "nc/DrillData.h"
 #include "netlist/NetlistCheck.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetlistDialogs.h"
@@ -245,6 +249,64 @@ TEST_F(NetlistGenerationTest, LegalNetShortsKeepNetNames)
     EXPECT_TRUE(LogHas("Has Legal Net Shorts: Yes"));
     EXPECT_EQ(NetOf(m_top, 0), "1");
     DeleteExternalNets();
+}
+
+// A net tie: two traces meet on a pad that stands for an external-net point.
+TEST_F(NetlistGenerationTest, WithLegalShortsAPointPadKeepsTheNetsApartAndTakesATouchingNet)
+{
+    Pad(m_top, -200000, 0);
+    Draw(m_top, -200000, 0, -20000, 0);
+    Pad(m_top, 200000, 0);
+    Draw(m_top, 20000, 0, 200000, 0);
+    Pad(m_top, 0, 0);
+    CDbItem* tie = m_top->GetItem(4);
+    tie->EnsurePropertyList()->SetInteger(ExNetUniqueIdPropName(), 7);
+    // Without legal shorts the pad is copper like any other: one net.
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_EQ(NetOf(m_top, 0), NetOf(m_top, 3));
+    EXPECT_EQ(NetOf(m_top, 4), NetOf(m_top, 0));
+
+    InstallExternalNets(std::make_unique<CExternalNets>(m_table));
+    GetExternalNets()->LegalShorts().push_back(
+        std::make_unique<CLegalNetShort>(CLegalNetShort{TPt<int>(0, 0), {StringId("A"), StringId("B")}}));
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_FALSE(NetOf(m_top, 0).empty());
+    EXPECT_EQ(NetOf(m_top, 0), NetOf(m_top, 1));
+    EXPECT_EQ(NetOf(m_top, 2), NetOf(m_top, 3));
+    EXPECT_NE(NetOf(m_top, 0), NetOf(m_top, 2));
+    // The first item that touches it: the left trace.
+    EXPECT_EQ(NetOf(m_top, 4), NetOf(m_top, 1));
+    DeleteExternalNets();
+}
+
+TEST_F(NetlistGenerationTest, FindTouchingItemPrefersADrillThenTheSameLocationThenContact)
+{
+    Tool(1, 20000);
+    Pad(m_top, 0, 0);  // 0: the pad asked about
+    CDbItem* pad = m_top->GetItem(0);
+    pad->EnsurePropertyList()->SetInteger(ExNetUniqueIdPropName(), 1);
+    Draw(m_top, 25000, 0, 100000, 0);  // 1: touches the pad's edge
+    Pad(m_top, 0, 0);  // 2: at the same location
+    Pad(m_top, 500000, 0);  // 3: far away
+    EXPECT_EQ(FindTouchingItem(*pad, nullptr), m_top->GetItem(2));
+    // A pad that stands for a point itself does not count.
+    m_top->GetItem(2)->EnsurePropertyList()->SetInteger(ExNetUniqueIdPropName(), 2);
+    EXPECT_EQ(FindTouchingItem(*pad, nullptr), m_top->GetItem(1));
+    Drill(0, 0);
+    CDrillData drills(m_table);
+    drills.keepExtra = true;
+    drills.Build(&GetDesignEnv().Netlists[0]);
+    EXPECT_EQ(FindTouchingItem(*pad, &drills), m_nc->GetItem(0));
+    // The far pad touches nothing.
+    EXPECT_EQ(FindTouchingItem(*m_top->GetItem(3), &drills), nullptr);
+    // The look-up grid gives the same answers.
+    const bool trueSize = GetTrueSizeExtents();
+    SetTrueSizeExtents(true);
+    const CLayerItemGrid grid(*m_top);
+    SetTrueSizeExtents(trueSize);
+    EXPECT_EQ(FindTouchingItem(*pad, nullptr, &grid), m_top->GetItem(1));
+    EXPECT_EQ(FindTouchingItem(*pad, &drills, &grid), m_nc->GetItem(0));
+    EXPECT_EQ(FindTouchingItem(*m_top->GetItem(3), &drills, &grid), nullptr);
 }
 
 TEST_F(NetlistGenerationTest, TechnologyName) { EXPECT_EQ(GetTechnologyName(*m_table), "Conventional"); }
