@@ -83,9 +83,13 @@ TEST_F(DrillOpenTest, TheHeadersUnitsAndZerosWinOverTheSavedSettings)
          "T1C0.300\n%\nG90\nG05\nT1\nX94.0Y-85.0\nM30\n",
          0,
          {9400000, -8500000}},
-        {"KiCad 2013 METRIC,TZ", "M48\nMETRIC,TZ\nT1C0.300\n%\nG90\nG05\nT1\nX41.7Y-51.7\nM30\n", 0, {4170000, -5170000}},
+        {"KiCad 2013 METRIC,TZ",
+         "M48\nMETRIC,TZ\nT1C0.300\n%\nG90\nG05\nT1\nX41.7Y-51.7\nM30\n",
+         0,
+         {4170000, -5170000}},
         {"KiCad inch, decimal",
-         "M48\n; FORMAT={-:-/ absolute / inch / decimal}\nFMAT,2\nINCH\nT1C0.0315\n%\nG90\nG05\nT1\nX2.1142Y-3.2126\nM30\n",
+         "M48\n; FORMAT={-:-/ absolute / inch / "
+         "decimal}\nFMAT,2\nINCH\nT1C0.0315\n%\nG90\nG05\nT1\nX2.1142Y-3.2126\nM30\n",
          1,
          {5370068, -8160004}},
         {"INCH,LZ", "M48\nINCH,LZ\nT1C0.0320\n%\nT1\nX010000Y020000\nM30\n", 1, {2540000, 5080000}},
@@ -121,7 +125,8 @@ TEST_F(DrillOpenTest, KiCadDrillFilesLandWhereTheirHeaderSays)
         const char* file;
         bool metric;
     };
-    const Board boards[] = {{"kicad2013-mchck/mchck.drl", true}, {"kicad8-g4-arena-top/arena_top_12-12-PTH.drl", false}};
+    const Board boards[] = {{"kicad2013-mchck/mchck.drl", true},
+                            {"kicad8-g4-arena-top/arena_top_12-12-PTH.drl", false}};
     int seen = 0;
     for (const Board& b : boards) {
         const fs::path p = root / b.file;
@@ -157,7 +162,8 @@ TEST_F(DrillOpenTest, KiCadDrillFilesLandWhereTheirHeaderSays)
 TEST_F(DrillOpenTest, BlanksBetweenTheWordsOfALineAreRead)
 {
     ResetLogList();
-    ASSERT_TRUE(Open("spaces.exc", "M48\nINCH,LZ\nT13C0.05\n%\nT13\nX-001000 Y030000\nX00000\tY03000\nX001 Y03\nM30\n"));
+    ASSERT_TRUE(
+        Open("spaces.exc", "M48\nINCH,LZ\nT13C0.05\n%\nT13\nX-001000 Y030000\nX00000\tY03000\nX001 Y03\nM30\n"));
     const std::vector<TPt<int>> hits = Hits(fs::path(m_folder.Path()) / "spaces.exc");
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_EQ(hits[0], TPt<int>(-254000, 7620000));
@@ -172,7 +178,8 @@ TEST_F(DrillOpenTest, AFileThatYieldsNoHoleIsAFailedRead)
     EXPECT_FALSE(Open("refused.drl", "M48\nINCH,LZ\nT1C0.05\n%\nT1\nX010000Y010000*\nX020000Y010000!\nM30\n"));
     int told = 0;
     for (const auto& m : HeadlessUiPort().Messages())
-        told += m.request.text == "No items were read from " + (fs::path(m_folder.Path()) / "refused.drl").string() + ".";
+        told +=
+            m.request.text == "No items were read from " + (fs::path(m_folder.Path()) / "refused.drl").string() + ".";
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(Hits(fs::path(m_folder.Path()) / "refused.drl").empty());
     // The design is left as it was: no layer holds the file.

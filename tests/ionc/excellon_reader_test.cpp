@@ -312,7 +312,6 @@ TEST_F(ExcellonReaderTest, ALoadedLayerShowsInPaletteColours)
     EXPECT_EQ(tools->FindTool(33)->color, tools->FindTool(1)->color);
 }
 
-
 // The units of the header are the file's outside the preview, whatever the format record says;
 // the preview follows the dialog's settings.
 TEST_F(ExcellonReaderTest, HeaderUnitsWinOutsideThePreview)
