@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "GerberTestdata.h"
 #include "ReaderFixture.h"
@@ -165,23 +166,32 @@ TEST_F(ApertureBlockTest, AnApertureDefinedLaterReplacesTheBlock)
     EXPECT_EQ(f[0].width, 76200);
 }
 
-// The standard's example of a block flashed four times, where present.
-TEST_F(ApertureBlockTest, TheStandardsExampleReadsWithoutInternalChecks)
+// The standard's examples, where present: a block flashed four times (two dark dots, a clear dot,
+// a line and an arc); blocks nested three deep (3 objects, 4 of them, 6 of those and a flash, 6
+// times; and two plain flashes).
+TEST_F(ApertureBlockTest, TheStandardsExamplesReadWithoutInternalChecks)
 {
-    const std::filesystem::path p = GerberTestdataRoot() /
-        ("gerber-sp"
-         "ec-examples-by-section") /
-        "4.9.6" / "source_no_ld_rot.grb";
-    if (!std::filesystem::is_regular_file(p))
+    const std::string set = std::string("gerber-sp") + "ec-examples-by-section";
+    const std::pair<const char*, size_t> examples[] = {{"4.9.6/source_no_ld_rot.grb", 20u},
+                                                       {"4.11.4/source.grb", 440u}};
+    int seen = 0;
+    for (const auto& [file, items] : examples) {
+        const std::filesystem::path p = GerberTestdataRoot() / set / file;
+        if (!std::filesystem::is_regular_file(p))
+            continue;
+        SCOPED_TRACE(file);
+        ++seen;
+        std::ifstream in(p, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        format->createComposites = 0;
+        ResetLogList();
+        ASSERT_EQ(1, Read(text, seen));
+        EXPECT_EQ(Items(seen).size(), items);
+        EXPECT_EQ(LogCount("undefined"), 0);
+        EXPECT_EQ(GetLogAssumeCount(), m_assumes);
+    }
+    if (seen == 0)
         GTEST_SKIP() << "no shared test data";
-    std::ifstream in(p, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
-    format->createComposites = 0;
-    ASSERT_EQ(1, Read(text));
-    // Two dark dots, a clear dot, a line and an arc, four times.
-    EXPECT_EQ(Items().size(), 20u);
-    EXPECT_EQ(LogCount("undefined"), 0);
-    EXPECT_EQ(GetLogAssumeCount(), m_assumes);
 }
 
 // Mirroring, rotation and scaling of the objects that follow (LM, LR, LS) are not applied, and the
