@@ -322,7 +322,8 @@ def main():
         if r["round_trip"] <= LIMIT:
             break
         whole = note(r, root)
-        why = ROUND_TRIP_GERBV_WRONG.get(r["file"], "")
+        why = ROUND_TRIP_GERBV_WRONG.get(r["file"], "") or next(
+            (w for part, w in GERBV_WRONG_PATTERNS if part in r["file"]), "")
         print(f"  {r['round_trip']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else "") +
               (f"  [input: {whole}]" if whole else ""))
     missing = [r for r in results if r["status"] != "compared"]
