@@ -45,6 +45,9 @@ NOT_WHOLE.update({
 })
 # Files the program reads by a rule of its own that gerbv does not follow; listed, still counted.
 KNOWN = {
+    "gerbv-examples/ekf2/drill0.exc":
+        "drawing only: all 2704 holes agree with gerbv's within 0.5 mil (bench/drill-gerbv.py); small holes come "
+        "out a pixel larger on one edge",
     "gerbv-unit-inputs/test-aperture-polygon-flash-1.gbx":
         "a polygon with a square hole (P,0.040X10X25X0.025X0.025, a hole the standard no longer allows): the "
         "program keeps the hole square to the axes, gerbv turns it with the polygon's 25 degrees",
@@ -76,6 +79,9 @@ GERBV_WRONG.update({
     "designspark8-hotpi/HotPi - Drill Data - [Through Hole] (Unplated).drl":
         "INCH with eight-digit numbers that keep every zero: gerbv reads 2.4 and puts the holes ten times "
         "too far; the board's layers show the program's reading",
+    "orcad-pcbeditor-g4-arena/arena_12-12_v6_L1-L6.drl":
+        "METRIC without digits, which Excellon's default and the program read as 3.3: gerbv puts the holes ten "
+        "times too near the origin; the share stays small only because a 139.7 mm tool at the origin covers them",
     "gerbv-examples/ekf2/drill20.exc": "gerbv refuses the tool 0 definition (T0C0.006) and draws its holes with "
         "a size of its own",
     "gerbv-examples/ekf2/drill30.exc": "gerbv refuses the tool 0 definition (T0C0.006) and draws its holes with "
