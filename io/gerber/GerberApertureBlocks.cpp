@@ -100,6 +100,16 @@ bool CGerberReader::FlashApertureBlock(const TPt<int>& at)
     if (!FlushItemRun() || !FlushRegionMerge())
         return false;
     const tagAPERTUREBLOCK& block = found->second;
+    // Blocks of blocks multiply: what a file may place through them is bounded.
+    const long long objects = block.layer->GetSlotCount();
+    if (m_blockObjectsPlaced + objects > kMaxApertureBlockObjects) {
+        ReaderLog("Flashes of aperture blocks refused beyond " + std::to_string(kMaxApertureBlockObjects) +
+                      " objects; the read stops.",
+                  3);
+        m_stop = true;
+        return true;
+    }
+    m_blockObjectsPlaced += objects;
     const TPt<int> by(rdnum::ClampToInt(static_cast<long long>(at.x) - block.origin.x),
                       rdnum::ClampToInt(static_cast<long long>(at.y) - block.origin.y));
     const bool recording = !m_blockFrames.empty();

@@ -227,6 +227,7 @@ void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, con
     m_apertureBlocks.clear();
     m_curBlock = -1;
     m_blockDrawLogged = m_loadTransformLogged = false;
+    m_blockObjectsPlaced = 0;
     m_table = target->GetOwner();
     m_apertures = target->GetApertureList() ? target->GetApertureList() : m_table->GetApertureList();
     if (!m_apertures)
@@ -1963,6 +1964,10 @@ void CGerberReader::CleanUp(int result)
         m_abortCheck = false;
     }
     m_scratch.reset();
+    // Block layers belong to the read: the design they were made for may go before the reader.
+    m_blockFrames.clear();
+    m_apertureBlocks.clear();
+    m_curBlock = -1;
     m_blocks.reset();
     m_macro = nullptr;
 }

@@ -78,6 +78,7 @@ constexpr int kMaxVirtualPanels = 99;
 constexpr int kMaxIncludeDepth = 1;
 constexpr long long kMaxStepRepeatCopies = 1000000;
 constexpr int kMaxApertureBlockDepth = 32;
+constexpr long long kMaxApertureBlockObjects = 5000000;  // placed by block flashes in one read
 
 // The modal item record of a file: the state after the last block.
 struct tagREADERITEM {
@@ -461,6 +462,7 @@ private:
     std::map<int, tagAPERTUREBLOCK> m_apertureBlocks;
     int m_curBlock = -1;  // the selected D-code is this block's
     bool m_blockDrawLogged = false;
+    long long m_blockObjectsPlaced = 0;
     bool m_loadTransformLogged = false;
 
     // step-and-repeat and knock-out

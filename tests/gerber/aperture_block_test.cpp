@@ -206,4 +206,19 @@ TEST_F(ApertureBlockTest, ObjectTransformsNotAppliedAreLoggedOnce)
     EXPECT_EQ(Items(1).size(), 2u);
 }
 
+// Blocks of blocks multiply what a short file places: beyond the bound the read stops, logged.
+TEST_F(ApertureBlockTest, BlocksThatMultiplyBeyondTheBoundStopTheRead)
+{
+    format->createComposites = 0;
+    std::ostringstream text;
+    text << kBlockHeader << "%ABD100*%D10*X0Y0D03*X100Y0D03*%AB*%";
+    // Each level flashes the one before four times: 2 x 4^12 objects at the top.
+    for (int level = 1; level <= 12; ++level)
+        text << "%ABD" << 100 + level << "*%D" << 99 + level << "*X0Y0D03*X1Y0D03*X2Y0D03*X3Y0D03*%AB*%";
+    text << "D112*X0Y0D03*M02*";
+    EXPECT_EQ(0, Read(text.str()));
+    EXPECT_EQ(LogCount("Flashes of aperture blocks refused beyond"), 1);
+    EXPECT_LE(static_cast<long long>(Items().size()), kMaxApertureBlockObjects);
+}
+
 }  // namespace
