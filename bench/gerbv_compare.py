@@ -45,6 +45,12 @@ NOT_WHOLE.update({
 })
 # Files the program reads by a rule of its own that gerbv does not follow; listed, still counted.
 KNOWN = {
+    "gerbv-examples/ekf2/drill0.exc":
+        "drawing only: all 2704 holes agree with gerbv's within 0.5 mil (bench/drill-gerbv.py); small holes come "
+        "out a pixel larger on one edge",
+    "gerbv-unit-inputs/test-aperture-polygon-flash-1.gbx":
+        "a polygon with a square hole (P,0.040X10X25X0.025X0.025, a hole the standard no longer allows): the "
+        "program keeps the hole square to the axes, gerbv turns it with the polygon's 25 degrees",
     "gerbv-unit-inputs/test-layer-scale-factor-1.gbx":
         "%SFA2B1: independent X/Y scaling is refused (\"Scaling disabled.\"), gerbv scales each axis",
     "gerbv-unit-inputs/test-layer-knockout-2.gbx":
@@ -73,6 +79,9 @@ GERBV_WRONG.update({
     "designspark8-hotpi/HotPi - Drill Data - [Through Hole] (Unplated).drl":
         "INCH with eight-digit numbers that keep every zero: gerbv reads 2.4 and puts the holes ten times "
         "too far; the board's layers show the program's reading",
+    "orcad-pcbeditor-g4-arena/arena_12-12_v6_L1-L6.drl":
+        "METRIC without digits, which Excellon's default and the program read as 3.3: gerbv puts the holes ten "
+        "times too near the origin; the share stays small only because a 139.7 mm tool at the origin covers them",
     "gerbv-examples/ekf2/drill20.exc": "gerbv refuses the tool 0 definition (T0C0.006) and draws its holes with "
         "a size of its own",
     "gerbv-examples/ekf2/drill30.exc": "gerbv refuses the tool 0 definition (T0C0.006) and draws its holes with "
@@ -101,10 +110,15 @@ NOT_WHOLE["misc-edge-cases-gerbonara/test_syntax_error.exc"] = "drills with an u
 ROUT = re.compile(r"^(M15|G01X|G01Y|G00X|G00Y)", re.M)
 GERBV_WRONG_PATTERNS = [
     # (substring of the file's path, reason)
+    (BY_SECTION + "/4.9.6/", "gerbv reads no aperture blocks (%AB): it draws a block's objects where it is defined "
+     "and flashes nothing"),
+    (BY_SECTION + "/4.11.4/", "gerbv reads no aperture blocks (%AB): it draws a block's objects where it is defined "
+     "and flashes nothing"),
 ]
 SKIP_EXT = {".zip", ".gbrjob", ".rep", ".REP", ".apr", ".txt", ".md", ".pdf", ".png", ".jpg", ".html",
             ".json", ".csv", ".xml", ".xln_rep", ".lst", ".Whl", ".gap", ".dri"}
 LIMIT = 1.0  # per cent
+ROUND_TRIP_EXACT = 0.01  # per cent: a round trip this close is taken as exact
 MAX_SIDE = 6000  # pixels of the longer side
 MAX_DPI = 1000
 
@@ -224,9 +238,16 @@ def reason(r, root):
         return "gerbv draws zero-size apertures, which the standard gives no image"
     if any(int(n) > 102 for n in MACRO_PARAM.findall(text)):
         return "gerbv caps aperture-macro parameters at 102"
-    if TRAILING.search(text):
+    # Not when both read the file alike, which the exact round trip shows.
+    if TRAILING.search(text) and not drawing_only(r):
         return "trailing zeros omitted: gerbv right-aligns short numbers (check by hand)"
     return ""
+
+
+def drawing_only(r):
+    """gerbv's picture of the file the writer wrote is that of the original: what the reader took is
+    what gerbv takes, and the pictures differ only in how each side draws it (thin strokes, edges)."""
+    return r["kind"] == "gerber" and r.get("round_trip", 100.0) <= ROUND_TRIP_EXACT
 
 
 def main():
@@ -290,22 +311,25 @@ def main():
             break
         why = reason(r, root)
         whole = note(r, root)
+        drawn = " [drawing only: the round trip is exact]" if not why and not whole and drawing_only(r) else ""
         print(f"  {r['share']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else "") +
-              (f"  [input: {whole}]" if whole else ""))
+              (f"  [input: {whole}]" if whole else "") + drawn)
     for kind in ("gerber", "drill"):
         above = [r for r in cmp if r["share"] > LIMIT and r["kind"] == kind]
         explained = [r for r in above if reason(r, root) and "check by hand" not in reason(r, root)]
         unsure = [r for r in above if "check by hand" in reason(r, root)]
         inputs = [r for r in above if not reason(r, root) and note(r, root)]
+        drawing = [r for r in above if not reason(r, root) and not note(r, root) and drawing_only(r)]
         print(f"{kind} layers above {LIMIT:g} %: {len(above)}, of them gerbv's fault by the list: {len(explained)}, "
-              f"to check by hand: {len(unsure)}, the input's: {len(inputs)}")
+              f"to check by hand: {len(unsure)}, the input's: {len(inputs)}, drawing only: {len(drawing)}")
     print("\nworst round trips (gerbv's picture of the written file against the original's, %):")
     rts = sorted((r for r in results if "round_trip" in r), key=lambda r: -r["round_trip"])
     for r in rts:
         if r["round_trip"] <= LIMIT:
             break
         whole = note(r, root)
-        why = ROUND_TRIP_GERBV_WRONG.get(r["file"], "")
+        why = ROUND_TRIP_GERBV_WRONG.get(r["file"], "") or next(
+            (w for part, w in GERBV_WRONG_PATTERNS if part in r["file"]), "")
         print(f"  {r['round_trip']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else "") +
               (f"  [input: {whole}]" if whole else ""))
     missing = [r for r in results if r["status"] != "compared"]

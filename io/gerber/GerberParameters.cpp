@@ -56,7 +56,8 @@ int CGerberReader::ClassifyParameter(const char* block) const
         {'A', 'D', 10},  {'A', 'M', 11},  {'A', 'S', 13},  {'F', 'S', 14}, {'I', 'F', 15}, {'K', 'O', 16},
         {'L', 'N', 17},  {'L', 'P', 18},  {'M', 'O', 19},  {'S', 'R', 20}, {'O', 'F', 21}, {'M', 'I', 22},
         {'S', 'F', 23},  {'I', 'R', 24},  {'I', 'O', 25},  {'I', 'P', 26}, {'D', 'F', 90}, {'F', 'O', 95},
-        {'L', 'A', 100}, {'L', 'M', 110}, {'N', 'E', 120}, {'I', 'J', 27}, {'R', 'O', 28},
+        {'L', 'A', 100}, {'L', 'M', 110}, {'N', 'E', 120}, {'I', 'J', 27}, {'R', 'O', 28}, {'A', 'B', 29},
+        {'L', 'R', 30},  {'L', 'S', 31},
     };
     for (const Code& k : kCodes)
         if (k.a == c0 && k.b == c1) {
@@ -368,7 +369,20 @@ void CGerberReader::DispatchParameter(const char* block)
             const bool transforms = (m_config & kCfgNoApTransforms) == 0;
             // Merged: a D-code another layer holds is given a free one (logged), not overwritten.
             m_apertures->DefineGerberAperture(block, true, true, nullptr, transforms ? &gf : nullptr);
+            // A D-code defined again is the aperture from now on, no longer a block.
+            if (block[2] == 'D')
+                if (const auto it = m_apertureBlocks.find(std::atoi(block + 3)); it != m_apertureBlocks.end()) {
+                    if (m_curBlock == it->first)
+                        m_curBlock = -1;
+                    m_apertureBlocks.erase(it);
+                }
         }
+        break;
+    case 29:  // AB
+        if (len == 2)
+            EndApertureBlock();
+        else
+            BeginApertureBlock(block);
         break;
     case 11:  // AM
         DefineMacroStart(block + 2);
@@ -413,6 +427,13 @@ void CGerberReader::DispatchParameter(const char* block)
     case 18: {  // LP
         if (len < 3) {
             ReaderLog("RS-274X 'LP' parameter missing polarity value.", 1);
+            break;
+        }
+        if (!m_blockFrames.empty()) {
+            // Inside a block the polarity is the block's own; a clear flash swaps it later.
+            m_blockFrames.back().clear = block[2] == 'C';
+            if (block[2] == 'C')
+                m_clearSeen = true;
             break;
         }
         // On a negative image dark features clear it and clear ones draw.
@@ -549,7 +570,22 @@ void CGerberReader::DispatchParameter(const char* block)
         break;
     case 110:  // LM
         m_blocks->SetParameterMode(0);
+        // LMX, LMY, LMXY: mirroring of the objects that follow, not read.
+        if (len > 2 && block[2] != 'N' && (block[2] == 'X' || block[2] == 'Y'))
+            LoadTransformNotApplied(block);
         break;
+    case 30: {  // LR
+        double deg = 0;
+        if (!rdnum::ParseDouble(block + 2, deg) || deg != 0)
+            LoadTransformNotApplied(block);
+        break;
+    }
+    case 31: {  // LS
+        double factor = 1;
+        if (!rdnum::ParseDouble(block + 2, factor) || factor != 1)
+            LoadTransformNotApplied(block);
+        break;
+    }
     case 120:  // NE
         if (cur)
             cur->Polarity = 0;
@@ -557,6 +593,16 @@ void CGerberReader::DispatchParameter(const char* block)
     default:
         break;
     }
+}
+
+void CGerberReader::LoadTransformNotApplied(const char* block)
+{
+    if (m_loadTransformLogged)
+        return;
+    m_loadTransformLogged = true;
+    ReaderLog("Object mirroring, rotation and scaling (LM, LR, LS) are not applied: \"" +
+                  std::string(block).substr(0, 20) + "\" and those after it are ignored.",
+              1);
 }
 
 void CGerberReader::OpenIncludeFile(const char* block)

@@ -149,6 +149,8 @@ void CGerberReader::ReaderLog(std::string_view text, int type) const
 
 CLayer* CGerberReader::CurrentReadLayer() const
 {
+    if (!m_blockFrames.empty())
+        return m_blockFrames.back().layer.get();
     if (m_srActive && m_scratch && m_format && (m_format->formatFlags & kFmtSRToCustoms))
         return m_scratch.get();
     return m_layer;
@@ -221,6 +223,11 @@ void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, con
 {
     m_target = target;
     m_layer = target;
+    m_blockFrames.clear();
+    m_apertureBlocks.clear();
+    m_curBlock = -1;
+    m_blockDrawLogged = m_loadTransformLogged = false;
+    m_blockObjectsPlaced = 0;
     m_table = target->GetOwner();
     m_apertures = target->GetApertureList() ? target->GetApertureList() : m_table->GetApertureList();
     if (!m_apertures)
@@ -386,42 +393,45 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
                 return 0;
             logBefore(i);
             const tagLEXEDBLOCK& rec = batch->blocks[i];
-            if (m_fillMode && (rec.quick == 1 || rec.quick == 2)) {
-                if (rec.quick == 1 && m_contourCorners != 0) {
-                    const size_t limit = log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before)
-                                                                   : batch->count;
-                    if (const size_t taken = QuickCorners(*batch, i, limit)) {
+            // A block aperture's flashes copy its objects: the long way.
+            if (m_curBlock < 0) {
+                if (m_fillMode && (rec.quick == 1 || rec.quick == 2)) {
+                    if (rec.quick == 1 && m_contourCorners != 0) {
+                        const size_t limit =
+                            log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before) : batch->count;
+                        if (const size_t taken = QuickCorners(*batch, i, limit)) {
+                            i += taken - 1;
+                            continue;
+                        }
+                    }
+                    if (QuickCorner(rec))
+                        continue;
+                } else if (rec.quick == kQuickArc || (rec.quick == 2 && !(m_cur.state & RDR_LINEAR))) {
+                    const size_t limit =
+                        log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before) : batch->count;
+                    if (const size_t taken = QuickArcBlocks(*batch, i, limit)) {
                         i += taken - 1;
                         continue;
                     }
-                }
-                if (QuickCorner(rec))
-                    continue;
-            } else if (rec.quick == kQuickArc || (rec.quick == 2 && !(m_cur.state & RDR_LINEAR))) {
-                const size_t limit = log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before)
-                                                               : batch->count;
-                if (const size_t taken = QuickArcBlocks(*batch, i, limit)) {
-                    i += taken - 1;
-                    continue;
-                }
-                if (rec.quick == kQuickArc ? QuickArc(rec) : QuickArcModeMove(rec))
-                    continue;
-            } else if (!rec.quick && rec.parameterMode == 0) {
-                if (const char* b = batch->text.c_str() + rec.offset;
-                    b[0] == 'G' && b[1] == '3' && (b[2] == '6' || b[2] == '7') && !b[3]) {
-                    const int r = QuickFill(rec, b[2] == '6');
-                    if (r == kBlockStop)
-                        return 0;
-                    if (r == kBlockDone)
+                    if (rec.quick == kQuickArc ? QuickArc(rec) : QuickArcModeMove(rec))
                         continue;
-                }
-            } else if (rec.quick) {
-                // A stretch ends before the next block with log lines before it.
-                const size_t limit = log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before)
-                                                               : batch->count;
-                if (const size_t taken = QuickBlocks(*batch, i, limit)) {
-                    i += taken - 1;
-                    continue;
+                } else if (!rec.quick && rec.parameterMode == 0) {
+                    if (const char* b = batch->text.c_str() + rec.offset;
+                        b[0] == 'G' && b[1] == '3' && (b[2] == '6' || b[2] == '7') && !b[3]) {
+                        const int r = QuickFill(rec, b[2] == '6');
+                        if (r == kBlockStop)
+                            return 0;
+                        if (r == kBlockDone)
+                            continue;
+                    }
+                } else if (rec.quick) {
+                    // A stretch ends before the next block with log lines before it.
+                    const size_t limit =
+                        log < batch->logs.size() ? std::min(batch->count, batch->logs[log].before) : batch->count;
+                    if (const size_t taken = QuickBlocks(*batch, i, limit)) {
+                        i += taken - 1;
+                        continue;
+                    }
                 }
             }
             const int r = StepBlock(batch->text.c_str() + rec.offset, rec, progress);
@@ -478,7 +488,7 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
     // A draw with an aperture that cannot draw is warned of once: such draws go the long way.
     const bool drawWarns = dcode >= 0 && dcode < static_cast<int>(m_drawWarned.size()) &&
         !m_drawWarned[static_cast<size_t>(dcode)] && !ap->CanDraw();
-    const uint32_t clear = !m_format->createComposites && m_layer && m_layer->Polarity == 0 ? static_cast<uint32_t>(RDR_CLEAR) : 0u;
+    const uint32_t clear = ClearInForce() ? static_cast<uint32_t>(RDR_CLEAR) : 0u;
     const bool mayShift = !m_shifted && m_shift[0] == 0 && m_shift[1] == 0;
     const int xy[2] = {m_swapXY ? kScanY : kScanX, m_swapXY ? kScanX : kScanY};
     tagRUNITEM item;
@@ -611,7 +621,7 @@ inline void CGerberReader::TakeQuick(const tagLEXEDBLOCK& rec, const tagQUICKPLA
 inline uint32_t CGerberReader::QuickExposure(uint32_t state)
 {
     state &= ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
-    if (!m_format->createComposites && m_layer && m_layer->Polarity == 0) {
+    if (ClearInForce()) {
         state |= RDR_CLEAR;
         GetDesignEnv().ViewComposites = 1;
     }
@@ -719,7 +729,7 @@ size_t CGerberReader::QuickCorners(const tagLEXBATCH& batch, size_t from, size_t
     const int xAt = m_swapXY ? kScanY : kScanX, yAt = m_swapXY ? kScanX : kScanY;
     const double shiftX = m_shift[0], shiftY = m_shift[1];
     // A draw keeps the interpolation and quadrant bits, as QuickCorner's state does.
-    const bool clear = !m_format->createComposites && m_layer && m_layer->Polarity == 0;
+    const bool clear = ClearInForce();
     const uint32_t state = (m_cur.state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL)) |
         (clear ? static_cast<uint32_t>(RDR_CLEAR) : 0u) | m_fillMode | RDR_DRAW;
     tagQUICKBOUNDS bounds{m_max[0], m_max[1], m_min[0], m_min[1]};
@@ -920,7 +930,7 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
         return 0;
     const tagCOORDXFORM* placedWith = m_placedWith;
     const tagCOORDKEY key = batch.blocks[from].scan.key;
-    const bool clear = !m_format->createComposites && m_layer && m_layer->Polarity == 0;
+    const bool clear = ClearInForce();
     const uint32_t quadrant = QuadrantBits();
     const bool mirrored = m_mirrorA != m_mirrorB;
     const bool mayShift = !m_shifted && m_shift[0] == 0 && m_shift[1] == 0;
@@ -1298,7 +1308,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
     if (hasD) {
         m_cur.state &= ~(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
         long code = dCode;
-        if (!m_format->createComposites && m_layer && m_layer->Polarity == 0)
+        if (ClearInForce())
             code = -code;
         if (code < 0) {
             m_cur.state |= RDR_CLEAR;
@@ -1553,6 +1563,14 @@ bool CGerberReader::SelectAperture(int d)
         }
         return EndPolygonFill();
     }
+    m_curBlock = -1;
+    if (m_apertureBlocks.count(d) && !m_eie) {
+        m_curBlock = d;
+        m_cur.dcode = d;
+        const bool ok = EndPolygonFill();
+        m_cur.state &= ~(RDR_FLASH | RDR_DRAW);
+        return ok;
+    }
     int mapped = d;
     if (m_eie) {
         mapped = m_eie->Translate(d);
@@ -1672,6 +1690,17 @@ void CGerberReader::ShiftOrigin(int axis, double coordinate)
     }
     if (m_scratch && m_scratch->HasStorage())
         m_scratch->OffsetItems(by);
+    // Blocks move with the items, origins and all.
+    for (tagBLOCKFRAME& f : m_blockFrames) {
+        f.layer->OffsetItems(by);
+        f.origin.x = rdnum::ClampToInt(static_cast<long long>(f.origin.x) + by.x);
+        f.origin.y = rdnum::ClampToInt(static_cast<long long>(f.origin.y) + by.y);
+    }
+    for (auto& [code, block] : m_apertureBlocks) {
+        block.layer->OffsetItems(by);
+        block.origin.x = rdnum::ClampToInt(static_cast<long long>(block.origin.x) + by.x);
+        block.origin.y = rdnum::ClampToInt(static_cast<long long>(block.origin.y) + by.y);
+    }
     m_shifted = true;
     m_placedWith = nullptr;
 }
@@ -1854,6 +1883,17 @@ bool CGerberReader::EndOfFile()
     }
     if (!FlushRegionMerge())
         return false;
+    if (!m_blockFrames.empty()) {
+        // Not ended: nothing can flash what it holds.
+        if (!FlushItemRun())
+            return false;
+        const int code = m_blockFrames.front().code;
+        ReaderLog("Aperture block" + (code >= 0 ? " D" + std::to_string(code) : std::string()) +
+                      " has no end (%AB*%): its objects are not drawn.",
+                  1);
+        m_cur.dcode = m_blockFrames.front().savedDCode;
+        m_blockFrames.clear();
+    }
     CLayer* layer = m_layer;
     bool srOk = true;
     if (!layer->IsEmpty(true) || (m_scratch && !m_scratch->IsEmpty(true))) {
@@ -1924,6 +1964,10 @@ void CGerberReader::CleanUp(int result)
         m_abortCheck = false;
     }
     m_scratch.reset();
+    // Block layers belong to the read: the design they were made for may go before the reader.
+    m_blockFrames.clear();
+    m_apertureBlocks.clear();
+    m_curBlock = -1;
     m_blocks.reset();
     m_macro = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,6 +77,8 @@ enum : uint32_t {
 constexpr int kMaxVirtualPanels = 99;
 constexpr int kMaxIncludeDepth = 1;
 constexpr long long kMaxStepRepeatCopies = 1000000;
+constexpr int kMaxApertureBlockDepth = 32;
+constexpr long long kMaxApertureBlockObjects = 5000000;  // placed by block flashes in one read
 
 // The modal item record of a file: the state after the last block.
 struct tagREADERITEM {
@@ -283,12 +286,24 @@ private:
     void DefineMacroStart(const char* name);
     void FinishMacro();
     void OpenIncludeFile(const char* block);
+    // LM, LR and LS that would change what follows: logged once.
+    void LoadTransformNotApplied(const char* block);
     bool StartGerberLayer(const char* name, int polarity, bool forced);
     void FinishPolarityLayer(CLayer* layer, int type);
     std::string CompositeLayerName() const;
     void ParseOffset(const char* block, bool image);
     void CloneReaderFormat();
     bool OwnsFormat() const;
+
+    // aperture blocks (%ABDnn*% ... %AB*%): recorded on a layer of their own, each flash of the
+    // D-code copies their objects to the flash point
+    void BeginApertureBlock(const char* block);
+    void EndApertureBlock();
+    bool FlashApertureBlock(const TPt<int>& at);
+    // Where the file's origin lies in database units with the placing now in force.
+    TPt<int> PlacedOrigin() const;
+    // Items read now are clear: clear polarity on a layer without composites, or in a block.
+    bool ClearInForce() const;
 
     // step-and-repeat and knock-out
     struct tagSR {
@@ -429,6 +444,26 @@ private:
     bool m_runs = false;
     CLayer* m_runLayer = nullptr;
     CRunBuffer m_run;
+
+    // aperture blocks
+    struct tagBLOCKFRAME {
+        int code = -1;  // -1: refused, read and dropped
+        std::unique_ptr<CLayer> layer;
+        bool clear = false;
+        TPt<int> origin;
+        int savedDCode = 10;
+        int savedBlock = -1;
+    };
+    struct tagAPERTUREBLOCK {
+        std::unique_ptr<CLayer> layer;
+        TPt<int> origin;
+    };
+    std::vector<tagBLOCKFRAME> m_blockFrames;
+    std::map<int, tagAPERTUREBLOCK> m_apertureBlocks;
+    int m_curBlock = -1;  // the selected D-code is this block's
+    bool m_blockDrawLogged = false;
+    long long m_blockObjectsPlaced = 0;
+    bool m_loadTransformLogged = false;
 
     // step-and-repeat and knock-out
     tagSR m_sr;

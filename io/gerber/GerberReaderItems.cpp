@@ -139,6 +139,19 @@ bool CGerberReader::AddReaderItem(tagREADERITEM& rec, bool expose, const tagREAD
             KeepArcCentre(item);
             stroke = true;
         }
+        if (item.type != 0 && m_curBlock >= 0) {
+            // A block is flashed; the standard has nothing to draw or stroke with.
+            if (item.type == ITEM_FLASH) {
+                ok = FlashApertureBlock(item.end);
+            } else if (!m_blockDrawLogged) {
+                m_blockDrawLogged = true;
+                ReaderLog("Aperture block D" + std::to_string(m_curBlock) +
+                              " can only be flashed: draws with it ignored.",
+                          1);
+            }
+            item.type = 0;
+            stroke = false;
+        }
         if (item.type != 0)
             ok = StoreReaderItem(layer, item);
         if (stroke)

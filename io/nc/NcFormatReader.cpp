@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "layers/LayerTable.h"
 #include "io/nc/NcFormats.h"
 #include "io/nc/NcImport.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -118,9 +120,16 @@ bool CNcFormatReader::Read(const FileProbe& file, CLayerTable& design)
         layer->importFormat->dialect = kNcSiebMeyer3000;
     else if (layer->importFormat->dialect < kNcExcellon || layer->importFormat->dialect > kNcTakeuchi)
         layer->importFormat->dialect = kNcExcellon2;
-    // A read that stopped before the end of the program is a failed read.
+    // A read that stopped before the end of the program is a failed read; so is one that gave
+    // not a single hole or path (every line refused, or none there), which Import NC says too.
     try {
-        return ImportNCFile(file.path, *layer, *layer->importFormat, false, nullptr, false, false);
+        const int64_t before = layer->GetSlotCount();
+        if (!ImportNCFile(file.path, *layer, *layer->importFormat, false, nullptr, false, false))
+            return false;
+        if (layer->HasStorage() && layer->GetSlotCount() > before)
+            return true;
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", "No items were read from " + file.path + ".");
+        return false;
     } catch (const CCommandAbortException& e) {
         if (e.GetReason()[0]) {
             ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());

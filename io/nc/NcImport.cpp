@@ -271,9 +271,17 @@ bool CNCImport::ReadLine()
             continue;
         const bool verbatim = text.compare(0, 4, "M97,") == 0 || text.compare(0, 4, "M98,") == 0 || text[0] == ';' ||
             text.compare(0, 3, "M47") == 0;
-        if (!verbatim && text.find_first_of(" \t\"*!;=_^") != std::string::npos) {
-            Reported(kNcUnrecognized, "Unrecognized command: %s\n", text);
-            continue;
+        // Blanks between the words of a line carry no meaning (X-001000 Y030000 is one
+        // position); text, comments and messages keep theirs.
+        if (!verbatim) {
+            std::string packed = text;
+            packed.erase(std::remove_if(packed.begin(), packed.end(), [](char c) { return c == ' ' || c == '\t'; }),
+                         packed.end());
+            if (packed.find_first_of("\"*!;=_^") != std::string::npos) {
+                Reported(kNcUnrecognized, "Unrecognized command: %s\n", text);
+                continue;
+            }
+            text = std::move(packed);
         }
         m_line = std::move(text);
         m_tokPos = m_tokLen = 0;

@@ -312,4 +312,24 @@ TEST_F(ExcellonReaderTest, ALoadedLayerShowsInPaletteColours)
     EXPECT_EQ(tools->FindTool(33)->color, tools->FindTool(1)->color);
 }
 
+// The units of the header are the file's outside the preview, whatever the format record says;
+// the preview follows the dialog's settings.
+TEST_F(ExcellonReaderTest, HeaderUnitsWinOutsideThePreview)
+{
+    const char* program = "M48\nFMAT,2\nMETRIC\nT1C0.300\n%\nG90\nG05\nT1\nX94.0Y-85.0\nM30\n";
+    format.metric = 0;
+    EXPECT_EQ(Read(program), "");
+    ASSERT_EQ(ItemsOfType(ITEM_DRILL).size(), 1u);
+    EXPECT_EQ(ItemsOfType(ITEM_DRILL)[0]->GetLocation(), TPt<int>(9400000, -8500000));
+    EXPECT_EQ(format.metric, 1);
+
+    m_layer->Clear(false);
+    m_layer->Init(false);
+    format.metric = 0;
+    EXPECT_EQ(Read(program, true), "");
+    ASSERT_EQ(ItemsOfType(ITEM_DRILL).size(), 1u);
+    EXPECT_EQ(ItemsOfType(ITEM_DRILL)[0]->GetLocation(), TPt<int>(238760000, -215900000));
+    EXPECT_EQ(format.metric, 0);
+}
+
 }  // namespace
