@@ -1,0 +1,509 @@
+#include "commands/add/ChainSteps.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "commands/add/AddShapes.h"
+#include "commands/edit/Undo.h"
+#include "geom/Intersect.h"
+#include "geom/Polygon.h"
+#include "layers/Layer.h"
+#include "model/ArcItem.h"
+#include "model/DbItem.h"
+#include "model/DrillItems.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/MillRout.h"
+#include "model/PolyItem.h"
+
+namespace {
+
+// An end found within this square around the point is taken at once; a near one only under twice it.
+constexpr int kChainEndSquare = 1270;
+
+double ChainDistance(const TPt<int>& a, const TPt<int>& b)
+{
+    return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+}
+
+void LineRef(tagTANGENTREF& ref, const TPt<int>& farPoint, const TPt<int>& joint)
+{
+    ref = tagTANGENTREF();
+    ref.valid = farPoint != joint;
+    ref.farPoint = farPoint;
+    ref.joint = joint;
+}
+
+void ArcRef(tagTANGENTREF& ref, const TPt<int>& farPoint, const TPt<int>& centre, bool cw, const TPt<int>& joint)
+{
+    ref = tagTANGENTREF();
+    ref.valid = centre != joint;
+    ref.farPoint = farPoint;
+    ref.isArc = true;
+    ref.centre = centre;
+    ref.cw = cw;
+    ref.joint = joint;
+}
+
+// The polyline's last (or first, reversed) edge; an arc corner is the centre of the arc between
+// its neighbours.
+bool PolylineRef(tagTANGENTREF& ref, const CPolygon& outline, bool atStart)
+{
+    const int n = outline.GetCount();
+    if (n < 2 || outline.IsClosed() || outline.IsPositive())
+        return false;
+    if (atStart) {
+        const CPolyCrn& first = outline.GetCrn(0);
+        const CPolyCrn& second = outline.GetCrn(1);
+        if (second.IsArc() && n >= 3)
+            ArcRef(ref, outline.GetCrn(2).Loc(), second.Loc(), !second.IsCW(), first.Loc());
+        else
+            LineRef(ref, second.Loc(), first.Loc());
+        return ref.valid;
+    }
+    const CPolyCrn& last = outline.GetCrn(n - 1);
+    const CPolyCrn& before = outline.GetCrn(n - 2);
+    if (before.IsArc() && n >= 3)
+        ArcRef(ref, outline.GetCrn(n - 3).Loc(), before.Loc(), before.IsCW(), last.Loc());
+    else
+        LineRef(ref, before.Loc(), last.Loc());
+    return ref.valid;
+}
+
+bool MillPathRef(tagTANGENTREF& ref, const CDbMillPath& path, bool atStart)
+{
+    const IMillRout* rout = path.GetPath();
+    if (!rout)
+        return false;
+    const std::vector<tagMILLMOVE> moves = rout->Moves();
+    if (moves.size() < 2)
+        return false;
+    if (atStart) {
+        const tagMILLMOVE& m = moves[1];
+        if (m.arc)
+            ArcRef(ref, m.pt, m.centre, !m.cw, moves[0].pt);
+        else
+            LineRef(ref, m.pt, moves[0].pt);
+        return ref.valid;
+    }
+    const tagMILLMOVE& m = moves.back();
+    const TPt<int> from = moves[moves.size() - 2].pt;
+    if (m.arc)
+        ArcRef(ref, from, m.centre, m.cw, m.pt);
+    else
+        LineRef(ref, from, m.pt);
+    return ref.valid;
+}
+
+// The two ends of an item the chain can go on from; false for other items.
+bool ChainItemEnds(const CDbItem& item, TPt<int>& start, TPt<int>& end)
+{
+    switch (item.GetType()) {
+    case ITEM_DRAW:
+    case ITEM_SLOT: {
+        const TLine<int> line = item.GetSegment();
+        start = line.p1;
+        end = line.p2;
+        return true;
+    }
+    case ITEM_ARC: {
+        const auto& arc = static_cast<const CDbArc&>(item);
+        start = arc.GetStart();
+        end = arc.GetEnd();
+        return true;
+    }
+    case ITEM_POLY: {
+        const CPolygon* outline = static_cast<const CDbPoly&>(item).GetOutline();
+        if (!outline || outline->GetCount() < 2 || outline->IsClosed() || outline->IsPositive())
+            return false;
+        start = outline->GetFirstCrn()->Loc();
+        end = outline->GetLastCrn()->Loc();
+        return true;
+    }
+    case ITEM_MILL_PATH: {
+        const auto& path = static_cast<const CDbMillPath&>(item);
+        if (!path.GetPath() || !path.GetPath()->HasMoves())
+            return false;
+        start = path.GetPathStartPoint();
+        end = path.GetPathEndPoint();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+CDbItem* LiveItemAt(CLayer& layer, std::int64_t index)
+{
+    if (index < 0 || index >= layer.GetSlotCount())
+        return nullptr;
+    CItemSlot* slot = layer.GetSlot(index);
+    return slot && slot->HasLiveItem() ? slot->item : nullptr;
+}
+
+CDbMillPath* MillPathAt(CLayer& layer, std::int64_t index)
+{
+    CDbItem* item = LiveItemAt(layer, index);
+    return item && item->GetType() == ITEM_MILL_PATH ? static_cast<CDbMillPath*>(item) : nullptr;
+}
+
+CDbPoly* PolylineAt(CLayer& layer, std::int64_t index)
+{
+    CDbItem* item = LiveItemAt(layer, index);
+    return item && item->GetType() == ITEM_POLY ? static_cast<CDbPoly*>(item) : nullptr;
+}
+
+std::int64_t LastItemIndex(CLayer& layer)
+{
+    CDbItem* added = layer.GetLastItem();
+    return added ? added->GetStoreIndex() : -1;
+}
+
+// One step of a chain element: a line, or an arc about the centre.
+struct tagCHAINELEMENT {
+    TPt<int> start{0, 0};
+    TPt<int> end{0, 0};
+    bool arc = false;
+    TPt<int> centre{0, 0};
+    bool cw = false;
+};
+
+// A copy of the polyline under construction (the copied item deleted), or a new polyline from the
+// chain's end; the end of the element appended, with the arc's centre first.
+bool GrowPolyline(tagCHAINSTEPS& s, CLayer& layer, const tagCHAINELEMENT& e, const char* caption)
+{
+    CUndoFrameScope frame(caption);
+    CDbPoly* old = PolylineAt(layer, s.polyline);
+    std::unique_ptr<CDbPoly> next;
+    if (old) {
+        next = std::make_unique<CDbPoly>(*old);
+    } else {
+        next = std::make_unique<CDbPoly>();
+        next->SetDCode(s.dcode);
+        next->SetRaster(false);
+        auto outline = std::make_unique<CPolygon>();
+        outline->AddCrn(e.start);
+        next->SetOutline(std::move(outline));
+    }
+    CPolygon* outline = next->GetOutline();
+    if (!outline)
+        return false;
+    if (e.arc)
+        outline->AddCrn(e.centre, true, e.cw);
+    outline->AddCrn(e.end);
+    outline->SetFlagBits(POLY_POSITIVE, false);
+    outline->ResetExtents();
+    if (old && !layer.DeleteItem(old, true, false, false))
+        return false;
+    if (!layer.AddItem(next.get(), SLOT_INDEXED, true, false))
+        return false;
+    s.polyline = LastItemIndex(layer);
+    return s.polyline >= 0;
+}
+
+void AddElementTo(CDbMillPath& path, const tagCHAINELEMENT& e, bool atStart)
+{
+    if (e.arc)
+        path.AddArc(e.start, e.centre, e.end, e.cw, atStart);
+    else
+        path.AddLine(e.start, e.end, atStart);
+}
+
+// A new mill path of the element, or the path under construction with the element at the end the
+// step touches (a closed path is released and nothing is added).
+bool GrowMillPath(tagCHAINSTEPS& s, CLayer& layer, const tagCHAINELEMENT& e, const char* caption)
+{
+    if (!CheckActiveTool(kToolUseMill))
+        return false;
+    CDbMillPath* old = MillPathAt(layer, s.millPath);
+    tagCHAINELEMENT step = e;
+    bool atStart = false;
+    if (old) {
+        bool reversed = false;
+        if (!ChooseMillPathEnd(e.start, e.end, old->GetPathStartPoint(), old->GetPathEndPoint(), atStart, reversed)) {
+            FinishMillPathEdit(s, layer);
+            return false;
+        }
+        if (reversed) {
+            std::swap(step.start, step.end);
+            step.cw = !step.cw;
+        }
+    }
+    CUndoFrameScope frame(caption);
+    std::unique_ptr<CDbMillPath> next;
+    if (old)
+        next = std::make_unique<CDbMillPath>(*old);
+    else
+        next = std::make_unique<CDbMillPath>(s.tool, 0, 0);
+    AddElementTo(*next, step, atStart);
+    next->DiscardOffsetPath();
+    if (old && !layer.DeleteItem(old, true, false, false))
+        return false;
+    if (!layer.AddItem(next.get(), SLOT_INDEXED, true, false))
+        return false;
+    s.millPath = LastItemIndex(layer);
+    s.atStart = atStart;
+    return s.millPath >= 0;
+}
+
+// A rout step: a mill path of its own of one line or one arc.
+bool AddRoutElement(tagCHAINSTEPS& s, CLayer& layer, const tagCHAINELEMENT& e)
+{
+    if (!CheckActiveTool(kToolUseMill))
+        return false;
+    CUndoFrameScope frame("Add Rout");
+    CDbMillPath path(s.tool, 0, 0);
+    AddElementTo(path, e, false);
+    path.DiscardOffsetPath();
+    return layer.AddItem(&path, SLOT_INDEXED, true, false);
+}
+
+bool AddArcElement(CLayer& layer, const tagCHAINELEMENT& e, int dcode, const char* caption)
+{
+    CUndoFrameScope frame(caption);
+    return layer.AddArc(e.start, e.centre, e.end, e.cw, dcode, 0, 0, 0, true);
+}
+
+// The arc element of a step: with the caption of its kind.
+bool ChainArcStep(tagCHAINSTEPS& s, CLayer& layer, const tagCHAINELEMENT& e, bool tangent)
+{
+    switch (s.kind) {
+    case kChainDraw:
+        return AddArcElement(layer, e, s.dcode, tangent ? "Add Tangential Arc" : "Add Arc");
+    case kChainRout:
+        return AddRoutElement(s, layer, e);
+    case kChainMillPath:
+        return GrowMillPath(s, layer, e, tangent ? "Add Mill Path Tangential Arc" : "Add Mill Path Arc");
+    case kChainPolyline:
+        return GrowPolyline(s, layer, e, tangent ? "Add Polyline Tangential Arc" : "Add Polyline Arc");
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+TPt<int> TangentDirectionPoint(const tagTANGENTREF& ref)
+{
+    if (!ref.isArc)
+        return ref.farPoint;
+    const long long vx = static_cast<long long>(ref.centre.x) - ref.joint.x;
+    const long long vy = static_cast<long long>(ref.centre.y) - ref.joint.y;
+    // joint -> centre turned by 90 degrees, clockwise for an arc running clockwise into the joint.
+    const long long tx = ref.cw ? vy : -vy;
+    const long long ty = ref.cw ? -vx : vx;
+    return TPt<int>(static_cast<int>(ref.joint.x + tx), static_cast<int>(ref.joint.y + ty));
+}
+
+bool SetTangentFromItem(tagTANGENTREF& ref, const CDbItem& item, bool atStart)
+{
+    ref = tagTANGENTREF();
+    switch (item.GetType()) {
+    case ITEM_DRAW:
+    case ITEM_SLOT: {
+        const TLine<int> line = item.GetSegment();
+        if (atStart)
+            LineRef(ref, line.p2, line.p1);
+        else
+            LineRef(ref, line.p1, line.p2);
+        return ref.valid;
+    }
+    case ITEM_ARC: {
+        const auto& arc = static_cast<const CDbArc&>(item);
+        if (atStart)
+            ArcRef(ref, arc.GetEnd(), arc.GetCentre(), !arc.IsClockwise(), arc.GetStart());
+        else
+            ArcRef(ref, arc.GetStart(), arc.GetCentre(), arc.IsClockwise(), arc.GetEnd());
+        return ref.valid;
+    }
+    case ITEM_POLY: {
+        const CPolygon* outline = static_cast<const CDbPoly&>(item).GetOutline();
+        return outline && PolylineRef(ref, *outline, atStart);
+    }
+    case ITEM_MILL_PATH:
+        return MillPathRef(ref, static_cast<const CDbMillPath&>(item), atStart);
+    default:
+        return false;
+    }
+}
+
+bool SetTangentAtPoint(tagTANGENTREF& ref, CLayer& layer, TPt<int>& point)
+{
+    ref = tagTANGENTREF();
+    const CDbItem* best = nullptr;
+    bool bestAtStart = false;
+    TPt<int> bestEnd = point;
+    double bestDistance = 2.0 * kChainEndSquare;
+    for (std::int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
+        const CDbItem* item = LiveItemAt(layer, k);
+        TPt<int> start, end;
+        if (!item || !ChainItemEnds(*item, start, end))
+            continue;
+        // End before start within one item.
+        const TPt<int> candidates[2] = {end, start};
+        for (int c = 0; c < 2; ++c) {
+            const TPt<int>& q = candidates[c];
+            if (std::abs(static_cast<long long>(q.x) - point.x) > kChainEndSquare ||
+                std::abs(static_cast<long long>(q.y) - point.y) > kChainEndSquare)
+                continue;
+            const double d = ChainDistance(q, point);
+            if (d == 0) {
+                point = q;
+                return SetTangentFromItem(ref, *item, c == 1);
+            }
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = item;
+                bestAtStart = c == 1;
+                bestEnd = q;
+            }
+        }
+    }
+    if (!best)
+        return false;
+    point = bestEnd;
+    return SetTangentFromItem(ref, *best, bestAtStart);
+}
+
+bool TangentLineSnap(const tagTANGENTREF& ref, const TPt<int>& joint, TPt<int>& end)
+{
+    if (!ref.valid || !ref.isArc)
+        return true;
+    const TPt<int> d = TangentDirectionPoint(ref);
+    const double ux = static_cast<double>(joint.x) - d.x, uy = static_cast<double>(joint.y) - d.y;
+    const double length2 = ux * ux + uy * uy;
+    if (length2 == 0)
+        return false;
+    const double t =
+        ((static_cast<double>(end.x) - joint.x) * ux + (static_cast<double>(end.y) - joint.y) * uy) / length2;
+    const TPt<int> snapped(static_cast<int>(std::lround(joint.x + t * ux)),
+                           static_cast<int>(std::lround(joint.y + t * uy)));
+    if (t <= 0 || snapped == joint)
+        return false;
+    end = snapped;
+    return true;
+}
+
+bool TangentArcTo(const tagTANGENTREF& ref, const TPt<int>& joint, const TPt<int>& end, TPt<int>& centre, bool& cw)
+{
+    if (!ref.valid || end == joint)
+        return false;
+    return TangentArcCentre(TangentDirectionPoint(ref), joint, end, centre, cw);
+}
+
+bool ChainStraightStep(tagCHAINSTEPS& s, CLayer& layer, const TPt<int>& to)
+{
+    TPt<int> end = to;
+    const bool snaps = s.tangent && s.kind != kChainSlot && s.kind != kChainVCut;
+    if (snaps && !TangentLineSnap(s.ref, s.point, end))
+        return false;
+    const tagCHAINELEMENT e{s.point, end};
+    switch (s.kind) {
+    case kChainSlot: {
+        if (!CheckActiveTool(kToolUseDrill))
+            return false;
+        CUndoFrameScope frame("Add Slot");
+        return layer.AddSlot(s.point, end, s.tool, -1, 0, 0, 0, true);
+    }
+    case kChainRout:
+        return AddRoutElement(s, layer, e);
+    case kChainMillPath:
+        return GrowMillPath(s, layer, e, "Add Mill Path Segment");
+    case kChainVCut:
+        return AddVCut(layer, s.point, end, s.dcode);
+    case kChainPolyline:
+        return GrowPolyline(s, layer, e, "Add Polyline Edge");
+    default: {
+        CUndoFrameScope frame("Add Draw");
+        return layer.AddDraw(s.point, end, s.dcode, 0, 0, 0, true);
+    }
+    }
+}
+
+bool ChainTangentArcStep(tagCHAINSTEPS& s, CLayer& layer, const TPt<int>& end)
+{
+    // Slots and V-cuts have no arcs: the tangent step is a straight one.
+    if (s.kind == kChainSlot || s.kind == kChainVCut)
+        return ChainStraightStep(s, layer, end);
+    tagCHAINELEMENT e{s.point, end, true};
+    if (!TangentArcTo(s.ref, s.point, end, e.centre, e.cw))
+        return false;
+    return ChainArcStep(s, layer, e, true);
+}
+
+bool ChainThreePointStep(tagCHAINSTEPS& s, CLayer& layer, const TPt<int>& end, const TPt<int>& onCurve)
+{
+    if (s.kind == kChainSlot || s.kind == kChainVCut)
+        return false;
+    tagCHAINELEMENT e{s.point, end, true};
+    int radius = 0;
+    if (!ArcFromThreePoints(s.point, onCurve, end, e.centre, radius, e.cw))
+        return false;
+    return ChainArcStep(s, layer, e, false);
+}
+
+TPt<int> ChainEndAfterStep(const tagCHAINSTEPS& s, CLayer& layer)
+{
+    CDbItem* last = layer.GetLastItem();
+    if (!last)
+        return s.point;
+    TPt<int> start, end;
+    if (ChainItemEnds(*last, start, end))
+        return last->GetType() == ITEM_MILL_PATH && s.atStart ? start : end;
+    return s.point;
+}
+
+bool ChooseMillPathEnd(const TPt<int>& p, const TPt<int>& q, const TPt<int>& s, const TPt<int>& e, bool& atStart,
+                       bool& reversed)
+{
+    atStart = false;
+    reversed = false;
+    if (s == e)
+        return false;
+    if (p == e)
+        return true;
+    if (q == s) {
+        atStart = true;
+        return true;
+    }
+    if (q == e) {
+        reversed = true;
+        return true;
+    }
+    if (p == s) {
+        atStart = true;
+        reversed = true;
+        return true;
+    }
+    const double ep = ChainDistance(e, p), eq = ChainDistance(e, q), sp = ChainDistance(s, p), sq = ChainDistance(s, q);
+    if (ep < eq && ep < sp && ep < sq)
+        return true;
+    if (eq < sp && eq < sq) {
+        reversed = true;
+        return true;
+    }
+    atStart = true;
+    reversed = sp < sq;
+    return true;
+}
+
+void FinishMillPathEdit(tagCHAINSTEPS& s, CLayer& layer)
+{
+    if (s.millPath >= 0) {
+        CDbItem* last = layer.GetLastItem();
+        if (last && last->GetType() == ITEM_MILL_PATH) {
+            auto* path = static_cast<CDbMillPath*>(last);
+            path->SetCompensation(s.savedCompensation);
+            path->SetCompensationIndex(s.savedCompIndex);
+            path->DiscardOffsetPath();
+        }
+    }
+    s.millPath = -1;
+    s.atStart = false;
+    s.savedCompensation = 0;
+    s.savedCompIndex = -1;
+}
