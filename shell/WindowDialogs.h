@@ -24,6 +24,7 @@ class CQueryExtentsDialog;
 class CQueryNetDialog;
 class CQueryUserDataDialog;
 class CSelectionPickModel;
+class CTextDlg;
 class CToolingHoleDlg;
 
 class IWindowDialogs {
@@ -71,6 +72,13 @@ public:
     virtual bool ShowToolingHole(CToolingHoleDlg& dialog);
     // The navigator's "Add Layer..." dialog; true once its OK was accepted.
     virtual bool ShowAddLayer(CAddLayerDialog& dialog);
+    // Edit Text's modal text dialog (the modify form) over the opened model; true for OK.
+    virtual bool ShowText(CTextDlg& dialog);
+    // Add Text's modeless text dialog over the opened model, which lives until the matching close;
+    // its Apply and Close go to ApplyTextDialog and CloseTextDialog (shell/TextCommands.h). False
+    // when it cannot be shown.
+    virtual bool OpenTextDialog(CTextDlg& dialog);
+    virtual void CloseTextDialogWindow();
 };
 
 // Null uninstalls.
