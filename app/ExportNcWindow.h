@@ -117,9 +117,14 @@ public:
     bool ShowToolingHole(CToolingHoleDlg& dialog) override;
     // The Add New Layer dialog (AddLayerWindow.cpp).
     bool ShowAddLayer(CAddLayerDialog& dialog) override;
+    // The text dialog of Add Text and Edit Text (TextWindow.cpp).
+    bool ShowText(CTextDlg& dialog) override;
+    bool OpenTextDialog(CTextDlg& dialog) override;
+    void CloseTextDialogWindow() override;
 
 private:
     QWidget* m_parent;
     QDialog* m_queryNet = nullptr;
     QDialog* m_queryUserData = nullptr;
+    QDialog* m_textDialog = nullptr;
 };
