@@ -1,10 +1,15 @@
 #include "shell/AddChainCommand.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "appsvc/Env.h"
+#include "appsvc/MessageBoxEx.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ViewCoords.h"
 #include "commands/add/AddShapes.h"
 #include "commands/add/PointEntry.h"
 #include "commands/edit/RubberBands.h"
@@ -56,6 +61,40 @@ tagADDCHAIN& Chain()
 {
     static CSessionValue<tagADDCHAIN> state(SessionTier::Shell, "shell.addChain");
     return *state;
+}
+
+// The check boxes of the chain's questions ("Display this dialog only if shift key is pressed.")
+// and where the box was last closed; kept across runs of the command.
+struct tagCHAINANSWERS {
+    bool addToPolyline = false;
+    bool closePolyline = false;
+    bool addToPath = false;  // both mill path questions of adding
+    bool closePath = false;
+    CRect placement;
+};
+
+tagCHAINANSWERS& ChainAnswers()
+{
+    static CSessionValue<tagCHAINANSWERS> answers(SessionTier::Shell, "shell.addChainAnswers");
+    return *answers;
+}
+
+// Yes without asking while a macro runs, or when the box's check was ticked and Shift is up.
+bool AskChainQuestion(const char* text, bool& remembered, bool shiftHeld)
+{
+    if (GetDesignEnv().MacroRunning || (remembered && !shiftHeld))
+        return true;
+    EraseCrossHair();
+    const std::string command = GetPromptCommand(), prompt = GetPrompt();
+    SetPrompt(command.c_str(), "confirm...");
+    CMessageBoxEx box("Confirm", text, {"Yes", "No"}, true, remembered);
+    if (ChainAnswers().placement.Width() > 0)
+        box.SetPlacement(ChainAnswers().placement);
+    const int answer = box.DoModal();
+    remembered = box.GetCheck();
+    ChainAnswers().placement = box.GetPlacement();
+    SetPrompt(command.c_str(), prompt.c_str());
+    return answer == kBoxSlotIds[0];
 }
 
 bool IsNcKind(int kind) { return kind == kChainSlot || kind == kChainRout || kind == kChainMillPath; }
@@ -205,12 +244,23 @@ void DropConstruction(tagADDCHAIN& s)
         FinishMillPathEdit(s.steps, *layer);
     s.steps.polyline = -1;
     s.steps.millPath = -1;
+    s.steps.joinCandidate = -1;
+    s.steps.closeRequested = false;
 }
 
 // After a step that added something: the chain goes on from the end of the new item.
 void AfterChainStep(tagADDCHAIN& s, CLayer& layer)
 {
     RunViewOperation(ViewOp::Redraw);
+    if (s.steps.closeRequested) {
+        // The one under construction is finished: the chain starts afresh.
+        s.steps.closeRequested = false;
+        s.step = 0;
+        FinishMillPathEdit(s.steps, layer);
+        s.steps.ref = tagTANGENTREF();
+        s.steps.polyline = -1;
+        return;
+    }
     s.step = 1;
     s.steps.point = ChainEndAfterStep(s.steps, layer);
     if (s.steps.tangent) {
@@ -326,7 +376,82 @@ bool ChainKey(tagADDCHAIN& s, const tagVIEWEVENT& event)
     }
 }
 
-void ChainPoint(tagADDCHAIN& s, const TPt<int>& p)
+// Half the pick box in database units.
+int ChainPickSquare() { return std::max(1, PixelsToDb(CurrentViewCoords(), GetEnvironment().PickBoxSize) / 2); }
+
+// A draw, arc or polyline ending at the point: taken up as the polyline under construction,
+// joined to it at the next step, or (the one under construction) closed with the next step.
+void PickExistingPolyline(tagADDCHAIN& s, CLayer& layer, const TPt<int>& point, bool hasPrevious, bool shiftHeld)
+{
+    tagCHAINSTEPS& c = s.steps;
+    const int square = ChainPickSquare();
+    const tagCHAINPICK pick = FindChainEnd(layer, point, square, 2.0 * square, false);
+    CItemSlot* slot = pick.index >= 0 ? layer.GetSlot(pick.index) : nullptr;
+    CDbItem* item = slot && slot->HasLiveItem() ? slot->item : nullptr;
+    if (!item)
+        return;
+    tagCHAINANSWERS& answers = ChainAnswers();
+    if (c.polyline < 0 && !hasPrevious) {
+        if (!AskChainQuestion("Add the highlighted path to the polyline under construction?", answers.addToPolyline,
+                              shiftHeld))
+            return;
+        std::unique_ptr<CDbPoly> poly = PolylineFromItem(*item, pick.atStart);
+        if (!poly)
+            return;
+        CUndoFrameScope frame("Add Polyline Add Existing Data");
+        c.dcode = GetDesignEnv().CurrentDcode = poly->GetDCodeValue();
+        if (layer.DeleteItem(item, true, false, false) && layer.AddItem(poly.get(), SLOT_INDEXED, true, false))
+            if (CDbItem* added = layer.GetLastItem())
+                c.polyline = added->GetStoreIndex();
+        RunViewOperation(ViewOp::Redraw);
+    } else if (pick.index != c.polyline) {
+        if (AskChainQuestion("Add the highlighted path to the polyline under construction?", answers.addToPolyline,
+                             shiftHeld))
+            c.joinCandidate = pick.index;
+    } else if (AskChainQuestion("Close and end the polyline under construction?", answers.closePolyline, shiftHeld)) {
+        c.closeRequested = true;
+    }
+}
+
+// A mill path ending or starting at the point: continued, joined at the next step or closed.
+void PickExistingMillPath(tagADDCHAIN& s, CLayer& layer, TPt<int>& point, const TPt<int>* previous, bool shiftHeld)
+{
+    tagCHAINSTEPS& c = s.steps;
+    const int size = layer.GetNCToolSize(c.tool);
+    const tagCHAINPICK pick = FindChainEnd(layer, point, std::max(1, size / 2), 2.0 * size, true);
+    if (pick.index < 0)
+        return;
+    tagCHAINANSWERS& answers = ChainAnswers();
+    if (c.millPath < 0 && c.joinCandidate >= 0) {
+        c.millPath = c.joinCandidate;
+        c.joinCandidate = -1;
+        return;
+    }
+    if (c.millPath >= 0) {
+        if (pick.index == c.millPath) {
+            if (previous && *previous == pick.end)
+                return;
+            if (AskChainQuestion("Close and end the path under construction?", answers.closePath, shiftHeld)) {
+                c.closeRequested = true;
+                point = pick.end;
+            }
+        } else if (AskChainQuestion("Add the highlighted path to the path under construction?", answers.addToPath,
+                                    shiftHeld)) {
+            c.joinCandidate = pick.index;
+            point = pick.end;
+        }
+        return;
+    }
+    if (AskChainQuestion("Add to the highlighted mill path?", answers.addToPath, shiftHeld)) {
+        c.joinCandidate = pick.index;
+        CItemSlot* slot = layer.GetSlot(pick.index);
+        if (slot && slot->HasLiveItem())
+            c.tool = GetDesignEnv().CurrentTool = slot->item->GetTool();
+        point = pick.end;
+    }
+}
+
+void ChainPoint(tagADDCHAIN& s, const TPt<int>& p, bool shiftHeld)
 {
     CLayer* layer = ActiveAddLayer();
     if (!layer)
@@ -335,15 +460,29 @@ void ChainPoint(tagADDCHAIN& s, const TPt<int>& p)
     RecordMacroPoint(ChainKeyword(c.kind), true, p.x, p.y, -1);
     SetLastEnteredPoint(p.x, p.y);
     s.pointMs = TickCount();
+    const bool picks = !GetDesignEnv().MacroRunning;
     if (s.step == 0) {
         c.point = p;
         s.step = 1;
+        if (picks && c.kind == kChainPolyline)
+            PickExistingPolyline(s, *layer, c.point, false, shiftHeld);
+        else if (picks && c.kind == kChainMillPath)
+            PickExistingMillPath(s, *layer, c.point, nullptr, shiftHeld);
+        // The chain goes on from the end of what it took up.
+        CItemSlot* slot = c.kind == kChainPolyline && c.polyline >= 0 ? layer->GetSlot(c.polyline) : nullptr;
+        auto* poly = slot && slot->HasLiveItem() ? dynamic_cast<CDbPoly*>(slot->item) : nullptr;
+        if (poly && poly->GetOutline() && poly->GetOutline()->GetCount() > 0)
+            c.point = poly->GetOutline()->GetLastCrn()->Loc();
         if (c.tangent)
             SetTangentAtPoint(c.ref, *layer, c.point);
         return;
     }
     if (s.step == 1) {
         s.second = p;
+        if (picks && c.kind == kChainPolyline)
+            PickExistingPolyline(s, *layer, s.second, true, shiftHeld);
+        else if (picks && c.kind == kChainMillPath)
+            PickExistingMillPath(s, *layer, s.second, &c.point, shiftHeld);
         if (c.arc && !c.tangent)
             s.step = 2;
         else
@@ -493,7 +632,7 @@ int AddChainViewInput(const tagVIEWEVENT& event)
             return 0;
         if (!IsNcKind(s.steps.kind) && !CheckDrawDcode(s.steps.dcode))
             return 0;
-        ChainPoint(s, p);
+        ChainPoint(s, p, (event.modifiers & kModShift) != 0);
         ResetChainFeedback(s);
         ShowChainPrompt(s);
         return 0;

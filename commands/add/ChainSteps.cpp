@@ -1,5 +1,6 @@
 #include "commands/add/ChainSteps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -172,17 +173,110 @@ struct tagCHAINELEMENT {
     bool cw = false;
 };
 
+void AddElementTo(CDbMillPath& path, const tagCHAINELEMENT& e, bool atStart)
+{
+    if (e.arc)
+        path.AddArc(e.start, e.centre, e.end, e.cw, atStart);
+    else
+        path.AddLine(e.start, e.end, atStart);
+}
+
+tagCHAINELEMENT Reversed(const tagCHAINELEMENT& e) { return {e.end, e.start, e.arc, e.centre, !e.cw}; }
+
+// The cut elements of a mill path in order (plunges start new runs and are no element).
+std::vector<tagCHAINELEMENT> MillPathElements(const CDbMillPath& path)
+{
+    std::vector<tagCHAINELEMENT> out;
+    const IMillRout* rout = path.GetPath();
+    if (!rout)
+        return out;
+    const std::vector<tagMILLMOVE> moves = rout->Moves();
+    for (std::size_t k = 1; k < moves.size(); ++k)
+        if (moves[k].kind != tagMILLMOVE::Plunge)
+            out.push_back({moves[k - 1].pt, moves[k].pt, moves[k].arc, moves[k].centre, moves[k].cw});
+    return out;
+}
+
+// The candidate behind the path's end, or in front of its start, turned round where its nearer
+// end is the one to meet.
+void JoinIntoMillPath(CDbMillPath& path, const CDbMillPath& candidate, bool atStart)
+{
+    std::vector<tagCHAINELEMENT> elements = MillPathElements(candidate);
+    if (elements.empty())
+        return;
+    const TPt<int> cs = candidate.GetPathStartPoint(), ce = candidate.GetPathEndPoint();
+    const TPt<int> joint = atStart ? path.GetPathStartPoint() : path.GetPathEndPoint();
+    bool reverse = false;
+    if (atStart)
+        reverse = joint == cs || (joint != ce && ChainDistance(joint, cs) < ChainDistance(joint, ce));
+    else
+        reverse = joint == ce || (joint != cs && ChainDistance(joint, ce) < ChainDistance(joint, cs));
+    if (reverse) {
+        std::reverse(elements.begin(), elements.end());
+        for (tagCHAINELEMENT& e : elements)
+            e = Reversed(e);
+    }
+    if (atStart) {
+        for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+            AddElementTo(path, *it, true);
+    } else {
+        for (const tagCHAINELEMENT& e : elements)
+            AddElementTo(path, e, false);
+    }
+}
+
+// The candidate appended from the polyline's last point L: a draw's far end, an arc's centre and
+// far end, a polyline's corners after its first (reversed when its first corner is not L).
+void JoinIntoPolyline(CPolygon& outline, const CDbItem& candidate)
+{
+    const CPolyCrn* lastCrn = outline.GetLastCrn();
+    if (!lastCrn)
+        return;
+    const TPt<int> last = lastCrn->Loc();
+    switch (candidate.GetType()) {
+    case ITEM_DRAW: {
+        const TLine<int> line = candidate.GetSegment();
+        outline.AddCrn(line.p1 != last ? line.p1 : line.p2);
+        break;
+    }
+    case ITEM_ARC: {
+        const auto& arc = static_cast<const CDbArc&>(candidate);
+        const bool forward = arc.GetStart() == last;
+        outline.AddCrn(arc.GetCentre(), true, forward ? arc.IsClockwise() : !arc.IsClockwise());
+        outline.AddCrn(forward ? arc.GetEnd() : arc.GetStart());
+        break;
+    }
+    case ITEM_POLY: {
+        const CPolygon* other = static_cast<const CDbPoly&>(candidate).GetOutline();
+        if (!other || other->GetCount() < 2)
+            break;
+        CPolygon copy(*other);
+        if (copy.GetFirstCrn()->Loc() != last)
+            copy.Reverse();
+        for (int k = 1; k < copy.GetCount(); ++k)
+            outline.AddCrn(copy.GetCrn(k));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 // A copy of the polyline under construction (the copied item deleted), or a new polyline from the
 // chain's end; the end of the element appended, with the arc's centre first.
 bool GrowPolyline(tagCHAINSTEPS& s, CLayer& layer, const tagCHAINELEMENT& e, const char* caption)
 {
     CUndoFrameScope frame(caption);
     CDbPoly* old = PolylineAt(layer, s.polyline);
+    CDbItem* candidate = LiveItemAt(layer, s.joinCandidate);
     std::unique_ptr<CDbPoly> next;
     if (old) {
         next = std::make_unique<CDbPoly>(*old);
     } else {
         next = std::make_unique<CDbPoly>();
+        // A new polyline takes the D-code of the item it joins.
+        if (candidate)
+            s.dcode = candidate->GetDCodeValue();
         next->SetDCode(s.dcode);
         next->SetRaster(false);
         auto outline = std::make_unique<CPolygon>();
@@ -195,22 +289,19 @@ bool GrowPolyline(tagCHAINSTEPS& s, CLayer& layer, const tagCHAINELEMENT& e, con
     if (e.arc)
         outline->AddCrn(e.centre, true, e.cw);
     outline->AddCrn(e.end);
+    if (candidate)
+        JoinIntoPolyline(*outline, *candidate);
     outline->SetFlagBits(POLY_POSITIVE, false);
     outline->ResetExtents();
     if (old && !layer.DeleteItem(old, true, false, false))
         return false;
+    if (candidate && !layer.DeleteItem(candidate, true, false, false))
+        return false;
+    s.joinCandidate = -1;
     if (!layer.AddItem(next.get(), SLOT_INDEXED, true, false))
         return false;
     s.polyline = LastItemIndex(layer);
     return s.polyline >= 0;
-}
-
-void AddElementTo(CDbMillPath& path, const tagCHAINELEMENT& e, bool atStart)
-{
-    if (e.arc)
-        path.AddArc(e.start, e.centre, e.end, e.cw, atStart);
-    else
-        path.AddLine(e.start, e.end, atStart);
 }
 
 // A new mill path of the element, or the path under construction with the element at the end the
@@ -220,6 +311,18 @@ bool GrowMillPath(tagCHAINSTEPS& s, CLayer& layer, const tagCHAINELEMENT& e, con
     if (!CheckActiveTool(kToolUseMill))
         return false;
     CDbMillPath* old = MillPathAt(layer, s.millPath);
+    if (!old && (old = MillPathAt(layer, s.joinCandidate)) != nullptr) {
+        // The candidate is edited without compensation; the release gives it back.
+        s.millPath = s.joinCandidate;
+        s.joinCandidate = -1;
+        s.savedCompensation = old->GetCompensation();
+        s.savedCompIndex = old->GetCompensationIndex();
+        old->SetCompensation(0);
+        old->DiscardOffsetPath();
+    }
+    CDbMillPath* candidate = MillPathAt(layer, s.joinCandidate);
+    if (candidate == old)
+        candidate = nullptr;
     tagCHAINELEMENT step = e;
     bool atStart = false;
     if (old) {
@@ -240,9 +343,17 @@ bool GrowMillPath(tagCHAINSTEPS& s, CLayer& layer, const tagCHAINELEMENT& e, con
     else
         next = std::make_unique<CDbMillPath>(s.tool, 0, 0);
     AddElementTo(*next, step, atStart);
+    if (candidate) {
+        JoinIntoMillPath(*next, *candidate, atStart);
+        s.savedCompensation = candidate->GetCompensation();
+        s.savedCompIndex = candidate->GetCompensationIndex();
+    }
     next->DiscardOffsetPath();
     if (old && !layer.DeleteItem(old, true, false, false))
         return false;
+    if (candidate && !layer.DeleteItem(candidate, true, false, false))
+        return false;
+    s.joinCandidate = -1;
     if (!layer.AddItem(next.get(), SLOT_INDEXED, true, false))
         return false;
     s.millPath = LastItemIndex(layer);
@@ -506,4 +617,69 @@ void FinishMillPathEdit(tagCHAINSTEPS& s, CLayer& layer)
     s.atStart = false;
     s.savedCompensation = 0;
     s.savedCompIndex = -1;
+}
+
+tagCHAINPICK FindChainEnd(CLayer& layer, const TPt<int>& point, int square, double nearLimit, bool millPaths)
+{
+    tagCHAINPICK best;
+    double bestDistance = nearLimit;
+    for (std::int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
+        const CDbItem* item = LiveItemAt(layer, k);
+        if (!item || (item->GetType() == ITEM_MILL_PATH) != millPaths || item->GetType() == ITEM_SLOT)
+            continue;
+        TPt<int> start, end;
+        if (!ChainItemEnds(*item, start, end))
+            continue;
+        const TPt<int> ends[2] = {end, start};
+        for (int c = 0; c < 2; ++c) {
+            const TPt<int>& q = ends[c];
+            if (q == point)
+                return {k, c == 1, q};
+            const double d = ChainDistance(q, point);
+            if (d < bestDistance && std::abs(static_cast<long long>(q.x) - point.x) <= 2LL * square &&
+                std::abs(static_cast<long long>(q.y) - point.y) <= 2LL * square) {
+                bestDistance = d;
+                best = {k, c == 1, q};
+            }
+        }
+    }
+    return best;
+}
+
+std::unique_ptr<CDbPoly> PolylineFromItem(const CDbItem& item, bool reversed)
+{
+    auto outline = std::make_unique<CPolygon>();
+    switch (item.GetType()) {
+    case ITEM_DRAW: {
+        const TLine<int> line = item.GetSegment();
+        outline->AddCrn(line.p1);
+        outline->AddCrn(line.p2);
+        break;
+    }
+    case ITEM_ARC: {
+        const auto& arc = static_cast<const CDbArc&>(item);
+        outline->AddCrn(arc.GetStart());
+        outline->AddCrn(arc.GetCentre(), true, arc.IsClockwise());
+        outline->AddCrn(arc.GetEnd());
+        break;
+    }
+    case ITEM_POLY: {
+        const CPolygon* other = static_cast<const CDbPoly&>(item).GetOutline();
+        if (!other)
+            return nullptr;
+        *outline = *other;
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    if (reversed)
+        outline->Reverse();
+    outline->SetFlagBits(POLY_POSITIVE, false);
+    outline->ResetExtents();
+    auto poly = std::make_unique<CDbPoly>();
+    poly->SetDCode(item.GetDCodeValue());
+    poly->SetRaster(false);
+    poly->SetOutline(std::move(outline));
+    return poly;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/TPt.h"
 
@@ -60,6 +61,8 @@ struct tagCHAINSTEPS {
     bool atStart = false;  // the mill path grows at its start
     int savedCompensation = 0;  // the mill path's compensation before the edit
     int savedCompIndex = -1;
+    std::int64_t joinCandidate = -1;  // an item the next step joins to the one under construction
+    bool closeRequested = false;  // the next step ends the one under construction
     tagTANGENTREF ref;
 };
 
@@ -80,3 +83,16 @@ bool ChooseMillPathEnd(const TPt<int>& p, const TPt<int>& q, const TPt<int>& s, 
 // Releases the mill path under construction: the layer's last item, when a mill path, gets its
 // saved compensation back and its offset path is discarded.
 void FinishMillPathEdit(tagCHAINSTEPS& s, CLayer& layer);
+
+// An item of the layer whose end or start is at the point: one exactly there (within +-square)
+// wins, else the nearest end or start under nearLimit. Draws, arcs and open polylines, or mill
+// paths. Index -1 when none.
+struct tagCHAINPICK {
+    std::int64_t index = -1;
+    bool atStart = false;
+    TPt<int> end{0, 0};
+};
+tagCHAINPICK FindChainEnd(CLayer& layer, const TPt<int>& point, int square, double nearLimit, bool millPaths);
+// The item (draw, arc or polyline) as an open polyline of its D-code, reversed on request.
+class CDbPoly;
+std::unique_ptr<CDbPoly> PolylineFromItem(const CDbItem& item, bool reversed);

@@ -14,6 +14,7 @@
 #include "layers/LayerTypes.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/MillRout.h"
 #include "model/PolyItem.h"
@@ -290,4 +291,53 @@ TEST_F(AddChainCommandTest, SlotsAndRoutsAreOneItemPerStepAndNeedATool)
     ASSERT_TRUE(StartAddVCut());
     EXPECT_EQ("Active layer is not \"Score\" type.\nSwitching to Add Draw command.", Boxes().back().request.text);
     EXPECT_EQ(kChainDraw, ChainKindOf());
+}
+
+TEST_F(AddChainCommandTest, AMillPathClickedAtItsStartGrowsThereAndClosesOnTheQuestion)
+{
+    GetDesignEnv().ActiveLayer = 1;
+    GetDesignEnv().CurrentTool = 1;
+    CDbMillPath existing(TPt<int>(0, 0), TPt<int>(kInch, 0), 1);
+    ASSERT_TRUE(m_table->GetLayer(1)->AddItem(&existing, SLOT_INDEXED, false, false));
+    ASSERT_TRUE(StartAddMillPath());
+    HeadlessUiPort().PushAnswer(IdYes);
+    Type(0, 0);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ("Add to the highlighted mill path?", Boxes().back().request.text);
+    EXPECT_EQ("Confirm", Boxes().back().request.caption);
+    Type(0, kInch);
+    ASSERT_EQ(2, MillSegments());
+    auto* path = static_cast<CDbMillPath*>(Items(1, ITEM_MILL_PATH).at(0));
+    EXPECT_EQ(TPt<int>(0, kInch), path->GetPathStartPoint());
+    EXPECT_EQ(TPt<int>(kInch, 0), path->GetPathEndPoint());
+    // A step onto the path's other end asks to close it; the chain then starts afresh.
+    HeadlessUiPort().PushAnswer(IdYes);
+    Type(kInch, 0);
+    EXPECT_EQ("Close and end the path under construction?", Boxes().back().request.text);
+    EXPECT_EQ(3, MillSegments());
+    EXPECT_EQ(-1, ChainMillPathIndex());
+}
+
+TEST_F(AddChainCommandTest, APolylineTakesUpADrawItStartsAt)
+{
+    ASSERT_TRUE(m_table->GetLayer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 11, 0, 0, 0, false));
+    ASSERT_TRUE(StartAddPolyline());
+    HeadlessUiPort().PushAnswer(IdYes);
+    Type(kInch, 0);
+    EXPECT_EQ("Add the highlighted path to the polyline under construction?", Boxes().back().request.text);
+    EXPECT_TRUE(Items(0, ITEM_DRAW).empty());
+    EXPECT_EQ("Add Polyline Add Existing Data", GetUndoCaption(GetUndoCount() - 1));
+    EXPECT_EQ(11, GetDesignEnv().CurrentDcode);
+    Type(kInch, kInch);
+    EXPECT_EQ(3, Corners());
+    auto* poly = dynamic_cast<CDbPoly*>(Items(0, ITEM_POLY).at(0));
+    EXPECT_EQ(TPt<int>(0, 0), poly->GetOutline()->GetFirstCrn()->Loc());
+    EXPECT_EQ(11, poly->GetDCodeValue());
+    // No: the draw stays a draw.
+    EndActiveCommand();
+    ASSERT_TRUE(m_table->GetLayer(0)->AddDraw(TPt<int>(0, 3 * kInch), TPt<int>(kInch, 3 * kInch), 10, 0, 0, 0, false));
+    ASSERT_TRUE(StartAddPolyline());
+    HeadlessUiPort().PushAnswer(IdNo);
+    Type(kInch, 3 * kInch);
+    EXPECT_EQ(1u, Items(0, ITEM_DRAW).size());
 }
