@@ -245,6 +245,7 @@ void DropConstruction(tagADDCHAIN& s)
     s.steps.polyline = -1;
     s.steps.millPath = -1;
     s.steps.joinCandidate = -1;
+    s.steps.takenUp = -1;
     s.steps.closeRequested = false;
 }
 
@@ -287,6 +288,9 @@ bool MakeSecondPointStep(tagADDCHAIN& s, CLayer& layer)
 void UndoChainStep(tagADDCHAIN& s)
 {
     UndoLast(true);
+    // The path taken back to keeps the compensation it had before the edit.
+    const int savedCompensation = s.steps.savedCompensation, savedCompIndex = s.steps.savedCompIndex;
+    s.steps.millPath = -1;
     DropConstruction(s);
     s.step = 0;
     CLayer* layer = ActiveAddLayer();
@@ -306,12 +310,22 @@ void UndoChainStep(tagADDCHAIN& s)
             auto* path = static_cast<CDbMillPath*>(item);
             s.steps.millPath = k;
             s.steps.atStart = false;
+            s.steps.savedCompensation = savedCompensation;
+            s.steps.savedCompIndex = savedCompIndex;
             s.steps.point = path->GetPathEndPoint();
             s.step = 1;
         }
         if (s.step == 1 && s.steps.tangent)
             SetTangentFromItem(s.steps.ref, *item, false);
         break;
+    }
+    // Back to the path the edit began from: it gets its compensation back.
+    if (s.steps.millPath < 0 && layer) {
+        s.steps.millPath = s.steps.takenUp;
+        s.steps.savedCompensation = savedCompensation;
+        s.steps.savedCompIndex = savedCompIndex;
+        FinishMillPathEdit(s.steps, *layer);
+        s.steps.takenUp = -1;
     }
     RunViewOperation(ViewOp::Redraw);
 }
@@ -423,8 +437,7 @@ void PickExistingMillPath(tagADDCHAIN& s, CLayer& layer, TPt<int>& point, const 
         return;
     tagCHAINANSWERS& answers = ChainAnswers();
     if (c.millPath < 0 && c.joinCandidate >= 0) {
-        c.millPath = c.joinCandidate;
-        c.joinCandidate = -1;
+        TakeUpMillPath(c, layer);
         return;
     }
     if (c.millPath >= 0) {

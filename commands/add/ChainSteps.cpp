@@ -311,15 +311,8 @@ bool GrowMillPath(tagCHAINSTEPS& s, CLayer& layer, const tagCHAINELEMENT& e, con
     if (!CheckActiveTool(kToolUseMill))
         return false;
     CDbMillPath* old = MillPathAt(layer, s.millPath);
-    if (!old && (old = MillPathAt(layer, s.joinCandidate)) != nullptr) {
-        // The candidate is edited without compensation; the release gives it back.
-        s.millPath = s.joinCandidate;
-        s.joinCandidate = -1;
-        s.savedCompensation = old->GetCompensation();
-        s.savedCompIndex = old->GetCompensationIndex();
-        old->SetCompensation(0);
-        old->DiscardOffsetPath();
-    }
+    if (!old && TakeUpMillPath(s, layer))
+        old = MillPathAt(layer, s.millPath);
     CDbMillPath* candidate = MillPathAt(layer, s.joinCandidate);
     if (candidate == old)
         candidate = nullptr;
@@ -604,19 +597,32 @@ bool ChooseMillPathEnd(const TPt<int>& p, const TPt<int>& q, const TPt<int>& s, 
 
 void FinishMillPathEdit(tagCHAINSTEPS& s, CLayer& layer)
 {
-    if (s.millPath >= 0) {
-        CDbItem* last = layer.GetLastItem();
-        if (last && last->GetType() == ITEM_MILL_PATH) {
-            auto* path = static_cast<CDbMillPath*>(last);
-            path->SetCompensation(s.savedCompensation);
-            path->SetCompensationIndex(s.savedCompIndex);
-            path->DiscardOffsetPath();
-        }
+    // The path under construction itself (after a step it is the layer's last item).
+    if (CDbMillPath* path = MillPathAt(layer, s.millPath)) {
+        path->SetCompensation(s.savedCompensation);
+        path->SetCompensationIndex(s.savedCompIndex);
+        path->DiscardOffsetPath();
     }
     s.millPath = -1;
     s.atStart = false;
     s.savedCompensation = 0;
     s.savedCompIndex = -1;
+}
+
+bool TakeUpMillPath(tagCHAINSTEPS& s, CLayer& layer)
+{
+    CDbMillPath* path = MillPathAt(layer, s.joinCandidate);
+    if (!path)
+        return false;
+    // The path is edited without compensation; its release gives it back.
+    s.millPath = s.joinCandidate;
+    s.takenUp = s.joinCandidate;
+    s.joinCandidate = -1;
+    s.savedCompensation = path->GetCompensation();
+    s.savedCompIndex = path->GetCompensationIndex();
+    path->SetCompensation(0);
+    path->DiscardOffsetPath();
+    return true;
 }
 
 tagCHAINPICK FindChainEnd(CLayer& layer, const TPt<int>& point, int square, double nearLimit, bool millPaths)

@@ -62,6 +62,7 @@ struct tagCHAINSTEPS {
     int savedCompensation = 0;  // the mill path's compensation before the edit
     int savedCompIndex = -1;
     std::int64_t joinCandidate = -1;  // an item the next step joins to the one under construction
+    std::int64_t takenUp = -1;  // the existing mill path the one under construction began from
     bool closeRequested = false;  // the next step ends the one under construction
     tagTANGENTREF ref;
 };
@@ -80,8 +81,11 @@ TPt<int> ChainEndAfterStep(const tagCHAINSTEPS& s, CLayer& layer);
 // round. False for a closed path (S = E).
 bool ChooseMillPathEnd(const TPt<int>& p, const TPt<int>& q, const TPt<int>& s, const TPt<int>& e, bool& atStart,
                        bool& reversed);
-// Releases the mill path under construction: the layer's last item, when a mill path, gets its
-// saved compensation back and its offset path is discarded.
+// The join candidate, a mill path, becomes the one under construction: its compensation saved and
+// switched off. False when the candidate is no live mill path.
+bool TakeUpMillPath(tagCHAINSTEPS& s, CLayer& layer);
+// Releases the mill path under construction: it gets its saved compensation back and its offset
+// path is discarded.
 void FinishMillPathEdit(tagCHAINSTEPS& s, CLayer& layer);
 
 // An item of the layer whose end or start is at the point: one exactly there (within +-square)

@@ -298,6 +298,7 @@ TEST_F(AddChainCommandTest, AMillPathClickedAtItsStartGrowsThereAndClosesOnTheQu
     GetDesignEnv().ActiveLayer = 1;
     GetDesignEnv().CurrentTool = 1;
     CDbMillPath existing(TPt<int>(0, 0), TPt<int>(kInch, 0), 1);
+    existing.SetCompensation(2);
     ASSERT_TRUE(m_table->GetLayer(1)->AddItem(&existing, SLOT_INDEXED, false, false));
     ASSERT_TRUE(StartAddMillPath());
     HeadlessUiPort().PushAnswer(IdYes);
@@ -310,12 +311,15 @@ TEST_F(AddChainCommandTest, AMillPathClickedAtItsStartGrowsThereAndClosesOnTheQu
     auto* path = static_cast<CDbMillPath*>(Items(1, ITEM_MILL_PATH).at(0));
     EXPECT_EQ(TPt<int>(0, kInch), path->GetPathStartPoint());
     EXPECT_EQ(TPt<int>(kInch, 0), path->GetPathEndPoint());
+    // No compensation while the path is edited.
+    EXPECT_EQ(0, path->GetCompensation());
     // A step onto the path's other end asks to close it; the chain then starts afresh.
     HeadlessUiPort().PushAnswer(IdYes);
     Type(kInch, 0);
     EXPECT_EQ("Close and end the path under construction?", Boxes().back().request.text);
     EXPECT_EQ(3, MillSegments());
     EXPECT_EQ(-1, ChainMillPathIndex());
+    EXPECT_EQ(2, static_cast<CDbMillPath*>(Items(1, ITEM_MILL_PATH).at(0))->GetCompensation());
 }
 
 TEST_F(AddChainCommandTest, APolylineTakesUpADrawItStartsAt)
