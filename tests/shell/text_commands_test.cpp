@@ -10,11 +10,13 @@
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/StrokeFont.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/TextDialogs.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/Text.h"
 #include "model/TextItem.h"
 #include "nc/tools/NCTool.h"
@@ -194,4 +196,35 @@ TEST_F(TextCommandsTest, EditTextWaitsForAPickAndRestarts)
     EXPECT_TRUE(IsCommandActive());
     CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1});
     EXPECT_FALSE(IsCommandActive());
+}
+
+TEST_F(TextCommandsTest, EditTextChangesThePickedTextThroughTheModifyForm)
+{
+    ASSERT_TRUE(LoadStrokeFont(std::string(PRADELIX_TEST_DATA) + "/../../resources/Stroke-Standard.fnt"));
+    m_table->GetLayer(0)->SetVisible(1, false);
+    CDbText item(10);
+    item.AddLine("OLD");
+    item.SetFontKind(TEXT_FONT_STROKE);
+    item.SetHeight(kInch / 10);
+    item.SetTextWidth(kInch / 10);
+    item.SetLocation(TPt<int>(kInch, kInch));
+    ASSERT_TRUE(m_table->GetLayer(0)->AddItem(&item, SLOT_INDEXED, false, false));
+    const TPt<int> inside = Items(0, ITEM_TEXT).at(0)->GetExtents().GetCenter();
+    ASSERT_EQ(1, StartEditText(0));
+    const int frames = GetUndoCount();
+    Type(inside.x, inside.y);
+    EXPECT_TRUE(dialogs.modifyForm);
+    EXPECT_EQ("OLD", dialogs.shownText);
+    auto texts = Items(0, ITEM_TEXT);
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ((std::vector<std::string>{"NEW1", "NEW2"}), dynamic_cast<CDbText*>(texts[0])->GetLines());
+    EXPECT_EQ(frames + 1, GetUndoCount());
+    // Cancel changes nothing; Undo brings the old text back.
+    dialogs.ok = false;
+    Type(inside.x, inside.y);
+    EXPECT_EQ(frames + 1, GetUndoCount());
+    UndoLast(false);
+    texts = Items(0, ITEM_TEXT);
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ((std::vector<std::string>{"OLD"}), dynamic_cast<CDbText*>(texts[0])->GetLines());
 }
