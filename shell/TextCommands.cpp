@@ -9,6 +9,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "commands/add/AddShapes.h"
+#include "commands/add/DrilledTextDialog.h"
 #include "commands/add/PointEntry.h"
 #include "commands/edit/AddText.h"
 #include "commands/edit/RubberBands.h"
@@ -22,9 +23,12 @@
 #include "macro/MacroRecorder.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/DrillItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
+#include "nc/NcDialogs.h"
+#include "nc/NcDrills.h"
 #include "platform/UiPort.h"
 #include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
@@ -145,14 +149,28 @@ void EditPickedText(const TPt<int>& point)
         return;
     CDbItem* item = browse.GetPickedItem();
     CLayer* layer = item ? item->GetLayer() : nullptr;
-    if (!item || !layer || item->GetType() != ITEM_TEXT)
+    if (!item || !layer || (item->GetType() != ITEM_TEXT && item->GetType() != ITEM_DRILLED_TEXT))
         return;
     ShowSelectedCount(1);
-    std::unique_ptr<CDbText> edited =
-        EditTextItem(static_cast<const CDbText&>(*item), TextSettings(), [](CTextDlg& dialog) {
-            IWindowDialogs* dialogs = WindowDialogs();
-            return dialogs && dialogs->ShowText(dialog);
-        });
+    IWindowDialogs* dialogs = WindowDialogs();
+    std::unique_ptr<CDbItem> edited;
+    if (item->GetType() == ITEM_TEXT) {
+        edited = EditTextItem(static_cast<const CDbText&>(*item), TextSettings(),
+                              [dialogs](CTextDlg& dialog) { return dialogs && dialogs->ShowText(dialog); });
+    } else {
+        // A drilled text goes through the drilled-text dialog.
+        const auto& drilled = static_cast<const CDbDrilledText&>(*item);
+        tagDRILLEDTEXTDLG values;
+        values.caption = "Modify Drilled Text";
+        values.text = drilled.GetText() ? drilled.GetText() : "";
+        values.vertical = drilled.IsVertical();
+        values.file = DrilledTextSettings().file;
+        CNCDrilledTextDlg dialog(values);
+        if (dialogs && dialogs->ShowDrilledText(dialog)) {
+            dialog.OnOK();
+            edited.reset(ModifyDrilledText(drilled, values));
+        }
+    }
     if (edited && layer->UpdateItem(item, edited.get(), true, false, false))
         RunViewOperation(ViewOp::Redraw);
     SetLastEnteredPoint(point.x, point.y);

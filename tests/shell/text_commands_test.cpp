@@ -11,11 +11,13 @@
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StrokeFont.h"
+#include "commands/add/DrilledTextDialog.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/TextDialogs.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
+#include "model/DrillItems.h"
 #include "model/ItemStore.h"
 #include "model/Text.h"
 #include "model/TextItem.h"
@@ -44,6 +46,14 @@ struct TextDialogs final : IWindowDialogs {
         dialog.Text = "NEW1\r\nNEW2";
         return ok;
     }
+    bool ShowDrilledText(CNCDrilledTextDlg& dialog) override
+    {
+        drilledCaption = dialog.Caption();
+        drilledShown = dialog.Shown().text;
+        dialog.SetText("NEW");
+        return ok;
+    }
+    std::string drilledCaption, drilledShown;
     CTextDlg* opened = nullptr;
     bool open = true;
     bool closed = false;
@@ -227,4 +237,20 @@ TEST_F(TextCommandsTest, EditTextChangesThePickedTextThroughTheModifyForm)
     texts = Items(0, ITEM_TEXT);
     ASSERT_EQ(1u, texts.size());
     EXPECT_EQ((std::vector<std::string>{"OLD"}), dynamic_cast<CDbText*>(texts[0])->GetLines());
+}
+
+TEST_F(TextCommandsTest, EditTextChangesADrilledTextThroughItsOwnDialog)
+{
+    CLayer* nc = m_table->GetLayer(1);
+    nc->SetVisible(1, false);
+    ASSERT_TRUE(nc->AddDrilledText(TPt<int>(kInch, kInch), "OLD", false, 1, -1, 0, 0, 0, false));
+    const TPt<int> inside = Items(1, ITEM_DRILLED_TEXT).at(0)->GetExtents().GetCenter();
+    ASSERT_EQ(1, StartEditText(0));
+    const int frames = GetUndoCount();
+    Type(inside.x, inside.y);
+    EXPECT_EQ("OLD", dialogs.drilledShown);
+    const auto texts = Items(1, ITEM_DRILLED_TEXT);
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_STREQ("NEW", dynamic_cast<CDbDrilledText*>(texts[0])->GetText());
+    EXPECT_EQ(frames + 1, GetUndoCount());
 }
