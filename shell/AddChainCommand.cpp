@@ -24,6 +24,7 @@
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
+#include "nc/millpath/MillPath.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/AddCommandSteps.h"
@@ -48,6 +49,7 @@ struct tagADDCHAIN {
     std::uint64_t pointMs = 0;
     int layer = -1;
     std::int64_t firstIndex = -1;  // the layer's slots above this are this run's
+    bool millEdit = false;  // the mill path display is set for editing
     bool snapSaved = false;  // tangent mode keeps the angle snap off
     int savedSnap = 0;
     CPoint cursor{0, 0};
@@ -518,6 +520,11 @@ bool StartChainOnLayer(int kind, CLayer& layer)
     s.steps.tool = env.CurrentTool;
     s.layer = env.ActiveLayer;
     s.firstIndex = layer.GetSlotCount() - 1;
+    // Mill paths are edited on their base path: compensation and tab expansion are not shown.
+    if (kind == kChainMillPath) {
+        BeginMillEdit(ChainTitle(kind), false, false, false, [] { RunViewOperation(ViewOp::Redraw); });
+        s.millEdit = true;
+    }
     BeginAddCommand(EndAddChain, AddChainViewInput, ChainTitle(kind), ChainPromptOf(s), ChainCommandNumber(kind));
     ResetChainFeedback(s);
     if (IsNcKind(kind))
@@ -675,6 +682,8 @@ void EndAddChain(std::intptr_t)
     DropChainBands(s);
     DropConstruction(s);
     RestoreAngleSnap(s);
+    if (s.millEdit)
+        EndMillEdit([] { RunViewOperation(ViewOp::Redraw); });
     s = tagADDCHAIN();
     EndMacroRecordCommand();
     CloseAddCommand();

@@ -229,6 +229,7 @@ TEST_F(AddChainCommandTest, OnAnNcLayerDrawsAreAMillPathThatGrowsAsOneItem)
 {
     GetDesignEnv().ActiveLayer = 1;
     GetDesignEnv().CurrentTool = 1;
+    GetDesignEnv().DisplayNC.Compensation = 1;
     ASSERT_TRUE(RunCommandOperation(kCmdAddDraw, 0));
     EXPECT_EQ("Active layer is \"NC\" type.\nSwitching to Add Mill Path command.", Boxes().back().request.text);
     EXPECT_EQ("Add Mill Path", GetPromptCommand());
@@ -239,6 +240,8 @@ TEST_F(AddChainCommandTest, OnAnNcLayerDrawsAreAMillPathThatGrowsAsOneItem)
     EXPECT_EQ(3, MillSegments());
     EXPECT_EQ(3, GetUndoCount());
     EXPECT_EQ("Add Mill Path Segment", GetUndoCaption(2));
+    // The paths show their base path while the chain runs.
+    EXPECT_EQ(0, GetDesignEnv().DisplayNC.Compensation);
     // U: the last step goes, the chain goes on from the path's end.
     Key('U');
     EXPECT_EQ(2, MillSegments());
@@ -249,6 +252,8 @@ TEST_F(AddChainCommandTest, OnAnNcLayerDrawsAreAMillPathThatGrowsAsOneItem)
     EXPECT_EQ("Add Mill Path Arc", GetUndoCaption(GetUndoCount() - 1));
     UndoLast(false);
     EXPECT_EQ(2, MillSegments());
+    EndActiveCommand();
+    EXPECT_EQ(1, GetDesignEnv().DisplayNC.Compensation);
 }
 
 TEST_F(AddChainCommandTest, SlotsAndRoutsAreOneItemPerStepAndNeedATool)
