@@ -350,3 +350,29 @@ TEST_F(AddChainCommandTest, APolylineTakesUpADrawItStartsAt)
     Type(kInch, 3 * kInch);
     EXPECT_EQ(1u, Items(0, ITEM_DRAW).size());
 }
+
+TEST_F(AddChainCommandTest, ATickedQuestionIsAnsweredYesUntilShiftIsHeld)
+{
+    CLayer* layer = m_table->GetLayer(0);
+    for (int x : {0, 2, 4})
+        ASSERT_TRUE(layer->AddDraw(TPt<int>(x * kInch, 0), TPt<int>((x + 1) * kInch, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(StartAddPolyline());
+    // "Display this dialog only if shift key is pressed." ticked with Yes.
+    HeadlessUiPort().PushAnswer(IdYes, true);
+    Type(kInch, 0);
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_TRUE(Boxes()[0].request.showCheckBox);
+    // The next draw's start joins without a question.
+    Type(2 * kInch, 0);
+    EXPECT_EQ(1u, Boxes().size());
+    EXPECT_EQ(4, Corners());
+    EXPECT_EQ(1u, Items(0, ITEM_DRAW).size());
+    // With Shift the question comes again; No leaves the draw.
+    HeadlessUiPort().PushAnswer(IdNo);
+    GetDesignEnv().AbsCoords.x = 4 * kInch;
+    GetDesignEnv().AbsCoords.y = 0;
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, kModShift, 0, 0, 1});
+    EXPECT_EQ(2u, Boxes().size());
+    EXPECT_EQ(5, Corners());
+    EXPECT_EQ(1u, Items(0, ITEM_DRAW).size());
+}
