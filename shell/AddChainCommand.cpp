@@ -31,6 +31,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "view/ItemDraw.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
@@ -82,11 +83,14 @@ tagCHAINANSWERS& ChainAnswers()
 }
 
 // Yes without asking while a macro runs, or when the box's check was ticked and Shift is up.
-bool AskChainQuestion(const char* text, bool& remembered, bool shiftHeld)
+bool AskChainQuestion(const char* text, bool& remembered, bool shiftHeld, CDbItem* highlighted, CLayer& layer)
 {
     if (GetDesignEnv().MacroRunning || (remembered && !shiftHeld))
         return true;
     EraseCrossHair();
+    // The path the question is about in the pick colour; the redraw after the answer restores it.
+    if (highlighted)
+        DrawSingleItem(*highlighted, &layer, 0, RopCopyPen, nullptr);
     const std::string command = GetPromptCommand(), prompt = GetPrompt();
     SetPrompt(command.c_str(), "confirm...");
     CMessageBoxEx box("Confirm", text, {"Yes", "No"}, true, remembered);
@@ -96,6 +100,8 @@ bool AskChainQuestion(const char* text, bool& remembered, bool shiftHeld)
     remembered = box.GetCheck();
     ChainAnswers().placement = box.GetPlacement();
     SetPrompt(command.c_str(), prompt.c_str());
+    if (highlighted)
+        RunViewOperation(ViewOp::Redraw);
     return answer == kBoxSlotIds[0];
 }
 
@@ -409,7 +415,7 @@ void PickExistingPolyline(tagADDCHAIN& s, CLayer& layer, const TPt<int>& point, 
     tagCHAINANSWERS& answers = ChainAnswers();
     if (c.polyline < 0 && !hasPrevious) {
         if (!AskChainQuestion("Add the highlighted path to the polyline under construction?", answers.addToPolyline,
-                              shiftHeld))
+                              shiftHeld, item, layer))
             return;
         std::unique_ptr<CDbPoly> poly = PolylineFromItem(*item, pick.atStart);
         if (!poly)
@@ -422,9 +428,10 @@ void PickExistingPolyline(tagADDCHAIN& s, CLayer& layer, const TPt<int>& point, 
         RunViewOperation(ViewOp::Redraw);
     } else if (pick.index != c.polyline) {
         if (AskChainQuestion("Add the highlighted path to the polyline under construction?", answers.addToPolyline,
-                             shiftHeld))
+                             shiftHeld, item, layer))
             c.joinCandidate = pick.index;
-    } else if (AskChainQuestion("Close and end the polyline under construction?", answers.closePolyline, shiftHeld)) {
+    } else if (AskChainQuestion("Close and end the polyline under construction?", answers.closePolyline, shiftHeld,
+                                item, layer)) {
         c.closeRequested = true;
     }
 }
@@ -435,7 +442,9 @@ void PickExistingMillPath(tagADDCHAIN& s, CLayer& layer, TPt<int>& point, const 
     tagCHAINSTEPS& c = s.steps;
     const int size = layer.GetNCToolSize(c.tool);
     const tagCHAINPICK pick = FindChainEnd(layer, point, std::max(1, size / 2), 2.0 * size, true);
-    if (pick.index < 0)
+    CItemSlot* picked = pick.index >= 0 ? layer.GetSlot(pick.index) : nullptr;
+    CDbItem* item = picked && picked->HasLiveItem() ? picked->item : nullptr;
+    if (!item)
         return;
     tagCHAINANSWERS& answers = ChainAnswers();
     if (c.millPath < 0 && c.joinCandidate >= 0) {
@@ -446,22 +455,21 @@ void PickExistingMillPath(tagADDCHAIN& s, CLayer& layer, TPt<int>& point, const 
         if (pick.index == c.millPath) {
             if (previous && *previous == pick.end)
                 return;
-            if (AskChainQuestion("Close and end the path under construction?", answers.closePath, shiftHeld)) {
+            if (AskChainQuestion("Close and end the path under construction?", answers.closePath, shiftHeld, item,
+                                 layer)) {
                 c.closeRequested = true;
                 point = pick.end;
             }
         } else if (AskChainQuestion("Add the highlighted path to the path under construction?", answers.addToPath,
-                                    shiftHeld)) {
+                                    shiftHeld, item, layer)) {
             c.joinCandidate = pick.index;
             point = pick.end;
         }
         return;
     }
-    if (AskChainQuestion("Add to the highlighted mill path?", answers.addToPath, shiftHeld)) {
+    if (AskChainQuestion("Add to the highlighted mill path?", answers.addToPath, shiftHeld, item, layer)) {
         c.joinCandidate = pick.index;
-        CItemSlot* slot = layer.GetSlot(pick.index);
-        if (slot && slot->HasLiveItem())
-            c.tool = GetDesignEnv().CurrentTool = slot->item->GetTool();
+        c.tool = GetDesignEnv().CurrentTool = item->GetTool();
         point = pick.end;
     }
 }

@@ -152,6 +152,8 @@ void EditPickedText(const TPt<int>& point)
     if (!item || !layer || (item->GetType() != ITEM_TEXT && item->GetType() != ITEM_DRILLED_TEXT))
         return;
     ShowSelectedCount(1);
+    // The picked item in the pick colour while its dialog is open.
+    DrawSingleItem(*item, layer, 0, RopCopyPen, nullptr);
     IWindowDialogs* dialogs = WindowDialogs();
     std::unique_ptr<CDbItem> edited;
     if (item->GetType() == ITEM_TEXT) {
@@ -171,8 +173,9 @@ void EditPickedText(const TPt<int>& point)
             edited.reset(ModifyDrilledText(drilled, values));
         }
     }
-    if (edited && layer->UpdateItem(item, edited.get(), true, false, false))
-        RunViewOperation(ViewOp::Redraw);
+    if (edited)
+        layer->UpdateItem(item, edited.get(), true, false, false);
+    RunViewOperation(ViewOp::Redraw);
     SetLastEnteredPoint(point.x, point.y);
 }
 
