@@ -127,9 +127,14 @@ public:
     bool ShowAddLayer(CAddLayerDialog& dialog) override;
     // The Import ODB++ options (ImportOdbWindow.cpp).
     bool ShowImportODB(CImportODBDialogModel& dialog) override;
+    // The text dialog of Add Text and Edit Text (TextWindow.cpp).
+    bool ShowText(CTextDlg& dialog) override;
+    bool OpenTextDialog(CTextDlg& dialog) override;
+    void CloseTextDialogWindow() override;
 
 private:
     QWidget* m_parent;
     QDialog* m_queryNet = nullptr;
     QDialog* m_queryUserData = nullptr;
+    QDialog* m_textDialog = nullptr;
 };

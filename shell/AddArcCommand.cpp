@@ -14,16 +14,14 @@
 #include "macro/MacroRecorder.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "shell/AddChainCommand.h"
+#include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
-
-// The cancel test of interactive input (appsvc/AbortCheck.h, whose message names clash with the
-// shell's own).
-bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 
 namespace {
 
@@ -49,13 +47,6 @@ tagADDARC& Arc()
 {
     static CSessionValue<tagADDARC> state(SessionTier::Shell, "shell.addArc");
     return *state;
-}
-
-CLayer* ArcLayer()
-{
-    CLayerTable* table = GetLayerTable();
-    const int active = GetDesignEnv().ActiveLayer;
-    return table && table->IsValidLayer(active, false) ? table->GetLayer(active) : nullptr;
 }
 
 const char* ArcTitle(const tagADDARC& s) { return s.command == kCmdAddArc3Pt ? "Add 3Pt Arc" : "Add Arc"; }
@@ -88,15 +79,6 @@ void BackToFirstPoint(tagADDARC& s, const char* prompt)
     SetPrompt(ArcTitle(s), prompt);
 }
 
-bool ArcEventPoint(const tagVIEWEVENT& e, TPt<int>& out)
-{
-    if (e.message == kMsgTypedPoint)
-        out = TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
-    else
-        out = PixelToWorld(e.x, e.y, true);
-    return true;
-}
-
 // A point of the arc: the first on a press, a later one on a press or release that is not too
 // soon and not where the last point was. Recorded and kept as the base of relative entry.
 bool TakeArcPoint(tagADDARC& s, const tagVIEWEVENT& e, const TPt<int>& differentFrom, TPt<int>& out)
@@ -104,7 +86,7 @@ bool TakeArcPoint(tagADDARC& s, const tagVIEWEVENT& e, const TPt<int>& different
     const bool typed = e.message == kMsgTypedPoint;
     if (!typed && e.message != kMsgLButtonDown && (s.step == 0 || e.message != kMsgLButtonUp))
         return false;
-    ArcEventPoint(e, out);
+    out = AddEventPoint(e);
     if (s.step > 0 && !IsNextPointTaken(s.lastMs, TickCount(), differentFrom, out))
         return false;
     s.lastMs = TickCount();
@@ -135,7 +117,7 @@ int OtherArcInput(const tagVIEWEVENT& event, ViewInputHandler self)
     const int result = ProgramDrawingInput(event);
     if (!IsCommandActive() || CurrentViewInputHandler() != self)
         return result;
-    CLayer* layer = ArcLayer();
+    CLayer* layer = ActiveAddLayer();
     if (!layer || layer->IsNCLayer()) {
         EndActiveCommand();
         return result;
@@ -150,7 +132,7 @@ int OtherArcInput(const tagVIEWEVENT& event, ViewInputHandler self)
 
 bool ArcCancel(const tagVIEWEVENT& event, const char* firstPrompt)
 {
-    if (!IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0))
+    if (!IsCancelEvent(event))
         return false;
     tagADDARC& s = Arc();
     if (s.step > 0)
@@ -164,16 +146,13 @@ bool ArcCancel(const tagVIEWEVENT& event, const char* firstPrompt)
 
 bool StartAddArc(int command)
 {
-    CLayer* layer = ArcLayer();
+    CLayer* layer = ActiveAddLayer();
     if (!layer)
         return false;
     const tagDESIGNENV& env = GetDesignEnv();
-    if (layer->IsNCLayer()) {
-        // Arcs on NC layers are mill paths.
-        if (!env.MacroRunning)
-            ShowMessage(MsgOk | MsgIconInformation, "Note", "Active layer is \"NC\" type.");
-        return false;
-    }
+    // Arcs on NC layers are mill paths.
+    if (layer->IsNCLayer())
+        return StartAddArcChain();
     if (!CheckDrawDcode(env.CurrentDcode))
         return false;
     tagADDARC& s = Arc();
@@ -183,12 +162,9 @@ bool StartAddArc(int command)
     s.flash.parameter = s.dcode;
     s.flash.shape = layer;
     s.flashPushed = PushRubberBand(DrawRubberFlash, &s.flash);
-    SetActiveCommand(EndAddArc, 0, nullptr, 0);
     const bool threePoints = command == kCmdAddArc3Pt;
-    SetDrawingWndProc(threePoints ? AddArc3PtViewInput : AddArcCtrViewInput);
-    EnablePointEntry();
-    SetPrompt(ArcTitle(s), threePoints ? "enter arc start point..." : "enter arc center point...");
-    SetCurrentCommand(command);
+    BeginAddCommand(EndAddArc, threePoints ? AddArc3PtViewInput : AddArcCtrViewInput, ArcTitle(s),
+                    threePoints ? "enter arc start point..." : "enter arc center point...", command);
     return true;
 }
 
@@ -198,7 +174,7 @@ int AddArc3PtViewInput(const tagVIEWEVENT& event)
     if (ArcCancel(event, "enter arc start point..."))
         return 0;
     if (s.step == 2 && event.message == kMsgKeyDown && event.key == kArcKey90) {
-        CLayer* layer = ArcLayer();
+        CLayer* layer = ActiveAddLayer();
         const TPt<int> cursor = PixelToWorld(s.cursor.x, s.cursor.y, true);
         if (layer && Add90DegreeArc(*layer, s.points[0], s.points[1], cursor, s.dcode))
             ArcAdded();
@@ -222,7 +198,7 @@ int AddArc3PtViewInput(const tagVIEWEVENT& event)
             PushArcBand(s, DrawRubberArc3, s.points[0], p);
         } else {
             DropArcBand(s);
-            CLayer* layer = ArcLayer();
+            CLayer* layer = ActiveAddLayer();
             if (layer && FinishArc3Pt(*layer, s.points[0], s.points[1], p, s.dcode, ArcMaxRadius()))
                 ArcAdded();
             BackToFirstPoint(s, "enter arc start point...");
@@ -263,7 +239,7 @@ int AddArcCtrViewInput(const tagVIEWEVENT& event)
             }
         } else {
             DropArcBand(s);
-            CLayer* layer = ArcLayer();
+            CLayer* layer = ActiveAddLayer();
             const TPt<int> end = CentreArcEnd(s.points[0], s.points[1], p);
             if (layer && AddArcToLayer(*layer, s.points[1], s.points[0], end, false, s.dcode, "Add Arc"))
                 ArcAdded();
@@ -277,24 +253,17 @@ int AddArcCtrViewInput(const tagVIEWEVENT& event)
 void EndAddArc(std::intptr_t)
 {
     tagADDARC& s = Arc();
-    EraseCrossHair();
-    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
+    EraseAddFeedback();
     if (s.bandPushed)
         PopRubberBand();
     if (s.flashPushed)
         PopRubberBand();
     s = tagADDARC();
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    SetPrompt(nullptr, nullptr);
-    SetCurrentCommand(-1);
+    CloseAddCommand();
 }
 
 void RegisterAddArcCommands()
 {
-    for (int command : {kCmdAddArc3Pt, kCmdAddArcCtr})
-        RegisterCommandOperation(command, [command](int) {
-            if (GetLayerTable() && IsDesignOpen())
-                StartAddArc(command);
-        });
+    RegisterAddStarter(kCmdAddArc3Pt, [] { return StartAddArc(kCmdAddArc3Pt); });
+    RegisterAddStarter(kCmdAddArcCtr, [] { return StartAddArc(kCmdAddArcCtr); });
 }

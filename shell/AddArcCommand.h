@@ -11,7 +11,8 @@
 constexpr int kCmdAddArc3Pt = 1240;
 constexpr int kCmdAddArcCtr = 1250;
 
-// False when the layer is NC or the D-code cannot draw (the message was shown).
+// On an NC layer the mill path chain in arc mode. False when the D-code cannot draw (the warning
+// was shown).
 bool StartAddArc(int command);
 int AddArc3PtViewInput(const tagVIEWEVENT& event);
 int AddArcCtrViewInput(const tagVIEWEVENT& event);

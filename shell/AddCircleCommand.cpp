@@ -13,6 +13,7 @@
 #include "nc/NcDialogs.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -21,10 +22,6 @@
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
-
-// The cancel test of interactive input (appsvc/AbortCheck.h, whose message names clash with the
-// shell's own).
-bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 
 namespace {
 
@@ -52,21 +49,7 @@ tagADDCIRCLE& Circle()
     return *state;
 }
 
-CLayer* CircleLayer()
-{
-    CLayerTable* table = GetLayerTable();
-    const int active = GetDesignEnv().ActiveLayer;
-    return table && table->IsValidLayer(active, false) ? table->GetLayer(active) : nullptr;
-}
-
-void SetCircleCursor(tagADDCIRCLE& s, CLayer& layer)
-{
-    s.cursor = tagRUBBERBAND();
-    s.cursor.parameter = s.dcode;
-    s.cursor.shape = &layer;
-    if (s.nc)
-        s.cursor.first.x = layer.GetNCToolSize(s.tool) / 2;
-}
+void SetCircleCursor(tagADDCIRCLE& s, CLayer& layer) { SetCursorFeedback(s.cursor, layer, s.nc, s.dcode, s.tool); }
 
 void DropCircleBand(tagADDCIRCLE& s)
 {
@@ -105,7 +88,7 @@ void FinishCircle(const TPt<int>& point, bool shiftHeld)
     DropCircleBand(s);
     RecordMacroPoint(kMacroKeywordAddCircle, true, point.x, point.y, -1);
     SetLastEnteredPoint(point.x, point.y);
-    CLayer* layer = CircleLayer();
+    CLayer* layer = ActiveAddLayer();
     tagNCCIRCLEKIND kind;
     if (layer && (!s.nc || ChooseNcCircleKind(s, shiftHeld, kind)))
         if (AddCircleItems(*layer, s.centre, point, s.dcode, s.tool, kind))
@@ -115,18 +98,9 @@ void FinishCircle(const TPt<int>& point, bool shiftHeld)
     SetPrompt(kCircleTitle, kCircleCentre);
 }
 
-bool CirclePoint(const tagVIEWEVENT& e, TPt<int>& out)
-{
-    if (e.message == kMsgTypedPoint)
-        out = TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
-    else
-        out = PixelToWorld(e.x, e.y, true);
-    return true;
-}
-
 bool BeginCircle(bool fixedOptions)
 {
-    CLayer* layer = CircleLayer();
+    CLayer* layer = ActiveAddLayer();
     if (!layer)
         return false;
     const tagDESIGNENV& env = GetDesignEnv();
@@ -148,11 +122,7 @@ bool BeginCircle(bool fixedOptions)
     s.tool = env.CurrentTool;
     SetCircleCursor(s, *layer);
     s.cursorPushed = PushRubberBand(nc ? DrawRubberFixedCircle : DrawRubberFlash, &s.cursor);
-    SetActiveCommand(EndAddCircle, 0, nullptr, 0);
-    SetDrawingWndProc(AddCircleViewInput);
-    EnablePointEntry();
-    SetPrompt(kCircleTitle, kCircleCentre);
-    SetCurrentCommand(kCmdAddCircle);
+    BeginAddCommand(EndAddCircle, AddCircleViewInput, kCircleTitle, kCircleCentre, kCmdAddCircle);
     return true;
 }
 
@@ -184,7 +154,7 @@ bool NCCircleOptionsFixed()
 int AddCircleViewInput(const tagVIEWEVENT& event)
 {
     tagADDCIRCLE& s = Circle();
-    if (IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0)) {
+    if (IsCancelEvent(event)) {
         if (s.step > 0) {
             DropCircleBand(s);
             s.step = 0;
@@ -198,7 +168,7 @@ int AddCircleViewInput(const tagVIEWEVENT& event)
     if (s.step == 0 && (typed || event.message == kMsgLButtonDown)) {
         if (!s.nc && !CheckDrawDcode(s.dcode))
             return 0;
-        CirclePoint(event, s.centre);
+        s.centre = AddEventPoint(event);
         s.centreMs = TickCount();
         RecordMacroPoint(kMacroKeywordAddCircle, true, s.centre.x, s.centre.y, -1);
         SetLastEnteredPoint(s.centre.x, s.centre.y);
@@ -212,8 +182,7 @@ int AddCircleViewInput(const tagVIEWEVENT& event)
         return 0;
     }
     if (s.step == 1 && (typed || event.message == kMsgLButtonDown || event.message == kMsgLButtonUp)) {
-        TPt<int> p;
-        CirclePoint(event, p);
+        const TPt<int> p = AddEventPoint(event);
         if (IsNextPointTaken(s.centreMs, TickCount(), s.centre, p))
             FinishCircle(p, (event.modifiers & kModShift) != 0);
         return 0;
@@ -221,7 +190,7 @@ int AddCircleViewInput(const tagVIEWEVENT& event)
     const int result = ProgramDrawingInput(event);
     if (!IsCommandActive() || CurrentViewInputHandler() != AddCircleViewInput)
         return result;
-    CLayer* layer = CircleLayer();
+    CLayer* layer = ActiveAddLayer();
     const tagDESIGNENV& env = GetDesignEnv();
     if (!layer || layer->IsNCLayer() != s.nc) {
         ShowMessage(MsgOk | MsgIconWarning, "Warning", "Active layer is of wrong type.");
@@ -239,17 +208,13 @@ int AddCircleViewInput(const tagVIEWEVENT& event)
 void EndAddCircle(std::intptr_t)
 {
     tagADDCIRCLE& s = Circle();
-    EraseCrossHair();
-    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
+    EraseAddFeedback();
     if (s.circlePushed)
         PopRubberBand();
     if (s.cursorPushed)
         PopRubberBand();
     s = tagADDCIRCLE();
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    SetPrompt(nullptr, nullptr);
-    SetCurrentCommand(-1);
+    CloseAddCommand();
 }
 
 void RegisterAddCircleCommands()
@@ -265,11 +230,6 @@ void RegisterAddCircleCommands()
         {kCmdAddMillCircleCWInside, StartAddMillCircleCWInside},
         {kCmdAddMillCircleCWOutside, StartAddMillCircleCWOutside},
     };
-    for (const auto& s : starters) {
-        bool (*start)() = s.start;
-        RegisterCommandOperation(s.number, [start](int) {
-            if (GetLayerTable() && IsDesignOpen())
-                start();
-        });
-    }
+    for (const auto& s : starters)
+        RegisterAddStarter(s.number, s.start);
 }

@@ -15,6 +15,7 @@
 #include "nc/ToolingHoles.h"
 #include "panel/ToolingHoleDialog.h"
 #include "platform/UiPort.h"
+#include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -23,10 +24,6 @@
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
-
-// The cancel test of interactive input (appsvc/AbortCheck.h, whose message names clash with the
-// shell's own).
-bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 
 namespace {
 
@@ -49,28 +46,14 @@ tagADDPOINTS& AddPointState()
     return *state;
 }
 
-CLayer* PointLayer()
-{
-    CLayerTable* table = GetLayerTable();
-    const int active = GetDesignEnv().ActiveLayer;
-    return table && table->IsValidLayer(active, false) ? table->GetLayer(active) : nullptr;
-}
-
 bool PointOf(const tagVIEWEVENT& e, TPt<int>& out)
 {
     tagADDPOINTS& s = AddPointState();
-    if (e.message == kMsgTypedPoint) {
-        out = TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
-        return true;
-    }
-    if (e.message == kMsgLButtonUp && s.drop) {
+    if (e.message == kMsgLButtonUp && s.drop)
         s.drop = false;
-        out = PixelToWorld(e.x, e.y, true);
-        return true;
-    }
-    if (e.message != kMsgLButtonDown)
+    else if (e.message != kMsgTypedPoint && e.message != kMsgLButtonDown)
         return false;
-    out = PixelToWorld(e.x, e.y, true);
+    out = AddEventPoint(e);
     return true;
 }
 
@@ -86,16 +69,12 @@ void PushCursor(tagADDPOINTS& s, CLayer* layer, RubberBandDrawer drawer, int dco
 void EndPointCommand()
 {
     tagADDPOINTS& s = AddPointState();
-    EraseCrossHair();
-    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
+    EraseAddFeedback();
     if (s.pushed)
         PopRubberBand();
     s.pushed = false;
     s.nc = false;
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    SetPrompt(nullptr, nullptr);
-    SetCurrentCommand(-1);
+    CloseAddCommand();
 }
 
 void DrawLast(CLayer* layer)
@@ -115,7 +94,7 @@ void SetAddFlashDrop(bool on) { AddPointState().drop = on; }
 
 bool StartAddFlash()
 {
-    CLayer* layer = PointLayer();
+    CLayer* layer = ActiveAddLayer();
     if (!layer)
         return false;
     tagADDPOINTS& s = AddPointState();
@@ -125,30 +104,24 @@ bool StartAddFlash()
     const tagDESIGNENV& env = GetDesignEnv();
     s.dcode = env.CurrentDcode;
     s.tool = env.CurrentTool;
-    SetActiveCommand(EndAddFlash, 0, nullptr, 0);
-    SetDrawingWndProc(AddFlashViewInput);
-    EnablePointEntry();
-    if (s.nc) {
-        SetPrompt("Add Drill", kInsertionPoint);
+    BeginAddCommand(EndAddFlash, AddFlashViewInput, s.nc ? "Add Drill" : "Add Flash", kInsertionPoint, kCmdAddFlash);
+    if (s.nc)
         PushCursor(s, layer, DrawRubberFixedCircle, 0, layer->GetNCToolSize(s.tool) / 2);
-    } else {
-        SetPrompt("Add Flash", kInsertionPoint);
+    else
         PushCursor(s, layer, DrawRubberFlash, s.dcode, 0);
-    }
-    SetCurrentCommand(kCmdAddFlash);
     return true;
 }
 
 int AddFlashViewInput(const tagVIEWEVENT& event)
 {
     tagADDPOINTS& s = AddPointState();
-    if (IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0)) {
+    if (IsCancelEvent(event)) {
         EndActiveCommand();
         return 0;
     }
     TPt<int> p;
     if (PointOf(event, p)) {
-        CLayer* layer = PointLayer();
+        CLayer* layer = ActiveAddLayer();
         const tagDESIGNENV& env = GetDesignEnv();
         if (!layer)
             return 0;
@@ -175,7 +148,7 @@ int AddFlashViewInput(const tagVIEWEVENT& event)
     const int result = ProgramDrawingInput(event);
     if (!IsCommandActive() || CurrentViewInputHandler() != AddFlashViewInput)
         return result;
-    CLayer* layer = PointLayer();
+    CLayer* layer = ActiveAddLayer();
     const tagDESIGNENV& env = GetDesignEnv();
     if (!layer) {
         EndActiveCommand();
@@ -210,21 +183,17 @@ bool StartAddFiducial()
     const int layer = FiducialLayer(*design);
     if (layer < 0)
         return false;
-    SetActiveCommand(EndAddFiducial, 0, nullptr, 0);
-    SetDrawingWndProc(AddFiducialViewInput);
-    EnablePointEntry();
+    BeginAddCommand(EndAddFiducial, AddFiducialViewInput, "Add Fiducial", kInsertionPoint, kCmdAddFiducial);
     GetEnvironment().SetActiveLayer(layer, true);
     tagADDPOINTS& s = AddPointState();
     s.fiducial = MakeFiducialApertures(*design, kFiducialSize);
-    SetPrompt("Add Fiducial", kInsertionPoint);
     PushCursor(s, design->GetLayer(layer), DrawRubberFlash, s.fiducial.ring, 0);
-    SetCurrentCommand(kCmdAddFiducial);
     return true;
 }
 
 int AddFiducialViewInput(const tagVIEWEVENT& event)
 {
-    if (IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0)) {
+    if (IsCancelEvent(event)) {
         EndActiveCommand();
         return 0;
     }
@@ -250,7 +219,7 @@ void EndAddFiducial(std::intptr_t) { EndPointCommand(); }
 
 bool ShowAddToolingHoleDialog()
 {
-    CLayer* layer = PointLayer();
+    CLayer* layer = ActiveAddLayer();
     const tagDESIGNENV& env = GetDesignEnv();
     if (!layer || !layer->IsNCLayer()) {
         if (!env.MacroRunning)
@@ -273,28 +242,25 @@ bool ShowAddToolingHoleDialog()
 
 bool StartAddToolingHoles()
 {
-    CLayer* layer = PointLayer();
+    CLayer* layer = ActiveAddLayer();
     if (!layer)
         return false;
-    SetActiveCommand(EndAddToolingHole, 0, nullptr, 0);
-    SetDrawingWndProc(AddToolingHoleViewInput);
-    EnablePointEntry();
-    SetPrompt("Add Tooling Hole", kInsertionPoint);
+    BeginAddCommand(EndAddToolingHole, AddToolingHoleViewInput, "Add Tooling Hole", kInsertionPoint,
+                    kCmdAddToolingHole);
     PushCursor(AddPointState(), layer, DrawRubberFixedCircle, 0, layer->GetNCToolSize(GetDesignEnv().CurrentTool) / 2);
-    SetCurrentCommand(kCmdAddToolingHole);
     return true;
 }
 
 int AddToolingHoleViewInput(const tagVIEWEVENT& event)
 {
-    if (IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0)) {
+    if (IsCancelEvent(event)) {
         EndActiveCommand();
         return 0;
     }
     TPt<int> p;
     if (!PointOf(event, p))
         return ProgramDrawingInput(event);
-    CLayer* layer = PointLayer();
+    CLayer* layer = ActiveAddLayer();
     if (!layer || !layer->IsNCLayer())
         return 0;
     SetLastEnteredPoint(p.x, p.y);
@@ -314,17 +280,8 @@ void EndAddToolingHole(std::intptr_t) { EndPointCommand(); }
 
 void RegisterAddPointCommands()
 {
-    for (int command : {kCmdAddFlash, kCmdAddDrill})
-        RegisterCommandOperation(command, [](int) {
-            if (GetLayerTable() && IsDesignOpen())
-                StartAddFlash();
-        });
-    RegisterCommandOperation(kCmdAddFiducial, [](int) {
-        if (GetLayerTable() && IsDesignOpen())
-            StartAddFiducial();
-    });
-    RegisterCommandOperation(kCmdAddToolingHole, [](int) {
-        if (GetLayerTable() && IsDesignOpen())
-            ShowAddToolingHoleDialog();
-    });
+    RegisterAddStarter(kCmdAddFlash, StartAddFlash);
+    RegisterAddStarter(kCmdAddDrill, StartAddFlash);
+    RegisterAddStarter(kCmdAddFiducial, StartAddFiducial);
+    RegisterAddStarter(kCmdAddToolingHole, ShowAddToolingHoleDialog);
 }

@@ -10,6 +10,7 @@
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
 #include "platform/Clock.h"
+#include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -17,10 +18,6 @@
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
-
-// The cancel test of interactive input (appsvc/AbortCheck.h, whose message names clash with the
-// shell's own).
-bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 
 namespace {
 
@@ -46,13 +43,6 @@ tagADDRECTANGLE& Rect()
     return *state;
 }
 
-CLayer* RectangleLayer()
-{
-    CLayerTable* table = GetLayerTable();
-    const int active = GetDesignEnv().ActiveLayer;
-    return table && table->IsValidLayer(active, false) ? table->GetLayer(active) : nullptr;
-}
-
 const char* RectangleTitle(bool nc) { return nc ? "Adding Rectanglular Mill Path" : "Add Rectangle"; }
 
 void ShowRectangleBox(bool on)
@@ -68,21 +58,7 @@ void ShowRectangleBox(bool on)
 // The feedback at the cursor: the D-code's flash, or on an NC layer a circle of the tool's size.
 void SetRectangleFeedback(tagADDRECTANGLE& s, CLayer& layer)
 {
-    s.flash = tagRUBBERBAND();
-    s.flash.parameter = s.dcode;
-    s.flash.shape = &layer;
-    if (s.nc)
-        s.flash.first.x = layer.GetNCToolSize(s.tool) / 2;
-}
-
-bool RectanglePoint(const tagVIEWEVENT& e, TPt<int>& out)
-{
-    if (e.message == kMsgTypedPoint) {
-        out = TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
-        return true;
-    }
-    out = PixelToWorld(e.x, e.y, true);
-    return true;
+    SetCursorFeedback(s.flash, layer, s.nc, s.dcode, s.tool);
 }
 
 void FinishRectangle(const TPt<int>& second)
@@ -95,7 +71,7 @@ void FinishRectangle(const TPt<int>& second)
         RecordMacroPoint(keyword, true, p.x, p.y, -1);
     EndMacroRecordCommand();
     SetLastEnteredPoint(second.x, second.y);
-    CLayer* layer = RectangleLayer();
+    CLayer* layer = ActiveAddLayer();
     if (layer && AddRectangleItems(*layer, r, s.dcode, s.tool))
         if (CDbItem* added = layer->GetLastItem())
             DrawSingleItem(*added, layer, -1, RopCopyPen, nullptr);
@@ -107,7 +83,7 @@ void FinishRectangle(const TPt<int>& second)
 
 bool StartAddRectangle()
 {
-    CLayer* layer = RectangleLayer();
+    CLayer* layer = ActiveAddLayer();
     if (!layer)
         return false;
     const tagDESIGNENV& env = GetDesignEnv();
@@ -122,18 +98,14 @@ bool StartAddRectangle()
     s.tool = env.CurrentTool;
     SetRectangleFeedback(s, *layer);
     s.bandPushed = PushRubberBand(nc ? DrawRubberFixedCircle : DrawRubberFlash, &s.flash);
-    SetActiveCommand(EndAddRectangle, 0, nullptr, 0);
-    SetDrawingWndProc(AddRectangleViewInput);
-    EnablePointEntry();
-    SetPrompt(RectangleTitle(nc), kRectFirstPoint);
-    SetCurrentCommand(kCmdAddRectangle);
+    BeginAddCommand(EndAddRectangle, AddRectangleViewInput, RectangleTitle(nc), kRectFirstPoint, kCmdAddRectangle);
     return true;
 }
 
 int AddRectangleViewInput(const tagVIEWEVENT& event)
 {
     tagADDRECTANGLE& s = Rect();
-    if (IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0)) {
+    if (IsCancelEvent(event)) {
         if (s.step > 0) {
             ShowRectangleBox(false);
             s.step = 0;
@@ -147,7 +119,7 @@ int AddRectangleViewInput(const tagVIEWEVENT& event)
     if (s.step == 0 && (typed || event.message == kMsgLButtonDown)) {
         if (!s.nc && !CheckDrawDcode(s.dcode))
             return 0;
-        RectanglePoint(event, s.first);
+        s.first = AddEventPoint(event);
         s.firstMs = TickCount();
         SetLastEnteredPoint(s.first.x, s.first.y);
         s.step = 1;
@@ -156,8 +128,7 @@ int AddRectangleViewInput(const tagVIEWEVENT& event)
         return 0;
     }
     if (s.step == 1 && (typed || event.message == kMsgLButtonDown || event.message == kMsgLButtonUp)) {
-        TPt<int> p;
-        RectanglePoint(event, p);
+        const TPt<int> p = AddEventPoint(event);
         if (IsNextPointTaken(s.firstMs, TickCount(), s.first, p))
             FinishRectangle(p);
         return 0;
@@ -166,7 +137,7 @@ int AddRectangleViewInput(const tagVIEWEVENT& event)
     if (!IsCommandActive() || CurrentViewInputHandler() != AddRectangleViewInput)
         return result;
     // A layer of the other kind turns the command into the other rectangle.
-    CLayer* layer = RectangleLayer();
+    CLayer* layer = ActiveAddLayer();
     const tagDESIGNENV& env = GetDesignEnv();
     if (!layer) {
         EndActiveCommand();
@@ -190,23 +161,13 @@ int AddRectangleViewInput(const tagVIEWEVENT& event)
 void EndAddRectangle(std::intptr_t)
 {
     tagADDRECTANGLE& s = Rect();
-    EraseCrossHair();
-    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
+    EraseAddFeedback();
     if (s.bandPushed)
         PopRubberBand();
     ShowRectangleBox(false);
     s = tagADDRECTANGLE();
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    SetPrompt(nullptr, nullptr);
-    SetCurrentCommand(-1);
+    CloseAddCommand();
     SetRectangleCornerRadius(0);
 }
 
-void RegisterAddRectangleCommand()
-{
-    RegisterCommandOperation(kCmdAddRectangle, [](int) {
-        if (GetLayerTable() && IsDesignOpen())
-            StartAddRectangle();
-    });
-}
+void RegisterAddRectangleCommand() { RegisterAddStarter(kCmdAddRectangle, StartAddRectangle); }

@@ -45,6 +45,7 @@
 #include "shell/ShellCommandsPort.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/TextCommands.h"
 #include "commands/edit/LineList.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoDialog.h"
@@ -253,6 +254,7 @@ void InstallAll()
     RegisterAlignLayerCommand();
     RegisterEraseCommands();
     RegisterAddChainCommands();
+    RegisterTextCommands();
     RegisterNetlistCommands();
     AddLayerTableListener(&NetListReleaser());
     // Items and layers ask the external nets for their filter and release them with the design.

@@ -48,6 +48,9 @@ bool IWindowDialogs::ShowNCCircle(CNCCircleDlg&) { return false; }
 bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
 bool IWindowDialogs::ShowAddLayer(CAddLayerDialog&) { return false; }
 bool IWindowDialogs::ShowImportODB(CImportODBDialogModel&) { return false; }
+bool IWindowDialogs::ShowText(CTextDlg&) { return false; }
+bool IWindowDialogs::OpenTextDialog(CTextDlg&) { return false; }
+void IWindowDialogs::CloseTextDialogWindow() {}
 
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 

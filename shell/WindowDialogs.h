@@ -29,6 +29,7 @@ class CQueryExtentsDialog;
 class CQueryNetDialog;
 class CQueryUserDataDialog;
 class CSelectionPickModel;
+class CTextDlg;
 class CToolingHoleDlg;
 
 class IWindowDialogs {
@@ -84,6 +85,13 @@ public:
     virtual bool ShowAddLayer(CAddLayerDialog& dialog);
     // File > Import > ODB++'s options dialog; true for OK (the model then holds the choices).
     virtual bool ShowImportODB(CImportODBDialogModel& dialog);
+    // Edit Text's modal text dialog (the modify form) over the opened model; true for OK.
+    virtual bool ShowText(CTextDlg& dialog);
+    // Add Text's modeless text dialog over the opened model, which lives until the matching close;
+    // its Apply and Close go to ApplyTextDialog and CloseTextDialog (shell/TextCommands.h). False
+    // when it cannot be shown.
+    virtual bool OpenTextDialog(CTextDlg& dialog);
+    virtual void CloseTextDialogWindow();
 };
 
 // Null uninstalls.

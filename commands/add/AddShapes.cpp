@@ -36,13 +36,6 @@ int& CornerRadius()
     return *radius;
 }
 
-CLayer* ActiveAddLayer()
-{
-    CLayerTable* table = GetLayerTable();
-    const int active = GetDesignEnv().ActiveLayer;
-    return table && table->IsValidLayer(active, false) ? table->GetLayer(active) : nullptr;
-}
-
 void WarnAdd(const std::string& text) { ShowMessage(MsgOk | MsgIconWarning, "Warning", text); }
 
 // Adds p unless it repeats the last corner (a side of no length is left out).
@@ -106,6 +99,13 @@ double AngleOf(const TPt<int>& p, const TPt<int>& centre)
 }
 
 }  // namespace
+
+CLayer* ActiveAddLayer()
+{
+    CLayerTable* table = GetLayerTable();
+    const int active = GetDesignEnv().ActiveLayer;
+    return table && table->IsValidLayer(active, false) ? table->GetLayer(active) : nullptr;
+}
 
 std::uint64_t MinPointInterval() { return GetDesignEnv().MacroRunning ? 0 : kMinPointIntervalMs; }
 

@@ -12,6 +12,9 @@
 
 class CLayer;
 
+// The active layer of the current design; null without a design or a valid active layer.
+CLayer* ActiveAddLayer();
+
 // The macro keywords the add commands record their points under.
 constexpr int kMacroKeywordAddFlash = 0x1000;
 constexpr int kMacroKeywordAddDrill = 0x1001;
@@ -23,6 +26,7 @@ constexpr int kMacroKeywordAddVertex = 0x1008;
 constexpr int kMacroKeywordAddCircle = 0x1009;
 constexpr int kMacroKeywordAddArc = 0x100A;
 constexpr int kMacroKeywordAdd3PtArc = 0x100B;
+constexpr int kMacroKeywordAddSlot = 0xB07B;
 
 // A later point is taken only this long after the last one (none while a macro runs).
 constexpr std::uint64_t kMinPointIntervalMs = 500;

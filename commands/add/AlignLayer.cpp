@@ -9,9 +9,12 @@
 #include "commands/edit/Undo.h"
 #include "core/Log.h"
 #include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/PartLinks.h"
+#include "netlist/external/ExternalNets.h"
 #include "platform/UiPort.h"
 
 TPt<int> AlignReferencePoint(const CDbItem& item, const TPt<int>& pick)
@@ -58,6 +61,9 @@ AlignResult AlignLayerToBase(const CDbItem& base, const TPt<int>& basePick, CLay
         for (std::size_t k = 0; k < items.size(); ++k)
             ok = layer.UpdateItem(items[k], copies[k].get(), true, false, false) && ok;
     }
+    // The external nets are the data an External Net layer shows: they move with it.
+    if (layer.Type == LT_EXTERNAL_NET && layer.GetOwner() == GetLayerTable())
+        OffsetExternalNets(offset.x, offset.y);
     if (const int lost = PartLinks().CountUnassociatedParts(layer.GetOwner()); lost > 0) {
         char text[96];
         if (lost == 1)

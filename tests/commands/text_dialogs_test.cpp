@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "appsvc/Env.h"
+#include "commands/edit/AddText.h"
 #include "commands/edit/TextDialogs.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
+#include "model/TextItem.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -96,4 +98,37 @@ TEST_F(TextDialogsTest, SpacingsAreKeptTimesTenThousand)
     CTextDlg redline(m_settings, false, true);
     EXPECT_EQ("Add Redline Text Settings", redline.GetSettingsSection());
     EXPECT_EQ("AddRedlineDialogPos", redline.GetPositionKey());
+}
+
+TEST_F(TextDialogsTest, EditTextsModifyFormChangesACopyAndTheSettingsComeBack)
+{
+    tagTEXT& settings = m_settings;
+    settings.TempFilePath = m_folder / "edit.txt";
+    settings.Height = 12345;
+    CDbText item(10);
+    item.AddLine("OLD");
+    item.AddLine("LAST");
+    item.SetHeight(50000);
+    item.SetTextWidth(50000);
+    std::string shown;
+    bool modify = false;
+    std::unique_ptr<CDbText> edited = EditTextItem(item, settings, [&](CTextDlg& dialog) {
+        shown = dialog.Text;
+        modify = dialog.Modify();
+        // The item's look is the dialog's.
+        EXPECT_EQ(settings.Height, 50000);
+        dialog.Text = "NEW1\r\nNEW2";
+        dialog.Height = "0.2";
+        return true;
+    });
+    ASSERT_NE(nullptr, edited);
+    EXPECT_TRUE(modify);
+    EXPECT_EQ("OLD\r\nLAST", shown);
+    EXPECT_EQ((std::vector<std::string>{"NEW1", "NEW2"}), edited->GetLines());
+    EXPECT_NE(50000, edited->GetHeight());
+    EXPECT_EQ((std::vector<std::string>{"OLD", "LAST"}), item.GetLines());
+    EXPECT_EQ(12345, settings.Height);
+    // Cancel: no copy, the settings as they were.
+    EXPECT_EQ(nullptr, EditTextItem(item, settings, [](CTextDlg&) { return false; }));
+    EXPECT_EQ(12345, settings.Height);
 }

@@ -1,6 +1,6 @@
 // Add Arc 3 Pt and Add Arc Ctr through scripted view events on a Gerber layer: three points give
 // an arc (on a line, a draw), key 9 a quarter circle, a centre arc runs counter-clockwise to the
-// given direction; NC layers do not take them.
+// given direction; on an NC layer the mill path chain in arc mode takes over.
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
@@ -13,6 +13,7 @@
 #include "model/GerberItems.h"
 #include "platform/Clock.h"
 #include "shell/AddArcCommand.h"
+#include "shell/AddChainCommand.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "view/ViewWindow.h"
@@ -107,11 +108,16 @@ TEST_F(AddArcCommandTest, KeyNineGivesAQuarterCircleAndACentreArcRunsCounterCloc
     EXPECT_EQ("enter center point...", GetPrompt());
 }
 
-TEST_F(AddArcCommandTest, NoArcsOnNcLayersNorWithADcodeThatCannotDraw)
+TEST_F(AddArcCommandTest, OnNcLayersTheMillPathChainInArcModeAndNoArcsWithADcodeThatCannotDraw)
 {
     GetDesignEnv().ActiveLayer = 1;
-    EXPECT_FALSE(StartAddArc(kCmdAddArcCtr));
-    EXPECT_FALSE(IsCommandActive());
+    GetDesignEnv().CurrentTool = 1;
+    ASSERT_TRUE(StartAddArc(kCmdAddArcCtr));
+    EXPECT_EQ("Active layer is \"NC\" type.\nSwitching to Add Mill Path command.", Boxes().back().request.text);
+    EXPECT_EQ(kChainMillPath, ChainKindOf());
+    EXPECT_EQ("Add Mill Path", GetPromptCommand());
+    EXPECT_EQ("enter next point...(A)rc Off, (T)angential On", GetPrompt());
+    EndActiveCommand();
     GetDesignEnv().ActiveLayer = 0;
     GetDesignEnv().CurrentDcode = 40;
     EXPECT_FALSE(StartAddArc(kCmdAddArc3Pt));

@@ -11,10 +11,12 @@
 #include "commands/add/AlignLayer.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
+#include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PartLinks.h"
+#include "netlist/external/ExternalNets.h"
 #include "shell/AlignLayerCommand.h"
 #include "shell/Dispatcher.h"
 
@@ -131,4 +133,23 @@ TEST_F(AlignLayerCommandTest, NoAtEitherQuestionLeavesTheLayer)
     EXPECT_EQ("Aligning", parts.asked);
     EXPECT_EQ(frames, GetUndoCount());
     EXPECT_EQ(TPt<int>(0, kInch), Items(2)[1]->GetLocation());
+}
+
+TEST_F(AlignLayerCommandTest, AnExternalNetLayerTakesTheExternalNetsAlong)
+{
+    CLayer* layer = m_table->GetLayer(2);
+    layer->Type = LT_EXTERNAL_NET;
+    CExternalNets* nets = CreateExternalNets();
+    auto point = std::make_unique<CExternalNetPt>();
+    point->location = TPt<int>(0, kInch);
+    CExternalNetPt* p = nets->AddPt(std::move(point), StringId("N1"));
+    const auto bases = Items(0);
+    const auto moving = Items(2);
+    ASSERT_EQ(1u, bases.size());
+    ASSERT_EQ(2u, moving.size());
+    // The draw's end (1/2, 0) onto the flash at (1, 1).
+    ASSERT_EQ(AlignResult::Moved,
+              AlignLayerToBase(*bases[0], TPt<int>(kInch, kInch), *layer, *moving[0], TPt<int>(kInch / 2, 0)));
+    EXPECT_EQ(TPt<int>(kInch / 2, 2 * kInch), p->location);
+    DeleteExternalNets();
 }

@@ -1,0 +1,241 @@
+#include "app/TextWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/ExportNcWindow.h"
+#include "appsvc/Env.h"
+#include "commands/edit/TextDialogs.h"
+#include "commands/edit/TextFile.h"
+#include "core/StringTable.h"
+#include "shell/TextCommands.h"
+
+namespace {
+
+constexpr int kTextFieldIds[7] = {230, 240, 210, 220, 260, 270, 200};
+constexpr const char* kTextFieldLabels[7] = {
+    "Height:", "Width:", "Rotation:", "Slant:", "Line Spacing:", "Char Spacing:", "Text File:"};
+
+std::string* ModelField(CTextDlg& model, int id)
+{
+    switch (id) {
+    case 230:
+        return &model.Height;
+    case 240:
+        return &model.Width;
+    case 210:
+        return &model.Rotation;
+    case 220:
+        return &model.Slant;
+    case 260:
+        return &model.LineSpacing;
+    case 270:
+        return &model.CharSpacing;
+    case 200:
+        return &model.TextFile;
+    default:
+        return nullptr;
+    }
+}
+
+int FieldIndex(int id)
+{
+    for (int k = 0; k < 7; ++k)
+        if (kTextFieldIds[k] == id)
+            return k;
+    return -1;
+}
+
+// The edit shows CR LF line ends as plain line breaks.
+QString EditText(const std::string& text)
+{
+    QString s = QString::fromStdString(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+std::string ModelText(const QString& edit)
+{
+    QString s = edit;
+    s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return s.toStdString();
+}
+
+}  // namespace
+
+CTextWindow::CTextWindow(CTextDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowTitle(model.Modify() ? QStringLiteral("Modify Text") : QStringLiteral("Add Text"));
+    auto* form = new QFormLayout(this);
+    for (int k = 0; k < 7; ++k) {
+        const int id = kTextFieldIds[k];
+        m_fields[k] = new QLineEdit(QString::fromStdString(*ModelField(model, id)), this);
+        connect(m_fields[k], &QLineEdit::editingFinished, this, [this, id] { Leave(id); });
+        if (id == 200) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(m_fields[k]);
+            auto* load = new QPushButton(QStringLiteral("Load..."), this);
+            auto* save = new QPushButton(QStringLiteral("Save..."), this);
+            connect(load, &QPushButton::clicked, this, &CTextWindow::LoadText);
+            connect(save, &QPushButton::clicked, this, &CTextWindow::SaveText);
+            row->addWidget(load);
+            row->addWidget(save);
+            form->addRow(QString::fromLatin1(kTextFieldLabels[k]), row);
+        } else {
+            form->addRow(QString::fromLatin1(kTextFieldLabels[k]), m_fields[k]);
+        }
+    }
+    m_font = new QComboBox(this);
+    // The screen's outline fonts, then the loaded stroke fonts.
+    for (const QString& family : QFontDatabase::families())
+        if (QFontDatabase::isScalable(family))
+            m_font->addItem(family);
+    for (STRID name : GetEnvironment().GetStrokeFontNames())
+        m_font->addItem(QString::fromUtf8(StringPtr(name)));
+    int at = m_font->findText(QString::fromStdString(model.Font));
+    if (at < 0) {
+        model.Font = kStrokeStandard;
+        at = m_font->findText(QString::fromLatin1(kStrokeStandard));
+        if (at < 0) {
+            m_font->addItem(QString::fromLatin1(kStrokeStandard));
+            at = m_font->count() - 1;
+        }
+    }
+    m_font->setCurrentIndex(at);
+    connect(m_font, &QComboBox::currentTextChanged, this, &CTextWindow::FontChosen);
+    form->addRow(QStringLiteral("Font:"), m_font);
+    m_mirror = new QCheckBox(QStringLiteral("Mirror"), this);
+    m_mirror->setChecked(model.Mirror);
+    form->addRow(m_mirror);
+    m_text = new QPlainTextEdit(EditText(model.Text), this);
+    m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    form->addRow(m_text);
+    auto* buttons = new QHBoxLayout;
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_apply = new QPushButton(QStringLiteral("Apply"), this);
+    m_close = new QPushButton(QStringLiteral("Close"), this);
+    for (QPushButton* b : {m_ok, m_cancel, m_apply, m_close})
+        buttons->addWidget(b);
+    // The modify form has OK and Cancel where the modeless form has Apply and Close.
+    m_ok->setVisible(model.Modify());
+    m_cancel->setVisible(model.Modify());
+    m_apply->setVisible(!model.Modify());
+    m_close->setVisible(!model.Modify());
+    connect(m_ok, &QPushButton::clicked, this, &CTextWindow::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_apply, &QPushButton::clicked, this, [this] {
+        Store();
+        ApplyTextDialog();
+    });
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        Store();
+        CloseTextDialog();
+    });
+    form->addRow(buttons);
+    FontChosen();
+}
+
+QLineEdit& CTextWindow::Field(int id)
+{
+    const int k = FieldIndex(id);
+    return *m_fields[k < 0 ? 0 : k];
+}
+
+void CTextWindow::Leave(int id)
+{
+    if (m_detached)
+        return;
+    const int k = FieldIndex(id);
+    std::string* field = ModelField(m_model, id);
+    if (k < 0 || !field)
+        return;
+    *field = m_fields[k]->text().toStdString();
+    m_model.LeaveField(id);
+    m_fields[k]->setText(QString::fromStdString(*field));
+}
+
+void CTextWindow::FontChosen()
+{
+    if (m_detached)
+        return;
+    m_model.Font = m_font->currentText().toStdString();
+    Field(240).setEnabled(m_model.WidthEnabled());
+}
+
+void CTextWindow::Store()
+{
+    if (m_detached)
+        return;
+    for (int k = 0; k < 7; ++k)
+        *ModelField(m_model, kTextFieldIds[k]) = m_fields[k]->text().toStdString();
+    m_model.Font = m_font->currentText().toStdString();
+    m_model.Mirror = m_mirror->isChecked();
+    m_model.Text = ModelText(m_text->toPlainText());
+}
+
+void CTextWindow::accept()
+{
+    Store();
+    QDialog::accept();
+}
+
+void CTextWindow::LoadText()
+{
+    const QString start = QFileInfo(Field(200).text()).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select a Text File"), start,
+                                                      QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    Field(200).setText(path);
+    std::string text;
+    if (const auto lines = ReadTextFileLines(path.toStdString()))
+        for (std::size_t i = 0; i < lines->size(); ++i)
+            text += (i ? "\r\n" : "") + (*lines)[i];
+    m_text->setPlainText(EditText(text));
+}
+
+void CTextWindow::SaveText()
+{
+    const QString start = QFileInfo(Field(200).text()).absolutePath();
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Text File As"), start,
+                                                      QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    Field(200).setText(path);
+    WriteTextFile(path.toStdString(), ModelText(m_text->toPlainText()));
+}
+
+bool CQtWindowDialogs::ShowText(CTextDlg& dialog)
+{
+    CTextWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool CQtWindowDialogs::OpenTextDialog(CTextDlg& dialog)
+{
+    CloseTextDialogWindow();
+    auto* window = new CTextWindow(dialog, m_parent);
+    window->show();
+    m_textDialog = window;
+    return true;
+}
+
+void CQtWindowDialogs::CloseTextDialogWindow()
+{
+    if (auto* window = dynamic_cast<CTextWindow*>(m_textDialog)) {
+        window->Detach();
+        window->hide();
+        window->deleteLater();
+    }
+    m_textDialog = nullptr;
+}

@@ -1,0 +1,68 @@
+#include "shell/AddCommandSteps.h"
+
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "appsvc/PromptLine.h"
+#include "commands/add/AddShapes.h"
+#include "commands/add/PointEntry.h"
+#include "commands/edit/RubberBands.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
+#include "view/ViewHost.h"
+#include "view/ViewInput.h"
+#include "view/ViewWindow.h"
+
+bool IsCancelEvent(const tagVIEWEVENT& event)
+{
+    return IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0);
+}
+
+TPt<int> AddEventPoint(const tagVIEWEVENT& event)
+{
+    if (event.message == kMsgTypedPoint)
+        return TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
+    return PixelToWorld(event.x, event.y, true);
+}
+
+void SetCursorFeedback(tagRUBBERBAND& band, CLayer& layer, bool nc, int dcode, int tool)
+{
+    band = tagRUBBERBAND();
+    band.parameter = dcode;
+    band.shape = &layer;
+    if (nc)
+        band.first.x = layer.GetNCToolSize(tool) / 2;
+}
+
+void BeginAddCommand(CommandEndCallback end, ViewInputHandler handler, const char* title, const char* prompt,
+                     int command)
+{
+    SetActiveCommand(end, 0, nullptr, 0);
+    SetDrawingWndProc(handler);
+    EnablePointEntry();
+    SetPrompt(title, prompt);
+    SetCurrentCommand(command);
+}
+
+void EraseAddFeedback()
+{
+    EraseCrossHair();
+    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
+}
+
+void CloseAddCommand()
+{
+    RestoreDrawingWndProc();
+    DisablePointEntry();
+    SetPrompt(nullptr, nullptr);
+    SetCurrentCommand(-1);
+}
+
+void RegisterAddStarter(int command, bool (*start)())
+{
+    RegisterCommandOperation(command, [start](int) {
+        if (GetLayerTable() && IsDesignOpen())
+            start();
+    });
+}

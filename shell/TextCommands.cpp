@@ -1,0 +1,329 @@
+#include "shell/TextCommands.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "commands/add/AddShapes.h"
+#include "commands/add/DrilledTextDialog.h"
+#include "commands/add/PointEntry.h"
+#include "commands/edit/AddText.h"
+#include "commands/edit/RubberBands.h"
+#include "commands/edit/SelectFilter.h"
+#include "commands/edit/TextDialogs.h"
+#include "commands/edit/TextFile.h"
+#include "core/Session.h"
+#include "geom/Polygon.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
+#include "model/Browse.h"
+#include "model/DbItem.h"
+#include "model/DrillItems.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "model/TextItem.h"
+#include "nc/NcDialogs.h"
+#include "nc/NcDrills.h"
+#include "platform/UiPort.h"
+#include "shell/AddCommandSteps.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
+#include "shell/ViewCommands.h"
+#include "shell/WindowDialogs.h"
+#include "view/ItemDraw.h"
+#include "view/ViewHost.h"
+#include "view/ViewInput.h"
+#include "view/ViewWindow.h"
+
+namespace {
+
+constexpr int kMacroKeywordText = 0xB013;  // TEXT
+constexpr int kMacroKeywordAddTextLine = 0x100C;  // ADDTEXT
+constexpr unsigned kEditTextLayerMask = 0x2FFFFC8;
+
+struct tagADDTEXTSTATE {
+    std::shared_ptr<CTextDlg> dialog;  // the modeless dialog's model while it is open
+    std::shared_ptr<CDbPoly> preview;  // the text's box at the cursor
+    bool previewShown = false;
+    bool pushed = false;
+    bool placing = false;
+};
+
+tagADDTEXTSTATE& AddTextState()
+{
+    static CSessionValue<tagADDTEXTSTATE> state(SessionTier::Shell, "shell.addText");
+    return *state;
+}
+
+tagTEXT& TextSettings() { return GetDesignEnv().Text; }
+
+void WarnTextCommand(const std::string& text)
+{
+    if (!text.empty())
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", text);
+}
+
+// The box of the text file's lines from the origin, in database units (the measure's y grows
+// downwards).
+std::shared_ptr<CDbPoly> MeasurePreview()
+{
+    std::optional<std::vector<std::string>> lines = ReadTextFileLines(TextSettings().TempFilePath);
+    if (!lines)
+        return nullptr;
+    const tagTEXTMEASURE box = MeasureTextLines(*lines, TextSettings(), false);
+    auto outline = std::make_unique<CPolygon>();
+    for (const TPt<int>& c : box.corners)
+        outline->AddCrn(TPt<int>(c.x, -c.y));
+    outline->SetFlagBits(POLY_POSITIVE, false);
+    auto poly = std::make_shared<CDbPoly>();
+    poly->SetDCode(GetDesignEnv().CurrentDcode);
+    poly->SetRaster(false);
+    poly->SetOutline(std::move(outline));
+    return poly;
+}
+
+void XorTextPreview(CDrawPort& port, tagADDTEXTSTATE& s)
+{
+    DrawSingleItem(*s.preview, ActiveAddLayer(), -1, RopXorPen, &port);
+}
+
+void TextPreviewBand(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& s = *static_cast<tagADDTEXTSTATE*>(data);
+    if (!s.preview)
+        return;
+    if (mode & kRubberErase) {
+        if (s.previewShown && port)
+            XorTextPreview(*port, s);
+        s.previewShown = false;
+        return;
+    }
+    if (mode & kRubberToPixels) {
+        s.previewShown = false;
+        return;
+    }
+    if (!(mode & kRubberFollow))
+        return;
+    if (s.previewShown && port)
+        XorTextPreview(*port, s);
+    const TPt<int> at = PixelToWorld(x, y, true);
+    const TPt<int> from = s.preview->GetLocation();
+    s.preview->Offset(TPt<int>(at.x - from.x, at.y - from.y));
+    s.previewShown = port != nullptr;
+    if (port)
+        XorTextPreview(*port, s);
+}
+
+void PlaceText(const TPt<int>& point)
+{
+    EraseAddFeedback();
+    CLayer* layer = ActiveAddLayer();
+    const tagDESIGNENV& env = GetDesignEnv();
+    if (!layer || (!layer->IsNCLayer() && !CheckDrawDcode(env.CurrentDcode))) {
+        SetLastEnteredPoint(point.x, point.y);
+        return;
+    }
+    std::optional<std::vector<std::string>> lines = ReadTextFileLines(TextSettings().TempFilePath);
+    if (lines && AddTextAt(*layer, point, *lines, TextSettings(), env.CurrentDcode, env.CurrentTool, true)) {
+        for (const std::string& line : *lines)
+            RecordMacroCommandTextAt(kMacroKeywordAddTextLine, line.c_str(), point.x, point.y);
+        RunViewOperation(ViewOp::Redraw);
+    }
+    SetLastEnteredPoint(point.x, point.y);
+}
+
+// Edit Text's pick: the text item through the dialog's modify form, replaced with undo.
+void EditPickedText(const TPt<int>& point)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return;
+    CDbBrowse browse(CurrentSelectFilter());
+    browse.owner = design;
+    if (browse.PickScan(point, nullptr, false) <= 0)
+        return;
+    CDbItem* item = browse.GetPickedItem();
+    CLayer* layer = item ? item->GetLayer() : nullptr;
+    if (!item || !layer || (item->GetType() != ITEM_TEXT && item->GetType() != ITEM_DRILLED_TEXT))
+        return;
+    ShowSelectedCount(1);
+    // The picked item in the pick colour while its dialog is open.
+    DrawSingleItem(*item, layer, 0, RopCopyPen, nullptr);
+    IWindowDialogs* dialogs = WindowDialogs();
+    std::unique_ptr<CDbItem> edited;
+    if (item->GetType() == ITEM_TEXT) {
+        edited = EditTextItem(static_cast<const CDbText&>(*item), TextSettings(),
+                              [dialogs](CTextDlg& dialog) { return dialogs && dialogs->ShowText(dialog); });
+    } else {
+        // A drilled text goes through the drilled-text dialog.
+        const auto& drilled = static_cast<const CDbDrilledText&>(*item);
+        tagDRILLEDTEXTDLG values;
+        values.caption = "Modify Drilled Text";
+        values.text = drilled.GetText() ? drilled.GetText() : "";
+        values.vertical = drilled.IsVertical();
+        values.file = DrilledTextSettings().file;
+        CNCDrilledTextDlg dialog(values);
+        if (dialogs && dialogs->ShowDrilledText(dialog)) {
+            dialog.OnOK();
+            edited.reset(ModifyDrilledText(drilled, values));
+        }
+    }
+    if (edited)
+        layer->UpdateItem(item, edited.get(), true, false, false);
+    RunViewOperation(ViewOp::Redraw);
+    SetLastEnteredPoint(point.x, point.y);
+}
+
+}  // namespace
+
+int AddTextCommand()
+{
+    tagADDTEXTSTATE& s = AddTextState();
+    IWindowDialogs* dialogs = WindowDialogs();
+    if (s.dialog)
+        CloseTextDialog();
+    tagTEXT& settings = TextSettings();
+    if (settings.TempFilePath.empty())
+        settings.TempFilePath = TextTempFilePath();
+    auto dialog = std::make_shared<CTextDlg>(settings, false, false);
+    dialog->Open();
+    if (!dialogs || !dialogs->OpenTextDialog(*dialog))
+        return 2;
+    s.dialog = dialog;
+    if (ApplyTextDialog())
+        RecordMacroCommand(kMacroKeywordText);
+    return 1;
+}
+
+bool ApplyTextDialog()
+{
+    tagADDTEXTSTATE& s = AddTextState();
+    if (!s.dialog || !s.dialog->Apply())
+        return false;
+    return StartAddText(true);
+}
+
+void CloseTextDialog()
+{
+    tagADDTEXTSTATE& s = AddTextState();
+    std::shared_ptr<CTextDlg> dialog = std::move(s.dialog);
+    s.dialog.reset();
+    if (!dialog)
+        return;
+    dialog->CloseAndSave();
+    if (IWindowDialogs* dialogs = WindowDialogs())
+        dialogs->CloseTextDialogWindow();
+    if (s.placing && IsCommandActive() && CurrentViewInputHandler() == AddTextViewInput)
+        EndActiveCommand();
+}
+
+bool StartAddText(bool preview)
+{
+    tagADDTEXTSTATE& s = AddTextState();
+    if (preview && s.placing && IsCommandActive() && CurrentViewInputHandler() == AddTextViewInput) {
+        DropActiveCommand();
+        EndAddText(1);
+    }
+    const std::string refusal = AddTextRefusal(TextSettings());
+    if (!refusal.empty()) {
+        WarnTextCommand(refusal);
+        SetCurrentCommand(-1);
+        return false;
+    }
+    if (preview) {
+        s.preview = MeasurePreview();
+        s.previewShown = false;
+        s.pushed = s.preview && PushRubberBand(TextPreviewBand, &s);
+    }
+    BeginAddCommand(EndAddText, AddTextViewInput, "Add Text", "enter insertion point...", kCmdAddTextItem);
+    TextSettings().Pending = 1;
+    s.placing = true;
+    return true;
+}
+
+int AddTextViewInput(const tagVIEWEVENT& event)
+{
+    if (IsCancelEvent(event)) {
+        EndActiveCommand();
+        return 0;
+    }
+    if (event.message == kMsgTypedPoint || event.message == kMsgLButtonDown) {
+        PlaceText(AddEventPoint(event));
+        return 0;
+    }
+    return ProgramDrawingInput(event);
+}
+
+void EndAddText(std::intptr_t argument)
+{
+    tagADDTEXTSTATE& s = AddTextState();
+    EraseAddFeedback();
+    if (s.pushed)
+        PopRubberBand();
+    s.pushed = false;
+    s.preview.reset();
+    s.previewShown = false;
+    s.placing = false;
+    RestoreDrawingWndProc();
+    DisablePointEntry();
+    if (argument != 1 && s.dialog)
+        CloseTextDialog();
+    SetPrompt(nullptr, nullptr);
+    SetCurrentCommand(-1);
+    TextSettings().Pending = 0;
+}
+
+int StartEditText(std::intptr_t)
+{
+    ShowSelectFilter(CurrentSelectFilter(), "Edit Text", kSelectItem,
+                     CSelectFilter::MakeKindArray({ITEM_TEXT, ITEM_DRILLED_TEXT}), kEditTextLayerMask, false, false);
+    SetActiveCommand(EndEditText, 0, StartEditText, 1);
+    SetDrawingWndProc(EditTextViewInput);
+    EnablePointEntry();
+    GetEnvironment().ShowPickBox(true);
+    SetPrompt("Edit Text", "select text...");
+    SetCurrentCommand(kCmdEditText);
+    return 1;
+}
+
+int EditTextViewInput(const tagVIEWEVENT& event)
+{
+    if (IsCancelEvent(event)) {
+        EndActiveCommand();
+        return 0;
+    }
+    if (event.message == kMsgTypedPoint || event.message == kMsgLButtonDown) {
+        EditPickedText(AddEventPoint(event));
+        return 0;
+    }
+    return ProgramDrawingInput(event);
+}
+
+void EndEditText(std::intptr_t argument)
+{
+    EraseCrossHair();
+    RestoreDrawingWndProc();
+    DisablePointEntry();
+    GetEnvironment().ShowPickBox(false);
+    if (argument != kEndStepFinished) {
+        SetPrompt(nullptr, nullptr);
+        SetCurrentCommand(-1);
+    }
+}
+
+void RegisterTextCommands()
+{
+    RegisterCommandOperation(kCmdAddTextItem, [](int) {
+        if (GetLayerTable() && IsDesignOpen())
+            AddTextCommand();
+    });
+    RegisterCommandOperation(kCmdEditText, [](int) {
+        if (GetLayerTable() && IsDesignOpen())
+            StartEditText(0);
+    });
+}

@@ -1,0 +1,30 @@
+// Add > Text... (1360) and Edit Text (1635): the text dialog writes the text file, Add Text places
+// its lines at each point (one text item, or a drilled text per line on an NC layer) with the
+// text's box following the cursor; Edit Text picks a text and changes it through the dialog's
+// modify form.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/CommandState.h"
+
+constexpr int kCmdAddTextItem = 1360;
+constexpr int kCmdEditText = 1635;
+
+// Opens the modeless text dialog (its first Apply starts placing). 1 when shown, 2 when not.
+int AddTextCommand();
+// The dialog's Apply: the settings stored and Add Text started again with its preview.
+bool ApplyTextDialog();
+// The dialog's Close: its settings saved, the dialog gone and Add Text ended.
+void CloseTextDialog();
+// Placing starts (with the preview a running Add Text ends first). False with the warning when the
+// stroke font is missing, no text file is named or it cannot be opened.
+bool StartAddText(bool preview);
+int AddTextViewInput(const tagVIEWEVENT& event);
+void EndAddText(std::intptr_t argument);
+
+int StartEditText(std::intptr_t argument);
+int EditTextViewInput(const tagVIEWEVENT& event);
+void EndEditText(std::intptr_t argument);
+
+void RegisterTextCommands();
