@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <numeric>
 #include <string>
 #include <strings.h>
 
@@ -34,6 +36,7 @@
 #include "nc/DrillData.h"
 #include "nc/DrillLookup.h"
 #include "netlist/NetlistCheck.h"
+#include "netlist/external/ExternalNets.h"
 #include "netshared/ContactTests.h"
 #include "netshared/EdgeSpacing.h"
 #include "netshared/SortedLayerItems.h"
@@ -113,19 +116,136 @@ int ChordAngleSetting()
 
 thread_local int drcChordAngle = 2000;
 
-// The items of a layer by their left edge, for the searches around drills: those whose extents
-// meet a box, in layer order (a clear item cuts only what lies under it).
-class DrcLayerItemsByX {
+}  // namespace
+
+// Record indices by horizontal band of y, each band in index order, which is x order: a sweep
+// takes the records of the bands its window reaches instead of the whole x column (on a square
+// board a column holds about the square root of all records). A record taller than a few bands is
+// kept aside and offered to every window.
+class CDrcYBands {
 public:
-    explicit DrcLayerItemsByX(CLayer& layer)
+    // extent(i, lo, hi) gives record i's y range; false leaves the record out (no window takes it).
+    template <class Extent>
+    void Build(int count, int64_t height, Extent extent)
     {
-        // Extents with the aperture sizes, whatever the extents switch says.
-        const bool trueSize = GetTrueSizeExtents();
-        SetTrueSizeExtents(true);
-        struct Restore {
-            bool on;
-            ~Restore() { SetTrueSizeExtents(on); }
-        } restore{trueSize};
+        m_first.clear();
+        m_members.clear();
+        m_tall.clear();
+        std::vector<std::pair<int64_t, int64_t>> ranges(static_cast<size_t>(std::max(count, 0)));
+        std::vector<uint8_t> taken(ranges.size(), 0);
+        int64_t low = INT64_MAX, high = INT64_MIN;
+        for (int i = 0; i < count; ++i) {
+            int64_t lo = 0, hi = 0;
+            if (!extent(i, lo, hi))
+                continue;
+            if (lo > hi)
+                std::swap(lo, hi);
+            ranges[static_cast<size_t>(i)] = {lo, hi};
+            taken[static_cast<size_t>(i)] = 1;
+            low = std::min(low, lo);
+            high = std::max(high, hi);
+        }
+        if (low > high)
+            return;
+        m_y0 = low;
+        m_height = std::max<int64_t>(height, 1);
+        // No more bands than records: the band table stays within the index's size.
+        const int64_t most = std::max<int64_t>(count, 1);
+        if ((high - low) / m_height + 1 > most)
+            m_height = (high - low) / most + 1;
+        m_bandCount = static_cast<int>((high - low) / m_height + 1);
+        m_first.assign(static_cast<size_t>(m_bandCount) + 1, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int32_t> fill;
+            if (pass == 1) {
+                for (int b = 0; b < m_bandCount; ++b)
+                    m_first[static_cast<size_t>(b) + 1] += m_first[static_cast<size_t>(b)];
+                m_members.resize(static_cast<size_t>(m_first[static_cast<size_t>(m_bandCount)]));
+                fill.assign(m_first.begin(), m_first.end() - 1);
+            }
+            for (int i = 0; i < count; ++i) {
+                if (!taken[static_cast<size_t>(i)])
+                    continue;
+                const auto [lo, hi] = ranges[static_cast<size_t>(i)];
+                const int b1 = Band(lo), b2 = Band(hi);
+                if (b2 - b1 >= kTallBands) {
+                    if (pass == 0)
+                        m_tall.push_back(i);
+                    continue;
+                }
+                for (int b = b1; b <= b2; ++b) {
+                    if (pass == 0)
+                        ++m_first[static_cast<size_t>(b) + 1];
+                    else
+                        m_members[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = i;
+                }
+            }
+        }
+    }
+    // The records from first on whose band meets [lo, hi], each band's before the first record for
+    // which stop holds (stop grows with x), in index order.
+    template <class Stop>
+    void Collect(int64_t lo, int64_t hi, int first, Stop stop, std::vector<int32_t>& out) const
+    {
+        out.clear();
+        if (m_first.empty() && m_tall.empty())
+            return;
+        if (lo > hi)
+            std::swap(lo, hi);
+        int sources = 0;
+        auto take = [&](const int32_t* from, const int32_t* to) {
+            const size_t before = out.size();
+            for (const int32_t* j = std::lower_bound(from, to, first); j != to && !stop(*j); ++j)
+                out.push_back(*j);
+            if (out.size() != before)
+                ++sources;
+        };
+        if (!m_first.empty() && hi >= m_y0) {
+            const int b1 = Band(std::max(lo, m_y0));
+            const int b2 = std::min(Band(hi), m_bandCount - 1);
+            for (int b = b1; b <= b2; ++b)
+                take(m_members.data() + m_first[static_cast<size_t>(b)],
+                     m_members.data() + m_first[static_cast<size_t>(b) + 1]);
+        }
+        take(m_tall.data(), m_tall.data() + m_tall.size());
+        if (sources > 1) {
+            std::sort(out.begin(), out.end());
+            out.erase(std::unique(out.begin(), out.end()), out.end());
+        }
+    }
+
+private:
+    static constexpr int kTallBands = 8;
+    int Band(int64_t y) const { return static_cast<int>(std::min<int64_t>((y - m_y0) / m_height, INT_MAX)); }
+
+    int64_t m_y0 = 0;
+    int64_t m_height = 1;
+    int m_bandCount = 0;
+    std::vector<int32_t> m_first;  // per band its first member, and the end
+    std::vector<int32_t> m_members;
+    std::vector<int32_t> m_tall;
+};
+
+namespace {
+
+// Extents with the aperture sizes, whatever the extents switch says, while this lives.
+struct DrcTrueSizeExtents {
+    bool was = GetTrueSizeExtents();
+    DrcTrueSizeExtents() { SetTrueSizeExtents(true); }
+    ~DrcTrueSizeExtents() { SetTrueSizeExtents(was); }
+    DrcTrueSizeExtents(const DrcTrueSizeExtents&) = delete;
+    DrcTrueSizeExtents& operator=(const DrcTrueSizeExtents&) = delete;
+};
+
+}  // namespace
+
+// The items of a layer by their left edge, for the searches around drills and clear items: those
+// whose extents meet a box, in layer order (a clear item cuts only what lies under it).
+class CDrcItemsByX {
+public:
+    explicit CDrcItemsByX(CLayer& layer)
+    {
+        const DrcTrueSizeExtents trueSize;
         for (int64_t k = 0, c = layer.GetSlotCount(); k < c; ++k) {
             CItemSlot* slot = layer.GetSlot(k);
             if (!slot || !slot->HasLiveItem())
@@ -161,8 +281,6 @@ private:
     mutable std::vector<const Placed*> m_found;
     int64_t m_widest = 0;
 };
-
-}  // namespace
 
 bool IsBuiltDrcCheck(int checkType)
 {
@@ -277,6 +395,80 @@ bool CDrcContext::BreaksSpacing(int gap, int limit) const
 
 bool CDrcContext::ExcludesVia(const CDbItem* item) const { return m_excludeVias && IsVia(item); }
 
+const CDrcItemsByX& CDrcContext::PlacedItems()
+{
+    if (!m_placed)
+        m_placed = std::make_unique<CDrcItemsByX>(*m_layer);
+    return *m_placed;
+}
+
+bool CDrcContext::IsLegalShort(const CDbItem* a, const CDbItem* b, uint64_t netA, uint64_t netB) const
+{
+    const CExternalNets* nets = GetExternalNets();
+    if (!nets || nets->LegalShorts().empty())
+        return false;
+    return (a && nets->IsLegalShort(*a, netA, netB)) || (b && nets->IsLegalShort(*b, netA, netB));
+}
+
+int CDrcContext::MeasurePairGap(CDbItem* first, CDbItem* second, int limit)
+{
+    return m_layerHasClears ? MeasureGapWithClears(first, second, limit) : MeasureAnalysisGap(first, second);
+}
+
+int CDrcContext::MeasureGapWithClears(CDbItem* first, CDbItem* second, int limit)
+{
+    if (!first || !second)
+        return 0;
+    // A is the item drawn later: the clear items after it cut it, those before it cut B.
+    CDbItem* a = first->GetStoreIndex() >= second->GetStoreIndex() ? first : second;
+    CDbItem* b = a == first ? second : first;
+    TRct<int> box;
+    {
+        const DrcTrueSizeExtents trueSize;
+        box = a->GetExtents();
+    }
+    std::vector<CDbItem*> near;
+    PlacedItems().Collect(int64_t(box.x1) - limit, int64_t(box.y1) - limit, int64_t(box.x2) + limit,
+                          int64_t(box.y2) + limit, near, [](const CDbItem*) { return true; });
+    int clears = 0;
+    std::vector<CDbItem*> remaining;
+    for (CDbItem* i : near) {
+        if (i->IsClear())
+            ++clears;
+        // Without a net only A itself is its own copper: every other item without one would go too.
+        if (i == a || (a->GetNet() != 0 && i->GetNet() == a->GetNet()))
+            continue;
+        remaining.push_back(i);
+    }
+    if (clears == 0)
+        return MeasureAnalysisGap(a, b);
+    if (remaining.empty() || clears == static_cast<int>(remaining.size()))
+        return limit;
+    std::vector<CDbItem*> laterClears;
+    for (CDbItem* i : remaining)
+        if (i->IsClear() && i->GetStoreIndex() > a->GetStoreIndex())
+            laterClears.push_back(i);
+    std::unique_ptr<CZandroPolyList> x = MakePolyListWithFollowing(*a, laterClears);
+    std::unique_ptr<CZandroPolyList> y;
+    if (a->GetNet() != 0) {
+        y = ItemListToPolyList(remaining, false);
+    } else {
+        // B cut by the clear items drawn after it.
+        std::vector<CDbItem*> clearsAfterB;
+        for (CDbItem* i : remaining)
+            if (i->IsClear() && i->GetStoreIndex() > b->GetStoreIndex())
+                clearsAfterB.push_back(i);
+        y = MakePolyListWithFollowing(*b, clearsAfterB);
+    }
+    if (!x || !y || x->IsEmpty() || y->IsEmpty())
+        return limit;
+    CZandroPt onY, onX;
+    const double d = y->DDist(*x, onY, onX);
+    if (!(d < 1e300))
+        return limit;
+    return static_cast<int>(std::lround(std::clamp(d, double(INT_MIN + 1), double(INT_MAX))));
+}
+
 void CDrcContext::AddError(CAnalysisError* e, CDbItem* a, CDbItem* b)
 {
     TRct<int> r = TRct<int>::Empty();
@@ -336,9 +528,52 @@ void CDrcContext::MarkTrace(size_t i)
 
 void CDrcContext::MarkItemTraces(const CDbItem* item)
 {
-    for (int i = 0; i < m_index->drawCount; ++i)
-        if (m_index->draws[static_cast<size_t>(i)].item == item)
-            m_drawMarks[static_cast<size_t>(i)] = 1;
+    // The segments by item, sorted once a layer: an error must not walk every segment.
+    const std::less<const CDbItem*> before;
+    auto itemOf = [this](int32_t i) -> const CDbItem* { return m_index->draws[static_cast<size_t>(i)].item; };
+    if (m_drawsByItem.empty() && m_index->drawCount > 0) {
+        m_drawsByItem.resize(static_cast<size_t>(m_index->drawCount));
+        std::iota(m_drawsByItem.begin(), m_drawsByItem.end(), 0);
+        std::sort(m_drawsByItem.begin(), m_drawsByItem.end(),
+                  [&](int32_t a, int32_t b) { return before(itemOf(a), itemOf(b)); });
+    }
+    auto from = std::lower_bound(m_drawsByItem.begin(), m_drawsByItem.end(), item,
+                                 [&](int32_t i, const CDbItem* v) { return before(itemOf(i), v); });
+    for (auto i = from; i != m_drawsByItem.end() && itemOf(*i) == item; ++i)
+        m_drawMarks[static_cast<size_t>(*i)] = 1;
+}
+
+void CDrcContext::BuildBands()
+{
+    int maxRule = 0;
+    for (int type : {32, 33, 34, 60, 61, 62})
+        if (Enabled(type))
+            maxRule = std::max(maxRule, Rule(type));
+    const int64_t reach = std::max<int64_t>(m_index->largestPad, m_index->largestDraw) + 2 * int64_t(maxRule);
+    const int64_t height = std::max<int64_t>(2 * reach, kGridCellSize);
+    m_padBands = std::make_unique<CDrcYBands>();
+    m_drawBands = std::make_unique<CDrcYBands>();
+    // Only flashed pads take part in the pair tests; a pad's window is its D-code box.
+    m_padBands->Build(m_index->padCount, height, [this](int i, int64_t& lo, int64_t& hi) {
+        const CPadRec& q = m_index->pads[static_cast<size_t>(i)];
+        if (!(q.kind & PADREC_POINT) || q.IsNC())
+            return false;
+        const int half = CodeHeight(m_apertures, q.code) / 2;
+        lo = int64_t(q.y) - half;
+        hi = int64_t(q.y) + half;
+        return true;
+    });
+    if (!Enabled(34))
+        return;
+    // A segment's box is its ends grown by its D-code's height.
+    m_drawBands->Build(m_index->drawCount, height, [this](int i, int64_t& lo, int64_t& hi) {
+        const CDrawRec& u = m_index->draws[static_cast<size_t>(i)];
+        const CDrawEndRec& end = m_index->ends[static_cast<size_t>(u.endIndex)];
+        const int grow = CodeHeight(m_apertures, u.code);
+        lo = int64_t(std::min(u.y, end.y)) - grow;
+        hi = int64_t(std::max(u.y, end.y)) + grow;
+        return true;
+    });
 }
 
 bool CDrcContext::CheckLayer(int layerNumber)
@@ -349,6 +584,9 @@ bool CDrcContext::CheckLayer(int layerNumber)
     // Of the setup's switches only the select-group one is an option of the index here.
     m_index = std::make_unique<CSortedLayerItems>(m_layer, (m_flags & CAnalysisSetup::kIgnoreSelGroup) | SLI_SKIP_CLEAR,
                                                   kSweepTolerance);
+    m_layerHasClears = m_layer->HasClearItems();
+    m_drawsByItem.clear();
+    BuildBands();
     m_padMarks.assign(static_cast<size_t>(m_index->padCount), 0);
     m_drawMarks.assign(static_cast<size_t>(m_index->drawCount), 0);
     pairs.Clear();
@@ -381,6 +619,10 @@ bool CDrcContext::CheckLayer(int layerNumber)
     if (ok && Enabled(38) && m_index->drawCount > 0)
         ok = CheckStubs();
     m_index.reset();
+    m_placed.reset();
+    m_padBands.reset();
+    m_drawBands.reset();
+    m_drawsByItem.clear();
     m_layer = nullptr;
     return ok;
 }
@@ -461,10 +703,13 @@ bool CDrcContext::CheckPads()
         }
         if (!Enabled(32))
             continue;
-        for (int j = FirstOfCell(m_index->padGrid, int64_t(p.x) - w / 2 - m, padCount); j < padCount; ++j) {
+        const int from = FirstOfCell(m_index->padGrid, int64_t(p.x) - w / 2 - m, padCount);
+        m_padBands->Collect(
+            int64_t(p.y) - h / 2 - padLimit, int64_t(p.y) + h / 2 + padLimit, from,
+            [&](int j) { return p.EndsLeftOf(padLimit + w / 2, m_index->pads[static_cast<size_t>(j)], m); },
+            m_candidates);
+        for (const int j : m_candidates) {
             const CPadRec& q = m_index->pads[static_cast<size_t>(j)];
-            if (p.EndsLeftOf(padLimit + w / 2, q, m))
-                break;
             if (ExcludesVia(q.item))
                 continue;
             if (!TestPadPair(i, j, 32, padLimit))
@@ -489,7 +734,9 @@ bool CDrcContext::TestPadPair(int a, int b, int kind, int limit)
         return true;
     if (!EdgesCloserThan(p, q, m_apertures, m_apertures, limit, static_cast<int>(m_flags)))
         return true;
-    const int gap = MeasureAnalysisGap(p.item, q.item);
+    if (IsLegalShort(p.item, q.item, p.net, q.net))
+        return true;
+    const int gap = MeasurePairGap(p.item, q.item, limit);
     if (!BreaksSpacing(gap, limit))
         return true;
     if (!BelowCap())
@@ -583,10 +830,13 @@ bool CDrcContext::CheckVias()
             if (!Enabled(kind))
                 continue;
             const int limit = Rule(kind) - 10;
-            for (int j = FirstOfCell(m_index->padGrid, int64_t(p.x) - w / 2 - m, padCount); j < padCount; ++j) {
+            const int from = FirstOfCell(m_index->padGrid, int64_t(p.x) - w / 2 - m, padCount);
+            m_padBands->Collect(
+                int64_t(p.y) - h / 2 - limit, int64_t(p.y) + h / 2 + limit, from,
+                [&](int j) { return p.EndsLeftOf(limit + w / 2, m_index->pads[static_cast<size_t>(j)], m); },
+                m_candidates);
+            for (const int j : m_candidates) {
                 const CPadRec& q = m_index->pads[static_cast<size_t>(j)];
-                if (p.EndsLeftOf(limit + w / 2, q, m))
-                    break;
                 if (IsVia(q.item) != (kind == 60))
                     continue;
                 if (!TestPadPair(i, j, kind, limit))
@@ -612,10 +862,12 @@ bool CDrcContext::CheckPadsToTraces(bool vias)
         d.ToSegment(m_index->ends[static_cast<size_t>(d.endIndex)], d.endIndex, e);
         const int w = CodeWidth(m_apertures, e.code);
         const DrcBox window = SegmentBox(e, int64_t(r) + w / 2);
-        for (int j = FirstOfCell(m_index->padGrid, int64_t(e.x) - w / 2 - m, padCount); j < padCount; ++j) {
+        const int from = FirstOfCell(m_index->padGrid, int64_t(e.x) - w / 2 - m, padCount);
+        m_padBands->Collect(
+            window.b, window.t, from,
+            [&](int j) { return e.EndsLeftOf(r + w / 2, m_index->pads[static_cast<size_t>(j)], m); }, m_candidates);
+        for (const int j : m_candidates) {
             const CPadRec& pad = m_index->pads[static_cast<size_t>(j)];
-            if (e.EndsLeftOf(r + w / 2, pad, m))
-                break;
             if (!(pad.kind & PADREC_POINT) || pad.IsNC() || (vias ? !IsVia(pad.item) : ExcludesVia(pad.item)) ||
                 !DifferentNets(e, pad.net) || BothNoCompare(pad.item, d.item))
                 continue;
@@ -626,7 +878,9 @@ bool CDrcContext::CheckPadsToTraces(bool vias)
                 continue;
             if (!EdgesCloserThan(e, pad, m_apertures, m_apertures, r, static_cast<int>(m_flags)))
                 continue;
-            const int gap = MeasureAnalysisGap(pad.item, d.item);
+            if (IsLegalShort(pad.item, d.item, pad.net, e.net))
+                continue;
+            const int gap = MeasurePairGap(pad.item, d.item, r - 10);
             if (!BreaksSpacing(gap, r - 10))
                 continue;
             if (!BelowCap())
@@ -693,12 +947,15 @@ bool CDrcContext::CheckTraces()
             continue;
         const int h = width / 2;
         const DrcBox window = SegmentBox(e, int64_t(L) + h);
-        for (int j = FirstOfCell(m_index->drawGrid, int64_t(e.x) - h - M - m_index->step, count); j < count; ++j) {
+        const int from = FirstOfCell(m_index->drawGrid, int64_t(e.x) - h - M - m_index->step, count);
+        m_drawBands->Collect(
+            window.b, window.t, from,
+            [&](int j) { return int64_t(L) + e.layer + h < int64_t(m_index->draws[static_cast<size_t>(j)].x) - M; },
+            m_candidates);
+        for (const int j : m_candidates) {
             if (j == t)
                 continue;
             const CDrawRec& u = m_index->draws[static_cast<size_t>(j)];
-            if (int64_t(L) + e.layer + h < int64_t(u.x) - M)
-                break;
             if (u.item == d.item || !DifferentNets(e, u.net) || BothNoCompare(d.item, u.item))
                 continue;
             if (m_drawMarks[static_cast<size_t>(t)] && m_drawMarks[static_cast<size_t>(j)] &&
@@ -713,7 +970,9 @@ bool CDrcContext::CheckTraces()
                 continue;
             if (!EdgesCloserThan(e, ue, m_apertures, m_apertures, L, static_cast<int>(m_flags)))
                 continue;
-            const int gap = MeasureAnalysisGap(d.item, u.item);
+            if (IsLegalShort(d.item, u.item, e.net, u.net))
+                continue;
+            const int gap = MeasurePairGap(d.item, u.item, rule - 10);
             if (!BreaksSpacing(gap, rule - 10))
                 continue;
             if (!BelowCap())
@@ -915,153 +1174,139 @@ int CDrcContext::DrillDistanceToItems(const tagDRILLREC& drill, std::vector<CDbI
     return static_cast<int>(std::lround(std::clamp(d, double(INT_MIN + 1), double(INT_MAX))));
 }
 
-bool CDrcContext::CheckDrillAnnulus(int checkType)
+template <class Visit>
+bool CDrcContext::ForEachLayerDrill(Visit&& visit)
 {
     if (!m_drills || !m_layer)
         return true;
-    const int rule = Rule(checkType);
-    const int d = rule - 10;
-    const DrcLayerItemsByX placed(*m_layer);
+    const CDrcItemsByX& placed = PlacedItems();
     CDrillDataIterator it(*m_drills, m_layer->number);
-    std::vector<CDbItem*> items;
     for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
         for (const tagDRILLREC& r : e->points) {
-            if (!BelowCap())
-                return false;
-            CheckAbort();
-            CDbItem* drill = DrillRecordItem(m_table, *e, r);
-            if (!drill || r.nonPlated)
-                continue;
-            if (checkType == 40 ? ExcludesVia(drill) : !IsVia(drill))
-                continue;
-            if ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected())
-                continue;
-            const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
-            const int64_t l = int64_t(r.pt.x) - reach, rr = int64_t(r.pt.x) + reach;
-            const int64_t b = int64_t(r.pt.y) - reach, t = int64_t(r.pt.y) + reach;
-            placed.Collect(l, b, rr, t, items, [&](const CDbItem* i) {
-                return checkType != 40 || !ExcludesVia(i) || i->GetType() != ITEM_FLASH;
-            });
-            if (items.empty())
-                continue;
-            TPt<int> near;
-            bool measured = false;
-            const int m = DrillDistanceToItems(r, items, d, near, measured);
-            if (m == INT_MIN || m >= 1)
-                continue;
-            int actual = 0;
-            if (m == 0) {
-                if (d <= 0)
-                    continue;
-            } else {
-                const double toCentre = std::hypot(double(near.x) - r.pt.x, double(near.y) - r.pt.y);
-                if (measured && toCentre < drill->GetWidth() / 2.0)
-                    actual = m;  // the copper edge crosses the drill
-                else if (-m < d)
-                    actual = -m;
-                else
-                    continue;
-            }
-            CDrcDrillError* err = nullptr;
-            if (checkType == 64)
-                err = new CDrcViaDrillAnnulusError;
-            else
-                err = new CDrcDrillAnnulusError;
-            err->required = rule;
-            err->actual = actual;
-            SetAnalysisItemRefFromItem(err->item, drill);
-            SetAnalysisItemRefLayer(err->item2, m_layer->number);
-            AddError(err, drill, nullptr);
-            CopyToHighlight(drill, nullptr);
-        }
-    }
-    return true;
-}
-
-bool CDrcContext::CheckDrillToCopper()
-{
-    if (!m_drills || !m_layer)
-        return true;
-    const auto* check = dynamic_cast<const CDrcDrillToCopperCheck*>(m_pass.FindCheck(42));
-    if (!check)
-        return true;
-    const DrcLayerItemsByX placed(*m_layer);
-    CDrillDataIterator it(*m_drills, m_layer->number);
-    std::vector<CDbItem*> items;
-    for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
-        for (const tagDRILLREC& r : e->points) {
+            // Each drill makes at most one error.
             if (!BelowCap())
                 return false;
             CheckAbort();
             CDbItem* drill = DrillRecordItem(m_table, *e, r);
             if (!drill || ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected()))
                 continue;
-            // Not reduced by 10: the rule is the clearance itself.
-            const int d = r.nonPlated ? check->nonPlatedSpacing : check->spacing;
-            const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
-            // The drill's own copper (its net; for a non-plated drill without a net every dark item
-            // without one) is no violation.
-            const bool dropOwnNet = drill->GetNet() != 0 || r.nonPlated;
-            placed.Collect(int64_t(r.pt.x) - reach, int64_t(r.pt.y) - reach, int64_t(r.pt.x) + reach,
-                           int64_t(r.pt.y) + reach, items, [&](const CDbItem* i) {
-                               if (dropOwnNet && !i->IsClear() && i->GetNet() == drill->GetNet())
-                                   return false;
-                               return !(ExcludesVia(i) && i->GetType() == ITEM_FLASH);
-                           });
-            if (items.empty())
-                continue;
-            TPt<int> near;
-            bool measured = false;
-            int gap = DrillDistanceToItems(r, items, 0, near, measured);
-            if (gap == INT_MIN)
-                gap = d;
-            if (!(gap > 0 && gap < d) && gap > 0)
-                continue;
-            auto* err = new CDrcDrillToCopperError;
-            err->required = d;
-            err->actual = std::abs(gap);
-            SetAnalysisItemRefFromItem(err->item, drill);
-            SetAnalysisItemRefLayer(err->item2, m_layer->number);
-            AddError(err, drill, nullptr);
-            CopyToHighlight(drill, nullptr);
+            visit(r, drill, placed);
         }
     }
     return true;
 }
 
+void CDrcContext::ReportDrillError(CDrcError* err, CDbItem* drill)
+{
+    SetAnalysisItemRefFromItem(err->item, drill);
+    if (auto* spacing = dynamic_cast<CDrcSpacingError*>(err))
+        SetAnalysisItemRefLayer(spacing->item2, m_layer->number);
+    else if (auto* isolated = dynamic_cast<CDrcIsolatedDrillError*>(err))
+        isolated->drillLayer.SetIndex(m_layer->number);
+    AddError(err, drill, nullptr);
+    CopyToHighlight(drill, nullptr);
+}
+
+bool CDrcContext::CheckDrillAnnulus(int checkType)
+{
+    const int rule = Rule(checkType);
+    const int d = rule - 10;
+    std::vector<CDbItem*> items;
+    return ForEachLayerDrill([&](const tagDRILLREC& r, CDbItem* drill, const CDrcItemsByX& placed) {
+        if (r.nonPlated)
+            return;
+        if (checkType == 40 ? ExcludesVia(drill) : !IsVia(drill))
+            return;
+        const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
+        const int64_t l = int64_t(r.pt.x) - reach, rr = int64_t(r.pt.x) + reach;
+        const int64_t b = int64_t(r.pt.y) - reach, t = int64_t(r.pt.y) + reach;
+        placed.Collect(l, b, rr, t, items, [&](const CDbItem* i) {
+            return checkType != 40 || !ExcludesVia(i) || i->GetType() != ITEM_FLASH;
+        });
+        if (items.empty())
+            return;
+        TPt<int> near;
+        bool measured = false;
+        const int m = DrillDistanceToItems(r, items, d, near, measured);
+        if (m == INT_MIN || m >= 1)
+            return;
+        int actual = 0;
+        if (m == 0) {
+            if (d <= 0)
+                return;
+        } else {
+            const double toCentre = std::hypot(double(near.x) - r.pt.x, double(near.y) - r.pt.y);
+            if (measured && toCentre < drill->GetWidth() / 2.0)
+                actual = m;  // the copper edge crosses the drill
+            else if (-m < d)
+                actual = -m;
+            else
+                return;
+        }
+        CDrcDrillError* err = nullptr;
+        if (checkType == 64)
+            err = new CDrcViaDrillAnnulusError;
+        else
+            err = new CDrcDrillAnnulusError;
+        err->required = rule;
+        err->actual = actual;
+        ReportDrillError(err, drill);
+    });
+}
+
+bool CDrcContext::CheckDrillToCopper()
+{
+    const auto* check = dynamic_cast<const CDrcDrillToCopperCheck*>(m_pass.FindCheck(42));
+    if (!check)
+        return true;
+    std::vector<CDbItem*> items;
+    return ForEachLayerDrill([&](const tagDRILLREC& r, CDbItem* drill, const CDrcItemsByX& placed) {
+        // Not reduced by 10: the rule is the clearance itself.
+        const int d = r.nonPlated ? check->nonPlatedSpacing : check->spacing;
+        const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
+        // The drill's own copper (its net; for a non-plated drill without a net every dark item
+        // without one) is no violation.
+        const bool dropOwnNet = drill->GetNet() != 0 || r.nonPlated;
+        placed.Collect(int64_t(r.pt.x) - reach, int64_t(r.pt.y) - reach, int64_t(r.pt.x) + reach,
+                       int64_t(r.pt.y) + reach, items, [&](const CDbItem* i) {
+                           if (dropOwnNet && !i->IsClear() && i->GetNet() == drill->GetNet())
+                               return false;
+                           return !(ExcludesVia(i) && i->GetType() == ITEM_FLASH);
+                       });
+        if (items.empty())
+            return;
+        TPt<int> near;
+        bool measured = false;
+        int gap = DrillDistanceToItems(r, items, 0, near, measured);
+        if (gap == INT_MIN)
+            gap = d;
+        if (!(gap > 0 && gap < d) && gap > 0)
+            return;
+        auto* err = new CDrcDrillToCopperError;
+        err->required = d;
+        err->actual = std::abs(gap);
+        ReportDrillError(err, drill);
+    });
+}
+
 bool CDrcContext::CheckIsolatedDrills()
 {
-    if (!m_drills || !m_layer)
-        return true;
-    const DrcLayerItemsByX placed(*m_layer);
-    CDrillDataIterator it(*m_drills, m_layer->number);
     std::vector<CDbItem*> items;
-    for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
-        for (const tagDRILLREC& r : e->points) {
-            if (!BelowCap())
-                return false;
-            CheckAbort();
-            CDbItem* drill = DrillRecordItem(m_table, *e, r);
-            if (!drill || r.nonPlated || ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected()))
-                continue;
-            const int64_t h = r.size / 2;
-            placed.Collect(int64_t(r.pt.x) - h, int64_t(r.pt.y) - h, int64_t(r.pt.x) + h, int64_t(r.pt.y) + h, items,
-                           [](const CDbItem*) { return true; });
-            if (!items.empty()) {
-                TPt<int> near;
-                bool measured = false;
-                const int m = DrillDistanceToItems(r, items, 0, near, measured);
-                if (m <= 0)  // touching or inside copper (nothing measured counts as reached)
-                    continue;
-            }
-            auto* err = new CDrcIsolatedDrillError;
-            SetAnalysisItemRefFromItem(err->item, drill);
-            err->drillLayer.SetIndex(m_layer->number);
-            AddError(err, drill, nullptr);
-            CopyToHighlight(drill, nullptr);
+    return ForEachLayerDrill([&](const tagDRILLREC& r, CDbItem* drill, const CDrcItemsByX& placed) {
+        if (r.nonPlated)
+            return;
+        const int64_t h = r.size / 2;
+        placed.Collect(int64_t(r.pt.x) - h, int64_t(r.pt.y) - h, int64_t(r.pt.x) + h, int64_t(r.pt.y) + h, items,
+                       [](const CDbItem*) { return true; });
+        if (!items.empty()) {
+            TPt<int> near;
+            bool measured = false;
+            const int m = DrillDistanceToItems(r, items, 0, near, measured);
+            if (m <= 0)  // touching or inside copper (nothing measured counts as reached)
+                return;
         }
-    }
-    return true;
+        ReportDrillError(new CDrcIsolatedDrillError, drill);
+    });
 }
 
 bool CDrcContext::CheckDrillLayers()

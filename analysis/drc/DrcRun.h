@@ -14,6 +14,9 @@
 #include "core/TPt.h"
 
 class CDbItem;
+class CDrcError;
+class CDrcItemsByX;
+class CDrcYBands;
 class CDrillData;
 class CLayer;
 class CLayerTable;
@@ -72,12 +75,23 @@ private:
     int Rule(int checkType) const;
     bool BelowCap();
     bool ExcludesVia(const CDbItem* item) const;
+    // The items of the current layer by position, built on first use.
+    const CDrcItemsByX& PlacedItems();
+    // The pair belongs to a legal short of the external nets (either item at or over its place).
+    bool IsLegalShort(const CDbItem* a, const CDbItem* b, uint64_t netA, uint64_t netB) const;
+    // The exact gap of a pair; on a layer with clear items what the clear items leave of them.
+    int MeasurePairGap(CDbItem* first, CDbItem* second, int limit);
+    // The gap of the later drawn item, cut by the clear items after it, to the copper around it of
+    // other nets, cut as the layer draws it; the limit when nothing is left to measure.
+    int MeasureGapWithClears(CDbItem* first, CDbItem* second, int limit);
     // The measured gap breaks the limit.
     bool BreaksSpacing(int gap, int limit) const;
     void AddError(CAnalysisError* e, CDbItem* a, CDbItem* b);
     void MarkPad(size_t i);
     void MarkTrace(size_t i);
     void MarkItemTraces(const CDbItem* item);
+    // The pads and segments of the current layer by y band, for the pair sweeps.
+    void BuildBands();
     void CopyToHighlight(const CDbItem* item, const CPadRec* segment);
 
     bool CheckPads();
@@ -101,6 +115,12 @@ private:
     bool CheckDrillToCopper();
     // Isolated Drill (46): a plated drill that reaches no copper of the current layer.
     bool CheckIsolatedDrills();
+    // Calls visit(record, drill item, the layer's items by position) for each drill of the current
+    // layer that is not skipped by the select group; false at the error cap.
+    template <class Visit>
+    bool ForEachLayerDrill(Visit&& visit);
+    // The drill's error: the drill and the current layer referenced, kept, highlighted.
+    void ReportDrillError(CDrcError* err, CDbItem* drill);
     // The signed gap from the drill, a disc of its size, to the copper of the items: positive
     // apart, 0 touching, negative inside (then the least distance between the outlines). `near`
     // receives the copper point nearest to the drill when the polygons were measured.
@@ -124,6 +144,12 @@ private:
     std::vector<CPadRec> m_borderSegments;
     std::vector<uint8_t> m_borderMarks;
     CLayer* m_layer = nullptr;
+    bool m_layerHasClears = false;
+    std::unique_ptr<CDrcItemsByX> m_placed;
+    std::unique_ptr<CDrcYBands> m_padBands;  // the flashed pads by y band
+    std::unique_ptr<CDrcYBands> m_drawBands;  // the segments by y band (Trace/Trace only)
+    std::vector<int32_t> m_candidates;
+    std::vector<int32_t> m_drawsByItem;  // segment indices by item, built on first use
     std::vector<uint8_t> m_padMarks;
     std::vector<uint8_t> m_drawMarks;
     bool m_excludeVias = false;

@@ -23,12 +23,14 @@
 #include "layers/LayerTableListener.h"
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
+#include "model/ItemStore.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
 #include "model/PolyItem.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
+#include "netlist/external/ExternalNets.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -515,6 +517,76 @@ TEST_F(DrcRunTest, StubsAreTracesWithAnOpenEnd)
     EXPECT_EQ(ErrorTypes(), (std::vector<int>{36, 36, 36}));
     std::sort(xs.begin(), xs.end());
     EXPECT_EQ(xs, (std::vector<int>{0, 100000, 250000}));
+}
+
+// Nets declared a legal short at a pad's place are no spacing error between each other.
+TEST_F(DrcRunTest, LegalShortsAreNotSpacingErrors)
+{
+    Pass().layers = {0};
+    Flash(0, 0, 0, 10, "A");
+    Flash(0, 1100, 0, 10, "B");  // 100 apart
+    // Net B's trace ends 100 above pad A.
+    ASSERT_TRUE(m_table->GetLayer(0)->AddDraw(TPt<int>(0, 700), TPt<int>(0, 3000), 11, 0, StringId("B"), 0, false));
+    Enable(32, 500);
+    Enable(33, 500);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{31, 32}));
+
+    CExternalNets* nets = CreateExternalNets();
+    nets->LegalShorts().push_back(
+        std::make_unique<CLegalNetShort>(CLegalNetShort{TPt<int>(0, 0), {StringId("A"), StringId("B")}}));
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), std::vector<int>{});
+
+    // A short of other nets, or at another place, leaves the errors.
+    nets->LegalShorts()[0]->location = TPt<int>(50000, 50000);
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{31, 32}));
+    DeleteExternalNets();
+}
+
+// A clear item drawn after the copper cuts it before the gap is measured; one drawn before it
+// does not.
+TEST_F(DrcRunTest, ClearItemsCutTheCopperBeforeMeasuring)
+{
+    struct Case {
+        bool clearAfterTrace;
+        const char* padNet;
+        const char* traceNet;
+        size_t errors;
+    };
+    const Case cases[] = {
+        {true, "A", "B", 0},
+        {true, nullptr, nullptr, 0},
+        {false, "A", "B", 1},
+        {false, nullptr, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.clearAfterTrace ? "after" : "before") + (c.padNet ? ", nets" : ", no nets"));
+        CLayer* top = m_table->GetLayer(0);
+        top->Clear(false);
+        auto clear = std::make_unique<CDbPoly>(-1500, 550, 1500, 850);
+        clear->SetRaster(true);
+        clear->SetDCode(11);
+        clear->SetFlags(clear->GetFlags() | IF_CLEAR);
+        if (!c.clearAfterTrace) {
+            ASSERT_TRUE(top->AddItem(clear.get(), SLOT_INDEXED, false, false));
+        }
+        Flash(0, 0, 0, 10, c.padNet);
+        // 100 above the pad, its middle under the clear polygon.
+        ASSERT_TRUE(top->AddDraw(TPt<int>(-2000, 700), TPt<int>(2000, 700), 11, 0,
+                                 c.traceNet ? StringId(c.traceNet) : 0, 0, false));
+        if (c.clearAfterTrace) {
+            ASSERT_TRUE(top->AddItem(clear.get(), SLOT_INDEXED, false, false));
+        }
+        Pass().layers = {0};
+        Enable(33, 500);
+        m_setup.ClearErrors();
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(ErrorTypes().size(), c.errors);
+    }
 }
 
 }  // namespace
