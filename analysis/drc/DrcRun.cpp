@@ -11,6 +11,7 @@
 
 #include "analysis/AnalysisCheck.h"
 #include "analysis/ErrorClasses.h"
+#include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
@@ -106,7 +107,8 @@ int FirstLayerOfType(CLayerTable* table, int type)
 }
 
 // The analysis checks the run carries out.
-constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 42, 45, 46, 47, 48, 60, 61, 62, 63, 64, 75};
+constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 47, 48, 49, 50, 53,
+                                54, 55, 56, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 73, 74, 75};
 
 int ChordAngleSetting()
 {
@@ -351,8 +353,11 @@ CDrcContext::CDrcContext(CAnalysisSetup& setup)
         }
         m_borderMarks.assign(m_borderSegments.size(), 0);
     }
-    const bool needsDrills = Enabled(39) || Enabled(47) || Enabled(48) || Enabled(45) || Enabled(46) || Enabled(40) ||
-        Enabled(42) || Enabled(64);
+    m_topMask = FirstLayerOfType(m_table, LT_MASK_TOP);
+    m_bottomMask = FirstLayerOfType(m_table, LT_MASK_BOT);
+    bool needsDrills = false;
+    for (int type : {39, 47, 48, 40, 41, 42, 53, 54, 66, 64, 65, 69, 70, 45, 46})
+        needsDrills = needsDrills || Enabled(type);
     if (needsDrills) {
         m_drills = std::make_unique<CDrillData>(m_table);
         m_drills->keepExtra = true;
@@ -419,7 +424,7 @@ int CDrcContext::MeasureGapWithClears(CDbItem* first, CDbItem* second, int limit
 {
     if (!first || !second)
         return 0;
-    // A is the item drawn later: the clear items after it cut it, those before it cut B.
+    // A is the item drawn later: the clear items after it cut it; those after B cut B.
     CDbItem* a = first->GetStoreIndex() >= second->GetStoreIndex() ? first : second;
     CDbItem* b = a == first ? second : first;
     TRct<int> box;
@@ -427,39 +432,14 @@ int CDrcContext::MeasureGapWithClears(CDbItem* first, CDbItem* second, int limit
         const DrcTrueSizeExtents trueSize;
         box = a->GetExtents();
     }
-    std::vector<CDbItem*> near;
+    std::vector<CDbItem*> clears;
     PlacedItems().Collect(int64_t(box.x1) - limit, int64_t(box.y1) - limit, int64_t(box.x2) + limit,
-                          int64_t(box.y2) + limit, near, [](const CDbItem*) { return true; });
-    int clears = 0;
-    std::vector<CDbItem*> remaining;
-    for (CDbItem* i : near) {
-        if (i->IsClear())
-            ++clears;
-        // Without a net only A itself is its own copper: every other item without one would go too.
-        if (i == a || (a->GetNet() != 0 && i->GetNet() == a->GetNet()))
-            continue;
-        remaining.push_back(i);
-    }
-    if (clears == 0)
+                          int64_t(box.y2) + limit, clears, [](const CDbItem* i) { return i->IsClear(); });
+    if (clears.empty())
         return MeasureAnalysisGap(a, b);
-    if (remaining.empty() || clears == static_cast<int>(remaining.size()))
-        return limit;
-    std::vector<CDbItem*> laterClears;
-    for (CDbItem* i : remaining)
-        if (i->IsClear() && i->GetStoreIndex() > a->GetStoreIndex())
-            laterClears.push_back(i);
-    std::unique_ptr<CZandroPolyList> x = MakePolyListWithFollowing(*a, laterClears);
-    std::unique_ptr<CZandroPolyList> y;
-    if (a->GetNet() != 0) {
-        y = ItemListToPolyList(remaining, false);
-    } else {
-        // B cut by the clear items drawn after it.
-        std::vector<CDbItem*> clearsAfterB;
-        for (CDbItem* i : remaining)
-            if (i->IsClear() && i->GetStoreIndex() > b->GetStoreIndex())
-                clearsAfterB.push_back(i);
-        y = MakePolyListWithFollowing(*b, clearsAfterB);
-    }
+    std::unique_ptr<CZandroPolyList> x = MakePolyListWithFollowing(*a, clears);
+    std::unique_ptr<CZandroPolyList> y = MakePolyListWithFollowing(*b, clears);
+    // An item cut away entirely leaves nothing to be too close.
     if (!x || !y || x->IsEmpty() || y->IsEmpty())
         return limit;
     CZandroPt onY, onX;
@@ -579,8 +559,11 @@ void CDrcContext::BuildBands()
 bool CDrcContext::CheckLayer(int layerNumber)
 {
     m_layer = m_table->GetLayer(layerNumber);
-    if (!m_layer || m_layer->Type == LT_PLANE_NEG)
-        return true;  // a negative plane has only drill checks against it
+    if (!m_layer)
+        return true;
+    m_planeMode = m_layer->Type == LT_PLANE_NEG;
+    if (m_planeMode)
+        return CheckPlaneLayer();
     // Of the setup's switches only the select-group one is an option of the index here.
     m_index = std::make_unique<CSortedLayerItems>(m_layer, (m_flags & CAnalysisSetup::kIgnoreSelGroup) | SLI_SKIP_CLEAR,
                                                   kSweepTolerance);
@@ -612,6 +595,18 @@ bool CDrcContext::CheckLayer(int layerNumber)
         ok = CheckDrillToCopper();
     if (ok && Enabled(64))
         ok = CheckDrillAnnulus(64);
+    if (ok && Enabled(66))
+        ok = CheckViaToDrill();
+    // Pads against the solder mask of their side.
+    const bool top = m_layer->Type == LT_TOP, bottom = m_layer->Type == LT_BOTTOM;
+    if (ok && top && m_topMask >= 0 && (Enabled(49) || Enabled(55)))
+        ok = CheckPadsToMask(m_topMask, 49, 55);
+    if (ok && bottom && m_bottomMask >= 0 && (Enabled(50) || Enabled(56)))
+        ok = CheckPadsToMask(m_bottomMask, 50, 56);
+    if (ok && top && m_topMask >= 0 && (Enabled(67) || Enabled(73)))
+        ok = CheckPadsToMask(m_topMask, 67, 73);
+    if (ok && bottom && m_bottomMask >= 0 && (Enabled(68) || Enabled(74)))
+        ok = CheckPadsToMask(m_bottomMask, 68, 74);
     if (ok && Enabled(46))
         ok = CheckIsolatedDrills();
     pairs.Clear();
@@ -624,6 +619,28 @@ bool CDrcContext::CheckLayer(int layerNumber)
     m_drawBands.reset();
     m_drawsByItem.clear();
     m_layer = nullptr;
+    return ok;
+}
+
+bool CDrcContext::CheckPlaneLayer()
+{
+    // A negative plane: its items are the openings; only the drills are checked against it.
+    bool ok = true;
+    if (ok && Enabled(40))
+        ok = CheckDrillAnnulus(40);
+    if (ok && Enabled(41))
+        ok = CheckDirectToPlane(41);
+    if (ok && Enabled(42))
+        ok = CheckDrillToCopper();
+    if (ok && Enabled(64))
+        ok = CheckDrillAnnulus(64);
+    if (ok && Enabled(65))
+        ok = CheckDirectToPlane(65);
+    if (ok && Enabled(66))
+        ok = CheckViaToDrill();
+    m_placed.reset();
+    m_layer = nullptr;
+    m_planeMode = false;
     return ok;
 }
 
@@ -1139,6 +1156,12 @@ bool CDrcContext::CheckStubs()
 int CDrcContext::DrillDistanceToItems(const tagDRILLREC& drill, std::vector<CDbItem*>& items, int clearance,
                                       TPt<int>& near, bool& measured)
 {
+    return DistanceToItems(drill.pt, drill.size, true, nullptr, items, clearance, near, measured);
+}
+
+int CDrcContext::DistanceToItems(TPt<int> centre, int size, bool round, const CDbItem* own,
+                                 std::vector<CDbItem*>& items, int clearance, TPt<int>& near, bool& measured)
+{
     near = TPt<int>(INT_MIN, INT_MIN);
     measured = false;
     if (m_flags & CAnalysisSetup::kIgnoreSelGroup)
@@ -1146,32 +1169,81 @@ int CDrcContext::DrillDistanceToItems(const tagDRILLREC& drill, std::vector<CDbI
                     items.end());
     if (items.empty())
         return -clearance;
-    // A drill well inside a round or square flash needs no polygons.
+    // A round record well inside a flash needs no polygons: in copper a round or square flash, in a
+    // negative plane the opening of a thermal or donut.
     const bool anyClear = std::any_of(items.begin(), items.end(), [](const CDbItem* i) { return i->IsClear(); });
-    if (clearance > 0 && !anyClear) {
-        const int h = drill.size / 2;
+    if (clearance > 0 && round && !anyClear) {
+        const int h = size / 2;
         for (const CDbItem* s : items) {
             if (s->GetType() != ITEM_FLASH)
                 continue;
             const tagAPINFO& ap = m_apertures[std::clamp(s->GetDCodeValue(), 0, kDCodeCount)];
-            if (ap.shape != ApShapeRound && ap.shape != ApShapeSquare)
-                continue;
             const TPt<int> c = s->GetLocation();
-            const int g = static_cast<int>(std::lround(std::hypot(double(c.x) - drill.pt.x, double(c.y) - drill.pt.y)));
-            if (ap.width / 2 - h - g >= clearance)
-                return -clearance;
+            const int g = static_cast<int>(std::lround(std::hypot(double(c.x) - centre.x, double(c.y) - centre.y)));
+            if (!m_planeMode) {
+                if ((ap.shape == ApShapeRound || ap.shape == ApShapeSquare) && ap.width / 2 - h - g >= clearance)
+                    return -clearance;
+            } else if (ap.shape == ApShapeThermal) {
+                const auto* thermal = dynamic_cast<const CApThermal*>(ap.ap);
+                const int gap = thermal ? thermal->GetRingWidth() : 0;
+                if ((ap.width - 2 * gap) / 2 - h - g >= clearance && (ap.height - 2 * gap) / 2 - h - g >= clearance)
+                    return -clearance;
+            } else if (ap.shape == ApShapeDonut) {
+                const auto* donut = dynamic_cast<const CApDonut*>(ap.ap);
+                if (donut && donut->GetInnerSize() / 2 - h - g >= clearance)
+                    return -clearance;
+            }
         }
     }
-    std::unique_ptr<CZandroPolyList> copper = ItemListToPolyList(items, false);
-    CZandroPolyList disc;
-    AddHitCircles({drill.pt}, drill.size, disc);
-    if (!copper || copper->IsEmpty() || disc.IsEmpty())
+    std::unique_ptr<CZandroPolyList> copper = m_planeMode ? PlaneCopper(items) : ItemListToPolyList(items, false);
+    CZandroPolyList shape;
+    if (round) {
+        AddHitCircles({centre}, size, shape);
+    } else if (own) {
+        AddItemPolys(shape, own, false);
+        if (!shape.IsEmpty())
+            shape.FlattenBXData();
+    }
+    if (!copper || copper->IsEmpty() || shape.IsEmpty())
         return INT_MIN;
-    CZandroPt onCopper, onDisc;
-    const double d = copper->DDist(disc, onCopper, onDisc);
+    CZandroPt onCopper, onShape;
+    const double d = copper->DDist(shape, onCopper, onShape);
     measured = true;
     near = TPt<int>(onCopper.x, onCopper.y);
     return static_cast<int>(std::lround(std::clamp(d, double(INT_MIN + 1), double(INT_MAX))));
+}
+
+std::unique_ptr<CZandroPolyList> CDrcContext::PlaneCopper(const std::vector<CDbItem*>& items)
+{
+    // The plane's copper around the items: a cover 0.1 inch beyond them, less what the items draw
+    // (each with its polarity turned), in their order.
+    constexpr int64_t kCoverMargin = 254000;
+    TRct<int> box = TRct<int>::Empty();
+    {
+        const DrcTrueSizeExtents trueSize;
+        for (const CDbItem* i : items)
+            box.Union(i->GetExtents());
+    }
+    auto clampCoord = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+    CDbPoly cover(clampCoord(int64_t(box.x1) - kCoverMargin), clampCoord(int64_t(box.y1) - kCoverMargin),
+                  clampCoord(int64_t(box.x2) + kCoverMargin), clampCoord(int64_t(box.y2) + kCoverMargin));
+    cover.SetRaster(true);
+    auto list = std::make_unique<CZandroPolyList>();
+    AddItemPolys(*list, &cover, false);
+    for (CDbItem* item : items) {
+        const uint32_t flags = item->GetFlags();
+        item->SetFlags(flags ^ IF_CLEAR);
+        try {
+            AddItemPolys(*list, item, false);
+        } catch (...) {
+            item->SetFlags(flags);
+            throw;
+        }
+        item->SetFlags(flags);
+    }
+    if (!list->IsEmpty())
+        list->FlattenBXData();
+    return list;
 }
 
 template <class Visit>
@@ -1209,18 +1281,30 @@ void CDrcContext::ReportDrillError(CDrcError* err, CDbItem* drill)
 
 bool CDrcContext::CheckDrillAnnulus(int checkType)
 {
+    return CheckDrillRing(checkType, true, [checkType] {
+        return checkType == 64 ? static_cast<CDrcDrillError*>(new CDrcViaDrillAnnulusError)
+                               : static_cast<CDrcDrillError*>(new CDrcDrillAnnulusError);
+    });
+}
+
+template <class Make>
+bool CDrcContext::CheckDrillRing(int checkType, bool annulus, Make make)
+{
     const int rule = Rule(checkType);
     const int d = rule - 10;
+    const bool viasOnly = checkType == 64 || checkType == 69 || checkType == 70;
     std::vector<CDbItem*> items;
     return ForEachLayerDrill([&](const tagDRILLREC& r, CDbItem* drill, const CDrcItemsByX& placed) {
-        if (r.nonPlated)
+        if (annulus && r.nonPlated)
             return;
-        if (checkType == 40 ? ExcludesVia(drill) : !IsVia(drill))
+        if (viasOnly ? !IsVia(drill) : ExcludesVia(drill))
             return;
         const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
         const int64_t l = int64_t(r.pt.x) - reach, rr = int64_t(r.pt.x) + reach;
         const int64_t b = int64_t(r.pt.y) - reach, t = int64_t(r.pt.y) + reach;
         placed.Collect(l, b, rr, t, items, [&](const CDbItem* i) {
+            if (checkType == 64)
+                return IsVia(i);
             return checkType != 40 || !ExcludesVia(i) || i->GetType() != ITEM_FLASH;
         });
         if (items.empty())
@@ -1243,15 +1327,227 @@ bool CDrcContext::CheckDrillAnnulus(int checkType)
             else
                 return;
         }
-        CDrcDrillError* err = nullptr;
-        if (checkType == 64)
-            err = new CDrcViaDrillAnnulusError;
-        else
-            err = new CDrcDrillAnnulusError;
+        CDrcDrillError* err = make();
         err->required = rule;
         err->actual = actual;
         ReportDrillError(err, drill);
     });
+}
+
+bool CDrcContext::CheckDirectToPlane(int checkType)
+{
+    const auto* check = dynamic_cast<const CDrcDirectToPlaneCheck*>(m_pass.FindCheck(checkType));
+    std::vector<CDbItem*> items;
+    return ForEachLayerDrill([&](const tagDRILLREC& r, CDbItem* drill, const CDrcItemsByX& placed) {
+        if (checkType == 41) {
+            if (ExcludesVia(drill))
+                return;
+            if (check && (r.nonPlated ? !check->nonPlated : !check->plated))
+                return;
+        } else if (!IsVia(drill)) {
+            return;
+        }
+        const int64_t h = r.size / 2;
+        placed.Collect(int64_t(r.pt.x) - h, int64_t(r.pt.y) - h, int64_t(r.pt.x) + h, int64_t(r.pt.y) + h, items,
+                       [](const CDbItem*) { return true; });
+        bool direct = items.empty();  // in solid plane copper
+        if (!direct) {
+            if (checkType == 41 && m_excludeVias)
+                items.erase(std::remove_if(items.begin(), items.end(),
+                                           [](const CDbItem* i) { return IsVia(i) && i->GetType() == ITEM_FLASH; }),
+                            items.end());
+            if (items.empty())
+                return;
+            TPt<int> near;
+            bool measured = false;
+            const int m = DrillDistanceToItems(r, items, -1, near, measured);
+            direct = m < 0 && measured && m != INT_MIN &&
+                std::hypot(double(near.x) - r.pt.x, double(near.y) - r.pt.y) < drill->GetWidth() / 2.0;
+        }
+        if (!direct)
+            return;
+        CDrcDrillError* err = checkType == 65 ? static_cast<CDrcDrillError*>(new CDrcViaDirectToPlaneError)
+                                              : static_cast<CDrcDrillError*>(new CDrcPlaneDirectError);
+        ReportDrillError(err, drill);
+    });
+}
+
+bool CDrcContext::CheckViaToDrill()
+{
+    const auto* check = dynamic_cast<const CDrcViaToDrillCheck*>(m_pass.FindCheck(66));
+    if (!check)
+        return true;
+    std::vector<CDbItem*> vias;
+    bool capped = false;
+    const bool ok = ForEachLayerDrill([&](const tagDRILLREC& r, CDbItem* drill, const CDrcItemsByX& placed) {
+        if (capped)
+            return;
+        const int e = r.size;
+        const int f = r.nonPlated ? check->nonPlatedSpacing : check->spacing;
+        const int64_t reach = int64_t(e) / 2 + std::max(f, 0);
+        placed.Collect(int64_t(r.pt.x) - reach, int64_t(r.pt.y) - reach, int64_t(r.pt.x) + reach,
+                       int64_t(r.pt.y) + reach, vias,
+                       [](const CDbItem* i) { return i->GetType() == ITEM_FLASH && IsVia(i); });
+        for (CDbItem* v : vias) {
+            // Two items without a net count as one net.
+            if (v->GetNet() == drill->GetNet() || (m_planeMode && !v->IsClear()))
+                continue;
+            const TPt<int> c = v->GetLocation();
+            int l = static_cast<int>(std::lround(std::hypot(double(c.x) - r.pt.x, double(c.y) - r.pt.y)));
+            const tagAPINFO& ap = m_apertures[std::clamp(v->GetDCodeValue(), 0, kDCodeCount)];
+            if (ap.shape == ApShapeRound || ap.shape == ApShapeSquare)
+                l -= ap.width / 2 + e / 2;
+            if (std::abs(l) >= f)
+                continue;
+            if (!BelowCap()) {
+                capped = true;
+                return;
+            }
+            auto* err = new CDrcViaToDrillError;
+            err->required = f;
+            err->actual = l;
+            SetAnalysisItemRefFromItem(err->item, drill);
+            SetAnalysisItemRefFromItem(err->item2, v);
+            err->secondIsItem = 1;
+            AddError(err, drill, v);
+            CopyToHighlight(drill, nullptr);
+        }
+    });
+    return ok && !capped;
+}
+
+bool CDrcContext::CheckPadsToMask(int maskLayer, int padCheck, int missingCheck)
+{
+    CLayer* mask = m_table->GetLayer(maskLayer);
+    if (!mask)
+        return true;
+    const bool viaMode = padCheck == 67 || padCheck == 68;
+    const int c = Rule(padCheck) - 10;
+    const bool padOn = Enabled(padCheck), missingOn = Enabled(missingCheck);
+    const CDrcItemsByX maskItems(*mask);
+    std::vector<CDbItem*> items;
+    for (int i = 0; i < m_index->padCount; ++i) {
+        const CPadRec& p = m_index->pads[static_cast<size_t>(i)];
+        if (!(p.kind & PADREC_POINT) || p.IsNC() || !p.item)
+            continue;
+        if (!BelowCap())
+            return false;
+        CheckAbort();
+        if (viaMode ? !IsVia(p.item) : ExcludesVia(p.item))
+            continue;
+        TRct<int> box;
+        {
+            const DrcTrueSizeExtents trueSize;
+            box = p.item->GetExtents();
+        }
+        const int64_t grow = std::max(c, 0);
+        maskItems.Collect(int64_t(box.x1) - grow, int64_t(box.y1) - grow, int64_t(box.x2) + grow,
+                          int64_t(box.y2) + grow, items, [](const CDbItem*) { return true; });
+        TRct<int> openings = TRct<int>::Empty();
+        {
+            const DrcTrueSizeExtents trueSize;
+            for (const CDbItem* m : items)
+                openings.Union(m->GetExtents());
+        }
+        int e = 1;
+        if (!items.empty()) {
+            const tagAPINFO& ap = m_apertures[std::clamp(p.code, 0, kDCodeCount)];
+            TPt<int> near;
+            bool measured = false;
+            e = DistanceToItems(TPt<int>(p.x, p.y), p.item->GetWidth(), ap.shape == ApShapeRound, p.item, items, c,
+                                near, measured);
+            if (e == INT_MIN)
+                continue;
+        }
+        if (e > 0) {
+            // No opening reaches the pad.
+            if (missingOn)
+                ReportMissingMask(missingCheck, i);
+            continue;
+        }
+        if (!padOn)
+            continue;
+        int actual = 0;
+        if (e == 0) {
+            if (c <= 0)
+                continue;
+        } else if (double(box.Width()) * box.Height() > double(openings.Width()) * openings.Height()) {
+            actual = e;  // the pad is larger than the openings around it
+        } else if (-e < c) {
+            actual = -e;
+        } else {
+            continue;
+        }
+        CDrcPadToMaskError* err = nullptr;
+        switch (padCheck) {
+        case 49:
+            err = new CDrcPadToMaskTopError;
+            break;
+        case 50:
+            err = new CDrcPadToMaskBotError;
+            break;
+        case 67:
+            err = new CDrcViaToMaskTopError;
+            break;
+        default:
+            err = new CDrcViaToMaskBotError;
+            break;
+        }
+        err->required = Rule(padCheck);
+        err->actual = actual;
+        SetAnalysisItemRefFromItem(err->item, p.item);
+        SetAnalysisItemRefLayer(err->item2, maskLayer);
+        AddError(err, p.item, nullptr);
+        MarkPad(static_cast<size_t>(i));
+    }
+    return true;
+}
+
+void CDrcContext::ReportMissingMask(int checkType, int padIndex)
+{
+    const CPadRec& p = m_index->pads[static_cast<size_t>(padIndex)];
+    CDrcError* err = nullptr;
+    switch (checkType) {
+    case 55:
+        err = new CDrcMissingMaskTopError;
+        break;
+    case 56:
+        err = new CDrcMissingMaskBotError;
+        break;
+    case 73:
+        err = new CDrcViaMissingMaskTopError;
+        break;
+    default:
+        err = new CDrcViaMissingMaskBotError;
+        break;
+    }
+    SetAnalysisItemRefFromItem(err->item, p.item);
+    AddError(err, p.item, nullptr);
+    MarkPad(static_cast<size_t>(padIndex));
+}
+
+bool CDrcContext::CheckDrillToMask(int maskLayer, int checkType)
+{
+    m_layer = m_table->GetLayer(maskLayer);
+    m_planeMode = false;
+    m_placed.reset();
+    bool ok = true;
+    if (m_layer)
+        ok = CheckDrillRing(checkType, false, [checkType]() -> CDrcDrillError* {
+            switch (checkType) {
+            case 53:
+                return new CDrcDrillToMaskTopError;
+            case 54:
+                return new CDrcDrillToMaskBotError;
+            case 69:
+                return new CDrcViaDrillToMaskTopError;
+            default:
+                return new CDrcViaDrillToMaskBotError;
+            }
+        });
+    m_placed.reset();
+    m_layer = nullptr;
+    return ok;
 }
 
 bool CDrcContext::CheckDrillToCopper()
@@ -1282,6 +1578,8 @@ bool CDrcContext::CheckDrillToCopper()
             gap = d;
         if (!(gap > 0 && gap < d) && gap > 0)
             return;
+        if (gap <= 0 && m_planeMode)
+            return;  // inside an anti-pad of a negative plane
         auto* err = new CDrcDrillToCopperError;
         err->required = d;
         err->actual = std::abs(gap);
@@ -1311,10 +1609,22 @@ bool CDrcContext::CheckIsolatedDrills()
 
 bool CDrcContext::CheckDrillLayers()
 {
-    if (!(Enabled(39) || Enabled(47) || Enabled(48)) || !m_drills || !BelowCap())
+    if (!m_drills)
         return false;
-    CheckDrillToDrill();
-    return true;
+    bool ran = false;
+    bool ok = true;
+    if ((Enabled(39) || Enabled(47) || Enabled(48)) && BelowCap()) {
+        ok = CheckDrillToDrill();
+        ran = true;
+    }
+    const std::pair<int, int> maskChecks[] = {{53, m_topMask}, {54, m_bottomMask}, {69, m_topMask}, {70, m_bottomMask}};
+    for (const auto& [check, mask] : maskChecks) {
+        if (!ok || !Enabled(check) || mask < 0 || !BelowCap())
+            continue;
+        ok = CheckDrillToMask(mask, check);
+        ran = true;
+    }
+    return ran;
 }
 
 bool CDrcContext::CheckDrillToDrill()

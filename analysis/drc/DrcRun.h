@@ -14,6 +14,7 @@
 #include "core/TPt.h"
 
 class CDbItem;
+class CZandroPolyList;
 class CDrcError;
 class CDrcItemsByX;
 class CDrcYBands;
@@ -81,8 +82,8 @@ private:
     bool IsLegalShort(const CDbItem* a, const CDbItem* b, uint64_t netA, uint64_t netB) const;
     // The exact gap of a pair; on a layer with clear items what the clear items leave of them.
     int MeasurePairGap(CDbItem* first, CDbItem* second, int limit);
-    // The gap of the later drawn item, cut by the clear items after it, to the copper around it of
-    // other nets, cut as the layer draws it; the limit when nothing is left to measure.
+    // The gap of the two items as the layer draws them: each cut by the clear items drawn after it;
+    // the limit when one is cut away.
     int MeasureGapWithClears(CDbItem* first, CDbItem* second, int limit);
     // The measured gap breaks the limit.
     bool BreaksSpacing(int gap, int limit) const;
@@ -110,6 +111,24 @@ private:
     // Drill Annulus (40) or Via/Drill Annulus (64) on the current layer: the ring a plated drill
     // leaves in the copper around it; false only at the error cap.
     bool CheckDrillAnnulus(int checkType);
+    // The ring a drill leaves in the current layer's items, made an error by make() (the annulus
+    // checks skip non-plated drills); Via/Drill Annulus and the via drill-to-mask checks take only
+    // vias.
+    template <class Make>
+    bool CheckDrillRing(int checkType, bool annulus, Make make);
+    // Direct to Plane (41) or Via Drill/Direct to Plane (65) on a negative plane: a drill in solid
+    // plane copper, or whose copper edge crosses it.
+    bool CheckDirectToPlane(int checkType);
+    // Via/Drill Adjacency (66): via flashes of other nets nearer to a drill than its spacing.
+    bool CheckViaToDrill();
+    // Pads (or vias) of the current layer against the mask layer: too small an opening, or none.
+    bool CheckPadsToMask(int maskLayer, int padCheck, int missingCheck);
+    void ReportMissingMask(int checkType, int padIndex);
+    // Drill/Mask (53, 54) and Via Drill/Mask (69, 70): the drills reaching the mask layer against
+    // its openings.
+    bool CheckDrillToMask(int maskLayer, int checkType);
+    // The drill checks of a negative plane layer.
+    bool CheckPlaneLayer();
     // Drill/Copper (42): copper of other nets nearer to a drill than the plated or non-plated
     // spacing.
     bool CheckDrillToCopper();
@@ -126,6 +145,11 @@ private:
     // receives the copper point nearest to the drill when the polygons were measured.
     int DrillDistanceToItems(const tagDRILLREC& drill, std::vector<CDbItem*>& items, int clearance, TPt<int>& near,
                              bool& measured);
+    // The same for a record at centre: round of the size, or else the polygons of its own item. On
+    // a negative plane the copper is what the items leave of the plane.
+    int DistanceToItems(TPt<int> centre, int size, bool round, const CDbItem* own, std::vector<CDbItem*>& items,
+                        int clearance, TPt<int>& near, bool& measured);
+    std::unique_ptr<CZandroPolyList> PlaneCopper(const std::vector<CDbItem*>& items);
     // Dangling traces: a stroked segment with an end that meets no pad or segment of its net and
     // no dark filled polygon; one error per item.
     bool CheckStubs();
@@ -145,6 +169,9 @@ private:
     std::vector<uint8_t> m_borderMarks;
     CLayer* m_layer = nullptr;
     bool m_layerHasClears = false;
+    bool m_planeMode = false;  // the current layer is a negative plane
+    int m_topMask = -1;
+    int m_bottomMask = -1;
     std::unique_ptr<CDrcItemsByX> m_placed;
     std::unique_ptr<CDrcYBands> m_padBands;  // the flashed pads by y band
     std::unique_ptr<CDrcYBands> m_drawBands;  // the segments by y band (Trace/Trace only)
