@@ -90,14 +90,6 @@ DrcBox SegmentBox(const CPadRec& s, int64_t grow)
 int CodeWidth(const tagAPINFO* table, int code) { return table[std::clamp(code, 0, kDCodeCount)].width; }
 int CodeHeight(const tagAPINFO* table, int code) { return table[std::clamp(code, 0, kDCodeCount)].height; }
 
-int FirstOfCell(const std::vector<int32_t>& grid, int64_t x, int count)
-{
-    if (grid.empty())
-        return 0;
-    const int cell = CoordToGridCell(static_cast<int>(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)));
-    return std::clamp(grid[static_cast<size_t>(cell)], 0, count);
-}
-
 int FirstLayerOfType(CLayerTable* table, int type)
 {
     for (int n = 0; table && n < table->GetCount(); ++n)
@@ -121,12 +113,15 @@ thread_local int drcChordAngle = 2000;
 }  // namespace
 
 // Record indices by horizontal band of y, each band in index order, which is x order: a sweep
-// takes the records of the bands its window reaches instead of the whole x column (on a square
-// board a column holds about the square root of all records). A record taller than a few bands is
-// kept aside and offered to every window.
+// takes the records of the bands its window reaches, from the first whose x can reach the window,
+// instead of a whole x column (on a square board a column holds about the square root of all
+// records). A record taller than a few bands, or one the caller marks, is kept aside and offered
+// to every window.
 class CDrcYBands {
 public:
-    // extent(i, lo, hi) gives record i's y range; false leaves the record out (no window takes it).
+    enum { kLeaveOut = 0, kInBands = 1, kAlways = 2 };
+    // extent(i, lo, hi) gives record i's y range and kInBands, kAlways or kLeaveOut (no window
+    // takes it).
     template <class Extent>
     void Build(int count, int64_t height, Extent extent)
     {
@@ -138,12 +133,13 @@ public:
         int64_t low = INT64_MAX, high = INT64_MIN;
         for (int i = 0; i < count; ++i) {
             int64_t lo = 0, hi = 0;
-            if (!extent(i, lo, hi))
+            const int kind = extent(i, lo, hi);
+            if (kind == kLeaveOut)
                 continue;
             if (lo > hi)
                 std::swap(lo, hi);
             ranges[static_cast<size_t>(i)] = {lo, hi};
-            taken[static_cast<size_t>(i)] = 1;
+            taken[static_cast<size_t>(i)] = static_cast<uint8_t>(kind);
             low = std::min(low, lo);
             high = std::max(high, hi);
         }
@@ -170,7 +166,7 @@ public:
                     continue;
                 const auto [lo, hi] = ranges[static_cast<size_t>(i)];
                 const int b1 = Band(lo), b2 = Band(hi);
-                if (b2 - b1 >= kTallBands) {
+                if (b2 - b1 >= kTallBands || taken[static_cast<size_t>(i)] == kAlways) {
                     if (pass == 0)
                         m_tall.push_back(i);
                     continue;
@@ -184,10 +180,11 @@ public:
             }
         }
     }
-    // The records from first on whose band meets [lo, hi], each band's before the first record for
-    // which stop holds (stop grows with x), in index order.
-    template <class Stop>
-    void Collect(int64_t lo, int64_t hi, int first, Stop stop, std::vector<int32_t>& out) const
+    // The records whose band meets [lo, hi], each band's from the first whose x (xOf) is fromX or
+    // more and before the first for which stop holds (stop grows with x), in index order; those
+    // kept aside from the first on.
+    template <class XOf, class Stop>
+    void Collect(int64_t lo, int64_t hi, int64_t fromX, XOf xOf, Stop stop, std::vector<int32_t>& out) const
     {
         out.clear();
         if (m_first.empty() && m_tall.empty())
@@ -195,9 +192,9 @@ public:
         if (lo > hi)
             std::swap(lo, hi);
         int sources = 0;
-        auto take = [&](const int32_t* from, const int32_t* to) {
+        auto take = [&](const int32_t* j, const int32_t* to) {
             const size_t before = out.size();
-            for (const int32_t* j = std::lower_bound(from, to, first); j != to && !stop(*j); ++j)
+            for (; j != to && !stop(*j); ++j)
                 out.push_back(*j);
             if (out.size() != before)
                 ++sources;
@@ -205,9 +202,12 @@ public:
         if (!m_first.empty() && hi >= m_y0) {
             const int b1 = Band(std::max(lo, m_y0));
             const int b2 = std::min(Band(hi), m_bandCount - 1);
-            for (int b = b1; b <= b2; ++b)
-                take(m_members.data() + m_first[static_cast<size_t>(b)],
-                     m_members.data() + m_first[static_cast<size_t>(b) + 1]);
+            for (int b = b1; b <= b2; ++b) {
+                const int32_t* to = m_members.data() + m_first[static_cast<size_t>(b) + 1];
+                const int32_t* from = std::partition_point(m_members.data() + m_first[static_cast<size_t>(b)], to,
+                                                           [&](int32_t j) { return int64_t(xOf(j)) < fromX; });
+                take(from, to);
+            }
         }
         take(m_tall.data(), m_tall.data() + m_tall.size());
         if (sources > 1) {
@@ -537,11 +537,11 @@ void CDrcContext::BuildBands()
     m_padBands->Build(m_index->padCount, height, [this](int i, int64_t& lo, int64_t& hi) {
         const CPadRec& q = m_index->pads[static_cast<size_t>(i)];
         if (!(q.kind & PADREC_POINT) || q.IsNC())
-            return false;
+            return int(CDrcYBands::kLeaveOut);
         const int half = CodeHeight(m_apertures, q.code) / 2;
         lo = int64_t(q.y) - half;
         hi = int64_t(q.y) + half;
-        return true;
+        return int(CDrcYBands::kInBands);
     });
     if (!Enabled(34))
         return;
@@ -552,7 +552,9 @@ void CDrcContext::BuildBands()
         const int grow = CodeHeight(m_apertures, u.code);
         lo = int64_t(std::min(u.y, end.y)) - grow;
         hi = int64_t(std::max(u.y, end.y)) + grow;
-        return true;
+        // Longer along x than the step: no start along x bounds it.
+        const bool wide = std::llabs(int64_t(end.x) - u.x) > m_index->step;
+        return int(wide ? CDrcYBands::kAlways : CDrcYBands::kInBands);
     });
 }
 
@@ -679,6 +681,7 @@ bool CDrcContext::IsMissingDrill(const CPadRec& p)
 
 bool CDrcContext::CheckPads()
 {
+    auto padX = [this](int j) { return m_index->pads[static_cast<size_t>(j)].x; };
     const int padCount = m_index->padCount;
     const int m = m_index->largestPad / 2;
     const int padLimit = m_limits[0];
@@ -720,9 +723,9 @@ bool CDrcContext::CheckPads()
         }
         if (!Enabled(32))
             continue;
-        const int from = FirstOfCell(m_index->padGrid, int64_t(p.x) - w / 2 - m, padCount);
+        // From the first pad whose box can reach the window.
         m_padBands->Collect(
-            int64_t(p.y) - h / 2 - padLimit, int64_t(p.y) + h / 2 + padLimit, from,
+            int64_t(p.y) - h / 2 - padLimit, int64_t(p.y) + h / 2 + padLimit, int64_t(p.x) - w / 2 - padLimit - m, padX,
             [&](int j) { return p.EndsLeftOf(padLimit + w / 2, m_index->pads[static_cast<size_t>(j)], m); },
             m_candidates);
         for (const int j : m_candidates) {
@@ -815,6 +818,7 @@ int CDrcContext::ReportBorder(CDbItem* item, int borderIndex, int rule, int erro
 
 bool CDrcContext::CheckVias()
 {
+    auto padX = [this](int j) { return m_index->pads[static_cast<size_t>(j)].x; };
     const int padCount = m_index->padCount;
     const int m = m_index->largestPad / 2;
     for (int i = 0; i < padCount; ++i) {
@@ -847,9 +851,8 @@ bool CDrcContext::CheckVias()
             if (!Enabled(kind))
                 continue;
             const int limit = Rule(kind) - 10;
-            const int from = FirstOfCell(m_index->padGrid, int64_t(p.x) - w / 2 - m, padCount);
             m_padBands->Collect(
-                int64_t(p.y) - h / 2 - limit, int64_t(p.y) + h / 2 + limit, from,
+                int64_t(p.y) - h / 2 - limit, int64_t(p.y) + h / 2 + limit, int64_t(p.x) - w / 2 - limit - m, padX,
                 [&](int j) { return p.EndsLeftOf(limit + w / 2, m_index->pads[static_cast<size_t>(j)], m); },
                 m_candidates);
             for (const int j : m_candidates) {
@@ -866,6 +869,7 @@ bool CDrcContext::CheckVias()
 
 bool CDrcContext::CheckPadsToTraces(bool vias)
 {
+    auto padX = [this](int j) { return m_index->pads[static_cast<size_t>(j)].x; };
     const int padCount = m_index->padCount;
     if (padCount == 0)
         return true;
@@ -879,9 +883,8 @@ bool CDrcContext::CheckPadsToTraces(bool vias)
         d.ToSegment(m_index->ends[static_cast<size_t>(d.endIndex)], d.endIndex, e);
         const int w = CodeWidth(m_apertures, e.code);
         const DrcBox window = SegmentBox(e, int64_t(r) + w / 2);
-        const int from = FirstOfCell(m_index->padGrid, int64_t(e.x) - w / 2 - m, padCount);
         m_padBands->Collect(
-            window.b, window.t, from,
+            window.b, window.t, window.l - m, padX,
             [&](int j) { return e.EndsLeftOf(r + w / 2, m_index->pads[static_cast<size_t>(j)], m); }, m_candidates);
         for (const int j : m_candidates) {
             const CPadRec& pad = m_index->pads[static_cast<size_t>(j)];
@@ -964,9 +967,10 @@ bool CDrcContext::CheckTraces()
             continue;
         const int h = width / 2;
         const DrcBox window = SegmentBox(e, int64_t(L) + h);
-        const int from = FirstOfCell(m_index->drawGrid, int64_t(e.x) - h - M - m_index->step, count);
+        // A segment in the bands spans at most the step along x and its box grows by its width.
         m_drawBands->Collect(
-            window.b, window.t, from,
+            window.b, window.t, window.l - 2 * int64_t(M) - m_index->step,
+            [this](int j) { return m_index->draws[static_cast<size_t>(j)].x; },
             [&](int j) { return int64_t(L) + e.layer + h < int64_t(m_index->draws[static_cast<size_t>(j)].x) - M; },
             m_candidates);
         for (const int j : m_candidates) {
