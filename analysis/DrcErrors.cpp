@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "analysis/AnalysisItemRef.h"
+#include "analysis/DrcFix.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/ItemText.h"
 #include "appsvc/Units.h"
 #include "core/AsciiText.h"
+#include "core/Port.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
@@ -334,6 +336,29 @@ CDbItem* CDrcRedundantDrillError::DrillToDelete(CDbItem* first, CDbItem* second)
     const bool firstGenerated = (first->GetFlags() & kGenerated) != 0;
     const bool secondGenerated = (second->GetFlags() & kGenerated) != 0;
     return !secondGenerated && firstGenerated ? first : second;
+}
+
+namespace {
+
+class CNoDrcFix final : public IDrcFix {
+public:
+    int Fix(CDrcSpacingError& error) override { return error.GetFixState(); }
+};
+
+constinit TPort<IDrcFix, CNoDrcFix> drcFixPort;
+
+}  // namespace
+
+IDrcFix::~IDrcFix() = default;
+
+void SetDrcFix(IDrcFix* fix) { drcFixPort.Install(fix); }
+
+int CDrcFixableSpacingError::Fix()
+{
+    if (!IsValid())
+        return m_fixState;
+    m_fixState = drcFixPort.Get().Fix(*this);
+    return m_fixState;
 }
 
 int CDrcCoincidentDrillError::Fix()

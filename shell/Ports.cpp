@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "analysis/AnalysisResults.h"
+#include "analysis/drc/DrcFixes.h"
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApListFile.h"
 #include "apertures/ApServices.h"
@@ -171,6 +172,7 @@ void InstallAll()
     // DRC library's.
     SetPassDrillDataSource(&NcPassDrillDataSource());
     SetDrcRun(&ProgramDrcRun());
+    SetDrcFix(&ProgramDrcFix());
 
     // Items draw themselves through the view; item scans narrow the view's draw limits.
     SetItemDrawing(&ViewItemDrawing());

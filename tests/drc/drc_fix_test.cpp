@@ -1,0 +1,118 @@
+// The geometric fixes of the DRC spacing errors: a channel cut out of two pads, a trace's
+// clearance cut out of a pad; each its own undo step.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "analysis/AnalysisItemRef.h"
+#include "analysis/ErrorClasses.h"
+#include "analysis/drc/DrcFixes.h"
+#include "analysis/drc/DrcRun.h"
+#include "apertures/ApShapes.h"
+#include "commands/UndoFixture.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+
+namespace {
+
+class DrcFixTest : public UndoTest {
+protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        SetAnalysisFixUndo(&AnalysisFixUndo());
+        SetDrcFix(&ProgramDrcFix());
+        Apertures().SetAperture(10, new CApRound(1000));
+        Apertures().SetAperture(11, new CApRound(200));
+    }
+    void TearDown() override
+    {
+        SetDrcFix(nullptr);
+        SetAnalysisFixUndo(nullptr);
+        UndoTest::TearDown();
+    }
+    CDbItem* Flash(int x, int y)
+    {
+        EXPECT_TRUE(Layer(0)->AddFlash(TPt<int>(x, y), 10, 0, 0, 0, false));
+        return Layer(0)->GetLastItem();
+    }
+    CDbItem* Draw(TPt<int> a, TPt<int> b)
+    {
+        EXPECT_TRUE(Layer(0)->AddDraw(a, b, 11, 0, 0, 0, false));
+        return Layer(0)->GetLastItem();
+    }
+    template <class Error>
+    std::unique_ptr<Error> ErrorOf(CDbItem* a, CDbItem* b, int required)
+    {
+        auto e = std::make_unique<Error>();
+        e->required = required;
+        e->actual = MeasureAnalysisGap(a, b);
+        SetAnalysisItemRefFromItem(e->item, a);
+        SetAnalysisItemRefFromItem(e->item2, b);
+        return e;
+    }
+    bool IsDrcAperture(const CDbItem* item)
+    {
+        const CAperture* ap = Apertures().GetAperture(item->GetDCodeValue());
+        // The list names a second definition of the name "DRCN1", and so on.
+        return ap && ap->GetShapeType() == ApShapeCustom && ap->GetName().rfind("DRC", 0) == 0;
+    }
+};
+
+TEST_F(DrcFixTest, PadToPadCutsAChannelOutOfBoth)
+{
+    auto e = ErrorOf<CDrcPadToPadError>(Flash(0, 0), Flash(1100, 0), 500);  // 100 apart
+    ASSERT_EQ(e->Fix(), 2);
+    CDbItem* a = e->GetItem(0);
+    CDbItem* b = e->GetItem(1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // Each pad trimmed on one side: a custom aperture "DRC" at the pad's own place.
+    EXPECT_TRUE(IsDrcAperture(a));
+    EXPECT_TRUE(IsDrcAperture(b));
+    EXPECT_EQ(a->GetLocation(), TPt<int>(0, 0));
+    EXPECT_EQ(b->GetLocation(), TPt<int>(1100, 0));
+    EXPECT_GE(MeasureAnalysisGap(a, b), 500);
+
+    // Undo Fix brings both pads back and leaves the error fixable.
+    EXPECT_EQ(e->Unfix(), 1);
+    ASSERT_NE(e->GetItem(0), nullptr);
+    EXPECT_EQ(e->GetItem(0)->GetDCodeValue(), 10);
+    EXPECT_EQ(e->GetItem(1)->GetDCodeValue(), 10);
+    EXPECT_EQ(MeasureAnalysisGap(e->GetItem(0), e->GetItem(1)), 100);
+}
+
+// The channel would reach the pads' centres: not fixable, nothing changes.
+TEST_F(DrcFixTest, PadToPadTooNearTheCentresIsNotFixable)
+{
+    auto e = ErrorOf<CDrcPadToPadError>(Flash(0, 0), Flash(1100, 0), 2000);
+    const int64_t slots = Layer(0)->GetSlotCount();
+    EXPECT_EQ(e->Fix(), 0);
+    EXPECT_EQ(Layer(0)->GetSlotCount(), slots);
+    EXPECT_EQ(e->GetItem(0)->GetDCodeValue(), 10);
+    EXPECT_EQ(e->GetItem(1)->GetDCodeValue(), 10);
+    EXPECT_FALSE(e->HasFixUndo());
+}
+
+TEST_F(DrcFixTest, PadToTraceCutsTheTracesClearanceOutOfThePad)
+{
+    CDbItem* pad = Flash(0, 0);
+    CDbItem* trace = Draw(TPt<int>(-2000, 700), TPt<int>(2000, 700));  // 100 above the pad
+    auto e = ErrorOf<CDrcPadToTraceError>(pad, trace, 200);
+    ASSERT_EQ(e->Fix(), 2);
+    ASSERT_NE(e->GetItem(0), nullptr);
+    EXPECT_TRUE(IsDrcAperture(e->GetItem(0)));
+    EXPECT_GE(MeasureAnalysisGap(e->GetItem(0), e->GetItem(1)), 200 + 254 - 1);
+    // Undone, the pad is found again by its identifier.
+    EXPECT_EQ(e->Unfix(), 1);
+    ASSERT_NE(e->GetItem(0), nullptr);
+    EXPECT_EQ(e->GetItem(0)->GetDCodeValue(), 10);
+
+    // A clearance that would take the pad's centre: not fixable.
+    auto wide = ErrorOf<CDrcPadToTraceError>(e->GetItem(0), e->GetItem(1), 2000);
+    EXPECT_EQ(wide->Fix(), 0);
+    EXPECT_EQ(wide->GetItem(0)->GetDCodeValue(), 10);
+}
+
+}  // namespace
