@@ -156,6 +156,8 @@ class CDrcPadToMaskError : public CDrcDrillError {
 public:
     explicit CDrcPadToMaskError(int type) : CDrcDrillError(type) {}
     CAnalysisError* Clone() const override { return new CDrcPadToMaskError(*this); }
+    // Grows the mask opening (the DRC library's fix, through its port).
+    int Fix() override;
 
 protected:
     CDrcPadToMaskError(const CDrcPadToMaskError& o) = default;

@@ -1,13 +1,16 @@
 #include "analysis/drc/DrcFixes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <strings.h>
 
 #include "analysis/ErrorClasses.h"
+#include "analysis/drc/MaskSlivers.h"
 #include "apertures/ApPorts.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
@@ -15,16 +18,21 @@
 #include "apertures/Graphic.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/LogList.h"
+#include "appsvc/MessageBoxEx.h"
 #include "appsvc/Messages.h"
 #include "core/Exceptions.h"
 #include "fab/ItemPolys.h"
+#include "fab/LayerPolys.h"
 #include "fab/PolyListItems.h"
 #include "geom/PointOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/PolyItem.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -150,6 +158,121 @@ DrcPolys PadToPadChannel(const CDbItem* a, const CDbItem* b, int required)
     return PointsToPolyList(corners, 4);
 }
 
+// The mask-sliver question after a pad-to-mask fix: the last answer and its check box, for the
+// session (never saved).
+struct DrcSliverAnswers {
+    bool apply = false;
+    bool dontAsk = false;
+};
+
+DrcSliverAnswers& SliverAnswers()
+{
+    static DrcSliverAnswers answers;
+    return answers;
+}
+
+bool IsMaskLayer(const CDbItem* item)
+{
+    const CLayer* layer = item ? item->GetLayer() : nullptr;
+    return layer && (layer->Type == LT_MASK_TOP || layer->Type == LT_MASK_BOT);
+}
+
+// The Top (Bot) Mask Slivers default as "Set As Default" stored it: "flag value", the value in
+// hexadecimal; 0 when none was stored, 0.008 inch when the value is not a number.
+int MaskSliverDefault(bool top)
+{
+    const std::string entry = AppSettings().GetString("Analysis", top ? "Top Mask Slivers" : "Bot Mask Slivers", "0 0");
+    const size_t blank = entry.find(' ');
+    const std::string value = blank == std::string::npos ? std::string() : entry.substr(blank + 1);
+    char* end = nullptr;
+    const long width = std::strtol(value.c_str(), &end, 16);
+    if (value.empty() || end == value.c_str())
+        return 20320;
+    return static_cast<int>(std::clamp<long>(width, INT_MIN, INT_MAX));
+}
+
+// After a pad-to-mask fix: true when the fix stays, false when it leaves a mask sliver and the
+// user (or the remembered answer) says not to apply it.
+bool KeepMaskFix(CDbItem& opening)
+{
+    DrcSliverAnswers& answers = SliverAnswers();
+    const bool asking = !answers.dontAsk;
+    if (!asking && answers.apply)
+        return true;
+    const bool top = opening.GetLayer()->Type == LT_MASK_TOP;
+    const int width = MaskSliverDefault(top);
+    if (width < 1) {
+        if (asking) {
+            CMessageBoxEx box("Pad to Mask Fix",
+                              top ? "Unable to run sliver check, Top Mask Sliver default value not set!"
+                                  : "Unable to run sliver check, Bottom Mask Sliver default value not set!",
+                              {"OK"}, true, answers.dontAsk);
+            box.DoModal();
+            answers.dontAsk = box.GetCheck();
+        }
+        return true;
+    }
+    TRct<int> window = opening.GetExtents();
+    window = TRct<int>(window.x1 - 2 * width, window.y1 - 2 * width, window.x2 + 2 * width, window.y2 + 2 * width);
+    DrcPolys openings = MakeWindowPolyList(*opening.GetLayer(), window, false, PolyListMode{});
+    if (!openings || openings->IsEmpty())
+        return true;
+    DrcPolys slivers = PrepareMaskSlivers(*openings, width);
+    bool sliver = false;
+    for (auto* n = slivers ? slivers->GetFirst() : nullptr; n && !sliver; n = slivers->GetNext(n)) {
+        TRct<int> extents;
+        sliver = n->Obj() && MakeErrorPolygon(*n->Obj(), true, window, extents) != nullptr;
+    }
+    if (!sliver)
+        return true;
+    if (!asking)
+        return answers.apply;
+    CMessageBoxEx box("Pad to Mask Fix", "Mask sliver created, apply fix?", {"Yes", "No"}, true, answers.dontAsk);
+    box.DoModal();
+    answers.apply = box.PressedSlot() == 1;
+    answers.dontAsk = box.GetCheck();
+    return answers.apply;
+}
+
+// The opening's aperture grown so that the ring reaches the rule, with a quarter mil more.
+int FixPadToMask(CDrcSpacingError& error, bool& opened)
+{
+    CDbItem* a = error.GetItem(0);
+    CDbItem* b = error.GetItem(1);
+    CDbItem* opening = IsMaskLayer(a) ? a : IsMaskLayer(b) ? b : nullptr;
+    if (!opening || opening->GetType() != ITEM_FLASH)
+        return 0;
+    CApertureList* apertures = DrcApertureListOf(opening);
+    CAperture* ap = apertures ? apertures->GetAperture(opening->GetDCodeValue()) : nullptr;
+    if (!ap)
+        return 0;
+    const int grow = 2 * (error.required - error.actual) + 2 * kDrcFixMargin;
+    std::unique_ptr<CAperture> sized(ap->SizedCopy(grow, grow));
+    if (!sized)
+        return 0;
+    error.ReleaseItems();
+    IAnalysisFixFrame* frame = error.NewUndoFrame();
+    opened = frame != nullptr;
+    if (frame)
+        frame->BeginRecording();
+    bool done = false;
+    const int dcode = apertures->FindOrAddAperture(*sized, true);
+    if (dcode >= 0) {
+        std::unique_ptr<CDbItem> copy(opening->Clone());
+        static_cast<CDbGerber*>(copy.get())->SetDCode(dcode);
+        done = opening->GetLayer()->UpdateItem(opening, copy.get(), true, false, false);
+    }
+    if (frame)
+        frame->EndRecording("DRC Pad To Mask Fix");
+    if (!done) {
+        error.SetFixUndoFrame(nullptr);
+        return 0;
+    }
+    if (!KeepMaskFix(*opening))
+        return opened ? error.Unfix() : 2;
+    return 2;
+}
+
 class CProgramDrcFix final : public IDrcFix {
 public:
     int Fix(CDrcSpacingError& error) override;
@@ -162,12 +285,13 @@ int CProgramDrcFix::Fix(CDrcSpacingError& error)
 {
     const int type = error.GetType();
     const bool padToPad = type == 31 || type == 61 || type == 62;
-    const char* name = padToPad ? "Pad to Pad Fix" : "Pad to Trace Fix";
+    const bool padToMask = type == 42 || type == 43 || type == 68 || type == 69;
+    const char* name = padToMask ? "Pad to Mask Fix" : padToPad ? "Pad to Pad Fix" : "Pad to Trace Fix";
     BeginAbortCheck(true);
     bool opened = false;
     int state = 0;
     try {
-        state = Run(error, opened);
+        state = padToMask ? FixPadToMask(error, opened) : Run(error, opened);
     } catch (const CMallocException&) {
         ReportError("Memory allocation failure.", -2);
         AddLogLine("Memory allocation failure.", LOG_ERROR);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "analysis/AnalysisItemRef.h"
 #include "analysis/ErrorClasses.h"
@@ -10,9 +12,12 @@
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApShapes.h"
 #include "commands/UndoFixture.h"
+#include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -113,6 +118,42 @@ TEST_F(DrcFixTest, PadToTraceCutsTheTracesClearanceOutOfThePad)
     auto wide = ErrorOf<CDrcPadToTraceError>(e->GetItem(0), e->GetItem(1), 2000);
     EXPECT_EQ(wide->Fix(), 0);
     EXPECT_EQ(wide->GetItem(0)->GetDCodeValue(), 10);
+}
+
+// The mask opening grows until its ring reaches the rule; the sliver test needs the Top Mask
+// Slivers default, and a sliver left between two openings takes the fix back when the answer is No.
+TEST_F(DrcFixTest, PadToMaskGrowsTheOpening)
+{
+    Apertures().SetAperture(14, new CApRound(1200));
+    Layer(3)->Type = LT_MASK_TOP;
+    CDbItem* pad = Flash(0, 0);
+    ASSERT_TRUE(Layer(3)->AddFlash(TPt<int>(0, 0), 14, 0, 0, 0, false));
+    CDbItem* opening = Layer(3)->GetLastItem();
+    auto e = std::make_unique<CDrcPadToMaskTopError>();
+    e->required = 300;
+    e->actual = 100;
+    SetAnalysisItemRefFromItem(e->item, pad);
+    SetAnalysisItemRefFromItem(e->item2, opening);
+    e->secondIsItem = 1;
+    ASSERT_EQ(e->Fix(), 2);
+    const CDbItem* grown = e->GetItem(1);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(Apertures().GetAperture(grown->GetDCodeValue())->GetWidth(), 1200 + 2 * 200 + 508);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Pad to Mask Fix: Unable to run sliver check, Top Mask Sliver default value not set!");
+    EXPECT_EQ(e->Unfix(), 1);
+    ASSERT_NE(e->GetItem(1), nullptr);
+    EXPECT_EQ(e->GetItem(1)->GetDCodeValue(), 14);
+
+    // A neighbouring opening 46 from the grown one: a sliver of mask; No takes the fix back.
+    ASSERT_TRUE(Layer(3)->AddFlash(TPt<int>(1600, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(AppSettings().PutString("Analysis", "Top Mask Slivers", "1 2710"));
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_EQ(e->Fix(), 1);
+    EXPECT_EQ(Boxes().back(), "Pad to Mask Fix: Mask sliver created, apply fix?");
+    ASSERT_NE(e->GetItem(1), nullptr);
+    EXPECT_EQ(e->GetItem(1)->GetDCodeValue(), 14);
 }
 
 }  // namespace
