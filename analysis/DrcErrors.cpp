@@ -2,6 +2,7 @@
 // description texts.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 
 namespace {
 
@@ -431,6 +433,39 @@ std::string CDrcPadToSilkError::FormatData(bool fileForm) const
                           DrcHex(seg.p2.y), draw->GetDCodeValue());
     }
     return out;
+}
+
+int CDrcPadToSilkError::Fix()
+{
+    m_fixState = 0;
+    CDbItem* silk = RefResolves(item2) ? ResolveItemReference(item2) : nullptr;
+    CLayer* layer = silk ? silk->GetLayer() : nullptr;
+    if (!layer)
+        return m_fixState;
+    // The highlight must not keep drawing the item that goes.
+    ReleaseItems();
+    IAnalysisFixFrame* frame = NewUndoFrame();
+    if (frame)
+        frame->BeginRecording();
+    bool done = layer->DeleteItem(silk, true, false, false);
+    for (size_t i = 0; done && i < silkDraws.size(); ++i) {
+        if (!silkDraws[i])
+            continue;
+        std::unique_ptr<CDbItem> draw(silkDraws[i]->Clone());
+        done = layer->AddItem(draw.get(), SLOT_INDEXED, true, false);
+    }
+    if (frame)
+        frame->EndRecording("DRC Silkscreen Fix");
+    if (!done) {
+        // Part of it was made: take it back.
+        if (frame)
+            Unfix();
+        return m_fixState = 0;
+    }
+    m_fixState = 2;
+    SetHighlightSlot(-1);
+    Redraw();
+    return m_fixState;
 }
 
 std::string CDrcPadToSilkError::GetDescription(int option)

@@ -194,6 +194,9 @@ public:
     std::string FormatData(bool fileForm) const override;
     // The spacing text, and what to do when the silkscreen item is not a draw or is gone.
     std::string GetDescription(int option) override;
+    // Replaces the silkscreen item by the replacement draws in the error's own undo frame (state
+    // 2); state 0 when the item is gone.
+    int Fix() override;
     // Copies of the silkscreen draws the error concerns (the copy takes copies).
     std::vector<std::shared_ptr<const CDbItem>> silkDraws;
 

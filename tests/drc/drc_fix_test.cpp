@@ -156,4 +156,34 @@ TEST_F(DrcFixTest, PadToMaskGrowsTheOpening)
     EXPECT_EQ(e->GetItem(1)->GetDCodeValue(), 14);
 }
 
+// The silkscreen item gives way to its replacement draws; Undo Fix brings it back.
+TEST_F(DrcFixTest, SilkscreenIsReplacedByItsDraws)
+{
+    Layer(4)->Type = LT_SILK_TOP;
+    CDbItem* pad = Flash(0, 0);
+    ASSERT_TRUE(Layer(4)->AddDraw(TPt<int>(-3000, 600), TPt<int>(3000, 600), 11, 0, 0, 0, false));
+    CDbItem* silk = Layer(4)->GetLastItem();
+    auto e = std::make_unique<CDrcPadToSilkTopError>();
+    e->required = 500;
+    e->actual = 0;
+    SetAnalysisItemRefFromItem(e->item, pad);
+    SetAnalysisItemRefFromItem(e->item2, silk);
+    e->silkDraws.push_back(std::make_shared<CDbDraw>(TPt<int>(-3000, 600), TPt<int>(-1200, 600), 11));
+    e->silkDraws.push_back(std::make_shared<CDbDraw>(TPt<int>(1200, 600), TPt<int>(3000, 600), 11));
+    auto liveDraws = [this] {
+        int n = 0;
+        for (int64_t k = 0; k < Layer(4)->GetSlotCount(); ++k)
+            if (CItemSlot* slot = Layer(4)->GetSlot(k); slot && slot->HasLiveItem())
+                n += slot->item->GetType() == ITEM_DRAW ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(e->Fix(), 2);
+    EXPECT_EQ(liveDraws(), 2);
+    EXPECT_EQ(e->GetItem(1), nullptr);
+    EXPECT_EQ(e->Unfix(), 1);
+    EXPECT_EQ(liveDraws(), 1);
+    ASSERT_NE(e->GetItem(1), nullptr);
+    EXPECT_EQ(e->GetItem(1)->GetSegment().p1, TPt<int>(-3000, 600));
+}
+
 }  // namespace
