@@ -363,6 +363,14 @@ int CDrcFixableSpacingError::Fix()
     return m_fixState;
 }
 
+int CDrcTraceToMaskError::Fix()
+{
+    if (!IsValid())
+        return m_fixState;
+    m_fixState = drcFixPort.Get().Fix(*this);
+    return m_fixState;
+}
+
 int CDrcPadToMaskError::Fix()
 {
     if (!IsValid())

@@ -166,6 +166,8 @@ class CDrcTraceToMaskError : public CDrcSpacingError {
 public:
     explicit CDrcTraceToMaskError(int type) : CDrcSpacingError(type) {}
     CAnalysisError* Clone() const override { return new CDrcTraceToMaskError(*this); }
+    // Shrinks or shaves the mask opening (the DRC library's fix, through its port).
+    int Fix() override;
 
 protected:
     CDrcTraceToMaskError(const CDrcTraceToMaskError& o) = default;

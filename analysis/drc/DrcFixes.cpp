@@ -165,6 +165,18 @@ struct DrcSliverAnswers {
     bool dontAsk = false;
 };
 
+// The trace-to-mask question: resize or shave, and its check box, for the session.
+struct DrcTraceMaskAnswers {
+    bool shave = false;
+    bool dontAsk = false;
+};
+
+DrcTraceMaskAnswers& TraceMaskAnswers()
+{
+    static DrcTraceMaskAnswers answers;
+    return answers;
+}
+
 DrcSliverAnswers& SliverAnswers()
 {
     static DrcSliverAnswers answers;
@@ -273,6 +285,68 @@ int FixPadToMask(CDrcSpacingError& error, bool& opened)
     return 2;
 }
 
+// The mask opening (a flash) shrunk until it keeps the rule from the trace, or the trace's
+// clearance shaved out of it.
+int FixTraceToMask(CDrcSpacingError& error, bool& opened)
+{
+    CDbItem* a = error.GetItem(0);
+    CDbItem* b = error.GetItem(1);
+    if (!a || !b)
+        return 0;
+    CDbItem* opening = a->GetType() == ITEM_FLASH ? a : b->GetType() == ITEM_FLASH ? b : nullptr;
+    if (!opening)
+        return 0;
+    CDbItem* trace = opening == a ? b : a;
+    DrcTraceMaskAnswers& answers = TraceMaskAnswers();
+    if (!answers.dontAsk) {
+        CMessageBoxEx box("Trace to Mask Spacing Error",
+                          "Should trace to mask errors be fixed by resizing the openings or by shaving the openings?",
+                          {"Resize Opening", "Shave Opening"}, true, answers.dontAsk);
+        box.DoModal();
+        answers.shave = box.PressedSlot() == 2;
+        answers.dontAsk = box.GetCheck();
+    }
+    CApertureList* apertures = DrcApertureListOf(opening);
+    if (!apertures)
+        return 0;
+    std::unique_ptr<CAperture> sized;
+    DrcClippedFlash clip;
+    if (answers.shave) {
+        DrcPolys polys = MakeItemPolyList(trace, false);
+        if (!polys || polys->IsEmpty())
+            return 0;
+        DrcPolys cut = DrcOwned(polys->Size(-(error.required + kDrcFixMargin), 3));
+        if (!cut || cut->IsEmpty() || !ClipFlash(opening, *cut, clip))
+            return 0;
+    } else {
+        CAperture* ap = apertures->GetAperture(opening->GetDCodeValue());
+        const int change = 2 * (error.actual - error.required) - 2 * kDrcFixMargin;
+        sized.reset(ap ? ap->SizedCopy(change, change) : nullptr);
+        if (!sized)
+            return 0;
+    }
+    error.ReleaseItems();
+    IAnalysisFixFrame* frame = error.NewUndoFrame();
+    opened = frame != nullptr;
+    if (frame)
+        frame->BeginRecording();
+    bool done = false;
+    if (answers.shave) {
+        done = ApplyClippedFlash(clip);
+    } else if (const int dcode = apertures->FindOrAddAperture(*sized, true); dcode >= 0) {
+        std::unique_ptr<CDbItem> copy(opening->Clone());
+        static_cast<CDbGerber*>(copy.get())->SetDCode(dcode);
+        done = opening->GetLayer()->UpdateItem(opening, copy.get(), true, false, false);
+    }
+    if (frame)
+        frame->EndRecording("DRC Trace To Mask Fix");
+    if (!done) {
+        error.SetFixUndoFrame(nullptr);
+        return 0;
+    }
+    return 2;
+}
+
 class CProgramDrcFix final : public IDrcFix {
 public:
     int Fix(CDrcSpacingError& error) override;
@@ -286,12 +360,18 @@ int CProgramDrcFix::Fix(CDrcSpacingError& error)
     const int type = error.GetType();
     const bool padToPad = type == 31 || type == 61 || type == 62;
     const bool padToMask = type == 42 || type == 43 || type == 68 || type == 69;
-    const char* name = padToMask ? "Pad to Mask Fix" : padToPad ? "Pad to Pad Fix" : "Pad to Trace Fix";
+    const bool traceToMask = type == 44 || type == 45;
+    const char* name = padToMask ? "Pad to Mask Fix"
+        : traceToMask            ? "Trace to Mask Fix"
+        : padToPad               ? "Pad to Pad Fix"
+                                 : "Pad to Trace Fix";
     BeginAbortCheck(true);
     bool opened = false;
     int state = 0;
     try {
-        state = padToMask ? FixPadToMask(error, opened) : Run(error, opened);
+        state = padToMask ? FixPadToMask(error, opened)
+            : traceToMask ? FixTraceToMask(error, opened)
+                          : Run(error, opened);
     } catch (const CMallocException&) {
         ReportError("Memory allocation failure.", -2);
         AddLogLine("Memory allocation failure.", LOG_ERROR);

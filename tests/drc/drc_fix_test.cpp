@@ -186,4 +186,29 @@ TEST_F(DrcFixTest, SilkscreenIsReplacedByItsDraws)
     EXPECT_EQ(e->GetItem(1)->GetSegment().p1, TPt<int>(-3000, 600));
 }
 
+// Trace to mask: the opening shrinks (Resize Opening) until the trace keeps the rule from it.
+TEST_F(DrcFixTest, TraceToMaskShrinksTheOpening)
+{
+    Apertures().SetAperture(14, new CApRound(2000));
+    Layer(3)->Type = LT_MASK_TOP;
+    ASSERT_TRUE(Layer(3)->AddFlash(TPt<int>(0, 0), 14, 0, 0, 0, false));
+    CDbItem* opening = Layer(3)->GetLastItem();
+    CDbItem* trace = Draw(TPt<int>(-3000, 1200), TPt<int>(3000, 1200));  // 100 above the opening
+    auto e = std::make_unique<CDrcTraceToMaskTopError>();
+    e->required = 300;
+    e->actual = 100;
+    SetAnalysisItemRefFromItem(e->item, trace);
+    SetAnalysisItemRefFromItem(e->item2, opening);
+    HeadlessUiPort().PushAnswer(IdYes);  // the first button: Resize Opening
+    ASSERT_EQ(e->Fix(), 2);
+    EXPECT_EQ(Boxes().back(),
+              "Trace to Mask Spacing Error: Should trace to mask errors be fixed by resizing the openings or by "
+              "shaving the openings?");
+    ASSERT_NE(e->GetItem(1), nullptr);
+    EXPECT_EQ(Apertures().GetAperture(e->GetItem(1)->GetDCodeValue())->GetWidth(), 2000 - 2 * 200 - 508);
+    EXPECT_EQ(e->Unfix(), 1);
+    ASSERT_NE(e->GetItem(1), nullptr);
+    EXPECT_EQ(e->GetItem(1)->GetDCodeValue(), 14);
+}
+
 }  // namespace
