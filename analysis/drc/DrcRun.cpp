@@ -787,6 +787,17 @@ int CDrcContext::FindBorderSegmentNear(const CPadRec& record, int limit)
     return -1;
 }
 
+int CDrcContext::FindBorderSegmentNearTrace(const CPadRec& segment, bool skipReported)
+{
+    for (size_t i = 0; i < m_borderSegments.size(); ++i) {
+        if (skipReported && m_borderMarks[i] && pairs.Contains(35, segment.item, m_borderSegments[i].item))
+            continue;
+        if (EdgesCloserThan(m_borderSegments[i], segment, m_apertures, m_apertures, m_limits[3], kEdgeTouchMode))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 int CDrcContext::ReportBorder(CDbItem* item, int borderIndex, int rule, int errorType)
 {
     CDbItem* border = m_borderSegments[static_cast<size_t>(borderIndex)].item;
@@ -951,14 +962,14 @@ bool CDrcContext::CheckTraces()
             MarkTrace(static_cast<size_t>(t));
             MarkItemTraces(d.item);
         }
-        if (Enabled(35) && Rule(35) != 0 && m_border && !pairs.Contains(35, d.item, d.item)) {
-            const int s = FindBorderSegmentNear(e, m_limits[3]);
+        if (Enabled(35) && Rule(35) != 0 && m_border) {
+            const int s = FindBorderSegmentNearTrace(e, m_drawMarks[static_cast<size_t>(t)] != 0);
             const int reported = s >= 0 ? ReportBorder(d.item, s, Rule(35), 55) : 0;
             if (reported < 0)
                 return false;
             if (reported > 0) {
-                // One border error per trace item.
-                pairs.Add(35, d.item, d.item);
+                // One border error per trace item and border item.
+                pairs.Add(35, d.item, m_borderSegments[static_cast<size_t>(s)].item);
                 MarkTrace(static_cast<size_t>(t));
                 MarkItemTraces(d.item);
             }

@@ -101,6 +101,9 @@ private:
     bool TestPadPair(int a, int b, int kind, int limit);
     // The first border segment whose outline comes closer than the limit (touching counts), -1.
     int FindBorderSegmentNear(const CPadRec& record, int limit);
+    // The same for a trace segment with the adjusted Border rule; with skipReported a border
+    // segment already reported with the trace's item is passed over.
+    int FindBorderSegmentNearTrace(const CPadRec& segment, bool skipReported);
     // 1 when the gap broke the rule and the error was made, 0 when it did not, -1 at the error cap.
     int ReportBorder(CDbItem* item, int borderIndex, int rule, int errorType);
     bool IsMissingDrill(const CPadRec& p);

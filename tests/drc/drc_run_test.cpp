@@ -696,6 +696,28 @@ TEST_F(DrcRunTest, PadsAndDrillsAgainstTheMask)
     EXPECT_EQ(drill->GetItem(0)->GetLocation().x, 0);
 }
 
+// A trace between two border items too near to both: an error with each, one per pair though
+// several of its segments come near.
+TEST_F(DrcRunTest, TraceToBorderOncePerBorderItem)
+{
+    m_table->GetLayer(4)->Type = LT_BORDER;
+    Draw(4, -10000, -100000, -10000, 100000);
+    Draw(4, 10000, -100000, 10000, 100000);
+    Pass().layers = {0};
+    CLayer* top = m_table->GetLayer(0);
+    // One polyline item of two segments, 2,900 from each edge.
+    auto line = std::make_unique<CDbPoly>();
+    line->AddCorner(TPt<int>(-7000, 0), false, false);
+    line->AddCorner(TPt<int>(7000, 0), false, false);
+    line->AddCorner(TPt<int>(7000, 5000), false, false);
+    line->SetDCode(11);
+    line->SetRaster(false);
+    ASSERT_TRUE(top->AddItem(line.get(), SLOT_INDEXED, false, false));
+    Enable(35, 5000);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{55, 55}));
+}
+
 // Nets declared a legal short at a pad's place are no spacing error between each other.
 TEST_F(DrcRunTest, LegalShortsAreNotSpacingErrors)
 {
