@@ -2,18 +2,22 @@
 // description texts.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/AnalysisItemRef.h"
+#include "analysis/DrcFix.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/ItemText.h"
 #include "appsvc/Units.h"
 #include "core/AsciiText.h"
+#include "core/Port.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 
 namespace {
 
@@ -336,6 +340,45 @@ CDbItem* CDrcRedundantDrillError::DrillToDelete(CDbItem* first, CDbItem* second)
     return !secondGenerated && firstGenerated ? first : second;
 }
 
+namespace {
+
+class CNoDrcFix final : public IDrcFix {
+public:
+    int Fix(CDrcSpacingError& error) override { return error.GetFixState(); }
+};
+
+constinit TPort<IDrcFix, CNoDrcFix> drcFixPort;
+
+}  // namespace
+
+IDrcFix::~IDrcFix() = default;
+
+void SetDrcFix(IDrcFix* fix) { drcFixPort.Install(fix); }
+
+int CDrcFixableSpacingError::Fix()
+{
+    if (!IsValid())
+        return m_fixState;
+    m_fixState = drcFixPort.Get().Fix(*this);
+    return m_fixState;
+}
+
+int CDrcTraceToMaskError::Fix()
+{
+    if (!IsValid())
+        return m_fixState;
+    m_fixState = drcFixPort.Get().Fix(*this);
+    return m_fixState;
+}
+
+int CDrcPadToMaskError::Fix()
+{
+    if (!IsValid())
+        return m_fixState;
+    m_fixState = drcFixPort.Get().Fix(*this);
+    return m_fixState;
+}
+
 int CDrcCoincidentDrillError::Fix()
 {
     if (!IsValid())
@@ -398,6 +441,39 @@ std::string CDrcPadToSilkError::FormatData(bool fileForm) const
                           DrcHex(seg.p2.y), draw->GetDCodeValue());
     }
     return out;
+}
+
+int CDrcPadToSilkError::Fix()
+{
+    m_fixState = 0;
+    CDbItem* silk = RefResolves(item2) ? ResolveItemReference(item2) : nullptr;
+    CLayer* layer = silk ? silk->GetLayer() : nullptr;
+    if (!layer)
+        return m_fixState;
+    // The highlight must not keep drawing the item that goes.
+    ReleaseItems();
+    IAnalysisFixFrame* frame = NewUndoFrame();
+    if (frame)
+        frame->BeginRecording();
+    bool done = layer->DeleteItem(silk, true, false, false);
+    for (size_t i = 0; done && i < silkDraws.size(); ++i) {
+        if (!silkDraws[i])
+            continue;
+        std::unique_ptr<CDbItem> draw(silkDraws[i]->Clone());
+        done = layer->AddItem(draw.get(), SLOT_INDEXED, true, false);
+    }
+    if (frame)
+        frame->EndRecording("DRC Silkscreen Fix");
+    if (!done) {
+        // Part of it was made: take it back.
+        if (frame)
+            Unfix();
+        return m_fixState = 0;
+    }
+    m_fixState = 2;
+    SetHighlightSlot(-1);
+    Redraw();
+    return m_fixState;
 }
 
 std::string CDrcPadToSilkError::GetDescription(int option)

@@ -119,6 +119,18 @@ protected:
     std::string ValueText(const char* caption) const;
 };
 
+// A spacing error that a geometric fix repairs (the DRC library's, through its port).
+class CDrcFixableSpacingError : public CDrcSpacingError {
+public:
+    explicit CDrcFixableSpacingError(int type) : CDrcSpacingError(type) {}
+    CAnalysisError* Clone() const override { return new CDrcFixableSpacingError(*this); }
+    // An error whose items are gone keeps its state.
+    int Fix() override;
+
+protected:
+    CDrcFixableSpacingError(const CDrcFixableSpacingError& o) = default;
+};
+
 class CDrcDrillError : public CDrcSpacingError {
 public:
     explicit CDrcDrillError(int type) : CDrcSpacingError(type) {}
@@ -144,6 +156,8 @@ class CDrcPadToMaskError : public CDrcDrillError {
 public:
     explicit CDrcPadToMaskError(int type) : CDrcDrillError(type) {}
     CAnalysisError* Clone() const override { return new CDrcPadToMaskError(*this); }
+    // Grows the mask opening (the DRC library's fix, through its port).
+    int Fix() override;
 
 protected:
     CDrcPadToMaskError(const CDrcPadToMaskError& o) = default;
@@ -152,6 +166,8 @@ class CDrcTraceToMaskError : public CDrcSpacingError {
 public:
     explicit CDrcTraceToMaskError(int type) : CDrcSpacingError(type) {}
     CAnalysisError* Clone() const override { return new CDrcTraceToMaskError(*this); }
+    // Shrinks or shaves the mask opening (the DRC library's fix, through its port).
+    int Fix() override;
 
 protected:
     CDrcTraceToMaskError(const CDrcTraceToMaskError& o) = default;
@@ -180,6 +196,9 @@ public:
     std::string FormatData(bool fileForm) const override;
     // The spacing text, and what to do when the silkscreen item is not a draw or is gone.
     std::string GetDescription(int option) override;
+    // Replaces the silkscreen item by the replacement draws in the error's own undo frame (state
+    // 2); state 0 when the item is gone.
+    int Fix() override;
     // Copies of the silkscreen draws the error concerns (the copy takes copies).
     std::vector<std::shared_ptr<const CDbItem>> silkDraws;
 
@@ -1442,8 +1461,8 @@ protected:
     virtual const char* FixCaption() const { return "Fix Coincident Drill"; }
 };
 
-PX_ANALYSIS_ERROR(CDrcPadToPadError, CDrcSpacingError, 31, 1)
-PX_ANALYSIS_ERROR(CDrcPadToTraceError, CDrcSpacingError, 32, 1)
+PX_ANALYSIS_ERROR(CDrcPadToPadError, CDrcFixableSpacingError, 31, 1)
+PX_ANALYSIS_ERROR(CDrcPadToTraceError, CDrcFixableSpacingError, 32, 1)
 PX_ANALYSIS_ERROR(CDrcTraceToTraceError, CDrcSpacingError, 33, 1)
 PX_ANALYSIS_ERROR(CDrcMinPadSizeError, CDrcMinSizeError, 34, 0)
 PX_ANALYSIS_ERROR(CDrcMinTraceSizeError, CDrcMinSizeError, 35, 0)
@@ -1467,9 +1486,9 @@ PX_ANALYSIS_ERROR(CDrcTraceToBorderError, CDrcSpacingError, 55, 0)
 PX_ANALYSIS_ERROR(CDrcMissingMaskTopError, CDrcError, 56, 0)
 PX_ANALYSIS_ERROR(CDrcMissingMaskBotError, CDrcError, 57, 0)
 PX_ANALYSIS_ERROR(CDrcPlaneDirectError, CDrcDrillError, 58, 0)
-PX_ANALYSIS_ERROR(CDrcViaToViaError, CDrcSpacingError, 61, 1)
-PX_ANALYSIS_ERROR(CDrcViaToPadError, CDrcSpacingError, 62, 1)
-PX_ANALYSIS_ERROR(CDrcViaToTraceError, CDrcSpacingError, 63, 1)
+PX_ANALYSIS_ERROR(CDrcViaToViaError, CDrcFixableSpacingError, 61, 1)
+PX_ANALYSIS_ERROR(CDrcViaToPadError, CDrcFixableSpacingError, 62, 1)
+PX_ANALYSIS_ERROR(CDrcViaToTraceError, CDrcFixableSpacingError, 63, 1)
 PX_ANALYSIS_ERROR(CDrcViaToBorderError, CDrcSpacingError, 64, 0)
 PX_ANALYSIS_ERROR(CDrcViaDrillAnnulusError, CDrcDrillError, 65, 0)
 PX_ANALYSIS_ERROR(CDrcViaDirectToPlaneError, CDrcDrillError, 66, 0)

@@ -326,12 +326,17 @@ bool PadPadCloserThan(const CPadRec& A, const CPadRec& B, int limit)
         if (ob)
             return OblongCircleCloserThan(B, sb, A.x, A.y, sa.width, limit);
         // Round-like shapes are boxes of their width; the others boxes of their sizes.
-        auto boxHeight = [](const EdgeShape& s) {
-            const bool square = s.shape == ApShapeRound || s.shape == ApShapeThermal || s.shape == ApShapeDonut ||
+        auto roundLike = [](const EdgeShape& s) {
+            return s.shape == ApShapeRound || s.shape == ApShapeThermal || s.shape == ApShapeDonut ||
                 s.shape == ApShapeMoire;
-            return square ? s.width : s.height;
         };
-        return BoxBoxCloserThan(A.x, A.y, sa.width, boxHeight(sa), B.x, B.y, sb.width, boxHeight(sb), limit);
+        auto boxHeight = [&](const EdgeShape& s) { return roundLike(s) ? s.width : s.height; };
+        if (BoxBoxCloserThan(A.x, A.y, sa.width, boxHeight(sa), B.x, B.y, sb.width, boxHeight(sb), limit))
+            return true;
+        // Diagonal neighbours: the boxes of two circles overlap while the circles keep a gap.
+        if (!EdgeTouch() && roundLike(sa) && roundLike(sb))
+            return CircleCircleCloserThan(A.x, A.y, sa.width, B.x, B.y, sb.width, limit);
+        return false;
     }
     if (na == 0 || nb == 0) {
         const CPadRec& plain = na == 0 ? A : B;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "analysis/AnalysisResults.h"
+#include "analysis/drc/DrcFixes.h"
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApListFile.h"
 #include "apertures/ApServices.h"
@@ -195,6 +196,7 @@ void InstallAll()
     SetDrcRun(&ProgramDrcRun());
     // The layer spread shows its cells on the drawing view before it copies.
     SetSpreadPreview(&ViewSpreadPreview());
+    SetDrcFix(&ProgramDrcFix());
 
     // Items draw themselves through the view; item scans narrow the view's draw limits.
     SetItemDrawing(&ViewItemDrawing());

@@ -4,11 +4,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <numeric>
 #include <string>
 #include <strings.h>
 
 #include "analysis/AnalysisCheck.h"
 #include "analysis/ErrorClasses.h"
+#include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
@@ -34,6 +37,7 @@
 #include "nc/DrillData.h"
 #include "nc/DrillLookup.h"
 #include "netlist/NetlistCheck.h"
+#include "netlist/external/ExternalNets.h"
 #include "netshared/ContactTests.h"
 #include "netshared/EdgeSpacing.h"
 #include "netshared/SortedLayerItems.h"
@@ -86,14 +90,6 @@ DrcBox SegmentBox(const CPadRec& s, int64_t grow)
 int CodeWidth(const tagAPINFO* table, int code) { return table[std::clamp(code, 0, kDCodeCount)].width; }
 int CodeHeight(const tagAPINFO* table, int code) { return table[std::clamp(code, 0, kDCodeCount)].height; }
 
-int FirstOfCell(const std::vector<int32_t>& grid, int64_t x, int count)
-{
-    if (grid.empty())
-        return 0;
-    const int cell = CoordToGridCell(static_cast<int>(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)));
-    return std::clamp(grid[static_cast<size_t>(cell)], 0, count);
-}
-
 int FirstLayerOfType(CLayerTable* table, int type)
 {
     for (int n = 0; table && n < table->GetCount(); ++n)
@@ -103,7 +99,8 @@ int FirstLayerOfType(CLayerTable* table, int type)
 }
 
 // The analysis checks the run carries out.
-constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 42, 45, 46, 47, 48, 60, 61, 62, 63, 64, 75};
+constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 47, 48, 49, 50, 53,
+                                54, 55, 56, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 73, 74, 75};
 
 int ChordAngleSetting()
 {
@@ -113,19 +110,144 @@ int ChordAngleSetting()
 
 thread_local int drcChordAngle = 2000;
 
-// The items of a layer by their left edge, for the searches around drills: those whose extents
-// meet a box, in layer order (a clear item cuts only what lies under it).
-class DrcLayerItemsByX {
+}  // namespace
+
+// Record indices by horizontal band of y, each band in index order, which is x order: a sweep
+// takes the records of the bands its window reaches, from the first whose x can reach the window,
+// instead of a whole x column (on a square board a column holds about the square root of all
+// records). A record taller than a few bands, or one the caller marks, is kept aside and offered
+// to every window.
+class CDrcYBands {
 public:
-    explicit DrcLayerItemsByX(CLayer& layer)
+    enum { kLeaveOut = 0, kInBands = 1, kAlways = 2 };
+    // extent(i, lo, hi) gives record i's y range and kInBands, kAlways or kLeaveOut (no window
+    // takes it).
+    template <class Extent>
+    void Build(int count, int64_t height, Extent extent)
     {
-        // Extents with the aperture sizes, whatever the extents switch says.
-        const bool trueSize = GetTrueSizeExtents();
-        SetTrueSizeExtents(true);
-        struct Restore {
-            bool on;
-            ~Restore() { SetTrueSizeExtents(on); }
-        } restore{trueSize};
+        m_first.clear();
+        m_members.clear();
+        m_tall.clear();
+        std::vector<std::pair<int64_t, int64_t>> ranges(static_cast<size_t>(std::max(count, 0)));
+        std::vector<uint8_t> taken(ranges.size(), 0);
+        int64_t low = INT64_MAX, high = INT64_MIN;
+        for (int i = 0; i < count; ++i) {
+            int64_t lo = 0, hi = 0;
+            const int kind = extent(i, lo, hi);
+            if (kind == kLeaveOut)
+                continue;
+            if (lo > hi)
+                std::swap(lo, hi);
+            ranges[static_cast<size_t>(i)] = {lo, hi};
+            taken[static_cast<size_t>(i)] = static_cast<uint8_t>(kind);
+            low = std::min(low, lo);
+            high = std::max(high, hi);
+        }
+        if (low > high)
+            return;
+        m_y0 = low;
+        m_height = std::max<int64_t>(height, 1);
+        // No more bands than records: the band table stays within the index's size.
+        const int64_t most = std::max<int64_t>(count, 1);
+        if ((high - low) / m_height + 1 > most)
+            m_height = (high - low) / most + 1;
+        m_bandCount = static_cast<int>((high - low) / m_height + 1);
+        m_first.assign(static_cast<size_t>(m_bandCount) + 1, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int32_t> fill;
+            if (pass == 1) {
+                for (int b = 0; b < m_bandCount; ++b)
+                    m_first[static_cast<size_t>(b) + 1] += m_first[static_cast<size_t>(b)];
+                m_members.resize(static_cast<size_t>(m_first[static_cast<size_t>(m_bandCount)]));
+                fill.assign(m_first.begin(), m_first.end() - 1);
+            }
+            for (int i = 0; i < count; ++i) {
+                if (!taken[static_cast<size_t>(i)])
+                    continue;
+                const auto [lo, hi] = ranges[static_cast<size_t>(i)];
+                const int b1 = Band(lo), b2 = Band(hi);
+                if (b2 - b1 >= kTallBands || taken[static_cast<size_t>(i)] == kAlways) {
+                    if (pass == 0)
+                        m_tall.push_back(i);
+                    continue;
+                }
+                for (int b = b1; b <= b2; ++b) {
+                    if (pass == 0)
+                        ++m_first[static_cast<size_t>(b) + 1];
+                    else
+                        m_members[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = i;
+                }
+            }
+        }
+    }
+    // The records whose band meets [lo, hi], each band's from the first whose x (xOf) is fromX or
+    // more and before the first for which stop holds (stop grows with x), in index order; those
+    // kept aside from the first on.
+    template <class XOf, class Stop>
+    void Collect(int64_t lo, int64_t hi, int64_t fromX, XOf xOf, Stop stop, std::vector<int32_t>& out) const
+    {
+        out.clear();
+        if (m_first.empty() && m_tall.empty())
+            return;
+        if (lo > hi)
+            std::swap(lo, hi);
+        int sources = 0;
+        auto take = [&](const int32_t* j, const int32_t* to) {
+            const size_t before = out.size();
+            for (; j != to && !stop(*j); ++j)
+                out.push_back(*j);
+            if (out.size() != before)
+                ++sources;
+        };
+        if (!m_first.empty() && hi >= m_y0) {
+            const int b1 = Band(std::max(lo, m_y0));
+            const int b2 = std::min(Band(hi), m_bandCount - 1);
+            for (int b = b1; b <= b2; ++b) {
+                const int32_t* to = m_members.data() + m_first[static_cast<size_t>(b) + 1];
+                const int32_t* from = std::partition_point(m_members.data() + m_first[static_cast<size_t>(b)], to,
+                                                           [&](int32_t j) { return int64_t(xOf(j)) < fromX; });
+                take(from, to);
+            }
+        }
+        take(m_tall.data(), m_tall.data() + m_tall.size());
+        if (sources > 1) {
+            std::sort(out.begin(), out.end());
+            out.erase(std::unique(out.begin(), out.end()), out.end());
+        }
+    }
+
+private:
+    static constexpr int kTallBands = 8;
+    int Band(int64_t y) const { return static_cast<int>(std::min<int64_t>((y - m_y0) / m_height, INT_MAX)); }
+
+    int64_t m_y0 = 0;
+    int64_t m_height = 1;
+    int m_bandCount = 0;
+    std::vector<int32_t> m_first;  // per band its first member, and the end
+    std::vector<int32_t> m_members;
+    std::vector<int32_t> m_tall;
+};
+
+namespace {
+
+// Extents with the aperture sizes, whatever the extents switch says, while this lives.
+struct DrcTrueSizeExtents {
+    bool was = GetTrueSizeExtents();
+    DrcTrueSizeExtents() { SetTrueSizeExtents(true); }
+    ~DrcTrueSizeExtents() { SetTrueSizeExtents(was); }
+    DrcTrueSizeExtents(const DrcTrueSizeExtents&) = delete;
+    DrcTrueSizeExtents& operator=(const DrcTrueSizeExtents&) = delete;
+};
+
+}  // namespace
+
+// The items of a layer by their left edge, for the searches around drills and clear items: those
+// whose extents meet a box, in layer order (a clear item cuts only what lies under it).
+class CDrcItemsByX {
+public:
+    explicit CDrcItemsByX(CLayer& layer)
+    {
+        const DrcTrueSizeExtents trueSize;
         for (int64_t k = 0, c = layer.GetSlotCount(); k < c; ++k) {
             CItemSlot* slot = layer.GetSlot(k);
             if (!slot || !slot->HasLiveItem())
@@ -161,8 +283,6 @@ private:
     mutable std::vector<const Placed*> m_found;
     int64_t m_widest = 0;
 };
-
-}  // namespace
 
 bool IsBuiltDrcCheck(int checkType)
 {
@@ -233,8 +353,11 @@ CDrcContext::CDrcContext(CAnalysisSetup& setup)
         }
         m_borderMarks.assign(m_borderSegments.size(), 0);
     }
-    const bool needsDrills = Enabled(39) || Enabled(47) || Enabled(48) || Enabled(45) || Enabled(46) || Enabled(40) ||
-        Enabled(42) || Enabled(64);
+    m_topMask = FirstLayerOfType(m_table, LT_MASK_TOP);
+    m_bottomMask = FirstLayerOfType(m_table, LT_MASK_BOT);
+    bool needsDrills = false;
+    for (int type : {39, 47, 48, 40, 41, 42, 53, 54, 66, 64, 65, 69, 70, 45, 46})
+        needsDrills = needsDrills || Enabled(type);
     if (needsDrills) {
         m_drills = std::make_unique<CDrillData>(m_table);
         m_drills->keepExtra = true;
@@ -276,6 +399,55 @@ bool CDrcContext::BreaksSpacing(int gap, int limit) const
 }
 
 bool CDrcContext::ExcludesVia(const CDbItem* item) const { return m_excludeVias && IsVia(item); }
+
+const CDrcItemsByX& CDrcContext::PlacedItems()
+{
+    if (!m_placed)
+        m_placed = std::make_unique<CDrcItemsByX>(*m_layer);
+    return *m_placed;
+}
+
+bool CDrcContext::IsLegalShort(const CDbItem* a, const CDbItem* b, uint64_t netA, uint64_t netB) const
+{
+    const CExternalNets* nets = GetExternalNets();
+    if (!nets || nets->LegalShorts().empty())
+        return false;
+    return (a && nets->IsLegalShort(*a, netA, netB)) || (b && nets->IsLegalShort(*b, netA, netB));
+}
+
+int CDrcContext::MeasurePairGap(CDbItem* first, CDbItem* second, int limit)
+{
+    return m_layerHasClears ? MeasureGapWithClears(first, second, limit) : MeasureAnalysisGap(first, second);
+}
+
+int CDrcContext::MeasureGapWithClears(CDbItem* first, CDbItem* second, int limit)
+{
+    if (!first || !second)
+        return 0;
+    // A is the item drawn later: the clear items after it cut it; those after B cut B.
+    CDbItem* a = first->GetStoreIndex() >= second->GetStoreIndex() ? first : second;
+    CDbItem* b = a == first ? second : first;
+    TRct<int> box;
+    {
+        const DrcTrueSizeExtents trueSize;
+        box = a->GetExtents();
+    }
+    std::vector<CDbItem*> clears;
+    PlacedItems().Collect(int64_t(box.x1) - limit, int64_t(box.y1) - limit, int64_t(box.x2) + limit,
+                          int64_t(box.y2) + limit, clears, [](const CDbItem* i) { return i->IsClear(); });
+    if (clears.empty())
+        return MeasureAnalysisGap(a, b);
+    std::unique_ptr<CZandroPolyList> x = MakePolyListWithFollowing(*a, clears);
+    std::unique_ptr<CZandroPolyList> y = MakePolyListWithFollowing(*b, clears);
+    // An item cut away entirely leaves nothing to be too close.
+    if (!x || !y || x->IsEmpty() || y->IsEmpty())
+        return limit;
+    CZandroPt onY, onX;
+    const double d = y->DDist(*x, onY, onX);
+    if (!(d < 1e300))
+        return limit;
+    return static_cast<int>(std::lround(std::clamp(d, double(INT_MIN + 1), double(INT_MAX))));
+}
 
 void CDrcContext::AddError(CAnalysisError* e, CDbItem* a, CDbItem* b)
 {
@@ -336,19 +508,70 @@ void CDrcContext::MarkTrace(size_t i)
 
 void CDrcContext::MarkItemTraces(const CDbItem* item)
 {
-    for (int i = 0; i < m_index->drawCount; ++i)
-        if (m_index->draws[static_cast<size_t>(i)].item == item)
-            m_drawMarks[static_cast<size_t>(i)] = 1;
+    // The segments by item, sorted once a layer: an error must not walk every segment.
+    const std::less<const CDbItem*> before;
+    auto itemOf = [this](int32_t i) -> const CDbItem* { return m_index->draws[static_cast<size_t>(i)].item; };
+    if (m_drawsByItem.empty() && m_index->drawCount > 0) {
+        m_drawsByItem.resize(static_cast<size_t>(m_index->drawCount));
+        std::iota(m_drawsByItem.begin(), m_drawsByItem.end(), 0);
+        std::sort(m_drawsByItem.begin(), m_drawsByItem.end(),
+                  [&](int32_t a, int32_t b) { return before(itemOf(a), itemOf(b)); });
+    }
+    auto from = std::lower_bound(m_drawsByItem.begin(), m_drawsByItem.end(), item,
+                                 [&](int32_t i, const CDbItem* v) { return before(itemOf(i), v); });
+    for (auto i = from; i != m_drawsByItem.end() && itemOf(*i) == item; ++i)
+        m_drawMarks[static_cast<size_t>(*i)] = 1;
+}
+
+void CDrcContext::BuildBands()
+{
+    int maxRule = 0;
+    for (int type : {32, 33, 34, 60, 61, 62})
+        if (Enabled(type))
+            maxRule = std::max(maxRule, Rule(type));
+    const int64_t reach = std::max<int64_t>(m_index->largestPad, m_index->largestDraw) + 2 * int64_t(maxRule);
+    const int64_t height = std::max<int64_t>(2 * reach, kGridCellSize);
+    m_padBands = std::make_unique<CDrcYBands>();
+    m_drawBands = std::make_unique<CDrcYBands>();
+    // Only flashed pads take part in the pair tests; a pad's window is its D-code box.
+    m_padBands->Build(m_index->padCount, height, [this](int i, int64_t& lo, int64_t& hi) {
+        const CPadRec& q = m_index->pads[static_cast<size_t>(i)];
+        if (!(q.kind & PADREC_POINT) || q.IsNC())
+            return int(CDrcYBands::kLeaveOut);
+        const int half = CodeHeight(m_apertures, q.code) / 2;
+        lo = int64_t(q.y) - half;
+        hi = int64_t(q.y) + half;
+        return int(CDrcYBands::kInBands);
+    });
+    if (!Enabled(34))
+        return;
+    // A segment's box is its ends grown by its D-code's height.
+    m_drawBands->Build(m_index->drawCount, height, [this](int i, int64_t& lo, int64_t& hi) {
+        const CDrawRec& u = m_index->draws[static_cast<size_t>(i)];
+        const CDrawEndRec& end = m_index->ends[static_cast<size_t>(u.endIndex)];
+        const int grow = CodeHeight(m_apertures, u.code);
+        lo = int64_t(std::min(u.y, end.y)) - grow;
+        hi = int64_t(std::max(u.y, end.y)) + grow;
+        // Longer along x than the step: no start along x bounds it.
+        const bool wide = std::llabs(int64_t(end.x) - u.x) > m_index->step;
+        return int(wide ? CDrcYBands::kAlways : CDrcYBands::kInBands);
+    });
 }
 
 bool CDrcContext::CheckLayer(int layerNumber)
 {
     m_layer = m_table->GetLayer(layerNumber);
-    if (!m_layer || m_layer->Type == LT_PLANE_NEG)
-        return true;  // a negative plane has only drill checks against it
+    if (!m_layer)
+        return true;
+    m_planeMode = m_layer->Type == LT_PLANE_NEG;
+    if (m_planeMode)
+        return CheckPlaneLayer();
     // Of the setup's switches only the select-group one is an option of the index here.
     m_index = std::make_unique<CSortedLayerItems>(m_layer, (m_flags & CAnalysisSetup::kIgnoreSelGroup) | SLI_SKIP_CLEAR,
                                                   kSweepTolerance);
+    m_layerHasClears = m_layer->HasClearItems();
+    m_drawsByItem.clear();
+    BuildBands();
     m_padMarks.assign(static_cast<size_t>(m_index->padCount), 0);
     m_drawMarks.assign(static_cast<size_t>(m_index->drawCount), 0);
     pairs.Clear();
@@ -374,6 +597,18 @@ bool CDrcContext::CheckLayer(int layerNumber)
         ok = CheckDrillToCopper();
     if (ok && Enabled(64))
         ok = CheckDrillAnnulus(64);
+    if (ok && Enabled(66))
+        ok = CheckViaToDrill();
+    // Pads against the solder mask of their side.
+    const bool top = m_layer->Type == LT_TOP, bottom = m_layer->Type == LT_BOTTOM;
+    if (ok && top && m_topMask >= 0 && (Enabled(49) || Enabled(55)))
+        ok = CheckPadsToMask(m_topMask, 49, 55);
+    if (ok && bottom && m_bottomMask >= 0 && (Enabled(50) || Enabled(56)))
+        ok = CheckPadsToMask(m_bottomMask, 50, 56);
+    if (ok && top && m_topMask >= 0 && (Enabled(67) || Enabled(73)))
+        ok = CheckPadsToMask(m_topMask, 67, 73);
+    if (ok && bottom && m_bottomMask >= 0 && (Enabled(68) || Enabled(74)))
+        ok = CheckPadsToMask(m_bottomMask, 68, 74);
     if (ok && Enabled(46))
         ok = CheckIsolatedDrills();
     pairs.Clear();
@@ -381,7 +616,33 @@ bool CDrcContext::CheckLayer(int layerNumber)
     if (ok && Enabled(38) && m_index->drawCount > 0)
         ok = CheckStubs();
     m_index.reset();
+    m_placed.reset();
+    m_padBands.reset();
+    m_drawBands.reset();
+    m_drawsByItem.clear();
     m_layer = nullptr;
+    return ok;
+}
+
+bool CDrcContext::CheckPlaneLayer()
+{
+    // A negative plane: its items are the openings; only the drills are checked against it.
+    bool ok = true;
+    if (ok && Enabled(40))
+        ok = CheckDrillAnnulus(40);
+    if (ok && Enabled(41))
+        ok = CheckDirectToPlane(41);
+    if (ok && Enabled(42))
+        ok = CheckDrillToCopper();
+    if (ok && Enabled(64))
+        ok = CheckDrillAnnulus(64);
+    if (ok && Enabled(65))
+        ok = CheckDirectToPlane(65);
+    if (ok && Enabled(66))
+        ok = CheckViaToDrill();
+    m_placed.reset();
+    m_layer = nullptr;
+    m_planeMode = false;
     return ok;
 }
 
@@ -420,6 +681,7 @@ bool CDrcContext::IsMissingDrill(const CPadRec& p)
 
 bool CDrcContext::CheckPads()
 {
+    auto padX = [this](int j) { return m_index->pads[static_cast<size_t>(j)].x; };
     const int padCount = m_index->padCount;
     const int m = m_index->largestPad / 2;
     const int padLimit = m_limits[0];
@@ -461,10 +723,13 @@ bool CDrcContext::CheckPads()
         }
         if (!Enabled(32))
             continue;
-        for (int j = FirstOfCell(m_index->padGrid, int64_t(p.x) - w / 2 - m, padCount); j < padCount; ++j) {
+        // From the first pad whose box can reach the window.
+        m_padBands->Collect(
+            int64_t(p.y) - h / 2 - padLimit, int64_t(p.y) + h / 2 + padLimit, int64_t(p.x) - w / 2 - padLimit - m, padX,
+            [&](int j) { return p.EndsLeftOf(padLimit + w / 2, m_index->pads[static_cast<size_t>(j)], m); },
+            m_candidates);
+        for (const int j : m_candidates) {
             const CPadRec& q = m_index->pads[static_cast<size_t>(j)];
-            if (p.EndsLeftOf(padLimit + w / 2, q, m))
-                break;
             if (ExcludesVia(q.item))
                 continue;
             if (!TestPadPair(i, j, 32, padLimit))
@@ -489,7 +754,9 @@ bool CDrcContext::TestPadPair(int a, int b, int kind, int limit)
         return true;
     if (!EdgesCloserThan(p, q, m_apertures, m_apertures, limit, static_cast<int>(m_flags)))
         return true;
-    const int gap = MeasureAnalysisGap(p.item, q.item);
+    if (IsLegalShort(p.item, q.item, p.net, q.net))
+        return true;
+    const int gap = MeasurePairGap(p.item, q.item, limit);
     if (!BreaksSpacing(gap, limit))
         return true;
     if (!BelowCap())
@@ -517,6 +784,17 @@ int CDrcContext::FindBorderSegmentNear(const CPadRec& record, int limit)
     for (size_t i = 0; i < m_borderSegments.size(); ++i)
         if (EdgesCloserThan(m_borderSegments[i], record, m_apertures, m_apertures, limit, kEdgeTouchMode))
             return static_cast<int>(i);
+    return -1;
+}
+
+int CDrcContext::FindBorderSegmentNearTrace(const CPadRec& segment, bool skipReported)
+{
+    for (size_t i = 0; i < m_borderSegments.size(); ++i) {
+        if (skipReported && m_borderMarks[i] && pairs.Contains(35, segment.item, m_borderSegments[i].item))
+            continue;
+        if (EdgesCloserThan(m_borderSegments[i], segment, m_apertures, m_apertures, m_limits[3], kEdgeTouchMode))
+            return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -551,6 +829,7 @@ int CDrcContext::ReportBorder(CDbItem* item, int borderIndex, int rule, int erro
 
 bool CDrcContext::CheckVias()
 {
+    auto padX = [this](int j) { return m_index->pads[static_cast<size_t>(j)].x; };
     const int padCount = m_index->padCount;
     const int m = m_index->largestPad / 2;
     for (int i = 0; i < padCount; ++i) {
@@ -583,10 +862,12 @@ bool CDrcContext::CheckVias()
             if (!Enabled(kind))
                 continue;
             const int limit = Rule(kind) - 10;
-            for (int j = FirstOfCell(m_index->padGrid, int64_t(p.x) - w / 2 - m, padCount); j < padCount; ++j) {
+            m_padBands->Collect(
+                int64_t(p.y) - h / 2 - limit, int64_t(p.y) + h / 2 + limit, int64_t(p.x) - w / 2 - limit - m, padX,
+                [&](int j) { return p.EndsLeftOf(limit + w / 2, m_index->pads[static_cast<size_t>(j)], m); },
+                m_candidates);
+            for (const int j : m_candidates) {
                 const CPadRec& q = m_index->pads[static_cast<size_t>(j)];
-                if (p.EndsLeftOf(limit + w / 2, q, m))
-                    break;
                 if (IsVia(q.item) != (kind == 60))
                     continue;
                 if (!TestPadPair(i, j, kind, limit))
@@ -599,6 +880,7 @@ bool CDrcContext::CheckVias()
 
 bool CDrcContext::CheckPadsToTraces(bool vias)
 {
+    auto padX = [this](int j) { return m_index->pads[static_cast<size_t>(j)].x; };
     const int padCount = m_index->padCount;
     if (padCount == 0)
         return true;
@@ -612,10 +894,11 @@ bool CDrcContext::CheckPadsToTraces(bool vias)
         d.ToSegment(m_index->ends[static_cast<size_t>(d.endIndex)], d.endIndex, e);
         const int w = CodeWidth(m_apertures, e.code);
         const DrcBox window = SegmentBox(e, int64_t(r) + w / 2);
-        for (int j = FirstOfCell(m_index->padGrid, int64_t(e.x) - w / 2 - m, padCount); j < padCount; ++j) {
+        m_padBands->Collect(
+            window.b, window.t, window.l - m, padX,
+            [&](int j) { return e.EndsLeftOf(r + w / 2, m_index->pads[static_cast<size_t>(j)], m); }, m_candidates);
+        for (const int j : m_candidates) {
             const CPadRec& pad = m_index->pads[static_cast<size_t>(j)];
-            if (e.EndsLeftOf(r + w / 2, pad, m))
-                break;
             if (!(pad.kind & PADREC_POINT) || pad.IsNC() || (vias ? !IsVia(pad.item) : ExcludesVia(pad.item)) ||
                 !DifferentNets(e, pad.net) || BothNoCompare(pad.item, d.item))
                 continue;
@@ -626,7 +909,9 @@ bool CDrcContext::CheckPadsToTraces(bool vias)
                 continue;
             if (!EdgesCloserThan(e, pad, m_apertures, m_apertures, r, static_cast<int>(m_flags)))
                 continue;
-            const int gap = MeasureAnalysisGap(pad.item, d.item);
+            if (IsLegalShort(pad.item, d.item, pad.net, e.net))
+                continue;
+            const int gap = MeasurePairGap(pad.item, d.item, r - 10);
             if (!BreaksSpacing(gap, r - 10))
                 continue;
             if (!BelowCap())
@@ -677,14 +962,14 @@ bool CDrcContext::CheckTraces()
             MarkTrace(static_cast<size_t>(t));
             MarkItemTraces(d.item);
         }
-        if (Enabled(35) && Rule(35) != 0 && m_border && !pairs.Contains(35, d.item, d.item)) {
-            const int s = FindBorderSegmentNear(e, m_limits[3]);
+        if (Enabled(35) && Rule(35) != 0 && m_border) {
+            const int s = FindBorderSegmentNearTrace(e, m_drawMarks[static_cast<size_t>(t)] != 0);
             const int reported = s >= 0 ? ReportBorder(d.item, s, Rule(35), 55) : 0;
             if (reported < 0)
                 return false;
             if (reported > 0) {
-                // One border error per trace item.
-                pairs.Add(35, d.item, d.item);
+                // One border error per trace item and border item.
+                pairs.Add(35, d.item, m_borderSegments[static_cast<size_t>(s)].item);
                 MarkTrace(static_cast<size_t>(t));
                 MarkItemTraces(d.item);
             }
@@ -693,12 +978,16 @@ bool CDrcContext::CheckTraces()
             continue;
         const int h = width / 2;
         const DrcBox window = SegmentBox(e, int64_t(L) + h);
-        for (int j = FirstOfCell(m_index->drawGrid, int64_t(e.x) - h - M - m_index->step, count); j < count; ++j) {
+        // A segment in the bands spans at most the step along x and its box grows by its width.
+        m_drawBands->Collect(
+            window.b, window.t, window.l - 2 * int64_t(M) - m_index->step,
+            [this](int j) { return m_index->draws[static_cast<size_t>(j)].x; },
+            [&](int j) { return int64_t(L) + e.layer + h < int64_t(m_index->draws[static_cast<size_t>(j)].x) - M; },
+            m_candidates);
+        for (const int j : m_candidates) {
             if (j == t)
                 continue;
             const CDrawRec& u = m_index->draws[static_cast<size_t>(j)];
-            if (int64_t(L) + e.layer + h < int64_t(u.x) - M)
-                break;
             if (u.item == d.item || !DifferentNets(e, u.net) || BothNoCompare(d.item, u.item))
                 continue;
             if (m_drawMarks[static_cast<size_t>(t)] && m_drawMarks[static_cast<size_t>(j)] &&
@@ -713,7 +1002,9 @@ bool CDrcContext::CheckTraces()
                 continue;
             if (!EdgesCloserThan(e, ue, m_apertures, m_apertures, L, static_cast<int>(m_flags)))
                 continue;
-            const int gap = MeasureAnalysisGap(d.item, u.item);
+            if (IsLegalShort(d.item, u.item, e.net, u.net))
+                continue;
+            const int gap = MeasurePairGap(d.item, u.item, rule - 10);
             if (!BreaksSpacing(gap, rule - 10))
                 continue;
             if (!BelowCap())
@@ -880,6 +1171,12 @@ bool CDrcContext::CheckStubs()
 int CDrcContext::DrillDistanceToItems(const tagDRILLREC& drill, std::vector<CDbItem*>& items, int clearance,
                                       TPt<int>& near, bool& measured)
 {
+    return DistanceToItems(drill.pt, drill.size, true, nullptr, items, clearance, near, measured);
+}
+
+int CDrcContext::DistanceToItems(TPt<int> centre, int size, bool round, const CDbItem* own,
+                                 std::vector<CDbItem*>& items, int clearance, TPt<int>& near, bool& measured)
+{
     near = TPt<int>(INT_MIN, INT_MIN);
     measured = false;
     if (m_flags & CAnalysisSetup::kIgnoreSelGroup)
@@ -887,189 +1184,462 @@ int CDrcContext::DrillDistanceToItems(const tagDRILLREC& drill, std::vector<CDbI
                     items.end());
     if (items.empty())
         return -clearance;
-    // A drill well inside a round or square flash needs no polygons.
+    // A round record well inside a flash needs no polygons: in copper a round or square flash, in a
+    // negative plane the opening of a thermal or donut.
     const bool anyClear = std::any_of(items.begin(), items.end(), [](const CDbItem* i) { return i->IsClear(); });
-    if (clearance > 0 && !anyClear) {
-        const int h = drill.size / 2;
+    if (clearance > 0 && round && !anyClear) {
+        const int h = size / 2;
         for (const CDbItem* s : items) {
             if (s->GetType() != ITEM_FLASH)
                 continue;
             const tagAPINFO& ap = m_apertures[std::clamp(s->GetDCodeValue(), 0, kDCodeCount)];
-            if (ap.shape != ApShapeRound && ap.shape != ApShapeSquare)
-                continue;
             const TPt<int> c = s->GetLocation();
-            const int g = static_cast<int>(std::lround(std::hypot(double(c.x) - drill.pt.x, double(c.y) - drill.pt.y)));
-            if (ap.width / 2 - h - g >= clearance)
-                return -clearance;
+            const int g = static_cast<int>(std::lround(std::hypot(double(c.x) - centre.x, double(c.y) - centre.y)));
+            if (!m_planeMode) {
+                if ((ap.shape == ApShapeRound || ap.shape == ApShapeSquare) && ap.width / 2 - h - g >= clearance)
+                    return -clearance;
+            } else if (ap.shape == ApShapeThermal) {
+                const auto* thermal = dynamic_cast<const CApThermal*>(ap.ap);
+                const int gap = thermal ? thermal->GetRingWidth() : 0;
+                if ((ap.width - 2 * gap) / 2 - h - g >= clearance && (ap.height - 2 * gap) / 2 - h - g >= clearance)
+                    return -clearance;
+            } else if (ap.shape == ApShapeDonut) {
+                const auto* donut = dynamic_cast<const CApDonut*>(ap.ap);
+                if (donut && donut->GetInnerSize() / 2 - h - g >= clearance)
+                    return -clearance;
+            }
         }
     }
-    std::unique_ptr<CZandroPolyList> copper = ItemListToPolyList(items, false);
-    CZandroPolyList disc;
-    AddHitCircles({drill.pt}, drill.size, disc);
-    if (!copper || copper->IsEmpty() || disc.IsEmpty())
+    std::unique_ptr<CZandroPolyList> copper = m_planeMode ? PlaneCopper(items) : ItemListToPolyList(items, false);
+    CZandroPolyList shape;
+    if (round) {
+        AddHitCircles({centre}, size, shape);
+    } else if (own) {
+        AddItemPolys(shape, own, false);
+        if (!shape.IsEmpty())
+            shape.FlattenBXData();
+    }
+    if (!copper || copper->IsEmpty() || shape.IsEmpty())
         return INT_MIN;
-    CZandroPt onCopper, onDisc;
-    const double d = copper->DDist(disc, onCopper, onDisc);
+    CZandroPt onCopper, onShape;
+    const double d = copper->DDist(shape, onCopper, onShape);
     measured = true;
     near = TPt<int>(onCopper.x, onCopper.y);
     return static_cast<int>(std::lround(std::clamp(d, double(INT_MIN + 1), double(INT_MAX))));
 }
 
-bool CDrcContext::CheckDrillAnnulus(int checkType)
+std::unique_ptr<CZandroPolyList> CDrcContext::PlaneCopper(const std::vector<CDbItem*>& items)
 {
-    if (!m_drills || !m_layer)
-        return true;
-    const int rule = Rule(checkType);
-    const int d = rule - 10;
-    const DrcLayerItemsByX placed(*m_layer);
-    CDrillDataIterator it(*m_drills, m_layer->number);
-    std::vector<CDbItem*> items;
-    for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
-        for (const tagDRILLREC& r : e->points) {
-            if (!BelowCap())
-                return false;
-            CheckAbort();
-            CDbItem* drill = DrillRecordItem(m_table, *e, r);
-            if (!drill || r.nonPlated)
-                continue;
-            if (checkType == 40 ? ExcludesVia(drill) : !IsVia(drill))
-                continue;
-            if ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected())
-                continue;
-            const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
-            const int64_t l = int64_t(r.pt.x) - reach, rr = int64_t(r.pt.x) + reach;
-            const int64_t b = int64_t(r.pt.y) - reach, t = int64_t(r.pt.y) + reach;
-            placed.Collect(l, b, rr, t, items, [&](const CDbItem* i) {
-                return checkType != 40 || !ExcludesVia(i) || i->GetType() != ITEM_FLASH;
-            });
-            if (items.empty())
-                continue;
-            TPt<int> near;
-            bool measured = false;
-            const int m = DrillDistanceToItems(r, items, d, near, measured);
-            if (m == INT_MIN || m >= 1)
-                continue;
-            int actual = 0;
-            if (m == 0) {
-                if (d <= 0)
-                    continue;
-            } else {
-                const double toCentre = std::hypot(double(near.x) - r.pt.x, double(near.y) - r.pt.y);
-                if (measured && toCentre < drill->GetWidth() / 2.0)
-                    actual = m;  // the copper edge crosses the drill
-                else if (-m < d)
-                    actual = -m;
-                else
-                    continue;
-            }
-            CDrcDrillError* err = nullptr;
-            if (checkType == 64)
-                err = new CDrcViaDrillAnnulusError;
-            else
-                err = new CDrcDrillAnnulusError;
-            err->required = rule;
-            err->actual = actual;
-            SetAnalysisItemRefFromItem(err->item, drill);
-            SetAnalysisItemRefLayer(err->item2, m_layer->number);
-            AddError(err, drill, nullptr);
-            CopyToHighlight(drill, nullptr);
-        }
+    // The plane's copper around the items: a cover 0.1 inch beyond them, less what the items draw
+    // (each with its polarity turned), in their order.
+    constexpr int64_t kCoverMargin = 254000;
+    TRct<int> box = TRct<int>::Empty();
+    {
+        const DrcTrueSizeExtents trueSize;
+        for (const CDbItem* i : items)
+            box.Union(i->GetExtents());
     }
-    return true;
+    auto clampCoord = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+    CDbPoly cover(clampCoord(int64_t(box.x1) - kCoverMargin), clampCoord(int64_t(box.y1) - kCoverMargin),
+                  clampCoord(int64_t(box.x2) + kCoverMargin), clampCoord(int64_t(box.y2) + kCoverMargin));
+    cover.SetRaster(true);
+    auto list = std::make_unique<CZandroPolyList>();
+    AddItemPolys(*list, &cover, false);
+    for (CDbItem* item : items) {
+        const uint32_t flags = item->GetFlags();
+        item->SetFlags(flags ^ IF_CLEAR);
+        try {
+            AddItemPolys(*list, item, false);
+        } catch (...) {
+            item->SetFlags(flags);
+            throw;
+        }
+        item->SetFlags(flags);
+    }
+    if (!list->IsEmpty())
+        list->FlattenBXData();
+    return list;
 }
 
-bool CDrcContext::CheckDrillToCopper()
+template <class Visit>
+bool CDrcContext::ForEachLayerDrill(Visit&& visit)
 {
     if (!m_drills || !m_layer)
         return true;
-    const auto* check = dynamic_cast<const CDrcDrillToCopperCheck*>(m_pass.FindCheck(42));
-    if (!check)
-        return true;
-    const DrcLayerItemsByX placed(*m_layer);
+    const CDrcItemsByX& placed = PlacedItems();
     CDrillDataIterator it(*m_drills, m_layer->number);
-    std::vector<CDbItem*> items;
     for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
         for (const tagDRILLREC& r : e->points) {
+            // Each drill makes at most one error.
             if (!BelowCap())
                 return false;
             CheckAbort();
             CDbItem* drill = DrillRecordItem(m_table, *e, r);
             if (!drill || ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected()))
                 continue;
-            // Not reduced by 10: the rule is the clearance itself.
-            const int d = r.nonPlated ? check->nonPlatedSpacing : check->spacing;
-            const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
-            // The drill's own copper (its net; for a non-plated drill without a net every dark item
-            // without one) is no violation.
-            const bool dropOwnNet = drill->GetNet() != 0 || r.nonPlated;
-            placed.Collect(int64_t(r.pt.x) - reach, int64_t(r.pt.y) - reach, int64_t(r.pt.x) + reach,
-                           int64_t(r.pt.y) + reach, items, [&](const CDbItem* i) {
-                               if (dropOwnNet && !i->IsClear() && i->GetNet() == drill->GetNet())
-                                   return false;
-                               return !(ExcludesVia(i) && i->GetType() == ITEM_FLASH);
-                           });
-            if (items.empty())
-                continue;
-            TPt<int> near;
-            bool measured = false;
-            int gap = DrillDistanceToItems(r, items, 0, near, measured);
-            if (gap == INT_MIN)
-                gap = d;
-            if (!(gap > 0 && gap < d) && gap > 0)
-                continue;
-            auto* err = new CDrcDrillToCopperError;
-            err->required = d;
-            err->actual = std::abs(gap);
-            SetAnalysisItemRefFromItem(err->item, drill);
-            SetAnalysisItemRefLayer(err->item2, m_layer->number);
-            AddError(err, drill, nullptr);
-            CopyToHighlight(drill, nullptr);
+            visit(r, drill, placed);
         }
     }
     return true;
+}
+
+void CDrcContext::ReportDrillError(CDrcError* err, CDbItem* drill)
+{
+    SetAnalysisItemRefFromItem(err->item, drill);
+    if (auto* spacing = dynamic_cast<CDrcSpacingError*>(err))
+        SetAnalysisItemRefLayer(spacing->item2, m_layer->number);
+    else if (auto* isolated = dynamic_cast<CDrcIsolatedDrillError*>(err))
+        isolated->drillLayer.SetIndex(m_layer->number);
+    AddError(err, drill, nullptr);
+    CopyToHighlight(drill, nullptr);
+}
+
+bool CDrcContext::CheckDrillAnnulus(int checkType)
+{
+    return CheckDrillRing(checkType, true, [checkType] {
+        return checkType == 64 ? static_cast<CDrcDrillError*>(new CDrcViaDrillAnnulusError)
+                               : static_cast<CDrcDrillError*>(new CDrcDrillAnnulusError);
+    });
+}
+
+template <class Make>
+bool CDrcContext::CheckDrillRing(int checkType, bool annulus, Make make)
+{
+    const int rule = Rule(checkType);
+    const int d = rule - 10;
+    const bool viasOnly = checkType == 64 || checkType == 69 || checkType == 70;
+    std::vector<CDbItem*> items;
+    return ForEachLayerDrill([&](const tagDRILLREC& r, CDbItem* drill, const CDrcItemsByX& placed) {
+        if (annulus && r.nonPlated)
+            return;
+        if (viasOnly ? !IsVia(drill) : ExcludesVia(drill))
+            return;
+        const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
+        const int64_t l = int64_t(r.pt.x) - reach, rr = int64_t(r.pt.x) + reach;
+        const int64_t b = int64_t(r.pt.y) - reach, t = int64_t(r.pt.y) + reach;
+        placed.Collect(l, b, rr, t, items, [&](const CDbItem* i) {
+            if (checkType == 64)
+                return IsVia(i);
+            return checkType != 40 || !ExcludesVia(i) || i->GetType() != ITEM_FLASH;
+        });
+        if (items.empty())
+            return;
+        TPt<int> near;
+        bool measured = false;
+        const int m = DrillDistanceToItems(r, items, d, near, measured);
+        if (m == INT_MIN || m >= 1)
+            return;
+        int actual = 0;
+        if (m == 0) {
+            if (d <= 0)
+                return;
+        } else {
+            const double toCentre = std::hypot(double(near.x) - r.pt.x, double(near.y) - r.pt.y);
+            if (measured && toCentre < drill->GetWidth() / 2.0)
+                actual = m;  // the copper edge crosses the drill
+            else if (-m < d)
+                actual = -m;
+            else
+                return;
+        }
+        CDrcDrillError* err = make();
+        err->required = rule;
+        err->actual = actual;
+        ReportDrillError(err, drill);
+    });
+}
+
+bool CDrcContext::CheckDirectToPlane(int checkType)
+{
+    const auto* check = dynamic_cast<const CDrcDirectToPlaneCheck*>(m_pass.FindCheck(checkType));
+    std::vector<CDbItem*> items;
+    return ForEachLayerDrill([&](const tagDRILLREC& r, CDbItem* drill, const CDrcItemsByX& placed) {
+        if (checkType == 41) {
+            if (ExcludesVia(drill))
+                return;
+            if (check && (r.nonPlated ? !check->nonPlated : !check->plated))
+                return;
+        } else if (!IsVia(drill)) {
+            return;
+        }
+        const int64_t h = r.size / 2;
+        placed.Collect(int64_t(r.pt.x) - h, int64_t(r.pt.y) - h, int64_t(r.pt.x) + h, int64_t(r.pt.y) + h, items,
+                       [](const CDbItem*) { return true; });
+        bool direct = items.empty();  // in solid plane copper
+        if (!direct) {
+            if (checkType == 41 && m_excludeVias)
+                items.erase(std::remove_if(items.begin(), items.end(),
+                                           [](const CDbItem* i) { return IsVia(i) && i->GetType() == ITEM_FLASH; }),
+                            items.end());
+            if (items.empty())
+                return;
+            TPt<int> near;
+            bool measured = false;
+            const int m = DrillDistanceToItems(r, items, -1, near, measured);
+            direct = m < 0 && measured && m != INT_MIN &&
+                std::hypot(double(near.x) - r.pt.x, double(near.y) - r.pt.y) < drill->GetWidth() / 2.0;
+        }
+        if (!direct)
+            return;
+        CDrcDrillError* err = checkType == 65 ? static_cast<CDrcDrillError*>(new CDrcViaDirectToPlaneError)
+                                              : static_cast<CDrcDrillError*>(new CDrcPlaneDirectError);
+        ReportDrillError(err, drill);
+    });
+}
+
+bool CDrcContext::CheckViaToDrill()
+{
+    const auto* check = dynamic_cast<const CDrcViaToDrillCheck*>(m_pass.FindCheck(66));
+    if (!check)
+        return true;
+    std::vector<CDbItem*> vias;
+    bool capped = false;
+    const bool ok = ForEachLayerDrill([&](const tagDRILLREC& r, CDbItem* drill, const CDrcItemsByX& placed) {
+        if (capped)
+            return;
+        const int e = r.size;
+        const int f = r.nonPlated ? check->nonPlatedSpacing : check->spacing;
+        const int64_t reach = int64_t(e) / 2 + std::max(f, 0);
+        placed.Collect(int64_t(r.pt.x) - reach, int64_t(r.pt.y) - reach, int64_t(r.pt.x) + reach,
+                       int64_t(r.pt.y) + reach, vias,
+                       [](const CDbItem* i) { return i->GetType() == ITEM_FLASH && IsVia(i); });
+        for (CDbItem* v : vias) {
+            // Two items without a net count as one net.
+            if (v->GetNet() == drill->GetNet() || (m_planeMode && !v->IsClear()))
+                continue;
+            const TPt<int> c = v->GetLocation();
+            int l = static_cast<int>(std::lround(std::hypot(double(c.x) - r.pt.x, double(c.y) - r.pt.y)));
+            const tagAPINFO& ap = m_apertures[std::clamp(v->GetDCodeValue(), 0, kDCodeCount)];
+            if (ap.shape == ApShapeRound || ap.shape == ApShapeSquare)
+                l -= ap.width / 2 + e / 2;
+            if (std::abs(l) >= f)
+                continue;
+            if (!BelowCap()) {
+                capped = true;
+                return;
+            }
+            auto* err = new CDrcViaToDrillError;
+            err->required = f;
+            err->actual = l;
+            SetAnalysisItemRefFromItem(err->item, drill);
+            SetAnalysisItemRefFromItem(err->item2, v);
+            err->secondIsItem = 1;
+            AddError(err, drill, v);
+            CopyToHighlight(drill, nullptr);
+        }
+    });
+    return ok && !capped;
+}
+
+bool CDrcContext::CheckPadsToMask(int maskLayer, int padCheck, int missingCheck)
+{
+    CLayer* mask = m_table->GetLayer(maskLayer);
+    if (!mask)
+        return true;
+    const bool viaMode = padCheck == 67 || padCheck == 68;
+    const int c = Rule(padCheck) - 10;
+    const bool padOn = Enabled(padCheck), missingOn = Enabled(missingCheck);
+    const CDrcItemsByX maskItems(*mask);
+    std::vector<CDbItem*> items;
+    for (int i = 0; i < m_index->padCount; ++i) {
+        const CPadRec& p = m_index->pads[static_cast<size_t>(i)];
+        if (!(p.kind & PADREC_POINT) || p.IsNC() || !p.item)
+            continue;
+        if (!BelowCap())
+            return false;
+        CheckAbort();
+        if (viaMode ? !IsVia(p.item) : ExcludesVia(p.item))
+            continue;
+        TRct<int> box;
+        {
+            const DrcTrueSizeExtents trueSize;
+            box = p.item->GetExtents();
+        }
+        const int64_t grow = std::max(c, 0);
+        maskItems.Collect(int64_t(box.x1) - grow, int64_t(box.y1) - grow, int64_t(box.x2) + grow,
+                          int64_t(box.y2) + grow, items, [](const CDbItem*) { return true; });
+        TRct<int> openings = TRct<int>::Empty();
+        {
+            const DrcTrueSizeExtents trueSize;
+            for (const CDbItem* m : items)
+                openings.Union(m->GetExtents());
+        }
+        int e = 1;
+        if (!items.empty()) {
+            const tagAPINFO& ap = m_apertures[std::clamp(p.code, 0, kDCodeCount)];
+            TPt<int> near;
+            bool measured = false;
+            e = DistanceToItems(TPt<int>(p.x, p.y), p.item->GetWidth(), ap.shape == ApShapeRound, p.item, items, c,
+                                near, measured);
+            if (e == INT_MIN)
+                continue;
+        }
+        if (e > 0) {
+            // No opening reaches the pad.
+            if (missingOn)
+                ReportMissingMask(missingCheck, i);
+            continue;
+        }
+        if (!padOn)
+            continue;
+        int actual = 0;
+        if (e == 0) {
+            if (c <= 0)
+                continue;
+        } else if (double(box.Width()) * box.Height() > double(openings.Width()) * openings.Height()) {
+            actual = e;  // the pad is larger than the openings around it
+        } else if (-e < c) {
+            actual = -e;
+        } else {
+            continue;
+        }
+        CDrcPadToMaskError* err = nullptr;
+        switch (padCheck) {
+        case 49:
+            err = new CDrcPadToMaskTopError;
+            break;
+        case 50:
+            err = new CDrcPadToMaskBotError;
+            break;
+        case 67:
+            err = new CDrcViaToMaskTopError;
+            break;
+        default:
+            err = new CDrcViaToMaskBotError;
+            break;
+        }
+        err->required = Rule(padCheck);
+        err->actual = actual;
+        SetAnalysisItemRefFromItem(err->item, p.item);
+        SetAnalysisItemRefLayer(err->item2, maskLayer);
+        AddError(err, p.item, nullptr);
+        MarkPad(static_cast<size_t>(i));
+    }
+    return true;
+}
+
+void CDrcContext::ReportMissingMask(int checkType, int padIndex)
+{
+    const CPadRec& p = m_index->pads[static_cast<size_t>(padIndex)];
+    CDrcError* err = nullptr;
+    switch (checkType) {
+    case 55:
+        err = new CDrcMissingMaskTopError;
+        break;
+    case 56:
+        err = new CDrcMissingMaskBotError;
+        break;
+    case 73:
+        err = new CDrcViaMissingMaskTopError;
+        break;
+    default:
+        err = new CDrcViaMissingMaskBotError;
+        break;
+    }
+    SetAnalysisItemRefFromItem(err->item, p.item);
+    AddError(err, p.item, nullptr);
+    MarkPad(static_cast<size_t>(padIndex));
+}
+
+bool CDrcContext::CheckDrillToMask(int maskLayer, int checkType)
+{
+    m_layer = m_table->GetLayer(maskLayer);
+    m_planeMode = false;
+    m_placed.reset();
+    bool ok = true;
+    if (m_layer)
+        ok = CheckDrillRing(checkType, false, [checkType]() -> CDrcDrillError* {
+            switch (checkType) {
+            case 53:
+                return new CDrcDrillToMaskTopError;
+            case 54:
+                return new CDrcDrillToMaskBotError;
+            case 69:
+                return new CDrcViaDrillToMaskTopError;
+            default:
+                return new CDrcViaDrillToMaskBotError;
+            }
+        });
+    m_placed.reset();
+    m_layer = nullptr;
+    return ok;
+}
+
+bool CDrcContext::CheckDrillToCopper()
+{
+    const auto* check = dynamic_cast<const CDrcDrillToCopperCheck*>(m_pass.FindCheck(42));
+    if (!check)
+        return true;
+    std::vector<CDbItem*> items;
+    return ForEachLayerDrill([&](const tagDRILLREC& r, CDbItem* drill, const CDrcItemsByX& placed) {
+        // Not reduced by 10: the rule is the clearance itself.
+        const int d = r.nonPlated ? check->nonPlatedSpacing : check->spacing;
+        const int64_t reach = int64_t(r.size) / 2 + std::max(d, 0);
+        // The drill's own copper (its net; for a non-plated drill without a net every dark item
+        // without one) is no violation.
+        const bool dropOwnNet = drill->GetNet() != 0 || r.nonPlated;
+        placed.Collect(int64_t(r.pt.x) - reach, int64_t(r.pt.y) - reach, int64_t(r.pt.x) + reach,
+                       int64_t(r.pt.y) + reach, items, [&](const CDbItem* i) {
+                           if (dropOwnNet && !i->IsClear() && i->GetNet() == drill->GetNet())
+                               return false;
+                           return !(ExcludesVia(i) && i->GetType() == ITEM_FLASH);
+                       });
+        if (items.empty())
+            return;
+        TPt<int> near;
+        bool measured = false;
+        int gap = DrillDistanceToItems(r, items, 0, near, measured);
+        if (gap == INT_MIN)
+            gap = d;
+        if (!(gap > 0 && gap < d) && gap > 0)
+            return;
+        if (gap <= 0 && m_planeMode)
+            return;  // inside an anti-pad of a negative plane
+        auto* err = new CDrcDrillToCopperError;
+        err->required = d;
+        err->actual = std::abs(gap);
+        ReportDrillError(err, drill);
+    });
 }
 
 bool CDrcContext::CheckIsolatedDrills()
 {
-    if (!m_drills || !m_layer)
-        return true;
-    const DrcLayerItemsByX placed(*m_layer);
-    CDrillDataIterator it(*m_drills, m_layer->number);
     std::vector<CDbItem*> items;
-    for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
-        for (const tagDRILLREC& r : e->points) {
-            if (!BelowCap())
-                return false;
-            CheckAbort();
-            CDbItem* drill = DrillRecordItem(m_table, *e, r);
-            if (!drill || r.nonPlated || ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected()))
-                continue;
-            const int64_t h = r.size / 2;
-            placed.Collect(int64_t(r.pt.x) - h, int64_t(r.pt.y) - h, int64_t(r.pt.x) + h, int64_t(r.pt.y) + h, items,
-                           [](const CDbItem*) { return true; });
-            if (!items.empty()) {
-                TPt<int> near;
-                bool measured = false;
-                const int m = DrillDistanceToItems(r, items, 0, near, measured);
-                if (m <= 0)  // touching or inside copper (nothing measured counts as reached)
-                    continue;
-            }
-            auto* err = new CDrcIsolatedDrillError;
-            SetAnalysisItemRefFromItem(err->item, drill);
-            err->drillLayer.SetIndex(m_layer->number);
-            AddError(err, drill, nullptr);
-            CopyToHighlight(drill, nullptr);
+    return ForEachLayerDrill([&](const tagDRILLREC& r, CDbItem* drill, const CDrcItemsByX& placed) {
+        if (r.nonPlated)
+            return;
+        const int64_t h = r.size / 2;
+        placed.Collect(int64_t(r.pt.x) - h, int64_t(r.pt.y) - h, int64_t(r.pt.x) + h, int64_t(r.pt.y) + h, items,
+                       [](const CDbItem*) { return true; });
+        if (!items.empty()) {
+            TPt<int> near;
+            bool measured = false;
+            const int m = DrillDistanceToItems(r, items, 0, near, measured);
+            if (m <= 0)  // touching or inside copper (nothing measured counts as reached)
+                return;
         }
-    }
-    return true;
+        ReportDrillError(new CDrcIsolatedDrillError, drill);
+    });
 }
 
 bool CDrcContext::CheckDrillLayers()
 {
-    if (!(Enabled(39) || Enabled(47) || Enabled(48)) || !m_drills || !BelowCap())
+    if (!m_drills)
         return false;
-    CheckDrillToDrill();
-    return true;
+    bool ran = false;
+    bool ok = true;
+    if ((Enabled(39) || Enabled(47) || Enabled(48)) && BelowCap()) {
+        ok = CheckDrillToDrill();
+        ran = true;
+    }
+    const std::pair<int, int> maskChecks[] = {{53, m_topMask}, {54, m_bottomMask}, {69, m_topMask}, {70, m_bottomMask}};
+    for (const auto& [check, mask] : maskChecks) {
+        if (!ok || !Enabled(check) || mask < 0 || !BelowCap())
+            continue;
+        ok = CheckDrillToMask(mask, check);
+        ran = true;
+    }
+    return ran;
 }
 
 bool CDrcContext::CheckDrillToDrill()

@@ -14,6 +14,10 @@
 #include "core/TPt.h"
 
 class CDbItem;
+class CZandroPolyList;
+class CDrcError;
+class CDrcItemsByX;
+class CDrcYBands;
 class CDrillData;
 class CLayer;
 class CLayerTable;
@@ -72,12 +76,23 @@ private:
     int Rule(int checkType) const;
     bool BelowCap();
     bool ExcludesVia(const CDbItem* item) const;
+    // The items of the current layer by position, built on first use.
+    const CDrcItemsByX& PlacedItems();
+    // The pair belongs to a legal short of the external nets (either item at or over its place).
+    bool IsLegalShort(const CDbItem* a, const CDbItem* b, uint64_t netA, uint64_t netB) const;
+    // The exact gap of a pair; on a layer with clear items what the clear items leave of them.
+    int MeasurePairGap(CDbItem* first, CDbItem* second, int limit);
+    // The gap of the two items as the layer draws them: each cut by the clear items drawn after it;
+    // the limit when one is cut away.
+    int MeasureGapWithClears(CDbItem* first, CDbItem* second, int limit);
     // The measured gap breaks the limit.
     bool BreaksSpacing(int gap, int limit) const;
     void AddError(CAnalysisError* e, CDbItem* a, CDbItem* b);
     void MarkPad(size_t i);
     void MarkTrace(size_t i);
     void MarkItemTraces(const CDbItem* item);
+    // The pads and segments of the current layer by y band, for the pair sweeps.
+    void BuildBands();
     void CopyToHighlight(const CDbItem* item, const CPadRec* segment);
 
     bool CheckPads();
@@ -86,6 +101,9 @@ private:
     bool TestPadPair(int a, int b, int kind, int limit);
     // The first border segment whose outline comes closer than the limit (touching counts), -1.
     int FindBorderSegmentNear(const CPadRec& record, int limit);
+    // The same for a trace segment with the adjusted Border rule; with skipReported a border
+    // segment already reported with the trace's item is passed over.
+    int FindBorderSegmentNearTrace(const CPadRec& segment, bool skipReported);
     // 1 when the gap broke the rule and the error was made, 0 when it did not, -1 at the error cap.
     int ReportBorder(CDbItem* item, int borderIndex, int rule, int errorType);
     bool IsMissingDrill(const CPadRec& p);
@@ -96,16 +114,45 @@ private:
     // Drill Annulus (40) or Via/Drill Annulus (64) on the current layer: the ring a plated drill
     // leaves in the copper around it; false only at the error cap.
     bool CheckDrillAnnulus(int checkType);
+    // The ring a drill leaves in the current layer's items, made an error by make() (the annulus
+    // checks skip non-plated drills); Via/Drill Annulus and the via drill-to-mask checks take only
+    // vias.
+    template <class Make>
+    bool CheckDrillRing(int checkType, bool annulus, Make make);
+    // Direct to Plane (41) or Via Drill/Direct to Plane (65) on a negative plane: a drill in solid
+    // plane copper, or whose copper edge crosses it.
+    bool CheckDirectToPlane(int checkType);
+    // Via/Drill Adjacency (66): via flashes of other nets nearer to a drill than its spacing.
+    bool CheckViaToDrill();
+    // Pads (or vias) of the current layer against the mask layer: too small an opening, or none.
+    bool CheckPadsToMask(int maskLayer, int padCheck, int missingCheck);
+    void ReportMissingMask(int checkType, int padIndex);
+    // Drill/Mask (53, 54) and Via Drill/Mask (69, 70): the drills reaching the mask layer against
+    // its openings.
+    bool CheckDrillToMask(int maskLayer, int checkType);
+    // The drill checks of a negative plane layer.
+    bool CheckPlaneLayer();
     // Drill/Copper (42): copper of other nets nearer to a drill than the plated or non-plated
     // spacing.
     bool CheckDrillToCopper();
     // Isolated Drill (46): a plated drill that reaches no copper of the current layer.
     bool CheckIsolatedDrills();
+    // Calls visit(record, drill item, the layer's items by position) for each drill of the current
+    // layer that is not skipped by the select group; false at the error cap.
+    template <class Visit>
+    bool ForEachLayerDrill(Visit&& visit);
+    // The drill's error: the drill and the current layer referenced, kept, highlighted.
+    void ReportDrillError(CDrcError* err, CDbItem* drill);
     // The signed gap from the drill, a disc of its size, to the copper of the items: positive
     // apart, 0 touching, negative inside (then the least distance between the outlines). `near`
     // receives the copper point nearest to the drill when the polygons were measured.
     int DrillDistanceToItems(const tagDRILLREC& drill, std::vector<CDbItem*>& items, int clearance, TPt<int>& near,
                              bool& measured);
+    // The same for a record at centre: round of the size, or else the polygons of its own item. On
+    // a negative plane the copper is what the items leave of the plane.
+    int DistanceToItems(TPt<int> centre, int size, bool round, const CDbItem* own, std::vector<CDbItem*>& items,
+                        int clearance, TPt<int>& near, bool& measured);
+    std::unique_ptr<CZandroPolyList> PlaneCopper(const std::vector<CDbItem*>& items);
     // Dangling traces: a stroked segment with an end that meets no pad or segment of its net and
     // no dark filled polygon; one error per item.
     bool CheckStubs();
@@ -124,6 +171,15 @@ private:
     std::vector<CPadRec> m_borderSegments;
     std::vector<uint8_t> m_borderMarks;
     CLayer* m_layer = nullptr;
+    bool m_layerHasClears = false;
+    bool m_planeMode = false;  // the current layer is a negative plane
+    int m_topMask = -1;
+    int m_bottomMask = -1;
+    std::unique_ptr<CDrcItemsByX> m_placed;
+    std::unique_ptr<CDrcYBands> m_padBands;  // the flashed pads by y band
+    std::unique_ptr<CDrcYBands> m_drawBands;  // the segments by y band (Trace/Trace only)
+    std::vector<int32_t> m_candidates;
+    std::vector<int32_t> m_drawsByItem;  // segment indices by item, built on first use
     std::vector<uint8_t> m_padMarks;
     std::vector<uint8_t> m_drawMarks;
     bool m_excludeVias = false;

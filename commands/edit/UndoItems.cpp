@@ -17,6 +17,7 @@
 #include "model/Dimensions.h"
 #include "model/ItemStore.h"
 #include "model/NcItems.h"
+#include "model/UserProp.h"
 
 namespace {
 
@@ -143,6 +144,11 @@ void Exchange(UndoData& data)
     }
     // The copy is made before anything changes, so running out of memory leaves both intact.
     std::unique_ptr<CDbItem> liveContents(live->Clone());
+    // The identifier stays with the stored item, as it does when the item is changed: errors and
+    // links that name the item find it again after the undo.
+    if (const CPropertyList* props = live->GetPropertyList())
+        if (const CUserProp* uid = props->Find(UidPropName()))
+            saved->EnsurePropertyList()->SetInteger(UidPropName(), uid->GetInteger());
     {
         std::lock_guard<std::recursive_mutex> lock(layer->GetOwner()->StorageLock());
         CLayerTable* owner = live->GetOwner();

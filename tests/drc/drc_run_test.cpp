@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/AnalysisCheck.h"
@@ -23,12 +25,14 @@
 #include "layers/LayerTableListener.h"
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
+#include "model/ItemStore.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
 #include "model/PolyItem.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
+#include "netlist/external/ExternalNets.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -411,11 +415,11 @@ TEST_F(DrcRunTest, ViaToTraceTakesOnlyVias)
 
 TEST_F(DrcRunTest, ChecksNotBuiltFailTheGroup)
 {
-    Enable(49, 1000);  // pad to top mask
+    Enable(57, 1000);  // pad to top silkscreen
     Pass().layers = {0};
     Flash(0, 0, 0);
     EXPECT_FALSE(Run());
-    EXPECT_TRUE(Logged(std::string("Pass P: the check \"") + Pass().FindCheck(49)->GetName() +
+    EXPECT_TRUE(Logged(std::string("Pass P: the check \"") + Pass().FindCheck(57)->GetName() +
                        "\" is not available in this version."));
 }
 
@@ -515,6 +519,273 @@ TEST_F(DrcRunTest, StubsAreTracesWithAnOpenEnd)
     EXPECT_EQ(ErrorTypes(), (std::vector<int>{36, 36, 36}));
     std::sort(xs.begin(), xs.end());
     EXPECT_EQ(xs, (std::vector<int>{0, 100000, 250000}));
+}
+
+// A generated layer of pads and segments of mixed sizes, lengths and nets (long segments
+// included): the sweep reports exactly the pairs that measuring every pair of different nets finds
+// between 0 and the limit.
+TEST_F(DrcRunTest, SweepFindsWhatEveryPairFinds)
+{
+    m_apertures->SetAperture(13, new CApRectangle(3000, 800));
+    m_apertures->SetAperture(14, new CApRound(40000));
+    m_apertures->SetAperture(15, new CApRound(2500));
+    CLayer* top = m_table->GetLayer(0);
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    const uint64_t nets[] = {0, StringId("N1"), StringId("N2"), StringId("N3")};
+    constexpr int kArea = 300000;
+    for (int i = 0; i < 500; ++i) {
+        const int codes[] = {10, 10, 13, 11};
+        const int code = i % 97 == 0 ? 14 : codes[next(4)];
+        ASSERT_TRUE(top->AddFlash(TPt<int>(next(kArea), next(kArea)), code, 0, nets[next(4)], 0, false));
+    }
+    for (int i = 0; i < 400; ++i) {
+        const TPt<int> a(next(kArea), next(kArea));
+        // Mostly short segments, some across the whole layer.
+        const int reach = i % 40 == 0 ? kArea : 8000;
+        const TPt<int> b(a.x + next(2 * reach) - reach, a.y + next(2 * reach) - reach);
+        ASSERT_TRUE(top->AddDraw(a, b, i % 5 == 0 ? 15 : 11, 0, nets[next(4)], 0, false));
+    }
+    Pass().layers = {0};
+    const int rule = 3000;
+    for (int type : {32, 33, 34})
+        Enable(type, rule);
+    m_setup.maxErrors = 1000000;
+    ASSERT_TRUE(Run());
+
+    using PairSet = std::set<std::tuple<int, uint32_t, uint32_t>>;
+    PairSet reported;
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i) {
+        CAnalysisError* e = Pass().Errors().GetAt(i);
+        const uint32_t x = e->GetItem(0)->GetUniqueId(), y = e->GetItem(1)->GetUniqueId();
+        reported.insert({e->GetType(), std::min(x, y), std::max(x, y)});
+    }
+    std::vector<CDbItem*> items;
+    for (int64_t k = 0; k < top->GetSlotCount(); ++k)
+        if (CItemSlot* slot = top->GetSlot(k); slot && slot->HasLiveItem())
+            items.push_back(slot->item);
+    PairSet plain;
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            CDbItem* a = items[i];
+            CDbItem* b = items[j];
+            if (a->GetNet() != 0 && a->GetNet() == b->GetNet())
+                continue;
+            const bool padA = a->GetType() == ITEM_FLASH, padB = b->GetType() == ITEM_FLASH;
+            const int type = padA && padB ? 31 : padA || padB ? 32 : 33;
+            const int gap = MeasureAnalysisGap(a, b);
+            if (gap > 0 && gap < rule - 10)
+                plain.insert(
+                    {type, std::min(a->GetUniqueId(), b->GetUniqueId()), std::max(a->GetUniqueId(), b->GetUniqueId())});
+        }
+    EXPECT_GT(plain.size(), 20u);
+    EXPECT_EQ(reported, plain);
+}
+
+// A negative plane: its flashes are openings. A drill with no opening around it, or with one
+// smaller than itself, is direct to the plane; the plane's own flashes are never compared.
+TEST_F(DrcRunTest, NegativePlaneGetsOnlyItsDrillChecks)
+{
+    CLayer* plane = m_table->GetLayer(1);
+    plane->Type = LT_PLANE_NEG;
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {1};
+    Flash(1, 0, 0, 14);  // an opening of 2,000 around a drill of 600
+    Flash(1, 1200, 0, 14);  // and another, too near for Pad/Pad
+    Flash(1, 200000, 0, 11);  // an opening of 200 inside the drill
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 2, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(100000, 0), 2, 1, 0, 0, 0, false));  // in solid plane
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(200000, 0), 2, 1, 0, 0, 0, false));
+    m_apertures->SetAperture(14, new CApRound(2000));
+    Enable(32, 5000);
+    Enable(36, 5000);
+    Enable(41);
+    ASSERT_TRUE(Run());
+    std::vector<int> xs;
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+        xs.push_back(Pass().Errors().GetAt(i)->GetItem(0)->GetLocation().x);
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{58, 58}));
+    EXPECT_EQ(xs, (std::vector<int>{100000, 200000}));
+
+    // The plated flag off: plated drills are not checked.
+    dynamic_cast<CDrcDirectToPlaneCheck*>(Pass().FindCheck(41))->plated = 0;
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), std::vector<int>{});
+}
+
+// Via/Drill Adjacency: a via of another net 700 from a drill's edge breaks a spacing of 1,000; a
+// flash that is no via, or a via of the drill's net, does not.
+TEST_F(DrcRunTest, ViaToDrillAdjacency)
+{
+    CLayer* top = m_table->GetLayer(0);
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0};
+    ASSERT_TRUE(top->AddFlash(TPt<int>(0, 0), 10, 0x80000000u, StringId("A"), 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(1500, 0), 2, 1, 0, StringId("B"), 0, false));
+    Flash(0, 100000, 0, 10, "A");
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(101500, 0), 2, 1, 0, StringId("B"), 0, false));
+    ASSERT_TRUE(top->AddFlash(TPt<int>(200000, 0), 10, 0x80000000u, StringId("B"), 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(201500, 0), 2, 1, 0, StringId("B"), 0, false));
+    auto* c = dynamic_cast<CDrcViaToDrillCheck*>(Pass().FindCheck(66));
+    ASSERT_NE(c, nullptr);
+    c->selected = 1;
+    c->spacing = 1000;
+    c->nonPlatedSpacing = 1000;
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), (std::vector<int>{67}));
+    auto* e = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->actual, 700);
+    EXPECT_EQ(e->required, 1000);
+    EXPECT_EQ(e->GetItem(0)->GetLayer(), nc);
+    EXPECT_EQ(e->GetItem(1)->GetLocation(), TPt<int>(0, 0));
+}
+
+// Pads against the top mask: a ring below the rule, no opening (missing mask), a wide opening,
+// an opening smaller than the pad (negative actual); drills against the mask openings.
+TEST_F(DrcRunTest, PadsAndDrillsAgainstTheMask)
+{
+    CLayer* mask = m_table->GetLayer(3);
+    mask->Type = LT_MASK_TOP;
+    m_apertures->SetAperture(14, new CApRound(1200));
+    m_apertures->SetAperture(15, new CApRound(2000));
+    m_apertures->SetAperture(16, new CApRound(800));
+    Pass().layers = {0};
+    Flash(0, 0, 0);
+    Flash(3, 0, 0, 14);  // a ring of 100
+    Flash(0, 100000, 0);  // no opening
+    Flash(0, 200000, 0);
+    Flash(3, 200000, 0, 15);  // a ring of 500
+    Flash(0, 300000, 0);
+    Flash(3, 300000, 0, 16);  // smaller than the pad
+    Enable(49, 300);
+    Enable(55);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), (std::vector<int>{42, 56, 42}));
+    auto* ring = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_NEAR(ring->actual, 100, 1);  // circles measured as polygons
+    EXPECT_EQ(ring->required, 300);
+    EXPECT_EQ(ring->GetLayerIndex(1), 3);
+    auto* small = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(2));
+    ASSERT_NE(small, nullptr);
+    EXPECT_LT(small->actual, 0);
+    EXPECT_EQ(small->GetItem(0)->GetLocation().x, 300000);
+
+    // A drill of 600 in the opening of 1,200 leaves 300; in that of 2,000, 700.
+    Pass().FindCheck(49)->selected = 0;
+    Pass().FindCheck(55)->selected = 0;
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 2, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(200000, 0), 2, 1, 0, 0, 0, false));
+    Enable(53, 400);
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), (std::vector<int>{46}));
+    auto* drill = dynamic_cast<CDrcDrillError*>(Pass().Errors().GetAt(0));
+    ASSERT_NE(drill, nullptr);
+    EXPECT_NEAR(drill->actual, 300, 1);
+    EXPECT_EQ(drill->required, 400);
+    EXPECT_EQ(drill->GetItem(0)->GetLocation().x, 0);
+}
+
+// A trace between two border items too near to both: an error with each, one per pair though
+// several of its segments come near.
+TEST_F(DrcRunTest, TraceToBorderOncePerBorderItem)
+{
+    m_table->GetLayer(4)->Type = LT_BORDER;
+    Draw(4, -10000, -100000, -10000, 100000);
+    Draw(4, 10000, -100000, 10000, 100000);
+    Pass().layers = {0};
+    CLayer* top = m_table->GetLayer(0);
+    // One polyline item of two segments, 2,900 from each edge.
+    auto line = std::make_unique<CDbPoly>();
+    line->AddCorner(TPt<int>(-7000, 0), false, false);
+    line->AddCorner(TPt<int>(7000, 0), false, false);
+    line->AddCorner(TPt<int>(7000, 5000), false, false);
+    line->SetDCode(11);
+    line->SetRaster(false);
+    ASSERT_TRUE(top->AddItem(line.get(), SLOT_INDEXED, false, false));
+    Enable(35, 5000);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{55, 55}));
+}
+
+// Nets declared a legal short at a pad's place are no spacing error between each other.
+TEST_F(DrcRunTest, LegalShortsAreNotSpacingErrors)
+{
+    Pass().layers = {0};
+    Flash(0, 0, 0, 10, "A");
+    Flash(0, 1100, 0, 10, "B");  // 100 apart
+    // Net B's trace ends 100 above pad A.
+    ASSERT_TRUE(m_table->GetLayer(0)->AddDraw(TPt<int>(0, 700), TPt<int>(0, 3000), 11, 0, StringId("B"), 0, false));
+    Enable(32, 500);
+    Enable(33, 500);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{31, 32}));
+
+    CExternalNets* nets = CreateExternalNets();
+    nets->LegalShorts().push_back(
+        std::make_unique<CLegalNetShort>(CLegalNetShort{TPt<int>(0, 0), {StringId("A"), StringId("B")}}));
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), std::vector<int>{});
+
+    // A short of other nets, or at another place, leaves the errors.
+    nets->LegalShorts()[0]->location = TPt<int>(50000, 50000);
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{31, 32}));
+    DeleteExternalNets();
+}
+
+// A clear item drawn after the copper cuts it before the gap is measured; one drawn before it
+// does not.
+TEST_F(DrcRunTest, ClearItemsCutTheCopperBeforeMeasuring)
+{
+    struct Case {
+        bool clearAfterTrace;
+        const char* padNet;
+        const char* traceNet;
+        size_t errors;
+    };
+    const Case cases[] = {
+        {true, "A", "B", 0},
+        {true, nullptr, nullptr, 0},
+        {false, "A", "B", 1},
+        {false, nullptr, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.clearAfterTrace ? "after" : "before") + (c.padNet ? ", nets" : ", no nets"));
+        CLayer* top = m_table->GetLayer(0);
+        top->Clear(false);
+        auto clear = std::make_unique<CDbPoly>(-1500, 550, 1500, 850);
+        clear->SetRaster(true);
+        clear->SetDCode(11);
+        clear->SetFlags(clear->GetFlags() | IF_CLEAR);
+        if (!c.clearAfterTrace) {
+            ASSERT_TRUE(top->AddItem(clear.get(), SLOT_INDEXED, false, false));
+        }
+        Flash(0, 0, 0, 10, c.padNet);
+        // 100 above the pad, its middle under the clear polygon.
+        ASSERT_TRUE(top->AddDraw(TPt<int>(-2000, 700), TPt<int>(2000, 700), 11, 0,
+                                 c.traceNet ? StringId(c.traceNet) : 0, 0, false));
+        if (c.clearAfterTrace) {
+            ASSERT_TRUE(top->AddItem(clear.get(), SLOT_INDEXED, false, false));
+        }
+        Pass().layers = {0};
+        Enable(33, 500);
+        m_setup.ClearErrors();
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(ErrorTypes().size(), c.errors);
+    }
 }
 
 }  // namespace

@@ -76,6 +76,18 @@ TEST_F(EdgeSpacingTest, RoundPadsAreComparedAsBoxes)
     EXPECT_FALSE(Closer(Pad(0, 0, kRound1000), Pad(1500, 1500, kRound1000), 500));
 }
 
+// Diagonal neighbours whose boxes overlap: the circles decide.
+TEST_F(EdgeSpacingTest, RoundPadsWithOverlappingBoxesMeasureTheirCircles)
+{
+    // Centres 1152 apart: a gap of 152 between the circles, the boxes overlap on both axes.
+    EXPECT_TRUE(Closer(Pad(0, 0, kRound1000), Pad(616, 974, kRound1000), 2990));
+    EXPECT_TRUE(Closer(Pad(0, 0, kRound1000), Pad(616, 974, kRound1000), 153));
+    EXPECT_FALSE(Closer(Pad(0, 0, kRound1000), Pad(616, 974, kRound1000), 152));
+    // Circles overlapping (centres 849 apart) stay no spacing pair outside touch mode.
+    EXPECT_FALSE(Closer(Pad(0, 0, kRound1000), Pad(600, 600, kRound1000), 2990));
+    EXPECT_TRUE(Closer(Pad(0, 0, kRound1000), Pad(600, 600, kRound1000), 2990, kEdgeTouchMode));
+}
+
 TEST_F(EdgeSpacingTest, GapEqualToTheLimitIsNotCloser)
 {
     struct Case {

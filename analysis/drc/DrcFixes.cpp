@@ -1,0 +1,454 @@
+#include "analysis/drc/DrcFixes.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <strings.h>
+
+#include "analysis/ErrorClasses.h"
+#include "analysis/drc/MaskSlivers.h"
+#include "apertures/ApPorts.h"
+#include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "apertures/Graphic.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/LogList.h"
+#include "appsvc/MessageBoxEx.h"
+#include "appsvc/Messages.h"
+#include "core/Exceptions.h"
+#include "fab/ItemPolys.h"
+#include "fab/LayerPolys.h"
+#include "fab/PolyListItems.h"
+#include "geom/PointOps.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/PolyItem.h"
+#include "platform/Settings.h"
+
+namespace {
+
+// What a fix adds to the rule: a quarter of a mil.
+constexpr int kDrcFixMargin = 254;
+constexpr int kDrcFixDepth = 6;
+
+using DrcPolys = std::unique_ptr<CZandroPolyList>;
+
+DrcPolys DrcOwned(CZandroPolyList* list) { return DrcPolys(list); }
+
+// A flash clipped by a cut, not yet put in place: the new aperture and where the flash goes.
+struct DrcClippedFlash {
+    CDbItem* flash = nullptr;
+    std::unique_ptr<CAperture> aperture;
+    TPt<int> location;
+};
+
+CApertureList* DrcApertureListOf(const CDbItem* item)
+{
+    const CLayer* layer = item ? item->GetLayer() : nullptr;
+    const CLayerTable* table = layer ? layer->GetOwner() : nullptr;
+    return table ? table->GetApertureList() : nullptr;
+}
+
+int DrcFlashSize(const CDbItem* flash)
+{
+    CApertureList* list = DrcApertureListOf(flash);
+    const tagAPINFO* info = list ? list->GetInfoTable() : nullptr;
+    const int code = std::clamp(flash->GetDCodeValue(), 0, kDCodeCount);
+    return info ? std::max(info[code].width, info[code].height) : 0;
+}
+
+// The flash less the cut: the largest piece that remains, which must still hold the flash's
+// location; false when nothing fits (nothing is changed here).
+bool ClipFlash(CDbItem* flash, const CZandroPolyList& cut, DrcClippedFlash& out)
+{
+    CApertureList* apertures = DrcApertureListOf(flash);
+    DrcPolys polys = MakeItemPolyList(flash, false);
+    if (!apertures || !polys || polys->IsEmpty())
+        return false;
+    DrcPolys rest = DrcOwned(polys->Subtract(&cut, kDrcFixDepth));
+    if (!rest || rest->IsEmpty())
+        return false;
+    const CZandroPoly* largest = nullptr;
+    double largestArea = -1;
+    for (auto* n = rest->GetFirst(); n; n = rest->GetNext(n))
+        if (const CZandroPoly* p = n->Obj(); p && p->Area() > largestArea) {
+            largest = p;
+            largestArea = p->Area();
+        }
+    if (!largest)
+        return false;
+    CZandroPolyList piece(*largest);
+    piece.RecomputeBBox();
+    const TPt<int> at = flash->GetLocation();
+    if (!piece.PointInPoly(CZandroPt(at.x, at.y), nullptr))
+        return false;
+    const CZandroRect& box = piece.BBox();
+    const TPt<int> centre((box.MinX() + box.MaxX()) / 2, (box.MinY() + box.MaxY()) / 2);
+    // A standard shape when the piece is one, centred on its box; else a custom aperture about the
+    // flash's place.
+    if (std::unique_ptr<CGraphic> graphic = PolyListToGraphic(&piece, TPt<int>(-centre.x, -centre.y)))
+        out.aperture.reset(ShapeRecogniser().RecogniseStandardShape(*graphic));
+    if (out.aperture && out.aperture->GetShapeType() != ApShapeCustom) {
+        out.location = centre;
+    } else {
+        out.aperture.reset(PolyListToCustomAp(&piece, apertures, "DRC", at));
+        out.location = at;
+    }
+    out.flash = flash;
+    return out.aperture != nullptr;
+}
+
+// Puts the clipped flash in place of the flash.
+bool ApplyClippedFlash(const DrcClippedFlash& clip)
+{
+    CApertureList* apertures = DrcApertureListOf(clip.flash);
+    CLayer* layer = clip.flash->GetLayer();
+    if (!apertures || !layer)
+        return false;
+    const int dcode = apertures->FindOrAddAperture(*clip.aperture, true);
+    if (dcode < 0)
+        return false;
+    std::unique_ptr<CDbItem> copy(clip.flash->Clone());
+    static_cast<CDbGerber*>(copy.get())->SetDCode(dcode);
+    copy->SetLocation(clip.location);
+    return layer->UpdateItem(clip.flash, copy.get(), true, false, false);
+}
+
+TPt<int> DrcQuarterTurn(const TPt<int>& v, bool ccw) { return ccw ? TPt<int>(-v.y, v.x) : TPt<int>(v.y, -v.x); }
+
+int DrcLength(const TPt<int>& a, const TPt<int>& b)
+{
+    return static_cast<int>(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+}
+
+// The rectangular channel between two flashes, (required + 254) wide across the line between
+// their nearest outline points; none when it would reach a pad's centre.
+DrcPolys PadToPadChannel(const CDbItem* a, const CDbItem* b, int required)
+{
+    const TPt<int> A = a->GetLocation(), B = b->GetLocation();
+    DrcPolys pa = MakeItemPolyList(a, false), pb = MakeItemPolyList(b, false);
+    if (!pa || !pb || pa->IsEmpty() || pb->IsEmpty())
+        return nullptr;
+    CZandroPt q1, q2;
+    pa->DDist(CZandroPt(B.x, B.y), q1, nullptr);
+    pb->DDist(CZandroPt(A.x, A.y), q2, nullptr);
+    const TPt<int> M = MidPoint(TPt<int>(q1.x, q1.y), TPt<int>(q2.x, q2.y));
+    const int h = -(required + kDrcFixMargin) / 2;
+    TPt<int> O1, O2;
+    if (!ExtendLine(A, M, h, O1) || !ExtendLine(B, M, h, O2))
+        return nullptr;
+    if (DrcLength(M, O1) >= DrcLength(M, A) || DrcLength(M, O2) >= DrcLength(M, B))
+        return nullptr;
+    const int W = std::max(DrcFlashSize(a), DrcFlashSize(b));
+    TPt<int> E1, E2;
+    if (!ExtendLine(O2, O1, W, E1) || !ExtendLine(O1, O2, W, E2))
+        return nullptr;
+    const TPt<int> d1 = E1 - O1, d2 = E2 - O2;
+    const TPt<int> corners[4] = {O1 + DrcQuarterTurn(d1, false), O1 + DrcQuarterTurn(d1, true),
+                                 O2 + DrcQuarterTurn(d2, false), O2 + DrcQuarterTurn(d2, true)};
+    return PointsToPolyList(corners, 4);
+}
+
+// The mask-sliver question after a pad-to-mask fix: the last answer and its check box, for the
+// session (never saved).
+struct DrcSliverAnswers {
+    bool apply = false;
+    bool dontAsk = false;
+};
+
+// The trace-to-mask question: resize or shave, and its check box, for the session.
+struct DrcTraceMaskAnswers {
+    bool shave = false;
+    bool dontAsk = false;
+};
+
+DrcTraceMaskAnswers& TraceMaskAnswers()
+{
+    static DrcTraceMaskAnswers answers;
+    return answers;
+}
+
+DrcSliverAnswers& SliverAnswers()
+{
+    static DrcSliverAnswers answers;
+    return answers;
+}
+
+bool IsMaskLayer(const CDbItem* item)
+{
+    const CLayer* layer = item ? item->GetLayer() : nullptr;
+    return layer && (layer->Type == LT_MASK_TOP || layer->Type == LT_MASK_BOT);
+}
+
+// The Top (Bot) Mask Slivers default as "Set As Default" stored it: "flag value", the value in
+// hexadecimal; 0 when none was stored, 0.008 inch when the value is not a number.
+int MaskSliverDefault(bool top)
+{
+    const std::string entry = AppSettings().GetString("Analysis", top ? "Top Mask Slivers" : "Bot Mask Slivers", "0 0");
+    const size_t blank = entry.find(' ');
+    const std::string value = blank == std::string::npos ? std::string() : entry.substr(blank + 1);
+    char* end = nullptr;
+    const long width = std::strtol(value.c_str(), &end, 16);
+    if (value.empty() || end == value.c_str())
+        return 20320;
+    return static_cast<int>(std::clamp<long>(width, INT_MIN, INT_MAX));
+}
+
+// After a pad-to-mask fix: true when the fix stays, false when it leaves a mask sliver and the
+// user (or the remembered answer) says not to apply it.
+bool KeepMaskFix(CDbItem& opening)
+{
+    DrcSliverAnswers& answers = SliverAnswers();
+    const bool asking = !answers.dontAsk;
+    if (!asking && answers.apply)
+        return true;
+    const bool top = opening.GetLayer()->Type == LT_MASK_TOP;
+    const int width = MaskSliverDefault(top);
+    if (width < 1) {
+        if (asking) {
+            CMessageBoxEx box("Pad to Mask Fix",
+                              top ? "Unable to run sliver check, Top Mask Sliver default value not set!"
+                                  : "Unable to run sliver check, Bottom Mask Sliver default value not set!",
+                              {"OK"}, true, answers.dontAsk);
+            box.DoModal();
+            answers.dontAsk = box.GetCheck();
+        }
+        return true;
+    }
+    TRct<int> window = opening.GetExtents();
+    window = TRct<int>(window.x1 - 2 * width, window.y1 - 2 * width, window.x2 + 2 * width, window.y2 + 2 * width);
+    DrcPolys openings = MakeWindowPolyList(*opening.GetLayer(), window, false, PolyListMode{});
+    if (!openings || openings->IsEmpty())
+        return true;
+    DrcPolys slivers = PrepareMaskSlivers(*openings, width);
+    bool sliver = false;
+    for (auto* n = slivers ? slivers->GetFirst() : nullptr; n && !sliver; n = slivers->GetNext(n)) {
+        TRct<int> extents;
+        sliver = n->Obj() && MakeErrorPolygon(*n->Obj(), true, window, extents) != nullptr;
+    }
+    if (!sliver)
+        return true;
+    if (!asking)
+        return answers.apply;
+    CMessageBoxEx box("Pad to Mask Fix", "Mask sliver created, apply fix?", {"Yes", "No"}, true, answers.dontAsk);
+    box.DoModal();
+    answers.apply = box.PressedSlot() == 1;
+    answers.dontAsk = box.GetCheck();
+    return answers.apply;
+}
+
+// The opening's aperture grown so that the ring reaches the rule, with a quarter mil more.
+int FixPadToMask(CDrcSpacingError& error, bool& opened)
+{
+    CDbItem* a = error.GetItem(0);
+    CDbItem* b = error.GetItem(1);
+    CDbItem* opening = IsMaskLayer(a) ? a : IsMaskLayer(b) ? b : nullptr;
+    if (!opening || opening->GetType() != ITEM_FLASH)
+        return 0;
+    CApertureList* apertures = DrcApertureListOf(opening);
+    CAperture* ap = apertures ? apertures->GetAperture(opening->GetDCodeValue()) : nullptr;
+    if (!ap)
+        return 0;
+    const int grow = 2 * (error.required - error.actual) + 2 * kDrcFixMargin;
+    std::unique_ptr<CAperture> sized(ap->SizedCopy(grow, grow));
+    if (!sized)
+        return 0;
+    error.ReleaseItems();
+    IAnalysisFixFrame* frame = error.NewUndoFrame();
+    opened = frame != nullptr;
+    if (frame)
+        frame->BeginRecording();
+    bool done = false;
+    const int dcode = apertures->FindOrAddAperture(*sized, true);
+    if (dcode >= 0) {
+        std::unique_ptr<CDbItem> copy(opening->Clone());
+        static_cast<CDbGerber*>(copy.get())->SetDCode(dcode);
+        done = opening->GetLayer()->UpdateItem(opening, copy.get(), true, false, false);
+    }
+    if (frame)
+        frame->EndRecording("DRC Pad To Mask Fix");
+    if (!done) {
+        error.SetFixUndoFrame(nullptr);
+        return 0;
+    }
+    if (!KeepMaskFix(*opening))
+        return opened ? error.Unfix() : 2;
+    return 2;
+}
+
+// The mask opening (a flash) shrunk until it keeps the rule from the trace, or the trace's
+// clearance shaved out of it.
+int FixTraceToMask(CDrcSpacingError& error, bool& opened)
+{
+    CDbItem* a = error.GetItem(0);
+    CDbItem* b = error.GetItem(1);
+    if (!a || !b)
+        return 0;
+    CDbItem* opening = a->GetType() == ITEM_FLASH ? a : b->GetType() == ITEM_FLASH ? b : nullptr;
+    if (!opening)
+        return 0;
+    CDbItem* trace = opening == a ? b : a;
+    DrcTraceMaskAnswers& answers = TraceMaskAnswers();
+    if (!answers.dontAsk) {
+        CMessageBoxEx box("Trace to Mask Spacing Error",
+                          "Should trace to mask errors be fixed by resizing the openings or by shaving the openings?",
+                          {"Resize Opening", "Shave Opening"}, true, answers.dontAsk);
+        box.DoModal();
+        answers.shave = box.PressedSlot() == 2;
+        answers.dontAsk = box.GetCheck();
+    }
+    CApertureList* apertures = DrcApertureListOf(opening);
+    if (!apertures)
+        return 0;
+    std::unique_ptr<CAperture> sized;
+    DrcClippedFlash clip;
+    if (answers.shave) {
+        DrcPolys polys = MakeItemPolyList(trace, false);
+        if (!polys || polys->IsEmpty())
+            return 0;
+        DrcPolys cut = DrcOwned(polys->Size(-(error.required + kDrcFixMargin), 3));
+        if (!cut || cut->IsEmpty() || !ClipFlash(opening, *cut, clip))
+            return 0;
+    } else {
+        CAperture* ap = apertures->GetAperture(opening->GetDCodeValue());
+        const int change = 2 * (error.actual - error.required) - 2 * kDrcFixMargin;
+        sized.reset(ap ? ap->SizedCopy(change, change) : nullptr);
+        if (!sized)
+            return 0;
+    }
+    error.ReleaseItems();
+    IAnalysisFixFrame* frame = error.NewUndoFrame();
+    opened = frame != nullptr;
+    if (frame)
+        frame->BeginRecording();
+    bool done = false;
+    if (answers.shave) {
+        done = ApplyClippedFlash(clip);
+    } else if (const int dcode = apertures->FindOrAddAperture(*sized, true); dcode >= 0) {
+        std::unique_ptr<CDbItem> copy(opening->Clone());
+        static_cast<CDbGerber*>(copy.get())->SetDCode(dcode);
+        done = opening->GetLayer()->UpdateItem(opening, copy.get(), true, false, false);
+    }
+    if (frame)
+        frame->EndRecording("DRC Trace To Mask Fix");
+    if (!done) {
+        error.SetFixUndoFrame(nullptr);
+        return 0;
+    }
+    return 2;
+}
+
+class CProgramDrcFix final : public IDrcFix {
+public:
+    int Fix(CDrcSpacingError& error) override;
+
+private:
+    int Run(CDrcSpacingError& error, bool& opened);
+};
+
+int CProgramDrcFix::Fix(CDrcSpacingError& error)
+{
+    const int type = error.GetType();
+    const bool padToPad = type == 31 || type == 61 || type == 62;
+    const bool padToMask = type == 42 || type == 43 || type == 68 || type == 69;
+    const bool traceToMask = type == 44 || type == 45;
+    const char* name = padToMask ? "Pad to Mask Fix"
+        : traceToMask            ? "Trace to Mask Fix"
+        : padToPad               ? "Pad to Pad Fix"
+                                 : "Pad to Trace Fix";
+    BeginAbortCheck(true);
+    bool opened = false;
+    int state = 0;
+    try {
+        state = padToMask ? FixPadToMask(error, opened)
+            : traceToMask ? FixTraceToMask(error, opened)
+                          : Run(error, opened);
+    } catch (const CMallocException&) {
+        ReportError("Memory allocation failure.", -2);
+        AddLogLine("Memory allocation failure.", LOG_ERROR);
+        state = opened ? error.Unfix() : 0;
+    } catch (const CZandroException& e) {
+        ReportZandroException(e);
+        state = opened ? error.Unfix() : 0;
+    } catch (const CCommandAbortException& e) {
+        if (e.GetReason()[0]) {
+            if (strncasecmp(e.GetReason(), "User Abort", 10) != 0)
+                ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
+            AddLogLine(e.GetReason(), e.GetLogType());
+        }
+        state = opened ? error.Unfix() : 0;
+    } catch (...) {
+        const std::string text = std::string("Unknown exception failure during ") + name + ".";
+        AddLogLine(text, LOG_ERROR);
+        ShowMessage(MSGICON_STOP, "Error", text);
+        state = opened ? error.Unfix() : 0;
+    }
+    EndAbortCheck();
+    return state;
+}
+
+int CProgramDrcFix::Run(CDrcSpacingError& error, bool& opened)
+{
+    CDbItem* a = error.GetItem(0);
+    CDbItem* b = error.GetItem(1);
+    if (!a || !b)
+        return 0;
+    const int type = error.GetType();
+    const bool padToPad = type == 31 || type == 61 || type == 62;
+    DrcClippedFlash first, second;
+    if (padToPad) {
+        if (a->GetType() != ITEM_FLASH || b->GetType() != ITEM_FLASH)
+            return 0;
+        DrcPolys channel = PadToPadChannel(a, b, error.required);
+        if (!channel || channel->IsEmpty() || !ClipFlash(a, *channel, first))
+            return 0;
+        // The first pad could be cut, the second not: nothing changes and the error stays fixable.
+        if (!ClipFlash(b, *channel, second))
+            return 1;
+    } else {
+        CDbItem* flash = a->GetType() == ITEM_FLASH ? a : b->GetType() == ITEM_FLASH ? b : nullptr;
+        if (!flash)
+            return 0;
+        CDbItem* trace = flash == a ? b : a;
+        DrcPolys polys = MakeItemPolyList(trace, false);
+        if (!polys || polys->IsEmpty())
+            return 0;
+        DrcPolys cut = DrcOwned(polys->Size(-(error.required + kDrcFixMargin), 3));
+        if (!cut || cut->IsEmpty() || !ClipFlash(flash, *cut, first))
+            return 0;
+    }
+    // The highlight must not keep drawing the items that change.
+    error.ReleaseItems();
+    IAnalysisFixFrame* frame = error.NewUndoFrame();
+    opened = frame != nullptr;
+    if (frame)
+        frame->BeginRecording();
+    const bool firstDone = ApplyClippedFlash(first);
+    const bool secondDone = firstDone && (!second.flash || ApplyClippedFlash(second));
+    if (frame)
+        frame->EndRecording(std::string("DRC ") + (padToPad ? "Pad To Pad Fix" : "Pad To Trace Fix"));
+    if (!firstDone) {
+        error.SetFixUndoFrame(nullptr);
+        return 0;
+    }
+    if (!secondDone)
+        return opened ? error.Unfix() : 0;
+    return 2;
+}
+
+}  // namespace
+
+IDrcFix& ProgramDrcFix()
+{
+    static CProgramDrcFix fix;
+    return fix;
+}
