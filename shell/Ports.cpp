@@ -194,9 +194,9 @@ void InstallAll()
     // DRC library's.
     SetPassDrillDataSource(&NcPassDrillDataSource());
     SetDrcRun(&ProgramDrcRun());
+    SetDrcFix(&ProgramDrcFix());
     // The layer spread shows its cells on the drawing view before it copies.
     SetSpreadPreview(&ViewSpreadPreview());
-    SetDrcFix(&ProgramDrcFix());
 
     // Items draw themselves through the view; item scans narrow the view's draw limits.
     SetItemDrawing(&ViewItemDrawing());
