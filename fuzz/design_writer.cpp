@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DesignRoundTrip.h"
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
 #include "core/StringTable.h"
@@ -142,24 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     domain.PostLoadFixup();
-    const std::string path = pxfuzz::WorkFolder() + "/written.prdx";
-    pxfuzz::Require(EmitBXD(&domain, path.c_str(), nullptr), "the writer failed");
-
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-            text.append(buf, n);
-        std::fclose(f);
-    }
+    const std::string text = pxfuzz::WrittenDesign(domain, "written.prdx");
     CApertureList apertures(false);
     CLayerTable table(&apertures);
     table.Reset(0);
     table.InitAllLayers(false);
-    {
-        CDesignFileContext ctx(&table);
-        pxfuzz::Require(ReadDesignText(ctx, text + "$LogData\n$End\n") == 1, "the written design does not read", text);
-    }
+    pxfuzz::RequireDesignReads(table, text);
     // The closing steps of a PADS or GenCAD import put the layers a database never used (no name,
     // no type) behind the used ones: the named layers come back in their order.
     std::vector<std::string> named, back;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "DesignRoundTrip.h"
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
@@ -62,21 +63,7 @@ void ImportWriteAndOpen(std::string_view bytes)
         return;
     }
     domain.PostLoadFixup();
-    const std::string path = pxfuzz::WorkFolder() + "/gencad.prdx";
-    pxfuzz::Require(EmitBXD(&domain, path.c_str(), nullptr), "the writer failed");
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-            text.append(buf, n);
-        std::fclose(f);
-    }
-    CApertureList apertures(false);
-    CLayerTable table(&apertures);
-    table.Reset(0);
-    table.InitAllLayers(false);
-    CDesignFileContext ctx(&table);
-    pxfuzz::Require(ReadDesignText(ctx, text + "$LogData\n$End\n") == 1, "the written design does not read", text);
+    pxfuzz::RequireDesignReadsBack(domain, "gencad.prdx");
 }
 
 }  // namespace
