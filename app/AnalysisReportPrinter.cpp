@@ -1,4 +1,5 @@
 #include "app/AnalysisReportPrinter.h"
+#include "app/NoScreen.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -22,6 +23,7 @@
 #include "io/export/ui/BitmapExport.h"
 #include "io/export/ui/GuiApplication.h"
 #include "layers/Layer.h"
+#include "layers/LayerLookSave.h"
 #include "layers/LayerTable.h"
 #include "platform/AtomicFile.h"
 
@@ -31,47 +33,21 @@ namespace {
 constexpr int kReportPictureDpi = 200;
 constexpr double kReportDbPerInch = 2540000.0;
 
-bool ReportHeadless()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-}
-
-// Every layer's colours and shown flag, hidden and black for the job, put back at its end.
+// Every layer hidden and black for the job, put back at its end.
 class CReportLayerStates {
 public:
-    explicit CReportLayerStates(CLayerTable& design) : m_design(design)
+    explicit CReportLayerStates(CLayerTable& design) : m_saved(design)
     {
         const uint32_t black = static_cast<uint32_t>(ColorIndexFromName("black"));
-        for (int n = 0; n < design.GetCount(); ++n) {
-            CLayer* l = design.GetLayer(n);
-            m_saved.push_back(l ? Saved{l->Visibility, l->FlashColor, l->DrawColor} : Saved{});
-            if (l) {
+        for (int n = 0; n < design.GetCount(); ++n)
+            if (CLayer* l = design.GetLayer(n)) {
                 l->Visibility = 0;
                 l->FlashColor = l->DrawColor = black;
             }
-        }
     }
-    ~CReportLayerStates()
-    {
-        for (int n = 0; n < m_design.GetCount() && n < static_cast<int>(m_saved.size()); ++n)
-            if (CLayer* l = m_design.GetLayer(n)) {
-                const Saved& s = m_saved[static_cast<size_t>(n)];
-                l->Visibility = s.visible;
-                l->FlashColor = s.flash;
-                l->DrawColor = s.draw;
-            }
-    }
-    CReportLayerStates(const CReportLayerStates&) = delete;
-    CReportLayerStates& operator=(const CReportLayerStates&) = delete;
 
 private:
-    struct Saved {
-        int visible = 0;
-        uint32_t flash = 0, draw = 0;
-    };
-    CLayerTable& m_design;
-    std::vector<Saved> m_saved;
+    CLayerLookSave m_saved;
 };
 
 int ReportRound(double v) { return static_cast<int>(std::lround(v)); }
@@ -238,7 +214,7 @@ bool CAnalysisReportPrinter::PrintErrors(const std::vector<CAnalysisError*>& err
     if (!EnsureGuiApplication())
         return false;
     QPrinter printer(QPrinter::HighResolution);
-    if (!ReportHeadless()) {
+    if (!RunsWithoutScreen()) {
         const QPrinterInfo def = QPrinterInfo::defaultPrinter();
         if (def.isNull()) {
             AddLogLine("No default printer found.", LOG_WARNING);

@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "app/NoScreen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -604,8 +605,7 @@ void CMainFrame::RunCustomizeToolbars()
 {
     CToolbarCustomize sheet = CustomizeModel();
     // Without a screen nobody can answer: as Cancel.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    if (RunsWithoutScreen())
         return;
     CToolbarCustomizeWindow window(
         sheet,
@@ -880,8 +880,7 @@ void CMainFrame::RunVisibleToolbars()
 {
     CVisibleToolbars choice([this](int id) { return BarShown(id); });
     // Without a screen nobody can answer: as Cancel.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    if (RunsWithoutScreen())
         return;
     CVisibleToolbarsWindow window(choice, this);
     if (window.exec() == QDialog::Accepted)

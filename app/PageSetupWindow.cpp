@@ -1,4 +1,5 @@
 #include "app/PageSetupWindow.h"
+#include "app/NoScreen.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -117,8 +118,7 @@ void CPageSetupWindow::SetAsDefault() { ToModel(true); }
 void RunPageSetup(QWidget* parent)
 {
     // Without a screen nobody can answer: as Cancel.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    if (RunsWithoutScreen())
         return;
     CPageSetup model;
     CPageSetupWindow window(model, parent);

@@ -1,4 +1,5 @@
 #include "app/ReportPrinter.h"
+#include "app/NoScreen.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include "appsvc/StatusServices.h"
 #include "io/export/ui/BitmapExport.h"
 #include "layers/Layer.h"
+#include "layers/LayerLookSave.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "platform/AtomicFile.h"
@@ -25,49 +27,12 @@
 
 namespace {
 
-bool ReportPrinterHeadless()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-}
-
 QRect ReportQRect(const tagREPORTRECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
 
 int ReportPrinterRound(double v) { return static_cast<int>(std::lround(v)); }
 
 // Layer pages are drawn as pictures of at most this many pixels per inch.
 constexpr int kReportLayerDpi = 200;
-
-// Every layer's colours and shown flag, put back when the layer pages end.
-class CReportLayerSave {
-public:
-    explicit CReportLayerSave(CLayerTable& design) : m_design(design)
-    {
-        for (int n = 0; n < design.GetCount(); ++n) {
-            const CLayer* l = design.GetLayer(n);
-            m_saved.push_back(l ? Saved{l->Visibility, l->FlashColor, l->DrawColor} : Saved{});
-        }
-    }
-    ~CReportLayerSave()
-    {
-        for (int n = 0; n < m_design.GetCount() && n < static_cast<int>(m_saved.size()); ++n)
-            if (CLayer* l = m_design.GetLayer(n)) {
-                l->Visibility = m_saved[static_cast<size_t>(n)].visible;
-                l->FlashColor = m_saved[static_cast<size_t>(n)].flash;
-                l->DrawColor = m_saved[static_cast<size_t>(n)].draw;
-            }
-    }
-    CReportLayerSave(const CReportLayerSave&) = delete;
-    CReportLayerSave& operator=(const CReportLayerSave&) = delete;
-
-private:
-    struct Saved {
-        int visible = 0;
-        uint32_t flash = 0, draw = 0;
-    };
-    CLayerTable& m_design;
-    std::vector<Saved> m_saved;
-};
 
 // The union of the extents of the shown layers that have items; empty when none.
 TRct<int> ReportShownExtents(CLayerTable& design)
@@ -106,7 +71,7 @@ bool CReportPrinter::SetupPrinter(QWidget* parent)
     const int orientation = ProfileGetInt(m_name, "Orientation", 2);
     m_printer.setPageOrientation(orientation == 1 ? QPageLayout::Portrait : QPageLayout::Landscape);
     m_printer.setDocName(QString::fromStdString(m_name));
-    if (ReportPrinterHeadless()) {
+    if (RunsWithoutScreen()) {
         std::string path = pdfPath;
         if (path.empty()) {
             std::error_code ec;
@@ -307,7 +272,7 @@ void CReportPrinter::PrintLayers(CLayerTable& design)
     if (layerList.empty() || !m_flow)
         return;
     const tagREPORTMETRICS& m = m_metrics;
-    CReportLayerSave saved(design);
+    CLayerLookSave saved(design);
     const uint32_t ink = static_cast<uint32_t>(ColorIndexFromName(background ? "white" : "black"));
     for (int n = 0; n < design.GetCount(); ++n)
         if (CLayer* l = design.GetLayer(n)) {

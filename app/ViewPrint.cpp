@@ -1,4 +1,5 @@
 #include "app/ViewPrint.h"
+#include "app/NoScreen.h"
 
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -41,12 +42,6 @@ constexpr int kCmdPrintPreview = 1912;
 constexpr int kCmdPageSetup = 1890;
 // Pages are drawn as pictures at no more than this many pixels per inch.
 constexpr int kPageImageDpi = 300;
-
-bool Headless()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-}
 
 std::string Quoted(const std::string& format, const std::string& name)
 {
@@ -137,7 +132,7 @@ std::string HeadlessPrintPath()
 bool PrepareViewPrinter(QPrinter& printer, bool& showDialog, std::string& pdfPath)
 {
     const bool macro = GetDesignEnv().MacroRunning != 0;
-    const bool headless = Headless();
+    const bool headless = RunsWithoutScreen();
     showDialog = !macro && !headless;
     pdfPath.clear();
     if (headless) {

@@ -1,4 +1,5 @@
 #include "app/WindowProgram.h"
+#include "app/NoScreen.h"
 
 #include <QDockWidget>
 #include <QApplication>
@@ -112,8 +113,7 @@ int RunWindowProgram(int argc, char** argv)
     if (QDockWidget* bar = frame.Pane(59414))
         selectFilter.AttachBar(bar, dynamic_cast<CSelectFilterBarView*>(bar->widget()));
     CWindowPorts ports = frame.Ports();
-    const QString platform = QGuiApplication::platformName();
-    const bool someoneCanAnswer = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    const bool someoneCanAnswer = !RunsWithoutScreen();
     if (someoneCanAnswer) {
         ports.dialogs = &dialogs;
         ports.commandDialogs = &commandDialogs;

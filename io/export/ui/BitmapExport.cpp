@@ -15,6 +15,7 @@
 #include "io/export/ui/BandImageWriter.h"
 #include "io/export/ui/GuiApplication.h"
 #include "layers/Layer.h"
+#include "layers/LayerLookSave.h"
 #include "layers/LayerTable.h"
 #include "view/DisplaySettings.h"
 #include "view/ItemDraw.h"
@@ -25,36 +26,6 @@
 namespace {
 
 constexpr double kBitmapDbPerInch = 2540000.0;
-
-// The layers' shown flags and colours, put back when the export ends.
-class CBitmapLayerState {
-public:
-    explicit CBitmapLayerState(CLayerTable& design) : m_design(design)
-    {
-        for (int n = 0; n < design.GetCount(); ++n)
-            if (CLayer* l = design.GetLayer(n))
-                m_saved.push_back({l->Visibility, l->FlashColor, l->DrawColor});
-            else
-                m_saved.push_back({});
-    }
-    ~CBitmapLayerState()
-    {
-        for (int n = 0; n < m_design.GetCount() && n < static_cast<int>(m_saved.size()); ++n)
-            if (CLayer* l = m_design.GetLayer(n)) {
-                l->Visibility = m_saved[static_cast<size_t>(n)].visible;
-                l->FlashColor = m_saved[static_cast<size_t>(n)].flash;
-                l->DrawColor = m_saved[static_cast<size_t>(n)].draw;
-            }
-    }
-
-private:
-    struct Saved {
-        int visible = 0;
-        uint32_t flash = 0, draw = 0;
-    };
-    CLayerTable& m_design;
-    std::vector<Saved> m_saved;
-};
 
 // Draws one band of the layout into the port with the view's mapping, then puts the mapping back.
 void RenderDesignInto(CLayerTable& design, const TRct<int>& window, double pixelsPerUnit, int width, int height,
@@ -128,7 +99,7 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
         AddLogLine("Export Bitmap failed.", LOG_WARNING);
         return false;
     }
-    CBitmapLayerState keep(design);
+    CLayerLookSave keep(design);
     int background = BackgroundColorIndex(false);
     if (settings.blackWhite) {
         // Black on white, or white on black: the colour table's own black and white.
