@@ -684,6 +684,13 @@ CDbItem* CDbBrowse::GetPickedItem() const
     return m_chosen;
 }
 
+CDbItem* PickFilteredItem(CLayerTable& design, const TPt<int>& point)
+{
+    CDbBrowse browse(CurrentSelectFilter());
+    browse.owner = &design;
+    return browse.PickScan(point, nullptr, false) > 0 ? browse.GetPickedItem() : nullptr;
+}
+
 bool CDbBrowse::GetSnappedPickPoint(SnapMode snap, TPt<int>& out) const
 {
     if (!m_picked || !m_chosen)

@@ -201,6 +201,8 @@ std::string FormatNumberList(const std::vector<int>& candidates, const std::vect
 
 // Process-wide filters: the current filter and the filter of the select-group commands.
 CSelectFilter& CurrentSelectFilter();
+// The item a click at the point picks in the design through the current filter; null when none.
+CDbItem* PickFilteredItem(CLayerTable& design, const TPt<int>& point);
 CSelectFilter& GroupSelectFilter();
 // Shadow-layer mode of scans (a macro command turns it on).
 bool GetShadowLayerMode();

@@ -94,11 +94,7 @@ void PickSegment(const TPt<int>& point)
     CLayerTable* design = GetLayerTable();
     if (!design)
         return;
-    CDbBrowse browse(CurrentSelectFilter());
-    browse.owner = design;
-    if (browse.PickScan(point, nullptr, false) <= 0)
-        return;
-    CDbItem* item = browse.GetPickedItem();
+    CDbItem* item = PickFilteredItem(*design, point);
     if (!item)
         return;
     if (auto* draw = dynamic_cast<CDbDraw*>(item); draw && item->GetType() == ITEM_DRAW) {

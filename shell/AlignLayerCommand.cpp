@@ -69,9 +69,7 @@ CDbItem* PickAlignItem(const TPt<int>& point)
     CLayerTable* design = GetLayerTable();
     if (!design)
         return nullptr;
-    CDbBrowse browse(CurrentSelectFilter());
-    browse.owner = design;
-    return browse.PickScan(point, nullptr, false) > 0 ? browse.GetPickedItem() : nullptr;
+    return PickFilteredItem(*design, point);
 }
 
 void MakeBaseItemCurrent(const CDbItem& base)

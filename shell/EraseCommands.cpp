@@ -140,11 +140,7 @@ void DeleteItemAt(const TPt<int>& point)
     CLayerTable* design = GetLayerTable();
     if (!design)
         return;
-    CDbBrowse browse(CurrentSelectFilter());
-    browse.owner = design;
-    if (browse.PickScan(point, nullptr, false) <= 0)
-        return;
-    CDbItem* item = browse.GetPickedItem();
+    CDbItem* item = PickFilteredItem(*design, point);
     if (!item || !design->IsValidLayer(item->GetLayerNumber(), false))
         return;
     EraseCrossHair();

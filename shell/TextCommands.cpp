@@ -143,11 +143,7 @@ void EditPickedText(const TPt<int>& point)
     CLayerTable* design = GetLayerTable();
     if (!design)
         return;
-    CDbBrowse browse(CurrentSelectFilter());
-    browse.owner = design;
-    if (browse.PickScan(point, nullptr, false) <= 0)
-        return;
-    CDbItem* item = browse.GetPickedItem();
+    CDbItem* item = PickFilteredItem(*design, point);
     CLayer* layer = item ? item->GetLayer() : nullptr;
     if (!item || !layer || (item->GetType() != ITEM_TEXT && item->GetType() != ITEM_DRILLED_TEXT))
         return;
