@@ -195,6 +195,36 @@ private:
     bool m_was;
 };
 
+// A net section's lines as its reader takes them. The last line read is kept: a section line
+// other than the end opens the next section and is given back to be read as such.
+class CNetSectionLines {
+public:
+    explicit CNetSectionLines(CDesignReader& reader) : m_reader(reader) {}
+    bool operator()(std::string& l)
+    {
+        if (!m_reader.ReadLine(l))
+            return false;
+        if (m_lines++ == 0 && IsEndLine(TrimView(l)))
+            m_endedAtOnce = true;
+        m_last = l;
+        return true;
+    }
+    // True when the section's first line was its end.
+    bool EndedAtOnce() const { return m_endedAtOnce; }
+    void GiveBackNextSection()
+    {
+        const std::string_view t = TrimView(m_last);
+        if (!t.empty() && t.front() == '$' && !IsEndLine(t))
+            m_reader.PushBackLine(m_last);
+    }
+
+private:
+    CDesignReader& m_reader;
+    std::string m_last;
+    int m_lines = 0;
+    bool m_endedAtOnce = false;
+};
+
 class CDesignFileReader {
 public:
     CDesignFileReader(CDesignFileContext& ctx, std::string path, bool quiet)
@@ -682,28 +712,15 @@ private:
     // The design's external nets; a damaged section costs them and nothing else.
     void ReadExternalNets()
     {
-        std::string last;
-        int lines = 0;
-        bool empty = false;
-        auto next = [&](std::string& l) {
-            if (!m_reader.ReadLine(l))
-                return false;
-            if (lines++ == 0 && IsEndLine(TrimView(l)))
-                empty = true;
-            last = l;
-            return true;
-        };
+        CNetSectionLines lines(m_reader);
         CLayerTable& table = m_ctx.Table();
         auto nets = std::make_unique<CExternalNets>(&table);
         nets->ownsLayer = false;
-        const bool ok = ReadExternalNetData(*nets, next);
-        if (empty)
+        const bool ok = ReadExternalNetData(*nets, std::ref(lines));
+        if (lines.EndedAtOnce())
             return;
         if (!ok) {
-            // A section line other than its end opens the next section: it is read as such.
-            const std::string_view t = TrimView(last);
-            if (!t.empty() && t.front() == '$' && !IsEndLine(t))
-                m_reader.PushBackLine(last);
+            lines.GiveBackNextSection();
             DeleteExternalNets();
             AddLogLine("External net data is damaged and was not loaded.", LOG_WARNING);
             return;
@@ -720,21 +737,11 @@ private:
         CLayerTable& table = m_ctx.Table();
         auto nets = std::make_unique<CExternalNets>(&table);
         nets->ownsLayer = false;
-        std::string last;
-        int lines = 0;
-        bool empty = false;
-        auto next = [&](std::string& l) {
-            if (!m_reader.ReadLine(l))
-                return false;
-            if (lines++ == 0 && IsEndLine(TrimView(l)))
-                empty = true;
-            last = l;
-            return true;
-        };
-        const bool ok = physical ? ReadPhyNetSection(*nets, table, next) > 0 : ReadExternalNetData(*nets, next);
-        const std::string_view t = TrimView(last);
-        if (!t.empty() && t.front() == '$' && !IsEndLine(t))
-            m_reader.PushBackLine(last);
+        CNetSectionLines lines(m_reader);
+        const bool ok = physical ? ReadPhyNetSection(*nets, table, std::ref(lines)) > 0
+                                 : ReadExternalNetData(*nets, std::ref(lines));
+        lines.GiveBackNextSection();
+        const bool empty = lines.EndedAtOnce();
         if (empty || !ok || nets->Nets().empty()) {
             if (!empty && !ok && !physical)
                 AddLogLine("External net data is damaged and was not loaded.", LOG_WARNING);
@@ -764,16 +771,9 @@ private:
         CLayerTable& table = m_ctx.Table();
         auto nets = std::make_unique<CExternalNets>(&table);
         nets->ownsLayer = false;
-        std::string last;
-        const int added = ReadPhyNetSection(*nets, table, [&](std::string& l) {
-            if (!m_reader.ReadLine(l))
-                return false;
-            last = l;
-            return true;
-        });
-        const std::string_view t = TrimView(last);
-        if (!t.empty() && t.front() == '$' && !IsEndLine(t))
-            m_reader.PushBackLine(last);
+        CNetSectionLines lines(m_reader);
+        const int added = ReadPhyNetSection(*nets, table, std::ref(lines));
+        lines.GiveBackNextSection();
         if (added == 0)
             return;
         m_physicalNetsRead = true;
