@@ -246,6 +246,33 @@ bool KeepMaskFix(CDbItem& opening)
     return answers.apply;
 }
 
+// The flash changed to the sized aperture, found in or added to its list; false when it could not.
+bool ResizeFlash(CDbItem* flash, CApertureList& apertures, const CAperture& sized)
+{
+    const int dcode = apertures.FindOrAddAperture(sized, true);
+    if (dcode < 0)
+        return false;
+    std::unique_ptr<CDbItem> copy(flash->Clone());
+    static_cast<CDbGerber*>(copy.get())->SetDCode(dcode);
+    return flash->GetLayer()->UpdateItem(flash, copy.get(), true, false, false);
+}
+
+// Runs the change in the error's own undo frame of that name; the highlight lets go of the items
+// that change first.
+template <class Change>
+auto ChangeInFixFrame(CDrcSpacingError& error, bool& opened, const std::string& name, Change change)
+{
+    error.ReleaseItems();
+    IAnalysisFixFrame* frame = error.NewUndoFrame();
+    opened = frame != nullptr;
+    if (frame)
+        frame->BeginRecording();
+    auto result = change();
+    if (frame)
+        frame->EndRecording(name);
+    return result;
+}
+
 // The opening's aperture grown so that the ring reaches the rule, with a quarter mil more.
 int FixPadToMask(CDrcSpacingError& error, bool& opened)
 {
@@ -262,20 +289,8 @@ int FixPadToMask(CDrcSpacingError& error, bool& opened)
     std::unique_ptr<CAperture> sized(ap->SizedCopy(grow, grow));
     if (!sized)
         return 0;
-    error.ReleaseItems();
-    IAnalysisFixFrame* frame = error.NewUndoFrame();
-    opened = frame != nullptr;
-    if (frame)
-        frame->BeginRecording();
-    bool done = false;
-    const int dcode = apertures->FindOrAddAperture(*sized, true);
-    if (dcode >= 0) {
-        std::unique_ptr<CDbItem> copy(opening->Clone());
-        static_cast<CDbGerber*>(copy.get())->SetDCode(dcode);
-        done = opening->GetLayer()->UpdateItem(opening, copy.get(), true, false, false);
-    }
-    if (frame)
-        frame->EndRecording("DRC Pad To Mask Fix");
+    const bool done = ChangeInFixFrame(error, opened, "DRC Pad To Mask Fix",
+                                       [&] { return ResizeFlash(opening, *apertures, *sized); });
     if (!done) {
         error.SetFixUndoFrame(nullptr);
         return 0;
@@ -325,21 +340,9 @@ int FixTraceToMask(CDrcSpacingError& error, bool& opened)
         if (!sized)
             return 0;
     }
-    error.ReleaseItems();
-    IAnalysisFixFrame* frame = error.NewUndoFrame();
-    opened = frame != nullptr;
-    if (frame)
-        frame->BeginRecording();
-    bool done = false;
-    if (answers.shave) {
-        done = ApplyClippedFlash(clip);
-    } else if (const int dcode = apertures->FindOrAddAperture(*sized, true); dcode >= 0) {
-        std::unique_ptr<CDbItem> copy(opening->Clone());
-        static_cast<CDbGerber*>(copy.get())->SetDCode(dcode);
-        done = opening->GetLayer()->UpdateItem(opening, copy.get(), true, false, false);
-    }
-    if (frame)
-        frame->EndRecording("DRC Trace To Mask Fix");
+    const bool done = ChangeInFixFrame(error, opened, "DRC Trace To Mask Fix", [&] {
+        return answers.shave ? ApplyClippedFlash(clip) : ResizeFlash(opening, *apertures, *sized);
+    });
     if (!done) {
         error.SetFixUndoFrame(nullptr);
         return 0;
@@ -426,16 +429,13 @@ int CProgramDrcFix::Run(CDrcSpacingError& error, bool& opened)
         if (!cut || cut->IsEmpty() || !ClipFlash(flash, *cut, first))
             return 0;
     }
-    // The highlight must not keep drawing the items that change.
-    error.ReleaseItems();
-    IAnalysisFixFrame* frame = error.NewUndoFrame();
-    opened = frame != nullptr;
-    if (frame)
-        frame->BeginRecording();
-    const bool firstDone = ApplyClippedFlash(first);
-    const bool secondDone = firstDone && (!second.flash || ApplyClippedFlash(second));
-    if (frame)
-        frame->EndRecording(std::string("DRC ") + (padToPad ? "Pad To Pad Fix" : "Pad To Trace Fix"));
+    bool secondDone = false;
+    const bool firstDone =
+        ChangeInFixFrame(error, opened, std::string("DRC ") + (padToPad ? "Pad To Pad Fix" : "Pad To Trace Fix"), [&] {
+            const bool done = ApplyClippedFlash(first);
+            secondDone = done && (!second.flash || ApplyClippedFlash(second));
+            return done;
+        });
     if (!firstDone) {
         error.SetFixUndoFrame(nullptr);
         return 0;
