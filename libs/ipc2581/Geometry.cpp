@@ -164,7 +164,8 @@ std::vector<TPt<int>> FlattenCorners(const CVertexArray& corners, TRct<int>& ext
     std::vector<TPt<int>> pts;
     if (corners.empty())
         return pts;
-    auto append = [&](const TPt<int>& p) {
+    // By value: a point of pts itself (the closing one) would dangle once push_back grows it.
+    auto append = [&](const TPt<int> p) {
         pts.push_back(p);
         extents.Union(TRct<int>(p, p));
     };

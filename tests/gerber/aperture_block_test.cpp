@@ -140,7 +140,9 @@ TEST_F(ApertureBlockTest, ABlockWinsOverAnotherFilesApertureOfItsNumber)
         CLayer* l = Layer(1);
         l->importFormat = format;
         l->SetFile((Folder() + "/first.gbr").c_str());
-        CMemoryByteSource source(std::string(kBlockHeader) + "%ADD12C,0.050*%D12*X0Y0D03*M02*");
+        // The source reads the text in place: it must outlive the read.
+        const std::string file = std::string(kBlockHeader) + "%ADD12C,0.050*%D12*X0Y0D03*M02*";
+        CMemoryByteSource source(file);
         ASSERT_EQ(1, first.Read(source, l, nullptr, false, 0, l->File));
     }
     std::ostringstream text;
