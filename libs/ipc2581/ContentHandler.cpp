@@ -1,5 +1,6 @@
 #include "libs/ipc2581/ContentHandler.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -96,6 +97,7 @@ CSAXContentHandler::~CSAXContentHandler()
         freeAll(step->packageFeatures);
         freeAll(step->componentFeatures);
         freeAll(step->padStackFeatures);
+        freeAll(step->logicalNets);
         // A domain that was never handed to the caller goes with the reader.
         if (!step->built && !(m_domains && m_domains->Contains(step->domain))) {
             if (m_stackupHolder == step->domain)
@@ -125,6 +127,10 @@ CSAXContentHandler::~CSAXContentHandler()
             delete s;
     if (!m_stackupHolder)
         delete m_stackup;
+    // Bills no built domain took go with the reader.
+    for (pxdb::CBom* b : m_boms)
+        if (std::find(m_bomsOwned.begin(), m_bomsOwned.end(), b) == m_bomsOwned.end())
+            delete b;
 }
 
 void CSAXContentHandler::SetFunctionMode(const char* mode, const char* level)
@@ -336,6 +342,14 @@ bool CSAXContentHandler::BuildStep(COffspringStep* step)
     CreateDomainDrillTools(domain);
     for (const COffspringLayer& record : m_layers)
         BuildDrillLayerSet(domain, record);
+    // pads, pad stacks, packages, nets and bills of materials
+    CreateDomainNets(step);
+    ResetBuildCounters();
+    AttachBoms(step);
+    if (m_domain) {
+        InstantiatePadStacks(step);
+        CreateComponents(step);
+    }
     step->built = true;
     m_domain = domain;
     return true;

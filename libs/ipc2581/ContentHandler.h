@@ -3,6 +3,7 @@
 // handlers, collects what they read, and builds a step's design domain after the parse.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -19,6 +20,13 @@ namespace pxdb {
 class CAperture;
 class CContext;
 class CFillContext;
+// pads, pad stacks, packages, nets and bills of materials
+class CBom;
+class CComp;
+class CFootprint;
+class CLineContext;
+class CNet;
+class CPadStack;
 }  // namespace pxdb
 
 namespace Mivvet {
@@ -42,6 +50,10 @@ int UnitCode(const char* units);
 
 class CSAXContentHandler;
 class CElementHandler;
+// pads, pad stacks, packages, nets and bills of materials
+class CPadStackFeature;
+class CPackageFeature;
+class CComponentFeature;
 
 struct COffspringStep {
     STRID name = 0;
@@ -55,6 +67,8 @@ struct COffspringStep {
     std::vector<CFeature*> packageFeatures;
     std::vector<CFeature*> componentFeatures;
     std::vector<CFeature*> padStackFeatures;
+    // pads, pad stacks, packages, nets and bills of materials
+    std::vector<CFeature*> logicalNets;  // CLogicalNet records, in file order
 };
 
 struct COffspringDrillTool {
@@ -314,6 +328,54 @@ public:
     // Gives an object a user property (its list made in the domain when it has none).
     static void SetUserProp(pxdb::CPcbDomain* domain, pxdb::CNamedEntity* obj, STRID name, STRID value);
 
+    // ---- pads, pad stacks, packages, nets and bills of materials ----------------------------
+    // The primitive dictionary: the aperture of an entry id, made (named with the id, of that
+    // kind, owning the entity) when the id is 0 or not registered yet.
+    pxdb::CAperture* FindOrAddPrimitiveAperture(STRID entryId, int kind, pxdb::CNamedEntity* entity);
+    // The first entry of that id (0 included), or null.
+    pxdb::CAperture* FindPrimitiveAperture(STRID entryId) const;
+    // A pin's aperture: a primitive of that shape and size, shared by pins that match.
+    pxdb::CAperture* FindOrAddPinAperture(int shape, int width, int height);
+    // The counters a step build numbers its objects with.
+    int GetOrphanCounter() const { return m_orphanCounter; }
+    int NextOrphanNumber() { return m_orphanCounter++; }
+    void ResetBuildCounters() { m_orphanCounter = m_sequenceCounter = 0; }
+    // "^SequenceNumber" with the sequence counter, which then advances.
+    void SetSequenceNumber(pxdb::CNamedEntity* obj);
+    // PDMark1, PDMark2, ... through the pass.
+    int NextMarkingNumber() { return ++m_markingCounter; }
+    // The line context of an end code (1 none or square, 2 round), width and height, and the
+    // context that holds it; made in the domain when it has none yet (each domain its own).
+    pxdb::CLineContext* FindLineContext(pxdb::CPcbDomain* domain, int end, int width, int height);
+    pxdb::CContext* FindContextForLine(pxdb::CPcbDomain* domain, int end, int width, int height);
+
+    // Pad stacks of the step into the current domain: each pending record is instantiated and
+    // freed. A stack is made with what could be placed; false when the record had nothing.
+    void InstantiatePadStacks(COffspringStep* step);
+    bool InstantiatePadStack(const CPadStackFeature& record);
+    bool AddPadStackHole(pxdb::CPadStack* stack, const CHoleFeature& hole, STRID spanStart, STRID spanEnd,
+                         const TPt<int>& at);
+    bool AddPadStackPad(pxdb::CPadStack* stack, const CPadFeature& pad, const TPt<int>& at);
+
+    // Footprints from the step's packages and components placing them (the records are freed).
+    void CreateComponents(COffspringStep* step);
+    pxdb::CFootprint* CreateFootprint(const CPackageFeature& package, int layer);
+    pxdb::CComp* CreateComp(const CComponentFeature& component);
+    // The pin outline report is given once per session.
+    void ReportDeprecatedPinOutline();
+
+    // The nets the step's features name, made in the current domain (the array is emptied
+    // first); the first of a name.
+    void CreateDomainNets(COffspringStep* step);
+    pxdb::CNet* FindDomainNet(STRID name) const;
+
+    // Bills of materials, in file order; each goes to the built domains its step references name
+    // (the first such domain owns it, the others get a copy sharing its items), or is freed
+    // with the reader.
+    void AddBom(pxdb::CBom* bom);
+    const TList<pxdb::CBom*>& GetBoms() const { return m_boms; }
+    void AttachBoms(COffspringStep* step);
+
 private:
     bool Fail();
     void CreateDomainLayers(pxdb::CPcbDomain* domain);
@@ -346,6 +408,20 @@ private:
     HostInformation m_host;
     bool m_saturationReported = false;
     bool m_tooManySteps = false;
+
+    // pads, pad stacks, packages, nets and bills of materials
+    struct CDomainLineContext {
+        pxdb::CPcbDomain* domain;
+        pxdb::CLineContext* lineContext;
+        int end, width, height;
+        pxdb::CContext* context;  // null until asked for
+    };
+    std::vector<CDomainLineContext> m_lineContexts;
+    int m_orphanCounter = 0, m_sequenceCounter = 0, m_markingCounter = 0;
+    std::vector<pxdb::CNet*> m_nets;
+    std::unordered_map<STRID, pxdb::CNet*> m_netByName;
+    TList<pxdb::CBom*> m_boms;
+    std::vector<pxdb::CBom*> m_bomsOwned;  // handed to a domain
 };
 
 }  // namespace Mivvet

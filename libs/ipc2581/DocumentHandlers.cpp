@@ -41,6 +41,8 @@ bool CIPC2581ElementHandler::OnChildStart()
         PushChild<CHistoryRecordElementHandler>();
     else if (e == N.e_Avl)
         PushChild<CAVLElementHandler>();
+    else if (e == N.e_Bom)
+        PushChild<CBOMElementHandler>();
     return true;
 }
 
@@ -140,6 +142,16 @@ bool CStepElementHandler::OnChildStart()
     const STRID e = Owner().CurrentElement();
     if (e == N.e_LayerFeature) {
         PushChild<CLayerFeatureElementHandler>();
+    } else if (e == N.e_PadStack) {
+        PushChild<CPadStackElementHandler>();
+    } else if (e == N.e_Package) {
+        PushChild<CPackageElementHandler>();
+    } else if (e == N.e_Component) {
+        PushChild<CComponentElementHandler>();
+    } else if (e == N.e_LogicalNet) {
+        PushChild<CLogicalNetElementHandler>();
+    } else if (e == N.e_PhyNetGroup) {
+        PushChild<CPhyNetGroupElementHandler>();
     } else if (e == N.e_NonstandardAttribute) {
         CSAXAttributes a = Owner().CurrentAttributes();
         if (m_step && m_step->domain)
@@ -147,8 +159,7 @@ bool CStepElementHandler::OnChildStart()
                                             StringId(std::string("daz") + a[N.a_name].GetValue()),
                                             StringId(a[N.a_value].GetValue()));
     }
-    // Datum, profile, step repeats, packages, components, pad stacks and nets come with the
-    // step build.
+    // Datum, profile and step repeats come with the step build.
     return true;
 }
 

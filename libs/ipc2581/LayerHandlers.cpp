@@ -255,8 +255,13 @@ bool CSetElementHandler::OnChildStart()
         m_ctx.userProps.AddTail(prop);
     } else if (e == N.e_LineDescRef) {
         DispatchLineDesc(*this, false);
+    } else if (e == N.e_Pad || e == N.e_GlobalFiducial || e == N.e_GoodPanelMark || e == N.e_BadBoardMark ||
+               e == N.e_LocalFiducial) {
+        PushChild<CPadElementHandler>();
+    } else if (e == N.e_Slot || e == N.e_SlotCavity) {
+        PushChild<CSlotElementHandler>();
     } else {
-        // Pads, slots and features come with the step build.
+        // Features come with the step build.
         DispatchColor(*this);
     }
     return true;
