@@ -243,7 +243,12 @@ pxdb::CComp* CSAXContentHandler::CreateComp(const CComponentFeature& c)
         else
             surface = record->side == 2 ? 2 : 1;
         int number = -1;
-        if (pxdb::CLayer* l = domain->GetLayer(3, surface))
+        // A part on a conductor layer (an embedded or flex part) stays on that layer.
+        const int own = domain->FindLayerIdx(record->name);
+        auto* ownLayer = dynamic_cast<pxdb::CSingleLayer*>(own > 0 ? domain->GetLayer(own) : nullptr);
+        if (ownLayer && ownLayer->GetLayerUse() == 3)
+            number = own;
+        else if (pxdb::CLayer* l = domain->GetLayer(3, surface))
             number = l->GetLayerNumber();
         else
             number = domain->FindLayerIdx(record->name);

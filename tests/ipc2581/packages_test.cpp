@@ -275,6 +275,7 @@ TEST_F(Packages, ComponentsPlacePackages)
     const std::string step =
         "<Layer name=\"TOP\" layerFunction=\"CONDUCTOR\" side=\"TOP\"/>"
         "<Layer name=\"BOT\" layerFunction=\"CONDUCTOR\" side=\"BOTTOM\"/>"
+        "<Layer name=\"INNER\" layerFunction=\"CONDUCTOR\" side=\"INTERNAL\"/>"
         "<Layer name=\"CB\" layerFunction=\"COMPONENT_BOTTOM\" side=\"BOTTOM\"/>"
         "<Layer name=\"CT\" layerFunction=\"COMPONENT_TOP\" side=\"TOP\"/>"
         "<Layer name=\"ASM\" layerFunction=\"DOCUMENT\" side=\"BOTTOM\"/>"
@@ -289,12 +290,13 @@ TEST_F(Packages, ComponentsPlacePackages)
         "<Component refDes=\"U3\" packageRef=\"Q\" layerRef=\"ASM\" mountType=\"other\"/>"
         "<Component refDes=\"U4\" packageRef=\"NONE\" layerRef=\"CT\"/>"
         "<Component refDes=\"U5\" packageRef=\"Q\" layerRef=\"UNKNOWN\"/>"
+        "<Component refDes=\"U6\" packageRef=\"Q\" layerRef=\"INNER\"/>"
         "</Step>";
     Built b(RevDoc("C", step));
     ASSERT_TRUE(b.Build("s"));
     pxdb::CPcbDomain* d = b.d();
     EXPECT_EQ(ObjectsOf<pxdb::CFootprint>(d).size(), 3u);  // both packages named Q
-    EXPECT_EQ(ObjectsOf<pxdb::CComp>(d).size(), 4u);  // U4's package is not there
+    EXPECT_EQ(ObjectsOf<pxdb::CComp>(d).size(), 5u);  // U4's package is not there
     EXPECT_TRUE(b.h().FindStep(StringId("s"))->componentFeatures.empty());
 
     auto* u1 = Named<pxdb::CComp>(d, "U1");
@@ -321,6 +323,7 @@ TEST_F(Packages, ComponentsPlacePackages)
     EXPECT_EQ(u3->GetMountType(), 7);
     EXPECT_EQ(u3->GetLayer(), 2);  // side BOTTOM
     EXPECT_EQ(Named<pxdb::CComp>(d, "U5")->GetLayer(), 0);  // no layer
+    EXPECT_EQ(Named<pxdb::CComp>(d, "U6")->GetLayer(), 3);  // an inner conductor keeps its part
 }
 
 TEST_F(Packages, ComponentsOnDrawingLayersAreDrawn)

@@ -1,7 +1,9 @@
 // The IPC-2581 Consortium's public test cases (revision C, from Allegro) in the shared test data;
 // skipped when they are not there.
 #include <filesystem>
+#include <algorithm>
 #include <iterator>
+#include <set>
 
 #include "Ipc2581TestSupport.h"
 
@@ -152,4 +154,67 @@ TEST_F(TestCases, Testcase9Bom)
     ASSERT_EQ(d.Count(), 1);
     EXPECT_STREQ(StringPtr(d[0]->GetName()), "test9");
     EXPECT_EQ(d[0]->GetStackup(), nullptr);
+}
+
+// ---- parts, bill of materials and physical nets ----------------------------------------------
+
+#include "pxdb/Bom.h"
+#include "pxdb/Parts.h"
+
+namespace {
+
+std::vector<pxdb::CComp*> CompsOf(pxdb::CPcbDomain* d)
+{
+    std::vector<pxdb::CComp*> out;
+    pxdb::CFilteredIter it(d);
+    for (it(); it.Get(); ++it)
+        if (it.Get()->GetClass() == pxdb::DBC_COMP)
+            out.push_back(static_cast<pxdb::CComp*>(it.Get()));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(TestCases, Testcase3PartsBomAndPhysicalNets)
+{
+    CASE_OR_SKIP(path, "testcase3-revc-full.xml");
+    Domains d;
+    ASSERT_TRUE(ParseOffspringFile(d.list, path.c_str(), nullptr, false, false, nullptr));
+    ASSERT_EQ(d.Count(), 1);
+    pxdb::CPcbDomain* dom = d[0];
+    const auto comps = CompsOf(dom);
+    EXPECT_EQ(comps.size(), 42u);
+    const int top = dom->FindLayerIdx(StringId("TOP"));
+    EXPECT_EQ(std::count_if(comps.begin(), comps.end(), [&](pxdb::CComp* c) { return c->GetLayer() == top; }), 39);
+    for (pxdb::CComp* c : comps)
+        EXPECT_NE(c->GetFootprint(), nullptr) << StringPtr(c->GetName());
+    auto bom = dom->GetFirstBom();
+    ASSERT_TRUE(bom);
+    EXPECT_STREQ(StringPtr((*bom)->GetName()), "BOM_test-3_r2.-17_4");
+    int items = 0;
+    for (auto it = (*bom)->GetFirstBomItem(); it; ++it)
+        ++items;
+    EXPECT_EQ(items, 25);
+    const auto& groups = dom->GetHostInfo()->GetPhyNetGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].nets.size(), 261u);
+    std::size_t points = 0;
+    for (const pxdb::CPhyNet& n : groups[0].nets)
+        points += n.points.size();
+    EXPECT_EQ(points, 758u);
+}
+
+TEST_F(TestCases, Testcase11PartsOnFiveLayers)
+{
+    CASE_OR_SKIP(path, "testcase11-rdgflx-revc-full.xml");
+    Domains d;
+    ASSERT_TRUE(ParseOffspringFile(d.list, path.c_str(), nullptr, false, false, nullptr));
+    ASSERT_GE(d.Count(), 1);
+    const auto comps = CompsOf(d[0]);
+    EXPECT_EQ(comps.size(), 78u);
+    std::set<std::string> layers;
+    for (pxdb::CComp* c : comps)
+        if (pxdb::CLayer* l = d[0]->GetLayer(c->GetLayer()))
+            layers.insert(StringPtr(l->GetName()));
+    EXPECT_EQ(layers, (std::set<std::string>{"FLEX_1", "FLEX_2", "INT_1", "INT_4", "TOP"}));
 }
