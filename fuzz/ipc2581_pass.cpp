@@ -1,8 +1,10 @@
 // IPC-2581 files through the reader's entry in its three passes (the first byte picks the pass):
 // nothing fails the process, and two reads of the same bytes give the same domains and logs.
+#include <map>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "core/Session.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "libs/ipc2581/ReqSetElement.h"
 #include "platform/Clock.h"
@@ -37,6 +39,23 @@ void DumpSets(TList<pxdb::CReqSet*>* sets, std::string& out)
     }
 }
 
+// How many objects of each class the domain holds (parts, pad stacks, nets, bills, points).
+void DumpObjects(pxdb::CPcbDomain* d, std::string& out)
+{
+    std::map<std::string, int> counts;
+    pxdb::CFilteredIter it(d);
+    for (it(); it.Get(); ++it)
+        ++counts[it.Get()->GetClassName()];
+    for (auto b = d->GetFirstBom(); b; ++b)
+        ++counts["bill"];
+    if (d->GetHostInfo())
+        for (const pxdb::CPhyNetGroup& g : d->GetHostInfo()->GetPhyNetGroups())
+            for (const pxdb::CPhyNet& n : g.nets)
+                counts["point"] += (int)n.points.size();
+    for (const auto& [name, n] : counts)
+        out += name + " " + std::to_string(n) + "\n";
+}
+
 std::string Read(const std::string& path, int mode)
 {
     TList<pxdb::CPcbDomain*> domains;
@@ -53,6 +72,7 @@ std::string Read(const std::string& path, int mode)
         }
         DumpStackup(d->GetStackup(), out);
         DumpSets(d->GetReqSets(), out);
+        DumpObjects(d, out);
         delete d;
     }
     DumpSets(&reqSets, out);
@@ -73,7 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // The seeds spell requirement sets <ReqSet>; the file read has the format's element.
     const std::string path = pxfuzz::InputFile("input.xml", Mivvet::SpellReqSetElements(pxfuzz::AsText(data, size)));
+    // Each read as in a new session (what is reported once per session is reported by both); the
+    // clock is set after the reset, which would clear it.
+    ResetSession();
+    SetClock(&clock);
     const std::string first = Read(path, mode % 3);
+    ResetSession();
+    SetClock(&clock);
     const std::string second = Read(path, mode % 3);
     pxfuzz::Require(first == second, "two reads of one file differ", first, second);
     SetClock(nullptr);

@@ -101,7 +101,8 @@ pxdb::CFootprint* CSAXContentHandler::CreateFootprint(const CPackageFeature& pac
         return nullptr;
     }
     auto* fp = new pxdb::CFootprint(StringId(package.name));
-    if (const int code = PinOneOrientationCode(package.pinOneOrientation ? StringPtr(package.pinOneOrientation) : nullptr))
+    if (const int code =
+            PinOneOrientationCode(package.pinOneOrientation ? StringPtr(package.pinOneOrientation) : nullptr))
         FootprintSet(fp, pxdb::PropId::PinOneOrientation, pxdb::VARIABLE::Int(code));
     FootprintSet(fp, pxdb::PropId::PinOneName, pxdb::VARIABLE::Str(StringId(package.pinOne)));
     FootprintSet(fp, pxdb::PropId::InsertionX, pxdb::VARIABLE::Int(package.pickupX));
@@ -148,9 +149,9 @@ pxdb::CFootprint* CSAXContentHandler::CreateFootprint(const CPackageFeature& pac
         int ownRotation = 0;
         bool ownMirror = false;
         OwnPlacement(pad, own, ownRotation, ownMirror);
-        pin->GetLoc() = CTransform((int)((long long)placement.x + own.x), (int)((long long)placement.y + own.y),
-                                   FootprintAngle((long long)placement.rotation + ownRotation),
-                                   placement.mirror != ownMirror);
+        pin->GetLoc() =
+            CTransform((int)((long long)placement.x + own.x), (int)((long long)placement.y + own.y),
+                       FootprintAngle((long long)placement.rotation + ownRotation), placement.mirror != ownMirror);
         pin->SetOrg(origin);
         pin->SetMountType((pxdb::CFootprintPin::PinMountType)mount);
         FootprintSet(fp, pxdb::PropId::FootprintPins, pxdb::VARIABLE::Object(pin));

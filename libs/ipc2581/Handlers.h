@@ -326,6 +326,14 @@ private:
     pxdb::CAperture* m_aperture = nullptr;
     STRID m_compRef = 0, m_pin = 0, m_title = 0, m_padstackDefRef = 0;
 };
+// The pads a Features element makes of its primitive: one per location it collected (the datum
+// already taken off), or one at minus the datum without any; with the element's placement and the
+// set's properties, into the step's features. Nothing outside a step.
+void AddFeaturesPads(const CHandlerContext& context, pxdb::CAperture* aperture, const CXform& placement,
+                     const std::vector<TPt<int>>& locations);
+// The pad of a user-dictionary entry's primitive: at (0, 0), not positive, identity placement;
+// the caller files it under the entry.
+std::unique_ptr<CPadFeature> MakeUserEntryPad(const CHandlerContext& context, pxdb::CAperture* aperture);
 // Slot and SlotCavity: slot lines with their drill tools, and arcs as they are.
 class CSlotElementHandler : public CElementHandler, public CFeatureHandler {
 public:

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <map>
+#include <strings.h>
 #include <unordered_map>
 
 #include "core/Log.h"

@@ -26,9 +26,9 @@ CPackageFeature::CPackageFeature(const CPackageFeature& o)
 
 int PinOneOrientationCode(const char* word)
 {
-    static const char* const words[] = {"LOWER_LEFT",   "LEFT",        "LEFT_CENTER",  "UPPER_LEFT",
-                                        "LOWER_CENTER", "CENTER",      "UPPER_CENTER", "LOWER_RIGHT",
-                                        "RIGHT",        "RIGHT_CENTER", "UPPER_RIGHT", "OTHER"};
+    static const char* const words[] = {"LOWER_LEFT",   "LEFT",         "LEFT_CENTER",  "UPPER_LEFT",
+                                        "LOWER_CENTER", "CENTER",       "UPPER_CENTER", "LOWER_RIGHT",
+                                        "RIGHT",        "RIGHT_CENTER", "UPPER_RIGHT",  "OTHER"};
     if (!word)
         return 0;
     for (int i = 0; i < 12; ++i)
@@ -54,8 +54,7 @@ int PinMountCode(const char* word)
 
 int MarkingUsageCode(STRID word)
 {
-    const char* const words[] = {"REFDES", "PARTNAME", "TARGET", "POLARITY_MARKING", "ATTRIBUTE_GRAPHICS",
-                                 "PIN_ONE"};
+    const char* const words[] = {"REFDES", "PARTNAME", "TARGET", "POLARITY_MARKING", "ATTRIBUTE_GRAPHICS", "PIN_ONE"};
     if (!word)
         return 0;
     const char* text = StringPtr(word);
@@ -379,11 +378,13 @@ bool CPinElementHandler::OnEnd()
             }
             w = (long long)x2 - x1;
             h = (long long)y2 - y1;
-            m_location.Set((int)(m_location.x + ((long long)x1 + x2) / 2), (int)(m_location.y + ((long long)y1 + y2) / 2));
+            m_location.Set((int)(m_location.x + ((long long)x1 + x2) / 2),
+                           (int)(m_location.y + ((long long)y1 + y2) / 2));
         }
         const bool surface = strcasecmp(m_type.c_str(), "SURFACE") == 0;
         const int shape = w == h ? (surface ? 1 : 0) : (surface ? 2 : 3);
-        m_aperture = Owner().FindOrAddPinAperture(shape, (int)std::min(w, 2147483647LL), (int)std::min(h, 2147483647LL));
+        m_aperture =
+            Owner().FindOrAddPinAperture(shape, (int)std::min(w, 2147483647LL), (int)std::min(h, 2147483647LL));
     }
     auto* package = dynamic_cast<CPackageElementHandler*>(m_ctx.parent);
     if (!package || !package->GetRecord()) {

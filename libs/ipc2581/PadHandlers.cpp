@@ -63,6 +63,42 @@ bool CPadElementHandler::OnEnd()
     return true;
 }
 
+void AddFeaturesPads(const CHandlerContext& context, pxdb::CAperture* aperture, const CXform& placement,
+                     const std::vector<TPt<int>>& locations)
+{
+    if (!context.step || !context.owner || !aperture)
+        return;
+    std::vector<TPt<int>> at = locations;
+    if (at.empty())
+        at.emplace_back(-context.datumX, -context.datumY);
+    for (const TPt<int>& p : at) {
+        auto* pad = new CPadFeature;
+        pad->positive = context.polarity != 2;
+        pad->dcode = aperture->GetDCode();
+        pad->aperture = aperture;
+        pad->net = context.net;
+        pad->layer = context.layer;
+        pad->location = p;
+        pad->placement = placement;
+        pad->AddUserProps(context.userProps);
+        context.step->features.push_back(pad);
+    }
+    context.owner->SetLayerFlashColor(context.layer, context.owner->GetCurrentColor());
+}
+
+std::unique_ptr<CPadFeature> MakeUserEntryPad(const CHandlerContext& context, pxdb::CAperture* aperture)
+{
+    if (!aperture)
+        return nullptr;
+    auto pad = std::make_unique<CPadFeature>();
+    pad->positive = false;
+    pad->dcode = aperture->GetDCode();
+    pad->aperture = aperture;
+    pad->net = context.net;
+    pad->layer = context.layer;
+    return pad;
+}
+
 // ---- Slot ------------------------------------------------------------------------------------
 
 namespace {
@@ -153,8 +189,7 @@ void CSlotElementHandler::AddPolyline(CPolylineFeature* polyline)
             line->end.Set(centre.x, centre.y + s);
         }
         const int width = (int)std::min(w, h);
-        line->aperture =
-            Owner().GetLineAperture(0, 0, width, m_ctx.tolMinus, m_ctx.tolPlus, true, m_ctx.plating);
+        line->aperture = Owner().GetLineAperture(0, 0, width, m_ctx.tolMinus, m_ctx.tolPlus, true, m_ctx.plating);
         line->dcode = line->aperture ? line->aperture->GetDCode() : 0;
         line->positive = polyline->positive;
         line->net = polyline->net;

@@ -21,10 +21,7 @@ CPadStackFeature::CPadStackFeature(const CPadStackFeature& o)
 
 // ---- PadStack --------------------------------------------------------------------------------
 
-CPadStackElementHandler::CPadStackElementHandler(const CHandlerContext& c) : CElementHandler(c)
-{
-    m_net = Id(N.a_net);
-}
+CPadStackElementHandler::CPadStackElementHandler(const CHandlerContext& c) : CElementHandler(c) { m_net = Id(N.a_net); }
 
 CPadStackElementHandler::~CPadStackElementHandler()
 {
@@ -183,8 +180,7 @@ bool CSAXContentHandler::InstantiatePadStack(const CPadStackFeature& record)
         delete stack;
         return false;
     }
-    auto* instance =
-        new pxdb::CInstance(StringId("PadStackInstance_" + std::to_string(NextOrphanNumber())), stack);
+    auto* instance = new pxdb::CInstance(StringId("PadStackInstance_" + std::to_string(NextOrphanNumber())), stack);
     instance->GetLoc().SetOrigin(at);
     if (record.netName)
         SetUserProp(domain, instance, StringId("^NET"), record.netName);
@@ -200,8 +196,8 @@ bool CSAXContentHandler::AddPadStackHole(pxdb::CPadStack* stack, const CHoleFeat
         return true;
     const int i = FindDrillLayerForSpan(spanStart, spanEnd);
     if (i < 0) {
-        ReportMessage("PadStack/LayerHole not instantiated - drill layer not defined for span: " + PadStackText(spanStart) +
-                      " - " + PadStackText(spanEnd));
+        ReportMessage("PadStack/LayerHole not instantiated - drill layer not defined for span: " +
+                      PadStackText(spanStart) + " - " + PadStackText(spanEnd));
         return false;
     }
     pxdb::CPcbDomain* domain = m_domain;

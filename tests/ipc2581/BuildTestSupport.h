@@ -2,8 +2,8 @@
 // A collecting pass over text in memory with dictionary primitives registered first, and the
 // build of one of its steps; the domain's objects by class.
 #include <functional>
-#include <typeinfo>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "Ipc2581TestSupport.h"
@@ -20,9 +20,8 @@ namespace ipctest {
 inline std::string RevDoc(const std::string& revision, const std::string& cadData, const std::string& root = "")
 {
     const std::string rev = revision.empty() ? "" : " revision=\"" + revision + "\"";
-    return "<?xml version=\"1.0\"?>\n<IPC-2581" + rev +
-        "><Content/><Ecad><CadHeader units=\"MILLIMETER\"/><CadData>" + cadData + "</CadData></Ecad>" + root +
-        "</IPC-2581>\n";
+    return "<?xml version=\"1.0\"?>\n<IPC-2581" + rev + "><Content/><Ecad><CadHeader units=\"MILLIMETER\"/><CadData>" +
+        cadData + "</CadData></Ecad>" + root + "</IPC-2581>\n";
 }
 
 struct Built {

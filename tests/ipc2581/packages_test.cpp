@@ -72,8 +72,8 @@ TEST_F(Packages, OrientationAndMountWords)
     const struct {
         const char* word;
         int code;
-    } orientations[] = {{"LOWER_LEFT", 1}, {"CENTER", 6}, {"UPPER_CENTER", 7}, {"OTHER", 12},
-                        {"lower_left", 0}, {"", 0}};
+    } orientations[] = {{"LOWER_LEFT", 1}, {"CENTER", 6},     {"UPPER_CENTER", 7},
+                        {"OTHER", 12},     {"lower_left", 0}, {"", 0}};
     for (const auto& o : orientations)
         EXPECT_EQ(Mivvet::PinOneOrientationCode(o.word), o.code) << o.word;
     EXPECT_EQ(Mivvet::PinMountCode("THRU"), pxdb::CFootprintPin::PM_THROUGH_HOLE);
@@ -152,8 +152,8 @@ TEST_F(Packages, PinOutlineGivesTheApertureAndMovesThePin)
         pin.SetLocation(TPt<int>(10, 20));
         Mivvet::CPolylineFeature outline;  // 1 mm by 0.5 mm around (100000, 0)
         outline.aperture = stroke;
-        for (const TPt<int>& p : {TPt<int>(50000, -25000), TPt<int>(150000, -25000), TPt<int>(150000, 25000),
-                                  TPt<int>(50000, 25000)})
+        for (const TPt<int>& p :
+             {TPt<int>(50000, -25000), TPt<int>(150000, -25000), TPt<int>(150000, 25000), TPt<int>(50000, 25000)})
             outline.corners.emplace_back(p);
         pin.AddPolyline(&outline);
         ASSERT_TRUE(pin.OnEnd());

@@ -306,3 +306,49 @@ TEST_F(Pads, SecondLayerHoleWinsAndLateLocationsChangeNothing)
     ASSERT_TRUE(b.Build("s"));
     EXPECT_TRUE(s->padStackFeatures.empty());
 }
+
+TEST_F(Pads, FeaturesAndUserEntriesMakePadsOfTheirPrimitive)
+{
+    Built b(RevDoc("C", "<Layer name=\"TOP\"/><Step name=\"s\"/>"));
+    Mivvet::COffspringStep* s = b.h().FindStep(StringId("s"));
+    pxdb::CAperture* ap = b.Circle("C", 10);
+    Mivvet::CHandlerContext c = StepContext(b.h(), s);
+    c.layer = StringId("TOP");
+    c.net = StringId("N");
+    c.datumX = 100;
+    c.datumY = 200;
+    c.polarity = 2;
+    pxdb::CUserProp prop(StringId("dazA"));
+    prop.SetValue(StringId("B"));
+    c.userProps.AddTail(prop);
+    Mivvet::CXform placement;
+    placement.rotation = 45000;
+    placement.scale = 2.0;
+    Mivvet::AddFeaturesPads(c, ap, placement, {});
+    Mivvet::AddFeaturesPads(c, ap, placement, {TPt<int>(1, 2), TPt<int>(3, 4)});
+    ASSERT_EQ(s->features.size(), 3u);
+    const TPt<int> expect[] = {{-100, -200}, {1, 2}, {3, 4}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto* p = dynamic_cast<Mivvet::CPadFeature*>(s->features[i]);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->location, expect[i]);
+        EXPECT_FALSE(p->positive);
+        EXPECT_EQ(p->placement.rotation, 45000);
+        EXPECT_DOUBLE_EQ(p->placement.scale, 2.0);
+        EXPECT_STREQ(StringPtr(p->net), "N");
+        ASSERT_NE(p->GetUserProps(), nullptr);
+        EXPECT_EQ(p->GetUserProps()->GetCount(), 1);
+    }
+    c.step = nullptr;  // outside a step nothing is made
+    Mivvet::AddFeaturesPads(c, ap, placement, {});
+    EXPECT_EQ(s->features.size(), 3u);
+
+    c.polarity = 1;
+    auto entry = Mivvet::MakeUserEntryPad(c, ap);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->location, TPt<int>(0, 0));
+    EXPECT_FALSE(entry->positive);
+    EXPECT_DOUBLE_EQ(entry->placement.scale, 1.0);
+    EXPECT_EQ(entry->aperture, ap);
+    EXPECT_EQ(Mivvet::MakeUserEntryPad(c, nullptr), nullptr);
+}

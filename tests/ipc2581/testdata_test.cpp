@@ -1,7 +1,7 @@
 // The IPC-2581 Consortium's public test cases (revision C, from Allegro) in the shared test data;
 // skipped when they are not there.
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <set>
 
