@@ -2,6 +2,8 @@
 #include "BuildTestSupport.h"
 #include "libs/ipc2581/Packages.h"
 
+#include <algorithm>
+
 using namespace ipctest;
 using Packages = Ipc2581Test;
 
@@ -350,4 +352,29 @@ TEST_F(Packages, ComponentsOnDrawingLayersAreDrawn)
     EXPECT_STREQ(StringPtr(pads[1]->layer), "DR");
     EXPECT_EQ(pads[1]->placement.rotation, 100000);
     EXPECT_NE(pads[1]->aperture, nullptr);
+}
+
+TEST_F(Packages, DeprecatedPinOutlinesAreReportedOncePerSession)
+{
+    const std::string step = "<Step name=\"s\"><Package name=\"P\"><Pin number=\"1\"><Outline/></Pin>"
+                             "<Pin number=\"2\"><Outline/></Pin></Package></Step>";
+    const std::string text = "Deprecated 'Outline' found in Pin definition of one or more Packages.";
+    auto count = [&](pxdb::CPcbDomain* d) {
+        const auto log = LogOf(d);
+        return std::count(log.begin(), log.end(), text);
+    };
+    {
+        Built b(RevDoc("C", step));
+        ASSERT_TRUE(b.Build("s"));
+        EXPECT_EQ(count(b.d()), 1);
+    }
+    {
+        Built b(RevDoc("C", step));
+        ASSERT_TRUE(b.Build("s"));
+        EXPECT_EQ(count(b.d()), 0);  // said already in this session
+    }
+    ResetSession();
+    Built b(RevDoc("C", step));
+    ASSERT_TRUE(b.Build("s"));
+    EXPECT_EQ(count(b.d()), 1);
 }
