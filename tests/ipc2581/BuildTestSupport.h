@@ -88,7 +88,7 @@ std::vector<T*> ObjectsOf(pxdb::CPcbDomain* d)
 }
 
 template <class T>
-T* Named(pxdb::CPcbDomain* d, const char* name)
+T* NamedObject(pxdb::CPcbDomain* d, const char* name)
 {
     for (T* o : ObjectsOf<T>(d))
         if (o->GetName() && std::string(StringPtr(o->GetName())) == name)

@@ -39,7 +39,7 @@ std::vector<pxdb::CBomItemInstance*> RefDes(pxdb::CBomItem* i)
     return out;
 }
 
-const char* Text(STRID id) { return id ? StringPtr(id) : ""; }
+const char* BomText(STRID id) { return id ? StringPtr(id) : ""; }
 
 }  // namespace
 
@@ -55,9 +55,9 @@ TEST_F(Boms, HeaderStepReferencesByRevision)
         Built b(RevDoc(c.revision, "<Step name=\"s\"/><Step name=\"t\"/>", bom));
         ASSERT_EQ(b.h().GetBoms().GetCount(), 1) << c.revision;
         pxdb::CBom* got = b.h().GetBoms().GetHead()->value;
-        EXPECT_STREQ(Text(got->GetName()), "B");
-        EXPECT_STREQ(Text(got->GetAssembly()), "AS");
-        EXPECT_STREQ(Text(got->GetRevision()), "3");
+        EXPECT_STREQ(BomText(got->GetName()), "B");
+        EXPECT_STREQ(BomText(got->GetAssembly()), "AS");
+        EXPECT_STREQ(BomText(got->GetRevision()), "3");
         EXPECT_TRUE(got->GetAffecting());
         EXPECT_EQ(StepRefs(got), c.refs) << c.revision;
         // Attached to the domain its references name, once.
@@ -108,22 +108,22 @@ TEST_F(Boms, ItemsReferenceDesignatorsAndCharacteristics)
         const auto items = Items(boms[0]);
         ASSERT_EQ(items.size(), 2u);
         pxdb::CBomItem* i = items[0];
-        EXPECT_STREQ(Text(i->GetOEMDesignNumberRef()), "OEM");
-        EXPECT_STREQ(Text(i->GetQuantity()), "3");
-        EXPECT_STREQ(Text(i->GetCategory()), "ELECTRICAL");
-        EXPECT_STREQ(Text(i->GetInternalPartNumber()), "IPN");
-        EXPECT_STREQ(Text(i->GetDescription()), "D");  // DEVICE_TYPE does not replace it
-        EXPECT_STREQ(Text(i->GetPackageRef()), c.packageRef) << c.revision;
+        EXPECT_STREQ(BomText(i->GetOEMDesignNumberRef()), "OEM");
+        EXPECT_STREQ(BomText(i->GetQuantity()), "3");
+        EXPECT_STREQ(BomText(i->GetCategory()), "ELECTRICAL");
+        EXPECT_STREQ(BomText(i->GetInternalPartNumber()), "IPN");
+        EXPECT_STREQ(BomText(i->GetDescription()), "D");  // DEVICE_TYPE does not replace it
+        EXPECT_STREQ(BomText(i->GetPackageRef()), c.packageRef) << c.revision;
         EXPECT_EQ(i->GetNumberIO(), c.numberIO) << c.revision;
-        EXPECT_STREQ(Text(i->GetValue()), "1k");  // the first COMP_VALUE
-        EXPECT_STREQ(Text(i->GetCompClass()), "Y");  // the last COMP_CLASS
-        EXPECT_STREQ(Text(i->GetTolerance()), "5%");
+        EXPECT_STREQ(BomText(i->GetValue()), "1k");  // the first COMP_VALUE
+        EXPECT_STREQ(BomText(i->GetCompClass()), "Y");  // the last COMP_CLASS
+        EXPECT_STREQ(BomText(i->GetTolerance()), "5%");
         EXPECT_EQ(i->GetCharacteristicsCount(), 9);
         const auto refs = RefDes(i);
         ASSERT_EQ(refs.size(), 5u);
-        EXPECT_STREQ(Text(refs[0]->GetRefDes()), "R1");
-        EXPECT_STREQ(Text(refs[0]->GetLayerRef()), "TOP");
-        EXPECT_STREQ(Text(refs[0]->GetPackageRef()), c.refPackage) << c.revision;
+        EXPECT_STREQ(BomText(refs[0]->GetRefDes()), "R1");
+        EXPECT_STREQ(BomText(refs[0]->GetLayerRef()), "TOP");
+        EXPECT_STREQ(BomText(refs[0]->GetPackageRef()), c.refPackage) << c.revision;
         const bool populate[] = {false, true, true, false, true};
         for (std::size_t k = 0; k < 5; ++k)
             EXPECT_EQ(refs[k]->IsPopulate(), populate[k]) << k;
@@ -131,24 +131,24 @@ TEST_F(Boms, ItemsReferenceDesignatorsAndCharacteristics)
         for (auto it = i->GetFirstCharacteristic(); it; ++it)
             chars.push_back(*it);
         EXPECT_EQ(chars[0]->GetType(), pxdb::CT_TEXTUAL);
-        EXPECT_STREQ(Text(chars[0]->GetCategory()), "CAT");
-        EXPECT_STREQ(Text(chars[0]->GetSource()), "SRC");
+        EXPECT_STREQ(BomText(chars[0]->GetCategory()), "CAT");
+        EXPECT_STREQ(BomText(chars[0]->GetSource()), "SRC");
         EXPECT_EQ(chars[6]->GetType(), pxdb::CT_ENUMERATED);
-        EXPECT_STREQ(Text(chars[6]->GetValue()), "EV");
+        EXPECT_STREQ(BomText(chars[6]->GetValue()), "EV");
         ASSERT_EQ(chars[7]->GetType(), pxdb::CT_RANGED);
         auto* ranged = static_cast<pxdb::CBomItemRangedCharacteristic*>(chars[7]);
         EXPECT_DOUBLE_EQ(ranged->GetLowerValue(), 1.5);
         EXPECT_DOUBLE_EQ(ranged->GetUpperValue(), 2.5);
         EXPECT_DOUBLE_EQ(ranged->GetNegTol(), 0.1);
         EXPECT_DOUBLE_EQ(ranged->GetPosTol(), 0.2);
-        EXPECT_STREQ(Text(ranged->GetUnitOfMeasure()), "V");
+        EXPECT_STREQ(BomText(ranged->GetUnitOfMeasure()), "V");
         EXPECT_EQ(ranged->CBomItemCharacteristic::GetValue(), 0u);
         ASSERT_EQ(chars[8]->GetType(), pxdb::CT_MEASURED);
         EXPECT_DOUBLE_EQ(static_cast<pxdb::CBomItemMeasuredCharacteristic*>(chars[8])->GetValue(), 4.7);
         // A text without a number reads 0; DEVICE_TYPE fills a missing description.
         EXPECT_EQ(items[1]->GetNumberIO(), c.revision[0] == 'B' ? 2 : 0);
-        EXPECT_STREQ(Text(items[1]->GetQuantity()), "x");
-        EXPECT_STREQ(Text(items[1]->GetDescription()), "DT");
+        EXPECT_STREQ(BomText(items[1]->GetQuantity()), "x");
+        EXPECT_STREQ(BomText(items[1]->GetDescription()), "DT");
     }
 }
 
@@ -165,8 +165,8 @@ TEST_F(Boms, OneBillInTwoDomainsIsOwnedOnce)
     const auto second = BomsOf(b.d(1));
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
-    EXPECT_STREQ(Text(first[0]->GetName()), "both");
-    EXPECT_STREQ(Text(second[0]->GetName()), "both");
+    EXPECT_STREQ(BomText(first[0]->GetName()), "both");
+    EXPECT_STREQ(BomText(second[0]->GetName()), "both");
     EXPECT_NE(first[0], second[0]);  // the second domain's copy
     EXPECT_EQ(Items(first[0]), Items(second[0]));  // sharing the items
     // The domains go in either order, the bills the reader kept with the reader: nothing is

@@ -59,13 +59,13 @@ TEST_F(Packages, PackageAttributesByRevision)
         EXPECT_EQ(packages[0]->pinOneOrientation != 0, c.read) << c.revision;
         EXPECT_EQ(packages[0]->comment != 0, c.read) << c.revision;
         ASSERT_TRUE(b.Build("s"));
-        auto* fp = Named<pxdb::CFootprint>(b.d(), "P1");
+        auto* fp = NamedObject<pxdb::CFootprint>(b.d(), "P1");
         ASSERT_NE(fp, nullptr);
         EXPECT_EQ(fp->GetPinOneOrientation(), c.read ? 7 : 0) << c.revision;
         EXPECT_STREQ(StringPtr(fp->GetPinOneName()), "1");
         EXPECT_EQ(fp->GetInsertionPoint(), TPt<int>(100000, -100000));
         EXPECT_EQ(fp->GetHeight(), 50000);
-        EXPECT_EQ(Named<pxdb::CFootprint>(b.d(), "P2")->GetPinOneOrientation(), 0);  // exact letters
+        EXPECT_EQ(NamedObject<pxdb::CFootprint>(b.d(), "P2")->GetPinOneOrientation(), 0);  // exact letters
     }
 }
 
@@ -116,7 +116,7 @@ TEST_F(Packages, PinsWithoutAperturesShareDerivedOnes)
 
     // No land pattern: a round pad of the smaller size per pin, the mount type of its own word.
     ASSERT_TRUE(b.Build("s"));
-    auto* fp = Named<pxdb::CFootprint>(b.d(), "P");
+    auto* fp = NamedObject<pxdb::CFootprint>(b.d(), "P");
     ASSERT_NE(fp, nullptr);
     const auto fpins = PinsOf(fp);
     ASSERT_EQ(fpins.size(), 4u);
@@ -199,7 +199,7 @@ TEST_F(Packages, LandPatternPinsAndDrawings)
     EXPECT_EQ(p.assemblyMarkings[0].usage, 0);
 
     ASSERT_TRUE(b.Build("s"));
-    auto* fp = Named<pxdb::CFootprint>(b.d(), "P");
+    auto* fp = NamedObject<pxdb::CFootprint>(b.d(), "P");
     ASSERT_NE(fp, nullptr);
     const auto pins = PinsOf(fp);
     ASSERT_EQ(pins.size(), 1u);
@@ -301,7 +301,7 @@ TEST_F(Packages, ComponentsPlacePackages)
     EXPECT_EQ(ObjectsOf<pxdb::CComp>(d).size(), 5u);  // U4's package is not there
     EXPECT_TRUE(b.h().FindStep(StringId("s"))->componentFeatures.empty());
 
-    auto* u1 = Named<pxdb::CComp>(d, "U1");
+    auto* u1 = NamedObject<pxdb::CComp>(d, "U1");
     ASSERT_NE(u1, nullptr);
     EXPECT_STREQ(StringPtr(u1->GetRefDes()), "U1");
     EXPECT_STREQ(StringPtr(u1->GetPartName()), "PN");
@@ -316,16 +316,16 @@ TEST_F(Packages, ComponentsPlacePackages)
     EXPECT_EQ(UserProp(u1, "dazX"), "Y");
     EXPECT_STREQ(StringPtr(u1->GetFootprint()->GetName()), "P");
 
-    auto* u2 = Named<pxdb::CComp>(d, "U2");
+    auto* u2 = NamedObject<pxdb::CComp>(d, "U2");
     EXPECT_EQ(u2->GetLayer(), 2);  // COMPONENT_BOTTOM: the bottom conductor
     EXPECT_EQ(u2->GetMountType(), 1);
     EXPECT_EQ(u2->GetPartHeight(), 30);
     EXPECT_EQ(u2->GetFootprint()->GetHeight(), 200);  // the later Q
-    auto* u3 = Named<pxdb::CComp>(d, "U3");
+    auto* u3 = NamedObject<pxdb::CComp>(d, "U3");
     EXPECT_EQ(u3->GetMountType(), 7);
     EXPECT_EQ(u3->GetLayer(), 2);  // side BOTTOM
-    EXPECT_EQ(Named<pxdb::CComp>(d, "U5")->GetLayer(), 0);  // no layer
-    EXPECT_EQ(Named<pxdb::CComp>(d, "U6")->GetLayer(), 3);  // an inner conductor keeps its part
+    EXPECT_EQ(NamedObject<pxdb::CComp>(d, "U5")->GetLayer(), 0);  // no layer
+    EXPECT_EQ(NamedObject<pxdb::CComp>(d, "U6")->GetLayer(), 3);  // an inner conductor keeps its part
 }
 
 TEST_F(Packages, ComponentsOnDrawingLayersAreDrawn)

@@ -7,11 +7,11 @@ using Pads = Ipc2581Test;
 
 namespace {
 
-const char* const kLayers = "<Layer name=\"TOP\" layerFunction=\"CONDUCTOR\" side=\"TOP\"/>"
-                            "<Layer name=\"L2\" layerFunction=\"CONDUCTOR\" side=\"INTERNAL\"/>"
-                            "<Layer name=\"L3\" layerFunction=\"CONDUCTOR\" side=\"INTERNAL\"/>"
-                            "<Layer name=\"BOT\" layerFunction=\"CONDUCTOR\" side=\"BOTTOM\"/>"
-                            "<Layer name=\"D\" layerFunction=\"DRILL\" side=\"ALL\"/>";
+const char* const kPadLayers = "<Layer name=\"TOP\" layerFunction=\"CONDUCTOR\" side=\"TOP\"/>"
+                               "<Layer name=\"L2\" layerFunction=\"CONDUCTOR\" side=\"INTERNAL\"/>"
+                               "<Layer name=\"L3\" layerFunction=\"CONDUCTOR\" side=\"INTERNAL\"/>"
+                               "<Layer name=\"BOT\" layerFunction=\"CONDUCTOR\" side=\"BOTTOM\"/>"
+                               "<Layer name=\"D\" layerFunction=\"DRILL\" side=\"ALL\"/>";
 
 std::vector<Mivvet::CPadFeature*> PadsOf(Mivvet::COffspringStep* s)
 {
@@ -26,7 +26,7 @@ std::vector<Mivvet::CPadFeature*> PadsOf(Mivvet::COffspringStep* s)
 
 TEST_F(Pads, PadFeaturesTakeTheSetsAndTheirChildren)
 {
-    const std::string step = std::string(kLayers) +
+    const std::string step = std::string(kPadLayers) +
         "<Step name=\"s\"><LayerFeature layerRef=\"TOP\">"
         "<Set net=\"N1\" padUsage=\"VIA\" testPoint=\"true\" plate=\"TRUE\" toolIdRef=\"T9\" geometry=\"g\">"
         "<Pad pin=\"7\" padstackDefRef=\"PS\"><Xform rotation=\"90\" mirror=\"true\" xOffset=\"0.1\"/>"
@@ -136,7 +136,7 @@ TEST_F(Pads, SlotOutlinesOfSevenCornersBecomeSlotLines)
 TEST_F(Pads, PadStackNamesPositionAndNet)
 {
     // A hole and two pads at (10, 10): the instance there, its children at (0, 0).
-    const std::string step = std::string(kLayers) +
+    const std::string step = std::string(kPadLayers) +
         "<Step name=\"s\">"
         "<PadStack net=\"GND\"><LayerHole name=\"h\" diameter=\"0.3\" platingStatus=\"PLATED\" x=\"0.0001\" "
         "y=\"0.0001\"><Span fromLayer=\"TOP\" toLayer=\"BOT\"/></LayerHole></PadStack>"
@@ -152,9 +152,9 @@ TEST_F(Pads, PadStackNamesPositionAndNet)
     ASSERT_TRUE(b.Build("s"));
     pxdb::CPcbDomain* d = b.d();
 
-    auto* gnd = Named<pxdb::CPadStack>(d, "PadStack_0_GND");
+    auto* gnd = NamedObject<pxdb::CPadStack>(d, "PadStack_0_GND");
     ASSERT_NE(gnd, nullptr);
-    auto* inst = Named<pxdb::CInstance>(d, "PadStackInstance_1");
+    auto* inst = NamedObject<pxdb::CInstance>(d, "PadStackInstance_1");
     ASSERT_NE(inst, nullptr);
     EXPECT_EQ(inst->GetObjectA(), gnd);
     EXPECT_EQ(UserProp(inst, "^NET"), "GND");
@@ -173,7 +173,7 @@ TEST_F(Pads, PadStackNamesPositionAndNet)
     EXPECT_EQ(UserProp(h, "^SequenceNumber"), "0");
 
     // The next stack continues the counters: its pads are C_O3 and C_O4.
-    auto* second = Named<pxdb::CPadStack>(d, "PadStack_2");
+    auto* second = NamedObject<pxdb::CPadStack>(d, "PadStack_2");
     ASSERT_NE(second, nullptr);
     std::vector<pxdb::CNamedEntity*> pads;
     for (auto p = second->GetFirstPad(); p; ++p)
@@ -188,10 +188,10 @@ TEST_F(Pads, PadStackNamesPositionAndNet)
     EXPECT_EQ(pads[1]->GetLayer(), 4);
     EXPECT_EQ(top->GetWidth(), 500);
     EXPECT_EQ(UserProp(top, "^SequenceNumber"), "2");
-    EXPECT_NE(Named<pxdb::CInstance>(d, "PadStackInstance_5"), nullptr);
+    EXPECT_NE(NamedObject<pxdb::CInstance>(d, "PadStackInstance_5"), nullptr);
 
     // No hole: placed at the first pad; the second pad relative to it.
-    auto* third = Named<pxdb::CPadStack>(d, "PadStack_6");
+    auto* third = NamedObject<pxdb::CPadStack>(d, "PadStack_6");
     ASSERT_NE(third, nullptr);
     pads.clear();
     for (auto p = third->GetFirstPad(); p; ++p)
@@ -201,7 +201,7 @@ TEST_F(Pads, PadStackNamesPositionAndNet)
     EXPECT_EQ(moved->GetLoc().GetOrigin(), TPt<int>(2, 2));
     EXPECT_EQ(moved->GetAngle(), 45000);
     EXPECT_TRUE(moved->GetLoc().GetMirrorX());
-    auto* thirdInst = Named<pxdb::CInstance>(d, "PadStackInstance_9");
+    auto* thirdInst = NamedObject<pxdb::CInstance>(d, "PadStackInstance_9");
     ASSERT_NE(thirdInst, nullptr);
     EXPECT_EQ(thirdInst->GetLoc().GetOrigin(), TPt<int>(5, 5));
     // The dictionary's primitive keeps its own name.
@@ -210,7 +210,7 @@ TEST_F(Pads, PadStackNamesPositionAndNet)
 
 TEST_F(Pads, PadStackProblemsAreLoggedAndTheStackStillMade)
 {
-    const std::string step = std::string(kLayers) +
+    const std::string step = std::string(kPadLayers) +
         "<Step name=\"s\">"
         "<PadStack><LayerHole name=\"h\" diameter=\"0.3\"><Span fromLayer=\"L2\" toLayer=\"L3\"/></LayerHole>"
         "<LayerPad layerRef=\"NOPE\" pin=\"1\"><StandardPrimitiveRef id=\"C\"/></LayerPad>"
@@ -222,7 +222,7 @@ TEST_F(Pads, PadStackProblemsAreLoggedAndTheStackStillMade)
     pxdb::CPcbDomain* d = b.d();
     EXPECT_TRUE(HasLog(d, "PadStack/LayerHole not instantiated - drill layer not defined for span: L2 - L3"));
     EXPECT_TRUE(HasLog(d, "PadStack/LayerPad not instantiated - Layer ref of undefined layer: NOPE"));
-    auto* stack = Named<pxdb::CPadStack>(d, "PadStack_0");
+    auto* stack = NamedObject<pxdb::CPadStack>(d, "PadStack_0");
     ASSERT_NE(stack, nullptr);
     EXPECT_FALSE(stack->GetFirstHole());
     int pads = 0;
@@ -236,7 +236,7 @@ TEST_F(Pads, PadStackProblemsAreLoggedAndTheStackStillMade)
 
 TEST_F(Pads, PadStackPadsOfEveryKind)
 {
-    Built b(RevDoc("C", std::string(kLayers) + "<Step name=\"s\"/>"));
+    Built b(RevDoc("C", std::string(kPadLayers) + "<Step name=\"s\"/>"));
     ASSERT_TRUE(b.Build("s"));
     pxdb::CAperture* s1 = b.Shape(nullptr, 100);
     pxdb::CAperture* s2 = b.Shape(nullptr, 200);
@@ -263,7 +263,7 @@ TEST_F(Pads, PadStackPadsOfEveryKind)
     pxdb::CPcbDomain* d = b.d();
     EXPECT_TRUE(HasLog(d, "PadStack/LayerPad not instantiated - missing symbol assignment: 4"));
     EXPECT_TRUE(HasLog(d, "PadStack/LayerPad not instantiated - unexpected type of pad: 5"));
-    auto* stack = Named<pxdb::CPadStack>(d, "PadStack_0");
+    auto* stack = NamedObject<pxdb::CPadStack>(d, "PadStack_0");
     ASSERT_NE(stack, nullptr);
     std::vector<pxdb::CShape*> shapes;
     for (auto p = stack->GetFirstPad(); p; ++p)
@@ -280,7 +280,7 @@ TEST_F(Pads, PadStackPadsOfEveryKind)
     ASSERT_TRUE(child);
     EXPECT_EQ((*child)->GetLayer(), 4);
     EXPECT_NE(*child, b.keep[1].get());  // a copy in the domain
-    EXPECT_NE(Named<pxdb::CInstance>(d, "PadStackInstance_1"), nullptr);
+    EXPECT_NE(NamedObject<pxdb::CInstance>(d, "PadStackInstance_1"), nullptr);
     delete inner;
     Mivvet::SetProp(odd, 242, pxdb::VARIABLE::Object(nullptr));
     delete odd;
@@ -288,7 +288,7 @@ TEST_F(Pads, PadStackPadsOfEveryKind)
 
 TEST_F(Pads, SecondLayerHoleWinsAndLateLocationsChangeNothing)
 {
-    const std::string step = std::string(kLayers) +
+    const std::string step = std::string(kPadLayers) +
         "<Step name=\"s\">"
         "<PadStack><LayerHole name=\"a\" diameter=\"0.1\"/><LayerHole name=\"b\" diameter=\"0.2\" x=\"0.001\"/>"
         "<LayerPad layerRef=\"TOP\"><StandardPrimitiveRef id=\"C\"/><Location x=\"1\" y=\"1\"/></LayerPad>"
