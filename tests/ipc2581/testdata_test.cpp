@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iterator>
 #include <set>
+#include <string>
 
 #include "Ipc2581TestSupport.h"
 
@@ -72,9 +73,10 @@ TEST_F(TestCases, Testcase3Layers)
         EXPECT_EQ(GetInt(l, pxdb::PropId::LayerUse), c.use) << c.name;
         EXPECT_EQ(GetInt(l, pxdb::PropId::Surface), c.surface) << c.name;
     }
-    EXPECT_EQ(UserProp(NamedLayer(dom, "VCC"), "^FlashColor"), "255");
-    // The colour its features' sets give (COLOR_VCC: 242, 127, 134).
-    EXPECT_EQ(UserProp(NamedLayer(dom, "VCC"), "^DrawColor"), std::to_string(242 + 256 * 127 + 65536 * 134));
+    // The colour its features' and pads' sets give (COLOR_VCC: 242, 127, 134).
+    const std::string vcc = std::to_string(242 + 256 * 127 + 65536 * 134);
+    EXPECT_EQ(UserProp(NamedLayer(dom, "VCC"), "^FlashColor"), vcc);
+    EXPECT_EQ(UserProp(NamedLayer(dom, "VCC"), "^DrawColor"), vcc);
     auto* set = dynamic_cast<pxdb::CDrillLayerSet*>(dom->GetLayer(19));
     ASSERT_NE(set, nullptr);
     EXPECT_STREQ(StringPtr(set->GetName()), "DrillLayerSet_DRILL_1-6_1_11");
@@ -177,6 +179,16 @@ std::vector<pxdb::CComp*> CompsOf(pxdb::CPcbDomain* d)
     return out;
 }
 
+std::size_t CountOfClass(pxdb::CPcbDomain* d, const char* className)
+{
+    std::size_t n = 0;
+    pxdb::CFilteredIter it(d);
+    for (it(); it.Get(); ++it)
+        if (std::string(it.Get()->GetClassName()) == className)
+            ++n;
+    return n;
+}
+
 std::size_t DomainNetCount(pxdb::CPcbDomain* d)
 {
     std::size_t n = 0;
@@ -197,6 +209,10 @@ TEST_F(TestCases, Testcase3PartsBomAndPhysicalNets)
     ASSERT_EQ(d.Count(), 1);
     pxdb::CPcbDomain* dom = d[0];
     EXPECT_EQ(DomainNetCount(dom), 261u);
+    // The layers' features and pads, and the pad stacks, are built beside the parts.
+    EXPECT_GT(CountOfClass(dom, "CPolygon"), 0u);
+    EXPECT_GT(CountOfClass(dom, "CPadStack"), 0u);
+    EXPECT_GT(CountOfClass(dom, "CPrimitive"), 0u);
     const auto comps = CompsOf(dom);
     EXPECT_EQ(comps.size(), 42u);
     const int top = dom->FindLayerIdx(StringId("TOP"));
