@@ -1,8 +1,9 @@
 // IPC-2581 files through the reader's entry in its three passes (the first byte picks the pass):
-// nothing fails the process, and two reads of the same bytes give the same domains and logs. The
-// design pass's first domain (its step built) is written as a native design and read back by the
-// native reader.
+// nothing fails the process, and two reads of the same bytes give the same domains, logs and object
+// counts. The design pass's first domain (its step built) is written as a native design and read
+// back by the native reader.
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -75,6 +76,23 @@ void WriteAndOpen(pxdb::CPcbDomain* domain)
     pxfuzz::Require(ReadDesignText(ctx, text + "$LogData\n$End\n") == 1, "the written design does not read", text);
 }
 
+// How many objects of each class the domain holds (parts, pad stacks, nets, bills, points).
+void DumpObjects(pxdb::CPcbDomain* d, std::string& out)
+{
+    std::map<std::string, int> counts;
+    pxdb::CFilteredIter it(d);
+    for (it(); it.Get(); ++it)
+        ++counts[it.Get()->GetClassName()];
+    for (auto b = d->GetFirstBom(); b; ++b)
+        ++counts["bill"];
+    if (d->GetHostInfo())
+        for (const pxdb::CPhyNetGroup& g : d->GetHostInfo()->GetPhyNetGroups())
+            for (const pxdb::CPhyNet& n : g.nets)
+                counts["point"] += (int)n.points.size();
+    for (const auto& [name, n] : counts)
+        out += name + " " + std::to_string(n) + "\n";
+}
+
 std::string Read(const std::string& path, int mode, bool write = false)
 {
     TList<pxdb::CPcbDomain*> domains;
@@ -97,6 +115,7 @@ std::string Read(const std::string& path, int mode, bool write = false)
         }
         DumpStackup(d->GetStackup(), out);
         DumpSets(d->GetReqSets(), out);
+        DumpObjects(d, out);
         delete d;
     }
     DumpSets(&reqSets, out);
@@ -110,21 +129,29 @@ std::string Read(const std::string& path, int mode, bool write = false)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
-    ResetSession();
     static CFixedClock clock(CFixedClock::MakeTime(2026, 1, 1, 12, 0, 0));
     static CNcToolLibrary tools;
-    SetClock(&clock);
-    SetDesignLayers(&LayerTableDesignLayers());
-    SetMillRouts(&ProgramMillRouts());
-    SetNcItems(&ProgramNcItemKinds());
-    SetNcTools(&tools);
+    // Each read as in a new session (what is reported once per session is reported by every read);
+    // the clock and ports are set after the reset, which would clear them.
+    const auto freshSession = [] {
+        ResetSession();
+        SetClock(&clock);
+        SetDesignLayers(&LayerTableDesignLayers());
+        SetMillRouts(&ProgramMillRouts());
+        SetNcItems(&ProgramNcItemKinds());
+        SetNcTools(&tools);
+    };
+    freshSession();
     uint8_t mode = 0;
     if (!pxfuzz::TakeMode(data, size, mode))
         return 0;
     // The seeds spell requirement sets <ReqSet>; the file read has the format's element.
     const std::string path = pxfuzz::InputFile("input.xml", Mivvet::SpellReqSetElements(pxfuzz::AsText(data, size)));
+    freshSession();
     const std::string first = Read(path, mode % 3);
+    freshSession();
     const std::string second = Read(path, mode % 3);
+    freshSession();
     Read(path, mode % 3, true);
     pxfuzz::Require(first == second, "two reads of one file differ", first, second);
     SetClock(nullptr);

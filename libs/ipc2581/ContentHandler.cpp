@@ -1,5 +1,6 @@
 #include "libs/ipc2581/ContentHandler.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -97,6 +98,7 @@ CSAXContentHandler::~CSAXContentHandler()
         freeAll(step->packageFeatures);
         freeAll(step->componentFeatures);
         freeAll(step->padStackFeatures);
+        freeAll(step->logicalNets);
         // A domain that was never handed to the caller goes with the reader.
         if (!step->built && !(m_domains && m_domains->Contains(step->domain))) {
             if (m_stackupHolder == step->domain)
@@ -126,6 +128,10 @@ CSAXContentHandler::~CSAXContentHandler()
             delete s;
     if (!m_stackupHolder)
         delete m_stackup;
+    // Bills no built domain took go with the reader.
+    for (pxdb::CBom* b : m_boms)
+        if (std::find(m_bomsOwned.begin(), m_bomsOwned.end(), b) == m_bomsOwned.end())
+            delete b;
 }
 
 void CSAXContentHandler::SetFunctionMode(const char* mode, const char* level)

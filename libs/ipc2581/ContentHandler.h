@@ -23,9 +23,13 @@ namespace pxdb {
 class CAperture;
 class CContext;
 class CFillContext;
+class CBom;
+class CComp;
+class CFootprint;
 class CGraphic;
 class CLineContext;
 class CNet;
+class CPadStack;
 class CShape;
 }  // namespace pxdb
 
@@ -50,6 +54,10 @@ int UnitCode(const char* units);
 
 class CSAXContentHandler;
 class CElementHandler;
+// pads, pad stacks, packages, nets and bills of materials
+class CPadStackFeature;
+class CPackageFeature;
+class CComponentFeature;
 
 struct COffspringStep {
     STRID name = 0;
@@ -63,6 +71,8 @@ struct COffspringStep {
     std::vector<CFeature*> packageFeatures;
     std::vector<CFeature*> componentFeatures;
     std::vector<CFeature*> padStackFeatures;
+    // pads, pad stacks, packages, nets and bills of materials
+    std::vector<CFeature*> logicalNets;  // CLogicalNet records, in file order
 };
 
 struct COffspringDrillTool {
@@ -264,6 +274,12 @@ public:
     virtual void SetPolygon(const CVertexArray& polygon) = 0;
     virtual void AddCutout(const CVertexArray& cutout) = 0;
 };
+// A PinRef (or LogicalNetPin): component reference, pin and title.
+class CPinRefHandler {
+public:
+    virtual ~CPinRefHandler() = default;
+    virtual void AddPinRef(STRID componentRef, STRID pin, STRID title) = 0;
+};
 
 // Pushes the handler of a standard primitive (or its reference) / of a user primitive when the
 // current element is one.
@@ -383,6 +399,8 @@ public:
     // aperture is found: the caller frees it).
     pxdb::CAperture* FindOrAddPrimitiveAperture(STRID entryId, int kind, pxdb::CNamedEntity* entity);
     pxdb::CAperture* FindPrimitiveAperture(STRID entryId) const;
+    // A pin's aperture: a primitive of that shape and size, shared by pins that match.
+    pxdb::CAperture* FindOrAddPinAperture(int shape, int width, int height);
     const std::vector<CPadAperture>& GetPadApertures() const { return m_padApertures; }
     // Takes the record into the user dictionary's entry of the id.
     void AddUserEntryFeature(STRID entryId, CFeature* feature);
@@ -407,9 +425,12 @@ public:
     // The step-transform stack and the counters of the step being built.
     CStepTransformArray& StepTransforms() { return m_stepTransforms; }
     int NextSequenceNumber() { return m_sequence++; }
+    // The orphan counter: placed features, then pad stacks and footprints, number on with it.
     int& OrphanCounter() { return m_orphans; }
     // Gives an object "^SequenceNumber" and counts it.
     void StampSequence(pxdb::CNamedEntity* obj);
+    // PDMark1, PDMark2, ... through the pass.
+    int NextMarkingNumber() { return ++m_markingCounter; }
     // The nets made for the step being built.
     pxdb::CNet* FindBuiltNet(STRID name) const;
     // The line context of the end code and sizes in the current domain, and the context holding it.
@@ -422,11 +443,31 @@ public:
     void PlaceLayerFeatures(const COffspringLayer& record, COffspringStep& step, pxdb::CShape* orphans,
                             int layerNumber);
 
+    // Pad stacks of the step into the current domain: each pending record is instantiated and
+    // freed. A stack is made with what could be placed; false when the record had nothing.
+    void InstantiatePadStacks(COffspringStep* step);
+    bool InstantiatePadStack(const CPadStackFeature& record);
+    bool AddPadStackHole(pxdb::CPadStack* stack, const CHoleFeature& hole, STRID spanStart, STRID spanEnd,
+                         const TPt<int>& at);
+    bool AddPadStackPad(pxdb::CPadStack* stack, const CPadFeature& pad, const TPt<int>& at);
+
+    // Footprints from the step's packages and components placing them (the records are freed).
+    void CreateComponents(COffspringStep* step);
+    pxdb::CFootprint* CreateFootprint(const CPackageFeature& package, int layer);
+    pxdb::CComp* CreateComp(const CComponentFeature& component);
+    // The pin outline report is given once per session.
+    void ReportDeprecatedPinOutline();
+
+    // Bills of materials, in file order; each goes to the built domains its step references name
+    // (the first such domain owns it, the others get a copy sharing its items), or is freed
+    // with the reader.
+    void AddBom(pxdb::CBom* bom);
+    const TList<pxdb::CBom*>& GetBoms() const { return m_boms; }
+    void AttachBoms(COffspringStep* step);
+
 private:
-    // Step-build steps of the parts built elsewhere; each does nothing yet.
-    void BuildStepBoms(COffspringStep& step);
-    void BuildStepPadStacks(COffspringStep& step);
-    void BuildStepComponents(COffspringStep& step);
+    // The nets the built step's features name, made in the current domain (the array is emptied
+    // first); the first of a name.
     void CreateStepNets(COffspringStep& step);
     bool BuildStepContent(COffspringStep* step);
 
@@ -442,7 +483,7 @@ private:
     std::unordered_map<const pxdb::CPcbDomain*, std::unordered_map<const pxdb::CGraphic*, pxdb::CGraphic*>>
         m_domainGraphicIndex;
     CStepTransformArray m_stepTransforms;
-    int m_sequence = 0, m_orphans = 0;
+    int m_sequence = 0, m_orphans = 0, m_markingCounter = 0;
     std::vector<pxdb::CNet*> m_nets;
     std::unordered_map<STRID, pxdb::CNet*> m_netIndex;
     struct LineContextEntry {
@@ -489,6 +530,10 @@ private:
     HostInformation m_host;
     bool m_saturationReported = false;
     bool m_tooManySteps = false;
+
+    // bills of materials
+    TList<pxdb::CBom*> m_boms;
+    std::vector<pxdb::CBom*> m_bomsOwned;  // handed to a domain
 };
 
 }  // namespace Mivvet

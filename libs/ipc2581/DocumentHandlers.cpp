@@ -41,6 +41,8 @@ bool CIPC2581ElementHandler::OnChildStart()
         PushChild<CHistoryRecordElementHandler>();
     else if (e == N.e_Avl)
         PushChild<CAVLElementHandler>();
+    else if (e == N.e_Bom)
+        PushChild<CBOMElementHandler>();
     return true;
 }
 
@@ -150,6 +152,16 @@ bool CStepElementHandler::OnChildStart()
         PushChild<CProfileElementHandler>();
     } else if (e == N.e_StepRepeat) {
         PushChild<CStepRepeatElementHandler>();
+    } else if (e == N.e_PadStack) {
+        PushChild<CPadStackElementHandler>();
+    } else if (e == N.e_Package) {
+        PushChild<CPackageElementHandler>();
+    } else if (e == N.e_Component) {
+        PushChild<CComponentElementHandler>();
+    } else if (e == N.e_LogicalNet) {
+        PushChild<CLogicalNetElementHandler>();
+    } else if (e == N.e_PhyNetGroup) {
+        PushChild<CPhyNetGroupElementHandler>();
     } else if (e == N.e_NonstandardAttribute) {
         CSAXAttributes a = Owner().CurrentAttributes();
         if (m_step && m_step->domain)
@@ -157,7 +169,6 @@ bool CStepElementHandler::OnChildStart()
                                             StringId(std::string("daz") + a[N.a_name].GetValue()),
                                             StringId(a[N.a_value].GetValue()));
     }
-    // Packages, components, pad stacks and nets come with their own readers.
     return true;
 }
 

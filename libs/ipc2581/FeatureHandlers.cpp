@@ -123,6 +123,10 @@ void CFeaturesElementHandler::Collect(const CFeature& record)
     Owner().SetLayerDrawColor(m_ctx.layer, Owner().GetCurrentColor());
 }
 
+void CFeaturesElementHandler::AddPad(pxdb::CAperture* aperture)
+{
+    AddFeaturesPads(m_ctx, aperture, m_xform, Offsets());
+}
 void CFeaturesElementHandler::AddArc(const CArcFeature& arc) { Collect(arc); }
 void CFeaturesElementHandler::AddLine(const CLineFeature& line) { Collect(line); }
 void CFeaturesElementHandler::AddContour(const CContourFeature& contour) { Collect(contour); }

@@ -2,6 +2,7 @@
 // dictionary.
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "core/Log.h"
 #include "libs/ipc2581/Geometry.h"
@@ -460,6 +461,11 @@ bool CEntryUserElementHandler::OnChildStart()
     return true;
 }
 
+void CEntryUserElementHandler::AddPad(pxdb::CAperture* aperture)
+{
+    if (std::unique_ptr<CPadFeature> pad = MakeUserEntryPad(m_ctx, aperture))
+        Owner().AddUserEntryFeature(m_ctx.entryId, pad.release());
+}
 void CEntryUserElementHandler::AddArc(const CArcFeature& arc)
 {
     Owner().AddUserEntryFeature(m_ctx.entryId, new CArcFeature(arc));

@@ -2,6 +2,12 @@
 // The element handlers: one class per element the reader understands. Constructors read the
 // element's own attributes; OnChildStart decides which children get handlers.
 #include "libs/ipc2581/ContentHandler.h"
+// pads, pad stacks, packages, nets and bills of materials
+#include "libs/ipc2581/Nets.h"
+#include "libs/ipc2581/Packages.h"
+#include "libs/ipc2581/PadStacks.h"
+#include "pxdb/Bom.h"
+#include "pxdb/PhyNets.h"
 
 namespace Mivvet {
 
@@ -498,6 +504,7 @@ class CEntryUserElementHandler : public CElementHandler, public CFeatureHandler 
 public:
     explicit CEntryUserElementHandler(const CHandlerContext& c);
     bool OnChildStart() override;
+    void AddPad(pxdb::CAperture* aperture) override;
     void AddArc(const CArcFeature& arc) override;
     void AddLine(const CLineFeature& line) override;
     void AddContour(const CContourFeature& contour) override;
@@ -520,6 +527,7 @@ public:
     bool OnChildStart() override;
     void SetXform(const CXform& xform) override { m_xform = xform; }
     void SetLocation(const TPt<int>& location) override;
+    void AddPad(pxdb::CAperture* aperture) override;
     void AddArc(const CArcFeature& arc) override;
     void AddLine(const CLineFeature& line) override;
     void AddContour(const CContourFeature& contour) override;
@@ -573,6 +581,292 @@ private:
 class CStepRepeatElementHandler : public CElementHandler {
 public:
     explicit CStepRepeatElementHandler(const CHandlerContext& c);
+};
+
+// ---- pads, slots, pad stacks, packages, components, nets and bills of materials --------------
+
+// Pad (and the fiducials and panel marks of that form): a pad feature once a primitive came.
+class CPadElementHandler : public CElementHandler,
+                           public CFeatureHandler,
+                           public CTransformHandler,
+                           public CLocationHandler,
+                           public CPinRefHandler {
+public:
+    explicit CPadElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void AddPad(pxdb::CAperture* aperture) override { m_aperture = aperture; }
+    void SetXform(const CXform& xform) override { m_placement = xform; }
+    void SetLocation(const TPt<int>& point) override { m_location = point; }
+    void AddPinRef(STRID componentRef, STRID pin, STRID title) override;
+
+private:
+    CXform m_placement;
+    TPt<int> m_location;
+    pxdb::CAperture* m_aperture = nullptr;
+    STRID m_compRef = 0, m_pin = 0, m_title = 0, m_padstackDefRef = 0;
+};
+// The pads a Features element makes of its primitive: one per location it collected (the datum
+// already taken off), or one at minus the datum without any; with the element's placement and the
+// set's properties, into the step's features. Nothing outside a step.
+void AddFeaturesPads(const CHandlerContext& context, pxdb::CAperture* aperture, const CXform& placement,
+                     const std::vector<TPt<int>>& locations);
+// The pad of a user-dictionary entry's primitive: at (0, 0), not positive, identity placement;
+// the caller files it under the entry.
+std::unique_ptr<CPadFeature> MakeUserEntryPad(const CHandlerContext& context, pxdb::CAperture* aperture);
+// Slot and SlotCavity: slot lines with their drill tools, and arcs as they are.
+class CSlotElementHandler : public CElementHandler, public CFeatureHandler {
+public:
+    explicit CSlotElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    void AddArc(const CArcFeature& arc) override;
+    void AddLine(const CLineFeature& line) override;
+    void AddPolyline(const CPolylineFeature& polyline) override;
+};
+// MaterialCut, MaterialLeft: nothing below them is read.
+class CMaterialCutElementHandler : public CElementHandler {
+public:
+    using CElementHandler::CElementHandler;
+};
+class CMaterialLeftElementHandler : public CElementHandler {
+public:
+    using CElementHandler::CElementHandler;
+};
+
+// PadStack and its LayerHole (with Span) and LayerPad children.
+class CPadStackElementHandler : public CElementHandler, public CPadHandler {
+public:
+    explicit CPadStackElementHandler(const CHandlerContext& c);
+    ~CPadStackElementHandler() override;
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void AddPad(CPadFeature* pad) override;
+    void SetHole(const CHoleFeature& hole) { m_hole = hole; }
+    void SetSpan(STRID start, STRID end) { m_spanStart = start, m_spanEnd = end; }
+
+private:
+    STRID m_net = 0;
+    CHoleFeature m_hole;
+    STRID m_spanStart = 0, m_spanEnd = 0;
+    std::vector<CPadFeature*> m_pads;  // owned until the end
+};
+class CLayerHoleElementHandler : public CElementHandler {
+public:
+    explicit CLayerHoleElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+};
+class CLayerHoleSpanElementHandler : public CElementHandler {
+public:
+    explicit CLayerHoleSpanElementHandler(const CHandlerContext& c);
+};
+class CLayerPadElementHandler : public CElementHandler,
+                                public CFeatureHandler,
+                                public CTransformHandler,
+                                public CLocationHandler {
+public:
+    explicit CLayerPadElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    void AddPad(pxdb::CAperture* aperture) override;
+    void SetXform(const CXform& xform) override { m_placement = xform; }
+    void SetLocation(const TPt<int>& point) override { m_location = point; }
+
+private:
+    CXform m_placement;
+    TPt<int> m_location;
+    STRID m_pin = 0, m_layer = 0;
+};
+
+// Packages with their pins, land patterns, drawings and markings; components.
+class CPackageElementHandler : public CElementHandler, public CFeatureHandler {
+public:
+    explicit CPackageElementHandler(const CHandlerContext& c);
+    ~CPackageElementHandler() override;
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void AddPolyline(const CPolylineFeature& polyline) override;
+    CPackageFeature* GetRecord() const { return m_package; }
+
+private:
+    CPackageFeature* m_package = nullptr;  // owned until the end
+};
+class CPickupPointElementHandler : public CElementHandler {
+public:
+    explicit CPickupPointElementHandler(const CHandlerContext& c);
+};
+class CLandPatternElementHandler : public CElementHandler, public CPadHandler {
+public:
+    using CElementHandler::CElementHandler;
+    bool OnChildStart() override;
+    void AddPad(CPadFeature* pad) override;
+};
+// SilkScreen and AssemblyDrawing.
+class CPackageDrawingElementHandler : public CElementHandler, public CFeatureHandler {
+public:
+    explicit CPackageDrawingElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void AddArc(const CArcFeature& arc) override;
+    void AddLine(const CLineFeature& line) override;
+    void AddPolyline(const CPolylineFeature& polyline) override;
+    void AddMarking(const CPackageMarkingRecord& marking) { m_markings.push_back(marking); }
+
+private:
+    bool m_silkscreen = false;
+    std::vector<CPackagePath> m_paths;
+    std::vector<CPackageMarkingRecord> m_markings;
+};
+class CPackageMarkingElementHandler : public CElementHandler,
+                                      public CFeatureHandler,
+                                      public CLocationHandler,
+                                      public CTransformHandler {
+public:
+    explicit CPackageMarkingElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void AddPad(pxdb::CAperture* aperture) override;
+    void AddArc(const CArcFeature& arc) override;
+    void AddLine(const CLineFeature& line) override;
+    void AddPolyline(const CPolylineFeature& polyline) override;
+    void AddContour(const CContourFeature& contour) override;
+    void SetLocation(const TPt<int>& point) override { m_marking.location = point; }
+    void SetXform(const CXform& xform) override { m_placement = xform; }
+
+private:
+    CPackageMarkingRecord m_marking;
+    CXform m_placement;
+};
+class CPinElementHandler : public CElementHandler,
+                           public CTransformHandler,
+                           public CLocationHandler,
+                           public CFeatureHandler {
+public:
+    explicit CPinElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void SetXform(const CXform& xform) override { m_placement = xform; }
+    void SetLocation(const TPt<int>& point) override { m_location = point; }
+    void AddPad(pxdb::CAperture* aperture) override { m_aperture = aperture; }
+    void AddPolyline(const CPolylineFeature& polyline) override;
+
+private:
+    std::string m_number, m_name, m_type, m_electricalType, m_mountType;
+    CXform m_placement;
+    TPt<int> m_location;
+    pxdb::CAperture* m_aperture = nullptr;
+    CPolylineFeature m_outline;
+};
+class CComponentElementHandler : public CElementHandler, public CTransformHandler, public CLocationHandler {
+public:
+    explicit CComponentElementHandler(const CHandlerContext& c);
+    ~CComponentElementHandler() override;
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void SetXform(const CXform& xform) override;
+    void SetLocation(const TPt<int>& point) override;
+
+private:
+    CComponentFeature* m_component = nullptr;  // owned until the end
+};
+// PinRef (also LogicalNetPin): component reference, pin and title to the parent's AddPinRef.
+class CPinRefElementHandler : public CElementHandler {
+public:
+    explicit CPinRefElementHandler(const CHandlerContext& c);
+};
+// Pin-one orientation and pin mount codes of the file's words (exact letters).
+int PinOneOrientationCode(const char* word);
+int PinMountCode(const char* word);
+int MarkingUsageCode(STRID word);
+
+// Logical and physical nets.
+class CLogicalNetElementHandler : public CElementHandler, public CPinRefHandler {
+public:
+    explicit CLogicalNetElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    void AddPinRef(STRID componentRef, STRID pin, STRID title) override;
+
+private:
+    CLogicalNet* m_net = nullptr;  // the step's
+};
+class CPhyNetGroupElementHandler : public CElementHandler {
+public:
+    explicit CPhyNetGroupElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    pxdb::CPhyNetGroup& Group() { return m_group; }
+
+private:
+    pxdb::CPhyNetGroup m_group;
+};
+class CPhyNetElementHandler : public CElementHandler {
+public:
+    explicit CPhyNetElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    pxdb::CPhyNet& Net() { return m_net; }
+
+private:
+    pxdb::CPhyNet m_net;
+};
+class CPhyNetPointElementHandler : public CElementHandler, public CFeatureHandler, public CTransformHandler {
+public:
+    explicit CPhyNetPointElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    bool OnEnd() override;
+    void AddPad(pxdb::CAperture* aperture) override;
+    void SetXform(const CXform& xform) override { m_placement = xform; }
+
+private:
+    pxdb::CPhyNetPoint m_point;
+    pxdb::CAperture* m_aperture = nullptr;
+    CXform m_placement;
+};
+// The point's pad size from its primitive (the aperture itself is not kept by the point: the
+// domain gets its own copy of the primitive, see Nets.cpp).
+void SetPhyNetPointAperture(pxdb::CPhyNetPoint& point, pxdb::CAperture* aperture);
+// Moves the location and the stagger point; turns the pad size, which stays positive.
+void TransformPhyNetPoint(pxdb::CPhyNetPoint& point, const CXform& placement);
+int ExposureCode(STRID word);
+
+// Bills of materials.
+class CBOMElementHandler : public CElementHandler {
+public:
+    explicit CBOMElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    pxdb::CBom* GetBom() const { return m_bom; }
+
+private:
+    pxdb::CBom* m_bom = nullptr;  // the content handler's
+};
+class CBOMHeaderElementHandler : public CElementHandler {
+public:
+    explicit CBOMHeaderElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    pxdb::CBom* GetBom() const;
+};
+class CBOMHeaderStepRefElementHandler : public CElementHandler {
+public:
+    explicit CBOMHeaderStepRefElementHandler(const CHandlerContext& c);
+};
+class CBOMItemElementHandler : public CElementHandler {
+public:
+    explicit CBOMItemElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+    pxdb::CBomItem* GetItem() const { return m_item; }
+
+private:
+    pxdb::CBomItem* m_item = nullptr;  // the bill's
+};
+class CBOMItemRefDesElementHandler : public CElementHandler {
+public:
+    explicit CBOMItemRefDesElementHandler(const CHandlerContext& c);
+};
+class CBOMItemCharacteristicsElementHandler : public CElementHandler {
+public:
+    explicit CBOMItemCharacteristicsElementHandler(const CHandlerContext& c);
+    bool OnChildStart() override;
+
+private:
+    STRID m_category = 0;
 };
 
 }  // namespace Mivvet

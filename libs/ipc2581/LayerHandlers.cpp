@@ -257,8 +257,12 @@ bool CSetElementHandler::OnChildStart()
         DispatchLineDesc(*this, false);
     } else if (e == N.e_Features) {
         PushChild<CFeaturesElementHandler>();
+    } else if (e == N.e_Pad || e == N.e_GlobalFiducial || e == N.e_GoodPanelMark || e == N.e_BadBoardMark ||
+               e == N.e_LocalFiducial) {
+        PushChild<CPadElementHandler>();
+    } else if (e == N.e_Slot || e == N.e_SlotCavity) {
+        PushChild<CSlotElementHandler>();
     } else {
-        // Pads and slots come with their own handlers.
         DispatchColor(*this);
     }
     return true;

@@ -2,6 +2,7 @@
 // repeated steps first built into domains of their own), layers, drill tools, nets, features.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/Log.h"
 #include "libs/ipc2581/ContentHandler.h"
@@ -92,7 +93,8 @@ pxdb::CNet* CSAXContentHandler::FindBuiltNet(STRID name) const
 void CSAXContentHandler::StampSequence(pxdb::CNamedEntity* obj)
 {
     SetUserProp(m_domain, obj, StringId("^SequenceNumber"), StringId(std::to_string(m_sequence)));
-    ++m_sequence;
+    if (m_sequence < 2147483647)
+        ++m_sequence;
 }
 
 void CSAXContentHandler::CreateStepNets(COffspringStep& step)
@@ -112,11 +114,6 @@ void CSAXContentHandler::CreateStepNets(COffspringStep& step)
         m_netIndex[f->net] = net;
     }
 }
-
-// The bills of materials, pad stacks and components come with their own readers.
-void CSAXContentHandler::BuildStepBoms(COffspringStep&) {}
-void CSAXContentHandler::BuildStepPadStacks(COffspringStep&) {}
-void CSAXContentHandler::BuildStepComponents(COffspringStep&) {}
 
 bool CSAXContentHandler::BuildStep(COffspringStep* step)
 {
@@ -202,10 +199,10 @@ bool CSAXContentHandler::BuildStepContent(COffspringStep* step)
         BuildDrillLayerSet(domain, record);
     CreateStepNets(*step);
     BuildLayerFeatures(*step);
-    BuildStepBoms(*step);
+    AttachBoms(step);
     if (m_domain) {
-        BuildStepPadStacks(*step);
-        BuildStepComponents(*step);
+        InstantiatePadStacks(step);
+        CreateComponents(step);
     }
     step->built = true;
     m_domain = domain;

@@ -408,3 +408,40 @@ TEST_F(StepBuild, ProfilesAreClosedAndLessTheDatum)
     ASSERT_NE(outline->aperture, nullptr);
     EXPECT_EQ(dynamic_cast<pxdb::CPrimitive*>(outline->aperture->GetEntity())->GetWidth(), 2540);
 }
+
+TEST_F(StepBuild, FeaturesPadsGetOneRecordPerLocationLessTheDatum)
+{
+    const std::string set = "<LayerFeature layerRef=\"TOP\"><Set net=\"N1\"><Features><Xform rotation=\"90\"/>"
+                            "<Location x=\"1\" y=\"2\"/><Location x=\"3\" y=\"2\"/><Circle diameter=\"4\"/>"
+                            "</Features></Set><Set><Features><Circle diameter=\"4\"/></Features></Set></LayerFeature>";
+    Pass p(MicronDoc(std::string(kTopLayer) + "<Step name=\"s\"><Datum x=\"1\" y=\"2\"/>" + set + "</Step>"));
+    const auto f = FeaturesOf(p);
+    ASSERT_EQ(f.size(), 3u);
+    const auto* a = dynamic_cast<Mivvet::CPadFeature*>(f[0]);
+    const auto* b = dynamic_cast<Mivvet::CPadFeature*>(f[1]);
+    const auto* c = dynamic_cast<Mivvet::CPadFeature*>(f[2]);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->location, TPt<int>(0, 0));
+    EXPECT_EQ(b->location, TPt<int>(200, 0));
+    EXPECT_EQ(a->placement.rotation, 90000);
+    EXPECT_STREQ(StringPtr(a->net), "N1");
+    EXPECT_STREQ(StringPtr(a->layer), "TOP");
+    ASSERT_NE(a->aperture, nullptr);
+    EXPECT_EQ(a->aperture, b->aperture);
+    // No location: minus the datum.
+    EXPECT_EQ(c->location, TPt<int>(-100, -200));
+
+    ASSERT_TRUE(p.h().BuildStepByName("s"));
+    auto* top = Named<pxdb::CShape>(p.domains[0], "Layer_1_Orphans");
+    ASSERT_NE(top, nullptr);
+    std::vector<pxdb::CPrimitive*> pads;
+    for (pxdb::CDbObj* child : top->GetChildList())
+        if (auto* prim = dynamic_cast<pxdb::CPrimitive*>(child))
+            pads.push_back(prim);
+    ASSERT_EQ(pads.size(), 3u);
+    EXPECT_EQ(pads[0]->GetLoc().GetOrigin(), TPt<int>(0, 0));
+    EXPECT_EQ(pads[0]->GetAngle(), 90000);
+    EXPECT_EQ(UserProp(pads[0], "^NET"), "N1");
+    EXPECT_EQ(pads[2]->GetLoc().GetOrigin(), TPt<int>(-100, -200));
+    EXPECT_NE(Named<pxdb::CNet>(p.domains[0], "N1"), nullptr);
+}

@@ -1,7 +1,10 @@
 // The IPC-2581 Consortium's public test cases (revision C, from Allegro) in the shared test data;
 // skipped when they are not there.
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <set>
+#include <string>
 
 #include "Ipc2581TestSupport.h"
 
@@ -29,7 +32,7 @@ int StackupLayerCount(pxdb::CStackup* s)
     return n;
 }
 
-pxdb::CSingleLayer* Named(pxdb::CPcbDomain* d, const char* name)
+pxdb::CSingleLayer* NamedLayer(pxdb::CPcbDomain* d, const char* name)
 {
     return dynamic_cast<pxdb::CSingleLayer*>(d->FindLayer(StringId(name)));
 }
@@ -54,7 +57,7 @@ TEST_F(TestCases, Testcase3Layers)
     EXPECT_STREQ(StringPtr(dom->GetName()), "test-3_r2.-17_4");
     // 17 records, the board profile's and one drill layer set.
     ASSERT_EQ(dom->GetLayerCount(), 19);
-    EXPECT_NE(Named(dom, "BoardProfile"), nullptr);
+    EXPECT_NE(NamedLayer(dom, "BoardProfile"), nullptr);
     const struct {
         const char* name;
         int function, use, surface;
@@ -64,15 +67,16 @@ TEST_F(TestCases, Testcase3Layers)
                  {"GND", 19, 3, 3},
                  {"DIELECTRIC_INDEX_2", 7, 11, 3}};
     for (const auto& c : cases) {
-        pxdb::CSingleLayer* l = Named(dom, c.name);
+        pxdb::CSingleLayer* l = NamedLayer(dom, c.name);
         ASSERT_NE(l, nullptr) << c.name;
         EXPECT_EQ(GetInt(l, pxdb::PropId::LayerFunction), c.function) << c.name;
         EXPECT_EQ(GetInt(l, pxdb::PropId::LayerUse), c.use) << c.name;
         EXPECT_EQ(GetInt(l, pxdb::PropId::Surface), c.surface) << c.name;
     }
-    EXPECT_EQ(UserProp(Named(dom, "VCC"), "^FlashColor"), "255");
-    // The colour its features' sets give (COLOR_VCC: 242, 127, 134).
-    EXPECT_EQ(UserProp(Named(dom, "VCC"), "^DrawColor"), std::to_string(242 + 256 * 127 + 65536 * 134));
+    // The colour its features' and pads' sets give (COLOR_VCC: 242, 127, 134).
+    const std::string vcc = std::to_string(242 + 256 * 127 + 65536 * 134);
+    EXPECT_EQ(UserProp(NamedLayer(dom, "VCC"), "^FlashColor"), vcc);
+    EXPECT_EQ(UserProp(NamedLayer(dom, "VCC"), "^DrawColor"), vcc);
     auto* set = dynamic_cast<pxdb::CDrillLayerSet*>(dom->GetLayer(19));
     ASSERT_NE(set, nullptr);
     EXPECT_STREQ(StringPtr(set->GetName()), "DrillLayerSet_DRILL_1-6_1_11");
@@ -155,4 +159,94 @@ TEST_F(TestCases, Testcase9Bom)
     ASSERT_EQ(d.Count(), 1);
     EXPECT_STREQ(StringPtr(d[0]->GetName()), "test9");
     EXPECT_EQ(d[0]->GetStackup(), nullptr);
+}
+
+// ---- parts, bill of materials and physical nets ----------------------------------------------
+
+#include "pxdb/Bom.h"
+#include "pxdb/Nets.h"
+#include "pxdb/Parts.h"
+
+namespace {
+
+std::vector<pxdb::CComp*> CompsOf(pxdb::CPcbDomain* d)
+{
+    std::vector<pxdb::CComp*> out;
+    pxdb::CFilteredIter it(d);
+    for (it(); it.Get(); ++it)
+        if (it.Get()->GetClass() == pxdb::DBC_COMP)
+            out.push_back(static_cast<pxdb::CComp*>(it.Get()));
+    return out;
+}
+
+std::size_t CountOfClass(pxdb::CPcbDomain* d, const char* className)
+{
+    std::size_t n = 0;
+    pxdb::CFilteredIter it(d);
+    for (it(); it.Get(); ++it)
+        if (std::string(it.Get()->GetClassName()) == className)
+            ++n;
+    return n;
+}
+
+std::size_t DomainNetCount(pxdb::CPcbDomain* d)
+{
+    std::size_t n = 0;
+    pxdb::CFilteredIter it(d);
+    for (it(); it.Get(); ++it)
+        if (dynamic_cast<pxdb::CNet*>(it.Get()))
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(TestCases, Testcase3PartsBomAndPhysicalNets)
+{
+    CASE_OR_SKIP(path, "testcase3-revc-full.xml");
+    Domains d;
+    ASSERT_TRUE(ParseOffspringFile(d.list, path.c_str(), nullptr, false, false, nullptr));
+    ASSERT_EQ(d.Count(), 1);
+    pxdb::CPcbDomain* dom = d[0];
+    EXPECT_EQ(DomainNetCount(dom), 261u);
+    // The layers' features and pads, and the pad stacks, are built beside the parts.
+    EXPECT_GT(CountOfClass(dom, "CPolygon"), 0u);
+    EXPECT_GT(CountOfClass(dom, "CPadStack"), 0u);
+    EXPECT_GT(CountOfClass(dom, "CPrimitive"), 0u);
+    const auto comps = CompsOf(dom);
+    EXPECT_EQ(comps.size(), 42u);
+    const int top = dom->FindLayerIdx(StringId("TOP"));
+    EXPECT_EQ(std::count_if(comps.begin(), comps.end(), [&](pxdb::CComp* c) { return c->GetLayer() == top; }), 39);
+    for (pxdb::CComp* c : comps)
+        EXPECT_NE(c->GetFootprint(), nullptr) << StringPtr(c->GetName());
+    auto bom = dom->GetFirstBom();
+    ASSERT_TRUE(bom);
+    EXPECT_STREQ(StringPtr((*bom)->GetName()), "BOM_test-3_r2.-17_4");
+    int items = 0;
+    for (auto it = (*bom)->GetFirstBomItem(); it; ++it)
+        ++items;
+    EXPECT_EQ(items, 25);
+    const auto& groups = dom->GetHostInfo()->GetPhyNetGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].nets.size(), 261u);
+    std::size_t points = 0;
+    for (const pxdb::CPhyNet& n : groups[0].nets)
+        points += n.points.size();
+    EXPECT_EQ(points, 758u);
+}
+
+TEST_F(TestCases, Testcase11PartsOnFiveLayers)
+{
+    CASE_OR_SKIP(path, "testcase11-rdgflx-revc-full.xml");
+    Domains d;
+    ASSERT_TRUE(ParseOffspringFile(d.list, path.c_str(), nullptr, false, false, nullptr));
+    ASSERT_GE(d.Count(), 1);
+    EXPECT_EQ(DomainNetCount(d[0]), 116u);
+    const auto comps = CompsOf(d[0]);
+    EXPECT_EQ(comps.size(), 78u);
+    std::set<std::string> layers;
+    for (pxdb::CComp* c : comps)
+        if (pxdb::CLayer* l = d[0]->GetLayer(c->GetLayer()))
+            layers.insert(StringPtr(l->GetName()));
+    EXPECT_EQ(layers, (std::set<std::string>{"FLEX_1", "FLEX_2", "INT_1", "INT_4", "TOP"}));
 }
