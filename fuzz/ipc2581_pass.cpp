@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "DesignRoundTrip.h"
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
@@ -59,21 +60,7 @@ void DumpSets(TList<pxdb::CReqSet*>* sets, std::string& out)
 void WriteAndOpen(pxdb::CPcbDomain* domain)
 {
     domain->PostLoadFixup();
-    const std::string path = pxfuzz::WorkFolder() + "/ipc2581.prdx";
-    pxfuzz::Require(EmitBXD(domain, path.c_str(), nullptr), "the writer failed");
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-            text.append(buf, n);
-        std::fclose(f);
-    }
-    CApertureList apertures(false);
-    CLayerTable table(&apertures);
-    table.Reset(0);
-    table.InitAllLayers(false);
-    CDesignFileContext ctx(&table);
-    pxfuzz::Require(ReadDesignText(ctx, text + "$LogData\n$End\n") == 1, "the written design does not read", text);
+    pxfuzz::RequireDesignReadsBack(*domain, "ipc2581.prdx");
 }
 
 // How many objects of each class the domain holds (parts, pad stacks, nets, bills, points).
