@@ -137,12 +137,27 @@ int CGridModel::SelectedPreset(bool metric) const
     return 0;
 }
 
-int CGridModel::SizeFromText(const std::string& text, bool metric)
+int CGridModel::ReadSize(const std::string& text, bool metric)
 {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    const int db = end == text.c_str() ? 0 : UserToDbUnits(value, metric);
+    return end == text.c_str() ? 0 : UserToDbUnits(value, metric);
+}
+
+int CGridModel::SizeFromText(const std::string& text, bool metric)
+{
+    const int db = ReadSize(text, metric);
     return db > 0 ? db : kMilliInch;
+}
+
+std::string CGridModel::PresetText(int preset, bool metric)
+{
+    if (preset < 1 || preset > 5)
+        return {};
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.5lf",
+                  std::strtod(GridDialogPresets(metric).values[static_cast<size_t>(preset - 1)], nullptr));
+    return buffer;
 }
 
 void CGridModel::Apply(tagDESIGNENV& env) const

@@ -62,6 +62,10 @@ public:
     int SelectedPreset(bool metric) const;
     // A size field's text after it lost the focus: 0 or less becomes 0.001 inch.
     static int SizeFromText(const std::string& text, bool metric);
+    // A size field's text as database units, 0 for text that is no number (OK's fallbacks follow).
+    static int ReadSize(const std::string& text, bool metric);
+    // The text a preset (1-5) writes into both size fields ("%.5lf").
+    static std::string PresetText(int preset, bool metric);
     // OK: x of 0 or less becomes 0.001 inch, y of 0 or less becomes x.
     void Apply(tagDESIGNENV& env) const;
 };

@@ -75,6 +75,17 @@ TEST_F(ConfigurationPagesTest, PresetsFollowTheUnit)
     EXPECT_EQ(grid.SelectedPreset(false), 3);
     grid.y = 2540;
     EXPECT_EQ(grid.SelectedPreset(false), 0);
+    EXPECT_EQ(CGridModel::PresetText(2, false), "0.02000");
+    EXPECT_EQ(CGridModel::PresetText(5, true), "2.54000");
+    EXPECT_EQ(CGridModel::PresetText(0, false), "");
+}
+
+TEST_F(ConfigurationPagesTest, OkReadsTheSizesWithoutTheFieldFallback)
+{
+    // OK's own rule (y of 0 takes x) needs the typed 0, not the field's thousandth.
+    EXPECT_EQ(CGridModel::ReadSize("0", false), 0);
+    EXPECT_EQ(CGridModel::ReadSize("junk", false), 0);
+    EXPECT_EQ(CGridModel::ReadSize("0.05", false), 127000);
 }
 
 TEST_F(ConfigurationPagesTest, TheFilmBoxIsCheckedBeforeThePageCloses)

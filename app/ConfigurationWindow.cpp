@@ -1,0 +1,217 @@
+#include "app/ConfigurationWindow.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/ExportNcWindow.h"
+#include "appsvc/ConfigurationPages.h"
+#include "appsvc/Env.h"
+#include "appsvc/HelpLinks.h"
+#include "appsvc/Units.h"
+#include "shell/ConfigurationSheet.h"
+
+namespace {
+
+constexpr const char* kUnitButtons[kUnitCount] = {"Inches", "Mils", "Centimeters", "Millimeters", "Microns"};
+
+QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
+
+}  // namespace
+
+// --- Units and Precision
+
+CUnitsPage::CUnitsPage(CUnitsPageModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* layout = new QHBoxLayout(this);
+    auto* unitsBox = new QGroupBox(QStringLiteral("Units"), this);
+    auto* unitsLayout = new QVBoxLayout(unitsBox);
+    m_units = new QButtonGroup(this);
+    for (int unit = 0; unit < kUnitCount; ++unit) {
+        auto* button = new QRadioButton(QString::fromLatin1(kUnitButtons[unit]), unitsBox);
+        m_units->addButton(button, unit);
+        unitsLayout->addWidget(button);
+    }
+    m_noTrailZeros = new QCheckBox(QStringLiteral("Don't display trailing zeros"), unitsBox);
+    unitsLayout->addWidget(m_noTrailZeros);
+    layout->addWidget(unitsBox);
+
+    auto* precision = new QVBoxLayout;
+    m_list = new QListWidget(this);
+    precision->addWidget(new QLabel(QStringLiteral("Precision"), this));
+    precision->addWidget(m_list);
+    precision->addWidget(new QLabel(QStringLiteral("* Database resolution"), this));
+    layout->addLayout(precision);
+
+    m_units->button(m_model.Unit())->setChecked(true);
+    m_noTrailZeros->setChecked(m_model.noTrailZeros);
+    Fill();
+    connect(m_units, &QButtonGroup::idClicked, this, [this](int unit) {
+        m_model.SelectUnit(unit);
+        Fill();
+    });
+    // A click on the check box or on the label chooses the row.
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Choose(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (!m_filling)
+            Choose(m_list->row(item));
+    });
+}
+
+void CUnitsPage::Fill()
+{
+    m_filling = true;
+    m_list->clear();
+    const std::vector<std::string> rows = m_model.Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto* item = new QListWidgetItem(Latin1(rows[i]), m_list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(static_cast<int>(i) == m_model.ChosenPosition() ? Qt::Checked : Qt::Unchecked);
+    }
+    m_filling = false;
+}
+
+void CUnitsPage::Choose(int row)
+{
+    if (!m_model.ChoosePosition(row))
+        return;
+    m_filling = true;
+    for (int i = 0; i < m_list->count(); ++i)
+        m_list->item(i)->setCheckState(i == row ? Qt::Checked : Qt::Unchecked);
+    m_filling = false;
+}
+
+void CUnitsPage::Store() { m_model.noTrailZeros = m_noTrailZeros->isChecked(); }
+
+// --- The sheet
+
+CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* parent)
+    : QDialog(parent), m_sheet(sheet)
+{
+    setWindowTitle(QStringLiteral("Configuration"));
+    auto* layout = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    m_unitsPage = new CUnitsPage(sheet.units, m_tabs);
+    m_tabs->addTab(m_unitsPage, QStringLiteral("Units and Precision"));
+    m_tabs->widget(0)->setProperty("sheetPage", CConfigurationSheet::kUnitsPage);
+    layout->addWidget(m_tabs);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    layout->addWidget(buttons);
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (m_tabs->widget(i)->property("sheetPage").toInt() == sheet.page)
+            m_tabs->setCurrentIndex(i);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CConfigurationWindow::Ok);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, &CConfigurationWindow::Help);
+}
+
+void CConfigurationWindow::Ok()
+{
+    m_unitsPage->Store();
+    if (QWidget* page = m_tabs->currentWidget())
+        m_sheet.page = page->property("sheetPage").toInt();
+    accept();
+}
+
+void CConfigurationWindow::Help()
+{
+    QWidget* page = m_tabs->currentWidget();
+    if (page && ConfigurationHelpContext(page->property("sheetPage").toInt()) != 0)
+        OpenManual();
+}
+
+// --- Grid
+
+CGridWindow::CGridWindow(CGridModel& model, bool metric, QWidget* parent)
+    : QDialog(parent), m_model(model), m_metric(metric)
+{
+    setWindowTitle(QStringLiteral("Grid"));
+    const GridPresets presets = GridDialogPresets(metric);
+    auto* layout = new QVBoxLayout(this);
+    m_display = new QCheckBox(QStringLiteral("&Display"), this);
+    m_snap = new QCheckBox(QStringLiteral("&Snap"), this);
+    layout->addWidget(m_display);
+    layout->addWidget(m_snap);
+    auto* sizes = new QGroupBox(QStringLiteral("Size"), this);
+    auto* grid = new QGridLayout(sizes);
+    m_presets = new QButtonGroup(this);
+    auto* user = new QRadioButton(QStringLiteral("User"), sizes);
+    m_presets->addButton(user, 0);
+    grid->addWidget(user, 0, 0);
+    for (int i = 0; i < 5; ++i) {
+        auto* button = new QRadioButton(QString::fromLatin1(presets.values[static_cast<size_t>(i)]), sizes);
+        m_presets->addButton(button, i + 1);
+        grid->addWidget(button, (i + 1) % 3, (i + 1) / 3);
+    }
+    m_x = new QLineEdit(sizes);
+    m_y = new QLineEdit(sizes);
+    grid->addWidget(new QLabel(QStringLiteral("Size X:"), sizes), 3, 0);
+    grid->addWidget(m_x, 3, 1);
+    grid->addWidget(new QLabel(QString::fromLatin1(presets.label), sizes), 3, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Y:"), sizes), 4, 0);
+    grid->addWidget(m_y, 4, 1);
+    grid->addWidget(new QLabel(QString::fromLatin1(presets.label), sizes), 4, 2);
+    layout->addWidget(sizes);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+
+    m_display->setChecked(model.display);
+    m_snap->setChecked(model.snap);
+    m_x->setText(Latin1(FormatCoord(model.x)));
+    m_y->setText(Latin1(FormatCoord(model.y)));
+    m_presets->button(model.SelectedPreset(metric))->setChecked(true);
+
+    connect(m_presets, &QButtonGroup::idClicked, this, [this](int preset) {
+        if (preset == 0)
+            return;
+        const QString text = Latin1(CGridModel::PresetText(preset, m_metric));
+        m_x->setText(text);
+        m_y->setText(text);
+    });
+    connect(m_x, &QLineEdit::editingFinished, this, [this] { Leave(m_x); });
+    connect(m_y, &QLineEdit::editingFinished, this, [this] { Leave(m_y); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &CGridWindow::Ok);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void CGridWindow::Leave(QLineEdit* field)
+{
+    // Only a changed text takes the fallback and makes the size the user's own.
+    if (!field->isModified())
+        return;
+    field->setModified(false);
+    field->setText(Latin1(FormatCoord(CGridModel::SizeFromText(field->text().toStdString(), m_metric))));
+    m_presets->button(0)->setChecked(true);
+}
+
+void CGridWindow::Ok()
+{
+    m_model.display = m_display->isChecked();
+    m_model.snap = m_snap->isChecked();
+    m_model.x = CGridModel::ReadSize(m_x->text().toStdString(), m_metric);
+    m_model.y = CGridModel::ReadSize(m_y->text().toStdString(), m_metric);
+    accept();
+}
+
+bool CQtWindowDialogs::ShowConfiguration(CConfigurationSheet& sheet)
+{
+    CConfigurationWindow window(sheet, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool CQtWindowDialogs::ShowGrid(CGridModel& dialog)
+{
+    CGridWindow window(dialog, GetDesignEnv().ViewMetric != 0, m_parent);
+    return window.exec() == QDialog::Accepted;
+}

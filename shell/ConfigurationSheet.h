@@ -1,0 +1,40 @@
+// The "Configuration" property sheet and the stand-alone "Grid" dialog: the models the window's
+// pages edit, the page the sheet opens at, and what OK gives the design environment and the
+// settings. Without a window both count as cancelled.
+#pragma once
+
+#include "appsvc/ConfigurationPages.h"
+
+class CConfigurationSheet {
+public:
+    // Page indexes callers pass (the sheet's order of pages).
+    static constexpr int kGeneralPage = 0;
+    static constexpr int kDisplayPage = 1;
+    static constexpr int kUnitsPage = 7;
+    static constexpr int kHotKeysPage = 8;
+    static constexpr int kNcSettingsPage = 9;
+    static constexpr int kPageCount = 13;
+
+    // The pages read their start values from the design environment.
+    explicit CConfigurationSheet(int page);
+    // The active page: the one it opens at, and the one active when OK was pressed.
+    int page = 0;
+    CUnitsPageModel units;
+    // OK: every page writes back into the environment.
+    void Apply();
+};
+
+// The help context of a page, 0 for a page without one.
+int ConfigurationHelpContext(int page);
+// The page the Configure command opens at (the one active at its last OK).
+int LastConfigurationPage();
+
+// Shows the sheet at the page; true for OK, after the pages have written back and the settings
+// were saved.
+bool OpenConfiguration(int page);
+// The "Grid" dialog over the environment's grid; true for OK, after it was written back.
+bool ShowGridDialog();
+
+// Commands 2070 and 2090 and the hot-key actions 3 "Change Grid" and 4 "Units", registered once by
+// the composition root.
+void RegisterConfigurationCommands();
