@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,7 +19,9 @@
 #include "appsvc/ConfigurationPages.h"
 #include "appsvc/Env.h"
 #include "appsvc/HelpLinks.h"
+#include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "platform/UiPort.h"
 #include "shell/ConfigurationSheet.h"
 
 namespace {
@@ -28,6 +31,64 @@ constexpr const char* kUnitButtons[kUnitCount] = {"Inches", "Mils", "Centimeters
 QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
 
 }  // namespace
+
+// --- General
+
+CGeneralPage::CGeneralPage(CGeneralPageModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(
+        new QLabel(QStringLiteral("The Import Gerber Wizard should ignore files with these extensions"), this));
+    m_ignoreExt = new QLineEdit(Latin1(model.ignoreExt), this);
+    m_ignoreExt->setMaxLength(static_cast<int>(CGeneralPageModel::kIgnoreExtMax));
+    layout->addWidget(m_ignoreExt);
+    m_warnings = new QCheckBox(QStringLiteral("Suppress import warning messages"), this);
+    m_warnings->setChecked(model.suppressImportWarnings);
+    layout->addWidget(m_warnings);
+    m_convertCustoms =
+        new QCheckBox(QStringLiteral("Convert custom apertures to intrinsic apertures during import/open"), this);
+    m_convertCustoms->setChecked(model.convertCustoms);
+    layout->addWidget(m_convertCustoms);
+    auto* form = new QFormLayout;
+    const auto field = [&](const char* label, const std::string& text) {
+        auto* edit = new QLineEdit(Latin1(text), this);
+        form->addRow(QString::fromLatin1(label), edit);
+        return edit;
+    };
+    m_borderText = field("Print Border Text:", model.borderText);
+    m_textEditor = field("Text Editor:", model.textEditor);
+    m_textEditor->setMaxLength(static_cast<int>(CGeneralPageModel::kTextEditorMax));
+    m_maxLayers = field("Max Layers:", model.maxLayers);
+    m_chordAngle = field("Chord Angle:", model.chordAngle);
+    m_lineSnapAngle = field("Line Snap Angle:", model.lineSnapAngle);
+    m_fileMruSize = field("File MRU Size:", model.fileMruSize);
+    m_flags = field("Flags:", model.flags);
+    layout->addLayout(form);
+    m_undo = new QCheckBox(QStringLiteral("Enable Undo/Redo"), this);
+    m_undo->setChecked(model.undo);
+    layout->addWidget(m_undo);
+    m_locking = new QCheckBox(QStringLiteral("Enable File Locking"), this);
+    m_locking->setChecked(model.fileLocking);
+    layout->addWidget(m_locking);
+    layout->addStretch();
+}
+
+void CGeneralPage::Store()
+{
+    const auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };
+    m_model.ignoreExt = text(m_ignoreExt);
+    m_model.suppressImportWarnings = m_warnings->isChecked();
+    m_model.convertCustoms = m_convertCustoms->isChecked();
+    m_model.borderText = text(m_borderText);
+    m_model.textEditor = text(m_textEditor);
+    m_model.maxLayers = text(m_maxLayers);
+    m_model.chordAngle = text(m_chordAngle);
+    m_model.lineSnapAngle = text(m_lineSnapAngle);
+    m_model.fileMruSize = text(m_fileMruSize);
+    m_model.flags = text(m_flags);
+    m_model.undo = m_undo->isChecked();
+    m_model.fileLocking = m_locking->isChecked();
+}
 
 // --- Units and Precision
 
@@ -101,9 +162,12 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     setWindowTitle(QStringLiteral("Configuration"));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
+    m_generalPage = new CGeneralPage(sheet.general, m_tabs);
+    m_generalPage->setProperty("sheetPage", CConfigurationSheet::kGeneralPage);
+    m_tabs->addTab(m_generalPage, QStringLiteral("General"));
     m_unitsPage = new CUnitsPage(sheet.units, m_tabs);
+    m_unitsPage->setProperty("sheetPage", CConfigurationSheet::kUnitsPage);
     m_tabs->addTab(m_unitsPage, QStringLiteral("Units and Precision"));
-    m_tabs->widget(0)->setProperty("sheetPage", CConfigurationSheet::kUnitsPage);
     layout->addWidget(m_tabs);
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
@@ -118,7 +182,14 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
 
 void CConfigurationWindow::Ok()
 {
+    m_generalPage->Store();
     m_unitsPage->Store();
+    // A refused field keeps the sheet open on its page.
+    if (const auto refusal = m_sheet.general.Refusal()) {
+        m_tabs->setCurrentWidget(m_generalPage);
+        ShowMessage(MsgOk | MsgIconWarning, "Pradelix", *refusal);
+        return;
+    }
     if (QWidget* page = m_tabs->currentWidget())
         m_sheet.page = page->property("sheetPage").toInt();
     accept();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class CConfigurationSheet;
+class CGeneralPageModel;
 class CGridModel;
 class CUnitsPageModel;
 class QButtonGroup;
@@ -13,6 +14,40 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QTabWidget;
+
+class CGeneralPage final : public QWidget {
+public:
+    CGeneralPage(CGeneralPageModel& model, QWidget* parent);
+    QLineEdit& IgnoreExt() { return *m_ignoreExt; }
+    QLineEdit& BorderText() { return *m_borderText; }
+    QLineEdit& TextEditor() { return *m_textEditor; }
+    QLineEdit& MaxLayers() { return *m_maxLayers; }
+    QLineEdit& ChordAngle() { return *m_chordAngle; }
+    QLineEdit& LineSnapAngle() { return *m_lineSnapAngle; }
+    QLineEdit& FileMruSize() { return *m_fileMruSize; }
+    QLineEdit& Flags() { return *m_flags; }
+    QCheckBox& SuppressWarnings() { return *m_warnings; }
+    QCheckBox& ConvertCustoms() { return *m_convertCustoms; }
+    QCheckBox& Undo() { return *m_undo; }
+    QCheckBox& FileLocking() { return *m_locking; }
+    // The controls into the model.
+    void Store();
+
+private:
+    CGeneralPageModel& m_model;
+    QLineEdit* m_ignoreExt = nullptr;
+    QLineEdit* m_borderText = nullptr;
+    QLineEdit* m_textEditor = nullptr;
+    QLineEdit* m_maxLayers = nullptr;
+    QLineEdit* m_chordAngle = nullptr;
+    QLineEdit* m_lineSnapAngle = nullptr;
+    QLineEdit* m_fileMruSize = nullptr;
+    QLineEdit* m_flags = nullptr;
+    QCheckBox* m_warnings = nullptr;
+    QCheckBox* m_convertCustoms = nullptr;
+    QCheckBox* m_undo = nullptr;
+    QCheckBox* m_locking = nullptr;
+};
 
 class CUnitsPage final : public QWidget {
 public:
@@ -38,6 +73,7 @@ class CConfigurationWindow final : public QDialog {
 public:
     CConfigurationWindow(CConfigurationSheet& sheet, QWidget* parent);
     QTabWidget& Tabs() { return *m_tabs; }
+    CGeneralPage& GeneralPage() { return *m_generalPage; }
     CUnitsPage& UnitsPage() { return *m_unitsPage; }
 
 private:
@@ -46,6 +82,7 @@ private:
 
     CConfigurationSheet& m_sheet;
     QTabWidget* m_tabs = nullptr;
+    CGeneralPage* m_generalPage = nullptr;
     CUnitsPage* m_unitsPage = nullptr;
 };
 

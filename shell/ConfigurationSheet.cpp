@@ -3,8 +3,13 @@
 #include <array>
 
 #include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "appsvc/Options.h"
+#include "appsvc/ShellUtils.h"
+#include "commands/edit/Undo.h"
 #include "core/Session.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
@@ -27,11 +32,82 @@ int& LastPage()
 
 int ValidPage(int page) { return page >= 0 && page < CConfigurationSheet::kPageCount ? page : 0; }
 
+// The page's range check in the words of the standard integer validation.
+std::string OutOfRange(const IntegerField& field)
+{
+    return std::string("Please enter an integer between ") + std::to_string(field.low) + " and " +
+        std::to_string(field.high) + ".";
+}
+
 }  // namespace
+
+CGeneralPageModel::CGeneralPageModel()
+    : ignoreExt(Options().general.Text("Ignore Ext")), suppressImportWarnings(GetDesignEnv().ImportWarnings != 0),
+      convertCustoms(AppSettings().GetInt("General", "Convert Customs", 1) != 0),
+      borderText(Options().general.Text("Border Text")), textEditor(Options().general.Text("Text Editor")),
+      maxLayers(std::to_string(GetMaxLayersNextStart())), chordAngle(std::to_string(GetChordAngle())),
+      lineSnapAngle(std::to_string(static_cast<int>(GetDesignEnv().Ortho.SnapAngle * 180 / 3.14159265358979))),
+      fileMruSize(std::to_string(AppSettings().GetInt("General", "File MRU Size", 4))),
+      flags(FormatFlagsText(GetEnvironment().Flags)), undo(GetDesignEnv().Undo != 0),
+      fileLocking(GetEnvironment().UsingLockFilesSetting)
+{}
+
+std::optional<std::string> CGeneralPageModel::Refusal() const
+{
+    if (ignoreExt.size() > kIgnoreExtMax)
+        return "The list of extensions is longer than " + std::to_string(kIgnoreExtMax) + " characters.";
+    if (textEditor.size() > kTextEditorMax)
+        return "The text editor's name is longer than " + std::to_string(kTextEditorMax) + " characters.";
+    for (const auto& [field, text] :
+         {std::pair{kMaxLayersField, &maxLayers}, std::pair{kChordAngleField, &chordAngle},
+          std::pair{kLineSnapAngleField, &lineSnapAngle}, std::pair{kFileMruSizeField, &fileMruSize}})
+        if (!ParseIntegerField(field, *text))
+            return OutOfRange(field);
+    if (!ParseFlagsText(flags))
+        return std::string("Please enter a number (decimal, 0x hexadecimal or 0 octal) for Flags.");
+    return std::nullopt;
+}
+
+void CGeneralPageModel::Apply() const
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    Options().general.SetText("Ignore Ext", ignoreExt);
+    env.ImportWarnings = suppressImportWarnings ? 1 : 0;
+    AppSettings().PutInt("General", "Convert Customs", convertCustoms ? 1 : 0);
+    Options().general.SetText("Border Text", borderText);
+    Options().general.SetText("Text Editor", textEditor);
+    if (const auto layers = ParseIntegerField(kMaxLayersField, maxLayers))
+        SetMaxLayersNextStart(*layers, true);
+    if (const auto chord = ParseIntegerField(kChordAngleField, chordAngle))
+        SetChordAngle(*chord);
+    if (const auto snap = ParseIntegerField(kLineSnapAngleField, lineSnapAngle)) {
+        env.Ortho.SnapAngle = *snap * 3.14159265358979 / 180;
+        SetLineSnapAngle(*snap);
+    }
+    if (const auto mru = ParseIntegerField(kFileMruSizeField, fileMruSize))
+        AppSettings().PutInt("General", "File MRU Size", *mru);
+    if (const auto word = ParseFlagsText(flags)) {
+        SetOptionWordText(flags);
+        GetEnvironment().Flags = *word;
+    }
+    if (undo != (env.Undo != 0))
+        SetUndoEnabled(undo);
+    CEnvironment& process = GetEnvironment();
+    if (fileLocking != process.UsingLockFilesSetting) {
+        ShowMessage(MsgOk | MsgIconInformation, "Note",
+                    std::string("File locking will not be ") + (fileLocking ? "enabled" : "disabled") +
+                        " until you restart Pradelix.");
+        process.UsingLockFilesSetting = fileLocking;
+    }
+}
 
 CConfigurationSheet::CConfigurationSheet(int startPage) : page(ValidPage(startPage)), units(GetDesignEnv()) {}
 
-void CConfigurationSheet::Apply() { units.Apply(GetDesignEnv()); }
+void CConfigurationSheet::Apply()
+{
+    general.Apply();
+    units.Apply(GetDesignEnv());
+}
 
 int ConfigurationHelpContext(int page) { return kPageHelp[static_cast<size_t>(ValidPage(page))]; }
 

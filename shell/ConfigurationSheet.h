@@ -5,6 +5,33 @@
 
 #include "appsvc/ConfigurationPages.h"
 
+#include <optional>
+#include <string>
+
+// The "General" page: its fields as the user typed them, read from the settings and the design
+// environment when the sheet is built.
+class CGeneralPageModel {
+public:
+    static constexpr size_t kIgnoreExtMax = 512;
+    static constexpr size_t kTextEditorMax = 260;
+
+    CGeneralPageModel();
+    std::string ignoreExt;
+    bool suppressImportWarnings = false;
+    bool convertCustoms = true;
+    std::string borderText;
+    std::string textEditor;
+    std::string maxLayers, chordAngle, lineSnapAngle, fileMruSize;
+    std::string flags;
+    bool undo = false;
+    bool fileLocking = true;
+
+    // The message that keeps the page open (the first refused field), or nothing.
+    std::optional<std::string> Refusal() const;
+    // OK after Refusal gave nothing: the fields go to the settings and the environment.
+    void Apply() const;
+};
+
 class CConfigurationSheet {
 public:
     // Page indexes callers pass (the sheet's order of pages).
@@ -19,6 +46,7 @@ public:
     explicit CConfigurationSheet(int page);
     // The active page: the one it opens at, and the one active when OK was pressed.
     int page = 0;
+    CGeneralPageModel general;
     CUnitsPageModel units;
     // OK: every page writes back into the environment.
     void Apply();

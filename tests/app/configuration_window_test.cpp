@@ -18,6 +18,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
+#include "platform/UiPort.h"
 #include "shell/ConfigurationSheet.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -86,6 +87,29 @@ TEST_F(ConfigurationWindowTest, UnitsPageOffersTheUnitsRowsAndAClickChoosesOne)
     EXPECT_EQ(env.Units, 1);
     EXPECT_EQ(env.Precision, 6);
     EXPECT_TRUE(env.NoTrailZeros);
+}
+
+TEST_F(ConfigurationWindowTest, ARefusedGeneralFieldKeepsTheSheetOpenOnItsPage)
+{
+    CConfigurationSheet sheet(CConfigurationSheet::kUnitsPage);
+    CConfigurationWindow window(sheet, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    HeadlessUiPort().Clear();
+    window.GeneralPage().ChordAngle().setText(QStringLiteral("91"));
+    Press(window, QDialogButtonBox::Ok);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Tabs().currentWidget(), &window.GeneralPage());
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Please enter an integer between 1 and 90.");
+
+    window.GeneralPage().ChordAngle().setText(QStringLiteral("20"));
+    window.GeneralPage().Flags().setText(QStringLiteral("0x10"));
+    Press(window, QDialogButtonBox::Ok);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.page, CConfigurationSheet::kGeneralPage);
+    EXPECT_EQ(sheet.general.chordAngle, "20");
+    EXPECT_EQ(sheet.general.flags, "0x10");
 }
 
 TEST_F(ConfigurationWindowTest, GridPresetsAndTypedSizes)

@@ -1,11 +1,15 @@
 // Options > Configure, the Units command and the Change Grid and Units hot keys: the page each
 // opens at, what OK gives the design environment, and that Cancel gives nothing.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/ShellUtils.h"
 #include "shell/ConfigurationSheet.h"
 #include "shell/Dispatcher.h"
 #include "shell/HotKeyActions.h"
@@ -143,6 +147,68 @@ TEST_F(ConfigurationSheetTest, ChangeGridTakesTheFallbacksAndRedraws)
     };
     RunHotKeyAction(3);
     EXPECT_EQ(env.Grid.GridY, 5080);
+}
+
+TEST_F(ConfigurationSheetTest, GeneralFieldsAreRefusedOutsideTheirRanges)
+{
+    CGeneralPageModel general;
+    EXPECT_FALSE(general.Refusal().has_value());
+    struct Case {
+        std::string CGeneralPageModel::*field;
+        const char* text;
+        const char* refusal;  // null: taken
+    };
+    const Case cases[] = {
+        {&CGeneralPageModel::maxLayers, "31", "Please enter an integer between 32 and 999."},
+        {&CGeneralPageModel::maxLayers, "999", nullptr},
+        {&CGeneralPageModel::chordAngle, "91", "Please enter an integer between 1 and 90."},
+        {&CGeneralPageModel::lineSnapAngle, "9", "Please enter an integer between 10 and 90."},
+        {&CGeneralPageModel::fileMruSize, "17", "Please enter an integer between 4 and 16."},
+        {&CGeneralPageModel::fileMruSize, "4x", "Please enter an integer between 4 and 16."},
+        {&CGeneralPageModel::flags, "0x1f", nullptr},
+        {&CGeneralPageModel::flags, "010", nullptr},
+        {&CGeneralPageModel::flags, "ten", "Please enter a number (decimal, 0x hexadecimal or 0 octal) for Flags."},
+    };
+    for (const Case& c : cases) {
+        CGeneralPageModel model;
+        model.*c.field = c.text;
+        const auto refusal = model.Refusal();
+        EXPECT_EQ(refusal.value_or("taken"), c.refusal ? c.refusal : "taken") << c.text;
+    }
+}
+
+TEST_F(ConfigurationSheetTest, GeneralOkWritesTheSettingsAndNotesWhatWaitsForARestart)
+{
+    HeadlessUiPort().Clear();
+    dialogs.answer = [](CConfigurationSheet& sheet) {
+        sheet.general.chordAngle = "15";
+        sheet.general.lineSnapAngle = "30";
+        sheet.general.flags = "0x12";
+        sheet.general.maxLayers = std::to_string(GetMaxLayersNextStart() + 1);
+        sheet.general.borderText = "$DESIGN";
+        sheet.general.fileLocking = !GetEnvironment().UsingLockFilesSetting;
+    };
+    dialogs.ok = false;
+    DispatchCommand(2070);
+    EXPECT_NE(GetChordAngle(), 15);
+    EXPECT_TRUE(Boxes().empty());
+
+    const bool locking = GetEnvironment().UsingLockFilesSetting;
+    dialogs.ok = true;
+    DispatchCommand(2070);
+    EXPECT_EQ(GetChordAngle(), 15);
+    EXPECT_EQ(GetDesignEnv().SegmentArcs.ChordAngle, 15);
+    EXPECT_NEAR(GetDesignEnv().Ortho.SnapAngle, 30 * 3.14159265358979 / 180, 1e-12);
+    EXPECT_EQ(GetEnvironment().Flags, 0x12u);
+    EXPECT_EQ(Options().general.Text("Border Text"), "$DESIGN");
+    EXPECT_NE(GetEnvironment().UsingLockFilesSetting, locking);
+    std::vector<std::string> notes;
+    for (const auto& box : Boxes())
+        notes.push_back(box.request.text);
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"Max layers will not be changed until you restart Pradelix.",
+                                        std::string("File locking will not be ") + (locking ? "disabled" : "enabled") +
+                                            " until you restart Pradelix."}));
 }
 
 TEST(ConfigurationSheetPages, HelpContextsFollowThePages)
