@@ -30,7 +30,7 @@ public:
     void SelectUnit(int unit);
     // A click on a row of the list (its position among the offered entries).
     bool ChoosePosition(int position);
-    int ChosenPosition() const { return m_positions[static_cast<size_t>(m_unit)]; }
+    int ChosenPosition() const;
     std::vector<std::string> Rows() const { return OfferedPrecisions(m_unit); }
     bool noTrailZeros = false;
     // OK: unit, decimals, trailing zeros and the metric view flag.
@@ -38,7 +38,6 @@ public:
 
 private:
     int m_unit = 0;
-    std::array<int, kUnitCount> m_positions{5, 2, 3, 2, 0};
 };
 
 // --- Grid

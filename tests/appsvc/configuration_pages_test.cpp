@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "appsvc/ConfigurationPages.h"
 #include "appsvc/Env.h"
+#include "core/Session.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -31,6 +32,27 @@ TEST_F(ConfigurationPagesTest, PrecisionPositionsStoreTheirDecimals)
     page.Apply(env);
     EXPECT_EQ(env.Precision, 3);  // the millimetres' start position
     EXPECT_EQ(env.ViewMetric, 1);
+}
+
+TEST_F(ConfigurationPagesTest, ARowChosenOnACancelledPageLastsUntilExit)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    env.Units = 0;
+    env.Precision = 6;
+    {
+        CUnitsPageModel cancelled(env);
+        cancelled.SelectUnit(1);
+        EXPECT_EQ(cancelled.ChosenPosition(), 2);
+        ASSERT_TRUE(cancelled.ChoosePosition(0));
+    }
+    CUnitsPageModel next(env);
+    next.SelectUnit(1);
+    EXPECT_EQ(next.ChosenPosition(), 0);
+    EXPECT_EQ(env.Units, 0);
+    ResetSession();
+    CUnitsPageModel fresh(GetDesignEnv());
+    fresh.SelectUnit(1);
+    EXPECT_EQ(fresh.ChosenPosition(), 2);
 }
 
 TEST_F(ConfigurationPagesTest, MicronsOfferTenthsAndHundredthsOnly)
