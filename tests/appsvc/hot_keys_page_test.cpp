@@ -2,6 +2,8 @@
 // choosing another scheme, and what OK and Cancel leave in the program's key table.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "AppFixture.h"
 #include "appsvc/Env.h"
 #include "appsvc/HotKeysPage.h"
@@ -84,16 +86,21 @@ TEST_F(HotKeysPageTest, CancelAfterChoosingAnotherSchemeKeepsTheOwn)
     const std::vector<CHotKeyMap> before = keys.Entries();
     CHotKeysPageModel page(keys, GetDesignEnv());
     page.ToggleAll();
+    std::set<int> listed;
+    for (const auto& row : page.Rows())
+        listed.insert(keys.Entries()[row.entry].action);
     page.ChooseScheme(kSchemeCam350);
     EXPECT_EQ(page.Scheme(), kSchemeCam350);
     EXPECT_EQ(keys.Scheme(), kSchemeCam350);
     // The listed marks carry over into the new scheme.
-    const CHotKeys own(kSchemeOwn);
+    int carried = 0;
     for (const auto& row : page.Rows()) {
-        if (FindHotKeyInScheme(own, kSchemeOwn, keys.Entries()[row.entry].action)) {
+        if (listed.count(keys.Entries()[row.entry].action) != 0) {
             EXPECT_TRUE(row.checked) << row.command;
+            ++carried;
         }
     }
+    EXPECT_GT(carried, 0);
     page.Cancel();
     EXPECT_EQ(keys.Scheme(), kSchemeOwn);
     ASSERT_EQ(keys.Entries().size(), before.size());
