@@ -92,11 +92,11 @@ TEST_F(HotKeysPageTest, CancelAfterChoosingAnotherSchemeKeepsTheOwn)
     page.ChooseScheme(kSchemeCam350);
     EXPECT_EQ(page.Scheme(), kSchemeCam350);
     EXPECT_EQ(keys.Scheme(), kSchemeCam350);
-    // The listed marks carry over into the new scheme.
+    // The listed marks carry over to the new scheme's first entry of each action.
     int carried = 0;
-    for (const auto& row : page.Rows()) {
-        if (listed.count(keys.Entries()[row.entry].action) != 0) {
-            EXPECT_TRUE(row.checked) << row.command;
+    for (int action : listed) {
+        if (const CHotKeyMap* entry = FindHotKeyByAction(keys, action)) {
+            EXPECT_TRUE(entry->enabled) << action;
             ++carried;
         }
     }
