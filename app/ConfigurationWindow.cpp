@@ -1,7 +1,10 @@
 #include "app/ConfigurationWindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -13,12 +16,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
 #include "appsvc/ConfigurationPages.h"
 #include "appsvc/Env.h"
 #include "appsvc/HelpLinks.h"
+#include "appsvc/HotKeysPage.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
 #include "platform/UiPort.h"
@@ -154,6 +159,114 @@ void CUnitsPage::Choose(int row)
 
 void CUnitsPage::Store() { m_model.noTrailZeros = m_noTrailZeros->isChecked(); }
 
+// --- Hot Keys
+
+CHotKeysPage::CHotKeysPage(CHotKeysPageModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* layout = new QVBoxLayout(this);
+    m_popup = new QCheckBox(QString::fromLatin1(CHotKeysPageModel::kPopupMenu), this);
+    m_popup->setChecked(model.popupMenu);
+    layout->addWidget(m_popup);
+    m_list = new QTreeWidget(this);
+    m_list->setColumnCount(2);
+    m_list->setHeaderLabels({QStringLiteral("Command"), QStringLiteral("Hot Key")});
+    m_list->setRootIsDecorated(false);
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    layout->addWidget(m_list);
+    auto* buttons = new QHBoxLayout;
+    m_toggle = new QPushButton(this);
+    m_up = new QPushButton(QStringLiteral("Move Up "), this);
+    m_down = new QPushButton(QStringLiteral("Move Down"), this);
+    buttons->addWidget(m_toggle);
+    buttons->addWidget(m_up);
+    buttons->addWidget(m_down);
+    layout->addLayout(buttons);
+    auto* scheme = new QHBoxLayout;
+    scheme->addWidget(new QLabel(QStringLiteral("Hot Key Emulation:"), this));
+    m_schemes = new QComboBox(this);
+    for (const std::string& name : CHotKeysPageModel::SchemeNames())
+        m_schemes->addItem(Latin1(name));
+    m_schemes->setCurrentIndex(model.Scheme() - 1);
+    scheme->addWidget(m_schemes);
+    layout->addLayout(scheme);
+    auto* menuUp = new QAction(QStringLiteral("Move Up"), m_list);
+    auto* menuDown = new QAction(QStringLiteral("Move Down"), m_list);
+    m_list->addAction(menuUp);
+    m_list->addAction(menuDown);
+
+    Fill(-1);
+    Enable();
+    connect(m_popup, &QCheckBox::toggled, this, [this](bool on) {
+        m_model.popupMenu = on;
+        Enable();
+        Fill(m_list->currentIndex().row());
+    });
+    connect(m_toggle, &QPushButton::clicked, this, [this] {
+        m_model.ToggleAll();
+        Fill(m_list->currentIndex().row());
+    });
+    connect(m_up, &QPushButton::clicked, this, [this] { Move(true); });
+    connect(m_down, &QPushButton::clicked, this, [this] { Move(false); });
+    connect(menuUp, &QAction::triggered, this, [this] { Move(true); });
+    connect(menuDown, &QAction::triggered, this, [this] { Move(false); });
+    connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (m_filling || column != 0)
+            return;
+        const int row = m_list->indexOfTopLevelItem(item);
+        m_model.ToggleRow(static_cast<size_t>(row));
+        Fill(row);
+    });
+    connect(m_schemes, &QComboBox::activated, this, [this](int index) {
+        m_model.ChooseScheme(index + 1);
+        Fill(-1);
+    });
+}
+
+void CHotKeysPage::Fill(int select)
+{
+    m_filling = true;
+    m_list->clear();
+    const QBrush grey(QColor(100, 100, 100));
+    for (const CHotKeysPageModel::Row& row : m_model.Rows()) {
+        auto* item = new QTreeWidgetItem(m_list);
+        item->setText(0, Latin1(row.command));
+        // A row without a menu command shows its name only.
+        if (row.offered)
+            item->setText(1, Latin1(row.key));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, row.checked ? Qt::Checked : Qt::Unchecked);
+        if (!row.offered || !m_model.popupMenu) {
+            item->setForeground(0, grey);
+            item->setForeground(1, grey);
+        }
+    }
+    if (select >= 0 && select < m_list->topLevelItemCount())
+        m_list->setCurrentItem(m_list->topLevelItem(select));
+    m_toggle->setText(Latin1(m_model.ToggleAllText()));
+    m_filling = false;
+}
+
+void CHotKeysPage::Move(bool up)
+{
+    const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+    const bool moved =
+        row >= 0 && (up ? m_model.MoveUp(static_cast<size_t>(row)) : m_model.MoveDown(static_cast<size_t>(row)));
+    if (!moved) {
+        QApplication::beep();
+        return;
+    }
+    Fill(up ? row - 1 : row + 1);
+}
+
+void CHotKeysPage::Enable()
+{
+    m_toggle->setEnabled(m_model.popupMenu);
+    m_up->setEnabled(m_model.popupMenu);
+    m_down->setEnabled(m_model.popupMenu);
+    for (QAction* action : m_list->actions())
+        action->setEnabled(m_model.popupMenu);
+}
+
 // --- The sheet
 
 CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* parent)
@@ -168,6 +281,9 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_unitsPage = new CUnitsPage(sheet.units, m_tabs);
     m_unitsPage->setProperty("sheetPage", CConfigurationSheet::kUnitsPage);
     m_tabs->addTab(m_unitsPage, QStringLiteral("Units and Precision"));
+    m_hotKeysPage = new CHotKeysPage(sheet.hotKeys, m_tabs);
+    m_hotKeysPage->setProperty("sheetPage", CConfigurationSheet::kHotKeysPage);
+    m_tabs->addTab(m_hotKeysPage, QString::fromLatin1(CHotKeysPageModel::kCaption));
     layout->addWidget(m_tabs);
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);

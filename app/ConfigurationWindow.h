@@ -7,6 +7,10 @@
 
 class CConfigurationSheet;
 class CGeneralPageModel;
+class CHotKeysPageModel;
+class QComboBox;
+class QPushButton;
+class QTreeWidget;
 class CGridModel;
 class CUnitsPageModel;
 class QButtonGroup;
@@ -69,12 +73,38 @@ private:
     bool m_filling = false;
 };
 
+class CHotKeysPage final : public QWidget {
+public:
+    CHotKeysPage(CHotKeysPageModel& model, QWidget* parent);
+    QCheckBox& PopupMenu() { return *m_popup; }
+    QTreeWidget& List() { return *m_list; }
+    QPushButton& ToggleAll() { return *m_toggle; }
+    QPushButton& MoveUp() { return *m_up; }
+    QPushButton& MoveDown() { return *m_down; }
+    QComboBox& Schemes() { return *m_schemes; }
+
+private:
+    void Fill(int select);
+    void Move(bool up);
+    void Enable();
+
+    CHotKeysPageModel& m_model;
+    QCheckBox* m_popup = nullptr;
+    QTreeWidget* m_list = nullptr;
+    QPushButton* m_toggle = nullptr;
+    QPushButton* m_up = nullptr;
+    QPushButton* m_down = nullptr;
+    QComboBox* m_schemes = nullptr;
+    bool m_filling = false;
+};
+
 class CConfigurationWindow final : public QDialog {
 public:
     CConfigurationWindow(CConfigurationSheet& sheet, QWidget* parent);
     QTabWidget& Tabs() { return *m_tabs; }
     CGeneralPage& GeneralPage() { return *m_generalPage; }
     CUnitsPage& UnitsPage() { return *m_unitsPage; }
+    CHotKeysPage& HotKeysPage() { return *m_hotKeysPage; }
 
 private:
     void Ok();
@@ -84,6 +114,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     CGeneralPage* m_generalPage = nullptr;
     CUnitsPage* m_unitsPage = nullptr;
+    CHotKeysPage* m_hotKeysPage = nullptr;
 };
 
 class CGridWindow final : public QDialog {

@@ -101,13 +101,18 @@ void CGeneralPageModel::Apply() const
     }
 }
 
-CConfigurationSheet::CConfigurationSheet(int startPage) : page(ValidPage(startPage)), units(GetDesignEnv()) {}
+CConfigurationSheet::CConfigurationSheet(int startPage)
+    : page(ValidPage(startPage)), units(GetDesignEnv()), hotKeys(ProgramHotKeys(), GetDesignEnv())
+{}
 
 void CConfigurationSheet::Apply()
 {
     general.Apply();
     units.Apply(GetDesignEnv());
+    hotKeys.Ok(GetDesignEnv());
 }
+
+void CConfigurationSheet::Cancel() { hotKeys.Cancel(); }
 
 int ConfigurationHelpContext(int page) { return kPageHelp[static_cast<size_t>(ValidPage(page))]; }
 
@@ -117,8 +122,10 @@ bool OpenConfiguration(int page)
 {
     CConfigurationSheet sheet(page);
     IWindowDialogs* dialogs = WindowDialogs();
-    if (!dialogs || !dialogs->ShowConfiguration(sheet))
+    if (!dialogs || !dialogs->ShowConfiguration(sheet)) {
+        sheet.Cancel();
         return false;
+    }
     sheet.Apply();
     SaveConfiguration();
     return true;
@@ -139,8 +146,10 @@ void RegisterConfigurationCommands()
     RegisterCommandOperation(kCmdConfigure, [](int) {
         CConfigurationSheet sheet(LastPage());
         IWindowDialogs* dialogs = WindowDialogs();
-        if (!dialogs || !dialogs->ShowConfiguration(sheet))
+        if (!dialogs || !dialogs->ShowConfiguration(sheet)) {
+            sheet.Cancel();
             return;
+        }
         sheet.Apply();
         LastPage() = sheet.page;
         SaveConfiguration();

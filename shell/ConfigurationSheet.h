@@ -4,6 +4,7 @@
 #pragma once
 
 #include "appsvc/ConfigurationPages.h"
+#include "appsvc/HotKeysPage.h"
 
 #include <optional>
 #include <string>
@@ -48,8 +49,11 @@ public:
     int page = 0;
     CGeneralPageModel general;
     CUnitsPageModel units;
+    CHotKeysPageModel hotKeys;
     // OK: every page writes back into the environment.
     void Apply();
+    // Cancel: the pages that changed the program while open put it back.
+    void Cancel();
 };
 
 // The help context of a page, 0 for a page without one.

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "QtWidgetsApp.h"
 #include "app/ConfigurationWindow.h"
@@ -110,6 +111,39 @@ TEST_F(ConfigurationWindowTest, ARefusedGeneralFieldKeepsTheSheetOpenOnItsPage)
     EXPECT_EQ(sheet.page, CConfigurationSheet::kGeneralPage);
     EXPECT_EQ(sheet.general.chordAngle, "20");
     EXPECT_EQ(sheet.general.flags, "0x10");
+}
+
+TEST_F(ConfigurationWindowTest, HotKeysButtonPressedTwiceUnchecksEveryRow)
+{
+    CConfigurationSheet sheet(CConfigurationSheet::kHotKeysPage);
+    CConfigurationWindow window(sheet, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CHotKeysPage& page = window.HotKeysPage();
+    EXPECT_EQ(window.Tabs().currentWidget(), &page);
+    EXPECT_EQ(window.Tabs().tabText(window.Tabs().currentIndex()), QStringLiteral("Hot Keys"));
+    ASSERT_GT(page.List().topLevelItemCount(), 2);
+    EXPECT_EQ(page.ToggleAll().text(), QStringLiteral("Enable All"));
+    page.ToggleAll().click();
+    EXPECT_EQ(page.ToggleAll().text(), QStringLiteral("Disable All"));
+    page.ToggleAll().click();
+    EXPECT_EQ(page.ToggleAll().text(), QStringLiteral("Enable All"));
+    for (int i = 0; i < page.List().topLevelItemCount(); ++i)
+        EXPECT_EQ(page.List().topLevelItem(i)->checkState(0), Qt::Unchecked) << i;
+
+    // A row moves down with its text and stays selected.
+    const QString first = page.List().topLevelItem(0)->text(0);
+    page.List().setCurrentItem(page.List().topLevelItem(0));
+    page.MoveDown().click();
+    EXPECT_EQ(page.List().topLevelItem(1)->text(0), first);
+    EXPECT_EQ(page.List().currentItem(), page.List().topLevelItem(1));
+
+    // The menu switched off disables the buttons.
+    page.PopupMenu().setChecked(!page.PopupMenu().isChecked());
+    EXPECT_EQ(page.ToggleAll().isEnabled(), page.PopupMenu().isChecked());
+    EXPECT_EQ(page.MoveUp().isEnabled(), page.PopupMenu().isChecked());
+    Press(window, QDialogButtonBox::Cancel);
+    EXPECT_EQ(window.result(), QDialog::Rejected);
 }
 
 TEST_F(ConfigurationWindowTest, GridPresetsAndTypedSizes)

@@ -8,6 +8,7 @@
 
 #include "ShellFixture.h"
 #include "appsvc/Env.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/Options.h"
 #include "appsvc/ShellUtils.h"
 #include "shell/ConfigurationSheet.h"
@@ -209,6 +210,23 @@ TEST_F(ConfigurationSheetTest, GeneralOkWritesTheSettingsAndNotesWhatWaitsForARe
               (std::vector<std::string>{"Max layers will not be changed until you restart Pradelix.",
                                         std::string("File locking will not be ") + (locking ? "disabled" : "enabled") +
                                             " until you restart Pradelix."}));
+}
+
+TEST_F(ConfigurationSheetTest, CancelAfterChoosingAnotherHotKeySchemeKeepsTheOwn)
+{
+    ASSERT_EQ(ProgramHotKeys().Scheme(), kSchemeOwn);
+    dialogs.answer = [](CConfigurationSheet& sheet) {
+        sheet.hotKeys.ChooseScheme(kSchemeCam350);
+        EXPECT_EQ(ProgramHotKeys().Scheme(), kSchemeCam350);
+    };
+    dialogs.ok = false;
+    DispatchCommand(2070);
+    EXPECT_EQ(ProgramHotKeys().Scheme(), kSchemeOwn);
+
+    dialogs.ok = true;
+    DispatchCommand(2070);
+    EXPECT_EQ(ProgramHotKeys().Scheme(), kSchemeCam350);
+    EXPECT_EQ(Options().general.Text("HotKey Emulation"), "CAM350");
 }
 
 TEST(ConfigurationSheetPages, HelpContextsFollowThePages)
