@@ -173,13 +173,15 @@ TEST_F(ConfigurationWindowTest, GridPresetsAndTypedSizes)
     EXPECT_EQ(window.SizeX().text(), QString::fromStdString(FormatCoord(2540)));
     EXPECT_EQ(window.Presets().checkedId(), 0);
 
+    // On OK a Y of 0 takes X, not the field's thousandth.
+    window.SizeX().setText(QStringLiteral("0.05"));
     window.SizeY().setText(QStringLiteral("0"));
     window.Display().setChecked(true);
     Press(window, QDialogButtonBox::Ok);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     model.Apply(env);
-    EXPECT_EQ(env.Grid.GridX, 2540);
-    EXPECT_EQ(env.Grid.GridY, 2540);
+    EXPECT_EQ(env.Grid.GridX, 127000);
+    EXPECT_EQ(env.Grid.GridY, 127000);
     EXPECT_EQ(env.Grid.GridVisible, 1);
 }
 
