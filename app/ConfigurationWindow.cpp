@@ -291,6 +291,10 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     for (int i = 0; i < m_tabs->count(); ++i)
         if (m_tabs->widget(i)->property("sheetPage").toInt() == sheet.page)
             m_tabs->setCurrentIndex(i);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (QWidget* shown = m_tabs->widget(index))
+            m_sheet.Visit(shown->property("sheetPage").toInt());
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &CConfigurationWindow::Ok);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &CConfigurationWindow::Help);
@@ -301,7 +305,8 @@ void CConfigurationWindow::Ok()
     m_generalPage->Store();
     m_unitsPage->Store();
     // A refused field keeps the sheet open on its page.
-    if (const auto refusal = m_sheet.general.Refusal()) {
+    const auto refusal = m_sheet.Visited(CConfigurationSheet::kGeneralPage) ? m_sheet.general.Refusal() : std::nullopt;
+    if (refusal) {
         m_tabs->setCurrentWidget(m_generalPage);
         ShowMessage(MsgOk | MsgIconWarning, "Pradelix", *refusal);
         return;

@@ -5,11 +5,15 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/ShellUtils.h"
 #include "commands/edit/Undo.h"
 #include "core/Session.h"
+#include "layers/LayerTable.h"
+#include "model/Dimensions.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "shell/CommandState.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
@@ -102,14 +106,25 @@ void CGeneralPageModel::Apply() const
 }
 
 CConfigurationSheet::CConfigurationSheet(int startPage)
-    : page(ValidPage(startPage)), units(GetDesignEnv()), hotKeys(ProgramHotKeys(), GetDesignEnv())
+    : page(ValidPage(startPage)), units(GetDesignEnv()), hotKeys(ProgramHotKeys(), GetDesignEnv()), m_visited{page}
 {}
+
+void CConfigurationSheet::Visit(int shown) { m_visited.insert(ValidPage(shown)); }
 
 void CConfigurationSheet::Apply()
 {
-    general.Apply();
-    units.Apply(GetDesignEnv());
-    hotKeys.Ok(GetDesignEnv());
+    m_visited.insert(page);
+    if (m_visited.count(kGeneralPage) != 0)
+        general.Apply();
+    if (m_visited.count(kUnitsPage) != 0) {
+        units.Apply(GetDesignEnv());
+        // Lengths shown in the design's units follow.
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            Dimensions().RegenerateDimensions(design);
+        LayerBarChanged();
+    }
+    if (m_visited.count(kHotKeysPage) != 0)
+        hotKeys.Ok(GetDesignEnv());
 }
 
 void CConfigurationSheet::Cancel() { hotKeys.Cancel(); }

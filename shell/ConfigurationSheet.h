@@ -7,6 +7,7 @@
 #include "appsvc/HotKeysPage.h"
 
 #include <optional>
+#include <set>
 #include <string>
 
 // The "General" page: its fields as the user typed them, read from the settings and the design
@@ -50,10 +51,16 @@ public:
     CGeneralPageModel general;
     CUnitsPageModel units;
     CHotKeysPageModel hotKeys;
-    // OK: every page writes back into the environment.
+    // A page the user turned to; only the pages shown write back on OK.
+    void Visit(int shown);
+    bool Visited(int shown) const { return shown == page || m_visited.count(shown) != 0; }
+    // OK: the pages shown (and the active one) write back into the environment.
     void Apply();
     // Cancel: the pages that changed the program while open put it back.
     void Cancel();
+
+private:
+    std::set<int> m_visited;
 };
 
 // The help context of a page, 0 for a page without one.

@@ -97,7 +97,11 @@ TEST_F(ConfigurationWindowTest, ARefusedGeneralFieldKeepsTheSheetOpenOnItsPage)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     HeadlessUiPort().Clear();
+    // Unseen, the General page is not checked.
     window.GeneralPage().ChordAngle().setText(QStringLiteral("91"));
+    EXPECT_FALSE(sheet.Visited(CConfigurationSheet::kGeneralPage));
+    window.Tabs().setCurrentWidget(&window.GeneralPage());
+    window.Tabs().setCurrentWidget(&window.UnitsPage());
     Press(window, QDialogButtonBox::Ok);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.Tabs().currentWidget(), &window.GeneralPage());
@@ -109,6 +113,7 @@ TEST_F(ConfigurationWindowTest, ARefusedGeneralFieldKeepsTheSheetOpenOnItsPage)
     Press(window, QDialogButtonBox::Ok);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(sheet.page, CConfigurationSheet::kGeneralPage);
+    EXPECT_TRUE(sheet.Visited(CConfigurationSheet::kUnitsPage));
     EXPECT_EQ(sheet.general.chordAngle, "20");
     EXPECT_EQ(sheet.general.flags, "0x10");
 }

@@ -216,6 +216,7 @@ TEST_F(ConfigurationSheetTest, CancelAfterChoosingAnotherHotKeySchemeKeepsTheOwn
 {
     ASSERT_EQ(ProgramHotKeys().Scheme(), kSchemeOwn);
     dialogs.answer = [](CConfigurationSheet& sheet) {
+        sheet.page = CConfigurationSheet::kHotKeysPage;
         sheet.hotKeys.ChooseScheme(kSchemeCam350);
         EXPECT_EQ(ProgramHotKeys().Scheme(), kSchemeCam350);
     };
@@ -227,6 +228,27 @@ TEST_F(ConfigurationSheetTest, CancelAfterChoosingAnotherHotKeySchemeKeepsTheOwn
     DispatchCommand(2070);
     EXPECT_EQ(ProgramHotKeys().Scheme(), kSchemeCam350);
     EXPECT_EQ(Options().general.Text("HotKey Emulation"), "CAM350");
+}
+
+TEST_F(ConfigurationSheetTest, OnlyThePagesShownWriteBack)
+{
+    // The Units command shows only its page: a typed chord angle on the unseen General page
+    // stays unwritten, and its Max Layers note does not come.
+    HeadlessUiPort().Clear();
+    const int chord = GetChordAngle();
+    dialogs.answer = [](CConfigurationSheet& sheet) {
+        sheet.general.chordAngle = "33";
+        sheet.general.maxLayers = "500";
+    };
+    DispatchCommand(2090);
+    EXPECT_EQ(GetChordAngle(), chord);
+    EXPECT_TRUE(Boxes().empty());
+    dialogs.answer = [](CConfigurationSheet& sheet) {
+        sheet.Visit(CConfigurationSheet::kGeneralPage);
+        sheet.general.chordAngle = "33";
+    };
+    DispatchCommand(2090);
+    EXPECT_EQ(GetChordAngle(), 33);
 }
 
 TEST(ConfigurationSheetPages, HelpContextsFollowThePages)
