@@ -117,6 +117,9 @@ public:
     bool ShowSelectionPick(CSelectionPickModel& dialog) override;
     // Setup > Composites (CompositeSetupWindow.cpp).
     bool ShowCompositeSetup(CCompositeSetupModel& dialog) override;
+    // The Configuration sheet and the Grid dialog (ConfigurationWindow.cpp).
+    bool ShowConfiguration(CConfigurationSheet& sheet) override;
+    bool ShowGrid(CGridModel& dialog) override;
     // The coordinate entry box (CoordEntryWindow.cpp).
     bool ShowCoordEntry(CCoordEntryDlg& dialog) override;
     // Add Circle's NC Circle dialog (NcCircleWindow.cpp).

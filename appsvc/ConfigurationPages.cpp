@@ -1,6 +1,7 @@
 #include "appsvc/ConfigurationPages.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "core/Session.h"
 
 namespace {
 
@@ -32,6 +34,14 @@ constexpr PrecisionEntry kPrecisions[kPrecisionEntries] = {
     {"1/1,000,000  Millionths", 0x3},
     {"1/1,000,000,000 Billionths", 0x1},
 };
+
+// The chosen row per unit lasts until exit, whether the sheet ended with OK or Cancel.
+std::array<int, kUnitCount>& ChosenPositions()
+{
+    static CSessionValue<std::array<int, kUnitCount>> positions(SessionTier::AppServices, "appsvc.precisionPositions",
+                                                                {5, 2, 3, 2, 0});
+    return *positions;
+}
 
 int ValidUnit(int unit) { return unit >= 0 && unit < kUnitCount ? unit : 0; }
 
@@ -76,8 +86,10 @@ std::vector<std::string> OfferedPrecisions(int unit)
 
 CUnitsPageModel::CUnitsPageModel(const tagDESIGNENV& env) : noTrailZeros(env.NoTrailZeros), m_unit(ValidUnit(env.Units))
 {
-    m_positions[static_cast<size_t>(m_unit)] = PrecisionPosition(m_unit, env.Precision);
+    ChosenPositions()[static_cast<size_t>(m_unit)] = PrecisionPosition(m_unit, env.Precision);
 }
+
+int CUnitsPageModel::ChosenPosition() const { return ChosenPositions()[static_cast<size_t>(m_unit)]; }
 
 void CUnitsPageModel::SelectUnit(int unit) { m_unit = ValidUnit(unit); }
 
@@ -85,7 +97,7 @@ bool CUnitsPageModel::ChoosePosition(int position)
 {
     if (position < 0 || position >= OfferedCount(m_unit))
         return false;
-    m_positions[static_cast<size_t>(m_unit)] = position;
+    ChosenPositions()[static_cast<size_t>(m_unit)] = position;
     return true;
 }
 
@@ -137,12 +149,27 @@ int CGridModel::SelectedPreset(bool metric) const
     return 0;
 }
 
-int CGridModel::SizeFromText(const std::string& text, bool metric)
+int CGridModel::ReadSize(const std::string& text, bool metric)
 {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    const int db = end == text.c_str() ? 0 : UserToDbUnits(value, metric);
+    return end == text.c_str() ? 0 : UserToDbUnits(value, metric);
+}
+
+int CGridModel::SizeFromText(const std::string& text, bool metric)
+{
+    const int db = ReadSize(text, metric);
     return db > 0 ? db : kMilliInch;
+}
+
+std::string CGridModel::PresetText(int preset, bool metric)
+{
+    if (preset < 1 || preset > 5)
+        return {};
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.5lf",
+                  std::strtod(GridDialogPresets(metric).values[static_cast<size_t>(preset - 1)], nullptr));
+    return buffer;
 }
 
 void CGridModel::Apply(tagDESIGNENV& env) const

@@ -30,7 +30,7 @@ public:
     void SelectUnit(int unit);
     // A click on a row of the list (its position among the offered entries).
     bool ChoosePosition(int position);
-    int ChosenPosition() const { return m_positions[static_cast<size_t>(m_unit)]; }
+    int ChosenPosition() const;
     std::vector<std::string> Rows() const { return OfferedPrecisions(m_unit); }
     bool noTrailZeros = false;
     // OK: unit, decimals, trailing zeros and the metric view flag.
@@ -38,7 +38,6 @@ public:
 
 private:
     int m_unit = 0;
-    std::array<int, kUnitCount> m_positions{5, 2, 3, 2, 0};
 };
 
 // --- Grid
@@ -62,6 +61,10 @@ public:
     int SelectedPreset(bool metric) const;
     // A size field's text after it lost the focus: 0 or less becomes 0.001 inch.
     static int SizeFromText(const std::string& text, bool metric);
+    // A size field's text as database units, 0 for text that is no number (OK's fallbacks follow).
+    static int ReadSize(const std::string& text, bool metric);
+    // The text a preset (1-5) writes into both size fields ("%.5lf").
+    static std::string PresetText(int preset, bool metric);
     // OK: x of 0 or less becomes 0.001 inch, y of 0 or less becomes x.
     void Apply(tagDESIGNENV& env) const;
 };

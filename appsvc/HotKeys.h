@@ -81,6 +81,7 @@ private:
     friend void RemoveTemporaryHotKeys(CHotKeys& keys);
     friend void CompleteHotKeyScheme(CHotKeys& keys);
     friend void LoadContextMenuSettings(CHotKeys& keys);
+    friend class CHotKeysPageModel;
 };
 
 // The program's key table (built from "HotKey Emulation" at start-up; a session value).

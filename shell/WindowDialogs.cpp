@@ -4,6 +4,7 @@
 
 #include "shell/CommandState.h"
 #include "shell/CompositeSetup.h"
+#include "shell/ConfigurationSheet.h"
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
 #include "shell/ImportCommands.h"
@@ -43,6 +44,8 @@ void IWindowDialogs::ShowQueryExtents(CQueryExtentsDialog&) {}
 // Without the window the first candidate, chosen at opening, stands.
 bool IWindowDialogs::ShowSelectionPick(CSelectionPickModel&) { return true; }
 bool IWindowDialogs::ShowCompositeSetup(CCompositeSetupModel&) { return false; }
+bool IWindowDialogs::ShowConfiguration(CConfigurationSheet&) { return false; }
+bool IWindowDialogs::ShowGrid(CGridModel&) { return false; }
 bool IWindowDialogs::ShowCoordEntry(CCoordEntryDlg&) { return false; }
 bool IWindowDialogs::ShowNCCircle(CNCCircleDlg&) { return false; }
 bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
@@ -61,6 +64,7 @@ void RegisterWindowDialogCommands()
     RegisterGerberCommands();
     RegisterImportCommands();
     RegisterPlotCommands();
+    RegisterConfigurationCommands();
     RegisterCommandOperation(1691, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())

@@ -11,9 +11,11 @@ struct tagFORMATROW;
 
 class CAddLayerDialog;
 class CCompositeSetupModel;
+class CConfigurationSheet;
 class CCoordEntryDlg;
 class CExportBitmapModel;
 class CExportGerberModel;
+class CGridModel;
 class CExportNCDlg;
 class CGerberImportFormatModel;
 class CLayerSpreadDialogModel;
@@ -74,6 +76,10 @@ public:
     virtual bool ShowSelectionPick(CSelectionPickModel& dialog);
     // Setup > Composites; true for OK (the model then holds the composites).
     virtual bool ShowCompositeSetup(CCompositeSetupModel& dialog);
+    // The "Configuration" sheet at the model's page and the "Grid" dialog; each true for OK (the
+    // sheet's page is then the one active at OK).
+    virtual bool ShowConfiguration(CConfigurationSheet& sheet);
+    virtual bool ShowGrid(CGridModel& dialog);
     // The coordinate entry box, opened over the initialised model; true for OK (the model has
     // then applied the typed point).
     virtual bool ShowCoordEntry(CCoordEntryDlg& dialog);

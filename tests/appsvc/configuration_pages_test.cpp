@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "appsvc/ConfigurationPages.h"
 #include "appsvc/Env.h"
+#include "core/Session.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -31,6 +32,27 @@ TEST_F(ConfigurationPagesTest, PrecisionPositionsStoreTheirDecimals)
     page.Apply(env);
     EXPECT_EQ(env.Precision, 3);  // the millimetres' start position
     EXPECT_EQ(env.ViewMetric, 1);
+}
+
+TEST_F(ConfigurationPagesTest, ARowChosenOnACancelledPageLastsUntilExit)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    env.Units = 0;
+    env.Precision = 6;
+    {
+        CUnitsPageModel cancelled(env);
+        cancelled.SelectUnit(1);
+        EXPECT_EQ(cancelled.ChosenPosition(), 2);
+        ASSERT_TRUE(cancelled.ChoosePosition(0));
+    }
+    CUnitsPageModel next(env);
+    next.SelectUnit(1);
+    EXPECT_EQ(next.ChosenPosition(), 0);
+    EXPECT_EQ(env.Units, 0);
+    ResetSession();
+    CUnitsPageModel fresh(GetDesignEnv());
+    fresh.SelectUnit(1);
+    EXPECT_EQ(fresh.ChosenPosition(), 2);
 }
 
 TEST_F(ConfigurationPagesTest, MicronsOfferTenthsAndHundredthsOnly)
@@ -75,6 +97,17 @@ TEST_F(ConfigurationPagesTest, PresetsFollowTheUnit)
     EXPECT_EQ(grid.SelectedPreset(false), 3);
     grid.y = 2540;
     EXPECT_EQ(grid.SelectedPreset(false), 0);
+    EXPECT_EQ(CGridModel::PresetText(2, false), "0.02000");
+    EXPECT_EQ(CGridModel::PresetText(5, true), "2.54000");
+    EXPECT_EQ(CGridModel::PresetText(0, false), "");
+}
+
+TEST_F(ConfigurationPagesTest, OkReadsTheSizesWithoutTheFieldFallback)
+{
+    // OK's own rule (y of 0 takes x) needs the typed 0, not the field's thousandth.
+    EXPECT_EQ(CGridModel::ReadSize("0", false), 0);
+    EXPECT_EQ(CGridModel::ReadSize("junk", false), 0);
+    EXPECT_EQ(CGridModel::ReadSize("0.05", false), 127000);
 }
 
 TEST_F(ConfigurationPagesTest, TheFilmBoxIsCheckedBeforeThePageCloses)

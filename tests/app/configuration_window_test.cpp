@@ -1,0 +1,207 @@
+// The Configuration sheet's Units and Precision page and the Grid dialog on the offscreen
+// platform: the rows each unit offers, a click choosing a row, the sheet's page at OK, the presets
+// and the sizes' fallbacks.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "QtWidgetsApp.h"
+#include "app/ConfigurationWindow.h"
+#include "appsvc/Env.h"
+#include "appsvc/Units.h"
+#include "core/Session.h"
+#include "platform/UiPort.h"
+#include "shell/ConfigurationSheet.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class ConfigurationWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtWidgetsApplication();
+        pxtest::StartCleanSession(m_folder);
+    }
+    void TearDown() override { ResetSession(); }
+
+    static QStringList Rows(QListWidget& list)
+    {
+        QStringList rows;
+        for (int i = 0; i < list.count(); ++i)
+            rows << list.item(i)->text() +
+                    (list.item(i)->checkState() == Qt::Checked ? QStringLiteral(" [x]") : QString());
+        return rows;
+    }
+    static void Press(QDialog& dialog, QDialogButtonBox::StandardButton which)
+    {
+        dialog.findChild<QDialogButtonBox*>()->button(which)->click();
+    }
+
+    pxtest::TempFolder m_folder{"configuration-window"};
+};
+
+TEST_F(ConfigurationWindowTest, UnitsPageOffersTheUnitsRowsAndAClickChoosesOne)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    env.Units = 0;
+    env.Precision = 9;
+    CConfigurationSheet sheet(CConfigurationSheet::kUnitsPage);
+    CConfigurationWindow window(sheet, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CUnitsPage& page = window.UnitsPage();
+    EXPECT_EQ(window.Tabs().tabText(window.Tabs().currentIndex()), QStringLiteral("Units and Precision"));
+    EXPECT_TRUE(page.Units().button(0)->isChecked());
+    ASSERT_EQ(page.Precisions().count(), 7);
+    EXPECT_EQ(page.Precisions().item(6)->text(), QStringLiteral("1/1,000,000,000 Billionths *"));
+    EXPECT_EQ(page.Precisions().item(6)->checkState(), Qt::Checked);
+
+    page.Units().button(4)->click();
+    EXPECT_EQ(Rows(page.Precisions()), (QStringList{"1/10  Tenths [x]", "1/100  Hundredths *"}));
+
+    page.Units().button(1)->click();
+    ASSERT_EQ(page.Precisions().count(), 4);
+    const QRect row = page.Precisions().visualItemRect(page.Precisions().item(3));
+    QTest::mouseClick(page.Precisions().viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(
+        Rows(page.Precisions()),
+        (QStringList{"1/10  Tenths", "1/100  Hundredths", "1/1,000  Thousandths", "1/1,000,000  Millionths * [x]"}));
+    page.NoTrailZeros().setChecked(true);
+    sheet.page = 0;
+    Press(window, QDialogButtonBox::Ok);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.page, CConfigurationSheet::kUnitsPage);
+    // The window leaves the environment to the sheet's OK.
+    EXPECT_EQ(env.Units, 0);
+    sheet.Apply();
+    EXPECT_EQ(env.Units, 1);
+    EXPECT_EQ(env.Precision, 6);
+    EXPECT_TRUE(env.NoTrailZeros);
+}
+
+TEST_F(ConfigurationWindowTest, ARefusedGeneralFieldKeepsTheSheetOpenOnItsPage)
+{
+    CConfigurationSheet sheet(CConfigurationSheet::kUnitsPage);
+    CConfigurationWindow window(sheet, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    HeadlessUiPort().Clear();
+    // Unseen, the General page is not checked.
+    window.GeneralPage().ChordAngle().setText(QStringLiteral("91"));
+    EXPECT_FALSE(sheet.Visited(CConfigurationSheet::kGeneralPage));
+    window.Tabs().setCurrentWidget(&window.GeneralPage());
+    window.Tabs().setCurrentWidget(&window.UnitsPage());
+    Press(window, QDialogButtonBox::Ok);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Tabs().currentWidget(), &window.GeneralPage());
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Please enter an integer between 1 and 90.");
+
+    window.GeneralPage().ChordAngle().setText(QStringLiteral("20"));
+    window.GeneralPage().Flags().setText(QStringLiteral("0x10"));
+    Press(window, QDialogButtonBox::Ok);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.page, CConfigurationSheet::kGeneralPage);
+    EXPECT_TRUE(sheet.Visited(CConfigurationSheet::kUnitsPage));
+    EXPECT_EQ(sheet.general.chordAngle, "20");
+    EXPECT_EQ(sheet.general.flags, "0x10");
+}
+
+TEST_F(ConfigurationWindowTest, HotKeysButtonPressedTwiceUnchecksEveryRow)
+{
+    CConfigurationSheet sheet(CConfigurationSheet::kHotKeysPage);
+    CConfigurationWindow window(sheet, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CHotKeysPage& page = window.HotKeysPage();
+    EXPECT_EQ(window.Tabs().currentWidget(), &page);
+    EXPECT_EQ(window.Tabs().tabText(window.Tabs().currentIndex()), QStringLiteral("Hot Keys"));
+    ASSERT_GT(page.List().topLevelItemCount(), 2);
+    EXPECT_EQ(page.ToggleAll().text(), QStringLiteral("Enable All"));
+    page.ToggleAll().click();
+    EXPECT_EQ(page.ToggleAll().text(), QStringLiteral("Disable All"));
+    page.ToggleAll().click();
+    EXPECT_EQ(page.ToggleAll().text(), QStringLiteral("Enable All"));
+    for (int i = 0; i < page.List().topLevelItemCount(); ++i)
+        EXPECT_EQ(page.List().topLevelItem(i)->checkState(0), Qt::Unchecked) << i;
+
+    // A row moves down with its text and stays selected.
+    const QString first = page.List().topLevelItem(0)->text(0);
+    page.List().setCurrentItem(page.List().topLevelItem(0));
+    page.MoveDown().click();
+    EXPECT_EQ(page.List().topLevelItem(1)->text(0), first);
+    EXPECT_EQ(page.List().currentItem(), page.List().topLevelItem(1));
+
+    // The menu switched off disables the buttons.
+    page.PopupMenu().setChecked(!page.PopupMenu().isChecked());
+    EXPECT_EQ(page.ToggleAll().isEnabled(), page.PopupMenu().isChecked());
+    EXPECT_EQ(page.MoveUp().isEnabled(), page.PopupMenu().isChecked());
+    Press(window, QDialogButtonBox::Cancel);
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+TEST_F(ConfigurationWindowTest, GridPresetsAndTypedSizes)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    env.Units = 0;
+    env.Precision = 3;
+    env.ViewMetric = 0;
+    env.Grid.GridX = env.Grid.GridY = 2540 * 25;
+    CGridModel model(env);
+    CGridWindow window(model, false, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.Presets().checkedId(), 3);
+    EXPECT_EQ(window.Presets().button(3)->text(), QStringLiteral("0.025"));
+    EXPECT_EQ(window.SizeX().text(), QString::fromStdString(FormatCoord(2540 * 25)));
+
+    window.Presets().button(5)->click();
+    EXPECT_EQ(window.SizeX().text(), QStringLiteral("0.10000"));
+    EXPECT_EQ(window.SizeY().text(), QStringLiteral("0.10000"));
+
+    // A typed 0 becomes a thousandth of an inch and makes the size the user's own.
+    window.SizeX().setFocus();
+    window.SizeX().selectAll();
+    QTest::keyClicks(&window.SizeX(), "0");
+    QTest::keyClick(&window.SizeX(), Qt::Key_Return);
+    EXPECT_EQ(window.SizeX().text(), QString::fromStdString(FormatCoord(2540)));
+    EXPECT_EQ(window.Presets().checkedId(), 0);
+
+    // On OK a Y of 0 takes X, not the field's thousandth.
+    window.SizeX().setText(QStringLiteral("0.05"));
+    window.SizeY().setText(QStringLiteral("0"));
+    window.Display().setChecked(true);
+    Press(window, QDialogButtonBox::Ok);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    model.Apply(env);
+    EXPECT_EQ(env.Grid.GridX, 127000);
+    EXPECT_EQ(env.Grid.GridY, 127000);
+    EXPECT_EQ(env.Grid.GridVisible, 1);
+}
+
+TEST_F(ConfigurationWindowTest, MetricGridOffersMillimetres)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    env.Units = 3;
+    env.ViewMetric = 1;
+    CGridModel model(env);
+    CGridWindow window(model, true, nullptr);
+    EXPECT_EQ(window.Presets().button(1)->text(), QStringLiteral("0.254"));
+    window.Presets().button(4)->click();
+    EXPECT_EQ(window.SizeX().text(), QStringLiteral("1.27000"));
+    Press(window, QDialogButtonBox::Cancel);
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+}  // namespace
