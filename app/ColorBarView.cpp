@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kColorBarListId = 2368;
-constexpr int kLayerRole = Qt::UserRole + 1;
+constexpr int kColorBarLayerRole = Qt::UserRole + 1;
 
 QColor FromColorRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -82,12 +82,12 @@ void CColorBarView::Refill()
     std::vector<int> keep;
     for (int row : SelectedRows())
         if (row < topLevelItemCount())
-            keep.push_back(topLevelItem(row)->data(0, kLayerRole).toInt());
+            keep.push_back(topLevelItem(row)->data(0, kColorBarLayerRole).toInt());
     const QSignalBlocker quiet(this);
     clear();
     for (const tagCOLORBARROW& entry : m_model.Rows()) {
         auto* item = new QTreeWidgetItem(this);
-        item->setData(0, kLayerRole, entry.layer);
+        item->setData(0, kColorBarLayerRole, entry.layer);
         item->setText(0, QString::fromStdString(entry.number));
         item->setIcon(0, entry.icon == kColorBarUnusedIcon ? UnusedLayerIcon() : LayerTypeIcon(entry.icon));
         item->setForeground(0, FromColorRef(entry.textColor));

@@ -128,6 +128,7 @@ void CColorBarModel::Rebuild()
         m_bits.clear();
         return;
     }
+    m_lastCount = table->GetCount();
     m_bits.assign(static_cast<size_t>(std::max(table->GetCount(), 0)), 0);
     for (int i = 0; i < table->GetCount(); ++i) {
         const CLayer* layer = table->GetLayer(i);
@@ -146,7 +147,6 @@ void CColorBarModel::Refresh()
     if (!BarEnv().DesignLoaded || !table)
         return;
     if (table->GetCount() != m_lastCount || m_bits.size() != static_cast<size_t>(table->GetCount())) {
-        m_lastCount = table->GetCount();
         Rebuild();
         return;
     }
