@@ -39,8 +39,10 @@
 #include "appsvc/HotKeys.h"
 #include "appsvc/ToolbarLayout.h"
 #include "appsvc/WindowPlacement.h"
+#include "app/ColorBarView.h"
 #include "commands/add/CoordEntryDialog.h"
 #include "commands/edit/ui/SelectFilterBar.h"
+#include "shell/ColorBar.h"
 #include "shell/CommandState.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/SelectFilterBar.h"
@@ -670,7 +672,11 @@ void CMainFrame::BuildDocks()
         dock->setObjectName(QString::number(p.id));
         dock->setAllowedAreas(p.allowed);
         // The panes' contents come with their subsystems; until then each holds an empty list.
-        if (p.id == 59414)
+        if (p.id == 59402) {
+            m_colorBar = std::make_unique<CColorBarModel>();
+            m_colorBar->Rebuild();
+            dock->setWidget(new CColorBarView(*m_colorBar, dock));
+        } else if (p.id == 59414)
             dock->setWidget(new CSelectFilterBarView(SelectFilterBar(), [] { ApplySelectFilterBar(); }, dock));
         else if (p.id == 59413)
             dock->setWidget(new CPropertiesBarView(PropertiesBar(), dock));
@@ -958,6 +964,9 @@ void CMainFrame::SendCursorMove()
 void CMainFrame::RefreshBars()
 {
     FillLayerBar();
+    if (QDockWidget* pane = Pane(59402))
+        if (auto* colors = dynamic_cast<CColorBarView*>(pane->widget()))
+            colors->IdleRefresh();
     // The Properties pane follows what was queried last, and comes up when a query shows it.
     if (QDockWidget* pane = Pane(59413))
         if (auto* view = dynamic_cast<CPropertiesBarView*>(pane->widget()); view && view->Refresh()) {
@@ -1025,8 +1034,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     m_idle->stop();
-    if (m_saveBarState)
+    if (m_saveBarState) {
         ::SaveBarState(AppSettings(), CurrentBarLayout());
+        if (QDockWidget* pane = Pane(59402))
+            if (auto* colors = dynamic_cast<CColorBarView*>(pane->widget()))
+                colors->SaveColumns();
+    }
     // The placement for the next start: the normal rectangle, and whether to come back maximised.
     const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
     tagPLACEMENT p;

@@ -33,6 +33,7 @@ class CVisibleToolbars;
 class CFrameStatusBar;
 class CLogView;
 class CWindowSide;
+class CColorBarModel;
 class CQtViewHost;
 
 // The tabs' font (also the Layer Bar's drop lists'): Segoe UI when the system has it, else MS Shell
@@ -147,6 +148,7 @@ private:
     CDrawingWidget* m_mainView = nullptr;
     CFrameStatusBar* m_status = nullptr;
     std::unique_ptr<CWindowSide> m_windowSide;
+    std::unique_ptr<CColorBarModel> m_colorBar;
     struct ToolAction {
         QAction* action;
         int menuId;

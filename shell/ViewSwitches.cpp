@@ -1,7 +1,9 @@
 #include "shell/ViewSwitches.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/ServicePorts.h"
@@ -12,6 +14,8 @@
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
 #include "model/Highlights.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
 #include "view/ZoomPan.h"
 
 namespace {
@@ -78,6 +82,16 @@ void StepCurrentItem(bool forward)
         }
     }
     LayerBarChanged();
+}
+
+// "D%d: <shape> <size>", the size in the current units without white space.
+std::string DcodeRowText(const CApertureList& apertures, int d)
+{
+    const CAperture* aperture = apertures.GetAperture(d);
+    std::string size = aperture ? aperture->GetSizeText(true, false) : "";
+    size.erase(std::remove_if(size.begin(), size.end(), [](unsigned char c) { return std::isspace(c) != 0; }),
+               size.end());
+    return "D" + std::to_string(d) + ": " + CApertureList::ShapeName(apertures.GetShape(d)) + " " + size;
 }
 
 void StepLayer(bool forward)
@@ -261,8 +275,7 @@ tagLAYERBARLIST LayerBarLayers()
         return list;
     for (int i = 0; i < table->GetCount(); ++i) {
         const CLayer* layer = table->GetLayer(i);
-        const char* name = layer ? layer->GetName() : nullptr;
-        list.labels.push_back(std::to_string(i + 1) + ": " + (name ? name : ""));
+        list.labels.push_back(layer ? layer->GetLabel() : "L" + std::to_string(i + 1) + ":");
         list.values.push_back(i);
         if (i == SwitchEnv().ActiveLayer)
             list.selected = i;
@@ -288,17 +301,24 @@ tagLAYERBARLIST LayerBarItems()
         for (std::int64_t id : MillTabIds())
             add(id, "Tab " + std::to_string(id), id == SwitchEnv().CurrentMillTab);
     } else if (DesignTables().IsNcLayer(SwitchEnv().ActiveLayer)) {
-        for (int t : DesignTables().LayerTools(SwitchEnv().ActiveLayer))
-            add(t, "T" + std::to_string(t), t == SwitchEnv().CurrentTool);
+        CLayer* layer = GetLayerTable() ? GetLayerTable()->GetLayer(SwitchEnv().ActiveLayer) : nullptr;
+        CNCToolTable* tools = layer ? layer->GetNCToolTable() : nullptr;
+        for (int t : DesignTables().LayerTools(SwitchEnv().ActiveLayer)) {
+            const CNCTool* tool = tools ? tools->FindTool(t) : nullptr;
+            add(t, tool ? tool->GetListText() : "T" + std::to_string(t), t == SwitchEnv().CurrentTool);
+        }
     } else if (CLayerTable* table = GetLayerTable(); table && table->GetApertureList()) {
         const CApertureList* apertures = table->GetApertureList();
         // Ascending D-codes; the walk ends where it wraps round.
         int previous = 0;
         for (int d = apertures->GetFirstDCode(); d > previous; d = apertures->GetNextDCode(d)) {
             if (DesignTables().IsDefinedDcode(d))
-                add(d, "D" + std::to_string(d), d == SwitchEnv().CurrentDcode);
+                add(d, DcodeRowText(*apertures, d), d == SwitchEnv().CurrentDcode);
             previous = d;
         }
+        // An empty aperture list still offers D10.
+        if (list.values.empty())
+            add(10, "D10: Undefined ", true);
     }
     return list;
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
+#include "layers/Layer.h"
+#include "nc/tools/NCToolTable.h"
 #include "shell/Dispatcher.h"
 #include "shell/ViewSwitches.h"
 
@@ -111,10 +113,14 @@ TEST_F(ViewSwitchTest, TheLayerBarListsLayersAndDcodesAndTakesAChoice)
     const tagLAYERBARLIST layers = LayerBarLayers();
     ASSERT_EQ(layers.values.size(), static_cast<std::size_t>(m_table->GetCount()));
     EXPECT_EQ(layers.selected, 0);
-    EXPECT_EQ(layers.labels[0].rfind("1: ", 0), 0u);
+    EXPECT_EQ(layers.labels[0], m_table->GetLayer(0)->GetLabel());
+    EXPECT_EQ(layers.labels[0].rfind("L1:", 0), 0u);
     const tagLAYERBARLIST items = LayerBarItems();
     EXPECT_EQ(items.values, (std::vector<std::int64_t>{10, 11, 20}));
-    EXPECT_EQ(items.labels, (std::vector<std::string>{"D10", "D11", "D20"}));
+    ASSERT_EQ(items.labels.size(), 3u);
+    EXPECT_EQ(items.labels[0].rfind("D10: Round ", 0), 0u) << items.labels[0];
+    EXPECT_EQ(items.labels[2].rfind("D20: Round ", 0), 0u) << items.labels[2];
+    EXPECT_EQ(items.labels[1].find_first_of(" \t", 11), std::string::npos) << "no space inside the size";
     EXPECT_EQ(items.selected, 1);
 
     ChooseItemFromLayerBar(20);
@@ -138,3 +144,22 @@ TEST_F(ViewSwitchTest, NewDesignDropsTheCommand)
 }
 
 }  // namespace
+
+TEST_F(ViewSwitchTest, AnEmptyApertureListOffersUndefinedD10AndAnNcLayerItsTools)
+{
+    GetDesignEnv().ActiveLayer = 0;
+    m_apertures->Clear(false);
+    tagLAYERBARLIST items = LayerBarItems();
+    EXPECT_EQ(items.values, (std::vector<std::int64_t>{10}));
+    EXPECT_EQ(items.labels, (std::vector<std::string>{"D10: Undefined "}));
+    EXPECT_EQ(items.selected, 0);
+
+    CNCToolTable* tools = m_table->GetLayer(1)->GetNCToolTable();
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(3, NC_TOOL_DRILL, 2540, NC_USAGE_BOTH, 0);
+    GetDesignEnv().ActiveLayer = 1;
+    items = LayerBarItems();
+    ASSERT_EQ(items.values, (std::vector<std::int64_t>{3}));
+    EXPECT_EQ(items.labels[0].rfind("T03 ", 0), 0u) << items.labels[0];
+    EXPECT_EQ(items.labels[0], tools->FindTool(3)->GetListText());
+}
