@@ -9,6 +9,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/Units.h"
 #include "model/Highlights.h"
@@ -46,11 +47,12 @@ bool RefuseRange(int value, int low, int high)
     return true;
 }
 
-// The highlight option entry keeps its old text when the index has no name.
+// Written as the option reader finds it again; an index the table cannot name keeps the old text.
 void StoreHighlightOption(const char* entry, int index)
 {
-    const std::string name = ColorName(index);
-    Options().display.SetText(entry, name.empty() ? std::to_string(index) : name);
+    const std::string name = ColorTable().NameFromIndex(index);
+    if (!name.empty())
+        Options().display.SetText(entry, name);
 }
 
 }  // namespace
@@ -128,7 +130,10 @@ bool CCfgDisplayPage::PickHighlightColour(HighlightSlot slot, const CRect& butto
     return true;
 }
 
-bool CCfgDisplayPage::PickBackgroundColour(const CRect& button) { return PickColourForButton(button, backgroundColour); }
+bool CCfgDisplayPage::PickBackgroundColour(const CRect& button)
+{
+    return PickColourForButton(button, backgroundColour);
+}
 
 bool CCfgDisplayPage::PickFilmBoxColour(const CRect& button)
 {
@@ -149,7 +154,7 @@ bool CCfgDisplayPage::Validate() const
         return false;
     }
     return !RefuseRange(endCap, 0, kEndCapMax) && !RefuseRange(crossHairX, 0, kCrossHairXMax) &&
-           !RefuseRange(crossHairY, 0, kCrossHairYMax);
+        !RefuseRange(crossHairY, 0, kCrossHairYMax);
 }
 
 void CCfgDisplayPage::Apply() const

@@ -6,6 +6,7 @@
 #include "ViewFixture.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/Units.h"
 #include "model/Highlights.h"
@@ -175,6 +176,7 @@ TEST_F(DisplayPageTest, HighlightColoursStayCopiesUntilOk)
     // The sheet was cancelled: nothing live changed.
     EXPECT_EQ(QueryHighlightColor(), before);
 
+    SetColorTable(&ProgramColorTablePort());
     CCfgDisplayPage page;
     HeadlessUiPort().PushColorAnswer(kIndexBlue);
     ASSERT_TRUE(page.PickHighlightColour(HighlightSlot::SelectGroup, kSwatch));
@@ -183,6 +185,7 @@ TEST_F(DisplayPageTest, HighlightColoursStayCopiesUntilOk)
     // Kept with the program options too, so a reload finds it.
     LoadHighlightColors();
     EXPECT_EQ(SelectHighlightColor(), kIndexBlue);
+    SetColorTable(nullptr);
 }
 
 TEST_F(DisplayPageTest, OkStoresEverySetting)

@@ -21,8 +21,7 @@ bool Inside(const CRect& inner, const CRect& outer)
 
 TEST(OverviewFramesTest, ViewInsideTheDesignIsARedFrameInsideTheBlack)
 {
-    const auto frames =
-        OverviewFrames(kButton, TRct<int>(0, 0, 100000, 100000), TRct<int>(25000, 20000, 75000, 60000));
+    const auto frames = OverviewFrames(kButton, TRct<int>(0, 0, 100000, 100000), TRct<int>(25000, 20000, 75000, 60000));
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].colour, kBlack);
     EXPECT_EQ(frames[1].colour, kRed);
@@ -36,8 +35,7 @@ TEST(OverviewFramesTest, ViewInsideTheDesignIsARedFrameInsideTheBlack)
 
 TEST(OverviewFramesTest, ViewLargerThanTheDesignHoldsTheBlackFrameCentred)
 {
-    const auto frames =
-        OverviewFrames(kButton, TRct<int>(40000, 40000, 60000, 60000), TRct<int>(100000, 100000, 0, 0));
+    const auto frames = OverviewFrames(kButton, TRct<int>(40000, 40000, 60000, 60000), TRct<int>(100000, 100000, 0, 0));
     ASSERT_EQ(frames.size(), 2u);
     const CRect& design = frames[0].rect;
     const CRect& view = frames[1].rect;

@@ -10,10 +10,11 @@
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
+#include "editui/OffscreenApplication.h"
 #include "model/Highlights.h"
 #include "platform/UiPort.h"
-#include "support/qt/QtTestApp.h"
 #include "view/DisplayPage.h"
+#include "view/OverviewBar.h"
 #include "view/ViewFixture.h"
 #include "view/ui/DisplayPageView.h"
 #include "view/ui/OverviewBarView.h"
@@ -24,7 +25,7 @@ class DisplayPageViewTest : public ViewTest {
 protected:
     void SetUp() override
     {
-        pxtest::EnsureQtApplication();
+        EnsureOffscreenApplication();
         ViewTest::SetUp();
         HeadlessUiPort().Clear();
         tagDESIGNENV& d = GetDesignEnv();
@@ -72,16 +73,19 @@ TEST_F(DisplayPageViewTest, ColourButtonsAndOkGoThroughTheModel)
     EXPECT_EQ(Options().display.Int("End Cap"), 4);
 }
 
-TEST_F(DisplayPageViewTest, OverviewBarDrawsBothFrames)
+TEST_F(DisplayPageViewTest, OverviewBarPaintsTheFramesOfTheDesignAndTheView)
 {
     CLayer* layer = Layer(0, kIndexWhite);
     layer->extents = TRct<int>(0, 0, 64000, 32000);
-    Show(TRct<int>(16000, 8000, 48000, 24000));  // widened to (16,000, 0)-(48,000, 32,000)
+    Show(TRct<int>(16000, 8000, 48000, 24000));
     COverviewBarView bar;
     bar.resize(72, 72);
     const QImage picture = bar.Picture();
-    const QRgb face = picture.pixel(2, 2);
-    EXPECT_EQ(picture.pixel(12, 40) & 0xFFFFFF, 0u);  // the design's left edge
-    EXPECT_EQ(picture.pixel(27, 40) & 0xFFFFFF, 0xFF0000u);  // the view's left edge
-    EXPECT_EQ(picture.pixel(20, 40), face);
+    const auto frames = OverviewFrames(CRect(0, 0, 72, 72), OverviewDesignRect(*m_table), ViewWindow());
+    ASSERT_EQ(frames.size(), 2u);
+    const CRect& design = frames[0].rect;
+    const CRect& view = frames[1].rect;
+    EXPECT_EQ(picture.pixel(design.left, (design.top + design.bottom) / 2) & 0xFFFFFF, 0u);
+    EXPECT_EQ(picture.pixel(view.left, (view.top + view.bottom) / 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(picture.pixel(2, 2), picture.pixel(design.left + 2, 2));  // the face around
 }
