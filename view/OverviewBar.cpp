@@ -38,7 +38,7 @@ CRect ScaleIntoBar(const TRct<int>& r, const TRct<int>& frame, double scale, dou
     return CRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
-OverviewFrame Outline(const CRect& r, int dx, int dy, COLORREF colour)
+OverviewFrame OverviewOutline(const CRect& r, int dx, int dy, COLORREF colour)
 {
     // A sliver of two pixels or less gets a wider frame so that it stays visible.
     if (r.Width() <= 2)
@@ -103,8 +103,8 @@ std::vector<OverviewFrame> OverviewFrames(const CRect& button, const TRct<int>& 
     const int dy = (button.top + button.bottom) / 2 - (d.top + d.bottom) / 2;
     std::vector<OverviewFrame> frames;
     if (haveDesign)
-        frames.push_back(Outline(d, dx, dy, MakeRGB(0, 0, 0)));
-    frames.push_back(Outline(v, dx, dy, kOverviewRed));
+        frames.push_back(OverviewOutline(d, dx, dy, MakeRGB(0, 0, 0)));
+    frames.push_back(OverviewOutline(v, dx, dy, kOverviewRed));
     return frames;
 }
 

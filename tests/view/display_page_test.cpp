@@ -17,11 +17,11 @@ using namespace viewtest;
 
 namespace {
 
-constexpr int kMil = 2540;
-constexpr int kInch = 2540000;
-const CRect kSwatch(10, 10, 30, 20);
+constexpr int kPageMil = 2540;
+constexpr int kPageInch = 2540000;
+const CRect kPageSwatch(10, 10, 30, 20);
 
-std::string LastMessage()
+std::string LastPageMessage()
 {
     const auto boxes = HeadlessUiPort().Messages();
     return boxes.empty() ? std::string() : boxes.back().request.text;
@@ -43,20 +43,20 @@ TEST_F(DisplayPageTest, MilPresetsAndTheSelectedGrid)
     tagDESIGNENV& d = GetDesignEnv();
     d.Units = kUnitMil;
     d.ViewMetric = 0;
-    d.Grid.GridX = d.Grid.GridY = 25 * kMil;
+    d.Grid.GridX = d.Grid.GridY = 25 * kPageMil;
     CCfgDisplayPage page;
     const std::array<std::string, 5> mils{"10", "20", "25", "50", "100"};
     EXPECT_EQ(page.GridPresetCaptions(), mils);
     EXPECT_EQ(page.GridUnitLabel(), "mil");
     EXPECT_EQ(page.GridPreset(), 3);
-    EXPECT_EQ(page.gridX, FormatCoord(25 * kMil));
+    EXPECT_EQ(page.gridX, FormatCoord(25 * kPageMil));
 
     page.ChooseGridPreset(5);
     EXPECT_EQ(page.GridPreset(), 5);
-    EXPECT_EQ(page.gridX, FormatCoord(100 * kMil));
+    EXPECT_EQ(page.gridX, FormatCoord(100 * kPageMil));
     EXPECT_EQ(page.gridY, page.gridX);
     page.ChooseGridPreset(0);  // "User" keeps the sizes
-    EXPECT_EQ(page.gridX, FormatCoord(100 * kMil));
+    EXPECT_EQ(page.gridX, FormatCoord(100 * kPageMil));
 }
 
 TEST_F(DisplayPageTest, PresetsByUnitCode)
@@ -68,11 +68,11 @@ TEST_F(DisplayPageTest, PresetsByUnitCode)
         const char* label;
         int grid;  // selects the third preset
     } cases[] = {
-        {kUnitInch, 0, "0.025", "in", 25 * kMil},
+        {kUnitInch, 0, "0.025", "in", 25 * kPageMil},
         {kUnitCentimetre, 1, "0.0635", "cm", 63500},
         {kUnitMillimetre, 1, "0.635", "mm", 63500},
         {kUnitMicron, 1, "635", "mic", 63500},
-        {9, 0, "", "", 25 * kMil},  // no presets for another code
+        {9, 0, "", "", 25 * kPageMil},  // no presets for another code
     };
     for (const Case& c : cases) {
         tagDESIGNENV& d = GetDesignEnv();
@@ -87,7 +87,7 @@ TEST_F(DisplayPageTest, PresetsByUnitCode)
     // Unequal sizes are "User".
     GetDesignEnv().Units = kUnitInch;
     GetDesignEnv().ViewMetric = 0;
-    GetDesignEnv().Grid.GridY = 50 * kMil;
+    GetDesignEnv().Grid.GridY = 50 * kPageMil;
     EXPECT_EQ(CCfgDisplayPage().GridPreset(), 0);
 }
 
@@ -96,21 +96,21 @@ TEST_F(DisplayPageTest, GridEditsFallBackAndSelectUser)
     tagDESIGNENV& d = GetDesignEnv();
     d.Units = kUnitInch;
     d.ViewMetric = 0;
-    d.Grid.GridX = d.Grid.GridY = 25 * kMil;
+    d.Grid.GridX = d.Grid.GridY = 25 * kPageMil;
     CCfgDisplayPage page;
     ASSERT_EQ(page.GridPreset(), 3);
     page.gridX = "0";
     page.LeaveGridEdit(0);
-    EXPECT_EQ(page.gridX, FormatCoord(kMil));  // 0.001 inch
+    EXPECT_EQ(page.gridX, FormatCoord(kPageMil));  // 0.001 inch
     EXPECT_EQ(page.GridPreset(), 0);
     page.gridX = "0.2";
     page.gridY = "0";  // Y takes X on OK
     page.Apply();
-    EXPECT_EQ(d.Grid.GridX, 200 * kMil);
-    EXPECT_EQ(d.Grid.GridY, 200 * kMil);
+    EXPECT_EQ(d.Grid.GridX, 200 * kPageMil);
+    EXPECT_EQ(d.Grid.GridY, 200 * kPageMil);
     page.gridX = "junk";
     page.Apply();
-    EXPECT_EQ(d.Grid.GridX, kMil);
+    EXPECT_EQ(d.Grid.GridX, kPageMil);
 }
 
 TEST_F(DisplayPageTest, FilmBoxCheckWhenLeavingThePage)
@@ -122,12 +122,12 @@ TEST_F(DisplayPageTest, FilmBoxCheckWhenLeavingThePage)
     page.filmBoxY = "10";
     HeadlessUiPort().PushAnswer(IdNo);
     EXPECT_FALSE(page.KillActive());
-    EXPECT_EQ(LastMessage(), "This is a very large filmbox!\nContinue?");
+    EXPECT_EQ(LastPageMessage(), "This is a very large filmbox!\nContinue?");
     HeadlessUiPort().PushAnswer(IdYes);
     EXPECT_TRUE(page.KillActive());
     page.filmBoxX = "0";
     EXPECT_FALSE(page.KillActive());
-    EXPECT_EQ(LastMessage(), "Filmbox is too small!");
+    EXPECT_EQ(LastPageMessage(), "Filmbox is too small!");
     page.filmBoxX = "18";
     EXPECT_TRUE(page.KillActive());
 }
@@ -158,7 +158,7 @@ TEST_F(DisplayPageTest, RangesAreCheckedBeforeOk)
         page.crossHairY = c.y;
         page.zoomLimit = c.limit;
         EXPECT_FALSE(page.Validate()) << c.name;
-        EXPECT_EQ(LastMessage(), c.message) << c.name;
+        EXPECT_EQ(LastPageMessage(), c.message) << c.name;
     }
 }
 
@@ -168,10 +168,10 @@ TEST_F(DisplayPageTest, HighlightColoursStayCopiesUntilOk)
     {
         CCfgDisplayPage page;
         HeadlessUiPort().PushColorAnswer(kIndexGreen);
-        EXPECT_TRUE(page.PickHighlightColour(HighlightSlot::Normal, kSwatch));
+        EXPECT_TRUE(page.PickHighlightColour(HighlightSlot::Normal, kPageSwatch));
         EXPECT_EQ(page.HighlightColour(HighlightSlot::Normal), kIndexGreen);
         HeadlessUiPort().PushColorAnswer(std::nullopt);
-        EXPECT_FALSE(page.PickHighlightColour(HighlightSlot::Drc, kSwatch));
+        EXPECT_FALSE(page.PickHighlightColour(HighlightSlot::Drc, kPageSwatch));
     }
     // The sheet was cancelled: nothing live changed.
     EXPECT_EQ(QueryHighlightColor(), before);
@@ -179,7 +179,7 @@ TEST_F(DisplayPageTest, HighlightColoursStayCopiesUntilOk)
     SetColorTable(&ProgramColorTablePort());
     CCfgDisplayPage page;
     HeadlessUiPort().PushColorAnswer(kIndexBlue);
-    ASSERT_TRUE(page.PickHighlightColour(HighlightSlot::SelectGroup, kSwatch));
+    ASSERT_TRUE(page.PickHighlightColour(HighlightSlot::SelectGroup, kPageSwatch));
     page.Apply();
     EXPECT_EQ(SelectHighlightColor(), kIndexBlue);
     // Kept with the program options too, so a reload finds it.
@@ -197,9 +197,9 @@ TEST_F(DisplayPageTest, OkStoresEverySetting)
     page.filmBoxX = "20";
     page.filmBoxY = "16";
     HeadlessUiPort().PushColorAnswer(kIndexRed);
-    ASSERT_TRUE(page.PickFilmBoxColour(kSwatch));
+    ASSERT_TRUE(page.PickFilmBoxColour(kPageSwatch));
     HeadlessUiPort().PushColorAnswer(kIndexBlue);
-    ASSERT_TRUE(page.PickBackgroundColour(kSwatch));
+    ASSERT_TRUE(page.PickBackgroundColour(kPageSwatch));
     page.zoomLimit = "0.5";
     page.endCap = 7;
     page.crossHairX = 33;
@@ -215,12 +215,12 @@ TEST_F(DisplayPageTest, OkStoresEverySetting)
     page.Apply();
 
     CEnvironment& env = GetEnvironment();
-    EXPECT_EQ(d.FilmBox.Width, 20 * kInch);
-    EXPECT_EQ(d.FilmBox.Height, 16 * kInch);
+    EXPECT_EQ(d.FilmBox.Width, 20 * kPageInch);
+    EXPECT_EQ(d.FilmBox.Height, 16 * kPageInch);
     EXPECT_EQ(d.FilmBox.Color, kIndexRed);
     EXPECT_EQ(GetBackgroundColor(), kIndexBlue);
     EXPECT_EQ(d.BkColor, kIndexBlue);
-    EXPECT_EQ(Options().general.Int("Zoom Limit"), kInch / 2);
+    EXPECT_EQ(Options().general.Int("Zoom Limit"), kPageInch / 2);
     EXPECT_EQ(Options().display.Int("End Cap"), 7);
     int x = 0, y = 0;
     GetCrosshairSize(x, y);
@@ -235,9 +235,9 @@ TEST_F(DisplayPageTest, OkStoresEverySetting)
 
     // The page opens again on what OK stored.
     CCfgDisplayPage again;
-    EXPECT_EQ(again.zoomLimit, FormatLength(kInch / 2, kDesignDecimals, false));
+    EXPECT_EQ(again.zoomLimit, FormatLength(kPageInch / 2, kDesignDecimals, false));
     EXPECT_EQ(again.endCap, 7);
-    EXPECT_EQ(again.filmBoxX, FormatCoord(20 * kInch));
+    EXPECT_EQ(again.filmBoxX, FormatCoord(20 * kPageInch));
     EXPECT_EQ(again.backgroundColour, kIndexBlue);
     EXPECT_TRUE(again.sketchSticks);
     EXPECT_FALSE(again.colourBarAutoRedraw);
@@ -249,7 +249,7 @@ TEST_F(DisplayPageTest, LengthEditsAreRoundedToDatabaseUnits)
     GetDesignEnv().ViewMetric = 0;
     std::string text = "1.0000000001";
     CCfgDisplayPage::LeaveLengthEdit(text);
-    EXPECT_EQ(text, FormatCoord(kInch));
+    EXPECT_EQ(text, FormatCoord(kPageInch));
     text = "abc";  // left as typed
     CCfgDisplayPage::LeaveLengthEdit(text);
     EXPECT_EQ(text, "abc");

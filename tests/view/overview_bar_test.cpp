@@ -9,10 +9,10 @@ using namespace viewtest;
 
 namespace {
 
-constexpr COLORREF kFace = MakeRGB(240, 240, 240);
-const CRect kButton(0, 0, 72, 72);  // 60 pixels to draw in
+constexpr COLORREF kOverviewFace = MakeRGB(240, 240, 240);
+const CRect kOverviewButton(0, 0, 72, 72);  // 60 pixels to draw in
 
-bool Inside(const CRect& inner, const CRect& outer)
+bool InsideFrame(const CRect& inner, const CRect& outer)
 {
     return inner.left > outer.left && inner.top > outer.top && inner.right < outer.right && inner.bottom < outer.bottom;
 }
@@ -21,13 +21,14 @@ bool Inside(const CRect& inner, const CRect& outer)
 
 TEST(OverviewFramesTest, ViewInsideTheDesignIsARedFrameInsideTheBlack)
 {
-    const auto frames = OverviewFrames(kButton, TRct<int>(0, 0, 100000, 100000), TRct<int>(25000, 20000, 75000, 60000));
+    const auto frames =
+        OverviewFrames(kOverviewButton, TRct<int>(0, 0, 100000, 100000), TRct<int>(25000, 20000, 75000, 60000));
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].colour, kBlack);
     EXPECT_EQ(frames[1].colour, kRed);
     // The design fills the 60 pixels, centred and then set off by 6 and 5.
     EXPECT_EQ(frames[0].rect, CRect(12, 11, 72, 71));
-    EXPECT_TRUE(Inside(frames[1].rect, frames[0].rect));
+    EXPECT_TRUE(InsideFrame(frames[1].rect, frames[0].rect));
     // Up in the design is up on the bar: the view's lower edge (y 20,000) lies 12 pixels above
     // the design's (y 0).
     EXPECT_EQ(frames[1].rect, CRect(27, 35, 57, 59));
@@ -35,11 +36,12 @@ TEST(OverviewFramesTest, ViewInsideTheDesignIsARedFrameInsideTheBlack)
 
 TEST(OverviewFramesTest, ViewLargerThanTheDesignHoldsTheBlackFrameCentred)
 {
-    const auto frames = OverviewFrames(kButton, TRct<int>(40000, 40000, 60000, 60000), TRct<int>(100000, 100000, 0, 0));
+    const auto frames =
+        OverviewFrames(kOverviewButton, TRct<int>(40000, 40000, 60000, 60000), TRct<int>(100000, 100000, 0, 0));
     ASSERT_EQ(frames.size(), 2u);
     const CRect& design = frames[0].rect;
     const CRect& view = frames[1].rect;
-    EXPECT_TRUE(Inside(design, view));
+    EXPECT_TRUE(InsideFrame(design, view));
     EXPECT_EQ(design.left + design.right, view.left + view.right);
     EXPECT_EQ(design.top + design.bottom, view.top + view.bottom);
     EXPECT_EQ(view.Width(), 60);
@@ -48,7 +50,7 @@ TEST(OverviewFramesTest, ViewLargerThanTheDesignHoldsTheBlackFrameCentred)
 TEST(OverviewFramesTest, ASliverStaysVisibleAsAFourPixelFrame)
 {
     // 1,000 wide, 100,000 high: 0.6 pixels wide after scaling.
-    const auto frames = OverviewFrames(kButton, TRct<int>(0, 0, 1000, 100000), TRct<int>(0, 0, 1000, 100000));
+    const auto frames = OverviewFrames(kOverviewButton, TRct<int>(0, 0, 1000, 100000), TRct<int>(0, 0, 1000, 100000));
     ASSERT_EQ(frames.size(), 2u);
     for (const OverviewFrame& f : frames) {
         EXPECT_EQ(f.rect.Width(), 4);
@@ -64,8 +66,8 @@ TEST(OverviewFramesTest, NothingWithoutRoomOrSize)
         TRct<int> design, view;
     } cases[] = {
         {"button of 12 pixels", CRect(0, 0, 12, 40), TRct<int>(0, 0, 10, 10), TRct<int>(0, 0, 10, 10)},
-        {"both points", kButton, TRct<int>(5, 5, 5, 5), TRct<int>(5, 5, 5, 5)},
-        {"both empty", kButton, TRct<int>::Empty(), TRct<int>::Empty()},
+        {"both points", kOverviewButton, TRct<int>(5, 5, 5, 5), TRct<int>(5, 5, 5, 5)},
+        {"both empty", kOverviewButton, TRct<int>::Empty(), TRct<int>::Empty()},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(OverviewFrames(c.button, c.design, c.view).empty()) << c.name;
@@ -73,7 +75,7 @@ TEST(OverviewFramesTest, NothingWithoutRoomOrSize)
 
 TEST(OverviewFramesTest, NoDesignExtentsOutlineTheViewAlone)
 {
-    const auto frames = OverviewFrames(kButton, TRct<int>::Empty(), TRct<int>(0, 0, 50000, 50000));
+    const auto frames = OverviewFrames(kOverviewButton, TRct<int>::Empty(), TRct<int>(0, 0, 50000, 50000));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].colour, kRed);
     EXPECT_EQ(frames[0].rect, CRect(12, 11, 72, 71));
@@ -87,12 +89,12 @@ TEST_F(OverviewBarTest, PaintsTheFaceThenTheDesignAndTheCurrentView)
     ASSERT_NE(layer->GetStore(), nullptr);
     layer->extents = TRct<int>(0, 0, 64000, 32000);
     CRecordingDrawPort bar(72, 72, 0);
-    DrawOverviewBar(bar, kButton, kFace);
+    DrawOverviewBar(bar, kOverviewButton, kOverviewFace);
     const auto& calls = bar.Calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].kind, DrawCallKind::Rectangle);
-    EXPECT_EQ(calls[0].rect, kButton);
-    EXPECT_EQ(calls[0].state.brush.color, kFace);
+    EXPECT_EQ(calls[0].rect, kOverviewButton);
+    EXPECT_EQ(calls[0].state.brush.color, kOverviewFace);
     EXPECT_EQ(calls[1].state.pen.color, kBlack);
     EXPECT_EQ(calls[1].state.brush.style, BrushHollow);
     EXPECT_EQ(calls[2].state.pen.color, kRed);
@@ -106,12 +108,12 @@ TEST_F(OverviewBarTest, OnlyTheFaceWithoutADesignOrWindow)
 {
     CRecordingDrawPort bar(72, 72, 0);
     GetDesignEnv().DesignLoaded = 0;
-    DrawOverviewBar(bar, kButton, kFace);
+    DrawOverviewBar(bar, kOverviewButton, kOverviewFace);
     EXPECT_EQ(bar.Calls().size(), 1u);
     GetDesignEnv().DesignLoaded = 1;
     SetCurrentView(0, false);
     bar.ClearCalls();
-    DrawOverviewBar(bar, kButton, kFace);
+    DrawOverviewBar(bar, kOverviewButton, kOverviewFace);
     EXPECT_EQ(bar.Calls().size(), 1u);
 }
 

@@ -41,7 +41,7 @@ void CColourSwatchButton::paintEvent(QPaintEvent*)
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString DisplayText(const std::string& text) { return QString::fromStdString(text); }
 
 QSpinBox* RangeBox(int high, QWidget* parent)
 {
@@ -160,7 +160,7 @@ CDisplayPageView::CDisplayPageView(CCfgDisplayPage& model, QWidget* parent) : QW
         connect(edit, &QLineEdit::editingFinished, this, [edit] {
             std::string text = edit->text().toStdString();
             CCfgDisplayPage::LeaveLengthEdit(text);
-            edit->setText(Q(text));
+            edit->setText(DisplayText(text));
         });
     for (int i = 0; i < 3; ++i)
         connect(m_highlights[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] {
@@ -183,17 +183,17 @@ void CDisplayPageView::Refresh()
 {
     const auto captions = m_model.GridPresetCaptions();
     for (int i = 1; i < 6; ++i)
-        m_gridRadios[static_cast<size_t>(i)]->setText(Q(captions[static_cast<size_t>(i - 1)]));
+        m_gridRadios[static_cast<size_t>(i)]->setText(DisplayText(captions[static_cast<size_t>(i - 1)]));
     m_gridRadios[static_cast<size_t>(m_model.GridPreset())]->setChecked(true);
-    m_gridX->setText(Q(m_model.gridX));
-    m_gridY->setText(Q(m_model.gridY));
-    m_gridUnitX->setText(Q(m_model.GridUnitLabel()));
-    m_gridUnitY->setText(Q(m_model.GridUnitLabel()));
-    m_filmX->setText(Q(m_model.filmBoxX));
-    m_filmY->setText(Q(m_model.filmBoxY));
+    m_gridX->setText(DisplayText(m_model.gridX));
+    m_gridY->setText(DisplayText(m_model.gridY));
+    m_gridUnitX->setText(DisplayText(m_model.GridUnitLabel()));
+    m_gridUnitY->setText(DisplayText(m_model.GridUnitLabel()));
+    m_filmX->setText(DisplayText(m_model.filmBoxX));
+    m_filmY->setText(DisplayText(m_model.filmBoxY));
     m_filmColour->SetColourIndex(m_model.filmBoxColour);
     m_filmShow->setChecked(m_model.filmBoxShown);
-    m_limit->setText(Q(m_model.zoomLimit));
+    m_limit->setText(DisplayText(m_model.zoomLimit));
     m_endCap->setValue(m_model.endCap);
     for (int i = 0; i < 3; ++i)
         m_highlights[static_cast<size_t>(i)]->SetColourIndex(m_model.HighlightColour(static_cast<HighlightSlot>(i)));
