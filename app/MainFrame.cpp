@@ -72,6 +72,7 @@
 #include "view/ItemQuery.h"
 #include "view/ZoomPan.h"
 #include "view/ui/DrawingWidget.h"
+#include "view/ui/OverviewBarView.h"
 #include "view/ui/PropertiesBarView.h"
 
 namespace {
@@ -680,6 +681,8 @@ void CMainFrame::BuildDocks()
             dock->setWidget(new CSelectFilterBarView(SelectFilterBar(), [] { ApplySelectFilterBar(); }, dock));
         else if (p.id == 59413)
             dock->setWidget(new CPropertiesBarView(PropertiesBar(), dock));
+        else if (p.id == 59403)
+            dock->setWidget(new COverviewBarView(dock));
         else
             dock->setWidget(new QTreeWidget(dock));
         addDockWidget(p.at, dock);

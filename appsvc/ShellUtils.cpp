@@ -260,7 +260,9 @@ void SetBackgroundColor(int paletteIndex)
     // A palette entry without a name is kept by its number.
     std::string name = ColorTable().NameFromIndex(paletteIndex);
     Options().display.SetText("Bg Color", name.empty() ? std::to_string(paletteIndex) : name);
-    PushToEnvironment();
+    // Only this setting: a whole copy of the options would put back the design's grid and film box.
+    GetEnvironment().BgColorSetting = Options().display.Text("Bg Color");
+    GetDesignEnv().BkColor = paletteIndex;
 }
 
 int GetBackgroundColor()
@@ -286,7 +288,8 @@ void SetCrosshairSize(int x, int y)
 {
     Options().display.SetInt("Crosshair xSize", x);
     Options().display.SetInt("Crosshair ySize", y);
-    PushToEnvironment();
+    GetDesignEnv().CrossHair.xSize = x;
+    GetDesignEnv().CrossHair.ySize = y;
 }
 
 void GetCrosshairSize(int& x, int& y)
@@ -298,7 +301,7 @@ void GetCrosshairSize(int& x, int& y)
 void SetMinimizeRedraws(bool on)
 {
     Options().display.SetInt("Minimize Redraws", on ? 1 : 0);
-    PushToEnvironment();
+    GetDesignEnv().MinimizeRedraws = on ? 1 : 0;
 }
 
 bool GetMinimizeRedraws() { return Options().display.Int("Minimize Redraws") != 0; }
@@ -324,7 +327,6 @@ void SetZoomLimitAndEndCap(double zoomLimit, int endCap)
     int db = UserToDbUnits(zoomLimit, GetDesignEnv().ViewMetric != 0);
     Options().general.SetInt("Zoom Limit", db);
     Options().display.SetInt("End Cap", endCap);
-    PushToEnvironment();
 }
 
 void GetZoomLimitAndEndCap(double& zoomLimit, int& endCap)

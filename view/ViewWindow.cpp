@@ -15,6 +15,7 @@
 #include "layers/LayerTable.h"
 #include "model/ViewState.h"
 #include "view/DisplaySettings.h"
+#include "view/OverviewBar.h"
 #include "view/ViewInput.h"
 #include "view/ViewSession.h"
 #include "view/ViewTabs.h"
@@ -179,6 +180,8 @@ bool NewScale()
     v.lastClient = c;
     v.lastScale = scale;
     SetDrawLimits();
+    if (!p.printing && !p.offscreen)
+        NotifyOverviewListeners();
     return true;
 }
 
@@ -254,6 +257,7 @@ void SetCurrentView(ViewWindowId window, bool invalidate)
         ColorBarChanged(false);
     v.current = window;
     NewScale();
+    NotifyOverviewListeners();
     if (invalidate && window)
         ViewHost().Repaint(window, nullptr);
 }

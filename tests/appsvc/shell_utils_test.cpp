@@ -346,3 +346,24 @@ TEST(PropertyList, MadeOnce)
 }
 
 }  // namespace
+
+TEST_F(ShellUtilsTest, DisplaySettersKeepTheDesignsGridAndUnits)
+{
+    // The design's own grid, film box and units differ from the stored defaults.
+    tagDESIGNENV& d = GetDesignEnv();
+    d.Grid.GridX = d.Grid.GridY = 63500;
+    d.FilmBox.Width = 7 * kDbUnitsPerInch;
+    d.Units = kUnitMil;
+    SetCrosshairSize(30, 40);
+    SetMinimizeRedraws(true);
+    SetZoomLimitAndEndCap(0.01, 3);
+    SetBackgroundColor(4);
+    EXPECT_EQ(d.Grid.GridX, 63500);
+    EXPECT_EQ(d.Grid.GridY, 63500);
+    EXPECT_EQ(d.FilmBox.Width, 7 * kDbUnitsPerInch);
+    EXPECT_EQ(d.Units, kUnitMil);
+    EXPECT_EQ(d.CrossHair.xSize, 30);
+    EXPECT_EQ(d.CrossHair.ySize, 40);
+    EXPECT_EQ(d.MinimizeRedraws, 1);
+    EXPECT_EQ(d.BkColor, 4);
+}
