@@ -191,6 +191,9 @@ protected:
     bool Truth(STRID name);
     // A length in database units, by the context's unit.
     int Length(STRID name);
+    // A hole as a Hole or LayerHole element gives it: placed less the datum, with the set's net,
+    // layer and polarity.
+    CHoleFeature HoleOfElement();
 
     CHandlerContext m_ctx;
     bool m_owned = true;

@@ -35,6 +35,21 @@ void AddContextProps(CFeature& f, const CHandlerContext& c)
 
 // ---- Xform, Location -------------------------------------------------------------------------
 
+bool PushPadShapeChild(CElementHandler& parent, STRID element)
+{
+    if (element == N.e_Xform)
+        parent.PushChild<CXformElementHandler>();
+    else if (element == N.e_Location)
+        parent.PushChild<CLocationElementHandler>();
+    else if (element == N.e_UserPrimitiveRef)
+        parent.PushChild<CUserPrimitiveRefElementHandler>();
+    else if (element == N.e_StandardPrimitiveRef)
+        parent.PushChild<CStandardPrimitiveRefElementHandler>();
+    else
+        return false;
+    return true;
+}
+
 CXformElementHandler::CXformElementHandler(const CHandlerContext& c) : CElementHandler(c)
 {
     CXform xf;

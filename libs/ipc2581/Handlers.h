@@ -118,6 +118,9 @@ int SideCode(STRID word);
 int PolarityCode(STRID word);
 int PadUsageCode(STRID word);
 int PlatingCode(STRID word);
+// The children a pad, a pad stack's layer pad and a pin share (Xform, Location and the primitive
+// references): pushed onto the parent; false for any other element.
+bool PushPadShapeChild(CElementHandler& parent, STRID element);
 
 // ---- holes and drill tools -------------------------------------------------------------------
 

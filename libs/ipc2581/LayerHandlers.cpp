@@ -306,7 +306,7 @@ void CSetElementHandler::AddHole(const CHoleFeature& hole)
 
 // ---- holes, drill tools, spans ---------------------------------------------------------------
 
-CHoleElementHandler::CHoleElementHandler(const CHandlerContext& c) : CElementHandler(c)
+CHoleFeature CElementHandler::HoleOfElement()
 {
     CHoleFeature hole;
     hole.name = Text(N.a_name);
@@ -318,6 +318,12 @@ CHoleElementHandler::CHoleElementHandler(const CHandlerContext& c) : CElementHan
     hole.positive = m_ctx.polarity != 2;
     hole.net = m_ctx.net;
     hole.layer = m_ctx.layer;
+    return hole;
+}
+
+CHoleElementHandler::CHoleElementHandler(const CHandlerContext& c) : CElementHandler(c)
+{
+    CHoleFeature hole = HoleOfElement();
     if (auto* set = dynamic_cast<CSetElementHandler*>(m_ctx.parent))
         set->AddHole(hole);
     Owner().SetLayerDrawColor(m_ctx.layer, Owner().GetCurrentColor());

@@ -299,15 +299,7 @@ CPinElementHandler::CPinElementHandler(const CHandlerContext& c) : CElementHandl
 bool CPinElementHandler::OnChildStart()
 {
     const STRID e = Owner().CurrentElement();
-    if (e == N.e_Xform) {
-        PushChild<CXformElementHandler>();
-    } else if (e == N.e_Location) {
-        PushChild<CLocationElementHandler>();
-    } else if (e == N.e_UserPrimitiveRef) {
-        PushChild<CUserPrimitiveRefElementHandler>();
-    } else if (e == N.e_StandardPrimitiveRef) {
-        PushChild<CStandardPrimitiveRefElementHandler>();
-    } else if (e == N.p_Outline) {
+    if (!PushPadShapeChild(*this, e) && e == N.p_Outline) {
         Owner().ReportDeprecatedPinOutline();
         DispatchUserPrimitive(*this);
     }

@@ -21,15 +21,7 @@ CPadElementHandler::CPadElementHandler(const CHandlerContext& c) : CElementHandl
 bool CPadElementHandler::OnChildStart()
 {
     const STRID e = Owner().CurrentElement();
-    if (e == N.e_Xform)
-        PushChild<CXformElementHandler>();
-    else if (e == N.e_Location)
-        PushChild<CLocationElementHandler>();
-    else if (e == N.e_UserPrimitiveRef)
-        PushChild<CUserPrimitiveRefElementHandler>();
-    else if (e == N.e_StandardPrimitiveRef)
-        PushChild<CStandardPrimitiveRefElementHandler>();
-    else if (e == N.e_PinRef)
+    if (!PushPadShapeChild(*this, e) && e == N.e_PinRef)
         PushChild<CPinRefElementHandler>();
     return true;
 }

@@ -65,16 +65,7 @@ bool CPadStackElementHandler::OnEnd()
 
 CLayerHoleElementHandler::CLayerHoleElementHandler(const CHandlerContext& c) : CElementHandler(c)
 {
-    CHoleFeature hole;
-    hole.name = Text(N.a_name);
-    hole.diameter = Length(N.a_diameter);
-    hole.plating = PlatingCode(Id(N.a_platingStatus));
-    hole.tolPlus = Length(N.a_plusTol);
-    hole.tolMinus = Length(N.a_minusTol);
-    hole.centre.Set(Length(N.a_x) - m_ctx.datumX, Length(N.a_y) - m_ctx.datumY);
-    hole.positive = m_ctx.polarity != 2;
-    hole.net = m_ctx.net;
-    hole.layer = m_ctx.layer;
+    CHoleFeature hole = HoleOfElement();
     hole.aperture = Owner().GetHoleDrillTool(hole.diameter, hole.tolMinus, hole.tolPlus, hole.plating);
     hole.dcode = hole.aperture ? hole.aperture->GetDCode() : 0;
     if (auto* stack = dynamic_cast<CPadStackElementHandler*>(m_ctx.parent))
@@ -107,14 +98,7 @@ CLayerPadElementHandler::CLayerPadElementHandler(const CHandlerContext& c) : CEl
 bool CLayerPadElementHandler::OnChildStart()
 {
     const STRID e = Owner().CurrentElement();
-    if (e == N.e_Xform)
-        PushChild<CXformElementHandler>();
-    else if (e == N.e_Location)
-        PushChild<CLocationElementHandler>();
-    else if (e == N.e_UserPrimitiveRef)
-        PushChild<CUserPrimitiveRefElementHandler>();
-    else if (e == N.e_StandardPrimitiveRef)
-        PushChild<CStandardPrimitiveRefElementHandler>();
+    PushPadShapeChild(*this, e);
     return true;
 }
 
