@@ -22,23 +22,12 @@
 #include "model/DesignLayers.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/PdfPages.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-int ReportPdfPages(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
-    int pages = 0;
-    for (size_t at = text.find("/Type /Page"); at != std::string::npos; at = text.find("/Type /Page", at + 1))
-        pages += text.compare(at, 12, "/Type /Pages") == 0 ? 0 : 1;
-    return pages;
-}
 
 // The headless answers, keeping every prompt text shown.
 class CPromptRecorder : public CHeadlessUiPort {
@@ -116,7 +105,7 @@ TEST_F(AnalysisPrinterTest, OnePagePerErrorIntoThePdfFile)
     ASSERT_TRUE(printer.PrintErrors({&onLayer, &withoutLayer}));
     const fs::path pdf = HeadlessPrintPath();
     ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_EQ(ReportPdfPages(pdf), 2);
+    EXPECT_EQ(PdfPageCount(pdf), 2);
     EXPECT_EQ(port.prompts, (std::vector<std::string>{"Printing 1 of 2 errors...", "Printing 2 of 2 errors..."}));
     // The layers are as they were.
     EXPECT_EQ(m_table->GetLayer(1)->Visibility, 1);
@@ -131,7 +120,7 @@ TEST_F(AnalysisPrinterTest, TheAnalysisPrintPortReachesThePrinter)
     SetAnalysisPrinter(&ProgramAnalysisPrinter());
     EXPECT_TRUE(PrintAnalysisErrors({&error}));
     SetAnalysisPrinter(nullptr);
-    EXPECT_EQ(ReportPdfPages(HeadlessPrintPath()), 1);
+    EXPECT_EQ(PdfPageCount(HeadlessPrintPath()), 1);
     // Without the printer the port says so and prints nothing.
     EXPECT_FALSE(PrintAnalysisErrors({&error}));
 }

@@ -18,23 +18,12 @@
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "support/CleanSession.h"
+#include "support/PdfPages.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-int ReportPrinterPdfPages(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
-    int pages = 0;
-    for (size_t at = text.find("/Type /Page"); at != std::string::npos; at = text.find("/Type /Page", at + 1))
-        pages += text.compare(at, 12, "/Type /Pages") == 0 ? 0 : 1;
-    return pages;
-}
 
 class ReportPrinterTest : public ::testing::Test {
 protected:
@@ -81,7 +70,7 @@ TEST_F(ReportPrinterTest, AJobOfTwoPagesIntoItsPdfFile)
     EXPECT_FALSE(fs::exists(Out("stackup.pdf"))) << "written whole at the end";
     ASSERT_TRUE(report.End());
     ASSERT_TRUE(fs::exists(Out("stackup.pdf")));
-    EXPECT_EQ(ReportPrinterPdfPages(Out("stackup.pdf")), 2);
+    EXPECT_EQ(PdfPageCount(Out("stackup.pdf")), 2);
 }
 
 TEST_F(ReportPrinterTest, AFailedJobKeepsTheOldFile)
@@ -130,7 +119,7 @@ TEST_F(ReportPrinterTest, LayerPagesForTheListedLayersWithItems)
     EXPECT_EQ(report.Flow().CurrentY(), report.Metrics().bottom);
     EXPECT_EQ(report.Flow().Pages(), 3);
     ASSERT_TRUE(report.End());
-    EXPECT_EQ(ReportPrinterPdfPages(Out("layers.pdf")), 3);
+    EXPECT_EQ(PdfPageCount(Out("layers.pdf")), 3);
     // The layers are as they were.
     EXPECT_EQ(table.GetLayer(0)->Visibility, 0);
     EXPECT_EQ(table.GetLayer(2)->Visibility, 1);

@@ -33,6 +33,7 @@
 #include "shell/MacroShellPort.h"
 #include "shell/ShellOperations.h"
 #include "support/CleanSession.h"
+#include "support/PdfPages.h"
 #include "support/TempFolder.h"
 #include "view/ViewWindow.h"
 #include "view/ui/DrawingWidget.h"
@@ -40,19 +41,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The pages of a PDF file (its page objects).
-int PdfPages(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
-    int pages = 0;
-    for (size_t at = text.find("/Type /Page"); at != std::string::npos; at = text.find("/Type /Page", at + 1))
-        pages += text.compare(at, 12, "/Type /Pages") == 0 ? 0 : 1;
-    return pages;
-}
 
 bool LogHas(const std::string& text)
 {
@@ -125,7 +113,7 @@ TEST_F(ViewPrintWindowTest, WithoutADisplayTheMacrosPrintGoesToAPdfWithItsCopies
     PrintSettingsInForce().orientation = 2;
     ASSERT_TRUE(RunViewPrint(nullptr));
     ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_EQ(PdfPages(pdf), 3) << "a PDF file cannot make copies: each is printed";
+    EXPECT_EQ(PdfPageCount(pdf), 3) << "a PDF file cannot make copies: each is printed";
     EXPECT_TRUE(LogHas("Printed to \"" + pdf.string() + "\"."));
     EXPECT_FALSE(PrintState().printing);
     // Nothing but the PDF is left in the folder.
@@ -172,7 +160,7 @@ TEST_F(ViewPrintWindowTest, ThePrintCommandsPrintThroughTheDispatcher)
     DispatchCommand(1910);
     const fs::path pdf = fs::path(HeadlessPrintPath());
     ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_EQ(PdfPageCount(pdf), 1);
     // A second print replaces the file whole.
     const auto size = fs::file_size(pdf);
     DispatchCommand(1911);
@@ -235,7 +223,7 @@ TEST_F(ViewPrintWindowTest, AMacrosPrintBlockPrintsThroughTheWindowsPrintCommand
     EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
     const fs::path pdf = fs::path(HeadlessPrintPath());
     ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_EQ(PdfPages(pdf), 4) << "two layers, two copies";
+    EXPECT_EQ(PdfPageCount(pdf), 4) << "two layers, two copies";
     EXPECT_EQ(GetRealVariable(FindMacroVariable("printed")), 1);
 
     // Without the window's print command nothing is printed, and the log says why.
