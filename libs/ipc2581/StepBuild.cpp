@@ -67,9 +67,10 @@ pxdb::CDbBase* CSAXContentHandler::CopyIntoDomain(pxdb::CPcbDomain* domain, cons
     pxdb::CDbObj* copy = pxdb::DbCopyObj(*domain, *drawn);
     if (!copy)
         return nullptr;
-    // The copies' graphics become the domain's own.
+    // The copies' graphics become the domain's own, every one of them: a primitive left pointing
+    // at the reader's graphic would outlive it. The copy is a tree made just now, so the walk ends.
     std::vector<pxdb::CDbObj*> todo{copy};
-    for (std::size_t i = 0; i < todo.size() && i < 100000; ++i) {
+    for (std::size_t i = 0; i < todo.size(); ++i) {
         if (auto* prim = dynamic_cast<pxdb::CPrimitive*>(todo[i])) {
             if (prim->GetGraphic())
                 prim->SetGraphic(DomainGraphic(domain, prim->GetGraphic()));
