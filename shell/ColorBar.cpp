@@ -10,6 +10,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/StackupEditorData.h"
+#include "netlist/external/ExternalNets.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/ShellOperations.h"
 
@@ -252,6 +253,13 @@ void CColorBarModel::Redraw(bool crossProbe)
         RunViewOperation(ViewOp::CrossProbeSend);
 }
 
+// A highlighted external net shows only what lies on shown copper: follow the new visibility.
+static void RefreshExternalNetHighlights()
+{
+    if (CExternalNets* nets = GetExternalNets())
+        nets->RefreshHighlights();
+}
+
 bool CColorBarModel::ClickCheck(int row, const std::vector<int>& selectedRows, bool ctrl)
 {
     CLayerTable* table = GetLayerTable();
@@ -275,6 +283,7 @@ bool CColorBarModel::ClickCheck(int row, const std::vector<int>& selectedRows, b
         SpreadVisibility(entry.layer, visible);
     }
     m_changed = true;
+    RefreshExternalNetHighlights();
     UpdateSelectFilterBar();
     const bool redrawOn = (BarEnv().ColorBarAutoRedraw != 0) != ctrl;
     if ((selectedRows.size() > 1 || clickedHasItems) && redrawOn) {
@@ -339,6 +348,7 @@ void CColorBarModel::MakeActive(int row)
     if (BarEnv().ColorBarAutoRedraw && !layer->IsEmpty(true)) {
         layer->SetVisible(1, false);
         SyncChecks();
+        RefreshExternalNetHighlights();
         RunViewOperation(ViewOp::Redraw);
         if (wasHidden && BarEnv().CrossProbe.Enabled)
             RunViewOperation(ViewOp::CrossProbeSend);
@@ -356,6 +366,7 @@ void CColorBarModel::AllVisible(bool on)
     if (CLayer* active = table->GetLayer(BarEnv().ActiveLayer))
         active->SetVisible(1, false);
     SyncChecks();
+    RefreshExternalNetHighlights();
     UpdateSelectFilterBar();
     if (BarEnv().ColorBarAutoRedraw)
         Redraw(true);

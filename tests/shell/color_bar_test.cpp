@@ -7,6 +7,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "model/DbItem.h"
+#include "netlist/external/ExternalNets.h"
 #include "shell/ColorBar.h"
 
 namespace {
@@ -230,6 +231,37 @@ TEST_F(ColorBarTest, TheCellPickerOpensBesideTheCellWithTheLayersColour)
     EXPECT_EQ(m_table->GetLayer(2)->FlashColor, 5u);
     HeadlessUiPort().PushColorAnswer(std::nullopt);  // cancelled
     EXPECT_FALSE(bar.PickColor(bar.RowOfLayer(2), {}, true, CRect(10, 20, 30, 40), false));
+}
+
+TEST_F(ColorBarTest, ShowingALayerRebuildsTheExternalNetHighlight)
+{
+    m_table->GetLayer(3)->Type = LT_BOTTOM;
+    m_table->GetLayer(3)->Visibility = 0;
+    Flash(0);
+    Flash(3);
+    InstallExternalNets(std::make_unique<CExternalNets>(m_table.get()));
+    CExternalNets* nets = GetExternalNets();
+    for (int side : {ExNetTop, ExNetBottom}) {
+        auto point = std::make_unique<CExternalNetPt>();
+        point->side = side;
+        point->padWidth = 1000;
+        nets->AddPt(std::move(point), StringId("A"));
+    }
+    CLayer* netLayer = m_table->GetFreeLayer(true);
+    ASSERT_NE(netLayer, nullptr);
+    netLayer->Type = LT_EXTERNAL_NET;
+    ASSERT_TRUE(BuildExternalNetLayer(*nets, *netLayer));
+    CExternalNet& net = *nets->FindNet(StringId("A"));
+    nets->Highlight(net);
+    EXPECT_EQ(net.highlightItems.size(), 1u);
+
+    CColorBarModel bar;
+    bar.Rebuild();
+    bar.ClickCheck(bar.RowOfLayer(3), {}, false);
+    EXPECT_EQ(net.highlightItems.size(), 2u);
+    bar.AllVisible(false);
+    EXPECT_EQ(net.highlightItems.size(), 1u);  // the active top layer stays shown
+    DeleteExternalNets();
 }
 
 }  // namespace
