@@ -245,6 +245,22 @@ bool CColorBarModel::SpreadVisibility(int number, int visible)
     return changedWithItems;
 }
 
+template <class Fn>
+void CColorBarModel::ForEachClickedRow(int row, const std::vector<int>& selectedRows, Fn fn)
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return;
+    const bool several = selectedRows.size() > 1 && InRows(selectedRows, row);
+    for (int r : several ? selectedRows : std::vector<int>{row}) {
+        if (r < 0 || r >= static_cast<int>(m_rows.size()))
+            continue;
+        tagCOLORBARROW& entry = m_rows[static_cast<size_t>(r)];
+        if (CLayer* layer = table->GetLayer(entry.layer))
+            fn(r, entry, *layer);
+    }
+}
+
 void CColorBarModel::Redraw(bool crossProbe)
 {
     RecordMacroLine("REDRAW");
@@ -266,22 +282,14 @@ bool CColorBarModel::ClickCheck(int row, const std::vector<int>& selectedRows, b
     if (!table || row < 0 || row >= static_cast<int>(m_rows.size()))
         return false;
     const int visible = m_rows[static_cast<size_t>(row)].checked ? 0 : 1;
-    const bool several = selectedRows.size() > 1 && InRows(selectedRows, row);
-    const std::vector<int> rows = several ? selectedRows : std::vector<int>{row};
     bool clickedHasItems = false;
-    for (int r : rows) {
-        if (r < 0 || r >= static_cast<int>(m_rows.size()))
-            continue;
-        tagCOLORBARROW& entry = m_rows[static_cast<size_t>(r)];
-        CLayer* layer = table->GetLayer(entry.layer);
-        if (!layer)
-            continue;
-        layer->SetVisible(visible, false);
+    ForEachClickedRow(row, selectedRows, [&](int r, tagCOLORBARROW& entry, CLayer& layer) {
+        layer.SetVisible(visible, false);
         entry.checked = visible != 0;
         if (r == row)
-            clickedHasItems = !layer->IsEmpty(true);
+            clickedHasItems = !layer.IsEmpty(true);
         SpreadVisibility(entry.layer, visible);
-    }
+    });
     m_changed = true;
     RefreshExternalNetHighlights();
     UpdateSelectFilterBar();
@@ -298,23 +306,15 @@ bool CColorBarModel::SetColor(int row, const std::vector<int>& selectedRows, boo
     CLayerTable* table = GetLayerTable();
     if (!table || row < 0 || row >= static_cast<int>(m_rows.size()))
         return false;
-    const bool several = selectedRows.size() > 1 && InRows(selectedRows, row);
-    const std::vector<int> rows = several ? selectedRows : std::vector<int>{row};
     bool changed = false;
-    for (int r : rows) {
-        if (r < 0 || r >= static_cast<int>(m_rows.size()))
-            continue;
-        tagCOLORBARROW& entry = m_rows[static_cast<size_t>(r)];
-        CLayer* layer = table->GetLayer(entry.layer);
-        if (!layer)
-            continue;
-        std::uint32_t& field = draw ? layer->DrawColor : layer->FlashColor;
+    ForEachClickedRow(row, selectedRows, [&](int, tagCOLORBARROW& entry, CLayer& layer) {
+        std::uint32_t& field = draw ? layer.DrawColor : layer.FlashColor;
         if (field == static_cast<std::uint32_t>(colorIndex))
-            continue;
+            return;
         field = static_cast<std::uint32_t>(colorIndex);
         (draw ? entry.drawColor : entry.flashColor) = colorIndex;
         changed = true;
-    }
+    });
     if (changed) {
         m_changed = true;
         if (BarEnv().ColorBarAutoRedraw)

@@ -85,6 +85,10 @@ private:
     // The visibility of a composite's or layer set's other layers follows; true when a layer
     // with items changed.
     bool SpreadVisibility(int layer, int visible);
+    // A click on a row of the selection acts on every selected row, else on the clicked one: fn(r,
+    // row, layer) for each of them that names a layer.
+    template <class Fn>
+    void ForEachClickedRow(int row, const std::vector<int>& selectedRows, Fn fn);
 
     std::vector<tagCOLORBARROW> m_rows;
     std::vector<std::uint8_t> m_bits;  // per layer: 1 has items, 2 has clear items
