@@ -159,7 +159,9 @@ private:
 class PXDB_API CLineContext : public CNamedEntity {
 public:
     enum LineStyle : int { LS_SOLID = 0, LS_DASHED = 1, LS_DOTTED = 2, LS_CENTER = 3, LS_PHANTOM = 4 };
-    enum EndCap : int { EC_ROUND = 0, EC_SQUARE = 1, EC_FLAT = 2 };
+    // The readers' and the writer's numbering of end styles; a context made with only a width
+    // strokes with round ends.
+    enum EndCap : int { EC_FLAT = 0, EC_ROUND = 1, EC_SQUARE = 2 };
     explicit CLineContext(STRID name = 0) : CNamedEntity(name) {}
     CLineContext(const CLineContext&) = default;
     CLineContext& operator=(const CLineContext&) = default;
@@ -181,7 +183,7 @@ public:
     int GetParamC() const { return m_paramC; }
 
 private:
-    int m_width = 0, m_height = 0, m_style = 0, m_length = 0, m_space = 0, m_endCap = 0;
+    int m_width = 0, m_height = 0, m_style = 0, m_length = 0, m_space = 0, m_endCap = EC_ROUND;
     int m_teardrop = 0, m_whichEnd = 0, m_paramA = 0, m_paramB = 0, m_paramC = 0;
 };
 
@@ -246,7 +248,7 @@ public:
     const CProfile* GetProfile() const { return m_profile; }
     int GetLineWidth() const { return m_line ? m_line->GetWidth() : 0; }
     int GetLineHeight() const { return m_line ? m_line->GetHeight() : 0; }
-    int GetEndCap() const { return m_line ? m_line->GetEndCap() : 0; }
+    int GetEndCap() const { return m_line ? m_line->GetEndCap() : CLineContext::EC_ROUND; }
     bool IsFilled() const { return m_fill && m_fill->GetStyle() != CFillContext::FS_HOLLOW; }
 
 private:

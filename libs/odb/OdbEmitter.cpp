@@ -171,10 +171,10 @@ void COdbMatrixParser::AddDrawingContext(pxdb::CContext* context)
 pxdb::CContext* COdbMatrixParser::LineDrawingContext(int width, const pxdb::CFillContext* fill, int height,
                                                      int endStyle)
 {
-    // A new line context leaves what it is not given at 0, which-end included: the lookup asks
-    // for those values, so a context made with only a width is found again.
-    pxdb::CLineContext* line =
-        FindLineContext(width, height < 0 ? 0 : height, 0, 0, 0, endStyle < 0 ? 0 : endStyle, 0, 0, 0, 0, 0);
+    // A new line context leaves what it is not given at its defaults (0, round ends): the lookup
+    // asks for those values, so a context made with only a width is found again.
+    pxdb::CLineContext* line = FindLineContext(width, height < 0 ? 0 : height, 0, 0, 0,
+                                               endStyle < 0 ? pxdb::CLineContext::EC_ROUND : endStyle, 0, 0, 0, 0, 0);
     if (!line) {
         line = new pxdb::CLineContext;
         line->SetName(m_emitDomain->GenerateName("Line"));
@@ -197,8 +197,10 @@ pxdb::CContext* COdbMatrixParser::LineDrawingContext(int width, const pxdb::CFil
 
 pxdb::CContext* COdbMatrixParser::StrokeDrawingContext(const pxdb::CPrimitive& symbol, int width, int height)
 {
-    const int shape = symbol.GetShape();
-    const int endStyle = shape == pxdb::CPrimitive::PS_CIRCLE || shape == pxdb::CPrimitive::PS_RECTANGLE ? 2 : 1;
+    // Square ends for square and rectangle symbols (both read as rectangles), round ends for the
+    // rest: a round symbol's stroke swept with square ends came out a third heavier on diagonals.
+    const int endStyle = symbol.GetShape() == pxdb::CPrimitive::PS_RECTANGLE ? pxdb::CLineContext::EC_SQUARE
+                                                                             : pxdb::CLineContext::EC_ROUND;
     return LineDrawingContext(width, nullptr, height, endStyle);
 }
 

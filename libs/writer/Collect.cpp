@@ -127,7 +127,7 @@ void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, b
         list.push_back(std::move(poly));
         return;
     }
-    // The pad flags' round end cap is 0 in the database's own numbering.
+    // A round end strokes with a round aperture, any other with a square or rectangle.
     const bool round = cap == pxdb::CLineContext::EC_ROUND;
     CApertureBase* ap = round ? st.apertures.FindOrAddSimple(AS_ROUND, e, e, 0, false)
                               : st.apertures.FindOrAddSimple(AS_SQUARE, e, f ? f : e, 0, false);

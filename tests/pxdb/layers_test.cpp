@@ -62,7 +62,7 @@ TEST_F(LayersTest, ContextsAskTheirParts)
     CContext none;
     EXPECT_EQ(none.GetColor(), 0x40000000u);
     EXPECT_EQ(none.GetLineWidth(), 0);
-    EXPECT_EQ(none.GetEndCap(), 0);
+    EXPECT_EQ(none.GetEndCap(), CLineContext::EC_ROUND);  // no line: strokes with round ends
     EXPECT_FALSE(none.IsFilled());
 
     const struct {

@@ -3,6 +3,7 @@
 #include "libs/writer/EmitState.h"
 #include "libs/writer/Kelvane.h"
 #include "pxdb/Nets.h"
+#include "pxdb/PropNumbers.h"
 #include "writer/WriterFixture.h"
 
 using namespace kelvane;
@@ -223,6 +224,33 @@ void SetContext(pxdb::CPolygon& p, pxdb::CContext* ctx)
 }
 
 }  // namespace
+
+// The readers set the end style by its number (52): 0 flat, 1 round, 2 square. A round line
+// strokes with a round aperture; a reader's round line was written square once.
+TEST_F(WriterTest, APathsEndStyleNumberChoosesItsAperturesShape)
+{
+    struct Case {
+        int endStyle;
+        int shape;
+    } cases[] = {{1, AS_ROUND}, {2, AS_SQUARE}, {0, AS_SQUARE}};
+    for (const Case& c : cases) {
+        pxdb::CPcbDomain d;
+        pxdb::CContext* ctx = LineContext(d, 2000);
+        const std::optional<pxdb::PropId> endStyle = pxdb::PropIdOfNumber(52);
+        ASSERT_TRUE(endStyle);
+        pxdb::VARIABLE v = pxdb::VARIABLE::Int(c.endStyle);
+        ASSERT_TRUE(const_cast<pxdb::CLineContext*>(ctx->GetLineContext())->Do(pxdb::DoAction::Set, *endStyle, v));
+        CEmitState st;
+        st.domain = &d;
+        st.layers.resize(2);
+        st.currentLayer = 1;
+        std::unique_ptr<pxdb::CPolygon> path(Polygon({{0, 0}, {1000, 1000}}, 1, false));
+        SetContext(*path, ctx);
+        AddPolygon(st, st.layers[1], *path, -1, false, false, true);
+        ASSERT_EQ(st.layers[1].size(), 1u) << c.endStyle;
+        EXPECT_EQ(st.layers[1][0]->aperture->shape, c.shape) << c.endStyle;
+    }
+}
 
 TEST_F(WriterTest, PolygonsBecomeOutlinesFillsSlotsOrPathsAsTheirLayerAndLineSay)
 {
