@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "OdbSteps.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
@@ -488,22 +489,6 @@ TEST_F(CadImport, OdbMacroEntryAndEdaNetlistCommand)
     EXPECT_EQ(GetExternalNets()->Nets().size(), 1769u);
     EXPECT_FALSE(std::filesystem::exists(ImportTempPath(CImportODB::kTempName)));
     DeleteExternalNets();
-}
-
-// The index of the step in the chooser's list of the job (its steps in matrix order).
-int OdbStepEntry(const std::string& archive, const std::string& step)
-{
-    std::string unpacked;
-    const std::string job = ResolveODBJobFolder(archive, &unpacked);
-    TList<STRID> steps;
-    GetODBStepList(job.c_str(), steps);
-    int at = -1, n = 0;
-    for (auto it = steps.GetFirst(); it; ++it, ++n)
-        if (strcasecmp(StringPtr(*it), step.c_str()) == 0)
-            at = n;
-    if (!unpacked.empty())
-        DeleteDirectory(unpacked.c_str(), true);
-    return at;
 }
 
 struct OdbRoundTripJob {
