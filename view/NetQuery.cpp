@@ -1,5 +1,6 @@
 #include "view/NetQuery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -22,7 +23,9 @@
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
+#include "netshared/NetList.h"
 #include "platform/UiPort.h"
+#include "view/ItemQuery.h"
 #include "view/QueryDialogs.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
@@ -219,6 +222,32 @@ std::string NetStatusText(const tagNETSTATS& s, bool metric)
     return buffer;
 }
 
+void ShowNetProperties(const COneNet& record, double area, int64_t length, int pads, int segments)
+{
+    const bool metric = IsMetricUnits(GetDesignEnv().Units);
+    if (area < 0)
+        area = record.area;
+    if (length < 0)
+        length = record.length;
+    if (pads < 0)
+        pads = static_cast<int>(record.pads.size());
+    CPropertiesBarModel& bar = PropertiesBar();
+    bar.Clear(false);
+    bar.SetTitle("Net");
+    const char* name = StringPtr(static_cast<STRID>(record.net));
+    bar.AddRow("Name", name ? name : "");
+    bar.AddRow("Length", FormatCoord(static_cast<int>(std::clamp<int64_t>(length, INT32_MIN, INT32_MAX))));
+    char cu[64];
+    std::snprintf(cu, sizeof cu, "%.2lf sq.%s.", metric ? area * 6.4516 : area, metric ? "cm" : "in");
+    bar.AddRow("Cu", cu);
+    bar.AddRow("Pads", std::to_string(pads));
+    if (segments >= 0)
+        bar.AddRow("Segs", std::to_string(segments));
+    bar.AddRow("Is Power", record.power ? "Yes" : "No");
+    bar.AddRow("Layer Count", std::to_string(record.layers.size()));
+    bar.Show();
+}
+
 int HighlightNet(uint64_t net, std::string_view text, bool kindFilter, tagNETSTATS* stats)
 {
     tagNETRING& ring = NetRing();
@@ -267,6 +296,10 @@ int HighlightNet(uint64_t net, std::string_view text, bool kindFilter, tagNETSTA
     ring.highlighted = true;
     if (CQueryNetDialog* dialog = QueryNetDialog())
         dialog->SetStatus(NetStatusText(s, IsMetricUnits(GetDesignEnv().Units)));
+    if (text.empty())
+        if (const CNetList* nets = FindNets(*design))
+            if (const COneNet* record = nets->FindByName(static_cast<STRID>(net)))
+                ShowNetProperties(*record);
     if (stats)
         *stats = s;
     return s.pads + s.segments;

@@ -47,6 +47,11 @@ tagNETRING& UserDataRing();
 // the current select filter ticks. The view zooms to the net (with "Zoom to Net") when it lies
 // outside the view or fills less than 40 percent of it; the open Query Net dialog's status line
 // gets the statistics. The number of pads plus segments; the statistics when given.
+// Fills the properties bar with a net record, titled "Net": name, length, copper, pads, the
+// segments when given, power and layer count. Values given as -1 come from the record (the
+// segments, which it does not keep, are then left out).
+class COneNet;
+void ShowNetProperties(const COneNet& record, double area = -1, int64_t length = -1, int pads = -1, int segments = -1);
 int HighlightNet(uint64_t net, std::string_view text, bool kindFilter, tagNETSTATS* stats = nullptr);
 // A net by its name; "\"<None>\"" highlights the items without a net. Not found: the box "Note"
 // "Net \"%s\" not found.".

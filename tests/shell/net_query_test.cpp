@@ -10,6 +10,8 @@
 #include "layers/Layer.h"
 #include "model/DbItem.h"
 #include "model/Highlights.h"
+#include "netshared/NetList.h"
+#include "view/ItemQuery.h"
 #include "view/NetQuery.h"
 
 namespace {
@@ -47,6 +49,37 @@ TEST_F(NetQueryTest, ARoundTenthInchFlashIsOnePadOfAHundredthSquareInch)
     EXPECT_EQ(NetStatusText(stats, false).substr(0, 16), "Pads: 1, Segs: 0");
     EXPECT_NE(NetStatusText(stats, false).find("Cu: 0.01 sq.in."), std::string::npos);
     EXPECT_NE(NetStatusText(stats, true).find("Cu: 0.05 sq.cm."), std::string::npos);
+}
+
+// The design's net list holds a record for the net: the properties bar lists it, without the
+// segments the record does not keep. Without a net list the bar stays as it was.
+TEST_F(NetQueryTest, ANetWithARecordFillsThePropertiesBar)
+{
+    ASSERT_TRUE(Top()->AddFlash({0, 0}, 40, 0, m_gnd, 0, false));
+    ASSERT_TRUE(Top()->AddDraw({0, 0}, {kTenth, 0}, 40, 0, m_gnd, 0, false));
+    PropertiesBar().Clear(true);
+    ASSERT_EQ(HighlightNet(m_gnd, {}, false), 2);
+    EXPECT_FALSE(PropertiesBar().Value("Name"));
+
+    CNetList& nets = GetNets(*m_table);
+    COneNet* record = nets.FindByName(static_cast<STRID>(m_gnd));
+    ASSERT_NE(record, nullptr);
+    record->power = 1;
+    ASSERT_EQ(HighlightNet(m_gnd, {}, false), 2);
+    EXPECT_EQ(PropertiesBar().Title(), "Net");
+    EXPECT_EQ(PropertiesBar().Value("Name"), "GND");
+    EXPECT_EQ(PropertiesBar().Value("Pads"), std::to_string(record->pads.size()));
+    EXPECT_EQ(PropertiesBar().Value("Is Power"), "Yes");
+    EXPECT_EQ(PropertiesBar().Value("Layer Count"), "1");
+    EXPECT_FALSE(PropertiesBar().Value("Segs"));
+    ASSERT_TRUE(PropertiesBar().Value("Cu"));
+    EXPECT_NE(PropertiesBar().Value("Cu")->find(" sq.in."), std::string::npos);
+    // Given values win over the record's; segments are shown when given.
+    ShowNetProperties(*record, 1.0, 254000, 7, 3);
+    EXPECT_EQ(PropertiesBar().Value("Pads"), "7");
+    EXPECT_EQ(PropertiesBar().Value("Segs"), "3");
+    EXPECT_EQ(PropertiesBar().Value("Cu"), "1.00 sq.in.");
+    ReleaseNets(*m_table);
 }
 
 TEST_F(NetQueryTest, StrokeEndsAndHolesCountByTheirAreas)
