@@ -457,7 +457,8 @@ DrcPolys GapTraceCut(const CDbItem* first, const CDbItem* second, int required, 
         return nullptr;
     DrcPolys under = DrcOwned(gap->Size(required / 2, 3));
     DrcPolys wide = under && !under->IsEmpty() ? DrcOwned(under->Size(-(required / 2), 3)) : nullptr;
-    DrcPolys kept = wide && !wide->IsEmpty() ? DrcOwned(wide->Merge(both.get(), 3)) : DrcOwned(new CZandroPolyList(*both));
+    DrcPolys kept =
+        wide && !wide->IsEmpty() ? DrcOwned(wide->Merge(both.get(), 3)) : DrcOwned(new CZandroPolyList(*both));
     if (!kept || kept->IsEmpty())
         return nullptr;
     DrcPolys narrow = DrcOwned(box->Subtract(kept.get(), 3));
@@ -528,9 +529,9 @@ bool ClipTrace(CDbItem* item, const CZandroPolyList& cut, DrcClippedTrace& out)
     for (size_t i = 0; i + 1 < corners.size();) {
         const bool arc = corners[i + 1].IsArc() && i + 2 < corners.size();
         const size_t j = arc ? i + 2 : i + 1;
-        CZandroPoly* stroke = arc ? MakeArcStrokePoly(corners[i].Loc(), corners[i + 1].Loc(), corners[j].Loc(),
-                                                      corners[i + 1].IsCW(), width)
-                                  : MakeLineStrokePoly(corners[i].Loc(), corners[j].Loc(), width);
+        CZandroPoly* stroke = arc
+            ? MakeArcStrokePoly(corners[i].Loc(), corners[i + 1].Loc(), corners[j].Loc(), corners[i + 1].IsCW(), width)
+            : MakeLineStrokePoly(corners[i].Loc(), corners[j].Loc(), width);
         bool meets = false;
         if (stroke) {
             CZandroPolyList segment;
@@ -556,7 +557,8 @@ bool ClipTrace(CDbItem* item, const CZandroPolyList& cut, DrcClippedTrace& out)
     if (touched.IsEmpty())
         return true;
     touched.RecomputeBBox();
-    DrcPolys merged = touched.NumPolys() > 1 ? DrcOwned(touched.Merge(kDrcFixDepth)) : DrcOwned(new CZandroPolyList(touched));
+    DrcPolys merged =
+        touched.NumPolys() > 1 ? DrcOwned(touched.Merge(kDrcFixDepth)) : DrcOwned(new CZandroPolyList(touched));
     if (!merged || merged->IsEmpty())
         return false;
     out.rest = DrcOwned(merged->Subtract(&cut, kDrcFixDepth));
@@ -638,10 +640,10 @@ int CProgramDrcFix::Fix(CDrcSpacingError& error)
     bool opened = false;
     int state = 0;
     try {
-        state = padToMask ? FixPadToMask(error, opened)
-            : traceToMask ? FixTraceToMask(error, opened)
+        state = padToMask  ? FixPadToMask(error, opened)
+            : traceToMask  ? FixTraceToMask(error, opened)
             : traceToTrace ? FixTraceToTrace(error, opened)
-                          : Run(error, opened);
+                           : Run(error, opened);
     } catch (const CMallocException&) {
         ReportError("Memory allocation failure.", -2);
         AddLogLine("Memory allocation failure.", LOG_ERROR);

@@ -100,8 +100,8 @@ int FirstLayerOfType(CLayerTable* table, int type)
 }
 
 // The analysis checks the run carries out.
-constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 47, 48, 49, 50, 53, 54,
-                                55, 56, 57, 58, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75};
+constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 47, 48, 49, 50, 53, 54, 55,
+                                56, 57, 58, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75};
 
 int ChordAngleSetting()
 {
@@ -378,7 +378,10 @@ CDrcContext::~CDrcContext()
     EndProgress(m_progress);
 }
 
-void CDrcContext::ShowProgress(const std::string& caption) { m_progress = RestartProgress(m_progress, caption.c_str()); }
+void CDrcContext::ShowProgress(const std::string& caption)
+{
+    m_progress = RestartProgress(m_progress, caption.c_str());
+}
 
 void CDrcContext::VisitRecord()
 {

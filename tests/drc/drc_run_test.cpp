@@ -1076,8 +1076,9 @@ TEST_F(DrcRunTest, ProgressBarFollowsTheLayers)
     const bool ran = Run();
     SetStatusBar(nullptr);
     ASSERT_TRUE(ran);
-    EXPECT_EQ(bar.labels, (std::vector<std::string>{"Processing layer 1", "Processing layer 3",
-                                                    "Processing Drill layers", "Silkscreen layers"}));
+    EXPECT_EQ(bar.labels,
+              (std::vector<std::string>{"Processing layer 1", "Processing layer 3", "Processing Drill layers",
+                                        "Silkscreen layers"}));
     ASSERT_FALSE(bar.positions.empty());
     EXPECT_TRUE(std::is_sorted(bar.positions.begin(), bar.positions.begin() + 10));
     EXPECT_NE(std::find(bar.positions.begin(), bar.positions.end(), 100), bar.positions.end());
