@@ -448,7 +448,8 @@ int CDrcPadToSilkError::Fix()
     m_fixState = 0;
     CDbItem* silk = RefResolves(item2) ? ResolveItemReference(item2) : nullptr;
     CLayer* layer = silk ? silk->GetLayer() : nullptr;
-    if (!layer)
+    // The pieces replace a draw only: an arc or polyline would lose all but them.
+    if (!layer || silk->GetType() != ITEM_DRAW)
         return m_fixState;
     // The highlight must not keep drawing the item that goes.
     ReleaseItems();

@@ -1463,7 +1463,7 @@ protected:
 
 PX_ANALYSIS_ERROR(CDrcPadToPadError, CDrcFixableSpacingError, 31, 1)
 PX_ANALYSIS_ERROR(CDrcPadToTraceError, CDrcFixableSpacingError, 32, 1)
-PX_ANALYSIS_ERROR(CDrcTraceToTraceError, CDrcSpacingError, 33, 1)
+PX_ANALYSIS_ERROR(CDrcTraceToTraceError, CDrcFixableSpacingError, 33, 1)
 PX_ANALYSIS_ERROR(CDrcMinPadSizeError, CDrcMinSizeError, 34, 0)
 PX_ANALYSIS_ERROR(CDrcMinTraceSizeError, CDrcMinSizeError, 35, 0)
 PX_ANALYSIS_ERROR(CDrcStubError, CDrcError, 36, 0)

@@ -24,6 +24,7 @@
 #include "fab/ItemPolys.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyListItems.h"
+#include "fab/PolyListLayers.h"
 #include "geom/PointOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -31,6 +32,7 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "platform/Settings.h"
 
@@ -350,6 +352,270 @@ int FixTraceToMask(CDrcSpacingError& error, bool& opened)
     return 2;
 }
 
+// ---------------------------------------------------------------------------------------
+// trace to trace
+
+double DrcDirection(const TPt<int>& from, const TPt<int>& to)
+{
+    return std::atan2(double(to.y) - from.y, double(to.x) - from.x);
+}
+
+// Thousandths of a degree, 0 to 359999.
+int DrcDirectionMillis(const TPt<int>& from, const TPt<int>& to)
+{
+    int a = static_cast<int>(std::lround(DrcDirection(from, to) * 180000.0 / 3.141592653589793));
+    a %= 360000;
+    return a < 0 ? a + 360000 : a;
+}
+
+bool DrcSegmentsParallel(const TLine<int>& a, const TLine<int>& b)
+{
+    const double ax = double(a.p2.x) - a.p1.x, ay = double(a.p2.y) - a.p1.y;
+    const double bx = double(b.p2.x) - b.p1.x, by = double(b.p2.y) - b.p1.y;
+    if (ay == 0 && by == 0)
+        return true;
+    if (ax == 0 && bx == 0)
+        return true;
+    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    if (la == 0 || lb == 0)
+        return false;
+    return std::fabs((ax / la) * (by / lb) - (ay / la) * (bx / lb)) < 1e-12;
+}
+
+int DrcItemWidth(const CDbItem* item)
+{
+    CApertureList* list = DrcApertureListOf(item);
+    const tagAPINFO* info = list ? list->GetInfoTable() : nullptr;
+    return info ? info[std::clamp(item->GetDCodeValue(), 0, kDCodeCount)].width : 0;
+}
+
+// Two parallel draws: a band across both, halfway between their centre lines, as wide as the rule
+// with a quarter mil more, reaching a width beyond their outermost ends.
+DrcPolys AlignedTraceCut(const CDbItem* first, const CDbItem* second, int required)
+{
+    const TLine<int> s1 = first->GetSegment();
+    TLine<int> s2 = second->GetSegment();
+    const int a1 = DrcDirectionMillis(s1.p1, s1.p2), a2 = DrcDirectionMillis(s2.p1, s2.p2);
+    if (std::abs(a1 - a2) > 1000)
+        std::swap(s2.p1, s2.p2);
+    const double turn = -a1 / 1000.0 * 3.141592653589793 / 180.0;
+    const double c = std::cos(turn), sn = std::sin(turn);
+    auto local = [&](const TPt<int>& p) {
+        const double x = double(p.x) - s1.p1.x, y = double(p.y) - s1.p1.y;
+        return TPt<int64_t>(std::llround(x * c - y * sn), std::llround(x * sn + y * c));
+    };
+    const TPt<int64_t> e1 = local(s1.p2), b1 = local(s2.p1), b2 = local(s2.p2);
+    const int64_t w1 = DrcItemWidth(first) / 2, w2 = DrcItemWidth(second) / 2, W = std::max(w1, w2);
+    const int64_t xmin = std::min({int64_t(0), e1.x, b1.x, b2.x});
+    const int64_t xmax = std::max({int64_t(0), e1.x, b1.x, b2.x});
+    const int64_t d = b1.y;
+    const int64_t g = (int64_t(required) + kDrcFixMargin) / 2;
+    int64_t bottom = d / 2 - g, top = d / 2 + g;
+    if (d < 1) {
+        if (-w1 > bottom && -w1 < top)
+            bottom = -w1 - 20;
+        const int64_t e = d + w2;
+        if (bottom < e && top < e)
+            top = e + 20;
+    } else {
+        if (bottom < w1 && top < w1)
+            top = w1 + 20;
+        const int64_t e = d - w2;
+        if (bottom > e && top > e)
+            bottom = e - 20;
+    }
+    if (top <= bottom || xmax + W <= xmin - W)
+        return nullptr;
+    // Back to the design: turned by a1 and moved to the first draw's start.
+    auto back = [&](int64_t x, int64_t y) {
+        const double cx = std::cos(-turn), sx = std::sin(-turn);
+        return TPt<int>(static_cast<int>(std::lround(x * cx - y * sx + s1.p1.x)),
+                        static_cast<int>(std::lround(x * sx + y * cx + s1.p1.y)));
+    };
+    const TPt<int> corners[4] = {back(xmin - W, bottom), back(xmax + W, bottom), back(xmax + W, top),
+                                 back(xmin - W, top)};
+    return PointsToPolyList(corners, 4);
+}
+
+// Any two traces: the part of the gap between them narrower than the rule, grown so that cutting
+// it leaves the rule with a quarter mil more.
+DrcPolys GapTraceCut(const CDbItem* first, const CDbItem* second, int required, int actual)
+{
+    TRct<int> r = first->GetExtents();
+    r.Union(second->GetExtents());
+    const int grow = 2 * required + 2 * kDrcFixMargin;
+    r = TRct<int>(r.x1 - grow, r.y1 - grow, r.x2 + grow, r.y2 + grow);
+    DrcPolys box = RctToPolyList(r);
+    DrcPolys a = MakeItemPolyList(first, false), b = MakeItemPolyList(second, false);
+    if (!box || !a || !b || a->IsEmpty() || b->IsEmpty())
+        return nullptr;
+    DrcPolys both = DrcOwned(a->Merge(b.get(), 3));
+    if (!both || both->IsEmpty())
+        return nullptr;
+    DrcPolys gap = DrcOwned(box->Subtract(both.get(), 3));
+    if (!gap || gap->IsEmpty())
+        return nullptr;
+    DrcPolys under = DrcOwned(gap->Size(required / 2, 3));
+    DrcPolys wide = under && !under->IsEmpty() ? DrcOwned(under->Size(-(required / 2), 3)) : nullptr;
+    DrcPolys kept =
+        wide && !wide->IsEmpty() ? DrcOwned(wide->Merge(both.get(), 3)) : DrcOwned(new CZandroPolyList(*both));
+    if (!kept || kept->IsEmpty())
+        return nullptr;
+    DrcPolys narrow = DrcOwned(box->Subtract(kept.get(), 3));
+    if (!narrow || narrow->IsEmpty())
+        return nullptr;
+    const CZandroPoly* largest = nullptr;
+    double largestArea = -1;
+    for (auto* n = narrow->GetFirst(); n; n = narrow->GetNext(n)) {
+        const CZandroPoly* p = n->Obj();
+        if (!p)
+            continue;
+        const CZandroRect bb = p->BBox();
+        const double area = (double(bb.MaxX()) - bb.MinX()) * (double(bb.MaxY()) - bb.MinY());
+        if (area > largestArea) {
+            largest = p;
+            largestArea = area;
+        }
+    }
+    if (!largest)
+        return nullptr;
+    CZandroPolyList piece(*largest);
+    DrcPolys cut = DrcOwned(piece.Size((required - actual + kDrcFixMargin) / -2 - 10, 3));
+    return cut && !cut->IsEmpty() ? std::move(cut) : nullptr;
+}
+
+// A trace less the cut, not yet put in place: what replaces it.
+struct DrcClippedTrace {
+    CDbItem* item = nullptr;
+    DrcPolys rest;  // added as polygon items
+    std::vector<std::unique_ptr<CDbPoly>> runs;  // the untouched runs of a polyline
+};
+
+std::unique_ptr<CDbPoly> DrcPolylineRun(const std::vector<CPolyCrn>& corners, int dcode)
+{
+    if (corners.size() < 2)
+        return nullptr;
+    CPolygon outline;
+    for (const CPolyCrn& c : corners)
+        outline.AddCrn(c);
+    auto run = std::make_unique<CDbPoly>(outline);
+    run->SetDCode(dcode);
+    run->SetRaster(false);
+    return run;
+}
+
+bool ClipTrace(CDbItem* item, const CZandroPolyList& cut, DrcClippedTrace& out)
+{
+    out.item = item;
+    const auto* poly = item->GetType() == ITEM_POLY ? static_cast<const CDbPoly*>(item) : nullptr;
+    if (!poly || IsFilledItem(*poly)) {
+        DrcPolys polys = MakeItemPolyList(item, false);
+        if (!polys || polys->IsEmpty())
+            return false;
+        out.rest = DrcOwned(polys->Subtract(&cut, kDrcFixDepth));
+        return out.rest && !out.rest->IsEmpty();
+    }
+    // An open polyline, segment by segment: the runs clear of the cut stay polylines.
+    const CPolygon* outline = poly->GetOutline();
+    if (!outline || outline->GetCount() < 2)
+        return false;
+    std::vector<CPolyCrn> corners(outline->GetCrns().begin(), outline->GetCrns().end());
+    if (outline->IsClosed() && corners.front().Loc() != corners.back().Loc())
+        corners.push_back(CPolyCrn(corners.front().Loc(), false, false));
+    const int dcode = item->GetDCodeValue();
+    const int width = std::max(DrcItemWidth(item), 1);
+    CZandroPolyList touched;
+    std::vector<CPolyCrn> run{corners[0]};
+    for (size_t i = 0; i + 1 < corners.size();) {
+        const bool arc = corners[i + 1].IsArc() && i + 2 < corners.size();
+        const size_t j = arc ? i + 2 : i + 1;
+        CZandroPoly* stroke = arc
+            ? MakeArcStrokePoly(corners[i].Loc(), corners[i + 1].Loc(), corners[j].Loc(), corners[i + 1].IsCW(), width)
+            : MakeLineStrokePoly(corners[i].Loc(), corners[j].Loc(), width);
+        bool meets = false;
+        if (stroke) {
+            CZandroPolyList segment;
+            segment.Add(stroke);
+            segment.RecomputeBBox();
+            CZandroPt onSegment, onCut;
+            meets = segment.DDist(cut, onSegment, onCut) <= 0;
+            if (meets)
+                touched.Add(segment.Pop());
+        }
+        if (meets) {
+            if (auto r = DrcPolylineRun(run, dcode))
+                out.runs.push_back(std::move(r));
+            run.assign(1, corners[j]);
+        } else {
+            for (size_t k = i + 1; k <= j; ++k)
+                run.push_back(corners[k]);
+        }
+        i = j;
+    }
+    if (auto r = DrcPolylineRun(run, dcode))
+        out.runs.push_back(std::move(r));
+    if (touched.IsEmpty())
+        return true;
+    touched.RecomputeBBox();
+    DrcPolys merged =
+        touched.NumPolys() > 1 ? DrcOwned(touched.Merge(kDrcFixDepth)) : DrcOwned(new CZandroPolyList(touched));
+    if (!merged || merged->IsEmpty())
+        return false;
+    out.rest = DrcOwned(merged->Subtract(&cut, kDrcFixDepth));
+    return out.rest && !out.rest->IsEmpty();
+}
+
+// Puts what is left of the trace in its place.
+bool ApplyClippedTrace(DrcClippedTrace& clip)
+{
+    CLayer* layer = clip.item->GetLayer();
+    if (!layer)
+        return false;
+    for (auto& run : clip.runs)
+        if (!layer->AddItem(run.get(), SLOT_INDEXED, true, false))
+            return false;
+    if (clip.rest && AddPolyListToLayer(*clip.rest, *layer, 0, true) == 0)
+        return false;
+    return layer->DeleteItem(clip.item, true, false, false);
+}
+
+int FixTraceToTrace(CDrcSpacingError& error, bool& opened)
+{
+    CDbItem* a = error.GetItem(0);
+    CDbItem* b = error.GetItem(1);
+    if (!a || !b || a == b)
+        return 0;
+    DrcPolys cut;
+    if (a->GetType() == ITEM_DRAW && b->GetType() == ITEM_DRAW && DrcSegmentsParallel(a->GetSegment(), b->GetSegment()))
+        cut = AlignedTraceCut(a, b, error.required);
+    if (!cut || cut->IsEmpty())
+        cut = GapTraceCut(a, b, error.required, error.actual);
+    if (!cut || cut->IsEmpty())
+        return 0;
+    DrcClippedTrace first, second;
+    if (!ClipTrace(a, *cut, first))
+        return 0;
+    // The first could be cut, the second not: nothing changes and the error stays fixable.
+    if (!ClipTrace(b, *cut, second))
+        return 1;
+    bool secondDone = false;
+    const bool firstDone = ChangeInFixFrame(error, opened, "DRC Trace To Trace Fix", [&] {
+        const bool done = ApplyClippedTrace(first);
+        secondDone = done && ApplyClippedTrace(second);
+        return done;
+    });
+    if (!firstDone) {
+        // Part of the first trace may have changed: take it back.
+        if (opened)
+            error.Unfix();
+        error.SetFixUndoFrame(nullptr);
+        return 0;
+    }
+    if (!secondDone)
+        return opened ? error.Unfix() : 0;
+    return 2;
+}
+
 class CProgramDrcFix final : public IDrcFix {
 public:
     int Fix(CDrcSpacingError& error) override;
@@ -364,17 +630,20 @@ int CProgramDrcFix::Fix(CDrcSpacingError& error)
     const bool padToPad = type == 31 || type == 61 || type == 62;
     const bool padToMask = type == 42 || type == 43 || type == 68 || type == 69;
     const bool traceToMask = type == 44 || type == 45;
+    const bool traceToTrace = type == 33;
     const char* name = padToMask ? "Pad to Mask Fix"
         : traceToMask            ? "Trace to Mask Fix"
+        : traceToTrace           ? "Trace to Trace Fix"
         : padToPad               ? "Pad to Pad Fix"
                                  : "Pad to Trace Fix";
     BeginAbortCheck(true);
     bool opened = false;
     int state = 0;
     try {
-        state = padToMask ? FixPadToMask(error, opened)
-            : traceToMask ? FixTraceToMask(error, opened)
-                          : Run(error, opened);
+        state = padToMask  ? FixPadToMask(error, opened)
+            : traceToMask  ? FixTraceToMask(error, opened)
+            : traceToTrace ? FixTraceToTrace(error, opened)
+                           : Run(error, opened);
     } catch (const CMallocException&) {
         ReportError("Memory allocation failure.", -2);
         AddLogLine("Memory allocation failure.", LOG_ERROR);

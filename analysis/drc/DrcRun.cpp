@@ -26,6 +26,7 @@
 #include "fab/ItemPolys.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyListItems.h"
+#include "fab/silkscreen/SilkClearance.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -99,8 +100,8 @@ int FirstLayerOfType(CLayerTable* table, int type)
 }
 
 // The analysis checks the run carries out.
-constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 47, 48, 49, 50, 53,
-                                54, 55, 56, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 73, 74, 75};
+constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 47, 48, 49, 50, 53, 54, 55,
+                                56, 57, 58, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75};
 
 int ChordAngleSetting()
 {
@@ -366,6 +367,7 @@ CDrcContext::CDrcContext(CAnalysisSetup& setup)
         m_drills->Build(&settings);
     }
     SetPromptText("working...");
+    m_progress = BeginProgress("");
 }
 
 CDrcContext::~CDrcContext()
@@ -373,6 +375,70 @@ CDrcContext::~CDrcContext()
     drcChordAngle = 2000;
     if (m_table)
         m_table->DiscardPolygonCaches();
+    EndProgress(m_progress);
+}
+
+void CDrcContext::ShowProgress(const std::string& caption)
+{
+    m_progress = RestartProgress(m_progress, caption.c_str());
+}
+
+void CDrcContext::VisitRecord()
+{
+    CheckAbort();
+    ++m_progressCount;
+    SetProgressPos(m_progress, static_cast<int>(std::min<uint64_t>(m_progressCount * 100 / m_progressTotal, 100)));
+}
+
+size_t CDrcContext::DrillsReaching(int layerNumber) const
+{
+    size_t n = 0;
+    if (m_drills) {
+        CDrillDataIterator it(*m_drills, layerNumber);
+        for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next())
+            n += e->points.size();
+    }
+    return n;
+}
+
+void CDrcContext::StartProgress(int layerNumber)
+{
+    m_progressCount = 0;
+    uint64_t total = 0;
+    auto any = [this](std::initializer_list<int> types) {
+        return std::any_of(types.begin(), types.end(), [this](int t) { return Enabled(t); });
+    };
+    if (layerNumber < 0) {
+        if (any({39, 47, 48}))
+            total += DrillsReaching(-1);
+        if (m_topMask >= 0)
+            total += DrillsReaching(m_topMask) * ((Enabled(53) ? 1 : 0) + (Enabled(69) ? 1 : 0));
+        if (m_bottomMask >= 0)
+            total += DrillsReaching(m_bottomMask) * ((Enabled(54) ? 1 : 0) + (Enabled(70) ? 1 : 0));
+    } else if (m_planeMode || !m_index) {
+        for (int t : {40, 41, 42, 64, 65, 66})
+            total += Enabled(t) ? DrillsReaching(layerNumber) : 0;
+    } else {
+        const uint64_t pads = static_cast<uint64_t>(std::max(m_index->padCount, 0));
+        const uint64_t draws = static_cast<uint64_t>(std::max(m_index->drawCount, 0));
+        const bool top = m_layer->Type == LT_TOP, bottom = m_layer->Type == LT_BOTTOM;
+        total += any({32, 35, 36, 45}) ? pads : 0;
+        total += any({60, 61, 63, 75}) ? pads : 0;
+        total += Enabled(33) ? draws : 0;
+        total += Enabled(62) ? draws : 0;
+        total += any({34, 35, 37}) ? draws : 0;
+        for (int t : {40, 42, 64, 66, 46})
+            total += Enabled(t) ? DrillsReaching(layerNumber) : 0;
+        total += top && m_topMask >= 0 ? pads * ((any({49, 55}) ? 1 : 0) + (any({67, 73}) ? 1 : 0)) : 0;
+        total += bottom && m_bottomMask >= 0 ? pads * ((any({50, 56}) ? 1 : 0) + (any({68, 74}) ? 1 : 0)) : 0;
+        total += Enabled(38) ? pads + draws : 0;
+    }
+    m_progressTotal = std::max<uint64_t>(total, 1);
+}
+
+bool CDrcContext::OutsideWindow(const CDbItem* item) const
+{
+    return (m_flags & CAnalysisSetup::kWindowMode) && item && !item->HitTestRect(m_setup.window, true);
 }
 
 bool CDrcContext::Enabled(int checkType) const
@@ -564,16 +630,22 @@ bool CDrcContext::CheckLayer(int layerNumber)
     if (!m_layer)
         return true;
     m_planeMode = m_layer->Type == LT_PLANE_NEG;
-    if (m_planeMode)
+    if (m_planeMode) {
+        StartProgress(layerNumber);
         return CheckPlaneLayer();
-    // Of the setup's switches only the select-group one is an option of the index here.
-    m_index = std::make_unique<CSortedLayerItems>(m_layer, (m_flags & CAnalysisSetup::kIgnoreSelGroup) | SLI_SKIP_CLEAR,
-                                                  kSweepTolerance);
+    }
+    // Of the setup's switches the select-group one is an option of the index here, and the
+    // window: the index takes only the items the window search marked.
+    uint32_t options = (m_flags & CAnalysisSetup::kIgnoreSelGroup) | SLI_SKIP_CLEAR;
+    if (m_flags & CAnalysisSetup::kWindowMode)
+        options |= SLI_BROWSE_FILTERED;
+    m_index = std::make_unique<CSortedLayerItems>(m_layer, options, kSweepTolerance);
     m_layerHasClears = m_layer->HasClearItems();
     m_drawsByItem.clear();
     BuildBands();
     m_padMarks.assign(static_cast<size_t>(m_index->padCount), 0);
     m_drawMarks.assign(static_cast<size_t>(m_index->drawCount), 0);
+    StartProgress(layerNumber);
     pairs.Clear();
     bool ok = true;
     if (Enabled(32) || Enabled(35) || Enabled(36) || Enabled(45))
@@ -581,6 +653,11 @@ bool CDrcContext::CheckLayer(int layerNumber)
     pairs.Clear();
     if (ok && (Enabled(60) || Enabled(61) || Enabled(63) || Enabled(75)))
         ok = CheckVias();
+    pairs.Clear();
+    if (ok && m_layer->Type == LT_TOP)
+        ok = CheckSilkAgainstLayer(57, LT_SILK_TOP) && CheckSilkAgainstLayer(71, LT_SILK_TOP);
+    if (ok && m_layer->Type == LT_BOTTOM)
+        ok = CheckSilkAgainstLayer(58, LT_SILK_BOT) && CheckSilkAgainstLayer(72, LT_SILK_BOT);
     pairs.Clear();
     if (ok && Enabled(33) && m_index->drawCount > 0)
         ok = CheckPadsToTraces(false);
@@ -687,7 +764,7 @@ bool CDrcContext::CheckPads()
     const int padLimit = m_limits[0];
     const int minPad = Rule(36) - 10;
     for (int i = 0; i < padCount; ++i) {
-        CheckAbort();
+        VisitRecord();
         const CPadRec& p = m_index->pads[static_cast<size_t>(i)];
         if (!(p.kind & PADREC_POINT) || p.IsNC())
             continue;
@@ -836,7 +913,7 @@ bool CDrcContext::CheckVias()
         const CPadRec& p = m_index->pads[static_cast<size_t>(i)];
         if (!(p.kind & PADREC_POINT) || p.IsNC() || !IsVia(p.item))
             continue;
-        CheckAbort();
+        VisitRecord();
         if (Enabled(63) && Rule(63) != 0 && m_border) {
             const int s = FindBorderSegmentNear(p, Rule(63));
             const int reported = s >= 0 ? ReportBorder(p.item, s, Rule(63), 64) : 0;
@@ -888,7 +965,7 @@ bool CDrcContext::CheckPadsToTraces(bool vias)
     const int r = Rule(kind);
     const int m = m_index->largestPad / 2;
     for (int t = 0; t < m_index->drawCount; ++t) {
-        CheckAbort();
+        VisitRecord();
         const CDrawRec& d = m_index->draws[static_cast<size_t>(t)];
         CPadRec e;
         d.ToSegment(m_index->ends[static_cast<size_t>(d.endIndex)], d.endIndex, e);
@@ -942,7 +1019,7 @@ bool CDrcContext::CheckTraces()
     const int M = m_index->largestDraw / 2;
     const int minTrace = Rule(37);
     for (int t = 0; t < count; ++t) {
-        CheckAbort();
+        VisitRecord();
         const CDrawRec& d = m_index->draws[static_cast<size_t>(t)];
         CPadRec e;
         d.ToSegment(m_index->ends[static_cast<size_t>(d.endIndex)], d.endIndex, e);
@@ -1065,7 +1142,7 @@ bool CDrcContext::CheckStubs()
 
     // Pads of a net hold the ends of that net's segments that lie on them.
     for (int i = 0; i < m_index->padCount; ++i) {
-        CheckAbort();
+        VisitRecord();
         const CPadRec& p = m_index->pads[static_cast<size_t>(i)];
         if (!(p.kind & PADREC_POINT) || p.IsNC() || p.net == 0 || !p.item || (p.item->GetFlags() & kNoCompareFlag))
             continue;
@@ -1088,7 +1165,7 @@ bool CDrcContext::CheckStubs()
     // Segment ends meeting another segment of the net.
     bool candidates = false;
     for (size_t si = 0; si < segs.size(); ++si) {
-        CheckAbort();
+        VisitRecord();
         StubSeg& s = segs[si];
         if (!open(s))
             continue;
@@ -1273,9 +1350,9 @@ bool CDrcContext::ForEachLayerDrill(Visit&& visit)
             // Each drill makes at most one error.
             if (!BelowCap())
                 return false;
-            CheckAbort();
+            VisitRecord();
             CDbItem* drill = DrillRecordItem(m_table, *e, r);
-            if (!drill || ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected()))
+            if (!drill || ((m_flags & CAnalysisSetup::kIgnoreSelGroup) && drill->IsSelected()) || OutsideWindow(drill))
                 continue;
             visit(r, drill, placed);
         }
@@ -1447,7 +1524,7 @@ bool CDrcContext::CheckPadsToMask(int maskLayer, int padCheck, int missingCheck)
             continue;
         if (!BelowCap())
             return false;
-        CheckAbort();
+        VisitRecord();
         if (viaMode ? !IsVia(p.item) : ExcludesVia(p.item))
             continue;
         TRct<int> box;
@@ -1624,6 +1701,9 @@ bool CDrcContext::CheckIsolatedDrills()
 
 bool CDrcContext::CheckDrillLayers()
 {
+    m_layer = nullptr;
+    m_index.reset();
+    StartProgress(-1);
     if (!m_drills)
         return false;
     bool ran = false;
@@ -1640,6 +1720,45 @@ bool CDrcContext::CheckDrillLayers()
         ran = true;
     }
     return ran;
+}
+
+bool CDrcContext::CheckSilkAgainstLayer(int checkType, int silkType)
+{
+    const auto* check = dynamic_cast<const CDrcSilkCheck*>(m_pass.FindCheck(checkType));
+    if (!check || !Enabled(checkType) || check->againstMask)
+        return true;
+    CLayer* silk = m_table->GetLayer(FirstLayerOfType(m_table, silkType));
+    if (!silk)
+        return true;
+    tagSILKCLEARANCE how;
+    how.apertures = m_apertures;
+    how.excludeVias = m_excludeVias;
+    if (m_flags & CAnalysisSetup::kWindowMode)
+        how.window = &m_setup.window;
+    return CheckSilkscreenClearance(*silk, *m_index, how, *check, m_setup);
+}
+
+bool CDrcContext::CheckSilkscreenLayer(int checkType, bool top)
+{
+    const auto* check = dynamic_cast<const CDrcSilkCheck*>(m_pass.FindCheck(checkType));
+    if (!check || !Enabled(checkType) || !check->againstMask)
+        return true;
+    CLayer* mask = m_table->GetLayer(top ? m_topMask : m_bottomMask);
+    const int silkNumber = FirstLayerOfType(m_table, top ? LT_SILK_TOP : LT_SILK_BOT);
+    CLayer* silk = m_table->GetLayer(silkNumber);
+    if (!mask || !silk)
+        return true;
+    CSortedLayerItems pads(mask, (m_flags & CAnalysisSetup::kIgnoreSelGroup) | SLI_NO_DRAWS, kSweepTolerance);
+    if (pads.padCount <= 0)
+        return true;
+    ShowProgress("Processing SilkScreen layer " + std::to_string(silkNumber + 1));
+    tagSILKCLEARANCE how;
+    how.apertures = m_apertures;
+    how.excludeVias = m_excludeVias;
+    how.progress = m_progress;
+    if (m_flags & CAnalysisSetup::kWindowMode)
+        how.window = &m_setup.window;
+    return CheckSilkscreenClearance(*silk, pads, how, *check, m_setup);
 }
 
 bool CDrcContext::CheckDrillToDrill()
@@ -1661,9 +1780,9 @@ bool CDrcContext::CheckDrillToDrill()
         if (!spansAny(s))
             continue;
         for (const tagDRILLREC& p : s.points) {
-            CheckAbort();
+            VisitRecord();
             CDbItem* pi = DrillRecordItem(m_table, s, p);
-            if (!pi)
+            if (!pi || OutsideWindow(pi))
                 continue;
             for (int fi = si; fi < entries; ++fi) {
                 tagDRILLDATAENTRY& f = *m_drills->GetEntry(fi);
@@ -1684,7 +1803,7 @@ bool CDrcContext::CheckDrillToDrill()
                     if (std::llabs(int64_t(q.pt.x) - p.pt.x) > reach || std::llabs(int64_t(q.pt.y) - p.pt.y) > reach)
                         continue;
                     CDbItem* qi = DrillRecordItem(m_table, f, q);
-                    if (!qi || qi == pi)
+                    if (!qi || qi == pi || OutsideWindow(qi))
                         continue;
                     if (pairs.Contains(39, pi, qi) || pairs.Contains(47, pi, qi) || pairs.Contains(48, pi, qi))
                         continue;
@@ -1750,37 +1869,83 @@ bool DrcChecksBuilt(CAnalysisPass& pass)
     return ok;
 }
 
-// The window limit needs the window search of the layers, which this run does not make: a window
-// run would silently check nothing.
-bool DrcWindowModeBuilt(const CAnalysisSetup& setup, CAnalysisPass& pass)
-{
-    if (!(setup.flags & CAnalysisSetup::kWindowMode))
-        return true;
-    AddLogLine(std::string("Pass ") + pass.GetName() + ": DRC within a window is not available in this version.",
-               LOG_ERROR);
-    return false;
-}
-
 bool PassLists(const CAnalysisPass& pass, int n)
 {
     return std::find(pass.layers.begin(), pass.layers.end(), n) != pass.layers.end();
 }
 
+// Marks (slot mark) the flashes, draws, arcs, polygons and texts of the layer inside or crossing
+// the window and clears the mark of every other item; the number marked.
+int MarkWindowItems(CLayer& layer, const TRct<int>& window)
+{
+    int found = 0;
+    for (int64_t k = 0, c = layer.GetSlotCount(); k < c; ++k) {
+        CItemSlot* slot = layer.GetSlot(k);
+        if (!slot)
+            continue;
+        slot->state &= ~static_cast<uint32_t>(SLOT_MARK);
+        if (!slot->HasLiveItem())
+            continue;
+        const int t = slot->item->GetType();
+        if (t != ITEM_FLASH && t != ITEM_DRAW && t != ITEM_ARC && t != ITEM_POLY && t != ITEM_TEXT)
+            continue;
+        if (slot->item->HitTestRect(window, true)) {
+            slot->state |= SLOT_MARK;
+            ++found;
+        }
+    }
+    return found;
+}
+
+void ClearWindowMarks(CLayer& layer)
+{
+    for (int64_t k = 0, c = layer.GetSlotCount(); k < c; ++k)
+        if (CItemSlot* slot = layer.GetSlot(k))
+            slot->state &= ~static_cast<uint32_t>(SLOT_MARK);
+}
+
 bool RunPass(CAnalysisSetup& setup, CAnalysisPass& pass, CLayerTable& table)
 {
     CDrcContext context(setup);
+    const bool windowMode = (setup.flags & CAnalysisSetup::kWindowMode) != 0;
     int eligible = 0;
     for (int n = 0; n < table.GetCount(); ++n) {
         if (setup.CountErrors() >= setup.maxErrors)
             break;
         CLayer* layer = table.GetLayer(n);
-        if (!layer || layer->IsEmpty(true) || !PassLists(pass, n))
+        if (!layer || !PassLists(pass, n))
+            continue;
+        // A negative plane without openings is solid copper, not an empty layer: its drills are
+        // checked against it all the same.
+        const bool plane = layer->Type == LT_PLANE_NEG;
+        if (layer->IsEmpty(true) && !plane)
             continue;
         ++eligible;
+        // On a negative plane the drills are what is checked: they are kept to the window.
+        const bool search = windowMode && !plane;
+        struct MarksCleared {
+            CLayer* layer;
+            ~MarksCleared()
+            {
+                if (layer)
+                    ClearWindowMarks(*layer);
+            }
+        } cleared{search ? layer : nullptr};
+        if (search && MarkWindowItems(*layer, setup.window) == 0)
+            continue;
+        context.ShowProgress("Processing layer " + std::to_string(n + 1));
         context.CheckLayer(n);
     }
-    if (setup.CountErrors() < setup.maxErrors && context.CheckDrillLayers())
-        ++eligible;
+    if (setup.CountErrors() < setup.maxErrors) {
+        context.ShowProgress("Processing Drill layers");
+        if (context.CheckDrillLayers())
+            ++eligible;
+        context.ShowProgress("Silkscreen layers");
+        const std::pair<int, bool> silkChecks[] = {{57, true}, {58, false}, {71, true}, {72, false}};
+        for (const auto& [check, top] : silkChecks)
+            if (setup.CountErrors() < setup.maxErrors && !context.CheckSilkscreenLayer(check, top))
+                break;
+    }
     if (eligible == 0 && !GetDesignEnv().MacroRunning)
         ReportError("No layers eligible for DRC!\nCheck for correct layer types of TOP, BOTTOM, INNER, etc.", -3);
     return true;
@@ -1797,7 +1962,7 @@ bool RunDesignRuleChecks(CAnalysisSetup& setup)
 {
     CAnalysisPass* pass = setup.GetCurrentPass();
     CLayerTable* table = GetLayerTable();
-    if (!pass || !table || !table->GetApertureList() || !DrcChecksBuilt(*pass) || !DrcWindowModeBuilt(setup, *pass))
+    if (!pass || !table || !table->GetApertureList() || !DrcChecksBuilt(*pass))
         return false;
     ClearAbort();
     BeginAbortCheck(true);

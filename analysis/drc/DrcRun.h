@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "analysis/AnalysisSetup.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/StatusServices.h"
 #include "core/TPt.h"
 
 class CDbItem;
@@ -66,12 +68,24 @@ public:
 
     // Every check of one layer in the fixed order; false when a check stopped at the error cap.
     bool CheckLayer(int layerNumber);
+    // The progress bar of the run (replaced per layer and step).
+    void ShowProgress(const std::string& caption);
     // The checks between drills; true when one of them ran.
     bool CheckDrillLayers();
+    // A silkscreen check whose mask flag is set: the first silkscreen layer of the side against
+    // the pads of the first mask layer of that side; false at the error cap.
+    bool CheckSilkscreenLayer(int checkType, bool top);
 
     CReportedPairList pairs;
 
 private:
+    // Each record a check visits: the abort poll, then the progress bar.
+    void VisitRecord();
+    // The records the enabled checks of the layer (or of the drill step, -1) will visit.
+    void StartProgress(int layerNumber);
+    size_t DrillsReaching(int layerNumber) const;
+    // Outside the run's window (when it has one).
+    bool OutsideWindow(const CDbItem* item) const;
     bool Enabled(int checkType) const;
     int Rule(int checkType) const;
     bool BelowCap();
@@ -96,6 +110,9 @@ private:
     void CopyToHighlight(const CDbItem* item, const CPadRec* segment);
 
     bool CheckPads();
+    // A silkscreen check whose mask flag is clear: the first layer of the silkscreen type against
+    // the current layer's pads; false at the error cap.
+    bool CheckSilkAgainstLayer(int checkType, int silkType);
     bool CheckVias();
     // The pair test of Pad/Pad (32), Via/Via (60) and Via/Pin (61); false only at the error cap.
     bool TestPadPair(int a, int b, int kind, int limit);
@@ -183,6 +200,9 @@ private:
     std::vector<uint8_t> m_padMarks;
     std::vector<uint8_t> m_drawMarks;
     bool m_excludeVias = false;
+    ProgressHandle m_progress = 0;
+    uint64_t m_progressTotal = 1;
+    uint64_t m_progressCount = 0;
 };
 
 // The run of the current pass: false stops the analysis (out of memory, abort, other failures).

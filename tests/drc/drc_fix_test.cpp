@@ -2,6 +2,8 @@
 // clearance cut out of a pad; each its own undo step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 
@@ -212,3 +215,135 @@ TEST_F(DrcFixTest, TraceToMaskShrinksTheOpening)
 }
 
 }  // namespace
+
+namespace {
+
+class DrcTraceFixTest : public DrcFixTest {
+protected:
+    CDbItem* Wide(TPt<int> a, TPt<int> b)
+    {
+        EXPECT_TRUE(Layer(0)->AddDraw(a, b, 10, 0, 0, 0, false));
+        return Layer(0)->GetLastItem();
+    }
+    std::vector<CDbItem*> Live()
+    {
+        std::vector<CDbItem*> out;
+        for (int64_t k = 0; k < Layer(0)->GetSlotCount(); ++k)
+            if (CItemSlot* slot = Layer(0)->GetSlot(k); slot && slot->HasLiveItem())
+                out.push_back(slot->item);
+        return out;
+    }
+    // The least gap between items of the layer that stand for different traces (the pieces of
+    // one trace overlap each other).
+    int LeastGap(const std::vector<CDbItem*>& items)
+    {
+        int least = INT_MAX;
+        for (size_t i = 0; i < items.size(); ++i)
+            for (size_t j = i + 1; j < items.size(); ++j)
+                if (int g = MeasureAnalysisGap(items[i], items[j]); g > 0)
+                    least = std::min(least, g);
+        return least;
+    }
+};
+
+}  // namespace
+
+// Two parallel traces 200 apart under a rule of 500: a band halfway between them, the rule and a
+// quarter mil wide, is cut out of both; Undo Fix brings the draws back.
+TEST_F(DrcTraceFixTest, ParallelTracesAreCutByABand)
+{
+    auto e = ErrorOf<CDrcTraceToTraceError>(Wide({0, 0}, {4000, 0}), Wide({0, 1200}, {4000, 1200}), 500);
+    ASSERT_EQ(e->actual, 200);
+    ASSERT_EQ(e->Fix(), 2);
+    std::vector<CDbItem*> items = Live();
+    ASSERT_EQ(items.size(), 2u);
+    for (CDbItem* item : items)
+        EXPECT_EQ(item->GetType(), ITEM_POLY);
+    // The band reaches (500 + 254) / 2 = 377 to each side of y = 600.
+    EXPECT_NEAR(MeasureAnalysisGap(items[0], items[1]), 754, 2);
+    EXPECT_EQ(e->Unfix(), 1);
+    items = Live();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->GetType(), ITEM_DRAW);
+    EXPECT_EQ(MeasureAnalysisGap(e->GetItem(0), e->GetItem(1)), 200);
+}
+
+// Traces too narrow for the band lose all their copper: not fixable, nothing changes.
+TEST_F(DrcTraceFixTest, BandThatSwallowsATraceIsNotFixable)
+{
+    auto e = ErrorOf<CDrcTraceToTraceError>(Draw({0, 0}, {4000, 0}), Draw({0, 400}, {4000, 400}), 500);
+    EXPECT_EQ(e->Fix(), 0);
+    const std::vector<CDbItem*> items = Live();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->GetType(), ITEM_DRAW);
+    EXPECT_EQ(items[1]->GetType(), ITEM_DRAW);
+    EXPECT_FALSE(e->HasFixUndo());
+}
+
+// Traces at an angle: the part of the gap narrower than the rule is cut out of both, grown so
+// that the rule holds afterwards.
+TEST_F(DrcTraceFixTest, TracesAtAnAngleAreCutAlongTheirGap)
+{
+    auto e = ErrorOf<CDrcTraceToTraceError>(Wide({-3000, 0}, {3000, 0}), Wide({0, 1200}, {0, 4000}), 500);
+    ASSERT_EQ(e->actual, 200);
+    ASSERT_EQ(e->Fix(), 2);
+    const std::vector<CDbItem*> items = Live();
+    ASSERT_FALSE(items.empty());
+    const int least = LeastGap(items);
+    EXPECT_GE(least, 500);
+    EXPECT_LT(least, 2000);
+    EXPECT_EQ(e->Unfix(), 1);
+    EXPECT_EQ(MeasureAnalysisGap(e->GetItem(0), e->GetItem(1)), 200);
+}
+
+// An open polyline keeps its runs clear of the cut as polylines; only the touched segment
+// becomes copper polygons.
+TEST_F(DrcTraceFixTest, PolylineKeepsItsUntouchedRuns)
+{
+    CPolygon outline;
+    for (int x : {-9000, -5000, 5000, 9000})
+        outline.AddCrn(CPolyCrn(TPt<int>(x, 1200), false, false));
+    CDbPoly polyline(outline);
+    polyline.SetDCode(10);
+    polyline.SetRaster(false);
+    ASSERT_TRUE(Layer(0)->AddItem(&polyline, SLOT_INDEXED, false, false));
+    CDbItem* line = Layer(0)->GetLastItem();
+    auto e = ErrorOf<CDrcTraceToTraceError>(Wide({-2000, 0}, {2000, 0}), line, 500);
+    ASSERT_EQ(e->actual, 200);
+    ASSERT_EQ(e->Fix(), 2);
+    int runs = 0, areas = 0;
+    for (CDbItem* item : Live()) {
+        ASSERT_EQ(item->GetType(), ITEM_POLY);
+        const auto* p = static_cast<const CDbPoly*>(item);
+        if (p->GetDCodeValue() == 10 && !p->IsRaster() && !p->GetOutline()->IsClosed())
+            ++runs;
+        else
+            ++areas;
+    }
+    EXPECT_EQ(runs, 2);
+    EXPECT_GE(areas, 2);
+    EXPECT_EQ(e->Unfix(), 1);
+    EXPECT_EQ(Live().size(), 2u);
+}
+
+// Only a draw gives way to its pieces: an arc would lose all of itself but them.
+TEST_F(DrcFixTest, SilkscreenArcIsNotReplaced)
+{
+    Layer(4)->Type = LT_SILK_TOP;
+    CDbItem* pad = Flash(0, 0);
+    ASSERT_TRUE(
+        Layer(4)->AddArc(TPt<int>(-600, -1000), TPt<int>(-600, 0), TPt<int>(-600, 1000), false, 11, 0, 0, 0, false));
+    CDbItem* arc = Layer(4)->GetLastItem();
+    auto e = std::make_unique<CDrcPadToSilkTopError>();
+    e->required = 990;
+    SetAnalysisItemRefFromItem(e->item, pad);
+    SetAnalysisItemRefFromItem(e->item2, arc);
+    e->silkDraws.push_back(std::make_shared<CDbDraw>(TPt<int>(-600, -1000), TPt<int>(0, -900), 11));
+    EXPECT_EQ(e->Fix(), 0);
+    ASSERT_NE(e->GetItem(1), nullptr);
+    EXPECT_EQ(e->GetItem(1)->GetType(), ITEM_ARC);
+    int live = 0;
+    for (int64_t k = 0; k < Layer(4)->GetSlotCount(); ++k)
+        live += Layer(4)->GetSlot(k) && Layer(4)->GetSlot(k)->HasLiveItem() ? 1 : 0;
+    EXPECT_EQ(live, 1);
+}

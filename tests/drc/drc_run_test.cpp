@@ -18,6 +18,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
+#include "appsvc/StatusServices.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -415,11 +416,11 @@ TEST_F(DrcRunTest, ViaToTraceTakesOnlyVias)
 
 TEST_F(DrcRunTest, ChecksNotBuiltFailTheGroup)
 {
-    Enable(57, 1000);  // pad to top silkscreen
+    Enable(59, 1000);  // mill path
     Pass().layers = {0};
     Flash(0, 0, 0);
     EXPECT_FALSE(Run());
-    EXPECT_TRUE(Logged(std::string("Pass P: the check \"") + Pass().FindCheck(57)->GetName() +
+    EXPECT_TRUE(Logged(std::string("Pass P: the check \"") + Pass().FindCheck(59)->GetName() +
                        "\" is not available in this version."));
 }
 
@@ -822,3 +823,264 @@ TEST_F(DrcRunTest, AnalysisRunStopsAtTheCap)
 }
 
 }  // namespace
+
+namespace {
+
+// A status bar that records the progress captions and positions.
+class CDrcProgressRecorder final : public IStatusBar {
+public:
+    std::intptr_t ShowProgressBar(std::string_view label) override
+    {
+        labels.emplace_back(label);
+        return 2;
+    }
+    void DestroyProgressBar(std::intptr_t) override {}
+    void SetProgressPosition(std::intptr_t, int position) override { positions.push_back(position); }
+    void ShowNormalPanes() override {}
+    std::string MessageText() override { return {}; }
+    void SetMessageText(std::string_view) override {}
+    void ShowBusy(bool, bool) override {}
+    void ShowButton(std::string_view) override {}
+    void SetCoordinateLabel(std::string_view) override {}
+    void ShowAlertIcon(int) override {}
+
+    std::vector<std::string> labels;
+    std::vector<int> positions;
+};
+
+class DrcSilkTest : public DrcRunTest {
+protected:
+    void SetUp() override
+    {
+        DrcRunTest::SetUp();
+        m_table->GetLayer(4)->Type = LT_SILK_TOP;
+        Pass().layers = {0};
+    }
+    void SilkCheck(int type, int rule, bool againstMask)
+    {
+        auto* c = dynamic_cast<CDrcSilkCheck*>(Pass().FindCheck(type));
+        ASSERT_NE(c, nullptr) << type;
+        c->selected = 1;
+        c->spacing = rule;
+        c->againstMask = againstMask ? 1 : 0;
+    }
+    CDrcPadToSilkError* SilkError(int i) { return dynamic_cast<CDrcPadToSilkError*>(Pass().Errors().GetAt(i)); }
+    static std::vector<std::pair<TPt<int>, TPt<int>>> Pieces(const CDrcPadToSilkError& e)
+    {
+        std::vector<std::pair<TPt<int>, TPt<int>>> out;
+        for (const auto& d : e.silkDraws)
+            out.emplace_back(d->GetSegment().p1, d->GetSegment().p2);
+        return out;
+    }
+};
+
+}  // namespace
+
+// A round pad of 1000 at the origin, silkscreen lines 200 wide, rule 1000 (limit 990): the zone
+// the pieces keep out of reaches 1590 from the pad's centre.
+TEST_F(DrcSilkTest, SilkscreenLinesNearPadsAreCutBack)
+{
+    SilkCheck(57, 1000, false);
+    Flash(0, 0, 0);
+    struct Case {
+        TPt<int> a, b;
+        int actual;  // -1: no error
+        std::vector<std::pair<TPt<int>, TPt<int>>> pieces;
+    };
+    const Case cases[] = {
+        // Across the pad, touching it: two pieces, each outside the zone.
+        {{-3000, 600}, {3000, 600}, 0, {{{-3000, 600}, {-1500, 600}}, {{1500, 600}, {3000, 600}}}},
+        // From the pad's centre outward: shortened at that end only.
+        {{0, 0}, {0, 5000}, 0, {{{0, 1600}, {0, 5000}}}},
+        // Wholly inside the zone: nothing replaces it.
+        {{-200, 900}, {200, 900}, 300, {}},
+        // 1200 apart edge to edge: clear of the rule.
+        {{-3000, 1800}, {3000, 1800}, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.y);
+        m_table->GetLayer(4)->Clear(false);
+        m_setup.ClearErrors();
+        Draw(4, c.a.x, c.a.y, c.b.x, c.b.y);
+        ASSERT_TRUE(Run());
+        if (c.actual < 0) {
+            EXPECT_TRUE(ErrorTypes().empty());
+            continue;
+        }
+        ASSERT_EQ(ErrorTypes(), std::vector<int>{48});
+        CDrcPadToSilkError* e = SilkError(0);
+        EXPECT_EQ(e->required, 990);
+        EXPECT_EQ(e->actual, c.actual);
+        EXPECT_EQ(e->GetFixState(), 1);
+        EXPECT_EQ(e->GetItem(0)->GetType(), ITEM_FLASH);
+        EXPECT_EQ(e->GetItem(1)->GetType(), ITEM_DRAW);
+        EXPECT_EQ(Pieces(*e), c.pieces);
+    }
+}
+
+// An arc crossing the pad reports the pad once however many of its pieces meet it, and only the
+// silkscreen repair may cut it; filled and clear silkscreen items are never compared.
+TEST_F(DrcSilkTest, ArcsReportOnceAndAreNotFixable)
+{
+    SilkCheck(57, 1000, false);
+    Flash(0, 0, 0);
+    ASSERT_TRUE(m_table->GetLayer(4)->AddArc(TPt<int>(-600, -1000), TPt<int>(-600, 0), TPt<int>(-600, 1000), false, 11,
+                                             0, 0, 0, false));
+    CDbPoly filled(-300, -300, 300, 300);
+    filled.SetRaster(true);
+    filled.SetDCode(11);
+    ASSERT_TRUE(m_table->GetLayer(4)->AddItem(&filled, SLOT_INDEXED, false, false));
+    ASSERT_TRUE(m_table->GetLayer(4)->AddDraw(TPt<int>(-3000, 0), TPt<int>(3000, 0), 11, IF_CLEAR, 0, 0, false));
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), std::vector<int>{48});
+    EXPECT_EQ(SilkError(0)->GetItem(1)->GetType(), ITEM_ARC);
+    EXPECT_EQ(SilkError(0)->GetFixState(), 0);
+    EXPECT_TRUE(SilkError(0)->silkDraws.empty());
+}
+
+// The via checks look only at vias, the pad checks at every pad unless vias are left to the
+// via checks; the bottom checks run on a bottom layer against the bottom silkscreen.
+TEST_F(DrcSilkTest, ViaAndBottomChecks)
+{
+    m_table->GetLayer(5)->Type = LT_SILK_BOT;
+    ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(0, 0), 10, 0x80000000u, 0, 0, false));  // a via
+    Flash(0, 20000, 0);
+    Draw(4, -3000, 0, 23000, 0);
+    Flash(2, 0, 0);
+    Draw(5, -3000, 0, 3000, 0);
+    Pass().layers = {0, 2};
+    SilkCheck(71, 1000, false);
+    SilkCheck(58, 1000, false);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), (std::vector<int>{72, 49}));
+    EXPECT_EQ(SilkError(0)->GetItem(0)->GetLocation(), TPt<int>(0, 0));
+
+    SilkCheck(57, 1000, false);
+    Pass().FindCheck(71)->selected = 0;
+    Pass().FindCheck(58)->selected = 0;
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{48, 48}));
+    ASSERT_TRUE(AppSettings().PutString("DRC", "PadChecksExcludeVias", "1"));
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), std::vector<int>{48});
+}
+
+// With the mask flag the silkscreen is compared with the openings of the mask layer of its side,
+// after the layers, under a progress bar of its own.
+TEST_F(DrcSilkTest, AgainstTheMaskOpenings)
+{
+    CDrcProgressRecorder bar;
+    SetStatusBar(&bar);
+    m_table->GetLayer(3)->Type = LT_MASK_TOP;
+    ASSERT_TRUE(m_table->GetLayer(3)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    Flash(0, 0, 50000);  // copper far from the silkscreen
+    Draw(4, -3000, 600, 3000, 600);
+    SilkCheck(57, 1000, true);
+    const bool ran = Run();
+    SetStatusBar(nullptr);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(ErrorTypes(), std::vector<int>{48});
+    EXPECT_EQ(SilkError(0)->GetItem(0)->GetLayerNumber(), 3);
+    EXPECT_NE(std::find(bar.labels.begin(), bar.labels.end(), "Processing SilkScreen layer 5"), bar.labels.end());
+}
+
+// The silkscreen comparison stops at the error cap like every other check.
+TEST_F(DrcSilkTest, StopsAtTheErrorCap)
+{
+    SilkCheck(57, 1000, false);
+    m_setup.maxErrors = 3;
+    for (int i = 0; i < 6; ++i) {
+        Flash(0, i * 10000, 0);
+        Draw(4, i * 10000 - 3000, 600, i * 10000 + 3000, 600);
+    }
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_setup.CountErrors(), 3);
+}
+
+// A negative plane without openings is solid copper: every drill through it is a direct
+// connection.
+TEST_F(DrcRunTest, SolidNegativePlaneIsChecked)
+{
+    m_table->GetLayer(1)->Type = LT_PLANE_NEG;
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {1};
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 2, 1, 0, 0, 0, false));
+    Enable(41);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), std::vector<int>{58});
+    for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+        EXPECT_EQ(m.request.text.find("No layers eligible"), std::string::npos);
+}
+
+// Within a window only the items inside or crossing it are checked; a layer with nothing in the
+// window is passed over but still counts as eligible. No mark is left on the items.
+TEST_F(DrcRunTest, WindowKeepsToItsItems)
+{
+    Enable(32, 25400);
+    Pass().layers = {0, 1};
+    Flash(0, 0, 0);
+    Flash(0, 5000, 0);  // a pair inside
+    Flash(0, 500000, 0);
+    Flash(0, 505000, 0);  // a pair outside
+    Flash(1, 900000, 900000);
+    m_setup.flags |= CAnalysisSetup::kWindowMode;
+    m_setup.window = TRct<int>(-10000, -10000, 10000, 10000);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), std::vector<int>{31});
+    EXPECT_EQ(Pass().Errors().GetAt(0)->GetItem(0)->GetLocation().y, 0);
+    EXPECT_LT(Pass().Errors().GetAt(0)->GetItem(0)->GetLocation().x, 10000);
+    for (int64_t k = 0; k < m_table->GetLayer(0)->GetSlotCount(); ++k)
+        EXPECT_EQ(m_table->GetLayer(0)->GetSlot(k)->state & SLOT_MARK, 0u);
+
+    // A window over nothing: no error, and no warning either (the layers were eligible).
+    m_setup.ClearErrors();
+    HeadlessUiPort().Clear();
+    m_setup.window = TRct<int>(2000000, 2000000, 2100000, 2100000);
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(ErrorTypes().empty());
+    for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+        EXPECT_EQ(m.request.text.find("No layers eligible"), std::string::npos);
+
+    // Drills too: only those in the window are checked.
+    m_setup.ClearErrors();
+    CLayer* nc = NcLayer(5);
+    Pass().drillLayer = 5;
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 20000), 2, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 20000), 2, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(300000, 0), 2, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(300000, 0), 2, 1, 0, 0, 0, false));
+    Enable(48);
+    m_setup.window = TRct<int>(-10000, -10000, 10000, 30000);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{31, 53}));
+}
+
+// The run shows a bar per layer and for the drill and silkscreen steps, moving with the records
+// it visits.
+TEST_F(DrcRunTest, ProgressBarFollowsTheLayers)
+{
+    CDrcProgressRecorder bar;
+    SetStatusBar(&bar);
+    Enable(32, 25400);
+    Enable(48);
+    NcLayer(5);
+    Pass().drillLayer = 5;
+    Pass().layers = {0, 2};
+    for (int i = 0; i < 10; ++i) {
+        Flash(0, i * 100000, 0);
+        Flash(2, i * 100000, 0);
+    }
+    const bool ran = Run();
+    SetStatusBar(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(bar.labels,
+              (std::vector<std::string>{"Processing layer 1", "Processing layer 3", "Processing Drill layers",
+                                        "Silkscreen layers"}));
+    ASSERT_FALSE(bar.positions.empty());
+    EXPECT_TRUE(std::is_sorted(bar.positions.begin(), bar.positions.begin() + 10));
+    EXPECT_NE(std::find(bar.positions.begin(), bar.positions.end(), 100), bar.positions.end());
+    EXPECT_EQ(ProgressDepth(), 0);
+}

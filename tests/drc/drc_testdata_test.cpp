@@ -231,4 +231,76 @@ TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
         GTEST_SKIP() << "no shared test data at " << DrcSharedRoot();
 }
 
+// The top silkscreen of the first board against its top copper: the pads and silkscreen draws
+// reported are those that measuring every pair finds closer than the limit (touching and
+// overlapping included: silkscreen on a pad is the error).
+TEST_F(DrcTestdataTest, SilkscreenMatchesAPlainPass)
+{
+    const DrcBoardFiles& b = kDrcBoards[0];
+    const fs::path copper = DrcSharedRoot() / "gerber" / b.board / b.topCopper;
+    const fs::path silkFile = DrcSharedRoot() / "gerber" / b.board / "silk_prm.art";
+    if (!fs::is_regular_file(copper) || !fs::is_regular_file(silkFile))
+        GTEST_SKIP() << "no shared test data at " << DrcSharedRoot();
+    auto apertures = std::make_unique<CApertureList>(true);
+    auto table = std::make_unique<CLayerTable>(apertures.get());
+    table->Reset(0);
+    table->InitAllLayers(false);
+    m_design = table.get();
+    SetCurrentLayerTable(m_design);
+    CLayer* top = m_design->GetLayer(0);
+    top->Type = LT_TOP;
+    ASSERT_TRUE(LoadGerber(copper, top));
+    CLayer* silk = m_design->GetLayer(4);
+    silk->Type = LT_SILK_TOP;
+    ASSERT_TRUE(LoadGerber(silkFile, silk));
+
+    CAnalysisSetup setup;
+    setup.AddPass("SILK");
+    setup.currentPass = 0;
+    setup.maxErrors = 1000000;
+    CAnalysisPass& pass = *setup.GetPass(0);
+    pass.layers = {0};
+    auto* check = dynamic_cast<CDrcSilkCheck*>(pass.FindCheck(57));
+    ASSERT_NE(check, nullptr);
+    check->selected = 1;
+    check->spacing = 25400;
+    GetDesignEnv().MacroRunning = 1;
+    ASSERT_TRUE(RunDesignRuleChecks(setup));
+    GetDesignEnv().MacroRunning = 0;
+    const int limit = 25400 - 10;
+
+    DrcPairSet reported;
+    for (int i = 0; i < pass.Errors().GetCount(); ++i)
+        if (CAnalysisError* e = pass.Errors().GetAt(i); e->GetType() == 48 && e->GetItem(1)->GetType() == ITEM_DRAW)
+            reported.insert(DrcPairOf(e->GetItem(0), e->GetItem(1)));
+    std::vector<CDbItem*> pads, draws;
+    for (CLayer* layer : {top, silk})
+        for (int64_t k = 0; k < layer->GetSlotCount(); ++k) {
+            CItemSlot* s = layer->GetSlot(k);
+            if (!s || !s->HasLiveItem() || s->item->IsClear())
+                continue;
+            if (layer == top && s->item->GetType() == ITEM_FLASH)
+                pads.push_back(s->item);
+            else if (layer == silk && s->item->GetType() == ITEM_DRAW)
+                draws.push_back(s->item);
+        }
+    const bool trueSize = GetTrueSizeExtents();
+    SetTrueSizeExtents(true);
+    DrcPairSet plain;
+    for (CDbItem* pad : pads) {
+        TRct<int> box = pad->GetExtents();
+        box.Inflate(limit + 1);
+        for (CDbItem* draw : draws)
+            if (box.Intersect(draw->GetExtents()) && MeasureAnalysisGap(pad, draw) < limit)
+                plain.insert(DrcPairOf(pad, draw));
+    }
+    SetTrueSizeExtents(trueSize);
+    EXPECT_GT(plain.size(), 0u);
+    EXPECT_EQ(reported, plain);
+    std::printf("%s silkscreen: %zu reported, %zu plain\n", b.board, reported.size(), plain.size());
+    SetCurrentLayerTable(nullptr);
+    table.reset();
+    HeadlessUiPort().Clear();
+}
+
 }  // namespace
