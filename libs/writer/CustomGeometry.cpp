@@ -524,9 +524,9 @@ std::unique_ptr<pxdb::CGraphic> BuildShapeGraphic(pxdb::CShape& shape)
             if (pts.empty())
                 continue;
             // A cut-out stays clear in the derived drawing.
-            if (const pxdb::tagADPRIM* e = graphic->AddElement(pxdb::CGraphic::EK_POLYGON,
-                                                               poly.IsPositive() != poly.IsCutout(), 0, 0, pts.data(),
-                                                               (int)pts.size()))
+            if (const pxdb::tagADPRIM* e =
+                    graphic->AddElement(pxdb::CGraphic::EK_POLYGON, poly.IsPositive() != poly.IsCutout(), 0, 0,
+                                        pts.data(), (int)pts.size()))
                 graphic->SetMaxPolySize(*e);
         }
     return graphic;
