@@ -227,7 +227,7 @@ const char* const kBlockApertures =
     "$ApertureData\n10\n#\nD10 \tRound\t3e8\t3e8\tStandard\t0\tN\tTransparent\t\n$End\n";
 const char* const kBlockLayer = "$LayerData\nL1\nI0\nN0\nF0\nA10\nD1\n0 0\n$End\n";
 
-bool Kept(const CLayerTable& t, const char* name) { return t.keptText && t.keptText->sections.count(name) != 0; }
+bool BlockKeeps(const CLayerTable& t, const char* name) { return t.keptText && t.keptText->sections.count(name) != 0; }
 
 }  // namespace
 
@@ -273,7 +273,7 @@ TEST_F(DesignBlockTest, SectionsAreTakenInTheFilesOrder)
         EXPECT_TRUE(block.Apertures()->IsDefined(10));
         EXPECT_EQ(Items(block.Table().GetLayer(0)), c.items ? 1 : 0);
         if (c.section) {
-            EXPECT_EQ(Kept(block.Table(), c.section), c.kept);
+            EXPECT_EQ(BlockKeeps(block.Table(), c.section), c.kept);
         }
     }
 }
