@@ -250,12 +250,19 @@ public:
     // The bounding rectangle of every point (circles and lines with their width); false without
     // points.
     bool GetBounds(TRct<int>& out) const;
+    // The size fields: the widest and the tallest element given to SetMaxPolySize (0 until one is).
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    // Widens the size fields to the element's own box (circles and lines with their width).
+    void SetMaxPolySize(const tagADPRIM& element);
 
 private:
     void Clear();
     void CopyFrom(const CGraphic& other);
     tagADPRIM* m_prims = nullptr;
     int m_count = 0;
+    int m_width = 0;
+    int m_height = 0;
 };
 
 // An aperture macro as read from its text ("NAME*1,1,0.05,0,0*..." with or without the

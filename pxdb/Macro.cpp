@@ -494,6 +494,8 @@ void CGraphic::Clear()
     }
     m_prims = nullptr;
     m_count = 0;
+    m_width = 0;
+    m_height = 0;
 }
 
 void CGraphic::CopyFrom(const CGraphic& other)
@@ -509,6 +511,8 @@ void CGraphic::CopyFrom(const CGraphic& other)
         tail = &d->next;
         ++m_count;
     }
+    m_width = other.m_width;
+    m_height = other.m_height;
 }
 
 tagADPRIM* CGraphic::AddElement(int kind, bool exposure, std::uint32_t flags, int width, const TPt<int>* points,
@@ -594,27 +598,48 @@ void CGraphic::Rotate(int angle)
     }
 }
 
+namespace {
+
+// Grows the box by every point of the element; circles and lines reach half their width beyond
+// their points.
+void GrowByElement(const tagADPRIM& p, TRct<int>& out, bool& any)
+{
+    auto c = [](long long v) { return (int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)); };
+    const bool wide = p.kind == CGraphic::EK_CIRCLE || p.kind == CGraphic::EK_LINE;
+    const long long r = wide ? std::llabs((long long)p.width) / 2 : 0;
+    for (int k = 0; k < p.count; ++k) {
+        const TPt<int>& q = p.points[k];
+        const int x1 = c((long long)q.x - r), y1 = c((long long)q.y - r);
+        const int x2 = c((long long)q.x + r), y2 = c((long long)q.y + r);
+        if (!any) {
+            out.Set(x1, y1, x2, y2);
+            any = true;
+        } else {
+            out.Set(std::min(out.x1, x1), std::min(out.y1, y1), std::max(out.x2, x2), std::max(out.y2, y2));
+        }
+    }
+}
+
+}  // namespace
+
 bool CGraphic::GetBounds(TRct<int>& out) const
 {
     bool any = false;
-    auto grow = [&](long long x1, long long y1, long long x2, long long y2) {
-        auto c = [](long long v) { return (int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)); };
-        if (!any) {
-            out.Set(c(x1), c(y1), c(x2), c(y2));
-            any = true;
-        } else {
-            out.Set(std::min(out.x1, c(x1)), std::min(out.y1, c(y1)), std::max(out.x2, c(x2)), std::max(out.y2, c(y2)));
-        }
-    };
-    for (const tagADPRIM* p = m_prims; p; p = p->next) {
-        // Circles and lines reach half their width beyond their points.
-        const long long r = (p->kind == EK_CIRCLE || p->kind == EK_LINE) ? std::llabs((long long)p->width) / 2 : 0;
-        for (int k = 0; k < p->count; ++k) {
-            const TPt<int>& q = p->points[k];
-            grow((long long)q.x - r, (long long)q.y - r, (long long)q.x + r, (long long)q.y + r);
-        }
-    }
+    for (const tagADPRIM* p = m_prims; p; p = p->next)
+        GrowByElement(*p, out, any);
     return any;
+}
+
+void CGraphic::SetMaxPolySize(const tagADPRIM& element)
+{
+    TRct<int> box;
+    bool any = false;
+    GrowByElement(element, box, any);
+    if (!any)
+        return;
+    auto span = [](int a, int b) { return (int)std::min<long long>(INT_MAX, (long long)b - a); };
+    m_width = std::max(m_width, span(box.x1, box.x2));
+    m_height = std::max(m_height, span(box.y1, box.y2));
 }
 
 }  // namespace pxdb

@@ -35,13 +35,6 @@
 
 namespace {
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The plot and panel keys the brace form reads besides those of today's header.
 struct tagBRACEKEY {
     const char* name;
@@ -178,7 +171,7 @@ void ApplyPlotKey(tagPLOT& plot, bool hpgl, int code, const std::string& value)
     double v[5] = {};
     switch (code) {
     case kBraceOutFile:
-        plot.OutFile = (GetEnvironment().Flags & kFlagLowerCaseFileNames) ? Lower(value) : value;
+        plot.OutFile = value;  // a path keeps its case
         break;
     case kBraceMediaSize:
         if (ReadNumbers(value, v, 2) == 2) {
@@ -505,7 +498,7 @@ int ApplyOldDesignKey(CDesignFileContext& ctx, tagBRACESTATE& brace, int code, s
     }
     if (code == kKeyApList) {
         if (layer && value != "-")
-            layer->ApList = StringId((GetEnvironment().Flags & kFlagLowerCaseFileNames) ? Lower(value) : value);
+            layer->ApList = StringId(value);  // a path keeps its case
         return 1;
     }
     if (code == kKeyFormat) {

@@ -151,22 +151,29 @@ std::string CanonicalName(std::string_view name)
 // bar, the position the share of the file's bytes read. A text read shows none.
 class CReadProgress {
 public:
-    CReadProgress(const CDesignReader* reader, const std::string& path) : m_reader(reader)
+    // A design opened shows "Opening <name>" as its prompt and bar, and the busy state; a block
+    // only its bar, "Loading <name>".
+    CReadProgress(const CDesignReader* reader, const std::string& path, bool block = false)
+        : m_reader(reader), m_block(block)
     {
         if (!m_reader)
             return;
-        const std::string caption = "Opening " + std::filesystem::path(path).filename().string();
-        PushPrompt(caption.c_str());
+        const std::string caption = (block ? "Loading " : "Opening ") + std::filesystem::path(path).filename().string();
+        if (!block)
+            PushPrompt(caption.c_str());
         m_handle = BeginProgress(caption.c_str());
-        SetBusy(true, false);
+        if (!block)
+            SetBusy(true, false);
     }
     ~CReadProgress()
     {
         if (!m_reader)
             return;
-        SetBusy(false, false);
+        if (!m_block)
+            SetBusy(false, false);
         EndProgress(m_handle);
-        PopPrompt();
+        if (!m_block)
+            PopPrompt();
     }
     CReadProgress(const CReadProgress&) = delete;
     CReadProgress& operator=(const CReadProgress&) = delete;
@@ -181,6 +188,7 @@ public:
 
 private:
     const CDesignReader* m_reader;
+    bool m_block = false;
     ProgressHandle m_handle = 0;
 };
 
@@ -237,7 +245,6 @@ public:
     // changes. False, after its log line, when the header cannot be read.
     bool RunBlock(bool verbose)
     {
-        m_block = true;
         m_verbose = verbose;
         const CUndoRecordingOff noUndo;
         tagDESIGNENV& design = GetEnvironment().Design();
@@ -254,6 +261,7 @@ public:
         table.SetMillTabs({});
         m_ctx.routRecords.ClearRoutRecords();
         table.InitAllLayers(false);
+        CReadProgress progress(&m_reader, m_path, true);
         const bool found = FindHeader();
         if (m_earliest) {
             ShowMessage(MsgOk | MsgIconWarning, "Warning",
@@ -277,8 +285,7 @@ public:
         table.InitAllLayers(true);
         GiveLayersIds(table);
         ClearDuplicateLayerIds(table);
-        CReadProgress progress(nullptr, m_path);
-        ReadSections(progress);
+        ReadBlockSections(progress);
         m_reader.Close();
         m_ctx.strings.clear();
         m_ctx.hasStringTable = false;
@@ -599,15 +606,11 @@ private:
             if (name == "$NCToolTables") {
                 m_ctx.Table().ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());
             } else if (ReadToolSection(name)) {
-            } else if (name == "$CustomApertureData" && m_block) {
-                ReadBlockCustoms(line);
             } else if (name == "$CustomApertureData") {
                 CApTextFile file(CaptureSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())
                     ReadCustomApertures(file, *list);
             } else if (name == "$ApertureData") {
-                if (m_verbose)
-                    AddLogLine("Loading \"ApertureData\" section.\n", LOG_INFORMATION);
                 ReadApertures();
             } else if (name == "$StringTable") {
                 ReadStringTable();
@@ -618,17 +621,10 @@ private:
                     SkipToNextLayerData();
             } else if (name == "$NCOrderLists") {
                 m_ctx.Table().ReadNCOrderLists(m_reader.LineFunction());
-            } else if ((name == "$ExternalNetData" || name == "$PhyNetData") && m_block) {
-                ReadBlockExternalNets(name == "$PhyNetData");
-            } else if (name == "$ExternalNetData" && !m_block && &m_ctx.Table() == GetMainLayerTable()) {
+            } else if (name == "$ExternalNetData" && &m_ctx.Table() == GetMainLayerTable()) {
                 ReadExternalNets();
-            } else if (name == "$PhyNetData" && !m_block && &m_ctx.Table() == GetMainLayerTable()) {
+            } else if (name == "$PhyNetData" && &m_ctx.Table() == GetMainLayerTable()) {
                 ReadPhysicalNets();
-            } else if (m_block &&
-                       (name == "$Spec2581" || name == "$Stackup" || name == "$LogData" || name == "$Macros" ||
-                        name == "$CrossProbe")) {
-                // A block takes none of these: they would change the program's own state.
-                CaptureSection(m_reader, line, IsNestedSection(name));
             } else if (name == "$Spec2581" || name == "$Stackup") {
                 stackup += CaptureSection(m_reader, line, true);
             } else if (name == "$LogData") {
@@ -643,6 +639,91 @@ private:
         }
         if (!stackup.empty())
             ReadStackupText(stackup);
+    }
+
+    // A block takes its sections in the file's order: each step looks for its own and hands the
+    // line of a later section on to the next step; after the layer data the sections it keeps
+    // come in any order and the rest is passed over.
+    void ReadBlockSections(CReadProgress& progress)
+    {
+        std::string line;
+        const std::string tools = FindNextSection(m_reader, {"$DrillToolData", "$NCToolTables"}, &line);
+        if (tools == "$NCToolTables")
+            m_ctx.Table().ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());
+        else if (!tools.empty())
+            ReadToolSection(tools);
+        progress.Update();
+        for (const char* name : {"$StencilStepData", "$StepExport"})
+            if (!FindNextSection(m_reader, {name}, &line).empty()) {
+                Keep(name, CaptureSection(m_reader, line, false));
+                progress.Update();
+            }
+        if (!FindNextSection(m_reader, {"$MillToolData"}).empty()) {
+            ReadToolSection("$MillToolData");
+            progress.Update();
+        }
+        // The apertures: the custom definitions (a file may lack them) and the aperture lines.
+        std::string apertures = FindRequiredSection(m_reader, {"$CustomApertureData", "$ApertureData"}, &line);
+        if (apertures == "$CustomApertureData") {
+            ReadBlockCustoms(line);
+            progress.Update();
+            apertures = FindRequiredSection(m_reader, {"$ApertureData"});
+        }
+        if (apertures.empty())
+            return;
+        if (m_verbose)
+            AddLogLine("Loading \"ApertureData\" section.\n", LOG_INFORMATION);
+        ReadApertures();
+        progress.Update();
+        if (!FindNextSection(m_reader, {"$StringTable"}).empty()) {
+            ReadStringTable();
+            progress.Update();
+        }
+        if (!FindNextSection(m_reader, {"$UserDefinedProperties"}, &line).empty())
+            Keep("$UserDefinedProperties", CaptureSection(m_reader, line, false));
+        while (!FindNextSection(m_reader, {"$PanelData"}, &line).empty()) {
+            Keep("$PanelData", CaptureSection(m_reader, line, true));
+            progress.Update();
+        }
+        if (!FindNextSection(m_reader, {"$FootPrintLibrary"}, &line).empty())
+            Keep("$FootPrintLibrary", CaptureSection(m_reader, line, true));
+        if (!FindNextSection(m_reader, {"$Blocks"}).empty()) {
+            m_ctx.Table().ReadBlocks(m_reader.LineFunction());
+            progress.Update();
+        }
+        if (FindRequiredSection(m_reader, {"$LayerData"}).empty())
+            return;
+        tagLAYERBLOCK block;
+        // Inside the layer data the bar moves every (file length / 200) lines.
+        block.progress = [&progress] { progress.Update(); };
+        block.progressStep = std::max<std::size_t>(1, m_reader.Length() / 200);
+        // When an item cannot be added, the lines up to a further "$LayerData" are passed over.
+        while (!ReadBlockLayerItems(m_ctx, block))
+            if (FindRequiredSection(m_reader, {"$LayerData"}).empty())
+                break;
+        progress.Update();
+        // The layer reader took the line after its records: its end line, or a section's line,
+        // which is read again.
+        const std::string_view last = TrimView(m_reader.LastLine());
+        if (!last.empty() && last.front() == '$' && !IsEndLine(last))
+            m_reader.PushBackLine(m_reader.LastLine());
+        bool inside = false;
+        for (;;) {
+            const std::string next = ReadNextSectionLine(m_reader, inside);
+            if (next.empty())
+                break;
+            inside = false;
+            const std::string name = CanonicalName(next);
+            if (name == "$ExternalNetData" || next.compare(0, 11, "$PhyNetData") == 0) {
+                ReadBlockExternalNets(name != "$ExternalNetData");
+            } else if (name == "$NetList" || name == "$EmbeddedXML" || name == "$Dimensions") {
+                Keep(name, CaptureSection(m_reader, next, false));
+            } else {
+                inside = true;  // passed over to its end
+            }
+            progress.Update();
+        }
+        progress.Update();
     }
 
     // Designs before version 11: the same sections under the same names, but tools, apertures and
@@ -960,7 +1041,6 @@ private:
     CDesignReader& m_reader;
     std::string m_path;
     bool m_quiet;
-    bool m_block = false;
     bool m_physicalNetsRead = false;
     bool m_verbose = false;
     bool m_earliest = false;

@@ -147,13 +147,10 @@ int ApplyLayerKey(CLayerTable& table, tagHEADERSTATE& state, int code, std::stri
     CLayer* layer = state.layer >= 0 && state.layer < table.GetCount() ? table.GetLayer(state.layer) : nullptr;
     if (!layer)
         return 1;
-    const bool lower = (GetEnvironment().Flags & 0x40000) != 0;
     switch (code) {
     case kKeyFile: {
-        std::string file = ReadHeaderValueText(value);
-        if (lower)
-            for (char& c : file)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // A path keeps its case: only names the program derives follow the lower-case option.
+        const std::string file = ReadHeaderValueText(value);
         layer->File = file;
         if (state.layer > 0) {
             CLayer* before = table.GetLayer(state.layer - 1);

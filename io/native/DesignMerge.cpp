@@ -60,13 +60,6 @@ tagMERGESTATE& MergeState()
 using designtext::IsEndLine;
 std::string_view TrimMergeView(std::string_view t) { return designtext::Trim(t); }
 
-// The first word of a section line ("$LayerData" of "$LayerData 2").
-std::string_view SectionName(std::string_view t)
-{
-    t = TrimMergeView(t);
-    return t.substr(0, t.find_first_of(" \t"));
-}
-
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // Inches to database units, rounded and kept inside the coordinate range.
@@ -89,9 +82,9 @@ private:
     bool ReadHeader();
     void SkipHeaderBlock(const std::string& first);
     // The next section line among the names; another "$" line is handed back and ends the search.
-    std::string FindNextSection(std::initializer_list<const char*> names);
+    std::string FindNextSection(std::initializer_list<const char*> names) { return ::FindNextSection(m_reader, names); }
     // Skips lines up to the section line (without regard to case); false at the end of the file.
-    bool FindRequiredSection(const char* name);
+    bool FindRequiredSection(const char* name) { return !::FindRequiredSection(m_reader, {name}).empty(); }
     void SkipSection();
     std::string CaptureSection(const std::string& first);
     void MergeCustomDefinitions(const std::string& first);
@@ -328,32 +321,6 @@ void CDesignMerger::SkipHeaderBlock(const std::string& first)
         else
             ++depth;
     }
-}
-
-std::string CDesignMerger::FindNextSection(std::initializer_list<const char*> names)
-{
-    std::string line;
-    while (m_reader.ReadLine(line)) {
-        const std::string_view t = TrimMergeView(line);
-        if (t.empty() || t.front() != '$')
-            continue;
-        const std::string_view name = SectionName(t);
-        for (const char* n : names)
-            if (SameNoCase(name, n))
-                return n;
-        m_reader.PushBackLine(line);
-        return {};
-    }
-    return {};
-}
-
-bool CDesignMerger::FindRequiredSection(const char* name)
-{
-    std::string line;
-    while (m_reader.ReadLine(line))
-        if (SameNoCase(SectionName(line), name))
-            return true;
-    return false;
 }
 
 void CDesignMerger::SkipSection()

@@ -126,3 +126,53 @@ std::string ReadNextSectionLine(CDesignReader& reader, bool insideSection)
     }
     return {};
 }
+
+namespace {
+
+// The first word of a section line ("$LayerData" of "  $LayerData 2").
+std::string_view SectionWord(std::string_view t)
+{
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove_prefix(1);
+    return t.substr(0, t.find_first_of(" \t\r"));
+}
+
+const char* NamedSection(std::string_view word, std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        if (SameNoCase(word, n))
+            return n;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string FindNextSection(CDesignReader& reader, std::initializer_list<const char*> names, std::string* line)
+{
+    std::string text;
+    while (reader.ReadLine(text)) {
+        const std::string_view word = SectionWord(text);
+        if (word.empty() || word.front() != '$')
+            continue;
+        if (const char* n = NamedSection(word, names)) {
+            if (line)
+                *line = text;
+            return n;
+        }
+        reader.PushBackLine(std::move(text));
+        return {};
+    }
+    return {};
+}
+
+std::string FindRequiredSection(CDesignReader& reader, std::initializer_list<const char*> names, std::string* line)
+{
+    std::string text;
+    while (reader.ReadLine(text))
+        if (const char* n = NamedSection(SectionWord(text), names)) {
+            if (line)
+                *line = text;
+            return n;
+        }
+    return {};
+}

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -91,3 +92,13 @@ private:
 // is skipped first (a "$" line other than "$End" opens a further level, "$End" closes one). The
 // "$" line found (never "$End"), or an empty text at the end of the file.
 std::string ReadNextSectionLine(CDesignReader& reader, bool insideSection);
+
+// Sections read in a fixed order. The next "$" line, when it opens one of the named sections: its
+// name as given here (the line itself into *line). A "$" line of any other section ends the search
+// and is read again by the next step; lines before it are passed over. Empty when not found.
+std::string FindNextSection(CDesignReader& reader, std::initializer_list<const char*> names,
+                            std::string* line = nullptr);
+// Passes over every line up to one that opens one of the named sections: its name as given here
+// (the line into *line), or empty at the end of the file.
+std::string FindRequiredSection(CDesignReader& reader, std::initializer_list<const char*> names,
+                                std::string* line = nullptr);

@@ -497,8 +497,9 @@ struct tagMODALSTATE {
 
 class CLayerDataReader {
 public:
-    explicit CLayerDataReader(CDesignFileContext& ctx, tagLAYERMERGE* merge = nullptr)
-        : m_ctx(ctx), m_reader(ctx.GetReader()), m_merge(merge)
+    explicit CLayerDataReader(CDesignFileContext& ctx, tagLAYERMERGE* merge = nullptr,
+                              const tagLAYERBLOCK* block = nullptr)
+        : m_ctx(ctx), m_reader(ctx.GetReader()), m_merge(merge), m_block(block)
     {
         m_state.layer = ctx.Table().GetCount() > 0 ? ctx.Table().GetLayer(0) : nullptr;
     }
@@ -511,6 +512,8 @@ public:
         while (ok && !m_stop && m_reader.ReadLine(line)) {
             if (m_merge && m_merge->progress && m_merge->progressStep > 0 && ++lines % m_merge->progressStep == 0)
                 m_merge->progress();
+            if (m_block && m_block->progress && m_block->progressStep > 0 && ++lines % m_block->progressStep == 0)
+                m_block->progress();
             std::string_view t = line;
             while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
                 t.remove_prefix(1);
@@ -582,8 +585,8 @@ private:
             }
             break;
         case 'C':
-            // A comment the layer refuses ends a merge's layer data.
-            if (m_state.layer && !m_state.layer->AddComment(StripQuotes(operand)) && m_merge)
+            // A comment the layer refuses ends a merge's or a block's layer data.
+            if (m_state.layer && !m_state.layer->AddComment(StripQuotes(operand)) && (m_merge || m_block))
                 m_stop = true;
             break;
         case 'D':
@@ -705,6 +708,10 @@ private:
         rest = Trim(rest);
         if (m_merge) {
             MergeProperty(name, kind, rest);
+            return;
+        }
+        if (m_block) {
+            BlockProperty(name, kind, rest);
             return;
         }
         if (m_state.layer && m_state.layer->Type == LT_EXTERNAL_NET)
@@ -1125,10 +1132,23 @@ private:
         SetProperty(*list, name, kind, value);
     }
 
+    void BlockProperty(const std::string& name, char kind, std::string_view value)
+    {
+        CDbItem* item = m_state.layer ? m_state.layer->GetLastItem() : nullptr;
+        if (item && (name == "^VIA" || name == "^STEPAREA" || name == "^STEPOUTLINETYPE")) {
+            SpecialProperty(*item, name, kind, value);
+            return;
+        }
+        CPropertyList* list =
+            item ? static_cast<CPropertyManager*>(item)->EnsurePropertyList() : m_ctx.Table().EnsurePropertyList();
+        SetProperty(*list, name, kind, value);
+    }
+
     CDesignFileContext& m_ctx;
     CDesignReader& m_reader;
     tagMODALSTATE m_state;
     tagLAYERMERGE* m_merge = nullptr;
+    const tagLAYERBLOCK* m_block = nullptr;
     bool m_skipLayer = false;
     bool m_stop = false;
     CNCToolTable* m_incomingTools = nullptr;
@@ -1139,6 +1159,12 @@ private:
 bool ReadLayerItems(CDesignFileContext& ctx)
 {
     CLayerDataReader reader(ctx);
+    return reader.Run();
+}
+
+bool ReadBlockLayerItems(CDesignFileContext& ctx, const tagLAYERBLOCK& block)
+{
+    CLayerDataReader reader(ctx, nullptr, &block);
     return reader.Run();
 }
 

@@ -58,6 +58,17 @@ bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark);
 // False when an item could not be added (the store is full): the caller searches on.
 bool ReadLayerItems(CDesignFileContext& ctx);
 
+// What a design block changes in the reading of "$LayerData": a property record belongs to the
+// layer's last item, or to the block's design while the layer has none, never to the layer; only
+// "^VIA", "^STEPAREA" and "^STEPOUTLINETYPE" act on the item, every other name is stored as it
+// is (on an External Net layer too); a comment the layer refuses ends the layer data.
+struct tagLAYERBLOCK {
+    // Called after every progressStep lines (0: never).
+    std::function<void()> progress;
+    std::size_t progressStep = 0;
+};
+bool ReadBlockLayerItems(CDesignFileContext& ctx, const tagLAYERBLOCK& block);
+
 // What a merge changes in the reading of "$LayerData": the incoming layers land where mapLayer
 // says (-1: the layer's lines are ignored up to the next layer), D-codes through the map, tools
 // through the incoming tool table of the layer, every coordinate moved by the offset, and each

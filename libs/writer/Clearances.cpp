@@ -148,6 +148,10 @@ bool PadClearances(CEmitState& st, pxdb::CPrimitive& pad, int net, std::vector<C
         poly->SetField(pxdb::PropId::Cutout, true);
         poly->SetField(pxdb::PropId::Circle, false);
         poly->SetLayer(st.currentLayer);
+        // Drawn as the plane it is cut out of.
+        pxdb::VARIABLE owner;
+        if (e.first && e.first->Do(pxdb::DoAction::Get, pxdb::PropId::Context, owner) && owner.obj)
+            poly->Do(pxdb::DoAction::Set, pxdb::PropId::Context, owner);
         const int x = at.x, y = at.y, ri = (int)r;
         for (const auto& [c, arc] : {std::pair{TPt<int>(x - ri, y), false}, std::pair{TPt<int>(x, y), true},
                                      std::pair{TPt<int>(x + ri, y), false}, std::pair{TPt<int>(x, y), true},

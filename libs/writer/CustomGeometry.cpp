@@ -514,6 +514,24 @@ void WriteCustomApertureData(CEmitState& st)
     o << "$End\n";
 }
 
+std::unique_ptr<pxdb::CGraphic> BuildShapeGraphic(pxdb::CShape& shape)
+{
+    auto graphic = std::make_unique<pxdb::CGraphic>();
+    for (auto c = shape.GetFirstChild(); c; ++c)
+        if (*c && (*c)->GetClass() == pxdb::DBC_POLYGON) {
+            auto& poly = *static_cast<pxdb::CPolygon*>(*c);
+            std::vector<TPt<int>> pts = FlattenOutline(poly);
+            if (pts.empty())
+                continue;
+            // A cut-out stays clear in the derived drawing.
+            if (const pxdb::tagADPRIM* e =
+                    graphic->AddElement(pxdb::CGraphic::EK_POLYGON, poly.IsPositive() != poly.IsCutout(), 0, 0,
+                                        pts.data(), (int)pts.size()))
+                graphic->SetMaxPolySize(*e);
+        }
+    return graphic;
+}
+
 CApertureBase* DerivedCustomAperture(CEmitState& st, pxdb::CShape& shape, int rotation, bool mirror)
 {
     const std::string name = DerivedShapeName(std::string(Str(shape.GetName())), mirror, rotation);
@@ -523,16 +541,7 @@ CApertureBase* DerivedCustomAperture(CEmitState& st, pxdb::CShape& shape, int ro
             a->mirror == mirror)
             return a.get();
     // The shape's polygons as one graphic in its own coordinates, mirrored about the y axis.
-    auto graphic = std::make_unique<pxdb::CGraphic>();
-    for (auto c = shape.GetFirstChild(); c; ++c)
-        if (*c && (*c)->GetClass() == pxdb::DBC_POLYGON) {
-            auto& poly = *static_cast<pxdb::CPolygon*>(*c);
-            std::vector<TPt<int>> pts = FlattenOutline(poly);
-            // A cut-out stays clear in the derived drawing.
-            if (!pts.empty())
-                graphic->AddElement(pxdb::CGraphic::EK_POLYGON, poly.IsPositive() != poly.IsCutout(), 0, 0, pts.data(),
-                                    (int)pts.size());
-        }
+    std::unique_ptr<pxdb::CGraphic> graphic = BuildShapeGraphic(shape);
     graphic->Mirror(pxdb::CGraphic::MIRROR_ABOUT_Y);
     auto derived = std::make_unique<pxdb::CShape>(id);
     derived->GetLoc().SetAngle(rotation);

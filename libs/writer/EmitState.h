@@ -241,6 +241,9 @@ TRct<int> ShapeExtents(pxdb::CDbBase* obj);
 std::string CustomApertureName(CEmitState& st, const pxdb::CDbObj& shape);
 void WriteCustomApertureRecord(CEmitState& st, COut& o, CApertureBase& a, std::vector<std::string>& written);
 void WriteCustomApertureData(CEmitState& st);
+// The polygons of a shape as one graphic in the shape's own coordinates, its size fields widened
+// to every polygon.
+std::unique_ptr<pxdb::CGraphic> BuildShapeGraphic(pxdb::CShape& shape);
 // The custom aperture of a shape placed mirrored in y: a derived shape drawn mirrored.
 CApertureBase* DerivedCustomAperture(CEmitState& st, pxdb::CShape& shape, int rotation, bool mirror);
 void WriteLayerData(CEmitState& st);

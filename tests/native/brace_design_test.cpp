@@ -258,6 +258,35 @@ TEST_F(BraceDesignTest, PlotAndPanelGroupsGoIntoTheEnvironment)
     EXPECT_EQ(pass->FindCheck(37)->GetValueText(true), "319c");  // 12,700: 0.005 inch
 }
 
+TEST_F(BraceDesignTest, FileNamesKeepTheirCaseUnderTheLowerCaseFlag)
+{
+    GetEnvironment().Flags |= kFlagLowerCaseFileNames;
+    CLayerTable& t = NewTable();
+    CDesignFileContext& ctx = NewContext(t);
+    std::vector<std::string> lines = {
+        "}",
+        "{Layer 1 {File Top.GBR} {Type Top} {ApList Apl.MAP}}",
+        "{Plot {HPGL {OutFile Out.PLT}}}",
+    };
+    std::size_t next = 0;
+    CBraceTokens tokens([&](std::string& line) {
+        if (next >= lines.size())
+            return false;
+        line = lines[next++];
+        return true;
+    });
+    tagBRACESTATE state;
+    std::string value;
+    for (int code; (code = ReadBraceDesignKey(tokens, value)) != -1; value.clear()) {
+        ASSERT_GT(code, 0) << tokens.line;
+        ASSERT_EQ(ApplyOldDesignKey(ctx, state, code, value, tokens.line, tokens), 1);
+    }
+    GetEnvironment().Flags &= ~kFlagLowerCaseFileNames;
+    EXPECT_EQ(GetEnvironment().Design().Plots[kPlotHpgl].OutFile, "Out.PLT");
+    EXPECT_EQ(t.GetLayer(0)->File, "Top.GBR");
+    EXPECT_EQ(t.GetLayer(0)->ApList, StringId("Apl.MAP"));
+}
+
 TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
 {
     WriteLayerFiles();

@@ -2,6 +2,7 @@
 // current design, whose state stays as it was; files that are no block fail with their log line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,11 +16,13 @@
 #include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/StatusServices.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
@@ -215,6 +218,140 @@ TEST_F(DesignBlockTest, ALayerPastTheCountGrowsTheBlock)
     ASSERT_TRUE(LoadDesignBlock(block, path, false));
     ASSERT_GE(block.Table().GetCount(), count + 3);
     EXPECT_EQ(Items(block.Table().GetLayer(count + 2)), 1);
+}
+
+namespace {
+
+const char* const kBlockHead = "$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$EndHeader\n";
+const char* const kBlockApertures =
+    "$ApertureData\n10\n#\nD10 \tRound\t3e8\t3e8\tStandard\t0\tN\tTransparent\t\n$End\n";
+const char* const kBlockLayer = "$LayerData\nL1\nI0\nN0\nF0\nA10\nD1\n0 0\n$End\n";
+
+bool BlockKeeps(const CLayerTable& t, const char* name) { return t.keptText && t.keptText->sections.count(name) != 0; }
+
+}  // namespace
+
+TEST_F(DesignBlockTest, SectionsAreTakenInTheFilesOrder)
+{
+    CLayerTable& current = NewTable();
+    SetCurrentLayerTable(&current);
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* section;  // a kept section to look for
+        bool kept;
+        bool items;  // the layer data was read
+    };
+    const std::string foot = "$FootPrintLibrary\n\t$FootPrint\n\t\tId\t1\n\t$End\n$End\n";
+    const std::vector<Case> cases = {
+        {"no tool tables", std::string(kBlockHead) + kBlockApertures + kBlockLayer + "$Dimensions\n0\n$End\n",
+         "$Dimensions", true, true},
+        {"test-point tools before the apertures",
+         std::string(kBlockHead) + "$TestPointToolData\n1\n$End\n" + kBlockApertures + kBlockLayer, nullptr, false,
+         true},
+        {"a footprint library right after the panels",
+         std::string(kBlockHead) + kBlockApertures + foot + "$Blocks\n$End\n" + kBlockLayer, "$FootPrintLibrary", true,
+         true},
+        {"a footprint library after the blocks",
+         std::string(kBlockHead) + kBlockApertures + "$Blocks\n$End\n" + foot + kBlockLayer, "$FootPrintLibrary", false,
+         true},
+        {"redlining after the layer data is passed over",
+         std::string(kBlockHead) + kBlockApertures + kBlockLayer + "$Redlining\nx\n$End\n$NetList\n$End\n",
+         "$Redlining", false, true},
+        {"a net list after passed-over sections",
+         std::string(kBlockHead) + kBlockApertures + kBlockLayer + "$Redlining\nx\n$End\n$NetList\n$End\n", "$NetList",
+         true, true},
+        {"a layer data section that ends at the next section",
+         std::string(kBlockHead) + kBlockApertures + "$LayerData\nL1\nI0\nN0\nF0\nA10\nD1\n0 0\n$Dimensions\n0\n$End\n",
+         "$Dimensions", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = File("order.prdx", c.text);
+        CDesignFileContext block(&current);
+        ASSERT_TRUE(LoadDesignBlock(block, path, false));
+        EXPECT_TRUE(block.Apertures()->IsDefined(10));
+        EXPECT_EQ(Items(block.Table().GetLayer(0)), c.items ? 1 : 0);
+        if (c.section) {
+            EXPECT_EQ(BlockKeeps(block.Table(), c.section), c.kept);
+        }
+    }
+}
+
+TEST_F(DesignBlockTest, PropertiesGoToTheLastItemOrTheBlocksDesign)
+{
+    CLayerTable& current = NewTable();
+    SetCurrentLayerTable(&current);
+    const std::string path =
+        File("props.prdx",
+             std::string(kBlockHead) + kBlockApertures +
+                 "$LayerData\nL1\nP S \"Before\" \"design\"\nP S \"^TOOLS\" \"x\"\nI0\nN0\nF0\nA10\nD1\n0 0\n"
+                 "P I \"^TOOLINGHOLE\" 1\nP I \"^NoEmitParts\" 1\nP I \"dazTEXT\" 1\nP I \"^VIA\" 1\nP S \"Own\" "
+                 "\"v\"\n$End\n");
+    CDesignFileContext block(&current);
+    ASSERT_TRUE(LoadDesignBlock(block, path, false));
+    CLayerTable& t = block.Table();
+    CDbItem* item = t.GetLayer(0)->GetLastItem();
+    ASSERT_NE(item, nullptr);
+    // Only the via mark acts; the other special names are stored as they are.
+    EXPECT_NE(item->GetFlags() & IF_HIGH, 0u);
+    EXPECT_EQ(item->GetFlags() & IF_TOOLING_HOLE, 0u);
+    EXPECT_EQ(item->GetFlags() & 0x4000800u, 0u);
+    const CPropertyList* own = item->GetPropertyList();
+    ASSERT_NE(own, nullptr);
+    for (const char* name : {"^TOOLINGHOLE", "^NoEmitParts", "dazTEXT", "Own"})
+        EXPECT_NE(own->Find(StringId(name)), nullptr) << name;
+    EXPECT_EQ(own->Find(StringId("^VIA")), nullptr);
+    // Before the layer's first item: the block's design, not the layer.
+    const CPropertyList* design = t.GetPropertyList();
+    ASSERT_NE(design, nullptr);
+    EXPECT_NE(design->Find(StringId("Before")), nullptr);
+    EXPECT_NE(design->Find(StringId("^TOOLS")), nullptr);
+    EXPECT_TRUE(!t.keptText || t.keptText->layerProperties.empty());
+}
+
+TEST_F(DesignBlockTest, ABlockShowsItsLoadingOnTheProgressBar)
+{
+    CLayerTable& source = NewTable();
+    source.GetApertureList()->SetAperture(10,
+                                          source.GetApertureList()->CreateAperture(ApShapeRound, 1000, 1000, 0, -1));
+    for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(source.GetLayer(0)->AddFlash({i * 1000, 0}, 10, 0, 0, 0, false));
+    const std::string path = File("shown.prdx", DesignFileText(NewContext(source)));
+    CLayerTable& current = NewTable();
+    SetCurrentLayerTable(&current);
+    struct Bar final : IStatusBar {
+        std::intptr_t ShowProgressBar(std::string_view label) override
+        {
+            labels.emplace_back(label);
+            return 2;
+        }
+        void DestroyProgressBar(std::intptr_t) override {}
+        void SetProgressPosition(std::intptr_t, int position) override { positions.push_back(position); }
+        void ShowNormalPanes() override {}
+        std::string MessageText() override { return {}; }
+        void SetMessageText(std::string_view) override {}
+        void ShowBusy(bool, bool) override {}
+        void ShowButton(std::string_view) override {}
+        void SetCoordinateLabel(std::string_view) override {}
+        void ShowAlertIcon(int) override {}
+        std::vector<std::string> labels;
+        std::vector<int> positions;
+    } bar;
+    SetStatusBar(&bar);
+    CDesignFileContext block(&current);
+    const bool loaded = LoadDesignBlock(block, path, false);
+    SetStatusBar(nullptr);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(bar.labels.size(), 1u);
+    EXPECT_NE(bar.labels[0].find("Loading shown.prdx"), std::string::npos) << bar.labels[0];
+    // Inside the layer data too, every (length / 200) lines, up to the end.
+    EXPECT_GT(bar.positions.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(bar.positions.begin(), bar.positions.end()));
+    ASSERT_FALSE(bar.positions.empty());
+    EXPECT_EQ(bar.positions.back(), 100);
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_FALSE(IsBusy());
 }
 
 // Every file of the shared test data is refused as a block, without a crash.

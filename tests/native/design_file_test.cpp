@@ -287,6 +287,18 @@ TEST_F(DesignFileTest, NamesWrittenBareBeforeQuotingReadAsBefore)
     EXPECT_EQ(t.GetLayer(1)->AOTFile, "a 'b' c");
 }
 
+TEST_F(DesignFileTest, ALayersFileKeepsItsCaseUnderTheLowerCaseFlag)
+{
+    GetEnvironment().Flags |= kFlagLowerCaseFileNames;
+    const std::string text = std::string(kMinimalHeader).substr(0, std::strlen(kMinimalHeader) - 11) +
+        "$Layer\t1\n\tFile\t\t/Boards/Top.GBR\n$End\n$EndHeader\n";
+    CLayerTable& t = NewTable();
+    const int read = ReadDesignText(NewContext(t), text);
+    GetEnvironment().Flags &= ~kFlagLowerCaseFileNames;
+    ASSERT_EQ(read, 1);
+    EXPECT_EQ(t.GetLayer(0)->File, "/Boards/Top.GBR");
+}
+
 TEST_F(DesignFileTest, SaveOpenSaveIsByteIdenticalButForCreated)
 {
     CLayerTable& design = Generated();

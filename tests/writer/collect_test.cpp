@@ -78,6 +78,39 @@ TEST_F(WriterTest, APadsPadNearAnotherNetsPlaneIsAClearanceCutOutOfIt)
     }
 }
 
+TEST_F(WriterTest, APadsClearanceIsOwnedAsThePlaneItIsCutOutOf)
+{
+    pxdb::CPcbDomain d;
+    Format(d, SF_PADS);
+    AddLayer(d, "Plane 2", pxdb::LU_POWER, pxdb::SURF_INTERNAL);
+    auto* ctx = new pxdb::CContext;
+    ASSERT_TRUE(d.AddObject(ctx));
+    auto* gnd = new pxdb::CNet(StringId("GND"));
+    pxdb::CPolygon* plane = Square(d, 0, 0, 1000000, 1000000, 1);
+    pxdb::VARIABLE owner = pxdb::VARIABLE::Object(ctx);
+    ASSERT_TRUE(plane->Do(pxdb::DoAction::Set, pxdb::PropId::Context, owner));
+    gnd->AddChild(plane);
+    ASSERT_TRUE(d.AddObject(gnd));
+    auto* vcc = new pxdb::CNet(StringId("VCC"));
+    ASSERT_TRUE(d.AddObject(vcc));
+    pxdb::CPadStack* stack = RoundStack(d, "V60", 60000, 1, false);
+
+    CEmitState st;
+    st.domain = &d;
+    st.format = SF_PADS;
+    st.nets = {gnd, vcc};
+    st.currentLayer = 1;
+    BuildNetPolygonLists(st, 1);
+    st.stack.Push(CTransform(500000, 500000));
+    std::vector<CAntipad> found;
+    ASSERT_TRUE(PadClearances(st, static_cast<pxdb::CPrimitive&>(**stack->GetFirstPad()), 2, found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].net, 1);
+    EXPECT_EQ(found[0].poly->GetContext(), ctx);
+    EXPECT_EQ(found[0].poly->GetLayer(), 1);
+    st.stack.Pop();
+}
+
 TEST_F(WriterTest, APadsShapeOnAllLayersIsSpreadToTheOtherLayers)
 {
     pxdb::CPcbDomain d;

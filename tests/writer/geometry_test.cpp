@@ -5,6 +5,7 @@
 #include "libs/writer/EmitState.h"
 #include "libs/writer/Kelvane.h"
 #include "pxdb/Layers.h"
+#include "pxdb/Parts.h"
 #include "writer/WriterFixture.h"
 
 using namespace kelvane;
@@ -314,4 +315,71 @@ TEST_F(WriterTest, GraphicsMirrorAboutEitherAxis)
     TRct<int> b;
     ASSERT_TRUE(g.GetBounds(b));
     EXPECT_EQ(b, TRct<int>(-4, -7, 6, -3));  // the line's half width beyond its points
+}
+
+TEST_F(WriterTest, GenCadPinsOfPartsMirroredInYShareOneDerivedAperture)
+{
+    pxdb::CPcbDomain d;
+    pxdb::CShape* pad = ShapeDomain(d, SF_GENCAD, "PAD");
+    auto* stack = new pxdb::CPadStack(StringId("PS1"));
+    SetObj(*stack, pxdb::PropId::Pads, pad);
+    ASSERT_TRUE(d.AddObject(stack));
+    auto* pin = new pxdb::CFootprintPin(StringId("1"));
+    SetObj(*pin, pxdb::PropId::PadStack, stack);
+    auto* fp = new pxdb::CFootprint(StringId("SOT"));
+    SetObj(*fp, pxdb::PropId::FootprintPins, pin);
+    ASSERT_TRUE(d.AddObject(pin));
+    ASSERT_TRUE(d.AddObject(fp));
+    // Two parts mirrored in y at 90 degrees, one only turned.
+    struct Part {
+        const char* name;
+        int x;
+        bool mirrorY;
+    } parts[] = {{"U1", 0, true}, {"U2", 5000, true}, {"U3", 10000, false}};
+    for (const Part& p : parts) {
+        auto* comp = new pxdb::CComp(StringId(p.name));
+        comp->GetLoc() = CTransform(p.x, 0, 90000, false, p.mirrorY);
+        SetObj(*comp, pxdb::PropId::Footprint, fp);
+        ASSERT_TRUE(d.AddObject(comp));
+    }
+    const std::string path = Path("derived-pins.prdx");
+    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    const std::string text = ReadWholeFile(path);
+    const std::size_t data = text.find("$ApertureData\n");
+    ASSERT_NE(data, std::string::npos);
+    const std::string apertures = text.substr(data, text.find("$End\n", data) - data);
+    EXPECT_NE(apertures.find("D10\tPAD_MY_R90\t"), std::string::npos) << apertures;
+    EXPECT_EQ(apertures.find("PAD_MY_R90", apertures.find("PAD_MY_R90") + 1), std::string::npos) << apertures;
+    EXPECT_NE(apertures.find("D11\tPAD\t"), std::string::npos) << apertures;
+    EXPECT_NE(text.find("$CustomApertureData\nPAD_MY_R90\t"), std::string::npos) << text;
+    CLayerTable& back = NewTable();
+    CDesignFileContext& ctx = NewContext(back);
+    ASSERT_EQ(ReadDesignText(ctx, text + "$LogData\n$End\n"), 1);
+    EXPECT_GE(ctx.Apertures()->FindCustomAp("PAD_MY_R90"), 0);
+    EXPECT_GE(ctx.Apertures()->FindCustomAp("PAD"), 0);
+}
+
+TEST_F(WriterTest, AShapesGraphicHoldsItsPolygonsAndIsAsWideAsTheWidest)
+{
+    pxdb::CPcbDomain d;
+    pxdb::CShape shape(StringId("S"));
+    shape.AddChild(Poly(d, {{0, 0}, {1000, 0}, {1000, 500}, {0, 500}, {0, 0}}));
+    shape.AddChild(Prim(d, pxdb::CPrimitive::PS_CIRCLE, 5000, 5000));  // not a polygon: left out
+    shape.AddChild(Poly(d, {{2000, 0}, {2300, 0}, {2300, 800}, {2000, 0}}));
+    const std::unique_ptr<pxdb::CGraphic> g = BuildShapeGraphic(shape);
+    ASSERT_EQ(g->GetPrimCount(), 2);
+    EXPECT_EQ(g->GetPrimitives()->kind, pxdb::CGraphic::EK_POLYGON);
+    EXPECT_TRUE(g->GetPrimitives()->exposure);
+    EXPECT_EQ(g->GetPrimitives()->next->points[0], TPt<int>(2000, 0));
+    // The size fields are the widest and the tallest polygon, not the box of both.
+    EXPECT_EQ(g->GetWidth(), 1000);
+    EXPECT_EQ(g->GetHeight(), 800);
+    TRct<int> box;
+    ASSERT_TRUE(g->GetBounds(box));
+    EXPECT_EQ(box, TRct<int>(0, 0, 2300, 800));
+    // A copy keeps them; an empty graphic has none.
+    const pxdb::CGraphic copy(*g);
+    EXPECT_EQ(copy.GetWidth(), 1000);
+    EXPECT_EQ(copy.GetHeight(), 800);
+    EXPECT_EQ(pxdb::CGraphic().GetWidth(), 0);
 }
