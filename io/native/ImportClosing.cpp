@@ -2,7 +2,9 @@
 #include "io/native/ImportClosing.h"
 
 #include "appsvc/Color.h"
+#include "appsvc/PromptLine.h"
 #include "io/native/DesignContext.h"
+#include "io/native/GenCadAntiPads.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -18,6 +20,12 @@ void ApplyImportClosingSteps(CDesignFileContext& ctx)
         border->BuildPolylines(100, false, LayerProgress(), 100);
     if (!ctx.gencadImport)
         return;
+    // GenCAD planes come without the clearances around the pads of other nets.
+    if (CApertureList* apertures = table.GetApertureList()) {
+        SetPromptText("Generating anti-pads");
+        GenCADGenerateAntiPads(table, *apertures);
+        SetPromptText("");
+    }
     // Each layer in its own colour: flash slot b, draw slot b + 2, b rising by 4 and back to 1.
     int b = 1;
     for (int i = 0; i < table.GetCount(); ++i) {

@@ -12,6 +12,8 @@
 #include "appsvc/LogList.h"
 #include "core/StringTable.h"
 #include "geom/Polygon.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "io/native/GenCadAntiPads.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -83,6 +85,37 @@ TEST_F(GenCadAntiPadsTest, FlashesOfOtherNetsInsideThePlaneGetAnAntiPad)
     EXPECT_FALSE(voids[1]->GetCrn(1).IsCW());
     // The mark is gone.
     EXPECT_EQ(plane->GetPropertyList()->Find(StringId("^PlaneSpacing")), nullptr);
+}
+
+// The closing steps of a GenCAD import's read cut the anti-pads; a design read as it was saved
+// keeps its planes as they are.
+TEST_F(GenCadAntiPadsTest, AGenCadImportsReadCutsTheAntiPads)
+{
+    CLayerTable& t = NewTable();
+    CApertureList& list = *t.GetApertureList();
+    list.SetAperture(10, list.CreateAperture(ApShapeRound, 1000, 1000, 0, -1));
+    CLayer& top = *t.GetLayer(0);
+    top.Type = LT_TOP;
+    top.SetLyrName("TOP");
+    Plane(top, "GND", 100);
+    ASSERT_TRUE(top.AddFlash({20000, 20000}, 10, 0, StringId("SIG"), 0, false));
+    const std::string path = m_folder / "import.prdx";
+    ASSERT_TRUE(SaveDesignFile(NewContext(t), path));
+    for (bool gencad : {false, true}) {
+        SCOPED_TRACE(gencad);
+        CLayerTable& back = NewTable();
+        CDesignFileContext& ctx = NewContext(back);
+        ctx.gencadImport = gencad;
+        ASSERT_EQ(ReadDesignFile(ctx, path), 1);
+        ctx.ReleaseLock(false);
+        const CDbPoly* plane = nullptr;
+        for (int i = 0; i < back.GetCount() && !plane; ++i)
+            if (CLayer* l = back.GetLayer(i); l && l->HasStorage())
+                for (int64_t k = 0; k < l->GetSlotCount() && !plane; ++k)
+                    plane = dynamic_cast<const CDbPoly*>(l->GetItem(static_cast<int>(k)));
+        ASSERT_NE(plane, nullptr);
+        EXPECT_EQ(Voids(plane), gencad ? 1 : 0);
+    }
 }
 
 TEST_F(GenCadAntiPadsTest, AMissingClearanceIsAskedForOnce)
