@@ -134,6 +134,10 @@ public:
     bool ShowText(CTextDlg& dialog) override;
     bool OpenTextDialog(CTextDlg& dialog) override;
     void CloseTextDialogWindow() override;
+    // The V-Cut Properties dialog (VCutPropertiesWindow.cpp).
+    bool ShowVCutProperties(CVCutPropertiesDialog& dialog) override;
+    // Find Duplicates' layer dialog (over the current design's layers).
+    bool ShowFindDuplicates(CFDupDlg& dialog) override;
 
 private:
     QWidget* m_parent;

@@ -16,6 +16,7 @@
 #include "platform/UiPort.h"
 #include "shell/AddChainCommand.h"
 #include "shell/AddCommandSteps.h"
+#include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -165,6 +166,9 @@ bool StartAddArc(int command)
     const bool threePoints = command == kCmdAddArc3Pt;
     BeginAddCommand(EndAddArc, threePoints ? AddArc3PtViewInput : AddArcCtrViewInput, ArcTitle(s),
                     threePoints ? "enter arc start point..." : "enter arc center point...", command);
+    RemoveCommandKeys();
+    if (threePoints)
+        AddCommandKey("90 Degrees\t9", kMsgKeyDown, kArcKey90, 0);
     return true;
 }
 

@@ -28,8 +28,10 @@
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/AddCommandSteps.h"
+#include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
+#include "shell/VCutCommands.h"
 #include "shell/ViewCommands.h"
 #include "view/ItemDraw.h"
 #include "view/ViewHost.h"
@@ -534,6 +536,12 @@ bool StartChainOnLayer(int kind, CLayer& layer)
         s.millEdit = true;
     }
     BeginAddCommand(EndAddChain, AddChainViewInput, ChainTitle(kind), ChainPromptOf(s), ChainCommandNumber(kind));
+    // A chain that replaces another keeps one set of keys.
+    RemoveCommandKeys();
+    if (HasModeKeys(kind)) {
+        AddCommandKey("Add Arc\tA", kMsgKeyDown, 'A', 0);
+        AddCommandKey("Tangential\tT", kMsgKeyDown, 'T', 0);
+    }
     ResetChainFeedback(s);
     if (IsNcKind(kind))
         IsActiveToolZero();
@@ -704,4 +712,5 @@ void RegisterAddChainCommands()
     RegisterAddStarter(kCmdAddMillPath, StartAddMillPath);
     RegisterAddStarter(kCmdAddRout, StartAddRout);
     RegisterAddStarter(kCmdAddSlot, StartAddSlot);
+    RegisterAddStarter(kCmdAddVCut, RunAddVCutCommand);
 }

@@ -8,6 +8,7 @@
 #include "commands/edit/RubberBands.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "view/ViewHost.h"
@@ -53,6 +54,7 @@ void EraseAddFeedback()
 
 void CloseAddCommand()
 {
+    RemoveCommandKeys();
     RestoreDrawingWndProc();
     DisablePointEntry();
     SetPrompt(nullptr, nullptr);

@@ -101,10 +101,17 @@ void TextPreviewBand(CDrawPort* port, int x, int y, int mode, void* data)
         if (s.previewShown && port)
             XorTextPreview(*port, s);
         s.previewShown = false;
-        return;
+        if (!(mode & kRubberToPixels))
+            return;
     }
     if (mode & kRubberToPixels) {
+        // Measured again whenever the band is set up anew: the text or its settings may have
+        // changed since the last box (an unreadable file keeps the box there was).
+        if (s.previewShown && port)
+            XorTextPreview(*port, s);
         s.previewShown = false;
+        if (std::shared_ptr<CDbPoly> box = MeasurePreview())
+            s.preview = std::move(box);
         return;
     }
     if (!(mode & kRubberFollow))
@@ -241,6 +248,8 @@ bool StartAddText(bool preview)
     s.placing = true;
     return true;
 }
+
+const CDbItem* AddTextPreview() { return AddTextState().preview.get(); }
 
 int AddTextViewInput(const tagVIEWEVENT& event)
 {

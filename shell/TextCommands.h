@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class CDbItem;
+
 #include "shell/CommandState.h"
 
 constexpr int kCmdAddTextItem = 1360;
@@ -22,6 +24,8 @@ void CloseTextDialog();
 bool StartAddText(bool preview);
 int AddTextViewInput(const tagVIEWEVENT& event);
 void EndAddText(std::intptr_t argument);
+// The text's box that follows the cursor while Add Text runs with its preview; null otherwise.
+const CDbItem* AddTextPreview();
 
 int StartEditText(std::intptr_t argument);
 int EditTextViewInput(const tagVIEWEVENT& event);

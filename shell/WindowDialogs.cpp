@@ -5,6 +5,7 @@
 #include "shell/CommandState.h"
 #include "shell/CompositeSetup.h"
 #include "shell/ConfigurationSheet.h"
+#include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
 #include "shell/ImportCommands.h"
@@ -54,6 +55,8 @@ bool IWindowDialogs::ShowImportODB(CImportODBDialogModel&) { return false; }
 bool IWindowDialogs::ShowText(CTextDlg&) { return false; }
 bool IWindowDialogs::OpenTextDialog(CTextDlg&) { return false; }
 void IWindowDialogs::CloseTextDialogWindow() {}
+bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; }
+bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
 
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 
@@ -65,6 +68,7 @@ void RegisterWindowDialogCommands()
     RegisterImportCommands();
     RegisterPlotCommands();
     RegisterConfigurationCommands();
+    RegisterFindDuplicatesCommand();
     RegisterCommandOperation(1691, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())

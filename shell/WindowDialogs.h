@@ -14,6 +14,7 @@ class CCompositeSetupModel;
 class CConfigurationSheet;
 class CCoordEntryDlg;
 class CExportBitmapModel;
+class CFDupDlg;
 class CExportGerberModel;
 class CGridModel;
 class CExportNCDlg;
@@ -33,6 +34,7 @@ class CQueryUserDataDialog;
 class CSelectionPickModel;
 class CTextDlg;
 class CToolingHoleDlg;
+class CVCutPropertiesDialog;
 
 class IWindowDialogs {
 public:
@@ -98,6 +100,10 @@ public:
     // when it cannot be shown.
     virtual bool OpenTextDialog(CTextDlg& dialog);
     virtual void CloseTextDialogWindow();
+    // The "V-Cut Properties" dialog over the model; true for OK (the model has stored the values).
+    virtual bool ShowVCutProperties(CVCutPropertiesDialog& dialog);
+    // Find Duplicates' layer dialog; true for OK (the model's text names the layers).
+    virtual bool ShowFindDuplicates(CFDupDlg& dialog);
 };
 
 // Null uninstalls.

@@ -328,7 +328,8 @@ TPt<int> CentreArcEnd(const TPt<int>& centre, const TPt<int>& start, const TPt<i
 
 std::string FormatVCutProperty(const tagVCUT_PROPERTIES& v)
 {
-    char text[160];
+    // Room for the widest doubles "%.2lf" prints, so that no field is cut off.
+    char text[800];
     std::snprintf(text, sizeof text, "%d %.2lf %.2lf %x %x %x %x %x %x", v.Angle, v.AnglePlus, v.AngleMinus,
                   static_cast<unsigned>(v.Web), static_cast<unsigned>(v.WebPlus), static_cast<unsigned>(v.WebMinus),
                   static_cast<unsigned>(v.Offset), static_cast<unsigned>(v.OffsetPlus),

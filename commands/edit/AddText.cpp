@@ -10,6 +10,7 @@
 #include "commands/edit/TextDialogs.h"
 #include "commands/edit/TextFile.h"
 #include "commands/edit/Undo.h"
+#include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "model/ItemStore.h"
@@ -78,6 +79,12 @@ std::string AddTextRefusal(const tagTEXT& settings)
     return "";
 }
 
+bool& TrueTypeTextPresent()
+{
+    static CSessionValue<bool> present(SessionTier::Commands, "commands.trueTypePresent", false);
+    return *present;
+}
+
 void MakeTextItem(CDbText& item, const TPt<int>& point, const std::vector<std::string>& lines, const tagTEXT& settings,
                   int dcode)
 {
@@ -87,6 +94,8 @@ void MakeTextItem(CDbText& item, const TPt<int>& point, const std::vector<std::s
     item.SetDCode(dcode);
     item.ApplySettings(settings);
     item.SetLocation(point);
+    if (item.IsTrueType())
+        TrueTypeTextPresent() = true;
 }
 
 bool AddTextAt(CLayer& layer, const TPt<int>& point, const std::vector<std::string>& lines, const tagTEXT& settings,

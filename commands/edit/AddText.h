@@ -22,8 +22,11 @@ constexpr const char* kNoTextFile = "Text string/file not specified";
 // that is not loaded, no text file, or a text file that cannot be opened).
 std::string AddTextRefusal(const tagTEXT& settings);
 
+// Set once a TrueType text item has been made in this run.
+bool& TrueTypeTextPresent();
+
 // The item from the lines (each up to the line limit) and the settings, at the point with the
-// D-code.
+// D-code; a TrueType item sets TrueTypeTextPresent.
 void MakeTextItem(CDbText& item, const TPt<int>& point, const std::vector<std::string>& lines, const tagTEXT& settings,
                   int dcode);
 // The lines at the point: on an NC layer one drilled text per line with the tool, else one text

@@ -1,8 +1,9 @@
 // The add commands' windows over their models: the NC Circle choices, the tooling-hole fields
-// refused and taken, and the Add New Layer lists.
+// refused and taken, the Add New Layer lists, and the V-Cut Properties fields and placement.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -11,8 +12,11 @@
 #include "app/AddLayerWindow.h"
 #include "app/NcCircleWindow.h"
 #include "app/ToolingHoleWindow.h"
+#include "app/VCutPropertiesWindow.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "commands/add/AddLayerDialog.h"
+#include "commands/add/VCutPropertiesDialog.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "nc/NcDialogs.h"
@@ -94,4 +98,40 @@ TEST_F(AddWindowsTest, TheAddLayerWindowListsTheTypesAndRefusesAnEmptyName)
     window.accept();
     EXPECT_EQ(QDialog::Accepted, window.result());
     EXPECT_EQ("rout", model.Name());
+}
+
+TEST_F(AddWindowsTest, TheVCutWindowShowsTheFieldsAndKeepsItsPlace)
+{
+    GetDesignEnv().Units = 0;
+    GetDesignEnv().Precision = 4;
+    GetDesignEnv().ViewMetric = 0;
+    GetDesignEnv().VCut = tagVCUT_PROPERTIES();
+    ProfilePutString("Settings", "VCutPropertiesDialogPos", "40 50 420 260");
+    CVCutPropertiesDialog defaults;
+    CVCutPropertiesWindow window(defaults, nullptr);
+    EXPECT_EQ("V-Cut Properties", window.windowTitle().toStdString());
+    EXPECT_EQ("Degrees: 30, +01.00, -01.00, Percent: NO", window.AngleField().text().toStdString());
+    EXPECT_EQ("0.0080, +0.0020, -0.0020", window.WebField().text().toStdString());
+    EXPECT_EQ("0.0000, +0.0020, -0.0020", window.OffsetField().text().toStdString());
+    // "Apply to All" belongs to a V-cut's own properties.
+    EXPECT_FALSE(window.ApplyToAllBox().isEnabled());
+    EXPECT_EQ(QRect(40, 50, 420, 260), window.geometry());
+
+    window.AngleField().setText(QStringLiteral("Degrees: 7.5, +01.00, -01.00, Percent: NO"));
+    window.OffsetField().setText(QStringLiteral("-0.001, 0.002, 0.002"));
+    window.accept();
+    EXPECT_EQ(QDialog::Accepted, window.result());
+    EXPECT_EQ(7500, GetDesignEnv().VCut.Angle);
+    EXPECT_EQ(-2540, GetDesignEnv().VCut.Offset);
+    EXPECT_EQ("40 50 420 260", ProfileGetString("Settings", "VCutPropertiesDialogPos"));
+
+    tagVCUT_PROPERTIES own;
+    CVCutPropertiesDialog item(&own);
+    CVCutPropertiesWindow itemWindow(item, nullptr);
+    ASSERT_TRUE(itemWindow.ApplyToAllBox().isEnabled());
+    itemWindow.ApplyToAllBox().setChecked(true);
+    itemWindow.accept();
+    EXPECT_TRUE(item.ApplyToAll);
+    EXPECT_EQ(30000, own.Angle);
+    EXPECT_EQ(7500, GetDesignEnv().VCut.Angle);  // the defaults are not this dialog's
 }

@@ -1,14 +1,20 @@
 // The text file between the text dialogs and the text commands: written by pieces at carriage
 // returns, read back by whole lines (the last one without a line end keeps every character),
-// long lines split, too long or unreadable files refused; the stroke text box.
+// long lines split, too long or unreadable files refused; the stroke text box; the mark a TrueType
+// text item leaves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "appsvc/Env.h"
+#include "commands/edit/AddText.h"
 #include "commands/edit/TextFile.h"
 #include "core/Session.h"
+#include "core/StringTable.h"
+#include "model/Text.h"
+#include "model/TextItem.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -103,4 +109,19 @@ TEST_F(TextFileTest, AStrokeTextBoxWithItsMargin)
     const tagTEXTBOX bare = MeasureStrokeText({"AB", "ABC"}, 100, 200, 1.5, 1.0, false);
     EXPECT_EQ(450, bare.width);
     EXPECT_EQ(400, bare.height);
+}
+
+TEST_F(TextFileTest, ATrueTypeTextItemMarksTheRun)
+{
+    tagTEXT settings;
+    settings.FontType = TEXT_FONT_STROKE;
+    CDbText stroke(10);
+    MakeTextItem(stroke, TPt<int>(0, 0), {"A"}, settings, 10);
+    EXPECT_FALSE(TrueTypeTextPresent());
+    settings.FontType = TEXT_FONT_TRUETYPE;
+    settings.FontName = StringId("DejaVu Sans");
+    CDbText trueType(10);
+    MakeTextItem(trueType, TPt<int>(0, 0), {"A"}, settings, 10);
+    EXPECT_TRUE(trueType.IsTrueType());
+    EXPECT_TRUE(TrueTypeTextPresent());
 }

@@ -1,10 +1,12 @@
 // Add Arc 3 Pt and Add Arc Ctr through scripted view events on a Gerber layer: three points give
-// an arc (on a line, a draw), key 9 a quarter circle, a centre arc runs counter-clockwise to the
-// given direction; on an NC layer the mill path chain in arc mode takes over.
+// an arc (on a line, a draw), key 9 (or its menu entry) a quarter circle, a centre arc runs
+// counter-clockwise to the given direction; on an NC layer the mill path chain in arc mode takes
+// over.
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/PromptLine.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
@@ -14,6 +16,7 @@
 #include "platform/Clock.h"
 #include "shell/AddArcCommand.h"
 #include "shell/AddChainCommand.h"
+#include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "view/ViewWindow.h"
@@ -122,4 +125,26 @@ TEST_F(AddArcCommandTest, OnNcLayersTheMillPathChainInArcModeAndNoArcsWithADcode
     GetDesignEnv().CurrentDcode = 40;
     EXPECT_FALSE(StartAddArc(kCmdAddArc3Pt));
     EXPECT_EQ("D40 is not a valid D-Code for draws.\nUse only Round/Square/Rect.", Boxes().back().request.text);
+}
+
+TEST_F(AddArcCommandTest, TheNineDegreeKeyIsAlsoAMenuEntryOfAThreePointArc)
+{
+    const CHotKeys& keys = ProgramHotKeys();
+    const std::size_t builtIn = keys.BuiltInCount();
+    ASSERT_TRUE(StartAddArc(kCmdAddArc3Pt));
+    ASSERT_EQ(builtIn + 1, keys.Entries().size());
+    const CHotKeyMap key = keys.Entries().back();
+    EXPECT_EQ("90 Degrees\t9", key.menuText.value_or(""));
+    Type(0, 0);
+    Type(20000, 0);
+    const CPoint above = WorldToPixel(TPt<int>(10000, 7000));
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgMouseMove, 0, 0, above.x, above.y, 1});
+    EXPECT_TRUE(RunCommandKey(key.commandId));
+    ASSERT_EQ(1, Count(ITEM_ARC));
+    EXPECT_EQ("Add 90 Degree Arc", GetUndoCaption(GetUndoCount() - 1));
+    EndActiveCommand();
+    EXPECT_EQ(builtIn, keys.Entries().size());
+    // A centre arc has no such key.
+    ASSERT_TRUE(StartAddArc(kCmdAddArcCtr));
+    EXPECT_EQ(builtIn, keys.Entries().size());
 }

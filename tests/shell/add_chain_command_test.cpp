@@ -1,12 +1,14 @@
 // The point chain through scripted view events: a chain of draws, a polyline that grows as one
 // item with an undo step per edge, U taking the last edge back, V-cuts on a V-Score layer; arc and
-// tangent modes; slots, routs and the mill path that grows as one item on an NC layer.
+// tangent modes, also chosen as the command's own menu keys; slots, routs and the mill path that
+// grows as one item on an NC layer.
 #include <gtest/gtest.h>
 
 #include "support/Units.h"
 
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/PromptLine.h"
 #include "commands/edit/Undo.h"
 #include "geom/Polygon.h"
@@ -22,6 +24,7 @@
 #include "nc/tools/NCToolTable.h"
 #include "platform/Clock.h"
 #include "shell/AddChainCommand.h"
+#include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "view/ViewWindow.h"
 
@@ -375,4 +378,34 @@ TEST_F(AddChainCommandTest, ATickedQuestionIsAnsweredYesUntilShiftIsHeld)
     EXPECT_EQ(2u, Boxes().size());
     EXPECT_EQ(5, Corners());
     EXPECT_EQ(1u, Items(0, ITEM_DRAW).size());
+}
+
+TEST_F(AddChainCommandTest, TheModeKeysAreCommandKeysWhileTheChainRuns)
+{
+    const CHotKeys& keys = ProgramHotKeys();
+    const std::size_t builtIn = keys.BuiltInCount();
+    ASSERT_EQ(builtIn, keys.Entries().size());
+    ASSERT_TRUE(StartAddDraw());
+    ASSERT_EQ(builtIn + 2, keys.Entries().size());
+    const CHotKeyMap arc = keys.Entries()[builtIn];
+    EXPECT_EQ("Add Arc\tA", arc.menuText.value_or(""));
+    EXPECT_EQ("Tangential\tT", keys.Entries()[builtIn + 1].menuText.value_or(""));
+    EXPECT_EQ(kMsgKeyDown, arc.value2);
+    EXPECT_TRUE(arc.enabled);
+
+    // Chosen from the menu, the entry acts as its key does.
+    EXPECT_TRUE(RunCommandKey(arc.commandId));
+    EXPECT_EQ("enter next point...(A)rc Off, (T)angential On", GetPrompt());
+    EXPECT_FALSE(RunCommandKey(arc.commandId + 100));
+
+    // Another chain keeps one set; the end takes them away.
+    EndActiveCommand();
+    EXPECT_EQ(builtIn, keys.Entries().size());
+    ASSERT_TRUE(StartAddPolyline());
+    EXPECT_EQ(builtIn + 2, keys.Entries().size());
+    EndActiveCommand();
+    // Slots and V-cuts have no mode keys.
+    m_table->GetLayer(0)->Type = LT_VSCORE;
+    ASSERT_TRUE(StartAddVCut());
+    EXPECT_EQ(builtIn, keys.Entries().size());
 }

@@ -32,6 +32,7 @@
 #include "shell/Ports.h"
 #include "shell/Startup.h"
 #include "shell/ViewCommands.h"
+#include "commands/edit/AddText.h"
 #include "commands/edit/LineList.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
@@ -167,6 +168,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "netshared.balloonStyle",
                                   "layers.partSortOptions",
                                   "commands.lineListSave",
+                                  "commands.trueTypePresent",
                                   "app.commandSettings",
                                   "app.settingsPassword",
                                   "app.fplmClasses",
@@ -339,6 +341,7 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // The line-list editor's save folder and file are forgotten.
         {"commands.lineListSave", [] { EditorSaveState().fileName = "report.txt"; },
          [] { return EditorSaveState().fileName.empty() && EditorSaveState().folder.empty(); }},
+        {"commands.trueTypePresent", [] { TrueTypeTextPresent() = true; }, [] { return !TrueTypeTextPresent(); }},
 
         // Command settings, the tools' default records and the merge colours are the start-up ones again.
         {"app.commandSettings", [] { CommandSettingsRecords().Aot.MachineSeries = 3; },

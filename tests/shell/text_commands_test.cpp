@@ -3,6 +3,7 @@
 // nothing; the modeless dialog whose Apply starts placing; Edit Text's modify form.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "support/Units.h"
@@ -12,6 +13,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StrokeFont.h"
 #include "commands/add/DrilledTextDialog.h"
+#include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/TextDialogs.h"
 #include "commands/edit/Undo.h"
@@ -253,4 +255,24 @@ TEST_F(TextCommandsTest, EditTextChangesADrilledTextThroughItsOwnDialog)
     ASSERT_EQ(1u, texts.size());
     EXPECT_STREQ("NEW", dynamic_cast<CDbDrilledText*>(texts[0])->GetText());
     EXPECT_EQ(frames + 1, GetUndoCount());
+}
+
+TEST_F(TextCommandsTest, ThePreviewBoxIsMeasuredAgainWhenTheBandIsSetUpAnew)
+{
+    GetDesignEnv().Text.Height = kInch;
+    ASSERT_TRUE(StartAddText(true));
+    ASSERT_NE(nullptr, AddTextPreview());
+    const TRct<int> before = AddTextPreview()->GetExtents();
+    EXPECT_EQ(3 * kInch, before.y2 - before.y1);
+    // The settings change while the command runs; the band set up anew measures again.
+    GetDesignEnv().Text.Height = 2 * kInch;
+    DrawRubberBands(nullptr, 0, 0, kRubberToPixels);
+    ASSERT_NE(nullptr, AddTextPreview());
+    const TRct<int> after = AddTextPreview()->GetExtents();
+    EXPECT_EQ(6 * kInch, after.y2 - after.y1);
+    // A text file that cannot be read any more keeps the box there was.
+    std::filesystem::remove(GetDesignEnv().Text.TempFilePath);
+    DrawRubberBands(nullptr, 0, 0, kRubberToPixels);
+    ASSERT_NE(nullptr, AddTextPreview());
+    EXPECT_EQ(after, AddTextPreview()->GetExtents());
 }
