@@ -442,8 +442,8 @@ bool Ipc2581Text(const tagMACKEYWORD&, std::string_view args)
 }
 
 // GO [mode[, result variable]]: 0 the number of steps into $STATUS; 1 the step names into the
-// variable (an array from its first element on, else one text joined by ", "); 2 or none the
-// import ($STATUS 1 when a design was opened).
+// variable (an array from its first element on, which must have room for all, else one text
+// joined by ", "); 2 or none the import ($STATUS 1 when a design was opened).
 bool Ipc2581Go(const tagMACKEYWORD&, std::string_view args)
 {
     tagMACPARAMLIST list = MacroArgs(25, {kArgAnyValue, kVarString});
@@ -461,9 +461,9 @@ bool Ipc2581Go(const tagMACKEYWORD&, std::string_view args)
         const int index = list.params[1].variable;
         const CMacroVariable& variable = MacroVariableAt(index);
         if (variable.array) {
-            // The names the array has no room for are not stored.
-            const std::size_t room = (std::size_t)std::max(variable.count, 0);
-            for (std::size_t i = 0; i < steps.size() && i < room; ++i)
+            if ((std::size_t)std::max(variable.count, 0) < steps.size())
+                MacroMessageError("Array variable not big enough");
+            for (std::size_t i = 0; i < steps.size(); ++i)
                 SetStringVariable(index + (int)i, steps[i]);
         } else {
             std::string joined;

@@ -3,13 +3,13 @@
 
 #include <string>
 
+#include "appsvc/ServicePorts.h"
 #include "io/import/eda/CadImports.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/ImportOptions.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "io/import/eda/Ipc2581Stackup.h"
 #include "io/import/eda/OdbImport.h"
-#include "appsvc/ServicePorts.h"
 #include "layers/LayerTable.h"
 #include "shell/AnalysisViewPort.h"
 #include "shell/Dispatcher.h"

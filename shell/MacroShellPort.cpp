@@ -331,13 +331,8 @@ bool CProgramMacroShell::ExportBitmap() { return ExportBitmapWithStoredSettings(
 
 bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::string& step)
 {
-    if (path.empty())
-        return false;
-    CImportOffspring importer(path, false, step);
-    AddTimedLogLine("Begin Import IPC-2581", LOG_INFORMATION);
-    AddLogLine("Importing \"" + path + "\"", LOG_INFORMATION);
-    const bool opened = importer.Execute();
-    AddTimedLogLine("End Import.", LOG_INFORMATION);
+    bool opened = false;
+    ImportIpc2581FromMacro(path, step, &opened);
     return opened;
 }
 

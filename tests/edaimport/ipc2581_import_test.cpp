@@ -20,6 +20,7 @@
 #include "layers/LayerSet.h"
 #include "layers/Stackup.h"
 #include "native/DesignTableFixture.h"
+#include "netlist/external/ExternalNets.h"
 #include "platform/UiPort.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
@@ -322,9 +323,23 @@ TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
     }
     EXPECT_TRUE(profile);
     EXPECT_TRUE(phyNet);
+    ASSERT_NE(GetExternalNets(), nullptr);
+    EXPECT_EQ(GetExternalNets()->Nets().size(), 261u);
     // What the importer took from the reader went to the design.
     EXPECT_EQ(importer.ImportedStackup(), nullptr);
     EXPECT_TRUE(importer.ImportedReqSets().empty());
+
+    // Saved and opened again, the design keeps its stack-up and requirement sets.
+    const std::string saved = m_folder / "saved.prdx";
+    {
+        CDesignFileContext ctx(m_table);
+        ASSERT_TRUE(SaveDesignFile(ctx, saved)) << Ipc2581LogText();
+    }
+    ResetDesignStackup();
+    ASSERT_TRUE(m_host->OpenDesignFile(saved)) << Ipc2581LogText();
+    ASSERT_NE(DesignStackup(), nullptr);
+    EXPECT_STREQ(StringPtr(DesignStackup()->name), "PRIMARY");
+    EXPECT_EQ(DesignReqSets().GetCount(), 11);
 }
 
 TEST_F(Ipc2581Import, Testcase3OpensThroughTheOpenChainsReader)
@@ -396,19 +411,23 @@ TEST_F(Ipc2581Import, CancelledFileDialogIsTrueCancelledOptionsFalse)
 {
     HeadlessUiPort().PushFileAnswer(std::nullopt);
     int shown = 0;
-    EXPECT_TRUE(ImportIpc2581(nullptr, [&](CImportEdaDialogModel&) { return ++shown, true; }, nullptr));
+    EXPECT_TRUE(ImportIpc2581(
+        nullptr, [&](CImportEdaDialogModel&) { return ++shown, true; }, nullptr));
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(m_host->opens, 0);
 
     const std::string file = Write("f.xml", kBoardAndPanel);
     HeadlessUiPort().PushFileAnswer(file);
-    EXPECT_FALSE(ImportIpc2581(nullptr, [&](CImportEdaDialogModel& d) {
-        ++shown;
-        EXPECT_EQ(d.Title(), "Import IPC-2581");
-        EXPECT_EQ(d.Section(), "IPC-2581");
-        EXPECT_TRUE(d.Assign());
-        return false;
-    }, nullptr));
+    EXPECT_FALSE(ImportIpc2581(
+        nullptr,
+        [&](CImportEdaDialogModel& d) {
+            ++shown;
+            EXPECT_EQ(d.Title(), "Import IPC-2581");
+            EXPECT_EQ(d.Section(), "IPC-2581");
+            EXPECT_TRUE(d.Assign());
+            return false;
+        },
+        nullptr));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(m_host->opens, 0);
 }

@@ -94,7 +94,8 @@ std::string Ipc2581DefaultExtension()
 
 std::optional<std::string> ChooseIpc2581File(const std::string& title)
 {
-    const auto chosen = RunFileDialog(title, Ipc2581InitialFolder(), Ipc2581FileFilter(), "", Ipc2581DefaultExtension());
+    const auto chosen =
+        RunFileDialog(title, Ipc2581InitialFolder(), Ipc2581FileFilter(), "", Ipc2581DefaultExtension());
     if (chosen)
         RememberIpc2581Folder(*chosen);
     return chosen;
@@ -316,8 +317,10 @@ bool ImportIpc2581(const std::string* path, const Ipc2581OptionsShow& show, cons
     return true;
 }
 
-bool ImportIpc2581FromMacro(const std::string& path, const std::string& step)
+bool ImportIpc2581FromMacro(const std::string& path, const std::string& step, bool* opened)
 {
+    if (opened)
+        *opened = false;
     if (path.empty())
         return true;
     AddTimedLogLine("Begin Import IPC-2581", LOG_INFORMATION);
@@ -325,7 +328,9 @@ bool ImportIpc2581FromMacro(const std::string& path, const std::string& step)
     CImportOffspring importer(path, false, step);
     SetBusy(true, true);
     SetPrompt(kIpc2581Title, nullptr);
-    importer.Execute();
+    const bool ok = importer.Execute();
+    if (opened)
+        *opened = ok;
     EndIpc2581Status("End Import.");
     return true;
 }

@@ -90,8 +90,9 @@ using ShiftKeyHeld = std::function<bool()>;
 // the outcome when one is given.
 bool ImportIpc2581(const std::string* path, const Ipc2581OptionsShow& show, const ShiftKeyHeld& shift,
                    CadImportOutcome* outcome = nullptr);
-// The macro's import: no dialog, no netlist steps. No path: true, nothing done.
-bool ImportIpc2581FromMacro(const std::string& path, const std::string& step = {});
+// The macro's import: no dialog, no netlist steps. No path: true, nothing done. Whether a design
+// was opened goes to `opened` when given.
+bool ImportIpc2581FromMacro(const std::string& path, const std::string& step = {}, bool* opened = nullptr);
 // Command 1866: the nets of a file alone, as external nets; the design stays.
 bool ImportIpc2581Netlist();
 

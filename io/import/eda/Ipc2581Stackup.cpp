@@ -23,11 +23,11 @@
 #include "libs/ipc2581/Mivvet.h"
 #include "libs/writer/Kelvane.h"
 #include "model/UserProp.h"
+#include "platform/UiPort.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
 #include "pxdb/PropNumbers.h"
 #include "pxdb/Props.h"
-#include "platform/UiPort.h"
 #include "pxdb/stackup/StackupModel.h"
 
 namespace {
