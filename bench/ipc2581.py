@@ -5,6 +5,9 @@ times (the pass should grow in proportion to the file); then testcase 3 built in
 domain, and generated steps of 20 layers, 10^4 to 10^6 features and 10^4 nets built (the build
 should grow at most as n log n).
 
+Last, the same files to an opened design (ipc2581_open_bench beside the first binary: the pass,
+the build, the temporary design file and its open by the native reader).
+
 usage: bench/ipc2581.py <ipc2581_bench binary> <shared testdata folder> <work folder>
 Each figure is the best of five runs, each run a process of its own (peak RSS is per process).
 """
@@ -17,6 +20,16 @@ def best(binary, mode, path, runs=5, extra=()):
                              timeout=1800)
         if out.returncode != 0:
             raise SystemExit(f"{mode} {path} failed: {out.stdout} {out.stderr}")
+        results.append(json.loads(out.stdout.strip().splitlines()[-1]))
+    return min(results, key=lambda r: r["ms"])
+
+def best_open(binary, path, runs=3):
+    results = []
+    for _ in range(runs):
+        out = subprocess.run(["taskset", "-c", "0-3", binary, "open", path], capture_output=True, text=True,
+                             timeout=3600, env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
+        if out.returncode != 0:
+            raise SystemExit(f"open {path} failed: {out.stdout} {out.stderr}")
         results.append(json.loads(out.stdout.strip().splitlines()[-1]))
     return min(results, key=lambda r: r["ms"])
 
@@ -50,6 +63,17 @@ def main():
         built = best(binary, "build", path, runs=3, extra=(step,))
         print(f"{name:<34} {os.path.getsize(path) / 1e6:>6.1f} {ours['ms']:>9.1f} {built['ms']:>8.1f} "
               f"{built['count']:>9} {built['peak_rss_kb'] / 1024:>8.1f}")
+
+    opener = os.path.join(os.path.dirname(binary), "ipc2581_open_bench")
+    if not os.path.exists(opener):
+        return
+    print()
+    print(f"{'opened design':<34} {'MB':>6} {'expat ms':>9} {'open ms':>8} {'layers':>7} {'nets':>6} {'RSS MB':>8}")
+    for name, path, _ in builds:
+        null = best(binary, "null", path, runs=3)
+        opened = best_open(opener, path)
+        print(f"{name:<34} {os.path.getsize(path) / 1e6:>6.1f} {null['ms']:>9.1f} {opened['ms']:>8.1f} "
+              f"{opened['count']:>7} {opened['nets']:>6} {opened['peak_rss_kb'] / 1024:>8.1f}")
 
 if __name__ == "__main__":
     main()

@@ -1,11 +1,11 @@
 # What `cmake --install` puts under the prefix, and the Debian package cpack makes of it:
 #   bin/pradelix                      the program (RPATH $ORIGIN/../lib)
-#   lib/lib{trelis,zandro,larchet,kelvane,durnet,ambery,quenby}.so its shared libraries
+#   lib/lib{trelis,zandro,larchet,kelvane,durnet,ambery,quenby,mivvet}.so its shared libraries
 #   lib/pradelix/converters/          converter extensions (installed with their targets)
 #   share/pradelix/                   resources/ (colour table, fonts, macros, descriptions, demo)
 #   share/pradelix/doc/               the user manual (docs/)
 #   share/applications, share/icons, share/mime/packages: the desktop entry, icon and file types
-install(TARGETS trelis zandro larchet kelvane durnet ambery quenby LIBRARY DESTINATION lib)
+install(TARGETS trelis zandro larchet kelvane durnet ambery quenby mivvet LIBRARY DESTINATION lib)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION share/pradelix
   PATTERN desktop EXCLUDE)
 if(EXISTS ${CMAKE_SOURCE_DIR}/docs)

@@ -1,6 +1,8 @@
 // The file, format, log, folder and program keywords.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -395,6 +397,89 @@ bool ImportIpc356(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// IMPORTSTACKUP "<filename string>": the stack-up of an IPC-2581 file into the open design; its
+// result becomes $STATUS. No argument does nothing.
+bool ImportStackup(const tagMACKEYWORD&, std::string_view args)
+{
+    if (args.empty())
+        return true;
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+    ParseMacroArguments(list, args);
+    const std::string path = list.params[0].value;
+    if (path.empty())
+        return true;
+    SetMacroStatus(MacroShell().ImportFile(kMacroImportStackup, path, 0) ? 1 : 0);
+    return true;
+}
+
+// The IMPORTIPC2581 block: FILE and STEP fill its record, GO imports or lists the steps.
+constexpr int kImportIpc2581Block = 0xB028;
+
+struct tagIPC2581IMPORT {
+    std::string file;
+    std::string step;
+};
+
+tagIPC2581IMPORT& Ipc2581ImportRecord()
+{
+    static tagIPC2581IMPORT record;
+    return record;
+}
+
+bool Ipc2581Open(const tagMACKEYWORD&, std::string_view)
+{
+    Ipc2581ImportRecord() = {};
+    return true;
+}
+
+template <std::string tagIPC2581IMPORT::*Field>
+bool Ipc2581Text(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+    ParseMacroArguments(list, args);
+    Ipc2581ImportRecord().*Field = list.params[0].value;
+    return true;
+}
+
+// GO [mode[, result variable]]: 0 the number of steps into $STATUS; 1 the step names into the
+// variable (an array from its first element on, which must have room for all, else one text
+// joined by ", "); 2 or none the import ($STATUS 1 when a design was opened).
+bool Ipc2581Go(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(25, {kArgAnyValue, kVarString});
+    const int given = args.empty() ? 0 : ParseMacroArguments(list, args);
+    if (given > 2)
+        MacroError(kMacroSyntax);
+    const tagIPC2581IMPORT& record = Ipc2581ImportRecord();
+    const std::int64_t mode = given >= 1 ? RoundMacroValue(list.params[0].number) : 2;
+    if (mode == 0) {
+        SetMacroStatus((double)MacroShell().Ipc2581Steps(record.file).size());
+    } else if (mode == 1) {
+        if (given < 2 || list.params[1].variable < 0)
+            MacroError(kMacroSyntax);
+        const std::vector<std::string> steps = MacroShell().Ipc2581Steps(record.file);
+        const int index = list.params[1].variable;
+        const CMacroVariable& variable = MacroVariableAt(index);
+        if (variable.array) {
+            if ((std::size_t)std::max(variable.count, 0) < steps.size())
+                MacroMessageError("Array variable not big enough");
+            for (std::size_t i = 0; i < steps.size(); ++i)
+                SetStringVariable(index + (int)i, steps[i]);
+        } else {
+            std::string joined;
+            for (const std::string& s : steps)
+                joined += (joined.empty() ? "" : ", ") + s;
+            SetStringVariable(index, joined);
+        }
+        SetMacroStatus((double)steps.size());
+    } else if (mode == 2) {
+        SetMacroStatus(MacroShell().ImportIpc2581(record.file, record.step) ? 1 : 0);
+    } else {
+        MacroError(kMacroSyntax);
+    }
+    return true;
+}
+
 }  // namespace
 
 void RegisterFileBodies()
@@ -417,4 +502,9 @@ void RegisterFileBodies()
         AddMacroBody(keyword, ImportFile);
     AddMacroBody("IMPORTIPCD356", ImportIpc356);
     AddMacroBody("MERGEIPCD356", ImportIpc356);
+    AddMacroBody("IMPORTSTACKUP", ImportStackup);
+    AddMacroBody("IMPORTIPC2581", Ipc2581Open);
+    AddBlockBody(kImportIpc2581Block, "FILE", Ipc2581Text<&tagIPC2581IMPORT::file>);
+    AddBlockBody(kImportIpc2581Block, "STEP", Ipc2581Text<&tagIPC2581IMPORT::step>);
+    AddBlockBody(kImportIpc2581Block, "GO", Ipc2581Go);
 }

@@ -16,6 +16,8 @@
 enum class MacroSaveAs { Saved, Cancelled, Failed };
 
 constexpr int kMacroImportIpc356 = 2;
+// IMPORTSTACKUP: an IPC-2581 file's stack-up into the open design.
+constexpr int kMacroImportStackup = 3;
 
 class IMacroShell {
 public:
@@ -52,6 +54,12 @@ public:
     // MERGEIPCD356 (kind kMacroImportIpc356) as the design's external nets; false when nothing
     // was read. Without a shell nothing is.
     virtual bool ImportFile(int kind, const std::string& path, int layer);
+    // IMPORTIPC2581's GO: the file opened as the design, the step named (empty: the site's rule
+    // or the reader's choice); false when no design was opened. Without a shell nothing is.
+    virtual bool ImportIpc2581(const std::string& path, const std::string& step);
+    // The step names of an IPC-2581 file in file order (a panel's with " [panel]"); without a
+    // shell none.
+    virtual std::vector<std::string> Ipc2581Steps(const std::string& path);
     // EXPORTIPCD350: the open design's IPC-D-350 file; EXPORTBITMAP's GO: the bitmap export with
     // the settings of section "Export Bitmap". False when nothing was written; without a shell
     // nothing is.

@@ -3,11 +3,15 @@
 
 #include <string>
 
+#include "appsvc/ServicePorts.h"
 #include "io/import/eda/CadImports.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/ImportOptions.h"
+#include "io/import/eda/Ipc2581Import.h"
+#include "io/import/eda/Ipc2581Stackup.h"
 #include "io/import/eda/OdbImport.h"
 #include "layers/LayerTable.h"
+#include "shell/AnalysisViewPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/ShellOperations.h"
@@ -25,6 +29,17 @@ public:
     std::string UniqueDesignPath(const std::string& path) override { return MakeUniqueDesignPath(path); }
 };
 
+class CProgramImportView final : public IImportView {
+public:
+    // As the analysis zooms to an error: the previous view kept, the new scale drawn.
+    void ShowWindow(const TRct<int>& window) override { ProgramAnalysisView().SetViewWindow(window); }
+    void RefreshLayers() override
+    {
+        ColorBarChanged(true);
+        LayerBarChanged();
+    }
+};
+
 // Without a window the options dialogs take what the settings hold, as OK would.
 bool ShowOptions(CImportEdaDialogModel&) { return true; }
 bool ShowOdbxOptions(CImportODBXDialogModel&) { return true; }
@@ -34,6 +49,9 @@ bool ShowOdbOptions(CImportODBDialogModel& dialog)
     IWindowDialogs* dialogs = WindowDialogs();
     return dialogs ? dialogs->ShowImportODB(dialog) : true;
 }
+
+// The Shift key is not asked without a window: the stored options apply when they say so.
+bool NoShiftKey() { return false; }
 
 void Recorded(const CadImportOutcome& outcome)
 {
@@ -49,6 +67,12 @@ IImportedDesignHost& ProgramImportedDesignHost()
     return host;
 }
 
+IImportView& ProgramImportView()
+{
+    static CProgramImportView view;
+    return view;
+}
+
 void RegisterCadImportCommands()
 {
     RegisterCommandOperation(1850, [](int) { Recorded(ImportPADS(nullptr, ShowOptions)); });
@@ -59,4 +83,11 @@ void RegisterCadImportCommands()
     RegisterCommandOperation(1848, [](int) { Recorded(ImportODBJob(nullptr, ShowOdbOptions)); });
     RegisterCommandOperation(1863, [](int) { ImportODBCadnetCommand(); });
     RegisterCommandOperation(1864, [](int) { ImportODBEdaNetlist(); });
+    RegisterCommandOperation(1847, [](int) {
+        CadImportOutcome outcome;
+        ImportIpc2581(nullptr, ShowOptions, NoShiftKey, &outcome);
+        Recorded(outcome);
+    });
+    RegisterCommandOperation(1866, [](int) { ImportIpc2581Netlist(); });
+    RegisterCommandOperation(1856, [](int) { ImportIpc2581Stackup(nullptr); });
 }

@@ -21,6 +21,8 @@
 #include "shell/Document.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "io/import/eda/Ipc2581Import.h"
+#include "io/import/eda/Ipc2581Stackup.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
 #include "view/ViewInput.h"
@@ -327,10 +329,26 @@ bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return ExportI
 
 bool CProgramMacroShell::ExportBitmap() { return ExportBitmapWithStoredSettings(); }
 
+bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::string& step)
+{
+    bool opened = false;
+    ImportIpc2581FromMacro(path, step, &opened);
+    return opened;
+}
+
+std::vector<std::string> CProgramMacroShell::Ipc2581Steps(const std::string& path)
+{
+    std::vector<std::string> names;
+    GetIpc2581StepList(path, names);
+    return names;
+}
+
 bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer)
 {
     CLayerTable* design = GetLayerTable();
     if (design && kind == kMacroImportIpc356)
         return ImportIpc356FromMacro(*design, path);
+    if (design && kind == kMacroImportStackup)
+        return ImportIpc2581Stackup(&path);
     return design && ImportFromMacro(*design, kind, path, layer);
 }

@@ -60,6 +60,9 @@
 #include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetlistDialogs.h"
 #include "io/import/eda/EdaImport.h"
+#include "io/import/eda/Ipc2581Import.h"
+#include "io/import/eda/StepChooser.h"
+#include "libs/ipc2581/Mivvet.h"
 #include "io/convert/ApListConverter.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
@@ -222,6 +225,8 @@ void InstallAll()
     FileFormats().AddReader(MakeNativeFormatReader());
     // An ODB++ job (a folder or an archive of one) is sure of its matrix.
     FileFormats().AddReader(MakeOdbFormatReader());
+    // An IPC-2581 file is sure of "<IPC-2581 " in its first lines.
+    FileFormats().AddReader(MakeIpc2581FormatReader());
     FileFormats().AddReader(MakeGerberFormatReader());
     // CAD databases: read into a domain, written as a temporary design and read from that.
     FileFormats().AddReader(MakePadsFormatReader());
@@ -242,6 +247,15 @@ void InstallAll()
     RegisterMergeCommands();
     // File > Import of CAD databases; their designs open through the document.
     SetImportedDesignHost(&ProgramImportedDesignHost());
+    SetImportView(&ProgramImportView());
+    // The IPC-2581 reader asks which step of several to read through the program's chooser.
+    SetMivvetStepChooser([](const std::vector<std::string>& steps, std::string& chosen) {
+        const std::optional<int> index = CChooseStep::Run(UiPort(), steps);
+        if (!index || *index < 0 || (std::size_t)*index >= steps.size())
+            return false;
+        chosen = steps[(std::size_t)*index];
+        return true;
+    });
     RegisterCadImportCommands();
     RegisterWindowDialogCommands();
     // Query > Measure and Add Drilled Text: interactive commands of the drawing window.

@@ -14,6 +14,16 @@
 namespace kelvane {
 namespace {
 
+// The pad flags of "^PADPROP": the IPC-2581 reader stores the number itself as the value, the
+// other readers its decimal text.
+int PadPropFlags(const pxdb::CUserProp& prop)
+{
+    const STRID value = prop.GetValue();
+    if (value < STRID_FIRST)
+        return (int)value;
+    return (int)std::strtol(std::string(Str(value)).c_str(), nullptr, 10);
+}
+
 // A property's value as a decimal number; `fallback` without the property.
 long long IntProp(const pxdb::CDbObj* obj, std::string_view name, long long fallback)
 {
@@ -266,7 +276,7 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
         flash->dark = p.IsPositive();
         flash->via = ViaFlag(p);
         if (const pxdb::CUserProp* pad = FindUserProp(&p, "^PADPROP"))
-            flash->padFlags = (int)std::strtol(std::string(Str(pad->GetValue())).c_str(), nullptr, 10);
+            flash->padFlags = PadPropFlags(*pad);
         list.push_back(std::move(flash));
         return;
     }
@@ -290,7 +300,7 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
             flash->dark = NumberedProp(shape, 91, 1) != 0;
             flash->via = ViaFlag(shape);
             if (const pxdb::CUserProp* pad = FindUserProp(&shape, "^PADPROP"))
-                flash->padFlags = (int)std::strtol(std::string(Str(pad->GetValue())).c_str(), nullptr, 10);
+                flash->padFlags = PadPropFlags(*pad);
             list.push_back(std::move(flash));
             return;
         }

@@ -142,6 +142,13 @@ CImportODB::CImportODB(std::string path, bool openedByDocument, bool graphicsOnl
       m_graphicsOnly(graphicsOnly), m_netlistOnly(netlistOnly)
 {}
 
+CImportODB::CImportODB(std::string path, std::string step, bool openedByDocument, const char* tempName)
+    : m_path(std::move(path)), m_step(std::move(step)), m_temp(ImportTempPath(tempName)),
+      m_openedByDocument(openedByDocument)
+{}
+
+CImportODB::~CImportODB() = default;
+
 bool CImportODB::Import() { return ImportOdbJobFile(m_path, m_step, m_graphicsOnly, m_netlistOnly, m_temp); }
 
 bool CImportODB::OpenDesign() { return OpenImportedDesign(m_temp, m_path, m_openedByDocument); }

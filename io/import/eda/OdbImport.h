@@ -24,19 +24,26 @@ public:
     CImportODB(std::string path, std::string step, bool graphicsOnly, bool netlistOnly);
     // The commands' import.
     CImportODB(std::string path, bool openedByDocument, bool graphicsOnly, bool netlistOnly);
+    virtual ~CImportODB();
 
     // Unpack, parse, complete, write and log, under the failure guard; the domains are freed and
     // what was unpacked removed.
-    bool Import();
-    bool OpenDesign();
-    bool Execute();
+    virtual bool Import();
+    virtual bool OpenDesign();
+    // Import, then the open; true only when both succeeded.
+    virtual bool Execute();
     // The temporary design read for its nets, which become external nets.
-    bool ReadNetsFromDesign();
+    virtual bool ReadNetsFromDesign();
     const std::string& TempPath() const { return m_temp; }
+    const std::string& SourcePath() const { return m_path; }
+    bool OpenedByDocument() const { return m_openedByDocument; }
     // After an import: the step read (the board's name).
     const std::string& StepName() const { return m_step; }
 
-private:
+protected:
+    // The importers of the formats built on this one: their own temporary name.
+    CImportODB(std::string path, std::string step, bool openedByDocument, const char* tempName);
+
     std::string m_path;
     std::string m_step;
     std::string m_temp;

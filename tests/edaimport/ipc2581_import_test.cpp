@@ -1,0 +1,459 @@
+// The IPC-2581 front ends, headless: the step list and the site's step rule, the design import
+// with its stack-up and requirement sets, the zoom to the site's layer types, the stack-up and
+// requirement-set imports, the commands' dialogs and the open chain's reader.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Options.h"
+#include "core/Log.h"
+#include "core/StringTable.h"
+#include "io/import/eda/EdaImport.h"
+#include "io/import/eda/ImportOptions.h"
+#include "io/import/eda/Ipc2581Import.h"
+#include "io/import/eda/Ipc2581Stackup.h"
+#include "io/native/DesignFile.h"
+#include "io/native/NativeFormat.h"
+#include "layers/LayerSet.h"
+#include "layers/Stackup.h"
+#include "native/DesignTableFixture.h"
+#include "netlist/external/ExternalNets.h"
+#include "platform/UiPort.h"
+#include "pxdb/Domain.h"
+#include "pxdb/Layers.h"
+#include "pxdb/PropNumbers.h"
+#include "pxdb/Props.h"
+#include "pxdb/stackup/StackupModel.h"
+
+namespace {
+
+std::string ConsortiumCase(const char* name)
+{
+    return std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/" + name;
+}
+
+#define IPC_CASE_OR_SKIP(var, name)                                                                                    \
+    const std::string var = ConsortiumCase(name);                                                                      \
+    if (!std::filesystem::exists(var))                                                                                 \
+    GTEST_SKIP() << name << " is not in the shared test data"
+
+std::string Ipc2581LogText()
+{
+    std::string out;
+    for (const tagBXLOG& e : LogEntries())
+        out += e.text + "\n";
+    return out;
+}
+
+// The document's side: the file read by the native reader into the current table.
+class CIpcTestHost final : public IImportedDesignHost {
+public:
+    explicit CIpcTestHost(CLayerTable& table) : m_table(table) {}
+    bool OpenDesignFile(const std::string& path) override
+    {
+        CDesignFileContext ctx(&m_table);
+        if (ReadDesignFile(ctx, path) != 1)
+            return false;
+        ctx.ReleaseLock(false);
+        GetDesignEnv().DesignName = path;
+        ++opens;
+        return true;
+    }
+    std::string UniqueDesignPath(const std::string& path) override { return path; }
+    int opens = 0;
+
+private:
+    CLayerTable& m_table;
+};
+
+class CRecordingView final : public IImportView {
+public:
+    void ShowWindow(const TRct<int>& window) override { windows.push_back(window); }
+    void RefreshLayers() override { ++refreshes; }
+    std::vector<TRct<int>> windows;
+    int refreshes = 0;
+};
+
+class Ipc2581Import : public DesignTableFixture {
+protected:
+    Ipc2581Import() : DesignTableFixture("ipc2581import") {}
+    void SetUp() override
+    {
+        DesignTableFixture::SetUp();
+        // The program's own table: the physical nets of an opened design go only to it.
+        m_table = GetMainLayerTable();
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table);
+        m_host = std::make_unique<CIpcTestHost>(*m_table);
+        SetImportedDesignHost(m_host.get());
+        SetImportView(&m_view);
+    }
+    void TearDown() override
+    {
+        SetImportView(nullptr);
+        SetImportedDesignHost(nullptr);
+        DesignTableFixture::TearDown();
+    }
+    std::string Write(const char* name, const std::string& text)
+    {
+        const std::string path = m_folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // A site folder holding site.ini with the given "Import 2581" entries.
+    void Site(const std::string& entries)
+    {
+        const std::string site = m_folder / "site";
+        std::filesystem::create_directories(site);
+        std::ofstream(site + "/site.ini") << "[Import 2581]\n" << entries;
+        Options().folders.site = site;
+    }
+    int UsedLayers() const
+    {
+        int n = 0;
+        for (int i = 0; i < m_table->GetCount(); ++i)
+            n += !m_table->GetLayer(i)->IsUnused();
+        return n;
+    }
+
+    CLayerTable* m_table = nullptr;
+    std::unique_ptr<CIpcTestHost> m_host;
+    CRecordingView m_view;
+};
+
+const std::string kBoardAndPanel = "<IPC-2581 revision=\"C\">\n<Ecad><CadData>\n"
+                                   "<Step name=\"pcb\"><Profile/></Step>\n"
+                                   "<STEP   name='pnl'><StepRepeat stepRef=\"pcb\"/></STEP>\n"
+                                   "</CadData></Ecad></IPC-2581>\n";
+
+// ---- The step list and the site's step rule -----------------------------------------------------
+
+TEST_F(Ipc2581Import, StepListFindsStepsOfEveryWritingAndMarksPanels)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"<Step name=\"pcb\"></Step><STEP   name='pnl'><StepRepeat/></STEP>", {"pcb", "pnl [panel]"}},
+        {"<Step\n  name=\"next line\"></Step>", {"next line"}},
+        // Only an upper-case S starts the step repeat.
+        {"<Step name=\"a\"><stepRepeat/></Step>", {"a"}},
+        // The end of CadData and a byte 0xFF end the scan.
+        {"<Step name=\"a\"></Step></CadData><Step name=\"b\"></Step>", {"a"}},
+        {"<Step name=\"a\"></Step>\xff<Step name=\"b\"></Step>", {"a"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        EXPECT_EQ(GetIpc2581StepList(Write("steps.xml", c.text), names), (int)c.names.size()) << c.text;
+        EXPECT_EQ(names, c.names) << c.text;
+    }
+    std::vector<std::string> none;
+    EXPECT_EQ(GetIpc2581StepList(m_folder / "missing.xml", none), 0);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(Ipc2581Import, SiteRulePicksTheOnlyBoardStep)
+{
+    const std::string one = Write("one.xml", kBoardAndPanel);
+    // Without a site file, or with the entry off, the reader decides.
+    EXPECT_EQ(SiteChosenIpc2581Step(one), "");
+    Site("Open First Non Panel Step=0\n");
+    EXPECT_EQ(SiteChosenIpc2581Step(one), "");
+    Site("Open First Non Panel Step=1\n");
+    EXPECT_EQ(SiteChosenIpc2581Step(one), "pcb");
+    const std::string two = Write("two.xml", "<Step name=\"a\"></Step><Step name=\"b\"></Step>");
+    EXPECT_EQ(SiteChosenIpc2581Step(two), "");
+}
+
+// ---- The zoom to the site's layer types ---------------------------------------------------------
+
+TEST_F(Ipc2581Import, LayerTypesVisibleShowsThoseOnlyAndTheirExtentsPlusATwentieth)
+{
+    CLayer* top = m_table->GetLayer(0);
+    CLayer* inner = m_table->GetLayer(1);
+    CLayer* bottom = m_table->GetLayer(2);
+    top->SetLyrName("top");
+    top->SetType(LT_TOP, false);
+    inner->SetLyrName("inner");
+    inner->SetType(LT_INNER, false);
+    bottom->SetLyrName("bottom");
+    bottom->SetType(LT_BOTTOM, false);
+    ASSERT_TRUE(top->AddDraw({0, 0}, {100000, 0}, 10, 0, 0, 0, false));
+    ASSERT_TRUE(inner->AddDraw({-900000, 0}, {900000, 0}, 10, 0, 0, 0, false));
+    ASSERT_TRUE(bottom->AddDraw({0, 200000}, {0, 400000}, 10, 0, 0, 0, false));
+    Site("Layer Types Visible=Top, Bottom\n");
+
+    ZoomToVisibleLayerTypes(*m_table, kImport2581Section);
+    EXPECT_EQ(top->Visibility, 1);
+    EXPECT_EQ(bottom->Visibility, 1);
+    EXPECT_EQ(inner->Visibility, 0);
+    const TRct<int> a = top->GetExtents(true), b = bottom->GetExtents(true);
+    TRct<int> u(std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2));
+    const int dx = (u.x2 - u.x1) / 20, dy = (u.y2 - u.y1) / 20;
+    ASSERT_EQ(m_view.windows.size(), 1u);
+    EXPECT_EQ(m_view.windows[0].x1, u.x1 - dx);
+    EXPECT_EQ(m_view.windows[0].y1, u.y1 - dy);
+    EXPECT_EQ(m_view.windows[0].x2, u.x2 + dx);
+    EXPECT_EQ(m_view.windows[0].y2, u.y2 + dy);
+
+    // An empty entry hides everything and keeps the view.
+    Site("Layer Types Visible=\n");
+    ZoomToVisibleLayerTypes(*m_table, kImport2581Section);
+    EXPECT_EQ(top->Visibility, 0);
+    EXPECT_EQ(m_view.windows.size(), 1u);
+
+    // Without a site file: the first layer with data.
+    Options().folders.site.clear();
+    ZoomToVisibleLayerTypes(*m_table, kImport2581Section);
+    EXPECT_EQ(top->Visibility, 1);
+    EXPECT_EQ(inner->Visibility, 0);
+    EXPECT_EQ(m_view.windows.size(), 2u);
+}
+
+// ---- Stack-up layers from a domain --------------------------------------------------------------
+
+// A domain layer of the reader: its use, side, polarity and properties as the reader sets them.
+pxdb::CSingleLayer* AddDomainLayer(pxdb::CPcbDomain& d, const char* name, int use, int side, bool positive = true)
+{
+    pxdb::CSingleLayer* layer = d.CreateLayer(StringId(name));
+    auto set = [&](int number, pxdb::VARIABLE v) {
+        const auto id = pxdb::PropIdOfNumber(number);
+        ASSERT_TRUE(id);
+        layer->Do(pxdb::DoAction::Set, *id, v);
+    };
+    set(106, pxdb::VARIABLE::Int(use));
+    set(188, pxdb::VARIABLE::Int(side));
+    set(91, pxdb::VARIABLE::Bool(positive));
+    return layer;
+}
+
+TEST_F(Ipc2581Import, StackupLayersGoToTheTopAndUsedLayersMoveBelow)
+{
+    for (int i = 0; i < 2; ++i) {
+        m_table->GetLayer(i)->SetLyrName(i ? "old2" : "old1");
+        m_table->GetLayer(i)->SetType(LT_DRAWING, false);
+    }
+    // Context and properties outlive the domain, which only points at them.
+    pxdb::CContext black(0);
+    pxdb::CUserProp flash(StringId("^FlashColor"));
+    flash.SetValue(StringId("255"));
+    pxdb::CPropertyList maskProps;
+    maskProps.AddProp(&flash);
+    pxdb::CPcbDomain d(StringId("d"));
+    pxdb::CSingleLayer* top = AddDomainLayer(d, "TOP", 3, 1);
+    AddDomainLayer(d, "BoardProfile", 2, 0);
+    pxdb::CSingleLayer* unknown = AddDomainLayer(d, "LAYER_BOT", 3, 6);
+    pxdb::CSingleLayer* mask = AddDomainLayer(d, "SM", 5, 2);
+    pxdb::VARIABLE c = pxdb::VARIABLE::Object(&black);
+    top->Do(pxdb::DoAction::Set, pxdb::PropId::Context, c);
+    mask->SetUserPropList(&maskProps);
+
+    std::vector<int> placed;
+    ASSERT_TRUE(AddStackupLayers(*m_table, d, &placed)) << Ipc2581LogText();
+    EXPECT_STREQ(m_table->GetLayer(0)->GetName(), "TOP");
+    EXPECT_STREQ(m_table->GetLayer(1)->GetName(), "LAYER_BOT");
+    EXPECT_STREQ(m_table->GetLayer(2)->GetName(), "SM");
+    EXPECT_STREQ(m_table->GetLayer(3)->GetName(), "old1");
+    EXPECT_STREQ(m_table->GetLayer(4)->GetName(), "old2");
+    EXPECT_EQ(UsedLayers(), 5);
+    EXPECT_EQ(m_table->GetLayer(0)->Type, LT_TOP);
+    // A signal layer of unknown side takes the side its name implies.
+    EXPECT_EQ(m_table->GetLayer(1)->Type, LT_BOTTOM);
+    EXPECT_EQ(m_table->GetLayer(2)->Type, LT_MASK_BOT);
+    // Colour 0 is red; "^FlashColor" gives the flash colour, the draw colour stays the layer's.
+    EXPECT_EQ(ColorFromIndex((int)m_table->GetLayer(0)->FlashColor), 0xFF0000u);
+    EXPECT_EQ(ColorFromIndex((int)m_table->GetLayer(0)->DrawColor), 0xFF0000u);
+    EXPECT_EQ(ColorFromIndex((int)m_table->GetLayer(2)->FlashColor), 255u);
+    EXPECT_EQ(ColorFromIndex((int)m_table->GetLayer(2)->DrawColor), 128u);
+    EXPECT_EQ(placed[(std::size_t)unknown->GetLayerNumber()], 1);
+    mask->SetUserPropList(nullptr);
+    pxdb::VARIABLE noContext = pxdb::VARIABLE::Object(nullptr);
+    top->Do(pxdb::DoAction::Set, pxdb::PropId::Context, noContext);
+}
+
+TEST_F(Ipc2581Import, SpecRefAttachesTheNamedSetToTheStackupLayerOnce)
+{
+    auto* stackup = new pxdb::CStackup("S", 0, 0, 0, pxdb::kMeasuredLaminate, "");
+    auto* group = new pxdb::CStackupGroup("G", 0, 0, 0, "");
+    auto* layer = new pxdb::CStackupLayer("TOP", 0, 0, 0, 1, "");
+    group->layers.AddTail(layer);
+    stackup->groups.AddTail(group);
+    SetDesignStackup(stackup);
+    pxdb::CReqSet* spec = FindReqSet(StringId("SPEC_TOP"), true);
+    m_table->GetLayer(0)->SetLyrName("TOP");
+    m_table->GetLayer(0)->SetType(LT_TOP, false);
+    DocumentDesignContext(*m_table).LayerProperties(0).AddProp(
+        std::make_unique<CUserProp>(StringId("SpecRef"), StringId("SPEC_TOP")));
+    ResolveSpecRefs(*m_table);
+    ResolveSpecRefs(*m_table);
+    ASSERT_EQ(layer->reqSets.GetCount(), 1);
+    EXPECT_EQ(*layer->reqSets.GetFirst(), spec);
+    EXPECT_EQ(DesignReqSets().GetCount(), 1);
+}
+
+// ---- The real files -----------------------------------------------------------------------------
+
+TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
+{
+    IPC_CASE_OR_SKIP(path, "testcase3-revc-full.xml");
+    const std::string source = m_folder / "testcase3-revc-full.xml";
+    std::filesystem::copy_file(path, source);
+    CImportOffspring importer(source, false);
+    const long errors = GetLogErrorCount();
+    ASSERT_TRUE(importer.Execute()) << Ipc2581LogText();
+    // The pads' "^PADPROP" numbers are written as flags, not looked up as texts.
+    EXPECT_EQ(GetLogErrorCount(), errors);
+    EXPECT_EQ(m_host->opens, 1);
+    EXPECT_FALSE(std::filesystem::exists(importer.TempPath()));
+    EXPECT_EQ(importer.StepName(), "test-3_r2.-17_4");
+    EXPECT_EQ(GetDesignEnv().DesignName, m_folder / "testcase3-revc-full.prdx");
+    ASSERT_NE(DesignStackup(), nullptr);
+    EXPECT_STREQ(StringPtr(DesignStackup()->name), "PRIMARY");
+    EXPECT_EQ(DesignReqSets().GetCount(), 11);
+    bool profile = false, phyNet = false;
+    for (int i = 0; i < m_table->GetCount(); ++i) {
+        const std::string name = m_table->GetLayer(i)->GetName();
+        profile |= name == "BoardProfile";
+        phyNet |= name == "IPC2581 PhyNet";
+    }
+    EXPECT_TRUE(profile);
+    EXPECT_TRUE(phyNet);
+    ASSERT_NE(GetExternalNets(), nullptr);
+    EXPECT_EQ(GetExternalNets()->Nets().size(), 261u);
+    // What the importer took from the reader went to the design.
+    EXPECT_EQ(importer.ImportedStackup(), nullptr);
+    EXPECT_TRUE(importer.ImportedReqSets().empty());
+
+    // Saved and opened again, the design keeps its stack-up and requirement sets.
+    const std::string saved = m_folder / "saved.prdx";
+    {
+        CDesignFileContext ctx(m_table);
+        ASSERT_TRUE(SaveDesignFile(ctx, saved)) << Ipc2581LogText();
+    }
+    ResetDesignStackup();
+    ASSERT_TRUE(m_host->OpenDesignFile(saved)) << Ipc2581LogText();
+    ASSERT_NE(DesignStackup(), nullptr);
+    EXPECT_STREQ(StringPtr(DesignStackup()->name), "PRIMARY");
+    EXPECT_EQ(DesignReqSets().GetCount(), 11);
+}
+
+TEST_F(Ipc2581Import, Testcase3OpensThroughTheOpenChainsReader)
+{
+    IPC_CASE_OR_SKIP(path, "testcase3-revc-full.xml");
+    auto reader = MakeIpc2581FormatReader();
+    FileProbe probe;
+    probe.path = path;
+    EXPECT_EQ(reader->Sniff(probe), SniffResult::Sure);
+    ASSERT_TRUE(reader->Read(probe, *m_table)) << Ipc2581LogText();
+    ASSERT_NE(DesignStackup(), nullptr);
+    EXPECT_STREQ(StringPtr(DesignStackup()->name), "PRIMARY");
+    EXPECT_EQ(DesignReqSets().GetCount(), 11);
+    FileProbe other;
+    other.path = Write("plain.xml", "<?xml version=\"1.0\"?>\n<Other/>\n");
+    EXPECT_EQ(reader->Sniff(other), SniffResult::No);
+}
+
+TEST_F(Ipc2581Import, StackupOfTestcase9IntoAnEmptyDesign)
+{
+    IPC_CASE_OR_SKIP(path, "testcase9-revc-stackup.xml");
+    ASSERT_TRUE(ImportIpc2581Stackup(&path)) << Ipc2581LogText();
+    EXPECT_EQ(UsedLayers(), 15);
+    ASSERT_NE(DesignStackup(), nullptr);
+    EXPECT_STREQ(StringPtr(DesignStackup()->name), "PRIMARY");
+    EXPECT_EQ(DesignStackup()->thickness, 171660);
+    EXPECT_EQ(DesignReqSets().GetCount(), 15);
+    EXPECT_STREQ(m_table->GetLayer(0)->GetName(), "SOLDERMASK_TOP");
+    EXPECT_EQ(m_table->GetLayer(0)->Type, LT_MASK_TOP);
+    EXPECT_EQ(m_table->GetLayer(2)->Type, LT_TOP);
+    EXPECT_EQ(m_table->GetLayer(12)->Type, LT_BOTTOM);
+}
+
+TEST_F(Ipc2581Import, AFullTableRefusesTheStackupAndChangesNothing)
+{
+    IPC_CASE_OR_SKIP(path, "testcase9-revc-stackup.xml");
+    m_table->Grow(kMaxLayerCount);
+    ASSERT_EQ(m_table->GetCount(), kMaxLayerCount);
+    for (int i = 0; i < m_table->GetCount(); ++i) {
+        m_table->GetLayer(i)->SetLyrName(("L" + std::to_string(i)).c_str());
+        m_table->GetLayer(i)->SetType(LT_DRAWING, false);
+    }
+    auto* before = new pxdb::CStackup("BEFORE", 5, 0, 0, pxdb::kMeasuredLaminate, "");
+    SetDesignStackup(before);
+    EXPECT_FALSE(ImportIpc2581Stackup(&path));
+    EXPECT_EQ(DesignStackup(), before);
+    EXPECT_EQ(DesignReqSets().GetCount(), 0);
+    EXPECT_STREQ(m_table->GetLayer(0)->GetName(), "L0");
+    const std::string log = Ipc2581LogText();
+    EXPECT_NE(log.find("Not enough room in layer table."), std::string::npos) << log;
+    const auto boxes = HeadlessUiPort().Messages();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().request.text, "Import Stackup Failed.\nSee Log for more information.");
+}
+
+TEST_F(Ipc2581Import, SpecsOfTestcase9IntoAList)
+{
+    IPC_CASE_OR_SKIP(path, "testcase9-revc-stackup.xml");
+    TList<pxdb::CReqSet*> sets;
+    ASSERT_TRUE(ImportIpc2581Specs(sets, &path)) << Ipc2581LogText();
+    EXPECT_EQ(sets.GetCount(), 15);
+    for (auto it = sets.GetFirst(); it; ++it)
+        delete *it;
+}
+
+// ---- The commands' dialogs ----------------------------------------------------------------------
+
+TEST_F(Ipc2581Import, CancelledFileDialogIsTrueCancelledOptionsFalse)
+{
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    int shown = 0;
+    EXPECT_TRUE(ImportIpc2581(
+        nullptr, [&](CImportEdaDialogModel&) { return ++shown, true; }, nullptr));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(m_host->opens, 0);
+
+    const std::string file = Write("f.xml", kBoardAndPanel);
+    HeadlessUiPort().PushFileAnswer(file);
+    EXPECT_FALSE(ImportIpc2581(
+        nullptr,
+        [&](CImportEdaDialogModel& d) {
+            ++shown;
+            EXPECT_EQ(d.Title(), "Import IPC-2581");
+            EXPECT_EQ(d.Section(), "IPC-2581");
+            EXPECT_TRUE(d.Assign());
+            return false;
+        },
+        nullptr));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(m_host->opens, 0);
+}
+
+TEST_F(Ipc2581Import, ShiftOnlyOptionShowsTheDialogOnlyWithShift)
+{
+    ProfilePutInt("IPC-2581", "ImportOptionsShiftKeyOnly", 1);
+    const std::string file = Write("f.xml", "not an IPC-2581 file");
+    int shown = 0;
+    auto show = [&](CImportEdaDialogModel&) { return ++shown, false; };
+    EXPECT_TRUE(ImportIpc2581(&file, show, [] { return false; }));
+    EXPECT_EQ(shown, 0);
+    EXPECT_FALSE(ImportIpc2581(&file, show, [] { return true; }));
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(Ipc2581Import, AFailedImportLogsImportFailedAndOpensNothing)
+{
+    const std::string file = Write("bad.xml", "<IPC-2581 revision=\"C\"><<<");
+    CImportOffspring importer(file, false);
+    EXPECT_FALSE(importer.Execute());
+    EXPECT_EQ(m_host->opens, 0);
+    const auto log = LogEntries();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().text, "Import Failed.");
+    EXPECT_TRUE(ImportIpc2581FromMacro(""));
+}
+
+}  // namespace
