@@ -1,0 +1,351 @@
+// The drawing view's right-button menus: the entries each item kind gets, the empty-space menu
+// from the hot-key entries (temporary ones after a separator), the part menu's rotations, and
+// whole runs through the headless menu: pick, show, choose, and what the choice did.
+#include "ShellFixture.h"
+
+#include <algorithm>
+
+#include "appsvc/HotKeys.h"
+#include "appsvc/Options.h"
+#include "commands/edit/Erase.h"
+#include "commands/edit/Undo.h"
+#include "layers/Layer.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "shell/ViewContextMenu.h"
+#include "view/ItemQuery.h"
+#include "view/ViewWindow.h"
+
+namespace {
+
+using shelltest::ShellTest;
+
+std::vector<std::string> Texts(const std::vector<PopupMenuEntry>& entries)
+{
+    PopupMenuRequest r;
+    r.entries = entries;
+    return r.Texts();
+}
+
+bool Has(const std::vector<PopupMenuEntry>& entries, const std::string& text)
+{
+    const auto t = Texts(entries);
+    return std::find(t.begin(), t.end(), text) != t.end();
+}
+
+const PopupMenuEntry* Find(const std::vector<PopupMenuEntry>& entries, const std::string& text)
+{
+    for (const PopupMenuEntry& e : entries)
+        if (e.text == text)
+            return &e;
+    return nullptr;
+}
+
+tagITEMMENUFACTS Facts(int kind)
+{
+    tagITEMMENUFACTS f;
+    f.kind = kind;
+    f.dcode = 11;
+    f.currentDcode = 10;
+    f.tool = 3;
+    f.currentTool = 1;
+    return f;
+}
+
+}  // namespace
+
+TEST(ViewContextMenuItems, EntriesFollowTheItemAndItsState)
+{
+    struct Case {
+        const char* what;
+        tagITEMMENUFACTS facts;
+        std::vector<std::string> present, absent;
+    };
+    tagITEMMENUFACTS currentFlash = Facts(ITEM_FLASH);
+    currentFlash.currentDcode = 11;
+    tagITEMMENUFACTS otherFlash = Facts(ITEM_FLASH);
+    otherFlash.customAperture = true;
+    tagITEMMENUFACTS closedPath = Facts(ITEM_MILL_PATH);
+    closedPath.closedPath = true;
+    closedPath.compensation = true;
+    tagITEMMENUFACTS openPath = Facts(ITEM_MILL_PATH);
+    tagITEMMENUFACTS editOff = Facts(ITEM_DRAW);
+    tagITEMMENUFACTS editOn = Facts(ITEM_DRILL);
+    editOn.editItemCommand = true;
+    tagITEMMENUFACTS editOnInstance = Facts(ITEM_INSTANCE);
+    editOnInstance.editItemCommand = true;
+    tagITEMMENUFACTS queried = Facts(ITEM_TEXT);
+    queried.queryBarVisible = true;
+    queried.inSelectGroup = true;
+    tagITEMMENUFACTS vcut = Facts(ITEM_DRAW);
+    vcut.vcut = true;
+    tagITEMMENUFACTS stepArea = Facts(ITEM_POLY);
+    stepArea.filledPolygon = stepArea.pasteLayer = stepArea.stepArea = true;
+    stepArea.stepAreaParts = 3;
+    tagITEMMENUFACTS polyline = Facts(ITEM_POLY);
+    polyline.pasteLayer = true;
+    tagITEMMENUFACTS marked = Facts(ITEM_DRILL);
+    marked.tool = 1;
+    marked.messageBefore = marked.messageAfter = true;
+    marked.stopAfter = true;
+    tagITEMMENUFACTS probed = Facts(ITEM_ARC);
+    probed.crossProbe = probed.hasNet = true;
+    const Case cases[] = {
+        {"flash of the current D-code",
+         currentFlash,
+         {"Properties...", "Add to Select Group", "Quick Convert..."},
+         {"D11 Active", "Explode...", "Edit Item..."}},
+        {"flash of another custom D-code", otherFlash, {"D11 Active", "Explode...", "Convert to Polygon"}, {}},
+        {"closed mill path", closedPath, {"Double Path", "Apply Compensation", "T3 Active", "Add Break Tab..."}, {}},
+        {"open mill path", openPath, {"Set Plunge Point"}, {"Double Path", "Apply Compensation", "Move Break Tab..."}},
+        {"edit setting off", editOff, {"Convert to Polyline"}, {"Edit Item...", "Extend V-Cut..."}},
+        {"edit setting on, NC item", editOn, {"Edit Item..."}, {"Explode..."}},
+        {"edit setting on, instance", editOnInstance, {"Copy"}, {"Edit Item...", "Bring To Front"}},
+        {"query bar shown, in group",
+         queried,
+         {"Remove from Select Group", "Edit Text..."},
+         {"Properties...", "Add to Select Group"}},
+        {"V-cut", vcut, {"Edit Properties...", "Extend V-Cut...", "Trim V-Cut..."}, {"Convert to Polyline"}},
+        {"step area of several parts",
+         stepArea,
+         {"Set Step Area", "Modify Corner Radius", "Copy Step Area by Parts", "Create Step Outlines"},
+         {"Copy Step Area by Part", "Close and Fill"}},
+        {"polyline on paste", polyline, {"Close and Fill", "Convert to Draws", "Copy Edge"}, {"Set Step Area"}},
+        {"drill with both messages and one stop",
+         marked,
+         {"Change Operator Message...", "Delete Operator Message...", "Add Optional Stop...",
+          "Delete Optional Stop..."},
+         {"Add Operator Message...", "T1 Active"}},
+        {"cross-probed arc", probed, {"Cross-Probe Net", "Cross-Probe", "Bring To Front"}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto menu = BuildItemMenu(c.facts);
+        for (const std::string& t : c.present)
+            EXPECT_TRUE(Has(menu, t)) << c.what << ": " << t;
+        for (const std::string& t : c.absent)
+            EXPECT_FALSE(Has(menu, t)) << c.what << ": " << t;
+    }
+}
+
+TEST(ViewContextMenuItems, PolarityIsARadioPairAndTheClosedPathOrderHolds)
+{
+    tagITEMMENUFACTS clear = Facts(ITEM_FLASH);
+    clear.clear = true;
+    const auto menu = BuildItemMenu(clear);
+    ASSERT_NE(Find(menu, "Dark"), nullptr);
+    EXPECT_TRUE(Find(menu, "Dark")->radio);
+    EXPECT_FALSE(Find(menu, "Dark")->checked);
+    EXPECT_TRUE(Find(menu, "Clear")->checked);
+    EXPECT_EQ(Texts(menu).back(), "Clear");
+
+    tagITEMMENUFACTS path = Facts(ITEM_MILL_PATH);
+    path.closedPath = true;
+    path.tabAtPoint = true;
+    path.tabStyles = {"Round", "Square"};
+    path.tabStyle = 1;
+    const std::vector<std::string> expected = {"Properties...",
+                                               "Add to Select Group",
+                                               "Copy",
+                                               "Move",
+                                               "Delete...",
+                                               "Rotate...",
+                                               "Mirror...",
+                                               "Change Tool...",
+                                               "Edit Tool...",
+                                               "T3 Active",
+                                               "-",
+                                               "Edit Properties...",
+                                               "Reverse Direction...",
+                                               "Explode...",
+                                               "Double Path",
+                                               "Set Plunge Point",
+                                               "Convert to Drill...",
+                                               "-",
+                                               "Add Break Tab...",
+                                               "Change Break Tab",
+                                               "  Round",
+                                               "  Square",
+                                               "Move Break Tab...",
+                                               "Delete Break Tab...",
+                                               "-",
+                                               "Add Operator Message...",
+                                               "Add Optional Stop..."};
+    const auto pathMenu = BuildItemMenu(path);
+    EXPECT_EQ(Texts(pathMenu), expected);
+    EXPECT_TRUE(Find(pathMenu, "Change Break Tab")->subMenu[1].checked);
+}
+
+TEST(ViewContextMenuParts, RotationsOfASymmetricFootprintAscendWithTheCurrentChecked)
+{
+    EXPECT_EQ(PartMenuRotations(90, 270), (std::vector<double>{0, 90, 180, 270}));
+    EXPECT_EQ(PartMenuRotations(180, 270), (std::vector<double>{90, 270}));
+    EXPECT_TRUE(PartMenuRotations(0, 45).empty());
+
+    tagPARTMENUFACTS f;
+    f.symmetry = 90;
+    f.rotation = 270;
+    const auto menu = BuildPartMenu(f);
+    const PopupMenuEntry* rotate = Find(menu, "Rotate");
+    ASSERT_NE(rotate, nullptr);
+    ASSERT_EQ(rotate->subMenu.size(), 4u);
+    const char* labels[] = {"0.0", "90.0", "180.0", "270.0"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rotate->subMenu[i].text, labels[i]);
+        EXPECT_EQ(rotate->subMenu[i].checked, i == 3);
+    }
+    EXPECT_FALSE(Has(menu, "Device"));
+    EXPECT_FALSE(Has(menu, "Next Instance"));
+
+    f.hasFootprint = f.hasDevice = f.otherInstances = true;
+    f.devices = {"R0603", "R0603-HD"};
+    f.device = 1;
+    f.footprintName = "RES0603";
+    f.deviceName = "R0603-HD";
+    f.refDes = "R7";
+    f.stepThicknesses = {"0.10mm", "0.15mm"};
+    const auto full = BuildPartMenu(f);
+    EXPECT_TRUE(Find(full, "Device")->subMenu[2].checked);
+    EXPECT_EQ(Find(full, "Device")->subMenu[0].text, "<New>");
+    const PopupMenuEntry* step = Find(full, "Define Step Area");
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->subMenu[2].text, "By Instance (R7)");
+    EXPECT_EQ(step->subMenu[0].subMenu[1].text, "0.15mm...");
+    EXPECT_TRUE(Has(full, "Previous Instance"));
+}
+
+class ViewContextMenuTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        CLayer* top = m_table->GetLayer(0);
+        top->Visibility = 1;
+        ASSERT_TRUE(top->AddFlash({0, 0}, 10, 0, 0, 0, false));
+        SetViewWindowRect(TRct<int>(-100000, -100000, 100000, 100000));
+        GetDesignEnv().CurrentDcode = 10;
+        ErasePrompts().prompts = false;
+        ASSERT_TRUE(SetUndoEnabled(true));
+    }
+    void TearDown() override
+    {
+        RemoveTemporaryHotKeys(ProgramHotKeys());
+        ShellTest::TearDown();
+    }
+    CDbItem* Flash() const { return m_table->GetLayer(0)->GetItem(0); }
+    static PopupMenuRequest LastMenu()
+    {
+        const auto menus = HeadlessUiPort().PopupMenus();
+        return menus.empty() ? PopupMenuRequest{} : menus.back();
+    }
+    static void RightClick(int x, int y) { ShowViewContextMenu(WorldToPixel(TPt<int>(x, y))); }
+};
+
+TEST_F(ViewContextMenuTest, AFlashOfTheCurrentDcodeOffersNoDcodeActiveAndAddsToTheGroup)
+{
+    HeadlessUiPort().PushMenuAnswer(std::string("Add to Select Group"));
+    RightClick(0, 0);
+    const PopupMenuRequest menu = LastMenu();
+    ASSERT_NE(menu.FindText("Properties..."), nullptr);
+    EXPECT_EQ(menu.FindText("D10 Active"), nullptr);
+    EXPECT_NE(menu.FindText("Quick Convert..."), nullptr);
+    EXPECT_TRUE(m_table->GetLayer(0)->GetSlot(0)->state & SLOT_SELECTED);
+
+    HeadlessUiPort().PushMenuAnswer(std::string("Remove from Select Group"));
+    RightClick(0, 0);
+    EXPECT_FALSE(m_table->GetLayer(0)->GetSlot(0)->state & SLOT_SELECTED);
+}
+
+TEST_F(ViewContextMenuTest, ClearSetsThePolarityInOneUndoFrameAndDeleteRemovesTheItem)
+{
+    HeadlessUiPort().PushMenuAnswer(std::string("Clear"));
+    RightClick(0, 0);
+    ASSERT_NE(Flash(), nullptr);
+    EXPECT_TRUE(Flash()->IsClear());
+    EXPECT_EQ(GetUndoCaption(0), "Item Polarity");
+    UndoLast(false);
+    EXPECT_FALSE(Flash()->IsClear());
+
+    GetDesignEnv().CurrentDcode = 11;
+    HeadlessUiPort().PushMenuAnswer(std::string("D10 Active"));
+    RightClick(0, 0);
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 10);
+
+    HeadlessUiPort().PushMenuAnswer(std::string("Delete..."));
+    RightClick(0, 0);
+    EXPECT_TRUE(m_table->GetLayer(0)->GetSlot(0)->IsDeleted());
+}
+
+TEST_F(ViewContextMenuTest, PropertiesShowsTheItemAndAShownQueryBarTakesItsPlace)
+{
+    HeadlessUiPort().PushMenuAnswer(std::string("Properties..."));
+    RightClick(0, 0);
+    EXPECT_TRUE(PropertiesBar().Shown());
+    EXPECT_TRUE(PropertiesBar().Value("Type").has_value());
+    RightClick(0, 0);
+    EXPECT_EQ(LastMenu().FindText("Properties..."), nullptr);
+}
+
+TEST_F(ViewContextMenuTest, EditItemFollowsTheGeneralSetting)
+{
+    RightClick(0, 0);
+    EXPECT_EQ(LastMenu().FindText("Edit Item..."), nullptr);
+    ProfilePutInt("General", "ContextMenuHasEditItemCmd", 1);
+    RightClick(0, 0);
+    EXPECT_NE(LastMenu().FindText("Edit Item..."), nullptr);
+    ProfilePutInt("General", "ContextMenuHasEditItemCmd", 0);
+    RightClick(0, 0);
+    EXPECT_EQ(LastMenu().FindText("Edit Item..."), nullptr);
+}
+
+TEST_F(ViewContextMenuTest, EmptySpaceShowsTheCommandsKeysAfterASeparator)
+{
+    RightClick(60000, 60000);
+    const PopupMenuRequest plain = LastMenu();
+    ASSERT_FALSE(plain.entries.empty());
+    EXPECT_EQ(plain.entries.back().text, "Clear Saved Dialog Positions");
+    EXPECT_EQ(plain.FindText("Cross-Probe Window"), nullptr);
+    EXPECT_EQ(plain.FindText("Properties..."), nullptr);
+    const size_t builtIn = plain.entries.size();
+
+    AddTemporaryHotKey(ProgramHotKeys(), "Finish Chain", 1, 'F', 0);
+    AddTemporaryHotKey(ProgramHotKeys(), "Undo Segment", 2, 'U', 0);
+    GetDesignEnv().CrossProbe.Enabled = 1;
+    RightClick(60000, 60000);
+    const PopupMenuRequest during = LastMenu();
+    ASSERT_EQ(during.entries.size(), builtIn + 4);
+    const size_t first = builtIn - 1;
+    EXPECT_TRUE(during.entries[first].IsSeparator());
+    EXPECT_EQ(during.entries[first + 1].text, "Finish Chain");
+    EXPECT_EQ(during.entries[first + 2].text, "Undo Segment");
+    EXPECT_EQ(during.entries[first + 3].text, "Cross-Probe Window");
+    EXPECT_EQ(during.entries.back().text, "Clear Saved Dialog Positions");
+}
+
+TEST_F(ViewContextMenuTest, EmptySpaceChoicesRunTheirActions)
+{
+    const CHotKeyMap* snap = FindHotKeyByAction(ProgramHotKeys(), 24);
+    ASSERT_NE(snap, nullptr);
+    ASSERT_GT(snap->commandId, 0);
+    const int before = GetDesignEnv().Grid.GridSnap;
+    HeadlessUiPort().PushMenuAnswer(snap->commandId);
+    RightClick(60000, 60000);
+    EXPECT_NE(GetDesignEnv().Grid.GridSnap, before);
+    // The toggle's check mark follows the design record.
+    RightClick(60000, 60000);
+    const PopupMenuEntry* shown = LastMenu().Find(snap->commandId);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->checked, GetDesignEnv().Grid.GridSnap != 0);
+
+    HeadlessUiPort().PushMenuAnswer(std::string("Clear Saved Dialog Positions"));
+    RightClick(60000, 60000);
+    EXPECT_TRUE(LogHas("Cleared Saved Dialog Positions"));
+
+    EXPECT_FALSE(RunContextMenuCommand(123456));
+}
+
+TEST_F(ViewContextMenuTest, NoDesignShowsNoMenu)
+{
+    GetDesignEnv().DesignLoaded = 0;
+    RightClick(0, 0);
+    EXPECT_TRUE(HeadlessUiPort().PopupMenus().empty());
+}
