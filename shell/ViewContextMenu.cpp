@@ -764,6 +764,7 @@ int PickContextMenuItem(const TPt<int>& point, CDbItem*& item)
     }
     if (!any)
         return 0;
+    RefreshAllGrids(design);
     const int found = browse.PickScan(point, nullptr, false);
     if (found <= 0)
         return found < 0 ? -1 : 0;
