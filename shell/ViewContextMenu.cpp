@@ -820,9 +820,12 @@ void ShowViewContextMenu(CPoint clientPoint)
         HighlightTarget(*still, false);
     if (choice != 0)
         RunItemChoice(choice, target, facts.vcut);
-    if (PropertiesBar().Shown())
+    if (PropertiesBar().Shown()) {
         if (CDbItem* still = TargetItem(target))
             ShowInQueryBar(*still);
+        else
+            ClearItemQuery();
+    }
 }
 
 bool RunContextMenuCommand(int menuId)

@@ -10,8 +10,10 @@
 #include "commands/edit/Erase.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
+#include "model/Block.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "model/PartBlock.h"
 #include "shell/ViewContextMenu.h"
 #include "view/ItemQuery.h"
 #include "view/ViewWindow.h"
@@ -348,4 +350,45 @@ TEST_F(ViewContextMenuTest, NoDesignShowsNoMenu)
     GetDesignEnv().DesignLoaded = 0;
     RightClick(0, 0);
     EXPECT_TRUE(HeadlessUiPort().PopupMenus().empty());
+}
+
+TEST_F(ViewContextMenuTest, RenameKeepsReferenceDesignatorsUniqueAndInstancesStepAround)
+{
+    auto* r1 = new CPartBlock(m_table.get());
+    r1->RefDes = "R1";
+    auto* r2 = new CPartBlock(m_table.get());
+    r2->RefDes = "R2";
+    m_table->RegisterBlock(r2);
+    CDbInstance* first = m_table->AddInstance(r1, CTransform(), TPt<int>(20000, 20000));
+    ASSERT_NE(first, nullptr);
+    GetDesignEnv().Modified = 0;
+
+    HeadlessUiPort().PushStringAnswer(std::string(" R2 "));
+    EXPECT_FALSE(RenamePartInstance(*first));
+    EXPECT_EQ(r1->RefDes, "R1");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].request.caption, "Warning");
+    EXPECT_EQ(Boxes()[0].request.text,
+              "Reference designator \"R2\" is already used, reference designators must be unique.");
+    HeadlessUiPort().PushStringAnswer(std::string("R1"));
+    EXPECT_FALSE(RenamePartInstance(*first));
+    EXPECT_EQ(GetDesignEnv().Modified, 0);
+    HeadlessUiPort().PushStringAnswer(std::string("  R9\t"));
+    EXPECT_TRUE(RenamePartInstance(*first));
+    EXPECT_EQ(r1->RefDes, "R9");
+    EXPECT_EQ(GetDesignEnv().Modified, 1);
+    ASSERT_FALSE(HeadlessUiPort().StringDialogs().empty());
+    EXPECT_EQ(HeadlessUiPort().StringDialogs().back().prompt, "Reference Designator");
+    EXPECT_EQ(HeadlessUiPort().StringDialogs().back().maxLength, 63u);
+
+    // One instance: no neighbour; a second one is next and previous alike.
+    EXPECT_EQ(NeighbourInstance(*first, true), nullptr);
+    EXPECT_FALSE(ReadPartMenuFacts(*first).otherInstances);
+    CDbInstance* second = m_table->AddInstance(r1, CTransform(), TPt<int>(40000, 20000));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(NeighbourInstance(*first, true), second);
+    EXPECT_EQ(NeighbourInstance(*first, false), second);
+    EXPECT_EQ(NeighbourInstance(*second, true), first);
+    EXPECT_TRUE(ReadPartMenuFacts(*first).otherInstances);
+    EXPECT_EQ(ReadPartMenuFacts(*first).refDes, "R9");
 }
