@@ -48,38 +48,38 @@ constexpr unsigned kContextPickLayerMask = 0x2FFFFC8;
 constexpr size_t kRefDesLength = 63;
 
 // The command numbers the menus' entries stand for where the operation is a command of its own.
-constexpr int kCmdCancel = -1;
-constexpr int kCmdEditCopy = 1400;
-constexpr int kCmdEditMove = 1540;
-constexpr int kCmdEditRotate = 1570;
-constexpr int kCmdEditMirror = 1530;
-constexpr int kCmdEditTranscode = 1440;
-constexpr int kCmdSetupApertures = 2200;
-constexpr int kCmdDrawToPolyline = 2265;
-constexpr int kCmdOverUndersize = 1585;
-constexpr int kCmdQuickConvert = 2329;
-constexpr int kCmdStepDefineSelect = 2252;
-constexpr int kCmdStepOutlines = 2253;
-constexpr int kCmdChangeTools = 1450;
-constexpr int kCmdSetupNcTools = 2222;
-constexpr int kCmdDrillProperties = 2465;
-constexpr int kCmdPathProperties = 1650;
-constexpr int kCmdNcExplode = 1648;
-constexpr int kCmdDrillToMill = 2297;
-constexpr int kCmdMillToDrill = 2295;
-constexpr int kCmdReverseDirection = 2490;
-constexpr int kCmdChangeCompensation = 1381;
-constexpr int kCmdChangePlunge = 1380;
-constexpr int kCmdAddMillTab = 2524;
-constexpr int kCmdChangeMillTab = 2526;
-constexpr int kCmdMoveMillTab = 2528;
-constexpr int kCmdDeleteMillTab = 2530;
-constexpr int kCmdAddOpMsg = 1375;
-constexpr int kCmdAddOpStop = 1376;
-constexpr int kCmdDeleteOpMsg = 1377;
-constexpr int kCmdDeleteOpStop = 1378;
-constexpr int kCmdChangeOpMsg = 1379;
-constexpr int kCmdVcut = 1371;
+constexpr int kMenuCmdCancel = -1;
+constexpr int kMenuCmdEditCopy = 1400;
+constexpr int kMenuCmdEditMove = 1540;
+constexpr int kMenuCmdEditRotate = 1570;
+constexpr int kMenuCmdEditMirror = 1530;
+constexpr int kMenuCmdEditTranscode = 1440;
+constexpr int kMenuCmdSetupApertures = 2200;
+constexpr int kMenuCmdDrawToPolyline = 2265;
+constexpr int kMenuCmdOverUndersize = 1585;
+constexpr int kMenuCmdQuickConvert = 2329;
+constexpr int kMenuCmdStepDefineSelect = 2252;
+constexpr int kMenuCmdStepOutlines = 2253;
+constexpr int kMenuCmdChangeTools = 1450;
+constexpr int kMenuCmdSetupNcTools = 2222;
+constexpr int kMenuCmdDrillProperties = 2465;
+constexpr int kMenuCmdPathProperties = 1650;
+constexpr int kMenuCmdNcExplode = 1648;
+constexpr int kMenuCmdDrillToMill = 2297;
+constexpr int kMenuCmdMillToDrill = 2295;
+constexpr int kMenuCmdReverseDirection = 2490;
+constexpr int kMenuCmdChangeCompensation = 1381;
+constexpr int kMenuCmdChangePlunge = 1380;
+constexpr int kMenuCmdAddMillTab = 2524;
+constexpr int kMenuCmdChangeMillTab = 2526;
+constexpr int kMenuCmdMoveMillTab = 2528;
+constexpr int kMenuCmdDeleteMillTab = 2530;
+constexpr int kMenuCmdAddOpMsg = 1375;
+constexpr int kMenuCmdAddOpStop = 1376;
+constexpr int kMenuCmdDeleteOpMsg = 1377;
+constexpr int kMenuCmdDeleteOpStop = 1378;
+constexpr int kMenuCmdChangeOpMsg = 1379;
+constexpr int kMenuCmdVcut = 1371;
 
 PopupMenuEntry MenuEntry(int id, std::string text)
 {
@@ -97,9 +97,9 @@ PopupMenuEntry SubMenu(std::string text, std::vector<PopupMenuEntry> entries)
     return e;
 }
 
-bool IsGerberKind(int kind) { return kind >= ITEM_FLASH && kind <= ITEM_TEXT; }
+bool IsGerberMenuKind(int kind) { return kind >= ITEM_FLASH && kind <= ITEM_TEXT; }
 
-bool IsNcKind(int kind)
+bool IsNcMenuKind(int kind)
 {
     return kind == ITEM_DRILL || kind == ITEM_SLOT || kind == ITEM_DRILLED_CIRCLE || kind == ITEM_DRILLED_TEXT ||
         kind == ITEM_MILL_PATH || kind == ITEM_MILL_CIRCLE;
@@ -284,7 +284,7 @@ CDbItem* TargetItem(const tagMENUTARGET& t)
     return slot && slot->HasLiveItem() ? slot->item : nullptr;
 }
 
-void EraseFeedback()
+void EraseMenuFeedback()
 {
     EraseCrossHair();
     if (CDrawPort* overlay = CurrentOverlayPort())
@@ -298,7 +298,7 @@ void HighlightTarget(CDbItem& item, bool on)
 
 void ShowInQueryBar(CDbItem& item) { PickQueryItem(QueryPick::Given, {}, 0, 0, &item); }
 
-void SetPolarity(CDbItem& item, bool clear)
+void SetItemPolarity(CDbItem& item, bool clear)
 {
     CLayer* layer = item.GetLayer();
     if (!layer || item.IsClear() == clear)
@@ -316,7 +316,7 @@ void SetPolarity(CDbItem& item, bool clear)
 // Cancels the command in progress, then runs the command that stands for the entry.
 void CancelThenDispatch(int number)
 {
-    DispatchCommand(kCmdCancel);
+    DispatchCommand(kMenuCmdCancel);
     DispatchCommand(number);
 }
 
@@ -331,7 +331,7 @@ void RunItemChoice(int choice, const tagMENUTARGET& target, bool isVcut)
     case kCtxEditItem:
         // The item editor is the properties pane of the query.
         if (choice == kCtxEditItem)
-            DispatchCommand(kCmdCancel);
+            DispatchCommand(kMenuCmdCancel);
         if ((item = TargetItem(target)) != nullptr) {
             ShowInQueryBar(*item);
             PropertiesBar().Show();
@@ -345,119 +345,119 @@ void RunItemChoice(int choice, const tagMENUTARGET& target, bool isVcut)
         return;
     }
     case kCtxCopy:
-        CancelThenDispatch(kCmdEditCopy);
+        CancelThenDispatch(kMenuCmdEditCopy);
         return;
     case kCtxMove:
-        CancelThenDispatch(kCmdEditMove);
+        CancelThenDispatch(kMenuCmdEditMove);
         return;
     case kCtxDelete:
         if (layer && DeleteOneItem(*layer, *item))
             AutoRedraw();
         return;
     case kCtxRotate:
-        DispatchCommand(kCmdEditRotate);
+        DispatchCommand(kMenuCmdEditRotate);
         return;
     case kCtxMirror:
-        DispatchCommand(kCmdEditMirror);
+        DispatchCommand(kMenuCmdEditMirror);
         return;
     case kCtxTranscode:
-        DispatchCommand(kCmdEditTranscode);
+        DispatchCommand(kMenuCmdEditTranscode);
         return;
     case kCtxEditDcode:
-        DispatchCommand(kCmdSetupApertures);
+        DispatchCommand(kMenuCmdSetupApertures);
         return;
     case kCtxDcodeActive:
         GetEnvironment().SetCurrentDcode(item->GetDCodeValue(), true);
         return;
     case kCtxDrawToPolyline:
-        DispatchCommand(kCmdDrawToPolyline);
+        DispatchCommand(kMenuCmdDrawToPolyline);
         return;
     case kCtxOverUndersize:
-        DispatchCommand(kCmdOverUndersize);
+        DispatchCommand(kMenuCmdOverUndersize);
         return;
     case kCtxQuickConvert:
-        DispatchCommand(kCmdQuickConvert);
+        DispatchCommand(kMenuCmdQuickConvert);
         return;
     case kCtxSetStepArea:
-        DispatchCommand(kCmdStepDefineSelect);
+        DispatchCommand(kMenuCmdStepDefineSelect);
         return;
     case kCtxCreateStepOutlines:
-        DispatchCommand(kCmdStepOutlines);
+        DispatchCommand(kMenuCmdStepOutlines);
         return;
     case kCtxEditText:
-        DispatchCommand(kCmdCancel);
+        DispatchCommand(kMenuCmdCancel);
         if ((item = TargetItem(target)) != nullptr)
             EditGivenText(*item);
         return;
     case kCtxDark:
     case kCtxClear:
-        SetPolarity(*item, choice == kCtxClear);
+        SetItemPolarity(*item, choice == kCtxClear);
         return;
     case kCtxVcutProperties:
     case kCtxExtendVcut:
     case kCtxTrimVcut:
         (void)isVcut;
-        DispatchCommand(kCmdVcut);
+        DispatchCommand(kMenuCmdVcut);
         return;
     case kCtxChangeTool:
-        DispatchCommand(kCmdChangeTools);
+        DispatchCommand(kMenuCmdChangeTools);
         return;
     case kCtxEditTool:
-        CancelThenDispatch(kCmdSetupNcTools);
+        CancelThenDispatch(kMenuCmdSetupNcTools);
         return;
     case kCtxToolActive:
         GetEnvironment().SetCurrentTool(item->GetTool(), true);
         return;
     case kCtxNcProperties:
-        CancelThenDispatch(item->GetType() == ITEM_DRILL ? kCmdDrillProperties : kCmdPathProperties);
+        CancelThenDispatch(item->GetType() == ITEM_DRILL ? kMenuCmdDrillProperties : kMenuCmdPathProperties);
         return;
     case kCtxExplodeNc:
-        CancelThenDispatch(kCmdNcExplode);
+        CancelThenDispatch(kMenuCmdNcExplode);
         return;
     case kCtxConvertToMill:
-        CancelThenDispatch(kCmdDrillToMill);
+        CancelThenDispatch(kMenuCmdDrillToMill);
         return;
     case kCtxConvertToDrill:
-        CancelThenDispatch(kCmdMillToDrill);
+        CancelThenDispatch(kMenuCmdMillToDrill);
         return;
     case kCtxReverseDirection:
-        CancelThenDispatch(kCmdReverseDirection);
+        CancelThenDispatch(kMenuCmdReverseDirection);
         return;
     case kCtxApplyCompensation:
-        CancelThenDispatch(kCmdChangeCompensation);
+        CancelThenDispatch(kMenuCmdChangeCompensation);
         return;
     case kCtxSetPlungePoint:
-        CancelThenDispatch(kCmdChangePlunge);
+        CancelThenDispatch(kMenuCmdChangePlunge);
         return;
     case kCtxAddBreakTab:
-        CancelThenDispatch(kCmdAddMillTab);
+        CancelThenDispatch(kMenuCmdAddMillTab);
         return;
     case kCtxMoveBreakTab:
-        CancelThenDispatch(kCmdMoveMillTab);
+        CancelThenDispatch(kMenuCmdMoveMillTab);
         return;
     case kCtxDeleteBreakTab:
-        CancelThenDispatch(kCmdDeleteMillTab);
+        CancelThenDispatch(kMenuCmdDeleteMillTab);
         return;
     case kCtxAddOperatorMessage:
-        CancelThenDispatch(kCmdAddOpMsg);
+        CancelThenDispatch(kMenuCmdAddOpMsg);
         return;
     case kCtxChangeOperatorMessage:
-        CancelThenDispatch(kCmdChangeOpMsg);
+        CancelThenDispatch(kMenuCmdChangeOpMsg);
         return;
     case kCtxDeleteOperatorMessage:
-        CancelThenDispatch(kCmdDeleteOpMsg);
+        CancelThenDispatch(kMenuCmdDeleteOpMsg);
         return;
     case kCtxAddOptionalStop:
-        CancelThenDispatch(kCmdAddOpStop);
+        CancelThenDispatch(kMenuCmdAddOpStop);
         return;
     case kCtxDeleteOptionalStop:
-        CancelThenDispatch(kCmdDeleteOpStop);
+        CancelThenDispatch(kMenuCmdDeleteOpStop);
         return;
     default:
         break;
     }
     if (choice >= kCtxFirstBreakTabStyle && choice < kCtxFirstBreakTabStyle + kMaxMenuBreakTabStyles) {
-        CancelThenDispatch(kCmdChangeMillTab);
+        CancelThenDispatch(kMenuCmdChangeMillTab);
         return;
     }
     // Entries whose operation on the one item has no command of its own yet.
@@ -489,7 +489,7 @@ void RunItemChoice(int choice, const tagMENUTARGET& target, bool isVcut)
 
 // ---- parts --------------------------------------------------------------------------------------
 
-CPartBlock* PartOf(const CDbInstance& instance)
+CPartBlock* PartBlockOf(const CDbInstance& instance)
 {
     CBlock* block = instance.GetInstanceBlock();
     return block && block->GetKind() == BLOCK_PART ? static_cast<CPartBlock*>(block) : nullptr;
@@ -579,16 +579,16 @@ std::vector<PopupMenuEntry> BuildItemMenu(const tagITEMMENUFACTS& f)
     m.push_back(MenuEntry(kCtxDelete, "Delete..."));
     m.push_back(MenuEntry(kCtxRotate, "Rotate..."));
     m.push_back(MenuEntry(kCtxMirror, "Mirror..."));
-    if (f.editItemCommand && (IsGerberKind(f.kind) || IsNcKind(f.kind)))
+    if (f.editItemCommand && (IsGerberMenuKind(f.kind) || IsNcMenuKind(f.kind)))
         m.push_back(MenuEntry(kCtxEditItem, "Edit Item..."));
     if (f.crossProbe) {
         if (f.hasNet)
             m.push_back(MenuEntry(kCtxCrossProbeNet, "Cross-Probe Net"));
         m.push_back(MenuEntry(kCtxCrossProbe, "Cross-Probe"));
     }
-    if (IsGerberKind(f.kind))
+    if (IsGerberMenuKind(f.kind))
         AddGerberEntries(f, m);
-    else if (IsNcKind(f.kind))
+    else if (IsNcMenuKind(f.kind))
         AddNcEntries(f, m);
     return m;
 }
@@ -734,7 +734,7 @@ tagITEMMENUFACTS ReadItemMenuFacts(const CDbItem& item, const TPt<int>& point)
 tagPARTMENUFACTS ReadPartMenuFacts(const CDbInstance& instance)
 {
     tagPARTMENUFACTS f;
-    if (const CPartBlock* part = PartOf(instance)) {
+    if (const CPartBlock* part = PartBlockOf(instance)) {
         f.refDes = part->GetRefDes();
         f.otherInstances = NeighbourInstance(instance, true) != nullptr;
     }
@@ -810,7 +810,7 @@ void ShowViewContextMenu(CPoint clientPoint)
         return;
     }
     const tagITEMMENUFACTS facts = ReadItemMenuFacts(*item, point);
-    EraseFeedback();
+    EraseMenuFeedback();
     HighlightTarget(*item, true);
     if (facts.queryBarVisible)
         ShowInQueryBar(*item);
@@ -847,7 +847,7 @@ bool RunContextMenuCommand(int menuId)
 
 bool RenamePartInstance(CDbInstance& instance)
 {
-    CPartBlock* part = PartOf(instance);
+    CPartBlock* part = PartBlockOf(instance);
     CLayerTable* design = part ? part->GetOwner() : nullptr;
     if (!part)
         return false;

@@ -11,7 +11,7 @@
 
 namespace {
 
-QImage Picture(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
+QImage IconPicture(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
 
 }  // namespace
 
@@ -33,8 +33,8 @@ TEST(LayerBarIconsView, EverySetPaintsItsIcons)
             ASSERT_FALSE(icon.isNull()) << static_cast<int>(s.set) << " " << i;
             EXPECT_EQ(icon.pixmap(16, 16).size(), QSize(16, 16));
         }
-    EXPECT_EQ(Picture(LayerBarIcon(Set::Dcodes, 99)), Picture(LayerBarIcon(Set::Dcodes, 0)));
-    EXPECT_NE(Picture(LayerBarIcon(Set::Dcodes, 2)), Picture(LayerBarIcon(Set::Dcodes, 16)));
-    EXPECT_NE(Picture(LayerBarIcon(Set::Layers, kUnusedLayerIcon)), Picture(LayerTypeIcon(kCompositeIcon)));
-    EXPECT_EQ(Picture(LayerBarIcon(Set::Layers, 0)), Picture(LayerTypeIcon(0)));
+    EXPECT_EQ(IconPicture(LayerBarIcon(Set::Dcodes, 99)), IconPicture(LayerBarIcon(Set::Dcodes, 0)));
+    EXPECT_NE(IconPicture(LayerBarIcon(Set::Dcodes, 2)), IconPicture(LayerBarIcon(Set::Dcodes, 16)));
+    EXPECT_NE(IconPicture(LayerBarIcon(Set::Layers, kUnusedLayerIcon)), IconPicture(LayerTypeIcon(kCompositeIcon)));
+    EXPECT_EQ(IconPicture(LayerBarIcon(Set::Layers, 0)), IconPicture(LayerTypeIcon(0)));
 }

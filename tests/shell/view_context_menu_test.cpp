@@ -22,20 +22,20 @@ namespace {
 
 using shelltest::ShellTest;
 
-std::vector<std::string> Texts(const std::vector<PopupMenuEntry>& entries)
+std::vector<std::string> MenuTexts(const std::vector<PopupMenuEntry>& entries)
 {
     PopupMenuRequest r;
     r.entries = entries;
     return r.Texts();
 }
 
-bool Has(const std::vector<PopupMenuEntry>& entries, const std::string& text)
+bool MenuHas(const std::vector<PopupMenuEntry>& entries, const std::string& text)
 {
-    const auto t = Texts(entries);
+    const auto t = MenuTexts(entries);
     return std::find(t.begin(), t.end(), text) != t.end();
 }
 
-const PopupMenuEntry* Find(const std::vector<PopupMenuEntry>& entries, const std::string& text)
+const PopupMenuEntry* FindEntry(const std::vector<PopupMenuEntry>& entries, const std::string& text)
 {
     for (const PopupMenuEntry& e : entries)
         if (e.text == text)
@@ -43,7 +43,7 @@ const PopupMenuEntry* Find(const std::vector<PopupMenuEntry>& entries, const std
     return nullptr;
 }
 
-tagITEMMENUFACTS Facts(int kind)
+tagITEMMENUFACTS MenuFacts(int kind)
 {
     tagITEMMENUFACTS f;
     f.kind = kind;
@@ -63,34 +63,34 @@ TEST(ViewContextMenuItems, EntriesFollowTheItemAndItsState)
         tagITEMMENUFACTS facts;
         std::vector<std::string> present, absent;
     };
-    tagITEMMENUFACTS currentFlash = Facts(ITEM_FLASH);
+    tagITEMMENUFACTS currentFlash = MenuFacts(ITEM_FLASH);
     currentFlash.currentDcode = 11;
-    tagITEMMENUFACTS otherFlash = Facts(ITEM_FLASH);
+    tagITEMMENUFACTS otherFlash = MenuFacts(ITEM_FLASH);
     otherFlash.customAperture = true;
-    tagITEMMENUFACTS closedPath = Facts(ITEM_MILL_PATH);
+    tagITEMMENUFACTS closedPath = MenuFacts(ITEM_MILL_PATH);
     closedPath.closedPath = true;
     closedPath.compensation = true;
-    tagITEMMENUFACTS openPath = Facts(ITEM_MILL_PATH);
-    tagITEMMENUFACTS editOff = Facts(ITEM_DRAW);
-    tagITEMMENUFACTS editOn = Facts(ITEM_DRILL);
+    tagITEMMENUFACTS openPath = MenuFacts(ITEM_MILL_PATH);
+    tagITEMMENUFACTS editOff = MenuFacts(ITEM_DRAW);
+    tagITEMMENUFACTS editOn = MenuFacts(ITEM_DRILL);
     editOn.editItemCommand = true;
-    tagITEMMENUFACTS editOnInstance = Facts(ITEM_INSTANCE);
+    tagITEMMENUFACTS editOnInstance = MenuFacts(ITEM_INSTANCE);
     editOnInstance.editItemCommand = true;
-    tagITEMMENUFACTS queried = Facts(ITEM_TEXT);
+    tagITEMMENUFACTS queried = MenuFacts(ITEM_TEXT);
     queried.queryBarVisible = true;
     queried.inSelectGroup = true;
-    tagITEMMENUFACTS vcut = Facts(ITEM_DRAW);
+    tagITEMMENUFACTS vcut = MenuFacts(ITEM_DRAW);
     vcut.vcut = true;
-    tagITEMMENUFACTS stepArea = Facts(ITEM_POLY);
+    tagITEMMENUFACTS stepArea = MenuFacts(ITEM_POLY);
     stepArea.filledPolygon = stepArea.pasteLayer = stepArea.stepArea = true;
     stepArea.stepAreaParts = 3;
-    tagITEMMENUFACTS polyline = Facts(ITEM_POLY);
+    tagITEMMENUFACTS polyline = MenuFacts(ITEM_POLY);
     polyline.pasteLayer = true;
-    tagITEMMENUFACTS marked = Facts(ITEM_DRILL);
+    tagITEMMENUFACTS marked = MenuFacts(ITEM_DRILL);
     marked.tool = 1;
     marked.messageBefore = marked.messageAfter = true;
     marked.stopAfter = true;
-    tagITEMMENUFACTS probed = Facts(ITEM_ARC);
+    tagITEMMENUFACTS probed = MenuFacts(ITEM_ARC);
     probed.crossProbe = probed.hasNet = true;
     const Case cases[] = {
         {"flash of the current D-code",
@@ -123,24 +123,24 @@ TEST(ViewContextMenuItems, EntriesFollowTheItemAndItsState)
     for (const Case& c : cases) {
         const auto menu = BuildItemMenu(c.facts);
         for (const std::string& t : c.present)
-            EXPECT_TRUE(Has(menu, t)) << c.what << ": " << t;
+            EXPECT_TRUE(MenuHas(menu, t)) << c.what << ": " << t;
         for (const std::string& t : c.absent)
-            EXPECT_FALSE(Has(menu, t)) << c.what << ": " << t;
+            EXPECT_FALSE(MenuHas(menu, t)) << c.what << ": " << t;
     }
 }
 
 TEST(ViewContextMenuItems, PolarityIsARadioPairAndTheClosedPathOrderHolds)
 {
-    tagITEMMENUFACTS clear = Facts(ITEM_FLASH);
+    tagITEMMENUFACTS clear = MenuFacts(ITEM_FLASH);
     clear.clear = true;
     const auto menu = BuildItemMenu(clear);
-    ASSERT_NE(Find(menu, "Dark"), nullptr);
-    EXPECT_TRUE(Find(menu, "Dark")->radio);
-    EXPECT_FALSE(Find(menu, "Dark")->checked);
-    EXPECT_TRUE(Find(menu, "Clear")->checked);
-    EXPECT_EQ(Texts(menu).back(), "Clear");
+    ASSERT_NE(FindEntry(menu, "Dark"), nullptr);
+    EXPECT_TRUE(FindEntry(menu, "Dark")->radio);
+    EXPECT_FALSE(FindEntry(menu, "Dark")->checked);
+    EXPECT_TRUE(FindEntry(menu, "Clear")->checked);
+    EXPECT_EQ(MenuTexts(menu).back(), "Clear");
 
-    tagITEMMENUFACTS path = Facts(ITEM_MILL_PATH);
+    tagITEMMENUFACTS path = MenuFacts(ITEM_MILL_PATH);
     path.closedPath = true;
     path.tabAtPoint = true;
     path.tabStyles = {"Round", "Square"};
@@ -173,8 +173,8 @@ TEST(ViewContextMenuItems, PolarityIsARadioPairAndTheClosedPathOrderHolds)
                                                "Add Operator Message...",
                                                "Add Optional Stop..."};
     const auto pathMenu = BuildItemMenu(path);
-    EXPECT_EQ(Texts(pathMenu), expected);
-    EXPECT_TRUE(Find(pathMenu, "Change Break Tab")->subMenu[1].checked);
+    EXPECT_EQ(MenuTexts(pathMenu), expected);
+    EXPECT_TRUE(FindEntry(pathMenu, "Change Break Tab")->subMenu[1].checked);
 }
 
 TEST(ViewContextMenuParts, RotationsOfASymmetricFootprintAscendWithTheCurrentChecked)
@@ -187,7 +187,7 @@ TEST(ViewContextMenuParts, RotationsOfASymmetricFootprintAscendWithTheCurrentChe
     f.symmetry = 90;
     f.rotation = 270;
     const auto menu = BuildPartMenu(f);
-    const PopupMenuEntry* rotate = Find(menu, "Rotate");
+    const PopupMenuEntry* rotate = FindEntry(menu, "Rotate");
     ASSERT_NE(rotate, nullptr);
     ASSERT_EQ(rotate->subMenu.size(), 4u);
     const char* labels[] = {"0.0", "90.0", "180.0", "270.0"};
@@ -195,8 +195,8 @@ TEST(ViewContextMenuParts, RotationsOfASymmetricFootprintAscendWithTheCurrentChe
         EXPECT_EQ(rotate->subMenu[i].text, labels[i]);
         EXPECT_EQ(rotate->subMenu[i].checked, i == 3);
     }
-    EXPECT_FALSE(Has(menu, "Device"));
-    EXPECT_FALSE(Has(menu, "Next Instance"));
+    EXPECT_FALSE(MenuHas(menu, "Device"));
+    EXPECT_FALSE(MenuHas(menu, "Next Instance"));
 
     f.hasFootprint = f.hasDevice = f.otherInstances = true;
     f.devices = {"R0603", "R0603-HD"};
@@ -206,13 +206,13 @@ TEST(ViewContextMenuParts, RotationsOfASymmetricFootprintAscendWithTheCurrentChe
     f.refDes = "R7";
     f.stepThicknesses = {"0.10mm", "0.15mm"};
     const auto full = BuildPartMenu(f);
-    EXPECT_TRUE(Find(full, "Device")->subMenu[2].checked);
-    EXPECT_EQ(Find(full, "Device")->subMenu[0].text, "<New>");
-    const PopupMenuEntry* step = Find(full, "Define Step Area");
+    EXPECT_TRUE(FindEntry(full, "Device")->subMenu[2].checked);
+    EXPECT_EQ(FindEntry(full, "Device")->subMenu[0].text, "<New>");
+    const PopupMenuEntry* step = FindEntry(full, "Define Step Area");
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->subMenu[2].text, "By Instance (R7)");
     EXPECT_EQ(step->subMenu[0].subMenu[1].text, "0.15mm...");
-    EXPECT_TRUE(Has(full, "Previous Instance"));
+    EXPECT_TRUE(MenuHas(full, "Previous Instance"));
 }
 
 class ViewContextMenuTest : public ShellTest {
