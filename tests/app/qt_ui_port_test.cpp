@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <clocale>
 #include <cstdlib>
@@ -187,8 +188,9 @@ TEST_F(QtUiPortTest, ThePopupMenuAnswersTheChosenEntryOrNothing)
     QTimer::singleShot(50, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        menu->actions().value(1)->trigger();
-        menu->close();
+        // As a user would: the entry made current, then Return.
+        menu->setActiveAction(menu->actions().value(1));
+        QTest::keyClick(menu, Qt::Key_Return);
     });
     EXPECT_EQ(Port().PopupMenu(request), 32);
     QTimer::singleShot(50, [] {

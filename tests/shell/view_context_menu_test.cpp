@@ -225,6 +225,8 @@ protected:
         ASSERT_TRUE(top->AddFlash({0, 0}, 10, 0, 0, 0, false));
         SetViewWindowRect(TRct<int>(-100000, -100000, 100000, 100000));
         GetDesignEnv().CurrentDcode = 10;
+        // A fine grid: snapping keeps the clicked points where they are.
+        GetDesignEnv().Grid.GridX = GetDesignEnv().Grid.GridY = 1000;
         ErasePrompts().prompts = false;
         ASSERT_TRUE(SetUndoEnabled(true));
     }
@@ -263,7 +265,8 @@ TEST_F(ViewContextMenuTest, ClearSetsThePolarityInOneUndoFrameAndDeleteRemovesTh
     RightClick(0, 0);
     ASSERT_NE(Flash(), nullptr);
     EXPECT_TRUE(Flash()->IsClear());
-    EXPECT_EQ(GetUndoCaption(0), "Item Polarity");
+    ASSERT_GT(GetUndoCount(), 0);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Item Polarity");
     UndoLast(false);
     EXPECT_FALSE(Flash()->IsClear());
 
