@@ -28,6 +28,8 @@
 #include "appsvc/Units.h"
 #include "platform/UiPort.h"
 #include "shell/ConfigurationSheet.h"
+#include "view/DisplayPage.h"
+#include "view/ui/DisplayPageView.h"
 
 namespace {
 
@@ -278,6 +280,9 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_generalPage = new CGeneralPage(sheet.general, m_tabs);
     m_generalPage->setProperty("sheetPage", CConfigurationSheet::kGeneralPage);
     m_tabs->addTab(m_generalPage, QStringLiteral("General"));
+    m_displayPage = new CDisplayPageView(sheet.display, m_tabs);
+    m_displayPage->setProperty("sheetPage", CConfigurationSheet::kDisplayPage);
+    m_tabs->addTab(m_displayPage, QStringLiteral("Display"));
     m_unitsPage = new CUnitsPage(sheet.units, m_tabs);
     m_unitsPage->setProperty("sheetPage", CConfigurationSheet::kUnitsPage);
     m_tabs->addTab(m_unitsPage, QStringLiteral("Units and Precision"));
@@ -291,19 +296,42 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     for (int i = 0; i < m_tabs->count(); ++i)
         if (m_tabs->widget(i)->property("sheetPage").toInt() == sheet.page)
             m_tabs->setCurrentIndex(i);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (QWidget* shown = m_tabs->widget(index))
-            m_sheet.Visit(shown->property("sheetPage").toInt());
-    });
+    m_shownTab = m_tabs->currentIndex();
+    connect(m_tabs, &QTabWidget::currentChanged, this, &CConfigurationWindow::TabChanged);
     connect(buttons, &QDialogButtonBox::accepted, this, &CConfigurationWindow::Ok);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &CConfigurationWindow::Help);
+}
+
+void CConfigurationWindow::TabChanged(int index)
+{
+    if (m_turningBack)
+        return;
+    if (m_tabs->widget(m_shownTab) == m_displayPage && !m_displayPage->KillActive()) {
+        m_turningBack = true;
+        m_tabs->setCurrentIndex(m_shownTab);
+        m_turningBack = false;
+        return;
+    }
+    m_shownTab = index;
+    if (QWidget* shown = m_tabs->widget(index))
+        m_sheet.Visit(shown->property("sheetPage").toInt());
 }
 
 void CConfigurationWindow::Ok()
 {
     m_generalPage->Store();
     m_unitsPage->Store();
+    // The page shown is left as at a change of page; then the Display page checks its fields.
+    if (m_tabs->currentWidget() == m_displayPage && !m_displayPage->KillActive())
+        return;
+    if (m_sheet.Visited(CConfigurationSheet::kDisplayPage)) {
+        m_displayPage->Read();
+        if (!m_sheet.display.Validate()) {
+            m_tabs->setCurrentWidget(m_displayPage);
+            return;
+        }
+    }
     // A refused field keeps the sheet open on its page.
     const auto refusal = m_sheet.Visited(CConfigurationSheet::kGeneralPage) ? m_sheet.general.Refusal() : std::nullopt;
     if (refusal) {

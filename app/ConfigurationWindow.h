@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class CConfigurationSheet;
+class CDisplayPageView;
 class CGeneralPageModel;
 class CHotKeysPageModel;
 class QComboBox;
@@ -103,16 +104,22 @@ public:
     CConfigurationWindow(CConfigurationSheet& sheet, QWidget* parent);
     QTabWidget& Tabs() { return *m_tabs; }
     CGeneralPage& GeneralPage() { return *m_generalPage; }
+    CDisplayPageView& DisplayPage() { return *m_displayPage; }
     CUnitsPage& UnitsPage() { return *m_unitsPage; }
     CHotKeysPage& HotKeysPage() { return *m_hotKeysPage; }
 
 private:
     void Ok();
     void Help();
+    // The tab turned to: leaving the Display page runs its check, which may keep it.
+    void TabChanged(int index);
 
     CConfigurationSheet& m_sheet;
     QTabWidget* m_tabs = nullptr;
     CGeneralPage* m_generalPage = nullptr;
+    CDisplayPageView* m_displayPage = nullptr;
+    int m_shownTab = -1;
+    bool m_turningBack = false;
     CUnitsPage* m_unitsPage = nullptr;
     CHotKeysPage* m_hotKeysPage = nullptr;
 };

@@ -1,4 +1,6 @@
 #include "app/MainFrame.h"
+
+#include "app/LayerBarIcons.h"
 #include "app/NoScreen.h"
 
 #include <QAction>
@@ -644,8 +646,13 @@ void CMainFrame::FillLayerBar()
         // Refilled only when the lists change, so an open list is not disturbed.
         const QSignalBlocker quiet(combo);
         combo->clear();
-        for (const std::string& label : now.labels)
-            combo->addItem(QString::fromStdString(label.substr(0, kMaxComboItemText)));
+        for (size_t i = 0; i < now.labels.size(); ++i) {
+            const QString text = QString::fromStdString(now.labels[i].substr(0, kMaxComboItemText));
+            if (i < now.icons.size())
+                combo->addItem(LayerBarIcon(now.iconSet, now.icons[i]), text);
+            else
+                combo->addItem(text);
+        }
         combo->setCurrentIndex(now.selected);
         combo->setEnabled(!now.labels.empty());
         shown = std::move(now);

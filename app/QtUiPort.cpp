@@ -10,7 +10,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
+#include <QActionGroup>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -280,6 +283,57 @@ std::optional<std::vector<int>> CQtUiPort::ListDialog(const ListDialogRequest& r
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return selection();
+}
+
+void FillQtPopupMenu(QMenu& menu, const std::vector<PopupMenuEntry>& entries)
+{
+    QActionGroup* radios = nullptr;
+    for (const PopupMenuEntry& e : entries) {
+        if (e.IsSeparator()) {
+            menu.addSeparator();
+            radios = nullptr;
+            continue;
+        }
+        if (!e.subMenu.empty()) {
+            QMenu* sub = menu.addMenu(QView(e.text));
+            sub->setEnabled(e.enabled);
+            FillQtPopupMenu(*sub, e.subMenu);
+            radios = nullptr;
+            continue;
+        }
+        QAction* action = menu.addAction(QView(e.text));
+        action->setData(e.id);
+        action->setEnabled(e.enabled);
+        if (e.checked || e.radio) {
+            action->setCheckable(true);
+            action->setChecked(e.checked);
+        }
+        if (e.radio) {
+            if (!radios) {
+                radios = new QActionGroup(&menu);
+                radios->setExclusive(true);
+            }
+            radios->addAction(action);
+        } else {
+            radios = nullptr;
+        }
+    }
+}
+
+int QtPopupMenuChoice(const QAction* action)
+{
+    if (!action)
+        return 0;
+    bool ok = false;
+    const int id = action->data().toInt(&ok);
+    return ok ? id : 0;
+}
+
+int CQtUiPort::PopupMenu(const PopupMenuRequest& request)
+{
+    QMenu menu(m_parent);
+    FillQtPopupMenu(menu, request.entries);
+    return QtPopupMenuChoice(menu.exec(QPoint(request.at.x, request.at.y)));
 }
 
 std::optional<int> CQtUiPort::PickColor(const ColorPickRequest& request)

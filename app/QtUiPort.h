@@ -11,12 +11,19 @@
 
 #include "platform/UiPort.h"
 
+class QMenu;
 class QWidget;
 
 // A filter of the engine's file dialogs ("Gerber Files(*.gbr;*.pho)\n*.gbr;*.pho\nAll Files(*.*)\n
 // *.*\n\n": pairs of a shown text and its patterns) as Qt's name filters ("Gerber Files (*.gbr
 // *.pho)", "All Files (*)"). An empty filter gives none.
 std::vector<QString> QtNameFilters(std::string_view filter);
+
+// Fills a menu with the request's entries: each action carries its identifier as its data, radio
+// marks sit in one exclusive group per run of radio entries, sub-menus become QMenus.
+void FillQtPopupMenu(QMenu& menu, const std::vector<PopupMenuEntry>& entries);
+// The identifier of the triggered action; 0 for none.
+int QtPopupMenuChoice(const class QAction* action);
 
 class CQtUiPort final : public IUiPort {
 public:
@@ -30,6 +37,7 @@ public:
     std::optional<std::string> StringDialog(const StringDialogRequest& request) override;
     std::optional<std::vector<int>> ListDialog(const ListDialogRequest& request) override;
     std::optional<int> PickColor(const ColorPickRequest& request) override;
+    int PopupMenu(const PopupMenuRequest& request) override;
     void SetPromptTitle(std::string_view title) override;
     void SetPromptText(std::string_view text) override;
     void ProgressBegin(std::string_view caption) override;

@@ -42,8 +42,6 @@ tagKEPTINSTANCE& Kept()
     return *kept;
 }
 
-void PushToEnvironment() { CopyOptionsToEnvironment(Options()); }
-
 bool DesignLoaded() { return GetDesignEnv().DesignLoaded != 0; }
 
 // The record's field behind a switch.
@@ -279,7 +277,7 @@ void SetChordAngle(int angle)
 {
     Options().general.SetInt("Chord Angle", angle);
     GetDesignEnv().SegmentArcs.ChordAngle = angle;
-    PushToEnvironment();
+    GetEnvironment().ChordAngleSetting = angle;
 }
 
 int GetChordAngle() { return Options().general.Int("Chord Angle"); }
@@ -311,7 +309,7 @@ bool GetUndo() { return Options().general.Int("Undo") != 0; }
 void SetLineSnapAngle(double degrees)
 {
     Options().lineSnapRadians = degrees * M_PI / 180.0;
-    PushToEnvironment();
+    GetDesignEnv().Ortho.SnapAngle = Options().lineSnapRadians;
 }
 
 int GetLineSnapAngle()
@@ -363,7 +361,7 @@ bool SetOptionWordText(std::string_view text)
         word = 0u - word;
     Options().optionWord = word;
     Options().general.SetInt("Flags", static_cast<int>(word));
-    PushToEnvironment();
+    GetEnvironment().FlagsSetting = word;
     return true;
 }
 

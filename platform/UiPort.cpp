@@ -293,6 +293,89 @@ std::optional<std::string> IUiPort::StringDialog(const StringDialogRequest&) { r
 
 std::optional<int> IUiPort::PickColor(const ColorPickRequest&) { return std::nullopt; }
 
+int IUiPort::PopupMenu(const PopupMenuRequest&) { return 0; }
+
+namespace {
+
+const PopupMenuEntry* FindMenuEntry(const std::vector<PopupMenuEntry>& entries, int id, std::string_view text,
+                                    bool byText)
+{
+    for (const PopupMenuEntry& e : entries) {
+        if (!e.subMenu.empty()) {
+            if (const PopupMenuEntry* found = FindMenuEntry(e.subMenu, id, text, byText))
+                return found;
+            continue;
+        }
+        if (e.IsSeparator())
+            continue;
+        if (byText ? e.text == text : e.id == id)
+            return &e;
+    }
+    return nullptr;
+}
+
+void AppendMenuTexts(const std::vector<PopupMenuEntry>& entries, const std::string& indent,
+                     std::vector<std::string>& out)
+{
+    for (const PopupMenuEntry& e : entries) {
+        out.push_back(indent + (e.IsSeparator() ? std::string("-") : e.text));
+        if (!e.subMenu.empty())
+            AppendMenuTexts(e.subMenu, indent + "  ", out);
+    }
+}
+
+}  // namespace
+
+const PopupMenuEntry* PopupMenuRequest::Find(int id) const
+{
+    return id == 0 ? nullptr : FindMenuEntry(entries, id, {}, false);
+}
+
+const PopupMenuEntry* PopupMenuRequest::FindText(std::string_view text) const
+{
+    return FindMenuEntry(entries, 0, text, true);
+}
+
+std::vector<std::string> PopupMenuRequest::Texts() const
+{
+    std::vector<std::string> out;
+    AppendMenuTexts(entries, "", out);
+    return out;
+}
+
+int CHeadlessUiPort::PopupMenu(const PopupMenuRequest& request)
+{
+    MenuAnswer a;
+    {
+        std::lock_guard lock(m_mutex);
+        m_popupMenus.push_back(request);
+        if (m_menuAnswers.empty())
+            return 0;
+        a = m_menuAnswers.front();
+        m_menuAnswers.pop_front();
+    }
+    const PopupMenuEntry* e = a.text ? request.FindText(*a.text) : request.Find(a.id);
+    return e && e->enabled ? e->id : 0;
+}
+
+void CHeadlessUiPort::PushMenuAnswer(int id)
+{
+    std::lock_guard lock(m_mutex);
+    m_menuAnswers.push_back(MenuAnswer{id, std::nullopt});
+}
+
+void CHeadlessUiPort::PushMenuAnswer(std::string text)
+{
+    std::lock_guard lock(m_mutex);
+    m_menuAnswers.push_back(MenuAnswer{0, std::move(text)});
+}
+
+std::vector<PopupMenuRequest> CHeadlessUiPort::PopupMenus() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_popupMenus;
+}
+
 std::optional<int> CHeadlessUiPort::PickColor(const ColorPickRequest& request)
 {
     std::lock_guard lock(m_mutex);
@@ -519,6 +602,8 @@ void CHeadlessUiPort::Clear()
     m_listDialogs.clear();
     m_colorAnswers.clear();
     m_colorPicks.clear();
+    m_menuAnswers.clear();
+    m_popupMenus.clear();
     m_messages.clear();
     m_fileDialogs.clear();
     m_promptTitle.clear();

@@ -162,6 +162,32 @@ struct TRELIS_API ListDialogRequest {
     std::function<void(std::vector<int>& selection, std::string& status)> selectionChanged;
 };
 
+// A pop-up menu at a screen point. An entry with identifier 0, no text and no sub-menu is a
+// separator; identifiers of one menu (sub-menus included) are unique and never 0.
+struct TRELIS_API PopupMenuEntry {
+    int id = 0;
+    std::string text;
+    bool checked = false;
+    bool radio = false;  // the check mark is a radio mark
+    bool enabled = true;
+    std::vector<PopupMenuEntry> subMenu;  // not empty: the entry opens it
+
+    static PopupMenuEntry Separator() { return {}; }
+    bool IsSeparator() const { return id == 0 && text.empty() && subMenu.empty(); }
+};
+
+struct TRELIS_API PopupMenuRequest {
+    std::vector<PopupMenuEntry> entries;
+    CPoint at;  // screen pixels
+
+    // The entry with the identifier, or with the text (sub-menus searched too); null when none.
+    const PopupMenuEntry* Find(int id) const;
+    const PopupMenuEntry* FindText(std::string_view text) const;
+    // Every entry's text in order, separators as "-", a sub-menu's entries after its own text
+    // indented by two blanks per level (for tests and logs).
+    std::vector<std::string> Texts() const;
+};
+
 // The operations of the user interface that the engine uses.
 class TRELIS_API IUiPort {
 public:
@@ -178,6 +204,9 @@ public:
     // The colour picker: the chosen palette index, or nothing when cancelled. A port without one
     // cancels.
     virtual std::optional<int> PickColor(const ColorPickRequest& request);
+    // Shows the menu and waits: the chosen entry's identifier, 0 when none was chosen. A port
+    // without menus chooses nothing.
+    virtual int PopupMenu(const PopupMenuRequest& request);
 
     // Prompt line: a title (the operation) and a text (what to do or what happens).
     virtual void SetPromptTitle(std::string_view title) = 0;
@@ -217,6 +246,7 @@ public:
     std::optional<std::string> StringDialog(const StringDialogRequest& request) override;
     std::optional<std::vector<int>> ListDialog(const ListDialogRequest& request) override;
     std::optional<int> PickColor(const ColorPickRequest& request) override;
+    int PopupMenu(const PopupMenuRequest& request) override;
     void SetPromptTitle(std::string_view title) override;
     void SetPromptText(std::string_view text) override;
     void ProgressBegin(std::string_view caption) override;
@@ -245,6 +275,11 @@ public:
     // Scripted colour-picker answers: a palette index, or nothing for Cancel (the default).
     void PushColorAnswer(std::optional<int> index);
     std::vector<ColorPickRequest> ColorPicks() const;
+    // Scripted menu choices: an identifier (0 chooses nothing, the default), or the text of an
+    // enabled entry (a text the menu lacks chooses nothing).
+    void PushMenuAnswer(int id);
+    void PushMenuAnswer(std::string text);
+    std::vector<PopupMenuRequest> PopupMenus() const;
     size_t PendingAnswers() const;
 
     std::vector<HeadlessMessageRecord> Messages() const;
@@ -282,6 +317,12 @@ private:
     std::vector<ListDialogRequest> m_listDialogs;
     std::deque<std::optional<int>> m_colorAnswers;
     std::vector<ColorPickRequest> m_colorPicks;
+    struct MenuAnswer {
+        int id = 0;
+        std::optional<std::string> text;
+    };
+    std::deque<MenuAnswer> m_menuAnswers;
+    std::vector<PopupMenuRequest> m_popupMenus;
     std::vector<HeadlessMessageRecord> m_messages;
     std::vector<FileDialogRequest> m_fileDialogs;
     std::string m_promptTitle;

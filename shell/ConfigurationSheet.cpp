@@ -116,6 +116,8 @@ void CConfigurationSheet::Apply()
     m_visited.insert(page);
     if (m_visited.count(kGeneralPage) != 0)
         general.Apply();
+    if (m_visited.count(kDisplayPage) != 0)
+        display.Apply();
     if (m_visited.count(kUnitsPage) != 0) {
         units.Apply(GetDesignEnv());
         // Lengths shown in the design's units follow.

@@ -5,6 +5,7 @@
 
 #include "appsvc/ConfigurationPages.h"
 #include "appsvc/HotKeysPage.h"
+#include "view/DisplayPage.h"
 
 #include <optional>
 #include <set>
@@ -49,6 +50,7 @@ public:
     // The active page: the one it opens at, and the one active when OK was pressed.
     int page = 0;
     CGeneralPageModel general;
+    CCfgDisplayPage display;
     CUnitsPageModel units;
     CHotKeysPageModel hotKeys;
     // A page the user turned to; only the pages shown write back on OK.

@@ -151,20 +151,28 @@ void EditPickedText(const TPt<int>& point)
     if (!design)
         return;
     CDbItem* item = PickFilteredItem(*design, point);
-    CLayer* layer = item ? item->GetLayer() : nullptr;
-    if (!item || !layer || (item->GetType() != ITEM_TEXT && item->GetType() != ITEM_DRILLED_TEXT))
-        return;
+    if (item && EditGivenText(*item))
+        SetLastEnteredPoint(point.x, point.y);
+}
+
+}  // namespace
+
+bool EditGivenText(CDbItem& item)
+{
+    CLayer* layer = item.GetLayer();
+    if (!layer || (item.GetType() != ITEM_TEXT && item.GetType() != ITEM_DRILLED_TEXT))
+        return false;
     ShowSelectedCount(1);
     // The picked item in the pick colour while its dialog is open.
-    DrawSingleItem(*item, layer, 0, RopCopyPen, nullptr);
+    DrawSingleItem(item, layer, 0, RopCopyPen, nullptr);
     IWindowDialogs* dialogs = WindowDialogs();
     std::unique_ptr<CDbItem> edited;
-    if (item->GetType() == ITEM_TEXT) {
-        edited = EditTextItem(static_cast<const CDbText&>(*item), TextSettings(),
+    if (item.GetType() == ITEM_TEXT) {
+        edited = EditTextItem(static_cast<const CDbText&>(item), TextSettings(),
                               [dialogs](CTextDlg& dialog) { return dialogs && dialogs->ShowText(dialog); });
     } else {
         // A drilled text goes through the drilled-text dialog.
-        const auto& drilled = static_cast<const CDbDrilledText&>(*item);
+        const auto& drilled = static_cast<const CDbDrilledText&>(item);
         tagDRILLEDTEXTDLG values;
         values.caption = "Modify Drilled Text";
         values.text = drilled.GetText() ? drilled.GetText() : "";
@@ -177,12 +185,10 @@ void EditPickedText(const TPt<int>& point)
         }
     }
     if (edited)
-        layer->UpdateItem(item, edited.get(), true, false, false);
+        layer->UpdateItem(&item, edited.get(), true, false, false);
     RunViewOperation(ViewOp::Redraw);
-    SetLastEnteredPoint(point.x, point.y);
+    return true;
 }
-
-}  // namespace
 
 int AddTextCommand()
 {

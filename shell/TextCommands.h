@@ -30,5 +30,8 @@ const CDbItem* AddTextPreview();
 int StartEditText(std::intptr_t argument);
 int EditTextViewInput(const tagVIEWEVENT& event);
 void EndEditText(std::intptr_t argument);
+// Edits one text or drilled text through its dialog (the view's item menu); false for any other
+// item or an item off its layer.
+bool EditGivenText(class CDbItem& item);
 
 void RegisterTextCommands();

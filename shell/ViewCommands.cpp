@@ -7,6 +7,7 @@
 #include "appsvc/PromptLine.h"
 #include "shell/HotKeyActions.h"
 #include "shell/ShellOperations.h"
+#include "shell/ViewContextMenu.h"
 #include "commands/edit/RubberBands.h"
 #include "core/Session.h"
 #include "view/ViewHost.h"
@@ -109,8 +110,7 @@ public:
             return "None";
         return Options().mouseButtons[static_cast<size_t>(button)];
     }
-    // The context menu belongs to the window, which does not answer here yet.
-    void ShowContextMenu(CPoint) override {}
+    void ShowContextMenu(CPoint at) override { ShowViewContextMenu(at); }
     void ShowCursorPosition(std::string_view text) override { SetCursorCoordsText(text); }
     void FollowRubberBands(CDrawPort& port, CPoint at) override { DrawRubberBands(&port, at.x, at.y, kRubberFollow); }
     void BeginRubberBox(CPoint corner) override

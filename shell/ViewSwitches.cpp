@@ -7,15 +7,17 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/ServicePorts.h"
-#include "shell/CommandState.h"
-#include "shell/Dispatcher.h"
-#include "shell/ShellOperations.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
+#include "layers/StackupEditorData.h"
 #include "model/Highlights.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
+#include "shell/CommandState.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
 #include "view/ZoomPan.h"
 
 namespace {
@@ -267,6 +269,19 @@ void SelectFromLayerBar(std::int64_t value)
     LayerBarChanged();
 }
 
+int ApertureShapeIconIndex(int shape) { return shape >= ApShapeRound && shape <= ApShapeCustom ? shape + 1 : 0; }
+
+int DcodeIconIndex(int shape, int width, int height)
+{
+    if (shape == ApShapeRectangle && width < height)
+        return 16;
+    if (shape == ApShapeOblong && width < height)
+        return 17;
+    return ApertureShapeIconIndex(shape);
+}
+
+int NCToolIconIndex(int kind) { return kind == NC_TOOL_DRILL ? 1 : kind == NC_TOOL_MILL ? 2 : 0; }
+
 tagLAYERBARLIST LayerBarLayers()
 {
     tagLAYERBARLIST list;
@@ -277,6 +292,8 @@ tagLAYERBARLIST LayerBarLayers()
         const CLayer* layer = table->GetLayer(i);
         list.labels.push_back(layer ? layer->GetLabel() : "L" + std::to_string(i + 1) + ":");
         list.values.push_back(i);
+        const bool unused = !layer || (layer->Type == LT_UNDEFINED && layer->IsEmpty(true));
+        list.icons.push_back(unused ? kUnusedLayerIcon : LayerTypeIconIndex(layer->Type));
         if (i == SwitchEnv().ActiveLayer)
             list.selected = i;
     }
@@ -288,37 +305,48 @@ tagLAYERBARLIST LayerBarItems()
     tagLAYERBARLIST list;
     if (!SwitchEnv().DesignLoaded)
         return list;
-    auto add = [&list](std::int64_t value, std::string label, bool current) {
+    auto add = [&list](std::int64_t value, std::string label, bool current, int icon) {
         if (current)
             list.selected = static_cast<int>(list.values.size());
         list.values.push_back(value);
         list.labels.push_back(std::move(label));
+        list.icons.push_back(icon);
     };
+    using Icons = tagLAYERBARLIST::IconSet;
+    list.iconSet = InStencilStepCommand()                   ? Icons::Steps
+        : CurrentCommand() == kCmdAddMillTab                ? Icons::MillTabs
+        : DesignTables().IsNcLayer(SwitchEnv().ActiveLayer) ? Icons::Tools
+                                                            : Icons::Dcodes;
     if (InStencilStepCommand()) {
         for (int id : StencilSteps())
-            add(id, "Step " + std::to_string(id), id == SwitchEnv().CurrentStencilStep);
+            add(id, "Step " + std::to_string(id), id == SwitchEnv().CurrentStencilStep, 0);
     } else if (CurrentCommand() == kCmdAddMillTab) {
         for (std::int64_t id : MillTabIds())
-            add(id, "Tab " + std::to_string(id), id == SwitchEnv().CurrentMillTab);
+            add(id, "Tab " + std::to_string(id), id == SwitchEnv().CurrentMillTab, 0);
     } else if (DesignTables().IsNcLayer(SwitchEnv().ActiveLayer)) {
         CLayer* layer = GetLayerTable() ? GetLayerTable()->GetLayer(SwitchEnv().ActiveLayer) : nullptr;
         CNCToolTable* tools = layer ? layer->GetNCToolTable() : nullptr;
         for (int t : DesignTables().LayerTools(SwitchEnv().ActiveLayer)) {
             const CNCTool* tool = tools ? tools->FindTool(t) : nullptr;
-            add(t, tool ? tool->GetListText() : "T" + std::to_string(t), t == SwitchEnv().CurrentTool);
+            add(t, tool ? tool->GetListText() : "T" + std::to_string(t), t == SwitchEnv().CurrentTool,
+                NCToolIconIndex(tool ? tool->type : NC_TOOL_BOTH));
         }
     } else if (CLayerTable* table = GetLayerTable(); table && table->GetApertureList()) {
         const CApertureList* apertures = table->GetApertureList();
         // Ascending D-codes; the walk ends where it wraps round.
         int previous = 0;
         for (int d = apertures->GetFirstDCode(); d > previous; d = apertures->GetNextDCode(d)) {
-            if (DesignTables().IsDefinedDcode(d))
-                add(d, DcodeRowText(*apertures, d), d == SwitchEnv().CurrentDcode);
+            if (DesignTables().IsDefinedDcode(d)) {
+                const CAperture* aperture = apertures->GetAperture(d);
+                const int icon =
+                    aperture ? DcodeIconIndex(apertures->GetShape(d), aperture->GetWidth(), aperture->GetHeight()) : 0;
+                add(d, DcodeRowText(*apertures, d), d == SwitchEnv().CurrentDcode, icon);
+            }
             previous = d;
         }
         // An empty aperture list still offers D10.
         if (list.values.empty())
-            add(10, "D10: Undefined ", true);
+            add(10, "D10: Undefined ", true, 0);
     }
     return list;
 }

@@ -42,6 +42,9 @@ public:
     // one, the picture itself.
     virtual CDrawPort* OverlayPort(ViewWindowId window) { return WindowPort(window); }
     virtual bool HasOverlay(ViewWindowId) { return false; }
+    // A client point of the window in screen pixels (where a pop-up menu opens); a host without a
+    // screen answers the point itself.
+    virtual CPoint ClientToScreen(ViewWindowId, CPoint p) { return p; }
 };
 
 // A host without a window: no surfaces, zero client areas, nothing happens.

@@ -21,6 +21,7 @@
 #include "core/Session.h"
 #include "platform/UiPort.h"
 #include "shell/ConfigurationSheet.h"
+#include "view/ui/DisplayPageView.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -116,6 +117,53 @@ TEST_F(ConfigurationWindowTest, ARefusedGeneralFieldKeepsTheSheetOpenOnItsPage)
     EXPECT_TRUE(sheet.Visited(CConfigurationSheet::kUnitsPage));
     EXPECT_EQ(sheet.general.chordAngle, "20");
     EXPECT_EQ(sheet.general.flags, "0x10");
+}
+
+TEST_F(ConfigurationWindowTest, TheDisplayPageIsTheSecondTabAndItsChecksKeepItOpen)
+{
+    CConfigurationSheet sheet(CConfigurationSheet::kDisplayPage);
+    CConfigurationWindow window(sheet, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(window.Tabs().tabText(1), QStringLiteral("Display"));
+    EXPECT_EQ(window.Tabs().currentWidget(), &window.DisplayPage());
+    HeadlessUiPort().Clear();
+    // A film box of no width: leaving the page is refused and the page stays.
+    window.DisplayPage().FilmBoxEdit(0)->setText(QStringLiteral("0"));
+    window.DisplayPage().FilmBoxEdit(1)->setText(QStringLiteral("10"));
+    window.Tabs().setCurrentWidget(&window.UnitsPage());
+    EXPECT_EQ(window.Tabs().currentWidget(), &window.DisplayPage());
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Filmbox is too small!");
+    Press(window, QDialogButtonBox::Ok);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), 2u);
+
+    window.DisplayPage().FilmBoxEdit(0)->setText(QStringLiteral("12"));
+    window.DisplayPage().GridEdit(0)->setText(QStringLiteral("0.05"));
+    window.Tabs().setCurrentWidget(&window.UnitsPage());
+    EXPECT_EQ(window.Tabs().currentWidget(), &window.UnitsPage());
+    Press(window, QDialogButtonBox::Ok);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.display.filmBoxX, "12");
+    EXPECT_EQ(sheet.display.gridX, "0.05");
+    // The window hands the copies over; the sheet's OK makes them live.
+    sheet.Apply();
+    EXPECT_EQ(GetDesignEnv().FilmBox.Width, 12 * kDbUnitsPerInch);
+    EXPECT_EQ(GetDesignEnv().Grid.GridX, kDbUnitsPerInch / 20);
+}
+
+TEST_F(ConfigurationWindowTest, ACancelledSheetLeavesTheDisplaySettingsAlone)
+{
+    GetDesignEnv().FilmBox.Width = 9 * kDbUnitsPerInch;
+    CConfigurationSheet sheet(CConfigurationSheet::kDisplayPage);
+    CConfigurationWindow window(sheet, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.DisplayPage().FilmBoxEdit(0)->setText(QStringLiteral("12"));
+    Press(window, QDialogButtonBox::Cancel);
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_EQ(GetDesignEnv().FilmBox.Width, 9 * kDbUnitsPerInch);
 }
 
 TEST_F(ConfigurationWindowTest, HotKeysButtonPressedTwiceUnchecksEveryRow)

@@ -7,8 +7,11 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QAction>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <clocale>
 #include <cstdlib>
@@ -133,3 +136,66 @@ TEST_F(QtUiPortTest, TheListDialogLetsItsModelShapeTheSelection)
 }
 
 }  // namespace
+
+TEST(QtPopupMenuTest, EntriesBecomeActionsWithTheirMarksAndSubMenus)
+{
+    pxtest::EnsureQtWidgetsApplication();
+    std::vector<PopupMenuEntry> entries(6);
+    entries[0].id = 7;
+    entries[0].text = "Properties...";
+    entries[1] = PopupMenuEntry::Separator();
+    entries[2].id = 8;
+    entries[2].text = "Dark";
+    entries[2].radio = true;
+    entries[3].id = 9;
+    entries[3].text = "Clear";
+    entries[3].radio = true;
+    entries[3].checked = true;
+    entries[4].text = "Rotate";
+    entries[4].subMenu.resize(1);
+    entries[4].subMenu[0].id = 20;
+    entries[4].subMenu[0].text = "90.0";
+    entries[5].id = 10;
+    entries[5].text = "Grid Snap";
+    entries[5].checked = true;
+    entries[5].enabled = false;
+    QMenu menu;
+    FillQtPopupMenu(menu, entries);
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 6);
+    EXPECT_EQ(actions[0]->text(), "Properties...");
+    EXPECT_EQ(QtPopupMenuChoice(actions[0]), 7);
+    EXPECT_TRUE(actions[1]->isSeparator());
+    ASSERT_NE(actions[2]->actionGroup(), nullptr);
+    EXPECT_EQ(actions[2]->actionGroup(), actions[3]->actionGroup());
+    EXPECT_TRUE(actions[3]->isChecked());
+    EXPECT_FALSE(actions[2]->isChecked());
+    ASSERT_NE(actions[4]->menu(), nullptr);
+    EXPECT_EQ(QtPopupMenuChoice(actions[4]->menu()->actions().value(0)), 20);
+    EXPECT_TRUE(actions[5]->isChecked());
+    EXPECT_FALSE(actions[5]->isEnabled());
+    EXPECT_EQ(QtPopupMenuChoice(nullptr), 0);
+}
+
+TEST_F(QtUiPortTest, ThePopupMenuAnswersTheChosenEntryOrNothing)
+{
+    PopupMenuRequest request;
+    request.entries.resize(2);
+    request.entries[0].id = 31;
+    request.entries[0].text = "Copy";
+    request.entries[1].id = 32;
+    request.entries[1].text = "Move";
+    QTimer::singleShot(50, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        // As a user would: the entry made current, then Return.
+        menu->setActiveAction(menu->actions().value(1));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    EXPECT_EQ(Port().PopupMenu(request), 32);
+    QTimer::singleShot(50, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    EXPECT_EQ(Port().PopupMenu(request), 0);
+}

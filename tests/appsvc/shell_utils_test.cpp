@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -366,4 +367,25 @@ TEST_F(ShellUtilsTest, DisplaySettersKeepTheDesignsGridAndUnits)
     EXPECT_EQ(d.CrossHair.ySize, 40);
     EXPECT_EQ(d.MinimizeRedraws, 1);
     EXPECT_EQ(d.BkColor, 4);
+}
+
+TEST_F(ShellUtilsTest, AngleAndOptionWordSettersChangeOnlyTheirOwnSetting)
+{
+    // The design's own grid, film box and units differ from the stored defaults.
+    tagDESIGNENV& d = GetDesignEnv();
+    d.Grid.GridX = d.Grid.GridY = 63500;
+    d.FilmBox.Width = 7 * kDbUnitsPerInch;
+    d.Units = kUnitMil;
+    SetChordAngle(12);
+    SetLineSnapAngle(30);
+    ASSERT_TRUE(SetOptionWordText("0x20000"));
+    EXPECT_EQ(d.Grid.GridX, 63500);
+    EXPECT_EQ(d.Grid.GridY, 63500);
+    EXPECT_EQ(d.FilmBox.Width, 7 * kDbUnitsPerInch);
+    EXPECT_EQ(d.Units, kUnitMil);
+    // Each one's own value reaches the environment.
+    EXPECT_EQ(GetEnvironment().ChordAngleSetting, 12);
+    EXPECT_EQ(d.SegmentArcs.ChordAngle, 12);
+    EXPECT_NEAR(d.Ortho.SnapAngle, 30 * M_PI / 180.0, 1e-12);
+    EXPECT_EQ(GetEnvironment().FlagsSetting, 0x20000u);
 }

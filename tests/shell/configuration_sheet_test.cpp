@@ -11,6 +11,7 @@
 #include "appsvc/HotKeys.h"
 #include "appsvc/Options.h"
 #include "appsvc/ShellUtils.h"
+#include "appsvc/Units.h"
 #include "shell/ConfigurationSheet.h"
 #include "shell/Dispatcher.h"
 #include "shell/HotKeyActions.h"
@@ -249,6 +250,37 @@ TEST_F(ConfigurationSheetTest, OnlyThePagesShownWriteBack)
     };
     DispatchCommand(2090);
     EXPECT_EQ(GetChordAngle(), 33);
+}
+
+TEST_F(ConfigurationSheetTest, TheDisplayPageWritesBackOnlyWhenShownAndNotOnCancel)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    env.Grid.GridX = env.Grid.GridY = kDbUnitsPerInch / 10;
+    env.CrossHair.xSize = 0;
+    dialogs.answer = [](CConfigurationSheet& sheet) {
+        sheet.display.gridX = "0.05";
+        sheet.display.gridY = "";
+        sheet.display.crossHairX = 20;
+    };
+    DispatchCommand(2090);  // the Units page only
+    EXPECT_EQ(env.Grid.GridX, kDbUnitsPerInch / 10);
+    EXPECT_EQ(env.CrossHair.xSize, 0);
+
+    dialogs.answer = [](CConfigurationSheet& sheet) {
+        sheet.Visit(CConfigurationSheet::kDisplayPage);
+        sheet.display.gridX = "0.05";
+        sheet.display.gridY = "";
+        sheet.display.crossHairX = 20;
+    };
+    dialogs.ok = false;
+    DispatchCommand(2070);
+    EXPECT_EQ(env.Grid.GridX, kDbUnitsPerInch / 10);
+    dialogs.ok = true;
+    DispatchCommand(2070);
+    // An empty Y takes X.
+    EXPECT_EQ(env.Grid.GridX, kDbUnitsPerInch / 20);
+    EXPECT_EQ(env.Grid.GridY, kDbUnitsPerInch / 20);
+    EXPECT_EQ(env.CrossHair.xSize, 20);
 }
 
 TEST(ConfigurationSheetPages, HelpContextsFollowThePages)

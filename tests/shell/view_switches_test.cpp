@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
+#include "apertures/Aperture.h"
 #include "layers/Layer.h"
+#include "layers/StackupEditorData.h"
 #include "nc/tools/NCToolTable.h"
 #include "shell/Dispatcher.h"
 #include "shell/ViewSwitches.h"
@@ -162,4 +164,51 @@ TEST_F(ViewSwitchTest, AnEmptyApertureListOffersUndefinedD10AndAnNcLayerItsTools
     ASSERT_EQ(items.values, (std::vector<std::int64_t>{3}));
     EXPECT_EQ(items.labels[0].rfind("T03 ", 0), 0u) << items.labels[0];
     EXPECT_EQ(items.labels[0], tools->FindTool(3)->GetListText());
+}
+
+TEST(LayerBarIconsTest, ShapesToolsAndTallRectanglesGetTheirIcons)
+{
+    struct Case {
+        int shape, width, height, icon;
+    };
+    const Case cases[] = {
+        {ApShapeUndef, 0, 0, 0},        {ApShapeRound, 10, 10, 1},       {ApShapeSquare, 10, 10, 2},
+        {ApShapeRectangle, 20, 10, 3},  {ApShapeRectangle, 10, 20, 16},  {ApShapeOblong, 20, 10, 4},
+        {ApShapeOblong, 10, 20, 17},    {ApShapeEllipse, 10, 20, 14},    {ApShapeCustom, 10, 10, 15},
+        {99, 10, 10, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DcodeIconIndex(c.shape, c.width, c.height), c.icon) << c.shape << " " << c.width << "x" << c.height;
+    EXPECT_EQ(NCToolIconIndex(NC_TOOL_DRILL), 1);
+    EXPECT_EQ(NCToolIconIndex(NC_TOOL_MILL), 2);
+    EXPECT_EQ(NCToolIconIndex(NC_TOOL_BOTH), 0);
+    EXPECT_EQ(NCToolIconIndex(7), 0);
+}
+
+TEST_F(ViewSwitchTest, LayerRowsShowTheirTypeOrUnusedAndCopperToCopperKeepsTheDcodeRows)
+{
+    m_table->GetLayer(2)->Type = LT_UNDEFINED;
+    m_table->GetLayer(3)->Type = LT_UNDEFINED;
+    ASSERT_TRUE(m_table->GetLayer(3)->AddFlash({0, 0}, 10, 0, 0, 0, false));
+    m_table->GetLayer(4)->Type = LT_BOTTOM;
+    const tagLAYERBARLIST layers = LayerBarLayers();
+    ASSERT_GE(layers.icons.size(), 5u);
+    EXPECT_EQ(layers.icons.size(), layers.labels.size());
+    EXPECT_EQ(layers.iconSet, tagLAYERBARLIST::IconSet::Layers);
+    EXPECT_EQ(layers.icons[0], LayerTypeIconIndex(LT_TOP));
+    EXPECT_EQ(layers.icons[1], LayerTypeIconIndex(LT_NC));
+    EXPECT_EQ(layers.icons[2], kUnusedLayerIcon);
+    EXPECT_EQ(layers.icons[3], LayerTypeIconIndex(LT_UNDEFINED)) << "an undefined layer with data";
+    EXPECT_EQ(layers.icons[4], LayerTypeIconIndex(LT_BOTTOM));
+
+    m_apertures->SetShape(30, ApShapeRectangle, 1000, 3000, 0, -1);
+    GetDesignEnv().ActiveLayer = 0;
+    const tagLAYERBARLIST onTop = LayerBarItems();
+    EXPECT_EQ(onTop.iconSet, tagLAYERBARLIST::IconSet::Dcodes);
+    EXPECT_EQ(onTop.icons, (std::vector<int>{1, 1, 1, 16}));
+    // The same rows on another copper layer: the bar has nothing to refill.
+    GetDesignEnv().ActiveLayer = 4;
+    EXPECT_EQ(LayerBarItems(), onTop);
+    GetDesignEnv().ActiveLayer = 1;
+    EXPECT_EQ(LayerBarItems().iconSet, tagLAYERBARLIST::IconSet::Tools);
 }

@@ -418,6 +418,15 @@ bool CQtViewHost::WarpPointer(ViewWindowId window, CPoint p)
     return true;
 }
 
+CPoint CQtViewHost::ClientToScreen(ViewWindowId window, CPoint p)
+{
+    CDrawingWidget* w = Widget(window);
+    if (!w)
+        return p;
+    const QPoint g = w->mapToGlobal(QPoint(p.x, p.y));
+    return CPoint(g.x(), g.y());
+}
+
 void CQtViewHost::Focus(ViewWindowId window)
 {
     if (CDrawingWidget* w = Widget(window))

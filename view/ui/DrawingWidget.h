@@ -123,6 +123,7 @@ public:
     void Repaint(ViewWindowId window, const CRect* area) override;
     // Only where the platform lets a program move the pointer (X11).
     bool WarpPointer(ViewWindowId window, CPoint p) override;
+    CPoint ClientToScreen(ViewWindowId window, CPoint p) override;
     void Focus(ViewWindowId window) override;
     bool HasFocus(ViewWindowId window) override;
     void Beep() override;

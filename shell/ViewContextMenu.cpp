@@ -1,0 +1,897 @@
+#include "shell/ViewContextMenu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "appsvc/HotKeys.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
+#include "appsvc/ShellUtils.h"
+#include "commands/edit/Erase.h"
+#include "commands/edit/RubberBands.h"
+#include "commands/edit/SelectGroup.h"
+#include "commands/edit/Undo.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/Block.h"
+#include "model/Browse.h"
+#include "model/DbItem.h"
+#include "model/DesignLayers.h"
+#include "model/DrillItems.h"
+#include "model/Highlights.h"
+#include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/NcItem.h"
+#include "model/PartBlock.h"
+#include "model/PolyItem.h"
+#include "shell/Dispatcher.h"
+#include "shell/HotKeyActions.h"
+#include "shell/ShellOperations.h"
+#include "shell/TextCommands.h"
+#include "view/Highlights.h"
+#include "view/ItemQuery.h"
+#include "view/ViewHost.h"
+#include "view/ViewInput.h"
+#include "view/ViewWindow.h"
+#include "view/ZoomPan.h"
+
+namespace {
+
+constexpr unsigned kContextPickLayerMask = 0x2FFFFC8;
+constexpr size_t kRefDesLength = 63;
+
+// The command numbers the menus' entries stand for where the operation is a command of its own.
+constexpr int kMenuCmdCancel = -1;
+constexpr int kMenuCmdEditCopy = 1400;
+constexpr int kMenuCmdEditMove = 1540;
+constexpr int kMenuCmdEditRotate = 1570;
+constexpr int kMenuCmdEditMirror = 1530;
+constexpr int kMenuCmdEditTranscode = 1440;
+constexpr int kMenuCmdSetupApertures = 2200;
+constexpr int kMenuCmdDrawToPolyline = 2265;
+constexpr int kMenuCmdOverUndersize = 1585;
+constexpr int kMenuCmdQuickConvert = 2329;
+constexpr int kMenuCmdStepDefineSelect = 2252;
+constexpr int kMenuCmdStepOutlines = 2253;
+constexpr int kMenuCmdChangeTools = 1450;
+constexpr int kMenuCmdSetupNcTools = 2222;
+constexpr int kMenuCmdDrillProperties = 2465;
+constexpr int kMenuCmdPathProperties = 1650;
+constexpr int kMenuCmdNcExplode = 1648;
+constexpr int kMenuCmdDrillToMill = 2297;
+constexpr int kMenuCmdMillToDrill = 2295;
+constexpr int kMenuCmdReverseDirection = 2490;
+constexpr int kMenuCmdChangeCompensation = 1381;
+constexpr int kMenuCmdChangePlunge = 1380;
+constexpr int kMenuCmdAddMillTab = 2524;
+constexpr int kMenuCmdChangeMillTab = 2526;
+constexpr int kMenuCmdMoveMillTab = 2528;
+constexpr int kMenuCmdDeleteMillTab = 2530;
+constexpr int kMenuCmdAddOpMsg = 1375;
+constexpr int kMenuCmdAddOpStop = 1376;
+constexpr int kMenuCmdDeleteOpMsg = 1377;
+constexpr int kMenuCmdDeleteOpStop = 1378;
+constexpr int kMenuCmdChangeOpMsg = 1379;
+constexpr int kMenuCmdVcut = 1371;
+
+PopupMenuEntry MenuEntry(int id, std::string text)
+{
+    PopupMenuEntry e;
+    e.id = id;
+    e.text = std::move(text);
+    return e;
+}
+
+PopupMenuEntry SubMenu(std::string text, std::vector<PopupMenuEntry> entries)
+{
+    PopupMenuEntry e;
+    e.text = std::move(text);
+    e.subMenu = std::move(entries);
+    return e;
+}
+
+bool IsGerberMenuKind(int kind) { return kind >= ITEM_FLASH && kind <= ITEM_TEXT; }
+
+bool IsNcMenuKind(int kind)
+{
+    return kind == ITEM_DRILL || kind == ITEM_SLOT || kind == ITEM_DRILLED_CIRCLE || kind == ITEM_DRILLED_TEXT ||
+        kind == ITEM_MILL_PATH || kind == ITEM_MILL_CIRCLE;
+}
+
+void AddGerberEntries(const tagITEMMENUFACTS& f, std::vector<PopupMenuEntry>& m)
+{
+    m.push_back(MenuEntry(kCtxTranscode, "Transcode..."));
+    m.push_back(MenuEntry(kCtxEditDcode, "Edit Dcode..."));
+    if (f.dcode != f.currentDcode)
+        m.push_back(MenuEntry(kCtxDcodeActive, "D" + std::to_string(f.dcode) + " Active"));
+    switch (f.kind) {
+    case ITEM_FLASH:
+        m.push_back(PopupMenuEntry::Separator());
+        m.push_back(MenuEntry(kCtxFlashToPolygon, "Convert to Polygon"));
+        m.push_back(MenuEntry(kCtxQuickConvert, "Quick Convert..."));
+        if (f.customAperture)
+            m.push_back(MenuEntry(kCtxExplodeFlash, "Explode..."));
+        break;
+    case ITEM_DRAW:
+        m.push_back(PopupMenuEntry::Separator());
+        if (f.vcut) {
+            m.push_back(MenuEntry(kCtxVcutProperties, "Edit Properties..."));
+            m.push_back(MenuEntry(kCtxExtendVcut, "Extend V-Cut..."));
+            m.push_back(MenuEntry(kCtxTrimVcut, "Trim V-Cut..."));
+        } else {
+            m.push_back(MenuEntry(kCtxDrawToPolyline, "Convert to Polyline"));
+            m.push_back(MenuEntry(kCtxDrawToPolygon, "Convert to Polygon"));
+        }
+        break;
+    case ITEM_POLY:
+        m.push_back(PopupMenuEntry::Separator());
+        if (f.filledPolygon) {
+            m.push_back(MenuEntry(kCtxPolygonToFlash, "Convert to Flash"));
+            m.push_back(MenuEntry(kCtxPolygonToPolyline, "Convert to Polyline"));
+            m.push_back(MenuEntry(kCtxOverUndersize, "Over/Undersize..."));
+        } else {
+            m.push_back(MenuEntry(kCtxCloseAndFill, "Close and Fill"));
+            m.push_back(MenuEntry(kCtxPolylineToDraws, "Convert to Draws"));
+        }
+        m.push_back(MenuEntry(kCtxCopyEdge, "Copy Edge"));
+        if (f.filledPolygon && f.pasteLayer) {
+            m.push_back(PopupMenuEntry::Separator());
+            m.push_back(MenuEntry(kCtxSetStepArea, "Set Step Area"));
+            if (f.stepArea) {
+                m.push_back(MenuEntry(kCtxModifyCornerRadius, "Modify Corner Radius"));
+                if (f.stepAreaParts == 1)
+                    m.push_back(MenuEntry(kCtxCopyStepAreaByPart, "Copy Step Area by Part"));
+                else if (f.stepAreaParts > 1)
+                    m.push_back(MenuEntry(kCtxCopyStepAreaByParts, "Copy Step Area by Parts"));
+                m.push_back(MenuEntry(kCtxCreateStepOutlines, "Create Step Outlines"));
+            }
+        }
+        break;
+    case ITEM_TEXT:
+        m.push_back(PopupMenuEntry::Separator());
+        m.push_back(MenuEntry(kCtxEditText, "Edit Text..."));
+        break;
+    default:
+        break;
+    }
+    m.push_back(PopupMenuEntry::Separator());
+    m.push_back(MenuEntry(kCtxBringToFront, "Bring To Front"));
+    PopupMenuEntry dark = MenuEntry(kCtxDark, "Dark"), clear = MenuEntry(kCtxClear, "Clear");
+    dark.radio = clear.radio = true;
+    dark.checked = !f.clear;
+    clear.checked = f.clear;
+    m.push_back(dark);
+    m.push_back(clear);
+}
+
+void AddBreakTabEntries(const tagITEMMENUFACTS& f, std::vector<PopupMenuEntry>& m)
+{
+    m.push_back(PopupMenuEntry::Separator());
+    m.push_back(MenuEntry(kCtxAddBreakTab, "Add Break Tab..."));
+    if (f.kind != ITEM_MILL_PATH || !f.tabAtPoint)
+        return;
+    std::vector<PopupMenuEntry> styles;
+    const size_t n = std::min<size_t>(f.tabStyles.size(), kMaxMenuBreakTabStyles);
+    for (size_t i = 0; i < n; ++i) {
+        PopupMenuEntry e = MenuEntry(kCtxFirstBreakTabStyle + static_cast<int>(i), f.tabStyles[i]);
+        e.checked = static_cast<int>(i) == f.tabStyle;
+        styles.push_back(e);
+    }
+    if (!styles.empty())
+        m.push_back(SubMenu("Change Break Tab", std::move(styles)));
+    m.push_back(MenuEntry(kCtxMoveBreakTab, "Move Break Tab..."));
+    m.push_back(MenuEntry(kCtxDeleteBreakTab, "Delete Break Tab..."));
+}
+
+void AddNcEntries(const tagITEMMENUFACTS& f, std::vector<PopupMenuEntry>& m)
+{
+    m.push_back(MenuEntry(kCtxChangeTool, "Change Tool..."));
+    m.push_back(MenuEntry(kCtxEditTool, "Edit Tool..."));
+    if (f.tool != f.currentTool)
+        m.push_back(MenuEntry(kCtxToolActive, "T" + std::to_string(f.tool) + " Active"));
+    m.push_back(PopupMenuEntry::Separator());
+    m.push_back(MenuEntry(kCtxNcProperties, "Edit Properties..."));
+    switch (f.kind) {
+    case ITEM_DRILL:
+        if (f.drillExplodable)
+            m.push_back(MenuEntry(kCtxExplodeNc, "Explode..."));
+        break;
+    case ITEM_SLOT:
+    case ITEM_DRILLED_CIRCLE:
+        m.push_back(MenuEntry(kCtxExplodeNc, "Explode..."));
+        m.push_back(MenuEntry(kCtxConvertToMill, "Convert to Mill..."));
+        break;
+    case ITEM_DRILLED_TEXT:
+        m.push_back(MenuEntry(kCtxEditText, "Edit Text..."));
+        m.push_back(MenuEntry(kCtxExplodeNc, "Explode..."));
+        break;
+    case ITEM_MILL_PATH:
+        m.push_back(MenuEntry(kCtxReverseDirection, "Reverse Direction..."));
+        m.push_back(MenuEntry(kCtxExplodeNc, "Explode..."));
+        if (f.closedPath)
+            m.push_back(MenuEntry(kCtxDoublePath, "Double Path"));
+        if (f.compensation)
+            m.push_back(MenuEntry(kCtxApplyCompensation, "Apply Compensation"));
+        m.push_back(MenuEntry(kCtxSetPlungePoint, "Set Plunge Point"));
+        m.push_back(MenuEntry(kCtxConvertToDrill, "Convert to Drill..."));
+        AddBreakTabEntries(f, m);
+        break;
+    case ITEM_MILL_CIRCLE:
+        m.push_back(MenuEntry(kCtxReverseDirection, "Reverse Direction..."));
+        m.push_back(MenuEntry(kCtxExplodeNc, "Explode..."));
+        m.push_back(MenuEntry(kCtxConvertToDrill, "Convert to Drill..."));
+        AddBreakTabEntries(f, m);
+        break;
+    default:
+        break;
+    }
+    m.push_back(PopupMenuEntry::Separator());
+    if (!(f.messageBefore && f.messageAfter))
+        m.push_back(MenuEntry(kCtxAddOperatorMessage, "Add Operator Message..."));
+    if (f.messageBefore || f.messageAfter) {
+        m.push_back(MenuEntry(kCtxChangeOperatorMessage, "Change Operator Message..."));
+        m.push_back(MenuEntry(kCtxDeleteOperatorMessage, "Delete Operator Message..."));
+    }
+    if (!(f.stopBefore && f.stopAfter))
+        m.push_back(MenuEntry(kCtxAddOptionalStop, "Add Optional Stop..."));
+    if (f.stopBefore || f.stopAfter)
+        m.push_back(MenuEntry(kCtxDeleteOptionalStop, "Delete Optional Stop..."));
+}
+
+std::string RotationText(double degrees)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", degrees);
+    return text;
+}
+
+double NormalisedDegrees(double a)
+{
+    a = std::fmod(a, 360.0);
+    if (a < 0)
+        a += 360.0;
+    // A rounding just under a full turn is no turn.
+    return a >= 359.9995 ? 0.0 : a;
+}
+
+void LogNotAvailable(std::string_view entry)
+{
+    AddLogLine("Context menu entry \"" + std::string(entry) + "\" is not available.", LOG_WARNING);
+}
+
+// ---- the picked item, held by layer and store index across the menu -------------------------
+
+struct tagMENUTARGET {
+    int layer = -1;
+    int64_t index = -1;
+    TPt<int> point{0, 0};
+};
+
+CDbItem* TargetItem(const tagMENUTARGET& t)
+{
+    CLayerTable* design = GetLayerTable();
+    CLayer* layer = design ? design->GetLayer(t.layer) : nullptr;
+    if (!layer || t.index < 0)
+        return nullptr;
+    CItemSlot* slot = layer->GetSlot(t.index);
+    return slot && slot->HasLiveItem() ? slot->item : nullptr;
+}
+
+void EraseMenuFeedback()
+{
+    EraseCrossHair();
+    if (CDrawPort* overlay = CurrentOverlayPort())
+        DrawRubberBands(overlay, 0, 0, kRubberErase);
+}
+
+void HighlightTarget(CDbItem& item, bool on)
+{
+    HighlightItem(&item, on ? QueryHighlightColor() : kHighlightItemColours, 1, kHighlightCopyRop);
+}
+
+void ShowInQueryBar(CDbItem& item) { PickQueryItem(QueryPick::Given, {}, 0, 0, &item); }
+
+void SetItemPolarity(CDbItem& item, bool clear)
+{
+    CLayer* layer = item.GetLayer();
+    if (!layer || item.IsClear() == clear)
+        return;
+    std::unique_ptr<CDbItem> copy(item.Clone());
+    copy->SetPolarityFrom(clear ? static_cast<uint32_t>(IF_CLEAR) : 0u);
+    {
+        CUndoFrameScope frame("Item Polarity");
+        layer->UpdateItem(&item, copy.get(), true, false, true);
+    }
+    GetDesignEnv().Modified = 1;
+    AutoRedraw();
+}
+
+// Cancels the command in progress, then runs the command that stands for the entry.
+void CancelThenDispatch(int number)
+{
+    DispatchCommand(kMenuCmdCancel);
+    DispatchCommand(number);
+}
+
+void RunItemChoice(int choice, const tagMENUTARGET& target, bool isVcut)
+{
+    CDbItem* item = TargetItem(target);
+    if (!item)
+        return;
+    CLayer* layer = item->GetLayer();
+    switch (choice) {
+    case kCtxProperties:
+    case kCtxEditItem:
+        // The item editor is the properties pane of the query.
+        if (choice == kCtxEditItem)
+            DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr) {
+            ShowInQueryBar(*item);
+            PropertiesBar().Show();
+        }
+        return;
+    case kCtxAddToGroup:
+    case kCtxRemoveFromGroup: {
+        EraseCrossHair();
+        ApplyToSelectGroup(choice == kCtxAddToGroup, {CDbSelectedItem{0, layer->GetSlot(item->GetStoreIndex())}},
+                           "Select Group Item");
+        return;
+    }
+    case kCtxCopy:
+        CancelThenDispatch(kMenuCmdEditCopy);
+        return;
+    case kCtxMove:
+        CancelThenDispatch(kMenuCmdEditMove);
+        return;
+    case kCtxDelete:
+        if (layer && DeleteOneItem(*layer, *item))
+            AutoRedraw();
+        return;
+    case kCtxRotate:
+        DispatchCommand(kMenuCmdEditRotate);
+        return;
+    case kCtxMirror:
+        DispatchCommand(kMenuCmdEditMirror);
+        return;
+    case kCtxTranscode:
+        DispatchCommand(kMenuCmdEditTranscode);
+        return;
+    case kCtxEditDcode:
+        DispatchCommand(kMenuCmdSetupApertures);
+        return;
+    case kCtxDcodeActive:
+        GetEnvironment().SetCurrentDcode(item->GetDCodeValue(), true);
+        return;
+    case kCtxDrawToPolyline:
+        DispatchCommand(kMenuCmdDrawToPolyline);
+        return;
+    case kCtxOverUndersize:
+        DispatchCommand(kMenuCmdOverUndersize);
+        return;
+    case kCtxQuickConvert:
+        DispatchCommand(kMenuCmdQuickConvert);
+        return;
+    case kCtxSetStepArea:
+        DispatchCommand(kMenuCmdStepDefineSelect);
+        return;
+    case kCtxCreateStepOutlines:
+        DispatchCommand(kMenuCmdStepOutlines);
+        return;
+    case kCtxEditText:
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr)
+            EditGivenText(*item);
+        return;
+    case kCtxDark:
+    case kCtxClear:
+        SetItemPolarity(*item, choice == kCtxClear);
+        return;
+    case kCtxVcutProperties:
+    case kCtxExtendVcut:
+    case kCtxTrimVcut:
+        (void)isVcut;
+        DispatchCommand(kMenuCmdVcut);
+        return;
+    case kCtxChangeTool:
+        DispatchCommand(kMenuCmdChangeTools);
+        return;
+    case kCtxEditTool:
+        CancelThenDispatch(kMenuCmdSetupNcTools);
+        return;
+    case kCtxToolActive:
+        GetEnvironment().SetCurrentTool(item->GetTool(), true);
+        return;
+    case kCtxNcProperties:
+        CancelThenDispatch(item->GetType() == ITEM_DRILL ? kMenuCmdDrillProperties : kMenuCmdPathProperties);
+        return;
+    case kCtxExplodeNc:
+        CancelThenDispatch(kMenuCmdNcExplode);
+        return;
+    case kCtxConvertToMill:
+        CancelThenDispatch(kMenuCmdDrillToMill);
+        return;
+    case kCtxConvertToDrill:
+        CancelThenDispatch(kMenuCmdMillToDrill);
+        return;
+    case kCtxReverseDirection:
+        CancelThenDispatch(kMenuCmdReverseDirection);
+        return;
+    case kCtxApplyCompensation:
+        CancelThenDispatch(kMenuCmdChangeCompensation);
+        return;
+    case kCtxSetPlungePoint:
+        CancelThenDispatch(kMenuCmdChangePlunge);
+        return;
+    case kCtxAddBreakTab:
+        CancelThenDispatch(kMenuCmdAddMillTab);
+        return;
+    case kCtxMoveBreakTab:
+        CancelThenDispatch(kMenuCmdMoveMillTab);
+        return;
+    case kCtxDeleteBreakTab:
+        CancelThenDispatch(kMenuCmdDeleteMillTab);
+        return;
+    case kCtxAddOperatorMessage:
+        CancelThenDispatch(kMenuCmdAddOpMsg);
+        return;
+    case kCtxChangeOperatorMessage:
+        CancelThenDispatch(kMenuCmdChangeOpMsg);
+        return;
+    case kCtxDeleteOperatorMessage:
+        CancelThenDispatch(kMenuCmdDeleteOpMsg);
+        return;
+    case kCtxAddOptionalStop:
+        CancelThenDispatch(kMenuCmdAddOpStop);
+        return;
+    case kCtxDeleteOptionalStop:
+        CancelThenDispatch(kMenuCmdDeleteOpStop);
+        return;
+    default:
+        break;
+    }
+    if (choice >= kCtxFirstBreakTabStyle && choice < kCtxFirstBreakTabStyle + kMaxMenuBreakTabStyles) {
+        CancelThenDispatch(kMenuCmdChangeMillTab);
+        return;
+    }
+    // Entries whose operation on the one item has no command of its own yet.
+    struct tagUNBUILT {
+        int id;
+        const char* text;
+    };
+    static constexpr tagUNBUILT kUnbuilt[] = {
+        {kCtxCrossProbe, "Cross-Probe"},
+        {kCtxCrossProbeNet, "Cross-Probe Net"},
+        {kCtxFlashToPolygon, "Convert to Polygon"},
+        {kCtxDrawToPolygon, "Convert to Polygon"},
+        {kCtxExplodeFlash, "Explode..."},
+        {kCtxPolygonToFlash, "Convert to Flash"},
+        {kCtxPolygonToPolyline, "Convert to Polyline"},
+        {kCtxCloseAndFill, "Close and Fill"},
+        {kCtxPolylineToDraws, "Convert to Draws"},
+        {kCtxCopyEdge, "Copy Edge"},
+        {kCtxModifyCornerRadius, "Modify Corner Radius"},
+        {kCtxCopyStepAreaByPart, "Copy Step Area by Part"},
+        {kCtxCopyStepAreaByParts, "Copy Step Area by Parts"},
+        {kCtxBringToFront, "Bring To Front"},
+        {kCtxDoublePath, "Double Path"},
+    };
+    for (const tagUNBUILT& u : kUnbuilt)
+        if (u.id == choice)
+            LogNotAvailable(u.text);
+}
+
+// ---- parts --------------------------------------------------------------------------------------
+
+CPartBlock* PartBlockOf(const CDbInstance& instance)
+{
+    CBlock* block = instance.GetInstanceBlock();
+    return block && block->GetKind() == BLOCK_PART ? static_cast<CPartBlock*>(block) : nullptr;
+}
+
+void ShowInstance(CDbInstance& instance)
+{
+    const TRct<int> ext = instance.GetExtents();
+    const TRct<int> view = ViewWindow();
+    const long long vw = static_cast<long long>(view.x2) - view.x1, vh = static_cast<long long>(view.y2) - view.y1;
+    const long long ew = static_cast<long long>(ext.x2) - ext.x1, eh = static_cast<long long>(ext.y2) - ext.y1;
+    const int cx = static_cast<int>((static_cast<long long>(ext.x1) + ext.x2) / 2);
+    const int cy = static_cast<int>((static_cast<long long>(ext.y1) + ext.y2) / 2);
+    if (ew <= vw && eh <= vh) {
+        CenterViewAt(cx, cy);
+    } else {
+        auto clampInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); };
+        SetViewWindow(TRct<int>(clampInt(cx - ew), clampInt(cy - eh), clampInt(cx + ew), clampInt(cy + eh)), false);
+    }
+    RedrawView(false);
+    if (PropertiesBar().Shown())
+        ShowInQueryBar(instance);
+}
+
+void PartChanged(CDbInstance* instance)
+{
+    if (PropertiesBar().Shown()) {
+        if (instance)
+            ShowInQueryBar(*instance);
+        else
+            PropertiesBar().Clear(true);
+    }
+    RedrawView(false);
+}
+
+void RunPartChoice(int choice, const tagMENUTARGET& target)
+{
+    CDbItem* item = TargetItem(target);
+    if (!item || item->GetType() != ITEM_INSTANCE)
+        return;
+    auto* instance = static_cast<CDbInstance*>(item);
+    switch (choice) {
+    case kCtxRename:
+        if (RenamePartInstance(*instance))
+            PartChanged(instance);
+        return;
+    case kCtxPartDelete:
+        if (CLayer* layer = instance->GetLayer(); layer && DeleteOneItem(*layer, *instance))
+            PartChanged(nullptr);
+        return;
+    case kCtxNextInstance:
+    case kCtxPreviousInstance:
+        if (CDbInstance* other = NeighbourInstance(*instance, choice == kCtxNextInstance))
+            ShowInstance(*other);
+        return;
+    case kCtxOpenFootprintPage:
+        LogNotAvailable("Open Footprint Page...");
+        return;
+    case kCtxOpenLibraryPage:
+        LogNotAvailable("Open Footprint/Shape Library...");
+        return;
+    case kCtxOpenSetPinsPage:
+        LogNotAvailable("Open Set Pins Page...");
+        return;
+    default:
+        break;
+    }
+    if (choice > kCtxFirstRotation && choice < kCtxFirstRotation + 4)
+        LogNotAvailable("Rotate");
+    else if (choice >= kCtxNewDevice && choice < kCtxFirstDevice + kMaxMenuDevices)
+        LogNotAvailable("Device");
+    else if (choice >= kCtxFirstStepThickness && choice < kCtxFirstStepThickness + 300)
+        LogNotAvailable("Define Step Area");
+}
+
+}  // namespace
+
+std::vector<PopupMenuEntry> BuildItemMenu(const tagITEMMENUFACTS& f)
+{
+    std::vector<PopupMenuEntry> m;
+    if (!f.queryBarVisible)
+        m.push_back(MenuEntry(kCtxProperties, "Properties..."));
+    m.push_back(f.inSelectGroup ? MenuEntry(kCtxRemoveFromGroup, "Remove from Select Group")
+                                : MenuEntry(kCtxAddToGroup, "Add to Select Group"));
+    m.push_back(MenuEntry(kCtxCopy, "Copy"));
+    m.push_back(MenuEntry(kCtxMove, "Move"));
+    m.push_back(MenuEntry(kCtxDelete, "Delete..."));
+    m.push_back(MenuEntry(kCtxRotate, "Rotate..."));
+    m.push_back(MenuEntry(kCtxMirror, "Mirror..."));
+    if (f.editItemCommand && (IsGerberMenuKind(f.kind) || IsNcMenuKind(f.kind)))
+        m.push_back(MenuEntry(kCtxEditItem, "Edit Item..."));
+    if (f.crossProbe) {
+        if (f.hasNet)
+            m.push_back(MenuEntry(kCtxCrossProbeNet, "Cross-Probe Net"));
+        m.push_back(MenuEntry(kCtxCrossProbe, "Cross-Probe"));
+    }
+    if (IsGerberMenuKind(f.kind))
+        AddGerberEntries(f, m);
+    else if (IsNcMenuKind(f.kind))
+        AddNcEntries(f, m);
+    return m;
+}
+
+std::vector<double> PartMenuRotations(int symmetry, double rotation)
+{
+    std::vector<double> out;
+    const int turns = symmetry == 90 ? 4 : symmetry == 180 ? 2 : 0;
+    for (int i = 0; i < turns; ++i)
+        out.push_back(NormalisedDegrees(rotation + 90.0 * (symmetry == 90 ? i : 2 * i)));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool WarnTooManyStepThicknesses(const tagPARTMENUFACTS& f)
+{
+    if (f.stepThicknesses.size() <= kMaxMenuStepThicknesses)
+        return false;
+    char text[96];
+    std::snprintf(text, sizeof text, "Only the first %d step thicknesses can be selected.", kMaxMenuStepThicknesses);
+    ShowMessage(MsgOk | MsgIconWarning, "Warning", text);
+    return true;
+}
+
+std::vector<PopupMenuEntry> BuildPartMenu(const tagPARTMENUFACTS& f)
+{
+    std::vector<PopupMenuEntry> m;
+    m.push_back(MenuEntry(kCtxRename, "Rename..."));
+    m.push_back(MenuEntry(kCtxPartDelete, "Delete..."));
+    const std::vector<double> rotations = PartMenuRotations(f.symmetry, f.rotation);
+    if (!rotations.empty()) {
+        std::vector<PopupMenuEntry> sub;
+        const double current = NormalisedDegrees(f.rotation);
+        for (size_t i = 0; i < rotations.size(); ++i) {
+            PopupMenuEntry e = MenuEntry(kCtxFirstRotation + static_cast<int>(i), RotationText(rotations[i]));
+            e.checked = std::fabs(rotations[i] - current) < 0.0005;
+            sub.push_back(e);
+        }
+        m.push_back(SubMenu("Rotate", std::move(sub)));
+    }
+    if (f.hasFootprint) {
+        std::vector<PopupMenuEntry> sub{MenuEntry(kCtxNewDevice, "<New>")};
+        const size_t n = std::min<size_t>(f.devices.size(), kMaxMenuDevices);
+        for (size_t i = 0; i < n; ++i) {
+            PopupMenuEntry e = MenuEntry(kCtxFirstDevice + static_cast<int>(i), f.devices[i]);
+            e.checked = static_cast<int>(i) == f.device;
+            sub.push_back(e);
+        }
+        m.push_back(SubMenu("Device", std::move(sub)));
+    }
+    m.push_back(PopupMenuEntry::Separator());
+    m.push_back(MenuEntry(kCtxOpenFootprintPage, "Open Footprint Page..."));
+    m.push_back(MenuEntry(kCtxOpenLibraryPage, "Open Footprint/Shape Library..."));
+    if (f.hasDevice && !f.stepThicknesses.empty()) {
+        const size_t n = std::min<size_t>(f.stepThicknesses.size(), kMaxMenuStepThicknesses);
+        const std::string names[3] = {f.footprintName, f.deviceName, f.refDes};
+        const char* forms[3] = {"By Footprint (%s)", "By Device (%s)", "By Instance (%s)"};
+        std::vector<PopupMenuEntry> kinds;
+        for (int k = 0; k < 3; ++k) {
+            std::vector<PopupMenuEntry> sub;
+            for (size_t i = 0; i < n; ++i)
+                sub.push_back(
+                    MenuEntry(kCtxFirstStepThickness + 100 * k + static_cast<int>(i), f.stepThicknesses[i] + "..."));
+            std::string label = forms[k];
+            label.replace(label.find("%s"), 2, names[k]);
+            kinds.push_back(SubMenu(label, std::move(sub)));
+        }
+        m.push_back(SubMenu("Define Step Area", std::move(kinds)));
+    }
+    m.push_back(MenuEntry(kCtxOpenSetPinsPage, "Open Set Pins Page..."));
+    if (f.otherInstances) {
+        m.push_back(PopupMenuEntry::Separator());
+        m.push_back(MenuEntry(kCtxNextInstance, "Next Instance"));
+        m.push_back(MenuEntry(kCtxPreviousInstance, "Previous Instance"));
+    }
+    return m;
+}
+
+std::vector<PopupMenuEntry> BuildEmptySpaceMenu(const CHotKeys& keys, bool crossProbe)
+{
+    std::vector<PopupMenuEntry> m;
+    const std::vector<CHotKeyMap>& entries = keys.Entries();
+    bool separated = false;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const CHotKeyMap& e = entries[i];
+        if (!e.enabled || e.commandId <= 0 || !e.menuText)
+            continue;
+        if (i >= keys.BuiltInCount() && !separated) {
+            m.push_back(PopupMenuEntry::Separator());
+            separated = true;
+        }
+        PopupMenuEntry entry = MenuEntry(e.commandId, *e.menuText);
+        entry.checked = IsHotKeyChecked(e);
+        m.push_back(entry);
+    }
+    if (crossProbe)
+        m.push_back(MenuEntry(kCtxCrossProbeWindow, "Cross-Probe Window"));
+    m.push_back(MenuEntry(kCtxClearDialogPositions, "Clear Saved Dialog Positions"));
+    return m;
+}
+
+tagITEMMENUFACTS ReadItemMenuFacts(const CDbItem& item, const TPt<int>& point)
+{
+    tagITEMMENUFACTS f;
+    const tagDESIGNENV& env = GetDesignEnv();
+    CLayer* layer = item.GetLayer();
+    f.kind = item.GetType();
+    f.queryBarVisible = PropertiesBar().Shown();
+    if (layer && item.IsStored())
+        if (const CItemSlot* slot = layer->GetSlot(item.GetStoreIndex()))
+            f.inSelectGroup = (slot->state & SLOT_SELECTED) != 0;
+    f.editItemCommand = ProfileGetInt("General", "ContextMenuHasEditItemCmd", 0) != 0;
+    f.crossProbe = env.CrossProbe.Enabled != 0;
+    f.hasNet = item.GetNet() != 0;
+    f.dcode = item.GetDCodeValue();
+    f.currentDcode = env.CurrentDcode;
+    if (CApertureList* list = layer ? layer->GetApertureList() : nullptr)
+        if (const CAperture* ap = f.dcode > 0 ? list->GetAperture(f.dcode) : nullptr)
+            f.customAperture = ap->IsCustom();
+    f.vcut = f.kind == ITEM_DRAW && item.HasFlag(IF_VSCORE);
+    f.filledPolygon = f.kind == ITEM_POLY && item.IsRasterPoly();
+    f.pasteLayer = layer && (layer->Type == LT_PASTE_TOP || layer->Type == LT_PASTE_BOT);
+    f.stepArea = item.IsStepAreaOutline() && item.GetStepArea() != nullptr;
+    f.clear = item.IsClear();
+    f.tool = item.GetTool();
+    f.currentTool = env.CurrentTool;
+    if (f.kind == ITEM_MILL_PATH) {
+        const auto& path = static_cast<const CDbMillPath&>(item);
+        f.closedPath = path.GetPathStartPoint() == path.GetPathEndPoint();
+        f.compensation = path.GetCompensation() != 0;
+    }
+    (void)point;
+    if (item.IsNC()) {
+        const auto& nc = static_cast<const CDbNC&>(item);
+        f.messageBefore = nc.messageBefore != 0;
+        f.messageAfter = nc.messageAfter != 0;
+        f.stopBefore = nc.stopBefore != 0;
+        f.stopAfter = nc.stopAfter != 0;
+    }
+    return f;
+}
+
+tagPARTMENUFACTS ReadPartMenuFacts(const CDbInstance& instance)
+{
+    tagPARTMENUFACTS f;
+    if (const CPartBlock* part = PartBlockOf(instance)) {
+        f.refDes = part->GetRefDes();
+        f.otherInstances = NeighbourInstance(instance, true) != nullptr;
+    }
+    return f;
+}
+
+int PickContextMenuItem(const TPt<int>& point, CDbItem*& item)
+{
+    item = nullptr;
+    CLayerTable* design = GetLayerTable();
+    if (!design || !GetDesignEnv().DesignLoaded)
+        return -1;
+    CDbBrowse browse(design);
+    browse.owner = design;
+    browse.SetKinds({ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_TEXT, ITEM_DRILL, ITEM_SLOT, ITEM_DRILLED_CIRCLE,
+                     ITEM_DRILLED_TEXT, ITEM_MILL_PATH, ITEM_MILL_CIRCLE, ITEM_INSTANCE, ITEM_LIST_END});
+    std::fill(browse.layers.begin(), browse.layers.end(), 0);
+    IDesignLayers& host = DesignLayers();
+    bool any = false;
+    for (CLayer* l : host.GetLayers(design)) {
+        const int n = host.GetLayerNumber(l);
+        if (n >= 0 && n < static_cast<int>(browse.layers.size()) && host.IsLayerVisible(l) &&
+            host.LayerMatchesFilter(l, kContextPickLayerMask)) {
+            browse.layers[static_cast<size_t>(n)] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return 0;
+    RefreshAllGrids(design);
+    const int found = browse.PickScan(point, nullptr, false);
+    if (found <= 0)
+        return found < 0 ? -1 : 0;
+    item = browse.GetPickedItem();
+    return item ? 1 : 0;
+}
+
+void ShowViewContextMenu(CPoint clientPoint)
+{
+    const ViewWindowId window = CurrentViewWindow();
+    PopupMenuRequest request;
+    request.at = ViewHost().ClientToScreen(window, clientPoint);
+    const TPt<int> point = PixelToWorld(clientPoint.x, clientPoint.y, true);
+    CDbItem* item = nullptr;
+    const int picked = PickContextMenuItem(point, item);
+    if (picked < 0)
+        return;
+    if (picked == 0 || !item) {
+        // Hole charts would take the point first; the design keeps none yet.
+        request.entries = BuildEmptySpaceMenu(ProgramHotKeys(), GetDesignEnv().CrossProbe.Enabled != 0);
+        const int choice = UiPort().PopupMenu(request);
+        if (window)
+            ViewHost().WarpPointer(window, clientPoint);
+        if (choice == kCtxCrossProbeWindow)
+            RunViewOperation(ViewOp::CrossProbeSend);
+        else if (choice == kCtxClearDialogPositions)
+            ClearDialogPositions();
+        else if (choice != 0)
+            RunContextMenuCommand(choice);
+        return;
+    }
+    tagMENUTARGET target;
+    target.layer = item->GetLayerNumber();
+    target.index = item->GetStoreIndex();
+    target.point = point;
+    if (item->GetType() == ITEM_INSTANCE && static_cast<CDbInstance*>(item)->IsPartInstance()) {
+        const tagPARTMENUFACTS facts = ReadPartMenuFacts(*static_cast<CDbInstance*>(item));
+        WarnTooManyStepThicknesses(facts);
+        request.entries = BuildPartMenu(facts);
+        const int choice = UiPort().PopupMenu(request);
+        if (choice != 0)
+            RunPartChoice(choice, target);
+        return;
+    }
+    const tagITEMMENUFACTS facts = ReadItemMenuFacts(*item, point);
+    EraseMenuFeedback();
+    HighlightTarget(*item, true);
+    if (facts.queryBarVisible)
+        ShowInQueryBar(*item);
+    request.entries = BuildItemMenu(facts);
+    const int choice = UiPort().PopupMenu(request);
+    if (CDbItem* still = TargetItem(target))
+        HighlightTarget(*still, false);
+    if (choice != 0)
+        RunItemChoice(choice, target, facts.vcut);
+    if (PropertiesBar().Shown()) {
+        if (CDbItem* still = TargetItem(target))
+            ShowInQueryBar(*still);
+        else
+            ClearItemQuery();
+    }
+}
+
+bool RunContextMenuCommand(int menuId)
+{
+    for (const CHotKeyMap& e : ProgramHotKeys().Entries()) {
+        if (e.commandId != menuId)
+            continue;
+        if (e.action >= 1 && e.action <= 92) {
+            RunHotKeyAction(e.action);
+            return true;
+        }
+        if (e.key == 0)
+            return false;
+        OnViewKey(false, kMsgKeyDown, e.key, e.modifiers);
+        return true;
+    }
+    return false;
+}
+
+bool RenamePartInstance(CDbInstance& instance)
+{
+    CPartBlock* part = PartBlockOf(instance);
+    CLayerTable* design = part ? part->GetOwner() : nullptr;
+    if (!part)
+        return false;
+    const auto answer = PromptForString("Rename", "Reference Designator", part->GetRefDes(), kRefDesLength);
+    if (!answer)
+        return false;
+    std::string name = *answer;
+    const auto notBlank = [](unsigned char c) { return c != ' ' && c != '\t'; };
+    name.erase(name.begin(), std::find_if(name.begin(), name.end(), notBlank));
+    name.erase(std::find_if(name.rbegin(), name.rend(), notBlank).base(), name.end());
+    if (name.size() > kRefDesLength)
+        name.resize(kRefDesLength);
+    if (name == part->GetRefDes())
+        return false;
+    if (design)
+        for (const CPartBlock* other : design->GetPartBlocks())
+            if (other != part && other->GetRefDes() == name) {
+                ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                            "Reference designator \"" + name +
+                                "\" is already used, reference designators must be unique.");
+                return false;
+            }
+    part->RefDes = name;
+    GetDesignEnv().Modified = 1;
+    return true;
+}
+
+CDbInstance* NeighbourInstance(const CDbInstance& instance, bool next)
+{
+    const CBlock* block = instance.GetInstanceBlock();
+    if (!block)
+        return nullptr;
+    std::vector<CDbInstance*> live;
+    for (CDbInstance* i : block->GetInstances()) {
+        CLayer* layer = i ? i->GetLayer() : nullptr;
+        const CItemSlot* slot = layer && i->IsStored() ? layer->GetSlot(i->GetStoreIndex()) : nullptr;
+        if (i == &instance || (slot && slot->HasLiveItem() && slot->item == i))
+            live.push_back(i);
+    }
+    if (live.size() < 2)
+        return nullptr;
+    const auto at = std::find(live.begin(), live.end(), &instance);
+    if (at == live.end())
+        return nullptr;
+    const size_t k = static_cast<size_t>(at - live.begin());
+    return live[next ? (k + 1) % live.size() : (k + live.size() - 1) % live.size()];
+}
