@@ -281,6 +281,7 @@ bool IMacroShell::PrintDesign() { return false; }
 bool IMacroShell::ImportFile(int, const std::string&, int) { return false; }
 bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
 bool IMacroShell::ExportBitmap() { return false; }
+bool IMacroShell::SpreadVisibleLayers() { return false; }
 bool IMacroShell::StartInteractiveCommand(int) { return false; }
 void IMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>&) {}
 MacroSaveAs IMacroShell::SaveDesignAs(const std::string&) { return MacroSaveAs::Failed; }

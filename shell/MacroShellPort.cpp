@@ -16,13 +16,14 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
+#include "io/export/LayerSpread.h"
+#include "layers/LayerTable.h"
+#include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
-#include "layers/LayerTable.h"
-#include "platform/UiPort.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
 
@@ -326,6 +327,17 @@ bool CProgramMacroShell::PrintDesign()
 bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return ExportIpcD350ToFile(path); }
 
 bool CProgramMacroShell::ExportBitmap() { return ExportBitmapWithStoredSettings(); }
+
+bool CProgramMacroShell::SpreadVisibleLayers()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return false;
+    const bool copied = ::SpreadVisibleLayers(*design);
+    if (copied)
+        AutoRedraw();
+    return copied;
+}
 
 bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer)
 {
