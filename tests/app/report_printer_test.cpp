@@ -140,7 +140,7 @@ namespace {
 int g_reportHighlightCalls = 0;
 void CountReportHighlight(void*, int, int, int) { ++g_reportHighlightCalls; }
 
-// A design of three layers, the first a top copper layer with a flash, and the report begun.
+// A design whose first layer is a top copper layer with two flashes, and the report begun.
 class ReportPagesOfADesignTest : public ReportPrinterTest {
 protected:
     void SetUp() override
@@ -156,6 +156,7 @@ protected:
             m_table->GetLayer(n)->Type = LT_INNER;
         m_table->GetLayer(0)->Type = LT_TOP;
         ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(1000000, 1000000), 10, 0, 0, 0, false));
+        ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(2000000, 1500000), 10, 0, 0, 0, false));
         m_table->GetLayer(0)->GetExtents(true);
         GetDesignEnv().DesignLoaded = 1;
         // Made once the toolkit's application exists.
