@@ -173,7 +173,7 @@ private:
 int g_otherHighlightCalls = 0;
 void CountOtherHighlight(void*, int, int, int) { ++g_otherHighlightCalls; }
 
-int CountPixels(const QImage& image, uint32_t bgr)
+int CountPrintedPixels(const QImage& image, uint32_t bgr)
 {
     const QRgb want =
         qRgb(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
@@ -227,7 +227,7 @@ TEST_F(AnalysisPrinterTest, TheErrorIsTheOnlyHighlightOnItsPicture)
     g_otherHighlightCalls = 0;
     const QImage picture = AnalysisErrorPicture(*m_table, error, page, 200, 120);
     ASSERT_FALSE(picture.isNull());
-    EXPECT_GT(CountPixels(picture, highlight), 100) << "the error's flash in palette colour 8";
+    EXPECT_GT(CountPrintedPixels(picture, highlight), 100) << "the error's flash in palette colour 8";
     EXPECT_EQ(g_otherHighlightCalls, 0) << "no other highlight on the printout";
     // The highlight made for the page is gone again; the other one is as it was.
     EXPECT_EQ(error.GetHighlightSlot(), -1);
@@ -250,15 +250,15 @@ TEST_F(AnalysisPrinterTest, OneLayerPrintsBlackTwoLayersInTheirPrintColours)
     CHighlightTestError one(1, -1, nullptr);
     one.SetExtents(TRct<int>(700000, 700000, 1300000, 1300000));
     QImage picture = AnalysisErrorPicture(*m_table, one, BuildAnalysisPrintPage(one, *m_table, 0, "b.pxd"), 200, 200);
-    EXPECT_GT(CountPixels(picture, black), 100);
-    EXPECT_EQ(CountPixels(picture, red), 0);
-    EXPECT_EQ(CountPixels(picture, green), 0);
+    EXPECT_GT(CountPrintedPixels(picture, black), 100);
+    EXPECT_EQ(CountPrintedPixels(picture, red), 0);
+    EXPECT_EQ(CountPrintedPixels(picture, green), 0);
     CHighlightTestError two(1, 2, nullptr);
     two.SetExtents(TRct<int>(700000, 700000, 1300000, 1300000));
     picture = AnalysisErrorPicture(*m_table, two, BuildAnalysisPrintPage(two, *m_table, 0, "b.pxd"), 200, 200);
-    EXPECT_GT(CountPixels(picture, red), 100);
-    EXPECT_GT(CountPixels(picture, green), 100);
-    EXPECT_EQ(CountPixels(picture, black), 0) << "black under both, coloured over it";
+    EXPECT_GT(CountPrintedPixels(picture, red), 100);
+    EXPECT_GT(CountPrintedPixels(picture, green), 100);
+    EXPECT_EQ(CountPrintedPixels(picture, black), 0) << "black under both, coloured over it";
 }
 
 TEST_F(AnalysisPrinterTest, ShiftAsksForThePrintColoursOfATwoLayerError)

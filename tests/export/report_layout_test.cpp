@@ -17,6 +17,7 @@
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 #include "model/PartBlock.h"
+#include "model/StepAreas.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -270,4 +271,29 @@ TEST(ReportPartDisplay, PartsViewShowsOutlineAndPinNumbers)
     }
     EXPECT_EQ(parts.Elements[4].Display, 1);
     EXPECT_EQ(parts.Elements[7].Display, 0);
+}
+
+namespace {
+
+// Step area 0 of every design exists.
+class CStepAreaZero final : public IStepAreas {
+public:
+    void* FindStepArea(CLayerTable*, int stepIndex) override { return stepIndex == 0 ? this : nullptr; }
+};
+
+}  // namespace
+
+TEST_F(ReportDesignTest, APasteLayerWithAStepAreaItemIsStepped)
+{
+    CStepAreaZero areas;
+    SetStepAreas(&areas);
+    CLayer* paste = m_design->GetLayer(1);
+    paste->Type = LT_PASTE_TOP;
+    CDbItem* flash = AddFlash(1, 1000000, -1);
+    EXPECT_FALSE(IsSteppedPasteLayer(*paste)) << "no step area";
+    flash->SetStepIndex(0);
+    EXPECT_TRUE(IsSteppedPasteLayer(*paste));
+    paste->Type = LT_TOP;
+    EXPECT_FALSE(IsSteppedPasteLayer(*paste)) << "not a paste layer";
+    SetStepAreas(nullptr);
 }
