@@ -227,7 +227,8 @@ const tagMACKEYWORD* OpenerOf(int blockId)
 TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
 {
     const std::set<std::string> built = {"LAYERN", "PRINT",        "GERBER2CUSTOM", "GERBER2NC",    "GERBER2DRILL",
-                                         "FORMAT", "IMPORTFORMAT", "EXPORTFORMAT",  "EXPORTBITMAP", "EXPORTAOT"};
+                                         "FORMAT", "IMPORTFORMAT", "EXPORTFORMAT",  "EXPORTBITMAP", "EXPORTAOT",
+                                         "SPREAD"};
     std::set<std::string> stopped;
     for (int i = 0; i < MacroKeywordCount(); ++i) {
         const tagMACKEYWORD& k = MacroKeywordAt(i);
