@@ -331,11 +331,14 @@ void CReportPrinter::DrawLayersInto(CLayerTable& design, const QRect& area, TRct
 {
     if (extents.IsEmpty() || area.width() <= 0 || area.height() <= 0)
         return;
-    if (margin) {
-        // An eighth of an inch around the data.
-        const int grow = 2540000 / 8;
-        extents = TRct<int>(extents.x1 - grow, extents.y1 - grow, extents.x2 + grow, extents.y2 + grow);
-    }
+    // An eighth of an inch around the data with a margin; around a point or a line of items (no
+    // area, nothing to scale) on the side that has none.
+    const int grow = 2540000 / 8;
+    const bool noWidth = extents.x2 == extents.x1, noHeight = extents.y2 == extents.y1;
+    if (margin || noWidth)
+        extents = TRct<int>(extents.x1 - grow, extents.y1, extents.x2 + grow, extents.y2);
+    if (margin || noHeight)
+        extents = TRct<int>(extents.x1, extents.y1 - grow, extents.x2, extents.y2 + grow);
     // The extents fitted into the area with their proportions, centred.
     const double w = std::max(1.0, static_cast<double>(extents.x2) - extents.x1);
     const double h = std::max(1.0, static_cast<double>(extents.y2) - extents.y1);

@@ -127,6 +127,15 @@ TEST_F(ReportPrinterTest, LayerPagesForTheListedLayersWithItems)
     EXPECT_EQ(report.Flow().Pages(), 3);
     ASSERT_TRUE(report.End());
     EXPECT_EQ(PdfPageCount(Out("layers.pdf")), 3);
+    // A single flash spans no area, yet its page shows it.
+    std::ifstream in(Out("layers.pdf"), std::ios::binary);
+    std::stringstream pdf;
+    pdf << in.rdbuf();
+    const std::string text = pdf.str();
+    int pictures = 0;
+    for (size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1))
+        ++pictures;
+    EXPECT_EQ(pictures, 2);
     // The layers are as they were.
     EXPECT_EQ(table.GetLayer(0)->Visibility, 0);
     EXPECT_EQ(table.GetLayer(2)->Visibility, 1);
