@@ -1,6 +1,7 @@
 #include "app/AnalysisReportPrinter.h"
 #include "app/NoScreen.h"
 
+#include <QCursor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -8,13 +9,18 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "analysis/AnalysisPrintPage.h"
 #include "app/ViewPrint.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
@@ -26,6 +32,8 @@
 #include "layers/LayerLookSave.h"
 #include "layers/LayerTable.h"
 #include "platform/AtomicFile.h"
+#include "view/Highlights.h"
+#include "view/ItemDraw.h"
 
 namespace {
 
@@ -65,31 +73,57 @@ TRct<int> FitReportView(const TRct<int>& view, double pictureWidth, double pictu
     return TRct<int>(ReportRound(cx - hw), ReportRound(cy - hh), ReportRound(cx + hw), ReportRound(cy + hh));
 }
 
-void DrawReportPicture(QPainter& painter, CLayerTable& design, const tagANALYSISPRINTPAGE& page, const QRect& area,
-                       int dpi)
+std::vector<int> ReportHighlightEnables()
 {
-    CLayer* first = design.GetLayer(page.layer1);
-    CLayer* second = page.layer2 >= 0 ? design.GetLayer(page.layer2) : nullptr;
-    if (!first)
-        return;
-    first->Visibility = 1;
-    first->FlashColor = first->DrawColor =
-        static_cast<uint32_t>(ColorIndexFromName(ProfileGetString("Analysis", "Print Layer 1 Color", "red")));
-    if (second) {
-        second->Visibility = 1;
-        second->FlashColor = second->DrawColor =
-            static_cast<uint32_t>(ColorIndexFromName(ProfileGetString("Analysis", "Print Layer 2 Color", "green")));
+    std::vector<int> enables;
+    for (const tagHIGHLIGHTPROC& e : HighlightTable())
+        enables.push_back(e.enabled);
+    return enables;
+}
+
+// The error's highlight registered and the only one enabled while its page prints; afterwards the
+// table is as it was, and a highlight made only for the page is removed.
+class CReportErrorHighlight {
+public:
+    explicit CReportErrorHighlight(CAnalysisError& error)
+        : m_error(error), m_wasShown(error.IsHighlighted()), m_switch(GetEnvSwitch(EnvSwitch::Highlights)),
+          m_enables(ReportHighlightEnables())
+    {
+        // Registering may switch the highlights on (every entry enabled): taken back below.
+        m_slot = error.CreateHighlight();
+        DisableAllHighlights();
+        EnableHighlight(m_slot);
     }
+    ~CReportErrorHighlight()
+    {
+        RestoreHighlightEnables(m_enables);
+        SetEnvSwitch(EnvSwitch::Highlights, m_switch);
+        if (m_slot >= 0 && !m_wasShown) {
+            ViewHighlights().RemoveHighlightProc(m_slot);
+            m_error.SetHighlightSlot(-1);
+        }
+    }
+    CReportErrorHighlight(const CReportErrorHighlight&) = delete;
+    CReportErrorHighlight& operator=(const CReportErrorHighlight&) = delete;
+    int Slot() const { return m_slot; }
+
+private:
+    CAnalysisError& m_error;
+    const bool m_wasShown;
+    const bool m_switch;
+    const std::vector<int> m_enables;
+    int m_slot = -1;
+};
+
+void DrawReportPicture(QPainter& painter, CLayerTable& design, CAnalysisError& error, const tagANALYSISPRINTPAGE& page,
+                       const QRect& area, int dpi)
+{
     const double factor = std::min(1.0, static_cast<double>(kReportPictureDpi) / std::max(1, dpi));
     const int width = std::max(1, ReportRound(area.width() * factor));
     const int height = std::max(1, ReportRound(area.height() * factor));
-    const TRct<int> window = FitReportView(page.view, width, height);
-    const QImage picture = RenderDesignWindow(design, window, width, height, ColorIndexFromName("white"));
+    const QImage picture = AnalysisErrorPicture(design, error, page, width, height);
     if (!picture.isNull())
         painter.drawImage(area, picture);
-    first->Visibility = 0;
-    if (second)
-        second->Visibility = 0;
 }
 
 // The notes box under the picture's right end with the layer's thumbnail and the view on it.
@@ -125,7 +159,8 @@ void DrawReportNotesBox(QPainter& painter, CLayerTable& design, const tagANALYSI
                            ReportRound((static_cast<double>(v.y2) - v.y1) * scale)));
 }
 
-void PrintReportPage(QPainter& painter, QPrinter& printer, CLayerTable& design, const tagANALYSISPRINTPAGE& page)
+void PrintReportPage(QPainter& painter, QPrinter& printer, CLayerTable& design, CAnalysisError& error,
+                     const tagANALYSISPRINTPAGE& page)
 {
     const QRect paper = printer.pageLayout().paintRectPixels(printer.resolution());
     const int resX = paper.width(), resY = paper.height();
@@ -142,7 +177,7 @@ void PrintReportPage(QPainter& painter, QPrinter& printer, CLayerTable& design, 
         const QRect frame(left + penWidth / 2, top + penWidth / 2, textWidth - penWidth, pictureHeight - penWidth);
         painter.drawRect(frame);
         DrawReportPicture(
-            painter, design, page,
+            painter, design, error, page,
             QRect(left + 2 * penWidth, top + 2 * penWidth, textWidth - 4 * penWidth, pictureHeight - 4 * penWidth),
             dpi);
     }
@@ -179,6 +214,72 @@ void PrintReportPage(QPainter& painter, QPrinter& printer, CLayerTable& design, 
 
 }  // namespace
 
+QImage AnalysisErrorPicture(CLayerTable& design, CAnalysisError& error, const tagANALYSISPRINTPAGE& page, int width,
+                            int height)
+{
+    CLayer* first = design.IsValidLayer(page.layer1, false) ? design.GetLayer(page.layer1) : nullptr;
+    CLayer* second = design.IsValidLayer(page.layer2, false) ? design.GetLayer(page.layer2) : nullptr;
+    if (!first || width <= 0 || height <= 0)
+        return QImage();
+    const uint32_t black = static_cast<uint32_t>(ColorIndexFromName("black"));
+    const TRct<int> window = FitReportView(page.view, width, height);
+    // Every other layer hidden for the picture; the layers' looks put back after it.
+    CReportLayerStates states(design);
+    CReportErrorHighlight highlight(error);
+    QImage image;
+    {
+        CDesignPicture picture(design, window, width, height, ColorIndexFromName("white"));
+        first->Visibility = 1;
+        if (second) {
+            // Both black first, then each in its print colour merged over them: where the two
+            // layers meet the colours add up.
+            second->Visibility = 1;
+            first->FlashColor = first->DrawColor = second->FlashColor = second->DrawColor = black;
+            picture.DrawLayers(RopCopyPen);
+            first->FlashColor = first->DrawColor =
+                static_cast<uint32_t>(ColorIndexFromName(ProfileGetString("Analysis", "Print Layer 1 Color", "red")));
+            second->FlashColor = second->DrawColor =
+                static_cast<uint32_t>(ColorIndexFromName(ProfileGetString("Analysis", "Print Layer 2 Color", "green")));
+            picture.DrawLayers(RopOrPen);
+        } else {
+            picture.DrawLayers(RopCopyPen);
+        }
+        if (highlight.Slot() >= 0 && picture.Port()) {
+            uint8_t& drawing = GetEnvironment().HighlightDrawingSwitch;
+            const uint8_t wasDrawing = drawing;
+            drawing = 1;
+            SetBatchTarget(true, picture.Port());
+            ViewHighlights().CallHighlightProc(highlight.Slot(), GetPaletteColor(8, true), 1, RopCopyPen);
+            SetBatchTarget(false, nullptr);
+            drawing = wasDrawing;
+        }
+        image = picture.Image();
+    }
+    return image;
+}
+
+void ChooseAnalysisPrintColors()
+{
+    // A 10 by 10 pixel anchor at the cursor; on the right half of the desktop the pop-up opens to
+    // its left.
+    const QPoint at = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->virtualGeometry() : QRect();
+    const bool rightHalf = desktop.isValid() && at.x() > desktop.center().x();
+    const CRect anchor(at.x(), at.y(), at.x() + 10, at.y() + 10);
+    const std::pair<const char*, const char*> settings[] = {{"Print Layer 1 Color", "red"},
+                                                            {"Print Layer 2 Color", "green"}};
+    for (const auto& [key, fallback] : settings) {
+        const std::string stored = ProfileGetString("Analysis", key, fallback);
+        const int current = ColorIndexFromName(stored);
+        const int chosen = PickPaletteColor(anchor, rightHalf ? 1 : 0, current);
+        if (chosen >= 0 && chosen != current)
+            ProfilePutString("Analysis", key, ColorName(chosen));
+    }
+}
+
 bool CAnalysisReportPrinter::PrintInto(QPrinter& printer, const std::vector<CAnalysisError*>& errors)
 {
     CLayerTable* design = GetLayerTable();
@@ -198,9 +299,14 @@ bool CAnalysisReportPrinter::PrintInto(QPrinter& printer, const std::vector<CAna
             SetPromptText(prompt);
             if (i > 0)
                 ok = printer.newPage();
-            if (ok && errors[static_cast<size_t>(i)])
-                PrintReportPage(painter, printer, *design,
-                                BuildAnalysisPrintPage(*errors[static_cast<size_t>(i)], *design, now, GetDesignPath()));
+            CAnalysisError* error = errors[static_cast<size_t>(i)];
+            if (!ok || !error)
+                continue;
+            const tagANALYSISPRINTPAGE page = BuildAnalysisPrintPage(*error, *design, now, GetDesignPath());
+            // Shift held on a two-layer error: the two print colours are asked first.
+            if (page.layer2 >= 0 && (GetModifierKeys() & kHotKeyShift) != 0)
+                ChooseAnalysisPrintColors();
+            PrintReportPage(painter, printer, *design, *error, page);
         }
         SetPromptText(nullptr);
     }

@@ -7,6 +7,8 @@
 
 #include "analysis/AnalysisError.h"
 
+class CLayerTable;
+class QImage;
 class QPainter;
 class QPrinter;
 struct tagANALYSISPRINTPAGE;
@@ -17,6 +19,14 @@ public:
     // The pages into a printer the caller made (the preview and tests); false when none printed.
     bool PrintInto(QPrinter& printer, const std::vector<CAnalysisError*>& errors);
 };
+
+// The picture of an error's page: its layers black, or with two layers each in its print colour
+// (settings "Print Layer 1 Color" and "Print Layer 2 Color", red and green), and the error's
+// highlight over them in palette colour 8; the only highlight drawn. Null without a first layer.
+QImage AnalysisErrorPicture(CLayerTable& design, CAnalysisError& error, const tagANALYSISPRINTPAGE& page, int width,
+                            int height);
+// The two print colours picked in the swatch pop-up at the cursor; a changed one is stored.
+void ChooseAnalysisPrintColors();
 
 // The program's one analysis printer (installed by the composition root).
 CAnalysisReportPrinter& ProgramAnalysisPrinter();

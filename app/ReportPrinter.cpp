@@ -11,6 +11,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "appsvc/Color.h"
+#include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
@@ -22,8 +24,13 @@
 #include "layers/LayerLookSave.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/Block.h"
+#include "model/PartBlock.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "view/BlockDraw.h"
+#include "view/Highlights.h"
+#include "view/ItemDraw.h"
 
 namespace {
 
@@ -34,25 +41,69 @@ int ReportPrinterRound(double v) { return static_cast<int>(std::lround(v)); }
 // Layer pages are drawn as pictures of at most this many pixels per inch.
 constexpr int kReportLayerDpi = 200;
 
-// The union of the extents of the shown layers that have items; empty when none.
-TRct<int> ReportShownExtents(CLayerTable& design)
+QRgb ReportQRgb(int colourIndex)
 {
-    TRct<int> all = TRct<int>::Empty();
-    bool any = false;
-    for (int n = 0; n < design.GetCount(); ++n) {
-        CLayer* l = design.GetLayer(n);
-        if (!l || !l->Visibility || l->IsEmpty(true))
-            continue;
-        const TRct<int> r = l->GetExtents(false);
-        if (r.IsEmpty())
-            continue;
-        all = any
-            ? TRct<int>(std::min(all.x1, r.x1), std::min(all.y1, r.y1), std::max(all.x2, r.x2), std::max(all.y2, r.y2))
-            : r;
-        any = true;
-    }
-    return any ? all : TRct<int>::Empty();
+    const uint32_t bgr = ColorFromIndex(colourIndex);
+    return qRgb(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
 }
+
+// The view's highlights are not the report's: off while it draws, as they were after.
+class CReportHighlightsOff {
+public:
+    CReportHighlightsOff() : m_enables(DisableAllHighlights()) {}
+    ~CReportHighlightsOff() { RestoreHighlightEnables(m_enables); }
+    CReportHighlightsOff(const CReportHighlightsOff&) = delete;
+    CReportHighlightsOff& operator=(const CReportHighlightsOff&) = delete;
+
+private:
+    std::vector<int> m_enables;
+};
+
+// The design's top and bottom part display off, as it was after.
+class CReportPartSides {
+public:
+    CReportPartSides() : m_top(GetDesignEnv().ViewTopParts), m_bottom(GetDesignEnv().ViewBottomParts)
+    {
+        GetDesignEnv().ViewTopParts = GetDesignEnv().ViewBottomParts = 0;
+    }
+    ~CReportPartSides()
+    {
+        GetDesignEnv().ViewTopParts = m_top;
+        GetDesignEnv().ViewBottomParts = m_bottom;
+    }
+    CReportPartSides(const CReportPartSides&) = delete;
+    CReportPartSides& operator=(const CReportPartSides&) = delete;
+
+private:
+    const int m_top, m_bottom;
+};
+
+// The design set up for layer and assembly pages: every layer hidden but the border layers when
+// they are drawn, black (white on a background) unless in colour, no highlights, no parts; all
+// put back when it goes.
+class CReportPageSetup {
+public:
+    CReportPageSetup(CLayerTable& design, bool borderLayers, bool inColour, bool background)
+        : m_looks(design),
+          m_background(inColour ? GetDesignEnv().BkColor : ColorIndexFromName(background ? "black" : "white"))
+    {
+        const uint32_t ink = static_cast<uint32_t>(ColorIndexFromName(background ? "white" : "black"));
+        for (int n = 0; n < design.GetCount(); ++n)
+            if (CLayer* l = design.GetLayer(n)) {
+                l->Visibility = borderLayers && l->Type == LT_BORDER ? 1 : 0;
+                if (!inColour)
+                    l->FlashColor = l->DrawColor = ink;
+            }
+    }
+    int BackgroundIndex() const { return m_background; }
+
+private:
+    CLayerLookSave m_looks;
+    CReportHighlightsOff m_highlights;
+    CReportPartSides m_sides;
+    const int m_background;
+};
 
 }  // namespace
 
@@ -267,51 +318,186 @@ void CReportPrinter::CellText(const std::string& text, const tagREPORTRECT& r, i
                        QString::fromStdString(text));
 }
 
+QRect CReportPrinter::LayerDrawingArea() const
+{
+    const tagREPORTMETRICS& m = m_metrics;
+    const int top = m.top + m.barHeight + m.gap;
+    return QRect(m.left, top, m.right - m.left, m.bottom - top);
+}
+
+void CReportPrinter::DrawLayersInto(CLayerTable& design, const QRect& area, TRct<int> extents, bool margin,
+                                    int background, bool steppedAgain,
+                                    const std::function<void(CDesignPicture&)>& after)
+{
+    if (extents.IsEmpty() || area.width() <= 0 || area.height() <= 0)
+        return;
+    // An eighth of an inch around the data with a margin; around a point or a line of items (no
+    // area, nothing to scale) on the side that has none.
+    const int grow = 2540000 / 8;
+    const bool noWidth = extents.x2 == extents.x1, noHeight = extents.y2 == extents.y1;
+    if (margin || noWidth)
+        extents = TRct<int>(extents.x1 - grow, extents.y1, extents.x2 + grow, extents.y2);
+    if (margin || noHeight)
+        extents = TRct<int>(extents.x1, extents.y1 - grow, extents.x2, extents.y2 + grow);
+    // The extents fitted into the area with their proportions, centred.
+    const double w = std::max(1.0, static_cast<double>(extents.x2) - extents.x1);
+    const double h = std::max(1.0, static_cast<double>(extents.y2) - extents.y1);
+    const double scale = std::min(area.width() / w, area.height() / h);
+    const int pw = std::max(1, ReportPrinterRound(w * scale)), ph = std::max(1, ReportPrinterRound(h * scale));
+    const QRect target(area.left() + (area.width() - pw) / 2, area.top() + (area.height() - ph) / 2, pw, ph);
+    const double factor = std::min(1.0, kReportLayerDpi / std::max(1.0, m_metrics.ppx));
+    QImage image;
+    {
+        CDesignPicture picture(design, extents, std::max(1, ReportPrinterRound(pw * factor)),
+                               std::max(1, ReportPrinterRound(ph * factor)), background);
+        picture.DrawLayers(RopCopyPen);
+        // A stepped stencil's layer once more without the step areas' annotation over it.
+        tagDESIGNENV& env = GetDesignEnv();
+        if (steppedAgain && env.AnnotateStepAreas) {
+            env.AnnotateStepAreas = false;
+            picture.DrawLayers(RopCopyPen);
+            env.AnnotateStepAreas = true;
+        }
+        if (after)
+            after(picture);
+        image = picture.Image();
+    }
+    if (!image.isNull())
+        m_painter.drawImage(target, image);
+}
+
 void CReportPrinter::PrintLayers(CLayerTable& design)
 {
     if (layerList.empty() || !m_flow)
         return;
-    const tagREPORTMETRICS& m = m_metrics;
-    CLayerLookSave saved(design);
-    const uint32_t ink = static_cast<uint32_t>(ColorIndexFromName(background ? "white" : "black"));
-    for (int n = 0; n < design.GetCount(); ++n)
-        if (CLayer* l = design.GetLayer(n)) {
-            l->Visibility = drawBorderLayers && l->Type == LT_BORDER ? 1 : 0;
-            if (!inColour)
-                l->FlashColor = l->DrawColor = ink;
-        }
-    const int backgroundIndex = inColour ? GetDesignEnv().BkColor : ColorIndexFromName(background ? "black" : "white");
+    CReportPageSetup setup(design, drawBorderLayers, inColour, background);
+    const int backgroundIndex = setup.BackgroundIndex();
+    const QRect area = LayerDrawingArea();
     for (const int number : layerList) {
         CLayer* layer = design.IsValidLayer(number, false) ? design.GetLayer(number) : nullptr;
         if (!layer)
             continue;
         layer->Visibility = 1;
-        TRct<int> extents = ReportShownExtents(design);
+        const TRct<int> extents = GetVisibleDrawingExtents(design);
         if (!extents.IsEmpty()) {
             m_flow->NewPage();
             SectionBar(layer->GetLabel());
-            const QRect area(m.left, m.top + m.barHeight + m.gap, m.right - m.left,
-                             m.bottom - (m.top + m.barHeight + m.gap));
-            if (background && !inColour)
-                m_painter.fillRect(area, Qt::black);
-            if (background) {
-                // An eighth of an inch of margin around the data on the background.
-                const int margin = 2540000 / 8;
-                extents = TRct<int>(extents.x1 - margin, extents.y1 - margin, extents.x2 + margin, extents.y2 + margin);
-            }
-            // The extents fitted into the area with its proportions, centred.
-            const double w = std::max(1.0, static_cast<double>(extents.x2) - extents.x1);
-            const double h = std::max(1.0, static_cast<double>(extents.y2) - extents.y1);
-            const double scale = std::min(area.width() / w, area.height() / h);
-            const int pw = std::max(1, ReportPrinterRound(w * scale)), ph = std::max(1, ReportPrinterRound(h * scale));
-            const QRect target(area.left() + (area.width() - pw) / 2, area.top() + (area.height() - ph) / 2, pw, ph);
-            const double factor = std::min(1.0, kReportLayerDpi / std::max(1.0, m.ppx));
-            const QImage picture = RenderDesignWindow(design, extents, std::max(1, ReportPrinterRound(pw * factor)),
-                                                      std::max(1, ReportPrinterRound(ph * factor)), backgroundIndex);
-            if (!picture.isNull())
-                m_painter.drawImage(target, picture);
+            if (background)
+                m_painter.fillRect(area, QColor::fromRgb(ReportQRgb(backgroundIndex)));
+            DrawLayersInto(design, area, extents, background, backgroundIndex, IsSteppedPasteLayer(*layer));
         }
         layer->Visibility = drawBorderLayers && layer->Type == LT_BORDER ? 1 : 0;
     }
-    m_flow->SetCurrentY(m.bottom);
+    m_flow->SetCurrentY(m_metrics.bottom);
+}
+
+void CReportPrinter::PrintAssemblyViews(CLayerTable& design)
+{
+    const tagASSEMBLYSIDES sides = FindAssemblySides(design);
+    hasTopParts = sides.top;
+    hasBottomParts = sides.bottom;
+    if ((!sides.top && !sides.bottom) || !m_flow)
+        return;
+    CPrintPartColours colours(CommandSettingsRecords().Parts);
+    CReportPageSetup setup(design, true, inColour, background);
+    tagDESIGNENV& env = GetDesignEnv();
+    if (sides.top) {
+        env.ViewTopParts = 1;
+        PrintAssemblyView(design, true, setup.BackgroundIndex());
+        env.ViewTopParts = 0;
+    }
+    if (sides.bottom) {
+        env.ViewBottomParts = 1;
+        PrintAssemblyView(design, false, setup.BackgroundIndex());
+        env.ViewBottomParts = 0;
+    }
+    m_flow->SetCurrentY(m_metrics.bottom);
+}
+
+void CReportPrinter::PrintAssemblyView(CLayerTable& design, bool top, int background)
+{
+    if (!HasAssemblySideLayer(design, top))
+        return;
+    TRct<int> extents = GetVisibleDrawingExtents(design);
+    const TRct<int> parts = SidePartExtents(design, top);
+    if (!parts.IsEmpty())
+        extents = extents.IsEmpty() ? parts
+                                    : TRct<int>(std::min(extents.x1, parts.x1), std::min(extents.y1, parts.y1),
+                                                std::max(extents.x2, parts.x2), std::max(extents.y2, parts.y2));
+    m_flow->NewPage();
+    SectionBar(top ? "Assembly Top" : "Assembly Bottom");
+    const QRect area = LayerDrawingArea();
+    if (background)
+        m_painter.fillRect(area, QColor::fromRgb(ReportQRgb(background)));
+    DrawLayersInto(design, area, extents, true, background, false);
+}
+
+void CReportPrinter::PrintPartsView(CLayerTable& design, const TRct<int>& extents, const tagREPORTRECT& r,
+                                    const std::vector<const CDbItem*>& selectedPads,
+                                    const std::vector<CPartBlock*>& parts)
+{
+    if (!m_flow)
+        return;
+    CLayerLookSave looks(design);
+    CReportHighlightsOff highlights;
+    CReportPartSides sides;
+    CPartsViewDisplay display(CommandSettingsRecords().Parts);
+    for (int n = 0; n < design.GetCount(); ++n)
+        if (CLayer* l = design.GetLayer(n))
+            l->Visibility = 0;
+    const QRect frame = ReportQRect(r);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(frame);
+    const int red = ColorIndexFromName("red"), black = ColorIndexFromName("black"), green = ColorIndexFromName("green");
+    DrawLayersInto(design, frame, extents, false, ColorIndexFromName("white"), false, [&](CDesignPicture& picture) {
+        CDrawPort* port = picture.Port();
+        if (!port)
+            return;
+        SetBatchTarget(true, port);
+        for (CPartBlock* part : parts) {
+            if (!part)
+                continue;
+            for (CDbItem* pin : PartPins(design, *part)) {
+                const bool selected = std::find(selectedPads.begin(), selectedPads.end(), pin) != selectedPads.end();
+                DrawSingleItem(*pin, pin->GetLayer(), selected ? red : black, RopCopyPen, port);
+            }
+            for (const CDbInstance* instance : part->GetInstances())
+                if (instance)
+                    BlockDrawing().DrawPart(*part, *port, instance->GetLocation(), instance->GetTransform(), green);
+        }
+        SetBatchTarget(false, nullptr);
+    });
+}
+
+int CReportPrinter::FitTableFont(std::vector<tagREPORTPRINTCOLUMN>& columns)
+{
+    return ::FitTableFont(*this, columns, fontSize, m_metrics.right - m_metrics.left, m_metrics.cellMargin);
+}
+
+void CReportPrinter::LayoutTableColumns(std::vector<tagREPORTPRINTCOLUMN>& columns)
+{
+    ::LayoutTableColumns(columns, m_metrics.left, m_metrics.right);
+}
+
+bool CReportPrinter::TableRow(const std::vector<tagREPORTPRINTCOLUMN>& columns, const std::vector<std::string>& texts,
+                              int points, bool heading, int flags)
+{
+    if (!m_flow)
+        return false;
+    const int height = TextHeight(points, heading) + 2 * m_metrics.cellMargin;
+    tagREPORTRECT row;
+    const bool started = m_flow->ReserveRow(height, 0, row);
+    const QFont previous = m_painter.font();
+    m_painter.setFont(Font(points, heading));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const tagREPORTPRINTCOLUMN& c = columns[i];
+        if (c.hidden || c.right <= c.left)
+            continue;
+        tagREPORTRECT cell = row;
+        cell.left = c.left;
+        cell.right = c.right;
+        CellText(i < texts.size() ? texts[i] : std::string(), cell, flags | Qt::AlignVCenter | Qt::TextSingleLine);
+    }
+    m_painter.setFont(previous);
+    return started;
 }

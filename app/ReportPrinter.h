@@ -8,14 +8,19 @@
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/TRct.h"
 #include "io/export/plot/ReportLayout.h"
 
 class CAtomicFile;
+class CDbItem;
+class CDesignPicture;
 class CLayerTable;
+class CPartBlock;
 class QWidget;
 
 class CReportPrinter : public IReportPages, public ITextMeasure {
@@ -56,6 +61,29 @@ public:
     bool inColour = false;
     bool background = false;
 
+    // A page "Assembly Top" for the top parts when the design has a top copper, paste or mask
+    // layer, and "Assembly Bottom" the same for the bottom: the border layers and the parts of
+    // that side drawn with an eighth of an inch around them, light custom part colours in grey.
+    // Nothing without parts. The layers and the part display are put back.
+    void PrintAssemblyViews(CLayerTable& design);
+    // The parts of the list at the extents, drawn into the rectangle and framed: their pads red
+    // when selected, else black, the parts green, every layer hidden and the part display showing
+    // the outline and pin numbers. Everything is put back.
+    void PrintPartsView(CLayerTable& design, const TRct<int>& extents, const tagREPORTRECT& r,
+                        const std::vector<const CDbItem*>& selectedPads, const std::vector<CPartBlock*>& parts);
+    // Set by PrintAssemblyViews.
+    bool hasTopParts = false;
+    bool hasBottomParts = false;
+
+    // Tables: the font size at which the headings fit across (6 points when none does), the
+    // columns placed across the printable width, and a row of cells in the table font.
+    int FitTableFont(std::vector<tagREPORTPRINTCOLUMN>& columns);
+    void LayoutTableColumns(std::vector<tagREPORTPRINTCOLUMN>& columns);
+    // A row of the table's cells (one text per column, hidden columns skipped) below current y, on
+    // a new page when it does not fit; true when a page was started. Headings in bold.
+    bool TableRow(const std::vector<tagREPORTPRINTCOLUMN>& columns, const std::vector<std::string>& texts, int points,
+                  bool heading, int flags);
+
     // ITextMeasure over the report face.
     int TextWidth(std::string_view text, int points, bool bold) const override;
     int TextHeight(int points, bool bold) const override;
@@ -69,6 +97,13 @@ public:
     std::string pdfPath;
 
 protected:
+    // The section bar's label and the drawing area under it (layer and assembly pages).
+    QRect LayerDrawingArea() const;
+    // The shown layers at the extents (grown by an eighth of an inch with a margin) fitted into the
+    // area, each pass with its raster operation; after draws over them in the picture's mapping.
+    void DrawLayersInto(CLayerTable& design, const QRect& area, TRct<int> extents, bool margin, int background,
+                        bool steppedAgain, const std::function<void(CDesignPicture&)>& after = {});
+    void PrintAssemblyView(CLayerTable& design, bool top, int background);
     void StartPage() override;
     void EndPage() override;
     QFont Font(int points, bool bold, bool underline = false) const;

@@ -65,6 +65,9 @@ public:
     // nothing is.
     virtual bool ExportIpcD350(const std::string& path);
     virtual bool ExportBitmap();
+    // SPREAD's GO: every visible, non-empty layer spread onto the target layer with the spread
+    // settings of the design; false when nothing was copied.
+    virtual bool SpreadVisibleLayers();
 
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "appsvc/Env.h"
+#include "appsvc/Units.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
@@ -56,6 +58,13 @@ constexpr int kSubFmtDecRnM02 = 0x6073;
 constexpr int kSubFmtTerminator = 0x6074;
 constexpr int kSubFmtFlags = 0x638A;
 constexpr int kSubFmtPolarity = 0x71D3;
+// The SPREAD block.
+constexpr int kSubSpreadRows = 0x6202;
+constexpr int kSubSpreadCols = 0x7132;
+constexpr int kSubSpreadTabSize = 0x6203;
+constexpr int kSubSpreadLayer = 0x6204;
+constexpr int kSubSpreadAuto = 0x6205;
+constexpr int kSubSpreadSortType = 0x6206;
 // Rows whose values are not recorded: MATCHPRIORITY, LINES, ARCS, TARGETS, CREATETOOLS of the
 // Gerber to NC block.
 constexpr int kSubG2nSilentFirst = 0x61A4;
@@ -188,6 +197,35 @@ bool AotRow(uint16_t& flags, int id, int indent)
     }
 }
 
+// The SPREAD rows from the design's spread settings; false for an id outside the block.
+bool SpreadRow(int id, int indent)
+{
+    const tagLYRSPREAD& s = GetDesignEnv().LayerSpread;
+    switch (id) {
+    case kSubSpreadRows:
+        Line(indent, "Rows\t\t" + std::to_string(s.Rows));
+        return true;
+    case kSubSpreadCols:
+        Line(indent, "Cols\t\t" + std::to_string(s.Columns));
+        return true;
+    case kSubSpreadTabSize:
+        // Inches with all their digits: the block reads back the same spacing.
+        Line(indent, "TabSize\t\t" + FormatReal(s.TabX / 2540000.0) + ", " + FormatReal(s.TabY / 2540000.0));
+        return true;
+    case kSubSpreadLayer:
+        Line(indent, "Layer\t\t" + LayerNumber(s.Layer));
+        return true;
+    case kSubSpreadAuto:
+        Line(indent, "AutoSpread\t" + YesNo((s.Options & 0x1) != 0));
+        return true;
+    case kSubSpreadSortType:
+        Line(indent, "SortType\t" + std::to_string((s.Options >> 1) & 1u));
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The FORMAT group's rows from the current format record; without one each value is "(not set)".
 // False for an id outside the group.
 bool FormatRow(int id, int indent)
@@ -298,7 +336,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     const int id = k.id;
     if (id >= kSubG2nSilentFirst && id <= kSubG2nSilentLast)
         return;
-    if (FormatRow(id, indent) || AotRow(flags, id, indent))
+    if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent))
         return;
     switch (id) {
     case kSubApName:

@@ -16,6 +16,9 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
+#include "io/export/LayerSpread.h"
+#include "layers/LayerTable.h"
+#include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
@@ -23,8 +26,6 @@
 #include "shell/ViewCommands.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "io/import/eda/Ipc2581Stackup.h"
-#include "layers/LayerTable.h"
-#include "platform/UiPort.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
 
@@ -341,6 +342,17 @@ std::vector<std::string> CProgramMacroShell::Ipc2581Steps(const std::string& pat
     std::vector<std::string> names;
     GetIpc2581StepList(path, names);
     return names;
+}
+
+bool CProgramMacroShell::SpreadVisibleLayers()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return false;
+    const bool copied = ::SpreadVisibleLayers(*design);
+    if (copied)
+        AutoRedraw();
+    return copied;
 }
 
 bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer)

@@ -16,6 +16,7 @@
 #include "io/export/plot/PlotDialogs.h"
 #include "io/export/ui/BitmapExport.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
@@ -31,6 +32,7 @@ constexpr int kCmdExportIpcD350 = 1730;
 constexpr int kCmdExportPostScript = 1750;
 constexpr int kCmdExportBitmap = 1759;
 constexpr int kCmdLayerSpread = 2390;
+constexpr int kMacroKeywordSpread = 0xB037;
 
 CLayerTable* PlotDesign()
 {
@@ -155,7 +157,9 @@ void RegisterPlotCommands()
         std::vector<std::string> chosen;
         if (!dialogs->ShowLayerSpreadChooser(SpreadChooserTexts(*design), chosen) || chosen.empty())
             return;
-        SpreadChosenLayers(*design, chosen, false);
+        // The recorded block spreads the visible layers with the same settings.
+        if (SpreadChosenLayers(*design, chosen, false))
+            RecordMacroCommand(kMacroKeywordSpread);
         AutoRedraw();
     });
     RegisterCommandOperation(kCmdExportBitmap, [](int) {

@@ -294,6 +294,30 @@ INewDesignListener& HighlightsNewDesignListener()
     return listener;
 }
 
+std::vector<int> DisableAllHighlights()
+{
+    std::vector<int> enables;
+    for (tagHIGHLIGHTPROC& e : State().table) {
+        enables.push_back(e.enabled);
+        e.enabled = 0;
+    }
+    return enables;
+}
+
+void EnableHighlight(int slot)
+{
+    if (InTable(slot) && State().table[static_cast<size_t>(slot)].procedure)
+        State().table[static_cast<size_t>(slot)].enabled = 1;
+}
+
+void RestoreHighlightEnables(const std::vector<int>& enables)
+{
+    auto& table = State().table;
+    // Entries added meanwhile (beyond the saved ones) keep what they have.
+    for (size_t i = 0; i < table.size() && i < enables.size(); ++i)
+        table[i].enabled = enables[i];
+}
+
 void DrawHighlightsOver(CDrawPort& dc)
 {
     SetBatchTarget(true, &dc);

@@ -54,6 +54,12 @@ void SetHighlightsClosing(bool closing);
 class INewDesignListener;
 INewDesignListener& HighlightsNewDesignListener();
 
+// One highlight printed alone: every entry disabled (the flags they had given back), one enabled,
+// and the flags put back afterwards.
+std::vector<int> DisableAllHighlights();
+void EnableHighlight(int slot);
+void RestoreHighlightEnables(const std::vector<int>& enables);
+
 // Every enabled entry with its own colour and copy pen into the redraw's target.
 void DrawHighlightsOver(CDrawPort& dc);
 

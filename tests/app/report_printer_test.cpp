@@ -1,6 +1,7 @@
 // The report printer on the offscreen platform: the job goes whole into its PDF file, the
 // orientation is remembered under the report's name, the title takes the largest size that fits
-// its bar, and the page flow starts the pages.
+// its bar, the page flow starts the pages, and layer, assembly and parts pages and table rows
+// are drawn on it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,15 +12,21 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "app/ReportPrinter.h"
+#include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PartBlock.h"
 #include "support/CleanSession.h"
 #include "support/PdfPages.h"
 #include "support/TempFolder.h"
+#include "view/Highlights.h"
 
 namespace {
 
@@ -120,10 +127,159 @@ TEST_F(ReportPrinterTest, LayerPagesForTheListedLayersWithItems)
     EXPECT_EQ(report.Flow().Pages(), 3);
     ASSERT_TRUE(report.End());
     EXPECT_EQ(PdfPageCount(Out("layers.pdf")), 3);
+    // A single flash spans no area, yet its page shows it.
+    std::ifstream in(Out("layers.pdf"), std::ios::binary);
+    std::stringstream pdf;
+    pdf << in.rdbuf();
+    const std::string text = pdf.str();
+    int pictures = 0;
+    for (size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1))
+        ++pictures;
+    EXPECT_EQ(pictures, 2);
     // The layers are as they were.
     EXPECT_EQ(table.GetLayer(0)->Visibility, 0);
     EXPECT_EQ(table.GetLayer(2)->Visibility, 1);
     EXPECT_EQ(table.GetLayer(2)->FlashColor, 7u);
     SetCurrentLayerTable(nullptr);
     SetDesignLayers(nullptr);
+}
+
+namespace {
+
+int g_reportHighlightCalls = 0;
+void CountReportHighlight(void*, int, int, int) { ++g_reportHighlightCalls; }
+
+// A design whose first layer is a top copper layer with two flashes, and the report begun.
+class ReportPagesOfADesignTest : public ReportPrinterTest {
+protected:
+    void SetUp() override
+    {
+        ReportPrinterTest::SetUp();
+        SetDesignLayers(&LayerTableDesignLayers());
+        m_table = std::make_unique<CLayerTable>(&m_apertures);
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+        ASSERT_TRUE(m_apertures.SetShape(10, ApShapeRound, 254000, 254000, 0, 0));
+        for (int n = 0; n < m_table->GetCount(); ++n)
+            m_table->GetLayer(n)->Type = LT_INNER;
+        m_table->GetLayer(0)->Type = LT_TOP;
+        ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(1000000, 1000000), 10, 0, 0, 0, false));
+        ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(2000000, 1500000), 10, 0, 0, 0, false));
+        m_table->GetLayer(0)->GetExtents(true);
+        GetDesignEnv().DesignLoaded = 1;
+        // Made once the toolkit's application exists.
+        m_printer = std::make_unique<CReportPrinter>("Paste Layer Report");
+        m_printer->pdfPath = Out("design.pdf");
+        ASSERT_TRUE(m_printer->SetupPrinter(nullptr));
+        ASSERT_TRUE(m_printer->Begin());
+    }
+    void TearDown() override
+    {
+        m_printer.reset();
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        SetDesignLayers(nullptr);
+        ReportPrinterTest::TearDown();
+    }
+    CPartBlock* AddPart(int id, bool top)
+    {
+        auto* part = new CPartBlock(m_table.get());
+        part->Id = id;
+        part->Top = top;
+        m_table->RegisterBlock(part);
+        return part;
+    }
+
+    CApertureList m_apertures{false};
+    std::unique_ptr<CLayerTable> m_table;
+    std::unique_ptr<CReportPrinter> m_printer;
+    CReportPrinter& m_report() { return *m_printer; }
+};
+
+}  // namespace
+
+TEST_F(ReportPagesOfADesignTest, AssemblyPagesForTheSidesThatHaveParts)
+{
+    // Without parts: no page.
+    m_report().PrintAssemblyViews(*m_table);
+    EXPECT_FALSE(m_report().hasTopParts);
+    EXPECT_EQ(m_report().Flow().Pages(), 1);
+    // Parts on both sides, but only a top layer: one page, "Assembly Top".
+    AddPart(1, true);
+    AddPart(2, false);
+    GetDesignEnv().ViewTopParts = 1;
+    GetDesignEnv().ViewBottomParts = 0;
+    m_table->GetLayer(0)->Visibility = 1;
+    m_report().PrintAssemblyViews(*m_table);
+    EXPECT_TRUE(m_report().hasTopParts);
+    EXPECT_TRUE(m_report().hasBottomParts);
+    EXPECT_EQ(m_report().Flow().Pages(), 2);
+    EXPECT_EQ(m_report().Flow().CurrentY(), m_report().Metrics().bottom);
+    // The other side's layer gives the bottom its page too.
+    m_table->GetLayer(2)->Type = LT_MASK_BOT;
+    m_report().PrintAssemblyViews(*m_table);
+    EXPECT_EQ(m_report().Flow().Pages(), 4);
+    ASSERT_TRUE(m_report().End());
+    EXPECT_EQ(PdfPageCount(Out("design.pdf")), 4);
+    // The design is as it was.
+    EXPECT_EQ(GetDesignEnv().ViewTopParts, 1);
+    EXPECT_EQ(GetDesignEnv().ViewBottomParts, 0);
+    EXPECT_EQ(m_table->GetLayer(0)->Visibility, 1);
+}
+
+TEST_F(ReportPagesOfADesignTest, TheViewsHighlightsStayOffThePages)
+{
+    int colour = 7;
+    const int slot = ViewHighlights().AddHighlightProc(CountReportHighlight, nullptr, &colour);
+    g_reportHighlightCalls = 0;
+    m_report().layerList = {0};
+    m_report().PrintLayers(*m_table);
+    AddPart(1, true);
+    m_report().PrintAssemblyViews(*m_table);
+    EXPECT_EQ(m_report().Flow().Pages(), 3);
+    EXPECT_EQ(g_reportHighlightCalls, 0);
+    EXPECT_EQ(HighlightTable()[static_cast<size_t>(slot)].enabled, 1) << "put back";
+    ViewHighlights().RemoveHighlightProc(slot);
+    ASSERT_TRUE(m_report().End());
+}
+
+TEST_F(ReportPagesOfADesignTest, APartsViewInItsFrameLeavesTheDesignAsItWas)
+{
+    CPartBlock* part = AddPart(3, true);
+    CLayer* top = m_table->GetLayer(0);
+    ASSERT_TRUE(top->AddFlash(TPt<int>(1500000, 1000000), 10, 0, 0, 0, false));
+    CDbItem* pad = top->GetSlot(top->GetSlotCount() - 1)->item;
+    static_cast<CDbFlash*>(pad)->SetPartId(3);
+    top->Visibility = 1;
+    tagPARTSETTINGS& parts = CommandSettingsRecords().Parts;
+    parts.Elements[4].Display = 1;  // Pin 1
+    GetDesignEnv().ViewTopParts = 1;
+    tagREPORTRECT r{m_report().Metrics().left, m_report().Metrics().top, m_report().Metrics().left + 600,
+                    m_report().Metrics().top + 400};
+    m_report().PrintPartsView(*m_table, TRct<int>(500000, 500000, 2000000, 1500000), r, {pad}, {part});
+    EXPECT_EQ(top->Visibility, 1);
+    EXPECT_EQ(parts.Elements[4].Display, 1);
+    EXPECT_EQ(GetDesignEnv().ViewTopParts, 1);
+    ASSERT_TRUE(m_report().End());
+    EXPECT_EQ(PdfPageCount(Out("design.pdf")), 1);
+}
+
+TEST_F(ReportPagesOfADesignTest, TableRowsFitTheWidthAndBreakThePage)
+{
+    std::vector<tagREPORTPRINTCOLUMN> columns = {{"Layer Name", "Lyr"}, {"Thickness", "Th"}, {"Hidden", "", true}};
+    const int points = m_report().FitTableFont(columns);
+    EXPECT_EQ(points, m_report().fontSize) << "three short headings fit at the report size";
+    m_report().LayoutTableColumns(columns);
+    EXPECT_EQ(columns[0].left, m_report().Metrics().left);
+    EXPECT_EQ(columns[1].right, m_report().Metrics().right);
+    EXPECT_FALSE(m_report().TableRow(columns, {"Layer Name", "Thickness"}, points, true, 0));
+    const int rowHeight = m_report().TextHeight(points, false) + 2 * m_report().Metrics().cellMargin;
+    const int fit = (m_report().Metrics().bottom - m_report().Flow().CurrentY()) / rowHeight;
+    for (int i = 0; i < fit; ++i)
+        EXPECT_FALSE(m_report().TableRow(columns, {"Top", "0.0014"}, points, false, 0)) << i;
+    EXPECT_TRUE(m_report().TableRow(columns, {"Bottom", "0.0014"}, points, false, 0)) << "a new page";
+    EXPECT_EQ(m_report().Flow().CurrentY(), m_report().Metrics().top + rowHeight);
+    ASSERT_TRUE(m_report().End());
+    EXPECT_EQ(PdfPageCount(Out("design.pdf")), 2);
 }

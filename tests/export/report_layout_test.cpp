@@ -1,8 +1,25 @@
-// The report layout rules: labels with a colon, the title size that fits its bar, and table fonts
-// that shrink (then use the short headings) until the columns fit.
+// The report layout rules: labels with a colon, the title size that fits its bar, table fonts
+// that shrink (then use the short headings) until the columns fit, and what the layer and
+// assembly pages ask of the design.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Color.h"
+#include "core/Session.h"
 #include "io/export/plot/ReportLayout.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PanelBlock.h"
+#include "model/PartBlock.h"
+#include "model/StepAreas.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -111,4 +128,172 @@ TEST(ReportPages, TheFlowStartsPagesWhereBlocksDoNotFit)
     EXPECT_TRUE(flow.NeedSpace(101));
     EXPECT_EQ(flow.CurrentY(), 50);
     EXPECT_EQ(flow.Pages(), 3);
+}
+
+// ---- what the layer and assembly pages ask of the design ----------------------------------------
+
+namespace {
+
+class ReportDesignTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        ASSERT_TRUE(m_apertures.SetShape(10, ApShapeRound, 254000, 254000, 0, 0));
+        SetDefaultLayerCount(kMinDefaultLayers);
+        m_design = std::make_unique<CLayerTable>(&m_apertures);
+        m_design->Reset(0);
+        m_design->InitAllLayers(false);
+    }
+    void TearDown() override
+    {
+        m_design.reset();
+        ResetSession();
+    }
+    CPartBlock* AddPart(CLayerTable& design, int id, bool top)
+    {
+        auto* part = new CPartBlock(&design);
+        part->Id = id;
+        part->Top = top;
+        design.RegisterBlock(part);
+        return part;
+    }
+    CDbItem* AddFlash(int layer, int x, int partId)
+    {
+        CLayer* l = m_design->GetLayer(layer);
+        EXPECT_TRUE(l->AddFlash(TPt<int>(x, 1000000), 10, 0, 0, 0, false));
+        CDbItem* item = l->GetSlot(l->GetSlotCount() - 1)->item;
+        static_cast<CDbFlash*>(item)->SetPartId(partId);
+        l->GetExtents(true);
+        return item;
+    }
+
+    pxtest::TempFolder m_folder{"report-design"};
+    CApertureList m_apertures{false};
+    std::unique_ptr<CLayerTable> m_design;
+};
+
+}  // namespace
+
+TEST_F(ReportDesignTest, AssemblySidesOfPartsAndPanelImages)
+{
+    EXPECT_FALSE(FindAssemblySides(*m_design).top);
+    AddPart(*m_design, 1, false);
+    tagASSEMBLYSIDES sides = FindAssemblySides(*m_design);
+    EXPECT_FALSE(sides.top);
+    EXPECT_TRUE(sides.bottom);
+    // A panel image's parts count for the panel.
+    CLayerTable image(&m_apertures);
+    image.Reset(0);
+    AddPart(image, 2, true);
+    auto* panel = new CPanelBlock(m_design.get());
+    panel->SetImageDesign(&image);
+    m_design->RegisterBlock(panel);
+    sides = FindAssemblySides(*m_design);
+    EXPECT_TRUE(sides.top);
+    EXPECT_TRUE(sides.bottom);
+    m_design->RemoveBlock(panel);
+}
+
+TEST_F(ReportDesignTest, SideLayersByType)
+{
+    const struct {
+        int type;
+        bool top, bottom;
+    } cases[] = {{LT_TOP, true, false},       {LT_PASTE_TOP, true, false}, {LT_MASK_TOP, true, false},
+                 {LT_BOTTOM, false, true},    {LT_PASTE_BOT, false, true}, {LT_MASK_BOT, false, true},
+                 {LT_SILK_TOP, false, false}, {LT_BORDER, false, false}};
+    for (const auto& c : cases) {
+        for (int n = 0; n < m_design->GetCount(); ++n)
+            m_design->GetLayer(n)->Type = LT_INNER;
+        m_design->GetLayer(1)->Type = c.type;
+        EXPECT_EQ(HasAssemblySideLayer(*m_design, true), c.top) << c.type;
+        EXPECT_EQ(HasAssemblySideLayer(*m_design, false), c.bottom) << c.type;
+    }
+}
+
+TEST_F(ReportDesignTest, VisibleExtentsAndPartPins)
+{
+    for (int n = 0; n < m_design->GetCount(); ++n)
+        m_design->GetLayer(n)->Visibility = 0;
+    EXPECT_TRUE(GetVisibleDrawingExtents(*m_design).IsEmpty());
+    CDbItem* pin = AddFlash(0, 1000000, 7);
+    AddFlash(2, 3000000, -1);
+    AddFlash(2, 2000000, 7);
+    // Only the shown layer's items count.
+    m_design->GetLayer(0)->Visibility = 1;
+    const TRct<int> one = GetVisibleDrawingExtents(*m_design);
+    EXPECT_EQ(one.x2, m_design->GetLayer(0)->GetExtents(false).x2);
+    m_design->GetLayer(2)->Visibility = 1;
+    EXPECT_GT(GetVisibleDrawingExtents(*m_design).x2, one.x2);
+    CPartBlock* part = AddPart(*m_design, 7, true);
+    const std::vector<CDbItem*> pins = PartPins(*m_design, *part);
+    ASSERT_EQ(pins.size(), 2u);
+    EXPECT_EQ(pins[0], pin);
+}
+
+TEST(ReportPartDisplay, LightCustomColoursPrintGreyAndComeBack)
+{
+    CColorTable& colours = ProgramColors();
+    const CColorTable before = colours;
+    tagPARTSETTINGS parts;
+    const int light = ColorIndexFromRgb(0x0000C8);  // red 200
+    const int dark = ColorIndexFromRgb(0x0000BE);  // red 190
+    parts.Elements[0] = {"Top Pad", "blue", true, 1, 2, light, 0, 0};
+    parts.Elements[1] = {"Bot Pad", "green", true, 1, 2, dark, 0, 0};
+    parts.Elements[2] = {"THD Pad", "red", true, 1, 0, light, 0, 0};  // not its custom colour
+    parts.Elements[3] = {"Ref Des", "white", false, 0, 2, light, 0, 0};  // not shown
+    {
+        CPrintPartColours print(parts);
+        EXPECT_EQ(ColorFromIndex(parts.Elements[0].CustomColor), 0xBEBEBEu);
+        EXPECT_EQ(parts.Elements[1].CustomColor, dark);
+        EXPECT_EQ(parts.Elements[2].CustomColor, light);
+        EXPECT_EQ(parts.Elements[3].CustomColor, light);
+    }
+    EXPECT_EQ(parts.Elements[0].CustomColor, light);
+    colours = before;
+}
+
+TEST(ReportPartDisplay, PartsViewShowsOutlineAndPinNumbers)
+{
+    tagPARTSETTINGS parts;
+    for (tagPARTELEMENT& e : parts.Elements)
+        e.Display = 0;
+    parts.Elements[0].Display = 1;  // Top Pad as set
+    parts.Elements[4].Display = 1;  // Pin 1 goes
+    {
+        CPartsViewDisplay view(parts);
+        std::string shown;
+        for (const tagPARTELEMENT& e : parts.Elements)
+            if (e.Display)
+                shown += e.Name + ",";
+        EXPECT_EQ(shown, "Top Pad,Outline,Pin Num,");
+    }
+    EXPECT_EQ(parts.Elements[4].Display, 1);
+    EXPECT_EQ(parts.Elements[7].Display, 0);
+}
+
+namespace {
+
+// Step area 0 of every design exists.
+class CStepAreaZero final : public IStepAreas {
+public:
+    void* FindStepArea(CLayerTable*, int stepIndex) override { return stepIndex == 0 ? this : nullptr; }
+};
+
+}  // namespace
+
+TEST_F(ReportDesignTest, APasteLayerWithAStepAreaItemIsStepped)
+{
+    CStepAreaZero areas;
+    SetStepAreas(&areas);
+    CLayer* paste = m_design->GetLayer(1);
+    paste->Type = LT_PASTE_TOP;
+    CDbItem* flash = AddFlash(1, 1000000, -1);
+    EXPECT_FALSE(IsSteppedPasteLayer(*paste)) << "no step area";
+    flash->SetStepIndex(0);
+    EXPECT_TRUE(IsSteppedPasteLayer(*paste));
+    paste->Type = LT_TOP;
+    EXPECT_FALSE(IsSteppedPasteLayer(*paste)) << "not a paste layer";
+    SetStepAreas(nullptr);
 }

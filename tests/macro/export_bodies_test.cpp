@@ -1,8 +1,11 @@
 // EXPORTIPCD350 hands its file to the shell; the EXPORTBITMAP block's parameters write the
 // settings of section "Export Bitmap" (an empty argument keeps the stored one) and GO runs the
-// bitmap export through the shell.
+// bitmap export through the shell; the SPREAD block sets the layer spread settings, records them
+// as it reads them, and GO spreads through the shell.
 #include "MacroFixture.h"
+#include "appsvc/Env.h"
 #include "appsvc/Options.h"
+#include "macro/MacroRecorder.h"
 #include "macro/MacroShell.h"
 
 namespace {
@@ -23,8 +26,14 @@ public:
         ++bitmaps;
         return exports;
     }
+    bool SpreadVisibleLayers() override
+    {
+        ++spreads;
+        return true;
+    }
     std::vector<std::string> ipcFiles;
     int bitmaps = 0;
+    int spreads = 0;
     bool exports = true;
 };
 
@@ -82,4 +91,64 @@ TEST_F(ExportBodiesTest, BitmapParametersAreStoredAndGoExports)
     EXPECT_EQ(Number("status"), 0);
     EXPECT_EQ(ProfileGetInt("Export Bitmap", "DPI", -1), 300);
     EXPECT_EQ(Stored("Filename"), "/out/board.png");
+}
+
+TEST_F(ExportBodiesTest, SpreadSetsTheLayerSpreadAndGoSpreads)
+{
+    tagLYRSPREAD& spread = GetDesignEnv().LayerSpread;
+    Run(Wrap("SETGLOBAL $status = -1\nSPREAD\nROWS 2\nCOLS 3\nTABSIZE 0.5, 0.25\nLAYER 4\nAUTOSPREAD $$YES\n"
+             "SORTTYPE 1\nGO\nEND\nSET $status = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.spreads, 1);
+    EXPECT_EQ(Number("status"), 0);
+    EXPECT_EQ(spread.Rows, 2);
+    EXPECT_EQ(spread.Columns, 3);
+    EXPECT_EQ(spread.TabX, 1270000);
+    EXPECT_EQ(spread.TabY, 635000);
+    EXPECT_EQ(spread.Layer, 3);
+    EXPECT_EQ(spread.Options, 3u);
+
+    // Off again; a layer number of no layer is none; the spacing takes two values.
+    Run(Wrap("SPREAD\nAUTOSPREAD $$NO\nSORTTYPE 0\nLAYER 0\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(spread.Options, 0u);
+    EXPECT_EQ(spread.Layer, -1);
+    EXPECT_EQ(shell.spreads, 1);
+    Run(Wrap("SPREAD\nTABSIZE 0.5\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+}
+
+TEST_F(ExportBodiesTest, ARecordedSpreadReadsBackTheSameSettings)
+{
+    tagLYRSPREAD& spread = GetDesignEnv().LayerSpread;
+    spread.Rows = 4;
+    spread.Columns = 5;
+    spread.TabX = 123457;  // not a round number of inches
+    spread.TabY = 2540000;
+    spread.Layer = 6;
+    spread.Options = 2;
+    SetMacroRecording(true);
+    RecordMacroCommand(0xB037);
+    EndMacroRecordCommand();
+    const std::string recorded = MacroRecorderState().text;
+    SetMacroRecording(false);
+    EXPECT_NE(recorded.find("SPREAD"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tRows\t\t4\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tLayer\t\t7\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tAutoSpread\t$$NO\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tSortType\t1\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tGO\n"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("Unhandled"), std::string::npos) << recorded;
+
+    const tagLYRSPREAD before = spread;
+    spread = tagLYRSPREAD();
+    Run(Wrap(recorded));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << recorded;
+    EXPECT_EQ(shell.spreads, 1);
+    EXPECT_EQ(spread.Rows, before.Rows);
+    EXPECT_EQ(spread.Columns, before.Columns);
+    EXPECT_EQ(spread.TabX, before.TabX);
+    EXPECT_EQ(spread.TabY, before.TabY);
+    EXPECT_EQ(spread.Layer, before.Layer);
+    EXPECT_EQ(spread.Options, before.Options);
 }

@@ -1,7 +1,8 @@
 // File > Export > IPC-D-350: the name offered from the design's name, the file written where the
 // Save dialog points, and nothing written when it is cancelled. File > Export > HPGL, PostScript
 // and Bitmap through the dispatcher with their dialogs answered by script; the bitmap export makes
-// the toolkit's application object through the hook when there is none.
+// the toolkit's application object through the hook when there is none. Tools > Layer Spread
+// records a SPREAD block while the recorder runs.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -18,9 +19,11 @@
 #include "io/export/plot/PlotDialogs.h"
 #include "io/export/ui/GuiApplication.h"
 #include "layers/Layer.h"
+#include "macro/MacroRecorder.h"
 #include "model/DbItem.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
+#include "shell/MacroShellPort.h"
 #include "shell/PlotCommands.h"
 #include "shell/WindowDialogs.h"
 #include "support/TempFolder.h"
@@ -269,4 +272,28 @@ TEST_F(PlotCommandsTest, InteractiveHpglGoesThroughThePlotSpread)
     dialogs.spreadEnd = PlotSpreadEnd::Plot;
     DispatchCommand(1720);
     EXPECT_TRUE(fs::exists(dialogs.file));
+}
+
+TEST_F(PlotCommandsTest, ARecordedLayerSpreadIsASpreadBlockThatTheMacroRuns)
+{
+    SetWindowDialogs(&dialogs);
+    GetDesignEnv().FilmBox.Width = 20 * kInch;
+    GetDesignEnv().FilmBox.Height = 10 * kInch;
+    ASSERT_TRUE(m_table->GetLayer(1)->AddFlash(TPt<int>(2 * kInch, kInch), 12, 0, 0, 0, false));
+    HeadlessUiPort().PushAnswer(IdYes);  // "Continue?"
+    SetMacroRecording(true);
+    MacroRecorderState().text.clear();
+    DispatchCommand(2390);
+    const std::string recorded = MacroRecorderState().text;
+    SetMacroRecording(false);
+    EXPECT_NE(recorded.find("SPREAD"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tCols\t\t2\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tGO\n"), std::string::npos) << recorded;
+
+    // The block's GO spreads the visible layers with the same settings.
+    CLayer* target = m_table->GetLayer(GetDesignEnv().LayerSpread.Layer);
+    const long long before = target->CountItems(true, ITEM_LIST_END);
+    CProgramMacroShell shell;
+    EXPECT_TRUE(shell.SpreadVisibleLayers());
+    EXPECT_GT(target->CountItems(true, ITEM_LIST_END), before);
 }

@@ -4,6 +4,19 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <set>
+
+#include "appsvc/Color.h"
+#include "layers/Layer.h"
+#include "layers/LayerDesignExtents.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/Block.h"
+#include "model/Browse.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PartBlock.h"
 
 std::string LabelWithColon(std::string_view label)
 {
@@ -173,3 +186,142 @@ void CReportPageFlow::NextParagraph()
     if (m_y != m_m.top)
         m_y += m_m.paragraph;
 }
+
+// ---- the design's layer and assembly pages ----------------------------------------------------
+
+namespace {
+
+void ReportUnion(TRct<int>& all, const TRct<int>& r)
+{
+    if (r.IsEmpty())
+        return;
+    if (all.IsEmpty()) {
+        all = r;
+        return;
+    }
+    all = TRct<int>(std::min(all.x1, r.x1), std::min(all.y1, r.y1), std::max(all.x2, r.x2), std::max(all.y2, r.y2));
+}
+
+void FindSidesIn(const CLayerTable& design, tagASSEMBLYSIDES& sides, std::set<const CLayerTable*>& seen)
+{
+    if (!seen.insert(&design).second)
+        return;
+    for (CBlock* block : design.GetBlocks()) {
+        if (sides.top && sides.bottom)
+            return;
+        if (!block)
+            continue;
+        if (block->GetKind() == BLOCK_PART) {
+            (static_cast<const CPartBlock*>(block)->Top ? sides.top : sides.bottom) = true;
+        } else if (const CLayerTable* image = block->GetImageDesign()) {
+            FindSidesIn(*image, sides, seen);
+        }
+    }
+}
+
+// Outline, Pin Num and the elements a parts view leaves out, by their place in the display list.
+constexpr int kPartsViewOutline = 7, kPartsViewPinNum = 8;
+constexpr int kPartsViewHidden[] = {4, 5, 6, 9, 10, 11, 12};
+
+}  // namespace
+
+TRct<int> GetVisibleDrawingExtents(CLayerTable& design)
+{
+    TRct<int> all = TRct<int>::Empty();
+    const bool shadows = GetShadowLayerMode();
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* l = design.GetLayer(n);
+        if (!l || l == design.GetWorkLayer() || !l->Visibility || l->IsEmpty(true))
+            continue;
+        ReportUnion(all, l->GetExtents(false));
+        ReportUnion(all, GetBlockInstanceExtents(l));
+        CLayer* shadow = l->GetRedlineLayer();
+        if (shadows && shadow && shadow->GetStore() && !shadow->IsEmpty(true))
+            ReportUnion(all, shadow->GetExtents(true));
+    }
+    return all;
+}
+
+tagASSEMBLYSIDES FindAssemblySides(const CLayerTable& design)
+{
+    tagASSEMBLYSIDES sides;
+    std::set<const CLayerTable*> seen;
+    FindSidesIn(design, sides, seen);
+    return sides;
+}
+
+bool HasAssemblySideLayer(const CLayerTable& design, bool top)
+{
+    for (int n = 0; n < design.GetCount(); ++n)
+        if (const CLayer* l = design.GetLayer(n)) {
+            const int t = l->Type;
+            if (top ? (t == LT_TOP || t == LT_PASTE_TOP || t == LT_MASK_TOP)
+                    : (t == LT_BOTTOM || t == LT_PASTE_BOT || t == LT_MASK_BOT))
+                return true;
+        }
+    return false;
+}
+
+TRct<int> SidePartExtents(const CLayerTable& design, bool top)
+{
+    TRct<int> all = TRct<int>::Empty();
+    for (CBlock* block : design.GetBlocks())
+        if (block && block->GetKind() == BLOCK_PART && static_cast<const CPartBlock*>(block)->Top == top) {
+            TRct<int> r;
+            if (block->GetExtents(r))
+                ReportUnion(all, r);
+        }
+    return all;
+}
+
+bool IsSteppedPasteLayer(CLayer& layer)
+{
+    if ((layer.Type != LT_PASTE_TOP && layer.Type != LT_PASTE_BOT) || !layer.HasStorage())
+        return false;
+    for (int64_t i = 0, n = layer.GetSlotCount(); i < n; ++i) {
+        CItemSlot* slot = layer.GetSlot(i);
+        if (slot && slot->HasLiveItem() && slot->item->GetStepIndex() >= 0 && slot->item->GetStepArea())
+            return true;
+    }
+    return false;
+}
+
+std::vector<CDbItem*> PartPins(CLayerTable& design, const CPartBlock& part)
+{
+    std::vector<CDbItem*> pins;
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* l = design.GetLayer(n);
+        if (!l || l == design.GetWorkLayer() || !l->HasStorage())
+            continue;
+        for (int64_t i = 0, c = l->GetSlotCount(); i < c; ++i) {
+            CItemSlot* slot = l->GetSlot(i);
+            if (slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_FLASH &&
+                static_cast<const CDbFlash*>(slot->item)->GetPartId() == part.Id)
+                pins.push_back(slot->item);
+        }
+    }
+    return pins;
+}
+
+CPrintPartColours::CPrintPartColours(tagPARTSETTINGS& parts) : m_parts(parts), m_saved(parts.Elements)
+{
+    int grey = -1;
+    for (tagPARTELEMENT& e : parts.Elements)
+        if (e.Display && e.Source == 2 && (ColorFromIndex(e.CustomColor) & 0xFF) > 190) {
+            if (grey < 0)
+                grey = std::max(0, ColorIndexFromRgb(0xBEBEBE));
+            e.CustomColor = grey;
+        }
+}
+
+CPrintPartColours::~CPrintPartColours() { m_parts.Elements = m_saved; }
+
+CPartsViewDisplay::CPartsViewDisplay(tagPARTSETTINGS& parts) : m_parts(parts), m_saved(parts.Elements)
+{
+    parts.Elements[kPartsViewOutline].Display = 1;
+    parts.Elements[kPartsViewPinNum].Display = 1;
+    for (const int i : kPartsViewHidden)
+        parts.Elements[static_cast<size_t>(i)].Display = 0;
+}
+
+CPartsViewDisplay::~CPartsViewDisplay() { m_parts.Elements = m_saved; }

@@ -3,9 +3,18 @@
 // through the caller's measure (the printer's fonts, or a fixed one in tests).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "appsvc/CommandSettings.h"
+#include "core/TRct.h"
+
+class CDbItem;
+class CLayer;
+class CLayerTable;
+class CPartBlock;
 
 class ITextMeasure {
 public:
@@ -98,4 +107,59 @@ private:
     IReportPages& m_pages;
     int m_y = 0;
     int m_started = 0;
+};
+
+// What the report's layer and assembly pages ask of the design.
+
+// The union of the extents of the shown layers that have items, of what the panel images place on
+// them and, while shadow layers are shown, of their non-empty shadow layers; empty when none.
+TRct<int> GetVisibleDrawingExtents(CLayerTable& design);
+
+// The sides on which the design (and the designs of its panel images) places parts.
+struct tagASSEMBLYSIDES {
+    bool top = false;
+    bool bottom = false;
+};
+// Stops as soon as both sides are found.
+tagASSEMBLYSIDES FindAssemblySides(const CLayerTable& design);
+
+// The design has a layer of that side's outer copper, paste or mask type.
+bool HasAssemblySideLayer(const CLayerTable& design, bool top);
+// The extents of the part blocks of that side (parts that know theirs).
+TRct<int> SidePartExtents(const CLayerTable& design, bool top);
+
+// A Paste Top or Paste Bot layer holding an item of a stencil step area.
+bool IsSteppedPasteLayer(CLayer& layer);
+
+// The pads of a part: the flashes of the design that belong to it.
+std::vector<CDbItem*> PartPins(CLayerTable& design, const CPartBlock& part);
+
+// The part display for a printed page: while it lives, every element shown in a custom colour
+// whose red is above 190 is printed in grey 190, 190, 190 (light colours vanish on paper); the
+// settings are put back when it goes.
+class CPrintPartColours {
+public:
+    explicit CPrintPartColours(tagPARTSETTINGS& parts);
+    ~CPrintPartColours();
+    CPrintPartColours(const CPrintPartColours&) = delete;
+    CPrintPartColours& operator=(const CPrintPartColours&) = delete;
+
+private:
+    tagPARTSETTINGS& m_parts;
+    std::array<tagPARTELEMENT, kPartElements> m_saved;
+};
+
+// The part display of a parts view: Outline and Pin Num shown; Pin 1, Centroid, Insertion Pt and
+// the assembly and silkscreen outlines and markers not; the pads and Ref Des as they are. Put back
+// when it goes.
+class CPartsViewDisplay {
+public:
+    explicit CPartsViewDisplay(tagPARTSETTINGS& parts);
+    ~CPartsViewDisplay();
+    CPartsViewDisplay(const CPartsViewDisplay&) = delete;
+    CPartsViewDisplay& operator=(const CPartsViewDisplay&) = delete;
+
+private:
+    tagPARTSETTINGS& m_parts;
+    std::array<tagPARTELEMENT, kPartElements> m_saved;
 };

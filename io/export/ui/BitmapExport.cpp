@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "appsvc/Color.h"
@@ -27,38 +28,73 @@ namespace {
 
 constexpr double kBitmapDbPerInch = 2540000.0;
 
+}  // namespace
+
+// The view's mapping and print state pointed at the port while a picture is drawn, put back after.
+class CDesignPictureScope {
+public:
+    CDesignPictureScope(const TRct<int>& window, double pixelsPerUnit, int width, int height, int margin,
+                        CQImageDrawPort& dc)
+        : m_view(ViewStateRecord()), m_saved(m_view), m_print(PrintState()), m_oldTarget(m_print.target),
+          m_oldOffscreen(m_print.offscreen), m_oldPrinting(m_print.printing), m_oldRop(m_print.printRop),
+          m_limits(window.x1 - margin, window.y1 - margin, window.x2 + margin, window.y2 + margin)
+    {
+        m_view.current = 0;
+        m_view.window = window;
+        m_view.scale = pixelsPerUnit;
+        m_view.client = CRect(0, 0, width, height);
+        m_view.haveLastFit = false;
+        m_print.target = &dc;
+        m_print.offscreen = true;
+        // Drawn straight into the band as a page is printed: no overlay surfaces whose blit would
+        // take black ink for their transparent colour.
+        m_print.printing = true;
+        m_print.printRop = RopCopyPen;
+        SetDrawLimitsToRect(m_limits);
+    }
+    ~CDesignPictureScope()
+    {
+        m_view = m_saved;
+        m_print.target = m_oldTarget;
+        m_print.offscreen = m_oldOffscreen;
+        m_print.printing = m_oldPrinting;
+        m_print.printRop = m_oldRop;
+        SetDrawLimits();
+    }
+    CDesignPictureScope(const CDesignPictureScope&) = delete;
+    CDesignPictureScope& operator=(const CDesignPictureScope&) = delete;
+
+    // The shown layers with the raster operation (a redraw puts the draw limits back: set again).
+    void DrawLayers(CLayerTable& design, CDrawPort& dc, int rop)
+    {
+        m_print.printRop = rop;
+        SetDrawLimitsToRect(m_limits);
+        ResetPenCache();
+        RedrawLayerTable(&design, &dc, nullptr, nullptr);
+        ResetPenCache();
+        SetDrawLimitsToRect(m_limits);
+        m_print.printRop = RopCopyPen;
+    }
+
+private:
+    tagVIEWSTATE& m_view;
+    const tagVIEWSTATE m_saved;
+    tagPRINTSTATE& m_print;
+    CDrawPort* const m_oldTarget;
+    const bool m_oldOffscreen, m_oldPrinting;
+    const int m_oldRop;
+    const TRct<int> m_limits;
+};
+
+namespace {
+
 // Draws one band of the layout into the port with the view's mapping, then puts the mapping back.
 void RenderDesignInto(CLayerTable& design, const TRct<int>& window, double pixelsPerUnit, int width, int height,
                       int margin, CQImageDrawPort& dc, int background)
 {
-    tagVIEWSTATE& v = ViewStateRecord();
-    const tagVIEWSTATE saved = v;
-    tagPRINTSTATE& p = PrintState();
-    CDrawPort* const oldTarget = p.target;
-    const bool oldOffscreen = p.offscreen, oldPrinting = p.printing;
-    const int oldRop = p.printRop;
-    v.current = 0;
-    v.window = window;
-    v.scale = pixelsPerUnit;
-    v.client = CRect(0, 0, width, height);
-    v.haveLastFit = false;
-    p.target = &dc;
-    p.offscreen = true;
-    // Drawn straight into the band as a page is printed: no overlay surfaces whose blit would take
-    // black ink for their transparent colour.
-    p.printing = true;
-    p.printRop = RopCopyPen;
-    const int m = margin;
-    SetDrawLimitsToRect(TRct<int>(window.x1 - m, window.y1 - m, window.x2 + m, window.y2 + m));
+    CDesignPictureScope scope(window, pixelsPerUnit, width, height, margin, dc);
     FillViewBackground(dc, CRect(0, 0, dc.Width(), dc.Height()), background);
-    ResetPenCache();
-    RedrawLayerTable(&design, &dc, nullptr, nullptr);
-    ResetPenCache();
-    v = saved;
-    p.target = oldTarget;
-    p.offscreen = oldOffscreen;
-    p.printing = oldPrinting;
-    p.printRop = oldRop;
+    scope.DrawLayers(design, dc, RopCopyPen);
 }
 
 void RenderBitmapBand(CLayerTable& design, const tagBITMAPLAYOUT& layout, const TRct<int>& band, int resolution,
@@ -85,6 +121,30 @@ QImage RenderDesignWindow(CLayerTable& design, const TRct<int>& window, int widt
                      background);
     return dc.Image().copy();
 }
+
+CDesignPicture::CDesignPicture(CLayerTable& design, const TRct<int>& window, int width, int height, int background)
+    : m_design(design)
+{
+    const int64_t span = static_cast<int64_t>(window.x2) - window.x1;
+    if (width <= 0 || height <= 0 || span <= 0)
+        return;
+    m_dc = std::make_unique<CQImageDrawPort>(width, height, 0xFFFFFF);
+    m_scope = std::make_unique<CDesignPictureScope>(window, static_cast<double>(width) / static_cast<double>(span),
+                                                    width, height, 0, *m_dc);
+    FillViewBackground(*m_dc, CRect(0, 0, width, height), background);
+}
+
+CDesignPicture::~CDesignPicture() = default;
+
+void CDesignPicture::DrawLayers(int rop)
+{
+    if (m_scope)
+        m_scope->DrawLayers(m_design, *m_dc, rop);
+}
+
+CDrawPort* CDesignPicture::Port() { return m_dc.get(); }
+
+QImage CDesignPicture::Image() const { return m_dc ? m_dc->Image().copy() : QImage(); }
 
 bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, const TRct<int>& window)
 {

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <QImage>
+#include <memory>
 #include <string>
 
 #include "core/TRct.h"
 #include "io/export/image/BitmapLayout.h"
 
+class CDesignPictureScope;
+class CDrawPort;
 class CLayerTable;
+class CQImageDrawPort;
 
 // Writes every image; false (with the reason shown and logged) when one failed. window is the
 // view's current window (used when the settings take the window).
@@ -17,3 +21,24 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
 // The design window drawn as a printed page draws it, into an image of that size (the window's
 // width fills the image's width) on the background colour index; a null image for an empty one.
 QImage RenderDesignWindow(CLayerTable& design, const TRct<int>& window, int width, int height, int background);
+
+// A picture of the design window drawn in steps: the shown layers as often as the caller asks, each
+// time with its raster operation, then whatever the caller draws over them in the view's mapping
+// (the port). The view's mapping and print state are the picture's while it lives.
+class CDesignPicture {
+public:
+    CDesignPicture(CLayerTable& design, const TRct<int>& window, int width, int height, int background);
+    ~CDesignPicture();
+    CDesignPicture(const CDesignPicture&) = delete;
+    CDesignPicture& operator=(const CDesignPicture&) = delete;
+
+    void DrawLayers(int rop);
+    // Null for an empty window or size.
+    CDrawPort* Port();
+    QImage Image() const;
+
+private:
+    CLayerTable& m_design;
+    std::unique_ptr<CQImageDrawPort> m_dc;
+    std::unique_ptr<CDesignPictureScope> m_scope;
+};
