@@ -56,6 +56,7 @@
 #include "io/import/eda/CadImports.h"
 #include "io/import/eda/OdbImport.h"
 #include "io/import/eda/PanelImages.h"
+#include "io/import/eda/StepChooser.h"
 #include "model/Netlist.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetlistDialogs.h"
@@ -322,6 +323,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetLineListEditorView(ports.lineListEditor);
     SetSelectFilterViews(ports.selectFilterViews);
     SetNetlistDialogs(ports.netlistDialogs);
+    SetStepChoiceWindow(ports.stepChoice);
     if (ports.logView)
         AttachLogView(ports.logView);
     else
