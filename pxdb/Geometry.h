@@ -258,23 +258,6 @@ private:
     int m_count = 0;
 };
 
-// A graphic kept in a domain's object table: primitives do not own their graphics, so a reader
-// hands the domain its copies this way; the graphic goes with the holder (and so with the domain).
-class PXDB_API CDomainGraphic : public CDbBase {
-public:
-    explicit CDomainGraphic(CGraphic* graphic) : m_graphic(graphic) {}
-    ~CDomainGraphic() override;
-    CDomainGraphic(const CDomainGraphic&) = delete;
-    CDomainGraphic& operator=(const CDomainGraphic&) = delete;
-    const char* GetClassName() const override { return "CDomainGraphic"; }
-    DbClass GetClass() const override { return DBC_NONE; }
-    std::size_t SizeOf() const override { return sizeof(*this); }
-    CGraphic* Get() const { return m_graphic; }
-
-private:
-    CGraphic* m_graphic;
-};
-
 // An aperture macro as read from its text ("NAME*1,1,0.05,0,0*..." with or without the
 // surrounding "%AM" and "%"). Parameters in inches; $n variables and arithmetic allowed.
 class PXDB_API CApMacro : public CDbBase {

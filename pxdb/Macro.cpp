@@ -483,8 +483,6 @@ CGraphic& CGraphic::operator=(const CGraphic& other)
 
 CGraphic::~CGraphic() { Clear(); }
 
-CDomainGraphic::~CDomainGraphic() { delete m_graphic; }
-
 void CGraphic::Clear()
 {
     tagADPRIM* p = m_prims;

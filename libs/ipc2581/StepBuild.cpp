@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "libs/ipc2581/ContentHandler.h"
 #include "libs/ipc2581/MivvetInternal.h"
+#include "pxdb/DomainGraphic.h"
 #include "pxdb/Geometry.h"
 #include "pxdb/Layers.h"
 #include "pxdb/Nets.h"

@@ -10,6 +10,7 @@
 #include "libs/odb/OdbSymbols.h"
 #include "platform/Paths.h"
 #include "pxdb/Domain.h"
+#include "pxdb/DomainGraphic.h"
 #include "pxdb/Geometry.h"
 #include "pxdb/Layers.h"
 

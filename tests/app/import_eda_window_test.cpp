@@ -61,7 +61,7 @@ void ExpectBoxes(W& w, const BoxState& s)
     EXPECT_EQ(w.Compare().isEnabled(), s.compareEnabled);
 }
 
-void Press(QDialog& w, QDialogButtonBox::StandardButton which)
+void PressButton(QDialog& w, QDialogButtonBox::StandardButton which)
 {
     w.findChild<QDialogButtonBox*>()->button(which)->click();
 }
@@ -98,7 +98,7 @@ TEST_F(ImportEdaWindowTest, PadsOptionsShowTheStoredValuesAndTheirRules)
     }
     window.Generate().click();
     window.ShiftOnly().click();
-    Press(window, QDialogButtonBox::Ok);
+    PressButton(window, QDialogButtonBox::Ok);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_TRUE(model.Assign());
     EXPECT_TRUE(model.Generate());
@@ -117,7 +117,7 @@ TEST_F(ImportEdaWindowTest, AnIpc2581CaptionForcesAssign)
     EXPECT_EQ(window.Assign().text().toStdString(), "Assign PhyNet Data to External Net Layer");
     ExpectBoxes(window, {true, true, true, false, true, true});
     window.Generate().click();
-    Press(window, QDialogButtonBox::Ok);
+    PressButton(window, QDialogButtonBox::Ok);
     EXPECT_TRUE(model.Assign());
     EXPECT_FALSE(model.Generate());
     EXPECT_EQ(model.Section(), "IPC-2581");
@@ -156,7 +156,7 @@ TEST_F(ImportEdaWindowTest, OdbxGraphicsOnlyGreysTheThreeBoxes)
     }
     window.GraphicsOnly().click();
     window.InputFile().setText("/jobs/other.xml");
-    Press(window, QDialogButtonBox::Ok);
+    PressButton(window, QDialogButtonBox::Ok);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     model.Ok();
     EXPECT_EQ(ProfileGetInt("ODB++", "Import Graphics Only", 7), 1);
@@ -197,7 +197,7 @@ TEST_F(ImportEdaWindowTest, CancellingThePadsOptionsImportsNothing)
         auto* window = dynamic_cast<CImportEdaWindow*>(w);
         ASSERT_NE(window, nullptr);
         ++shown;
-        Press(*window, QDialogButtonBox::Cancel);
+        PressButton(*window, QDialogButtonBox::Cancel);
     });
     const std::size_t before = LogEntryCount();
     DispatchCommand(1850);

@@ -40,7 +40,8 @@ protected:
     }
 };
 
-std::unique_ptr<pxdb::CGraphic> Graphic(int symbol, const std::vector<double>& values, bool metric, bool flatten = true)
+std::unique_ptr<pxdb::CGraphic> SymbolGraphic(int symbol, const std::vector<double>& values, bool metric,
+                                              bool flatten = true)
 {
     return std::unique_ptr<pxdb::CGraphic>(
         CreateStandardSymbolGraphic(symbol, (int)values.size(), values.data(), flatten, metric));
@@ -59,13 +60,13 @@ TEST_F(StandardSymbols, RoundInMilsAndMicrons)
         EXPECT_EQ(ap->GetWidth(), 25400);
         EXPECT_EQ(ap->GetType(), ApTypeThruHole);
         // As drawn: one dark circle across the diameter.
-        std::unique_ptr<pxdb::CGraphic> drawn = Graphic(1, v, metric, false);
+        std::unique_ptr<pxdb::CGraphic> drawn = SymbolGraphic(1, v, metric, false);
         ASSERT_EQ(drawn->GetPrimCount(), 1);
         EXPECT_EQ(drawn->GetPrimitives()->kind, pxdb::CGraphic::EK_CIRCLE);
         EXPECT_EQ(drawn->GetPrimitives()->width, 25400);
         EXPECT_TRUE(drawn->GetPrimitives()->exposure);
         // Flattened: polygons about as wide (their corners lie on the circle).
-        std::unique_ptr<pxdb::CGraphic> g = Graphic(1, v, metric);
+        std::unique_ptr<pxdb::CGraphic> g = SymbolGraphic(1, v, metric);
         ASSERT_GT(g->GetPrimCount(), 0);
         TRct<int> box;
         ASSERT_TRUE(g->GetBounds(box));
@@ -177,7 +178,7 @@ TEST_F(StandardSymbols, EveryShapeOfTheTable)
         std::unique_ptr<CAperture> ap = StandardSymbolAperture(c.symbol, (int)c.values.size(), c.values.data(), false);
         ASSERT_NE(ap, nullptr);
         EXPECT_EQ(ap->GetShapeType(), c.shape);
-        std::unique_ptr<pxdb::CGraphic> g = Graphic(c.symbol, c.values, false);
+        std::unique_ptr<pxdb::CGraphic> g = SymbolGraphic(c.symbol, c.values, false);
         EXPECT_GT(g->GetPrimCount(), 0);
     }
     // hex_s is hex_l turned a quarter; bfr is round, bfs square.
@@ -194,7 +195,7 @@ TEST_F(StandardSymbols, HoleNullAndUnknownGiveAnEmptyGraphic)
     for (int symbol : {0, 30, 31, 32, -1}) {
         SCOPED_TRACE(symbol);
         EXPECT_EQ(StandardSymbolAperture(symbol, 2, v.data(), false), nullptr);
-        std::unique_ptr<pxdb::CGraphic> g = Graphic(symbol, v, false);
+        std::unique_ptr<pxdb::CGraphic> g = SymbolGraphic(symbol, v, false);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->GetPrimCount(), 0);
     }
@@ -210,7 +211,7 @@ TEST_F(StandardSymbols, WithoutFlatteningTheAperturesOwnElements)
     ASSERT_NE(ap, nullptr);
     ASSERT_NE(ap->GetGraphic(true, false), nullptr);
     const int count = ap->GetGraphic(true, false)->GetCount();
-    std::unique_ptr<pxdb::CGraphic> g = Graphic(9, v, false, false);
+    std::unique_ptr<pxdb::CGraphic> g = SymbolGraphic(9, v, false, false);
     EXPECT_EQ(g->GetPrimCount(), count);
 }
 
