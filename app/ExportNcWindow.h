@@ -130,6 +130,9 @@ public:
     bool ShowAddLayer(CAddLayerDialog& dialog) override;
     // The Import ODB++ options (ImportOdbWindow.cpp).
     bool ShowImportODB(CImportODBDialogModel& dialog) override;
+    // The Import PADS ASCII and Import ODB++(X) options (ImportEdaWindow.cpp).
+    bool ShowImportEda(CImportEdaDialogModel& dialog) override;
+    bool ShowImportODBX(CImportODBXDialogModel& dialog) override;
     // The text dialog of Add Text and Edit Text (TextWindow.cpp).
     bool ShowText(CTextDlg& dialog) override;
     bool OpenTextDialog(CTextDlg& dialog) override;

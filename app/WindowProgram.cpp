@@ -24,6 +24,7 @@
 #include "shell/ProgramRun.h"
 #include "shell/Startup.h"
 #include "app/AnalysisReportPrinter.h"
+#include "app/ChooseStepWindow.h"
 #include "app/ExportNcWindow.h"
 #include "app/LogView.h"
 #include "app/MainFrame.h"
@@ -110,6 +111,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtLineListEditorView lineListEditor(&frame);
     CQtSelectFilterViews selectFilter(&frame);
     CQtNetlistDialogs netlistDialogs(&frame);
+    CQtStepChoiceWindow stepChoice(&frame);
     if (QDockWidget* bar = frame.Pane(59414))
         selectFilter.AttachBar(bar, dynamic_cast<CSelectFilterBarView*>(bar->widget()));
     CWindowPorts ports = frame.Ports();
@@ -121,6 +123,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.lineListEditor = &lineListEditor;
         ports.selectFilterViews = &selectFilter;
         ports.netlistDialogs = &netlistDialogs;
+        ports.stepChoice = &stepChoice;
     }
     InstallWindowPorts(ports);
     // The analysis prints on the window's printer (into a PDF file without a display).

@@ -40,9 +40,18 @@ public:
     }
 };
 
-// Without a window the options dialogs take what the settings hold, as OK would.
-bool ShowOptions(CImportEdaDialogModel&) { return true; }
-bool ShowOdbxOptions(CImportODBXDialogModel&) { return true; }
+// The program's window shows the options dialogs; without one they take what the settings hold,
+// as OK would.
+bool ShowOptions(CImportEdaDialogModel& dialog)
+{
+    IWindowDialogs* dialogs = WindowDialogs();
+    return dialogs ? dialogs->ShowImportEda(dialog) : true;
+}
+bool ShowOdbxOptions(CImportODBXDialogModel& dialog)
+{
+    IWindowDialogs* dialogs = WindowDialogs();
+    return dialogs ? dialogs->ShowImportODBX(dialog) : true;
+}
 // The program's window shows the ODB++ options; without one they are taken as stored.
 bool ShowOdbOptions(CImportODBDialogModel& dialog)
 {

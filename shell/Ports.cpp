@@ -56,12 +56,12 @@
 #include "io/import/eda/CadImports.h"
 #include "io/import/eda/OdbImport.h"
 #include "io/import/eda/PanelImages.h"
+#include "io/import/eda/StepChooser.h"
 #include "model/Netlist.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetlistDialogs.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/Ipc2581Import.h"
-#include "io/import/eda/StepChooser.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "io/convert/ApListConverter.h"
 #include "io/gerber/FileFormat.h"
@@ -249,13 +249,7 @@ void InstallAll()
     SetImportedDesignHost(&ProgramImportedDesignHost());
     SetImportView(&ProgramImportView());
     // The IPC-2581 reader asks which step of several to read through the program's chooser.
-    SetMivvetStepChooser([](const std::vector<std::string>& steps, std::string& chosen) {
-        const std::optional<int> index = CChooseStep::Run(UiPort(), steps);
-        if (!index || *index < 0 || (std::size_t)*index >= steps.size())
-            return false;
-        chosen = steps[(std::size_t)*index];
-        return true;
-    });
+    SetMivvetStepChooser(ChooseIpc2581Step);
     RegisterCadImportCommands();
     RegisterWindowDialogCommands();
     // Query > Measure and Add Drilled Text: interactive commands of the drawing window.
@@ -336,6 +330,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetLineListEditorView(ports.lineListEditor);
     SetSelectFilterViews(ports.selectFilterViews);
     SetNetlistDialogs(ports.netlistDialogs);
+    SetStepChoiceWindow(ports.stepChoice);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

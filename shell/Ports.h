@@ -18,6 +18,7 @@ class IFrameToolbars;
 class ILineListEditorView;
 class INetlistDialogs;
 class ISelectFilterViews;
+class IStepChoiceWindow;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -36,5 +37,6 @@ struct CWindowPorts {
     ILineListEditorView* lineListEditor = nullptr;
     ISelectFilterViews* selectFilterViews = nullptr;  // the select filter dialog
     INetlistDialogs* netlistDialogs = nullptr;  // generation, save, net types, AOT export
+    IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
 };
 void InstallWindowPorts(const CWindowPorts& ports);

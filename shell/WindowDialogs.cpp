@@ -52,6 +52,8 @@ bool IWindowDialogs::ShowNCCircle(CNCCircleDlg&) { return false; }
 bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
 bool IWindowDialogs::ShowAddLayer(CAddLayerDialog&) { return false; }
 bool IWindowDialogs::ShowImportODB(CImportODBDialogModel&) { return false; }
+bool IWindowDialogs::ShowImportEda(CImportEdaDialogModel&) { return false; }
+bool IWindowDialogs::ShowImportODBX(CImportODBXDialogModel&) { return false; }
 bool IWindowDialogs::ShowText(CTextDlg&) { return false; }
 bool IWindowDialogs::OpenTextDialog(CTextDlg&) { return false; }
 void IWindowDialogs::CloseTextDialogWindow() {}

@@ -22,7 +22,9 @@ class CGerberImportFormatModel;
 class CLayerSpreadDialogModel;
 class CGerberToCustomModel;
 class CGerberToDrillModel;
+class CImportEdaDialogModel;
 class CImportODBDialogModel;
+class CImportODBXDialogModel;
 class CNCCircleDlg;
 class CNCDrilledTextDlg;
 class CNCImportDlg;
@@ -93,6 +95,10 @@ public:
     virtual bool ShowAddLayer(CAddLayerDialog& dialog);
     // File > Import > ODB++'s options dialog; true for OK (the model then holds the choices).
     virtual bool ShowImportODB(CImportODBDialogModel& dialog);
+    // The options of File > Import > PADS ASCII (and of the imports built on that dialog) and of
+    // File > Import > ODB++(X); each true for OK (the model then holds the choices).
+    virtual bool ShowImportEda(CImportEdaDialogModel& dialog);
+    virtual bool ShowImportODBX(CImportODBXDialogModel& dialog);
     // Edit Text's modal text dialog (the modify form) over the opened model; true for OK.
     virtual bool ShowText(CTextDlg& dialog);
     // Add Text's modeless text dialog over the opened model, which lives until the matching close;

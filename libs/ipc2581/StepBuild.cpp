@@ -7,29 +7,13 @@
 #include "core/Log.h"
 #include "libs/ipc2581/ContentHandler.h"
 #include "libs/ipc2581/MivvetInternal.h"
+#include "pxdb/DomainGraphic.h"
 #include "pxdb/Geometry.h"
 #include "pxdb/Layers.h"
 #include "pxdb/Nets.h"
 
 namespace Mivvet {
 namespace {
-
-// A graphic a domain's primitives draw with: primitives do not own their graphics, so the domain
-// keeps its copies in its object table.
-class CDomainGraphic : public pxdb::CDbBase {
-public:
-    explicit CDomainGraphic(pxdb::CGraphic* graphic) : m_graphic(graphic) {}
-    ~CDomainGraphic() override { delete m_graphic; }
-    CDomainGraphic(const CDomainGraphic&) = delete;
-    CDomainGraphic& operator=(const CDomainGraphic&) = delete;
-    const char* GetClassName() const override { return "CDomainGraphic"; }
-    pxdb::DbClass GetClass() const override { return pxdb::DBC_NONE; }
-    std::size_t SizeOf() const override { return sizeof(*this); }
-    pxdb::CGraphic* Get() const { return m_graphic; }
-
-private:
-    pxdb::CGraphic* m_graphic;
-};
 
 bool CarriesNet(const CFeature& f)
 {
@@ -48,7 +32,7 @@ pxdb::CGraphic* CSAXContentHandler::DomainGraphic(pxdb::CPcbDomain* domain, cons
     auto& index = m_domainGraphicIndex[domain];
     if (const auto found = index.find(graphic); found != index.end())
         return found->second;
-    auto* holder = new CDomainGraphic(new pxdb::CGraphic(*graphic));
+    auto* holder = new pxdb::CDomainGraphic(new pxdb::CGraphic(*graphic));
     if (!domain->AddObject(holder)) {
         delete holder;
         return nullptr;

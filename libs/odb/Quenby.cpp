@@ -10,6 +10,7 @@
 #include "libs/odb/OdbSymbols.h"
 #include "platform/Paths.h"
 #include "pxdb/Domain.h"
+#include "pxdb/DomainGraphic.h"
 #include "pxdb/Geometry.h"
 #include "pxdb/Layers.h"
 
@@ -74,6 +75,31 @@ void AdoptManagerContexts(const COdbManager& manager, pxdb::CPcbDomain& domain)
     }
 }
 
+// The graphics of standard symbols drawn inside user symbols belong to the job manager too: every
+// primitive of the domain that draws one gets the domain's own copy (one per graphic).
+void AdoptSymbolGraphics(pxdb::CPcbDomain& domain)
+{
+    std::vector<pxdb::CPrimitive*> drawing;
+    pxdb::CFilteredIter it = domain.GetFirstObject();
+    for (const pxdb::ObjEntry* e = it(); e; e = ++it)
+        if (e->obj && e->obj->GetClass() == pxdb::DBC_PRIMITIVE && static_cast<pxdb::CPrimitive*>(e->obj)->GetGraphic())
+            drawing.push_back(static_cast<pxdb::CPrimitive*>(e->obj));
+    std::map<const pxdb::CGraphic*, pxdb::CGraphic*> copies;
+    for (pxdb::CPrimitive* prim : drawing) {
+        pxdb::CGraphic*& to = copies[prim->GetGraphic()];
+        if (!to) {
+            auto* holder = new pxdb::CDomainGraphic(new pxdb::CGraphic(*prim->GetGraphic()));
+            if (!domain.AddObject(holder)) {
+                delete holder;
+                prim->SetGraphic(nullptr);
+                continue;
+            }
+            to = holder->Get();
+        }
+        prim->SetGraphic(to);
+    }
+}
+
 }  // namespace
 
 bool ParseODBFile(TList<pxdb::CPcbDomain*>& domains, const char* job, const char* step, bool layersOnly,
@@ -85,8 +111,10 @@ bool ParseODBFile(TList<pxdb::CPcbDomain*>& domains, const char* job, const char
     const bool ok = FolderExists(job) ? ReadJobFolder(manager, domains, step, layersOnly)
                                       : ReadArchiveJob(manager, job, domains, step, layersOnly);
     for (auto d = domains.GetFirst(); d; ++d)
-        if (*d)
+        if (*d) {
             AdoptManagerContexts(manager, **d);
+            AdoptSymbolGraphics(**d);
+        }
     return ok;
 }
 

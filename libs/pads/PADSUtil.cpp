@@ -752,6 +752,13 @@ bool CPadsParser::ReadLayerData(pxdb::CNamedDbList* list)
                 return ReportError("Syntax error. Expecting a parameter.");
             const std::string_view p = Text(param);
             STRID value = 0;
+            // A parameter without a usable value ends the block, with the reason in the log.
+            const int before = m_errors;
+            const auto noValue = [&]() {
+                if (m_errors != before)
+                    return false;
+                return ReportError(("Syntax error. Expecting a value for " + std::string(p) + ".").c_str());
+            };
             if (p == "LAYER_NAME") {
                 std::string_view rest = RestOfLine();
                 if (rest.find("Top") != std::string_view::npos)
@@ -761,11 +768,11 @@ bool CPadsParser::ReadLayerData(pxdb::CNamedDbList* list)
                 while (!rest.empty() && IsBlank(rest.back()))
                     rest.remove_suffix(1);
                 if (rest.empty())
-                    return false;
+                    return noValue();
                 rec.name = StringId(rest);
             } else if (p == "LAYER_TYPE") {
                 if (!GetWord(value))
-                    return false;
+                    return noValue();
                 const std::string_view v = Text(value);
                 if (v == "ROUTING")
                     use = PU_ROUTING;
@@ -786,12 +793,12 @@ bool CPadsParser::ReadLayerData(pxdb::CNamedDbList* list)
                     use = PU_ROUTING;
             } else if (p == "PLANE") {
                 if (!GetWord(value))
-                    return false;
+                    return noValue();
                 if (Text(value) != "NONE")
                     use = PU_PLANE;
             } else if (p == "ROUTING_DIRECTION") {
                 if (!GetWord(value))
-                    return false;
+                    return noValue();
                 const std::string_view v = Text(value);
                 if (v == "NO_PREFERENCE")
                     rec.routing = 3;
@@ -812,16 +819,16 @@ bool CPadsParser::ReadLayerData(pxdb::CNamedDbList* list)
                     rec.selectable = true;
             } else if (p == "LAYER_THICKNESS") {
                 if (!GetSize(rec.thickness))
-                    return false;
+                    return noValue();
             } else if (p == "COPPER_THICKNESS") {
                 if (!GetDecimal(rec.copper))
-                    return false;
+                    return noValue();
             } else if (p == "DIELECTRIC") {
                 if (!GetDecimal(rec.dielectric))
-                    return false;
+                    return noValue();
             } else if (p == "NET") {
                 if (!GetWord(value))
-                    return false;
+                    return noValue();
                 rec.nets.push_back(value);
             } else if (p == "COLORS") {
                 if (!skipPastClosing())

@@ -6,6 +6,10 @@
 #include <set>
 #include <string>
 
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
 #include "core/Session.h"
 #include "io/import/eda/ApertureCallbacks.h"
 #include "io/import/eda/CadnetNetlist.h"
@@ -20,6 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "pxdb/Domain.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -184,3 +189,38 @@ TEST_F(OdbImport, ABadCadnetRecordKeepsTheNetsHeld)
 }
 
 }  // namespace
+
+// A standard symbol inside a user symbol reaches the opened design as the program's aperture
+// drawn into the user symbol's custom aperture.
+TEST_F(OdbImport, StandardSymbolsInsideUserSymbolsAreDrawn)
+{
+    pxtest::TempFolder job("odb-user-symbol");
+    const auto write = [&](const std::string& rel, const std::string& text) {
+        const std::filesystem::path p = std::filesystem::path(job.Path()) / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    };
+    write("matrix/matrix", "STEP {\nCOL=1\nNAME=pcb\n}\nLAYER {\nROW=1\nCONTEXT=BOARD\nTYPE=SIGNAL\nNAME=top\n"
+                           "POLARITY=POSITIVE\n}\n");
+    write("steps/pcb/layers/top/features", "UNITS=INCH\n$0 mine\nP 0 0 0 P 0 0\n");
+    write("symbols/mine/features", "UNITS=INCH\n$0 donut_r50x30\nP 0 0 0 P 0 0\n");
+    std::unique_ptr<IFormatReader> reader = MakeOdbFormatReader();
+    FileProbe probe;
+    probe.path = job.Path();
+    CLayerTable& table = NewTable();
+    ASSERT_TRUE(reader->Read(probe, table));
+    // The donut, 50 mils across, drawn as polygons in the one custom aperture.
+    int customs = 0;
+    CApertureList& list = *table.GetApertureList();
+    for (int d = kFirstUserDCode; d <= kLastUserDCode; ++d) {
+        if (list.GetShape(d) != ApShapeCustom)
+            continue;
+        ++customs;
+        CCustomAp* custom = list.GetCustomAp(d);
+        ASSERT_NE(custom, nullptr);
+        ASSERT_NE(custom->graphic, nullptr);
+        EXPECT_GT(custom->graphic->GetCount(), 0);
+        EXPECT_NEAR(list.GetWidth(d), 127000, 2540);
+    }
+    EXPECT_EQ(customs, 1);
+}

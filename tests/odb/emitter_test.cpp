@@ -1,5 +1,7 @@
 // The domain builder: layers, drill tools, drill layer sets, the shared contexts and the
 // orphan features of a job read without EDA data.
+#include <set>
+
 #include "OdbTestSupport.h"
 
 using namespace odbtest;
@@ -156,6 +158,54 @@ TEST_F(EmitterTest, EveryStepGetsItsOwnContexts)
     ASSERT_NE(fb, nullptr);
     EXPECT_NE(fa, fb);
     EXPECT_EQ(ObjectsOf(a.At(0), pxdb::DBC_LINECONTEXT).size(), ObjectsOf(b.At(0), pxdb::DBC_LINECONTEXT).size());
+}
+
+// The graphics the front end draws standard symbols inside user symbols with: which of them were
+// destroyed.
+std::set<const pxdb::CGraphic*>& DestroyedSymbolGraphics()
+{
+    static std::set<const pxdb::CGraphic*> destroyed;
+    return destroyed;
+}
+
+class CTrackedSymbolGraphic final : public pxdb::CGraphic {
+public:
+    CTrackedSymbolGraphic()
+    {
+        const TPt<int> centre(0, 0);
+        AddElement(EK_CIRCLE, true, 0, 1000, &centre, 1);
+    }
+    ~CTrackedSymbolGraphic() override { DestroyedSymbolGraphics().insert(this); }
+};
+
+pxdb::CGraphic* TrackedSymbolGraphic(int, int, const double*, bool, bool) { return new CTrackedSymbolGraphic; }
+
+// The graphics of standard symbols inside a user symbol belong to the domains the read hands
+// back: the job's own copies go with the reader when the parse returns.
+TEST_F(EmitterTest, UserSymbolGraphicsOutliveTheRead)
+{
+    Write("top", "bottom");
+    job.Write("steps/pcb/layers/silk/features", "$0 mine\nP 1 1 0 P 0 0\nP 2 2 0 P 0 0\n");
+    job.Write("symbols/mine/features", "$0 thr50x30x45x4x8\n$1 donut_r20x10\nP 0 0 0 P 0 0\nP 1 0 1 P 0 0\n");
+    SetCreateGraphicCallback(TrackedSymbolGraphic);
+    DestroyedSymbolGraphics().clear();
+    {
+        Domains d;
+        ASSERT_TRUE(Parse(d)) << ::testing::PrintToString(shown);
+        int drawn = 0;
+        for (pxdb::CDbBase* o : ObjectsOf(d.At(0), pxdb::DBC_PRIMITIVE)) {
+            const pxdb::CGraphic* g = static_cast<pxdb::CPrimitive*>(o)->GetGraphic();
+            if (!g)
+                continue;
+            ++drawn;
+            EXPECT_EQ(DestroyedSymbolGraphics().count(g), 0u);
+            ASSERT_EQ(g->GetPrimCount(), 1);
+            EXPECT_EQ(g->GetPrimitives()->width, 1000);
+        }
+        // Two placements of the symbol, each with its thermal and its donut.
+        EXPECT_EQ(drawn, 4);
+    }
+    SetCreateGraphicCallback(TestGraphic);
 }
 
 }  // namespace

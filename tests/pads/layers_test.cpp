@@ -127,6 +127,17 @@ TEST_F(Layers, MiscFailuresFailTheFirstPass)
          "Error on line 9: Layer 1 already defined."},
         {Misc("LAYER 1\n{\nROUTING_DIRECTION DIAGONAL\n}\n"), "Error on line 7: Unknown routing direction."},
         {Misc("\n"), "Error on line 5: Syntax error. Expecting a LAYER record."},
+        // A parameter without its value fails the block with the reason.
+        {Misc("LAYER 1\n{\nLAYER_NAME \n}\n"), "Error on line 7: Syntax error. Expecting a value for LAYER_NAME."},
+        {Misc("LAYER 1\n{\nLAYER_TYPE\n}\n"), "Error on line 7: Syntax error. Expecting a value for LAYER_TYPE."},
+        {Misc("LAYER 1\n{\nPLANE\n}\n"), "Error on line 7: Syntax error. Expecting a value for PLANE."},
+        {Misc("LAYER 1\n{\nROUTING_DIRECTION\n}\n"),
+         "Error on line 7: Syntax error. Expecting a value for ROUTING_DIRECTION."},
+        {Misc("LAYER 1\n{\nNET\n}\n"), "Error on line 7: Syntax error. Expecting a value for NET."},
+        {Misc("LAYER 1\n{\nLAYER_THICKNESS thick\n}\n"),
+         "Error on line 7: Syntax error. Expecting a value for LAYER_THICKNESS."},
+        // A reader that said why already: its reason alone.
+        {Misc("LAYER 1\n{\nLAYER_THICKNESS\n}\n"), "Error on line 7: Missing size field."},
     };
     for (const Case& c : cases) {
         Reset();

@@ -8,10 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "apertures/Graphic.h"
+#include "appsvc/Units.h"
 #include "core/StringTable.h"
 #include "libs/writer/Kelvane.h"
 #include "pxdb/Geometry.h"
@@ -118,7 +121,8 @@ std::unique_ptr<CAperture> ApertureOf(pxdb::CDbObj& p, int shape, int w, int h)
     case ApShapeHexagon:
         return std::make_unique<CApHexagon>(w, h, n(80), ApTypeThruHole);
     case ApShapeButterFly:
-        return std::make_unique<CApButterFly>(w, n(79) ? 2 : 1, ApTypeThruHole);
+        // Style 0 is the round butterfly, 1 the square one.
+        return std::make_unique<CApButterFly>(w, n(79) ? 1 : 0, ApTypeThruHole);
     case ApShapeTriangle:
         return std::make_unique<CApTriangle>(w, h, ApTypeThruHole);
     case ApShapeBullet:
@@ -133,6 +137,157 @@ std::unique_ptr<CAperture> ApertureOf(pxdb::CDbObj& p, int shape, int w, int h)
 }
 
 }  // namespace
+
+std::unique_ptr<CAperture> StandardSymbolAperture(int symbol, int count, const double* values, bool metric)
+{
+    const auto value = [&](int k) { return values && k >= 1 && k <= count ? values[k - 1] : 0.0; };
+    const auto len = [&](int k) { return ToDbUnitsByCode(value(k), metric ? kUnitMicron : kUnitMil); };
+    const auto whole = [&](int k) { return (int)std::clamp(value(k), -2.0e9, 2.0e9); };
+    const auto angle = [&](int k) { return (int)std::clamp(value(k) * 1000.0, -2.0e9, 2.0e9); };
+    // A corner treatment from `first` on: its size, then the corner list (all four corners when
+    // the list is not given); none when the size is not given either.
+    const auto corners = [&](int first, uint32_t& mask, int& size) {
+        mask = 0;
+        size = 0;
+        if (count < first)
+            return;
+        size = len(first);
+        mask = count > first ? CornerMask((int)value(first + 1)) : CornerMask(-1);
+    };
+    const int w = len(1), h = len(2);
+    uint32_t mask = 0;
+    int size = 0;
+    switch (symbol) {
+    case 1:
+        return std::make_unique<CApRound>(w, ApTypeThruHole);
+    case 2:
+        return std::make_unique<CApSquare>(w, ApTypeThruHole);
+    case 3:
+    case 4: {
+        const int radius = std::min(len(3), std::min(w, h) / 2);
+        return std::make_unique<CApRectangle>(w, h, symbol == 3 ? AP_CORNER_ROUNDED : AP_CORNER_CHAMFERED,
+                                              count == 4 ? CornerMask((int)value(4)) : CornerMask(-1), radius,
+                                              ApTypeSMT);
+    }
+    case 5:
+        return std::make_unique<CApRectangle>(w, h, AP_CORNER_PLAIN, 0, 0, ApTypeSMT);
+    case 6:
+        return std::make_unique<CApOblong>(w, h, ApTypeSMT);
+    case 7:
+        return std::make_unique<CApDiamond>(w, h, ApTypeThruHole);
+    case 8:
+        return std::make_unique<CApOctagon>(w, h, len(3), ApTypeThruHole);
+    case 9:
+        return std::make_unique<CApDonut>(w, h, ApShapeRound);
+    case 10:
+    case 11:
+        corners(3, mask, size);
+        return std::make_unique<CApDonut>(w, h, symbol == 11, mask, size, ApTypeThruHole, 0, false);
+    case 12:
+        corners(4, mask, size);
+        return std::make_unique<CApDonut>(w, h, len(3), ApShapeRectangle, mask, size, ApTypeThruHole, 0, false);
+    case 13:
+        return std::make_unique<CApDonut>(w, h, len(3), ApShapeOblong, 0u, 0, ApTypeThruHole, 0, false);
+    case 14:
+    case 15:
+        return std::make_unique<CApHexagon>(w, h, len(3), ApTypeThruHole, symbol == 15 ? 90000 : 0);
+    case 16:
+    case 17:
+        return std::make_unique<CApButterFly>(w, symbol == 16 ? 0 : 1, ApTypeThruHole);
+    case 18:
+        return std::make_unique<CApTriangle>(w, h, ApTypeThruHole);
+    case 19:
+        return std::make_unique<CApBullet>(w, h, ApTypeThruHole);
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24: {
+        // Round or square outside: the ring between the outer and the inner size.
+        const int ring = (int)std::lround(((double)w - (double)h) / 2.0);
+        const bool square = symbol >= 22;
+        if (square)
+            corners(6, mask, size);
+        const int style = symbol == 20 ? ApThermalRound : symbol == 23 ? ApThermalSquare : ApThermalParallel;
+        return std::make_unique<CApThermal>(w, ring, style, square ? ApShapeSquare : ApShapeRound,
+                                            symbol == 22 || symbol == 23, whole(4), len(5), angle(3), mask, size,
+                                            ApTypeThermal, 0, false);
+    }
+    case 25:
+    case 26:
+    case 27:
+        corners(7, mask, size);
+        return std::make_unique<CApThermal>(w, h, len(6), symbol == 27 ? ApShapeOblong : ApShapeRectangle,
+                                            symbol == 26 ? ApThermalSquare : ApThermalParallel, whole(4), len(5),
+                                            angle(3), mask, size, ApTypeThermal, 0, false);
+    case 28:
+        return std::make_unique<CApEllipse>(w, h, ApTypeThruHole);
+    case 29:
+        return std::make_unique<CApMoire>(whole(3), w, h, len(4), len(5), ApTypeThruHole, angle(6), false);
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+
+// One element of an aperture graphic as an element of a database graphic.
+void AddGraphicElement(pxdb::CGraphic& out, const tagADPRIM& p)
+{
+    using G = pxdb::CGraphic;
+    const bool dark = !p.HasExposure() || static_cast<const tagADPOLARITY&>(p).exposure != 0;
+    switch (p.type) {
+    case ADP_CIRCLE: {
+        const auto& c = static_cast<const tagADCIRCLE&>(p);
+        const TPt<int> at(c.x, c.y);
+        out.AddElement(G::EK_CIRCLE, dark, c.codeWord, c.diameter, &at, 1);
+        break;
+    }
+    case ADP_LINE: {
+        const auto& l = static_cast<const tagADLINE&>(p);
+        const TPt<int> ends[2] = {TPt<int>(l.x1, l.y1), TPt<int>(l.x2, l.y2)};
+        out.AddElement(G::EK_LINE, dark, l.codeWord, l.width, ends, 2);
+        break;
+    }
+    case ADP_POLYGON: {
+        const auto& poly = static_cast<const tagADPOLYGON&>(p);
+        std::vector<TPt<int>> pts;
+        pts.reserve(poly.pts.size());
+        for (const ADPoint& q : poly.pts)
+            pts.emplace_back(q.x, q.y);
+        if (!pts.empty())
+            out.AddElement(G::EK_POLYGON, dark, poly.codeWord, 0, pts.data(), (int)pts.size());
+        break;
+    }
+    case ADP_ARC: {
+        const auto& a = static_cast<const tagADARC&>(p);
+        const TPt<int> pts[3] = {TPt<int>(a.cx, a.cy), TPt<int>(a.sx, a.sy), TPt<int>(a.ex, a.ey)};
+        const int ints[4] = {a.startAngle, a.sweep, a.radius, a.width};
+        out.AddElement(G::EK_ARC, dark, a.codeWord, a.width, pts, 3, ints);
+        break;
+    }
+    default:
+        // Tools and texts draw nothing in a pad.
+        break;
+    }
+}
+
+}  // namespace
+
+pxdb::CGraphic* CreateStandardSymbolGraphic(int symbol, int count, const double* values, bool flatten, bool metric)
+{
+    auto* out = new pxdb::CGraphic();
+    std::unique_ptr<CAperture> ap = StandardSymbolAperture(symbol, count, values, metric);
+    CGraphic* graphic = ap ? ap->GetGraphic(true, flatten) : nullptr;
+    if (!graphic)
+        return out;
+    // The aperture's graphic gives its elements up and goes with the aperture.
+    tagADPRIM* chain = graphic->Detach();
+    for (const tagADPRIM* p = chain; p; p = p->next)
+        AddGraphicElement(*out, *p);
+    FreePrimitiveList(chain);
+    return out;
+}
 
 void SetApertureCallbacks()
 {

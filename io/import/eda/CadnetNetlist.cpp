@@ -240,7 +240,7 @@ std::string GetCadnetNetlistPath(const std::string& jobFolder, const std::string
     if (steps.GetCount() == 1) {
         chosen = *steps.GetFirst();
     } else if (steps.GetCount() > 1) {
-        SetOdbStepChooser([](const std::vector<std::string>& entries) { return CChooseStep::Run(UiPort(), entries); });
+        SetOdbStepChooser([](const std::vector<std::string>& entries) { return CChooseStep::Run(entries); });
         chosen = ChooseStep(steps);
         SetOdbStepChooser(nullptr);
     }

@@ -1,6 +1,9 @@
 // The import options dialogs' models.
 #include "io/import/eda/ImportOptions.h"
 
+#include <unistd.h>
+
+#include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
 
@@ -69,6 +72,27 @@ void CImportODBXDialogModel::SetGraphicsOnly(bool on)
     m_graphicsOnly = on;
     if (on)
         m_assign = m_generate = m_compare = false;
+}
+
+std::string CImportODBXDialogModel::BrowseFolder() const
+{
+    const std::size_t slash = inputFile.find_last_of("/\\");
+    if (slash != std::string::npos)
+        return slash == 0 ? inputFile.substr(0, 1) : inputFile.substr(0, slash);
+    const std::string& folder = Options().paths.Text("Import ODBX");
+    if (!folder.empty())
+        return folder;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) ? cwd : ".";
+}
+
+bool CImportODBXDialogModel::Browse()
+{
+    const auto chosen = RunFileDialog(kBrowseTitle, BrowseFolder(), kBrowseFilter, "", "xml");
+    if (!chosen)
+        return false;
+    inputFile = *chosen;
+    return true;
 }
 
 void CImportODBXDialogModel::SetAssign(bool on) { CImportEdaDialogModel::SetAssign(on && !m_graphicsOnly); }

@@ -60,10 +60,20 @@ public:
     static constexpr int kResource = 531;
     static constexpr const char* kYesText = "Yes";
     static constexpr const char* kGraphicsOnlyText = "No  (Graphics Only)";
+    static constexpr const char* kGroupText = "Import EDA Data";
+    static constexpr const char* kInputFileText = "Input File:";
+    static constexpr const char* kBrowseText = "...";
+    static constexpr const char* kBrowseTitle = "Import ODB++(X)";
+    static constexpr const char* kBrowseFilter = "ODB++(X) Files (*.xml)|*.xml";
 
     CImportODBXDialogModel();
 
     std::string inputFile;
+    // Where the browse button's file dialog starts: the input file's folder, else the "Import
+    // ODBX" folder, else the current folder.
+    std::string BrowseFolder() const;
+    // The browse button: the chosen file becomes the input file; false when cancelled.
+    bool Browse();
     bool GraphicsOnly() const { return m_graphicsOnly; }
     void SetGraphicsOnly(bool on);
     void SetAssign(bool on) override;

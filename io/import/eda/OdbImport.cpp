@@ -61,7 +61,9 @@ bool WriteOdbJobDesign(const std::string& job, std::string& step, bool graphicsO
                        const std::string& temp)
 {
     TList<pxdb::CPcbDomain*> domains;
-    SetOdbStepChooser([](const std::vector<std::string>& entries) { return CChooseStep::Run(UiPort(), entries); });
+    SetOdbStepChooser([](const std::vector<std::string>& entries) { return CChooseStep::Run(entries); });
+    // Standard symbols inside user symbols are drawn as the program's apertures.
+    SetCreateGraphicCallback(CreateStandardSymbolGraphic);
     bool noNetlist = false;
     const bool ok = RunImportGuarded("ODB++ import", [&] {
         if (!ParseODBFile(domains, job.c_str(), step.empty() ? nullptr : step.c_str(), graphicsOnly, true, true))

@@ -1,8 +1,28 @@
 #include "io/import/eda/StepChooser.h"
 
+#include <algorithm>
+
 #include "platform/UiPort.h"
 
+namespace {
+
+IStepChoiceWindow* g_stepChoiceWindow = nullptr;
+
+}  // namespace
+
+IStepChoiceWindow::~IStepChoiceWindow() = default;
+
+void SetStepChoiceWindow(IStepChoiceWindow* window) { g_stepChoiceWindow = window; }
+
+IStepChoiceWindow* StepChoiceWindow() { return g_stepChoiceWindow; }
+
 CChooseStep::CChooseStep(std::vector<std::string> entries) : m_entries(std::move(entries))
+{
+    m_selection = m_entries.empty() ? -1 : 0;
+}
+
+CChooseStep::CChooseStep(std::vector<std::string> entries, std::string preset)
+    : m_entries(std::move(entries)), m_chosen(std::move(preset)), m_hasPreset(true)
 {
     m_selection = m_entries.empty() ? -1 : 0;
 }
@@ -11,7 +31,11 @@ void CChooseStep::Select(int index) { m_selection = index >= 0 && index < (int)m
 
 bool CChooseStep::OnOK()
 {
-    if (m_closed || m_selection < 0)
+    if (m_closed)
+        return false;
+    if (m_selection >= 0)
+        m_chosen = m_entries[(std::size_t)m_selection];
+    else if (!m_hasPreset)
         return false;
     m_closed = true;
     m_ok = true;
@@ -32,19 +56,21 @@ void CChooseStep::OnCancel()
     m_ok = false;
 }
 
+std::string CChooseStep::GetChosenText() const { return m_ok ? m_chosen : std::string(); }
+
 std::optional<int> CChooseStep::GetChosenIndex() const
 {
     if (!m_ok)
         return std::nullopt;
-    return m_selection;
+    if (m_selection >= 0)
+        return m_selection;
+    const auto at = std::find(m_entries.begin(), m_entries.end(), m_chosen);
+    if (at == m_entries.end())
+        return std::nullopt;
+    return (int)(at - m_entries.begin());
 }
 
-std::string CChooseStep::GetStepName() const
-{
-    if (!m_ok)
-        return "";
-    return StepNameOfEntry(m_entries[(std::size_t)m_selection]);
-}
+std::string CChooseStep::GetStepName() const { return m_ok ? StepNameOfEntry(m_chosen) : std::string(); }
 
 std::string StepNameOfEntry(std::string entry)
 {
@@ -54,12 +80,11 @@ std::string StepNameOfEntry(std::string entry)
     return entry;
 }
 
-std::optional<int> CChooseStep::Run(IUiPort& port, const std::vector<std::string>& entries)
+bool CChooseStep::ShowOnPort(IUiPort& port, CChooseStep& model)
 {
-    CChooseStep model(entries);
     ListDialogRequest req;
-    req.caption = "Choose Step";
-    req.entries = entries;
+    req.caption = kCaption;
+    req.entries = model.GetEntries();
     req.multiple = false;
     // One entry at most; the list keeps what the model keeps.
     req.selectionChanged = [&model](std::vector<int>& selection, std::string&) {
@@ -71,12 +96,51 @@ std::optional<int> CChooseStep::Run(IUiPort& port, const std::vector<std::string
     std::optional<std::vector<int>> answer = port.ListDialog(req);
     if (!answer) {
         model.OnCancel();
-        return std::nullopt;
+        return false;
     }
-    if (!answer->empty())
-        model.Select(answer->front());
-    // OK without a selection leaves the dialog open: here it ends as a Cancel.
-    if (!model.OnOK())
+    model.Select(answer->empty() ? model.GetSelection() : answer->front());
+    // An OK the model refuses would leave the dialog open: here it ends as a Cancel.
+    if (!model.OnOK()) {
+        model.OnCancel();
+        return false;
+    }
+    return true;
+}
+
+bool CChooseStep::Show(CChooseStep& model)
+{
+    bool ok = false;
+    if (IStepChoiceWindow* window = StepChoiceWindow())
+        ok = window->ShowChooseStep(model);
+    else
+        ok = ShowOnPort(UiPort(), model);
+    // A window that closed without its model's OK counts as a Cancel.
+    if (!model.IsOK())
+        model.OnCancel();
+    return ok && model.IsOK();
+}
+
+std::optional<int> CChooseStep::Run(const std::vector<std::string>& entries)
+{
+    CChooseStep model(entries);
+    if (!Show(model))
         return std::nullopt;
     return model.GetChosenIndex();
+}
+
+std::optional<int> CChooseStep::Run(IUiPort& port, const std::vector<std::string>& entries)
+{
+    CChooseStep model(entries);
+    if (!ShowOnPort(port, model))
+        return std::nullopt;
+    return model.GetChosenIndex();
+}
+
+bool ChooseIpc2581Step(const std::vector<std::string>& steps, std::string& chosen)
+{
+    CChooseStep model(steps, chosen);
+    if (!CChooseStep::Show(model))
+        return false;
+    chosen = model.GetChosenText();
+    return true;
 }

@@ -1,0 +1,7 @@
+#include "pxdb/DomainGraphic.h"
+
+namespace pxdb {
+
+CDomainGraphic::~CDomainGraphic() { delete m_graphic; }
+
+}  // namespace pxdb
