@@ -1,11 +1,15 @@
 #include "view/NetlistBitmapDraw.h"
 
+#include "apertures/Aperture.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "core/Viewport.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "view/DisplaySettings.h"
+#include "view/FlashDraw.h"
 #include "view/ItemDraw.h"
 #include "view/LayerDraw.h"
 #include "view/ViewSession.h"
@@ -117,6 +121,23 @@ private:
     int m_polarity;
 };
 
+// One item in white (copper) or black (a cut); flashes through the flash masks.
+void DrawItemInto(const CDbItem& item, CLayer& layer, bool white, CDrawPort& target, int whiteIndex, int blackIndex)
+{
+    if (item.GetType() == ITEM_FLASH) {
+        const auto& flash = static_cast<const CDbGerber&>(item);
+        CAperture* ap = flash.IsDCodeDefined() ? flash.GetItemAperture() : nullptr;
+        if (ap && OpenFlashCache(target)) {
+            FlashAt(target, WorldToPixel(item.GetLocation()), item.GetLocation(), ap, &layer, !white, false,
+                    white ? whiteIndex : blackIndex, RopCopyPen, 1, nullptr, false);
+            CloseFlashCache();
+            ReleaseFlashBitmaps();
+            return;
+        }
+    }
+    DrawSingleItem(item, &layer, white ? whiteIndex : blackIndex, RopCopyPen, &target);
+}
+
 class CViewNetlistBitmapDraw final : public INetlistBitmapDraw {
 public:
     void DrawLayerItems(CLayer& layer, const tagNETBITMAPVIEW& view) override
@@ -126,9 +147,25 @@ public:
         const int white = ExactColourIndex("white", 0xFFFFFF), black = ExactColourIndex("black", 0);
         CBitmapDrawState state(&layer);
         state.Set(view, black);
+        if (view.leaveOut) {
+            // Item by item, in store order as the layer draws them, without the ones left out.
+            for (int64_t i = 0, n = layer.GetSlotCount(); i < n; ++i) {
+                const CItemSlot* slot = layer.GetSlot(i);
+                if (!slot || !slot->HasLiveItem() || view.leaveOut(*slot->item) ||
+                    (view.skipSelectGroup && (slot->state & SLOT_SELECTED)))
+                    continue;
+                const CDbItem& item = *slot->item;
+                const TRct<int> e = item.GetExtents();
+                if (e.x2 < view.limits.x1 || e.x1 > view.limits.x2 || e.y2 < view.limits.y1 || e.y1 > view.limits.y2)
+                    continue;
+                DrawItemInto(item, layer, !item.IsClear(), *view.target, white, black);
+            }
+            return;
+        }
         tagDRAWLAYERARGS args;
         args.abortable = false;
-        args.useBitmaps = false;
+        // Through the flash masks: drawn directly an aperture's exposure-off parts would be dark.
+        args.useBitmaps = true;
         args.colour = white;
         args.skipSelectGroup = view.skipSelectGroup;
         DrawLayer(&layer, *view.target, args);
@@ -140,7 +177,7 @@ public:
         const int whiteIndex = ExactColourIndex("white", 0xFFFFFF), black = ExactColourIndex("black", 0);
         CBitmapDrawState state(&layer);
         state.Set(view, black);
-        DrawSingleItem(item, &layer, white ? whiteIndex : black, RopCopyPen, view.target);
+        DrawItemInto(item, layer, white, *view.target, whiteIndex, black);
     }
 };
 

@@ -209,11 +209,16 @@ public:
     // Letters carry no copper for the nets.
     void Text(CPoint, std::string_view, unsigned) override {}
 
-    std::unique_ptr<CDrawPort> CreateSurface(int width, int height, bool) override
+    // A monochrome surface keeps black and white only (the flash drawing's masks).
+    std::unique_ptr<CDrawPort> CreateSurface(int width, int height, bool monochrome) override
     {
         if (width < 1 || height < 1 || static_cast<long long>(width) * height > kMaxSurfacePixels)
             return nullptr;
-        return std::make_unique<CLabelRaster<T>>(width, height);
+        auto surface = std::make_unique<CLabelRaster<T>>(width, height);
+        surface->m_monochrome = monochrome;
+        if (monochrome)
+            surface->Clear(kUnlabelled);
+        return surface;
     }
     bool Blit(const CRect& target, CDrawPort& source, CPoint sourceOrigin, BlitMode mode, COLORREF transparent) override
     {
@@ -233,7 +238,11 @@ public:
                 const long long sy = sourceOrigin.y + (y - std::min(target.top, target.bottom));
                 if (!src->Inside(sx, sy))
                     continue;
-                const T s = src->m_pixels[src->Index(static_cast<int>(sx), static_cast<int>(sy))];
+                const T raw = src->m_pixels[src->Index(static_cast<int>(sx), static_cast<int>(sy))];
+                // A monochrome source gives the back colour for white and the text colour for black.
+                const T s = src->m_monochrome && !m_monochrome
+                    ? FromColourValue(raw == kUnlabelled ? m_backColour : m_textColour)
+                    : raw;
                 T& d = m_pixels[Index(static_cast<int>(x), static_cast<int>(y))];
                 switch (mode) {
                 case BlitMode::Copy:
@@ -249,10 +258,60 @@ public:
                     d = s ? T(0) : d;
                     break;
                 case BlitMode::Transparent:
-                    if (s != clear)
+                    if (raw != clear)
                         d = s;
                     break;
                 }
+            }
+        return true;
+    }
+
+    // The shape (the outline less its holes, each filled and edged as Polygon draws them) takes
+    // the colour; only the part of the box inside the raster is worked.
+    bool FillWithHoles(const CRect& box, const std::vector<CPoint>& outline,
+                       const std::vector<std::vector<CPoint>>& holes, COLORREF colour, bool orOnto) override
+    {
+        const long long bl = std::min(box.left, box.right), bt = std::min(box.top, box.bottom);
+        const long long left = std::max(0LL, bl), top = std::max(0LL, bt);
+        const long long right = std::min<long long>(m_width, std::max(box.left, box.right));
+        const long long bottom = std::min<long long>(m_height, std::max(box.top, box.bottom));
+        if (left >= right || top >= bottom || outline.empty())
+            return true;
+        const long long mw = right - left;
+        std::vector<uint8_t> mask(static_cast<size_t>(mw) * static_cast<size_t>(bottom - top), 0);
+        auto put = [&](long long x, long long y, uint8_t v) {
+            if (x >= left && x < right && y >= top && y < bottom)
+                mask[static_cast<size_t>(y - top) * static_cast<size_t>(mw) + static_cast<size_t>(x - left)] = v;
+        };
+        std::vector<CPoint> pts;
+        auto draw = [&](const std::vector<CPoint>& shape, uint8_t v) {
+            pts.clear();
+            for (const CPoint& p : shape)
+                pts.emplace_back(static_cast<int>(p.x + bl), static_cast<int>(p.y + bt));
+            const int n = static_cast<int>(pts.size());
+            if (n >= 3)
+                PolygonSpans(pts.data(), n, [&](long long y, long long from, long long to) {
+                    if (y < top || y >= bottom)
+                        return;
+                    for (long long x = std::max(from, left); x < std::min(to, right); ++x)
+                        put(x, y, v);
+                });
+            for (int i = 0; n > 1 && i < n; ++i)
+                WalkLine(pts[static_cast<size_t>(i)], pts[static_cast<size_t>((i + 1) % n)], 2,
+                         [&](long long x, long long y) { put(x, y, v); });
+        };
+        draw(outline, 1);
+        for (const std::vector<CPoint>& hole : holes)
+            draw(hole, 0);
+        const T value = FromColourValue(colour & 0xFFFFFF);
+        for (long long y = top; y < bottom; ++y)
+            for (long long x = left; x < right; ++x) {
+                if (!mask[static_cast<size_t>(y - top) * static_cast<size_t>(mw) + static_cast<size_t>(x - left)] ||
+                    !InClip(x, y))
+                    continue;
+                T& d = m_pixels[Index(static_cast<int>(x), static_cast<int>(y))];
+                if (!orOnto || d == 0)
+                    d = value;
             }
         return true;
     }
@@ -264,8 +323,12 @@ private:
     {
         return static_cast<size_t>(x) + static_cast<size_t>(m_height - y - 1) * static_cast<size_t>(m_width);
     }
-    static T FromColourValue(COLORREF c)
+    T FromColourValue(COLORREF c) const
     {
+        if (m_monochrome) {
+            const unsigned sum = (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF);
+            return sum >= 3 * 128 ? kUnlabelled : T(0);
+        }
         if (c == 0)
             return T(0);
         if (c == 0xFFFFFF)
@@ -325,12 +388,12 @@ private:
         const long long lo = -(w / 2);
         FillBox(x + lo, y + lo, x + lo + w, y + lo + w, m_pen.color);
     }
-    // Bresenham's line without its last point, cut to the raster first.
-    void StrokeLine(CPoint a, CPoint b)
+    // Bresenham's line without its last point, cut to a box round the raster first.
+    template <typename Visit>
+    void WalkLine(CPoint a, CPoint b, long long margin, Visit&& visit) const
     {
         long long x = a.x, y = a.y;
         long long x1 = b.x, y1 = b.y;
-        const long long margin = std::max(1, m_pen.width) + 2;
         {
             double t0 = 0, t1 = 1;
             const double dx = static_cast<double>(x1 - x), dy = static_cast<double>(y1 - y);
@@ -363,7 +426,7 @@ private:
         const long long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
         long long err = dx + dy;
         for (long long steps = 0; !(x == x1 && y == y1) && steps <= dx - dy; ++steps) {
-            Stamp(x, y);
+            visit(x, y);
             const long long e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
@@ -375,8 +438,14 @@ private:
             }
         }
     }
-    // Even-odd fill at pixel centres, limited to the polygon's rows.
-    void FillPolygon(const CPoint* pts, int count, COLORREF colour)
+    void StrokeLine(CPoint a, CPoint b)
+    {
+        WalkLine(a, b, std::max(1, m_pen.width) + 2, [&](long long x, long long y) { Stamp(x, y); });
+    }
+    // The spans (row, first column, end column) of an even-odd fill at pixel centres, rows limited
+    // to the raster.
+    template <typename SpanFn>
+    void PolygonSpans(const CPoint* pts, int count, SpanFn&& span)
     {
         long long top = pts[0].y, bottom = pts[0].y;
         for (int i = 1; i < count; ++i) {
@@ -398,9 +467,13 @@ private:
             }
             std::sort(xs.begin(), xs.end());
             for (size_t i = 0; i + 1 < xs.size(); i += 2)
-                Span(y, static_cast<long long>(std::ceil(xs[i] - 0.5)),
-                     static_cast<long long>(std::ceil(xs[i + 1] - 0.5)), colour);
+                span(y, static_cast<long long>(std::ceil(xs[i] - 0.5)),
+                     static_cast<long long>(std::ceil(xs[i + 1] - 0.5)));
         }
+    }
+    void FillPolygon(const CPoint* pts, int count, COLORREF colour)
+    {
+        PolygonSpans(pts, count, [&](long long y, long long from, long long to) { Span(y, from, to, colour); });
     }
 
     int m_width;
@@ -415,5 +488,6 @@ private:
     COLORREF m_backColour = 0;
     bool m_transparentText = false;
     bool m_clipped = false;
+    bool m_monochrome = false;
     CRect m_clip;
 };

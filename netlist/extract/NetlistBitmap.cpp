@@ -284,6 +284,8 @@ void TNetlistBitmap<T>::DrawBand(const TRct<int>& band)
     const int grow = std::max(m_widest, 1);
     view.limits = TRct<int>(band.x1 - grow, band.y1 - grow, band.x2 + grow, band.y2 + grow);
     view.skipSelectGroup = m_ignoreGroup;
+    // Items that take their nets afterwards are no copper here, so that they join nothing.
+    view.leaveOut = m_skip;
     g_bitmapDraw->DrawLayerItems(m_layer, view);
     if (m_negative)
         m_raster->Invert();

@@ -29,6 +29,8 @@ struct tagNETBITMAPVIEW {
     double scale = 0;
     TRct<int> limits;
     bool skipSelectGroup = false;
+    // Items left out of the picture altogether (null: none).
+    bool (*leaveOut)(const CDbItem&) = nullptr;
 };
 
 // The view's item drawing as the bitmap needs it: items solid, undecorated, copper in white and

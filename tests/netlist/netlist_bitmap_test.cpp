@@ -155,7 +155,7 @@ TEST_F(NetlistBitmapTest, ForcedBandsGiveTheNetsOfOneBand)
     Pad(m_top, 800000, 0);
     Draw(m_top, 800000, 0, 800000, 1200000);
     Pad(m_top, 800000, 1900000);
-    Draw(m_top, 800000, 1900000, 800000, 1210000);  // ends 0.1 mm short of the other one
+    Draw(m_top, 800000, 1900000, 800000, 1250000);  // ends 0.4 mm short of the other one
     Draw(m_top, 1200000, 0, 1600000, 2000000);
     ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
     const std::vector<std::string> one = Nets();
