@@ -150,8 +150,14 @@ public:
         if (count >= 3 && m_brush.style != BrushHollow)
             FillPolygon(points, count, m_brush.color);
         if (count > 1)
-            for (int i = 0; i < count; ++i)
-                StrokeLine(points[i], points[(i + 1) % count]);
+            for (int i = 0; i < count; ++i) {
+                if (m_pen.width > 1) {
+                    StrokeLine(points[i], points[(i + 1) % count]);
+                    continue;
+                }
+                WalkLine(
+                    points[i], points[(i + 1) % count], 3, [&](long long x, long long y) { Stamp(x, y); }, true);
+            }
     }
     void Rectangle(const CRect& r) override
     {
@@ -297,8 +303,9 @@ public:
                         put(x, y, v);
                 });
             for (int i = 0; n > 1 && i < n; ++i)
-                WalkLine(pts[static_cast<size_t>(i)], pts[static_cast<size_t>((i + 1) % n)], 2,
-                         [&](long long x, long long y) { put(x, y, v); });
+                WalkLine(
+                    pts[static_cast<size_t>(i)], pts[static_cast<size_t>((i + 1) % n)], 2,
+                    [&](long long x, long long y) { put(x, y, v); }, true);
         };
         draw(outline, 1);
         for (const std::vector<CPoint>& hole : holes)
@@ -389,8 +396,10 @@ private:
         FillBox(x + lo, y + lo, x + lo + w, y + lo + w, m_pen.color);
     }
     // Bresenham's line without its last point, cut to a box round the raster first.
+    // With fourConnected every diagonal step also visits the pixel beside it, so that the edge of
+    // a filled shape is one region with its inside for a 4-connected fill.
     template <typename Visit>
-    void WalkLine(CPoint a, CPoint b, long long margin, Visit&& visit) const
+    void WalkLine(CPoint a, CPoint b, long long margin, Visit&& visit, bool fourConnected = false) const
     {
         long long x = a.x, y = a.y;
         long long x1 = b.x, y1 = b.y;
@@ -428,14 +437,17 @@ private:
         for (long long steps = 0; !(x == x1 && y == y1) && steps <= dx - dy; ++steps) {
             visit(x, y);
             const long long e2 = 2 * err;
-            if (e2 >= dy) {
+            const bool stepX = e2 >= dy, stepY = e2 <= dx;
+            if (stepX) {
                 err += dy;
                 x += sx;
             }
-            if (e2 <= dx) {
+            if (stepY) {
                 err += dx;
                 y += sy;
             }
+            if (fourConnected && stepX && stepY && !(x == x1 && y == y1))
+                visit(x, y - sy);
         }
     }
     void StrokeLine(CPoint a, CPoint b)

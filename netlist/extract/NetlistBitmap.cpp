@@ -514,6 +514,52 @@ bool TNetlistBitmap<T>::SeedPolygon(CDbItem& item)
     return false;
 }
 
+// A filled polygon takes the label that most pixels along its outline carry: a single corner may
+// lie on one of the slivers that a neighbouring cut-out leaves along its edge, which are regions
+// of their own, and a point inside may lie on a pad within one of its clearances.
+template <typename T>
+bool TNetlistBitmap<T>::SeedInside(CDbItem& item)
+{
+    const CPolygon* outline = static_cast<const CDbPoly&>(item).GetOutline();
+    if (!outline || outline->GetCrns().size() < 2)
+        return false;
+    std::unordered_map<T, int64_t> votes;
+    T best = 0;
+    auto visit = [&](int col, int row) {
+        if (col < 0 || row < 0 || col >= m_width || row >= m_bandHeight)
+            return;
+        T pixel = m_raster->At(col, row);
+        if (pixel == CLabelRaster<T>::kUnlabelled) {
+            m_raster->FloodLabel(static_cast<T>(NewLabel()), col, row);
+            pixel = m_raster->At(col, row);
+        }
+        if (pixel == 0)
+            return;
+        const int64_t n = ++votes[pixel];
+        if (best == 0 || n > votes[best])
+            best = pixel;
+    };
+    const auto& corners = outline->GetCrns();
+    for (size_t i = 0; i < corners.size(); ++i) {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        PixelOf(corners[i].Loc(), c1, r1);
+        PixelOf(corners[(i + 1) % corners.size()].Loc(), c2, r2);
+        visit(c1, r1);
+        if (c1 == c2) {
+            for (int r = std::max(std::min(r1, r2) + 1, 0); r < std::max(r1, r2) && r < m_bandHeight; ++r)
+                visit(c1, r);
+            continue;
+        }
+        const int lo = std::min(c1, c2), hi = std::max(c1, c2);
+        for (int c = std::max(lo + 1, 0); c < hi && c < m_width; ++c)
+            visit(c, r1 == r2 ? r1 : RoundToInt(r1 + (static_cast<double>(r2) - r1) * (c - c1) / (c2 - c1)));
+    }
+    if (best == 0)
+        return false;
+    item.SetNet(best);
+    return true;
+}
+
 template <typename T>
 bool TNetlistBitmap<T>::Skipped(const CDbItem& item) const
 {
@@ -540,6 +586,8 @@ void TNetlistBitmap<T>::SeedItems()
         if ((++visited & 4095) == 0)
             CheckAbort();
         if (Skipped(*item) || !RectsMeet(item->GetExtents(), m_band))
+            return;
+        if (item->GetType() == ITEM_POLY && item->IsRasterPoly() && SeedInside(*item))
             return;
         if (SeedCentre(*item))
             return;

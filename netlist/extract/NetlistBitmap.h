@@ -119,6 +119,7 @@ private:
     bool SeedDraw(CDbItem& item, const TPt<int>& a, const TPt<int>& b, bool tryStart);
     bool SeedArc(CDbItem& item);
     bool SeedPolygon(CDbItem& item);
+    bool SeedInside(CDbItem& item);
     bool Skipped(const CDbItem& item) const;
 
     int& m_counter;
