@@ -579,18 +579,18 @@ bool TNetlistBitmap<T>::Skipped(const CDbItem& item) const
 }
 
 template <typename T>
-void TNetlistBitmap<T>::SeedItems()
+void TNetlistBitmap<T>::SeedItems(int band)
 {
     int64_t visited = 0;
-    ForEachLiveItem(m_layer, [&](CDbItem* item) {
+    for (CDbItem* item : m_bandItems[static_cast<size_t>(band)]) {
         if ((++visited & 4095) == 0)
             CheckAbort();
         if (Skipped(*item) || !RectsMeet(item->GetExtents(), m_band))
-            return;
+            continue;
         if (item->GetType() == ITEM_POLY && item->IsRasterPoly() && SeedInside(*item))
-            return;
+            continue;
         if (SeedCentre(*item))
-            return;
+            continue;
         switch (item->GetType()) {
         case ITEM_FLASH:
             SeedFlash(*item);
@@ -608,7 +608,7 @@ void TNetlistBitmap<T>::SeedItems()
         default:
             break;
         }
-    });
+    }
 }
 
 template <typename T>
@@ -641,6 +641,17 @@ bool TNetlistBitmap<T>::Generate()
             throw CMallocException();
         }
         const int step = RoundToInt(static_cast<double>(m_bandHeight) / m_resolution * kUnitsPerInch);
+        // Each item is listed with the bands its extents meet, so that a band looks at its own.
+        m_bandItems.assign(static_cast<size_t>(m_bands), {});
+        ForEachLiveItem(m_layer, [&](CDbItem* item) {
+            if (!item->IsGerber() || item->GetNet() != 0)
+                return;
+            const TRct<int> e = item->GetExtents();
+            const int64_t lo = (static_cast<int64_t>(e.y1) - m_extents.y1) / std::max(step, 1);
+            const int64_t hi = (static_cast<int64_t>(e.y2) - m_extents.y1) / std::max(step, 1);
+            for (int64_t b = std::max<int64_t>(lo - 1, 0); b <= std::min<int64_t>(hi + 1, m_bands - 1); ++b)
+                m_bandItems[static_cast<size_t>(b)].push_back(item);
+        });
         for (int i = 0; i < m_bands; ++i) {
             CheckAbort();
             const int64_t y1 = static_cast<int64_t>(m_extents.y1) + static_cast<int64_t>(i) * step;
@@ -649,8 +660,9 @@ bool TNetlistBitmap<T>::Generate()
             DrawBand(m_band);
             JoinBandEdge();
             DrillPass(true);
-            SeedItems();
+            SeedItems(i);
             LabelUnreached();
+            m_bandItems[static_cast<size_t>(i)] = {};
             DrillPass(false);
             for (int col = 0; col < m_width; ++col)
                 m_previousRow[static_cast<size_t>(col)] = m_raster->At(col, 0);

@@ -109,7 +109,7 @@ private:
     void DrawBand(const TRct<int>& band);
     void JoinBandEdge();
     void DrillPass(bool first);
-    void SeedItems();
+    void SeedItems(int band);
     void LabelUnreached();
     uint32_t NewLabel();
     bool PixelOf(const TPt<int>& p, int& col, int& row) const;
@@ -141,6 +141,7 @@ private:
     bool m_negative = false;
     bool m_ignoreGroup = false;
     std::vector<T> m_previousRow;
+    std::vector<std::vector<CDbItem*>> m_bandItems;  // the items meeting each band, in store order
     std::unique_ptr<CLabelRaster<T>> m_raster;
 };
 
