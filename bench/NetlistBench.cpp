@@ -3,7 +3,7 @@
 // board's side grows with the square root of n, so every size has the same copper per area.
 // Google Benchmark fits the growth (BigO) over the two-layer sizes; the peak resident memory of
 // the process is reported beside each run. The copper is labelled in the netlist bitmap at 2000
-// dpi (bands as the band memory gives them, or 8 forced bands) or numbered by polygons.
+// dpi (bands as the band memory and the half-inch rule give them, or at least 64 forced bands) or numbered by polygons.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -21,11 +21,11 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
-#include "layers/NcTools.h"
 #include "nc/tools/NCToolTable.h"
 #include "netlist/extract/NetlistBitmap.h"
 #include "netlist/extract/NetlistGeneration.h"
@@ -120,7 +120,7 @@ void Generate(benchmark::State& state, int layers, Path path)
     SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
     AppSettings().PutInt("Netlist", "DPI", 2000);
     AppSettings().PutInt("Netlist", "Zandro", path == Path::Polygons ? 1 : 0);
-    AppSettings().PutInt("Netlist", "Bands", path == Path::BitmapForcedBands ? 8 : 0);
+    AppSettings().PutInt("Netlist", "Bands", path == Path::BitmapForcedBands ? 64 : 0);
     const int64_t n = state.range(0);
     std::unique_ptr<Board> board = Generated(n, layers);
     for (auto _ : state) {
