@@ -184,29 +184,29 @@ TEST_F(NetlistBitmapTest, ATraceAcrossASeamIsOneNet)
     EXPECT_NE(NetOf(m_top, 0), NetOf(m_top, 3));
 }
 
-// A concave filled polygon cut by band seams, a trace between its arms: each band sees the
-// polygon as it is, without edges along the seam that would reach the trace.
-TEST_F(NetlistBitmapTest, AConcavePolygonAcrossSeamsJoinsNothingBetweenItsArms)
+// A filled arch cut by band seams, its bridge above the lower bands, a trace between its legs:
+// each band sees the polygon as it is, without an edge along the seam that would reach the trace.
+TEST_F(NetlistBitmapTest, AConcavePolygonAcrossSeamsJoinsNothingBetweenItsLegs)
 {
-    CPolygon u;
-    for (const auto& [x, y] : {std::pair{0, 0},
-                               {1000000, 0},
+    CPolygon arch;
+    for (const auto& [x, y] : {std::pair{0, 2000000},
                                {1000000, 2000000},
-                               {700000, 2000000},
-                               {700000, 500000},
-                               {300000, 500000},
-                               {300000, 2000000},
-                               {0, 2000000},
-                               {0, 0}})
-        u.AddCrn(TPt<int>(x, y));
-    CDbPoly fill(u);
+                               {1000000, 0},
+                               {700000, 0},
+                               {700000, 1500000},
+                               {300000, 1500000},
+                               {300000, 0},
+                               {0, 0},
+                               {0, 2000000}})
+        arch.AddCrn(TPt<int>(x, y));
+    CDbPoly fill(arch);
     fill.SetRaster(true);
     m_top->AddItem(&fill, 0, false, false);  // the layer keeps a copy
     ASSERT_NE(m_top->GetItem(0), nullptr);
-    Pad(m_top, 500000, 700000);
-    Draw(m_top, 500000, 700000, 500000, 1950000);
-    Pad(m_top, 500000, 1950000);
-    Pad(m_top, 150000, 1800000);
+    Pad(m_top, 500000, 1300000);
+    Draw(m_top, 500000, 1300000, 500000, 50000);
+    Pad(m_top, 500000, 50000);
+    Pad(m_top, 150000, 200000);
     for (const int bands : {0, 4, 9}) {
         SCOPED_TRACE(bands);
         AppSettings().PutInt("Netlist", "Bands", bands);
