@@ -2,12 +2,15 @@
 // vias) spread over 2 layers from 10^4 to 10^6 items, and over 6 and 12 layers at 10^5. The
 // board's side grows with the square root of n, so every size has the same copper per area.
 // Google Benchmark fits the growth (BigO) over the two-layer sizes; the peak resident memory of
-// the process is reported beside each run.
+// the process is reported beside each run. The copper is labelled in the netlist bitmap at 2000
+// dpi (bands as the band memory and the half-inch rule give them, or at least 64 forced bands) or numbered by polygons.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
@@ -18,13 +21,17 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
-#include "layers/NcTools.h"
 #include "nc/tools/NCToolTable.h"
+#include "netlist/extract/NetlistBitmap.h"
 #include "netlist/extract/NetlistGeneration.h"
+#include "netshared/NetList.h"
+#include "platform/Settings.h"
+#include "view/NetlistBitmapDraw.h"
 
 namespace {
 
@@ -100,8 +107,20 @@ double PeakMegabytes()
     return double(u.ru_maxrss) / 1024.0;
 }
 
-void Generate(benchmark::State& state, int layers)
+enum class Path { Bitmap, BitmapForcedBands, Polygons };
+
+void Generate(benchmark::State& state, int layers, Path path)
 {
+    // The run's settings go to a file of its own, not the user's.
+    static const bool settingsSet = [] {
+        SetSettingsPath((std::filesystem::temp_directory_path() / "pradelix-netlist-bench.ini").string());
+        return true;
+    }();
+    (void)settingsSet;
+    SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
+    AppSettings().PutInt("Netlist", "DPI", 2000);
+    AppSettings().PutInt("Netlist", "Zandro", path == Path::Polygons ? 1 : 0);
+    AppSettings().PutInt("Netlist", "Bands", path == Path::BitmapForcedBands ? 64 : 0);
     const int64_t n = state.range(0);
     std::unique_ptr<Board> board = Generated(n, layers);
     for (auto _ : state) {
@@ -110,16 +129,29 @@ void Generate(benchmark::State& state, int layers)
     }
     state.SetComplexityN(n);
     state.counters["items"] = double(n);
+    state.counters["nets"] = double(GetNets(board->table).GetCount());
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
-void BM_TwoLayers(benchmark::State& state) { Generate(state, 2); }
-void BM_SixLayers(benchmark::State& state) { Generate(state, 6); }
-void BM_TwelveLayers(benchmark::State& state) { Generate(state, 12); }
+void BM_TwoLayers(benchmark::State& state) { Generate(state, 2, Path::Bitmap); }
+void BM_TwoLayersPolygons(benchmark::State& state) { Generate(state, 2, Path::Polygons); }
+void BM_TwoLayersForcedBands(benchmark::State& state) { Generate(state, 2, Path::BitmapForcedBands); }
+void BM_SixLayers(benchmark::State& state) { Generate(state, 6, Path::Bitmap); }
+void BM_TwelveLayers(benchmark::State& state) { Generate(state, 12, Path::Bitmap); }
+void BM_SixLayersPolygons(benchmark::State& state) { Generate(state, 6, Path::Polygons); }
+void BM_TwelveLayersPolygons(benchmark::State& state) { Generate(state, 12, Path::Polygons); }
 
 BENCHMARK(BM_TwoLayers)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TwoLayersPolygons)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_TwoLayersForcedBands)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixLayers)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwelveLayers)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixLayersPolygons)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwelveLayersPolygons)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -91,6 +91,7 @@
 #include "commands/edit/SelectFilter.h"
 #include "view/Highlights.h"
 #include "view/ItemDraw.h"
+#include "view/NetlistBitmapDraw.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
 #include "view/ViewTabs.h"
@@ -266,6 +267,8 @@ void InstallAll()
     RegisterAddChainCommands();
     RegisterTextCommands();
     RegisterNetlistCommands();
+    // Netlist generation labels each layer's copper in a bitmap that the view's drawing paints.
+    SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
     AddLayerTableListener(&NetListReleaser());
     // Items and layers ask the external nets for their filter and release them with the design.
     SetNetlist(&ExternalNetsProvider());

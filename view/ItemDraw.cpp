@@ -393,8 +393,11 @@ void DrawFilledPolygon(const CDbPoly& item, CDrawPort& dc, int colour, int backg
     const int left = std::min(c1.x, c2.x), top = std::min(c1.y, c2.y);
     const int w = std::abs(c2.x - c1.x) + 1, h = std::abs(c2.y - c1.y) + 1;
     // Each point list is clipped to the view and taken to pixels relative to the box.
+    // A netlist bitmap clips for itself: a concave outline clipped here would gain edges along the
+    // window's border that join its separate parts.
+    const bool unclipped = ViewStateRecord().bitmapNetlist;
     auto pixels = [&](const std::vector<TPt<double>>& pts) {
-        const std::vector<TPt<double>> clipped = ClipPolygonToView(pts);
+        const std::vector<TPt<double>> clipped = unclipped ? pts : ClipPolygonToView(pts);
         std::vector<CPoint> px;
         px.reserve(clipped.size());
         for (const TPt<double>& p : clipped) {
@@ -404,7 +407,7 @@ void DrawFilledPolygon(const CDbPoly& item, CDrawPort& dc, int colour, int backg
         return px;
     };
     bool drawn = false;
-    if (w <= 16384 && h <= 16384) {
+    if ((w <= 16384 && h <= 16384) || unclipped) {
         const std::vector<CPoint> outlinePixels = pixels(boundary);
         std::vector<std::vector<CPoint>> holes;
         holes.reserve(voids.size());

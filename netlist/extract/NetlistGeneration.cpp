@@ -34,6 +34,8 @@
 #include "netlist/LayerNets.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetJoinTable.h"
+#include "netlist/extract/NetlistBitmap.h"
+#include "netshared/NetShared.h"
 #include "netshared/NetList.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
@@ -178,10 +180,55 @@ int NumberPlaneNets(int firstNet, CLayer& plane, CDrillData* drills, NetJoins* j
     return counter;
 }
 
+// The bitmap run of one layer; the aperture rasters are kept for the whole run.
+void LabelLayerBitmap(CLayer& layer, CDrillData* drills, CNetJoinTable& joins, int& counter, bool sixteenBit,
+                      int resolution, CApertureRasters& rasters, NetItemSkip skip)
+{
+    bool done = false;
+    if (sixteenBit) {
+        TNetlistBitmap<uint16_t> bitmap(counter, layer, drills, joins, resolution, rasters, skip);
+        done = bitmap.Generate();
+    } else {
+        TNetlistBitmap<uint32_t> bitmap(counter, layer, drills, joins, resolution, rasters, skip);
+        done = bitmap.Generate();
+    }
+    if (!done)
+        throw LabelsExhausted{sixteenBit};
+}
+
+// Labels by bitmap unless "Zandro" asks for polygons; a program without the view's drawing
+// (no drawer installed) numbers by polygons.
+bool UsesBitmapNets()
+{
+    return AppSettings().GetInt("Netlist", "Zandro", 0) == 0 && GetNetlistBitmapDraw() != nullptr;
+}
+
+// ProcessingBitmapNetlist on, and the run's aperture rasters, for the life of a bitmap run.
+struct tagBITMAPRUN {
+    bool on;
+    CApertureRasters rasters;
+    explicit tagBITMAPRUN(bool bitmap) : on(bitmap)
+    {
+        if (on)
+            ProcessingBitmapNetlist() = true;
+    }
+    ~tagBITMAPRUN()
+    {
+        if (on)
+            ProcessingBitmapNetlist() = false;
+    }
+    tagBITMAPRUN(const tagBITMAPRUN&) = delete;
+    tagBITMAPRUN& operator=(const tagBITMAPRUN&) = delete;
+};
+
 // Numbers one layer's copper from the counter on; joins found through drills go to the table.
 void LabelLayer(CLayer& layer, CDrillData* drills, CNetJoinTable& joins, int& counter, bool sixteenBit,
-                NetItemSkip skip)
+                NetItemSkip skip, tagBITMAPRUN* bitmap = nullptr, int resolution = kNetlistAutoDpi)
 {
+    if (bitmap && bitmap->on) {
+        LabelLayerBitmap(layer, drills, joins, counter, sixteenBit, resolution, bitmap->rasters, skip);
+        return;
+    }
     NetJoins found;
     const int last = layer.Type == LT_PLANE_NEG ? NumberPlaneNets(counter, layer, drills, &found, skip)
                                                 : NumberLayerNets(counter, layer, drills, &found, skip);
@@ -276,6 +323,7 @@ int GenerateBody(CNetList& list, CLayerTable& table, int stamp, bool thirtyTwo)
     CNetJoinTable joins;
     int counter = 0;
     const bool sixteenBit = !thirtyTwo;
+    tagBITMAPRUN bitmap(UsesBitmapNets());
     // A pad standing for an external-net point is left out of the copper, so that the nets a
     // legal short lets meet there stay apart; it takes the net of what it touches afterwards.
     // Without legal shorts nothing would give it a net again, so it is copper like any other.
@@ -294,7 +342,7 @@ int GenerateBody(CNetList& list, CLayerTable& table, int stamp, bool thirtyTwo)
                       layer->Type == LT_PLANE_NEG ? "Processing plane layer %ld" : "Processing layer %ld", long(n + 1));
         SetPromptText(text);
         CheckAbort();
-        LabelLayer(*layer, drills.GetCount() ? &drills : nullptr, joins, counter, sixteenBit, skip);
+        LabelLayer(*layer, drills.GetCount() ? &drills : nullptr, joins, counter, sixteenBit, skip, &bitmap);
         if (joinThroughPads && layer->Type != LT_PLANE_NEG)
             CollectJoinPads(*layer, pads);
         layer->NetID = stamp;
@@ -572,7 +620,6 @@ bool RunNetlistGeneration(int commandNumber)
 
 int GenerateLayerNetlist(CLayer& layer, int resolution, bool manageView, bool showPrompts)
 {
-    (void)resolution;  // the polygon numbering needs no raster resolution
     (void)manageView;
     if (layer.IsEmpty(true))
         return 0;
@@ -595,7 +642,8 @@ int GenerateLayerNetlist(CLayer& layer, int resolution, bool manageView, bool sh
         BeginAbortCheck(true);
         CNetJoinTable joins;
         int counter = 0;
-        LabelLayer(layer, nullptr, joins, counter, !thirtyTwo, nullptr);
+        tagBITMAPRUN bitmap(UsesBitmapNets());
+        LabelLayer(layer, nullptr, joins, counter, !thirtyTwo, nullptr, &bitmap, resolution);
         EndAbortCheck();
         ForLiveItems(layer, [&](CDbItem* item) { item->SetNet(joins.Find(item->GetNet())); });
         result = counter;

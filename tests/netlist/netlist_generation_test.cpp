@@ -11,19 +11,39 @@
 #include "layers/LayerTable.h"
 #include "model/GerberItems.h"
 #include "model/UserProp.h"
-#include "netlist/LayerItemGrid.h"
 #include "nc/DrillData.h"
+#include "netlist/LayerItemGrid.h"
 #include "netlist/NetlistCheck.h"
 #include "netlist/external/ExternalNets.h"
+#include "netlist/extract/NetlistBitmap.h"
 #include "netlist/extract/NetlistDialogs.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "netshared/NetList.h"
+#include "platform/Settings.h"
+#include "view/NetlistBitmapDraw.h"
 
 namespace {
 
-class NetlistGenerationTest : public NetlistDesignTest {};
+// Every case runs twice: copper labelled in the netlist bitmap drawn by the view, and copper
+// numbered by polygons ("Zandro" 1); both must give the same nets.
+class NetlistGenerationTest : public NetlistDesignTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        NetlistDesignTest::SetUp();
+        if (GetParam())
+            SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
+        AppSettings().PutInt("Netlist", "Zandro", GetParam() ? 0 : 1);
+    }
+    void TearDown() override
+    {
+        AppSettings().DeleteEntry("Netlist", "Zandro");
+        SetNetlistBitmapDraw(nullptr);
+        NetlistDesignTest::TearDown();
+    }
+};
 
-TEST_F(NetlistGenerationTest, PlatedViaJoinsTwoLayersIntoNetOne)
+TEST_P(NetlistGenerationTest, PlatedViaJoinsTwoLayersIntoNetOne)
 {
     Tool(1, 20000);
     Draw(m_top, 0, 0, 100000, 0);
@@ -52,7 +72,7 @@ TEST_F(NetlistGenerationTest, PlatedViaJoinsTwoLayersIntoNetOne)
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
 }
 
-TEST_F(NetlistGenerationTest, EnsureNetlistGeneratesWhenAskedAndTheAnswerIsYes)
+TEST_P(NetlistGenerationTest, EnsureNetlistGeneratesWhenAskedAndTheAnswerIsYes)
 {
     Tool(1, 20000);
     Pad(m_top, 0, 0);
@@ -64,7 +84,7 @@ TEST_F(NetlistGenerationTest, EnsureNetlistGeneratesWhenAskedAndTheAnswerIsYes)
     EXPECT_TRUE(EnsureNetlist(*m_table, 2560, true, -1, false));
 }
 
-TEST_F(NetlistGenerationTest, OnlyNonCopperLayersGiveNoNetlist)
+TEST_P(NetlistGenerationTest, OnlyNonCopperLayersGiveNoNetlist)
 {
     m_top->Type = LT_MASK_TOP;
     m_bottom->Type = LT_MASK_BOT;
@@ -83,7 +103,7 @@ TEST_F(NetlistGenerationTest, OnlyNonCopperLayersGiveNoNetlist)
         EXPECT_EQ(m_table->GetLayer(n)->NetID, 0);
 }
 
-TEST_F(NetlistGenerationTest, UserAbortLeavesNoNetAndNoStamp)
+TEST_P(NetlistGenerationTest, UserAbortLeavesNoNetAndNoStamp)
 {
     Tool(1, 20000);
     Draw(m_top, 0, 0, 100000, 0);
@@ -109,7 +129,7 @@ TEST_F(NetlistGenerationTest, UserAbortLeavesNoNetAndNoStamp)
 
 // Without drill data and without a Top layer nothing can be synthesized: pads stacked on two
 // layers join when one of them is a through-hole pad at exactly the same point.
-TEST_F(NetlistGenerationTest, StackedPadsJoinWithoutDrillData)
+TEST_P(NetlistGenerationTest, StackedPadsJoinWithoutDrillData)
 {
     struct Case {
         const char* name;
@@ -140,7 +160,7 @@ TEST_F(NetlistGenerationTest, StackedPadsJoinWithoutDrillData)
     }
 }
 
-TEST_F(NetlistGenerationTest, SinglePointNetsGoUnlessKept)
+TEST_P(NetlistGenerationTest, SinglePointNetsGoUnlessKept)
 {
     Tool(1, 20000);
     Pad(m_top, 0, 0);
@@ -155,7 +175,7 @@ TEST_F(NetlistGenerationTest, SinglePointNetsGoUnlessKept)
     EXPECT_NE(NetOf(m_top, 1), "");
 }
 
-TEST_F(NetlistGenerationTest, ManyItemsStartWith32BitLabels)
+TEST_P(NetlistGenerationTest, ManyItemsStartWith32BitLabels)
 {
     std::vector<tagRUNITEM> run(55001);
     for (size_t i = 0; i < run.size(); ++i) {
@@ -174,7 +194,7 @@ TEST_F(NetlistGenerationTest, ManyItemsStartWith32BitLabels)
 
 // A dark plane cut by clear lines into more pieces than 16-bit labels can number: the run starts
 // again with 32-bit labels and keeps that choice.
-TEST_F(NetlistGenerationTest, RunningOutOf16BitLabelsRestartsWith32Bit)
+TEST_P(NetlistGenerationTest, RunningOutOf16BitLabelsRestartsWith32Bit)
 {
     const int cuts = 257;  // 258 x 258 pieces
     const int pitch = 40000;
@@ -198,7 +218,7 @@ TEST_F(NetlistGenerationTest, RunningOutOf16BitLabelsRestartsWith32Bit)
     EXPECT_NE(m_table->netId, 0);
 }
 
-TEST_F(NetlistGenerationTest, LayerNetlistOfAnEmptyLayerIsZero)
+TEST_P(NetlistGenerationTest, LayerNetlistOfAnEmptyLayerIsZero)
 {
     EXPECT_EQ(GenerateLayerNetlist(*m_inner, 2000, false, false), 0);
     Pad(m_inner, 0, 0);
@@ -208,7 +228,7 @@ TEST_F(NetlistGenerationTest, LayerNetlistOfAnEmptyLayerIsZero)
     EXPECT_EQ(m_table->netId, 0);
 }
 
-TEST_F(NetlistGenerationTest, GenerationDialogChoosesTheDrillLayerAndStoresTheChecks)
+TEST_P(NetlistGenerationTest, GenerationDialogChoosesTheDrillLayerAndStoresTheChecks)
 {
     GetDesignEnv().Netlists[0].DrillLayer = 1;  // not an NC layer
     CNetlistGenerationModel model(*m_table);
@@ -227,7 +247,7 @@ TEST_F(NetlistGenerationTest, GenerationDialogChoosesTheDrillLayerAndStoresTheCh
 
 // Legal net shorts in the external nets keep the net names: the dialog locks the choice on and the
 // run says so in its log.
-TEST_F(NetlistGenerationTest, LegalNetShortsKeepNetNames)
+TEST_P(NetlistGenerationTest, LegalNetShortsKeepNetNames)
 {
     Tool(1, 20000);
     Pad(m_top, 0, 0);
@@ -252,7 +272,7 @@ TEST_F(NetlistGenerationTest, LegalNetShortsKeepNetNames)
 }
 
 // A net tie: two traces meet on a pad that stands for an external-net point.
-TEST_F(NetlistGenerationTest, WithLegalShortsAPointPadKeepsTheNetsApartAndTakesATouchingNet)
+TEST_P(NetlistGenerationTest, WithLegalShortsAPointPadKeepsTheNetsApartAndTakesATouchingNet)
 {
     Pad(m_top, -200000, 0);
     Draw(m_top, -200000, 0, -20000, 0);
@@ -279,7 +299,7 @@ TEST_F(NetlistGenerationTest, WithLegalShortsAPointPadKeepsTheNetsApartAndTakesA
     DeleteExternalNets();
 }
 
-TEST_F(NetlistGenerationTest, FindTouchingItemPrefersADrillThenTheSameLocationThenContact)
+TEST_P(NetlistGenerationTest, FindTouchingItemPrefersADrillThenTheSameLocationThenContact)
 {
     Tool(1, 20000);
     Pad(m_top, 0, 0);  // 0: the pad asked about
@@ -309,14 +329,14 @@ TEST_F(NetlistGenerationTest, FindTouchingItemPrefersADrillThenTheSameLocationTh
     EXPECT_EQ(FindTouchingItem(*m_top->GetItem(3), &drills, &grid), nullptr);
 }
 
-TEST_F(NetlistGenerationTest, TechnologyName) { EXPECT_EQ(GetTechnologyName(*m_table), "Conventional"); }
+TEST_P(NetlistGenerationTest, TechnologyName) { EXPECT_EQ(GetTechnologyName(*m_table), "Conventional"); }
 
 }  // namespace
 
 namespace {
 
 // Without a drill layer the pads of Top stand for the plated holes.
-TEST_F(NetlistGenerationTest, DrillsSynthesizedFromTopJoinTheLayers)
+TEST_P(NetlistGenerationTest, DrillsSynthesizedFromTopJoinTheLayers)
 {
     Pad(m_top, 0, 0);
     Draw(m_top, 0, 0, 100000, 0);
@@ -337,7 +357,7 @@ TEST_F(NetlistGenerationTest, DrillsSynthesizedFromTopJoinTheLayers)
 
 namespace {
 
-TEST_F(NetlistGenerationTest, OnlyPlatedHolesJoinLayers)
+TEST_P(NetlistGenerationTest, OnlyPlatedHolesJoinLayers)
 {
     Tool(1, 20000);
     Pad(m_top, 0, 0);
@@ -353,7 +373,7 @@ TEST_F(NetlistGenerationTest, OnlyPlatedHolesJoinLayers)
 }
 
 // A via whose barrel passes an inner layer without a pad there still joins Top and Bottom.
-TEST_F(NetlistGenerationTest, ViaBarrelWithoutInnerPadCarriesItsNet)
+TEST_P(NetlistGenerationTest, ViaBarrelWithoutInnerPadCarriesItsNet)
 {
     Tool(1, 20000);
     Pad(m_top, 0, 0);
@@ -367,7 +387,7 @@ TEST_F(NetlistGenerationTest, ViaBarrelWithoutInnerPadCarriesItsNet)
 
 // Holes through thermals of a negative plane meet the plane's copper; a hole in a plain clearance
 // does not.
-TEST_F(NetlistGenerationTest, ThermalJoinsItsNegativePlane)
+TEST_P(NetlistGenerationTest, ThermalJoinsItsNegativePlane)
 {
     m_inner->Type = LT_PLANE_NEG;
     Apertures().SetAperture(13, new CApThermal(100000, 70000, false, ApShapeRound, ApTypeThermal, 0));
@@ -387,5 +407,8 @@ TEST_F(NetlistGenerationTest, ThermalJoinsItsNegativePlane)
     EXPECT_EQ(NetOf(m_nc, 0), NetOf(m_top, 0));
     EXPECT_EQ(NetOf(m_nc, 1), NetOf(m_top, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, NetlistGenerationTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Bitmap" : "Polygons"; });
 
 }  // namespace

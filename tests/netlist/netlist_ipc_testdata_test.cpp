@@ -32,11 +32,14 @@
 #include "model/ItemStore.h"
 #include "model/Netlist.h"
 #include "netlist/external/ExternalNets.h"
+#include "netlist/extract/NetlistBitmap.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "netlist/ipc356/IpcImport.h"
 #include "platform/Clock.h"
 #include "platform/archive/Archive.h"
+#include "platform/Settings.h"
 #include "support/TempFolder.h"
+#include "view/NetlistBitmapDraw.h"
 
 namespace fs = std::filesystem;
 
@@ -108,17 +111,24 @@ std::string IpcNameOf(STRID id)
     return s ? s : "";
 }
 
-class NetlistIpcTestdataTest : public NcReaderTest {
+// Each board is extracted twice: by the netlist bitmap drawn by the view and by polygons; on the
+// bitmap run every copper layer is first labelled both ways alone and must group its items alike.
+class NetlistIpcTestdataTest : public NcReaderTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
         NcReaderTest::SetUp();
+        if (GetParam())
+            SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
+        AppSettings().PutInt("Netlist", "Zandro", GetParam() ? 0 : 1);
         SetNetlist(&ExternalNetsProvider());
         m_clock.Set(CFixedClock::MakeTime(2026, 3, 4, 5, 6, 7), 0);
         SetClock(&m_clock);
     }
     void TearDown() override
     {
+        AppSettings().DeleteEntry("Netlist", "Zandro");
+        SetNetlistBitmapDraw(nullptr);
         DeleteExternalNets();
         SetNetlist(nullptr);
         SetClock(nullptr);
@@ -173,10 +183,36 @@ protected:
         return 0;
     }
 
+    // One layer's copper numbered by polygons and labelled in the bitmap: the same groups of items.
+    static void ExpectSameLayerNets(CLayer& layer)
+    {
+        SCOPED_TRACE(NetLayerLabel(layer));
+        std::vector<uint64_t> polygons, bitmap;
+        for (const auto& [zandro, nets] : {std::pair{1, &polygons}, std::pair{0, &bitmap}}) {
+            AppSettings().PutInt("Netlist", "Zandro", zandro);
+            ASSERT_GT(GenerateLayerNetlist(layer, 2000, false, false), 0);
+            for (int64_t i = 0; i < layer.GetSlotCount(); ++i)
+                if (const CItemSlot* slot = layer.GetSlot(i); slot && slot->HasLiveItem())
+                    nets->push_back(slot->item->GetNet());
+        }
+        AppSettings().PutInt("Netlist", "Zandro", 0);
+        ASSERT_EQ(polygons.size(), bitmap.size());
+        std::map<uint64_t, uint64_t> toBitmap, toPolygons;
+        int differing = 0;
+        for (size_t i = 0; i < polygons.size(); ++i)
+            if (toBitmap.emplace(polygons[i], bitmap[i]).first->second != bitmap[i] ||
+                toPolygons.emplace(bitmap[i], polygons[i]).first->second != polygons[i])
+                ++differing;
+        EXPECT_EQ(differing, 0) << "items whose bitmap net groups them otherwise than their polygon net";
+        for (int64_t i = 0; i < layer.GetSlotCount(); ++i)
+            if (const CItemSlot* slot = layer.GetSlot(i); slot && slot->HasLiveItem())
+                slot->item->SetNet(0);
+    }
+
     CFixedClock m_clock;
 };
 
-TEST_F(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
+TEST_P(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
 {
     int boards = 0;
     for (const IpcBoard& b : kIpcBoards) {
@@ -221,6 +257,9 @@ TEST_F(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
         GetDesignEnv().Netlists[0].DrillLayer = copper;
         GetDesignEnv().Netlists[0].Flags = 0x4000;
         GetDesignEnv().MacroRunning = 1;
+        if (GetParam())
+            for (CLayer* layer : layers)
+                ExpectSameLayerNets(*layer);
         ASSERT_TRUE(RunNetlistGeneration(*table, 2540));
         ASSERT_NE(ImportIPC356(*table, ipc.string(), false), Ipc356Variant::None);
         GetDesignEnv().MacroRunning = 0;
@@ -298,5 +337,8 @@ TEST_F(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
     if (boards == 0)
         GTEST_SKIP() << "no shared test data at " << BoardSharedRoot();
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, NetlistIpcTestdataTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Bitmap" : "Polygons"; });
 
 }  // namespace

@@ -1,0 +1,505 @@
+// A raster of net labels that the item drawing can paint into: a drawing port without
+// antialiasing whose pixels are label numbers. Black (0) is background, all ones in the label's
+// width is copper not yet labelled, anything else a label; a colour maps to the pixel whose value
+// reads back as that label (5-6-5 for 16-bit labels, the low 24 bits for 32-bit ones).
+// Rows are stored bottom-up, as a device-independent bitmap keeps them.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Viewport.h"
+
+template <typename T>
+class CLabelRaster final : public CDrawPort {
+public:
+    static constexpr T kUnlabelled = sizeof(T) == 2 ? T(0xFFFF) : T(0xFFFFFF);
+    static constexpr uint32_t kMaxLabel = sizeof(T) == 2 ? 65534u : 16777214u;
+
+    // Throws std::bad_alloc when the pixels do not fit.
+    CLabelRaster(int width, int height)
+        : m_width(std::max(0, width)), m_height(std::max(0, height)),
+          m_pixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), T(0))
+    {}
+
+    // The colour whose pixel reads back as the label, and the label of a colour.
+    static COLORREF LabelColour(uint32_t label)
+    {
+        if constexpr (sizeof(T) == 2) {
+            const uint32_t r = (label >> 11) * 8, g = ((label >> 5) & 63) * 4, b = (label & 31) * 8;
+            return r | (g << 8) | (b << 16);
+        } else {
+            return ((label >> 16) & 0xFF) | (label & 0xFF00) | ((label & 0xFF) << 16);
+        }
+    }
+    static T FromColour(COLORREF c)
+    {
+        const uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+        if constexpr (sizeof(T) == 2)
+            return static_cast<T>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+        else
+            return static_cast<T>((r << 16) | (g << 8) | b);
+    }
+    static COLORREF ToColour(T v)
+    {
+        if (v == kUnlabelled)
+            return 0xFFFFFF;
+        return LabelColour(v);
+    }
+
+    int Width() const override { return m_width; }
+    int Height() const override { return m_height; }
+
+    // Column x, row y counted from the top; outside reads as 0.
+    T At(int x, int y) const { return Inside(x, y) ? m_pixels[Index(x, y)] : T(0); }
+    void Put(int x, int y, T v)
+    {
+        if (Inside(x, y))
+            m_pixels[Index(x, y)] = v;
+    }
+    bool Inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
+    // The pixels in memory order (bottom row first).
+    T* Data() { return m_pixels.data(); }
+    const T* Data() const { return m_pixels.data(); }
+    void Clear(T v = T(0)) { std::fill(m_pixels.begin(), m_pixels.end(), v); }
+    // Every non-zero pixel becomes 0 and every 0 pixel unlabelled copper.
+    void Invert()
+    {
+        for (T& p : m_pixels)
+            p = p ? T(0) : kUnlabelled;
+    }
+
+    // Border fill: the 4-connected region of non-black pixels around (x, y) takes the label.
+    void FloodLabel(T label, int x, int y)
+    {
+        if (!Inside(x, y) || label == 0)
+            return;
+        auto fillable = [&](int px, int py) {
+            const T v = m_pixels[Index(px, py)];
+            return v != 0 && v != label;
+        };
+        if (!fillable(x, y))
+            return;
+        m_stack.clear();
+        m_stack.push_back({x, y});
+        while (!m_stack.empty()) {
+            const auto [sx, sy] = m_stack.back();
+            m_stack.pop_back();
+            if (!fillable(sx, sy))
+                continue;
+            int l = sx, r = sx;
+            while (l > 0 && fillable(l - 1, sy))
+                --l;
+            while (r + 1 < m_width && fillable(r + 1, sy))
+                ++r;
+            T* row = &m_pixels[Index(0, sy)];
+            std::fill(row + l, row + r + 1, label);
+            for (const int ny : {sy - 1, sy + 1}) {
+                if (ny < 0 || ny >= m_height)
+                    continue;
+                bool inRun = false;
+                for (int px = l; px <= r; ++px) {
+                    const bool f = fillable(px, ny);
+                    if (f && !inRun)
+                        m_stack.push_back({px, ny});
+                    inRun = f;
+                }
+            }
+        }
+    }
+
+    // --- the drawing port
+    void SetPen(const DrawPen& pen) override { m_pen = pen; }
+    void SetBrush(const DrawBrush& brush) override { m_brush = brush; }
+    int SetRop(int rop) override
+    {
+        const int old = m_rop;
+        m_rop = rop;
+        return old;
+    }
+    void SetTextColor(COLORREF color) override { m_textColour = color & 0xFFFFFF; }
+    void SetBackColor(COLORREF color) override { m_backColour = color & 0xFFFFFF; }
+    void SetTransparentText(bool on) override { m_transparentText = on; }
+    void SetClip(const CRect* clip) override
+    {
+        m_clipped = clip != nullptr;
+        if (clip)
+            m_clip = CRect(std::min(clip->left, clip->right), std::min(clip->top, clip->bottom),
+                           std::max(clip->left, clip->right), std::max(clip->top, clip->bottom));
+    }
+    DrawPen GetPen() const override { return m_pen; }
+    DrawBrush GetBrush() const override { return m_brush; }
+    int GetRop() const override { return m_rop; }
+    COLORREF GetTextColor() const override { return m_textColour; }
+    COLORREF GetBackColor() const override { return m_backColour; }
+    bool GetTransparentText() const override { return m_transparentText; }
+
+    void Line(CPoint from, CPoint to) override { StrokeLine(from, to); }
+    void Polyline(const CPoint* points, int count) override
+    {
+        for (int i = 1; points && i < count; ++i)
+            StrokeLine(points[i - 1], points[i]);
+    }
+    void Polygon(const CPoint* points, int count) override
+    {
+        if (!points || count < 1)
+            return;
+        if (count >= 3 && m_brush.style != BrushHollow)
+            FillPolygon(points, count, m_brush.color);
+        if (count > 1)
+            for (int i = 0; i < count; ++i) {
+                if (m_pen.width > 1) {
+                    StrokeLine(points[i], points[(i + 1) % count]);
+                    continue;
+                }
+                WalkLine(
+                    points[i], points[(i + 1) % count], 3, [&](long long x, long long y) { Stamp(x, y); }, true);
+            }
+    }
+    void Rectangle(const CRect& r) override
+    {
+        const long long left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+        const long long top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+        const long long w = std::max(1, m_pen.width);
+        if (m_brush.style != BrushHollow)
+            FillBox(left + w, top + w, right - w, bottom - w, m_brush.color);
+        FillBox(left, top, right, std::min(bottom, top + w), m_pen.color);
+        FillBox(left, std::max(top, bottom - w), right, bottom, m_pen.color);
+        FillBox(left, top, std::min(right, left + w), bottom, m_pen.color);
+        FillBox(std::max(left, right - w), top, right, bottom, m_pen.color);
+    }
+    void Ellipse(const CRect& r) override
+    {
+        const double l = std::min(r.left, r.right), rr = std::max(r.left, r.right);
+        const double t = std::min(r.top, r.bottom), b = std::max(r.top, r.bottom);
+        const double cx = (l + rr) / 2, cy = (t + b) / 2, ax = (rr - l) / 2, ay = (b - t) / 2;
+        if (ax <= 0 || ay <= 0)
+            return;
+        const double w = std::max(1, m_pen.width);
+        const bool fill = m_brush.style != BrushHollow;
+        const long long y0 = std::max(0LL, static_cast<long long>(t)),
+                        y1 = std::min<long long>(m_height, static_cast<long long>(b));
+        for (long long y = y0; y < y1; ++y) {
+            const double v = (y + 0.5 - cy) / ay;
+            if (v * v > 1)
+                continue;
+            const double half = ax * std::sqrt(1 - v * v);
+            const long long from = static_cast<long long>(std::ceil(cx - half - 0.5));
+            const long long to = static_cast<long long>(std::ceil(cx + half - 0.5));
+            if (!fill || ax <= w || ay <= w) {
+                Span(y, from, to, m_pen.color);
+                continue;
+            }
+            // The outline ring of the pen's width, the inside in the brush colour.
+            const double vi = (y + 0.5 - cy) / (ay - w);
+            if (vi * vi > 1) {
+                Span(y, from, to, m_pen.color);
+                continue;
+            }
+            const double hi = (ax - w) * std::sqrt(1 - vi * vi);
+            const long long ifrom = static_cast<long long>(std::ceil(cx - hi - 0.5));
+            const long long ito = static_cast<long long>(std::ceil(cx + hi - 0.5));
+            Span(y, from, ifrom, m_pen.color);
+            Span(y, ifrom, ito, m_brush.color);
+            Span(y, ito, to, m_pen.color);
+        }
+    }
+    void SetPixel(CPoint p, COLORREF color) override
+    {
+        if (InClip(p.x, p.y))
+            m_pixels[Index(p.x, p.y)] = FromColourValue(color & 0xFFFFFF);
+    }
+    // Letters carry no copper for the nets.
+    void Text(CPoint, std::string_view, unsigned) override {}
+
+    // A monochrome surface keeps black and white only (the flash drawing's masks).
+    std::unique_ptr<CDrawPort> CreateSurface(int width, int height, bool monochrome) override
+    {
+        if (width < 1 || height < 1 || static_cast<long long>(width) * height > kMaxSurfacePixels)
+            return nullptr;
+        auto surface = std::make_unique<CLabelRaster<T>>(width, height);
+        surface->m_monochrome = monochrome;
+        if (monochrome)
+            surface->Clear(kUnlabelled);
+        return surface;
+    }
+    bool Blit(const CRect& target, CDrawPort& source, CPoint sourceOrigin, BlitMode mode, COLORREF transparent) override
+    {
+        auto* src = dynamic_cast<CLabelRaster<T>*>(&source);
+        if (!src)
+            return false;
+        const long long left = std::max(0, std::min(target.left, target.right));
+        const long long right = std::min(m_width, std::max(target.left, target.right));
+        const long long top = std::max(0, std::min(target.top, target.bottom));
+        const long long bottom = std::min(m_height, std::max(target.top, target.bottom));
+        const T clear = FromColourValue(transparent & 0xFFFFFF);
+        for (long long y = top; y < bottom; ++y)
+            for (long long x = left; x < right; ++x) {
+                if (!InClip(static_cast<int>(x), static_cast<int>(y)))
+                    continue;
+                const long long sx = sourceOrigin.x + (x - std::min(target.left, target.right));
+                const long long sy = sourceOrigin.y + (y - std::min(target.top, target.bottom));
+                if (!src->Inside(sx, sy))
+                    continue;
+                const T raw = src->m_pixels[src->Index(static_cast<int>(sx), static_cast<int>(sy))];
+                // A monochrome source gives the back colour for white and the text colour for black.
+                const T s = src->m_monochrome && !m_monochrome
+                    ? FromColourValue(raw == kUnlabelled ? m_backColour : m_textColour)
+                    : raw;
+                T& d = m_pixels[Index(static_cast<int>(x), static_cast<int>(y))];
+                switch (mode) {
+                case BlitMode::Copy:
+                    d = s;
+                    break;
+                case BlitMode::And:
+                    d = (d && s) ? d : T(0);
+                    break;
+                case BlitMode::Or:
+                    d = s ? (d ? d : s) : d;
+                    break;
+                case BlitMode::AndNot:
+                    d = s ? T(0) : d;
+                    break;
+                case BlitMode::Transparent:
+                    if (raw != clear)
+                        d = s;
+                    break;
+                }
+            }
+        return true;
+    }
+
+    // The shape (the outline less its holes, each filled and edged as Polygon draws them) takes
+    // the colour; only the part of the box inside the raster is worked.
+    bool FillWithHoles(const CRect& box, const std::vector<CPoint>& outline,
+                       const std::vector<std::vector<CPoint>>& holes, COLORREF colour, bool orOnto) override
+    {
+        const long long bl = std::min(box.left, box.right), bt = std::min(box.top, box.bottom);
+        const long long left = std::max(0LL, bl), top = std::max(0LL, bt);
+        const long long right = std::min<long long>(m_width, std::max(box.left, box.right));
+        const long long bottom = std::min<long long>(m_height, std::max(box.top, box.bottom));
+        if (left >= right || top >= bottom || outline.empty())
+            return true;
+        const long long mw = right - left;
+        std::vector<uint8_t> mask(static_cast<size_t>(mw) * static_cast<size_t>(bottom - top), 0);
+        auto put = [&](long long x, long long y, uint8_t v) {
+            if (x >= left && x < right && y >= top && y < bottom)
+                mask[static_cast<size_t>(y - top) * static_cast<size_t>(mw) + static_cast<size_t>(x - left)] = v;
+        };
+        std::vector<CPoint> pts;
+        auto draw = [&](const std::vector<CPoint>& shape, uint8_t v) {
+            pts.clear();
+            for (const CPoint& p : shape)
+                pts.emplace_back(static_cast<int>(p.x + bl), static_cast<int>(p.y + bt));
+            const int n = static_cast<int>(pts.size());
+            if (n >= 3)
+                PolygonSpans(pts.data(), n, [&](long long y, long long from, long long to) {
+                    if (y < top || y >= bottom)
+                        return;
+                    for (long long x = std::max(from, left); x < std::min(to, right); ++x)
+                        put(x, y, v);
+                });
+            for (int i = 0; n > 1 && i < n; ++i)
+                WalkLine(
+                    pts[static_cast<size_t>(i)], pts[static_cast<size_t>((i + 1) % n)], 2,
+                    [&](long long x, long long y) { put(x, y, v); }, true);
+        };
+        draw(outline, 1);
+        for (const std::vector<CPoint>& hole : holes)
+            draw(hole, 0);
+        const T value = FromColourValue(colour & 0xFFFFFF);
+        for (long long y = top; y < bottom; ++y)
+            for (long long x = left; x < right; ++x) {
+                if (!mask[static_cast<size_t>(y - top) * static_cast<size_t>(mw) + static_cast<size_t>(x - left)] ||
+                    !InClip(x, y))
+                    continue;
+                T& d = m_pixels[Index(static_cast<int>(x), static_cast<int>(y))];
+                if (!orOnto || d == 0)
+                    d = value;
+            }
+        return true;
+    }
+
+private:
+    static constexpr long long kMaxSurfacePixels = 64LL * 1024 * 1024;
+
+    size_t Index(int x, int y) const
+    {
+        return static_cast<size_t>(x) + static_cast<size_t>(m_height - y - 1) * static_cast<size_t>(m_width);
+    }
+    T FromColourValue(COLORREF c) const
+    {
+        if (m_monochrome) {
+            const unsigned sum = (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF);
+            return sum >= 3 * 128 ? kUnlabelled : T(0);
+        }
+        if (c == 0)
+            return T(0);
+        if (c == 0xFFFFFF)
+            return kUnlabelled;
+        return FromColour(c);
+    }
+    bool InClip(long long x, long long y) const
+    {
+        if (!Inside(x, y))
+            return false;
+        return !m_clipped || (x >= m_clip.left && x < m_clip.right && y >= m_clip.top && y < m_clip.bottom);
+    }
+    // Pixels take the colour through the raster operation (pixels compared as colours).
+    void Paint(T& d, COLORREF colour) const
+    {
+        if (m_rop == RopCopyPen) {
+            d = FromColourValue(colour & 0xFFFFFF);
+            return;
+        }
+        d = FromColourValue(ApplyRop(m_rop, colour & 0xFFFFFF, ToColour(d)) & 0xFFFFFF);
+    }
+    // Columns from..to-1 of row y.
+    void Span(long long y, long long from, long long to, COLORREF colour)
+    {
+        if (y < 0 || y >= m_height)
+            return;
+        long long lo = std::max(0LL, from), hi = std::min<long long>(m_width, to);
+        if (m_clipped) {
+            if (y < m_clip.top || y >= m_clip.bottom)
+                return;
+            lo = std::max<long long>(lo, m_clip.left);
+            hi = std::min<long long>(hi, m_clip.right);
+        }
+        if (lo >= hi)
+            return;
+        T* row = &m_pixels[Index(0, static_cast<int>(y))];
+        if (m_rop == RopCopyPen) {
+            std::fill(row + lo, row + hi, FromColourValue(colour & 0xFFFFFF));
+            return;
+        }
+        for (long long x = lo; x < hi; ++x)
+            Paint(row[x], colour);
+    }
+    void FillBox(long long left, long long top, long long right, long long bottom, COLORREF colour)
+    {
+        for (long long y = std::max(0LL, top); y < std::min<long long>(m_height, bottom); ++y)
+            Span(y, left, right, colour);
+    }
+    void Stamp(long long x, long long y)
+    {
+        const int w = std::max(1, m_pen.width);
+        if (w == 1) {
+            if (InClip(x, y))
+                Paint(m_pixels[Index(static_cast<int>(x), static_cast<int>(y))], m_pen.color);
+            return;
+        }
+        const long long lo = -(w / 2);
+        FillBox(x + lo, y + lo, x + lo + w, y + lo + w, m_pen.color);
+    }
+    // Bresenham's line without its last point, cut to a box round the raster first.
+    // With fourConnected every diagonal step also visits the pixel beside it, so that the edge of
+    // a filled shape is one region with its inside for a 4-connected fill.
+    template <typename Visit>
+    void WalkLine(CPoint a, CPoint b, long long margin, Visit&& visit, bool fourConnected = false) const
+    {
+        long long x = a.x, y = a.y;
+        long long x1 = b.x, y1 = b.y;
+        {
+            double t0 = 0, t1 = 1;
+            const double dx = static_cast<double>(x1 - x), dy = static_cast<double>(y1 - y);
+            const double p[4] = {-dx, dx, -dy, dy};
+            const double q[4] = {static_cast<double>(x + margin), static_cast<double>(m_width + margin - x),
+                                 static_cast<double>(y + margin), static_cast<double>(m_height + margin - y)};
+            for (int i = 0; i < 4; ++i) {
+                if (p[i] == 0) {
+                    if (q[i] < 0)
+                        return;
+                    continue;
+                }
+                const double t = q[i] / p[i];
+                if (p[i] < 0)
+                    t0 = std::max(t0, t);
+                else
+                    t1 = std::min(t1, t);
+            }
+            if (t0 > t1)
+                return;
+            if (t0 > 0 || t1 < 1) {
+                const long long nx = x + std::llround(t0 * dx), ny = y + std::llround(t0 * dy);
+                x1 = x + std::llround(t1 * dx);
+                y1 = y + std::llround(t1 * dy);
+                x = nx;
+                y = ny;
+            }
+        }
+        const long long dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
+        const long long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+        long long err = dx + dy;
+        for (long long steps = 0; !(x == x1 && y == y1) && steps <= dx - dy; ++steps) {
+            visit(x, y);
+            const long long e2 = 2 * err;
+            const bool stepX = e2 >= dy, stepY = e2 <= dx;
+            if (stepX) {
+                err += dy;
+                x += sx;
+            }
+            if (stepY) {
+                err += dx;
+                y += sy;
+            }
+            if (fourConnected && stepX && stepY && !(x == x1 && y == y1))
+                visit(x, y - sy);
+        }
+    }
+    void StrokeLine(CPoint a, CPoint b)
+    {
+        WalkLine(a, b, std::max(1, m_pen.width) + 2, [&](long long x, long long y) { Stamp(x, y); });
+    }
+    // The spans (row, first column, end column) of an even-odd fill at pixel centres, rows limited
+    // to the raster.
+    template <typename SpanFn>
+    void PolygonSpans(const CPoint* pts, int count, SpanFn&& span)
+    {
+        long long top = pts[0].y, bottom = pts[0].y;
+        for (int i = 1; i < count; ++i) {
+            top = std::min<long long>(top, pts[i].y);
+            bottom = std::max<long long>(bottom, pts[i].y);
+        }
+        top = std::max(0LL, top);
+        bottom = std::min<long long>(m_height - 1, bottom);
+        std::vector<double>& xs = m_crossings;
+        for (long long y = top; y <= bottom; ++y) {
+            const double cy = static_cast<double>(y) + 0.5;
+            xs.clear();
+            for (int i = 0; i < count; ++i) {
+                const CPoint& p = pts[i];
+                const CPoint& q = pts[(i + 1) % count];
+                if ((p.y <= cy) == (q.y <= cy))
+                    continue;
+                xs.push_back(p.x + (cy - p.y) * (static_cast<double>(q.x) - p.x) / (static_cast<double>(q.y) - p.y));
+            }
+            std::sort(xs.begin(), xs.end());
+            for (size_t i = 0; i + 1 < xs.size(); i += 2)
+                span(y, static_cast<long long>(std::ceil(xs[i] - 0.5)),
+                     static_cast<long long>(std::ceil(xs[i + 1] - 0.5)));
+        }
+    }
+    void FillPolygon(const CPoint* pts, int count, COLORREF colour)
+    {
+        PolygonSpans(pts, count, [&](long long y, long long from, long long to) { Span(y, from, to, colour); });
+    }
+
+    int m_width;
+    int m_height;
+    std::vector<T> m_pixels;
+    std::vector<std::pair<int, int>> m_stack;
+    std::vector<double> m_crossings;
+    DrawPen m_pen{0xFFFFFF, 1, false};
+    DrawBrush m_brush{0xFFFFFF, BrushSolid, HatchCross};
+    int m_rop = RopCopyPen;
+    COLORREF m_textColour = 0;
+    COLORREF m_backColour = 0;
+    bool m_transparentText = false;
+    bool m_clipped = false;
+    bool m_monochrome = false;
+    CRect m_clip;
+};

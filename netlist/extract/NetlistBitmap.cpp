@@ -1,0 +1,685 @@
+#include "netlist/extract/NetlistBitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "apertures/Aperture.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "core/Exceptions.h"
+#include "geom/PointOps.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/ArcItem.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "nc/DrillData.h"
+#include "netlist/extract/LabelRaster.h"
+#include "netlist/extract/NetJoinTable.h"
+#include "platform/Settings.h"
+
+namespace {
+
+INetlistBitmapDraw* g_bitmapDraw = nullptr;
+
+constexpr double kUnitsPerInch = 2540000.0;
+const char* const kBitmapMaxNetsText = "Max number of nets reached during Netlist Generation.";
+
+// Megabytes of MemAvailable in /proc/meminfo; 0 when unknown.
+int64_t AvailableMemoryBytes()
+{
+    std::ifstream in("/proc/meminfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("MemAvailable:", 0) == 0) {
+            std::istringstream fields(line.substr(13));
+            int64_t kb = 0;
+            fields >> kb;
+            return kb > 0 ? kb * 1024 : 0;
+        }
+    return 0;
+}
+
+// The memory one band may take: the "Band Memory" setting, within three quarters of what the
+// system reports available.
+int64_t BandMemoryCap()
+{
+    int mb = AppSettings().GetInt("Netlist", "Band Memory", kNetlistBandMemoryMb);
+    mb = std::clamp(mb, 1, 1 << 20);
+    int64_t cap = static_cast<int64_t>(mb) * 1024 * 1024;
+    if (const int64_t avail = AvailableMemoryBytes(); avail > 0)
+        cap = std::min(cap, avail / 4 * 3);
+    return cap;
+}
+
+int RoundToInt(double v) { return static_cast<int>(std::clamp(std::round(v), -2147483648.0, 2147483647.0)); }
+
+template <typename F>
+void ForEachLiveItem(CLayer& layer, F f)
+{
+    for (int64_t i = 0; i < layer.GetSlotCount(); ++i) {
+        const CItemSlot* slot = layer.GetSlot(i);
+        if (slot && slot->HasLiveItem())
+            f(slot->item);
+    }
+}
+
+bool RectsMeet(const TRct<int>& a, const TRct<int>& b)
+{
+    return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+TRct<int> DrillRect(const tagDRILLREC& hit)
+{
+    const int r = std::max(0, hit.size / 2);
+    return TRct<int>(hit.pt.x - r, hit.pt.y - r, hit.pt.x + r, hit.pt.y + r);
+}
+
+// The NC layer of a drill-data entry; null for the entry made from pads.
+CLayer* EntryLayer(CLayer& layer, const tagDRILLDATAENTRY& entry)
+{
+    CLayerTable* table = layer.GetOwner();
+    return table && table->IsValidLayer(entry.layer, false) ? table->GetLayer(entry.layer) : nullptr;
+}
+
+CDbItem* HitItem(CLayer* nc, const tagDRILLREC& hit)
+{
+    return nc && hit.itemIndex >= 0 ? nc->GetItem(hit.itemIndex) : nullptr;
+}
+
+// Item extents with the aperture sizes for the life of a bitmap.
+struct tagTRUESIZE {
+    bool was = GetTrueSizeExtents();
+    tagTRUESIZE() { SetTrueSizeExtents(true); }
+    ~tagTRUESIZE() { SetTrueSizeExtents(was); }
+    tagTRUESIZE(const tagTRUESIZE&) = delete;
+    tagTRUESIZE& operator=(const tagTRUESIZE&) = delete;
+};
+
+}  // namespace
+
+INetlistBitmapDraw::~INetlistBitmapDraw() = default;
+
+void SetNetlistBitmapDraw(INetlistBitmapDraw* draw) { g_bitmapDraw = draw; }
+INetlistBitmapDraw* GetNetlistBitmapDraw() { return g_bitmapDraw; }
+
+int NetlistBitmapResolution(const CLayer& layer, int requested)
+{
+    int dpi = requested;
+    if (dpi == kNetlistAutoDpi) {
+        dpi = AppSettings().GetInt("Netlist", "DPI", kNetlistAutoDpi);
+        if (dpi == kNetlistAutoDpi) {
+            const int smallest = layer.GetSmallestItemSize();
+            if (smallest < 762)
+                dpi = 8000;
+            else if (smallest < 1905)
+                dpi = 4000;
+        }
+    }
+    return std::clamp(dpi, kNetlistMinDpi, kNetlistMaxDpi);
+}
+
+// --- aperture rasters
+
+const CApertureRasters::tagRASTER* CApertureRasters::Get(const CDbItem& flash, CLayer& layer, int resolution)
+{
+    if (flash.GetType() != ITEM_FLASH)
+        return nullptr;
+    const auto& g = static_cast<const CDbGerber&>(flash);
+    const CAperture* ap = g.IsDCodeDefined() ? g.GetItemAperture() : nullptr;
+    if (!ap || !g_bitmapDraw)
+        return nullptr;
+    if (resolution != m_resolution) {
+        Free();
+        m_resolution = resolution;
+    }
+    if (auto it = m_rasters.find(ap); it != m_rasters.end())
+        return it->second.get();
+    const double scale = resolution / kUnitsPerInch;
+    const TRct<int> e = flash.GetExtents();
+    const TPt<int> at = flash.GetLocation();
+    // Twice the larger distance from the flash's point to its extents, one pixel round it.
+    const double rx = std::max(std::abs(static_cast<double>(e.x2) - at.x), std::abs(static_cast<double>(at.x) - e.x1));
+    const double ry = std::max(std::abs(static_cast<double>(e.y2) - at.y), std::abs(static_cast<double>(at.y) - e.y1));
+    const double w = 2 * rx * scale + 3, h = 2 * ry * scale + 3;
+    if (!(w < 16384 && h < 16384))
+        return nullptr;  // larger than any pad: seeded by its centre and the unreached-copper pass
+    auto raster = std::make_unique<tagRASTER>();
+    raster->width = std::max(1, static_cast<int>(w));
+    raster->height = std::max(1, static_cast<int>(h));
+    CLabelRaster<uint16_t> picture(raster->width, raster->height);
+    tagNETBITMAPVIEW view;
+    view.target = &picture;
+    view.width = raster->width;
+    view.height = raster->height;
+    view.scale = scale;
+    // The raster's centre pixel (half its width and height, rounded down) is the flash's point.
+    const int cx = raster->width / 2, cy = raster->height / 2;
+    view.window.x1 = at.x - RoundToInt(cx / scale);
+    view.window.y1 = at.y - RoundToInt((raster->height - cy) / scale);
+    view.window.x2 = view.window.x1 + RoundToInt(raster->width / scale);
+    view.window.y2 = view.window.y1 + RoundToInt(raster->height / scale);
+    view.limits = view.window;
+    g_bitmapDraw->DrawOneItem(flash, layer, true, view);
+    raster->bits.resize(static_cast<size_t>(raster->width) * raster->height);
+    for (int y = 0; y < raster->height; ++y)
+        for (int x = 0; x < raster->width; ++x)
+            raster->bits[static_cast<size_t>(y) * raster->width + x] = picture.At(x, y) != 0;
+    return m_rasters.emplace(ap, std::move(raster)).first->second.get();
+}
+
+void CApertureRasters::Free()
+{
+    m_rasters.clear();
+    m_resolution = 0;
+}
+
+// --- the bitmap
+
+template <typename T>
+TNetlistBitmap<T>::TNetlistBitmap(int& counter, CLayer& layer, CDrillData* drills, CNetJoinTable& joins, int resolution,
+                                  CApertureRasters& rasters, bool (*skip)(const CDbItem&))
+    : m_counter(counter), m_layer(layer), m_drills(drills && drills->GetCount() ? drills : nullptr), m_joins(joins),
+      m_rasters(rasters), m_skip(skip), m_resolution(NetlistBitmapResolution(layer, resolution))
+{
+    if (m_rasters.Resolution() != 0 && m_rasters.Resolution() != m_resolution)
+        m_rasters.Free();
+}
+
+template <typename T>
+TNetlistBitmap<T>::~TNetlistBitmap() = default;
+
+template <typename T>
+bool TNetlistBitmap<T>::PrepareBands()
+{
+    m_extents = m_layer.GetExtents(true);
+    if (m_drills) {
+        CDrillDataIterator it(*m_drills, m_layer.GetNumber());
+        for (tagDRILLDATAENTRY* entry = it.Current(); entry; entry = it.Next())
+            for (const tagDRILLREC& hit : entry->points) {
+                const TRct<int> r = DrillRect(hit);
+                if (m_extents.IsEmpty()) {
+                    m_extents = r;
+                    continue;
+                }
+                m_extents.x1 = std::min(m_extents.x1, r.x1);
+                m_extents.y1 = std::min(m_extents.y1, r.y1);
+                m_extents.x2 = std::max(m_extents.x2, r.x2);
+                m_extents.y2 = std::max(m_extents.y2, r.y2);
+            }
+    }
+    if (m_extents.IsEmpty() || m_extents.x2 < m_extents.x1 || m_extents.y2 < m_extents.y1)
+        return false;
+    m_scale = m_resolution / kUnitsPerInch;
+    const double w = std::round((static_cast<double>(m_extents.x2) - m_extents.x1) / kUnitsPerInch * m_resolution);
+    const double h = std::round((static_cast<double>(m_extents.y2) - m_extents.y1) / kUnitsPerInch * m_resolution);
+    if (w < 1 || h < 1)
+        return false;
+    if (w > kNetlistMaxSide || h > kNetlistMaxSide) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Layer %d is too large for a netlist bitmap at %d dpi (%.0f x %.0f pixels, at most %d).",
+                      m_layer.GetNumber() + 1, m_resolution, w, h, kNetlistMaxSide);
+        throw CCommandAbortException(text, "Warning");
+    }
+    m_width = static_cast<int>(w);
+    m_height = static_cast<int>(h);
+    if (m_width % 2)
+        ++m_width;
+    const int64_t cap = BandMemoryCap();
+    const int64_t rowBytes = static_cast<int64_t>(m_width) * static_cast<int64_t>(sizeof(T));
+    if (cap <= 0 || rowBytes > cap)
+        throw CMallocException();
+    const int64_t total = rowBytes * m_height;
+    int64_t bands = (total + cap - 1) / cap;
+    const int64_t halfInch = std::max(1, m_resolution / 2);
+    bands = std::max<int64_t>(bands, (m_height + halfInch - 1) / halfInch);
+    const int forced = AppSettings().GetInt("Netlist", "Bands", 0);
+    if (forced > bands)
+        bands = std::min<int64_t>(forced, m_height);
+    m_bandHeight = static_cast<int>((m_height + bands - 1) / bands);
+    m_bands = static_cast<int>((m_height + m_bandHeight - 1) / m_bandHeight);
+    m_previousRow.assign(static_cast<size_t>(m_width), T(0));
+    m_widest = 0;
+    ForEachLiveItem(m_layer, [&](CDbItem* item) {
+        const int type = item->GetType();
+        if (type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY)
+            return;
+        if (item->IsRasterPoly())
+            return;
+        const auto* g = static_cast<const CDbGerber*>(item);
+        if (const CAperture* ap = g->IsDCodeDefined() ? g->GetItemAperture() : nullptr)
+            m_widest = std::max({m_widest, ap->GetWidth(), ap->GetHeight()});
+    });
+    return true;
+}
+
+template <typename T>
+bool TNetlistBitmap<T>::PixelOf(const TPt<int>& p, int& col, int& row) const
+{
+    col = RoundToInt((static_cast<double>(p.x) - m_band.x1) * m_scale);
+    row = m_bandHeight - RoundToInt((static_cast<double>(p.y) - m_band.y1) * m_scale);
+    return col >= 0 && col < m_width && row >= 0 && row < m_bandHeight;
+}
+
+template <typename T>
+void TNetlistBitmap<T>::DrawBand(const TRct<int>& band)
+{
+    m_raster->Clear();
+    tagNETBITMAPVIEW view;
+    view.target = m_raster.get();
+    view.window = band;
+    view.width = m_width;
+    view.height = m_bandHeight;
+    view.scale = m_scale;
+    const int grow = std::max(m_widest, 1);
+    view.limits = TRct<int>(band.x1 - grow, band.y1 - grow, band.x2 + grow, band.y2 + grow);
+    view.skipSelectGroup = m_ignoreGroup;
+    // Items that take their nets afterwards are no copper here, so that they join nothing.
+    view.leaveOut = m_skip;
+    g_bitmapDraw->DrawLayerItems(m_layer, view);
+    if (m_negative)
+        m_raster->Invert();
+    if (!m_drills)
+        return;
+    struct tagMILL {
+        CDbItem* item;
+        CLayer* nc;
+        bool plated;
+    };
+    std::vector<tagMILL> mills;
+    CDrillDataIterator it(*m_drills, m_layer.GetNumber());
+    for (tagDRILLDATAENTRY* entry = it.Current(); entry; entry = it.Next()) {
+        CLayer* nc = EntryLayer(m_layer, *entry);
+        if (!nc)
+            continue;  // hits made from pads carry nets only
+        for (const tagDRILLREC& hit : entry->points) {
+            CDbItem* item = HitItem(nc, hit);
+            if (item && m_ignoreGroup && item->IsSelected())
+                continue;
+            if (item && item->GetType() != ITEM_DRILL) {
+                if (RectsMeet(item->GetExtents(), band) &&
+                    std::none_of(mills.begin(), mills.end(), [&](const tagMILL& m) { return m.item == item; }))
+                    mills.push_back({item, nc, !hit.nonPlated});
+                continue;
+            }
+            if (!RectsMeet(DrillRect(hit), band) || hit.size <= 0)
+                continue;
+            int col = 0, row = 0;
+            PixelOf(hit.pt, col, row);
+            const int r = std::max(0, RoundToInt(hit.size * m_scale / 2));
+            const COLORREF colour = hit.nonPlated ? 0 : 0xFFFFFF;
+            m_raster->SetRop(RopCopyPen);
+            m_raster->SetPen(DrawPen{colour, 1, false});
+            m_raster->SetBrush(DrawBrush{colour, BrushSolid, HatchCross});
+            m_raster->Ellipse(CRect(col - r, row - r, col + r + 1, row + r + 1));
+        }
+    }
+    for (const tagMILL& m : mills)
+        g_bitmapDraw->DrawOneItem(*m.item, *m.nc, m.plated, view);
+}
+
+template <typename T>
+uint32_t TNetlistBitmap<T>::NewLabel()
+{
+    if (static_cast<uint32_t>(m_counter) + 1 > CLabelRaster<T>::kMaxLabel) {
+        m_failed = true;
+        throw CCommandAbortException(kBitmapMaxNetsText, "Note", MSGICON_INFORMATION);
+    }
+    return static_cast<uint32_t>(++m_counter);
+}
+
+template <typename T>
+void TNetlistBitmap<T>::JoinBandEdge()
+{
+    const int bottom = m_bandHeight - 1;
+    for (int col = 0; col < m_width; ++col) {
+        const T b = m_previousRow[static_cast<size_t>(col)];
+        if (b == 0 || b == CLabelRaster<T>::kUnlabelled)
+            continue;
+        const T c = m_raster->At(col, bottom);
+        if (c == CLabelRaster<T>::kUnlabelled)
+            m_raster->FloodLabel(b, col, bottom);
+        else if (c != 0 && c != b)
+            m_joins.Join(b, c);
+    }
+}
+
+template <typename T>
+void TNetlistBitmap<T>::DrillPass(bool first)
+{
+    if (!m_drills)
+        return;
+    CDrillDataIterator it(*m_drills, m_layer.GetNumber());
+    for (tagDRILLDATAENTRY* entry = it.Current(); entry; entry = it.Next()) {
+        CLayer* nc = EntryLayer(m_layer, *entry);
+        for (tagDRILLREC& hit : entry->points) {
+            if (hit.nonPlated)
+                continue;
+            CDbItem* item = HitItem(nc, hit);
+            if (item && m_ignoreGroup && item->IsSelected())
+                continue;
+            if (!RectsMeet(DrillRect(hit), m_band))
+                continue;
+            int col = 0, row = 0;
+            if (!PixelOf(hit.pt, col, row))
+                continue;
+            T pixel = m_raster->At(col, row);
+            if (first) {
+                if (pixel == CLabelRaster<T>::kUnlabelled) {
+                    const uint32_t label = hit.mark > 0 ? static_cast<uint32_t>(hit.mark) : NewLabel();
+                    m_raster->FloodLabel(static_cast<T>(label), col, row);
+                    pixel = m_raster->At(col, row);
+                }
+                if (hit.mark == 0) {
+                    hit.mark = pixel == CLabelRaster<T>::kUnlabelled ? 0 : static_cast<int>(pixel);
+                    if (item)
+                        item->SetNet(static_cast<uint64_t>(hit.mark));
+                }
+                continue;
+            }
+            if (pixel == 0 || pixel == CLabelRaster<T>::kUnlabelled || static_cast<int>(pixel) == hit.mark)
+                continue;
+            if (hit.mark > 0)
+                m_joins.Join(static_cast<uint64_t>(hit.mark), pixel);
+            hit.mark = static_cast<int>(pixel);
+            if (item)
+                item->SetNet(pixel);
+        }
+    }
+}
+
+template <typename T>
+bool TNetlistBitmap<T>::LabelAt(CDbItem& item, int col, int row)
+{
+    if (col < 0 || row < 0 || col >= m_width || row >= m_bandHeight)
+        return false;
+    T pixel = m_raster->At(col, row);
+    if (pixel == CLabelRaster<T>::kUnlabelled) {
+        m_raster->FloodLabel(static_cast<T>(NewLabel()), col, row);
+        pixel = m_raster->At(col, row);
+    }
+    if (pixel == 0)
+        return false;
+    item.SetNet(pixel);
+    return true;
+}
+
+template <typename T>
+bool TNetlistBitmap<T>::SeedCentre(CDbItem& item)
+{
+    if (!item.IsGerber())
+        return false;
+    const auto& g = static_cast<const CDbGerber&>(item);
+    if (g.IsDCodeDefined())
+        if (const CAperture* ap = g.GetItemAperture(); ap && !ap->IsSolid())
+            return false;
+    int col = 0, row = 0;
+    PixelOf(item.GetLocation(), col, row);
+    return LabelAt(item, col, row);
+}
+
+template <typename T>
+bool TNetlistBitmap<T>::SeedFlash(CDbItem& item)
+{
+    const auto& g = static_cast<const CDbGerber&>(item);
+    if (!g.IsDCodeDefined())
+        return false;
+    const CApertureRasters::tagRASTER* raster = m_rasters.Get(item, m_layer, m_resolution);
+    if (!raster)
+        return false;
+    int col = 0, row = 0;
+    PixelOf(item.GetLocation(), col, row);
+    const int cx = raster->width / 2, cy = raster->height / 2;
+    static constexpr int kDirections[8][2] = {{0, -1}, {-1, -1}, {1, -1}, {0, 1}, {-1, 1}, {1, 1}, {1, 0}, {-1, 0}};
+    for (const auto& d : kDirections)
+        for (int dx = 0, dy = 0; cx + dx >= 0 && cx + dx < raster->width && cy + dy >= 0 && cy + dy < raster->height;
+             dx += d[0], dy += d[1]) {
+            // On a negative plane the aperture's copper is where its picture is clear.
+            if (raster->At(cx + dx, cy + dy) != m_negative && LabelAt(item, col + dx, row + dy))
+                return true;
+        }
+    return false;
+}
+
+template <typename T>
+bool TNetlistBitmap<T>::SeedDraw(CDbItem& item, const TPt<int>& a, const TPt<int>& b, bool tryStart)
+{
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    PixelOf(a, c1, r1);
+    PixelOf(b, c2, r2);
+    if (tryStart && LabelAt(item, c1, r1))
+        return true;
+    if (LabelAt(item, c2, r2))
+        return true;
+    if (c1 == c2) {
+        for (int r = std::min(r1, r2) + 1; r < std::max(r1, r2); ++r)
+            if (LabelAt(item, c1, r))
+                return true;
+        return false;
+    }
+    const int lo = std::min(c1, c2), hi = std::max(c1, c2);
+    // Only the columns inside the bitmap can give a label.
+    for (int c = std::max(lo + 1, 0); c < hi && c < m_width; ++c) {
+        const int r = r1 == r2 ? r1 : RoundToInt(r1 + (static_cast<double>(r2) - r1) * (c - c1) / (c2 - c1));
+        if (LabelAt(item, c, r))
+            return true;
+    }
+    return false;
+}
+
+template <typename T>
+bool TNetlistBitmap<T>::SeedArc(CDbItem& item)
+{
+    const auto& arc = static_cast<const CDbArc&>(item);
+    const TPt<int> start = arc.GetStart(), end = arc.GetEnd(), centre = arc.GetCentre();
+    const double sweep = ArcSweepRadians(start, centre, end, arc.IsClockwise());
+    const double r = std::hypot(static_cast<double>(start.x) - centre.x, static_cast<double>(start.y) - centre.y);
+    const double a0 = std::atan2(static_cast<double>(start.y) - centre.y, static_cast<double>(start.x) - centre.x);
+    const double step = 3.14159265358979323846 / 180.0;
+    const int n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 1, 360);
+    const double dir = arc.IsClockwise() ? -1.0 : 1.0;
+    TPt<int> previous = start;
+    for (int i = 1; i <= n; ++i) {
+        const double a = a0 + dir * std::min(std::abs(sweep), step * i);
+        const TPt<int> p =
+            i == n ? end : TPt<int>(RoundToInt(centre.x + r * std::cos(a)), RoundToInt(centre.y + r * std::sin(a)));
+        if (SeedDraw(item, previous, p, true))
+            return true;
+        previous = p;
+    }
+    return false;
+}
+
+template <typename T>
+bool TNetlistBitmap<T>::SeedPolygon(CDbItem& item)
+{
+    const CPolygon* outline = static_cast<const CDbPoly&>(item).GetOutline();
+    if (!outline)
+        return false;
+    const auto& corners = outline->GetCrns();
+    const size_t n = corners.size();
+    for (size_t i = 0; i < n; ++i)
+        if (SeedDraw(item, corners[i].Loc(), corners[(i + 1) % n].Loc(), true))
+            return true;
+    return false;
+}
+
+// A filled polygon takes the label that most pixels along its outline carry: a single corner may
+// lie on one of the slivers that a neighbouring cut-out leaves along its edge, which are regions
+// of their own, and a point inside may lie on a pad within one of its clearances.
+template <typename T>
+bool TNetlistBitmap<T>::SeedInside(CDbItem& item)
+{
+    const CPolygon* outline = static_cast<const CDbPoly&>(item).GetOutline();
+    if (!outline || outline->GetCrns().size() < 2)
+        return false;
+    std::unordered_map<T, int64_t> votes;
+    T best = 0;
+    auto visit = [&](int col, int row) {
+        if (col < 0 || row < 0 || col >= m_width || row >= m_bandHeight)
+            return;
+        T pixel = m_raster->At(col, row);
+        if (pixel == CLabelRaster<T>::kUnlabelled) {
+            m_raster->FloodLabel(static_cast<T>(NewLabel()), col, row);
+            pixel = m_raster->At(col, row);
+        }
+        if (pixel == 0)
+            return;
+        const int64_t n = ++votes[pixel];
+        if (best == 0 || n > votes[best])
+            best = pixel;
+    };
+    const auto& corners = outline->GetCrns();
+    for (size_t i = 0; i < corners.size(); ++i) {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        PixelOf(corners[i].Loc(), c1, r1);
+        PixelOf(corners[(i + 1) % corners.size()].Loc(), c2, r2);
+        visit(c1, r1);
+        if (c1 == c2) {
+            for (int r = std::max(std::min(r1, r2) + 1, 0); r < std::max(r1, r2) && r < m_bandHeight; ++r)
+                visit(c1, r);
+            continue;
+        }
+        const int lo = std::min(c1, c2), hi = std::max(c1, c2);
+        for (int c = std::max(lo + 1, 0); c < hi && c < m_width; ++c)
+            visit(c, r1 == r2 ? r1 : RoundToInt(r1 + (static_cast<double>(r2) - r1) * (c - c1) / (c2 - c1)));
+    }
+    if (best == 0)
+        return false;
+    item.SetNet(best);
+    return true;
+}
+
+template <typename T>
+bool TNetlistBitmap<T>::Skipped(const CDbItem& item) const
+{
+    if (!item.IsGerber() || item.GetNet() != 0)
+        return true;
+    if (m_ignoreGroup && item.IsSelected())
+        return true;
+    if (m_negative) {
+        const auto& g = static_cast<const CDbGerber&>(item);
+        const CAperture* ap = g.IsDCodeDefined() ? g.GetItemAperture() : nullptr;
+        if (!ap || (ap->GetShapeType() != ApShapeThermal && ap->GetType() != ApTypeThermal))
+            return true;
+    } else if (item.IsClear()) {
+        return true;
+    }
+    return m_skip && m_skip(item);
+}
+
+template <typename T>
+void TNetlistBitmap<T>::SeedItems(int band)
+{
+    int64_t visited = 0;
+    for (CDbItem* item : m_bandItems[static_cast<size_t>(band)]) {
+        if ((++visited & 4095) == 0)
+            CheckAbort();
+        if (Skipped(*item) || !RectsMeet(item->GetExtents(), m_band))
+            continue;
+        if (item->GetType() == ITEM_POLY && item->IsRasterPoly() && SeedInside(*item))
+            continue;
+        if (SeedCentre(*item))
+            continue;
+        switch (item->GetType()) {
+        case ITEM_FLASH:
+            SeedFlash(*item);
+            break;
+        case ITEM_DRAW:
+            SeedDraw(*item, static_cast<const CDbDraw&>(*item).GetStart(), static_cast<const CDbDraw&>(*item).GetEnd(),
+                     false);
+            break;
+        case ITEM_ARC:
+            SeedArc(*item);
+            break;
+        case ITEM_POLY:
+            SeedPolygon(*item);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+template <typename T>
+void TNetlistBitmap<T>::LabelUnreached()
+{
+    const T* p = m_raster->Data();
+    const size_t n = static_cast<size_t>(m_width) * static_cast<size_t>(m_bandHeight);
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] == CLabelRaster<T>::kUnlabelled) {
+            const int col = static_cast<int>(i % static_cast<size_t>(m_width));
+            const int row = m_bandHeight - 1 - static_cast<int>(i / static_cast<size_t>(m_width));
+            m_raster->FloodLabel(static_cast<T>(NewLabel()), col, row);
+        }
+}
+
+template <typename T>
+bool TNetlistBitmap<T>::Generate()
+{
+    if (!g_bitmapDraw)
+        throw CCommandAbortException("Unknown exception failure during Netlist Generation.", "Warning");
+    const tagTRUESIZE trueSize;
+    m_negative = m_layer.Type == LT_PLANE_NEG;
+    m_ignoreGroup = (GetDesignEnv().Netlists[0].Flags & 0x4) != 0;
+    if (!PrepareBands())
+        return true;
+    try {
+        try {
+            m_raster = std::make_unique<CLabelRaster<T>>(m_width, m_bandHeight);
+        } catch (const std::bad_alloc&) {
+            throw CMallocException();
+        }
+        const int step = RoundToInt(static_cast<double>(m_bandHeight) / m_resolution * kUnitsPerInch);
+        // Each item is listed with the bands its extents meet, so that a band looks at its own.
+        m_bandItems.assign(static_cast<size_t>(m_bands), {});
+        ForEachLiveItem(m_layer, [&](CDbItem* item) {
+            if (!item->IsGerber() || item->GetNet() != 0)
+                return;
+            const TRct<int> e = item->GetExtents();
+            const int64_t lo = (static_cast<int64_t>(e.y1) - m_extents.y1) / std::max(step, 1);
+            const int64_t hi = (static_cast<int64_t>(e.y2) - m_extents.y1) / std::max(step, 1);
+            for (int64_t b = std::max<int64_t>(lo - 1, 0); b <= std::min<int64_t>(hi + 1, m_bands - 1); ++b)
+                m_bandItems[static_cast<size_t>(b)].push_back(item);
+        });
+        for (int i = 0; i < m_bands; ++i) {
+            CheckAbort();
+            const int64_t y1 = static_cast<int64_t>(m_extents.y1) + static_cast<int64_t>(i) * step;
+            m_band = TRct<int>(m_extents.x1, static_cast<int>(std::min<int64_t>(y1, INT32_MAX)), m_extents.x2,
+                               static_cast<int>(std::min<int64_t>(y1 + step, INT32_MAX)));
+            DrawBand(m_band);
+            JoinBandEdge();
+            DrillPass(true);
+            SeedItems(i);
+            LabelUnreached();
+            m_bandItems[static_cast<size_t>(i)] = {};
+            DrillPass(false);
+            for (int col = 0; col < m_width; ++col)
+                m_previousRow[static_cast<size_t>(col)] = m_raster->At(col, 0);
+        }
+    } catch (const CCommandAbortException& e) {
+        m_raster.reset();
+        if (m_failed && std::string(e.GetReason()) == kBitmapMaxNetsText) {
+            AddLogLine(e.GetReason(), e.GetLogType());
+            return false;
+        }
+        if (e.IsUserAbort())
+            throw;
+        throw CCommandAbortException(e.GetReason(), "Warning", MSGICON_EXCLAMATION, 1);
+    }
+    m_raster.reset();
+    return true;
+}
+
+template class TNetlistBitmap<uint16_t>;
+template class TNetlistBitmap<uint32_t>;

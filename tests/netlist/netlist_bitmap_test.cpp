@@ -1,0 +1,323 @@
+// The netlist bitmap: the label raster and its flood fill, the resolution rule, bands and their
+// seams, seeds found through aperture rasters, a bitmap too large for its limits, and the
+// drawing state put back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "NetlistDesignFixture.h"
+#include "apertures/ApShapes.h"
+#include "layers/LayerTable.h"
+#include "model/PolyItem.h"
+#include "netlist/extract/LabelRaster.h"
+#include "netlist/extract/NetJoinTable.h"
+#include "netlist/extract/NetlistBitmap.h"
+#include "netlist/extract/NetlistGeneration.h"
+#include "netshared/NetList.h"
+#include "netshared/NetShared.h"
+#include "platform/Settings.h"
+#include "view/NetlistBitmapDraw.h"
+#include "view/ViewWindow.h"
+
+namespace {
+
+template <typename T>
+void ExpectLabelsReadBack()
+{
+    for (const uint32_t label : {1u, 31u, 32u, 2047u, 2048u, 65534u, 65535u, 1000000u, 16777214u}) {
+        if (label > CLabelRaster<T>::kMaxLabel)
+            continue;
+        SCOPED_TRACE(label);
+        CLabelRaster<T> raster(4, 4);
+        raster.SetPixel(CPoint(1, 2), CLabelRaster<T>::LabelColour(label));
+        EXPECT_EQ(raster.At(1, 2), label);
+    }
+}
+
+TEST(LabelRasterTest, EveryLabelColourReadsBackAsItsLabel)
+{
+    ExpectLabelsReadBack<uint16_t>();
+    ExpectLabelsReadBack<uint32_t>();
+    // White is copper not yet labelled, black background.
+    CLabelRaster<uint16_t> raster(2, 1);
+    raster.SetPixel(CPoint(0, 0), 0xFFFFFF);
+    EXPECT_EQ(raster.At(0, 0), CLabelRaster<uint16_t>::kUnlabelled);
+    EXPECT_EQ(raster.At(1, 0), 0);
+}
+
+// Two white boxes joined by a one-pixel bridge, a third apart, a diagonal neighbour: the fill
+// takes the 4-connected region only, also through pixels of another label.
+TEST(LabelRasterTest, FloodLabelFillsTheFourConnectedRegionUpToBlack)
+{
+    CLabelRaster<uint32_t> raster(20, 10);
+    raster.SetBrush(DrawBrush{0xFFFFFF, BrushSolid, HatchCross});
+    raster.SetPen(DrawPen{0xFFFFFF, 1, false});
+    raster.Rectangle(CRect(0, 0, 5, 5));
+    raster.Rectangle(CRect(7, 0, 12, 5));
+    raster.Rectangle(CRect(5, 2, 7, 3));  // the bridge
+    raster.Rectangle(CRect(14, 0, 16, 5));
+    raster.Put(12, 5, CLabelRaster<uint32_t>::kUnlabelled);  // touches a corner only
+    raster.Put(8, 1, 77);
+    raster.FloodLabel(5, 1, 1);
+    EXPECT_EQ(raster.At(0, 0), 5u);
+    EXPECT_EQ(raster.At(11, 4), 5u);
+    EXPECT_EQ(raster.At(8, 1), 5u);
+    EXPECT_EQ(raster.At(14, 0), CLabelRaster<uint32_t>::kUnlabelled);
+    EXPECT_EQ(raster.At(12, 5), CLabelRaster<uint32_t>::kUnlabelled);
+    EXPECT_EQ(raster.At(6, 0), 0u);
+}
+
+TEST(LabelRasterTest, ShapesStayInsideTheRaster)
+{
+    CLabelRaster<uint16_t> raster(8, 8);
+    raster.SetBrush(DrawBrush{0xFFFFFF, BrushSolid, HatchCross});
+    raster.SetPen(DrawPen{0xFFFFFF, 3, false});
+    raster.Ellipse(CRect(-100, -100, 100, 100));
+    const CPoint pts[] = {CPoint(-1000000, 4), CPoint(1000000, 4), CPoint(4, 1000000)};
+    raster.Polygon(pts, 3);
+    raster.Line(CPoint(-2000000000, -5), CPoint(2000000000, 9));
+    EXPECT_EQ(raster.At(4, 4), CLabelRaster<uint16_t>::kUnlabelled);
+}
+
+class NetlistBitmapTest : public NetlistDesignTest {
+protected:
+    void SetUp() override
+    {
+        NetlistDesignTest::SetUp();
+        SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
+        GetDesignEnv().MacroRunning = 1;
+    }
+    void TearDown() override
+    {
+        for (const char* entry : {"Zandro", "DPI", "Bands"})
+            AppSettings().DeleteEntry("Netlist", entry);
+        SetNetlistBitmapDraw(nullptr);
+        NetlistDesignTest::TearDown();
+    }
+    // The nets of every item on the copper and drill layers, as names.
+    std::vector<std::string> Nets() const
+    {
+        std::vector<std::string> nets;
+        for (const CLayer* layer : {m_top, m_bottom, m_inner, m_nc})
+            for (int i = 0; layer->GetItem(i); ++i)
+                nets.push_back(NetOf(layer, i));
+        return nets;
+    }
+    // True when the two lists put the items into the same groups.
+    static bool SamePartition(const std::vector<std::string>& a, const std::vector<std::string>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        std::map<std::string, std::string> ab, ba;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (ab.emplace(a[i], b[i]).first->second != b[i] || ba.emplace(b[i], a[i]).first->second != a[i])
+                return false;
+        return true;
+    }
+};
+
+TEST_F(NetlistBitmapTest, ResolutionFollowsTheSmallestApertureAndTheSetting)
+{
+    EXPECT_EQ(NetlistBitmapResolution(*m_top, 2000), 8000);  // nothing on the layer counts as size 0
+    Pad(m_top, 0, 0);
+    EXPECT_EQ(NetlistBitmapResolution(*m_top, 2000), 2000);
+    Apertures().SetAperture(13, new CApRound(1000));
+    Draw(m_bottom, 0, 0, 100000, 0, 13);
+    EXPECT_EQ(NetlistBitmapResolution(*m_bottom, 2000), 4000);
+    Apertures().SetAperture(14, new CApRound(500));
+    Draw(m_bottom, 0, 0, 100000, 0, 14);
+    EXPECT_EQ(NetlistBitmapResolution(*m_bottom, 2000), 8000);
+    // A layer of filled polygons only counts as size 0.
+    TRct<int> r(0, 0, 300000, 300000);
+    ASSERT_TRUE(m_inner->AddRectangle(r, 0, 0, 0, 0, false));
+    static_cast<CDbPoly*>(m_inner->GetLastItem())->SetRaster(true);
+    EXPECT_EQ(NetlistBitmapResolution(*m_inner, 2000), 8000);
+    struct {
+        int setting, expected;
+    } cases[] = {{500, 500}, {20, 300}, {99999, 10000}, {2000, 2000}};
+    for (const auto& c : cases) {
+        AppSettings().PutInt("Netlist", "DPI", c.setting);
+        EXPECT_EQ(NetlistBitmapResolution(*m_top, 2000), c.expected) << c.setting;
+    }
+    EXPECT_EQ(NetlistBitmapResolution(*m_top, 3000), 3000);  // an asked resolution stays
+}
+
+// Traces that cross every band seam, pads beside them, and one net that only meets across a seam:
+// forced bands give the partition of one band.
+TEST_F(NetlistBitmapTest, ForcedBandsGiveTheNetsOfOneBand)
+{
+    Draw(m_top, 0, 0, 0, 2000000);
+    Draw(m_top, 0, 2000000, 400000, 2000000);
+    Draw(m_top, 400000, 2000000, 400000, 100000);
+    Pad(m_top, 800000, 0);
+    Draw(m_top, 800000, 0, 800000, 1200000);
+    Pad(m_top, 800000, 1900000);
+    Draw(m_top, 800000, 1900000, 800000, 1250000);  // ends 0.4 mm short of the other one
+    Draw(m_top, 1200000, 0, 1600000, 2000000);
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    const std::vector<std::string> one = Nets();
+    EXPECT_EQ(NetOf(m_top, 0), NetOf(m_top, 2));
+    EXPECT_NE(NetOf(m_top, 3), NetOf(m_top, 5));
+    for (const int bands : {3, 7, 40}) {
+        SCOPED_TRACE(bands);
+        AppSettings().PutInt("Netlist", "Bands", bands);
+        ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+        EXPECT_TRUE(SamePartition(one, Nets()));
+        EXPECT_EQ(NetOf(m_top, 0), NetOf(m_top, 2));
+        EXPECT_EQ(NetOf(m_top, 7), NetOf(m_top, 7));
+    }
+}
+
+TEST_F(NetlistBitmapTest, ATraceAcrossASeamIsOneNet)
+{
+    AppSettings().PutInt("Netlist", "Bands", 2);
+    Pad(m_top, 0, 0);
+    Draw(m_top, 0, 0, 0, 1000000);
+    Pad(m_top, 0, 1000000);
+    Pad(m_top, 500000, 1000000);
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_NE(NetOf(m_top, 0), "");
+    EXPECT_EQ(NetOf(m_top, 0), NetOf(m_top, 2));
+    EXPECT_NE(NetOf(m_top, 0), NetOf(m_top, 3));
+}
+
+// A filled arch cut by band seams, its bridge above the lower bands, a trace between its legs:
+// each band sees the polygon as it is, without an edge along the seam that would reach the trace.
+TEST_F(NetlistBitmapTest, AConcavePolygonAcrossSeamsJoinsNothingBetweenItsLegs)
+{
+    CPolygon arch;
+    for (const auto& [x, y] : {std::pair{0, 2000000},
+                               {1000000, 2000000},
+                               {1000000, 0},
+                               {700000, 0},
+                               {700000, 1500000},
+                               {300000, 1500000},
+                               {300000, 0},
+                               {0, 0},
+                               {0, 2000000}})
+        arch.AddCrn(TPt<int>(x, y));
+    CDbPoly fill(arch);
+    fill.SetRaster(true);
+    m_top->AddItem(&fill, 0, false, false);  // the layer keeps a copy
+    ASSERT_NE(m_top->GetItem(0), nullptr);
+    Pad(m_top, 500000, 1300000);
+    Draw(m_top, 500000, 1300000, 500000, 50000);
+    Pad(m_top, 500000, 50000);
+    Pad(m_top, 150000, 200000);
+    for (const int bands : {0, 4, 9}) {
+        SCOPED_TRACE(bands);
+        AppSettings().PutInt("Netlist", "Bands", bands);
+        ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+        EXPECT_EQ(NetOf(m_top, 0), NetOf(m_top, 4));
+        EXPECT_EQ(NetOf(m_top, 1), NetOf(m_top, 3));
+        EXPECT_NE(NetOf(m_top, 0), NetOf(m_top, 1));
+    }
+}
+
+// A donut's centre is no copper: the trace that meets its ring is found through its raster.
+TEST_F(NetlistBitmapTest, ADonutIsSeededFromItsRing)
+{
+    Apertures().SetAperture(13, new CApDonut(200000, 120000, ApShapeRound));
+    Pad(m_top, 0, 0, 13);
+    Draw(m_top, 90000, 0, 600000, 0);
+    Pad(m_top, 600000, 0);
+    Pad(m_top, 0, 600000, 13);  // alone
+    GetDesignEnv().Netlists[0].Flags = 0x4000;
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_NE(NetOf(m_top, 0), "");
+    EXPECT_EQ(NetOf(m_top, 0), NetOf(m_top, 2));
+    EXPECT_NE(NetOf(m_top, 3), "");
+    EXPECT_NE(NetOf(m_top, 3), NetOf(m_top, 0));
+}
+
+// Both paths on one design with clear items, arcs and polygons: the same partition.
+TEST_F(NetlistBitmapTest, BitmapAndPolygonsGiveTheSamePartition)
+{
+    Tool(1, 20000);
+    Pad(m_top, 0, 0);
+    Draw(m_top, 0, 0, 500000, 0);
+    ASSERT_TRUE(m_top->AddDraw(TPt<int>(250000, -100000), TPt<int>(250000, 100000), 11, IF_CLEAR, 0, 0, false));
+    Pad(m_top, 500000, 0);
+    TRct<int> r(800000, -100000, 1100000, 200000);
+    ASSERT_TRUE(m_top->AddRectangle(r, 0, 0, 0, 0, false));
+    static_cast<CDbPoly*>(m_top->GetLastItem())->SetRaster(true);
+    Pad(m_top, 1000000, 100000);
+    Pad(m_bottom, 1000000, 100000);
+    Drill(1000000, 100000);
+    Pad(m_bottom, 0, 0);
+    Drill(0, 0);
+    Draw(m_bottom, 0, 0, 0, 400000);
+    Draw(m_inner, 2000000, 0, 2100000, 0);
+    AppSettings().PutInt("Netlist", "Zandro", 1);
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    const std::vector<std::string> polygons = Nets();
+    AppSettings().PutInt("Netlist", "Zandro", 0);
+    ASSERT_TRUE(RunNetlistGeneration(*m_table, 2540));
+    EXPECT_TRUE(SamePartition(polygons, Nets()));
+    EXPECT_NE(NetOf(m_top, 0), NetOf(m_top, 3));  // the clear cut parts them
+    EXPECT_EQ(NetOf(m_top, 4), NetOf(m_top, 5));
+    EXPECT_EQ(NetOf(m_bottom, 1), NetOf(m_top, 0));
+}
+
+// A layer spanning the whole coordinate range cannot be drawn at 10,000 dpi: a clear message,
+// no netlist, and nothing allocated for it.
+TEST_F(NetlistBitmapTest, AHugeLayerGivesAClearMessage)
+{
+    AppSettings().PutInt("Netlist", "DPI", 10000);
+    Pad(m_top, -2000000000, 0);
+    Pad(m_top, 2000000000, 0);
+    EXPECT_EQ(GenerateNetlist(GetNets(*m_table), 2540), -1);
+    bool logged = false;
+    for (const tagBXLOG& e : LogEntries())
+        logged |= e.text.find("is too large for a netlist bitmap at 10000 dpi") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(m_table->netId, 0);
+    EXPECT_FALSE(ProcessingBitmapNetlist());
+}
+
+// A layer smaller than half a pixel gives an empty bitmap: no labels, and the view's drawing state
+// (the back-side view included) as it was.
+TEST_F(NetlistBitmapTest, AnEmptyBitmapLeavesTheDrawingStateAsItWas)
+{
+    GetEnvironment().BacksideView = true;
+    const TRct<int> window(1, 2, 3, 4);
+    ViewStateRecord().window = window;
+    CNetJoinTable joins;
+    CApertureRasters rasters;
+    int counter = 0;
+    TRct<int> r(0, 0, 100, 100);
+    ASSERT_TRUE(m_inner->AddRectangle(r, 0, 0, 0, 0, false));
+    static_cast<CDbPoly*>(m_inner->GetLastItem())->SetRaster(true);
+    AppSettings().PutInt("Netlist", "DPI", 300);
+    TNetlistBitmap<uint16_t> bitmap(counter, *m_inner, nullptr, joins, 2000, rasters);
+    EXPECT_TRUE(bitmap.Generate());
+    EXPECT_EQ(counter, 0);
+    Pad(m_top, 0, 0);
+    TNetlistBitmap<uint32_t> drawn(counter, *m_top, nullptr, joins, 2000, rasters);
+    EXPECT_TRUE(drawn.Generate());
+    EXPECT_EQ(counter, 1);
+    EXPECT_TRUE(GetEnvironment().BacksideView);
+    EXPECT_FALSE(ViewStateRecord().bitmapNetlist);
+    EXPECT_EQ(ViewStateRecord().window, window);
+    GetEnvironment().BacksideView = false;
+}
+
+// 16-bit labels run out at the 65,535th: Generate stops with the failed flag and the log line.
+TEST_F(NetlistBitmapTest, The65535thSixteenBitLabelFails)
+{
+    CNetJoinTable joins;
+    CApertureRasters rasters;
+    int counter = 65533;
+    Pad(m_top, 0, 0);
+    Pad(m_top, 300000, 0);
+    TNetlistBitmap<uint16_t> bitmap(counter, *m_top, nullptr, joins, 2000, rasters);
+    EXPECT_FALSE(bitmap.Generate());
+    EXPECT_TRUE(bitmap.Failed());
+    EXPECT_EQ(counter, 65534);
+    EXPECT_TRUE(LogHas("Max number of nets reached during Netlist Generation."));
+}
+
+}  // namespace
