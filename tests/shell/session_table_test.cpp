@@ -25,15 +25,9 @@
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "appsvc/Vocabulary.h"
-#include "shell/AnalysisViewPort.h"
-#include "shell/CommandState.h"
-#include "shell/Dispatcher.h"
-#include "shell/Document.h"
-#include "shell/Ports.h"
-#include "shell/Startup.h"
-#include "shell/ViewCommands.h"
 #include "commands/edit/AddText.h"
 #include "commands/edit/LineList.h"
+#include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
 #include "core/Log.h"
@@ -42,19 +36,19 @@
 #include "io/convert/AcrEngine.h"
 #include "io/convert/AcrFrontEnd.h"
 #include "io/convert/AcrXtension.h"
-#include "commands/edit/RubberBands.h"
 #include "io/export/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
+#include "io/nc/NcImport.h"
 #include "layers/LayerTable.h"
 #include "layers/SUEValue.h"
 #include "layers/Stackup.h"
 #include "layers/StackupFiles.h"
+#include "model/Highlights.h"
 #include "model/MillItems.h"
 #include "nc/NcDialogs.h"
-#include "io/nc/NcImport.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/tools/NCToolTable.h"
 #include "netlist/external/ExternalNets.h"
@@ -65,9 +59,15 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "shell/AnalysisViewPort.h"
+#include "shell/CommandState.h"
+#include "shell/Dispatcher.h"
+#include "shell/Document.h"
+#include "shell/Ports.h"
+#include "shell/Startup.h"
+#include "shell/ViewCommands.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
-#include "model/Highlights.h"
 #include "view/Highlights.h"
 #include "view/ViewWindow.h"
 
@@ -202,7 +202,13 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "gerber.toCustom",
                                   "macro.recorder",
                                   "app.printSettings",
-                                  "view.state"};
+                                  "view.state",
+                                  "edaimport.panelImages",
+                                  "odb.symbolExpression",
+                                  "odb.userSymbolFlag",
+                                  "shell.addChain",
+                                  "shell.addChainAnswers",
+                                  "commands.eraseCount"};
 
 struct Row {
     const char* name;
