@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "view/LinePixels.h"
+#include "core/LinePixels.h"
 
 namespace {
 

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "core/LinePixels.h"
 #include "core/Viewport.h"
 
 template <typename T>
@@ -401,54 +403,7 @@ private:
     template <typename Visit>
     void WalkLine(CPoint a, CPoint b, long long margin, Visit&& visit, bool fourConnected = false) const
     {
-        long long x = a.x, y = a.y;
-        long long x1 = b.x, y1 = b.y;
-        {
-            double t0 = 0, t1 = 1;
-            const double dx = static_cast<double>(x1 - x), dy = static_cast<double>(y1 - y);
-            const double p[4] = {-dx, dx, -dy, dy};
-            const double q[4] = {static_cast<double>(x + margin), static_cast<double>(m_width + margin - x),
-                                 static_cast<double>(y + margin), static_cast<double>(m_height + margin - y)};
-            for (int i = 0; i < 4; ++i) {
-                if (p[i] == 0) {
-                    if (q[i] < 0)
-                        return;
-                    continue;
-                }
-                const double t = q[i] / p[i];
-                if (p[i] < 0)
-                    t0 = std::max(t0, t);
-                else
-                    t1 = std::min(t1, t);
-            }
-            if (t0 > t1)
-                return;
-            if (t0 > 0 || t1 < 1) {
-                const long long nx = x + std::llround(t0 * dx), ny = y + std::llround(t0 * dy);
-                x1 = x + std::llround(t1 * dx);
-                y1 = y + std::llround(t1 * dy);
-                x = nx;
-                y = ny;
-            }
-        }
-        const long long dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
-        const long long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-        long long err = dx + dy;
-        for (long long steps = 0; !(x == x1 && y == y1) && steps <= dx - dy; ++steps) {
-            visit(x, y);
-            const long long e2 = 2 * err;
-            const bool stepX = e2 >= dy, stepY = e2 <= dx;
-            if (stepX) {
-                err += dy;
-                x += sx;
-            }
-            if (stepY) {
-                err += dx;
-                y += sy;
-            }
-            if (fourConnected && stepX && stepY && !(x == x1 && y == y1))
-                visit(x, y - sy);
-        }
+        ForEachLinePixel(a, b, m_width, m_height, margin, std::forward<Visit>(visit), fourConnected);
     }
     void StrokeLine(CPoint a, CPoint b)
     {

@@ -10,7 +10,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "view/LinePixels.h"
+#include "core/LinePixels.h"
 
 namespace {
 

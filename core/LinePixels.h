@@ -1,7 +1,9 @@
 // The pixels of a one-pixel line as every drawing back end of the view sets them: Bresenham's
 // walk from a to b with the last point left out, as a device context does. A line reaching far
 // outside the surface (more than margin beyond it) is cut to a box around it first, so that the
-// walk stays short; inside the box the pixels are the same.
+// walk stays short; inside the box the pixels are the same. A four-connected walk also sets the
+// pixel beside each diagonal step, so that a filled shape's outline holds its inside for a
+// four-connected fill.
 #pragma once
 
 #include <algorithm>
@@ -11,7 +13,8 @@
 #include "core/ScreenTypes.h"
 
 template <class Visit>
-void ForEachLinePixel(CPoint a, CPoint b, long long width, long long height, long long margin, Visit&& visit)
+void ForEachLinePixel(CPoint a, CPoint b, long long width, long long height, long long margin, Visit&& visit,
+                      bool fourConnected = false)
 {
     long long x = a.x, y = a.y;
     long long x1 = b.x, y1 = b.y;
@@ -50,13 +53,16 @@ void ForEachLinePixel(CPoint a, CPoint b, long long width, long long height, lon
     for (long long steps = 0; !(x == x1 && y == y1) && steps <= dx - dy; ++steps) {
         visit(x, y);
         const long long e2 = 2 * err;
-        if (e2 >= dy) {
+        const bool stepX = e2 >= dy, stepY = e2 <= dx;
+        if (stepX) {
             err += dy;
             x += sx;
         }
-        if (e2 <= dx) {
+        if (stepY) {
             err += dx;
             y += sy;
         }
+        if (fourConnected && stepX && stepY && !(x == x1 && y == y1))
+            visit(x, y - sy);
     }
 }
