@@ -57,37 +57,6 @@ bool PassesPlating(uint32_t options, const CDbItem* item)
     return true;
 }
 
-// The points of an arc: its start, every 10 degrees in its direction, its end.
-void ArcChain(const CDbArc& arc, std::vector<TPt<int>>& out)
-{
-    out.clear();
-    const TPt<int> s = arc.GetStart(), e = arc.GetEnd(), c = arc.GetCentre();
-    out.push_back(s);
-    const double r = std::hypot(double(s.x) - c.x, double(s.y) - c.y);
-    double a0 = std::atan2(double(s.y) - c.y, double(s.x) - c.x);
-    double a1 = std::atan2(double(e.y) - c.y, double(e.x) - c.x);
-    double sweep = a1 - a0;
-    constexpr double kTwoPi = 6.283185307179586;
-    if (arc.IsClockwise()) {
-        while (sweep >= 0)
-            sweep -= kTwoPi;
-    } else {
-        while (sweep <= 0)
-            sweep += kTwoPi;
-    }
-    const double stepRad = kArcChainStep / 1000.0 * kTwoPi / 360.0;
-    const int n = static_cast<int>(std::fabs(sweep) / stepRad);
-    for (int i = 1; i <= n; ++i) {
-        const double a = a0 + (arc.IsClockwise() ? -stepRad : stepRad) * i;
-        if (std::fabs(a - a0) >= std::fabs(sweep))
-            break;
-        out.push_back(TPt<int>(static_cast<int>(std::lround(c.x + r * std::cos(a))),
-                               static_cast<int>(std::lround(c.y + r * std::sin(a)))));
-    }
-    if (out.back() != e || out.size() == 1)
-        out.push_back(e);
-}
-
 // The vertex rings of a polygon item: the outline, then each void.
 void PolygonRings(const CDbPoly& poly, std::vector<std::vector<TPt<int>>>& rings)
 {
@@ -243,6 +212,36 @@ int64_t SegmentLength(int x1, int y1, int x2, int y2)
 }
 
 }  // namespace
+
+void ArcChain(const CDbArc& arc, std::vector<TPt<int>>& out)
+{
+    out.clear();
+    const TPt<int> s = arc.GetStart(), e = arc.GetEnd(), c = arc.GetCentre();
+    out.push_back(s);
+    const double r = std::hypot(double(s.x) - c.x, double(s.y) - c.y);
+    double a0 = std::atan2(double(s.y) - c.y, double(s.x) - c.x);
+    double a1 = std::atan2(double(e.y) - c.y, double(e.x) - c.x);
+    double sweep = a1 - a0;
+    constexpr double kTwoPi = 6.283185307179586;
+    if (arc.IsClockwise()) {
+        while (sweep >= 0)
+            sweep -= kTwoPi;
+    } else {
+        while (sweep <= 0)
+            sweep += kTwoPi;
+    }
+    const double stepRad = kArcChainStep / 1000.0 * kTwoPi / 360.0;
+    const int n = static_cast<int>(std::fabs(sweep) / stepRad);
+    for (int i = 1; i <= n; ++i) {
+        const double a = a0 + (arc.IsClockwise() ? -stepRad : stepRad) * i;
+        if (std::fabs(a - a0) >= std::fabs(sweep))
+            break;
+        out.push_back(TPt<int>(static_cast<int>(std::lround(c.x + r * std::cos(a))),
+                               static_cast<int>(std::lround(c.y + r * std::sin(a)))));
+    }
+    if (out.back() != e || out.size() == 1)
+        out.push_back(e);
+}
 
 // --- pad record helpers
 

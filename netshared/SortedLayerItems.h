@@ -11,6 +11,7 @@
 #include "core/TRct.h"
 #include "model/Browse.h"
 
+class CDbArc;
 class CDbItem;
 class CLayer;
 struct tagAPINFO;
@@ -193,6 +194,9 @@ int BinarySearch(const void* key, const void* base, int first, int count, int el
 int CoordToGridCell(int v);
 // The grid over records sorted by x (x read through the accessor).
 std::vector<int32_t> BuildXGrid(int count, int (*xOf)(const void* records, int i), const void* records);
+
+// The points of an arc: its start, every 10 degrees in its direction, its end.
+void ArcChain(const CDbArc& arc, std::vector<TPt<int>>& out);
 
 // Raises *target to value; nothing when target is null.
 void KeepMax(int* target, int value);

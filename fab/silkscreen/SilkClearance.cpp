@@ -30,41 +30,9 @@
 namespace {
 
 constexpr uint32_t kSilkViaFlag = 0x80000000u;
-constexpr int kSilkArcStep = 10000;  // thousandths of a degree between the points of an arc
 constexpr int kSilkPolyStep = 10000;
 
 const tagAPINFO& SilkApInfo(const tagAPINFO* table, int code) { return table[std::clamp(code, 0, kDCodeCount)]; }
-
-// The points of an arc: its start, every 10 degrees in its direction, its end.
-void SilkArcPoints(const CDbArc& arc, std::vector<TPt<int>>& out)
-{
-    out.clear();
-    const TPt<int> s = arc.GetStart(), e = arc.GetEnd(), c = arc.GetCentre();
-    out.push_back(s);
-    const double r = std::hypot(double(s.x) - c.x, double(s.y) - c.y);
-    const double a0 = std::atan2(double(s.y) - c.y, double(s.x) - c.x);
-    const double a1 = std::atan2(double(e.y) - c.y, double(e.x) - c.x);
-    constexpr double kTwoPi = 6.283185307179586;
-    double sweep = a1 - a0;
-    if (arc.IsClockwise()) {
-        while (sweep >= 0)
-            sweep -= kTwoPi;
-    } else {
-        while (sweep <= 0)
-            sweep += kTwoPi;
-    }
-    const double step = kSilkArcStep / 1000.0 * kTwoPi / 360.0;
-    const int n = static_cast<int>(std::fabs(sweep) / step);
-    for (int i = 1; i <= n; ++i) {
-        const double a = a0 + (arc.IsClockwise() ? -step : step) * i;
-        if (std::fabs(a - a0) >= std::fabs(sweep))
-            break;
-        out.push_back(TPt<int>(static_cast<int>(std::lround(c.x + r * std::cos(a))),
-                               static_cast<int>(std::lround(c.y + r * std::sin(a)))));
-    }
-    if (out.back() != e || out.size() == 1)
-        out.push_back(e);
-}
 
 CDrcPadToSilkError* NewSilkError(int checkType)
 {
@@ -101,7 +69,7 @@ public:
         std::vector<TPt<int>> points;
         bool closes = false;
         if (type == ITEM_ARC) {
-            SilkArcPoints(static_cast<const CDbArc&>(item), points);
+            ArcChain(static_cast<const CDbArc&>(item), points);
         } else if (type == ITEM_POLY) {
             // A filled polygon is left alone; a polyline is its outline's lines.
             if (IsFilledItem(static_cast<const CDbPoly&>(item)))
