@@ -308,6 +308,8 @@ bool ImportIpc2581(const std::string* path, const Ipc2581OptionsShow& show, cons
         } else if (dialog.Compare()) {
             RunNetlistCompare();
         }
+        if (CLayerTable* design = GetLayerTable())
+            UpdateImportedPanelSize(*design);
     }
     EndIpc2581Status("End Import.");
     if (outcome) {
@@ -329,6 +331,9 @@ bool ImportIpc2581FromMacro(const std::string& path, const std::string& step, bo
     SetBusy(true, true);
     SetPrompt(kIpc2581Title, nullptr);
     const bool ok = importer.Execute();
+    if (ok)
+        if (CLayerTable* design = GetLayerTable())
+            UpdateImportedPanelSize(*design);
     if (opened)
         *opened = ok;
     EndIpc2581Status("End Import.");
