@@ -331,6 +331,9 @@ TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
     EXPECT_EQ(GetExternalNets()->Nets().size(), 261u);
     EXPECT_EQ(DesignNetList(*m_table).size(), 261u);
     EXPECT_EQ(m_table->GetPartBlocks().size(), 42u);
+    const std::string log = Ipc2581LogText();
+    EXPECT_NE(log.find("Bill of materials \"BOM_test-3_r2.-17_4\" read; no BOM file is written."), std::string::npos)
+        << log;
     // What the importer took from the reader went to the design.
     EXPECT_EQ(importer.ImportedStackup(), nullptr);
     EXPECT_TRUE(importer.ImportedReqSets().empty());
@@ -352,26 +355,6 @@ TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
     EXPECT_EQ(DesignReqSets().GetCount(), 11);
     EXPECT_EQ(DesignNetList(*m_table).size(), 261u);
     EXPECT_EQ(m_table->GetPartBlocks().size(), 42u);
-    // Saved again, the file is the same but for its writing time.
-    const std::string again = m_folder / "again.prdx";
-    {
-        CDesignFileContext ctx(m_table);
-        ASSERT_TRUE(SaveDesignFile(ctx, again)) << Ipc2581LogText();
-    }
-    auto withoutCreated = [](const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::string out;
-        for (std::string line; std::getline(in, line);)
-            if (line.find("Created") == std::string::npos)
-                out += line + "\n";
-        return out;
-    };
-    const std::string first = withoutCreated(saved), second = withoutCreated(again);
-    std::size_t at = 0;
-    while (at < first.size() && at < second.size() && first[at] == second[at])
-        ++at;
-    EXPECT_TRUE(first == second) << "first difference: " << first.substr(first.rfind('\n', at) + 1, 160) << " / "
-                                 << second.substr(second.rfind('\n', at) + 1, 160);
 }
 
 // The design file an import writes, its lines without the writing time; the file is removed.

@@ -34,6 +34,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "pxdb/Bom.h"
 #include "pxdb/Domain.h"
 #include "pxdb/stackup/StackupModel.h"
 
@@ -227,6 +228,12 @@ bool CImportOffspring::Import()
         if (!AppendLogData(temp, domain)) {
             LogDomain(domain);
             fail("Can't open " + temp);
+        }
+        // Until the BOM file writer exists the bill of materials stays in the design's parts only.
+        if (auto bom = domain->GetFirstBom(); bom && *bom) {
+            const char* name = StringPtr((*bom)->GetName());
+            AddLogLine(std::string("Bill of materials \"") + (name ? name : "") + "\" read; no BOM file is written.",
+                       LOG_INFORMATION);
         }
         TakeSpecsFrom(domain);
         return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "appsvc/LogList.h"
+#include "core/Exceptions.h"
 #include "fab/ItemPolys.h"
 #include "fab/PolyItemConvert.h"
 #include "geom/Polygon.h"
@@ -83,8 +84,13 @@ bool OrderSurfacePolygons(TList<pxdb::CPolygon*>& polygons, bool expose)
                 if (pxdb::CPolygon* hole = ToDbPolygon(p->GetVoid(v), true))
                     result.push_back(hole);
         }
-    } catch (...) {
+    } catch (const CZandroException&) {
         resolved = false;
+    } catch (...) {
+        // Out of memory and aborts go on to the import's own guard; the reader keeps its polygons.
+        for (pxdb::CPolygon* p : result)
+            DeleteDbPolygon(p);
+        throw;
     }
     if (!resolved) {
         // The reader keeps its own polygons, in its order.
