@@ -3,6 +3,8 @@
 // requirement-set imports, the commands' dialogs and the open chain's reader.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 
 #include "appsvc/Color.h"
@@ -20,7 +22,9 @@
 #include "layers/LayerSet.h"
 #include "layers/Stackup.h"
 #include "native/DesignTableFixture.h"
+#include "netlist/DesignNets.h"
 #include "netlist/external/ExternalNets.h"
+#include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
@@ -325,6 +329,11 @@ TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
     EXPECT_TRUE(phyNet);
     ASSERT_NE(GetExternalNets(), nullptr);
     EXPECT_EQ(GetExternalNets()->Nets().size(), 261u);
+    EXPECT_EQ(DesignNetList(*m_table).size(), 261u);
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 42u);
+    const std::string log = Ipc2581LogText();
+    EXPECT_NE(log.find("Bill of materials \"BOM_test-3_r2.-17_4\" read; no BOM file is written."), std::string::npos)
+        << log;
     // What the importer took from the reader went to the design.
     EXPECT_EQ(importer.ImportedStackup(), nullptr);
     EXPECT_TRUE(importer.ImportedReqSets().empty());
@@ -336,10 +345,131 @@ TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
         ASSERT_TRUE(SaveDesignFile(ctx, saved)) << Ipc2581LogText();
     }
     ResetDesignStackup();
+    // Opened as a design of its own, not over the imported one (its external nets go with it).
+    DeleteExternalNets();
+    m_table->Reset(0);
+    m_table->InitAllLayers(false);
     ASSERT_TRUE(m_host->OpenDesignFile(saved)) << Ipc2581LogText();
     ASSERT_NE(DesignStackup(), nullptr);
     EXPECT_STREQ(StringPtr(DesignStackup()->name), "PRIMARY");
     EXPECT_EQ(DesignReqSets().GetCount(), 11);
+    EXPECT_EQ(DesignNetList(*m_table).size(), 261u);
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 42u);
+}
+
+// The design file an import writes, its lines without the writing time; the file is removed.
+std::string Ipc2581WrittenDesign(const std::string& source)
+{
+    // The design's identifiers come from the clock: both writes start at one tick.
+    CFixedClock clock(CFixedClock::MakeTime(2026, 5, 4, 12, 34, 56), 4096);
+    SetClock(&clock);
+    std::string out;
+    CImportOffspring importer(source, false);
+    if (importer.Import()) {
+        std::ifstream in(importer.TempPath(), std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Created") == std::string::npos)
+                out += line + "\n";
+    }
+    std::filesystem::remove(importer.TempPath());
+    SetClock(nullptr);
+    return out;
+}
+
+TEST_F(Ipc2581Import, TwoImportsAfterAResetWriteTheSameDesign)
+{
+    IPC_CASE_OR_SKIP(path, "testcase3-revc-full.xml");
+    ResetSession();
+    const std::string first = Ipc2581WrittenDesign(path);
+    ASSERT_FALSE(first.empty()) << Ipc2581LogText();
+    ResetSession();
+    const std::string second = Ipc2581WrittenDesign(path);
+    std::size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at])
+        ++at;
+    EXPECT_TRUE(first == second) << "first difference: " << first.substr(first.rfind('\n', at) + 1, 160) << " / "
+                                 << second.substr(second.rfind('\n', at) + 1, 160);
+}
+
+TEST_F(Ipc2581Import, Testcase11OpensWithPartsOnFiveLayersAndItsNets)
+{
+    IPC_CASE_OR_SKIP(path, "testcase11-rdgflx-revc-full.xml");
+    const std::string source = m_folder / "testcase11.xml";
+    std::filesystem::copy_file(path, source);
+    CImportOffspring importer(source, false);
+    ASSERT_TRUE(importer.Execute()) << Ipc2581LogText();
+    EXPECT_EQ(m_host->opens, 1);
+    std::set<std::string> names;
+    for (int i = 0; i < m_table->GetCount(); ++i)
+        names.insert(m_table->GetLayer(i)->GetName());
+    for (const char* layer : {"TOP", "INT_1", "INT_4", "FLEX_1", "FLEX_2", "BoardProfile", "IPC2581 PhyNet"})
+        EXPECT_EQ(names.count(layer), 1u) << layer;
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 78u);
+    ASSERT_NE(GetExternalNets(), nullptr);
+    EXPECT_EQ(GetExternalNets()->Nets().size(), 116u);
+}
+
+// A panel of 10 x 8 inches repeating a board of 2 x 1.
+const std::string kPanelOfBoards =
+    "<?xml version=\"1.0\"?>\n<IPC-2581 revision=\"C\"><Content/><Ecad><CadHeader units=\"INCH\"/><CadData>"
+    "<Step name=\"pcb\"><Profile><Polygon><PolyBegin x=\"0\" y=\"0\"/><PolyStepSegment x=\"2\" y=\"0\"/>"
+    "<PolyStepSegment x=\"2\" y=\"1\"/><PolyStepSegment x=\"0\" y=\"1\"/></Polygon></Profile></Step>"
+    "<Step name=\"pnl\"><Profile><Polygon><PolyBegin x=\"0\" y=\"0\"/><PolyStepSegment x=\"10\" y=\"0\"/>"
+    "<PolyStepSegment x=\"10\" y=\"8\"/><PolyStepSegment x=\"0\" y=\"8\"/></Polygon></Profile>"
+    "<StepRepeat stepRef=\"pcb\" x=\"1\" y=\"1\" nx=\"2\" ny=\"3\" dx=\"3\" dy=\"2\" angle=\"0\" "
+    "mirror=\"false\"/></Step></CadData></Ecad></IPC-2581>\n";
+
+std::string PanelSizeLine(const CLayerTable& table)
+{
+    if (!table.keptText || !table.keptText->sections.count("$PanelData"))
+        return {};
+    const std::string& record = table.keptText->sections.at("$PanelData");
+    const std::size_t at = record.find("\tSize\t");
+    return at == std::string::npos ? std::string() : record.substr(at, record.find('\n', at) - at);
+}
+
+std::string HexSizeLine(long long w, long long h)
+{
+    std::ostringstream text;
+    text << "\tSize\t" << std::hex << w << ", " << h;
+    return text.str();
+}
+
+TEST_F(Ipc2581Import, AnImportedPanelTakesTheSizeOfItsLayers)
+{
+    const std::string file = Write("panel.xml", kPanelOfBoards);
+    bool opened = false;
+    ASSERT_TRUE(ImportIpc2581FromMacro(file, "pnl", &opened));
+    ASSERT_TRUE(opened) << Ipc2581LogText();
+    ASSERT_TRUE(DesignHasPanelInstances(*m_table));
+    const TRct<int> e = m_table->GetExtents(true);
+    // The profile's outline is at least the panel's 10 x 8 inches.
+    EXPECT_GE(e.x2 - e.x1, 25400000);
+    EXPECT_GE(e.y2 - e.y1, 20320000);
+    EXPECT_EQ(PanelSizeLine(*m_table), HexSizeLine(e.x2 - e.x1, e.y2 - e.y1));
+    EXPECT_NE(PanelSizeLine(*m_table), "\tSize\t2b9a1c0, 37b6b20");
+    // Saved, the design keeps the size.
+    const std::string saved = m_folder / "panel.prdx";
+    {
+        CDesignFileContext ctx(m_table);
+        ASSERT_TRUE(SaveDesignFile(ctx, saved)) << Ipc2581LogText();
+    }
+    std::ifstream in(saved, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(HexSizeLine(e.x2 - e.x1, e.y2 - e.y1)), std::string::npos);
+}
+
+TEST_F(Ipc2581Import, ABoardOrAPanelRecordWithoutPanelImagesKeepsItsSize)
+{
+    const std::string file = Write("panel.xml", kPanelOfBoards);
+    ASSERT_TRUE(ImportIpc2581FromMacro(file, "pcb"));
+    EXPECT_FALSE(DesignHasPanelInstances(*m_table));
+    EXPECT_FALSE(UpdateImportedPanelSize(*m_table));
+    EXPECT_EQ(PanelSizeLine(*m_table), "");
+    // A record kept from a file whose work layer places no panel image stays as it was.
+    m_table->keptText->sections["$PanelData"] = "$PanelData\n\tSize\t2b9a1c0, 37b6b20\n$End\n";
+    EXPECT_FALSE(UpdateImportedPanelSize(*m_table));
+    EXPECT_EQ(PanelSizeLine(*m_table), "\tSize\t2b9a1c0, 37b6b20");
 }
 
 TEST_F(Ipc2581Import, Testcase3OpensThroughTheOpenChainsReader)

@@ -7,6 +7,8 @@
 
 #include "core/TList.h"
 
+class CLayerTable;
+
 namespace pxdb {
 class CPcbDomain;
 }
@@ -53,3 +55,10 @@ bool OpenImportedDesign(const std::string& tempPath, const std::string& sourcePa
 
 // The design path the source's import gives: its folder and base name with the design extension.
 std::string DesignPathFromSource(const std::string& sourcePath);
+
+// A panel design: the design has a panel record and its work layer holds an instance of a panel
+// block.
+bool DesignHasPanelInstances(const CLayerTable& design);
+// After an import that opened a panel design: the panel record's width and height become those of
+// the union of all layers' extents. True when the size was set.
+bool UpdateImportedPanelSize(CLayerTable& design);

@@ -34,6 +34,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "pxdb/Bom.h"
 #include "pxdb/Domain.h"
 #include "pxdb/stackup/StackupModel.h"
 
@@ -228,6 +229,12 @@ bool CImportOffspring::Import()
             LogDomain(domain);
             fail("Can't open " + temp);
         }
+        // Until the BOM file writer exists the bill of materials stays in the design's parts only.
+        if (auto bom = domain->GetFirstBom(); bom && *bom) {
+            const char* name = StringPtr((*bom)->GetName());
+            AddLogLine(std::string("Bill of materials \"") + (name ? name : "") + "\" read; no BOM file is written.",
+                       LOG_INFORMATION);
+        }
         TakeSpecsFrom(domain);
         return true;
     });
@@ -308,6 +315,8 @@ bool ImportIpc2581(const std::string* path, const Ipc2581OptionsShow& show, cons
         } else if (dialog.Compare()) {
             RunNetlistCompare();
         }
+        if (CLayerTable* design = GetLayerTable())
+            UpdateImportedPanelSize(*design);
     }
     EndIpc2581Status("End Import.");
     if (outcome) {
@@ -329,6 +338,9 @@ bool ImportIpc2581FromMacro(const std::string& path, const std::string& step, bo
     SetBusy(true, true);
     SetPrompt(kIpc2581Title, nullptr);
     const bool ok = importer.Execute();
+    if (ok)
+        if (CLayerTable* design = GetLayerTable())
+            UpdateImportedPanelSize(*design);
     if (opened)
         *opened = ok;
     EndIpc2581Status("End Import.");

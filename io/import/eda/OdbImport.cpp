@@ -16,6 +16,7 @@
 #include "io/import/eda/ImportOptions.h"
 #include "io/import/eda/OdbJobArchive.h"
 #include "io/import/eda/PanelImages.h"
+#include "io/import/eda/PolygonOrder.h"
 #include "io/import/eda/StepChooser.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
@@ -64,6 +65,8 @@ bool WriteOdbJobDesign(const std::string& job, std::string& step, bool graphicsO
     SetOdbStepChooser([](const std::vector<std::string>& entries) { return CChooseStep::Run(entries); });
     // Standard symbols inside user symbols are drawn as the program's apertures.
     SetCreateGraphicCallback(CreateStandardSymbolGraphic);
+    // Surfaces with several islands get each island's own holes behind it.
+    SetPolyOrderCallback(OrderSurfacePolygons);
     bool noNetlist = false;
     const bool ok = RunImportGuarded("ODB++ import", [&] {
         if (!ParseODBFile(domains, job.c_str(), step.empty() ? nullptr : step.c_str(), graphicsOnly, true, true))
@@ -202,6 +205,8 @@ CadImportOutcome ImportODBJob(const std::string* path, const OdbOptionsShow& sho
             if (dialog.Compare())
                 RunNetlistCompare();
         }
+        if (CLayerTable* design = GetLayerTable())
+            UpdateImportedPanelSize(*design);
     }
     EndOdbStatus("End Import ODB++");
     return outcome;
@@ -223,6 +228,8 @@ bool ImportODBJobForMacro(const std::string& job, const std::string& step, bool 
         } else if (assign && eda) {
             ConvertNetsToExternal(nullptr, 0);
         }
+        if (table)
+            UpdateImportedPanelSize(*table);
     }
     EndOdbStatus("End Import ODB++");
     return ok;
