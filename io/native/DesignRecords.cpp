@@ -1076,8 +1076,13 @@ private:
             path->RecalcExtents();
         if (!Add(item))
             return false;
-        if (CDbItem* stored = m_state.layer ? m_state.layer->GetLastItem() : nullptr)
+        if (CDbItem* stored = m_state.layer ? m_state.layer->GetLastItem() : nullptr) {
             NcItems().DropCompensatedPath(stored);
+            // A merged path names the incoming tabs: each becomes the design's tab it was merged into.
+            if (m_merge && m_merge->incoming)
+                if (CMillPath* merged = MillPathOf(stored))
+                    merged->ApplyMergeNames(*m_merge->incoming);
+        }
         return true;
     }
 
