@@ -367,7 +367,7 @@ TEST_F(DesignBlockTest, TestDataFilesAreNoBlocks)
         if (!std::filesystem::exists(root / folder))
             continue;
         for (const auto& e : std::filesystem::recursive_directory_iterator(root / folder)) {
-            if (!e.is_regular_file() || e.file_size() > 4'000'000 || files >= 300)
+            if (!e.is_regular_file())
                 continue;
             ++files;
             CDesignFileContext block(&current);
