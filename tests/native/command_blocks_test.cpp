@@ -145,6 +145,12 @@ TEST_F(CommandBlocksTest, KeysLandInTheirRecords)
              EXPECT_EQ(GetEnvironment().Design().LayerSpread.TabX, 0);
              EXPECT_DOUBLE_EQ(GetEnvironment().Design().NcInfo.PreDrill, 0.25);
          }},
+        {"an unknown key changes nothing and the keys after it are read",
+         "$Drill\n\tNoSuchKey\t5\n\tPreDrill\t0.5\n$End\n$Rotate\n\tSpin\tFast\n$End\n",
+         [](CLayerTable&) {
+             EXPECT_DOUBLE_EQ(GetEnvironment().Design().NcInfo.PreDrill, 0.5);
+             EXPECT_DOUBLE_EQ(GetEnvironment().Design().Rotate.Degrees, tagROTATE().Degrees);
+         }},
         {"a layer set number outside 1..99 changes nothing",
          "$Panelize\n\tPanel 0 0 1 1 0 0 0 0 0 0 0 0 0 0 10 1 0 0\n\tLayerSet 100 Far 1 1,2\n"
          "\tLayerSet 0 Near 1 1\n$End\n",
@@ -248,7 +254,15 @@ TEST_F(CommandBlocksTest, TextValuesAreQuotedAndReadBack)
     DefaultRecords().TestPoints.ResetSides();
     DefaultRecords().TestPoints.NetlistFile = "-";
     DefaultRecords().TestPoints.Top.MapFile = "map {1}.mp";
+    auto tab = std::make_unique<CMillTab>(TAB_BREAK);
+    tab->Name = StringId("two\r\nlines");
+    t.AddMillTab(std::move(tab));
+    Design().Davazi.ReportFile = "rep\nort.txt";
     const std::string text = DesignFileText(NewContext(t));
+    // A line break in a value never breaks its record.
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(text.find("\nlines"), std::string::npos);
+    EXPECT_EQ(text.find("\nort.txt"), std::string::npos);
     Fresh();
     CLayerTable& back = NewTable();
     ASSERT_EQ(ReadDesignText(NewContext(back), text), 1);
@@ -256,6 +270,9 @@ TEST_F(CommandBlocksTest, TextValuesAreQuotedAndReadBack)
     EXPECT_EQ(Design().ApReport.ReportFile, "# not a comment");
     EXPECT_EQ(DefaultRecords().TestPoints.NetlistFile, "-");
     EXPECT_EQ(DefaultRecords().TestPoints.Top.MapFile, "map {1}.mp");
+    ASSERT_EQ(back.MillTabs().size(), 1u);
+    EXPECT_STREQ(StringPtr(back.MillTabs()[0]->GetName()), "two\r\nlines");
+    EXPECT_EQ(Design().Davazi.ReportFile, "rep\nort.txt");
     // Older files wrote names bare: they still read.
     Fresh();
     Read("$Drill\n\tOutFile\tplain.drl\n$End\n");
