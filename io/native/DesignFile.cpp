@@ -64,8 +64,6 @@ constinit IPanelImages* panelImagesPort = nullptr;
 
 constexpr const char* kProgram = "Pradelix";
 constexpr const char* kSupportSite = "https://www.pradelix.example/support";
-// A string table announces at most this many entries; the reader keeps only what it reads.
-constexpr long kMaxStringCount = 100'000'000;
 
 using designtext::IsEndLine;
 std::string_view TrimView(std::string_view t) { return designtext::Trim(t); }
@@ -77,31 +75,6 @@ bool IsNestedSection(std::string_view name)
         if (SameNoCase(name, n))
             return true;
     return false;
-}
-
-// The section's lines as read, from its first line (already read) to its end line.
-std::string CaptureSection(CDesignReader& reader, const std::string& first, bool nested)
-{
-    std::string text = first + "\n";
-    int depth = 1;
-    std::string line;
-    while (reader.ReadLine(line)) {
-        text += line + "\n";
-        const std::string_view t = TrimView(line);
-        if (t.empty() || t.front() != '$')
-            continue;
-        if (nested ? SameNoCase(t, "$End") || (t.size() >= 4 && SameNoCase(t.substr(0, 4), "$End") && depth == 1)
-                   : IsEndLine(t)) {
-            if (--depth == 0)
-                break;
-        } else if (nested) {
-            ++depth;
-        }
-    }
-    // A file that ends inside the section: the kept text is closed, so it is written back whole.
-    for (; depth > 0; --depth)
-        text += "$End\n";
-    return text;
 }
 
 // The sections this file knows by name, written in this order; the rest is kept and written
@@ -262,15 +235,8 @@ public:
         m_ctx.routRecords.ClearRoutRecords();
         table.InitAllLayers(false);
         CReadProgress progress(&m_reader, m_path, true);
-        const bool found = FindHeader();
-        if (m_earliest) {
-            ShowMessage(MsgOk | MsgIconWarning, "Warning",
-                        std::string("Design file created with an earlier version of ") + kProgram +
-                            ".\nConvert to 16.9 format and try again.");
-            AddLogLine("Design file created with an earlier version.", LOG_WARNING);
-            return BlockFail();
-        }
-        if (!found || !ReadBlockHeader())
+        // The merge's header read; the handler's answers do not stop a block.
+        if (!ReadBlockHeader(m_ctx, m_reader, table, false, &m_ctx.Kept().headerBlocks))
             return BlockFail();
         // A design before version 16 is refused, as a merge refuses it.
         if (table.versionMajor < 16 && !m_ctx.IsImported()) {
@@ -369,31 +335,6 @@ private:
         return false;
     }
 
-    // The reduced header keys; lines of blocks it does not hold are passed over.
-    bool ReadBlockHeader()
-    {
-        CDesignHeaderSource source(m_reader);
-        CHeaderContext hc(source);
-        tagHEADERSTATE state;
-        std::string value;
-        for (;;) {
-            value.clear();
-            const int depth = hc.depth;
-            const int code = ReadHeaderToken(hc, value, -1);
-            if (code == kTokenEndHeader)
-                return true;
-            if (code == kTokenEndOfFile)
-                return false;
-            if (code == kTokenInvalid) {
-                if (hc.depth <= depth)
-                    KeepHeaderBlock(hc);
-                continue;
-            }
-            if (code > 0)
-                ApplyBlockDesignKey(m_ctx, state, code, value, hc.line, m_ctx.Table());
-        }
-    }
-
     // Custom definitions of a block: one whose name the block holds already is dropped when its
     // graphic is the same, else kept (unreachable by its name) after a warning.
     void ReadBlockCustoms(const std::string& first)
@@ -401,7 +342,7 @@ private:
         CApertureList* list = m_ctx.Apertures();
         if (!list)
             return;
-        const std::string text = CaptureSection(m_reader, first, false);
+        const std::string text = CaptureDesignSection(m_reader, first, false);
         // One definition at a time, so that names clashing inside the file stay as written.
         for (int index = 1; index <= 100000; ++index) {
             CApTextFile again(text);
@@ -515,41 +456,11 @@ private:
     // A block the header keys do not hold, at the top level: kept with its lines as read.
     void KeepHeaderBlock(const CHeaderContext& hc)
     {
-        const std::string first = m_reader.LastLine();
-        const std::string_view t = TrimView(first);
-        if (t.size() < 2 || t.front() != '$' || SameNoCase(t, "$End"))
-            return;
         // The block's lines are taken either way, so that its "$End" closes it and not the block
         // around it; only a block of the top level is kept.
-        std::string block = CaptureHeaderBlock(first);
-        if (hc.depth == 0)
+        std::string block = TakeHeaderBlock(m_reader, m_reader.LastLine());
+        if (hc.depth == 0 && !block.empty())
             m_ctx.Kept().headerBlocks.push_back(std::move(block));
-    }
-
-    std::string CaptureHeaderBlock(const std::string& first)
-    {
-        std::string text = first + "\n";
-        int depth = 1;
-        std::string line;
-        while (depth > 0 && m_reader.ReadLine(line)) {
-            const std::string_view t = TrimView(line);
-            if (SameNoCase(t, "$EndHeader")) {
-                m_reader.PushBackLine(line);
-                break;
-            }
-            text += line + "\n";
-            if (t.empty() || t.front() != '$')
-                continue;
-            if (SameNoCase(t, "$End"))
-                --depth;
-            else
-                ++depth;
-        }
-        // A block the header's end (or the file's) cut short is closed here, so that when the
-        // saved file is read again it does not take its "$End" from the block written after it.
-        for (; depth > 0; --depth)
-            text += "$End\n";
-        return text;
     }
 
     bool Earlier()
@@ -607,7 +518,7 @@ private:
                 m_ctx.Table().ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());
             } else if (ReadToolSection(name)) {
             } else if (name == "$CustomApertureData") {
-                CApTextFile file(CaptureSection(m_reader, line, false));
+                CApTextFile file(CaptureDesignSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())
                     ReadCustomApertures(file, *list);
             } else if (name == "$ApertureData") {
@@ -626,15 +537,15 @@ private:
             } else if (name == "$PhyNetData" && &m_ctx.Table() == GetMainLayerTable()) {
                 ReadPhysicalNets();
             } else if (name == "$Spec2581" || name == "$Stackup") {
-                stackup += CaptureSection(m_reader, line, true);
+                stackup += CaptureDesignSection(m_reader, line, true);
             } else if (name == "$LogData") {
                 ReadLogData();
             } else if (name == "$Macros") {
-                CaptureSection(m_reader, line, false);
+                CaptureDesignSection(m_reader, line, false);
                 // Macros of a file are not run: the design may come from anyone.
                 AddLogLine("Macros carried in the design file were not run.", 1);
             } else if (!IsEndLine(t)) {
-                Keep(name, CaptureSection(m_reader, line, IsNestedSection(name)));
+                Keep(name, CaptureDesignSection(m_reader, line, IsNestedSection(name)));
             }
         }
         if (!stackup.empty())
@@ -655,7 +566,7 @@ private:
         progress.Update();
         for (const char* name : {"$StencilStepData", "$StepExport"})
             if (!FindNextSection(m_reader, {name}, &line).empty()) {
-                Keep(name, CaptureSection(m_reader, line, false));
+                Keep(name, CaptureDesignSection(m_reader, line, false));
                 progress.Update();
             }
         if (!FindNextSection(m_reader, {"$MillToolData"}).empty()) {
@@ -680,13 +591,13 @@ private:
             progress.Update();
         }
         if (!FindNextSection(m_reader, {"$UserDefinedProperties"}, &line).empty())
-            Keep("$UserDefinedProperties", CaptureSection(m_reader, line, false));
+            Keep("$UserDefinedProperties", CaptureDesignSection(m_reader, line, false));
         while (!FindNextSection(m_reader, {"$PanelData"}, &line).empty()) {
-            Keep("$PanelData", CaptureSection(m_reader, line, true));
+            Keep("$PanelData", CaptureDesignSection(m_reader, line, true));
             progress.Update();
         }
         if (!FindNextSection(m_reader, {"$FootPrintLibrary"}, &line).empty())
-            Keep("$FootPrintLibrary", CaptureSection(m_reader, line, true));
+            Keep("$FootPrintLibrary", CaptureDesignSection(m_reader, line, true));
         if (!FindNextSection(m_reader, {"$Blocks"}).empty()) {
             m_ctx.Table().ReadBlocks(m_reader.LineFunction());
             progress.Update();
@@ -717,7 +628,7 @@ private:
             if (name == "$ExternalNetData" || next.compare(0, 11, "$PhyNetData") == 0) {
                 ReadBlockExternalNets(name != "$ExternalNetData");
             } else if (name == "$NetList" || name == "$EmbeddedXML" || name == "$Dimensions") {
-                Keep(name, CaptureSection(m_reader, next, false));
+                Keep(name, CaptureDesignSection(m_reader, next, false));
             } else {
                 inside = true;  // passed over to its end
             }
@@ -739,7 +650,7 @@ private:
             const std::string name = CanonicalName(t.substr(0, t.find_first_of(" \t")));
             if (ReadToolSection(name)) {
             } else if (name == "$CustomApertureData") {
-                CApTextFile file(CaptureSection(m_reader, line, false));
+                CApTextFile file(CaptureDesignSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())
                     ReadCustomApertures(file, *list);
             } else if (name == "$ApertureData") {
@@ -747,7 +658,7 @@ private:
             } else if (name == "$LayerData") {
                 ReadEarlierLayerItems(m_ctx);
             } else {
-                Keep(name, CaptureSection(m_reader, line, false));
+                Keep(name, CaptureDesignSection(m_reader, line, false));
             }
             progress.Update();
         }
@@ -938,24 +849,7 @@ private:
             }
     }
 
-    void ReadStringTable()
-    {
-        std::string line;
-        if (!m_reader.ReadLine(line))
-            return;
-        if (IsEndLine(line))
-            return;
-        const long announced = std::strtol(std::string(TrimView(line)).c_str(), nullptr, 10);
-        m_ctx.hasStringTable = true;
-        while (m_reader.ReadLine(line)) {
-            const std::string_view t = TrimView(line);
-            if (IsEndLine(t))
-                return;
-            if (static_cast<long>(m_ctx.strings.size()) >= announced || announced > kMaxStringCount)
-                continue;  // lines beyond the announced count are ignored
-            m_ctx.strings.push_back(StripQuotes(t));
-        }
-    }
+    void ReadStringTable() { ReadStringTableSection(m_ctx, m_reader.LineFunction()); }
 
     void ReadApertures()
     {
@@ -968,40 +862,13 @@ private:
             std::string_view t = TrimView(line);
             if (IsEndLine(t))
                 return;
-            if (t.empty() || t.front() != 'D' || !list)
+            if (!list)
                 continue;
-            char shape[256] = {}, type[256] = {}, mirror[16] = {}, mode[32] = {};
-            int d = 0, rotation = 0, consumed = 0;
-            unsigned width = 0, height = 0;
-            const std::string s(t.substr(0, 4000));
-            int got = 0;
-            if (longForm)
-                got = std::sscanf(s.c_str(), "D%d %255s %x %x %255s %d %15s %31s%n", &d, shape, &width, &height, type,
-                                  &rotation, mirror, mode, &consumed);
-            else
-                got = std::sscanf(s.c_str(), "D%d %255s %x %x %255s %d%n", &d, shape, &width, &height, type, &rotation,
-                                  &consumed);
-            if (got < (longForm ? 8 : 6) || d < 0 || d >= kDCodeCount)
-                continue;
-            std::string_view props = TrimView(std::string_view(s).substr(static_cast<std::size_t>(consumed)));
-            // D-codes used but never defined are kept as such, so the items that use them keep their D-code.
-            const bool undefined = SameNoCase(shape, CApertureList::ShapeName(ApShapeUndef));
-            const int shapeCode = undefined ? ApShapeUndef : list->ShapeTypeFromName(shape, d);
-            const int custom = list->FindCustomAp(shape);
-            if ((shapeCode < 0 && !undefined) || (shapeCode == ApShapeCustom && custom < 0))
-                continue;
-            CAperture* ap = list->CreateAperture(shapeCode, static_cast<int>(width), static_cast<int>(height),
-                                                 CApertureList::TypeFromName(type), custom);
-            if (!ap)
-                continue;
-            if (full) {
-                ap->SetSizeText(std::string(props));
-                ap->SetRotation(rotation);
-                ap->SetMirror(mirror[0] == 'Y');
-                ap->SetNegDrawMode(SameNoCase(mode, "Scratch") ? 2 : 1);
-            }
-            if (!list->SetAperture(d, ap))
-                delete ap;
+            int d = 0;
+            bool undefined = false;
+            std::unique_ptr<CAperture> ap = ParseApertureLine(*list, t, longForm, full, d, undefined);
+            if (ap && list->SetAperture(d, ap.get()))
+                ap.release();
         }
     }
 

@@ -19,6 +19,8 @@
 #include "io/gerber/FileFormat.h"
 #include "io/native/CommandBlocks.h"
 #include "io/native/DesignContext.h"
+#include "io/native/DesignReader.h"
+#include "io/native/DesignRecords.h"
 #include "io/native/HeaderToken.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
@@ -709,6 +711,83 @@ int ApplyBlockDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code
         if (code >= kKeyLayer && code < kKeyFormat)
             return ApplyLayerKey(target, state, code, value);
         return 1;
+    }
+}
+
+std::string TakeHeaderBlock(CDesignReader& reader, const std::string& first)
+{
+    const std::string_view t = designtext::Trim(first);
+    if (t.size() < 2 || t.front() != '$' || SameNoCase(t, "$End"))
+        return {};
+    std::string text = first + "\n";
+    int depth = 1;
+    std::string line;
+    while (depth > 0 && reader.ReadLine(line)) {
+        const std::string_view l = designtext::Trim(line);
+        if (SameNoCase(l, "$EndHeader")) {
+            reader.PushBackLine(line);
+            break;
+        }
+        text += line + "\n";
+        if (l.empty() || l.front() != '$')
+            continue;
+        if (SameNoCase(l, "$End"))
+            --depth;
+        else
+            ++depth;
+    }
+    // Closed here, so that a file written again does not take its "$End" from the block after it.
+    for (; depth > 0; --depth)
+        text += "$End\n";
+    return text;
+}
+
+bool ReadBlockHeader(CDesignFileContext& ctx, CDesignReader& reader, CLayerTable& target, bool stopOnRefusal,
+                     std::vector<std::string>* kept)
+{
+    std::string line;
+    bool found = false;
+    while (!found && reader.ReadLine(line)) {
+        const std::string_view t = designtext::Trim(line);
+        found = SameNoCase(t, "$Header");
+        if (!found && (t.rfind("{Program", 0) == 0 || t.rfind("{Environment", 0) == 0)) {
+            ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                        "Design file created with an earlier version of Pradelix.\nConvert to 16.9 format and try "
+                        "again.");
+            AddLogLine("Design file created with an earlier version.", LOG_WARNING);
+            // Read to its end: nothing of a brace file is taken as a header.
+            while (reader.ReadLine(line)) {}
+            return false;
+        }
+    }
+    if (!found)
+        return false;
+    CDesignHeaderSource source(reader);
+    CHeaderContext hc(source);
+    tagHEADERSTATE state;
+    std::string value;
+    for (;;) {
+        value.clear();
+        const int depth = hc.depth;
+        const int code = ReadHeaderToken(hc, value, -1);
+        if (code == kTokenEndHeader)
+            return true;
+        if (code == kTokenEndOfFile)
+            return false;
+        if (code == kTokenInvalid) {
+            // A known block without its value stays open (the tokeniser pushed it); another one is
+            // taken whole, so that its "$End" does not close the block around it.
+            if (hc.depth <= depth) {
+                std::string block = TakeHeaderBlock(reader, reader.LastLine());
+                if (kept && hc.depth == 0 && !block.empty())
+                    kept->push_back(std::move(block));
+            }
+            continue;
+        }
+        if (code <= 0)
+            continue;
+        if (ApplyBlockDesignKey(ctx, state, code, value, hc.line, target) <= 0 && stopOnRefusal)
+            return false;
     }
 }
 

@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/gerber/FileFormat.h"
 
 class CAnalysisSectionReader;
 class CDesignFileContext;
+class CDesignReader;
 class CLayerTable;
 struct tagFILEFORMAT;
 
@@ -146,6 +148,19 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
 // environment; every other key answers 1 and changes nothing.
 int ApplyBlockDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std::string& value, int line,
                         CLayerTable& target);
+
+// A header block that no key holds, from its first line (already read) to its own "$End", with
+// its lines as read; a block that "$EndHeader" or the file's end cuts short is closed, and
+// "$EndHeader" is left to be read again. Empty when the line opens no block.
+std::string TakeHeaderBlock(CDesignReader& reader, const std::string& first);
+
+// The header of a file loaded as a design block or merged: the lines up to "$Header", then its keys
+// through ApplyBlockDesignKey into the target table. False when the file has no header or ends
+// inside it, when it is of the brace form (after its box and log line), or, with stopOnRefusal,
+// when the handler refuses a key. Blocks of the top level that no key holds go to *kept when given,
+// else they are passed over.
+bool ReadBlockHeader(CDesignFileContext& ctx, CDesignReader& reader, CLayerTable& target, bool stopOnRefusal,
+                     std::vector<std::string>* kept);
 
 // A reduced Layer block (files, name, visibility, colours, type, polarity, key) for each layer
 // that is not empty or has a name and, with a mark other than 0, holds an item carrying it: what

@@ -28,7 +28,6 @@
 #include "io/native/DesignHeader.h"
 #include "io/native/DesignReader.h"
 #include "io/native/DesignRecords.h"
-#include "io/native/HeaderToken.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -40,11 +39,7 @@
 
 namespace {
 
-constexpr const char* kMergeProgram = "Pradelix";
-constexpr const char* kVersionText = "16.9";
 constexpr int kMergeDbPerInch = 2'540'000;
-// A string table announces at most this many entries; the merge keeps only what it reads.
-constexpr long kMergeMaxStrings = 100'000'000;
 
 struct tagMERGESTATE {
     std::string path;
@@ -80,13 +75,11 @@ public:
 
 private:
     bool ReadHeader();
-    void SkipHeaderBlock(const std::string& first);
     // The next section line among the names; another "$" line is handed back and ends the search.
     std::string FindNextSection(std::initializer_list<const char*> names) { return ::FindNextSection(m_reader, names); }
     // Skips lines up to the section line (without regard to case); false at the end of the file.
     bool FindRequiredSection(const char* name) { return !::FindRequiredSection(m_reader, {name}).empty(); }
     void SkipSection();
-    std::string CaptureSection(const std::string& first);
     void MergeCustomDefinitions(const std::string& first);
     void MergeApertures();
     void ConvertCustomsRecorded(CLayerTable& design);
@@ -255,93 +248,12 @@ void CDesignMerger::ConvertCustomsRecorded(CLayerTable& design)
 
 bool CDesignMerger::ReadHeader()
 {
-    std::string line;
-    bool found = false;
-    while (m_reader.ReadLine(line)) {
-        const std::string_view t = TrimMergeView(line);
-        if (SameNoCase(t, "$Header")) {
-            found = true;
-            break;
-        }
-        if (t.rfind("{Program", 0) == 0 || t.rfind("{Environment", 0) == 0) {
-            ShowMessage(MsgOk | MsgIconWarning, "Warning",
-                        std::string("Design file created with an earlier version of ") + kMergeProgram +
-                            ".\nConvert to " + kVersionText + " format and try again.");
-            AddLogLine("Design file created with an earlier version.", LOG_WARNING);
-            while (m_reader.ReadLine(line)) {
-            }
-            return false;
-        }
-    }
-    if (!found)
-        return false;
-    CDesignHeaderSource source(m_reader);
-    CHeaderContext hc(source);
-    tagHEADERSTATE state;
-    std::string value;
-    for (;;) {
-        value.clear();
-        const int depth = hc.depth;
-        const int code = ReadHeaderToken(hc, value, -1);
-        if (code == kTokenEndHeader)
-            return true;
-        if (code == kTokenEndOfFile)
-            return false;
-        if (code == kTokenInvalid) {
-            if (hc.depth <= depth)
-                SkipHeaderBlock(m_reader.LastLine());
-            continue;
-        }
-        if (code <= 0)
-            continue;
-        if (ApplyBlockDesignKey(m_ctx, state, code, value, hc.line, *m_incoming) <= 0)
-            return false;
-    }
+    // A block load's header read, with the incoming table as the target; a refused key (a design
+    // before version 16) stops the merge.
+    return ReadBlockHeader(m_ctx, m_reader, *m_incoming, true, nullptr);
 }
 
-// A block the header keys do not know: its lines up to its own "$End" are passed over, so that
-// its "$End" does not close the block around it.
-void CDesignMerger::SkipHeaderBlock(const std::string& first)
-{
-    const std::string_view t = TrimMergeView(first);
-    if (t.size() < 2 || t.front() != '$' || SameNoCase(t, "$End"))
-        return;
-    int depth = 1;
-    std::string line;
-    while (depth > 0 && m_reader.ReadLine(line)) {
-        const std::string_view l = TrimMergeView(line);
-        if (SameNoCase(l, "$EndHeader")) {
-            m_reader.PushBackLine(line);
-            return;
-        }
-        if (l.empty() || l.front() != '$')
-            continue;
-        if (SameNoCase(l, "$End"))
-            --depth;
-        else
-            ++depth;
-    }
-}
-
-void CDesignMerger::SkipSection()
-{
-    std::string line;
-    while (m_reader.ReadLine(line))
-        if (IsEndLine(line))
-            return;
-}
-
-std::string CDesignMerger::CaptureSection(const std::string& first)
-{
-    std::string text = first + "\n";
-    std::string line;
-    while (m_reader.ReadLine(line)) {
-        text += line + "\n";
-        if (IsEndLine(line))
-            return text;
-    }
-    return text + "$End\n";
-}
+void CDesignMerger::SkipSection() { CaptureDesignSection(m_reader, "", false); }
 
 // Each incoming definition is added under its name, dropped when the design holds an equal one of
 // that name, or (a different graphic) added as "<name>-M<n>" unless "<name>-M1" is equal already;
@@ -349,7 +261,7 @@ std::string CDesignMerger::CaptureSection(const std::string& first)
 void CDesignMerger::MergeCustomDefinitions(const std::string& first)
 {
     CApertureList& list = *m_ctx.Apertures();
-    CApTextFile file(CaptureSection(first));
+    CApTextFile file(CaptureDesignSection(m_reader, first, false));
     CApertureList incoming(false);
     ReadCustomApertures(file, incoming);
     for (const CCustomAp* def : incoming.Definitions()) {
@@ -398,32 +310,12 @@ void CDesignMerger::MergeApertures()
         const std::string_view t = TrimMergeView(line);
         if (IsEndLine(t))
             return;
-        if (t.empty() || t.front() != 'D')
-            continue;
-        char shape[256] = {}, type[256] = {}, mirror[16] = {}, mode[32] = {};
-        int d = 0, rotation = 0, consumed = 0;
-        unsigned width = 0, height = 0;
-        const std::string s(t.substr(0, 4000));
-        const int got = std::sscanf(s.c_str(), "D%d %255s %x %x %255s %d %15s %31s%n", &d, shape, &width, &height,
-                                    type, &rotation, mirror, mode, &consumed);
-        if (got < 8 || d < 0 || d >= kDCodeCount)
-            continue;
-        const std::string_view props = TrimMergeView(std::string_view(s).substr(static_cast<std::size_t>(consumed)));
-        const bool undefined = SameNoCase(shape, CApertureList::ShapeName(ApShapeUndef));
-        const int shapeCode = undefined ? ApShapeUndef : list.ShapeTypeFromName(shape, d);
         // A custom shape is found by its name as this merge renamed it.
-        const int custom = list.FindCustomAp(shape);
-        if ((shapeCode < 0 && !undefined) || (shapeCode == ApShapeCustom && custom < 0))
-            continue;
-        std::unique_ptr<CAperture> ap(list.CreateAperture(shapeCode, static_cast<int>(width), static_cast<int>(height),
-                                                          CApertureList::TypeFromName(type), custom));
+        int d = 0;
+        bool undefined = false;
+        std::unique_ptr<CAperture> ap = ParseApertureLine(list, t, true, true, d, undefined);
         if (!ap)
             continue;
-        ap->SetSizeText(std::string(props));
-        ap->SetRotation(rotation);
-        ap->SetMirror(mirror[0] == 'Y');
-        ap->SetNegDrawMode(SameNoCase(mode, "Scratch") ? 2 : 1);
-
         const bool taken = list.IsDefined(d) || list.GetUseCount(d) > 0;
         if (!taken) {
             if (list.SetAperture(d, ap.get())) {
@@ -454,22 +346,7 @@ void CDesignMerger::MergeApertures()
     }
 }
 
-void CDesignMerger::ReadStringTable()
-{
-    std::string line;
-    if (!m_reader.ReadLine(line) || IsEndLine(line))
-        return;
-    const long announced = std::strtol(std::string(TrimMergeView(line)).c_str(), nullptr, 10);
-    m_ctx.hasStringTable = true;
-    while (m_reader.ReadLine(line)) {
-        const std::string_view t = TrimMergeView(line);
-        if (IsEndLine(t))
-            return;
-        if (static_cast<long>(m_ctx.strings.size()) >= announced || announced > kMergeMaxStrings)
-            continue;
-        m_ctx.strings.push_back(StripQuotes(t));
-    }
-}
+void CDesignMerger::ReadStringTable() { ReadStringTableSection(m_ctx, m_reader.LineFunction()); }
 
 void CDesignMerger::MergeLayerData(const TPt<int>& offset)
 {

@@ -3,6 +3,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "core/AsciiText.h"
+#include "io/native/DesignRecords.h"
 
 CDesignReader::~CDesignReader() { Close(); }
 
@@ -175,4 +176,27 @@ std::string FindRequiredSection(CDesignReader& reader, std::initializer_list<con
             return n;
         }
     return {};
+}
+
+std::string CaptureDesignSection(CDesignReader& reader, const std::string& first, bool nested)
+{
+    std::string text = first + "\n";
+    int depth = 1;
+    std::string line;
+    while (reader.ReadLine(line)) {
+        text += line + "\n";
+        const std::string_view t = designtext::Trim(line);
+        if (t.empty() || t.front() != '$')
+            continue;
+        if (nested ? SameNoCase(t, "$End") || (t.size() >= 4 && SameNoCase(t.substr(0, 4), "$End") && depth == 1)
+                   : designtext::IsEndLine(t)) {
+            if (--depth == 0)
+                break;
+        } else if (nested) {
+            ++depth;
+        }
+    }
+    for (; depth > 0; --depth)
+        text += "$End\n";
+    return text;
 }

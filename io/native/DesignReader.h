@@ -102,3 +102,8 @@ std::string FindNextSection(CDesignReader& reader, std::initializer_list<const c
 // (the line into *line), or empty at the end of the file.
 std::string FindRequiredSection(CDesignReader& reader, std::initializer_list<const char*> names,
                                 std::string* line = nullptr);
+
+// A section's lines as read, from its first line (already read) to its end line, each with a line
+// feed. Nested: the section holds "$" blocks of its own, each closed by "$End". A file that ends
+// inside the section gives it closed, so that it is written back whole.
+std::string CaptureDesignSection(CDesignReader& reader, const std::string& first, bool nested);

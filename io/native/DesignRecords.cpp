@@ -1076,8 +1076,13 @@ private:
             path->RecalcExtents();
         if (!Add(item))
             return false;
-        if (CDbItem* stored = m_state.layer ? m_state.layer->GetLastItem() : nullptr)
+        if (CDbItem* stored = m_state.layer ? m_state.layer->GetLastItem() : nullptr) {
             NcItems().DropCompensatedPath(stored);
+            // A merged path names the incoming tabs: each becomes the design's tab it was merged into.
+            if (m_merge && m_merge->incoming)
+                if (CMillPath* merged = MillPathOf(stored))
+                    merged->ApplyMergeNames(*m_merge->incoming);
+        }
         return true;
     }
 
@@ -1155,6 +1160,64 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<CAperture> ParseApertureLine(CApertureList& list, std::string_view line, bool longForm, bool full,
+                                             int& dcode, bool& undefined)
+{
+    if (line.empty() || line.front() != 'D')
+        return nullptr;
+    char shape[256] = {}, type[256] = {}, mirror[16] = {}, mode[32] = {};
+    int d = 0, rotation = 0, consumed = 0;
+    unsigned width = 0, height = 0;
+    const std::string s(line.substr(0, 4000));
+    int got = 0;
+    if (longForm)
+        got = std::sscanf(s.c_str(), "D%d %255s %x %x %255s %d %15s %31s%n", &d, shape, &width, &height, type,
+                          &rotation, mirror, mode, &consumed);
+    else
+        got = std::sscanf(s.c_str(), "D%d %255s %x %x %255s %d%n", &d, shape, &width, &height, type, &rotation,
+                          &consumed);
+    if (got < (longForm ? 8 : 6) || d < 0 || d >= kDCodeCount)
+        return nullptr;
+    const std::string_view props = designtext::Trim(std::string_view(s).substr(static_cast<std::size_t>(consumed)));
+    // D-codes used but never defined are kept as such, so the items that use them keep their D-code.
+    undefined = SameNoCase(shape, CApertureList::ShapeName(ApShapeUndef));
+    const int shapeCode = undefined ? ApShapeUndef : list.ShapeTypeFromName(shape, d);
+    const int custom = list.FindCustomAp(shape);
+    if ((shapeCode < 0 && !undefined) || (shapeCode == ApShapeCustom && custom < 0))
+        return nullptr;
+    std::unique_ptr<CAperture> ap(list.CreateAperture(shapeCode, static_cast<int>(width), static_cast<int>(height),
+                                                      CApertureList::TypeFromName(type), custom));
+    if (!ap)
+        return nullptr;
+    if (full) {
+        ap->SetSizeText(std::string(props));
+        ap->SetRotation(rotation);
+        ap->SetMirror(mirror[0] == 'Y');
+        ap->SetNegDrawMode(SameNoCase(mode, "Scratch") ? 2 : 1);
+    }
+    dcode = d;
+    return ap;
+}
+
+void ReadStringTableSection(CDesignFileContext& ctx, const std::function<bool(std::string&)>& readLine)
+{
+    // A table announces at most this many entries; only what is read is kept.
+    constexpr long kMaxAnnounced = 100'000'000;
+    std::string line;
+    if (!readLine(line) || designtext::IsEndLine(line))
+        return;
+    const long announced = std::strtol(std::string(designtext::Trim(line)).c_str(), nullptr, 10);
+    ctx.hasStringTable = true;
+    while (readLine(line)) {
+        const std::string_view t = designtext::Trim(line);
+        if (designtext::IsEndLine(t))
+            return;
+        if (static_cast<long>(ctx.strings.size()) >= announced || announced > kMaxAnnounced)
+            continue;
+        ctx.strings.push_back(StripQuotes(t));
+    }
+}
 
 bool ReadLayerItems(CDesignFileContext& ctx)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "core/Quoting.h"
 #include "core/TPt.h"
 
+class CAperture;
+class CApertureList;
 class CDesignFileContext;
 class CDbItem;
 class CDbNC;
@@ -53,6 +56,17 @@ void MakeWrittenLayersToolTables(CLayerTable& table);
 // Writes the "$LayerData" records of every layer (without the section lines). With a mark, only
 // items whose slot carries it (the clipboard's select group). False when the user aborted.
 bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark);
+
+// One "D" line of "$ApertureData" (blanks around it trimmed): its D-code, whether its shape is the
+// undefined one, and the aperture it builds on the list (a custom shape found there by name). The
+// long form carries mirror and draw mode; full sets the size text, rotation, mirror and draw mode.
+// Null when the line builds none.
+std::unique_ptr<CAperture> ParseApertureLine(CApertureList& list, std::string_view line, bool longForm, bool full,
+                                             int& dcode, bool& undefined);
+
+// The lines of "$StringTable" after its section line: the announced count, then one quoted entry a
+// line into the context's strings; lines past the announced count are ignored.
+void ReadStringTableSection(CDesignFileContext& ctx, const std::function<bool(std::string&)>& readLine);
 
 // Reads the records after the "$LayerData" line up to and including the next "$" line.
 // False when an item could not be added (the store is full): the caller searches on.

@@ -25,6 +25,8 @@ TEST(FrameRulesTest, EnablingRules)
     oneLayer.layerCount = 1;
     tagFRAMESTATE paste = Ready();
     paste.clipboardHasDesign = true;
+    tagFRAMESTATE selected = Ready();
+    selected.selectCount = 2;
     tagFRAMESTATE undo = Ready();
     undo.undoOn = true;
     undo.undoCount = 3;
@@ -49,6 +51,8 @@ TEST(FrameRulesTest, EnablingRules)
         {"align layers with two", 32811, &ready, true},
         {"paste without design text", 57637, &ready, false},
         {"paste with \"$Header\" text", 57637, &paste, true},
+        {"copy without a selection", 57634, &ready, false},
+        {"copy of a selection", 57634, &selected, true},
         {"undo with frames", 57643, &undo, true},
         {"undo with undo off", 57643, &ready, false},
         {"recall 5 before saving it", 32844, &ready, false},

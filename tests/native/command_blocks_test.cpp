@@ -22,7 +22,13 @@
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "nc/millpath/MillPath.h"
+#include "nc/millpath/MillRouts.h"
 #include "nc/tools/MillTab.h"
+#include "nc/tools/NCToolTable.h"
 
 namespace {
 
@@ -145,6 +151,12 @@ TEST_F(CommandBlocksTest, KeysLandInTheirRecords)
              EXPECT_EQ(GetEnvironment().Design().LayerSpread.TabX, 0);
              EXPECT_DOUBLE_EQ(GetEnvironment().Design().NcInfo.PreDrill, 0.25);
          }},
+        {"an unknown key changes nothing and the keys after it are read",
+         "$Drill\n\tNoSuchKey\t5\n\tPreDrill\t0.5\n$End\n$Rotate\n\tSpin\tFast\n$End\n",
+         [](CLayerTable&) {
+             EXPECT_DOUBLE_EQ(GetEnvironment().Design().NcInfo.PreDrill, 0.5);
+             EXPECT_DOUBLE_EQ(GetEnvironment().Design().Rotate.Degrees, tagROTATE().Degrees);
+         }},
         {"a layer set number outside 1..99 changes nothing",
          "$Panelize\n\tPanel 0 0 1 1 0 0 0 0 0 0 0 0 0 0 10 1 0 0\n\tLayerSet 100 Far 1 1,2\n"
          "\tLayerSet 0 Near 1 1\n$End\n",
@@ -248,7 +260,15 @@ TEST_F(CommandBlocksTest, TextValuesAreQuotedAndReadBack)
     DefaultRecords().TestPoints.ResetSides();
     DefaultRecords().TestPoints.NetlistFile = "-";
     DefaultRecords().TestPoints.Top.MapFile = "map {1}.mp";
+    auto tab = std::make_unique<CMillTab>(TAB_BREAK);
+    tab->Name = StringId("two\r\nlines");
+    t.AddMillTab(std::move(tab));
+    Design().Davazi.ReportFile = "rep\nort.txt";
     const std::string text = DesignFileText(NewContext(t));
+    // A line break in a value never breaks its record.
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(text.find("\nlines"), std::string::npos);
+    EXPECT_EQ(text.find("\nort.txt"), std::string::npos);
     Fresh();
     CLayerTable& back = NewTable();
     ASSERT_EQ(ReadDesignText(NewContext(back), text), 1);
@@ -256,6 +276,10 @@ TEST_F(CommandBlocksTest, TextValuesAreQuotedAndReadBack)
     EXPECT_EQ(Design().ApReport.ReportFile, "# not a comment");
     EXPECT_EQ(DefaultRecords().TestPoints.NetlistFile, "-");
     EXPECT_EQ(DefaultRecords().TestPoints.Top.MapFile, "map {1}.mp");
+    ASSERT_EQ(back.MillTabs().size(), 1u);
+    EXPECT_STREQ(StringPtr(back.MillTabs()[0]->GetName()), "two\r\nlines");
+    // A file name takes a line break as a blank.
+    EXPECT_EQ(Design().Davazi.ReportFile, "rep ort.txt");
     // Older files wrote names bare: they still read.
     Fresh();
     Read("$Drill\n\tOutFile\tplain.drl\n$End\n");
@@ -349,6 +373,44 @@ TEST_F(CommandBlocksTest, EveryBlockFilledGoesRoundByteForByte)
         return text.erase(at, text.find('\n', at) - at);
     };
     EXPECT_EQ(dropCreated(second.str()), dropCreated(first.str()));
+}
+
+// A mill tab made in a session and the mill path that uses it are saved and come back together.
+TEST_F(CommandBlocksTest, ANewMillTabAndThePathUsingItReopen)
+{
+    CLayerTable& t = NewTable();
+    auto tab = std::make_unique<CMillTab>(TAB_BREAK);
+    tab->Name = StringId("New");
+    tab->Size = 3810;
+    t.AddMillTab(std::move(tab));
+    CLayer* mill = t.GetLayer(0);
+    mill->Type = LT_NC;
+    CNCToolTable* tools = t.NewNCToolTable("Mill", 0);
+    tools->AddSimpleTool(1, 0, 317500, 0, 0);
+    mill->SetNCToolTable(tools);
+    CDbMillPath path(1, 0, 0);
+    path.AddLine({0, 0}, {5000000, 0}, false);
+    ASSERT_NE(MillPathOf(&path), nullptr);
+    ASSERT_TRUE(MillPathOf(&path)->ReadVertexLine(CMPTab(TPt<int>(5000000, 0), StringId("New")).WriteText(0, 0)));
+    ASSERT_TRUE(mill->AddItem(&path, 0, false, true));
+    const std::string text = DesignFileText(NewContext(t));
+
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), text), 1);
+    ASSERT_EQ(back.MillTabs().size(), 1u);
+    const CMillTab* read = back.FindMillTab(StringId("New"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Size, 3810);
+    const CDbItem* item = back.GetLayer(0)->GetLastItem();
+    const CMillPath* again = item ? MillPathOf(item) : nullptr;
+    ASSERT_NE(again, nullptr);
+    int tabs = 0;
+    for (int i = 0; i < again->GetVertexCount(); ++i)
+        if (again->GetVertex(i)->IsTab()) {
+            ++tabs;
+            EXPECT_EQ(again->GetVertex(i)->tabName, StringId("New"));
+        }
+    EXPECT_EQ(tabs, 1);
 }
 
 // A mill tab made in a session, and the rout records of a Paths block, reach a merge or block

@@ -151,6 +151,10 @@ TEST_F(DesignBlockTest, FilesThatAreNoBlockFailWithTheirLogLines)
         {"a Gerber file", "G04 x*\n%FSLAX24Y24*%\nX0Y0D02*\nM02*\n", "Can't read design file header.\n", LOG_ERROR,
          nullptr},
     };
+    // Undo recording and the loaded state come back on every way out.
+    CCountingUndo undo;
+    SetUndoRecorder(&undo);
+    GetEnvironment().Design().DesignLoaded = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RestartLog();
@@ -158,6 +162,8 @@ TEST_F(DesignBlockTest, FilesThatAreNoBlockFailWithTheirLogLines)
         const std::string path = c.text.empty() ? m_folder.Path() + "/absent.prdx" : File("bad.prdx", c.text);
         CDesignFileContext block(&current);
         EXPECT_FALSE(LoadDesignBlock(block, path, true));
+        EXPECT_TRUE(undo.recording);
+        EXPECT_EQ(GetEnvironment().Design().DesignLoaded, 1);
         const std::string expected = std::string(c.log) + (c.text.empty() ? path + "\n" : "");
         EXPECT_TRUE(BlockLogHas(expected, c.type)) << expected;
         if (c.box) {
@@ -166,6 +172,7 @@ TEST_F(DesignBlockTest, FilesThatAreNoBlockFailWithTheirLogLines)
         EXPECT_FALSE(block.busy);
         EXPECT_EQ(Items(current.GetLayer(0)), 0);
     }
+    SetUndoRecorder(nullptr);
 }
 
 TEST_F(DesignBlockTest, CustomsOfOneNameAreKeptWithAWarning)
@@ -367,7 +374,7 @@ TEST_F(DesignBlockTest, TestDataFilesAreNoBlocks)
         if (!std::filesystem::exists(root / folder))
             continue;
         for (const auto& e : std::filesystem::recursive_directory_iterator(root / folder)) {
-            if (!e.is_regular_file() || e.file_size() > 4'000'000 || files >= 300)
+            if (!e.is_regular_file())
                 continue;
             ++files;
             CDesignFileContext block(&current);

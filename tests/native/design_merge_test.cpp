@@ -30,9 +30,12 @@
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
 #include "model/PolyItem.h"
 #include "nc/NcItemKinds.h"
+#include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillRouts.h"
+#include "nc/tools/MillTab.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -584,4 +587,49 @@ TEST_F(DesignMergeTest, CopyThenPasteGivesTheSameItems)
     EXPECT_STREQ(StringPtr(items[0]->GetNet()), "NET \"A\"");
     EXPECT_EQ(items[1]->GetType(), ITEM_DRAW);
     EXPECT_STREQ(StringPtr(items[1]->GetNet()), "N2");
+}
+
+// An incoming mill tab whose name the design holds with other settings comes in as "<name>_1",
+// and the merged mill path that uses it names it so; the design's own tab stays as it was.
+TEST_F(DesignMergeTest, AnIncomingMillTabOfAHeldNameComesInRenamedWithItsPath)
+{
+    auto breakTab = [](int size) {
+        auto tab = std::make_unique<CMillTab>(TAB_BREAK);
+        tab->Name = StringId("Break");
+        tab->Size = size;
+        return tab;
+    };
+    tagDESIGN& from = NewDesign();
+    from.table->AddMillTab(breakTab(5080));
+    DrillTable(*from.table, 0, {317500});
+    CDbMillPath path(1, 0, 0);
+    path.AddLine({0, 0}, {5000000, 0}, false);
+    CMillPath* rout = MillPathOf(&path);
+    ASSERT_NE(rout, nullptr);
+    ASSERT_TRUE(rout->ReadVertexLine(CMPTab(TPt<int>(5000000, 0), StringId("Break")).WriteText(0, 0)));
+    ASSERT_TRUE(from.table->GetLayer(0)->AddItem(&path, 0, false, true));
+    const std::string file = Save(from, "tabs.prdx");
+
+    tagDESIGN& to = NewDesign();
+    to.table->AddMillTab(breakTab(2540));
+    CDesignFileContext& ctx = Context(to);
+    TRct<int> extents;
+    ASSERT_TRUE(PrepareMergeDesign(ctx, file, false, extents));
+    ASSERT_TRUE(MergeDesignFile(ctx, file, {0, 0}));
+
+    ASSERT_EQ(to.table->MillTabs().size(), 2u);
+    ASSERT_NE(to.table->FindMillTab(StringId("Break")), nullptr);
+    EXPECT_EQ(to.table->FindMillTab(StringId("Break"))->Size, 2540);
+    const CMillTab* renamed = to.table->FindMillTab(StringId("Break_1"));
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->Size, 5080);
+    const auto items = Items(to.table->GetLayer(0));
+    ASSERT_EQ(items.size(), 1u);
+    const CMillPath* merged = MillPathOf(items[0]);
+    ASSERT_NE(merged, nullptr);
+    std::vector<STRID> names;
+    for (int i = 0; i < merged->GetVertexCount(); ++i)
+        if (merged->GetVertex(i)->IsTab())
+            names.push_back(merged->GetVertex(i)->tabName);
+    EXPECT_EQ(names, std::vector<STRID>{StringId("Break_1")});
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "appsvc/Env.h"
@@ -93,6 +94,26 @@ TEST_F(DocumentTest, AFileNoFormatTakesIsRefusedAndTheDesignStays)
               "Not a valid design, 274-X, DPF, IPC-2581, ODB++, ODB++(X) or CAM350 file type: \"" + path + "\"");
     EXPECT_TRUE(Shown(refusal));
     EXPECT_TRUE(Logged(refusal, LOG_ERROR));
+    EXPECT_EQ(GetDesignEnv().DesignName, "/boards/kept.prdx");
+}
+
+// File > Import > CAM350 hands the chosen file to the open chain, which has no reader for the
+// database yet and refuses it; the design stays. A cancelled dialog does nothing.
+TEST_F(DocumentTest, ACam350DatabaseGoesToTheOpenChainWhichRefusesIt)
+{
+    const std::string path = File("board.cam", "a CAM350 database\n");
+    GetDesignEnv().DesignName = "/boards/kept.prdx";
+    HeadlessUiPort().PushFileAnswer(path);
+    ImportCam350Command(*GetLayerTable());
+    ASSERT_EQ(HeadlessUiPort().FileDialogs().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().FileDialogs()[0].title, "Import CAM350");
+    EXPECT_TRUE(Shown(std::string(kDocumentRefusal) + "\"" + path + "\""));
+    EXPECT_EQ(GetDesignEnv().DesignName, "/boards/kept.prdx");
+
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    ImportCam350Command(*GetLayerTable());
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
     EXPECT_EQ(GetDesignEnv().DesignName, "/boards/kept.prdx");
 }
 
