@@ -1,5 +1,8 @@
 // The design-rule errors' records in the design file and on screen, their validity, rule and
 // description texts.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -486,4 +489,101 @@ std::string CDrcPadToSilkError::GetDescription(int option)
     if (silk->GetType() != ITEM_DRAW)
         return text + "\n (Run command Tools|Fix SilkScreen to correct this problem.)";
     return text;
+}
+
+// ---------------------------------------------------------------------------------------
+// mill paths
+
+namespace {
+
+// Half the tool of the item the reference names; 0 when it does not resolve.
+int MillHalfTool(CAnalysisItemRef& ref)
+{
+    const CDbItem* item = ref.itemId != 0 ? ResolveItemReference(ref) : nullptr;
+    return item ? std::max(0, item->GetWidth()) / 2 : -1;
+}
+
+TRct<int> GrownMillRect(const TRct<int>& r, int half)
+{
+    const auto grow = [](int v, int64_t d) {
+        return static_cast<int>(std::clamp<int64_t>(v + d, INT32_MIN, INT32_MAX));
+    };
+    return TRct<int>(grow(r.x1, -half), grow(r.y1, -half), grow(r.x2, half), grow(r.y2, half));
+}
+
+// The 0.1 inch a mill error keeps around its overlap when no item tells the tool.
+constexpr int kMillNoToolHalf = 254000;
+
+void ReadMillRect(CDrcFieldReader& in, CAnalysisError& e)
+{
+    int32_t v[4] = {0, 0, 0, 0};
+    for (int32_t& f : v)
+        in.Next('x', f);
+    e.SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+}
+
+std::string MillRectText(const TRct<int>& r)
+{
+    return DrcPrinted("%x, %x, %x, %x", DrcHex(r.x1), DrcHex(r.y1), DrcHex(r.x2), DrcHex(r.y2));
+}
+
+}  // namespace
+
+CMillSelfIntersectError::CMillSelfIntersectError(const TRct<int>& overlap, int layerNumber, int itemIndex)
+    : CMillSelfIntersectError()
+{
+    SetAnalysisItemRef(item, layerNumber, itemIndex);
+    const int half = MillHalfTool(item);
+    SetExtents(GrownMillRect(overlap, half >= 0 ? half : kMillNoToolHalf));
+}
+
+void CMillSelfIntersectError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    ReadRef(in, item);
+    ReadMillRect(in, *this);
+}
+
+std::string CMillSelfIntersectError::FormatData(bool fileForm) const
+{
+    const TRct<int>& r = StoredExtents();
+    if (fileForm)
+        return DrcPrinted("%x, %x, ", LiveLayerId(item.layerId), DrcHex(item.itemId)) + MillRectText(r);
+    CAnalysisItemRef a = item;
+    const int layer = DisplayLayer(a);
+    return DrcPrinted("%d, %d, ", layer, DisplayItem(a)) + MillRectText(r);
+}
+
+CMillIntersectError::CMillIntersectError(const TRct<int>& overlap, int layerNumber, int firstIndex, int secondIndex)
+    : CMillIntersectError()
+{
+    SetAnalysisItemRef(item, layerNumber, firstIndex);
+    SetAnalysisItemRef(item2, layerNumber, secondIndex);
+    const int half = std::max(MillHalfTool(item), MillHalfTool(item2));
+    SetExtents(GrownMillRect(overlap, half >= 0 ? half : kMillNoToolHalf));
+}
+
+void CMillIntersectError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    int32_t layerId = 0, first = 0, second = 0;
+    in.Next('x', layerId);
+    in.Next('x', first);
+    in.Next('x', second);
+    item.Clear();
+    item2.Clear();
+    ResolveItemRef(item, static_cast<uint32_t>(layerId), static_cast<uint32_t>(first));
+    ResolveItemRef(item2, static_cast<uint32_t>(layerId), static_cast<uint32_t>(second));
+    ReadMillRect(in, *this);
+}
+
+std::string CMillIntersectError::FormatData(bool fileForm) const
+{
+    const TRct<int>& r = StoredExtents();
+    if (fileForm)
+        return DrcPrinted("%x, %x, %x, ", LiveLayerId(item.layerId), DrcHex(item.itemId), DrcHex(item2.itemId)) +
+               MillRectText(r);
+    CAnalysisItemRef a = item, b = item2;
+    const int layer = DisplayLayer(a);
+    return DrcPrinted("%d, %d, %d, ", layer, DisplayItem(a), DisplayItem(b)) + MillRectText(r);
 }

@@ -246,10 +246,17 @@ protected:
 class CMillSelfIntersectError : public CRefError {
 public:
     CMillSelfIntersectError();
+    // The overlap found on the mill path at that position of the layer; the extents grow by half
+    // the path's tool (0.1 inch when the item does not resolve).
+    CMillSelfIntersectError(const TRct<int>& overlap, int layerNumber, int itemIndex);
     CAnalysisError* Clone() const override { return new CMillSelfIntersectError(*this); }
     // "Location:  x,  y": the centre in display units.
     std::string GetDescription(int) override;
-    std::string GetRuleText() const override { return ""; }
+    std::string GetRuleText() const override { return "N/A"; }
+    // File "%x, %x, %x, %x, %x, %x" (layer id, $$UID, extents); display layer number + 1 and
+    // position in decimal, then the extents in hex. Missing fields read as 0.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     CAnalysisItemRef item;
 
 protected:
@@ -259,9 +266,16 @@ protected:
 class CMillIntersectError : public CRefError {
 public:
     CMillIntersectError();
+    // Two mill items of one layer whose cuts overlap there; the extents grow by half the larger
+    // tool of the items that resolve.
+    CMillIntersectError(const TRct<int>& overlap, int layerNumber, int firstIndex, int secondIndex);
     CAnalysisError* Clone() const override { return new CMillIntersectError(*this); }
     std::string GetDescription(int) override;
-    std::string GetRuleText() const override { return ""; }
+    std::string GetRuleText() const override { return "N/A"; }
+    // File "%x, %x, %x, %x, %x, %x, %x" (layer id, both $$UIDs, extents); display layer number
+    // + 1, both positions (-1 when gone), the extents in hex.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     CAnalysisItemRef item, item2;
 
 protected:

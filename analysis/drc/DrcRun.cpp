@@ -101,7 +101,7 @@ int FirstLayerOfType(CLayerTable* table, int type)
 
 // The analysis checks the run carries out.
 constexpr int kBuiltChecks[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 47, 48, 49, 50, 53, 54, 55,
-                                56, 57, 58, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75};
+                                56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75};
 
 int ChordAngleSetting()
 {
@@ -1935,6 +1935,8 @@ bool RunPass(CAnalysisSetup& setup, CAnalysisPass& pass, CLayerTable& table)
             continue;
         context.ShowProgress("Processing layer " + std::to_string(n + 1));
         context.CheckLayer(n);
+        if (layer->IsNCLayer() && context.MillPathsSelected() && setup.CountErrors() < setup.maxErrors)
+            context.CheckMillPaths(n);
     }
     if (setup.CountErrors() < setup.maxErrors) {
         context.ShowProgress("Processing Drill layers");

@@ -72,6 +72,10 @@ public:
     void ShowProgress(const std::string& caption);
     // The checks between drills; true when one of them ran.
     bool CheckDrillLayers();
+    // The mill path check of an NC layer: self-overlaps of compensated paths and overlapping cuts
+    // of two mill items; false at the error cap.
+    bool CheckMillPaths(int layerNumber);
+    bool MillPathsSelected() const { return Enabled(59); }
     // A silkscreen check whose mask flag is set: the first silkscreen layer of the side against
     // the pads of the first mask layer of that side; false at the error cap.
     bool CheckSilkscreenLayer(int checkType, bool top);

@@ -29,3 +29,13 @@ struct tagSILKCLEARANCE {
 // less 10; the via checks look only at vias. False when it stopped at the setup's error cap.
 bool CheckSilkscreenClearance(CLayer& silk, const CSortedLayerItems& pads, const tagSILKCLEARANCE& how,
                               const CDrcSilkCheck& check, CAnalysisSetup& setup);
+
+// The repair: every silkscreen line (as above, clear items and filled polygons left alone) closer
+// than `spacing` to a pad is cut back out of the pad's zone, inside one undo frame "Fix
+// SilkScreen". A draw is replaced by its pieces; an arc or polyline that was cut is rebuilt from
+// its uncut runs (as an arc or polyline of the source) and its cut pieces (as draws). A line
+// whose conflict falls between two sample points keeps its place. The number of silkscreen items
+// replaced.
+int FixSilkscreenClearance(CLayer& silk, const CSortedLayerItems& pads, const tagSILKCLEARANCE& how, int spacing);
+// The count: every silkscreen line touching a pad adds one per pad (nothing changes).
+int CountSilkscreenConflicts(CLayer& silk, const CSortedLayerItems& pads, const tagSILKCLEARANCE& how);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
 #include "model/PolyItem.h"
@@ -414,14 +416,108 @@ TEST_F(DrcRunTest, ViaToTraceTakesOnlyVias)
     EXPECT_EQ(ErrorTypes(), (std::vector<int>{32, 32}));
 }
 
-TEST_F(DrcRunTest, ChecksNotBuiltFailTheGroup)
+// Mill paths on an NC layer: each a polyline of the points with tool 1 (1000 wide).
+CDbMillPath* AddMillPolyline(CLayer& layer, const std::vector<TPt<int>>& points)
 {
-    Enable(59, 1000);  // mill path
-    Pass().layers = {0};
-    Flash(0, 0, 0);
-    EXPECT_FALSE(Run());
-    EXPECT_TRUE(Logged(std::string("Pass P: the check \"") + Pass().FindCheck(59)->GetName() +
-                       "\" is not available in this version."));
+    CDbMillPath path(1, 0, 0);
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        path.AddLine(points[i], points[i + 1], false);
+    EXPECT_TRUE(layer.AddItem(&path, SLOT_INDEXED, false, false));
+    return static_cast<CDbMillPath*>(layer.GetLastItem());
+}
+
+TEST_F(DrcRunTest, MillPathCheckFindsOverlappingCuts)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<TPt<int>>> paths;
+        bool circleLast;  // a mill circle stored after the paths, on the first path's cut
+        std::vector<int> types;
+    } cases[] = {
+        {"crossing paths", {{{0, 0}, {100000, 0}}, {{50000, -50000}, {50000, 50000}}}, false, {60}},
+        {"apart", {{{0, 0}, {100000, 0}}, {{0, 5000}, {100000, 5000}}}, false, {}},
+        {"cuts 1000 wide meet at 900 apart", {{{0, 0}, {100000, 0}}, {{0, 900}, {100000, 900}}}, false, {60}},
+        {"circle after a path", {{{0, 0}, {100000, 0}}}, true, {60}},
+    };
+    int layer = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh NC layer per case, the only one of the pass.
+        const int n = layer++;
+        CLayer* nc = NcLayer(n);
+        for (const auto& points : c.paths)
+            AddMillPolyline(*nc, points);
+        if (c.circleLast) {
+            CDbMillCirc circle(TPt<int>(50000, 3000), 3000, false, true, 1);
+            ASSERT_TRUE(nc->AddItem(&circle, SLOT_INDEXED, false, false));
+        }
+        Enable(59);
+        Pass().layers = {n};
+        m_setup.ClearErrors();
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(ErrorTypes(), c.types);
+        if (c.types.empty())
+            continue;
+        auto* e = dynamic_cast<CMillIntersectError*>(Pass().Errors().GetAt(0));
+        ASSERT_NE(e, nullptr);
+        // Once per pair, the item stored first named first.
+        EXPECT_EQ(e->GetItem(0), nc->GetItem(0));
+        EXPECT_EQ(e->GetItem(1), nc->GetItem(1));
+        EXPECT_EQ(e->GetRuleText(), "N/A");
+    }
+}
+
+TEST_F(DrcRunTest, MillPathCrossingOneCutIsOneErrorGrownByHalfTheTool)
+{
+    CLayer* nc = NcLayer(5);
+    AddMillPolyline(*nc, {{0, 0}, {100000, 0}});
+    AddMillPolyline(*nc, {{50000, -50000}, {50000, 50000}});
+    Enable(59);
+    Pass().layers = {5};
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), std::vector<int>{60});
+    // The overlap of the two 1000-wide cuts is about 49,500..50,500 by -500..500; half a tool
+    // more on every side.
+    const TRct<int> r = Pass().Errors().GetAt(0)->GetExtents();
+    EXPECT_NEAR(r.x1, 49000, 20);
+    EXPECT_NEAR(r.x2, 51000, 20);
+    EXPECT_NEAR(r.y1, -1000, 20);
+    EXPECT_NEAR(r.y2, 1000, 20);
+}
+
+TEST_F(DrcRunTest, MillPathCrossingItselfGivesSelfIntersections)
+{
+    CLayer* nc = NcLayer(5);
+    // A figure eight: the first leg is crossed by the third.
+    CDbMillPath* eight = AddMillPolyline(*nc, {{0, 0}, {100000, 100000}, {100000, 0}, {0, 100000}, {0, 0}});
+    ASSERT_NE(eight, nullptr);
+    Enable(59);
+    Pass().layers = {5};
+    ASSERT_TRUE(Run());
+    const std::vector<int> types = ErrorTypes();
+    ASSERT_FALSE(types.empty());
+    EXPECT_TRUE(std::all_of(types.begin(), types.end(), [](int t) { return t == 59; }));
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+        EXPECT_EQ(Pass().Errors().GetAt(i)->GetItem(0), eight);
+    // A straight path does not meet itself.
+    AddMillPolyline(*NcLayer(6), {{0, 0}, {100000, 0}, {200000, 0}});
+    Pass().layers = {6};
+    m_setup.ClearErrors();
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(ErrorTypes().empty());
+}
+
+TEST_F(DrcRunTest, MillPathCheckStopsAtTheErrorCap)
+{
+    CLayer* nc = NcLayer(5);
+    AddMillPolyline(*nc, {{0, 0}, {100000, 0}});
+    for (int x : {10000, 20000, 30000, 40000})
+        AddMillPolyline(*nc, {{x, -50000}, {x, 50000}});
+    Enable(59);
+    Pass().layers = {5};
+    m_setup.maxErrors = 3;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ErrorTypes(), (std::vector<int>{60, 60, 60}));
 }
 
 TEST_F(DrcRunTest, ReportedPairsAreKeptApartByLayer)
@@ -1084,3 +1180,74 @@ TEST_F(DrcRunTest, ProgressBarFollowsTheLayers)
     EXPECT_NE(std::find(bar.positions.begin(), bar.positions.end(), 100), bar.positions.end());
     EXPECT_EQ(ProgressDepth(), 0);
 }
+
+namespace {
+
+std::string MillHex(const TRct<int>& r)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%x, %x, %x, %x", static_cast<unsigned>(r.x1), static_cast<unsigned>(r.y1),
+                  static_cast<unsigned>(r.x2), static_cast<unsigned>(r.y2));
+    return text;
+}
+
+TEST_F(DrcRunTest, MillErrorRecordsReadBackAndOutliveTheirItems)
+{
+    CLayer* nc = NcLayer(5);
+    AddMillPolyline(*nc, {{0, 0}, {100000, 0}});
+    AddMillPolyline(*nc, {{50000, -50000}, {50000, 50000}});
+    CDbItem* first = nc->GetItem(0);
+    CDbItem* second = nc->GetItem(1);
+    Enable(59);
+    Pass().layers = {5};
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), std::vector<int>{60});
+    CAnalysisError* found = Pass().Errors().GetAt(0);
+    const TRct<int> box = found->GetExtents();
+    char ids[64];
+    std::snprintf(ids, sizeof ids, "%x, %x, %x, ", nc->ID, first->GetUniqueId(), second->GetUniqueId());
+    const std::string file = found->FormatData(true);
+    EXPECT_EQ(file, ids + MillHex(box));
+    EXPECT_EQ(found->FormatData(false), "6, 0, 1, " + MillHex(box));
+
+    CMillIntersectError pair;
+    pair.ReadData(file.c_str());
+    EXPECT_EQ(pair.FormatData(true), file);
+    EXPECT_EQ(pair.GetExtents(), box);
+    EXPECT_TRUE(pair.IsValid());
+    EXPECT_EQ(pair.GetItem(1), second);
+
+    // A self-overlap record: layer id, $$UID, extents.
+    CMillSelfIntersectError self(TRct<int>(0, 0, 3, 3), 5, 0);
+    EXPECT_EQ(self.GetExtents(), TRct<int>(-500, -500, 503, 503));  // half of tool 1 around it
+    CMillSelfIntersectError selfRead;
+    selfRead.ReadData(self.FormatData(true).c_str());
+    EXPECT_EQ(selfRead.FormatData(true), self.FormatData(true));
+    EXPECT_EQ(selfRead.FormatData(false), "6, 0, " + MillHex(self.GetExtents()));
+
+    // The second item deleted: the record stays, its position shows -1, the error is invalid.
+    ASSERT_TRUE(nc->DeleteItem(second, false, false, true));
+    CMillIntersectError gone;
+    gone.ReadData(file.c_str());
+    EXPECT_EQ(gone.GetExtents(), box);
+    EXPECT_FALSE(gone.IsValid());
+    EXPECT_EQ(gone.FormatData(false), "6, 0, -1, " + MillHex(box));
+    // A short record reads as far as it goes; the rest is 0.
+    CMillIntersectError shortRecord;
+    shortRecord.ReadData("5, 1");
+    EXPECT_EQ(shortRecord.GetExtents(), TRct<int>(0, 0, 0, 0));
+    EXPECT_FALSE(shortRecord.IsValid());
+}
+
+TEST_F(DrcRunTest, MillErrorsWithoutItemsKeepATenthOfAnInchAround)
+{
+    CMillIntersectError pair(TRct<int>(0, 0, 10, 10), 5, 0, 1);  // nothing on the layer
+    EXPECT_EQ(pair.GetExtents(), TRct<int>(-254000, -254000, 254010, 254010));
+    // The location is the integer centre of the extents.
+    CMillSelfIntersectError a, b;
+    a.SetExtents(TRct<int>(0, 0, 3, 3));
+    b.SetExtents(TRct<int>(1, 1, 1, 1));
+    EXPECT_EQ(a.GetDescription(0), b.GetDescription(0));
+}
+
+}  // namespace
