@@ -1,6 +1,7 @@
 #include "shell/CommandKeys.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "appsvc/HotKeys.h"
 #include "shell/CommandState.h"
@@ -12,6 +13,24 @@ void AddCommandKey(const std::string& text, int message, int key, unsigned modif
 }
 
 void RemoveCommandKeys() { RemoveTemporaryHotKeys(ProgramHotKeys()); }
+
+std::vector<PopupMenuEntry> CommandKeyMenuEntries(const CHotKeys& keys)
+{
+    std::vector<PopupMenuEntry> out;
+    const auto& entries = keys.Entries();
+    for (std::size_t i = keys.BuiltInCount(); i < entries.size(); ++i) {
+        const CHotKeyMap& entry = entries[i];
+        if (!entry.enabled || entry.commandId <= 0 || !entry.menuText)
+            continue;
+        if (out.empty())
+            out.push_back(PopupMenuEntry::Separator());
+        PopupMenuEntry item;
+        item.id = entry.commandId;
+        item.text = *entry.menuText;
+        out.push_back(std::move(item));
+    }
+    return out;
+}
 
 bool RunCommandKey(int menuId)
 {

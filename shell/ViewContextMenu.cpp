@@ -31,10 +31,12 @@
 #include "model/NcItem.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
+#include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/HotKeyActions.h"
 #include "shell/ShellOperations.h"
 #include "shell/TextCommands.h"
+#include "shell/VCutCommands.h"
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
 #include "view/ViewHost.h"
@@ -79,7 +81,6 @@ constexpr int kMenuCmdAddOpStop = 1376;
 constexpr int kMenuCmdDeleteOpMsg = 1377;
 constexpr int kMenuCmdDeleteOpStop = 1378;
 constexpr int kMenuCmdChangeOpMsg = 1379;
-constexpr int kMenuCmdVcut = 1371;
 
 PopupMenuEntry MenuEntry(int id, std::string text)
 {
@@ -320,7 +321,7 @@ void CancelThenDispatch(int number)
     DispatchCommand(number);
 }
 
-void RunItemChoice(int choice, const tagMENUTARGET& target, bool isVcut)
+void RunItemChoice(int choice, const tagMENUTARGET& target)
 {
     CDbItem* item = TargetItem(target);
     if (!item)
@@ -394,10 +395,13 @@ void RunItemChoice(int choice, const tagMENUTARGET& target, bool isVcut)
         SetItemPolarity(*item, choice == kCtxClear);
         return;
     case kCtxVcutProperties:
+        EditVCutProperties(item);
+        return;
     case kCtxExtendVcut:
+        LogNotAvailable("Extend V-Cut...");
+        return;
     case kCtxTrimVcut:
-        (void)isVcut;
-        DispatchCommand(kMenuCmdVcut);
+        LogNotAvailable("Trim V-Cut...");
         return;
     case kCtxChangeTool:
         DispatchCommand(kMenuCmdChangeTools);
@@ -565,6 +569,14 @@ void RunPartChoice(int choice, const tagMENUTARGET& target)
         LogNotAvailable("Define Step Area");
 }
 
+// The running command's keys after an item's entries: the menu may open on an item the command
+// has just added.
+void AppendCommandKeys(std::vector<PopupMenuEntry>& m)
+{
+    for (PopupMenuEntry& e : CommandKeyMenuEntries(ProgramHotKeys()))
+        m.push_back(std::move(e));
+}
+
 }  // namespace
 
 std::vector<PopupMenuEntry> BuildItemMenu(const tagITEMMENUFACTS& f)
@@ -671,19 +683,16 @@ std::vector<PopupMenuEntry> BuildEmptySpaceMenu(const CHotKeys& keys, bool cross
 {
     std::vector<PopupMenuEntry> m;
     const std::vector<CHotKeyMap>& entries = keys.Entries();
-    bool separated = false;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = 0; i < keys.BuiltInCount() && i < entries.size(); ++i) {
         const CHotKeyMap& e = entries[i];
         if (!e.enabled || e.commandId <= 0 || !e.menuText)
             continue;
-        if (i >= keys.BuiltInCount() && !separated) {
-            m.push_back(PopupMenuEntry::Separator());
-            separated = true;
-        }
         PopupMenuEntry entry = MenuEntry(e.commandId, *e.menuText);
         entry.checked = IsHotKeyChecked(e);
         m.push_back(entry);
     }
+    for (PopupMenuEntry& e : CommandKeyMenuEntries(keys))
+        m.push_back(std::move(e));
     if (crossProbe)
         m.push_back(MenuEntry(kCtxCrossProbeWindow, "Cross-Probe Window"));
     m.push_back(MenuEntry(kCtxClearDialogPositions, "Clear Saved Dialog Positions"));
@@ -804,8 +813,9 @@ void ShowViewContextMenu(CPoint clientPoint)
         const tagPARTMENUFACTS facts = ReadPartMenuFacts(*static_cast<CDbInstance*>(item));
         WarnTooManyStepThicknesses(facts);
         request.entries = BuildPartMenu(facts);
+        AppendCommandKeys(request.entries);
         const int choice = UiPort().PopupMenu(request);
-        if (choice != 0)
+        if (choice != 0 && !RunCommandKey(choice))
             RunPartChoice(choice, target);
         return;
     }
@@ -815,11 +825,12 @@ void ShowViewContextMenu(CPoint clientPoint)
     if (facts.queryBarVisible)
         ShowInQueryBar(*item);
     request.entries = BuildItemMenu(facts);
+    AppendCommandKeys(request.entries);
     const int choice = UiPort().PopupMenu(request);
     if (CDbItem* still = TargetItem(target))
         HighlightTarget(*still, false);
-    if (choice != 0)
-        RunItemChoice(choice, target, facts.vcut);
+    if (choice != 0 && !RunCommandKey(choice))
+        RunItemChoice(choice, target);
     if (PropertiesBar().Shown()) {
         if (CDbItem* still = TargetItem(target))
             ShowInQueryBar(*still);
@@ -830,6 +841,9 @@ void ShowViewContextMenu(CPoint clientPoint)
 
 bool RunContextMenuCommand(int menuId)
 {
+    // A running command's own key goes to that command, not to the key's scheme binding.
+    if (RunCommandKey(menuId))
+        return true;
     for (const CHotKeyMap& e : ProgramHotKeys().Entries()) {
         if (e.commandId != menuId)
             continue;

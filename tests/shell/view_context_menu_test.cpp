@@ -1,20 +1,32 @@
 // The drawing view's right-button menus: the entries each item kind gets, the empty-space menu
 // from the hot-key entries (temporary ones after a separator), the part menu's rotations, and
-// whole runs through the headless menu: pick, show, choose, and what the choice did.
+// whole runs through the headless menu: pick, show, choose, and what the choice did, also while a
+// command that added its own keys runs and on a V-cut.
 #include "ShellFixture.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "appsvc/FakePorts.h"
 #include "appsvc/HotKeys.h"
 #include "appsvc/Options.h"
+#include "appsvc/PromptLine.h"
+#include "commands/add/VCutPropertiesDialog.h"
 #include "commands/edit/Erase.h"
 #include "commands/edit/Undo.h"
+#include "core/StringTable.h"
 #include "layers/Layer.h"
+#include "layers/LayerTypes.h"
 #include "model/Block.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "model/UserProp.h"
+#include "platform/Clock.h"
+#include "shell/AddChainCommand.h"
+#include "shell/CommandState.h"
 #include "shell/ViewContextMenu.h"
+#include "shell/WindowDialogs.h"
 #include "view/ItemQuery.h"
 #include "view/ViewWindow.h"
 
@@ -395,3 +407,117 @@ TEST_F(ViewContextMenuTest, RenameKeepsReferenceDesignatorsUniqueAndInstancesSte
     EXPECT_TRUE(ReadPartMenuFacts(*first).otherInstances);
     EXPECT_EQ(ReadPartMenuFacts(*first).refDes, "R9");
 }
+
+namespace {
+
+// The V-Cut Properties dialog answered OK after an optional edit.
+struct MenuVCutDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowVCutProperties(CVCutPropertiesDialog& dialog) override
+    {
+        ++shown;
+        shownAngle = dialog.AngleText;
+        if (edit)
+            edit(dialog);
+        dialog.OnOK({0, 0, 300, 150});
+        return true;
+    }
+    int shown = 0;
+    std::string shownAngle;
+    std::function<void(CVCutPropertiesDialog&)> edit;
+};
+
+class ViewContextMenuCommandTest : public ViewContextMenuTest {
+protected:
+    void SetUp() override
+    {
+        ViewContextMenuTest::SetUp();
+        RegisterAddChainCommands();
+        SetClock(&clock);
+        SetWindowDialogs(&dialogs);
+        side.drawingWindow = true;
+        GetDesignEnv().ActiveLayer = 0;
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        if (IsCommandActive())
+            EndActiveCommand();
+        SetWindowDialogs(nullptr);
+        SetClock(nullptr);
+        ViewContextMenuTest::TearDown();
+    }
+    static std::string MenuVCutText(const CDbItem& item)
+    {
+        const CPropertyList* props = item.GetPropertyList();
+        const CUserProp* prop = props ? props->Find(StringId("^VCUT")) : nullptr;
+        return prop ? StringPtr(prop->GetString()) : "";
+    }
+
+    CFixedClock clock{CFixedClock::MakeTime(2026, 12, 31), 1000};
+    apptest::FakeWindowSide side;
+    MenuVCutDialogs dialogs;
+};
+
+TEST_F(ViewContextMenuCommandTest, TheRunningCommandsKeysAreOfferedAndChoosingOneReachesTheCommand)
+{
+    ASSERT_TRUE(StartAddDraw());
+    const std::string idle = GetPrompt();
+
+    // Empty space: the chain's keys after a separator; "Add Arc" switches the chain's arc mode.
+    HeadlessUiPort().PushMenuAnswer(std::string("Add Arc\tA"));
+    RightClick(60000, 60000);
+    const PopupMenuRequest empty = LastMenu();
+    const auto arc = std::find_if(empty.entries.begin(), empty.entries.end(),
+                                  [](const PopupMenuEntry& e) { return e.text == "Add Arc\tA"; });
+    ASSERT_NE(arc, empty.entries.end());
+    ASSERT_NE(arc, empty.entries.begin());
+    EXPECT_TRUE((arc - 1)->IsSeparator());
+    EXPECT_EQ((arc + 1)->text, "Tangential\tT");
+    EXPECT_TRUE(IsCommandActive());
+    EXPECT_EQ("enter next point...(A)rc Off, (T)angential On", GetPrompt());
+
+    // On an item the keys follow the item's entries; the choice goes to the command, not the item.
+    HeadlessUiPort().PushMenuAnswer(std::string("Add Arc\tA"));
+    RightClick(0, 0);
+    const PopupMenuRequest onItem = LastMenu();
+    EXPECT_NE(onItem.FindText("Quick Convert..."), nullptr);
+    ASSERT_FALSE(onItem.entries.empty());
+    EXPECT_EQ(onItem.entries.back().text, "Tangential\tT");
+    EXPECT_EQ(idle, GetPrompt());
+    EXPECT_FALSE(m_table->GetLayer(0)->GetSlot(0)->IsDeleted());
+
+    // The command's end takes its keys out of both menus.
+    EndActiveCommand();
+    RightClick(60000, 60000);
+    EXPECT_EQ(LastMenu().FindText("Add Arc\tA"), nullptr);
+    RightClick(0, 0);
+    EXPECT_EQ(LastMenu().FindText("Tangential\tT"), nullptr);
+}
+
+TEST_F(ViewContextMenuCommandTest, AVCutsEditPropertiesOpensItsDialogAndOkChangesItsText)
+{
+    CLayer* layer = m_table->GetLayer(0);
+    layer->Type = LT_VSCORE;
+    ASSERT_TRUE(layer->AddDraw(TPt<int>(-50000, 50000), TPt<int>(50000, 50000), 10, IF_VSCORE, 0, 0, false));
+    CDbItem* vcut = layer->GetLastItem();
+    vcut->EnsurePropertyList()->SetText(StringId("^VCUT"), "60000 1.00 1.00 4f60 13d8 13d8 0 13d8 13d8");
+
+    dialogs.edit = [](CVCutPropertiesDialog& d) { d.WebText = "0.01, 0.002, 0.002"; };
+    HeadlessUiPort().PushMenuAnswer(std::string("Edit Properties..."));
+    RightClick(0, 50000);
+    EXPECT_NE(LastMenu().FindText("Trim V-Cut..."), nullptr);
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ("Degrees: 60, +01.00, -01.00, Percent: NO", dialogs.shownAngle);
+    EXPECT_EQ("60000 1.00 1.00 6338 13d8 13d8 0 13d8 13d8", MenuVCutText(*vcut));
+    EXPECT_FALSE(IsCommandActive());
+
+    // Extending and trimming are not built: said so, and no Add V-Cut starts in their place.
+    HeadlessUiPort().PushMenuAnswer(std::string("Extend V-Cut..."));
+    RightClick(0, 50000);
+    EXPECT_TRUE(LogHas("Context menu entry \"Extend V-Cut...\" is not available."));
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_FALSE(IsCommandActive());
+}
+
+}  // namespace
