@@ -16,6 +16,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
+#include "appsvc/PrintSettings.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
@@ -80,12 +81,12 @@ private:
 };
 
 // The design set up for layer and assembly pages: every layer hidden but the border layers when
-// they are drawn, black (white on a background) unless in colour, no highlights, no parts; all
-// put back when it goes.
+// they are drawn, black (white on a background) unless in colour, no highlights, no parts, the
+// print flags Fit to page and Center (and Color in colour); all put back when it goes.
 class CReportPageSetup {
 public:
     CReportPageSetup(CLayerTable& design, bool borderLayers, bool inColour, bool background)
-        : m_looks(design),
+        : m_looks(design), m_flags(kPrintFitToPage | kPrintCenter | (inColour ? kPrintColor : 0u)),
           m_background(inColour ? GetDesignEnv().BkColor : ColorIndexFromName(background ? "black" : "white"))
     {
         const uint32_t ink = static_cast<uint32_t>(ColorIndexFromName(background ? "white" : "black"));
@@ -102,6 +103,7 @@ private:
     CLayerLookSave m_looks;
     CReportHighlightsOff m_highlights;
     CReportPartSides m_sides;
+    CReportPrintFlags m_flags;
     const int m_background;
 };
 
@@ -339,16 +341,15 @@ void CReportPrinter::DrawLayersInto(CLayerTable& design, const QRect& area, TRct
         extents = TRct<int>(extents.x1 - grow, extents.y1, extents.x2 + grow, extents.y2);
     if (margin || noHeight)
         extents = TRct<int>(extents.x1, extents.y1 - grow, extents.x2, extents.y2 + grow);
-    // The extents fitted into the area with their proportions, centred.
-    const double w = std::max(1.0, static_cast<double>(extents.x2) - extents.x1);
-    const double h = std::max(1.0, static_cast<double>(extents.y2) - extents.y1);
-    const double scale = std::min(area.width() / w, area.height() / h);
-    const int pw = std::max(1, ReportPrinterRound(w * scale)), ph = std::max(1, ReportPrinterRound(h * scale));
-    const QRect target(area.left() + (area.width() - pw) / 2, area.top() + (area.height() - ph) / 2, pw, ph);
+    // Fitted and centred as the print flags in force say.
+    const tagREPORTPLACEMENT place =
+        PlaceReportDrawing(extents, area.width(), area.height(), PrintSettingsInForce().flags);
+    const int pw = place.width, ph = place.height;
+    const QRect target(area.left() + place.x, area.top() + place.y, pw, ph);
     const double factor = std::min(1.0, kReportLayerDpi / std::max(1.0, m_metrics.ppx));
     QImage image;
     {
-        CDesignPicture picture(design, extents, std::max(1, ReportPrinterRound(pw * factor)),
+        CDesignPicture picture(design, place.window, std::max(1, ReportPrinterRound(pw * factor)),
                                std::max(1, ReportPrinterRound(ph * factor)), background);
         picture.DrawLayers(RopCopyPen);
         // A stepped stencil's layer once more without the step areas' annotation over it.
@@ -442,6 +443,7 @@ void CReportPrinter::PrintPartsView(CLayerTable& design, const TRct<int>& extent
     CReportHighlightsOff highlights;
     CReportPartSides sides;
     CPartsViewDisplay display(CommandSettingsRecords().Parts);
+    CReportPrintFlags flags(kPrintCenter);
     for (int n = 0; n < design.GetCount(); ++n)
         if (CLayer* l = design.GetLayer(n))
             l->Visibility = 0;

@@ -99,8 +99,9 @@ public:
 protected:
     // The section bar's label and the drawing area under it (layer and assembly pages).
     QRect LayerDrawingArea() const;
-    // The shown layers at the extents (grown by an eighth of an inch with a margin) fitted into the
-    // area, each pass with its raster operation; after draws over them in the picture's mapping.
+    // The shown layers at the extents (grown by an eighth of an inch with a margin) placed in the
+    // area as the print flags in force say (Fit to page and Center for layer and assembly pages,
+    // Center for a parts view); after draws over them in the picture's mapping.
     void DrawLayersInto(CLayerTable& design, const QRect& area, TRct<int> extents, bool margin, int background,
                         bool steppedAgain, const std::function<void(CDesignPicture&)>& after = {});
     void PrintAssemblyView(CLayerTable& design, bool top, int background);

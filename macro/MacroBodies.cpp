@@ -8,12 +8,15 @@
 #include <string>
 #include <unordered_map>
 
+#include "appsvc/Color.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
+#include "core/AsciiText.h"
 #include "core/Exceptions.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "macro/MacroState.h"
@@ -121,6 +124,39 @@ bool MacroBodyLayerN(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// The layer of the LAYERN block a line stands in; null outside one.
+CLayer* MacroBlockLayer()
+{
+    CLayerTable* design = GetLayerTable();
+    const int n = MacroRun().currentLayer;
+    return design && n >= 0 && design->IsValidLayer(n, false) ? design->GetLayer(n) : nullptr;
+}
+
+// VISIBILITY "On" shows the layer, "Ref" makes it a reference layer, anything else hides it.
+bool MacroBodyLayerVisibility(const tagMACKEYWORD&, std::string_view args)
+{
+    if (CLayer* layer = MacroBlockLayer()) {
+        const std::string shown = FirstMacroSetting(args).text;
+        layer->Visibility = SameNoCase(shown, "ON") ? 1 : SameNoCase(shown, "REF") ? 2 : 0;
+    }
+    return true;
+}
+
+// FLASHCOLOR and DRAWCOLOR: a colour by its name (or 0xRRGGBB); a name of no colour stops the macro.
+template <uint32_t CLayer::*Colour>
+bool MacroBodyLayerColour(const tagMACKEYWORD&, std::string_view args)
+{
+    CLayer* layer = MacroBlockLayer();
+    if (!layer)
+        return true;
+    const std::string name = FirstMacroSetting(args).text;
+    const bool hex = name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X');
+    if (!hex && !ProgramColors().FindName(name))
+        MacroError(kMacroSyntax, "Invalid color name.");
+    layer->*Colour = static_cast<uint32_t>(ProgramColors().IndexFromName(name.c_str()));
+    return true;
+}
+
 bool MacroBodyEnd(const tagMACKEYWORD&, std::string_view)
 {
     // IF and REPEAT frames carry their parent's id: closing them closes no command block.
@@ -225,6 +261,9 @@ void RegisterAll()
         AddMacroBody("REPEAT", MacroBodyRepeat);
         AddMacroBody("END", MacroBodyEnd);
         AddMacroBody("LAYERN", MacroBodyLayerN);
+        AddBlockBody(0xB00C, "VISIBILITY", MacroBodyLayerVisibility);
+        AddBlockBody(0xB00C, "FLASHCOLOR", MacroBodyLayerColour<&CLayer::FlashColor>);
+        AddBlockBody(0xB00C, "DRAWCOLOR", MacroBodyLayerColour<&CLayer::DrawColor>);
         AddMacroBody("ENDMACRO", MacroBodyEnd);
         AddMacroBody("DEBUG", MacroBodyDebug);
         AddMacroBody("ABORTCHECKRATE", MacroBodyAbortRate);

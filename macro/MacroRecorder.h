@@ -92,6 +92,11 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
 bool RecordCommandSettings(int commandId, int commandNumber, bool withGoAndEnd, uint16_t& flags, int indent);
 void RecordBlockEnd(bool& pendingLineEnd, int indent);
 
+// A LAYERN block for the layer (every layer when -1) that holds items, with the rows the mask
+// names: its shown flag, flash colour, draw colour (as the LAYERN lines read them back).
+constexpr int kLayerShown = 1, kLayerFlashColour = 2, kLayerDrawColour = 4;
+void RecordLayerAttributes(int mask, int layer);
+
 int FindKeywordIndexById(int id);
 // Top level: objects whose first context is the macro level, else the others; case matters.
 int FindKeywordIndexByName(std::string_view text, bool topLevel);

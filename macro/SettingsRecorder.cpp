@@ -2,7 +2,9 @@
 // its keyword body reads back, so that a replayed block sets the same settings again.
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "io/gerber/FileFormat.h"
@@ -65,6 +67,11 @@ constexpr int kSubSpreadTabSize = 0x6203;
 constexpr int kSubSpreadLayer = 0x6204;
 constexpr int kSubSpreadAuto = 0x6205;
 constexpr int kSubSpreadSortType = 0x6206;
+// The display rows of a LAYERN block.
+constexpr int kSubLayerVisibility = 0x60A9;
+constexpr int kSubLayerFlashColor = 0x60AA;
+constexpr int kSubLayerDrawColor = 0x60AB;
+constexpr int kKeywordLayerN = 0xB00C;
 // Rows whose values are not recorded: MATCHPRIORITY, LINES, ARCS, TARGETS, CREATETOOLS of the
 // Gerber to NC block.
 constexpr int kSubG2nSilentFirst = 0x61A4;
@@ -226,6 +233,33 @@ bool SpreadRow(int id, int indent)
     }
 }
 
+// The LAYERN display rows of the block's layer; "(not set)" outside a layer's block. False for an
+// id outside them.
+bool LayerRow(int id, int indent)
+{
+    CLayerTable* design = GetLayerTable();
+    const int n = MacroRun().currentLayer;
+    const CLayer* layer = design && n >= 0 && design->IsValidLayer(n, false) ? design->GetLayer(n) : nullptr;
+    switch (id) {
+    case kSubLayerVisibility: {
+        const char* shown = !layer   ? "(not set)"
+            : layer->Visibility == 1 ? "On"
+            : layer->Visibility == 2 ? "Ref"
+                                     : "Off";
+        Line(indent, std::string("Visibility\t\"") + shown + "\"");
+        return true;
+    }
+    case kSubLayerFlashColor:
+        Line(indent, "FlashColor\t" + Quoted(layer ? ColorName(static_cast<int>(layer->FlashColor)) : "(not set)"));
+        return true;
+    case kSubLayerDrawColor:
+        Line(indent, "DrawColor\t" + Quoted(layer ? ColorName(static_cast<int>(layer->DrawColor)) : "(not set)"));
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The FORMAT group's rows from the current format record; without one each value is "(not set)".
 // False for an id outside the group.
 bool FormatRow(int id, int indent)
@@ -336,7 +370,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     const int id = k.id;
     if (id >= kSubG2nSilentFirst && id <= kSubG2nSilentLast)
         return;
-    if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent))
+    if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent))
         return;
     switch (id) {
     case kSubApName:
@@ -389,4 +423,33 @@ void RecordBlockEnd(bool& pendingLineEnd, int indent)
     }
     MacroRecorderState().text.append(static_cast<size_t>(indent > 0 ? indent : 0), '\t');
     TypeSetting("END\n");
+}
+
+void RecordLayerAttributes(int mask, int layer)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!IsMacroRecordingActive() || !design || mask == 0)
+        return;
+    static constexpr std::pair<int, int> rows[] = {{kLayerShown, kSubLayerVisibility},
+                                                   {kLayerFlashColour, kSubLayerFlashColor},
+                                                   {kLayerDrawColour, kSubLayerDrawColor}};
+    const int saved = MacroRun().currentLayer;
+    bool ended = false;
+    for (int n = 0; n < design->GetCount(); ++n) {
+        const CLayer* l = design->GetLayer(n);
+        if ((layer >= 0 && n != layer) || !l || l->IsEmpty(true))
+            continue;
+        if (!ended) {
+            EndMacroRecordCommand();
+            ended = true;
+        }
+        TypeSetting("LAYERN\t\t" + LayerNumber(n) + "\n");
+        MacroRun().currentLayer = n;
+        uint16_t flags = 0;
+        for (const auto& [bit, id] : rows)
+            if (mask & bit)
+                RecordMacroSettings(flags, FindKeywordIndexById(id), kKeywordLayerN, 0, 1);
+        TypeSetting("END\n");
+    }
+    MacroRun().currentLayer = saved;
 }

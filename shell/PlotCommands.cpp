@@ -157,9 +157,12 @@ void RegisterPlotCommands()
         std::vector<std::string> chosen;
         if (!dialogs->ShowLayerSpreadChooser(SpreadChooserTexts(*design), chosen) || chosen.empty())
             return;
-        // The recorded block spreads the visible layers with the same settings.
-        if (SpreadChosenLayers(*design, chosen, false))
+        // The recorded block spreads the visible layers with the same settings; every non-empty
+        // layer's display settings are recorded before it.
+        if (SpreadChosenLayers(*design, chosen, false)) {
+            RecordLayerAttributes(kLayerShown | kLayerFlashColour | kLayerDrawColour, -1);
             RecordMacroCommand(kMacroKeywordSpread);
+        }
         AutoRedraw();
     });
     RegisterCommandOperation(kCmdExportBitmap, [](int) {

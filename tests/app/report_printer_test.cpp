@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "QtWidgetsApp.h"
 #include "apertures/ApShapes.h"
@@ -15,6 +17,7 @@
 #include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
+#include "appsvc/PrintSettings.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -282,4 +285,49 @@ TEST_F(ReportPagesOfADesignTest, TableRowsFitTheWidthAndBreakThePage)
     EXPECT_EQ(m_report().Flow().CurrentY(), m_report().Metrics().top + rowHeight);
     ASSERT_TRUE(m_report().End());
     EXPECT_EQ(PdfPageCount(Out("design.pdf")), 2);
+}
+
+namespace {
+
+// The width and height of every picture of the PDF file, in file order.
+std::vector<std::pair<int, int>> ReportPdfPictureSizes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream pdf;
+    pdf << in.rdbuf();
+    const std::string text = pdf.str();
+    std::vector<std::pair<int, int>> sizes;
+    for (size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1)) {
+        const size_t end = text.find(">>", at);
+        const std::string dictionary = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const size_t w = dictionary.find("/Width "), h = dictionary.find("/Height ");
+        if (w != std::string::npos && h != std::string::npos)
+            sizes.emplace_back(std::stoi(dictionary.substr(w + 7)), std::stoi(dictionary.substr(h + 8)));
+    }
+    return sizes;
+}
+
+}  // namespace
+
+// Layer pages print fitted to the page and centred: the picture fills the drawing area below the
+// bar. The print flags in force are the user's again afterwards, also after a parts view.
+TEST_F(ReportPagesOfADesignTest, LayerPagesPrintFittedAndCentredWithTheirOwnFlags)
+{
+    PrintSettingsInForce().flags = kPrintSketch | kPrintBatch;
+    m_report().layerList = {0};
+    m_report().PrintLayers(*m_table);
+    EXPECT_EQ(PrintSettingsInForce().flags, kPrintSketch | kPrintBatch);
+    tagREPORTRECT r{m_report().Metrics().left, m_report().Metrics().top, m_report().Metrics().left + 600,
+                    m_report().Metrics().top + 400};
+    m_report().PrintPartsView(*m_table, TRct<int>(500000, 500000, 2000000, 1500000), r, {}, {});
+    EXPECT_EQ(PrintSettingsInForce().flags, kPrintSketch | kPrintBatch);
+    const tagREPORTMETRICS& m = m_report().Metrics();
+    const double area = static_cast<double>(m.right - m.left) / (m.bottom - (m.top + m.barHeight + m.gap));
+    ASSERT_TRUE(m_report().End());
+    PrintSettingsInForce().flags = 0;
+    const auto sizes = ReportPdfPictureSizes(Out("design.pdf"));
+    ASSERT_FALSE(sizes.empty());
+    ASSERT_GT(sizes[0].second, 0);
+    // The layer's data is wider than the area; the picture has the area's proportions.
+    EXPECT_NEAR(static_cast<double>(sizes[0].first) / sizes[0].second, area, 0.02 * area);
 }

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "QtWidgetsApp.h"
 #include "apertures/Aperture.h"
@@ -266,4 +268,48 @@ TEST_F(ViewPrintWindowTest, EscapeBetweenPagesEndsTheJob)
     EXPECT_EQ(port.seen, 2) << "the third copy is not started";
     EXPECT_FALSE(printed);
     EXPECT_FALSE(PrintState().printing);
+}
+
+namespace {
+
+// The headless answers, with Escape pressed when the prompt names page 2; the page prompts kept.
+class CEscapeAtPageTwo : public CHeadlessUiPort {
+public:
+    void SetPromptText(std::string_view text) override
+    {
+        CHeadlessUiPort::SetPromptText(text);
+        if (text.find("printing page") != std::string_view::npos)
+            prompts.emplace_back(text);
+        if (text.find("printing page 2... [Esc] to stop") != std::string_view::npos) {
+            PressEscape();
+            AbortPollOnce();
+        }
+    }
+    std::vector<std::string> prompts;
+};
+
+}  // namespace
+
+TEST_F(ViewPrintWindowTest, PageTwoSaysSoAndEscapeThereEndsTheJob)
+{
+    // Batch mode: a page for each of the two printable layers.
+    CLayer* second = m_table->GetLayer(2);
+    second->Visibility = 1;
+    ASSERT_TRUE(second->AddFlash(TPt<int>(1500000, 1000000), 10, 0, 0, 0, false));
+    second->GetExtents(true);
+    GetDesignEnv().MacroRunning = 1;
+    PrintSettingsInForce().Set(kPrintBatch, true);
+    SetBatchConfirmsAbort(true);
+    CEscapeAtPageTwo port;
+    SetUiPort(&port);
+    const bool printed = RunViewPrint(nullptr);
+    SetUiPort(nullptr);
+    SetBatchConfirmsAbort(false);
+    ClearAbort();
+    ASSERT_EQ(port.prompts.size(), 2u) << ::testing::PrintToString(port.prompts);
+    EXPECT_NE(port.prompts[0].find("printing page 1... [Esc] to stop"), std::string::npos) << port.prompts[0];
+    EXPECT_NE(port.prompts[1].find("printing page 2... [Esc] to stop"), std::string::npos) << port.prompts[1];
+    EXPECT_FALSE(printed);
+    EXPECT_FALSE(PrintState().printing);
+    EXPECT_FALSE(fs::exists(HeadlessPrintPath())) << "an ended job leaves no file";
 }

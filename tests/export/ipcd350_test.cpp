@@ -99,6 +99,7 @@ TEST(IpcD350Fields, Coordinates)
 {
     EXPECT_EQ(FormatIpcCoordinate('X', IpcD350Units(0)), "X+00000000");
     EXPECT_EQ(FormatIpcCoordinate('X', IpcD350Units(kInch * 3 / 2)), "X+00015000");
+    EXPECT_EQ(FormatIpcCoordinate('X', IpcD350Units(-kInch / 4)), "X-00002500");
     EXPECT_EQ(FormatIpcCoordinate('Y', IpcD350Units(-kInch / 4)), "Y-00002500");
 }
 

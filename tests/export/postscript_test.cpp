@@ -3,9 +3,12 @@
 // page without a prolog, pads only, and the old file kept when the plot is refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
@@ -241,4 +244,38 @@ TEST_F(PsPlotTest, TargetThatCannotBeOpenedIsTold)
     EXPECT_EQ(HeadlessUiPort().Messages().back().request.caption, "Warning");
     EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Can't open " + settings().OutFile);
     EXPECT_FALSE(fs::exists(fs::path(Folder()) / "missing"));
+}
+
+// A layer read with step and repeat (2 across, 3 up) is plotted six times, X varying fastest.
+TEST_F(PsPlotTest, StepAndRepeatPlotsEveryImage)
+{
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    tagDESIGNENV& env = GetDesignEnv();
+    env.PanelCount = 1;
+    env.Panels[1].Columns = 2;
+    env.Panels[1].Rows = 3;
+    env.Panels[1].ImageSpacingX = kInch;
+    env.Panels[1].ImageSpacingY = 2 * kInch;
+    Layer(0)->Virtual = 1;
+    const std::string text = Plot();
+    std::vector<size_t> layers;
+    for (size_t at = text.find("% Layer 1,"); at != std::string::npos; at = text.find("% Layer 1,", at + 1))
+        layers.push_back(at);
+    ASSERT_EQ(layers.size(), 6u) << text;
+    // Each image's flash line: the x steps by an inch within a row, the y by two inches a row.
+    std::vector<std::pair<long, long>> flashes;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const size_t move = text.find(" mv\r", layers[i]);
+        ASSERT_NE(move, std::string::npos);
+        const size_t line = text.rfind('\r', move) + 1;
+        long x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(text.c_str() + line, "%ld %ld", &x, &y), 2) << text.substr(line, 40);
+        flashes.emplace_back(x, y);
+    }
+    const long inch = flashes[1].first - flashes[0].first;
+    EXPECT_GT(inch, 0);
+    for (size_t i = 0; i < flashes.size(); ++i) {
+        EXPECT_EQ(flashes[i].first, flashes[0].first + static_cast<long>(i % 2) * inch) << i;
+        EXPECT_EQ(flashes[i].second, flashes[0].second + static_cast<long>(i / 2) * 2 * inch) << i;
+    }
 }

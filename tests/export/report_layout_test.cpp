@@ -1,6 +1,6 @@
 // The report layout rules: labels with a colon, the title size that fits its bar, table fonts
-// that shrink (then use the short headings) until the columns fit, and what the layer and
-// assembly pages ask of the design.
+// that shrink (then use the short headings) until the columns fit, where a page's drawing sits by
+// the print flags, and what the layer and assembly pages ask of the design.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
+#include "appsvc/PrintSettings.h"
 #include "core/Session.h"
 #include "io/export/plot/ReportLayout.h"
 #include "layers/Layer.h"
@@ -94,6 +95,54 @@ TEST(ReportPages, MetricsAtThreeHundredDpi)
     EXPECT_EQ(m.cellMargin, 9);
     EXPECT_EQ(m.points, 4);
     EXPECT_EQ(m.penWidth, 5);
+}
+
+// The drawing of a layer, assembly or parts page in its area, by the print flags in force.
+TEST(ReportPages, TheDrawingSitsInItsAreaByThePrintFlags)
+{
+    struct Case {
+        TRct<int> extents;
+        int areaWidth, areaHeight;
+        std::uint32_t flags;
+        TRct<int> window;
+        int x, y, width, height;
+    };
+    const TRct<int> wide(0, 0, 4000, 2000), tall(0, 0, 1000, 4000);
+    const Case cases[] = {
+        // Fitted with its proportions, from the top left.
+        {wide, 100, 100, 0, wide, 0, 0, 100, 50},
+        {wide, 100, 100, kPrintFitToPage, wide, 0, 0, 100, 50},
+        // Centred: the spare height split above and below.
+        {wide, 100, 100, kPrintCenter, wide, 0, 25, 100, 50},
+        {tall, 200, 100, kPrintCenter, tall, 87, 0, 25, 100},
+        // Fit to page and centred: the window takes the area's proportions and fills it.
+        {wide, 100, 100, kPrintFitToPage | kPrintCenter, TRct<int>(0, -1000, 4000, 3000), 0, 0, 100, 100},
+        {tall, 200, 100, kPrintFitToPage | kPrintCenter, TRct<int>(-3500, 0, 4500, 4000), 0, 0, 200, 100},
+        // The other flags change nothing here; an area of no size draws nothing.
+        {wide, 100, 100, kPrintCenter | kPrintColor, wide, 0, 25, 100, 50},
+        {wide, 0, 100, kPrintFitToPage | kPrintCenter, wide, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const tagREPORTPLACEMENT p = PlaceReportDrawing(c.extents, c.areaWidth, c.areaHeight, c.flags);
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " area " << c.areaWidth << "x" << c.areaHeight);
+        EXPECT_EQ(p.window, c.window);
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_EQ(p.y, c.y);
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, c.height);
+    }
+}
+
+TEST(ReportPages, ThePrintFlagsOfTheReportComeBack)
+{
+    const std::uint32_t before = PrintSettingsInForce().flags;
+    PrintSettingsInForce().flags = kPrintSketch | kPrintBatch;
+    {
+        CReportPrintFlags report(kPrintFitToPage | kPrintCenter);
+        EXPECT_EQ(PrintSettingsInForce().flags, kPrintFitToPage | kPrintCenter);
+    }
+    EXPECT_EQ(PrintSettingsInForce().flags, kPrintSketch | kPrintBatch);
+    PrintSettingsInForce().flags = before;
 }
 
 TEST(ReportPages, TheFlowStartsPagesWhereBlocksDoNotFit)

@@ -1,11 +1,18 @@
 // The macro recorder: command lines with their arguments, picked points with the line limit,
-// closing, and the settings blocks of Convert to Custom and Gerber to NC.
+// closing, the settings blocks of Convert to Custom and Gerber to NC, and the layers' display blocks.
+#include <tuple>
+
 #include "MacroFixture.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Color.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
+#include "layers/Layer.h"
 #include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
+#include "macro/MacroState.h"
 #include "support/Units.h"
 
 namespace {
@@ -285,3 +292,65 @@ TEST_F(MacroRecorderTest, SwitchingRecordingOffClosesTheOpenCommand)
 }
 
 }  // namespace
+
+// The layer display blocks: one per layer with items, in layer order, that a replay reads back.
+TEST_F(MacroRecorderTest, LayerDisplayBlocksReadBackIntoTheSameLayers)
+{
+    UseDesign();
+    CLayerTable& t = *GetLayerTable();
+    t.GetApertureList()->SetAperture(10, new CApRound(10000));
+    for (const int n : {0, 2}) {
+        CLayer* l = t.GetLayer(n);
+        ASSERT_TRUE(l->AddFlash(TPt<int>(1270000, 1270000), 10, 0, 0, 0, false));
+    }
+    t.GetLayer(0)->Visibility = 1;
+    t.GetLayer(2)->Visibility = 2;
+    // Two named colours of the table, and one known by its value only.
+    const int red = 5, green = 6;
+    for (const auto& [index, name, rgb] : {std::tuple<int, const char*, uint32_t>{red, "red", 0x0000FFu},
+                                           std::tuple<int, const char*, uint32_t>{green, "green", 0x00FF00u}}) {
+        ProgramColors().entries[static_cast<size_t>(index)].defined = true;
+        ProgramColors().entries[static_cast<size_t>(index)].rgb = rgb;
+        ProgramColors().entries[static_cast<size_t>(index)].name = name;
+    }
+    ASSERT_EQ(ColorName(red), "red");
+    t.GetLayer(0)->FlashColor = static_cast<uint32_t>(red);
+    t.GetLayer(0)->DrawColor = static_cast<uint32_t>(green);
+    t.GetLayer(2)->FlashColor = t.GetLayer(2)->DrawColor = static_cast<uint32_t>(green);
+    RecordLayerAttributes(kLayerShown | kLayerFlashColour | kLayerDrawColour, -1);
+    const std::string blocks = Text();
+    EXPECT_EQ("LAYERN\t\t1\n\tVisibility\t\"On\"\n\tFlashColor\t\"" + ColorName(red) + "\"\n\tDrawColor\t\"" +
+                  ColorName(green) + "\"\nEND\n" + "LAYERN\t\t3\n\tVisibility\t\"Ref\"\n\tFlashColor\t\"" +
+                  ColorName(green) + "\"\n\tDrawColor\t\"" + ColorName(green) + "\"\nEND\n",
+              blocks);
+    EXPECT_EQ(MacroRun().currentLayer, -1) << "the block's layer is put back";
+
+    // One layer and one row; an empty layer has none.
+    MacroRecorderState().text.clear();
+    RecordLayerAttributes(kLayerShown, 2);
+    EXPECT_EQ(Text(), "LAYERN\t\t3\n\tVisibility\t\"Ref\"\nEND\n");
+    MacroRecorderState().text.clear();
+    RecordLayerAttributes(kLayerShown, 1);
+    EXPECT_EQ(Text(), "");
+
+    // Replayed over other settings, the blocks give the layers back as they were.
+    SetMacroRecording(false);
+    for (const int n : {0, 2}) {
+        t.GetLayer(n)->Visibility = 0;
+        t.GetLayer(n)->FlashColor = t.GetLayer(n)->DrawColor = 0;
+    }
+    Run("MACRO Main\n" + blocks + "ENDMACRO\n");
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(t.GetLayer(0)->Visibility, 1);
+    EXPECT_EQ(t.GetLayer(2)->Visibility, 2);
+    EXPECT_EQ(t.GetLayer(0)->FlashColor, static_cast<uint32_t>(red));
+    EXPECT_EQ(t.GetLayer(0)->DrawColor, static_cast<uint32_t>(green));
+    EXPECT_EQ(t.GetLayer(2)->FlashColor, static_cast<uint32_t>(green));
+
+    // A colour of no name stops the macro and leaves the layer; anything but On or Ref hides it.
+    Run("MACRO Main\nLAYERN 1\nVISIBILITY \"whatever\"\nFLASHCOLOR \"no such colour\"\nEND\nENDMACRO\n");
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    EXPECT_EQ(LastMacroErrorMessage(), "Syntax error at line: 4 - Invalid color name.");
+    EXPECT_EQ(t.GetLayer(0)->Visibility, 0);
+    EXPECT_EQ(t.GetLayer(0)->FlashColor, static_cast<uint32_t>(red));
+}

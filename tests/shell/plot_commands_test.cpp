@@ -2,7 +2,7 @@
 // Save dialog points, and nothing written when it is cancelled. File > Export > HPGL, PostScript
 // and Bitmap through the dispatcher with their dialogs answered by script; the bitmap export makes
 // the toolkit's application object through the hook when there is none. Tools > Layer Spread
-// records a SPREAD block while the recorder runs.
+// records every non-empty layer's display settings and a SPREAD block while the recorder runs.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -287,6 +287,10 @@ TEST_F(PlotCommandsTest, ARecordedLayerSpreadIsASpreadBlockThatTheMacroRuns)
     const std::string recorded = MacroRecorderState().text;
     SetMacroRecording(false);
     EXPECT_NE(recorded.find("SPREAD"), std::string::npos) << recorded;
+    // Every layer with items has its display settings recorded before the block.
+    EXPECT_LT(recorded.find("LAYERN\t\t1\n\tVisibility\t\"On\"\n\tFlashColor\t"), recorded.find("SPREAD")) << recorded;
+    EXPECT_NE(recorded.find("LAYERN\t\t2\n\tVisibility\t\""), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("LAYERN\t\t3\n"), std::string::npos) << "an empty layer has none: " << recorded;
     EXPECT_NE(recorded.find("\tCols\t\t2\n"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("\tGO\n"), std::string::npos) << recorded;
 

@@ -1,6 +1,7 @@
 #include "io/export/plot/PsPlot.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "io/export/plot/PsWriter.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
+#include "layers/LayerDesignExtents.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTextSink.h"
 #include "model/ArcItem.h"
@@ -207,6 +209,28 @@ void CPsPlot::PlotLayer(CPsWriter& writer, CLayer& layer)
     }
 }
 
+void CPsPlot::PlotLayerRepeated(CPsWriter& writer, CLayer& layer)
+{
+    // A layer read with step and repeat plots once for every image, X varying fastest.
+    const tagPANEL* panel = GetLayerVirtualPanel(layer);
+    if (!panel || panel->Rows < 1 || panel->Columns < 1) {
+        PlotLayer(writer, layer);
+        return;
+    }
+    const TPt<int> saved = writer.translation;
+    const auto shifted = [](int base, int count, int step) {
+        return static_cast<int>(std::clamp<long long>(base + 1LL * count * step, INT_MIN, INT_MAX));
+    };
+    const int rows = std::min(panel->Rows, 1000), columns = std::min(panel->Columns, 1000);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            writer.translation =
+                TPt<int>(shifted(saved.x, j, panel->ImageSpacingX), shifted(saved.y, i, panel->ImageSpacingY));
+            PlotLayer(writer, layer);
+        }
+    writer.translation = saved;
+}
+
 void CPsPlot::Write(IPlotSink& sink, const std::string& path)
 {
     CPsWriter writer(sink, path);
@@ -272,10 +296,10 @@ void CPsPlot::Write(IPlotSink& sink, const std::string& path)
             currentLayer = layer;
             continue;
         }
-        PlotLayer(writer, *layer);
+        PlotLayerRepeated(writer, *layer);
     }
     if (currentLayer)
-        PlotLayer(writer, *currentLayer);
+        PlotLayerRepeated(writer, *currentLayer);
     if (m_settings.Border) {
         int only = -1, count = 0;
         for (int n = 0; n < m_design.GetCount(); ++n)

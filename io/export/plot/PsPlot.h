@@ -27,6 +27,7 @@ public:
 
 private:
     void PlotLayer(CPsWriter& writer, CLayer& layer);
+    void PlotLayerRepeated(CPsWriter& writer, CLayer& layer);
     void PlotItem(CPsWriter& writer, CDbItem& item);
     void Region(CPsWriter& writer, const CDbItem& item, bool voids);
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "appsvc/Color.h"
+#include "appsvc/PrintSettings.h"
 #include "layers/Layer.h"
 #include "layers/LayerDesignExtents.h"
 #include "layers/LayerTable.h"
@@ -101,6 +102,44 @@ void LayoutTableColumns(std::vector<tagREPORTPRINTCOLUMN>& columns, int printabl
             c.right = printableRight;
     }
 }
+
+tagREPORTPLACEMENT PlaceReportDrawing(const TRct<int>& extents, int areaWidth, int areaHeight, std::uint32_t printFlags)
+{
+    tagREPORTPLACEMENT p;
+    p.window = extents;
+    if (areaWidth <= 0 || areaHeight <= 0)
+        return p;
+    const bool fit = (printFlags & kPrintFitToPage) != 0, center = (printFlags & kPrintCenter) != 0;
+    const double w = std::max(1.0, static_cast<double>(extents.x2) - extents.x1);
+    const double h = std::max(1.0, static_cast<double>(extents.y2) - extents.y1);
+    if (fit && center) {
+        // As a fitted print page: the window grows on the spare side to the area's proportions.
+        const double dx = std::max(0.0, (w * areaHeight / areaWidth < h ? h * areaWidth / areaHeight - w : 0) / 2);
+        const double dy = std::max(0.0, (w * areaHeight / areaWidth > h ? w * areaHeight / areaWidth - h : 0) / 2);
+        const auto grow = [](long long v, double by) {
+            return static_cast<int>(std::clamp<long long>(v + std::llround(by), INT32_MIN, INT32_MAX));
+        };
+        p.window = TRct<int>(grow(extents.x1, -dx), grow(extents.y1, -dy), grow(extents.x2, dx), grow(extents.y2, dy));
+        p.width = areaWidth;
+        p.height = areaHeight;
+        return p;
+    }
+    const double scale = std::min(areaWidth / w, areaHeight / h);
+    p.width = std::clamp(static_cast<int>(std::lround(w * scale)), 1, areaWidth);
+    p.height = std::clamp(static_cast<int>(std::lround(h * scale)), 1, areaHeight);
+    if (center) {
+        p.x = (areaWidth - p.width) / 2;
+        p.y = (areaHeight - p.height) / 2;
+    }
+    return p;
+}
+
+CReportPrintFlags::CReportPrintFlags(std::uint32_t flags) : m_saved(PrintSettingsInForce().flags)
+{
+    PrintSettingsInForce().flags = flags;
+}
+
+CReportPrintFlags::~CReportPrintFlags() { PrintSettingsInForce().flags = m_saved; }
 
 tagREPORTMETRICS ReportMetrics(int pageWidth, int pageHeight, double ppx, double ppy)
 {

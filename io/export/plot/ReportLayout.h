@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,30 @@ private:
     IReportPages& m_pages;
     int m_y = 0;
     int m_started = 0;
+};
+
+// Where a report page's drawing goes in its area by the print flags in force: the design window
+// drawn and the picture's rectangle (pixels from the area's top-left). The window is fitted into
+// the area with its proportions; with Center the picture is centred, else it starts at the top
+// left; with Fit to page and Center the window takes the area's proportions (the spare split on
+// both sides), so the picture fills the area. Nothing (zero size) for an empty area.
+struct tagREPORTPLACEMENT {
+    TRct<int> window{0, 0, 0, 0};
+    int x = 0, y = 0, width = 0, height = 0;
+};
+tagREPORTPLACEMENT PlaceReportDrawing(const TRct<int>& extents, int areaWidth, int areaHeight,
+                                      std::uint32_t printFlags);
+
+// The print flags in force set for a report's pages while it lives; put back when it goes.
+class CReportPrintFlags {
+public:
+    explicit CReportPrintFlags(std::uint32_t flags);
+    ~CReportPrintFlags();
+    CReportPrintFlags(const CReportPrintFlags&) = delete;
+    CReportPrintFlags& operator=(const CReportPrintFlags&) = delete;
+
+private:
+    const std::uint32_t m_saved;
 };
 
 // What the report's layer and assembly pages ask of the design.
