@@ -360,7 +360,7 @@ std::vector<SilkPiece> SilkItemLines(const CDbItem& item)
     std::vector<TPt<int>> points;
     bool closes = false;
     if (type == ITEM_ARC) {
-        SilkArcPoints(static_cast<const CDbArc&>(item), points);
+        ArcChain(static_cast<const CDbArc&>(item), points);
     } else if (type == ITEM_POLY) {
         if (IsFilledItem(static_cast<const CDbPoly&>(item)))
             return out;
