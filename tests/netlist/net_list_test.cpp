@@ -229,9 +229,8 @@ TEST_F(NetListTest, RenumberSequentiallyNumbersTheCopperLabelsInOrder)
     // Labels 3, 7 and 9 are in use on copper: they become 1, 2 and 3; a label only met off the
     // copper (5) or above the count (12) goes; no net stays no net; silk carries no nets.
     const std::vector<Case> cases = {
-        {m_top, 3, 1},     {m_top, 7, 2},       {m_top, 0, 0},       {m_bottom, 9, 3},
-        {m_bottom, 3, 1},  {m_bottom, 12, 0},   {insulator, 7, 2},   {insulator, 5, 0},
-        {m_silk, 5, 5},
+        {m_top, 3, 1},     {m_top, 7, 2},     {m_top, 0, 0},     {m_bottom, 9, 3}, {m_bottom, 3, 1},
+        {m_bottom, 12, 0}, {insulator, 7, 2}, {insulator, 5, 0}, {m_silk, 5, 5},
     };
     std::vector<CDbItem*> items;
     std::map<CLayer*, int> counts;
@@ -380,8 +379,11 @@ TEST_F(NetListTest, FilledPolygonsArePadsWhileAnOdbxDesignOpens)
         bool pad;
     };
     const std::vector<Case> cases = {
-        {false, 0, "SMALL", false}, {true, kOdbxPadThreshold, "SMALL", true}, {true, kOdbxPadThreshold, "BIG", false},
-        {true, 0, "BIG", true}, {true, 0, "OUTLINE", false},
+        {false, 0, "SMALL", false},
+        {true, kOdbxPadThreshold, "SMALL", true},
+        {true, kOdbxPadThreshold, "BIG", false},
+        {true, 0, "BIG", true},
+        {true, 0, "OUTLINE", false},
     };
     for (const Case& c : cases) {
         CNetList list(m_table);
