@@ -34,8 +34,8 @@ struct Step {
 Step Event(int message, int key = 0, int x = 0, int y = 0) { return Step{tagVIEWEVENT{message, key, 0, x, y, 1}, {}}; }
 Step Typed(int x, int y) { return Step{tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1}, TPt<int>(x, y)}; }
 
-// The window's input loop: each round hands the next scripted event to the drawing window; when
-// the script has run out, Escape is down.
+// The window's queue: each message handled hands the next scripted event to the drawing window;
+// when the script has run out, nothing more can come.
 struct ScriptedInput final : IUserInput {
     ScriptedInput() { SetUserInput(this); }
     ~ScriptedInput() override { SetUserInput(nullptr); }
@@ -46,11 +46,12 @@ struct ScriptedInput final : IUserInput {
 
     bool EscapeDown() override { return events.empty(); }
     bool FocusInMainWindow() override { return true; }
-    void PumpOnce() override
+    void PumpOnce() override { DispatchOne(); }
+    bool DispatchOne() override
     {
         ++pumps;
         if (events.empty())
-            return;
+            return true;
         const Step step = events.front();
         events.pop_front();
         if (step.typed) {
@@ -59,8 +60,15 @@ struct ScriptedInput final : IUserInput {
         }
         handlers.push_back(CurrentViewInputHandler());
         ForwardViewInput(step.event);
+        return true;
     }
-    bool PeekNext(tagINPUTMSG&) override { return false; }
+    bool PeekNext(tagINPUTMSG& m) override
+    {
+        if (events.empty())
+            return false;
+        m = tagINPUTMSG{events.front().event.message, static_cast<unsigned long long>(events.front().event.key), 0};
+        return true;
+    }
     bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
     void RemoveDrawingWindowKey() override {}
 };
