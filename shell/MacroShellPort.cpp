@@ -11,7 +11,6 @@
 #include <cstdio>
 
 #include "appsvc/Env.h"
-#include "appsvc/LocalLoops.h"
 #include "appsvc/LogList.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
@@ -239,14 +238,15 @@ std::optional<std::vector<TPt<int>>> CProgramMacroShell::PickOnDrawing(const std
     SetDrawingWndProc(PickInput);
     GetEnvironment().WaitingForInput = true;
     SetPrompt("Macro", prompt.substr(0, 127).c_str());
-    // The wait ends with the pick, a cancel, or another command taking the slot. When it ends
-    // otherwise (the quit message, no more input can come, the window or program goes away) the
-    // pick is cancelled.
-    if (!IsAppClosing() && WindowSide().DrawingWindowExists() && !UserInput().EscapeDown())
-        RunCommandWaitLoop();
-    if (!pick.ended && IsCommandActive() && GetActiveEndCallback() == PickEnded) {
-        pick.points.clear();
-        EndActiveCommand();
+    // The loop ends with the pick, a cancel, or another command taking the slot.
+    while (!pick.ended && IsCommandActive() && GetActiveEndCallback() == PickEnded) {
+        // Escape, or a window or program that goes away, cancels the pick.
+        if (UserInput().EscapeDown() || IsAppClosing() || !WindowSide().DrawingWindowExists()) {
+            pick.points.clear();
+            EndActiveCommand();
+            break;
+        }
+        RunInputLoopOnce();
     }
     // Another command took the slot without ending the pick: its input handler stays.
     if (!pick.ended)

@@ -34,8 +34,8 @@ struct Step {
 Step Event(int message, int key = 0, int x = 0, int y = 0) { return Step{tagVIEWEVENT{message, key, 0, x, y, 1}, {}}; }
 Step Typed(int x, int y) { return Step{tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1}, TPt<int>(x, y)}; }
 
-// The window's queue: each message handled hands the next scripted event to the drawing window;
-// when the script has run out, nothing more can come.
+// The window's input loop: each round hands the next scripted event to the drawing window; when
+// the script has run out, Escape is down.
 struct ScriptedInput final : IUserInput {
     ScriptedInput() { SetUserInput(this); }
     ~ScriptedInput() override { SetUserInput(nullptr); }
@@ -46,12 +46,11 @@ struct ScriptedInput final : IUserInput {
 
     bool EscapeDown() override { return events.empty(); }
     bool FocusInMainWindow() override { return true; }
-    void PumpOnce() override { DispatchOne(); }
-    bool DispatchOne() override
+    void PumpOnce() override
     {
         ++pumps;
         if (events.empty())
-            return true;
+            return;
         const Step step = events.front();
         events.pop_front();
         if (step.typed) {
@@ -60,15 +59,8 @@ struct ScriptedInput final : IUserInput {
         }
         handlers.push_back(CurrentViewInputHandler());
         ForwardViewInput(step.event);
-        return true;
     }
-    bool PeekNext(tagINPUTMSG& m) override
-    {
-        if (events.empty())
-            return false;
-        m = tagINPUTMSG{events.front().event.message, static_cast<unsigned long long>(events.front().event.key), 0};
-        return true;
-    }
+    bool PeekNext(tagINPUTMSG&) override { return false; }
     bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
     void RemoveDrawingWindowKey() override {}
 };
