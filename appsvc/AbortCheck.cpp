@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "appsvc/Env.h"
+#include "appsvc/LocalLoops.h"
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
 #include "core/Exceptions.h"
@@ -204,7 +205,7 @@ bool CheckAbort(bool throwIt)
         return true;
     if (s.Poll && s.Poll->Tick) {
         if (s.Abortable)
-            UserInput().PumpOnce();
+            RunLocalMessageLoop(true, 0, false);
         s.Poll->Tick = false;
     }
     return false;
@@ -308,10 +309,8 @@ bool IsAbortKeyPending()
 {
     if (!HasUserInput())
         return Session().escapePending.exchange(false);
-    IUserInput& input = UserInput();
-    input.PumpOnce();
-    tagINPUTMSG msg;
-    return input.PeekNext(msg) && IsCancelMessage(msg.message, msg.wParam, msg.lParam);
+    const tagINPUTMSG msg = RunLocalMessageLoop(true, 0, false);
+    return IsCancelMessage(msg.message, msg.wParam, msg.lParam);
 }
 
 bool CheckUserBreak(bool drawingWindowOnly, bool viewKeys)

@@ -7,12 +7,14 @@
 
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
+#include "appsvc/LocalLoops.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "core/Exceptions.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroState.h"
+#include "platform/Clock.h"
 #include "platform/Process.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -337,20 +339,28 @@ bool Pause(const tagMACKEYWORD&, std::string_view args)
     const std::int64_t delay = n >= 1 ? RoundMacroValue(list.params[0].number) : 0;
     UiPort().SetPromptTitle(title);
     UiPort().SetPromptText(message);
-    if (delay <= 0) {
-        // Nobody can press a key: the wait is cancelled instead of hanging.
-        UiPort().SetPromptText("");
-        Cancelled();
-    }
-    // A timed pause sleeps in small steps so that Ctrl-C (Escape) still stops the macro.
-    const auto end =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min<std::int64_t>(delay, 36000) * 100);
-    while (std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        CheckAbort(true);
-    }
+    // Without a time the wait ends at a key; with one only at its deadline. Headless, with nothing
+    // queued to end a keyless wait, the loop answers a cancel instead of hanging.
+    const uint64_t deadline =
+        delay > 0 ? Clock().Ticks() + static_cast<uint64_t>(std::min<std::int64_t>(delay, 36000)) * 100 : 0;
+    const tagINPUTMSG msg = RunLocalMessageLoop(false, deadline, true);
     UiPort().SetPromptText("");
-    SetMacroStatus(0);
+    if (IsCancelMessage(msg.message, msg.wParam, msg.lParam))
+        Cancelled();
+    double value = 0;
+    // Only a wait without time ends at a key, which is then still queued; with a time the keys
+    // typed meanwhile went to the window.
+    if (deadline == 0 && (msg.message == kMsgKeyDown || msg.message == kWmChar || msg.message == kMsgSysKeyDown)) {
+        // The key is the macro's answer, not input for the window: it leaves the queue unhandled.
+        IUserInput& input = UserInput();
+        tagINPUTMSG key;
+        if (input.PeekDrawingWindowKey(key) && key.message == msg.message && key.wParam == msg.wParam)
+            input.RemoveDrawingWindowKey();
+        value = static_cast<double>(msg.wParam);
+    }
+    if (deadline != 0)
+        CheckAbort(true);  // Ctrl-C during a timed pause still stops the macro
+    SetMacroStatus(value);
     return true;
 }
 

@@ -91,7 +91,32 @@ std::string_view NextQuoted(std::string_view& line)
     return w;
 }
 
+bool g_odbxPadsOn = false;
+int g_odbxPadThreshold = 0;
+
+bool CountsAsOdbxPad(const CDbItem& item)
+{
+    if (!g_odbxPadsOn || item.GetType() != ITEM_POLY || item.IsStroked())
+        return false;
+    if (g_odbxPadThreshold == 0)
+        return true;
+    const TRct<int> r = item.GetExtents();
+    return int64_t(r.x2) - r.x1 <= g_odbxPadThreshold && int64_t(r.y2) - r.y1 <= g_odbxPadThreshold;
+}
+
 }  // namespace
+
+COdbxPadSwitch::COdbxPadSwitch(int threshold) : m_wasOn(g_odbxPadsOn), m_oldThreshold(g_odbxPadThreshold)
+{
+    g_odbxPadsOn = true;
+    g_odbxPadThreshold = threshold;
+}
+
+COdbxPadSwitch::~COdbxPadSwitch()
+{
+    g_odbxPadsOn = m_wasOn;
+    g_odbxPadThreshold = m_oldThreshold;
+}
 
 // --- the net list
 
@@ -134,6 +159,8 @@ bool CNetList::Scan(bool sorted)
                     rec->pads.clear();
                     rec->scratch = nullptr;
                 }
+                rec->pads.push_back(item);
+            } else if (CountsAsOdbxPad(*item)) {
                 rec->pads.push_back(item);
             } else if (rec->pads.empty()) {
                 rec->pads.push_back(item);

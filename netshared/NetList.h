@@ -67,6 +67,21 @@ private:
     bool m_itemsWithoutNet = false;
 };
 
+// While a design is opened from an ODB++(X) import, net scanning counts a filled polygon as a pad
+// when the threshold is 0 or both its width and height are within it (database units).
+constexpr int kOdbxPadThreshold = 635000;  // 0.25 inch
+class COdbxPadSwitch {
+public:
+    explicit COdbxPadSwitch(int threshold = kOdbxPadThreshold);
+    ~COdbxPadSwitch();
+    COdbxPadSwitch(const COdbxPadSwitch&) = delete;
+    COdbxPadSwitch& operator=(const COdbxPadSwitch&) = delete;
+
+private:
+    bool m_wasOn;
+    int m_oldThreshold;
+};
+
 // The table's net list, scanned (sorted) when it does not exist yet.
 CNetList& GetNets(CLayerTable& table);
 // The table's net list when one was made; null else.

@@ -186,6 +186,8 @@ int GetRedlineColor(const CLayer& layer)
     return ProgramColors().IndexFromName(Options().display.Text("Redline Color").c_str());
 }
 
+int GetRedlineTextDCode(const CLayer&) { return GetDesignEnv().CurrentDcode; }
+
 bool AddRedlineDraw(const TPt<int>& first, const TPt<int>& second, int dcode, CLayer* layer, bool drawNow)
 {
     if (!layer || !layer->GetOwner())

@@ -27,6 +27,9 @@ int FindOrAddRoundAperture(CLayerTable& table, int diameter);
 
 // The layer's redline colour index (its second colour field, or the "Redline Color" setting).
 int GetRedlineColor(const CLayer& layer);
+// The D-code a redline text of the layer takes when its own D-code is not in the aperture list:
+// the environment's current D-code.
+int GetRedlineTextDCode(const CLayer& layer);
 
 // A draw from the second point to the first; D-code -1 takes layer 0's redline D-code. With
 // drawNow the added item is painted at once.

@@ -10,6 +10,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
@@ -100,18 +101,31 @@ public:
         nc.Compensation = 1;
         nc.Tabs = 1;
         nc.Arrows = 0;
+        // The mill view's plunge/retract marks and their size are display settings kept beside it.
+        COptionTable& display = Options().display;
+        m_plungeRetract = display.Int(kPlungeRetractKey);
+        m_plungeRetract1X = display.Int(kPlungeRetract1XKey);
+        display.SetInt(kPlungeRetractKey, 0);
+        display.SetInt(kPlungeRetract1XKey, 1);
     }
     ~CRoutDisplayGuard()
     {
-        if (m_on)
-            GetDesignEnv().DisplayNC = m_saved;
+        if (!m_on)
+            return;
+        GetDesignEnv().DisplayNC = m_saved;
+        Options().display.SetInt(kPlungeRetractKey, m_plungeRetract);
+        Options().display.SetInt(kPlungeRetract1XKey, m_plungeRetract1X);
     }
     CRoutDisplayGuard(const CRoutDisplayGuard&) = delete;
     CRoutDisplayGuard& operator=(const CRoutDisplayGuard&) = delete;
 
 private:
+    static constexpr const char* kPlungeRetractKey = "Mill View Plunge Retract";
+    static constexpr const char* kPlungeRetract1XKey = "Mill Plunge Retract Size 1X";
     bool m_on;
     DisplayNCTag m_saved;
+    int m_plungeRetract = 1;
+    int m_plungeRetract1X = 1;
 };
 
 int CompareXY(int ax, int ay, int bx, int by)

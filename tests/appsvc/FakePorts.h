@@ -171,6 +171,13 @@ struct FakeUserInput final : IUserInput {
         m = messages.front();
         return true;
     }
+    bool DispatchOne() override
+    {
+        ++pumps;
+        if (!messages.empty())
+            messages.pop_front();
+        return true;
+    }
     bool PeekDrawingWindowKey(tagINPUTMSG& m) override { return PeekNext(m); }
     void RemoveDrawingWindowKey() override
     {

@@ -180,16 +180,37 @@ TEST_F(AbortTest, MacroRunGetsTheMacroError)
 TEST_F(AbortTest, TickRunsTheMessagePumpOnlyWhenAbortable)
 {
     apptest::FakeUserInput input;
+    const tagINPUTMSG paint{0x0F, 0, 0};
     BeginAbortCheck(true);
     AbortPollOnce();
+    input.messages = {paint, paint};
     EXPECT_FALSE(CheckAbort(true));
-    EXPECT_EQ(input.pumps, 1);
+    EXPECT_EQ(input.pumps, 2);  // one pass: what waits is handled
+    EXPECT_TRUE(input.messages.empty());
+    input.messages = {paint};
     EXPECT_FALSE(CheckAbort(true));  // tick cleared
-    EXPECT_EQ(input.pumps, 1);
+    EXPECT_EQ(input.pumps, 2);
     BeginAbortCheck(false);
     AbortPollOnce();
     CheckAbort(true);
+    EXPECT_EQ(input.pumps, 2);
+    EXPECT_EQ(input.messages.size(), 1u);
+}
+
+TEST_F(AbortTest, TickStopsAtEscapeAndLeavesItQueued)
+{
+    apptest::FakeUserInput input;
+    BeginAbortCheck(true);
+    AbortPollOnce();
+    input.messages = {{0x0F, 0, 0}, {kMsgKeyDown, kKeyEscape, 0}, {0x0F, 0, 0}};
+    EXPECT_FALSE(GetEnvironment().PumpingMessages);
+    CheckAbort(false);
     EXPECT_EQ(input.pumps, 1);
+    ASSERT_EQ(input.messages.size(), 2u);
+    EXPECT_EQ(input.messages.front().message, kMsgKeyDown);
+    EXPECT_FALSE(GetEnvironment().PumpingMessages);
+    EXPECT_TRUE(IsAbortKeyPending());
+    EndAbortCheck(true);
 }
 
 TEST_F(AbortTest, ThreadStartFailureIsReportedAndCounted)

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "apertures/ApShapes.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/Options.h"
 #include "core/Exceptions.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
+#include "model/MillItems.h"
 #include "model/MillRout.h"
 #include "model/NcItem.h"
 #include "nc/NcItemKinds.h"
@@ -399,6 +402,36 @@ TEST_F(ConnectivityIndexTest, CoordinatesBeyondTheGridStopTheBuild)
     // Without a pad grid the index is built.
     CSortedLayerItems index(m_copper, SLI_NO_PAD_GRID);
     EXPECT_EQ(index.padCount, 1);
+}
+
+TEST_F(ConnectivityIndexTest, RoutHitsFollowTheCompensatedPathAndTheNcDisplayComesBack)
+{
+    Tool(1, 300);
+    CDbMillPath path(TPt<int>(0, 0), TPt<int>(10000, 0), 1);
+    ASSERT_TRUE(m_nc->AddItem(&path, 0x2, false, false));
+    DisplayNCTag& nc = GetDesignEnv().DisplayNC;
+    nc.OrderNumbers = 1;
+    nc.UpPathView = 1;
+    nc.Compensation = 0;
+    nc.Tabs = 0;
+    nc.Arrows = 1;
+    Options().display.SetInt("Mill View Plunge Retract", 1);
+    Options().display.SetInt("Mill Plunge Retract Size 1X", 0);
+    nc.UpPathColor = 7;
+    const DisplayNCTag before = nc;
+    CSortedLayerItems index(m_nc, SLI_ROUT_HITS);
+    EXPECT_GT(index.padCount, 0);
+    for (int i = 0; i < index.padCount; ++i)
+        EXPECT_EQ(index.pads[i].kind, PADREC_NC_HIT);
+    const DisplayNCTag& after = GetDesignEnv().DisplayNC;
+    EXPECT_EQ(after.OrderNumbers, before.OrderNumbers);
+    EXPECT_EQ(after.UpPathView, before.UpPathView);
+    EXPECT_EQ(after.Compensation, before.Compensation);
+    EXPECT_EQ(after.Tabs, before.Tabs);
+    EXPECT_EQ(after.Arrows, before.Arrows);
+    EXPECT_EQ(Options().display.Int("Mill View Plunge Retract"), 1);
+    EXPECT_EQ(Options().display.Int("Mill Plunge Retract Size 1X"), 0);
+    EXPECT_EQ(after.UpPathColor, before.UpPathColor);
 }
 
 }  // namespace

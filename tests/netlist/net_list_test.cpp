@@ -2,6 +2,8 @@
 // the design file, the clear command and the netlist check.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "model/PolyItem.h"
 #include "nc/NcLayerFixture.h"
 #include "netlist/NetlistCheck.h"
 #include "netshared/NetList.h"
@@ -212,6 +215,198 @@ TEST_F(NetListTest, NetlistCheck)
     EXPECT_EQ(m_table->netsOutOfDate, 1);
     // Yes starts generation, not available yet.
     EXPECT_FALSE(EnsureNetlist(*m_table, 2540, true, 1, false));
+}
+
+TEST_F(NetListTest, RenumberSequentiallyNumbersTheCopperLabelsInOrder)
+{
+    CLayer* insulator = m_table->GetLayer(3);
+    insulator->Type = LT_INSULATOR;
+    struct Case {
+        CLayer* layer;
+        uint64_t label;
+        uint64_t renumbered;
+    };
+    // Labels 3, 7 and 9 are in use on copper: they become 1, 2 and 3; a label only met off the
+    // copper (5) or above the count (12) goes; no net stays no net; silk carries no nets.
+    const std::vector<Case> cases = {
+        {m_top, 3, 1},     {m_top, 7, 2},     {m_top, 0, 0},     {m_bottom, 9, 3}, {m_bottom, 3, 1},
+        {m_bottom, 12, 0}, {insulator, 7, 2}, {insulator, 5, 0}, {m_silk, 5, 5},
+    };
+    std::vector<CDbItem*> items;
+    std::map<CLayer*, int> counts;
+    int x = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.layer->AddFlash(TPt<int>(x += 1000, 0), 10, 0, c.label, 0, false));
+        items.push_back(c.layer->GetItem(counts[c.layer]++));
+    }
+    CNetList list(m_table);
+    EXPECT_EQ(list.RenumberSequentially(10), 3);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(items[i]->GetNet(), cases[i].renumbered) << "case " << i;
+    // Numbers already in sequence stay as they are.
+    EXPECT_EQ(list.RenumberSequentially(3), 3);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(items[i]->GetNet(), cases[i].renumbered) << "again, case " << i;
+    // Nothing to number.
+    CNetList none(nullptr);
+    EXPECT_EQ(none.RenumberSequentially(4), 4);
+}
+
+TEST_F(NetListTest, MapOldNamesLooksAtEachOldNetsFirstPadOnly)
+{
+    Flash(m_top, 0, Net("A"));
+    Flash(m_top, 100, Net("A"));
+    Flash(m_top, 200, Net("B"));
+    Flash(m_bottom, 0, Net("C"));
+    Flash(m_bottom, 300, Net("D"));
+    Flash(m_bottom, 400, Net("E"));
+    CNetList list(m_table);
+    ASSERT_TRUE(list.Scan(true));
+    const std::unique_ptr<CNetList> old = list.Copy();
+    // Generation labels the items anew.
+    m_top->GetItem(0)->SetNet(2);
+    m_top->GetItem(1)->SetNet(4);  // A's second pad: not looked at
+    m_top->GetItem(2)->SetNet(1);
+    m_bottom->GetItem(0)->SetNet(2);  // C comes after A: its name wins
+    m_bottom->GetItem(1)->SetNet(3);
+    ASSERT_TRUE(m_bottom->DeleteItem(m_bottom->GetItem(1), false, true, true));  // D's pad is gone
+    m_bottom->GetItem(2)->SetNet(7);  // beyond the count
+    const std::vector<STRID> names = old->MapOldNames(5);
+    const std::vector<STRID> expected = {0, StringId("B"), StringId("C"), 0, 0, 0};
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(old->MapOldNames(-1).empty());
+
+    ApplyOldNames(*m_table, names);
+    EXPECT_EQ(m_top->GetItem(0)->GetNet(), Net("C"));
+    EXPECT_EQ(m_top->GetItem(1)->GetNet(), 4u);
+    EXPECT_EQ(m_top->GetItem(2)->GetNet(), Net("B"));
+    EXPECT_EQ(m_bottom->GetItem(2)->GetNet(), 7u);
+}
+
+TEST_F(NetListTest, CopyTypesTakesThePowerFlagByName)
+{
+    Flash(m_top, 0, Net("GND"));
+    Flash(m_top, 100, Net("VCC"));
+    Flash(m_top, 200, Net("SIG"));
+    CNetList old(m_table);
+    ASSERT_TRUE(old.Scan(true));
+    old.FindByName("GND")->power = 1;
+    old.FindByName("VCC")->power = 1;
+
+    // By the records' own names.
+    m_top->GetItem(1)->SetNet(Net("VCC2"));
+    CNetList now(m_table);
+    ASSERT_TRUE(now.Scan(true));
+    now.FindByName("SIG")->power = 1;  // not flagged in the old list: cleared
+    now.FindByName("VCC2")->power = 1;  // not in the old list: kept
+    now.CopyTypes(old, nullptr);
+    struct Case {
+        const char* name;
+        uint8_t power;
+    };
+    for (const Case& c : std::vector<Case>{{"GND", 1}, {"VCC2", 1}, {"SIG", 0}})
+        EXPECT_EQ(now.FindByName(c.name)->power, c.power) << c.name;
+
+    // Through the name array: the records are still numbered.
+    m_top->GetItem(0)->SetNet(1);
+    m_top->GetItem(1)->SetNet(2);
+    m_top->GetItem(2)->SetNet(3);
+    CNetList numbered(m_table);
+    ASSERT_TRUE(numbered.Scan(false));
+    const std::vector<STRID> names = {0, StringId("SIG"), StringId("VCC"), 0};
+    numbered.CopyTypes(old, &names);
+    std::vector<uint8_t> power;
+    for (const auto& rec : numbered.Nets())
+        power.push_back(rec->power);
+    EXPECT_EQ(power, (std::vector<uint8_t>{0, 1, 0}));
+}
+
+TEST_F(NetListTest, CopyKeepsTheRecordsApartFromTheOriginal)
+{
+    Flash(m_top, 0, Net("A"));
+    Flash(m_bottom, 0, Net("A"));
+    ASSERT_TRUE(m_top->AddDraw(TPt<int>(0, 0), TPt<int>(500, 0), 10, 0, Net("B"), 0, false));
+    CNetList list(m_table);
+    ASSERT_TRUE(list.Scan(true));
+    COneNet* a = list.FindByName("A");
+    a->power = 1;
+    a->value = 5;
+    a->names.push_back(StringId("A-alias"));
+    int mark = 0;
+    a->scratch = &mark;
+    const std::unique_ptr<CNetList> copy = list.Copy();
+    ASSERT_EQ(copy->GetCount(), list.GetCount());
+    EXPECT_EQ(copy->GetTable(), m_table);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const COneNet& o = *list.Nets()[i];
+        const COneNet& c = *copy->Nets()[i];
+        EXPECT_NE(&o, &c);
+        EXPECT_EQ(c.net, o.net);
+        EXPECT_EQ(c.pads, o.pads);
+        EXPECT_EQ(c.names, o.names);
+        EXPECT_EQ(c.extents, o.extents);
+        EXPECT_EQ(c.area, o.area);
+        EXPECT_EQ(c.length, o.length);
+        EXPECT_EQ(c.power, o.power);
+        EXPECT_TRUE(c.layers.empty());
+        EXPECT_EQ(c.value, -1);
+        EXPECT_EQ(c.scratch, nullptr);
+    }
+    // The copy outlives a rescan of the original.
+    a->scratch = nullptr;
+    ASSERT_TRUE(list.Scan(true));
+    EXPECT_EQ(copy->FindByName("A")->power, 1);
+    EXPECT_EQ(list.FindByName("A")->power, 0);
+    EXPECT_EQ(copy->FindByName("B")->length, 500);
+}
+
+TEST_F(NetListTest, FilledPolygonsArePadsWhileAnOdbxDesignOpens)
+{
+    auto rectangle = [&](int x, int size, uint64_t net) {
+        TRct<int> r(x, 0, x + size, size);
+        ASSERT_TRUE(m_top->AddRectangle(r, 10, 0, net, 0, false));
+        static_cast<CDbPoly*>(m_top->GetLastItem())->SetRaster(true);  // filled
+    };
+    // An outline drawn with the D-code is no pad.
+    TRct<int> stroked(2000000, 0, 2000100, 100);
+    ASSERT_TRUE(m_top->AddRectangle(stroked, 10, 0, Net("OUTLINE"), 0, false));
+    rectangle(0, kOdbxPadThreshold, Net("SMALL"));  // within the threshold
+    rectangle(1000000, kOdbxPadThreshold + 1, Net("BIG"));
+    struct Case {
+        bool on;
+        int threshold;
+        const char* net;
+        bool pad;
+    };
+    const std::vector<Case> cases = {
+        {false, 0, "SMALL", false},
+        {true, kOdbxPadThreshold, "SMALL", true},
+        {true, kOdbxPadThreshold, "BIG", false},
+        {true, 0, "BIG", true},
+        {true, 0, "OUTLINE", false},
+    };
+    for (const Case& c : cases) {
+        CNetList list(m_table);
+        if (c.on) {
+            COdbxPadSwitch pads(c.threshold);
+            ASSERT_TRUE(list.Scan(true));
+        } else {
+            ASSERT_TRUE(list.Scan(true));
+        }
+        const COneNet* rec = list.FindByName(c.net);
+        ASSERT_NE(rec, nullptr);
+        ASSERT_EQ(rec->pads.size(), 1u);
+        // A pad is taken over by a later flash of the net only while it is a placeholder.
+        Flash(m_top, 3000000, Net(c.net));
+        ASSERT_TRUE(list.Scan(true));
+        EXPECT_EQ(list.FindByName(c.net)->pads.size(), 1u) << "no switch now: the polygon is a placeholder";
+        if (c.on) {
+            COdbxPadSwitch pads(c.threshold);
+            ASSERT_TRUE(list.Scan(true));
+        }
+        EXPECT_EQ(list.FindByName(c.net)->pads.size(), c.pad ? 2u : 1u) << c.net << " " << c.threshold;
+        ASSERT_TRUE(m_top->DeleteItem(m_top->GetLastItem(), false, true, true));
+    }
 }
 
 }  // namespace

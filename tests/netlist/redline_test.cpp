@@ -105,6 +105,17 @@ TEST_F(RedlineTest, DCodesAreChosenAtUseKeptFromTenAndFollowTheTable)
     EXPECT_EQ(RedlineDCodes()[2], 0);
 }
 
+TEST_F(RedlineTest, RedlineTextTakesTheCurrentDCodeNotTheRedlineDCode)
+{
+    CLayer* layer = m_table->GetLayer(1);
+    SetRedlineDCode(*m_table, 1, 12000);
+    for (int current : {10, 23, 0}) {
+        GetDesignEnv().CurrentDcode = current;
+        EXPECT_EQ(GetRedlineTextDCode(*layer), current);
+    }
+    EXPECT_EQ(GetRedlineDCode(*m_table, 1), 12000);
+}
+
 TEST_F(RedlineTest, DrawsRunFromTheSecondPointAndUseLayerZerosDCode)
 {
     CLayer* shadow = m_table->GetLayer(3)->GetRedlineLayer();

@@ -30,6 +30,7 @@
 #include "libs/pads/Durnet.h"
 #include "libs/writer/Kelvane.h"
 #include "netlist/NetFollowUps.h"
+#include "netshared/NetList.h"
 #include "platform/UiPort.h"
 #include "pxdb/Domain.h"
 
@@ -354,7 +355,11 @@ bool OpenOdbxDesign(const std::string& temp)
         return false;
     char saved[4096];
     const bool haveFolder = getcwd(saved, sizeof saved) != nullptr;
-    host->OpenDesignFile(temp);
+    {
+        // ODB++(X) pads often arrive as small filled polygons: the net list counts them as pads.
+        COdbxPadSwitch pads;
+        host->OpenDesignFile(temp);
+    }
     const bool ok = GetDesignEnv().DesignName == temp;
     if (ok) {
         std::remove(temp.c_str());
