@@ -96,3 +96,20 @@ TEST_F(DesignRoundTripTest, AnImportedDesignSavesTheSameAfterReopeningInANewRun)
     ASSERT_EQ(SaveDesignAs(*GetLayerTable(), Path("reopened.prdx")), DocumentSave::Saved);
     EXPECT_EQ(WithoutCreated(Read(Path("reopened.prdx"))), WithoutCreated(imported));
 }
+
+// An IPC-2581 file opened through the open chain, saved, opened and saved again: the second save
+// is the first but for its date (the tool tables are the design's, not added to the old ones).
+TEST_F(DesignRoundTripTest, AnOpenedIpc2581DesignSavesTheSameAfterReopening)
+{
+    const std::string source =
+        std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml";
+    if (!std::ifstream(source))
+        GTEST_SKIP() << "no " << source;
+    ASSERT_EQ(OpenDocumentFile(source, *GetLayerTable()), DocumentOpen::Opened);
+    ASSERT_EQ(SaveDesignAs(*GetLayerTable(), Path("a.prdx")), DocumentSave::Saved);
+    const std::string first = Read(Path("a.prdx"));
+    EXPECT_NE(first.find("\"DrillTools\""), std::string::npos);
+    ASSERT_EQ(OpenDocumentFile(Path("a.prdx"), *GetLayerTable()), DocumentOpen::Opened);
+    ASSERT_EQ(SaveDesignAs(*GetLayerTable(), Path("b.prdx")), DocumentSave::Saved);
+    EXPECT_EQ(WithoutCreated(Read(Path("b.prdx"))), WithoutCreated(first));
+}
