@@ -107,6 +107,40 @@ void ForEachSilkConflict(const CSortedLayerItems& pads, const tagSILKCLEARANCE& 
     }
 }
 
+// The silkscreen lines of an item as the check takes them: a draw, the pieces of an arc, the
+// lines of an unfilled polyline; empty for anything else.
+std::vector<SilkPiece> SilkItemLines(const CDbItem& item)
+{
+    std::vector<SilkPiece> out;
+    const int type = item.GetType();
+    if (type == ITEM_DRAW) {
+        const TLine<int> seg = item.GetSegment();
+        out.push_back({seg.p1, seg.p2});
+        return out;
+    }
+    std::vector<TPt<int>> points;
+    bool closes = false;
+    if (type == ITEM_ARC) {
+        ArcChain(static_cast<const CDbArc&>(item), points);
+    } else if (type == ITEM_POLY) {
+        if (IsFilledItem(static_cast<const CDbPoly&>(item)))
+            return out;
+        const CPolygon* outline = static_cast<const CDbPoly&>(item).GetOutline();
+        if (!outline || outline->IsEmpty())
+            return out;
+        TPoly<int> core;
+        MakeCorePoly(outline, core, kSilkPolyStep);
+        for (int i = 0; i < core.GetCount(); ++i)
+            points.push_back(core.GetAt(i));
+        closes = outline->IsClosed();
+    }
+    if (closes && points.size() > 2 && points.front() != points.back())
+        points.push_back(points.front());
+    for (size_t i = 1; i < points.size(); ++i)
+        out.push_back({points[i - 1], points[i]});
+    return out;
+}
+
 class CSilkClearanceRun {
 public:
     CSilkClearanceRun(const CSortedLayerItems& pads, const tagSILKCLEARANCE& how, const CDrcSilkCheck& check,
@@ -118,34 +152,9 @@ public:
     // The pieces of one silkscreen item; false at the error cap.
     bool Item(CDbItem& item)
     {
-        const int type = item.GetType();
-        if (type == ITEM_DRAW) {
-            const TLine<int> seg = item.GetSegment();
-            return Piece(item, seg.p1, seg.p2, item.GetDCodeValue(), true);
-        }
-        std::vector<TPt<int>> points;
-        bool closes = false;
-        if (type == ITEM_ARC) {
-            ArcChain(static_cast<const CDbArc&>(item), points);
-        } else if (type == ITEM_POLY) {
-            // A filled polygon is left alone; a polyline is its outline's lines.
-            if (IsFilledItem(static_cast<const CDbPoly&>(item)))
-                return true;
-            const CPolygon* outline = static_cast<const CDbPoly&>(item).GetOutline();
-            if (!outline || outline->IsEmpty())
-                return true;
-            TPoly<int> core;
-            MakeCorePoly(outline, core, kSilkPolyStep);
-            for (int i = 0; i < core.GetCount(); ++i)
-                points.push_back(core.GetAt(i));
-            closes = outline->IsClosed();
-        } else {
-            return true;
-        }
-        if (closes && points.size() > 2 && points.front() != points.back())
-            points.push_back(points.front());
-        for (size_t i = 1; i < points.size(); ++i)
-            if (!Piece(item, points[i - 1], points[i], item.GetDCodeValue(), false))
+        const bool draw = item.GetType() == ITEM_DRAW;
+        for (const SilkPiece& line : SilkItemLines(item))
+            if (!Piece(item, line.a, line.b, item.GetDCodeValue(), draw))
                 return false;
         return true;
     }
@@ -344,40 +353,6 @@ std::pair<TPt<int>, TPt<int>> SilkXOrdered(TPt<int> a, TPt<int> b)
     if (a.x > b.x || (a.x == b.x && a.y > b.y))
         std::swap(a, b);
     return {a, b};
-}
-
-// The silkscreen lines of an item as the check takes them: a draw, the pieces of an arc, the
-// lines of an unfilled polyline; empty for anything else.
-std::vector<SilkPiece> SilkItemLines(const CDbItem& item)
-{
-    std::vector<SilkPiece> out;
-    const int type = item.GetType();
-    if (type == ITEM_DRAW) {
-        const TLine<int> seg = item.GetSegment();
-        out.push_back({seg.p1, seg.p2});
-        return out;
-    }
-    std::vector<TPt<int>> points;
-    bool closes = false;
-    if (type == ITEM_ARC) {
-        ArcChain(static_cast<const CDbArc&>(item), points);
-    } else if (type == ITEM_POLY) {
-        if (IsFilledItem(static_cast<const CDbPoly&>(item)))
-            return out;
-        const CPolygon* outline = static_cast<const CDbPoly&>(item).GetOutline();
-        if (!outline || outline->IsEmpty())
-            return out;
-        TPoly<int> core;
-        MakeCorePoly(outline, core, kSilkPolyStep);
-        for (int i = 0; i < core.GetCount(); ++i)
-            points.push_back(core.GetAt(i));
-        closes = outline->IsClosed();
-    }
-    if (closes && points.size() > 2 && points.front() != points.back())
-        points.push_back(points.front());
-    for (size_t i = 1; i < points.size(); ++i)
-        out.push_back({points[i - 1], points[i]});
-    return out;
 }
 
 // What the repair makes of one line: kept (no pad conflicts, or every conflict was met between
