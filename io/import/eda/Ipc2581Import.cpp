@@ -102,6 +102,11 @@ std::optional<std::string> ChooseIpc2581File(const std::string& title)
     return chosen;
 }
 
+std::optional<std::string> GivenOrChosenIpc2581File(const std::string* path, const std::string& title)
+{
+    return path ? std::optional<std::string>(*path) : ChooseIpc2581File(title);
+}
+
 IImportView::~IImportView() = default;
 void SetImportView(IImportView* view) { g_importView = view; }
 IImportView* ImportView() { return g_importView; }
@@ -283,15 +288,10 @@ void EndIpc2581Status(const char* logLine)
 bool ImportIpc2581(const std::string* path, const Ipc2581OptionsShow& show, const ShiftKeyHeld& shift,
                    CadImportOutcome* outcome)
 {
-    std::string file;
-    if (path) {
-        file = *path;
-    } else {
-        const auto chosen = ChooseIpc2581File("Import IPC-2581 File");
-        if (!chosen)
-            return true;
-        file = *chosen;
-    }
+    const auto chosen = GivenOrChosenIpc2581File(path, "Import IPC-2581 File");
+    if (!chosen)
+        return true;
+    const std::string file = *chosen;
     CImportEdaDialogModel dialog(kIpc2581Title);
     // With the shift-only option the stored options apply unless Shift is held down.
     if (!dialog.ShiftOnly() || (shift && shift())) {

@@ -115,5 +115,7 @@ std::string SiteIniPath();
 std::string Ipc2581FileFilter();
 std::string Ipc2581DefaultExtension();
 std::optional<std::string> ChooseIpc2581File(const std::string& title);
+// The given path, else the one chosen in the dialog of that title; nothing when it is cancelled.
+std::optional<std::string> GivenOrChosenIpc2581File(const std::string* path, const std::string& title);
 
 std::unique_ptr<IFormatReader> MakeIpc2581FormatReader();

@@ -489,15 +489,10 @@ bool CImport2581Specs::Execute()
 
 bool ImportIpc2581Stackup(const std::string* path)
 {
-    std::string file;
-    if (path) {
-        file = *path;
-    } else {
-        const auto chosen = ChooseIpc2581File("Import IPC-2581 Stackup");
-        if (!chosen)
-            return false;
-        file = *chosen;
-    }
+    const auto chosen = GivenOrChosenIpc2581File(path, "Import IPC-2581 Stackup");
+    if (!chosen)
+        return false;
+    const std::string file = *chosen;
     BeginStackupStatus("Import IPC-2581 Stackup", "Begin Import IPC-2581 Stackup",
                        "Importing Stackup from: \"" + file + "\"");
     CImport2581Stackup importer(file);
@@ -514,15 +509,10 @@ bool ImportIpc2581Stackup(const std::string* path)
 
 bool ImportIpc2581Specs(TList<pxdb::CReqSet*>& reqSets, const std::string* path)
 {
-    std::string file;
-    if (path) {
-        file = *path;
-    } else {
-        const auto chosen = ChooseIpc2581File("Import IPC-2581 Specs");
-        if (!chosen)
-            return false;
-        file = *chosen;
-    }
+    const auto chosen = GivenOrChosenIpc2581File(path, "Import IPC-2581 Specs");
+    if (!chosen)
+        return false;
+    const std::string file = *chosen;
     BeginStackupStatus("Import IPC-2581 Specs", "Begin Import IPC-2581 Specs",
                        "Importing Specs from: \"" + file + "\"");
     CImport2581Specs importer(file, reqSets);
