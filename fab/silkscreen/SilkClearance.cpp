@@ -367,7 +367,9 @@ SilkLineFix FixSilkLine(const CSortedLayerItems& pads, const tagSILKCLEARANCE& h
                         TPt<int> b0, int code)
 {
     SilkLineFix fix;
-    const auto [a, b] = SilkXOrdered(a0, b0);
+    // Named points, not a structured binding: the lambda below captures them.
+    const std::pair<TPt<int>, TPt<int>> ends = SilkXOrdered(a0, b0);
+    const TPt<int> a = ends.first, b = ends.second;
     ForEachSilkConflict(pads, how, spacing, a, b, code, [&](const CPadRec& p) {
         std::vector<SilkPiece> pieces;
         if (!CutBackPieces(how, spacing, p, a, b, code, pieces))
@@ -568,8 +570,8 @@ int CountSilkscreenConflicts(CLayer& silk, const CSortedLayerItems& pads, const 
     for (CDbItem* item : SilkItemsToTest(silk, how.window)) {
         CheckAbort();
         for (const SilkPiece& line : SilkItemLines(*item)) {
-            const auto [a, b] = SilkXOrdered(line.a, line.b);
-            ForEachSilkConflict(pads, how, 0, a, b, item->GetDCodeValue(), [&](const CPadRec&) {
+            const std::pair<TPt<int>, TPt<int>> ends = SilkXOrdered(line.a, line.b);
+            ForEachSilkConflict(pads, how, 0, ends.first, ends.second, item->GetDCodeValue(), [&](const CPadRec&) {
                 ++count;
                 return true;
             });
