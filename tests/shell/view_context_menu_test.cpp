@@ -349,7 +349,8 @@ TEST_F(ViewContextMenuTest, EmptySpaceChoicesRunTheirActions)
     EXPECT_NE(GetDesignEnv().Grid.GridSnap, before);
     // The toggle's check mark follows the design record.
     RightClick(60000, 60000);
-    const PopupMenuEntry* shown = LastMenu().Find(snap->commandId);
+    const PopupMenuRequest menu = LastMenu();
+    const PopupMenuEntry* shown = menu.Find(snap->commandId);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->checked, GetDesignEnv().Grid.GridSnap != 0);
 

@@ -1,6 +1,7 @@
 // The polygon order of the ODB++ surfaces through the program's polygon library.
 #include "io/import/eda/PolygonOrder.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -48,11 +49,21 @@ pxdb::CPolygon* ToDbPolygon(const CZandroPEdgeList* contour, bool hole)
     if (!engine || engine->IsEmpty())
         return nullptr;
     auto* out = new pxdb::CPolygon;
-    for (const CPolyCrn& c : engine->GetCrns())
-        out->AddCorner(new pxdb::CPolyCrn(c.Loc(), c.IsArc(), c.IsCW()));
+    std::vector<pxdb::CPolyCrn*> made;
+    for (const CPolyCrn& c : engine->GetCrns()) {
+        made.push_back(new pxdb::CPolyCrn(c.Loc(), c.IsArc(), c.IsCW()));
+        out->AddCorner(made.back());
+    }
     SetDbPolygonFlag(*out, pxdb::PropId::Closed, true);
     SetDbPolygonFlag(*out, pxdb::PropId::Cutout, hole);
     out->Normalize();
+    // Normalising drops corners (a closing repeat, a point on a straight run) without freeing them.
+    std::vector<const pxdb::CPolyCrn*> kept;
+    for (auto it = out->GetFirstCrn(); it; ++it)
+        kept.push_back(*it);
+    for (pxdb::CPolyCrn* c : made)
+        if (std::find(kept.begin(), kept.end(), c) == kept.end())
+            delete c;
     return out;
 }
 
