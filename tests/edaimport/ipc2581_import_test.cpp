@@ -288,7 +288,7 @@ TEST_F(Ipc2581Import, SpecRefAttachesTheNamedSetToTheStackupLayerOnce)
     group->layers.AddTail(layer);
     stackup->groups.AddTail(group);
     SetDesignStackup(stackup);
-    pxdb::CReqSet* spec = FindReqSet(StringId("SPEC_TOP"), true);
+    pxdb::CReqSet* reqSet = FindReqSet(StringId("SPEC_TOP"), true);
     m_table->GetLayer(0)->SetLyrName("TOP");
     m_table->GetLayer(0)->SetType(LT_TOP, false);
     DocumentDesignContext(*m_table).LayerProperties(0).AddProp(
@@ -296,7 +296,7 @@ TEST_F(Ipc2581Import, SpecRefAttachesTheNamedSetToTheStackupLayerOnce)
     ResolveSpecRefs(*m_table);
     ResolveSpecRefs(*m_table);
     ASSERT_EQ(layer->reqSets.GetCount(), 1);
-    EXPECT_EQ(*layer->reqSets.GetFirst(), spec);
+    EXPECT_EQ(*layer->reqSets.GetFirst(), reqSet);
     EXPECT_EQ(DesignReqSets().GetCount(), 1);
 }
 
