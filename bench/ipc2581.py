@@ -5,7 +5,7 @@ times (the pass should grow in proportion to the file); then testcase 3 built in
 domain, and generated steps of 20 layers, 10^4 to 10^6 features and 10^4 nets built (the build
 should grow at most as n log n).
 
-Last, the same files to an opened design (ipc2581_open_bench beside the first binary: the pass,
+Last, the same files to an opened design (open_bench beside the first binary: the pass,
 the build, the temporary design file and its open by the native reader).
 
 usage: bench/ipc2581.py <ipc2581_bench binary> <shared testdata folder> <work folder>
@@ -64,7 +64,7 @@ def main():
         print(f"{name:<34} {os.path.getsize(path) / 1e6:>6.1f} {ours['ms']:>9.1f} {built['ms']:>8.1f} "
               f"{built['count']:>9} {built['peak_rss_kb'] / 1024:>8.1f}")
 
-    opener = os.path.join(os.path.dirname(binary), "ipc2581_open_bench")
+    opener = os.path.join(os.path.dirname(binary), "open_bench")
     if not os.path.exists(opener):
         return
     print()

@@ -45,12 +45,12 @@ fi
 if [ "${1:-}" = odb ]; then
   command -v bsdtar >/dev/null 2>&1 || { echo "bsdtar (libarchive-tools) is needed" >&2; exit 1; }
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
-  cmake --build build-bench -j "${JOBS:-4}" --target odb_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  cmake --build build-bench -j "${JOBS:-4}" --target odb_bench open_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/odb.py build-bench/bin/odb_bench build-bench/odb
 fi
 if [ "${1:-}" = ipc2581 ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
-  cmake --build build-bench -j "${JOBS:-4}" --target ipc2581_bench ipc2581_open_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  cmake --build build-bench -j "${JOBS:-4}" --target ipc2581_bench open_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/ipc2581.py build-bench/bin/ipc2581_bench ../shared/testdata build-bench/ipc2581
 fi
 if [ "${1:-}" = view ]; then

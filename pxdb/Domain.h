@@ -1,6 +1,7 @@
 #pragma once
 // The design domain (one board or step of a CAD database), its object table, host information,
 // boards, panels and images, and the filtered iterators over the object table.
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -25,13 +26,14 @@ struct ObjEntry {
     DbClass cls = DBC_NONE;
 };
 
-// The table of every object of a domain: blocks of entries, at most a fixed number of blocks.
-// It owns what it holds and frees each object once when it goes; the properties of the
-// property lists it holds go with them (each once, however many lists name it).
+// The table of every object of a domain: blocks of entries, as many blocks as the objects need
+// unless a limit is given (a fixed limit of 1001 blocks dropped every object of a large job past
+// five million). It owns what it holds and frees each object once when it goes; the properties
+// of the property lists it holds go with them (each once, however many lists name it).
 class PXDB_API CObjTable {
 public:
     static constexpr int BLOCK_SIZE = 5000;
-    static constexpr int MAX_BLOCKS = 1001;
+    static constexpr int MAX_BLOCKS = std::numeric_limits<int>::max();
 
     explicit CObjTable(int blockSize = BLOCK_SIZE, int maxBlocks = MAX_BLOCKS);
     ~CObjTable();

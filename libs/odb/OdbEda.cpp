@@ -294,6 +294,7 @@ COdbEdaParser::COdbEdaParser(COdbManager* manager, CMatrixStep* step_) : COdbRec
 COdbEdaParser::~COdbEdaParser()
 {
     // Toeprint subnets take themselves out of their components' lists: the nets go first.
+    m_netsByName.clear();
     nets.clear();
     topComps.clear();
     bottomComps.clear();
@@ -388,12 +389,13 @@ COdbNet* COdbEdaParser::FindOrAddNet()
         return nullptr;
     }
     const STRID name = StringId(std::string(c, n));
-    for (const auto& net : nets)
-        if (net->name == name)
-            return net.get();
+    COdbNet*& held = m_netsByName[name];
+    if (held)
+        return held;
     auto* net = new COdbNet;
     net->name = name;
     nets.emplace_back(net);
+    held = net;
     m_lastNet = (int)nets.size() - 1;
     GetManager()->StatusStep();
     return net;

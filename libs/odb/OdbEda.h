@@ -5,6 +5,7 @@
 // in its side's list.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/TRct.h"
@@ -308,6 +309,8 @@ private:
         STRID HDR, LYR, NET, SNT, PKG, PIN, FGR, FID, PRP, TOP, VIA, TRC, PLN, CR, SQ, RC, CT, OB, OS, OC, OE, CE;
     } m_kw;
     int m_lastNet = -1;
+    // Nets by name: a repeated NET record adds to the net of its name.
+    std::unordered_map<STRID, COdbNet*> m_netsByName;
 };
 
 }  // namespace quenby

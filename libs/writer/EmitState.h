@@ -166,6 +166,8 @@ struct CEmitState {
     std::vector<std::unique_ptr<pxdb::CDbBase>> derivedObjects;
     // Footprint names in the order the library wrote them; a footprint's Id is its place + 1.
     std::vector<std::string> writtenFootprints;
+    // The same names to their Ids (a job has a footprint per part placement kind: tens of thousands).
+    std::map<std::string, int, std::less<>> writtenFootprintIds;
     // Bill items copied for components whose footprint differs from the item's package.
     std::vector<std::unique_ptr<pxdb::CBomItem>> bomCopies;
     // Step-repeats this write marked as written (unmarked again when the write fails).

@@ -73,8 +73,7 @@ public:
     void Footprint(pxdb::CFootprint& fp)
     {
         const std::string name(Str(fp.GetName()));
-        if (std::find(m_st.writtenFootprints.begin(), m_st.writtenFootprints.end(), name) !=
-            m_st.writtenFootprints.end())
+        if (!m_st.writtenFootprintIds.emplace(name, (int)m_st.writtenFootprints.size() + 1).second)
             return;
         m_st.writtenFootprints.push_back(name);
         const int id = (int)m_st.writtenFootprints.size();
@@ -364,6 +363,7 @@ void WriteFootprintLibrary(CEmitState& st)
     for (f.Rewind(); ++f;)
         footprints.push_back(static_cast<pxdb::CFootprint*>(f.Get()));
     st.writtenFootprints.clear();
+    st.writtenFootprintIds.clear();
     if (footprints.empty())
         return;
     COut& o = st.out;
@@ -400,11 +400,8 @@ void WriteFootprintLibrary(CEmitState& st)
 
 int WrittenFootprintId(const CEmitState& st, STRID name)
 {
-    const std::string_view n = Str(name);
-    for (std::size_t i = 0; i < st.writtenFootprints.size(); ++i)
-        if (st.writtenFootprints[i] == n)
-            return (int)i + 1;
-    return 0;
+    const auto found = st.writtenFootprintIds.find(Str(name));
+    return found == st.writtenFootprintIds.end() ? 0 : found->second;
 }
 
 void LinkBom(CEmitState& st)

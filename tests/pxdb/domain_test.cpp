@@ -54,8 +54,18 @@ TEST_F(DomainTest, TableRefusesPastItsLastBlock)
     EXPECT_EQ(t.GetEntryCount(), 6);
     EXPECT_EQ(t.At(6)->obj, nullptr);  // the end entry
     EXPECT_EQ(t.At(-1)->obj, nullptr);
-    EXPECT_EQ(CObjTable::MAX_BLOCKS, 1001);
     EXPECT_EQ(CObjTable::BLOCK_SIZE, 5000);
+}
+
+TEST_F(DomainTest, TableWithoutALimitTakesMoreThanAThousandAndOneBlocks)
+{
+    CObjTable t(1);  // blocks of one entry: 1001 blocks used to be the end
+    const long errors = GetLogErrorCount();
+    for (int k = 0; k < 1500; ++k)
+        ASSERT_TRUE(t.Add(new CDbObj)) << k;
+    EXPECT_EQ(t.GetEntryCount(), 1500);
+    EXPECT_EQ(t.GetBlockCount(), 1500);
+    EXPECT_EQ(GetLogErrorCount(), errors);
 }
 
 TEST_F(DomainTest, EveryObjectIsFreedOnceWhateverSharesIt)

@@ -1,9 +1,11 @@
-// An IPC-2581 file to an opened design, as File > Open makes it: the reader's pass and step build,
-// the temporary design file written with the physical nets, and that file opened by the native
-// reader with the stack-up and requirement sets handed to the design.
+// A file (or an ODB++ job folder) to an opened design, as File > Open makes it: for an IPC-2581
+// file the reader's pass and step build, the temporary design file written with the physical
+// nets, and that file opened by the native reader with the stack-up and requirement sets handed
+// to the design; for an ODB++ job the unpacking, the domain build, its design file and the open.
 //   open <file>   one JSON line: the time, the process's peak resident size, the design's used
 //                 layers and its external nets
-// bench/ipc2581.py runs it beside the bare expat pass of ipc2581_bench.
+// bench/ipc2581.py runs it beside the bare expat pass of ipc2581_bench, bench/odb.py beside
+// odb_bench's domain build.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
