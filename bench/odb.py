@@ -95,17 +95,18 @@ def growth_runs(binary, work):
         runs = [design(binary, job, "pcb") for _ in range(3)]
         ms = median([r["ms"] for r in runs])
         nlogn = features * math.log(features)
-        first = first or (ms, nlogn)
-        # 1.00 is n log n growth from the smallest job; above 1, faster than n log n.
-        rel = (ms / first[0]) / (nlogn / first[1])
+        # Growth from the job before against n log n: 1.00 is n log n, above 1 faster.
+        rel = (ms / first[0]) / (nlogn / first[1]) if first else 1.0
+        first = (ms, nlogn)
         line = (f"{nets:>7} {features:>9} {ms:>9.1f} {ms * 1000 / features:>10.2f} {rel:>10.2f} "
                 f"{max(r['peak_kb'] for r in runs) / 1024:>8.1f}  "
                 + " ".join(f"{median([phase_ms(r, names) for r in runs]):>10.1f}" for _, names in PHASES))
         opens = [o for o in (opened(binary, job) for _ in range(3)) if o]
         if opens:
             open_ms = median([o["ms"] for o in opens])
-            first_open = first_open or (open_ms, nlogn)
-            line += (f" {open_ms:>9.1f} {(open_ms / first_open[0]) / (nlogn / first_open[1]):>10.2f} "
+            open_rel = (open_ms / first_open[0]) / (nlogn / first_open[1]) if first_open else 1.0
+            first_open = (open_ms, nlogn)
+            line += (f" {open_ms:>9.1f} {open_rel:>10.2f} "
                      f"{max(o['peak_rss_kb'] for o in opens) / 1024:>8.1f}")
         print(line)
         shutil.rmtree(job)
