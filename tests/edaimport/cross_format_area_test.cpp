@@ -64,9 +64,15 @@ TEST_F(CrossFormatArea, Fab3000StepEditCoversItsGerbersArea)
 
     auto format = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
     format->formatFlags |= kFmtOwnCopy;
-    // TO is left to the counts of the ODB++ reader's test: its one text is a date stamp that the
-    // export expanded.
-    for (const char* name : {"TL", "BL", "TS", "BS", "BO"}) {
+    // TO's one text is the date stamp "2340080A_P2-$$yy$$mm$$dd" (simple font, 0.0256 by 0.0283 in,
+    // at 0.0427, 1.8976 in), which the export expanded into other strokes: both pictures are
+    // compared outside the stamp's box (its 24 characters, and 0.01 in round them for the strokes).
+    constexpr double kInchUnits = 2540000.0;
+    const CZandroRect stamp(static_cast<int>((0.0427 - 0.01) * kInchUnits),
+                            static_cast<int>((1.8976 - 0.01) * kInchUnits),
+                            static_cast<int>((0.0427 + 24 * 0.0256 + 0.01) * kInchUnits),
+                            static_cast<int>((1.8976 + 0.0283 + 0.01) * kInchUnits));
+    for (const char* name : {"TL", "BL", "TS", "BS", "BO", "TO"}) {
         SCOPED_TRACE(name);
         CLayer* odb = LayerNamed(design, name);
         ASSERT_NE(odb, nullptr);
@@ -94,6 +100,12 @@ TEST_F(CrossFormatArea, Fab3000StepEditCoversItsGerbersArea)
         SetCurrentLayerTable(&design);
         std::unique_ptr<CZandroPolyList> a = MakePolyList(*odb, mode, true, 0);
         ASSERT_TRUE(a && b);
+        if (std::string(name) == "TO") {
+            const CZandroPolyList box(stamp);
+            a.reset(a->Subtract(&box, 3));
+            b.reset(b->Subtract(&box, 3));
+            ASSERT_TRUE(a && b);
+        }
         ASSERT_GT(b->Area(), 0.0);
         std::unique_ptr<CZandroPolyList> x(a->XOR(b.get(), 3));
         ASSERT_NE(x, nullptr);
