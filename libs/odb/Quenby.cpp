@@ -55,9 +55,17 @@ void AdoptManagerContexts(const COdbManager& manager, pxdb::CPcbDomain& domain)
             return nullptr;
         pxdb::CDbBase*& to = parts[from];
         if (!to) {
-            to = pxdb::DbCopyObj(from);
-            if (to)
-                domain.AddObject(to);
+            // Line and fill contexts are not drawn objects: the drawn-object copy refuses them.
+            if (from->GetClass() == pxdb::DBC_LINECONTEXT)
+                to = new pxdb::CLineContext(*static_cast<const pxdb::CLineContext*>(from));
+            else if (from->GetClass() == pxdb::DBC_FILLCONTEXT)
+                to = new pxdb::CFillContext(*static_cast<const pxdb::CFillContext*>(from));
+            else
+                to = pxdb::DbCopyObj(from);
+            if (to && !domain.AddObject(to)) {
+                delete to;
+                to = nullptr;
+            }
         }
         return to;
     };

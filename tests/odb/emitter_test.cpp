@@ -209,3 +209,24 @@ TEST_F(EmitterTest, UserSymbolGraphicsOutliveTheRead)
 }
 
 }  // namespace
+
+namespace {
+
+// A line drawn inside a user symbol keeps its width once the read is over: the contexts the job
+// drew it with are the job's, and each domain gets copies with copies of their line contexts.
+TEST_F(EmitterTest, UserSymbolLinesKeepTheirWidthAfterTheRead)
+{
+    Write("top", "bottom");
+    job.Write("steps/pcb/layers/silk/features", "$0 mine\nP 1 1 0 P 0 0\n");
+    job.Write("symbols/mine/features", "$0 r7\nL 0 0 0.1 0 0 P 0\n");
+    const long errors = GetLogErrorCount();
+    Domains d;
+    ASSERT_TRUE(Parse(d)) << ::testing::PrintToString(shown);
+    EXPECT_EQ(GetLogErrorCount(), errors);
+    bool found = false;
+    for (pxdb::CDbBase* o : ObjectsOf(d.At(0), pxdb::DBC_CONTEXT))
+        found = found || static_cast<pxdb::CContext*>(o)->GetLineWidth() == 7 * 2540;
+    EXPECT_TRUE(found) << "no context of the symbol's 7 mil line";
+}
+
+}  // namespace
