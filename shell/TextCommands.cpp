@@ -8,6 +8,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ViewCoords.h"
 #include "commands/add/AddShapes.h"
 #include "commands/add/DrilledTextDialog.h"
 #include "commands/add/PointEntry.h"
@@ -16,6 +17,7 @@
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/TextDialogs.h"
 #include "commands/edit/TextFile.h"
+#include "commands/edit/Undo.h"
 #include "core/Session.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
@@ -29,6 +31,7 @@
 #include "model/TextItem.h"
 #include "nc/NcDialogs.h"
 #include "nc/NcDrills.h"
+#include "netshared/Redline.h"
 #include "platform/UiPort.h"
 #include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
@@ -337,4 +340,68 @@ void RegisterTextCommands()
         if (GetLayerTable() && IsDesignOpen())
             StartEditText(0);
     });
+}
+
+bool AddRedlineTextBlock(int x, int y, CLayer& layer)
+{
+    if (!layer.HasStorage())
+        layer.Init(false);
+    if (!layer.HasStorage())
+        return false;
+    const std::optional<std::vector<std::string>> lines = ReadTextFileLines(TextSettings().TempFilePath);
+    if (!lines || lines->empty())
+        return false;
+    const bool shadow = layer.IsRedline();
+    int dcode = shadow && layer.GetOwner() ? GetRedlineDCode(*layer.GetOwner(), layer.number) : -1;
+    if (dcode < 0)
+        dcode = GetDesignEnv().CurrentDcode;
+    const bool undo = !shadow && !layer.IsTemporary() && !layer.temporary;
+    std::unique_ptr<CUndoFrameScope> frame;
+    if (undo)
+        frame = std::make_unique<CUndoFrameScope>("Add Text");
+    // One text item whatever the layer (a block, never drilled text).
+    CDbText item(dcode);
+    MakeTextItem(item, TPt<int>(x, y), *lines, TextSettings(), dcode);
+    if (!layer.AddItem(&item, SLOT_INDEXED, undo, false))
+        return false;
+    if (CDbItem* added = layer.GetLastItem())
+        DrawSingleItem(*added, &layer, shadow ? GetRedlineColor(layer) : -1, RopCopyPen, nullptr);
+    return true;
+}
+
+bool GetTextBlockExtent(TPt<int> outline[5], bool margin, long& width, long& height)
+{
+    for (int i = 0; i < 5; ++i)
+        outline[i] = TPt<int>(0, 0);
+    width = height = 0;
+    const std::optional<std::vector<std::string>> lines = ReadTextFileLines(TextSettings().TempFilePath);
+    if (!lines || lines->empty())
+        return false;
+    const tagTEXTMEASURE box = MeasureTextLines(*lines, TextSettings(), margin);
+    width = box.width;
+    height = box.height;
+    const tagVIEWCOORDS view = CurrentViewCoords();
+    for (int i = 0; i < 5; ++i)
+        outline[i] = TPt<int>(DbToPixels(view, box.corners[i].x), DbToPixels(view, box.corners[i].y));
+    return true;
+}
+
+namespace {
+
+class CProgramRedlineTextBlocks final : public IRedlineTextBlocks {
+public:
+    bool AddTextBlock(int x, int y, CLayer& layer) override { return AddRedlineTextBlock(x, y, layer); }
+    bool TextBlockExtent(int, TPt<int> outline[5], bool margin, long& width, long& height) override
+    {
+        return GetTextBlockExtent(outline, margin, width, height);
+    }
+    int DbToPixels(int length) override { return ::DbToPixels(CurrentViewCoords(), length); }
+};
+
+}  // namespace
+
+IRedlineTextBlocks& ProgramRedlineTextBlocks()
+{
+    static CProgramRedlineTextBlocks blocks;
+    return blocks;
 }

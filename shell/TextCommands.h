@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/TPt.h"
+
 class CDbItem;
 
 #include "shell/CommandState.h"
@@ -35,3 +37,17 @@ void EndEditText(std::intptr_t argument);
 bool EditGivenText(class CDbItem& item);
 
 void RegisterTextCommands();
+
+class CLayer;
+class IRedlineTextBlocks;
+// The text block of the text file the text or balloon command opened, with the text settings: one
+// text item at (x, y) on the layer (storage made when missing; a shadow layer's redline D-code or
+// the current D-code; the undo step "Add Text" on a layer that is neither temporary nor a shadow
+// layer), painted at once; false when the file gives no lines or the layer refused the item.
+bool AddRedlineTextBlock(int x, int y, CLayer& layer);
+// The block's width and height in database units and its five-point outline in the drawing
+// window's pixels, with or without the margin of one character and one line; false (all zero)
+// when the text file gives no lines.
+bool GetTextBlockExtent(TPt<int> outline[5], bool margin, long& width, long& height);
+// Redline text's port onto these two (installed by the composition root).
+IRedlineTextBlocks& ProgramRedlineTextBlocks();
