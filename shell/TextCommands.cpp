@@ -7,6 +7,7 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ViewCoords.h"
 #include "commands/add/AddShapes.h"
@@ -134,6 +135,13 @@ void PlaceText(const TPt<int>& point)
     EraseAddFeedback();
     CLayer* layer = ActiveAddLayer();
     const tagDESIGNENV& env = GetDesignEnv();
+    // Redline text goes on the layer's shadow layer with its redline D-code.
+    if (layer && GetEnvironment().RedlineMode) {
+        if (AddRedlineText(point.x, point.y, layer->GetRedlineLayer()))
+            RunViewOperation(ViewOp::Redraw);
+        SetLastEnteredPoint(point.x, point.y);
+        return;
+    }
     if (!layer || (!layer->IsNCLayer() && !CheckDrawDcode(env.CurrentDcode))) {
         SetLastEnteredPoint(point.x, point.y);
         return;
@@ -202,7 +210,7 @@ int AddTextCommand()
     tagTEXT& settings = TextSettings();
     if (settings.TempFilePath.empty())
         settings.TempFilePath = TextTempFilePath();
-    auto dialog = std::make_shared<CTextDlg>(settings, false, false);
+    auto dialog = std::make_shared<CTextDlg>(settings, false, GetEnvironment().RedlineMode);
     dialog->Open();
     if (!dialogs || !dialogs->OpenTextDialog(*dialog))
         return 2;
@@ -232,6 +240,10 @@ void CloseTextDialog()
         dialogs->CloseTextDialogWindow();
     if (s.placing && IsCommandActive() && CurrentViewInputHandler() == AddTextViewInput)
         EndActiveCommand();
+    // A redline text whose dialog closes before it placed anything ends its step here.
+    if (!s.placing && GetEnvironment().RedlineMode)
+        if (CLayerTable* design = GetLayerTable())
+            EndRedlineStep(*design);
 }
 
 bool StartAddText(bool preview)
@@ -290,6 +302,38 @@ void EndAddText(std::intptr_t argument)
     SetPrompt(nullptr, nullptr);
     SetCurrentCommand(-1);
     TextSettings().Pending = 0;
+    // A redline text ends its redline step with the command (not when Apply starts it again).
+    if (argument != 1 && GetEnvironment().RedlineMode)
+        if (CLayerTable* design = GetLayerTable())
+            EndRedlineStep(*design);
+}
+
+void ShowRedlining()
+{
+    if (Options().redlining.Int("Show Redlining"))
+        return;
+    Options().redlining.SetInt("Show Redlining", 1);
+    AutoRedraw();
+}
+
+int AddRedlineTextCommand()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return 0;
+    // An open text dialog belongs to the text of before.
+    if (AddTextState().dialog)
+        CloseTextDialog();
+    ShowRedlining();
+    GetEnvironment().RedlineMode = true;
+    if (CLayer* layer = design->GetLayer(GetDesignEnv().ActiveLayer))
+        InitShadowLayer(layer->GetRedlineLayer());
+    SetCurrentCommand(-1);
+    const int shown = AddTextCommand();
+    // Add Text that does not go on to placing ends the redline step at once.
+    if (shown != 1 && GetEnvironment().RedlineMode)
+        EndRedlineStep(*design);
+    return shown;
 }
 
 int StartEditText(std::intptr_t)
@@ -336,6 +380,7 @@ void RegisterTextCommands()
         if (GetLayerTable() && IsDesignOpen())
             AddTextCommand();
     });
+    RegisterCommandOperation(kCmdAddRedlineText, [](int) { AddRedlineTextCommand(); });
     RegisterCommandOperation(kCmdEditText, [](int) {
         if (GetLayerTable() && IsDesignOpen())
             StartEditText(0);

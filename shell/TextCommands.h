@@ -1,7 +1,7 @@
-// Add > Text... (1360) and Edit Text (1635): the text dialog writes the text file, Add Text places
-// its lines at each point (one text item, or a drilled text per line on an NC layer) with the
-// text's box following the cursor; Edit Text picks a text and changes it through the dialog's
-// modify form.
+// Add > Text... (1360), redline text (1170) and Edit Text (1635): the text dialog writes the text
+// file, Add Text places its lines at each point (one text item, or a drilled text per line on an NC
+// layer) with the text's box following the cursor; Edit Text picks a text and changes it through
+// the dialog's modify form.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@ class CDbItem;
 
 constexpr int kCmdAddTextItem = 1360;
 constexpr int kCmdEditText = 1635;
+constexpr int kCmdAddRedlineText = 1170;
 
 // Opens the modeless text dialog (its first Apply starts placing). 1 when shown, 2 when not.
 int AddTextCommand();
@@ -28,6 +29,14 @@ int AddTextViewInput(const tagVIEWEVENT& event);
 void EndAddText(std::intptr_t argument);
 // The text's box that follows the cursor while Add Text runs with its preview; null otherwise.
 const CDbItem* AddTextPreview();
+
+// Documentation > Redline > Add Text (1170): redlining shown, the redline mode on and the current
+// layer's shadow layer made ready, then Add Text, whose text then goes on that shadow layer with
+// its redline D-code and no undo step; the redline step ends with the command (at once when its
+// dialog does not open). What AddTextCommand returns.
+int AddRedlineTextCommand();
+// "Show Redlining" on, the view redrawn when it was off.
+void ShowRedlining();
 
 int StartEditText(std::intptr_t argument);
 int EditTextViewInput(const tagVIEWEVENT& event);

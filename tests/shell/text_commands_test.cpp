@@ -10,6 +10,7 @@
 
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
+#include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StrokeFont.h"
 #include "commands/add/DrilledTextDialog.h"
@@ -330,4 +331,35 @@ TEST_F(TextCommandsTest, TheBalloonMeasuresTheTextBlockWithItsMargin)
     EXPECT_FALSE(GetTextBlockExtent(outline, true, width, height));
     EXPECT_EQ(0, width);
     EXPECT_EQ(0, ComputeBalloonTextExtent(0, outline).halfWidth);
+}
+
+TEST_F(TextCommandsTest, RedlineAddTextPlacesOnTheShadowLayerUntilTheCommandEnds)
+{
+    Options().redlining.SetInt("Show Redlining", 0);
+    ASSERT_TRUE(RunCommandOperation(kCmdAddRedlineText, 0));
+    EXPECT_TRUE(GetEnvironment().RedlineMode);
+    EXPECT_EQ(1, Options().redlining.Int("Show Redlining"));
+    ASSERT_NE(nullptr, dialogs.opened);
+    EXPECT_EQ("Add Redline Text Settings", dialogs.opened->GetSettingsSection());
+    ASSERT_TRUE(IsCommandActive());
+    const int frames = GetUndoCount();
+    Type(kInch, kInch);
+    CLayer* shadow = m_table->GetLayer(0)->GetRedlineLayer();
+    ASSERT_TRUE(shadow->HasStorage());
+    ASSERT_EQ(1, shadow->GetSlotCount());
+    auto* text = dynamic_cast<CDbText*>(shadow->GetItem(0));
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ((std::vector<std::string>{"ONE", "TWO"}), text->GetLines());
+    EXPECT_EQ(GetRedlineDCode(*m_table, 0), text->GetDCode());
+    EXPECT_TRUE(Items(0, ITEM_TEXT).empty());
+    EXPECT_EQ(frames, GetUndoCount());
+    // Escape ends the command and the redline step.
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1});
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_FALSE(GetEnvironment().RedlineMode);
+    // A dialog that does not open ends the step at once; plain Add Text then places on the layer.
+    dialogs.open = false;
+    RunCommandOperation(kCmdAddRedlineText, 0);
+    EXPECT_FALSE(GetEnvironment().RedlineMode);
+    EXPECT_FALSE(IsCommandActive());
 }
