@@ -167,6 +167,12 @@ bool CQtUserInput::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Escape)
             m_escapeDown = type == QEvent::KeyPress;
     }
+    if (m_holdLevel < 0 && m_dispatching == 0 && !m_queue.empty() && watched->isWidgetType() &&
+        MessageOf(*event).message != 0) {
+        // Input that comes after what a loop left queued: the held events go first.
+        Flush();
+        return false;
+    }
     if (m_holdLevel < 0 || event == m_passing || !watched->isWidgetType() ||
         QThread::currentThread()->loopLevel() != m_holdLevel)
         return false;

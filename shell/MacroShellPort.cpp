@@ -240,7 +240,7 @@ std::optional<std::vector<TPt<int>>> CProgramMacroShell::PickOnDrawing(const std
                                                                        bool& picked)
 {
     picked = false;
-    if (g_pick || !CanWaitForInput() || !GetDesignEnv().DesignLoaded)
+    if (g_pick || !HasUserInput() || !WindowSide().DrawingWindowExists() || !GetDesignEnv().DesignLoaded)
         return std::nullopt;
     picked = true;
     tagMACROPICK pick;

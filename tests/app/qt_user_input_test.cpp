@@ -119,11 +119,13 @@ TEST_F(QtUserInputTest, ASinglePassStopsAtEscapeWhichThenReachesTheWindow)
     EXPECT_EQ(m_input->HeldCount(), 2u);
     EXPECT_FALSE(GetEnvironment().PumpingMessages);
     EXPECT_TRUE(m_input->EscapeDown());
-    // Nobody looks any more: the toolkit's own loop hands the rest to the window in order.
-    for (int i = 0; i < 100 && m_input->HeldCount() > 0; ++i)
+    // Nobody looks any more: the toolkit's own loop hands the rest to the window in order, ahead
+    // of a key that comes after them.
+    PostKey(QEvent::KeyPress, Qt::Key_D, "d");
+    for (int i = 0; i < 100 && (m_input->HeldCount() > 0 || KeysSeen().size() < 4); ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(m_input->HeldCount(), 0u);
-    EXPECT_EQ(KeysSeen(), (std::vector<int>{'B', kKeyEscape, 'C'}));
+    EXPECT_EQ(KeysSeen(), (std::vector<int>{'B', kKeyEscape, 'C', 'D'}));
 }
 
 TEST_F(QtUserInputTest, AKeyWaitSkipsKeyUpsAndEndsAtAKeyThatArrivesLater)
