@@ -60,12 +60,3 @@ bool CQtMacroShell::CopyViewToClipboard()
     clipboard->setPixmap(picture);
     return true;
 }
-
-void CQtMacroShell::RunInputLoopOnce()
-{
-    // One short round of the event loop: the pick's clicks and keys arrive through the drawing
-    // window's handler, and the loop above looks at the pick again.
-    QEventLoop round;
-    QTimer::singleShot(20, &round, &QEventLoop::quit);
-    round.exec();
-}

@@ -1,7 +1,7 @@
 #pragma once
-// The window's side of the macro language: picks wait in the toolkit's event loop, the printers
-// are the system's, DISPLAYIMAGE shows a borderless popup over the main window for its time, and
-// the screen copy puts the drawing window's picture on the clipboard.
+// The window's side of the macro language: the printers are the system's, DISPLAYIMAGE shows a
+// borderless popup over the main window for its time, and the screen copy puts the drawing
+// window's picture on the clipboard. Picks wait in the command wait loop over the window's input.
 
 #include "shell/MacroShellPort.h"
 
@@ -15,10 +15,6 @@ public:
     std::optional<std::vector<std::string>> PrinterNames() override;
     bool DisplayImage(const std::string& path, double seconds) override;
     bool CopyViewToClipboard() override;
-
-protected:
-    bool HasInputLoop() override { return true; }
-    void RunInputLoopOnce() override;
 
 private:
     QWidget* m_main;

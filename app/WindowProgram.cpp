@@ -16,30 +16,31 @@
 #include <unistd.h>
 #include <vector>
 
-#include "appsvc/Env.h"
-#include "appsvc/LogList.h"
-#include "appsvc/TipOfTheDay.h"
-#include "shell/Document.h"
-#include "shell/Ports.h"
-#include "shell/ProgramRun.h"
-#include "shell/Startup.h"
 #include "app/AnalysisReportPrinter.h"
 #include "app/ChooseStepWindow.h"
 #include "app/ExportNcWindow.h"
+#include "app/LineListEditorWindow.h"
 #include "app/LogView.h"
 #include "app/MainFrame.h"
 #include "app/NetlistWindows.h"
-#include "app/LineListEditorWindow.h"
 #include "app/QtMacroShell.h"
 #include "app/QtUiPort.h"
+#include "app/QtUserInput.h"
 #include "app/Splash.h"
 #include "app/TipDialog.h"
 #include "app/ViewPrint.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/TipOfTheDay.h"
 #include "commands/edit/ui/SelectFilterBar.h"
 #include "commands/edit/ui/SelectFilterDialog.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "platform/UiPort.h"
+#include "shell/Document.h"
+#include "shell/Ports.h"
+#include "shell/ProgramRun.h"
+#include "shell/Startup.h"
 #include "view/ViewScroll.h"
 #include "view/ViewWindow.h"
 #include "view/ui/DrawingWidget.h"
@@ -112,6 +113,8 @@ int RunWindowProgram(int argc, char** argv)
     CQtSelectFilterViews selectFilter(&frame);
     CQtNetlistDialogs netlistDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
+    // The local message loops wait in the window's event loop; idle, the frame follows the state.
+    CQtUserInput userInput(&frame, [&frame] { frame.UpdateFrame(); });
     if (QDockWidget* bar = frame.Pane(59414))
         selectFilter.AttachBar(bar, dynamic_cast<CSelectFilterBarView*>(bar->widget()));
     CWindowPorts ports = frame.Ports();
@@ -124,6 +127,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.selectFilterViews = &selectFilter;
         ports.netlistDialogs = &netlistDialogs;
         ports.stepChoice = &stepChoice;
+        ports.userInput = &userInput;
     }
     InstallWindowPorts(ports);
     // The analysis prints on the window's printer (into a PDF file without a display).

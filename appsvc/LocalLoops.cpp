@@ -5,6 +5,7 @@
 
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
+#include "core/Session.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -33,6 +34,12 @@ bool IdlePhase(IUserInput& input, tagINPUTMSG& msg, bool& idle, int& count, uint
         }
     }
     return true;
+}
+
+unsigned& WaitsEnded()
+{
+    static CSessionValue<unsigned> ended(SessionTier::AppServices, "appsvc.commandWaitsEnded", 0u);
+    return *ended;
 }
 
 // Cleared on every way out, also by an exception of a handler.
@@ -125,3 +132,15 @@ int RunCommandWaitLoop()
     }
     return 0;
 }
+
+void EndCommandWait()
+{
+    CEnvironment& env = GetEnvironment();
+    if (!env.WaitingForInput)
+        return;
+    env.WaitingForInput = false;
+    ++WaitsEnded();
+    UserInput().PostDrawingWindowMessage(kWmDrawingWindowRestored);
+}
+
+unsigned CommandWaitsEnded() { return WaitsEnded(); }

@@ -33,3 +33,10 @@ tagINPUTMSG RunLocalMessageLoop(bool singlePass, uint64_t deadline, bool keyTest
 // messages then queued are handled; 0. Hot keys work meanwhile. A wait that no message can end
 // drops the waiting state (as a cancel would).
 int RunCommandWaitLoop();
+
+// An interactive command ended: a command wait in progress is over (WaitingForInput cleared), and
+// the drawing window gets message 1104 after the messages queued before it. Nothing otherwise.
+void EndCommandWait();
+// How many command waits EndCommandWait ended in this session: a waiter that sees no change across
+// RunCommandWaitLoop knows that no command ended its wait (no input could come, or the quit).
+unsigned CommandWaitsEnded();

@@ -128,6 +128,9 @@ public:
     virtual bool OnIdle(int /*count*/) { return false; }
     virtual bool IsIdleMessage(const tagINPUTMSG& /*msg*/) { return true; }
     virtual bool WaitForMessage(uint64_t untilTick);
+    // A message posted to the drawing window: handled after those queued before it. Without a
+    // window nobody gets it.
+    virtual void PostDrawingWindowMessage(int /*message*/) {}
 };
 // Without an installed input there is no window: a pending Escape press (PressEscape, Ctrl-C)
 // stands for the key, the focus counts as inside and the queue is empty.

@@ -1,5 +1,7 @@
 #include "netshared/Redline.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -8,6 +10,7 @@
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
+#include "core/Port.h"
 #include "core/Session.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
@@ -333,3 +336,75 @@ void EndRedlineStep(CLayerTable& table)
     if (shadow && shadow->HasStorage() && !shadow->IsEmpty(true))
         Refresh(shadow);
 }
+
+// ---- Redline text -------------------------------------------------------------------------------
+
+IRedlineTextBlocks::~IRedlineTextBlocks() = default;
+
+namespace {
+
+class CNoRedlineTextBlocks final : public IRedlineTextBlocks {
+public:
+    bool AddTextBlock(int, int, CLayer&) override { return false; }
+    bool TextBlockExtent(int, TPt<int> outline[5], bool, long& width, long& height) override
+    {
+        for (int i = 0; i < 5; ++i)
+            outline[i] = TPt<int>(0, 0);
+        width = height = 0;
+        return false;
+    }
+    int DbToPixels(int) override { return 0; }
+};
+
+constinit TPort<IRedlineTextBlocks, CNoRedlineTextBlocks> redlineTextBlocksPort;
+
+CSessionValue<tagBALLOONTEXTEXTENT>& BalloonExtent()
+{
+    static CSessionValue<tagBALLOONTEXTEXTENT> extent(SessionTier::Domain, "netshared.balloonTextExtent");
+    return extent;
+}
+
+int ClampToInt(long v) { return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX)); }
+
+}  // namespace
+
+void SetRedlineTextBlocks(IRedlineTextBlocks* blocks) { redlineTextBlocksPort.Install(blocks); }
+IRedlineTextBlocks& RedlineTextBlocks() { return redlineTextBlocksPort.Get(); }
+
+bool AddRedlineText(int x, int y, CLayer* shadow)
+{
+    if (!shadow)
+        return false;
+    InitShadowLayer(shadow);
+    if (!shadow->HasStorage())
+        return false;
+    const bool added = RedlineTextBlocks().AddTextBlock(x, y, *shadow);
+    if (shadow->HasStorage() && !shadow->IsEmpty(true))
+        Refresh(shadow);
+    return added;
+}
+
+const tagBALLOONTEXTEXTENT& ComputeBalloonTextExtent(int value, TPt<int> outline[5])
+{
+    IRedlineTextBlocks& blocks = RedlineTextBlocks();
+    long width = 0, height = 0;
+    blocks.TextBlockExtent(value, outline, true, width, height);
+    tagBALLOONTEXTEXTENT& e = *BalloonExtent();
+    e.width = ClampToInt(width);
+    e.height = ClampToInt(height);
+    // Integer halves, truncated toward zero.
+    int hw = blocks.DbToPixels(e.width) / 2, hh = blocks.DbToPixels(e.height) / 2;
+    const int angle = GetDesignEnv().Text.Rotate;
+    if (angle != 0 && (hw != 0 || hh != 0)) {
+        // Counter-clockwise by (360 - angle) degrees, each coordinate rounded.
+        const double a = Degrees(360 - angle);
+        const double x = hw * std::cos(a) - hh * std::sin(a), y = hw * std::sin(a) + hh * std::cos(a);
+        hw = static_cast<int>(std::lround(x));
+        hh = static_cast<int>(std::lround(y));
+    }
+    e.halfWidth = hw;
+    e.halfHeight = hh;
+    return e;
+}
+
+const tagBALLOONTEXTEXTENT& BalloonTextExtent() { return *BalloonExtent(); }

@@ -56,3 +56,43 @@ TPt<double> LeaderBoxIntersection(const TPt<double>& point, const TPt<double>* c
 
 // Ends redline mode and refreshes the current layer's shadow layer when it holds items.
 void EndRedlineStep(CLayerTable& table);
+
+// ---- Redline text -------------------------------------------------------------------------------
+
+// What redline text needs of the text command above: its text block (the lines of the text file
+// that the text or balloon command opened, with the text settings) added to a layer and measured,
+// and the drawing window's scale the measure's outline is in.
+class IRedlineTextBlocks {
+public:
+    virtual ~IRedlineTextBlocks();
+    // Adds the block at (x, y) as one text item (storage made when missing; on a shadow layer with
+    // the layer's redline D-code, else the current D-code; the undo step "Add Text" on a layer that
+    // is neither temporary nor a shadow layer) and paints it at once. False when nothing was added.
+    virtual bool AddTextBlock(int x, int y, CLayer& layer) = 0;
+    // The block's width and height in database units and its five-point outline in pixels (turned
+    // by the text angle, mirrored for mirrored text); the margin adds one character and one line.
+    // The value is the caller's, handed on. False (all zero) when there is no block to measure.
+    virtual bool TextBlockExtent(int value, TPt<int> outline[5], bool margin, long& width, long& height) = 0;
+    // A length in database units as pixels of the drawing window.
+    virtual int DbToPixels(int length) = 0;
+};
+// Without a provider nothing is added and every measure is zero.
+void SetRedlineTextBlocks(IRedlineTextBlocks* blocks);
+IRedlineTextBlocks& RedlineTextBlocks();
+
+// Adds the text block at (x, y) to the shadow layer (activated first) and refreshes the layer when
+// it then holds items; false when nothing was added.
+bool AddRedlineText(int x, int y, CLayer* shadow);
+
+// The balloon's text block: width and height in database units, and half of it in pixels turned by
+// the text angle (the rubber band's offset).
+struct tagBALLOONTEXTEXTENT {
+    int width = 0;
+    int height = 0;
+    int halfWidth = 0;
+    int halfHeight = 0;
+};
+// Measures the text block with its margin: the outline buffer gets its pixel outline, and the
+// result is kept as the last extent.
+const tagBALLOONTEXTEXTENT& ComputeBalloonTextExtent(int value, TPt<int> outline[5]);
+const tagBALLOONTEXTEXTENT& BalloonTextExtent();

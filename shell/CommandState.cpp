@@ -7,18 +7,19 @@
 
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/LocalLoops.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
-#include "shell/Dispatcher.h"
-#include "shell/Document.h"
-#include "shell/ShellOperations.h"
-#include "macro/MacroRecorder.h"
 #include "core/AsciiText.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
 #include "platform/UiPort.h"
+#include "shell/Dispatcher.h"
+#include "shell/Document.h"
+#include "shell/ShellOperations.h"
 #include "view/Highlights.h"
 
 namespace {
@@ -106,6 +107,9 @@ int EndCommand(int reason)
         ended.end(ended.endArgument != 0 ? ended.endArgument : reason);
     if (reason == kEndStepFinished && ended.restart)
         return ended.restart(ended.restartArgument);
+    // An end step that kept its input handler still ends a macro's wait for the command.
+    if (Slot().depth == 0)
+        EndCommandWait();
     RefreshAllGrids(GetLayerTable());
     return 0;
 }
@@ -150,6 +154,8 @@ void RestoreDrawingWndProc()
 {
     EndMacroRecordCommand();
     InstalledHandler() = nullptr;
+    // A macro waiting for the command goes on (whichever command ended).
+    EndCommandWait();
 }
 
 ViewInputHandler CurrentViewInputHandler()

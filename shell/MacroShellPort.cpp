@@ -11,12 +11,15 @@
 #include <cstdio>
 
 #include "appsvc/Env.h"
+#include "appsvc/LocalLoops.h"
 #include "appsvc/LogList.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
 #include "io/export/LayerSpread.h"
+#include "io/import/eda/Ipc2581Import.h"
+#include "io/import/eda/Ipc2581Stackup.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
@@ -24,8 +27,6 @@
 #include "shell/Document.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
-#include "io/import/eda/Ipc2581Import.h"
-#include "io/import/eda/Ipc2581Stackup.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
 
@@ -140,7 +141,6 @@ void PickEnded(std::intptr_t)
         g_pick->ended = true;
     SetPrompt(nullptr, nullptr);
     RestoreDrawingWndProc();
-    GetEnvironment().WaitingForInput = false;
 }
 
 int PickInput(const tagVIEWEVENT& e)
@@ -173,7 +173,28 @@ int PickInput(const tagVIEWEVENT& e)
 
 }  // namespace
 
-bool CProgramMacroShell::HasInputLoop() { return HasUserInput(); }
+namespace {
+
+// Whether the program's loop can take input for a command on the drawing.
+bool CanWaitForInput() { return HasUserInput() && WindowSide().DrawingWindowExists() && !IsAppClosing(); }
+
+// Waits in the command wait loop until the interactive command has ended (a command that goes on
+// after a step is waited for again); true when it ended so, false when no input could come or the
+// loop was quit while it ran.
+bool WaitForCommandEnd(CommandEndCallback end)
+{
+    while (IsCommandActive() && (!end || GetActiveEndCallback() == end)) {
+        if (!CanWaitForInput())
+            return false;
+        const unsigned before = CommandWaitsEnded();
+        RunCommandWaitLoop();
+        if (CommandWaitsEnded() == before)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool CProgramMacroShell::StartInteractiveCommand(int command)
 {
@@ -186,10 +207,9 @@ bool CProgramMacroShell::StartInteractiveCommand(int command)
 void CProgramMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries)
 {
     constexpr int kKeyEnd = 35;
-    if (entries.empty()) {
-        while (IsCommandActive() && HasInputLoop() && WindowSide().DrawingWindowExists() && !IsAppClosing())
-            RunInputLoopOnce();
-    }
+    // Without entries the user works the command; the macro goes on when it has ended.
+    if (entries.empty())
+        WaitForCommandEnd(nullptr);
     tagDESIGNENV& env = GetDesignEnv();
     for (const tagMACROCOORD& c : entries) {
         if (!IsCommandActive())
@@ -214,15 +234,13 @@ void CProgramMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>
         EndActiveCommand();
 }
 
-void CProgramMacroShell::RunInputLoopOnce() { UserInput().PumpOnce(); }
-
-// A pick by mouse (or typed coordinates) on the drawing, waiting in the program's input loop;
+// A pick by mouse (or typed coordinates) on the drawing, waiting in the command wait loop;
 // nothing when it was cancelled, or when there is no window and loop to wait in.
 std::optional<std::vector<TPt<int>>> CProgramMacroShell::PickOnDrawing(const std::string& prompt, size_t wanted,
                                                                        bool& picked)
 {
     picked = false;
-    if (g_pick || !HasInputLoop() || !WindowSide().DrawingWindowExists() || !GetDesignEnv().DesignLoaded)
+    if (g_pick || !HasUserInput() || !WindowSide().DrawingWindowExists() || !GetDesignEnv().DesignLoaded)
         return std::nullopt;
     picked = true;
     tagMACROPICK pick;
@@ -236,17 +254,12 @@ std::optional<std::vector<TPt<int>>> CProgramMacroShell::PickOnDrawing(const std
         EndActiveCommand();
     SetActiveCommand(PickEnded, 0, nullptr, 0);
     SetDrawingWndProc(PickInput);
-    GetEnvironment().WaitingForInput = true;
     SetPrompt("Macro", prompt.substr(0, 127).c_str());
-    // The loop ends with the pick, a cancel, or another command taking the slot.
-    while (!pick.ended && IsCommandActive() && GetActiveEndCallback() == PickEnded) {
-        // Escape, or a window or program that goes away, cancels the pick.
-        if (UserInput().EscapeDown() || IsAppClosing() || !WindowSide().DrawingWindowExists()) {
-            pick.points.clear();
-            EndActiveCommand();
-            break;
-        }
-        RunInputLoopOnce();
+    // The wait ends with the pick, a cancel, or another command ending or taking the slot. When no
+    // input can come (the window or the program goes, the loop is quit) the pick is cancelled.
+    if (!WaitForCommandEnd(PickEnded) && !pick.ended && IsCommandActive() && GetActiveEndCallback() == PickEnded) {
+        pick.points.clear();
+        EndActiveCommand();
     }
     // Another command took the slot without ending the pick: its input handler stays.
     if (!pick.ended)

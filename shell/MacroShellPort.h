@@ -13,9 +13,10 @@ public:
     // Marks the program as closing (IsAppClosing); the program's main loop ends on it.
     void CloseApplication() override;
     void RefreshAfterRun() override;
-    // With a drawing window, a design and the program's input loop the pick is made there: a
-    // left click (or a typed coordinate) per point, Escape or a right click cancels, and the two
-    // clicks of a window closer than 500 ms count as one. Otherwise the coordinates are typed into
+    // With a drawing window, a design and the program's user input the pick is made there, the
+    // macro waiting in the command wait loop: a left click (or a typed coordinate) per point,
+    // Escape or a right click cancels, and the two clicks of a window closer than 500 ms count as
+    // one. Otherwise the coordinates are typed into
     // the UI port's string dialog ("x, y" in the design's units, from the origin); a cancel, or a
     // headless run without a scripted answer, gives nothing.
     std::optional<TPt<int>> PickPoint(const std::string& prompt) override;
@@ -42,15 +43,10 @@ public:
     // true when it left an interactive command running.
     bool StartInteractiveCommand(int command) override;
     // Points go to the command as typed points (exact, no grid snap), keys as key presses of their
-    // upper-case character. Without entries the command is left to the user in the program's
-    // input loop; without a window and loop nobody can work it and it ends at once.
+    // upper-case character. Without entries the command is left to the user: the macro waits in
+    // the command wait loop until it has ended; without a window and user input nobody can work
+    // it and it ends at once.
     void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries) override;
-
-protected:
-    // The program's input loop that a pick on the drawing waits in: whether there is one, and
-    // one round of it. Here the input port's; the window's provider runs the toolkit's loop.
-    virtual bool HasInputLoop();
-    virtual void RunInputLoopOnce();
 
 private:
     std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, size_t wanted, bool& picked);

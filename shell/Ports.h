@@ -19,6 +19,7 @@ class ILineListEditorView;
 class INetlistDialogs;
 class ISelectFilterViews;
 class IStepChoiceWindow;
+class IUserInput;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -38,5 +39,6 @@ struct CWindowPorts {
     ISelectFilterViews* selectFilterViews = nullptr;  // the select filter dialog
     INetlistDialogs* netlistDialogs = nullptr;  // generation, save, net types, AOT export
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
+    IUserInput* userInput = nullptr;  // the window's input queue for the local message loops
 };
 void InstallWindowPorts(const CWindowPorts& ports);

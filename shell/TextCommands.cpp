@@ -7,7 +7,9 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ViewCoords.h"
 #include "commands/add/AddShapes.h"
 #include "commands/add/DrilledTextDialog.h"
 #include "commands/add/PointEntry.h"
@@ -16,6 +18,7 @@
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/TextDialogs.h"
 #include "commands/edit/TextFile.h"
+#include "commands/edit/Undo.h"
 #include "core/Session.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
@@ -29,6 +32,7 @@
 #include "model/TextItem.h"
 #include "nc/NcDialogs.h"
 #include "nc/NcDrills.h"
+#include "netshared/Redline.h"
 #include "platform/UiPort.h"
 #include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
@@ -131,6 +135,13 @@ void PlaceText(const TPt<int>& point)
     EraseAddFeedback();
     CLayer* layer = ActiveAddLayer();
     const tagDESIGNENV& env = GetDesignEnv();
+    // Redline text goes on the layer's shadow layer with its redline D-code.
+    if (layer && GetEnvironment().RedlineMode) {
+        if (AddRedlineText(point.x, point.y, layer->GetRedlineLayer()))
+            RunViewOperation(ViewOp::Redraw);
+        SetLastEnteredPoint(point.x, point.y);
+        return;
+    }
     if (!layer || (!layer->IsNCLayer() && !CheckDrawDcode(env.CurrentDcode))) {
         SetLastEnteredPoint(point.x, point.y);
         return;
@@ -199,7 +210,7 @@ int AddTextCommand()
     tagTEXT& settings = TextSettings();
     if (settings.TempFilePath.empty())
         settings.TempFilePath = TextTempFilePath();
-    auto dialog = std::make_shared<CTextDlg>(settings, false, false);
+    auto dialog = std::make_shared<CTextDlg>(settings, false, GetEnvironment().RedlineMode);
     dialog->Open();
     if (!dialogs || !dialogs->OpenTextDialog(*dialog))
         return 2;
@@ -229,6 +240,10 @@ void CloseTextDialog()
         dialogs->CloseTextDialogWindow();
     if (s.placing && IsCommandActive() && CurrentViewInputHandler() == AddTextViewInput)
         EndActiveCommand();
+    // A redline text whose dialog closes before it placed anything ends its step here.
+    if (!s.placing && GetEnvironment().RedlineMode)
+        if (CLayerTable* design = GetLayerTable())
+            EndRedlineStep(*design);
 }
 
 bool StartAddText(bool preview)
@@ -287,6 +302,38 @@ void EndAddText(std::intptr_t argument)
     SetPrompt(nullptr, nullptr);
     SetCurrentCommand(-1);
     TextSettings().Pending = 0;
+    // A redline text ends its redline step with the command (not when Apply starts it again).
+    if (argument != 1 && GetEnvironment().RedlineMode)
+        if (CLayerTable* design = GetLayerTable())
+            EndRedlineStep(*design);
+}
+
+void ShowRedlining()
+{
+    if (Options().redlining.Int("Show Redlining"))
+        return;
+    Options().redlining.SetInt("Show Redlining", 1);
+    AutoRedraw();
+}
+
+int AddRedlineTextCommand()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return 0;
+    // An open text dialog belongs to the text of before.
+    if (AddTextState().dialog)
+        CloseTextDialog();
+    ShowRedlining();
+    GetEnvironment().RedlineMode = true;
+    if (CLayer* layer = design->GetLayer(GetDesignEnv().ActiveLayer))
+        InitShadowLayer(layer->GetRedlineLayer());
+    SetCurrentCommand(-1);
+    const int shown = AddTextCommand();
+    // Add Text that does not go on to placing ends the redline step at once.
+    if (shown != 1 && GetEnvironment().RedlineMode)
+        EndRedlineStep(*design);
+    return shown;
 }
 
 int StartEditText(std::intptr_t)
@@ -333,8 +380,73 @@ void RegisterTextCommands()
         if (GetLayerTable() && IsDesignOpen())
             AddTextCommand();
     });
+    RegisterCommandOperation(kCmdAddRedlineText, [](int) { AddRedlineTextCommand(); });
     RegisterCommandOperation(kCmdEditText, [](int) {
         if (GetLayerTable() && IsDesignOpen())
             StartEditText(0);
     });
+}
+
+bool AddRedlineTextBlock(int x, int y, CLayer& layer)
+{
+    if (!layer.HasStorage())
+        layer.Init(false);
+    if (!layer.HasStorage())
+        return false;
+    const std::optional<std::vector<std::string>> lines = ReadTextFileLines(TextSettings().TempFilePath);
+    if (!lines || lines->empty())
+        return false;
+    const bool shadow = layer.IsRedline();
+    int dcode = shadow && layer.GetOwner() ? GetRedlineDCode(*layer.GetOwner(), layer.number) : -1;
+    if (dcode < 0)
+        dcode = GetDesignEnv().CurrentDcode;
+    const bool undo = !shadow && !layer.IsTemporary() && !layer.temporary;
+    std::unique_ptr<CUndoFrameScope> frame;
+    if (undo)
+        frame = std::make_unique<CUndoFrameScope>("Add Text");
+    // One text item whatever the layer (a block, never drilled text).
+    CDbText item(dcode);
+    MakeTextItem(item, TPt<int>(x, y), *lines, TextSettings(), dcode);
+    if (!layer.AddItem(&item, SLOT_INDEXED, undo, false))
+        return false;
+    if (CDbItem* added = layer.GetLastItem())
+        DrawSingleItem(*added, &layer, shadow ? GetRedlineColor(layer) : -1, RopCopyPen, nullptr);
+    return true;
+}
+
+bool GetTextBlockExtent(TPt<int> outline[5], bool margin, long& width, long& height)
+{
+    for (int i = 0; i < 5; ++i)
+        outline[i] = TPt<int>(0, 0);
+    width = height = 0;
+    const std::optional<std::vector<std::string>> lines = ReadTextFileLines(TextSettings().TempFilePath);
+    if (!lines || lines->empty())
+        return false;
+    const tagTEXTMEASURE box = MeasureTextLines(*lines, TextSettings(), margin);
+    width = box.width;
+    height = box.height;
+    const tagVIEWCOORDS view = CurrentViewCoords();
+    for (int i = 0; i < 5; ++i)
+        outline[i] = TPt<int>(DbToPixels(view, box.corners[i].x), DbToPixels(view, box.corners[i].y));
+    return true;
+}
+
+namespace {
+
+class CProgramRedlineTextBlocks final : public IRedlineTextBlocks {
+public:
+    bool AddTextBlock(int x, int y, CLayer& layer) override { return AddRedlineTextBlock(x, y, layer); }
+    bool TextBlockExtent(int, TPt<int> outline[5], bool margin, long& width, long& height) override
+    {
+        return GetTextBlockExtent(outline, margin, width, height);
+    }
+    int DbToPixels(int length) override { return ::DbToPixels(CurrentViewCoords(), length); }
+};
+
+}  // namespace
+
+IRedlineTextBlocks& ProgramRedlineTextBlocks()
+{
+    static CProgramRedlineTextBlocks blocks;
+    return blocks;
 }

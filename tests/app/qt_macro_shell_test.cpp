@@ -11,13 +11,14 @@
 #include <memory>
 
 #include "QtWidgetsApp.h"
-#include "appsvc/Env.h"
-#include "appsvc/ServicePorts.h"
-#include "shell/Ports.h"
 #include "app/MainFrame.h"
 #include "app/QtMacroShell.h"
+#include "app/QtUserInput.h"
+#include "appsvc/Env.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Session.h"
 #include "macro/Macro.h"
+#include "shell/Ports.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/ViewWindow.h"
@@ -37,13 +38,16 @@ protected:
         m_frame->show();
         QApplication::processEvents();
         m_shell = std::make_unique<CQtMacroShell>(m_frame.get(), &m_frame->MainView());
+        m_input = std::make_unique<CQtUserInput>(m_frame.get(), [this] { m_frame->UpdateFrame(); });
         CWindowPorts ports = m_frame->Ports();
         ports.macroShell = m_shell.get();
+        ports.userInput = m_input.get();
         InstallWindowPorts(ports);
     }
     void TearDown() override
     {
         InstallWindowPorts({});
+        m_input.reset();
         m_shell.reset();
         m_frame.reset();
         ResetSession();
@@ -59,6 +63,7 @@ protected:
     CQtViewHost m_host;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CQtMacroShell> m_shell;
+    std::unique_ptr<CQtUserInput> m_input;
 };
 
 TEST_F(QtMacroShellTest, TheImagePopupShowsWhatLoads)

@@ -176,4 +176,85 @@ TEST_F(RedlineTest, ArrowIsAPolygonOnTheShadowLayerAndEndStepClearsTheMode)
     EXPECT_FALSE(GetEnvironment().RedlineMode);
 }
 
+// The text command's side: a block stands in as one draw at the point; 100 pixels an inch.
+struct FakeTextBlocks final : IRedlineTextBlocks {
+    FakeTextBlocks() { SetRedlineTextBlocks(this); }
+    ~FakeTextBlocks() override { SetRedlineTextBlocks(nullptr); }
+    std::vector<CLayer*> layers;
+    std::vector<bool> hadStorage;
+    int value = 0;
+    bool margin = false;
+    long width = 0, height = 0;
+    bool AddTextBlock(int x, int y, CLayer& layer) override
+    {
+        layers.push_back(&layer);
+        hadStorage.push_back(layer.HasStorage());
+        CDbDraw block(TPt<int>(x, y), TPt<int>(x + 10, y), 10);
+        return layer.AddItem(&block, 0, false, false);
+    }
+    bool TextBlockExtent(int v, TPt<int> outline[5], bool m, long& w, long& h) override
+    {
+        value = v;
+        margin = m;
+        for (int i = 0; i < 5; ++i)
+            outline[i] = TPt<int>(i, -i);
+        w = width;
+        h = height;
+        return true;
+    }
+    int DbToPixels(int length) override { return length / 25400; }
+};
+
+TEST_F(RedlineTest, RedlineTextGoesOnTheShadowLayerActivatedFirst)
+{
+    CLayer* shadow = m_table->GetLayer(2)->GetRedlineLayer();
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_FALSE(shadow->HasStorage());
+    {
+        // Without the text command nothing is added; the shadow layer is ready all the same.
+        EXPECT_FALSE(AddRedlineText(5, 6, shadow));
+        EXPECT_TRUE(shadow->HasStorage());
+        EXPECT_TRUE(Items(shadow).empty());
+    }
+    FakeTextBlocks blocks;
+    ASSERT_TRUE(AddRedlineText(5, 6, shadow));
+    EXPECT_EQ(blocks.layers, std::vector<CLayer*>{shadow});
+    EXPECT_EQ(blocks.hadStorage, std::vector<bool>{true});
+    EXPECT_TRUE(shadow->IsRedline());
+    ASSERT_EQ(Items(shadow).size(), 1u);
+    EXPECT_EQ(static_cast<const CDbDraw*>(Items(shadow)[0])->GetStart(), TPt<int>(5, 6));
+    EXPECT_FALSE(AddRedlineText(0, 0, nullptr));
+}
+
+TEST_F(RedlineTest, BalloonTextExtentHalvesInPixelsTurnedByTheTextAngle)
+{
+    FakeTextBlocks blocks;
+    struct Case {
+        int rotate;
+        long width, height;
+        int halfWidth, halfHeight;
+    } cases[] = {
+        {0, 2540000, 1270000, 50, 25},   {0, 2565400, 25400, 50, 0},  // 101 and 1 pixels: truncated
+        {90, 2540000, 1270000, 25, -50}, {180, 2540000, 1270000, -50, -25},
+        {45, 2540000, 1270000, 53, -18}, {90, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotate);
+        GetDesignEnv().Text.Rotate = static_cast<std::int16_t>(c.rotate);
+        blocks.width = c.width;
+        blocks.height = c.height;
+        TPt<int> outline[5];
+        const tagBALLOONTEXTEXTENT& e = ComputeBalloonTextExtent(77, outline);
+        EXPECT_EQ(blocks.value, 77);
+        EXPECT_TRUE(blocks.margin);
+        EXPECT_EQ(outline[3], TPt<int>(3, -3));
+        EXPECT_EQ(e.width, c.width);
+        EXPECT_EQ(e.height, c.height);
+        EXPECT_EQ(e.halfWidth, c.halfWidth);
+        EXPECT_EQ(e.halfHeight, c.halfHeight);
+        EXPECT_EQ(BalloonTextExtent().halfWidth, c.halfWidth);
+    }
+    GetDesignEnv().Text.Rotate = 0;
+}
+
 }  // namespace

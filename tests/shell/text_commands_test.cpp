@@ -10,9 +10,11 @@
 
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
+#include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StrokeFont.h"
 #include "commands/add/DrilledTextDialog.h"
+#include "commands/edit/AddText.h"
 #include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/TextDialogs.h"
@@ -25,6 +27,7 @@
 #include "model/TextItem.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
+#include "netshared/Redline.h"
 #include "shell/Dispatcher.h"
 #include "shell/TextCommands.h"
 #include "shell/WindowDialogs.h"
@@ -275,4 +278,88 @@ TEST_F(TextCommandsTest, ThePreviewBoxIsMeasuredAgainWhenTheBandIsSetUpAnew)
     DrawRubberBands(nullptr, 0, 0, kRubberToPixels);
     ASSERT_NE(nullptr, AddTextPreview());
     EXPECT_EQ(after, AddTextPreview()->GetExtents());
+}
+
+TEST_F(TextCommandsTest, RedlineTextIsTheTextBlockOnTheShadowLayerWithoutUndo)
+{
+    CLayer* shadow = m_table->GetLayer(0)->GetRedlineLayer();
+    ASSERT_NE(nullptr, shadow);
+    const int frames = GetUndoCount();
+    ASSERT_TRUE(AddRedlineText(kInch, 2 * kInch, shadow));
+    std::vector<CDbItem*> items;
+    for (int64_t i = 0; i < shadow->GetSlotCount(); ++i)
+        if (CDbItem* item = shadow->GetItem(static_cast<int>(i)))
+            items.push_back(item);
+    ASSERT_EQ(1u, items.size());
+    auto* text = dynamic_cast<CDbText*>(items[0]);
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ((std::vector<std::string>{"FIRST", "SECOND", "THIRD"}), text->GetLines());
+    EXPECT_EQ(TPt<int>(kInch, 2 * kInch), text->GetLocation());
+    EXPECT_EQ(GetRedlineDCode(*m_table, 0), text->GetDCode());
+    EXPECT_NE(10, text->GetDCode());
+    EXPECT_EQ(frames, GetUndoCount());
+    // On the layer itself the block takes the current D-code and is one undo step.
+    ASSERT_TRUE(AddRedlineTextBlock(3 * kInch, kInch, *m_table->GetLayer(0)));
+    const auto texts = Items(0, ITEM_TEXT);
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ(10, texts[0]->GetDCodeValue());
+    EXPECT_EQ(frames + 1, GetUndoCount());
+    EXPECT_EQ("Add Text", GetUndoCaption(GetUndoCount() - 1));
+    // Without lines nothing is added.
+    GetDesignEnv().Text.TempFilePath = m_folder / "none.txt";
+    EXPECT_FALSE(AddRedlineText(0, 0, shadow));
+    EXPECT_EQ(1, shadow->GetSlotCount());
+}
+
+TEST_F(TextCommandsTest, TheBalloonMeasuresTheTextBlockWithItsMargin)
+{
+    const std::vector<std::string> lines = {"FIRST", "SECOND", "THIRD"};
+    const tagTEXTMEASURE plain = MeasureTextLines(lines, GetDesignEnv().Text, false);
+    const tagTEXTMEASURE wide = MeasureTextLines(lines, GetDesignEnv().Text, true);
+    ASSERT_GT(wide.width, plain.width);
+    TPt<int> outline[5];
+    long width = 0, height = 0;
+    ASSERT_TRUE(GetTextBlockExtent(outline, false, width, height));
+    EXPECT_EQ(plain.width, width);
+    EXPECT_EQ(plain.height, height);
+    const tagBALLOONTEXTEXTENT& e = ComputeBalloonTextExtent(0, outline);
+    EXPECT_EQ(wide.width, e.width);
+    EXPECT_EQ(wide.height, e.height);
+    EXPECT_EQ(outline[0], TPt<int>(0, 0));
+    // No text file: nothing to measure.
+    GetDesignEnv().Text.TempFilePath.clear();
+    EXPECT_FALSE(GetTextBlockExtent(outline, true, width, height));
+    EXPECT_EQ(0, width);
+    EXPECT_EQ(0, ComputeBalloonTextExtent(0, outline).halfWidth);
+}
+
+TEST_F(TextCommandsTest, RedlineAddTextPlacesOnTheShadowLayerUntilTheCommandEnds)
+{
+    Options().redlining.SetInt("Show Redlining", 0);
+    ASSERT_TRUE(RunCommandOperation(kCmdAddRedlineText, 0));
+    EXPECT_TRUE(GetEnvironment().RedlineMode);
+    EXPECT_EQ(1, Options().redlining.Int("Show Redlining"));
+    ASSERT_NE(nullptr, dialogs.opened);
+    EXPECT_EQ("Add Redline Text Settings", dialogs.opened->GetSettingsSection());
+    ASSERT_TRUE(IsCommandActive());
+    const int frames = GetUndoCount();
+    Type(kInch, kInch);
+    CLayer* shadow = m_table->GetLayer(0)->GetRedlineLayer();
+    ASSERT_TRUE(shadow->HasStorage());
+    ASSERT_EQ(1, shadow->GetSlotCount());
+    auto* text = dynamic_cast<CDbText*>(shadow->GetItem(0));
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ((std::vector<std::string>{"ONE", "TWO"}), text->GetLines());
+    EXPECT_EQ(GetRedlineDCode(*m_table, 0), text->GetDCode());
+    EXPECT_TRUE(Items(0, ITEM_TEXT).empty());
+    EXPECT_EQ(frames, GetUndoCount());
+    // Escape ends the command and the redline step.
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1});
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_FALSE(GetEnvironment().RedlineMode);
+    // A dialog that does not open ends the step at once; plain Add Text then places on the layer.
+    dialogs.open = false;
+    RunCommandOperation(kCmdAddRedlineText, 0);
+    EXPECT_FALSE(GetEnvironment().RedlineMode);
+    EXPECT_FALSE(IsCommandActive());
 }
