@@ -139,6 +139,16 @@ TEST_F(QImageDrawPortTest, PrimitivesCoverTheSamePixelsAsTheReference)
              const CPoint p[] = {{3, 60}, {32, 4}, {61, 50}};
              d.Polygon(p, 3);
          }},
+        {"thin lines and a polyline cut by a clip",
+         [](CDrawPort& d) {
+             const CRect clip(9, 7, 41, 50);
+             d.SetClip(&clip);
+             for (int i = 0; i < 12; ++i)
+                 d.Line(CPoint(i * 6 - 10, 60 - i * 3), CPoint(70 - i * 5, i * 4 - 5));
+             const CPoint p[] = {{0, 0}, {63, 20}, {5, 40}, {50, 63}};
+             d.Polyline(p, 4);
+             d.SetClip(nullptr);
+         }},
         {"single pixels and one outside",
          [](CDrawPort& d) {
              d.SetPixel(CPoint(0, 0), kGreen);

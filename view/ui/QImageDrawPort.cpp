@@ -361,6 +361,17 @@ void CQImageDrawPort::MarkLine(Cover& cover, CPoint a, CPoint b) const
     ForEachLinePixel(a, b, m_width, m_height, 4096, [&](long long x, long long y) { cover.Mark(x, y, kPen); });
 }
 
+void CQImageDrawPort::CopyThinLine(const Cover& cover, CPoint a, CPoint b)
+{
+    m_uniform = false;
+    const QRgb pen = ToQRgb(Store(m_pen.color));
+    uchar* const bits = Bits();
+    ForEachLinePixel(a, b, m_width, m_height, 4096, [&](long long x, long long y) {
+        if (x >= cover.left && y >= cover.top && x < cover.right && y < cover.bottom)
+            Row(bits, static_cast<int>(y))[x] = pen;
+    });
+}
+
 // A pen wider than a pixel: QPainter strokes it (square or round ends) onto a mask of the cover.
 void CQImageDrawPort::MarkWideLine(Cover& cover, CPoint a, CPoint b) const
 {
@@ -450,11 +461,18 @@ void CQImageDrawPort::Apply(const Cover& cover)
 void CQImageDrawPort::Line(CPoint from, CPoint to)
 {
     const long long half = std::max(1, m_pen.width);
+    // A thin line copied: its pixels go straight onto the picture (marks only keep a pixel from
+    // being combined twice).
+    const bool straight = m_pen.width <= 1 && m_rop == RopCopyPen;
     Cover c = NewCover(std::min(from.x, to.x) - half, std::min(from.y, to.y) - half,
                        static_cast<long long>(std::max(from.x, to.x)) + half + 1,
-                       static_cast<long long>(std::max(from.y, to.y)) + half + 1);
+                       static_cast<long long>(std::max(from.y, to.y)) + half + 1, !straight);
     if (c.Empty())
         return;
+    if (straight) {
+        CopyThinLine(c, from, to);
+        return;
+    }
     if (m_pen.width > 1)
         MarkWideLine(c, from, to);
     else
@@ -474,9 +492,15 @@ void CQImageDrawPort::Polyline(const CPoint* points, int count)
         b = std::max<long long>(b, points[i].y);
     }
     const long long half = std::max(1, m_pen.width);
-    Cover c = NewCover(l - half, t - half, r + half + 1, b + half + 1);
+    const bool straight = m_pen.width <= 1 && m_rop == RopCopyPen;
+    Cover c = NewCover(l - half, t - half, r + half + 1, b + half + 1, !straight);
     if (c.Empty())
         return;
+    if (straight) {
+        for (int i = 1; i < count; ++i)
+            CopyThinLine(c, points[i - 1], points[i]);
+        return;
+    }
     for (int i = 1; i < count; ++i) {
         if (m_pen.width > 1)
             MarkWideLine(c, points[i - 1], points[i]);

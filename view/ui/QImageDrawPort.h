@@ -76,6 +76,8 @@ private:
     // marks, only its sides are worked out (a primitive that writes its rows straight).
     Cover NewCover(long long left, long long top, long long right, long long bottom, bool marks = true) const;
     void MarkLine(Cover& cover, CPoint a, CPoint b) const;
+    // A one-pixel line in the copy mode, written within the cover's sides.
+    void CopyThinLine(const Cover& cover, CPoint a, CPoint b);
     void MarkWideLine(Cover& cover, CPoint a, CPoint b) const;
     void FillPolygon(Cover& cover, const CPoint* points, int count) const;
     bool BrushCovers(int x, int y) const;
