@@ -273,7 +273,8 @@ public:
     {
         m_width = width;
         m_rowsLeft = height;
-        if (width <= 0 || height <= 0 || !m_file.Create(path))
+        // A filtered row is handed to zlib whole: it must fit its 32-bit counts.
+        if (width <= 0 || height <= 0 || static_cast<uint64_t>(width) * 3 + 1 > UINT32_MAX / 2 || !m_file.Create(path))
             return false;
         static const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         std::vector<uint8_t> header;
