@@ -1,12 +1,16 @@
 // The view's drawing speed. Each mode prints one JSON line.
 //   render <gerber file> <dpi> <out.png>  reads the file onto a layer, renders it fitted to its
 //                                         extents at that resolution into a QImage, writes the PNG
+//                                         in bands of rows as the bitmap export does
 //   full <flashes> <draws>                a generated layer in memory: View All, the scale and
 //                                         a redraw into 1920 x 1080, then the same at 100x zoom
+//   open <gerber file>                    the first full view from the file: read, View All and
+//                                         the redraw into 1920 x 1080, timed together
 //   coverage <png>                        the share of pixels that differ from the corner pixel
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +22,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
+#include "io/export/ui/BandImageWriter.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
@@ -25,11 +30,11 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
+#include "platform/Heap.h"
 #include "view/LayerDraw.h"
 #include "view/ViewHost.h"
 #include "view/ViewWindow.h"
 #include "view/ui/QImageDrawPort.h"
-#include "platform/Heap.h"
 
 namespace {
 
@@ -78,6 +83,20 @@ struct tagBENCHDESIGN {
     }
 };
 
+// The picture as a PNG file, 1024 rows at a time.
+bool WritePng(const QImage& image, const char* path)
+{
+    constexpr int kBand = 1024;
+    std::unique_ptr<IBandImageWriter> writer = MakeBandImageWriter("PNG");
+    if (!writer || !writer->Open(path, image.width(), image.height()))
+        return false;
+    for (int y = 0; y < image.height(); y += kBand)
+        if (!writer->WriteRows(image.constScanLine(y), std::min(kBand, image.height() - y),
+                               static_cast<int>(image.bytesPerLine())))
+            return false;
+    return writer->Commit();
+}
+
 double Coverage(const QImage& image)
 {
     if (image.isNull())
@@ -119,7 +138,7 @@ int Render(const char* path, int dpi, const char* png)
     auto& port = static_cast<CQImageDrawPort&>(*d.host.WindowPort(window));
     PaintView(d.table.get(), port, nullptr);
     const auto t2 = Clock::now();
-    const bool saved = port.Image().save(QString::fromUtf8(png), "PNG");
+    const bool saved = WritePng(port.Image(), png);
     const auto t3 = Clock::now();
     std::printf("{\"items\": %lld, \"width\": %d, \"height\": %d, \"read_ms\": %.1f, \"render_ms\": %.1f, "
                 "\"png_ms\": %.1f, \"saved\": %s, \"coverage\": %.5f}\n",
@@ -168,6 +187,35 @@ int FullView(long flashes, long draws)
     return 0;
 }
 
+int OpenView(const char* path)
+{
+    tagBENCHDESIGN d;
+    CLayer* layer = d.Layer();
+    layer->importFormat = CloneReaderFormat(EnvFormats().Input(kFormatKindGerber));
+    layer->SetFile(path);
+    std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(path);
+    if (!source)
+        return 1;
+    const auto t0 = Clock::now();
+    CGerberReader reader;
+    const int result = reader.Read(*source, layer, nullptr, false, 0, path);
+    layer->GetExtents(true);
+    const auto t1 = Clock::now();
+    if (result != 1)
+        return 1;
+    const ViewWindowId window = d.host.AddWindow(1920, 1080);
+    auto& port = static_cast<CQImageDrawPort&>(*d.host.WindowPort(window));
+    SetCurrentView(window, false);
+    CalcLimits();
+    NewScale();
+    PaintView(d.table.get(), port, nullptr);
+    const auto t2 = Clock::now();
+    std::printf("{\"items\": %lld, \"read_ms\": %.1f, \"view_ms\": %.1f, \"open_ms\": %.1f, \"coverage\": %.4f}\n",
+                static_cast<long long>(layer->GetSlotCount()), Ms(t0, t1), Ms(t1, t2), Ms(t0, t2),
+                Coverage(port.Image()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -183,6 +231,8 @@ int main(int argc, char** argv)
         return Render(argv[2], std::atoi(argv[3]), argv[4]);
     if (argc >= 4 && std::string(argv[1]) == "full")
         return FullView(std::atol(argv[2]), std::atol(argv[3]));
+    if (argc >= 3 && std::string(argv[1]) == "open")
+        return OpenView(argv[2]);
     if (argc >= 3 && std::string(argv[1]) == "coverage") {
         // gerbv's picture at 1000 dpi is larger than the reader takes by default.
         QImageReader::setAllocationLimit(0);
@@ -191,7 +241,8 @@ int main(int argc, char** argv)
                     Coverage(image));
         return image.isNull() ? 1 : 0;
     }
-    std::fprintf(stderr, "usage: %s render <gerber> <dpi> <out.png> | full <flashes> <draws> | coverage <png>\n",
-                 argv[0]);
+    std::fprintf(
+        stderr, "usage: %s render <gerber> <dpi> <out.png> | full <flashes> <draws> | open <gerber> | coverage <png>\n",
+        argv[0]);
     return 2;
 }

@@ -55,7 +55,7 @@ if [ "${1:-}" = ipc2581 ]; then
 fi
 if [ "${1:-}" = view ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
-  cmake --build build-bench -j "${JOBS:-4}" --target view_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  cmake --build build-bench -j "${JOBS:-4}" --target view_bench gerber_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/view.py build-bench/bin/view_bench build-bench/view
 fi
 if [ "${1:-}" = layerpolys ]; then

@@ -239,7 +239,11 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
                          static_cast<int>(std::clamp<long long>(1LL * cull.y1 - rep.offset.y, INT_MIN, INT_MAX)),
                          static_cast<int>(std::clamp<long long>(1LL * cull.x2 - rep.offset.x, INT_MIN, INT_MAX)),
                          static_cast<int>(std::clamp<long long>(1LL * cull.y2 - rep.offset.y, INT_MIN, INT_MAX)));
-        const bool cullItems = !upPath && !args.transform;
+        // A layer whose up-to-date extents lie inside the window has no item to cull (a full view).
+        const TRct<int> whole = layer->extentsDirty ? TRct<int>::Empty() : layer->GetExtents(false);
+        const bool inside = !whole.IsEmpty() && whole.x1 >= window.x1 && whole.x2 <= window.x2 &&
+            whole.y1 >= window.y1 && whole.y2 <= window.y2;
+        const bool cullItems = !upPath && !args.transform && !inside;
         for (long long i = 0, n = layer->GetSlotCount(); i < n && !stopped; ++i) {
             CItemSlot* slot = layer->GetSlot(i);
             if (!slot || !slot->HasLiveItem())

@@ -61,9 +61,18 @@ CDrawPort* CurrentOverlayPort()
     return window ? ViewHost().OverlayPort(window) : nullptr;
 }
 
-tagVIEWSESSION& ViewSession()
+namespace {
+// Made once, out of line: the accessor below, called for every item drawn, stays a load.
+[[gnu::noinline]] tagVIEWSESSION* MakeViewSession()
 {
     static CSessionValue<tagVIEWSESSION> session(SessionTier::Shell, "view.state");
+    return &*session;
+}
+}  // namespace
+
+tagVIEWSESSION& ViewSession()
+{
+    static tagVIEWSESSION* const session = MakeViewSession();
     return *session;
 }
 

@@ -5,12 +5,13 @@
 #include <tiffio.h>
 
 #include <QImage>
+#include <QImageReader>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <vector>
 
-#include "support/qt/QtTestApp.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
@@ -26,6 +27,7 @@
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "support/Units.h"
+#include "support/qt/QtTestApp.h"
 #include "view/ViewHost.h"
 #include "view/ViewWindow.h"
 #include "view/ui/QImageDrawPort.h"
@@ -160,6 +162,47 @@ TEST_F(BitmapExportTest, EveryFormatReadsBackAsWritten)
         // JPEG loses a little; the others nothing.
         EXPECT_LE(LargestDifference(back, image), std::string(format) == "JPEG" ? 40 : 0) << format;
     }
+}
+
+TEST_F(BitmapExportTest, LargePngBandsDeflatedInPiecesReadBackAsWritten)
+{
+    // Bands large enough to be cut into pieces deflated apart, of uneven heights; a picture of
+    // runs (as the program draws) with noise that no filter predicts.
+    QImage image(1500, 6000, QImage::Format_RGB32);
+    std::mt19937 rng(5);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool lit = ((x / 40 + y / 30) & 1) != 0;
+            image.setPixel(x, y,
+                           (x + y) % 97 == 0 ? qRgb(rng() & 255, rng() & 255, rng() & 255)
+                               : lit         ? qRgb(255, 255, 255)
+                                             : qRgb(0, 0, 0));
+        }
+    for (const int band : {6000, 1777, 1}) {
+        const std::string path = Path("large.png");
+        ASSERT_TRUE(WriteInBands("PNG", path, band == 1 ? image.copy(0, 0, 1500, 300) : image, band)) << band;
+        QImageReader reader(QString::fromStdString(path));
+        const QImage back = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(back.isNull()) << band << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(back, band == 1 ? image.copy(0, 0, 1500, 300) : image) << band;
+    }
+}
+
+TEST_F(BitmapExportTest, PngShortOfItsRowsOrPastThemIsNotCommitted)
+{
+    const std::string path = Path("short.png");
+    std::ofstream(path) << "old";
+    const QImage image = Gradient(10, 8);
+    auto writer = MakeBandImageWriter("PNG");
+    ASSERT_TRUE(writer->Open(path, 10, 6));
+    EXPECT_FALSE(writer->WriteRows(image.constBits(), 8, static_cast<int>(image.bytesPerLine()))) << "past the height";
+    ASSERT_TRUE(writer->WriteRows(image.constBits(), 5, static_cast<int>(image.bytesPerLine())));
+    EXPECT_FALSE(writer->Commit()) << "a row short";
+    writer.reset();
+    std::ifstream in(path);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "old");
 }
 
 TEST_F(BitmapExportTest, UnknownFormatAndTooLargeJpeg)

@@ -139,6 +139,16 @@ TEST_F(QImageDrawPortTest, PrimitivesCoverTheSamePixelsAsTheReference)
              const CPoint p[] = {{3, 60}, {32, 4}, {61, 50}};
              d.Polygon(p, 3);
          }},
+        {"thin lines and a polyline cut by a clip",
+         [](CDrawPort& d) {
+             const CRect clip(9, 7, 41, 50);
+             d.SetClip(&clip);
+             for (int i = 0; i < 12; ++i)
+                 d.Line(CPoint(i * 6 - 10, 60 - i * 3), CPoint(70 - i * 5, i * 4 - 5));
+             const CPoint p[] = {{0, 0}, {63, 20}, {5, 40}, {50, 63}};
+             d.Polyline(p, 4);
+             d.SetClip(nullptr);
+         }},
         {"single pixels and one outside",
          [](CDrawPort& d) {
              d.SetPixel(CPoint(0, 0), kGreen);
@@ -156,6 +166,81 @@ TEST_F(QImageDrawPortTest, PrimitivesCoverTheSamePixelsAsTheReference)
         }
         EXPECT_EQ(Differences(q, r), "") << c.name;
     }
+}
+
+TEST_F(QImageDrawPortTest, EllipsesFilledByRowsCoverTheReferencesPixels)
+{
+    // Boxes of every shape from thin to wide, some past the edges, with pens wider than the
+    // ellipse, every kind of brush, copied or XOR-ed, with and without a clip.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> corner(-24, 72), pen(1, 9), kind(0, 3), clipped(0, 2);
+    const CRect clip(6, 10, 50, 45);
+    for (int i = 0; i < 400; ++i) {
+        CRect box(corner(rng), corner(rng), corner(rng), corner(rng));
+        if (i < 12)  // small and odd sizes around a half pixel
+            box = CRect(10 + i, 10, 10 + 2 * i + 1, 11 + i);
+        const int width = pen(rng), brushKind = kind(rng);
+        const bool xorOn = i % 5 == 1, clipOn = clipped(rng) == 0;
+        CQImageDrawPort q(64, 64, kGreen);
+        CRecordingDrawPort r(64, 64, kGreen);
+        for (CDrawPort* d : {static_cast<CDrawPort*>(&q), static_cast<CDrawPort*>(&r)}) {
+            d->SetClip(clipOn ? &clip : nullptr);
+            d->SetRop(xorOn ? RopXorPen : RopCopyPen);
+            d->SetPen(Pen(kRed, width));
+            DrawBrush b = brushKind == 0 ? Hollow() : Solid(kBlue);
+            if (brushKind == 2) {
+                b.style = BrushHatched;
+                b.hatch = i % (HatchDiagonalCross + 1);
+            }
+            d->SetBrush(b);
+            d->Ellipse(box);
+        }
+        EXPECT_EQ(Differences(q, r), "") << "box " << box.left << "," << box.top << " " << box.right << ","
+                                         << box.bottom << " pen " << width << " brush " << brushKind << " xor " << xorOn
+                                         << " clip " << clipOn;
+    }
+}
+
+TEST_F(QImageDrawPortTest, BlitsFromPartlyOutsideTheSourceTakeOnlyItsRows)
+{
+    // The source's rows and columns behind the target, in every mode, the rest of the target as it was.
+    CQImageDrawPort source(10, 6, 0);
+    source.SetPen(Pen(kRed));
+    source.SetBrush(Solid(kBlue));
+    source.Rectangle(CRect(1, 1, 9, 5));
+    auto mask = source.CreateSurface(10, 6, true);
+    mask->SetPen(Pen(0));
+    mask->SetBrush(Solid(0));
+    mask->Rectangle(CRect(2, 2, 7, 5));
+    const CPoint origins[] = {{0, 0}, {-3, -2}, {4, 3}, {-20, 0}, {0, 9}, {8, -5}};
+    const BlitMode modes[] = {BlitMode::Copy, BlitMode::And, BlitMode::Or, BlitMode::AndNot, BlitMode::Transparent};
+    for (const CPoint o : origins)
+        for (const BlitMode mode : modes)
+            for (CDrawPort* from : {static_cast<CDrawPort*>(&source), mask.get()}) {
+                CQImageDrawPort target(32, 32, kGreen);
+                target.SetTextColor(kRed);
+                target.SetBackColor(kWhite);
+                ASSERT_TRUE(target.Blit(CRect(5, 7, 25, 19), *from, o, mode, 0));
+                const auto* src = static_cast<const CQImageDrawPort*>(from);
+                for (int y = 0; y < 32; ++y)
+                    for (int x = 0; x < 32; ++x) {
+                        const int sx = x - 5 + o.x, sy = y - 7 + o.y;
+                        const bool behind = x >= 5 && x < 25 && y >= 7 && y < 19 && sx >= 0 && sx < src->Width() &&
+                            sy >= 0 && sy < src->Height();
+                        if (!behind)
+                            ASSERT_EQ(target.Pixel(x, y), kGreen)
+                                << x << "," << y << " origin " << o.x << "," << o.y << " mode " << int(mode);
+                        else if (mode == BlitMode::Copy && from == &source)
+                            ASSERT_EQ(target.Pixel(x, y), source.Pixel(sx, sy)) << x << "," << y;
+                    }
+                // Where the source lies behind, a row blitted alone gives the same pixel.
+                CQImageDrawPort single(32, 32, kGreen);
+                single.SetTextColor(kRed);
+                single.SetBackColor(kWhite);
+                for (int y = 7; y < 19; ++y)
+                    ASSERT_TRUE(single.Blit(CRect(5, y, 25, y + 1), *from, CPoint(o.x, o.y + y - 7), mode, 0));
+                EXPECT_EQ(single.Image(), target.Image()) << "origin " << o.x << "," << o.y << " mode " << int(mode);
+            }
 }
 
 TEST_F(QImageDrawPortTest, AnXorShapeDrawnTwiceLeavesThePictureAsItWas)

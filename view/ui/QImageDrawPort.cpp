@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
 
 #include "core/LinePixels.h"
+#include "platform/Process.h"
 
 namespace {
 
@@ -21,9 +24,9 @@ enum : std::uint8_t { kNone = 0, kPen = 1, kBrush = 2 };
 
 int Side(int n) { return std::clamp(n, 1, kMaxSide); }
 
-// A large picture is filled as soon as it is made: its memory comes in huge pages where the system
-// gives them, so a picture of tens of megapixels is not tens of thousands of page faults. Small
-// ones, and any failure here, take Qt's own allocation.
+// A large picture's memory comes in huge pages where the system gives them, so a picture of tens
+// of megapixels is not tens of thousands of page faults; the fill that follows touches them from
+// several threads. Small ones, and any failure here, take Qt's own allocation.
 QImage NewImage(int width, int height)
 {
 #ifdef __linux__
@@ -45,6 +48,74 @@ QImage NewImage(int width, int height)
     }
 #endif
     return QImage(width, height, QImage::Format_RGB32);
+}
+
+// Pictures at least this large are filled by several threads: the first touch of fresh memory
+// is the kernel clearing its pages, which runs on as many cores as touch it.
+constexpr size_t kParallelFillBytes = size_t{8} << 20;
+constexpr size_t kFillBandBytes = size_t{2} << 20;
+constexpr unsigned kMaxFillThreads = 8;
+
+void FillPixels(QRgb* pixels, size_t count, QRgb value)
+{
+    const size_t bytes = count * sizeof(QRgb);
+    const unsigned threads = bytes < kParallelFillBytes
+        ? 1u
+        : static_cast<unsigned>(std::min<size_t>({UsableProcessors(), kMaxFillThreads, bytes / kFillBandBytes}));
+    if (threads <= 1) {
+        std::fill(pixels, pixels + count, value);
+        return;
+    }
+    // Bands of whole huge pages, one per thread; this thread takes the last.
+    const size_t perBand = (count / threads + kFillBandBytes / sizeof(QRgb) - 1) & ~(kFillBandBytes / sizeof(QRgb) - 1);
+    std::vector<std::thread> workers;
+    workers.reserve(threads);
+    size_t from = 0;
+    for (unsigned i = 0; i + 1 < threads && from + perBand < count; ++i, from += perBand) {
+        try {
+            workers.emplace_back([=] { std::fill(pixels + from, pixels + from + perBand, value); });
+        } catch (const std::system_error&) {
+            // No thread to be had: this one fills the rest.
+            break;
+        }
+    }
+    std::fill(pixels + from, pixels + count, value);
+    for (std::thread& t : workers)
+        t.join();
+}
+
+// The columns [from, to) of the row at height py whose pixel centres lie in the ellipse of half
+// axes ax, ay around (cx, cy), cut to [lo, hi); false when none. The run is the one the test
+// (u * u + v * v <= 1 at each centre) gives pixel by pixel: the estimate from the square root is
+// moved until the test holds just inside and fails just outside.
+bool EllipseRow(double cx, double cy, double ax, double ay, double py, long long lo, long long hi, long long& from,
+                long long& to)
+{
+    if (ax <= 0 || ay <= 0 || lo >= hi)
+        return false;
+    const double v = (py - cy) / ay;
+    auto inside = [&](long long x) {
+        const double u = (static_cast<double>(x) + 0.5 - cx) / ax;
+        return u * u + v * v <= 1.0;
+    };
+    // The column whose centre is nearest the middle: if it is out, the whole row is.
+    const long long mid = std::clamp(static_cast<long long>(std::floor(cx)), lo, hi - 1);
+    if (!inside(mid))
+        return false;
+    const double half = ax * std::sqrt(std::max(0.0, 1.0 - v * v));
+    long long left = std::clamp(static_cast<long long>(std::ceil(cx - half - 0.5)), lo, mid);
+    while (left < mid && !inside(left))
+        ++left;
+    while (left > lo && inside(left - 1))
+        --left;
+    long long right = std::clamp(static_cast<long long>(std::floor(cx + half - 0.5)), mid, hi - 1);
+    while (right > mid && !inside(right))
+        --right;
+    while (right + 1 < hi && inside(right + 1))
+        ++right;
+    from = left;
+    to = right + 1;
+    return true;
 }
 
 CRect Normalised(const CRect& r)
@@ -215,12 +286,21 @@ void CQImageDrawPort::Cover::Mark(long long x, long long y, std::uint8_t what)
 }
 
 CQImageDrawPort::CQImageDrawPort(int width, int height, COLORREF background, bool monochrome)
-    : m_image(NewImage(Side(width), Side(height))), m_monochrome(monochrome)
+    : m_image(NewImage(Side(width), Side(height))), m_monochrome(monochrome), m_width(m_image.width()),
+      m_height(m_image.height()), m_stride(m_image.bytesPerLine())
 {
     Fill(background);
 }
 
 CQImageDrawPort::~CQImageDrawPort() = default;
+
+uchar* CQImageDrawPort::Bits()
+{
+    // A copy handed out shares the pixels until one side writes: then this side detaches once.
+    if (!m_bits || !m_image.isDetached())
+        m_bits = m_image.bits();
+    return m_bits;
+}
 
 int CQImageDrawPort::SetRop(int rop)
 {
@@ -237,7 +317,7 @@ void CQImageDrawPort::SetClip(const CRect* clip)
 
 bool CQImageDrawPort::InClip(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return false;
     return !m_clipped || (x >= m_clip.left && x < m_clip.right && y >= m_clip.top && y < m_clip.bottom);
 }
@@ -251,10 +331,11 @@ COLORREF CQImageDrawPort::Store(COLORREF color) const
     return sum >= 3 * 128 ? kWhite : 0;
 }
 
-CQImageDrawPort::Cover CQImageDrawPort::NewCover(long long left, long long top, long long right, long long bottom) const
+CQImageDrawPort::Cover CQImageDrawPort::NewCover(long long left, long long top, long long right, long long bottom,
+                                                 bool marks) const
 {
     long long l = std::max(0LL, left), t = std::max(0LL, top);
-    long long r = std::min<long long>(m_image.width(), right), b = std::min<long long>(m_image.height(), bottom);
+    long long r = std::min<long long>(m_width, right), b = std::min<long long>(m_height, bottom);
     if (m_clipped) {
         l = std::max<long long>(l, m_clip.left);
         t = std::max<long long>(t, m_clip.top);
@@ -268,7 +349,8 @@ CQImageDrawPort::Cover CQImageDrawPort::NewCover(long long left, long long top, 
     c.top = static_cast<int>(t);
     c.right = static_cast<int>(r);
     c.bottom = static_cast<int>(b);
-    c.marks.assign(static_cast<size_t>(r - l) * static_cast<size_t>(b - t), kNone);
+    if (marks)
+        c.marks.assign(static_cast<size_t>(r - l) * static_cast<size_t>(b - t), kNone);
     return c;
 }
 
@@ -276,8 +358,18 @@ CQImageDrawPort::Cover CQImageDrawPort::NewCover(long long left, long long top, 
 void CQImageDrawPort::MarkLine(Cover& cover, CPoint a, CPoint b) const
 {
     // The same pixels as the recording port's, up to the same distance outside the surface.
-    ForEachLinePixel(a, b, m_image.width(), m_image.height(), 4096,
-                     [&](long long x, long long y) { cover.Mark(x, y, kPen); });
+    ForEachLinePixel(a, b, m_width, m_height, 4096, [&](long long x, long long y) { cover.Mark(x, y, kPen); });
+}
+
+void CQImageDrawPort::CopyThinLine(const Cover& cover, CPoint a, CPoint b)
+{
+    m_uniform = false;
+    const QRgb pen = ToQRgb(Store(m_pen.color));
+    uchar* const bits = Bits();
+    ForEachLinePixel(a, b, m_width, m_height, 4096, [&](long long x, long long y) {
+        if (x >= cover.left && y >= cover.top && x < cover.right && y < cover.bottom)
+            Row(bits, static_cast<int>(y))[x] = pen;
+    });
 }
 
 // A pen wider than a pixel: QPainter strokes it (square or round ends) onto a mask of the cover.
@@ -347,9 +439,10 @@ void CQImageDrawPort::Apply(const Cover& cover)
     const bool copy = m_rop == RopCopyPen;
     const QRgb penCopy = ToQRgb(Store(Combine(RopCopyPen, pen, 0))),
                brushCopy = ToQRgb(Store(Combine(RopCopyPen, brush, 0)));
+    uchar* const bits = Bits();
     for (int y = cover.top; y < cover.bottom; ++y) {
         const std::uint8_t* marks = cover.marks.data() + static_cast<size_t>(y - cover.top) * static_cast<size_t>(w);
-        auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(y)) + cover.left;
+        QRgb* row = Row(bits, y) + cover.left;
         if (copy) {
             for (int i = 0; i < w; ++i)
                 if (marks[i] != kNone)
@@ -368,11 +461,18 @@ void CQImageDrawPort::Apply(const Cover& cover)
 void CQImageDrawPort::Line(CPoint from, CPoint to)
 {
     const long long half = std::max(1, m_pen.width);
+    // A thin line copied: its pixels go straight onto the picture (marks only keep a pixel from
+    // being combined twice).
+    const bool straight = m_pen.width <= 1 && m_rop == RopCopyPen;
     Cover c = NewCover(std::min(from.x, to.x) - half, std::min(from.y, to.y) - half,
                        static_cast<long long>(std::max(from.x, to.x)) + half + 1,
-                       static_cast<long long>(std::max(from.y, to.y)) + half + 1);
+                       static_cast<long long>(std::max(from.y, to.y)) + half + 1, !straight);
     if (c.Empty())
         return;
+    if (straight) {
+        CopyThinLine(c, from, to);
+        return;
+    }
     if (m_pen.width > 1)
         MarkWideLine(c, from, to);
     else
@@ -392,9 +492,15 @@ void CQImageDrawPort::Polyline(const CPoint* points, int count)
         b = std::max<long long>(b, points[i].y);
     }
     const long long half = std::max(1, m_pen.width);
-    Cover c = NewCover(l - half, t - half, r + half + 1, b + half + 1);
+    const bool straight = m_pen.width <= 1 && m_rop == RopCopyPen;
+    Cover c = NewCover(l - half, t - half, r + half + 1, b + half + 1, !straight);
     if (c.Empty())
         return;
+    if (straight) {
+        for (int i = 1; i < count; ++i)
+            CopyThinLine(c, points[i - 1], points[i]);
+        return;
+    }
     for (int i = 1; i < count; ++i) {
         if (m_pen.width > 1)
             MarkWideLine(c, points[i - 1], points[i]);
@@ -451,9 +557,8 @@ bool CQImageDrawPort::FillWithHoles(const CRect& box, const std::vector<CPoint>&
         else
             std::fill(row + from, row + to, paint);
     };
-    auto rowAt = [&](long long y) {
-        return reinterpret_cast<QRgb*>(m_image.scanLine(static_cast<int>(y + box.top))) + box.left;
-    };
+    uchar* const bits = Bits();
+    auto rowAt = [&](long long y) { return Row(bits, static_cast<int>(y + box.top)) + box.left; };
     if (holes.empty()) {
         // Every pixel of the outline takes the colour, so the runs go straight onto the picture.
         PolygonPixels(
@@ -527,7 +632,9 @@ void CQImageDrawPort::Polygon(const CPoint* points, int count)
 void CQImageDrawPort::Rectangle(const CRect& r)
 {
     const CRect n = Normalised(r);
-    Cover c = NewCover(n.left, n.top, n.right, n.bottom);
+    const bool solid = m_brush.style != BrushHollow && m_brush.style != BrushHatched;
+    const bool straight = m_rop == RopCopyPen && solid;
+    Cover c = NewCover(n.left, n.top, n.right, n.bottom, !straight);
     if (c.Empty())
         return;
     const long long w = std::max(1, m_pen.width);
@@ -538,8 +645,7 @@ void CQImageDrawPort::Rectangle(const CRect& r)
             return kPen;
         return BrushCovers(static_cast<int>(x), static_cast<int>(y)) ? kBrush : kNone;
     };
-    const bool solid = m_brush.style != BrushHollow && m_brush.style != BrushHatched;
-    if (m_rop == RopCopyPen && solid) {
+    if (straight) {
         // Copying with a solid brush: the rows are written straight into the image.
         const QRgb pen = ToQRgb(Store(m_pen.color)), brush = ToQRgb(Store(m_brush.color));
         const bool whole = c.left == 0 && c.top == 0 && c.right == Width() && c.bottom == Height();
@@ -549,8 +655,9 @@ void CQImageDrawPort::Rectangle(const CRect& r)
         m_uniformColour = pen;
         const long long innerLeft = std::clamp<long long>(n.left + w, c.left, c.right);
         const long long innerRight = std::clamp<long long>(n.right - w, innerLeft, c.right);
+        uchar* const bits = Bits();
         for (long long y = c.top; y < c.bottom; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(static_cast<int>(y)));
+            QRgb* row = Row(bits, static_cast<int>(y));
             if (y < n.top + w || y >= n.bottom - w) {
                 std::fill(row + c.left, row + c.right, pen);
                 continue;
@@ -577,27 +684,43 @@ void CQImageDrawPort::Ellipse(const CRect& r)
     const double rx = (static_cast<double>(n.right) - n.left) / 2, ry = (static_cast<double>(n.bottom) - n.top) / 2;
     if (rx <= 0 || ry <= 0)
         return;
-    Cover c = NewCover(n.left, n.top, n.right, n.bottom);
+    const bool hollow = m_brush.style == BrushHollow;
+    const bool straight = m_rop == RopCopyPen && !hollow && m_brush.style != BrushHatched;
+    Cover c = NewCover(n.left, n.top, n.right, n.bottom, !straight);
     if (c.Empty())
         return;
     const double w = std::max(1, m_pen.width);
-    auto inside = [&](double px, double py, double ax, double ay) {
-        if (ax <= 0 || ay <= 0)
-            return false;
-        const double u = (px - cx) / ax, v = (py - cy) / ay;
-        return u * u + v * v <= 1.0;
-    };
-    for (long long y = c.top; y < c.bottom; ++y)
-        for (long long x = c.left; x < c.right; ++x) {
-            const double px = static_cast<double>(x) + 0.5, py = static_cast<double>(y) + 0.5;
-            if (!inside(px, py, rx, ry))
-                continue;
-            if (!inside(px, py, rx - w, ry - w))
-                c.Mark(x, y, kPen);
-            else if (BrushCovers(static_cast<int>(x), static_cast<int>(y)))
-                c.Mark(x, y, kBrush);
+    const QRgb pen = ToQRgb(Store(m_pen.color)), brush = ToQRgb(Store(m_brush.color));
+    uchar* const bits = straight ? Bits() : nullptr;
+    if (straight)
+        m_uniform = false;
+    const size_t cw = static_cast<size_t>(c.right - c.left);
+    for (long long y = c.top; y < c.bottom; ++y) {
+        const double py = static_cast<double>(y) + 0.5;
+        long long from = 0, to = 0, innerFrom = 0, innerTo = 0;
+        if (!EllipseRow(cx, cy, rx, ry, py, c.left, c.right, from, to))
+            continue;
+        // The inner ellipse's pixels take the brush; the band between the two the pen.
+        if (!EllipseRow(cx, cy, rx - w, ry - w, py, from, to, innerFrom, innerTo))
+            innerFrom = innerTo = to;
+        if (straight) {
+            QRgb* row = Row(bits, static_cast<int>(y));
+            std::fill(row + from, row + innerFrom, pen);
+            std::fill(row + innerFrom, row + innerTo, brush);
+            std::fill(row + innerTo, row + to, pen);
+            continue;
         }
-    Apply(c);
+        std::uint8_t* marks = c.marks.data() + static_cast<size_t>(y - c.top) * cw;
+        const long long l = c.left;
+        std::fill(marks + (from - l), marks + (innerFrom - l), kPen);
+        if (!hollow)
+            for (long long x = innerFrom; x < innerTo; ++x)
+                if (BrushCovers(static_cast<int>(x), static_cast<int>(y)))
+                    marks[x - l] = kBrush;
+        std::fill(marks + (innerTo - l), marks + (to - l), kPen);
+    }
+    if (!straight)
+        Apply(c);
 }
 
 void CQImageDrawPort::SetPixel(CPoint p, COLORREF color)
@@ -605,7 +728,7 @@ void CQImageDrawPort::SetPixel(CPoint p, COLORREF color)
     if (!InClip(p.x, p.y))
         return;
     m_uniform = false;
-    m_image.setPixel(p.x, p.y, ToQRgb(Store(color)));
+    Row(Bits(), p.y)[p.x] = ToQRgb(Store(color));
 }
 
 void CQImageDrawPort::Text(CPoint at, std::string_view text, unsigned align)
@@ -614,6 +737,7 @@ void CQImageDrawPort::Text(CPoint at, std::string_view text, unsigned align)
         return;
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min<size_t>(text.size(), 4096)));
     m_uniform = false;
+    m_bits = nullptr;  // the painter may detach the picture
     QPainter p(&m_image);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     if (m_clipped && !(align & TextNoClip))
@@ -641,15 +765,16 @@ bool CQImageDrawPort::IsPlain(COLORREF colour) const
 
 COLORREF CQImageDrawPort::Pixel(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0;
-    return FromQRgb(m_image.pixel(x, y));
+    return FromQRgb(reinterpret_cast<const QRgb*>(m_image.constBits() + static_cast<qsizetype>(y) * m_stride)[x]);
 }
 
 void CQImageDrawPort::Fill(COLORREF color)
 {
     m_uniformColour = ToQRgb(Store(color));
-    m_image.fill(m_uniformColour);
+    FillPixels(reinterpret_cast<QRgb*>(Bits()), static_cast<size_t>(m_stride / 4) * static_cast<size_t>(Height()),
+               m_uniformColour);
     m_uniform = true;
 }
 
@@ -698,62 +823,84 @@ bool CQImageDrawPort::Blit(const CRect& target, CDrawPort& source, CPoint source
             (mode == BlitMode::Or && plain == 0);
         if (same) {
             m_image = src->m_image;
+            m_bits = nullptr;
             m_uniform = src->m_uniform;
             m_uniformColour = src->m_uniformColour;
             return true;
         }
     }
-    if (x0 < x1 && y0 < y1)
-        m_uniform = false;
-    for (long long ty = y0; ty < y1 && x0 < x1; ++ty) {
-        const long long sy = sourceOrigin.y + (ty - t.top);
-        if (sy < 0 || sy >= srcHeight)
-            continue;
-        const auto* from = reinterpret_cast<const QRgb*>(src->m_image.constScanLine(static_cast<int>(sy))) + dx;
-        auto* to = reinterpret_cast<QRgb*>(m_image.scanLine(static_cast<int>(ty)));
-        if (!converts && !m_monochrome && mode == BlitMode::Copy) {
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    // The source rows that lie behind the target's.
+    y0 = std::max(y0, t.top - static_cast<long long>(sourceOrigin.y));
+    y1 = std::min(y1, srcHeight + t.top - sourceOrigin.y);
+    if (y0 >= y1)
+        return true;
+    m_uniform = false;
+    // Both pictures' rows are found from their first pixel: this one detached once (first, as the
+    // source may be this picture), not at every row.
+    uchar* const bits = Bits();
+    const uchar* const srcBits = src->m_image.constBits();
+    const qsizetype srcStride = src->m_stride;
+    auto sourceRow = [&](long long ty) {
+        return reinterpret_cast<const QRgb*>(srcBits + (sourceOrigin.y + (ty - t.top)) * srcStride) + dx;
+    };
+    // Each pixel of a row goes through put(from, to); the modes' loops are made apart.
+    auto rows = [&](auto&& put) {
+        for (long long ty = y0; ty < y1; ++ty) {
+            const QRgb* from = sourceRow(ty);
+            QRgb* to = Row(bits, static_cast<int>(ty));
+            for (long long tx = x0; tx < x1; ++tx)
+                put(from[tx], to[tx]);
+        }
+    };
+    if (!converts && !m_monochrome) {
+        const QRgb keyRgb = ToQRgb(key) & kRgbBits;
+        switch (mode) {
+        case BlitMode::Copy:
             // The stored pixels are the colours already (opaque): a plain copy.
-            for (long long tx = x0; tx < x1; ++tx)
-                to[tx] = from[tx] | kOpaque;
-            continue;
+            rows([](QRgb from, QRgb& to) { to = from | kOpaque; });
+            return true;
+        case BlitMode::Transparent:
+            rows([keyRgb](QRgb from, QRgb& to) {
+                if ((from & kRgbBits) != keyRgb)
+                    to = from | kOpaque;
+            });
+            return true;
+        case BlitMode::Or:
+            rows([](QRgb from, QRgb& to) { to = (from | to) | kOpaque; });
+            return true;
+        default:
+            break;
         }
-        if (!converts && !m_monochrome && mode == BlitMode::Transparent) {
-            const QRgb keyRgb = ToQRgb(key) & kRgbBits;
-            for (long long tx = x0; tx < x1; ++tx)
-                if ((from[tx] & kRgbBits) != keyRgb)
-                    to[tx] = from[tx] | kOpaque;
-            continue;
+    }
+    if (src->m_monochrome && !m_monochrome && mode != BlitMode::AndNot) {
+        // A mask onto colours (a cached flash): white takes the back colour, black the text's.
+        const QRgb white = ToQRgb(m_back) | kOpaque, black = ToQRgb(m_text) | kOpaque;
+        const QRgb keyRgb = ToQRgb(key) & kRgbBits;
+        auto colour = [white, black](QRgb from) { return (from & kRgbBits) == kRgbBits ? white : black; };
+        switch (mode) {
+        case BlitMode::And:
+            rows([&](QRgb from, QRgb& to) { to = (colour(from) & to) | kOpaque; });
+            break;
+        case BlitMode::Or:
+            rows([&](QRgb from, QRgb& to) { to = colour(from) | to; });
+            break;
+        case BlitMode::Transparent:
+            rows([&](QRgb from, QRgb& to) {
+                if ((from & kRgbBits) != keyRgb)
+                    to = colour(from);
+            });
+            break;
+        default:
+            rows([&](QRgb from, QRgb& to) { to = colour(from); });
+            break;
         }
-        if (!converts && !m_monochrome && mode == BlitMode::Or) {
-            for (long long tx = x0; tx < x1; ++tx)
-                to[tx] = (from[tx] | to[tx]) | kOpaque;
-            continue;
-        }
-        if (src->m_monochrome && !m_monochrome && mode != BlitMode::AndNot) {
-            // A mask onto colours (a cached flash): white takes the back colour, black the text's.
-            const QRgb white = ToQRgb(m_back) | kOpaque, black = ToQRgb(m_text) | kOpaque;
-            const QRgb keyRgb = ToQRgb(key) & kRgbBits;
-            for (long long tx = x0; tx < x1; ++tx) {
-                const QRgb raw = from[tx] & kRgbBits;
-                const QRgb c = raw == kRgbBits ? white : black;
-                switch (mode) {
-                case BlitMode::And:
-                    to[tx] = (c & to[tx]) | kOpaque;
-                    break;
-                case BlitMode::Or:
-                    to[tx] = c | to[tx];
-                    break;
-                case BlitMode::Transparent:
-                    if (raw != keyRgb)
-                        to[tx] = c;
-                    break;
-                default:
-                    to[tx] = c;
-                    break;
-                }
-            }
-            continue;
-        }
+        return true;
+    }
+    for (long long ty = y0; ty < y1; ++ty) {
+        const QRgb* from = sourceRow(ty);
+        QRgb* to = Row(bits, static_cast<int>(ty));
         for (long long tx = x0; tx < x1; ++tx) {
             const COLORREF raw = FromQRgb(from[tx]);
             COLORREF s = raw;

@@ -41,8 +41,8 @@ public:
     void SetPixel(CPoint p, COLORREF color) override;
     void Text(CPoint at, std::string_view text, unsigned align) override;
 
-    int Width() const override { return m_image.width(); }
-    int Height() const override { return m_image.height(); }
+    int Width() const override { return m_width; }
+    int Height() const override { return m_height; }
     // A colour picture filled with the colour and not drawn on since (monochrome ones never are:
     // a colour surface copied onto them would be converted).
     bool IsPlain(COLORREF colour) const override;
@@ -72,18 +72,27 @@ private:
         void Mark(long long x, long long y, std::uint8_t what);
     };
 
-    // The area a primitive within the box may change (surface and clip); empty when none.
-    Cover NewCover(long long left, long long top, long long right, long long bottom) const;
+    // The area a primitive within the box may change (surface and clip); empty when none. Without
+    // marks, only its sides are worked out (a primitive that writes its rows straight).
+    Cover NewCover(long long left, long long top, long long right, long long bottom, bool marks = true) const;
     void MarkLine(Cover& cover, CPoint a, CPoint b) const;
+    // A one-pixel line in the copy mode, written within the cover's sides.
+    void CopyThinLine(const Cover& cover, CPoint a, CPoint b);
     void MarkWideLine(Cover& cover, CPoint a, CPoint b) const;
     void FillPolygon(Cover& cover, const CPoint* points, int count) const;
     bool BrushCovers(int x, int y) const;
     void Apply(const Cover& cover);
     COLORREF Store(COLORREF color) const;
     bool InClip(int x, int y) const;
+    // The pixels for writing, detached from any copy handed out; valid until the next call.
+    uchar* Bits();
+    QRgb* Row(uchar* bits, int y) const { return reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * m_stride); }
 
     QImage m_image;
     bool m_monochrome;
+    int m_width, m_height;
+    qsizetype m_stride;  // bytes a row
+    uchar* m_bits = nullptr;
     // Every pixel holds m_uniformColour (after a fill, until something else is drawn): drawing the
     // same colour over it changes nothing, and a whole picture blitted onto it is taken as it is.
     bool m_uniform = false;

@@ -1,20 +1,23 @@
 #include "io/export/ui/BandImageWriter.h"
 
-#include <png.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE first.
 #include <jpeglib.h>
 
 #include "io/export/image/BitmapLayout.h"
+#include "platform/Process.h"
 
 IBandImageWriter::~IBandImageWriter() = default;
 
@@ -167,58 +170,215 @@ void ToRgb(const uint8_t* in, int width, std::vector<uint8_t>& out)
     }
 }
 
+// PNG chunks and the zlib stream inside them, written here so that a band's rows are filtered and
+// deflated on several threads: each piece of rows is its own run of deflate blocks ended by a sync
+// flush, and the pieces, one after another, are one zlib stream (as a parallel gzip joins them).
+// Level 1 with run-length matching on rows filtered "Up" (each byte less the one above it): on
+// the program's pictures (few colours, long runs, rows like their neighbours) as small as the
+// default level in a fraction of its time.
+constexpr int kPngLevel = 1;
+constexpr uint8_t kPngFilterUp = 2;
+constexpr size_t kPngPieceBytes = size_t{1} << 20;  // rows a thread deflates at least
+constexpr unsigned kPngMaxThreads = 8;
+constexpr size_t kPngMaxChunk = size_t{1} << 30;
+
+void PutBe32(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v >> 24));
+    out.push_back(static_cast<uint8_t>(v >> 16));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+// One chunk: length, type, data, and the CRC of type and data.
+bool WritePngChunk(FILE* f, const char* type, const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> head;
+    PutBe32(head, static_cast<uint32_t>(size));
+    head.insert(head.end(), type, type + 4);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (size > 0)
+        crc = crc32_z(crc, data, size);
+    std::vector<uint8_t> tail;
+    PutBe32(tail, static_cast<uint32_t>(crc));
+    return std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
+        (size == 0 || std::fwrite(data, 1, size, f) == size) && std::fwrite(tail.data(), 1, tail.size(), f) == 4;
+}
+
+// Rows deflated into a run of blocks that ends on a byte (a sync flush), with the Adler-32 of
+// the filtered rows they hold.
+struct tagPNGPIECE {
+    std::vector<uint8_t> out;
+    uLong adler = 1;
+    size_t length = 0;  // filtered bytes
+    bool ok = false;
+};
+
+// Rows of 32-bit pixels (blue, green, red, unused) as filtered PNG rows of 24-bit RGB: each starts
+// with the filter byte, and each byte is less the byte above it; above the first lies `above`.
+void DeflatePngRows(const uint8_t* rows, int count, int stride, int width, const uint8_t* above, tagPNGPIECE& piece)
+{
+    z_stream z{};
+    if (deflateInit2(&z, kPngLevel, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
+        return;
+    const size_t rgbBytes = static_cast<size_t>(width) * 3;
+    std::vector<uint8_t> line(rgbBytes + 1), previous(above, above + rgbBytes), current(rgbBytes);
+    piece.out.resize(std::max<size_t>(4096, static_cast<size_t>(count) * (rgbBytes + 1) / 64));
+    z.next_out = piece.out.data();
+    z.avail_out = static_cast<uInt>(piece.out.size());
+    bool ok = true;
+    for (int y = 0; y <= count && ok; ++y) {
+        const bool last = y == count;
+        if (!last) {
+            const uint8_t* in = rows + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = 0; x < width; ++x) {
+                current[static_cast<size_t>(x) * 3] = in[x * 4 + 2];
+                current[static_cast<size_t>(x) * 3 + 1] = in[x * 4 + 1];
+                current[static_cast<size_t>(x) * 3 + 2] = in[x * 4];
+            }
+            line[0] = kPngFilterUp;
+            for (size_t i = 0; i < rgbBytes; ++i)
+                line[i + 1] = static_cast<uint8_t>(current[i] - previous[i]);
+            previous.swap(current);
+            piece.adler = adler32_z(piece.adler, line.data(), line.size());
+            piece.length += line.size();
+            z.next_in = line.data();
+            z.avail_in = static_cast<uInt>(line.size());
+        }
+        // Room is made until deflate has taken the row (or, at the end, flushed all it holds).
+        for (;;) {
+            if (z.avail_out == 0) {
+                const size_t used = piece.out.size();
+                piece.out.resize(used * 2);
+                z.next_out = piece.out.data() + used;
+                z.avail_out = static_cast<uInt>(std::min<size_t>(used, UINT32_MAX));
+            }
+            const int r = deflate(&z, last ? Z_SYNC_FLUSH : Z_NO_FLUSH);
+            if (r != Z_OK && r != Z_BUF_ERROR) {
+                ok = false;
+                break;
+            }
+            if (last ? z.avail_out != 0 : z.avail_in == 0)
+                break;
+        }
+    }
+    piece.out.resize(piece.out.size() - z.avail_out);
+    deflateEnd(&z);
+    piece.ok = ok;
+}
+
 class CPngBandWriter : public IBandImageWriter {
 public:
-    ~CPngBandWriter() override
-    {
-        if (m_png)
-            png_destroy_write_struct(&m_png, &m_info);
-    }
     bool Open(const std::string& path, int width, int height) override
     {
         m_width = width;
-        if (width <= 0 || height <= 0 || !m_file.Create(path))
+        m_rowsLeft = height;
+        // A filtered row is handed to zlib whole: it must fit its 32-bit counts.
+        if (width <= 0 || height <= 0 || static_cast<uint64_t>(width) * 3 + 1 > UINT32_MAX / 2 || !m_file.Create(path))
             return false;
-        m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        m_info = m_png ? png_create_info_struct(m_png) : nullptr;
-        if (!m_info)
-            return false;
-        if (setjmp(png_jmpbuf(m_png)))
-            return false;
-        png_init_io(m_png, m_file.File());
-        png_set_IHDR(m_png, m_info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(m_png, m_info);
-        return true;
+        static const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        std::vector<uint8_t> header;
+        PutBe32(header, static_cast<uint32_t>(width));
+        PutBe32(header, static_cast<uint32_t>(height));
+        // 8 bits a sample, RGB, deflate, adaptive filters, no interlace.
+        header.insert(header.end(), {8, 2, 0, 0, 0});
+        m_above.assign(static_cast<size_t>(width) * 3, 0);
+        // The zlib stream's header: deflate with a 32 KB window, the fastest level.
+        m_pending = {0x78, 0x01};
+        m_open = std::fwrite(signature, 1, sizeof signature, m_file.File()) == sizeof signature &&
+            WritePngChunk(m_file.File(), "IHDR", header.data(), header.size());
+        return m_open;
     }
     bool WriteRows(const uint8_t* rows, int count, int stride) override
     {
-        if (!m_png)
+        if (!m_open || count < 0 || count > m_rowsLeft)
             return false;
-        if (setjmp(png_jmpbuf(m_png)))
-            return false;
-        for (int y = 0; y < count; ++y) {
-            ToRgb(rows + static_cast<ptrdiff_t>(y) * stride, m_width, m_row);
-            png_write_row(m_png, m_row.data());
+        if (count == 0)
+            return true;
+        const size_t bytes = static_cast<size_t>(count) * (static_cast<size_t>(m_width) * 3 + 1);
+        const size_t wanted = std::max<size_t>(1, std::min<size_t>(bytes / kPngPieceBytes, static_cast<size_t>(count)));
+        const unsigned pieces = static_cast<unsigned>(std::min<size_t>({wanted, UsableProcessors(), kPngMaxThreads}));
+        std::vector<tagPNGPIECE> done(pieces);
+        std::vector<std::thread> workers;
+        const int per = (count + static_cast<int>(pieces) - 1) / static_cast<int>(pieces);
+        auto run = [&](unsigned i) {
+            const int first = static_cast<int>(i) * per, n = std::min(per, count - first);
+            if (n <= 0) {
+                done[i].ok = true;
+                return;
+            }
+            // The row above a piece's first: the band's own row, or the last row of the band before.
+            std::vector<uint8_t> above(m_above);
+            if (first > 0) {
+                const uint8_t* in = rows + static_cast<ptrdiff_t>(first - 1) * stride;
+                for (int x = 0; x < m_width; ++x) {
+                    above[static_cast<size_t>(x) * 3] = in[x * 4 + 2];
+                    above[static_cast<size_t>(x) * 3 + 1] = in[x * 4 + 1];
+                    above[static_cast<size_t>(x) * 3 + 2] = in[x * 4];
+                }
+            }
+            DeflatePngRows(rows + static_cast<ptrdiff_t>(first) * stride, n, stride, m_width, above.data(), done[i]);
+        };
+        for (unsigned i = 1; i < pieces; ++i) {
+            try {
+                workers.emplace_back(run, i);
+            } catch (const std::system_error&) {
+                // No thread to be had: this one deflates that piece too.
+                run(i);
+            }
         }
-        return !std::ferror(m_file.File());
+        run(0);
+        for (std::thread& t : workers)
+            t.join();
+        for (const tagPNGPIECE& p : done) {
+            if (!p.ok)
+                return false;
+            m_adler = adler32_combine(m_adler, p.adler, static_cast<z_off_t>(p.length));
+            m_pending.insert(m_pending.end(), p.out.begin(), p.out.end());
+            if (m_pending.size() >= kPngPieceBytes && !Flush())
+                return false;
+        }
+        const uint8_t* last = rows + static_cast<ptrdiff_t>(count - 1) * stride;
+        for (int x = 0; x < m_width; ++x) {
+            m_above[static_cast<size_t>(x) * 3] = last[x * 4 + 2];
+            m_above[static_cast<size_t>(x) * 3 + 1] = last[x * 4 + 1];
+            m_above[static_cast<size_t>(x) * 3 + 2] = last[x * 4];
+        }
+        m_rowsLeft -= count;
+        return true;
     }
     bool Commit() override
     {
-        if (!m_png)
+        // A picture short of its rows is no picture.
+        if (!m_open || m_rowsLeft != 0)
             return false;
-        if (setjmp(png_jmpbuf(m_png)))
+        // An empty last block ends the stream, then the Adler-32 of all the filtered rows.
+        m_pending.insert(m_pending.end(), {0x03, 0x00});
+        PutBe32(m_pending, static_cast<uint32_t>(m_adler));
+        if (!Flush() || !WritePngChunk(m_file.File(), "IEND", nullptr, 0))
             return false;
-        png_write_end(m_png, nullptr);
+        m_open = false;
         return m_file.Commit();
     }
 
 private:
+    // The stream so far as IDAT chunks.
+    bool Flush()
+    {
+        for (size_t at = 0; at < m_pending.size(); at += kPngMaxChunk)
+            if (!WritePngChunk(m_file.File(), "IDAT", m_pending.data() + at,
+                               std::min(kPngMaxChunk, m_pending.size() - at)))
+                return false;
+        m_pending.clear();
+        return !std::ferror(m_file.File());
+    }
+
     CBandTempFile m_file;
-    png_structp m_png = nullptr;
-    png_infop m_info = nullptr;
-    int m_width = 0;
-    std::vector<uint8_t> m_row;
+    bool m_open = false;
+    int m_width = 0, m_rowsLeft = 0;
+    std::vector<uint8_t> m_above;  // the last row written, as RGB
+    std::vector<uint8_t> m_pending;  // deflated, not yet in a chunk
+    uLong m_adler = 1;
 };
 
 struct tagJPEGERROR {
