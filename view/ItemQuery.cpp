@@ -128,7 +128,11 @@ void GeometryRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, const 
         }
         if (point)
             rows.push_back({"Closest Pt", PointText(item.NearestOutlinePoint(*point))});
-        rows.push_back({"Num Pts", std::to_string(outline->GetCount() - (outline->IsClosed() ? 1 : 0))});
+        // An arc's centre is a corner of the outline but no point of it.
+        int points = 0;
+        for (const CPolyCrn& c : crns)
+            points += c.IsArc() ? 0 : 1;
+        rows.push_back({"Num Pts", std::to_string(points - (outline->IsClosed() ? 1 : 0))});
         if (item.IsRasterPoly())
             rows.push_back({"Voids", std::to_string(poly->GetVoidCount())});
         else

@@ -156,6 +156,7 @@ TEST_F(QueryDialogViewsTest, ExtentsRowsShowTheirLayerTypesIcon)
     bottom->Type = LT_BOTTOM;
     ASSERT_TRUE(bottom->AddFlash({0, 0}, 10, 0, 0, 0, false));
     CQueryExtentsDialog model;
+    model.Fill();
     CQueryExtentsView view(model);
     SetCurrentLayerTable(nullptr);
     SetDesignLayers(nullptr);

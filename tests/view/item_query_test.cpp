@@ -16,6 +16,7 @@
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
 #include "model/PanelBlock.h"
+#include "model/PolyItem.h"
 #include "netlist/external/ExternalNets.h"
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
@@ -297,6 +298,32 @@ TEST_F(ItemQueryTest, ArcsCirclesTextsAndToolsShowTheirOwnRows)
     }
     ShowItemInfo(2, 2, std::nullopt, false);
     EXPECT_NE(Row("Tool Size"), "<none>");
+}
+
+TEST_F(ItemQueryTest, PolygonsCountTheirPointsWithoutArcCentresAndARasterItsVoids)
+{
+    CPolygon outline;
+    for (const TPt<int>& p : {TPt<int>(0, 0), TPt<int>(10000, 0)})
+        outline.AddCrn(p);
+    outline.AddCrn(TPt<int>(10000, 5000), true, false);  // the centre of a half turn
+    for (const TPt<int>& p : {TPt<int>(10000, 10000), TPt<int>(0, 10000)})
+        outline.AddCrn(p);
+    outline.Close(true);
+    CDbPoly poly(outline);
+    poly.SetDCode(12);
+    ASSERT_TRUE(m_layer->AddItem(&poly, 0, false, false));
+    ShowItemInfo(0, 0, std::nullopt, false);
+    EXPECT_EQ(Row("Num Pts"), "4");
+
+    CDbPoly raster(0, 0, 20000, 20000);
+    raster.AddVoid(std::make_unique<CPolygon>(*CBasePoly(5000, 5000, 8000, 8000).GetOutline()));
+    raster.SetRaster(true);
+    raster.SetDCode(12);
+    ASSERT_TRUE(m_layer->AddItem(&raster, 0, false, false));
+    ShowItemInfo(0, 1, std::nullopt, false);
+    EXPECT_EQ(Row("Type"), "Polygon (Raster)");
+    EXPECT_EQ(Row("Voids"), "1");
+    EXPECT_EQ(Row("Length"), "<none>");
 }
 
 TEST_F(ItemQueryTest, AVcutDrawShowsItsAngleWebAndOffset)
