@@ -7,9 +7,9 @@
 #include <QPushButton>
 
 #include "app/ExportNcWindow.h"
-#include "app/LayerTypeIcons.h"
 #include "commands/add/AddLayerDialog.h"
 #include "layers/StackupEditorData.h"
+#include "view/ui/LayerTypeIcons.h"
 
 CAddLayerWindow::CAddLayerWindow(CAddLayerDialog& model, QWidget* parent) : QDialog(parent), m_model(model)
 {

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
-#include "app/LayerTypeIcons.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "shell/ColorBar.h"
+#include "view/ui/LayerTypeIcons.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <QPushButton>
 
 #include "app/ExportNcWindow.h"
-#include "app/LayerTypeIcons.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/StackupEditorData.h"
 #include "navigator/ui/DragDropControls.h"
 #include "shell/CompositeSetup.h"
+#include "view/ui/LayerTypeIcons.h"
 
 namespace {
 constexpr int kLayerRole = Qt::UserRole;

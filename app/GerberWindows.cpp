@@ -30,7 +30,6 @@
 #include "app/BoardSizeWindow.h"
 #include "app/ButtonGroups.h"
 #include "app/ExportNcWindow.h"
-#include "app/LayerTypeIcons.h"
 #include "appsvc/BoardSizeDialog.h"
 #include "appsvc/Messages.h"
 #include "core/TPoly.h"
@@ -44,6 +43,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/StackupEditorData.h"
+#include "view/ui/LayerTypeIcons.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <cmath>
 
-#include "app/LayerTypeIcons.h"
+#include "view/ui/LayerTypeIcons.h"
 
 namespace {
 

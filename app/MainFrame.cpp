@@ -142,7 +142,7 @@ void ConnectInput(CDrawingWidget& view)
     // A new size clears the overlay: the cross-hair is drawn afresh at the next move.
     view.SetOverlayClearedListener([](CDrawingWidget& w) {
         if (w.Id() == CurrentViewWindow())
-            GetDesignEnv().CrossHair.Drawn = false;
+            ViewOverlayCleared();
     });
     view.SetScrollHandler([](CDrawingWidget& w, int which, const tagSCROLLBARSTATE& bar, int request, int track) {
         HandleViewScroll(w.Id(), bar, which, request, track);

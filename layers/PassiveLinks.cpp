@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "apertures/Aperture.h"
 #include "core/Port.h"
@@ -382,4 +384,14 @@ double GetResistance(CDbItem* resistor)
         return -1.0;
     const double sheet = passive->HasPassiveInfo() ? passive->GetPassiveInfo()->EPMatConst : 0.0;
     return l / w * sheet;
+}
+
+std::string GetResistanceText(CDbItem* resistor)
+{
+    const double ohms = GetResistance(resistor);
+    if (ohms == -1.0)
+        return "Uncomputable";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2lf", ohms);
+    return text;
 }

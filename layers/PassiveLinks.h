@@ -62,3 +62,5 @@ double GetPassiveLength(const CDbItem* resistor, const CDbItem* bar1, const CDbI
 // item that is not a linked element on a passive layer, -1 when a bar is gone or the width or
 // length cannot be measured.
 double GetResistance(CDbItem* resistor);
+// The resistance as "%.2lf", or "Uncomputable" when it cannot be measured.
+std::string GetResistanceText(CDbItem* resistor);

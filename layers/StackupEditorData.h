@@ -17,6 +17,9 @@ class CLayer;
 
 // The icon of a layer type in every layer list.
 int LayerTypeIconIndex(int layerType);
+// The lists' icon of raster polygons, external-net points and design-wide rows (after the layer
+// types' icons and the composite group's).
+constexpr int kRasterPointIcon = 21;
 
 class CSUEImpRef {
 public:

@@ -49,7 +49,7 @@ void ShowRectangleBox(bool on)
 {
     tagADDRECTANGLE& s = Rect();
     if (on && !s.boxShown)
-        ViewCommandHost().BeginRubberBox(WorldToPixel(s.first));
+        ViewCommandHost().BeginRubberBox(s.first);
     else if (!on && s.boxShown)
         ViewCommandHost().EndRubberBox();
     s.boxShown = on;

@@ -69,7 +69,7 @@ void ShowEraseBox(bool on)
 {
     tagERASEWINDOW& w = EraseWindow();
     if (on && !w.boxShown)
-        ViewCommandHost().BeginRubberBox(WorldToPixel(w.first));
+        ViewCommandHost().BeginRubberBox(w.first);
     else if (!on && w.boxShown)
         ViewCommandHost().EndRubberBox();
     w.boxShown = on;

@@ -79,7 +79,7 @@ void ShowBand(bool on)
 {
     tagWINDOWINPUT& s = Input();
     if (on && !s.bandShown)
-        ViewCommandHost().BeginRubberBox(WorldToPixel(s.first));
+        ViewCommandHost().BeginRubberBox(s.first);
     else if (!on && s.bandShown)
         ViewCommandHost().EndRubberBox();
     s.bandShown = on;

@@ -36,53 +36,17 @@ tagVIEWINPUT ToViewInput(const tagVIEWEVENT& e)
 
 int RunningCommandInput(const tagVIEWEVENT& e) { return ViewCommandInput(ToViewInput(e)); }
 
-// The window zoom's rubber box: from its fixed corner to the cursor, XOR-ed in white.
+// The rubber box of the windows the view and the commands take: from its corner (kept in database
+// units, so that it stays on the corner when the view zooms or pans) to the cursor.
 struct tagCORNERBOX {
     bool pushed = false;
-    bool shown = false;
-    CPoint corner, last;
+    tagRUBBERBAND band;
 };
 
 tagCORNERBOX& CornerBox()
 {
     static CSessionValue<tagCORNERBOX> box(SessionTier::Shell, "shell.viewRubberBox");
     return *box;
-}
-
-void XorBox(CDrawPort& port, CPoint a, CPoint b)
-{
-    const int rop = port.SetRop(RopXorPen);
-    const DrawPen pen = port.GetPen();
-    port.SetPen(DrawPen{0xFFFFFF, 1, false});
-    // Each side once: its last pixel is the next side's first.
-    const CPoint corners[4] = {a, CPoint(b.x, a.y), b, CPoint(a.x, b.y)};
-    if (a.x == b.x || a.y == b.y) {
-        port.Line(a, b);
-    } else {
-        for (int i = 0; i < 4; ++i)
-            port.Line(corners[i], corners[(i + 1) % 4]);
-    }
-    port.SetPen(pen);
-    port.SetRop(rop);
-}
-
-void CornerBoxDrawer(CDrawPort* port, int x, int y, int mode, void* data)
-{
-    auto& box = *static_cast<tagCORNERBOX*>(data);
-    if (mode & kRubberErase) {
-        if (box.shown && port)
-            XorBox(*port, box.corner, box.last);
-        box.shown = false;
-        return;
-    }
-    if (!(mode & kRubberFollow))
-        return;
-    if (box.shown && port)
-        XorBox(*port, box.corner, box.last);
-    box.last = CPoint(x, y);
-    box.shown = port != nullptr;
-    if (port)
-        XorBox(*port, box.corner, box.last);
 }
 
 CDrawPort* CurrentOverlay()
@@ -113,21 +77,21 @@ public:
     void ShowContextMenu(CPoint at) override { ShowViewContextMenu(at); }
     void ShowCursorPosition(std::string_view text) override { SetCursorCoordsText(text); }
     void FollowRubberBands(CDrawPort& port, CPoint at) override { DrawRubberBands(&port, at.x, at.y, kRubberFollow); }
-    void BeginRubberBox(CPoint corner) override
+    void BeginRubberBox(TPt<int> corner) override
     {
         EndRubberBox();
         tagCORNERBOX& box = CornerBox();
-        box.corner = box.last = corner;
-        box.shown = false;
-        box.pushed = true;
-        PushRubberBand(CornerBoxDrawer, &box);
+        box.band = tagRUBBERBAND();
+        box.band.first = corner;
+        ReanchorRubberBand(DrawRubberBox, &box.band, CurrentViewCoords());
+        box.pushed = PushRubberBand(DrawRubberBox, &box.band);
     }
     void EndRubberBox() override
     {
         tagCORNERBOX& box = CornerBox();
         if (!box.pushed)
             return;
-        CornerBoxDrawer(CurrentOverlay(), 0, 0, kRubberErase, &box);
+        DrawRubberBox(CurrentOverlay(), 0, 0, kRubberErase, &box.band);
         PopRubberBand();
         box.pushed = false;
     }
@@ -144,6 +108,14 @@ public:
     }
     void ViewChanged() override
     {
+        // The box on the screen goes (its pixels are the old view's) and its corner takes the new
+        // view's pixel; the next move draws it again.
+        tagCORNERBOX& box = CornerBox();
+        if (box.pushed) {
+            const tagVIEWCOORDS view = CurrentViewCoords();
+            DrawRubberBox(CurrentOverlay(), 0, 0, kRubberErase, &box.band);
+            ReanchorRubberBand(DrawRubberBox, &box.band, view);
+        }
         const tagCROSSPROBE& link = GetDesignEnv().CrossProbe;
         if (link.Enabled && link.SendOnZoom && HasViewOperation(ViewOp::CrossProbeSend))
             RunViewOperation(ViewOp::CrossProbeSend);
@@ -159,6 +131,12 @@ IViewCommandHost& ProgramViewCommands()
 }
 
 int ProgramDrawingInput(const tagVIEWEVENT& event) { return DrawingWndProc(ToViewInput(event)); }
+
+void ViewOverlayCleared()
+{
+    GetDesignEnv().CrossHair.Drawn = false;
+    CornerBox().band.drawn = 0;
+}
 
 bool SendCursorMove(int x, int y)
 {

@@ -17,6 +17,8 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/PassiveLinks.h"
+#include "model/ArcItem.h"
 #include "model/Block.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
@@ -29,7 +31,9 @@
 #include "model/PartBlock.h"
 #include "model/PartLinks.h"
 #include "model/PolyItem.h"
+#include "model/TextItem.h"
 #include "nc/tools/NCTool.h"
+#include "netlist/external/ExternalNets.h"
 #include "platform/UiPort.h"
 #include "view/ItemDraw.h"
 #include "view/ViewHost.h"
@@ -69,16 +73,21 @@ std::string TypeText(const CDbItem& item, const CLayer* layer)
         if (flags & 0x2000)
             return "Draw (TP Grid)";
         return (flags & IF_VSCORE) ? "Draw (V-Cut)" : "Draw";
-    case ITEM_ARC:
-        return "Arc";
+    case ITEM_ARC: {
+        const auto* arc = dynamic_cast<const CDbArc*>(&item);
+        return std::string("Arc(") + (arc && arc->IsClockwise() ? "CW" : "CCW") + ")";
+    }
     case ITEM_POLY: {
         if (item.IsRasterPoly())
             return "Polygon (Raster)";
         const auto* poly = dynamic_cast<const CDbPoly*>(&item);
         return poly && poly->GetOutline() && poly->GetOutline()->IsClosed() ? "Polyline (Closed)" : "Polyline";
     }
-    case ITEM_TEXT:
-        return "Text";
+    case ITEM_TEXT: {
+        const auto* text = dynamic_cast<const CDbText*>(&item);
+        const char* font = text && text->GetFont() ? StringPtr(text->GetFont()) : nullptr;
+        return font && *font ? std::string("Text (") + font + ")" : "Text";
+    }
     case ITEM_DRILL:
         if (flags & IF_PILOT_HOLE)
             return "Pilot Hole";
@@ -119,14 +128,44 @@ void GeometryRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, const 
         }
         if (point)
             rows.push_back({"Closest Pt", PointText(item.NearestOutlinePoint(*point))});
-        rows.push_back({"Num Pts", std::to_string(outline->GetCount() - (outline->IsClosed() ? 1 : 0))});
+        // An arc's centre is a corner of the outline but no point of it.
+        int points = 0;
+        for (const CPolyCrn& c : crns)
+            points += c.IsArc() ? 0 : 1;
+        rows.push_back({"Num Pts", std::to_string(points - (outline->IsClosed() ? 1 : 0))});
+        if (item.IsRasterPoly())
+            rows.push_back({"Voids", std::to_string(poly->GetVoidCount())});
+        else
+            rows.push_back({"Length", FormatCoord(static_cast<int>(poly->Perimeter()))});
+        return;
+    }
+    const int type = item.GetType();
+    if (type == ITEM_DRILLED_CIRCLE || type == ITEM_MILL_CIRCLE) {
+        const auto* drilled = dynamic_cast<const CDbDrilledCircle*>(&item);
+        const auto* milled = dynamic_cast<const CDbMillCirc*>(&item);
+        const int radius = drilled ? drilled->GetRadius() : milled ? milled->GetRadius() : 0;
+        rows.push_back({"Center", PointText(item.GetLocation())});
+        rows.push_back({"Diameter", FormatCoord(2 * radius)});
+        return;
+    }
+    if (const auto* text = dynamic_cast<const CDbDrilledText*>(&item)) {
+        rows.push_back({"Location", PointText(item.GetLocation())});
+        rows.push_back({"Text", text->GetText() ? text->GetText() : ""});
+        rows.push_back({"Orientation", text->IsVertical() ? "Vertical" : "Horizontal"});
         return;
     }
     if (item.IsLineLike()) {
         const TLine<int> s = item.GetSegment();
         rows.push_back({"From", PointText(s.p1)});
         rows.push_back({"To", PointText(s.p2)});
-        rows.push_back({"Length", FormatCoord(static_cast<int>(std::lround(s.Length())))});
+        int length = static_cast<int>(std::lround(s.Length()));
+        if (const auto* arc = dynamic_cast<const CDbArc*>(&item)) {
+            rows.push_back({"Center", PointText(arc->GetCentre())});
+            const int sweep = ArcSweepAngle(s.p1, arc->GetCentre(), s.p2, arc->IsClockwise());
+            rows.push_back({"Sweep", Format("%0.3f Degrees", sweep / 1000.0)});
+            length = arc->Length();
+        }
+        rows.push_back({"Length", FormatCoord(length)});
         return;
     }
     rows.push_back({"Location", PointText(item.GetLocation())});
@@ -287,11 +326,107 @@ void PartRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, CLayer* la
     }
 }
 
+// The test-point record of a flash on the External Net layer: the design's external-net point the
+// flash stands for; null without external nets or when none matches.
+const CExternalNetPt* TestPointOf(const CDbItem& item, const CLayer* layer)
+{
+    if (item.GetType() != ITEM_FLASH || !OnExternalNetLayer(layer))
+        return nullptr;
+    const CExternalNets* nets = GetExternalNets();
+    if (!nets || nets->GetTable() != layer->GetOwner())
+        return nullptr;
+    return nets->FindPtOfLayerItem(item);
+}
+
+// The test point's pad: a rectangle has a height of its own, a round pad only its width.
+void TestPointPadRows(std::vector<tagPROPERTYROW>& rows, const CExternalNetPt& pt)
+{
+    if (pt.padHeight > 0) {
+        rows.push_back({"Shape", "Rectangle"});
+        rows.push_back({"Size X", FormatCoord(pt.padWidth)});
+        rows.push_back({"Size Y", FormatCoord(pt.padHeight)});
+        rows.push_back({"Rotation", Format("%g", pt.padRotation / 1000.0)});
+    } else {
+        rows.push_back({"Shape", "Round"});
+        rows.push_back({"Size", FormatCoord(pt.padWidth)});
+    }
+}
+
+std::string ExposureText(int code)
+{
+    switch (code) {
+    case 1:
+        return "EXPOSED";
+    case 2:
+        return "COVERED_PRIMARY";
+    case 3:
+        return "COVERED_SECONDARY";
+    case 4:
+        return "COVERED";
+    default:
+        return "UNDEFINED";
+    }
+}
+
+std::string ExternalSideText(const CExternalNetPt& pt, const CLayer& layer)
+{
+    switch (pt.side) {
+    case ExNetThrough:
+        return "Top & Bottom";
+    case ExNetTop:
+        return "Top";
+    case ExNetInner: {
+        const CLayerTable* design = layer.GetOwner();
+        const CLayer* inner = design && pt.layerId ? design->FindLayerById(pt.layerId) : nullptr;
+        return inner ? "Inner: " + std::to_string(inner->GetNumber() + 1) : "Inner: <Unknown>";
+    }
+    case ExNetBottom:
+        return "Bottom";
+    default:
+        return "<Unknown>";
+    }
+}
+
+// An External Net layer flash: its external net, side and test flags, and the netlist attributes
+// the point was given.
+void ExternalNetRows(std::vector<tagPROPERTYROW>& rows, const CExternalNetPt& pt, const CLayer& layer)
+{
+    const CExternalNets* nets = GetExternalNets();
+    const CExternalNet* net = nets ? nets->FindNet(pt.netName) : nullptr;
+    if (net) {
+        const char* name = net->name ? StringPtr(net->name) : nullptr;
+        rows.push_back({"External Net Name", name && *name ? name : "Unknown"});
+        const char* internal = net->internalNet ? StringPtr(net->internalNet) : nullptr;
+        rows.push_back({"Internal Net Name",
+                        net->split                  ? "<Multiple>"
+                            : internal && *internal ? internal
+                                                    : "<Not Assigned>"});
+    } else {
+        rows.push_back({"External Net Name", "<Unknown>"});
+    }
+    rows.push_back({"External Net Side", ExternalSideText(pt, layer)});
+    rows.push_back({"Mid Point", YesNo(pt.accessFlag2)});
+    rows.push_back({"Testable", YesNo(pt.accessFlag1)});
+    if (!pt.physicalNet)
+        return;
+    rows.push_back({"Exposure", ExposureText(pt.numberA)});
+    rows.push_back({"Via", YesNo(pt.flagA)});
+    rows.push_back({"Fiducial", YesNo(pt.flagB)});
+    const char* comment = pt.textC ? StringPtr(pt.textC) : nullptr;
+    rows.push_back({"Comment", comment ? comment : ""});
+    rows.push_back({"Stagger Radius", FormatCoord(pt.numberB)});
+}
+
 void FlashAttributeRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, CLayer* layer)
 {
     const auto* flash = dynamic_cast<const CDbFlash*>(&item);
-    if (!flash || OnExternalNetLayer(layer))
+    if (!flash)
         return;
+    if (OnExternalNetLayer(layer)) {
+        if (const CExternalNetPt* pt = TestPointOf(item, layer))
+            ExternalNetRows(rows, *pt, *layer);
+        return;
+    }
     const uint32_t attributes = flash->GetAttributes();
     CLayerTable* design = layer ? layer->GetOwner() : nullptr;
     if (attributes != 0 || (design && design->GetSourceFormat() == "IPC-2581")) {
@@ -304,6 +439,9 @@ void FlashAttributeRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, 
             const CUserProp* p = item.GetPropertyList() ? item.GetPropertyList()->Find(StringId("EPRefDes")) : nullptr;
             const char* name = p && p->GetKind() == UPK_STRING ? StringPtr(p->GetString()) : nullptr;
             rows.push_back({"Embedded Passive", name && *name ? name : "Resistor Flash"});
+            // On a copy: finding the bars refreshes the element's index hints.
+            const std::unique_ptr<CDbItem> element(item.Clone());
+            rows.push_back({"Ohms", GetResistanceText(element.get())});
         } else {
             rows.push_back({"Embedded Passive", "Termination Bar"});
         }
@@ -551,12 +689,18 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
     if (!instance && type != "External Net Point" && type != "Polygon (Raster)") {
         if (item.IsNC()) {
             rows.push_back({"Tool", std::to_string(item.GetTool())});
+            rows.push_back({"Tool Size", FormatCoord(layer ? layer->GetNCToolSize(item.GetTool()) : 0)});
+            const auto* nc = dynamic_cast<const CDbNC*>(&item);
+            rows.push_back({"Plated", nc && nc->GetPlating() == 2 ? "No" : "Yes"});
         } else if (item.IsGerber()) {
             ApertureRows(rows, item);
         }
     }
-    if (!external)
+    if (!external) {
         rows.push_back({"Area", areaKnown && area >= 0 ? AreaText(area, Metric()) : kCalculating});
+    } else if (const CExternalNetPt* pt = TestPointOf(item, layer)) {
+        TestPointPadRows(rows, *pt);
+    }
     if (!instance && layer) {
         rows.push_back({"Layer", "L" + std::to_string(layer->GetNumber() + 1) + ":" + layer->LyrName});
         rows.push_back({"Layer Type", layer->GetTypeName()});

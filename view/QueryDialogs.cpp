@@ -323,6 +323,7 @@ void CQueryExtentsDialog::Fill()
         tagEXTENTSROW row;
         row.label = layer->GetLabel();
         row.layerType = layer->Type;
+        row.icon = LayerTypeIconIndex(layer->Type);
         const TRct<int> r = layer->GetExtents(false);
         bounds(row, r);
         UnionExtents(overall, r);

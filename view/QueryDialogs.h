@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "layers/StackupEditorData.h"
+
 // A stored "%d %d" position: exactly two numbers (blanks or commas between), each within +-100000.
 std::optional<std::pair<int, int>> ParseQueryDialogPosition(std::string_view text);
 // Column widths "w w w " (each followed by a blank), read back by ParseColumnWidths.
@@ -123,7 +125,8 @@ void CloseQueryUserDataDialog();
 
 struct tagEXTENTSROW {
     std::string label;  // "L%d:%s", or "Overall:"
-    int layerType = -1;  // the icon's layer type; -1 for the overall row
+    int layerType = -1;  // -1 for the overall row
+    int icon = kRasterPointIcon;  // the layer type's icon (LayerTypeIconIndex)
     std::string bounds[4];  // min x, min y, max x, max y: nine characters each
 };
 

@@ -62,8 +62,8 @@ public:
     virtual void ShowCursorPosition(std::string_view text) = 0;
     // The rubber bands of the running command follow the point (XOR, on the window's port).
     virtual void FollowRubberBands(CDrawPort& port, CPoint at) = 0;
-    // The rubber box of the window zoom, from a pixel corner to the cursor; and its removal.
-    virtual void BeginRubberBox(CPoint corner) = 0;
+    // The rubber box of a window, from a corner (database units) to the cursor; and its removal.
+    virtual void BeginRubberBox(TPt<int> corner) = 0;
     virtual void EndRubberBox() = 0;
     // Makes the view's running command (ViewCommandInput, ViewCommandEnded) the interactive
     // command; EndCommand ends it (its end step runs), RestoreInput puts the default input back.
@@ -85,7 +85,7 @@ public:
     void ShowContextMenu(CPoint) override {}
     void ShowCursorPosition(std::string_view) override {}
     void FollowRubberBands(CDrawPort&, CPoint) override {}
-    void BeginRubberBox(CPoint) override {}
+    void BeginRubberBox(TPt<int>) override {}
     void EndRubberBox() override {}
     void BeginCommand() override {}
     void EndCommand() override {}

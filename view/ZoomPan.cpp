@@ -450,7 +450,7 @@ void StartMouseViewWindow()
     s.firstCorner = CursorWorldPoint();
     s.firstMs = ViewClockMs();
     s.currentCommand = kViewWindowCommand;
-    ViewCommandHost().BeginRubberBox(s.firstPixel);
+    ViewCommandHost().BeginRubberBox(PixelToWorld(s.firstPixel.x, s.firstPixel.y, false));
 }
 
 int ViewWindowInput(const tagVIEWINPUT& input)
@@ -485,7 +485,7 @@ int ViewWindowInput(const tagVIEWINPUT& input)
         s.firstPixel = pixel;
         s.firstMs = input.timeMs;
         ShowPrompt(kSecondCornerPrompt);
-        host.BeginRubberBox(pixel);
+        host.BeginRubberBox(TPt<int>(x, y));
         return 0;
     }
     const long long delay = d.MacroRunning ? 0 : kPickDelayMs;

@@ -266,12 +266,13 @@ CExternalNetPt* CExternalNet::FindPtForItem(const TPt<int>& at, int side, const 
     return nullptr;
 }
 
-CExternalNetPt* CExternalNet::FindPtOfLayerItem(CDbItem& item) const
+CExternalNetPt* CExternalNet::FindPtOfLayerItem(const CDbItem& item) const
 {
     // An id of 0 was never assigned: the flags and the location tell the point.
     if (const CUserProp* uid = ExNetFindProp(item, ExNetUniqueIdPropName()); uid && uid->GetInteger() != 0) {
+        // Compared as held: a lookup gives no point an id of its own.
         for (const auto& p : points)
-            if (p->GetUniqueId() == uid->GetInteger())
+            if (p->uniqueId == uid->GetInteger())
                 return p.get();
         return nullptr;
     }
@@ -490,7 +491,7 @@ CExternalNetPt* CExternalNets::FindPoint(STRID name, int x, int y) const
     return nullptr;
 }
 
-CExternalNetPt* CExternalNets::FindPtOfLayerItem(CDbItem& item) const
+CExternalNetPt* CExternalNets::FindPtOfLayerItem(const CDbItem& item) const
 {
     for (const auto& n : m_nets)
         if (CExternalNetPt* p = n->FindPtOfLayerItem(item))

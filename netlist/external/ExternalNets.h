@@ -144,7 +144,7 @@ public:
     int GetId();
     CExternalNetPt* FindPtAtSide(const TPt<int>& at, int side) const;
     CExternalNetPt* FindPtForItem(const TPt<int>& at, int side, const CDbItem& item) const;
-    CExternalNetPt* FindPtOfLayerItem(CDbItem& item) const;
+    CExternalNetPt* FindPtOfLayerItem(const CDbItem& item) const;
     TRct<int> GetExtents() const;
     bool UsesLayer(const CLayer& layer) const;
 
@@ -194,7 +194,7 @@ public:
     CExternalNet* FindNetByInternalNet(STRID net) const;
     STRID GetExternalName(STRID internalNet) const;
     CExternalNetPt* FindPoint(STRID name, int x, int y) const;
-    CExternalNetPt* FindPtOfLayerItem(CDbItem& item) const;
+    CExternalNetPt* FindPtOfLayerItem(const CDbItem& item) const;
     int CountPoints() const;
     bool HasAccessData() const;
     bool HasTopPoints() const;

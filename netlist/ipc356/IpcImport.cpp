@@ -357,6 +357,12 @@ CExternalNetPt* CIPC356Import::MakePoint(const CIPCFeatureData& f, int layerNumb
     return m_current;
 }
 
+void CIPC356Import::MarkMidPoint(std::string_view line, CExternalNetPt* pt)
+{
+    if (pt && IpcColumn(line, 32) == 'M')
+        pt->accessFlag2 = true;
+}
+
 void CIPC356Import::ReadAccess(std::string_view line, bool variantB)
 {
     // 356B marks its test points with "E" in column 22 (T01 top, T02 bottom), as the writer does.
@@ -529,12 +535,12 @@ void CIPC356AImport::ReadRecord(std::string_view line, int code)
             ++m_unusedPins;
             break;
         }
-        MakePoint(f, 0);
+        MarkMidPoint(line, MakePoint(f, 0));
         break;
     }
     case 327: {
         CIPCFeatureData f = ReadFeature(line, code, true);
-        MakePoint(f, f.accessLayer);
+        MarkMidPoint(line, MakePoint(f, f.accessLayer));
         break;
     }
     case 378:
@@ -559,6 +565,7 @@ void CIPC356AImport::ReadVia(std::string_view line)
     m_viaPending = f.width == 0;
     for (int layer = firstLayer; layer <= lastLayer && layer <= kMaxIpcLayer; ++layer) {
         CExternalNetPt* pt = MakePoint(f, layer);
+        MarkMidPoint(line, pt);
         if (m_viaPending)
             m_viaPoints.push_back(pt);
     }
@@ -677,8 +684,7 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
         CIPCFeatureData f = ReadFeature(line, code, true);
         CExternalNetPt* pt = MakePoint(f, IpcTwoDigits(line, 40));
         pt->accessFlag1 = true;
-        if (IpcColumn(line, 32) == 'M')
-            pt->accessFlag2 = true;
+        MarkMidPoint(line, pt);
         break;
     }
     case 33:

@@ -69,6 +69,8 @@ protected:
     std::string NetName(std::string_view line, int code, bool convertBlank);
     CExternalNetPt* MakePoint(const CIPCFeatureData& f, int layerNumber);
     void ReadAccess(std::string_view line, bool variantB);
+    // "M" in column 32 marks the record's point a mid point of its net (the second access flag).
+    static void MarkMidPoint(std::string_view line, CExternalNetPt* pt);
     void CompleteConductor();
     void WriteError(const std::string& text);
     void ApplyRotationRule(CIPCFeatureData& f, bool keep180) const;

@@ -7,7 +7,7 @@
 
 #include "QtWidgetsApp.h"
 #include "app/LayerBarIcons.h"
-#include "app/LayerTypeIcons.h"
+#include "view/ui/LayerTypeIcons.h"
 
 namespace {
 

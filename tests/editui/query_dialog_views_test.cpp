@@ -23,11 +23,15 @@
 #include "commands/edit/ui/SelectionPickWindow.h"
 #include "commands/edit/ui/TickListWindow.h"
 #include "editui/OffscreenApplication.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "model/Browse.h"
+#include "model/DesignLayers.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "view/QueryDialogs.h"
+#include "view/ui/LayerTypeIcons.h"
 #include "view/ui/QueryDialogViews.h"
 
 namespace {
@@ -137,6 +141,33 @@ TEST_F(QueryDialogViewsTest, ExtentsWindowSavesItsPlacementAndColumnsOnClose)
     // The stored widths come back.
     CQueryExtentsView again(model);
     EXPECT_EQ(again.List()->columnWidth(0), 77);
+}
+
+TEST_F(QueryDialogViewsTest, ExtentsRowsShowTheirLayerTypesIcon)
+{
+    CApertureList apertures(false);
+    apertures.SetShape(10, ApShapeRound, 25400, 25400, 0, 0);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    SetDesignLayers(&LayerTableDesignLayers());
+    SetCurrentLayerTable(&design);
+    CLayer* bottom = design.GetLayer(1);
+    bottom->Type = LT_BOTTOM;
+    ASSERT_TRUE(bottom->AddFlash({0, 0}, 10, 0, 0, 0, false));
+    CQueryExtentsDialog model;
+    model.Fill();
+    CQueryExtentsView view(model);
+    SetCurrentLayerTable(nullptr);
+    SetDesignLayers(nullptr);
+    ASSERT_EQ(view.List()->topLevelItemCount(), 2);
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    const QImage layer = picture(view.List()->topLevelItem(0)->icon(0));
+    const QImage overall = picture(view.List()->topLevelItem(1)->icon(0));
+    EXPECT_FALSE(layer.isNull());
+    EXPECT_EQ(layer, picture(LayerTypeIcon(LayerTypeIconIndex(LT_BOTTOM))));
+    EXPECT_EQ(overall, picture(LayerTypeIcon(kRasterPointIcon)));
+    EXPECT_NE(layer, overall);
 }
 
 TEST_F(QueryDialogViewsTest, ChooseSelectionRefusesOkWithoutARowAndKeepsItsPlace)

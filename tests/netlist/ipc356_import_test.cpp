@@ -247,6 +247,36 @@ TEST_F(Ipc356ImportTest, TestPointRecordsMarkedEGiveAccessIn356BOnly)
     EXPECT_FALSE(Net("N1")->points[0]->accessPresent);
 }
 
+TEST_F(Ipc356ImportTest, ColumnThirtyTwoMarksMidPointsInBothLayouts)
+{
+    struct Case {
+        std::vector<std::string> lines;
+        bool mid;
+    };
+    const auto marked = [](std::string line) {
+        IpcPadTo(line, 32);
+        line[31] = 'M';
+        return line;
+    };
+    const std::string via = IpcRec({{1, "307N1"}, {21, "VIA"}, {39, "A01"}, {42, "X+001000Y+002000"}, {75, "L01L01"}});
+    const Case cases[] = {
+        {{marked(IpcFeature("317", "N1", "A00", 1000, 2000, "X0100"))}, true},
+        {{IpcFeature("317", "N1", "A00", 1000, 2000, "X0100")}, false},
+        {{marked(IpcFeature("327", "N1", "A01", 1000, 2000))}, true},
+        {{IpcFeature("327", "N1", "A01", 1000, 2000)}, false},
+        {{marked(via)}, true},
+        {{via}, false},
+        {{"P  VER IPC-D-356B", marked(IpcRec({{1, "327N1"}, {39, "L01"}, {42, "X+001000Y+002000"}}))}, true},
+        {{"P  VER IPC-D-356B", IpcRec({{1, "327N1"}, {39, "L01"}, {42, "X+001000Y+002000"}})}, false},
+    };
+    for (const Case& c : cases) {
+        Import(c.lines);
+        ASSERT_NE(Net("N1"), nullptr) << c.lines.back();
+        ASSERT_FALSE(Net("N1")->points.empty()) << c.lines.back();
+        EXPECT_EQ(Net("N1")->points[0]->accessFlag2, c.mid) << c.lines.back();
+    }
+}
+
 TEST_F(Ipc356ImportTest, ConductorPathWithMoveAndMissingCoordinates)
 {
     const std::string conductor = IpcRec({{1, "378C"}, {19, "L01"}, {23, "0010"}}) + " X+000000Y+000000 X+001000";

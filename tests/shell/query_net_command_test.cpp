@@ -272,6 +272,9 @@ TEST_F(QueryNetCommandTest, ExtentsListTheLayersThatHoldItemsThenOverall)
     EXPECT_EQ(d.Rows()[0].label.substr(0, 3), "L1:");
     EXPECT_EQ(d.Rows()[1].label, "Overall:");
     EXPECT_EQ(d.Rows()[1].layerType, -1);
+    // Each row names its icon: the layer type's, the design-wide one for the last.
+    EXPECT_EQ(d.Rows()[0].icon, LayerTypeIconIndex(Top()->Type));
+    EXPECT_EQ(d.Rows()[1].icon, kRasterPointIcon);
     // A round flash of 0.1 inch: -0.05 .. 0.05 inch, nine characters each.
     EXPECT_EQ(d.Rows()[0].bounds[0], "   -0.050");
     EXPECT_EQ(d.Rows()[0].bounds[2], "    0.050");

@@ -156,6 +156,30 @@ TEST_F(ViewInputPortsTest, TheWindowZoomShowsItsRubberBoxAndTheReadOutFollows)
     EXPECT_EQ(IsCommandActive(), 0);
 }
 
+TEST_F(ViewInputPortsTest, TheRubberBoxKeepsItsCornerWhenTheViewMoves)
+{
+    Options().mouseButtons[0] = "ViewWindow";
+    auto& port = static_cast<CRecordingDrawPort&>(*m_host.WindowPort(m_window));
+    Send(kMsgMouseMove, 0, 10, 10);
+    Send(kMsgLButtonDown, 0, 10, 10);
+    Send(kMsgMouseMove, 0, 30, 20);
+    EraseCrossHair();
+    ASSERT_EQ(port.Pixel(20, 10), 0xFFFFFFu);
+    // Ten pixels to the left: the corner's point now lies at x 20; the old box leaves with it.
+    SetViewWindowRect(TRct<int>(-1000000, 0, 5400000, 6400000));
+    RedrawView(false);
+    EXPECT_EQ(port.CountOtherPixels(0), 0);
+    Send(kMsgMouseMove, 0, 40, 40);
+    EraseCrossHair();
+    EXPECT_EQ(port.Pixel(20, 25), 0xFFFFFFu) << "the box starts at the corner's new pixel";
+    EXPECT_EQ(port.Pixel(10, 25), 0u);
+    EXPECT_EQ(port.Pixel(30, 10), 0xFFFFFFu);
+    Send(kMsgKeyDown, 27);
+    EXPECT_EQ(port.CountOtherPixels(0), 0);
+    Send(kMsgKeyDown, 27);
+    EXPECT_EQ(IsCommandActive(), 0);
+}
+
 TEST_F(ViewInputPortsTest, TheIdleMoveShowsTheCrossHairWhileACommandWaits)
 {
     // No command: nothing is sent.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "view/ViewInput.h"
+#include "view/ViewWindow.h"
 
 namespace viewtest {
 
@@ -22,10 +23,10 @@ public:
     void ShowContextMenu(CPoint) override { ++contextMenus; }
     void ShowCursorPosition(std::string_view text) override { readout = text; }
     void FollowRubberBands(CDrawPort&, CPoint) override { ++rubberMoves; }
-    void BeginRubberBox(CPoint corner) override
+    void BeginRubberBox(TPt<int> corner) override
     {
         rubberBox = true;
-        rubberCorner = corner;
+        rubberCorner = WorldToPixel(corner);
     }
     void EndRubberBox() override { rubberBox = false; }
     void BeginCommand() override { running = true; }

@@ -6,15 +6,18 @@
 
 #include "appsvc/Env.h"
 #include "core/StringTable.h"
-#include "layers/LayerTypes.h"
-#include "model/DbItem.h"
 #include "core/Transform.h"
+#include "layers/LayerTypes.h"
+#include "layers/PassiveLinks.h"
 #include "model/Block.h"
+#include "model/DbItem.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
-#include "model/PanelBlock.h"
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
+#include "model/PanelBlock.h"
+#include "model/PolyItem.h"
+#include "netlist/external/ExternalNets.h"
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
 
@@ -156,6 +159,171 @@ TEST_F(ItemQueryTest, ExternalNetItemsShowNoAreaPolarityOrNet)
     for (const char* none : {"Area", "Polarity", "Net", "Dcode"})
         EXPECT_EQ(Row(none), "<none>") << none;
     EXPECT_FALSE(ItemAreaWorker().Busy());
+}
+
+TEST_F(ItemQueryTest, ExternalNetPointsShowTheirPadNetSideAndAttributes)
+{
+    CLayer* inner = m_table->GetLayer(1);
+    inner->Type = LT_INNER;
+    CLayer* ext = m_table->GetLayer(3);
+    ext->Type = LT_EXTERNAL_NET;
+    auto owned = std::make_unique<CExternalNets>(m_table.get());
+    CExternalNets& nets = *owned;
+    InstallExternalNets(std::move(owned));
+    auto round = std::make_unique<CExternalNetPt>();
+    round->location = {1000, 1000};
+    round->side = ExNetTop;
+    round->padWidth = 25400;
+    round->accessFlag1 = true;
+    CExternalNet* gnd = nets.AppendNet(StringId("GND"));
+    gnd->internalNet = StringId("GND_INT");
+    gnd->AddPt(std::move(round));
+    auto rect = std::make_unique<CExternalNetPt>();
+    rect->location = {5000, 5000};
+    rect->side = ExNetInner;
+    rect->layerId = inner->ID;
+    rect->padWidth = 25400;
+    rect->padHeight = 12700;
+    rect->padRotation = 45000;
+    rect->accessFlag1 = false;
+    rect->accessFlag2 = true;
+    rect->physicalNet = true;
+    rect->numberA = 2;
+    rect->flagA = true;
+    rect->textC = StringId("probe here");
+    rect->numberB = 2540;
+    CExternalNet* sig = nets.AppendNet(StringId("SIG"));
+    sig->split = true;
+    sig->AddPt(std::move(rect));
+    ASSERT_TRUE(BuildExternalNetLayer(nets, *ext));
+    ASSERT_EQ(ext->GetSlotCount(), 2);
+
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"Shape", "Round", "Rectangle"},
+        {"Size", "0.010000", "<none>"},
+        {"Size X", "<none>", "0.010000"},
+        {"Size Y", "<none>", "0.005000"},
+        {"Rotation", "<none>", "45"},
+        {"External Net Name", "GND", "SIG"},
+        {"Internal Net Name", "GND_INT", "<Multiple>"},
+        {"External Net Side", "Top", "Inner: 2"},
+        {"Mid Point", "No", "Yes"},
+        {"Testable", "Yes", "No"},
+        {"Exposure", "<none>", "COVERED_PRIMARY"},
+        {"Via", "<none>", "Yes"},
+        {"Fiducial", "<none>", "No"},
+        {"Comment", "<none>", "probe here"},
+        {"Stagger Radius", "<none>", "0.001000"},
+        {"Area", "<none>", "<none>"},
+    };
+    ShowItemInfo(3, 0, std::nullopt, true);
+    for (const Case& c : cases)
+        EXPECT_EQ(Row(c.name), c.first) << c.name;
+    ShowItemInfo(3, 1, std::nullopt, true);
+    for (const Case& c : cases)
+        EXPECT_EQ(Row(c.name), c.second) << c.name;
+
+    // A point whose net has gone: only the name row says so.
+    sig->points[0]->netName = StringId("GONE");
+    ShowItemInfo(3, 1, std::nullopt, true);
+    EXPECT_EQ(Row("External Net Name"), "<Unknown>");
+    EXPECT_EQ(Row("Internal Net Name"), "<none>");
+    EXPECT_EQ(Row("External Net Side"), "Inner: 2");
+    InstallExternalNets(nullptr);
+}
+
+TEST_F(ItemQueryTest, AResistorFlashShowsItsOhms)
+{
+    ASSERT_TRUE(m_apertures->SetShape(20, ApShapeRectangle, 40000, 20000, 0, -1));
+    ASSERT_TRUE(m_apertures->SetShape(21, ApShapeRectangle, 200000, 60000, 0, -1));
+    CLayer* passive = m_table->GetLayer(4);
+    passive->SetType(LT_PASSIVE_SUB, false);
+    passive->SetPassiveCondLayerFrom(*m_layer);
+    passive->SetPassiveMatConst(100.0);
+    ASSERT_TRUE(m_layer->AddFlash({-100000, 0}, 20, 0, 0, 0, false));
+    CDbItem* bar1 = m_layer->GetLastItem();
+    ASSERT_TRUE(m_layer->AddFlash({100000, 0}, 20, 0, 0, 0, false));
+    CDbItem* bar2 = m_layer->GetLastItem();
+    ASSERT_TRUE(passive->AddFlash({0, 0}, 21, 0, 0, 0, false));
+    ASSERT_TRUE(LinkResistor(passive->GetLastItem(), bar1, bar2, "R1"));
+    ShowItemInfo(4, passive->GetLastItem()->GetStoreIndex(), std::nullopt, false);
+    EXPECT_EQ(Row("Embedded Passive"), "R1");
+    EXPECT_EQ(Row("Ohms"), "1000.00");
+    // A bar gone: the resistance cannot be measured.
+    ASSERT_TRUE(m_layer->DeleteItem(m_layer->GetItem(bar2->GetStoreIndex()), false, true, true));
+    ShowItemInfo(4, passive->GetLastItem()->GetStoreIndex(), std::nullopt, false);
+    EXPECT_EQ(Row("Ohms"), "Uncomputable");
+}
+
+TEST_F(ItemQueryTest, ArcsCirclesTextsAndToolsShowTheirOwnRows)
+{
+    // A quarter arc of radius 10,000 clockwise from (10,000, 0) to (0, -10,000) about the origin.
+    ASSERT_TRUE(m_layer->AddArc({10000, 0}, {0, 0}, {0, -10000}, true, 12, 0, 0, 0, false));
+    TRct<int> square(0, 0, 25400, 25400);
+    ASSERT_TRUE(m_layer->AddRectangle(square, 12, 0, 0, 0, false));
+    CLayer* nc = m_table->GetLayer(2);
+    nc->Type = LT_NC;
+    ASSERT_TRUE(nc->AddDrilledCircle({0, 0}, 12700, 1, 0, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrilledText({100, 200}, "AB", true, 1, 0, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill({0, 0}, 1, 0, 0, 0, 0, false));
+    dynamic_cast<CDbNC*>(nc->GetItem(2))->SetPlating(2);
+
+    struct Case {
+        int layer, index;
+        const char* row;
+        const char* value;
+    } cases[] = {
+        {0, 0, "Type", "Arc(CW)"},
+        {0, 0, "Center", "0.000000:0.000000"},
+        {0, 0, "Sweep", "90.000 Degrees"},
+        {0, 0, "Length", "0.006184"},
+        {0, 1, "Type", "Polyline (Closed)"},
+        {0, 1, "Length", "0.040000"},
+        {0, 1, "Voids", "<none>"},
+        {2, 0, "Type", "Drilled Circle"},
+        {2, 0, "Center", "0.000000:0.000000"},
+        {2, 0, "Diameter", "0.010000"},
+        {2, 1, "Text", "AB"},
+        {2, 1, "Orientation", "Vertical"},
+        {2, 2, "Tool", "1"},
+        {2, 2, "Plated", "No"},
+    };
+    for (const Case& c : cases) {
+        ShowItemInfo(c.layer, c.index, std::nullopt, false);
+        EXPECT_EQ(Row(c.row), c.value) << c.layer << ":" << c.index << " " << c.row;
+    }
+    ShowItemInfo(2, 2, std::nullopt, false);
+    EXPECT_NE(Row("Tool Size"), "<none>");
+}
+
+TEST_F(ItemQueryTest, PolygonsCountTheirPointsWithoutArcCentresAndARasterItsVoids)
+{
+    CPolygon outline;
+    for (const TPt<int>& p : {TPt<int>(0, 0), TPt<int>(10000, 0)})
+        outline.AddCrn(p);
+    outline.AddCrn(TPt<int>(10000, 5000), true, false);  // the centre of a half turn
+    for (const TPt<int>& p : {TPt<int>(10000, 10000), TPt<int>(0, 10000)})
+        outline.AddCrn(p);
+    outline.Close(true);
+    CDbPoly poly(outline);
+    poly.SetDCode(12);
+    ASSERT_TRUE(m_layer->AddItem(&poly, 0, false, false));
+    ShowItemInfo(0, 0, std::nullopt, false);
+    EXPECT_EQ(Row("Num Pts"), "4");
+
+    CDbPoly raster(0, 0, 20000, 20000);
+    raster.AddVoid(std::make_unique<CPolygon>(*CBasePoly(5000, 5000, 8000, 8000).GetOutline()));
+    raster.SetRaster(true);
+    raster.SetDCode(12);
+    ASSERT_TRUE(m_layer->AddItem(&raster, 0, false, false));
+    ShowItemInfo(0, 1, std::nullopt, false);
+    EXPECT_EQ(Row("Type"), "Polygon (Raster)");
+    EXPECT_EQ(Row("Voids"), "1");
+    EXPECT_EQ(Row("Length"), "<none>");
 }
 
 TEST_F(ItemQueryTest, AVcutDrawShowsItsAngleWebAndOffset)

@@ -18,6 +18,7 @@
 
 #include "appsvc/Color.h"
 #include "view/QueryDialogs.h"
+#include "view/ui/LayerTypeIcons.h"
 
 namespace {
 
@@ -279,6 +280,7 @@ void CQueryExtentsView::Refresh()
         auto* item = new QTreeWidgetItem(m_list,
                                          {QueryText(r.label), QueryText(r.bounds[0]), QueryText(r.bounds[1]),
                                           QueryText(r.bounds[2]), QueryText(r.bounds[3])});
+        item->setIcon(0, LayerTypeIcon(r.icon));
         for (int c = 1; c < CQueryExtentsDialog::kColumns; ++c)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
