@@ -87,6 +87,9 @@
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/freetype/FreeTypeGlyphs.h"
+#include "parts/PartDraw.h"
+#include "parts/PartShapes.h"
+#include "view/BlockDraw.h"
 #include "view/DbPainterDraw.h"
 #include "commands/edit/SelectFilter.h"
 #include "view/Highlights.h"
@@ -204,6 +207,11 @@ void InstallAll()
 
     // Items draw themselves through the view; item scans narrow the view's draw limits.
     SetItemDrawing(&ViewItemDrawing());
+    // Parts: their box and their drawing in the view and on printed pages.
+    static CPartGeometryProvider partGeometry;
+    SetPartGeometry(&partGeometry);
+    static CPartDrawing partDrawing;
+    SetBlockDrawing(&partDrawing);
     SetViewState(&ViewDrawLimits());
     static CDesignViewTabFiles viewTabFiles;
     SetDesignViewTabs(&viewTabFiles);
