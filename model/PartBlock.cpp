@@ -92,8 +92,11 @@ bool CPartBlock::Read(const BlockLineReader& nextLine)
     while (nextLine(raw)) {
         std::string_view key, value;
         SplitPartKey(raw, key, value);
-        if (key == "$End")
+        if (key == "$End") {
+            m_readLocation = Location;
+            m_readPlacement = Placement;
             return true;
+        }
         bool ok = true;
         bool kept = false;
         if (key == "Id") {
@@ -169,6 +172,26 @@ void CPartBlock::Write(std::string& out) const
         SplitPartKey(line, key, value);
         if (key == "DeviceId") {
             Append(out, "\tDeviceId\t%u\n", DeviceId);
+            continue;
+        }
+        // A moved, turned or mirrored part writes its new placement.
+        if (key == "Location" && Location != m_readLocation) {
+            Append(out, "\tLocation\t%x %x\n", static_cast<uint32_t>(Location.x), static_cast<uint32_t>(Location.y));
+            continue;
+        }
+        if (key == "Angle" && Placement.GetAngleWord() != m_readPlacement.GetAngleWord()) {
+            const uint32_t word = Placement.GetAngleWord() & CTransform::ANGLE_MASK;
+            // The 29-bit angle, sign-extended.
+            const int32_t angle = static_cast<int32_t>(word << 3) >> 3;
+            Append(out, "\tAngle\t%d\n", angle);
+            continue;
+        }
+        if (key == "MirrorX" && Placement.GetMirrorX() != m_readPlacement.GetMirrorX()) {
+            Append(out, "\tMirrorX\t%s\n", Placement.GetMirrorX() ? "Y" : "N");
+            continue;
+        }
+        if (key == "MirrorY" && Placement.GetMirrorY() != m_readPlacement.GetMirrorY()) {
+            Append(out, "\tMirrorY\t%s\n", Placement.GetMirrorY() ? "Y" : "N");
             continue;
         }
         out += line;

@@ -87,6 +87,9 @@ private:
     bool ReadPinIds(const BlockLineReader& nextLine, std::string_view value);
 
     std::vector<std::string> m_lines;  // the section's lines between "$PartBlock" and "$End"
+    // The placement as read: its lines are written as read until the part is moved.
+    TPt<int> m_readLocation{0, 0};
+    CTransform m_readPlacement;
     std::vector<tagPARTPIN> m_pins;
     mutable TRct<int> m_extents{0, 0, 0, 0};  // all zero: not known yet
 };

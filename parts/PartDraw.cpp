@@ -316,6 +316,29 @@ private:
 
 }  // namespace
 
+bool IsUsableDeviceColor(int colour)
+{
+    if (colour <= 0 || ColorFromIndex(colour) == ColorFromIndex(GetDesignEnv().BkColor))
+        return false;
+    const uint32_t c = ColorFromIndex(colour);
+    const int r = static_cast<int>(c & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+              b = static_cast<int>((c >> 16) & 0xFF);
+    if (r < 20 && g < 20 && b < 20)
+        return false;
+    return r <= 235 && g <= 235 && b <= 235;
+}
+
+int DeviceColorFromSeed(int seed)
+{
+    const int s = seed < 0 ? 0 : seed;
+    for (int i = 0; i < 32; ++i) {
+        const int colour = GetPaletteColor((s + i) % 32, true);
+        if (IsUsableDeviceColor(colour))
+            return colour;
+    }
+    return GetPaletteColor(s % 32, true);
+}
+
 CLayer* PartColourLayer(const CPartBlock& part)
 {
     CLayerTable* design = PartDesign(part);
@@ -338,7 +361,7 @@ int PartOptionColor(const tagPARTSETTINGS& settings, int row, const CLayer* laye
         const tagFOOTPRINTDEVICE* device = nullptr;
         if (part)
             PartFootprint(*part, &device);
-        return device ? device->colour : -1;
+        return device && device->colour >= 0 ? DeviceColorFromSeed(device->colour) : -1;
     }
     if (e.Source == 2) {
         if (!e.SeparatePasteMask)

@@ -14,11 +14,14 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "app/ReportPrinter.h"
+#include "appsvc/Color.h"
 #include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/PrintSettings.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Session.h"
+#include "io/native/DesignContext.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -26,12 +29,11 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "parts/PartDraw.h"
+#include "parts/PartShapes.h"
 #include "support/CleanSession.h"
 #include "support/PdfPages.h"
 #include "support/TempFolder.h"
-#include "io/native/DesignContext.h"
-#include "parts/PartDraw.h"
-#include "parts/PartShapes.h"
 #include "view/BlockDraw.h"
 #include "view/Highlights.h"
 
@@ -421,6 +423,9 @@ protected:
     void SetUp() override
     {
         ReportPagesOfADesignTest::SetUp();
+        // The colours of the named table: black ink on white paper.
+        SetColorTable(&ProgramColorTablePort());
+        ASSERT_TRUE(LoadColorTable());
         SetPartGeometry(&m_geometry);
         SetBlockDrawing(&m_drawing);
         m_table->keptText = std::make_shared<CDesignKeptText>();
@@ -431,6 +436,7 @@ protected:
         SetBlockDrawing(nullptr);
         SetPartGeometry(nullptr);
         ReportPagesOfADesignTest::TearDown();
+        SetColorTable(nullptr);
     }
     // A top part of device 5 standing at (1.5, 1.25) million units, not bound to pads.
     CPartBlock* AddBigPart()
@@ -439,6 +445,15 @@ protected:
         part->DeviceId = 5;
         part->Unassociated = true;
         part->Location = TPt<int>(1500000, 1250000);
+        // Placed by an instance on the work layer, as the design's block list places a read part.
+        CDbInstance instance(part);
+        EXPECT_NE(m_table->AddInstanceItem(part, instance), nullptr);
+        const tagFOOTPRINTDEVICE* device = nullptr;
+        EXPECT_NE(PartFootprint(*part, &device), nullptr);
+        EXPECT_NE(device, nullptr);
+        TRct<int> box;
+        EXPECT_TRUE(part->GetExtents(box));
+        EXPECT_EQ(box, TRct<int>(230000, 615000, 2770000, 1885000));
         return part;
     }
 

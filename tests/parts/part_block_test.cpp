@@ -85,3 +85,24 @@ TEST(PartBlockSection, ThePlacementTransformStandsAtTheLocation)
     TRct<int> box;
     EXPECT_FALSE(part.GetExtents(box));
 }
+
+// A part moved and turned after reading writes where it now stands; the other lines stay as read.
+TEST(PartBlockSection, AMovedPartWritesItsNewPlacement)
+{
+    CPartBlock part;
+    const std::string text =
+        "\tId\t1\n\tTop\tY\n\tMirrorX\tN\n\tMirrorY\tN\n\tAngle\t0\n\tLocation\t64 c8\n\tmore\n$End\n";
+    ASSERT_TRUE(ReadPartSection(part, text));
+    std::string out;
+    part.Write(out);
+    EXPECT_EQ(out, "$PartBlock\n" + text) << "unmoved: as read";
+    ASSERT_TRUE(part.ApplyTransform(CTransform(TPt<int>(1000, -500), 90000)));
+    out.clear();
+    part.Write(out);
+    CPartBlock again;
+    ASSERT_TRUE(ReadPartSection(again, out.substr(std::string("$PartBlock\n").size())));
+    EXPECT_EQ(again.Location, part.Location);
+    EXPECT_EQ(again.Placement.GetAngle(), part.Placement.GetAngle());
+    EXPECT_EQ(again.Placement.GetAngle(), 90000);
+    EXPECT_NE(out.find("\tmore\n"), std::string::npos);
+}

@@ -117,7 +117,7 @@ TEST_F(PartsTest, TheDisplaySettingsSayWhatIsDrawnAndInWhichColour)
         COLORREF pen;
     } cases[] = {
         {"layer colour", 0, 0, true, true, true, false, -1, 1, 0, kRed},
-        {"the part's device colour", 1, 0, true, true, true, false, -1, 1, 0, kGreen},
+        {"the part's device colour", 1, 0, true, true, true, false, -1, 1, 0, ColorFromIndex(DeviceColorFromSeed(2))},
         {"the row's own colour", 2, kIndexBlue, true, true, true, false, -1, 1, 0, kBlue},
         {"colour 0 draws black", 2, kIndexBlue, true, true, true, false, 0, 1, 0, kBlack},
         {"outline row off", 0, 0, false, true, true, false, -1, 0, 0, kRed},
@@ -182,4 +182,38 @@ TEST_F(PartsTest, TheViewDrawsAShownPartInItsPartDisplay)
     Port().ClearCalls();
     EXPECT_FALSE(PaintView(m_table.get(), Port(), nullptr));
     EXPECT_TRUE(Outlines(Port()).empty());
+}
+
+// A clean settings record shows parts that are not fitted, like fitted ones.
+TEST_F(PartsTest, UnfittedPartsShowWithCleanSettings)
+{
+    EXPECT_EQ(tagPARTSETTINGS().ShowNoPopulateParts, 1);
+    EXPECT_EQ(CommandSettingsRecords().Parts.ShowNoPopulateParts, 1);
+    CPartBlock* part = AddPart("\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n\tPopulate\tno\n");
+    ASSERT_FALSE(part->Populate);
+    BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+    EXPECT_EQ(Outlines(Port()).size(), 1u);
+}
+
+// A device's colour is the first palette colour from its seed on that stands apart from the
+// background and is neither too dark nor too light.
+TEST_F(PartsTest, ADevicesColourIsTheFirstUsablePaletteColourFromItsSeed)
+{
+    CColorTable& colours = ProgramColors();
+    // Two mid-tone colours at indexes 5 and 6.
+    const int darkGreen = 5, darkRed = 6;
+    colours.entries[5].defined = colours.entries[6].defined = true;
+    colours.entries[5].rgb = MakeRGB(0, 128, 0);
+    colours.entries[6].rgb = MakeRGB(128, 0, 0);
+    for (int& slot : colours.palette)
+        slot = kIndexBlack;
+    EXPECT_EQ(DeviceColorFromSeed(33), kIndexBlack) << "none usable: the seed's own slot";
+    colours.palette[5] = kIndexWhite;  // too light
+    colours.palette[6] = kIndexGreen;  // too light as well: a component above 235
+    colours.palette[7] = darkGreen;
+    colours.palette[9] = darkRed;
+    EXPECT_EQ(DeviceColorFromSeed(33), darkGreen);
+    EXPECT_EQ(DeviceColorFromSeed(8), darkRed);
+    GetDesignEnv().BkColor = darkRed;
+    EXPECT_EQ(DeviceColorFromSeed(8), darkGreen) << "wrapping past slot 31";
 }
