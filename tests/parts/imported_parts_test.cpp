@@ -7,6 +7,7 @@
 #include <string>
 
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "io/native/DesignFile.h"
@@ -29,6 +30,7 @@ public:
         if (ReadDesignFile(ctx, path) != 1)
             return false;
         ctx.ReleaseLock(false);
+        GetDesignEnv().DesignName = path;
         return true;
     }
     std::string UniqueDesignPath(const std::string& path) override { return path; }
@@ -36,6 +38,21 @@ public:
 private:
     CLayerTable& m_table;
 };
+
+// The view the import shows its design in: nothing to show here.
+class CPartsImportView final : public IImportView {
+public:
+    void ShowWindow(const TRct<int>&) override {}
+    void RefreshLayers() override {}
+};
+
+std::string PartsImportLog()
+{
+    std::string out;
+    for (const tagBXLOG& e : LogEntries())
+        out += e.text + "\n";
+    return out;
+}
 
 class ImportedParts : public DesignTableFixture {
 protected:
@@ -49,11 +66,13 @@ protected:
         SetCurrentLayerTable(m_table);
         m_host = std::make_unique<CPartsImportHost>(*m_table);
         SetImportedDesignHost(m_host.get());
+        SetImportView(&m_view);
         SetPartGeometry(&m_geometry);
     }
     void TearDown() override
     {
         SetPartGeometry(nullptr);
+        SetImportView(nullptr);
         SetImportedDesignHost(nullptr);
         DesignTableFixture::TearDown();
     }
@@ -80,6 +99,7 @@ protected:
 
     CLayerTable* m_table = nullptr;
     std::unique_ptr<CPartsImportHost> m_host;
+    CPartsImportView m_view;
     CPartGeometryProvider m_geometry;
 };
 
@@ -94,7 +114,7 @@ TEST_F(ImportedParts, Testcase11PartsStandOnTheirPads)
     const std::string source = (std::filesystem::path(m_folder.Path()) / "testcase11.xml").string();
     std::filesystem::copy_file(path, source);
     CImportOffspring importer(source, false);
-    ASSERT_TRUE(importer.Execute());
+    ASSERT_TRUE(importer.Execute()) << PartsImportLog();
     ASSERT_FALSE(m_table->GetPartBlocks().empty());
     size_t placed = 0, onPads = 0;
     for (CPartBlock* part : m_table->GetPartBlocks()) {
