@@ -220,8 +220,14 @@ private:
                 if (row < 0 || (m_colour != 0 && !Shown(row)) || !pad->GetExtents().Intersect(view))
                     continue;
                 const int colour = m_colour == 0 ? 0 : PartOptionColor(m_settings, row, layer, &m_part);
+                // Pins as outlines: the pad drawn as the sketch view draws flashes.
+                tagDESIGNENV& env = GetDesignEnv();
+                const int sketch = env.SketchMode;
+                if (m_settings.ShowPinsOutline)
+                    env.SketchMode = 1;
                 DrawSingleItem(*pad, layer, colour >= 0 ? colour : static_cast<int>(layer->FlashColor), RopCopyPen,
                                &m_dc);
+                env.SketchMode = sketch;
                 continue;
             }
             if (!m_settings.ShowUnassociatedPins || i >= m_fp.pins.size())

@@ -217,3 +217,31 @@ TEST_F(PartsTest, ADevicesColourIsTheFirstUsablePaletteColourFromItsSeed)
     GetDesignEnv().BkColor = darkRed;
     EXPECT_EQ(DeviceColorFromSeed(8), darkGreen) << "wrapping past slot 31";
 }
+
+// On screen the pads of a part's pins are drawn in their row's colour, filled, or as outlines while
+// pins are shown as outlines.
+TEST_F(PartsTest, PinPadsOnScreenFilledOrAsOutlines)
+{
+    Define(10, ApShapeSquare, 4000);
+    ASSERT_TRUE(m_top->AddFlash(TPt<int>(26000, 32000), 10, 0, 0, 0, false));
+    const uint32_t uid = m_top->GetSlot(m_top->GetSlotCount() - 1)->item->GetUniqueId();
+    char pinPad[96];
+    std::snprintf(pinPad, sizeof pinPad, "\tNumPinPads\t1\n\tPinPad %x, 0, 0, 0, 0, 0, 0, 3\n", uid);
+    CPartBlock* part = AddPart(std::string("\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tN\n") + pinPad);
+    tagPARTSETTINGS& settings = CommandSettingsRecords().Parts;
+    tagPARTELEMENT& topPads = settings.Elements[PART_ROW_TOP_PADS];
+    topPads.Source = 2;
+    topPads.CustomColor = kIndexBlue;
+    for (const bool outline : {false, true}) {
+        settings.ShowPinsOutline = outline ? 1 : 0;
+        Port().ClearCalls();
+        BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+        const auto& calls = Port().Calls();
+        const auto pad = std::find_if(calls.begin(), calls.end(), [](const DrawCall& c) {
+            return (c.kind == DrawCallKind::Rectangle || c.kind == DrawCallKind::Polygon) && c.state.pen.color == kBlue;
+        });
+        ASSERT_NE(pad, calls.end()) << outline;
+        EXPECT_EQ(pad->state.brush.IsHollow(), outline) << outline;
+    }
+    EXPECT_EQ(GetDesignEnv().SketchMode, 0) << "put back";
+}
