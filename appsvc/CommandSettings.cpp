@@ -236,6 +236,8 @@ tagPARTSETTINGS::tagPARTSETTINGS()
         e.ColorName = i == 0 ? "blue" : i == 1 ? "green" : i == 2 ? "red" : "white";
         e.SeparatePasteMask = i < 3;
     }
+    // Parts that are not fitted are shown until the user says otherwise.
+    ShowNoPopulateParts = 1;
 }
 
 tagCOMMANDSETTINGS& CommandSettingsRecords()

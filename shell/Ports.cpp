@@ -89,6 +89,9 @@
 #include "shell/ShellOperations.h"
 #include "shell/TextCommands.h"
 #include "shell/ViewCommands.h"
+#include "parts/PartDraw.h"
+#include "parts/PartShapes.h"
+#include "view/BlockDraw.h"
 #include "view/DbPainterDraw.h"
 #include "view/Highlights.h"
 #include "view/ItemDraw.h"
@@ -205,6 +208,11 @@ void InstallAll()
 
     // Items draw themselves through the view; item scans narrow the view's draw limits.
     SetItemDrawing(&ViewItemDrawing());
+    // Parts: their box and their drawing in the view and on printed pages.
+    static CPartGeometryProvider partGeometry;
+    SetPartGeometry(&partGeometry);
+    static CPartDrawing partDrawing;
+    SetBlockDrawing(&partDrawing);
     SetViewState(&ViewDrawLimits());
     static CDesignViewTabFiles viewTabFiles;
     SetDesignViewTabs(&viewTabFiles);

@@ -14,11 +14,14 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "app/ReportPrinter.h"
+#include "appsvc/Color.h"
 #include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/PrintSettings.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Session.h"
+#include "io/native/DesignContext.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -26,10 +29,17 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "parts/PartDraw.h"
+#include "parts/PartShapes.h"
 #include "support/CleanSession.h"
 #include "support/PdfPages.h"
 #include "support/TempFolder.h"
+#include "view/BlockDraw.h"
 #include "view/Highlights.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QtEndian>
 
 namespace {
 
@@ -330,4 +340,155 @@ TEST_F(ReportPagesOfADesignTest, LayerPagesPrintFittedAndCentredWithTheirOwnFlag
     ASSERT_GT(sizes[0].second, 0);
     // The layer's data is wider than the area; the picture has the area's proportions.
     EXPECT_NEAR(static_cast<double>(sizes[0].first) / sizes[0].second, area, 0.02 * area);
+}
+
+namespace {
+
+// The pictures of a PDF file the printer wrote, decoded (deflated or JPEG, grey or RGB).
+std::vector<QImage> ReportPdfPictures(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream pdf;
+    pdf << in.rdbuf();
+    const std::string text = pdf.str();
+    std::vector<QImage> pictures;
+    for (size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1)) {
+        const size_t open = text.find("stream", at);
+        const size_t end = text.find("endstream", open);
+        if (open == std::string::npos || end == std::string::npos)
+            break;
+        const std::string dictionary = text.substr(at, open - at);
+        size_t data = open + 6;
+        if (text[data] == '\r')
+            ++data;
+        if (text[data] == '\n')
+            ++data;
+        const QByteArray bytes(text.data() + data, static_cast<qsizetype>(end - data));
+        const size_t w = dictionary.find("/Width "), h = dictionary.find("/Height ");
+        if (w == std::string::npos || h == std::string::npos)
+            continue;
+        const int width = std::stoi(dictionary.substr(w + 7)), height = std::stoi(dictionary.substr(h + 8));
+        if (dictionary.find("/DCTDecode") != std::string::npos) {
+            pictures.push_back(QImage::fromData(bytes, "JPEG").convertToFormat(QImage::Format_RGB32));
+            continue;
+        }
+        const bool grey = dictionary.find("/DeviceGray") != std::string::npos;
+        const int channels = grey ? 1 : 3;
+        QByteArray raw = bytes;
+        if (dictionary.find("/FlateDecode") != std::string::npos) {
+            // qUncompress wants the expected size in front of the zlib stream.
+            QByteArray sized(4, 0);
+            qToBigEndian<quint32>(static_cast<quint32>(width * height * channels), sized.data());
+            raw = qUncompress(sized + bytes);
+        }
+        if (raw.size() < static_cast<qsizetype>(width) * height * channels)
+            continue;
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const auto* p = reinterpret_cast<const unsigned char*>(raw.constData()) +
+                    (static_cast<qsizetype>(y) * width + x) * channels;
+                image.setPixel(x, y, grey ? qRgb(p[0], p[0], p[0]) : qRgb(p[0], p[1], p[2]));
+            }
+        pictures.push_back(image);
+    }
+    return pictures;
+}
+
+// The longest run of pixels in one row that pass the test, as a share of the width.
+template <class Test>
+double LongestRowRun(const QImage& image, Test test)
+{
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0, run = 0; x < image.width(); ++x) {
+            run = test(image.pixel(x, y)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    return image.width() > 0 ? static_cast<double>(longest) / image.width() : 0;
+}
+
+// A footprint whose outline is an inch wide and half an inch high round its origin, two pins, and
+// its device 5.
+const char* const kReportPartsLibrary =
+    "$FootPrintLibrary\n\t$FootPrint\n\t\tId\t3\n\t\tName\t\"BIG\"\n\t\tCentroid\t0 0\n"
+    "\t\tInsertLoc\t0 0\n\t\tRefDesLoc\t0 0\n\t\tOutline 5\n\t\t\tffec9f10 fff64f88\n"
+    "\t\t\t1360f0 fff64f88\n\t\t\t1360f0 9b078\n\t\t\tffec9f10 9b078\n\t\t\tffec9f10 fff64f88\n"
+    "\t\t$Pin\t\"1\"\n\t\t\tLocation\tfff84130 0\n\t\t$End\n\t\t$Pin\t\"2\"\n\t\t\tLocation\t7bed0 0\n"
+    "\t\t$End\n\t\t$Device\n\t\t\tId\t5\n\t\t\tName\t\"BIG_Device\"\n\t\t$End\n\t$End\n$End\n";
+
+// The report's design with that library and the parts' geometry and drawing installed.
+class ReportPartsTest : public ReportPagesOfADesignTest {
+protected:
+    void SetUp() override
+    {
+        ReportPagesOfADesignTest::SetUp();
+        // The colours of the named table: black ink on white paper.
+        SetColorTable(&ProgramColorTablePort());
+        ASSERT_TRUE(LoadColorTable());
+        SetPartGeometry(&m_geometry);
+        SetBlockDrawing(&m_drawing);
+        m_table->keptText = std::make_shared<CDesignKeptText>();
+        m_table->keptText->sections["$FootPrintLibrary"] = kReportPartsLibrary;
+    }
+    void TearDown() override
+    {
+        SetBlockDrawing(nullptr);
+        SetPartGeometry(nullptr);
+        ReportPagesOfADesignTest::TearDown();
+        SetColorTable(nullptr);
+    }
+    // A top part of device 5 standing at (1.5, 1.25) million units, not bound to pads.
+    CPartBlock* AddBigPart()
+    {
+        CPartBlock* part = AddPart(1, true);
+        part->DeviceId = 5;
+        part->Unassociated = true;
+        part->Location = TPt<int>(1500000, 1250000);
+        // Placed by an instance on the work layer, as the design's block list places a read part.
+        CDbInstance instance(part);
+        EXPECT_NE(m_table->AddInstanceItem(part, instance), nullptr);
+        const tagFOOTPRINTDEVICE* device = nullptr;
+        EXPECT_NE(PartFootprint(*part, &device), nullptr);
+        EXPECT_NE(device, nullptr);
+        TRct<int> box;
+        EXPECT_TRUE(part->GetExtents(box));
+        EXPECT_EQ(box, TRct<int>(230000, 615000, 2770000, 1885000));
+        return part;
+    }
+
+    CPartGeometryProvider m_geometry;
+    CPartDrawing m_drawing;
+};
+
+bool ReportDark(QRgb c) { return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100; }
+bool ReportGreen(QRgb c) { return qGreen(c) > 100 && qRed(c) < 100 && qBlue(c) < 100; }
+
+}  // namespace
+
+// The assembly page shows the part: its outline, as wide as most of the picture, is a long line
+// of ink across it (the pads alone make short ones).
+TEST_F(ReportPartsTest, TheAssemblyPageDrawsThePartsOutline)
+{
+    AddBigPart();
+    m_table->GetLayer(0)->Visibility = 1;
+    m_report().PrintAssemblyViews(*m_table);
+    ASSERT_TRUE(m_report().hasTopParts);
+    ASSERT_TRUE(m_report().End());
+    const std::vector<QImage> pictures = ReportPdfPictures(Out("design.pdf"));
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_GT(LongestRowRun(pictures[0], ReportDark), 0.5);
+}
+
+// The parts view draws the part green over its pads.
+TEST_F(ReportPartsTest, ThePartsViewDrawsThePartGreen)
+{
+    CPartBlock* part = AddBigPart();
+    tagREPORTRECT r{m_report().Metrics().left, m_report().Metrics().top, m_report().Metrics().left + 600,
+                    m_report().Metrics().top + 400};
+    m_report().PrintPartsView(*m_table, TRct<int>(0, 500000, 3000000, 2000000), r, {}, {part});
+    ASSERT_TRUE(m_report().End());
+    const std::vector<QImage> pictures = ReportPdfPictures(Out("design.pdf"));
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_GT(LongestRowRun(pictures[0], ReportGreen), 0.5);
 }

@@ -279,3 +279,22 @@ TEST_F(PsPlotTest, StepAndRepeatPlotsEveryImage)
         EXPECT_EQ(flashes[i].second, flashes[0].second + static_cast<long>(i / 2) * 2 * inch) << i;
     }
 }
+
+// The page is fitted to every step-and-repeat image, not to the first alone: a 4 x 2 inch layer
+// repeated twice across at 5 inches spans 9 inches.
+TEST_F(PsPlotTest, TheFitTakesEveryStepAndRepeatImage)
+{
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(4 * kInch, 2 * kInch), 10, 0, 0, 0, false));
+    tagDESIGNENV& env = GetDesignEnv();
+    env.PanelCount = 1;
+    env.Panels[1].Columns = 2;
+    env.Panels[1].Rows = 1;
+    env.Panels[1].ImageSpacingX = 5 * kInch;
+    env.Panels[1].ImageSpacingY = 0;
+    Layer(0)->Virtual = 1;
+    settings().MediaWidth = 10 * kInch;
+    settings().MediaHeight = 8 * kInch;
+    settings().Scale = 0;
+    Plot();
+    EXPECT_NEAR(settings().Scale, 10.0 / 9.5, 1e-6);
+}

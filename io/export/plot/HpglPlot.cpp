@@ -26,9 +26,11 @@
 #include "io/export/plot/PlotFill.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
+#include "layers/LayerDesignExtents.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTextSink.h"
 #include "model/ArcItem.h"
+#include "model/DesignExtents.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
@@ -83,7 +85,7 @@ int PlotDrawPen(const tagPLOT& plot, int layer)
                                                                        : 1;
 }
 
-TRct<int> GetVisibleExtents(CLayerTable& design)
+TRct<int> GetVisibleExtents(CLayerTable& design, bool withRepeats)
 {
     TRct<int> all;
     bool any = false;
@@ -91,9 +93,12 @@ TRct<int> GetVisibleExtents(CLayerTable& design)
         CLayer* layer = design.GetLayer(n);
         if (!PlottableLayer(layer))
             continue;
-        const TRct<int> r = layer->GetExtents(false);
+        TRct<int> r = layer->GetExtents(false);
         if (r.IsEmpty())
             continue;
+        if (withRepeats)
+            if (const tagPANEL* panel = GetLayerVirtualPanel(*layer); panel && panel->Rows >= 1 && panel->Columns >= 1)
+                r = RepeatedExtents(r, panel->Rows, panel->Columns, panel->ImageSpacingX, panel->ImageSpacingY);
         if (!any)
             all = r;
         else

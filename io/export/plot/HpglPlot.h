@@ -26,8 +26,9 @@ constexpr unsigned kPlotSpread = 0x20;
 int PlotFlashPen(const tagPLOT& plot, int layer);
 int PlotDrawPen(const tagPLOT& plot, int layer);
 
-// The union of the extents of the non-empty visible layers (empty when there is none).
-TRct<int> GetVisibleExtents(CLayerTable& design);
+// The union of the extents of the non-empty visible layers (empty when there is none), with each
+// layer's step-and-repeat images when asked (a plot that draws them).
+TRct<int> GetVisibleExtents(CLayerTable& design, bool withRepeats = false);
 
 // Plotter units to database units.
 int PlotUnitsToDb(int value);

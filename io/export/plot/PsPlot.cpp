@@ -237,7 +237,8 @@ void CPsPlot::Write(IPlotSink& sink, const std::string& path)
     writer.fill = (m_settings.Options & 1) != 0;
     writer.greyScale = (m_settings.Options & kPlotGreyScale) != 0;
     writer.backgroundColor = GetBackgroundColor();
-    const TRct<int> e = GetVisibleExtents(m_design);
+    // Every step-and-repeat image is plotted, so the page holds them all.
+    const TRct<int> e = GetVisibleExtents(m_design, true);
     if (e.IsEmpty())
         throw CCommandAbortException("Nothing to plot: no visible layer has items.", "Warning");
     const bool rotated = m_settings.Rotate != 0;

@@ -1,0 +1,483 @@
+#include "parts/Footprints.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+namespace {
+
+// The section's lines one at a time (CR LF, LF or CR ends a line).
+class CFootprintLines {
+public:
+    explicit CFootprintLines(std::string_view text) : m_text(text) {}
+    bool Next(std::string_view& line)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        size_t end = m_pos;
+        while (end < m_text.size() && m_text[end] != '\n' && m_text[end] != '\r')
+            ++end;
+        line = m_text.substr(m_pos, end - m_pos);
+        if (end < m_text.size() && m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n')
+            ++end;
+        m_pos = end + 1;
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    size_t m_pos = 0;
+};
+
+bool IsFpBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view FpTrim(std::string_view s)
+{
+    while (!s.empty() && IsFpBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsFpBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The next blank-separated word, taken off the front.
+std::string_view FpWord(std::string_view& s)
+{
+    while (!s.empty() && IsFpBlank(s.front()))
+        s.remove_prefix(1);
+    size_t end = 0;
+    while (end < s.size() && !IsFpBlank(s[end]))
+        ++end;
+    const std::string_view word = s.substr(0, end);
+    s.remove_prefix(end);
+    return word;
+}
+
+// The line's key and the value after it (one separating tab or blank skipped).
+std::string_view FpKey(std::string_view line, std::string_view& value)
+{
+    std::string_view rest = line;
+    const std::string_view key = FpWord(rest);
+    if (!rest.empty())
+        rest.remove_prefix(1);
+    value = rest;
+    return key;
+}
+
+// A 32-bit hexadecimal word (a negative value as its two's complement).
+bool FpHex(std::string_view& s, int& out)
+{
+    const std::string_view w = FpWord(s);
+    uint32_t v = 0;
+    const auto r = std::from_chars(w.data(), w.data() + w.size(), v, 16);
+    if (w.empty() || r.ec != std::errc() || r.ptr != w.data() + w.size())
+        return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+bool FpDec(std::string_view& s, long long& out)
+{
+    const std::string_view w = FpWord(s);
+    const char* first = w.data();
+    const char* last = w.data() + w.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto r = std::from_chars(first, last, out, 10);
+    return first != last && r.ec == std::errc() && r.ptr == last;
+}
+
+bool FpPoint(std::string_view s, TPt<int>& p) { return FpHex(s, p.x) && FpHex(s, p.y); }
+
+// The text inside the first quoted part, escapes removed; a text without quotes as it stands.
+std::string FpUnquote(std::string_view s)
+{
+    s = FpTrim(s);
+    const size_t open = s.find('"');
+    if (open == std::string_view::npos)
+        return std::string(s);
+    std::string out;
+    for (size_t i = open + 1; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            out.push_back(s[++i]);
+            continue;
+        }
+        if (s[i] == '"')
+            break;
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+// A transform: the translation (hex point), the angle (decimal) and the mirror flag (1 or Y).
+bool FpTransform(std::string_view s, CTransform& t)
+{
+    TPt<int> at;
+    long long angle = 0;
+    if (!FpHex(s, at.x) || !FpHex(s, at.y) || !FpDec(s, angle))
+        return false;
+    const std::string_view mirror = FpTrim(s);
+    t = CTransform(at, static_cast<int>(angle % CTransform::FULL_CIRCLE),
+                   !mirror.empty() && (mirror[0] == '1' || mirror[0] == 'Y'));
+    return true;
+}
+
+class CFootprintReader {
+public:
+    CFootprintReader(CFootprintLines& lines, std::vector<tagFOOTPRINT>& footprints)
+        : m_lines(lines), m_footprints(footprints)
+    {}
+
+    bool Section()
+    {
+        std::string_view line;
+        while (m_lines.Next(line)) {
+            std::string_view value;
+            const std::string_view key = FpKey(line, value);
+            if (key.empty())
+                continue;
+            if (key == "$FootPrintLibrary" && !m_started) {
+                m_started = true;
+                continue;
+            }
+            m_started = true;
+            if (key == "$End")
+                return true;
+            if (key == "$CustomApertureData") {
+                if (!SkipDefinitions())
+                    return false;
+            } else if (key == "$FootPrint") {
+                if (m_footprints.size() >= CFootprintLibrary::kMaxFootprints)
+                    return false;
+                tagFOOTPRINT fp;
+                if (!Footprint(fp))
+                    return false;
+                m_footprints.push_back(std::move(fp));
+            } else if (key == "$StencilShapeSets") {
+                if (!SkipBlock())
+                    return false;
+            } else {
+                return false;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool NextLine(std::string_view& line)
+    {
+        if (!m_lines.Next(line))
+            return false;
+        return line.size() <= CFootprintLibrary::kMaxLine;
+    }
+
+    // Definition lines up to the line that begins with "$End" (any case).
+    bool SkipDefinitions()
+    {
+        std::string_view line;
+        while (m_lines.Next(line)) {
+            const std::string_view t = FpTrim(line);
+            if (t.size() >= 4 && t[0] == '$' && (t[1] == 'E' || t[1] == 'e') && (t[2] == 'N' || t[2] == 'n') &&
+                (t[3] == 'D' || t[3] == 'd'))
+                return true;
+            if (!t.empty() && t[0] == '$')
+                return false;
+        }
+        return false;
+    }
+
+    // A record this reader does not need, with the records inside it, through its "$End".
+    bool SkipBlock()
+    {
+        int depth = 1;
+        std::string_view line;
+        while (m_lines.Next(line)) {
+            std::string_view value;
+            const std::string_view key = FpKey(line, value);
+            if (key == "$End") {
+                if (--depth == 0)
+                    return true;
+            } else if (!key.empty() && key[0] == '$') {
+                if (++depth > 64)
+                    return false;
+            }
+        }
+        return false;
+    }
+
+    bool Lines(long long count)
+    {
+        std::string_view line;
+        for (long long i = 0; i < count; ++i)
+            if (!NextLine(line))
+                return false;
+        return true;
+    }
+
+    // "Outline n" and its n corner lines.
+    bool Outline(std::string_view value, FootprintPolygon& out)
+    {
+        long long n = 0;
+        if (!FpDec(value, n) || n < 0 || m_corners + static_cast<size_t>(n) > CFootprintLibrary::kMaxCorners)
+            return false;
+        m_corners += static_cast<size_t>(n);
+        out.clear();
+        out.reserve(static_cast<size_t>(n));
+        std::string_view line;
+        for (long long i = 0; i < n; ++i) {
+            TPt<int> p;
+            if (!NextLine(line) || !FpPoint(line, p))
+                return false;
+            out.push_back(p);
+        }
+        return true;
+    }
+
+    // "PasteShapes pins count": count "Shape" lines follow.
+    bool PasteShapes(std::string_view value)
+    {
+        long long pins = 0, count = 0;
+        return FpDec(value, pins) && FpDec(value, count) && count >= 0 &&
+            count <= static_cast<long long>(CFootprintLibrary::kMaxPins) * 64 && Lines(count);
+    }
+
+    bool Footprint(tagFOOTPRINT& fp)
+    {
+        std::string_view line;
+        while (NextLine(line)) {
+            std::string_view value;
+            const std::string_view key = FpKey(line, value);
+            bool ok = true;
+            if (key == "$End") {
+                return true;
+            } else if (key == "Id") {
+                long long id = 0;
+                ok = FpDec(value, id) && id >= 0 && id <= 0xFFFFFFFFll;
+                fp.id = static_cast<uint32_t>(id);
+            } else if (key == "Name") {
+                fp.name = FpUnquote(value);
+            } else if (key == "Centroid") {
+                ok = FpPoint(value, fp.centroid);
+            } else if (key == "InsertLoc") {
+                ok = FpPoint(value, fp.insertion);
+            } else if (key == "RefDesLoc") {
+                ok = FpPoint(value, fp.refDesLocation);
+            } else if (key == "Outline") {
+                ok = Outline(value, fp.outline);
+            } else if (key == "PasteShapes") {
+                ok = PasteShapes(value);
+            } else if (key == "$Pin") {
+                if (fp.pins.size() >= CFootprintLibrary::kMaxPins)
+                    return false;
+                tagFOOTPRINTPIN pin;
+                pin.name = FpUnquote(value);
+                ok = Pin(pin);
+                fp.pins.push_back(std::move(pin));
+            } else if (key == "$AssemblyDrawing") {
+                ok = Drawing(fp.assembly);
+            } else if (key == "$SilkScreen") {
+                ok = Drawing(fp.silkscreen);
+            } else if (key == "$Device") {
+                tagFOOTPRINTDEVICE device;
+                ok = Device(device);
+                fp.devices.push_back(std::move(device));
+            } else if (!key.empty() && key[0] == '$') {
+                ok = SkipBlock();
+            }
+            if (!ok)
+                return false;
+        }
+        return false;
+    }
+
+    // The pad's size from its aperture text ("ApFormat1", shape, width, height ...; or the
+    // shape, then width and height).
+    static void PadSize(std::string_view value, tagFOOTPRINTPIN& pin)
+    {
+        std::string_view w = FpWord(value);
+        if (w == "ApFormat1")
+            w = FpWord(value);
+        int width = 0, height = 0;
+        if (!w.empty() && FpHex(value, width) && FpHex(value, height) && width >= 0 && height >= 0) {
+            pin.width = width;
+            pin.height = height;
+        }
+    }
+
+    bool Pin(tagFOOTPRINTPIN& pin)
+    {
+        std::string_view line;
+        while (NextLine(line)) {
+            std::string_view value;
+            const std::string_view key = FpKey(line, value);
+            bool ok = true;
+            if (key == "$End")
+                return true;
+            if (key == "Location") {
+                ok = FpPoint(value, pin.location);
+            } else if (key == "Transform") {
+                ok = FpTransform(value, pin.transform);
+            } else if (key == "Aperture") {
+                PadSize(value, pin);
+            } else if (key == "MountType") {
+                const std::string_view m = FpTrim(value);
+                pin.mountType = m == "THRU" ? 1 : m == "BLIND" ? 2 : (m == "SURFACE" || m == "SMT") ? 3 : 0;
+            } else if (!key.empty() && key[0] == '$') {
+                ok = SkipBlock();
+            }
+            if (!ok)
+                return false;
+        }
+        return false;
+    }
+
+    bool Marking(tagFOOTPRINTMARKING& m)
+    {
+        std::string_view line;
+        while (NextLine(line)) {
+            std::string_view value;
+            const std::string_view key = FpKey(line, value);
+            bool ok = true;
+            if (key == "$End")
+                return true;
+            if (key == "Usage") {
+                static constexpr const char* kUsages[] = {
+                    "NONE", "REFDES", "PARTNAME", "TARGET", "POLARITY_MARKING", "ATTRIBUTE_GRAPHICS", "PIN_ONE"};
+                const std::string usage = FpUnquote(value);
+                m.usage = 0;
+                for (int i = 0; i < 7; ++i)
+                    if (usage == kUsages[i])
+                        m.usage = i;
+            } else if (key == "Location") {
+                ok = FpPoint(value, m.location);
+            } else if (key == "Transform") {
+                ok = FpTransform(value, m.transform);
+            } else if (key == "Outline") {
+                ok = Outline(value, m.outline);
+            } else if (!key.empty() && key[0] == '$') {
+                ok = SkipBlock();
+            }
+            if (!ok)
+                return false;
+        }
+        return false;
+    }
+
+    bool Drawing(tagFOOTPRINTDRAWING& d)
+    {
+        std::string_view line;
+        while (NextLine(line)) {
+            std::string_view value;
+            const std::string_view key = FpKey(line, value);
+            bool ok = true;
+            if (key == "$End")
+                return true;
+            if (key == "Outline") {
+                FootprintPolygon p;
+                ok = Outline(value, p);
+                d.outlines.push_back(std::move(p));
+            } else if (key == "$Marking") {
+                tagFOOTPRINTMARKING m;
+                ok = Marking(m);
+                d.markings.push_back(std::move(m));
+            } else if (!key.empty() && key[0] == '$') {
+                ok = SkipBlock();
+            }
+            if (!ok)
+                return false;
+        }
+        return false;
+    }
+
+    bool Device(tagFOOTPRINTDEVICE& device)
+    {
+        std::string_view line;
+        while (NextLine(line)) {
+            std::string_view value;
+            const std::string_view key = FpKey(line, value);
+            bool ok = true;
+            if (key == "$End")
+                return true;
+            if (key == "Id") {
+                long long id = 0;
+                ok = FpDec(value, id) && id >= 0 && id <= 0xFFFFFFFFll;
+                device.id = static_cast<uint32_t>(id);
+            } else if (key == "Name") {
+                device.name = FpUnquote(value);
+            } else if (key == "Color") {
+                long long colour = 0;
+                ok = FpDec(value, colour);
+                device.colour = colour >= 0 && colour < 1024 ? static_cast<int>(colour) : -1;
+            } else if (key == "PasteShapes") {
+                ok = PasteShapes(value);
+            } else if (!key.empty() && key[0] == '$') {
+                ok = SkipBlock();
+            }
+            if (!ok)
+                return false;
+        }
+        return false;
+    }
+
+    CFootprintLines& m_lines;
+    std::vector<tagFOOTPRINT>& m_footprints;
+    size_t m_corners = 0;
+    bool m_started = false;
+};
+
+}  // namespace
+
+int tagFOOTPRINT::LargestPadSize() const
+{
+    int largest = 0;
+    for (const tagFOOTPRINTPIN& p : pins)
+        largest = std::max({largest, p.width, p.height});
+    return largest;
+}
+
+int tagFOOTPRINT::SmallestPadSize() const
+{
+    int smallest = 0;
+    for (const tagFOOTPRINTPIN& p : pins)
+        for (const int s : {p.width, p.height})
+            if (s > 0 && (smallest == 0 || s < smallest))
+                smallest = s;
+    return smallest;
+}
+
+int tagFOOTPRINT::MountType() const
+{
+    bool through = false, other = false;
+    for (const tagFOOTPRINTPIN& p : pins)
+        (p.mountType == 1 || p.mountType == 2 ? through : other) = true;
+    return through ? (other ? 2 : 1) : 0;
+}
+
+bool CFootprintLibrary::Read(std::string_view text)
+{
+    m_footprints.clear();
+    CFootprintLines lines(text);
+    return CFootprintReader(lines, m_footprints).Section();
+}
+
+const tagFOOTPRINT* CFootprintLibrary::FindFootprint(uint32_t id) const
+{
+    for (const tagFOOTPRINT& fp : m_footprints)
+        if (fp.id == id)
+            return &fp;
+    return nullptr;
+}
+
+const tagFOOTPRINTDEVICE* CFootprintLibrary::FindDevice(uint32_t id, const tagFOOTPRINT** footprint) const
+{
+    for (const tagFOOTPRINT& fp : m_footprints)
+        for (const tagFOOTPRINTDEVICE& d : fp.devices)
+            if (d.id == id) {
+                if (footprint)
+                    *footprint = &fp;
+                return &d;
+            }
+    if (footprint)
+        *footprint = nullptr;
+    return nullptr;
+}

@@ -1,0 +1,436 @@
+#include "parts/PartDraw.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "appsvc/Color.h"
+#include "appsvc/CommandSettings.h"
+#include "appsvc/Env.h"
+#include "appsvc/ServicePorts.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/PartBlock.h"
+#include "parts/PartShapes.h"
+#include "view/ItemDraw.h"
+#include "view/ViewWindow.h"
+
+namespace {
+
+bool IsTopSideType(int t) { return t == LT_TOP || t == LT_SILK_TOP || t == LT_MASK_TOP || t == LT_PASTE_TOP; }
+bool IsBottomSideType(int t) { return t == LT_BOTTOM || t == LT_SILK_BOT || t == LT_MASK_BOT || t == LT_PASTE_BOT; }
+
+// The round mark of a pin without a pad.
+constexpr int kPartPinMark = 25400;
+// Marks and texts smaller than this on screen are left out.
+constexpr int kPartMinPixels = 2;
+
+// The text box the drawing port gives a line of text, estimated from its pixel height.
+int PartTextHeight(bool printing) { return printing ? 8 : 15; }
+int PartTextWidth(const std::string& text, bool printing) { return static_cast<int>(text.size()) * (printing ? 5 : 8); }
+
+class CPartPainter {
+public:
+    CPartPainter(CDrawPort& dc, const CPartBlock& part, const tagFOOTPRINT& fp, const tagFOOTPRINTDEVICE* device,
+                 const TPt<int>& delta, const CTransform& view, int colour)
+        : m_dc(dc), m_part(part), m_fp(fp), m_device(device), m_delta(delta), m_view(view), m_colour(colour),
+          m_settings(CommandSettingsRecords().Parts), m_printing(PrintState().printing), m_layer(PartColourLayer(part))
+    {}
+
+    void Draw()
+    {
+        if (!m_part.Populate && m_settings.SolidFillNonPopulateOutlines) {
+            SolidForm();
+            return;
+        }
+        if (!m_printing)
+            PinPads();
+        const int s = std::max(1, m_fp.LargestPadSize());
+        if (Pen(PART_ROW_PIN1)) {
+            const CPoint p = Pixel(m_fp.pins.empty() ? TPt<int>(0, 0) : m_fp.pins.front().Placed());
+            Cross(p, DbLengthToPixels(s), false);
+        }
+        if (Pen(PART_ROW_INSERTION))
+            Cross(Pixel(m_fp.insertion), DbLengthToPixels(s), true);
+        if (Pen(PART_ROW_CENTROID)) {
+            const CPoint p = Pixel(m_fp.centroid);
+            const int r = static_cast<int>(std::lround(DbLengthToPixels(s) / 2.0));
+            if (r > 2) {
+                m_dc.SetBrush(DrawBrush{0, BrushHollow});
+                m_dc.Ellipse(CRect(p.x - r, p.y - r, p.x + r + 1, p.y + r + 1));
+            }
+            Cross(p, DbLengthToPixels(s / 2), false);
+        }
+        if (Pen(PART_ROW_OUTLINE))
+            Lines(m_fp.outline, nullptr);
+        Drawing(m_fp.assembly, PART_ROW_ASSEMBLY_OUTLINE, PART_ROW_ASSEMBLY_MARKERS);
+        Drawing(m_fp.silkscreen, PART_ROW_SILK_OUTLINE, PART_ROW_SILK_MARKERS);
+        Texts();
+    }
+
+private:
+    // A footprint point on the board, then through the view's transform.
+    TPt<int> Board(const TPt<int>& p) const
+    {
+        TPt<int> q = PlaceFootprintPoint(m_part, p);
+        q.x += m_delta.x;
+        q.y += m_delta.y;
+        m_view.Transform(q);
+        return q;
+    }
+    CPoint Pixel(const TPt<int>& p) const { return WorldToPixel(Board(p)); }
+
+    // The element's colour index: black without colour, the given colour when printing, else the
+    // display settings' colour.
+    int ElementColour(int row) const
+    {
+        if (m_colour == 0)
+            return std::max(0, ColorIndexFromRgb(0x000000));
+        if (m_printing && m_colour > 0)
+            return m_colour;
+        const int c = PartOptionColor(m_settings, row, m_layer, &m_part);
+        return c >= 0 ? c : (m_layer ? static_cast<int>(m_layer->FlashColor) : 0);
+    }
+    bool Shown(int row) const { return m_settings.Elements[static_cast<size_t>(row)].Display != 0; }
+    // Nothing in the view's background colour, unless printing.
+    bool Visible(int colour) const
+    {
+        return m_printing || ColorFromIndex(colour) != ColorFromIndex(GetDesignEnv().BkColor);
+    }
+    // The row's pen; false when the row is not drawn.
+    bool Pen(int row)
+    {
+        if (!Shown(row))
+            return false;
+        const int colour = ElementColour(row);
+        if (!Visible(colour))
+            return false;
+        m_dc.SetPen(DrawPen{ColorFromIndex(colour), 1});
+        m_dc.SetBrush(DrawBrush{ColorFromIndex(colour), BrushHollow});
+        m_dc.SetTextColor(ColorFromIndex(colour));
+        return true;
+    }
+
+    void Cross(const CPoint& p, int reach, bool diagonal)
+    {
+        if (reach < kPartMinPixels)
+            return;
+        if (diagonal) {
+            const int d = static_cast<int>(std::lround(reach / std::sqrt(2.0)));
+            if (d < kPartMinPixels)
+                return;
+            m_dc.Line(CPoint(p.x - d, p.y - d), CPoint(p.x + d + 1, p.y + d + 1));
+            m_dc.Line(CPoint(p.x - d, p.y + d), CPoint(p.x + d + 1, p.y - d - 1));
+            return;
+        }
+        m_dc.Line(CPoint(p.x - reach, p.y), CPoint(p.x + reach + 1, p.y));
+        m_dc.Line(CPoint(p.x, p.y - reach), CPoint(p.x, p.y + reach + 1));
+    }
+
+    // An open line through the polygon's corners (a marking's polygon placed by its transform).
+    void Lines(const FootprintPolygon& polygon, const CTransform* marking)
+    {
+        if (polygon.size() < 2)
+            return;
+        std::vector<CPoint> points;
+        points.reserve(polygon.size());
+        int minX = 0, maxX = 0, minY = 0, maxY = 0;
+        for (const TPt<int>& corner : polygon) {
+            TPt<int> c = corner;
+            if (marking)
+                marking->Transform(c);
+            const CPoint p = Pixel(c);
+            if (points.empty()) {
+                minX = maxX = p.x;
+                minY = maxY = p.y;
+            }
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+            points.push_back(p);
+        }
+        if (maxX - minX < kPartMinPixels && maxY - minY < kPartMinPixels)
+            return;
+        m_dc.Polyline(points.data(), static_cast<int>(points.size()));
+    }
+
+    void Filled(const FootprintPolygon& polygon)
+    {
+        if (polygon.size() < 3)
+            return;
+        std::vector<CPoint> points;
+        for (const TPt<int>& corner : polygon)
+            points.push_back(Pixel(corner));
+        m_dc.Polygon(points.data(), static_cast<int>(points.size()));
+    }
+
+    void Drawing(const tagFOOTPRINTDRAWING& d, int outlineRow, int markerRow)
+    {
+        if (Pen(outlineRow))
+            for (const FootprintPolygon& p : d.outlines)
+                Lines(p, nullptr);
+        if (Pen(markerRow))
+            for (const tagFOOTPRINTMARKING& m : d.markings)
+                Lines(m.outline, &m.transform);
+    }
+
+    // An unpopulated part as its assembly outlines (else its outline), filled.
+    void SolidForm()
+    {
+        int colour = ElementColour(PART_ROW_ASSEMBLY_OUTLINE);
+        if (m_colour == 0)
+            colour = std::max(0, ColorIndexFromRgb(0x000000));
+        if (!Visible(colour))
+            return;
+        m_dc.SetPen(DrawPen{ColorFromIndex(colour), 1});
+        m_dc.SetBrush(DrawBrush{ColorFromIndex(colour), BrushSolid});
+        if (!m_fp.assembly.outlines.empty())
+            for (const FootprintPolygon& p : m_fp.assembly.outlines)
+                Filled(p);
+        else
+            Filled(m_fp.outline);
+    }
+
+    // The pin's row by its mount type and its pad's layer; -1: not drawn.
+    int PinRow(size_t pin, const CLayer* layer) const
+    {
+        int mount = pin < m_fp.pins.size() ? m_fp.pins[pin].mountType : 0;
+        if (mount == 0)
+            mount = m_fp.MountType() == 1 ? 1 : 3;
+        if (mount == 1)
+            return PART_ROW_THD_PADS;
+        if (layer && IsTopSideType(layer->Type))
+            return PART_ROW_TOP_PADS;
+        if (layer && IsBottomSideType(layer->Type))
+            return PART_ROW_BOTTOM_PADS;
+        return -1;
+    }
+
+    void PinPads()
+    {
+        const size_t count = m_part.Unassociated ? m_fp.pins.size() : m_part.GetPins().size();
+        const TRct<int> view = GetViewRect();
+        for (size_t i = 0; i < count; ++i) {
+            CLayer* layer = nullptr;
+            CDbItem* pad = m_part.Unassociated ? nullptr : PartPinItem(m_part, static_cast<int>(i), &layer);
+            if (pad) {
+                const int row = PinRow(i, layer);
+                if (row < 0 || (m_colour != 0 && !Shown(row)) || !pad->GetExtents().Intersect(view))
+                    continue;
+                const int colour = m_colour == 0 ? 0 : PartOptionColor(m_settings, row, layer, &m_part);
+                // Pins as outlines: the pad drawn as the sketch view draws flashes.
+                tagDESIGNENV& env = GetDesignEnv();
+                const int sketch = env.SketchMode;
+                if (m_settings.ShowPinsOutline)
+                    env.SketchMode = 1;
+                DrawSingleItem(*pad, layer, colour >= 0 ? colour : static_cast<int>(layer->FlashColor), RopCopyPen,
+                               &m_dc);
+                env.SketchMode = sketch;
+                continue;
+            }
+            if (!m_settings.ShowUnassociatedPins || i >= m_fp.pins.size())
+                continue;
+            const int row = PinRow(i, m_layer);
+            if (row < 0 || !Pen(row))
+                continue;
+            const CPoint p = Pixel(m_fp.pins[i].location);
+            const int r = DbLengthToPixels(kPartPinMark / 2);
+            if (r >= 1)
+                m_dc.Ellipse(CRect(p.x - r, p.y - r, p.x + r + 1, p.y + r + 1));
+        }
+    }
+
+    // The part's box on screen.
+    CRect ScreenBox() const
+    {
+        TRct<int> box;
+        if (!m_part.GetExtents(box))
+            return CRect(0, 0, 0, 0);
+        TRct<int> moved(box.x1 + m_delta.x, box.y1 + m_delta.y, box.x2 + m_delta.x, box.y2 + m_delta.y);
+        m_view.Transform(moved);
+        const CPoint a = WorldToPixel(TPt<int>(moved.x1, moved.y1));
+        const CPoint b = WorldToPixel(TPt<int>(moved.x2, moved.y2));
+        return CRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+    }
+
+    void Texts()
+    {
+        const bool refDes = Shown(PART_ROW_REFDES) && !m_part.RefDes.empty();
+        const bool numbers = Shown(PART_ROW_PIN_NUMBER);
+        if (!refDes && !numbers)
+            return;
+        const bool oldTransparent = m_dc.GetTransparentText();
+        m_dc.SetTransparentText(true);
+        const int height = PartTextHeight(m_printing);
+        if (refDes) {
+            const CRect box = ScreenBox();
+            // The reference designator's own place, else the middle of the part.
+            const bool placed = m_fp.refDesLocation.x != 0 || m_fp.refDesLocation.y != 0;
+            CPoint at((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+            if (placed)
+                at = Pixel(m_fp.refDesLocation);
+            if (PartTextWidth(m_part.RefDes, m_printing) < box.Width() && height < box.Height() &&
+                TextPen(PART_ROW_REFDES, -1))
+                m_dc.Text(at, m_part.RefDes, TextCenter);
+        }
+        // The pin names, while they fit into the smallest pad.
+        if (numbers && DbLengthToPixels(m_fp.SmallestPadSize()) >= height) {
+            const int padColour =
+                m_colour == 0 ? 0 : PartOptionColor(m_settings, PartPadRow(m_layer, m_part), m_layer, &m_part);
+            if (TextPen(PART_ROW_PIN_NUMBER, padColour))
+                for (const tagFOOTPRINTPIN& pin : m_fp.pins)
+                    if (!pin.name.empty())
+                        m_dc.Text(Pixel(pin.Placed()), pin.name, TextCenter);
+        }
+        m_dc.SetTransparentText(oldTransparent);
+    }
+
+    // The text colour: white on screen (black on light pads for pin numbers) unless the row has a
+    // colour of its own; the given colour when printing; black without colour.
+    bool TextPen(int row, int padColour)
+    {
+        int colour = std::max(0, ColorIndexFromName("white"));
+        const tagPARTELEMENT& e = m_settings.Elements[static_cast<size_t>(row)];
+        if (m_colour == 0) {
+            colour = std::max(0, ColorIndexFromRgb(0x000000));
+        } else if (m_printing) {
+            colour = ElementColour(row);
+        } else if (e.Source == 2) {
+            colour = ElementColour(row);
+        } else if (padColour >= 0 && IsLightColor(ColorFromIndex(padColour))) {
+            colour = std::max(0, ColorIndexFromRgb(0x000000));
+        }
+        if (!Visible(colour))
+            return false;
+        m_dc.SetTextColor(ColorFromIndex(colour));
+        return true;
+    }
+
+    CDrawPort& m_dc;
+    const CPartBlock& m_part;
+    const tagFOOTPRINT& m_fp;
+    const tagFOOTPRINTDEVICE* m_device;
+    const TPt<int> m_delta;
+    const CTransform& m_view;
+    const int m_colour;
+    const tagPARTSETTINGS& m_settings;
+    const bool m_printing;
+    CLayer* m_layer;
+};
+
+}  // namespace
+
+bool IsUsableDeviceColor(int colour)
+{
+    if (colour <= 0 || ColorFromIndex(colour) == ColorFromIndex(GetDesignEnv().BkColor))
+        return false;
+    const uint32_t c = ColorFromIndex(colour);
+    const int r = static_cast<int>(c & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+              b = static_cast<int>((c >> 16) & 0xFF);
+    if (r < 20 && g < 20 && b < 20)
+        return false;
+    return r <= 235 && g <= 235 && b <= 235;
+}
+
+int DeviceColorFromSeed(int seed)
+{
+    const int s = seed < 0 ? 0 : seed;
+    for (int i = 0; i < 32; ++i) {
+        const int colour = GetPaletteColor((s + i) % 32, true);
+        if (IsUsableDeviceColor(colour))
+            return colour;
+    }
+    return GetPaletteColor(s % 32, true);
+}
+
+CLayer* PartColourLayer(const CPartBlock& part)
+{
+    CLayerTable* design = PartDesign(part);
+    if (!design)
+        return nullptr;
+    const int types[3] = {part.Top ? LT_TOP : LT_BOTTOM, part.Top ? LT_PASTE_TOP : LT_PASTE_BOT,
+                          part.Top ? LT_MASK_TOP : LT_MASK_BOT};
+    for (const int t : types)
+        if (CLayer* l = design->FindLayerByType(t))
+            return l;
+    return nullptr;
+}
+
+int PartOptionColor(const tagPARTSETTINGS& settings, int row, const CLayer* layer, const CPartBlock* part)
+{
+    if (row < 0 || row >= kPartElements)
+        return layer ? static_cast<int>(layer->FlashColor) : 0;
+    const tagPARTELEMENT& e = settings.Elements[static_cast<size_t>(row)];
+    if (e.Source == 1) {
+        const tagFOOTPRINTDEVICE* device = nullptr;
+        if (part)
+            PartFootprint(*part, &device);
+        return device && device->colour >= 0 ? DeviceColorFromSeed(device->colour) : -1;
+    }
+    if (e.Source == 2) {
+        if (!e.SeparatePasteMask)
+            return e.CustomColor;
+        const int type = layer ? layer->Type : -1;
+        if (type == LT_MASK_TOP || type == LT_MASK_BOT)
+            return e.MaskColor;
+        if (type == LT_PASTE_TOP || type == LT_PASTE_BOT)
+            return e.PasteColor;
+        return e.CustomColor;
+    }
+    return layer ? static_cast<int>(layer->FlashColor) : 0;
+}
+
+int PartPadRow(const CLayer* layer, const CPartBlock& part)
+{
+    const tagFOOTPRINT* fp = PartFootprint(part);
+    if (fp && fp->MountType() == 1)
+        return PART_ROW_THD_PADS;
+    if (layer && IsTopSideType(layer->Type))
+        return PART_ROW_TOP_PADS;
+    if (layer && IsBottomSideType(layer->Type))
+        return PART_ROW_BOTTOM_PADS;
+    return PART_ROW_THD_PADS;
+}
+
+int PartPadOptionColor(const tagPARTSETTINGS& settings, const CLayer* layer, const CPartBlock& part)
+{
+    return PartOptionColor(settings, PartPadRow(layer, part), layer, &part);
+}
+
+void CPartDrawing::DrawPart(CBlock& block, CDrawPort& dc, const TPt<int>& offset, const CTransform& t, int colour)
+{
+    if (block.GetKind() != BLOCK_PART)
+        return;
+    const CPartBlock& part = static_cast<const CPartBlock&>(block);
+    const tagPARTSETTINGS& settings = CommandSettingsRecords().Parts;
+    if (!part.Populate && !settings.ShowNoPopulateParts)
+        return;
+    if (!PartColourLayer(part))
+        return;
+    const tagFOOTPRINTDEVICE* device = nullptr;
+    const tagFOOTPRINT* fp = PartFootprint(part, &device);
+    if (!fp || !device)
+        return;
+    // An instance stands where its part is: an offset elsewhere moves the drawing by the difference.
+    const TPt<int> delta(offset.x - part.Location.x, offset.y - part.Location.y);
+    TRct<int> box;
+    if (part.GetExtents(box)) {
+        TRct<int> moved(box.x1 + delta.x, box.y1 + delta.y, box.x2 + delta.x, box.y2 + delta.y);
+        t.Transform(moved);
+        moved.Normalize();
+        if (!moved.Intersect(GetViewRect()))
+            return;
+    }
+    const DrawPen pen = dc.GetPen();
+    const DrawBrush brush = dc.GetBrush();
+    const COLORREF text = dc.GetTextColor();
+    const int rop = dc.SetRop(RopCopyPen);
+    CPartPainter(dc, part, *fp, device, delta, t, colour).Draw();
+    dc.SetRop(rop);
+    dc.SetPen(pen);
+    dc.SetBrush(brush);
+    dc.SetTextColor(text);
+    ResetPenCache();
+}

@@ -1,0 +1,53 @@
+// Parts over the layers: the pads of a part's pins coloured by their kind (on screen), the pin-1,
+// insertion-point and centroid marks, the part outline, the footprint's assembly and silkscreen
+// outlines and markers, the reference designator and the pin numbers, each element switched on
+// and coloured by the part display settings. The same drawing serves the view, the printed and
+// exported pictures and the report's assembly pages and parts views.
+#pragma once
+
+#include "view/BlockDraw.h"
+
+class CPartBlock;
+class CLayer;
+struct tagPARTSETTINGS;
+
+// The part display's rows.
+enum PartDisplayRow : int {
+    PART_ROW_TOP_PADS = 0,
+    PART_ROW_BOTTOM_PADS,
+    PART_ROW_THD_PADS,
+    PART_ROW_REFDES,
+    PART_ROW_PIN1,
+    PART_ROW_CENTROID,
+    PART_ROW_INSERTION,
+    PART_ROW_OUTLINE,
+    PART_ROW_PIN_NUMBER,
+    PART_ROW_ASSEMBLY_OUTLINE,
+    PART_ROW_ASSEMBLY_MARKERS,
+    PART_ROW_SILK_OUTLINE,
+    PART_ROW_SILK_MARKERS,
+};
+
+// The colour of a part element on a layer: the part's device colour (source "Part"), the row's
+// own colour (source "User": the mask or paste colour on such a layer for the pad rows), else the
+// layer's; -1 when the source is "Part" and the part has no device colour.
+int PartOptionColor(const tagPARTSETTINGS& settings, int row, const CLayer* layer, const CPartBlock* part);
+// The pad row for a pad of the part on a layer, and its colour.
+int PartPadRow(const CLayer* layer, const CPartBlock& part);
+int PartPadOptionColor(const tagPARTSETTINGS& settings, const CLayer* layer, const CPartBlock& part);
+// A device's display colour from a seed (its number or the colour its library gave): the first
+// palette slot from the seed on whose colour stands apart from the background, neither too dark
+// nor too light.
+int DeviceColorFromSeed(int seed);
+bool IsUsableDeviceColor(int colour);
+// The layer whose colours a part takes: the first of the side's copper, paste and mask layers.
+CLayer* PartColourLayer(const CPartBlock& part);
+
+class CPartDrawing final : public IBlockDrawing {
+public:
+    // A part puts nothing on a layer; panel images are panelisation's.
+    void DrawBlockLayer(const CDbInstance&, CDrawPort&, int, const TPt<int>&, int, const CTransform*) override {}
+    // Colour 0 draws black; -1 the display settings' colours; another colour is the colour of
+    // everything when printing (on screen the settings' colours again).
+    void DrawPart(CBlock& part, CDrawPort& dc, const TPt<int>& offset, const CTransform& t, int colour) override;
+};

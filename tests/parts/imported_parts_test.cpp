@@ -1,0 +1,135 @@
+// Parts of a real design imported from IPC-2581 land on their pads: each part's first pin, placed
+// by the part from its footprint, stands on a flash of the design.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "io/import/eda/EdaImport.h"
+#include "io/import/eda/Ipc2581Import.h"
+#include "io/native/DesignFile.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "native/DesignTableFixture.h"
+#include "parts/PartShapes.h"
+
+namespace {
+
+// The imported file read by the native reader into the table.
+class CPartsImportHost final : public IImportedDesignHost {
+public:
+    explicit CPartsImportHost(CLayerTable& table) : m_table(table) {}
+    bool OpenDesignFile(const std::string& path) override
+    {
+        CDesignFileContext ctx(&m_table);
+        if (ReadDesignFile(ctx, path) != 1)
+            return false;
+        ctx.ReleaseLock(false);
+        GetDesignEnv().DesignName = path;
+        return true;
+    }
+    std::string UniqueDesignPath(const std::string& path) override { return path; }
+
+private:
+    CLayerTable& m_table;
+};
+
+// The view the import shows its design in: nothing to show here.
+class CPartsImportView final : public IImportView {
+public:
+    void ShowWindow(const TRct<int>&) override {}
+    void RefreshLayers() override {}
+};
+
+std::string PartsImportLog()
+{
+    std::string out;
+    for (const tagBXLOG& e : LogEntries())
+        out += e.text + "\n";
+    return out;
+}
+
+class ImportedParts : public DesignTableFixture {
+protected:
+    ImportedParts() : DesignTableFixture("imported-parts") {}
+    void SetUp() override
+    {
+        DesignTableFixture::SetUp();
+        m_table = GetMainLayerTable();
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table);
+        m_host = std::make_unique<CPartsImportHost>(*m_table);
+        SetImportedDesignHost(m_host.get());
+        SetImportView(&m_view);
+        SetPartGeometry(&m_geometry);
+    }
+    void TearDown() override
+    {
+        SetPartGeometry(nullptr);
+        SetImportView(nullptr);
+        SetImportedDesignHost(nullptr);
+        DesignTableFixture::TearDown();
+    }
+    // The nearest flash of any layer to the point, as a distance (-1: none).
+    double NearestFlash(const TPt<int>& at) const
+    {
+        double best = -1;
+        for (int n = 0; n < m_table->GetCount(); ++n) {
+            CLayer* l = m_table->GetLayer(n);
+            if (!l || l == m_table->GetWorkLayer() || !l->HasStorage())
+                continue;
+            for (int64_t i = 0, c = l->GetSlotCount(); i < c; ++i) {
+                CItemSlot* slot = l->GetSlot(i);
+                if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
+                    continue;
+                const TPt<int> p = slot->item->GetLocation();
+                const double d = std::hypot(static_cast<double>(p.x) - at.x, static_cast<double>(p.y) - at.y);
+                if (best < 0 || d < best)
+                    best = d;
+            }
+        }
+        return best;
+    }
+
+    CLayerTable* m_table = nullptr;
+    std::unique_ptr<CPartsImportHost> m_host;
+    CPartsImportView m_view;
+    CPartGeometryProvider m_geometry;
+};
+
+}  // namespace
+
+TEST_F(ImportedParts, Testcase11PartsStandOnTheirPads)
+{
+    const std::string path =
+        std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not in the shared test data";
+    const std::string source = (std::filesystem::path(m_folder.Path()) / "testcase11.xml").string();
+    std::filesystem::copy_file(path, source);
+    CImportOffspring importer(source, false);
+    ASSERT_TRUE(importer.Execute()) << PartsImportLog();
+    ASSERT_FALSE(m_table->GetPartBlocks().empty());
+    size_t placed = 0, onPads = 0;
+    for (CPartBlock* part : m_table->GetPartBlocks()) {
+        const tagFOOTPRINT* fp = PartFootprint(*part);
+        if (!fp || fp->pins.empty())
+            continue;
+        ++placed;
+        TRct<int> box;
+        EXPECT_TRUE(part->GetExtents(box)) << part->RefDes;
+        const TPt<int> pin1 = PlaceFootprintPoint(*part, fp->pins.front().Placed());
+        const double d = NearestFlash(pin1);
+        // Within a thousandth of an inch.
+        if (d >= 0 && d <= 2540)
+            ++onPads;
+    }
+    ASSERT_GT(placed, 0u);
+    EXPECT_EQ(onPads, placed);
+}

@@ -1,0 +1,247 @@
+// A part's footprint from the design's library: its box, and its outline, marks and texts drawn
+// as the part display says, in the view's part display and on its own.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PartsFixture.h"
+#include "appsvc/CommandSettings.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "view/LayerDraw.h"
+
+using namespace viewtest;
+
+namespace {
+
+// The polylines drawn with five points (the outline closes on its first corner).
+std::vector<DrawCall> Outlines(const CRecordingDrawPort& port)
+{
+    std::vector<DrawCall> out;
+    for (const DrawCall& c : port.Calls())
+        if (c.kind == DrawCallKind::Polyline && c.points.size() == 5)
+            out.push_back(c);
+    return out;
+}
+
+std::vector<CPoint> Pixels(std::initializer_list<TPt<int>> points)
+{
+    std::vector<CPoint> out;
+    for (const TPt<int>& p : points)
+        out.push_back(WorldToPixel(p));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PartsTest, TheBoxIsTheOutlineAndPinsPlacedByThePart)
+{
+    struct Case {
+        const char* name;
+        std::string lines;
+        TRct<int> box;
+    } cases[] = {
+        {"top, not turned", "\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n", {22000, 27000, 42000, 37000}},
+        {"top, a quarter turn",
+         "\tTop\tY\n\tAngle\t90000\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n",
+         {27000, 22000, 37000, 42000}},
+        {"bottom, mirrored", "\tTop\tN\n\tLocation\t2710 2710\n\tUnassociated\tY\n", {0, 5000, 20000, 15000}},
+    };
+    for (const Case& c : cases) {
+        CPartBlock* part = AddPart(c.lines);
+        TRct<int> box;
+        ASSERT_TRUE(part->GetExtents(box)) << c.name;
+        EXPECT_EQ(box, c.box) << c.name;
+        m_table->RemoveBlock(part);
+    }
+    // A part whose device the library does not hold has no box.
+    CPartBlock* unknown = AddPart("\tTop\tY\n\tUnassociated\tY\n");
+    unknown->DeviceId = 99;
+    unknown->DropCaches();
+    TRct<int> box;
+    EXPECT_FALSE(unknown->GetExtents(box));
+}
+
+TEST_F(PartsTest, AnAssociatedPartsBoxHoldsItsPads)
+{
+    Define(10, ApShapeSquare, 4000);
+    ASSERT_TRUE(m_top->AddFlash(TPt<int>(50000, 10000), 10, 0, 0, 0, false));
+    CDbItem* pad = m_top->GetSlot(m_top->GetSlotCount() - 1)->item;
+    const uint32_t uid = pad->GetUniqueId();
+    char pinPad[96];
+    std::snprintf(pinPad, sizeof pinPad, "\tNumPinPads\t1\n\tPinPad %x, 0, 0, 0, 0, 0, 0, 3\n", uid);
+    CPartBlock* part = AddPart(std::string("\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tN\n") + pinPad);
+    ASSERT_EQ(part->GetPins().size(), 1u);
+    EXPECT_EQ(part->GetPins()[0].uid[PIN_SLOT_TOP], uid);
+    EXPECT_EQ(part->GetPins()[0].mountType, 3);
+    EXPECT_EQ(PartPinItem(*part, 0), pad);
+    TRct<int> box;
+    ASSERT_TRUE(part->GetExtents(box));
+    // The outline round (32,000, 32,000) and the pad at (50,000, 10,000).
+    EXPECT_EQ(box, TRct<int>(22000, 10000, 50000, 37000));
+    // With the pads' true size, as the design's extents switch says.
+    SetTrueSizeExtents(true);
+    part->DropCaches();
+    ASSERT_TRUE(part->GetExtents(box));
+    EXPECT_EQ(box, TRct<int>(22000, 8000, 52000, 37000));
+}
+
+TEST_F(PartsTest, TheOutlineIsDrawnInTheLayersColourWhereThePartStands)
+{
+    CPartBlock* part = AddPart("\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n");
+    BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+    const std::vector<DrawCall> outlines = Outlines(Port());
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_EQ(outlines[0].points,
+              Pixels({{22000, 27000}, {42000, 27000}, {42000, 37000}, {22000, 37000}, {22000, 27000}}));
+    EXPECT_EQ(outlines[0].state.pen.color, kRed);
+    // The pin-1 cross stands on pin 1, reaching the largest pad (4 pixels) each way.
+    const CPoint pin1 = WorldToPixel(TPt<int>(26000, 32000));
+    const auto& calls = Port().Calls();
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [&](const DrawCall& c) {
+                               return c.kind == DrawCallKind::Line && c.points[0] == CPoint(pin1.x - 4, pin1.y);
+                           }),
+              calls.end());
+}
+
+TEST_F(PartsTest, TheDisplaySettingsSayWhatIsDrawnAndInWhichColour)
+{
+    tagPARTSETTINGS& settings = CommandSettingsRecords().Parts;
+    struct Case {
+        const char* name;
+        int outlineSource, outlineColour;  // row 7
+        bool outlineShown, populated, showUnpopulated, solid;
+        int colour;  // passed
+        size_t outlines, filled;
+        COLORREF pen;
+    } cases[] = {
+        {"layer colour", 0, 0, true, true, true, false, -1, 1, 0, kRed},
+        {"the part's device colour", 1, 0, true, true, true, false, -1, 1, 0, ColorFromIndex(DeviceColorFromSeed(2))},
+        {"the row's own colour", 2, kIndexBlue, true, true, true, false, -1, 1, 0, kBlue},
+        {"colour 0 draws black", 2, kIndexBlue, true, true, true, false, 0, 1, 0, kBlack},
+        {"outline row off", 0, 0, false, true, true, false, -1, 0, 0, kRed},
+        {"unpopulated, not shown", 0, 0, true, false, false, false, -1, 0, 0, kRed},
+        {"unpopulated, shown", 0, 0, true, false, true, false, -1, 1, 0, kRed},
+        {"unpopulated, solid outline only", 0, 0, true, false, true, true, -1, 0, 1, kRed},
+    };
+    CPartBlock* part = AddPart("\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n");
+    // On white, so that black shows (nothing is drawn in the background's colour on screen).
+    GetDesignEnv().BkColor = kIndexWhite;
+    for (const Case& c : cases) {
+        tagPARTELEMENT& outline = settings.Elements[PART_ROW_OUTLINE];
+        outline.Source = c.outlineSource;
+        outline.CustomColor = c.outlineColour;
+        outline.Display = c.outlineShown ? 1 : 0;
+        part->Populate = c.populated;
+        settings.ShowNoPopulateParts = c.showUnpopulated ? 1 : 0;
+        settings.SolidFillNonPopulateOutlines = c.solid ? 1 : 0;
+        Port().ClearCalls();
+        BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), c.colour);
+        const std::vector<DrawCall> outlines = Outlines(Port());
+        EXPECT_EQ(outlines.size(), c.outlines) << c.name;
+        if (!outlines.empty()) {
+            EXPECT_EQ(outlines[0].state.pen.color, c.pen) << c.name;
+        }
+        const size_t filled =
+            static_cast<size_t>(std::count_if(Port().Calls().begin(), Port().Calls().end(),
+                                              [](const DrawCall& d) { return d.kind == DrawCallKind::Polygon; }));
+        EXPECT_EQ(filled, c.filled) << c.name;
+    }
+}
+
+TEST_F(PartsTest, NothingIsDrawnWithoutAFootprintOrALayerOfItsSide)
+{
+    CPartBlock* part = AddPart("\tTop\tN\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n");
+    // A bottom part on a design with no bottom copper, paste or mask layer.
+    BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+    EXPECT_TRUE(Port().Calls().empty());
+    part->Top = true;
+    part->DeviceId = 99;
+    BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+    EXPECT_TRUE(Port().Calls().empty());
+    // Off the view window: nothing.
+    part->DeviceId = 5;
+    part->Location = TPt<int>(500000, 500000);
+    part->DropCaches();
+    BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+    EXPECT_TRUE(Port().Calls().empty());
+}
+
+TEST_F(PartsTest, TheViewDrawsAShownPartInItsPartDisplay)
+{
+    AddPart("\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n");
+    GetDesignEnv().ViewTopParts = 1;
+    EXPECT_FALSE(PaintView(m_table.get(), Port(), nullptr));
+    const std::vector<DrawCall> outlines = Outlines(Port());
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_EQ(outlines[0].points,
+              Pixels({{22000, 27000}, {42000, 27000}, {42000, 37000}, {22000, 37000}, {22000, 27000}}));
+    // The top parts hidden: not drawn.
+    GetDesignEnv().ViewTopParts = 0;
+    Port().ClearCalls();
+    EXPECT_FALSE(PaintView(m_table.get(), Port(), nullptr));
+    EXPECT_TRUE(Outlines(Port()).empty());
+}
+
+// A clean settings record shows parts that are not fitted, like fitted ones.
+TEST_F(PartsTest, UnfittedPartsShowWithCleanSettings)
+{
+    EXPECT_EQ(tagPARTSETTINGS().ShowNoPopulateParts, 1);
+    EXPECT_EQ(CommandSettingsRecords().Parts.ShowNoPopulateParts, 1);
+    CPartBlock* part = AddPart("\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n\tPopulate\tno\n");
+    ASSERT_FALSE(part->Populate);
+    BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+    EXPECT_EQ(Outlines(Port()).size(), 1u);
+}
+
+// A device's colour is the first palette colour from its seed on that stands apart from the
+// background and is neither too dark nor too light.
+TEST_F(PartsTest, ADevicesColourIsTheFirstUsablePaletteColourFromItsSeed)
+{
+    CColorTable& colours = ProgramColors();
+    // Two mid-tone colours at indexes 5 and 6.
+    const int darkGreen = 5, darkRed = 6;
+    colours.entries[5].defined = colours.entries[6].defined = true;
+    colours.entries[5].rgb = MakeRGB(0, 128, 0);
+    colours.entries[6].rgb = MakeRGB(128, 0, 0);
+    for (int& slot : colours.palette)
+        slot = kIndexBlack;
+    EXPECT_EQ(DeviceColorFromSeed(33), kIndexBlack) << "none usable: the seed's own slot";
+    colours.palette[5] = kIndexWhite;  // too light
+    colours.palette[6] = kIndexGreen;  // too light as well: a component above 235
+    colours.palette[7] = darkGreen;
+    colours.palette[9] = darkRed;
+    EXPECT_EQ(DeviceColorFromSeed(33), darkGreen);
+    EXPECT_EQ(DeviceColorFromSeed(8), darkRed);
+    GetDesignEnv().BkColor = darkRed;
+    EXPECT_EQ(DeviceColorFromSeed(8), darkGreen) << "wrapping past slot 31";
+}
+
+// On screen the pads of a part's pins are drawn in their row's colour, filled, or as outlines while
+// pins are shown as outlines.
+TEST_F(PartsTest, PinPadsOnScreenFilledOrAsOutlines)
+{
+    Define(10, ApShapeSquare, 4000);
+    ASSERT_TRUE(m_top->AddFlash(TPt<int>(26000, 32000), 10, 0, 0, 0, false));
+    const uint32_t uid = m_top->GetSlot(m_top->GetSlotCount() - 1)->item->GetUniqueId();
+    char pinPad[96];
+    std::snprintf(pinPad, sizeof pinPad, "\tNumPinPads\t1\n\tPinPad %x, 0, 0, 0, 0, 0, 0, 3\n", uid);
+    CPartBlock* part = AddPart(std::string("\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tN\n") + pinPad);
+    tagPARTSETTINGS& settings = CommandSettingsRecords().Parts;
+    tagPARTELEMENT& topPads = settings.Elements[PART_ROW_TOP_PADS];
+    topPads.Source = 2;
+    topPads.CustomColor = kIndexBlue;
+    for (const bool outline : {false, true}) {
+        settings.ShowPinsOutline = outline ? 1 : 0;
+        Port().ClearCalls();
+        BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+        const auto& calls = Port().Calls();
+        const auto pad = std::find_if(calls.begin(), calls.end(), [](const DrawCall& c) {
+            return (c.kind == DrawCallKind::Rectangle || c.kind == DrawCallKind::Polygon) && c.state.pen.color == kBlue;
+        });
+        ASSERT_NE(pad, calls.end()) << outline;
+        EXPECT_EQ(pad->state.brush.IsHollow(), outline) << outline;
+    }
+    EXPECT_EQ(GetDesignEnv().SketchMode, 0) << "put back";
+}
