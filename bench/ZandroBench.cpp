@@ -488,10 +488,8 @@ MergedLayer PlaneWithClearances(long long shapes)
     const long long pads = std::max<long long>(1, (shapes - 1) / 2);
     const int cols = (int)std::ceil(std::sqrt((double)pads));
     const int rows = (int)((pads + cols - 1) / cols);
-    const std::vector<CZandroPt> outline{{-100000, -100000},
-                                         {cols * 100000, -100000},
-                                         {cols * 100000, rows * 100000},
-                                         {-100000, rows * 100000}};
+    const std::vector<CZandroPt> outline{
+        {-100000, -100000}, {cols * 100000, -100000}, {cols * 100000, rows * 100000}, {-100000, rows * 100000}};
     auto* plane = new CZandroPoly(outline.data(), (int)outline.size());
     m.paths.push_back(ToPath(outline));
     std::vector<CZandroPoly*> inside;
