@@ -465,6 +465,105 @@ void BM_Flatten(benchmark::State& state)
         });
 }
 
+// Layers already merged, for the offset of a finished layer: a polygon list as ours holds it and
+// the same contours (outlines counter-clockwise, voids clockwise) for Clipper.
+struct MergedLayer {
+    std::unique_ptr<CZandroPolyList> polys;
+    ClipperLib::Paths paths;
+    long long shapes = 0, edges = 0;
+};
+
+std::vector<CZandroPt> Reversed(std::vector<CZandroPt> p)
+{
+    std::reverse(p.begin(), p.end());
+    return p;
+}
+
+// A plane over the board: its outline with a round clearance (a 32-gon void) about every pad of
+// a 1 mm grid, and the pad (a 32-gon) inside each clearance.
+MergedLayer PlaneWithClearances(long long shapes)
+{
+    MergedLayer m;
+    m.polys = std::make_unique<CZandroPolyList>();
+    const long long pads = std::max<long long>(1, (shapes - 1) / 2);
+    const int cols = (int)std::ceil(std::sqrt((double)pads));
+    const int rows = (int)((pads + cols - 1) / cols);
+    const std::vector<CZandroPt> outline{
+        {-100000, -100000}, {cols * 100000, -100000}, {cols * 100000, rows * 100000}, {-100000, rows * 100000}};
+    auto* plane = new CZandroPoly(outline.data(), (int)outline.size());
+    m.paths.push_back(ToPath(outline));
+    std::vector<CZandroPoly*> inside;
+    for (long long i = 0; i < pads; ++i) {
+        const int x = (int)(i % cols) * 100000, y = (int)(i / cols) * 100000;
+        const std::vector<CZandroPt> hole = Reversed(Gon32(x, y, 40000));
+        CZandroPoly v(hole.data(), (int)hole.size());
+        plane->AddVoid(v.ReleaseOutline());
+        m.paths.push_back(ToPath(hole));
+        const std::vector<CZandroPt> pad = Gon32(x, y, 25000);
+        inside.push_back(new CZandroPoly(pad.data(), (int)pad.size()));
+        m.paths.push_back(ToPath(pad));
+        m.edges += 64;
+    }
+    m.polys->Add(plane);
+    for (CZandroPoly* p : inside)
+        m.polys->Add(p);
+    m.shapes = 1 + 2 * pads;
+    m.edges += 4;
+    return m;
+}
+
+// A grid of 32-gon pads at a 1.3 mm pitch over the board and as many round-ended traces in
+// random places and directions, up to three pitches long, merged: most of it joins into one
+// polygon whose outline winds through the whole board around many voids.
+MergedLayer MergedPadsAndTraces(long long shapes)
+{
+    Layer l;
+    std::mt19937 rng(2468);
+    const int pitch = 100000;
+    const long long pads = std::max<long long>(1, shapes / 2);
+    const int cols = (int)std::ceil(std::sqrt((double)pads));
+    const int rows = (int)((pads + cols - 1) / cols);
+    for (long long i = 0; i < pads; ++i)
+        l.Add(Gon32((int)(i % cols) * pitch, (int)(i / cols) * pitch, 35000));
+    std::uniform_int_distribution<int> px(0, (cols - 1) * pitch), py(0, std::max(0, rows - 1) * pitch),
+        reach(-3 * pitch, 3 * pitch);
+    for (long long t = pads; t < shapes; ++t) {
+        const CZandroPt a(px(rng), py(rng));
+        const CZandroPt b(a.x + reach(rng), a.y + reach(rng));
+        CZandroPoly trace(a, b, 25000);
+        l.Add(Chorded(trace.GetOutline()));
+    }
+    MergedLayer m;
+    std::unique_ptr<CZandroPolyList> in(ToZandro(l));
+    m.polys.reset(in->Merge(DepthFor(l.edges)));
+    m.paths = ClipperUnion(ToPaths(l));
+    m.shapes = (long long)l.polys.size();
+    m.edges = l.edges;
+    return m;
+}
+
+// The offset of a merged layer: ours sizes the polygon list; Clipper offsets the same contours in
+// one go (its offset unites them). Counters as RunCase's; edges are the input's before merging.
+void BM_OffsetMerged(benchmark::State& state)
+{
+    const int kind = (int)state.range(0);
+    MergedLayer m = kind == 0 ? PlaneWithClearances(state.range(1)) : MergedPadsAndTraces(state.range(1));
+    const int d = (int)state.range(2);  // positive shrinks, negative grows
+    Layer l;  // only its counts are reported
+    l.edges = m.edges;
+    l.polys.resize((std::size_t)m.shapes);
+    const int depth = DepthFor(m.edges);
+    RunCase(
+        state, l, [&] { return std::unique_ptr<CZandroPolyList>(m.polys->Size(d, depth)); },
+        [&] {
+            ClipperLib::ClipperOffset off(2.0, 10.0);
+            off.AddPaths(m.paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+            ClipperLib::Paths out;
+            off.Execute(out, -(double)d);
+            return out;
+        });
+}
+
 // kind: 0 traces, 1 pads, 2 board with pads, 3 pads as 32-gons, 4 mixed PCB-like layer, 5 rings
 // crossed by bars; edges 10^3 .. 10^6. Large runs
 // do one iteration.
@@ -494,6 +593,15 @@ BENCHMARK(BM_Flatten)
     ->Apply([](auto* b) {
         Sizes(b, {0, 1, 2, 3, 4}, {});
         b->Args({4, 1400000});  // about 10^5 shapes
+    }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
+
+// kind: 0 a plane with clearances, 1 merged pads and traces; 10^4 .. 2x10^5 shapes; grown by
+// 50 um.
+BENCHMARK(BM_OffsetMerged)
+    ->Apply([](auto* b) {
+        for (int kind : {0, 1})
+            for (long long n : {10000LL, 50000LL, 100000LL, 200000LL})
+                b->Args({kind, n, -5000});
     }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
 
 // Heaps as the program keeps them.

@@ -11,21 +11,16 @@
 
 namespace {
 constexpr int kSlack = 10;
-// Outlines of fewer edges are ray-cast whole.
+// Contours of fewer edges are ray-cast whole.
 constexpr int kRowsFrom = 64;
-// Row entries per edge at most (long edges sit in many rows); past it the outline is ray-cast.
+// Row entries per edge at most (long edges sit in many rows); past it the rows are made taller.
 constexpr size_t kEntriesPerEdge = 8;
 }  // namespace
 
-const CZandroContourIndex::Rows CZandroContourIndex::kNoneMade;
-
 CZandroContourIndex::~CZandroContourIndex()
 {
-    for (RowsSlot& slot : m_Rows) {
-        const Rows* rows = slot.rows.load(std::memory_order_relaxed);
-        if (rows != &kNoneMade)
-            delete rows;
-    }
+    for (RowsSlot& slot : m_Rows)
+        delete slot.rows.load(std::memory_order_relaxed);
 }
 
 const CZandroContourIndex::Rows* CZandroContourIndex::RowsOf(const Entry& e) const
@@ -36,13 +31,22 @@ const CZandroContourIndex::Rows* CZandroContourIndex::RowsOf(const Entry& e) con
     if (!rows) {
         // Threads that ask at once each make the same rows; the first to store them wins.
         std::unique_ptr<Rows> made = MakeRows(e.contour);
-        const Rows* mine = made ? made.get() : &kNoneMade;
-        if (e.rows->rows.compare_exchange_strong(rows, mine, std::memory_order_acq_rel, std::memory_order_acquire)) {
-            made.release();
-            rows = mine;
-        }
+        if (e.rows->rows.compare_exchange_strong(rows, made.get(), std::memory_order_acq_rel,
+                                                 std::memory_order_acquire))
+            rows = made.release();
     }
-    return rows == &kNoneMade ? nullptr : rows;
+    return rows;
+}
+
+Zandro_SIDE CZandroContourIndex::SideOf(const Entry& e, const CZandroPt& p) const
+{
+    const Rows* rows = RowsOf(e);
+    if (!rows)
+        return e.contour->PointIn(p, e.isVoid);
+    const double r = std::floor(((double)p.y - rows->minY) / rows->height);
+    const size_t row = (size_t)std::clamp(r, 0.0, (double)(rows->start.size() - 2));
+    const size_t from = rows->start[row];
+    return ZandroPointInAmong(*e.contour, p, rows->edges.data() + from, rows->start[row + 1] - from);
 }
 
 std::unique_ptr<CZandroContourIndex::Rows> CZandroContourIndex::MakeRows(const CZandroPEdgeList* outline)
@@ -50,40 +54,55 @@ std::unique_ptr<CZandroContourIndex::Rows> CZandroContourIndex::MakeRows(const C
     auto rows = std::make_unique<Rows>();
     const CZandroRect& box = outline->BBox();
     const size_t edges = (size_t)outline->NumEdges();
-    const size_t n = std::min<size_t>(edges / 4 + 1, 1 << 16);
     rows->minY = box.minY;
-    rows->height = std::max(1.0, ((double)box.maxY - box.minY + 1.0) / (double)n);
-    auto rowOf = [&](double y) {
-        const double r = std::floor((y - rows->minY) / rows->height);
-        return (size_t)std::clamp(r, 0.0, (double)(n - 1));
-    };
+    const double span = (double)box.maxY - box.minY + 1.0;
+    // Every row the edge's box grown by the tolerance reaches, and for an arc every row its
+    // circle reaches (the winding adds an arc's segment where the point is inside it).
     struct Span {
         const CZandroPEdge* e;
+        double lo, hi;
         std::uint32_t a, b;
     };
     std::vector<Span> spans;
     spans.reserve(edges);
-    std::vector<size_t>& start = rows->start;
-    start.assign(n + 1, 0);
-    size_t entries = 0;
     for (auto* ln = outline->GetFirst(); ln; ln = outline->GetNext(ln)) {
         const CZandroPEdge* e = ln->Obj();
-        // Every row the edge's box grown by the tolerance reaches, and for an arc every row
-        // its circle reaches (the winding adds an arc's segment where the point is inside it).
         double lo = (double)e->BBox().minY - kSlack, hi = (double)e->BBox().maxY + kSlack;
         if (e->IsArc()) {
             const double cy = e->GetCenter()->y, r = e->GetRadius();
             lo = std::min(lo, cy - r - kSlack);
             hi = std::max(hi, cy + r + kSlack);
         }
-        const size_t a = rowOf(lo), b = rowOf(hi);
-        entries += b - a + 1;
-        if (entries > kEntriesPerEdge * edges)
-            return nullptr;
-        spans.push_back({e, (std::uint32_t)a, (std::uint32_t)b});
-        for (size_t r = a; r <= b; ++r)
-            ++start[r];
+        spans.push_back({e, lo, hi, 0, 0});
     }
+    // As many rows as keep the entries within their bound: an outline that a row crosses many
+    // times (a board's merged copper) has long edges in many rows, and gets fewer, fuller rows
+    // instead of none.
+    size_t n = std::min<size_t>(edges / 4 + 1, 1 << 16);
+    size_t entries = 0;
+    for (;;) {
+        rows->height = std::max(1.0, span / (double)n);
+        auto rowOf = [&](double y) {
+            const double r = std::floor((y - rows->minY) / rows->height);
+            return (std::uint32_t)std::clamp(r, 0.0, (double)(n - 1));
+        };
+        entries = 0;
+        for (Span& s : spans) {
+            s.a = rowOf(s.lo), s.b = rowOf(s.hi);
+            entries += (size_t)(s.b - s.a) + 1;
+        }
+        if (entries <= kEntriesPerEdge * edges || n == 1)
+            break;
+        // Entries beyond one an edge grow with the rows: aim at the bound, and never fewer
+        // than half as many rows a step.
+        const double over = (double)(entries - edges), room = (double)((kEntriesPerEdge - 1) * edges);
+        n = std::max<size_t>(1, std::min<size_t>(n / 2, (size_t)((double)n * room / over)));
+    }
+    std::vector<size_t>& start = rows->start;
+    start.assign(n + 1, 0);
+    for (const Span& s : spans)
+        for (size_t r = s.a; r <= s.b; ++r)
+            ++start[r];
     // start[r] becomes the end of row r, then the edges are placed from the last one back, so
     // that each row keeps the outline's order and start[r] ends at the row's beginning.
     for (size_t r = 1; r <= n; ++r)
@@ -104,8 +123,7 @@ void CZandroContourIndex::AddPoly(CZandroPoly* p)
     // A polygon without an outline holds nothing; its voids cannot matter either.
     if (p->IsDegenerate())
         return;
-    RowsSlot* rows = p->GetOutline()->NumEdges() >= kRowsFrom ? &m_Rows.emplace_back() : nullptr;
-    m_Tree.Insert(p->GetOutline()->BBox(), {p, p->GetOutline(), rows, seq, false});
+    m_Tree.Insert(p->GetOutline()->BBox(), {p, p->GetOutline(), RowsFor(p->GetOutline()), seq, false});
     for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v))
         AddVoid(p, v->Obj());
 }
@@ -115,7 +133,12 @@ void CZandroContourIndex::AddVoid(CZandroPoly* p, const CZandroPEdgeList* v)
     auto it = m_Seq.find(p);
     if (!v || v->IsEmpty() || it == m_Seq.end() || p->IsDegenerate())
         return;
-    m_Tree.Insert(v->BBox(), {p, v, nullptr, it->second, true});
+    m_Tree.Insert(v->BBox(), {p, v, RowsFor(v), it->second, true});
+}
+
+CZandroContourIndex::RowsSlot* CZandroContourIndex::RowsFor(const CZandroPEdgeList* c)
+{
+    return c->NumEdges() >= kRowsFrom ? &m_Rows.emplace_back() : nullptr;
 }
 
 // The entries a look-up finds: a few on the stack, more on the heap.
@@ -167,20 +190,11 @@ CZandroPoly* CZandroContourIndex::FindContaining(const CZandroPEdgeList* c) cons
     });
     std::sort(outlines.begin(), outlines.end(), [](const Entry* a, const Entry* b) { return a->seq < b->seq; });
     for (const Entry* o : outlines) {
-        Zandro_SIDE side;
-        if (const Rows* rows = RowsOf(*o)) {
-            const double r = std::floor(((double)p.y - rows->minY) / rows->height);
-            const size_t row = (size_t)std::clamp(r, 0.0, (double)(rows->start.size() - 2));
-            const size_t from = rows->start[row];
-            side = ZandroPointInAmong(*o->contour, p, rows->edges.data() + from, rows->start[row + 1] - from);
-        } else {
-            side = o->contour->PointIn(p, false);
-        }
-        if (side == Zandro_OUTSIDE)
+        if (SideOf(*o, p) == Zandro_OUTSIDE)
             continue;
         bool inVoid = false;
         for (const Entry* v : voids)
-            if (v->poly == o->poly && v->contour->PointIn(p, true) == Zandro_INSIDE) {
+            if (v->poly == o->poly && SideOf(*v, p) == Zandro_INSIDE) {
                 inVoid = true;
                 break;
             }

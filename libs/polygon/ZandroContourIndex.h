@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "libs/polygon/ZandroBoxTree.h"
+#include "libs/polygon/ZandroPt.h"
 
 class CZandroPoly;
 class CZandroPEdge;
@@ -33,21 +34,20 @@ public:
 
 private:
     struct Rows;
-    // A large outline's rows, made by the first thread that asks and read without a lock
-    // after; an outline whose rows would hold too much keeps the mark kNoneMade.
+    // A large contour's rows, made by the first thread that asks and read without a lock after.
     struct RowsSlot {
         std::atomic<const Rows*> rows{nullptr};
     };
     struct Entry {
         CZandroPoly* poly;
         const CZandroPEdgeList* contour;
-        RowsSlot* rows;  // for an outline of many edges
+        RowsSlot* rows;  // for a contour of many edges
         std::uint32_t seq;  // the polygon's place in the order added
         bool isVoid;
     };
 
-    // A large outline's edges by rows of y, made when a void is first looked for in it, so
-    // that a void is not ray-cast against the whole outline.
+    // A large contour's edges by rows of y, made when a void is first looked for in it, so
+    // that a void is not ray-cast against the whole outline or void.
     struct Rows {
         int minY = 0;
         double height = 1.0;
@@ -56,10 +56,13 @@ private:
         std::vector<size_t> start;
         std::vector<const CZandroPEdge*> edges;
     };
-    static const Rows kNoneMade;
     class Found;
-    const Rows* RowsOf(const Entry& outline) const;
-    static std::unique_ptr<Rows> MakeRows(const CZandroPEdgeList* outline);
+    RowsSlot* RowsFor(const CZandroPEdgeList* c);
+    const Rows* RowsOf(const Entry& e) const;
+    // Where p lies against e's contour, as CZandroPEdgeList::PointIn says, over its rows when
+    // it has them.
+    Zandro_SIDE SideOf(const Entry& e, const CZandroPt& p) const;
+    static std::unique_ptr<Rows> MakeRows(const CZandroPEdgeList* contour);
 
     TZandroBoxTree<Entry> m_Tree;
     std::deque<RowsSlot> m_Rows;  // kept in place, so entries point into it
