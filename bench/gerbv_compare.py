@@ -140,6 +140,10 @@ def run_json(args, timeout=600):
 def gerbv_png(path, dpi, x, y, w, h, png, timeout=600):
     if os.path.exists(png):
         os.remove(png)
+    # gerbv cuts the picture's size in pixels down, the program rounds it: a window of whole pixels
+    # that comes out a hair short would lose gerbv its top row, and every row of its picture would
+    # then stand one row above the program's. A quarter pixel more gives both the same size.
+    w, h = w + 0.25 / dpi, h + 0.25 / dpi
     args = ["gerbv", "-x", "png", "-D", f"{dpi}", "-B", "0", "-O", f"{x:.6f}x{y:.6f}", "-W", f"{w:.6f}x{h:.6f}",
             "-b", "#000000", "-f", "#FFFFFFFF", "-o", png, path]
     try:
