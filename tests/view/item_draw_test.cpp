@@ -415,6 +415,42 @@ TEST_F(ItemDrawTest, CachedSmallFlashesTakeEachEdgeFromWhereItLies)
     }
 }
 
+// A round flash lights the pixels whose points lie inside its circle, cached (its centre at a
+// quarter pixel, each phase kept) or drawn straight (at any fraction of a pixel).
+TEST_F(ItemDrawTest, RoundFlashesCoverThePixelsWhosePointsLieInside)
+{
+    CLayer* l = Layer(1, kIndexGreen);
+    for (int diameter : {5300, 11700, 40000}) {
+        Define(13, ApShapeRound, diameter);
+        CAperture* ap = m_apertures->GetAperture(13);
+        for (int mode : {1, 2}) {
+            for (int k = 0; k < 16; ++k) {
+                const int step = mode == 1 ? 250 : 330;
+                const TPt<int> at(31000 + step * (k % 4), 31000 - step * (k / 4));
+                SCOPED_TRACE(std::to_string(diameter) + (mode == 1 ? " cached" : " direct") + " at " +
+                             std::to_string(at.x) + ", " + std::to_string(at.y));
+                CRecordingDrawPort p(64, 64, 0);
+                ResetPenCache();
+                ReleaseFlashBitmaps();
+                SelectPenAndBrush(p, kPairFlash, kIndexGreen, BrushSolid);
+                p.SetRop(RopCopyPen);
+                ASSERT_TRUE(OpenFlashCache(p));
+                FlashAt(p, WorldToPixel(at), at, ap, l, false, false, kIndexGreen, RopCopyPen, mode, nullptr, false);
+                CloseFlashCache();
+                int wrong = 0;
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        // The pixel's point a trifle right of and below it, as the ports take it.
+                        const double dx = x + 1.0 / 4096 - at.x / 1000.0, dy = y + 1.0 / 4096 - (63 - at.y / 1000.0);
+                        const bool inside = std::hypot(dx, dy) < diameter / 2000.0;
+                        wrong += inside != (p.Pixel(x, y) == kGreen);
+                    }
+                EXPECT_EQ(wrong, 0);
+            }
+        }
+    }
+}
+
 // A stroke is as heavy as its aperture wherever it lies against the pixels: a pixel's point inside
 // the stroke lights it, so an even width is not drawn a pixel heavier on one side, and a thin line
 // at 45 degrees is about width * sqrt(2) pixels a column, not a second line of pixels beside it.
