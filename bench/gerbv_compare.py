@@ -45,9 +45,6 @@ NOT_WHOLE.update({
 })
 # Files the program reads by a rule of its own that gerbv does not follow; listed, still counted.
 KNOWN = {
-    "gerbv-examples/ekf2/drill0.exc":
-        "drawing only: all 2704 holes agree with gerbv's within 0.5 mil (bench/drill-gerbv.py); small holes come "
-        "out a pixel larger on one edge",
     "gerbv-unit-inputs/test-aperture-polygon-flash-1.gbx":
         "a polygon with a square hole (P,0.040X10X25X0.025X0.025, a hole the standard no longer allows): the "
         "program keeps the hole square to the axes, gerbv turns it with the polygon's 25 degrees",

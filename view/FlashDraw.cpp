@@ -233,7 +233,7 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
             const int wpx = DbLengthToPixels(l->width);
             s.roundEnds = code == ADM_ROUND_ENDS || (code >= 255 && code <= 5254);
             s.capLimit = wpx;
-            SetStrokeAperture(wpx / 2, wpx / 2, ApShapeRound);
+            SetStrokeAperture(wpx / 2, wpx / 2, ApShapeRound, l->width * ViewScale() / 2);
             PrimColour(pt, dark);
             CPoint a, b;
             if (pt.cache && !s.roundEnds && AxisBarPixels(pt, *l, a, b)) {

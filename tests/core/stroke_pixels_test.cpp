@@ -26,7 +26,7 @@ PixelSet StrokeSet(TPt<double> a, TPt<double> b, double r, bool roundEnds, long 
 
 // The same rule point by point: inside when the point a trifle right of and below the pixel's lies
 // nearer than r to the segment (or, with square ends, to its line with the foot on the segment).
-bool Inside(TPt<double> a, TPt<double> b, double r, bool roundEnds, long long x, long long y)
+bool StrokeCoversPoint(TPt<double> a, TPt<double> b, double r, bool roundEnds, long long x, long long y)
 {
     const double px = static_cast<double>(x) + 1.0 / 4096, py = static_cast<double>(y) + 1.0 / 4096;
     const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
@@ -65,7 +65,7 @@ TEST(StrokePixelsTest, CoversThePixelsWhosePointsLieInside)
         PixelSet want;
         for (long long y = 0; y < 64; ++y)
             for (long long x = 0; x < 64; ++x)
-                if (Inside(c.a, c.b, c.r, c.roundEnds, x, y))
+                if (StrokeCoversPoint(c.a, c.b, c.r, c.roundEnds, x, y))
                     want.emplace(x, y);
         EXPECT_EQ(got, want) << c.name;
         if (c.pixels)
