@@ -7,6 +7,9 @@
 //   compare <a.png> <b.png>                            both thresholded to one bit: the pixels lit
 //                                                      in one with no lit pixel within one pixel
 //                                                      in the other, over the pixels lit in either
+//   diff <a.png> <b.png> <out.png> [tile [zoom]]       compare's mismatches as a picture (the
+//                                                      worst tile of that many pixels, each
+//                                                      pixel zoom pixels wide)
 // Before the toolkit, whose "slots" keyword the reader's header uses as a name.
 #include "io/nc/NcImport.h"
 
@@ -231,6 +234,65 @@ int Compare(const char* a, const char* b)
     return 0;
 }
 
+// The mismatches of compare as a picture, to look at a layer above the limit: lit in both grey, in
+// a alone (beyond a pixel from b's) red, in b alone green, within a pixel of the other's dark
+// grey; cut to the tile of size x size pixels that holds the most mismatches (or the whole picture
+// when size is 0). Prints the tile's corner and its mismatches.
+int Diff(const char* a, const char* b, const char* out, int size, int zoom)
+{
+    QImageReader::setAllocationLimit(0);
+    const QImage ia(QString::fromUtf8(a)), ib(QString::fromUtf8(b));
+    if (ia.isNull() || ib.isNull())
+        return 1;
+    const int w = std::min(ia.width(), ib.width()), h = std::min(ia.height(), ib.height());
+    const std::vector<uint8_t> la = Lit(ia), lb = Lit(ib);
+    auto lit = [&](const std::vector<uint8_t>& l, int iw, int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && l[static_cast<size_t>(y) * iw + x];
+    };
+    auto near = [&](const std::vector<uint8_t>& l, int iw, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (lit(l, iw, x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    QImage pic(w, h, QImage::Format_RGB32);
+    std::vector<int> bad(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool pa = lit(la, ia.width(), x, y), pb = lit(lb, ib.width(), x, y);
+            QRgb c = qRgb(0, 0, 0);
+            if (pa && pb)
+                c = qRgb(160, 160, 160);
+            else if (pa)
+                c = near(lb, ib.width(), x, y) ? qRgb(90, 60, 60) : qRgb(255, 0, 0);
+            else if (pb)
+                c = near(la, ia.width(), x, y) ? qRgb(60, 90, 60) : qRgb(0, 255, 0);
+            bad[static_cast<size_t>(y) * w + x] = (c == qRgb(255, 0, 0) || c == qRgb(0, 255, 0)) ? 1 : 0;
+            pic.setPixel(x, y, c);
+        }
+    int bx = 0, by = 0, best = -1;
+    if (size > 0) {
+        for (int ty = 0; ty < h; ty += size / 2)
+            for (int tx = 0; tx < w; tx += size / 2) {
+                int n = 0;
+                for (int y = ty; y < std::min(h, ty + size); ++y)
+                    for (int x = tx; x < std::min(w, tx + size); ++x)
+                        n += bad[static_cast<size_t>(y) * w + x];
+                if (n > best) {
+                    best = n;
+                    bx = tx;
+                    by = ty;
+                }
+            }
+        pic = pic.copy(bx, by, std::min(size, w - bx), std::min(size, h - by));
+    }
+    if (zoom > 1)
+        pic = pic.scaled(pic.width() * zoom, pic.height() * zoom);
+    std::printf("{\"x\": %d, \"y\": %d, \"mismatched\": %d}\n", bx, by, best);
+    return pic.save(QString::fromUtf8(out), "PNG") ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -249,9 +311,11 @@ int main(int argc, char** argv)
                       std::atof(argv[8]), argv[9]);
     if (mode == "compare" && argc >= 4)
         return Compare(argv[2], argv[3]);
+    if (mode == "diff" && argc >= 5)
+        return Diff(argv[2], argv[3], argv[4], argc >= 6 ? std::atoi(argv[5]) : 0, argc >= 7 ? std::atoi(argv[6]) : 1);
     std::fprintf(stderr,
                  "usage: %s extents <gerber|drill> <file> | render <gerber|drill> <file> <dpi> <x> <y> <w> <h> "
-                 "<out.png> | compare <a.png> <b.png>\n",
+                 "<out.png> | compare <a.png> <b.png> | diff <a.png> <b.png> <out.png> [tile [zoom]]\n",
                  argv[0]);
     return 2;
 }

@@ -45,9 +45,6 @@ NOT_WHOLE.update({
 })
 # Files the program reads by a rule of its own that gerbv does not follow; listed, still counted.
 KNOWN = {
-    "gerbv-examples/ekf2/drill0.exc":
-        "drawing only: all 2704 holes agree with gerbv's within 0.5 mil (bench/drill-gerbv.py); small holes come "
-        "out a pixel larger on one edge",
     "gerbv-unit-inputs/test-aperture-polygon-flash-1.gbx":
         "a polygon with a square hole (P,0.040X10X25X0.025X0.025, a hole the standard no longer allows): the "
         "program keeps the hole square to the axes, gerbv turns it with the polygon's 25 degrees",
@@ -140,6 +137,10 @@ def run_json(args, timeout=600):
 def gerbv_png(path, dpi, x, y, w, h, png, timeout=600):
     if os.path.exists(png):
         os.remove(png)
+    # gerbv cuts the picture's size in pixels down, the program rounds it: a window of whole pixels
+    # that comes out a hair short would lose gerbv its top row, and every row of its picture would
+    # then stand one row above the program's. A quarter pixel more gives both the same size.
+    w, h = w + 0.25 / dpi, h + 0.25 / dpi
     args = ["gerbv", "-x", "png", "-D", f"{dpi}", "-B", "0", "-O", f"{x:.6f}x{y:.6f}", "-W", f"{w:.6f}x{h:.6f}",
             "-b", "#000000", "-f", "#FFFFFFFF", "-o", png, path]
     try:

@@ -138,6 +138,15 @@ public:
     // False (nothing drawn) when the surface cannot be made.
     virtual bool FillWithHoles(const CRect& box, const std::vector<CPoint>& outline,
                                const std::vector<std::vector<CPoint>>& holes, COLORREF colour, bool orOnto);
+    // A stroke of a round pen with its ends and half width at fractions of a pixel, filled with the
+    // brush and no outline: the pixel (x, y) stands for the point (x, y) and is covered when that
+    // point lies inside (on an edge, inside on the left and top, outside on the right and bottom;
+    // core/StrokePixels.h). Without round ends the stroke ends square at both points; from == to is
+    // a disc. False (nothing drawn) when the back end draws at whole pixels only.
+    virtual bool FillStroke(TPt<double> /*from*/, TPt<double> /*to*/, double /*halfWidth*/, bool /*roundEnds*/)
+    {
+        return false;
+    }
 };
 
 class TRELIS_API CViewport : public CoreBase {

@@ -193,6 +193,13 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
                 const TPt<double> v = TurnVector(c->x, c->y, pt.t);
                 const double r = c->diameter * s / 2;
                 const CRect box = CacheBox(pt, v.x * s - r, v.x * s + r, v.y * s - r, v.y * s + r, true);
+                // The disc about where its centre lies, as the cache pixels stand for the points
+                // about the flash's own pixel.
+                const double ox = pt.phaseX + v.x * s;
+                const TPt<double> at(pt.origin.x + (GetEnvironment().BacksideView ? -ox : ox),
+                                     pt.origin.y - (pt.phaseY + v.y * s));
+                if (d > 2 && dc.FillStroke(at, at, r, true))
+                    break;
                 if (d > 2 && box.right - box.left > 0 && box.bottom - box.top > 0)
                     dc.Ellipse(box);
                 else
@@ -212,9 +219,12 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
                     break;
                 }
             }
-            if (d > 2)
-                dc.Ellipse(CRect(centre.x - d / 2, centre.y - d / 2, centre.x - d / 2 + d, centre.y - d / 2 + d));
-            else
+            if (d > 2) {
+                const TPt<int> w = WorldOf(pt, c->x, c->y);
+                const TPt<double> at = WorldToPixelExact(w.x, w.y);
+                if (pt.sketch || !dc.FillStroke(at, at, c->diameter * ViewScale() / 2, true))
+                    dc.Ellipse(CRect(centre.x - d / 2, centre.y - d / 2, centre.x - d / 2 + d, centre.y - d / 2 + d));
+            } else
                 dc.SetPixel(centre, dc.GetBrush().color);
             break;
         }
@@ -223,7 +233,7 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
             const int wpx = DbLengthToPixels(l->width);
             s.roundEnds = code == ADM_ROUND_ENDS || (code >= 255 && code <= 5254);
             s.capLimit = wpx;
-            SetStrokeAperture(wpx / 2, wpx / 2, ApShapeRound);
+            SetStrokeAperture(wpx / 2, wpx / 2, ApShapeRound, l->width * ViewScale() / 2);
             PrimColour(pt, dark);
             CPoint a, b;
             if (pt.cache && !s.roundEnds && AxisBarPixels(pt, *l, a, b)) {

@@ -106,29 +106,43 @@ void SetRasterOp(CDrawPort& dc, int rop)
         dc.SetRop(rop);
 }
 
-void SetStrokeAperture(int halfWidth, int halfHeight, int shape)
+void SetStrokeAperture(int halfWidth, int halfHeight, int shape, double exactHalfWidth)
 {
     tagSTROKESTATE& s = Stroke();
     s.halfWidth = halfWidth;
     s.halfHeight = halfHeight;
     s.shape = shape;
+    s.exactHalfWidth = exactHalfWidth;
 }
 
 void SetStrokeStart(CPoint p) { Stroke().strokeStart = p; }
 
-void StrokeTo(CDrawPort& dc, int x, int y, CAperture* ap)
+namespace {
+
+// The stroke from the stroke start to the pixel point; with exact ends (the same points with their
+// fractions of a pixel), a round stroke at least a pixel wide goes to a back end that draws it at
+// those fractions, so that its edges lie where the stroke's edges lie and not up to a pixel out.
+void StrokeToPixel(CDrawPort& dc, CPoint to, const TPt<double>* exactFrom, const TPt<double>* exactTo, CAperture* ap)
 {
     tagSTROKESTATE& s = Stroke();
     if (ap) {
         s.halfWidth = DbLengthToPixels(ap->GetWidth()) / 2;
         s.shape = ap->GetShapeType();
         s.halfHeight = s.shape == ApShapeRectangle ? DbLengthToPixels(ap->GetHeight() / 2) : s.halfWidth;
+        s.exactHalfWidth = ap->GetWidth() * ViewScale() / 2;
     }
     const CPoint from = s.strokeStart;
-    const CPoint to(x, y);
     s.strokeStart = to;
     const int hw = std::max(0, s.halfWidth);
     const int hh = std::max(0, s.halfHeight);
+    const bool squared = s.shape == ApShapeSquare || s.shape == ApShapeRectangle;
+    if (exactFrom && exactTo && !s.stick && !squared && !Sketch() && s.exactHalfWidth >= 0.5) {
+        // Printed strokes always get their round ends, as the printer's round pen gives them.
+        const bool caps =
+            s.roundEnds && (PrintState().printing || hw >= (s.capLimit >= 0 ? s.capLimit : EndCapSetting()) / 2);
+        if (dc.FillStroke(*exactFrom, *exactTo, s.exactHalfWidth, caps))
+            return;
+    }
     if (s.stick || hw < 1) {
         if (from == to)
             dc.SetPixel(from, dc.GetPen().color);
@@ -136,7 +150,6 @@ void StrokeTo(CDrawPort& dc, int x, int y, CAperture* ap)
             dc.Line(from, to);
         return;
     }
-    const bool squared = s.shape == ApShapeSquare || s.shape == ApShapeRectangle;
     const int ex = squared ? hw : 0, ey = squared ? hh : 0;
     const int vh = squared ? hh : hw;  // the stroke's half extent across a horizontal run
     const tagPRINTSTATE& print = PrintState();
@@ -208,6 +221,10 @@ void StrokeTo(CDrawPort& dc, int x, int y, CAperture* ap)
     }
 }
 
+}  // namespace
+
+void StrokeTo(CDrawPort& dc, int x, int y, CAperture* ap) { StrokeToPixel(dc, CPoint(x, y), nullptr, nullptr, ap); }
+
 bool DrawSegment(CDrawPort& dc, TPt<int> a, TPt<int> b, CAperture* ap, int colour, bool crossHairs)
 {
     TPt<double> da(a.x, a.y), db(b.x, b.y);
@@ -222,15 +239,16 @@ bool DrawSegment(CDrawPort& dc, TPt<int> a, TPt<int> b, CAperture* ap, int colou
         if (IsPointInView(b.x, b.y))
             DrawDrillCrosshair(dc, pb.x, pb.y, false);
     }
+    const TPt<double> ea = WorldToPixelExact(da.x, da.y), eb = WorldToPixelExact(db.x, db.y);
     SetStrokeStart(pa);
-    StrokeTo(dc, pb.x, pb.y, ap);
+    StrokeToPixel(dc, pb, &ea, &eb, ap);
     return true;
 }
 
 bool DrawSlotSegment(CDrawPort& dc, TPt<int> a, TPt<int> b, int width, int colour, bool crossHairs)
 {
     const int hw = std::max(0, DbLengthToPixels(width) / 2);
-    SetStrokeAperture(hw, hw, ApShapeRound);
+    SetStrokeAperture(hw, hw, ApShapeRound, width * ViewScale() / 2);
     return DrawSegment(dc, a, b, nullptr, colour, crossHairs);
 }
 

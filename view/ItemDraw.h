@@ -50,7 +50,9 @@ void SelectPenAndBrush(CDrawPort& dc, int pair, int colour, int brushStyle, int 
 void SetRasterOp(CDrawPort& dc, int rop);
 
 // The current aperture of strokes (half width in pixels and shape) as StrokeTo and DrawSegment use it.
-void SetStrokeAperture(int halfWidth, int halfHeight, int shape);
+// exactHalfWidth, when known, is the half width with its fraction, for back ends that draw at
+// fractions of a pixel.
+void SetStrokeAperture(int halfWidth, int halfHeight, int shape, double exactHalfWidth = -1);
 void SetStrokeStart(CPoint p);
 // A stroke from the stroke start to the pixel point with the aperture (null: the current one).
 void StrokeTo(CDrawPort& dc, int x, int y, CAperture* ap);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/LinePixels.h"
+#include "core/StrokePixels.h"
 
 namespace {
 
@@ -258,6 +259,27 @@ void CRecordingDrawPort::Ellipse(const CRect& r)
                 Mark(mask, x, y, kBrush);
         }
     Apply(mask);
+}
+
+bool CRecordingDrawPort::FillStroke(TPt<double> from, TPt<double> to, double halfWidth, bool roundEnds)
+{
+    if (m_state.brush.style == BrushHollow || !(halfWidth > 0) || !std::isfinite(halfWidth))
+        return false;
+    DrawCall c = Record(DrawCallKind::Stroke);
+    c.from = from;
+    c.to = to;
+    c.halfWidth = halfWidth;
+    c.roundEnds = roundEnds;
+    m_calls.push_back(std::move(c));
+    Mask mask = NewMask();
+    ForEachStrokeSpan(from, to, halfWidth, roundEnds, 0, 0, m_width, m_height,
+                      [&](long long y, long long x0, long long x1) {
+                          for (long long x = x0; x < x1; ++x)
+                              if (BrushCovers(static_cast<int>(x), static_cast<int>(y)))
+                                  Mark(mask, x, y, kBrush);
+                      });
+    Apply(mask);
+    return true;
 }
 
 void CRecordingDrawPort::SetPixel(CPoint p, COLORREF color)

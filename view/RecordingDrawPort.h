@@ -20,7 +20,7 @@ struct DrawState {
     CRect clip;
 };
 
-enum class DrawCallKind { Line, Polyline, Polygon, Rectangle, Ellipse, Pixel, Text, Blit };
+enum class DrawCallKind { Line, Polyline, Polygon, Rectangle, Ellipse, Pixel, Text, Blit, Stroke };
 
 struct DrawCall {
     DrawCallKind kind = DrawCallKind::Line;
@@ -34,6 +34,9 @@ struct DrawCall {
     COLORREF transparent = 0;
     CPoint sourceOrigin;
     int sourceId = 0;  // Blit: the source surface's id
+    TPt<double> from, to;  // Stroke: its ends in pixels with fractions
+    double halfWidth = 0;  // Stroke
+    bool roundEnds = false;  // Stroke
 };
 
 class CRecordingDrawPort final : public CDrawPort {
@@ -67,6 +70,7 @@ public:
     void Ellipse(const CRect& r) override;
     void SetPixel(CPoint p, COLORREF color) override;
     void Text(CPoint at, std::string_view text, unsigned align) override;
+    bool FillStroke(TPt<double> from, TPt<double> to, double halfWidth, bool roundEnds) override;
 
     int Width() const override { return m_width; }
     int Height() const override { return m_height; }

@@ -39,6 +39,7 @@ struct tagSTROKESTATE {
     CDrawPort* selectedOn = nullptr;
     CPoint strokeStart;
     int halfWidth = 0, halfHeight = 0;
+    double exactHalfWidth = -1;  // the half width in pixels with its fraction (-1: not known)
     int shape = 0;
     bool stick = false;
     bool clearPolarity = false;  // the layer's polarity for composites

@@ -324,6 +324,18 @@ CPoint WorldToPixel(double x, double y)
 
 CPoint WorldToPixel(const TPt<int>& p) { return WorldToPixel(static_cast<double>(p.x), static_cast<double>(p.y)); }
 
+TPt<double> WorldToPixelExact(double x, double y)
+{
+    const tagVIEWSTATE& v = ViewStateRecord();
+    double sx = (x - v.window.x1) * v.scale, sy = (y - v.window.y1) * v.scale;
+    const double w = static_cast<double>(v.client.right) - v.client.left,
+                 h = static_cast<double>(v.client.bottom) - v.client.top;
+    if (GetEnvironment().BacksideView)
+        sx = v.bitmapNetlist ? v.client.right - sx : w - sx - 1;
+    sy = v.bitmapNetlist ? v.client.bottom - sy : h - sy - 1;
+    return TPt<double>(sx, sy);
+}
+
 int DbLengthToPixels(int d) { return RoundClamp(static_cast<double>(d) * ViewStateRecord().scale); }
 
 TPt<int> PixelToWorld(int sx, int sy, bool snap)

@@ -93,6 +93,8 @@ tagVIEWCOORDS CurrentViewCoords();
 // Database point to drawing-window pixel (backside mirror from the environment).
 CPoint WorldToPixel(double x, double y);
 CPoint WorldToPixel(const TPt<int>& p);
+// The same point with its fraction of a pixel kept: the pixel WorldToPixel gives is the nearest.
+TPt<double> WorldToPixelExact(double x, double y);
 int DbLengthToPixels(int d);
 TPt<int> PixelToWorld(int sx, int sy, bool snap);
 

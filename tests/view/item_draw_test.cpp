@@ -35,20 +35,23 @@ protected:
     }
 };
 
-TEST_F(ItemDrawTest, StrokesBecomeLinesRectanglesOrPolygonsByWidthAndDirection)
+// Round strokes a pixel wide or more go to the port at fractions of a pixel; square ones and
+// hairlines stay rectangles, polygons and lines of whole pixels.
+TEST_F(ItemDrawTest, StrokesBecomeLinesRectanglesPolygonsOrExactStrokesByWidthAndDirection)
 {
     struct Case {
         const char* name;
         int shape, width;
         TPt<int> a, b;
-        int lines, rectangles, polygons, polygonCorners, ellipses, rectangleWidth;
+        int lines, rectangles, polygons, polygonCorners, ellipses, rectangleWidth, strokes;
     } cases[] = {
-        {"below 2 px: a one-pixel line", ApShapeRound, 1000, {10000, 10000}, {50000, 40000}, 1, 0, 0, 0, 0, 0},
-        {"vertical, 10 px round", ApShapeRound, 10000, {32000, 10000}, {32000, 50000}, 0, 1, 0, 0, 2, 11},
-        {"horizontal, 10 px square", ApShapeSquare, 10000, {10000, 32000}, {50000, 32000}, 0, 1, 0, 0, 0, 51},
-        {"45 degrees, 10 px square", ApShapeSquare, 10000, {10000, 10000}, {40000, 40000}, 0, 0, 1, 6, 0, 0},
-        {"45 degrees, 10 px round", ApShapeRound, 10000, {10000, 10000}, {40000, 40000}, 0, 0, 1, 4, 2, 0},
-        {"sloped, 6 px round", ApShapeRound, 6000, {10000, 10000}, {50000, 20000}, 0, 0, 1, 4, 2, 0},
+        {"below a pixel: a one-pixel line", ApShapeRound, 800, {10000, 10000}, {50000, 40000}, 1, 0, 0, 0, 0, 0, 0},
+        {"a pixel, round", ApShapeRound, 1000, {10000, 10000}, {50000, 40000}, 0, 0, 0, 0, 0, 0, 1},
+        {"vertical, 10 px round", ApShapeRound, 10000, {32000, 10000}, {32000, 50000}, 0, 0, 0, 0, 0, 0, 1},
+        {"horizontal, 10 px square", ApShapeSquare, 10000, {10000, 32000}, {50000, 32000}, 0, 1, 0, 0, 0, 51, 0},
+        {"45 degrees, 10 px square", ApShapeSquare, 10000, {10000, 10000}, {40000, 40000}, 0, 0, 1, 6, 0, 0, 0},
+        {"45 degrees, 10 px round", ApShapeRound, 10000, {10000, 10000}, {40000, 40000}, 0, 0, 0, 0, 0, 0, 1},
+        {"sloped, 6.5 px round", ApShapeRound, 6500, {10200, 10700}, {50000, 20000}, 0, 0, 0, 0, 0, 0, 1},
     };
     CLayer* l = Layer(1, kIndexRed);
     for (const Case& c : cases) {
@@ -60,12 +63,22 @@ TEST_F(ItemDrawTest, StrokesBecomeLinesRectanglesOrPolygonsByWidthAndDirection)
         EXPECT_EQ(CountCalls(p, DrawCallKind::Rectangle), c.rectangles) << c.name;
         EXPECT_EQ(CountCalls(p, DrawCallKind::Polygon), c.polygons) << c.name;
         EXPECT_EQ(CountCalls(p, DrawCallKind::Ellipse), c.ellipses) << c.name;
+        EXPECT_EQ(CountCalls(p, DrawCallKind::Stroke), c.strokes) << c.name;
         for (const DrawCall& call : p.Calls()) {
             if (call.kind == DrawCallKind::Polygon) {
                 EXPECT_EQ(static_cast<int>(call.points.size()), c.polygonCorners) << c.name;
             }
             if (call.kind == DrawCallKind::Rectangle) {
                 EXPECT_EQ(call.rect.Width(), c.rectangleWidth) << c.name;
+            }
+            if (call.kind == DrawCallKind::Stroke) {
+                // The window shows 1,000 units a pixel, its rows counted down from row 63.
+                EXPECT_DOUBLE_EQ(call.halfWidth, c.width / 2000.0) << c.name;
+                EXPECT_DOUBLE_EQ(call.from.x, c.a.x / 1000.0) << c.name;
+                EXPECT_DOUBLE_EQ(call.from.y, 63 - c.a.y / 1000.0) << c.name;
+                EXPECT_DOUBLE_EQ(call.to.x, c.b.x / 1000.0) << c.name;
+                EXPECT_DOUBLE_EQ(call.to.y, 63 - c.b.y / 1000.0) << c.name;
+                EXPECT_EQ(call.state.brush.color, kRed) << c.name;
             }
             EXPECT_EQ(call.state.pen.color, kRed) << c.name;
         }
@@ -75,15 +88,21 @@ TEST_F(ItemDrawTest, StrokesBecomeLinesRectanglesOrPolygonsByWidthAndDirection)
 TEST_F(ItemDrawTest, RoundEndsFollowTheEndCapSetting)
 {
     struct Case {
-        int endCap, ellipses;
-    } cases[] = {{4, 2}, {10, 2}, {11, 2}, {12, 0}, {kStickEndCap, 0}};
+        int endCap;
+        bool roundEnds;
+    } cases[] = {{4, true}, {10, true}, {11, true}, {12, false}, {kStickEndCap, false}};
     CLayer* l = Layer(1, kIndexRed);
     Define(11, ApShapeRound, 10000);  // half width 5 pixels
     ASSERT_TRUE(l->AddDraw(TPt<int>(32000, 10000), TPt<int>(32000, 50000), 11, 0, 0, 0, false));
     for (const Case& c : cases) {
         SetEndCapSetting(c.endCap);
+        Port().Fill(kBlack);
         DrawLast(l);
-        EXPECT_EQ(CountCalls(Port(), DrawCallKind::Ellipse), c.ellipses) << c.endCap;
+        ASSERT_EQ(CountCalls(Port(), DrawCallKind::Stroke), 1) << c.endCap;
+        EXPECT_EQ(Port().Calls().back().roundEnds, c.roundEnds) << c.endCap;
+        // A round end reaches half the width beyond the end point (rows 13 and 53).
+        EXPECT_EQ(Port().Pixel(32, 63 - 52), c.roundEnds ? kRed : kBlack) << c.endCap;
+        EXPECT_EQ(Port().Pixel(32, 63 - 8), c.roundEnds ? kRed : kBlack) << c.endCap;
     }
 }
 
@@ -396,24 +415,77 @@ TEST_F(ItemDrawTest, CachedSmallFlashesTakeEachEdgeFromWhereItLies)
     }
 }
 
-// A thin stroke at 45 degrees is as wide across as the aperture: its corners lie half the width
-// away across the stroke, not half the width along each axis.
-TEST_F(ItemDrawTest, DiagonalStrokesKeepTheirWidth)
+// A round flash lights the pixels whose points lie inside its circle, cached (its centre at a
+// quarter pixel, each phase kept) or drawn straight (at any fraction of a pixel).
+TEST_F(ItemDrawTest, RoundFlashesCoverThePixelsWhosePointsLieInside)
 {
-    CLayer* l = Layer(1, kIndexRed);
-    for (int width : {4000, 10000, 20000}) {
-        Define(11, ApShapeRound, width);
-        ASSERT_TRUE(l->AddDraw(TPt<int>(10000, 10000), TPt<int>(40000, 40000), 11, 0, 0, 0, false));
-        DrawLast(l);
-        bool seen = false;
-        for (const DrawCall& call : Port().Calls()) {
-            if (call.kind != DrawCallKind::Polygon || call.points.size() != 4)
-                continue;
-            seen = true;
-            const double across = std::hypot(call.points[0].x - call.points[3].x, call.points[0].y - call.points[3].y);
-            EXPECT_NEAR(across, width / 1000.0, 1.5) << width;
+    CLayer* l = Layer(1, kIndexGreen);
+    for (int diameter : {5300, 11700, 40000}) {
+        Define(13, ApShapeRound, diameter);
+        CAperture* ap = m_apertures->GetAperture(13);
+        for (int mode : {1, 2}) {
+            for (int k = 0; k < 16; ++k) {
+                const int step = mode == 1 ? 250 : 330;
+                const TPt<int> at(31000 + step * (k % 4), 31000 - step * (k / 4));
+                SCOPED_TRACE(std::to_string(diameter) + (mode == 1 ? " cached" : " direct") + " at " +
+                             std::to_string(at.x) + ", " + std::to_string(at.y));
+                CRecordingDrawPort p(64, 64, 0);
+                ResetPenCache();
+                ReleaseFlashBitmaps();
+                SelectPenAndBrush(p, kPairFlash, kIndexGreen, BrushSolid);
+                p.SetRop(RopCopyPen);
+                ASSERT_TRUE(OpenFlashCache(p));
+                FlashAt(p, WorldToPixel(at), at, ap, l, false, false, kIndexGreen, RopCopyPen, mode, nullptr, false);
+                CloseFlashCache();
+                int wrong = 0;
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        // The pixel's point a trifle right of and below it, as the ports take it.
+                        const double dx = x + 1.0 / 4096 - at.x / 1000.0, dy = y + 1.0 / 4096 - (63 - at.y / 1000.0);
+                        const bool inside = std::hypot(dx, dy) < diameter / 2000.0;
+                        wrong += inside != (p.Pixel(x, y) == kGreen);
+                    }
+                EXPECT_EQ(wrong, 0);
+            }
         }
-        EXPECT_TRUE(seen) << width;
+    }
+}
+
+// A stroke is as heavy as its aperture wherever it lies against the pixels: a pixel's point inside
+// the stroke lights it, so an even width is not drawn a pixel heavier on one side, and a thin line
+// at 45 degrees is about width * sqrt(2) pixels a column, not a second line of pixels beside it.
+TEST_F(ItemDrawTest, StrokesAreAsHeavyAsTheirAperture)
+{
+    struct Case {
+        const char* name;
+        int width;
+        TPt<int> a, b;
+        bool horizontal, diagonal;
+    } cases[] = {
+        {"horizontal, 4 px, on a pixel", 4000, {10000, 30000}, {50000, 30000}, true, false},
+        {"horizontal, 4 px, 0.4 px off", 4000, {10000, 30400}, {50000, 30400}, true, false},
+        {"vertical, 6 px, 0.3 px off", 6000, {20300, 10000}, {20300, 50000}, false, false},
+        {"vertical, 5 px, 0.5 px off", 5000, {20500, 10000}, {20500, 50000}, false, false},
+        {"45 degrees, 4 px", 4000, {10000, 10000}, {50000, 50000}, false, true},
+        {"45 degrees, 2 px", 2000, {10300, 10000}, {50300, 50000}, false, true},
+    };
+    CLayer* l = Layer(1, kIndexRed);
+    for (const Case& c : cases) {
+        Define(11, ApShapeRound, c.width);
+        ASSERT_TRUE(l->AddDraw(c.a, c.b, 11, 0, 0, 0, false));
+        Port().Fill(kBlack);
+        DrawLast(l);
+        const double w = c.width / 1000.0;
+        // Across the stroke's middle, away from its ends.
+        for (int i = 25; i < 35; ++i) {
+            int lit = 0;
+            for (int j = 0; j < 64; ++j)
+                lit += Port().Pixel(c.horizontal ? i : j, c.horizontal ? j : i) == kRed;
+            if (c.diagonal)
+                EXPECT_NEAR(lit, w * std::sqrt(2.0), 1.0) << c.name << " at " << i;
+            else
+                EXPECT_EQ(lit, static_cast<int>(w)) << c.name << " at " << i;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #endif
 
 #include "core/LinePixels.h"
+#include "core/StrokePixels.h"
 #include "platform/Process.h"
 
 namespace {
@@ -599,6 +600,32 @@ bool CQImageDrawPort::FillWithHoles(const CRect& box, const std::vector<CPoint>&
             x = end;
         }
     }
+    return true;
+}
+
+bool CQImageDrawPort::FillStroke(TPt<double> from, TPt<double> to, double halfWidth, bool roundEnds)
+{
+    if (m_brush.style == BrushHollow || !(halfWidth > 0) || !std::isfinite(halfWidth))
+        return false;
+    // The cover is the stroke's box cut to the surface; far points are brought near first.
+    const double lim = 4.0 * kMaxSide;
+    auto edge = [lim](double v) { return static_cast<long long>(std::clamp(v, -lim, lim)); };
+    Cover c = NewCover(edge(std::floor(std::min(from.x, to.x) - halfWidth)),
+                       edge(std::floor(std::min(from.y, to.y) - halfWidth)),
+                       edge(std::ceil(std::max(from.x, to.x) + halfWidth)) + 1,
+                       edge(std::ceil(std::max(from.y, to.y) + halfWidth)) + 1);
+    if (c.Empty())
+        return true;
+    const bool solid = m_brush.style != BrushHatched;
+    const size_t w = static_cast<size_t>(c.right - c.left);
+    ForEachStrokeSpan(from, to, halfWidth, roundEnds, c.left, c.top, c.right, c.bottom,
+                      [&](long long y, long long x0, long long x1) {
+                          std::uint8_t* marks = c.marks.data() + static_cast<size_t>(y - c.top) * w;
+                          for (long long x = x0; x < x1; ++x)
+                              if (solid || BrushCovers(static_cast<int>(x), static_cast<int>(y)))
+                                  marks[x - c.left] = kBrush;
+                      });
+    Apply(c);
     return true;
 }
 

@@ -53,6 +53,7 @@ public:
     // Worked out as on the monochrome surface, without making one.
     bool FillWithHoles(const CRect& box, const std::vector<CPoint>& outline,
                        const std::vector<std::vector<CPoint>>& holes, COLORREF colour, bool orOnto) override;
+    bool FillStroke(TPt<double> from, TPt<double> to, double halfWidth, bool roundEnds) override;
 
     const QImage& Image() const { return m_image; }
     // The height of the text's letters in pixels (12 unless set: a printed page sets its title
