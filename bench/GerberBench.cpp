@@ -91,6 +91,7 @@ int ReadLayer(const char* path)
     std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(path);
     if (!source)
         return 1;
+    const long designed = PeakKb();  // the empty design's own layers, before the read
     CGerberReader reader;
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = ThreadCpuMs();
@@ -99,9 +100,9 @@ int ReadLayer(const char* path)
     const auto t1 = std::chrono::steady_clock::now();
     const long after = PeakKb();
     std::printf("{\"result\": %d, \"items\": %lld, \"ms\": %.1f, \"reader_cpu_ms\": %.1f, \"peak_kb_before\": %ld, "
-                "\"peak_kb\": %ld}\n",
+                "\"peak_kb_design\": %ld, \"peak_kb\": %ld}\n",
                 result, static_cast<long long>(layer->GetSlotCount()),
-                std::chrono::duration<double, std::milli>(t1 - t0).count(), cpu1 - cpu0, before, after);
+                std::chrono::duration<double, std::milli>(t1 - t0).count(), cpu1 - cpu0, before, designed, after);
     return result == 1 ? 0 : 1;
 }
 

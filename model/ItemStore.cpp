@@ -92,21 +92,23 @@ bool MakeArenaPages(std::byte* data, size_t bytes, const std::atomic<bool>& stop
 
 // The capacity of the arena that comes after `arenas` of them: a small layer keeps small arenas; a
 // large one takes fewer, larger ones (up to 256 times the first), so a big read is not a malloc
-// every few hundred items.
+// every few hundred items. Sixteen of each size: the arena being filled and the one made ahead
+// stay a small share of what the layer holds when it stops growing.
 size_t ArenaBytesAfter(size_t arenas)
 {
-    return static_cast<size_t>(CItemStore::kArenaBytes) << std::min<size_t>(arenas / 8, 8);
+    return static_cast<size_t>(CItemStore::kArenaBytes) << std::min<size_t>(arenas / 16, 8);
 }
 
-// Slot blocks kept ahead: about as many as two large arenas' items need (items take 48 bytes or
-// more), and never more than the store has already.
+// Slot blocks kept ahead: about as many as the next arena's items need (a drawn item takes 80
+// bytes or more), and never more than the store has already. What is made ahead and not filled
+// when the layer stops growing is memory the layer holds for nothing.
 size_t BlocksAhead(size_t arenaBytes, size_t blocks)
 {
-    return std::min({2 * arenaBytes / 48 / CItemStore::kBlockSlots + 1, blocks, size_t{48}});
+    return std::min({arenaBytes / 80 / CItemStore::kBlockSlots + 1, blocks, size_t{24}});
 }
 
-// Arenas kept ready ahead of the items: one to take while the next is being made.
-constexpr size_t kArenasAhead = 2;
+// Arenas kept ready ahead of the items: the next one, made while the current one fills.
+constexpr size_t kArenasAhead = 1;
 // Milliseconds without work after which the page thread waits to be woken.
 constexpr int kIdleLooks = 100;
 
@@ -211,11 +213,8 @@ void CItemStore::StopPageFiller() { m_pageFiller.reset(); }
 void CItemStore::SetMaxBlockCount(int n) { MaxBlocks() = n < 1 ? 1 : (n > kMaxStoreBlocks ? kMaxStoreBlocks : n); }
 int CItemStore::GetMaxBlockCount() { return MaxBlocks(); }
 
-CItemStore::CItemStore()
-{
-    if (!NewBlock())
-        throw CMallocException();
-}
+// No slot block until the first item: a design holds many layers that stay empty.
+CItemStore::CItemStore() = default;
 
 CItemStore::~CItemStore()
 {
@@ -510,7 +509,5 @@ void CItemStore::Reset()
 {
     FreeArenas();
     FreeBlocks();
-    if (!NewBlock())
-        throw CMallocException();
     InitArenas();
 }

@@ -71,8 +71,17 @@ TEST_F(StoreTest, NewStoreIsEmpty)
     EXPECT_EQ(store.GetCount(), 0);
     EXPECT_EQ(store.SlotAt(0), nullptr);
     EXPECT_EQ(store.SlotAt(-1), nullptr);
-    EXPECT_EQ(store.GetBlockCount(), 1);
+    // An empty layer holds no slot block: the first item brings it.
+    EXPECT_EQ(store.GetBlockCount(), 0);
     EXPECT_EQ(store.LastSlot(false), nullptr);
+    store.InitArenas();
+    ASSERT_NO_FATAL_FAILURE(AddPayloads(store, 1));
+    EXPECT_EQ(store.GetBlockCount(), 1);
+    EXPECT_EQ(store.GetCount(), 1);
+    EXPECT_NE(store.SlotAt(0), nullptr);
+    store.Reset();
+    EXPECT_EQ(store.GetBlockCount(), 0);
+    EXPECT_EQ(store.GetCount(), 0);
 }
 
 TEST_F(StoreTest, AddStoresCopyAndSetsIndexLayerAndType)
@@ -348,7 +357,7 @@ TEST_F(StoreTest, LargeArenasKeepEveryItemWhileTheirPagesAreMade)
         CItemStore store;
         store.InitArenas();
         int n = 0;
-        for (; store.GetArenaCount() < 60; ++n) {
+        for (; store.GetArenaCount() < 100; ++n) {
             CCountedItem<200> it(n);
             ASSERT_TRUE(store.Add(it, nullptr, 0, SLOT_MARK, false)) << n;
         }
