@@ -4,8 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -54,6 +55,20 @@ bool ArenaPages(std::byte* data, size_t bytes, void*& at, size_t& length)
     at = reinterpret_cast<void*>(begin);
     length = end - begin;
     return true;
+}
+
+// Arenas from this size on start at a huge page's boundary and fill whole huge pages: a large read
+// is then a fault every 2 MB instead of every page (unaligned, only the huge pages that happened to
+// lie wholly inside an arena were given, about a fifth of a large layer's).
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// An arena's bytes, not cleared (every item is constructed in place before anything reads it);
+// null when out of memory.
+std::byte* NewArenaBytes(size_t cap)
+{
+    if (cap >= kHugePage)
+        return static_cast<std::byte*>(std::aligned_alloc(kHugePage, (cap + kHugePage - 1) & ~(kHugePage - 1)));
+    return static_cast<std::byte*>(std::malloc(cap));
 }
 
 // A large arena is filled soon: its pages are asked for in huge pages where the system gives them.
@@ -183,7 +198,7 @@ struct CItemStore::PageFiller {
             lock.unlock();
             std::unique_ptr<Arena> arena(new (std::nothrow) Arena);
             if (arena) {
-                arena->data.reset(new (std::nothrow) std::byte[cap]);
+                arena->data.reset(NewArenaBytes(cap));
                 arena->capacity = static_cast<uint32_t>(cap);
             }
             bool made = false;
@@ -207,6 +222,8 @@ struct CItemStore::PageFiller {
         }
     }
 };
+
+void CItemStore::FreeBytes::operator()(std::byte* p) const { std::free(p); }
 
 void CItemStore::StopPageFiller() { m_pageFiller.reset(); }
 
@@ -304,8 +321,7 @@ bool CItemStore::NewArena(size_t minBytes)
         arena.reset(new (std::nothrow) Arena);
         if (!arena)
             return false;
-        // Not cleared: every item is constructed in place before anything reads it.
-        arena->data.reset(new (std::nothrow) std::byte[cap]);
+        arena->data.reset(NewArenaBytes(cap));
         if (!arena->data)
             return false;
         arena->capacity = static_cast<uint32_t>(cap);

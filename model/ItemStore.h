@@ -128,8 +128,11 @@ public:
     static int GetMaxBlockCount();
 
 private:
+    struct FreeBytes {
+        void operator()(std::byte* p) const;
+    };
     struct Arena {
-        std::unique_ptr<std::byte[]> data;
+        std::unique_ptr<std::byte, FreeBytes> data;
         uint32_t capacity = 0;
         uint32_t used = 0;  // bytes of the items made here, one after the other
     };
