@@ -31,7 +31,9 @@ def run_gerbv(path, work):
     blocks = 0
     if os.path.exists(target):
         with open(target, "rb") as f:
-            blocks = f.read().count(b"*")
+            # By chunks: the script stays small beside the reads it measures.
+            for chunk in iter(lambda: f.read(1 << 20), b""):
+                blocks += chunk.count(b"*")
     return {"ms": ms, "status": proc.returncode, "peak_kb": after.ru_maxrss, "output_blocks": blocks,
             "cpu_s": (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)}
 
