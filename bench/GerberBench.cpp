@@ -24,8 +24,20 @@
 
 namespace {
 
+// The process's own peak: VmHWM belongs to this program's memory map, while ru_maxrss keeps the
+// peak of the process that started it (a script that read a large file) across the exec.
 long PeakKb()
 {
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kb = -1;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+                break;
+        std::fclose(f);
+        if (kb >= 0)
+            return kb;
+    }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
@@ -91,6 +103,7 @@ int ReadLayer(const char* path)
     std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(path);
     if (!source)
         return 1;
+    const long designed = PeakKb();  // the empty design's own layers, before the read
     CGerberReader reader;
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = ThreadCpuMs();
@@ -99,9 +112,9 @@ int ReadLayer(const char* path)
     const auto t1 = std::chrono::steady_clock::now();
     const long after = PeakKb();
     std::printf("{\"result\": %d, \"items\": %lld, \"ms\": %.1f, \"reader_cpu_ms\": %.1f, \"peak_kb_before\": %ld, "
-                "\"peak_kb\": %ld}\n",
+                "\"peak_kb_design\": %ld, \"peak_kb\": %ld}\n",
                 result, static_cast<long long>(layer->GetSlotCount()),
-                std::chrono::duration<double, std::milli>(t1 - t0).count(), cpu1 - cpu0, before, after);
+                std::chrono::duration<double, std::milli>(t1 - t0).count(), cpu1 - cpu0, before, designed, after);
     return result == 1 ? 0 : 1;
 }
 

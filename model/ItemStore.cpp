@@ -4,8 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -56,6 +57,20 @@ bool ArenaPages(std::byte* data, size_t bytes, void*& at, size_t& length)
     return true;
 }
 
+// Arenas from this size on start at a huge page's boundary and fill whole huge pages: a large read
+// is then a fault every 2 MB instead of every page (unaligned, only the huge pages that happened to
+// lie wholly inside an arena were given, about a fifth of a large layer's).
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// An arena's bytes, not cleared (every item is constructed in place before anything reads it);
+// null when out of memory.
+std::byte* NewArenaBytes(size_t cap)
+{
+    if (cap >= kHugePage)
+        return static_cast<std::byte*>(std::aligned_alloc(kHugePage, (cap + kHugePage - 1) & ~(kHugePage - 1)));
+    return static_cast<std::byte*>(std::malloc(cap));
+}
+
 // A large arena is filled soon: its pages are asked for in huge pages where the system gives them.
 // Only advice: nothing changes when it is refused.
 void AdviseLargeArena(std::byte* data, size_t bytes)
@@ -92,21 +107,23 @@ bool MakeArenaPages(std::byte* data, size_t bytes, const std::atomic<bool>& stop
 
 // The capacity of the arena that comes after `arenas` of them: a small layer keeps small arenas; a
 // large one takes fewer, larger ones (up to 256 times the first), so a big read is not a malloc
-// every few hundred items.
+// every few hundred items. Sixteen of each size: the arena being filled and the one made ahead
+// stay a small share of what the layer holds when it stops growing.
 size_t ArenaBytesAfter(size_t arenas)
 {
-    return static_cast<size_t>(CItemStore::kArenaBytes) << std::min<size_t>(arenas / 8, 8);
+    return static_cast<size_t>(CItemStore::kArenaBytes) << std::min<size_t>(arenas / 16, 8);
 }
 
-// Slot blocks kept ahead: about as many as two large arenas' items need (items take 48 bytes or
-// more), and never more than the store has already.
+// Slot blocks kept ahead: about as many as the next arena's items need (a drawn item takes 80
+// bytes or more), and never more than the store has already. What is made ahead and not filled
+// when the layer stops growing is memory the layer holds for nothing.
 size_t BlocksAhead(size_t arenaBytes, size_t blocks)
 {
-    return std::min({2 * arenaBytes / 48 / CItemStore::kBlockSlots + 1, blocks, size_t{48}});
+    return std::min({arenaBytes / 80 / CItemStore::kBlockSlots + 1, blocks, size_t{24}});
 }
 
-// Arenas kept ready ahead of the items: one to take while the next is being made.
-constexpr size_t kArenasAhead = 2;
+// Arenas kept ready ahead of the items: the next one, made while the current one fills.
+constexpr size_t kArenasAhead = 1;
 // Milliseconds without work after which the page thread waits to be woken.
 constexpr int kIdleLooks = 100;
 
@@ -181,7 +198,7 @@ struct CItemStore::PageFiller {
             lock.unlock();
             std::unique_ptr<Arena> arena(new (std::nothrow) Arena);
             if (arena) {
-                arena->data.reset(new (std::nothrow) std::byte[cap]);
+                arena->data.reset(NewArenaBytes(cap));
                 arena->capacity = static_cast<uint32_t>(cap);
             }
             bool made = false;
@@ -206,16 +223,15 @@ struct CItemStore::PageFiller {
     }
 };
 
+void CItemStore::FreeBytes::operator()(std::byte* p) const { std::free(p); }
+
 void CItemStore::StopPageFiller() { m_pageFiller.reset(); }
 
 void CItemStore::SetMaxBlockCount(int n) { MaxBlocks() = n < 1 ? 1 : (n > kMaxStoreBlocks ? kMaxStoreBlocks : n); }
 int CItemStore::GetMaxBlockCount() { return MaxBlocks(); }
 
-CItemStore::CItemStore()
-{
-    if (!NewBlock())
-        throw CMallocException();
-}
+// No slot block until the first item: a design holds many layers that stay empty.
+CItemStore::CItemStore() = default;
 
 CItemStore::~CItemStore()
 {
@@ -305,8 +321,7 @@ bool CItemStore::NewArena(size_t minBytes)
         arena.reset(new (std::nothrow) Arena);
         if (!arena)
             return false;
-        // Not cleared: every item is constructed in place before anything reads it.
-        arena->data.reset(new (std::nothrow) std::byte[cap]);
+        arena->data.reset(NewArenaBytes(cap));
         if (!arena->data)
             return false;
         arena->capacity = static_cast<uint32_t>(cap);
@@ -510,7 +525,5 @@ void CItemStore::Reset()
 {
     FreeArenas();
     FreeBlocks();
-    if (!NewBlock())
-        throw CMallocException();
     InitArenas();
 }

@@ -47,7 +47,7 @@ public:
     static constexpr int kBlockSlots = 4096;
     static constexpr uint32_t kArenaBytes = 16384;
 
-    CItemStore();  // the block table and the first block; CMallocException when out of memory
+    CItemStore();  // empty: the first slot block comes with the first item
     ~CItemStore();
     CItemStore(const CItemStore&) = delete;
     CItemStore& operator=(const CItemStore&) = delete;
@@ -119,7 +119,8 @@ public:
     void FreeBlocks();
     // Ends every stored item and frees the arenas.
     void FreeArenas();
-    // Both, then a fresh first block and arena (a cleared layer starts over).
+    // Both, then a fresh first arena (a cleared layer starts over; its first block comes with its
+    // first item). CMallocException when out of memory.
     void Reset();
 
     // Limit of blocks (tests may lower it); 0xFFFFF by default.
@@ -127,8 +128,11 @@ public:
     static int GetMaxBlockCount();
 
 private:
+    struct FreeBytes {
+        void operator()(std::byte* p) const;
+    };
     struct Arena {
-        std::unique_ptr<std::byte[]> data;
+        std::unique_ptr<std::byte, FreeBytes> data;
         uint32_t capacity = 0;
         uint32_t used = 0;  // bytes of the items made here, one after the other
     };

@@ -22,7 +22,19 @@ constexpr size_t kBatches = 12;
 constexpr size_t kBatchBlocks = 4096;
 // The first batch is small: the reader waits for it to be cut and scanned before it can start.
 constexpr size_t kFirstBatchBlocks = 256;
-constexpr size_t kBatchText = 256 * 1024;
+constexpr size_t kBatchTextPerBlock = 64;
+// A batch of a file whose size is known holds about this share of its blocks (a block takes 20
+// bytes or more), so that the batches in flight stay small beside the items a small file makes.
+constexpr long long kBatchesPerFile = 512;
+constexpr long long kBytesPerBlock = 20;
+
+size_t BatchBlocksFor(long long sizeHint)
+{
+    if (sizeHint <= 0)
+        return kBatchBlocks;
+    return static_cast<size_t>(
+        std::clamp<long long>(sizeHint / kBytesPerBlock / kBatchesPerFile, kFirstBatchBlocks, kBatchBlocks));
+}
 constexpr size_t kPlainCut = 256;  // plain blocks cut in one go
 constexpr size_t kWakeCutter = kBatches / 2;  // free batches that wake a cutter waiting for one
 
@@ -265,8 +277,9 @@ void PlaceBlock(const tagCOORDXFORM& xform, tagBLOCKSCAN& scan)
 // ---- The lexer thread --------------------------------------------------------------------------
 
 CBlockLexer::CBlockLexer(CGerberBlockReader& blocks, std::function<long long()> bytesRead, const tagCOORDKEY& key,
-                         const tagCOORDXFORM& xform)
-    : m_blocks(blocks), m_bytesRead(std::move(bytesRead)), m_key(PackKey(key)), m_xform(xform)
+                         const tagCOORDXFORM& xform, long long sizeHint)
+    : m_blocks(blocks), m_bytesRead(std::move(bytesRead)), m_key(PackKey(key)), m_batchBlocks(BatchBlocksFor(sizeHint)),
+      m_batchText(m_batchBlocks * kBatchTextPerBlock), m_xform(xform)
 {
 }
 
@@ -291,6 +304,9 @@ bool CBlockLexer::Start()
         m_free.reserve(kBatches);
         for (size_t i = 0; i < kBatches; ++i) {
             m_all.push_back(std::make_unique<tagLEXBATCH>());
+            // The records' room at once: grown by steps, each step moved every record made before.
+            m_all.back()->blocks.reserve(m_batchBlocks);
+            m_all.back()->cuts.reserve(m_batchBlocks);
             m_free.push_back(m_all.back().get());
         }
         // The scanners first: they only wait for batches, so when a thread cannot start nothing
@@ -451,12 +467,12 @@ void CBlockLexer::CutBlocks()
     int plainLines[kPlainCut];
     // The reader's parameter class is an include or LM: a continuation block repeats it.
     bool repeats = m_paramClass == kClassInclude || m_paramClass == kClassLM;
-    for (size_t blocks = kFirstBatchBlocks;; blocks = kBatchBlocks) {
+    for (size_t blocks = std::min(kFirstBatchBlocks, m_batchBlocks);; blocks = m_batchBlocks) {
         tagLEXBATCH* batch = TakeFree();
         if (!batch)
             return;
         batch->text.clear();
-        batch->text.reserve(kBatchText + 1024);
+        batch->text.reserve(m_batchText + 1024);
         batch->count = 0;
         batch->logs.clear();
         batch->end = false;
@@ -466,7 +482,7 @@ void CBlockLexer::CutBlocks()
         bool wait = false;
         size_t start = 0;
         try {
-            while (batch->count < blocks && batch->text.size() < kBatchText) {
+            while (batch->count < blocks && batch->text.size() < m_batchText) {
                 start = batch->text.size();
                 // The usual blocks, many at a time: none of them makes the cutter wait. Their
                 // records are there before they are cut (a failure to make them cuts nothing).
@@ -475,7 +491,8 @@ void CBlockLexer::CutBlocks()
                     batch->blocks.resize(batch->count + most);
                     batch->cuts.resize(batch->count + most);
                 }
-                const size_t plain = m_blocks.CutPlainBlocks(batch->text, most, kBatchText - start, plainStarts, plainLines);
+                const size_t plain =
+                    m_blocks.CutPlainBlocks(batch->text, most, m_batchText - start, plainStarts, plainLines);
                 if (plain) {
                     const long long bytesRead = m_bytesRead();
                     tagLEXBATCH::Cut* cut = batch->cuts.data() + batch->count;

@@ -142,9 +142,10 @@ public:
     // The block reader stays the lexer's while it runs, except while the reader handles a block
     // the lexer waits on (one that may change the block reader's mode, or open an include).
     // bytesRead tells how far the source has been read; key and xform are the reader's coordinate
-    // format and state at the start.
+    // format and state at the start. sizeHint, the data's length when known (else -1), sizes the
+    // batches: a small file is not given the room of a large one.
     CBlockLexer(CGerberBlockReader& blocks, std::function<long long()> bytesRead, const tagCOORDKEY& key,
-                const tagCOORDXFORM& xform);
+                const tagCOORDXFORM& xform, long long sizeHint = -1);
     ~CBlockLexer();  // stops the thread and waits for it
     CBlockLexer(const CBlockLexer&) = delete;
     CBlockLexer& operator=(const CBlockLexer&) = delete;
@@ -168,6 +169,8 @@ private:
     CGerberBlockReader& m_blocks;
     std::function<long long()> m_bytesRead;
     std::atomic<uint64_t> m_key{0};
+    const size_t m_batchBlocks;  // blocks of a batch after the first
+    const size_t m_batchText;    // text bytes after which a batch is handed on
     tagCOORDXFORM m_xform;  // under m_mutex
     std::thread m_cutter;   // cuts the data into blocks
     // Scan the cut blocks, a batch each in turn: scanning a batch takes about three times as long

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "appsvc/LogList.h"
 #include "core/AsciiText.h"
 #include "io/gerber/DataCode.h"
@@ -27,6 +29,14 @@ long CFileByteSource::Read(char* buffer, std::size_t size)
     if (n == 0 && std::ferror(m_file))
         return -1;
     return static_cast<long>(n);
+}
+
+long long CFileByteSource::Size() const
+{
+    struct stat st {};
+    if (::fstat(::fileno(m_file), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<long long>(st.st_size);
 }
 
 long CMemoryByteSource::Read(char* buffer, std::size_t size)

@@ -24,6 +24,9 @@ public:
     virtual ~IByteSource() = default;
     // Up to `size` bytes; 0 at the end, -1 when the read failed.
     virtual long Read(char* buffer, std::size_t size) = 0;
+    // How many bytes the source holds in all, -1 when it cannot tell: only a hint for sizing
+    // buffers to the data, never a bound on what is read.
+    virtual long long Size() const { return -1; }
 };
 
 // A file opened for reading in binary mode, closed with the object.
@@ -33,6 +36,7 @@ public:
     static std::unique_ptr<CFileByteSource> Open(const std::string& path);
     ~CFileByteSource() override;
     long Read(char* buffer, std::size_t size) override;
+    long long Size() const override;
 
 private:
     explicit CFileByteSource(std::FILE* f) : m_file(f) {}
@@ -44,6 +48,7 @@ class CMemoryByteSource final : public IByteSource {
 public:
     explicit CMemoryByteSource(std::string_view text) : m_text(text) {}
     long Read(char* buffer, std::size_t size) override;
+    long long Size() const override { return static_cast<long long>(m_text.size()); }
 
 private:
     std::string_view m_text;

@@ -131,6 +131,7 @@ public:
             m_count += n;
         return n;
     }
+    long long Size() const override { return m_inner.Size(); }
     long long Count() const { return m_count; }
 
 private:
@@ -374,8 +375,9 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
     } back{*m_blocks, m_format};
     m_blocks->SetFormat(&lexFormat);
     CCountingSource* counted = m_progressSource;
+    const long long size = m_fileLength > 0 ? m_fileLength : (counted ? counted->Size() : -1);
     CBlockLexer lexer(*m_blocks, [counted] { return counted ? counted->Count() : 0; }, CoordKeyOf(*m_format),
-                      CurrentCoordXform(GetDesignEnv()));
+                      CurrentCoordXform(GetDesignEnv()), size);
     if (!lexer.Start())
         return -1;
     for (;;) {

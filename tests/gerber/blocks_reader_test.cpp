@@ -2,6 +2,8 @@
 // include files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -448,3 +450,28 @@ TEST(BlockTextTest, CommentBlocksAndSequenceNumbers)
 }
 
 }  // namespace
+
+TEST_F(BlockReaderTest, ByteSourcesTellTheirSize)
+{
+    const std::string path = m_folder / "sized.gbr";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("G04 sized*\nX1Y2D03*\nM02*\n", f);
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    std::unique_ptr<CFileByteSource> file = CFileByteSource::Open(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Size(), 25);
+    // Reading does not change what the whole source holds.
+    char buffer[8];
+    EXPECT_EQ(file->Read(buffer, sizeof buffer), 8);
+    EXPECT_EQ(file->Size(), 25);
+    CMemoryByteSource memory("X1Y2D03*");
+    EXPECT_EQ(memory.Size(), 8);
+    // A source that cannot tell answers -1.
+    struct CUnsized final : IByteSource {
+        long Read(char*, std::size_t) override { return 0; }
+    } unsized;
+    EXPECT_EQ(unsized.Size(), -1);
+}

@@ -122,39 +122,49 @@ TEST(GerberBlockScan, BatchesScannedByTurnsComeInFileOrderAsCut)
     }
     ASSERT_EQ(want.size(), 60060u);
 
-    CMemoryByteSource src(text);
-    CGerberBlockReader r(src);
-    prepare(r);
-    const tagCOORDKEY key = Key(kZeroLeading, 2, 5);
-    const tagCOORDXFORM xform;
-    CBlockLexer lexer(r, [] { return 0LL; }, key, xform);
-    ASSERT_TRUE(lexer.Start());
-    size_t seen = 0, batches = 0;
-    while (tagLEXBATCH* batch = lexer.Next()) {
-        ++batches;
-        EXPECT_TRUE(batch->logs.empty());
-        for (size_t i = 0; i < batch->count && seen < want.size(); ++i, ++seen) {
-            const tagLEXEDBLOCK& rec = batch->blocks[i];
-            const char* b = batch->text.c_str() + rec.offset;
-            ASSERT_EQ(want[seen], b) << "block " << seen;
-            ASSERT_TRUE(rec.scanned) << "block " << seen;
-            tagBLOCKSCAN s;
-            ScanBlock(b, key, s);
-            EXPECT_EQ(s.dCode, rec.scan.dCode) << "block " << seen;
-            for (int a = 0; a < kScanAxes; ++a) {
-                EXPECT_EQ(s.at[a], rec.scan.at[a]) << "block " << seen;
-                if (s.at[a] >= 0) {
-                    EXPECT_EQ(s.value[a], rec.scan.value[a]) << "block " << seen;
+    // Batches sized for data of unknown size, for this text's own size (small batches) and for a
+    // far larger file (the largest): the same blocks come, in the same order.
+    for (const long long sizeHint : {-1LL, static_cast<long long>(text.size()), 1LL << 34}) {
+        SCOPED_TRACE(sizeHint);
+        CMemoryByteSource src(text);
+        EXPECT_EQ(src.Size(), static_cast<long long>(text.size()));
+        CGerberBlockReader r(src);
+        prepare(r);
+        const tagCOORDKEY key = Key(kZeroLeading, 2, 5);
+        const tagCOORDXFORM xform;
+        CBlockLexer lexer(
+            r, [] { return 0LL; }, key, xform, sizeHint);
+        ASSERT_TRUE(lexer.Start());
+        size_t seen = 0, batches = 0;
+        while (tagLEXBATCH* batch = lexer.Next()) {
+            ++batches;
+            EXPECT_TRUE(batch->logs.empty());
+            for (size_t i = 0; i < batch->count && seen < want.size(); ++i, ++seen) {
+                const tagLEXEDBLOCK& rec = batch->blocks[i];
+                const char* b = batch->text.c_str() + rec.offset;
+                ASSERT_EQ(want[seen], b) << "block " << seen;
+                ASSERT_TRUE(rec.scanned) << "block " << seen;
+                tagBLOCKSCAN s;
+                ScanBlock(b, key, s);
+                EXPECT_EQ(s.dCode, rec.scan.dCode) << "block " << seen;
+                for (int a = 0; a < kScanAxes; ++a) {
+                    EXPECT_EQ(s.at[a], rec.scan.at[a]) << "block " << seen;
+                    if (s.at[a] >= 0) {
+                        EXPECT_EQ(s.value[a], rec.scan.value[a]) << "block " << seen;
+                    }
                 }
             }
+            const bool end = batch->end;
+            lexer.Done(batch, -1, key, xform);
+            if (end)
+                break;
         }
-        const bool end = batch->end;
-        lexer.Done(batch, -1, key, xform);
-        if (end)
-            break;
+        EXPECT_EQ(seen, want.size());
+        EXPECT_GT(batches, 4u);
+        if (sizeHint > 0 && sizeHint < 1000000) {
+            EXPECT_GT(batches, 60060u / 512);  // the small batches of a small file
+        }
     }
-    EXPECT_EQ(seen, want.size());
-    EXPECT_GT(batches, 4u);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 
 #include "FakeDesign.h"
@@ -71,8 +72,17 @@ TEST_F(StoreTest, NewStoreIsEmpty)
     EXPECT_EQ(store.GetCount(), 0);
     EXPECT_EQ(store.SlotAt(0), nullptr);
     EXPECT_EQ(store.SlotAt(-1), nullptr);
-    EXPECT_EQ(store.GetBlockCount(), 1);
+    // An empty layer holds no slot block: the first item brings it.
+    EXPECT_EQ(store.GetBlockCount(), 0);
     EXPECT_EQ(store.LastSlot(false), nullptr);
+    store.InitArenas();
+    ASSERT_NO_FATAL_FAILURE(AddPayloads(store, 1));
+    EXPECT_EQ(store.GetBlockCount(), 1);
+    EXPECT_EQ(store.GetCount(), 1);
+    EXPECT_NE(store.SlotAt(0), nullptr);
+    store.Reset();
+    EXPECT_EQ(store.GetBlockCount(), 0);
+    EXPECT_EQ(store.GetCount(), 0);
 }
 
 TEST_F(StoreTest, AddStoresCopyAndSetsIndexLayerAndType)
@@ -348,7 +358,7 @@ TEST_F(StoreTest, LargeArenasKeepEveryItemWhileTheirPagesAreMade)
         CItemStore store;
         store.InitArenas();
         int n = 0;
-        for (; store.GetArenaCount() < 60; ++n) {
+        for (; store.GetArenaCount() < 100; ++n) {
             CCountedItem<200> it(n);
             ASSERT_TRUE(store.Add(it, nullptr, 0, SLOT_MARK, false)) << n;
         }
@@ -365,6 +375,40 @@ TEST_F(StoreTest, LargeArenasKeepEveryItemWhileTheirPagesAreMade)
         }
         EXPECT_EQ(store.SlotAt(n), nullptr);
         // Freed while the newest arena may still be having its pages made.
+        store.Reset();
+        EXPECT_EQ(g_liveItems, 0);
+    }
+    EXPECT_EQ(g_liveItems, 0);
+}
+
+TEST_F(StoreTest, ArenasOfTwoMegabytesAndMoreStartOnAHugePageBoundary)
+{
+    // The first item of each new arena lies at its start: from the 2 MB arenas on, at a multiple of
+    // 2 MB, so the arena fills whole huge pages. Every item stays intact all the same.
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    g_liveItems = 0;
+    {
+        CItemStore store;
+        store.InitArenas();
+        int n = 0, largeArenas = 0;
+        int arenas = store.GetArenaCount();
+        while (largeArenas < 3) {
+            CCountedItem<200> it(n);
+            CDbItem* stored = store.AddItem(it, nullptr, 0, 0, false);
+            ASSERT_NE(stored, nullptr) << n;
+            ++n;
+            if (store.GetArenaCount() == arenas)
+                continue;
+            arenas = store.GetArenaCount();
+            // Arenas grow in steps of sixteen: index 112 on they hold 2 MB or more.
+            if (arenas > 112) {
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(stored) % kHuge, 0u) << "arena " << arenas;
+                ++largeArenas;
+            }
+        }
+        EXPECT_EQ(g_liveItems, n);
+        for (int i = 0; i < n; i += 997)
+            EXPECT_EQ(static_cast<const CCountedItem<200>*>(store.ItemAt(i))->m_tag, i);
         store.Reset();
         EXPECT_EQ(g_liveItems, 0);
     }
