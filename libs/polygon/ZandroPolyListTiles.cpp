@@ -1127,7 +1127,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
         for (const CZandroPoly* p : large)
             if (p->IsNeg())
                 return false;
-        return planPart(nx, ny, 2, g, large, tile, true);
+        if (getenv("XNOCUT")) return false; return planPart(nx, ny, 2, g, large, tile, true);
     };
     auto plan = [&](int nx, int ny) { return planInto(nx, ny, g, large, tile); };
     if (!plan(kx, ky))
