@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BoardLayer.h"
 #include "core/Exceptions.h"
 #include "libs/polygon/ZandroEdgeIndex.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -564,6 +565,153 @@ void BM_OffsetMerged(benchmark::State& state)
         });
 }
 
+// A board-like layer (bench/BoardLayer.h) in the form both libraries take: what = 0 its pads
+// and traces; 1 those and the board's pour, one polygon with a void for each clearance, which
+// covers every tile; 2 the board outline dark, the clearances clear, then pads and traces dark,
+// for flattening.
+struct BoardCase {
+    Layer layer;  // as drawn (what 2), else the pads and traces: the counters, Clipper's input
+    std::unique_ptr<CZandroPolyList> list;
+    ClipperLib::Paths paths;
+};
+
+std::vector<CZandroPt> ToPts(const boardlayer::Contour& c)
+{
+    std::vector<CZandroPt> pts;
+    pts.reserve(c.size());
+    for (const boardlayer::Point& q : c)
+        pts.emplace_back(q.x, q.y);
+    return pts;
+}
+
+BoardCase MakeBoardCase(int what, long long shapes)
+{
+    const boardlayer::Layer b = boardlayer::Make(shapes);
+    BoardCase c;
+    if (what == 2) {
+        c.layer.Add(ToPts(b.outline));
+        for (const auto& k : b.clearances)
+            c.layer.Add(ToPts(k), true);
+    }
+    for (const auto& p : b.pads)
+        c.layer.Add(ToPts(p));
+    for (const auto& t : b.traces)
+        c.layer.Add(ToPts(t));
+    c.list.reset(ToZandro(c.layer));
+    c.paths = ToPaths(c.layer);
+    if (what == 1) {
+        std::vector<CZandroPt> o = ToPts(b.outline);
+        auto* pour = new CZandroPoly(o.data(), (int)o.size());
+        c.paths.push_back(ToPath(o));
+        for (const auto& k : b.clearances) {
+            std::vector<CZandroPt> v = ToPts(k);
+            std::reverse(v.begin(), v.end());
+            pour->AddVoid(new CZandroPEdgeList(v.data(), (int)v.size()));
+            c.paths.push_back(ToPath(v));
+            c.layer.edges += (long long)v.size();
+        }
+        c.layer.edges += (long long)o.size();
+        c.list->Add(pour);
+    }
+    return c;
+}
+
+void BM_BoardUnion(benchmark::State& state)
+{
+    const BoardCase c = MakeBoardCase((int)state.range(0), state.range(1));
+    RunCase(
+        state, c.layer, [&] { return std::unique_ptr<CZandroPolyList>(c.list->Merge(DepthFor(c.layer.edges))); },
+        [&] { return ClipperUnion(c.paths); });
+}
+
+void BM_BoardFlatten(benchmark::State& state)
+{
+    BoardCase c = MakeBoardCase(2, state.range(0));
+    const Layer& l = c.layer;
+    RunCase(
+        state, l,
+        [&] {
+            c.list->FlattenBXData();
+            return std::move(c.list);
+        },
+        [&] {
+            // The outline less the clearances, then the pads and traces added.
+            ClipperLib::Clipper cut;
+            cut.AddPath(c.paths.front(), ClipperLib::ptSubject, true);
+            const std::size_t holes = (std::size_t)(std::count(l.clear.begin(), l.clear.end(), true));
+            cut.AddPaths(ClipperLib::Paths(c.paths.begin() + 1, c.paths.begin() + 1 + (std::ptrdiff_t)holes),
+                         ClipperLib::ptClip, true);
+            ClipperLib::Paths pour;
+            cut.Execute(ClipperLib::ctDifference, pour, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            ClipperLib::Clipper add;
+            add.AddPaths(pour, ClipperLib::ptSubject, true);
+            add.AddPaths(ClipperLib::Paths(c.paths.begin() + 1 + (std::ptrdiff_t)holes, c.paths.end()),
+                         ClipperLib::ptSubject, true);
+            ClipperLib::Paths out;
+            add.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            return out;
+        });
+}
+
+// The pads and traces merged (by Clipper, so that neither library's union is timed), then that
+// layer grown by d: both offset the same outlines and voids.
+void BM_BoardGrow(benchmark::State& state)
+{
+    const BoardCase c = MakeBoardCase(0, state.range(0));
+    const int d = (int)state.range(1);
+    const ClipperLib::Paths merged = ClipperUnion(c.paths);
+    Layer l;
+    for (const auto& path : merged) {
+        std::vector<CZandroPt> pts;
+        for (const auto& q : path)
+            pts.emplace_back((int)q.X, (int)q.Y);
+        l.edges += (long long)pts.size();
+        l.polys.push_back(std::move(pts));
+        l.clear.push_back(false);
+    }
+    // The outlines with their voids (Clipper's holes run clockwise), each void in the outline
+    // that holds it as one graph gives them.
+    std::unique_ptr<CZandroPolyList> in;
+    {
+        ClipperLib::Clipper tree;
+        tree.AddPaths(merged, ClipperLib::ptSubject, true);
+        ClipperLib::PolyTree pt;
+        tree.Execute(ClipperLib::ctUnion, pt, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        in = std::make_unique<CZandroPolyList>();
+        std::vector<const ClipperLib::PolyNode*> todo;
+        for (const ClipperLib::PolyNode* n : pt.Childs)
+            todo.push_back(n);
+        auto pts = [](const ClipperLib::Path& path) {
+            std::vector<CZandroPt> v;
+            for (const auto& q : path)
+                v.emplace_back((int)q.X, (int)q.Y);
+            return v;
+        };
+        while (!todo.empty()) {
+            const ClipperLib::PolyNode* n = todo.back();
+            todo.pop_back();
+            std::vector<CZandroPt> o = pts(n->Contour);
+            auto* p = new CZandroPoly(o.data(), (int)o.size());
+            for (const ClipperLib::PolyNode* h : n->Childs) {
+                std::vector<CZandroPt> v = pts(h->Contour);
+                p->AddVoid(new CZandroPEdgeList(v.data(), (int)v.size()));
+                for (const ClipperLib::PolyNode* island : h->Childs)
+                    todo.push_back(island);
+            }
+            in->Add(p);
+        }
+    }
+    RunCase(
+        state, l, [&] { return std::unique_ptr<CZandroPolyList>(in->Size(-d, DepthFor(l.edges))); },
+        [&] {
+            ClipperLib::ClipperOffset off(2.0, 10.0);
+            off.AddPaths(merged, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+            ClipperLib::Paths out;
+            off.Execute(out, (double)d);
+            return out;
+        });
+}
+
 // kind: 0 traces, 1 pads, 2 board with pads, 3 pads as 32-gons, 4 mixed PCB-like layer, 5 rings
 // crossed by bars; edges 10^3 .. 10^6. Large runs
 // do one iteration.
@@ -603,6 +751,21 @@ BENCHMARK(BM_OffsetMerged)
             for (long long n : {10000LL, 50000LL, 100000LL, 200000LL})
                 b->Args({kind, n, -5000});
     }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
+// Board-like layers of 10^4 to 2 x 10^5 shapes.
+constexpr long long kBoardShapes[] = {10000, 20000, 50000, 100000, 200000};
+BENCHMARK(BM_BoardUnion)->Apply([](auto* b) {
+                            for (int what : {0, 1})
+                                for (long long n : kBoardShapes)
+                                    b->Args({what, n});
+                        }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardFlatten)->Apply([](auto* b) {
+                              for (long long n : kBoardShapes)
+                                  b->Args({n});
+                          }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardGrow)->Apply([](auto* b) {
+                           for (long long n : kBoardShapes)
+                               b->Args({n, 5000});
+                       }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
 
 // Heaps as the program keeps them.
 int main(int argc, char** argv)

@@ -12,7 +12,8 @@
 # (bench/view.py),
 # "bitmap" the bitmap export beside gerbv -x png (bench/bitmap.py),
 # "layerpolys" whole-layer polygon conversion against Clipper (bench/LayerPolysBench.cpp), "gerbv"
-# every Gerber and drill file of the shared test data drawn beside gerbv (bench/gerbv_compare.py).
+# every Gerber and drill file of the shared test data drawn beside gerbv (bench/gerbv_compare.py),
+# "board" the board-like layers at one thread and all cores, interleaved (bench/board.py; ROUNDS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Peers the benchmarks compare with: Clipper (polygons) and gerbv (Gerber reading).
@@ -26,6 +27,12 @@ if [ "${1:-}" = gerbv ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target window_render gerber_write_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/gerbv_compare.py build-bench/bin/window_render build-bench/bin/gerber_write_bench build-bench/gerbv
+fi
+if [ "${1:-}" = board ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target zandro_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  shift
+  exec python3 bench/board.py build-bench/bin/zandro_bench "${ROUNDS:-3}" "$@"
 fi
 if [ "${1:-}" = bitmap ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF >/dev/null

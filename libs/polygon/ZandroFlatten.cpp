@@ -2000,12 +2000,37 @@ void CZandroPolyList::MergeDarkRun(PolyList& merged, PolyList& run, int pass)
             PutBackVoids(byHoles, aside);
             kept += byHoles;
         } else {
+            // Runs across the holes (traces from pad to pad over a board's clearances) join them
+            // all into one bunch: a graph of that many edges is slow, and is the union by tiles
+            // where they take it. A smaller one keeps the one graph's contours to the vertex.
+            constexpr long long kTiledEdgesFrom = 1LL << 17;
+            std::unique_ptr<CZandroPolyList> tiled;
+            if (!CZandroWholeSectorMerge::Active() && !CZandroHolesInOneGraph::Active() &&
+                (long long)EdgeCount(graph) >= kTiledEdgesFrom) {
+                CZandroPolyList in;
+                in.m_Polys += graph;
+                in.RecomputeBBox();
+                try {
+                    tiled.reset(in.MergeInTiles());
+                } catch (...) {
+                    graph += in.m_Polys;
+                    throw;
+                }
+                if (!tiled)
+                    graph += in.m_Polys;
+            }
             // The one graph takes no step threads: a lone merge no larger than it runs beside
             // it on a thread of its own rather than on all threads after it.
-            const bool beside = !lone.IsEmpty() && EdgeCount(lone) <= EdgeCount(graph);
+            const bool beside = !tiled && !lone.IsEmpty() && EdgeCount(lone) <= EdgeCount(graph);
             std::unique_ptr<PolyList> r;
+            if (tiled) {
+                m_bMalformed = m_bMalformed || tiled->m_bMalformed;
+                r = std::make_unique<PolyList>();
+                *r += tiled->m_Polys;
+            }
             try {
-                ZandroParallelFor(beside ? 2 : 1, [&](std::size_t k) {
+                const std::size_t ways = tiled ? 0 : beside ? 2 : 1;
+                ZandroParallelFor(ways, [&](std::size_t k) {
                     if (k == 0)
                         r.reset(MergePolyList(&graph));
                     else

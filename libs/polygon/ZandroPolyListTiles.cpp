@@ -128,6 +128,8 @@ struct Tile {
     // Results: whole polygons of the union; polygons to merge again; voids that lie deep.
     std::vector<CZandroPoly*> done, border;
     std::vector<CZandroPEdgeList*> deepVoids;
+    // The tile's parts of polygons cut at the tile's sides (among polys).
+    std::vector<CZandroPoly*> pieces;
     bool malformed = false;
 
     ~Tile()
@@ -138,6 +140,8 @@ struct Tile {
             delete p;
         for (CZandroPEdgeList* v : deepVoids)
             delete v;
+        for (CZandroPoly* p : pieces)
+            delete p;
     }
 
     bool Deep(const CZandroRect& b) const
@@ -168,7 +172,7 @@ struct Tile {
     // Sorts the merged polygons into whole ones, ones near the border and voids that lie deep.
     void Take(CZandroPolyList& r)
     {
-        malformed = r.IsMalformed();
+        malformed = malformed || r.IsMalformed();
         while (CZandroPoly* p = r.Pop()) {
             if (p->IsDegenerate() || Deep(p->GetOutline()->BBox())) {
                 done.push_back(p);
@@ -945,6 +949,80 @@ private:
     std::vector<std::size_t> m_Start, m_In, m_Wide;
 };
 
+// Each large polygon cut at the sides of the tiles it meets (the outer sides pushed out past
+// it), its parts added to those tiles' polygons, tile by tile in the order of the polygons. A
+// part holds the polygon's outline and those of its voids that come near the tile; a tile's
+// parts keep to the tile, so they reach no other. Cut on the step threads.
+void CutLarge(const Grid& g, const std::vector<const CZandroPoly*>& large, std::vector<Tile>& tile)
+{
+    struct Cut {
+        const CZandroPoly* poly;
+        std::size_t tile;
+        CZandroRect cell;
+        std::vector<const CZandroPEdgeList*> voids;
+        std::unique_ptr<CZandroPolyList> parts;
+    };
+    std::vector<Cut> cuts;
+    auto clampInt = [](long long v) { return (int)std::clamp<long long>(v, INT_MIN, INT_MAX); };
+    constexpr long long kPast = 1024;  // the outer sides away from every edge
+    for (const CZandroPoly* p : large) {
+        const CZandroRect b = p->BBox();
+        const int i0 = g.Column(2LL * b.minX), i1 = g.Column(2LL * b.maxX);
+        const int j0 = g.Row(2LL * b.minY), j1 = g.Row(2LL * b.maxY);
+        const std::size_t first = cuts.size();
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const long long x0 = i == 0 ? (long long)g.box.minX - kPast : g.X(i);
+                const long long x1 = i == g.kx - 1 ? (long long)g.box.maxX + kPast : g.X(i + 1);
+                const long long y0 = j == 0 ? (long long)g.box.minY - kPast : g.Y(j);
+                const long long y1 = j == g.ky - 1 ? (long long)g.box.maxY + kPast : g.Y(j + 1);
+                cuts.push_back({p,
+                                (std::size_t)j * g.kx + i,
+                                CZandroRect(clampInt(x0), clampInt(y0), clampInt(x1), clampInt(y1)),
+                                {},
+                                nullptr});
+            }
+        const int cols = i1 - i0 + 1;
+        for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v)) {
+            const CZandroPEdgeList* c = p->GetVoid(v);
+            const CZandroRect vb = Roomy(c->BBox());
+            const int vi0 = std::max(i0, g.Column(2LL * vb.minX)), vi1 = std::min(i1, g.Column(2LL * vb.maxX));
+            const int vj0 = std::max(j0, g.Row(2LL * vb.minY)), vj1 = std::min(j1, g.Row(2LL * vb.maxY));
+            for (int j = vj0; j <= vj1; ++j)
+                for (int i = vi0; i <= vi1; ++i)
+                    cuts[first + (std::size_t)(j - j0) * cols + (i - i0)].voids.push_back(c);
+        }
+    }
+    ZandroParallelFor(cuts.size(), [&](std::size_t k) {
+        Cut& c = cuts[k];
+        auto* local = new CZandroPoly(c.poly->GetOutline()->Copy(CZandroPt(0, 0)), false);
+        long long edges = local->GetOutline()->NumEdges() + 4;
+        for (const CZandroPEdgeList* v : c.voids) {
+            local->AddVoid(v->Copy(CZandroPt(0, 0)));
+            edges += v->NumEdges();
+        }
+        CZandroPolyList whole;
+        whole.Add(local);
+        const CZandroPoly cell(c.cell);
+        c.parts.reset(whole.Intersection(&cell, SideBySideDepthFor(edges)));
+    });
+    for (Cut& c : cuts) {
+        if (!c.parts)
+            continue;
+        Tile& t = tile[c.tile];
+        t.malformed = t.malformed || c.parts->IsMalformed();
+        while (CZandroPoly* p = c.parts->Pop()) {
+            if (p->IsDegenerate()) {
+                delete p;
+                continue;
+            }
+            t.pieces.push_back(p);
+            t.polys.push_back(p);
+            t.edges += EdgesOf(p);
+        }
+    }
+}
+
 // The union of one large group by tiles; false (nothing added) when tiles would not pay.
 bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, KeyedList& out, bool& malformed)
 {
@@ -964,7 +1042,9 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
     std::vector<Tile> tile;
     // Tiles of kx by ky; false when large polygons cover over half of them, which leaves little
     // for the tiles to do alone. Without a second row (column) a tile has no border there.
-    auto planInto = [&](int nx, int ny, Grid& g, std::vector<const CZandroPoly*>& large, std::vector<Tile>& tile) {
+    // Polygons wider than a part of a tile (part: 8, 4 or 2) are merged with the borders.
+    auto planPart = [&](int nx, int ny, int part, Grid& g, std::vector<const CZandroPoly*>& large,
+                        std::vector<Tile>& tile, bool cut) {
         g = Grid();
         g.box = bounds;
         g.kx = nx;
@@ -974,11 +1054,10 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
         tile.resize((std::size_t)nx * ny);
         const long long tw = ((long long)bounds.maxX - bounds.minX) / nx;
         const long long th = ((long long)bounds.maxY - bounds.minY) / ny;
-        // Polygons wider than an eighth of a tile are merged with the borders.
         for (const CZandroPoly* p : all) {
             const CZandroRect b = p->BBox();
             const long long bw = (long long)b.maxX - b.minX, bh = (long long)b.maxY - b.minY;
-            if ((nx > 1 && bw * 8 > tw) || (ny > 1 && bh * 8 > th)) {
+            if ((nx > 1 && bw * part > tw) || (ny > 1 && bh * part > th)) {
                 large.push_back(p);
                 continue;
             }
@@ -990,29 +1069,65 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             t.polys.push_back(p);
             t.edges += EdgesOf(p);
         }
-        std::size_t covered = 0;
         const long long outside = 2 * kTileSlack + 2;
+        // Where only a tile's own polygons reach, column by column and row by row.
+        std::vector<long long> x0(nx), x1(nx), y0(ny), y1(ny);
+        for (int i = 0; i < nx; ++i) {
+            x0[i] = nx > 1 ? g.X(i) + g.reachX + kTileSlack : (long long)bounds.minX - outside;
+            x1[i] = nx > 1 ? g.X(i + 1) - g.reachX - kTileSlack : (long long)bounds.maxX + outside;
+        }
+        for (int j = 0; j < ny; ++j) {
+            y0[j] = ny > 1 ? g.Y(j) + g.reachY + kTileSlack : (long long)bounds.minY - outside;
+            y1[j] = ny > 1 ? g.Y(j + 1) - g.reachY - kTileSlack : (long long)bounds.maxY + outside;
+        }
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
                 Tile& t = tile[(std::size_t)j * nx + i];
-                const long long x0 = nx > 1 ? g.X(i) + g.reachX + kTileSlack : (long long)bounds.minX - outside;
-                const long long x1 = nx > 1 ? g.X(i + 1) - g.reachX - kTileSlack : (long long)bounds.maxX + outside;
-                const long long y0 = ny > 1 ? g.Y(j) + g.reachY + kTileSlack : (long long)bounds.minY - outside;
-                const long long y1 = ny > 1 ? g.Y(j + 1) - g.reachY - kTileSlack : (long long)bounds.maxY + outside;
-                if (x0 < x1 && y0 < y1 && x0 > INT_MIN && y0 > INT_MIN && x1 < INT_MAX && y1 < INT_MAX)
-                    t.deep = CZandroRect((int)x0, (int)y0, (int)x1, (int)y1);
+                if (x0[i] < x1[i] && y0[j] < y1[j] && x0[i] > INT_MIN && y0[j] > INT_MIN && x1[i] < INT_MAX &&
+                    y1[j] < INT_MAX)
+                    t.deep = CZandroRect((int)x0[i], (int)y0[j], (int)x1[i], (int)y1[j]);
                 else
                     t.deep.SetImploded();
-                for (const CZandroPoly* p : large) {
-                    const CZandroRect b = p->BBox();
-                    if ((long long)b.minX <= x1 && (long long)b.maxX >= x0 && (long long)b.minY <= y1 &&
-                        (long long)b.maxY >= y0)
-                        t.large.push_back(b);
-                }
-                if (!t.large.empty())
-                    ++covered;
             }
+        if (cut) {
+            CutLarge(g, large, tile);
+            large.clear();
+        }
+        // Each large polygon's box in the tiles it meets, the columns and rows apart (a large
+        // polygon meets few of many tiles); each tile's boxes in the order of the polygons.
+        std::vector<char> met(tile.size(), 0);
+        for (const CZandroPoly* p : large) {
+            const CZandroRect b = p->BBox();
+            int i0 = nx, i1 = -1, j0 = ny, j1 = -1;
+            for (int i = 0; i < nx; ++i)
+                if ((long long)b.minX <= x1[i] && (long long)b.maxX >= x0[i])
+                    i0 = std::min(i0, i), i1 = i;
+            for (int j = 0; j < ny; ++j)
+                if ((long long)b.minY <= y1[j] && (long long)b.maxY >= y0[j])
+                    j0 = std::min(j0, j), j1 = j;
+            for (int j = j0; j <= j1; ++j)
+                for (int i = i0; i <= i1; ++i) {
+                    const std::size_t k = (std::size_t)j * nx + i;
+                    tile[k].large.push_back(b);
+                    met[k] = 1;
+                }
+        }
+        const std::size_t covered = (std::size_t)std::count(met.begin(), met.end(), 1);
         return covered * 2 <= tile.size();
+    };
+    // The smallest part of a tile up to a half whose larger polygons leave the plan standing:
+    // on a board, traces of a few pad pitches are wider than an eighth of a tile, and as large
+    // polygons they would meet every tile.
+    auto planInto = [&](int nx, int ny, Grid& g, std::vector<const CZandroPoly*>& large, std::vector<Tile>& tile) {
+        for (int part : {8, 4, 2})
+            if (planPart(nx, ny, part, g, large, tile, false))
+                return true;
+        // Polygons that meet many tiles yet (a pour over the board, with a void round each pad)
+        // go into the tiles in parts, each cut at its tile's sides.
+        for (const CZandroPoly* p : large)
+            if (p->IsNeg())
+                return false;
+        if (getenv("XNOCUT")) return false; return planPart(nx, ny, 2, g, large, tile, true);
     };
     auto plan = [&](int nx, int ny) { return planInto(nx, ny, g, large, tile); };
     if (!plan(kx, ky))

@@ -14,6 +14,7 @@
 
 #include "LayerShapes.h"
 #include "PolyDump.h"
+#include "bench/BoardLayer.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
 
@@ -569,6 +570,47 @@ TEST(ZandroSectorMerge, ManyEdgedListsAsOnOneThread)
         EXPECT_FALSE(one->IsEmpty());
         EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
     }
+}
+
+// A board as the benchmark draws it: the outline, a clearance round every pad, then the pads and
+// round-ended traces from pad to pad, which cross the clearances and join them all.
+Layer FlatBoardLike(long long shapes)
+{
+    Layer l(new CZandroPolyList);
+    const boardlayer::Layer b = boardlayer::Make(shapes, 5);
+    auto add = [&](const boardlayer::Contour& c, bool clear) {
+        std::vector<CZandroPt> v;
+        for (const boardlayer::Point& q : c)
+            v.emplace_back(q.x, q.y);
+        l->Add(Poly(v, clear));
+    };
+    add(b.outline, false);
+    for (const auto& k : b.clearances)
+        add(k, true);
+    for (const auto& p : b.pads)
+        add(p, false);
+    for (const auto& t : b.traces)
+        add(t, false);
+    return l;
+}
+
+// The board's dark run is one bunch with all its holes, too many edges for one graph: united by
+// tiles, the polygons of the whole-graph way, and the same bytes on one thread and on four.
+TEST(ZandroSectorMerge, TracesAcrossEveryClearanceAsInOneGraph)
+{
+    const Layer layer = FlatBoardLike(4000);
+    ExpectAsWholeGraph(*layer, Same::kEquivalent, 1e-6);
+    const Layer one = CopyOf(*layer), four = CopyOf(*layer);
+    {
+        ThreadLimit limit(1);
+        one->FlattenBXData();
+    }
+    {
+        ThreadLimit limit(4);
+        four->FlattenBXData();
+    }
+    EXPECT_GT(CountOf(*one).voids, 100);
+    EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
 }
 
 }  // namespace

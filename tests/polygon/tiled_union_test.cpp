@@ -16,6 +16,7 @@
 #include "ClipperArea.h"
 #include "LayerShapes.h"
 #include "PolyDump.h"
+#include "bench/BoardLayer.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroRectUnion.h"
 #include "libs/polygon/ZandroThreads.h"
@@ -198,6 +199,47 @@ TEST(ZandroTiledUnion, PadColumnsApartAsOneGraph)
 TEST(ZandroTiledUnion, RingsAndLongTracesAsOneGraph) { ExpectAsOneGraph(*RingsAndLongTraces(3000)); }
 
 TEST(ZandroTiledUnion, UnderABoardOutlineAsOneGraph) { ExpectAsOneGraph(*OnBoard(8500)); }
+
+// The benchmark's board-like layer: 32-gon pads on a grid and round-ended traces up to three
+// pitches long, wider than an eighth of a tile; with the pour, one polygon over every tile with
+// a void round each pad.
+Layer BoardLike(long long shapes, bool withPour)
+{
+    Layer l(new CZandroPolyList);
+    const boardlayer::Layer b = boardlayer::Make(shapes, 3);
+    auto pts = [](const boardlayer::Contour& c) {
+        std::vector<CZandroPt> v;
+        for (const boardlayer::Point& q : c)
+            v.emplace_back(q.x, q.y);
+        return v;
+    };
+    for (const auto& p : b.pads)
+        l->Add(Poly(pts(p)));
+    for (const auto& t : b.traces)
+        l->Add(Poly(pts(t)));
+    if (withPour) {
+        CZandroPoly* pour = Poly(pts(b.outline));
+        for (const auto& k : b.clearances) {
+            std::vector<CZandroPt> v = pts(k);
+            std::reverse(v.begin(), v.end());
+            pour->AddVoid(new CZandroPEdgeList(v.data(), (int)v.size()));
+        }
+        l->Add(pour);
+    }
+    return l;
+}
+
+TEST(ZandroTiledUnion, BoardLikeLayerAsOneGraph)
+{
+    {
+        SCOPED_TRACE("pads and traces");
+        ExpectAsOneGraph(*BoardLike(2400, false));
+    }
+    {
+        SCOPED_TRACE("with the pour");
+        ExpectAsOneGraph(*BoardLike(2400, true));
+    }
+}
 
 // 32-gon pads in zig-zag columns whose boxes overlap down each column while the pads keep some
 // 50 apart, the columns 200 apart, all on a bar along their feet: one group. The middle tile's

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""The board-like layer cases of zandro_bench, interleaved: every round runs each case at one
+thread and at all cores once, each run in a process of its own (so that its peak is its own);
+medians over the rounds, with the load average before each run.
+
+usage: bench/board.py BIN [ROUNDS] [CASE_REGEX ...]
+  BIN        the zandro_bench binary
+  ROUNDS     rounds (default 3)
+  CASE_REGEX cases (default: the union at 10^4 and 2 x 10^5 shapes)
+"""
+import json
+import os
+import statistics
+import subprocess
+import sys
+
+
+def run(binary, case, threads):
+    env = dict(os.environ, THREADS=str(threads))
+    load = os.getloadavg()[0]
+    out = subprocess.run([binary, f"--benchmark_filter=^{case}/iterations", "--benchmark_format=json"],
+                         env=env, capture_output=True, text=True, check=False)
+    if out.returncode != 0:
+        return None
+    for b in json.loads(out.stdout)["benchmarks"]:
+        if "error_message" in b:
+            print(f"{case}: {b['error_message']}", file=sys.stderr)
+            return None
+        return {k: b[k] for k in ("ours_ms", "clipper_ms", "peak_MB", "clipper_peak_MB", "threads", "edges",
+                                  "area_rel_diff")} | {"load": load}
+    return None
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    binary = sys.argv[1]
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    cases = sys.argv[3:] or ["BM_BoardUnion/0/10000", "BM_BoardUnion/0/200000"]
+    results = {}
+    for r in range(rounds):
+        for case in cases:
+            for threads in (1, 0):
+                res = run(binary, case, threads)
+                if res:
+                    results.setdefault((case, threads), []).append(res)
+                    print(f"round {r + 1} {case} threads={res['threads']:.0f} ours {res['ours_ms']:.0f} ms "
+                          f"clipper {res['clipper_ms']:.0f} ms peak {res['peak_MB']:.0f} / "
+                          f"{res['clipper_peak_MB']:.0f} MB load {res['load']:.1f}", flush=True)
+    print(f"\n{'case':28s} {'threads':>7s} {'ours ms':>9s} {'clipper ms':>10s} {'ratio':>6s} "
+          f"{'peak MB':>8s} {'clip MB':>8s} {'load':>9s} runs")
+    for (case, threads), rs in results.items():
+        med = lambda k: statistics.median(x[k] for x in rs)
+        loads = [x["load"] for x in rs]
+        print(f"{case:28s} {med('threads'):7.0f} {med('ours_ms'):9.0f} {med('clipper_ms'):10.0f} "
+              f"{med('ours_ms') / med('clipper_ms'):6.2f} {med('peak_MB'):8.0f} {med('clipper_peak_MB'):8.0f} "
+              f"{min(loads):4.0f}-{max(loads):<4.0f} {len(rs)}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
