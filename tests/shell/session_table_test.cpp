@@ -82,6 +82,12 @@ CDbSelectedList& HighlightedItems()
 
 // Every session value of the program, by the name it registers under.
 const char* const kAllValues[] = {"pxdb.bomItemId",
+                                  "pxdb.apMacroArcCW",
+                                  "commands.erasePrompts",
+                                  "netlist.aotExport",
+                                  "parts.libraries",
+                                  "view.queryNetDialog",
+                                  "view.queryUserDataDialog",
                                   "app.showOnlyWithShift",
                                   "app.statusServices",
                                   "core.mirrorFirst",
