@@ -4,30 +4,9 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "core/TextLines.h"
+
 namespace {
-
-// The section's lines one at a time (CR LF, LF or CR ends a line).
-class CFootprintLines {
-public:
-    explicit CFootprintLines(std::string_view text) : m_text(text) {}
-    bool Next(std::string_view& line)
-    {
-        if (m_pos >= m_text.size())
-            return false;
-        size_t end = m_pos;
-        while (end < m_text.size() && m_text[end] != '\n' && m_text[end] != '\r')
-            ++end;
-        line = m_text.substr(m_pos, end - m_pos);
-        if (end < m_text.size() && m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n')
-            ++end;
-        m_pos = end + 1;
-        return true;
-    }
-
-private:
-    std::string_view m_text;
-    size_t m_pos = 0;
-};
 
 bool IsFpBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -124,7 +103,7 @@ bool FpTransform(std::string_view s, CTransform& t)
 
 class CFootprintReader {
 public:
-    CFootprintReader(CFootprintLines& lines, std::vector<tagFOOTPRINT>& footprints)
+    CFootprintReader(CTextLines& lines, std::vector<tagFOOTPRINT>& footprints)
         : m_lines(lines), m_footprints(footprints)
     {}
 
@@ -419,7 +398,7 @@ private:
         return false;
     }
 
-    CFootprintLines& m_lines;
+    CTextLines& m_lines;
     std::vector<tagFOOTPRINT>& m_footprints;
     size_t m_corners = 0;
     bool m_started = false;
@@ -456,7 +435,7 @@ int tagFOOTPRINT::MountType() const
 bool CFootprintLibrary::Read(std::string_view text)
 {
     m_footprints.clear();
-    CFootprintLines lines(text);
+    CTextLines lines(text);
     return CFootprintReader(lines, m_footprints).Section();
 }
 

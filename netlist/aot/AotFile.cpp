@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/TextLines.h"
+
 namespace {
 
 std::string_view TrimAot(std::string_view s)
@@ -14,29 +16,6 @@ std::string_view TrimAot(std::string_view s)
         s.remove_suffix(1);
     return s;
 }
-
-// Splits text into lines; CR LF, LF and CR all end a line.
-class CAotLines {
-public:
-    explicit CAotLines(std::string_view text) : m_text(text) {}
-    bool Next(std::string_view& line)
-    {
-        if (m_pos >= m_text.size())
-            return false;
-        size_t end = m_pos;
-        while (end < m_text.size() && m_text[end] != '\n' && m_text[end] != '\r')
-            ++end;
-        line = m_text.substr(m_pos, end - m_pos);
-        if (end < m_text.size() && m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n')
-            ++end;
-        m_pos = end + 1;
-        return true;
-    }
-
-private:
-    std::string_view m_text;
-    size_t m_pos = 0;
-};
 
 bool ReadMillimetres(std::string_view s, int64_t& value)
 {
@@ -144,7 +123,7 @@ std::string FormatAotFile(const tagAOTHEADER& h, const std::vector<tagAOTTERMINA
 AotReadError ParseAotFile(std::string_view text, tagAOTCONTENT& out, int* failedTool)
 {
     out = tagAOTCONTENT();
-    CAotLines lines(text);
+    CTextLines lines(text);
     std::string_view line;
     int keyLines = 0;
     bool lastHadKey = false;
