@@ -1,6 +1,6 @@
 // The bitmap export on a real layer. Each mode prints one JSON line.
 //   export <gerber file> <dpi> <out.png>   reads the file onto a layer and exports the data extents
-//                                          as PNG band by band; times and peak memory (ru_maxrss)
+//                                          as PNG band by band; times and peak memory (VmHWM)
 //   diff <a.png> <b.png>                   the share of pixels whose lit state differs (the
 //                                          smaller picture's size, both aligned at the top left)
 #include <sys/resource.h>
@@ -17,6 +17,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
+#include "bench/PeakRss.h"
 #include "io/export/image/BitmapLayout.h"
 #include "io/export/ui/BitmapExport.h"
 #include "io/gerber/BlockReader.h"
@@ -38,12 +39,7 @@ double BenchMs(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-long PeakKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+long PeakKb() { return BenchPeakRssKb(); }
 
 std::unique_ptr<CDrawPort> MakeBenchImage(int w, int h) { return std::make_unique<CQImageDrawPort>(w, h, 0); }
 
@@ -97,8 +93,7 @@ int Export(const char* path, int dpi, const char* png)
                 "\"export_ms\": %.1f, \"peak_kb\": %ld, \"peak_before_export_kb\": %ld, \"start_kb\": %ld, "
                 "\"ok\": %s}\n",
                 static_cast<long long>(layer->GetSlotCount()), layout.width, static_cast<long long>(layout.Height()),
-                layout.bandCount, BenchMs(t0, t1), BenchMs(t1, t2), PeakKb(), afterRead, before,
-                ok ? "true" : "false");
+                layout.bandCount, BenchMs(t0, t1), BenchMs(t1, t2), PeakKb(), afterRead, before, ok ? "true" : "false");
     SetViewHost(nullptr);
     SetCurrentLayerTable(nullptr);
     return ok ? 0 : 1;
@@ -118,9 +113,8 @@ int Diff(const char* a, const char* b)
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c)
             differ += Lit(x.pixel(c, r)) != Lit(y.pixel(c, r)) ? 1 : 0;
-    std::printf("{\"width_a\": %d, \"height_a\": %d, \"width_b\": %d, \"height_b\": %d, \"differ\": %.5f}\n",
-                x.width(), x.height(), y.width(), y.height(),
-                static_cast<double>(differ) / (static_cast<double>(w) * h));
+    std::printf("{\"width_a\": %d, \"height_a\": %d, \"width_b\": %d, \"height_b\": %d, \"differ\": %.5f}\n", x.width(),
+                x.height(), y.width(), y.height(), static_cast<double>(differ) / (static_cast<double>(w) * h));
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "bench/PeakRss.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -79,12 +80,7 @@ struct DrcBoard {
     ~DrcBoard() { SetCurrentLayerTable(nullptr); }
 };
 
-double PeakResidentMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
+double PeakResidentMb() { return double(BenchPeakRssKb()) / 1024.0; }
 
 void BM_Drc(benchmark::State& state, bool crowded)
 {

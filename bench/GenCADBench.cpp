@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/PeakRss.h"
 #include "libs/gencad/GenCADImporter.h"
 #include "libs/gencad/GenCADReader.h"
 #include "libs/gencad/MirrorFirstGuard.h"
@@ -64,14 +65,12 @@ int Run(const char* path)
     }
     const auto t2 = std::chrono::steady_clock::now();
     const ambery::CGenCADModel& m = reader.GetModel();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("{\"ok\": %s, \"imported\": %s, \"lines\": %d, \"components\": %d, \"routes\": %zu, "
                 "\"objects\": %lld, \"ms\": %.1f, \"import_ms\": %.1f, \"peak_rss_mb\": %.1f}\n",
                 ok ? "true" : "false", imported ? "true" : "false", reader.GetLineNumber(), m.m_components.GetCount(),
                 m.m_routes.size(), domain.GetObjTable().GetEntryCount(),
                 std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                std::chrono::duration<double, std::milli>(t2 - t1).count(), usage.ru_maxrss / 1024.0);
+                std::chrono::duration<double, std::milli>(t2 - t1).count(), BenchPeakRssKb() / 1024.0);
     return ok && imported ? 0 : 1;
 }
 

@@ -6,14 +6,15 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "apertures/ApertureList.h"
+#include "bench/PeakRss.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
@@ -24,24 +25,7 @@
 
 namespace {
 
-// The process's own peak: VmHWM belongs to this program's memory map, while ru_maxrss keeps the
-// peak of the process that started it (a script that read a large file) across the exec.
-long PeakKb()
-{
-    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        long kb = -1;
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
-                break;
-        std::fclose(f);
-        if (kb >= 0)
-            return kb;
-    }
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+long PeakKb() { return BenchPeakRssKb(); }
 
 // CPU time of the calling thread: the reader's own thread, whatever runs beside it.
 double ThreadCpuMs()

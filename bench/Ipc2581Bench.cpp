@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench/PeakRss.h"
 #include "libs/ipc2581/ContentHandler.h"
 #include "platform/xml/XmlReader.h"
 
@@ -25,17 +26,7 @@ struct NullHandler : pxxml::IXmlHandler {
     bool EndElement(const char*) override { return true; }
 };
 
-// The peak resident size of this program (VmHWM: unlike ru_maxrss it does not carry over the
-// parent's size from before the exec).
-long PeakRssKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
+long PeakRssKb() { return BenchPeakRssKb(); }
 
 int Pass(const char* path, bool collect)
 {

@@ -2,8 +2,8 @@
 // round and rectangular pads (the last tenth clear), `run <file>` reads a layer and converts it band
 // by band (MakePolyList), then has Clipper unite the same item outlines in the same order (dark
 // runs united, clear runs subtracted), arcs chorded alike on both sides. One JSON line: items,
-// runs (of one polarity), ours_ms, clipper_ms, ratio (ours / Clipper), area_rel_diff, peak_mb_ours (process peak when our
-// conversion ended) and peak_mb (after Clipper too).
+// runs (of one polarity), ours_ms, clipper_ms, ratio (ours / Clipper), area_rel_diff, peak_mb_ours (process peak when
+// our conversion ended) and peak_mb (after Clipper too).
 #include <polyclipping/clipper.hpp>
 #include <sys/resource.h>
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
+#include "bench/PeakRss.h"
 #include "fab/ItemPolys.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
@@ -41,12 +42,7 @@ constexpr double kChordDegrees = 5.0;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-double PeakMB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
-}
+double PeakMB() { return double(BenchPeakRssKb()) / 1024.0; }
 
 int Generate(const char* path, long pads)
 {
@@ -162,10 +158,11 @@ int Run(const char* path)
         AddPaths(*ours, oursChorded);
     const double oursArea = PathsArea(oursChorded), clipperArea = PathsArea(result);
     const double oursMs = Ms(t0, t1), clipperMs = Ms(t2, t3);
-    std::printf("{\"file\": \"%s\", \"items\": %lld, \"runs\": %zu, \"ours_ms\": %.1f, \"clipper_ms\": %.1f, \"ratio\": %.2f, "
-                "\"area_rel_diff\": %.2e, \"peak_mb_ours\": %.1f, \"peak_mb\": %.1f}\n",
-                path, items, runs.size(), oursMs, clipperMs, clipperMs > 0 ? oursMs / clipperMs : 0.0,
-                clipperArea > 0 ? std::fabs(oursArea - clipperArea) / clipperArea : 0.0, peakOurs, PeakMB());
+    std::printf(
+        "{\"file\": \"%s\", \"items\": %lld, \"runs\": %zu, \"ours_ms\": %.1f, \"clipper_ms\": %.1f, \"ratio\": %.2f, "
+        "\"area_rel_diff\": %.2e, \"peak_mb_ours\": %.1f, \"peak_mb\": %.1f}\n",
+        path, items, runs.size(), oursMs, clipperMs, clipperMs > 0 ? oursMs / clipperMs : 0.0,
+        clipperArea > 0 ? std::fabs(oursArea - clipperArea) / clipperArea : 0.0, peakOurs, PeakMB());
     SetItemPolygons(nullptr);
     SetDesignLayers(nullptr);
     return 0;

@@ -18,6 +18,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "bench/PeakRss.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -100,12 +101,7 @@ std::unique_ptr<Board> Generated(int64_t n, int layers)
     return b;
 }
 
-double PeakMegabytes()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
+double PeakMegabytes() { return double(BenchPeakRssKb()) / 1024.0; }
 
 enum class Path { Bitmap, BitmapForcedBands, Polygons };
 

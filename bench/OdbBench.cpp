@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "bench/PeakRss.h"
 #include "core/Log.h"
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbManager.h"
@@ -78,7 +79,9 @@ int GenerateJob(const char* folder, long nets)
     std::error_code ec;
     fs::remove_all(job, ec);
     const long perRow = std::max(1L, static_cast<long>(std::ceil(std::sqrt(static_cast<double>(nets)))));
-    auto at = [&](long c) { return std::pair{0.1 * static_cast<double>(c % perRow), 0.1 * static_cast<double>(c / perRow)}; };
+    auto at = [&](long c) {
+        return std::pair{0.1 * static_cast<double>(c % perRow), 0.1 * static_cast<double>(c / perRow)};
+    };
     std::string matrix = "STEP {\nCOL=1\nNAME=pcb\n}\n";
     const std::pair<const char*, const char*> layers[] = {
         {"comp_+_top", "COMPONENT"}, {"top", "SIGNAL"}, {"bottom", "SIGNAL"}};
@@ -99,8 +102,9 @@ int GenerateJob(const char* folder, long nets)
         const auto [x0, y0] = at(n);
         const auto [x1, y1] = at((n + 1) % nets);
         const double ax = x0 - 0.02, bx = x1 + 0.02;
-        std::snprintf(line, sizeof line, "NET N%ld\nSNT TOP T %ld 0\nFID C 0 %ld\nSNT TOP T %ld 1\nFID C 0 %ld\nSNT TRC\n",
-                      n, n, 2 * n, (n + 1) % nets, 2 * ((n + 1) % nets) + 1);
+        std::snprintf(line, sizeof line,
+                      "NET N%ld\nSNT TOP T %ld 0\nFID C 0 %ld\nSNT TOP T %ld 1\nFID C 0 %ld\nSNT TRC\n", n, n, 2 * n,
+                      (n + 1) % nets, 2 * ((n + 1) % nets) + 1);
         eda += line;
         for (int k = 0; k < 8; ++k) {
             const double t0 = k / 8.0, t1 = (k + 1) / 8.0;
@@ -115,8 +119,9 @@ int GenerateJob(const char* folder, long nets)
            "PIN 2 S 0.02 0\nSQ 0.02 0 0.01\n";
     for (long c = 0; c < nets; ++c) {
         const auto [x, y] = at(c);
-        std::snprintf(line, sizeof line, "CMP 0 %.4f %.4f 0 N R%ld RES\nTOP 0 %.4f %.4f 0 N %ld 0 1\nTOP 1 %.4f %.4f 0 N %ld 1 2\n",
-                      x, y, c, x - 0.02, y, c, x + 0.02, y, (c + nets - 1) % nets);
+        std::snprintf(line, sizeof line,
+                      "CMP 0 %.4f %.4f 0 N R%ld RES\nTOP 0 %.4f %.4f 0 N %ld 0 1\nTOP 1 %.4f %.4f 0 N %ld 1 2\n", x, y,
+                      c, x - 0.02, y, c, x + 0.02, y, (c + nets - 1) % nets);
         components += line;
     }
     const bool ok = WriteText(job / "matrix/matrix", matrix) &&
@@ -197,14 +202,12 @@ int Design(const char* path, const char* step)
     long long objects = 0;
     for (auto it = domains.GetFirst(); it; ++it)
         objects += (*it)->GetObjTable().GetEntryCount();
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
     std::string phaseJson;
     for (const auto& [name, ms] : phases)
         phaseJson += (phaseJson.empty() ? "\"" : ", \"") + name + "\": " + std::to_string(ms);
     std::printf("{\"ok\": %s, \"domains\": %d, \"objects\": %lld, \"ms\": %.1f, \"peak_kb\": %ld, \"phases\": {%s}}\n",
                 ok ? "true" : "false", domains.GetCount(), objects,
-                std::chrono::duration<double, std::milli>(t1 - t0).count(), ru.ru_maxrss, phaseJson.c_str());
+                std::chrono::duration<double, std::milli>(t1 - t0).count(), BenchPeakRssKb(), phaseJson.c_str());
     for (auto it = domains.GetFirst(); it; ++it)
         delete *it;
     return ok ? 0 : 1;

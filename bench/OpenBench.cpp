@@ -12,26 +12,14 @@
 #include <fstream>
 #include <string>
 
+#include "bench/PeakRss.h"
 #include "layers/LayerTable.h"
 #include "netlist/external/ExternalNets.h"
 #include "shell/Document.h"
 #include "shell/Ports.h"
 #include "shell/Startup.h"
 
-namespace {
-
-// The peak resident size of this program (VmHWM).
-long OpenBenchPeakRssKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -50,7 +38,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < design.GetCount(); ++i)
         layers += !design.GetLayer(i)->IsUnused();
     const CExternalNets* nets = GetExternalNets();
-    std::printf("{\"ms\": %.1f, \"peak_rss_kb\": %ld, \"count\": %d, \"nets\": %zu}\n", ms, OpenBenchPeakRssKb(),
-                layers, nets ? nets->Nets().size() : (std::size_t)0);
+    std::printf("{\"ms\": %.1f, \"peak_rss_kb\": %ld, \"count\": %d, \"nets\": %zu}\n", ms, BenchPeakRssKb(), layers,
+                nets ? nets->Nets().size() : (std::size_t)0);
     return opened == DocumentOpen::Opened ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/BoardLayer.h"
+#include "bench/PeakRss.h"
 #include "core/Exceptions.h"
 #include "libs/polygon/ZandroEdgeIndex.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -40,16 +41,8 @@ double PeakMB()
     return u.ru_maxrss / 1024.0;
 }
 
-// This process's peak resident size in MB from /proc/self/status; 0 when unknown.
-double PeakFromStatusMB()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0.0;
-}
+// This process's peak resident size in MB.
+double PeakFromStatusMB() { return double(BenchPeakRssKb()) / 1024.0; }
 
 // Clipper's peak resident size: Clipper alone in a child process, which holds what this one
 // holds now (the input of both libraries), as our peak holds it too. 0 when no child could run.
@@ -753,19 +746,22 @@ BENCHMARK(BM_OffsetMerged)
     }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
 // Board-like layers of 10^4 to 2 x 10^5 shapes.
 constexpr long long kBoardShapes[] = {10000, 20000, 50000, 100000, 200000};
-BENCHMARK(BM_BoardUnion)->Apply([](auto* b) {
-                            for (int what : {0, 1})
-                                for (long long n : kBoardShapes)
-                                    b->Args({what, n});
-                        }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoardFlatten)->Apply([](auto* b) {
-                              for (long long n : kBoardShapes)
-                                  b->Args({n});
-                          }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoardGrow)->Apply([](auto* b) {
-                           for (long long n : kBoardShapes)
-                               b->Args({n, 5000});
-                       }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardUnion)
+    ->Apply([](auto* b) {
+        for (int what : {0, 1})
+            for (long long n : kBoardShapes)
+                b->Args({what, n});
+    }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardFlatten)
+    ->Apply([](auto* b) {
+        for (long long n : kBoardShapes)
+            b->Args({n});
+    }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardGrow)
+    ->Apply([](auto* b) {
+        for (long long n : kBoardShapes)
+            b->Args({n, 5000});
+    }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
 
 // Heaps as the program keeps them.
 int main(int argc, char** argv)
