@@ -545,20 +545,22 @@ void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d)
     }
     case ITEM_DRAW: {
         const auto& draw = static_cast<const CDbDraw&>(item);
-        if (ZeroSize(draw.GetItemAperture()))
+        CAperture* ap = draw.GetItemAperture();
+        if (ZeroSize(ap))
             break;
         SelectPenAndBrush(dc, kPairDraw, d.colour, hollow, 1, HatchCross);
         DrawSegment(dc, PlacePoint(draw.GetStart(), d.offset, d.transform),
-                    PlacePoint(draw.GetEnd(), d.offset, d.transform), draw.GetItemAperture(), -1, false);
+                    PlacePoint(draw.GetEnd(), d.offset, d.transform), ap, -1, false);
         break;
     }
     case ITEM_ARC: {
         const auto& arc = static_cast<const CDbArc&>(item);
-        if (ZeroSize(arc.GetItemAperture()))
+        CAperture* ap = arc.GetItemAperture();
+        if (ZeroSize(ap))
             break;
         SelectPenAndBrush(dc, kPairDraw, d.colour, hollow, 1, HatchCross);
-        DrawArcItem(dc, -1, arc.GetItemAperture(), arc.GetStart(), arc.GetCentre(), arc.GetEnd(), arc.IsClockwise(),
-                    d.offset, d.transform);
+        DrawArcItem(dc, -1, ap, arc.GetStart(), arc.GetCentre(), arc.GetEnd(), arc.IsClockwise(), d.offset,
+                    d.transform);
         break;
     }
     case ITEM_TEXT: {
