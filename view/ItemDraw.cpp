@@ -90,8 +90,10 @@ void SelectPenAndBrush(CDrawPort& dc, int pair, int colour, int brushStyle, int 
     want.pen.roundEnds = false;
     want.brush.hatch = hatch;
     const bool changed = !p.valid || !(want.pen == p.pen) || !(want.brush == p.brush);
-    p = want;
-    p.valid = true;
+    if (changed) {  // called for every item: the pair is written only when it changes
+        p = want;
+        p.valid = true;
+    }
     if (changed || s.selected != pair || s.selectedOn != &dc) {
         dc.SetPen(p.pen);
         dc.SetBrush(p.brush);
