@@ -561,14 +561,20 @@ int CEnvironment::GetPartColor(bool throughHole, int layerType, int deviceColor,
 }
 
 namespace {
+// The slot's object, kept beside it: the view asks for it many times an item.
+CEnvironment* environmentNow = nullptr;
+
 std::unique_ptr<CEnvironment>& EnvironmentSlot()
 {
-    static std::unique_ptr<CEnvironment> env;
-    return env;
+    struct tagENVSLOT {
+        std::unique_ptr<CEnvironment> env;
+        ~tagENVSLOT() { environmentNow = nullptr; }
+    };
+    static tagENVSLOT slot;
+    return slot.env;
 }
-}  // namespace
 
-CEnvironment& GetEnvironment()
+[[gnu::noinline]] CEnvironment& MakeEnvironment()
 {
     auto& slot = EnvironmentSlot();
     if (!slot) {
@@ -576,13 +582,19 @@ CEnvironment& GetEnvironment()
         // A fresh object: the environment holds session values only (its ports live elsewhere).
         static const int handle = RegisterSessionReset(SessionTier::AppServices, "app.environment", [] {
             auto& s = EnvironmentSlot();
+            environmentNow = nullptr;
             s.reset();
             s = std::make_unique<CEnvironment>();
+            environmentNow = s.get();
         });
         (void)handle;
     }
+    environmentNow = slot.get();
     return *slot;
 }
+}  // namespace
+
+CEnvironment& GetEnvironment() { return environmentNow ? *environmentNow : MakeEnvironment(); }
 
 tagDESIGNENV& GetDesignEnv() { return GetEnvironment().Design(); }
 

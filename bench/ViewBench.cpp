@@ -18,6 +18,8 @@
 #include <random>
 #include <string>
 
+#include <time.h>
+
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
@@ -41,6 +43,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// The drawing thread's own processor time: steadier than the clock on a loaded machine.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
 
 std::unique_ptr<CDrawPort> MakeImage(int w, int h) { return std::make_unique<CQImageDrawPort>(w, h, 0); }
 
@@ -205,13 +215,16 @@ int OpenView(const char* path)
         return 1;
     const ViewWindowId window = d.host.AddWindow(1920, 1080);
     auto& port = static_cast<CQImageDrawPort&>(*d.host.WindowPort(window));
+    const double cpu0 = ThreadCpuMs();
     SetCurrentView(window, false);
     CalcLimits();
     NewScale();
     PaintView(d.table.get(), port, nullptr);
     const auto t2 = Clock::now();
-    std::printf("{\"items\": %lld, \"read_ms\": %.1f, \"view_ms\": %.1f, \"open_ms\": %.1f, \"coverage\": %.4f}\n",
-                static_cast<long long>(layer->GetSlotCount()), Ms(t0, t1), Ms(t1, t2), Ms(t0, t2),
+    const double cpu1 = ThreadCpuMs();
+    std::printf("{\"items\": %lld, \"read_ms\": %.1f, \"view_ms\": %.1f, \"view_cpu_ms\": %.1f, \"open_ms\": %.1f, "
+                "\"coverage\": %.4f}\n",
+                static_cast<long long>(layer->GetSlotCount()), Ms(t0, t1), Ms(t1, t2), cpu1 - cpu0, Ms(t0, t2),
                 Coverage(port.Image()));
     return 0;
 }

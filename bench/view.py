@@ -85,6 +85,8 @@ def main():
         print(f"first full view from the file ({os.path.getsize(generated) / 1e6:.1f} MB, {o['items']} items): "
               f"read {spread([r['read_ms'] for r in opened])} + view {spread([r['view_ms'] for r in opened])} = "
               f"{spread([r['open_ms'] for r in opened])}")
+        if all("view_cpu_ms" in r for r in opened):
+            print(f"  the view's own processor time {spread([r['view_cpu_ms'] for r in opened])}")
 
 if __name__ == "__main__":
     main()

@@ -495,7 +495,10 @@ void FlashAt(CDrawPort& dc, CPoint px, const TPt<int>& world, CAperture* ap, CLa
     const int shape = ap->GetShapeType();
     const tagFLASHCACHE& c = Cache();
     const bool doNotCache = (ap->GetFlags() & 0x4) != 0;
-    if (mode == 1 && c.valid && !doNotCache && !Rotates(t)) {
+    // A flash of two pixels or less is never cached at this scale (it is one pixel, below): no
+    // cache lookup for it, which most flashes of a large layer seen whole are.
+    const int size = AperturePixelSize(ap);
+    if (size > 2 && mode == 1 && c.valid && !doNotCache && !Rotates(t)) {
         if (const tagFLASHBITMAP* b = FindCached(ap, world)) {
             if (NcLayer(layer) && (sketch || b->width < CrossHairWidth() || shape == ApShapeDonut))
                 DrawDrillCrosshair(dc, px.x, px.y, diagonal);
@@ -504,7 +507,6 @@ void FlashAt(CDrawPort& dc, CPoint px, const TPt<int>& world, CAperture* ap, CLa
             return;
         }
     }
-    const int size = AperturePixelSize(ap);
     if (NcLayer(layer) && (sketch || size < CrossHairWidth() || shape == ApShapeDonut || shape == ApShapeCustom))
         DrawDrillCrosshair(dc, px.x, px.y, diagonal);
     if (size <= 2) {

@@ -11,6 +11,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
+#include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "model/ArcItem.h"
 #include "model/Block.h"
@@ -20,7 +21,6 @@
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
-#include "geom/Polygon.h"
 #include "view/BlockDraw.h"
 #include "view/DisplaySettings.h"
 #include "view/FlashDraw.h"
@@ -90,8 +90,10 @@ void SelectPenAndBrush(CDrawPort& dc, int pair, int colour, int brushStyle, int 
     want.pen.roundEnds = false;
     want.brush.hatch = hatch;
     const bool changed = !p.valid || !(want.pen == p.pen) || !(want.brush == p.brush);
-    p = want;
-    p.valid = true;
+    if (changed) {  // called for every item: the pair is written only when it changes
+        p = want;
+        p.valid = true;
+    }
     if (changed || s.selected != pair || s.selectedOn != &dc) {
         dc.SetPen(p.pen);
         dc.SetBrush(p.brush);
@@ -442,33 +444,50 @@ void DrawFilledPolygon(const CDbPoly& item, CDrawPort& dc, int colour, int backg
     }
 }
 
+tagLAYERCOLOURS LayerColours(CLayer* layer, int colourOverride, bool useBitmaps, int defaultRop)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    tagLAYERCOLOURS c;
+    c.layer = layer;
+    c.colourOverride = colourOverride;
+    c.useBitmaps = useBitmaps;
+    c.defaultRop = defaultRop;
+    c.composites = env.ViewComposites != 0;
+    c.negative = layer && layer->Polarity == 0;
+    const int backgroundOverride = ViewSession().layerDraw.backgroundOverride;
+    c.background = backgroundOverride >= 0 ? backgroundOverride : env.BkColor;
+    c.flash = static_cast<int>(layer ? layer->FlashColor : 0);
+    c.draw = static_cast<int>(layer ? layer->DrawColor : 0);
+    return c;
+}
+
+int ItemColour(const CDbItem& item, const tagLAYERCOLOURS& c, bool& clear, int& rop)
+{
+    const int type = item.GetType();
+    clear = false;
+    if (c.composites) {
+        clear = item.IsClear();
+        if (c.negative)
+            clear = !clear;
+    }
+    rop = clear ? RopCopyPen : c.defaultRop;
+    int colour;
+    if (c.colourOverride >= 0) {
+        colour = (clear && type != ITEM_FLASH) ? c.background : c.colourOverride;
+    } else if (clear && !(c.useBitmaps && (type == ITEM_FLASH || (type == ITEM_POLY && item.IsRasterPoly())))) {
+        colour = c.background;
+    } else {
+        colour = type == ITEM_FLASH ? c.flash : c.draw;
+    }
+    if (c.colourOverride < 0 && item.IsNC())
+        colour = ToolColour(&item, c.layer);
+    return colour;
+}
+
 int ItemColourOnLayer(const CDbItem& item, CLayer* layer, int colourOverride, bool useBitmaps, bool& clear, int& rop,
                       int defaultRop)
 {
-    const tagDESIGNENV& env = GetDesignEnv();
-    const int type = item.GetType();
-    clear = false;
-    if (env.ViewComposites) {
-        clear = item.IsClear();
-        if (layer && layer->Polarity == 0)
-            clear = !clear;
-    }
-    rop = clear ? RopCopyPen : defaultRop;
-    const int background =
-        ViewSession().layerDraw.backgroundOverride >= 0 ? ViewSession().layerDraw.backgroundOverride : env.BkColor;
-    const bool flashLike = type == ITEM_FLASH || (type == ITEM_POLY && item.IsRasterPoly());
-    int colour;
-    if (colourOverride >= 0) {
-        colour = (clear && type != ITEM_FLASH) ? background : colourOverride;
-    } else if (clear && !(useBitmaps && flashLike)) {
-        colour = background;
-    } else {
-        colour = type == ITEM_FLASH ? static_cast<int>(layer ? layer->FlashColor : 0)
-                                    : static_cast<int>(layer ? layer->DrawColor : 0);
-    }
-    if (colourOverride < 0 && item.IsNC())
-        colour = ToolColour(&item, layer);
-    return colour;
+    return ItemColour(item, LayerColours(layer, colourOverride, useBitmaps, defaultRop), clear, rop);
 }
 
 namespace {
@@ -528,20 +547,22 @@ void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d)
     }
     case ITEM_DRAW: {
         const auto& draw = static_cast<const CDbDraw&>(item);
-        if (ZeroSize(draw.GetItemAperture()))
+        CAperture* ap = draw.GetItemAperture();
+        if (ZeroSize(ap))
             break;
         SelectPenAndBrush(dc, kPairDraw, d.colour, hollow, 1, HatchCross);
         DrawSegment(dc, PlacePoint(draw.GetStart(), d.offset, d.transform),
-                    PlacePoint(draw.GetEnd(), d.offset, d.transform), draw.GetItemAperture(), -1, false);
+                    PlacePoint(draw.GetEnd(), d.offset, d.transform), ap, -1, false);
         break;
     }
     case ITEM_ARC: {
         const auto& arc = static_cast<const CDbArc&>(item);
-        if (ZeroSize(arc.GetItemAperture()))
+        CAperture* ap = arc.GetItemAperture();
+        if (ZeroSize(ap))
             break;
         SelectPenAndBrush(dc, kPairDraw, d.colour, hollow, 1, HatchCross);
-        DrawArcItem(dc, -1, arc.GetItemAperture(), arc.GetStart(), arc.GetCentre(), arc.GetEnd(), arc.IsClockwise(),
-                    d.offset, d.transform);
+        DrawArcItem(dc, -1, ap, arc.GetStart(), arc.GetCentre(), arc.GetEnd(), arc.IsClockwise(), d.offset,
+                    d.transform);
         break;
     }
     case ITEM_TEXT: {

@@ -84,6 +84,20 @@ void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d);
 // Colour and clear state of an item on its layer while a layer draws (override -1: layer colours).
 int ItemColourOnLayer(const CDbItem& item, CLayer* layer, int colourOverride, bool useBitmaps, bool& clear, int& rop,
                       int defaultRop);
+// What the colour of every item of a layer depends on, looked up once before its items draw.
+struct tagLAYERCOLOURS {
+    CLayer* layer = nullptr;
+    int colourOverride = -1;
+    bool useBitmaps = false;
+    int defaultRop = RopCopyPen;
+    bool composites = false;  // clear items show the background
+    bool negative = false;  // a negative layer swaps its items' polarity
+    int background = 0;
+    int flash = 0;
+    int draw = 0;
+};
+tagLAYERCOLOURS LayerColours(CLayer* layer, int colourOverride, bool useBitmaps, int defaultRop);
+int ItemColour(const CDbItem& item, const tagLAYERCOLOURS& c, bool& clear, int& rop);
 
 // One item on its own (highlights, selections, interactive commands): colour -1 takes its layer's
 // colours; into the batch target, the print target or the current window.

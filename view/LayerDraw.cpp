@@ -175,6 +175,8 @@ int DefaultDrawRop()
     return GetDesignEnv().OverlayMode ? RopOrPen : RopCopyPen;
 }
 
+constexpr int64_t kDrawPrefetchAhead = 8;
+
 bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
 {
     if (!layer || !layer->HasStorage())
@@ -232,6 +234,17 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
     const int defaultRop = DefaultDrawRop();
     bool stopped = false;
     long long counter = 0;
+    // Settings and colours hold for the whole walk: looked up here, not for each item.
+    const tagLAYERCOLOURS colours = LayerColours(layer, args.colour, bitmaps, defaultRop);
+    const bool bitmapNetlist = ViewStateRecord().bitmapNetlist;
+    tagITEMDRAW d;
+    d.dc = &dc;
+    d.layer = layer;
+    d.transform = args.transform;
+    d.sketch = sketchFlash;
+    d.useBitmaps = bitmaps;
+    d.cull = cull;
+    d.mode = 1;
     for (const tagREPEAT& rep : repeats) {
         if (stopped)
             break;
@@ -244,39 +257,42 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
         const bool inside = !whole.IsEmpty() && whole.x1 >= window.x1 && whole.x2 <= window.x2 &&
             whole.y1 >= window.y1 && whole.y2 <= window.y2;
         const bool cullItems = !upPath && !args.transform && !inside;
-        for (long long i = 0, n = layer->GetSlotCount(); i < n && !stopped; ++i) {
-            CItemSlot* slot = layer->GetSlot(i);
-            if (!slot || !slot->HasLiveItem())
-                continue;
-            const CDbItem& item = *slot->item;
-            if (args.abortable && ++counter % kDrawBreakEvery == 0 && CheckUserBreak(true, false)) {
-                stopped = true;
+        // A block of slots at a time; the items a few slots ahead are fetched while one draws, as
+        // each item's first touch is otherwise a wait on memory.
+        const CItemStore* store = layer->GetStore();
+        for (int64_t base = 0, n = layer->GetSlotCount(); base < n && !stopped;) {
+            int64_t run = 0;
+            const CItemSlot* slots = store ? store->SlotRun(base, run) : nullptr;
+            if (!slots || run <= 0)
                 break;
+            base += run;
+            for (int64_t k = 0; k < run && !stopped; ++k) {
+                if (k + kDrawPrefetchAhead < run)
+                    if (const CDbItem* ahead = slots[k + kDrawPrefetchAhead].item)
+                        __builtin_prefetch(ahead);
+                const CItemSlot* slot = &slots[k];
+                if (!slot->HasLiveItem())
+                    continue;
+                const CDbItem& item = *slot->item;
+                if (args.abortable && ++counter % kDrawBreakEvery == 0 && CheckUserBreak(true, false)) {
+                    stopped = true;
+                    break;
+                }
+                if (args.skipSelectGroup && (slot->state & SLOT_SELECTED))
+                    continue;
+                if (!rep.first && (item.GetFlags() & kItemRepeatOnce))
+                    continue;
+                if (bitmapNetlist && (item.GetFlags() & kItemNotInNetlistBitmap))
+                    continue;
+                if (item.GetType() == ITEM_INSTANCE)
+                    continue;  // block instances draw from the work layer
+                if (cullItems && !ItemMeets(item, window))
+                    continue;
+                d.colour = ItemColour(item, colours, d.clear, d.rop);
+                SetRasterOp(dc, d.rop);
+                d.offset = rep.offset;
+                DrawItemKind(item, d);
             }
-            if (args.skipSelectGroup && (slot->state & SLOT_SELECTED))
-                continue;
-            if (!rep.first && (item.GetFlags() & kItemRepeatOnce))
-                continue;
-            if (ViewStateRecord().bitmapNetlist && (item.GetFlags() & kItemNotInNetlistBitmap))
-                continue;
-            if (item.GetType() == ITEM_INSTANCE)
-                continue;  // block instances draw from the work layer
-            if (cullItems && !ItemMeets(item, window))
-                continue;
-            tagITEMDRAW d;
-            d.dc = &dc;
-            d.layer = layer;
-            int rop = defaultRop;
-            d.colour = ItemColourOnLayer(item, layer, args.colour, bitmaps, d.clear, rop, defaultRop);
-            d.rop = rop;
-            SetRasterOp(dc, rop);
-            d.offset = rep.offset;
-            d.transform = args.transform;
-            d.sketch = sketchFlash;
-            d.useBitmaps = bitmaps;
-            d.cull = cull;
-            d.mode = 1;
-            DrawItemKind(item, d);
         }
         if (nc && !stopped) {
             if (upPath)

@@ -31,12 +31,15 @@ int RoundClamp(double v)
 {
     if (std::isnan(v))
         return 0;
-    const double r = std::round(v);
-    if (r >= 2147483647.0)
+    // The bounds where the rounded value would reach them; inside, half away from zero without
+    // the library call (every pixel of every item comes through here). v - t is exact there.
+    if (v >= 2147483646.5)
         return INT_MAX;
-    if (r <= -2147483648.0)
+    if (v <= -2147483647.5)
         return INT_MIN;
-    return static_cast<int>(r);
+    const long long t = static_cast<long long>(v);
+    const double f = v - static_cast<double>(t);
+    return static_cast<int>(t + (f >= 0.5 ? 1 : 0) - (f <= -0.5 ? 1 : 0));
 }
 
 CRect NormalizedClient(const CRect& c)

@@ -239,3 +239,25 @@ TEST_F(ViewTest, ConversionsRoundToTheNearestPixel)
     GetEnvironment().BacksideView = false;
     EXPECT_EQ(DbLengthToPixels(10400), 10);
 }
+
+TEST_F(ViewTest, LengthsRoundHalfAwayFromZeroAndClampToInt)
+{
+    // The rounding the view has always had: std::round, then clamped to int.
+    auto reference = [](double v) {
+        if (std::isnan(v))
+            return 0;
+        const double r = std::round(v);
+        return r >= 2147483647.0 ? INT_MAX : r <= -2147483648.0 ? INT_MIN : static_cast<int>(r);
+    };
+    const double scales[] = {0.5,  0.25, 0.49999999999999994, 0.5000000000000001, 1.5, 2.0, 1e-3, 0.7, 1e9,
+                             -0.5, 3.0,  std::nan("")};
+    const int lengths[] = {0, 1, -1, 3, -3, 5, 7, -7, 1000, 4294967 / 3, INT_MAX, INT_MIN, INT_MAX - 1, INT_MIN + 1};
+    for (double s : scales)
+        for (int d : lengths) {
+            ViewStateRecord().scale = s;
+            EXPECT_EQ(DbLengthToPixels(d), reference(static_cast<double>(d) * s)) << d << " at " << s;
+        }
+    ViewStateRecord().scale = 1.0;
+    for (int d : {2147483646, 2147483647, -2147483647, -2147483647 - 1})
+        EXPECT_EQ(DbLengthToPixels(d), d);
+}
