@@ -6,9 +6,9 @@
 #include <QIcon>
 
 #include "shell/ViewSwitches.h"
+#include "view/ui/ItemIcons.h"
 
-constexpr int kDcodeIconCount = 18;
-constexpr int kNcToolIconCount = 3;
+constexpr int kDcodeIconCount = kApertureShapeIconCount;
 constexpr int kMillTabIconCount = 5;
 
 // The icon of a row's index in the list's icon set; an index outside it gives the set's first.

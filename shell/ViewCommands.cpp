@@ -5,11 +5,11 @@
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
+#include "commands/edit/RubberBands.h"
+#include "core/Session.h"
 #include "shell/HotKeyActions.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewContextMenu.h"
-#include "commands/edit/RubberBands.h"
-#include "core/Session.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
@@ -106,16 +106,18 @@ public:
     {
         RecordMacroLine(keyword, arguments);
     }
+    void ViewChanging() override
+    {
+        // Ghosts and previews are drawn from database points through the view: only the view they
+        // were drawn in takes them off again.
+        DrawRubberBands(CurrentOverlay(), 0, 0, kRubberErase);
+    }
     void ViewChanged() override
     {
-        // The box on the screen goes (its pixels are the old view's) and its corner takes the new
-        // view's pixel; the next move draws it again.
-        tagCORNERBOX& box = CornerBox();
-        if (box.pushed) {
-            const tagVIEWCOORDS view = CurrentViewCoords();
-            DrawRubberBox(CurrentOverlay(), 0, 0, kRubberErase, &box.band);
-            ReanchorRubberBand(DrawRubberBox, &box.band, view);
-        }
+        // What is still on the screen goes (its pixels are the old view's) and the drawers' points
+        // take the new view's pixels; the next move draws them again.
+        const tagVIEWCOORDS view = CurrentViewCoords();
+        DrawRubberBands(CurrentOverlay(), 0, 0, kRubberErase | kRubberToPixels, &view);
         const tagCROSSPROBE& link = GetDesignEnv().CrossProbe;
         if (link.Enabled && link.SendOnZoom && HasViewOperation(ViewOp::CrossProbeSend))
             RunViewOperation(ViewOp::CrossProbeSend);
@@ -135,7 +137,8 @@ int ProgramDrawingInput(const tagVIEWEVENT& event) { return DrawingWndProc(ToVie
 void ViewOverlayCleared()
 {
     GetDesignEnv().CrossHair.Drawn = false;
-    CornerBox().band.drawn = 0;
+    // Nothing of the bands is on the new overlay: without a port the drawers only forget.
+    DrawRubberBands(nullptr, 0, 0, kRubberErase);
 }
 
 bool SendCursorMove(int x, int y)

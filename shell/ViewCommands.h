@@ -22,6 +22,6 @@ void RegisterViewZoomOperations();
 // current handler gets a mouse move there marked as the idle's, so the cross-hair and the rubber
 // bands appear without a real move. True when it was sent.
 bool SendCursorMove(int x, int y);
-// A new size cleared the current drawing window's overlay: the cross-hair and the window's rubber
-// box are no longer on it (drawing them again at the next move, not erasing them first).
+// A new size cleared the current drawing window's overlay: the cross-hair and the rubber bands are
+// no longer on it (drawing them again at the next move, not erasing them first).
 void ViewOverlayCleared();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "apertures/ApShapeIcons.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
@@ -267,17 +268,6 @@ void SelectFromLayerBar(std::int64_t value)
     else if (DesignTables().IsDefinedDcode(static_cast<int>(value)))
         environment.SetCurrentDcode(static_cast<int>(value), false);
     LayerBarChanged();
-}
-
-int ApertureShapeIconIndex(int shape) { return shape >= ApShapeRound && shape <= ApShapeCustom ? shape + 1 : 0; }
-
-int DcodeIconIndex(int shape, int width, int height)
-{
-    if (shape == ApShapeRectangle && width < height)
-        return 16;
-    if (shape == ApShapeOblong && width < height)
-        return 17;
-    return ApertureShapeIconIndex(shape);
 }
 
 int NCToolIconIndex(int kind) { return kind == NC_TOOL_DRILL ? 1 : kind == NC_TOOL_MILL ? 2 : 0; }

@@ -60,7 +60,7 @@ struct tagLAYERBARLIST {
     std::vector<std::string> labels;
     std::vector<std::int64_t> values;
     // Each row's icon: layer rows LayerTypeIconIndex or kUnusedLayerIcon; D-code rows
-    // DcodeIconIndex; tool rows NCToolIconIndex; mill tab and step rows 0.
+    // DcodeIconIndex (apertures/ApShapeIcons.h); tool rows NCToolIconIndex; mill tab and step rows 0.
     std::vector<int> icons;
     // Which icon list the rows' icons index.
     enum class IconSet { Layers, Dcodes, Tools, MillTabs, Steps } iconSet = IconSet::Layers;
@@ -69,10 +69,6 @@ struct tagLAYERBARLIST {
 };
 // The layer list's icon for an empty layer of undefined type, after the twenty type icons.
 constexpr int kUnusedLayerIcon = 20;
-// The D-code icons: 0 undefined, shape code s (0-14) s + 1, 16 a rectangle and 17 an oblong taller
-// than wide.
-int ApertureShapeIconIndex(int shape);
-int DcodeIconIndex(int shape, int width, int height);
 // The NC tool icons: 1 drill, 2 mill, 0 both or any other kind.
 int NCToolIconIndex(int kind);
 // The design's layers by number and name, the active one chosen.

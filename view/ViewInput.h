@@ -72,7 +72,11 @@ public:
     virtual void RestoreInput() = 0;
     // Writes a macro line while recording.
     virtual void RecordMacro(std::string_view keyword, std::string_view arguments) = 0;
-    // The cross-probe link wants the view window after a change of scale.
+    // The view is about to change (a zoom, a pan, a scroll, another window): what the rubber bands
+    // drew in it goes while its pixels still mean what they did.
+    virtual void ViewChanging() = 0;
+    // After a change of scale: the rubber bands take the new view's pixels; the cross-probe link
+    // wants the view window.
     virtual void ViewChanged() = 0;
 };
 
@@ -91,6 +95,7 @@ public:
     void EndCommand() override {}
     void RestoreInput() override {}
     void RecordMacro(std::string_view, std::string_view) override {}
+    void ViewChanging() override {}
     void ViewChanged() override {}
 };
 

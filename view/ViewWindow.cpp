@@ -256,6 +256,7 @@ void SetCurrentView(ViewWindowId window, bool invalidate)
         // A cross-hair on the old window's overlay goes with it; one in its picture is left there.
         if (ViewHost().HasOverlay(old))
             EraseCrossHair();
+        ViewCommandHost().ViewChanging();
         GetDesignEnv().CrossHair.Drawn = false;
         CaptureViewTab(old);
     }

@@ -165,6 +165,8 @@ void AutoRedrawView(bool takeFocus)
 
 void SavePreviousView()
 {
+    // Every change of the view saves the one it leaves first: the rubber bands go with it.
+    ViewCommandHost().ViewChanging();
     const TRct<int>& w = ViewWindow();
     tagVIEWWINDOWS& p = GetDesignEnv().PreviousView;
     p.x1 = w.x1;
@@ -178,6 +180,7 @@ bool SwapPreviousView()
     tagVIEWWINDOWS& p = GetDesignEnv().PreviousView;
     if (p.IsEmpty())
         return false;
+    ViewCommandHost().ViewChanging();
     const TRct<int> old = ViewWindow();
     SetViewWindowRect(TRct<int>(p.x1, p.y1, p.x2, p.y2));
     p.x1 = old.x1;
@@ -311,6 +314,7 @@ void PageView(int action)
         n = Shifted(w, 0, dy);
         break;
     }
+    ViewCommandHost().ViewChanging();
     SetViewWindowRect(n);
     SetDrawLimits();
     PanRedraw();

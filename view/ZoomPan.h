@@ -14,6 +14,7 @@ void RedrawView(bool takeFocus);
 // RedrawView unless "Minimize Redraws" is on.
 void AutoRedrawView(bool takeFocus);
 
+// Before the view changes: tells the command host (ViewChanging) and keeps the window it leaves.
 void SavePreviousView();
 // Exchanges the previous view with the view window (new limits and scale); false when there is
 // none.

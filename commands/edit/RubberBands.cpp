@@ -298,15 +298,18 @@ namespace {
 
 constexpr unsigned kCtrlHeld = 2;
 
-// What a ghost draws at a cursor with a limit: the number drawn, or -1 for all.
+// What a ghost draws at a cursor with a limit: the number drawn, or -1 for all. The ghosts draw on
+// the view's own feedback surface; without a port (no window, or an overlay made anew) only the
+// state changes, as with the other drawers.
 template <class Ghost>
-void FollowGhost(tagRUBBERBAND& b, int x, int y, int mode, Ghost ghost)
+void FollowGhost(CDrawPort* port, tagRUBBERBAND& b, int x, int y, int mode, Ghost ghost)
 {
     if ((mode & kRubberErase) && b.drawn) {
-        ghost(b.last.x, b.last.y, b.drawn);
+        if (port)
+            ghost(b.last.x, b.last.y, b.drawn);
         b.drawn = 0;
     }
-    if (!(mode & kRubberFollow))
+    if (!(mode & kRubberFollow) || !port)
         return;
     if (b.drawn && x == b.last.x && y == b.last.y)
         return;
@@ -319,37 +322,37 @@ void FollowGhost(tagRUBBERBAND& b, int x, int y, int mode, Ghost ghost)
 
 }  // namespace
 
-void DrawRubberItemGhost(CDrawPort*, int x, int y, int mode, void* data)
+void DrawRubberItemGhost(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& b = *static_cast<tagRUBBERBAND*>(data);
     const auto* item = static_cast<const CDbItem*>(b.shape);
     if (!item)
         return;
-    FollowGhost(b, x, y, mode, [&](int cx, int cy, int) {
+    FollowGhost(port, b, x, y, mode, [&](int cx, int cy, int) {
         return Highlights().DrawItemGhost(*item, cx, cy, b.third.x, b.third.y) ? 1 : 0;
     });
 }
 
-void DrawRubberGroupGhost(CDrawPort*, int x, int y, int mode, void* data)
+void DrawRubberGroupGhost(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& b = *static_cast<tagRUBBERBAND*>(data);
-    FollowGhost(b, x, y, mode, [&](int cx, int cy, int limit) {
+    FollowGhost(port, b, x, y, mode, [&](int cx, int cy, int limit) {
         return Highlights().DrawSelectionGhost(cx, cy, b.third.x, b.third.y, limit);
     });
 }
 
-void DrawRubberListGhost(CDrawPort*, int x, int y, int mode, void* data)
+void DrawRubberListGhost(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& b = *static_cast<tagRUBBERBAND*>(data);
     const auto* list = static_cast<const CDbSelectedList*>(b.shape);
     if (!list)
         return;
-    FollowGhost(b, x, y, mode, [&](int cx, int cy, int limit) {
+    FollowGhost(port, b, x, y, mode, [&](int cx, int cy, int limit) {
         return Highlights().DrawListGhost(*list, cx, cy, b.third.x, b.third.y, limit);
     });
 }
 
-void DrawRubberFlash(CDrawPort*, int x, int y, int mode, void* data)
+void DrawRubberFlash(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& b = *static_cast<tagRUBBERBAND*>(data);
     const auto* layer = static_cast<const CLayer*>(b.shape);
@@ -359,7 +362,7 @@ void DrawRubberFlash(CDrawPort*, int x, int y, int mode, void* data)
     CDbFlash flash(b.third, b.parameter);
     flash.SetOwner(layer->GetOwner());
     flash.SetLayerNumber(layer->GetNumber());
-    FollowGhost(b, x, y, mode, [&](int cx, int cy, int) {
+    FollowGhost(port, b, x, y, mode, [&](int cx, int cy, int) {
         return Highlights().DrawItemGhost(flash, cx, cy, b.third.x, b.third.y) ? 1 : 0;
     });
 }

@@ -1,5 +1,8 @@
 #include "commands/edit/SelectionPick.h"
 
+#include <utility>
+
+#include "apertures/ApShapeIcons.h"
 #include "apertures/Aperture.h"
 #include "appsvc/ColumnTables.h"
 #include "appsvc/Messages.h"
@@ -26,30 +29,32 @@ std::string BareFileName(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string Properties(const CDbItem& item, const CLayer* layer)
+// The first column: the text and its icon.
+std::pair<std::string, int> Properties(const CDbItem& item, const CLayer* layer)
 {
     if (const auto* instance = dynamic_cast<const CDbInstance*>(&item)) {
         const CBlock* block = instance->GetInstanceBlock();
         if (instance->IsPanelInstance())
-            return BareFileName(block->GetName());
+            return {BareFileName(block->GetName()), kPickPanelIcon};
         if (instance->IsPartInstance())
-            return block->GetName();
-        return {};
+            return {block->GetName(), kPickPartIcon};
+        return {"", -1};
     }
     if (item.GetType() == ITEM_POLY && static_cast<const CDbPoly&>(item).IsRaster())
-        return "Raster";
+        return {"Raster", kPickRasterIcon};
     if (layer && layer->Type == LT_EXTERNAL_NET)
-        return "External Net Point";
+        return {"External Net Point", kPickRasterIcon};
     if (item.IsGerber()) {
         const auto& g = static_cast<const CDbGerber&>(item);
         const CAperture* ap = g.GetItemAperture();
-        return "D" + std::to_string(g.GetDCode()) + ": " + (ap ? ap->GetSizeText(true, true) : std::string());
+        return {"D" + std::to_string(g.GetDCode()) + ": " + (ap ? ap->GetSizeText(true, true) : std::string()),
+                ap ? DcodeIconIndex(*ap) : 0};
     }
     if (item.IsNC()) {
         const auto& nc = static_cast<const CDbNC&>(item);
-        return "T" + std::to_string(nc.GetTool()) + ": " + FormatCoord(nc.GetToolSize());
+        return {"T" + std::to_string(nc.GetTool()) + ": " + FormatCoord(nc.GetToolSize()), kPickToolIcon};
     }
-    return {};
+    return {"", -1};
 }
 
 std::string TypeText(const CDbItem& item)
@@ -90,7 +95,8 @@ std::vector<tagPICKROW> SelectionPickRows(const CDbSelectedList& candidates)
                 where = "n/a";
             }
         }
-        rows.push_back(tagPICKROW{Properties(*item, layer), TypeText(*item), where});
+        auto [properties, icon] = Properties(*item, layer);
+        rows.push_back(tagPICKROW{std::move(properties), TypeText(*item), where, icon});
     }
     return rows;
 }

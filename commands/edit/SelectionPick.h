@@ -7,12 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "apertures/ApShapeIcons.h"
 #include "model/Browse.h"
+
+// The rows' icons: the aperture-shape icons (DcodeIconIndex), then these; -1 none.
+constexpr int kPickToolIcon = kApertureShapeIconCount;
+constexpr int kPickRasterIcon = kPickToolIcon + 1;  // raster polygons and external-net points
+constexpr int kPickPartIcon = kPickRasterIcon + 1;
+constexpr int kPickPanelIcon = kPickPartIcon + 1;
 
 struct tagPICKROW {
     std::string properties;  // "D10: ...", "T3: ...", "Raster", "External Net Point"
     std::string type;
     std::string layer;  // the layer number + 1
+    int icon = -1;  // the icon beside the properties
 };
 
 // The rows of the candidates, in list order.

@@ -2,6 +2,7 @@
 // the bar's rows and clicks, and the modal dialog with its OK and Cancel.
 #include <gtest/gtest.h>
 
+#include "apertures/ApShapeIcons.h"
 #include "apertures/ApShapes.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
@@ -15,6 +16,7 @@
 #include "model/DbItem.h"
 #include "model/PanelBlock.h"
 #include "model/PartBlock.h"
+#include "model/PolyItem.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -296,6 +298,57 @@ TEST_F(SelectFilterTest, PickRowsOfPanelImagesAndPartsNameTheirFileRefDesAndSide
     EXPECT_EQ(rows[1].properties, "U7");
     EXPECT_EQ(rows[1].type, "Part Instance");
     EXPECT_EQ(rows[1].layer, "Bottom");
+    EXPECT_EQ(rows[0].icon, kPickPanelIcon);
+    EXPECT_EQ(rows[1].icon, kPickPartIcon);
+}
+
+TEST_F(SelectFilterTest, PickRowsNameTheirIconByShapeToolRasterAndExternalNet)
+{
+    ASSERT_TRUE(Apertures().SetShape(11, ApShapeSquare, 20000, 20000, 0, 0));
+    ASSERT_TRUE(Apertures().SetShape(12, ApShapeRectangle, 10000, 30000, 0, 0));
+    ASSERT_TRUE(Apertures().SetShape(13, ApShapeOblong, 30000, 10000, 0, 0));
+    CLayer* copper = m_table->GetLayer(1);
+    for (int d : {11, 12, 13, 55})
+        ASSERT_TRUE(copper->AddFlash(TPt<int>(0, 0), d, 0, 0, 0, false));
+    CDbPoly raster(0, 0, 20000, 20000);
+    raster.SetRaster(true);
+    raster.SetDCode(11);
+    ASSERT_TRUE(copper->AddItem(&raster, 0, false, false));
+    CLayer* drills = m_table->GetLayer(3);
+    drills->Type = LT_NC;
+    ASSERT_TRUE(drills->AddDrill(TPt<int>(0, 0), 1, 0, 0, 0, 0, false));
+    CLayer* points = m_table->GetLayer(4);
+    points->Type = LT_EXTERNAL_NET;
+    ASSERT_TRUE(points->AddFlash(TPt<int>(0, 0), 11, 0, 0, 0, false));
+
+    const struct {
+        CLayer* layer;
+        int index;
+        const char* properties;
+        int icon;
+    } cases[] = {
+        {copper, 0, "D11: ", ApertureShapeIconIndex(ApShapeSquare)},
+        {copper, 1, "D12: ", kTallRectangleIcon},
+        {copper, 2, "D13: ", ApertureShapeIconIndex(ApShapeOblong)},
+        {copper, 3, "D55: ", 0},
+        {copper, 4, "Raster", kPickRasterIcon},
+        {drills, 0, "T1: ", kPickToolIcon},
+        {points, 0, "External Net Point", kPickRasterIcon},
+        {nullptr, 0, "", -1},
+    };
+    CDbSelectedList candidates;
+    for (const auto& c : cases) {
+        // No item: an empty row.
+        const CDbItem* item = c.layer ? c.layer->GetItem(c.index) : nullptr;
+        ASSERT_TRUE(item || !c.layer) << c.properties;
+        candidates.push_back(CDbSelectedItem{0, item ? c.layer->GetSlot(item->GetStoreIndex()) : nullptr});
+    }
+    const std::vector<tagPICKROW> rows = SelectionPickRows(candidates);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].properties.rfind(cases[i].properties, 0), 0u) << rows[i].properties;
+        EXPECT_EQ(rows[i].icon, cases[i].icon) << rows[i].properties;
+    }
 }
 
 TEST_F(SelectFilterTest, PickRowsOfOverlappingFlashesAndOkWithoutARow)

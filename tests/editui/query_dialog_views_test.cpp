@@ -31,6 +31,7 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "view/QueryDialogs.h"
+#include "view/ui/ItemIcons.h"
 #include "view/ui/LayerTypeIcons.h"
 #include "view/ui/QueryDialogViews.h"
 
@@ -197,6 +198,47 @@ TEST_F(QueryDialogViewsTest, ChooseSelectionRefusesOkWithoutARowAndKeepsItsPlace
     CSelectionPickWindow placed(second);
     EXPECT_EQ(placed.pos(), QPoint(15, 25));
     EXPECT_EQ(placed.size(), natural);
+}
+
+TEST_F(QueryDialogViewsTest, ChooseSelectionShowsEachRowsIcon)
+{
+    CApertureList apertures(false);
+    apertures.SetShape(10, ApShapeRound, 25400, 25400, 0, 0);
+    apertures.SetShape(11, ApShapeRectangle, 10000, 30000, 0, 0);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    CLayer* copper = design.GetLayer(0);
+    ASSERT_TRUE(copper->AddFlash({0, 0}, 10, 0, 0, 0, false));
+    ASSERT_TRUE(copper->AddFlash({0, 0}, 11, 0, 0, 0, false));
+    CLayer* drills = design.GetLayer(1);
+    drills->Type = LT_NC;
+    ASSERT_TRUE(drills->AddDrill({0, 0}, 1, 0, 0, 0, 0, false));
+    CDbSelectedList candidates{CDbSelectedItem{0, copper->GetSlot(copper->GetItem(0)->GetStoreIndex())},
+                               CDbSelectedItem{0, copper->GetSlot(copper->GetItem(1)->GetStoreIndex())},
+                               CDbSelectedItem{0, drills->GetSlot(drills->GetItem(0)->GetStoreIndex())}};
+    SetDesignLayers(&LayerTableDesignLayers());
+    CSelectionPickModel model(candidates);
+    CSelectionPickWindow window(model);
+    SetDesignLayers(nullptr);
+    ASSERT_EQ(window.List()->topLevelItemCount(), 3);
+    EXPECT_EQ(window.List()->topLevelItem(1)->text(0).left(5), "D11: ");
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    const QImage round = picture(window.List()->topLevelItem(0)->icon(0));
+    EXPECT_FALSE(round.isNull());
+    EXPECT_EQ(round, picture(ApertureShapeIcon(ApertureShapeIconIndex(ApShapeRound))));
+    EXPECT_EQ(picture(window.List()->topLevelItem(1)->icon(0)), picture(ApertureShapeIcon(kTallRectangleIcon)));
+    EXPECT_EQ(picture(window.List()->topLevelItem(2)->icon(0)), picture(NcToolIcon(0)));
+    EXPECT_NE(round, picture(NcToolIcon(0)));
+    // Only the first column carries an icon.
+    EXPECT_TRUE(window.List()->topLevelItem(0)->icon(1).isNull());
+
+    // Rows of no kind of their own show none.
+    CDbSelectedList none(1);
+    CSelectionPickModel empty(none);
+    CSelectionPickWindow blank(empty);
+    ASSERT_EQ(blank.List()->topLevelItemCount(), 1);
+    EXPECT_TRUE(blank.List()->topLevelItem(0)->icon(0).isNull());
 }
 
 TEST_F(QueryDialogViewsTest, ApertureWindowFlipsARowsTickByItsClickAndOkWritesTheFlags)

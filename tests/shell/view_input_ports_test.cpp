@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/HotKeys.h"
@@ -16,6 +19,8 @@
 #include "shell/ViewCommands.h"
 #include "commands/edit/RubberBands.h"
 #include "core/Session.h"
+#include "layers/LayerTable.h"
+#include "model/DesignLayers.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/RecordingDrawPort.h"
@@ -178,6 +183,47 @@ TEST_F(ViewInputPortsTest, TheRubberBoxKeepsItsCornerWhenTheViewMoves)
     EXPECT_EQ(port.CountOtherPixels(0), 0);
     Send(kMsgKeyDown, 27);
     EXPECT_EQ(IsCommandActive(), 0);
+}
+
+TEST_F(ViewInputPortsTest, AGhostLeavesNoStrayImageWhenTheViewZoomsOrTheOverlayIsNew)
+{
+    CApertureList apertures(false);
+    ASSERT_TRUE(apertures.SetShape(10, ApShapeRound, 1000000, 1000000, 0, 0));  // ten pixels across
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    SetDesignLayers(&LayerTableDesignLayers());
+    SetCurrentLayerTable(&design);
+    CColorTable& colours = ProgramColors();
+    colours.entries[0].defined = true;
+    colours.entries[0].rgb = 0xFFFFFF;  // ghosts draw in colour 0
+    auto& port = static_cast<CRecordingDrawPort&>(*m_host.WindowPort(m_window));
+    tagRUBBERBAND flash;
+    flash.shape = design.GetLayer(0);
+    flash.parameter = 10;
+    ASSERT_TRUE(PushRubberBand(DrawRubberFlash, &flash));
+    const auto move = [] { DrawRubberBands(CurrentOverlayPort(), 32, 32, kRubberFollow); };
+    move();
+    const int small = port.CountOtherPixels(0);
+    ASSERT_GT(small, 0);
+
+    // Taken off with the view it was drawn in, then drawn at the new scale by the next move.
+    ZoomInAt(3200000, 3200000, false, 2);
+    EXPECT_EQ(port.CountOtherPixels(0), 0);
+    move();
+    EXPECT_GT(port.CountOtherPixels(0), small);
+    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
+    EXPECT_EQ(port.CountOtherPixels(0), 0);
+
+    // A new overlay holds nothing of it: the erase before the next move draws nothing.
+    move();
+    const int shown = port.CountOtherPixels(0);
+    ViewOverlayCleared();
+    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
+    EXPECT_EQ(port.CountOtherPixels(0), shown);
+    PopRubberBand();
+    SetCurrentLayerTable(nullptr);
+    SetDesignLayers(nullptr);
 }
 
 TEST_F(ViewInputPortsTest, TheIdleMoveShowsTheCrossHairWhileACommandWaits)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
+#include "apertures/ApShapeIcons.h"
 #include "apertures/Aperture.h"
 #include "layers/Layer.h"
 #include "layers/StackupEditorData.h"

@@ -41,6 +41,8 @@ public:
         macro.emplace_back(keyword);
         macroArguments.emplace_back(arguments);
     }
+    // The view window as it was when the view said it was about to change.
+    void ViewChanging() override { changingFrom.push_back(ViewWindow()); }
     void ViewChanged() override { ++viewChanges; }
 
     std::vector<std::vector<int>> keys;
@@ -56,6 +58,7 @@ public:
     std::vector<std::string> macro;
     std::vector<std::string> macroArguments;
     int viewChanges = 0;
+    std::vector<TRct<int>> changingFrom;
 };
 
 }  // namespace viewtest

@@ -159,6 +159,39 @@ TEST_F(ZoomPanTest, PreviousViewTwiceReturnsAndPagesKeepATenth)
     EXPECT_EQ(ViewWindow().x2, INT_MAX);
 }
 
+TEST_F(ZoomPanTest, EveryViewChangeTellsTheHostBeforeTheWindowMoves)
+{
+    Detach();
+    const TRct<int> start(0, 0, 1000000, 500000);
+    const tagSCROLLBARSTATE bar{0, 10000000, 1000000, 0, 0};
+    const struct {
+        const char* name;
+        void (*change)(const tagSCROLLBARSTATE&);
+    } cases[] = {
+        {"zoom in", [](const tagSCROLLBARSTATE&) { ZoomInAt(500000, 250000, false, 2); }},
+        {"zoom out", [](const tagSCROLLBARSTATE&) { ZoomOutAt(500000, 250000, false, 1); }},
+        {"pan", [](const tagSCROLLBARSTATE&) { CenterViewAt(2000000, 1000000); }},
+        {"page", [](const tagSCROLLBARSTATE&) { PageView(80); }},
+        {"previous", [](const tagSCROLLBARSTATE&) { ViewPrevious(); }},
+        {"zoom to a rectangle", [](const tagSCROLLBARSTATE&) { ZoomToRect(TRct<int>(10, 10, 90000, 90000)); }},
+        {"view all", [](const tagSCROLLBARSTATE&) { DoViewAll(); }},
+        {"scroll", [](const tagSCROLLBARSTATE& b) { HandleViewScroll(0, b, 0, kScrollPageDown, 0); }},
+    };
+    GetDesignEnv().FilmBox.Width = 3000000;
+    GetDesignEnv().FilmBox.Height = 3000000;
+    for (const auto& c : cases) {
+        tagVIEWWINDOWS& previous = GetDesignEnv().PreviousView;
+        previous.x1 = previous.y1 = 2000000;
+        previous.x2 = previous.y2 = 3000000;
+        SetViewWindowRect(start);
+        m_commands.changingFrom.clear();
+        c.change(bar);
+        ASSERT_FALSE(m_commands.changingFrom.empty()) << c.name;
+        EXPECT_EQ(m_commands.changingFrom.front(), start) << c.name;
+        EXPECT_NE(ViewWindow(), start) << c.name;
+    }
+}
+
 TEST_F(ZoomPanTest, SavedViewsLiveInEightSlots)
 {
     Detach();

@@ -6,6 +6,31 @@
 #include <QVBoxLayout>
 
 #include "commands/edit/SelectionPick.h"
+#include "layers/StackupEditorData.h"
+#include "view/ui/ItemIcons.h"
+#include "view/ui/LayerTypeIcons.h"
+
+namespace {
+
+QIcon PickRowIcon(int icon)
+{
+    if (icon >= 0 && icon < kApertureShapeIconCount)
+        return ApertureShapeIcon(icon);
+    switch (icon) {
+    case kPickToolIcon:
+        return NcToolIcon(0);
+    case kPickRasterIcon:
+        return LayerTypeIcon(kRasterPointIcon);
+    case kPickPartIcon:
+        return PartInstanceIcon();
+    case kPickPanelIcon:
+        return PanelImageIcon();
+    default:
+        return QIcon();
+    }
+}
+
+}  // namespace
 
 CSelectionPickWindow::CSelectionPickWindow(CSelectionPickModel& model, QWidget* parent)
     : QDialog(parent), m_model(model)
@@ -19,10 +44,12 @@ CSelectionPickWindow::CSelectionPickWindow(CSelectionPickModel& model, QWidget* 
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->header()->setSectionsClickable(false);
-    for (const tagPICKROW& r : model.Rows())
-        new QTreeWidgetItem(
+    for (const tagPICKROW& r : model.Rows()) {
+        auto* row = new QTreeWidgetItem(
             m_list,
             {QString::fromStdString(r.properties), QString::fromStdString(r.type), QString::fromStdString(r.layer)});
+        row->setIcon(0, PickRowIcon(r.icon));
+    }
     layout->addWidget(m_list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
