@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 
 #include "core/TextLines.h"
 
@@ -220,53 +221,73 @@ private:
             count <= static_cast<long long>(CFootprintLibrary::kMaxPins) * 64 && Lines(count);
     }
 
-    bool Footprint(tagFOOTPRINT& fp)
+    // The fields of a block up to its "$End". `field` reads one field and says whether it read
+    // (nothing: not a key of this block, and a block of that name is passed over). False at the
+    // end of the text or when a field does not read.
+    template <class Field>
+    bool Fields(Field&& field)
     {
         std::string_view line;
         while (NextLine(line)) {
             std::string_view value;
             const std::string_view key = FpKey(line, value);
-            bool ok = true;
-            if (key == "$End") {
+            if (key == "$End")
                 return true;
-            } else if (key == "Id") {
-                long long id = 0;
-                ok = FpDec(value, id) && id >= 0 && id <= 0xFFFFFFFFll;
-                fp.id = static_cast<uint32_t>(id);
-            } else if (key == "Name") {
+            const std::optional<bool> read = field(key, value);
+            if (read ? !*read : (!key.empty() && key[0] == '$' && !SkipBlock()))
+                return false;
+        }
+        return false;
+    }
+
+    static bool FpId(std::string_view value, uint32_t& out)
+    {
+        long long id = 0;
+        const bool ok = FpDec(value, id) && id >= 0 && id <= 0xFFFFFFFFll;
+        out = static_cast<uint32_t>(id);
+        return ok;
+    }
+
+    bool Footprint(tagFOOTPRINT& fp)
+    {
+        return Fields([&](std::string_view key, std::string_view value) -> std::optional<bool> {
+            if (key == "Id")
+                return FpId(value, fp.id);
+            if (key == "Name") {
                 fp.name = FpUnquote(value);
-            } else if (key == "Centroid") {
-                ok = FpPoint(value, fp.centroid);
-            } else if (key == "InsertLoc") {
-                ok = FpPoint(value, fp.insertion);
-            } else if (key == "RefDesLoc") {
-                ok = FpPoint(value, fp.refDesLocation);
-            } else if (key == "Outline") {
-                ok = Outline(value, fp.outline);
-            } else if (key == "PasteShapes") {
-                ok = PasteShapes(value);
-            } else if (key == "$Pin") {
+                return true;
+            }
+            if (key == "Centroid")
+                return FpPoint(value, fp.centroid);
+            if (key == "InsertLoc")
+                return FpPoint(value, fp.insertion);
+            if (key == "RefDesLoc")
+                return FpPoint(value, fp.refDesLocation);
+            if (key == "Outline")
+                return Outline(value, fp.outline);
+            if (key == "PasteShapes")
+                return PasteShapes(value);
+            if (key == "$Pin") {
                 if (fp.pins.size() >= CFootprintLibrary::kMaxPins)
                     return false;
                 tagFOOTPRINTPIN pin;
                 pin.name = FpUnquote(value);
-                ok = Pin(pin);
+                const bool ok = Pin(pin);
                 fp.pins.push_back(std::move(pin));
-            } else if (key == "$AssemblyDrawing") {
-                ok = Drawing(fp.assembly);
-            } else if (key == "$SilkScreen") {
-                ok = Drawing(fp.silkscreen);
-            } else if (key == "$Device") {
-                tagFOOTPRINTDEVICE device;
-                ok = Device(device);
-                fp.devices.push_back(std::move(device));
-            } else if (!key.empty() && key[0] == '$') {
-                ok = SkipBlock();
+                return ok;
             }
-            if (!ok)
-                return false;
-        }
-        return false;
+            if (key == "$AssemblyDrawing")
+                return Drawing(fp.assembly);
+            if (key == "$SilkScreen")
+                return Drawing(fp.silkscreen);
+            if (key == "$Device") {
+                tagFOOTPRINTDEVICE device;
+                const bool ok = Device(device);
+                fp.devices.push_back(std::move(device));
+                return ok;
+            }
+            return std::nullopt;
+        });
     }
 
     // The pad's size from its aperture text ("ApFormat1", shape, width, height ...; or the
@@ -285,40 +306,27 @@ private:
 
     bool Pin(tagFOOTPRINTPIN& pin)
     {
-        std::string_view line;
-        while (NextLine(line)) {
-            std::string_view value;
-            const std::string_view key = FpKey(line, value);
-            bool ok = true;
-            if (key == "$End")
-                return true;
-            if (key == "Location") {
-                ok = FpPoint(value, pin.location);
-            } else if (key == "Transform") {
-                ok = FpTransform(value, pin.transform);
-            } else if (key == "Aperture") {
+        return Fields([&](std::string_view key, std::string_view value) -> std::optional<bool> {
+            if (key == "Location")
+                return FpPoint(value, pin.location);
+            if (key == "Transform")
+                return FpTransform(value, pin.transform);
+            if (key == "Aperture") {
                 PadSize(value, pin);
-            } else if (key == "MountType") {
+                return true;
+            }
+            if (key == "MountType") {
                 const std::string_view m = FpTrim(value);
                 pin.mountType = m == "THRU" ? 1 : m == "BLIND" ? 2 : (m == "SURFACE" || m == "SMT") ? 3 : 0;
-            } else if (!key.empty() && key[0] == '$') {
-                ok = SkipBlock();
+                return true;
             }
-            if (!ok)
-                return false;
-        }
-        return false;
+            return std::nullopt;
+        });
     }
 
     bool Marking(tagFOOTPRINTMARKING& m)
     {
-        std::string_view line;
-        while (NextLine(line)) {
-            std::string_view value;
-            const std::string_view key = FpKey(line, value);
-            bool ok = true;
-            if (key == "$End")
-                return true;
+        return Fields([&](std::string_view key, std::string_view value) -> std::optional<bool> {
             if (key == "Usage") {
                 static constexpr const char* kUsages[] = {
                     "NONE", "REFDES", "PARTNAME", "TARGET", "POLARITY_MARKING", "ATTRIBUTE_GRAPHICS", "PIN_ONE"};
@@ -327,75 +335,56 @@ private:
                 for (int i = 0; i < 7; ++i)
                     if (usage == kUsages[i])
                         m.usage = i;
-            } else if (key == "Location") {
-                ok = FpPoint(value, m.location);
-            } else if (key == "Transform") {
-                ok = FpTransform(value, m.transform);
-            } else if (key == "Outline") {
-                ok = Outline(value, m.outline);
-            } else if (!key.empty() && key[0] == '$') {
-                ok = SkipBlock();
+                return true;
             }
-            if (!ok)
-                return false;
-        }
-        return false;
+            if (key == "Location")
+                return FpPoint(value, m.location);
+            if (key == "Transform")
+                return FpTransform(value, m.transform);
+            if (key == "Outline")
+                return Outline(value, m.outline);
+            return std::nullopt;
+        });
     }
 
     bool Drawing(tagFOOTPRINTDRAWING& d)
     {
-        std::string_view line;
-        while (NextLine(line)) {
-            std::string_view value;
-            const std::string_view key = FpKey(line, value);
-            bool ok = true;
-            if (key == "$End")
-                return true;
+        return Fields([&](std::string_view key, std::string_view value) -> std::optional<bool> {
             if (key == "Outline") {
                 FootprintPolygon p;
-                ok = Outline(value, p);
+                const bool ok = Outline(value, p);
                 d.outlines.push_back(std::move(p));
-            } else if (key == "$Marking") {
-                tagFOOTPRINTMARKING m;
-                ok = Marking(m);
-                d.markings.push_back(std::move(m));
-            } else if (!key.empty() && key[0] == '$') {
-                ok = SkipBlock();
+                return ok;
             }
-            if (!ok)
-                return false;
-        }
-        return false;
+            if (key == "$Marking") {
+                tagFOOTPRINTMARKING m;
+                const bool ok = Marking(m);
+                d.markings.push_back(std::move(m));
+                return ok;
+            }
+            return std::nullopt;
+        });
     }
 
     bool Device(tagFOOTPRINTDEVICE& device)
     {
-        std::string_view line;
-        while (NextLine(line)) {
-            std::string_view value;
-            const std::string_view key = FpKey(line, value);
-            bool ok = true;
-            if (key == "$End")
-                return true;
-            if (key == "Id") {
-                long long id = 0;
-                ok = FpDec(value, id) && id >= 0 && id <= 0xFFFFFFFFll;
-                device.id = static_cast<uint32_t>(id);
-            } else if (key == "Name") {
+        return Fields([&](std::string_view key, std::string_view value) -> std::optional<bool> {
+            if (key == "Id")
+                return FpId(value, device.id);
+            if (key == "Name") {
                 device.name = FpUnquote(value);
-            } else if (key == "Color") {
-                long long colour = 0;
-                ok = FpDec(value, colour);
-                device.colour = colour >= 0 && colour < 1024 ? static_cast<int>(colour) : -1;
-            } else if (key == "PasteShapes") {
-                ok = PasteShapes(value);
-            } else if (!key.empty() && key[0] == '$') {
-                ok = SkipBlock();
+                return true;
             }
-            if (!ok)
-                return false;
-        }
-        return false;
+            if (key == "Color") {
+                long long colour = 0;
+                const bool ok = FpDec(value, colour);
+                device.colour = colour >= 0 && colour < 1024 ? static_cast<int>(colour) : -1;
+                return ok;
+            }
+            if (key == "PasteShapes")
+                return PasteShapes(value);
+            return std::nullopt;
+        });
     }
 
     CTextLines& m_lines;
