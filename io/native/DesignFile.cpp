@@ -417,50 +417,17 @@ private:
     // 1 read; 0 refused (logged already); -1 not a design file.
     int ReadHeader()
     {
-        CDesignHeaderSource source(m_reader);
-        CHeaderContext hc(source);
         tagHEADERSTATE state;
         // However the header ends, what its analysis keys built is completed.
         struct FinishAnalysis {
             tagHEADERSTATE& state;
             ~FinishAnalysis() { FinishAnalysisKeys(state); }
         } finishAnalysis{state};
-        std::string value;
-        for (;;) {
-            value.clear();
-            const int depth = hc.depth;
-            const int code = ReadHeaderToken(hc, value, -1);
-            if (code == kTokenEndHeader)
-                return 1;
-            if (code == kTokenEndOfFile)
-                return -1;
-            if (code == kTokenInvalid) {
-                // A known block without its value stays open (the tokeniser pushed it).
-                if (hc.depth <= depth)
-                    KeepHeaderBlock(hc);
-                continue;
-            }
-            if (code <= 0)
-                continue;
-            const int result = ApplyDesignKey(m_ctx, state, code, value, hc.line);
-            if (result == 1)
-                continue;
-            if (result == -1 && Earlier())
-                continue;
-            if (result == -2 && Newer())
-                continue;
-            return 0;
-        }
-    }
-
-    // A block the header keys do not hold, at the top level: kept with its lines as read.
-    void KeepHeaderBlock(const CHeaderContext& hc)
-    {
-        // The block's lines are taken either way, so that its "$End" closes it and not the block
-        // around it; only a block of the top level is kept.
-        std::string block = TakeHeaderBlock(m_reader, m_reader.LastLine());
-        if (hc.depth == 0 && !block.empty())
-            m_ctx.Kept().headerBlocks.push_back(std::move(block));
+        // Blocks the header keys do not hold are kept at the top level with their lines as read.
+        return WalkHeaderKeys(m_reader, &m_ctx.Kept().headerBlocks, [&](int code, std::string& value, int line) {
+            const int result = ApplyDesignKey(m_ctx, state, code, value, line);
+            return result == 1 || (result == -1 && Earlier()) || (result == -2 && Newer());
+        });
     }
 
     bool Earlier()
@@ -960,8 +927,7 @@ bool LooksLikeDesignFile(std::string_view head)
                     return false;
                 header = true;
             } else {
-                return line.rfind("$Program", 0) == 0 &&
-                    (line.size() == 8 || line[8] == ' ' || line[8] == '\t');
+                return line.rfind("$Program", 0) == 0 && (line.size() == 8 || line[8] == ' ' || line[8] == '\t');
             }
         }
         if (end == std::string_view::npos)

@@ -762,18 +762,26 @@ bool ReadBlockHeader(CDesignFileContext& ctx, CDesignReader& reader, CLayerTable
     }
     if (!found)
         return false;
+    tagHEADERSTATE state;
+    return WalkHeaderKeys(reader, kept, [&](int code, std::string& value, int at) {
+               return ApplyBlockDesignKey(ctx, state, code, value, at, target) > 0 || !stopOnRefusal;
+           }) == 1;
+}
+
+int WalkHeaderKeys(CDesignReader& reader, std::vector<std::string>* kept,
+                   const std::function<bool(int code, std::string& value, int line)>& key)
+{
     CDesignHeaderSource source(reader);
     CHeaderContext hc(source);
-    tagHEADERSTATE state;
     std::string value;
     for (;;) {
         value.clear();
         const int depth = hc.depth;
         const int code = ReadHeaderToken(hc, value, -1);
         if (code == kTokenEndHeader)
-            return true;
+            return 1;
         if (code == kTokenEndOfFile)
-            return false;
+            return -1;
         if (code == kTokenInvalid) {
             // A known block without its value stays open (the tokeniser pushed it); another one is
             // taken whole, so that its "$End" does not close the block around it.
@@ -784,10 +792,8 @@ bool ReadBlockHeader(CDesignFileContext& ctx, CDesignReader& reader, CLayerTable
             }
             continue;
         }
-        if (code <= 0)
-            continue;
-        if (ApplyBlockDesignKey(ctx, state, code, value, hc.line, target) <= 0 && stopOnRefusal)
-            return false;
+        if (code > 0 && !key(code, value, hc.line))
+            return 0;
     }
 }
 

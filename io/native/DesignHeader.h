@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -153,6 +154,13 @@ int ApplyBlockDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code
 // its lines as read; a block that "$EndHeader" or the file's end cuts short is closed, and
 // "$EndHeader" is left to be read again. Empty when the line opens no block.
 std::string TakeHeaderBlock(CDesignReader& reader, const std::string& first);
+
+// The keys of a header after "$Header", each handed to `key` (its code, value and line) until
+// "$EndHeader": 1 then, -1 when the text ends first, 0 when `key` refuses one. Blocks that no key
+// holds are taken whole, so that their "$End" does not close the block around them; those of the
+// top level go to *kept when given, else they are passed over.
+int WalkHeaderKeys(CDesignReader& reader, std::vector<std::string>* kept,
+                   const std::function<bool(int code, std::string& value, int line)>& key);
 
 // The header of a file loaded as a design block or merged: the lines up to "$Header", then its keys
 // through ApplyBlockDesignKey into the target table. False when the file has no header or ends
