@@ -159,6 +159,12 @@ bool RegisterCommandOperation(int number, CommandOperation operation)
 
 bool HasCommandOperation(int number) { return CommandOperations().count(number) != 0; }
 
+CommandOperation CommandOperationOf(int number)
+{
+    auto it = CommandOperations().find(number);
+    return it == CommandOperations().end() ? CommandOperation() : it->second;
+}
+
 bool RunCommandOperation(int number, int argument)
 {
     auto it = CommandOperations().find(number);

@@ -23,6 +23,8 @@ using CommandOperation = std::function<void(int argument)>;
 // empty operation removes the registration.
 bool RegisterCommandOperation(int number, CommandOperation operation);
 bool HasCommandOperation(int number);
+// The registered operation (empty without one), so that whoever replaces it can put it back.
+CommandOperation CommandOperationOf(int number);
 // Runs the registered operation; without one, logs "Command %d \"%s\" (%s) is not available."
 // and returns false.
 bool RunCommandOperation(int number, int argument);

@@ -189,7 +189,7 @@ TEST_F(ToolBarsTest, ASavedLayoutIsReadWithinBoundsAndBadEntriesAreLeftOut)
     s.PutString("Toolbar-Bar2", "BarID", "many");
     const std::vector<tagBARSTATE> bars = LoadBarState(s);
     ASSERT_EQ(bars.size(), 1u);
-    EXPECT_EQ(bars[0], (tagBARSTATE{59406, false, 4, false}));
+    EXPECT_EQ(bars[0], (tagBARSTATE{59406, false, 4, false, false, {}}));
 }
 
 TEST_F(ToolBarsTest, RestoreToolbarsCopiesTheFactoryLayoutAndClosingThenKeepsIt)

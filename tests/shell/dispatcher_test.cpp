@@ -43,14 +43,15 @@ protected:
     }
     void TearDown() override
     {
-        for (int n : m_registered)
-            RegisterCommandOperation(n, nullptr);
+        // The program's own operations come back for the tests that run after these in one process.
+        for (auto it = m_replaced.rbegin(); it != m_replaced.rend(); ++it)
+            RegisterCommandOperation(it->first, it->second);
         ShellTest::TearDown();
     }
     // An operation that records its argument; interactive ones leave a command in the slot.
     void Register(int number, bool interactive = false)
     {
-        m_registered.push_back(number);
+        m_replaced.emplace_back(number, CommandOperationOf(number));
         RegisterCommandOperation(number, [this, number, interactive](int argument) {
             ran.push_back({number, argument});
             if (interactive)
@@ -63,7 +64,7 @@ protected:
         SetActiveCommand(RecordEnd, 0, nullptr, 0);
     }
 
-    std::vector<int> m_registered;
+    std::vector<std::pair<int, CommandOperation>> m_replaced;
     std::vector<std::pair<int, int>> ran;
 };
 

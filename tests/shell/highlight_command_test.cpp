@@ -166,8 +166,9 @@ TEST_F(HighlightCommandTest, HighlightOverARealLayerReportsItsItemCount)
         const int count = HighlightMatches(nullptr, true);
         // Only items in the layers' pick grids are found (some polygons the reader adds are not).
         EXPECT_EQ(count, IndexedItems());
-        if (count > 1)
+        if (count > 1) {
             EXPECT_EQ(GetPrompt(), std::to_string(count) + " matches found.");
+        }
         ++files;
     }
     EXPECT_GT(files, 0);

@@ -192,6 +192,17 @@ TEST_F(ViewInputPortsTest, AGhostLeavesNoStrayImageWhenTheViewZoomsOrTheOverlayI
     CLayerTable design(&apertures);
     design.Reset(0);
     design.InitAllLayers(false);
+    // Put back what the program installed, also when an assertion ends the test early: later
+    // tests of this process draw through it.
+    IDesignLayers* installed = &DesignLayers();
+    struct Restore {
+        IDesignLayers* layers;
+        ~Restore()
+        {
+            SetCurrentLayerTable(nullptr);
+            SetDesignLayers(layers);
+        }
+    } restore{installed};
     SetDesignLayers(&LayerTableDesignLayers());
     SetCurrentLayerTable(&design);
     CColorTable& colours = ProgramColors();
@@ -222,8 +233,6 @@ TEST_F(ViewInputPortsTest, AGhostLeavesNoStrayImageWhenTheViewZoomsOrTheOverlayI
     DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
     EXPECT_EQ(port.CountOtherPixels(0), shown);
     PopRubberBand();
-    SetCurrentLayerTable(nullptr);
-    SetDesignLayers(nullptr);
 }
 
 TEST_F(ViewInputPortsTest, TheIdleMoveShowsTheCrossHairWhileACommandWaits)
