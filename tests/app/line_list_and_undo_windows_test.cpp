@@ -29,6 +29,7 @@
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
+#include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -179,6 +180,9 @@ protected:
     {
         pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
+        // What the program installed comes back afterwards, for the tests after these.
+        m_layers = &DesignLayers();
+        m_oldRecorder = &UndoRecorder();
         SetDesignLayers(&LayerTableDesignLayers());
         SetUndoRecorder(&m_recorder);
         m_apertures = std::make_unique<CApertureList>(false);
@@ -207,10 +211,12 @@ protected:
         ResetSession();
         SetCurrentLayerTable(nullptr);
         m_table.reset();
-        SetUndoRecorder(nullptr);
-        SetDesignLayers(nullptr);
+        SetUndoRecorder(m_oldRecorder);
+        SetDesignLayers(m_layers);
     }
 
+    IDesignLayers* m_layers = nullptr;
+    IUndoRecorder* m_oldRecorder = nullptr;
     pxtest::TempFolder m_folder{"undowindow"};
     CUndoRecorder m_recorder;
     std::unique_ptr<CApertureList> m_apertures;

@@ -61,6 +61,8 @@ protected:
         pxtest::StartCleanSession(m_folder);
         m_oldCwd = fs::current_path();
         fs::current_path(m_folder.Path());
+        // What the program installed comes back afterwards, for the tests after these.
+        m_layers = &DesignLayers();
         SetDesignLayers(&LayerTableDesignLayers());
         m_table = std::make_unique<CLayerTable>(&m_apertures);
         m_table->Reset(0);
@@ -91,12 +93,13 @@ protected:
         SetCurrentLayerTable(nullptr);
         m_table.reset();
         ResetSession();
-        SetDesignLayers(nullptr);
+        SetDesignLayers(m_layers);
         fs::current_path(m_oldCwd);
     }
 
     pxtest::TempFolder m_folder{"app"};
     fs::path m_oldCwd;
+    IDesignLayers* m_layers = nullptr;
     CApertureList m_apertures{false};
     std::unique_ptr<CLayerTable> m_table;
     CQtViewHost m_host;
