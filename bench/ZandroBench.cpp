@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -257,6 +258,41 @@ ClipperLib::Path ToPath(const std::vector<CZandroPt>& pts)
     return p;
 }
 
+// A hash of a result's bytes: every polygon's outline and voids, edge by edge, in their order, so
+// that a change meant only for speed can be seen to give the same result. Its low 48 bits, which
+// a counter's double keeps whole.
+double ResultHash(const CZandroPolyList* list)
+{
+    if (!list)
+        return 0.0;
+    std::uint64_t h = 1469598103934665603ULL;
+    auto mix = [&](long long v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (std::uint64_t)((unsigned long long)v >> (8 * i)) & 0xffU;
+            h *= 1099511628211ULL;
+        }
+    };
+    auto contour = [&](const CZandroPEdgeList* c) {
+        mix(c->NumEdges());
+        for (auto* n = c->GetStart(); n; n = c->GetNext(n)) {
+            const CZandroPEdge* e = n->Obj();
+            mix(e->GetStart().x), mix(e->GetStart().y), mix(e->GetEnd().x), mix(e->GetEnd().y);
+            mix(e->IsArc() ? (e->IsCW() ? 2 : 1) : 0);
+            if (e->IsArc())
+                mix(e->GetCenter()->x), mix(e->GetCenter()->y);
+        }
+    };
+    for (auto* n = list->GetFirst(); n; n = list->GetNext(n)) {
+        const CZandroPoly* p = n->Obj();
+        mix(-1);
+        if (p->GetOutline())
+            contour(p->GetOutline());
+        for (auto* v = p->GetVoids().GetStart(); v; v = p->GetVoids().GetNext(v))
+            contour(v->Obj());
+    }
+    return (double)(h & ((1ULL << 48) - 1));
+}
+
 double PathsArea(const ClipperLib::Paths& ps)
 {
     double a = 0.0;
@@ -323,7 +359,7 @@ template <class Ours, class Clip>
 void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
 {
     try {
-        double tOurs = 0, tClip = 0, aOurs = 0, aClip = 0, peak = 0, clipPeak = 0;
+        double tOurs = 0, tClip = 0, aOurs = 0, aClip = 0, peak = 0, clipPeak = 0, hash = 0;
         // ZANDRO_NO_EDGE_INDEX=1: the intersection step reads the tree nodes' lists as before
         // the edge index, for before-and-after figures from one build.
         const bool indexOff = EnvSwitch("ZANDRO_NO_EDGE_INDEX");
@@ -369,6 +405,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
             tClip = Ms(t1, t2);
             state.SetIterationTime((tOurs + tClip) / 1000.0);
             aOurs = mine ? mine->Area() : 0.0;
+            hash = ResultHash(mine.get());
             aClip = PathsArea(theirs);
         }
         state.counters["edges"] = (double)l.edges;
@@ -381,6 +418,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         state.counters["area_rel_diff"] = diff;
         state.counters["peak_MB"] = peak;
         state.counters["clipper_peak_MB"] = clipPeak;
+        state.counters["hash"] = hash;
         state.counters["threads"] = ZandroThreadCount();
         if (diff > 2e-3)
             state.SkipWithError("areas differ from Clipper's");
