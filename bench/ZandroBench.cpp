@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -34,6 +35,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
+}
 
 double PeakMB()
 {
@@ -359,7 +367,7 @@ template <class Ours, class Clip>
 void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
 {
     try {
-        double tOurs = 0, tClip = 0, aOurs = 0, aClip = 0, peak = 0, clipPeak = 0, hash = 0;
+        double tOurs = 0, tClip = 0, aOurs = 0, aClip = 0, peak = 0, clipPeak = 0, hash = 0, cOurs = 0, cClip = 0;
         // ZANDRO_NO_EDGE_INDEX=1: the intersection step reads the tree nodes' lists as before
         // the edge index, for before-and-after figures from one build.
         const bool indexOff = EnvSwitch("ZANDRO_NO_EDGE_INDEX");
@@ -385,6 +393,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         ZandroSetThreadLimit(threads && *threads ? std::atoi(threads) : 1);
         for (auto _ : state) {
             clipPeak = ClipperPeakMB(clipper);
+            const double c0 = ProcessCpuMs();
             auto t0 = Clock::now();
             std::unique_ptr<CZandroPolyList> mine;
             {
@@ -398,9 +407,13 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
                 mine = ours();
             }
             auto t1 = Clock::now();
+            const double c1 = ProcessCpuMs();
             peak = PeakMB();
             ClipperLib::Paths theirs = clipper();
             auto t2 = Clock::now();
+            const double c2 = ProcessCpuMs();
+            cOurs = c1 - c0;
+            cClip = c2 - c1;
             tOurs = Ms(t0, t1);
             tClip = Ms(t1, t2);
             state.SetIterationTime((tOurs + tClip) / 1000.0);
@@ -413,6 +426,9 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         state.counters["depth"] = DepthFor(l.edges);
         state.counters["ours_ms"] = tOurs;
         state.counters["clipper_ms"] = tClip;
+        // Processor time of all threads: on a loaded machine it moves less than the wall time.
+        state.counters["ours_cpu_ms"] = cOurs;
+        state.counters["clipper_cpu_ms"] = cClip;
         state.counters["ratio"] = tClip > 0.0 ? tOurs / tClip : 0.0;
         const double diff = aClip != 0.0 ? std::fabs(aOurs - aClip) / std::fabs(aClip) : std::fabs(aOurs);
         state.counters["area_rel_diff"] = diff;

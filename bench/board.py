@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The board-like layer cases of zandro_bench, interleaved: every round runs each case at one
 thread and at all cores once, each run in a process of its own (so that its peak is its own);
-medians over the rounds, with the load average before each run.
+medians over the rounds, with the load average before each run and each side's processor time.
 
 usage: bench/board.py BIN [ROUNDS] [CASE_REGEX ...]
   BIN        the zandro_bench binary
@@ -26,8 +26,8 @@ def run(binary, case, threads):
         if "error_message" in b:
             print(f"{case}: {b['error_message']}", file=sys.stderr)
             return None
-        return {k: b[k] for k in ("ours_ms", "clipper_ms", "peak_MB", "clipper_peak_MB", "threads", "edges",
-                                  "area_rel_diff")} | {"load": load}
+        return {k: b[k] for k in ("ours_ms", "clipper_ms", "ours_cpu_ms", "clipper_cpu_ms", "peak_MB",
+                                  "clipper_peak_MB", "threads", "edges", "area_rel_diff")} | {"load": load}
     return None
 
 
@@ -46,15 +46,17 @@ def main():
                 if res:
                     results.setdefault((case, threads), []).append(res)
                     print(f"round {r + 1} {case} threads={res['threads']:.0f} ours {res['ours_ms']:.0f} ms "
-                          f"clipper {res['clipper_ms']:.0f} ms peak {res['peak_MB']:.0f} / "
+                          f"(cpu {res['ours_cpu_ms']:.0f}) clipper {res['clipper_ms']:.0f} ms "
+                          f"(cpu {res['clipper_cpu_ms']:.0f}) peak {res['peak_MB']:.0f} / "
                           f"{res['clipper_peak_MB']:.0f} MB load {res['load']:.1f}", flush=True)
     print(f"\n{'case':28s} {'threads':>7s} {'ours ms':>9s} {'clipper ms':>10s} {'ratio':>6s} "
-          f"{'peak MB':>8s} {'clip MB':>8s} {'load':>9s} runs")
+          f"{'ours cpu':>9s} {'clip cpu':>9s} {'peak MB':>8s} {'clip MB':>8s} {'load':>9s} runs")
     for (case, threads), rs in results.items():
         med = lambda k: statistics.median(x[k] for x in rs)
         loads = [x["load"] for x in rs]
         print(f"{case:28s} {med('threads'):7.0f} {med('ours_ms'):9.0f} {med('clipper_ms'):10.0f} "
-              f"{med('ours_ms') / med('clipper_ms'):6.2f} {med('peak_MB'):8.0f} {med('clipper_peak_MB'):8.0f} "
+              f"{med('ours_ms') / med('clipper_ms'):6.2f} {med('ours_cpu_ms'):9.0f} {med('clipper_cpu_ms'):9.0f} "
+              f"{med('peak_MB'):8.0f} {med('clipper_peak_MB'):8.0f} "
               f"{min(loads):4.0f}-{max(loads):<4.0f} {len(rs)}")
     return 0
 

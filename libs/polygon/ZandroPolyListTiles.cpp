@@ -599,6 +599,10 @@ std::vector<std::vector<const CZandroPoly*>> Bands(const std::vector<const CZand
 
 // A group of border polygons spanning this many tiles or more is merged by blocks.
 constexpr std::size_t kBlocksFrom = 8;
+// Blocks below a block of the border merge, across and down. Each level merges again all that
+// is still open, whole polygons far from its seams too, so four across (fewer levels) does less
+// than two across in graphs that are still small.
+constexpr int kFan = 4;
 
 // Whether box b lies inside deep, off its edges (an imploded deep holds nothing).
 bool InsideDeep(const CZandroRect& deep, const CZandroRect& b)
@@ -606,8 +610,8 @@ bool InsideDeep(const CZandroRect& deep, const CZandroRect& b)
     return !deep.IsImploded() && b.minX > deep.minX && b.maxX < deep.maxX && b.minY > deep.minY && b.maxY < deep.maxY;
 }
 
-// The border polygons of one group that spans many tiles, merged by blocks: two by two tiles
-// first, then two by two of those blocks, and so on up to the whole grid, on the step threads,
+// The border polygons of one group that spans many tiles, merged by blocks: kFan by kFan tiles
+// first, then kFan by kFan of those blocks, and so on up to the whole grid, on the step threads,
 // each block as soon as the blocks below it are done. A block's graph holds only what was not
 // final below it, so each seam's polygons meet in a small graph instead of all the tiles'
 // outlines in one. What lies deep in a block (beyond the reach of every polygon of the tiles
@@ -624,15 +628,16 @@ class BlockMerge {
 public:
     explicit BlockMerge(const Grid& g) : m_Grid(g)
     {
-        for (int cx = g.kx, cy = g.ky, span = 2;; span *= 2) {
+        for (int cx = g.kx, cy = g.ky, span = kFan;; span *= kFan) {
             Level l;
-            l.cx = cx, l.cy = cy, l.nx = (cx + 1) / 2, l.ny = (cy + 1) / 2, l.span = span;
+            l.cx = cx, l.cy = cy, l.nx = (cx + kFan - 1) / kFan, l.ny = (cy + kFan - 1) / kFan, l.span = span;
             const std::size_t n = (std::size_t)l.nx * l.ny;
             l.blocks.resize(n);
             l.waiting = std::make_unique<std::atomic<int>[]>(n);
             for (std::size_t b = 0; b < n; ++b) {
                 const int bi = (int)(b % (std::size_t)l.nx), bj = (int)(b / (std::size_t)l.nx);
-                l.waiting[b].store((std::min(cx, 2 * bi + 2) - 2 * bi) * (std::min(cy, 2 * bj + 2) - 2 * bj));
+                l.waiting[b].store((std::min(cx, kFan * bi + kFan) - kFan * bi) *
+                                   (std::min(cy, kFan * bj + kFan) - kFan * bj));
             }
             m_Levels.push_back(std::move(l));
             if (m_Levels.back().nx == 1 && m_Levels.back().ny == 1)
@@ -646,7 +651,7 @@ public:
         for (std::size_t b = 0; b < first.blocks.size(); ++b) {
             std::vector<std::size_t> path(m_Levels.size());
             int bi = (int)(b % (std::size_t)first.nx), bj = (int)(b / (std::size_t)first.nx);
-            for (std::size_t at = 0; at < m_Levels.size(); ++at, bi /= 2, bj /= 2)
+            for (std::size_t at = 0; at < m_Levels.size(); ++at, bi /= kFan, bj /= kFan)
                 path[m_Levels.size() - 1 - at] = (std::size_t)bj * m_Levels[at].nx + bi;
             order.emplace_back(std::move(path), b);
         }
@@ -666,8 +671,8 @@ public:
         std::vector<std::size_t> tiles;
         for (std::size_t b : m_Order) {
             const int bi = (int)(b % (std::size_t)first.nx), bj = (int)(b / (std::size_t)first.nx);
-            for (int j = 2 * bj; j < std::min(first.cy, 2 * bj + 2); ++j)
-                for (int i = 2 * bi; i < std::min(first.cx, 2 * bi + 2); ++i)
+            for (int j = kFan * bj; j < std::min(first.cy, kFan * bj + kFan); ++j)
+                for (int i = kFan * bi; i < std::min(first.cx, kFan * bi + kFan); ++i)
                     tiles.push_back((std::size_t)j * first.cx + i);
         }
         return tiles;
@@ -679,7 +684,7 @@ public:
     {
         const Level& first = m_Levels.front();
         const int i = (int)(t % (std::size_t)first.cx), j = (int)(t / (std::size_t)first.cx);
-        const std::size_t b = (std::size_t)(j / 2) * first.nx + i / 2;
+        const std::size_t b = (std::size_t)(j / kFan) * first.nx + i / kFan;
         if (m_TilesLeft[b].fetch_sub(1, std::memory_order_acq_rel) == 1 && !stop.load())
             Climb(b, &lent);
     }
@@ -700,7 +705,7 @@ public:
     {
         const Level& first = m_Levels.front();
         const int i = (int)(t % (std::size_t)first.cx), j = (int)(t / (std::size_t)first.cx);
-        return m_Merged[(std::size_t)(j / 2) * first.nx + i / 2].load(std::memory_order_relaxed);
+        return m_Merged[(std::size_t)(j / kFan) * first.nx + i / kFan].load(std::memory_order_relaxed);
     }
 
     // The final polygons, the voids set aside and whether a graph was malformed; rethrows the
@@ -758,7 +763,7 @@ private:
             if (at + 1 == m_Levels.size())
                 return;
             const int bi = (int)(b % (std::size_t)m_Levels[at].nx), bj = (int)(b / (std::size_t)m_Levels[at].nx);
-            b = (std::size_t)(bj / 2) * m_Levels[at + 1].nx + bi / 2;
+            b = (std::size_t)(bj / kFan) * m_Levels[at + 1].nx + bi / kFan;
             if (m_Levels[at + 1].waiting[b].fetch_sub(1, std::memory_order_acq_rel) != 1)
                 return;
         }
@@ -777,8 +782,8 @@ private:
         std::vector<std::unique_ptr<CZandroPoly>> in;
         std::vector<const CZandroPoly*> polys;
         int parts = 0;
-        for (int j = 2 * bj; j < std::min(l.cy, 2 * bj + 2); ++j)
-            for (int i = 2 * bi; i < std::min(l.cx, 2 * bi + 2); ++i) {
+        for (int j = kFan * bj; j < std::min(l.cy, kFan * bj + kFan); ++j)
+            for (int i = kFan * bi; i < std::min(l.cx, kFan * bi + kFan); ++i) {
                 const std::size_t c = (std::size_t)j * l.cx + i;
                 if (lent) {
                     const std::vector<CZandroPoly*>& cell = (*lent)[c].border;
@@ -1127,7 +1132,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
         for (const CZandroPoly* p : large)
             if (p->IsNeg())
                 return false;
-        if (getenv("XNOCUT")) return false; return planPart(nx, ny, 2, g, large, tile, true);
+        return planPart(nx, ny, 2, g, large, tile, true);
     };
     auto plan = [&](int nx, int ny) { return planInto(nx, ny, g, large, tile); };
     if (!plan(kx, ky))

@@ -402,13 +402,14 @@ TEST(ZandroTiledUnion, PadMeshIsOnePolygonWithItsVoids)
     EXPECT_FALSE(u->IsMalformed());
 }
 
-// The pads of PadMesh, or 32-gons as the benchmark's at ten times the size: grown, they join
-// into one mesh over many tiles, whose borders go up by blocks (two by two tiles, then two by two
-// blocks) instead of into one graph.
-Layer MeshPads(int count, bool gons)
+// The pads of PadMesh, or 32-gons as the benchmark's at ten times the size, in rows of across
+// pads (0: as many rows as columns): grown, they join into one mesh over many tiles, whose
+// borders go up by blocks (four by four tiles, then four by four blocks) instead of into one
+// graph.
+Layer MeshPads(int count, bool gons, int across = 0)
 {
     Layer l(new CZandroPolyList);
-    const int cols = (int)std::ceil(std::sqrt((double)count));
+    const int cols = across > 0 ? across : (int)std::ceil(std::sqrt((double)count));
     for (int i = 0; i < count; ++i) {
         const int x = (i % cols) * 10000 + ((i / cols) % 2) * 4000, y = (i / cols) * 6000;
         l->Add(Poly(gons ? Gon32(x * 10, y * 10, 40000) : Square(x, y, 7000)));
@@ -418,9 +419,9 @@ Layer MeshPads(int count, bool gons)
 
 // 32-gons on a square grid of 48 by 48, overlapping into a mesh, with a moat (pads 6 and 7 rings
 // about pad 16,16 left out) around an island that crosses a tile line, and a hole in the island
-// (pad 13,13 left out) deep in one tile. The moat is final only in the block of two by two tiles
-// around it, while the island's hole was set aside in its tile: it must go back into the island,
-// not into the mesh whose moat holds the island.
+// (pad 13,13 left out) deep in one tile. The moat is final only in a block of tiles around it,
+// while the island's hole was set aside in its tile: it must go back into the island, not into
+// the mesh whose moat holds the island.
 Layer MoatAndIsland()
 {
     Layer l(new CZandroPolyList);
@@ -447,6 +448,8 @@ TEST(ZandroTiledUnion, MeshOverManyTilesByBlocksAsInOneBorderGraph)
     };
     Case cases[] = {{"32-gon pads grown", MeshPads(1100, true), 5000, true},
                     {"square pads grown", MeshPads(10000, false), 500, false},
+                    {"32-gon pads grown in a band of seventeen by two tiles: three levels of blocks",
+                     MeshPads(4350, true, 150), 5000, true},
                     {"32-gons with a moat about an island with a hole", MoatAndIsland(), 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,9 +472,9 @@ TEST(ZandroTiledUnion, MeshOverManyTilesByBlocksAsInOneBorderGraph)
 
 TEST(ZandroTiledUnion, BlocksOfUnevenSizesOnThreadsAsOnOne)
 {
-    // Grown, 3000 of the 32-gons are a mesh over six by four tiles: blocks of three by two, then
-    // two by one (the second over one column of blocks only), then the whole. Each block starts
-    // when the blocks below it are done, in whatever order the threads finish them.
+    // Grown, 3000 of the 32-gons are a mesh over six by four tiles: blocks of four by four and
+    // two by four, then the whole. Each block starts when the blocks below it are done, in
+    // whatever order the threads finish them.
     const Layer pads = MeshPads(3000, true);
     auto grown = [&](int threads) {
         ThreadLimit limit(threads);
