@@ -311,7 +311,9 @@ bool CBlockLexer::Start()
         }
         // The scanners first: they only wait for batches, so when a thread cannot start nothing
         // has been read yet.
-        for (std::thread& t : m_scanners) {
+        m_scannerCount = std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 3, kMostScanners);
+        for (int s = 0; s < m_scannerCount; ++s) {
+            std::thread& t = m_scanners[s];
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_scanning;
