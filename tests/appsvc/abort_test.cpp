@@ -201,7 +201,6 @@ TEST_F(AbortTest, CallsOutOnlyWhenTheCheckWouldAskThrowOrPump)
 {
     // No polling thread: each poll is made here.
     SetAbortThreadStarter([](std::function<void()>) { return true; });
-    apptest::FakeUserInput input;
     EXPECT_FALSE(AbortCheckCallsOut());  // outside any check
     BeginAbortCheck(true);
     EXPECT_FALSE(AbortCheckCallsOut());
@@ -213,6 +212,7 @@ TEST_F(AbortTest, CallsOutOnlyWhenTheCheckWouldAskThrowOrPump)
     EXPECT_TRUE(AbortCheckCallsOut());
     HeadlessUiPort().PushAnswer(IdNo);
     EXPECT_FALSE(CheckAbort(true));
+    EXPECT_EQ(Questions(), 1u);
     EXPECT_FALSE(AbortCheckCallsOut());
     MarkAborted(true);  // the throw is due
     EXPECT_TRUE(AbortCheckCallsOut());
