@@ -211,6 +211,14 @@ bool CheckAbort(bool throwIt)
     return false;
 }
 
+bool AbortCheckCallsOut()
+{
+    const tagABORTSTATE& s = GetEnvironment().AbortState();
+    if (s.Level == 0 || !s.Poll)
+        return false;
+    return s.Aborted || s.Poll->EscapeSeen || (s.Abortable && s.Poll->Tick);
+}
+
 bool CheckAbortNow(bool throwIt) { return ConfirmAndThrow(GetEnvironment().AbortState(), throwIt); }
 
 bool IsAborted()

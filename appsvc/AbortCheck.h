@@ -37,6 +37,9 @@ void BeginAbortCheck(bool abortable);
 void EndAbortCheck(bool all = false);
 // Returns whether the operation is aborted; with throwIt a confirmed abort throws instead.
 bool CheckAbort(bool throwIt = true);
+// Whether CheckAbort would now do more than return false: ask, throw or run the message loop. A
+// caller whose data another thread is still changing settles it first only then.
+bool AbortCheckCallsOut();
 // Confirmation and throwing only, without the level test and the message pump.
 bool CheckAbortNow(bool throwIt = true);
 bool IsAborted();

@@ -55,7 +55,8 @@ int Generate(const char* path, double scale)
     std::fputs("D10*\n", f);
     for (long i = 0; i < draws; ++i) {
         const int x = pos(rng), y = pos(rng);
-        std::fprintf(f, "X%dY%dD02*\nX%dY%dD01*\n", x, y, x + 5000 + (i % 300) * 100, y + (i % 7) * 1000);
+        std::fprintf(f, "X%dY%dD02*\nX%dY%dD01*\n", x, y, x + 5000 + static_cast<int>(i % 300) * 100,
+                     y + static_cast<int>(i % 7) * 1000);
     }
     std::fputs("G75*\n", f);
     for (long i = 0; i < arcs; ++i) {

@@ -11,6 +11,7 @@
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/ReaderNumbers.h"
+#include "platform/Process.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ size_t BatchBlocksFor(long long sizeHint)
     return static_cast<size_t>(
         std::clamp<long long>(sizeHint / kBytesPerBlock / kBatchesPerFile, kFirstBatchBlocks, kBatchBlocks));
 }
+// Files from this size on are scanned by more threads where the machine has the cores.
+constexpr long long kManyScannersBytes = 8LL << 20;
 constexpr size_t kPlainCut = 256;  // plain blocks cut in one go
 constexpr size_t kWakeCutter = kBatches / 2;  // free batches that wake a cutter waiting for one
 
@@ -281,6 +284,9 @@ CBlockLexer::CBlockLexer(CGerberBlockReader& blocks, std::function<long long()> 
     : m_blocks(blocks), m_bytesRead(std::move(bytesRead)), m_key(PackKey(key)), m_batchBlocks(BatchBlocksFor(sizeHint)),
       m_batchText(m_batchBlocks * kBatchTextPerBlock), m_xform(xform)
 {
+    // A small file's batches are small: more scanners would only wake more threads.
+    if (sizeHint >= kManyScannersBytes)
+        m_scannerCount = std::clamp(static_cast<int>(UsableProcessors() / 2), 3, kMostScanners);
 }
 
 CBlockLexer::~CBlockLexer()
@@ -311,7 +317,8 @@ bool CBlockLexer::Start()
         }
         // The scanners first: they only wait for batches, so when a thread cannot start nothing
         // has been read yet.
-        for (std::thread& t : m_scanners) {
+        for (int s = 0; s < m_scannerCount; ++s) {
+            std::thread& t = m_scanners[s];
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_scanning;

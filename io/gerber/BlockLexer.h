@@ -174,9 +174,11 @@ private:
     tagCOORDXFORM m_xform;  // under m_mutex
     std::thread m_cutter;   // cuts the data into blocks
     // Scan the cut blocks, a batch each in turn: scanning a batch takes about three times as long
-    // as cutting it.
-    static constexpr int kScanners = 3;
-    std::thread m_scanners[kScanners];
+    // as cutting it, and on a busy machine each scanner gets only a share of a core, so a machine
+    // with cores to spare runs more of them.
+    static constexpr int kMostScanners = 6;
+    std::thread m_scanners[kMostScanners];
+    int m_scannerCount = 3;
     int m_scanning = 0;  // scanners still running
     std::mutex m_mutex;
     // One condition per kind of waiter, so that a change wakes only the threads it concerns

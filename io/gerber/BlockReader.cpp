@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "appsvc/LogList.h"
 #include "core/AsciiText.h"
@@ -100,6 +103,29 @@ std::size_t SkipSequenceNumber(std::string_view block)
     while (i < block.size() && IsAsciiDigit(block[i]))
         ++i;
     return i;
+}
+
+// Sixteen at a time where the processor can: cutting the blocks is the lexer's one serial step.
+std::size_t PlainRunEnd(const char* buf, std::size_t from, std::size_t len)
+{
+#if defined(__SSE2__)
+    const __m128i control = _mm_set1_epi8(0x1f);
+    const __m128i del = _mm_set1_epi8(0x7f), space = _mm_set1_epi8(' '), star = _mm_set1_epi8('*');
+    const __m128i dollar = _mm_set1_epi8('$'), percent = _mm_set1_epi8('%');
+    for (; from + 16 <= len; from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + from));
+        // Bytes up to 0x1f are those the unsigned minimum with 0x1f leaves as they are.
+        __m128i special = _mm_cmpeq_epi8(_mm_min_epu8(v, control), v);
+        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, space)));
+        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, star), _mm_cmpeq_epi8(v, dollar)));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(v, percent));
+        if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special)))
+            return from + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+#endif
+    while (from < len && kClasses.c[static_cast<unsigned char>(buf[from])] == kPlain)
+        ++from;
+    return from;
 }
 
 CGerberBlockReader::CGerberBlockReader(IByteSource& source) : m_source(&source), m_state(std::make_unique<State>()) {}
@@ -256,9 +282,7 @@ std::size_t CGerberBlockReader::CutPlainBlocks(std::string& text, std::size_t ma
         int line = endLine;
         for (; p < len && (buf[p] == '\n' || buf[p] == '\r'); ++p)
             line += buf[p] == '\n';
-        std::size_t run = p;
-        while (run < len && kClasses.c[static_cast<unsigned char>(buf[run])] == kPlain)
-            ++run;
+        const std::size_t run = PlainRunEnd(buf, p, len);
         if (run == p || run >= len || buf[run] != '*' || buf[p] == 'N' ||
             (run - p >= 2 && IsAsciiLetter(buf[p]) && IsAsciiLetter(buf[p + 1])))
             break;
@@ -303,9 +327,7 @@ std::size_t CGerberBlockReader::AppendGerberBlock(std::string& text)
             int lines = 0;
             for (; pos < len && (buf[pos] == '\n' || buf[pos] == '\r'); ++pos)
                 lines += buf[pos] == '\n';
-            std::size_t run = pos;
-            while (run < len && kClasses.c[static_cast<unsigned char>(buf[run])] == kPlain)
-                ++run;
+            const std::size_t run = PlainRunEnd(buf, pos, len);
             if (run > pos && run < len && buf[run] == '*') {
                 text.append(buf + pos, run - pos);
                 s.pos = run + 1;
@@ -341,9 +363,7 @@ std::size_t CGerberBlockReader::AppendGerberBlock(std::string& text)
         std::size_t pos = m_state->pos;
         const std::size_t len = m_state->len;
         // Runs of plain characters go in at once.
-        std::size_t run = pos;
-        while (run < len && kClasses.c[static_cast<unsigned char>(buf[run])] == kPlain)
-            ++run;
+        const std::size_t run = PlainRunEnd(buf, pos, len);
         if (run > pos) {
             text.append(buf + pos, run - pos);
             m_state->pos = run;

@@ -162,3 +162,6 @@ private:
 bool IsCommentBlock(std::string_view block);
 // The position after a leading N and its digits; 0 when the block does not begin with N.
 std::size_t SkipSequenceNumber(std::string_view block);
+// The first character at or after `from` (before `len`) that ends a run of plain block text: a
+// control character, DEL, space, '*', '$' or '%'. `len` when there is none.
+std::size_t PlainRunEnd(const char* buf, std::size_t from, std::size_t len);

@@ -27,12 +27,14 @@
 #include "appsvc/ViewCoords.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "geom/Polygon.h"
 #include "io/gerber/BlockLexer.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/Fire9000.h"
 #include "io/gerber/ReaderNumbers.h"
 #include "io/gerber/RegionMerge.h"
+#include "io/gerber/RunStore.h"
 #include "io/gerber/eie/EieStatements.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -41,7 +43,6 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
-#include "geom/Polygon.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -49,6 +50,9 @@
 namespace {
 
 constexpr double kShiftLimitMm = 10160.0;
+// Files from this size on store their items on a thread of their own: on smaller ones the thread
+// costs more than it saves, and the runs it holds would be a share of the read's memory.
+constexpr long long kRunStoreBytes = 8LL << 20;
 
 }  // namespace
 
@@ -315,6 +319,17 @@ bool CGerberReader::Loop(const std::function<void(int)>& progress)
 {
     if (m_format->dialect == kDialectRS274X && m_format->characterSet == 0) {
         m_runs = true;
+        // A large layer's items are stored on a thread of their own while the read goes on.
+        const long long size = m_fileLength > 0 ? m_fileLength : (m_progressSource ? m_progressSource->Size() : -1);
+        if (size >= kRunStoreBytes) {
+            auto store = std::make_unique<CRunStore>();
+            if (store->Start())
+                m_runStore = std::move(store);
+        }
+        struct StoreEnd {
+            std::unique_ptr<CRunStore>& store;
+            ~StoreEnd() { store.reset(); }
+        } storeEnd{m_runStore};
         int r = -1;
         try {
             r = LexedLoop(progress);
@@ -395,6 +410,10 @@ int CGerberReader::LexedLoop(const std::function<void(int)>& progress)
                 return 0;
             logBefore(i);
             const tagLEXEDBLOCK& rec = batch->blocks[i];
+            // Done here, so that the block may still go the short way (the long way waits for
+            // the store's thread).
+            if (m_runStore && m_blockCount + 1 == m_nextPeriodic && PeriodicStep(rec, progress) == kBlockStop)
+                return 0;
             // A block aperture's flashes copy its objects: the long way.
             if (m_curBlock < 0) {
                 if (m_fillMode && (rec.quick == 1 || rec.quick == 2)) {
@@ -502,7 +521,7 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
     else
         item.itemFlags &= ~static_cast<uint32_t>(IF_CLEAR);
     // Every 200th block stores, checks the abort and reports progress: the long way.
-    limit = std::min(limit, from + static_cast<size_t>(199 - m_blockCount % 200));
+    limit = std::min(limit, from + static_cast<size_t>(m_nextPeriodic - 1 - m_blockCount));
     if (from >= limit || !PlacedNow(batch.blocks[from].scan))
         return 0;
     // The scanner places a batch's blocks with one state and format, so the check above holds for
@@ -666,7 +685,7 @@ bool CGerberReader::QuickArcModeMove(const tagLEXEDBLOCK& rec)
     // stores, checks the abort and reports progress) and an origin shift.
     const uint32_t state = m_cur.state;
     if (m_firstItem || m_pastM02 || m_fillMode || m_contourCorners || m_contour || m_format->arcsNotModal ||
-        (state & (RDR_LINEAR | RDR_FILL | RDR_OTHER_EXPOSURE)) || (m_blockCount + 1) % 200 == 0)
+        (state & (RDR_LINEAR | RDR_FILL | RDR_OTHER_EXPOSURE)) || m_blockCount + 1 == m_nextPeriodic)
         return false;
     tagQUICKPLACE at;
     if (!PlaceQuick(rec.scan, at))
@@ -686,7 +705,7 @@ bool CGerberReader::QuickCorner(const tagLEXEDBLOCK& rec)
     // every 200th block, an origin shift, a move that ends a contour with corners and a corner
     // that closes its contour by itself.
     const int d = rec.quick;
-    if (m_pastM02 || m_firstItem || (m_blockCount + 1) % 200 == 0 ||
+    if (m_pastM02 || m_firstItem || m_blockCount + 1 == m_nextPeriodic ||
         (!(m_cur.state & RDR_LINEAR) && m_format->arcsNotModal) ||
         (d == 1 ? (m_prev.state & RDR_FLASH) != 0 : (m_contourCorners != 0 && m_contour != nullptr)))
         return false;
@@ -721,7 +740,7 @@ size_t CGerberReader::QuickCorners(const tagLEXBATCH& batch, size_t from, size_t
         (!(m_cur.state & RDR_LINEAR) && m_format->arcsNotModal) || (m_prev.state & RDR_FLASH) ||
         (m_cur.itemFlags & kReaderContourStart))
         return 0;
-    limit = std::min(limit, from + static_cast<size_t>(199 - m_blockCount % 200));
+    limit = std::min(limit, from + static_cast<size_t>(m_nextPeriodic - 1 - m_blockCount));
     if (from >= limit || !PlacedNow(batch.blocks[from].scan))
         return 0;
     const tagCOORDXFORM* placedWith = m_placedWith;
@@ -776,7 +795,7 @@ int CGerberReader::QuickFill(const tagLEXEDBLOCK& rec, bool begin)
 {
     // What HandleBlock does with such a block: the items held stored, then fill mode begun, or the
     // open contour ended and fill mode left. Left to it: data past M02 and every 200th block.
-    if (m_pastM02 || (m_blockCount + 1) % 200 == 0)
+    if (m_pastM02 || m_blockCount + 1 == m_nextPeriodic)
         return -1;
     ++m_blockCount;
     m_blockLine = rec.line;
@@ -854,7 +873,7 @@ bool CGerberReader::QuickArc(const tagLEXEDBLOCK& rec)
     // turn into a line or be small.
     if (!m_runs || m_firstItem || m_pastM02 || m_fillMode || m_contourCorners || m_contour ||
         (m_cur.state & (RDR_FILL | RDR_OTHER_EXPOSURE)) || (m_prev.state & RDR_FLASH) ||
-        (m_blockCount + 1) % 200 == 0 || (m_regionRun && m_regionRun->Active()))
+        m_blockCount + 1 == m_nextPeriodic || (m_regionRun && m_regionRun->Active()))
         return false;
     CLayer* layer = CurrentReadLayer();
     if (!m_run.empty() && layer != m_runLayer)
@@ -927,7 +946,7 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
                 !m_drawWarned[static_cast<size_t>(dcode)] && !ap->CanDraw()))
         return 0;
     // Every 200th block stores, checks the abort and reports progress: the long way.
-    limit = std::min(limit, from + static_cast<size_t>(199 - m_blockCount % 200));
+    limit = std::min(limit, from + static_cast<size_t>(m_nextPeriodic - 1 - m_blockCount));
     if (from >= limit || !PlacedNow(batch.blocks[from].scan))
         return 0;
     const tagCOORDXFORM* placedWith = m_placedWith;
@@ -1021,18 +1040,30 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
 
 int CGerberReader::StepBlock(const char* block, const tagLEXEDBLOCK& rec, const std::function<void(int)>& progress)
 {
-    if (++m_blockCount % 200 == 0) {
-        if (!FlushItemRun())
-            return kBlockStop;
-        if (m_abortCheck && CheckAbort(false)) {
-            ReaderLog("User abort.\n", 0);
-            return kBlockStop;
-        }
-        if (progress && m_fileLength > 0 && m_progressSource)
-            progress(static_cast<int>(std::min<long long>(100, rec.bytesRead * 100 / m_fileLength)));
-    }
+    if (++m_blockCount == m_nextPeriodic && PeriodicStep(rec, progress) == kBlockStop)
+        return kBlockStop;
+    // The long way may read or change the layer and the apertures.
+    if (!WaitStored())
+        return kBlockStop;
     m_blockLine = rec.line;
     return HandleBlock(block, rec);
+}
+
+int CGerberReader::PeriodicStep(const tagLEXEDBLOCK& rec, const std::function<void(int)>& progress)
+{
+    m_nextPeriodic += 200;
+    const bool reports = progress && m_fileLength > 0 && m_progressSource;
+    const bool asks = m_abortCheck && (!m_runStore || AbortCheckCallsOut());
+    // What the user is shown or asked may draw the layer: it is wholly stored first.
+    if (!(reports || asks ? FlushItemRun() : HandOnItemRun()))
+        return kBlockStop;
+    if (asks && CheckAbort(false)) {
+        ReaderLog("User abort.\n", 0);
+        return kBlockStop;
+    }
+    if (reports)
+        progress(static_cast<int>(std::min<long long>(100, rec.bytesRead * 100 / m_fileLength)));
+    return kBlockDone;
 }
 
 int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)

@@ -148,6 +148,8 @@ struct tagGERBERIMPORTXFORM {
 // The session's import offset and scale.
 tagGERBERIMPORTXFORM& GerberImportTransform();
 
+class CRunStore;
+
 class CGerberReader {
 public:
     CGerberReader();
@@ -187,6 +189,8 @@ private:
     // Loop, -1 when the threads could not be started (nothing read).
     int LexedLoop(const std::function<void(int)>& progress);
     int StepBlock(const char* block, const tagLEXEDBLOCK& rec, const std::function<void(int)>& progress);
+    // Every 200th block: the held run stored (or handed on), the abort checked, progress reported.
+    int PeriodicStep(const tagLEXEDBLOCK& rec, const std::function<void(int)>& progress);
     // The batch's quick blocks from `from` (before `limit`) taken in the short way while the
     // reader's state allows it: the number taken (0 when the state does not allow it at all).
     size_t QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t limit);
@@ -277,6 +281,10 @@ private:
     // Stores the held run; called before anything else adds to, moves or reads the layer's
     // items, asks a question or reports progress.
     bool FlushItemRun();
+    // Hands a large held run on to the store's thread, where there is one, without waiting.
+    bool HandOnItemRun();
+    // Waits until the store's thread has stored every run handed on.
+    bool WaitStored();
     static void KeepArcCentre(tagRUNITEM& item);
 
     // parameters and polarity layers
@@ -329,6 +337,7 @@ private:
     std::string m_fileName;
     long long m_fileLength = 0;
     long long m_blockCount = 0;
+    long long m_nextPeriodic = 200;  // the block count at which PeriodicStep runs next
     // The lexer's batch state last found equal to the reader's own, with its coordinate format;
     // forgotten at a new batch and whenever a block may change the state.
     const tagCOORDXFORM* m_placedWith = nullptr;
@@ -444,6 +453,9 @@ private:
     bool m_runs = false;
     CLayer* m_runLayer = nullptr;
     CRunBuffer m_run;
+    // A large layer's runs are stored on a thread of their own; whatever else reads or changes the
+    // layer or the apertures waits for it first.
+    std::unique_ptr<CRunStore> m_runStore;
 
     // aperture blocks
     struct tagBLOCKFRAME {

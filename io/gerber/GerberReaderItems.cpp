@@ -13,6 +13,7 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "io/gerber/RegionMerge.h"
+#include "io/gerber/RunStore.h"
 #include "layers/Layer.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
@@ -22,6 +23,9 @@ namespace {
 
 // Depth of the graph in which two regions are merged.
 constexpr int kRegionMergeDepth = 3;
+// Items a run holds before it is handed on to the store's thread: each hand-off may wake a thread,
+// which costs about as much as storing a thousand items on a busy machine.
+constexpr size_t kHandOnItems = 8192;
 
 uint32_t ItemFlagsOf(const tagREADERITEM& rec)
 {
@@ -87,6 +91,8 @@ void CGerberReader::KeepArcCentre(tagRUNITEM& item)
 
 bool CGerberReader::FlushItemRun()
 {
+    if (m_runStore)
+        return m_runStore->HandOn(m_runLayer, m_run) && m_runStore->Wait();
     if (m_run.empty())
         return true;
     CLayer* layer = m_runLayer;
@@ -94,6 +100,18 @@ bool CGerberReader::FlushItemRun()
     m_run.clear();
     return ok;
 }
+
+bool CGerberReader::HandOnItemRun()
+{
+    if (!m_runStore)
+        return FlushItemRun();
+    // Small runs are held on: handing each on would cost more than storing it.
+    if (m_run.size() < kHandOnItems)
+        return true;
+    return m_runStore->HandOn(m_runLayer, m_run);
+}
+
+bool CGerberReader::WaitStored() { return !m_runStore || m_runStore->Wait(); }
 
 bool CGerberReader::AddReaderItem(tagREADERITEM& rec, bool expose, const tagREADERARC* arc)
 {

@@ -197,6 +197,37 @@ TEST_F(AbortTest, TickRunsTheMessagePumpOnlyWhenAbortable)
     EXPECT_EQ(input.messages.size(), 1u);
 }
 
+TEST_F(AbortTest, CallsOutOnlyWhenTheCheckWouldAskThrowOrPump)
+{
+    // No polling thread: each poll is made here.
+    SetAbortThreadStarter([](std::function<void()>) { return true; });
+    EXPECT_FALSE(AbortCheckCallsOut());  // outside any check
+    BeginAbortCheck(true);
+    EXPECT_FALSE(AbortCheckCallsOut());
+    AbortPollOnce();  // a tick: the message pump is due
+    EXPECT_TRUE(AbortCheckCallsOut());
+    EXPECT_FALSE(CheckAbort(true));
+    EXPECT_FALSE(AbortCheckCallsOut());
+    Escape();  // the question is due
+    EXPECT_TRUE(AbortCheckCallsOut());
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_FALSE(CheckAbort(true));
+    EXPECT_EQ(Questions(), 1u);
+    EXPECT_FALSE(AbortCheckCallsOut());
+    MarkAborted(true);  // the throw is due
+    EXPECT_TRUE(AbortCheckCallsOut());
+    EXPECT_THROW(CheckAbort(true), CCommandAbortException);
+    ClearAbort();
+    // Where the key is ignored a tick pumps nothing, but the press is still cleared.
+    GetEnvironment().AbortState().Abortable = false;
+    AbortPollOnce();
+    EXPECT_FALSE(AbortCheckCallsOut());
+    Escape();
+    EXPECT_TRUE(AbortCheckCallsOut());
+    EXPECT_FALSE(CheckAbort(true));
+    EXPECT_FALSE(AbortCheckCallsOut());
+}
+
 TEST_F(AbortTest, TickStopsAtEscapeAndLeavesItQueued)
 {
     apptest::FakeUserInput input;

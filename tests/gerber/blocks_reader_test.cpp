@@ -475,3 +475,30 @@ TEST_F(BlockReaderTest, ByteSourcesTellTheirSize)
     } unsized;
     EXPECT_EQ(unsized.Size(), -1);
 }
+
+TEST(GerberBlockReader, PlainRunEndsAtEachCharacterThatEndsPlainText)
+{
+    // Every byte at every place of a run longer than the sixteen taken at a time, and runs that
+    // start inside the text or end short of it.
+    const auto ends = [](unsigned char c) {
+        return c < 0x20 || c == 0x7f || c == ' ' || c == '*' || c == '$' || c == '%';
+    };
+    for (int b = 0; b < 256; ++b) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            std::string text(48, 'X');
+            for (std::size_t i = 0; i < text.size(); ++i)
+                text[i] = "0123456789XYD-+.G"[i % 17];
+            text[at] = static_cast<char>(b);
+            const bool stops = ends(static_cast<unsigned char>(b));
+            EXPECT_EQ(stops ? at : text.size(), PlainRunEnd(text.data(), 0, text.size())) << b << " at " << at;
+            for (std::size_t from : {std::size_t{1}, std::size_t{5}, std::size_t{17}}) {
+                const std::size_t expected = from > at || !stops ? text.size() : at;
+                EXPECT_EQ(expected, PlainRunEnd(text.data(), from, text.size()))
+                    << b << " at " << at << " from " << from;
+            }
+            const std::size_t len = 33;
+            EXPECT_EQ(stops && at < len ? at : len, PlainRunEnd(text.data(), 0, len)) << b << " at " << at;
+        }
+    }
+    EXPECT_EQ(0u, PlainRunEnd("", 0, 0));
+}

@@ -316,7 +316,8 @@ protected:
 
     // Reads the file at path with the character set onto a fresh design (answer: the first
     // question's; regions merged as read when asked); its items and the log lines the read added.
-    Outcome ReadFile(const std::string& path, int charset, int answer = 0, bool mergeRegions = false)
+    Outcome ReadFile(const std::string& path, int charset, int answer = 0, bool mergeRegions = false,
+                     bool progress = true)
     {
         TearDown();
         SetUp();
@@ -336,8 +337,10 @@ protected:
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         CMemoryByteSource source(bytes);
         CGerberReader r;
-        out.result = r.Read(source, l, [&](int p) { out.progress.push_back(p); }, false,
-                           static_cast<long long>(bytes.size()), path);
+        std::function<void(int)> report;
+        if (progress)
+            report = [&](int p) { out.progress.push_back(p); };
+        out.result = r.Read(source, l, report, false, static_cast<long long>(bytes.size()), path);
         const std::vector<tagBXLOG> log = LogEntries();
         for (size_t i = before; i < log.size(); ++i)
             out.log.push_back(std::to_string(log[i].type) + " " + log[i].text);
@@ -379,14 +382,14 @@ protected:
     // text in EBCDIC on the reading thread alone: the lexed outcome first. Yes to the question of
     // an invalid D-code: go on loading.
     std::pair<Outcome, Outcome> ReadPlainThenEbcdic(const std::string& name, const std::string& text,
-                                                    bool mergeRegions = false)
+                                                    bool mergeRegions = false, bool progress = true)
     {
         const std::string path = WriteFile(name, text);
         WriteFile("INC.GBR", kInclude);
-        Outcome lexed = ReadFile(path, 0, IdYes, mergeRegions);
+        Outcome lexed = ReadFile(path, 0, IdYes, mergeRegions, progress);
         WriteFile(name, Ebcdic(text));
         WriteFile("INC.GBR", Ebcdic(kInclude));
-        Outcome alone = ReadFile(path, kCharsetEbcdic, IdYes, mergeRegions);
+        Outcome alone = ReadFile(path, kCharsetEbcdic, IdYes, mergeRegions, progress);
         return {std::move(lexed), std::move(alone)};
     }
 
@@ -475,16 +478,17 @@ TEST_F(GerberLexerTest, DataAfterM02EndsTheReadWhenRefused)
     EXPECT_EQ(1, LogCount("Data encountered past M02 end of file command: truncated."));
 }
 
-TEST_F(GerberLexerTest, ItemsHeldBetweenBlocksAreStoredBeforeEachEventThatSeesTheLayer)
+namespace {
+
+// Stretches of `perStretch` flashes, draws and arcs, each ended by something that reads, moves or
+// adds to the layer's items, asks a question or changes the layer.
+std::string HeldEventsLayer(int perStretch)
 {
-    // Stretches of flashes, draws and arcs, each ended by something that reads, moves or adds to
-    // the layer's items, asks a question or changes the layer: the lexed read holds the items of
-    // a stretch together, the read on the reader's thread alone stores each at once.
-    const auto stretch = [](int at) {
+    const auto stretch = [perStretch](int at) {
         std::string s;
         char line[120];
-        for (int i = 0; i < 150; ++i) {
-            const int x = at + i * 300, y = (i * 7) % 900;
+        for (int i = 0; i < perStretch; ++i) {
+            const int x = at + (i % 150) * 300, y = (i * 7) % 900 + (i / 150) * 1000;
             std::snprintf(line, sizeof line, "X%dY%dD03*\nX%dY%dD02*\nX%dY%dD01*\nG03X%dY%dI-200J0D01*\nG01*\n", x, y,
                           x, y + 50, x + 200, y + 50, x, y + 50);
             s += line;
@@ -513,10 +517,30 @@ TEST_F(GerberLexerTest, ItemsHeldBetweenBlocksAreStoredBeforeEachEventThatSeesTh
         text += e;
         at += 50000;
     }
-    text += stretch(at) + "M02*\n";
+    return text + stretch(at) + "M02*\n";
+}
 
-    const auto [lexed, alone] = ReadPlainThenEbcdic("held.gbr", text, true);
+}  // namespace
+
+TEST_F(GerberLexerTest, ItemsHeldBetweenBlocksAreStoredBeforeEachEventThatSeesTheLayer)
+{
+    // The lexed read holds the items of a stretch together, the read on the reader's thread alone
+    // stores each at once.
+    const auto [lexed, alone] = ReadPlainThenEbcdic("held.gbr", HeldEventsLayer(150), true);
     ExpectSameRead(lexed, alone, 5000u);
+}
+
+TEST_F(GerberLexerTest, ItemsStoredOnTheirOwnThreadAreStoredBeforeEachEventThatSeesTheLayer)
+{
+    // A file large enough that its runs are stored on a thread of their own (comments make up its
+    // size): every event that sees the layer waits for them.
+    std::string text;
+    const std::string comment = "G04 " + std::string(70, 'c') + "*\n";
+    while (text.size() < (size_t{9} << 20))
+        text += comment;
+    text += HeldEventsLayer(1500);
+    const auto [lexed, alone] = ReadPlainThenEbcdic("stored.gbr", text, true, false);
+    ExpectSameRead(lexed, alone, 50000u);
 }
 
 TEST_F(GerberLexerTest, CoordinateBlocksTakenTogetherMeetEachStateChangeAsTheReaderAloneDoes)
