@@ -1,7 +1,7 @@
 // What an empty design holds, and a design with one small layer read: the heap in use (glibc's
 // mallinfo2), the resident size and the peak (VmRSS, VmHWM) after each step of making the design
 // the Gerber bench makes, then the heap each kind of object takes, measured by making one more of
-// it. Prints one JSON object.
+// it. Prints one JSON object; the small layer is written to the file given, and removed.
 #include <malloc.h>
 
 #include <cstdio>
@@ -95,7 +95,11 @@ bool WriteSmallLayer(const std::string& path)
 int main(int argc, char** argv)
 {
     KeepHeapsGrown();  // as the program does
-    const std::string path = argc >= 2 ? argv[1] : "design_memory_small.gbr";
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <file for the small layer>\n", argv[0]);
+        return 2;
+    }
+    const std::string path = argv[1];
     if (!WriteSmallLayer(path)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
