@@ -20,14 +20,15 @@ std::string_view ViewOf(const char* text) { return text ? std::string_view(text)
 CStringTable::CStringTable(std::uint32_t buckets, std::uint32_t blockSize)
     : m_store(std::make_unique<Store>()), m_buckets(buckets ? buckets : 16384), m_blockSize(blockSize ? blockSize : 200)
 {
-    m_store->index.reserve(m_buckets);
+    // The index grows with its texts: reserved up front, the process's table alone held 530 KB of
+    // empty buckets before the first design had a name.
 }
 
 CStringTable::CStringTable(const CStringTable& other)
     : CoreBase(other), m_store(std::make_unique<Store>()), m_buckets(other.m_buckets), m_blockSize(other.m_blockSize)
 {
     std::shared_lock<std::shared_mutex> g(other.m_lock);
-    m_store->index.reserve(m_buckets);
+    m_store->index.reserve(other.m_store->texts.size());
     for (const std::string& t : other.m_store->texts) {
         m_store->texts.push_back(t);
         m_store->index.emplace(m_store->texts.back(), STRID_FIRST + m_store->texts.size() - 1);

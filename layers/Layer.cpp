@@ -167,7 +167,7 @@ bool CLayer::Init(bool reset)
             m_items = store.release();
         }
         delete m_browser;
-        m_browser = new CDbBrowse(this, false);
+        m_browser = new BrowserSlot;
         m_grid = std::make_shared<TRct<int>[]>(kGridCells);
         for (int i = 0; i < kGridCells; ++i)
             m_grid[i] = TRct<int>::Empty();
@@ -328,10 +328,15 @@ bool CLayer::CopyItemsFrom(const CLayer& other, bool moveDimensions)
         Init(false);
         flags = keep;
     }
-    if (other.m_browser && m_browser)
-        *static_cast<CSelectFilter*>(m_browser) = *static_cast<const CSelectFilter*>(other.m_browser);
-    if (m_browser)
-        m_browser->SetLayer(this, false);
+    if (m_browser && other.m_browser) {
+        if (const CDbBrowse* from = other.m_browser->made.get())
+            *static_cast<CSelectFilter*>(MadeBrowser()) = *static_cast<const CSelectFilter*>(from);
+        else if (m_browser->made)
+            // The other layer's browser, never made, holds the filter a new one starts with.
+            *static_cast<CSelectFilter*>(m_browser->made.get()) = CSelectFilter();
+    }
+    if (CDbBrowse* browser = GetBrowser())
+        browser->SetLayer(this, false);
     if (!other.m_items)
         return true;
     for (int64_t i = 0, n = other.m_items->GetCount(); i < n; ++i) {

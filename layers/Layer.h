@@ -263,7 +263,8 @@ public:
 
     // --- storage
     CItemStore* GetStore() const { return m_items; }
-    CDbBrowse* GetBrowser() const { return m_browser; }
+    // The layer's browser once something has browsed the layer; null before.
+    CDbBrowse* GetBrowser() const;
     CLayer* GetRedlineLayer() const { return m_redline; }
     CLayerTable* GetOwner() const { return m_owner; }
     CApertureList* GetApertureList() const { return m_apertures; }
@@ -321,7 +322,14 @@ private:
     std::vector<std::string> m_comments;
     CLayer* m_redline = nullptr;
     CItemStore* m_items = nullptr;
-    CDbBrowse* m_browser = nullptr;
+    // The browser is made on first use: its filter's tables take about 130 KB and most layers of
+    // a design are never browsed. The slot goes with the storage, so the records that share it (a
+    // layer edit's backups) share the browser too.
+    struct BrowserSlot {
+        std::unique_ptr<CDbBrowse> made;
+    };
+    CDbBrowse* MadeBrowser();
+    BrowserSlot* m_browser = nullptr;
     std::shared_ptr<TRct<int>[]> m_grid;
     INcToolTable* m_toolTable = nullptr;
     std::vector<tagNCOrder> m_ncOrder;

@@ -737,35 +737,59 @@ int CLayer::FindItemByUID(int uid) const
     return -1;
 }
 
-CDbBrowse* CLayer::ResetBrowser(bool includeHidden)
+CDbBrowse* CLayer::GetBrowser() const { return m_browser ? m_browser->made.get() : nullptr; }
+
+CDbBrowse* CLayer::MadeBrowser()
 {
     if (!m_browser)
         return nullptr;
-    m_browser->Reset();
-    m_browser->SetLayer(this, false);
-    m_browser->required = includeHidden ? static_cast<uint32_t>(SLOT_DIMENSION) : 0u;
-    m_browser->excluded = 0;
-    m_browser->allDCodes = 1;
-    m_browser->allTools = 1;
-    m_browser->darkWanted = 1;
-    m_browser->clearWanted = 1;
-    m_browser->selectionState = 0;
-    return m_browser;
+    if (!m_browser->made)
+        m_browser->made = std::make_unique<CDbBrowse>(this, false);
+    return m_browser->made.get();
 }
 
-CDbItem* CLayer::BrowseNext() { return m_browser ? m_browser->GetNext() : nullptr; }
+CDbBrowse* CLayer::ResetBrowser(bool includeHidden)
+{
+    CDbBrowse* browser = MadeBrowser();
+    if (!browser)
+        return nullptr;
+    browser->Reset();
+    browser->SetLayer(this, false);
+    browser->required = includeHidden ? static_cast<uint32_t>(SLOT_DIMENSION) : 0u;
+    browser->excluded = 0;
+    browser->allDCodes = 1;
+    browser->allTools = 1;
+    browser->darkWanted = 1;
+    browser->clearWanted = 1;
+    browser->selectionState = 0;
+    return browser;
+}
+
+// A browser not made yet has browsed nothing: it would have been made with the layer, before
+// its first item, and set to the layer's items only by a reset.
+CDbItem* CLayer::BrowseNext()
+{
+    CDbBrowse* browser = GetBrowser();
+    return browser ? browser->GetNext() : nullptr;
+}
 
 bool CLayer::BrowseNextItem(CDbItem*& result)
 {
     result = nullptr;
-    return m_browser && m_browser->GetNext(result);
+    CDbBrowse* browser = GetBrowser();
+    return browser && browser->GetNext(result);
 }
 
 bool CLayer::BrowseNextWithFlags(CDbItem*& result, uint32_t slotFlags)
 {
     if (!m_browser)
         return false;
-    m_browser->required = slotFlags;
+    CDbBrowse* browser = GetBrowser();
+    if (!browser) {
+        result = nullptr;
+        return false;
+    }
+    browser->required = slotFlags;
     return BrowseNextItem(result);
 }
 
