@@ -134,6 +134,9 @@ def run_json(args, timeout=600):
         return None
 
 
+NEGATIVE = re.compile(r"%IPNEG")
+
+
 def gerbv_png(path, dpi, x, y, w, h, png, timeout=600):
     if os.path.exists(png):
         os.remove(png)
@@ -150,6 +153,14 @@ def gerbv_png(path, dpi, x, y, w, h, png, timeout=600):
     return os.path.exists(png)
 
 
+def negative_image(path):
+    try:
+        with open(path, "r", errors="replace") as f:
+            return NEGATIVE.search(f.read()) is not None
+    except OSError:
+        return False
+
+
 def compare_one(job):
     render, writer, work, root, kind, rel = job
     path = os.path.join(root, kind, rel)
@@ -161,6 +172,12 @@ def compare_one(job):
         return result
     w0, h0 = e["x2"] - e["x1"], e["y2"] - e["y1"]
     margin = max(0.02, 0.02 * max(w0, h0))
+    # A negative image darkens an unbounded plane: the program bounds it by the layer's extents
+    # grown by "IPNEG Grow Amount", gerbv by its window. Drawn over the program's dark box alone,
+    # both pictures show what the features cleared and not where each side ends the plane.
+    if kind == "gerber" and negative_image(path):
+        margin = 0
+        result["negative"] = True
     x, y, w, h = e["x1"] - margin, e["y1"] - margin, w0 + 2 * margin, h0 + 2 * margin
     dpi = max(25, min(MAX_DPI, int(MAX_SIDE / max(w, h))))
     # The window in whole pixels, so both sides cut it alike.
@@ -199,9 +216,6 @@ MACRO_PARAM = re.compile(r"\$(\d{3,})")
 TRAILING = re.compile(r"%FST")
 
 
-NEGATIVE = re.compile(r"%IPNEG")
-
-
 def note(r, root):
     """What makes both pictures differ without either side being wrong, when it is known."""
     if r["file"] in NOT_WHOLE:
@@ -216,7 +230,7 @@ def note(r, root):
     except OSError:
         return ""
     if NEGATIVE.search(text):
-        return "negative image: gerbv darkens the whole window, the program the layer's extents (the margin)"
+        return "negative image: compared over the program's dark box alone"
     return ""
 
 

@@ -147,6 +147,15 @@ public:
     {
         return false;
     }
+    // A filled polygon with holes, its corners at fractions of a pixel, filled with the brush and
+    // no outline by the same rule: a pixel is covered when its point lies inside the outline
+    // (odd-even) and inside none of the holes (core/PolygonPixels.h). False (nothing drawn) when
+    // the back end draws at whole pixels only.
+    virtual bool FillPolygonExact(const std::vector<TPt<double>>& /*outline*/,
+                                  const std::vector<std::vector<TPt<double>>>& /*holes*/)
+    {
+        return false;
+    }
 };
 
 class TRELIS_API CViewport : public CoreBase {

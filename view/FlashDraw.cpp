@@ -103,6 +103,23 @@ CPoint CachePixel(const tagPRIMTARGET& pt, double x, double y)
     return CPoint(pt.origin.x + px, pt.origin.y - static_cast<int>(std::lround(pt.phaseY + v.y * s)));
 }
 
+// A place on the pixels taken to 1/128 of a pixel: the aperture's corners and widths, kept in
+// inches, come back a unit or two off, which must not move an edge that lies on the pixels' points
+// by a whole pixel.
+double SnapFraction(double v) { return std::round(v * 128) / 128; }
+
+TPt<double> SnapPoint(const TPt<double>& p) { return TPt<double>(SnapFraction(p.x), SnapFraction(p.y)); }
+
+// A point of the aperture on the cache surface with its fraction of a pixel kept: the cache's
+// pixels stand for the points about the flash's own pixel, its centre at the phase's offset.
+TPt<double> CachePoint(const tagPRIMTARGET& pt, double x, double y)
+{
+    const double s = ViewScale();
+    const TPt<double> v = TurnVector(x, y, pt.t);
+    const double ox = pt.phaseX + v.x * s;
+    return TPt<double>(pt.origin.x + (GetEnvironment().BacksideView ? -ox : ox), pt.origin.y - (pt.phaseY + v.y * s));
+}
+
 TPt<int> WorldOf(const tagPRIMTARGET& pt, double x, double y)
 {
     const TPt<double> v = TurnVector(x, y, pt.t);
@@ -193,12 +210,8 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
                 const TPt<double> v = TurnVector(c->x, c->y, pt.t);
                 const double r = c->diameter * s / 2;
                 const CRect box = CacheBox(pt, v.x * s - r, v.x * s + r, v.y * s - r, v.y * s + r, true);
-                // The disc about where its centre lies, as the cache pixels stand for the points
-                // about the flash's own pixel.
-                const double ox = pt.phaseX + v.x * s;
-                const TPt<double> at(pt.origin.x + (GetEnvironment().BacksideView ? -ox : ox),
-                                     pt.origin.y - (pt.phaseY + v.y * s));
-                if (d > 2 && dc.FillStroke(at, at, r, true))
+                // The disc about where its centre lies.
+                if (d > 2 && dc.FillStroke(CachePoint(pt, c->x, c->y), CachePoint(pt, c->x, c->y), r, true))
                     break;
                 if (d > 2 && box.right - box.left > 0 && box.bottom - box.top > 0)
                     dc.Ellipse(box);
@@ -235,7 +248,23 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
             s.capLimit = wpx;
             SetStrokeAperture(wpx / 2, wpx / 2, ApShapeRound, l->width * ViewScale() / 2);
             PrimColour(pt, dark);
+            // A line at least a pixel wide is drawn where its edges lie, on back ends that can.
+            const double exactHalf = SnapFraction(l->width * ViewScale() / 2);
+            const bool exact = exactHalf >= 0.5 && (s.roundEnds || l->x1 != l->x2 || l->y1 != l->y2);
+            if (exact && pt.cache &&
+                dc.FillStroke(SnapPoint(CachePoint(pt, l->x1, l->y1)), SnapPoint(CachePoint(pt, l->x2, l->y2)),
+                              exactHalf, s.roundEnds))
+                break;
             CPoint a, b;
+            if (exact && !pt.cache && !s.roundEnds && !pt.sketch) {
+                TPt<int> u = WorldOf(pt, l->x1, l->y1), v = WorldOf(pt, l->x2, l->y2);
+                const bool hairs =
+                    pt.crossHairs && code >= 1255 && code <= 2254 && (pt.forceDirect || wpx < CrossHairWidth());
+                if (!hairs && ClipLineToDrawLimits(u, v) &&
+                    dc.FillStroke(SnapPoint(WorldToPixelExact(u.x, u.y)), SnapPoint(WorldToPixelExact(v.x, v.y)),
+                                  exactHalf, false))
+                    break;
+            }
             if (pt.cache && !s.roundEnds && AxisBarPixels(pt, *l, a, b)) {
                 // Along an axis: the bar's box, each edge where it lies.
                 const double sc = ViewScale();
@@ -274,6 +303,18 @@ void DrawPrimitives(const CGraphic& g, const tagPRIMTARGET& pt, bool clearFlash)
             if (pg->pts.size() < 3)
                 break;
             PrimColour(pt, dark);
+            std::vector<TPt<double>> exact;
+            exact.reserve(pg->pts.size());
+            for (const ADPoint& q : pg->pts) {
+                if (pt.cache) {
+                    exact.push_back(SnapPoint(CachePoint(pt, q.x, q.y)));
+                } else {
+                    const TPt<int> wp = WorldOf(pt, q.x, q.y);
+                    exact.push_back(SnapPoint(WorldToPixelExact(wp.x, wp.y)));
+                }
+            }
+            if (dc.FillPolygonExact(exact, {}))
+                break;
             if (pt.cache) {
                 std::vector<CPoint> px;
                 px.reserve(pg->pts.size());

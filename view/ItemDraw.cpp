@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -108,18 +109,49 @@ void SetRasterOp(CDrawPort& dc, int rop)
         dc.SetRop(rop);
 }
 
-void SetStrokeAperture(int halfWidth, int halfHeight, int shape, double exactHalfWidth)
+void SetStrokeAperture(int halfWidth, int halfHeight, int shape, double exactHalfWidth, double exactHalfHeight)
 {
     tagSTROKESTATE& s = Stroke();
     s.halfWidth = halfWidth;
     s.halfHeight = halfHeight;
     s.shape = shape;
     s.exactHalfWidth = exactHalfWidth;
+    s.exactHalfHeight = exactHalfHeight < 0 ? exactHalfWidth : exactHalfHeight;
 }
 
 void SetStrokeStart(CPoint p) { Stroke().strokeStart = p; }
 
 namespace {
+
+// The rectangle of half sides hw and hh swept from a to b: the hull of its corners at both ends.
+std::vector<TPt<double>> SweptRectangle(TPt<double> a, TPt<double> b, double hw, double hh)
+{
+    std::vector<TPt<double>> c;
+    c.reserve(8);
+    for (const TPt<double>& e : {a, b})
+        for (const double sx : {-hw, hw})
+            for (const double sy : {-hh, hh})
+                c.emplace_back(e.x + sx, e.y + sy);
+    std::sort(c.begin(), c.end(),
+              [](const TPt<double>& p, const TPt<double>& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+    auto turn = [](const TPt<double>& o, const TPt<double>& p, const TPt<double>& q) {
+        return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    };
+    std::vector<TPt<double>> hull(2 * c.size());
+    size_t k = 0;
+    for (size_t i = 0; i < c.size(); ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], c[i]) <= 0)
+            --k;
+        hull[k++] = c[i];
+    }
+    for (size_t i = c.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], c[i]) <= 0)
+            --k;
+        hull[k++] = c[i];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    return hull;
+}
 
 // The stroke from the stroke start to the pixel point; with exact ends (the same points with their
 // fractions of a pixel), a round stroke at least a pixel wide goes to a back end that draws it at
@@ -132,6 +164,7 @@ void StrokeToPixel(CDrawPort& dc, CPoint to, const TPt<double>* exactFrom, const
         s.shape = ap->GetShapeType();
         s.halfHeight = s.shape == ApShapeRectangle ? DbLengthToPixels(ap->GetHeight() / 2) : s.halfWidth;
         s.exactHalfWidth = ap->GetWidth() * ViewScale() / 2;
+        s.exactHalfHeight = s.shape == ApShapeRectangle ? ap->GetHeight() * ViewScale() / 2 : s.exactHalfWidth;
     }
     const CPoint from = s.strokeStart;
     s.strokeStart = to;
@@ -145,6 +178,11 @@ void StrokeToPixel(CDrawPort& dc, CPoint to, const TPt<double>* exactFrom, const
         if (dc.FillStroke(*exactFrom, *exactTo, s.exactHalfWidth, caps))
             return;
     }
+    // A square or rectangle aperture swept from end to end, each edge where it lies.
+    if (exactFrom && exactTo && !s.stick && squared && !Sketch() && s.exactHalfWidth >= 0.5 &&
+        s.exactHalfHeight >= 0.5 &&
+        dc.FillPolygonExact(SweptRectangle(*exactFrom, *exactTo, s.exactHalfWidth, s.exactHalfHeight), {}))
+        return;
     if (s.stick || hw < 1) {
         if (from == to)
             dc.SetPixel(from, dc.GetPen().color);
@@ -366,6 +404,42 @@ std::vector<TPt<double>> PolygonPoints(const CPolygon& poly, const TPt<int>& off
     return pts;
 }
 
+namespace {
+
+// The filled shape in the colour, replacing what lies beneath or, in the flash cache's overlay,
+// OR-ed onto it; printed, the voids are painted in the background as the printer has them. False
+// (nothing drawn) when the back end draws at whole pixels only.
+bool DrawExactPolygon(CDrawPort& dc, const std::vector<TPt<double>>& boundary,
+                      const std::vector<std::vector<TPt<double>>>& voids, int colour, int background)
+{
+    const DrawBrush oldBrush = dc.GetBrush();
+    const int oldRop = dc.GetRop();
+    const bool printing = PrintState().printing;
+    dc.SetBrush(DrawBrush{ColorFromIndex(colour), BrushSolid, HatchCross});
+    dc.SetRop(!printing && ViewSession().flashCache.overlay ? RopOrPen : RopCopyPen);
+    std::vector<std::vector<TPt<double>>> holes;
+    holes.reserve(voids.size());
+    for (const auto& v : voids)
+        holes.push_back(WorldToPixelsExact(v));
+    bool drawn;
+    if (printing) {
+        drawn = dc.FillPolygonExact(WorldToPixelsExact(boundary), {});
+        if (drawn) {
+            dc.SetBrush(DrawBrush{ColorFromIndex(background), BrushSolid, HatchCross});
+            for (const auto& h : holes)
+                dc.FillPolygonExact(h, {});
+        }
+    } else {
+        drawn = dc.FillPolygonExact(WorldToPixelsExact(boundary), holes);
+    }
+    dc.SetRop(oldRop);
+    dc.SetBrush(oldBrush);
+    ResetPenCache();
+    return drawn;
+}
+
+}  // namespace
+
 void DrawFilledPolygon(const CDbPoly& item, CDrawPort& dc, int colour, int background, bool clear,
                        const TRct<int>& cull, const TPt<int>& offset, const CTransform* t)
 {
@@ -394,6 +468,10 @@ void DrawFilledPolygon(const CDbPoly& item, CDrawPort& dc, int colour, int backg
             if (v)
                 voids.push_back(PolygonPoints(*v, offset, t));
     const DrawBrush solid{ColorFromIndex(colour), BrushSolid, HatchCross};
+    // Back ends that draw at fractions of a pixel take the corners where they lie; the netlist's
+    // label raster keeps its whole-pixel outlines.
+    if (!ViewStateRecord().bitmapNetlist && DrawExactPolygon(dc, boundary, voids, colour, background))
+        return;
     if (PrintState().printing) {
         DrawPen pen{solid.color, 1, false};
         dc.SetPen(pen);

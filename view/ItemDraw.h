@@ -51,8 +51,9 @@ void SetRasterOp(CDrawPort& dc, int rop);
 
 // The current aperture of strokes (half width in pixels and shape) as StrokeTo and DrawSegment use it.
 // exactHalfWidth, when known, is the half width with its fraction, for back ends that draw at
-// fractions of a pixel.
-void SetStrokeAperture(int halfWidth, int halfHeight, int shape, double exactHalfWidth = -1);
+// fractions of a pixel; exactHalfHeight the same across a rectangle (-1: as the width).
+void SetStrokeAperture(int halfWidth, int halfHeight, int shape, double exactHalfWidth = -1,
+                       double exactHalfHeight = -1);
 void SetStrokeStart(CPoint p);
 // A stroke from the stroke start to the pixel point with the aperture (null: the current one).
 void StrokeTo(CDrawPort& dc, int x, int y, CAperture* ap);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/LinePixels.h"
+#include "core/PolygonPixels.h"
 #include "core/StrokePixels.h"
 
 namespace {
@@ -278,6 +279,25 @@ bool CRecordingDrawPort::FillStroke(TPt<double> from, TPt<double> to, double hal
                               if (BrushCovers(static_cast<int>(x), static_cast<int>(y)))
                                   Mark(mask, x, y, kBrush);
                       });
+    Apply(mask);
+    return true;
+}
+
+bool CRecordingDrawPort::FillPolygonExact(const std::vector<TPt<double>>& outline,
+                                          const std::vector<std::vector<TPt<double>>>& holes)
+{
+    if (m_state.brush.style == BrushHollow)
+        return false;
+    DrawCall c = Record(DrawCallKind::ExactPolygon);
+    c.outline = outline;
+    c.holes = holes;
+    m_calls.push_back(std::move(c));
+    Mask mask = NewMask();
+    ForEachPolygonSpan(outline, holes, 0, 0, m_width, m_height, [&](long long y, long long x0, long long x1) {
+        for (long long x = x0; x < x1; ++x)
+            if (BrushCovers(static_cast<int>(x), static_cast<int>(y)))
+                Mark(mask, x, y, kBrush);
+    });
     Apply(mask);
     return true;
 }

@@ -20,7 +20,7 @@ struct DrawState {
     CRect clip;
 };
 
-enum class DrawCallKind { Line, Polyline, Polygon, Rectangle, Ellipse, Pixel, Text, Blit, Stroke };
+enum class DrawCallKind { Line, Polyline, Polygon, Rectangle, Ellipse, Pixel, Text, Blit, Stroke, ExactPolygon };
 
 struct DrawCall {
     DrawCallKind kind = DrawCallKind::Line;
@@ -37,6 +37,8 @@ struct DrawCall {
     TPt<double> from, to;  // Stroke: its ends in pixels with fractions
     double halfWidth = 0;  // Stroke
     bool roundEnds = false;  // Stroke
+    std::vector<TPt<double>> outline;  // ExactPolygon: its corners in pixels with fractions
+    std::vector<std::vector<TPt<double>>> holes;  // ExactPolygon
 };
 
 class CRecordingDrawPort final : public CDrawPort {
@@ -71,6 +73,8 @@ public:
     void SetPixel(CPoint p, COLORREF color) override;
     void Text(CPoint at, std::string_view text, unsigned align) override;
     bool FillStroke(TPt<double> from, TPt<double> to, double halfWidth, bool roundEnds) override;
+    bool FillPolygonExact(const std::vector<TPt<double>>& outline,
+                          const std::vector<std::vector<TPt<double>>>& holes) override;
 
     int Width() const override { return m_width; }
     int Height() const override { return m_height; }

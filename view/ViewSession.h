@@ -40,6 +40,7 @@ struct tagSTROKESTATE {
     CPoint strokeStart;
     int halfWidth = 0, halfHeight = 0;
     double exactHalfWidth = -1;  // the half width in pixels with its fraction (-1: not known)
+    double exactHalfHeight = -1;  // the same across a square or rectangle aperture's height
     int shape = 0;
     bool stick = false;
     bool clearPolarity = false;  // the layer's polarity for composites

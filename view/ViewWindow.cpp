@@ -340,6 +340,15 @@ TPt<double> WorldToPixelExact(double x, double y)
     return TPt<double>(sx, sy);
 }
 
+std::vector<TPt<double>> WorldToPixelsExact(const std::vector<TPt<double>>& points)
+{
+    std::vector<TPt<double>> px;
+    px.reserve(points.size());
+    for (const TPt<double>& p : points)
+        px.push_back(WorldToPixelExact(p.x, p.y));
+    return px;
+}
+
 int DbLengthToPixels(int d) { return RoundClamp(static_cast<double>(d) * ViewStateRecord().scale); }
 
 TPt<int> PixelToWorld(int sx, int sy, bool snap)

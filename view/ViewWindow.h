@@ -95,6 +95,8 @@ CPoint WorldToPixel(double x, double y);
 CPoint WorldToPixel(const TPt<int>& p);
 // The same point with its fraction of a pixel kept: the pixel WorldToPixel gives is the nearest.
 TPt<double> WorldToPixelExact(double x, double y);
+// Each point so.
+std::vector<TPt<double>> WorldToPixelsExact(const std::vector<TPt<double>>& points);
 int DbLengthToPixels(int d);
 TPt<int> PixelToWorld(int sx, int sy, bool snap);
 

@@ -238,7 +238,9 @@ TEST_F(PartsTest, PinPadsOnScreenFilledOrAsOutlines)
         BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
         const auto& calls = Port().Calls();
         const auto pad = std::find_if(calls.begin(), calls.end(), [](const DrawCall& c) {
-            return (c.kind == DrawCallKind::Rectangle || c.kind == DrawCallKind::Polygon) && c.state.pen.color == kBlue;
+            const bool shape = c.kind == DrawCallKind::Rectangle || c.kind == DrawCallKind::Polygon ||
+                c.kind == DrawCallKind::Stroke || c.kind == DrawCallKind::ExactPolygon;
+            return shape && c.state.pen.color == kBlue;
         });
         ASSERT_NE(pad, calls.end()) << outline;
         EXPECT_EQ(pad->state.brush.IsHollow(), outline) << outline;

@@ -1,11 +1,17 @@
 // Which primitives the items become: strokes, caps, chords and flashes, seen on the recording port.
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "ViewFixture.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Options.h"
 #include "model/DbItem.h"
 #include "model/ItemDrawing.h"
+#include "model/PolyItem.h"
+#include "geom/Polygon.h"
 #include "view/DisplaySettings.h"
 #include "view/FlashDraw.h"
 #include "apertures/ApShapes.h"
@@ -35,23 +41,24 @@ protected:
     }
 };
 
-// Round strokes a pixel wide or more go to the port at fractions of a pixel; square ones and
-// hairlines stay rectangles, polygons and lines of whole pixels.
+// Strokes a pixel wide or more go to the port at fractions of a pixel, round ones as strokes,
+// square ones as the swept square's polygon; hairlines stay lines of whole pixels.
 TEST_F(ItemDrawTest, StrokesBecomeLinesRectanglesPolygonsOrExactStrokesByWidthAndDirection)
 {
     struct Case {
         const char* name;
         int shape, width;
         TPt<int> a, b;
-        int lines, rectangles, polygons, polygonCorners, ellipses, rectangleWidth, strokes;
+        int lines, rectangles, polygons, polygonCorners, ellipses, rectangleWidth, strokes, exactPolygons, exactCorners;
     } cases[] = {
-        {"below a pixel: a one-pixel line", ApShapeRound, 800, {10000, 10000}, {50000, 40000}, 1, 0, 0, 0, 0, 0, 0},
-        {"a pixel, round", ApShapeRound, 1000, {10000, 10000}, {50000, 40000}, 0, 0, 0, 0, 0, 0, 1},
-        {"vertical, 10 px round", ApShapeRound, 10000, {32000, 10000}, {32000, 50000}, 0, 0, 0, 0, 0, 0, 1},
-        {"horizontal, 10 px square", ApShapeSquare, 10000, {10000, 32000}, {50000, 32000}, 0, 1, 0, 0, 0, 51, 0},
-        {"45 degrees, 10 px square", ApShapeSquare, 10000, {10000, 10000}, {40000, 40000}, 0, 0, 1, 6, 0, 0, 0},
-        {"45 degrees, 10 px round", ApShapeRound, 10000, {10000, 10000}, {40000, 40000}, 0, 0, 0, 0, 0, 0, 1},
-        {"sloped, 6.5 px round", ApShapeRound, 6500, {10200, 10700}, {50000, 20000}, 0, 0, 0, 0, 0, 0, 1},
+        {"below a pixel: a line", ApShapeRound, 800, {10000, 10000}, {50000, 40000}, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"a pixel, round", ApShapeRound, 1000, {10000, 10000}, {50000, 40000}, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+        {"vertical, 10 px round", ApShapeRound, 10000, {32000, 10000}, {32000, 50000}, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+        {"horizontal, 10 px square", ApShapeSquare, 10000, {10000, 32000}, {50000, 32000}, 0, 0, 0, 0, 0, 0, 0, 1, 4},
+        {"45 degrees, 10 px square", ApShapeSquare, 10000, {10000, 10000}, {40000, 40000}, 0, 0, 0, 0, 0, 0, 0, 1, 6},
+        {"square, below a pixel", ApShapeSquare, 800, {10000, 10000}, {50000, 40000}, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"45 degrees, 10 px round", ApShapeRound, 10000, {10000, 10000}, {40000, 40000}, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+        {"sloped, 6.5 px round", ApShapeRound, 6500, {10200, 10700}, {50000, 20000}, 0, 0, 0, 0, 0, 0, 1, 0, 0},
     };
     CLayer* l = Layer(1, kIndexRed);
     for (const Case& c : cases) {
@@ -64,7 +71,13 @@ TEST_F(ItemDrawTest, StrokesBecomeLinesRectanglesPolygonsOrExactStrokesByWidthAn
         EXPECT_EQ(CountCalls(p, DrawCallKind::Polygon), c.polygons) << c.name;
         EXPECT_EQ(CountCalls(p, DrawCallKind::Ellipse), c.ellipses) << c.name;
         EXPECT_EQ(CountCalls(p, DrawCallKind::Stroke), c.strokes) << c.name;
+        EXPECT_EQ(CountCalls(p, DrawCallKind::ExactPolygon), c.exactPolygons) << c.name;
         for (const DrawCall& call : p.Calls()) {
+            if (call.kind == DrawCallKind::ExactPolygon) {
+                EXPECT_EQ(static_cast<int>(call.outline.size()), c.exactCorners) << c.name;
+                EXPECT_TRUE(call.holes.empty()) << c.name;
+                EXPECT_EQ(call.state.brush.color, kRed) << c.name;
+            }
             if (call.kind == DrawCallKind::Polygon) {
                 EXPECT_EQ(static_cast<int>(call.points.size()), c.polygonCorners) << c.name;
             }
@@ -289,8 +302,8 @@ TEST_F(ItemDrawTest, PrintedSquareFlashesKeepTheirScreenShape)
             PrintState().printing = false;
         }
         const Box s = bounds(screen), q = bounds(printed);
-        EXPECT_EQ(s.right - s.left, c.w / 1000) << side;
-        EXPECT_EQ(s.bottom - s.top, c.h / 1000) << side;
+        EXPECT_EQ(s.right - s.left + 1, c.w / 1000) << side;
+        EXPECT_EQ(s.bottom - s.top + 1, c.h / 1000) << side;
         EXPECT_EQ(s, q) << side;
         EXPECT_EQ(screen.CountPixels(kGreen), printed.CountPixels(kGreen)) << side;
     }
@@ -322,10 +335,10 @@ TEST_F(ItemDrawTest, SquareFlashesAreSquareAtOddSizesTooAndTheCacheDrawsAsDirect
     struct Case {
         int shape, w, h, pixelsWide, pixelsHigh;
     } cases[] = {
-        {ApShapeSquare, 9000, 9000, 9, 9},       {ApShapeSquare, 13000, 13000, 13, 13},
-        {ApShapeSquare, 14000, 14000, 15, 15},   {ApShapeSquare, 17000, 17000, 17, 17},
-        {ApShapeRectangle, 13000, 7000, 13, 7},  {ApShapeRectangle, 7000, 21000, 7, 21},
-        {ApShapeRectangle, 20000, 10000, 21, 11},
+        {ApShapeSquare, 9000, 9000, 9, 9},        {ApShapeSquare, 13000, 13000, 13, 13},
+        {ApShapeSquare, 14000, 14000, 14, 14},    {ApShapeSquare, 17000, 17000, 17, 17},
+        {ApShapeRectangle, 13000, 7000, 13, 7},   {ApShapeRectangle, 7000, 21000, 7, 21},
+        {ApShapeRectangle, 20000, 10000, 20, 10},
     };
     CLayer* l = Layer(1, kIndexGreen);
     for (const Case& c : cases) {
@@ -539,4 +552,181 @@ TEST_F(ItemDrawTest, ClearFlashesLeaveExposureOffPartsAlone)
         EXPECT_EQ(p.Pixel(2, 2), clear ? kGreen : kBlack);  // outside
     }
     CloseFlashCache();
+}
+
+namespace {
+
+// The pixel's point a trifle right of and below it in database units (1,000 a pixel, rows
+// counted down from row 63), as the ports take it.
+TPt<double> PixelPointInWorld(int x, int y)
+{
+    return TPt<double>((x + 1.0 / 4096) * 1000.0, (63 - (y + 1.0 / 4096)) * 1000.0);
+}
+
+// The textbook crossing test.
+bool ViewRingHolds(const std::vector<TPt<double>>& ring, TPt<double> p)
+{
+    bool in = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const TPt<double>&a = ring[i], &b = ring[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            in = !in;
+    }
+    return in;
+}
+
+}  // namespace
+
+// A square or rectangle aperture swept along a stroke lights the pixels whose points lie inside
+// the swept rectangle: drawn about whole pixels with an outline, such strokes came out about half a
+// pixel heavy on every edge.
+TEST_F(ItemDrawTest, SquareAndRectangleStrokesCoverThePixelsWhosePointsLieInside)
+{
+    struct Case {
+        const char* name;
+        int shape, w, h;
+        TPt<int> a, b;
+    } cases[] = {
+        {"horizontal square off the pixels", ApShapeSquare, 10000, 0, {10300, 32400}, {50300, 32400}},
+        {"vertical square at half a pixel", ApShapeSquare, 6000, 0, {20500, 10000}, {20500, 50000}},
+        {"45 degrees square", ApShapeSquare, 7000, 0, {10200, 10700}, {40200, 40700}},
+        {"sloped rectangle", ApShapeRectangle, 9000, 4000, {8300, 12100}, {51700, 30900}},
+        {"steep rectangle falling", ApShapeRectangle, 3000, 11000, {30200, 55300}, {33900, 5800}},
+        {"a rectangle of no length", ApShapeRectangle, 12300, 5100, {30300, 30600}, {30300, 30600}},
+    };
+    CLayer* l = Layer(1, kIndexRed);
+    for (const Case& c : cases) {
+        Define(11, c.shape, c.w, c.h);
+        const double hw = c.w / 2.0, hh = (c.h ? c.h : c.w) / 2.0;
+        ASSERT_TRUE(l->AddDraw(c.a, c.b, 11, 0, 0, 0, false));
+        Port().Fill(kBlack);
+        DrawLast(l);
+        EXPECT_EQ(CountCalls(Port(), DrawCallKind::ExactPolygon), 1) << c.name;
+        EXPECT_EQ(CountCalls(Port(), DrawCallKind::Polygon) + CountCalls(Port(), DrawCallKind::Rectangle), 0) << c.name;
+        int wrong = 0, lit = 0;
+        const double dx = c.b.x - c.a.x, dy = c.b.y - c.a.y;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                // Inside when some place t on the stroke has the point within the aperture's box.
+                const TPt<double> p = PixelPointInWorld(x, y);
+                double lo = 0, hi = 1;
+                auto bound = [&](double offset, double d, double half) {
+                    if (d == 0) {
+                        if (!(std::abs(offset) < half))
+                            lo = 2;
+                        return;
+                    }
+                    const double u = (offset - half) / d, v = (offset + half) / d;
+                    lo = std::max(lo, std::min(u, v));
+                    hi = std::min(hi, std::max(u, v));
+                };
+                bound(p.x - c.a.x, dx, hw);
+                bound(p.y - c.a.y, dy, hh);
+                const bool inside = lo < hi || (lo == hi && dx == 0 && dy == 0);
+                wrong += inside != (Port().Pixel(x, y) == kRed);
+                lit += inside;
+            }
+        EXPECT_GT(lit, 0) << c.name;
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+}
+
+// Rectangle and polygon flashes light the pixels whose points lie inside their outline, cached
+// (centres at quarter pixels, each phase kept) or drawn straight; their edges were rounded to whole
+// pixels and an outline drawn over them.
+TEST_F(ItemDrawTest, RectangleAndPolygonFlashesCoverThePixelsWhosePointsLieInside)
+{
+    struct Case {
+        int shape, w, h;
+    } cases[] = {{ApShapeRectangle, 12300, 8700}, {ApShapeSquare, 9000, 9000},   {ApShapeRectangle, 4100, 17500},
+                 {ApShapeOctagon, 15000, 15000},  {ApShapeDiamond, 13000, 9000}, {ApShapeHexagon, 11000, 11000}};
+    CLayer* l = Layer(1, kIndexGreen);
+    for (const Case& c : cases) {
+        Define(13, c.shape, c.w, c.h);
+        CAperture* ap = m_apertures->GetAperture(13);
+        const CGraphic* g = ap->GetGraphic(true);
+        ASSERT_NE(g, nullptr);
+        for (int mode : {1, 2}) {
+            for (int k = 0; k < 16; ++k) {
+                const int step = mode == 1 ? 250 : 330;
+                const TPt<int> at(31000 + step * (k % 4), 31000 - step * (k / 4));
+                SCOPED_TRACE(std::to_string(c.shape) + " " + std::to_string(c.w) + " x " + std::to_string(c.h) +
+                             (mode == 1 ? " cached" : " direct") + " at " + std::to_string(at.x) + ", " +
+                             std::to_string(at.y));
+                CRecordingDrawPort p(64, 64, 0);
+                ResetPenCache();
+                ReleaseFlashBitmaps();
+                SelectPenAndBrush(p, kPairFlash, kIndexGreen, BrushSolid);
+                p.SetRop(RopCopyPen);
+                ASSERT_TRUE(OpenFlashCache(p));
+                FlashAt(p, WorldToPixel(at), at, ap, l, false, false, kIndexGreen, RopCopyPen, mode, nullptr, false);
+                CloseFlashCache();
+                // In pixels: the rectangle by its stated sizes, a polygon by its corners taken to
+                // 1/128 of a pixel as the view takes them.
+                auto snap = [](double v) { return std::round(v * 128) / 128; };
+                const double cx = at.x / 1000.0, cy = 63 - at.y / 1000.0;
+                int wrong = 0, lit = 0;
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        const TPt<double> q(x + 1.0 / 4096, y + 1.0 / 4096);
+                        bool inside = false;
+                        for (const tagADPRIM* prim = g->Head(); prim; prim = prim->next) {
+                            if (prim->type == ADP_POLYGON) {
+                                std::vector<TPt<double>> ring;
+                                for (const ADPoint& v : static_cast<const tagADPOLYGON*>(prim)->pts)
+                                    ring.emplace_back(snap((at.x + v.x) / 1000.0), snap(63 - (at.y + v.y) / 1000.0));
+                                inside = inside || ViewRingHolds(ring, q);
+                            } else if (prim->type == ADP_LINE) {
+                                inside = inside ||
+                                    (q.x >= cx - c.w / 2000.0 && q.x < cx + c.w / 2000.0 && q.y >= cy - c.h / 2000.0 &&
+                                     q.y < cy + c.h / 2000.0);
+                            } else {
+                                ADD_FAILURE() << "a primitive of type " << prim->type;
+                            }
+                        }
+                        wrong += inside != (p.Pixel(x, y) == kGreen);
+                        lit += inside;
+                    }
+                EXPECT_GT(lit, 0);
+                EXPECT_EQ(wrong, 0);
+            }
+        }
+    }
+}
+
+// A filled region with a void lights the pixels whose points lie inside its outline and outside
+// the void, its corners at fractions of a pixel; the whole-pixel mask with its outline drawn over
+// came out about half a pixel heavy on every edge and the void as much too small.
+TEST_F(ItemDrawTest, FilledRegionsCoverThePixelsWhosePointsLieInside)
+{
+    const std::vector<TPt<int>> outline = {{5300, 4700}, {58100, 9900}, {51700, 57300}, {20400, 50100}, {8800, 30600}};
+    const std::vector<TPt<int>> hole = {{20300, 20700}, {40600, 22100}, {30900, 40800}};
+    CLayer* l = Layer(1, kIndexGreen);
+    Define(10, ApShapeRound, 1000);
+    auto poly = std::make_unique<CDbPoly>(CPolygon(outline.data(), static_cast<unsigned>(outline.size())));
+    poly->AddVoid(std::make_unique<CPolygon>(hole.data(), static_cast<unsigned>(hole.size())));
+    poly->SetRaster(true);
+    poly->SetDCode(10);
+    ASSERT_TRUE(l->AddItem(poly.get(), 0, false, false));
+    for (int overlay : {0, 1}) {
+        SCOPED_TRACE(overlay);
+        SetFlashOverlay(overlay != 0);
+        Port().Fill(kBlack);
+        DrawLast(l, kIndexGreen);
+        SetFlashOverlay(false);
+        EXPECT_EQ(CountCalls(Port(), DrawCallKind::ExactPolygon), 1);
+        std::vector<TPt<double>> o, h;
+        for (const TPt<int>& p : outline)
+            o.emplace_back(p.x, p.y);
+        for (const TPt<int>& p : hole)
+            h.emplace_back(p.x, p.y);
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const TPt<double> q = PixelPointInWorld(x, y);
+                const bool inside = ViewRingHolds(o, q) && !ViewRingHolds(h, q);
+                wrong += inside != (Port().Pixel(x, y) == kGreen);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }

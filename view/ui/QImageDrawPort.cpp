@@ -13,6 +13,7 @@
 #endif
 
 #include "core/LinePixels.h"
+#include "core/PolygonPixels.h"
 #include "core/StrokePixels.h"
 #include "platform/Process.h"
 
@@ -626,6 +627,43 @@ bool CQImageDrawPort::FillStroke(TPt<double> from, TPt<double> to, double halfWi
                                   marks[x - c.left] = kBrush;
                       });
     Apply(c);
+    return true;
+}
+
+bool CQImageDrawPort::FillPolygonExact(const std::vector<TPt<double>>& outline,
+                                       const std::vector<std::vector<TPt<double>>>& holes)
+{
+    if (m_brush.style == BrushHollow)
+        return false;
+    if (outline.size() < 3)
+        return true;
+    // The runs of one row never overlap: each pixel is combined once, straight onto the picture.
+    const double lim = 4.0 * kMaxSide;
+    auto edge = [lim](double v) { return static_cast<long long>(std::isfinite(v) ? std::clamp(v, -lim, lim) : 0); };
+    double x1 = outline[0].x, y1 = outline[0].y, x2 = x1, y2 = y1;
+    for (const TPt<double>& p : outline) {
+        x1 = std::min(x1, p.x);
+        y1 = std::min(y1, p.y);
+        x2 = std::max(x2, p.x);
+        y2 = std::max(y2, p.y);
+    }
+    const Cover c =
+        NewCover(edge(std::floor(x1)), edge(std::floor(y1)), edge(std::ceil(x2)) + 1, edge(std::ceil(y2)) + 1, false);
+    if (c.Empty())
+        return true;
+    m_uniform = false;
+    const bool solid = m_brush.style != BrushHatched;
+    const COLORREF brush = Store(m_brush.color);
+    const QRgb copy = ToQRgb(Store(Combine(RopCopyPen, brush, 0)));
+    uchar* const bits = Bits();
+    ForEachPolygonSpan(outline, holes, c.left, c.top, c.right, c.bottom, [&](long long y, long long x0, long long x1) {
+        QRgb* row = Row(bits, static_cast<int>(y));
+        for (long long x = x0; x < x1; ++x) {
+            if (!solid && !BrushCovers(static_cast<int>(x), static_cast<int>(y)))
+                continue;
+            row[x] = m_rop == RopCopyPen ? copy : ToQRgb(Store(Combine(m_rop, brush, FromQRgb(row[x]))));
+        }
+    });
     return true;
 }
 

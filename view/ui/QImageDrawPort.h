@@ -54,6 +54,8 @@ public:
     bool FillWithHoles(const CRect& box, const std::vector<CPoint>& outline,
                        const std::vector<std::vector<CPoint>>& holes, COLORREF colour, bool orOnto) override;
     bool FillStroke(TPt<double> from, TPt<double> to, double halfWidth, bool roundEnds) override;
+    bool FillPolygonExact(const std::vector<TPt<double>>& outline,
+                          const std::vector<std::vector<TPt<double>>>& holes) override;
 
     const QImage& Image() const { return m_image; }
     // The height of the text's letters in pixels (12 unless set: a printed page sets its title
