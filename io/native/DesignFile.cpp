@@ -484,6 +484,8 @@ private:
             if (name == "$NCToolTables") {
                 m_ctx.Table().ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());
             } else if (ReadToolSection(name)) {
+            } else if (name == "$StencilStepData") {
+                ReadStencilStepSection(m_reader, m_ctx.Table().stepThicknesses);
             } else if (name == "$CustomApertureData") {
                 CApTextFile file(CaptureDesignSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())
@@ -619,6 +621,8 @@ private:
                 continue;
             const std::string name = CanonicalName(t.substr(0, t.find_first_of(" \t")));
             if (ReadToolSection(name)) {
+            } else if (name == "$StencilStepData") {
+                ReadStencilStepSection(m_reader, m_ctx.Table().stepThicknesses);
             } else if (name == "$CustomApertureData") {
                 CApTextFile file(CaptureDesignSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())

@@ -16,7 +16,7 @@ namespace {
 
 class StencilStepsTest : public LayerTest {};
 
-std::vector<CST_Data> ReadLines(const std::vector<std::string>& lines, bool* ok = nullptr)
+std::vector<CST_Data> ReadStepLines(const std::vector<std::string>& lines, bool* ok = nullptr)
 {
     std::vector<CST_Data> list;
     std::size_t next = 0;
@@ -31,7 +31,7 @@ std::vector<CST_Data> ReadLines(const std::vector<std::string>& lines, bool* ok 
     return list;
 }
 
-std::string Name(STRID id) { return id ? StringPtr(id) : ""; }
+std::string ShapeSetName(STRID id) { return id ? StringPtr(id) : ""; }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ TEST_F(StencilStepsTest, TheThreeFormsReadAndTheNewestIsWrittenBack)
         const auto r = ParseStepThicknessRecord(c.line);
         ASSERT_TRUE(r) << c.line;
         EXPECT_EQ(r->FormatRecord(), c.written) << c.line;
-        EXPECT_EQ(Name(r->ShapeSet), c.shapeSet) << c.line;
+        EXPECT_EQ(ShapeSetName(r->ShapeSet), c.shapeSet) << c.line;
         const auto again = ParseStepThicknessRecord(r->FormatRecord());
         ASSERT_TRUE(again);
         EXPECT_EQ(again->FormatRecord(), c.written);
@@ -83,9 +83,9 @@ TEST_F(StencilStepsTest, LinesThatDoNotReadAreDroppedAndTheOthersKept)
     EXPECT_TRUE(ParseStepThicknessRecord("ThicknessData2 1 10 1 2 3 1 1 1 1 {" + longName.substr(1) + "}"));
 
     bool ok = true;
-    const auto list = ReadLines({"\tThicknessData2 1 10 1 2 3 1 1 1 1 {} {} {} {} {}", "\tgarbage",
-                                 "\tThicknessData 2 20 0 0 0", "$End", "\tThicknessData 3 30 0 0 0"},
-                                &ok);
+    const auto list = ReadStepLines({"\tThicknessData2 1 10 1 2 3 1 1 1 1 {} {} {} {} {}", "\tgarbage",
+                                     "\tThicknessData 2 20 0 0 0", "$End", "\tThicknessData 3 30 0 0 0"},
+                                    &ok);
     EXPECT_FALSE(ok);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].Id, 2);
@@ -95,7 +95,7 @@ TEST_F(StencilStepsTest, LinesThatDoNotReadAreDroppedAndTheOthersKept)
     EXPECT_EQ(FindStepThickness(list, 2), &list[1]);
     EXPECT_EQ(FindStepThickness(list, 9), nullptr);
     // The end of the file ends the section too.
-    EXPECT_EQ(ReadLines({"ThicknessData 4 40 0 0 0"}).size(), 1u);
+    EXPECT_EQ(ReadStepLines({"ThicknessData 4 40 0 0 0"}).size(), 1u);
 }
 
 TEST_F(StencilStepsTest, ThicknessTextFollowsTheStencilUnits)

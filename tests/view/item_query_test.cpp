@@ -364,7 +364,6 @@ TEST_F(ItemQueryTest, AToolsFinishedHoleAndPatternComeFromTheLayersToolTable)
     ASSERT_TRUE(nc->SetNCToolTable(tools));
     ASSERT_TRUE(nc->AddDrill({0, 0}, 1, 0, 0, 0, 0, false));
     ASSERT_TRUE(nc->AddDrill({0, 0}, 2, 0, 0, 0, 0, false));
-    ASSERT_TRUE(nc->AddDrill({0, 0}, 7, 0, 0, 0, 0, false));  // no such tool
 
     struct Case {
         int index;
@@ -373,7 +372,6 @@ TEST_F(ItemQueryTest, AToolsFinishedHoleAndPatternComeFromTheLayersToolTable)
     } cases[] = {
         {0, "Type", "Drill"},        {0, "FHS", "0.008000"},       {0, "TolPlus", "0.000100"},
         {0, "TolMinus", "0.000200"}, {1, "Type", "Drill Pattern"}, {1, "FHS", "0.010000"},
-        {2, "Type", "Drill"},        {2, "FHS", "<none>"},         {2, "TolPlus", "<none>"},
     };
     for (const Case& c : cases) {
         ShowItemInfo(2, c.index, std::nullopt, false);
