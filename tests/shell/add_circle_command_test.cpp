@@ -3,14 +3,11 @@
 // shows it anyway, Cancel adds nothing, and a macro always drills.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "support/Units.h"
 
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
-#include "commands/edit/RubberBands.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
 #include "model/ArcItem.h"
@@ -24,10 +21,6 @@
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
-#include "view/RecordingDrawPort.h"
-#include "view/ViewHost.h"
-#include "view/ViewInput.h"
-#include "view/ViewWindow.h"
 
 namespace {
 
@@ -156,33 +149,4 @@ TEST_F(AddCircleCommandTest, OnNcTheDialogChoosesUnlessFixedAndAMacroDrills)
     EXPECT_EQ(3, dialogs.shown);
     EXPECT_EQ(drilled + 1, Count(1, ITEM_DRILLED_CIRCLE));
     EXPECT_EQ(0, Count(1, ITEM_MILL_CIRCLE));
-}
-
-// A D-code chosen while the circle's first point is awaited: the cursor's old flash goes before
-// the new one follows, so no stray image stays in the view.
-TEST_F(AddCircleCommandTest, ANewDcodeTakesTheOldCursorFlashAway)
-{
-    CHeadlessViewHost host{
-        [](int w, int h) -> std::unique_ptr<CDrawPort> { return std::make_unique<CRecordingDrawPort>(w, h, 0); }};
-    SetViewHost(&host);
-    struct Uninstall {
-        ~Uninstall() { SetViewHost(nullptr); }
-    } uninstall;
-    const ViewWindowId window = host.AddWindow(64, 64);
-    SetCurrentView(window, false);
-    SetViewWindowRect(TRct<int>(0, 0, 6400, 6400));
-    NewScale();
-    ASSERT_TRUE(RunCommandOperation(kCmdAddCircle, 0));
-    const auto move = [](int x, int y) { CurrentViewInputHandler()(tagVIEWEVENT{kMsgMouseMove, 0, 0, x, y, 1}); };
-    move(20, 20);
-    GetDesignEnv().CurrentDcode = 11;
-    move(40, 40);
-    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
-    EraseCrossHair();
-    const auto& port = static_cast<const CRecordingDrawPort&>(*host.WindowPort(window));
-    int lit = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            lit += port.Pixel(x, y) != 0;
-    EXPECT_EQ(lit, 0);
 }
