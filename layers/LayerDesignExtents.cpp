@@ -35,6 +35,13 @@ const tagPANEL* GetLayerVirtualPanel(const CLayer& layer)
     return &env.Panels[static_cast<size_t>(layer.Virtual)];
 }
 
+bool HasStepAndRepeat(const CLayer& layer)
+{
+    const tagPANEL* panel = GetLayerVirtualPanel(layer);
+    return panel && static_cast<long long>(panel->Rows) * panel->Columns > 1 &&
+        (panel->ImageSpacingX != 0 || panel->ImageSpacingY != 0);
+}
+
 TRct<int> GetLayerExtentsWithRepeats(CLayer* layer)
 {
     if (!layer)

@@ -16,6 +16,8 @@ constexpr int kVisibleLayers = -1;
 // panel count (entry 0 is the design's own panel, never a virtual one); null when it names none.
 // Extents, view and every writer read the layer's copies through this one rule.
 const tagPANEL* GetLayerVirtualPanel(const CLayer& layer);
+// The layer's virtual panel repeats it: more than one copy and a step that is not zero.
+bool HasStepAndRepeat(const CLayer& layer);
 
 // The layer's extents with its step-and-repeat copies while the repeat switch is on.
 TRct<int> GetLayerExtentsWithRepeats(CLayer* layer);

@@ -189,6 +189,7 @@ void CLayerTable::Reset(int start)
         std::fill(m_extra.begin(), m_extra.end(), nullptr);
         m_extra.clear();
         m_millTabs.clear();
+        stepThicknesses.clear();
         netsOutOfDate = 1;
     } else if (m_work) {
         m_work->Renumber(m_count);

@@ -16,6 +16,7 @@
 #include "core/TRct.h"
 #include "layers/Layer.h"
 #include "layers/NcTools.h"
+#include "layers/StencilSteps.h"
 #include "model/UserProp.h"
 
 class CAnalysisErrorList;
@@ -301,6 +302,8 @@ public:
     uint8_t netsOutOfDate = 1;
     uint8_t netlistFlag = 0;
     void* panel = nullptr;  // released by the panel definition's owner when told the design data go
+    // The stepped-stencil step thicknesses ("$StencilStepData"), emptied with the design.
+    std::vector<CST_Data> stepThicknesses;
     // What the native design file reader keeps for the next save of parts no library reads yet.
     std::shared_ptr<CDesignKeptText> keptText;
 

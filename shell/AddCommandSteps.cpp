@@ -32,9 +32,13 @@ void SetCursorFeedback(tagRUBBERBAND& band, CLayer& layer, bool nc, int dcode, i
     band = tagRUBBERBAND();
     band.parameter = dcode;
     band.shape = &layer;
-    if (nc)
+    if (nc) {
         band.first.x = layer.GetNCToolSize(tool) / 2;
+        AnchorToolCircle(band);
+    }
 }
+
+void AnchorToolCircle(tagRUBBERBAND& band) { ReanchorRubberBand(DrawRubberFixedCircle, &band, CurrentViewCoords()); }
 
 void BeginAddCommand(CommandEndCallback end, ViewInputHandler handler, const char* title, const char* prompt,
                      int command)

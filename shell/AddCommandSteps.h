@@ -15,6 +15,9 @@ TPt<int> AddEventPoint(const tagVIEWEVENT& event);
 // The cursor feedback of a command on the layer: the D-code's flash, or on an NC layer a circle of
 // the tool's radius.
 void SetCursorFeedback(tagRUBBERBAND& band, CLayer& layer, bool nc, int dcode, int tool);
+// The tool circle's radius (first.x) in the current view's pixels, so that the circle shows at the
+// first move and not only after a zoom.
+void AnchorToolCircle(tagRUBBERBAND& band);
 
 // The command becomes the interactive one: its end callback and view handler, typed entry on,
 // the prompt line and the current command number.

@@ -63,6 +63,8 @@ void PushCursor(tagADDPOINTS& s, CLayer* layer, RubberBandDrawer drawer, int dco
     s.cursor.parameter = dcode;
     s.cursor.shape = layer;
     s.cursor.first.x = radius;
+    if (drawer == DrawRubberFixedCircle)
+        AnchorToolCircle(s.cursor);
     s.pushed = PushRubberBand(drawer, &s.cursor);
 }
 
@@ -165,8 +167,10 @@ int AddFlashViewInput(const tagVIEWEVENT& event)
         s.dcode = env.CurrentDcode;
         s.tool = env.CurrentTool;
         s.cursor.parameter = s.dcode;
-        if (s.nc)
+        if (s.nc) {
             s.cursor.first.x = layer->GetNCToolSize(s.tool) / 2;
+            AnchorToolCircle(s.cursor);
+        }
     }
     return result;
 }

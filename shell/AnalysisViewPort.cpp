@@ -5,14 +5,15 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/ShellUtils.h"
-#include "shell/ShellOperations.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
 #include "model/Highlights.h"
+#include "shell/ShellOperations.h"
 #include "view/Highlights.h"
 #include "view/ItemDraw.h"
 #include "view/ViewHost.h"
+#include "view/ViewInput.h"
 #include "view/ViewWindow.h"
 
 TRct<int> CProgramAnalysisView::GetViewRect() { return ::GetViewRect(); }
@@ -21,6 +22,7 @@ TPt<int> CProgramAnalysisView::GetClientSize() { return ::GetClientSize(); }
 
 void CProgramAnalysisView::SetViewWindow(const TRct<int>& r)
 {
+    ViewCommandHost().ViewChanging();
     const TRct<int> now = ::GetViewRect();
     tagVIEWWINDOWS& previous = GetDesignEnv().PreviousView;
     previous.x1 = now.x1;
@@ -28,7 +30,7 @@ void CProgramAnalysisView::SetViewWindow(const TRct<int>& r)
     previous.x2 = now.x2;
     previous.y2 = now.y2;
     SetViewWindowRect(r);
-    NewScale();
+    RescaleView();
     if (HasViewOperation(ViewOp::Redraw))
         RunViewOperation(ViewOp::Redraw);
 }

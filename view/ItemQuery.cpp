@@ -15,9 +15,12 @@
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
+#include "layers/LayerDesignExtents.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/PassiveLinks.h"
+#include "layers/StencilSteps.h"
 #include "model/ArcItem.h"
 #include "model/Block.h"
 #include "model/Browse.h"
@@ -63,7 +66,13 @@ std::string YesNo(bool b) { return b ? "Yes" : "No"; }
 
 bool OnExternalNetLayer(const CLayer* layer) { return layer && layer->Type == LT_EXTERNAL_NET; }
 
-std::string TypeText(const CDbItem& item, const CLayer* layer)
+// The record of the NC item's tool in its layer's tool table (null without one).
+CNCTool* ItemToolRecord(const CDbItem& item, CLayer* layer)
+{
+    return layer && item.IsNC() ? layer->GetNCTool(item.GetTool()) : nullptr;
+}
+
+std::string TypeText(const CDbItem& item, CLayer* layer)
 {
     const uint32_t flags = item.GetFlags();
     switch (item.GetType()) {
@@ -93,7 +102,11 @@ std::string TypeText(const CDbItem& item, const CLayer* layer)
             return "Pilot Hole";
         if (flags & IF_PERFORATION_HOLE)
             return "Perforation Hole";
-        return (flags & IF_TOOLING_HOLE) ? "Drill (Tooling Hole)" : "Drill";
+        if (flags & IF_TOOLING_HOLE)
+            return "Drill (Tooling Hole)";
+        if (const CNCTool* tool = ItemToolRecord(item, layer); tool && tool->pattern)
+            return "Drill Pattern";
+        return "Drill";
     case ITEM_SLOT:
         return "Slot";
     case ITEM_INSTANCE: {
@@ -268,6 +281,22 @@ void MillRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, CLayer* la
         rows.push_back({"Direction", circle->IsClockwise() ? "Clockwise" : "Counter-Clockwise"});
         rows.push_back({"Length", DisplayLength(circle->GetPathLength())});
     }
+}
+
+// The layer set a repeating layer's virtual panel names; an item merged in from another design
+// is not repeated with it.
+void PanelRow(std::vector<tagPROPERTYROW>& rows, const CDbItem& item, const CLayer& layer)
+{
+    constexpr uint32_t kMergedItem = 0x100;
+    if (!HasStepAndRepeat(layer))
+        return;
+    const tagPANEL* panel = GetLayerVirtualPanel(layer);
+    const CLayerTable* design = layer.GetOwner();
+    const CLayerSetList* sets = design ? design->GetLayerSets() : nullptr;
+    if (!panel || !sets || panel->LayerSet < 0 || panel->LayerSet >= sets->GetCount())
+        return;
+    if (const CLayerSet* set = sets->GetAt(panel->LayerSet))
+        rows.push_back({"Panel", (item.GetFlags() & kMergedItem) ? "<Merged>" : set->GetNameText()});
 }
 
 void NcRows(std::vector<tagPROPERTYROW>& rows, const CDbItem& item)
@@ -692,6 +721,11 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
             rows.push_back({"Tool Size", FormatCoord(layer ? layer->GetNCToolSize(item.GetTool()) : 0)});
             const auto* nc = dynamic_cast<const CDbNC*>(&item);
             rows.push_back({"Plated", nc && nc->GetPlating() == 2 ? "No" : "Yes"});
+            if (const CNCTool* tool = ItemToolRecord(item, layer)) {
+                rows.push_back({"FHS", FormatCoord(tool->finishedSize)});
+                rows.push_back({"TolPlus", FormatCoord(tool->tolPlus)});
+                rows.push_back({"TolMinus", FormatCoord(tool->tolMinus)});
+            }
         } else if (item.IsGerber()) {
             ApertureRows(rows, item);
         }
@@ -705,6 +739,8 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
         rows.push_back({"Layer", "L" + std::to_string(layer->GetNumber() + 1) + ":" + layer->LyrName});
         rows.push_back({"Layer Type", layer->GetTypeName()});
     }
+    if (layer)
+        PanelRow(rows, item, *layer);
     rows.push_back({"SeqNo", std::to_string(item.GetStoreIndex())});
     MillRows(rows, item, layer);
     if (item.IsNC())
@@ -726,6 +762,13 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
         OperatorMessageRows(rows, item);
     PartRows(rows, item, layer);
     FlashAttributeRows(rows, item, layer);
+    if (const CLayerTable* design = layer ? layer->GetOwner() : nullptr) {
+        const std::vector<CST_Data>& steps = design->stepThicknesses;
+        if (IsStepArea(item, steps))
+            rows.push_back({"Step Thickness", GetStepThicknessName(FindStepThickness(steps, item.GetStepIndex()))});
+        else if (IsStepOutline(item))
+            rows.push_back({"Step Outline", GetStepThicknessName(FindStepThickness(steps, item.GetStepIndex()))});
+    }
     if (const STRID ud = item.GetUserData()) {
         const char* text = StringPtr(ud);
         if (text && *text)

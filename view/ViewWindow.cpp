@@ -197,6 +197,14 @@ bool NewScale()
     return true;
 }
 
+bool RescaleView()
+{
+    if (!NewScale())
+        return false;
+    ViewCommandHost().ViewChanged();
+    return true;
+}
+
 void SetDrawLimits()
 {
     tagVIEWSTATE& v = ViewStateRecord();
@@ -252,7 +260,8 @@ void SetCurrentView(ViewWindowId window, bool invalidate)
     if (window == v.current)
         return;
     const ViewWindowId old = v.current;
-    if (WindowDesignLoaded() && old) {
+    const bool leaving = WindowDesignLoaded() && old;
+    if (leaving) {
         // A cross-hair on the old window's overlay goes with it; one in its picture is left there.
         if (ViewHost().HasOverlay(old))
             EraseCrossHair();
@@ -270,6 +279,9 @@ void SetCurrentView(ViewWindowId window, bool invalidate)
         ColorBarChanged(false);
     v.current = window;
     NewScale();
+    // The other window's pixels: the rubber bands re-anchor even when its scale is the same.
+    if (leaving)
+        ViewCommandHost().ViewChanged();
     NotifyOverviewListeners();
     if (invalidate && window)
         ViewHost().Repaint(window, nullptr);

@@ -70,6 +70,9 @@ TRct<int> NormalizedRect(const TRct<int>& r);
 void CalcLimits(CLayerTable* table = nullptr);
 // Fits the scale to the client rectangle; false when nothing changed (or there is no client).
 bool NewScale();
+// NewScale, and when it changed the view, tells the command host (ViewChanged) so that the rubber
+// bands take the new pixels.
+bool RescaleView();
 void SetDrawLimits();
 void SetDrawLimitsToRect(const TRct<int>& r);
 struct tagDRAWLIMITS {
@@ -80,6 +83,7 @@ TRct<int> GetViewRect();
 bool IsPointInView(int x, int y);
 
 // Makes the window current (restoring its view tab), then rescales; with invalidate it is repainted.
+// Leaving a window tells the command host before (ViewChanging) and after (ViewChanged).
 void SetCurrentView(ViewWindowId window, bool invalidate);
 ViewWindowId CurrentViewWindow();
 void FocusDrawingWindow();

@@ -146,10 +146,8 @@ void RedrawView(bool takeFocus)
     const ViewWindowId window = CurrentViewWindow();
     if (!window)
         return;
-    const bool changed = NewScale();
+    RescaleView();
     UpdateViewScrollBars();
-    if (changed)
-        ViewCommandHost().ViewChanged();
     // The repaint draws a fresh picture: no cross-hair is left on it.
     PictureRepainted(window);
     ViewHost().Repaint(window, nullptr);
@@ -188,7 +186,7 @@ bool SwapPreviousView()
     p.x2 = old.x2;
     p.y2 = old.y2;
     SetDrawLimits();
-    NewScale();
+    RescaleView();
     return true;
 }
 
@@ -387,7 +385,7 @@ void SetViewWindow(const TRct<int>& r, bool takeFocus)
     if (GetDesignEnv().CrossProbe.Enabled) {
         RedrawView(takeFocus);
     } else {
-        NewScale();
+        RescaleView();
         AutoRedrawView(takeFocus);
     }
 }

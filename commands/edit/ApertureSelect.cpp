@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "apertures/ApShapeIcons.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -69,7 +70,7 @@ CApSelectModel::CApSelectModel(std::vector<int>& flags, bool dcodes, CLayerTable
                 continue;
             tagAPSELECTROW row;
             row.code = d;
-            row.icon = ap->GetShapeType();
+            row.icon = ApertureShapeIconIndex(ap->GetShapeType());
             row.ticked = flag(d);
             row.texts = {std::to_string(d), ap->GetName(), FormatCoord(ap->GetWidth()), FormatCoord(YSize(*ap)),
                          ap->GetTypeName()};

@@ -13,7 +13,7 @@ class CLayerTable;
 struct tagAPSELECTROW {
     int code = 0;  // the D-code or tool number
     std::vector<std::string> texts;  // one per column
-    int icon = 0;  // the aperture shape; -1 the NC tool icon
+    int icon = 0;  // ApertureShapeIconIndex of the aperture's shape; -1 the NC tool icon
     bool ticked = false;
 };
 

@@ -1,6 +1,7 @@
 // The tick lists of the selection dialogs: "Select Columns to Print" (the printed columns of a
-// report, flags in and out). A click on a row flips its tick; clicking one of several selected
-// rows gives them all its new tick; the button ticks or clears every row.
+// report, flags in and out) and "Select Footprints" (the footprints of a library by their
+// selected flags). A click on a row flips its tick; clicking one of several selected rows gives
+// them all its new tick; the button ticks or clears every row.
 #pragma once
 
 #include <string>
@@ -19,6 +20,10 @@ public:
     void Click(int row, const std::vector<int>& selected = {});
     void PressButton();
 
+protected:
+    // Row i becomes what row order[i] was.
+    void Reorder(const std::vector<int>& order);
+
 private:
     std::vector<std::string> m_names;
     std::vector<bool> m_ticks;
@@ -36,4 +41,30 @@ public:
 private:
     std::string m_title;
     std::vector<bool>& m_flags;
+};
+
+// One footprint of a library as "Select Footprints" lists it.
+struct tagFOOTPRINTCHOICE {
+    std::string name;
+    int pins = 0;
+    bool selected = false;
+};
+
+class CSelectFootPrintsModel : public CTickListModel {
+public:
+    explicit CSelectFootPrintsModel(std::vector<tagFOOTPRINTCHOICE>& footprints);
+    // The footprint (its index in the list) each row shows, in the rows' order.
+    const std::vector<int>& RowFootprints() const { return m_order; }
+    std::string PinsText(int row) const;
+    // A header click sorts by "Name" (0, without regard to case) or "Pins" (1, as numbers); the
+    // same header again reverses the order.
+    void Sort(int column);
+    // Each footprint's selected flag from its row.
+    void Ok();
+
+private:
+    std::vector<tagFOOTPRINTCHOICE>& m_footprints;
+    std::vector<int> m_order;
+    int m_sortColumn = -1;
+    bool m_descending = false;
 };

@@ -484,6 +484,8 @@ private:
             if (name == "$NCToolTables") {
                 m_ctx.Table().ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());
             } else if (ReadToolSection(name)) {
+            } else if (name == "$StencilStepData") {
+                ReadStencilStepSection(m_reader, m_ctx.Table().stepThicknesses);
             } else if (name == "$CustomApertureData") {
                 CApTextFile file(CaptureDesignSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())
@@ -531,11 +533,14 @@ private:
         else if (!tools.empty())
             ReadToolSection(tools);
         progress.Update();
-        for (const char* name : {"$StencilStepData", "$StepExport"})
-            if (!FindNextSection(m_reader, {name}, &line).empty()) {
-                Keep(name, CaptureDesignSection(m_reader, line, false));
-                progress.Update();
-            }
+        if (!FindNextSection(m_reader, {"$StencilStepData"}, &line).empty()) {
+            ReadStencilStepSection(m_reader, m_ctx.Table().stepThicknesses);
+            progress.Update();
+        }
+        if (!FindNextSection(m_reader, {"$StepExport"}, &line).empty()) {
+            Keep("$StepExport", CaptureDesignSection(m_reader, line, false));
+            progress.Update();
+        }
         if (!FindNextSection(m_reader, {"$MillToolData"}).empty()) {
             ReadToolSection("$MillToolData");
             progress.Update();
@@ -616,6 +621,8 @@ private:
                 continue;
             const std::string name = CanonicalName(t.substr(0, t.find_first_of(" \t")));
             if (ReadToolSection(name)) {
+            } else if (name == "$StencilStepData") {
+                ReadStencilStepSection(m_reader, m_ctx.Table().stepThicknesses);
             } else if (name == "$CustomApertureData") {
                 CApTextFile file(CaptureDesignSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())
@@ -899,6 +906,13 @@ std::string MemoryFile(const std::function<bool(std::FILE*)>& write, bool& ok)
     return text;
 }
 
+// Written only when the design has step thicknesses.
+void StencilStepSection(std::string& out, const CLayerTable& table)
+{
+    if (!table.stepThicknesses.empty())
+        out += "$StencilStepData\n" + WriteStepThicknessSection(table.stepThicknesses) + "$End\n";
+}
+
 void Section(std::string& out, const CDesignKeptText* kept, const char* name, bool emptyForm)
 {
     if (kept)
@@ -1086,8 +1100,8 @@ std::string DesignClipboardText(CDesignFileContext& ctx, uint32_t mask)
     bool ok = true;
     MakeWrittenLayersToolTables(table);
     out += MemoryFile([&table](std::FILE* f) { return table.WriteNCToolTables(f); }, ok);
-    for (const char* name : {"$StencilStepData", "$StepExport"})
-        Section(out, kept, name, false);
+    StencilStepSection(out, table);
+    Section(out, kept, "$StepExport", false);
     CApertureList& list = *ctx.Apertures();
     out += "$CustomApertureData\n";
     std::string customs;
@@ -1143,7 +1157,8 @@ std::string DesignFileText(CDesignFileContext& ctx)
     Section(out, kept, "$DrillToolData", false);
     MakeWrittenLayersToolTables(table);
     out += MemoryFile([&table](std::FILE* f) { return table.WriteNCToolTables(f); }, ok);
-    for (const char* name : {"$StencilStepData", "$StepExport", "$MillToolData", "$TestPointToolData"})
+    StencilStepSection(out, table);
+    for (const char* name : {"$StepExport", "$MillToolData", "$TestPointToolData"})
         Section(out, kept, name, false);
     if (CApertureList* list = ctx.Apertures()) {
         out += "$CustomApertureData\n";

@@ -182,9 +182,9 @@ bool CDesignMerger::Run(const TPt<int>& insertion)
         else if (!tools.empty())
             ReadLegacyMergeDrillTools(*m_incoming, m_reader.LineFunction());
         UpdateProgress();
-        // Stencil steps have no owner in this program yet: their sections are passed over.
+        // The incoming step thicknesses join the design's.
         if (!FindNextSection({"$StencilStepData"}).empty())
-            SkipSection();
+            ReadStencilStepSection(m_reader, design.stepThicknesses);
         if (!FindNextSection({"$StepExport"}).empty())
             SkipSection();
         if (!FindNextSection({"$MillToolData"}).empty())

@@ -200,3 +200,19 @@ std::string CaptureDesignSection(CDesignReader& reader, const std::string& first
         text += "$End\n";
     return text;
 }
+
+bool ReadStencilStepSection(CDesignReader& reader, std::vector<CST_Data>& list)
+{
+    bool stopped = false;
+    return ReadStepThicknessSection(list, [&reader, &stopped](std::string& line) {
+        if (stopped || !reader.ReadLine(line))
+            return false;
+        const std::string_view t = designtext::Trim(line);
+        if (!t.empty() && t.front() == '$' && t != "$End") {
+            reader.PushBackLine(line);
+            stopped = true;
+            return false;
+        }
+        return true;
+    });
+}

@@ -9,9 +9,11 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "apertures/CustomAp.h"
 #include "io/native/HeaderToken.h"
+#include "layers/StencilSteps.h"
 
 // A line longer than this is cut there (and the cut logged); the rest of it is dropped, never read
 // as a record of its own.
@@ -107,3 +109,7 @@ std::string FindRequiredSection(CDesignReader& reader, std::initializer_list<con
 // feed. Nested: the section holds "$" blocks of its own, each closed by "$End". A file that ends
 // inside the section gives it closed, so that it is written back whole.
 std::string CaptureDesignSection(CDesignReader& reader, const std::string& first, bool nested);
+
+// The step thickness records of a "$StencilStepData" section (its first line already read) onto
+// the list's end. A section line other than "$End" ends it and is read again by what follows.
+bool ReadStencilStepSection(CDesignReader& reader, std::vector<CST_Data>& list);

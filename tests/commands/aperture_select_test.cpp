@@ -3,11 +3,15 @@
 // filter's D-code text going through it.
 #include <gtest/gtest.h>
 
+#include "apertures/ApShapeIcons.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
 #include "commands/edit/ApertureSelect.h"
 #include "layers/LayerFixture.h"
+#include "layers/NcTools.h"
 #include "model/Browse.h"
+#include "nc/tools/NCToolTable.h"
 
 namespace {
 
@@ -86,6 +90,30 @@ TEST_F(ApertureSelectTest, SizesSortAsNumbersAndASecondClickReverses)
     EXPECT_EQ(Codes(model), (std::vector<int>{10, 11, 12}));
     model.Sort(9);  // no such column: nothing moves
     EXPECT_EQ(Codes(model), (std::vector<int>{10, 11, 12}));
+}
+
+TEST_F(ApertureSelectTest, RowsCarryTheirShapesIconAndToolsTheToolIcon)
+{
+    struct NcToolsInstalled {
+        CNcToolLibrary library;
+        NcToolsInstalled() { SetNcTools(&library); }
+        ~NcToolsInstalled() { SetNcTools(nullptr); }
+    } ncTools;
+    std::vector<int> flags(kFilterDCodes, 0);
+    CApSelectModel dcodes(flags, true, m_table);
+    ASSERT_EQ(dcodes.Rows().size(), 3u);
+    EXPECT_EQ(dcodes.Rows()[0].icon, ApertureShapeIconIndex(ApShapeRound));
+    EXPECT_EQ(dcodes.Rows()[2].icon, ApertureShapeIconIndex(ApShapeSquare));
+    EXPECT_NE(dcodes.Rows()[0].icon, ApShapeRound);
+
+    CNCToolTable* tools = m_table->NewNCToolTable("Drill", 0);
+    tools->AddSimpleTool(2, 0, 25400, 0, 0);
+    m_table->GetLayer(0)->SetNCToolTable(tools);
+    GetDesignEnv().ActiveLayer = 0;
+    CApSelectModel nc(flags, false, m_table);
+    ASSERT_EQ(nc.Rows().size(), 1u);
+    EXPECT_EQ(nc.Rows()[0].code, 2);
+    EXPECT_EQ(nc.Rows()[0].icon, -1);
 }
 
 TEST_F(ApertureSelectTest, ToolModeWithoutToolTablesListsNothingAndOkChoosesAll)

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,8 +27,10 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "model/Browse.h"
 #include "model/DesignLayers.h"
+#include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "view/QueryDialogs.h"
@@ -268,6 +271,42 @@ TEST_F(QueryDialogViewsTest, ApertureWindowFlipsARowsTickByItsClickAndOkWritesTh
     EXPECT_EQ(flags[12], 1);
 }
 
+TEST_F(QueryDialogViewsTest, ApertureWindowShowsEachRowsShapeOrToolIcon)
+{
+    struct NcToolsInstalled {
+        CNcToolLibrary library;
+        NcToolsInstalled() { SetNcTools(&library); }
+        ~NcToolsInstalled() { SetNcTools(nullptr); }
+    } ncTools;
+    CApertureList apertures(false);
+    apertures.SetShape(10, ApShapeRound, 25400, 25400, 0, 0);
+    apertures.SetShape(11, ApShapeSquare, 50800, 50800, 0, 0);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    std::vector<int> flags(kFilterDCodes, 0);
+    CApSelectModel model(flags, true, &design);
+    CApSelectWindow window(model);
+    ASSERT_EQ(window.List()->topLevelItemCount(), 2);
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    const QImage round = picture(window.List()->topLevelItem(0)->icon(0));
+    EXPECT_FALSE(round.isNull());
+    EXPECT_EQ(round, picture(ApertureShapeIcon(ApertureShapeIconIndex(ApShapeRound))));
+    EXPECT_EQ(picture(window.List()->topLevelItem(1)->icon(0)),
+              picture(ApertureShapeIcon(ApertureShapeIconIndex(ApShapeSquare))));
+    EXPECT_NE(round, picture(window.List()->topLevelItem(1)->icon(0)));
+
+    CNCToolTable* tools = design.NewNCToolTable("Drill", 0);
+    tools->AddSimpleTool(1, 0, 25400, 0, 0);
+    design.GetLayer(0)->SetNCToolTable(tools);
+    GetDesignEnv().ActiveLayer = 0;
+    std::vector<int> toolFlags(2, 0);
+    CApSelectModel toolModel(toolFlags, false, &design);
+    CApSelectWindow toolWindow(toolModel);
+    ASSERT_EQ(toolWindow.List()->topLevelItemCount(), 1);
+    EXPECT_EQ(picture(toolWindow.List()->topLevelItem(0)->icon(0)), picture(NcToolIcon(0)));
+}
+
 TEST_F(QueryDialogViewsTest, PrintColumnsWindowShowsTicksAndStaysOpenWithoutOne)
 {
     std::vector<bool> flags{true, false};
@@ -285,4 +324,26 @@ TEST_F(QueryDialogViewsTest, PrintColumnsWindowShowsTicksAndStaysOpenWithoutOne)
     window.accept();
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(flags, (std::vector<bool>{false, true}));
+}
+
+TEST_F(QueryDialogViewsTest, FootprintsWindowShowsNamesPinsAndThePartIconAndSortsByItsHeader)
+{
+    std::vector<tagFOOTPRINTCHOICE> footprints{{"soic8", 8, true}, {"r0603", 2, false}};
+    CSelectFootPrintsModel model(footprints);
+    CSelectFootPrintsWindow window(model);
+    EXPECT_EQ(window.windowTitle(), "Select Footprints");
+    ASSERT_EQ(window.List()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.List()->headerItem()->text(1), "Pins");
+    EXPECT_EQ(window.List()->topLevelItem(0)->text(1), "8");
+    EXPECT_EQ(window.List()->topLevelItem(0)->checkState(0), Qt::Checked);
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    EXPECT_EQ(picture(window.List()->topLevelItem(1)->icon(0)), picture(PartInstanceIcon()));
+    emit window.List()->header()->sectionClicked(1);
+    EXPECT_EQ(window.List()->topLevelItem(0)->text(0), "r0603");
+    EXPECT_EQ(window.List()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    window.Click(window.List()->topLevelItem(0));
+    window.accept();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_TRUE(footprints[0].selected);
+    EXPECT_TRUE(footprints[1].selected);
 }

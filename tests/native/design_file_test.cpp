@@ -353,7 +353,7 @@ TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
 {
     const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n") +
         "$LaterBlock\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n\t$End\n$End\n$EndHeader\n" +
-        "$StencilStepData\nstep one\n$End\n$PanelData\npanel\n$End\n" +
+        "$StencilStepData\n\tThicknessData2 1 3b88 1 2 3 1 1 1 1 {} {} {} {} {}\n$End\n$PanelData\npanel\n$End\n" +
         "$FootPrintLibrary\n$Footprint x\nline\n$End\n$End\n$Dimensions\ndim 1\n$End\n" +
         "$HoleCharts\nchart\n$End\n$ExternalNetData\nnets\n$End\n$NetList\nnl\n$End\n" +
         "$CrossProbe\n\t$LayerMap 1\n\t\t\"TOP\"\n\t$End\n$End\n$Mystery\nwhat\n$End\n" +
@@ -362,10 +362,11 @@ TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
     ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
     const std::string written = DesignFileText(NewContext(t));
     for (const char* kept :
-         {"\n$LaterBlock\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n\t$End\n$End\n", "$StencilStepData\nstep one\n$End\n",
-          "$PanelData\npanel\n$End\n", "$FootPrintLibrary\n$Footprint x\nline\n$End\n$End\n",
-          "$Dimensions\ndim 1\n$End\n", "$HoleCharts\nchart\n$End\n", "$ExternalNetData\nnets\n$End\n",
-          "$NetList\nnl\n$End\n", "$CrossProbe\n\t$LayerMap 1\n\t\t\"TOP\"\n\t$End\n$End\n", "$Mystery\nwhat\n$End\n",
+         {"\n$LaterBlock\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n\t$End\n$End\n",
+          "$StencilStepData\n\tThicknessData2 1 3b88 1 2 3 1 1 1 1 {} {} {} {} {}\n$End\n", "$PanelData\npanel\n$End\n",
+          "$FootPrintLibrary\n$Footprint x\nline\n$End\n$End\n", "$Dimensions\ndim 1\n$End\n",
+          "$HoleCharts\nchart\n$End\n", "$ExternalNetData\nnets\n$End\n", "$NetList\nnl\n$End\n",
+          "$CrossProbe\n\t$LayerMap 1\n\t\t\"TOP\"\n\t$End\n$End\n", "$Mystery\nwhat\n$End\n",
           "$PhyNetData \"n\" Y\nN \"A\"\n$End\n", "$EmbeddedXML\n<bom/>\n$End\n"})
         EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
     CLayerTable& again = NewTable();
@@ -379,6 +380,34 @@ TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
                              "$Redlining\n$End\n", "$ConstructionLines\n$End\n", "$NoteBalloons\n$End\n",
                              "$ExternalNetData\n$End\n", "$NetList\n$End\n", "$CrossProbe\n$End\n"})
         EXPECT_NE(empty.find(form), std::string::npos) << form;
+}
+
+TEST_F(DesignFileTest, StepThicknessesAreReadIntoTheDesignAndWrittenFromIt)
+{
+    const std::string head = "$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$EndHeader\n";
+    // An older record is read and written in the newest form; a line that does not read is
+    // dropped; a section cut short leaves the next section to its reader.
+    const std::string text = head + "$StencilStepData\n\tThicknessData 4 3b88 1 3 4 \"Fine\"\n\tnot a record\n" +
+        "\tThicknessData2 9 4f6 0 1 2 1 0 1 0 {} {t.gbr} {b.gbr} {} {}\n$PanelData\npanel\n$End\n";
+    CLayerTable& t = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+    ASSERT_EQ(t.stepThicknesses.size(), 2u);
+    EXPECT_EQ(t.stepThicknesses[0].Id, 4);
+    EXPECT_EQ(t.stepThicknesses[0].Thickness, 15240);
+    EXPECT_STREQ(StringPtr(t.stepThicknesses[0].ShapeSet), "Fine");
+    EXPECT_EQ(t.stepThicknesses[1].TopStepName, "t.gbr");
+    const std::string written = DesignFileText(NewContext(t));
+    const std::string section = "$StencilStepData\n\tThicknessData2 4 3b88 1 3 4 1 1 1 1 {Fine} {} {} {} {}\n"
+                                "\tThicknessData2 9 4f6 0 1 2 1 0 1 0 {} {t.gbr} {b.gbr} {} {}\n$End\n";
+    EXPECT_NE(written.find(section), std::string::npos) << written;
+    EXPECT_NE(written.find("$PanelData\npanel\n$End\n"), std::string::npos) << written;
+    CLayerTable& again = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(again), written), 1);
+    EXPECT_EQ(DesignFileText(NewContext(again)), written);
+
+    // A design without steps writes no section.
+    CLayerTable& fresh = NewTable();
+    EXPECT_EQ(DesignFileText(NewContext(fresh)).find("$StencilStepData"), std::string::npos);
 }
 
 // A header block the header's end cuts short is written closed, so that its "$End" is not taken

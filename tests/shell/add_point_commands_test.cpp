@@ -3,10 +3,14 @@
 // dialog's and accessors' refusals.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ShellFixture.h"
 #include "apertures/Aperture.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ViewCoords.h"
+#include "commands/edit/RubberBands.h"
 #include "commands/edit/Undo.h"
 #include "layers/Fiducials.h"
 #include "layers/Layer.h"
@@ -19,6 +23,9 @@
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
+#include "view/RecordingDrawPort.h"
+#include "view/ViewHost.h"
+#include "view/ViewWindow.h"
 
 namespace {
 
@@ -219,4 +226,38 @@ TEST_F(AddPointCommandsTest, TheToolingHoleValuesThatAreRefused)
     EXPECT_FALSE(SetToolingHolePlaneClearance(-1));
     EXPECT_EQ(0, GetToolingHoleMaskClearance());
     EXPECT_EQ(500, GetToolingHolePlaneClearance());
+}
+
+TEST_F(AddPointCommandsTest, TheDrillsToolCircleShowsAtTheFirstMoveAndFollowsAToolChange)
+{
+    CHeadlessViewHost host{
+        [](int w, int h) -> std::unique_ptr<CDrawPort> { return std::make_unique<CRecordingDrawPort>(w, h, 0); }};
+    SetViewHost(&host);
+    struct Uninstall {
+        ~Uninstall() { SetViewHost(nullptr); }
+    } uninstall;
+    SetCurrentView(host.AddWindow(64, 64), false);
+    SetViewWindowRect(TRct<int>(0, 0, 6400, 6400));
+    NewScale();
+    Layer(1)->GetNCToolTable()->AddSimpleTool(2, NC_TOOL_DRILL, 5080, NC_USAGE_BOTH, 0);
+    GetDesignEnv().ActiveLayer = 1;
+    ASSERT_TRUE(RunCommandOperation(kCmdAddFlash, 0));
+    ASSERT_EQ("Add Drill", GetPromptCommand());
+    CRecordingDrawPort port(64, 64, 0);
+    const auto radius = [this](int tool) { return DbToPixels(CurrentViewCoords(), Layer(1)->GetNCToolSize(tool) / 2); };
+    // The square of a circle of radius r spans 2r + 1 pixels.
+    const auto shownRadius = [&port]() { return (port.Calls()[0].rect.right - port.Calls()[0].rect.left) / 2; };
+    DrawRubberBands(&port, 32, 32, kRubberFollow);
+    ASSERT_EQ(port.Calls().size(), 1u);
+    EXPECT_EQ(port.Calls()[0].kind, DrawCallKind::Ellipse);
+    EXPECT_EQ(shownRadius(), radius(1));
+    // Another tool: its circle, at once.
+    DrawRubberBands(&port, 0, 0, kRubberErase);
+    GetDesignEnv().CurrentTool = 2;
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgMouseMove, 0, 0, 40, 40, 1});
+    port.ClearCalls();
+    DrawRubberBands(&port, 32, 32, kRubberFollow);
+    ASSERT_EQ(port.Calls().size(), 1u);
+    EXPECT_EQ(shownRadius(), radius(2));
+    EXPECT_GT(radius(2), radius(1));
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisView.h"
@@ -11,18 +13,20 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
-#include "shell/AnalysisViewPort.h"
-#include "shell/Ports.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "shell/AnalysisViewPort.h"
+#include "shell/Ports.h"
+#include "shell/ViewCommands.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
-#include "view/LayerDraw.h"
 #include "view/Highlights.h"
+#include "view/LayerDraw.h"
 #include "view/RecordingDrawPort.h"
 #include "view/ViewHost.h"
+#include "view/ViewInput.h"
 #include "view/ViewWindow.h"
 
 namespace {
@@ -69,6 +73,23 @@ protected:
     CHeadlessViewHost m_host{Recording};
     ViewWindowId m_window = 0;
 };
+
+// A zoom to an error or a net is a change of the view like any other: the rubber bands go before
+// it and take the new view's pixels after it.
+TEST_F(AnalysisPortsTest, AZoomFromTheAnalysisTellsTheCommandHostBeforeAndAfter)
+{
+    struct Host final : CNullViewCommandHost {
+        void ViewChanging() override { calls.push_back("changing from " + std::to_string(ViewWindow().x2)); }
+        void ViewChanged() override { calls.push_back("changed to " + std::to_string(ViewWindow().x2)); }
+        std::vector<std::string> calls;
+    } commands;
+    SetViewCommandHost(&commands);
+    struct Restore {
+        ~Restore() { SetViewCommandHost(&ProgramViewCommands()); }
+    } restore;
+    ProgramAnalysisView().SetViewWindow(TRct<int>(0, 0, 128000, 128000));
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"changing from 64000", "changed to 128000"}));
+}
 
 TEST_F(AnalysisPortsTest, ErrorInTheViewIsDrawnInTheHighlightColour)
 {

@@ -43,7 +43,12 @@ public:
     }
     // The view window as it was when the view said it was about to change.
     void ViewChanging() override { changingFrom.push_back(ViewWindow()); }
-    void ViewChanged() override { ++viewChanges; }
+    // And as it is when the view says it has changed.
+    void ViewChanged() override
+    {
+        ++viewChanges;
+        changedTo.push_back(ViewWindow());
+    }
 
     std::vector<std::vector<int>> keys;
     bool canRun = true;
@@ -59,6 +64,7 @@ public:
     std::vector<std::string> macroArguments;
     int viewChanges = 0;
     std::vector<TRct<int>> changingFrom;
+    std::vector<TRct<int>> changedTo;
 };
 
 }  // namespace viewtest

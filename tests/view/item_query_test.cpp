@@ -4,11 +4,15 @@
 #include "ViewFixture.h"
 #include "support/Units.h"
 
+#include "apertures/CustomAp.h"
 #include "appsvc/Env.h"
 #include "core/StringTable.h"
 #include "core/Transform.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "layers/PassiveLinks.h"
+#include "layers/StencilSteps.h"
 #include "model/Block.h"
 #include "model/DbItem.h"
 #include "model/DrillItems.h"
@@ -17,6 +21,8 @@
 #include "model/NcItem.h"
 #include "model/PanelBlock.h"
 #include "model/PolyItem.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
 #include "netlist/external/ExternalNets.h"
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
@@ -338,6 +344,115 @@ TEST_F(ItemQueryTest, AVcutDrawShowsItsAngleWebAndOffset)
     EXPECT_NE(Row("Web"), "<none>");
     // The hidden property is no row of its own.
     EXPECT_EQ(Row("^VCUT"), "<none>");
+}
+
+TEST_F(ItemQueryTest, AToolsFinishedHoleAndPatternComeFromTheLayersToolTable)
+{
+    struct NcToolsInstalled {
+        CNcToolLibrary library;
+        NcToolsInstalled() { SetNcTools(&library); }
+        ~NcToolsInstalled() { SetNcTools(nullptr); }
+    } ncTools;
+    CLayer* nc = m_table->GetLayer(2);
+    nc->Type = LT_NC;
+    CNCToolTable* tools = m_table->NewNCToolTable("Drill", 0);
+    CNCTool* plain = tools->AddSimpleTool(1, 0, 25400, 0, 0);
+    plain->finishedSize = 20320;
+    plain->tolPlus = 254;
+    plain->tolMinus = 508;
+    tools->AddSimpleTool(2, 0, 25400, 0, 0)->pattern = new CCustomAp();
+    ASSERT_TRUE(nc->SetNCToolTable(tools));
+    ASSERT_TRUE(nc->AddDrill({0, 0}, 1, 0, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill({0, 0}, 2, 0, 0, 0, 0, false));
+
+    struct Case {
+        int index;
+        const char* row;
+        const char* value;
+    } cases[] = {
+        {0, "Type", "Drill"},        {0, "FHS", "0.008000"},       {0, "TolPlus", "0.000100"},
+        {0, "TolMinus", "0.000200"}, {1, "Type", "Drill Pattern"}, {1, "FHS", "0.010000"},
+    };
+    for (const Case& c : cases) {
+        ShowItemInfo(2, c.index, std::nullopt, false);
+        EXPECT_EQ(Row(c.row), c.value) << c.index << " " << c.row;
+    }
+}
+
+TEST_F(ItemQueryTest, AnItemOfARepeatedLayerNamesItsPanelsLayerSet)
+{
+    Square(25400);
+    Square(12700);
+    m_layer->GetItem(1)->SetFlag(0x100);
+    CLayerSetList* sets = m_table->GetLayerSets();
+    ASSERT_NE(sets, nullptr);
+    sets->Create(LSK_NORMAL, "Other");
+    sets->Create(LSK_PANEL, "Panel A");
+    tagDESIGNENV& env = GetDesignEnv();
+    env.PanelCount = 1;
+    tagPANEL& panel = env.Panels[1];
+    panel.Rows = 2;
+    panel.Columns = 3;
+    panel.ImageSpacingX = 100000;
+    panel.LayerSet = 1;
+    m_layer->Virtual = 1;
+    ShowItemInfo(0, 0, std::nullopt, false);
+    EXPECT_EQ(Row("Panel"), "Panel A");
+    ShowItemInfo(0, 1, std::nullopt, false);
+    EXPECT_EQ(Row("Panel"), "<Merged>");
+    // No row without a repeat (one copy, or no step) or without the named set.
+    const struct {
+        const char* name;
+        void (*change)(tagPANEL&);
+    } without[] = {
+        {"one copy", [](tagPANEL& p) { p.Rows = p.Columns = 1; }},
+        {"no step", [](tagPANEL& p) { p.ImageSpacingX = p.ImageSpacingY = 0; }},
+        {"no set", [](tagPANEL& p) { p.LayerSet = -1; }},
+        {"a set past the list", [](tagPANEL& p) { p.LayerSet = 2; }},
+    };
+    for (const auto& c : without) {
+        const tagPANEL kept = panel;
+        c.change(panel);
+        ShowItemInfo(0, 0, std::nullopt, false);
+        EXPECT_EQ(Row("Panel"), "<none>") << c.name;
+        panel = kept;
+    }
+    m_layer->Virtual = 0;
+    ShowItemInfo(0, 0, std::nullopt, false);
+    EXPECT_EQ(Row("Panel"), "<none>");
+}
+
+TEST_F(ItemQueryTest, StepAreasShowTheirThicknessAndStepOutlinesTheirStep)
+{
+    Square(25400);
+    Square(25400);
+    Square(25400);
+    auto* area = dynamic_cast<CDbPoly*>(m_layer->GetItem(0));
+    auto* outline = dynamic_cast<CDbPoly*>(m_layer->GetItem(1));
+    auto* unknown = dynamic_cast<CDbPoly*>(m_layer->GetItem(2));
+    ASSERT_TRUE(area && outline && unknown);
+    area->SetRaster(true);
+    area->SetStepIndex(4);
+    outline->SetStepIndex(4);
+    outline->SetStepField(1);
+    unknown->SetRaster(true);
+    unknown->SetStepIndex(5);  // no such record: no step area
+    CST_Data record;
+    record.Id = 4;
+    record.Thickness = 15240;
+    m_table->stepThicknesses.push_back(record);
+    GetDesignEnv().StencilThicknessUnits = 1;
+    GetDesignEnv().StencilThicknessPrecision = 2;
+    struct Case {
+        int index;
+        const char* thickness;
+        const char* outline;
+    } cases[] = {{0, "6.00", "<none>"}, {1, "<none>", "6.00"}, {2, "<none>", "<none>"}};
+    for (const Case& c : cases) {
+        ShowItemInfo(0, c.index, std::nullopt, false);
+        EXPECT_EQ(Row("Step Thickness"), c.thickness) << c.index;
+        EXPECT_EQ(Row("Step Outline"), c.outline) << c.index;
+    }
 }
 
 TEST_F(ItemQueryTest, ADrillShowsItsExportOrderPeckingMessagesAndStops)

@@ -192,6 +192,58 @@ TEST_F(ZoomPanTest, EveryViewChangeTellsTheHostBeforeTheWindowMoves)
     }
 }
 
+TEST_F(ZoomPanTest, EveryViewChangeTellsTheHostAfterwardsWithTheNewWindow)
+{
+    // In a drawing window: the rubber bands re-anchor to the window the view settled on.
+    const TRct<int> start(0, 0, 1000000, 1000000);
+    const struct {
+        const char* name;
+        bool minimizeRedraws;
+        void (*change)();
+    } cases[] = {
+        {"zoom in", false, [] { ZoomInAt(500000, 500000, false, 2); }},
+        {"pan", false, [] { CenterViewAt(2000000, 1000000); }},
+        {"previous", false, [] { ViewPrevious(); }},
+        {"previous, minimised redraws", true, [] { ViewPrevious(); }},
+        {"set window", false, [] { SetViewWindow(TRct<int>(0, 0, 500000, 500000), false); }},
+        {"set window, minimised redraws", true, [] { SetViewWindow(TRct<int>(0, 0, 500000, 500000), false); }},
+    };
+    for (const auto& c : cases) {
+        GetDesignEnv().MinimizeRedraws = c.minimizeRedraws;
+        tagVIEWWINDOWS& previous = GetDesignEnv().PreviousView;
+        previous.x1 = previous.y1 = 2000000;
+        previous.x2 = previous.y2 = 3000000;
+        Show(start);
+        m_commands.changingFrom.clear();
+        m_commands.changedTo.clear();
+        c.change();
+        ASSERT_EQ(m_commands.changingFrom.size(), 1u) << c.name;
+        EXPECT_EQ(m_commands.changingFrom.front(), start) << c.name;
+        ASSERT_EQ(m_commands.changedTo.size(), 1u) << c.name;
+        EXPECT_EQ(m_commands.changedTo.back(), ViewWindow()) << c.name;
+        EXPECT_NE(ViewWindow(), start) << c.name;
+    }
+    // No previous view: nothing changes, nothing is told.
+    GetDesignEnv().PreviousView.Clear();
+    m_commands.changedTo.clear();
+    ViewPrevious();
+    EXPECT_TRUE(m_commands.changedTo.empty());
+}
+
+TEST_F(ZoomPanTest, SwitchingWindowsTellsTheHostBeforeAndAfter)
+{
+    const ViewWindowId other = m_host.AddWindow(64, 64);
+    m_commands.changingFrom.clear();
+    SetCurrentView(other, false);
+    EXPECT_EQ(m_commands.changingFrom.size(), 1u);
+    ASSERT_EQ(m_commands.changedTo.size(), 1u);
+    EXPECT_EQ(m_commands.changedTo.back(), ViewWindow());
+    // Back to the first, whose scale and window are the same: the pixels are another window's.
+    SetCurrentView(m_window, false);
+    EXPECT_EQ(m_commands.changingFrom.size(), 2u);
+    EXPECT_EQ(m_commands.changedTo.size(), 2u);
+}
+
 TEST_F(ZoomPanTest, SavedViewsLiveInEightSlots)
 {
     Detach();

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "commands/edit/ApertureSelect.h"
+#include "view/ui/ItemIcons.h"
 
 CApSelectWindow::CApSelectWindow(CApSelectModel& model, QWidget* parent) : QDialog(parent), m_model(model)
 {
@@ -60,6 +61,7 @@ void CApSelectWindow::Show()
         // The row's click flips the tick (the box itself is not a second switch).
         item->setFlags(Qt::ItemIsEnabled);
         item->setCheckState(0, r.ticked ? Qt::Checked : Qt::Unchecked);
+        item->setIcon(0, r.icon < 0 ? NcToolIcon(0) : ApertureShapeIcon(r.icon));
     }
     m_all->setText(QString::fromStdString(m_model.ButtonText()));
 }

@@ -1,5 +1,6 @@
 // "Select Columns to Print" on the screen: one column of names with ticks, the button that ticks
-// or clears every row, OK and Cancel. OK without a tick leaves the window open.
+// or clears every row, OK and Cancel. OK without a tick leaves the window open. "Select
+// Footprints": the footprints' names and pin counts with the part icon, sorted by a header click.
 #pragma once
 
 #include <QDialog>
@@ -8,6 +9,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class CSelectPrintColumnModel;
+class CSelectFootPrintsModel;
 
 class CSelectPrintColumnWindow : public QDialog {
 public:
@@ -22,6 +24,22 @@ private:
     void Show();
 
     CSelectPrintColumnModel& m_model;
+    QTreeWidget* m_list = nullptr;
+    QPushButton* m_all = nullptr;
+};
+
+class CSelectFootPrintsWindow : public QDialog {
+public:
+    explicit CSelectFootPrintsWindow(CSelectFootPrintsModel& model, QWidget* parent = nullptr);
+    QTreeWidget* List() const { return m_list; }
+    QPushButton* AllButton() const { return m_all; }
+    void Click(QTreeWidgetItem* item);
+    void accept() override;
+
+private:
+    void Show();
+
+    CSelectFootPrintsModel& m_model;
     QTreeWidget* m_list = nullptr;
     QPushButton* m_all = nullptr;
 };
