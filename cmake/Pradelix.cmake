@@ -3,9 +3,11 @@
 
 # A library's sources live in one folder tree named after it (the maker's libraries keep theirs:
 # trelis in core/ and platform/, larchet in pxdb/, zandro in libs/polygon/). EXCLUDE names files of
-# those folders that are not part of the library (a program's main).
+# those folders that are not part of the library (a program's main). OBJECTS: the sources compile
+# once into the object library <name>_objects, which makes the library and is there for tests and
+# fuzz targets that reach what a shared library keeps hidden.
 function(px_library name type)
-  cmake_parse_arguments(PX "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(PX "OBJECTS" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
   # Remembered for the floor table written at the end of configuration.
   set_property(GLOBAL APPEND PROPERTY PX_LIBRARIES ${name})
   set_property(GLOBAL PROPERTY PX_LIBRARY_DIRS_${name} ${PX_DIRS})
@@ -18,8 +20,16 @@ function(px_library name type)
   foreach(x IN LISTS PX_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${x})
   endforeach()
-  if(srcs)
+  if(srcs AND PX_OBJECTS)
+    add_library(${name}_objects OBJECT ${srcs})
+    target_include_directories(${name}_objects PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name}_objects PUBLIC ${PX_DEPS})
+    add_library(${name} ${type} $<TARGET_OBJECTS:${name}_objects>)
+    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  elseif(srcs)
     add_library(${name} ${type} ${srcs})
+  endif()
+  if(srcs)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${PX_DEPS})
     if(type STREQUAL "SHARED")
@@ -145,13 +155,40 @@ function(px_tests folder)
   target_link_libraries(${folder}_tests PRIVATE ${PX_DEPS} pxtestsupport GTest::gtest GTest::gmock)
   target_include_directories(${folder}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   if(PRADELIX_PCH)
-    # GoogleTest and the standard headers cost most of a test file's compile time; parsed once here.
-    set(pch <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
-      <functional> <map> <memory> <set> <sstream> <string> <string_view> <utility> <vector>)
+    # GoogleTest and the standard headers cost most of a test file's compile time; parsed once for
+    # all test programs (once more for those that have Qt): the first program of each kind makes the
+    # header, the others take it. The first has only the definitions every test program has, so
+    # the header is valid for all (clang takes more definitions on the command line, not fewer).
+    # Qt brings -fPIC and its definitions with it, also through a library: such a program takes
+    # the Qt header, whose flags match.
+    set(kind PLAIN)
     if(PX_QT)
-      list(APPEND pch <QApplication> <QWidget> <QString>)
+      set(kind QT)
     endif()
-    target_precompile_headers(${folder}_tests PRIVATE ${pch})
+    set(todo ${PX_DEPS})
+    set(seen)
+    while(todo AND kind STREQUAL "PLAIN")
+      list(POP_FRONT todo dep)
+      if(dep MATCHES "^Qt6::")
+        set(kind QT)
+      elseif(NOT dep IN_LIST seen)
+        list(APPEND seen ${dep})
+        get_property(more GLOBAL PROPERTY PX_LIBRARY_DEPS_${dep})
+        list(APPEND todo ${more})
+      endif()
+    endwhile()
+    get_property(owner GLOBAL PROPERTY PX_TEST_PCH_${kind})
+    if(owner)
+      target_precompile_headers(${folder}_tests REUSE_FROM ${owner})
+    else()
+      set(pch <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
+        <functional> <map> <memory> <set> <sstream> <string> <string_view> <utility> <vector>)
+      if(kind STREQUAL "QT")
+        list(APPEND pch <QApplication> <QWidget> <QString>)
+      endif()
+      target_precompile_headers(${folder}_tests PRIVATE ${pch})
+      set_property(GLOBAL PROPERTY PX_TEST_PCH_${kind} ${folder}_tests)
+    endif()
   endif()
   target_compile_definitions(${folder}_tests PRIVATE
     PRADELIX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
