@@ -1,12 +1,10 @@
 #include "commands/edit/ui/ApertureSelectWindow.h"
 
-#include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "commands/edit/ApertureSelect.h"
+#include "commands/edit/ui/TickListWindow.h"
 #include "view/ui/ItemIcons.h"
 
 CApSelectWindow::CApSelectWindow(CApSelectModel& model, QWidget* parent) : QDialog(parent), m_model(model)
@@ -14,39 +12,27 @@ CApSelectWindow::CApSelectWindow(CApSelectModel& model, QWidget* parent) : QDial
     setWindowTitle(QString::fromStdString(model.Caption()));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(420, 360);
-    auto* layout = new QVBoxLayout(this);
-    m_list = new QTreeWidget(this);
     QStringList headers;
     for (const std::string& c : model.Columns())
         headers << QString::fromStdString(c);
-    m_list->setColumnCount(static_cast<int>(headers.size()));
-    m_list->setHeaderLabels(headers);
-    m_list->setRootIsDecorated(false);
     // Only the ticks show the choice.
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->header()->setSectionsClickable(true);
-    layout->addWidget(m_list);
-    auto* row = new QHBoxLayout;
-    m_all = new QPushButton(this);
-    row->addWidget(m_all);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    row->addWidget(buttons);
-    layout->addLayout(row);
+    const tagTICKLISTFRAME frame = MakeTickListFrame(
+        *this, headers, false,
+        [this] {
+            m_model.PressButton();
+            Show();
+        },
+        [this](int column) {
+            m_model.Sort(column);
+            Show();
+        });
+    m_list = frame.list;
+    m_all = frame.all;
     const int width = 400;
     for (size_t c = 0; c < model.ColumnShares().size(); ++c)
         m_list->setColumnWidth(static_cast<int>(c), static_cast<int>(width * model.ColumnShares()[c]));
 
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { Click(item); });
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        m_model.Sort(column);
-        Show();
-    });
-    connect(m_all, &QPushButton::clicked, this, [this] {
-        m_model.PressButton();
-        Show();
-    });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     Show();
 }
 

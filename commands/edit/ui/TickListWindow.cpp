@@ -9,32 +9,54 @@
 #include "commands/edit/TickList.h"
 #include "view/ui/ItemIcons.h"
 
+tagTICKLISTFRAME MakeTickListFrame(QDialog& dialog, const QStringList& headers, bool selectable,
+                                   std::function<void()> pressAll, std::function<void(int column)> sort)
+{
+    tagTICKLISTFRAME frame;
+    auto* layout = new QVBoxLayout(&dialog);
+    frame.list = new QTreeWidget(&dialog);
+    frame.list->setColumnCount(static_cast<int>(headers.size()));
+    frame.list->setHeaderLabels(headers);
+    frame.list->setRootIsDecorated(false);
+    frame.list->setSelectionMode(selectable ? QAbstractItemView::ExtendedSelection : QAbstractItemView::NoSelection);
+    layout->addWidget(frame.list);
+    auto* row = new QHBoxLayout;
+    frame.all = new QPushButton(&dialog);
+    row->addWidget(frame.all);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    row->addWidget(buttons);
+    layout->addLayout(row);
+    if (sort) {
+        frame.list->header()->setSectionsClickable(true);
+        QObject::connect(frame.list->header(), &QHeaderView::sectionClicked, &dialog, std::move(sort));
+    }
+    QObject::connect(frame.all, &QPushButton::clicked, &dialog, std::move(pressAll));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return frame;
+}
+
+std::vector<int> SelectedTickRows(const QTreeWidget& list)
+{
+    std::vector<int> selected;
+    for (QTreeWidgetItem* s : list.selectedItems())
+        selected.push_back(list.indexOfTopLevelItem(s));
+    return selected;
+}
+
 CSelectPrintColumnWindow::CSelectPrintColumnWindow(CSelectPrintColumnModel& model, QWidget* parent)
     : QDialog(parent), m_model(model)
 {
     setWindowTitle(QString::fromStdString(model.Title()));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto* layout = new QVBoxLayout(this);
-    m_list = new QTreeWidget(this);
-    m_list->setColumnCount(1);
-    m_list->setHeaderLabels({QStringLiteral("Column")});
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->header()->setStretchLastSection(true);
-    layout->addWidget(m_list);
-    auto* row = new QHBoxLayout;
-    m_all = new QPushButton(this);
-    row->addWidget(m_all);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    row->addWidget(buttons);
-    layout->addLayout(row);
-    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { Click(item); });
-    connect(m_all, &QPushButton::clicked, this, [this] {
+    const tagTICKLISTFRAME frame = MakeTickListFrame(*this, {QStringLiteral("Column")}, true, [this] {
         m_model.PressButton();
         Show();
     });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_list = frame.list;
+    m_all = frame.all;
+    m_list->header()->setStretchLastSection(true);
+    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { Click(item); });
     Show();
 }
 
@@ -52,10 +74,7 @@ void CSelectPrintColumnWindow::Show()
 
 void CSelectPrintColumnWindow::Click(QTreeWidgetItem* item)
 {
-    std::vector<int> selected;
-    for (const QTreeWidgetItem* s : m_list->selectedItems())
-        selected.push_back(m_list->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(s)));
-    m_model.Click(m_list->indexOfTopLevelItem(item), selected);
+    m_model.Click(m_list->indexOfTopLevelItem(item), SelectedTickRows(*m_list));
     Show();
 }
 
@@ -71,34 +90,22 @@ CSelectFootPrintsWindow::CSelectFootPrintsWindow(CSelectFootPrintsModel& model, 
     setWindowTitle(QStringLiteral("Select Footprints"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(320, 360);
-    auto* layout = new QVBoxLayout(this);
-    m_list = new QTreeWidget(this);
-    m_list->setColumnCount(2);
-    m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Pins")});
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->header()->setSectionsClickable(true);
-    layout->addWidget(m_list);
-    auto* row = new QHBoxLayout;
-    m_all = new QPushButton(this);
-    row->addWidget(m_all);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    row->addWidget(buttons);
-    layout->addLayout(row);
+    const tagTICKLISTFRAME frame = MakeTickListFrame(
+        *this, {QStringLiteral("Name"), QStringLiteral("Pins")}, true,
+        [this] {
+            m_model.PressButton();
+            Show();
+        },
+        [this](int column) {
+            m_model.Sort(column);
+            Show();
+        });
+    m_list = frame.list;
+    m_all = frame.all;
     const int width = 300;
     m_list->setColumnWidth(0, width * 8 / 10);
     m_list->setColumnWidth(1, width * 2 / 10);
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { Click(item); });
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        m_model.Sort(column);
-        Show();
-    });
-    connect(m_all, &QPushButton::clicked, this, [this] {
-        m_model.PressButton();
-        Show();
-    });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     Show();
 }
 
@@ -119,10 +126,7 @@ void CSelectFootPrintsWindow::Show()
 
 void CSelectFootPrintsWindow::Click(QTreeWidgetItem* item)
 {
-    std::vector<int> selected;
-    for (const QTreeWidgetItem* s : m_list->selectedItems())
-        selected.push_back(m_list->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(s)));
-    m_model.Click(m_list->indexOfTopLevelItem(item), selected);
+    m_model.Click(m_list->indexOfTopLevelItem(item), SelectedTickRows(*m_list));
     Show();
 }
 

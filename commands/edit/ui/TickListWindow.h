@@ -3,13 +3,29 @@
 // Footprints": the footprints' names and pin counts with the part icon, sorted by a header click.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QDialog>
+#include <QStringList>
 
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class CSelectPrintColumnModel;
 class CSelectFootPrintsModel;
+
+// What the tick-list windows share: a list of the given columns over a row of the button that
+// ticks or clears every row (pressAll), OK and Cancel. A header click sorts when sort is given; the
+// rows can be selected when selectable (a click then acts on the selected rows).
+struct tagTICKLISTFRAME {
+    QTreeWidget* list = nullptr;
+    QPushButton* all = nullptr;
+};
+tagTICKLISTFRAME MakeTickListFrame(QDialog& dialog, const QStringList& headers, bool selectable,
+                                   std::function<void()> pressAll, std::function<void(int column)> sort = {});
+// The selected rows' indices.
+std::vector<int> SelectedTickRows(const QTreeWidget& list);
 
 class CSelectPrintColumnWindow : public QDialog {
 public:
