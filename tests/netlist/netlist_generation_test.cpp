@@ -180,7 +180,8 @@ TEST_P(NetlistGenerationTest, ManyItemsStartWith32BitLabels)
     std::vector<tagRUNITEM> run(55001);
     for (size_t i = 0; i < run.size(); ++i) {
         run[i].type = ITEM_FLASH;
-        run[i].start = TPt<int>(static_cast<int>(i % 250) * 200000, static_cast<int>(i / 250) * 200000);
+        // A flash of a run stands at its end point.
+        run[i].end = TPt<int>(static_cast<int>(i % 250) * 200000, static_cast<int>(i / 250) * 200000);
         run[i].dcode = 11;
     }
     ASSERT_TRUE(m_top->AddRun(run.data(), run.size()));
