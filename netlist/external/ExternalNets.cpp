@@ -12,24 +12,24 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
+#include "core/Exceptions.h"
 #include "core/Session.h"
 #include "geom/Intersect.h"
 #include "geom/PointOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
-#include "appsvc/Messages.h"
-#include "appsvc/PromptLine.h"
-#include "appsvc/StatusServices.h"
-#include "core/Exceptions.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
-#include "platform/UiPort.h"
 #include "model/Netlist.h"
 #include "model/UserProp.h"
 #include "netlist/LayerItemGrid.h"
+#include "platform/UiPort.h"
 
 STRID ExNetLayerPropName()
 {
@@ -110,12 +110,17 @@ std::string CExternalNetPt::GetRefPin() const
 void CExternalNetPt::SetRefPin(const std::string& text)
 {
     reference = pin = 0;
-    const std::size_t open = text.find('('), close = text.find(')');
-    if (open == std::string::npos || close == std::string::npos || close < open)
+    // Written as ref(pin): the pin ends at the last ')' and starts after the last '(' that leaves
+    // both names a character at least, so names with parentheses of their own read back as they
+    // were written (the first '(' would give "(R(P))" no reference and lose the point's names).
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos || close < 2)
         return;
-    const std::string ref = text.substr(0, open), p = text.substr(open + 1, close - open - 1);
-    reference = ref.empty() ? 0 : StringId(ref);
-    pin = p.empty() ? 0 : StringId(p);
+    const std::size_t open = text.rfind('(', close - 2);
+    if (open == std::string::npos || open == 0)
+        return;
+    reference = StringId(text.substr(0, open));
+    pin = StringId(text.substr(open + 1, close - open - 1));
 }
 
 void CExternalNetPt::SetAccess(int sideCode, const TPt<int>& at)
@@ -969,8 +974,9 @@ bool IsExternalNetItemShown(const CLayerTable& table, CDbItem& item)
 bool IsExternalNetItemInLayerSet(const CLayerTable& table, const CSelectFilter& browser, const CDbItem& item)
 {
     const auto passes = [&](const CLayer* l) {
-        return l && (l->Visibility != 0 ||
-                     std::find(browser.layers.begin(), browser.layers.end(), l->GetNumber()) != browser.layers.end());
+        return l &&
+            (l->Visibility != 0 ||
+             std::find(browser.layers.begin(), browser.layers.end(), l->GetNumber()) != browser.layers.end());
     };
     const uint32_t f = item.GetFlags();
     if ((f & kExNetTopFlag) && (f & kExNetBottomFlag)) {

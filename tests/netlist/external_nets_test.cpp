@@ -43,6 +43,36 @@ bool ReadExNetBody(CExternalNets& nets, const std::string& body)
 
 using ExternalNetModelTest = ExternalNetTest;
 
+TEST_F(ExternalNetModelTest, ReferenceAndPinTextsReadBackAsWritten)
+{
+    struct Case {
+        const char* text;
+        const char* reference;
+        const char* pin;
+    };
+    const Case cases[] = {
+        {"U1(2)", "U1", "2"},
+        {"(P10-P(D11))", "(P10-P", "D11)"},  // a reference that opens a parenthesis of its own
+        {"U1(A)(3)", "U1(A)", "3"},
+        {"U1(2)x", "U1", "2"},  // what follows the last ')' is not the pin's
+        {"(5)", "", ""},        // no reference: nothing
+        {"U1()", "", ""},       // no pin: nothing
+        {"U1", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CExternalNetPt pt;
+        pt.SetRefPin(c.text);
+        EXPECT_STREQ(pt.reference ? StringPtr(pt.reference) : "", c.reference);
+        EXPECT_STREQ(pt.pin ? StringPtr(pt.pin) : "", c.pin);
+        if (*c.reference) {
+            CExternalNetPt again;
+            again.SetRefPin(pt.GetRefPin());
+            EXPECT_EQ(again.GetRefPin(), pt.GetRefPin());
+        }
+    }
+}
+
 TEST_F(ExternalNetModelTest, PadSizeOfWidthHeightAndBoth)
 {
     struct Case {
