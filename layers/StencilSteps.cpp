@@ -244,4 +244,8 @@ bool IsStepArea(const CDbItem& item, const std::vector<CST_Data>& list)
         FindStepThickness(list, item.GetStepIndex()) != nullptr;
 }
 
-bool IsStepOutline(const CDbItem& item) { return item.GetType() == ITEM_POLY && item.GetStepField() >= 0; }
+bool IsStepOutline(const CDbItem& item)
+{
+    // A filled region naming a thickness is the step area itself, not one of its outlines.
+    return item.GetType() == ITEM_POLY && item.GetStepIndex() >= 0 && !item.IsRasterPoly() && item.GetStepField() != -1;
+}

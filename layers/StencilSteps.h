@@ -54,7 +54,7 @@ const char* GetStepOutlineKindName(int kind);
 
 // A polygon filled as a region that names a record of the list.
 bool IsStepArea(const CDbItem& item, const std::vector<CST_Data>& list);
-// A polygon with an outline kind (0 weld, 1 inside, 2 outside).
+// A stroked polygon naming a thickness with an outline kind (0 weld, 1 inside, 2 outside).
 bool IsStepOutline(const CDbItem& item);
 
 namespace stencilsteps {

@@ -26,6 +26,8 @@ void IUndoRecorder::AddCustomUndoRecord(int, const CCustomAp&) {}
 
 void IUndoRecorder::AddApertureChangeUndoRecord(int, const CAperture&, const CAperture&) {}
 
+void IUndoRecorder::AddStepThicknessUndoRecord(int, const CST_Data&) {}
+
 IUndoRecorder& UndoRecorder() { return undoRecorderPort.Get(); }
 
 void SetUndoRecorder(IUndoRecorder* recorder) { undoRecorderPort.Install(recorder); }

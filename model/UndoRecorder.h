@@ -12,10 +12,11 @@ class CLayer;
 class CDbItem;
 class CAperture;
 class CCustomAp;
+struct CST_Data;
 struct CItemSlot;
 
-// Record kinds written through the recorder: the item operations, and apertures and custom
-// definitions added to the design's list.
+// Record kinds written through the recorder: the item operations, apertures and custom
+// definitions added to the design's list, and step thicknesses added to the design's.
 enum : int {
     UNDO_ITEM_ADDED = 1,
     UNDO_ITEM_MODIFIED = 2,
@@ -25,6 +26,7 @@ enum : int {
     UNDO_APERTURE_ADDED = 11,
     UNDO_CUSTOM_ADDED = 12,
     UNDO_APERTURE_REPLACED = 13,
+    UNDO_STEP_THICKNESS_ADDED = 14,
 };
 
 // The old contents of a changed item, kept by a record of kind 2. It names its slot by layer
@@ -58,6 +60,9 @@ public:
     // The aperture on a D-code of the design's list replaced by another: undo puts a copy of the
     // one before back, redo a copy of the one after.
     virtual void AddApertureChangeUndoRecord(int dcode, const CAperture& before, const CAperture& after);
+    // A step thickness record put at that index of the design's list: undo takes it out while the
+    // index still holds it, redo puts a copy back there. Only read during the call.
+    virtual void AddStepThicknessUndoRecord(int index, const CST_Data& added);
     // Drops every frame and starts an empty history.
     virtual void ResetUndo() = 0;
     // Switches recording on or off (a design read records nothing); answers the previous state.

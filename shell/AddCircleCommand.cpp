@@ -198,6 +198,8 @@ int AddCircleViewInput(const tagVIEWEVENT& event)
         return result;
     }
     if (env.CurrentDcode != s.dcode || env.CurrentTool != s.tool) {
+        // The cursor's record is made anew: what it shows goes first.
+        DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
         s.dcode = env.CurrentDcode;
         s.tool = env.CurrentTool;
         SetCircleCursor(s, *layer);

@@ -767,7 +767,7 @@ std::vector<tagPROPERTYROW> ItemPropertyRows(const CDbItem& item, CLayer* layer,
         if (IsStepArea(item, steps))
             rows.push_back({"Step Thickness", GetStepThicknessName(FindStepThickness(steps, item.GetStepIndex()))});
         else if (IsStepOutline(item))
-            rows.push_back({"Step Outline", GetStepThicknessName(FindStepThickness(steps, item.GetStepIndex()))});
+            rows.push_back({"Step Outline", GetStepOutlineKindName(item.GetStepField())});
     }
     if (const STRID ud = item.GetUserData()) {
         const char* text = StringPtr(ud);

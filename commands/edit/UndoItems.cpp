@@ -13,6 +13,7 @@
 #include "appsvc/Env.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/StencilSteps.h"
 #include "model/DbItem.h"
 #include "model/Dimensions.h"
 #include "model/ItemStore.h"
@@ -319,6 +320,46 @@ void FreeCustom(UndoData& data)
     data.ptr = nullptr;
 }
 
+// A step thickness record added to the design's list: its index and a copy of it.
+struct tagSTEPADDED {
+    int index = 0;
+    CST_Data copy;
+};
+
+std::vector<CST_Data>* DesignStepThicknesses()
+{
+    CLayerTable* table = GetLayerTable();
+    return table ? &table->stepThicknesses : nullptr;
+}
+
+// Undone: the record leaves the list, as long as its index still holds the same record.
+void RemoveStepThickness(UndoData& data)
+{
+    auto* r = static_cast<tagSTEPADDED*>(data.ptr);
+    std::vector<CST_Data>* list = DesignStepThicknesses();
+    if (!r || !list || r->index < 0 || r->index >= static_cast<int>(list->size()))
+        return;
+    const auto at = list->begin() + r->index;
+    if (at->FormatRecord() == r->copy.FormatRecord())
+        list->erase(at);
+}
+
+// Redone: the copy goes back at its index while the list reaches that far.
+void PutStepThicknessBack(UndoData& data)
+{
+    auto* r = static_cast<tagSTEPADDED*>(data.ptr);
+    std::vector<CST_Data>* list = DesignStepThicknesses();
+    if (!r || !list || r->index < 0 || r->index > static_cast<int>(list->size()))
+        return;
+    list->insert(list->begin() + r->index, r->copy);
+}
+
+void FreeStepThickness(UndoData& data)
+{
+    delete static_cast<tagSTEPADDED*>(data.ptr);
+    data.ptr = nullptr;
+}
+
 }  // namespace
 
 void AddItemUndoKinds(tagUNDOKIND* kinds)
@@ -331,6 +372,8 @@ void AddItemUndoKinds(tagUNDOKIND* kinds)
     kinds[UNDO_APERTURE_ADDED] = tagUNDOKIND{"aperture added", RemoveAperture, PutApertureBack, FreeAperture};
     kinds[UNDO_CUSTOM_ADDED] = tagUNDOKIND{"custom definition added", RemoveCustom, PutCustomBack, FreeCustom};
     kinds[UNDO_APERTURE_REPLACED] = tagUNDOKIND{"aperture replaced", ApertureBack, ApertureAgain, FreeReplaced};
+    kinds[UNDO_STEP_THICKNESS_ADDED] =
+        tagUNDOKIND{"step thickness added", RemoveStepThickness, PutStepThicknessBack, FreeStepThickness};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -374,6 +417,14 @@ void CUndoRecorder::AddApertureChangeUndoRecord(int dcode, const CAperture& befo
     record->before.reset(before.Clone());
     record->after.reset(after.Clone());
     ::AddUndoRecord(UNDO_APERTURE_REPLACED, record.release());
+}
+
+void CUndoRecorder::AddStepThicknessUndoRecord(int index, const CST_Data& added)
+{
+    auto record = std::make_unique<tagSTEPADDED>();
+    record->index = index;
+    record->copy = added;
+    ::AddUndoRecord(UNDO_STEP_THICKNESS_ADDED, record.release());
 }
 
 void CUndoRecorder::ResetUndo() { ::ResetUndo(); }

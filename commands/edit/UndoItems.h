@@ -1,5 +1,5 @@
-// The record kinds of item slots (added, modified, deleted, selected, unselected), of apertures
-// and custom definitions added to the design's list, and the undo subsystem's provider of the
+// The record kinds of item slots (added, modified, deleted, selected, unselected), of apertures,
+// custom definitions and step thicknesses added to the design's lists, and the undo subsystem's provider of the
 // model's recorder port.
 #pragma once
 
@@ -20,6 +20,7 @@ public:
     void AddApertureUndoRecord(int dcode, const CAperture& added) override;
     void AddCustomUndoRecord(int index, const CCustomAp& added) override;
     void AddApertureChangeUndoRecord(int dcode, const CAperture& before, const CAperture& after) override;
+    void AddStepThicknessUndoRecord(int index, const CST_Data& added) override;
     void ResetUndo() override;
     bool SetUndoRecording(bool on) override;
     bool RecordsAddedItems() const override;

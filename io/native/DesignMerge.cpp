@@ -31,6 +31,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/StencilSteps.h"
 #include "model/UndoRecorder.h"
 #include "nc/tools/NCToolFiles.h"
 #include "platform/Paths.h"
@@ -183,8 +184,13 @@ bool CDesignMerger::Run(const TPt<int>& insertion)
             ReadLegacyMergeDrillTools(*m_incoming, m_reader.LineFunction());
         UpdateProgress();
         // The incoming step thicknesses join the design's.
-        if (!FindNextSection({"$StencilStepData"}).empty())
-            ReadStencilStepSection(m_reader, design.stepThicknesses);
+        if (!FindNextSection({"$StencilStepData"}).empty()) {
+            std::vector<CST_Data>& steps = design.stepThicknesses;
+            const std::size_t held = steps.size();
+            ReadStencilStepSection(m_reader, steps);
+            for (std::size_t i = held; i < steps.size(); ++i)
+                UndoRecorder().AddStepThicknessUndoRecord(static_cast<int>(i), steps[i]);
+        }
         if (!FindNextSection({"$StepExport"}).empty())
             SkipSection();
         if (!FindNextSection({"$MillToolData"}).empty())

@@ -1,5 +1,6 @@
 // Undoing a merge or a paste of a design takes back everything the merge added: the items, and
-// the apertures and custom definitions it put into the design's list; redo adds them again.
+// the apertures, custom definitions and step thicknesses it put into the design's lists; redo adds
+// them again.
 // Runs the real merge against the real undo stack.
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "io/native/DesignMerge.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/StencilSteps.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -105,8 +107,9 @@ protected:
         SetDesignLayers(nullptr);
     }
 
-    // The incoming design: a custom pad on D10, a round aperture on D11 and a flash of each.
-    std::string IncomingFile()
+    // The incoming design: a custom pad on D10, a round aperture on D11, a flash of each, and the
+    // step thicknesses given.
+    std::string IncomingFile(const std::vector<CST_Data>& steps = {})
     {
         CApertureList apertures(false);
         CLayerTable in(&apertures);
@@ -119,6 +122,7 @@ protected:
         EXPECT_TRUE(in.GetLayer(0)->AddFlash({0, 0}, 10, 0, 0, 0, false));
         EXPECT_TRUE(in.GetLayer(0)->AddFlash({50000, 0}, 11, 0, 0, 0, false));
         in.RefreshAllLayers(true);
+        in.stepThicknesses = steps;
         CDesignFileContext ctx(&in);
         const std::string path = m_folder / "incoming.prdx";
         std::ofstream(path, std::ios::binary) << DesignFileText(ctx);
@@ -186,6 +190,51 @@ TEST_F(MergeUndoTest, UndoTakesBackTheAddedAperturesAndCustomsAndRedoAddsThemAga
         ASSERT_TRUE(MergeDesignFile(ctx, path, {100000, 0}));
         EXPECT_EQ(StateOf(design), merged);
     }
+}
+
+std::vector<std::string> StepRecordsOf(const CLayerTable& t)
+{
+    std::vector<std::string> records;
+    for (const CST_Data& r : t.stepThicknesses)
+        records.push_back(r.FormatRecord());
+    return records;
+}
+
+TEST_F(MergeUndoTest, UndoTakesBackTheMergedStepThicknessesAndRedoAddsThemAgain)
+{
+    CST_Data held, thin, thick;
+    held.Id = 1;
+    held.Thickness = 10160;
+    thin.Id = 2;
+    thin.Thickness = 7620;
+    thin.TopStepName = "thin";
+    thick.Id = 3;
+    thick.Thickness = 20320;
+    const std::string path = IncomingFile({thin, thick});
+    CLayerTable& design = Design();
+    design.stepThicknesses.push_back(held);
+    const std::vector<std::string> before = StepRecordsOf(design);
+
+    CDesignFileContext ctx(&design);
+    TRct<int> extents;
+    ASSERT_TRUE(PrepareMergeDesign(ctx, path, false, extents));
+    ASSERT_TRUE(MergeDesignFile(ctx, path, {100000, 0}));
+    const std::vector<std::string> merged = StepRecordsOf(design);
+    EXPECT_EQ(merged, (std::vector<std::string>{held.FormatRecord(), thin.FormatRecord(), thick.FormatRecord()}));
+    ASSERT_EQ(GetUndoCount(), 1);
+
+    UndoLast(false);
+    EXPECT_EQ(StepRecordsOf(design), before);
+    EXPECT_EQ(DesignFileText(ctx).find("{thin}"), std::string::npos);
+    RedoNext(false);
+    EXPECT_EQ(StepRecordsOf(design), merged);
+
+    // A record changed since the merge is not the merge's to take back.
+    design.stepThicknesses[2].Thickness = 25400;
+    UndoLast(false);
+    ASSERT_EQ(design.stepThicknesses.size(), 2u);
+    EXPECT_EQ(design.stepThicknesses[1].Thickness, 25400);
+    EXPECT_EQ(design.stepThicknesses[0].FormatRecord(), held.FormatRecord());
 }
 
 // Stands a round aperture for a custom graphic of one circle.

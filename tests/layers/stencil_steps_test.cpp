@@ -142,8 +142,13 @@ TEST_F(StencilStepsTest, StepAreasNameAKnownRecordAndOutlinesHaveAKind)
     list.push_back(record);
     EXPECT_TRUE(IsStepArea(*area, list));
     EXPECT_FALSE(IsStepOutline(*area));
+    // An outline is stroked, names a thickness and has a kind.
     area->SetStepField(1);
+    EXPECT_FALSE(IsStepOutline(*area));
+    area->SetRaster(false);
     EXPECT_TRUE(IsStepOutline(*area));
     area->SetStepIndex(-1);
+    EXPECT_FALSE(IsStepOutline(*area));
+    area->SetRaster(true);
     EXPECT_FALSE(IsStepArea(*area, list));
 }

@@ -3,11 +3,14 @@
 // shows it anyway, Cancel adds nothing, and a macro always drills.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "support/Units.h"
 
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
+#include "commands/edit/RubberBands.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
 #include "model/ArcItem.h"
@@ -21,6 +24,10 @@
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
+#include "view/RecordingDrawPort.h"
+#include "view/ViewHost.h"
+#include "view/ViewInput.h"
+#include "view/ViewWindow.h"
 
 namespace {
 
@@ -36,6 +43,26 @@ struct CircleDialogs final : IWindowDialogs {
     int shown = 0;
     bool ok = true;
     std::vector<int> clicks;
+};
+
+// A window whose XOR feedback goes to an overlay of its own, apart from the picture's repaints.
+class OverlayHost final : public CHeadlessViewHost {
+public:
+    OverlayHost()
+        : CHeadlessViewHost(
+              [](int w, int h) -> std::unique_ptr<CDrawPort> { return std::make_unique<CRecordingDrawPort>(w, h, 0); })
+    {}
+    CDrawPort* OverlayPort(ViewWindowId) override { return &overlay; }
+    bool HasOverlay(ViewWindowId) override { return true; }
+    int LitOverlayPixels() const
+    {
+        int lit = 0;
+        for (int y = 0; y < overlay.Height(); ++y)
+            for (int x = 0; x < overlay.Width(); ++x)
+                lit += overlay.Pixel(x, y) != 0;
+        return lit;
+    }
+    CRecordingDrawPort overlay{128, 128, 0};
 };
 
 class AddCircleCommandTest : public shelltest::ShellTest {
@@ -149,4 +176,31 @@ TEST_F(AddCircleCommandTest, OnNcTheDialogChoosesUnlessFixedAndAMacroDrills)
     EXPECT_EQ(3, dialogs.shown);
     EXPECT_EQ(drilled + 1, Count(1, ITEM_DRILLED_CIRCLE));
     EXPECT_EQ(0, Count(1, ITEM_MILL_CIRCLE));
+}
+
+// A tool chosen while the circle's centre is awaited: the old tool's circle goes before the
+// cursor's record is made anew, so that moving on and erasing leaves the overlay blank.
+TEST_F(AddCircleCommandTest, ANewToolTakesTheOldCursorCircleAway)
+{
+    m_table->GetLayer(1)->GetNCToolTable()->AddSimpleTool(2, NC_TOOL_DRILL, 1000, NC_USAGE_BOTH, 0);
+    OverlayHost host;
+    SetViewHost(&host);
+    struct Uninstall {
+        ~Uninstall() { SetViewHost(nullptr); }
+    } uninstall;
+    const ViewWindowId window = host.AddWindow(128, 128);
+    SetCurrentView(window, false);
+    SetViewWindowRect(TRct<int>(0, 0, 12800, 12800));
+    NewScale();
+    GetDesignEnv().ActiveLayer = 1;
+    ASSERT_TRUE(RunCommandOperation(kCmdAddDrillCircle, 0));
+    const auto move = [](int x, int y) { CurrentViewInputHandler()(tagVIEWEVENT{kMsgMouseMove, 0, 0, x, y, 1}); };
+    move(40, 40);
+    ASSERT_GT(host.LitOverlayPixels(), 0);
+    GetDesignEnv().CurrentTool = 2;
+    move(80, 80);
+    move(60, 90);
+    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
+    EraseCrossHair();
+    EXPECT_EQ(host.LitOverlayPixels(), 0);
 }

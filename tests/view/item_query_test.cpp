@@ -27,6 +27,8 @@
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
 
+#include <iterator>
+
 using namespace viewtest;
 
 namespace {
@@ -422,21 +424,8 @@ TEST_F(ItemQueryTest, AnItemOfARepeatedLayerNamesItsPanelsLayerSet)
     EXPECT_EQ(Row("Panel"), "<none>");
 }
 
-TEST_F(ItemQueryTest, StepAreasShowTheirThicknessAndStepOutlinesTheirStep)
+TEST_F(ItemQueryTest, StepAreasShowTheirThicknessAndStepOutlinesTheirKind)
 {
-    Square(25400);
-    Square(25400);
-    Square(25400);
-    auto* area = dynamic_cast<CDbPoly*>(m_layer->GetItem(0));
-    auto* outline = dynamic_cast<CDbPoly*>(m_layer->GetItem(1));
-    auto* unknown = dynamic_cast<CDbPoly*>(m_layer->GetItem(2));
-    ASSERT_TRUE(area && outline && unknown);
-    area->SetRaster(true);
-    area->SetStepIndex(4);
-    outline->SetStepIndex(4);
-    outline->SetStepField(1);
-    unknown->SetRaster(true);
-    unknown->SetStepIndex(5);  // no such record: no step area
     CST_Data record;
     record.Id = 4;
     record.Thickness = 15240;
@@ -444,14 +433,29 @@ TEST_F(ItemQueryTest, StepAreasShowTheirThicknessAndStepOutlinesTheirStep)
     GetDesignEnv().StencilThicknessUnits = 1;
     GetDesignEnv().StencilThicknessPrecision = 2;
     struct Case {
-        int index;
+        bool filled;
+        int id, kind;
         const char* thickness;
         const char* outline;
-    } cases[] = {{0, "6.00", "<none>"}, {1, "<none>", "6.00"}, {2, "<none>", "<none>"}};
-    for (const Case& c : cases) {
-        ShowItemInfo(0, c.index, std::nullopt, false);
-        EXPECT_EQ(Row("Step Thickness"), c.thickness) << c.index;
-        EXPECT_EQ(Row("Step Outline"), c.outline) << c.index;
+    } cases[] = {
+        {true, 4, -1, "6.00", "<none>"},      {true, 5, -1, "<none>", "<none>"},  // no such record: no step area
+        {false, 4, 0, "<none>", "Weld"},      {false, 4, 1, "<none>", "Inside"},  {false, 4, 2, "<none>", "Outside"},
+        {false, 4, 7, "<none>", "<Unknown>"}, {false, 4, -1, "<none>", "<none>"},  // no kind: no outline
+        {false, -1, 1, "<none>", "<none>"},  // no thickness: no outline
+    };
+    const int count = static_cast<int>(std::size(cases));
+    for (int i = 0; i < count; ++i)
+        Square(25400);
+    for (int i = 0; i < count; ++i) {
+        const Case& c = cases[i];
+        auto* poly = dynamic_cast<CDbPoly*>(m_layer->GetItem(i));
+        ASSERT_NE(poly, nullptr);
+        poly->SetRaster(c.filled);
+        poly->SetStepIndex(c.id);
+        poly->SetStepField(c.kind);
+        ShowItemInfo(0, i, std::nullopt, false);
+        EXPECT_EQ(Row("Step Thickness"), c.thickness) << i;
+        EXPECT_EQ(Row("Step Outline"), c.outline) << i;
     }
 }
 
