@@ -18,6 +18,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/DesignLayers.h"
 #include "platform/Heap.h"
 
 int main(int argc, char** argv)
@@ -28,10 +29,14 @@ int main(int argc, char** argv)
         return 2;
     }
     CApertureList apertures(true);
+    // As the program reads: the design current behind the design-layers port, so items are measured
+    // with their apertures (a negative image's dark box holds its flashes whole).
+    SetDesignLayers(&LayerTableDesignLayers());
     SetDefaultLayerCount(kMinDefaultLayers);
     CLayerTable design(&apertures);
     design.Reset(0);
     design.InitAllLayers(false);
+    SetCurrentLayerTable(&design);
     CLayer* layer = design.GetLayer(0);
     layer->importFormat = CloneReaderFormat(EnvFormats().Input(kFormatKindGerber));
     layer->SetFile(argv[1]);
