@@ -15,6 +15,7 @@
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "platform/Clock.h"
+#include "shell/AddCommandSteps.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ViewCommands.h"
@@ -44,11 +45,6 @@ TPt<int> EventPoint(const tagVIEWEVENT& event)
         return {env.AbsCoords.x, env.AbsCoords.y};
     }
     return PixelToWorld(event.x, event.y, true);
-}
-
-bool IsCancel(const tagVIEWEVENT& event)
-{
-    return IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0);
 }
 
 void RecordPoint(const TPt<int>& p)
@@ -112,7 +108,7 @@ int PickInput(const tagVIEWEVENT& event, bool net)
         ApplyToSelectGroup(add, CollectGroupNet(GroupSelectFilter(), add, item->GetNet()), "Select Group Net");
         return 0;
     }
-    if (IsCancel(event)) {
+    if (IsCancelEvent(event)) {
         EndActiveCommand();
         return 0;
     }
@@ -270,7 +266,7 @@ int SelectGroupWindowInput(const tagVIEWEVENT& event)
         }
         }
     }
-    if (IsCancel(event)) {
+    if (IsCancelEvent(event)) {
         if (state.window.HasFirstCorner()) {
             EraseCrossHair();
             EraseBox();

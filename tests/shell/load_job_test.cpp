@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The dialogs as a user answers them.
-struct ScriptedDialogs final : IWindowDialogs {
+struct LoadJobDialogs final : IWindowDialogs {
     bool ShowExportNC(CExportNCDlg&) override { return false; }
     bool ShowFormatsDiffer(const std::vector<tagFORMATROW>& rows, int& row) override
     {
@@ -142,7 +142,7 @@ protected:
         return Write(name, body);
     }
 
-    ScriptedDialogs dialogs;
+    LoadJobDialogs dialogs;
 };
 
 TEST_F(LoadJobTest, NameListsCountAndWalkTheirNames)
