@@ -225,9 +225,8 @@ void SortInRuns(std::vector<T>& v, Less less, SortRun sortRun)
         ZandroParallelFor(runs / (2 * width), [&](std::size_t k) {
             const auto from = [&](std::size_t r) { return v.begin() + (std::ptrdiff_t)at[r]; };
             const std::size_t a = 2 * k * width, b = a + width, e = b + width;
-            std::merge(std::make_move_iterator(from(a)), std::make_move_iterator(from(b)),
-                       std::make_move_iterator(from(b)), std::make_move_iterator(from(e)),
-                       merged.begin() + (std::ptrdiff_t)at[a], less);
+            std::merge(std::make_move_iterator(from(a)), std::make_move_iterator(from(b)), std::make_move_iterator(from(b)),
+                       std::make_move_iterator(from(e)), merged.begin() + (std::ptrdiff_t)at[a], less);
         });
         v.swap(merged);
     }
@@ -555,8 +554,7 @@ private:
 
 // Groups of polygons whose boxes (with room) meet, directly or through others; with byCircles,
 // not where their circles keep that room apart (GroupCells::Groups).
-std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZandroPoly*>& polys,
-                                                    bool byCircles = false)
+std::vector<std::vector<const CZandroPoly*>> Groups(const std::vector<const CZandroPoly*>& polys, bool byCircles = false)
 {
     return GroupCells(polys).Groups(byCircles);
 }
@@ -841,8 +839,7 @@ private:
             edges += EdgesOf(p);
         CZandroRect box = BoxOf(polys);
         box.Expand(200);
-        std::unique_ptr<CZandroPolyList> r(
-            CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
+        std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, DepthFor(edges)));
         to.bad = r->IsMalformed();
         in.clear();
         while (CZandroPoly* p = r->Pop())
@@ -858,8 +855,7 @@ private:
     std::vector<std::vector<std::unique_ptr<CZandroPoly>>> m_Cells;
 };
 
-std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g,
-                                               std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells,
+std::unique_ptr<CZandroPolyList> MergeByBlocks(const Grid& g, std::vector<std::vector<std::unique_ptr<CZandroPoly>>> cells,
                                                std::vector<std::unique_ptr<CZandroPEdgeList>>& voids, bool& bad)
 {
     BlockMerge blocks(g);
@@ -1212,8 +1208,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             box[i] = polys[i]->BBox();
         std::vector<std::size_t> byLeft(n);
         std::iota(byLeft.begin(), byLeft.end(), std::size_t{0});
-        std::sort(byLeft.begin(), byLeft.end(),
-                  [&](std::size_t a, std::size_t b) { return box[a].minX < box[b].minX; });
+        std::sort(byLeft.begin(), byLeft.end(), [&](std::size_t a, std::size_t b) { return box[a].minX < box[b].minX; });
         CZandroDisjointSets sets(n);
         for (std::size_t k = 0; k < n; ++k) {
             const CZandroRect& a = box[byLeft[k]];
@@ -1446,17 +1441,12 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
         }
         // Each void's holder looked for on the step threads among the joined polygons as they
         // are. A void put back changes what the index finds only for a point in its box, so a
-        // void whose first edge's middle lies in the box of one put back before it waits until
-        // all before that one are in the index (and none after it, which a look-up in turn would
-        // not see either): in rounds on the step threads, the rest in turn after a few rounds.
-        // On one thread each is looked for in turn.
+        // void whose first edge's middle lies in the box of one put back before it is looked for
+        // again in turn, when those before it are in. On one thread each is looked for in turn.
         const std::size_t n = aside.size();
         const bool ahead = ZandroThreadCount() > 1;
-        constexpr std::size_t kNone = SIZE_MAX;
         std::vector<CZandroPoly*> found(n, nullptr);
-        std::vector<char> resolved(n, 0);
-        // The last void before each whose box holds its middle.
-        std::vector<std::size_t> lastHit(ahead ? n : 0, kNone);
+        std::vector<char> again(n, ahead ? 0 : 1);
         // Voids that the middle of one after them lies in; only those need be in the index.
         std::vector<std::atomic<char>> hit(ahead ? n : 0);
         std::vector<CZandroRect> boxes(ahead ? n : 0);
@@ -1473,62 +1463,29 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
         ZandroParallelFor(ahead ? (n + kRun - 1) / kRun : 0, [&](std::size_t r) {
             for (std::size_t k = r * kRun; k < std::min(n, (r + 1) * kRun); ++k) {
                 const CZandroPEdgeList* v = aside[k].get();
-                if (v->IsEmpty()) {
-                    resolved[k] = 1;  // nothing holds it
-                    continue;
-                }
+                if (v->IsEmpty())
+                    continue;  // nothing holds it
                 const CZandroPt mid = mids[k];
                 grid.VisitBefore(mid, k, [&](std::size_t j) {
                     if (boxes[j].In(mid)) {
-                        if (lastHit[k] == kNone || j > lastHit[k])
-                            lastHit[k] = j;
+                        again[k] = 1;
                         if (!hit[j].load(std::memory_order_relaxed))
                             hit[j].store(1, std::memory_order_relaxed);
                     }
                 });
-                if (lastHit[k] == kNone) {
+                if (!again[k])
                     found[k] = index.FindContaining(v);
-                    resolved[k] = 1;
-                }
             }
         });
-        // Every void below `placed` is in the index where it holds a later middle.
-        std::size_t placed = 0;
-        if (ahead) {
-            constexpr int kRounds = 8;
-            std::vector<std::size_t> waiting;
-            for (std::size_t k = 0; k < n; ++k)
-                if (!resolved[k])
-                    waiting.push_back(k);
-            for (int round = 0; round < kRounds && !waiting.empty(); ++round) {
-                const std::size_t upTo = waiting.front();
-                for (; placed < upTo; ++placed) {
-                    if (!found[placed] && !aside[placed]->IsEmpty())
-                        return false;  // a void with no polygon about it: one graph decides
-                    if (hit[placed].load(std::memory_order_relaxed))
-                        index.AddVoid(found[placed], aside[placed].get());
-                }
-                ZandroParallelFor((waiting.size() + kRun - 1) / kRun, [&](std::size_t r) {
-                    for (std::size_t w = r * kRun; w < std::min(waiting.size(), (r + 1) * kRun); ++w) {
-                        const std::size_t k = waiting[w];
-                        if (lastHit[k] < placed) {
-                            found[k] = index.FindContaining(aside[k].get());
-                            resolved[k] = 1;
-                        }
-                    }
-                });
-                std::erase_if(waiting, [&](std::size_t k) { return resolved[k] != 0; });
-            }
-        }
         for (std::size_t k = 0; k < n; ++k) {
-            CZandroPoly* holder = resolved[k] ? found[k] : index.FindContaining(aside[k].get());
+            CZandroPoly* holder = again[k] ? index.FindContaining(aside[k].get()) : found[k];
             // A void with no polygon about it: one graph decides instead.
             if (!holder)
                 return false;
             CZandroPEdgeList* v = aside[k].release();
             holder->AddVoid(v);
             // A void that holds no later void's middle changes no later look-up.
-            if (k >= placed && (!ahead || hit[k].load(std::memory_order_relaxed)))
+            if (!ahead || hit[k].load(std::memory_order_relaxed))
                 index.AddVoid(holder, v);
         }
         for (auto* n = joined->GetFirst(); n; n = joined->GetNext(n))
@@ -1566,8 +1523,7 @@ KeyedList MergeOne(const std::vector<const CZandroPoly*>& polys, long long edges
     if (box.IsImploded())
         return out;
     box.Expand(200);
-    std::unique_ptr<CZandroPolyList> r(
-        CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, SideBySideDepthFor(edges)));
+    std::unique_ptr<CZandroPolyList> r(CZandroPolyList::MergeGraph(polys.data(), polys.size(), box, SideBySideDepthFor(edges)));
     malformed = malformed || r->IsMalformed();
     Take(*r, out);
     return out;
@@ -1614,10 +1570,8 @@ bool ZandroPlainConvexOutline(const CZandroPEdgeList& c)
         const CZandroPEdge* f = next->Obj();
         if (e->IsArc() || !(e->GetEnd() == f->GetStart()) || e->GetLength(false) < shortest)
             return false;
-        const long long ux = (long long)e->GetEnd().x - e->GetStart().x,
-                        uy = (long long)e->GetEnd().y - e->GetStart().y;
-        const long long vx = (long long)f->GetEnd().x - f->GetStart().x,
-                        vy = (long long)f->GetEnd().y - f->GetStart().y;
+        const long long ux = (long long)e->GetEnd().x - e->GetStart().x, uy = (long long)e->GetEnd().y - e->GetStart().y;
+        const long long vx = (long long)f->GetEnd().x - f->GetStart().x, vy = (long long)f->GetEnd().y - f->GetStart().y;
         const __int128 cross = (__int128)ux * vy - (__int128)uy * vx;
         if (cross <= 0)
             return false;
@@ -1806,3 +1760,4 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
         result->SetMalformed();
     return result.release();
 }
+
