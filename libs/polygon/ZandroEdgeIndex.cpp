@@ -1,6 +1,7 @@
 #include "libs/polygon/ZandroEdgeIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "libs/polygon/ZandroNode.h"
@@ -142,10 +143,20 @@ void CZandroEdgeIndex::CellRange(const Piece& p, int level, long long& cx0, long
     cy1 = at(p.y1, m_dY0);
 }
 
+namespace {
+// A cell's first slot: the top bits of the key's product, which every bit of the key moves (the
+// middle bits ignore the column, so a row's cells would crowd one slot in 256).
+std::size_t CellSlot(std::uint64_t key, std::size_t mask)
+{
+    const int bits = std::bit_width(mask);
+    return bits == 0 ? 0 : (std::size_t)((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+}  // namespace
+
 std::uint32_t* CZandroEdgeIndex::FindCell(std::uint64_t key)
 {
     const std::size_t mask = m_CellKeys.size() - 1;
-    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = CellSlot(key, mask);; i = (i + 1) & mask) {
         if (m_CellKeys[i] == key)
             return &m_CellHeads[i];
         if (m_CellKeys[i] == kEmptyKey)
@@ -158,7 +169,7 @@ std::uint32_t& CZandroEdgeIndex::CellHead(std::uint64_t key)
     if ((m_nCellCount + 1) * 2 > m_CellKeys.size())
         GrowCells();
     const std::size_t mask = m_CellKeys.size() - 1;
-    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = CellSlot(key, mask);; i = (i + 1) & mask) {
         if (m_CellKeys[i] == key)
             return m_CellHeads[i];
         if (m_CellKeys[i] == kEmptyKey) {
@@ -177,7 +188,7 @@ void CZandroEdgeIndex::GrowCells()
     for (std::size_t j = 0; j < m_CellKeys.size(); ++j) {
         if (m_CellKeys[j] == kEmptyKey)
             continue;
-        std::size_t i = (m_CellKeys[j] * 0x9E3779B97F4A7C15ull) >> 20 & mask;
+        std::size_t i = CellSlot(m_CellKeys[j], mask);
         while (keys[i] != kEmptyKey)
             i = (i + 1) & mask;
         keys[i] = m_CellKeys[j];

@@ -438,6 +438,25 @@ Layer MoatAndIsland()
     return l;
 }
 
+// As MoatAndIsland, with four moats one inside the other about pad 32,32 of a grid of 64 by 64:
+// islands within islands, so that voids go back in several rounds, each into its own island.
+Layer NestedMoats()
+{
+    Layer l(new CZandroPolyList);
+    auto moat = [](int ring) { return ring == 4 || ring == 9 || ring == 14 || ring == 19; };
+    for (int j = 0; j < 64; ++j)
+        for (int i = 0; i < 64; ++i) {
+            if (moat(std::max(std::abs(i - 32), std::abs(j - 32))) || (i == 30 && j == 31))
+                continue;
+            l->Add(Poly(Gon32(i * 7000, j * 7000, 4000)));
+        }
+    for (int ring : {4, 9, 14, 19}) {
+        const int x0 = (32 + ring - 1) * 7000 + 4000 + 100, x1 = (32 + ring + 1) * 7000 - 4000 - 100;
+        l->Add(Poly({{x0, 32 * 7000 - 500}, {x1, 32 * 7000 - 500}, {x1, 32 * 7000 + 500}, {x0, 32 * 7000 + 500}}));
+    }
+    return l;
+}
+
 TEST(ZandroTiledUnion, MeshOverManyTilesByBlocksAsInOneBorderGraph)
 {
     struct Case {
@@ -450,7 +469,8 @@ TEST(ZandroTiledUnion, MeshOverManyTilesByBlocksAsInOneBorderGraph)
                     {"square pads grown", MeshPads(10000, false), 500, false},
                     {"32-gon pads grown in a band of seventeen by two tiles: three levels of blocks",
                      MeshPads(4350, true, 150), 5000, true},
-                    {"32-gons with a moat about an island with a hole", MoatAndIsland(), 0, true}};
+                    {"32-gons with a moat about an island with a hole", MoatAndIsland(), 0, true},
+                    {"32-gons with moats about islands within islands", NestedMoats(), 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto make = [&](int threads, bool oneBorderGraph) {
