@@ -102,9 +102,13 @@ int ExNetSideOfFlags(uint32_t flags)
 
 std::string CExternalNetPt::GetRefPin() const
 {
-    if (!reference || !pin)
+    // A name that reads as no text (a record's field of NUL bytes) is none: "R()" would read back
+    // as no names at all.
+    const char* ref = reference ? StringPtr(reference) : nullptr;
+    const char* p = pin ? StringPtr(pin) : nullptr;
+    if (!ref || !*ref || !p || !*p)
         return {};
-    return std::string(StringPtr(reference)) + "(" + StringPtr(pin) + ")";
+    return std::string(ref) + "(" + p + ")";
 }
 
 void CExternalNetPt::SetRefPin(const std::string& text)
