@@ -7,7 +7,7 @@
 #include "commands/edit/ui/TickListWindow.h"
 #include "view/ui/ItemIcons.h"
 
-CApSelectWindow::CApSelectWindow(CApSelectModel& model, QWidget* parent) : QDialog(parent), m_model(model)
+CApSelectWindow::CApSelectWindow(CApSelectModel& model, QWidget* parent) : CTickListDialog(parent), m_model(model)
 {
     setWindowTitle(QString::fromStdString(model.Caption()));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -16,8 +16,8 @@ CApSelectWindow::CApSelectWindow(CApSelectModel& model, QWidget* parent) : QDial
     for (const std::string& c : model.Columns())
         headers << QString::fromStdString(c);
     // Only the ticks show the choice.
-    const tagTICKLISTFRAME frame = MakeTickListFrame(
-        *this, headers, false,
+    MakeFrame(
+        headers, false,
         [this] {
             m_model.PressButton();
             Show();
@@ -26,8 +26,6 @@ CApSelectWindow::CApSelectWindow(CApSelectModel& model, QWidget* parent) : QDial
             m_model.Sort(column);
             Show();
         });
-    m_list = frame.list;
-    m_all = frame.all;
     const int width = 400;
     for (size_t c = 0; c < model.ColumnShares().size(); ++c)
         m_list->setColumnWidth(static_cast<int>(c), static_cast<int>(width * model.ColumnShares()[c]));

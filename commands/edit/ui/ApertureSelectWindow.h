@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include <QDialog>
+#include "commands/edit/ui/TickListWindow.h"
 
 class QPushButton;
 class QTreeWidget;
@@ -14,11 +14,9 @@ class QTreeWidgetItem;
 class CApSelectModel;
 class CLayerTable;
 
-class CApSelectWindow : public QDialog {
+class CApSelectWindow : public CTickListDialog {
 public:
     explicit CApSelectWindow(CApSelectModel& model, QWidget* parent = nullptr);
-    QTreeWidget* List() const { return m_list; }
-    QPushButton* AllButton() const { return m_all; }
     // A click on a row as the mouse gives it.
     void Click(QTreeWidgetItem* item);
     void accept() override;
@@ -27,8 +25,6 @@ private:
     void Show();
 
     CApSelectModel& m_model;
-    QTreeWidget* m_list = nullptr;
-    QPushButton* m_all = nullptr;
 };
 
 // The picker of the select filter's D-code or tool text over the design: the text to show, or

@@ -9,31 +9,30 @@
 #include "commands/edit/TickList.h"
 #include "view/ui/ItemIcons.h"
 
-tagTICKLISTFRAME MakeTickListFrame(QDialog& dialog, const QStringList& headers, bool selectable,
-                                   std::function<void()> pressAll, std::function<void(int column)> sort)
+void CTickListDialog::MakeFrame(const QStringList& headers, bool selectable, std::function<void()> pressAll,
+                                std::function<void(int column)> sort)
 {
-    tagTICKLISTFRAME frame;
+    QDialog& dialog = *this;
     auto* layout = new QVBoxLayout(&dialog);
-    frame.list = new QTreeWidget(&dialog);
-    frame.list->setColumnCount(static_cast<int>(headers.size()));
-    frame.list->setHeaderLabels(headers);
-    frame.list->setRootIsDecorated(false);
-    frame.list->setSelectionMode(selectable ? QAbstractItemView::ExtendedSelection : QAbstractItemView::NoSelection);
-    layout->addWidget(frame.list);
+    m_list = new QTreeWidget(&dialog);
+    m_list->setColumnCount(static_cast<int>(headers.size()));
+    m_list->setHeaderLabels(headers);
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(selectable ? QAbstractItemView::ExtendedSelection : QAbstractItemView::NoSelection);
+    layout->addWidget(m_list);
     auto* row = new QHBoxLayout;
-    frame.all = new QPushButton(&dialog);
-    row->addWidget(frame.all);
+    m_all = new QPushButton(&dialog);
+    row->addWidget(m_all);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     row->addWidget(buttons);
     layout->addLayout(row);
     if (sort) {
-        frame.list->header()->setSectionsClickable(true);
-        QObject::connect(frame.list->header(), &QHeaderView::sectionClicked, &dialog, std::move(sort));
+        m_list->header()->setSectionsClickable(true);
+        QObject::connect(m_list->header(), &QHeaderView::sectionClicked, &dialog, std::move(sort));
     }
-    QObject::connect(frame.all, &QPushButton::clicked, &dialog, std::move(pressAll));
+    QObject::connect(m_all, &QPushButton::clicked, &dialog, std::move(pressAll));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    return frame;
 }
 
 std::vector<int> SelectedTickRows(const QTreeWidget& list)
@@ -45,16 +44,14 @@ std::vector<int> SelectedTickRows(const QTreeWidget& list)
 }
 
 CSelectPrintColumnWindow::CSelectPrintColumnWindow(CSelectPrintColumnModel& model, QWidget* parent)
-    : QDialog(parent), m_model(model)
+    : CTickListDialog(parent), m_model(model)
 {
     setWindowTitle(QString::fromStdString(model.Title()));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    const tagTICKLISTFRAME frame = MakeTickListFrame(*this, {QStringLiteral("Column")}, true, [this] {
+    MakeFrame({QStringLiteral("Column")}, true, [this] {
         m_model.PressButton();
         Show();
     });
-    m_list = frame.list;
-    m_all = frame.all;
     m_list->header()->setStretchLastSection(true);
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { Click(item); });
     Show();
@@ -85,13 +82,13 @@ void CSelectPrintColumnWindow::accept()
 }
 
 CSelectFootPrintsWindow::CSelectFootPrintsWindow(CSelectFootPrintsModel& model, QWidget* parent)
-    : QDialog(parent), m_model(model)
+    : CTickListDialog(parent), m_model(model)
 {
     setWindowTitle(QStringLiteral("Select Footprints"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(320, 360);
-    const tagTICKLISTFRAME frame = MakeTickListFrame(
-        *this, {QStringLiteral("Name"), QStringLiteral("Pins")}, true,
+    MakeFrame(
+        {QStringLiteral("Name"), QStringLiteral("Pins")}, true,
         [this] {
             m_model.PressButton();
             Show();
@@ -100,8 +97,6 @@ CSelectFootPrintsWindow::CSelectFootPrintsWindow(CSelectFootPrintsModel& model, 
             m_model.Sort(column);
             Show();
         });
-    m_list = frame.list;
-    m_all = frame.all;
     const int width = 300;
     m_list->setColumnWidth(0, width * 8 / 10);
     m_list->setColumnWidth(1, width * 2 / 10);

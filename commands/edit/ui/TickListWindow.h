@@ -18,20 +18,25 @@ class CSelectFootPrintsModel;
 // What the tick-list windows share: a list of the given columns over a row of the button that
 // ticks or clears every row (pressAll), OK and Cancel. A header click sorts when sort is given; the
 // rows can be selected when selectable (a click then acts on the selected rows).
-struct tagTICKLISTFRAME {
-    QTreeWidget* list = nullptr;
-    QPushButton* all = nullptr;
+class CTickListDialog : public QDialog {
+public:
+    QTreeWidget* List() const { return m_list; }
+    QPushButton* AllButton() const { return m_all; }
+
+protected:
+    explicit CTickListDialog(QWidget* parent) : QDialog(parent) {}
+    void MakeFrame(const QStringList& headers, bool selectable, std::function<void()> pressAll,
+                   std::function<void(int column)> sort = {});
+
+    QTreeWidget* m_list = nullptr;
+    QPushButton* m_all = nullptr;
 };
-tagTICKLISTFRAME MakeTickListFrame(QDialog& dialog, const QStringList& headers, bool selectable,
-                                   std::function<void()> pressAll, std::function<void(int column)> sort = {});
 // The selected rows' indices.
 std::vector<int> SelectedTickRows(const QTreeWidget& list);
 
-class CSelectPrintColumnWindow : public QDialog {
+class CSelectPrintColumnWindow : public CTickListDialog {
 public:
     explicit CSelectPrintColumnWindow(CSelectPrintColumnModel& model, QWidget* parent = nullptr);
-    QTreeWidget* List() const { return m_list; }
-    QPushButton* AllButton() const { return m_all; }
     // A click on a row as the mouse gives it (the selected rows follow a click on one of them).
     void Click(QTreeWidgetItem* item);
     void accept() override;
@@ -40,15 +45,11 @@ private:
     void Show();
 
     CSelectPrintColumnModel& m_model;
-    QTreeWidget* m_list = nullptr;
-    QPushButton* m_all = nullptr;
 };
 
-class CSelectFootPrintsWindow : public QDialog {
+class CSelectFootPrintsWindow : public CTickListDialog {
 public:
     explicit CSelectFootPrintsWindow(CSelectFootPrintsModel& model, QWidget* parent = nullptr);
-    QTreeWidget* List() const { return m_list; }
-    QPushButton* AllButton() const { return m_all; }
     void Click(QTreeWidgetItem* item);
     void accept() override;
 
@@ -56,6 +57,4 @@ private:
     void Show();
 
     CSelectFootPrintsModel& m_model;
-    QTreeWidget* m_list = nullptr;
-    QPushButton* m_all = nullptr;
 };
