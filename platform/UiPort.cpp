@@ -178,6 +178,26 @@ std::string AnswerName(const MessageRequest& r, int answer)
     return std::to_string(answer);
 }
 
+// "Choose Step: 3 entries -> Cancel", or the selected entries' texts when OK.
+void EchoListAnswer(const ListDialogRequest& r, const std::vector<int>* selection, bool scripted)
+{
+    std::string line = r.caption + ": " + std::to_string(r.entries.size()) +
+        (r.entries.size() == 1 ? " entry -> " : " entries -> ");
+    if (!selection) {
+        line += "Cancel";
+    } else {
+        for (std::size_t k = 0; k < selection->size(); ++k)
+            line += (k ? ", " : "") + r.entries[static_cast<std::size_t>((*selection)[k])];
+        if (selection->empty())
+            line += "(none)";
+    }
+    line += scripted ? " (scripted)\n" : "\n";
+    for (std::size_t k = 0; k + 1 < line.size(); ++k)
+        if (line[k] == '\n' || line[k] == '\r')
+            line[k] = ' ';
+    std::fputs(line.c_str(), stderr);
+}
+
 }  // namespace
 
 MessageReply CHeadlessUiPort::MessageBox(const MessageRequest& request)
@@ -421,16 +441,27 @@ std::optional<std::vector<int>> IUiPort::ListDialog(const ListDialogRequest&) { 
 std::optional<std::vector<int>> CHeadlessUiPort::ListDialog(const ListDialogRequest& request)
 {
     std::optional<std::vector<int>> answer;
+    bool echo = false;
     {
         std::lock_guard lock(m_mutex);
         m_listDialogs.push_back(request);
-        if (m_listAnswers.empty())
+        echo = m_echo || LogToStderr();
+        if (!m_listAnswers.empty()) {
+            answer = std::move(m_listAnswers.front());
+            m_listAnswers.pop_front();
+        } else if (echo) {
+            // A job without a window must say which question it cancelled, as it does for messages.
+            EchoListAnswer(request, nullptr, false);
             return std::nullopt;
-        answer = std::move(m_listAnswers.front());
-        m_listAnswers.pop_front();
+        } else {
+            return std::nullopt;
+        }
     }
-    if (!answer)
+    if (!answer) {
+        if (echo)
+            EchoListAnswer(request, nullptr, true);
         return std::nullopt;
+    }
     // Entries that do not exist cannot be selected.
     std::vector<int> selection;
     for (int i : *answer)
@@ -439,6 +470,8 @@ std::optional<std::vector<int>> CHeadlessUiPort::ListDialog(const ListDialogRequ
     std::string status = request.status;
     if (request.selectionChanged)
         request.selectionChanged(selection, status);
+    if (echo)
+        EchoListAnswer(request, &selection, true);
     return selection;
 }
 

@@ -6,7 +6,9 @@
 
 #include <sched.h>
 
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -115,6 +117,39 @@ struct CountingPort : CHeadlessUiPort {
         return CHeadlessUiPort::MessageBox(r);
     }
 };
+
+// A job without a window says on stderr what each list question was answered, as it does for
+// message boxes: a cancelled step choice is otherwise a bare "Import Failed.".
+TEST_F(HeadlessPortTest, EchoedListQuestionsSayTheirAnswer)
+{
+    ListDialogRequest r;
+    r.caption = "Choose Step";
+    r.entries = {"pcb", "panel [panel]", "coupon"};
+    struct Case {
+        std::optional<std::optional<std::vector<int>>> scripted;  // none: no answer pushed
+        const char* line;
+    };
+    const Case cases[] = {
+        {std::nullopt, "Choose Step: 3 entries -> Cancel\n"},
+        {std::optional<std::vector<int>>(), "Choose Step: 3 entries -> Cancel (scripted)\n"},
+        {std::vector<int>{1}, "Choose Step: 3 entries -> panel [panel] (scripted)\n"},
+        {std::vector<int>{0, 7}, "Choose Step: 3 entries -> pcb (scripted)\n"},
+    };
+    for (const Case& c : cases) {
+        HeadlessUiPort().Clear();
+        HeadlessUiPort().SetEcho(true);
+        if (c.scripted)
+            HeadlessUiPort().PushListAnswer(*c.scripted);
+        ::testing::internal::CaptureStderr();
+        const auto answer = HeadlessUiPort().ListDialog(r);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(answer.has_value(), c.scripted && c.scripted->has_value()) << c.line;
+    }
+    HeadlessUiPort().SetEcho(false);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(HeadlessUiPort().ListDialog(r));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
 
 TEST_F(HeadlessPortTest, ACurrentPortCanBeInstalled)
 {
