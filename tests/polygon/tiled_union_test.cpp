@@ -257,6 +257,33 @@ Layer PadColumnsOnABar(int cols, int rows)
 
 TEST(ZandroTiledUnion, ColumnsOfBoxesButNotOfPadsAsOneGraph) { ExpectAsOneGraph(*PadColumnsOnABar(40, 30)); }
 
+// Copies of one shape stacked at one point, each over every tile: the copies are cut into the
+// tiles once, the shapes that are not copies (smaller and turned a little) each on their own.
+Layer Stacked(int copies, bool circles, int others)
+{
+    Layer l(new CZandroPolyList);
+    for (int i = 0; i < copies; ++i)
+        l->Add(circles ? new CZandroPoly(CZandroPt(0, 0), 400000, 0) : Poly(Gon32(0, 0, 400000)));
+    for (int i = 0; i < others; ++i)
+        l->Add(Poly(Gon(32, 0, 0, 400000 - 40 * i, 0.01 * i)));
+    return l;
+}
+
+TEST(ZandroTiledUnion, StackedCopiesAsOneGraph)
+{
+    struct Case {
+        const char* name;
+        Layer layer;
+    };
+    Case cases[] = {{"circles", Stacked(20000, true, 0)},
+                    {"32-gons", Stacked(1200, false, 0)},
+                    {"32-gons among shapes of their own", Stacked(1100, false, 40)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectAsOneGraph(*c.layer);
+    }
+}
+
 // Pads apart from everything (squares, rectangles, 32-gons, chorded traces, some drawn clockwise
 // or from another corner) among pads that overlap in pairs.
 Layer LoneAmongPairs(int count)
