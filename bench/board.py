@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The board-like layer cases of zandro_bench, interleaved: every round runs each case at one
 thread and at all cores once, each run in a process of its own (so that its peak is its own);
-medians over the rounds, with the load average before each run and each side's processor time.
+medians over the rounds, with the load average before each run, each side's processor time and
+the hash of our result (the same bytes give the same hash).
 
 usage: bench/board.py BIN [ROUNDS] [CASE_REGEX ...]
   BIN        the zandro_bench binary
@@ -27,7 +28,7 @@ def run(binary, case, threads):
             print(f"{case}: {b['error_message']}", file=sys.stderr)
             return None
         return {k: b[k] for k in ("ours_ms", "clipper_ms", "ours_cpu_ms", "clipper_cpu_ms", "peak_MB",
-                                  "clipper_peak_MB", "threads", "edges", "area_rel_diff")} | {"load": load}
+                                  "clipper_peak_MB", "threads", "edges", "area_rel_diff", "hash")} | {"load": load}
     return None
 
 
@@ -48,7 +49,7 @@ def main():
                     print(f"round {r + 1} {case} threads={res['threads']:.0f} ours {res['ours_ms']:.0f} ms "
                           f"(cpu {res['ours_cpu_ms']:.0f}) clipper {res['clipper_ms']:.0f} ms "
                           f"(cpu {res['clipper_cpu_ms']:.0f}) peak {res['peak_MB']:.0f} / "
-                          f"{res['clipper_peak_MB']:.0f} MB load {res['load']:.1f}", flush=True)
+                          f"{res['clipper_peak_MB']:.0f} MB load {res['load']:.1f} hash {res['hash']:.0f}", flush=True)
     print(f"\n{'case':28s} {'threads':>7s} {'ours ms':>9s} {'clipper ms':>10s} {'ratio':>6s} "
           f"{'ours cpu':>9s} {'clip cpu':>9s} {'peak MB':>8s} {'clip MB':>8s} {'load':>9s} runs")
     for (case, threads), rs in results.items():

@@ -1028,6 +1028,34 @@ void CutLarge(const Grid& g, const std::vector<const CZandroPoly*>& large, std::
     }
 }
 
+// The polygons but for copies of one before them (the same outline, voids and polarity), in
+// their order: a union holds a copy as it holds the first.
+std::vector<const CZandroPoly*> Distinct(const std::vector<const CZandroPoly*>& polys)
+{
+    std::vector<const CZandroPoly*> kept;
+    kept.reserve(polys.size());
+    std::unordered_map<std::uint64_t, std::vector<const CZandroPoly*>> byKey;
+    for (const CZandroPoly* p : polys) {
+        const CZandroRect b = p->BBox();
+        const CZandroPEdgeList* o = p->GetOutline();
+        const CZandroPt first = o && !o->IsEmpty() ? o->GetFirstEdge()->GetStart() : CZandroPt(0, 0);
+        std::uint64_t key = 1469598103934665603ULL;
+        for (long long v : {(long long)b.minX, (long long)b.minY, (long long)b.maxX, (long long)b.maxY,
+                            (long long)first.x, (long long)first.y, (long long)(o ? o->NumEdges() : 0),
+                            (long long)p->NumVoids(), (long long)p->IsNeg()})
+            key = (key ^ (std::uint64_t)v) * 1099511628211ULL;
+        // Few look alike without being copies; past a few of those the rest are kept unasked.
+        constexpr std::size_t kAsked = 8;
+        std::vector<const CZandroPoly*>& same = byKey[key];
+        if (std::none_of(same.begin(), same.end(), [&](const CZandroPoly* q) { return *q == *p; })) {
+            if (same.size() < kAsked)
+                same.push_back(p);
+            kept.push_back(p);
+        }
+    }
+    return kept;
+}
+
 // The union of one large group by tiles; false (nothing added) when tiles would not pay.
 bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, KeyedList& out, bool& malformed)
 {
@@ -1095,11 +1123,19 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                     t.deep.SetImploded();
             }
         if (cut) {
-            CutLarge(g, large, tile);
+            // Copies of one polygon (shapes stacked at one point) are cut once: every copy in
+            // every tile would make the cuts and the tiles' graphs grow with the square of them.
+            CutLarge(g, Distinct(large), tile);
             large.clear();
         }
-        // Each large polygon's box in the tiles it meets, the columns and rows apart (a large
-        // polygon meets few of many tiles); each tile's boxes in the order of the polygons.
+        // The tiles each large polygon's box meets, the columns and rows apart (a large polygon
+        // meets few of many tiles).
+        struct Met {
+            CZandroRect box;
+            int i0, i1, j0, j1;
+        };
+        std::vector<Met> spans;
+        spans.reserve(large.size());
         std::vector<char> met(tile.size(), 0);
         for (const CZandroPoly* p : large) {
             const CZandroRect b = p->BBox();
@@ -1110,15 +1146,20 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             for (int j = 0; j < ny; ++j)
                 if ((long long)b.minY <= y1[j] && (long long)b.maxY >= y0[j])
                     j0 = std::min(j0, j), j1 = j;
+            spans.push_back({b, i0, i1, j0, j1});
             for (int j = j0; j <= j1; ++j)
-                for (int i = i0; i <= i1; ++i) {
-                    const std::size_t k = (std::size_t)j * nx + i;
-                    tile[k].large.push_back(b);
-                    met[k] = 1;
-                }
+                for (int i = i0; i <= i1; ++i)
+                    met[(std::size_t)j * nx + i] = 1;
         }
         const std::size_t covered = (std::size_t)std::count(met.begin(), met.end(), 1);
-        return covered * 2 <= tile.size();
+        if (covered * 2 > tile.size())
+            return false;
+        // Each tile's boxes in the order of the polygons, once the plan stands.
+        for (const Met& m : spans)
+            for (int j = m.j0; j <= m.j1; ++j)
+                for (int i = m.i0; i <= m.i1; ++i)
+                    tile[(std::size_t)j * nx + i].large.push_back(m.box);
+        return true;
     };
     // The smallest part of a tile up to a half whose larger polygons leave the plan standing:
     // on a board, traces of a few pad pitches are wider than an eighth of a tile, and as large
@@ -1440,14 +1481,14 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
             }
         }
         // Each void's holder looked for on the step threads among the joined polygons as they
-        // are. A void put back changes what the index finds only for a point in its box, so a
-        // void whose first edge's middle lies in the box of one put back before it is looked for
+        // are. A void put back turns a look-up away from its polygon only for a point inside it,
+        // so a void whose first edge's middle lies inside one put back before it is looked for
         // again in turn, when those before it are in. On one thread each is looked for in turn.
         const std::size_t n = aside.size();
         const bool ahead = ZandroThreadCount() > 1;
         std::vector<CZandroPoly*> found(n, nullptr);
         std::vector<char> again(n, ahead ? 0 : 1);
-        // Voids that the middle of one after them lies in; only those need be in the index.
+        // Voids that hold the middle of one after them; only those need be in the index.
         std::vector<std::atomic<char>> hit(ahead ? n : 0);
         std::vector<CZandroRect> boxes(ahead ? n : 0);
         std::vector<CZandroPt> mids(ahead ? n : 0);
@@ -1467,7 +1508,7 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
                     continue;  // nothing holds it
                 const CZandroPt mid = mids[k];
                 grid.VisitBefore(mid, k, [&](std::size_t j) {
-                    if (boxes[j].In(mid)) {
+                    if (boxes[j].In(mid) && aside[j]->PointIn(mid, true) == Zandro_INSIDE) {
                         again[k] = 1;
                         if (!hit[j].load(std::memory_order_relaxed))
                             hit[j].store(1, std::memory_order_relaxed);

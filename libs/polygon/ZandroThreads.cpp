@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -26,8 +27,24 @@ ZANDRO_THREAD_LOCAL bool t_InLate = false;
 ZANDRO_THREAD_LOCAL ZandroThreadState t_State;
 
 // The processors the process may use, not the machine's: under taskset or a container limit
-// more threads than these only wait for each other.
-int Cores() { return static_cast<int>(UsableProcessors()); }
+// more threads than these only wait for each other. Asking the kernel costs a system call, and
+// every threaded step asks: the answer is kept for a while, so that a change of the affinity
+// is still seen soon.
+int Cores()
+{
+    using Clock = std::chrono::steady_clock;
+    static std::atomic<int> s_Cores{0};
+    static std::atomic<Clock::rep> s_AskedAt{0};
+    constexpr Clock::rep kFresh = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(250)).count();
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    int cores = s_Cores.load(std::memory_order_relaxed);
+    if (cores == 0 || now - s_AskedAt.load(std::memory_order_relaxed) > kFresh) {
+        cores = static_cast<int>(UsableProcessors());
+        s_Cores.store(cores, std::memory_order_relaxed);
+        s_AskedAt.store(now, std::memory_order_relaxed);
+    }
+    return cores;
+}
 
 // Threads kept waiting between steps, so that a step does not start and end threads of its
 // own. One step at a time uses them; a step started meanwhile on another thread starts its own.

@@ -257,6 +257,33 @@ Layer PadColumnsOnABar(int cols, int rows)
 
 TEST(ZandroTiledUnion, ColumnsOfBoxesButNotOfPadsAsOneGraph) { ExpectAsOneGraph(*PadColumnsOnABar(40, 30)); }
 
+// Copies of one shape stacked at one point, each over every tile: the copies are cut into the
+// tiles once, the shapes that are not copies (smaller and turned a little) each on their own.
+Layer Stacked(int copies, bool circles, int others)
+{
+    Layer l(new CZandroPolyList);
+    for (int i = 0; i < copies; ++i)
+        l->Add(circles ? new CZandroPoly(CZandroPt(0, 0), 400000, 0) : Poly(Gon32(0, 0, 400000)));
+    for (int i = 0; i < others; ++i)
+        l->Add(Poly(Gon(32, 0, 0, 400000 - 40 * i, 0.01 * i)));
+    return l;
+}
+
+TEST(ZandroTiledUnion, StackedCopiesAsOneGraph)
+{
+    struct Case {
+        const char* name;
+        Layer layer;
+    };
+    Case cases[] = {{"circles", Stacked(20000, true, 0)},
+                    {"32-gons", Stacked(1200, false, 0)},
+                    {"32-gons among shapes of their own", Stacked(1100, false, 40)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectAsOneGraph(*c.layer);
+    }
+}
+
 // Pads apart from everything (squares, rectangles, 32-gons, chorded traces, some drawn clockwise
 // or from another corner) among pads that overlap in pairs.
 Layer LoneAmongPairs(int count)
@@ -417,24 +444,25 @@ Layer MeshPads(int count, bool gons, int across = 0)
     return l;
 }
 
-// 32-gons on a square grid of 48 by 48, overlapping into a mesh, with a moat (pads 6 and 7 rings
-// about pad 16,16 left out) around an island that crosses a tile line, and a hole in the island
-// (pad 13,13 left out) deep in one tile. The moat is final only in a block of tiles around it,
-// while the island's hole was set aside in its tile: it must go back into the island, not into
-// the mesh whose moat holds the island.
-Layer MoatAndIsland()
+// 32-gons on a grid of cols by rows, overlapping into a mesh, with a moat (pads 6 and 7 rings
+// about pad cx,cy left out) around an island that crosses a tile line, and a hole in the island
+// (pad cx-3,cy-3 left out) deep in one tile. The moat is final only in a block of tiles around it
+// (on a grid of two blocks or more across) or at the top, while the island's hole was set aside
+// in its tile: it must go back into the island, not into the mesh whose moat holds the island.
+Layer MoatAndIsland(int cols = 48, int rows = 48, int cx = 16, int cy = 16)
 {
     Layer l(new CZandroPolyList);
-    for (int j = 0; j < 48; ++j)
-        for (int i = 0; i < 48; ++i) {
-            const int ring = std::max(std::abs(i - 16), std::abs(j - 16));
-            if (ring == 6 || ring == 7 || (i == 13 && j == 13))
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            const int ring = std::max(std::abs(i - cx), std::abs(j - cy));
+            if (ring == 6 || ring == 7 || (i == cx - 3 && j == cy - 3))
                 continue;
             l->Add(Poly(Gon32(i * 7000, j * 7000, 4000)));
         }
     // A bar across the moat, 100 units short of either side, makes the island one group with
     // the mesh.
-    l->Add(Poly({{151100, 111500}, {163900, 111500}, {163900, 112500}, {151100, 112500}}));
+    const int x0 = (cx + 5) * 7000 + 4000 + 100, x1 = (cx + 8) * 7000 - 4000 - 100, y = cy * 7000;
+    l->Add(Poly({{x0, y - 500}, {x1, y - 500}, {x1, y + 500}, {x0, y + 500}}));
     return l;
 }
 
@@ -470,6 +498,8 @@ TEST(ZandroTiledUnion, MeshOverManyTilesByBlocksAsInOneBorderGraph)
                     {"32-gon pads grown in a band of seventeen by two tiles: three levels of blocks",
                      MeshPads(4350, true, 150), 5000, true},
                     {"32-gons with a moat about an island with a hole", MoatAndIsland(), 0, true},
+                    {"32-gons with a moat final in a first-level block about an island with a hole",
+                     MoatAndIsland(80, 32, 32, 16), 0, true},
                     {"32-gons with moats about islands within islands", NestedMoats(), 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
