@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Transform.h"
+#include "fab/ItemPolys.h"
 #include "fab/PolyItemConvert.h"
 #include "io/gerber/DataCode.h"
 #include "io/gerber/FileFormat.h"
@@ -34,7 +36,9 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTextSink.h"
 #include "layers/LayerTypes.h"
+#include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -874,6 +878,10 @@ void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, Walk
         break;
     case ITEM_DRAW:
     case ITEM_ARC:
+        if (WriteSweptDraw(item)) {
+            walk.prevKind = ITEM_POLY;
+            break;
+        }
         WriteDrawOrArcRecord(item, walk.prevKind, walk.prevEnd);
         walk.prevKind = type;
         walk.prevEnd = item.GetSegment().p2;
@@ -904,6 +912,65 @@ void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, Walk
     default:
         break;
     }
+}
+
+bool CGerberWriter::StrokesAsWritten(const CAperture& ap) const
+{
+    // Only circles stroke (and, in older files, rectangles); this program strokes the other
+    // shapes round, as wide as the aperture.
+    return ap.CanDraw();
+}
+
+bool CGerberWriter::WriteSweptDraw(const CDbItem& item)
+{
+    if (m_format.dialect != kDialectRS274X || !m_apertures)
+        return false;
+    CAperture* ap = m_apertures->GetAt(item.GetDCodeValue());
+    if (!ap || ap->GetShapeType() == ApShapeUndef || StrokesAsWritten(*ap))
+        return false;
+    const int w = ap->GetWidth();
+    if (w <= 0)
+        return false;
+    // The aperture's definition cannot stroke: the round stroke this program draws goes out as
+    // regions. The polygon operations run on the calling thread.
+    ThrowUnlessCalling();
+    const TLine<int> seg = item.GetSegment();
+    CZandroPolyList polys;
+    const CBaseArc* arc = item.GetType() == ITEM_ARC ? GetBaseArc(&item) : nullptr;
+    if (arc && seg.p1 == seg.p2) {
+        // A full circle: a ring, or a disc when the stroke is wider than the circle.
+        const TPt<int> c = arc->GetCentre();
+        const int r = static_cast<int>(std::lround(std::hypot(double(seg.p1.x) - c.x, double(seg.p1.y) - c.y)));
+        auto* ring = new CZandroPoly(new CZandroPEdgeList(r + w / 2, CZandroPt(c.x, c.y)), false);
+        if (r - w / 2 > 10) {
+            auto* hole = new CZandroPEdgeList(r - w / 2, CZandroPt(c.x, c.y));
+            hole->Reverse();
+            ring->AddVoid(hole);
+        }
+        polys.Add(ring);
+    } else if (arc) {
+        if (CZandroPoly* p = MakeArcStrokePoly(seg.p1, arc->GetCentre(), seg.p2, arc->IsClockwise(), w))
+            polys.Add(p);
+    } else if (seg.p1 == seg.p2) {
+        if (auto dot = CircleToPolyList(seg.p1, w))
+            polys.Concatenate(dot.get());
+    } else if (CZandroPoly* p = MakeLineStrokePoly(seg.p1, seg.p2, w)) {
+        polys.Add(p);
+    }
+    std::vector<std::unique_ptr<CDbItem>> pieces;
+    if (!polys.IsEmpty())
+        PolyListToItems(pieces, &polys);
+    if (pieces.empty())
+        return false;
+    for (auto& piece : pieces) {
+        if (piece->GetType() != ITEM_POLY)
+            continue;
+        auto* poly = static_cast<CDbPoly*>(piece.get());
+        poly->SetNet(item.GetNet());
+        poly->SetRaster(true);
+        WriteGerberPolygon(*poly);
+    }
+    return true;
 }
 
 void CGerberWriter::NoteFlashExpansion()
