@@ -36,6 +36,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTextSink.h"
 #include "layers/LayerTypes.h"
+#include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/ArcItem.h"
@@ -916,9 +917,16 @@ void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, Walk
 
 bool CGerberWriter::StrokesAsWritten(const CAperture& ap) const
 {
-    // Only circles stroke (and, in older files, rectangles); this program strokes the other
-    // shapes round, as wide as the aperture.
-    return ap.CanDraw();
+    // Only circles stroke (and, in older files, rectangles). A square or rectangle turned off the
+    // axes, with treated corners or transformed is written as a macro, which cannot stroke.
+    const int shape = ap.GetShapeType();
+    if (shape == ApShapeRound)
+        return true;
+    if (!IsSquareOrRect(shape) || m_transform || !ap.IsOrthogonal(true))
+        return false;
+    int kind = AP_CORNER_PLAIN, size = 0;
+    uint32_t mask = 0;
+    return !ap.GetCorners(kind, mask, size) || kind == AP_CORNER_PLAIN;
 }
 
 bool CGerberWriter::WriteSweptDraw(const CDbItem& item)
@@ -931,16 +939,42 @@ bool CGerberWriter::WriteSweptDraw(const CDbItem& item)
     const int w = ap->GetWidth();
     if (w <= 0)
         return false;
-    // The aperture's definition cannot stroke: the round stroke this program draws goes out as
-    // regions. The polygon operations run on the calling thread.
+    // The aperture's definition cannot stroke: the stroke this program draws (a square or
+    // rectangle swept, any other shape round and as wide as the aperture) goes out as regions.
+    // The polygon operations and the aperture's outline cache are the calling thread's.
     ThrowUnlessCalling();
     const TLine<int> seg = item.GetSegment();
     CZandroPolyList polys;
     const CBaseArc* arc = item.GetType() == ITEM_ARC ? GetBaseArc(&item) : nullptr;
-    if (arc && seg.p1 == seg.p2) {
+    const int shape = ap->GetShapeType();
+    const bool rect = IsSquareOrRect(shape);
+    const int h = shape == ApShapeSquare ? w : ap->GetHeight();
+    auto add = [&](CZandroPEdgeList* contour) {
+        if (contour && !contour->IsEmpty() && !contour->IsBad())
+            polys.Add(new CZandroPoly(contour, false));
+        else
+            delete contour;
+    };
+    if (rect && arc && seg.p1 != seg.p2) {
+        TPt<int> s = seg.p1, e = seg.p2;
+        const TPt<int> c = arc->GetCentre();
+        if (arc->IsClockwise())
+            std::swap(s, e);
+        const int r = arc->GetRadius() > 0 ? arc->GetRadius() : TruncDistance(c, seg.p1);
+        const CZandroPt mid = ArcMidPt(CZandroPt(s.x, s.y), CZandroPt(c.x, c.y), CZandroPt(e.x, e.y), false);
+        add(MakeRectArcStrokeContour(c, s, TPt<int>(mid.x, mid.y), e, r, w, h));
+    } else if (rect && !arc && seg.p1 != seg.p2) {
+        add(MakeRectStrokeContour(seg.p1, seg.p2, w, h));
+    } else if (rect && !arc) {
+        // A dot: the aperture's own outline where it stands.
+        const CZandroPolyList* outline = ap->GetOutline();
+        const CZandroPoly* first = outline ? outline->GetFirstPoly() : nullptr;
+        if (first && first->GetOutline() && !first->GetOutline()->IsEmpty())
+            add(first->GetOutline()->Copy(CZandroPt(seg.p1.x, seg.p1.y)));
+    } else if (arc && seg.p1 == seg.p2) {
         // A full circle: a ring, or a disc when the stroke is wider than the circle.
         const TPt<int> c = arc->GetCentre();
-        const int r = static_cast<int>(std::lround(std::hypot(double(seg.p1.x) - c.x, double(seg.p1.y) - c.y)));
+        const int r = arc->GetRadius() > 0 ? arc->GetRadius() : TruncDistance(c, seg.p1);
         auto* ring = new CZandroPoly(new CZandroPEdgeList(r + w / 2, CZandroPt(c.x, c.y)), false);
         if (r - w / 2 > 10) {
             auto* hole = new CZandroPEdgeList(r - w / 2, CZandroPt(c.x, c.y));

@@ -439,7 +439,8 @@ TEST_F(GerberWriterTest, DrawsWithApertureThatCannotStrokeAreWrittenAsRegions)
     for (const Case& c : {Case{"R,0.075X0.050X0.025", "X0Y0D02*X10000Y5000D01*"},
                           Case{"O,0.075X0.050X0.025", "X0Y0D02*X0Y10000D01*"},
                           Case{"O,0.075X0.050", "X0Y0D02*X10000Y0D01*"},
-                          Case{"R,0.075X0.050X0.025", "G75*X0Y0D02*G03X10000Y0I5000J0D01*"}}) {
+                          Case{"R,0.075X0.050X0.025", "G75*X0Y0D02*G03X10000Y0I5000J0D01*"},
+                          Case{"C,0.050X0.025", "G75*X0Y0D02*G03X0Y0I5000J0D01*"}}) {
         SCOPED_TRACE(std::string(c.aperture) + " " + c.draw);
         TearDown();
         SetUp();
@@ -448,7 +449,8 @@ TEST_F(GerberWriterTest, DrawsWithApertureThatCannotStrokeAreWrittenAsRegions)
         ASSERT_GT(area, 0);
         const std::string text = WriteLayer();
         ASSERT_FALSE(text.empty()) << LogText();
-        EXPECT_EQ(1, Count(text, "G36*")) << text;
+        // One region, or the pieces of a ring cut around its hole.
+        EXPECT_LE(1, Count(text, "G36*")) << text;
         EXPECT_EQ(0, Count(OutsideRegions(text), "D1*")) << text;
         CGerberReader fresh;
         CLayer* back = Layer(1);
@@ -466,6 +468,38 @@ TEST_F(GerberWriterTest, DrawsWithApertureThatCannotStrokeAreWrittenAsRegions)
     const std::string text = WriteLayer(2);
     EXPECT_EQ(0, Count(text, "G36*")) << text;
     EXPECT_EQ(2, Count(text, "D1*")) << text;
+}
+
+// A square or rectangle turned off the axes or with treated corners is written as a macro: its
+// draws and arcs go out as the regions of the swept shape the program draws.
+TEST_F(GerberWriterTest, DrawsWithMacroRectanglesAreWrittenAsRegions)
+{
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "rounded corners" : "turned square");
+        TearDown();
+        SetUp();
+        if (k == 0)
+            ASSERT_TRUE(Apertures().SetAperture(
+                11, new CApRectangle(kInch / 10, kInch / 20, AP_CORNER_ROUNDED, 0xF, kInch / 100)));
+        else
+            ASSERT_TRUE(Apertures().SetAperture(11, new CApSquare(kInch / 20, ApTypeThruHole, 30000)));
+        ASSERT_TRUE(Layer()->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, kInch / 2), 11, 0, 0, 0, false));
+        ASSERT_TRUE(Layer()->AddArc(TPt<int>(0, kInch), TPt<int>(kInch / 2, kInch), TPt<int>(kInch, kInch), true, 11,
+                                    0, 0, 0, false));
+        const double area = FlatArea(Design(), 0);
+        ASSERT_GT(area, 0);
+        const std::string text = WriteLayer();
+        ASSERT_FALSE(text.empty()) << LogText();
+        EXPECT_EQ(2, Count(text, "G36*")) << text;
+        EXPECT_EQ(0, Count(OutsideRegions(text), "D1*")) << text;
+        CGerberReader fresh;
+        CLayer* back = Layer(1);
+        back->importFormat = format;
+        back->SetFile((Folder() + "/back.gbr").c_str());
+        CMemoryByteSource source(text);
+        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        EXPECT_NEAR(area, FlatArea(Design(), 1), area * 2e-3) << text;
+    }
 }
 
 // A clear line of a macro (a thermal's gaps, a square hole) is written as a centre line (21),
