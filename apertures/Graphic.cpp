@@ -661,8 +661,25 @@ tagAPMACRO* CGraphic::ToMacro(const char* name) const
                 caps = true;
             }
             std::string e = apnum::Dec(q->exposure ? 1 : 0);
-            add("20," + e + "," + InchFixed(q->width) + "," + InchFixed(q->x1) + "," + InchFixed(q->y1) + "," +
-                InchFixed(q->x2) + "," + InchFixed(q->y2) + ",0.0");
+            const double dx = double(q->x2) - q->x1, dy = double(q->y2) - q->y1;
+            if (!q->exposure && (dx != 0 || dy != 0)) {
+                // A clear line as a centre line (21), the same rectangle: readers that draw a clear
+                // vector line (20) dark still clear a centre line.
+                const double cx = (double(q->x1) + q->x2) / 2, cy = (double(q->y1) + q->y2) / 2;
+                std::string size, turn = "0.0";
+                if (dy == 0)
+                    size = InchFixed(std::fabs(dx)) + "," + InchFixed(q->width);
+                else if (dx == 0)
+                    size = InchFixed(q->width) + "," + InchFixed(std::fabs(dy));
+                else {
+                    size = InchFixed(std::hypot(dx, dy)) + "," + InchFixed(q->width);
+                    turn = apnum::Fixed(std::atan2(dy, dx) * 180.0 / std::numbers::pi, 6);
+                }
+                add("21,0," + size + "," + InchFixed(cx) + "," + InchFixed(cy) + "," + turn);
+            } else {
+                add("20," + e + "," + InchFixed(q->width) + "," + InchFixed(q->x1) + "," + InchFixed(q->y1) + "," +
+                    InchFixed(q->x2) + "," + InchFixed(q->y2) + ",0.0");
+            }
             if (caps) {
                 add("1," + e + "," + InchFixed(q->width) + "," + InchFixed(q->x1) + "," + InchFixed(q->y1));
                 add("1," + e + "," + InchFixed(q->width) + "," + InchFixed(q->x2) + "," + InchFixed(q->y2));

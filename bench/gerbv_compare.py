@@ -41,7 +41,8 @@ NOT_WHOLE.update({
         "a region arc whose end lies far off its circle: each side closes the contour its own way",
     "gerbv-unit-inputs/test-aperture-rectangle-1.gbx":
         "arcs stroked with a rectangle and a draw with a rectangle with a hole, which the standard does not "
-        "let stroke: gerbv gives the arcs square ends, the program sweeps the rectangle and rounds the draw's ends",
+        "let stroke: gerbv gives the arcs square ends, the program sweeps the rectangle and rounds the draw's ends "
+        "(the writer writes that draw as the region of the program's round stroke)",
 })
 # Files the program reads by a rule of its own that gerbv does not follow; listed, still counted.
 KNOWN = {
@@ -86,10 +87,9 @@ GERBV_WRONG.update({
 })
 # Round trips where gerbv draws the written file wrong, with the reason.
 ROUND_TRIP_GERBV_WRONG = {
-    "gerbv-unit-inputs/test-layer-mode-1.gbx":
-        "the thermals' gaps are written as clear vector lines (primitive 20), which gerbv draws dark",
-    "gerbv-unit-inputs/test-aperture-circle-flash-1.gbx":
-        "the rectangular hole is written as a clear vector line (primitive 20), which gerbv draws dark",
+    "gerbv-unit-inputs/test-image-justify-1.gbx":
+        "gerbv's %IJ puts the original's image half an aperture off; the written file places the image "
+        "where the program reads it, without %IJ",
 }
 # Drill files that state no number format: read alone, each side guesses its digits (the program
 # by the largest board, as the sniffer does); opened with the set's Gerber layers, the program

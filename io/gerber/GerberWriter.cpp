@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Transform.h"
+#include "fab/ItemPolys.h"
 #include "fab/PolyItemConvert.h"
 #include "io/gerber/DataCode.h"
 #include "io/gerber/FileFormat.h"
@@ -34,7 +36,10 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTextSink.h"
 #include "layers/LayerTypes.h"
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -874,6 +879,10 @@ void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, Walk
         break;
     case ITEM_DRAW:
     case ITEM_ARC:
+        if (WriteSweptDraw(item)) {
+            walk.prevKind = ITEM_POLY;
+            break;
+        }
         WriteDrawOrArcRecord(item, walk.prevKind, walk.prevEnd);
         walk.prevKind = type;
         walk.prevEnd = item.GetSegment().p2;
@@ -904,6 +913,98 @@ void CGerberWriter::WriteItem(CLayerTable& table, CDbItem& item, int value, Walk
     default:
         break;
     }
+}
+
+bool CGerberWriter::StrokesAsWritten(const CAperture& ap) const
+{
+    // Only circles stroke (and, in older files, rectangles). A square or rectangle turned off the
+    // axes, with treated corners or transformed is written as a macro, which cannot stroke.
+    const int shape = ap.GetShapeType();
+    if (shape == ApShapeRound)
+        return true;
+    if (!IsSquareOrRect(shape) || m_transform || !ap.IsOrthogonal(true))
+        return false;
+    int kind = AP_CORNER_PLAIN, size = 0;
+    uint32_t mask = 0;
+    return !ap.GetCorners(kind, mask, size) || kind == AP_CORNER_PLAIN;
+}
+
+bool CGerberWriter::WriteSweptDraw(const CDbItem& item)
+{
+    if (m_format.dialect != kDialectRS274X || !m_apertures)
+        return false;
+    CAperture* ap = m_apertures->GetAt(item.GetDCodeValue());
+    if (!ap || ap->GetShapeType() == ApShapeUndef || StrokesAsWritten(*ap))
+        return false;
+    const int w = ap->GetWidth();
+    if (w <= 0)
+        return false;
+    // The aperture's definition cannot stroke: the stroke this program draws (a square or
+    // rectangle swept, any other shape round and as wide as the aperture) goes out as regions.
+    // The polygon operations and the aperture's outline cache are the calling thread's.
+    ThrowUnlessCalling();
+    const TLine<int> seg = item.GetSegment();
+    CZandroPolyList polys;
+    const CBaseArc* arc = item.GetType() == ITEM_ARC ? GetBaseArc(&item) : nullptr;
+    const int shape = ap->GetShapeType();
+    const bool rect = IsSquareOrRect(shape);
+    const int h = shape == ApShapeSquare ? w : ap->GetHeight();
+    auto add = [&](CZandroPEdgeList* contour) {
+        if (contour && !contour->IsEmpty() && !contour->IsBad())
+            polys.Add(new CZandroPoly(contour, false));
+        else
+            delete contour;
+    };
+    if (rect && arc && seg.p1 != seg.p2) {
+        TPt<int> s = seg.p1, e = seg.p2;
+        const TPt<int> c = arc->GetCentre();
+        if (arc->IsClockwise())
+            std::swap(s, e);
+        const int r = arc->GetRadius() > 0 ? arc->GetRadius() : TruncDistance(c, seg.p1);
+        const CZandroPt mid = ArcMidPt(CZandroPt(s.x, s.y), CZandroPt(c.x, c.y), CZandroPt(e.x, e.y), false);
+        add(MakeRectArcStrokeContour(c, s, TPt<int>(mid.x, mid.y), e, r, w, h));
+    } else if (rect && !arc && seg.p1 != seg.p2) {
+        add(MakeRectStrokeContour(seg.p1, seg.p2, w, h));
+    } else if (rect && !arc) {
+        // A dot: the aperture's own outline where it stands.
+        const CZandroPolyList* outline = ap->GetOutline();
+        const CZandroPoly* first = outline ? outline->GetFirstPoly() : nullptr;
+        if (first && first->GetOutline() && !first->GetOutline()->IsEmpty())
+            add(first->GetOutline()->Copy(CZandroPt(seg.p1.x, seg.p1.y)));
+    } else if (arc && seg.p1 == seg.p2) {
+        // A full circle: a ring, or a disc when the stroke is wider than the circle.
+        const TPt<int> c = arc->GetCentre();
+        const int r = arc->GetRadius() > 0 ? arc->GetRadius() : TruncDistance(c, seg.p1);
+        auto* ring = new CZandroPoly(new CZandroPEdgeList(r + w / 2, CZandroPt(c.x, c.y)), false);
+        if (r - w / 2 > 10) {
+            auto* hole = new CZandroPEdgeList(r - w / 2, CZandroPt(c.x, c.y));
+            hole->Reverse();
+            ring->AddVoid(hole);
+        }
+        polys.Add(ring);
+    } else if (arc) {
+        if (CZandroPoly* p = MakeArcStrokePoly(seg.p1, arc->GetCentre(), seg.p2, arc->IsClockwise(), w))
+            polys.Add(p);
+    } else if (seg.p1 == seg.p2) {
+        if (auto dot = CircleToPolyList(seg.p1, w))
+            polys.Concatenate(dot.get());
+    } else if (CZandroPoly* p = MakeLineStrokePoly(seg.p1, seg.p2, w)) {
+        polys.Add(p);
+    }
+    std::vector<std::unique_ptr<CDbItem>> pieces;
+    if (!polys.IsEmpty())
+        PolyListToItems(pieces, &polys);
+    if (pieces.empty())
+        return false;
+    for (auto& piece : pieces) {
+        if (piece->GetType() != ITEM_POLY)
+            continue;
+        auto* poly = static_cast<CDbPoly*>(piece.get());
+        poly->SetNet(item.GetNet());
+        poly->SetRaster(true);
+        WriteGerberPolygon(*poly);
+    }
+    return true;
 }
 
 void CGerberWriter::NoteFlashExpansion()

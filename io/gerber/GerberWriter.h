@@ -156,6 +156,11 @@ public:
     void WriteFlashRecord(const CDbItem& flash);
     // prevKind/prevEnd: the previous item of the walk (ITEM_NONE at the start).
     void WriteDrawOrArcRecord(const CDbItem& item, int prevKind, const TPt<int>& prevEnd);
+    // True when a draw with the aperture is written as a stroke of its definition.
+    bool StrokesAsWritten(const CAperture& ap) const;
+    // A draw or arc whose aperture cannot stroke, written as regions of the area it sweeps;
+    // false when it is written as a stroke.
+    bool WriteSweptDraw(const CDbItem& item);
     // A filled polygon with voids is written as regions of its pieces around the voids; one that
     // cannot be cut so ends the write with an error.
     void WriteGerberPolygon(const CDbPoly& poly);

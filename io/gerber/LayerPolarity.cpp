@@ -287,7 +287,9 @@ void tagPOLARITYLEVEL::Add(std::unique_ptr<CDbItem> item, std::unique_ptr<CZandr
 FlashExpansion FlashNeedsExpansion(CAperture& aperture, bool flattenCustoms, bool buildGraphic)
 {
     bool scratch = false;
-    if (aperture.GetNegDrawMode() == AP_DRAW_SCRATCH) {
+    // A custom aperture is written as its macro, whose clear primitives clear only within the
+    // flash, as the aperture shows them; expanded, a hole would also clear other items beneath it.
+    if (aperture.GetNegDrawMode() == AP_DRAW_SCRATCH && !aperture.IsCustom()) {
         // The clear-primitive test reads only a graphic already built.
         if (buildGraphic)
             aperture.GetGraphic(true, false);

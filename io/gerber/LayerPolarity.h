@@ -48,9 +48,10 @@ using PolarityLevels = std::vector<std::unique_ptr<tagPOLARITYLEVEL>>;
 // How a flash of the aperture is written: as it stands, or as the aperture's pieces.
 enum class FlashExpansion { None, Merged, Layered };
 // A flash is written as pieces when its aperture carries the expand mark, or is custom while
-// customs are flattened (merged into the copper they leave), or scratches (negative draw mode
-// Scratch) with a clear primitive in its graphic (layered, so the clear parts clear what lies
-// below). The clear-primitive test sees only a graphic already built unless buildGraphic is set.
+// customs are flattened (merged into the copper they leave), or is a shape of its own (not custom)
+// that scratches (negative draw mode Scratch) with a clear primitive in its graphic (layered, so
+// the clear parts clear what lies below). A custom aperture's flash stays a flash of its macro.
+// The clear-primitive test sees only a graphic already built unless buildGraphic is set.
 FlashExpansion FlashNeedsExpansion(CAperture& aperture, bool flattenCustoms, bool buildGraphic);
 // The flash's aperture drawn at its location as polygon items, one per polygon of the merged or
 // layered graphic (a clear primitive's piece clear). The pieces carry the flash's net; false when

@@ -82,6 +82,16 @@ std::vector<int> UndefinedSelections(const std::string& text)
     return undefined;
 }
 
+// The text with every region (G36 to G37) left out.
+std::string OutsideRegions(std::string text)
+{
+    for (size_t at = text.find("G36*"); at != std::string::npos; at = text.find("G36*", at)) {
+        const size_t end = text.find("G37*", at);
+        text.erase(at, end == std::string::npos ? std::string::npos : end + 4 - at);
+    }
+    return text;
+}
+
 class GerberWriterTest : public GerberReaderTest {
 protected:
     void SetUp() override
@@ -384,6 +394,138 @@ TEST_F(GerberWriterTest, CustomMacroNamesAreLegalUniqueAndReadBack)
     CMemoryByteSource source(text);
     ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
     EXPECT_NEAR(area, FlatArea(Design(), 1), area * 1e-3) << text;
+}
+
+// A flash of an aperture with a hole is the flash of its macro: the hole clears nothing of the
+// copper beneath it (no clear polarity, no regions), and the flashes read back as flashes.
+TEST_F(GerberWriterTest, HoledFlashesAreFlashesOfTheirMacro)
+{
+    for (const char* shape : {"R,0.100X0.050X0.020", "O,0.100X0.050X0.020", "P,0.100X6X0X0.020"}) {
+        SCOPED_TRACE(shape);
+        TearDown();
+        SetUp();
+        // A large disc, and the holed pad on it: its hole lies over the disc's copper.
+        ASSERT_EQ(1, Read(std::string("%FSLAX24Y24*%%MOIN*%%ADD10C,0.300*%%ADD11") + shape +
+                          "*%D10*X0Y0D03*D11*X0Y0D03*M02*"));
+        const double area = FlatArea(Design(), 0);
+        const std::string text = WriteLayer();
+        ASSERT_FALSE(text.empty()) << LogText();
+        EXPECT_EQ(0, Count(text, "%LPC")) << text;
+        EXPECT_EQ(0, Count(text, "G36")) << text;
+        EXPECT_EQ(2, Count(text, "D3*")) << text;
+        EXPECT_EQ(1, Count(text, "%AM")) << text;
+        CGerberReader fresh;
+        CLayer* back = Layer(1);
+        back->importFormat = format;
+        back->SetFile((Folder() + "/back.gbr").c_str());
+        CMemoryByteSource source(text);
+        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        const auto items = Items(1);
+        ASSERT_EQ(2u, items.size()) << text;
+        for (const CDbItem* item : items)
+            EXPECT_EQ(ITEM_FLASH, item->GetType());
+        EXPECT_NEAR(area, FlatArea(Design(), 1), area * 1e-4) << text;
+    }
+}
+
+// A draw or arc whose aperture the standard does not let stroke (a macro, a hole, an obround) is
+// written as regions of the area the program gives it; the aperture strokes nothing.
+TEST_F(GerberWriterTest, DrawsWithApertureThatCannotStrokeAreWrittenAsRegions)
+{
+    struct Case {
+        const char* aperture;
+        const char* draw;
+    };
+    for (const Case& c : {Case{"R,0.075X0.050X0.025", "X0Y0D02*X10000Y5000D01*"},
+                          Case{"O,0.075X0.050X0.025", "X0Y0D02*X0Y10000D01*"},
+                          Case{"O,0.075X0.050", "X0Y0D02*X10000Y0D01*"},
+                          Case{"R,0.075X0.050X0.025", "G75*X0Y0D02*G03X10000Y0I5000J0D01*"},
+                          Case{"C,0.050X0.025", "G75*X0Y0D02*G03X0Y0I5000J0D01*"}}) {
+        SCOPED_TRACE(std::string(c.aperture) + " " + c.draw);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(1, Read(std::string("%FSLAX24Y24*%%MOIN*%%ADD11") + c.aperture + "*%D11*" + c.draw + "M02*"));
+        const double area = FlatArea(Design(), 0);
+        ASSERT_GT(area, 0);
+        const std::string text = WriteLayer();
+        ASSERT_FALSE(text.empty()) << LogText();
+        // One region, or the pieces of a ring cut around its hole.
+        EXPECT_LE(1, Count(text, "G36*")) << text;
+        EXPECT_EQ(0, Count(OutsideRegions(text), "D1*")) << text;
+        CGerberReader fresh;
+        CLayer* back = Layer(1);
+        back->importFormat = format;
+        back->SetFile((Folder() + "/back.gbr").c_str());
+        CMemoryByteSource source(text);
+        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        // The outline's points lie on the output grid of 0.0001 inch.
+        EXPECT_NEAR(area, FlatArea(Design(), 1), area * 2e-3) << text;
+    }
+    // A plain rectangle and a circle still stroke.
+    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%ADD11R,0.075X0.050*%%ADD12C,0.050*%D11*X0Y0D02*X10000Y5000D01*"
+                      "D12*X0Y10000D02*X10000Y10000D01*M02*",
+                      2));
+    const std::string text = WriteLayer(2);
+    EXPECT_EQ(0, Count(text, "G36*")) << text;
+    EXPECT_EQ(2, Count(text, "D1*")) << text;
+}
+
+// A square or rectangle turned off the axes or with treated corners is written as a macro: its
+// draws and arcs go out as the regions of the swept shape the program draws.
+TEST_F(GerberWriterTest, DrawsWithMacroRectanglesAreWrittenAsRegions)
+{
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "rounded corners" : "turned square");
+        TearDown();
+        SetUp();
+        if (k == 0)
+            ASSERT_TRUE(Apertures().SetAperture(
+                11, new CApRectangle(kInch / 10, kInch / 20, AP_CORNER_ROUNDED, 0xF, kInch / 100)));
+        else
+            ASSERT_TRUE(Apertures().SetAperture(11, new CApSquare(kInch / 20, ApTypeThruHole, 30000)));
+        ASSERT_TRUE(Layer()->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, kInch / 2), 11, 0, 0, 0, false));
+        ASSERT_TRUE(Layer()->AddArc(TPt<int>(0, kInch), TPt<int>(kInch / 2, kInch), TPt<int>(kInch, kInch), true, 11,
+                                    0, 0, 0, false));
+        const double area = FlatArea(Design(), 0);
+        ASSERT_GT(area, 0);
+        const std::string text = WriteLayer();
+        ASSERT_FALSE(text.empty()) << LogText();
+        EXPECT_EQ(2, Count(text, "G36*")) << text;
+        EXPECT_EQ(0, Count(OutsideRegions(text), "D1*")) << text;
+        CGerberReader fresh;
+        CLayer* back = Layer(1);
+        back->importFormat = format;
+        back->SetFile((Folder() + "/back.gbr").c_str());
+        CMemoryByteSource source(text);
+        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        EXPECT_NEAR(area, FlatArea(Design(), 1), area * 2e-3) << text;
+    }
+}
+
+// A clear line of a macro (a thermal's gaps, a square hole) is written as a centre line (21),
+// which readers clear, not as a clear vector line (20), which some draw dark; it reads back the same.
+TEST_F(GerberWriterTest, ClearMacroLinesAreWrittenAsCentreLines)
+{
+    for (const char* def : {"%AMTHERM*7,0,0,0.100,0.070,0.020,0*%%ADD11THERM*%", "%AMTHERM*7,0,0,0.100,0.070,0.020,30*%%ADD11THERM*%",
+                            "%ADD11C,0.100X0.030X0.040*%"}) {
+        SCOPED_TRACE(def);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(1, Read(std::string("%FSLAX24Y24*%%MOIN*%") + def + "D11*X0Y0D03*M02*"));
+        const double area = FlatArea(Design(), 0);
+        ASSERT_GT(area, 0);
+        const std::string text = WriteLayer();
+        ASSERT_FALSE(text.empty()) << LogText();
+        EXPECT_EQ(0, Count(text, "20,0,")) << text;
+        EXPECT_LE(1, Count(text, "21,0,")) << text;
+        CGerberReader fresh;
+        CLayer* back = Layer(1);
+        back->importFormat = format;
+        back->SetFile((Folder() + "/back.gbr").c_str());
+        CMemoryByteSource source(text);
+        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        EXPECT_NEAR(area, FlatArea(Design(), 1), area * 1e-4) << text;
+    }
 }
 
 TEST_F(GerberWriterTest, NetStampAndEscapedNetNames)

@@ -378,7 +378,20 @@ TEST_F(GerberRoundTripTest, SharedTestDataReadsBackAsWritten)
                 const std::string at = "item " + std::to_string(k) + ": ";
                 // An arc whose ends meet on the output grid becomes a draw.
                 const bool degenerate = x.type == ITEM_ARC && y.type == ITEM_DRAW && near(x.a, x.b);
-                if (x.type != y.type && !degenerate)
+                // A draw whose aperture cannot stroke becomes the region of its round stroke, which
+                // reaches half the aperture's width beyond both ends.
+                const bool swept = (x.type == ITEM_DRAW || x.type == ITEM_ARC) && y.type == ITEM_POLY &&
+                    x.apShape != ApShapeRound && x.apShape != ApShapeSquare && x.apShape != ApShapeRectangle;
+                const int half = x.apWidth / 2;
+                if (swept) {
+                    const TRct<int> ends(std::min(x.a.x, x.b.x) - half, std::min(x.a.y, x.b.y) - half,
+                                         std::max(x.a.x, x.b.x) + half, std::max(x.a.y, x.b.y) + half);
+                    if (y.a.x > ends.x1 + tolerance || y.a.y > ends.y1 + tolerance || y.b.x < ends.x2 - tolerance ||
+                        y.b.y < ends.y2 - tolerance || y.area <= 0)
+                        why = at + "the region of a draw does not cover its ends: " + SeenText(y);
+                    else if (x.clear != y.clear)
+                        why = at + "polarity changed";
+                } else if (x.type != y.type && !degenerate)
                     why = at + "kind " + std::to_string(x.type) + " became " + std::to_string(y.type);
                 else if (x.clear != y.clear)
                     why = at + "polarity changed";
