@@ -76,7 +76,7 @@ TEST(CustomApTextFile, OpensAFileWholeAndNothingElse)
 {
     // Read whole past a read's chunk: the lines of its bytes in memory, NUL bytes kept. A missing
     // file and a folder give nothing, so that the shipped file is tried in their place.
-    TempFolder folder("aptext");
+    pxtest::TempFolder folder("aptext");
     std::string bytes;
     for (int i = 0; i < 40000; ++i)
         bytes += static_cast<char>(i % 7 == 0 ? '\0' : (i % 11 == 0 ? '\r' : (i % 13 == 0 ? '\n' : 'a' + i % 26)));
