@@ -127,7 +127,8 @@ struct CAtomicFile::Blocks {
     int error = 0;
     // Bytes whose write-back was started.
     uint64_t flushAsked = 0;
-    // The handle writes past the page cache (set by the writing thread, which alone writes then).
+    // The handle writes past the page cache (set before the writing thread starts; only it writes
+    // from then on).
     bool direct = false;
     std::thread thread;
 
