@@ -20,9 +20,6 @@ using rdnum::ReadCode;
 // Batches in flight bound the lexer's lead and its memory (about 10 MB); enough of them that a
 // busy machine pausing the cutter or the scanner seldom leaves the reader waiting.
 constexpr size_t kBatches = 12;
-// A small file's three scanners keep fewer in flight: its batches were a fifteenth of what a read
-// of 10^5 items held.
-constexpr size_t kSmallFileBatches = 6;
 constexpr size_t kBatchBlocks = 4096;
 // The first batch is small: the reader waits for it to be cut and scanned before it can start.
 constexpr size_t kFirstBatchBlocks = 256;
@@ -42,6 +39,7 @@ size_t BatchBlocksFor(long long sizeHint)
 // Files from this size on are scanned by more threads where the machine has the cores.
 constexpr long long kManyScannersBytes = 8LL << 20;
 constexpr size_t kPlainCut = 256;  // plain blocks cut in one go
+constexpr size_t kWakeCutter = kBatches / 2;  // free batches that wake a cutter waiting for one
 
 // Parameter classes whose continuation blocks change the block reader (include file, LM).
 constexpr int kClassInclude = 15;
@@ -289,7 +287,6 @@ CBlockLexer::CBlockLexer(CGerberBlockReader& blocks, std::function<long long()> 
     // A small file's batches are small: more scanners would only wake more threads.
     if (sizeHint >= kManyScannersBytes)
         m_scannerCount = std::clamp(static_cast<int>(UsableProcessors() / 2), 3, kMostScanners);
-    m_batchCount = sizeHint > 0 && sizeHint < kManyScannersBytes ? kSmallFileBatches : kBatches;
 }
 
 CBlockLexer::~CBlockLexer()
@@ -309,9 +306,9 @@ CBlockLexer::~CBlockLexer()
 bool CBlockLexer::Start()
 {
     try {
-        m_all.reserve(m_batchCount);
-        m_free.reserve(m_batchCount);
-        for (size_t i = 0; i < m_batchCount; ++i) {
+        m_all.reserve(kBatches);
+        m_free.reserve(kBatches);
+        for (size_t i = 0; i < kBatches; ++i) {
             m_all.push_back(std::make_unique<tagLEXBATCH>());
             // The records' room at once: grown by steps, each step moved every record made before.
             m_all.back()->blocks.reserve(m_batchBlocks);
@@ -463,7 +460,7 @@ void CBlockLexer::Done(tagLEXBATCH* batch, int paramClass, const tagCOORDKEY& ke
         m_free.push_back(batch);
         // A cutter waiting for room is woken once half the batches are free, not at every one:
         // waking a thread costs the reader's thread more than a batch's worth of its own work.
-        wake |= m_free.size() >= m_batchCount / 2;
+        wake |= m_free.size() >= kWakeCutter;
     }
     if (wake)
         m_cutterGoes.notify_one();

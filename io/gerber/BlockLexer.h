@@ -179,7 +179,6 @@ private:
     static constexpr int kMostScanners = 6;
     std::thread m_scanners[kMostScanners];
     int m_scannerCount = 3;
-    size_t m_batchCount = 0;  // batches in flight, set by the constructor
     int m_scanning = 0;  // scanners still running
     std::mutex m_mutex;
     // One condition per kind of waiter, so that a change wakes only the threads it concerns
