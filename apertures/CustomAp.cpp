@@ -1,9 +1,9 @@
 #include "apertures/CustomAp.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <memory>
-#include <sstream>
+#include <string>
 
 #include "apertures/ApMacro.h"
 #include "apertures/ApNumText.h"
@@ -222,14 +222,21 @@ int SetNegDrawMode(int& field, int value)
 
 std::optional<CApTextFile> CApTextFile::Open(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Through stdio rather than a file stream: every design reads the intrinsic apertures this
+    // way, and the streams' code alone put about half a megabyte of the C++ library in memory.
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
         return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
+    std::string text;
+    char chunk[16384];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed)
         return std::nullopt;
-    return CApTextFile(ss.str());
+    return CApTextFile(std::move(text));
 }
 
 bool CApTextFile::ReadLine(std::string& line)

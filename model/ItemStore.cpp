@@ -276,7 +276,7 @@ bool CItemStore::NewBlock()
 
 std::unique_ptr<CItemStore::Arena> CItemStore::TakeMadeArena(size_t cap)
 {
-    if (cap < kMadeAheadArena)
+    if (cap < kMadeAheadArena || (!m_pageFiller && !m_pagesAhead))
         return nullptr;
     if (!m_pageFiller) {
         // The layer is large now: from here on the thread works ahead of it.

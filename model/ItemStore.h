@@ -116,6 +116,14 @@ public:
     int GetUsedInLastBlock() const { return m_used; }
     int GetArenaCount() const { return static_cast<int>(m_arenas.size()); }
 
+    // Whether a thread makes arenas and slot blocks ahead of the items once the arenas are large
+    // (on by default). One who knows the layer stays small turns it off: the arena and blocks made
+    // ahead when it stops growing are memory held for nothing, a tenth of a layer of 10^5 items.
+    void SetPagesAhead(bool on) { m_pagesAhead = on; }
+    bool PagesAhead() const { return m_pagesAhead; }
+    // True while such a thread works for the store.
+    bool MakesPagesAhead() const { return m_pageFiller != nullptr; }
+
     void FreeBlocks();
     // Ends every stored item and frees the arenas.
     void FreeArenas();
@@ -159,4 +167,5 @@ private:
     std::vector<std::unique_ptr<Arena>> m_arenas;
     // Makes arenas' pages and slot blocks ready ahead of the items.
     std::unique_ptr<PageFiller> m_pageFiller;
+    bool m_pagesAhead = true;
 };

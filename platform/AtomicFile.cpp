@@ -26,14 +26,31 @@ constexpr uint64_t kWritebackChunk = uint64_t{8} << 20;
 // A replaced file at least this large is let go on a thread of its own: freeing its blocks and
 // pages takes tens of milliseconds the caller need not wait for.
 constexpr off_t kLargeOldFile = off_t{8} << 20;
-// Bytes are staged in blocks of this size that a thread of its own writes to the file, so that
-// the copy into the page cache runs beside the caller's work and each write call is large. The
-// first block's worth of a file is written at once: a small file whole, each failed write told at
-// once. (Past the page cache with O_DIRECT, one block at a time, the disk set the pace: a 76 MB
-// file took a quarter longer unless the machine was saturated.)
-constexpr size_t kStageBlock = size_t{1} << 20;
+// The first bytes of a file are written at once, through the page cache: a small file whole,
+// each failed write told at once.
+constexpr size_t kWrittenAtOnce = size_t{1} << 20;
+// Past them bytes are staged in blocks of this size that a thread of its own writes to the file
+// with O_DIRECT, beside the caller's work. Through the page cache each block took fresh pages,
+// which this machine's kernel clears at about 0.3 GB/s once memory has lain free for a few seconds
+// (a 294 MB file: 0.8 s of the thread's time and most of the write's); written directly the same
+// file took 0.1-0.2 s (1.4-3 GB/s) in blocks of 1 to 8 MB.
+constexpr size_t kStageBlock = size_t{4} << 20;
 // Blocks at most: one being filled, the others queued or being written.
 constexpr size_t kStageBlocks = 4;
+// The alignment of direct transfers' memory, offsets and lengths. A file system that refuses
+// direct writes, or asks for more, gets the rest of the file through the page cache; so does a
+// last block's end that is not a whole unit.
+constexpr size_t kDirectAlign = 4096;
+static_assert(kWrittenAtOnce % kDirectAlign == 0 && kStageBlock % kDirectAlign == 0);
+
+// Sets or clears O_DIRECT on the file's handle; false when refused.
+bool SetDirect(int fd, bool on)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return false;
+    return ::fcntl(fd, F_SETFL, on ? (flags | O_DIRECT) : (flags & ~O_DIRECT)) == 0;
+}
 
 // Starts the write-back of bytes [from, to) of the file without waiting for it; the error of a
 // failed start, else 0. Whatever the write-back meets later, the flush before the rename tells.
@@ -110,6 +127,9 @@ struct CAtomicFile::Blocks {
     int error = 0;
     // Bytes whose write-back was started.
     uint64_t flushAsked = 0;
+    // The handle writes past the page cache (set before the writing thread starts; only it writes
+    // from then on).
+    bool direct = false;
     std::thread thread;
 
     // A block to fill: a spare one, a new one while fewer than kStageBlocks exist, else the next
@@ -126,7 +146,7 @@ struct CAtomicFile::Blocks {
                 return b;
             }
             if (owned.size() < kStageBlocks) {
-                char* b = static_cast<char*>(std::malloc(kStageBlock));
+                char* b = static_cast<char*>(std::aligned_alloc(kDirectAlign, kStageBlock));
                 if (b) {
                     owned.emplace_back(b, &std::free);
                     return b;
@@ -140,12 +160,10 @@ struct CAtomicFile::Blocks {
         }
     }
 
-    // Writes the block at its offset; the error of a failed write, else 0.
-    int WriteOut(const Block& b)
+    // Writes `left` bytes at `at`, moving both on by what was written; the error of a failed
+    // write, else 0.
+    int WriteAll(const char*& p, uint64_t& at, size_t& left)
     {
-        const char* p = b.data;
-        uint64_t at = b.offset;
-        size_t left = b.size;
         while (left > 0) {
             const ssize_t done = ::pwrite(fd, p, left, static_cast<off_t>(at));
             if (done < 0) {
@@ -160,6 +178,39 @@ struct CAtomicFile::Blocks {
             left -= static_cast<size_t>(done);
         }
         return 0;
+    }
+
+    // Leaves direct writing: what follows goes through the page cache.
+    int EndDirect()
+    {
+        direct = false;
+        return SetDirect(fd, false) ? 0 : errno;
+    }
+
+    // Writes the block at its offset; the error of a failed write, else 0.
+    int WriteOut(const Block& b)
+    {
+        const char* p = b.data;
+        uint64_t at = b.offset;
+        size_t left = b.size;
+        if (direct) {
+            size_t whole = left & ~(kDirectAlign - 1);
+            const size_t rest = left - whole;
+            if (at % kDirectAlign == 0 && whole > 0) {
+                const int e = WriteAll(p, at, whole);
+                left = whole + rest;
+                if (e && e != EINVAL)
+                    return e;
+                if (e == EINVAL) {
+                    if (const int off = EndDirect())
+                        return off;
+                }
+            }
+            if (direct && left > 0)
+                if (const int off = EndDirect())
+                    return off;
+        }
+        return WriteAll(p, at, left);
     }
 
     void Run();
@@ -212,13 +263,15 @@ bool CAtomicFile::HandOffBlock()
         // The first full block: the writing thread starts.
         d.started = true;
         d.fd = m_fd;
+        // Only the writing thread writes from now on.
+        d.direct = SetDirect(m_fd, true);
         try {
             d.thread = std::thread([&d] { d.Run(); });
         } catch (const std::system_error&) {
         }
     }
     if (!d.thread.joinable()) {
-        // No thread to be had: this one writes each block as it fills.
+        // No thread to be had: this one writes each block as it fills (still directly).
         d.error = d.WriteOut(b);
         d.spare.push_back(b.data);
         return d.error ? Fail("Can't write", d.error) : true;
@@ -382,8 +435,8 @@ bool CAtomicFile::Write(const void* data, size_t size)
     const char* p = static_cast<const char*>(data);
     if (m_plain)
         return WritePlain(p, size);
-    if (m_size < kStageBlock) {
-        const size_t n = std::min<uint64_t>(size, kStageBlock - m_size);
+    if (m_size < kWrittenAtOnce) {
+        const size_t n = std::min<uint64_t>(size, kWrittenAtOnce - m_size);
         if (!WritePlain(p, n))
             return false;
         p += n;

@@ -42,6 +42,7 @@
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
@@ -53,6 +54,9 @@ constexpr double kShiftLimitMm = 10160.0;
 // Files from this size on store their items on a thread of their own: on smaller ones the thread
 // costs more than it saves, and the runs it holds would be a share of the read's memory.
 constexpr long long kRunStoreBytes = 8LL << 20;
+// Below this size a file's layer gets no pages made ahead of its items (a thread making them keeps
+// the next arena and blocks ready, which at the end of a small read are a tenth of its memory).
+constexpr long long kPagesAheadBytes = 8LL << 20;
 
 }  // namespace
 
@@ -192,6 +196,17 @@ int CGerberReader::Read(IByteSource& source, CLayer* target, const std::function
     CCountingSource counted(source);
     m_progressSource = &counted;
     m_fileLength = length;
+    struct PagesAheadBack {
+        CItemStore* store;
+        bool was;
+        ~PagesAheadBack()
+        {
+            if (store)
+                store->SetPagesAhead(was);
+        }
+    } pagesAhead{target->GetStore(), target->GetStore() && target->GetStore()->PagesAhead()};
+    if (const long long size = length > 0 ? length : counted.Size(); pagesAhead.store && size >= 0 && size < kPagesAheadBytes)
+        pagesAhead.store->SetPagesAhead(false);
     try {
         SetUp(counted, target, preview, path);
         const bool normal = Loop(progress);

@@ -1019,7 +1019,10 @@ void CGerberWriter::NoteFlashExpansion()
         if (!ap)
             continue;
         uint8_t& how = m_flashMayExpand[static_cast<size_t>(d)];
-        if (FlashNeedsExpansion(*ap, flatten, false) != FlashExpansion::None)
+        const FlashExpansion expansion = FlashNeedsExpansion(*ap, flatten, false);
+        if (expansion == FlashExpansion::Layered)
+            how = kFlashLaysOut;
+        else if (expansion != FlashExpansion::None)
             how = kFlashExpands;
         else if (ap->GetNegDrawMode() == AP_DRAW_SCRATCH && !ap->PeekGraphic())
             how = kFlashAsk;
@@ -1036,10 +1039,13 @@ bool CGerberWriter::ExpandFlash(CLayerTable& table, CDbItem& flash, int value, W
     const bool known = d >= 0 && static_cast<size_t>(d) < mayExpand.size();
     const uint8_t may = known ? mayExpand[static_cast<size_t>(d)] : uint8_t{kFlashAsk};
     if (m_walkMode != WalkMode::Calling) {
-        // Expanding builds the aperture's graphic, which later flashes then see.
+        // Expanding may build the aperture's graphic, which later flashes then see, and a merge
+        // runs the polygon operations: only the layers of a graphic built already are laid out
+        // here (a layer of thermal pads otherwise wrote most of its bytes on one thread).
         if (!known || may == kFlashExpands)
             throw HelperCannot{};
-        return false;
+        if (may != kFlashLaysOut)
+            return false;
     }
     if (may == kFlashNever)
         return false;

@@ -291,11 +291,13 @@ private:
     WalkMode m_walkMode = WalkMode::Calling;
     const std::atomic<bool>* m_cancel = nullptr;
     // Per D-code, taken at the start of a layer's walk: whether a flash of it is expanded into
-    // regions (only the calling thread does that).
+    // regions, and by which threads.
     enum FlashExpands : uint8_t {
         kFlashNever,  // not during this walk
         kFlashAsk,  // not now; a scratching aperture's answer changes once its graphic is built
-        kFlashExpands,
+        kFlashExpands,  // merged: the polygon operations run on the calling thread only
+        // Laid out layer by layer from a graphic already built, which is only read: helpers too.
+        kFlashLaysOut,
     };
     std::vector<uint8_t> m_flashMayExpand;
     void NoteFlashExpansion();

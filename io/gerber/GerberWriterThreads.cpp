@@ -7,7 +7,8 @@
 // calling thread writes a range's text it compares the guess with the real state; the blocks are a
 // function of that state and the items, so equal states give the one-thread walk's bytes. A range
 // guessed wrong, or one holding work only the calling thread may do (a question, a warning, a log
-// line, text strokes, flash expansion, the polygon operations), is walked again there.
+// line, text strokes, a flash expansion that builds a graphic or merges, the polygon operations),
+// is walked again there.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -270,9 +271,9 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
     }
     shared.known = Capture(walk);
 
-    // A helper gives back the flashes that are expanded into regions. The answer of a scratching
-    // aperture changes once its graphic is built, which only the calling thread does; while one is
-    // built, the helpers' texts no longer count.
+    // A helper gives back the flashes whose expansion merges or builds a graphic. The answer of a
+    // scratching aperture changes once its graphic is built, which only the calling thread does;
+    // while one is built, the helpers' texts no longer count.
     std::vector<CAperture*> unbuilt;
     for (int d = 0; d <= kDCodeCount; ++d) {
         CAperture* ap = m_apertures ? m_apertures->GetAt(d) : nullptr;

@@ -1,6 +1,7 @@
 // Custom-aperture definitions of a list and their "$CustomApertureData" text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "apertures/Graphic.h"
 #include "aplist_fixture.h"
 #include "aplist_items.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -69,6 +71,36 @@ public:
     }
     int calls = 0;
 };
+
+TEST(CustomApTextFile, OpensAFileWholeAndNothingElse)
+{
+    // Read whole past a read's chunk: the lines of its bytes in memory, NUL bytes kept. A missing
+    // file and a folder give nothing, so that the shipped file is tried in their place.
+    pxtest::TempFolder folder("aptext");
+    std::string bytes;
+    for (int i = 0; i < 40000; ++i)
+        bytes += static_cast<char>(i % 7 == 0 ? '\0' : (i % 11 == 0 ? '\r' : (i % 13 == 0 ? '\n' : 'a' + i % 26)));
+    bytes += "\r\nlast line";
+    const std::string path = folder / "intrins.xam";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    ASSERT_EQ(std::fclose(f), 0);
+    std::optional<CApTextFile> file = CApTextFile::Open(path);
+    ASSERT_TRUE(file.has_value());
+    std::string line;
+    CApTextFile whole(bytes);
+    std::vector<std::string> expected;
+    while (whole.ReadLine(line))
+        expected.push_back(line);
+    std::vector<std::string> read;
+    while (file->ReadLine(line))
+        read.push_back(line);
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(read.back(), "last line");
+    EXPECT_FALSE(CApTextFile::Open(folder / "missing.xam").has_value());
+    EXPECT_FALSE(CApTextFile::Open(folder.Path()).has_value());
+}
 
 TEST_F(CustomApTest, SectionReadsAndWritesBackLineForLine)
 {

@@ -16,6 +16,7 @@
 #include "io/gerber/BlockLexer.h"
 #include "io/gerber/DataCode.h"
 #include "model/ArcItem.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "geom/Polygon.h"
 
@@ -541,6 +542,36 @@ TEST_F(GerberLexerTest, ItemsStoredOnTheirOwnThreadAreStoredBeforeEachEventThatS
     text += HeldEventsLayer(1500);
     const auto [lexed, alone] = ReadPlainThenEbcdic("stored.gbr", text, true, false);
     ExpectSameRead(lexed, alone, 50000u);
+}
+
+TEST_F(GerberLexerTest, OnlyALargeFilesLayerHasPagesMadeAheadOfItsItems)
+{
+    // Flashes enough for the arenas a page thread works for; the comments before them make the
+    // large file's size. What was asked of the store before the read is asked again after it.
+    struct Case {
+        size_t commentBytes;
+        bool madeAhead;
+    };
+    for (const Case& c : {Case{0, false}, Case{size_t{9} << 20, true}}) {
+        SCOPED_TRACE(c.commentBytes);
+        TearDown();
+        SetUp();
+        std::string text = "%FSLAX25Y25*%\n%MOIN*%\n%ADD10C,0.010*%\n";
+        const std::string comment = "G04 " + std::string(70, 'c') + "*\n";
+        while (text.size() < c.commentBytes)
+            text += comment;
+        text += "D10*\n";
+        constexpr int kFlashes = 20000;
+        for (int i = 0; i < kFlashes; ++i)
+            text += "X" + std::to_string(1000 + i) + "Y" + std::to_string(2000 + 3 * i) + "D03*\n";
+        text += "M02*\n";
+        ASSERT_EQ(Read(text), 1);
+        ASSERT_EQ(Layer()->GetSlotCount(), kFlashes);
+        const CItemStore* store = Layer()->GetStore();
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->MakesPagesAhead(), c.madeAhead);
+        EXPECT_TRUE(store->PagesAhead());
+    }
 }
 
 TEST_F(GerberLexerTest, CoordinateBlocksTakenTogetherMeetEachStateChangeAsTheReaderAloneDoes)

@@ -349,6 +349,30 @@ TEST_F(StoreTest, TypeCodeIsSignedEightBits)
     EXPECT_EQ(s.GetType(), -1);
 }
 
+TEST_F(StoreTest, PagesAreMadeAheadOnlyWhenAsked)
+{
+    // Grown to arenas a page thread works for: told the layer stays small, the store makes its
+    // own pages and keeps every item all the same.
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead);
+        g_liveItems = 0;
+        CItemStore store;
+        store.SetPagesAhead(ahead);
+        store.InitArenas();
+        int n = 0;
+        for (; store.GetArenaCount() < 60; ++n) {
+            CCountedItem<200> it(n);
+            ASSERT_TRUE(store.Add(it, nullptr, 0, SLOT_MARK, false)) << n;
+        }
+        EXPECT_EQ(store.MakesPagesAhead(), ahead);
+        EXPECT_EQ(g_liveItems, n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(static_cast<const CCountedItem<200>*>(store.ItemAt(i))->m_tag, i);
+        store.Reset();
+        EXPECT_EQ(g_liveItems, 0);
+    }
+}
+
 TEST_F(StoreTest, LargeArenasKeepEveryItemWhileTheirPagesAreMade)
 {
     // Far enough for arenas of a megabyte, whose pages are made on another thread as items land,

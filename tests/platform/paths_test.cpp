@@ -252,8 +252,9 @@ TEST_F(TempDirTest, AtomicWriterFailingPartWayThroughALargeFileKeepsTheOldOne)
 
 TEST_F(TempDirTest, AtomicWriterKeepsEveryByteAcrossItsBlocks)
 {
-    // Sizes about the 1 MB blocks staged for the file and about pages, written in pieces that fall
-    // across them.
+    // Sizes about the first megabyte written at once, the 4 MB blocks staged past it (written
+    // directly, an end that is no whole page through the page cache) and pages, written in pieces
+    // that fall across them.
     struct Case {
         size_t size;
         size_t piece;
@@ -268,6 +269,11 @@ TEST_F(TempDirTest, AtomicWriterKeepsEveryByteAcrossItsBlocks)
         {(1u << 20) + 1, 7777},
         {(3u << 20) + 4097, 3u << 20},
         {(9u << 20) + 12345, 333333},
+        {5u << 20, 1u << 20},
+        {(5u << 20) + 4096, 1u << 19},
+        {(5u << 20) + 4095, 1u << 22},
+        {(13u << 20) + 1, (1u << 22) + 3},
+        {(21u << 20) + 8191, 5u << 20},
     };
     const std::string p = dir + "/blocks.bin";
     for (const Case& c : cases) {
