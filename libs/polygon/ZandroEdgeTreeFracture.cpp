@@ -273,12 +273,17 @@ void CZandroEdgeTree::CutThroughRest(const CZandroEdge* const keep[], std::vecto
 // kept copy of f's box.
 inline std::size_t CZandroEdgeTree::NextNearSlot(const CZandroRect& near, std::size_t i) const
 {
+    // The four sides tested without a branch each: whether a box meets near is as good as a coin
+    // toss side by side, so a chain of && mispredicts where one test a slot does not.
     const Slot* const slots = m_Slots.data();
-    const Slot* const end = slots + m_Slots.size();
-    const Slot* s = slots + i;
-    while (s < end && !s->box.Intersect(near))
-        ++s;
-    return (std::size_t)(s - slots);
+    const std::size_t n = m_Slots.size();
+    const int x0 = near.minX, y0 = near.minY, x1 = near.maxX, y1 = near.maxY;
+    for (; i < n; ++i) {
+        const CZandroRect& b = slots[i].box;
+        if ((b.minX <= x1) & (b.maxX >= x0) & (b.minY <= y1) & (b.maxY >= y0))
+            break;
+    }
+    return i;
 }
 
 bool CZandroEdgeTree::IntersectToSelf(CZandroEdge*& e)
