@@ -152,6 +152,9 @@ TRct<int> CDbFlash::SizedExtents() const
     // A zero-size aperture has no image, so its flash covers its location alone.
     if (ap && ap->GetWidth() == 0 && ap->GetHeight() == 0)
         return r;
+    // An undefined code without its stand-in picture flashes nothing either.
+    if (ap && ap->GetShapeType() == ApShapeUndef && !ap->GetGraphic(true))
+        return r;
     if (!ap || !ap->GetGraphic(true)) {
         LogAssume("Bxdb", __LINE__);
         return r;

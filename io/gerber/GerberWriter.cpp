@@ -725,11 +725,23 @@ void CGerberWriter::WriteApertureDefinitions()
     }
     for (int d = 0; d < kDCodeCount; ++d) {
         CAperture* ap = m_apertures->GetAt(d);
-        if (!ap || (ap->GetShapeType() == ApShapeUndef))
-            continue;
-        if (!ap->IsExportUsed() && !all)
+        if (!ap)
             continue;
         const int mapped = MapDCode(d);
+        if (ap->GetShapeType() == ApShapeUndef) {
+            // A code the items select must be defined in the file. This program flashes nothing
+            // with it, as a circle of no size flashes nothing; its draws go out as regions.
+            if (!ap->IsExportUsed())
+                continue;
+            if (!WriteParameter("ADD" + std::to_string(mapped) + "C,0"))
+                DiskFull();
+            AddLogLine("D" + std::to_string(d) + " is undefined: written as a circle of zero size, its draws as regions.",
+                       LOG_WARNING);
+            ap->SetExportState(true);
+            continue;
+        }
+        if (!ap->IsExportUsed() && !all)
+            continue;
         if (ap->IsCustom()) {
             auto* custom = static_cast<CApCustom*>(ap);
             const int index = custom->GetDefinitionIndex();
@@ -924,6 +936,11 @@ bool CGerberWriter::StrokesAsWritten(const CAperture& ap) const
         return true;
     if (!IsSquareOrRect(shape) || m_transform || !ap.IsOrthogonal(true))
         return false;
+    // A rectangle a quarter turned is defined with its sides swapped, so its strokes in the file
+    // would sweep the turned rectangle; this program sweeps the width along x and the height along y.
+    const int r = ap.GetRotation();
+    if (shape == ApShapeRectangle && (r == 90000 || r == 270000) && ap.GetWidth() != ap.GetHeight())
+        return false;
     int kind = AP_CORNER_PLAIN, size = 0;
     uint32_t mask = 0;
     return !ap.GetCorners(kind, mask, size) || kind == AP_CORNER_PLAIN;
@@ -934,7 +951,7 @@ bool CGerberWriter::WriteSweptDraw(const CDbItem& item)
     if (m_format.dialect != kDialectRS274X || !m_apertures)
         return false;
     CAperture* ap = m_apertures->GetAt(item.GetDCodeValue());
-    if (!ap || ap->GetShapeType() == ApShapeUndef || StrokesAsWritten(*ap))
+    if (!ap || StrokesAsWritten(*ap))
         return false;
     const int w = ap->GetWidth();
     if (w <= 0)

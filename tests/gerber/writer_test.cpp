@@ -841,6 +841,64 @@ TEST_F(GerberWriterTest, NegativeImageSelectsOnlyDefinedApertures)
     EXPECT_NE(std::string::npos, text.find("D11*")) << text;
 }
 
+// A code read without a definition flashes nothing here and strokes as a round as wide as the
+// fallback aperture: the file defines it as a circle of no size and writes its draws as regions.
+TEST_F(GerberWriterTest, UndefinedAperturesAreDefinedAsTheyAreDrawn)
+{
+    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*X0Y0D03*D11*X10000Y0D03*"
+                      "X0Y10000D02*X10000Y10000D01*G75*X0Y20000D02*G03X10000Y20000I5000J0D01*M02*"));
+    ASSERT_EQ(ApShapeUndef, Apertures().GetAt(11)->GetShapeType());
+    const double area = FlatArea(Design(), 0);
+    ASSERT_GT(area, 0);
+    const std::string text = WriteLayer();
+    ASSERT_FALSE(text.empty()) << LogText();
+    EXPECT_EQ(std::vector<int>{}, UndefinedSelections(text)) << text;
+    EXPECT_EQ(1, Count(text, "%ADD11C,0*%")) << text;
+    EXPECT_EQ(2, Count(text, "D3*")) << text;
+    EXPECT_EQ(2, Count(text, "G36*")) << text;
+    EXPECT_EQ(1, LogCount("D11 is undefined: written as a circle of zero size")) << LogText();
+    CGerberReader fresh;
+    CLayer* back = Layer(1);
+    back->importFormat = format;
+    back->SetFile((Folder() + "/back.gbr").c_str());
+    CMemoryByteSource source(text);
+    ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+    int flashes = 0;
+    for (const CDbItem* item : Items(1))
+        flashes += item->GetType() == ITEM_FLASH;
+    EXPECT_EQ(2, flashes) << text;
+    EXPECT_NEAR(area, FlatArea(Design(), 1), area * 2e-3) << text;
+}
+
+// A rectangle a quarter turned flashes turned, but its draws sweep it as it stands: they go out as
+// regions, since the file's definition would sweep the turned one.
+TEST_F(GerberWriterTest, QuarterTurnedRectangleDrawsReadBackAsDrawn)
+{
+    for (int rotation : {90000, 270000}) {
+        SCOPED_TRACE(rotation);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(Apertures().SetAperture(
+            11, new CApRectangle(kInch / 10, kInch / 40, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, rotation)));
+        ASSERT_TRUE(Layer()->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 11, 0, 0, 0, false));
+        ASSERT_TRUE(Layer()->AddFlash(TPt<int>(0, kInch), 11, 0, 0, 0, false));
+        const double area = FlatArea(Design(), 0);
+        ASSERT_GT(area, 0);
+        const std::string text = WriteLayer();
+        ASSERT_FALSE(text.empty()) << LogText();
+        EXPECT_EQ(1, Count(text, "G36*")) << text;
+        EXPECT_EQ(0, Count(OutsideRegions(text), "D1*")) << text;
+        EXPECT_EQ(1, Count(text, "D3*")) << text;
+        CGerberReader fresh;
+        CLayer* back = Layer(1);
+        back->importFormat = format;
+        back->SetFile((Folder() + "/back.gbr").c_str());
+        CMemoryByteSource source(text);
+        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        EXPECT_NEAR(area, FlatArea(Design(), 1), area * 1e-3) << text;
+    }
+}
+
 // Files written before still carry "%AD*%" ahead of the definitions: it reads as nothing.
 TEST_F(GerberWriterTest, AnAdWithoutADCodeReadsAsNothing)
 {

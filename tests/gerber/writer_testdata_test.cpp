@@ -386,8 +386,11 @@ TEST_F(GerberRoundTripTest, SharedTestDataReadsBackAsWritten)
                 if (swept) {
                     const TRct<int> ends(std::min(x.a.x, x.b.x) - half, std::min(x.a.y, x.b.y) - half,
                                          std::max(x.a.x, x.b.x) + half, std::max(x.a.y, x.b.y) + half);
-                    if (y.a.x > ends.x1 + tolerance || y.a.y > ends.y1 + tolerance || y.b.x < ends.x2 - tolerance ||
-                        y.b.y < ends.y2 - tolerance || y.area <= 0)
+                    // The round ends are chords, short of the circle by a little of its radius
+                    // (an undefined code's wide stroke shows it).
+                    const int t = tolerance + half / 100;
+                    if (y.a.x > ends.x1 + t || y.a.y > ends.y1 + t || y.b.x < ends.x2 - t || y.b.y < ends.y2 - t ||
+                        y.area <= 0)
                         why = at + "the region of a draw does not cover its ends: " + SeenText(y);
                     else if (x.clear != y.clear)
                         why = at + "polarity changed";

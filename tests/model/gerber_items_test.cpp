@@ -35,14 +35,19 @@ TEST_F(GerberItemsTest, FlashExtentsWithAndWithoutTrueSize)
     EXPECT_EQ(undefinedCode.GetExtents(), TRct<int>(5, 5, 5, 5));
 }
 
-TEST_F(GerberItemsTest, ZeroSizeFlashCoversItsLocationWithoutAnInternalCheck)
+// A zero-size aperture and an undefined code (read without a definition) flash nothing.
+TEST_F(GerberItemsTest, FlashWithoutImageCoversItsLocationWithoutAnInternalCheck)
 {
     design.apertures.SetShape(12, ApShapeRound, 0, 0, 0, 0);
+    design.apertures.SetAperture(13, design.apertures.CreateAperture(ApShapeUndef, 0, 0, 0, -1));
     SetTrueSizeExtents(true);
-    const long before = GetLogAssumeCount();
-    CDbFlash f(TPt<int>(40, -7), 12);
-    EXPECT_EQ(f.GetExtents(), TRct<int>(40, -7, 40, -7));
-    EXPECT_EQ(GetLogAssumeCount(), before);
+    for (int d : {12, 13}) {
+        SCOPED_TRACE(d);
+        const long before = GetLogAssumeCount();
+        CDbFlash f(TPt<int>(40, -7), d);
+        EXPECT_EQ(f.GetExtents(), TRct<int>(40, -7, 40, -7));
+        EXPECT_EQ(GetLogAssumeCount(), before);
+    }
 }
 
 TEST_F(GerberItemsTest, DrawExtentsWithAndWithoutTrueSize)
