@@ -1,6 +1,7 @@
 // Features built from domain objects and the walk that puts every object on its layer.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "libs/writer/EmitState.h"
 #include "pxdb/Domain.h"
@@ -410,6 +411,16 @@ private:
     bool m_was;
 };
 
+// The objects of one class in table order.
+std::vector<pxdb::CDbBase*> OfClass(pxdb::CPcbDomain& d, pxdb::DbClass cls)
+{
+    std::vector<pxdb::CDbBase*> objects;
+    pxdb::CLinearFilter filter(&d, cls);
+    for (filter.Rewind(); ++filter;)
+        objects.push_back(filter.Get());
+    return objects;
+}
+
 }  // namespace
 
 void CollectLayerContents(CEmitState& st)
@@ -479,6 +490,13 @@ void CollectLayerContents(CEmitState& st)
     // A PADS part placed mirrored puts what its footprint has on one side on the other.
     auto sided = [&](int layer) { return pads && st.stack.Top().GetMirrorX() ? OppositeLayer(st, layer) : layer; };
 
+    // Each layer takes these in table order. A class filter walks the whole object table: gathered
+    // once, not once a layer (a fifth of a large ODB++ job's import went into those walks).
+    const std::vector<pxdb::CDbBase*> allComps = OfClass(d, pxdb::DBC_COMP);
+    const std::vector<pxdb::CDbBase*> allShapes = OfClass(d, pxdb::DBC_SHAPE);
+    const std::vector<pxdb::CDbBase*> allMechs = OfClass(d, pxdb::DBC_MECHANICAL);
+    const std::vector<pxdb::CDbBase*> allInsts = OfClass(d, pxdb::DBC_INSTANCE);
+    const std::vector<pxdb::CDbBase*> allTexts = OfClass(d, pxdb::DBC_TEXT);
     for (int h = 1; h <= count; ++h) {
         st.currentLayer = h;
         if (pads)
@@ -487,9 +505,8 @@ void CollectLayerContents(CEmitState& st)
         FeatureList& list = st.layers[h];
         // Component pads.
         if (st.format != SF_IPC2581) {
-            pxdb::CLinearFilter comps(&d, pxdb::DBC_COMP);
-            for (comps.Rewind(); ++comps;) {
-                auto* comp = static_cast<pxdb::CComp*>(comps.Get());
+            for (pxdb::CDbBase* each : allComps) {
+                auto* comp = static_cast<pxdb::CComp*>(each);
                 pxdb::CFootprint* fp = comp->GetFootprint();
                 if (!fp) {
                     EMIT_ASSUME();
@@ -561,9 +578,8 @@ void CollectLayerContents(CEmitState& st)
                 st.stack.Pop();
             }
         // Board profiles and orphan features left as shapes; every PADS shape.
-        pxdb::CLinearFilter shapes(&d, pxdb::DBC_SHAPE);
-        for (shapes.Rewind(); ++shapes;) {
-            auto* shape = static_cast<pxdb::CShape*>(shapes.Get());
+        for (pxdb::CDbBase* each : allShapes) {
+            auto* shape = static_cast<pxdb::CShape*>(each);
             const std::string_view shapeName = Str(shape->GetName());
             if (st.format == SF_GENCAM)
                 continue;
@@ -608,9 +624,8 @@ void CollectLayerContents(CEmitState& st)
             }
         }
         // Mechanical parts: the footprints they place.
-        pxdb::CLinearFilter mechs(&d, pxdb::DBC_MECHANICAL);
-        for (mechs.Rewind(); ++mechs;) {
-            auto* mech = static_cast<pxdb::CMechanical*>(mechs.Get());
+        for (pxdb::CDbBase* each : allMechs) {
+            auto* mech = static_cast<pxdb::CMechanical*>(each);
             const pxdb::CUserProp* device = FindUserProp(mech, "^MechElecDeviceName");
             const std::string text = "Mech:" + std::string(Str(mech->GetName())) + ":" +
                 std::string(device ? Str(device->GetValue()) : std::string_view());
@@ -651,9 +666,8 @@ void CollectLayerContents(CEmitState& st)
         }
         // Instances: GenCAD vias, fiducials and artwork; IPC-2581 vias and fiducials.
         if (st.format == SF_GENCAD || st.format == SF_IPC2581) {
-            pxdb::CLinearFilter insts(&d, pxdb::DBC_INSTANCE);
-            for (insts.Rewind(); ++insts;) {
-                auto* inst = static_cast<pxdb::CInstance*>(insts.Get());
+            for (pxdb::CDbBase* each : allInsts) {
+                auto* inst = static_cast<pxdb::CInstance*>(each);
                 if (st.format == SF_GENCAD && inst->GetLayer() != h)
                     continue;
                 auto* obj = const_cast<pxdb::CDbBase*>(inst->GetObjectA());
@@ -702,9 +716,8 @@ void CollectLayerContents(CEmitState& st)
         }
         // PADS reference designators go to the silk screen of the side the part is on.
         if (pads) {
-            pxdb::CLinearFilter texts(&d, pxdb::DBC_TEXT);
-            for (texts.Rewind(); ++texts;) {
-                auto* text = static_cast<pxdb::CText*>(texts.Get());
+            for (pxdb::CDbBase* each : allTexts) {
+                auto* text = static_cast<pxdb::CText*>(each);
                 int layer = text->GetLayer();
                 if (FindUserProp(text, "^RefDes"))
                     layer = text->GetLoc().IsMirrored() ? st.opposite[USE_SILK].second : st.opposite[USE_SILK].first;

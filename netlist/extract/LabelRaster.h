@@ -79,32 +79,32 @@ public:
     {
         if (!Inside(x, y) || label == 0)
             return;
-        auto fillable = [&](int px, int py) {
-            const T v = m_pixels[Index(px, py)];
-            return v != 0 && v != label;
-        };
-        if (!fillable(x, y))
+        // Row pointers and no call a pixel: this visits every pixel of every piece, and a call a
+        // pixel made the unoptimised sanitizer build spend a third of a netlist run here.
+        auto row = [this](int ry) { return m_pixels.data() + Index(0, ry); };
+        if (const T v = row(y)[x]; v == 0 || v == label)
             return;
         m_stack.clear();
         m_stack.push_back({x, y});
         while (!m_stack.empty()) {
             const auto [sx, sy] = m_stack.back();
             m_stack.pop_back();
-            if (!fillable(sx, sy))
+            T* const line = row(sy);
+            if (line[sx] == 0 || line[sx] == label)
                 continue;
             int l = sx, r = sx;
-            while (l > 0 && fillable(l - 1, sy))
+            while (l > 0 && line[l - 1] != 0 && line[l - 1] != label)
                 --l;
-            while (r + 1 < m_width && fillable(r + 1, sy))
+            while (r + 1 < m_width && line[r + 1] != 0 && line[r + 1] != label)
                 ++r;
-            T* row = &m_pixels[Index(0, sy)];
-            std::fill(row + l, row + r + 1, label);
+            std::fill(line + l, line + r + 1, label);
             for (const int ny : {sy - 1, sy + 1}) {
                 if (ny < 0 || ny >= m_height)
                     continue;
+                const T* const next = row(ny);
                 bool inRun = false;
                 for (int px = l; px <= r; ++px) {
-                    const bool f = fillable(px, ny);
+                    const bool f = next[px] != 0 && next[px] != label;
                     if (f && !inRun)
                         m_stack.push_back({px, ny});
                     inRun = f;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <unordered_set>
 #include <vector>
 
 #include "libs/polygon/ZandroNodeTree.h"
@@ -12,22 +13,63 @@
 namespace {
 using DP = CZandroDPt;
 
-// Two searches of two trees built alike gave the same node: same point, in a leaf of the same box,
-// and the trees hold as many nodes.
-::testing::AssertionResult SameNodeAlike(const CZandroNode* a, const CZandroNode* b, const CZandroNodeTree& ta,
-                                         const CZandroNodeTree& tb)
+// Two searches of two trees built alike gave the same node: same point, in a leaf of the same box.
+::testing::AssertionResult SameNodeAt(const CZandroNode* a, const CZandroNode* b)
 {
     if (!a || !b)
         return ::testing::AssertionFailure() << "no node";
     if (a->GetPt().x != b->GetPt().x || a->GetPt().y != b->GetPt().y)
         return ::testing::AssertionFailure() << "different points";
-    if (ta.NumNodes() != tb.NumNodes())
-        return ::testing::AssertionFailure() << ta.NumNodes() << " nodes against " << tb.NumNodes();
     const CZandroRect la = a->GetTreeNode()->BBox(), lb = b->GetTreeNode()->BBox();
     if (!(la.minX == lb.minX && la.minY == lb.minY && la.maxX == lb.maxX && la.maxY == lb.maxY))
         return ::testing::AssertionFailure() << "leaves of different boxes";
     return ::testing::AssertionSuccess();
 }
+
+// The same node, and the trees hold as many nodes.
+::testing::AssertionResult SameNodeAlike(const CZandroNode* a, const CZandroNode* b, const CZandroNodeTree& ta,
+                                         const CZandroNodeTree& tb)
+{
+    if (::testing::AssertionResult same = SameNodeAt(a, b); !same)
+        return same;
+    if (ta.NumNodes() != tb.NumNodes())
+        return ::testing::AssertionFailure() << ta.NumNodes() << " nodes against " << tb.NumNodes();
+    return ::testing::AssertionSuccess();
+}
+
+// The nodes two trees built alike have handed out, step by step. NumNodes walks every cell of a
+// tree, so a walk of 30,000 steps that counted after each one spent nearly all its time counting
+// (a minute under ThreadSanitizer); the distinct nodes handed out are counted as they come, and the
+// trees' own counts are held to them every 1,024 steps and at the end.
+class HandedOut {
+public:
+    HandedOut(const CZandroNodeTree& ta, const CZandroNodeTree& tb) : m_ta(ta), m_tb(tb) {}
+
+    ::testing::AssertionResult Step(int i, const CZandroNode* a, const CZandroNode* b)
+    {
+        if (::testing::AssertionResult same = SameNodeAt(a, b); !same)
+            return same;
+        m_a.insert(a);
+        m_b.insert(b);
+        if (m_a.size() != m_b.size())
+            return ::testing::AssertionFailure() << m_a.size() << " nodes handed out against " << m_b.size();
+        return i % 1024 == 0 ? Counted() : ::testing::AssertionSuccess();
+    }
+
+    // Each tree holds the nodes it has handed out, no more.
+    ::testing::AssertionResult Counted() const
+    {
+        if (m_ta.NumNodes() != (int)m_a.size() || m_tb.NumNodes() != (int)m_b.size())
+            return ::testing::AssertionFailure()
+                << m_ta.NumNodes() << " and " << m_tb.NumNodes() << " nodes held, " << m_a.size() << " handed out";
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    const CZandroNodeTree& m_ta;
+    const CZandroNodeTree& m_tb;
+    std::unordered_set<const CZandroNode*> m_a, m_b;
+};
 }
 
 TEST(ZandroNodeTree, RoutesByHalfOpenBoxes)
@@ -290,6 +332,7 @@ TEST(ZandroNodeTree, SearchNearTheLastNodeComesDownAsFromTheRoot)
     const double offs[] = {0.0, 0.4, -0.6, 9.5, -10.0, 10.5, -11.0, 3.25};
     double x = 0.0, y = 0.0;
     CZandroNode* near = nullptr;
+    HandedOut handed(twoWalks, fromNear);
     for (int i = 0; i < 30000; ++i) {
         const int most = jumps[rng() % 5];
         auto coord = [&](double v) {
@@ -306,9 +349,10 @@ TEST(ZandroNodeTree, SearchNearTheLastNodeComesDownAsFromTheRoot)
         if (!a)
             a = twoWalks.Create(DP(x, y));
         CZandroNode* b = fromNear.FindOrCreateTolNear(DP(x, y), near);
-        ASSERT_TRUE(SameNodeAlike(a, b, twoWalks, fromNear)) << i;
+        ASSERT_TRUE(handed.Step(i, a, b)) << i;
         near = b;
     }
+    EXPECT_TRUE(handed.Counted());
 }
 
 // Whole-unit points (a contour's vertices) searched from the last node as a whole-unit point give
@@ -322,6 +366,7 @@ TEST(ZandroNodeTree, WholeUnitSearchNearTheLastNodeAsFromTheRoot)
     const int offs[] = {0, 1, -1, 9, -10, 10, 11, -11};
     int x = 0, y = 0;
     CZandroNode* near = nullptr;
+    HandedOut handed(fromRoot, fromNear);
     for (int i = 0; i < 30000; ++i) {
         const int most = jumps[rng() % 5];
         auto coord = [&](int v) {
@@ -336,9 +381,10 @@ TEST(ZandroNodeTree, WholeUnitSearchNearTheLastNodeAsFromTheRoot)
         y = coord(y);
         CZandroNode* a = fromRoot.FindOrCreateTol(DP(x, y));
         CZandroNode* b = fromNear.FindOrCreateTolNear(CZandroPt(x, y), near);
-        ASSERT_TRUE(SameNodeAlike(a, b, fromRoot, fromNear)) << i;
+        ASSERT_TRUE(handed.Step(i, a, b)) << i;
         near = b;
     }
+    EXPECT_TRUE(handed.Counted());
     // Outside the root: neither makes a node.
     EXPECT_EQ(fromRoot.FindOrCreateTol(DP(70000, 0)), nullptr);
     EXPECT_EQ(fromNear.FindOrCreateTolNear(CZandroPt(70000, 0), near), nullptr);
