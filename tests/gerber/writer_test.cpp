@@ -111,6 +111,18 @@ protected:
         return Slurp(path);
     }
 
+    // Reads the written text into layer target as a new reader would, in the test's format; the
+    // reader's result.
+    int ReadBack(const std::string& text, int target = 1)
+    {
+        CGerberReader fresh;
+        CLayer* back = Layer(target);
+        back->importFormat = format;
+        back->SetFile((Folder() + "/back.gbr").c_str());
+        CMemoryByteSource source(text);
+        return fresh.Read(source, back, nullptr, false, 0, back->File);
+    }
+
     // The blocks that the lambda writes through a writer set on a file of its own.
     template <class F>
     std::string Blocks(F&& body)
@@ -387,12 +399,7 @@ TEST_F(GerberWriterTest, CustomMacroNamesAreLegalUniqueAndReadBack)
     }
     EXPECT_EQ(3u, names.size()) << text;
 
-    CGerberReader fresh;
-    CLayer* back = Layer(1);
-    back->importFormat = format;
-    back->SetFile((Folder() + "/back.gbr").c_str());
-    CMemoryByteSource source(text);
-    ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+    ASSERT_EQ(1, ReadBack(text)) << LogText();
     EXPECT_NEAR(area, FlatArea(Design(), 1), area * 1e-3) << text;
 }
 
@@ -414,12 +421,7 @@ TEST_F(GerberWriterTest, HoledFlashesAreFlashesOfTheirMacro)
         EXPECT_EQ(0, Count(text, "G36")) << text;
         EXPECT_EQ(2, Count(text, "D3*")) << text;
         EXPECT_EQ(1, Count(text, "%AM")) << text;
-        CGerberReader fresh;
-        CLayer* back = Layer(1);
-        back->importFormat = format;
-        back->SetFile((Folder() + "/back.gbr").c_str());
-        CMemoryByteSource source(text);
-        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        ASSERT_EQ(1, ReadBack(text)) << LogText();
         const auto items = Items(1);
         ASSERT_EQ(2u, items.size()) << text;
         for (const CDbItem* item : items)
@@ -452,12 +454,7 @@ TEST_F(GerberWriterTest, DrawsWithApertureThatCannotStrokeAreWrittenAsRegions)
         // One region, or the pieces of a ring cut around its hole.
         EXPECT_LE(1, Count(text, "G36*")) << text;
         EXPECT_EQ(0, Count(OutsideRegions(text), "D1*")) << text;
-        CGerberReader fresh;
-        CLayer* back = Layer(1);
-        back->importFormat = format;
-        back->SetFile((Folder() + "/back.gbr").c_str());
-        CMemoryByteSource source(text);
-        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        ASSERT_EQ(1, ReadBack(text)) << LogText();
         // The outline's points lie on the output grid of 0.0001 inch.
         EXPECT_NEAR(area, FlatArea(Design(), 1), area * 2e-3) << text;
     }
@@ -492,12 +489,7 @@ TEST_F(GerberWriterTest, DrawsWithMacroRectanglesAreWrittenAsRegions)
         ASSERT_FALSE(text.empty()) << LogText();
         EXPECT_EQ(2, Count(text, "G36*")) << text;
         EXPECT_EQ(0, Count(OutsideRegions(text), "D1*")) << text;
-        CGerberReader fresh;
-        CLayer* back = Layer(1);
-        back->importFormat = format;
-        back->SetFile((Folder() + "/back.gbr").c_str());
-        CMemoryByteSource source(text);
-        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        ASSERT_EQ(1, ReadBack(text)) << LogText();
         EXPECT_NEAR(area, FlatArea(Design(), 1), area * 2e-3) << text;
     }
 }
@@ -518,12 +510,7 @@ TEST_F(GerberWriterTest, ClearMacroLinesAreWrittenAsCentreLines)
         ASSERT_FALSE(text.empty()) << LogText();
         EXPECT_EQ(0, Count(text, "20,0,")) << text;
         EXPECT_LE(1, Count(text, "21,0,")) << text;
-        CGerberReader fresh;
-        CLayer* back = Layer(1);
-        back->importFormat = format;
-        back->SetFile((Folder() + "/back.gbr").c_str());
-        CMemoryByteSource source(text);
-        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        ASSERT_EQ(1, ReadBack(text)) << LogText();
         EXPECT_NEAR(area, FlatArea(Design(), 1), area * 1e-4) << text;
     }
 }
@@ -692,12 +679,7 @@ TEST_F(GerberWriterTest, RegionArcCentresReadBackWhereTheyWere)
         ++target;
         format->integerDigits = c.integerDigits;
         format->decimalDigits = c.decimalDigits;
-        CGerberReader fresh;
-        CLayer* back = Layer(target);
-        back->importFormat = format;
-        back->SetFile((Folder() + "/back.gbr").c_str());
-        CMemoryByteSource source(text);
-        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        ASSERT_EQ(1, ReadBack(text, target)) << LogText();
         auto items = Items(target);
         ASSERT_EQ(1u, items.size()) << text;
         const CPolygon* read = static_cast<CDbPoly*>(items[0])->GetOutline();
@@ -741,12 +723,7 @@ TEST_F(GerberWriterTest, ItemsReadBackAsWritten)
         ASSERT_FALSE(text.empty());
 
         l->Clear(false);
-        CGerberReader fresh;
-        CLayer* back = Layer(target);
-        back->importFormat = format;
-        back->SetFile((Folder() + "/back.gbr").c_str());
-        CMemoryByteSource source(text);
-        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        ASSERT_EQ(1, ReadBack(text, target)) << LogText();
         auto items = Items(target);
         ASSERT_EQ(4u, items.size()) << text;
         EXPECT_EQ(ITEM_FLASH, items[0]->GetType());
@@ -786,12 +763,7 @@ TEST_F(GerberWriterTest, PolygonsWithVoidsAreWrittenWhole)
         ASSERT_TRUE(Layer()->AddItem(poly.get(), 0, false, false));
         const std::string text = WriteLayer();
         ASSERT_FALSE(text.empty()) << LogText();
-        CLayer* back = Layer(filled ? 1 : 2);
-        back->importFormat = format;
-        back->SetFile((Folder() + "/back.gbr").c_str());
-        CMemoryByteSource source(text);
-        CGerberReader fresh;
-        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        ASSERT_EQ(1, ReadBack(text, filled ? 1 : 2)) << LogText();
         if (filled) {
             const double expected = static_cast<double>(kInch) * kInch * (1 - 2 * 0.04);
             EXPECT_NEAR(expected, FlatArea(Design(), 1), expected * 1e-6) << text;
@@ -857,12 +829,7 @@ TEST_F(GerberWriterTest, UndefinedAperturesAreDefinedAsTheyAreDrawn)
     EXPECT_EQ(2, Count(text, "D3*")) << text;
     EXPECT_EQ(2, Count(text, "G36*")) << text;
     EXPECT_EQ(1, LogCount("D11 is undefined: written as a circle of zero size")) << LogText();
-    CGerberReader fresh;
-    CLayer* back = Layer(1);
-    back->importFormat = format;
-    back->SetFile((Folder() + "/back.gbr").c_str());
-    CMemoryByteSource source(text);
-    ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+    ASSERT_EQ(1, ReadBack(text)) << LogText();
     int flashes = 0;
     for (const CDbItem* item : Items(1))
         flashes += item->GetType() == ITEM_FLASH;
@@ -889,12 +856,7 @@ TEST_F(GerberWriterTest, QuarterTurnedRectangleDrawsReadBackAsDrawn)
         EXPECT_EQ(1, Count(text, "G36*")) << text;
         EXPECT_EQ(0, Count(OutsideRegions(text), "D1*")) << text;
         EXPECT_EQ(1, Count(text, "D3*")) << text;
-        CGerberReader fresh;
-        CLayer* back = Layer(1);
-        back->importFormat = format;
-        back->SetFile((Folder() + "/back.gbr").c_str());
-        CMemoryByteSource source(text);
-        ASSERT_EQ(1, fresh.Read(source, back, nullptr, false, 0, back->File)) << LogText();
+        ASSERT_EQ(1, ReadBack(text)) << LogText();
         EXPECT_NEAR(area, FlatArea(Design(), 1), area * 1e-3) << text;
     }
 }
