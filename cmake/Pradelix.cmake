@@ -135,6 +135,15 @@ function(px_definitions name)
   endif()
 endfunction()
 
+# The test programs' own code: compiled with PRADELIX_TEST_OPT after the build type's flags.
+function(px_test_code)
+  if(PRADELIX_TEST_OPT)
+    foreach(t IN LISTS ARGN)
+      target_compile_options(${t} PRIVATE ${PRADELIX_TEST_OPT})
+    endforeach()
+  endif()
+endfunction()
+
 # One test program per folder: tests/<folder>/*.cpp -> <folder>_tests, linked with the shared
 # test support (tests/support: the main, temporary folders). Each test is its own CTest entry,
 # "<folder>.<Suite>.<Test>", so ctest runs them in parallel and in any order.
@@ -150,8 +159,10 @@ function(px_tests folder)
     add_library(pxtestsupport STATIC ${support})
     target_include_directories(pxtestsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(pxtestsupport PUBLIC GTest::gtest trelis)
+    px_test_code(pxtestsupport)
   endif()
   add_executable(${folder}_tests ${srcs})
+  px_test_code(${folder}_tests)
   target_link_libraries(${folder}_tests PRIVATE ${PX_DEPS} pxtestsupport GTest::gtest GTest::gmock)
   target_include_directories(${folder}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   if(PRADELIX_PCH)
