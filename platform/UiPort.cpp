@@ -446,16 +446,14 @@ std::optional<std::vector<int>> CHeadlessUiPort::ListDialog(const ListDialogRequ
         std::lock_guard lock(m_mutex);
         m_listDialogs.push_back(request);
         echo = m_echo || LogToStderr();
-        if (!m_listAnswers.empty()) {
-            answer = std::move(m_listAnswers.front());
-            m_listAnswers.pop_front();
-        } else if (echo) {
-            // A job without a window must say which question it cancelled, as it does for messages.
-            EchoListAnswer(request, nullptr, false);
-            return std::nullopt;
-        } else {
+        if (m_listAnswers.empty()) {
+            // A job without a window says which question it cancelled, as it does for messages.
+            if (echo)
+                EchoListAnswer(request, nullptr, false);
             return std::nullopt;
         }
+        answer = std::move(m_listAnswers.front());
+        m_listAnswers.pop_front();
     }
     if (!answer) {
         if (echo)
