@@ -540,7 +540,7 @@ struct CSettingsFile::Impl {
             e->value = std::move(value);
             return;
         }
-        s.entries.push_back(Entry{std::string(name), std::move(value)});
+        s.entries.push_back(Entry{std::string(name), std::move(value), {}});
         if (s.entryIndex)
             s.entryIndex->emplace(Fold(name), s.entries.size() - 1);
         else if (s.entries.size() >= kIndexFrom)
