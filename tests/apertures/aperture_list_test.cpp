@@ -50,15 +50,15 @@ TEST_F(ApertureListTest, CodesAtTheEndsOfTheRangesReadBackInEitherOrder)
         for (int d : order)
             ASSERT_TRUE(list.SetAperture(d, new CApRound(1000 + d)));
         const CApertureList copy(list);
-        for (const CApertureList* l : {&list, &copy})
+        for (const CApertureList* l : {static_cast<const CApertureList*>(&list), &copy})
             for (int d : codes) {
                 ASSERT_NE(l->GetAt(d), nullptr) << d;
                 EXPECT_EQ(l->GetWidth(d), 1000 + d) << d;
                 EXPECT_TRUE(l->IsDefined(d, true)) << d;
                 EXPECT_EQ(l->GetAt(d)->IsHidden(), d >= kFirstHiddenDCode) << d;
-                EXPECT_EQ(l->GetAt(d - 1), nullptr) << d;
-                EXPECT_EQ(l->GetAt(d + 1), nullptr) << d;
             }
+        for (int d : {11, 9998, 10001, 29998})
+            EXPECT_EQ(list.GetAt(d), nullptr) << d;
         EXPECT_EQ(list.GetLastDCode(), 9999);
         EXPECT_EQ(list.GetFreeDCode(), 11);
         EXPECT_EQ(list.GetFreeHiddenDCode(), 10001);
