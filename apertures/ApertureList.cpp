@@ -58,8 +58,7 @@ CApertureList*& DesignListOverride()
 // construction
 
 CApertureList::CApertureList(bool withIntrinsics)
-    : m_table(kDCodeCount, nullptr), m_renumber(kDCodeCount + 1, 0),
-      m_fallback(std::make_unique<CApUndef>(kUndefinedApertureSize))
+    : m_fallback(std::make_unique<CApUndef>(kUndefinedApertureSize))
 {
     m_ownsContents = true;
     Clear(withIntrinsics);
@@ -68,8 +67,7 @@ CApertureList::CApertureList(bool withIntrinsics)
 }
 
 CApertureList::CApertureList(const CApertureList& src)
-    : m_table(kDCodeCount, nullptr), m_renumber(kDCodeCount + 1, 0),
-      m_fallback(std::make_unique<CApUndef>(kUndefinedApertureSize))
+    : m_fallback(std::make_unique<CApUndef>(kUndefinedApertureSize))
 {
     m_name = "TheApList-" + apnum::Dec(ListNameCounter().Peek());
     CopyFrom(src);
@@ -105,7 +103,7 @@ void CApertureList::Release()
     m_info.reset();
     if (m_fallback)
         m_fallback->ReleaseCaches();
-    std::fill(m_table.begin(), m_table.end(), nullptr);
+    m_table.Fill(nullptr);
     m_remap.clear();
 }
 
@@ -114,7 +112,7 @@ bool CApertureList::CopyFrom(const CApertureList& src)
     if (&src == this)
         return true;
     // Built aside and swapped in, so a copy that fails part-way leaves this list as it was.
-    std::vector<CAperture*> table(kDCodeCount, nullptr);
+    std::vector<CAperture*> table(src.m_table.Held(), nullptr);
     std::vector<CCustomAp*> defs;
     tagAPMACRO* macros = nullptr;
     auto dropAll = [&]() {
@@ -125,7 +123,7 @@ bool CApertureList::CopyFrom(const CApertureList& src)
         FreeMacroList(macros);
     };
     try {
-        for (int d = 0; d < kDCodeCount; ++d) {
+        for (size_t d = 0; d < table.size(); ++d) {
             const CAperture* s = src.m_table[d];
             if (!s)
                 continue;
@@ -161,9 +159,9 @@ bool CApertureList::CopyFrom(const CApertureList& src)
     m_lastDCode = kFirstUserDCode;
     const int savedModified = m_modified;
     m_copying = true;
-    for (int d = 0; d < kDCodeCount; ++d)
+    for (size_t d = 0; d < table.size(); ++d)
         if (table[d])
-            SetAperture(d, table[d]);
+            SetAperture(static_cast<int>(d), table[d]);
     m_copying = false;
     m_modified = savedModified;
     for (int d = 0; d < kDCodeCount; ++d)
@@ -545,11 +543,12 @@ bool CApertureList::SetAperture(int d, CAperture* ap)
             ap->SetFlag(AP_FLAG_HIDDEN);
         if (old != m_fallback.get())
             delete old;
-        m_table[d] = nullptr;
+        m_table.At(static_cast<size_t>(d)) = nullptr;
     } else if (old == ap && ap) {
         useCount = ap->GetUseCount();
     }
-    m_table[d] = ap;
+    if (ap || old)
+        m_table.At(static_cast<size_t>(d)) = ap;
     m_info.reset();
     if (!ap) {
         UpdateLastDCode();

@@ -1,6 +1,7 @@
 #pragma once
 // The aperture list of a design: 30,000 D-code slots, the design's aperture macros, its
 // custom-aperture definitions and the renumbering state used while data is read.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +30,34 @@ constexpr int kLastHiddenDCode = 29999;
 constexpr int kUndefinedApertureSize = 254000;
 constexpr uint32_t kApHiddenFlag = 8;
 constexpr uint32_t kApPolygonDrawFlag = 4;
+
+// Per D-code values, held only up to the highest D-code given one: a design defines a few dozen of
+// the 30,000 codes, and two full tables took 360 KB in every list (a layer of 10^5 items holds 11 MB).
+// Reading past the end gives the empty value; At() grows the table to take the D-code.
+template <class T>
+class CDCodeTable {
+public:
+    explicit CDCodeTable(size_t limit) : m_limit(limit) {}
+    T operator[](size_t d) const { return d < m_slots.size() ? m_slots[d] : T{}; }
+    // The slot of d, which must be below the limit; grows by doubling (std::bad_alloc when
+    // memory runs out).
+    T& At(size_t d)
+    {
+        if (d >= m_slots.size())
+            m_slots.resize(std::min(m_limit, std::max({d + 1, m_slots.size() * 2, size_t{64}})), T{});
+        return m_slots[d];
+    }
+    size_t Held() const { return m_slots.size(); }
+    void Fill(T value) { std::fill(m_slots.begin(), m_slots.end(), value); }
+    auto begin() { return m_slots.begin(); }
+    auto end() { return m_slots.end(); }
+    auto begin() const { return m_slots.begin(); }
+    auto end() const { return m_slots.end(); }
+
+private:
+    size_t m_limit;
+    std::vector<T> m_slots;
+};
 
 // Option word bits.
 enum : uint32_t {
@@ -80,9 +109,12 @@ public:
     {
         return all ? (d >= 0 && d < kDCodeCount) : (d >= kFirstUserDCode && d <= kLastUserDCode);
     }
-    bool IsDefined(int d, bool all = false) const { return InRange(d, all) && m_table[d] != nullptr; }
+    bool IsDefined(int d, bool all = false) const
+    {
+        return InRange(d, all) && m_table[static_cast<size_t>(d)] != nullptr;
+    }
     CAperture* GetAperture(int d) const;
-    CAperture* GetAt(int d) const { return (d >= 0 && d < kDCodeCount) ? m_table[d] : nullptr; }
+    CAperture* GetAt(int d) const { return (d >= 0 && d < kDCodeCount) ? m_table[static_cast<size_t>(d)] : nullptr; }
     bool IsShapeDefined(int d, bool all = false) const;
     int GetShape(int d) const;
     TPt<int> GetSize(int d) const;
@@ -213,7 +245,10 @@ public:
     bool GetRemapping() const { return m_remapping != 0; }
     void SetRemapping(bool on) { m_remapping = on; }
     void ClearRenumbering();
-    uint32_t GetRenumbering(int d) const { return (d >= 0 && d <= kDCodeCount) ? m_renumber[d] : 0; }
+    uint32_t GetRenumbering(int d) const
+    {
+        return (d >= 0 && d <= kDCodeCount) ? m_renumber[static_cast<size_t>(d)] : 0;
+    }
     void NormalizeApertures();
     bool NormalizeDCode(int d);
     void PurgeUnusedCustomAps();
@@ -233,13 +268,13 @@ private:
     int m_remapScratch = 0;
 
     uint32_t m_options = 0;
-    std::vector<CAperture*> m_table;  // kDCodeCount slots
+    CDCodeTable<CAperture*> m_table{kDCodeCount};
     bool m_ownsContents = true;
     int m_lastDCode = kFirstUserDCode;
     bool m_polygonMode = false;
     std::string m_name;
     std::unique_ptr<tagAPINFO[]> m_info;
-    std::vector<uint32_t> m_renumber;  // kDCodeCount + 1
+    CDCodeTable<uint32_t> m_renumber{kDCodeCount + 1};
     std::map<int, int> m_remap;
     bool m_remapping = false;
     std::vector<CCustomAp*> m_defs;

@@ -265,7 +265,7 @@ int CApertureList::DefineFromGerber(int d, int shape, std::string_view name, CGr
     }
     if (d < kFirstHiddenDCode || keep || !merge) {
         if (m_renumber[static_cast<size_t>(d)] == 0)
-            m_renumber[static_cast<size_t>(d)] = static_cast<uint32_t>(d);
+            m_renumber.At(static_cast<size_t>(d)) = static_cast<uint32_t>(d);
         target = d;
     } else {
         target = MapDCode(d);
@@ -349,7 +349,7 @@ int CApertureList::DefineFromGerber(int d, int shape, std::string_view name, CGr
             AddLogLine("Remapping: D" + apnum::Dec(d) + " to D" + apnum::Dec(target) + ".\n", LOG_INFORMATION);
         if (d < kFirstHiddenDCode || !m_remapping || !m_remap.count(d)) {
             if (d >= 0 && d <= kDCodeCount)
-                m_renumber[static_cast<size_t>(d)] = static_cast<uint32_t>(target);
+                m_renumber.At(static_cast<size_t>(d)) = static_cast<uint32_t>(target);
         } else {
             SetRemap(d, target);
         }

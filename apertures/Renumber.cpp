@@ -19,7 +19,7 @@ int& CApertureList::MapDCode(int d)
 {
     if (d < kFirstHiddenDCode || !m_remapping) {
         if (d >= 0 && d <= kDCodeCount) {
-            int& e = reinterpret_cast<int&>(m_renumber[static_cast<size_t>(d)]);
+            int& e = reinterpret_cast<int&>(m_renumber.At(static_cast<size_t>(d)));
             return e;
         }
         m_remapScratch = 0;  // outside the table: nothing assigned
@@ -44,7 +44,7 @@ int CApertureList::SetRemap(int d, int newD)
 
 void CApertureList::ClearRenumbering()
 {
-    std::fill(m_renumber.begin(), m_renumber.end(), 0u);
+    m_renumber.Fill(0u);
     m_remap.clear();
 }
 
@@ -185,7 +185,7 @@ bool CApertureList::CompactApertureList(tagCOMPACTRESULT& result, int mode)
             continue;
         if (ap->IsHidden()) {
             nl.SetAperture(d, cloneInto(*ap));
-            nl.m_renumber[static_cast<size_t>(d)] = static_cast<uint32_t>(d);
+            nl.m_renumber.At(static_cast<size_t>(d)) = static_cast<uint32_t>(d);
             continue;
         }
         if (!real) {
@@ -201,7 +201,7 @@ bool CApertureList::CompactApertureList(tagCOMPACTRESULT& result, int mode)
             int nd = nl.FindOrAddAperture(*c, true);
             if (nd < 0)
                 continue;
-            nl.m_renumber[static_cast<size_t>(d)] = static_cast<uint32_t>(nd);
+            nl.m_renumber.At(static_cast<size_t>(d)) = static_cast<uint32_t>(nd);
             if (nd != d) {
                 changed = true;
                 if (inUse)

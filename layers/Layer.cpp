@@ -161,11 +161,10 @@ bool CLayer::Init(bool reset)
         Reset(false);
     {
         std::lock_guard<std::recursive_mutex> lock(m_owner->StorageLock());
-        if (!m_items) {
-            auto store = std::make_unique<CItemStore>();
-            store->InitArenas();
-            m_items = store.release();
-        }
+        // The store's first arena comes with its first item: most of a design's layers stay
+        // empty, and 32 first arenas were half a megabyte held for nothing.
+        if (!m_items)
+            m_items = new CItemStore();
         delete m_browser;
         m_browser = new BrowserSlot;
         m_grid = std::make_shared<TRct<int>[]>(kGridCells);

@@ -1,7 +1,9 @@
 // The aperture list: D-code ranges, the fallback, storing, finding, names, backup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "apertures/ApMacro.h"
 #include "apertures/ApShapes.h"
@@ -32,6 +34,45 @@ TEST_F(ApertureListTest, EmptySlotsAnswerTheUndefinedAperture)
     EXPECT_EQ(list.InitDCodeZero(), 0);
     EXPECT_FALSE(list.SetAperture(-1, nullptr));
     EXPECT_FALSE(list.SetAperture(30000, nullptr));
+}
+
+// The D-code tables hold only up to the highest code set: codes at both ends of both ranges,
+// set in either order, read back each with its own aperture, and nothing beside them.
+TEST_F(ApertureListTest, CodesAtTheEndsOfTheRangesReadBackInEitherOrder)
+{
+    const std::vector<int> codes = {10, 9999, 10000, 29999};
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        CApertureList list(false);
+        std::vector<int> order = codes;
+        if (descending)
+            std::reverse(order.begin(), order.end());
+        for (int d : order)
+            ASSERT_TRUE(list.SetAperture(d, new CApRound(1000 + d)));
+        const CApertureList copy(list);
+        for (const CApertureList* l : {static_cast<const CApertureList*>(&list), &copy})
+            for (int d : codes) {
+                ASSERT_NE(l->GetAt(d), nullptr) << d;
+                EXPECT_EQ(l->GetWidth(d), 1000 + d) << d;
+                EXPECT_TRUE(l->IsDefined(d, true)) << d;
+                EXPECT_EQ(l->GetAt(d)->IsHidden(), d >= kFirstHiddenDCode) << d;
+            }
+        for (int d : {11, 9998, 10001, 29998})
+            EXPECT_EQ(list.GetAt(d), nullptr) << d;
+        EXPECT_EQ(list.GetLastDCode(), 9999);
+        EXPECT_EQ(list.GetFreeDCode(), 11);
+        EXPECT_EQ(list.GetFreeHiddenDCode(), 10001);
+        for (int d : codes)
+            ASSERT_TRUE(list.SetAperture(d, nullptr));
+        EXPECT_TRUE(list.HasNoApertures());
+    }
+    // The renumbering table reaches one past the last code.
+    CApertureList list(false);
+    list.MapDCode(kDCodeCount) = 12;
+    EXPECT_EQ(list.GetRenumbering(kDCodeCount), 12u);
+    EXPECT_EQ(list.GetRenumbering(kDCodeCount - 1), 0u);
+    list.ClearRenumbering();
+    EXPECT_EQ(list.GetRenumbering(kDCodeCount), 0u);
 }
 
 TEST_F(ApertureListTest, HiddenFlagFollowsTheRange)

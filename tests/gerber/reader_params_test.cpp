@@ -4,6 +4,7 @@
 #include "apertures/Aperture.h"
 #include "appsvc/Env.h"
 #include "model/DesignLayers.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 
 namespace {
@@ -203,6 +204,29 @@ TEST_F(GerberReaderTest, OverlongMacroNameIsRefused)
     ASSERT_EQ(1, Read("%AM" + name + "*1,1,0.5,0,0*%M02*"));
     EXPECT_EQ(1, LogCount("Aperture macro name refused"));
     EXPECT_EQ(nullptr, Apertures().FindOrAddMacro(name, 0));
+}
+
+// The lowest and the highest D-code a file may define, each flashed with its own aperture; the
+// design's other layers, left empty, hold no arena.
+TEST_F(GerberReaderTest, LowestAndHighestDCodesFlashTheirOwnApertures)
+{
+    ASSERT_EQ(1, Read(std::string(kInchHeader) +
+                      "%ADD29999R,0.020X0.030*%D10*X10000Y10000D03*D29999*X20000Y20000D03*D10*X30000Y30000D03*M02*"));
+    auto items = Items();
+    ASSERT_EQ(3u, items.size());
+    const int widths[] = {25400, 50800, 25400}, heights[] = {25400, 76200, 25400};
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CAperture* ap = Apertures().GetAt(items[i]->GetDCodeValue());
+        ASSERT_NE(ap, nullptr);
+        EXPECT_EQ(ap->GetWidth(), widths[i]);
+        EXPECT_EQ(ap->GetHeight(), heights[i]);
+    }
+    EXPECT_EQ(items[0]->GetDCodeValue(), 10);
+    EXPECT_EQ(0, LogCount("outside the D-code range"));
+    ASSERT_NE(Layer(1)->GetStore(), nullptr);
+    EXPECT_EQ(Layer(1)->GetStore()->GetArenaCount(), 0);
+    EXPECT_GE(Layer(0)->GetStore()->GetArenaCount(), 1);
 }
 
 TEST_F(GerberReaderTest, MacroApertureFlashes)
