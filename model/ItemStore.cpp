@@ -11,7 +11,6 @@
 #include <new>
 #include <thread>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "appsvc/LogList.h"
@@ -39,52 +38,16 @@ size_t AlignUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
 const char kMemoryFailure[] = "Memory allocation failure.";
 
-constexpr size_t kLargeArena = size_t{1} << 20;
 // Arenas from this size on come from the page thread: a layer this large is likely to go on (the
 // items' own page faults in the smaller arenas before were a tenth of a large read's).
 constexpr size_t kMadeAheadArena = size_t{64} << 10;
 
-// The whole pages of an arena.
-bool ArenaPages(std::byte* data, size_t bytes, void*& at, size_t& length)
-{
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
-    if (end <= begin)
-        return false;
-    at = reinterpret_cast<void*>(begin);
-    length = end - begin;
-    return true;
-}
-
-// Arenas from this size on start at a huge page's boundary and fill whole huge pages: a large read
-// is then a fault every 2 MB instead of every page (unaligned, only the huge pages that happened to
-// lie wholly inside an arena were given, about a fifth of a large layer's).
-constexpr size_t kHugePage = size_t{2} << 20;
-
 // An arena's bytes, not cleared (every item is constructed in place before anything reads it);
-// null when out of memory.
-std::byte* NewArenaBytes(size_t cap)
-{
-    if (cap >= kHugePage)
-        return static_cast<std::byte*>(std::aligned_alloc(kHugePage, (cap + kHugePage - 1) & ~(kHugePage - 1)));
-    return static_cast<std::byte*>(std::malloc(cap));
-}
-
-// A large arena is filled soon: its pages are asked for in huge pages where the system gives them.
-// Only advice: nothing changes when it is refused.
-void AdviseLargeArena(std::byte* data, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    void* at = nullptr;
-    size_t length = 0;
-    if (bytes >= kLargeArena && ArenaPages(data, bytes, at, length))
-        madvise(at, length, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
+// null when out of memory. Plain pages, not huge ones: on the virtual machines this runs on a huge
+// page that is not lying ready costs the host's clearing of 2 MB at 0.5 GB/s, six times slower
+// than the same memory taken a page at a time (and huge pages are ready only when huge pages were
+// freed just before).
+std::byte* NewArenaBytes(size_t cap) { return static_cast<std::byte*>(std::malloc(cap)); }
 
 // Makes the arena's pages from its start, a chunk at a time, until `stop` (false then), by writing
 // a byte of each from this thread. Not with MADV_POPULATE_WRITE: it holds the process's memory map
@@ -202,10 +165,8 @@ struct CItemStore::PageFiller {
                 arena->capacity = static_cast<uint32_t>(cap);
             }
             bool made = false;
-            if (arena && arena->data) {
-                AdviseLargeArena(arena->data.get(), cap);
+            if (arena && arena->data)
                 made = MakeArenaPages(arena->data.get(), cap, stop);
-            }
             lock.lock();
             if (!arena || !arena->data) {
                 failed = true;
@@ -325,7 +286,6 @@ bool CItemStore::NewArena(size_t minBytes)
         if (!arena->data)
             return false;
         arena->capacity = static_cast<uint32_t>(cap);
-        AdviseLargeArena(arena->data.get(), cap);
     }
     try {
         m_arenas.push_back(std::move(arena));
