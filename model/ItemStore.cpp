@@ -85,8 +85,12 @@ size_t BlocksAhead(size_t arenaBytes, size_t blocks)
     return std::min({arenaBytes / 80 / CItemStore::kBlockSlots + 1, blocks, size_t{24}});
 }
 
-// Arenas kept ready ahead of the items: the next one, made while the current one fills.
-constexpr size_t kArenasAhead = 1;
+// Bytes of arenas kept ready ahead of the items, at least the next arena: while the arenas were
+// small, the one made ahead was taken before the page thread had seen it was (the store then made
+// its own pages, most of its time in the first quarter of a large read). An eighth of what the
+// layer holds, up to two of the largest arenas: what is ready when the layer stops growing stays a
+// small share of it.
+size_t BytesAhead(size_t held) { return std::min(held / 8, size_t{8} << 20); }
 // Milliseconds without work after which the page thread waits to be woken.
 constexpr int kIdleLooks = 100;
 
@@ -103,7 +107,11 @@ struct CItemStore::PageFiller {
     // Under mutex: what is ready, in the order it is to be used, and what is wanted.
     std::deque<std::unique_ptr<Arena>> arenas;
     std::vector<std::unique_ptr<CItemSlot[]>> blocks;
-    size_t arenaBytes = 0;  // capacity of the arenas to make
+    // The store's count of arenas once it has taken the next one (0: none wanted yet); what is
+    // ready stands for the arenas from there on, in order.
+    size_t nextArena = 0;
+    size_t readyBytes = 0;  // of the arenas ready
+    size_t bytesAhead = 0;  // wanted ready
     size_t blocksWanted = 0;
     bool failed = false;  // out of memory: nothing more is made
     // The thread waits without a timeout, to be woken (once the layer has stopped growing).
@@ -123,7 +131,8 @@ struct CItemStore::PageFiller {
     }
     bool HasWork() const
     {
-        return !failed && (blocks.size() < blocksWanted || (arenaBytes != 0 && arenas.size() < kArenasAhead));
+        return !failed &&
+            (blocks.size() < blocksWanted || (nextArena != 0 && (arenas.empty() || readyBytes < bytesAhead)));
     }
     void Run()
     {
@@ -157,7 +166,7 @@ struct CItemStore::PageFiller {
                 }
                 continue;
             }
-            const size_t cap = arenaBytes;
+            const size_t cap = ArenaBytesAfter(nextArena + arenas.size());
             lock.unlock();
             std::unique_ptr<Arena> arena(new (std::nothrow) Arena);
             if (arena) {
@@ -173,10 +182,11 @@ struct CItemStore::PageFiller {
                 continue;
             }
             // Made for a size no longer wanted (the layer grew past it): dropped.
-            if (!made || cap != arenaBytes)
+            if (!made || cap < ArenaBytesAfter(nextArena))
                 continue;
             try {
                 arenas.push_back(std::move(arena));
+                readyBytes += cap;
             } catch (const std::bad_alloc&) {
                 failed = true;
             }
@@ -254,17 +264,22 @@ std::unique_ptr<CItemStore::Arena> CItemStore::TakeMadeArena(size_t cap)
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(f.mutex);
+        // Arenas of a size the layer has grown past are dropped; sizes never shrink.
+        while (!f.arenas.empty() && f.arenas.front()->capacity < cap) {
+            f.readyBytes -= f.arenas.front()->capacity;
+            f.arenas.pop_front();
+        }
         if (!f.arenas.empty() && f.arenas.front()->capacity == cap) {
+            f.readyBytes -= cap;
             made = std::move(f.arenas.front());
             f.arenas.pop_front();
         }
-        // What the arenas after this one take (no arena comes between).
-        const size_t next = ArenaBytesAfter(m_arenas.size() + 1);
-        if (next != f.arenaBytes) {
-            f.arenas.clear();
-            f.arenaBytes = next;
-        }
-        f.blocksWanted = BlocksAhead(next, m_blocks.size());
+        f.nextArena = m_arenas.size() + 1;
+        size_t held = cap;
+        for (const auto& a : m_arenas)
+            held += a->capacity;
+        f.bytesAhead = BytesAhead(held);
+        f.blocksWanted = BlocksAhead(std::max(f.bytesAhead, ArenaBytesAfter(f.nextArena)), m_blocks.size());
         wake = f.sleeping;
     }
     if (wake)
