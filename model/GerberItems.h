@@ -137,6 +137,10 @@ public:
 
     // Extents of the aperture in the main table moved to the location (zero box when undefined).
     TRct<int> GetApertureBox() const;
+    // How far the aperture's graphic grows the location each way in true-size extents; false
+    // when they are the location alone (a zero-size, undefined or missing aperture: the last
+    // logged here). The same for every flash of the code while its aperture stays as it is.
+    bool SizedHalves(int& halfWidth, int& halfHeight) const;
     TPt<int> GetApertureInsidePoint(CApertureList* table, int dcode) const;
 
     int GetPartId() const { return m_partId; }
