@@ -88,9 +88,9 @@ size_t BlocksAhead(size_t arenaBytes, size_t blocks)
 // Bytes of arenas kept ready ahead of the items, at least the next arena: while the arenas were
 // small, the one made ahead was taken before the page thread had seen it was (the store then made
 // its own pages, most of its time in the first quarter of a large read). An eighth of what the
-// layer holds, up to two of the largest arenas: what is ready when the layer stops growing stays a
+// layer holds, up to one of the largest arenas: what is ready when the layer stops growing stays a
 // small share of it.
-size_t BytesAhead(size_t held) { return std::min(held / 8, size_t{8} << 20); }
+size_t BytesAhead(size_t held) { return std::min(held / 8, size_t{4} << 20); }
 // Milliseconds without work after which the page thread waits to be woken.
 constexpr int kIdleLooks = 100;
 
