@@ -275,6 +275,8 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
     constexpr int kNoHalves = INT_MIN;
     int halvesD = kNoHalves;
     int halfW = 0, halfH = 0;
+    int drawD = kNoHalves, drawW = 0, drawH = 0;
+    bool drawGrows = false;
     size_t stored = 0;
     CDbItem* copies[64];
     bool selected[64];
@@ -402,6 +404,19 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
                 }
                 if (halvesD == d)
                     e.Inflate(halfW, halfH);
+            } else if (kind == ITEM_DRAW && trueSize) {
+                // The same for a stretch of draws.
+                const auto* draw = static_cast<const CDbDraw*>(copy);
+                e = draw->GetLineExtents();
+                if (!e.IsEmptyValue()) {
+                    const int d = draw->GetDCode();
+                    if (d != drawD) {
+                        drawD = d;
+                        drawGrows = draw->ApertureHalves(drawW, drawH);
+                    }
+                    if (drawGrows)
+                        e.Inflate(drawW, drawH);
+                }
             } else {
                 e = kind == ITEM_FLASH ? static_cast<const CDbFlash*>(copy)->CDbFlash::GetExtents()
                     : kind == ITEM_DRAW ? static_cast<const CDbDraw*>(copy)->CDbDraw::GetExtents()

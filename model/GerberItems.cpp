@@ -320,12 +320,21 @@ bool CDbDraw::IsEqual(const CDbItem& other) const
     return o && IsSameSegment(*o);
 }
 
-void CDbGerber::GrowByAperture(TRct<int>& r) const
+bool CDbGerber::ApertureHalves(int& halfWidth, int& halfHeight) const
 {
     CAperture* ap = GetItemAperture();
     if (!ap)
-        return;
-    r.Inflate(ap->GetWidth() / 2, ap->GetHeight() / 2);
+        return false;
+    halfWidth = ap->GetWidth() / 2;
+    halfHeight = ap->GetHeight() / 2;
+    return true;
+}
+
+void CDbGerber::GrowByAperture(TRct<int>& r) const
+{
+    int hw = 0, hh = 0;
+    if (ApertureHalves(hw, hh))
+        r.Inflate(hw, hh);
 }
 
 CDbItem* CDbDraw::Clone() const { return new (std::nothrow) CDbDraw(*this); }

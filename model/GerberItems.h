@@ -38,6 +38,9 @@ public:
     CAperture* GetItemAperture() const;
     // True when the D-code is defined in the item's list (hidden D-codes included).
     bool IsDCodeDefined() const;
+    // Half the aperture's width and height, by which true-size extents grow a line; false without
+    // an aperture. The same for every item of the code while its aperture stays as it is.
+    bool ApertureHalves(int& halfWidth, int& halfHeight) const;
 
 protected:
     // Grows the rectangle by half the aperture's width and height (as is without an aperture), in
