@@ -264,12 +264,14 @@ std::unique_ptr<CItemStore::Arena> CItemStore::TakeMadeArena(size_t cap)
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(f.mutex);
-        // Arenas of a size the layer has grown past are dropped; sizes never shrink.
-        while (!f.arenas.empty() && f.arenas.front()->capacity < cap) {
+        // Arenas of a size the layer has grown past are dropped; sizes never shrink. An arena
+        // sized for one large item is made here and leaves the ready ones be.
+        const bool usual = cap == ArenaBytesAfter(m_arenas.size());
+        while (usual && !f.arenas.empty() && f.arenas.front()->capacity < cap) {
             f.readyBytes -= f.arenas.front()->capacity;
             f.arenas.pop_front();
         }
-        if (!f.arenas.empty() && f.arenas.front()->capacity == cap) {
+        if (usual && !f.arenas.empty() && f.arenas.front()->capacity == cap) {
             f.readyBytes -= cap;
             made = std::move(f.arenas.front());
             f.arenas.pop_front();

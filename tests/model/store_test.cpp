@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 #include "FakeDesign.h"
@@ -399,6 +400,43 @@ TEST_F(StoreTest, LargeArenasKeepEveryItemWhileTheirPagesAreMade)
         }
         EXPECT_EQ(store.SlotAt(n), nullptr);
         // Freed while the newest arena may still be having its pages made.
+        store.Reset();
+        EXPECT_EQ(g_liveItems, 0);
+    }
+    EXPECT_EQ(g_liveItems, 0);
+}
+
+TEST_F(StoreTest, AnItemLargerThanTheArenasMadeAheadGetsOneOfItsOwn)
+{
+    // Past the arenas of 64 KB, which the page thread makes ahead: a 100 KB item takes an arena of
+    // its size, and the items after it go on into the arenas made ahead.
+    g_liveItems = 0;
+    {
+        CItemStore store;
+        store.InitArenas();
+        int n = 0;
+        for (; store.GetArenaCount() < 40; ++n) {
+            CCountedItem<200> it(n);
+            ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false)) << n;
+        }
+        const int arenas = store.GetArenaCount();
+        auto large = std::make_unique<CCountedItem<100000>>(n);
+        ASSERT_TRUE(store.Add(*large, nullptr, 0, 0, false));
+        large.reset();
+        const int largeAt = n++;
+        EXPECT_EQ(store.GetArenaCount(), arenas + 1);
+        for (; store.GetArenaCount() < arenas + 20; ++n) {
+            CCountedItem<200> it(n);
+            ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false)) << n;
+        }
+        EXPECT_EQ(g_liveItems, n);
+        for (int i = 0; i < n; ++i) {
+            const CDbItem* item = store.ItemAt(i);
+            ASSERT_NE(item, nullptr) << i;
+            EXPECT_EQ(i == largeAt ? static_cast<const CCountedItem<100000>*>(item)->m_tag
+                                   : static_cast<const CCountedItem<200>*>(item)->m_tag,
+                      i);
+        }
         store.Reset();
         EXPECT_EQ(g_liveItems, 0);
     }
