@@ -270,6 +270,13 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
         m_apertures->SetUseCountsChanged(true);
         uses = 0;
     };
+    // The last flash's code whose aperture grows it, and by how much (true-size extents).
+    const bool trueSize = GetTrueSizeExtents();
+    constexpr int kNoHalves = INT_MIN;
+    int halvesD = kNoHalves;
+    int halfW = 0, halfH = 0;
+    int drawD = kNoHalves, drawW = 0, drawH = 0;
+    bool drawGrows = false;
     size_t stored = 0;
     CDbItem* copies[64];
     bool selected[64];
@@ -382,9 +389,39 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
             else
                 static_cast<CDbArc*>(copy)->CDbArc::OnStored();
             // Made in place from the call: no second rectangle to end per item.
-            const TRct<int> e = kind == ITEM_FLASH ? static_cast<const CDbFlash*>(copy)->CDbFlash::GetExtents()
-                : kind == ITEM_DRAW                ? static_cast<const CDbDraw*>(copy)->CDbDraw::GetExtents()
-                                                   : static_cast<const CDbArc*>(copy)->CDbArc::GetExtents();
+            TRct<int> e;
+            if (kind == ITEM_FLASH && trueSize) {
+                // A stretch of one D-code grows each location by the same halves: the aperture is
+                // looked up once (it was most of the store's time for a layer of flashes).
+                const auto* flash = static_cast<const CDbFlash*>(copy);
+                const TPt<int> at = flash->CDbFlash::GetLocation();
+                e = TRct<int>(at.x, at.y, at.x, at.y);
+                const int d = flash->GetDCode();
+                if (d != halvesD) {
+                    halvesD = flash->SizedHalves(halfW, halfH) ? d : kNoHalves;
+                    if (halvesD == kNoHalves)
+                        halfW = halfH = 0;
+                }
+                if (halvesD == d)
+                    e.Inflate(halfW, halfH);
+            } else if (kind == ITEM_DRAW && trueSize) {
+                // The same for a stretch of draws.
+                const auto* draw = static_cast<const CDbDraw*>(copy);
+                e = draw->GetLineExtents();
+                if (!e.IsEmptyValue()) {
+                    const int d = draw->GetDCode();
+                    if (d != drawD) {
+                        drawD = d;
+                        drawGrows = draw->ApertureHalves(drawW, drawH);
+                    }
+                    if (drawGrows)
+                        e.Inflate(drawW, drawH);
+                }
+            } else {
+                e = kind == ITEM_FLASH ? static_cast<const CDbFlash*>(copy)->CDbFlash::GetExtents()
+                    : kind == ITEM_DRAW ? static_cast<const CDbDraw*>(copy)->CDbDraw::GetExtents()
+                                        : static_cast<const CDbArc*>(copy)->CDbArc::GetExtents();
+            }
             // The run's box in four integers: a rectangle object is packed and unpacked every item.
             if (!e.IsEmpty()) {
                 if (haveExtents) {

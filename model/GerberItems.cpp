@@ -143,30 +143,38 @@ bool CDbFlash::IsEqual(const CDbItem& other) const
     return o && o->m_loc == m_loc;
 }
 
-TRct<int> CDbFlash::SizedExtents() const
+bool CDbFlash::SizedHalves(int& halfWidth, int& halfHeight) const
 {
-    TRct<int> r(m_loc.x, m_loc.y, m_loc.x, m_loc.y);
+    // The location alone unless the code is defined with a picture.
     if (!IsDCodeDefined())
-        return r;
+        return false;
     CAperture* ap = GetItemAperture();
     // A zero-size aperture has no image, so its flash covers its location alone.
     if (ap && ap->GetWidth() == 0 && ap->GetHeight() == 0)
-        return r;
+        return false;
     // An undefined code without its stand-in picture flashes nothing either.
     if (ap && ap->GetShapeType() == ApShapeUndef && !ap->GetGraphic(true))
-        return r;
+        return false;
     if (!ap || !ap->GetGraphic(true)) {
         LogAssume("Bxdb", __LINE__);
-        return r;
+        return false;
     }
     const TRct<int>& g = ap->GetGraphicExtents();
     if (g.IsEmpty()) {
         LogAssume("Bxdb", __LINE__);
-        return r;
+        return false;
     }
-    const int hw = static_cast<int>((static_cast<long long>(g.x2) - g.x1) >> 1);
-    const int hh = static_cast<int>((static_cast<long long>(g.y2) - g.y1) >> 1);
-    r.Inflate(hw, hh);
+    halfWidth = static_cast<int>((static_cast<long long>(g.x2) - g.x1) >> 1);
+    halfHeight = static_cast<int>((static_cast<long long>(g.y2) - g.y1) >> 1);
+    return true;
+}
+
+TRct<int> CDbFlash::SizedExtents() const
+{
+    TRct<int> r(m_loc.x, m_loc.y, m_loc.x, m_loc.y);
+    int hw = 0, hh = 0;
+    if (SizedHalves(hw, hh))
+        r.Inflate(hw, hh);
     return r;
 }
 
@@ -312,12 +320,21 @@ bool CDbDraw::IsEqual(const CDbItem& other) const
     return o && IsSameSegment(*o);
 }
 
-void CDbGerber::GrowByAperture(TRct<int>& r) const
+bool CDbGerber::ApertureHalves(int& halfWidth, int& halfHeight) const
 {
     CAperture* ap = GetItemAperture();
     if (!ap)
-        return;
-    r.Inflate(ap->GetWidth() / 2, ap->GetHeight() / 2);
+        return false;
+    halfWidth = ap->GetWidth() / 2;
+    halfHeight = ap->GetHeight() / 2;
+    return true;
+}
+
+void CDbGerber::GrowByAperture(TRct<int>& r) const
+{
+    int hw = 0, hh = 0;
+    if (ApertureHalves(hw, hh))
+        r.Inflate(hw, hh);
 }
 
 CDbItem* CDbDraw::Clone() const { return new (std::nothrow) CDbDraw(*this); }

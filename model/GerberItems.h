@@ -38,6 +38,9 @@ public:
     CAperture* GetItemAperture() const;
     // True when the D-code is defined in the item's list (hidden D-codes included).
     bool IsDCodeDefined() const;
+    // Half the aperture's width and height, by which true-size extents grow a line; false without
+    // an aperture. The same for every item of the code while its aperture stays as it is.
+    bool ApertureHalves(int& halfWidth, int& halfHeight) const;
 
 protected:
     // Grows the rectangle by half the aperture's width and height (as is without an aperture), in
@@ -137,6 +140,10 @@ public:
 
     // Extents of the aperture in the main table moved to the location (zero box when undefined).
     TRct<int> GetApertureBox() const;
+    // How far the aperture's graphic grows the location each way in true-size extents; false
+    // when they are the location alone (a zero-size, undefined or missing aperture: the last
+    // logged here). The same for every flash of the code while its aperture stays as it is.
+    bool SizedHalves(int& halfWidth, int& halfHeight) const;
     TPt<int> GetApertureInsidePoint(CApertureList* table, int dcode) const;
 
     int GetPartId() const { return m_partId; }

@@ -11,7 +11,6 @@
 #include <new>
 #include <thread>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "appsvc/LogList.h"
@@ -39,52 +38,16 @@ size_t AlignUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
 const char kMemoryFailure[] = "Memory allocation failure.";
 
-constexpr size_t kLargeArena = size_t{1} << 20;
 // Arenas from this size on come from the page thread: a layer this large is likely to go on (the
 // items' own page faults in the smaller arenas before were a tenth of a large read's).
 constexpr size_t kMadeAheadArena = size_t{64} << 10;
 
-// The whole pages of an arena.
-bool ArenaPages(std::byte* data, size_t bytes, void*& at, size_t& length)
-{
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
-    if (end <= begin)
-        return false;
-    at = reinterpret_cast<void*>(begin);
-    length = end - begin;
-    return true;
-}
-
-// Arenas from this size on start at a huge page's boundary and fill whole huge pages: a large read
-// is then a fault every 2 MB instead of every page (unaligned, only the huge pages that happened to
-// lie wholly inside an arena were given, about a fifth of a large layer's).
-constexpr size_t kHugePage = size_t{2} << 20;
-
 // An arena's bytes, not cleared (every item is constructed in place before anything reads it);
-// null when out of memory.
-std::byte* NewArenaBytes(size_t cap)
-{
-    if (cap >= kHugePage)
-        return static_cast<std::byte*>(std::aligned_alloc(kHugePage, (cap + kHugePage - 1) & ~(kHugePage - 1)));
-    return static_cast<std::byte*>(std::malloc(cap));
-}
-
-// A large arena is filled soon: its pages are asked for in huge pages where the system gives them.
-// Only advice: nothing changes when it is refused.
-void AdviseLargeArena(std::byte* data, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    void* at = nullptr;
-    size_t length = 0;
-    if (bytes >= kLargeArena && ArenaPages(data, bytes, at, length))
-        madvise(at, length, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
+// null when out of memory. Plain pages, not huge ones: on the virtual machines this runs on a huge
+// page that is not lying ready costs the host's clearing of 2 MB at 0.5 GB/s, six times slower
+// than the same memory taken a page at a time (and huge pages are ready only when huge pages were
+// freed just before).
+std::byte* NewArenaBytes(size_t cap) { return static_cast<std::byte*>(std::malloc(cap)); }
 
 // Makes the arena's pages from its start, a chunk at a time, until `stop` (false then), by writing
 // a byte of each from this thread. Not with MADV_POPULATE_WRITE: it holds the process's memory map
@@ -122,8 +85,12 @@ size_t BlocksAhead(size_t arenaBytes, size_t blocks)
     return std::min({arenaBytes / 80 / CItemStore::kBlockSlots + 1, blocks, size_t{24}});
 }
 
-// Arenas kept ready ahead of the items: the next one, made while the current one fills.
-constexpr size_t kArenasAhead = 1;
+// Bytes of arenas kept ready ahead of the items, at least the next arena: while the arenas were
+// small, the one made ahead was taken before the page thread had seen it was (the store then made
+// its own pages, most of its time in the first quarter of a large read). An eighth of what the
+// layer holds, up to one of the largest arenas: what is ready when the layer stops growing stays a
+// small share of it.
+size_t BytesAhead(size_t held) { return std::min(held / 8, size_t{4} << 20); }
 // Milliseconds without work after which the page thread waits to be woken.
 constexpr int kIdleLooks = 100;
 
@@ -140,7 +107,11 @@ struct CItemStore::PageFiller {
     // Under mutex: what is ready, in the order it is to be used, and what is wanted.
     std::deque<std::unique_ptr<Arena>> arenas;
     std::vector<std::unique_ptr<CItemSlot[]>> blocks;
-    size_t arenaBytes = 0;  // capacity of the arenas to make
+    // The store's count of arenas once it has taken the next one (0: none wanted yet); what is
+    // ready stands for the arenas from there on, in order.
+    size_t nextArena = 0;
+    size_t readyBytes = 0;  // of the arenas ready
+    size_t bytesAhead = 0;  // wanted ready
     size_t blocksWanted = 0;
     bool failed = false;  // out of memory: nothing more is made
     // The thread waits without a timeout, to be woken (once the layer has stopped growing).
@@ -160,7 +131,8 @@ struct CItemStore::PageFiller {
     }
     bool HasWork() const
     {
-        return !failed && (blocks.size() < blocksWanted || (arenaBytes != 0 && arenas.size() < kArenasAhead));
+        return !failed &&
+            (blocks.size() < blocksWanted || (nextArena != 0 && (arenas.empty() || readyBytes < bytesAhead)));
     }
     void Run()
     {
@@ -194,7 +166,7 @@ struct CItemStore::PageFiller {
                 }
                 continue;
             }
-            const size_t cap = arenaBytes;
+            const size_t cap = ArenaBytesAfter(nextArena + arenas.size());
             lock.unlock();
             std::unique_ptr<Arena> arena(new (std::nothrow) Arena);
             if (arena) {
@@ -202,20 +174,19 @@ struct CItemStore::PageFiller {
                 arena->capacity = static_cast<uint32_t>(cap);
             }
             bool made = false;
-            if (arena && arena->data) {
-                AdviseLargeArena(arena->data.get(), cap);
+            if (arena && arena->data)
                 made = MakeArenaPages(arena->data.get(), cap, stop);
-            }
             lock.lock();
             if (!arena || !arena->data) {
                 failed = true;
                 continue;
             }
             // Made for a size no longer wanted (the layer grew past it): dropped.
-            if (!made || cap != arenaBytes)
+            if (!made || cap < ArenaBytesAfter(nextArena))
                 continue;
             try {
                 arenas.push_back(std::move(arena));
+                readyBytes += cap;
             } catch (const std::bad_alloc&) {
                 failed = true;
             }
@@ -293,17 +264,24 @@ std::unique_ptr<CItemStore::Arena> CItemStore::TakeMadeArena(size_t cap)
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(f.mutex);
-        if (!f.arenas.empty() && f.arenas.front()->capacity == cap) {
+        // Arenas of a size the layer has grown past are dropped; sizes never shrink. An arena
+        // sized for one large item is made here and leaves the ready ones be.
+        const bool usual = cap == ArenaBytesAfter(m_arenas.size());
+        while (usual && !f.arenas.empty() && f.arenas.front()->capacity < cap) {
+            f.readyBytes -= f.arenas.front()->capacity;
+            f.arenas.pop_front();
+        }
+        if (usual && !f.arenas.empty() && f.arenas.front()->capacity == cap) {
+            f.readyBytes -= cap;
             made = std::move(f.arenas.front());
             f.arenas.pop_front();
         }
-        // What the arenas after this one take (no arena comes between).
-        const size_t next = ArenaBytesAfter(m_arenas.size() + 1);
-        if (next != f.arenaBytes) {
-            f.arenas.clear();
-            f.arenaBytes = next;
-        }
-        f.blocksWanted = BlocksAhead(next, m_blocks.size());
+        f.nextArena = m_arenas.size() + 1;
+        size_t held = cap;
+        for (const auto& a : m_arenas)
+            held += a->capacity;
+        f.bytesAhead = BytesAhead(held);
+        f.blocksWanted = BlocksAhead(std::max(f.bytesAhead, ArenaBytesAfter(f.nextArena)), m_blocks.size());
         wake = f.sleeping;
     }
     if (wake)
@@ -325,7 +303,6 @@ bool CItemStore::NewArena(size_t minBytes)
         if (!arena->data)
             return false;
         arena->capacity = static_cast<uint32_t>(cap);
-        AdviseLargeArena(arena->data.get(), cap);
     }
     try {
         m_arenas.push_back(std::move(arena));

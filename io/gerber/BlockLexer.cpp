@@ -20,7 +20,9 @@ using rdnum::ReadCode;
 // Batches in flight bound the lexer's lead and its memory (about 10 MB); enough of them that a
 // busy machine pausing the cutter or the scanner seldom leaves the reader waiting.
 constexpr size_t kBatches = 12;
-constexpr size_t kBatchBlocks = 4096;
+// The most blocks a batch takes, reached from 84 MB of file on: on a large layer fewer, larger
+// batches cost the reader less in hand-overs (4096 took a tenth more of its time, 1024 half more).
+constexpr size_t kBatchBlocks = 8192;
 // The first batch is small: the reader waits for it to be cut and scanned before it can start.
 constexpr size_t kFirstBatchBlocks = 256;
 constexpr size_t kBatchTextPerBlock = 64;

@@ -128,6 +128,60 @@ TEST_F(LayerTest, ARunStoresWhatTheSingleAddsStore)
     EXPECT_EQ(StringPtr(runLayer->GetItem(1)->GetUserData()), std::string("run item"));
 }
 
+TEST_F(LayerTest, ARunHasTheExtentsOfItsItemsOneByOne)
+{
+    // True-size extents: each flash or draw grown by its aperture, looked up once for a stretch of
+    // one code.
+    SetTrueSizeExtents(true);
+    CLayerTable* t = NewTable();
+    ASSERT_TRUE(Apertures().SetShape(10, ApShapeRound, 1000, 1000, 0, -1));
+    ASSERT_TRUE(Apertures().SetShape(11, ApShapeRectangle, 4000, 600, 0, -1));
+    ASSERT_TRUE(Apertures().SetShape(12, ApShapeRound, 0, 0, 0, -1));  // no image: the location alone
+    struct Case {
+        const char* name;
+        std::vector<int> codes;
+        const char* kinds;  // F flash, D draw, one for each code
+    } cases[] = {
+        {"one code", {10, 10, 10}, "FFF"},
+        {"a stretch each", {10, 10, 11, 11, 12, 12}, "FFFFFF"},
+        {"codes in turn", {11, 10, 11, 12, 10, 12, 11}, "FFFFFFF"},
+        {"no image between", {12, 11, 12, 11}, "FFFF"},
+        {"undefined code", {10, 5000, 5000, 10}, "FFFF"},
+        {"draws of a stretch each", {10, 10, 11, 11, 12}, "DDDDD"},
+        {"draws and flashes in turn", {11, 11, 10, 10, 11, 12, 12}, "FDFDDFD"},
+        {"draws of an undefined code", {11, 6000, 6000, 11}, "DDDD"},
+    };
+    int layer = 0;
+    for (const Case& c : cases) {
+        std::vector<tagRUNITEM> run(c.codes.size());
+        for (size_t i = 0; i < run.size(); ++i) {
+            run[i].type = c.kinds[i] == 'D' ? ITEM_DRAW : ITEM_FLASH;
+            run[i].start = TPt<int>(static_cast<int>(i) * -3000, 800);
+            run[i].end = TPt<int>(static_cast<int>(i) * 7000 - 9000, static_cast<int>(i % 3) * 5000);
+            run[i].dcode = c.codes[i];
+        }
+        CLayer* single = t->GetLayer(layer++);
+        for (const tagRUNITEM& r : run) {
+            if (r.type == ITEM_DRAW)
+                ASSERT_TRUE(single->AddDraw(r.start, r.end, r.dcode, r.itemFlags, r.net, r.userData, false)) << c.name;
+            else
+                ASSERT_TRUE(single->AddFlash(r.end, r.dcode, r.itemFlags, r.net, r.userData, false)) << c.name;
+        }
+        CLayer* runLayer = t->GetLayer(layer++);
+        ASSERT_TRUE(runLayer->AddRun(run.data(), run.size())) << c.name;
+        TRct<int> items = TRct<int>::Empty();
+        for (int64_t i = 0; i < single->GetSlotCount(); ++i) {
+            const TRct<int> e = single->GetItem(static_cast<int>(i))->GetExtents();
+            EXPECT_EQ(runLayer->GetItem(static_cast<int>(i))->GetExtents(), e) << c.name << " " << i;
+            items.Union(e);
+        }
+        EXPECT_EQ(runLayer->GetExtents(false), single->GetExtents(false)) << c.name;
+        EXPECT_EQ(runLayer->GetExtents(false), items) << c.name;
+    }
+    // The round aperture's flash is grown by its radius, the zero-size one's is its location.
+    EXPECT_EQ(t->GetLayer(1)->GetExtents(false), TRct<int>(-9500, -500, 5500, 10500));
+}
+
 TEST_F(LayerTest, ARunThatFillsTheStoreKeepsWhatItStoredAndFails)
 {
     CLayerTable* t = NewTable();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 #include "FakeDesign.h"
@@ -405,11 +406,47 @@ TEST_F(StoreTest, LargeArenasKeepEveryItemWhileTheirPagesAreMade)
     EXPECT_EQ(g_liveItems, 0);
 }
 
-TEST_F(StoreTest, ArenasOfTwoMegabytesAndMoreStartOnAHugePageBoundary)
+TEST_F(StoreTest, AnItemLargerThanTheArenasMadeAheadGetsOneOfItsOwn)
 {
-    // The first item of each new arena lies at its start: from the 2 MB arenas on, at a multiple of
-    // 2 MB, so the arena fills whole huge pages. Every item stays intact all the same.
-    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    // Past the arenas of 64 KB, which the page thread makes ahead: a 100 KB item takes an arena of
+    // its size, and the items after it go on into the arenas made ahead.
+    g_liveItems = 0;
+    {
+        CItemStore store;
+        store.InitArenas();
+        int n = 0;
+        for (; store.GetArenaCount() < 40; ++n) {
+            CCountedItem<200> it(n);
+            ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false)) << n;
+        }
+        const int arenas = store.GetArenaCount();
+        auto large = std::make_unique<CCountedItem<100000>>(n);
+        ASSERT_TRUE(store.Add(*large, nullptr, 0, 0, false));
+        large.reset();
+        const int largeAt = n++;
+        EXPECT_EQ(store.GetArenaCount(), arenas + 1);
+        for (; store.GetArenaCount() < arenas + 20; ++n) {
+            CCountedItem<200> it(n);
+            ASSERT_TRUE(store.Add(it, nullptr, 0, 0, false)) << n;
+        }
+        EXPECT_EQ(g_liveItems, n);
+        for (int i = 0; i < n; ++i) {
+            const CDbItem* item = store.ItemAt(i);
+            ASSERT_NE(item, nullptr) << i;
+            EXPECT_EQ(i == largeAt ? static_cast<const CCountedItem<100000>*>(item)->m_tag
+                                   : static_cast<const CCountedItem<200>*>(item)->m_tag,
+                      i);
+        }
+        store.Reset();
+        EXPECT_EQ(g_liveItems, 0);
+    }
+    EXPECT_EQ(g_liveItems, 0);
+}
+
+TEST_F(StoreTest, ItemsInArenasOfTwoMegabytesAndMoreStayIntact)
+{
+    // Items through the arenas up to the large ones, which the page thread makes ahead (several at
+    // a time while they are small): each stays intact, and a reset ends every one.
     g_liveItems = 0;
     {
         CItemStore store;
@@ -425,10 +462,8 @@ TEST_F(StoreTest, ArenasOfTwoMegabytesAndMoreStartOnAHugePageBoundary)
                 continue;
             arenas = store.GetArenaCount();
             // Arenas grow in steps of sixteen: index 112 on they hold 2 MB or more.
-            if (arenas > 112) {
-                EXPECT_EQ(reinterpret_cast<uintptr_t>(stored) % kHuge, 0u) << "arena " << arenas;
+            if (arenas > 112)
                 ++largeArenas;
-            }
         }
         EXPECT_EQ(g_liveItems, n);
         for (int i = 0; i < n; i += 997)
