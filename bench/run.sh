@@ -18,10 +18,11 @@
 # (cmake/code-order.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Peers the benchmarks compare with: Clipper (polygons) and gerbv (Gerber reading).
+# Peers the benchmarks compare with: Clipper (polygons) and gerbv (Gerber reading); lld links.
 need=()
 dpkg -s libpolyclipping-dev >/dev/null 2>&1 || need+=(libpolyclipping-dev)
 command -v gerbv >/dev/null 2>&1 || need+=(gerbv)
+command -v ld.lld >/dev/null 2>&1 || need+=(lld)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then apt-get install -y "${need[@]}"; else sudo apt-get install -y "${need[@]}"; fi
 fi
