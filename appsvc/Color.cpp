@@ -262,8 +262,13 @@ int CColorTable::Read(std::string_view text, const std::string& fileName)
 
 CColorTable& ProgramColors()
 {
-    static CSessionValue<CColorTable> table(SessionTier::AppServices, "app.colorTable");
-    return *table;
+    // Not a CSessionValue: that holds a second table as its default, and both are written when
+    // made. An empty table is all zeros, made at compile time, so its 48 KB stay unmapped until
+    // colours are read into it; a reset empties it again.
+    constinit static CColorTable table;
+    static const int reset = RegisterSessionReset(SessionTier::AppServices, "app.colorTable", [] { table = CColorTable(); });
+    (void)reset;
+    return table;
 }
 
 bool LoadColorTable()

@@ -36,6 +36,7 @@ function(px_library name type)
       # Nothing interposes the libraries' own functions: calls inside a library go direct,
       # not through its PLT.
       target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+      px_code_order(${name})
     endif()
   else()
     # Nothing written here yet: an interface target keeps the dependants linking.
@@ -217,4 +218,16 @@ function(px_tests folder)
   file(WRITE ${script}
     "if(${folder}_tests_TESTS)\n  set_tests_properties(\${${folder}_tests_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
+# The functions a Gerber read runs (cmake/code-order.txt, remade by scripts/code-order) first in the
+# target's text (the program, the shared libraries, the Gerber benchmarks), when linked by lld. The kernel maps the 64 KB around each fault in code, so the
+# few hundred KB a read runs, spread over every file's code, mapped nearly the whole text; placed
+# together they take a few such windows. Names the file lacks stay where they were.
+function(px_code_order target)
+  if(PRADELIX_LINKER STREQUAL "lld")
+    set(order ${CMAKE_SOURCE_DIR}/cmake/code-order.txt)
+    target_link_options(${target} PRIVATE -Wl,--symbol-ordering-file=${order} -Wl,--no-warn-symbol-ordering)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
+  endif()
 endfunction()

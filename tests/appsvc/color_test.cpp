@@ -50,6 +50,25 @@ TEST_F(ColorTest, RgbLinesFillTheTableInOrder)
     EXPECT_EQ(Table().IndexFromName(nullptr), 0);
 }
 
+TEST_F(ColorTest, ASessionResetEmptiesTheTableAndItFillsAgain)
+{
+    ASSERT_EQ(Read(kSmallTable), 0);
+    ASSERT_EQ(Table().IndexFromName("0x123456"), 7);  // a free entry defined by name
+    ResetSession();
+    for (int i : {0, 5, 7, kPaletteBase, kColorCount - 1}) {
+        const tagCOLORENTRY& e = Table().entries[static_cast<std::size_t>(i)];
+        EXPECT_FALSE(e.name) << i;
+        EXPECT_FALSE(e.defined) << i;
+        EXPECT_EQ(e.rgb, 0u) << i;
+    }
+    for (int slot : Table().palette)
+        EXPECT_EQ(slot, 0);
+    EXPECT_EQ(Table().IndexFromName("green"), 0);
+    EXPECT_EQ(Read(kSmallTable), 0);
+    EXPECT_EQ(Table().IndexFromName("green"), 1);
+    EXPECT_EQ(ColorName(5), "mid grey");
+}
+
 TEST_F(ColorTest, HexNamesFindPaletteCopiesFirstAndFillFreeEntries)
 {
     Read(std::string(kSmallTable) + "[Colors]\r\nred\r\n0x00ff00\r\n");
