@@ -295,13 +295,24 @@ const std::vector<tagTOOLBAR>& MainToolBars()
 
 const std::vector<tagBARSTATE>& DefaultBarLayout()
 {
+    // A bar of the standard buttons, as the program first shows it.
+    const auto Bar = [](int id, bool visible, int area, bool lineBreak) {
+        tagBARSTATE bar;
+        bar.id = id;
+        bar.visible = visible;
+        bar.area = area;
+        bar.lineBreak = lineBreak;
+        return bar;
+    };
     static const std::vector<tagBARSTATE> layout = {
-        {59392, true, 4, false},  {59399, true, 4, false},  {59397, true, 4, false},  {59398, true, 4, false},
-        {59400, true, 4, true},   {59410, true, 4, false},  {59411, true, 4, false},  {59416, true, 4, false},
-        {59407, true, 4, true},   {59405, true, 4, false},  {59409, true, 4, false},  {59415, true, 4, false},
-        {59396, true, 4, true},   {59406, true, 4, false},  {59408, true, 4, true},   {59417, true, 4, false},
-        {59418, true, 4, false},  {59412, false, 1, false}, {59413, false, 1, false}, {59402, false, 2, false},
-        {59403, false, 2, false}, {59414, false, 2, false},
+        Bar(59392, true, 4, false),  Bar(59399, true, 4, false),  Bar(59397, true, 4, false),
+        Bar(59398, true, 4, false),  Bar(59400, true, 4, true),   Bar(59410, true, 4, false),
+        Bar(59411, true, 4, false),  Bar(59416, true, 4, false),  Bar(59407, true, 4, true),
+        Bar(59405, true, 4, false),  Bar(59409, true, 4, false),  Bar(59415, true, 4, false),
+        Bar(59396, true, 4, true),   Bar(59406, true, 4, false),  Bar(59408, true, 4, true),
+        Bar(59417, true, 4, false),  Bar(59418, true, 4, false),  Bar(59412, false, 1, false),
+        Bar(59413, false, 1, false), Bar(59402, false, 2, false), Bar(59403, false, 2, false),
+        Bar(59414, false, 2, false),
     };
     return layout;
 }
@@ -332,10 +343,9 @@ bool IsButtonBar(int barId) { return barId != kLayerBarId && barId != kXyBarId; 
 std::vector<tagBUTTONGROUP> CustomizeButtonGroups()
 {
     static const std::map<std::string, int> subjects = {
-        {"Add", 59407},   {"Analysis", 59409}, {"Conversion", 59415},   {"Drawing", 59408},
-        {"Drilling", 59406}, {"Edit", 59399},  {"Main", 59392},         {"Query", 59398},
-        {"Redline", 59405}, {"Select Group", 59416}, {"Settings", 59400}, {"Stencil", 59417},
-        {"Tools", 59396},  {"View", 59397},   {"Parts", 59418},
+        {"Add", 59407},      {"Analysis", 59409}, {"Conversion", 59415}, {"Drawing", 59408}, {"Drilling", 59406},
+        {"Edit", 59399},     {"Main", 59392},     {"Query", 59398},      {"Redline", 59405}, {"Select Group", 59416},
+        {"Settings", 59400}, {"Stencil", 59417},  {"Tools", 59396},      {"View", 59397},    {"Parts", 59418},
     };
     std::vector<tagBUTTONGROUP> groups;
     for (const std::string& name : CustomizeGroupNames()) {

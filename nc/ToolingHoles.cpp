@@ -119,7 +119,7 @@ bool AddToolingHole(CLayer& layer, const TPt<int>& point, int tool, int maskClea
             if (dcode < 0)
                 return false;
         }
-        if (!other->AddFlash(point, dcode, other->Type == LT_PLANE_POS ? IF_CLEAR : 0, 0, 0, true))
+        if (!other->AddFlash(point, dcode, other->Type == LT_PLANE_POS ? static_cast<int>(IF_CLEAR) : 0, 0, 0, true))
             return false;
     }
     return true;
