@@ -118,12 +118,18 @@ struct tagLEXBATCH {
     // What the cutter found of each block, kept small (the scanner copies it into the block's
     // record): writing the large records from the cutter's thread made it the slowest of all.
     struct Cut {
-        long long bytesRead;
         uint32_t offset;
         int line;
         uint8_t parameterMode;
     };
     std::vector<Cut> cuts;
+    // How far the source had been read, from the block of the index on: it changes only when the
+    // block reader takes more bytes, so it is kept once for the many blocks cut from them.
+    struct Read {
+        size_t from;
+        long long bytesRead;
+    };
+    std::vector<Read> reads;
     // Log lines of the block reader, each before the block of its index (count: after all).
     struct Line {
         size_t before;
