@@ -130,6 +130,11 @@ struct CAtomicFile::Blocks {
     // The handle writes past the page cache (set before the writing thread starts; only it writes
     // from then on).
     bool direct = false;
+    // The writing thread runs (under the lock), and is making a block ahead: the filler waits
+    // for that one rather than make one.
+    bool writing = false;
+    bool making = false;
+    bool noMemory = false;  // a block could not be made ahead: the filler makes its own
     std::thread thread;
 
     // A block to fill: a spare one, a new one while fewer than kStageBlocks exist, else the next
@@ -143,9 +148,14 @@ struct CAtomicFile::Blocks {
             if (!spare.empty()) {
                 char* b = spare.back();
                 spare.pop_back();
+                // The writing thread makes the next one while this one fills.
+                if (writerWaits && CanMakeAhead()) {
+                    g.unlock();
+                    changed.notify_all();
+                }
                 return b;
             }
-            if (owned.size() < kStageBlocks) {
+            if (!making && owned.size() < kStageBlocks) {
                 char* b = static_cast<char*>(std::aligned_alloc(kDirectAlign, kStageBlock));
                 if (b) {
                     owned.emplace_back(b, &std::free);
@@ -155,9 +165,40 @@ struct CAtomicFile::Blocks {
                     return nullptr;
             }
             fillerWaits = true;
-            changed.wait(g, [&] { return error || !spare.empty(); });
+            changed.wait(g, [&] { return error || !spare.empty() || (!making && owned.size() < kStageBlocks); });
             fillerWaits = false;
         }
+    }
+
+    // The writing thread makes the next block while none is spare, its pages touched, so that the
+    // filling thread does not take their first faults (12 of the 16 MB of fresh pages were in the
+    // caller's serial part). One ahead at most, and no more blocks than the filler would make.
+    // False when none is to be made.
+    bool CanMakeAhead() const
+    {
+        return writing && !noMemory && !stop && !error && !making && spare.empty() && owned.size() < kStageBlocks;
+    }
+    bool MakeAhead(std::unique_lock<std::mutex>& g)
+    {
+        if (!CanMakeAhead())
+            return false;
+        making = true;
+        g.unlock();
+        char* b = static_cast<char*>(std::aligned_alloc(kDirectAlign, kStageBlock));
+        if (b)
+            for (size_t at = 0; at < kStageBlock; at += kDirectAlign)
+                b[at] = 0;
+        g.lock();
+        making = false;
+        if (b) {
+            owned.emplace_back(b, &std::free);
+            spare.push_back(b);
+        } else {
+            noMemory = true;
+        }
+        if (fillerWaits)
+            changed.notify_all();
+        return b != nullptr;
     }
 
     // Writes `left` bytes at `at`, moving both on by what was written; the error of a failed
@@ -222,11 +263,18 @@ void CAtomicFile::Blocks::Run()
         Block b;
         {
             std::unique_lock<std::mutex> g(lock);
-            writerWaits = true;
-            changed.wait(g, [&] { return stop || !queue.empty(); });
-            writerWaits = false;
-            if (queue.empty())
-                return;
+            writing = true;
+            for (;;) {
+                if (MakeAhead(g))
+                    continue;
+                if (!queue.empty())
+                    break;
+                if (stop)
+                    return;
+                writerWaits = true;
+                changed.wait(g, [&] { return stop || !queue.empty() || CanMakeAhead(); });
+                writerWaits = false;
+            }
             b = queue.front();
             queue.pop_front();
         }
@@ -253,23 +301,27 @@ void CAtomicFile::Blocks::Run()
     }
 }
 
+void CAtomicFile::StartWriting()
+{
+    Blocks& d = *m_blocks;
+    d.started = true;
+    d.fd = m_fd;
+    // Only the writing thread writes from now on.
+    d.direct = SetDirect(m_fd, true);
+    try {
+        d.thread = std::thread([&d] { d.Run(); });
+    } catch (const std::system_error&) {
+    }
+}
+
 bool CAtomicFile::HandOffBlock()
 {
     Blocks& d = *m_blocks;
     const Blocks::Block b{m_stage, m_size - m_staged, m_staged};
     m_stage = nullptr;
     m_staged = 0;
-    if (!d.started) {
-        // The first full block: the writing thread starts.
-        d.started = true;
-        d.fd = m_fd;
-        // Only the writing thread writes from now on.
-        d.direct = SetDirect(m_fd, true);
-        try {
-            d.thread = std::thread([&d] { d.Run(); });
-        } catch (const std::system_error&) {
-        }
-    }
+    if (!d.started)
+        StartWriting();
     if (!d.thread.joinable()) {
         // No thread to be had: this one writes each block as it fills (still directly).
         d.error = d.WriteOut(b);
@@ -462,6 +514,10 @@ bool CAtomicFile::Write(const void* data, size_t size)
         m_size += n;
         p += n;
         size -= n;
+        // A first block three quarters full: the file takes a second one, which the writing
+        // thread, started now, makes while this one fills.
+        if (!m_blocks->started && m_staged >= kStageBlock / 4 * 3)
+            StartWriting();
         if (m_staged == kStageBlock && !HandOffBlock())
             return false;
     }

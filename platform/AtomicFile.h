@@ -44,6 +44,8 @@ private:
     bool WritePlain(const char* data, size_t size);
     // Passes the filled block to the writing thread; false when a write failed.
     bool HandOffBlock();
+    // Starts the thread that writes the blocks (and makes them ahead).
+    void StartWriting();
     // Writes what is still staged and ends the writing thread; the error of a failed write, else 0.
     int FinishBlocks();
 

@@ -380,10 +380,13 @@ void CBlockLexer::Scan()
             batch->xform = m_xform;
         }
         const tagCOORDKEY key = UnpackKey(m_key.load(std::memory_order_relaxed));
+        size_t read = 0;
         for (size_t i = 0; i < batch->count; ++i) {
             tagLEXEDBLOCK& rec = batch->blocks[i];
             const tagLEXBATCH::Cut& cut = batch->cuts[i];
-            rec.bytesRead = cut.bytesRead;
+            while (read + 1 < batch->reads.size() && batch->reads[read + 1].from <= i)
+                ++read;
+            rec.bytesRead = batch->reads.empty() ? 0 : batch->reads[read].bytesRead;
             rec.offset = cut.offset;
             rec.line = cut.line;
             rec.parameterMode = cut.parameterMode;
@@ -483,6 +486,7 @@ void CBlockLexer::CutBlocks()
         batch->text.clear();
         batch->text.reserve(m_batchText + 1024);
         batch->count = 0;
+        batch->reads.clear();
         batch->logs.clear();
         batch->end = false;
         batch->waits = false;
@@ -490,6 +494,11 @@ void CBlockLexer::CutBlocks()
         batch->error = nullptr;
         bool wait = false;
         size_t start = 0;
+        const auto noteRead = [&](size_t block) {
+            const long long bytesRead = m_bytesRead();
+            if (batch->reads.empty() || batch->reads.back().bytesRead != bytesRead)
+                batch->reads.push_back({block, bytesRead});
+        };
         try {
             while (batch->count < blocks && batch->text.size() < m_batchText) {
                 start = batch->text.size();
@@ -503,10 +512,10 @@ void CBlockLexer::CutBlocks()
                 const size_t plain =
                     m_blocks.CutPlainBlocks(batch->text, most, m_batchText - start, plainStarts, plainLines);
                 if (plain) {
-                    const long long bytesRead = m_bytesRead();
+                    noteRead(batch->count);
                     tagLEXBATCH::Cut* cut = batch->cuts.data() + batch->count;
                     for (size_t i = 0; i < plain; ++i)
-                        cut[i] = {bytesRead, static_cast<uint32_t>(plainStarts[i]), plainLines[i], 0};
+                        cut[i] = {static_cast<uint32_t>(plainStarts[i]), plainLines[i], 0};
                     batch->count += plain;
                     continue;
                 }
@@ -529,7 +538,7 @@ void CBlockLexer::CutBlocks()
                 rec.offset = static_cast<uint32_t>(start + skip);
                 rec.line = m_blocks.Line();
                 rec.parameterMode = static_cast<uint8_t>(m_blocks.ParameterMode());
-                rec.bytesRead = m_bytesRead();
+                noteRead(batch->count - 1);
                 const char* b = batch->text.c_str() + rec.offset;
                 if (!*b)
                     continue;

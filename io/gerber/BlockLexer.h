@@ -63,21 +63,23 @@ struct tagCOORDXFORM {
 // Letters a block's coordinates use, in the order of tagBLOCKSCAN::at.
 enum { kScanX, kScanY, kScanI, kScanJ, kScanAxes };
 
+// The fields the reader's short ways read for every block come first, with the record's own in
+// tagLEXEDBLOCK: a block's record is read in two cache lines, not three.
 struct tagBLOCKSCAN {
     // The last X, Y, I and J of the block (offsets from its start, -1 when absent), each field read
-    // with `key`: its value before units and its kCoord status.
+    // with `key`: its value before units in `value` and its kCoord status in `status`.
     int32_t at[kScanAxes] = {-1, -1, -1, -1};
+    tagCOORDKEY key;
+    // Placed with `xform` (usual, every field read without a status): per axis (after the swap)
+    // the coordinate in database units, in millimetres, and before the image scale.
+    int32_t pt[2] = {0, 0};
+    const tagCOORDXFORM* xform = nullptr;
+    double mm[2] = {0, 0};
+    double unrotated[2] = {0, 0};
     double value[kScanAxes] = {};
     uint8_t status[kScanAxes] = {};
     // The number after the block's first D, -1 when there is none.
     int32_t dCode = -1;
-    tagCOORDKEY key;
-    // Placed with `xform` (usual, every field read without a status): per axis (after the swap)
-    // the coordinate in millimetres, before the image scale, and in database units.
-    const tagCOORDXFORM* xform = nullptr;
-    double mm[2] = {0, 0};
-    double unrotated[2] = {0, 0};
-    int32_t pt[2] = {0, 0};
     // An arc's quick block (tagLEXEDBLOCK::quick) has its I and J placed too, ijPlaced when each
     // was read without a status and the arc is not flat: the offsets in database units, per axis
     // after the swap. Not set for other blocks.
@@ -93,18 +95,18 @@ constexpr uint8_t kQuickArc = 4;
 
 // One block as the lexer hands it on.
 struct tagLEXEDBLOCK {
-    long long bytesRead = 0;
-    uint32_t offset = 0;  // of the block's text (sequence number skipped) in the batch
-    int line = 0;          // the block reader's line count after the block
-    uint8_t parameterMode = 0;  // the block reader's parameter mode after the block
-    bool scanned = false;
     // Its D code (1-3) when the block is only placed X and Y with D01, D02 or D03 (no G code, no
     // I or J): in the usual modal state the reader takes such blocks in a short way. kQuickArc for
     // an arc's block (placed X and Y, I and J, D01, after G02 or G03 at most, arcG telling which
     // or 0). 0 otherwise.
     uint8_t quick = 0;
     uint8_t arcG = 0;
+    uint8_t parameterMode = 0;  // the block reader's parameter mode after the block
+    bool scanned = false;
+    int line = 0;  // the block reader's line count after the block
     tagBLOCKSCAN scan;
+    uint32_t offset = 0;  // of the block's text (sequence number skipped) in the batch
+    long long bytesRead = 0;
 };
 
 struct tagLEXBATCH {
@@ -116,12 +118,18 @@ struct tagLEXBATCH {
     // What the cutter found of each block, kept small (the scanner copies it into the block's
     // record): writing the large records from the cutter's thread made it the slowest of all.
     struct Cut {
-        long long bytesRead;
         uint32_t offset;
         int line;
         uint8_t parameterMode;
     };
     std::vector<Cut> cuts;
+    // How far the source had been read, from the block of the index on: it changes only when the
+    // block reader takes more bytes, so it is kept once for the many blocks cut from them.
+    struct Read {
+        size_t from;
+        long long bytesRead;
+    };
+    std::vector<Read> reads;
     // Log lines of the block reader, each before the block of its index (count: after all).
     struct Line {
         size_t before;

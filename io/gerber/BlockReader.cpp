@@ -1,6 +1,7 @@
 #include "io/gerber/BlockReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -105,23 +106,35 @@ std::size_t SkipSequenceNumber(std::string_view block)
     return i;
 }
 
+#if defined(__SSE2__)
+// The special bytes of the sixteen at p as bits: those up to the space, DEL, '*', '$' and '%'.
+[[gnu::always_inline]] inline unsigned SpecialBits16(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Bytes up to 0x20 are those the unsigned minimum with 0x20 leaves as they are; '$' and '%'
+    // the two that give '%' with their lowest bit set.
+    __m128i special = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8('%')));
+    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7f)),
+                                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('*'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+
+// The same for the 64 bytes at p.
+[[gnu::always_inline]] inline uint64_t SpecialBits64(const char* p)
+{
+    return static_cast<uint64_t>(SpecialBits16(p)) | (static_cast<uint64_t>(SpecialBits16(p + 16)) << 16) |
+        (static_cast<uint64_t>(SpecialBits16(p + 32)) << 32) | (static_cast<uint64_t>(SpecialBits16(p + 48)) << 48);
+}
+#endif
+
 // Sixteen at a time where the processor can: cutting the blocks is the lexer's one serial step.
 std::size_t PlainRunEnd(const char* buf, std::size_t from, std::size_t len)
 {
 #if defined(__SSE2__)
-    const __m128i control = _mm_set1_epi8(0x1f);
-    const __m128i del = _mm_set1_epi8(0x7f), space = _mm_set1_epi8(' '), star = _mm_set1_epi8('*');
-    const __m128i dollar = _mm_set1_epi8('$'), percent = _mm_set1_epi8('%');
-    for (; from + 16 <= len; from += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + from));
-        // Bytes up to 0x1f are those the unsigned minimum with 0x1f leaves as they are.
-        __m128i special = _mm_cmpeq_epi8(_mm_min_epu8(v, control), v);
-        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, space)));
-        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, star), _mm_cmpeq_epi8(v, dollar)));
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(v, percent));
-        if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special)))
+    for (; from + 16 <= len; from += 16)
+        if (const unsigned mask = SpecialBits16(buf + from))
             return from + static_cast<std::size_t>(__builtin_ctz(mask));
-    }
 #endif
     while (from < len && kClasses.c[static_cast<unsigned char>(buf[from])] == kPlain)
         ++from;
@@ -277,12 +290,34 @@ std::size_t CGerberBlockReader::CutPlainBlocks(std::string& text, std::size_t ma
     std::size_t count = 0;
     std::size_t stars[kMostPlainBlocks];
     maxBlocks = std::min(maxBlocks, kMostPlainBlocks);
+    // The special bytes of 64 at a time, each byte looked at once: a block is shorter than that,
+    // and finding each one's end on its own went over the bytes after it again.
+    std::size_t maskAt = 0, maskEnd = 0;
+    uint64_t mask = 0;
+    const auto runEnd = [&](std::size_t p) {
+#if defined(__SSE2__)
+        for (;;) {
+            if (p >= maskEnd) {
+                if (p + 64 > len)
+                    return PlainRunEnd(buf, p, len);
+                maskAt = p;
+                maskEnd = p + 64;
+                mask = SpecialBits64(buf + p);
+            }
+            if (const uint64_t m = mask >> (p - maskAt))
+                return p + static_cast<std::size_t>(__builtin_ctzll(m));
+            p = maskEnd;
+        }
+#else
+        return PlainRunEnd(buf, p, len);
+#endif
+    };
     while (count < maxBlocks) {
         std::size_t p = end;
         int line = endLine;
         for (; p < len && (buf[p] == '\n' || buf[p] == '\r'); ++p)
             line += buf[p] == '\n';
-        const std::size_t run = PlainRunEnd(buf, p, len);
+        const std::size_t run = runEnd(p);
         if (run == p || run >= len || buf[run] != '*' || buf[p] == 'N' ||
             (run - p >= 2 && IsAsciiLetter(buf[p]) && IsAsciiLetter(buf[p + 1])))
             break;

@@ -379,7 +379,7 @@ TEST_F(BlockReaderTest, PlainBlocksCutTogetherAsOneAtATime)
 {
     // Read a byte at a time, every block is built character by character: cut in runs from the
     // whole text, the blocks, the line count after each and the parameter mode must be the same.
-    const char* cases[] = {
+    std::vector<std::string> cases = {
         "X1Y1D02*\nX2Y2D01*\nX3Y3D03*\n",
         "G04 head*\n%FSLAX24Y24*%\r\nX1Y2D03*\r\n\r\nX3Y4D01*\nM02*\n",
         "X1D01**\n*X2D02*\nIPPOS*\nX3D03*N10X4D01*NX5*\n",
@@ -388,7 +388,23 @@ TEST_F(BlockReaderTest, PlainBlocksCutTogetherAsOneAtATime)
         "X1D03*\nX2D03*\x1aX3D03*",
         "%ADD10C,0.01*ADD11R,1X2*%\nX1D03*\n\n\n\nX2D03*\r",
     };
-    for (const char* text : cases) {
+    // Blocks of every length up to past 64 bytes, so that their ends fall at each place of the
+    // bytes the cutter looks at together, plain and with a byte that needs a decision (or a high
+    // byte, which does not) at each place within them.
+    for (const char* odd : {"", " ", "$", "%", "\x7f", "\x01", "\t", "\x80", "\xff", "\r"}) {
+        std::string text;
+        for (int length = 1; length <= 90; ++length) {
+            std::string block = "X";
+            for (int i = 1; i < length; ++i)
+                block += static_cast<char>('0' + i % 10);
+            if (*odd)
+                block.insert(static_cast<size_t>(length * 7 % (length + 1)), odd);
+            text += block + (length % 3 ? "*\n" : "*\r\n");
+        }
+        cases.push_back(text);
+    }
+    for (const std::string& each : cases) {
+        const char* text = each.c_str();
         struct Cut {
             std::string block;
             int line;

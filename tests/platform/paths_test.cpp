@@ -253,8 +253,9 @@ TEST_F(TempDirTest, AtomicWriterFailingPartWayThroughALargeFileKeepsTheOldOne)
 TEST_F(TempDirTest, AtomicWriterKeepsEveryByteAcrossItsBlocks)
 {
     // Sizes about the first megabyte written at once, the 4 MB blocks staged past it (written
-    // directly, an end that is no whole page through the page cache) and pages, written in pieces
-    // that fall across them.
+    // directly, an end that is no whole page through the page cache), the point in the first block
+    // where the writing thread starts and makes the next block ahead, and pages, written in
+    // pieces that fall across them.
     struct Case {
         size_t size;
         size_t piece;
@@ -268,6 +269,9 @@ TEST_F(TempDirTest, AtomicWriterKeepsEveryByteAcrossItsBlocks)
         {1u << 20, 1u << 20},
         {(1u << 20) + 1, 7777},
         {(3u << 20) + 4097, 3u << 20},
+        {(4u << 20) - 1, 1u << 20},
+        {4u << 20, 1u << 18},
+        {(4u << 20) + 1, 4u << 20},
         {(9u << 20) + 12345, 333333},
         {5u << 20, 1u << 20},
         {(5u << 20) + 4096, 1u << 19},
