@@ -69,12 +69,14 @@ bool MakeArenaPages(std::byte* data, size_t bytes, const std::atomic<bool>& stop
 }
 
 // The capacity of the arena that comes after `arenas` of them: a small layer keeps small arenas; a
-// large one takes fewer, larger ones (up to 256 times the first), so a big read is not a malloc
-// every few hundred items. Sixteen of each size: the arena being filled and the one made ahead
-// stay a small share of what the layer holds when it stops growing.
+// large one takes fewer, larger ones (up to 64 times the first, 1 MB), so a big read is not a
+// malloc every few hundred items. Sixteen of each size: the arena being filled and the one made
+// ahead stay a small share of what the layer holds when it stops growing. No larger: the bytes
+// made ahead (up to 4 MB) are then several arenas, made side by side by the page threads.
+constexpr size_t kLargestArenaShift = 6;
 size_t ArenaBytesAfter(size_t arenas)
 {
-    return static_cast<size_t>(CItemStore::kArenaBytes) << std::min<size_t>(arenas / 16, 8);
+    return static_cast<size_t>(CItemStore::kArenaBytes) << std::min<size_t>(arenas / 16, kLargestArenaShift);
 }
 
 // Slot blocks kept ahead: about as many as the next arena's items need (a drawn item takes 80
@@ -91,17 +93,27 @@ size_t BlocksAhead(size_t arenaBytes, size_t blocks)
 // layer holds, up to one of the largest arenas: what is ready when the layer stops growing stays a
 // small share of it.
 size_t BytesAhead(size_t held) { return std::min(held / 8, size_t{4} << 20); }
-// Milliseconds without work after which the page thread waits to be woken.
+// Milliseconds without work after which a page thread waits to be woken.
 constexpr int kIdleLooks = 100;
+
+// Threads making pages: one could not keep ahead of a large read's items (a page fault costs
+// about a microsecond here, and the items come at about 2 GB/s), so the items took faults of their
+// own. Faults in different arenas go on side by side (each fault takes only its own mapping's
+// lock). Fewer on a small machine, where they would take the reading threads' cores.
+unsigned PageThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores >= 8 ? 3u : (cores >= 4 ? 2u : 1u);
+}
 
 }  // namespace
 
-// One lasting thread makes pages ahead of the items once a layer is large: the next arenas, wholly
-// made, and slot blocks (left to the adding thread, making their fresh pages was most of a
-// large read). The adding thread takes only what is done and never waits for the thread: when
-// nothing is ready it makes its own, as without the thread.
+// Lasting threads make pages ahead of the items once a layer is large: the next arenas, wholly
+// made, each by one thread, and slot blocks (left to the adding thread, making their fresh pages
+// was most of a large read). The adding thread takes only what is done and never waits for the
+// threads: when nothing is ready it makes its own, as without them.
 struct CItemStore::PageFiller {
-    std::thread thread;
+    std::vector<std::thread> threads;
     std::mutex mutex;
     std::condition_variable wake;
     // Under mutex: what is ready, in the order it is to be used, and what is wanted.
@@ -113,9 +125,13 @@ struct CItemStore::PageFiller {
     size_t readyBytes = 0;  // of the arenas ready
     size_t bytesAhead = 0;  // wanted ready
     size_t blocksWanted = 0;
+    // Being made by a thread, not yet ready: counted as ready in what is still wanted.
+    size_t arenasMaking = 0;
+    size_t bytesMaking = 0;
+    size_t blocksMaking = 0;
     bool failed = false;  // out of memory: nothing more is made
-    // The thread waits without a timeout, to be woken (once the layer has stopped growing).
-    bool sleeping = false;
+    // Threads waiting without a timeout, to be woken (once the layer has stopped growing).
+    unsigned sleeping = 0;
     // Set, also under mutex, when the store goes: the thread ends within a chunk of pages.
     std::atomic<bool> stop{false};
 
@@ -125,14 +141,27 @@ struct CItemStore::PageFiller {
             std::lock_guard<std::mutex> lock(mutex);
             stop.store(true, std::memory_order_relaxed);
         }
-        wake.notify_one();
-        if (thread.joinable())
-            thread.join();
+        wake.notify_all();
+        for (std::thread& t : threads)
+            if (t.joinable())
+                t.join();
     }
+    bool BlocksWanted() const { return blocks.size() + blocksMaking < blocksWanted; }
     bool HasWork() const
     {
         return !failed &&
-            (blocks.size() < blocksWanted || (nextArena != 0 && (arenas.empty() || readyBytes < bytesAhead)));
+            (BlocksWanted() ||
+             (nextArena != 0 &&
+              ((arenas.empty() && arenasMaking == 0) || readyBytes + bytesMaking < bytesAhead)));
+    }
+    // Ready arenas stay in the order of their sizes, which never shrink: one made beside a larger
+    // one may be done after it.
+    void AddReady(std::unique_ptr<Arena> arena)
+    {
+        auto at = arenas.end();
+        while (at != arenas.begin() && (*(at - 1))->capacity > arena->capacity)
+            --at;
+        arenas.insert(at, std::move(arena));
     }
     void Run()
     {
@@ -144,17 +173,19 @@ struct CItemStore::PageFiller {
             for (int idle = 0; !done() && idle < kIdleLooks; ++idle)
                 wake.wait_for(lock, std::chrono::milliseconds(1));
             if (!done()) {
-                sleeping = true;
+                ++sleeping;
                 wake.wait(lock, done);
-                sleeping = false;
+                --sleeping;
             }
             if (stop.load(std::memory_order_relaxed))
                 return;
             // The blocks first: the current arena's items need them sooner.
-            if (blocks.size() < blocksWanted) {
+            if (BlocksWanted()) {
+                ++blocksMaking;
                 lock.unlock();
                 std::unique_ptr<CItemSlot[]> block(new (std::nothrow) CItemSlot[kBlockSlots]);
                 lock.lock();
+                --blocksMaking;
                 if (!block) {
                     failed = true;
                     continue;
@@ -166,7 +197,9 @@ struct CItemStore::PageFiller {
                 }
                 continue;
             }
-            const size_t cap = ArenaBytesAfter(nextArena + arenas.size());
+            const size_t cap = ArenaBytesAfter(nextArena + arenas.size() + arenasMaking);
+            ++arenasMaking;
+            bytesMaking += cap;
             lock.unlock();
             std::unique_ptr<Arena> arena(new (std::nothrow) Arena);
             if (arena) {
@@ -177,6 +210,8 @@ struct CItemStore::PageFiller {
             if (arena && arena->data)
                 made = MakeArenaPages(arena->data.get(), cap, stop);
             lock.lock();
+            --arenasMaking;
+            bytesMaking -= cap;
             if (!arena || !arena->data) {
                 failed = true;
                 continue;
@@ -185,7 +220,7 @@ struct CItemStore::PageFiller {
             if (!made || cap < ArenaBytesAfter(nextArena))
                 continue;
             try {
-                arenas.push_back(std::move(arena));
+                AddReady(std::move(arena));
                 readyBytes += cap;
             } catch (const std::bad_alloc&) {
                 failed = true;
@@ -250,13 +285,16 @@ std::unique_ptr<CItemStore::Arena> CItemStore::TakeMadeArena(size_t cap)
     if (cap < kMadeAheadArena || (!m_pageFiller && !m_pagesAhead))
         return nullptr;
     if (!m_pageFiller) {
-        // The layer is large now: from here on the thread works ahead of it.
+        // The layer is large now: from here on the threads work ahead of it.
         try {
             auto f = std::make_unique<PageFiller>();
-            f->thread = std::thread([p = f.get()] { p->Run(); });
+            for (unsigned i = 0, n = PageThreads(); i < n; ++i)
+                f->threads.emplace_back([p = f.get()] { p->Run(); });
             m_pageFiller = std::move(f);
         } catch (...) {
-            return nullptr;  // no thread: the items make their own pages
+            // No thread, or fewer: those started end with the filler, and the items make their
+            // own pages.
+            return nullptr;
         }
     }
     PageFiller& f = *m_pageFiller;
@@ -282,10 +320,10 @@ std::unique_ptr<CItemStore::Arena> CItemStore::TakeMadeArena(size_t cap)
             held += a->capacity;
         f.bytesAhead = BytesAhead(held);
         f.blocksWanted = BlocksAhead(std::max(f.bytesAhead, ArenaBytesAfter(f.nextArena)), m_blocks.size());
-        wake = f.sleeping;
+        wake = f.sleeping != 0;
     }
     if (wake)
-        f.wake.notify_one();
+        f.wake.notify_all();
     return made;
 }
 

@@ -116,12 +116,12 @@ public:
     int GetUsedInLastBlock() const { return m_used; }
     int GetArenaCount() const { return static_cast<int>(m_arenas.size()); }
 
-    // Whether a thread makes arenas and slot blocks ahead of the items once the arenas are large
+    // Whether threads make arenas and slot blocks ahead of the items once the arenas are large
     // (on by default). One who knows the layer stays small turns it off: the arena and blocks made
     // ahead when it stops growing are memory held for nothing, a tenth of a layer of 10^5 items.
     void SetPagesAhead(bool on) { m_pagesAhead = on; }
     bool PagesAhead() const { return m_pagesAhead; }
-    // True while such a thread works for the store.
+    // True while such threads work for the store.
     bool MakesPagesAhead() const { return m_pageFiller != nullptr; }
 
     void FreeBlocks();
@@ -154,7 +154,7 @@ private:
     bool NewBlock();
     void StopPageFiller();
     // An arena of `cap` bytes with its pages made ahead, when one is ready (null otherwise); tells
-    // the page thread what comes next, and starts it once the layer's arenas are large.
+    // the page threads what comes next, and starts them once the layer's arenas are large.
     std::unique_ptr<Arena> TakeMadeArena(size_t cap);
 
     Arena* m_addArena = nullptr;  // where BeginAdd took its bytes

@@ -87,9 +87,55 @@ struct tagQUICKBOUNDS {
         return (hasX && (bottomX < -kShiftLimitMm || topX > kShiftLimitMm)) ||
             (hasY && (bottomY < -kShiftLimitMm || topY > kShiftLimitMm));
     }
+    // Whether each axis's bounds pass the shift limit already, for BlockAsksShift; false when a bound
+    // is not a number (the blocks then go one by one).
+    bool PastLimit(bool& xOut, bool& yOut) const
+    {
+        if (std::isnan(topX) || std::isnan(topY) || std::isnan(bottomX) || std::isnan(bottomY))
+            return false;
+        xOut = bottomX < -kShiftLimitMm || topX > kShiftLimitMm;
+        yOut = bottomY < -kShiftLimitMm || topY > kShiftLimitMm;
+        return true;
+    }
 };
 
 namespace {
+
+// Whether taking the block would ask for the origin shift, told from the block's own values and
+// whether the bounds before the stretch passed the limit on each axis: a bound that grows by a
+// value within the limit keeps within it, so a stretch's loop need not carry its bounds (carried,
+// they were spilled to the stack, and each block waited on the stores of the one before it: a
+// quarter of the reading thread's time). The grown bounds' AsksShift, for bounds that are numbers.
+[[gnu::always_inline]] inline bool BlockAsksShift(const tagBLOCKSCAN& scan, bool hasX, bool hasY, double shiftX,
+                                                  double shiftY, bool xOut, bool yOut)
+{
+    if (hasX) {
+        const double v = scan.mm[0] + shiftX;
+        if (xOut || v < -kShiftLimitMm || v > kShiftLimitMm)
+            return true;
+    }
+    if (hasY) {
+        const double v = scan.mm[1] + shiftY;
+        if (yOut || v < -kShiftLimitMm || v > kShiftLimitMm)
+            return true;
+    }
+    return false;
+}
+
+// The bounds and unrotated values as the stretch's blocks, taken in order, grow and set them.
+void GrowOverStretch(const tagLEXEDBLOCK* blocks, size_t count, int xAt, int yAt, double shiftX, double shiftY,
+                     tagQUICKBOUNDS& bounds, double& unrotatedX, double& unrotatedY)
+{
+    for (size_t j = 0; j < count; ++j) {
+        const tagBLOCKSCAN& scan = blocks[j].scan;
+        const bool hasX = scan.at[xAt] >= 0, hasY = scan.at[yAt] >= 0;
+        bounds = bounds.Grown(scan, hasX, hasY, shiftX, shiftY);
+        if (hasX)
+            unrotatedX = scan.unrotated[0];
+        if (hasY)
+            unrotatedY = scan.unrotated[1];
+    }
+}
 
 constexpr int kYes = 6;
 constexpr unsigned kWarningYesNo = 0x4 | 48;
@@ -545,9 +591,11 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
     const tagCOORDXFORM* placedWith = m_placedWith;
     const uint32_t kept = m_cur.state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
     uint32_t state = m_cur.state;
-    // Each bound its own local: the run's writes could alias the members, and arrays of two are
-    // packed and unpacked in registers every block.
+    // The bounds are grown once the stretch's end is known, over its blocks (still in the cache).
     tagQUICKBOUNDS bounds{m_max[0], m_max[1], m_min[0], m_min[1]};
+    bool xOut = false, yOut = false;
+    if (!bounds.PastLimit(xOut, yOut))
+        return 0;
     double unrotatedX = m_unrotated[0], unrotatedY = m_unrotated[1];
     TPt<int> last = m_lastPoint;
     STRID userData = m_cur.userData;
@@ -566,8 +614,7 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
         if (!d || d == kQuickArc || scan.xform != placedWith || !(scan.key == key))
             break;
         const bool hasX = scan.at[xAt] >= 0, hasY = scan.at[yAt] >= 0;
-        const tagQUICKBOUNDS grown = bounds.Grown(scan, hasX, hasY, shiftX, shiftY);
-        if (mayShift && grown.AsksShift(hasX, hasY))
+        if (mayShift && BlockAsksShift(scan, hasX, hasY, shiftX, shiftY, xOut, yOut))
             break;
         TPt<int> pt = last;
         if (hasX)
@@ -584,11 +631,6 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
         }
         if (type == ITEM_DRAW && drawWarns)
             break;
-        bounds = grown;
-        if (hasX)
-            unrotatedX = scan.unrotated[0];
-        if (hasY)
-            unrotatedY = scan.unrotated[1];
         lastD = d;
         if (type) {
             item.type = type;
@@ -611,6 +653,7 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
         m_runLayer = layer;
         m_itemsAdded = true;
     }
+    GrowOverStretch(batch.blocks.data() + from, taken, xAt, yAt, shiftX, shiftY, bounds, unrotatedX, unrotatedY);
     EndStretch(batch.blocks[i - 1], taken, bounds, unrotatedX, unrotatedY, last, state, clear);
     return taken;
 }
@@ -769,6 +812,9 @@ size_t CGerberReader::QuickCorners(const tagLEXBATCH& batch, size_t from, size_t
     const uint32_t state = (m_cur.state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL)) |
         (clear ? static_cast<uint32_t>(RDR_CLEAR) : 0u) | m_fillMode | RDR_DRAW;
     tagQUICKBOUNDS bounds{m_max[0], m_max[1], m_min[0], m_min[1]};
+    bool xOut = false, yOut = false;
+    if (!bounds.PastLimit(xOut, yOut))
+        return 0;
     double unrotatedX = m_unrotated[0], unrotatedY = m_unrotated[1];
     TPt<int> cur = m_cur.pt, prev = m_prev.pt;
     std::vector<CPolyCrn>& crns = m_contourCrns;
@@ -779,8 +825,7 @@ size_t CGerberReader::QuickCorners(const tagLEXBATCH& batch, size_t from, size_t
         if (rec.quick != 1 || scan.xform != placedWith || !(scan.key == key))
             break;
         const bool hasX = scan.at[xAt] >= 0, hasY = scan.at[yAt] >= 0;
-        const tagQUICKBOUNDS grown = bounds.Grown(scan, hasX, hasY, shiftX, shiftY);
-        if (mayShift && grown.AsksShift(hasX, hasY))
+        if (mayShift && BlockAsksShift(scan, hasX, hasY, shiftX, shiftY, xOut, yOut))
             break;
         TPt<int> pt = cur;
         if (hasX)
@@ -789,11 +834,6 @@ size_t CGerberReader::QuickCorners(const tagLEXBATCH& batch, size_t from, size_t
             pt.y = scan.pt[1];
         if (autoClose && crns.size() > 1 && pt == m_contourFirst)
             break;
-        bounds = grown;
-        if (hasX)
-            unrotatedX = scan.unrotated[0];
-        if (hasY)
-            unrotatedY = scan.unrotated[1];
         if (pt != prev)
             crns.emplace_back(pt, false, false);
         cur = prev = pt;
@@ -802,6 +842,7 @@ size_t CGerberReader::QuickCorners(const tagLEXBATCH& batch, size_t from, size_t
     if (taken == 0)
         return 0;
     m_contourCorners += static_cast<int>(taken);
+    GrowOverStretch(batch.blocks.data() + from, taken, xAt, yAt, shiftX, shiftY, bounds, unrotatedX, unrotatedY);
     EndStretch(batch.blocks[i - 1], taken, bounds, unrotatedX, unrotatedY, cur, state, clear);
     return taken;
 }
@@ -984,6 +1025,9 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
 
     uint32_t state = m_cur.state;
     tagQUICKBOUNDS bounds{m_max[0], m_max[1], m_min[0], m_min[1]};
+    bool xOut = false, yOut = false;
+    if (!bounds.PastLimit(xOut, yOut))
+        return 0;
     double unrotatedX = m_unrotated[0], unrotatedY = m_unrotated[1];
     TPt<int> cur = m_cur.pt, last = m_lastPoint;
     STRID userData = m_cur.userData;
@@ -1007,8 +1051,7 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
         if (next & RDR_LINEAR)
             break;
         const bool hasX = scan.at[xAt] >= 0, hasY = scan.at[yAt] >= 0;
-        const tagQUICKBOUNDS grown = bounds.Grown(scan, hasX, hasY, shiftX, shiftY);
-        if (mayShift && grown.AsksShift(hasX, hasY))
+        if (mayShift && BlockAsksShift(scan, hasX, hasY, shiftX, shiftY, xOut, yOut))
             break;
         TPt<int> pt = cur;
         if (hasX)
@@ -1032,11 +1075,6 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
             *out++ = item;
         }
         state = next;
-        bounds = grown;
-        if (hasX)
-            unrotatedX = scan.unrotated[0];
-        if (hasY)
-            unrotatedY = scan.unrotated[1];
         cur = last = pt;
         userData = 0;
     }
@@ -1049,6 +1087,7 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
         m_runLayer = layer;
         m_itemsAdded = true;
     }
+    GrowOverStretch(batch.blocks.data() + from, taken, xAt, yAt, shiftX, shiftY, bounds, unrotatedX, unrotatedY);
     EndStretch(batch.blocks[i - 1], taken, bounds, unrotatedX, unrotatedY, last, state, clear);
     return taken;
 }

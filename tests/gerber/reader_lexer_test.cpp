@@ -648,6 +648,44 @@ TEST_F(GerberLexerTest, CoordinateBlocksTakenTogetherMeetEachStateChangeAsTheRea
     }
 }
 
+TEST_F(GerberLexerTest, StretchesThatPassTheShiftLimitOnOneAxisEndWhereTheReaderAloneShifts)
+{
+    // Flashes, moves and draws taken together, then a block past the origin shift's limit (400
+    // inches) on one axis only, either side, just past it or on it, in a flash, a move or a draw's
+    // end; the stretches after a shift go on past the limit without another.
+    const auto stretch = [](int at, int n) {
+        std::string s;
+        char line[120];
+        for (int i = 0; i < n; ++i) {
+            const int x = at + (i % 90) * 50, y = (i * 13) % 7000;
+            std::snprintf(line, sizeof line, "X%dY%dD03*\nX%dY%dD02*\nX%dY%dD01*\n", x, y, x, y + 20, x + 40, y + 20);
+            s += line;
+        }
+        return s;
+    };
+    struct Case {
+        const char* name;
+        const char* block;
+    };
+    const Case cases[] = {
+        {"X past the limit", "X4000001Y500D03*\n"},
+        {"Y past the limit", "X500Y4000001D03*\n"},
+        {"X on the limit", "X4000000Y500D03*\n"},
+        {"X past the limit below", "X-4000001Y500D02*\n"},
+        {"Y past the limit below, a draw's end", "X700Y700D02*\nX700Y-4000001D01*\n"},
+        {"Y alone past the limit", "Y4000001D02*\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        formatSetUp_ = [](tagFILEFORMAT& f) { Format24Inch(f); };
+        std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\n";
+        text += stretch(0, 900) + c.block + stretch(60000, 900) + "X4100000Y-4100000D03*\n" + stretch(120000, 900) +
+            "M02*\n";
+        const auto [lexed, alone] = ReadPlainThenEbcdic("shift.gbr", text);
+        ExpectSameRead(lexed, alone, 5000u);
+    }
+}
+
 TEST_F(GerberLexerTest, MovesInArcModeTakenTogetherKeepTheArcModeAsTheReaderAloneDoes)
 {
     // Arcs of each direction, single and multi quadrant, each followed by moves in arc mode (read

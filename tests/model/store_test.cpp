@@ -443,17 +443,27 @@ TEST_F(StoreTest, AnItemLargerThanTheArenasMadeAheadGetsOneOfItsOwn)
     EXPECT_EQ(g_liveItems, 0);
 }
 
-TEST_F(StoreTest, ItemsInArenasOfTwoMegabytesAndMoreStayIntact)
+TEST_F(StoreTest, ItemsInTheLargestArenasStayIntactWhileSeveralAreMadeAtOnce)
 {
-    // Items through the arenas up to the large ones, which the page thread makes ahead (several at
-    // a time while they are small): each stays intact, and a reset ends every one.
+    // Items through the arenas up to the largest (1 MB from index 96 on), several of which the
+    // page threads make at once, and an item larger than those among them: each stays intact, in
+    // order, and a reset ends every one, with arenas still being made.
     g_liveItems = 0;
     {
         CItemStore store;
         store.InitArenas();
-        int n = 0, largeArenas = 0;
+        int n = 0, largeArenas = 0, largeAt = -1;
         int arenas = store.GetArenaCount();
-        while (largeArenas < 3) {
+        while (largeArenas < 24) {
+            if (largeArenas == 12 && largeAt < 0) {
+                auto large = std::make_unique<CCountedItem<(2 << 20)>>(n);
+                ASSERT_NE(store.AddItem(*large, nullptr, 0, 0, false), nullptr);
+                large.reset();
+                largeAt = n++;
+                EXPECT_EQ(store.GetArenaCount(), arenas + 1);
+                arenas = store.GetArenaCount();
+                continue;
+            }
             CCountedItem<200> it(n);
             CDbItem* stored = store.AddItem(it, nullptr, 0, 0, false);
             ASSERT_NE(stored, nullptr) << n;
@@ -461,13 +471,18 @@ TEST_F(StoreTest, ItemsInArenasOfTwoMegabytesAndMoreStayIntact)
             if (store.GetArenaCount() == arenas)
                 continue;
             arenas = store.GetArenaCount();
-            // Arenas grow in steps of sixteen: index 112 on they hold 2 MB or more.
             if (arenas > 112)
                 ++largeArenas;
         }
         EXPECT_EQ(g_liveItems, n);
-        for (int i = 0; i < n; i += 997)
-            EXPECT_EQ(static_cast<const CCountedItem<200>*>(store.ItemAt(i))->m_tag, i);
+        EXPECT_EQ(store.GetCount(), n);
+        for (int i = 0; i < n; ++i) {
+            const CDbItem* item = store.ItemAt(i);
+            ASSERT_NE(item, nullptr) << i;
+            ASSERT_EQ(i == largeAt ? static_cast<const CCountedItem<(2 << 20)>*>(item)->m_tag
+                                   : static_cast<const CCountedItem<200>*>(item)->m_tag,
+                      i);
+        }
         store.Reset();
         EXPECT_EQ(g_liveItems, 0);
     }
