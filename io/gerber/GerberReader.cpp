@@ -122,19 +122,32 @@ namespace {
     return false;
 }
 
-// The bounds and unrotated values as the stretch's blocks, taken in order, grow and set them.
+// The bounds and unrotated values as the stretch's blocks, taken in order, grow and set them. In
+// locals until the end: written through the references each block, they went through memory the
+// records might share, and each block waited on the stores of the one before it.
 void GrowOverStretch(const tagLEXEDBLOCK* blocks, size_t count, int xAt, int yAt, double shiftX, double shiftY,
                      tagQUICKBOUNDS& bounds, double& unrotatedX, double& unrotatedY)
 {
+    double topX = bounds.topX, topY = bounds.topY, bottomX = bounds.bottomX, bottomY = bounds.bottomY;
+    double ux = unrotatedX, uy = unrotatedY;
     for (size_t j = 0; j < count; ++j) {
         const tagBLOCKSCAN& scan = blocks[j].scan;
-        const bool hasX = scan.at[xAt] >= 0, hasY = scan.at[yAt] >= 0;
-        bounds = bounds.Grown(scan, hasX, hasY, shiftX, shiftY);
-        if (hasX)
-            unrotatedX = scan.unrotated[0];
-        if (hasY)
-            unrotatedY = scan.unrotated[1];
+        if (scan.at[xAt] >= 0) {
+            const double v = scan.mm[0] + shiftX;
+            topX = std::max(topX, v);
+            bottomX = std::min(bottomX, v);
+            ux = scan.unrotated[0];
+        }
+        if (scan.at[yAt] >= 0) {
+            const double v = scan.mm[1] + shiftY;
+            topY = std::max(topY, v);
+            bottomY = std::min(bottomY, v);
+            uy = scan.unrotated[1];
+        }
     }
+    bounds = tagQUICKBOUNDS{topX, topY, bottomX, bottomY};
+    unrotatedX = ux;
+    unrotatedY = uy;
 }
 
 constexpr int kYes = 6;
