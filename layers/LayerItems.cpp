@@ -388,34 +388,51 @@ bool CLayer::AddRun(const tagRUNITEM* items, size_t count)
                 static_cast<CDbDraw*>(copy)->CDbDraw::OnStored();
             else
                 static_cast<CDbArc*>(copy)->CDbArc::OnStored();
-            // Made in place from the call: no second rectangle to end per item.
+            // Made in place from the call: no second rectangle to end per item. A flash's or a
+            // draw's box is worked out in four integers: as a rectangle it went through the stack
+            // and was read back whole to be told from the empty value, each item waiting on its
+            // own stores. Neither box can be the empty value but for the empty segment's.
             TRct<int> e;
             if (kind == ITEM_FLASH && trueSize) {
                 // A stretch of one D-code grows each location by the same halves: the aperture is
                 // looked up once (it was most of the store's time for a layer of flashes).
                 const auto* flash = static_cast<const CDbFlash*>(copy);
                 const TPt<int> at = flash->CDbFlash::GetLocation();
-                e = TRct<int>(at.x, at.y, at.x, at.y);
                 const int d = flash->GetDCode();
                 if (d != halvesD) {
                     halvesD = flash->SizedHalves(halfW, halfH) ? d : kNoHalves;
                     if (halvesD == kNoHalves)
                         halfW = halfH = 0;
                 }
-                if (halvesD == d)
-                    e.Inflate(halfW, halfH);
+                if (halvesD == d) {
+                    // As Inflate grows it, held to +-INT_MAX.
+                    e.x1 = SaturateCoord(static_cast<long long>(at.x) - halfW);
+                    e.x2 = SaturateCoord(static_cast<long long>(at.x) + halfW);
+                    e.y1 = SaturateCoord(static_cast<long long>(at.y) - halfH);
+                    e.y2 = SaturateCoord(static_cast<long long>(at.y) + halfH);
+                } else {
+                    e = TRct<int>(at.x, at.y, at.x, at.y);
+                }
             } else if (kind == ITEM_DRAW && trueSize) {
                 // The same for a stretch of draws.
                 const auto* draw = static_cast<const CDbDraw*>(copy);
-                e = draw->GetLineExtents();
-                if (!e.IsEmptyValue()) {
+                const TPt<int>& a = draw->GetStart();
+                const TPt<int>& b = draw->GetEnd();
+                if (a.x == INT_MAX && a.y == INT_MAX && b.x == -INT_MAX && b.y == -INT_MAX) {
+                    e = TRct<int>::Empty();
+                } else {
                     const int d = draw->GetDCode();
                     if (d != drawD) {
                         drawD = d;
                         drawGrows = draw->ApertureHalves(drawW, drawH);
                     }
-                    if (drawGrows)
-                        e.Inflate(drawW, drawH);
+                    e = TRct<int>(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+                    if (drawGrows) {
+                        e.x1 = SaturateCoord(static_cast<long long>(e.x1) - drawW);
+                        e.x2 = SaturateCoord(static_cast<long long>(e.x2) + drawW);
+                        e.y1 = SaturateCoord(static_cast<long long>(e.y1) - drawH);
+                        e.y2 = SaturateCoord(static_cast<long long>(e.y2) + drawH);
+                    }
                 }
             } else {
                 e = kind == ITEM_FLASH ? static_cast<const CDbFlash*>(copy)->CDbFlash::GetExtents()

@@ -182,6 +182,50 @@ TEST_F(LayerTest, ARunHasTheExtentsOfItsItemsOneByOne)
     EXPECT_EQ(t->GetLayer(1)->GetExtents(false), TRct<int>(-9500, -500, 5500, 10500));
 }
 
+TEST_F(LayerTest, ARunAtTheCoordinateLimitsHasTheExtentsOfItsItemsOneByOne)
+{
+    // Flashes and draws whose grown boxes reach past +-INT_MAX (held there), lie on INT_MIN (kept
+    // where nothing grows them), and the empty segment, with a growing aperture and one without an
+    // image.
+    SetTrueSizeExtents(true);
+    CLayerTable* t = NewTable();
+    ASSERT_TRUE(Apertures().SetShape(10, ApShapeRound, 1000, 1000, 0, -1));
+    ASSERT_TRUE(Apertures().SetShape(12, ApShapeRound, 0, 0, 0, -1));
+    constexpr int kMax = INT_MAX, kMin = INT_MIN;
+    struct Case {
+        const char* name;
+        int type;
+        TPt<int> start, end;
+    } cases[] = {
+        {"flash past the top", ITEM_FLASH, {}, {kMax - 100, kMax}},
+        {"flash past the bottom", ITEM_FLASH, {}, {-kMax + 100, -kMax}},
+        {"flash on INT_MIN", ITEM_FLASH, {}, {kMin, kMin}},
+        {"draw past both ends", ITEM_DRAW, {-kMax, kMax - 10}, {kMax, -kMax + 10}},
+        {"draw from INT_MIN", ITEM_DRAW, {kMin, kMin}, {0, 0}},
+        {"the empty segment", ITEM_DRAW, {kMax, kMax}, {-kMax, -kMax}},
+    };
+    int layer = 0;
+    for (const int code : {10, 12}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " D" + std::to_string(code));
+            tagRUNITEM r;
+            r.type = c.type;
+            r.start = c.start;
+            r.end = c.end;
+            r.dcode = code;
+            CLayer* single = t->GetLayer(layer++);
+            if (r.type == ITEM_DRAW)
+                ASSERT_TRUE(single->AddDraw(r.start, r.end, r.dcode, r.itemFlags, r.net, r.userData, false));
+            else
+                ASSERT_TRUE(single->AddFlash(r.end, r.dcode, r.itemFlags, r.net, r.userData, false));
+            CLayer* runLayer = t->GetLayer(layer++);
+            ASSERT_TRUE(runLayer->AddRun(&r, 1));
+            EXPECT_EQ(runLayer->GetItem(0)->GetExtents(), single->GetItem(0)->GetExtents());
+            EXPECT_EQ(runLayer->GetExtents(false), single->GetExtents(false));
+        }
+    }
+}
+
 TEST_F(LayerTest, ARunThatFillsTheStoreKeepsWhatItStoredAndFails)
 {
     CLayerTable* t = NewTable();
