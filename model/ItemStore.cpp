@@ -151,8 +151,7 @@ struct CItemStore::PageFiller {
     {
         return !failed &&
             (BlocksWanted() ||
-             (nextArena != 0 &&
-              ((arenas.empty() && arenasMaking == 0) || readyBytes + bytesMaking < bytesAhead)));
+             (nextArena != 0 && ((arenas.empty() && arenasMaking == 0) || readyBytes + bytesMaking < bytesAhead)));
     }
     // Ready arenas stay in the order of their sizes, which never shrink: one made beside a larger
     // one may be done after it.
