@@ -85,6 +85,7 @@ struct CGerberWriter::RangeWalk {
         int64_t end = 0;
         bool done = false;
         bool formatted = false;  // false: the helper gave the range back
+        bool quadrantUsed = true;  // the text depends on the quadrant mode it starts in
         BlockState start;
         BlockState finish;
         CGerberOutText text;
@@ -135,7 +136,10 @@ CGerberWriter::BlockState CGerberWriter::Capture(const WalkState& walk) const
     s.polarityNoted = m_polarityNoted;
     s.degenerateArcWarned = m_format.degenerateArcWarned;
     s.prevKind = walk.prevKind;
-    s.prevEnd = walk.prevEnd;
+    // Only a draw or arc's end is looked at (does the next draw start there?): past anything else
+    // the end is left out, so that states differing only in it compare equal.
+    if (walk.prevKind == ITEM_DRAW || walk.prevKind == ITEM_ARC)
+        s.prevEnd = walk.prevEnd;
     return s;
 }
 
@@ -231,6 +235,7 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
         }
         const BlockState start = Capture(walk);
         m_walkMode = WalkMode::Helper;
+        m_quadrantUsed = false;
         bool formatted = false;
         try {
             WriteRange(table, source, range.begin, range.end, walk);
@@ -243,6 +248,7 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
             std::lock_guard<std::mutex> g(shared.lock);
             range.start = start;
             range.formatted = formatted;
+            range.quadrantUsed = m_quadrantUsed;
             if (formatted) {
                 range.finish = Capture(walk);
                 range.text = std::move(m_buffer);
@@ -359,14 +365,21 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
             }
         }
         CheckAbort(true);
+        // A text that never looked at the quadrant mode fits the real one, and keeps it.
+        BlockState real = Capture(walk);
+        const bool realQuadrant = real.multiQuadrant;
+        if (!own && !range.quadrantUsed)
+            real.multiQuadrant = range.start.multiQuadrant;
         if (own) {
             WriteRange(table, source, range.begin, range.end, walk);
-        } else if (range.formatted && range.start == Capture(walk) && !graphicBuilt()) {
+        } else if (range.formatted && range.start == real && !graphicBuilt()) {
             if (!Flush() || !m_file || (!range.text.Empty() && !m_file->Write(range.text.Data(), range.text.Size()))) {
                 m_writeFailed = true;
                 DiskFull();
             }
             Restore(range.finish, walk);
+            if (!range.quadrantUsed)
+                m_multiQuadrant = realQuadrant;
         } else {
             WriteRange(table, source, range.begin, range.end, walk);
         }
