@@ -42,6 +42,10 @@ constexpr size_t kStageBlocks = 4;
 // last block's end that is not a whole unit.
 constexpr size_t kDirectAlign = 4096;
 static_assert(kWrittenAtOnce % kDirectAlign == 0 && kStageBlock % kDirectAlign == 0);
+// A block filled this far goes to the writing thread at once when that thread has nothing to
+// write: the disk, which sets the pace of a large file, starts on it sooner, and is kept busy
+// while the bytes come slowly.
+constexpr size_t kEarlyHandOff = size_t{512} << 10;
 
 // Sets or clears O_DIRECT on the file's handle; false when refused.
 bool SetDirect(int fd, bool on)
@@ -118,7 +122,7 @@ struct CAtomicFile::Blocks {
     std::condition_variable changed;
     std::deque<Block> queue;
     std::vector<char*> spare;
-    bool started = false;  // a block was handed off
+    bool started = false;  // a block was handed off, or the thread was started ahead of one
     // Each side wakes the other only when it waits: on a busy machine a woken thread may take the
     // waker's core.
     bool writerWaits = false;
@@ -135,6 +139,12 @@ struct CAtomicFile::Blocks {
     bool writing = false;
     bool making = false;
     bool noMemory = false;  // a block could not be made ahead: the filler makes its own
+    // Blocks made ahead at most while none is taken: one, or more when the caller said the file
+    // is large (they are made while it works out what to write).
+    size_t ahead = 1;
+    // The handle was switched to direct writes: at the first staged block's write, after every
+    // plain write (the first bytes go through the page cache).
+    bool directTried = false;
     std::thread thread;
 
     // A block to fill: a spare one, a new one while fewer than kStageBlocks exist, else the next
@@ -176,7 +186,8 @@ struct CAtomicFile::Blocks {
     // False when none is to be made.
     bool CanMakeAhead() const
     {
-        return writing && !noMemory && !stop && !error && !making && spare.empty() && owned.size() < kStageBlocks;
+        return writing && !noMemory && !stop && !error && !making && spare.size() < ahead &&
+            owned.size() < kStageBlocks;
     }
     bool MakeAhead(std::unique_lock<std::mutex>& g)
     {
@@ -231,6 +242,10 @@ struct CAtomicFile::Blocks {
     // Writes the block at its offset; the error of a failed write, else 0.
     int WriteOut(const Block& b)
     {
+        if (!directTried) {
+            directTried = true;
+            direct = SetDirect(fd, true);
+        }
         const char* p = b.data;
         uint64_t at = b.offset;
         size_t left = b.size;
@@ -306,8 +321,6 @@ void CAtomicFile::StartWriting()
     Blocks& d = *m_blocks;
     d.started = true;
     d.fd = m_fd;
-    // Only the writing thread writes from now on.
-    d.direct = SetDirect(m_fd, true);
     try {
         d.thread = std::thread([&d] { d.Run(); });
     } catch (const std::system_error&) {
@@ -341,6 +354,37 @@ bool CAtomicFile::HandOffBlock()
     }
     if (wake)
         d.changed.notify_all();
+    return error ? Fail("Can't write", error) : true;
+}
+
+bool CAtomicFile::HandOffEarly()
+{
+    Blocks& d = *m_blocks;
+    char* next = nullptr;
+    {
+        std::lock_guard<std::mutex> g(d.lock);
+        if (d.error || !d.writerWaits || !d.queue.empty() || d.spare.empty())
+            return true;
+        next = d.spare.back();
+        d.spare.pop_back();
+    }
+    // The whole pages go now; the rest starts the next block.
+    const size_t whole = m_staged & ~(kDirectAlign - 1);
+    const size_t rest = m_staged - whole;
+    std::memcpy(next, m_stage + whole, rest);
+    const Blocks::Block b{m_stage, m_size - m_staged, whole};
+    m_stage = next;
+    m_staged = rest;
+    int error = 0;
+    {
+        std::lock_guard<std::mutex> g(d.lock);
+        error = d.error;
+        if (!error)
+            d.queue.push_back(b);
+        else
+            d.spare.push_back(b.data);
+    }
+    d.changed.notify_all();
     return error ? Fail("Can't write", error) : true;
 }
 
@@ -441,6 +485,7 @@ bool CAtomicFile::Open(std::string targetPath)
     m_size = 0;
     m_handedOff = 0;
     m_plain = false;
+    m_stageAll = false;
     if (m_target.empty() || m_target.back() == '/')
         return Fail("Can't write", EINVAL);
 
@@ -478,6 +523,28 @@ bool CAtomicFile::Open(std::string targetPath)
 
 bool CAtomicFile::Write(std::string_view data) { return Write(data.data(), data.size()); }
 
+void CAtomicFile::ExpectBytes(uint64_t bytes)
+{
+    // Only a file that will fill blocks: a smaller one takes no thread and no block.
+    if (m_fd < 0 || m_failed || m_plain || m_size > 0 || bytes < kWrittenAtOnce + kStageBlock)
+        return;
+    if (!m_blocks)
+        m_blocks = std::make_unique<Blocks>();
+    Blocks& d = *m_blocks;
+    if (d.started)
+        return;
+    d.ahead = static_cast<size_t>(std::min<uint64_t>((bytes - kWrittenAtOnce) / kStageBlock, kStageBlocks));
+    StartWriting();
+    if (!d.thread.joinable()) {
+        // No thread to be had: blocks are made and written as they are needed.
+        d.started = false;
+        d.ahead = 1;
+        return;
+    }
+    // The first bytes are staged too, so that the disk starts on them as soon as there are some.
+    m_stageAll = true;
+}
+
 bool CAtomicFile::Write(const void* data, size_t size)
 {
     if (m_failed)
@@ -487,7 +554,7 @@ bool CAtomicFile::Write(const void* data, size_t size)
     const char* p = static_cast<const char*>(data);
     if (m_plain)
         return WritePlain(p, size);
-    if (m_size < kWrittenAtOnce) {
+    if (m_size < kWrittenAtOnce && !m_stageAll) {
         const size_t n = std::min<uint64_t>(size, kWrittenAtOnce - m_size);
         if (!WritePlain(p, n))
             return false;
@@ -502,8 +569,9 @@ bool CAtomicFile::Write(const void* data, size_t size)
             if (!m_stage) {
                 if (m_blocks->error)
                     return Fail("Can't write", m_blocks->error);
-                // No memory for a block: straight to the file.
-                m_blocks.reset();
+                // No memory for a block: straight to the file (a thread started ahead has written
+                // nothing).
+                StopBlocks();
                 m_plain = true;
                 return WritePlain(p, size);
             }
@@ -518,8 +586,12 @@ bool CAtomicFile::Write(const void* data, size_t size)
         // thread, started now, makes while this one fills.
         if (!m_blocks->started && m_staged >= kStageBlock / 4 * 3)
             StartWriting();
-        if (m_staged == kStageBlock && !HandOffBlock())
+        if (m_staged == kStageBlock) {
+            if (!HandOffBlock())
+                return false;
+        } else if (m_staged >= kEarlyHandOff && m_blocks->thread.joinable() && !HandOffEarly()) {
             return false;
+        }
     }
     return true;
 }
@@ -590,23 +662,28 @@ bool CAtomicFile::Commit()
     return true;
 }
 
+void CAtomicFile::StopBlocks()
+{
+    if (!m_blocks)
+        return;
+    {
+        std::lock_guard<std::mutex> g(m_blocks->lock);
+        for (const Blocks::Block& b : m_blocks->queue)
+            m_blocks->spare.push_back(b.data);
+        m_blocks->queue.clear();
+        m_blocks->stop = true;
+    }
+    m_blocks->changed.notify_all();
+    if (m_blocks->thread.joinable())
+        m_blocks->thread.join();
+    m_blocks.reset();
+    m_stage = nullptr;
+    m_staged = 0;
+}
+
 void CAtomicFile::Discard()
 {
-    if (m_blocks) {
-        {
-            std::lock_guard<std::mutex> g(m_blocks->lock);
-            for (const Blocks::Block& b : m_blocks->queue)
-                m_blocks->spare.push_back(b.data);
-            m_blocks->queue.clear();
-            m_blocks->stop = true;
-        }
-        m_blocks->changed.notify_all();
-        if (m_blocks->thread.joinable())
-            m_blocks->thread.join();
-        m_blocks.reset();
-        m_stage = nullptr;
-        m_staged = 0;
-    }
+    StopBlocks();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -295,6 +295,11 @@ bool CGerberWriter::WriteGerberLayer(CLayerTable& table, int layer, const std::s
     m_path = path;
     m_writeFailed = false;
     m_buffer.Clear();
+    // A large layer's file starts writing early: the blocks its bytes are staged in are made while
+    // the apertures in use are found and the header is written. A slot gives at least a short
+    // block, so the guess falls short rather than past the file.
+    if (const CLayer* l = table.GetLayer(layer); l && l->HasStorage())
+        m_ownFile->ExpectBytes(static_cast<uint64_t>(l->GetSlotCount()) * kLeastBlockBytes);
     bool ok = false;
     try {
         m_shortNameCounter = 1;

@@ -190,6 +190,9 @@ private:
     };
     // The calling thread writes its text to the file each time it grows past this.
     static constexpr size_t kFlushSize = size_t{1} << 16;
+    // Bytes a slot's item gives at least, as most of them are written (a flash's block); the file's
+    // size is guessed from it.
+    static constexpr uint64_t kLeastBlockBytes = 16;
     // Below twice this many slots a layer is walked on the calling thread alone.
     static constexpr int64_t kMinRangeSlots = 256;
     static constexpr unsigned kMaxThreads = 64;
