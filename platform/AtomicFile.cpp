@@ -43,8 +43,8 @@ constexpr size_t kStageBlocks = 4;
 constexpr size_t kDirectAlign = 4096;
 static_assert(kWrittenAtOnce % kDirectAlign == 0 && kStageBlock % kDirectAlign == 0);
 // A block filled this far goes to the writing thread at once when that thread has nothing to
-// write: the disk, which sets the pace of a large file, starts on it sooner, and is kept busy
-// while the bytes come slowly.
+// write: the disk, which sets the pace of a large file, starts on it sooner and is kept busy
+// while the bytes come slower than it takes them.
 constexpr size_t kEarlyHandOff = size_t{512} << 10;
 
 // Sets or clears O_DIRECT on the file's handle; false when refused.
@@ -139,9 +139,11 @@ struct CAtomicFile::Blocks {
     bool writing = false;
     bool making = false;
     bool noMemory = false;  // a block could not be made ahead: the filler makes its own
-    // Blocks made ahead at most while none is taken: one, or more when the caller said the file
-    // is large (they are made while it works out what to write).
-    size_t ahead = 1;
+    // For a file said to be large, a thread of its own makes this many blocks at once, while the
+    // caller works out what to write: neither the filling thread nor the writing one, which set
+    // the pace, then takes their first page faults.
+    size_t ahead = 0;
+    std::thread maker;
     // The handle was switched to direct writes: at the first staged block's write, after every
     // plain write (the first bytes go through the page cache).
     bool directTried = false;
@@ -186,13 +188,17 @@ struct CAtomicFile::Blocks {
     // False when none is to be made.
     bool CanMakeAhead() const
     {
-        return writing && !noMemory && !stop && !error && !making && spare.size() < ahead &&
-            owned.size() < kStageBlocks;
+        return writing && !noMemory && !stop && !error && !making && spare.empty() && owned.size() < kStageBlocks;
     }
     bool MakeAhead(std::unique_lock<std::mutex>& g)
     {
         if (!CanMakeAhead())
             return false;
+        return MakeOne(g);
+    }
+    // Makes a block, its pages touched, with the lock let go meanwhile; false when no memory.
+    bool MakeOne(std::unique_lock<std::mutex>& g)
+    {
         making = true;
         g.unlock();
         char* b = static_cast<char*>(std::aligned_alloc(kDirectAlign, kStageBlock));
@@ -207,8 +213,8 @@ struct CAtomicFile::Blocks {
         } else {
             noMemory = true;
         }
-        if (fillerWaits)
-            changed.notify_all();
+        // The filling thread, or the other maker, may wait for it.
+        changed.notify_all();
         return b != nullptr;
     }
 
@@ -270,6 +276,20 @@ struct CAtomicFile::Blocks {
     }
 
     void Run();
+    // The maker thread's work.
+    void MakeBlocks()
+    {
+        std::unique_lock<std::mutex> g(lock);
+        while (!noMemory && !stop && !error && owned.size() < ahead) {
+            if (making) {
+                // The writing thread is making one: wait for it.
+                changed.wait(g, [&] { return !making || stop; });
+                continue;
+            }
+            if (!MakeOne(g))
+                break;
+        }
+    }
 };
 
 void CAtomicFile::Blocks::Run()
@@ -280,10 +300,11 @@ void CAtomicFile::Blocks::Run()
             std::unique_lock<std::mutex> g(lock);
             writing = true;
             for (;;) {
-                if (MakeAhead(g))
-                    continue;
+                // A block waiting is written before one is made: the disk sets the pace.
                 if (!queue.empty())
                     break;
+                if (MakeAhead(g))
+                    continue;
                 if (stop)
                     return;
                 writerWaits = true;
@@ -406,6 +427,8 @@ int CAtomicFile::FinishBlocks()
         }
         d.changed.notify_all();
         d.thread.join();
+        if (d.maker.joinable())
+            d.maker.join();
         error = d.error;
     } else if (m_staged > 0 && !m_failed) {
         // No thread: written here.
@@ -533,13 +556,17 @@ void CAtomicFile::ExpectBytes(uint64_t bytes)
     Blocks& d = *m_blocks;
     if (d.started)
         return;
-    d.ahead = static_cast<size_t>(std::min<uint64_t>((bytes - kWrittenAtOnce) / kStageBlock, kStageBlocks));
     StartWriting();
     if (!d.thread.joinable()) {
         // No thread to be had: blocks are made and written as they are needed.
         d.started = false;
-        d.ahead = 1;
         return;
+    }
+    d.ahead = static_cast<size_t>(std::min<uint64_t>((bytes - kWrittenAtOnce) / kStageBlock, kStageBlocks));
+    try {
+        d.maker = std::thread([&d] { d.MakeBlocks(); });
+    } catch (const std::system_error&) {
+        // The writing thread makes them one ahead, as for any file.
     }
     // The first bytes are staged too, so that the disk starts on them as soon as there are some.
     m_stageAll = true;
@@ -676,6 +703,8 @@ void CAtomicFile::StopBlocks()
     m_blocks->changed.notify_all();
     if (m_blocks->thread.joinable())
         m_blocks->thread.join();
+    if (m_blocks->maker.joinable())
+        m_blocks->maker.join();
     m_blocks.reset();
     m_stage = nullptr;
     m_staged = 0;
