@@ -10,6 +10,7 @@
 #include <mutex>
 #include <dirent.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <ctime>
 #include <system_error>
@@ -46,6 +47,34 @@ static_assert(kWrittenAtOnce % kDirectAlign == 0 && kStageBlock % kDirectAlign =
 // write: the disk, which sets the pace of a large file, starts on it sooner and is kept busy
 // while the bytes come slower than it takes them.
 constexpr size_t kEarlyHandOff = size_t{512} << 10;
+// Blocks lie on whole huge pages and ask to be backed by them: a direct write takes the disk
+// about twice as long from memory in 4 kB pages (more, smaller requests: 162 against 25-30 for
+// 76 MB on this machine's disk, 49-53 ms against 27-29). Making them ready costs about what the
+// small pages cost, and the thread that makes a large file's blocks pays it.
+constexpr size_t kHugePage = size_t{2} << 20;
+static_assert(kStageBlock % kHugePage == 0);
+
+// A staging block of kStageBlock bytes on a huge-page boundary; null when no memory is to be had.
+char* MapStageBlock()
+{
+    void* p = ::mmap(nullptr, kStageBlock + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    // The slack before and after the boundary goes back at once.
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t start = (at + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+    if (start > at)
+        ::munmap(p, start - at);
+    if (const size_t tail = at + kHugePage - start)
+        ::munmap(reinterpret_cast<void*>(start + kStageBlock), tail);
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(start), kStageBlock, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<char*>(start);
+}
+struct StageBlockUnmap {
+    void operator()(char* p) const { ::munmap(p, kStageBlock); }
+};
 
 // Sets or clears O_DIRECT on the file's handle; false when refused.
 bool SetDirect(int fd, bool on)
@@ -117,7 +146,7 @@ struct CAtomicFile::Blocks {
         size_t size = 0;
     };
     int fd = -1;
-    std::vector<std::unique_ptr<char, decltype(&std::free)>> owned;
+    std::vector<std::unique_ptr<char, StageBlockUnmap>> owned;
     std::mutex lock;
     std::condition_variable changed;
     std::deque<Block> queue;
@@ -168,9 +197,9 @@ struct CAtomicFile::Blocks {
                 return b;
             }
             if (!making && owned.size() < kStageBlocks) {
-                char* b = static_cast<char*>(std::aligned_alloc(kDirectAlign, kStageBlock));
+                char* b = MapStageBlock();
                 if (b) {
-                    owned.emplace_back(b, &std::free);
+                    owned.emplace_back(b);
                     return b;
                 }
                 if (owned.empty())
@@ -201,14 +230,14 @@ struct CAtomicFile::Blocks {
     {
         making = true;
         g.unlock();
-        char* b = static_cast<char*>(std::aligned_alloc(kDirectAlign, kStageBlock));
+        char* b = MapStageBlock();
         if (b)
             for (size_t at = 0; at < kStageBlock; at += kDirectAlign)
                 b[at] = 0;
         g.lock();
         making = false;
         if (b) {
-            owned.emplace_back(b, &std::free);
+            owned.emplace_back(b);
             spare.push_back(b);
         } else {
             noMemory = true;

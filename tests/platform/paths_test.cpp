@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -269,6 +270,39 @@ TEST_F(TempDirTest, AtomicWriterFailingPartWayThroughALargeFileKeepsTheOldOne)
         EXPECT_EQ(ReadAll(p), "the old file\n");
         EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"large.bin"});
     }
+}
+
+TEST_F(TempDirTest, AtomicWriterWithoutMemoryForItsBlocksWritesEveryByteStraightToTheFile)
+{
+    const std::string p = dir + "/tight.bin";
+    ASSERT_TRUE(WriteFileAtomically(p, "the old file\n"));
+    const std::string content = LargeContent('m');
+    // An address-space limit a little above what the process holds leaves no room for a staging
+    // block (nor for a thread's stack): the bytes go to the file through plain writes.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        if (pages <= 0)
+            ::_exit(3);
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{2} << 20);
+        rlimit rl{limit, limit};
+        ::setrlimit(RLIMIT_AS, &rl);
+        CAtomicFile f(p);
+        f.ExpectBytes(content.size());
+        const bool ok = WriteInPieces(f, content) && f.Commit();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(ReadAll(p) == content);
+    EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"tight.bin"});
 }
 
 TEST_F(TempDirTest, AtomicWriterKeepsEveryByteAcrossItsBlocks)
