@@ -38,8 +38,9 @@ constexpr unsigned kRangesPerThread = 4;
 constexpr int64_t kMostRangeSlots = 4096;
 // How much formatted text the helpers may hold before it is written: they outrun the file and
 // wait for room, and each time the calling thread wakes them it may lose its core to them, so the
-// room is wide and they are woken once half of it is free.
-constexpr size_t kAheadTextBytes = size_t{32} << 20;
+// room is wide and they are woken once half of it is free. Wider than 24 MB held more memory
+// for no time: the helpers wait for the disk as it is.
+constexpr size_t kAheadTextBytes = size_t{24} << 20;
 // Bytes of text a slot usually gives at most (a flash or draw block with its move), and the most
 // room a range's text takes before it is written.
 constexpr size_t kTextBytesPerSlot = 64;
