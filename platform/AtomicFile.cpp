@@ -43,9 +43,9 @@ constexpr size_t kStageBlocks = 4;
 // last block's end that is not a whole unit.
 constexpr size_t kDirectAlign = 4096;
 static_assert(kWrittenAtOnce % kDirectAlign == 0 && kStageBlock % kDirectAlign == 0);
-// A block filled this far goes to the writing thread at once when that thread has nothing to
-// write: the disk, which sets the pace of a large file, starts on it sooner and is kept busy
-// while the bytes come slower than it takes them.
+// A block of a file said to be large goes to the writing thread once filled this far when that
+// thread has nothing to write: the disk, which sets the pace of such a file, starts on it sooner
+// and is kept busy while the bytes come slower than it takes them.
 constexpr size_t kEarlyHandOff = size_t{512} << 10;
 // Blocks lie on whole huge pages and ask to be backed by them: a direct write takes the disk
 // about twice as long from memory in 4 kB pages (more, smaller requests: 162 against 25-30 for
@@ -645,7 +645,7 @@ bool CAtomicFile::Write(const void* data, size_t size)
         if (m_staged == kStageBlock) {
             if (!HandOffBlock())
                 return false;
-        } else if (m_staged >= kEarlyHandOff && m_blocks->thread.joinable() && !HandOffEarly()) {
+        } else if (m_stageAll && m_staged >= kEarlyHandOff && m_blocks->thread.joinable() && !HandOffEarly()) {
             return false;
         }
     }

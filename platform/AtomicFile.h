@@ -48,8 +48,8 @@ private:
     bool WritePlain(const char* data, size_t size);
     // Passes the filled block to the writing thread; false when a write failed.
     bool HandOffBlock();
-    // Passes the whole pages staged so far when the writing thread is idle and a block is spare;
-    // false when a write failed.
+    // Passes the whole pages staged so far when the writing thread is idle and a block is spare
+    // (a file said to be large); false when a write failed.
     bool HandOffEarly();
     // Starts the thread that writes the blocks (and makes them ahead).
     void StartWriting();
