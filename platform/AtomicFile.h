@@ -29,8 +29,8 @@ public:
     bool Write(std::string_view data);
     bool Write(const void* data, size_t size);
     // Before the first write: the file will take about this many bytes. A large one's writing
-    // thread starts now and makes the blocks its bytes are staged in while the caller works out
-    // what to write. The bytes written are the same either way.
+    // thread starts now, and the blocks its bytes are staged in are made while the caller works
+    // out what to write. The bytes written are the same either way.
     void ExpectBytes(uint64_t bytes);
 
     // Flushes, closes and renames over the target. False on failure; the target is untouched then.
@@ -55,7 +55,7 @@ private:
     void StartWriting();
     // Writes what is still staged and ends the writing thread; the error of a failed write, else 0.
     int FinishBlocks();
-    // Drops what is staged and ends the writing thread.
+    // Drops what is staged and ends the writing thread (and the one making blocks).
     void StopBlocks();
 
     std::string m_target;
