@@ -10,6 +10,7 @@
 #include <mutex>
 #include <dirent.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <ctime>
 #include <system_error>
@@ -42,6 +43,38 @@ constexpr size_t kStageBlocks = 4;
 // last block's end that is not a whole unit.
 constexpr size_t kDirectAlign = 4096;
 static_assert(kWrittenAtOnce % kDirectAlign == 0 && kStageBlock % kDirectAlign == 0);
+// A block of a file said to be large goes to the writing thread once filled this far when that
+// thread has nothing to write: the disk, which sets the pace of such a file, starts on it sooner
+// and is kept busy while the bytes come slower than it takes them.
+constexpr size_t kEarlyHandOff = size_t{512} << 10;
+// Blocks lie on whole huge pages and ask to be backed by them: a direct write takes the disk
+// about twice as long from memory in 4 kB pages (more, smaller requests: 162 against 25-30 for
+// 76 MB on this machine's disk, 49-53 ms against 27-29). Making them ready costs about what the
+// small pages cost, and the thread that makes a large file's blocks pays it.
+constexpr size_t kHugePage = size_t{2} << 20;
+static_assert(kStageBlock % kHugePage == 0);
+
+// A staging block of kStageBlock bytes on a huge-page boundary; null when no memory is to be had.
+char* MapStageBlock()
+{
+    void* p = ::mmap(nullptr, kStageBlock + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    // The slack before and after the boundary goes back at once.
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t start = (at + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+    if (start > at)
+        ::munmap(p, start - at);
+    if (const size_t tail = at + kHugePage - start)
+        ::munmap(reinterpret_cast<void*>(start + kStageBlock), tail);
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(start), kStageBlock, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<char*>(start);
+}
+struct StageBlockUnmap {
+    void operator()(char* p) const { ::munmap(p, kStageBlock); }
+};
 
 // Sets or clears O_DIRECT on the file's handle; false when refused.
 bool SetDirect(int fd, bool on)
@@ -113,12 +146,12 @@ struct CAtomicFile::Blocks {
         size_t size = 0;
     };
     int fd = -1;
-    std::vector<std::unique_ptr<char, decltype(&std::free)>> owned;
+    std::vector<std::unique_ptr<char, StageBlockUnmap>> owned;
     std::mutex lock;
     std::condition_variable changed;
     std::deque<Block> queue;
     std::vector<char*> spare;
-    bool started = false;  // a block was handed off
+    bool started = false;  // a block was handed off, or the thread was started ahead of one
     // Each side wakes the other only when it waits: on a busy machine a woken thread may take the
     // waker's core.
     bool writerWaits = false;
@@ -135,6 +168,14 @@ struct CAtomicFile::Blocks {
     bool writing = false;
     bool making = false;
     bool noMemory = false;  // a block could not be made ahead: the filler makes its own
+    // For a file said to be large, a thread of its own makes this many blocks at once, while the
+    // caller works out what to write: neither the filling thread nor the writing one, which set
+    // the pace, then takes their first page faults.
+    size_t ahead = 0;
+    std::thread maker;
+    // The handle was switched to direct writes: at the first staged block's write, after every
+    // plain write (the first bytes go through the page cache).
+    bool directTried = false;
     std::thread thread;
 
     // A block to fill: a spare one, a new one while fewer than kStageBlocks exist, else the next
@@ -156,9 +197,9 @@ struct CAtomicFile::Blocks {
                 return b;
             }
             if (!making && owned.size() < kStageBlocks) {
-                char* b = static_cast<char*>(std::aligned_alloc(kDirectAlign, kStageBlock));
+                char* b = MapStageBlock();
                 if (b) {
-                    owned.emplace_back(b, &std::free);
+                    owned.emplace_back(b);
                     return b;
                 }
                 if (owned.empty())
@@ -182,22 +223,27 @@ struct CAtomicFile::Blocks {
     {
         if (!CanMakeAhead())
             return false;
+        return MakeOne(g);
+    }
+    // Makes a block, its pages touched, with the lock let go meanwhile; false when no memory.
+    bool MakeOne(std::unique_lock<std::mutex>& g)
+    {
         making = true;
         g.unlock();
-        char* b = static_cast<char*>(std::aligned_alloc(kDirectAlign, kStageBlock));
+        char* b = MapStageBlock();
         if (b)
             for (size_t at = 0; at < kStageBlock; at += kDirectAlign)
                 b[at] = 0;
         g.lock();
         making = false;
         if (b) {
-            owned.emplace_back(b, &std::free);
+            owned.emplace_back(b);
             spare.push_back(b);
         } else {
             noMemory = true;
         }
-        if (fillerWaits)
-            changed.notify_all();
+        // The filling thread, or the other maker, may wait for it.
+        changed.notify_all();
         return b != nullptr;
     }
 
@@ -231,6 +277,10 @@ struct CAtomicFile::Blocks {
     // Writes the block at its offset; the error of a failed write, else 0.
     int WriteOut(const Block& b)
     {
+        if (!directTried) {
+            directTried = true;
+            direct = SetDirect(fd, true);
+        }
         const char* p = b.data;
         uint64_t at = b.offset;
         size_t left = b.size;
@@ -255,6 +305,20 @@ struct CAtomicFile::Blocks {
     }
 
     void Run();
+    // The maker thread's work.
+    void MakeBlocks()
+    {
+        std::unique_lock<std::mutex> g(lock);
+        while (!noMemory && !stop && !error && owned.size() < ahead) {
+            if (making) {
+                // The writing thread is making one: wait for it.
+                changed.wait(g, [&] { return !making || stop; });
+                continue;
+            }
+            if (!MakeOne(g))
+                break;
+        }
+    }
 };
 
 void CAtomicFile::Blocks::Run()
@@ -265,10 +329,11 @@ void CAtomicFile::Blocks::Run()
             std::unique_lock<std::mutex> g(lock);
             writing = true;
             for (;;) {
-                if (MakeAhead(g))
-                    continue;
+                // A block waiting is written before one is made: the disk sets the pace.
                 if (!queue.empty())
                     break;
+                if (MakeAhead(g))
+                    continue;
                 if (stop)
                     return;
                 writerWaits = true;
@@ -306,8 +371,6 @@ void CAtomicFile::StartWriting()
     Blocks& d = *m_blocks;
     d.started = true;
     d.fd = m_fd;
-    // Only the writing thread writes from now on.
-    d.direct = SetDirect(m_fd, true);
     try {
         d.thread = std::thread([&d] { d.Run(); });
     } catch (const std::system_error&) {
@@ -344,6 +407,37 @@ bool CAtomicFile::HandOffBlock()
     return error ? Fail("Can't write", error) : true;
 }
 
+bool CAtomicFile::HandOffEarly()
+{
+    Blocks& d = *m_blocks;
+    char* next = nullptr;
+    {
+        std::lock_guard<std::mutex> g(d.lock);
+        if (d.error || !d.writerWaits || !d.queue.empty() || d.spare.empty())
+            return true;
+        next = d.spare.back();
+        d.spare.pop_back();
+    }
+    // The whole pages go now; the rest starts the next block.
+    const size_t whole = m_staged & ~(kDirectAlign - 1);
+    const size_t rest = m_staged - whole;
+    std::memcpy(next, m_stage + whole, rest);
+    const Blocks::Block b{m_stage, m_size - m_staged, whole};
+    m_stage = next;
+    m_staged = rest;
+    int error = 0;
+    {
+        std::lock_guard<std::mutex> g(d.lock);
+        error = d.error;
+        if (!error)
+            d.queue.push_back(b);
+        else
+            d.spare.push_back(b.data);
+    }
+    d.changed.notify_all();
+    return error ? Fail("Can't write", error) : true;
+}
+
 int CAtomicFile::FinishBlocks()
 {
     if (!m_blocks)
@@ -362,6 +456,8 @@ int CAtomicFile::FinishBlocks()
         }
         d.changed.notify_all();
         d.thread.join();
+        if (d.maker.joinable())
+            d.maker.join();
         error = d.error;
     } else if (m_staged > 0 && !m_failed) {
         // No thread: written here.
@@ -441,6 +537,7 @@ bool CAtomicFile::Open(std::string targetPath)
     m_size = 0;
     m_handedOff = 0;
     m_plain = false;
+    m_stageAll = false;
     if (m_target.empty() || m_target.back() == '/')
         return Fail("Can't write", EINVAL);
 
@@ -478,6 +575,32 @@ bool CAtomicFile::Open(std::string targetPath)
 
 bool CAtomicFile::Write(std::string_view data) { return Write(data.data(), data.size()); }
 
+void CAtomicFile::ExpectBytes(uint64_t bytes)
+{
+    // Only a file that will fill blocks: a smaller one takes no thread and no block.
+    if (m_fd < 0 || m_failed || m_plain || m_size > 0 || bytes < kWrittenAtOnce + kStageBlock)
+        return;
+    if (!m_blocks)
+        m_blocks = std::make_unique<Blocks>();
+    Blocks& d = *m_blocks;
+    if (d.started)
+        return;
+    StartWriting();
+    if (!d.thread.joinable()) {
+        // No thread to be had: blocks are made and written as they are needed.
+        d.started = false;
+        return;
+    }
+    d.ahead = static_cast<size_t>(std::min<uint64_t>((bytes - kWrittenAtOnce) / kStageBlock, kStageBlocks));
+    try {
+        d.maker = std::thread([&d] { d.MakeBlocks(); });
+    } catch (const std::system_error&) {
+        // The writing thread makes them one ahead, as for any file.
+    }
+    // The first bytes are staged too, so that the disk starts on them as soon as there are some.
+    m_stageAll = true;
+}
+
 bool CAtomicFile::Write(const void* data, size_t size)
 {
     if (m_failed)
@@ -487,7 +610,7 @@ bool CAtomicFile::Write(const void* data, size_t size)
     const char* p = static_cast<const char*>(data);
     if (m_plain)
         return WritePlain(p, size);
-    if (m_size < kWrittenAtOnce) {
+    if (m_size < kWrittenAtOnce && !m_stageAll) {
         const size_t n = std::min<uint64_t>(size, kWrittenAtOnce - m_size);
         if (!WritePlain(p, n))
             return false;
@@ -502,8 +625,9 @@ bool CAtomicFile::Write(const void* data, size_t size)
             if (!m_stage) {
                 if (m_blocks->error)
                     return Fail("Can't write", m_blocks->error);
-                // No memory for a block: straight to the file.
-                m_blocks.reset();
+                // No memory for a block: straight to the file (a thread started ahead has written
+                // nothing).
+                StopBlocks();
                 m_plain = true;
                 return WritePlain(p, size);
             }
@@ -518,8 +642,12 @@ bool CAtomicFile::Write(const void* data, size_t size)
         // thread, started now, makes while this one fills.
         if (!m_blocks->started && m_staged >= kStageBlock / 4 * 3)
             StartWriting();
-        if (m_staged == kStageBlock && !HandOffBlock())
+        if (m_staged == kStageBlock) {
+            if (!HandOffBlock())
+                return false;
+        } else if (m_stageAll && m_staged >= kEarlyHandOff && m_blocks->thread.joinable() && !HandOffEarly()) {
             return false;
+        }
     }
     return true;
 }
@@ -590,23 +718,30 @@ bool CAtomicFile::Commit()
     return true;
 }
 
+void CAtomicFile::StopBlocks()
+{
+    if (!m_blocks)
+        return;
+    {
+        std::lock_guard<std::mutex> g(m_blocks->lock);
+        for (const Blocks::Block& b : m_blocks->queue)
+            m_blocks->spare.push_back(b.data);
+        m_blocks->queue.clear();
+        m_blocks->stop = true;
+    }
+    m_blocks->changed.notify_all();
+    if (m_blocks->thread.joinable())
+        m_blocks->thread.join();
+    if (m_blocks->maker.joinable())
+        m_blocks->maker.join();
+    m_blocks.reset();
+    m_stage = nullptr;
+    m_staged = 0;
+}
+
 void CAtomicFile::Discard()
 {
-    if (m_blocks) {
-        {
-            std::lock_guard<std::mutex> g(m_blocks->lock);
-            for (const Blocks::Block& b : m_blocks->queue)
-                m_blocks->spare.push_back(b.data);
-            m_blocks->queue.clear();
-            m_blocks->stop = true;
-        }
-        m_blocks->changed.notify_all();
-        if (m_blocks->thread.joinable())
-            m_blocks->thread.join();
-        m_blocks.reset();
-        m_stage = nullptr;
-        m_staged = 0;
-    }
+    StopBlocks();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -28,6 +28,10 @@ public:
     // commit fail.
     bool Write(std::string_view data);
     bool Write(const void* data, size_t size);
+    // Before the first write: the file will take about this many bytes. A large one's writing
+    // thread starts now, and the blocks its bytes are staged in are made while the caller works
+    // out what to write. The bytes written are the same either way.
+    void ExpectBytes(uint64_t bytes);
 
     // Flushes, closes and renames over the target. False on failure; the target is untouched then.
     bool Commit();
@@ -44,10 +48,15 @@ private:
     bool WritePlain(const char* data, size_t size);
     // Passes the filled block to the writing thread; false when a write failed.
     bool HandOffBlock();
+    // Passes the whole pages staged so far when the writing thread is idle and a block is spare
+    // (a file said to be large); false when a write failed.
+    bool HandOffEarly();
     // Starts the thread that writes the blocks (and makes them ahead).
     void StartWriting();
     // Writes what is still staged and ends the writing thread; the error of a failed write, else 0.
     int FinishBlocks();
+    // Drops what is staged and ends the writing thread (and the one making blocks).
+    void StopBlocks();
 
     std::string m_target;
     std::string m_temp;
@@ -63,6 +72,8 @@ private:
     size_t m_staged = 0;
     // The bytes go straight to the file through write (no block could be had).
     bool m_plain = false;
+    // Every byte is staged, the first ones too (the file was said to be large).
+    bool m_stageAll = false;
 };
 
 // True for an existing file the user may not write (for the super-user: one without any write

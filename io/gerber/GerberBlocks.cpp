@@ -115,6 +115,7 @@ void CGerberWriter::ResetBlockState()
     m_multiQuadrant = false;
     m_regionOpen = false;
     m_fireArcSeen = false;
+    m_quadrantUsed = true;
 }
 
 char* CGerberWriter::PutCode(char* out, int n) const
@@ -487,9 +488,9 @@ TPt<long long> CGerberWriter::RegionArcOffsets(const TPt<int>& start, const TPt<
 void CGerberWriter::WriteFlashRecord(const CDbItem& flash)
 {
     const bool fireQuiet = m_format.dialect == kDialectFire9000 && !m_format.HasFlag(kFmtFire9000Quadrants);
-    if (m_multiQuadrant && !fireQuiet) {
+    if (!fireQuiet && MultiQuadrant()) {
         Emit("G74" + m_terminator);
-        m_multiQuadrant = false;
+        SetMultiQuadrant(false);
     }
     tagGERBEROUTREC rec;
     rec.flags = kRecLinear | kRecFlash;
@@ -515,9 +516,9 @@ void CGerberWriter::WriteDrawOrArcRecord(const CDbItem& item, int prevKind, cons
     move.dcode = item.GetDCodeValue();
     move.net = item.GetNet();
     move.userData = item.GetUserData();
-    if (!arc && m_multiQuadrant && !fireQuiet) {
+    if (!arc && !fireQuiet && MultiQuadrant()) {
         Emit("G74" + m_terminator);
-        m_multiQuadrant = false;
+        SetMultiQuadrant(false);
     }
     if (needMove) {
         PlaceBlockPoint(start, move.x, move.y);
@@ -539,11 +540,11 @@ void CGerberWriter::WriteDrawOrArcRecord(const CDbItem& item, int prevKind, cons
             if (!m_fireArcSeen) {
                 Emit("G75" + m_terminator);
                 m_fireArcSeen = true;
-                m_multiQuadrant = true;
+                SetMultiQuadrant(true);
             }
-        } else if (!m_multiQuadrant) {
+        } else if (!MultiQuadrant()) {
             Emit("G75" + m_terminator);
-            m_multiQuadrant = true;
+            SetMultiQuadrant(true);
         }
     }
     PlaceBlockPoint(end, rec.x, rec.y);
@@ -625,11 +626,11 @@ void CGerberWriter::WriteContour(const CPolygon& outline, const tagGERBEROUTREC&
                     if (!m_fireArcSeen) {
                         Emit("G75" + m_terminator);
                         m_fireArcSeen = true;
-                        m_multiQuadrant = true;
+                        SetMultiQuadrant(true);
                     }
-                } else if (!m_multiQuadrant) {
+                } else if (!MultiQuadrant()) {
                     Emit("G75" + m_terminator);
-                    m_multiQuadrant = true;
+                    SetMultiQuadrant(true);
                 }
                 PlaceBlockPoint(end, rec.x, rec.y);
                 WriteGerberBlock(rec, true);
@@ -658,8 +659,8 @@ void CGerberWriter::CloseRegionAndQuadrant()
         Emit("G37" + m_terminator);
         m_regionOpen = false;
     }
-    if (m_multiQuadrant) {
+    if (MultiQuadrant()) {
         Emit("G74" + m_terminator);
-        m_multiQuadrant = false;
+        SetMultiQuadrant(false);
     }
 }

@@ -295,6 +295,13 @@ bool CGerberWriter::WriteGerberLayer(CLayerTable& table, int layer, const std::s
     m_path = path;
     m_writeFailed = false;
     m_buffer.Clear();
+    // A large layer walked side by side gives its bytes faster than the disk takes them: its file
+    // starts writing early, and the blocks its bytes are staged in are made while the apertures in
+    // use are found and the header is written. (On one thread the walk sets the pace, and the
+    // blocks are made as they are needed.) A slot gives at least a short block, so the guess falls
+    // short rather than past the file.
+    if (const CLayer* l = table.GetLayer(layer); l && l->HasStorage() && WalkThreads() > 1)
+        m_ownFile->ExpectBytes(static_cast<uint64_t>(l->GetSlotCount()) * kLeastBlockBytes);
     bool ok = false;
     try {
         m_shortNameCounter = 1;

@@ -190,6 +190,9 @@ private:
     };
     // The calling thread writes its text to the file each time it grows past this.
     static constexpr size_t kFlushSize = size_t{1} << 16;
+    // Bytes a slot's item gives at least, as most of them are written (a flash's block); the file's
+    // size is guessed from it.
+    static constexpr uint64_t kLeastBlockBytes = 16;
     // Below twice this many slots a layer is walked on the calling thread alone.
     static constexpr int64_t kMinRangeSlots = 256;
     static constexpr unsigned kMaxThreads = 64;
@@ -328,6 +331,19 @@ private:
     int m_lastMode = 0;  // 0 none, 1 linear, 2 clockwise, 3 counter-clockwise
     int m_lastDFunc = 0;  // 0 none, 1 draw, 2 move, 3 flash
     bool m_multiQuadrant = false;
+    // The walk read or set the quadrant mode since this was last cleared: a range formatted
+    // without doing either gives the same text whatever mode it starts in, and leaves it so.
+    bool m_quadrantUsed = false;
+    bool MultiQuadrant()
+    {
+        m_quadrantUsed = true;
+        return m_multiQuadrant;
+    }
+    void SetMultiQuadrant(bool on)
+    {
+        m_quadrantUsed = true;
+        m_multiQuadrant = on;
+    }
     bool m_regionOpen = false;
     bool m_fireArcSeen = false;
     long long m_prevX = 0;

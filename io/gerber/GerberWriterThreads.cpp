@@ -38,8 +38,9 @@ constexpr unsigned kRangesPerThread = 4;
 constexpr int64_t kMostRangeSlots = 4096;
 // How much formatted text the helpers may hold before it is written: they outrun the file and
 // wait for room, and each time the calling thread wakes them it may lose its core to them, so the
-// room is wide and they are woken once half of it is free.
-constexpr size_t kAheadTextBytes = size_t{32} << 20;
+// room is wide and they are woken once half of it is free. Wider than 24 MB held more memory
+// for no time: the helpers wait for the disk as it is.
+constexpr size_t kAheadTextBytes = size_t{24} << 20;
 // Bytes of text a slot usually gives at most (a flash or draw block with its move), and the most
 // room a range's text takes before it is written.
 constexpr size_t kTextBytesPerSlot = 64;
@@ -85,6 +86,7 @@ struct CGerberWriter::RangeWalk {
         int64_t end = 0;
         bool done = false;
         bool formatted = false;  // false: the helper gave the range back
+        bool quadrantUsed = true;  // the text depends on the quadrant mode it starts in
         BlockState start;
         BlockState finish;
         CGerberOutText text;
@@ -135,7 +137,10 @@ CGerberWriter::BlockState CGerberWriter::Capture(const WalkState& walk) const
     s.polarityNoted = m_polarityNoted;
     s.degenerateArcWarned = m_format.degenerateArcWarned;
     s.prevKind = walk.prevKind;
-    s.prevEnd = walk.prevEnd;
+    // Only a draw or arc's end is looked at (does the next draw start there?): past anything else
+    // the end is left out, so that states differing only in it compare equal.
+    if (walk.prevKind == ITEM_DRAW || walk.prevKind == ITEM_ARC)
+        s.prevEnd = walk.prevEnd;
     return s;
 }
 
@@ -231,6 +236,7 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
         }
         const BlockState start = Capture(walk);
         m_walkMode = WalkMode::Helper;
+        m_quadrantUsed = false;
         bool formatted = false;
         try {
             WriteRange(table, source, range.begin, range.end, walk);
@@ -243,6 +249,7 @@ void CGerberWriter::HelperLoop(RangeWalk& shared, CLayerTable& table, CLayer& so
             std::lock_guard<std::mutex> g(shared.lock);
             range.start = start;
             range.formatted = formatted;
+            range.quadrantUsed = m_quadrantUsed;
             if (formatted) {
                 range.finish = Capture(walk);
                 range.text = std::move(m_buffer);
@@ -359,14 +366,21 @@ void CGerberWriter::WriteItemsSideBySide(CLayerTable& table, CLayer& source, Wal
             }
         }
         CheckAbort(true);
+        // A text that never looked at the quadrant mode fits the real one, and keeps it.
+        BlockState real = Capture(walk);
+        const bool realQuadrant = real.multiQuadrant;
+        if (!own && !range.quadrantUsed)
+            real.multiQuadrant = range.start.multiQuadrant;
         if (own) {
             WriteRange(table, source, range.begin, range.end, walk);
-        } else if (range.formatted && range.start == Capture(walk) && !graphicBuilt()) {
+        } else if (range.formatted && range.start == real && !graphicBuilt()) {
             if (!Flush() || !m_file || (!range.text.Empty() && !m_file->Write(range.text.Data(), range.text.Size()))) {
                 m_writeFailed = true;
                 DiskFull();
             }
             Restore(range.finish, walk);
+            if (!range.quadrantUsed)
+                m_multiQuadrant = realQuadrant;
         } else {
             WriteRange(table, source, range.begin, range.end, walk);
         }

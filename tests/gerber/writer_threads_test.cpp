@@ -1,7 +1,8 @@
 // The writer's item walk on several threads writes the bytes, and logs the lines, of the walk on
 // one thread: on generated layers that mix every kind of item and keep state long (a clear item
-// early, arcs before plain regions, flashes only the calling thread may expand), in several
-// formats, and on every file of the shared test data that reads to its end.
+// early, arcs before plain regions, plain regions between arcs and flashes, flashes only the
+// calling thread may expand), in several formats, and on every file of the shared test data that
+// reads to its end.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -36,7 +37,7 @@ std::string SlurpFile(const std::string& path)
     return ss.str();
 }
 
-enum class Recipe { Mixed, ClearFirst, ArcRegionsFirst, ScratchingFlashes };
+enum class Recipe { Mixed, ClearFirst, ArcRegionsFirst, ArcsRegionsFlashes, ScratchingFlashes };
 
 const char* RecipeName(Recipe r)
 {
@@ -47,6 +48,8 @@ const char* RecipeName(Recipe r)
         return "clear first";
     case Recipe::ArcRegionsFirst:
         return "arc regions first";
+    case Recipe::ArcsRegionsFlashes:
+        return "arcs, plain regions, flashes";
     case Recipe::ScratchingFlashes:
         return "scratching flashes";
     }
@@ -167,6 +170,10 @@ protected:
             int kind = static_cast<int>(rng() % 100);
             if (recipe == Recipe::ArcRegionsFirst)
                 kind = k < 10 ? 95 : 96;  // regions with arcs, then plain ones
+            // A few arcs leave the quadrant mode set; the plain regions around them never look at
+            // it, and the flashes a few hundred items later end it.
+            if (recipe == Recipe::ArcsRegionsFlashes)
+                kind = k >= count * 2 / 3 - 300 && k < count * 2 / 3 - 290 ? 70 : k < count * 2 / 3 ? 96 : 0;
             if (recipe == Recipe::ScratchingFlashes)
                 kind = 0;
             if (kind < 35) {
@@ -236,7 +243,8 @@ TEST_F(GerberWriterThreadsTest, GeneratedLayersWriteTheSameBytesOnAnyNumberOfThr
         {"274-X optimised polarity", [](tagFILEFORMAT& f) { f.formatFlags = kFmtOptimizePolarity; }},
         {"FIRE9000", [](tagFILEFORMAT& f) { f.dialect = kDialectFire9000; }},
     };
-    for (Recipe recipe : {Recipe::Mixed, Recipe::ClearFirst, Recipe::ArcRegionsFirst, Recipe::ScratchingFlashes}) {
+    for (Recipe recipe : {Recipe::Mixed, Recipe::ClearFirst, Recipe::ArcRegionsFirst, Recipe::ArcsRegionsFlashes,
+                          Recipe::ScratchingFlashes}) {
         SCOPED_TRACE(RecipeName(recipe));
         Layer()->Clear(false);
         Build(recipe, 3000);

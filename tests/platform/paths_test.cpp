@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <csignal>
 #include <sys/resource.h>
@@ -202,26 +204,40 @@ TEST_F(TempDirTest, AtomicWriterReplacesALargeFileWithALargeOne)
 {
     const std::string p = dir + "/large.bin";
     const std::string first = LargeContent('a'), second = LargeContent('q');
-    for (const std::string* content : {&first, &second}) {
-        CAtomicFile f(p);
-        ASSERT_TRUE(WriteInPieces(f, *content));
-        ASSERT_TRUE(f.Commit()) << f.Error();
-        EXPECT_TRUE(ReadAll(p) == *content);
+    // The size told ahead or not: the writing thread then starts before the first byte.
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told);
+        auto open = [&] {
+            auto f = std::make_unique<CAtomicFile>(p);
+            if (told)
+                f->ExpectBytes(first.size());
+            return f;
+        };
+        for (const std::string* content : {&first, &second}) {
+            auto f = open();
+            ASSERT_TRUE(WriteInPieces(*f, *content));
+            ASSERT_TRUE(f->Commit()) << f->Error();
+            EXPECT_TRUE(ReadAll(p) == *content);
+            EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"large.bin"});
+        }
+        {
+            auto f = open();
+            ASSERT_TRUE(WriteInPieces(*f, first));
+            f->Discard();
+            EXPECT_FALSE(f->Commit());
+        }
+        {
+            auto f = open();
+            ASSERT_TRUE(WriteInPieces(*f, first));
+            // Dropped without commit.
+        }
+        {
+            auto f = open();
+            // Dropped before a byte was written.
+        }
+        EXPECT_TRUE(ReadAll(p) == second);
         EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"large.bin"});
     }
-    {
-        CAtomicFile f(p);
-        ASSERT_TRUE(WriteInPieces(f, first));
-        f.Discard();
-        EXPECT_FALSE(f.Commit());
-    }
-    {
-        CAtomicFile f(p);
-        ASSERT_TRUE(WriteInPieces(f, first));
-        // Dropped without commit.
-    }
-    EXPECT_TRUE(ReadAll(p) == second);
-    EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"large.bin"});
 }
 
 TEST_F(TempDirTest, AtomicWriterFailingPartWayThroughALargeFileKeepsTheOldOne)
@@ -230,24 +246,63 @@ TEST_F(TempDirTest, AtomicWriterFailingPartWayThroughALargeFileKeepsTheOldOne)
     ASSERT_TRUE(WriteFileAtomically(p, "the old file\n"));
     const std::string content = LargeContent('z');
     // A file size limit fails a write after the first pieces went to the disk. The write that
-    // failed may be told by a later write or only by the commit; the commit fails either way.
+    // failed may be told by a later write or only by the commit; the commit fails either way,
+    // whether the size was told ahead or not.
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit rl{rlim_t{12} << 20, rlim_t{12} << 20};
+            ::setrlimit(RLIMIT_FSIZE, &rl);
+            CAtomicFile f(p);
+            if (told)
+                f.ExpectBytes(content.size());
+            WriteInPieces(f, content);
+            const bool committed = f.Commit();
+            const bool said = f.Error().find("large.bin") != std::string::npos;
+            ::_exit(committed ? 1 : said ? 0 : 2);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(ReadAll(p), "the old file\n");
+        EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"large.bin"});
+    }
+}
+
+TEST_F(TempDirTest, AtomicWriterWithoutMemoryForItsBlocksWritesEveryByteStraightToTheFile)
+{
+    const std::string p = dir + "/tight.bin";
+    ASSERT_TRUE(WriteFileAtomically(p, "the old file\n"));
+    const std::string content = LargeContent('m');
+    // An address-space limit a little above what the process holds leaves no room for a staging
+    // block (nor for a thread's stack): the bytes go to the file through plain writes.
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit rl{rlim_t{12} << 20, rlim_t{12} << 20};
-        ::setrlimit(RLIMIT_FSIZE, &rl);
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        if (pages <= 0)
+            ::_exit(3);
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{2} << 20);
+        rlimit rl{limit, limit};
+        ::setrlimit(RLIMIT_AS, &rl);
         CAtomicFile f(p);
-        WriteInPieces(f, content);
-        const bool committed = f.Commit();
-        const bool said = f.Error().find("large.bin") != std::string::npos;
-        ::_exit(committed ? 1 : said ? 0 : 2);
+        f.ExpectBytes(content.size());
+        const bool ok = WriteInPieces(f, content) && f.Commit();
+        ::_exit(ok ? 0 : 1);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(ReadAll(p), "the old file\n");
-    EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"large.bin"});
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(ReadAll(p) == content);
+    EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"tight.bin"});
 }
 
 TEST_F(TempDirTest, AtomicWriterKeepsEveryByteAcrossItsBlocks)
@@ -255,10 +310,14 @@ TEST_F(TempDirTest, AtomicWriterKeepsEveryByteAcrossItsBlocks)
     // Sizes about the first megabyte written at once, the 4 MB blocks staged past it (written
     // directly, an end that is no whole page through the page cache), the point in the first block
     // where the writing thread starts and makes the next block ahead, and pages, written in
-    // pieces that fall across them.
+    // pieces that fall across them. A size told ahead starts the writing thread at once and stages
+    // the first megabyte too; a block is then also handed off part full, its whole pages, when the
+    // thread has nothing to write (pieces of under half a megabyte make that happen often). The
+    // size told may be far from the one written.
     struct Case {
         size_t size;
         size_t piece;
+        uint64_t told = 0;
     };
     const Case cases[] = {
         {0, 1},
@@ -278,6 +337,15 @@ TEST_F(TempDirTest, AtomicWriterKeepsEveryByteAcrossItsBlocks)
         {(5u << 20) + 4095, 1u << 22},
         {(13u << 20) + 1, (1u << 22) + 3},
         {(21u << 20) + 8191, 5u << 20},
+        {0, 1, 64u << 20},
+        {4095, 1000, 64u << 20},
+        {(1u << 20) + 1, 7777, 64u << 20},
+        {(3u << 20) + 4097, 65537, 6u << 20},
+        {(4u << 20) + 1, 4u << 20, 5u << 20},
+        {(9u << 20) + 12345, 333333, 9u << 20},
+        {(13u << 20) + 1, 100003, 13u << 20},
+        {(21u << 20) + 8191, 4097, 21u << 20},
+        {(21u << 20) + 8191, 5u << 20, 1u << 20},
     };
     const std::string p = dir + "/blocks.bin";
     for (const Case& c : cases) {
@@ -285,10 +353,12 @@ TEST_F(TempDirTest, AtomicWriterKeepsEveryByteAcrossItsBlocks)
         for (size_t i = 0; i < content.size(); ++i)
             content[i] = static_cast<char>(i * 131 + (i >> 12) + c.size);
         CAtomicFile f(p);
+        if (c.told)
+            f.ExpectBytes(c.told);
         for (size_t at = 0; at < content.size(); at += c.piece)
             ASSERT_TRUE(f.Write(std::string_view(content).substr(at, c.piece))) << c.size;
         ASSERT_TRUE(f.Commit()) << f.Error();
-        EXPECT_TRUE(ReadAll(p) == content) << c.size << " in pieces of " << c.piece;
+        EXPECT_TRUE(ReadAll(p) == content) << c.size << " in pieces of " << c.piece << ", told " << c.told;
         EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"blocks.bin"});
     }
 }
