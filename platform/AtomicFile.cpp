@@ -304,6 +304,19 @@ struct CAtomicFile::Blocks {
         return WriteAll(p, at, left);
     }
 
+    // Queues a filled block for the writing thread, or takes it back as a spare when that thread
+    // has failed: the thread's error, and whether it waits for work.
+    int Queue(const Block& b, bool& waits)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (!error)
+            queue.push_back(b);
+        else
+            spare.push_back(b.data);
+        waits = writerWaits;
+        return error;
+    }
+
     void Run();
     // The maker thread's work.
     void MakeBlocks()
@@ -391,17 +404,8 @@ bool CAtomicFile::HandOffBlock()
         d.spare.push_back(b.data);
         return d.error ? Fail("Can't write", d.error) : true;
     }
-    int error = 0;
     bool wake = false;
-    {
-        std::lock_guard<std::mutex> g(d.lock);
-        error = d.error;
-        if (!error)
-            d.queue.push_back(b);
-        else
-            d.spare.push_back(b.data);
-        wake = d.writerWaits;
-    }
+    const int error = d.Queue(b, wake);
     if (wake)
         d.changed.notify_all();
     return error ? Fail("Can't write", error) : true;
@@ -425,15 +429,8 @@ bool CAtomicFile::HandOffEarly()
     const Blocks::Block b{m_stage, m_size - m_staged, whole};
     m_stage = next;
     m_staged = rest;
-    int error = 0;
-    {
-        std::lock_guard<std::mutex> g(d.lock);
-        error = d.error;
-        if (!error)
-            d.queue.push_back(b);
-        else
-            d.spare.push_back(b.data);
-    }
+    bool waits = false;
+    const int error = d.Queue(b, waits);
     d.changed.notify_all();
     return error ? Fail("Can't write", error) : true;
 }
