@@ -128,24 +128,18 @@ namespace {
 void GrowOverStretch(const tagLEXEDBLOCK* blocks, size_t count, int xAt, int yAt, double shiftX, double shiftY,
                      tagQUICKBOUNDS& bounds, double& unrotatedX, double& unrotatedY)
 {
-    double topX = bounds.topX, topY = bounds.topY, bottomX = bounds.bottomX, bottomY = bounds.bottomY;
+    tagQUICKBOUNDS grown = bounds;
     double ux = unrotatedX, uy = unrotatedY;
     for (size_t j = 0; j < count; ++j) {
         const tagBLOCKSCAN& scan = blocks[j].scan;
-        if (scan.at[xAt] >= 0) {
-            const double v = scan.mm[0] + shiftX;
-            topX = std::max(topX, v);
-            bottomX = std::min(bottomX, v);
+        const bool hasX = scan.at[xAt] >= 0, hasY = scan.at[yAt] >= 0;
+        grown = grown.Grown(scan, hasX, hasY, shiftX, shiftY);
+        if (hasX)
             ux = scan.unrotated[0];
-        }
-        if (scan.at[yAt] >= 0) {
-            const double v = scan.mm[1] + shiftY;
-            topY = std::max(topY, v);
-            bottomY = std::min(bottomY, v);
+        if (hasY)
             uy = scan.unrotated[1];
-        }
     }
-    bounds = tagQUICKBOUNDS{topX, topY, bottomX, bottomY};
+    bounds = grown;
     unrotatedX = ux;
     unrotatedY = uy;
 }
