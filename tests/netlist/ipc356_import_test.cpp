@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -601,6 +602,59 @@ TEST_F(Ipc356ImportTest, CadSystemFilesImportAndSaveAndReloadEqual)
             EXPECT_TRUE(onLayer);
             EXPECT_FALSE(aliasOnLayer);
         }
+    }
+}
+
+// The nets a file names in its pad records, counted apart from the reader: "N/C" is no net, a
+// blank name a net of its own line, an alias the net of its full name.
+std::size_t IpcNamedNetCount(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::map<std::string, std::string> full;
+    std::vector<std::string> names;
+    std::string line;
+    std::size_t blanks = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string code = line.substr(0, 3);
+        if (line.rfind("P  NNAME", 0) == 0) {
+            const std::string alias = IpcTrimmed(IpcColumns(line, 4, 13));
+            const std::string name = IpcTrimmed(IpcColumns(line, 15, 72));
+            full[alias] = name;
+            full[alias.substr(5)] = name;
+        } else if (code == "317" || code == "327" || code == "307") {
+            const std::string net = IpcTrimmed(IpcColumns(line, 4, 17));
+            if (net.empty())
+                ++blanks;
+            else if (net != "N/C")
+                names.push_back(net);
+        }
+    }
+    std::set<std::string> nets;
+    for (const std::string& n : names)
+        nets.insert(full.count(n) ? full[n] : n);
+    return nets.size() + blanks;
+}
+
+TEST_F(Ipc356ImportTest, CadSystemFilesGiveTheNetsTheyNameAndNoNotConnectedNet)
+{
+    if (!fs::is_directory(SharedIpc()))
+        GTEST_SKIP() << "no shared test data";
+    MakeDesign(10);
+    for (const auto& set : fs::directory_iterator(SharedIpc())) {
+        const std::string path = FirstIpcFile(set.path());
+        if (path.empty())
+            continue;
+        SCOPED_TRACE(path);
+        if (HeadlessUiPort().PendingAnswers() == 0)
+            HeadlessUiPort().PushAnswer(IdYes);
+        ImportIPC356(*m_design, path, false);
+        const CExternalNets* nets = GetExternalNets();
+        ASSERT_NE(nets, nullptr);
+        EXPECT_EQ(nets->Nets().size(), IpcNamedNetCount(path));
+        for (const auto& net : nets->Nets())
+            EXPECT_FALSE(IsIpcNotConnected(Name(net->name)));
     }
 }
 
