@@ -115,6 +115,17 @@ TEST_F(Ipc356ImportTest, MetricUnitsAndThenAFileWithoutUnitsInInches)
     EXPECT_EQ(Net("A")->points[0]->location.x, 12500 * 254);
 }
 
+// pcb-rnd writes a negative coordinate after its plus sign.
+TEST_F(Ipc356ImportTest, APlusBeforeAMinusIsANegativeCoordinate)
+{
+    Import({"P  UNITS CUST 1", "327GND              R101  -1          A01X+-01350Y+-00300X1300Y1900R000 S3",
+            "317GND              J1    -1    D0762PA00X+000600Y-001720X1524Y1524R000 S3"});
+    ASSERT_NE(Net("GND"), nullptr);
+    ASSERT_EQ(Net("GND")->points.size(), 2u);
+    EXPECT_EQ(Net("GND")->points[0]->location, TPt<int>(-135000, -30000));
+    EXPECT_EQ(Net("GND")->points[1]->location, TPt<int>(60000, -172000));
+}
+
 TEST_F(Ipc356ImportTest, SizeFieldsRotationAndTheDefaultWidth)
 {
     Import({IpcFeature("327", "A", "A01", 0, 0, "X0100Y0050R090"), IpcFeature("327", "B", "A01", 0, 0),
