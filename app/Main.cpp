@@ -20,8 +20,9 @@ const char* const kUsage =
     "  --batch   run the job without a window; questions take their scripted or documented answers\n"
     "  -platform offscreen   the window without a display (any Qt platform option is taken)\n"
     "Exit codes: 0 normal end or EXITAPP; 1 start-up failure or bad command line; 2 file or macro\n"
-    "file unreadable (with --batch) or macro missing; 100 + |code| for a macro error (101 STOP,\n"
-    "102 user stop, 103 syntax ...), 120 for a macro's own error message.\n";
+    "file unreadable (with --batch) or macro missing; 3 a save failed, 4 a netlist import imported\n"
+    "nothing (both with --batch); 100 + |code| for a macro error (101 STOP, 102 user stop, 103 syntax\n"
+    "...), 120 for a macro's own error message.\n";
 
 }  // namespace
 

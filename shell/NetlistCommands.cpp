@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "layers/LayerTable.h"
@@ -17,7 +18,9 @@
 #include "netlist/ipc356/IpcImport.h"
 #include "netlist/testpoints/NetTypes.h"
 #include "netshared/NetList.h"
+#include "core/Session.h"
 #include "platform/Paths.h"
+#include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Document.h"
 #include "shell/Dispatcher.h"
@@ -32,15 +35,24 @@ constexpr int kCmdNetlistGenerate = 2540;
 constexpr int kCmdNetlistClear = 2555;
 constexpr int kCmdImportIpc356 = 1830;
 
-void ImportIpc356File(CLayerTable& design, const std::string& path, bool interactive)
+bool& NetlistImportFailedFlag()
 {
-    // The 356A reader's import redraws; the 356B one leaves the view as it was.
-    if (ImportIPC356(design, path, interactive) == Ipc356Variant::A)
-        AutoRedraw();
+    static CSessionValue<bool> failed(SessionTier::Shell, "shell.netlistImportFailed", false);
+    return *failed;
 }
 
-// File > Import > Netlist > IPC-D-356.
-void OnImportIPC356(CLayerTable& design)
+// True when the design's external nets were replaced by a set that holds a net.
+bool ImportIpc356File(CLayerTable& design, const std::string& path, bool interactive)
+{
+    Ipc356ImportOutcome outcome;
+    // The 356A reader's import redraws; the 356B one leaves the view as it was.
+    if (ImportIPC356(design, path, interactive, &outcome) == Ipc356Variant::A)
+        AutoRedraw();
+    return outcome.replaced && outcome.nets > 0;
+}
+
+// File > Import > Netlist > IPC-D-356; false when no file was chosen or it gave no net.
+bool OnImportIPC356(CLayerTable& design)
 {
     ProgramOptions& o = Options();
     if (o.paths.Int("Track Design") != 0 || o.paths.Text("Import IPC").empty())
@@ -50,12 +62,15 @@ void OnImportIPC356(CLayerTable& design)
     const std::optional<std::string> path = RunFileDialog(
         "Import IPC-D-356", o.paths.Text("Import IPC"), BuildFileFilter("IPC-D-356A Files", netExtension + " 356"), "",
         netExtension, kFileDialogOpen | kFileDialogMustExist, &folder);
-    if (!path)
-        return;
+    if (!path) {
+        if (IsHeadless())
+            AddLogLine("No IPC-D-356 file was chosen.", LOG_ERROR);
+        return false;
+    }
     if (!folder.empty())
         o.paths.SetText("Import IPC", folder);
     RecordMacroLine("IMPORTIPCD356", "\"" + *path + "\"");
-    ImportIpc356File(design, *path, true);
+    return ImportIpc356File(design, *path, true);
 }
 
 constexpr int kCmdNetlistSave = 2560;
@@ -71,15 +86,22 @@ CLayerTable* OpenDesign()
 
 bool ImportIpc356FromMacro(CLayerTable& design, const std::string& path)
 {
+    // Nobody answers in a batch run: only its exit code can tell that the netlist is missing.
     if (path.empty()) {
-        OnImportIPC356(design);
+        if (!OnImportIPC356(design))
+            NetlistImportFailedFlag() = true;
         return true;
     }
-    if (!IsDesignOpen() && !NewDocument(design))
+    if (!IsDesignOpen() && !NewDocument(design)) {
+        NetlistImportFailedFlag() = true;
         return false;
-    ImportIpc356File(design, path, false);
+    }
+    if (!ImportIpc356File(design, path, false))
+        NetlistImportFailedFlag() = true;
     return true;
 }
+
+bool AnyNetlistImportFailed() { return NetlistImportFailedFlag(); }
 
 void RegisterNetlistCommands()
 {

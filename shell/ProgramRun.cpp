@@ -10,6 +10,7 @@
 #include "appsvc/RecentFiles.h"
 #include "appsvc/ServicePorts.h"
 #include "shell/Document.h"
+#include "shell/NetlistCommands.h"
 #include "shell/Ports.h"
 #include "shell/Startup.h"
 #include "io/FormatRegistry.h"
@@ -156,6 +157,10 @@ int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch)
     if (batch && AnySaveFailed() && code != kExitUnreadable && code != kExitStartup) {
         Log("The design could not be saved.", LOG_ERROR);
         return kExitSaveFailed;
+    }
+    if (batch && AnyNetlistImportFailed() && code != kExitUnreadable && code != kExitStartup) {
+        Log("A netlist import imported nothing.", LOG_ERROR);
+        return kExitImportFailed;
     }
     return code;
 }

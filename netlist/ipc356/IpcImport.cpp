@@ -90,6 +90,11 @@ std::string IpcFormat(const char* pattern, const std::string& a)
 
 }  // namespace
 
+bool IsIpcNotConnected(std::string_view net)
+{
+    return net.size() == 3 && (net[0] == 'N' || net[0] == 'n') && net[1] == '/' && (net[2] == 'C' || net[2] == 'c');
+}
+
 Ipc356Variant DetectIpc356Variant(std::string_view text)
 {
     Ipc356Variant v = Ipc356Variant::A;
@@ -126,6 +131,8 @@ Ipc356ReadResult CIPC356Import::ReadText(std::string_view text)
 {
     m_lineNumber = 0;
     m_errors = 0;
+    m_unusedPins = 0;
+    m_notConnected = 0;
     m_units = Ipc356Units();
     m_nets = std::make_unique<CExternalNets>(&m_table);
     // Built aside: until it is installed it must not clear the design's layer when it goes.
@@ -178,6 +185,7 @@ Ipc356ReadResult CIPC356Import::ReadText(std::string_view text)
     r.nets = std::move(m_nets);
     r.errors = m_errors;
     r.unusedPins = m_unusedPins;
+    r.notConnected = m_notConnected;
     r.errorFile = m_errorPath;
     if (m_errorFd >= 0) {
         ::close(m_errorFd);
@@ -336,6 +344,22 @@ CIPCFeatureData CIPC356Import::ReadFeature(std::string_view line, int code, bool
     return f;
 }
 
+bool CIPC356Import::DropNotConnected(const CIPCFeatureData& f)
+{
+    if (!IsIpcNotConnected(f.net))
+        return false;
+    // Every unconnected pad of a board carries this name: as a net it would tie them all together.
+    m_current = nullptr;
+    if (!f.reference.empty() && !f.pin.empty()) {
+        WriteError("Invalid record ignored - unused component pin " + f.reference + ":" + f.pin);
+        ++m_unusedPins;
+    } else {
+        WriteError("Not-connected record ignored - it belongs to no net");
+        ++m_notConnected;
+    }
+    return true;
+}
+
 CExternalNetPt* CIPC356Import::MakePoint(const CIPCFeatureData& f, int layerNumber)
 {
     auto pt = std::make_unique<CExternalNetPt>();
@@ -380,15 +404,27 @@ void CIPC356Import::CompleteConductor()
     const std::string rec = std::move(m_conductor);
     m_conductor.clear();
     const std::string_view line = rec;
-    // Errors of the record quote the record, not the line that ended it.
+    // Errors of the record quote the record and its first line, not the line that ended it.
     const std::string_view ending = m_line;
+    const int endingNumber = m_lineNumber;
     m_line = line;
+    m_lineNumber = m_conductorLine;
     struct Restore {
-        std::string_view& target;
-        std::string_view value;
-        ~Restore() { target = value; }
-    } restore{m_line, ending};
+        CIPC356Import& reader;
+        std::string_view line;
+        int number;
+        ~Restore()
+        {
+            reader.m_line = line;
+            reader.m_lineNumber = number;
+        }
+    } restore{*this, ending, endingNumber};
     const std::string name = NetName(line, 378, true);
+    if (IsIpcNotConnected(name)) {
+        WriteError("Not-connected record ignored - it belongs to no net");
+        ++m_notConnected;
+        return;
+    }
     const int layer = IpcColumn(line, 19) == 'L' ? IpcTwoDigits(line, 20) : 0;
     const std::size_t pathAt = PathStart(line);
     std::string sizeText;
@@ -530,21 +566,21 @@ void CIPC356AImport::ReadRecord(std::string_view line, int code)
         break;
     case 317: {
         CIPCFeatureData f = ReadFeature(line, code, true);
-        if (f.width == 0 && f.net == "N/C" && f.accessLayer == 0 && !f.reference.empty() && !f.pin.empty()) {
-            WriteError("Invalid record ignored - unused component pin " + f.reference + ":" + f.pin);
-            ++m_unusedPins;
+        if (DropNotConnected(f))
             break;
-        }
         MarkMidPoint(line, MakePoint(f, 0));
         break;
     }
     case 327: {
         CIPCFeatureData f = ReadFeature(line, code, true);
+        if (DropNotConnected(f))
+            break;
         MarkMidPoint(line, MakePoint(f, f.accessLayer));
         break;
     }
     case 378:
         m_conductor = std::string(line);
+        m_conductorLine = m_lineNumber;
         break;
     default:
         break;
@@ -557,6 +593,8 @@ void CIPC356AImport::ReadVia(std::string_view line)
     m_viaPads.clear();
     m_viaPending = false;
     CIPCFeatureData f = ReadFeature(line, 307, true);
+    if (DropNotConnected(f))
+        return;
     if (IpcColumn(line, 75) != 'L' || IpcColumn(line, 78) != 'L') {
         WriteError("Blind/Buried via invalid layer range:");
         return;
@@ -650,6 +688,8 @@ void CIPC356BImport::ReadPadSize(std::string_view line, CIPCFeatureData& f)
 void CIPC356BImport::SpanPoints(std::string_view line, int code)
 {
     CIPCFeatureData f = ReadFeature(line, code, true);
+    if (DropNotConnected(f))
+        return;
     const int from = IpcTwoDigits(line, 34), to = IpcTwoDigits(line, 37);
     const int first = code == 13 ? from + 1 : from;
     for (int layer = first; layer < to && layer <= kMaxIpcLayer; ++layer)
@@ -662,13 +702,16 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
         CompleteConductor();
     switch (code) {
     case 10:
-        PolygonPoints(line.size() > 4 ? line.substr(4) : std::string_view());
+        if (!m_polyDropped)
+            PolygonPoints(line.size() > 4 ? line.substr(4) : std::string_view());
         break;
     case 13:
     case 413:
         SpanPoints(line, code);
         break;
     case 20:
+        if (m_polyDropped)
+            break;
         if (!m_poly) {
             WriteError("Polygon void found with no containing polygon.");
             break;
@@ -682,6 +725,8 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
     case 327:
     case 427: {
         CIPCFeatureData f = ReadFeature(line, code, true);
+        if (DropNotConnected(f))
+            break;
         CExternalNetPt* pt = MakePoint(f, IpcTwoDigits(line, 40));
         pt->accessFlag1 = true;
         MarkMidPoint(line, pt);
@@ -691,6 +736,8 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
     case 333:
     case 433: {
         CIPCFeatureData f = ReadFeature(line, code, true);
+        if (DropNotConnected(f))
+            break;
         MakePoint(f, IpcTwoDigits(line, 40))->accessFlag1 = false;
         break;
     }
@@ -703,10 +750,17 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
         break;
     case 378:
         m_conductor = std::string(line);
+        m_conductorLine = m_lineNumber;
         break;
     case 410: {
         ClosePolygon();
         const std::string name = NetName(line, code, true);
+        if (IsIpcNotConnected(name)) {
+            WriteError("Not-connected record ignored - it belongs to no net");
+            ++m_notConnected;
+            m_polyDropped = true;
+            break;
+        }
         const int layer = IpcTwoDigits(line, 20);
         auto poly = std::make_unique<CExternalNetPoly>();
         poly->layerIndex = layer;
@@ -765,6 +819,7 @@ void CIPC356BImport::ClosePolygon()
     if (m_poly)
         m_poly->Finish();
     m_poly = nullptr;
+    m_polyDropped = false;
     m_void = -1;
     m_arcPending = false;
 }
@@ -779,25 +834,36 @@ void CIPC356BImport::EndOfFile()
 
 namespace {
 
-void IpcClosingMessages(const Ipc356ReadResult& r, const CLayer* layer)
+void IpcClosingMessages(const Ipc356ReadResult& r, const CLayer* layer, bool interactive)
 {
-    const int others = r.errors - r.unusedPins;
+    const int others = std::max(0, r.errors - r.unusedPins - r.notConnected);
     // The file lives in the session folder, not beside the design: say where.
     if (r.errors > 0 && !r.errorFile.empty())
         AddLogLine("The import errors are listed in " + r.errorFile + ".", LOG_INFORMATION);
+    // A macro's import shows no box, but what it left out goes to the log all the same.
+    std::string offer;
     if (r.unusedPins > 0) {
-        const std::string m =
-            "Invalid record - " + std::to_string(r.unusedPins) + " unused component pin records were ignored";
+        offer = "Invalid record - " + std::to_string(r.unusedPins) + " unused component pin records were ignored";
+        AddLogLine(offer, LOG_WARNING);
+    }
+    if (r.notConnected > 0) {
+        const std::string m = std::to_string(r.notConnected) + " not-connected records were ignored";
         AddLogLine(m, LOG_WARNING);
-        if (others == 0 && !r.errorFile.empty())
-            ViewTextFile(m.c_str(), r.errorFile, true);
+        if (offer.empty())
+            offer = m;
     }
     if (others > 0) {
         const std::string m = std::to_string(others) + " IPC-D-356 import errors";
         AddLogLine(m, LOG_WARNING);
-        if (!r.errorFile.empty())
+        if (interactive && !r.errorFile.empty())
             ViewTextFile(m.c_str(), r.errorFile, true);
-    } else if (layer) {
+        return;
+    }
+    if (!interactive)
+        return;
+    if (!offer.empty() && !r.errorFile.empty())
+        ViewTextFile(offer.c_str(), r.errorFile, true);
+    if (layer) {
         const std::string m =
             "IPC import complete, External Net layer " + std::to_string(layer->GetNumber() + 1) + " created";
         AddLogLine(m, LOG_INFORMATION);
@@ -810,12 +876,18 @@ void IpcClosingMessages(const Ipc356ReadResult& r, const CLayer* layer)
 
 }  // namespace
 
-Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool interactive)
+Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool interactive,
+                           Ipc356ImportOutcome* outcome)
 {
+    Ipc356ImportOutcome done;
+    if (outcome)
+        *outcome = done;
     std::string text;
     if (!IpcReadFileText(path, text)) {
         if (interactive)
             ShowMessage(MsgOk | MsgIconWarning, "Warning", IpcFormat("Can't open %s", path));
+        else  // no box for a macro, but a run without a window must still say why nothing came
+            AddLogLine(IpcFormat("Can't open %s", path), LOG_ERROR);
         return Ipc356Variant::None;
     }
     const Ipc356Variant variant = DetectIpc356Variant(text);
@@ -844,6 +916,9 @@ Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool int
         // Only a read that ended replaces the design's nets; No or a failure keeps the old ones.
         result.nets->ownsLayer = true;
         InstallExternalNets(std::move(result.nets));
+        done.replaced = true;
+        if (const CExternalNets* nets = GetExternalNets())
+            done.nets = static_cast<int>(nets->Nets().size());
         layer = table.FindLayerByType(LT_EXTERNAL_NET);
         if (!layer) {
             layer = table.GetFreeLayer(true);
@@ -861,7 +936,11 @@ Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool int
     UndoRecorder().SetUndoRecording(undo);
     SetPrompt(nullptr, nullptr);
     SetBusy(false, false);
-    if (ok && interactive)
-        IpcClosingMessages(result, layer);
+    if (ok)
+        IpcClosingMessages(result, layer, interactive);
+    if (done.replaced && done.nets == 0)
+        AddLogLine(IpcFormat("The IPC-D-356 file \"%s\" holds no net.", path), interactive ? LOG_WARNING : LOG_ERROR);
+    if (outcome)
+        *outcome = done;
     return variant;
 }

@@ -41,8 +41,12 @@ struct Ipc356ReadResult {
     std::unique_ptr<CExternalNets> nets;
     int errors = 0;
     int unusedPins = 0;
+    int notConnected = 0;  // "N/C" records without a component pin, dropped
     std::string errorFile;  // the path, when an error was written
 };
+
+// "N/C" (any case): the net name of a feature that belongs to no net.
+bool IsIpcNotConnected(std::string_view net);
 
 // Reads the text as one variant into a new set built aside (the design's set is not touched).
 // Throws the user-abort exception when the layer mapping question is answered No.
@@ -73,6 +77,9 @@ protected:
     static void MarkMidPoint(std::string_view line, CExternalNetPt* pt);
     void CompleteConductor();
     void WriteError(const std::string& text);
+    // A record of the net "N/C" makes nothing: it is written as an error and counted, and the
+    // records that refer to the point before it find none. True when the record was one.
+    bool DropNotConnected(const CIPCFeatureData& f);
     void ApplyRotationRule(CIPCFeatureData& f, bool keep180) const;
 
     CLayerTable& m_table;
@@ -80,10 +87,12 @@ protected:
     std::unique_ptr<CExternalNets> m_nets;
     CExternalNetPt* m_current = nullptr;
     std::string m_conductor;
+    int m_conductorLine = 0;  // the line of its 378 record
     std::string_view m_line;
     int m_lineNumber = 0;
     int m_errors = 0;
     int m_unusedPins = 0;
+    int m_notConnected = 0;
     int m_highestAccess = 0;
     Ipc356Units m_units;  // each file starts imperial, degrees
     std::vector<CIPCName> m_aliases;
@@ -133,16 +142,25 @@ private:
     void PolygonPoints(std::string_view text);
     void SpanPoints(std::string_view line, int code);
     CExternalNetPoly* m_poly = nullptr;
+    // A polygon of "N/C" was dropped: its continuation and void records go with it.
+    bool m_polyDropped = false;
     int m_void = -1;
     bool m_arcPending = false;
     TPt<int> m_arcPoint;
 };
 
+// What an import did, for a caller that must tell a run that imported nothing.
+struct Ipc356ImportOutcome {
+    bool replaced = false;  // the design's external nets were replaced
+    int nets = 0;  // the number of nets they hold
+};
+
 // The whole import of the design's external nets from a file: reads it, and only when the read
 // ended replaces the design's external nets and writes them onto the External Net layer.
-// Interactive imports show their closing messages and the "Can't open" warning. The variant
-// read; None when the file could not be opened.
-Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool interactive);
+// Interactive imports show their closing messages and the "Can't open" warning; a macro's import
+// only logs them. The variant read; None when the file could not be opened.
+Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool interactive,
+                           Ipc356ImportOutcome* outcome = nullptr);
 
 // The name of the file that collects the record errors of an import.
 constexpr const char* kIpcImportErrorFile = "IPCImportErrors.txt";

@@ -51,6 +51,11 @@ double IpcFieldNumber(std::string_view text)
     bool neg = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-'))
         neg = t[i++] == '-';
+    // pcb-rnd writes a negative coordinate after the plus: "+-01350".
+    if (!neg && i == 1 && i < t.size() && t[i] == '-') {
+        neg = true;
+        ++i;
+    }
     double v = 0;
     // Fields are a few digits wide; a hostile run of digits only saturates.
     for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i)

@@ -23,8 +23,8 @@ std::string IpcTrimmed(std::string_view text);
 // The three-digit record code of a line; -1 when its first three characters are not all digits.
 int IpcRecordCode(std::string_view line);
 
-// A numeric field: trimmed, empty is 0, blanks inside count as "0", an optional sign and the
-// digits up to the first other character.
+// A numeric field: trimmed, empty is 0, blanks inside count as "0", an optional sign ("+-" is a
+// minus) and the digits up to the first other character.
 double IpcFieldNumber(std::string_view text);
 // A length in file units to database units (mm or mil, halves away from zero, saturating).
 int IpcLengthToDb(double fileValue, const Ipc356Units& units);

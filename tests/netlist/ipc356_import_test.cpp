@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +115,17 @@ TEST_F(Ipc356ImportTest, MetricUnitsAndThenAFileWithoutUnitsInInches)
     EXPECT_EQ(Net("A")->points[0]->location.x, 12500 * 254);
 }
 
+// pcb-rnd writes a negative coordinate after its plus sign.
+TEST_F(Ipc356ImportTest, APlusBeforeAMinusIsANegativeCoordinate)
+{
+    Import({"P  UNITS CUST 1", "327GND              R101  -1          A01X+-01350Y+-00300X1300Y1900R000 S3",
+            "317GND              J1    -1    D0762PA00X+000600Y-001720X1524Y1524R000 S3"});
+    ASSERT_NE(Net("GND"), nullptr);
+    ASSERT_EQ(Net("GND")->points.size(), 2u);
+    EXPECT_EQ(Net("GND")->points[0]->location, TPt<int>(-135000, -30000));
+    EXPECT_EQ(Net("GND")->points[1]->location, TPt<int>(60000, -172000));
+}
+
 TEST_F(Ipc356ImportTest, SizeFieldsRotationAndTheDefaultWidth)
 {
     Import({IpcFeature("327", "A", "A01", 0, 0, "X0100Y0050R090"), IpcFeature("327", "B", "A01", 0, 0),
@@ -175,6 +187,132 @@ TEST_F(Ipc356ImportTest, UnusedComponentPinIsDroppedWithAnErrorAndTheCount)
     EXPECT_NE(Net("GND"), nullptr);
     EXPECT_TRUE(IpcLogHas("Invalid record - 1 unused component pin records were ignored"));
     EXPECT_NE(ReadIpcErrors(ErrorFile()).find("Invalid record ignored - unused component pin U1:7"), std::string::npos);
+}
+
+// Not-connected pads as CAD systems write them: with a size, on an access layer, with or without
+// a pin. None may tie the others into a net "N/C".
+TEST_F(Ipc356ImportTest, NotConnectedRecordsOfEveryFormBelongToNoNet)
+{
+    struct Case {
+        const char* writer;
+        std::string line;
+        bool pin;  // written as an unused component pin, else as a not-connected record
+    };
+    const Case cases[] = {
+        {"KiCad, plated pin", "317N/C              U1    -1    D0315PA00X+024376Y+025931X0945Y0630R270S0", true},
+        {"KiCad, pad on the bottom", "327N/C              U3    -5          A02X+062165Y-044724X0394Y0394R180S2", true},
+        {"KiCad, pad without a number", "317N/C              U1          D1220PA00X+058772Y-043004X1772Y0000R000S0",
+         false},
+        {"pcb-rnd, pin", "317N/C              J1    -1    D0762PA00X+000185Y+001720X1524Y1524R000 S3", true},
+        {"pcb-rnd, pad", "327N/C              R101  -2          A01X+003910Y+005250X0512Y0748R000 S3", true},
+        {"Allegro, hole without a part", "317N/C                    -     D1250UA00X+078500Y+031000X1250Y         S3",
+         false},
+        {"Allegro, pad without a part", "327N/C                    -           A01X+075500Y-002000X0400Y         S1",
+         false},
+        {"lower case", "327n/c              R1    -1          A01X+000100Y+000100X0400Y         S1", true},
+        {"a via", IpcRec({{1, "307N/C"}, {21, "VIA"}, {39, "A01"}, {42, "X+001000Y+002000"}, {75, "L01L04"}}), false},
+        {"a conductor", IpcRec({{1, "378N/C"}, {19, "L01"}, {23, "0010"}}) + " X+000000Y+000000 X+001000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        ResetLogList();
+        Import({"P  UNITS CUST 0", IpcFeature("317", "GND", "A00", 0, 0, "X0600"), c.line,
+                IpcFeature("327", "GND", "A01", 100, 0, "X0400"), c.line, "999"},
+               true);
+        ASSERT_NE(GetExternalNets(), nullptr);
+        EXPECT_EQ(NetNames(*GetExternalNets()), std::vector<std::string>{"GND"});
+        EXPECT_EQ(Net("GND")->points.size(), 2u);
+        EXPECT_EQ(CountItems(ExNetLayer()), 2);
+        const std::string errors = ReadIpcErrors(ErrorFile());
+        if (c.pin)
+            EXPECT_TRUE(IpcLogHas("Invalid record - 2 unused component pin records were ignored"));
+        else
+            EXPECT_TRUE(IpcLogHas("2 not-connected records were ignored"));
+        EXPECT_NE(errors.find("\tLine 5: " + c.line), std::string::npos) << errors;
+        EXPECT_FALSE(IpcLogHas("2 IPC-D-356 import errors"));
+    }
+    EXPECT_NE(ReadIpcErrors(ErrorFile()).find("Not-connected record ignored - it belongs to no net"), std::string::npos);
+}
+
+// What follows a dropped record refers to it, not to the point before it.
+TEST_F(Ipc356ImportTest, RecordsAfterADroppedNotConnectedPadFindNoPoint)
+{
+    const std::string narrower = IpcFeature("017", "N/C", "A00", 0, 0, "X0010");
+    const std::string access = IpcRec({{1, "099"}, {22, "P"}, {39, "S01"}, {42, "X+003000Y+004000"}});
+    Import({IpcFeature("317", "GND", "A00", 0, 0, "X0600"), IpcFeature("317", "N/C", "A00", 100, 0, "", "U1    -7"),
+            narrower, access});
+    ASSERT_NE(Net("GND"), nullptr);
+    EXPECT_EQ(Net("GND")->points[0]->padWidth, 600 * 254);
+    EXPECT_FALSE(Net("GND")->points[0]->accessPresent);
+}
+
+// 356B: pads, holes and planes of "N/C", and a plane's void that goes with its plane.
+TEST_F(Ipc356ImportTest, NotConnectedRecordsOf356BBelongToNoNet)
+{
+    Import({"P  VER IPC-D-356B", IpcRec({{1, "327N/C"}, {39, "L01"}, {42, "X+001000Y+002000"}}),
+            IpcRec({{1, "333N/C"}, {39, "L04"}, {42, "X+001000Y+002000"}}),
+            IpcRec({{1, "013N/C"}, {33, "L01L04"}, {42, "X+000000Y+000000"}}),
+            "410N/C           L01 X+000000Y+000000 X+010000 Y+010000", "010 X+000000Y+010000",
+            "020 X+002000Y+002000 X+003000 Y+003000", IpcRec({{1, "327SIG"}, {39, "L01"}, {42, "X+005000Y+002000"}}),
+            "999"},
+           true);
+    ASSERT_NE(GetExternalNets(), nullptr);
+    EXPECT_EQ(NetNames(*GetExternalNets()), std::vector<std::string>{"SIG"});
+    EXPECT_TRUE(IpcLogHas("4 not-connected records were ignored"));
+    EXPECT_EQ(ReadIpcErrors(ErrorFile()).find("Polygon void found with no containing polygon."), std::string::npos);
+}
+
+// A macro shows no box, but the log says what was left out.
+TEST_F(Ipc356ImportTest, MacroImportLogsTheRecordsItLeftOut)
+{
+    const std::size_t boxes = HeadlessUiPort().Messages().size();
+    Import({IpcFeature("327", "GND", "A01", 0, 0), IpcFeature("327", "N/C", "A01", 100, 0, "", "R1    -2"),
+            IpcFeature("327", "N/C", "A01", 200, 0), IpcFeature("327", "", "A01", 300, 0)});
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), boxes);
+    EXPECT_TRUE(IpcLogHas("Invalid record - 1 unused component pin records were ignored"));
+    EXPECT_TRUE(IpcLogHas("1 not-connected records were ignored"));
+    EXPECT_TRUE(IpcLogHas("1 IPC-D-356 import errors"));
+}
+
+// A macro's import that brings no net says why in the log, and tells its caller.
+TEST_F(Ipc356ImportTest, AMacroImportOfNothingSaysWhy)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        int copper;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"the layer question takes its headless No", {IpcFeature("327", "A", "A06", 0, 0)}, 0,
+         "User Abort - Electrical layer mapping does not match."},
+        {"only not-connected pads", {IpcFeature("327", "N/C", "A01", 0, 0)}, 2, "\" holds no net."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeDesign(c.copper);
+        ResetLogList();
+        std::string text;
+        for (const std::string& l : c.lines)
+            text += l + "\r\n";
+        Ipc356ImportOutcome outcome;
+        ImportIPC356(*m_design, WriteFile(text), false, &outcome);
+        EXPECT_FALSE(outcome.replaced && outcome.nets > 0);
+        bool logged = false;
+        for (const tagBXLOG& e : LogEntries())
+            logged = logged || e.text.find(c.log) != std::string::npos;
+        EXPECT_TRUE(logged) << c.log;
+    }
+    ResetLogList();
+    Ipc356ImportOutcome outcome;
+    outcome.replaced = true;
+    ImportIPC356(*m_design, m_folder / "none.ipc", false, &outcome);
+    EXPECT_FALSE(outcome.replaced);
+    EXPECT_TRUE(IpcLogHas("Can't open " + (m_folder / "none.ipc")));
+    MakeDesign(2);
+    ImportIPC356(*m_design, WriteFile(IpcFeature("327", "A", "A01", 0, 0) + "\r\n"), false, &outcome);
+    EXPECT_TRUE(outcome.replaced);
+    EXPECT_EQ(outcome.nets, 1);
 }
 
 TEST_F(Ipc356ImportTest, BlankNetNameIsNamedByItsLine)
@@ -475,6 +613,59 @@ TEST_F(Ipc356ImportTest, CadSystemFilesImportAndSaveAndReloadEqual)
             EXPECT_TRUE(onLayer);
             EXPECT_FALSE(aliasOnLayer);
         }
+    }
+}
+
+// The nets a file names in its pad records, counted apart from the reader: "N/C" is no net, a
+// blank name a net of its own line, an alias the net of its full name.
+std::size_t IpcNamedNetCount(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::map<std::string, std::string> full;
+    std::vector<std::string> names;
+    std::string line;
+    std::size_t blanks = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string code = line.substr(0, 3);
+        if (line.rfind("P  NNAME", 0) == 0) {
+            const std::string alias = IpcTrimmed(IpcColumns(line, 4, 13));
+            const std::string name = IpcTrimmed(IpcColumns(line, 15, 72));
+            full[alias] = name;
+            full[alias.substr(5)] = name;
+        } else if (code == "317" || code == "327" || code == "307") {
+            const std::string net = IpcTrimmed(IpcColumns(line, 4, 17));
+            if (net.empty())
+                ++blanks;
+            else if (net != "N/C")
+                names.push_back(net);
+        }
+    }
+    std::set<std::string> nets;
+    for (const std::string& n : names)
+        nets.insert(full.count(n) ? full[n] : n);
+    return nets.size() + blanks;
+}
+
+TEST_F(Ipc356ImportTest, CadSystemFilesGiveTheNetsTheyNameAndNoNotConnectedNet)
+{
+    if (!fs::is_directory(SharedIpc()))
+        GTEST_SKIP() << "no shared test data";
+    MakeDesign(10);
+    for (const auto& set : fs::directory_iterator(SharedIpc())) {
+        const std::string path = FirstIpcFile(set.path());
+        if (path.empty())
+            continue;
+        SCOPED_TRACE(path);
+        if (HeadlessUiPort().PendingAnswers() == 0)
+            HeadlessUiPort().PushAnswer(IdYes);
+        ImportIPC356(*m_design, path, false);
+        const CExternalNets* nets = GetExternalNets();
+        ASSERT_NE(nets, nullptr);
+        EXPECT_EQ(nets->Nets().size(), IpcNamedNetCount(path));
+        for (const auto& net : nets->Nets())
+            EXPECT_FALSE(IsIpcNotConnected(Name(net->name)));
     }
 }
 

@@ -423,6 +423,40 @@ TEST_F(ProgramTest, AMacroImportsAnIpcNetlistAndSavesItsExternalNets)
     EXPECT_EQ(text2.find("E \"SIG_A\""), std::string::npos);
 }
 
+// A batch job whose netlist import brings no net ends with its own code and the reason in the
+// log: nobody saw the question or the missing file.
+TEST_F(ProgramTest, ABatchNetlistImportOfNothingFails)
+{
+    auto record = [](const char* code, const char* net, const char* access, int x) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%-3s%-14s%21s%sX%+07dY%+07d", code, net, "", access, x, 0);
+        return std::string(line) + "\r\n";
+    };
+    const std::string layers = m_folder / "six-layers.ipc";
+    std::ofstream(layers) << record("327", "SIG_A", "A01", 100) << record("327", "SIG_A", "A06", 200) << "999\r\n";
+    const std::string unconnected = m_folder / "unconnected.ipc";
+    std::ofstream(unconnected) << record("327", "N/C", "A01", 100) << "999\r\n";
+    struct Case {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {layers, "User Abort - Electrical layer mapping does not match."},
+        {unconnected, "holds no net."},
+        {m_folder / "missing.ipc", "Can't open " + (m_folder / "missing.ipc")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string saved = m_folder / "nets.prdx";
+        const Outcome o = Run({"--batch", "-M",
+                               MacroFile("MACRO Main\nIMPORTIPCD356 \"" + c.file + "\"\nSAVEAS \"" + saved +
+                                         "\"\nENDMACRO\n"),
+                               "-R", "Main"});
+        EXPECT_EQ(o.code, kExitImportFailed) << o.log;
+        EXPECT_NE(o.log.find(c.reason), std::string::npos) << o.log;
+        EXPECT_NE(o.log.find("A netlist import imported nothing."), std::string::npos) << o.log;
+    }
+}
+
 // A batch job writes bitmaps (the offscreen application object made on first need) and an
 // IPC-D-350 file from its macro.
 TEST_F(ProgramTest, ABatchJobExportsBitmapsAndIpcD350)
