@@ -273,15 +273,10 @@ CColorTable& ProgramColors()
 
 bool LoadColorTable()
 {
-    std::string folder = Options().paths.Text("AppDataFolder");
-    if (folder.empty())
-        folder = ApplicationDataFolder();
-    std::string path = JoinPath(folder, "color.rgb");
-    std::optional<std::string> text = ReadSmallTextFile(path, kMaxTextFileSize);
-    if (!text && !ApplicationFolder().empty()) {
-        path = JoinPath(ApplicationFolder(), "color.rgb");
+    const std::string path = FindProgramDataFile("color.rgb");
+    std::optional<std::string> text;
+    if (!path.empty())
         text = ReadSmallTextFile(path, kMaxTextFileSize);
-    }
     if (!text) {
         ShowMessage(MsgOk | MsgIconWarning, "Warning", "Can't open color.rgb");
         return false;

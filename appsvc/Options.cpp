@@ -452,6 +452,24 @@ ProgramOptions& Options() { return *OptionsPointer(); }
 
 void ResetOptions() { *OptionsPointer() = ProgramOptions(); }
 
+std::string FindProgramDataFile(std::string_view name)
+{
+    std::string userFolder = Options().paths.Text("AppDataFolder");
+    if (userFolder.empty())
+        userFolder = ApplicationDataFolder();
+    std::string shipped = Options().paths.Text("Application");
+    if (shipped.empty())
+        shipped = ApplicationFolder();
+    for (const std::string& folder : {userFolder, shipped}) {
+        if (folder.empty())
+            continue;
+        std::string path = JoinPath(ToDiskPath(folder), name);
+        if (FileExists(path))
+            return path;
+    }
+    return {};
+}
+
 // ---- Load ----------------------------------------------------------------------------------
 
 namespace {

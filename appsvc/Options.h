@@ -148,6 +148,10 @@ struct ProgramOptions {
     std::optional<int> maxLayersNextStart;
 };
 
+// The path of a data file the program reads by name ("ps.ini", "color.rgb"): the user's own copy
+// in the application-data folder first, then the one the program ships. "" when neither exists.
+std::string FindProgramDataFile(std::string_view name);
+
 // The process-wide option records (reset to their built-in values by a session reset).
 ProgramOptions& Options();
 void ResetOptions();

@@ -64,6 +64,10 @@ tagCOMMANDLINE ParseCommandLine(const std::vector<std::string>& arguments)
             line.help = true;
             continue;
         }
+        if (a == "--version") {
+            line.version = true;
+            continue;
+        }
         // "/M" switches of the older command line; an absolute path that exists, or whose letter
         // names no switch, stays a file.
         const bool slashSwitch = a.size() > 1 && a[0] == '/' && a.find('/', 1) == std::string::npos &&
@@ -137,10 +141,15 @@ int RunProgram(const tagCOMMANDLINE& given)
     InstallProgramPorts();
     SetBatchConfirmsAbort(true);
     ReleaseLocksOnTerminate();
+    // The start-up moves to the last session's folder; a job without a window takes its relative
+    // paths from the folder it was started in.
+    const std::string startedIn = CurrentFolder();
     if (!InitializeProgram()) {
         Log("The program could not start.", LOG_ERROR);
         return kExitStartup;
     }
+    if (!startedIn.empty())
+        SetCurrentFolder(startedIn);
     return RunCommandLineJob(line, true);
 }
 

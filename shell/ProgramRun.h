@@ -10,6 +10,7 @@
 struct tagCOMMANDLINE {
     bool batch = false;
     bool help = false;
+    bool version = false;  // --version: print the version and end
     bool externalCompare = false;  // "IDCANALYSIS"
     std::string file;  // the design or data file to open
     std::string macroFile;  // M

@@ -265,17 +265,20 @@ std::vector<std::string> CGerberImportFormatModel::FileLines() const
     constexpr std::size_t kMaxLine = 1024;
     std::string current;
     bool more = false;
+    bool afterCr = false;
     char buf[4096];
     const int code = std::clamp(characterSet, 0, 2);
-    while (!more && in.read(buf, sizeof buf), in.gcount() > 0) {
+    while (!more && in.read(buf, sizeof buf).gcount() > 0) {
         const std::ptrdiff_t n = in.gcount();
         if (code != 0)
             TranslateDataCode(buf, n, code, 0);
         for (std::ptrdiff_t i = 0; i < n && !more; ++i) {
             const char c = buf[i];
             if (c == '\r' || c == '\n') {
-                // CR LF ends one line.
-                if (c == '\n' && i > 0 && buf[i - 1] == '\r')
+                // CR LF ends one line, also when a buffer ends between the two.
+                const bool secondHalf = c == '\n' && afterCr;
+                afterCr = c == '\r';
+                if (secondHalf)
                     continue;
                 if (static_cast<int>(lines.size()) == kMaxListedLines) {
                     more = true;
@@ -283,8 +286,10 @@ std::vector<std::string> CGerberImportFormatModel::FileLines() const
                 }
                 lines.push_back(current);
                 current.clear();
-            } else if (c != '\0' && current.size() < kMaxLine) {
-                current += c;
+            } else {
+                afterCr = false;
+                if (c != '\0' && current.size() < kMaxLine)
+                    current += c;
             }
         }
         if (!in)

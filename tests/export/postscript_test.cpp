@@ -1,9 +1,11 @@
 // The PostScript writer's lines (arc angles, polygon breaks, regions, round-ended lines, greys,
 // the CR line end) and the PostScript plot of a small design: fit scale, title escaping, the
-// page without a prolog, pads only, and the old file kept when the plot is refused.
+// shipped prolog and a missing one, pads only, and the old file kept when the plot is refused.
+// Where Ghostscript is installed, every page a plot test makes must render without an error.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -37,6 +40,22 @@ std::string ReadPsFile(const fs::path& path)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+bool GhostscriptOnPath()
+{
+    const char* path = std::getenv("PATH");
+    const std::string rest = path ? path : "/usr/bin:/bin";
+    for (size_t at = 0; at <= rest.size();) {
+        size_t end = rest.find(':', at);
+        if (end == std::string::npos)
+            end = rest.size();
+        std::error_code ec;
+        if (end > at && fs::is_regular_file(fs::path(rest.substr(at, end - at)) / "gs", ec))
+            return true;
+        at = end + 1;
+    }
+    return false;
 }
 
 int CountPs(const std::string& text, const std::string& what)
@@ -154,12 +173,29 @@ protected:
     }
     tagPLOT& settings() { return GetDesignEnv().Plots[kPlotPostScript]; }
     CLayer* Layer(int n) { return m_design->GetLayer(n); }
-    std::string Plot()
+    // render: false for a page whose prolog is a test's own stand-in.
+    std::string Plot(bool render = true)
     {
         CStringPlotSink sink;
         CPsPlot plot(*m_design, settings());
         plot.Write(sink, settings().OutFile);
+        if (render)
+            RenderedByGhostscript(sink.Text());
         return sink.Text();
+    }
+    // A page whose lines call a procedure the prolog lacks stops Ghostscript with an error.
+    void RenderedByGhostscript(const std::string& text)
+    {
+        static const bool installed = GhostscriptOnPath();
+        if (!installed)
+            return;
+        const std::string page = (fs::path(Folder()) / "gs-check.ps").string();
+        std::ofstream(page, std::ios::binary) << text;
+        ProcessOptions quiet;
+        quiet.quiet = true;
+        const ProcessResult r =
+            RunProcess({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", page}, quiet);
+        EXPECT_TRUE(r.exited && r.exitCode == 0) << "Ghostscript refused the page:\n" << text.substr(0, 2000);
     }
     std::string Folder() const { return m_folder.Path(); }
 
@@ -172,17 +208,37 @@ private:
 
 }  // namespace
 
-TEST_F(PsPlotTest, PageWithoutPrologAndCrLineEnds)
+TEST_F(PsPlotTest, ShippedPrologThenTheSetUpAndCrLineEnds)
 {
+    // No prolog of the user's own: the one the program ships heads the page.
+    ASSERT_FALSE(fs::exists(fs::path(Folder()) / "ps.ini"));
     ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
     ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 10, 0, 0, 0, false));
     const std::string text = Plot();
-    EXPECT_EQ(text.rfind("/xpage ", 0), 0u) << text;
-    EXPECT_NE(text.find("0.00072 0.00072 scale\rxpage xtrans add ypage ytrans add translate\r"), std::string::npos);
-    EXPECT_NE(text.find("% Layer 1, "), std::string::npos);
-    EXPECT_NE(text.find(" ltd\r"), std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - 9), "showpage\r");
-    EXPECT_EQ(text.find('\n'), std::string::npos) << "program lines end with CR alone";
+    EXPECT_EQ(text.rfind("%!PS", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find("/xtrans "), std::string::npos);
+    const size_t setUp = text.find("\r\n/xpage ");
+    ASSERT_NE(setUp, std::string::npos);
+    const std::string lines = text.substr(setUp + 2);
+    EXPECT_NE(lines.find("0.00072 0.00072 scale\rxpage xtrans add ypage ytrans add translate\r"), std::string::npos);
+    EXPECT_NE(lines.find("% Layer 1, "), std::string::npos);
+    EXPECT_NE(lines.find(" ltd\r"), std::string::npos);
+    EXPECT_EQ(lines.substr(lines.size() - 9), "showpage\r");
+    EXPECT_EQ(lines.find('\n'), std::string::npos) << "program lines end with CR alone";
+}
+
+TEST_F(PsPlotTest, NoPrologAnywhereRefusesThePlotAndKeepsTheOldFile)
+{
+    pxtest::TempFolder shipped{"ps-none"};
+    SetApplicationFolder(shipped.Path());
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    std::ofstream(settings().OutFile) << "old page";
+    EXPECT_FALSE(PlotPostScript(*m_design, settings()));
+    SetApplicationFolder("");
+    EXPECT_EQ(ReadPsFile(settings().OutFile), "old page");
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text.rfind("Can't open ps.ini", 0), 0u)
+        << HeadlessUiPort().Messages().back().request.text;
 }
 
 TEST_F(PsPlotTest, PrologCopiedWholeThenTheSetUp)
@@ -190,7 +246,7 @@ TEST_F(PsPlotTest, PrologCopiedWholeThenTheSetUp)
     const std::string longLine = "% " + std::string(300, 'p');
     std::ofstream(fs::path(Folder()) / "ps.ini", std::ios::binary) << "%!PS\n" << longLine << "\n";
     ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
-    EXPECT_EQ(Plot().rfind("%!PS\r\n" + longLine + "\r\n/xpage ", 0), 0u);
+    EXPECT_EQ(Plot(false).rfind("%!PS\r\n" + longLine + "\r\n/xpage ", 0), 0u);
 }
 
 TEST_F(PsPlotTest, BorderTitleIsEscaped)
@@ -218,7 +274,8 @@ TEST_F(PsPlotTest, PadsOnlyWritesFlashesAndDrills)
     ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
     ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 10, 0, 0, 0, false));
     settings().PadsOnly = 1;
-    const std::string text = Plot();
+    const std::string page = Plot();
+    const std::string text = page.substr(page.find("\r\n/xpage "));  // the drawing lines, not the prolog
     EXPECT_EQ(CountPs(text, " ci\r"), 1);
     EXPECT_EQ(text.find(" ltd\r"), std::string::npos);
 }

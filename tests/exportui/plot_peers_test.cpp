@@ -127,7 +127,8 @@ protected:
             GTEST_SKIP() << "no shared testdata";
         pxtest::EnsureQtApplication();
         pxtest::StartCleanSession(m_folder);
-        SetApplicationDataFolder(PRADELIX_RESOURCE_DIR);
+        // No files of the user's own: the plots take what the program ships.
+        SetApplicationDataFolder(m_folder.Path());
         SetDesignLayers(&LayerTableDesignLayers());
         SetDefaultLayerCount(kMinDefaultLayers);
         m_table = std::make_unique<CLayerTable>(&m_apertures);

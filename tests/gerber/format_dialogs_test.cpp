@@ -6,6 +6,15 @@
 #include "io/gerber/FormatDialogs.h"
 #include "io/gerber/DataCode.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 using FormatDialogTest = GerberReaderTest;
@@ -190,6 +199,102 @@ TEST_F(FormatDialogTest, ImportDialogListsTheFirstLinesInTheFilesCode)
     model.characterSet = 1;
     lines = model.FileLines();
     EXPECT_EQ((std::vector<std::string>{"G04 A*", "X1Y2D01*"}), lines);
+}
+
+// The preview's listing once ran forever when a file went on well past its listed lines; a hang
+// here must fail the test rather than stall the suite.
+std::vector<std::string> FileLinesWithin(const CGerberImportFormatModel& model, const std::string& what)
+{
+    struct Shared {
+        std::mutex m;
+        std::condition_variable done;
+        bool finished = false;
+        std::vector<std::string> lines;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, &model] {
+        auto lines = model.FileLines();
+        std::lock_guard lock(shared->m);
+        shared->lines = std::move(lines);
+        shared->finished = true;
+        shared->done.notify_one();
+    }).detach();
+    std::unique_lock lock(shared->m);
+    if (!shared->done.wait_for(lock, std::chrono::seconds(60), [&] { return shared->finished; })) {
+        std::fprintf(stderr, "The file's lines were still being listed after a minute: %s\n", what.c_str());
+        std::abort();
+    }
+    return std::move(shared->lines);
+}
+
+TEST_F(FormatDialogTest, ImportDialogListsTheFirstLinesOfFilesOfEverySize)
+{
+    struct Case {
+        const char* name;
+        int lines;
+        int width;
+        const char* end;
+    } cases[] = {
+        {"short", 12, 20, "\r\n"},        // fewer lines than listed
+        {"exact", 200, 30, "\n"},         // exactly the listed lines
+        {"just-past", 201, 10, "\r\n"},
+        {"far-past", 5000, 60, "\r\n"},   // hundreds of KB past the listed lines
+        {"cr-only", 3000, 40, "\r"},
+        {"long-lines", 400, 3000, "\n"},  // lines longer than a read buffer, cut in the listing
+    };
+    tagFILEFORMAT f = EnvFormats().Input(kFormatKindGerber);
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < c.lines; ++i) {
+            std::string line = "G04 " + std::to_string(i) + " ";
+            line.resize(static_cast<std::size_t>(c.width), 'x');
+            text += line + "*" + c.end;
+        }
+        CGerberImportFormatModel model(f);
+        model.SetFile(WriteFile(std::string(c.name) + ".gbr", text), Folder(), false, 1);
+        const auto lines = FileLinesWithin(model, c.name);
+        const int listed = std::min(c.lines, 200);
+        ASSERT_EQ(static_cast<std::size_t>(listed + (c.lines > 200 ? 1 : 0)), lines.size()) << c.name;
+        EXPECT_EQ(0u, lines.front().rfind("G04 0 ", 0)) << c.name;
+        EXPECT_EQ(0u, lines[static_cast<std::size_t>(listed - 1)].rfind("G04 " + std::to_string(listed - 1) + " ", 0))
+            << c.name;
+        EXPECT_EQ(std::min<std::size_t>(static_cast<std::size_t>(c.width) + 1, 1024), lines.front().size()) << c.name;
+        if (c.lines > 200) {
+            EXPECT_EQ("... (Truncated at 200 lines)", lines.back()) << c.name;
+        }
+    }
+
+    // A CR LF pair split by the end of a read buffer ends one line, not two.
+    std::string split(4095, 'x');
+    split += "\r\nG04 second*\r\n";
+    CGerberImportFormatModel model(f);
+    model.SetFile(WriteFile("split.gbr", split), Folder(), false, 1);
+    const auto lines = FileLinesWithin(model, "split");
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("G04 second*", lines[1]);
+}
+
+TEST_F(FormatDialogTest, ImportDialogListsTheLinesOfEveryGerberFileOfTheSharedTestData)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    if (!std::filesystem::is_directory(root / "gerber"))
+        GTEST_SKIP() << "no shared testdata";
+    tagFILEFORMAT f = EnvFormats().Input(kFormatKindGerber);
+    int files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root / "gerber")) {
+        if (!e.is_regular_file())
+            continue;
+        CGerberImportFormatModel model(f);
+        model.SetFile(e.path().string(), Folder(), false, 1);
+        const auto lines = FileLinesWithin(model, e.path().string());
+        EXPECT_LE(lines.size(), 201u) << e.path();
+        if (e.file_size() > 0) {
+            EXPECT_FALSE(lines.empty()) << e.path();
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST_F(FormatDialogTest, FormatsDifferReturnsTheChosenFile)

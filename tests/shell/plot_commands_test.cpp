@@ -167,7 +167,7 @@ TEST_F(PlotCommandsTest, HpglAndPostScriptPlotWhereTheDialogSays)
         const char* kind;
         const char* file;
         const char* start;
-    } cases[] = {{1720, "hpgl", "board.plt", "PU;SP;"}, {1750, "ps", "board.ps", "/xpage"}};
+    } cases[] = {{1720, "hpgl", "board.plt", "PU;SP;"}, {1750, "ps", "board.ps", "%!PS"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         dialogs.shown.clear();

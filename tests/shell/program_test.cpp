@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "appsvc/Env.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "shell/ProgramRun.h"
@@ -506,4 +507,43 @@ TEST_F(ProgramTest, ABatchJobPrintsIntoAPdfFile)
     char magic[5] = {};
     in.read(magic, 4);
     EXPECT_EQ(std::string(magic), "%PDF");
+}
+
+// A relative path in a job without a window is the starting folder's, not the folder the last
+// window session left in the settings.
+TEST_F(ProgramTest, ABatchJobTakesRelativePathsFromTheFolderItStartedIn)
+{
+    const std::string gerber = m_folder / "board.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nM02*\n";
+    const std::string started = m_folder / "started";
+    const std::string last = m_folder / "last-session";
+    std::filesystem::create_directories(started);
+    std::filesystem::create_directories(last);
+    const std::filesystem::path settings = std::filesystem::path(m_folder / "config") / "Quessel Software";
+    std::filesystem::create_directories(settings);
+    std::ofstream(settings / "Pradelix 16.9.ini") << "[Paths]\nLast=" << last << "\n";
+    m_workingFolder = started;
+    const Outcome o =
+        Run({"--batch", gerber, "-M", MacroFile("MACRO Main\nSAVEAS \"saved.prdx\"\nENDMACRO\n"), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(started) / "saved.prdx")) << o.log;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(last) / "saved.prdx")) << o.log;
+}
+
+TEST_F(ProgramTest, VersionIsPrintedWithAndWithoutADisplay)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
+                                                 std::vector<std::string>{"--batch", "--version"}}) {
+        const std::string out = m_folder / "version.txt";
+        std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >\"$OUTFILE\" 2>&1", m_program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ProcessOptions options;
+        // No display and no Qt platform: the window program would have nothing to open.
+        options.environment = {"OUTFILE=" + out, "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
+                               "XDG_CONFIG_HOME=" + (m_folder / "config"), "XDG_DATA_HOME=" + (m_folder / "data")};
+        const ProcessResult r = RunProcess(argv, options);
+        ASSERT_TRUE(r.exited) << args.back();
+        EXPECT_EQ(r.exitCode, 0) << ReadLog(out);
+        EXPECT_EQ(ReadLog(out).rfind("Pradelix " + FormatVersion(GetProgramVersion()) + "\n", 0), 0u) << ReadLog(out);
+    }
 }

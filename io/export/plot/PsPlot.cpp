@@ -11,6 +11,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/Options.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
@@ -257,7 +258,16 @@ void CPsPlot::Write(IPlotSink& sink, const std::string& path)
     if (rotated)
         writer.offset = TPt<int>(writer.offset.y, writer.offset.x);
     {
-        std::ifstream in(JoinPath(ApplicationDataFolder(), "ps.ini"), std::ios::binary);
+        // The drawing lines call the prolog's procedures: without it no reader can open the file.
+        const std::string prolog = FindProgramDataFile("ps.ini");
+        if (prolog.empty()) {
+            const std::string why = "Can't open ps.ini: it defines the procedures the plot's lines call.\n"
+                                    "It belongs in the program's data folder (" + ApplicationFolder() + ").";
+            throw CCommandAbortException(why.c_str(), "Warning");
+        }
+        std::ifstream in(prolog, std::ios::binary);
+        if (!in)
+            throw CCommandAbortException(("Can't open ps.ini: " + prolog).c_str(), "Warning");
         std::string line;
         while (in.is_open() && std::getline(in, line)) {
             while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
