@@ -1,0 +1,76 @@
+// Components that share one shape, on both sides: what the design writer collects for each pin
+// carries the net of that pin's own component.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "ImportTestSupport.h"
+#include "libs/writer/EmitState.h"
+#include "libs/writer/Features.h"
+#include "pxdb/Nets.h"
+
+using gencadtest::Imported;
+
+namespace {
+
+// Every named pad feature of every layer: "R1:1" -> its net's name ("" for none).
+std::map<std::string, std::string> CollectedPinNets(pxdb::CPcbDomain* d)
+{
+    kelvane::CEmitState st;
+    st.domain = d;
+    st.format = kelvane::SF_GENCAD;
+    kelvane::CollectLayerContents(st);
+    std::map<std::string, std::string> out;
+    for (const kelvane::FeatureList& layer : st.layers)
+        for (const auto& f : layer)
+            if (f->userData) {
+                const std::string net = f->net > 0 ? StringPtr(st.nets[(std::size_t)f->net - 1]->GetName()) : "";
+                auto [at, fresh] = out.emplace(StringPtr(f->userData), net);
+                EXPECT_TRUE(fresh || at->second == net) << at->first << ": " << at->second << " and " << net;
+            }
+    return out;
+}
+
+}  // namespace
+
+TEST(GenCADImportSharedShapes, EachPinTakesTheNetOfItsOwnComponent)
+{
+    // R1 and R2 on top, R3 flipped and R4 flipped and mirrored on the bottom, all of shape R; the
+    // signals name the components in an order unlike theirs. R5's pin 2 is on no signal.
+    for (bool share : {true, false}) {
+        Imported im("$PADS\nPAD P1 ROUND 0\nCIRCLE 0 0 2500\n$ENDPADS\n"
+                    "$PADSTACKS\nPADSTACK S1 1000\nPAD P1 TOP 0 0\nPAD P1 BOTTOM 0 0\n$ENDPADSTACKS\n"
+                    "$DEVICES\nDEVICE RES\n$ENDDEVICES\n"
+                    "$SHAPES\nSHAPE R\nPIN 1 S1 -4000 0 TOP 0 0\nPIN 2 S1 4000 0 TOP 0 0\n$ENDSHAPES\n"
+                    "$COMPONENTS\n"
+                    "COMPONENT R1\nDEVICE RES\nPLACE 0 0\nLAYER TOP\nROTATION 0\nSHAPE R 0 0\n"
+                    "COMPONENT R2\nDEVICE RES\nPLACE 0 20000\nLAYER TOP\nROTATION 90\nSHAPE R 0 0\n"
+                    "COMPONENT R3\nDEVICE RES\nPLACE 20000 0\nLAYER BOTTOM\nROTATION 0\nSHAPE R 0 FLIP\n"
+                    "COMPONENT R4\nDEVICE RES\nPLACE 20000 20000\nLAYER BOTTOM\nROTATION 180\nSHAPE R MIRRORY FLIP\n"
+                    "COMPONENT R5\nDEVICE RES\nPLACE 40000 0\nLAYER TOP\nROTATION 0\nSHAPE R 0 0\n"
+                    "$ENDCOMPONENTS\n"
+                    "$SIGNALS\n"
+                    "SIGNAL GND\nNODE R4 2\nNODE R2 1\n"
+                    "SIGNAL VCC\nNODE R4 1\nNODE R3 2\n"
+                    "SIGNAL A\nNODE R3 1\nNODE R5 1\n"
+                    "SIGNAL B\nNODE R2 2\n"
+                    "SIGNAL C\nNODE R1 1\n"
+                    "SIGNAL D\nNODE R1 2\n"
+                    "$ENDSIGNALS\n",
+                    share);
+        ASSERT_TRUE(im.ok) << ::testing::PrintToString(im.log());
+        EXPECT_EQ(CollectedPinNets(im.domain()), (std::map<std::string, std::string>{{"R1:1", "C"},
+                                                                                     {"R1:2", "D"},
+                                                                                     {"R2:1", "GND"},
+                                                                                     {"R2:2", "B"},
+                                                                                     {"R3:1", "A"},
+                                                                                     {"R3:2", "VCC"},
+                                                                                     {"R4:1", "VCC"},
+                                                                                     {"R4:2", "GND"},
+                                                                                     {"R5:1", "A"},
+                                                                                     {"R5:2", ""}}))
+            << "share " << share;
+        EXPECT_EQ(im.log(), std::vector<std::string>{});
+    }
+}
