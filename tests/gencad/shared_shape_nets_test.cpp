@@ -1,7 +1,8 @@
-// Components that share one shape, on both sides: what the design writer collects for each pin
-// carries the net of that pin's own component.
+// Components that share one shape, on both sides, and shapes with several pins of one name: what
+// the design writer collects for each pin carries the net of that pin's own component.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "libs/writer/EmitState.h"
 #include "libs/writer/Features.h"
 #include "pxdb/Nets.h"
+#include "pxdb/Parts.h"
 
 using gencadtest::Imported;
 
@@ -72,5 +74,32 @@ TEST(GenCADImportSharedShapes, EachPinTakesTheNetOfItsOwnComponent)
                                                                                      {"R5:2", ""}}))
             << "share " << share;
         EXPECT_EQ(im.log(), std::vector<std::string>{});
+    }
+}
+
+TEST(GenCADImportSharedShapes, EveryPinOfOneNameTakesTheNodesNet)
+{
+    // J1 has two pads numbered 1 (KiCad writes a node for each) and two numbered 2 (one node).
+    Imported im("$DEVICES\nDEVICE CONN\n$ENDDEVICES\n"
+                "$PADS\nPAD P1 ROUND 0\nCIRCLE 0 0 2500\n$ENDPADS\n"
+                "$PADSTACKS\nPADSTACK S1 1000\nPAD P1 TOP 0 0\nPAD P1 BOTTOM 0 0\n$ENDPADSTACKS\n"
+                "$SHAPES\nSHAPE J\nPIN 1 S1 0 0 TOP 0 0\nPIN 1 S1 0 8000 TOP 0 0\n"
+                "PIN 2 S1 4000 0 TOP 0 0\nPIN 2 S1 4000 8000 TOP 0 0\nPIN 3 S1 8000 0 TOP 0 0\n$ENDSHAPES\n"
+                "$COMPONENTS\nCOMPONENT J1\nDEVICE CONN\nPLACE 0 0\nLAYER TOP\nROTATION 0\nSHAPE J 0 0\n"
+                "$ENDCOMPONENTS\n"
+                "$SIGNALS\nSIGNAL A\nNODE J1 1\nNODE J1 1\nSIGNAL B\nNODE J1 2\nNODE J1 3\n$ENDSIGNALS\n");
+    ASSERT_TRUE(im.ok) << ::testing::PrintToString(im.log());
+    EXPECT_EQ(CollectedPinNets(im.domain()),
+              (std::map<std::string, std::string>{{"J1:1", "A"}, {"J1:2", "B"}, {"J1:3", "B"}}));
+    // One net pad per pin: the second node of pin 1 names the second pad, not the first again.
+    for (const char* name : {"A", "B"}) {
+        auto* net = im.Named<pxdb::CNet>(pxdb::DBC_NET, name);
+        ASSERT_NE(net, nullptr);
+        std::vector<const pxdb::CFootprintPin*> pins;
+        for (auto np = net->GetFirstNetPad(); np; ++np)
+            pins.push_back((*np)->GetPin());
+        EXPECT_EQ(pins.size(), name == std::string("A") ? 2u : 3u) << name;
+        std::sort(pins.begin(), pins.end());
+        EXPECT_EQ(std::unique(pins.begin(), pins.end()), pins.end()) << name;
     }
 }
