@@ -79,8 +79,8 @@ int Run(const char* path)
     const ambery::CGenCADModel& m = reader.GetModel();
     std::printf("{\"ok\": %s, \"imported\": %s, \"written\": %s, \"lines\": %d, \"components\": %d, \"routes\": %zu, "
                 "\"objects\": %lld, \"ms\": %.1f, \"import_ms\": %.1f, \"write_ms\": %.1f, \"peak_rss_mb\": %.1f}\n",
-                ok ? "true" : "false", imported ? "true" : "false", written ? "true" : "false", reader.GetLineNumber(), m.m_components.GetCount(),
-                m.m_routes.size(), domain.GetObjTable().GetEntryCount(),
+                ok ? "true" : "false", imported ? "true" : "false", written ? "true" : "false", reader.GetLineNumber(),
+                m.m_components.GetCount(), m.m_routes.size(), domain.GetObjTable().GetEntryCount(),
                 std::chrono::duration<double, std::milli>(t1 - t0).count(),
                 std::chrono::duration<double, std::milli>(t2 - t1).count(),
                 std::chrono::duration<double, std::milli>(t3 - t2).count(), BenchPeakRssKb() / 1024.0);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <functional>
-#include <vector>
 #include <mutex>
+#include <vector>
 
 #include "core/Log.h"
 

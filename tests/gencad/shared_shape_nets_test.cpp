@@ -62,16 +62,17 @@ TEST(GenCADImportSharedShapes, EachPinTakesTheNetOfItsOwnComponent)
                     "$ENDSIGNALS\n",
                     share);
         ASSERT_TRUE(im.ok) << ::testing::PrintToString(im.log());
-        EXPECT_EQ(CollectedPinNets(im.domain()), (std::map<std::string, std::string>{{"R1:1", "C"},
-                                                                                     {"R1:2", "D"},
-                                                                                     {"R2:1", "GND"},
-                                                                                     {"R2:2", "B"},
-                                                                                     {"R3:1", "A"},
-                                                                                     {"R3:2", "VCC"},
-                                                                                     {"R4:1", "VCC"},
-                                                                                     {"R4:2", "GND"},
-                                                                                     {"R5:1", "A"},
-                                                                                     {"R5:2", ""}}))
+        EXPECT_EQ(CollectedPinNets(im.domain()),
+                  (std::map<std::string, std::string>{{"R1:1", "C"},
+                                                      {"R1:2", "D"},
+                                                      {"R2:1", "GND"},
+                                                      {"R2:2", "B"},
+                                                      {"R3:1", "A"},
+                                                      {"R3:2", "VCC"},
+                                                      {"R4:1", "VCC"},
+                                                      {"R4:2", "GND"},
+                                                      {"R5:1", "A"},
+                                                      {"R5:2", ""}}))
             << "share " << share;
         EXPECT_EQ(im.log(), std::vector<std::string>{});
     }

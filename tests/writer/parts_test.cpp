@@ -126,7 +126,7 @@ TEST_F(WriterTest, ComponentsOfOneFootprintEachGiveTheirPinsTheirOwnNets)
             const char* net;
             int comp;  // -1: the net pad names no component
             int pin;
-        } nodes[] = {{"N32", 2, 1}, {"N31", 2, 0}, {"N22", 1, 1}, {"N21", 1, 0},
+        } nodes[] = {{"N32", 2, 1}, {"N31", 2, 0}, {"N22", 1, 1},  {"N21", 1, 0},
                      {"N12", 0, 1}, {"N11", 0, 0}, {"ANY1", -1, 0}};
         for (const auto& n : nodes) {
             auto* net = new pxdb::CNet(StringId(n.net));
@@ -146,15 +146,17 @@ TEST_F(WriterTest, ComponentsOfOneFootprintEachGiveTheirPinsTheirOwnNets)
         std::map<std::string, std::string> netOf;
         for (const auto& f : st.layers[1])
             if (f->userData)
-                netOf[StringPtr(f->userData)] = f->net > 0 ? StringPtr(st.nets[(std::size_t)f->net - 1]->GetName()) : "";
-        EXPECT_EQ(netOf, (std::map<std::string, std::string>{{"R1:1", "N11"},
-                                                             {"R1:2", "N12"},
-                                                             {"R2:1", "N21"},
-                                                             {"R2:2", "N22"},
-                                                             {"R3:1", "N31"},
-                                                             {"R3:2", "N32"},
-                                                             {"R4:1", "ANY1"},
-                                                             {"R4:2", ""}}))
+                netOf[StringPtr(f->userData)] =
+                    f->net > 0 ? StringPtr(st.nets[(std::size_t)f->net - 1]->GetName()) : "";
+        EXPECT_EQ(netOf,
+                  (std::map<std::string, std::string>{{"R1:1", "N11"},
+                                                      {"R1:2", "N12"},
+                                                      {"R2:1", "N21"},
+                                                      {"R2:2", "N22"},
+                                                      {"R3:1", "N31"},
+                                                      {"R3:2", "N32"},
+                                                      {"R4:1", "ANY1"},
+                                                      {"R4:2", ""}}))
             << "format " << format;
     }
 }
