@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <map>
 #include <string>
 
 #include "ImportTestSupport.h"
+#include "libs/gencad/Ambery.h"
 #include "libs/writer/EmitState.h"
 #include "libs/writer/Features.h"
 #include "pxdb/Nets.h"
@@ -103,4 +106,42 @@ TEST(GenCADImportSharedShapes, EveryPinOfOneNameTakesTheNodesNet)
         std::sort(pins.begin(), pins.end());
         EXPECT_EQ(std::unique(pins.begin(), pins.end()), pins.end()) << name;
     }
+}
+
+TEST(GenCADImportSharedShapes, AKiCadBoardsPinsAreOnTheNetsOfItsIpcNetlist)
+{
+    // Each pin record of the netlist: columns 4-17 the net (KiCad's names in capitals, at most 14
+    // characters), 21-26 the reference, 28 on the pin.
+    const std::string base = std::string(PRADELIX_TEST_DATA) + "/gencad/kicad6-ecc83-pp";
+    std::map<std::string, std::string> expected;
+    std::ifstream netlist(base + ".d356");
+    ASSERT_TRUE(netlist) << base;
+    for (std::string line; std::getline(netlist, line);) {
+        if (line.size() < 32 || (line.compare(0, 3, "317") != 0 && line.compare(0, 3, "327") != 0))
+            continue;
+        auto field = [&](std::size_t from, std::size_t length) {
+            std::string f = line.substr(from, length);
+            f.erase(f.find_last_not_of(' ') + 1);
+            return f;
+        };
+        const std::string ref = field(20, 6), net = field(3, 14);
+        if (ref != "VIA")
+            expected[ref + ":" + field(27, 4)] = net == "N/C" ? "" : net;
+    }
+    ASSERT_EQ(expected.size(), 33u);
+
+    TList<pxdb::CPcbDomain*> list;
+    ASSERT_TRUE(ParseGenCADFile(list, (base + ".cad").c_str(), true));
+    pxdb::CPcbDomain* d = *list.GetFirst();
+    std::map<std::string, std::string> got;
+    for (auto [pin, net] : CollectedPinNets(d)) {
+        if (pin.rfind("VIA:", 0) == 0)
+            continue;
+        for (char& c : net)
+            c = (char)std::toupper((unsigned char)c);
+        got[pin] = net.substr(0, 14);
+    }
+    EXPECT_EQ(got, expected);
+    for (auto it = list.GetFirst(); it; ++it)
+        delete *it;
 }
