@@ -1,7 +1,8 @@
 // The GenCAD reader and importer on generated files: `gen <file> <lines>` writes a board of about
 // that many lines (pads, pad stacks, shapes, components, signals, routes and planes in proportion);
-// `run <file>` reads it into the record model, then imports the model into a design domain, and
-// prints one JSON line with the lines read, the records, the time of each and the peak RSS.
+// `run <file>` reads it into the record model, imports the model into a design domain and writes
+// the design file as the program's import does (beside the board, ".prdx" added), and prints one
+// JSON line with the lines read, the records, the time of each step and the peak RSS.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -13,6 +14,8 @@
 #include "libs/gencad/GenCADImporter.h"
 #include "libs/gencad/GenCADReader.h"
 #include "libs/gencad/MirrorFirstGuard.h"
+#include "libs/writer/Kelvane.h"
+#include "pxdb/DbBase.h"
 #include "pxdb/Domain.h"
 
 namespace {
@@ -53,6 +56,9 @@ int Generate(const char* path, long lines)
 int Run(const char* path)
 {
     pxdb::CPcbDomain domain;
+    domain.SetHostInfo(new pxdb::CHostInfo);
+    pxdb::VARIABLE format = pxdb::VARIABLE::Int(1);  // GenCAD
+    domain.GetHostInfo()->Do(pxdb::DoAction::Set, pxdb::PropId::HostFormat, format);
     ambery::CGenCADReader reader;
     const auto t0 = std::chrono::steady_clock::now();
     const bool ok = reader.ReadFile(&domain, path);
@@ -64,14 +70,21 @@ int Run(const char* path)
         imported = ok && importer.Import(reader, &domain);
     }
     const auto t2 = std::chrono::steady_clock::now();
+    bool written = false;
+    if (imported) {
+        domain.PostLoadFixup();
+        written = EmitBXD(&domain, (std::string(path) + ".prdx").c_str(), nullptr);
+    }
+    const auto t3 = std::chrono::steady_clock::now();
     const ambery::CGenCADModel& m = reader.GetModel();
-    std::printf("{\"ok\": %s, \"imported\": %s, \"lines\": %d, \"components\": %d, \"routes\": %zu, "
-                "\"objects\": %lld, \"ms\": %.1f, \"import_ms\": %.1f, \"peak_rss_mb\": %.1f}\n",
-                ok ? "true" : "false", imported ? "true" : "false", reader.GetLineNumber(), m.m_components.GetCount(),
-                m.m_routes.size(), domain.GetObjTable().GetEntryCount(),
+    std::printf("{\"ok\": %s, \"imported\": %s, \"written\": %s, \"lines\": %d, \"components\": %d, \"routes\": %zu, "
+                "\"objects\": %lld, \"ms\": %.1f, \"import_ms\": %.1f, \"write_ms\": %.1f, \"peak_rss_mb\": %.1f}\n",
+                ok ? "true" : "false", imported ? "true" : "false", written ? "true" : "false", reader.GetLineNumber(),
+                m.m_components.GetCount(), m.m_routes.size(), domain.GetObjTable().GetEntryCount(),
                 std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                std::chrono::duration<double, std::milli>(t2 - t1).count(), BenchPeakRssKb() / 1024.0);
-    return ok && imported ? 0 : 1;
+                std::chrono::duration<double, std::milli>(t2 - t1).count(),
+                std::chrono::duration<double, std::milli>(t3 - t2).count(), BenchPeakRssKb() / 1024.0);
+    return ok && imported && written ? 0 : 1;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 # THREADS sets the polygon library's threads (default 1, 0 for one per core).
 # The filter "gerber" runs the Gerber reader against gerbv instead (bench/gerber.py), "gerber-write"
 # our read and write against gerbv's read and export (bench/gerber_write.py), "ncdrill"
-# the NC reader and writer (bench/ncdrill.py), "gencad" the GenCAD reader beside wc -l
+# the NC reader and writer (bench/ncdrill.py), "gencad" the GenCAD read, import and design write beside wc -l
 # (bench/gencad.py), "odb" the ODB++ reader beside bsdtar and wc -l (bench/odb.py), "ipc2581" the
 # IPC-2581 reader beside a bare expat pass (bench/ipc2581.py), "view" the view's rendering
 # (bench/view.py),

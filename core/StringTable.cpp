@@ -1,14 +1,61 @@
 #include "core/StringTable.h"
 
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 #include "core/Log.h"
 
 struct CStringTable::Store {
-    // Texts live in the deque, whose elements never move; the index keys view them.
+    // Texts live in the deque, whose elements never move.
     std::deque<std::string> texts;
-    std::unordered_map<std::string_view, STRID> index;
+    // Open-addressed index of at most half load; a slot holds the lower half of the text's hash,
+    // which also gives its home, and its place in the deque plus one (0: empty). A look-up probes
+    // one block of memory and reads a text only when the hashes agree, where a node map chased a
+    // node per look-up (a fifth of a large import went there); growing reads no text.
+    std::vector<std::uint64_t> slots;
+
+    static std::uint32_t Hash(std::string_view text) { return (std::uint32_t)std::hash<std::string_view>()(text); }
+    // The place of the text in the deque, or -1.
+    long long Find(std::string_view text, std::uint32_t hash) const
+    {
+        if (slots.empty())
+            return -1;
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = slots[i];
+            if (!slot)
+                return -1;
+            const std::size_t at = (std::size_t)(slot & 0xffffffffu) - 1;
+            if ((std::uint32_t)(slot >> 32) == hash && texts[at] == text)
+                return (long long)at;
+        }
+    }
+    void Index(std::size_t at, std::uint32_t hash)
+    {
+        if ((texts.size() + 1) * 2 > slots.size()) {
+            std::vector<std::uint64_t> old(slots.empty() ? 1024 : slots.size() * 2, 0);
+            old.swap(slots);
+            for (std::uint64_t slot : old)
+                if (slot)
+                    Place(slot);
+        }
+        Place(((std::uint64_t)hash << 32) | (at + 1));
+    }
+    void Place(std::uint64_t slot)
+    {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t i = (std::size_t)(slot >> 32) & mask;
+        while (slots[i])
+            i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+    void Add(std::string_view text, std::uint32_t hash)
+    {
+        texts.emplace_back(text);
+        Index(texts.size() - 1, hash);
+    }
 };
 
 namespace {
@@ -28,11 +75,8 @@ CStringTable::CStringTable(const CStringTable& other)
     : CoreBase(other), m_store(std::make_unique<Store>()), m_buckets(other.m_buckets), m_blockSize(other.m_blockSize)
 {
     std::shared_lock<std::shared_mutex> g(other.m_lock);
-    m_store->index.reserve(other.m_store->texts.size());
-    for (const std::string& t : other.m_store->texts) {
-        m_store->texts.push_back(t);
-        m_store->index.emplace(m_store->texts.back(), STRID_FIRST + m_store->texts.size() - 1);
-    }
+    for (const std::string& t : other.m_store->texts)
+        m_store->Add(t, Store::Hash(t));
 }
 
 CStringTable& CStringTable::operator=(const CStringTable& other)
@@ -55,23 +99,23 @@ STRID CStringTable::Id(std::string_view text)
 {
     if (text.empty())
         return 0;
+    const std::uint32_t hash = Store::Hash(text);
     {
         std::shared_lock<std::shared_mutex> g(m_lock);
-        auto it = m_store->index.find(text);
-        if (it != m_store->index.end())
-            return it->second;
+        const long long at = m_store->Find(text, hash);
+        if (at >= 0)
+            return STRID_FIRST + (STRID)at;
     }
     std::unique_lock<std::shared_mutex> g(m_lock);
-    auto it = m_store->index.find(text);
-    if (it != m_store->index.end())
-        return it->second;
+    const long long at = m_store->Find(text, hash);
+    if (at >= 0)
+        return STRID_FIRST + (STRID)at;
     STRID id = STRID_FIRST + m_store->texts.size();
     if (id > STRID_LAST) {
         TRELIS_LOG_ERROR();
         return 0;
     }
-    m_store->texts.emplace_back(text);
-    m_store->index.emplace(m_store->texts.back(), id);
+    m_store->Add(text, hash);
     return id;
 }
 
@@ -81,9 +125,10 @@ STRID CStringTable::Present(std::string_view text) const
 {
     if (text.empty())
         return 0;
+    const std::uint32_t hash = Store::Hash(text);
     std::shared_lock<std::shared_mutex> g(m_lock);
-    auto it = m_store->index.find(text);
-    return it == m_store->index.end() ? 0 : it->second;
+    const long long at = m_store->Find(text, hash);
+    return at < 0 ? 0 : STRID_FIRST + (STRID)at;
 }
 
 const char* CStringTable::Ptr(STRID id) const
@@ -114,7 +159,7 @@ std::size_t CStringTable::GetCount() const
 void CStringTable::Clear()
 {
     std::unique_lock<std::shared_mutex> g(m_lock);
-    m_store->index.clear();
+    m_store->slots.clear();
     m_store->texts.clear();
 }
 

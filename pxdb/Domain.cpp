@@ -1,8 +1,10 @@
 #include "pxdb/Domain.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "core/Log.h"
 #include "pxdb/Bom.h"
@@ -22,8 +24,52 @@ using namespace field;
 
 // ---- object table ----------------------------------------------------------------------------
 
+// The objects held, in an open-addressed table of at most half load: one probe run in one block
+// of memory per look-up, where a node set chased a pointer per node (a third of a large import's
+// time went into the node set).
 struct CObjTable::Index {
-    std::unordered_set<const CDbBase*> held;
+    std::vector<const CDbBase*> slots;
+    std::size_t count = 0;
+
+    std::size_t Home(const CDbBase* obj) const
+    {
+        // Fibonacci hashing of the address: neighbouring objects land far apart, so runs stay short.
+        const auto key = (std::uint64_t)(std::uintptr_t)obj >> 3;
+        return (std::size_t)((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1);
+    }
+    bool Contains(const CDbBase* obj) const
+    {
+        if (slots.empty())
+            return false;
+        for (std::size_t i = Home(obj);; i = (i + 1) & (slots.size() - 1)) {
+            if (slots[i] == obj)
+                return true;
+            if (!slots[i])
+                return false;
+        }
+    }
+    void Insert(const CDbBase* obj)
+    {
+        if ((count + 1) * 2 > slots.size())
+            Grow();
+        std::size_t i = Home(obj);
+        while (slots[i])
+            i = (i + 1) & (slots.size() - 1);
+        slots[i] = obj;
+        ++count;
+    }
+    void Grow()
+    {
+        std::vector<const CDbBase*> old(slots.empty() ? 64 : slots.size() * 2, nullptr);
+        old.swap(slots);
+        for (const CDbBase* o : old)
+            if (o) {
+                std::size_t i = Home(o);
+                while (slots[i])
+                    i = (i + 1) & (slots.size() - 1);
+                slots[i] = o;
+            }
+    }
 };
 
 namespace {
@@ -43,7 +89,7 @@ CObjTable::~CObjTable()
 
 bool CObjTable::Add(CDbBase* obj)
 {
-    if (!obj || m_index->held.count(obj))
+    if (!obj || m_index->Contains(obj))
         return false;
     if (m_blocks.empty() || m_lastFill == m_blockSize) {
         if ((int)m_blocks.size() >= m_maxBlocks) {
@@ -56,11 +102,11 @@ bool CObjTable::Add(CDbBase* obj)
     ObjEntry& e = m_blocks.back()[m_lastFill++];
     e.obj = obj;
     e.cls = obj->GetClass();
-    m_index->held.insert(obj);
+    m_index->Insert(obj);
     return true;
 }
 
-bool CObjTable::Contains(const CDbBase* obj) const { return obj && m_index->held.count(obj) != 0; }
+bool CObjTable::Contains(const CDbBase* obj) const { return obj && m_index->Contains(obj); }
 
 long long CObjTable::GetEntryCount() const
 {

@@ -1,6 +1,10 @@
 // Signals, routes, tracks, vias, test pads, planes and net pads.
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/TList.h"
 #include "libs/gencad/GenCADImportSupport.h"
@@ -402,10 +406,25 @@ void CGenCADImporter::CreateVias(const CGenCADRoute& route)
 void CGenCADImporter::CreateNetPads()
 {
     CGenCADModel& m = Model();
+    // A shape may hold several pins of one name (pads of one number, KiCad writes a node for each):
+    // a node gives its net to every pin of that name, once per signal.
+    std::unordered_map<pxdb::CFootprint*, std::unordered_map<STRID, std::vector<pxdb::CFootprintPin*>>> pinsByName;
+    auto pinsNamed = [&](pxdb::CFootprint* fp, STRID name) -> const std::vector<pxdb::CFootprintPin*>& {
+        auto at = pinsByName.find(fp);
+        if (at == pinsByName.end()) {
+            at = pinsByName.emplace(fp, std::unordered_map<STRID, std::vector<pxdb::CFootprintPin*>>()).first;
+            for (auto pin = fp->GetFirstFootprintPin(); pin; ++pin)
+                if (*pin)
+                    at->second[(*pin)->GetName()].push_back(*pin);
+        }
+        return at->second[name];
+    };
+    std::set<std::pair<const pxdb::CComp*, const pxdb::CFootprintPin*>> given;
     for (const auto& item : m.m_signals.Items()) {
         auto* net = reinterpret_cast<pxdb::CNet*>(item.second->m_link);
         if (!net)
             continue;
+        given.clear();
         for (const CGenCADSignalNode& node : item.second->m_nodes) {
             const CGenCADComponent* c = m.m_components.Lookup(StringId(node.m_component));
             if (!c) {
@@ -415,14 +434,16 @@ void CGenCADImporter::CreateNetPads()
             auto* comp = static_cast<pxdb::CComp*>(c->m_link);
             if (!comp || !comp->GetFootprint())
                 continue;
-            pxdb::CFootprintPin* pin = comp->GetFootprint()->FindPin(StringId(node.m_pin));
-            if (!pin)
-                continue;
-            auto* np = new pxdb::CNetPad(StringId(node.m_pin), pxdb::CNetPad::NPU_COMPONENT_PIN);
-            Give(np);
-            SetField(np, pxdb::PropId::PinOrPadStack, pxdb::VARIABLE::Object(pin));
-            SetField(np, pxdb::PropId::Comp, pxdb::VARIABLE::Object(comp));
-            net->AddChild(np);
+            const STRID name = StringId(node.m_pin);
+            for (pxdb::CFootprintPin* pin : pinsNamed(comp->GetFootprint(), name)) {
+                if (!given.emplace(comp, pin).second)
+                    continue;
+                auto* np = new pxdb::CNetPad(name, pxdb::CNetPad::NPU_COMPONENT_PIN);
+                Give(np);
+                SetField(np, pxdb::PropId::PinOrPadStack, pxdb::VARIABLE::Object(pin));
+                SetField(np, pxdb::PropId::Comp, pxdb::VARIABLE::Object(comp));
+                net->AddChild(np);
+            }
         }
     }
 }

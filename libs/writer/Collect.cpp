@@ -1,6 +1,7 @@
 // Features built from domain objects and the walk that puts every object on its layer.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "libs/writer/EmitState.h"
@@ -442,17 +443,24 @@ void CollectLayerContents(CEmitState& st)
     st.antipads.assign((std::size_t)count + 1, {});
     if (pads)
         BuildOppositeSideTable(st);
-    // The net of each footprint pin, from the net pads that name pins.
-    std::vector<std::pair<const pxdb::CFootprintPin*, int>> pinNets;
+    // The net of each component's footprint pin, from the net pads that name pins. Components of
+    // one shape share its footprint and so its pins: the key is the pair. A pin net pad that names
+    // no component stands for that pin in every component.
+    using PinKey = std::pair<const pxdb::CComp*, const pxdb::CFootprintPin*>;
+    std::vector<std::pair<PinKey, int>> pinNets;
     for (std::size_t k = 0; k < st.nets.size(); ++k)
         for (auto it = st.nets[k]->GetFirstNetPad(); it; ++it)
             if (*it && (*it)->GetUsage() == pxdb::CNetPad::NPU_COMPONENT_PIN && (*it)->GetPin())
-                pinNets.emplace_back((*it)->GetPin(), (int)k + 1);
+                pinNets.emplace_back(PinKey((*it)->GetComp(), (*it)->GetPin()), (int)k + 1);
     std::stable_sort(pinNets.begin(), pinNets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto netOfPin = [&](const pxdb::CFootprintPin* pin) {
-        auto at = std::lower_bound(pinNets.begin(), pinNets.end(), pin,
-                                   [](const auto& e, const pxdb::CFootprintPin* p) { return e.first < p; });
-        return at != pinNets.end() && at->first == pin ? at->second : -1;
+    auto netOf = [&](const PinKey& key) {
+        auto at = std::lower_bound(pinNets.begin(), pinNets.end(), key,
+                                   [](const auto& e, const PinKey& k) { return e.first < k; });
+        return at != pinNets.end() && at->first == key ? at->second : -1;
+    };
+    auto netOfPin = [&](const pxdb::CComp* comp, const pxdb::CFootprintPin* pin) {
+        const int net = netOf(PinKey(comp, pin));
+        return net >= 0 ? net : netOf(PinKey(nullptr, pin));
     };
     // Gives the last feature a name when the call just made added one.
     auto name = [&](FeatureList& list, std::size_t before, const std::string& text) {
@@ -516,7 +524,7 @@ void CollectLayerContents(CEmitState& st)
                 for (auto pin = fp->GetFirstFootprintPin(); pin; ++pin) {
                     if (!*pin)
                         continue;
-                    const int net = netOfPin(*pin);
+                    const int net = netOfPin(comp, *pin);
                     st.stack.Push((*pin)->GetLoc());
                     if (auto* stackDef = const_cast<pxdb::CPadStack*>((*pin)->GetPadStack())) {
                         const std::string text =
@@ -743,7 +751,7 @@ void CollectLayerContents(CEmitState& st)
                     auto* stackDef = *pin ? const_cast<pxdb::CPadStack*>((*pin)->GetPadStack()) : nullptr;
                     if (!stackDef)
                         continue;
-                    const int net = netOfPin(*pin);
+                    const int net = netOfPin(comp, *pin);
                     const std::string text =
                         std::string(Str(comp->GetName())) + ":" + std::string(Str((*pin)->GetName()));
                     st.stack.Push((*pin)->GetLoc());

@@ -66,6 +66,31 @@ TEST_F(StringTableTest, PrivateTable)
     EXPECT_STREQ(copy.GetClassName(), "CStringTable");
 }
 
+TEST_F(StringTableTest, ManyTextsKeepTheirHandlesThroughTheIndexGrowing)
+{
+    // Texts that differ in one character, and prefixes of each other, past several growths.
+    CStringTable t;
+    std::vector<STRID> ids;
+    for (int i = 0; i < 20000; ++i) {
+        ids.push_back(t.Id("Poly_" + std::to_string(i)));
+        EXPECT_EQ(ids.back(), STRID_FIRST + (STRID)i);
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = "Poly_" + std::to_string(i);
+        ASSERT_EQ(t.Id(text), ids[(std::size_t)i]) << text;
+        ASSERT_EQ(t.Present(text), ids[(std::size_t)i]) << text;
+        ASSERT_EQ(t.Ptr(ids[(std::size_t)i]), text);
+    }
+    EXPECT_EQ(t.Present("Poly_20000"), 0u);
+    EXPECT_EQ(t.Present("Poly_"), 0u);
+    EXPECT_EQ(t.GetCount(), 20000u);
+    CStringTable copy(t);
+    EXPECT_EQ(copy.Present("Poly_19999"), ids.back());
+    t.Clear();
+    EXPECT_EQ(t.Present("Poly_1"), 0u);
+    EXPECT_EQ(t.Id("Poly_1"), STRID_FIRST);
+}
+
 TEST_F(StringTableTest, ConcurrentInterningAgrees)
 {
     constexpr int kThreads = 4, kNames = 500;

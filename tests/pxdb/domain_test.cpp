@@ -68,6 +68,24 @@ TEST_F(DomainTest, TableWithoutALimitTakesMoreThanAThousandAndOneBlocks)
     EXPECT_EQ(GetLogErrorCount(), errors);
 }
 
+TEST_F(DomainTest, TableKnowsEachObjectItHoldsPastManyGrowths)
+{
+    CObjTable t;
+    std::vector<CDbObj*> held;
+    for (int k = 0; k < 30000; ++k) {
+        held.push_back(new CDbObj);
+        ASSERT_TRUE(t.Add(held.back())) << k;
+    }
+    CDbObj outside;
+    for (CDbObj* o : held) {
+        ASSERT_TRUE(t.Contains(o));
+        ASSERT_FALSE(t.Add(o));  // held already
+    }
+    EXPECT_FALSE(t.Contains(&outside));
+    EXPECT_FALSE(t.Contains(nullptr));
+    EXPECT_EQ(t.GetEntryCount(), 30000);
+}
+
 TEST_F(DomainTest, EveryObjectIsFreedOnceWhateverSharesIt)
 {
     int freed = 0;

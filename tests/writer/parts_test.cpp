@@ -1,4 +1,7 @@
 // Component pads and vias collected onto their layers, with their nets and names.
+#include <map>
+#include <string>
+
 #include "io/native/DesignFile.h"
 #include "libs/writer/EmitState.h"
 #include "libs/writer/Kelvane.h"
@@ -83,4 +86,77 @@ TEST_F(WriterTest, GenCadFootprintGraphicsAreWrittenUnderTheComponentAndTheMirro
     EXPECT_NE(text.find("D4\n2 Y N\n3e8 7d0 N\n44c 7d0 N\n"), std::string::npos) << text;
     CLayerTable& back = NewTable();
     EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+}
+
+TEST_F(WriterTest, ComponentsOfOneFootprintEachGiveTheirPinsTheirOwnNets)
+{
+    // R1, R2 and the mirrored R3 share one footprint; R4's net pad names no component, so its net
+    // stands for that pin wherever no component's own net pad does.
+    for (int format : {0, (int)SF_GENCAD, (int)SF_PADS, (int)SF_ODB}) {
+        pxdb::CPcbDomain d;
+        AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
+        auto* pad = new pxdb::CPrimitive(StringId("R50"));
+        SetInt(*pad, pxdb::PropId::Shape, pxdb::CPrimitive::PS_CIRCLE);
+        SetInt(*pad, pxdb::PropId::Width, 5000);
+        pad->SetLayer(1);
+        ASSERT_TRUE(d.AddObject(pad));
+        auto* stack = new pxdb::CPadStack(StringId("PS1"));
+        SetObj(*stack, pxdb::PropId::Pads, pad);
+        ASSERT_TRUE(d.AddObject(stack));
+        auto* fp = new pxdb::CFootprint(StringId("R"));
+        pxdb::CFootprintPin* pins[2];
+        for (int p = 0; p < 2; ++p) {
+            pins[p] = new pxdb::CFootprintPin(StringId(p == 0 ? "1" : "2"));
+            pins[p]->GetLoc().SetOrigin(p * 1000, 0);
+            SetObj(*pins[p], pxdb::PropId::PadStack, stack);
+            SetObj(*fp, pxdb::PropId::FootprintPins, pins[p]);
+            ASSERT_TRUE(d.AddObject(pins[p]));
+        }
+        ASSERT_TRUE(d.AddObject(fp));
+        pxdb::CComp* comps[4];
+        for (int c = 0; c < 4; ++c) {
+            comps[c] = new pxdb::CComp(StringId(("R" + std::to_string(c + 1)).c_str()));
+            comps[c]->GetLoc().SetOrigin(0, c * 10000);
+            comps[c]->GetLoc().SetMirrorX(c == 2);
+            SetObj(*comps[c], pxdb::PropId::Footprint, fp);
+            ASSERT_TRUE(d.AddObject(comps[c]));
+        }
+        // Nets made in an order unlike the components', so that no pin takes the first net found.
+        const struct {
+            const char* net;
+            int comp;  // -1: the net pad names no component
+            int pin;
+        } nodes[] = {{"N32", 2, 1}, {"N31", 2, 0}, {"N22", 1, 1},  {"N21", 1, 0},
+                     {"N12", 0, 1}, {"N11", 0, 0}, {"ANY1", -1, 0}};
+        for (const auto& n : nodes) {
+            auto* net = new pxdb::CNet(StringId(n.net));
+            auto* np = new pxdb::CNetPad(StringId(n.pin == 0 ? "1" : "2"), pxdb::CNetPad::NPU_COMPONENT_PIN);
+            SetObj(*np, pxdb::PropId::PinOrPadStack, pins[n.pin]);
+            if (n.comp >= 0)
+                SetObj(*np, pxdb::PropId::Comp, comps[n.comp]);
+            net->AddChild(np);
+            ASSERT_TRUE(d.AddObject(np));
+            ASSERT_TRUE(d.AddObject(net));
+        }
+
+        CEmitState st;
+        st.domain = &d;
+        st.format = format;
+        CollectLayerContents(st);
+        std::map<std::string, std::string> netOf;
+        for (const auto& f : st.layers[1])
+            if (f->userData)
+                netOf[StringPtr(f->userData)] =
+                    f->net > 0 ? StringPtr(st.nets[(std::size_t)f->net - 1]->GetName()) : "";
+        EXPECT_EQ(netOf,
+                  (std::map<std::string, std::string>{{"R1:1", "N11"},
+                                                      {"R1:2", "N12"},
+                                                      {"R2:1", "N21"},
+                                                      {"R2:2", "N22"},
+                                                      {"R3:1", "N31"},
+                                                      {"R3:2", "N32"},
+                                                      {"R4:1", "ANY1"},
+                                                      {"R4:2", ""}}))
+            << "format " << format;
+    }
 }
