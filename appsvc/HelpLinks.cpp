@@ -55,6 +55,18 @@ bool ScanInt(std::string_view text, std::size_t& at, int& out)
     return true;
 }
 
+// Opens a document or address; when no program takes it, says so and where it is.
+bool OpenOrTell(const std::string& target)
+{
+    std::string error;
+    if (OpenDocument(target, &error))
+        return true;
+    ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                "No program could open \"" + target + "\" (" + error +
+                    ").\nInstall xdg-utils and a web browser, or open it by hand.");
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> ManualIndexPlaces()
@@ -88,8 +100,7 @@ bool OpenManual(const std::vector<std::string>& places)
         ShowMessage(MsgOk | MsgIconWarning, "Warning", "The manual is missing: \"" + path + "\".");
         return false;
     }
-    OpenDocument(path);
-    return true;
+    return OpenOrTell(path);
 }
 
 std::string GettingStartedPath() { return JoinPath(ProgramFolder(), "GettingStarted.pdf"); }
@@ -120,8 +131,7 @@ bool OpenHelpDocument(const std::string& path)
         ShowMessage(MsgOk | MsgIconWarning, "Warning", "Can't access \"" + path + "\".");
         return false;
     }
-    OpenDocument(path);
-    return true;
+    return OpenOrTell(path);
 }
 
 bool OpenWebLink(int id)
@@ -135,8 +145,7 @@ bool OpenWebLink(int id)
                     "No web address is set for \"" + entry + "\" (settings section \"Web\").");
         return false;
     }
-    OpenDocument(address);
-    return true;
+    return OpenOrTell(address);
 }
 
 tagUPDATEINFO ParseUpdateInfo(std::string_view text)
@@ -196,6 +205,5 @@ bool ReportUpdateCheck(const std::optional<std::string>& information)
     if (box.PressedSlot() != 2 || site.empty())
         return false;
     // The desktop opens the whole address: without its scheme it would be taken for a file.
-    OpenDocument(address);
-    return true;
+    return OpenOrTell(address);
 }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 
@@ -157,7 +158,29 @@ bool OpenDocument(const std::string& path, std::string* error)
     pid_t pid = StartProcess({"xdg-open", path}, options, error);
     if (pid < 0)
         return false;
-    // Reap it in the background so that it leaves no zombie.
+    // xdg-open ends at once with a failure code when no program takes the document; one that
+    // has started a viewer may wait for it, so it is reaped in the background after a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (;;) {
+        int status = 0;
+        const pid_t w = ::waitpid(pid, &status, WNOHANG);
+        if (w == pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                return true;
+            if (error)
+                *error = WIFEXITED(status) ? "xdg-open ended with code " + std::to_string(WEXITSTATUS(status))
+                                           : "xdg-open was stopped by a signal";
+            return false;
+        }
+        if (w < 0 && errno != EINTR) {
+            if (error)
+                *error = std::string("Can't wait for xdg-open: ") + std::strerror(errno);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     std::thread([pid] { WaitProcess(pid); }).detach();
     return true;
 }

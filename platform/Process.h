@@ -30,7 +30,8 @@ TRELIS_API pid_t StartProcess(const std::vector<std::string>& argv, const Proces
 TRELIS_API ProcessResult WaitProcess(pid_t pid);
 // Starts and waits.
 TRELIS_API ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
-// Opens a document or folder with the desktop's program (xdg-open); does not wait for it.
+// Opens a document or folder with the desktop's program (xdg-open); does not wait for the viewer.
+// False, with *error set, when xdg-open cannot be started or says that nothing could open it.
 TRELIS_API bool OpenDocument(const std::string& path, std::string* error = nullptr);
 
 // The processors this process may run on (its CPU affinity, as taskset or a container limits

@@ -1,4 +1,5 @@
 // The Help menu's documents and web pages, and the update check's reading and answer.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -130,4 +131,54 @@ TEST_F(HelpLinksTest, TheUpdateCheckSaysWhatItFound)
     EXPECT_EQ(box.caption, "Note");
     EXPECT_EQ(box.text, "A newer version of Pradelix is available.\nVisit www.example.org to download the latest version.");
     EXPECT_EQ(box.customButtons, (std::vector<std::string>{"OK", "www.example.org"}));
+}
+
+namespace {
+
+// PATH names only a folder of the test's own while it lives.
+class PathOfOwnPrograms {
+public:
+    explicit PathOfOwnPrograms(const std::string& folder)
+    {
+        const char* old = std::getenv("PATH");
+        m_old = old ? old : "";
+        setenv("PATH", folder.c_str(), 1);
+    }
+    ~PathOfOwnPrograms() { setenv("PATH", m_old.c_str(), 1); }
+    PathOfOwnPrograms(const PathOfOwnPrograms&) = delete;
+    PathOfOwnPrograms& operator=(const PathOfOwnPrograms&) = delete;
+
+private:
+    std::string m_old;
+};
+
+}  // namespace
+
+// Help that opens nothing says so and where the document is: without xdg-open, and when
+// xdg-open finds no program for it.
+TEST_F(HelpLinksTest, AManualThatNoProgramOpensIsToldWithItsPath)
+{
+    const std::string manual = Folder() + "/index.md";
+    std::ofstream(manual) << "# Pradelix manual\n";
+    const std::string bin = Folder() + "/bin";
+    std::filesystem::create_directories(bin);
+    {
+        PathOfOwnPrograms path(bin);
+        HeadlessUiPort().Clear();
+        EXPECT_FALSE(OpenManual({manual}));
+        EXPECT_EQ(LastMessage().rfind("No program could open \"" + manual + "\"", 0), 0u) << LastMessage();
+
+        // xdg-open's own code 3: no program for the document.
+        const std::string fake = bin + "/xdg-open";
+        std::ofstream(fake) << "#!/bin/sh\nexit 3\n";
+        std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+        HeadlessUiPort().Clear();
+        EXPECT_FALSE(OpenManual({manual}));
+        EXPECT_NE(LastMessage().find("code 3"), std::string::npos) << LastMessage();
+
+        std::ofstream(fake) << "#!/bin/sh\nexit 0\n";
+        HeadlessUiPort().Clear();
+        EXPECT_TRUE(OpenManual({manual}));
+        EXPECT_TRUE(HeadlessUiPort().Messages().empty()) << LastMessage();
+    }
 }
