@@ -104,6 +104,22 @@ TEST_F(EdaTest, HeaderUnitsAndLayerMap)
     }
 }
 
+// Writers put UNITS ahead of HDR as often as after it; what is missing is named with file and line.
+TEST_F(EdaTest, UnitsAheadOfTheHeader)
+{
+    for (const char* head : {"UNITS=MM\nHDR x\n", "HDR x\nUNITS=MM\n"}) {
+        EdaRead r(job, std::string(head) + "LYR top\nPKG P 0.1 0 0 1 1\n");
+        EXPECT_TRUE(r.ok) << head << ::testing::PrintToString(r.Log());
+        EXPECT_EQ(r.manager.errorCount, 0) << head;
+        EXPECT_EQ(r.eda->layerMap, (std::vector<int>{0})) << head;
+        ASSERT_EQ(r.eda->packages.size(), 1u) << head;
+        EXPECT_EQ(r.eda->packages.at(0)->pitch, 10000) << head;
+    }
+    EdaRead missing(job, "HDR\nUNITS=MM\nNET A\n");
+    EXPECT_TRUE(Contains(missing.Log(), job / "steps/pcb/eda/data: Error on line 3: Missing expected LYR statement."))
+        << ::testing::PrintToString(missing.Log());
+}
+
 TEST_F(EdaTest, NetNamesAndRepeats)
 {
     EdaRead r(job,
