@@ -544,9 +544,7 @@ pxdb::CAperture* COdbMatrixParser::MakePadAperture(int net, int subnet, const TP
             d->AddObject(text);
             const TPt<int> at = map(t->loc);
             text->GetLoc().SetOrigin(at.x, at.y);
-            PadSetNum(text, 202, t->width);
-            PadSetNum(text, 72, t->height);
-            PadSetNum(text, 110, t->strokeWidth);
+            SetTextSizes(*text, *t);
             PadSetNum(text, 169, PadRotation((int)t->rotation));
             text->GetLoc().SetMirrorX(t->mirror != 0);
             add(text, f->index);
