@@ -1,7 +1,7 @@
 #include "pxdb/Domain.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cstdint>
 #include <utility>
 
 #include "core/Log.h"
@@ -22,8 +22,51 @@ using namespace field;
 
 // ---- object table ----------------------------------------------------------------------------
 
+// The objects held, for Add's and Contains' look-ups: an open-addressed table of pointers (a
+// large job adds millions of objects, and a node per object cost a fifth of its build and as much
+// again to free). Nothing is ever taken out.
 struct CObjTable::Index {
-    std::unordered_set<const CDbBase*> held;
+    std::vector<const CDbBase*> slots;
+    std::size_t count = 0;
+
+    static std::size_t Hash(const CDbBase* p)
+    {
+        std::uint64_t h = (std::uint64_t)(std::uintptr_t)p;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        return (std::size_t)h;
+    }
+    std::size_t Find(const CDbBase* p) const
+    {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t i = Hash(p) & mask;
+        while (slots[i] && slots[i] != p)
+            i = (i + 1) & mask;
+        return i;
+    }
+    bool Contains(const CDbBase* p) const { return !slots.empty() && slots[Find(p)] == p; }
+    // Kept at most half full.
+    void Grow()
+    {
+        std::vector<const CDbBase*> old(std::max<std::size_t>(1024, slots.size() * 2), nullptr);
+        old.swap(slots);
+        for (const CDbBase* p : old)
+            if (p)
+                slots[Find(p)] = p;
+    }
+    // False when it was held already.
+    bool Insert(const CDbBase* p)
+    {
+        if ((count + 1) * 2 > slots.size())
+            Grow();
+        const std::size_t i = Find(p);
+        if (slots[i])
+            return false;
+        slots[i] = p;
+        ++count;
+        return true;
+    }
 };
 
 namespace {
@@ -43,7 +86,7 @@ CObjTable::~CObjTable()
 
 bool CObjTable::Add(CDbBase* obj)
 {
-    if (!obj || m_index->held.count(obj))
+    if (!obj || m_index->Contains(obj))
         return false;
     if (m_blocks.empty() || m_lastFill == m_blockSize) {
         if ((int)m_blocks.size() >= m_maxBlocks) {
@@ -53,14 +96,14 @@ bool CObjTable::Add(CDbBase* obj)
         m_blocks.push_back(new ObjEntry[m_blockSize]);
         m_lastFill = 0;
     }
+    m_index->Insert(obj);
     ObjEntry& e = m_blocks.back()[m_lastFill++];
     e.obj = obj;
     e.cls = obj->GetClass();
-    m_index->held.insert(obj);
     return true;
 }
 
-bool CObjTable::Contains(const CDbBase* obj) const { return obj && m_index->held.count(obj) != 0; }
+bool CObjTable::Contains(const CDbBase* obj) const { return obj && m_index->Contains(obj); }
 
 long long CObjTable::GetEntryCount() const
 {
