@@ -1,14 +1,68 @@
 #include "core/StringTable.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 #include <mutex>
 
 #include "core/Log.h"
 
 struct CStringTable::Store {
-    // Texts live in the deque, whose elements never move; the index keys view them.
+    // Texts live in the deque, whose elements never move. The index is open-addressed: a slot
+    // holds a text's hash and its place + 1 (0 empty), kept at most half full. A job of a million
+    // objects names most of them, and a node per text cost most of each look-up in cache misses.
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t place = 0;
+    };
     std::deque<std::string> texts;
-    std::unordered_map<std::string_view, STRID> index;
+    std::vector<Slot> slots;
+
+    static std::size_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+    static std::uint32_t Check(std::size_t h) { return (std::uint32_t)(h ^ (h >> 32)); }
+    // The slot of the text, or the empty slot where it would go.
+    std::size_t Find(std::string_view text, std::size_t h) const
+    {
+        const std::size_t mask = slots.size() - 1;
+        const std::uint32_t check = Check(h);
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots[i];
+            if (s.place == 0 || (s.hash == check && texts[s.place - 1] == text))
+                return i;
+        }
+    }
+    STRID Lookup(std::string_view text) const
+    {
+        if (slots.empty())
+            return 0;
+        const Slot& s = slots[Find(text, Hash(text))];
+        return s.place ? STRID_FIRST + s.place - 1 : 0;
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(1024, slots.size() * 2));
+        old.swap(slots);
+        const std::size_t mask = slots.size() - 1;
+        for (const Slot& s : old)
+            if (s.place) {
+                std::size_t i = Hash(texts[s.place - 1]) & mask;
+                while (slots[i].place)
+                    i = (i + 1) & mask;
+                slots[i] = s;
+            }
+    }
+    // Appends the text (not held yet) and indexes it.
+    STRID Add(std::string_view text)
+    {
+        if ((texts.size() + 1) * 2 > slots.size())
+            Grow();
+        const std::size_t h = Hash(text);
+        const std::size_t i = Find(text, h);
+        texts.emplace_back(text);
+        slots[i] = Slot{Check(h), (std::uint32_t)texts.size()};
+        return STRID_FIRST + texts.size() - 1;
+    }
 };
 
 namespace {
@@ -28,11 +82,8 @@ CStringTable::CStringTable(const CStringTable& other)
     : CoreBase(other), m_store(std::make_unique<Store>()), m_buckets(other.m_buckets), m_blockSize(other.m_blockSize)
 {
     std::shared_lock<std::shared_mutex> g(other.m_lock);
-    m_store->index.reserve(other.m_store->texts.size());
-    for (const std::string& t : other.m_store->texts) {
-        m_store->texts.push_back(t);
-        m_store->index.emplace(m_store->texts.back(), STRID_FIRST + m_store->texts.size() - 1);
-    }
+    for (const std::string& t : other.m_store->texts)
+        m_store->Add(t);
 }
 
 CStringTable& CStringTable::operator=(const CStringTable& other)
@@ -57,22 +108,17 @@ STRID CStringTable::Id(std::string_view text)
         return 0;
     {
         std::shared_lock<std::shared_mutex> g(m_lock);
-        auto it = m_store->index.find(text);
-        if (it != m_store->index.end())
-            return it->second;
+        if (const STRID id = m_store->Lookup(text))
+            return id;
     }
     std::unique_lock<std::shared_mutex> g(m_lock);
-    auto it = m_store->index.find(text);
-    if (it != m_store->index.end())
-        return it->second;
-    STRID id = STRID_FIRST + m_store->texts.size();
-    if (id > STRID_LAST) {
+    if (const STRID id = m_store->Lookup(text))
+        return id;
+    if (STRID_FIRST + m_store->texts.size() > STRID_LAST) {
         TRELIS_LOG_ERROR();
         return 0;
     }
-    m_store->texts.emplace_back(text);
-    m_store->index.emplace(m_store->texts.back(), id);
-    return id;
+    return m_store->Add(text);
 }
 
 STRID CStringTable::Present(const char* text) const { return Present(ViewOf(text)); }
@@ -82,8 +128,7 @@ STRID CStringTable::Present(std::string_view text) const
     if (text.empty())
         return 0;
     std::shared_lock<std::shared_mutex> g(m_lock);
-    auto it = m_store->index.find(text);
-    return it == m_store->index.end() ? 0 : it->second;
+    return m_store->Lookup(text);
 }
 
 const char* CStringTable::Ptr(STRID id) const
@@ -114,7 +159,7 @@ std::size_t CStringTable::GetCount() const
 void CStringTable::Clear()
 {
     std::unique_lock<std::shared_mutex> g(m_lock);
-    m_store->index.clear();
+    m_store->slots.clear();
     m_store->texts.clear();
 }
 
