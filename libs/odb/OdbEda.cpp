@@ -379,6 +379,24 @@ void COdbEdaParser::ReadHeader()
             break;
         }
         const CMatrixLayer* l = FindMatrixLayer(w);
+        if (!l && step && step->layers) {
+            // A layer name with blanks ("DIMENSIONS BOTTOM") spans words here: the longest run of
+            // words that names a layer is that layer.
+            std::string joined = Text(w);
+            const char* after = nullptr;
+            STRID next = 0;
+            const char* save = GetCursor();
+            while (TokenAvail() && GetWord(next, true)) {
+                joined += ' ';
+                joined += Text(next);
+                for (const auto& m : *step->layers)
+                    if (m->name && strcasecmp(Text(m->name), joined.c_str()) == 0) {
+                        l = m.get();
+                        after = GetCursor();
+                    }
+            }
+            SetCursor(after ? after : save);
+        }
         layerMap.push_back(l ? l->row : -1);
     }
 }
