@@ -294,7 +294,7 @@ int main(int argc, char** argv)
     if (cmd == "design" && (argc == 3 || argc == 4))
         return Design(argv[2], argc == 4 ? argv[3] : nullptr);
     std::fprintf(stderr,
-                 "usage: odb_bench gen <file> <records> | genjob <folder> <nets> | genshared <folder> <parts> | run <file> | job <path> [step] | "
-                 "design <path> [step]\n");
+                 "usage: odb_bench gen <file> <records> | genjob <folder> <nets> | genshared <folder> <parts> | "
+                 "run <file> | job <path> [step] | design <path> [step]\n");
     return 2;
 }

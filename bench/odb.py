@@ -4,8 +4,9 @@ plus `wc -l` of every file in it (the least any reader must do); the largest job
 a design domain (EDA data, padstacks, parts, nets) with its peak memory and the time of each
 phase; generated features files of 10^4 to 10^6 records, whose read time should grow linearly;
 generated jobs of 10^3 to 10^5 nets (10^4 to 10^6 features) read whole, and jobs of 10^3 to 10^5
-parts that share one large net, both of which should grow at most as n log n. With open_bench beside odb_bench, the largest job and the generated ones are also
-opened as File > Open opens them (domain, design file, native open).
+parts that share one large net, both of which should grow at most as n log n. With open_bench
+beside odb_bench, the largest job and the generated ones are also opened as File > Open opens
+them (domain, design file, native open).
 
 usage: bench/odb.py <odb_bench binary> <work folder> [testdata folder]
 """

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <vector>
 #include <mutex>
+#include <vector>
 
 #include "core/Log.h"
 

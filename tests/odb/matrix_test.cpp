@@ -136,9 +136,11 @@ TEST_F(MatrixTest, NamesWithBlanksAndNewerFields)
     Read twice(job.Path(), Layer(1, "DIMENSIONS TOP", "OLD_NAME=x\n") + Layer(2, "DIMENSIONS TOP", "OLD_NAME=y\n"));
     EXPECT_EQ(twice.parser.GetLayers().size(), 2u);
     EXPECT_EQ(twice.manager.errorCount, 1);
-    EXPECT_EQ(shown, std::vector<std::string>{
-                         job / "matrix/matrix: Error on line 8: Redundant layer record. NAME is the name of an earlier "
-                               "layer. (near 'DIMENSIONS TOP')"});
+    EXPECT_EQ(shown,
+              std::vector<std::string>{
+                  job /
+                  "matrix/matrix: Error on line 8: Redundant layer record. NAME is the name of an earlier "
+                  "layer. (near 'DIMENSIONS TOP')"});
 }
 
 // Names become folders of the job: one that leaves it is a parse error and reads nothing.
