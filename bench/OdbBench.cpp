@@ -5,7 +5,8 @@
 // <path> [step]` reads it whole (EDA data, padstacks, parts, nets) and adds the domain's object
 // count, the peak resident size and the time of each phase (the reader's status texts); `genjob
 // <folder> <nets>` writes a job of that many two-pin nets with ten top-layer features each
-// (pads, trace segments), one component per net, EDA data and a components file.
+// (pads, trace segments), one component per net, EDA data and a components file; `genshared
+// <folder> <parts>` a job whose parts share one large net.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -133,6 +134,66 @@ int GenerateJob(const char* folder, long nets)
     return ok ? 0 : 1;
 }
 
+// One large net, as a board's ground is: pin 2 of each of n components is in GND, by its own
+// toeprint subnet and a trace subnet of eight segments to the pad; pin 1 is alone in net N<c>.
+int GenerateSharedJob(const char* folder, long parts)
+{
+    namespace fs = std::filesystem;
+    const fs::path job(folder);
+    std::error_code ec;
+    fs::remove_all(job, ec);
+    const long perRow = std::max(1L, static_cast<long>(std::ceil(std::sqrt(static_cast<double>(parts)))));
+    auto at = [&](long c) {
+        return std::pair{0.1 * static_cast<double>(c % perRow), 0.1 * static_cast<double>(c / perRow)};
+    };
+    std::string matrix = "STEP {\nCOL=1\nNAME=pcb\n}\n";
+    const std::pair<const char*, const char*> layers[] = {
+        {"comp_+_top", "COMPONENT"}, {"top", "SIGNAL"}, {"bottom", "SIGNAL"}};
+    for (int row = 0; row < 3; ++row)
+        matrix += "LAYER {\nROW=" + std::to_string(row + 1) + "\nCONTEXT=BOARD\nTYPE=" + layers[row].second +
+            "\nNAME=" + layers[row].first + "\nPOLARITY=POSITIVE\n}\n";
+    std::string features = "UNITS=INCH\n$0 s20\n$1 r8\n", eda = "HDR bench\nLYR top bottom\n",
+                components = "UNITS=INCH\n", ground = "NET GND\n";
+    char line[256];
+    for (long c = 0; c < parts; ++c) {
+        const auto [x, y] = at(c);
+        std::snprintf(line, sizeof line, "P %.4f %.4f 0 P 0 0\nP %.4f %.4f 0 P 0 0\n", x - 0.02, y, x + 0.02, y);
+        features += line;
+    }
+    long feature = 2 * parts;
+    for (long c = 0; c < parts; ++c) {
+        const auto [x, y] = at(c);
+        std::snprintf(line, sizeof line, "NET N%ld\nSNT TOP T %ld 0\nFID C 0 %ld\n", c, c, 2 * c);
+        eda += line;
+        std::snprintf(line, sizeof line, "SNT TOP T %ld 1\nFID C 0 %ld\nSNT TRC\n", c, 2 * c + 1);
+        ground += line;
+        for (int k = 0; k < 8; ++k) {
+            const double x0 = x + 0.02 + 0.005 * k, x1 = x0 + 0.005;
+            std::snprintf(line, sizeof line, "L %.5f %.5f %.5f %.5f 1 P 0\n", x0, y + 0.03, x1, y + 0.03);
+            features += line;
+            std::snprintf(line, sizeof line, "FID C 0 %ld\n", feature++);
+            ground += line;
+        }
+    }
+    eda += ground;
+    eda += "PKG R2 0.04 -0.03 -0.015 0.03 0.015\nRC -0.03 -0.015 0.06 0.03\nPIN 1 S -0.02 0\nSQ -0.02 0 0.01\n"
+           "PIN 2 S 0.02 0\nSQ 0.02 0 0.01\n";
+    for (long c = 0; c < parts; ++c) {
+        const auto [x, y] = at(c);
+        std::snprintf(line, sizeof line,
+                      "CMP 0 %.4f %.4f 0 N R%ld RES\nTOP 0 %.4f %.4f 0 N %ld 0 1\nTOP 1 %.4f %.4f 0 N %ld %ld 2\n", x,
+                      y, c, x - 0.02, y, c, x + 0.02, y, parts, 2 * c);
+        components += line;
+    }
+    const bool ok = WriteText(job / "matrix/matrix", matrix) &&
+        WriteText(job / "steps/pcb/layers/top/features", features) &&
+        WriteText(job / "steps/pcb/layers/bottom/features", "UNITS=INCH\n") &&
+        WriteText(job / "steps/pcb/layers/comp_+_top/components", components) &&
+        WriteText(job / "steps/pcb/eda/data", eda);
+    std::printf("{\"nets\": %ld, \"features\": %ld}\n", parts + 1, feature);
+    return ok ? 0 : 1;
+}
+
 int Run(const char* path)
 {
     quenby::COdbManager m("/bench", true, true);
@@ -224,6 +285,8 @@ int main(int argc, char** argv)
         return Generate(argv[2], std::atol(argv[3]));
     if (cmd == "genjob" && argc == 4)
         return GenerateJob(argv[2], std::atol(argv[3]));
+    if (cmd == "genshared" && argc == 4)
+        return GenerateSharedJob(argv[2], std::atol(argv[3]));
     if (cmd == "run" && argc == 3)
         return Run(argv[2]);
     if (cmd == "job" && (argc == 3 || argc == 4))
@@ -231,7 +294,7 @@ int main(int argc, char** argv)
     if (cmd == "design" && (argc == 3 || argc == 4))
         return Design(argv[2], argc == 4 ? argv[3] : nullptr);
     std::fprintf(stderr,
-                 "usage: odb_bench gen <file> <records> | genjob <folder> <nets> | run <file> | job <path> [step] | "
-                 "design <path> [step]\n");
+                 "usage: odb_bench gen <file> <records> | genjob <folder> <nets> | genshared <folder> <parts> | "
+                 "run <file> | job <path> [step] | design <path> [step]\n");
     return 2;
 }

@@ -3,9 +3,10 @@
 plus `wc -l` of every file in it (the least any reader must do); the largest job read whole into
 a design domain (EDA data, padstacks, parts, nets) with its peak memory and the time of each
 phase; generated features files of 10^4 to 10^6 records, whose read time should grow linearly;
-and generated jobs of 10^3 to 10^5 nets (10^4 to 10^6 features) read whole, which should grow at
-most as n log n. With open_bench beside odb_bench, the largest job and the generated ones are also
-opened as File > Open opens them (domain, design file, native open).
+generated jobs of 10^3 to 10^5 nets (10^4 to 10^6 features) read whole, and jobs of 10^3 to 10^5
+parts that share one large net, both of which should grow at most as n log n. With open_bench
+beside odb_bench, the largest job and the generated ones are also opened as File > Open opens
+them (domain, design file, native open).
 
 usage: bench/odb.py <odb_bench binary> <work folder> [testdata folder]
 """
@@ -83,14 +84,15 @@ def design_runs(binary, path, step):
               f"peak {max(o['peak_rss_kb'] for o in opens) / 1024:.1f} MB, {opens[0]['count']} layers")
 
 
-def growth_runs(binary, work):
-    print(f"{'nets':>7} {'features':>9} {'ours ms':>9} {'us/feature':>10} {'vs n log n':>10} {'peak MB':>8}  "
+def growth_runs(binary, work, kind="genjob"):
+    label = "nets" if kind == "genjob" else "parts"
+    print(f"{label:>7} {'features':>9} {'ours ms':>9} {'us/feature':>10} {'vs n log n':>10} {'peak MB':>8}  "
           + " ".join(f"{label:>10}" for label, _ in PHASES) + f" {'open ms':>9} {'vs n log n':>10} {'open MB':>8}")
     first = None
     first_open = None
     for nets in (10**3, 10**4, 10**5):
-        job = os.path.join(work, f"job_{nets}")
-        gen = subprocess.run([binary, "genjob", job, str(nets)], capture_output=True, text=True, check=True)
+        job = os.path.join(work, f"{kind}_{nets}")
+        gen = subprocess.run([binary, kind, job, str(nets)], capture_output=True, text=True, check=True)
         features = json.loads(gen.stdout.strip().splitlines()[-1])["features"]
         runs = [design(binary, job, "pcb") for _ in range(3)]
         ms = median([r["ms"] for r in runs])
@@ -136,6 +138,9 @@ def main():
     design_runs(binary, os.path.join(data, JOBS[1][0]), JOBS[1][1])
     print()
     growth_runs(binary, work)
+    print()
+    # The parts share one large net, as a board's ground does: per-pin walks of a net show here.
+    growth_runs(binary, work, "genshared")
     print()
     print(f"{'records':>9} {'MB':>6} {'ours ms':>9} {'ns/record':>10} {'wc -l ms':>9}")
     for records in (10**4, 10**5, 10**6):

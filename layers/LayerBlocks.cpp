@@ -122,7 +122,7 @@ void CLayerTable::RegisterBlock(CBlock* block)
         return;
     if (!block->GetOwner())
         block->SetOwner(GetMainLayerTable());
-    if (std::find(m_blocks.begin(), m_blocks.end(), block) != m_blocks.end())
+    if (!m_blockSet.insert(block).second)
         return;
     if (auto* panel = dynamic_cast<CPanelBlock*>(block)) {
         // Image numbers stay unique while blocks come and go.
@@ -168,9 +168,11 @@ void CLayerTable::RemoveBlock(CBlock* block)
 {
     if (!block)
         return;
-    auto it = std::find(m_blocks.begin(), m_blocks.end(), block);
-    if (it != m_blocks.end())
-        m_blocks.erase(it);
+    if (m_blockSet.erase(block)) {
+        auto it = std::find(m_blocks.begin(), m_blocks.end(), block);
+        if (it != m_blocks.end())
+            m_blocks.erase(it);
+    }
     // Always the first instance still listed: unhooking it takes it off the list.
     while (!block->GetInstances().empty()) {
         CDbInstance* instance = block->GetInstances().front();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -322,6 +323,8 @@ private:
     std::vector<std::unique_ptr<INcToolTable>> m_toolTables;
     std::vector<std::unique_ptr<INcMillTab>> m_millTabs;
     std::vector<CBlock*> m_blocks;  // owned
+    // The same blocks, for the look-up of every instance added (a design of 10^5 parts).
+    std::unordered_set<const CBlock*> m_blockSet;
     int m_blockBusy = 0;
     std::unique_ptr<CLayerSetList> m_sets;
     std::string m_sourceFormat = "?";

@@ -424,28 +424,41 @@ int tagFOOTPRINT::MountType() const
 bool CFootprintLibrary::Read(std::string_view text)
 {
     m_footprints.clear();
+    m_footprintAt.clear();
+    m_deviceAt.clear();
     CTextLines lines(text);
-    return CFootprintReader(lines, m_footprints).Section();
+    const bool ok = CFootprintReader(lines, m_footprints).Section();
+    Index();
+    return ok;
+}
+
+void CFootprintLibrary::Index()
+{
+    m_footprintAt.clear();
+    m_deviceAt.clear();
+    for (size_t f = 0; f < m_footprints.size(); ++f) {
+        m_footprintAt.emplace(m_footprints[f].id, f);
+        for (size_t d = 0; d < m_footprints[f].devices.size(); ++d)
+            m_deviceAt.emplace(m_footprints[f].devices[d].id, std::pair{f, d});
+    }
 }
 
 const tagFOOTPRINT* CFootprintLibrary::FindFootprint(uint32_t id) const
 {
-    for (const tagFOOTPRINT& fp : m_footprints)
-        if (fp.id == id)
-            return &fp;
-    return nullptr;
+    const auto at = m_footprintAt.find(id);
+    return at == m_footprintAt.end() ? nullptr : &m_footprints[at->second];
 }
 
 const tagFOOTPRINTDEVICE* CFootprintLibrary::FindDevice(uint32_t id, const tagFOOTPRINT** footprint) const
 {
-    for (const tagFOOTPRINT& fp : m_footprints)
-        for (const tagFOOTPRINTDEVICE& d : fp.devices)
-            if (d.id == id) {
-                if (footprint)
-                    *footprint = &fp;
-                return &d;
-            }
+    const auto at = m_deviceAt.find(id);
+    if (at == m_deviceAt.end()) {
+        if (footprint)
+            *footprint = nullptr;
+        return nullptr;
+    }
+    const tagFOOTPRINT& fp = m_footprints[at->second.first];
     if (footprint)
-        *footprint = nullptr;
-    return nullptr;
+        *footprint = &fp;
+    return &fp.devices[at->second.second];
 }

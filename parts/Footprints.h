@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/TPt.h"
@@ -78,5 +80,11 @@ public:
     const tagFOOTPRINTDEVICE* FindDevice(uint32_t id, const tagFOOTPRINT** footprint) const;
 
 private:
+    void Index();
+
     std::vector<tagFOOTPRINT> m_footprints;
+    // Places by id, the first of an id taken: a design of a part per footprint holds 10^5 of them,
+    // and every part looks its device up.
+    std::unordered_map<uint32_t, size_t> m_footprintAt;
+    std::unordered_map<uint32_t, std::pair<size_t, size_t>> m_deviceAt;
 };

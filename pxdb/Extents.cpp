@@ -1,6 +1,6 @@
 // Extents, drawing and freeing helpers shared by the database classes.
+#include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <vector>
 
 #include "core/Viewport.h"
@@ -150,15 +150,19 @@ void DrawPlaced(CViewport* viewport, const CTransform& placement, const CDbBase*
 void FreeTableObjects(CObjTable& table)
 {
     const long long n = table.GetEntryCount();
-    std::unordered_set<const CDbBase*> extra;
+    // Properties held by lists alone, each once: gathered, sorted and made unique (a job's
+    // millions of them in a node set each cost more than freeing them).
+    std::vector<const CDbBase*> extra;
     for (long long k = 0; k < n; ++k) {
         auto* props = dynamic_cast<CPropertyList*>(table.At(k)->obj);
         if (!props)
             continue;
         for (TIter<CUserProp*> it = props->GetFirstProp(); it; it.Next())
             if (*it && !table.Contains(*it))
-                extra.insert(*it);
+                extra.push_back(*it);
     }
+    std::sort(extra.begin(), extra.end());
+    extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
     // Empty every property list first, so no destructor can reach a freed property.
     for (long long k = 0; k < n; ++k)
         if (auto* props = dynamic_cast<CPropertyList*>(table.At(k)->obj))

@@ -51,7 +51,8 @@ int CDesignReader::NextByte()
     }
     if (!m_file)
         return EOF;
-    const int c = std::getc(m_file);
+    // The file is this reader's alone: no lock a byte (a large design has hundreds of megabytes).
+    const int c = getc_unlocked(m_file);
     if (c != EOF)
         ++m_position;
     return c;

@@ -342,26 +342,35 @@ COdbPackage* COdbEdaParser::GetPackage(int index) const
 
 void COdbEdaParser::ReadHeader()
 {
-    if (ReadLine() == LS_EOF || std::strncmp(GetCursor(), "HDR", 3) != 0)
-        ShowError("Expecting file to begin with a HDR statement.");
-    if (ReadLine() == LS_EOF) {
-        ShowError("Missing expected LYR statement.");
-        return;
-    }
-    const char* c = GetCursor();
-    if (std::strncmp(c, "UNITS=", 6) == 0) {
-        std::size_t n = 0;
-        while (c[6 + n] && c[6 + n] != ' ' && c[6 + n] != '\t')
-            ++n;
-        SetUnits(std::string_view(c + 6, n) == "MM" ? FU_MM : FU_INCH);
+    // HDR and UNITS= come in either order ahead of LYR: writers differ.
+    bool haveHdr = false, haveUnits = false;
+    for (;;) {
         if (ReadLine() == LS_EOF) {
-            ShowError("Missing expected LYR statement.");
+            if (!haveHdr)
+                ParseError("Expecting file to begin with a HDR statement.");
+            ParseError("Missing expected LYR statement.");
             return;
         }
+        const char* c = GetCursor();
+        if (!haveHdr && std::strncmp(c, "HDR", 3) == 0 && (c[3] == 0 || c[3] == ' ' || c[3] == '\t')) {
+            haveHdr = true;
+            continue;
+        }
+        if (!haveUnits && std::strncmp(c, "UNITS=", 6) == 0) {
+            haveUnits = true;
+            std::size_t n = 0;
+            while (c[6 + n] && c[6 + n] != ' ' && c[6 + n] != '\t')
+                ++n;
+            SetUnits(std::string_view(c + 6, n) == "MM" ? FU_MM : FU_INCH);
+            continue;
+        }
+        break;
     }
+    if (!haveHdr)
+        ParseError("Expecting file to begin with a HDR statement.");
     STRID w = 0;
     if (!GetWord(w, true) || w != m_kw.LYR) {
-        ShowError("Missing expected LYR statement.");
+        ParseError("Missing expected LYR statement.");
         return;
     }
     while (TokenAvail()) {
@@ -370,6 +379,24 @@ void COdbEdaParser::ReadHeader()
             break;
         }
         const CMatrixLayer* l = FindMatrixLayer(w);
+        if (!l && step && step->layers) {
+            // A layer name with blanks ("DIMENSIONS BOTTOM") spans words here: the longest run of
+            // words that names a layer is that layer.
+            std::string joined = Text(w);
+            const char* after = nullptr;
+            STRID next = 0;
+            const char* save = GetCursor();
+            while (TokenAvail() && GetWord(next, true)) {
+                joined += ' ';
+                joined += Text(next);
+                for (const auto& m : *step->layers)
+                    if (m->name && strcasecmp(Text(m->name), joined.c_str()) == 0) {
+                        l = m.get();
+                        after = GetCursor();
+                    }
+            }
+            SetCursor(after ? after : save);
+        }
         layerMap.push_back(l ? l->row : -1);
     }
 }

@@ -516,9 +516,7 @@ bool COdbMatrixParser::EmitOrphans(pxdb::CPcbDomain* d, CMatrixStep& step)
                 d->AddObject(text);
                 text->SetLayer(n);
                 text->GetLoc().SetOrigin(t->loc.x, t->loc.y);
-                EmitSetNum(text, 202, t->width);
-                EmitSetNum(text, 72, t->height);
-                EmitSetNum(text, 110, t->strokeWidth);
+                SetTextSizes(*text, *t);
                 EmitSetNum(text, 169, DomainRotation((int)t->rotation));
                 text->GetLoc().SetMirrorX(t->mirror != 0);
                 EmitSetBool(text, 91, f->IsPositive());

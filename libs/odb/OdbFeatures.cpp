@@ -90,6 +90,17 @@ int CFeature::GetKind() const
     return 0;
 }
 
+void SetTextSizes(pxdb::CText& text, const CTextFeature& feature)
+{
+    const std::pair<pxdb::PropId, int> sizes[] = {{pxdb::PropId::TextWidth, feature.width},
+                                                  {pxdb::PropId::TextHeight, feature.height},
+                                                  {pxdb::PropId::LineWidth, feature.strokeWidth}};
+    for (const auto& [id, value] : sizes) {
+        pxdb::VARIABLE v = pxdb::VARIABLE::Int(value < 0 ? 0 : value);
+        text.Do(pxdb::DoAction::Set, id, v);
+    }
+}
+
 void DeletePolygon(pxdb::CPolygon* polygon)
 {
     if (!polygon)

@@ -11,6 +11,7 @@
 namespace pxdb {
 class CAperture;
 class CPolygon;
+class CText;
 }  // namespace pxdb
 
 namespace quenby {
@@ -83,6 +84,10 @@ public:
 
 // Frees a polygon with its corners.
 void DeletePolygon(pxdb::CPolygon* polygon);
+
+// A text's character cell and stroke from its feature. A text keeps its sizes in fields of its
+// own, not in the width and height of primitives.
+void SetTextSizes(pxdb::CText& text, const CTextFeature& feature);
 
 class CLayerFeaturesFile : public CoreBase {
 public:

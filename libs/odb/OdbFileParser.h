@@ -70,6 +70,8 @@ public:
     STRID GetFileName() const { return m_fileName; }
     int GetLineNumber() const { return m_line; }
     const pxdb::VARIABLE& GetToken() const { return m_token; }
+    // The token the next message names (a value read by other means than the tokenizer).
+    void SetToken(const pxdb::VARIABLE& token) { m_token = token; }
     void SetCommaMode(bool on) { m_commaMode = on ? 1 : 0; }
     bool GetCommaMode() const { return m_commaMode != 0; }
     // The text of the current line from the token cursor on (not consumed).

@@ -3,7 +3,9 @@
 
 #include <strings.h>
 
+#include <cstring>
 #include <set>
+#include <string_view>
 
 #include "core/Log.h"
 #include "core/Session.h"
@@ -42,6 +44,26 @@ bool CheckPathName(COdbFileParser& p, STRID name)
         return true;
     p.ParseError("Name is not usable as a file name.");
     return false;
+}
+
+// A record's NAME value. Some writers put blanks in it ("DIMENSIONS BOTTOM"): then the name is
+// the rest of the line, not its first word, so that two such layers stay apart.
+bool ReadRecordName(COdbFileParser& p, STRID& out)
+{
+    while (p.GetCursor() && (*p.GetCursor() == ' ' || *p.GetCursor() == '\t'))
+        p.SetCursor(p.GetCursor() + 1);
+    const char* start = p.GetCursor();
+    if (!p.GetWord(out, false, pxdb::VarType::Str))
+        return false;
+    if (!start || !p.TokenAvail())
+        return true;
+    std::string_view rest(start);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
+        rest.remove_suffix(1);
+    out = StringId(std::string(rest));
+    p.SetToken(pxdb::VARIABLE::Str(out));
+    p.SetCursor(start + std::strlen(start));
+    return true;
 }
 
 }  // namespace
@@ -215,6 +237,7 @@ bool COdbMatrixParser::ReadLayerRecord(bool& componentFiles)
     bool haveRow = false, haveName = false, haveContext = false, haveType = false, haveOld = false,
          havePolarity = false, haveStart = false, haveEnd = false, positive = false;
     int rowValue = 0;
+    int nameLine = 0;
     for (;;) {
         const LineStatus ls = ReadLine();
         if (ls == LS_EOF) {
@@ -236,7 +259,8 @@ bool COdbMatrixParser::ReadLayerRecord(bool& componentFiles)
             if (haveName)
                 ParseError("NAME field already specified in matrix layer.");
             haveName = true;
-            if (GetWord(v, false, pxdb::VarType::Str) && CheckPathName(*this, v))
+            nameLine = GetLineNumber();
+            if (ReadRecordName(*this, v) && CheckPathName(*this, v))
                 layer->name = v;
         } else if (Is(field, "CONTEXT")) {
             if (haveContext)
@@ -300,7 +324,10 @@ bool COdbMatrixParser::ReadLayerRecord(bool& componentFiles)
         } else if (Is(field, "ADD_TYPE") || Is(field, "COLOR")) {
             if (TokenAvail())
                 GetWord(v);
-        } else if (Is(field, "ID")) {
+        } else if (Is(field, "ID") || Is(field, "DIELECTRIC_TYPE") || Is(field, "DIELECTRIC_NAME") ||
+                   Is(field, "FORM") || Is(field, "CU_TOP") || Is(field, "CU_BOTTOM") || Is(field, "REF")) {
+            // Fields of newer matrices (the stack-up's dielectric and copper links) that a layer
+            // needs none of.
         } else {
             const std::string name = Text(field);
             if (ReportedLayerFields().insert(name).second)
@@ -318,8 +345,11 @@ bool COdbMatrixParser::ReadLayerRecord(bool& componentFiles)
     }
     layer->row = (int)m_layers.size();
     for (auto& l : m_layers)
-        if ((layer->name && l->name == layer->name) || l->row == layer->row) {
-            ParseError("Redundant layer record.");
+        if (layer->name && l->name == layer->name) {
+            // Named at the NAME line, with the name, not at the record's end.
+            const pxdb::VARIABLE named = pxdb::VARIABLE::Str(layer->name);
+            ShowError(GetFileName(), nameLine, "Redundant layer record. NAME is the name of an earlier layer.", &named,
+                      false);
             ok = false;
             break;
         }
@@ -359,7 +389,7 @@ bool COdbMatrixParser::ReadStepRecord()
                 ParseError("NAME field already specified in matrix step.");
             haveName = true;
             STRID v = 0;
-            if (GetWord(v, false, pxdb::VarType::Str) && CheckPathName(*this, v))
+            if (ReadRecordName(*this, v) && CheckPathName(*this, v))
                 name = v;
         } else if (Is(field, "ID")) {
         } else {

@@ -2,9 +2,11 @@
 // where one layer of a pin holds several different pads.
 #include "libs/odb/OdbPadstacks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "core/Log.h"
 #include "core/Session.h"
@@ -544,9 +546,7 @@ pxdb::CAperture* COdbMatrixParser::MakePadAperture(int net, int subnet, const TP
             d->AddObject(text);
             const TPt<int> at = map(t->loc);
             text->GetLoc().SetOrigin(at.x, at.y);
-            PadSetNum(text, 202, t->width);
-            PadSetNum(text, 72, t->height);
-            PadSetNum(text, 110, t->strokeWidth);
+            SetTextSizes(*text, *t);
             PadSetNum(text, 169, PadRotation((int)t->rotation));
             text->GetLoc().SetMirrorX(t->mirror != 0);
             add(text, f->index);
@@ -605,6 +605,13 @@ bool COdbMatrixParser::GeneratePadstacks(pxdb::CPcbDomain* d)
         m->StatusStep();
         const bool isNone = net.name == none;
         const std::size_t count = net.subnets.size();
+        // The toeprint subnets of each pin, in net order: a ground net holds thousands of pins.
+        std::map<std::pair<const COdbComp*, int>, std::vector<std::size_t>> ofPin;
+        for (std::size_t k = 0; k < count; ++k)
+            if (net.subnets[k]->GetKind() == SK_TOEPRINT) {
+                auto* t = static_cast<CToeSubnet*>(net.subnets[k].get());
+                ofPin[{t->comp, t->pinIndex}].push_back(k);
+            }
         for (std::size_t k = 0; k < count; ++k) {
             CSubnet* s = net.subnets[k].get();
             const int kind = s->GetKind();
@@ -616,14 +623,9 @@ bool COdbMatrixParser::GeneratePadstacks(pxdb::CPcbDomain* d)
                 auto* t = static_cast<CToeSubnet*>(s);
                 if (t->stack)
                     continue;
-                for (std::size_t g = k; g < count; ++g) {
-                    CSubnet* o = net.subnets[g].get();
-                    if (o->GetKind() != SK_TOEPRINT)
-                        continue;
-                    auto* ot = static_cast<CToeSubnet*>(o);
-                    if (ot->comp == t->comp && ot->pinIndex == t->pinIndex)
-                        group.push_back(ot);
-                }
+                const std::vector<std::size_t>& same = ofPin[{t->comp, t->pinIndex}];
+                for (auto g = std::lower_bound(same.begin(), same.end(), k); g != same.end(); ++g)
+                    group.push_back(static_cast<CToeSubnet*>(net.subnets[*g].get()));
                 for (CToeSubnet* g : group)
                     for (const auto& f : g->fids)
                         if (f->type != FID_LAMINATE)

@@ -2,6 +2,7 @@
 // copper of their traces and planes.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "core/Log.h"
 #include "core/Transform.h"
@@ -158,6 +159,14 @@ bool COdbMatrixParser::CreateComponents(pxdb::CPcbDomain* d, bool top)
             break;
         }
     OdbComps& comps = top ? eda->topComps : eda->bottomComps;
+    // The toeprint subnets of each net by their padstack group: a pin's footprint pin goes to
+    // every subnet of its group, and a ground net holds thousands of them.
+    std::map<std::pair<int, int>, std::vector<CToeSubnet*>> groups;
+    for (std::size_t ni = 0; ni < eda->nets.size(); ++ni)
+        for (const auto& s : eda->nets[ni]->subnets)
+            if (s->GetKind() == SK_TOEPRINT)
+                if (auto* t = static_cast<CToeSubnet*>(s.get()); t->group != 0)
+                    groups[{(int)ni, t->group}].push_back(t);
     m->StatusRange(0, (int)comps.size());
     for (std::size_t index = 0; index < comps.size(); ++index) {
         m->StatusStep();
@@ -247,13 +256,11 @@ bool COdbMatrixParser::CreateComponents(pxdb::CPcbDomain* d, bool top)
             d->AddObject(fpin);
             PartSetObj(fp, pxdb::PropId::FootprintPins, fpin);
             sub->footprintPin = fpin;
-            if (sub->netIndex >= 0 && sub->netIndex < (int)eda->nets.size())
-                for (const auto& other : eda->nets[(std::size_t)sub->netIndex]->subnets)
-                    if (other->GetKind() == SK_TOEPRINT && other.get() != sub) {
-                        auto* ot = static_cast<CToeSubnet*>(other.get());
-                        if (ot->group == sub->group && sub->group != 0)
+            if (sub->netIndex >= 0 && sub->netIndex < (int)eda->nets.size() && sub->group != 0)
+                if (auto same = groups.find({sub->netIndex, sub->group}); same != groups.end())
+                    for (CToeSubnet* ot : same->second)
+                        if (ot != sub)
                             ot->footprintPin = fpin;
-                    }
         }
         d->AddObject(fp);
         auto* comp = new pxdb::CComp(c.refdes);

@@ -736,9 +736,7 @@ pxdb::CAperture* LoadUserSymbol(COdbManager& m, STRID name)
             auto* t = static_cast<CTextFeature*>(f);
             auto* text = m.Keep(new pxdb::CText(t->text));
             text->GetLoc().SetOrigin(t->loc);
-            SetNum(text, 202, t->width);
-            SetNum(text, 72, t->height);
-            SetNum(text, 110, t->strokeWidth);
+            SetTextSizes(*text, *t);
             text->GetLoc().SetAngle(t->rotation == 0 ? 0 : 360000 - (int)t->rotation);
             text->GetLoc().SetMirrorX(t->mirror != 0);
             SetNumBool(text, 91, t->IsPositive());

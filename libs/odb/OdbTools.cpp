@@ -175,7 +175,17 @@ bool COdbToolsParser::ReadToolRecord()
             if (GetFloat(v) && !RoundToInt(v * 2540.0, maxTol))
                 ParseError("Tool size out of range.");
         } else if (Is(key, "FINISH_SIZE")) {
-            size(finish, IsUnitsMM() ? 100.0 : 2540.0);
+            // Writers give -1 for a finished size they do not know: no size, not a fault.
+            double v = 0;
+            if (GetFloat(v) && v < 0) {
+                if (v != -1.0)
+                    ParseError("FINISH_SIZE below 0, taken as not given.", true);
+                finish = 0;
+            } else if (!RoundToInt(v * (IsUnitsMM() ? 100.0 : 2540.0), finish)) {
+                ParseError("Tool size out of range.");
+                finish = 0;
+                result = false;
+            }
         } else if (Is(key, "DRILL_SIZE")) {
             size(drill, IsUnitsMM() ? 100.0 : 2540.0);
         } else if (Is(key, "BIT")) {

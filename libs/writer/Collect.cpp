@@ -386,10 +386,11 @@ int NetIndexOf(const CEmitState& st, const pxdb::CDbObj* obj)
     return -1;
 }
 
-// A child under its own placement (polygons carry none).
+// A child under its own placement (polygons carry none; a text applies its own, once).
 void AddPlaced(CEmitState& st, FeatureList& list, pxdb::CDbObj& child, int net, bool path)
 {
-    auto* placed = child.GetClass() == pxdb::DBC_POLYGON ? nullptr : dynamic_cast<pxdb::CPlaceable*>(&child);
+    const bool self = child.GetClass() == pxdb::DBC_POLYGON || child.GetClass() == pxdb::DBC_TEXT;
+    auto* placed = self ? nullptr : dynamic_cast<pxdb::CPlaceable*>(&child);
     if (placed)
         st.stack.Push(placed->GetLoc());
     AddObject(st, list, child, net, path, false);

@@ -403,10 +403,20 @@ std::vector<TPt<int>> FlattenOutline(pxdb::CPolygon& p)
     for (auto it = p.GetFirstCrn(); it; ++it)
         if (*it)
             c.push_back(*it);
+    // An arc takes the point before it and the corner after it. A closed outline goes round: an
+    // arc first starts at the last corner, an arc last ends at the first (a closing corner that
+    // repeated the first is often dropped). Such an outline is walked from a plain corner back
+    // to it.
+    if (p.IsClosed() && !c.empty() && (c.front()->IsArc() || c.back()->IsArc())) {
+        const auto plain = std::find_if(c.begin(), c.end(), [](const pxdb::CPolyCrn* k) { return !k->IsArc(); });
+        if (plain != c.end()) {
+            std::rotate(c.begin(), plain, c.end());
+            c.push_back(c.front());
+        }
+    }
     for (std::size_t i = 0; i < c.size(); ++i) {
+        // An open outline's arc at an end lacks its start or its end: no arc, its corner stays.
         if (!c[i]->IsArc() || pts.empty() || i + 1 >= c.size()) {
-            if (c[i]->IsArc() && (pts.empty() || i + 1 >= c.size()))
-                EMIT_ASSUME();  // an arc needs the point before it and the corner after it
             pts.push_back(c[i]->GetLoc());
             continue;
         }

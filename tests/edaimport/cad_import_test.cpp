@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "OdbSteps.h"
@@ -26,6 +27,8 @@
 #include "libs/pads/Durnet.h"
 #include "libs/writer/Kelvane.h"
 #include "model/DbItem.h"
+#include "model/PartBlock.h"
+#include "model/TextItem.h"
 #include "native/DesignTableFixture.h"
 #include "netlist/external/ExternalNets.h"
 #include "platform/Clock.h"
@@ -557,6 +560,44 @@ TEST_F(CadImport, MoreOdbJobsOpenSaveAndReopenEqual)
     CheckOdbRoundTrips(*this,
                        {{"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", nullptr, 468},
                         {"odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", "EDIT", 0}});
+}
+
+// The component layer's designators: each at its own part (not at twice its place), 35 mil high.
+TEST_F(CadImport, OdbDesignatorsSitOnTheirParts)
+{
+    const std::string path = BuddyJob();
+    if (!FileExists(path))
+        GTEST_SKIP() << "no " << path;
+    std::unique_ptr<IFormatReader> reader = MakeOdbFormatReader();
+    FileProbe probe;
+    probe.path = path;
+    CLayerTable& design = Table();
+    ASSERT_TRUE(reader->Read(probe, design)) << LogText();
+    std::map<std::string, const CPartBlock*> parts;
+    for (const CPartBlock* p : design.GetPartBlocks())
+        parts[p->GetRefDes()] = p;
+    CLayer* top = nullptr;
+    for (int n = 0; n < design.GetCount(); ++n)
+        if (strcasecmp(design.GetLayer(n)->GetName(), "comp_+_top") == 0)
+            top = design.GetLayer(n);
+    ASSERT_NE(top, nullptr);
+    int checked = 0;
+    top->ResetBrowser(false);
+    for (CDbItem* item = top->BrowseNext(); item; item = top->BrowseNext()) {
+        auto* text = dynamic_cast<CDbText*>(item);
+        if (!text || text->GetLines().empty())
+            continue;
+        const auto part = parts.find(text->GetLines()[0]);
+        if (part == parts.end())
+            continue;
+        EXPECT_EQ(text->GetHeight(), 88900) << part->first;
+        // The text's left end lies half its length left of the part's middle; within an inch.
+        const TPt<int> at = text->GetLocation(), of = part->second->Location;
+        EXPECT_LT(std::abs((long long)at.x - of.x), 2540000LL) << part->first;
+        EXPECT_LT(std::abs((long long)at.y - of.y), 2540000LL) << part->first;
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
 }
 
 TEST_F(CadImport, OpenChainReadsPadsFiles)

@@ -21,11 +21,12 @@ struct EdaRead {
     std::unique_ptr<COdbEdaParser> eda;
     bool ok = false;
 
-    EdaRead(const Job& job, const std::string& text, bool componentFiles = false) : manager(job.Path(), true, true)
+    EdaRead(const Job& job, const std::string& text, bool componentFiles = false,
+            std::vector<const char*> names = {"top", "bottom"})
+        : manager(job.Path(), true, true)
     {
         manager.SetDomain(&domain);
-        const char* names[] = {"top", "bottom"};
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < (int)names.size(); ++i) {
             auto l = std::make_unique<CMatrixLayer>();
             l->row = i;
             l->name = StringId(names[i]);
@@ -35,7 +36,7 @@ struct EdaRead {
         }
         step.name = StringId("pcb");
         step.layers = &layers;
-        step.layerFiles.resize(2);
+        step.layerFiles.resize(names.size());
         auto file = std::make_unique<CLayerFeaturesFile>(&manager);
         file->SetLayerName(StringId("top"));
         file->SetLayerType(LT_SIGNAL);
@@ -102,6 +103,26 @@ TEST_F(EdaTest, HeaderUnitsAndLayerMap)
         EXPECT_TRUE(Contains(r.Log(), c.message)) << c.text << ::testing::PrintToString(r.Log());
         EXPECT_TRUE(r.eda->nets.empty()) << c.text;
     }
+}
+
+// Writers put UNITS ahead of HDR as often as after it; what is missing is named with file and line.
+TEST_F(EdaTest, UnitsAheadOfTheHeader)
+{
+    for (const char* head : {"UNITS=MM\nHDR x\n", "HDR x\nUNITS=MM\n"}) {
+        EdaRead r(job, std::string(head) + "LYR top\nPKG P 0.1 0 0 1 1\n");
+        EXPECT_TRUE(r.ok) << head << ::testing::PrintToString(r.Log());
+        EXPECT_EQ(r.manager.errorCount, 0) << head;
+        EXPECT_EQ(r.eda->layerMap, (std::vector<int>{0})) << head;
+        ASSERT_EQ(r.eda->packages.size(), 1u) << head;
+        EXPECT_EQ(r.eda->packages.at(0)->pitch, 10000) << head;
+    }
+    // A layer name with blanks spans words of the LYR line; a name no layer has stays one word.
+    EdaRead blanks(job, "HDR\nLYR top DIMENSIONS BOTTOM x bottom DIMENSIONS\n", false,
+                   {"top", "DIMENSIONS BOTTOM", "bottom"});
+    EXPECT_EQ(blanks.eda->layerMap, (std::vector<int>{0, 1, -1, 2, -1}));
+    EdaRead missing(job, "HDR\nUNITS=MM\nNET A\n");
+    EXPECT_TRUE(Contains(missing.Log(), job / "steps/pcb/eda/data: Error on line 3: Missing expected LYR statement."))
+        << ::testing::PrintToString(missing.Log());
 }
 
 TEST_F(EdaTest, NetNamesAndRepeats)

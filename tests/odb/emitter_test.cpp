@@ -144,6 +144,12 @@ TEST_F(EmitterTest, OrphansOfALayer)
     ASSERT_EQ(kids[7]->GetClass(), pxdb::DBC_TEXT);
     EXPECT_STREQ(StringPtr(kids[7]->GetName()), "a b");
     EXPECT_EQ(UserField(static_cast<pxdb::CNamedEntity*>(kids[7]), "^NET"), "-");
+    // The text keeps its cell and stroke: the text's own sizes, not a primitive's.
+    auto* text = static_cast<pxdb::CText*>(kids[7]);
+    EXPECT_EQ(text->GetLoc().GetOrigin(), TPt<int>(2540000, 2540000));
+    EXPECT_EQ(text->GetTextWidth(), 254000);
+    EXPECT_EQ(text->GetTextHeight(), 508000);
+    EXPECT_EQ(text->GetLineWidth(), 15240);
 }
 
 TEST_F(EmitterTest, EveryStepGetsItsOwnContexts)

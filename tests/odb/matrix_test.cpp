@@ -113,6 +113,36 @@ TEST_F(MatrixTest, LayerRecordErrorsKeepTheLayer)
     EXPECT_TRUE(Contains(shown, "Expected end-of-record '}' not found."));
 }
 
+// A NAME with blanks (Altium's "DIMENSIONS TOP"/"DIMENSIONS BOTTOM") is the whole name, and the
+// stack-up fields of newer matrices are read without a word; a name given twice is reported at
+// its NAME line.
+TEST_F(MatrixTest, NamesWithBlanksAndNewerFields)
+{
+    const char* newer = "DIELECTRIC_TYPE=NONE\nDIELECTRIC_NAME=\nFORM=RIGID\nCU_TOP=\nCU_BOTTOM=\nREF=\n";
+    Read r(job.Path(),
+           Layer(1, "DIMENSIONS TOP", (std::string("CONTEXT=MISC\nTYPE=DOCUMENT\n") + newer).c_str()) +
+               Layer(2, "DIMENSIONS BOTTOM ", (std::string("CONTEXT=MISC\nTYPE=DOCUMENT\n") + newer).c_str()) +
+               Layer(3, "top", (std::string("CONTEXT=BOARD\nTYPE=SIGNAL\n") + newer).c_str()));
+    ASSERT_TRUE(r.ok);
+    const auto& l = r.parser.GetLayers();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_STREQ(StringPtr(l[0]->name), "DIMENSIONS TOP");
+    EXPECT_STREQ(StringPtr(l[1]->name), "DIMENSIONS BOTTOM");
+    EXPECT_EQ(l[2]->type, 3);
+    EXPECT_EQ(r.manager.errorCount, 0);
+    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
+
+    shown.clear();
+    Read twice(job.Path(), Layer(1, "DIMENSIONS TOP", "OLD_NAME=x\n") + Layer(2, "DIMENSIONS TOP", "OLD_NAME=y\n"));
+    EXPECT_EQ(twice.parser.GetLayers().size(), 2u);
+    EXPECT_EQ(twice.manager.errorCount, 1);
+    EXPECT_EQ(shown,
+              std::vector<std::string>{
+                  job /
+                  "matrix/matrix: Error on line 8: Redundant layer record. NAME is the name of an earlier "
+                  "layer. (near 'DIMENSIONS TOP')"});
+}
+
 // Names become folders of the job: one that leaves it is a parse error and reads nothing.
 TEST_F(MatrixTest, NamesThatLeaveTheJob)
 {

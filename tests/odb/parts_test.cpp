@@ -201,6 +201,9 @@ TEST_F(PartsTest, OutlineLayerDrawsOutlinesMarksAndDesignators)
     auto* text = static_cast<pxdb::CText*>(kids[3]);
     EXPECT_STREQ(StringPtr(text->GetName()), "R12");
     EXPECT_EQ(text->GetLoc().GetOrigin(), TPt<int>(-33350, 5550));
+    EXPECT_EQ(text->GetTextHeight(), 88900);
+    EXPECT_EQ(text->GetTextWidth(), 88900);
+    EXPECT_EQ(text->GetLineWidth(), 2540);
 }
 
 }  // namespace

@@ -74,6 +74,40 @@ TEST_F(ToolsTest, BadRecords)
     EXPECT_EQ(a->GetDrillTools()->GetSlotCount(), 2);
 }
 
+// A finished size of -1 is how writers say they do not know it: no error, no size.
+TEST_F(ToolsTest, FinishedSizeMinusOneIsNotGiven)
+{
+    struct Case {
+        const char* value;
+        int finished;
+        const char* warning;
+    } cases[] = {
+        {"-1", 0, nullptr},
+        {"-1.0", 0, nullptr},
+        {"-2.5", 0, "FINISH_SIZE below 0, taken as not given."},
+        {"12", 30480, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = LogOf(&domain).size();
+        manager.errorCount = 0;
+        auto a = Read(std::string("TOOLS {\nNUM=1\nDRILL_SIZE=13\nFINISH_SIZE=") + c.value + "\n}\n");
+        const std::vector<std::string> all = LogOf(&domain);
+        const std::vector<std::string> log(all.begin() + (long)before, all.end());
+        ASSERT_EQ(a->GetDrillTools()->GetTools().size(), 1u) << c.value;
+        const pxdb::CDrillTool* t = a->GetDrillTools()->GetTools()[0].get();
+        EXPECT_EQ(t->GetFinishedSize(), c.finished) << c.value;
+        EXPECT_EQ(t->GetDrillSize(), 33020) << c.value;
+        EXPECT_EQ(manager.errorCount, 0) << c.value << ::testing::PrintToString(log);
+        if (c.warning) {
+            ASSERT_EQ(log.size(), 1u) << c.value;
+            EXPECT_TRUE(Contains(log, c.warning)) << c.value;
+            EXPECT_TRUE(Contains(log, "/job/steps/pcb/layers/drill/tools: Warning on line 4")) << log[0];
+        } else {
+            EXPECT_TRUE(log.empty()) << c.value << ::testing::PrintToString(log);
+        }
+    }
+}
+
 class SymbolsTest : public OdbTest {
 protected:
     Job job;
@@ -200,6 +234,10 @@ TEST_F(SymbolsTest, UserSymbolFromItsFeatures)
     EXPECT_EQ(thermal->GetShape(), pxdb::CPrimitive::PS_GRAPHIC);
     EXPECT_NE(thermal->GetGraphic(), nullptr);
     EXPECT_STREQ(StringPtr((*++it)->GetName()), "Line_0");
+    ++it;
+    auto* text = static_cast<const pxdb::CText*>(*++it);
+    EXPECT_EQ(text->GetTextWidth(), 254000);
+    EXPECT_EQ(text->GetTextHeight(), 254000);
     EXPECT_EQ(manager.errorCount, 0) << ::testing::PrintToString(LogOf(&domain));
 }
 

@@ -221,3 +221,36 @@ TEST_F(WriterTest, APadsPartPlacedMirroredPutsItsSidedPadsAndReferenceOnTheOther
     CLayerTable& back = NewTable();
     EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
 }
+
+// A text among a layer's orphans (an ODB++ component layer's designators) sits where it says,
+// turned by its own angle once: its placement is not stacked on itself.
+TEST_F(WriterTest, AnOrphanTextIsPlacedOnce)
+{
+    for (int format : {SF_ODB, SF_GENCAD}) {
+        pxdb::CPcbDomain d;
+        Format(d, format);
+        AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
+        auto* text = new pxdb::CText(StringId("R12"));
+        text->SetLayer(1);
+        text->GetLoc().SetOrigin(1000000, 2000000);
+        text->GetLoc().SetAngle(90000);
+        ASSERT_TRUE(d.AddObject(text));
+        auto* orphans = new pxdb::CShape(StringId("Layer_1_Orphans"));
+        orphans->SetLayer(1);
+        orphans->AddChild(text);
+        ASSERT_TRUE(d.AddObject(orphans));
+        CEmitState st;
+        st.domain = &d;
+        st.format = format;
+        st.stack.Push(CTransform());
+        CollectLayerContents(st);
+        ASSERT_EQ(st.layers.size(), 2u);
+        const CTextFeature* found = nullptr;
+        for (const auto& f : st.layers[1])
+            if (f->kind == FK_TEXT)
+                found = static_cast<const CTextFeature*>(f.get());
+        ASSERT_NE(found, nullptr) << format;
+        EXPECT_EQ(found->at, TPt<int>(1000000, 2000000)) << format;
+        EXPECT_EQ(found->rotation, 90000) << format;
+    }
+}

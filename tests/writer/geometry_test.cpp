@@ -136,6 +136,36 @@ TEST_F(WriterTest, PolygonArcsAreFlattenedEveryFiveDegrees)
     EXPECT_EQ(Write(Poly(d, {})).text, "28\t1\tffffffff\t0\n");
 }
 
+// A closed outline goes round: an arc corner last ends at the first corner, one first starts at
+// the last (a closing corner that repeated the first is often gone). No internal check.
+TEST_F(WriterTest, ClosedOutlinesMayStartOrEndOnAnArc)
+{
+    pxdb::CPcbDomain d;
+    const long assumes = GetLogAssumeCount();
+    // A half disc: (1000, 0) to (-1000, 0) straight, then round through (0, 1000) back.
+    const std::vector<TPt<int>> last = FlattenOutline(*Poly(d, {{1000, 0}, {-1000, 0}, {0, 0, true, true}}));
+    const std::vector<TPt<int>> first = FlattenOutline(*Poly(d, {{0, 0, true, true}, {1000, 0}, {-1000, 0}}));
+    EXPECT_EQ(GetLogAssumeCount(), assumes);
+    for (const auto* pts : {&last, &first}) {
+        // Two corners, 35 points strictly inside the half turn, and the arc's end.
+        ASSERT_EQ(pts->size(), 2u + 35u + 1u);
+        bool upper = true;
+        for (const TPt<int>& q : *pts)
+            upper = upper && q.y >= 0;
+        EXPECT_TRUE(upper);
+        EXPECT_EQ(pts->back(), pts->front());
+    }
+    EXPECT_EQ(last.front(), TPt<int>(1000, 0));
+    EXPECT_EQ(first.front(), TPt<int>(1000, 0));
+    // Written, the polygon is closed once, by the arc's own end.
+    const Written w = Write(Poly(d, {{1000, 0}, {-1000, 0}, {0, 0, true, true}}));
+    EXPECT_EQ(w.text.substr(0, w.text.find('\n')), "28\t1\t25\t0");
+    EXPECT_EQ(GetLogAssumeCount(), assumes);
+    // An open path's arc at an end has no start or no end: its corner stays a corner.
+    EXPECT_EQ(FlattenOutline(*Poly(d, {{0, 0}, {5, 5, true}}, false)), (std::vector<TPt<int>>{{0, 0}, {5, 5}}));
+    EXPECT_EQ(GetLogAssumeCount(), assumes);
+}
+
 TEST_F(WriterTest, OpenPolylinesAreLinesWithTheirEnds)
 {
     pxdb::CPcbDomain d;
