@@ -405,8 +405,10 @@ void ClearDesign(CLayerTable& design)
             break;
     // Sections of the file kept for its next save belong to it, not to the next design.
     design.keptText.reset();
+    // The aperture macros the closing design defined go too: the next one starts with the
+    // intrinsic macros alone, as at start-up.
     if (CApertureList* apertures = design.GetApertureList())
-        apertures->Clear(false);
+        apertures->Clear(true);
     // The stack-up, layer sets, analysis results and part data go with it, as at a new start.
     NewDesignDataReset();
     CDesignFileContext& ctx = DocumentDesignContext(design);
