@@ -322,15 +322,14 @@ bool CAnalysisReportPrinter::PrintErrors(const std::vector<CAnalysisError*>& err
     QPrinter printer(QPrinter::HighResolution);
     if (!RunsWithoutScreen()) {
         const QPrinterInfo def = QPrinterInfo::defaultPrinter();
-        if (def.isNull()) {
-            AddLogLine("No default printer found.", LOG_WARNING);
-            return false;
+        if (!def.isNull()) {
+            printer.setPrinterName(def.printerName());
+            printer.setDocName(QStringLiteral("Pradelix"));
+            return PrintInto(printer, errors);
         }
-        printer.setPrinterName(def.printerName());
-        printer.setDocName(QStringLiteral("Pradelix"));
-        return PrintInto(printer, errors);
+        AddLogLine("No default printer found: printing to a PDF file.", LOG_WARNING);
     }
-    // Without a display the job is a PDF file, written whole or not at all.
+    // Without a display or a printer the job is a PDF file, written whole or not at all.
     const std::string path = HeadlessPrintPath();
     CAtomicFile file;
     if (!file.Open(path)) {

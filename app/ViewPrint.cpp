@@ -29,6 +29,7 @@
 #include "app/PageSetupWindow.h"
 #include "macro/MacroShell.h"
 #include "platform/AtomicFile.h"
+#include "platform/UiPort.h"
 #include "view/ViewPrint.h"
 #include "view/ViewWindow.h"
 #include "view/ui/QImageDrawPort.h"
@@ -157,10 +158,14 @@ bool PrepareViewPrinter(QPrinter& printer, bool& showDialog, std::string& pdfPat
         if (!chosen) {
             const QPrinterInfo def = QPrinterInfo::defaultPrinter();
             if (def.isNull()) {
-                AddLogLine("No default printer found.", LOG_WARNING);
-                return false;
+                // No printer is set up: the pages go to a PDF file, as without a display.
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                pdfPath = HeadlessPrintPath();
+                printer.setOutputFileName(QString::fromStdString(pdfPath));
+                AddLogLine("No default printer found: printing to a PDF file.", LOG_WARNING);
+            } else {
+                printer.setPrinterName(def.printerName());
             }
-            printer.setPrinterName(def.printerName());
         }
     }
     ApplyMacroSettings(printer);
@@ -285,9 +290,15 @@ bool RunPrinter(QWidget* parent, bool preview)
         QPrintDialog dialog(printer.get(), parent);
         if (dialog.exec() != QDialog::Accepted)
             return false;
+        // The dialog may have named another file, or a printer after all.
+        if (!pdfPath.empty())
+            pdfPath = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()
+                          ? printer->outputFileName().toStdString()
+                          : std::string();
     }
     if (pdfPath.empty())
         return PrintViewPages(*printer, false);
+    const bool toldWhere = showDialog;
     // The PDF goes whole into its place or not at all.
     CAtomicFile file;
     if (!file.Open(pdfPath)) {
@@ -302,6 +313,8 @@ bool RunPrinter(QWidget* parent, bool preview)
         return false;
     }
     AddLogLine("Printed to \"" + pdfPath + "\".", LOG_INFORMATION);
+    if (toldWhere && !RunsWithoutScreen())
+        ShowMessage(MsgOk | MsgIconInformation, "Print", "No printer is set up: the pages were written to \"" + pdfPath + "\".");
     return true;
 }
 

@@ -145,8 +145,15 @@ void CColorBarModel::Rebuild()
 void CColorBarModel::Refresh()
 {
     CLayerTable* table = GetLayerTable();
-    if (!BarEnv().DesignLoaded || !table)
+    if (!BarEnv().DesignLoaded || !table) {
+        // A closed design leaves no rows behind.
+        if (!m_rows.empty()) {
+            m_rows.clear();
+            m_changed = true;
+        }
+        m_bits.clear();
         return;
+    }
     if (table->GetCount() != m_lastCount || m_bits.size() != static_cast<size_t>(table->GetCount())) {
         Rebuild();
         return;

@@ -208,14 +208,25 @@ void FileOpenCommand(CLayerTable& design)
     std::string folder = current.empty() ? std::string() : std::filesystem::path(current).parent_path().string();
     if (folder.empty())
         folder = std::filesystem::current_path().string();
-    const std::optional<std::string> path =
-        RunFileDialog("Open", folder, OpenFileFilter(), "", "", kFileDialogOpen | kFileDialogMustExist);
-    if (!path)
+    std::string chosenFolder;
+    const std::optional<std::string> chosen = RunFileDialog(
+        "Open", folder, OpenFileFilter(), "", "", kFileDialogOpen | kFileDialogMustExist | kFileDialogMultiSelect,
+        &chosenFolder);
+    if (!chosen)
         return;
-    SetBusy(true, false);
-    const DocumentOpen opened = OpenDocumentFile(*path, design);
-    SetBusy(false, false);
-    if (opened == DocumentOpen::Opened || opened == DocumentOpen::AddedLayer)
+    // Several files open one after the other, each with its own questions: Gerber and drill files
+    // join the design the first one opened, a design file takes its place.
+    bool any = false;
+    for (const std::string& name : SplitFileDialogNames(*chosen)) {
+        const std::string path = name.find('/') == std::string::npos && !chosenFolder.empty()
+                                     ? JoinPath(chosenFolder, name)
+                                     : name;
+        SetBusy(true, false);
+        const DocumentOpen opened = OpenDocumentFile(path, design);
+        SetBusy(false, false);
+        any = any || opened == DocumentOpen::Opened || opened == DocumentOpen::AddedLayer;
+    }
+    if (any)
         RunViewOperation(ViewOp::All);
 }
 
@@ -405,8 +416,10 @@ void ClearDesign(CLayerTable& design)
             break;
     // Sections of the file kept for its next save belong to it, not to the next design.
     design.keptText.reset();
+    // The aperture macros the closing design defined go too: the next one starts with the
+    // intrinsic macros alone, as at start-up.
     if (CApertureList* apertures = design.GetApertureList())
-        apertures->Clear(false);
+        apertures->Clear(true);
     // The stack-up, layer sets, analysis results and part data go with it, as at a new start.
     NewDesignDataReset();
     CDesignFileContext& ctx = DocumentDesignContext(design);

@@ -16,7 +16,9 @@
 
 #include "MainFrameFixture.h"
 #include "QtWidgetsApp.h"
+#include "apertures/ApMacro.h"
 #include "apertures/ApertureList.h"
+#include "app/ColorBarView.h"
 #include "appsvc/DialogServices.h"
 #include "appsvc/Env.h"
 #include "appsvc/HelpLinks.h"
@@ -556,4 +558,37 @@ TEST_F(MainFrameTest, CtrlRInTheDrawingWindowFitsTheViewAndTheMenusShowTheirKeys
     QTest::keyClick(&view, Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(HeadlessUiPort().FileDialogs().size(), 1u);
     EXPECT_EQ(HeadlessUiPort().FileDialogs()[0].title, "Open");
+}
+
+// File > Close leaves no trace of the closed design in the window: the Colors pane's rows, the
+// layer bar's layers and the design's aperture macros all go.
+TEST_F(MainFrameTest, ClosingTheDesignEmptiesItsViewsOfIt)
+{
+    ASSERT_TRUE(InitializeProgram());
+    const std::string path = m_folder / "macros.gtl";
+    std::ofstream(path) << "%FSLAX24Y24*%\n%MOIN*%\n%AMBOARDPAD*1,1,0.05,0,0*%\n%ADD10BOARDPAD*%\n%ADD11C,0.0100*%\n"
+                           "D10*\nX0Y0D03*\nD11*\nX0Y0D02*\nX1000Y0D01*\nM02*\n";
+    ASSERT_EQ(OpenDocument(path, *GetLayerTable()), DocumentOpen::Opened);
+    m_frame->UpdateFrame();
+    auto* colors = dynamic_cast<CColorBarView*>(m_frame->Pane(59402) ? m_frame->Pane(59402)->widget() : nullptr);
+    ASSERT_NE(colors, nullptr);
+    ASSERT_GT(colors->topLevelItemCount(), 0);
+    const auto hasMacro = [](const char* name) {
+        for (const tagAPMACRO* m = GetDesignApertureList()->GetMacroList(); m; m = m->next)
+            if (m->name == name)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(hasMacro("BOARDPAD"));
+    const int layersOpen = m_frame->LayerCombo()->count();
+
+    HeadlessUiPort().PushAnswer(7);  // No, should the close ask to save
+    ASSERT_TRUE(CloseDocument(*GetLayerTable()));
+    m_frame->UpdateFrame();
+    EXPECT_EQ(colors->topLevelItemCount(), 0);
+    EXPECT_FALSE(hasMacro("BOARDPAD"));
+    EXPECT_NE(GetDesignApertureList()->GetMacroList(), nullptr) << "the intrinsic macros stay";
+    EXPECT_LE(m_frame->LayerCombo()->count(), layersOpen);
+    for (int i = 0; i < m_frame->LayerCombo()->count(); ++i)
+        EXPECT_EQ(m_frame->LayerCombo()->itemText(i).toStdString().find("macros.gtl"), std::string::npos);
 }

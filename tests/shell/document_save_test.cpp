@@ -371,6 +371,23 @@ int LayersWithData(const CLayerTable& design)
     return n;
 }
 
+// Several files chosen in File > Open open one after the other: the first makes the design, the
+// Gerber files after it join it as layers; none is dropped.
+TEST_F(DocumentSaveTest, FileOpenOpensEveryChosenFile)
+{
+    const std::vector<std::string> files = {File("top.gtl", kGerber), File("bottom.gbl", kGerber),
+                                            File("mask.gts", kGerber)};
+    FileDialogReply reply;
+    reply.ok = true;
+    reply.files = files;
+    HeadlessUiPort().PushFileDialogReply(reply);
+    FileOpenCommand(Design());
+    ASSERT_EQ(HeadlessUiPort().FileDialogs().size(), 1u);
+    EXPECT_TRUE(HeadlessUiPort().FileDialogs()[0].multiSelect);
+    EXPECT_EQ(LayersWithData(Design()), 3);
+    EXPECT_NE(GetDesignEnv().DesignLoaded, 0);
+}
+
 TEST_F(DocumentSaveTest, FileOpenOffersGerberFilesAndAsksOnlyWhatTheOpenPutsAtStake)
 {
     HeadlessUiPort().PushFileAnswer(std::nullopt);

@@ -547,3 +547,29 @@ TEST_F(ProgramTest, VersionIsPrintedWithAndWithoutADisplay)
         EXPECT_EQ(ReadLog(out).rfind("Pradelix " + FormatVersion(GetProgramVersion()) + "\n", 0), 0u) << ReadLog(out);
     }
 }
+
+// With a display but no printer set up, printing writes the pages to a PDF file instead of
+// doing nothing.
+TEST_F(ProgramTest, TheWindowPrintsIntoAPdfFileWhenNoPrinterIsSetUp)
+{
+    const std::string xvfb = "/usr/bin/xvfb-run";
+    if (!FileExists(xvfb))
+        GTEST_SKIP() << "no xvfb-run";
+    const std::string gerber = m_folder / "board.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX10000Y5000D03*\nM02*\n";
+    m_workingFolder = m_folder.Path();
+    const std::string program = m_program;
+    m_program = xvfb;
+    const std::string macro = "MACRO Main\nPRINT\nFITTOPAGE 1\nGO\nEND\nEXITAPP\nENDMACRO\n";
+    // No print server: the test must never reach a real printer.
+    const Outcome o = Run({"-a", "-s", "-screen 0 1280x800x24", program, gerber, "-M", MacroFile(macro), "-R", "Main"},
+                          {}, {"QT_QPA_PLATFORM=", "CUPS_SERVER=/nonexistent/cups.sock"});
+    m_program = program;
+    ASSERT_EQ(o.code, 0) << o.log;
+    const std::string pdf = m_folder / "board.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << o.log;
+    std::ifstream in(pdf, std::ios::binary);
+    char magic[5] = {};
+    in.read(magic, 4);
+    EXPECT_EQ(std::string(magic), "%PDF");
+}
