@@ -80,9 +80,9 @@ pxdb::CPrimitive* CPadsParser::ReadPadShape(int& layer, int& drill)
     TPt<int> offset(0, 0);
     if (UpperIs(word, "RF") || UpperIs(word, "OF")) {
         int finger = 0;
+        // The field after the finger offset is the drill, as on every other pad line (a
+        // through-hole finger pad read it as a second offset and lost its hole).
         if (!GetAngle(angle) || !GetSize(finger) || !GetSize(offset.x))
-            return nullptr;
-        if (HasMoreFields() && !GetSize(offset.y))
             return nullptr;
         shape = UpperIs(word, "RF") ? 2 : 3;
         width = finger;
