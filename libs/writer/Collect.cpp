@@ -1,6 +1,7 @@
 // Features built from domain objects and the walk that puts every object on its layer.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "libs/writer/EmitState.h"
@@ -61,6 +62,19 @@ std::unique_ptr<F> Feature(pxdb::CDbObj& source, CApertureBase* aperture, int ne
     f->sequence = (int)IntProp(&source, "^SequenceNumber", -1);
     f->props = PropsOf(source);
     return f;
+}
+
+// A plane's clearance: the GenCAD reader keeps the number itself in the value, a text value is
+// read as its decimal number.
+void TakePlaneSpacing(CPolyFeature& f, const pxdb::CPolygon& p)
+{
+    const pxdb::CUserProp* prop = FindUserProp(&p, "^PlaneSpacing");
+    if (!prop)
+        return;
+    const STRID value = prop->GetValue();
+    f.hasPlaneSpacing = true;
+    f.planeSpacing = value < STRID_FIRST ? (long long)value
+                                         : std::strtoll(std::string(Str(value)).c_str(), nullptr, 10);
 }
 
 bool IsPathLayer(pxdb::CPcbDomain& d, int n)
@@ -135,6 +149,7 @@ void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, b
         poly->corners = std::move(corners);
         poly->filled = true;
         poly->cutout = p.IsCutout();
+        TakePlaneSpacing(*poly, p);
         list.push_back(std::move(poly));
         return;
     }
@@ -209,6 +224,7 @@ void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, b
     poly->corners = std::move(corners);
     poly->filled = false;
     poly->cutout = p.IsCutout();
+    TakePlaneSpacing(*poly, p);
     list.push_back(std::move(poly));
 }
 
