@@ -2,8 +2,10 @@
 // out of that plane instead of a pad; and the other side's layer of a mirrored PADS part.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "libs/writer/EmitState.h"
+#include "libs/writer/Kelvane.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
 #include "pxdb/Nets.h"
@@ -62,7 +64,11 @@ void BuildOppositeSideTable(CEmitState& st)
         const int use = FileLayerUseOf(layer);
         if (use != USE_ASSEMBLY && use != USE_MASK && use != USE_PASTE && use != USE_SILK && use != USE_DRAWING)
             continue;
-        const int side = FileSurface(layer);
+        int side = FileSurface(layer);
+        // A layer whose side the file left open takes the side its name says, as its record's
+        // type does (pcb-rnd names its masks top_mask and bottom_mask and gives them no side).
+        if (side == SIDE_UNSTATED)
+            side = GetImpliedSide(std::string(Str(layer.GetName())).c_str());
         if (side == SIDE_TOP)
             st.opposite[use].first = n;
         else if (side == SIDE_BOTTOM)

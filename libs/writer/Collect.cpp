@@ -735,8 +735,14 @@ void CollectLayerContents(CEmitState& st)
             for (pxdb::CDbBase* each : allTexts) {
                 auto* text = static_cast<pxdb::CText*>(each);
                 int layer = text->GetLayer();
-                if (FindUserProp(text, "^RefDes"))
-                    layer = text->GetLoc().IsMirrored() ? st.opposite[USE_SILK].second : st.opposite[USE_SILK].first;
+                if (FindUserProp(text, "^RefDes")) {
+                    // The silk screen of the part's side; the other side's when its side has none,
+                    // the text's own layer when the design has no silk screen: never nowhere.
+                    const auto [top, bottom] = st.opposite[USE_SILK];
+                    const bool mirrored = text->GetLoc().IsMirrored();
+                    const int own = mirrored ? bottom : top, other = mirrored ? top : bottom;
+                    layer = own ? own : other ? other : layer;
+                }
                 if (layer == h)
                     AddObject(st, list, *text, -1, path, false);
             }

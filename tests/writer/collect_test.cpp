@@ -221,3 +221,85 @@ TEST_F(WriterTest, APadsPartPlacedMirroredPutsItsSidedPadsAndReferenceOnTheOther
     CLayerTable& back = NewTable();
     EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
 }
+
+// A one-pin PADS part with a pad on layer 1 and its reference designator text on layer 1, placed
+// mirrored or not, in a domain of the given layers; the $LayerData blocks it writes, by layer.
+class PadsPartWrite : public WriterTest {
+protected:
+    std::vector<std::string> Blocks(const std::string& path, const std::vector<std::pair<const char*, int>>& layers,
+                                    bool mirrored);
+};
+
+std::vector<std::string> PadsPartWrite::Blocks(const std::string& path,
+                                               const std::vector<std::pair<const char*, int>>& layers, bool mirrored)
+{
+    pxdb::CPcbDomain d;
+    Format(d, SF_PADS);
+    for (const auto& [name, surface] : layers) {
+        const std::string n(name);
+        AddLayer(
+            d, name, n.find("ask") != std::string::npos ? pxdb::LU_SOLDERMASK : pxdb::LU_SILKSCREEN, surface);
+    }
+    auto* pin = new pxdb::CFootprintPin(StringId("1"));
+    SetObj(*pin, pxdb::PropId::PadStack, RoundStack(d, "MASKPAD", 1000, 1));
+    EXPECT_TRUE(d.AddObject(pin));
+    auto* fp = new pxdb::CFootprint(StringId("F"));
+    SetObj(*fp, pxdb::PropId::FootprintPins, pin);
+    EXPECT_TRUE(d.AddObject(fp));
+    auto* comp = new pxdb::CComp(StringId("U7"));
+    SetObj(*comp, pxdb::PropId::Footprint, fp);
+    comp->GetLoc() = CTransform(0, 0, 0, mirrored, false);
+    EXPECT_TRUE(d.AddObject(comp));
+    auto* refdes = new pxdb::CText(StringId("U7"));
+    refdes->GetLoc() = CTransform(10, 10, 0, mirrored, false);
+    refdes->SetLayer(1);
+    EXPECT_TRUE(d.AddObject(refdes));
+    AddProp(d, *refdes, "^RefDes", "");
+    EXPECT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    const std::string text = ReadWholeFile(path);
+    std::vector<std::string> blocks{text};
+    for (std::size_t n = 1; n <= layers.size(); ++n) {
+        const std::size_t a = text.find("\nL" + std::to_string(n) + "\n", text.find("$LayerData"));
+        const std::size_t b = n < layers.size() ? text.find("\nL" + std::to_string(n + 1) + "\n", a)
+                                                : text.find("\n$End", a);
+        blocks.push_back(a == std::string::npos ? std::string() : text.substr(a, b - a));
+    }
+    CLayerTable& back = NewTable();
+    EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+    return blocks;
+}
+
+// A PADS reference designator goes to the silk screen of its part's side, to the other side's
+// when its side has none, and stays on its own layer when the design has no silk screen at all.
+TEST_F(PadsPartWrite, AReferenceDesignatorIsNeverLeftWithoutALayer)
+{
+    struct Case {
+        std::vector<std::pair<const char*, int>> layers;
+        bool mirrored;
+        std::size_t textLayer;
+    } cases[] = {
+        {{{"Mask Top", pxdb::SURF_TOP}, {"Silk Top", pxdb::SURF_TOP}, {"Silk Bot", pxdb::SURF_BOTTOM}}, true, 3},
+        {{{"Mask Top", pxdb::SURF_TOP}, {"Silk Top", pxdb::SURF_TOP}, {"Silk Bot", pxdb::SURF_BOTTOM}}, false, 2},
+        {{{"Mask Top", pxdb::SURF_TOP}, {"Silk Top", pxdb::SURF_TOP}}, true, 2},
+        {{{"Mask Top", pxdb::SURF_TOP}, {"Silk Top", pxdb::SURF_TOP}}, false, 2},
+        {{{"Mask Top", pxdb::SURF_TOP}, {"Silk Bot", pxdb::SURF_BOTTOM}}, false, 2},
+        {{{"Mask Top", pxdb::SURF_TOP}}, true, 1},
+    };
+    for (const Case& c : cases) {
+        const auto blocks = Blocks(Path("refdes.prdx"), c.layers, c.mirrored);
+        for (std::size_t n = 1; n < blocks.size(); ++n)
+            EXPECT_EQ(blocks[n].find("D5") != std::string::npos, n == c.textLayer) << n << " " << c.layers.size() << " " << c.mirrored << "\n" << blocks[0];
+    }
+}
+
+// Layers a PADS file leaves without a side (pcb-rnd's top_mask and bottom_mask) take the side their
+// names say when a mirrored part's pads change sides.
+TEST_F(PadsPartWrite, UnsidedLayersAreSidedByTheirNamesForMirroredParts)
+{
+    for (const bool mirrored : {false, true}) {
+        const auto blocks = Blocks(Path("sides.prdx"), {{"top_mask", pxdb::SURF_NONE}, {"bottom_mask", pxdb::SURF_NONE}}, mirrored);
+        ASSERT_EQ(blocks.size(), 3u);
+        EXPECT_EQ(blocks[1].find("D1") != std::string::npos, !mirrored) << blocks[0];
+        EXPECT_EQ(blocks[2].find("D1") != std::string::npos, mirrored) << blocks[0];
+    }
+}
