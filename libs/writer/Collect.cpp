@@ -343,6 +343,18 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
         list.push_back(std::move(t));
         return;
     }
+    case pxdb::DBC_SIMPLEHOLE: {
+        // A PADS drill: a round hit of its diameter with the tool the write gave that diameter.
+        const int diameter = static_cast<pxdb::CSimpleHole&>(obj).GetDiameter();
+        const int tool = PadsHoleTool(st, diameter);
+        if (diameter <= 0 || !tool)
+            return;
+        auto h = Feature<CHoleFeature>(obj, st.apertures.FindOrAddSimple(AS_ROUND, diameter, diameter, 0, false), net);
+        h->at = st.stack.Apply(TPt<int>(0, 0));
+        h->tool = tool;
+        list.push_back(std::move(h));
+        return;
+    }
     case pxdb::DBC_HOLE: {
         auto& hole = static_cast<pxdb::CHole&>(obj);
         const pxdb::CPrimitive* p = hole.GetPrimitive();
@@ -444,6 +456,7 @@ void CollectLayerContents(CEmitState& st)
     const CMirrorFirst mirrorFirst(st.format == SF_GENCAD);
     pxdb::CPcbDomain& d = *st.domain;
     const bool pads = st.format == SF_PADS;
+    PreparePadsHoles(st);
     {
         pxdb::CLinearFilter nets(&d, pxdb::DBC_NET);
         for (nets.Rewind(); ++nets;) {
@@ -541,7 +554,7 @@ void CollectLayerContents(CEmitState& st)
                             if (*pad && sided((*pad)->GetLayer()) == h)
                                 addPad(h, list, **pad, net, path, false, &text);
                         for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
-                            if (*hole && (*hole)->GetLayer() == h)
+                            if (*hole && HoleLayerOf(st, **hole) == h)
                                 addPad(h, list, **hole, net, path, false, nullptr);
                     }
                     st.stack.Pop();
@@ -589,8 +602,13 @@ void CollectLayerContents(CEmitState& st)
                     }
                 }
                 for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
-                    if (*hole && (*hole)->GetLayer() == h)
+                    if (*hole && HoleLayerOf(st, **hole) == h) {
+                        const std::size_t before = list.size();
                         add(list, **hole, (int)k + 1, path, nullptr);
+                        if (list.size() > before && (*hole)->GetClass() == pxdb::DBC_SIMPLEHOLE &&
+                            np->GetUsage() == pxdb::CNetPad::NPU_VIA && list.back()->kind == FK_HOLE)
+                            static_cast<CHoleFeature&>(*list.back()).via = true;
+                    }
                 st.stack.Pop();
             }
         // Board profiles and orphan features left as shapes; every PADS shape.

@@ -158,6 +158,10 @@ struct CEmitState {
     std::vector<std::pair<int, int>> opposite;
     std::vector<std::vector<CAntipad>> antipads;
     std::vector<CNetPolyEntry> netPolys;
+    // PADS: the layer its pad stacks' holes are written on (0: none) and the tool of each hole
+    // diameter, by diameter.
+    int padsDrillLayer = 0;
+    std::vector<std::pair<int, int>> padsHoleTools;
     // The one-word name each custom shape is written under, and the names given out.
     std::map<std::string, std::string> customNames;
     std::set<std::string> customNamesUsed;
@@ -273,6 +277,12 @@ int OppositeLayer(const CEmitState& st, int layer);
 void BuildNetPolygonLists(CEmitState& st, int layer);
 // The clearances of a pad at the stack origin on the current layer; true when there are any.
 bool PadClearances(CEmitState& st, pxdb::CPrimitive& pad, int net, std::vector<CAntipad>& out);
+// PADS holes: a drill tool per diameter and the drill layer, added to the domain when missing.
+void PreparePadsHoles(CEmitState& st);
+// The layer a pad stack's hole is written on.
+int HoleLayerOf(const CEmitState& st, const pxdb::CDbObj& hole);
+// The tool of a PADS hole diameter, 0 for none.
+int PadsHoleTool(const CEmitState& st, int diameter);
 // For PADS a pad inside another net's plane adds its clearances instead of itself.
 void AddPadsPad(CEmitState& st, std::vector<CAntipad>& antipads, FeatureList& list, pxdb::CDbObj& obj, int net,
                 bool pathMode, bool forceFill);

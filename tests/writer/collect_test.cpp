@@ -303,3 +303,63 @@ TEST_F(PadsPartWrite, UnsidedLayersAreSidedByTheirNamesForMirroredParts)
         EXPECT_EQ(blocks[2].find("D1") != std::string::npos, mirrored) << blocks[0];
     }
 }
+
+// The holes a PADS pad stack holds as bare diameters are drilled: one plated tool per diameter
+// after the design's own tools (or the design's plated tool of that size), the hits on the
+// design's drill layer, or on one made for them; a via's hit is marked as a via's.
+TEST_F(WriterTest, PadsHolesAreDrilledWithAToolPerDiameter)
+{
+    for (const bool ownDrillLayer : {false, true}) {
+        pxdb::CPcbDomain d;
+        Format(d, SF_PADS);
+        AddLayer(d, "Top", pxdb::LU_COMPONENT, pxdb::SURF_TOP);
+        AddLayer(d, "Bottom", pxdb::LU_COMPONENT, pxdb::SURF_BOTTOM);
+        if (ownDrillLayer)
+            AddLayer(d, "Drill Drawing", pxdb::LU_DRILL, pxdb::SURF_NONE);
+        AddTool(d, 4, false, 50800);
+        AddTool(d, 7, true, 88900);
+        auto holed = [&](const char* name, int diameter) {
+            pxdb::CPadStack* stack = RoundStack(d, name, 152400, 1);
+            auto* hole = new pxdb::CSimpleHole(diameter, 0, 0);
+            EXPECT_TRUE(d.AddObject(hole));
+            stack->AddChild(hole);
+            return stack;
+        };
+        auto* pin = new pxdb::CFootprintPin(StringId("1"));
+        SetObj(*pin, pxdb::PropId::PadStack, holed("PIN", 88900));
+        ASSERT_TRUE(d.AddObject(pin));
+        auto* fp = new pxdb::CFootprint(StringId("F"));
+        SetObj(*fp, pxdb::PropId::FootprintPins, pin);
+        ASSERT_TRUE(d.AddObject(fp));
+        auto* comp = new pxdb::CComp(StringId("J1"));
+        SetObj(*comp, pxdb::PropId::Footprint, fp);
+        comp->GetLoc() = CTransform(100000, 0, 0, false, false);
+        ASSERT_TRUE(d.AddObject(comp));
+        auto* net = new pxdb::CNet(StringId("GND"));
+        auto* pinPad = new pxdb::CNetPad(StringId("J1.1"), pxdb::CNetPad::NPU_COMPONENT_PIN);
+        SetObj(*pinPad, pxdb::PropId::Comp, comp);
+        SetObj(*pinPad, pxdb::PropId::PinOrPadStack, pin);
+        ASSERT_TRUE(d.AddObject(pinPad));
+        net->AddChild(pinPad);
+        auto* via = new pxdb::CNetPad(StringId("Via"), pxdb::CNetPad::NPU_VIA);
+        via->GetLoc() = CTransform(200000, 0, 0, false, false);
+        SetObj(*via, pxdb::PropId::PinOrPadStack, holed("VIA", 50800));
+        ASSERT_TRUE(d.AddObject(via));
+        net->AddChild(via);
+        ASSERT_TRUE(d.AddObject(net));
+        const std::string path = Path("holes.prdx");
+        ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+        const std::string text = ReadWholeFile(path);
+        // The design's plated 0.508 mm tool is taken; its 0.889 mm one is not plated: a new one.
+        EXPECT_NE(text.find("\t\tT8 Drill  Plated 15b44"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\t\tT9 "), std::string::npos) << text;
+        ASSERT_NE(d.GetLayer(3), nullptr) << text;
+        EXPECT_EQ(Str(d.GetLayer(3)->GetName()), ownDrillLayer ? "Drill Drawing" : "Drill");
+        const std::size_t l3 = text.find("\nL3\n", text.find("$LayerData"));
+        ASSERT_NE(l3, std::string::npos) << text;
+        const std::string drill = text.substr(l3, text.find("\n$End", l3) - l3);
+        EXPECT_NE(drill.find("T8\nN1\nD6\n186a0 0\nT4\n30d40 0\nP I \"^VIA\" 1"), std::string::npos) << drill;
+        CLayerTable& back = NewTable();
+        EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+    }
+}
