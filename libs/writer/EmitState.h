@@ -123,6 +123,20 @@ struct CNetPolyEntry {
     TRct<int> rect;
     pxdb::CPolygon* first = nullptr;
 };
+// PADS: the nets whose entries hold polygons on the layer being filled, by where their boxes lie,
+// so that a pad is tested against the nets near it only.
+struct CNetPolyGrid {
+    std::vector<int> nets;  // net numbers, ascending
+    TRct<int> box;
+    int size = 0;  // cells across and down
+    long long cellW = 1, cellH = 1;
+    std::vector<std::vector<int>> cells;  // places in `nets`
+    std::vector<int> everywhere;           // places of nets whose box covers much of the grid
+    std::vector<unsigned> seen;
+    unsigned query = 0;
+    // The net numbers, ascending, whose boxes may come within `reach` of the point.
+    void Near(const TPt<int>& at, long long reach, std::vector<int>& out);
+};
 // A round clearance of a pad inside another net's plane, cut out of that net's polygons.
 struct CAntipad {
     int net = 0;
@@ -158,6 +172,13 @@ struct CEmitState {
     std::vector<std::pair<int, int>> opposite;
     std::vector<std::vector<CAntipad>> antipads;
     std::vector<CNetPolyEntry> netPolys;
+    CNetPolyGrid netPolyGrid;
+    std::vector<int> nearNets;
+    // Per net number, the box of all its polygons and the first of them; per layer number, the
+    // nets' closed polygons on it (net number, polygon), in net order: gathered once a write.
+    bool netPolyIndexBuilt = false;
+    std::vector<std::pair<TRct<int>, pxdb::CPolygon*>> netBounds;
+    std::vector<std::vector<std::pair<int, pxdb::CPolygon*>>> closedNetPolys;
     // PADS: the layer its pad stacks' holes are written on (0: none) and the tool of each hole
     // diameter, by diameter.
     int padsDrillLayer = 0;
