@@ -324,6 +324,61 @@ TEST_F(Records, FingerPadsTakeTheDrillAfterTheirOffset)
     }
 }
 
+// A terminal line names its pin; a PAD group may name its terminal instead of numbering it
+// (pcb-rnd writes the terminal's name): the stack goes to the terminals of that name; a name no
+// terminal has is logged, the decal kept.
+TEST_F(Records, PadGroupsMayNameTheirTerminals)
+{
+    ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\nN I 0 0 0 3 4 0 0\nT0 0 0 0 1\nT100 0 100 0 @1\n"
+                      "T200 0 200 0 rotate\nPAD 0 1\n-2 10 R\nPAD @1 1\n-2 20 R\nPAD rotate 1\n-2 30 R\n"
+                      "PAD nowhere 1\n-2 40 R\n*END*\n"));
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "Error on line 14: Pad stack for terminal 'nowhere', which the decal does not have.",
+                         "1 Error encountered."}));
+    auto* decal = Named<pxdb::CFootprint>(Domain(), pxdb::DBC_FOOTPRINT, "N");
+    ASSERT_NE(decal, nullptr);
+    std::vector<std::string> stacks, names;
+    for (auto it = decal->GetFirstFootprintPin(); it; ++it) {
+        stacks.push_back((*it)->GetPadStack() ? S((*it)->GetPadStack()->GetName()) : "");
+        names.push_back(S((*it)->GetName()));
+    }
+    EXPECT_EQ(stacks, (std::vector<std::string>{"N-0", "N-1", "N-2"}));
+    // The pins are named as their terminal lines name them.
+    EXPECT_EQ(names, (std::vector<std::string>{"1", "@1", "rotate"}));
+
+    // A number is the terminal of that pin number first, the terminal of that place only when
+    // no terminal line gives it.
+    Reset();
+    ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\nM I 0 0 0 3 2 0 0\nT0 0 0 0 2\nT100 0 100 0 1\n"
+                      "T200 0 200 0 X\nPAD 1 1\n-2 10 R\nPAD 3 1\n-2 20 R\n*END*\n"));
+    EXPECT_EQ(Log(), std::vector<std::string>{"No Errors found."});
+    decal = Named<pxdb::CFootprint>(Domain(), pxdb::DBC_FOOTPRINT, "M");
+    ASSERT_NE(decal, nullptr);
+    stacks.clear();
+    for (auto it = decal->GetFirstFootprintPin(); it; ++it)
+        stacks.push_back((*it)->GetPadStack() ? S((*it)->GetPadStack()->GetName()) : "");
+    EXPECT_EQ(stacks, (std::vector<std::string>{"", "M-0", "M-1"}));
+}
+
+// pcb-rnd counts two PAD groups in a decal's header and writes one more for every pin whose pads
+// differ: the groups the count leaves out are read (and the count's fault logged once).
+TEST_F(Records, PadGroupsPastTheHeadersCountAreRead)
+{
+    ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\nE I 0 0 0 3 1 0 0\nT0 0 0 0 1\nT100 0 100 0 2\n"
+                      "T200 0 200 0 3\nPAD 0 1\n-2 10 R\nPAD 2 1\n0 20 R\nPAD 3 1\n0 30 R\n"
+                      "NEXT I 0 0 0 1 1 0 0\nT0 0 0 0 1\nPAD 0 1\n-2 10 R\n*END*\n"));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Error on line 9: More PAD groups than the decal header counts; read.",
+                                               "1 Error encountered."}));
+    auto* decal = Named<pxdb::CFootprint>(Domain(), pxdb::DBC_FOOTPRINT, "E");
+    ASSERT_NE(decal, nullptr);
+    std::vector<std::string> stacks;
+    for (auto it = decal->GetFirstFootprintPin(); it; ++it)
+        stacks.push_back((*it)->GetPadStack() ? S((*it)->GetPadStack()->GetName()) : "");
+    EXPECT_EQ(stacks, (std::vector<std::string>{"E-0", "E-1", "E-2"}));
+    // The decal after it is read as before.
+    EXPECT_NE(Named<pxdb::CFootprint>(Domain(), pxdb::DBC_FOOTPRINT, "NEXT"), nullptr);
+}
+
 TEST_F(Records, DecalUnitsHoldForTheDecalOnly)
 {
     ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\nMM M 0 0 0 1 1 0 0\nT1 0 1 0 1\nPAD 0 1\n-2 1 R\n"
