@@ -1,7 +1,8 @@
 // ParsePadsFile on generated boards of 10^3 to 10^5 parts and as many nets: each part a placed
-// copy of one of a few decals with a reference designator, each net a pin pair and a short route.
-// The complexity fit reports how the time grows with the part count (names are looked up through
-// an index, so it stays near n log n).
+// copy of one of a few decals with a reference designator, each net a pin pair and a short route
+// with a via. BM_ParsePadsFile reads the file into a design domain; BM_ImportPads is the whole
+// import up to the design file (read, PostLoadFixup, EmitBXD), as File > Import PADS ASCII does
+// before it opens that file. The complexity fits report how the times grow with the part count.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "core/Session.h"
 #include "libs/pads/Durnet.h"
+#include "libs/writer/Kelvane.h"
 #include "pxdb/Domain.h"
 
 namespace {
@@ -64,6 +66,36 @@ void BM_ParsePadsFile(benchmark::State& state)
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ParsePadsFile)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_ImportPads(benchmark::State& state)
+{
+    const std::string path = Board(state.range(0));
+    if (path.empty()) {
+        state.SkipWithError("cannot write the board");
+        return;
+    }
+    const std::string out = path + ".prdx";
+    for (auto _ : state) {
+        ResetSession();
+        TList<pxdb::CPcbDomain*> domains;
+        bool ok = ParsePadsFile(domains, path.c_str()) && domains.GetCount() > 0;
+        if (ok) {
+            pxdb::CPcbDomain* domain = *domains.GetFirst();
+            domain->PostLoadFixup();
+            ok = EmitBXD(domain, out.c_str(), nullptr);
+        }
+        for (auto it = domains.GetFirst(); it; ++it)
+            delete *it;
+        if (!ok) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+    }
+    state.SetComplexityN(state.range(0));
+    std::remove(path.c_str());
+    std::remove(out.c_str());
+}
+BENCHMARK(BM_ImportPads)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

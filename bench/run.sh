@@ -10,7 +10,8 @@
 # (bench/gencad.py), "odb" the ODB++ reader beside bsdtar and wc -l (bench/odb.py), "ipc2581" the
 # IPC-2581 reader beside a bare expat pass (bench/ipc2581.py), "view" the view's rendering
 # (bench/view.py),
-# "bitmap" the bitmap export beside gerbv -x png (bench/bitmap.py),
+# "bitmap" the bitmap export beside gerbv -x png (bench/bitmap.py), "pads" the PADS reader and the
+# whole PADS import to the design file on generated boards (bench/PadsBench.cpp, three runs),
 # "layerpolys" whole-layer polygon conversion against Clipper (bench/LayerPolysBench.cpp), "gerbv"
 # every Gerber and drill file of the shared test data drawn beside gerbv (bench/gerbv_compare.py),
 # "board" the board-like layers at one thread and all cores, interleaved (bench/board.py; ROUNDS).
@@ -41,6 +42,11 @@ if [ "${1:-}" = bitmap ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target bitmap_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/bitmap.py build-bench/bin/bitmap_bench build-bench/bitmap
+fi
+if [ "${1:-}" = pads ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target pads_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec build-bench/bin/pads_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 fi
 if [ "${1:-}" = ncdrill ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null

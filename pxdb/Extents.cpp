@@ -104,6 +104,21 @@ bool ExtentsOf(const CDbBase* obj, TRct<int>& out)
     DepthGuard guard;
     if (!guard.ok)
         return false;
+    // The classes no other class derives from are told by their code: a PADS pad stack holds a
+    // pad per layer, and the casts below compare type names across the libraries.
+    switch (obj->GetClass()) {
+    case DBC_POLYGON:
+        return static_cast<const CPolygon*>(obj)->GetBounds(out);
+    case DBC_PRIMITIVE:
+    case DBC_NETPAD:
+    case DBC_SIMPLEHOLE:
+    case DBC_PADSTACK:
+    case DBC_NET:
+        obj->GetExtents(out);
+        return !out.IsEmpty();
+    default:
+        break;
+    }
     if (auto* poly = dynamic_cast<const CPolygon*>(obj))
         return poly->GetBounds(out);
     if (auto* shape = dynamic_cast<const CShape*>(obj)) {
@@ -151,12 +166,13 @@ void FreeTableObjects(CObjTable& table)
 {
     const long long n = table.GetEntryCount();
     // Properties held by lists alone, each once: gathered, sorted and made unique (a job's
-    // millions of them in a node set each cost more than freeing them).
+    // millions of them in a node set each cost more than freeing them). The entries keep their
+    // object's class: the property lists are found without reaching into every object.
     std::vector<const CDbBase*> extra;
     for (long long k = 0; k < n; ++k) {
-        auto* props = dynamic_cast<CPropertyList*>(table.At(k)->obj);
-        if (!props)
+        if (table.At(k)->cls != DBC_PROPERTYLIST)
             continue;
+        auto* props = static_cast<CPropertyList*>(table.At(k)->obj);
         for (TIter<CUserProp*> it = props->GetFirstProp(); it; it.Next())
             if (*it && !table.Contains(*it))
                 extra.push_back(*it);
@@ -165,7 +181,7 @@ void FreeTableObjects(CObjTable& table)
     extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
     // Empty every property list first, so no destructor can reach a freed property.
     for (long long k = 0; k < n; ++k)
-        if (auto* props = dynamic_cast<CPropertyList*>(table.At(k)->obj))
+        if (auto* props = table.At(k)->cls == DBC_PROPERTYLIST ? static_cast<CPropertyList*>(table.At(k)->obj) : nullptr)
             while (props->GetCount() > 0) {
                 TIter<CUserProp*> it = props->GetFirstProp();
                 it.Remove();

@@ -181,11 +181,10 @@ void CPadsParser::HandOver()
     if (m_handedOver)
         return;
     EmitPours();
-    std::unordered_set<pxdb::CDbBase*> added;
+    // An object in two lists is the domain's after the first: the domain's own table tells (a
+    // set of its own here was a tenth of a large board's read).
     auto add = [&](pxdb::CDbBase* obj) {
-        if (!obj || !added.insert(obj).second)
-            return;
-        if (!m_domain->AddObject(obj))
+        if (obj && !m_domain->AddObject(obj) && !m_domain->GetObjTable().Contains(obj))
             TRELIS_LOG_ASSUME();
     };
     for (auto* o : m_contexts)

@@ -576,6 +576,12 @@ bool CPadsParser::ReadPcbLine()
         return true;
     if (pxdb::CPropertyList* list = HostPropList(*m_domain))
         SetUserProp(*list, name, StringId(rest));
+    if (Text(name) == "MAXIMUMLAYER") {
+        int count = 0;
+        const char* end = rest + std::strlen(rest);
+        const auto r = std::from_chars(rest, end, count);
+        m_routingLayers = r.ec == std::errc() && count >= 1 && count <= m_highestLayer ? count : 0;
+    }
     return true;
 }
 
@@ -835,6 +841,9 @@ bool CPadsParser::ReadLayerData(pxdb::CNamedDbList* list)
                     return cutOff();
             }
         }
+        // A component layer stays one whatever LAYER_TYPE line follows its COMPONENT line.
+        if (isComponent)
+            use = PU_COMPONENT;
         pxdb::CSingleLayer* layer = m_domain->CreateLayer(rec.name);
         if (!layer)
             return ReportError("Too many layers.");
@@ -853,8 +862,50 @@ bool CPadsParser::ReadLayerData(pxdb::CNamedDbList* list)
     }
 }
 
+bool CPadsParser::IsRoutingRecord(int n) const
+{
+    if (n < 1 || n >= LAYER_RECORDS || !m_layerRecords[(std::size_t)n].designLayer)
+        return false;
+    auto* l = dynamic_cast<pxdb::CSingleLayer*>(m_domain->GetLayer(m_layerRecords[(std::size_t)n].designLayer));
+    return l &&
+        (l->GetLayerUse() == pxdb::LU_SIGNAL || l->GetLayerUse() == pxdb::LU_POWER ||
+         l->GetLayerUse() == pxdb::LU_COMPONENT);
+}
+
+void CPadsParser::AdoptOuterRoutingLayers()
+{
+    // Writers that mark no layer COMPONENT (pcb-rnd, for one) still number the copper 1 (top) to
+    // the last routing layer (bottom), which pad levels -2 and 0 mean.
+    if ((m_top && m_bottom) || !IsRoutingRecord(1))
+        return;
+    int last = 0;
+    if (m_routingLayers > 1 && IsRoutingRecord(m_routingLayers)) {
+        last = m_routingLayers;
+    } else {
+        for (int n = 2; IsRoutingRecord(n); ++n)
+            last = n;
+    }
+    if (last < 2)
+        return;
+    auto adopt = [&](int n, int side) {
+        const int design = m_layerRecords[(std::size_t)n].designLayer;
+        auto* l = static_cast<pxdb::CSingleLayer*>(m_domain->GetLayer(design));
+        if (l->GetSurface() == DbSide(side == PS_TOP ? PS_BOTTOM : PS_TOP))
+            return 0;
+        SetIntField(*l, pxdb::PropId::LayerUse, pxdb::LU_COMPONENT);
+        SetIntField(*l, pxdb::PropId::Surface, DbSide(side));
+        return design;
+    };
+    const int top = m_layerRecords[1].designLayer, bottom = m_layerRecords[(std::size_t)last].designLayer;
+    if (!m_top && top != m_bottom)
+        m_top = adopt(1, PS_TOP);
+    if (!m_bottom && bottom != m_top)
+        m_bottom = adopt(last, PS_BOTTOM);
+}
+
 void CPadsParser::SetUpLayers()
 {
+    AdoptOuterRoutingLayers();
     auto component = [&](const char* name, int side) {
         const STRID id = StringId(name);
         pxdb::CLayer* layer = m_domain->FindLayer(id);

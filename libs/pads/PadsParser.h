@@ -264,6 +264,11 @@ private:
     bool ConvertNumber(double value, int& out);
     void HandOver();
     bool CheckedLayer(int n, int& design);
+    // The file's routing layer 1 and its last routing layer as the component layers the file
+    // did not mark.
+    void AdoptOuterRoutingLayers();
+    // A copper layer of the file: routing, plane or marked component.
+    bool IsRoutingRecord(int n) const;
 
     pxdb::CPcbDomain* m_domain;
     STRID m_path;
@@ -285,6 +290,8 @@ private:
     int m_section = 0;
     STRID m_contextName = 0;
     int m_highestLayer = 30;
+    // MAXIMUMLAYER of *PCB*: the number of routing layers, 0 when not given.
+    int m_routingLayers = 0;
     std::vector<PadsLayerRecord> m_layerRecords;
     int m_top = 0, m_bottom = 0, m_innerSet = 0, m_allSet = 0;
     std::vector<pxdb::CPrimitive*> m_nullPads;

@@ -57,6 +57,26 @@ int PlusSaturated(int a, int b)
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
 }
 
+// A PAD group's line: the word PAD, a terminal and a count, nothing more (a decal header has more).
+bool IsPadGroupLine(std::string_view line)
+{
+    int fields = 0;
+    std::size_t i = 0;
+    std::string_view first;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
+        const std::size_t b = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (++fields == 1)
+            first = line.substr(b, i - b);
+    }
+    return fields == 3 && first == "PAD";
+}
+
 // The file's scale for the rest of a decal, put back on every way out.
 struct ScaleRestore {
     CPadsParser& parser;
@@ -80,9 +100,9 @@ pxdb::CPrimitive* CPadsParser::ReadPadShape(int& layer, int& drill)
     TPt<int> offset(0, 0);
     if (UpperIs(word, "RF") || UpperIs(word, "OF")) {
         int finger = 0;
+        // The field after the finger offset is the drill, as on every other pad line (a
+        // through-hole finger pad read it as a second offset and lost its hole).
         if (!GetAngle(angle) || !GetSize(finger) || !GetSize(offset.x))
-            return nullptr;
-        if (HasMoreFields() && !GetSize(offset.y))
             return nullptr;
         shape = UpperIs(word, "RF") ? 2 : 3;
         width = finger;
@@ -290,35 +310,83 @@ bool CPadsParser::ReadDecal()
         delete ReadLabel();
     }
     std::vector<TPt<int>> locations;
+    // The terminal's own name, after the place of its name (0 when the line has none).
+    std::vector<STRID> terminalNames;
     for (int i = 0; i < terminals; ++i) {
         if (!ExpectDataLine())
             return false;
         if (LineText()[0] != 'T')
             return ReportError("Syntax error. Expecting 'T' statement.");
         SkipFieldChars(1);
-        TPt<int> at;
+        TPt<int> at, nameAt;
         if (!GetCoord(at))
             return false;
         locations.push_back(at);
+        STRID terminalName = 0;
+        if (GetCoord(nameAt) && HasMoreFields())
+            GetWord(terminalName);
+        terminalNames.push_back(terminalName);
     }
     std::vector<pxdb::CPadStack*> stacks(locations.size(), nullptr);
-    for (int k = 0; k < groups; ++k) {
-        if (!ExpectDataLine())
-            return false;
+    // One PAD group on the current line.
+    auto readGroup = [&](int k) -> bool {
         if (std::string_view(LineText()).substr(0, 3) != "PAD")
             return ReportError("Syntax error. Expecting 'PAD' statement.");
         STRID word = 0;
+        PadsToken pinField;
         int pin = 0, lines = 0;
-        if (!GetWord(word) || !GetInteger(pin) || !GetInteger(lines))
+        if (!GetWord(word) || !GetToken(pinField))
+            return false;
+        if (pinField.kind == PadsToken::INTEGER)
+            pin = pinField.i;
+        else if (pinField.kind == PadsToken::REAL && !ConvertNumber(pinField.d, pin))
+            return false;
+        if (!GetInteger(lines))
             return false;
         pxdb::CPadStack* stack = ReadPadStack(StringId(decalName + "-" + std::to_string(k)), lines, 0, true);
         if (!stack)
             return false;
-        if (pin == 0)
+        // The pin field is a terminal's pin number as its T line gives it (pcb-rnd writes names
+        // such as @1 and numbers out of the terminals' order); a number no terminal line gives
+        // is the terminal's place.
+        bool named = false;
+        if (pinField.kind != PadsToken::WORD ? pin != 0 : true) {
+            const STRID text = pinField.kind == PadsToken::WORD ? pinField.word : StringId(std::to_string(pin));
+            for (std::size_t t = 0; t < stacks.size(); ++t)
+                if (terminalNames[t] == text) {
+                    stacks[t] = stack;
+                    named = true;
+                }
+        }
+        if (named)
+            return true;
+        if (pinField.kind == PadsToken::WORD) {
+            ReportError(("Pad stack for terminal '" + std::string(PartText(pinField.word)) +
+                         "', which the decal does not have.")
+                            .c_str());
+        } else if (pin == 0) {
             for (auto& s : stacks)
                 s = stack;
-        else if (pin >= 1 && pin <= (int)stacks.size())
+        } else if (pin >= 1 && pin <= (int)stacks.size()) {
             stacks[(std::size_t)pin - 1] = stack;
+        }
+        return true;
+    };
+    for (int k = 0; k < groups; ++k)
+        if (!ExpectDataLine() || !readGroup(k))
+            return false;
+    // Groups past the count of the header (pcb-rnd counts two and writes one per pin that
+    // differs): read, and the count's fault logged once.
+    for (int k = groups;; ++k) {
+        const int code = ReadLine(true);
+        if (code != PL_DATA || !IsPadGroupLine(LineText())) {
+            PushBackLine(code);
+            break;
+        }
+        if (k == groups)
+            ReportError("More PAD groups than the decal header counts; read.");
+        if (!readGroup(k))
+            return false;
     }
     pending.kept = true;
     for (pxdb::CPolygon* p : own) {
@@ -326,7 +394,8 @@ bool CPadsParser::ReadDecal()
         SetObjField(*footprint, pxdb::PropId::Shapes, p);
     }
     for (std::size_t i = 0; i < locations.size(); ++i) {
-        auto* pin = new pxdb::CFootprintPin(StringId(std::to_string(i + 1)));
+        // A pin is named as its terminal line names it (its number when the line has no name).
+        auto* pin = new pxdb::CFootprintPin(terminalNames[i] ? terminalNames[i] : StringId(std::to_string(i + 1)));
         KeepObject(pin);
         SetPlacement(*pin, CTransform(locations[i], 0));
         if (stacks[i])

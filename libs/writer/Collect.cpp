@@ -1,6 +1,8 @@
 // Features built from domain objects and the walk that puts every object on its layer.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,19 @@ std::unique_ptr<F> Feature(pxdb::CDbObj& source, CApertureBase* aperture, int ne
     f->sequence = (int)IntProp(&source, "^SequenceNumber", -1);
     f->props = PropsOf(source);
     return f;
+}
+
+// A plane's clearance: the GenCAD reader keeps the number itself in the value, a text value is
+// read as its decimal number.
+void TakePlaneSpacing(CPolyFeature& f, const pxdb::CPolygon& p)
+{
+    const pxdb::CUserProp* prop = FindUserProp(&p, "^PlaneSpacing");
+    if (!prop)
+        return;
+    const STRID value = prop->GetValue();
+    f.hasPlaneSpacing = true;
+    f.planeSpacing = value < STRID_FIRST ? (long long)value
+                                         : std::strtoll(std::string(Str(value)).c_str(), nullptr, 10);
 }
 
 bool IsPathLayer(pxdb::CPcbDomain& d, int n)
@@ -136,6 +151,7 @@ void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, b
         poly->corners = std::move(corners);
         poly->filled = true;
         poly->cutout = p.IsCutout();
+        TakePlaneSpacing(*poly, p);
         list.push_back(std::move(poly));
         return;
     }
@@ -210,6 +226,7 @@ void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, b
     poly->corners = std::move(corners);
     poly->filled = false;
     poly->cutout = p.IsCutout();
+    TakePlaneSpacing(*poly, p);
     list.push_back(std::move(poly));
 }
 
@@ -328,6 +345,18 @@ void AddObject(CEmitState& st, FeatureList& list, pxdb::CDbObj& obj, int net, bo
         list.push_back(std::move(t));
         return;
     }
+    case pxdb::DBC_SIMPLEHOLE: {
+        // A PADS drill: a round hit of its diameter with the tool the write gave that diameter.
+        const int diameter = static_cast<pxdb::CSimpleHole&>(obj).GetDiameter();
+        const int tool = PadsHoleTool(st, diameter);
+        if (diameter <= 0 || !tool)
+            return;
+        auto h = Feature<CHoleFeature>(obj, st.apertures.FindOrAddSimple(AS_ROUND, diameter, diameter, 0, false), net);
+        h->at = st.stack.Apply(TPt<int>(0, 0));
+        h->tool = tool;
+        list.push_back(std::move(h));
+        return;
+    }
     case pxdb::DBC_HOLE: {
         auto& hole = static_cast<pxdb::CHole&>(obj);
         const pxdb::CPrimitive* p = hole.GetPrimitive();
@@ -413,6 +442,40 @@ private:
     bool m_was;
 };
 
+// A pad stack's pads and holes by layer, each with its place in the stack: a layer's walk takes
+// those of its layer instead of every slot of every stack (a PADS stack has one per layer).
+struct CStackByLayer {
+    struct Entry {
+        int layer;
+        int place;
+        pxdb::CDbObj* obj;
+    };
+    std::vector<Entry> pads, holes;
+    static void Sort(std::vector<Entry>& v)
+    {
+        std::sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) {
+            return a.layer != b.layer ? a.layer < b.layer : a.place < b.place;
+        });
+    }
+    static std::pair<const Entry*, const Entry*> On(const std::vector<Entry>& v, int layer)
+    {
+        auto lo = std::lower_bound(v.begin(), v.end(), layer, [](const Entry& e, int l) { return e.layer < l; });
+        auto hi = std::upper_bound(lo, v.end(), layer, [](int l, const Entry& e) { return l < e.layer; });
+        return {v.data() + (lo - v.begin()), v.data() + (hi - v.begin())};
+    }
+};
+
+// A primitive that makes no feature on any layer: no size, no drill mark, dark, nothing to stand
+// in for it (the null pads that fill a PADS stack's other layers).
+bool MakesNothing(pxdb::CNamedEntity& pad)
+{
+    if (pad.GetClass() != pxdb::DBC_PRIMITIVE)
+        return false;
+    auto& p = static_cast<pxdb::CPrimitive&>(pad);
+    return p.GetWidth() == 0 && p.IsPositive() && !p.GetAlternateThermal() && p.GetAlternatePrimitives().IsEmpty() &&
+        !p.GetUserPropList();
+}
+
 // The objects of one class in table order.
 std::vector<pxdb::CDbBase*> OfClass(pxdb::CPcbDomain& d, pxdb::DbClass cls)
 {
@@ -430,6 +493,7 @@ void CollectLayerContents(CEmitState& st)
     const CMirrorFirst mirrorFirst(st.format == SF_GENCAD);
     pxdb::CPcbDomain& d = *st.domain;
     const bool pads = st.format == SF_PADS;
+    PreparePadsHoles(st);
     {
         pxdb::CLinearFilter nets(&d, pxdb::DBC_NET);
         for (nets.Rewind(); ++nets;) {
@@ -499,6 +563,29 @@ void CollectLayerContents(CEmitState& st)
     // A PADS part placed mirrored puts what its footprint has on one side on the other.
     auto sided = [&](int layer) { return pads && st.stack.Top().GetMirrorX() ? OppositeLayer(st, layer) : layer; };
 
+    std::unordered_map<const pxdb::CPadStack*, CStackByLayer> byLayer;
+    auto indexOf = [&](pxdb::CPadStack* stackDef) -> const CStackByLayer& {
+        auto [it, made] = byLayer.try_emplace(stackDef);
+        if (made) {
+            int place = 0;
+            for (auto pad = stackDef->GetFirstPad(); pad; ++pad, ++place)
+                if (*pad && !MakesNothing(**pad))
+                    it->second.pads.push_back({(*pad)->GetLayer(), place, *pad});
+            place = 0;
+            for (auto hole = stackDef->GetFirstHole(); hole; ++hole, ++place)
+                if (*hole)
+                    it->second.holes.push_back({HoleLayerOf(st, **hole), place, *hole});
+            CStackByLayer::Sort(it->second.pads);
+            CStackByLayer::Sort(it->second.holes);
+        }
+        return it->second;
+    };
+    std::vector<int> innerSetLayers;
+    for (int n = 1; n <= count; ++n)
+        if (named(n, "Inner Layers"))
+            innerSetLayers.push_back(n);
+    std::vector<const CStackByLayer::Entry*> viaPads;
+
     // Each layer takes these in table order. A class filter walks the whole object table: gathered
     // once, not once a layer (a fifth of a large ODB++ job's import went into those walks).
     const std::vector<pxdb::CDbBase*> allComps = OfClass(d, pxdb::DBC_COMP);
@@ -528,14 +615,18 @@ void CollectLayerContents(CEmitState& st)
                     const int net = netOfPin(comp, *pin);
                     st.stack.Push((*pin)->GetLoc());
                     if (auto* stackDef = const_cast<pxdb::CPadStack*>((*pin)->GetPadStack())) {
-                        const std::string text =
-                            std::string(Str(comp->GetName())) + ":" + std::string(Str((*pin)->GetName()));
-                        for (auto pad = stackDef->GetFirstPad(); pad; ++pad)
-                            if (*pad && sided((*pad)->GetLayer()) == h)
-                                addPad(h, list, **pad, net, path, false, &text);
-                        for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
-                            if (*hole && (*hole)->GetLayer() == h)
-                                addPad(h, list, **hole, net, path, false, nullptr);
+                        const CStackByLayer& at = indexOf(stackDef);
+                        // The pads whose layer, sided as the part is placed, is this one.
+                        const auto [first, last] = CStackByLayer::On(at.pads, sided(h));
+                        if (first != last) {
+                            const std::string text =
+                                std::string(Str(comp->GetName())) + ":" + std::string(Str((*pin)->GetName()));
+                            for (const auto* e = first; e != last; ++e)
+                                addPad(h, list, *e->obj, net, path, false, &text);
+                        }
+                        const auto [h1, h2] = CStackByLayer::On(at.holes, h);
+                        for (const auto* e = h1; e != h2; ++e)
+                            addPad(h, list, *e->obj, net, path, false, nullptr);
                     }
                     st.stack.Pop();
                     if (pads)
@@ -560,6 +651,7 @@ void CollectLayerContents(CEmitState& st)
             }
         }
         // Vias and test points.
+        const bool hInnerSet = named(h, "Inner Layers"), hInner = isInner(h);
         for (std::size_t k = 0; k < st.nets.size(); ++k)
             for (auto it = st.nets[k]->GetFirstNetPad(); it; ++it) {
                 pxdb::CNetPad* np = *it;
@@ -571,19 +663,36 @@ void CollectLayerContents(CEmitState& st)
                     continue;
                 }
                 st.stack.Push(np->GetLoc());
-                for (auto pad = stackDef->GetFirstPad(); pad; ++pad) {
-                    if (!*pad)
-                        continue;
-                    const bool here = named((*pad)->GetLayer(), "Inner Layers") ? isInner(h) : (*pad)->GetLayer() == h;
-                    if (here) {
-                        const std::string text = std::string(np->GetUsage() == pxdb::CNetPad::NPU_VIA ? "VIA" : "TP") +
-                            ":" + std::string(Str((*pad)->GetName()));
-                        addPad(h, list, **pad, (int)k + 1, path, false, &text);
-                    }
+                // The pads of this layer and, on an inner layer, those of "Inner Layers", in
+                // stack order.
+                const CStackByLayer& at = indexOf(stackDef);
+                viaPads.clear();
+                if (!hInnerSet) {
+                    const auto [first, last] = CStackByLayer::On(at.pads, h);
+                    for (const auto* e = first; e != last; ++e)
+                        viaPads.push_back(e);
                 }
-                for (auto hole = stackDef->GetFirstHole(); hole; ++hole)
-                    if (*hole && (*hole)->GetLayer() == h)
-                        add(list, **hole, (int)k + 1, path, nullptr);
+                if (!innerSetLayers.empty() && hInner)
+                    for (const int n : innerSetLayers) {
+                        const auto [first, last] = CStackByLayer::On(at.pads, n);
+                        for (const auto* e = first; e != last; ++e)
+                            viaPads.push_back(e);
+                    }
+                std::sort(viaPads.begin(), viaPads.end(),
+                          [](const CStackByLayer::Entry* a, const CStackByLayer::Entry* b) { return a->place < b->place; });
+                for (const CStackByLayer::Entry* e : viaPads) {
+                    const std::string text = std::string(np->GetUsage() == pxdb::CNetPad::NPU_VIA ? "VIA" : "TP") +
+                        ":" + std::string(Str(e->obj->GetName()));
+                    addPad(h, list, *e->obj, (int)k + 1, path, false, &text);
+                }
+                const auto [h1, h2] = CStackByLayer::On(at.holes, h);
+                for (const auto* e = h1; e != h2; ++e) {
+                    const std::size_t before = list.size();
+                    add(list, *e->obj, (int)k + 1, path, nullptr);
+                    if (list.size() > before && e->obj->GetClass() == pxdb::DBC_SIMPLEHOLE &&
+                        np->GetUsage() == pxdb::CNetPad::NPU_VIA && list.back()->kind == FK_HOLE)
+                        static_cast<CHoleFeature&>(*list.back()).via = true;
+                }
                 st.stack.Pop();
             }
         // Board profiles and orphan features left as shapes; every PADS shape.
@@ -728,8 +837,14 @@ void CollectLayerContents(CEmitState& st)
             for (pxdb::CDbBase* each : allTexts) {
                 auto* text = static_cast<pxdb::CText*>(each);
                 int layer = text->GetLayer();
-                if (FindUserProp(text, "^RefDes"))
-                    layer = text->GetLoc().IsMirrored() ? st.opposite[USE_SILK].second : st.opposite[USE_SILK].first;
+                if (FindUserProp(text, "^RefDes")) {
+                    // The silk screen of the part's side; the other side's when its side has none,
+                    // the text's own layer when the design has no silk screen: never nowhere.
+                    const auto [top, bottom] = st.opposite[USE_SILK];
+                    const bool mirrored = text->GetLoc().IsMirrored();
+                    const int own = mirrored ? bottom : top, other = mirrored ? top : bottom;
+                    layer = own ? own : other ? other : layer;
+                }
                 if (layer == h)
                     AddObject(st, list, *text, -1, path, false);
             }
@@ -771,9 +886,17 @@ void CollectLayerContents(CEmitState& st)
         }
     // Net polygons follow every other feature of their layer; in PADS the clearances recorded for
     // a net are cut out of each of its polygons they touch.
+    std::vector<const CAntipad*> antipadsByNet;
     for (int j = 1; j <= count; ++j) {
         st.currentLayer = j;
         const bool path = IsPathLayer(d, j);
+        // The layer's clearances by net, each net's in the order they were found.
+        antipadsByNet.clear();
+        if (pads)
+            for (const CAntipad& a : st.antipads[(std::size_t)j])
+                antipadsByNet.push_back(&a);
+        std::stable_sort(antipadsByNet.begin(), antipadsByNet.end(),
+                         [](const CAntipad* a, const CAntipad* b) { return a->net < b->net; });
         for (std::size_t k = 0; k < st.nets.size(); ++k)
             for (auto it = st.nets[k]->GetFirstPoly(); it; ++it) {
                 pxdb::CPolygon* p = *it;
@@ -786,9 +909,12 @@ void CollectLayerContents(CEmitState& st)
                 TRct<int> box;
                 if (!p->GetBounds(box) || box.IsEmpty())
                     continue;
-                for (const CAntipad& a : st.antipads[(std::size_t)j]) {
+                auto mine = std::lower_bound(antipadsByNet.begin(), antipadsByNet.end(), (int)k + 1,
+                                             [](const CAntipad* a, int n) { return a->net < n; });
+                for (; mine != antipadsByNet.end() && (*mine)->net == (int)k + 1; ++mine) {
+                    const CAntipad& a = **mine;
                     TRct<int> ab;
-                    if (a.net != (int)k + 1 || !a.poly->GetBounds(ab))
+                    if (!a.poly->GetBounds(ab))
                         continue;
                     if (ab.x1 <= box.x2 && box.x1 <= ab.x2 && ab.y1 <= box.y2 && box.y1 <= ab.y2)
                         AddPolygon(st, st.layers[j], *a.poly, (int)k + 1, path, true, false);
@@ -797,6 +923,10 @@ void CollectLayerContents(CEmitState& st)
     }
     st.antipads.clear();
     st.netPolys.clear();
+    st.netPolyGrid = CNetPolyGrid();
+    st.netBounds.clear();
+    st.closedNetPolys.clear();
+    st.netPolyIndexBuilt = false;
     if (st.format == SF_ODB || st.format == SF_ODBX || st.format == SF_IPC2581)
         for (FeatureList& l : st.layers)
             OrderBySequence(l);

@@ -123,6 +123,20 @@ struct CNetPolyEntry {
     TRct<int> rect;
     pxdb::CPolygon* first = nullptr;
 };
+// PADS: the nets whose entries hold polygons on the layer being filled, by where their boxes lie,
+// so that a pad is tested against the nets near it only.
+struct CNetPolyGrid {
+    std::vector<int> nets;  // net numbers, ascending
+    TRct<int> box;
+    int size = 0;  // cells across and down
+    long long cellW = 1, cellH = 1;
+    std::vector<std::vector<int>> cells;  // places in `nets`
+    std::vector<int> everywhere;           // places of nets whose box covers much of the grid
+    std::vector<unsigned> seen;
+    unsigned query = 0;
+    // The net numbers, ascending, whose boxes may come within `reach` of the point.
+    void Near(const TPt<int>& at, long long reach, std::vector<int>& out);
+};
 // A round clearance of a pad inside another net's plane, cut out of that net's polygons.
 struct CAntipad {
     int net = 0;
@@ -158,6 +172,17 @@ struct CEmitState {
     std::vector<std::pair<int, int>> opposite;
     std::vector<std::vector<CAntipad>> antipads;
     std::vector<CNetPolyEntry> netPolys;
+    CNetPolyGrid netPolyGrid;
+    std::vector<int> nearNets;
+    // Per net number, the box of all its polygons and the first of them; per layer number, the
+    // nets' closed polygons on it (net number, polygon), in net order: gathered once a write.
+    bool netPolyIndexBuilt = false;
+    std::vector<std::pair<TRct<int>, pxdb::CPolygon*>> netBounds;
+    std::vector<std::vector<std::pair<int, pxdb::CPolygon*>>> closedNetPolys;
+    // PADS: the layer its pad stacks' holes are written on (0: none) and the tool of each hole
+    // diameter, by diameter.
+    int padsDrillLayer = 0;
+    std::vector<std::pair<int, int>> padsHoleTools;
     // The one-word name each custom shape is written under, and the names given out.
     std::map<std::string, std::string> customNames;
     std::set<std::string> customNamesUsed;
@@ -273,6 +298,12 @@ int OppositeLayer(const CEmitState& st, int layer);
 void BuildNetPolygonLists(CEmitState& st, int layer);
 // The clearances of a pad at the stack origin on the current layer; true when there are any.
 bool PadClearances(CEmitState& st, pxdb::CPrimitive& pad, int net, std::vector<CAntipad>& out);
+// PADS holes: a drill tool per diameter and the drill layer, added to the domain when missing.
+void PreparePadsHoles(CEmitState& st);
+// The layer a pad stack's hole is written on.
+int HoleLayerOf(const CEmitState& st, const pxdb::CDbObj& hole);
+// The tool of a PADS hole diameter, 0 for none.
+int PadsHoleTool(const CEmitState& st, int diameter);
 // For PADS a pad inside another net's plane adds its clearances instead of itself.
 void AddPadsPad(CEmitState& st, std::vector<CAntipad>& antipads, FeatureList& list, pxdb::CDbObj& obj, int net,
                 bool pathMode, bool forceFill);

@@ -3,9 +3,11 @@
 // aperture callbacks, the ODB++(X) test and the options dialogs.
 #include <strings.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "OdbSteps.h"
@@ -27,8 +29,11 @@
 #include "libs/pads/Durnet.h"
 #include "libs/writer/Kelvane.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/TextItem.h"
+#include "layers/LayerTable.h"
+#include "layers/Layer.h"
 #include "native/DesignTableFixture.h"
 #include "netlist/external/ExternalNets.h"
 #include "platform/Clock.h"
@@ -137,6 +142,66 @@ TEST_F(CadImport, PadsBoardOpensAsTheDesign)
     for (const tagBXLOG& e : LogEntries())
         summary |= e.text == "No Errors found.";
     EXPECT_TRUE(summary);
+}
+
+// A board pcb-rnd wrote (tests/data/pads/README.md), imported whole: every pad on the copper and
+// mask layers of its side and on the inner copper for through-hole pins, nothing on made-up layers,
+// every drill hit on the drill layer.
+TEST_F(CadImport, PcbRndPadsBoardPutsEveryPadOnItsOwnLayers)
+{
+    const std::string source = m_folder / "pcbrnd-tiny.asc";
+    std::filesystem::copy_file(std::string(PRADELIX_TEST_DATA) + "/pads/pcbrnd-tiny.asc", source,
+                               std::filesystem::copy_options::overwrite_existing);
+    CImportPADSASCII importer(source, false);
+    ASSERT_TRUE(importer.Execute());
+    std::map<std::string, std::vector<std::string>> pads;
+    std::map<std::string, int> hits;
+    std::map<std::string, std::set<uint64_t>> netsOf;
+    for (int i = 0; i < m_table->GetCount(); ++i) {
+        const CLayer* l = m_table->GetLayer(i);
+        for (int64_t k = 0; l && k < l->GetSlotCount(); ++k) {
+            CItemSlot* slot = l->GetSlot(k);
+            if (!slot || !slot->HasLiveItem())
+                continue;
+            const CDbItem* item = slot->item;
+            if (item->GetType() == ITEM_DRILL)
+                ++hits[l->LyrName];
+            if (item->GetType() != ITEM_FLASH || !item->GetUserData())
+                continue;
+            const std::string name = StringPtr(item->GetUserData());
+            if (name.rfind("VIA", 0) == 0)
+                continue;
+            pads[l->LyrName].push_back(name);
+            if (l->LyrName == "top_copper" || l->LyrName == "bottom_copper")
+                netsOf[name].insert(item->GetNet());
+        }
+    }
+    for (auto& [layer, names] : pads)
+        std::sort(names.begin(), names.end());
+    using V = std::vector<std::string>;
+    EXPECT_EQ(pads["top_copper"], (V{"J1:1", "J1:2", "R1:1", "R1:2"}));
+    EXPECT_EQ(pads["bottom_copper"], (V{"J1:1", "J1:2", "R2:1", "R2:2"}));
+    EXPECT_EQ(pads["Intern"], (V{"J1:1", "J1:2"}));
+    EXPECT_EQ(pads["top_mask"], (V{"J1:1", "J1:2", "R1:1", "R1:2"}));
+    EXPECT_EQ(pads["bottom_mask"], (V{"J1:1", "J1:2", "R2:1", "R2:2"}));
+    EXPECT_EQ(pads["top_paste"], (V{"R1:1", "R1:2"}));
+    EXPECT_EQ(pads["bottom_paste"], (V{"R2:1", "R2:2"}));
+    EXPECT_EQ(pads.count("Top") + pads.count("Bottom"), 0u);
+    // Signal A joins J1.1 and R1.1 on both copper layers.
+    ASSERT_EQ(netsOf["J1:1"].size(), 1u);
+    EXPECT_NE(*netsOf["J1:1"].begin(), 0u);
+    EXPECT_EQ(netsOf["R1:1"], netsOf["J1:1"]);
+    EXPECT_NE(netsOf["J1:2"], netsOf["J1:1"]);
+    // The two pins of J1 (pcb-rnd writes the board's via on no route, so the file places none).
+    EXPECT_EQ(hits["Drill"], 2);
+    EXPECT_EQ(hits.size(), 1u);
+    bool top = false, bottom = false;
+    for (int i = 0; i < m_table->GetCount(); ++i)
+        if (const CLayer* l = m_table->GetLayer(i)) {
+            top |= l->LyrName == "Top";
+            bottom |= l->LyrName == "Bottom";
+        }
+    EXPECT_FALSE(top || bottom);
 }
 
 // Command 1867's read: the board's nets become the external nets of the current design.

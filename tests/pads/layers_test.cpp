@@ -1,4 +1,6 @@
 // Layer records of the miscellaneous data, the default layers and sets, and the null pads.
+#include <algorithm>
+
 #include "PadsTestSupport.h"
 
 namespace padstest {
@@ -82,6 +84,74 @@ TEST_F(Layers, SideRulesOfUnnamedAndRepeatedComponentLayers)
     pxdb::CPcbDomain* d = *m_domains.GetFirst();
     EXPECT_EQ(LayerNamed(d, "Top A")->GetSurface(), pxdb::SURF_BOTTOM);
     EXPECT_EQ(LayerNamed(d, "Top B")->GetSurface(), pxdb::SURF_TOP);
+}
+
+// The real layer of each pad level of a through-hole stack (-2 top, -1 inner, 0 bottom) and of a
+// top-only one, in a file that marks no layer COMPONENT.
+std::vector<std::string> PadLayers(pxdb::CPcbDomain* d, const char* stackName)
+{
+    std::vector<std::string> out;
+    auto* stack = Named<pxdb::CPadStack>(d, pxdb::DBC_PADSTACK, stackName);
+    if (!stack)
+        return out;
+    for (auto it = stack->GetFirstPad(); it; ++it)
+        if (S((*it)->GetName()).rfind("NullPad", 0) != 0)
+            out.push_back(S(d->GetLayer((*it)->GetLayer())->GetName()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(Layers, UnmarkedRoutingLayersOneAndTheLastAreTheComponentLayers)
+{
+    const std::string routing = "LAYER_TYPE ROUTING\nPLANE NONE\n}\n";
+    const std::string decal = "*PARTDECAL*\nD I 0 0 0 2 2 0 0\nT0 0 0 0 1\nT100 0 100 0 2\n"
+                              "PAD 1 3\n-2 60 R 30\n-1 60 R\n0 60 R\nPAD 2 1\n-2 40 S\n*END*\n";
+    struct Case {
+        std::string pcb, layers;
+        const char* top;
+        const char* bottom;
+        std::vector<std::string> through, smd;
+        int inner;
+    };
+    const Case cases[] = {
+        // pcb-rnd's form: MAXIMUMLAYER gives the routing layers, unassigned ones follow.
+        {"*PCB*\nMAXIMUMLAYER      3              Maximum routing layer\n",
+         "LAYER 1\n{\nLAYER_NAME top_copper\n" + routing + "LAYER 2\n{\nLAYER_NAME Intern\n" + routing +
+             "LAYER 3\n{\nLAYER_NAME bottom_copper\n" + routing +
+             "LAYER 4\n{\nLAYER_NAME Layer_4\nLAYER_TYPE UNASSIGNED\n}\n",
+         "top_copper", "bottom_copper", {"Inner Layers", "bottom_copper", "top_copper"}, {"top_copper"}, 1},
+        // Without MAXIMUMLAYER the run of routing layers from 1 ends the copper.
+        {"", "LAYER 1\n{\nLAYER_NAME a\n" + routing + "LAYER 2\n{\nLAYER_NAME b\n" + routing +
+                 "LAYER 3\n{\nLAYER_NAME c\nLAYER_TYPE UNASSIGNED\n}\nLAYER 20\n{\nLAYER_NAME d\n" + routing,
+         "a", "b", {"Inner Layers", "a", "b"}, {"a"}, 1},
+        // A marked top keeps its mark (also with its type after it); the last routing layer
+        // becomes the bottom.
+        {"", "LAYER 1\n{\nLAYER_NAME Top\nCOMPONENT Y\n" + routing + "LAYER 2\n{\nLAYER_NAME b\n" + routing,
+         "Top", "b", {"Inner Layers", "Top", "b"}, {"Top"}, 0},
+        // One routing layer is no pair: the default component layers stand beside it.
+        {"", "LAYER 1\n{\nLAYER_NAME a\n" + routing, "Top", "Bottom", {"Bottom", "Inner Layers", "Top"}, {"Top"},
+         1},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n" + c.pcb + "*MISC*\nLAYER MILS\n{\n" + c.layers + "}\n" +
+                          decal))
+            << c.layers;
+        pxdb::CPcbDomain* d = Domain();
+        auto* top = LayerNamed(d, c.top);
+        auto* bottom = LayerNamed(d, c.bottom);
+        ASSERT_TRUE(top && bottom) << c.layers;
+        EXPECT_EQ(top->GetLayerUse(), pxdb::LU_COMPONENT) << c.layers;
+        EXPECT_EQ(top->GetSurface(), pxdb::SURF_TOP) << c.layers;
+        EXPECT_EQ(bottom->GetLayerUse(), pxdb::LU_COMPONENT) << c.layers;
+        EXPECT_EQ(bottom->GetSurface(), pxdb::SURF_BOTTOM) << c.layers;
+        EXPECT_EQ(PadLayers(d, "D-0"), c.through) << c.layers;
+        EXPECT_EQ(PadLayers(d, "D-1"), c.smd) << c.layers;
+        auto* inner = dynamic_cast<pxdb::CLayerSet*>(d->FindLayer(StringId("Inner Layers")));
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->GetLayerCount(), c.inner) << c.layers;
+        EXPECT_EQ(Log(), std::vector<std::string>{"No Errors found."}) << c.layers;
+    }
 }
 
 TEST_F(Layers, BlockLinesAreKeptOnTheBlocksList)

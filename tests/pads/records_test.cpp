@@ -245,6 +245,140 @@ TEST_F(Records, BoardFixtureReadsWhole)
     EXPECT_EQ(routes, 2);
 }
 
+// A board pcb-rnd 3.0.6 wrote (tests/data/pads/README.md): no layer marked COMPONENT, finger pads
+// with their drill after the offset.
+TEST_F(Records, PcbRndBoardPadsSitOnItsOwnCopperWithTheirDrills)
+{
+    ASSERT_TRUE(Parse(Fixture("pcbrnd-tiny.asc")));
+    EXPECT_EQ(Log(), std::vector<std::string>{"No Errors found."});
+    pxdb::CPcbDomain* d = Domain();
+    EXPECT_EQ(d->FindLayer(StringId("Top")), nullptr);
+    EXPECT_EQ(d->FindLayer(StringId("Bottom")), nullptr);
+    auto layersOf = [&](const char* stackName) {
+        std::vector<std::string> out;
+        auto* stack = Named<pxdb::CPadStack>(d, pxdb::DBC_PADSTACK, stackName);
+        EXPECT_NE(stack, nullptr) << stackName;
+        if (stack)
+            for (auto it = stack->GetFirstPad(); it; ++it)
+                if (S((*it)->GetName()).rfind("NullPad", 0) != 0)
+                    out.push_back(S(d->GetLayer((*it)->GetLayer())->GetName()));
+        return out;
+    };
+    // J1's square pin 1 (a finger pad) and round pin 2; R1's top pads.
+    const std::vector<std::string> through{"top_copper", "bottom_copper", "top_mask", "bottom_mask", "Inner Layers"};
+    EXPECT_EQ(layersOf("subc_2-0"), through);
+    EXPECT_EQ(layersOf("subc_2-1"), through);
+    EXPECT_EQ(layersOf("subc_0-0"), (std::vector<std::string>{"top_copper", "top_mask", "top_paste"}));
+    for (const char* name : {"subc_2-0", "subc_2-1"}) {
+        auto* stack = Named<pxdb::CPadStack>(d, pxdb::DBC_PADSTACK, name);
+        ASSERT_TRUE(stack && stack->GetFirstHole()) << name;
+        EXPECT_EQ(static_cast<pxdb::CSimpleHole*>(*stack->GetFirstHole())->GetDiameter(), 88900) << name;
+        for (auto it = stack->GetFirstPad(); it; ++it)
+            EXPECT_EQ(static_cast<pxdb::CPrimitive*>(*it)->GetLoc().GetOrigin(), TPt<int>(0, 0)) << name;
+    }
+    auto* r2 = Named<pxdb::CComp>(d, pxdb::DBC_COMP, "R2");
+    ASSERT_NE(r2, nullptr);
+    EXPECT_EQ(r2->GetLayer(), d->FindLayerIdx(StringId("bottom_copper")));
+    auto* a = Named<pxdb::CNet>(d, pxdb::DBC_NET, "A");
+    ASSERT_NE(a, nullptr);
+    std::vector<std::string> pins;
+    for (auto it = a->GetFirstNetPad(); it; ++it)
+        pins.push_back(S((*it)->GetName()));
+    EXPECT_EQ(pins, (std::vector<std::string>{"J1.1", "R1.1"}));
+}
+
+// A finger pad's line: level, size, RF or OF, angle, finger length, offset, then the drill.
+TEST_F(Records, FingerPadsTakeTheDrillAfterTheirOffset)
+{
+    struct Case {
+        const char* line;
+        int drill;
+        TPt<int> offset;
+    } cases[] = {
+        {"-2 60 RF 90 100 10 35", 35 * 2540, TPt<int>(25400, 0)},
+        {"-2 60 OF 0 100 0 20", 20 * 2540, TPt<int>(0, 0)},
+        {"-2 60 RF 0 100 10", 0, TPt<int>(25400, 0)},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        ASSERT_TRUE(Parse(std::string("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\nF I 0 0 0 1 1 0 0\nT0 0 0 0 1\n"
+                                      "PAD 0 1\n") +
+                          c.line + "\n*END*\n"));
+        EXPECT_EQ(Log(), std::vector<std::string>{"No Errors found."}) << c.line;
+        auto* stack = Named<pxdb::CPadStack>(Domain(), pxdb::DBC_PADSTACK, "F-0");
+        ASSERT_NE(stack, nullptr) << c.line;
+        if (c.drill) {
+            ASSERT_TRUE(stack->GetFirstHole()) << c.line;
+            EXPECT_EQ(static_cast<pxdb::CSimpleHole*>(*stack->GetFirstHole())->GetDiameter(), c.drill) << c.line;
+        } else {
+            EXPECT_FALSE(stack->GetFirstHole()) << c.line;
+        }
+        pxdb::CPrimitive* finger = nullptr;
+        for (auto it = stack->GetFirstPad(); it; ++it)
+            if (S((*it)->GetName()).rfind("NullPad", 0) != 0)
+                finger = static_cast<pxdb::CPrimitive*>(*it);
+        ASSERT_NE(finger, nullptr) << c.line;
+        EXPECT_EQ(finger->GetLoc().GetOrigin(), c.offset) << c.line;
+        EXPECT_EQ(finger->GetWidth(), 100 * 2540) << c.line;
+        EXPECT_EQ(finger->GetHeight(), 60 * 2540) << c.line;
+    }
+}
+
+// A terminal line names its pin; a PAD group may name its terminal instead of numbering it
+// (pcb-rnd writes the terminal's name): the stack goes to the terminals of that name; a name no
+// terminal has is logged, the decal kept.
+TEST_F(Records, PadGroupsMayNameTheirTerminals)
+{
+    ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\nN I 0 0 0 3 4 0 0\nT0 0 0 0 1\nT100 0 100 0 @1\n"
+                      "T200 0 200 0 rotate\nPAD 0 1\n-2 10 R\nPAD @1 1\n-2 20 R\nPAD rotate 1\n-2 30 R\n"
+                      "PAD nowhere 1\n-2 40 R\n*END*\n"));
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "Error on line 14: Pad stack for terminal 'nowhere', which the decal does not have.",
+                         "1 Error encountered."}));
+    auto* decal = Named<pxdb::CFootprint>(Domain(), pxdb::DBC_FOOTPRINT, "N");
+    ASSERT_NE(decal, nullptr);
+    std::vector<std::string> stacks, names;
+    for (auto it = decal->GetFirstFootprintPin(); it; ++it) {
+        stacks.push_back((*it)->GetPadStack() ? S((*it)->GetPadStack()->GetName()) : "");
+        names.push_back(S((*it)->GetName()));
+    }
+    EXPECT_EQ(stacks, (std::vector<std::string>{"N-0", "N-1", "N-2"}));
+    // The pins are named as their terminal lines name them.
+    EXPECT_EQ(names, (std::vector<std::string>{"1", "@1", "rotate"}));
+
+    // A number is the terminal of that pin number first, the terminal of that place only when
+    // no terminal line gives it.
+    Reset();
+    ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\nM I 0 0 0 3 2 0 0\nT0 0 0 0 2\nT100 0 100 0 1\n"
+                      "T200 0 200 0 X\nPAD 1 1\n-2 10 R\nPAD 3 1\n-2 20 R\n*END*\n"));
+    EXPECT_EQ(Log(), std::vector<std::string>{"No Errors found."});
+    decal = Named<pxdb::CFootprint>(Domain(), pxdb::DBC_FOOTPRINT, "M");
+    ASSERT_NE(decal, nullptr);
+    stacks.clear();
+    for (auto it = decal->GetFirstFootprintPin(); it; ++it)
+        stacks.push_back((*it)->GetPadStack() ? S((*it)->GetPadStack()->GetName()) : "");
+    EXPECT_EQ(stacks, (std::vector<std::string>{"", "M-0", "M-1"}));
+}
+
+// pcb-rnd counts two PAD groups in a decal's header and writes one more for every pin whose pads
+// differ: the groups the count leaves out are read (and the count's fault logged once).
+TEST_F(Records, PadGroupsPastTheHeadersCountAreRead)
+{
+    ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\nE I 0 0 0 3 1 0 0\nT0 0 0 0 1\nT100 0 100 0 2\n"
+                      "T200 0 200 0 3\nPAD 0 1\n-2 10 R\nPAD 2 1\n0 20 R\nPAD 3 1\n0 30 R\n"
+                      "NEXT I 0 0 0 1 1 0 0\nT0 0 0 0 1\nPAD 0 1\n-2 10 R\n*END*\n"));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Error on line 9: More PAD groups than the decal header counts; read.",
+                                               "1 Error encountered."}));
+    auto* decal = Named<pxdb::CFootprint>(Domain(), pxdb::DBC_FOOTPRINT, "E");
+    ASSERT_NE(decal, nullptr);
+    std::vector<std::string> stacks;
+    for (auto it = decal->GetFirstFootprintPin(); it; ++it)
+        stacks.push_back((*it)->GetPadStack() ? S((*it)->GetPadStack()->GetName()) : "");
+    EXPECT_EQ(stacks, (std::vector<std::string>{"E-0", "E-1", "E-2"}));
+    // The decal after it is read as before.
+    EXPECT_NE(Named<pxdb::CFootprint>(Domain(), pxdb::DBC_FOOTPRINT, "NEXT"), nullptr);
+}
+
 TEST_F(Records, DecalUnitsHoldForTheDecalOnly)
 {
     ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\nMM M 0 0 0 1 1 0 0\nT1 0 1 0 1\nPAD 0 1\n-2 1 R\n"

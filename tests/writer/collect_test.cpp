@@ -254,3 +254,145 @@ TEST_F(WriterTest, AnOrphanTextIsPlacedOnce)
         EXPECT_EQ(found->rotation, 90000) << format;
     }
 }
+
+// A one-pin PADS part with a pad on layer 1 and its reference designator text on layer 1, placed
+// mirrored or not, in a domain of the given layers; the $LayerData blocks it writes, by layer.
+class PadsPartWrite : public WriterTest {
+protected:
+    std::vector<std::string> Blocks(const std::string& path, const std::vector<std::pair<const char*, int>>& layers,
+                                    bool mirrored);
+};
+
+std::vector<std::string> PadsPartWrite::Blocks(const std::string& path,
+                                               const std::vector<std::pair<const char*, int>>& layers, bool mirrored)
+{
+    pxdb::CPcbDomain d;
+    Format(d, SF_PADS);
+    for (const auto& [name, surface] : layers) {
+        const std::string n(name);
+        AddLayer(
+            d, name, n.find("ask") != std::string::npos ? pxdb::LU_SOLDERMASK : pxdb::LU_SILKSCREEN, surface);
+    }
+    auto* pin = new pxdb::CFootprintPin(StringId("1"));
+    SetObj(*pin, pxdb::PropId::PadStack, RoundStack(d, "MASKPAD", 1000, 1));
+    EXPECT_TRUE(d.AddObject(pin));
+    auto* fp = new pxdb::CFootprint(StringId("F"));
+    SetObj(*fp, pxdb::PropId::FootprintPins, pin);
+    EXPECT_TRUE(d.AddObject(fp));
+    auto* comp = new pxdb::CComp(StringId("U7"));
+    SetObj(*comp, pxdb::PropId::Footprint, fp);
+    comp->GetLoc() = CTransform(0, 0, 0, mirrored, false);
+    EXPECT_TRUE(d.AddObject(comp));
+    auto* refdes = new pxdb::CText(StringId("U7"));
+    refdes->GetLoc() = CTransform(10, 10, 0, mirrored, false);
+    refdes->SetLayer(1);
+    EXPECT_TRUE(d.AddObject(refdes));
+    AddProp(d, *refdes, "^RefDes", "");
+    EXPECT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    const std::string text = ReadWholeFile(path);
+    std::vector<std::string> blocks{text};
+    for (std::size_t n = 1; n <= layers.size(); ++n) {
+        const std::size_t a = text.find("\nL" + std::to_string(n) + "\n", text.find("$LayerData"));
+        const std::size_t b = n < layers.size() ? text.find("\nL" + std::to_string(n + 1) + "\n", a)
+                                                : text.find("\n$End", a);
+        blocks.push_back(a == std::string::npos ? std::string() : text.substr(a, b - a));
+    }
+    CLayerTable& back = NewTable();
+    EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+    return blocks;
+}
+
+// A PADS reference designator goes to the silk screen of its part's side, to the other side's
+// when its side has none, and stays on its own layer when the design has no silk screen at all.
+TEST_F(PadsPartWrite, AReferenceDesignatorIsNeverLeftWithoutALayer)
+{
+    struct Case {
+        std::vector<std::pair<const char*, int>> layers;
+        bool mirrored;
+        std::size_t textLayer;
+    } cases[] = {
+        {{{"Mask Top", pxdb::SURF_TOP}, {"Silk Top", pxdb::SURF_TOP}, {"Silk Bot", pxdb::SURF_BOTTOM}}, true, 3},
+        {{{"Mask Top", pxdb::SURF_TOP}, {"Silk Top", pxdb::SURF_TOP}, {"Silk Bot", pxdb::SURF_BOTTOM}}, false, 2},
+        {{{"Mask Top", pxdb::SURF_TOP}, {"Silk Top", pxdb::SURF_TOP}}, true, 2},
+        {{{"Mask Top", pxdb::SURF_TOP}, {"Silk Top", pxdb::SURF_TOP}}, false, 2},
+        {{{"Mask Top", pxdb::SURF_TOP}, {"Silk Bot", pxdb::SURF_BOTTOM}}, false, 2},
+        {{{"Mask Top", pxdb::SURF_TOP}}, true, 1},
+    };
+    for (const Case& c : cases) {
+        const auto blocks = Blocks(Path("refdes.prdx"), c.layers, c.mirrored);
+        for (std::size_t n = 1; n < blocks.size(); ++n)
+            EXPECT_EQ(blocks[n].find("D5") != std::string::npos, n == c.textLayer) << n << " " << c.layers.size() << " " << c.mirrored << "\n" << blocks[0];
+    }
+}
+
+// Layers a PADS file leaves without a side (pcb-rnd's top_mask and bottom_mask) take the side their
+// names say when a mirrored part's pads change sides.
+TEST_F(PadsPartWrite, UnsidedLayersAreSidedByTheirNamesForMirroredParts)
+{
+    for (const bool mirrored : {false, true}) {
+        const auto blocks = Blocks(Path("sides.prdx"), {{"top_mask", pxdb::SURF_NONE}, {"bottom_mask", pxdb::SURF_NONE}}, mirrored);
+        ASSERT_EQ(blocks.size(), 3u);
+        EXPECT_EQ(blocks[1].find("D1") != std::string::npos, !mirrored) << blocks[0];
+        EXPECT_EQ(blocks[2].find("D1") != std::string::npos, mirrored) << blocks[0];
+    }
+}
+
+// The holes a PADS pad stack holds as bare diameters are drilled: one plated tool per diameter
+// after the design's own tools (or the design's plated tool of that size), the hits on the
+// design's drill layer, or on one made for them; a via's hit is marked as a via's.
+TEST_F(WriterTest, PadsHolesAreDrilledWithAToolPerDiameter)
+{
+    for (const bool ownDrillLayer : {false, true}) {
+        pxdb::CPcbDomain d;
+        Format(d, SF_PADS);
+        AddLayer(d, "Top", pxdb::LU_COMPONENT, pxdb::SURF_TOP);
+        AddLayer(d, "Bottom", pxdb::LU_COMPONENT, pxdb::SURF_BOTTOM);
+        if (ownDrillLayer)
+            AddLayer(d, "Drill Drawing", pxdb::LU_DRILL, pxdb::SURF_NONE);
+        AddTool(d, 4, false, 50800);
+        AddTool(d, 7, true, 88900);
+        auto holed = [&](const char* name, int diameter) {
+            pxdb::CPadStack* stack = RoundStack(d, name, 152400, 1);
+            auto* hole = new pxdb::CSimpleHole(diameter, 0, 0);
+            EXPECT_TRUE(d.AddObject(hole));
+            stack->AddChild(hole);
+            return stack;
+        };
+        auto* pin = new pxdb::CFootprintPin(StringId("1"));
+        SetObj(*pin, pxdb::PropId::PadStack, holed("PIN", 88900));
+        ASSERT_TRUE(d.AddObject(pin));
+        auto* fp = new pxdb::CFootprint(StringId("F"));
+        SetObj(*fp, pxdb::PropId::FootprintPins, pin);
+        ASSERT_TRUE(d.AddObject(fp));
+        auto* comp = new pxdb::CComp(StringId("J1"));
+        SetObj(*comp, pxdb::PropId::Footprint, fp);
+        comp->GetLoc() = CTransform(100000, 0, 0, false, false);
+        ASSERT_TRUE(d.AddObject(comp));
+        auto* net = new pxdb::CNet(StringId("GND"));
+        auto* pinPad = new pxdb::CNetPad(StringId("J1.1"), pxdb::CNetPad::NPU_COMPONENT_PIN);
+        SetObj(*pinPad, pxdb::PropId::Comp, comp);
+        SetObj(*pinPad, pxdb::PropId::PinOrPadStack, pin);
+        ASSERT_TRUE(d.AddObject(pinPad));
+        net->AddChild(pinPad);
+        auto* via = new pxdb::CNetPad(StringId("Via"), pxdb::CNetPad::NPU_VIA);
+        via->GetLoc() = CTransform(200000, 0, 0, false, false);
+        SetObj(*via, pxdb::PropId::PinOrPadStack, holed("VIA", 50800));
+        ASSERT_TRUE(d.AddObject(via));
+        net->AddChild(via);
+        ASSERT_TRUE(d.AddObject(net));
+        const std::string path = Path("holes.prdx");
+        ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+        const std::string text = ReadWholeFile(path);
+        // The design's plated 0.508 mm tool is taken; its 0.889 mm one is not plated: a new one.
+        EXPECT_NE(text.find("\t\tT8 Drill  Plated 15b44"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\t\tT9 "), std::string::npos) << text;
+        ASSERT_NE(d.GetLayer(3), nullptr) << text;
+        EXPECT_EQ(Str(d.GetLayer(3)->GetName()), ownDrillLayer ? "Drill Drawing" : "Drill");
+        const std::size_t l3 = text.find("\nL3\n", text.find("$LayerData"));
+        ASSERT_NE(l3, std::string::npos) << text;
+        const std::string drill = text.substr(l3, text.find("\n$End", l3) - l3);
+        EXPECT_NE(drill.find("T8\nN1\nD6\n186a0 0\nT4\n30d40 0\nP I \"^VIA\" 1"), std::string::npos) << drill;
+        CLayerTable& back = NewTable();
+        EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+    }
+}

@@ -152,6 +152,42 @@ TEST_F(WriterTest, NetPolygonsAreWrittenWithTheirNetAndReadBack)
     EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
 }
 
+// A plane polygon's clearance mark: the number the GenCAD reader keeps in the value, or a text.
+TEST_F(WriterTest, APlanesClearanceIsWrittenWithItsPolygonAndReadBack)
+{
+    struct Case {
+        STRID value;
+        const char* written;
+        int back;
+    } cases[] = {{(STRID)777, "P I \"^PlaneSpacing\" 309\n", 777}, {StringId("1000"), "P I \"^PlaneSpacing\" 3e8\n", 1000}};
+    for (const Case& c : cases) {
+        pxdb::CPcbDomain d;
+        Format(d, SF_GENCAD);
+        AddLayer(d, "Plane", pxdb::LU_POWER, pxdb::SURF_INTERNAL);
+        auto* gnd = new pxdb::CNet(StringId("GND"));
+        auto* plane = Polygon({{0, 0}, {254000, 0}, {254000, 254000}, {0, 254000}, {0, 0}}, 1, true);
+        TestOwner().AddObject(plane);
+        auto* props = new pxdb::CPropertyList;
+        ASSERT_TRUE(d.AddObject(props));
+        plane->SetUserPropList(props);
+        auto* mark = new pxdb::CUserProp(StringId("^PlaneSpacing"));
+        mark->SetValue(c.value);
+        props->AddProp(mark);
+        gnd->AddChild(plane);
+        ASSERT_TRUE(d.AddObject(gnd));
+        d.PostLoadFixup();
+        const std::string path = Path("plane.prdx");
+        ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+        const std::string text = ReadWholeFile(path);
+        const std::string block = LayerBlock(text, 1);
+        EXPECT_NE(block.find("D4\n5 Y N\n0 0 N\n3e030 0 N\n3e030 3e030 N\n0 3e030 N\n0 0 N\n" + std::string(c.written)),
+                  std::string::npos)
+            << text;
+        CLayerTable& back = NewTable();
+        EXPECT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+    }
+}
+
 TEST_F(WriterTest, SequenceNumbersOrderALayerOnlyWhenOutOfOrder)
 {
     auto make = [](std::initializer_list<int> seq) {
