@@ -3,10 +3,13 @@
 Run by cad-set.py under Debian's /usr/bin/python3 (the one with pcbnew):
     cad_set_kicad.py BOARD.kicad_pcb OUTDIR
 Writes OUTDIR/gerber/*.gbr, OUTDIR/drill/*.drl, OUTDIR/board.d356, OUTDIR/board-pos.csv and
-OUTDIR/layers.tsv (each plotted layer: file, KiCad layer name, kind, side, copper order).
+OUTDIR/layers.tsv (each plotted layer: file, KiCad layer name, kind, side, copper order), and
+OUTDIR/gerber-nozones/ (the copper layers again, the board's zones removed first).
 """
 import os
+import subprocess
 import sys
+import tempfile
 
 import pcbnew
 
@@ -38,8 +41,8 @@ def layer_side(board, layer, order, count):
     return "none"
 
 
-def plot_gerbers(board, outdir):
-    gdir = os.path.join(outdir, "gerber")
+def plot_gerbers(board, outdir, folder="gerber", copper_only=False):
+    gdir = os.path.join(outdir, folder)
     os.makedirs(gdir, exist_ok=True)
     pc = pcbnew.PLOT_CONTROLLER(board)
     po = pc.GetPlotOptions()
@@ -65,7 +68,7 @@ def plot_gerbers(board, outdir):
     rows = []
     for layer in board.GetEnabledLayers().Seq():
         kind = layer_kind(board, layer)
-        if kind is None:
+        if kind is None or (copper_only and kind != "copper"):
             continue
         order = copper.index(layer) if kind == "copper" else -1
         canonical = pcbnew.LayerName(layer)
@@ -96,8 +99,30 @@ def plot_drill(board, outdir):
     return rows
 
 
+def plot_without_zones(board_path, outdir):
+    # KiCad's GenCAD export writes no zones: its copper is this plot's. A copy of the board saved
+    # without its zones is plotted by a process of its own (pcbnew's Python loses a second board's
+    # plot options).
+    with tempfile.TemporaryDirectory() as tmp:
+        copy = os.path.join(tmp, os.path.basename(board_path))
+        subprocess.run([sys.executable, os.path.abspath(__file__), board_path, copy, "--strip-zones"], check=True)
+        subprocess.run([sys.executable, os.path.abspath(__file__), copy, outdir, "--plot-nozones"], check=True)
+
+
 def main():
     board_path, outdir = sys.argv[1], sys.argv[2]
+    if "--only-nozones" in sys.argv:
+        plot_without_zones(board_path, outdir)
+        return
+    if "--strip-zones" in sys.argv:
+        board = pcbnew.LoadBoard(board_path)
+        for zone in list(board.Zones()):
+            board.Remove(zone)
+        pcbnew.SaveBoard(outdir, board)
+        return
+    if "--plot-nozones" in sys.argv:
+        plot_gerbers(pcbnew.LoadBoard(board_path), outdir, "gerber-nozones", True)
+        return
     os.makedirs(outdir, exist_ok=True)
     board = pcbnew.LoadBoard(board_path)
     rows = plot_gerbers(board, outdir) + plot_drill(board, outdir)
@@ -113,6 +138,7 @@ def main():
         f.write("file\tname\tkind\tside\tcopper_order\n")
         for r in rows:
             f.write("\t".join(str(x) for x in r) + "\n")
+    plot_without_zones(board_path, outdir)
 
 
 if __name__ == "__main__":
