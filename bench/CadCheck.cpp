@@ -522,6 +522,23 @@ void AddPolys(QPainterPath& path, const CZandroPolyList& list)
             const QPointF p(e->GetStart().x, e->GetStart().y);
             first ? path.moveTo(p) : path.lineTo(p);
             first = false;
+            if (e->IsArc()) {
+                // the arc in steps of at most 10 degrees
+                const double cx = e->GetCenter()->x, cy = e->GetCenter()->y;
+                const double a0 = std::atan2(e->GetStart().y - cy, e->GetStart().x - cx);
+                double a1 = std::atan2(e->GetEnd().y - cy, e->GetEnd().x - cx);
+                const double r = std::hypot(e->GetStart().x - cx, e->GetStart().y - cy);
+                double sweep = a1 - a0;
+                if (e->IsCW())
+                    sweep = sweep >= 0 ? sweep - 2 * M_PI : sweep;
+                else
+                    sweep = sweep <= 0 ? sweep + 2 * M_PI : sweep;
+                const int steps = std::max(2, static_cast<int>(std::fabs(sweep) / (M_PI / 18)));
+                for (int k = 1; k < steps; ++k) {
+                    const double a = a0 + sweep * k / steps;
+                    path.lineTo(QPointF(cx + r * std::cos(a), cy + r * std::sin(a)));
+                }
+            }
         }
         path.closeSubpath();
     };
@@ -565,24 +582,31 @@ void DrawWorst(const std::string& png, const CZandroPolyList& gerber, const CZan
     image.save(QString::fromStdString(png));
 }
 
+// The design's copper in stack order: its first top layer, the inner layers in the design's order,
+// its first bottom layer. Further top or bottom layers (an import that adds its own beside the
+// file's) are not paired: the layer kinds count them.
 std::vector<CLayer*> DesignCopper(CLayerTable& design)
 {
-    // top, the inner layers in the design's order, bottom
-    std::vector<CLayer*> top, inner, bottom;
+    CLayer* top = nullptr;
+    CLayer* bottom = nullptr;
+    std::vector<CLayer*> inner;
     for (int n = 0; n < design.GetCount(); ++n) {
         CLayer* l = design.GetLayer(n);
         if (!l || l->IsUnused())
             continue;
-        if (l->Type == LT_TOP)
-            top.push_back(l);
-        else if (l->Type == LT_BOTTOM)
-            bottom.push_back(l);
+        if (l->Type == LT_TOP && !top)
+            top = l;
+        else if (l->Type == LT_BOTTOM && !bottom)
+            bottom = l;
         else if (l->Type == LT_INNER || l->Type == LT_PLANE_NEG || l->Type == LT_PLANE_POS)
             inner.push_back(l);
     }
-    std::vector<CLayer*> out = top;
+    std::vector<CLayer*> out;
+    if (top)
+        out.push_back(top);
     out.insert(out.end(), inner.begin(), inner.end());
-    out.insert(out.end(), bottom.begin(), bottom.end());
+    if (bottom)
+        out.push_back(bottom);
     return out;
 }
 

@@ -215,11 +215,12 @@ def pcbrnd_layers(outdir):
 
 
 def pads_complete(path):
-    # io_pads stops mid-file when it crashes: a file without its *END* line is dropped
+    # io_pads stops mid-file when it crashes, and on some boards ends the file after the decals:
+    # a file without its *END* line or without parts is dropped
     try:
         with open(path, "rb") as f:
-            f.seek(max(0, os.path.getsize(path) - 200))
-            return b"*END*" in f.read()
+            text = f.read()
+        return b"*END*" in text[-200:] and b"\n*PART*" in text
     except OSError:
         return False
 

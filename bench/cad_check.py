@@ -37,18 +37,22 @@ KIND_TYPES = {
 
 
 def gencad_layers(path):
-    """The layer kinds a GenCAD file's records name, by count."""
+    """The layer kinds a GenCAD file's records name (LAYER, PAD, TEXT, ... statements), by count."""
     names = set()
     drill = False
     with open(path, errors="replace") as f:
         for line in f:
-            m = re.match(r"\s*(LAYER|PAD\s+\S+\s+\S+|PIN\s.*)\s", line)
-            for w in re.findall(r"\b(TOP|BOTTOM|INNER-?\d+|SOLDERMASK_TOP|SOLDERMASK_BOTTOM|SILKSCREEN_TOP|"
-                                r"SILKSCREEN_BOTTOM|SOLDERPASTE_TOP|SOLDERPASTE_BOTTOM)\b", line):
-                if m or line.startswith("LAYER"):
-                    names.add(w)
-            if line.startswith("PADSTACK") and len(line.split()) >= 3 and float(line.split()[2] or 0) > 0:
-                drill = True
+            if line.startswith(("DRAWING", "USER", "REVISION")):
+                continue
+            for w in re.findall(r"(?<![\w\"])(TOP|BOTTOM|INNER-?\d+|SOLDERMASK_TOP|SOLDERMASK_BOTTOM|SILKSCREEN_TOP|"
+                                r"SILKSCREEN_BOTTOM|SOLDERPASTE_TOP|SOLDERPASTE_BOTTOM)(?![\w\"])", line):
+                names.add(w)
+            f_ = line.split()
+            if len(f_) >= 3 and f_[0] == "PADSTACK":
+                try:
+                    drill = drill or float(f_[2]) > 0
+                except ValueError:
+                    pass
     return {
         "copper top": int("TOP" in names), "copper bottom": int("BOTTOM" in names),
         "copper inner": len([n for n in names if n.startswith("INNER")]),
@@ -95,12 +99,13 @@ def expected_layers(fmt, path, board_layers):
     elif fmt == "PADS ASCII":
         exp = pads_layers(path)
     else:
-        exp = {}
-    # the copper count is the board's own (its Gerber set) wherever the file names copper
-    copper = [l for l in board_layers if l["kind"] == "copper"]
-    exp["copper top"] = 1
-    exp["copper bottom"] = int(len(copper) > 1)
-    exp["copper inner"] = max(0, len(copper) - 2)
+        # no records read here: the board's Gerber set
+        exp = {k: 0 for k in KIND_TYPES}
+        for l in board_layers:
+            key = "drill" if l["kind"] == "drill" else "%s %s" % (
+                l["kind"], "inner" if l["side"] == "inner" else l["side"])
+            if key in exp:
+                exp[key] = 1 if key == "drill" else exp[key] + 1
     return exp
 
 
