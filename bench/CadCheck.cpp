@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
+#include "appsvc/LogList.h"
 #include "appsvc/Env.h"
 #include "core/StringTable.h"
 #include "fab/LayerPolys.h"
@@ -729,6 +730,13 @@ int main(int argc, char** argv)
                                                                : "failed";
     std::ostringstream j;
     j << "{\"file\": " << JsonText(file) << ", \"open\": " << JsonText(outcome);
+    // what the import said beyond information, first of each text
+    j << ", \"log\": [";
+    std::set<std::string> said;
+    for (const tagBXLOG& e : LogEntries())
+        if (e.type != LOG_INFORMATION && said.size() < 12 && said.insert(e.text).second)
+            j << (said.size() > 1 ? ", " : "") << JsonText(e.text);
+    j << "]";
     if (opened != DocumentOpen::Opened) {
         j << "}";
         std::printf("%s\n", j.str().c_str());

@@ -93,6 +93,20 @@ def pads_layers(path):
     return kinds
 
 
+def pads_names_pins(path):
+    """Whether a PADS file's *SIGNAL* sections connect any pins (pcb-rnd 3.0.6's io_pads writes none)."""
+    with open(path, errors="replace") as f:
+        inside = False
+        for line in f:
+            if line.startswith("*SIGNAL*"):
+                inside = True
+            elif line.startswith("*"):
+                inside = False
+            elif inside and re.match(r"\s*\S+\.\S+\s+\S+\.\S+", line):
+                return True
+    return False
+
+
 def expected_layers(fmt, path, board_layers):
     if fmt == "GenCAD":
         exp = gencad_layers(path)
@@ -140,6 +154,8 @@ def run_one(exe, fmt, cad, folder, out_dir):
                 else "no result (exit %d)" % p.returncode, "stderr": p.stderr[-400:]}
     r = json.loads(line[0])
     r["board"], r["format"] = board, fmt
+    if fmt == "PADS ASCII" and "nets" in r and not pads_names_pins(cad):
+        r["nets"]["file_names_no_pins"] = True
     if png and os.path.exists(png):
         r["png"] = png
     if "design_layers" in r:
@@ -162,6 +178,7 @@ def summary(r):
     if r.get("open") != "opened":
         return s
     n = r["nets"]
+    s["nets_in_file"] = not n.get("file_names_no_pins", False)
     s["pins"] = n["pins"]
     s["pins_right"] = n["right"]
     s["pins_wrong"] = n["wrong_net"] + n["nc_on_net"]
@@ -190,8 +207,10 @@ def table(fmt, rows):
         if s["open"] != "opened":
             out.append("| %s | %s | | | | | |" % (s["board"], s["open"]))
             continue
-        out.append("| %s | opened | %d / %d (%d, %d) | %d of %d (%.1f, %s) | %s (%d, %d) | %s | %s |" % (
-            s["board"], s["pins_right"], s["pins"], s["pins_wrong"], s["pins_missing"], s["copper_over"],
+        nets = "%d / %d (%d, %d)" % (s["pins_right"], s["pins"], s["pins_wrong"], s["pins_missing"]) \
+            if s["nets_in_file"] else "no pins in the file's nets (%d pads missing)" % s["pins_missing"]
+        out.append("| %s | opened | %s | %d of %d (%.1f, %s) | %s (%d, %d) | %s | %s |" % (
+            s["board"], nets, s["copper_over"],
             s["copper_layers"], s["worst_copper"][0], s["worst_copper"][1], s["parts"], s["parts_missing"],
             s["parts_extra"], s["parts_placed"], ", ".join(s["layer_kinds_wrong"]) or "none"))
     return "\n".join(out)
@@ -232,9 +251,11 @@ def main():
         rows = [summary(r) for r in results[fmt]]
         text.append(table(fmt, rows) + "\n")
         opened = [s for s in rows if s["open"] == "opened"]
-        worst = sorted(opened, key=lambda s: (s["pins_right"] / s["pins"] if s["pins"] else 1.0))[:3]
-        text.append("Worst boards by nets: " + ", ".join(
-            "%s (%d of %d pins right)" % (s["board"], s["pins_right"], s["pins"]) for s in worst) + ".")
+        netted = [s for s in opened if s["nets_in_file"]]
+        worst = sorted(netted, key=lambda s: (s["pins_right"] / s["pins"] if s["pins"] else 1.0))[:3]
+        if worst:
+            text.append("Worst boards by nets: " + ", ".join(
+                "%s (%d of %d pins right)" % (s["board"], s["pins_right"], s["pins"]) for s in worst) + ".")
         worst = sorted(opened, key=lambda s: -s["worst_copper"][0])[:3]
         text.append("Worst boards by copper: " + ", ".join(
             "%s (%s, XOR %.1f times the bound)" % (s["board"], s["worst_copper"][1], s["worst_copper"][0])
