@@ -47,6 +47,8 @@
 #include "model/DbItem.h"
 #include "model/PartBlock.h"
 #include "model/UserProp.h"
+#include "netlist/external/ExternalNets.h"
+#include "netlist/ipc356/IpcImport.h"
 #include "parts/Footprints.h"
 #include "parts/PartShapes.h"
 #include "shell/Document.h"
@@ -345,7 +347,8 @@ struct NetResult {
 };
 
 // A pin is right when its import net is the one most of its IPC-D-356 net's pins have and no
-// other IPC-D-356 net takes that import net as its own; not-connected pins are right on no net.
+// other IPC-D-356 net takes that import net as its own; a not-connected pin is right on no net or
+// alone on its net.
 NetResult CompareNets(const std::vector<IpcPad>& pads, const std::map<std::pair<std::string, std::string>, ImportPin>& pins)
 {
     NetResult r;
@@ -358,6 +361,10 @@ NetResult CompareNets(const std::vector<IpcPad>& pads, const std::map<std::pair<
         if (it != pins.end() && it->second.found && !pad->nc)
             ++votes[pad->net][it->second.net];
     }
+    std::map<std::string, int> onNet;  // import net -> pins of the file on it
+    for (const auto& [key, pad] : byPin)
+        if (const auto it = pins.find(key); it != pins.end() && it->second.found && !it->second.net.empty())
+            ++onNet[it->second.net];
     std::map<std::string, std::string> major;  // IPC net -> import net
     std::map<std::string, std::pair<std::string, int>> owner;  // import net -> the IPC net with most pins on it
     for (const auto& [net, v] : votes) {
@@ -380,7 +387,7 @@ NetResult CompareNets(const std::vector<IpcPad>& pads, const std::map<std::pair<
         const std::string& net = it->second.net;
         bool ok;
         if (pad->nc)
-            ok = net.empty() || votes.count(net) == 0;
+            ok = net.empty() || onNet[net] == 1;
         else
             ok = !net.empty() && major[pad->net] == net && owner[net].first == pad->net;
         if (ok) {
@@ -694,6 +701,31 @@ std::vector<CopperResult> CompareCopper(CLayerTable& design, const std::vector<B
     return out;
 }
 
+// The board's IPC-D-356 read by the program's own reader into the design's external nets, each
+// point's reference and pin with its net.
+std::map<std::pair<std::string, std::string>, ImportPin> ReaderPins(CLayerTable& design, const std::string& path,
+                                                                     std::string& outcome)
+{
+    std::map<std::pair<std::string, std::string>, ImportPin> out;
+    const Ipc356Variant v = ImportIPC356(design, path, false);
+    const CExternalNets* nets = GetExternalNets();
+    if (v == Ipc356Variant::None || !nets) {
+        outcome = "not read";
+        return out;
+    }
+    outcome = "read";
+    for (const auto& net : nets->Nets())
+        for (const auto& pt : net->points) {
+            if (!pt->reference || !pt->pin)
+                continue;
+            ImportPin& pin = out[{StringPtr(pt->reference), StringPtr(pt->pin)}];
+            pin.found = true;
+            if (pin.net.empty() && net->name)
+                pin.net = StringPtr(net->name);
+        }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -790,7 +822,18 @@ int main(int argc, char** argv)
                       c.xorMm2, c.boundMm2);
         j << buf;
     }
-    j << "]}";
+    j << "]";
+
+    // last: it installs the reader's nets in the design
+    std::string read;
+    const auto readerPins = ReaderPins(design, folder + "/board.d356", read);
+    const NetResult byReader = CompareNets(pads, readerPins);
+    j << ", \"ipc356_reader\": {\"outcome\": " << JsonText(read) << ", \"pins\": " << byReader.pins
+      << ", \"right\": " << byReader.right << ", \"wrong_net\": " << byReader.wrongNet
+      << ", \"nc_on_net\": " << byReader.ncOnNet << ", \"missing\": " << byReader.missing << ", \"examples\": [";
+    for (std::size_t i = 0; i < byReader.examples.size(); ++i)
+        j << (i ? ", " : "") << JsonText(byReader.examples[i]);
+    j << "]}}";
     std::printf("%s\n", j.str().c_str());
     return 0;
 }

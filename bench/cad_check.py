@@ -260,6 +260,22 @@ def main():
         text.append("Worst boards by copper: " + ", ".join(
             "%s (%s, XOR %.1f times the bound)" % (s["board"], s["worst_copper"][1], s["worst_copper"][0])
             for s in worst) + ".\n")
+    # the IPC-D-356 reader, once a board (read into the design its first CAD file made)
+    rows = {}
+    for fmt, _ in FORMATS:
+        for r in results.get(fmt, []):
+            if "ipc356_reader" in r and r["board"] not in rows:
+                rows[r["board"]] = (fmt, r["ipc356_reader"])
+    if rows:
+        text.append("### IPC-D-356 reader\n")
+        text.append("| board | read into the design of | pins right / pins | on a wrong net | not-connected pins on a net "
+                    "| missing |")
+        text.append("|---|---|---|---|---|---|")
+        for board in sorted(rows):
+            fmt, n = rows[board]
+            text.append("| %s | %s | %d / %d | %d | %d | %d |" % (board, fmt, n["right"], n["pins"], n["wrong_net"],
+                                                                n["nc_on_net"], n["missing"]))
+        text.append("")
     print("\n".join(text))
     if args.markdown:
         with open(args.markdown, "w") as f:
