@@ -242,7 +242,22 @@ std::map<uint32_t, CDbItem*> ItemsByUid(CLayerTable& design)
 struct ImportPin {
     std::string net;
     bool found = false;  // a pad item of the pin exists
+    bool twice = false;  // two pins of the import have this key
 };
+
+// The key IPC-D-356 keeps of a pin: 6 characters of the reference, 4 of the pin.
+std::pair<std::string, std::string> PinKey(const std::string& ref, const std::string& pin)
+{
+    return {ref.substr(0, 6), pin.substr(0, 4)};
+}
+
+void AddPin(std::map<std::pair<std::string, std::string>, ImportPin>& out, const std::pair<std::string, std::string>& key,
+            const ImportPin& pin)
+{
+    const auto [it, fresh] = out.emplace(key, pin);
+    if (!fresh && (it->second.net != pin.net || it->second.found != pin.found))
+        it->second.twice = true;
+}
 
 // The pads of the copper layers by place, for pins without pad records: a grid of 0.5 mm cells.
 class CPadGrid {
@@ -328,33 +343,45 @@ std::map<std::pair<std::string, std::string>, ImportPin> ImportPins(
                         pin.net = StringPtr(static_cast<STRID>(it->second->GetNet()));
                 }
             } else {
-                const auto s = sides.find({part->RefDes, fp->pins[i].name.substr(0, 4)});
+                const auto s = sides.find(PinKey(part->RefDes, fp->pins[i].name));
                 const int side = s != sides.end() ? s->second : part->Top ? 1 : 2;
                 const TPt<int> at = PlaceFootprintPoint(*part, fp->pins[i].Placed());
                 pin.found = grid.NetAt(at, 2000, side, pin.net);
                 if (!pin.found)
                     pin.found = grid.NetAt(PlaceFootprintPoint(*part, fp->pins[i].location), 2000, side, pin.net);
             }
-            out[{part->RefDes, fp->pins[i].name.substr(0, 4)}] = pin;
+            AddPin(out, PinKey(part->RefDes, fp->pins[i].name), pin);
         }
     }
     return out;
 }
 
 struct NetResult {
-    int pins = 0, found = 0, right = 0, wrongNet = 0, missing = 0, ncOnNet = 0;
+    int pins = 0, found = 0, right = 0, wrongNet = 0, missing = 0, ncOnNet = 0, ambiguous = 0;
     std::vector<std::string> examples;
 };
 
 // A pin is right when its import net is the one most of its IPC-D-356 net's pins have and no
-// other IPC-D-356 net takes that import net as its own; a not-connected pin is right on no net or
-// alone on its net.
+// other IPC-D-356 net takes that import net as its own; a not-connected pin is right on no net,
+// alone on its net, or without a pad. IPC-D-356 keeps 6 characters of a reference and 4 of a pin:
+// a name that stands for pins of two nets there is left out (counted ambiguous).
 NetResult CompareNets(const std::vector<IpcPad>& pads, const std::map<std::pair<std::string, std::string>, ImportPin>& pins)
 {
     NetResult r;
     std::map<std::pair<std::string, std::string>, const IpcPad*> byPin;
-    for (const IpcPad& p : pads)
-        byPin.emplace(std::make_pair(p.ref, p.pin), &p);
+    std::set<std::pair<std::string, std::string>> ambiguous;
+    for (const IpcPad& p : pads) {
+        const auto key = std::make_pair(p.ref, p.pin);
+        const auto [it, fresh] = byPin.emplace(key, &p);
+        if (!fresh && it->second->net != p.net)
+            ambiguous.insert(key);
+    }
+    for (const auto& [key, pin] : pins)
+        if (pin.twice && byPin.count(key))
+            ambiguous.insert(key);
+    for (const auto& key : ambiguous)
+        byPin.erase(key);
+    r.ambiguous = static_cast<int>(ambiguous.size());
     std::map<std::string, std::map<std::string, int>> votes;
     for (const auto& [key, pad] : byPin) {
         const auto it = pins.find(key);
@@ -378,6 +405,10 @@ NetResult CompareNets(const std::vector<IpcPad>& pads, const std::map<std::pair<
         ++r.pins;
         const auto it = pins.find(key);
         if (it == pins.end() || !it->second.found) {
+            if (pad->nc) {
+                ++r.right;
+                continue;
+            }
             ++r.missing;
             if (r.examples.size() < 6)
                 r.examples.push_back("missing " + key.first + "-" + key.second);
@@ -417,14 +448,14 @@ PartResult CompareParts(CLayerTable& design, const std::vector<PlacedPart>& plac
 {
     PartResult r;
     r.expected = static_cast<int>(placed.size());
+    // a reference given twice (KiCad's microwave board has four parts "POLY") is compared once
     std::map<std::string, const CPartBlock*> parts;
     for (CPartBlock* p : design.GetPartBlocks())
-        parts[p->RefDes] = p;
-    r.imported = static_cast<int>(parts.size());
+        parts.emplace(p->RefDes, p);
+    r.imported = static_cast<int>(design.GetPartBlocks().size());
     std::set<std::string> seen;
     for (const PlacedPart& p : placed) {
-        seen.insert(p.ref);
-        if (!parts.count(p.ref))
+        if (seen.insert(p.ref).second && !parts.count(p.ref))
             r.missing.push_back(p.ref);
     }
     for (const auto& [ref, part] : parts)
@@ -432,8 +463,9 @@ PartResult CompareParts(CLayerTable& design, const std::vector<PlacedPart>& plac
             r.extra.push_back(ref);
     for (int side = 0; side < 2; ++side) {
         std::vector<std::pair<const PlacedPart*, const CPartBlock*>> pairs;
+        std::set<std::string> paired;
         for (const PlacedPart& p : placed)
-            if (p.top == (side == 0))
+            if (p.top == (side == 0) && paired.insert(p.ref).second)
                 if (auto it = parts.find(p.ref); it != parts.end())
                     pairs.push_back({&p, it->second});
         if (pairs.empty())
@@ -718,10 +750,11 @@ std::map<std::pair<std::string, std::string>, ImportPin> ReaderPins(CLayerTable&
         for (const auto& pt : net->points) {
             if (!pt->reference || !pt->pin)
                 continue;
-            ImportPin& pin = out[{StringPtr(pt->reference), StringPtr(pt->pin)}];
+            ImportPin pin;
             pin.found = true;
-            if (pin.net.empty() && net->name)
+            if (net->name)
                 pin.net = StringPtr(net->name);
+            AddPin(out, PinKey(StringPtr(pt->reference), StringPtr(pt->pin)), pin);
         }
     return out;
 }
@@ -782,6 +815,7 @@ int main(int argc, char** argv)
     const NetResult nets = CompareNets(pads, pins);
     j << ", \"nets\": {\"pins\": " << nets.pins << ", \"found\": " << nets.found << ", \"right\": " << nets.right
       << ", \"wrong_net\": " << nets.wrongNet << ", \"nc_on_net\": " << nets.ncOnNet << ", \"missing\": " << nets.missing
+      << ", \"ambiguous\": " << nets.ambiguous
       << ", \"parts_without_pin_names\": " << unnamed << ", \"examples\": [";
     for (std::size_t i = 0; i < nets.examples.size(); ++i)
         j << (i ? ", " : "") << JsonText(nets.examples[i]);

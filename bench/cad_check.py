@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The cross-format check over a set made by bench/cad-set.py (run by hand, not by the test suite).
 
-    bench/cad_check.py SETDIR [--build build] [--out DIR] [--markdown FILE] [--boards a,b]
+    bench/cad_check.py SETDIR [--build build-bench] [--out DIR] [--markdown FILE] [--boards a,b]
 
 Each CAD file of each board folder (board.cad GenCAD, board.asc PADS ASCII; ODB++ and IPC-2581 where
 a generator wrote them) is opened by build/bin/cad_check in a process of its own and compared with
@@ -219,7 +219,11 @@ def table(fmt, rows):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("setdir")
-    ap.add_argument("--build", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    default_build = os.path.join(root, "build-bench")
+    if not os.path.exists(os.path.join(default_build, "bin", "cad_check")):
+        default_build = os.path.join(root, "build")
+    ap.add_argument("--build", default=default_build, help="the tree with bin/cad_check (build-bench, else build)")
     ap.add_argument("--out")
     ap.add_argument("--markdown")
     ap.add_argument("--boards")
