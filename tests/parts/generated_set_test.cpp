@@ -190,6 +190,17 @@ TEST_F(GeneratedSet, DISABLED_GenCadRoutesWithoutTheirOwnLayerKeepTheirLines)
     EXPECT_EQ(CountItems(LT_BOTTOM, ITEM_DRAW) + CountItems(LT_BOTTOM, ITEM_ARC) + CountItems(LT_BOTTOM, ITEM_POLY), 59);
 }
 
+// KiCad's microwave demo has four COMPONENT records named "POLY" (its microstrip shapes). None may
+// vanish without a word: each arrives as a part, or the log names what was left out. Fails before
+// the GenCAD import is mended (one part arrives, nothing is said): enable it with the mend.
+TEST_F(GeneratedSet, DISABLED_GenCadComponentsOfOneNameAllArriveOrAreSaid)
+{
+    ASSERT_TRUE(Open(MakeGenCADFormatReader(), "kicad6-microwave.cad")) << CadsetLog();
+    const std::string log = CadsetLog();
+    EXPECT_TRUE(m_table->GetPartBlocks().size() == 4u || log.find("POLY") != std::string::npos)
+        << m_table->GetPartBlocks().size() << " parts; log:\n" << log;
+}
+
 TEST_F(GeneratedSet, PadsPartsAllArriveAtTheirPlaces)
 {
     ASSERT_TRUE(Open(MakePadsFormatReader(), "pcbrnd-ecc83-pp.asc")) << CadsetLog();
