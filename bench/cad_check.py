@@ -86,15 +86,20 @@ def pads_layers(path):
         kinds["copper top"] = 1
         kinds["copper bottom"] = int(len(routing) > 1)
         kinds["copper inner"] = max(0, len(routing) - 2)
-    for m in re.finditer(r"^PAD\s+\S+\s+\d+\s+\S+\s+[\d.]+\s+[\d.]+\s*([\d.]+)?", text, re.M):
-        pass
-    drill = bool(re.search(r"^\s*-2\s+[\d.]+\s+R\s+[\d.]*[1-9]", text, re.M)) or "*VIA*" in text
+    # a hole: a round pad's drill on its -2 line, a drill on a PAD line (P or N), a via's drill
+    drill = bool(re.search(r"^\s*-2\s+[\d.]+\s+R\s+[\d.]*[1-9]", text, re.M)) or \
+        bool(re.search(r"^PAD\s+\S+\s+\d+\s+[PN]\s+[\d.]*[1-9]", text, re.M))
+    via = re.search(r"^\*VIA\*.*?\n(.*?)^\*", text, re.S | re.M)
+    if via and re.search(r"^\S+\s+[\d.]*[1-9][\d.]*\s+\d+\s*$", via.group(1), re.M):
+        drill = True
     kinds["drill"] = int(drill)
     return kinds
 
 
-def pads_names_pins(path):
-    """Whether a PADS file's *SIGNAL* sections connect any pins (pcb-rnd 3.0.6's io_pads writes none)."""
+def pads_signal_pins(path):
+    """The pins a PADS file's *SIGNAL* sections connect (pcb-rnd 3.0.6's io_pads names them for few
+    signals or none)."""
+    pins = set()
     with open(path, errors="replace") as f:
         inside = False
         for line in f:
@@ -102,9 +107,11 @@ def pads_names_pins(path):
                 inside = True
             elif line.startswith("*"):
                 inside = False
-            elif inside and re.match(r"\s*\S+\.\S+\s+\S+\.\S+", line):
-                return True
-    return False
+            elif inside:
+                m = re.match(r"\s*(\S+\.\S+)\s+(\S+\.\S+)", line)
+                if m:
+                    pins.update(m.groups())
+    return pins
 
 
 def expected_layers(fmt, path, board_layers):
@@ -154,8 +161,11 @@ def run_one(exe, fmt, cad, folder, out_dir):
                 else "no result (exit %d)" % p.returncode, "stderr": p.stderr[-400:]}
     r = json.loads(line[0])
     r["board"], r["format"] = board, fmt
-    if fmt == "PADS ASCII" and "nets" in r and not pads_names_pins(cad):
-        r["nets"]["file_names_no_pins"] = True
+    if fmt == "PADS ASCII" and "nets" in r:
+        named = len(pads_signal_pins(cad))
+        r["nets"]["file_names_pins"] = named
+        if not named:
+            r["nets"]["file_names_no_pins"] = True
     if png and os.path.exists(png):
         r["png"] = png
     if "design_layers" in r:
@@ -179,6 +189,7 @@ def summary(r):
         return s
     n = r["nets"]
     s["nets_in_file"] = not n.get("file_names_no_pins", False)
+    s["named"] = n.get("file_names_pins")
     s["pins"] = n["pins"]
     s["pins_right"] = n["right"]
     s["pins_wrong"] = n["wrong_net"] + n["nc_on_net"]
@@ -209,6 +220,8 @@ def table(fmt, rows):
             continue
         nets = "%d / %d (%d, %d)" % (s["pins_right"], s["pins"], s["pins_wrong"], s["pins_missing"]) \
             if s["nets_in_file"] else "no pins in the file's nets (%d pads missing)" % s["pins_missing"]
+        if s["nets_in_file"] and s.get("named") is not None:
+            nets += "; the file's nets name %d pins" % s["named"]
         out.append("| %s | opened | %s | %d of %d (%.1f, %s) | %s (%d, %d) | %s | %s |" % (
             s["board"], nets, s["copper_over"],
             s["copper_layers"], s["worst_copper"][0], s["worst_copper"][1], s["parts"], s["parts_missing"],
