@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -570,10 +571,10 @@ void AddPolys(QPainterPath& path, const CZandroPolyList& list)
                 const double r = std::hypot(e->GetStart().x - cx, e->GetStart().y - cy);
                 double sweep = a1 - a0;
                 if (e->IsCW())
-                    sweep = sweep >= 0 ? sweep - 2 * M_PI : sweep;
+                    sweep = sweep >= 0 ? sweep - 2 * std::numbers::pi : sweep;
                 else
-                    sweep = sweep <= 0 ? sweep + 2 * M_PI : sweep;
-                const int steps = std::max(2, static_cast<int>(std::fabs(sweep) / (M_PI / 18)));
+                    sweep = sweep <= 0 ? sweep + 2 * std::numbers::pi : sweep;
+                const int steps = std::max(2, static_cast<int>(std::fabs(sweep) / (std::numbers::pi / 18)));
                 for (int k = 1; k < steps; ++k) {
                     const double a = a0 + sweep * k / steps;
                     path.lineTo(QPointF(cx + r * std::cos(a), cy + r * std::sin(a)));
