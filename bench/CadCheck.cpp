@@ -7,10 +7,10 @@
 // layer flattened against the same layer's Gerber read by the Gerber reader (XOR area, the bound);
 // the parts (references, positions) against the position file; the layer types against
 // layers.tsv, and the design's layers with their types. --copper takes the copper Gerbers from
-// that folder of the board instead of gerber/ (KiCad's GenCAD carries no zones: gerber-nozones/
-// is its copper); --inner-reversed pairs the design's first inner layer with the file's last (KiCad 6's
-// GenCAD numbers its inner layers from the bottom: its INNER1 holds In2.Cu's draws on a four-layer
-// board). With a PNG path the copper layer furthest over its bound is drawn: the Gerber grey,
+// that folder of the board instead of gerber/ (KiCad's GenCAD carries no zones or arc tracks:
+// gerber-gencad/ is its copper); --inner-reversed pairs the design's first inner layer with the
+// file's last (KiCad 6's GenCAD numbers its inner layers from the bottom: its INNER1 holds In2.Cu's
+// draws on a four-layer board). With a PNG path the copper layer furthest over its bound is drawn: the Gerber grey,
 // what the two do not share red. bench/cad_check.py runs it over a set and prints the tables.
 #include <QGuiApplication>
 #include <QImage>

@@ -7,7 +7,8 @@ Run by hand (not part of the test suite):
 One folder per board under OUTDIR:
   kicad-<board>/   KiCad 6 demo boards (kicad-demos), written by pcbnew: gerber/, drill/ (PTH, NPTH),
                    board.d356 (IPC-D-356), board-pos.csv (position file), board.cad (GenCAD, from the
-                   board editor under Xvfb), layers.tsv
+                   board editor under Xvfb), gerber-gencad/ (the copper without zones and arc
+                   tracks, which KiCad's GenCAD leaves out), layers.tsv
   pcbrnd-<board>/  pcb-rnd 3.0.6 on gEDA pcb's examples (pcb-common) and on the KiCad demos read back
                    through KiCad's Specctra DSN export (pcb-rnd cannot read KiCad 6 files; DSN carries
                    parts, pins, tracks and vias, no zones, silk or mask): gerber/, drill/, board.d356,
@@ -80,7 +81,8 @@ source: Debian package kicad-demos {ver} ({demos}); copyright 1992-2017 KiCad De
 licence GPL-2+ (/usr/share/doc/kicad-demos/copyright, "Files: demos/*").
 written by: KiCad {kver} (Debian package kicad): pcbnew's Python module plotted gerber/ and drill/,
 wrote board.d356 (IPC356D_WRITER) and board-pos.csv (PLACE_FILE_EXPORTER, mm, both sides; KiCad
-negates X of bottom-side parts); the board editor under Xvfb wrote board.cad
+negates X of bottom-side parts), and plotted gerber-gencad/ from a copy without zones and arc
+tracks; the board editor under Xvfb wrote board.cad
 (File > Fabrication Outputs > GenCAD, default options).
 """
 

@@ -144,8 +144,8 @@ def run_one(exe, fmt, cad, folder, out_dir):
     args = [exe, cad, folder]
     kicad = board.startswith("kicad-")
     if fmt == "GenCAD" and kicad:
-        # KiCad's GenCAD writes no zones and numbers inner layers from the bottom
-        args += ["--copper", "gerber-nozones", "--inner-reversed"]
+        # KiCad's GenCAD writes no zones and no arc tracks, and numbers inner layers from the bottom
+        args += ["--copper", "gerber-gencad", "--inner-reversed"]
     png = None
     if out_dir:
         png = os.path.join(out_dir, "%s-%s.png" % (board, fmt.split()[0].lower()))

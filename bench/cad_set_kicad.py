@@ -4,7 +4,8 @@ Run by cad-set.py under Debian's /usr/bin/python3 (the one with pcbnew):
     cad_set_kicad.py BOARD.kicad_pcb OUTDIR
 Writes OUTDIR/gerber/*.gbr, OUTDIR/drill/*.drl, OUTDIR/board.d356, OUTDIR/board-pos.csv and
 OUTDIR/layers.tsv (each plotted layer: file, KiCad layer name, kind, side, copper order), and
-OUTDIR/gerber-nozones/ (the copper layers again, the board's zones removed first).
+OUTDIR/gerber-gencad/ (the copper layers again as KiCad's GenCAD export carries them: the board's
+zones and arc tracks removed first).
 """
 import os
 import subprocess
@@ -99,29 +100,32 @@ def plot_drill(board, outdir):
     return rows
 
 
-def plot_without_zones(board_path, outdir):
-    # KiCad's GenCAD export writes no zones: its copper is this plot's. A copy of the board saved
-    # without its zones is plotted by a process of its own (pcbnew's Python loses a second board's
-    # plot options).
+def plot_gencad_copper(board_path, outdir):
+    # KiCad 6's GenCAD export writes no zones and no arc tracks: its copper is this plot's. A copy
+    # of the board saved without them is plotted by a process of its own (pcbnew's Python loses a
+    # second board's plot options).
     with tempfile.TemporaryDirectory() as tmp:
         copy = os.path.join(tmp, os.path.basename(board_path))
-        subprocess.run([sys.executable, os.path.abspath(__file__), board_path, copy, "--strip-zones"], check=True)
-        subprocess.run([sys.executable, os.path.abspath(__file__), copy, outdir, "--plot-nozones"], check=True)
+        subprocess.run([sys.executable, os.path.abspath(__file__), board_path, copy, "--strip"], check=True)
+        subprocess.run([sys.executable, os.path.abspath(__file__), copy, outdir, "--plot-gencad-copper"], check=True)
 
 
 def main():
     board_path, outdir = sys.argv[1], sys.argv[2]
-    if "--only-nozones" in sys.argv:
-        plot_without_zones(board_path, outdir)
+    if "--only-gencad-copper" in sys.argv:
+        plot_gencad_copper(board_path, outdir)
         return
-    if "--strip-zones" in sys.argv:
+    if "--strip" in sys.argv:
         board = pcbnew.LoadBoard(board_path)
-        for zone in list(board.Zones()):
-            board.Remove(zone)
+        # both lists taken before anything is removed (pcbnew's Python loses the item types after)
+        arcs = [t for t in board.GetTracks() if t.GetClass() == "PCB_ARC"]
+        zones = list(board.Zones())
+        for item in arcs + zones:
+            board.Remove(item)
         pcbnew.SaveBoard(outdir, board)
         return
-    if "--plot-nozones" in sys.argv:
-        plot_gerbers(pcbnew.LoadBoard(board_path), outdir, "gerber-nozones", True)
+    if "--plot-gencad-copper" in sys.argv:
+        plot_gerbers(pcbnew.LoadBoard(board_path), outdir, "gerber-gencad", True)
         return
     os.makedirs(outdir, exist_ok=True)
     board = pcbnew.LoadBoard(board_path)
@@ -138,7 +142,7 @@ def main():
         f.write("file\tname\tkind\tside\tcopper_order\n")
         for r in rows:
             f.write("\t".join(str(x) for x in r) + "\n")
-    plot_without_zones(board_path, outdir)
+    plot_gencad_copper(board_path, outdir)
 
 
 if __name__ == "__main__":
