@@ -268,7 +268,8 @@ def make_pcbrnd(board, outdir, origin):
                              "removed first, and every file here is made from that board")
             else:
                 asc = None
-                notes.append("no board.asc: io_pads crashed (SIGSEGV) on this board, also without its tracks")
+                notes.append("no board.asc: io_pads crashed (SIGSEGV) or wrote no *PART* section on this board, also without "
+                             "its tracks")
         os.makedirs(os.path.join(outdir, "gerber"), exist_ok=True)
         os.makedirs(os.path.join(outdir, "drill"), exist_ok=True)
         run(["pcb-rnd", "-x", "gerber", "--gerberfile", os.path.join(outdir, "gerber", "board"), source])
