@@ -16,6 +16,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 FORMATS = [
     # name, file in the board folder, extra cad_check arguments for the KiCad generator
@@ -150,11 +151,14 @@ def run_one(exe, fmt, cad, folder, out_dir):
     if out_dir:
         png = os.path.join(out_dir, "%s-%s.png" % (board, fmt.split()[0].lower()))
         args += ["--png", png]
-    try:
-        p = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=900,
-                           env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-    except subprocess.TimeoutExpired:
-        return {"board": board, "format": fmt, "open": "timeout (900 s)"}
+    # the program's session folder and temporary designs go to a folder of the run's own
+    with tempfile.TemporaryDirectory(prefix="cad-check-") as tmp:
+        try:
+            p = subprocess.run([os.path.abspath(a) if i < 3 else a for i, a in enumerate(args)],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=900, cwd=tmp,
+                               env=dict(os.environ, QT_QPA_PLATFORM="offscreen", TMP=tmp))
+        except subprocess.TimeoutExpired:
+            return {"board": board, "format": fmt, "open": "timeout (900 s)"}
     line = p.stdout.strip().splitlines()[-1:] if p.stdout.strip() else []
     if p.returncode < 0 or not line:
         return {"board": board, "format": fmt, "open": "crashed (signal %d)" % -p.returncode if p.returncode < 0
@@ -245,6 +249,7 @@ def main():
     if not os.path.exists(exe):
         sys.exit("no %s: configure with -DPRADELIX_BENCH=ON and build cad_check" % exe)
     if args.out:
+        args.out = os.path.abspath(args.out)
         os.makedirs(args.out, exist_ok=True)
     wanted = set(args.boards.split(",")) if args.boards else None
     boards = sorted(d for d in os.listdir(args.setdir)
