@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
-#include "appsvc/LogList.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "core/StringTable.h"
 #include "fab/LayerPolys.h"
 #include "io/gerber/BlockReader.h"
@@ -252,8 +252,8 @@ std::pair<std::string, std::string> PinKey(const std::string& ref, const std::st
     return {ref.substr(0, 6), pin.substr(0, 4)};
 }
 
-void AddPin(std::map<std::pair<std::string, std::string>, ImportPin>& out, const std::pair<std::string, std::string>& key,
-            const ImportPin& pin)
+void AddPin(std::map<std::pair<std::string, std::string>, ImportPin>& out,
+            const std::pair<std::string, std::string>& key, const ImportPin& pin)
 {
     const auto [it, fresh] = out.emplace(key, pin);
     if (!fresh && (it->second.net != pin.net || it->second.found != pin.found))
@@ -318,8 +318,8 @@ private:
 
 // (reference, pin name) -> the net of the pin's pads: through the part's pin records where it
 // has them, else the pad under the pin's placed location.
-std::map<std::pair<std::string, std::string>, ImportPin> ImportPins(
-    CLayerTable& design, const std::map<std::pair<std::string, std::string>, int>& sides, int& partsWithoutNames)
+std::map<std::pair<std::string, std::string>, ImportPin>
+ImportPins(CLayerTable& design, const std::map<std::pair<std::string, std::string>, int>& sides, int& partsWithoutNames)
 {
     std::map<std::pair<std::string, std::string>, ImportPin> out;
     const auto items = ItemsByUid(design);
@@ -366,7 +366,8 @@ struct NetResult {
 // other IPC-D-356 net takes that import net as its own; a not-connected pin is right on no net,
 // alone on its net, or without a pad. IPC-D-356 keeps 6 characters of a reference and 4 of a pin:
 // a name that stands for pins of two nets there is left out (counted ambiguous).
-NetResult CompareNets(const std::vector<IpcPad>& pads, const std::map<std::pair<std::string, std::string>, ImportPin>& pins)
+NetResult CompareNets(const std::vector<IpcPad>& pads,
+                      const std::map<std::pair<std::string, std::string>, ImportPin>& pins)
 {
     NetResult r;
     std::map<std::pair<std::string, std::string>, const IpcPad*> byPin;
@@ -430,7 +431,8 @@ NetResult CompareNets(const std::vector<IpcPad>& pads, const std::map<std::pair<
             else
                 ++r.wrongNet;
             if (r.examples.size() < 6)
-                r.examples.push_back(key.first + "-" + key.second + " on \"" + net + "\", IPC-D-356 \"" + pad->net + "\"");
+                r.examples.push_back(key.first + "-" + key.second + " on \"" + net + "\", IPC-D-356 \"" + pad->net +
+                                     "\"");
         }
     }
     return r;
@@ -591,7 +593,8 @@ void AddPolys(QPainterPath& path, const CZandroPolyList& list)
     }
 }
 
-void DrawWorst(const std::string& png, const CZandroPolyList& gerber, const CZandroPolyList& x, const std::string& title)
+void DrawWorst(const std::string& png, const CZandroPolyList& gerber, const CZandroPolyList& x,
+               const std::string& title)
 {
     QPainterPath g, d;
     g.setFillRule(Qt::OddEvenFill);
@@ -652,8 +655,8 @@ std::vector<CLayer*> DesignCopper(CLayerTable& design)
 }
 
 std::vector<CopperResult> CompareCopper(CLayerTable& design, const std::vector<BoardLayer>& layers,
-                                        const std::string& folder, const std::string& copperDir,
-                                        bool innerReversed, const std::string& png)
+                                        const std::string& folder, const std::string& copperDir, bool innerReversed,
+                                        const std::string& png)
 {
     std::vector<const BoardLayer*> gerbers;
     for (const BoardLayer& l : layers)
@@ -737,7 +740,7 @@ std::vector<CopperResult> CompareCopper(CLayerTable& design, const std::vector<B
 // The board's IPC-D-356 read by the program's own reader into the design's external nets, each
 // point's reference and pin with its net.
 std::map<std::pair<std::string, std::string>, ImportPin> ReaderPins(CLayerTable& design, const std::string& path,
-                                                                     std::string& outcome)
+                                                                    std::string& outcome)
 {
     std::map<std::pair<std::string, std::string>, ImportPin> out;
     const Ipc356Variant v = ImportIPC356(design, path, false);
@@ -790,10 +793,10 @@ int main(int argc, char** argv)
         return 1;
     CLayerTable& design = *GetLayerTable();
     const DocumentOpen opened = OpenDocumentFile(file, design);
-    const char* outcome = opened == DocumentOpen::Opened       ? "opened"
-                          : opened == DocumentOpen::AddedLayer ? "added layer"
-                          : opened == DocumentOpen::Refused    ? "refused"
-                                                               : "failed";
+    const char* outcome = opened == DocumentOpen::Opened ? "opened"
+        : opened == DocumentOpen::AddedLayer             ? "added layer"
+        : opened == DocumentOpen::Refused                ? "refused"
+                                                         : "failed";
     std::ostringstream j;
     j << "{\"file\": " << JsonText(file) << ", \"open\": " << JsonText(outcome);
     // what the import said beyond information, first of each text
@@ -815,8 +818,8 @@ int main(int argc, char** argv)
     const auto pins = ImportPins(design, PadSides(pads), unnamed);
     const NetResult nets = CompareNets(pads, pins);
     j << ", \"nets\": {\"pins\": " << nets.pins << ", \"found\": " << nets.found << ", \"right\": " << nets.right
-      << ", \"wrong_net\": " << nets.wrongNet << ", \"nc_on_net\": " << nets.ncOnNet << ", \"missing\": " << nets.missing
-      << ", \"ambiguous\": " << nets.ambiguous
+      << ", \"wrong_net\": " << nets.wrongNet << ", \"nc_on_net\": " << nets.ncOnNet
+      << ", \"missing\": " << nets.missing << ", \"ambiguous\": " << nets.ambiguous
       << ", \"parts_without_pin_names\": " << unnamed << ", \"examples\": [";
     for (std::size_t i = 0; i < nets.examples.size(); ++i)
         j << (i ? ", " : "") << JsonText(nets.examples[i]);
@@ -850,11 +853,12 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < copper.size(); ++i) {
         const CopperResult& c = copper[i];
         char buf[512];
-        std::snprintf(buf, sizeof buf,
-                      "%s{\"layer\": %s, \"present\": %s, \"gerber_mm2\": %.4f, \"import_mm2\": %.4f, \"xor_mm2\": %.4f, "
-                      "\"bound_mm2\": %.4f}",
-                      i ? ", " : "", JsonText(c.name).c_str(), c.present ? "true" : "false", c.gerberMm2, c.importMm2,
-                      c.xorMm2, c.boundMm2);
+        std::snprintf(
+            buf, sizeof buf,
+            "%s{\"layer\": %s, \"present\": %s, \"gerber_mm2\": %.4f, \"import_mm2\": %.4f, \"xor_mm2\": %.4f, "
+            "\"bound_mm2\": %.4f}",
+            i ? ", " : "", JsonText(c.name).c_str(), c.present ? "true" : "false", c.gerberMm2, c.importMm2, c.xorMm2,
+            c.boundMm2);
         j << buf;
     }
     j << "]";

@@ -33,9 +33,9 @@ TEST_F(GeneratedIpc356, KiCadNetsArriveWithEachRecordsPoint)
     const struct {
         const char* net;
         std::size_t points;
-    } cases[] = {{"GND", 7},          {"NET-(R1-PAD1)", 3}, {"NET-(P4-PAD2)", 3}, {"NET-(P1-PAD2)", 3},
-                 {"NET-(C2-PAD2)", 3}, {"NET-(C2-PAD1)", 3}, {"NET-(C1-PAD1)", 3}, {"NET-(R2-PAD1)", 2},
-                 {"NET-(P4-PAD1)", 2}};
+    } cases[] = {{"GND", 7},           {"NET-(R1-PAD1)", 3}, {"NET-(P4-PAD2)", 3},
+                 {"NET-(P1-PAD2)", 3}, {"NET-(C2-PAD2)", 3}, {"NET-(C2-PAD1)", 3},
+                 {"NET-(C1-PAD1)", 3}, {"NET-(R2-PAD1)", 2}, {"NET-(P4-PAD1)", 2}};
     for (const auto& c : cases) {
         const CExternalNet* net = Net(c.net);
         ASSERT_NE(net, nullptr) << c.net;

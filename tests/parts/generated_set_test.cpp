@@ -83,7 +83,7 @@ protected:
                 const double d = std::hypot(static_cast<double>(p.x) - at.x, static_cast<double>(p.y) - at.y);
                 // a pad with a net before one without at the same place
                 const bool better = best.distance < 0 || d < best.distance - 1 ||
-                                    (d <= best.distance + 1 && best.net.empty() && slot->item->GetNet());
+                    (d <= best.distance + 1 && best.net.empty() && slot->item->GetNet());
                 if (better) {
                     best.distance = d;
                     best.layerType = l->Type;
@@ -156,7 +156,6 @@ const PinCase kGenCadPins[] = {
     {"P3", "1", "Net-(C1-Pad1)"}, {"U1", "3", "Net-(R2-Pad1)"}, {"P4", "2", "Net-(P4-Pad2)"},
 };
 
-
 }  // namespace
 
 TEST_F(GeneratedSet, GenCadPartsAllArriveAndStandOnPads)
@@ -181,13 +180,14 @@ TEST_F(GeneratedSet, DISABLED_GenCadPinsOfSharedShapesTakeTheirOwnNets)
 
 // KiCad writes TRACK and LAYER only where they change: a ROUTE without them continues on the
 // previous one's layer with its track. The file's $ROUTES hold 59 LINE records, all on BOTTOM
-// (only the first of its eight ROUTEs names the layer; the import keeps that one's 7). Fails before the GenCAD import carries
-// them over: enable it with the mend.
+// (only the first of its eight ROUTEs names the layer; the import keeps that one's 7). Fails before the GenCAD import
+// carries them over: enable it with the mend.
 TEST_F(GeneratedSet, DISABLED_GenCadRoutesWithoutTheirOwnLayerKeepTheirLines)
 {
     ASSERT_TRUE(Open(MakeGenCADFormatReader(), "kicad6-ecc83-pp.cad")) << CadsetLog();
     // each LINE an item of its own (a draw, or a polygon of the track's outline); the pads are flashes
-    EXPECT_EQ(CountItems(LT_BOTTOM, ITEM_DRAW) + CountItems(LT_BOTTOM, ITEM_ARC) + CountItems(LT_BOTTOM, ITEM_POLY), 59);
+    EXPECT_EQ(CountItems(LT_BOTTOM, ITEM_DRAW) + CountItems(LT_BOTTOM, ITEM_ARC) + CountItems(LT_BOTTOM, ITEM_POLY),
+              59);
 }
 
 // KiCad's microwave demo has four COMPONENT records named "POLY" (its microstrip shapes). None may
@@ -198,7 +198,8 @@ TEST_F(GeneratedSet, DISABLED_GenCadComponentsOfOneNameAllArriveOrAreSaid)
     ASSERT_TRUE(Open(MakeGenCADFormatReader(), "kicad6-microwave.cad")) << CadsetLog();
     const std::string log = CadsetLog();
     EXPECT_TRUE(m_table->GetPartBlocks().size() == 4u || log.find("POLY") != std::string::npos)
-        << m_table->GetPartBlocks().size() << " parts; log:\n" << log;
+        << m_table->GetPartBlocks().size() << " parts; log:\n"
+        << log;
 }
 
 TEST_F(GeneratedSet, PadsPartsAllArriveAtTheirPlaces)
