@@ -15,6 +15,8 @@
 # "layerpolys" whole-layer polygon conversion against Clipper (bench/LayerPolysBench.cpp), "gerbv"
 # every Gerber and drill file of the shared test data drawn beside gerbv (bench/gerbv_compare.py),
 # "board" the board-like layers at one thread and all cores, interleaved (bench/board.py; ROUNDS).
+# "cadcheck SETDIR [OUTDIR]" each CAD import against the same board's other files, on a set that
+# bench/cad-set.py made (bench/cad_check.py).
 # The benchmarks link with lld, as the program does, so the code a read runs lies together
 # (cmake/code-order.txt).
 set -euo pipefail
@@ -31,6 +33,13 @@ if [ "${1:-}" = gerbv ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target window_render gerber_write_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/gerbv_compare.py build-bench/bin/window_render build-bench/bin/gerber_write_bench build-bench/gerbv
+fi
+if [ "${1:-}" = cadcheck ]; then
+  [ $# -ge 2 ] || { echo "usage: bench/run.sh cadcheck SETDIR [OUTDIR]  (SETDIR made by bench/cad-set.py)" >&2; exit 2; }
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target cad_check >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec python3 bench/cad_check.py "$2" --build build-bench --out "${3:-build-bench/cad-check}" \
+    --markdown "${3:-build-bench/cad-check}/tables.md"
 fi
 if [ "${1:-}" = board ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null

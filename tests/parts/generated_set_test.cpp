@@ -1,0 +1,230 @@
+// One real board in two CAD formats, as bench/cad-set.py makes them (tests/data/cadset/README.md):
+// KiCad 6's GenCAD and pcb-rnd's PADS ASCII of the ecc83-pp demo, opened through the format
+// readers of the open chain. Each pin, placed by its part from the footprint, stands on a pad
+// whose net is the one the file's own net list gives it; the file's routes and layers arrive.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "appsvc/LogList.h"
+#include "core/StringTable.h"
+#include "io/FormatReader.h"
+#include "io/import/eda/CadImports.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "native/DesignTableFixture.h"
+#include "parts/PartShapes.h"
+
+namespace {
+
+std::string CadsetPath(const char* name) { return std::string(PRADELIX_TEST_DATA) + "/cadset/" + name; }
+
+std::string CadsetLog()
+{
+    std::string out;
+    for (const tagBXLOG& e : LogEntries())
+        out += e.text + "\n";
+    return out;
+}
+
+class GeneratedSet : public DesignTableFixture {
+protected:
+    GeneratedSet() : DesignTableFixture("generated-set") {}
+    void SetUp() override
+    {
+        DesignTableFixture::SetUp();
+        m_table = GetMainLayerTable();
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table);
+        SetPartGeometry(&m_geometry);
+    }
+    void TearDown() override
+    {
+        SetPartGeometry(nullptr);
+        DesignTableFixture::TearDown();
+    }
+    // The fixture copied into the test's folder (the import writes its temporary design beside
+    // the file) and read by the format reader.
+    bool Open(std::unique_ptr<IFormatReader> reader, const char* name)
+    {
+        const std::filesystem::path source = std::filesystem::path(m_folder.Path()) / name;
+        std::filesystem::copy_file(CadsetPath(name), source);
+        FileProbe probe;
+        probe.path = source.string();
+        return reader->Read(probe, *m_table);
+    }
+    // The copper pads under the point, nearest first: (distance, layer type, net name).
+    struct PadHit {
+        double distance = -1;
+        int layerType = -1;
+        std::string layer;
+        std::string net;
+    };
+    PadHit PadAt(const TPt<int>& at) const
+    {
+        PadHit best;
+        for (int n = 0; n < m_table->GetCount(); ++n) {
+            CLayer* l = m_table->GetLayer(n);
+            if (!l || !l->HasStorage() || !l->IsCopperLayer())
+                continue;
+            for (int64_t i = 0, c = l->GetSlotCount(); i < c; ++i) {
+                CItemSlot* slot = l->GetSlot(i);
+                if (!slot || !slot->HasLiveItem() || (slot->item->GetType() != ITEM_FLASH && !slot->item->IsPoly()))
+                    continue;
+                const TPt<int> p = slot->item->GetLocation();
+                const double d = std::hypot(static_cast<double>(p.x) - at.x, static_cast<double>(p.y) - at.y);
+                // a pad with a net before one without at the same place
+                const bool better = best.distance < 0 || d < best.distance - 1 ||
+                    (d <= best.distance + 1 && best.net.empty() && slot->item->GetNet());
+                if (better) {
+                    best.distance = d;
+                    best.layerType = l->Type;
+                    best.layer = l->LyrName;
+                    best.net = slot->item->GetNet() ? StringPtr(static_cast<STRID>(slot->item->GetNet())) : "";
+                }
+            }
+        }
+        return best;
+    }
+    // The pad under the part's pin; distance -1 when the part, its footprint or the pin is not
+    // there, or no pad lies within 0.001 inch.
+    PadHit PinPad(const std::string& ref, const std::string& pin) const
+    {
+        const CPartBlock* part = m_table->FindPartBlockByName(ref);
+        const tagFOOTPRINT* fp = part ? PartFootprint(*part) : nullptr;
+        if (!fp)
+            return {};
+        for (const tagFOOTPRINTPIN& p : fp->pins)
+            if (p.name == pin) {
+                const PadHit hit = PadAt(PlaceFootprintPoint(*part, p.Placed()));
+                return hit.distance >= 0 && hit.distance <= 2540 ? hit : PadHit{};
+            }
+        return {};
+    }
+    // Its net; "?" without a pad.
+    std::string PinNet(const std::string& ref, const std::string& pin) const
+    {
+        const PadHit hit = PinPad(ref, pin);
+        return hit.distance < 0 ? "?" : hit.net;
+    }
+    int CountItems(int layerType, int itemType) const
+    {
+        int count = 0;
+        for (int n = 0; n < m_table->GetCount(); ++n) {
+            CLayer* l = m_table->GetLayer(n);
+            if (!l || !l->HasStorage() || l->Type != layerType)
+                continue;
+            for (int64_t i = 0, c = l->GetSlotCount(); i < c; ++i) {
+                CItemSlot* slot = l->GetSlot(i);
+                count += slot && slot->HasLiveItem() && slot->item->GetType() == itemType;
+            }
+        }
+        return count;
+    }
+    std::vector<std::string> LayerNamesOfType(int type) const
+    {
+        std::vector<std::string> out;
+        for (int n = 0; n < m_table->GetCount(); ++n)
+            if (const CLayer* l = m_table->GetLayer(n); l && !l->IsUnused() && l->Type == type)
+                out.push_back(l->LyrName);
+        return out;
+    }
+
+    CLayerTable* m_table = nullptr;
+    CPartGeometryProvider m_geometry;
+};
+
+struct PinCase {
+    const char* ref;
+    const char* pin;
+    const char* net;
+};
+
+// Pins of the GenCAD file's $SIGNALS: R1 and R4, R2 and R3, P2 and P3 share a SHAPE each.
+const PinCase kGenCadPins[] = {
+    {"C1", "1", "Net-(C1-Pad1)"}, {"U1", "6", "Net-(C1-Pad1)"}, {"R1", "1", "Net-(R1-Pad1)"},
+    {"R1", "2", "Net-(C2-Pad2)"}, {"R4", "1", "Net-(P1-Pad2)"}, {"R4", "2", "GND"},
+    {"R2", "1", "Net-(R2-Pad1)"}, {"R3", "1", "Net-(C2-Pad1)"}, {"P2", "1", "Net-(C2-Pad1)"},
+    {"P3", "1", "Net-(C1-Pad1)"}, {"U1", "3", "Net-(R2-Pad1)"}, {"P4", "2", "Net-(P4-Pad2)"},
+};
+
+}  // namespace
+
+TEST_F(GeneratedSet, GenCadPartsAllArriveAndStandOnPads)
+{
+    ASSERT_TRUE(Open(MakeGenCADFormatReader(), "kicad6-ecc83-pp.cad")) << CadsetLog();
+    // 15 COMPONENT records
+    ASSERT_EQ(m_table->GetPartBlocks().size(), 15u);
+    for (const char* ref : {"C1", "C2", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "R1", "R2", "R3", "R4", "U1"})
+        EXPECT_NE(m_table->FindPartBlockByName(ref), nullptr) << ref;
+    for (const PinCase& c : kGenCadPins)
+        EXPECT_NE(PinNet(c.ref, c.pin), "?") << c.ref << "-" << c.pin;
+}
+
+// Each pin's net comes from its own component's $SIGNALS node, also where components share a
+// SHAPE. Fails before the GenCAD import is mended (issue 93, fault 3): enable it with the mend.
+TEST_F(GeneratedSet, DISABLED_GenCadPinsOfSharedShapesTakeTheirOwnNets)
+{
+    ASSERT_TRUE(Open(MakeGenCADFormatReader(), "kicad6-ecc83-pp.cad")) << CadsetLog();
+    for (const PinCase& c : kGenCadPins)
+        EXPECT_EQ(PinNet(c.ref, c.pin), c.net) << c.ref << "-" << c.pin;
+}
+
+// KiCad writes TRACK and LAYER only where they change: a ROUTE without them continues on the
+// previous one's layer with its track. The file's $ROUTES hold 59 LINE records, all on BOTTOM
+// (only the first of its eight ROUTEs names the layer; the import keeps that one's 7). Fails before the GenCAD import
+// carries them over: enable it with the mend.
+TEST_F(GeneratedSet, DISABLED_GenCadRoutesWithoutTheirOwnLayerKeepTheirLines)
+{
+    ASSERT_TRUE(Open(MakeGenCADFormatReader(), "kicad6-ecc83-pp.cad")) << CadsetLog();
+    // each LINE an item of its own (a draw, or a polygon of the track's outline); the pads are flashes
+    EXPECT_EQ(CountItems(LT_BOTTOM, ITEM_DRAW) + CountItems(LT_BOTTOM, ITEM_ARC) + CountItems(LT_BOTTOM, ITEM_POLY),
+              59);
+}
+
+// KiCad's microwave demo has four COMPONENT records named "POLY" (its microstrip shapes). None may
+// vanish without a word: each arrives as a part, or the log names what was left out. Fails before
+// the GenCAD import is mended (one part arrives, nothing is said): enable it with the mend.
+TEST_F(GeneratedSet, DISABLED_GenCadComponentsOfOneNameAllArriveOrAreSaid)
+{
+    ASSERT_TRUE(Open(MakeGenCADFormatReader(), "kicad6-microwave.cad")) << CadsetLog();
+    const std::string log = CadsetLog();
+    EXPECT_TRUE(m_table->GetPartBlocks().size() == 4u || log.find("POLY") != std::string::npos)
+        << m_table->GetPartBlocks().size() << " parts; log:\n"
+        << log;
+}
+
+TEST_F(GeneratedSet, PadsPartsAllArriveAtTheirPlaces)
+{
+    ASSERT_TRUE(Open(MakePadsFormatReader(), "pcbrnd-ecc83-pp.asc")) << CadsetLog();
+    ASSERT_EQ(m_table->GetPartBlocks().size(), 15u);
+    // *PART* U1 subc_4 149.2250 22.8600 (mm, the design's units 100,000 a millimetre)
+    const CPartBlock* u1 = m_table->FindPartBlockByName("U1");
+    ASSERT_NE(u1, nullptr);
+    EXPECT_NEAR(u1->Location.x, 14922500, 10);
+    EXPECT_NEAR(u1->Location.y, 2286000, 10);
+}
+
+// The file's routing layers 1 and 2 are top_cu and bottom_cu; no other copper layer is made,
+// and the through-hole pads (stack levels -2 and 0) lie on them. (pcb-rnd's *SIGNAL* sections
+// name no pins: the file carries no net to compare.) Fails before the PADS import puts those
+// pads on the file's own layers (issue 93, fault 7): enable it with the mend.
+TEST_F(GeneratedSet, DISABLED_PadsPadsLieOnTheFilesRoutingLayers)
+{
+    ASSERT_TRUE(Open(MakePadsFormatReader(), "pcbrnd-ecc83-pp.asc")) << CadsetLog();
+    EXPECT_EQ(LayerNamesOfType(LT_TOP), std::vector<std::string>{"top_cu"});
+    EXPECT_EQ(LayerNamesOfType(LT_BOTTOM), std::vector<std::string>{"bottom_cu"});
+    for (const char* ref : {"C1", "R1", "R4", "P2", "U1"}) {
+        const PadHit hit = PinPad(ref, "1");
+        EXPECT_GE(hit.distance, 0) << ref;
+        EXPECT_TRUE(hit.layer == "top_cu" || hit.layer == "bottom_cu") << ref << " on " << hit.layer;
+    }
+}
