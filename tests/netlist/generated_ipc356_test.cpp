@@ -46,7 +46,7 @@ TEST_F(GeneratedIpc356, KiCadNetsArriveWithEachRecordsPoint)
 // KiCad writes each pad without a net as "317N/C" (here the four mounting holes P5-P8): those pads
 // belong to no net, and no net "N/C" ties them together. Fails before the import is mended
 // (issue 93, fault 8): enable it with the mend.
-TEST_F(GeneratedIpc356, DISABLED_KiCadNotConnectedPadsFormNoNet)
+TEST_F(GeneratedIpc356, KiCadNotConnectedPadsFormNoNet)
 {
     EXPECT_EQ(Net("N/C"), nullptr);
     for (const auto& net : GetExternalNets()->Nets()) {

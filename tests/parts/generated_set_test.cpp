@@ -171,7 +171,7 @@ TEST_F(GeneratedSet, GenCadPartsAllArriveAndStandOnPads)
 
 // Each pin's net comes from its own component's $SIGNALS node, also where components share a
 // SHAPE. Fails before the GenCAD import is mended (issue 93, fault 3): enable it with the mend.
-TEST_F(GeneratedSet, DISABLED_GenCadPinsOfSharedShapesTakeTheirOwnNets)
+TEST_F(GeneratedSet, GenCadPinsOfSharedShapesTakeTheirOwnNets)
 {
     ASSERT_TRUE(Open(MakeGenCADFormatReader(), "kicad6-ecc83-pp.cad")) << CadsetLog();
     for (const PinCase& c : kGenCadPins)
@@ -217,7 +217,7 @@ TEST_F(GeneratedSet, PadsPartsAllArriveAtTheirPlaces)
 // and the through-hole pads (stack levels -2 and 0) lie on them. (pcb-rnd's *SIGNAL* sections
 // name no pins: the file carries no net to compare.) Fails before the PADS import puts those
 // pads on the file's own layers (issue 93, fault 7): enable it with the mend.
-TEST_F(GeneratedSet, DISABLED_PadsPadsLieOnTheFilesRoutingLayers)
+TEST_F(GeneratedSet, PadsPadsLieOnTheFilesRoutingLayers)
 {
     ASSERT_TRUE(Open(MakePadsFormatReader(), "pcbrnd-ecc83-pp.asc")) << CadsetLog();
     EXPECT_EQ(LayerNamesOfType(LT_TOP), std::vector<std::string>{"top_cu"});
