@@ -143,6 +143,16 @@ function(px_test_code)
       target_compile_options(${t} PRIVATE ${PRADELIX_TEST_OPT})
     endforeach()
   endif()
+  # gcc 12 warns of its own code inlined into the tests' code: libstdc++'s character copy in string
+  # concatenations (-Warray-bounds, -Wstringop-overflow and -overread, GCC bug 105651) and the polygon pool's delete of an edge whose
+  # constructor would throw (-Wmaybe-uninitialized). Both are false positives the libraries'
+  # own code does not show; the tests keep every other warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    foreach(t IN LISTS ARGN)
+      target_compile_options(${t} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+        -Wno-maybe-uninitialized)
+    endforeach()
+  endif()
 endfunction()
 
 # One test program per folder: tests/<folder>/*.cpp -> <folder>_tests, linked with the shared

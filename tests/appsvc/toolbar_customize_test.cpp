@@ -20,7 +20,7 @@ TEST_F(ToolbarButtonsTest, CustomisedButtonsComeBackWithTheLayout)
     CSettingsFile settings(Folder() + "/bars.ini");
     std::vector<tagBARSTATE> bars = {
         {59392, true, 4, false, true, {57600, 0, 57601}},
-        {59397, false, 8, true},
+        {59397, false, 8, true, false, {}},
         {59407, true, 4, false, true, {}},
     };
     ASSERT_TRUE(SaveBarState(settings, bars));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "CoreTestSupport.h"
@@ -156,8 +157,9 @@ TEST_F(ContainersTest, ListIteratorOnNodeFindsPrevious)
     auto* c = l.AddTail(3);
     EXPECT_EQ(TIter<int>(l, a).GetPrevNode(), nullptr);
     EXPECT_EQ(TIter<int>(l, c).GetPrevNode(), b);
-    TNode<int> stray(5);
-    EXPECT_EQ(TIter<int>(l, &stray).GetPrevNode(), nullptr);
+    // On the heap: the refused removal below must not even look like freeing a stack object.
+    auto stray = std::make_unique<TNode<int>>(5);
+    EXPECT_EQ(TIter<int>(l, stray.get()).GetPrevNode(), nullptr);
 
     // Removing through an iterator keeps head and tail right.
     TIter<int> it(l, c);
@@ -173,7 +175,7 @@ TEST_F(ContainersTest, ListIteratorOnNodeFindsPrevious)
 
     // An iterator on a node of another list refuses to unlink it.
     long before = GetLogAssumeCount();
-    TIter<int> bad(l, &stray);
+    TIter<int> bad(l, stray.get());
     EXPECT_FALSE(bad.Remove());
     EXPECT_EQ(GetLogAssumeCount(), before + 1);
     EXPECT_EQ(l.GetCount(), 2);

@@ -68,8 +68,9 @@ TEST(StrokePixelsTest, CoversThePixelsWhosePointsLieInside)
                 if (StrokeCoversPoint(c.a, c.b, c.r, c.roundEnds, x, y))
                     want.emplace(x, y);
         EXPECT_EQ(got, want) << c.name;
-        if (c.pixels)
+        if (c.pixels) {
             EXPECT_EQ(got.size(), c.pixels) << c.name;
+        }
     }
 }
 

@@ -399,8 +399,9 @@ TEST_F(CadImport, OdbxFilesAreRecognisedEarly)
     EXPECT_FALSE(IsODBXFile(m_folder / "missing.xml"));
     const std::string sample =
         std::string(PRADELIX_SHARED_TESTDATA) + "/odb/allegro-parallella-parasdr-odbx/parasdr_odb++.xml";
-    if (std::filesystem::exists(sample))
+    if (std::filesystem::exists(sample)) {
         EXPECT_TRUE(IsODBXFile(sample));
+    }
 }
 
 TEST_F(CadImport, OdbxWithoutItsReaderFailsWithTheMessage)

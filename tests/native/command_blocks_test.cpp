@@ -86,7 +86,7 @@ TEST_F(CommandBlocksTest, KeysLandInTheirRecords)
         {"panel lines fill panels in order, whatever their first field",
          "$Panelize\n\tPanel 0 1 2 3 0.1 0.2 0 0 0 0 0 0 0 0 10 1 0 0\n"
          "\tPanel 5 0 4 4 0 0 0 0 0 0 1 0 0 0 10 2 0 0\n\tPanel 9 0 6 6 0 0 0 0 0 0 0 0 0 0 10 3 0 0\n$End\n",
-         [](CLayerTable& t) {
+         [](CLayerTable&) {
              const auto& p = GetEnvironment().Design().Panels;
              EXPECT_EQ(p[0].Rows, 2);
              EXPECT_EQ(p[0].Options, 0x1u);
@@ -99,19 +99,19 @@ TEST_F(CommandBlocksTest, KeysLandInTheirRecords)
              EXPECT_EQ(p[9].Rows, 1);
          }},
         {"drill sequences are bounded", "$Drill\n\tNextFirstDrillSequence\t1200\n\tNextLastDrillSequence\t12\n$End\n",
-         [](CLayerTable& t) {
+         [](CLayerTable&) {
              EXPECT_EQ(GetEnvironment().Design().NcInfo.NextFirstSequence, 998);
              EXPECT_EQ(GetEnvironment().Design().NcInfo.NextLastSequence, 1000);
          }},
         {"a large HPGL medium sets its bit and clears the mode",
          "$ExportHPGL\n\tMode\t\tFilled\n\tMediaSize\t11, 17\n$End\n",
-         [](CLayerTable& t) {
+         [](CLayerTable&) {
              EXPECT_EQ(GetEnvironment().Design().Plots[kPlotHpgl].Options, 0x4u);
              EXPECT_EQ(GetEnvironment().Design().Plots[kPlotHpgl].MediaHeight, 17 * 2540000);
          }},
         {"grey scale after sketch reads filled with grey scale",
          "$Plot\n\t$PostScript\n\t\tMode\tSketch\n\t\tGreyScale\tYes\n\t$End\n$End\n",
-         [](CLayerTable& t) { EXPECT_EQ(GetEnvironment().Design().Plots[kPlotPostScript].Options, 0x11u); }},
+         [](CLayerTable&) { EXPECT_EQ(GetEnvironment().Design().Plots[kPlotPostScript].Options, 0x11u); }},
         {"test sides fill top, bottom, then top again",
          "$TestPoints\n\t$TestSideInfo\n\t\tTPLayer\t3\n\t$End\n\t$TestSideInfo\n\t\tTPLayer\t4\n\t$End\n"
          "\t$TestSideInfo\n\t\tTPLayer\t5\n\t\t$PlateInfo\n\t\t\tDist\t0.5\n\t\t$End\n\t$End\n$End\n",
@@ -124,18 +124,18 @@ TEST_F(CommandBlocksTest, KeysLandInTheirRecords)
              EXPECT_TRUE(tp.Bottom.Plates.empty());
          }},
         {"mill mode manual, then auto yes", "$Mill\n\tMode\t\tManual\n$End\n",
-         [](CLayerTable& t) { EXPECT_EQ(GetEnvironment().Design().Milling.Mode, 2); }},
+         [](CLayerTable&) { EXPECT_EQ(GetEnvironment().Design().Milling.Mode, 2); }},
         {"a later Auto Yes makes the mode automatic", "$Mill\n\tMode\t\tManual\n\tAuto\tYes\n$End\n",
-         [](CLayerTable& t) { EXPECT_EQ(GetEnvironment().Design().Milling.Mode, 0); }},
+         [](CLayerTable&) { EXPECT_EQ(GetEnvironment().Design().Milling.Mode, 0); }},
         {"Auto No changes nothing", "$Mill\n\tMode\t\tInteractive\n\tAuto\tNo\n$End\n",
-         [](CLayerTable& t) { EXPECT_EQ(GetEnvironment().Design().Milling.Mode, 1); }},
+         [](CLayerTable&) { EXPECT_EQ(GetEnvironment().Design().Milling.Mode, 1); }},
         {"an unknown stagger direction leaves the side's bits",
          "$TestPoints\n\t$TestSideInfo\n\t\tStaggerDir\tR-D\n\t\tStaggerDir\tUp\n\t$End\n$End\n",
          [](CLayerTable&) { EXPECT_EQ(DefaultRecords().TestPoints.Top.Options & 0x6u, kTestSideStaggerRD); }},
         {"rotate, mirror and D-code scale",
          "$Rotate\n\tDegrees\t45\n\tPivot\tInteractive\n$End\n$Mirror\n\tDirection\tVert\n\tPivot\tI\n$End\n"
          "$DcodeScale\n\tFixed\tYes\n\tScale\t0.5, 0.25\n$End\n",
-         [](CLayerTable& t) {
+         [](CLayerTable&) {
              EXPECT_DOUBLE_EQ(GetEnvironment().Design().Rotate.Degrees, 45.0);
              EXPECT_EQ(GetEnvironment().Design().Rotate.Pivot, 1);
              EXPECT_EQ(MirrorSettings().Direction, 2);
@@ -146,7 +146,7 @@ TEST_F(CommandBlocksTest, KeysLandInTheirRecords)
         {"unparsable values change nothing",
          "$Rotate\n\tPivot\tCenter\n$End\n$DcodeScale\n\tScale\tbig\n$End\n"
          "$Spread\n\tTabSize\t1\n$End\n$Drill\n\tPreDrillX\t5\n$End\n",
-         [](CLayerTable& t) {
+         [](CLayerTable&) {
              EXPECT_EQ(GetEnvironment().Design().DcodeScale.ScaleX, 254000);
              EXPECT_EQ(GetEnvironment().Design().LayerSpread.TabX, 0);
              EXPECT_DOUBLE_EQ(GetEnvironment().Design().NcInfo.PreDrill, 0.25);
@@ -160,7 +160,7 @@ TEST_F(CommandBlocksTest, KeysLandInTheirRecords)
         {"a layer set number outside 1..99 changes nothing",
          "$Panelize\n\tPanel 0 0 1 1 0 0 0 0 0 0 0 0 0 0 10 1 0 0\n\tLayerSet 100 Far 1 1,2\n"
          "\tLayerSet 0 Near 1 1\n$End\n",
-         [](CLayerTable& t) {
+         [](CLayerTable&) {
              EXPECT_EQ(GetEnvironment().Design().PanelCount, 0);
              const CLayerSetList* sets = t.GetLayerSets();
              ASSERT_NE(sets, nullptr);

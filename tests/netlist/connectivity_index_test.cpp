@@ -75,8 +75,9 @@ protected:
             const CDrawEndRec& e = index.ends[d.endIndex];
             ASSERT_EQ(e.drawIndex, i);
             ASSERT_TRUE(d.x < e.x || (d.x == e.x && d.y <= e.y)) << "draw " << i << " starts at its upper point";
-            if (d.y == e.y)
+            if (d.y == e.y) {
                 ASSERT_LE(int64_t(e.x) - d.x, index.step);
+            }
             if (i > 0) {
                 const CDrawRec& p = index.draws[i - 1];
                 ASSERT_TRUE(p.x < d.x || (p.x == d.x && p.y <= d.y)) << "draw " << i;
@@ -93,8 +94,9 @@ protected:
             for (int i = count - 1; i >= 0; --i)
                 first[CoordToGridCell(xOf(i))] = i;
             for (int c = 0; c < kGridCellCount; ++c)
-                if (first[c] >= 0)
+                if (first[c] >= 0) {
                     ASSERT_LE(grid[c], first[c]) << "cell " << c;
+                }
         };
         gridOk(index.padGrid, index.padCount, [&](int i) { return index.pads[i].x; });
         gridOk(index.drawGrid, index.drawCount, [&](int i) { return index.draws[i].x; });
@@ -227,8 +229,9 @@ TEST_F(ConnectivityIndexTest, DrillPlatingAndHitOptions)
             EXPECT_EQ(index.pads[i].kind, PADREC_NC_HIT);
             EXPECT_EQ(index.pads[i].tool, 1);
         }
-        if (c.options == SLI_NONPLATED_ONLY)
+        if (c.options == SLI_NONPLATED_ONLY) {
             EXPECT_EQ(index.pads[0].code, 1);
+        }
     }
 }
 
@@ -289,8 +292,9 @@ TEST_F(ConnectivityIndexTest, RedundantPads)
         EXPECT_EQ(index.padCount, c.kept);
         for (int i = 0; i < index.padCount; ++i)
             EXPECT_EQ(index.pads[i].layer, 0);
-        if (c.keptX >= 0)
+        if (c.keptX >= 0) {
             EXPECT_EQ(index.pads[0].x, c.keptX);
+        }
         ExpectConsistent(index);
     }
     EXPECT_TRUE(IndexLogHas("1 redundant pads ignored."));
@@ -352,8 +356,9 @@ TEST_F(ConnectivityIndexTest, RedundantDraws)
             ASSERT_TRUE(m_copper->AddDraw(d.a, d.b, d.dcode, 0, 5, 0, false));
         CSortedLayerItems index(m_copper, SLI_DROP_REDUNDANT_DRAWS, 1000000);
         EXPECT_EQ(index.drawCount, c.kept);
-        if (c.keptCode >= 0)
+        if (c.keptCode >= 0) {
             EXPECT_EQ(index.draws[0].code, c.keptCode);
+        }
         // The records keep their net references.
         for (int i = 0; i < index.drawCount; ++i)
             EXPECT_EQ(index.draws[i].net, 5u);

@@ -45,8 +45,9 @@ void ExpectIndexSound(const CSortedLayerItems& index)
         const CDrawEndRec& e = index.ends[d.endIndex];
         ASSERT_EQ(e.drawIndex, i);
         ASSERT_TRUE(d.x < e.x || (d.x == e.x && d.y <= e.y)) << "draw " << i;
-        if (d.y == e.y)
+        if (d.y == e.y) {
             ASSERT_LE(int64_t(e.x) - d.x, index.step) << "draw " << i;
+        }
         if (i > 0) {
             const CDrawRec& p = index.draws[i - 1];
             ASSERT_TRUE(p.x < d.x || (p.x == d.x && p.y <= d.y)) << "draw " << i;
@@ -58,8 +59,9 @@ void ExpectIndexSound(const CSortedLayerItems& index)
         for (int i = count - 1; i >= 0; --i)
             first[CoordToGridCell(xOf(i))] = i;
         for (int c = 0; c < kGridCellCount; ++c)
-            if (first[c] >= 0)
+            if (first[c] >= 0) {
                 ASSERT_LE(g[c], first[c]) << "cell " << c;
+            }
     };
     grid(index.padGrid, index.padCount, [&](int i) { return index.pads[i].x; });
     grid(index.drawGrid, index.drawCount, [&](int i) { return index.draws[i].x; });

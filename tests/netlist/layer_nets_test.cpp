@@ -81,8 +81,9 @@ TEST_F(LayerNetsTest, HatchShares)
         Rest(family, c.percent, c.above);
         int angle = -1;
         EXPECT_EQ(IsLayerHatched(*m_layer, false, &angle), c.hatched);
-        if (c.hatched)
+        if (c.hatched) {
             EXPECT_EQ(angle, static_cast<int>(c.degrees));
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 // that goes on every exit.
 #include <archive.h>
 #include <archive_entry.h>
+#include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -14,6 +16,10 @@ using namespace odbtest;
 namespace {
 
 struct Entry {
+    // Brace lists name as many fields as they need.
+    Entry(std::string p, unsigned t = AE_IFREG, std::string d = {}, std::string l = {}, std::string h = {})
+        : path(std::move(p)), type(t), data(std::move(d)), link(std::move(l)), hardlink(std::move(h))
+    {}
     std::string path;
     unsigned type = AE_IFREG;
     std::string data;

@@ -33,12 +33,6 @@ struct FeatureRead {
     }
 };
 
-pxdb::CPrimitive* Prim(pxdb::CAperture* a)
-{
-    return a && a->GetEntity() && a->GetEntity()->GetClass() == pxdb::DBC_PRIMITIVE
-        ? static_cast<pxdb::CPrimitive*>(a->GetEntity())
-        : nullptr;
-}
 
 class FeaturesTest : public OdbTest {
 protected:

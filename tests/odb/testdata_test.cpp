@@ -188,8 +188,9 @@ TEST_F(TestDataTest, EdaDataAndComponents)
                 EXPECT_EQ((int)eda->bottomComps.size(), e.bottom) << e.archive;
                 for (const auto& n : eda->nets)
                     for (const auto& s : n->subnets)
-                        if (s->GetKind() == SK_TOEPRINT)
+                        if (s->GetKind() == SK_TOEPRINT) {
                             EXPECT_NE(static_cast<const CToeSubnet*>(s.get())->comp, nullptr);
+                        }
                 // The domain: a part per component, a net per net.
                 EXPECT_EQ((int)ObjectsOf(d.At(0), pxdb::DBC_COMP).size(), e.top + e.bottom) << e.archive;
                 EXPECT_EQ((int)ObjectsOf(d.At(0), pxdb::DBC_NET).size(), e.nets) << e.archive;

@@ -208,7 +208,7 @@ TEST_F(CrossFormat, Fab3000StepEditMatchesItsGerbers)
                             AddPolygon(gbr, v.get());
                 }
             }
-            counted.push_back({name, FeatureCounts(*file), ItemCounts(Items())});
+            counted.push_back({name, FeatureCounts(*file), ItemCounts(Items()), nullptr});
             ASSERT_FALSE(odb.Empty());
             ASSERT_FALSE(gbr.Empty());
             constexpr long long tol = 2540;  // 0.001 in

@@ -227,11 +227,12 @@ TEST_F(QImageDrawPortTest, BlitsFromPartlyOutsideTheSourceTakeOnlyItsRows)
                         const int sx = x - 5 + o.x, sy = y - 7 + o.y;
                         const bool behind = x >= 5 && x < 25 && y >= 7 && y < 19 && sx >= 0 && sx < src->Width() &&
                             sy >= 0 && sy < src->Height();
-                        if (!behind)
+                        if (!behind) {
                             ASSERT_EQ(target.Pixel(x, y), kGreen)
                                 << x << "," << y << " origin " << o.x << "," << o.y << " mode " << int(mode);
-                        else if (mode == BlitMode::Copy && from == &source)
+                        } else if (mode == BlitMode::Copy && from == &source) {
                             ASSERT_EQ(target.Pixel(x, y), source.Pixel(sx, sy)) << x << "," << y;
+                        }
                     }
                 // Where the source lies behind, a row blitted alone gives the same pixel.
                 CQImageDrawPort single(32, 32, kGreen);
