@@ -160,7 +160,7 @@ TEST_F(CommandBlocksTest, KeysLandInTheirRecords)
         {"a layer set number outside 1..99 changes nothing",
          "$Panelize\n\tPanel 0 0 1 1 0 0 0 0 0 0 0 0 0 0 10 1 0 0\n\tLayerSet 100 Far 1 1,2\n"
          "\tLayerSet 0 Near 1 1\n$End\n",
-         [](CLayerTable&) {
+         [](CLayerTable& t) {
              EXPECT_EQ(GetEnvironment().Design().PanelCount, 0);
              const CLayerSetList* sets = t.GetLayerSets();
              ASSERT_NE(sets, nullptr);
