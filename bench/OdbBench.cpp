@@ -71,6 +71,30 @@ bool WriteText(const std::filesystem::path& p, const std::string& text)
     return std::fclose(f) == 0 && ok;
 }
 
+// The grid 0.1 in apart on which the bench jobs place their components, row by row.
+struct BenchGrid {
+    explicit BenchGrid(long count)
+        : perRow(std::max(1L, static_cast<long>(std::ceil(std::sqrt(static_cast<double>(count))))))
+    {}
+    std::pair<double, double> operator()(long c) const
+    {
+        return {0.1 * static_cast<double>(c % perRow), 0.1 * static_cast<double>(c / perRow)};
+    }
+    long perRow;
+};
+
+// The bench jobs' matrix: one step, a component layer and two signal layers.
+std::string BenchMatrix()
+{
+    std::string matrix = "STEP {\nCOL=1\nNAME=pcb\n}\n";
+    const std::pair<const char*, const char*> layers[] = {
+        {"comp_+_top", "COMPONENT"}, {"top", "SIGNAL"}, {"bottom", "SIGNAL"}};
+    for (int row = 0; row < 3; ++row)
+        matrix += "LAYER {\nROW=" + std::to_string(row + 1) + "\nCONTEXT=BOARD\nTYPE=" + layers[row].second +
+            "\nNAME=" + layers[row].first + "\nPOLARITY=POSITIVE\n}\n";
+    return matrix;
+}
+
 // Net n joins pin 1 of component n to pin 2 of component n + 1 (on a grid 0.1 in apart) by eight
 // trace segments; each component's two pads are features of the top layer.
 int GenerateJob(const char* folder, long nets)
@@ -79,16 +103,8 @@ int GenerateJob(const char* folder, long nets)
     const fs::path job(folder);
     std::error_code ec;
     fs::remove_all(job, ec);
-    const long perRow = std::max(1L, static_cast<long>(std::ceil(std::sqrt(static_cast<double>(nets)))));
-    auto at = [&](long c) {
-        return std::pair{0.1 * static_cast<double>(c % perRow), 0.1 * static_cast<double>(c / perRow)};
-    };
-    std::string matrix = "STEP {\nCOL=1\nNAME=pcb\n}\n";
-    const std::pair<const char*, const char*> layers[] = {
-        {"comp_+_top", "COMPONENT"}, {"top", "SIGNAL"}, {"bottom", "SIGNAL"}};
-    for (int row = 0; row < 3; ++row)
-        matrix += "LAYER {\nROW=" + std::to_string(row + 1) + "\nCONTEXT=BOARD\nTYPE=" + layers[row].second +
-            "\nNAME=" + layers[row].first + "\nPOLARITY=POSITIVE\n}\n";
+    const BenchGrid at(nets);
+    const std::string matrix = BenchMatrix();
     std::string features = "UNITS=INCH\n$0 s20\n$1 r8\n", eda = "HDR bench\nLYR top bottom\n",
                 components = "UNITS=INCH\n";
     char line[256];
@@ -142,16 +158,8 @@ int GenerateSharedJob(const char* folder, long parts)
     const fs::path job(folder);
     std::error_code ec;
     fs::remove_all(job, ec);
-    const long perRow = std::max(1L, static_cast<long>(std::ceil(std::sqrt(static_cast<double>(parts)))));
-    auto at = [&](long c) {
-        return std::pair{0.1 * static_cast<double>(c % perRow), 0.1 * static_cast<double>(c / perRow)};
-    };
-    std::string matrix = "STEP {\nCOL=1\nNAME=pcb\n}\n";
-    const std::pair<const char*, const char*> layers[] = {
-        {"comp_+_top", "COMPONENT"}, {"top", "SIGNAL"}, {"bottom", "SIGNAL"}};
-    for (int row = 0; row < 3; ++row)
-        matrix += "LAYER {\nROW=" + std::to_string(row + 1) + "\nCONTEXT=BOARD\nTYPE=" + layers[row].second +
-            "\nNAME=" + layers[row].first + "\nPOLARITY=POSITIVE\n}\n";
+    const BenchGrid at(parts);
+    const std::string matrix = BenchMatrix();
     std::string features = "UNITS=INCH\n$0 s20\n$1 r8\n", eda = "HDR bench\nLYR top bottom\n",
                 components = "UNITS=INCH\n", ground = "NET GND\n";
     char line[256];

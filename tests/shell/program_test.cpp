@@ -492,6 +492,20 @@ TEST_F(ProgramTest, ABatchJobExportsBitmapsAndIpcD350)
     EXPECT_EQ(std::filesystem::file_size(ipc) % 82, 0u);
 }
 
+namespace {
+
+// The printed pages' file is there and is a PDF file.
+void ExpectPdfFile(const std::string& pdf, const std::string& log)
+{
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << log;
+    std::ifstream in(pdf, std::ios::binary);
+    char magic[5] = {};
+    in.read(magic, 4);
+    EXPECT_EQ(std::string(magic), "%PDF");
+}
+
+}  // namespace
+
 TEST_F(ProgramTest, ABatchJobPrintsIntoAPdfFile)
 {
     const std::string gerber = m_folder / "board.gbr";
@@ -501,12 +515,7 @@ TEST_F(ProgramTest, ABatchJobPrintsIntoAPdfFile)
     const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"}, {}, {"QT_QPA_PLATFORM="});
     ASSERT_EQ(o.code, 0) << o.log;
     EXPECT_EQ(o.log.find("Nothing printed"), std::string::npos) << o.log;
-    const std::string pdf = m_folder / "board.pdf";
-    ASSERT_TRUE(std::filesystem::exists(pdf)) << o.log;
-    std::ifstream in(pdf, std::ios::binary);
-    char magic[5] = {};
-    in.read(magic, 4);
-    EXPECT_EQ(std::string(magic), "%PDF");
+    ExpectPdfFile(m_folder / "board.pdf", o.log);
 }
 
 // A relative path in a job without a window is the starting folder's, not the folder the last
@@ -566,10 +575,5 @@ TEST_F(ProgramTest, TheWindowPrintsIntoAPdfFileWhenNoPrinterIsSetUp)
                           {}, {"QT_QPA_PLATFORM=", "CUPS_SERVER=/nonexistent/cups.sock"});
     m_program = program;
     ASSERT_EQ(o.code, 0) << o.log;
-    const std::string pdf = m_folder / "board.pdf";
-    ASSERT_TRUE(std::filesystem::exists(pdf)) << o.log;
-    std::ifstream in(pdf, std::ios::binary);
-    char magic[5] = {};
-    in.read(magic, 4);
-    EXPECT_EQ(std::string(magic), "%PDF");
+    ExpectPdfFile(m_folder / "board.pdf", o.log);
 }
