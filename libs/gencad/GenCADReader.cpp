@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/StringTable.h"
 #include "pxdb/Domain.h"
@@ -283,6 +285,7 @@ void CGenCADReader::ReadAttributeLines(std::vector<CGenCADAttribute>& attributes
 bool CGenCADReader::ReadFile(pxdb::CPcbDomain* domain, const std::string& path)
 {
     m_domain = domain;
+    m_path = path;
     m_file = std::fopen(path.c_str(), "rb");
     if (!m_file) {
         Log(Format("Could not open '%s'", path.c_str()));
@@ -300,6 +303,7 @@ bool CGenCADReader::ReadFile(pxdb::CPcbDomain* domain, const std::string& path)
 void CGenCADReader::SetSource(pxdb::CPcbDomain* domain, std::string_view bytes)
 {
     m_domain = domain;
+    m_path.clear();
     m_buffer = bytes;
     m_bufferPos = 0;
 }
@@ -352,13 +356,46 @@ bool CGenCADReader::ReadSections()
             (this->*found->reader)();
         }
         LogSkippedBoardLines();
+        StoreComponents();
         CompleteLayers();
         return true;
     } catch (const CParserException& e) {
         LogSkippedBoardLines();
+        StoreComponents();
         Log(e.GetText());
         return false;
     }
+}
+
+std::string CGenCADReader::OfFile() const { return m_path.empty() ? std::string() : " of " + m_path; }
+
+void CGenCADReader::StoreComponents()
+{
+    std::unordered_set<std::string> names;
+    for (const CReadComponent& c : m_readComponents)
+        names.insert(c.component->m_name);
+    std::unordered_map<std::string, int> holder;  // name -> header line of the component keeping it
+    std::unordered_map<std::string, int> lastSuffix;  // name -> the last k given to a later one
+    for (CReadComponent& c : m_readComponents) {
+        CGenCADComponent& comp = *c.component;
+        const auto [first, fresh] = holder.emplace(comp.m_name, c.line);
+        if (!fresh) {
+            // k only grows per name: every smaller one is taken already
+            int& k = lastSuffix[comp.m_name];
+            std::string made;
+            do
+                made = Format("%sN%d", comp.m_name.c_str(), ++k);
+            while (names.count(made));
+            names.insert(made);
+            holder.emplace(made, c.line);
+            Log(Format("Component name '%s' on line %d%s is taken by line %d: imported as '%s'", comp.m_name.c_str(),
+                       c.line, OfFile().c_str(), first->second, made.c_str()));
+            comp.m_name = made;
+        }
+        const STRID key = StringId(comp.m_name);
+        m_model.m_components.Set(key, std::move(c.component));
+    }
+    m_readComponents.clear();
 }
 
 void CGenCADReader::LogSkippedBoardLines()
@@ -600,11 +637,11 @@ void CGenCADReader::ReadComponentsSection()
 {
     BeginSection();
     while (ReadSectionLine("$ENDCOMPONENTS")) {
+        const int line = m_lineNumber;
         std::unique_ptr<CGenCADComponent> component;
         if (!ReadComponent(component))
             ThrowUnrecognizedKeyword();
-        const STRID key = StringId(component->m_name);
-        m_model.m_components.Set(key, std::move(component));
+        m_readComponents.push_back({std::move(component), line});
     }
 }
 

@@ -149,6 +149,11 @@ private:
     void ReadPseudosSection();
     void ReadChangesSection();
     void CompleteLayers();
+    // Hands the components read to the component map; one whose name an earlier one has gets
+    // "<name>N<k>" with the first k from 1 that no component of the file has, and a log line.
+    void StoreComponents();
+    // " of <path>" for messages, empty for bytes in memory.
+    std::string OfFile() const;
 
     std::string m_fields[MAX_FIELDS];
     int m_fieldCount = 0;
@@ -166,7 +171,19 @@ private:
     bool m_layersDefined = false;
     int m_missingLayerLine = 0;  // the line whose missing layer field was logged last
     int m_boardUnknownLines = 0;
-    std::string m_routeTrack;  // the track in force at the end of the last route read
+    // The track and the layer in force at the end of the last route read (the layer is known once
+    // a LAYER line was read, even an empty one).
+    std::string m_routeTrack;
+    std::string m_routeLayer;
+    bool m_routeLayerKnown = false;
+    // Components in file order until the file is read, with their header lines: a name given
+    // twice is made unique once every name of the file is known.
+    struct CReadComponent {
+        std::unique_ptr<CGenCADComponent> component;
+        int line = 0;
+    };
+    std::vector<CReadComponent> m_readComponents;
+    std::string m_path;  // the file read, for messages; empty for bytes in memory
     CGenCADModel m_model;
 };
 

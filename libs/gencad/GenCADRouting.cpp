@@ -1,6 +1,8 @@
 // Record readers: signals, routes, tracks, test and power pins.
 #include "libs/gencad/GenCADReader.h"
 
+#include <string_view>
+
 #include "core/StringTable.h"
 
 namespace ambery {
@@ -71,9 +73,19 @@ bool CGenCADReader::ReadRoute(CGenCADRoute& route)
         return false;
     route = CGenCADRoute();
     route.m_name = StringId(GetField(1));
-    // A route without a TRACK line goes on with the track in force where the route before it
-    // ended: some writers give the track once, on the first route that uses it.
-    std::string layer, track = m_routeTrack;
+    // TRACK and LAYER stay in force until the next TRACK or LAYER line, across routes: some
+    // writers name them only where they change, so a route may begin on the one before's.
+    std::string layer = m_routeLayer, track = m_routeTrack;
+    bool layerKnown = m_routeLayerKnown;
+    // Items read before any LAYER line of the file: left out, and said once for the route.
+    int unplaced = 0, firstUnplacedLine = 0;
+    std::string firstUnplacedText;
+    auto noteUnplaced = [&](int line, const std::string& text) {
+        if (unplaced++ == 0) {
+            firstUnplacedLine = line;
+            firstUnplacedText = text;
+        }
+    };
     while (ReadLine()) {
         std::string word = GetField(0);
         if (word == "TRACK") {
@@ -84,6 +96,7 @@ bool CGenCADReader::ReadRoute(CGenCADRoute& route)
             layer.clear();
             for (int i = 1; i < m_fieldCount; ++i)
                 layer += GetField(i);
+            layerKnown = true;
             AddUsedLayer(layer);
             continue;
         }
@@ -91,23 +104,35 @@ bool CGenCADReader::ReadRoute(CGenCADRoute& route)
             Log(UnrecognizedKeyword());
             continue;
         }
+        const int line = m_lineNumber;
+        const std::string text = layerKnown ? std::string() : m_lineText;
         if (std::unique_ptr<CGenCADFeature> f = ReadFeature(layer, track, false)) {
-            route.m_features.Add(std::move(f));
+            // an attribute belongs to no layer
+            if (layerKnown || std::string_view(f->GetClassName()) == "CGenCADAttribute")
+                route.m_features.Add(std::move(f));
+            else
+                noteUnplaced(line, text);
             continue;
         }
         CGenCADTestPad pad;
         if (ReadTestPad(pad, layer)) {
-            route.m_testPads.push_back(pad);
+            if (layerKnown)
+                route.m_testPads.push_back(pad);
+            else
+                noteUnplaced(line, text);
             continue;
         }
         CGenCADPlane plane;
         if (ReadPlane(plane, layer, track)) {
-            route.m_planes.push_back(plane);
+            if (layerKnown)
+                route.m_planes.push_back(plane);
+            else
+                noteUnplaced(line, text);
             continue;
         }
-        CGenCADText text;
-        if (ReadText(text)) {
-            route.m_texts.push_back(text);
+        CGenCADText routeText;
+        if (ReadText(routeText)) {
+            route.m_texts.push_back(routeText);
             continue;
         }
         CGenCADVia via;
@@ -118,7 +143,13 @@ bool CGenCADReader::ReadRoute(CGenCADRoute& route)
         ReRead();
         break;
     }
+    if (unplaced > 0)
+        Log(Format("No layer for ROUTE '%s' on line %d ('%s')%s: no LAYER line before it; %d item(s) of the route "
+                   "left out",
+                   StringPtr(route.m_name), firstUnplacedLine, firstUnplacedText.c_str(), OfFile().c_str(), unplaced));
     m_routeTrack = track;
+    m_routeLayer = layer;
+    m_routeLayerKnown = layerKnown;
     return true;
 }
 

@@ -234,6 +234,51 @@ TEST(GenCADImportRoutes, ARouteWithoutTrackKeepsTheTrackBefore)
     EXPECT_EQ((*b->GetFirstPoly())->GetContext()->GetLineWidth(), 25000);
 }
 
+// KiCad names the layer only where it changes: route B's line lies on TOP with its net.
+TEST(GenCADImportRoutes, ARouteWithoutLayerKeepsTheLayerBefore)
+{
+    Imported im("$SIGNALS\nSIGNAL A\nSIGNAL B\n$ENDSIGNALS\n$TRACKS\nTRACK W 25000\n$ENDTRACKS\n"
+                "$ROUTES\nROUTE A\nTRACK W\nLAYER TOP\nLINE 0 0 1 0\nROUTE B\nLINE 0 0 0 1\nLINE 0 1 1 1\n"
+                "$ENDROUTES\n");
+    ASSERT_TRUE(im.ok);
+    EXPECT_TRUE(im.log().empty()) << ::testing::PrintToString(im.log());
+    auto* b = im.Named<pxdb::CNet>(pxdb::DBC_NET, "B");
+    ASSERT_NE(b, nullptr);
+    Names polys;
+    for (auto p = b->GetFirstPoly(); p; ++p) {
+        polys.push_back(StringPtr((*p)->GetName()));
+        EXPECT_EQ((*p)->GetLayer(), 1);  // TOP, the only layer
+        EXPECT_EQ((*p)->GetContext()->GetLineWidth(), 25000);
+    }
+    EXPECT_EQ(polys, (Names{"Poly_2", "Poly_3"}));
+}
+
+// Four components of one name become four parts; a node of that name reaches the first.
+TEST(GenCADImportParts, ComponentsOfOneNameAllArrive)
+{
+    Imported im(kPads +
+                "$SHAPES\nSHAPE S\nPIN 1 P10 0 0 TOP 0 0\n$ENDSHAPES\n$COMPONENTS\nCOMPONENT POLY\nPLACE 10 0\n"
+                "SHAPE S\nCOMPONENT POLY\nPLACE 20 0\nSHAPE S\nCOMPONENT POLY\nPLACE 30 0\nSHAPE S\n"
+                "COMPONENT POLY\nPLACE 40 0\nSHAPE S\n$ENDCOMPONENTS\n$SIGNALS\nSIGNAL N\nNODE POLY 1\n$ENDSIGNALS\n"
+                "$ROUTES\nROUTE N\nLAYER TOP\n$ENDROUTES\n");
+    ASSERT_TRUE(im.ok) << ::testing::PrintToString(im.log());
+    EXPECT_EQ(im.Names(pxdb::DBC_COMP), (Names{"POLY", "POLYN1", "POLYN2", "POLYN3"}));
+    int x = 10;
+    for (auto* comp : im.All<pxdb::CComp>(pxdb::DBC_COMP)) {
+        EXPECT_EQ(comp->GetLoc().GetOrigin(), TPt<int>(x, 0)) << StringPtr(comp->GetName());
+        x += 10;
+    }
+    auto* net = im.Named<pxdb::CNet>(pxdb::DBC_NET, "N");
+    ASSERT_TRUE(net && net->GetFirstNetPad());
+    EXPECT_EQ((*net->GetFirstNetPad())->GetComp(), im.Named<pxdb::CComp>(pxdb::DBC_COMP, "POLY"));
+    EXPECT_EQ(im.log(),
+              (Names{"Component name 'POLY' on line 21 is taken by line 18: imported as 'POLYN1'",
+                     "Component name 'POLY' on line 24 is taken by line 18: imported as 'POLYN2'",
+                     "Component name 'POLY' on line 27 is taken by line 18: imported as 'POLYN3'",
+                     "Reference to non-existent device ''", "Reference to non-existent device ''",
+                     "Reference to non-existent device ''", "Reference to non-existent device ''"}));
+}
+
 TEST(GenCADImportPlanes, InnerPlaneBecomesACutOut)
 {
     Imported im("$SIGNALS\nSIGNAL GND\n$ENDSIGNALS\n$TRACKS\nTRACK CLR 777\n$ENDTRACKS\n"

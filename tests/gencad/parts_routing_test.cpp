@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GenCADTestSupport.h"
+#include "support/TempFolder.h"
 
 using namespace ambery;
 using gencadtest::Read;
@@ -40,20 +43,24 @@ TEST(GenCADShapes, BodyLinesAndTheirOwners)
     EXPECT_EQ(shapes[1].m_name, "S2");
 }
 
-TEST(GenCADComponents, BodyAndReplacementKeepsThePlace)
+TEST(GenCADComponents, BodyAndANameGivenTwice)
 {
     Read r("$COMPONENTS\nCOMPONENT U1\nDEVICE D1\nPLACE 1 2\nLAYER TOP\nLAYER BOTTOM\nROTATION 45.5\nSHAPE S1\n"
            "ARTWORK A 0 0 0 0 FLIP\nATTRIBUTE a b\nFID F P 0 0 TOP 0 0\nCOMPONENT R1\nSHEET s1\n"
            "TEXT 0 0 1 0 0 SILK \"R 1\"\nATTRIBUTE c d\nCOMPONENT U1\nDEVICE D2\n$ENDCOMPONENTS\n");
     ASSERT_TRUE(r.ok);
     const auto& items = r.model().m_components.Items();
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].first, StringId("U1"));
-    EXPECT_EQ(items[0].second->m_device, "D2");
+    EXPECT_EQ(items[0].second->m_device, "D1");
     EXPECT_EQ(items[1].second->m_name, "R1");
     EXPECT_EQ(items[1].second->m_sheet, "s1");
     EXPECT_EQ(items[1].second->m_texts.size(), 1u);
     EXPECT_EQ(items[1].second->m_attributes.size(), 1u);
+    EXPECT_EQ(items[2].first, StringId("U1N1"));
+    EXPECT_EQ(items[2].second->m_name, "U1N1");
+    EXPECT_EQ(items[2].second->m_device, "D2");
+    EXPECT_EQ(r.log(), Log{"Component name 'U1' on line 16 is taken by line 2: imported as 'U1N1'"});
     EXPECT_EQ(r.model().m_usedLayers, (std::vector<std::string>{"TOP", "BOTTOM", "SILK"}));
 
     Read first("$COMPONENTS\nCOMPONENT U1\nDEVICE D1\nPLACE 1 2\nLAYER TOP\nLAYER BOTTOM\nROTATION 45.5\n"
@@ -113,6 +120,139 @@ TEST(GenCADSignals, NodesNailsAndTheLaterOfOneName)
     EXPECT_EQ(vcc.m_nails[1].m_layer, "");
     EXPECT_EQ(vcc.m_attributes.size(), 1u);
     EXPECT_EQ(r.log(), Log{"Missing field #10 on line 7 ('NAILLOC a b c 1 2 3 4 e')"});
+}
+
+// Components of one name each arrive, in file order, the later ones under "<name>N<k>" with the
+// first k that no component of the file has (made-up names included), each said once.
+TEST(GenCADComponents, NamesGivenTwiceAreMadeUniqueAgainstEveryNameOfTheFile)
+{
+    struct Case {
+        const char* names;  // one COMPONENT line each
+        std::vector<std::string> arrived;
+        Log log;
+    };
+    const Case cases[] = {
+        {"POLY POLY POLY POLY",
+         {"POLY", "POLYN1", "POLYN2", "POLYN3"},
+         {"Component name 'POLY' on line 3 is taken by line 2: imported as 'POLYN1'",
+          "Component name 'POLY' on line 4 is taken by line 2: imported as 'POLYN2'",
+          "Component name 'POLY' on line 5 is taken by line 2: imported as 'POLYN3'"}},
+        // a later component has the name the first rename would make
+        {"A A AN1 B", {"A", "AN2", "AN1", "B"}, {"Component name 'A' on line 3 is taken by line 2: imported as 'AN2'"}},
+        // a made-up name that another name given twice would make too
+        {"X X XN1 XN1",
+         {"X", "XN2", "XN1", "XN1N1"},
+         {"Component name 'X' on line 3 is taken by line 2: imported as 'XN2'",
+          "Component name 'XN1' on line 5 is taken by line 4: imported as 'XN1N1'"}},
+        {"R1 R2 R3", {"R1", "R2", "R3"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string text = "$COMPONENTS\n";
+        std::string name;
+        for (const char* p = c.names;; ++p)
+            if (*p == ' ' || !*p) {
+                text += "COMPONENT " + name + "\n";
+                name.clear();
+                if (!*p)
+                    break;
+            } else {
+                name += *p;
+            }
+        Read r(text + "$ENDCOMPONENTS\n");
+        ASSERT_TRUE(r.ok) << c.names;
+        std::vector<std::string> arrived;
+        for (const auto& item : r.model().m_components.Items()) {
+            EXPECT_EQ(StringPtr(item.first), item.second->m_name) << c.names;
+            arrived.push_back(item.second->m_name);
+        }
+        EXPECT_EQ(arrived, c.arrived) << c.names;
+        EXPECT_EQ(r.log(), c.log) << c.names;
+    }
+}
+
+// A component read before a fatal line is kept, and a name it shares is still made unique.
+TEST(GenCADComponents, NamesGivenTwiceBeforeAFatalLine)
+{
+    Read r("$COMPONENTS\nCOMPONENT U1\nCOMPONENT U1\nBOGUS\n$ENDCOMPONENTS\n");
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.model().m_components.Items().size(), 2u);
+    EXPECT_NE(r.model().m_components.Lookup(StringId("U1N1")), nullptr);
+    EXPECT_EQ(r.log(),
+              (Log{"Component name 'U1' on line 3 is taken by line 2: imported as 'U1N1'",
+                   "Unrecognized keyword 'BOGUS' on line 4 ('BOGUS') in $COMPONENTS section"}));
+}
+
+// Read from a file, the messages name it.
+TEST(GenCADComponents, TheMessageNamesTheFile)
+{
+    pxtest::TempFolder folder("gencad");
+    const std::string path = folder / "twice.cad";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string text = "$COMPONENTS\nCOMPONENT U1\nCOMPONENT U1\n$ENDCOMPONENTS\n"
+                             "$ROUTES\nROUTE N\nLINE 0 0 1 1\n$ENDROUTES\n";
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    auto domain = std::make_unique<pxdb::CPcbDomain>();
+    CGenCADReader reader;
+    ASSERT_TRUE(reader.ReadFile(domain.get(), path));
+    EXPECT_EQ(gencadtest::LogOf(domain.get()),
+              (Log{"No layer for ROUTE 'N' on line 7 ('LINE 0 0 1 1') of " + path +
+                       ": no LAYER line before it; 1 item(s) of the route left out",
+                   "Component name 'U1' on line 3 of " + path + " is taken by line 2: imported as 'U1N1'"}));
+}
+
+// A LAYER line holds until the next one, also into the routes after it: writers name the layer
+// only where it changes.
+TEST(GenCADRoutes, ALayerHoldsUntilTheNextAcrossRoutes)
+{
+    Read r("$ROUTES\nROUTE A\nLAYER TOP\nLINE 0 0 1 1\nROUTE B\nLINE 0 0 2 2\nTESTPAD TP 1 2 0 0 tp\n"
+           "PLANE P\nRECTANGLE 0 0 1 1\nVIA VS 1 1 INNER1 0 v\nLAYER BOTTOM\nARC 0 0 1 1 0 1\nROUTE C\n"
+           "CIRCLE 0 0 1\n$ENDROUTES\n");
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.log().empty()) << ::testing::PrintToString(r.log());
+    const auto& routes = r.model().m_routes;
+    ASSERT_EQ(routes.size(), 3u);
+    ASSERT_EQ(routes[1].m_features.GetCount(), 2);
+    EXPECT_EQ(routes[1].m_features[0]->m_layer, "TOP");
+    EXPECT_EQ(routes[1].m_features[1]->m_layer, "BOTTOM");
+    ASSERT_EQ(routes[1].m_testPads.size(), 1u);
+    EXPECT_EQ(routes[1].m_testPads[0].m_layer, "TOP");
+    ASSERT_EQ(routes[1].m_planes.size(), 1u);
+    EXPECT_EQ(routes[1].m_planes[0].m_layer, "TOP");
+    ASSERT_EQ(routes[1].m_vias.size(), 1u);
+    EXPECT_EQ(routes[1].m_vias[0].m_layer, "INNER1");  // its own
+    ASSERT_EQ(routes[2].m_features.GetCount(), 1);
+    EXPECT_EQ(routes[2].m_features[0]->m_layer, "BOTTOM");
+}
+
+// Before the file's first LAYER line an item has no layer at all: it is left out, and said once
+// per route with the first such line. Attributes, texts and vias need no layer.
+TEST(GenCADRoutes, ItemsBeforeAnyLayerAreSaidAndLeftOut)
+{
+    Read r("$ROUTES\nROUTE A\nTRACK T\nLINE 0 0 1 1\nATTRIBUTE a b\nTESTPAD TP 1 2 0 0 tp\nPLANE P\n"
+           "RECTANGLE 0 0 1 1\nTEXT 0 0 1 0 0 SILK t\nVIA VS 1 1 TOP 0 v\nLAYER TOP\nLINE 0 0 2 2\n"
+           "ROUTE B\nARC 0 0 1 1 0 1\n$ENDROUTES\n$ROUTES\nROUTE C\nLINE 0 0 3 3\n$ENDROUTES\n");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.log(),
+              Log{"No layer for ROUTE 'A' on line 4 ('LINE 0 0 1 1'): no LAYER line before it; 3 "
+                  "item(s) of the route left out"});
+    const auto& routes = r.model().m_routes;
+    ASSERT_EQ(routes.size(), 3u);
+    const CGenCADRoute& a = routes[0];
+    ASSERT_EQ(a.m_features.GetCount(), 2);
+    EXPECT_STREQ(a.m_features[0]->GetClassName(), "CGenCADAttribute");
+    EXPECT_EQ(a.m_features[1]->m_layer, "TOP");
+    EXPECT_EQ(a.m_features[1]->m_track, "T");
+    EXPECT_TRUE(a.m_testPads.empty());
+    EXPECT_TRUE(a.m_planes.empty());
+    EXPECT_EQ(a.m_texts.size(), 1u);
+    EXPECT_EQ(a.m_vias.size(), 1u);
+    ASSERT_EQ(routes[1].m_features.GetCount(), 1);
+    EXPECT_EQ(routes[1].m_features[0]->m_layer, "TOP");
+    // a later $ROUTES section goes on with it too
+    ASSERT_EQ(routes[2].m_features.GetCount(), 1);
+    EXPECT_EQ(routes[2].m_features[0]->m_layer, "TOP");
 }
 
 TEST(GenCADRoutes, LayersTracksPlanesAndVias)

@@ -180,9 +180,8 @@ TEST_F(GeneratedSet, GenCadPinsOfSharedShapesTakeTheirOwnNets)
 
 // KiCad writes TRACK and LAYER only where they change: a ROUTE without them continues on the
 // previous one's layer with its track. The file's $ROUTES hold 59 LINE records, all on BOTTOM
-// (only the first of its eight ROUTEs names the layer; the import keeps that one's 7). Fails before the GenCAD import
-// carries them over: enable it with the mend.
-TEST_F(GeneratedSet, DISABLED_GenCadRoutesWithoutTheirOwnLayerKeepTheirLines)
+// (only the first of its eight ROUTEs names the layer).
+TEST_F(GeneratedSet, GenCadRoutesWithoutTheirOwnLayerKeepTheirLines)
 {
     ASSERT_TRUE(Open(MakeGenCADFormatReader(), "kicad6-ecc83-pp.cad")) << CadsetLog();
     // each LINE an item of its own (a draw, or a polygon of the track's outline); the pads are flashes
@@ -191,15 +190,30 @@ TEST_F(GeneratedSet, DISABLED_GenCadRoutesWithoutTheirOwnLayerKeepTheirLines)
 }
 
 // KiCad's microwave demo has four COMPONENT records named "POLY" (its microstrip shapes). None may
-// vanish without a word: each arrives as a part, or the log names what was left out. Fails before
-// the GenCAD import is mended (one part arrives, nothing is said): enable it with the mend.
-TEST_F(GeneratedSet, DISABLED_GenCadComponentsOfOneNameAllArriveOrAreSaid)
+// vanish without a word: each arrives as a part, or the log names what was left out.
+TEST_F(GeneratedSet, GenCadComponentsOfOneNameAllArriveOrAreSaid)
 {
     ASSERT_TRUE(Open(MakeGenCADFormatReader(), "kicad6-microwave.cad")) << CadsetLog();
     const std::string log = CadsetLog();
     EXPECT_TRUE(m_table->GetPartBlocks().size() == 4u || log.find("POLY") != std::string::npos)
         << m_table->GetPartBlocks().size() << " parts; log:\n"
         << log;
+}
+
+// The later three take the first free "POLYN<k>", each said once with its file and line.
+TEST_F(GeneratedSet, GenCadComponentsOfOneNameArriveUnderNamesOfTheirOwn)
+{
+    ASSERT_TRUE(Open(MakeGenCADFormatReader(), "kicad6-microwave.cad")) << CadsetLog();
+    for (const char* ref : {"POLY", "POLYN1", "POLYN2", "POLYN3"})
+        EXPECT_NE(m_table->FindPartBlockByName(ref), nullptr) << ref;
+    const std::string log = CadsetLog();
+    for (const char* said : {"Component name 'POLY' on line 66 of ", "Component name 'POLY' on line 76 of ",
+                             "Component name 'POLY' on line 86 of "}) {
+        const std::size_t at = log.find(said);
+        ASSERT_NE(at, std::string::npos) << said << "\n" << log;
+        EXPECT_EQ(log.find(said, at + 1), std::string::npos) << said;
+        EXPECT_NE(log.find("kicad6-microwave.cad is taken by line 56", at), std::string::npos) << log;
+    }
 }
 
 TEST_F(GeneratedSet, PadsPartsAllArriveAtTheirPlaces)
