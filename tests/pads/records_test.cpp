@@ -480,5 +480,49 @@ TEST_F(Records, PadLayerPastTheStackSlotsIsRefusedAndLogged)
     ASSERT_NE(via, nullptr);
 }
 
+// A decal refused for one wrong field says so on its own line, naming the field; the part type
+// and the parts it takes with it say which line that was (before, the only message was
+// "Footprint not found." on the part type's line). A pad line with a wrong field loses that pad
+// only, said on its line.
+TEST_F(Records, RefusedDecalsNameTheirLineAndField)
+{
+    struct Case {
+        const char* decal;  // lines 3 to 6
+        std::string want;
+    };
+    const Case cases[] = {
+        {"D I 0 0 0 two 1 0 0\nT0 0 0 0 1\nPAD 0 1\n-2 10 R\n",
+         "Error on line 3: Syntax error. Expecting a value for TERMINALS."},
+        {"D I 0 0 0 1 1 0 0\nT@1 0 0 0 1\nPAD 0 1\n-2 10 R\n",
+         "Error on line 4: Syntax error. Expecting a value for XLOC YLOC."},
+        {"D I 0 0 0 1 1 0 0\nT0 0 0 0 1\nPAD 0 one\n-2 10 R\n",
+         "Error on line 5: Syntax error. Expecting a value for STACKLINES."},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        ASSERT_TRUE(Parse(std::string("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\n") + c.decal +
+                          "*PARTTYPE*\nPT D X 0 0 0 0\n*PART*\nU1 PT 0 0 0 U N 0 -1 0 -1 0\n*END*\n"))
+            << c.decal;
+        const int bad = std::stoi(c.want.substr(std::string("Error on line ").size()));
+        EXPECT_EQ(Log(), (std::vector<std::string>{
+                             c.want,
+                             "Error on line 8: Part type 'PT' left out: its decal 'D' was refused on line " +
+                                 std::to_string(bad) + ".",
+                             "Error on line 10: Part 'U1' left out: its part type 'PT' was refused on line 8.",
+                             "3 Errors encountered."}))
+            << c.decal;
+        EXPECT_EQ(Named<pxdb::CFootprint>(Domain(), pxdb::DBC_FOOTPRINT, "D"), nullptr) << c.decal;
+    }
+
+    // A pad line whose size is not a number: that pad is left out and said; the decal and its
+    // part stay.
+    Reset();
+    ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\nD I 0 0 0 1 1 0 0\nT0 0 0 0 1\nPAD 0 2\n-2 wide R\n"
+                      "0 10 R\n*PARTTYPE*\nPT D X 0 0 0 0\n*PART*\nU1 PT 0 0 0 U N 0 -1 0 -1 0\n*END*\n"));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Error on line 6: Syntax error. Expecting a value for SIZE.",
+                                               "1 Error encountered."}));
+    EXPECT_NE(Named<pxdb::CComp>(Domain(), pxdb::DBC_COMP, "U1"), nullptr);
+}
+
 }  // namespace
 }  // namespace padstest
