@@ -138,7 +138,9 @@ pxdb::CPrimitive* CPadsParser::ReadPadShape(int& layer, int& drill)
             !NeedField("FINOFFSET", [&] { return GetSize(offset.x); }))
             return nullptr;
         shape = UpperIs(word, "RF") ? 2 : 3;
-        width = finger;
+        // A finger without a length (pcb-rnd writes "OF" of length 0 for a round pad) is as long
+        // as it is wide: a length of 0 would make a pad of no copper.
+        width = finger > 0 ? finger : size;
         height = size;
     } else if (UpperIs(word, "AN") || UpperIs(word, "A")) {
         if (!NeedField("IDIA", [&] { return GetSize(inner); }))

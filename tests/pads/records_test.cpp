@@ -324,6 +324,38 @@ TEST_F(Records, FingerPadsTakeTheDrillAfterTheirOffset)
     }
 }
 
+// A finger pad of length 0 (pcb-rnd writes "OF" so for a round pad) is as long as its size; a
+// length the line gives stays, also one shorter than the size.
+TEST_F(Records, FingerPadsOfNoLengthAreAsLongAsWide)
+{
+    struct Case {
+        const char* line;
+        int shape, width, height;
+    } cases[] = {
+        {"-2 1.6000 OF 0.000 0.0000 0.0000 0.0000", pxdb::CPrimitive::PS_OVAL, 160000, 160000},
+        {"-2 1.6000 RF 90.000 0.0000 0.0000", pxdb::CPrimitive::PS_RECTANGLE, 160000, 160000},
+        {"-2 1.2700 RF -90.000 1.0160 0.0000 0.0000", pxdb::CPrimitive::PS_RECTANGLE, 101600, 127000},
+        {"-2 1.0000 OF 0.000 2.5000 0.0000", pxdb::CPrimitive::PS_OVAL, 250000, 100000},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        ASSERT_TRUE(Parse(std::string("!PADS-POWERPCB-V9.4-METRIC\n*PARTDECAL*\nF M 0 0 0 1 1 0 0\nT0 0 0 0 1\n"
+                                      "PAD 0 1\n") +
+                          c.line + "\n*END*\n"));
+        EXPECT_EQ(Log(), std::vector<std::string>{"No Errors found."}) << c.line;
+        auto* stack = Named<pxdb::CPadStack>(Domain(), pxdb::DBC_PADSTACK, "F-0");
+        ASSERT_NE(stack, nullptr) << c.line;
+        pxdb::CPrimitive* finger = nullptr;
+        for (auto it = stack->GetFirstPad(); it; ++it)
+            if (S((*it)->GetName()).rfind("NullPad", 0) != 0)
+                finger = static_cast<pxdb::CPrimitive*>(*it);
+        ASSERT_NE(finger, nullptr) << c.line;
+        EXPECT_EQ((int)finger->GetShape(), c.shape) << c.line;
+        EXPECT_EQ(finger->GetWidth(), c.width) << c.line;
+        EXPECT_EQ(finger->GetHeight(), c.height) << c.line;
+    }
+}
+
 // A terminal line names its pin; a PAD group may name its terminal instead of numbering it
 // (pcb-rnd writes the terminal's name): the stack goes to the terminals of that name; a name no
 // terminal has is logged, the decal kept.
