@@ -115,6 +115,71 @@ def pads_signal_pins(path):
     return pins
 
 
+def pads_empty_pins(path):
+    """The placed pins of a PADS file whose pad stack has no pad of any size (pcb-rnd 3.0.6's io_pads
+    writes a custom-shaped pad so: size 0, its outline as lines), and all placed pins: the copper of
+    the first is not in the file."""
+    with open(path, errors="replace") as f:
+        lines = f.read().split("\n")
+
+    def section(name):
+        out, inside = [], False
+        for line in lines:
+            if line.startswith("*REMARK*"):
+                continue
+            if line.startswith("*"):
+                inside = line.split()[0] == name
+                continue
+            if inside and line.strip():
+                out.append(line.split())
+        return out
+
+    def number(w):
+        try:
+            return float(w)
+        except ValueError:
+            return None
+
+    decals = {}  # name -> [pin is empty]
+    rows, i = section("*PARTDECAL*"), 0
+    while i < len(rows):
+        f = rows[i]
+        if len(f) < 7 or number(f[1]) is not None or any(number(w) is None for w in f[2:]):
+            i += 1
+            continue
+        name = f[0]
+        terminals = []
+        i += 1
+        while i < len(rows) and not (rows[i][0] == "PAD" and len(rows[i]) == 3):
+            if re.match(r"T-?[\d.]", rows[i][0]):
+                terminals.append(rows[i][-1] if len(rows[i]) >= 5 else str(len(terminals) + 1))
+            i += 1
+        stacks = {}
+        while i < len(rows) and rows[i][0] == "PAD" and len(rows[i]) == 3:
+            pin, count = rows[i][1], int(number(rows[i][2]) or 0)
+            sizes = [number(r[1]) or 0.0 for r in rows[i + 1:i + 1 + count] if len(r) > 1]
+            stacks[pin] = not any(sizes)
+            i += 1 + count
+        pins = []
+        for k, t in enumerate(terminals):
+            # the group for the terminal's pin name, else for its place, else the one for all
+            own = stacks[t] if t in stacks else stacks.get(str(k + 1))
+            pins.append(own if own is not None else stacks.get("0", True))
+        decals[name] = pins
+    types = {f[0]: f[1].split(":")[0] for f in section("*PARTTYPE*") if len(f) >= 2 and f[0] != "G" and
+             f[0] != "SIGPIN"}
+    empty = total = 0
+    for f in section("*PART*"):
+        if len(f) < 7 or number(f[2]) is None or number(f[3]) is None:
+            continue
+        kind = f[1]
+        decal = kind.split("@", 1)[1] if "@" in kind else types.get(kind)
+        pins = decals.get(decal, [])
+        empty += sum(pins)
+        total += len(pins)
+    return empty, total
+
+
 def expected_layers(fmt, path, board_layers):
     if fmt == "GenCAD":
         exp = gencad_layers(path)
@@ -170,6 +235,7 @@ def run_one(exe, fmt, cad, folder, out_dir):
         r["nets"]["file_names_pins"] = named
         if not named:
             r["nets"]["file_names_no_pins"] = True
+        r["empty_pins"] = pads_empty_pins(cad)
     if png and os.path.exists(png):
         r["png"] = png
     if "design_layers" in r:
@@ -210,6 +276,7 @@ def summary(r):
     s["parts_placed"] = "%d/%d" % (p["within_0.01mm"], p["matched"])
     wrong = [k for k, (e, f) in r["layer_kinds"].items() if e != f]
     s["layer_kinds_wrong"] = wrong
+    s["empty_pins"] = r.get("empty_pins", (0, 0))[0]
     return s
 
 
@@ -226,9 +293,12 @@ def table(fmt, rows):
             if s["nets_in_file"] else "no pins in the file's nets (%d pads missing)" % s["pins_missing"]
         if s["nets_in_file"] and s.get("named") is not None:
             nets += "; the file's nets name %d pins" % s["named"]
-        out.append("| %s | opened | %s | %d of %d (%.1f, %s) | %s (%d, %d) | %s | %s |" % (
-            s["board"], nets, s["copper_over"],
-            s["copper_layers"], s["worst_copper"][0], s["worst_copper"][1], s["parts"], s["parts_missing"],
+        copper = "%d of %d (%.1f, %s)" % (s["copper_over"], s["copper_layers"], s["worst_copper"][0],
+                                          s["worst_copper"][1])
+        if s["empty_pins"]:
+            copper += "; %d pins have pads of size 0 in the file" % s["empty_pins"]
+        out.append("| %s | opened | %s | %s | %s (%d, %d) | %s | %s |" % (
+            s["board"], nets, copper, s["parts"], s["parts_missing"],
             s["parts_extra"], s["parts_placed"], ", ".join(s["layer_kinds_wrong"]) or "none"))
     return "\n".join(out)
 
@@ -274,10 +344,13 @@ def main():
         text.append(table(fmt, rows) + "\n")
         opened = [s for s in rows if s["open"] == "opened"]
         netted = [s for s in opened if s["nets_in_file"]]
-        worst = sorted(netted, key=lambda s: (s["pins_right"] / s["pins"] if s["pins"] else 1.0))[:3]
+        worst = sorted((s for s in netted if s["pins_right"] < s["pins"]),
+                       key=lambda s: s["pins_right"] / s["pins"])[:3]
         if worst:
             text.append("Worst boards by nets: " + ", ".join(
                 "%s (%d of %d pins right)" % (s["board"], s["pins_right"], s["pins"]) for s in worst) + ".")
+        elif netted:
+            text.append("Nets: every pin right on every board whose file names its pins.")
         worst = sorted(opened, key=lambda s: -s["worst_copper"][0])[:3]
         text.append("Worst boards by copper: " + ", ".join(
             "%s (%s, XOR %.1f times the bound)" % (s["board"], s["worst_copper"][1], s["worst_copper"][0])

@@ -128,6 +128,7 @@ bool CPadsParser::ParseBody()
         if (code != PL_DATA) {
             m_section = code;
             net = nullptr;
+            m_decalRefused = false;
             continue;
         }
         switch (m_section) {

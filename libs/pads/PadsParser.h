@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -205,6 +206,17 @@ public:
     bool SkipFontLine();
     pxdb::CPadStack* ReadPadStack(STRID name, int lines, int drill, bool thermalCheck);
     pxdb::CPrimitive* ReadPadShape(int& layer, int& drill);
+    // A field read by `read`; when it fails without a message of its own, the message names it.
+    template <class F>
+    bool NeedField(const char* field, F&& read)
+    {
+        const int before = m_errors;
+        if (read())
+            return true;
+        if (m_errors == before)
+            ReportError(("Syntax error. Expecting a value for " + std::string(field) + ".").c_str());
+        return false;
+    }
     pxdb::CPolygon* ReadPourPiece(STRID type, STRID name, const TPt<int>& origin, int flags);
     void AddPinPad(pxdb::CNet* net);
     // Moves the field position on by that many characters of the current line.
@@ -262,6 +274,8 @@ public:
 
 private:
     bool ConvertNumber(double value, int& out);
+    // One decal with all its lines, for ReadDecal.
+    bool ReadDecalLines();
     void HandOver();
     bool CheckedLayer(int n, int& design);
     // The file's routing layer 1 and its last routing layer as the component layers the file
@@ -302,6 +316,12 @@ private:
     std::vector<std::unique_ptr<PadsPartType>> m_partTypes;
     std::unordered_map<STRID, PadsPartType*> m_partTypeByName;
     std::unordered_set<STRID> m_viaNames;
+    // Decals and part types that were refused, with the line of the fault: what names them later
+    // says where it went wrong.
+    std::unordered_map<STRID, int> m_refusedDecals;
+    std::unordered_map<STRID, int> m_refusedPartTypes;
+    // The last decal of the section was refused: its lines up to the next header are passed over.
+    bool m_decalRefused = false;
     PadsNamedList<pxdb::CPadStack> m_stackByName;
     std::vector<PadsPourEntry> m_pours;
     std::unordered_map<STRID, std::size_t> m_pourByName;

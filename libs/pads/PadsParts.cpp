@@ -1,4 +1,5 @@
 // Part decals, pad stacks, vias, part types, placed parts, signals and routes.
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <map>
@@ -77,6 +78,36 @@ bool IsPadGroupLine(std::string_view line)
     return fields == 3 && first == "PAD";
 }
 
+// A decal's header: a name, a units word, then numbers only (seven fields at least). Other lines
+// of a decal have a number or nothing after their first field, or fewer fields.
+bool IsDecalHeaderLine(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
+        const std::size_t b = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        fields.push_back(line.substr(b, i - b));
+    }
+    auto isNumber = [](std::string_view f) {
+        double v = 0;
+        const char* b = f.data() + (f[0] == '+' ? 1 : 0);
+        const auto r = std::from_chars(b, f.data() + f.size(), v);
+        return r.ec == std::errc() && r.ptr == f.data() + f.size();
+    };
+    if (fields.size() < 7 || isNumber(fields[1]))
+        return false;
+    for (std::size_t k = 2; k < fields.size(); ++k)
+        if (!isNumber(fields[k]))
+            return false;
+    return true;
+}
+
 // The file's scale for the rest of a decal, put back on every way out.
 struct ScaleRestore {
     CPadsParser& parser;
@@ -93,7 +124,8 @@ pxdb::CPrimitive* CPadsParser::ReadPadShape(int& layer, int& drill)
     drill = 0;
     int size = 0;
     STRID shapeWord = 0;
-    if (!GetLayerField(layer, true) || !GetSize(size) || !GetWord(shapeWord))
+    if (!GetLayerField(layer, true) || !NeedField("SIZE", [&] { return GetSize(size); }) ||
+        !NeedField("SHAPE", [&] { return GetWord(shapeWord); }))
         return nullptr;
     const std::string_view word = PartText(shapeWord);
     int shape = 0, width = size, height = 0, angle = 0, inner = 0;
@@ -102,20 +134,23 @@ pxdb::CPrimitive* CPadsParser::ReadPadShape(int& layer, int& drill)
         int finger = 0;
         // The field after the finger offset is the drill, as on every other pad line (a
         // through-hole finger pad read it as a second offset and lost its hole).
-        if (!GetAngle(angle) || !GetSize(finger) || !GetSize(offset.x))
+        if (!GetAngle(angle) || !NeedField("FINLENGTH", [&] { return GetSize(finger); }) ||
+            !NeedField("FINOFFSET", [&] { return GetSize(offset.x); }))
             return nullptr;
         shape = UpperIs(word, "RF") ? 2 : 3;
-        width = finger;
+        // A finger without a length (pcb-rnd writes "OF" of length 0 for a round pad) is as long
+        // as it is wide: a length of 0 would make a pad of no copper.
+        width = finger > 0 ? finger : size;
         height = size;
     } else if (UpperIs(word, "AN") || UpperIs(word, "A")) {
-        if (!GetSize(inner))
+        if (!NeedField("IDIA", [&] { return GetSize(inner); }))
             return nullptr;
         shape = 6;
     } else if (UpperIs(word, "S")) {
         shape = 2;
         height = size;
     }
-    if (HasMoreFields() && *RestOfLine() != 'N' && !GetSize(drill))
+    if (HasMoreFields() && *RestOfLine() != 'N' && !NeedField("DRILL", [&] { return GetSize(drill); }))
         return nullptr;
     char name[1024];
     std::snprintf(name, sizeof name, "L%d%.*sW%dH%dX%dY%dR%dI%dS%lld", layer,
@@ -209,20 +244,45 @@ bool CPadsParser::ReadVia()
 
 bool CPadsParser::ReadDecal()
 {
+    // The lines of a refused decal are passed over up to the next decal's header: its refusal
+    // said where it went wrong.
+    if (m_decalRefused && !IsDecalHeaderLine(LineText()))
+        return false;
+    m_decalRefused = !ReadDecalLines();
+    return !m_decalRefused;
+}
+
+bool CPadsParser::ReadDecalLines()
+{
     STRID name = 0, units = 0;
     TPt<int> origin, unusedPoint;
     int unusedAngle = 0, pieces = 0, terminals = 0, groups = 0, texts = 0, labels = 0;
     ScaleRestore restore{*this, m_scale};
-    if (!GetWord(name) || !GetWord(units) || !GetCoord(origin))
+    if (!NeedField("NAME", [&] { return GetWord(name); }))
         return false;
-    if (OldLayout() && (!GetCoord(unusedPoint) || !GetAngle(unusedAngle)))
+    // A refused decal is remembered with the line at fault, for the part types that name it.
+    struct Refusal {
+        CPadsParser& parser;
+        STRID name;
+        bool kept = false;
+        ~Refusal()
+        {
+            if (!kept)
+                parser.m_refusedDecals.emplace(name, parser.m_lineNumber);
+        }
+    } refusal{*this, name};
+    auto number = [&](const char* field, int& v) { return NeedField(field, [&] { return GetInteger(v); }); };
+    if (!NeedField("UNITS", [&] { return GetWord(units); }) ||
+        !NeedField("ORIX ORIY", [&] { return GetCoord(origin); }))
         return false;
-    if (!GetInteger(pieces) || !GetInteger(terminals) || !GetInteger(groups))
+    if (OldLayout() && (!NeedField("ORIX ORIY", [&] { return GetCoord(unusedPoint); }) || !GetAngle(unusedAngle)))
+        return false;
+    if (!number("PIECES", pieces) || !number("TERMINALS", terminals) || !number("STACKS", groups))
         return false;
     if (OldLayout()) {
-        if (HasMoreFields() && !GetInteger(texts))
+        if (HasMoreFields() && !number("TEXT", texts))
             return false;
-    } else if (!GetInteger(texts) || !GetInteger(labels)) {
+    } else if (!number("TEXT", texts) || !number("LABELS", labels)) {
         return false;
     }
     if (!m_basic) {
@@ -319,7 +379,7 @@ bool CPadsParser::ReadDecal()
             return ReportError("Syntax error. Expecting 'T' statement.");
         SkipFieldChars(1);
         TPt<int> at, nameAt;
-        if (!GetCoord(at))
+        if (!NeedField("XLOC YLOC", [&] { return GetCoord(at); }))
             return false;
         locations.push_back(at);
         STRID terminalName = 0;
@@ -335,13 +395,13 @@ bool CPadsParser::ReadDecal()
         STRID word = 0;
         PadsToken pinField;
         int pin = 0, lines = 0;
-        if (!GetWord(word) || !GetToken(pinField))
+        if (!GetWord(word) || !NeedField("PIN", [&] { return GetToken(pinField); }))
             return false;
         if (pinField.kind == PadsToken::INTEGER)
             pin = pinField.i;
         else if (pinField.kind == PadsToken::REAL && !ConvertNumber(pinField.d, pin))
             return false;
-        if (!GetInteger(lines))
+        if (!NeedField("STACKLINES", [&] { return GetInteger(lines); }))
             return false;
         pxdb::CPadStack* stack = ReadPadStack(StringId(decalName + "-" + std::to_string(k)), lines, 0, true);
         if (!stack)
@@ -389,6 +449,7 @@ bool CPadsParser::ReadDecal()
             return false;
     }
     pending.kept = true;
+    refusal.kept = true;
     for (pxdb::CPolygon* p : own) {
         KeepPolygon(p);
         SetObjField(*footprint, pxdb::PropId::Shapes, p);
@@ -442,7 +503,20 @@ bool CPadsParser::ReadWordsAcross(int count, const std::function<void(int, STRID
 bool CPadsParser::ReadPartType()
 {
     STRID name = 0, decals = 0, word = 0;
-    if (!GetWord(name) || !GetWord(decals))
+    if (!GetWord(name))
+        return false;
+    // A refused part type is remembered with the line at fault, for the parts that name it.
+    struct Refusal {
+        CPadsParser& parser;
+        STRID name;
+        bool kept = false;
+        ~Refusal()
+        {
+            if (!kept)
+                parser.m_refusedPartTypes.emplace(name, parser.m_lineNumber);
+        }
+    } refusal{*this, name};
+    if (!GetWord(decals))
         return false;
     if (m_version < 9 && !GetWord(word))
         return false;
@@ -493,9 +567,16 @@ bool CPadsParser::ReadPartType()
         std::size_t colon = list.find(':', start);
         if (colon == std::string_view::npos)
             colon = list.size();
-        pxdb::CFootprint* fp = m_footprints.Find(StringId(list.substr(start, colon - start)));
-        if (!fp)
+        const STRID decalName = StringId(list.substr(start, colon - start));
+        pxdb::CFootprint* fp = m_footprints.Find(decalName);
+        if (!fp) {
+            if (auto r = m_refusedDecals.find(decalName); r != m_refusedDecals.end())
+                return ReportError(("Part type '" + std::string(PartText(name)) + "' left out: its decal '" +
+                                    std::string(PartText(decalName)) + "' was refused on line " +
+                                    std::to_string(r->second) + ".")
+                                       .c_str());
             return ReportError("Footprint not found.");
+        }
         record->decals.push_back(fp);
         start = colon + 1;
     }
@@ -526,6 +607,7 @@ bool CPadsParser::ReadPartType()
             if (p)
                 addPin(p->GetName(), p);
     }
+    refusal.kept = true;
     m_partTypeByName.emplace(name, record.get());
     m_partTypes.push_back(std::move(record));
     return true;
@@ -594,6 +676,14 @@ bool CPadsParser::ReadPart()
         type = FindPartType(typeName);
         if (type && alternate >= 0 && alternate < (int)type->decals.size())
             decal = type->decals[(std::size_t)alternate];
+    }
+    if (!type) {
+        // A part of a part type that was refused is lost with it: said, with the line at fault.
+        const std::string_view own = typeText.substr(0, typeText.find('@'));
+        if (auto r = m_refusedPartTypes.find(StringId(own)); r != m_refusedPartTypes.end())
+            return ReportError(("Part '" + std::string(PartText(name)) + "' left out: its part type '" +
+                                std::string(own) + "' was refused on line " + std::to_string(r->second) + ".")
+                                   .c_str());
     }
     if (!type || !decal)
         return true;

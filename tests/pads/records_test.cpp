@@ -324,6 +324,38 @@ TEST_F(Records, FingerPadsTakeTheDrillAfterTheirOffset)
     }
 }
 
+// A finger pad of length 0 (pcb-rnd writes "OF" so for a round pad) is as long as its size; a
+// length the line gives stays, also one shorter than the size.
+TEST_F(Records, FingerPadsOfNoLengthAreAsLongAsWide)
+{
+    struct Case {
+        const char* line;
+        int shape, width, height;
+    } cases[] = {
+        {"-2 1.6000 OF 0.000 0.0000 0.0000 0.0000", pxdb::CPrimitive::PS_OVAL, 160000, 160000},
+        {"-2 1.6000 RF 90.000 0.0000 0.0000", pxdb::CPrimitive::PS_RECTANGLE, 160000, 160000},
+        {"-2 1.2700 RF -90.000 1.0160 0.0000 0.0000", pxdb::CPrimitive::PS_RECTANGLE, 101600, 127000},
+        {"-2 1.0000 OF 0.000 2.5000 0.0000", pxdb::CPrimitive::PS_OVAL, 250000, 100000},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        ASSERT_TRUE(Parse(std::string("!PADS-POWERPCB-V9.4-METRIC\n*PARTDECAL*\nF M 0 0 0 1 1 0 0\nT0 0 0 0 1\n"
+                                      "PAD 0 1\n") +
+                          c.line + "\n*END*\n"));
+        EXPECT_EQ(Log(), std::vector<std::string>{"No Errors found."}) << c.line;
+        auto* stack = Named<pxdb::CPadStack>(Domain(), pxdb::DBC_PADSTACK, "F-0");
+        ASSERT_NE(stack, nullptr) << c.line;
+        pxdb::CPrimitive* finger = nullptr;
+        for (auto it = stack->GetFirstPad(); it; ++it)
+            if (S((*it)->GetName()).rfind("NullPad", 0) != 0)
+                finger = static_cast<pxdb::CPrimitive*>(*it);
+        ASSERT_NE(finger, nullptr) << c.line;
+        EXPECT_EQ((int)finger->GetShape(), c.shape) << c.line;
+        EXPECT_EQ(finger->GetWidth(), c.width) << c.line;
+        EXPECT_EQ(finger->GetHeight(), c.height) << c.line;
+    }
+}
+
 // A terminal line names its pin; a PAD group may name its terminal instead of numbering it
 // (pcb-rnd writes the terminal's name): the stack goes to the terminals of that name; a name no
 // terminal has is logged, the decal kept.
@@ -478,6 +510,50 @@ TEST_F(Records, PadLayerPastTheStackSlotsIsRefusedAndLogged)
     EXPECT_EQ(Log().front(), "Error on line 148: Pad layer out of range.");
     auto* via = Named<pxdb::CPadStack>(Domain(), pxdb::DBC_PADSTACK, "V");
     ASSERT_NE(via, nullptr);
+}
+
+// A decal refused for one wrong field says so on its own line, naming the field; the part type
+// and the parts it takes with it say which line that was (before, the only message was
+// "Footprint not found." on the part type's line). A pad line with a wrong field loses that pad
+// only, said on its line.
+TEST_F(Records, RefusedDecalsNameTheirLineAndField)
+{
+    struct Case {
+        const char* decal;  // lines 3 to 6
+        std::string want;
+    };
+    const Case cases[] = {
+        {"D I 0 0 0 two 1 0 0\nT0 0 0 0 1\nPAD 0 1\n-2 10 R\n",
+         "Error on line 3: Syntax error. Expecting a value for TERMINALS."},
+        {"D I 0 0 0 1 1 0 0\nT@1 0 0 0 1\nPAD 0 1\n-2 10 R\n",
+         "Error on line 4: Syntax error. Expecting a value for XLOC YLOC."},
+        {"D I 0 0 0 1 1 0 0\nT0 0 0 0 1\nPAD 0 one\n-2 10 R\n",
+         "Error on line 5: Syntax error. Expecting a value for STACKLINES."},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        ASSERT_TRUE(Parse(std::string("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\n") + c.decal +
+                          "*PARTTYPE*\nPT D X 0 0 0 0\n*PART*\nU1 PT 0 0 0 U N 0 -1 0 -1 0\n*END*\n"))
+            << c.decal;
+        const int bad = std::stoi(c.want.substr(std::string("Error on line ").size()));
+        EXPECT_EQ(Log(), (std::vector<std::string>{
+                             c.want,
+                             "Error on line 8: Part type 'PT' left out: its decal 'D' was refused on line " +
+                                 std::to_string(bad) + ".",
+                             "Error on line 10: Part 'U1' left out: its part type 'PT' was refused on line 8.",
+                             "3 Errors encountered."}))
+            << c.decal;
+        EXPECT_EQ(Named<pxdb::CFootprint>(Domain(), pxdb::DBC_FOOTPRINT, "D"), nullptr) << c.decal;
+    }
+
+    // A pad line whose size is not a number: that pad is left out and said; the decal and its
+    // part stay.
+    Reset();
+    ASSERT_TRUE(Parse("!PADS-POWERPCB-V9.4-MILS\n*PARTDECAL*\nD I 0 0 0 1 1 0 0\nT0 0 0 0 1\nPAD 0 2\n-2 wide R\n"
+                      "0 10 R\n*PARTTYPE*\nPT D X 0 0 0 0\n*PART*\nU1 PT 0 0 0 U N 0 -1 0 -1 0\n*END*\n"));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Error on line 6: Syntax error. Expecting a value for SIZE.",
+                                               "1 Error encountered."}));
+    EXPECT_NE(Named<pxdb::CComp>(Domain(), pxdb::DBC_COMP, "U1"), nullptr);
 }
 
 }  // namespace

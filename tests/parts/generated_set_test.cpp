@@ -242,3 +242,13 @@ TEST_F(GeneratedSet, PadsPadsLieOnTheFilesRoutingLayers)
         EXPECT_TRUE(hit.layer == "top_cu" || hit.layer == "bottom_cu") << ref << " on " << hit.layer;
     }
 }
+
+// Every pin of the file's two-pin parts stands on a pad of its own: pin 2's stack is the decal's
+// second PAD group ("PAD 2 2", a round pad where pin 1 has a square one).
+TEST_F(GeneratedSet, PadsEveryPinStandsOnItsPad)
+{
+    ASSERT_TRUE(Open(MakePadsFormatReader(), "pcbrnd-ecc83-pp.asc")) << CadsetLog();
+    for (const char* ref : {"C1", "C2", "R1", "R4", "P2", "P3", "P4"})
+        for (const char* pin : {"1", "2"})
+            EXPECT_GE(PinPad(ref, pin).distance, 0) << ref << "-" << pin;
+}
