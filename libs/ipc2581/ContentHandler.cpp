@@ -59,6 +59,7 @@ CHandlerContext CElementHandler::ChildContext()
     c.depth = m_ctx.depth + 1;
     c.parent = this;
     c.element = Owner().CurrentElement();
+    c.line = Owner().CurrentLine();
     c.attributes = Owner().CurrentAttributes();
     return c;
 }
@@ -72,6 +73,14 @@ int CElementHandler::Integer(STRID name) { return LeadingInt(Text(name)); }
 bool CElementHandler::Truth(STRID name) { return strcasecmp(Text(name), "TRUE") == 0; }
 
 int CElementHandler::Length(STRID name) { return Owner().ToDb(Number(name), m_ctx.unit); }
+
+void CElementHandler::ReportUnknownPrimitive(const char* element)
+{
+    if (!Owner().FirstUnknownPrimitive(Id(N.a_id)))
+        return;
+    Owner().ReportMessage(std::string(element) + " id \"" + Text(N.a_id) + "\" on line " + std::to_string(m_ctx.line) +
+                          " names no entry of the file's dictionaries; what it draws is left out.");
+}
 
 // ---- content handler -------------------------------------------------------------------------
 
@@ -150,6 +159,7 @@ bool CSAXContentHandler::StartElement(const char* localName, const pxxml::XmlAtt
 {
     m_attributes.SetAttributes(attributes);
     m_element = StringId(localName);
+    m_line = attributes.Line();
     if (!m_stack.empty()) {
         CElementHandler* top = m_stack.back().get();
         if (!top)
