@@ -404,7 +404,7 @@ void CSAXContentHandler::CreateDomainLayers(pxdb::CPcbDomain* domain)
         if (record.name == panelProfile)
             SetUserProp(domain, layer, StringId("^DeleteOnEmpty"), 0);
         SetProp(layer, 106, pxdb::VARIABLE::Int(LayerUseOfFunction(record.function)));
-        SetProp(layer, 188, pxdb::VARIABLE::Int(record.side >= 1 && record.side <= 6 ? record.side : 0));
+        SetProp(layer, 188, pxdb::VARIABLE::Int(SurfaceOfSide(record.side)));
         SetProp(layer, 69, pxdb::VARIABLE::Int(record.function));
         if (record.function == 21)
             SetUserProp(domain, layer, StringId("^2581_SCORE"), 0);
@@ -529,7 +529,8 @@ void CSAXContentHandler::BuildDrillLayerSet(pxdb::CPcbDomain* domain, const COff
     set->SetDrillLayer(record.domainLayer > 0 ? record.domainLayer : -1);
     for (int k = b; k <= c; ++k) {
         auto* layer = dynamic_cast<pxdb::CSingleLayer*>(domain->GetLayer(k));
-        if (layer && (layer->GetLayerUse() == 3 || layer->GetLayerUse() == 4))
+        if (layer && (layer->GetLayerUse() == pxdb::LU_MIXED || layer->GetLayerUse() == pxdb::LU_SIGNAL ||
+                      layer->GetLayerUse() == pxdb::LU_POWER))
             set->AddChild(layer);
     }
 }
@@ -543,14 +544,14 @@ int CSAXContentHandler::FindDrillLayerForSpan(STRID start, STRID end) const
             return -1;
         const COffspringLayer& a = m_layers[(std::size_t)s];
         const COffspringLayer& b = m_layers[(std::size_t)e];
-        if (LayerUseOfFunction(a.function) != 3 || LayerUseOfFunction(b.function) != 3)
+        if (!IsCopperFunction(a.function) || !IsCopperFunction(b.function))
             return -1;
         through = a.side == 1 && b.side == 2;
     }
     int last = -1;
     for (std::size_t i = 0; i < m_layers.size(); ++i) {
         const COffspringLayer& r = m_layers[i];
-        if (LayerUseOfFunction(r.function) != 10)
+        if (!IsDrillFunction(r.function))
             continue;
         const bool hasSpan = r.spanStart && r.spanEnd;
         const bool same = hasSpan && r.spanStart == start && r.spanEnd == end;

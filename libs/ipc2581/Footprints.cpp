@@ -239,18 +239,18 @@ pxdb::CComp* CSAXContentHandler::CreateComp(const CComponentFeature& c)
     if (record && domain) {
         int surface;
         if (record->function == 32)
-            surface = 2;
+            surface = pxdb::SURF_BOTTOM;
         else if (record->function == 33)
-            surface = 1;
+            surface = pxdb::SURF_TOP;
         else
-            surface = record->side == 2 ? 2 : 1;
+            surface = record->side == 2 ? pxdb::SURF_BOTTOM : pxdb::SURF_TOP;
         int number = -1;
         // A part on a conductor layer (an embedded or flex part) stays on that layer.
         const int own = domain->FindLayerIdx(record->name);
         auto* ownLayer = dynamic_cast<pxdb::CSingleLayer*>(own > 0 ? domain->GetLayer(own) : nullptr);
-        if (ownLayer && ownLayer->GetLayerUse() == 3)
+        if (ownLayer && ownLayer->GetLayerUse() == pxdb::LU_MIXED)
             number = own;
-        else if (pxdb::CLayer* l = domain->GetLayer(3, surface))
+        else if (pxdb::CLayer* l = domain->GetLayer(pxdb::LU_MIXED, surface))
             number = l->GetLayerNumber();
         else
             number = domain->FindLayerIdx(record->name);

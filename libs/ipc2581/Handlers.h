@@ -7,6 +7,7 @@
 #include "libs/ipc2581/Packages.h"
 #include "libs/ipc2581/PadStacks.h"
 #include "pxdb/Bom.h"
+#include "pxdb/Layers.h"
 #include "pxdb/PhyNets.h"
 
 namespace Mivvet {
@@ -113,8 +114,12 @@ public:
 
 // Layer codes of the file's words.
 int LayerFunctionCode(STRID word);
-int LayerUseOfFunction(int function);
 int SideCode(STRID word);
+// The one place the file's layer codes become the database's.
+pxdb::LayerUse LayerUseOfFunction(int function);
+pxdb::Surface SurfaceOfSide(int side);
+bool IsCopperFunction(int function);
+bool IsDrillFunction(int function);
 int PolarityCode(STRID word);
 int PadUsageCode(STRID word);
 int PlatingCode(STRID word);
