@@ -480,6 +480,24 @@ TEST_F(Ipc2581Import, Testcase3LayersOpenAsTopBottomAndInnerCopper)
     }
 }
 
+TEST_F(Ipc2581Import, AKicadQfnPartWithADictionaryContourPadOpens)
+{
+    // The exposed pad a dictionary contour, the silk screen's markings nested and by reference:
+    // the write used to read the reader's freed shapes.
+    const std::string file = std::string(PRADELIX_TEST_DATA) + "/ipc2581/kicad8_qfn.xml";
+    const long errors = GetLogErrorCount();
+    bool opened = false;
+    ASSERT_TRUE(ImportIpc2581FromMacro(file, "qfn", &opened));
+    ASSERT_TRUE(opened) << Ipc2581LogText();
+    EXPECT_EQ(GetLogErrorCount(), errors) << Ipc2581LogText();
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 1u);
+    std::set<std::string> names;
+    for (int i = 0; i < m_table->GetCount(); ++i)
+        names.insert(m_table->GetLayer(i)->GetName());
+    for (const char* layer : {"F.Cu", "B.Cu", "F.SilkS", "drill"})
+        EXPECT_EQ(names.count(layer), 1u) << layer;
+}
+
 TEST_F(Ipc2581Import, Testcase11OpensWithPartsOnFiveLayersAndItsNets)
 {
     IPC_CASE_OR_SKIP(path, "testcase11-rdgflx-revc-full.xml");
