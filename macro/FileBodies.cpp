@@ -474,6 +474,8 @@ bool Ipc2581Go(const tagMACKEYWORD&, std::string_view args)
         SetMacroStatus((double)steps.size());
     } else if (mode == 2) {
         SetMacroStatus(MacroShell().ImportIpc2581(record.file, record.step) ? 1 : 0);
+        // The import opened a design named after the file (or left the one that was open).
+        SetDesignNameVariable(MacroShell().DesignPath());
     } else {
         MacroError(kMacroSyntax);
     }

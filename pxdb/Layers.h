@@ -22,7 +22,8 @@ enum LayerUse : int {
     LU_COMPONENT = 11,
     LU_OTHER = 12,
 };
-enum Surface : int { SURF_NONE = -1, SURF_TOP = 0, SURF_BOTTOM = 1, SURF_INTERNAL = 2, SURF_BOTH = 3 };
+// SURF_ALL: every layer of the build-up (an IPC-2581 drill layer's side).
+enum Surface : int { SURF_NONE = -1, SURF_TOP = 0, SURF_BOTTOM = 1, SURF_INTERNAL = 2, SURF_BOTH = 3, SURF_ALL = 4 };
 enum RouteDirect : int { RD_NONE = -1, RD_ANY = 0, RD_HORIZONTAL = 1, RD_VERTICAL = 2, RD_DIAGONAL = 3 };
 
 // The base of every layer kind. Its layer number is the object's layer index.

@@ -59,6 +59,7 @@ CHandlerContext CElementHandler::ChildContext()
     c.depth = m_ctx.depth + 1;
     c.parent = this;
     c.element = Owner().CurrentElement();
+    c.line = Owner().CurrentLine();
     c.attributes = Owner().CurrentAttributes();
     return c;
 }
@@ -72,6 +73,14 @@ int CElementHandler::Integer(STRID name) { return LeadingInt(Text(name)); }
 bool CElementHandler::Truth(STRID name) { return strcasecmp(Text(name), "TRUE") == 0; }
 
 int CElementHandler::Length(STRID name) { return Owner().ToDb(Number(name), m_ctx.unit); }
+
+void CElementHandler::ReportUnknownPrimitive(const char* element)
+{
+    if (!Owner().FirstUnknownPrimitive(Id(N.a_id)))
+        return;
+    Owner().ReportMessage(std::string(element) + " id \"" + Text(N.a_id) + "\" on line " + std::to_string(m_ctx.line) +
+                          " names no entry of the file's dictionaries; what it draws is left out.");
+}
 
 // ---- content handler -------------------------------------------------------------------------
 
@@ -150,6 +159,7 @@ bool CSAXContentHandler::StartElement(const char* localName, const pxxml::XmlAtt
 {
     m_attributes.SetAttributes(attributes);
     m_element = StringId(localName);
+    m_line = attributes.Line();
     if (!m_stack.empty()) {
         CElementHandler* top = m_stack.back().get();
         if (!top)
@@ -394,7 +404,7 @@ void CSAXContentHandler::CreateDomainLayers(pxdb::CPcbDomain* domain)
         if (record.name == panelProfile)
             SetUserProp(domain, layer, StringId("^DeleteOnEmpty"), 0);
         SetProp(layer, 106, pxdb::VARIABLE::Int(LayerUseOfFunction(record.function)));
-        SetProp(layer, 188, pxdb::VARIABLE::Int(record.side >= 1 && record.side <= 6 ? record.side : 0));
+        SetProp(layer, 188, pxdb::VARIABLE::Int(SurfaceOfSide(record.side)));
         SetProp(layer, 69, pxdb::VARIABLE::Int(record.function));
         if (record.function == 21)
             SetUserProp(domain, layer, StringId("^2581_SCORE"), 0);
@@ -519,7 +529,8 @@ void CSAXContentHandler::BuildDrillLayerSet(pxdb::CPcbDomain* domain, const COff
     set->SetDrillLayer(record.domainLayer > 0 ? record.domainLayer : -1);
     for (int k = b; k <= c; ++k) {
         auto* layer = dynamic_cast<pxdb::CSingleLayer*>(domain->GetLayer(k));
-        if (layer && (layer->GetLayerUse() == 3 || layer->GetLayerUse() == 4))
+        if (layer && (layer->GetLayerUse() == pxdb::LU_MIXED || layer->GetLayerUse() == pxdb::LU_SIGNAL ||
+                      layer->GetLayerUse() == pxdb::LU_POWER))
             set->AddChild(layer);
     }
 }
@@ -533,14 +544,14 @@ int CSAXContentHandler::FindDrillLayerForSpan(STRID start, STRID end) const
             return -1;
         const COffspringLayer& a = m_layers[(std::size_t)s];
         const COffspringLayer& b = m_layers[(std::size_t)e];
-        if (LayerUseOfFunction(a.function) != 3 || LayerUseOfFunction(b.function) != 3)
+        if (!IsCopperFunction(a.function) || !IsCopperFunction(b.function))
             return -1;
         through = a.side == 1 && b.side == 2;
     }
     int last = -1;
     for (std::size_t i = 0; i < m_layers.size(); ++i) {
         const COffspringLayer& r = m_layers[i];
-        if (LayerUseOfFunction(r.function) != 10)
+        if (!IsDrillFunction(r.function))
             continue;
         const bool hasSpan = r.spanStart && r.spanEnd;
         const bool same = hasSpan && r.spanStart == start && r.spanEnd == end;

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -133,6 +134,7 @@ struct CHandlerContext {
     int depth = 0;
     STRID layer = 0;
     STRID element = 0;
+    unsigned long line = 0;  // of the element's start tag
     CSAXAttributes attributes;
     int unit = 0;
     STRID entryId = 0;
@@ -194,6 +196,8 @@ protected:
     // A hole as a Hole or LayerHole element gives it: placed less the datum, with the set's net,
     // layer and polarity.
     CHoleFeature HoleOfElement();
+    // A primitive reference whose id no dictionary entry has: said, with the element's line.
+    void ReportUnknownPrimitive(const char* element);
 
     CHandlerContext m_ctx;
     bool m_owned = true;
@@ -333,14 +337,17 @@ public:
     void SetFunctionMode(const char* mode, const char* level);
     HostInformation& Host() { return m_host; }
 
-    // The current element's name and attributes.
+    // The current element's name, attributes and the line its start tag is on (0: not known).
     STRID CurrentElement() const { return m_element; }
+    unsigned long CurrentLine() const { return m_line; }
     const CSAXAttributes& CurrentAttributes() const { return m_attributes; }
     int Depth() const { return m_depth; }
 
     void PushHandler(std::unique_ptr<CElementHandler> handler);
     // Into the current domain's log; without one, to the installed reporter.
     void ReportMessage(const std::string& text);
+    // True the first time a primitive reference names the id that no entry has.
+    bool FirstUnknownPrimitive(STRID id) { return m_unknownPrimitivesReported.insert(id).second; }
     pxdb::CPcbDomain* GetCurrentDomain() const { return m_domain; }
 
     // Database units of a number by a unit code, rounded half away from zero; beyond 32 bits
@@ -513,6 +520,7 @@ private:
     std::string m_functionMode, m_functionLevel;
     CSAXAttributes m_attributes;
     STRID m_element = 0;
+    unsigned long m_line = 0;
     int m_depth = 0;
     pxdb::CPcbDomain* m_domain = nullptr;
     TList<pxdb::CPcbDomain*>* m_domains;
@@ -532,6 +540,7 @@ private:
     pxdb::CPcbDomain* m_stackupHolder = nullptr;
     HostInformation m_host;
     bool m_saturationReported = false;
+    std::unordered_set<STRID> m_unknownPrimitivesReported;
     bool m_tooManySteps = false;
 
     // bills of materials

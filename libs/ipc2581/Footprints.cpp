@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "core/Log.h"
+#include "libs/ipc2581/Geometry.h"
 #include "libs/ipc2581/Handlers.h"
 #include "libs/ipc2581/MivvetInternal.h"
 #include "pxdb/Geometry.h"
@@ -78,7 +79,7 @@ static pxdb::CDbBase* MarkingObject(CSAXContentHandler& h, pxdb::CPcbDomain* dom
     if (!m.aperture)
         return nullptr;
     pxdb::CNamedEntity* entity = m.aperture->GetEntity();
-    pxdb::CDbObj* copy = entity ? pxdb::DbCopyObj(*domain, *entity) : nullptr;
+    pxdb::CDbBase* copy = entity ? h.CopyIntoDomain(domain, entity) : nullptr;
     auto* ap = new pxdb::CAperture(m.aperture->GetName());
     if (!domain->AddObject(ap)) {
         delete ap;
@@ -162,13 +163,13 @@ pxdb::CFootprint* CSAXContentHandler::CreateFootprint(const CPackageFeature& pac
             pxdb::CNamedEntity* entity = pad->aperture ? pad->aperture->GetEntity() : nullptr;
             pxdb::CNamedEntity* object = nullptr;
             if (entity) {
-                object = dynamic_cast<pxdb::CNamedEntity*>(pxdb::DbCopyObj(*domain, *entity));
+                object = dynamic_cast<pxdb::CNamedEntity*>(CopyIntoDomain(domain, entity));
                 if (object)
                     object->SetUserPropList(nullptr);
             }
             if (!object) {
                 auto* prim = new pxdb::CPrimitive(pad->pin);
-                SetProp(prim, 173, pxdb::VARIABLE::Int(0));
+                SetPrimitiveShape(prim, 0);
                 if (!domain->AddObject(prim)) {
                     delete prim;
                     continue;
@@ -190,7 +191,7 @@ pxdb::CFootprint* CSAXContentHandler::CreateFootprint(const CPackageFeature& pac
                 delete prim;
                 continue;
             }
-            SetProp(prim, 173, pxdb::VARIABLE::Int(0));
+            SetPrimitiveShape(prim, 0);
             if (pxdb::CNamedEntity* entity = pin->aperture ? pin->aperture->GetEntity() : nullptr) {
                 TRct<int> e;
                 entity->GetExtents(e);
@@ -238,18 +239,18 @@ pxdb::CComp* CSAXContentHandler::CreateComp(const CComponentFeature& c)
     if (record && domain) {
         int surface;
         if (record->function == 32)
-            surface = 2;
+            surface = pxdb::SURF_BOTTOM;
         else if (record->function == 33)
-            surface = 1;
+            surface = pxdb::SURF_TOP;
         else
-            surface = record->side == 2 ? 2 : 1;
+            surface = record->side == 2 ? pxdb::SURF_BOTTOM : pxdb::SURF_TOP;
         int number = -1;
         // A part on a conductor layer (an embedded or flex part) stays on that layer.
         const int own = domain->FindLayerIdx(record->name);
         auto* ownLayer = dynamic_cast<pxdb::CSingleLayer*>(own > 0 ? domain->GetLayer(own) : nullptr);
-        if (ownLayer && ownLayer->GetLayerUse() == 3)
+        if (ownLayer && ownLayer->GetLayerUse() == pxdb::LU_MIXED)
             number = own;
-        else if (pxdb::CLayer* l = domain->GetLayer(3, surface))
+        else if (pxdb::CLayer* l = domain->GetLayer(pxdb::LU_MIXED, surface))
             number = l->GetLayerNumber();
         else
             number = domain->FindLayerIdx(record->name);

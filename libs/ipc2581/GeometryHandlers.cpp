@@ -382,6 +382,12 @@ CBoundingBoxElementHandler::CBoundingBoxElementHandler(const CHandlerContext& c)
 
 // ---- UserSpecial, UserPrimitiveRef -----------------------------------------------------------
 
+CUserSpecialElementHandler::CUserSpecialElementHandler(const CHandlerContext& c) : CElementHandler(c)
+{
+    auto* special = dynamic_cast<CUserSpecialElementHandler*>(m_ctx.parent);
+    m_up = special ? special->m_up : dynamic_cast<CFeatureHandler*>(m_ctx.parent);
+}
+
 bool CUserSpecialElementHandler::OnChildStart()
 {
     if (!DispatchStandardPrimitive(*this))
@@ -423,8 +429,10 @@ void CUserSpecialElementHandler::AddText(const CTextFeature& text)
 CUserPrimitiveRefElementHandler::CUserPrimitiveRefElementHandler(const CHandlerContext& c) : CElementHandler(c)
 {
     pxdb::CAperture* ap = Owner().FindPrimitiveAperture(Id(N.a_id));
-    if (!ap)
+    if (!ap) {
+        ReportUnknownPrimitive("UserPrimitiveRef");
         return;
+    }
     if (auto* up = dynamic_cast<CFeatureHandler*>(m_ctx.parent))
         up->AddPad(ap);
 }

@@ -7,6 +7,7 @@
 #include "libs/ipc2581/Packages.h"
 #include "libs/ipc2581/PadStacks.h"
 #include "pxdb/Bom.h"
+#include "pxdb/Layers.h"
 #include "pxdb/PhyNets.h"
 
 namespace Mivvet {
@@ -113,8 +114,12 @@ public:
 
 // Layer codes of the file's words.
 int LayerFunctionCode(STRID word);
-int LayerUseOfFunction(int function);
 int SideCode(STRID word);
+// The one place the file's layer codes become the database's.
+pxdb::LayerUse LayerUseOfFunction(int function);
+pxdb::Surface SurfaceOfSide(int side);
+bool IsCopperFunction(int function);
+bool IsDrillFunction(int function);
 int PolarityCode(STRID word);
 int PadUsageCode(STRID word);
 int PlatingCode(STRID word);
@@ -481,7 +486,7 @@ public:
 };
 class CUserSpecialElementHandler : public CElementHandler, public CFeatureHandler {
 public:
-    using CElementHandler::CElementHandler;
+    explicit CUserSpecialElementHandler(const CHandlerContext& c);
     bool OnChildStart() override;
     void AddPad(pxdb::CAperture* aperture) override;
     void AddArc(const CArcFeature& arc) override;
@@ -491,7 +496,10 @@ public:
     void AddText(const CTextFeature& text) override;
 
 private:
-    CFeatureHandler* Up() const { return dynamic_cast<CFeatureHandler*>(m_ctx.parent); }
+    CFeatureHandler* Up() const { return m_up; }
+    // The nearest receiver above that is not a UserSpecial: nesting is passed through at once,
+    // however deep, not one call per level.
+    CFeatureHandler* m_up = nullptr;
 };
 class CUserPrimitiveRefElementHandler : public CElementHandler {
 public:
@@ -735,7 +743,10 @@ public:
     void SetXform(const CXform& xform) override { m_placement = xform; }
 
 private:
+    // A marking draws each of its elements (a UserSpecial may hold several): one record each.
+    CPackageMarkingRecord& NextDrawn();
     CPackageMarkingRecord m_marking;
+    std::vector<CPackageMarkingRecord> m_drawn;
     CXform m_placement;
 };
 class CPinElementHandler : public CElementHandler,

@@ -3,6 +3,7 @@
 
 #include "core/Log.h"
 #include "libs/ipc2581/Handlers.h"
+#include "pxdb/Layers.h"
 
 namespace Mivvet {
 
@@ -67,7 +68,10 @@ int LayerFunctionCode(STRID w)
     return 0;
 }
 
-int LayerUseOfFunction(int f)
+// The file's layer function as the database's layer use, which the design writer and the stack-up
+// import read: copper, mask, paste, silk screen, the drawings, drill and rout, the other
+// materials; functions of no use of their own are unknown.
+pxdb::LayerUse LayerUseOfFunction(int f)
 {
     switch (f) {
     case 1:
@@ -88,32 +92,62 @@ int LayerUseOfFunction(int f)
     case 29:
     case 30:
     case 38:
-        return 11;
+        return pxdb::LU_OTHER;
     case 9:
+    case 10:  // SOLDERPASTE: the paste layers of KiCad's and Allegro's files
     case 18:
-        return 6;
+        return pxdb::LU_SOLDERPASTE;
     case 14:
     case 19:
     case 39:
     case 40:
-        return 3;
+        return pxdb::LU_MIXED;
     case 15:
+        return pxdb::LU_DRILL;
     case 20:
-        return 10;
+        return pxdb::LU_ROUT;
     case 17:
     case 41:
-        return 7;
+        return pxdb::LU_SILKSCREEN;
     case 22:
-        return 5;
+        return pxdb::LU_SOLDERMASK;
     case 32:
     case 33:
     case 34:
     case 35:
     case 36:
     case 37:
-        return 8;
+        return pxdb::LU_DOCUMENT;
     default:
-        return 0;
+        return pxdb::LU_UNKNOWN;
+    }
+}
+
+bool IsCopperFunction(int f) { return LayerUseOfFunction(f) == pxdb::LU_MIXED; }
+
+bool IsDrillFunction(int f)
+{
+    const pxdb::LayerUse use = LayerUseOfFunction(f);
+    return use == pxdb::LU_DRILL || use == pxdb::LU_ROUT;
+}
+
+// The file's side code as the database's surface: a side not given, or none, leaves the side to
+// the layer's name.
+pxdb::Surface SurfaceOfSide(int side)
+{
+    switch (side) {
+    case 1:
+        return pxdb::SURF_TOP;
+    case 2:
+        return pxdb::SURF_BOTTOM;
+    case 3:
+        return pxdb::SURF_INTERNAL;
+    case 4:
+        return pxdb::SURF_BOTH;
+    case 5:
+        return pxdb::SURF_ALL;
+    default:
+        return pxdb::SURF_NONE;
     }
 }
 

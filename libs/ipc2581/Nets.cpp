@@ -102,7 +102,7 @@ bool CPhyNetGroupElementHandler::OnEnd()
             }
             auto found = copies.find(entity);
             if (found == copies.end())
-                found = copies.emplace(entity, pxdb::DbCopyObj(*domain, *entity)).first;
+                found = copies.emplace(entity, Owner().CopyIntoDomain(domain, entity)).first;
             p.padShape = found->second;
         }
     host->AddPhyNetGroup(std::move(m_group));
@@ -202,7 +202,7 @@ void SetPhyNetPointAperture(pxdb::CPhyNetPoint& point, pxdb::CAperture* aperture
     }
     if (auto* p = dynamic_cast<pxdb::CPrimitive*>(g)) {
         point.x2 = p->GetWidth();
-        point.y2 = (int)p->GetShape() == 0 ? 0 : p->GetHeight();
+        point.y2 = p->GetShape() == pxdb::CPrimitive::PS_CIRCLE ? 0 : p->GetHeight();
         return;
     }
     TRct<int> e;

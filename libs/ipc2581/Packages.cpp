@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "core/Session.h"
+#include "libs/ipc2581/Geometry.h"
 #include "libs/ipc2581/Handlers.h"
 #include "libs/ipc2581/MivvetInternal.h"
 #include "pxdb/Geometry.h"
@@ -75,7 +76,7 @@ CPackagePath PackagePathOf(const CPolylineFeature& polyline)
     path.corners = polyline.corners;
     const auto* p = polyline.aperture ? dynamic_cast<const pxdb::CPrimitive*>(polyline.aperture->GetEntity()) : nullptr;
     if (p) {
-        path.end = (int)p->GetShape() == 2 ? 2 : 1;
+        path.end = p->GetShape() == pxdb::CPrimitive::PS_RECTANGLE ? 2 : 1;
         path.width = p->GetWidth();
         path.height = p->GetHeight();
     }
@@ -239,23 +240,31 @@ bool CPackageMarkingElementHandler::OnChildStart()
     return true;
 }
 
+CPackageMarkingRecord& CPackageMarkingElementHandler::NextDrawn()
+{
+    m_drawn.push_back(m_marking);
+    return m_drawn.back();
+}
+
 void CPackageMarkingElementHandler::AddPad(pxdb::CAperture* aperture)
 {
     if (!aperture) {
         TRELIS_LOG_ASSUME();
         return;
     }
-    m_marking.aperture = aperture;
-    m_marking.hasPath = false;
+    CPackageMarkingRecord& m = NextDrawn();
+    m.aperture = aperture;
+    m.hasPath = false;
 }
 
 void CPackageMarkingElementHandler::AddPolyline(const CPolylineFeature& polyline)
 {
     if (polyline.corners.empty())
         return;
-    m_marking.path = PackagePathOf(polyline);
-    m_marking.hasPath = true;
-    m_marking.aperture = nullptr;
+    CPackageMarkingRecord& m = NextDrawn();
+    m.path = PackagePathOf(polyline);
+    m.hasPath = true;
+    m.aperture = nullptr;
 }
 
 void CPackageMarkingElementHandler::AddArc(const CArcFeature& arc) { AddPolyline(PolylineOfArc(arc)); }
@@ -267,10 +276,11 @@ void CPackageMarkingElementHandler::AddContour(const CContourFeature& contour)
     // A filled marking: its outline drawn as a closed path with a 1-mil line.
     if (contour.outline.empty())
         return;
-    m_marking.path = CPackagePath();
-    m_marking.path.corners = contour.outline;
-    m_marking.hasPath = true;
-    m_marking.aperture = nullptr;
+    CPackageMarkingRecord& m = NextDrawn();
+    m.path = CPackagePath();
+    m.path.corners = contour.outline;
+    m.hasPath = true;
+    m.aperture = nullptr;
 }
 
 bool CPackageMarkingElementHandler::OnEnd()
@@ -280,8 +290,15 @@ bool CPackageMarkingElementHandler::OnEnd()
         TRELIS_LOG_ASSUME();
         return true;
     }
-    m_marking.placement = CTransform(m_placement.x, m_placement.y, m_placement.rotation % 360000, m_placement.mirror);
-    drawing->AddMarking(m_marking);
+    const CTransform placement(m_placement.x, m_placement.y, m_placement.rotation % 360000, m_placement.mirror);
+    // A marking that draws nothing is still the package's (its usage and place).
+    if (m_drawn.empty())
+        m_drawn.push_back(m_marking);
+    for (CPackageMarkingRecord& m : m_drawn) {
+        m.location = m_marking.location;
+        m.placement = placement;
+        drawing->AddMarking(m);
+    }
     return true;
 }
 
@@ -463,11 +480,11 @@ pxdb::CAperture* CSAXContentHandler::FindOrAddPinAperture(int shape, int width, 
 {
     for (const CPadAperture& a : m_padApertures) {
         auto* p = a.aperture ? dynamic_cast<pxdb::CPrimitive*>(a.aperture->GetEntity()) : nullptr;
-        if (p && (int)p->GetShape() == shape && p->GetWidth() == width && p->GetHeight() == height)
+        if (p && (int)p->GetShape() == DatabaseShape(shape) && p->GetWidth() == width && p->GetHeight() == height)
             return a.aperture;
     }
     auto* prim = new pxdb::CPrimitive(0);
-    SetProp(prim, 173, pxdb::VARIABLE::Int(shape));
+    SetPrimitiveShape(prim, shape);
     SetProp(prim, 202, pxdb::VARIABLE::Int(width < 0 ? 0 : width));
     SetProp(prim, 72, pxdb::VARIABLE::Int(height < 0 ? 0 : height));
     const int number = m_nextAperture;

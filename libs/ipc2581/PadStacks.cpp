@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Log.h"
+#include "libs/ipc2581/Geometry.h"
 #include "libs/ipc2581/Handlers.h"
 #include "libs/ipc2581/MivvetInternal.h"
 #include "pxdb/Geometry.h"
@@ -199,7 +200,7 @@ bool CSAXContentHandler::AddPadStackHole(pxdb::CPadStack* stack, const CHoleFeat
     h->Do(pxdb::DoAction::Set, pxdb::PropId::HoleType, type);
     // The hole's own round primitive of its diameter.
     auto* round = new pxdb::CPrimitive(0);
-    SetProp(round, 173, pxdb::VARIABLE::Int(0));
+    SetPrimitiveShape(round, 0);
     SetProp(round, 202, pxdb::VARIABLE::Int(hole.diameter < 0 ? 0 : hole.diameter));
     SetProp(round, 72, pxdb::VARIABLE::Int(hole.diameter < 0 ? 0 : hole.diameter));
     if (domain->AddObject(round)) {
@@ -228,7 +229,7 @@ bool CSAXContentHandler::AddPadStackPad(pxdb::CPadStack* stack, const CPadFeatur
     const TPt<int> offset((int)((long long)pad.location.x - at.x), (int)((long long)pad.location.y - at.y));
     pxdb::CNamedEntity* g = pad.aperture->GetEntity();
     if (auto* prim = dynamic_cast<pxdb::CPrimitive*>(g)) {
-        auto* copy = dynamic_cast<pxdb::CPrimitive*>(pxdb::DbCopyObj(*domain, *prim));
+        auto* copy = dynamic_cast<pxdb::CPrimitive*>(CopyIntoDomain(domain, prim));
         if (!copy)
             return false;
         // The copy's properties are its own, not the dictionary's.
@@ -265,7 +266,7 @@ bool CSAXContentHandler::AddPadStackPad(pxdb::CPadStack* stack, const CPadFeatur
         for (const pxdb::CDbObj* child : shape->GetChildList()) {
             if (!child)
                 continue;
-            if (pxdb::CDbObj* c = pxdb::DbCopyObj(*domain, *child)) {
+            if (auto* c = dynamic_cast<pxdb::CDbObj*>(CopyIntoDomain(domain, child))) {
                 c->SetLayer(layer);
                 made->AddChild(c);
             }

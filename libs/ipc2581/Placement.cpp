@@ -264,7 +264,7 @@ void CSAXContentHandler::PlaceLayerFeatures(const COffspringLayer& record, COffs
                 copy->GetLoc().SetMirrorX(st.GetMirrorParity(mirror));
                 padProps(copy);
                 refs(copy);
-                if (LayerUseOfFunction(record.function) == 10)
+                if (IsDrillFunction(record.function))
                     SetUserProp(domain, copy, StringId("^DRILLTOOL"), StringId(std::to_string(f.dcode)));
                 orphans->AddChild(copy);
                 if (f.net)

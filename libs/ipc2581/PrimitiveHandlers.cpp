@@ -427,8 +427,10 @@ void CEntryStandardElementHandler::AddContour(const CContourFeature& contour)
 CStandardPrimitiveRefElementHandler::CStandardPrimitiveRefElementHandler(const CHandlerContext& c) : CElementHandler(c)
 {
     pxdb::CAperture* ap = Owner().FindPrimitiveAperture(Id(N.a_id));
-    if (!ap)
+    if (!ap) {
+        ReportUnknownPrimitive("StandardPrimitiveRef");
         return;
+    }
     if (auto* receiver = dynamic_cast<CFeatureHandler*>(m_ctx.parent))
         receiver->AddPad(ap);
 }

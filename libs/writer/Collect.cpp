@@ -885,7 +885,17 @@ void CollectLayerContents(CEmitState& st)
             break;
         }
     // Net polygons follow every other feature of their layer; in PADS the clearances recorded for
-    // a net are cut out of each of its polygons they touch.
+    // a net are cut out of each of its polygons they touch. The nets' polygons are sorted to their
+    // layers in one walk (net by net, in list order, as each layer takes them), not one a layer:
+    // on a large design those walks missed the cache for every polygon, twenty times over.
+    std::vector<std::vector<std::pair<pxdb::CPolygon*, std::size_t>>> netPolys((std::size_t)count + 1);
+    for (std::size_t k = 0; k < st.nets.size(); ++k)
+        for (auto it = st.nets[k]->GetFirstPoly(); it; ++it) {
+            pxdb::CPolygon* p = *it;
+            const int layer = p ? p->GetLayer() : 0;
+            if (layer >= 1 && layer <= count)
+                netPolys[(std::size_t)layer].emplace_back(p, k);
+        }
     std::vector<const CAntipad*> antipadsByNet;
     for (int j = 1; j <= count; ++j) {
         st.currentLayer = j;
@@ -897,29 +907,25 @@ void CollectLayerContents(CEmitState& st)
                 antipadsByNet.push_back(&a);
         std::stable_sort(antipadsByNet.begin(), antipadsByNet.end(),
                          [](const CAntipad* a, const CAntipad* b) { return a->net < b->net; });
-        for (std::size_t k = 0; k < st.nets.size(); ++k)
-            for (auto it = st.nets[k]->GetFirstPoly(); it; ++it) {
-                pxdb::CPolygon* p = *it;
-                if (!p || p->GetLayer() != j)
+        for (const auto& [p, k] : netPolys[(std::size_t)j]) {
+            const bool force = st.format != SF_IPC2581 || !p->GetContext() || !p->GetContext()->GetLineContext();
+            AddPolygon(st, st.layers[j], *p, (int)k + 1, path, force, p->IsPositive() != p->IsCutout());
+            if (!pads)
+                continue;
+            TRct<int> box;
+            if (!p->GetBounds(box) || box.IsEmpty())
+                continue;
+            auto mine = std::lower_bound(antipadsByNet.begin(), antipadsByNet.end(), (int)k + 1,
+                                         [](const CAntipad* a, int n) { return a->net < n; });
+            for (; mine != antipadsByNet.end() && (*mine)->net == (int)k + 1; ++mine) {
+                const CAntipad& a = **mine;
+                TRct<int> ab;
+                if (!a.poly->GetBounds(ab))
                     continue;
-                const bool force = st.format != SF_IPC2581 || !p->GetContext() || !p->GetContext()->GetLineContext();
-                AddPolygon(st, st.layers[j], *p, (int)k + 1, path, force, p->IsPositive() != p->IsCutout());
-                if (!pads)
-                    continue;
-                TRct<int> box;
-                if (!p->GetBounds(box) || box.IsEmpty())
-                    continue;
-                auto mine = std::lower_bound(antipadsByNet.begin(), antipadsByNet.end(), (int)k + 1,
-                                             [](const CAntipad* a, int n) { return a->net < n; });
-                for (; mine != antipadsByNet.end() && (*mine)->net == (int)k + 1; ++mine) {
-                    const CAntipad& a = **mine;
-                    TRct<int> ab;
-                    if (!a.poly->GetBounds(ab))
-                        continue;
-                    if (ab.x1 <= box.x2 && box.x1 <= ab.x2 && ab.y1 <= box.y2 && box.y1 <= ab.y2)
-                        AddPolygon(st, st.layers[j], *a.poly, (int)k + 1, path, true, false);
-                }
+                if (ab.x1 <= box.x2 && box.x1 <= ab.x2 && ab.y1 <= box.y2 && box.y1 <= ab.y2)
+                    AddPolygon(st, st.layers[j], *a.poly, (int)k + 1, path, true, false);
             }
+        }
     }
     st.antipads.clear();
     st.netPolys.clear();

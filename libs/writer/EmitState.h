@@ -43,7 +43,15 @@ enum SourceFormat : int {
 };
 
 // Surfaces as the file's layer records write them.
-enum FileSide : int { SIDE_NONE = 0, SIDE_TOP = 1, SIDE_BOTTOM = 2, SIDE_INNER = 3, SIDE_BOTH = 4, SIDE_UNSTATED = 6 };
+enum FileSide : int {
+    SIDE_NONE = 0,
+    SIDE_TOP = 1,
+    SIDE_BOTTOM = 2,
+    SIDE_INNER = 3,
+    SIDE_BOTH = 4,
+    SIDE_ALL = 5,
+    SIDE_UNSTATED = 6,
+};
 
 // Layer uses in the writer's own numbering (the type table of the layer records).
 enum FileLayerUse : int {

@@ -180,9 +180,10 @@ void WriteHeader(CEmitState& st)
         o.Hex(flash) << "\n\tDrawColor\t0x";
         o.Hex(draw) << "\n\tType\t\t" << tf.type << "\n";
         if (st.format == SF_IPC2581) {
+            // The file's own layer function and side, which the program names as the file does.
             o << "\tFunction\t\t";
-            o.Dec(layer.GetGenCAMLayer()) << "\n\tSide\t\t";
-            o.Dec(layer.GetSurface()) << "\n";
+            o.Dec(layer.GetLayerFunction()) << "\n\tSide\t\t";
+            o.Dec(s) << "\n";
         } else {
             int side = s;
             if (s == SIDE_UNSTATED)

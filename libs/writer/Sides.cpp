@@ -45,6 +45,8 @@ int FileSurface(const pxdb::CSingleLayer& layer)
         return SIDE_INNER;
     case pxdb::SURF_BOTH:
         return SIDE_BOTH;
+    case pxdb::SURF_ALL:
+        return SIDE_ALL;
     case pxdb::SURF_NONE:
         return SIDE_UNSTATED;
     default:

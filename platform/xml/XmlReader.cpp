@@ -51,7 +51,8 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** atts)
         p.pairs.push_back(LocalName(a[0]));
         p.pairs.push_back(a[1]);
     }
-    const XmlAttributes attributes(p.pairs.data(), (int)(p.pairs.size() / 2));
+    const XmlAttributes attributes(p.pairs.data(), (int)(p.pairs.size() / 2),
+                                   (unsigned long)XML_GetCurrentLineNumber(p.parser));
     if (!p.handler->StartElement(LocalName(name), attributes)) {
         p.stopped = true;
         Stop(p);

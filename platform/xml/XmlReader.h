@@ -12,17 +12,22 @@
 namespace pxxml {
 
 // An element's attributes in document order: local name, value (both zero-terminated UTF-8),
-// valid during the call that receives them. Namespace declarations are left out.
+// valid during the call that receives them. Namespace declarations are left out. The line is
+// that of the element's start tag (1-based; 0 when not known).
 class XmlAttributes {
 public:
-    XmlAttributes(const char* const* pairs, int count) : m_pairs(pairs), m_count(count) {}
+    XmlAttributes(const char* const* pairs, int count, unsigned long line = 0)
+        : m_pairs(pairs), m_count(count), m_line(line)
+    {}
     int Count() const { return m_count; }
     const char* Name(int i) const { return m_pairs[2 * i]; }
     const char* Value(int i) const { return m_pairs[2 * i + 1]; }
+    unsigned long Line() const { return m_line; }
 
 private:
     const char* const* m_pairs;
     int m_count;
+    unsigned long m_line;
 };
 
 class IXmlHandler {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "io/native/DesignFile.h"
 #include "io/native/NativeFormat.h"
 #include "layers/LayerSet.h"
+#include "layers/LayerTypes.h"
 #include "layers/Stackup.h"
 #include "native/DesignTableFixture.h"
 #include "netlist/DesignNets.h"
@@ -249,10 +251,11 @@ TEST_F(Ipc2581Import, StackupLayersGoToTheTopAndUsedLayersMoveBelow)
     pxdb::CPropertyList maskProps;
     maskProps.AddProp(&flash);
     pxdb::CPcbDomain d(StringId("d"));
-    pxdb::CSingleLayer* top = AddDomainLayer(d, "TOP", 3, 1);
-    AddDomainLayer(d, "BoardProfile", 2, 0);
-    pxdb::CSingleLayer* unknown = AddDomainLayer(d, "LAYER_BOT", 3, 6);
-    pxdb::CSingleLayer* mask = AddDomainLayer(d, "SM", 5, 2);
+    // The domain's layers in the database's codes, as the reader makes them.
+    pxdb::CSingleLayer* top = AddDomainLayer(d, "TOP", pxdb::LU_MIXED, pxdb::SURF_TOP);
+    AddDomainLayer(d, "BoardProfile", pxdb::LU_UNKNOWN, pxdb::SURF_NONE);
+    pxdb::CSingleLayer* unknown = AddDomainLayer(d, "LAYER_BOT", pxdb::LU_MIXED, pxdb::SURF_NONE);
+    pxdb::CSingleLayer* mask = AddDomainLayer(d, "SM", pxdb::LU_SOLDERMASK, pxdb::SURF_BOTTOM);
     pxdb::VARIABLE c = pxdb::VARIABLE::Object(&black);
     top->Do(pxdb::DoAction::Set, pxdb::PropId::Context, c);
     mask->SetUserPropList(&maskProps);
@@ -391,6 +394,110 @@ TEST_F(Ipc2581Import, TwoImportsAfterAResetWriteTheSameDesign)
                                  << second.substr(second.rfind('\n', at) + 1, 160);
 }
 
+TEST_F(Ipc2581Import, LayersOpenWithTheTypeFunctionAndSideTheFileGivesThem)
+{
+    // Bottom layers first: the side decides, not the order.
+    const struct {
+        const char* name;
+        const char* function;
+        const char* side;
+        int type, code, sideCode;
+    } cases[] = {
+        {"BOT", "CONDUCTOR", "BOTTOM", LT_BOTTOM, 14, 2},
+        {"TOP", "CONDUCTOR", "TOP", LT_TOP, 14, 1},
+        {"IN1", "CONDUCTOR", "INTERNAL", LT_INNER, 14, 3},
+        {"IN2", "SIGNAL", "INNER", LT_INNER, 39, 3},
+        {"GND", "PLANE", "INTERNAL", LT_INNER, 19, 3},
+        {"SMB", "SOLDERMASK", "BOTTOM", LT_MASK_BOT, 22, 2},
+        {"SMT", "SOLDERMASK", "TOP", LT_MASK_TOP, 22, 1},
+        {"SSB", "SILKSCREEN", "BOTTOM", LT_SILK_BOT, 41, 2},
+        {"SST", "LEGEND", "TOP", LT_SILK_TOP, 17, 1},
+        {"PMB", "PASTEMASK", "BOTTOM", LT_PASTE_BOT, 18, 2},
+        {"PMT", "PASTEMASK", "TOP", LT_PASTE_TOP, 18, 1},
+        {"SPT", "SOLDERPASTE", "TOP", LT_PASTE_TOP, 10, 1},
+        {"DRL", "DRILL", "ALL", LT_NC, 15, 5},
+        {"RT", "ROUT", "BOTH", LT_NC, 20, 4},
+        {"CTOP", "COMPONENT_TOP", "TOP", LT_DRAWING, 33, 1},
+        {"DOC", "DOCUMENT", "NONE", LT_UNDEFINED, 42, 6},
+        {"ASSY", "ASSEMBLY", "TOP", LT_UNDEFINED, 24, 1},
+        {"VC", "V_CUT", "NOTAPPLICABLE", LT_VSCORE, 21, 6},
+    };
+    std::string layers, features;
+    for (const auto& c : cases) {
+        layers += std::string("<Layer name=\"") + c.name + "\" layerFunction=\"" + c.function + "\" side=\"" + c.side +
+            "\" polarity=\"POSITIVE\"/>";
+        features += std::string("<LayerFeature layerRef=\"") + c.name +
+            "\"><Set><Features><Line startX=\"0\" startY=\"0\" endX=\"1\" endY=\"0\"><LineDesc lineEnd=\"ROUND\" "
+            "lineWidth=\"0.1\"/></Line></Features></Set></LayerFeature>";
+    }
+    const std::string file = Write("layers.xml", "<?xml version=\"1.0\"?>\n<IPC-2581 revision=\"C\"><Content/><Ecad>"
+                                                 "<CadHeader units=\"MILLIMETER\"/><CadData>" +
+                                                     layers + "<Step name=\"pcb\">" + features +
+                                                     "</Step></CadData></Ecad></IPC-2581>\n");
+    bool opened = false;
+    ASSERT_TRUE(ImportIpc2581FromMacro(file, "pcb", &opened));
+    ASSERT_TRUE(opened) << Ipc2581LogText();
+    for (const auto& c : cases) {
+        CLayer* layer = nullptr;
+        for (int i = 0; i < m_table->GetCount() && !layer; ++i)
+            if (std::string(m_table->GetLayer(i)->GetName()) == c.name)
+                layer = m_table->GetLayer(i);
+        ASSERT_NE(layer, nullptr) << c.name;
+        EXPECT_EQ(layer->Type, c.type) << c.name;
+        EXPECT_EQ(layer->Function, c.code) << c.name;
+        EXPECT_EQ(layer->Side, c.sideCode) << c.name;
+        // The program names them as the file's words (of one code, the first).
+        EXPECT_EQ(ParseLayerFunction(CLayerFunctionName(layer->Function)), c.code) << c.name;
+        EXPECT_EQ(ParseLayerSide(LayerSideName(layer->Side)), c.sideCode) << c.name;
+    }
+}
+
+TEST_F(Ipc2581Import, Testcase3LayersOpenAsTopBottomAndInnerCopper)
+{
+    IPC_CASE_OR_SKIP(path, "testcase3-revc-full.xml");
+    bool opened = false;
+    ASSERT_TRUE(ImportIpc2581FromMacro(path, "", &opened));
+    ASSERT_TRUE(opened) << Ipc2581LogText();
+    std::map<std::string, const CLayer*> byName;
+    for (int i = 0; i < m_table->GetCount(); ++i)
+        byName[m_table->GetLayer(i)->GetName()] = m_table->GetLayer(i);
+    const struct {
+        const char* name;
+        int type;
+        const char* function;
+        const char* side;
+    } cases[] = {
+        {"TOP", LT_TOP, "CONDUCTOR", "TOP"},           {"BOTTOM", LT_BOTTOM, "CONDUCTOR", "BOTTOM"},
+        {"GND", LT_INNER, "PLANE", "INTERNAL"},        {"DRILL_1-6", LT_NC, "DRILL", "ALL"},
+        {"fab", LT_UNDEFINED, "DOCUMENT", "NONE"},     {"DIELECTRIC_INDEX_2", LT_UNDEFINED, "DIELPREG", "INTERNAL"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(byName.count(c.name)) << c.name;
+        const CLayer* l = byName[c.name];
+        EXPECT_EQ(l->Type, c.type) << c.name;
+        EXPECT_STREQ(CLayerFunctionName(l->Function), c.function) << c.name;
+        EXPECT_STREQ(LayerSideName(l->Side), c.side) << c.name;
+    }
+}
+
+TEST_F(Ipc2581Import, AKicadQfnPartWithADictionaryContourPadOpens)
+{
+    // The exposed pad a dictionary contour, the silk screen's markings nested and by reference:
+    // the write used to read the reader's freed shapes.
+    const std::string file = std::string(PRADELIX_TEST_DATA) + "/ipc2581/kicad8_qfn.xml";
+    const long errors = GetLogErrorCount();
+    bool opened = false;
+    ASSERT_TRUE(ImportIpc2581FromMacro(file, "qfn", &opened));
+    ASSERT_TRUE(opened) << Ipc2581LogText();
+    EXPECT_EQ(GetLogErrorCount(), errors) << Ipc2581LogText();
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 1u);
+    std::set<std::string> names;
+    for (int i = 0; i < m_table->GetCount(); ++i)
+        names.insert(m_table->GetLayer(i)->GetName());
+    for (const char* layer : {"F.Cu", "B.Cu", "F.SilkS", "drill"})
+        EXPECT_EQ(names.count(layer), 1u) << layer;
+}
+
 TEST_F(Ipc2581Import, Testcase11OpensWithPartsOnFiveLayersAndItsNets)
 {
     IPC_CASE_OR_SKIP(path, "testcase11-rdgflx-revc-full.xml");
@@ -501,6 +608,19 @@ TEST_F(Ipc2581Import, StackupOfTestcase9IntoAnEmptyDesign)
     EXPECT_EQ(m_table->GetLayer(0)->Type, LT_MASK_TOP);
     EXPECT_EQ(m_table->GetLayer(2)->Type, LT_TOP);
     EXPECT_EQ(m_table->GetLayer(12)->Type, LT_BOTTOM);
+    // Each layer's type, function and side as the file gives them (its paste layers are
+    // SOLDERPASTE).
+    const struct {
+        int index, type, function, side;
+    } cases[] = {{1, LT_PASTE_TOP, 10, 1}, {2, LT_TOP, 14, 1},       {3, LT_UNDEFINED, 7, 3}, {4, LT_INNER, 14, 3},
+                 {6, LT_INNER, 19, 3},     {12, LT_BOTTOM, 14, 2},   {13, LT_PASTE_BOT, 10, 2},
+                 {14, LT_MASK_BOT, 22, 2}};
+    for (const auto& c : cases) {
+        const CLayer* l = m_table->GetLayer(c.index);
+        EXPECT_EQ(l->Type, c.type) << l->GetName();
+        EXPECT_EQ(l->Function, c.function) << l->GetName();
+        EXPECT_EQ(l->Side, c.side) << l->GetName();
+    }
 }
 
 TEST_F(Ipc2581Import, AFullTableRefusesTheStackupAndChangesNothing)

@@ -8,6 +8,7 @@
 
 #include "Ipc2581TestSupport.h"
 #include "libs/ipc2581/ContentHandler.h"
+#include "libs/ipc2581/Geometry.h"
 #include "libs/ipc2581/Handlers.h"
 #include "libs/ipc2581/MivvetInternal.h"
 #include "pxdb/Geometry.h"
@@ -47,12 +48,12 @@ struct Built {
     pxdb::CAperture* Circle(const char* id, int diameter)
     {
         auto* p = new pxdb::CPrimitive(0);
-        Mivvet::SetProp(p, 173, pxdb::VARIABLE::Int(0));
+        Mivvet::SetPrimitiveShape(p, 0);  // as the reader makes a Circle
         Mivvet::SetProp(p, 202, pxdb::VARIABLE::Int(diameter));
         Mivvet::SetProp(p, 72, pxdb::VARIABLE::Int(diameter));
         return handler->FindOrAddPrimitiveAperture(StringId(id), 1, p);
     }
-    // A primitive of shape code `shape` and sizes w, h under `id`.
+    // A primitive of the database's shape code `shape` and sizes w, h under `id`.
     pxdb::CAperture* Rect(const char* id, int shape, int w, int h)
     {
         auto* p = new pxdb::CPrimitive(0);

@@ -38,11 +38,11 @@ TEST_F(Layers, PaletteCodesAndProperties)
         int layer, function, use, surface;
         bool positive;
     } cases[] = {
-        {1, 0, 0, 0, true},  // no function: code 0, use 0
-        {9, 45, 0, 3, false},  // POWER_GROUND
-        {10, 19, 3, 3, true},  // PLANE, the first definition kept
-        {11, 21, 11, 6, true},  // SCORE
-        {12, 0, 0, 0, true},  // words are exact
+        {1, 0, pxdb::LU_UNKNOWN, pxdb::SURF_NONE, true},  // no function, no side
+        {9, 45, pxdb::LU_UNKNOWN, pxdb::SURF_INTERNAL, false},  // POWER_GROUND
+        {10, 19, pxdb::LU_MIXED, pxdb::SURF_INTERNAL, true},  // PLANE, the first definition kept
+        {11, 21, pxdb::LU_OTHER, pxdb::SURF_NONE, true},  // SCORE
+        {12, 0, pxdb::LU_UNKNOWN, pxdb::SURF_NONE, true},  // words are exact
     };
     for (const auto& c : cases) {
         pxdb::CSingleLayer* l = Single(d[0], c.layer);
@@ -63,30 +63,30 @@ TEST_F(Layers, FunctionTableAndWords)
         const char* word;
         int code, use;
     } functions[] = {
-        {"CAPACITIVE", 1, 11},
-        {"SOLDERBUMP", 9, 6},
-        {"SOLDERPASTE", 10, 0},
-        {"CONDUCTIVE_ADHESIVE", 13, 0},
-        {"CONDUCTOR", 14, 3},
-        {"DRILL", 15, 10},
-        {"EMBEDDED COMPONENT", 16, 11},
-        {"LEGEND", 17, 7},
-        {"PASTEMASK", 18, 6},
-        {"ROUTE", 20, 10},
-        {"V_CUT", 21, 11},
-        {"SOLDERMASK", 22, 5},
-        {"STACKUP_COMPOSITE", 23, 0},
-        {"BOARD_OUTLINE", 31, 0},
-        {"COMPONENT_TOP", 33, 8},
-        {"LANDPATTERN", 37, 8},
-        {"OTHER", 38, 11},
-        {"SIGNAL", 39, 3},
-        {"MIXED", 40, 3},
-        {"SILKSCREEN", 41, 7},
-        {"DOCUMENT", 42, 0},
-        {"PIN", 44, 0},
-        {"", 0, 0},
-        {"Drill", 0, 0},
+        {"CAPACITIVE", 1, pxdb::LU_OTHER},
+        {"SOLDERBUMP", 9, pxdb::LU_SOLDERPASTE},
+        {"SOLDERPASTE", 10, pxdb::LU_SOLDERPASTE},
+        {"CONDUCTIVE_ADHESIVE", 13, pxdb::LU_UNKNOWN},
+        {"CONDUCTOR", 14, pxdb::LU_MIXED},
+        {"DRILL", 15, pxdb::LU_DRILL},
+        {"EMBEDDED COMPONENT", 16, pxdb::LU_OTHER},
+        {"LEGEND", 17, pxdb::LU_SILKSCREEN},
+        {"PASTEMASK", 18, pxdb::LU_SOLDERPASTE},
+        {"ROUTE", 20, pxdb::LU_ROUT},
+        {"V_CUT", 21, pxdb::LU_OTHER},
+        {"SOLDERMASK", 22, pxdb::LU_SOLDERMASK},
+        {"STACKUP_COMPOSITE", 23, pxdb::LU_UNKNOWN},
+        {"BOARD_OUTLINE", 31, pxdb::LU_UNKNOWN},
+        {"COMPONENT_TOP", 33, pxdb::LU_DOCUMENT},
+        {"LANDPATTERN", 37, pxdb::LU_DOCUMENT},
+        {"OTHER", 38, pxdb::LU_OTHER},
+        {"SIGNAL", 39, pxdb::LU_MIXED},
+        {"MIXED", 40, pxdb::LU_MIXED},
+        {"SILKSCREEN", 41, pxdb::LU_SILKSCREEN},
+        {"DOCUMENT", 42, pxdb::LU_UNKNOWN},
+        {"PIN", 44, pxdb::LU_UNKNOWN},
+        {"", 0, pxdb::LU_UNKNOWN},
+        {"Drill", 0, pxdb::LU_UNKNOWN},
     };
     for (const auto& f : functions) {
         EXPECT_EQ(Mivvet::LayerFunctionCode(StringId(f.word)), f.code) << f.word;
@@ -99,6 +99,100 @@ TEST_F(Layers, FunctionTableAndWords)
     EXPECT_EQ(Mivvet::SideCode(StringId("ALL")), 5);
     EXPECT_EQ(Mivvet::SideCode(StringId("NOTAPPLICABLE")), 6);
     EXPECT_EQ(Mivvet::PolarityCode(StringId("positive")), 0);
+}
+
+TEST_F(Layers, EveryLayerFunctionAndSideBecomesTheDatabasesUseAndSurface)
+{
+    // Every layerFunction word of the standard, read from a file: the function code the layer
+    // keeps and the database's own layer use, which the design writer reads.
+    using U = pxdb::LayerUse;
+    const struct {
+        const char* word;
+        int code;
+        U use;
+    } functions[] = {
+        {"CAPACITIVE", 1, pxdb::LU_OTHER},
+        {"COATINGCOND", 2, pxdb::LU_OTHER},
+        {"COATINGNONCOND", 3, pxdb::LU_OTHER},
+        {"DIELADHV", 4, pxdb::LU_OTHER},
+        {"DIELBASE", 5, pxdb::LU_OTHER},
+        {"DIELCORE", 6, pxdb::LU_OTHER},
+        {"DIELPREG", 7, pxdb::LU_OTHER},
+        {"RESISTIVE", 8, pxdb::LU_OTHER},
+        {"SOLDERBUMP", 9, pxdb::LU_SOLDERPASTE},
+        {"SOLDERPASTE", 10, pxdb::LU_SOLDERPASTE},
+        {"CONDUCTIVE_ADHESIVE", 13, pxdb::LU_UNKNOWN},
+        {"CONDUCTOR", 14, pxdb::LU_MIXED},
+        {"DRILL", 15, pxdb::LU_DRILL},
+        {"EMBEDDED_COMPONENT", 16, pxdb::LU_OTHER},
+        {"EMBEDDED COMPONENT", 16, pxdb::LU_OTHER},
+        {"LEGEND", 17, pxdb::LU_SILKSCREEN},
+        {"PASTEMASK", 18, pxdb::LU_SOLDERPASTE},
+        {"PLANE", 19, pxdb::LU_MIXED},
+        {"ROUT", 20, pxdb::LU_ROUT},
+        {"ROUTE", 20, pxdb::LU_ROUT},
+        {"SCORE", 21, pxdb::LU_OTHER},
+        {"V_CUT", 21, pxdb::LU_OTHER},
+        {"SOLDERMASK", 22, pxdb::LU_SOLDERMASK},
+        {"STACKUP_COMPOSITE", 23, pxdb::LU_UNKNOWN},
+        {"ASSEMBLY", 24, pxdb::LU_OTHER},
+        {"GLUE", 25, pxdb::LU_OTHER},
+        {"EDGE_PAINTING", 26, pxdb::LU_OTHER},
+        {"FIXTURE", 27, pxdb::LU_OTHER},
+        {"HOLEFILL", 28, pxdb::LU_OTHER},
+        {"PROBE", 29, pxdb::LU_OTHER},
+        {"REWORK", 30, pxdb::LU_OTHER},
+        {"BOARD_OUTLINE", 31, pxdb::LU_UNKNOWN},
+        {"COMPONENT_BOTTOM", 32, pxdb::LU_DOCUMENT},
+        {"COMPONENT_TOP", 33, pxdb::LU_DOCUMENT},
+        {"COURTYARD", 34, pxdb::LU_DOCUMENT},
+        {"DRAWING", 35, pxdb::LU_DOCUMENT},
+        {"GRAPHIC", 36, pxdb::LU_DOCUMENT},
+        {"LANDPATTERN", 37, pxdb::LU_DOCUMENT},
+        {"OTHER", 38, pxdb::LU_OTHER},
+        {"SIGNAL", 39, pxdb::LU_MIXED},
+        {"MIXED", 40, pxdb::LU_MIXED},
+        {"SILKSCREEN", 41, pxdb::LU_SILKSCREEN},
+        {"DOCUMENT", 42, pxdb::LU_UNKNOWN},
+        {"COMPONENT", 43, pxdb::LU_UNKNOWN},
+        {"PIN", 44, pxdb::LU_UNKNOWN},
+        {"POWER_GROUND", 45, pxdb::LU_UNKNOWN},
+        {"DIELCOVERLAY", 0, pxdb::LU_UNKNOWN},  // not a word of the vocabulary
+    };
+    // Every side word, and none: the database's surface; a side not given or not applicable
+    // leaves the side to the layer's name.
+    const struct {
+        const char* word;
+        pxdb::Surface surface;
+    } sides[] = {
+        {"TOP", pxdb::SURF_TOP},         {"BOTTOM", pxdb::SURF_BOTTOM}, {"INTERNAL", pxdb::SURF_INTERNAL},
+        {"INNER", pxdb::SURF_INTERNAL},  {"BOTH", pxdb::SURF_BOTH},     {"ALL", pxdb::SURF_ALL},
+        {"NOTAPPLICABLE", pxdb::SURF_NONE}, {"NONE", pxdb::SURF_NONE},  {"top", pxdb::SURF_NONE},
+        {nullptr, pxdb::SURF_NONE},
+    };
+    std::string layers;
+    for (const auto& f : functions)
+        layers += std::string("<Layer name=\"f") + f.word + "\" layerFunction=\"" + f.word + "\" side=\"TOP\"/>";
+    for (const auto& s : sides)
+        layers += std::string("<Layer name=\"s") + (s.word ? s.word : "-") + "\" layerFunction=\"CONDUCTOR\"" +
+            (s.word ? std::string(" side=\"") + s.word + "\"" : std::string()) + "/>";
+    Domains d;
+    ASSERT_TRUE(Read(Doc(layers + "<Step name=\"s\"/>"), "s", d));
+    ASSERT_EQ(d.Count(), 1);
+    int n = 1;
+    for (const auto& f : functions) {
+        pxdb::CSingleLayer* l = Single(d[0], n++);
+        ASSERT_NE(l, nullptr) << f.word;
+        EXPECT_EQ(l->GetLayerFunction(), f.code) << f.word;
+        EXPECT_EQ(l->GetLayerUse(), f.use) << f.word;
+        EXPECT_EQ(l->GetSurface(), pxdb::SURF_TOP) << f.word;
+    }
+    for (const auto& s : sides) {
+        pxdb::CSingleLayer* l = Single(d[0], n++);
+        ASSERT_NE(l, nullptr) << (s.word ? s.word : "none");
+        EXPECT_EQ(l->GetLayerUse(), pxdb::LU_MIXED);
+        EXPECT_EQ(l->GetSurface(), s.surface) << (s.word ? s.word : "none");
+    }
 }
 
 TEST_F(Layers, LineDescriptionsBecomeNumberedApertures)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "Ipc2581TestSupport.h"
 #include "apertures/ApertureList.h"
@@ -17,6 +18,7 @@
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
+#include "pxdb/DomainGraphic.h"
 #include "pxdb/Geometry.h"
 #include "pxdb/Nets.h"
 
@@ -125,4 +127,45 @@ TEST_F(NativeWrite, Testcase3FeaturesAreBuiltWrittenAndOpened)
     EXPECT_EQ(orphanShapes, 18);  // one per layer record, the board profile's included
     std::string written;
     EXPECT_TRUE(WriteAndOpen(dom, written));
+}
+
+namespace {
+
+const std::string kKicadQfn = std::string(PRADELIX_TEST_DATA) + "/ipc2581/kicad8_qfn.xml";
+
+// The graphics the domain holds of its own.
+std::set<const pxdb::CGraphic*> DomainGraphics(pxdb::CPcbDomain* d)
+{
+    std::set<const pxdb::CGraphic*> out;
+    pxdb::CFilteredIter it = d->GetFirstObject();
+    for (const pxdb::ObjEntry* e = it(); e; e = ++it)
+        if (auto* holder = dynamic_cast<pxdb::CDomainGraphic*>(e->obj))
+            out.insert(holder->Get());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(NativeWrite, DictionaryContoursDrawnByPadStacksPinsAndMarkingsAreTheDesignsOwn)
+{
+    // The exposed pad of a QFN is a dictionary contour, used by a pad stack, the land pattern, a
+    // pin and a feature; the silk screen's markings hold a reference to an entry. Every
+    // primitive of the design that draws a graphic draws one the design holds: the reader's own
+    // go with it, and the write would read freed memory.
+    Domains d;
+    ASSERT_TRUE(ParseOffspringFile(d.list, kKicadQfn.c_str(), "qfn", false, false, nullptr));
+    ASSERT_EQ(d.Count(), 1);
+    pxdb::CPcbDomain* dom = d[0];
+    const std::set<const pxdb::CGraphic*> own = DomainGraphics(dom);
+    int drawn = 0;
+    pxdb::CFilteredIter it = dom->GetFirstObject();
+    for (const pxdb::ObjEntry* e = it(); e; e = ++it)
+        if (auto* prim = dynamic_cast<pxdb::CPrimitive*>(e->obj); prim && prim->GetGraphic()) {
+            ++drawn;
+            EXPECT_TRUE(own.count(prim->GetGraphic())) << StringPtr(prim->GetName());
+        }
+    EXPECT_GE(drawn, 4);  // the pad stack's, the pin's, the feature's and the marking's
+    std::string written;
+    EXPECT_TRUE(WriteAndOpen(dom, written));
+    EXPECT_NE(written.find("$Marking"), std::string::npos);
 }

@@ -2,6 +2,8 @@
 #include "BuildTestSupport.h"
 #include "libs/ipc2581/Nets.h"
 
+#include <cstring>
+
 using namespace ipctest;
 using Nets = Ipc2581Test;
 
@@ -17,11 +19,17 @@ TEST_F(Nets, PhyNetPointsAreReadAndHandedToTheHost)
         "<PhyNetPoint netNode=\"ENDS\" exposure=\"EXPOSED\"><StandardPrimitiveRef id=\"S\"/></PhyNetPoint>"
         "<PhyNetPoint exposure=\"COVERED_SECONDARY\"/>"
         "</PhyNet><PhyNet name=\"N2\"/></PhyNetGroup></Step>";
-    Built b(RevDoc("C", step), [](Built& x) {
-        x.Circle("NLCTOP25", 9999);
-        x.Circle("R", 1000);
-        x.Rect("S", 1, 1000, 1000);
-    });
+    // The pads' shapes as the reader makes them of the file's dictionary: a point whose pad is
+    // round has no height.
+    std::string text = RevDoc("C", step);
+    const std::string dictionary =
+        "<Content><DictionaryStandard units=\"MILLIMETER\">"
+        "<EntryStandard id=\"NLCTOP25\"><Circle diameter=\"0.09999\"/></EntryStandard>"
+        "<EntryStandard id=\"R\"><Circle diameter=\"0.01\"/></EntryStandard>"
+        "<EntryStandard id=\"S\"><RectCenter width=\"0.01\" height=\"0.01\"/></EntryStandard>"
+        "</DictionaryStandard></Content>";
+    text.replace(text.find("<Content/>"), std::strlen("<Content/>"), dictionary);
+    Built b(text);
     Mivvet::COffspringStep* s = b.h().FindStep(StringId("s"));
     const auto& groups = s->domain->GetHostInfo()->GetPhyNetGroups();
     ASSERT_EQ(groups.size(), 1u);

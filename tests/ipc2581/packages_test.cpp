@@ -105,14 +105,17 @@ TEST_F(Packages, PinsWithoutAperturesShareDerivedOnes)
     ASSERT_NE(pins[0]->aperture, nullptr);
     EXPECT_EQ(pins[0]->aperture, pins[1]->aperture);  // the same shape and size: one aperture
     EXPECT_STREQ(StringPtr(pins[0]->aperture->GetName()), "D10");
-    auto* round = dynamic_cast<pxdb::CPrimitive*>(pins[0]->aperture->GetEntity());
-    EXPECT_EQ((int)round->GetShape(), 1);
-    EXPECT_EQ(round->GetWidth(), 25400);
+    // Shapes in the database's codes, which the design writer reads: a surface pin's square is
+    // its rectangle of equal sides, the other types' pins are round.
+    auto* square = dynamic_cast<pxdb::CPrimitive*>(pins[0]->aperture->GetEntity());
+    EXPECT_EQ(square->GetShape(), pxdb::CPrimitive::PS_RECTANGLE);
+    EXPECT_EQ(square->GetWidth(), 25400);
+    EXPECT_EQ(square->GetHeight(), 25400);
     EXPECT_EQ(pins[0]->placement.rotation, -10000);  // the sign kept
     EXPECT_EQ(pins[0]->location, TPt<int>(100000, 0));
     EXPECT_EQ(pins[1]->DisplayName(), "B");
-    EXPECT_STREQ(StringPtr(pins[3]->aperture->GetName()), "D11");  // shape 0 for other types
-    EXPECT_EQ((int)dynamic_cast<pxdb::CPrimitive*>(pins[3]->aperture->GetEntity())->GetShape(), 0);
+    EXPECT_STREQ(StringPtr(pins[3]->aperture->GetName()), "D11");  // round for other types
+    EXPECT_EQ(dynamic_cast<pxdb::CPrimitive*>(pins[3]->aperture->GetEntity())->GetShape(), pxdb::CPrimitive::PS_CIRCLE);
 
     // No land pattern: a round pad of the smaller size per pin, the mount type of its own word.
     ASSERT_TRUE(b.Build("s"));
@@ -132,7 +135,7 @@ TEST_F(Packages, PinsWithoutAperturesShareDerivedOnes)
     EXPECT_STREQ(StringPtr(pad->GetName()), "3");
     EXPECT_EQ(pad->GetWidth(), 30);
     EXPECT_EQ(pad->GetHeight(), 30);
-    EXPECT_EQ((int)pad->GetShape(), 0);
+    EXPECT_EQ(pad->GetShape(), pxdb::CPrimitive::PS_CIRCLE);
     EXPECT_EQ(pad->GetLayer(), -1);
     EXPECT_NE(UserProp(pad, "^SequenceNumber"), "<none>");
 }
@@ -222,6 +225,47 @@ TEST_F(Packages, LandPatternPinsAndDrawings)
     EXPECT_NE(ap, b.h().FindPrimitiveAperture(StringId("C")));
     EXPECT_TRUE(b.d()->GetObjTable().Contains(ap));
     EXPECT_TRUE(b.d()->GetObjTable().Contains(ap->GetEntity()));
+}
+
+TEST_F(Packages, AMarkingKeepsEveryElementItDraws)
+{
+    // KiCad's QFN markings: a UserSpecial holding a UserSpecial and a polyline, a reference to a
+    // user entry, and a reference to an entry the file lacks.
+    const std::string step =
+        "<Step name=\"s\"><Package name=\"P\"><SilkScreen>"
+        "<Marking markingUsage=\"POLARITY_MARKING\"><UserSpecial><UserSpecial>"
+        "<Line startX=\"0\" startY=\"0\" endX=\"1\" endY=\"0\"/></UserSpecial>"
+        "<Polyline><PolyBegin x=\"0\" y=\"1\"/><PolyStepSegment x=\"1\" y=\"1\"/></Polyline>"
+        "</UserSpecial><Location x=\"2\" y=\"3\"/></Marking>"
+        "<Marking markingUsage=\"PIN_ONE\"><UserPrimitiveRef id=\"C\"/></Marking>"
+        "<Marking markingUsage=\"REFDES\">\n<UserPrimitiveRef id=\"missing\"/></Marking>"
+        "</SilkScreen></Package></Step>";
+    Built b(RevDoc("C", step), [](Built& x) { x.Circle("C", 500); });
+    const auto packages = PackagesOf(b.h().FindStep(StringId("s")));
+    ASSERT_EQ(packages.size(), 1u);
+    const auto& marks = packages[0]->silkMarkings;
+    ASSERT_EQ(marks.size(), 4u);
+    const struct {
+        int usage;
+        bool path;
+        bool aperture;
+    } cases[] = {{4, true, false}, {4, true, false}, {6, false, true}, {1, false, false}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(marks[i].usage, cases[i].usage) << i;
+        EXPECT_EQ(marks[i].hasPath, cases[i].path) << i;
+        EXPECT_EQ(marks[i].aperture != nullptr, cases[i].aperture) << i;
+    }
+    // Each drawn element has the marking's place, wherever the Location stands.
+    EXPECT_EQ(marks[0].location, TPt<int>(200000, 300000));
+    EXPECT_EQ(marks[1].location, TPt<int>(200000, 300000));
+    EXPECT_EQ(marks[0].path.corners.size(), 2u);
+    EXPECT_EQ(marks[1].path.corners.size(), 2u);
+    EXPECT_NE(marks[0].path.corners[0].GetLoc(), marks[1].path.corners[0].GetLoc());
+    // What the file lacks is said once, with the line of the reference.
+    pxdb::CPcbDomain* domain = b.h().FindStep(StringId("s"))->domain;
+    EXPECT_TRUE(HasLog(domain, "UserPrimitiveRef id \"missing\" on line 3 names no entry of the file's dictionaries; "
+                               "what it draws is left out."))
+        << testing::PrintToString(LogOf(domain));
 }
 
 TEST_F(Packages, FootprintOutlineAndDrawingPolygons)

@@ -61,11 +61,12 @@ TEST_F(TestCases, Testcase3Layers)
     const struct {
         const char* name;
         int function, use, surface;
-    } cases[] = {{"TOP", 14, 3, 1},
-                 {"DRILL_1-6", 15, 10, 5},
-                 {"fab", 42, 0, 6},
-                 {"GND", 19, 3, 3},
-                 {"DIELECTRIC_INDEX_2", 7, 11, 3}};
+    } cases[] = {{"TOP", 14, pxdb::LU_MIXED, pxdb::SURF_TOP},
+                 {"BOTTOM", 14, pxdb::LU_MIXED, pxdb::SURF_BOTTOM},
+                 {"DRILL_1-6", 15, pxdb::LU_DRILL, pxdb::SURF_ALL},
+                 {"fab", 42, pxdb::LU_UNKNOWN, pxdb::SURF_NONE},
+                 {"GND", 19, pxdb::LU_MIXED, pxdb::SURF_INTERNAL},
+                 {"DIELECTRIC_INDEX_2", 7, pxdb::LU_OTHER, pxdb::SURF_INTERNAL}};
     for (const auto& c : cases) {
         pxdb::CSingleLayer* l = NamedLayer(dom, c.name);
         ASSERT_NE(l, nullptr) << c.name;

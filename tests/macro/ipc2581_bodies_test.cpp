@@ -7,7 +7,7 @@ namespace {
 
 class CIpc2581Shell : public IMacroShell {
 public:
-    std::string DesignPath() override { return {}; }
+    std::string DesignPath() override { return designPath; }
     bool SaveDesign() override { return false; }
     void CloseApplication() override {}
     void RefreshAfterRun() override {}
@@ -19,6 +19,8 @@ public:
     bool ImportIpc2581(const std::string& path, const std::string& step) override
     {
         imports.emplace_back(path, step);
+        if (opens)
+            designPath = path.substr(0, path.rfind('.')) + ".prdx";
         return opens;
     }
     std::vector<std::string> Ipc2581Steps(const std::string& path) override
@@ -30,6 +32,7 @@ public:
     std::vector<std::pair<std::string, std::string>> imports;
     std::vector<std::string> listed;
     bool opens = true;
+    std::string designPath;
 };
 
 class Ipc2581BodiesTest : public MacroTest {
@@ -103,4 +106,18 @@ TEST_F(Ipc2581BodiesTest, GoCountsAndListsTheSteps)
         Run(Wrap(std::string("STRSETGLOBAL $names, \"\"\nIMPORTIPC2581\nFILE \"/in/b.xml\"\n") + go + "END\n"));
         EXPECT_EQ(LastMacroError(), kMacroSyntax) << go;
     }
+}
+
+TEST_F(Ipc2581BodiesTest, TheImportedDesignsNameIsTheMacrosDesignName)
+{
+    // The design opened is named after the file; a failed import leaves the name of the one open.
+    shell.designPath = "/jobs/old.prdx";
+    Run(Wrap("STRSETGLOBAL $name, \"\"\nIMPORTIPC2581\nFILE \"/in/board.xml\"\nGO\nEND\nSTRCPY $name, $$DSNNAME\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Text("name"), "/in/board.prdx");
+    EXPECT_EQ(Text("$DSNNAME"), "/in/board.prdx");
+    shell.opens = false;
+    Run(Wrap("STRSETGLOBAL $name, \"\"\nIMPORTIPC2581\nFILE \"/in/other.xml\"\nGO\nEND\nSTRCPY $name, $$DSNNAME\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Text("name"), "/in/board.prdx");
 }

@@ -1,5 +1,7 @@
 // The domain: object table, ownership, layers, filtered iteration, copies, host information,
 // bills of materials and the extents found after loading.
+#include <vector>
+
 #include "PxdbFixture.h"
 #include "pxdb/Pxdb.h"
 #include "pxdb/stackup/StackupModel.h"
@@ -55,6 +57,36 @@ TEST_F(DomainTest, TableRefusesPastItsLastBlock)
     EXPECT_EQ(t.At(6)->obj, nullptr);  // the end entry
     EXPECT_EQ(t.At(-1)->obj, nullptr);
     EXPECT_EQ(CObjTable::BLOCK_SIZE, 5000);
+}
+
+TEST_F(DomainTest, TableKnowsEachObjectItHoldsAcrossItsIndexGrowing)
+{
+    CObjTable t(100);
+    std::vector<CDbObj*> held;
+    for (int k = 0; k < 10000; ++k) {
+        held.push_back(new CDbObj);
+        ASSERT_TRUE(t.Add(held.back())) << k;
+    }
+    CDbObj other;
+    EXPECT_FALSE(t.Contains(&other));
+    EXPECT_FALSE(t.Contains(nullptr));
+    const long errors = GetLogErrorCount();
+    for (CDbObj* o : held) {
+        ASSERT_TRUE(t.Contains(o));
+        ASSERT_FALSE(t.Add(o));  // held already: refused, no error
+    }
+    EXPECT_EQ(GetLogErrorCount(), errors);
+    EXPECT_EQ(t.GetEntryCount(), 10000);
+    // A full table refuses an object it holds without an error, one it does not with one.
+    CObjTable full(2, 1);
+    auto* a = new CDbObj;
+    ASSERT_TRUE(full.Add(a));
+    ASSERT_TRUE(full.Add(new CDbObj));
+    EXPECT_FALSE(full.Add(a));
+    EXPECT_EQ(GetLogErrorCount(), errors);
+    EXPECT_FALSE(full.Add(&other));
+    EXPECT_EQ(GetLogErrorCount(), errors + 1);
+    EXPECT_FALSE(full.Contains(&other));
 }
 
 TEST_F(DomainTest, TableWithoutALimitTakesMoreThanAThousandAndOneBlocks)

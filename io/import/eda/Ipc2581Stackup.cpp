@@ -32,19 +32,30 @@
 
 namespace {
 
-// The reader's layer uses and sides, in the file's numbering.
-enum : int {
-    kUseOther = 2,
-    kUseSignal = 3,
-    kUsePlane = 4,
-    kUseMask = 5,
-    kUsePaste = 6,
-    kUseSilk = 7,
-    kUseDrawing = 8,
-    kUseDocument = 9,
-    kUseDrill = 10,
-};
-enum : int { kSideTop = 1, kSideBottom = 2, kSideInner = 3, kSideUnknown = 6 };
+// Sides as the layer table keeps them (the IPC-2581 codes: TOP 1 ... ALL 5, NONE 6).
+enum : int { kSideUndefined = 0, kSideTop = 1, kSideBottom = 2, kSideInner = 3, kSideBoth = 4, kSideAll = 5, kSideUnknown = 6 };
+
+// The table's side of the domain layer's surface (the database's own codes): none given is
+// unknown, which leaves the side to the layer's name.
+int TableSide(const pxdb::CSingleLayer& layer)
+{
+    switch (layer.GetSurface()) {
+    case pxdb::SURF_TOP:
+        return kSideTop;
+    case pxdb::SURF_BOTTOM:
+        return kSideBottom;
+    case pxdb::SURF_INTERNAL:
+        return kSideInner;
+    case pxdb::SURF_BOTH:
+        return kSideBoth;
+    case pxdb::SURF_ALL:
+        return kSideAll;
+    case pxdb::SURF_NONE:
+        return kSideUnknown;
+    default:
+        return kSideUndefined;
+    }
+}
 
 constexpr std::size_t kMaxLayerName = 260;
 
@@ -78,8 +89,7 @@ struct SideMemory {
 
 int ProgramLayerType(pxdb::CSingleLayer& layer, SideMemory& memory)
 {
-    const int use = layer.GetLayerUse();
-    const int side = layer.GetSurface();
+    const int side = TableSide(layer);
     const bool positive = IsPositiveLayer(layer);
     // The implied side is asked of the name only when the file left the side unknown.
     int implied = kSideUnknown;
@@ -87,10 +97,11 @@ int ProgramLayerType(pxdb::CSingleLayer& layer, SideMemory& memory)
         const std::string name(NameOf(layer));
         implied = GetImpliedSide(name.c_str());
     }
-    switch (use) {
-    case kUseOther:
+    switch (layer.GetLayerUse()) {
+    case pxdb::LU_COMPONENT:
         return LT_UNDEFINED;
-    case kUseSignal: {
+    case pxdb::LU_SIGNAL:
+    case pxdb::LU_MIXED: {
         int type = LT_TOP;
         if (side == kSideUnknown)
             type = implied == kSideTop ? LT_TOP : implied == kSideBottom ? LT_BOTTOM : LT_INNER;
@@ -100,18 +111,18 @@ int ProgramLayerType(pxdb::CSingleLayer& layer, SideMemory& memory)
             type = LT_BOTTOM;
         return positive ? type : LT_PLANE_NEG;
     }
-    case kUsePlane:
+    case pxdb::LU_POWER:
         return positive ? LT_PLANE_POS : LT_PLANE_NEG;
-    case kUseMask:
+    case pxdb::LU_SOLDERMASK:
         return TreatAsTop(side, implied, memory.maskTop, memory.maskBottom) ? LT_MASK_TOP : LT_MASK_BOT;
-    case kUsePaste:
+    case pxdb::LU_SOLDERPASTE:
         return TreatAsTop(side, implied, memory.pasteTop, memory.pasteBottom) ? LT_PASTE_TOP : LT_PASTE_BOT;
-    case kUseSilk:
+    case pxdb::LU_SILKSCREEN:
         return TreatAsTop(side, implied, memory.silkTop, memory.silkBottom) ? LT_SILK_TOP : LT_SILK_BOT;
-    case kUseDrawing:
-    case kUseDocument:
+    case pxdb::LU_DOCUMENT:
         return LT_DRAWING;
-    case kUseDrill:
+    case pxdb::LU_DRILL:
+    case pxdb::LU_ROUT:
         return LT_NC;
     default:
         return DomainLayerProp(layer, "^2581_SCORE") ? LT_VSCORE : LT_UNDEFINED;
@@ -268,8 +279,8 @@ bool AddStackupLayers(CLayerTable& table, pxdb::CPcbDomain& domain, std::vector<
         }
         layer->FlashColor = (std::uint32_t)ColourIndexOf(LayerColour(*source, "^FlashColor", colour));
         layer->DrawColor = (std::uint32_t)ColourIndexOf(LayerColour(*source, "^DrawColor", colour));
-        layer->Side = source->GetSurface();
-        layer->Function = source->GetGenCAMLayer();
+        layer->Side = TableSide(*source);
+        layer->Function = source->GetLayerFunction();
         layer->Polarity = IsPositiveLayer(*source) ? 1 : 0;
         // The layer's requirement-set references, for ResolveSpecRefs.
         const int index = layer->GetNumber();
