@@ -220,7 +220,11 @@ function(px_tests folder)
   set(home ${CMAKE_BINARY_DIR}/test-home/${folder})
   file(MAKE_DIRECTORY ${home}/config ${home}/data ${home}/tmp)
   include(GoogleTest)
-  gtest_discover_tests(${folder}_tests TEST_PREFIX "${folder}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # NO_PRETTY_VALUES: a value-parameterised test's name ends at its own name ("/Bitmap"), without
+  # the "  # GetParam() = ..." that GoogleTest lists after it, so that ctest's cost file, which
+  # ends a name at its first blank, finds it again (scripts/test-costs).
+  gtest_discover_tests(${folder}_tests TEST_PREFIX "${folder}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES)
   # The environment goes on the discovered tests from a script of our own that CTest reads after
   # discovery (a list value does not survive gtest_discover_tests' PROPERTIES).
   set(env "PRADELIX_HEADLESS=1;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;TMP=${home}/tmp;TEMP=${home}/tmp;TMPDIR=${home}/tmp")
