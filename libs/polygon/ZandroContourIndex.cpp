@@ -11,6 +11,10 @@
 
 namespace {
 constexpr int kSlack = 10;
+// A void and its outline each refit by up to the clean-up's tolerance.
+constexpr int kRefitSlack = 2 * kSlack;
+// Edges of a contour whose start and middle FindMostlyContaining tests at most.
+constexpr int kMostlyPoints = 64;
 // Contours of fewer edges are ray-cast whole.
 constexpr int kRowsFrom = 64;
 // Row entries per edge at most (long edges sit in many rows); past it the rows are made taller.
@@ -202,4 +206,55 @@ CZandroPoly* CZandroContourIndex::FindContaining(const CZandroPEdgeList* c) cons
             return o->poly;
     }
     return nullptr;
+}
+
+CZandroPoly* CZandroContourIndex::FindMostlyContaining(const CZandroPEdgeList* c) const
+{
+    if (!c || c->IsEmpty())
+        return nullptr;
+    std::vector<CZandroPt> pts;
+    const int edges = c->NumEdges();
+    const int every = std::max(1, (edges + kMostlyPoints - 1) / kMostlyPoints);
+    int i = 0;
+    for (auto* n = c->GetStart(); n; n = c->GetNext(n), ++i)
+        if (i % every == 0) {
+            pts.push_back(n->Obj()->GetStart());
+            pts.push_back(n->Obj()->MidPoint());
+        }
+    const CZandroRect cb = c->BBox();
+    const long long ax = (long long)cb.minX + kRefitSlack, bx = (long long)cb.maxX - kRefitSlack;
+    const long long ay = (long long)cb.minY + kRefitSlack, by = (long long)cb.maxY - kRefitSlack;
+    const CZandroRect q(CZandroPt::SatInt(std::min(ax, bx)), CZandroPt::SatInt(std::min(ay, by)),
+                        CZandroPt::SatInt(std::max(ax, bx)), CZandroPt::SatInt(std::max(ay, by)));
+    Found outlines, voids;
+    m_Tree.Visit(q, [&](const CZandroRect& box, const Entry& e) {
+        if (e.isVoid)
+            voids.Add(&e);
+        else if ((long long)box.minX <= ax && (long long)box.minY <= ay && (long long)box.maxX >= bx &&
+                 (long long)box.maxY >= by)
+            outlines.Add(&e);
+    });
+    std::sort(outlines.begin(), outlines.end(), [](const Entry* a, const Entry* b) { return a->seq < b->seq; });
+    CZandroPoly* best = nullptr;
+    std::size_t most = 0;
+    for (const Entry* o : outlines) {
+        std::size_t held = 0;
+        for (const CZandroPt& p : pts) {
+            if (SideOf(*o, p) == Zandro_OUTSIDE)
+                continue;
+            bool inVoid = false;
+            for (const Entry* v : voids)
+                if (v->poly == o->poly && v->contour->BBox().In(p) && SideOf(*v, p) == Zandro_INSIDE) {
+                    inVoid = true;
+                    break;
+                }
+            if (!inVoid)
+                ++held;
+        }
+        if (held > most) {
+            most = held;
+            best = o->poly;
+        }
+    }
+    return best;
 }

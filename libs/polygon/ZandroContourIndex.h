@@ -31,6 +31,11 @@ public:
     // each side) and which holds the middle of c's first edge outside its voids. Several threads
     // may look at once while nothing is added.
     CZandroPoly* FindContaining(const CZandroPEdgeList* c) const;
+    // For a void FindContaining places nowhere: the loop clean-up refits arcs within 10, which
+    // can carry a void that close to its outline over it where the middle of its first edge
+    // lies. The first polygon whose outline box holds c's box (20 of slack) and which holds more
+    // of c's edge starts and middles, outside its voids, than any other; null when none holds one.
+    CZandroPoly* FindMostlyContaining(const CZandroPEdgeList* c) const;
 
 private:
     struct Rows;

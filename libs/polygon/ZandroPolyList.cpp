@@ -1196,14 +1196,29 @@ CZandroPoly* CZandroPolyList::FindContainingPoly(const CZandroPEdgeList* c) cons
 
 void CZandroPolyList::AddVoidToPoly(CZandroPEdgeList* c, ContourList* pending)
 {
-    if (CZandroPoly* p = FindContainingPoly(c)) {
-        p->AddVoid(c);
-        if (m_pContain)
-            m_pContain->AddVoid(p, c);
-    } else if (pending)
+    CZandroPoly* p = FindContainingPoly(c);
+    if (!p && pending) {
         pending->Add(c);
-    else
+        return;
+    }
+    // Every polygon is placed now: a void refit over its outline still belongs to it.
+    if (!p) {
+        if (m_pContain) {
+            p = m_pContain->FindMostlyContaining(c);
+        } else {
+            CZandroContourIndex index(m_Box);
+            for (PN* n = GetFirst(); n; n = GetNext(n))
+                index.AddPoly(n->Obj());
+            p = index.FindMostlyContaining(c);
+        }
+    }
+    if (!p) {
         delete c;
+        return;
+    }
+    p->AddVoid(c);
+    if (m_pContain)
+        m_pContain->AddVoid(p, c);
 }
 
 void CZandroPolyList::LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool split)
