@@ -135,6 +135,21 @@ TEST_F(AlignLayerCommandTest, NoAtEitherQuestionLeavesTheLayer)
     EXPECT_EQ(TPt<int>(0, kInch), Items(2)[1]->GetLocation());
 }
 
+TEST_F(AlignLayerCommandTest, MovingPartsWithTheLayerEmptiesTheUndoList)
+{
+    // The parts' edit cannot be undone with the items: the frame would undo half of it.
+    RefusingParts parts;
+    SetPartLinks(&parts);
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        parts.answer = answer;
+        const int frames = GetUndoCount();
+        ASSERT_EQ(AlignResult::Moved, AlignLayerToBase(*Items(0)[0], TPt<int>(kInch, kInch), *m_table->GetLayer(2),
+                                                       *Items(2)[1], Items(2)[1]->GetLocation()));
+        EXPECT_EQ(answer == 0 ? frames + 1 : 0, GetUndoCount());
+    }
+}
+
 TEST_F(AlignLayerCommandTest, AnExternalNetLayerTakesTheExternalNetsAlong)
 {
     CLayer* layer = m_table->GetLayer(2);
