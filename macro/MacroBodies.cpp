@@ -295,6 +295,8 @@ void RegisterAll()
         RegisterFormatBodies();
         RegisterExportBodies();
         RegisterAotBodies();
+        RegisterNetlistBodies();
+        RegisterPlotBodies();
         return true;
     }();
     (void)done;

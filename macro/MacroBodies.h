@@ -20,6 +20,8 @@ void RegisterConversionBodies();
 void RegisterFormatBodies();
 void RegisterExportBodies();
 void RegisterAotBodies();
+void RegisterNetlistBodies();
+void RegisterPlotBodies();
 void AddMacroBody(const char* keyword, MacroBody body);
 // A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
 void AddBlockBody(int blockId, const char* keyword, MacroBody body);
