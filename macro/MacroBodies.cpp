@@ -339,6 +339,14 @@ bool IsMacroBlockBuilt(const tagMACKEYWORD& keyword)
     return it != BlockBodies().end() && it->first.first == keyword.id;
 }
 
+bool IsMacroKeywordBuilt(const tagMACKEYWORD& keyword)
+{
+    RegisterAll();
+    if (IsBlockKeywordId(keyword.id))
+        return IsMacroBlockBuilt(keyword);
+    return Bodies().count(keyword.keyword) != 0;
+}
+
 void AddBlockBody(int blockId, const char* keyword, MacroBody body) { BlockBodies()[{blockId, keyword}] = body; }
 
 bool ExecuteMacroKeyword(const tagMACKEYWORD& keyword, std::string_view arguments)

@@ -59,7 +59,7 @@ bool IsTextArgument(const tagMACPARAM& p) { return (p.kind & 7) == kVarString ||
 // before the point, 0 to 9 after it.
 bool Digits(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(2, {kArgAnyGiven, kArgNumber});
+    tagMACPARAMLIST list = MacroArgs(25, {kArgAnyGiven, kArgNumber, kArgNumber});
     const int n = ParseMacroArguments(list, args);
     long m = 0, d = 0;
     const tagMACPARAM& first = list.params[0];
