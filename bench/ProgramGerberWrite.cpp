@@ -55,8 +55,8 @@ int main(int argc, char** argv)
     SetLayerExportFileName(layer->ID, out.filename().string());
     std::error_code ec;
     std::filesystem::remove(out, ec);
-    const bool written = ExportGerberLayers(*design, format, out.parent_path().string()) &&
-                         std::filesystem::exists(out, ec);
+    const bool written =
+        ExportGerberLayers(*design, format, out.parent_path().string()) && std::filesystem::exists(out, ec);
     std::printf("{\"opened\": 1, \"written\": %d}\n", written ? 1 : 0);
     return written ? 0 : 1;
 }

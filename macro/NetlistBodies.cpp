@@ -2,8 +2,8 @@
 // netlist generation (0) or Netlist Save (1) with them, as the two commands that record it do.
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -127,7 +127,8 @@ void RegisterNetlistBodies()
     AddBlockBody(netlist_block::kNetlistBlock, "WELLBEHAVED", netlist_block::Flag<netlist_block::kWellBehaved>);
     AddBlockBody(netlist_block::kNetlistBlock, "THRUHOLELAYER", netlist_block::ThruHoleLayer);
     AddBlockBody(netlist_block::kNetlistBlock, "SINGLEPOINTNETS", netlist_block::Flag<netlist_block::kSinglePointNets>);
-    AddBlockBody(netlist_block::kNetlistBlock, "IGNORESELECTGROUP", netlist_block::Flag<netlist_block::kIgnoreSelectGroup>);
+    AddBlockBody(netlist_block::kNetlistBlock, "IGNORESELECTGROUP",
+                 netlist_block::Flag<netlist_block::kIgnoreSelectGroup>);
     AddBlockBody(netlist_block::kNetlistBlock, "PRESERVENETS", netlist_block::Flag<netlist_block::kPreserveNets>);
     AddBlockBody(netlist_block::kNetlistBlock, "PRESERVETYPES", netlist_block::Flag<netlist_block::kPreserveTypes>);
     AddBlockBody(netlist_block::kNetlistBlock, "GO", netlist_block::Go);

@@ -170,8 +170,7 @@ bool Plot(const tagMACKEYWORD&, std::string_view args)
         for (int i = 0; i < 4; ++i)
             Length(list.params[static_cast<std::size_t>(i)].number);
         // The HP-GL plot places whole layers on the media.
-        AddLogLine("PLOTHPGL: the HP-GL plot takes no window; the visible layers are plotted whole.",
-                   LOG_INFORMATION);
+        AddLogLine("PLOTHPGL: the HP-GL plot takes no window; the visible layers are plotted whole.", LOG_INFORMATION);
     }
     SetMacroStatus(MacroShell().PlotHpgl() ? 1 : 0);
     return true;

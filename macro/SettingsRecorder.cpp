@@ -430,8 +430,9 @@ bool HpglRow(int id, int indent)
             const CLayer* layer = design->GetLayer(static_cast<int>(n));
             if (!layer || layer->IsEmpty(true))
                 continue;
-            Line(indent, std::string(flash ? "FlashPen\t" : "DrawPen\t\t") + LayerNumber(static_cast<int>(n)) + ", " +
-                             std::to_string(flash ? p.Pens[n].Pen : p.Pens[n].Speed));
+            Line(indent,
+                 std::string(flash ? "FlashPen\t" : "DrawPen\t\t") + LayerNumber(static_cast<int>(n)) + ", " +
+                     std::to_string(flash ? p.Pens[n].Pen : p.Pens[n].Speed));
         }
         return true;
     }

@@ -106,8 +106,8 @@ void ShowHighlighted(tagALIGNLAYER& s, std::initializer_list<CDbItem*> items)
             table.RemoveHighlightProc(s.highlight);
         s.highlight = -1;
     } else if (s.highlight < 0) {
-        s.highlight = table.AddHighlightProc(table.StandardProc(HighlightKind::ItemList), &s.shown,
-                                             &QueryHighlightColor());
+        s.highlight =
+            table.AddHighlightProc(table.StandardProc(HighlightKind::ItemList), &s.shown, &QueryHighlightColor());
     }
     AutoRedraw();
 }

@@ -52,9 +52,10 @@ namespace {
 // whether it takes the next argument as its value.
 bool IsQtSwitch(const std::string& a, bool& takesValue)
 {
-    static constexpr const char* kWithValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                                 "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
-                                                 "display", "geometry", "style", "stylesheet", "qmljsdebugger"};
+    static constexpr const char* kWithValue[] = {"platform",        "platformpluginpath", "platformtheme", "plugin",
+                                                 "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+                                                 "display",         "geometry",           "style",         "stylesheet",
+                                                 "qmljsdebugger"};
     static constexpr const char* kFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcount", "testability"};
     // Qt takes its options with one dash or two.
     if (a.size() < 2 || a[0] != '-')

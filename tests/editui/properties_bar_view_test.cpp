@@ -59,7 +59,8 @@ TEST(PropertiesBarView, ThePaneShowsTheBarsTitle)
     const struct {
         const char* text;
         const char* title;
-    } cases[] = {{"Net", "Item Properties(Net)"}, {"", "Item Properties"}, {"Part Instance", "Item Properties(Part Instance)"}};
+    } cases[] = {
+        {"Net", "Item Properties(Net)"}, {"", "Item Properties"}, {"Part Instance", "Item Properties(Part Instance)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         model.SetTitle(c.text);
@@ -80,8 +81,8 @@ TEST(PropertiesBarView, DesignPropertiesAreRowsUnderTheirOwnTitle)
     ShowDesignProperties({"Customer\nAcme\nsecond line", "Revision\nB", "Lonely"});
     EXPECT_EQ(bar.Title(), "Design Properties");
     EXPECT_TRUE(bar.Shown());
-    EXPECT_EQ(bar.Rows(), (std::vector<tagPROPERTYROW>{
-                              {"Customer", "Acme\nsecond line"}, {"Revision", "B"}, {"Lonely", ""}}));
+    EXPECT_EQ(bar.Rows(),
+              (std::vector<tagPROPERTYROW>{{"Customer", "Acme\nsecond line"}, {"Revision", "B"}, {"Lonely", ""}}));
     CPropertiesBarView view(bar);
     EXPECT_EQ(view.windowTitle().toStdString(), "Design Properties");
     ASSERT_EQ(view.Tree()->topLevelItemCount(), 3);

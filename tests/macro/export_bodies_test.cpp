@@ -64,8 +64,7 @@ TEST_F(ExportBodiesTest, ExportIpcD350TakesItsFile)
 
     // A job tells a failed export from a good one by the status.
     for (const auto& [file, status] : {std::pair{"/missing/board.350", 0}, std::pair{"/out/board.350", 1}}) {
-        Run(Wrap(std::string("SETGLOBAL $status = -1\nEXPORTIPCD350 \"") + file +
-                 "\"\nSET $status = $$STATUS\n"));
+        Run(Wrap(std::string("SETGLOBAL $status = -1\nEXPORTIPCD350 \"") + file + "\"\nSET $status = $$STATUS\n"));
         ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
         EXPECT_EQ(Number("status"), status) << file;
     }

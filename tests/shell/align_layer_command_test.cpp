@@ -192,8 +192,9 @@ TEST_F(AlignLayerCommandTest, MovingPartsWithTheLayerEmptiesTheUndoList)
         SCOPED_TRACE(answer);
         parts.answer = answer;
         const int frames = GetUndoCount();
-        ASSERT_EQ(AlignResult::Moved, AlignLayerToBase(*Items(0)[0], TPt<int>(kInch, kInch), *m_table->GetLayer(2),
-                                                       *Items(2)[1], Items(2)[1]->GetLocation()));
+        ASSERT_EQ(AlignResult::Moved,
+                  AlignLayerToBase(*Items(0)[0], TPt<int>(kInch, kInch), *m_table->GetLayer(2), *Items(2)[1],
+                                   Items(2)[1]->GetLocation()));
         EXPECT_EQ(answer == 0 ? frames + 1 : 0, GetUndoCount());
     }
 }

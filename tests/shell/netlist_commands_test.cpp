@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "ShellFixture.h"
-#include "macro/Macro.h"
-#include "macro/MacroRecorder.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
+#include "macro/Macro.h"
+#include "macro/MacroRecorder.h"
 #include "netlist/NetlistCheck.h"
 #include "netshared/NetList.h"
 #include "shell/Dispatcher.h"

@@ -327,7 +327,8 @@ TEST_F(PlotCommandsTest, ARecordedHpglPlotReplaysFromItsBlock)
     DispatchCommand(1720);
     SetMacroRecording(false);
     const std::string recorded = MacroRecorderState().text;
-    ASSERT_TRUE(fs::exists(dialogs.file)) << (HeadlessUiPort().Messages().empty() ? std::string("-") : HeadlessUiPort().Messages()[0].request.text);
+    ASSERT_TRUE(fs::exists(dialogs.file))
+        << (HeadlessUiPort().Messages().empty() ? std::string("-") : HeadlessUiPort().Messages()[0].request.text);
     const std::string first = FileText(dialogs.file);
     ASSERT_EQ(recorded.rfind("PLOTHPGL\n", 0), 0u) << recorded;
     EXPECT_NE(recorded.find("\tGO\nEND\n"), std::string::npos) << recorded;

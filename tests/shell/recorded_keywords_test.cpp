@@ -23,11 +23,10 @@ namespace {
 
 // Recorded by their commands, still without a body of their own.
 const std::set<std::string> kNotBuiltYet = {
-    "ACTIVELAYER", "ADD3PTARC",    "ADDARC",      "ADDCIRCLE",    "ADDDRAW",     "ADDDRILL",   "ADDFLASH",
-    "ADDMILLPATH", "ADDPOLYLINE",  "ADDROUT",     "ADDSLOT",      "ADDTEXT",     "ADDVERTEX",  "ALIGNLAYERS",
-    "ARCS360",     "CURRENTDCODE", "ERASE",       "EXPORTGERBER", "GRIDSNAP",    "PURGE",      "REDRAW",
-    "SELECTGROUP", "TEXT",         "VIEWFILMBOX", "VIEWPREVIOUS", "VIEWRECALL",  "VIEWSAVE",   "VIRTUAL",
-    "ZOOMIN",      "ZOOMOUT",
+    "ACTIVELAYER",  "ADD3PTARC",    "ADDARC",   "ADDCIRCLE", "ADDDRAW",   "ADDDRILL",    "ADDFLASH", "ADDMILLPATH",
+    "ADDPOLYLINE",  "ADDROUT",      "ADDSLOT",  "ADDTEXT",   "ADDVERTEX", "ALIGNLAYERS", "ARCS360",  "CURRENTDCODE",
+    "ERASE",        "EXPORTGERBER", "GRIDSNAP", "PURGE",     "REDRAW",    "SELECTGROUP", "TEXT",     "VIEWFILMBOX",
+    "VIEWPREVIOUS", "VIEWRECALL",   "VIEWSAVE", "VIRTUAL",   "ZOOMIN",    "ZOOMOUT",
 };
 
 // Recorded under a text the keyword table does not have: the recorder writes nothing for them.
@@ -59,8 +58,8 @@ Scan ScanSources(const fs::path& root)
         const std::string rel = fs::relative(p, root).generic_string();
         if (it->is_directory()) {
             // The program's sources only: no tests, fuzz targets, benchmarks or build trees.
-            if (it.depth() == 0 && (rel == "tests" || rel == "fuzz" || rel == "bench" || rel.rfind("build", 0) == 0 ||
-                                    rel[0] == '.'))
+            if (it.depth() == 0 &&
+                (rel == "tests" || rel == "fuzz" || rel == "bench" || rel.rfind("build", 0) == 0 || rel[0] == '.'))
                 it.disable_recursion_pending();
             continue;
         }
