@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <clocale>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/AnalysisReportPrinter.h"
 #include "app/ViewPrint.h"
@@ -15,10 +17,27 @@ namespace {
 
 class COffscreenApplication final : public IGuiApplicationHook {
 public:
+    // Qt's switches of the command line go to Qt; without a platform of its own the job's
+    // application is the offscreen one.
+    explicit COffscreenApplication(const std::vector<std::string>& qtArguments)
+    {
+        m_arguments.push_back("pradelix");
+        bool platform = false;
+        for (const std::string& a : qtArguments)
+            platform = platform || a == "-platform" || a == "--platform";
+        if (!platform)
+            m_arguments.insert(m_arguments.end(), {"-platform", "offscreen"});
+        m_arguments.insert(m_arguments.end(), qtArguments.begin(), qtArguments.end());
+        for (std::string& a : m_arguments)
+            m_argv.push_back(a.data());
+        m_argv.push_back(nullptr);
+        m_argc = static_cast<int>(m_arguments.size());
+    }
+
     bool MakeGuiApplication() override
     {
         if (!m_app) {
-            m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
+            m_app = std::make_unique<QGuiApplication>(m_argc, m_argv.data());
             // Qt takes the locale from the environment; numbers in files never do.
             std::setlocale(LC_NUMERIC, "C");
         }
@@ -26,11 +45,9 @@ public:
     }
 
 private:
-    char m_name[9] = "pradelix";
-    char m_option[10] = "-platform";
-    char m_platform[10] = "offscreen";
-    char* m_argv[4] = {m_name, m_option, m_platform, nullptr};
-    int m_argc = 3;
+    std::vector<std::string> m_arguments;
+    std::vector<char*> m_argv;
+    int m_argc = 0;
     std::unique_ptr<QGuiApplication> m_app;
 };
 
@@ -53,7 +70,7 @@ void RegisterBatchPrintCommands()
 int RunBatchProgram(const tagCOMMANDLINE& line)
 {
     // Lives until the job has ended; the hook is gone before the application object.
-    COffscreenApplication application;
+    COffscreenApplication application(line.qtArguments);
     SetGuiApplicationHook(&application);
     RegisterBatchPrintCommands();
     // Analysis errors print into the PDF file of a run without a display.

@@ -980,6 +980,7 @@ void CMainFrame::RefreshBars()
     // The Properties pane follows what was queried last, and comes up when a query shows it.
     if (QDockWidget* pane = Pane(59413))
         if (auto* view = dynamic_cast<CPropertiesBarView*>(pane->widget()); view && view->Refresh()) {
+            pane->setWindowTitle(view->windowTitle());
             if (PropertiesBar().Shown() && !pane->isVisible())
                 pane->show();
         }

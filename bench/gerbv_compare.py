@@ -3,13 +3,17 @@
 same window, picture against picture; and the round trip: gerbv's picture of what the program's
 writer wrote against gerbv's picture of the original.
 
-usage: bench/gerbv_compare.py <window_render binary> <gerber_write_bench binary> <work folder>
+usage: bench/gerbv_compare.py <window_render binary> <program_gerber_write binary> <work folder>
        [test data folder]
 Runs by hand (bench/run.sh gerbv), not in CI. The window is the layer's extents as the program
 reads them with a small margin; gerbv draws it with `gerbv -x png -D <dpi> -B 0 -O <x>x<y>
 -W <w>x<h>`, white on black. Both pictures are thresholded to one bit; a pixel counts as
 mismatched only when the other picture has no lit pixel within one pixel, and the share is the
-mismatched pixels over the pixels lit in either. A layer agrees when the share is within 1 %.
+mismatched pixels over the pixels lit in either. A layer agrees when the share is within 1 %; two
+blank pictures are no agreement but "nothing to compare" (a layer neither side draws, or a read
+that lost everything on both sides), counted apart. The round trip writes the file through the
+program's own chain (program_gerber_write: the file opened as the program opens it, then
+File > Export > Gerber's writer), so what the open does to the design is written too.
 JOBS sets the files drawn side by side (default 4); ONLY a substring of the files to take; KIND
 "gerber" or "drill" takes that set alone;
 REPORT_ONLY prints the tables again from the work folder's results.json.
@@ -115,14 +119,15 @@ GERBV_WRONG_PATTERNS = [
 SKIP_EXT = {".zip", ".gbrjob", ".rep", ".REP", ".apr", ".txt", ".md", ".pdf", ".png", ".jpg", ".html",
             ".json", ".csv", ".xml", ".xln_rep", ".lst", ".Whl", ".gap", ".dri"}
 LIMIT = 1.0  # per cent
+BLANK = "nothing to compare"  # both pictures blank
 ROUND_TRIP_EXACT = 0.01  # per cent: a round trip this close is taken as exact
 MAX_SIDE = 6000  # pixels of the longer side
 MAX_DPI = 1000
 
 
-def run_json(args, timeout=600):
+def run_json(args, timeout=600, env=None):
     try:
-        out = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
+        out = subprocess.run(args, capture_output=True, text=True, timeout=timeout, env=env)
     except (subprocess.TimeoutExpired, OSError):
         return None
     if out.returncode != 0:
@@ -194,17 +199,29 @@ def compare_one(job):
     if not c:
         result["status"] = "compare failed"
         return result
-    result.update(status="compared", share=100 * c["share"], dpi=dpi, lit_ours=c["lit_a"], lit_gerbv=c["lit_b"])
+    # Two blank pictures agree on nothing: neither side drew the layer.
+    if c["lit_a"] == 0 and c["lit_b"] == 0:
+        result.update(status=BLANK, dpi=dpi)
+    else:
+        result.update(status="compared", share=100 * c["share"], dpi=dpi, lit_ours=c["lit_a"], lit_gerbv=c["lit_b"])
     if kind == "gerber":
         written = os.path.join(work, tag + ".written.gbr")
         back = os.path.join(work, tag + ".written.png")
-        w_out = run_json([writer, path, written, "1"])
-        if w_out and gerbv_png(written, dpi, x, y, w, h, back):
+        if os.path.exists(written):
+            os.remove(written)
+        # The program's start-up reads and writes its settings: a home of the work folder's own.
+        home = os.path.join(work, "home")
+        os.makedirs(home, exist_ok=True)
+        w_out = run_json([writer, path, written], env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                                                           XDG_DATA_HOME=os.path.join(home, "data")))
+        if w_out and w_out.get("written") == 1 and gerbv_png(written, dpi, x, y, w, h, back):
             rt = run_json([render, "compare", back, peer])
-            if rt:
+            if rt and rt["lit_a"] == 0 and rt["lit_b"] == 0:
+                result["round_trip_status"] = BLANK
+            elif rt:
                 result["round_trip"] = 100 * rt["share"]
         else:
-            result["round_trip_status"] = "not written" if not w_out else "gerbv failed"
+            result["round_trip_status"] = "not written" if not (w_out and w_out.get("written") == 1) else "gerbv failed"
     for name in (ours, peer):
         if os.path.exists(name) and result.get("share", 0) <= LIMIT:
             os.remove(name)
@@ -347,6 +364,13 @@ def main():
             (w for part, w in GERBV_WRONG_PATTERNS if part in r["file"]), "")
         print(f"  {r['round_trip']:7.2f}  {r['kind']}/{r['file']}" + (f"  [gerbv wrong: {why}]" if why else "") +
               (f"  [input: {whole}]" if whole else ""))
+    rt_missing = [r for r in results if r.get("round_trip_status")]
+    print(f"\nround trips not compared: {len(rt_missing)} files (" +
+          ", ".join(f"{s}: {sum(1 for r in rt_missing if r['round_trip_status'] == s)}"
+                    for s in sorted({r['round_trip_status'] for r in rt_missing})) + ")")
+    for r in rt_missing:
+        if r["round_trip_status"] == "not written":
+            print(f"  not written: {r['kind']}/{r['file']}")
     missing = [r for r in results if r["status"] != "compared"]
     print(f"\nnot compared: {len(missing)} files (" +
           ", ".join(f"{s}: {sum(1 for r in missing if r['status'] == s)}"

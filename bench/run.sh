@@ -31,8 +31,8 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 if [ "${1:-}" = gerbv ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
-  cmake --build build-bench -j "${JOBS:-4}" --target window_render gerber_write_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
-  exec python3 bench/gerbv_compare.py build-bench/bin/window_render build-bench/bin/gerber_write_bench build-bench/gerbv
+  cmake --build build-bench -j "${JOBS:-4}" --target window_render program_gerber_write >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec python3 bench/gerbv_compare.py build-bench/bin/window_render build-bench/bin/program_gerber_write build-bench/gerbv
 fi
 if [ "${1:-}" = cadcheck ]; then
   [ $# -ge 2 ] || { echo "usage: bench/run.sh cadcheck SETDIR [OUTDIR]  (SETDIR made by bench/cad-set.py)" >&2; exit 2; }

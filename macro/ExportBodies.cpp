@@ -26,7 +26,8 @@ bool ExportIpcD350Line(const tagMACKEYWORD&, std::string_view args)
     tagMACPARAMLIST list = MacroArgs(1, {kArgText});
     if (ParseMacroArguments(list, args) != 1)
         MacroError(kMacroSyntax);
-    MacroShell().ExportIpcD350(list.params[0].value);
+    // A job tells a failed export from a good one by the status.
+    SetMacroStatus(MacroShell().ExportIpcD350(list.params[0].value) ? 1 : 0);
     return true;
 }
 

@@ -295,6 +295,8 @@ void RegisterAll()
         RegisterFormatBodies();
         RegisterExportBodies();
         RegisterAotBodies();
+        RegisterNetlistBodies();
+        RegisterPlotBodies();
         return true;
     }();
     (void)done;
@@ -335,6 +337,14 @@ bool IsMacroBlockBuilt(const tagMACKEYWORD& keyword)
     // A block whose body is its sub-keywords (a GO line runs it) is built when any of them is.
     const auto it = BlockBodies().lower_bound({keyword.id, std::string_view()});
     return it != BlockBodies().end() && it->first.first == keyword.id;
+}
+
+bool IsMacroKeywordBuilt(const tagMACKEYWORD& keyword)
+{
+    RegisterAll();
+    if (IsBlockKeywordId(keyword.id))
+        return IsMacroBlockBuilt(keyword);
+    return Bodies().count(keyword.keyword) != 0;
 }
 
 void AddBlockBody(int blockId, const char* keyword, MacroBody body) { BlockBodies()[{blockId, keyword}] = body; }

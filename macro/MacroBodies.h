@@ -20,11 +20,16 @@ void RegisterConversionBodies();
 void RegisterFormatBodies();
 void RegisterExportBodies();
 void RegisterAotBodies();
+void RegisterNetlistBodies();
+void RegisterPlotBodies();
 void AddMacroBody(const char* keyword, MacroBody body);
 // A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
 void AddBlockBody(int blockId, const char* keyword, MacroBody body);
 // A block keyword runs when it has a body of its own or its block has sub-keyword bodies.
 bool IsMacroBlockBuilt(const tagMACKEYWORD& keyword);
+// A line of the keyword runs (a body of its own, or a built block) instead of stopping with "not
+// available in this version".
+bool IsMacroKeywordBuilt(const tagMACKEYWORD& keyword);
 
 // The first argument as the settings keywords take it: its text (a number's is its rounded value;
 // at most 512 characters), its number (a text's is the text read as an integer) and its truth (a

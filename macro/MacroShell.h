@@ -68,6 +68,9 @@ public:
     // SPREAD's GO: every visible, non-empty layer spread onto the target layer with the spread
     // settings of the design; false when nothing was copied.
     virtual bool SpreadVisibleLayers();
+    // PLOTHPGL's PLOT and GO: the HP-GL plot of the visible layers with the design's HPGL settings
+    // into their output file; false when nothing was written. Without a shell nothing is.
+    virtual bool PlotHpgl();
 
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no

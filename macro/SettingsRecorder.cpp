@@ -1,10 +1,12 @@
 // The settings recorder: the sub-keyword lines of a recorded command, each written in the form
 // its keyword body reads back, so that a replayed block sets the same settings again.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 
 #include "appsvc/Color.h"
+#include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "io/gerber/FileFormat.h"
@@ -72,6 +74,36 @@ constexpr int kSubLayerVisibility = 0x60A9;
 constexpr int kSubLayerFlashColor = 0x60AA;
 constexpr int kSubLayerDrawColor = 0x60AB;
 constexpr int kKeywordLayerN = 0xB00C;
+// The PLOTHPGL block (the plot rows shared with PLOTPS and PRINT read the HPGL record here).
+constexpr int kPlotHpglBlock = 0xB016;
+constexpr int kSubPlotOutFile = 0x7100;
+constexpr int kSubPlotMediaSize = 0x7101;
+constexpr int kSubPlotOffset = 0x61CB;
+constexpr int kSubPlotScale = 0x7102;
+constexpr int kSubPlotPadsOnly = 0x7103;
+constexpr int kSubPlotBorder = 0x7104;
+constexpr int kSubPlotBorderText = 0x7105;
+constexpr int kSubPlotMode = 0x61CE;
+constexpr int kSubPlotRotate = 0x7106;
+constexpr int kSubPlotPlot = 0x7107;
+constexpr int kSubPlotGo = 0x7108;
+constexpr int kSubPlotBorderPen = 0x61D1;
+constexpr int kSubPlotPenWidth = 0x61CC;
+constexpr int kSubPlotPenSpeed = 0x61CD;
+constexpr int kSubPlotFlashPen = 0x61CF;
+constexpr int kSubPlotDrawPen = 0x61D0;
+// The NETLIST block.
+constexpr int kNetlistBlock = 0xB05A;
+constexpr int kSubNetDigits = 0x618A;
+constexpr int kSubNetMetric = 0x618B;
+constexpr int kSubNetOutFile = 0x618C;
+constexpr int kSubNetWellBehaved = 0x618D;
+constexpr int kSubNetThruHoleLayer = 0x618E;
+constexpr int kSubNetSinglePointNets = 0x618F;
+constexpr int kSubNetIgnoreSelectGroup = 0x6190;
+constexpr int kSubNetPreserveNets = 0x6191;
+constexpr int kSubNetPreserveTypes = 0x6192;
+constexpr int kSubNetGo = 0x6321;
 // Rows whose values are not recorded: MATCHPRIORITY, LINES, ARCS, TARGETS, CREATETOOLS of the
 // Gerber to NC block.
 constexpr int kSubG2nSilentFirst = 0x61A4;
@@ -352,6 +384,118 @@ bool FormatRow(int id, int indent)
     }
 }
 
+// The PLOTHPGL rows from the design's HPGL settings: lengths in inches with all their digits, so
+// that the block plots the same again; false for an id outside the block.
+bool HpglRow(int id, int indent)
+{
+    const tagPLOT& p = GetDesignEnv().Plots[kPlotHpgl];
+    const auto inches = [](int db) { return FormatReal(db / 2540000.0); };
+    switch (id) {
+    case kSubPlotOutFile:
+        Line(indent, "OutFile\t\t" + Quoted(p.OutFile));
+        return true;
+    case kSubPlotMediaSize:
+        Line(indent, "MediaSize\t" + inches(p.MediaWidth) + ", " + inches(p.MediaHeight));
+        return true;
+    case kSubPlotOffset:
+        Line(indent, "Offset\t\t" + inches(p.OffsetX) + ", " + inches(p.OffsetY));
+        return true;
+    case kSubPlotScale:
+        Line(indent, "Scale\t\t" + FormatReal(p.Scale));
+        return true;
+    case kSubPlotPadsOnly:
+        Line(indent, "PadsOnly\t" + YesNo(p.PadsOnly != 0));
+        return true;
+    case kSubPlotBorder:
+        Line(indent, "Border\t\t" + YesNo((p.Border & 1) != 0));
+        return true;
+    case kSubPlotBorderPen:
+        Line(indent, "BorderPen\t" + std::to_string(std::max(1, p.Border >> 1)));
+        return true;
+    case kSubPlotBorderText:
+        Line(indent, "BorderText\t" + Quoted(CommandSettingsRecords().PageSetup.BorderText));
+        return true;
+    case kSubPlotPenWidth:
+        Line(indent, "PenWidth\t" + inches(p.PenWidth));
+        return true;
+    case kSubPlotPenSpeed:
+        Line(indent, "PenSpeed\t" + std::to_string(p.PenSpeed));
+        return true;
+    case kSubPlotFlashPen:
+    case kSubPlotDrawPen: {
+        // Every layer with items: the plot takes each one's own pens.
+        CLayerTable* design = GetLayerTable();
+        const bool flash = id == kSubPlotFlashPen;
+        for (std::size_t n = 0; design && n < p.Pens.size(); ++n) {
+            const CLayer* layer = design->GetLayer(static_cast<int>(n));
+            if (!layer || layer->IsEmpty(true))
+                continue;
+            Line(indent,
+                 std::string(flash ? "FlashPen\t" : "DrawPen\t\t") + LayerNumber(static_cast<int>(n)) + ", " +
+                     std::to_string(flash ? p.Pens[n].Pen : p.Pens[n].Speed));
+        }
+        return true;
+    }
+    case kSubPlotMode: {
+        const unsigned mode = p.Options & 0x3u;
+        Line(indent, std::string("Mode\t\t\"") + (mode == 0 ? "Sketch" : mode == 1 ? "Outline" : "Fill") + "\"");
+        return true;
+    }
+    case kSubPlotRotate:
+        Line(indent, "Rotate\t\t" + YesNo(p.Rotate != 0));
+        return true;
+    case kSubPlotPlot:
+        return true;  // not recorded: GO plots
+    case kSubPlotGo:
+        Line(indent, "GO");
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The NETLIST rows from the design's netlist settings; false for an id outside the block.
+bool NetlistRow(int id, int indent)
+{
+    const tagNETLIST_SETTINGS& s = GetDesignEnv().Netlists[0];
+    switch (id) {
+    case kSubNetDigits:
+        // No format chosen yet: the save takes its default.
+        if (s.IntDigits > 0)
+            Line(indent, "M.N\t\t" + std::to_string(s.IntDigits) + ", " + std::to_string(s.DecDigits));
+        return true;
+    case kSubNetMetric:
+        Line(indent, "Metric\t\t" + YesNo(s.Metric != 0));
+        return true;
+    case kSubNetOutFile:
+        Line(indent, "OutFile\t\t" + Quoted(s.OutFile));
+        return true;
+    case kSubNetWellBehaved:
+        Line(indent, "WellBehaved\t" + YesNo((s.Flags & 0x2u) != 0));
+        return true;
+    case kSubNetThruHoleLayer:
+        Line(indent, "ThruHoleLayer\t" + LayerNumber(s.DrillLayer));
+        return true;
+    case kSubNetSinglePointNets:
+        Line(indent, "SinglePointNets\t" + YesNo((s.Flags & 0x4000u) != 0));
+        return true;
+    case kSubNetIgnoreSelectGroup:
+        Line(indent, "IgnoreSelectGroup\t" + YesNo((s.Flags & 0x4u) != 0));
+        return true;
+    case kSubNetPreserveNets:
+        Line(indent, "PreserveNets\t" + YesNo((s.Flags & 0x8000u) != 0));
+        return true;
+    case kSubNetPreserveTypes:
+        Line(indent, "PreserveTypes\t" + YesNo((s.Flags & 0x10000u) != 0));
+        return true;
+    case kSubNetGo:
+        Line(indent, "GO\t\t0");
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void SelectFormatRecord(tagFILEFORMAT* format)
@@ -362,13 +506,14 @@ void SelectFormatRecord(tagFILEFORMAT* format)
 
 void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int commandNumber, int indent)
 {
-    (void)ownerId;
     (void)commandNumber;
     if (keywordIndex < 0 || keywordIndex >= MacroKeywordCount())
         return;
     const tagMACKEYWORD& k = MacroKeywordAt(keywordIndex);
     const int id = k.id;
     if (id >= kSubG2nSilentFirst && id <= kSubG2nSilentLast)
+        return;
+    if ((ownerId == kPlotHpglBlock && HpglRow(id, indent)) || (ownerId == kNetlistBlock && NetlistRow(id, indent)))
         return;
     if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent))
         return;

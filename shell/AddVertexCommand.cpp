@@ -15,6 +15,7 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
 #include "model/PolyItem.h"
 #include "platform/Clock.h"
 #include "shell/Dispatcher.h"
@@ -102,6 +103,9 @@ void PickSegment(const TPt<int>& point)
     } else if (auto* poly = dynamic_cast<CDbPoly*>(item); poly && item->GetType() == ITEM_POLY) {
         if (!FindNearestPolyEdge(*poly, point, s.corner, s.ends[0], s.ends[1]))
             return;
+    } else if (auto* path = dynamic_cast<CDbMillPath*>(item); path && item->GetType() == ITEM_MILL_PATH) {
+        if (!FindNearestMillPathSegment(*path, point, s.ends[0], s.ends[1]))
+            return;
     } else {
         return;
     }
@@ -138,6 +142,8 @@ void InsertVertexAt(const TPt<int>& point)
         done = SplitDraw(*layer, *draw, point);
     else if (auto* poly = dynamic_cast<CDbPoly*>(item); poly && item->GetType() == ITEM_POLY)
         done = InsertPolyCorner(*layer, *poly, s.corner, point);
+    else if (auto* path = dynamic_cast<CDbMillPath*>(item); path && item->GetType() == ITEM_MILL_PATH)
+        done = InsertMillPathVertex(*layer, *path, s.picked, point);
     if (done)
         RunViewOperation(ViewOp::Redraw);
     EndMacroRecordCommand();

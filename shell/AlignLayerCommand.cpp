@@ -1,6 +1,7 @@
 #include "shell/AlignLayerCommand.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -16,6 +17,7 @@
 #include "macro/MacroRecorder.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
@@ -44,6 +46,9 @@ struct tagALIGNLAYER {
     int count = 0;
     int savedLayer = 0;
     int savedDcode = 0;
+    // What the view shows highlighted: the base, and while the question is asked the picked item.
+    CDbSelectedList shown;
+    int highlight = -1;
 };
 
 tagALIGNLAYER& Align()
@@ -82,8 +87,34 @@ void MakeBaseItemCurrent(const CDbItem& base)
         environment.SetCurrentDcode(base.GetDCodeValue(), true);
 }
 
+CDbSelectedItem SelectedItemOf(CDbItem& item)
+{
+    CLayer* layer = item.GetLayer();
+    return CDbSelectedItem{0, layer ? layer->GetSlot(item.GetStoreIndex()) : nullptr};
+}
+
+// The items drawn highlighted (none: the highlight goes); the view is drawn again with them.
+void ShowHighlighted(tagALIGNLAYER& s, std::initializer_list<CDbItem*> items)
+{
+    s.shown.clear();
+    for (CDbItem* item : items)
+        if (item)
+            s.shown.push_back(SelectedItemOf(*item));
+    IHighlights& table = Highlights();
+    if (s.shown.empty()) {
+        if (s.highlight >= 0)
+            table.RemoveHighlightProc(s.highlight);
+        s.highlight = -1;
+    } else if (s.highlight < 0) {
+        s.highlight =
+            table.AddHighlightProc(table.StandardProc(HighlightKind::ItemList), &s.shown, &QueryHighlightColor());
+    }
+    AutoRedraw();
+}
+
 void ForgetBase(tagALIGNLAYER& s)
 {
+    ShowHighlighted(s, {});
     s.basePicked = false;
     s.baseLayer = -1;
     s.baseIndex = -1;
@@ -104,6 +135,7 @@ void AlignAt(const TPt<int>& point)
         s.baseIndex = picked->GetStoreIndex();
         s.basePoint = point;
         ShowSelectedCount(1);
+        ShowHighlighted(s, {picked});
         MakeBaseItemCurrent(*picked);
         SetPrompt(kAlignTitle, kSelectAligned);
         ++s.count;
@@ -124,14 +156,19 @@ void AlignAt(const TPt<int>& point)
     CLayer* layer = design ? design->GetLayer(picked->GetLayerNumber()) : nullptr;
     if (!layer)
         return;
+    bool align = true;
     if (!GetDesignEnv().MacroRunning) {
+        // The user sees which layer would move while answering.
+        ShowHighlighted(s, {base, picked});
         char question[48];
         std::snprintf(question, sizeof question, "Align layer %d?", picked->GetLayerNumber() + 1);
-        if (ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", question) != IdYes)
-            return;
+        align = ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", question) == IdYes;
+        ShowHighlighted(s, {base});
     }
-    if (AlignLayerToBase(*base, s.basePoint, *layer, *picked, point) == AlignResult::CopyFailed)
+    if (align && AlignLayerToBase(*base, s.basePoint, *layer, *picked, point) == AlignResult::CopyFailed)
         AddLogLine("Align Layer: an item of the layer could not be copied; the layer was not moved.", LOG_ERROR);
+    // The move replaced the items: the base is the one now in its slot.
+    ShowHighlighted(s, {ItemAt(s.baseLayer, s.baseIndex)});
     SetPrompt(kAlignTitle, kSelectAligned);
     AutoRedraw();
 }

@@ -14,6 +14,7 @@
 #include "shell/AnalysisViewPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
+#include "shell/NetlistCommands.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
@@ -65,7 +66,7 @@ bool NoShiftKey() { return false; }
 void Recorded(const CadImportOutcome& outcome)
 {
     if (outcome.generatedNetlist && !IsRecordingOnly())
-        RecordMacroLine("NETLIST", 0);
+        RecordNetlistKeyword(0);
 }
 
 }  // namespace

@@ -343,6 +343,8 @@ bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return ExportI
 
 bool CProgramMacroShell::ExportBitmap() { return ExportBitmapWithStoredSettings(); }
 
+bool CProgramMacroShell::PlotHpgl() { return PlotHpglWithStoredSettings(); }
+
 bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::string& step)
 {
     bool opened = false;

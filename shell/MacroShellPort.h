@@ -39,6 +39,7 @@ public:
     bool ExportIpcD350(const std::string& path) override;
     bool ExportBitmap() override;
     bool SpreadVisibleLayers() override;
+    bool PlotHpgl() override;
     // The command's registered operation, run without the dispatcher's dialogs, with a design open;
     // true when it left an interactive command running.
     bool StartInteractiveCommand(int command) override;

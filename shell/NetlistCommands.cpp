@@ -103,6 +103,16 @@ bool ImportIpc356FromMacro(CLayerTable& design, const std::string& path)
 
 bool AnyNetlistImportFailed() { return NetlistImportFailedFlag(); }
 
+void RecordNetlistKeyword(int run)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    constexpr int kKeywordNetlist = 0xB05A;
+    RecordMacroCommand(kKeywordNetlist);
+    RecordMacroNumber(run);
+    EndMacroRecordCommand();
+}
+
 void RegisterNetlistCommands()
 {
     RegisterCommandOperation(kCmdNetlistClear, [](int) {
@@ -124,7 +134,7 @@ void RegisterNetlistCommands()
         model.Ok();
         if (IsRecordingOnly())
             return;
-        RecordMacroLine("NETLIST", 0);
+        RecordNetlistKeyword(0);
         ToolsNetlistGenerate(*design, kCmdNetlistGenerate);
     });
     RegisterCommandOperation(kCmdNetlistSave, [](int) {
@@ -134,7 +144,7 @@ void RegisterNetlistCommands()
         CNetlistSaveModel model;
         if (!NetlistDialogs().ShowSave(model) || !model.Ok())
             return;
-        RecordMacroLine("NETLIST", 1);
+        RecordNetlistKeyword(1);
         WriteNetlistFile(*design);
     });
     RegisterCommandOperation(kCmdNetTypes, [](int) {

@@ -7,6 +7,9 @@ class CLayerTable;
 
 void RegisterNetlistCommands();
 
+// Records the NETLIST block with the netlist settings and GO with the run: 0 generation, 1 save.
+void RecordNetlistKeyword(int run);
+
 // IMPORTIPCD356 and MERGEIPCD356: the file read as the design's external nets without the closing
 // messages (no file: the command's dialog); false when no design could be had.
 bool ImportIpc356FromMacro(CLayerTable& design, const std::string& path);

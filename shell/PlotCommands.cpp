@@ -13,6 +13,7 @@
 #include "io/export/IpcD350Writer.h"
 #include "io/export/LayerSpread.h"
 #include "io/export/image/BitmapLayout.h"
+#include "io/export/plot/HpglPlot.h"
 #include "io/export/plot/PlotDialogs.h"
 #include "io/export/ui/BitmapExport.h"
 #include "layers/LayerTable.h"
@@ -33,6 +34,7 @@ constexpr int kCmdExportPostScript = 1750;
 constexpr int kCmdExportBitmap = 1759;
 constexpr int kCmdLayerSpread = 2390;
 constexpr int kMacroKeywordSpread = 0xB037;
+constexpr int kMacroKeywordPlotHpgl = 0xB016;
 
 CLayerTable* PlotDesign()
 {
@@ -116,6 +118,12 @@ bool ExportBitmapWithStoredSettings()
     return ok;
 }
 
+bool PlotHpglWithStoredSettings()
+{
+    CLayerTable* design = PlotDesign();
+    return design && HpglPlot(*design, GetDesignEnv().Plots[kPlotHpgl]);
+}
+
 void RegisterPlotCommands()
 {
     RegisterCommandOperation(kCmdExportIpcD350, [](int) {
@@ -136,7 +144,13 @@ void RegisterPlotCommands()
             CLayerTable* design = PlotDesign();
             if (!design)
                 return;
-            const auto show = [postScript](CPlotDialogModel& dialog) { return ShowPlotDialog(dialog, postScript); };
+            // On OK the design holds the settings the recorded block sets again.
+            const auto show = [postScript](CPlotDialogModel& dialog) {
+                const bool ok = ShowPlotDialog(dialog, postScript);
+                if (ok && !postScript && !IsRecordingOnly())
+                    RecordMacroCommand(kMacroKeywordPlotHpgl);
+                return ok;
+            };
             if (postScript)
                 ExportPostScriptCommand(*design, show, IsRecordingOnly());
             else

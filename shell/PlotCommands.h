@@ -16,3 +16,6 @@ bool ExportIpcD350ToFile(const std::string& path);
 // The bitmap export with the settings of section "Export Bitmap" over the view's window or the
 // data extents; false with no design or when an image failed (logged).
 bool ExportBitmapWithStoredSettings();
+// The HP-GL plot of the open design with its HPGL settings, without the dialog; false when nothing
+// was written.
+bool PlotHpglWithStoredSettings();

@@ -46,14 +46,52 @@ int RunNamed(const std::string& name)
 
 }  // namespace
 
+namespace {
+
+// Qt's command-line options (QGuiApplication and QApplication): true when the switch is one, and
+// whether it takes the next argument as its value.
+bool IsQtSwitch(const std::string& a, bool& takesValue)
+{
+    static constexpr const char* kWithValue[] = {"platform",        "platformpluginpath", "platformtheme", "plugin",
+                                                 "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+                                                 "display",         "geometry",           "style",         "stylesheet",
+                                                 "qmljsdebugger"};
+    static constexpr const char* kFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcount", "testability"};
+    // Qt takes its options with one dash or two.
+    if (a.size() < 2 || a[0] != '-')
+        return false;
+    const std::string name = a.substr(a[1] == '-' ? 2 : 1);
+    for (const char* n : kWithValue)
+        if (name == n)
+            return takesValue = true;
+    for (const char* n : kFlags)
+        if (name == n) {
+            takesValue = false;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 tagCOMMANDLINE ParseCommandLine(const std::vector<std::string>& arguments)
 {
     tagCOMMANDLINE line;
     std::string* pending = nullptr;
+    bool qtValue = false;
     for (const std::string& a : arguments) {
         if (pending) {
             *pending = a;
             pending = nullptr;
+            continue;
+        }
+        if (qtValue) {
+            line.qtArguments.push_back(a);
+            qtValue = false;
+            continue;
+        }
+        if (IsQtSwitch(a, qtValue)) {
+            line.qtArguments.push_back(a);
             continue;
         }
         if (a == "--batch") {
@@ -109,7 +147,7 @@ tagCOMMANDLINE ParseCommandLine(const std::vector<std::string>& arguments)
             return line;
         }
     }
-    if (pending)
+    if (pending || qtValue)
         line.error = "A switch is missing its value";
     return line;
 }

@@ -17,10 +17,14 @@ struct tagCOMMANDLINE {
     std::string macroName;  // R
     std::string startFolder;  // F
     std::string error;  // why the line could not be read
+    // Qt's own switches with their values, in the order given: the batch run's Qt application
+    // takes them (the window's QApplication has taken them out before the line is read).
+    std::vector<std::string> qtArguments;
 };
 
 // Switches start with "-" or "/"; the first letter of M, R and F (any case) takes the next
-// parameter; the first other parameter is the file to open.
+// parameter; the first other parameter is the file to open. Qt's own switches ("-platform
+// offscreen", "-style x" ...) are kept apart for Qt.
 tagCOMMANDLINE ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Exit codes of a run.

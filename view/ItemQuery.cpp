@@ -595,9 +595,37 @@ void ShowRows()
 void CPropertiesBarModel::Clear(bool placeholder)
 {
     m_rows.clear();
+    m_title = "Item Properties";
     if (placeholder)
         m_rows.push_back({"Type", "No item selected."});
     ++m_revision;
+}
+
+void CPropertiesBarModel::SetTitle(std::string_view text)
+{
+    m_title = "Item Properties";
+    if (!text.empty())
+        m_title += "(" + std::string(text) + ")";
+    ++m_revision;
+}
+
+void CPropertiesBarModel::SetCaption(std::string_view caption)
+{
+    m_title = caption;
+    ++m_revision;
+}
+
+void ShowDesignProperties(const std::vector<std::string>& texts)
+{
+    CPropertiesBarModel& bar = PropertiesBar();
+    bar.Clear(false);
+    bar.SetCaption("Design Properties");
+    for (const std::string& text : texts) {
+        const std::size_t end = text.find('\n');
+        bar.AddRow(std::string_view(text).substr(0, end),
+                   end == std::string::npos ? std::string_view() : std::string_view(text).substr(end + 1));
+    }
+    bar.Show();
 }
 
 std::string CPropertiesBarModel::ClipboardText() const

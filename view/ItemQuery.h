@@ -34,7 +34,10 @@ public:
     // With the placeholder the one row "Type" = "No item selected." stays.
     void Clear(bool placeholder);
     void AddRow(std::string_view name, std::string_view value);
-    void SetTitle(std::string_view title) { m_title = title; }
+    // "Item Properties", or with a text "Item Properties(text)".
+    void SetTitle(std::string_view text);
+    // The window text as it stands ("Design Properties").
+    void SetCaption(std::string_view caption);
     // The bar is shown (and its window refreshed).
     void Show();
     const std::vector<tagPROPERTYROW>& Rows() const { return m_rows; }
@@ -48,12 +51,15 @@ public:
     int Revision() const { return m_revision; }
 
 private:
-    std::string m_title;
+    std::string m_title = "Item Properties";
     std::vector<tagPROPERTYROW> m_rows;
     bool m_shown = false;
     int m_revision = 0;
 };
 CPropertiesBarModel& PropertiesBar();
+// File > Properties: the bar titled "Design Properties" with one row per text, each a name, a line
+// break and a value (split at the first line break; a text without one is a name alone), shown.
+void ShowDesignProperties(const std::vector<std::string>& texts);
 
 // ---- the property texts ----------------------------------------------------------------------
 

@@ -10,7 +10,10 @@
 #include "layers/Layer.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
 #include "model/PolyItem.h"
+#include "nc/millpath/MillPath.h"
+#include "nc/millpath/MillRouts.h"
 
 void GetDrawSegment(const CDbDraw& draw, TPt<int>& start, TPt<int>& end)
 {
@@ -72,4 +75,40 @@ bool InsertPolyCorner(CLayer& layer, CDbPoly& poly, int cornerIndex, const TPt<i
     copy.SetOutline(std::move(outline));
     CUndoFrameScope frame("Add Vertex");
     return layer.UpdateItem(&poly, &copy, true, false, false);
+}
+
+bool FindNearestMillPathSegment(const CDbMillPath& path, const TPt<int>& point, TPt<int>& start, TPt<int>& end)
+{
+    const CMillPath* rout = MillPathOf(&path);
+    if (!rout)
+        return false;
+    CMPVtx* from = nullptr;
+    CMPVtx* to = nullptr;
+    rout->NearestSegment(point, from, to);
+    if (!from || !to)
+        return false;
+    start = from->pt;
+    end = to->pt;
+    return true;
+}
+
+bool InsertMillPathVertex(CLayer& layer, CDbMillPath& path, const TPt<int>& pick, const TPt<int>& point)
+{
+    std::unique_ptr<CDbItem> clone(path.Clone());
+    auto* copy = dynamic_cast<CDbMillPath*>(clone.get());
+    CMillPath* rout = copy ? MillPathOf(copy) : nullptr;
+    if (!rout)
+        return false;
+    CMPVtx* from = nullptr;
+    CMPVtx* to = nullptr;
+    rout->NearestSegment(pick, from, to);
+    // The rout takes no vertex on a segment's end or within a tenth of a mil of one.
+    if (!from || !rout->InsertVertexAfter(*from, point, path.GetWidth()))
+        return false;
+    copy->DiscardOffsetPath(true);
+    path.DiscardOffsetPath();
+    CUndoFrameScope frame("Add Vertex");
+    if (!layer.DeleteItem(&path, true, false, false))
+        return false;
+    return layer.AddItem(copy, SLOT_INDEXED, true, false);
 }

@@ -15,6 +15,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "fab/ItemGap.h"
@@ -35,8 +36,8 @@
 #include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetJoinTable.h"
 #include "netlist/extract/NetlistBitmap.h"
-#include "netshared/NetShared.h"
 #include "netshared/NetList.h"
+#include "netshared/NetShared.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -541,6 +542,7 @@ int GenerateNetlist(CNetList& list, int commandNumber)
     CLayerTable* table = list.GetTable();
     if (!table)
         return -1;
+    MacroLibrary().SetStatus(0);
     if (commandNumber == 2540)
         SetPrompt("Netlist", "");
     // The stamp is the run's start in seconds, cut to 32 bits.
@@ -586,6 +588,7 @@ int GenerateNetlist(CNetList& list, int commandNumber)
     if (result < 0) {
         ClearNetlist(*table, false);
     } else {
+        MacroLibrary().SetStatus(1);
         char text[96];
         std::snprintf(text, sizeof text, "Netlist successfully generated. (ID=%#x)",
                       static_cast<unsigned>(table->netId));

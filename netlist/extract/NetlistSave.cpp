@@ -9,6 +9,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -176,6 +177,8 @@ bool WriteNetRecords(const std::vector<tagNETPADREC>& records, const std::string
 int WriteNetlistFile(CLayerTable& table)
 {
     const bool macro = GetDesignEnv().MacroRunning != 0;
+    // A job tells by the status whether the file was written.
+    MacroLibrary().SetStatus(0);
     if (!EnsureNetlist(table, 2560, true, macro ? 1 : -1, false))
         return 0;
     SetPrompt("Netlist", "working...");
@@ -196,8 +199,10 @@ int WriteNetlistFile(CLayerTable& table)
     }
     const std::string path = GetDesignEnv().Netlists[0].OutFile;
     SetPromptText(("writing " + path + "\n").c_str());
-    if (WriteNetRecords(records, path))
+    if (WriteNetRecords(records, path)) {
+        MacroLibrary().SetStatus(1);
         AddLogLine("Netlist saved to " + path, LOG_INFORMATION);
+    }
     ClearPrompt();
     return 0;
 }

@@ -115,7 +115,8 @@ TEST_F(ImportEdaWindowTest, AnIpc2581CaptionForcesAssign)
     CImportEdaWindow window(model, nullptr);
     EXPECT_EQ(window.windowTitle().toStdString(), "Import IPC-2581");
     EXPECT_EQ(window.Assign().text().toStdString(), "Assign PhyNet Data to External Net Layer");
-    ExpectBoxes(window, {true, true, true, false, true, true});
+    // Netlist compare is not built: unchecked unless stored checked.
+    ExpectBoxes(window, {true, true, false, false, true, true});
     window.Generate().click();
     PressButton(window, QDialogButtonBox::Ok);
     EXPECT_TRUE(model.Assign());
@@ -141,7 +142,7 @@ TEST_F(ImportEdaWindowTest, OdbxGraphicsOnlyGreysTheThreeBoxes)
     EXPECT_TRUE(window.Yes().isChecked());
     {
         SCOPED_TRACE("EDA data");
-        ExpectBoxes(window, {true, true, true, true, true, true});
+        ExpectBoxes(window, {true, true, false, true, true, true});
     }
     window.GraphicsOnly().click();
     EXPECT_TRUE(model.GraphicsOnly());

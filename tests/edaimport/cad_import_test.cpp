@@ -422,13 +422,17 @@ TEST_F(CadImport, OptionsDialogRules)
     CImportEdaDialogModel pads;
     EXPECT_TRUE(pads.Assign());
     EXPECT_TRUE(pads.Generate());
-    EXPECT_TRUE(pads.Compare());
+    // Netlist compare is not built: it stays off until chosen.
+    EXPECT_FALSE(pads.Compare());
+    pads.SetCompare(true);
     pads.SetAssign(false);
     EXPECT_FALSE(pads.Generate());
     EXPECT_TRUE(pads.Compare());
     EXPECT_FALSE(pads.GenerateEnabled());
     EXPECT_FALSE(pads.CompareEnabled());
     EXPECT_STREQ(pads.AssignText(), "Assign Net Data to External Net Layer");
+    ProfilePutInt("PADS ASCII", "Run NLC", 1);
+    EXPECT_TRUE(CImportEdaDialogModel().Compare());
 
     CImportEdaDialogModel ipc("Import IPC-2581");
     EXPECT_EQ(ipc.Section(), "IPC-2581");

@@ -19,7 +19,7 @@ public:
     bool ExportIpcD350(const std::string& path) override
     {
         ipcFiles.push_back(path);
-        return true;
+        return path.find("/missing/") == std::string::npos;
     }
     bool ExportBitmap() override
     {
@@ -62,10 +62,18 @@ TEST_F(ExportBodiesTest, ExportIpcD350TakesItsFile)
     ASSERT_EQ(shell.ipcFiles.size(), 1u);
     EXPECT_EQ(shell.ipcFiles[0], "/out/board.350");
 
+    // A job tells a failed export from a good one by the status.
+    for (const auto& [file, status] : {std::pair{"/missing/board.350", 0}, std::pair{"/out/board.350", 1}}) {
+        Run(Wrap(std::string("SETGLOBAL $status = -1\nEXPORTIPCD350 \"") + file + "\"\nSET $status = $$STATUS\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(Number("status"), status) << file;
+    }
+    ASSERT_EQ(shell.ipcFiles.size(), 3u);
+
     // The file name is not optional.
     Run(Wrap("EXPORTIPCD350\n"));
     EXPECT_EQ(LastMacroError(), kMacroSyntax);
-    EXPECT_EQ(shell.ipcFiles.size(), 1u);
+    EXPECT_EQ(shell.ipcFiles.size(), 3u);
 }
 
 TEST_F(ExportBodiesTest, BitmapParametersAreStoredAndGoExports)

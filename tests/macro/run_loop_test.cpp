@@ -226,9 +226,9 @@ const tagMACKEYWORD* OpenerOf(int blockId)
 
 TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
 {
-    const std::set<std::string> built = {"LAYERN",       "PRINT",     "GERBER2CUSTOM", "GERBER2NC",
-                                         "GERBER2DRILL", "FORMAT",    "IMPORTFORMAT",  "EXPORTFORMAT",
-                                         "EXPORTBITMAP", "EXPORTAOT", "IMPORTIPC2581", "SPREAD"};
+    const std::set<std::string> built = {
+        "LAYERN",       "PRINT",        "GERBER2CUSTOM", "GERBER2NC",     "GERBER2DRILL", "FORMAT",  "IMPORTFORMAT",
+        "EXPORTFORMAT", "EXPORTBITMAP", "EXPORTAOT",     "IMPORTIPC2581", "SPREAD",       "NETLIST", "PLOTHPGL"};
     std::set<std::string> stopped;
     for (int i = 0; i < MacroKeywordCount(); ++i) {
         const tagMACKEYWORD& k = MacroKeywordAt(i);

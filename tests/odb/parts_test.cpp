@@ -105,6 +105,31 @@ TEST_F(PartsTest, PadsOffTheToeprintOverrideThePin)
     EXPECT_EQ((*pin)->GetLoc().GetOrigin(), TPt<int>(30000, 0));
 }
 
+TEST_F(PartsTest, ToeprintFindsItsPinByNumberNameOrIndexWhereItsPlaceFits)
+{
+    // Pin 1 at (0, 0), pin 2 at (1, 0) inch; one toeprint each time, its pin number, place and name vary.
+    struct Case {
+        const char* toeprint;
+        const char* pin;
+    } cases[] = {
+        {"TOP 1 1 0 0 N 0 0 1", "2"},  // the number's pin lies there: the name is not asked
+        {"TOP 1 0 0 0 N 0 0 1", "1"},  // the number's pin lies an inch off: the name's pin fits
+        {"TOP 1 0.5 0 0 N 0 0 9", "1"},  // neither fits, no pin 9: the toeprint's index
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toeprint);
+        Write(kPartPads, kPartPads, "NET A\nSNT TOP T 0 0\nFID C 0 0\n",
+              std::string("CMP 0 0 0 0 N U1 PN\n") + c.toeprint + "\n", "");
+        Domains d;
+        pxdb::CPcbDomain* dom = Parse(d);
+        auto* u1 = Named<pxdb::CComp>(dom, pxdb::DBC_COMP, "U1");
+        ASSERT_NE(u1, nullptr);
+        auto pin = u1->GetFootprint()->GetFirstFootprintPin();
+        ASSERT_TRUE(pin);
+        EXPECT_STREQ(StringPtr((*pin)->GetName()), c.pin);
+    }
+}
+
 TEST_F(PartsTest, ToeprintWithoutSubnetGetsAPlaceholderPadstack)
 {
     Write(kPartPads, kPartPads, "", "CMP 0 0 0 0 N U1 PN\nTOP 0 0 0 0 N 0 0 1\n", "");

@@ -12,6 +12,8 @@
 #include "layers/Layer.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/MillItems.h"
+#include "nc/tools/NCToolTable.h"
 #include "platform/Clock.h"
 #include "shell/AddVertexCommand.h"
 #include "shell/Dispatcher.h"
@@ -86,4 +88,36 @@ TEST_F(AddVertexCommandTest, APickedDrawSplitsAtTheNewVertex)
     // Escape at the pick ends it.
     CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1});
     EXPECT_FALSE(IsCommandActive());
+}
+
+TEST_F(AddVertexCommandTest, APickedMillPathTakesTheNewVertex)
+{
+    CLayer* nc = m_table->GetLayer(1);
+    nc->Visibility = 1;
+    CNCToolTable* tools = m_table->NewNCToolTable("Mill", 0);
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(1, 0, 5000, 0, 0);
+    nc->SetNCToolTable(tools);
+    CDbMillPath path(TPt<int>(0, kInch), TPt<int>(kInch, kInch), 1);
+    ASSERT_TRUE(nc->AddItem(&path, 0x2, false, false));
+    ASSERT_TRUE(ShowAddVertexFilter());
+    Type(kInch / 2, kInch);
+    ASSERT_EQ("enter new vertex...", GetPrompt());
+    clock.AdvanceMs(600);
+    const int frames = GetUndoCount();
+    Type(kInch / 2, kInch * 3 / 2);
+    EXPECT_EQ("select segment...", GetPrompt());
+    std::vector<CDbMillPath*> paths;
+    nc->ResetBrowser(false);
+    for (CDbItem* item = nc->BrowseNext(); item; item = nc->BrowseNext())
+        if (auto* p = dynamic_cast<CDbMillPath*>(item))
+            paths.push_back(p);
+    ASSERT_EQ(1u, paths.size());
+    EXPECT_EQ(2, paths[0]->GetSegmentCount());
+    EXPECT_EQ(TPt<int>(0, kInch), paths[0]->GetPathStartPoint());
+    EXPECT_EQ(TPt<int>(kInch, kInch), paths[0]->GetPathEndPoint());
+    EXPECT_TRUE(paths[0]->HitTest(TPt<int>(kInch / 4, kInch * 5 / 4)));
+    EXPECT_FALSE(paths[0]->HitTest(TPt<int>(kInch / 2, kInch)));
+    EXPECT_EQ(frames + 1, GetUndoCount());
+    EXPECT_EQ("Add Vertex", GetUndoCaption(GetUndoCount() - 1));
 }

@@ -19,6 +19,7 @@
 #include "netlist/external/ExternalNets.h"
 #include "shell/AlignLayerCommand.h"
 #include "shell/Dispatcher.h"
+#include "view/Highlights.h"
 
 namespace {
 
@@ -31,6 +32,30 @@ struct RefusingParts final : CNullPartLinks {
     }
     std::string asked;
     int answer = -1;
+};
+
+// The items drawn highlighted: every list of the highlight table.
+std::vector<CDbItem*> HighlightedItems()
+{
+    std::vector<CDbItem*> out;
+    for (const tagHIGHLIGHTPROC& e : HighlightTable())
+        if (e.procedure && e.data)
+            for (const CDbSelectedItem& i : *static_cast<const CDbSelectedList*>(e.data))
+                out.push_back(i.GetItem());
+    return out;
+}
+
+// Answers the question as the headless port does and notes what was highlighted meanwhile.
+struct WatchingUiPort final : CHeadlessUiPort {
+    MessageReply MessageBox(const MessageRequest&) override
+    {
+        shownWhileAsked = HighlightedItems();
+        MessageReply reply;
+        reply.answer = answer;
+        return reply;
+    }
+    std::vector<CDbItem*> shownWhileAsked;
+    int answer = IdNo;
 };
 
 class AlignLayerCommandTest : public shelltest::ShellTest {
@@ -133,6 +158,45 @@ TEST_F(AlignLayerCommandTest, NoAtEitherQuestionLeavesTheLayer)
     EXPECT_EQ("Aligning", parts.asked);
     EXPECT_EQ(frames, GetUndoCount());
     EXPECT_EQ(TPt<int>(0, kInch), Items(2)[1]->GetLocation());
+}
+
+TEST_F(AlignLayerCommandTest, TheBaseAndThePickedItemAreHighlightedWhileTheQuestionIsAsked)
+{
+    ASSERT_TRUE(StartAlignLayer(0));
+    Type(kInch, kInch);
+    CDbItem* base = Items(0)[0];
+    EXPECT_EQ(HighlightedItems(), std::vector<CDbItem*>{base});
+    WatchingUiPort port;
+    SetUiPort(&port);
+    for (const int answer : {IdNo, IdYes}) {
+        SCOPED_TRACE(answer);
+        port.answer = answer;
+        CDbItem* picked = Items(2)[1];
+        Type(picked->GetLocation().x, picked->GetLocation().y);
+        EXPECT_EQ(port.shownWhileAsked, (std::vector<CDbItem*>{base, picked}));
+        // After the answer the base alone.
+        EXPECT_EQ(HighlightedItems(), std::vector<CDbItem*>{base});
+    }
+    SetUiPort(nullptr);
+    // Cancel forgets the base and its highlight.
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1});
+    EXPECT_TRUE(HighlightedItems().empty());
+}
+
+TEST_F(AlignLayerCommandTest, MovingPartsWithTheLayerEmptiesTheUndoList)
+{
+    // The parts' edit cannot be undone with the items: the frame would undo half of it.
+    RefusingParts parts;
+    SetPartLinks(&parts);
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        parts.answer = answer;
+        const int frames = GetUndoCount();
+        ASSERT_EQ(AlignResult::Moved,
+                  AlignLayerToBase(*Items(0)[0], TPt<int>(kInch, kInch), *m_table->GetLayer(2), *Items(2)[1],
+                                   Items(2)[1]->GetLocation()));
+        EXPECT_EQ(answer == 0 ? frames + 1 : 0, GetUndoCount());
+    }
 }
 
 TEST_F(AlignLayerCommandTest, AnExternalNetLayerTakesTheExternalNetsAlong)

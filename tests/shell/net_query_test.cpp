@@ -66,7 +66,7 @@ TEST_F(NetQueryTest, ANetWithARecordFillsThePropertiesBar)
     ASSERT_NE(record, nullptr);
     record->power = 1;
     ASSERT_EQ(HighlightNet(m_gnd, {}, false), 2);
-    EXPECT_EQ(PropertiesBar().Title(), "Net");
+    EXPECT_EQ(PropertiesBar().Title(), "Item Properties(Net)");
     EXPECT_EQ(PropertiesBar().Value("Name"), "GND");
     EXPECT_EQ(PropertiesBar().Value("Pads"), std::to_string(record->pads.size()));
     EXPECT_EQ(PropertiesBar().Value("Is Power"), "Yes");

@@ -19,6 +19,7 @@
 #include "io/export/plot/PlotDialogs.h"
 #include "io/export/ui/GuiApplication.h"
 #include "layers/Layer.h"
+#include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
 #include "model/DbItem.h"
 #include "platform/UiPort.h"
@@ -300,4 +301,71 @@ TEST_F(PlotCommandsTest, ARecordedLayerSpreadIsASpreadBlockThatTheMacroRuns)
     CProgramMacroShell shell;
     EXPECT_TRUE(shell.SpreadVisibleLayers());
     EXPECT_GT(target->CountItems(true, ITEM_LIST_END), before);
+}
+
+// Export HPGL records a PLOTHPGL block of the settings its dialog left; the block sets them again
+// and plots the same file.
+TEST_F(PlotCommandsTest, ARecordedHpglPlotReplaysFromItsBlock)
+{
+    SetWindowDialogs(&dialogs);
+    dialogs.file = Out("board.plt");
+    tagPLOT& plot = GetDesignEnv().Plots[kPlotHpgl];
+    plot.Scale = 1.5;
+    plot.MediaWidth = 17 * kInch;
+    plot.MediaHeight = 11 * kInch;
+    plot.OffsetX = kInch / 4;
+    plot.OffsetY = kInch / 8;
+    plot.PenWidth = kInch / 100;
+    plot.PenSpeed = 30;
+    plot.Rotate = 1;
+    plot.PadsOnly = 0;
+    plot.Options = (plot.Options & ~0x3u) | 1u;
+    plot.Pens.resize(static_cast<size_t>(m_table->GetCount()));
+    plot.Pens[0] = tagPLOTPEN{3, 4};
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    DispatchCommand(1720);
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    ASSERT_TRUE(fs::exists(dialogs.file))
+        << (HeadlessUiPort().Messages().empty() ? std::string("-") : HeadlessUiPort().Messages()[0].request.text);
+    const std::string first = FileText(dialogs.file);
+    ASSERT_EQ(recorded.rfind("PLOTHPGL\n", 0), 0u) << recorded;
+    EXPECT_NE(recorded.find("\tGO\nEND\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tFlashPen\t1, 3\n"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("Unhandled"), std::string::npos) << recorded;
+
+    const tagPLOT before = plot;
+    fs::remove(dialogs.file);
+    plot.OutFile = Out("other.plt");
+    plot.Scale = 1;
+    plot.OffsetX = plot.OffsetY = 0;
+    plot.MediaWidth = plot.MediaHeight = 40 * kInch;
+    plot.PenWidth = kInch / 50;
+    plot.PenSpeed = 60;
+    plot.Rotate = 0;
+    plot.Border = 0;
+    plot.Options &= ~0x3u;
+    plot.Pens[0] = tagPLOTPEN{};
+    LoadMacroText("MACRO Main\nSETGLOBAL $status = -1\n" + recorded + "SET $status = $$STATUS\nENDMACRO\n",
+                  Out("replay.mac"));
+    ASSERT_EQ(1, RunMacroByName("Main"));
+    EXPECT_EQ(0, LastMacroError()) << LastMacroErrorMessage();
+    EXPECT_EQ(plot.OutFile, before.OutFile);
+    EXPECT_EQ(plot.Scale, before.Scale);
+    EXPECT_EQ(plot.OffsetX, before.OffsetX);
+    EXPECT_EQ(plot.OffsetY, before.OffsetY);
+    EXPECT_EQ(plot.MediaWidth, before.MediaWidth);
+    EXPECT_EQ(plot.MediaHeight, before.MediaHeight);
+    EXPECT_EQ(plot.PenWidth, before.PenWidth);
+    EXPECT_EQ(plot.PenSpeed, before.PenSpeed);
+    EXPECT_EQ(plot.Rotate, before.Rotate);
+    EXPECT_EQ(plot.Border, before.Border);
+    EXPECT_EQ(plot.Options & 0x3u, 1u);
+    EXPECT_EQ(plot.Pens[0].Pen, 3);
+    EXPECT_EQ(plot.Pens[0].Speed, 4);
+    ASSERT_TRUE(fs::exists(before.OutFile));
+    EXPECT_EQ(FileText(before.OutFile), first);
+    ASSERT_GE(FindMacroVariable("status"), 0);
+    EXPECT_EQ(GetNumericVariable(FindMacroVariable("status")), 1);
 }

@@ -254,6 +254,26 @@ TEST(CommandLineTest, SlashSwitchesAndAbsolutePaths)
     }
 }
 
+TEST(CommandLineTest, QtSwitchesAreKeptForQt)
+{
+    const tagCOMMANDLINE line = ParseCommandLine(
+        {"--batch", "-platform", "offscreen", "/work/board.gbr", "--style", "Fusion", "-reverse", "-M", "job.mac"});
+    EXPECT_TRUE(line.error.empty()) << line.error;
+    EXPECT_EQ(line.file, "/work/board.gbr");
+    EXPECT_EQ(line.macroFile, "job.mac");
+    EXPECT_EQ(line.macroName, "");
+    EXPECT_EQ(line.qtArguments, (std::vector<std::string>{"-platform", "offscreen", "--style", "Fusion", "-reverse"}));
+    EXPECT_FALSE(ParseCommandLine({"--batch", "-platform"}).error.empty());
+}
+
+TEST_F(ProgramTest, ABatchJobTakesQtsPlatformSwitch)
+{
+    const Outcome o = Run({"--batch", "-platform", "offscreen", "-M",
+                           MacroFile("MACRO Main\nLOGMESSAGE 0, \"ran\"\nENDMACRO\n"), "-R", "Main"});
+    EXPECT_EQ(o.code, 0) << o.log;
+    EXPECT_NE(o.log.find("ran"), std::string::npos) << o.log;
+}
+
 TEST_F(ProgramTest, CtrlCStopsARunningLoop)
 {
     const Outcome o =

@@ -234,6 +234,23 @@ TEST_F(WriterTest, ToolRecordsAndTables)
     EXPECT_EQ(t.find("T5", 0), t.find("T5", mill));
 }
 
+TEST_F(WriterTest, ToolTablesKeepEachToolsTolerancesInTheirPlaces)
+{
+    pxdb::CPcbDomain domain;
+    AddTool(domain, 1, false, 30000, 25000, 5000, 1000);
+    AddTool(domain, 2, true, 40000, 38000, 0, 2000);
+    CEmitState st;
+    st.domain = &domain;
+    WriteToolTables(st);
+    const std::string& t = st.out.Text();
+    // Finished size, then the maximum and the minimum tolerance, in both tables.
+    for (const char* tail : {"\"A\"61a8 1388 3e8\n", "\"B\"9470 0 7d0\n"}) {
+        const std::size_t first = t.find(tail);
+        ASSERT_NE(first, std::string::npos) << tail << "\n" << t;
+        EXPECT_NE(t.find(tail, first + 1), std::string::npos) << tail << "\n" << t;
+    }
+}
+
 TEST_F(WriterTest, AFileThatCannotBeOpenedIsReportedAndKeepsNothing)
 {
     pxdb::CPcbDomain domain;

@@ -35,6 +35,8 @@ bool CPropertiesBarView::Refresh()
     if (m_model.Revision() == m_revision)
         return false;
     m_revision = m_model.Revision();
+    // The pane that holds the view takes this title.
+    setWindowTitle(QString::fromStdString(m_model.Title()));
     m_tree->clear();
     for (const tagPROPERTYROW& row : m_model.Rows())
         new QTreeWidgetItem(m_tree, {QString::fromStdString(row.name), QString::fromStdString(row.value)});

@@ -41,7 +41,8 @@ void CImportEdaDialogModel::Load()
     m_shiftOnly = ProfileGetInt(m_section, "ImportOptionsShiftKeyOnly", 0) != 0;
     m_assign = m_ipc2581 || ProfileGetInt(m_section, "Assign Nets External", 0) != 0;
     m_generate = m_assign && ProfileGetInt(m_section, "Regen Netlist", 1) != 0;
-    m_compare = m_assign && ProfileGetInt(m_section, "Run NLC", 1) != 0;
+    // Off until netlist compare is built: on, it would only log that it is not available.
+    m_compare = m_assign && ProfileGetInt(m_section, "Run NLC", 0) != 0;
 }
 
 void CImportEdaDialogModel::SetAssign(bool on)

@@ -1,0 +1,135 @@
+// The NETLIST block: its parameter lines set the netlist settings of the design, and GO runs
+// netlist generation (0) or Netlist Save (1) with them, as the two commands that record it do.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "appsvc/Env.h"
+#include "layers/LayerTable.h"
+#include "macro/Macro.h"
+#include "macro/MacroBodies.h"
+#include "netlist/extract/NetlistGeneration.h"
+#include "netlist/extract/NetlistSave.h"
+
+namespace netlist_block {
+
+constexpr int kNetlistBlock = 0xB05A;
+// The command number generation runs under for a macro (the prompt keeps its title).
+constexpr int kMacroNetlistCommand = 2030;
+constexpr std::size_t kNetlistFileMax = 260;
+
+// Flag-word bits the parameters set.
+constexpr std::uint32_t kWellBehaved = 0x2;
+constexpr std::uint32_t kIgnoreSelectGroup = 0x4;
+constexpr std::uint32_t kSinglePointNets = 0x4000;
+constexpr std::uint32_t kPreserveNets = 0x8000;
+constexpr std::uint32_t kPreserveTypes = 0x10000;
+
+tagNETLIST_SETTINGS& Settings() { return GetDesignEnv().Netlists[0]; }
+
+bool Open(const tagMACKEYWORD&, std::string_view) { return true; }
+
+template <std::uint32_t Bit>
+bool Flag(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    std::uint32_t& flags = Settings().Flags;
+    flags = s.truth ? (flags | Bit) : (flags & ~Bit);
+    return true;
+}
+
+bool Metric(const tagMACKEYWORD&, std::string_view args)
+{
+    Settings().Metric = FirstMacroSetting(args).truth ? 1 : 0;
+    return true;
+}
+
+bool OutFile(const tagMACKEYWORD&, std::string_view args)
+{
+    Settings().OutFile = FirstMacroSetting(args).text.substr(0, kNetlistFileMax);
+    return true;
+}
+
+bool IsTextArgument(const tagMACPARAM& p) { return (p.kind & 7) == kVarString || p.kind == kArgQuoted; }
+
+// "m, n" as recorded, or m.n as one value ("2.3" or 2.3, as the dialog shows it); digits 1 to 9
+// before the point, 0 to 9 after it.
+bool Digits(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(25, {kArgAnyGiven, kArgNumber, kArgNumber});
+    const int n = ParseMacroArguments(list, args);
+    long m = 0, d = 0;
+    const tagMACPARAM& first = list.params[0];
+    if (n == 2) {
+        m = IsTextArgument(first) ? std::strtol(first.value.c_str(), nullptr, 10)
+                                  : static_cast<long>(RoundMacroValue(first.number));
+        d = static_cast<long>(RoundMacroValue(list.params[1].number));
+    } else if (n == 1 && IsTextArgument(first)) {
+        if (std::sscanf(first.value.c_str(), "%ld.%ld", &m, &d) != 2)
+            MacroError(kMacroSyntax);
+    } else if (n == 1 && std::isfinite(first.number) && first.number >= 0 && first.number < 10) {
+        m = static_cast<long>(first.number);
+        d = static_cast<long>(RoundMacroValue((first.number - static_cast<double>(m)) * 10));
+    } else {
+        MacroError(kMacroSyntax);
+    }
+    if (m < 1 || m > 9 || d < 0 || d > 9)
+        MacroError(kMacroDataError, "Value out of range");
+    Settings().IntDigits = static_cast<std::int16_t>(m);
+    Settings().DecDigits = static_cast<std::int16_t>(d);
+    return true;
+}
+
+// The through-hole drill layer by its number from 1; 0 is none.
+bool ThruHoleLayer(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const std::int64_t n = s.isText ? static_cast<std::int64_t>(s.number) : RoundMacroValue(s.number);
+    CLayerTable* design = GetLayerTable();
+    if (n != 0 && (!design || n < 1 || n > design->GetCount()))
+        MacroError(kMacroDataError, "Invalid layer specified.");
+    Settings().DrillLayer = static_cast<int>(n) - 1;
+    return true;
+}
+
+bool Go(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kArgNumber});
+    if (ParseMacroArguments(list, args) != 1)
+        MacroError(kMacroSyntax);
+    const std::int64_t what = RoundMacroValue(list.params[0].number);
+    if (what != 0 && what != 1)
+        MacroError(kMacroSyntax, "NETLIST: GO takes 0 (generate) or 1 (save)");
+    CLayerTable* design = GetLayerTable();
+    if (!design) {
+        SetMacroStatus(0);
+        return true;
+    }
+    // Both runs set the status themselves: 1 when the netlist was made or the file written.
+    if (what == 0)
+        RunNetlistGeneration(*design, kMacroNetlistCommand);
+    else
+        WriteNetlistFile(*design);
+    return true;
+}
+
+}  // namespace netlist_block
+
+void RegisterNetlistBodies()
+{
+    AddMacroBody("NETLIST", netlist_block::Open);
+    AddBlockBody(netlist_block::kNetlistBlock, "M.N", netlist_block::Digits);
+    AddBlockBody(netlist_block::kNetlistBlock, "METRIC", netlist_block::Metric);
+    AddBlockBody(netlist_block::kNetlistBlock, "OUTFILE", netlist_block::OutFile);
+    AddBlockBody(netlist_block::kNetlistBlock, "WELLBEHAVED", netlist_block::Flag<netlist_block::kWellBehaved>);
+    AddBlockBody(netlist_block::kNetlistBlock, "THRUHOLELAYER", netlist_block::ThruHoleLayer);
+    AddBlockBody(netlist_block::kNetlistBlock, "SINGLEPOINTNETS", netlist_block::Flag<netlist_block::kSinglePointNets>);
+    AddBlockBody(netlist_block::kNetlistBlock, "IGNORESELECTGROUP",
+                 netlist_block::Flag<netlist_block::kIgnoreSelectGroup>);
+    AddBlockBody(netlist_block::kNetlistBlock, "PRESERVENETS", netlist_block::Flag<netlist_block::kPreserveNets>);
+    AddBlockBody(netlist_block::kNetlistBlock, "PRESERVETYPES", netlist_block::Flag<netlist_block::kPreserveTypes>);
+    AddBlockBody(netlist_block::kNetlistBlock, "GO", netlist_block::Go);
+}
