@@ -96,6 +96,8 @@ int ExNetShapeFromName(const std::string& name)
 }
 
 STRID ExNetTextId(const std::string& t) { return t.empty() || t == " " ? 0 : StringId(t); }
+// Net names are written as they are ("" for none), so a blank one is a name.
+STRID ExNetNameId(const std::string& t) { return t.empty() ? 0 : StringId(t); }
 
 // The record's fields after its tag.
 std::vector<std::string> ExNetFieldsAfterTag(std::string_view line)
@@ -222,8 +224,8 @@ private:
         std::vector<std::string> f = ExNetFieldsAfterTag(line);
         if (f.size() < 3)
             return false;
-        m_nets.RenameNet(*net, ExNetTextId(f[0]));
-        net->internalNet = ExNetTextId(f[1]);
+        m_nets.RenameNet(*net, ExNetNameId(f[0]));
+        net->internalNet = ExNetNameId(f[1]);
         net->split = ExNetYesField(f[2]);
         return true;
     }
@@ -238,7 +240,7 @@ private:
         auto nameOf = [](const std::string& l) -> STRID {
             if (l.size() < 2 || l[1] != '"')
                 return 0;
-            return ExNetTextId(ExtractQuoted(std::string_view(l).substr(1)));
+            return ExNetNameId(ExtractQuoted(std::string_view(l).substr(1)));
         };
         m_nets.RenameNet(*net, nameOf(name));
         net->internalNet = nameOf(internal);

@@ -388,6 +388,31 @@ TEST_F(ExternalNetSectionTest, EveryRecordFormReadsBackEqual)
     EXPECT_EQ(WriteExternalNetData(*nets, false), "");
 }
 
+TEST_F(ExternalNetSectionTest, NetsNamedByBlanksReadBackNamed)
+{
+    // Only "" is no name; a net or internal net named by blanks keeps them, in both net records.
+    for (const char* name : {" ", "  "}) {
+        CExternalNets* nets = CreateExternalNets();
+        nets->AddPt(ExNetPoint(1, 2, 1, 100), StringId(name));
+        nets->Nets()[0]->internalNet = StringId(name);
+        const std::string first = WriteExternalNetData(*nets, true);
+        CExternalNets back(m_design);
+        back.ownsLayer = false;
+        ASSERT_TRUE(ReadExNetBody(back, first + "$End\n")) << first;
+        ASSERT_EQ(back.Nets().size(), 1u);
+        EXPECT_EQ(Name(back.Nets()[0]->name), name);
+        EXPECT_EQ(Name(back.Nets()[0]->internalNet), name);
+        EXPECT_EQ(WriteExternalNetData(back, true), first);
+        DeleteExternalNets();
+    }
+    CExternalNets old(m_design);
+    old.ownsLayer = false;
+    ASSERT_TRUE(ReadExNetBody(old, "0 0 0 0 0 -1\nExtNet\n \" \"\n \"\"\n N\n"));
+    ASSERT_EQ(old.Nets().size(), 1u);
+    EXPECT_EQ(Name(old.Nets()[0]->name), " ");
+    EXPECT_EQ(old.Nets()[0]->internalNet, 0u);
+}
+
 TEST_F(ExternalNetSectionTest, OlderRecordFormsRead)
 {
     CExternalNets* nets = CreateExternalNets();
