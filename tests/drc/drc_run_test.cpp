@@ -16,6 +16,7 @@
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "fab/ItemPolys.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
@@ -928,10 +929,15 @@ public:
     std::intptr_t ShowProgressBar(std::string_view label) override
     {
         labels.emplace_back(label);
+        cacheOn.push_back(IsAnalysisCacheOn());
         return 2;
     }
     void DestroyProgressBar(std::intptr_t) override {}
-    void SetProgressPosition(std::intptr_t, int position) override { positions.push_back(position); }
+    void SetProgressPosition(std::intptr_t, int position) override
+    {
+        positions.push_back(position);
+        cacheOn.push_back(IsAnalysisCacheOn());
+    }
     void ShowNormalPanes() override {}
     std::string MessageText() override { return {}; }
     void SetMessageText(std::string_view) override {}
@@ -942,6 +948,7 @@ public:
 
     std::vector<std::string> labels;
     std::vector<int> positions;
+    std::vector<bool> cacheOn;  // the item-polygon cache at each step
 };
 
 class DrcSilkTest : public DrcRunTest {
@@ -1251,3 +1258,25 @@ TEST_F(DrcRunTest, MillErrorsWithoutItemsKeepATenthOfAnInchAround)
 }
 
 }  // namespace
+
+// The run keeps the items' polygons while it works and lets them go at its end.
+TEST_F(DrcRunTest, TheRunWorksWithTheItemPolygonCacheOn)
+{
+    CDrcProgressRecorder bar;
+    SetStatusBar(&bar);
+    Enable(32, 25400);
+    Pass().layers = {0, 1};
+    for (int i = 0; i < 4; ++i) {
+        Flash(0, i * 20000, 0);
+        Flash(1, i * 20000, 0);
+    }
+    EXPECT_FALSE(IsAnalysisCacheOn());
+    const bool ran = Run();
+    SetStatusBar(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(ErrorTypes().size(), 6u);
+    ASSERT_FALSE(bar.cacheOn.empty());
+    EXPECT_EQ(std::count(bar.cacheOn.begin(), bar.cacheOn.end(), false), 0);
+    EXPECT_FALSE(IsAnalysisCacheOn());
+    EXPECT_EQ(CachedPolyListCount(), 0u);
+}
