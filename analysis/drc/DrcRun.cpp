@@ -1996,6 +1996,11 @@ bool RunDesignRuleChecks(CAnalysisSetup& setup)
             AddLogLine(e.GetReason(), e.GetLogType());
         }
         ok = false;
+    } catch (const CMacroErrorException&) {
+        // An abort (or a macro's own error) inside a macro ends the macro, which reports it.
+        EndAbortCheck();
+        SetPromptText("");
+        throw;
     } catch (...) {
         AddLogLine("Unknown exception failure during DRC Analysis.", LOG_ERROR);
         ShowMessage(MSGICON_STOP, "Error", "Unknown exception failure during DRC Analysis.");
