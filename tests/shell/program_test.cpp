@@ -196,6 +196,21 @@ TEST_F(ProgramTest, ABatchSaveThatFailsEndsTheRunWithItsOwnCode)
         EXPECT_EQ(o.log.find("went on"), std::string::npos) << "the run ends at the failed save";
     }
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    // A file that is not a design is never replaced without a window: the save is refused, and
+    // the run ends as a failed save does.
+    const std::string other = m_folder / "notes.prdx";
+    std::ofstream(other) << "old\n";
+    const Outcome refused = Run(
+        {"--batch", gerber, "-M", MacroFile("MACRO Main\nSAVEAS \"" + other + "\"\nLOGMESSAGE 0, \"went on\"\nENDMACRO\n"),
+         "-R", "Main"});
+    EXPECT_EQ(refused.code, 3) << refused.log;
+    EXPECT_NE(refused.log.find("is not a Pradelix design."), std::string::npos) << refused.log;
+    EXPECT_NE(refused.log.find("The design could not be saved."), std::string::npos) << refused.log;
+    EXPECT_EQ(refused.log.find("went on"), std::string::npos) << refused.log;
+    std::ifstream kept(other);
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "old");
     // A save that works ends normally.
     const Outcome saved =
         Run({"--batch", gerber, "-M", MacroFile("MACRO Main\nSAVEAS \"" + (m_folder / "top.prdx") + "\"\nENDMACRO\n"),
