@@ -218,6 +218,20 @@ TEST_F(ProgramTest, ABatchSaveThatFailsEndsTheRunWithItsOwnCode)
     EXPECT_EQ(saved.code, 0) << saved.log;
 }
 
+// An IPC-2581 file with requirement sets, opened by a batch run: the run ends normally, and under
+// the sanitizers with nothing of the design left unfreed (a leak makes the exit code 1 there).
+TEST_F(ProgramTest, AnIpc2581FileWithRequirementSetsOpensAndTheRunEndsCleanly)
+{
+    const std::string file =
+        std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/testcase9-revc-stackup.xml";
+    if (!FileExists(file))
+        GTEST_SKIP() << file << " is not in the shared test data";
+    const Outcome o = Run({"--batch", file});
+    EXPECT_EQ(o.code, 0) << o.log;
+    EXPECT_NE(o.log.find("Opened \""), std::string::npos) << o.log;
+    EXPECT_EQ(o.log.find("LeakSanitizer"), std::string::npos) << o.log;
+}
+
 TEST_F(ProgramTest, TheWindowRunsTheSameJobOffscreen)
 {
     struct Case {
