@@ -449,15 +449,22 @@ private:
         if (f.empty() || !ExNetParseDec(f[0], poly->layerIndex))
             return false;
         poly->layerId = m_nets.GetImportLayerId(poly->layerIndex);
-        CPolygon* contour = nullptr;
-        std::string l;
-        while (NextLine(l)) {
-            if (ExNetStartsNoCase(l, "EndPoly")) {
+        // A block cut short keeps its contours as far as they were read, made whole as its end
+        // would make them (else they would be written as no complete block reads back).
+        struct CloseAtEnd {
+            CExternalNetPoly* poly;
+            ~CloseAtEnd()
+            {
                 poly->outline.Close(false);
                 for (CPolygon& v : poly->voids)
                     v.Close(false);
-                return true;
             }
+        } closeAtEnd{poly};
+        CPolygon* contour = nullptr;
+        std::string l;
+        while (NextLine(l)) {
+            if (ExNetStartsNoCase(l, "EndPoly"))
+                return true;
             std::vector<std::string> t = SplitRecordFields(l);
             if (t.size() == 3) {
                 // A contour's count line: the outline first, then its voids.

@@ -413,6 +413,25 @@ TEST_F(ExternalNetSectionTest, NetsNamedByBlanksReadBackNamed)
     EXPECT_EQ(old.Nets()[0]->internalNet, 0u);
 }
 
+TEST_F(ExternalNetSectionTest, APolygonBlockCutShortIsKeptAsItsEndWouldMakeIt)
+{
+    // A void of two corners whose last is an arc: closing the contour drops the arc it cannot be.
+    const std::string poly = "0 0 0 0 0 -1\nE \"A\" \"\" N\nPoly 1\n3 Y N\n0 0 N N\n64 0 N N\n64 64 N N\n"
+                             "2 Y Y\na a N N\nb b Y Y\n";
+    for (const std::string& body : {poly, poly + "EndPoly\n"}) {
+        CExternalNets nets(m_design);
+        nets.ownsLayer = false;
+        ReadExNetBody(nets, body);
+        ASSERT_EQ(nets.Nets().size(), 1u);
+        ASSERT_EQ(nets.Nets()[0]->polygons.size(), 1u);
+        const std::string first = WriteExternalNetData(nets, true);
+        CExternalNets back(m_design);
+        back.ownsLayer = false;
+        ASSERT_TRUE(ReadExNetBody(back, first + "$End\n")) << first;
+        EXPECT_EQ(WriteExternalNetData(back, true), first);
+    }
+}
+
 TEST_F(ExternalNetSectionTest, OlderRecordFormsRead)
 {
     CExternalNets* nets = CreateExternalNets();
