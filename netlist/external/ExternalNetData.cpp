@@ -95,9 +95,19 @@ int ExNetShapeFromName(const std::string& name)
     return -1;
 }
 
-STRID ExNetTextId(const std::string& t) { return t.empty() || t == " " ? 0 : StringId(t); }
+// A text up to its first NUL: what is written of it.
+std::string_view ExNetText(std::string_view t) { return t.substr(0, t.find('\0')); }
+STRID ExNetTextId(const std::string& text)
+{
+    const std::string_view t = ExNetText(text);
+    return t.empty() || t == " " ? 0 : StringId(t);
+}
 // Net names are written as they are ("" for none), so a blank one is a name.
-STRID ExNetNameId(const std::string& t) { return t.empty() ? 0 : StringId(t); }
+STRID ExNetNameId(const std::string& text)
+{
+    const std::string_view t = ExNetText(text);
+    return t.empty() ? 0 : StringId(t);
+}
 
 // The record's fields after its tag.
 std::vector<std::string> ExNetFieldsAfterTag(std::string_view line)
@@ -137,7 +147,7 @@ void ExNetTakeInternalNet(CExternalNetPt& pt, const std::string& text)
 {
     if (text.empty())
         return;
-    pt.internalNet = text == " " ? 0 : StringId(text);
+    pt.internalNet = ExNetTextId(text);
 }
 
 void ExNetAppendPolygonText(std::string& out, const CPolygon& c, bool isVoid)

@@ -432,6 +432,22 @@ TEST_F(ExternalNetSectionTest, APolygonBlockCutShortIsKeptAsItsEndWouldMakeIt)
     }
 }
 
+TEST_F(ExternalNetSectionTest, NamesAreTextsUpToTheirFirstNul)
+{
+    // The net's internal name is a NUL: none, and its points' "" take that none.
+    const std::string body = std::string("0 0 0 0 0 -1\nE \"A\" \0\0x N\nP1 64 c8 3e8 0 -1 1 1 0 0 \"U1(2)\" \"\"\n", 62);
+    CExternalNets nets(m_design);
+    nets.ownsLayer = false;
+    ASSERT_TRUE(ReadExNetBody(nets, body + "$End\n"));
+    ASSERT_EQ(nets.Nets().size(), 1u);
+    EXPECT_EQ(nets.Nets()[0]->internalNet, 0u);
+    const std::string first = WriteExternalNetData(nets, true);
+    CExternalNets back(m_design);
+    back.ownsLayer = false;
+    ASSERT_TRUE(ReadExNetBody(back, first + "$End\n")) << first;
+    EXPECT_EQ(WriteExternalNetData(back, true), first);
+}
+
 TEST_F(ExternalNetSectionTest, OlderRecordFormsRead)
 {
     CExternalNets* nets = CreateExternalNets();
