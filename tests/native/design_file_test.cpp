@@ -290,7 +290,7 @@ TEST_F(DesignFileTest, NamesWrittenBareBeforeQuotingReadAsBefore)
 TEST_F(DesignFileTest, ANetNameEmptyAsTextIsNoNetAndGoesRoundUnchanged)
 {
     // A flash whose net is a NUL (bare or quoted), or an empty quoted name: no net, written none.
-    for (const std::string net : {std::string("N\0\0" "0", 4), std::string("N\"\0x\"", 5), std::string("N\"\"")}) {
+    for (const std::string& net : {std::string("N\0\0" "0", 4), std::string("N\"\0x\"", 5), std::string("N\"\"")}) {
         SCOPED_TRACE(net.size());
         const std::string text = std::string(kMinimalHeader) + "$Apertures\nD10 \tRound\t3e8\t3e8\n$End\n" +
             "$LayerData\nL1\nI0\n" + net + "\nA10\nD1\n0 0\n$End\n";
