@@ -48,7 +48,9 @@ int main(int argc, char** argv)
                 std::fputs(kUsage, stdout);
                 return kExitNormal;
             }
-        return RunWindowProgram(argc, argv);
+        const int code = RunWindowProgram(argc, argv);
+        EndProgramRun();
+        return code;
     }
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const tagCOMMANDLINE line = ParseCommandLine(arguments);
@@ -60,5 +62,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pradelix: %s\n%s", line.error.c_str(), kUsage);
         return kExitStartup;
     }
-    return RunBatchProgram(line);
+    const int code = RunBatchProgram(line);
+    EndProgramRun();
+    return code;
 }

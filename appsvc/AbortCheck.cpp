@@ -249,6 +249,14 @@ void SetBatchConfirmsAbort(bool on) { Session().batchConfirms = on; }
 
 void PressEscape() { Session().escapePending = true; }
 
+bool AbortKeySeen()
+{
+    if (Session().escapePending.load())
+        return true;
+    const std::shared_ptr<tagABORTPOLL> poll = GetEnvironment().AbortState().Poll;
+    return poll && poll->EscapeSeen.load();
+}
+
 namespace {
 // A second Ctrl-C before anything took the first ends the program as Ctrl-C does elsewhere.
 void OnInterrupt(int)

@@ -43,6 +43,9 @@ bool AbortCheckCallsOut();
 // Confirmation and throwing only, without the level test and the message pump.
 bool CheckAbortNow(bool throwIt = true);
 bool IsAborted();
+// Whether Escape or Ctrl-C was pressed and is still to be taken (pending, or seen by the running
+// check's poll); takes nothing. Long waits end early at it.
+bool AbortKeySeen();
 void ClearAbort();
 void MarkAborted(bool flag);
 // Yes/No "Abort?" titled "Confirm"; with onlyWhenFocused it says no without asking when the focus

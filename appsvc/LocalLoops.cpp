@@ -1,5 +1,6 @@
 #include "appsvc/LocalLoops.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -52,11 +53,11 @@ struct LoopFlag {
 
 bool IUserInput::WaitForMessage(uint64_t untilTick)
 {
-    // Nothing can arrive here: sleep to the deadline, so that the wait gives up the processor.
+    // Nothing can arrive here: sleep to the deadline, so that the wait gives up the processor, in
+    // short steps, so that Escape or Ctrl-C ends it at once.
     if (untilTick != 0) {
-        const uint64_t now = Clock().Ticks();
-        if (untilTick > now)
-            std::this_thread::sleep_for(std::chrono::milliseconds(untilTick - now + 1));
+        for (uint64_t now = Clock().Ticks(); untilTick >= now && !AbortKeySeen(); now = Clock().Ticks())
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint64_t>(untilTick - now + 1, 50)));
     }
     return false;
 }
@@ -98,6 +99,11 @@ tagINPUTMSG RunLocalMessageLoop(bool singlePass, uint64_t deadline, bool keyTest
             continue;
         // Nothing waits and idle work is done: wait for the next message instead of polling.
         if (!input.WaitForMessage(deadline) && deadline == 0 && !input.PeekNext(msg)) {
+            msg = tagINPUTMSG{kMsgKeyDown, static_cast<unsigned long long>(kKeyEscape), 0};
+            return msg;
+        }
+        // A timed wait that Escape or Ctrl-C interrupts ends as a cancel.
+        if (deadline != 0 && !Passed(deadline) && AbortKeySeen()) {
             msg = tagINPUTMSG{kMsgKeyDown, static_cast<unsigned long long>(kKeyEscape), 0};
             return msg;
         }

@@ -759,6 +759,33 @@ void BM_BoardGrow(benchmark::State& state)
         });
 }
 
+// One region of n vertices flattened alone: kind 0 a circle (a regular n-gon), kind 1 a star whose
+// vertices alternate between two radii (every other vertex a reflex one), as CAD writes a
+// star-shaped pour or a hand-made fiducial.
+void BM_FlattenRegion(benchmark::State& state)
+{
+    const bool star = state.range(0) == 1;
+    const int64_t n = state.range(1);
+    std::vector<CZandroPt> pts;
+    pts.reserve(static_cast<size_t>(n));
+    constexpr double kR = 1e8;  // 1 m in 10 nm: room for 10^6 distinct vertices
+    for (int64_t i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * double(i) / double(n);
+        const double r = star && (i % 2) ? kR * 0.6 : kR;
+        pts.emplace_back((int)std::lround(r * std::cos(a)), (int)std::lround(r * std::sin(a)));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<CZandroPolyList>();
+        list->Add(new CZandroPoly(pts.data(), (int)pts.size()));
+        state.ResumeTiming();
+        list->FlattenBXData();
+        benchmark::DoNotOptimize(list.get());
+    }
+    state.SetComplexityN(n);
+    state.counters["peak_MB"] = double(BenchPeakRssKb()) / 1024.0;
+}
+
 // kind: 0 traces, 1 pads, 2 board with pads, 3 pads as 32-gons, 4 mixed PCB-like layer, 5 rings
 // crossed by bars; edges 10^3 .. 10^6. Large runs
 // do one iteration.
@@ -789,6 +816,11 @@ BENCHMARK(BM_Flatten)
         Sizes(b, {0, 1, 2, 3, 4}, {});
         b->Args({4, 1400000});  // about 10^5 shapes
     }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FlattenRegion)
+    ->ArgsProduct({{0, 1}, {1000, 10000, 100000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // kind: 0 a plane with clearances, 1 merged pads and traces; 10^4 .. 2x10^5 shapes; grown by
 // 50 um.

@@ -33,7 +33,12 @@ bool RectsOverlap(const TRct<int>& a, const TRct<int>& b)
     return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
 }
 
-TRct<int> Grown(const TRct<int>& r, int d) { return TRct<int>(r.x1 - d, r.y1 - d, r.x2 + d, r.y2 + d); }
+// Held to the coordinate range: an item at its edge grows no further than the edge.
+TRct<int> Grown(const TRct<int>& r, int d)
+{
+    return TRct<int>(SaturateCoord((long long)r.x1 - d), SaturateCoord((long long)r.y1 - d),
+                     SaturateCoord((long long)r.x2 + d), SaturateCoord((long long)r.y2 + d));
+}
 
 double ToInches(double dbUnits) { return dbUnits / kDbUnitsPerInch; }
 

@@ -501,6 +501,32 @@ void RemoveLeftTemporaries(const std::string& folder, const std::string& name, c
 }
 }  // namespace
 
+void RemoveKilledSaveTemporaries(const std::string& folder)
+{
+    constexpr time_t kSettledSeconds = 10;
+    DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(dir)) {
+        // ".<name>.XXXXXX": a dot, a name of at least one character, a dot and mkostemp's six.
+        const std::string_view entry = e->d_name;
+        if (entry.size() < 9 || entry.front() != '.' || entry[entry.size() - 7] != '.')
+            continue;
+        const std::string path = folder + "/" + std::string(entry);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {}, now_st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            st.st_mtime + kSettledSeconds < now && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.c_str(), &now_st) == 0 && now_st.st_ino == st.st_ino && now_st.st_dev == st.st_dev)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 bool IsWriteProtected(const std::string& path)
 {
     struct stat st {};

@@ -80,5 +80,9 @@ private:
 // bit); such a target is not replaced.
 TRELIS_API bool IsWriteProtected(const std::string& path);
 
+// Removes the temporary files (".<name>.XXXXXX") that saves which were killed left in the
+// folder: each a regular file of ours, not brand new, that no live save holds.
+TRELIS_API void RemoveKilledSaveTemporaries(const std::string& folder);
+
 // Writes the whole content atomically; false with a reason in *error on failure.
 TRELIS_API bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error = nullptr);

@@ -326,6 +326,16 @@ bool IsOwnDesignPath(const std::string& path)
 
 }  // namespace
 
+namespace {
+
+bool& SaveFailedFlag()
+{
+    static CSessionValue<bool> failed(SessionTier::Shell, "shell.saveFailed", false);
+    return *failed;
+}
+
+}  // namespace
+
 bool MayReplaceWithDesign(const std::string& path, bool chosenInDialog)
 {
     if (!ExistingFile(path))
@@ -343,6 +353,8 @@ bool MayReplaceWithDesign(const std::string& path, bool chosenInDialog)
     // Without a window nobody is there to be sure: a customer's file is never replaced.
     if (!WindowSide().DrawingWindowExists()) {
         AddLogLine("Not saved: " + what + ".", LOG_ERROR);
+        // Nobody saw it: a batch run must end as a failed save does.
+        SaveFailedFlag() = true;
         return false;
     }
     return Ask(MsgButtons::YesNo, MsgIcon::Warning, "Save As",
@@ -365,12 +377,6 @@ namespace {
 void WarnLocked(const std::string& path)
 {
     Ask(MsgButtons::Ok, MsgIcon::Warning, "Warning", std::string(kLockedFileWarning) + "\"" + path + "\"");
-}
-
-bool& SaveFailedFlag()
-{
-    static CSessionValue<bool> failed(SessionTier::Shell, "shell.saveFailed", false);
-    return *failed;
 }
 
 // Writes the design; on success the path is the design's and its changes are forgotten.

@@ -9,6 +9,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/RecentFiles.h"
 #include "appsvc/ServicePorts.h"
+#include "core/Session.h"
 #include "shell/Document.h"
 #include "shell/NetlistCommands.h"
 #include "shell/Ports.h"
@@ -190,6 +191,8 @@ int RunProgram(const tagCOMMANDLINE& given)
         SetCurrentFolder(startedIn);
     return RunCommandLineJob(line, true);
 }
+
+void EndProgramRun() { ResetSession(); }
 
 namespace {
 

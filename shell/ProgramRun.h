@@ -46,6 +46,11 @@ tagCOMMANDLINE WithAbsolutePaths(const tagCOMMANDLINE& line);
 // Runs the program without a window: start-up, then the job of the command line.
 int RunProgram(const tagCOMMANDLINE& line);
 
+// The last step of every run, before main returns: the design and what was made of it (nets,
+// external nets, caches) released tier by tier while the values they release into still live,
+// not left to the static destructors, whose order is that of first use.
+void EndProgramRun();
+
 // The job of a command line after the start-up: the file, the start-up macros, the M file, the R
 // macro and the start folder; the exit code it leaves. In batch a file that cannot be opened ends
 // the run (2); with a window it is a warning and the run goes on. In batch a failed save of the

@@ -18,8 +18,10 @@
 #include "core/StringTable.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/LayerTable.h"
+#include "libs/odb/Quenby.h"
 #include "libs/polygon/ZandroThreads.h"
 #include "model/Browse.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -75,6 +77,11 @@ bool InitializeProgram()
 
     // An installation's own settings become the user's on the first start of this version.
     CopyMachineSettings();
+
+    // What killed runs left in the session folder: the temporaries of their saves and the folders
+    // their ODB++ imports unpacked into. Live runs' own hold locks and stay.
+    RemoveKilledSaveTemporaries(SessionFolder());
+    RemoveKilledOdbFolders();
 
     // 1-2. Empty tables; grid presets.
     o.userMenu.clear();

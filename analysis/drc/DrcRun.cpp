@@ -1969,9 +1969,18 @@ bool RunDesignRuleChecks(CAnalysisSetup& setup)
     ClearAbort();
     BeginAbortCheck(true);
     bool ok = true;
+    // Each item's polygons are made once for the run (an item meets many neighbours), not at
+    // every comparison; nothing is edited while it runs, and they go when it ends.
+    struct CPolyCacheScope {
+        CPolyCacheScope() { SetAnalysisCache(true); }
+        ~CPolyCacheScope() { SetAnalysisCache(false); }
+        CPolyCacheScope(const CPolyCacheScope&) = delete;
+        CPolyCacheScope& operator=(const CPolyCacheScope&) = delete;
+    };
     try {
         if (!EnsureNetlist(*table, kDrcCommand, true, -1, false))
             AddLogLine("DRC:Netlist not valid.", LOG_WARNING);
+        const CPolyCacheScope cache;
         ok = RunPass(setup, *pass, *table);
     } catch (const CMallocException&) {
         ReportError("Memory allocation failure.", -2);
@@ -1987,6 +1996,11 @@ bool RunDesignRuleChecks(CAnalysisSetup& setup)
             AddLogLine(e.GetReason(), e.GetLogType());
         }
         ok = false;
+    } catch (const CMacroErrorException&) {
+        // An abort (or a macro's own error) inside a macro ends the macro, which reports it.
+        EndAbortCheck();
+        SetPromptText("");
+        throw;
     } catch (...) {
         AddLogLine("Unknown exception failure during DRC Analysis.", LOG_ERROR);
         ShowMessage(MSGICON_STOP, "Error", "Unknown exception failure during DRC Analysis.");

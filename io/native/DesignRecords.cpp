@@ -625,17 +625,23 @@ private:
             break;
         case 'N': {
             operand = Trim(operand);
+            // Names are texts up to their first NUL: a name empty as text is no net, as it reads
+            // back from the string table.
+            auto netOf = [](std::string_view name) -> uint64_t {
+                name = name.substr(0, name.find('\0'));
+                return name.empty() ? 0 : StringId(std::string(name));
+            };
             if (operand == "0") {
                 m_state.net = 0;
             } else if (!operand.empty() && (operand.front() == '"' || operand.front() == '\'')) {
-                m_state.net = StringId(StripQuotes(operand));
+                m_state.net = netOf(StripQuotes(operand));
             } else if (!m_ctx.hasStringTable) {
-                m_state.net = operand.empty() ? 0 : StringId(operand);
+                m_state.net = netOf(operand);
             } else {
                 bool ok = false;
                 std::string name = EntryText(operand, ok);
                 if (ok)
-                    m_state.net = name.empty() ? 0 : StringId(name);
+                    m_state.net = netOf(name);
             }
             break;
         }

@@ -1,11 +1,17 @@
 #include "libs/odb/OdbManager.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
 #include <set>
 
 #include "core/Log.h"
@@ -22,10 +28,47 @@ namespace quenby {
 
 namespace {
 
-std::set<std::string>& TempFolders()
+// The unpack folders of this run, each with the lock it holds on "<folder>.lock" while it lives:
+// a folder whose lock is free was left by a run that was killed.
+using TempFolderLocks = std::map<std::string, std::shared_ptr<void>>;
+
+TempFolderLocks& TempFolders()
 {
-    static CSessionValue<std::set<std::string>> v(SessionTier::Domain, "odb.tempFolders");
+    static CSessionValue<TempFolderLocks> v(SessionTier::Domain, "odb.tempFolders");
     return *v;
+}
+
+std::shared_ptr<void> LockTempFolder(const std::string& folder)
+{
+    const std::string path = folder + ".lock";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return nullptr;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return nullptr;
+    }
+    return std::shared_ptr<void>(new std::string(path), [fd](void* p) {
+        auto* lockPath = static_cast<std::string*>(p);
+        ::unlink(lockPath->c_str());
+        ::close(fd);
+        delete lockPath;
+    });
+}
+
+// "ODB$" and the six characters mkdtemp puts after it.
+bool IsJobTempName(std::string_view name) { return name.size() == 10 && name.substr(0, 4) == "ODB$"; }
+
+// True when the lock file is there and nobody holds it; false when it is held or missing.
+bool LockLeftFree(const std::string& lockPath)
+{
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
 }
 
 }  // namespace
@@ -191,11 +234,46 @@ std::string MakeJobTempFolder()
         return "";
     std::string folder = MakeTempFolder(session, "ODB$");
     if (!folder.empty())
-        TempFolders().insert(folder);
+        TempFolders()[folder] = LockTempFolder(folder);
     return folder;
 }
 
 bool IsJobTempFolder(const std::string& folder) { return TempFolders().count(folder) != 0; }
+
+void RemoveKilledJobFolders()
+{
+    // An unpack folder of an earlier version has no lock: taken as left when a day old.
+    constexpr time_t kUnlockedAge = 24 * 3600;
+    const std::string session = SessionFolder();
+    if (session.empty())
+        return;
+    DIR* dir = ::opendir(session.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir))
+        names.emplace_back(e->d_name);
+    ::closedir(dir);
+    const time_t now = ::time(nullptr);
+    for (const std::string& name : names) {
+        if (!IsJobTempName(name))
+            continue;
+        const std::string folder = JoinPath(session, name);
+        if (TempFolders().count(folder))
+            continue;
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const std::string lock = folder + ".lock";
+        struct stat ls {};
+        const bool hasLock = ::lstat(lock.c_str(), &ls) == 0;
+        if (hasLock ? LockLeftFree(lock) : st.st_mtime + kUnlockedAge < now) {
+            pxarchive::RemoveTree(folder);
+            if (hasLock)
+                ::unlink(lock.c_str());
+        }
+    }
+}
 
 bool ReadJobFolder(COdbManager& manager, TList<pxdb::CPcbDomain*>& domains, const char* step, bool layersOnly)
 {
@@ -358,6 +436,8 @@ bool DeleteDirectory(const char* path, bool /*permanent*/)
 }
 
 std::string MakeOdbTempFolder() { return MakeJobTempFolder(); }
+
+void RemoveKilledOdbFolders() { RemoveKilledJobFolders(); }
 
 int GetFirstDirectory(const std::string& folder, std::string& name)
 {

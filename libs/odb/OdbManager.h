@@ -101,6 +101,9 @@ bool ReadJobFolder(COdbManager& manager, TList<pxdb::CPcbDomain*>& domains, cons
 std::string MakeJobTempFolder();
 // Whether the folder was made by MakeJobTempFolder in this run and is still there.
 bool IsJobTempFolder(const std::string& folder);
+// Removes the unpack folders that runs which were killed left in the session folder (their lock
+// is free); one of this run or of a run still going stays.
+void RemoveKilledJobFolders();
 
 // The callbacks the front end set.
 const OdbMessageCallback& MessageCallback();

@@ -39,6 +39,9 @@ QUENBY_API bool IsTarFile(const char* path);
 QUENBY_API bool DeleteDirectory(const char* path, bool permanent);
 // A new unpack folder under the session folder, which DeleteDirectory may remove ("" on failure).
 QUENBY_API std::string MakeOdbTempFolder();
+// Removes the unpack folders that killed runs left in the session folder (their lock is free);
+// this run's and those of runs still going stay.
+QUENBY_API void RemoveKilledOdbFolders();
 // The count of subfolders (-2 when the folder cannot be listed, -1 for a path over 257
 // characters); the first in name order goes to name.
 QUENBY_API int GetFirstDirectory(const std::string& folder, std::string& name);

@@ -95,7 +95,19 @@ int ExNetShapeFromName(const std::string& name)
     return -1;
 }
 
-STRID ExNetTextId(const std::string& t) { return t.empty() || t == " " ? 0 : StringId(t); }
+// A text up to its first NUL: what is written of it.
+std::string_view ExNetText(std::string_view t) { return t.substr(0, t.find('\0')); }
+STRID ExNetTextId(const std::string& text)
+{
+    const std::string_view t = ExNetText(text);
+    return t.empty() || t == " " ? 0 : StringId(t);
+}
+// Net names are written as they are ("" for none), so a blank one is a name.
+STRID ExNetNameId(const std::string& text)
+{
+    const std::string_view t = ExNetText(text);
+    return t.empty() ? 0 : StringId(t);
+}
 
 // The record's fields after its tag.
 std::vector<std::string> ExNetFieldsAfterTag(std::string_view line)
@@ -135,7 +147,7 @@ void ExNetTakeInternalNet(CExternalNetPt& pt, const std::string& text)
 {
     if (text.empty())
         return;
-    pt.internalNet = text == " " ? 0 : StringId(text);
+    pt.internalNet = ExNetTextId(text);
 }
 
 void ExNetAppendPolygonText(std::string& out, const CPolygon& c, bool isVoid)
@@ -222,8 +234,8 @@ private:
         std::vector<std::string> f = ExNetFieldsAfterTag(line);
         if (f.size() < 3)
             return false;
-        m_nets.RenameNet(*net, ExNetTextId(f[0]));
-        net->internalNet = ExNetTextId(f[1]);
+        m_nets.RenameNet(*net, ExNetNameId(f[0]));
+        net->internalNet = ExNetNameId(f[1]);
         net->split = ExNetYesField(f[2]);
         return true;
     }
@@ -238,7 +250,7 @@ private:
         auto nameOf = [](const std::string& l) -> STRID {
             if (l.size() < 2 || l[1] != '"')
                 return 0;
-            return ExNetTextId(ExtractQuoted(std::string_view(l).substr(1)));
+            return ExNetNameId(ExtractQuoted(std::string_view(l).substr(1)));
         };
         m_nets.RenameNet(*net, nameOf(name));
         net->internalNet = nameOf(internal);
@@ -447,15 +459,22 @@ private:
         if (f.empty() || !ExNetParseDec(f[0], poly->layerIndex))
             return false;
         poly->layerId = m_nets.GetImportLayerId(poly->layerIndex);
-        CPolygon* contour = nullptr;
-        std::string l;
-        while (NextLine(l)) {
-            if (ExNetStartsNoCase(l, "EndPoly")) {
+        // A block cut short keeps its contours as far as they were read, made whole as its end
+        // would make them (else they would be written as no complete block reads back).
+        struct CloseAtEnd {
+            CExternalNetPoly* poly;
+            ~CloseAtEnd()
+            {
                 poly->outline.Close(false);
                 for (CPolygon& v : poly->voids)
                     v.Close(false);
-                return true;
             }
+        } closeAtEnd{poly};
+        CPolygon* contour = nullptr;
+        std::string l;
+        while (NextLine(l)) {
+            if (ExNetStartsNoCase(l, "EndPoly"))
+                return true;
             std::vector<std::string> t = SplitRecordFields(l);
             if (t.size() == 3) {
                 // A contour's count line: the outline first, then its voids.

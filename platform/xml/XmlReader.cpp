@@ -34,8 +34,18 @@ struct Parse {
     IXmlHandler* handler = nullptr;
     bool stopped = false;
     bool doctype = false;
+    bool tooLong = false;
+    std::uint64_t fed = 0;  // bytes handed to the parser
+    std::uint64_t lastTag = 0;  // where the latest tag began
     std::vector<const char*> pairs;
 };
+
+void NoteTag(Parse& p)
+{
+    const XML_Index at = XML_GetCurrentByteIndex(p.parser);
+    if (at > 0)
+        p.lastTag = (std::uint64_t)at;
+}
 
 void Stop(Parse& p) { XML_StopParser(p.parser, XML_FALSE); }
 
@@ -44,6 +54,7 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** atts)
     auto& p = *static_cast<Parse*>(data);
     if (p.stopped || p.doctype)
         return;  // expat still ends an empty element after a stop
+    NoteTag(p);
     p.pairs.clear();
     for (const XML_Char** a = atts; a && a[0]; a += 2) {
         if (IsNamespaceDeclaration(a[0]))
@@ -64,6 +75,7 @@ void XMLCALL OnEnd(void* data, const XML_Char* name)
     auto& p = *static_cast<Parse*>(data);
     if (p.stopped || p.doctype)
         return;
+    NoteTag(p);
     if (!p.handler->EndElement(LocalName(name))) {
         p.stopped = true;
         Stop(p);
@@ -128,6 +140,21 @@ public:
 
     XML_Parser Get() const { return m_parse.parser; }
 
+    // Feeds the next `n` bytes of the document (already in the parser's buffer when `bytes` is
+    // null); true when parsing goes on, else `r` says why not.
+    bool Feed(const char* bytes, std::size_t n, bool last, XmlResult& r)
+    {
+        m_parse.fed += n;
+        const XML_Status status = bytes ? XML_Parse(m_parse.parser, bytes, (int)n, last)
+                                        : XML_ParseBuffer(m_parse.parser, (int)n, last);
+        if (status == XML_STATUS_OK && !last && m_parse.fed - m_parse.lastTag > kMaxTokenBytes) {
+            m_parse.tooLong = true;
+            return Check(XML_STATUS_ERROR, r);
+        }
+        return Check(status, r);
+    }
+
+private:
     // The result after XML_Parse or XML_ParseBuffer gave `status`; true when parsing goes on.
     bool Check(XML_Status status, XmlResult& r) const
     {
@@ -135,7 +162,11 @@ public:
             return true;
         r.line = XML_GetCurrentLineNumber(m_parse.parser);
         r.column = XML_GetCurrentColumnNumber(m_parse.parser) + 1;
-        if (m_parse.stopped) {
+        if (m_parse.tooLong) {
+            r.code = kTooLongRefused;
+            r.reason = "an attribute or text of more than " + std::to_string(kMaxTokenBytes >> 20) +
+                " MiB is not accepted";
+        } else if (m_parse.stopped) {
             r.ok = true;
             r.stopped = true;
         } else if (m_parse.doctype) {
@@ -150,7 +181,6 @@ public:
         return false;
     }
 
-private:
     Parse m_parse;
 };
 
@@ -208,7 +238,7 @@ XmlResult ParseXmlFile(const std::string& path, IXmlHandler& handler)
             got += (std::size_t)n;
         }
         const bool last = got < kChunkSize;
-        if (!parser.Check(XML_ParseBuffer(parser.Get(), (int)got, last), r))
+        if (!parser.Feed(nullptr, got, last, r))
             return r;
         if (last)
             break;
@@ -227,7 +257,7 @@ XmlResult ParseXmlBuffer(std::string_view bytes, IXmlHandler& handler)
     do {
         const std::size_t n = std::min(kChunkSize, bytes.size() - at);
         const bool last = at + n == bytes.size();
-        if (!parser.Check(XML_Parse(parser.Get(), bytes.data() + at, (int)n, last), r))
+        if (!parser.Feed(bytes.data() + at, n, last, r))
             return r;
         at += n;
     } while (at < bytes.size());

@@ -44,6 +44,12 @@ inline constexpr std::uint32_t kOpenErrorBase = 0x80070000u;  // plus errno
 inline constexpr std::uint32_t kNotAFile = 0x80070005u;
 inline constexpr std::uint32_t kDoctypeRefused = 0xC00CE569u;
 inline constexpr std::uint32_t kParseErrorBase = 0xC00CE500u;
+inline constexpr std::uint32_t kTooLongRefused = 0xC00CE56Au;
+
+// The longest stretch of a document between the starts of two tags (a tag with its attributes,
+// or the text after it): beyond it the read is refused rather than held and scanned again and
+// again by the parser.
+inline constexpr std::size_t kMaxTokenBytes = 16u << 20;
 
 struct XmlResult {
     bool ok = false;  // the document was read to its end, or stopped by the handler

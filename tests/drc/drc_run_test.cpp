@@ -16,10 +16,13 @@
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "fab/ItemPolys.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
+#include "core/Exceptions.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -928,10 +931,15 @@ public:
     std::intptr_t ShowProgressBar(std::string_view label) override
     {
         labels.emplace_back(label);
+        cacheOn.push_back(IsAnalysisCacheOn());
         return 2;
     }
     void DestroyProgressBar(std::intptr_t) override {}
-    void SetProgressPosition(std::intptr_t, int position) override { positions.push_back(position); }
+    void SetProgressPosition(std::intptr_t, int position) override
+    {
+        positions.push_back(position);
+        cacheOn.push_back(IsAnalysisCacheOn());
+    }
     void ShowNormalPanes() override {}
     std::string MessageText() override { return {}; }
     void SetMessageText(std::string_view) override {}
@@ -942,6 +950,7 @@ public:
 
     std::vector<std::string> labels;
     std::vector<int> positions;
+    std::vector<bool> cacheOn;  // the item-polygon cache at each step
 };
 
 class DrcSilkTest : public DrcRunTest {
@@ -1251,3 +1260,91 @@ TEST_F(DrcRunTest, MillErrorsWithoutItemsKeepATenthOfAnInchAround)
 }
 
 }  // namespace
+
+// The run keeps the items' polygons while it works and lets them go at its end.
+TEST_F(DrcRunTest, TheRunWorksWithTheItemPolygonCacheOn)
+{
+    CDrcProgressRecorder bar;
+    SetStatusBar(&bar);
+    Enable(32, 25400);
+    Pass().layers = {0, 1};
+    for (int i = 0; i < 4; ++i) {
+        Flash(0, i * 20000, 0);
+        Flash(1, i * 20000, 0);
+    }
+    EXPECT_FALSE(IsAnalysisCacheOn());
+    const bool ran = Run();
+    SetStatusBar(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(ErrorTypes().size(), 6u);
+    ASSERT_FALSE(bar.cacheOn.empty());
+    EXPECT_EQ(std::count(bar.cacheOn.begin(), bar.cacheOn.end(), false), 0);
+    EXPECT_FALSE(IsAnalysisCacheOn());
+    EXPECT_EQ(CachedPolyListCount(), 0u);
+}
+
+namespace {
+
+// A status bar whose first progress bar comes with Escape pressed and seen by the abort poll.
+class CEscapeAtProgress final : public IStatusBar {
+public:
+    std::intptr_t ShowProgressBar(std::string_view) override
+    {
+        if (!pressed) {
+            pressed = true;
+            PressEscape();
+            AbortPollOnce();
+        }
+        return 2;
+    }
+    void DestroyProgressBar(std::intptr_t) override {}
+    void SetProgressPosition(std::intptr_t, int) override {}
+    void ShowNormalPanes() override {}
+    std::string MessageText() override { return {}; }
+    void SetMessageText(std::string_view) override {}
+    void ShowBusy(bool, bool) override {}
+    void ShowButton(std::string_view) override {}
+    void SetCoordinateLabel(std::string_view) override {}
+    void ShowAlertIcon(int) override {}
+
+    bool pressed = false;
+};
+
+}  // namespace
+
+// A confirmed abort ends the run as an abort: with a macro running it ends the macro (the macro
+// error goes on to the macro's run), else the run fails with the abort's log line; neither is an
+// unknown failure.
+TEST_F(DrcRunTest, AnAbortEndsTheRunAsAnAbortWithOrWithoutAMacro)
+{
+    Enable(32, 25400);
+    Pass().layers = {0, 1};
+    Flash(0, 0, 0);
+    Flash(0, 20000, 0);
+    SetBatchConfirmsAbort(true);
+    for (bool macro : {false, true}) {
+        SCOPED_TRACE(macro ? "macro" : "no macro");
+        CEscapeAtProgress bar;
+        SetStatusBar(&bar);
+        GetDesignEnv().MacroRunning = macro ? 1 : 0;
+        bool macroError = false, ran = true;
+        try {
+            // A macro is asked no netlist question: the one answer would go to "Abort?".
+            ran = macro ? RunDesignRuleChecks(m_setup) : Run();
+        } catch (const CMacroErrorException& e) {
+            macroError = e.IsAbort();
+        }
+        GetDesignEnv().MacroRunning = 0;
+        SetStatusBar(nullptr);
+        EXPECT_TRUE(bar.pressed);
+        EXPECT_EQ(macroError, macro);
+        if (!macro) {
+            EXPECT_FALSE(ran);
+            EXPECT_TRUE(Logged("User Abort."));
+        }
+        EXPECT_FALSE(Logged("Unknown exception failure during DRC Analysis."));
+        EXPECT_FALSE(IsAnalysisCacheOn());
+        m_setup.ClearErrors();
+    }
+    SetBatchConfirmsAbort(false);
+}

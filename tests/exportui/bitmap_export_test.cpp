@@ -15,7 +15,9 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "io/export/image/BitmapLayout.h"
 #include "io/export/ui/BandImageWriter.h"
@@ -251,6 +253,30 @@ TEST_F(BitmapExportTest, FlashLandsAtItsPlace)
     // The 0.1 inch pad in the middle is red, the corner background black.
     EXPECT_EQ(image.pixel(100, image.height() - 101) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0x000000u);
+}
+
+TEST_F(BitmapExportTest, AnEscapeDuringTheBandsStopsTheExportAndWritesNothing)
+{
+    Flash(0, TPt<int>(kInch, kInch));
+    tagBITMAPSETTINGS s;
+    s.fileName = Path("board.png");
+    s.format = "PNG:Portable Network Graphic";
+    s.batch = false;
+    s.useExtentsFrom = 0;
+    s.dpi = 100;
+    const size_t logBefore = LogEntries().size();
+    PressEscape();
+    EXPECT_FALSE(RunBitmapExport(*m_table, s, TRct<int>(0, 0, 2 * kInch, 2 * kInch)));
+    EXPECT_FALSE(fs::exists(s.fileName));
+    for (const auto& entry : fs::directory_iterator(fs::path(s.fileName).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("board"), std::string::npos) << entry.path();
+    std::vector<std::string> added;
+    for (size_t i = logBefore; i < LogEntries().size(); ++i)
+        added.push_back(LogEntries()[i].text);
+    EXPECT_EQ(added, (std::vector<std::string>{"User Abort.", "Export Bitmap failed."}));
+    // The next export, not stopped, is whole.
+    EXPECT_TRUE(RunBitmapExport(*m_table, s, TRct<int>(0, 0, 2 * kInch, 2 * kInch)));
+    EXPECT_TRUE(fs::exists(s.fileName));
 }
 
 TEST_F(BitmapExportTest, BatchWritesOneFilePerLayer)

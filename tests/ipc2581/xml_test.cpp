@@ -99,3 +99,31 @@ TEST(Ipc2581Xml, FilesAreReadInChunksAndOnlyRegularFilesAreOpened)
     EXPECT_EQ(pxxml::DescribeFailure(res), "No such file or directory");
     EXPECT_TRUE(none.events.empty());
 }
+
+TEST(Ipc2581Xml, AnAttributeOrTextBeyondTheCapIsRefusedWithItsPlace)
+{
+    const std::string huge(pxxml::kMaxTokenBytes + pxxml::kChunkSize, 'x');
+    pxtest::TempFolder dir;
+    for (const std::string& doc : {"<r>\n<a v=\"" + huge + "\"/></r>", "<r>\n<a/>" + huge + "</r>"}) {
+        Recorder r;
+        pxxml::XmlResult res = pxxml::ParseXmlBuffer(doc, r);
+        EXPECT_FALSE(res.ok);
+        EXPECT_EQ(res.code, pxxml::kTooLongRefused);
+        EXPECT_EQ(res.line, 2u);
+        EXPECT_EQ(pxxml::DescribeFailure(res).rfind("an attribute or text of more than 16 MiB is not accepted (line 2", 0),
+                  0u)
+            << pxxml::DescribeFailure(res);
+        const std::string path = dir / "huge.xml";
+        std::ofstream(path, std::ios::binary) << doc;
+        res = pxxml::ParseXmlFile(path, r);
+        EXPECT_FALSE(res.ok);
+        EXPECT_EQ(res.code, pxxml::kTooLongRefused);
+    }
+    // Just under the cap reads.
+    Recorder r;
+    const std::string under(pxxml::kMaxTokenBytes - 4096, 'x');
+    const pxxml::XmlResult res = pxxml::ParseXmlBuffer("<r><a v=\"" + under + "\"/></r>", r);
+    EXPECT_TRUE(res.ok) << pxxml::DescribeFailure(res);
+    ASSERT_EQ(r.events.size(), 4u);
+    EXPECT_EQ(r.events[1].size(), under.size() + 5);
+}

@@ -1,6 +1,8 @@
 // PAUSE waits in the local message loop over a scripted queue and a fixed clock: without a time
 // the first key ends it and is taken off the queue, with a time only the deadline does.
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "MacroFixture.h"
@@ -121,6 +123,23 @@ TEST_F(PauseTest, WithATimeOnlyTheDeadlineEndsIt)
     EXPECT_GT(clock.Ticks(), start + 500);
     EXPECT_EQ(MacroStatus(), 0);
     EXPECT_EQ(input.removed, 0);
+}
+
+// Without a window (the default input, which sleeps to the deadline) Escape or Ctrl-C pressed
+// during a timed pause stops the macro at once, not when the time is up.
+TEST_F(MacroTest, EscapeOrCtrlCDuringATimedPauseStopsTheMacroAtOnce)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::thread press([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        PressEscape();
+    });
+    Run(Wrap("PAUSE 300\nSETGLOBAL $after = 1\n"));
+    press.join();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(LastMacroError(), kMacroUserStopped) << LastMacroErrorMessage();
+    EXPECT_LT(waited, std::chrono::seconds(15));  // the pause alone is 30 s
+    EXPECT_FALSE(GetEnvironment().PumpingMessages);
 }
 
 }  // namespace

@@ -287,6 +287,24 @@ TEST_F(DesignFileTest, NamesWrittenBareBeforeQuotingReadAsBefore)
     EXPECT_EQ(t.GetLayer(1)->AOTFile, "a 'b' c");
 }
 
+TEST_F(DesignFileTest, ANetNameEmptyAsTextIsNoNetAndGoesRoundUnchanged)
+{
+    // A flash whose net is a NUL (bare or quoted), or an empty quoted name: no net, written none.
+    for (const std::string& net : {std::string("N\0\0" "0", 4), std::string("N\"\0x\"", 5), std::string("N\"\"")}) {
+        SCOPED_TRACE(net.size());
+        const std::string text = std::string(kMinimalHeader) + "$Apertures\nD10 \tRound\t3e8\t3e8\n$End\n" +
+            "$LayerData\nL1\nI0\n" + net + "\nA10\nD1\n0 0\n$End\n";
+        CLayerTable& t = NewTable();
+        ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+        ASSERT_EQ(t.GetLayer(0)->GetSlotCount(), 1);
+        EXPECT_EQ(t.GetLayer(0)->GetItem(0)->GetNet(), 0u);
+        const std::string first = DesignFileText(NewContext(t));
+        CLayerTable& back = NewTable();
+        ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+        EXPECT_EQ(DesignFileText(NewContext(back)), first);
+    }
+}
+
 TEST_F(DesignFileTest, ALayersFileKeepsItsCaseUnderTheLowerCaseFlag)
 {
     GetEnvironment().Flags |= kFlagLowerCaseFileNames;

@@ -152,6 +152,17 @@ TEST_F(DrillItemTest, DrilledTextValidation)
     EXPECT_TRUE(DrilledGlyph(' ', false).empty());
 }
 
+TEST_F(DrillItemTest, DrillsAndSlotsAtTheEdgeKeepTheirExtentsInTheRange)
+{
+    // A drill 30 m left of the origin comes in held to the range; its tool must not wrap it.
+    SetTrueSizeExtents(true);
+    ASSERT_TRUE(m_nc->AddDrill(TPt<int>(-INT_MAX, INT_MAX), 4, -1, 0, 0, 0, false));
+    EXPECT_EQ(Last<CDbDrill>()->GetExtents(), TRct<int>(-INT_MAX, INT_MAX - 12700, -INT_MAX + 12700, INT_MAX));
+    ASSERT_TRUE(m_nc->AddSlot(TPt<int>(-INT_MAX, 0), TPt<int>(INT_MAX, 0), 4, -1, 0, 0, 0, false));
+    EXPECT_EQ(Last<CDbSlot>()->GetExtents(), TRct<int>(-INT_MAX, -12700, INT_MAX, 12700));
+    SetTrueSizeExtents(false);
+}
+
 TEST_F(DrillItemTest, DrilledCircleHitsAndTests)
 {
     ASSERT_TRUE(m_nc->AddDrilledCircle(TPt<int>(0, 0), 100, 2, -1, 0, 0, 0, true));

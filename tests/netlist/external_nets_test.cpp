@@ -388,6 +388,66 @@ TEST_F(ExternalNetSectionTest, EveryRecordFormReadsBackEqual)
     EXPECT_EQ(WriteExternalNetData(*nets, false), "");
 }
 
+TEST_F(ExternalNetSectionTest, NetsNamedByBlanksReadBackNamed)
+{
+    // Only "" is no name; a net or internal net named by blanks keeps them, in both net records.
+    for (const char* name : {" ", "  "}) {
+        CExternalNets* nets = CreateExternalNets();
+        nets->AddPt(ExNetPoint(1, 2, 1, 100), StringId(name));
+        nets->Nets()[0]->internalNet = StringId(name);
+        const std::string first = WriteExternalNetData(*nets, true);
+        CExternalNets back(m_design);
+        back.ownsLayer = false;
+        ASSERT_TRUE(ReadExNetBody(back, first + "$End\n")) << first;
+        ASSERT_EQ(back.Nets().size(), 1u);
+        EXPECT_EQ(Name(back.Nets()[0]->name), name);
+        EXPECT_EQ(Name(back.Nets()[0]->internalNet), name);
+        EXPECT_EQ(WriteExternalNetData(back, true), first);
+        DeleteExternalNets();
+    }
+    CExternalNets old(m_design);
+    old.ownsLayer = false;
+    ASSERT_TRUE(ReadExNetBody(old, "0 0 0 0 0 -1\nExtNet\n \" \"\n \"\"\n N\n"));
+    ASSERT_EQ(old.Nets().size(), 1u);
+    EXPECT_EQ(Name(old.Nets()[0]->name), " ");
+    EXPECT_EQ(old.Nets()[0]->internalNet, 0u);
+}
+
+TEST_F(ExternalNetSectionTest, APolygonBlockCutShortIsKeptAsItsEndWouldMakeIt)
+{
+    // A void of two corners whose last is an arc: closing the contour drops the arc it cannot be.
+    const std::string poly = "0 0 0 0 0 -1\nE \"A\" \"\" N\nPoly 1\n3 Y N\n0 0 N N\n64 0 N N\n64 64 N N\n"
+                             "2 Y Y\na a N N\nb b Y Y\n";
+    for (const std::string& body : {poly, poly + "EndPoly\n"}) {
+        CExternalNets nets(m_design);
+        nets.ownsLayer = false;
+        ReadExNetBody(nets, body);
+        ASSERT_EQ(nets.Nets().size(), 1u);
+        ASSERT_EQ(nets.Nets()[0]->polygons.size(), 1u);
+        const std::string first = WriteExternalNetData(nets, true);
+        CExternalNets back(m_design);
+        back.ownsLayer = false;
+        ASSERT_TRUE(ReadExNetBody(back, first + "$End\n")) << first;
+        EXPECT_EQ(WriteExternalNetData(back, true), first);
+    }
+}
+
+TEST_F(ExternalNetSectionTest, NamesAreTextsUpToTheirFirstNul)
+{
+    // The net's internal name is a NUL: none, and its points' "" take that none.
+    const std::string body = std::string("0 0 0 0 0 -1\nE \"A\" \0\0x N\nP1 64 c8 3e8 0 -1 1 1 0 0 \"U1(2)\" \"\"\n", 62);
+    CExternalNets nets(m_design);
+    nets.ownsLayer = false;
+    ASSERT_TRUE(ReadExNetBody(nets, body + "$End\n"));
+    ASSERT_EQ(nets.Nets().size(), 1u);
+    EXPECT_EQ(nets.Nets()[0]->internalNet, 0u);
+    const std::string first = WriteExternalNetData(nets, true);
+    CExternalNets back(m_design);
+    back.ownsLayer = false;
+    ASSERT_TRUE(ReadExNetBody(back, first + "$End\n")) << first;
+    EXPECT_EQ(WriteExternalNetData(back, true), first);
+}
+
 TEST_F(ExternalNetSectionTest, OlderRecordFormsRead)
 {
     CExternalNets* nets = CreateExternalNets();

@@ -4,7 +4,14 @@
 #include <archive_entry.h>
 #include <string>
 #include <utility>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <sys/sysmacros.h>
 
 #include "OdbTestSupport.h"
@@ -234,6 +241,53 @@ TEST_F(ArchiveTest, DeleteDirectoryTakesOnlyItsOwnFolders)
     EXPECT_TRUE(DeleteDirectory(mine.c_str(), false));
     EXPECT_FALSE(std::filesystem::exists(mine));
     EXPECT_FALSE(DeleteDirectory(mine.c_str(), false));
+}
+
+TEST_F(ArchiveTest, UnpackFoldersOfKilledRunsAreRemovedAndLiveOnesKept)
+{
+    namespace fs = std::filesystem;
+    const std::string session = SessionFolder();
+    ASSERT_FALSE(session.empty());
+    auto folder = [&](const std::string& name, bool lock, bool old) {
+        const std::string p = session + "/" + name;
+        fs::create_directories(p + "/matrix");
+        std::ofstream(p + "/matrix/matrix") << "x";
+        if (lock)
+            std::ofstream(p + ".lock") << "";
+        if (old) {
+            const timespec times[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
+            ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+        }
+        return p;
+    };
+    const std::string killed = folder("ODB$kill01", true, false);  // its lock is free
+    const std::string earlier = folder("ODB$old001", false, true);  // no lock, two days old
+    const std::string fresh = folder("ODB$new001", false, false);  // no lock yet, just made
+    const std::string other = folder("ODBX$keep1", true, true);  // not an unpack folder
+    const std::string held = folder("ODB$held01", true, false);
+    const int fd = ::open((held + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // a run still going
+    const std::string mine = MakeOdbTempFolder();
+    ASSERT_FALSE(mine.empty());
+    EXPECT_TRUE(fs::exists(mine + ".lock"));
+
+    RemoveKilledOdbFolders();
+    ::close(fd);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(killed + ".lock"));
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(mine));
+    // This run's folder goes with its lock.
+    EXPECT_TRUE(DeleteDirectory(mine.c_str(), false));
+    EXPECT_FALSE(fs::exists(mine + ".lock"));
+    for (const std::string& p : {fresh, other, held}) {
+        fs::remove_all(p);
+        fs::remove(p + ".lock");
+    }
 }
 
 TEST_F(ArchiveTest, FirstDirectory)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <sstream>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -361,6 +364,36 @@ TEST_F(TempDirTest, AtomicWriterKeepsEveryByteAcrossItsBlocks)
         EXPECT_TRUE(ReadAll(p) == content) << c.size << " in pieces of " << c.piece << ", told " << c.told;
         EXPECT_EQ(ListFiles(dir), std::vector<std::string>{"blocks.bin"});
     }
+}
+
+TEST_F(TempDirTest, KilledSavesTemporariesAreRemovedAndLiveOnesKept)
+{
+    auto make = [&](const std::string& name, bool old) {
+        const std::string p = dir + "/" + name;
+        std::ofstream(p) << "x";
+        if (old) {
+            const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+        }
+        return p;
+    };
+    make(".Stackup3fa9Q1.tmp.Ab12Cd", true);  // a killed save's: goes
+    make(".design.prdx.Zz99yY", true);  // goes
+    make(".design.prdx.Zz99yZ", false);  // brand new: may not be locked yet
+    make("design.prdx", true);  // no temporary
+    make(".hidden", true);
+    const std::string held = make(".held.prdx.Qq11Ww", true);
+    const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // a save still going
+    // The lock is the file description's: a check from another one must find it held.
+    RemoveKilledSaveTemporaries(dir);
+    ::close(fd);
+    std::vector<std::string> left = ListFiles(dir);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".design.prdx.Zz99yZ", ".held.prdx.Qq11Ww", ".hidden", "design.prdx"}));
+    RemoveKilledSaveTemporaries("");
+    RemoveKilledSaveTemporaries(dir + "/missing");
 }
 
 TEST(Folders, DataAndApplicationFolders)

@@ -196,11 +196,40 @@ TEST_F(ProgramTest, ABatchSaveThatFailsEndsTheRunWithItsOwnCode)
         EXPECT_EQ(o.log.find("went on"), std::string::npos) << "the run ends at the failed save";
     }
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    // A file that is not a design is never replaced without a window: the save is refused, and
+    // the run ends as a failed save does.
+    const std::string other = m_folder / "notes.prdx";
+    std::ofstream(other) << "old\n";
+    const Outcome refused = Run(
+        {"--batch", gerber, "-M", MacroFile("MACRO Main\nSAVEAS \"" + other + "\"\nLOGMESSAGE 0, \"went on\"\nENDMACRO\n"),
+         "-R", "Main"});
+    EXPECT_EQ(refused.code, 3) << refused.log;
+    EXPECT_NE(refused.log.find("is not a Pradelix design."), std::string::npos) << refused.log;
+    EXPECT_NE(refused.log.find("The design could not be saved."), std::string::npos) << refused.log;
+    EXPECT_EQ(refused.log.find("went on"), std::string::npos) << refused.log;
+    std::ifstream kept(other);
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "old");
     // A save that works ends normally.
     const Outcome saved =
         Run({"--batch", gerber, "-M", MacroFile("MACRO Main\nSAVEAS \"" + (m_folder / "top.prdx") + "\"\nENDMACRO\n"),
              "-R", "Main"});
     EXPECT_EQ(saved.code, 0) << saved.log;
+}
+
+// An IPC-2581 file with requirement sets, opened by a batch run: the run ends normally, and under
+// the sanitizers with nothing of the design left unfreed (a leak makes the exit code 1 there).
+TEST_F(ProgramTest, AnIpc2581FileWithRequirementSetsOpensAndTheRunEndsCleanly)
+{
+    const std::string file =
+        std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/testcase9-revc-stackup.xml";
+    if (!FileExists(file))
+        GTEST_SKIP() << file << " is not in the shared test data";
+    const Outcome o = Run({"--batch", file});
+    EXPECT_EQ(o.code, 0) << o.log;
+    EXPECT_NE(o.log.find("Opened \""), std::string::npos) << o.log;
+    EXPECT_EQ(o.log.find("LeakSanitizer"), std::string::npos) << o.log;
 }
 
 TEST_F(ProgramTest, TheWindowRunsTheSameJobOffscreen)

@@ -64,16 +64,18 @@ public:
     CDesignPictureScope(const CDesignPictureScope&) = delete;
     CDesignPictureScope& operator=(const CDesignPictureScope&) = delete;
 
-    // The shown layers with the raster operation (a redraw puts the draw limits back: set again).
-    void DrawLayers(CLayerTable& design, CDrawPort& dc, int rop)
+    // The shown layers with the raster operation (a redraw puts the draw limits back: set again);
+    // true when the user stopped the drawing.
+    bool DrawLayers(CLayerTable& design, CDrawPort& dc, int rop)
     {
         m_print.printRop = rop;
         SetDrawLimitsToRect(m_limits);
         ResetPenCache();
-        RedrawLayerTable(&design, &dc, nullptr, nullptr);
+        const bool stopped = RedrawLayerTable(&design, &dc, nullptr, nullptr);
         ResetPenCache();
         SetDrawLimitsToRect(m_limits);
         m_print.printRop = RopCopyPen;
+        return stopped;
     }
 
 private:
@@ -88,20 +90,21 @@ private:
 
 namespace {
 
-// Draws one band of the layout into the port with the view's mapping, then puts the mapping back.
-void RenderDesignInto(CLayerTable& design, const TRct<int>& window, double pixelsPerUnit, int width, int height,
+// Draws one band of the layout into the port with the view's mapping, then puts the mapping back;
+// true when the user stopped the drawing.
+bool RenderDesignInto(CLayerTable& design, const TRct<int>& window, double pixelsPerUnit, int width, int height,
                       int margin, CQImageDrawPort& dc, int background)
 {
     CDesignPictureScope scope(window, pixelsPerUnit, width, height, margin, dc);
     FillViewBackground(dc, CRect(0, 0, dc.Width(), dc.Height()), background);
-    scope.DrawLayers(design, dc, RopCopyPen);
+    return scope.DrawLayers(design, dc, RopCopyPen);
 }
 
-void RenderBitmapBand(CLayerTable& design, const tagBITMAPLAYOUT& layout, const TRct<int>& band, int resolution,
+bool RenderBitmapBand(CLayerTable& design, const tagBITMAPLAYOUT& layout, const TRct<int>& band, int resolution,
                       CQImageDrawPort& dc, int background)
 {
-    RenderDesignInto(design, band, resolution / kBitmapDbPerInch, layout.width, layout.bandHeight, layout.margin, dc,
-                     background);
+    return RenderDesignInto(design, band, resolution / kBitmapDbPerInch, layout.width, layout.bandHeight,
+                            layout.margin, dc, background);
 }
 
 void BitmapFailure(const char* text)
@@ -192,7 +195,11 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
                 BitmapFailure("Bitmap file create operation failed.");
             // Bands from the top down, each written right after it is drawn.
             for (auto band = layout.bands.rbegin(); band != layout.bands.rend(); ++band) {
-                RenderBitmapBand(design, layout, *band, settings.dpi, dc, background);
+                // A band the user stopped is not the picture: the file is dropped uncommitted.
+                if (RenderBitmapBand(design, layout, *band, settings.dpi, dc, background)) {
+                    AddLogLine("User Abort.", LOG_WARNING);
+                    throw CCommandAbortException::UserAbort();
+                }
                 const QImage& image = dc.Image();
                 if (!writer->WriteRows(image.constBits(), layout.bandHeight, static_cast<int>(image.bytesPerLine())))
                     BitmapFailure("Bitmap file write operation failed.");
