@@ -584,6 +584,25 @@ TEST_F(GerberWriterTest, ScratchingFlashesWriteTheirHolesClear)
     }
 }
 
+// A macro's clear part clears only within its own flash: a holed pad on a pour leaves the pour whole,
+// read and after the way through the writer.
+TEST_F(GerberWriterTest, MacroClearPartsClearOnlyWithinTheirFlash)
+{
+    const std::string head = "%FSLAX24Y24*%%MOIN*%%AMHOLED*1,1,0.1,0,0*1,0,0.05,0,0*%%ADD11HOLED*%";
+    ASSERT_EQ(1, Read(head + "G36*X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y10000D01*X0Y0D01*G37*"
+                             "D11*X5000Y5000D03*M02*"));
+    const double pour = static_cast<double>(kInch) * kInch;
+    EXPECT_NEAR(pour, FlatArea(Design(), 0), pour * 1e-6);
+    const std::string text = WriteLayer();
+    ASSERT_FALSE(text.empty()) << LogText();
+    ASSERT_EQ(1, ReadBack(text)) << LogText();
+    EXPECT_NEAR(pour, FlatArea(Design(), 1), pour * 1e-6) << text;
+    // Alone, the flash still shows its hole.
+    ASSERT_EQ(1, Read(head + "D11*X5000Y5000D03*M02*", 2));
+    const double ring = 3.14159265358979 * (0.05 * 0.05 - 0.025 * 0.025) * pour;
+    EXPECT_NEAR(ring, FlatArea(Design(), 2), ring * 2e-3);
+}
+
 TEST_F(GerberWriterTest, OptimizedPolarityGroupsItemsThatDoNotTouch)
 {
     // Dark A, clear B over A, dark C apart from B.
@@ -773,6 +792,35 @@ TEST_F(GerberWriterTest, PolygonsWithVoidsAreWrittenWhole)
             EXPECT_EQ(0, Count(text, "G36")) << text;
         }
     }
+}
+
+// A ground pour of real size (KiCad's hold 1,000 to 1,400 voids) is written whole: 1,200 via
+// clearances of 0.005 inch on a board of 4 by 7.3 inches, in a grid turned a little so that
+// each lies at a height of its own.
+TEST_F(GerberWriterTest, PoursWithOverAThousandVoidsAreWritten)
+{
+    Apertures().SetShape(10, ApShapeRound, kInch / 100, kInch / 100, ApTypeThruHole, -1);
+    const int voids = 1200, cols = 40, side = kInch / 200, rise = kInch * 6 / 1000;
+    const int width = kInch * 4 + kInch / 10, height = voids * rise + kInch / 10;
+    auto poly = std::make_unique<CDbPoly>(0, 0, width, height);
+    for (int i = 0; i < voids; ++i) {
+        const int x = kInch / 20 + (i % cols) * (kInch / 10), y = kInch / 20 + i * rise;
+        CPolygon& v = *poly->AddVoid();
+        v.AddCrn(TPt<int>(x, y));
+        v.AddCrn(TPt<int>(x + side, y));
+        v.AddCrn(TPt<int>(x + side, y + side));
+        v.AddCrn(TPt<int>(x, y + side));
+        v.AddCrn(TPt<int>(x, y));
+        v.Close(false);
+    }
+    poly->SetRaster(true);
+    poly->SetDCode(10);
+    ASSERT_TRUE(Layer()->AddItem(poly.get(), 0, false, false));
+    const std::string text = WriteLayer();
+    ASSERT_FALSE(text.empty()) << LogText();
+    ASSERT_EQ(1, ReadBack(text)) << LogText();
+    const double expected = static_cast<double>(width) * height - static_cast<double>(voids) * side * side;
+    EXPECT_NEAR(expected, FlatArea(Design(), 1), expected * 1e-5);
 }
 
 // With trailing zeros suppressed a coordinate needs all its integer digits: the format statement
