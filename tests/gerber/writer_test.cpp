@@ -467,6 +467,44 @@ TEST_F(GerberWriterTest, DrawsWithApertureThatCannotStrokeAreWrittenAsRegions)
     EXPECT_EQ(2, Count(text, "D1*")) << text;
 }
 
+// An outline (a polygon not filled) drawn with an aperture that cannot stroke is written as the
+// regions its strokes sweep, its voids' outlines too (as a stroking aperture draws them).
+TEST_F(GerberWriterTest, OutlinesWithApertureThatCannotStrokeAreWrittenAsRegions)
+{
+    auto square = [](CPolygon& p, int x1, int y1, int x2, int y2) {
+        p.AddCrn(TPt<int>(x1, y1));
+        p.AddCrn(TPt<int>(x2, y1));
+        p.AddCrn(TPt<int>(x2, y2));
+        p.AddCrn(TPt<int>(x1, y2));
+        p.AddCrn(TPt<int>(x1, y1));
+        p.Close(false);
+    };
+    for (bool withVoid : {false, true}) {
+        SCOPED_TRACE(withVoid);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%ADD11O,0.020X0.010*%D11*X50000Y50000D03*M02*"));
+        Layer(0)->Clear(false);
+        auto poly = std::make_unique<CDbPoly>(0, 0, kInch, kInch);
+        if (withVoid)
+            square(*poly->AddVoid(), kInch / 4, kInch / 4, kInch * 3 / 4, kInch * 3 / 4);
+        poly->SetRaster(false);
+        poly->SetDCode(11);
+        ASSERT_TRUE(Layer(0)->AddItem(poly.get(), 0, false, false));
+        const std::string text = WriteLayer();
+        ASSERT_FALSE(text.empty()) << LogText();
+        EXPECT_LE(withVoid ? 8 : 4, Count(text, "G36*")) << text;
+        EXPECT_EQ(0, Count(OutsideRegions(text), "D1*")) << text;
+        ASSERT_EQ(1, ReadBack(text)) << LogText();
+        if (!withVoid) {
+            // The outline's four strokes, round and as wide as the aperture.
+            const double area = FlatArea(Design(), 0);
+            ASSERT_GT(area, 0);
+            EXPECT_NEAR(area, FlatArea(Design(), 1), area * 2e-3) << text;
+        }
+    }
+}
+
 // A square or rectangle turned off the axes or with treated corners is written as a macro: its
 // draws and arcs go out as the regions of the swept shape the program draws.
 TEST_F(GerberWriterTest, DrawsWithMacroRectanglesAreWrittenAsRegions)
@@ -964,6 +1002,22 @@ TEST_F(GerberWriterTest, Fire9000PrimitiveRecords)
         EXPECT_LT(lines[k].size(), 60u) << lines[k];
     }
     EXPECT_EQ('.', lines.back().back());
+}
+
+// A code the items select is in the FIRE9000 aperture table even when it was read undefined: a
+// circle of no size, as RS-274-X defines it, its draws written as regions.
+TEST_F(GerberWriterTest, Fire9000TablesHoldUndefinedCodesTheItemsUse)
+{
+    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*X0Y0D03*D11*X10000Y0D03*"
+                      "X0Y10000D02*X10000Y10000D01*M02*"));
+    ASSERT_EQ(ApShapeUndef, Apertures().GetAt(11)->GetShapeType());
+    out.dialect = kDialectFire9000;
+    out.zeroSuppression = kZeroLeading;
+    const std::string text = WriteLayer();
+    ASSERT_FALSE(text.empty()) << LogText();
+    EXPECT_NE(std::string::npos, text.find("G04%A10:CIR,10000,X0,Y0.%*")) << text;
+    EXPECT_NE(std::string::npos, text.find("G04%A11:CIR,0,X0,Y0.%*")) << text;
+    EXPECT_EQ(1, LogCount("D11 is undefined: written as a circle of zero size")) << LogText();
 }
 
 TEST_F(GerberWriterTest, Fire9000HeaderWrapsTheBlocks)
