@@ -299,7 +299,8 @@ bool CGerberWriter::WriteFire9000Header(CLayerTable& table, CLayer& layer)
             if (uses[static_cast<size_t>(d)] == 0)
                 continue;
             ok = WriteFire9000Line(Fmt("A%lld:CIR,0,X0,Y0.", MapDCode(d)));
-            AddLogLine("D" + std::to_string(d) + " is undefined: written as a circle of zero size, its draws as regions.",
+            AddLogLine("D" + std::to_string(d) +
+                           " is undefined: written as a circle of zero size, its draws as regions.",
                        LOG_WARNING);
             continue;
         }

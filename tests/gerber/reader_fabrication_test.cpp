@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <map>
 
-#include "io/ReadLosses.h"
 #include "GerberTestdata.h"
 #include "ReaderFixture.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
 #include "io/FormatRegistry.h"
+#include "io/ReadLosses.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/ArcItem.h"
 #include "model/DesignLayers.h"
