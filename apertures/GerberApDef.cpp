@@ -323,13 +323,9 @@ int CApertureList::DefineFromGerber(int d, int shape, std::string_view name, CGr
                 int type = useGivenType
                     ? givenType
                     : (UpperDef(name).find("THERM") != std::string::npos ? ApTypeThermal : ApTypeThruHole);
+                // A macro's clear parts clear only within its own flash: the definition keeps the
+                // transparent draw mode, which cuts them from the aperture's own copper.
                 CCustomAp* def = m_defs[static_cast<size_t>(k)];
-                bool clear = false;
-                for (const tagADPRIM* p = graphic.Head(); p; p = p->next)
-                    if (p->HasExposure() && static_cast<const tagADPOLARITY*>(p)->exposure == 0)
-                        clear = true;
-                if (clear)
-                    def->drawMode = AP_DRAW_SCRATCH;
                 SetShape(target, ApShapeCustom, graphic.width, graphic.height, type, k);
                 if (CAperture* ap = GetAt(target))
                     ap->SetNegDrawMode(def->drawMode);

@@ -145,11 +145,10 @@ CZandroPoly* ArcPoly(const CDbArc& arc)
     return OwnContour(contour, arc.IsClear());
 }
 
-// Strokes the outline of an unfilled polygon item segment by segment with its aperture.
-void AddStrokedOutline(CZandroPolyList& list, const CDbPoly& item)
+}  // namespace
+
+void AddStrokedContour(CZandroPolyList& list, const CPolygon* outline, CAperture* ap, bool neg)
 {
-    const CPolygon* outline = item.GetOutline();
-    CAperture* ap = item.GetItemAperture();
     if (!outline || !ap || outline->GetCount() < 2)
         return;
     const int shape = ap->GetShapeType();
@@ -157,7 +156,6 @@ void AddStrokedOutline(CZandroPolyList& list, const CDbPoly& item)
     const int w = ap->GetWidth(), h = shape == ApShapeSquare ? ap->GetWidth() : ap->GetHeight();
     if (rect ? (w <= 0 || h <= 0) : w <= 0)
         return;
-    const bool neg = item.IsClear();
     TPt<int> prev = outline->GetCrn(0).Loc();
     for (int i = 1; i < outline->GetCount(); ++i) {
         const CPolyCrn& k = outline->GetCrn(i);
@@ -183,6 +181,14 @@ void AddStrokedOutline(CZandroPolyList& list, const CDbPoly& item)
         }
         AddPoly(list, OwnContour(contour, neg));
     }
+}
+
+namespace {
+
+// Strokes the outline of an unfilled polygon item segment by segment with its aperture.
+void AddStrokedOutline(CZandroPolyList& list, const CDbPoly& item)
+{
+    AddStrokedContour(list, item.GetOutline(), item.GetItemAperture(), item.IsClear());
 }
 
 void AddPolyItemPolys(CZandroPolyList& list, const CDbPoly& item)

@@ -40,6 +40,9 @@ CZandroPEdgeList* MakeRectArcStrokeContour(const TPt<int>& centre, const TPt<int
                                            const TPt<int>& end, int radius, int width, int height);
 // Positive stroke polygons (null when the band cannot be made or is bad).
 CZandroPoly* MakeLineStrokePoly(const TPt<int>& start, const TPt<int>& end, int width);
+// The contour stroked segment by segment with the aperture (a square or rectangle swept, any other
+// shape round and as wide as the aperture), as an outline not filled is drawn.
+void AddStrokedContour(CZandroPolyList& list, const CPolygon* outline, CAperture* ap, bool neg);
 CZandroPoly* MakeArcStrokePoly(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int width);
 
 // The strokes a mill path cuts, one per move of its compensated path (its own path when it has

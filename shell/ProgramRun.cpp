@@ -15,6 +15,7 @@
 #include "shell/Ports.h"
 #include "shell/Startup.h"
 #include "io/FormatRegistry.h"
+#include "io/ReadLosses.h"
 #include "io/native/DesignLock.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
@@ -211,6 +212,11 @@ int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch)
     if (batch && AnyNetlistImportFailed() && code != kExitUnreadable && code != kExitStartup) {
         Log("A netlist import imported nothing.", LOG_ERROR);
         return kExitImportFailed;
+    }
+    // The file opened, but the log alone says that part of it was lost.
+    if (batch && AnyFileReadWithLosses() && code == kExitNormal) {
+        Log("A file was read with losses.", LOG_ERROR);
+        return kExitReadWithLosses;
     }
     return code;
 }

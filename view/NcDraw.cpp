@@ -159,16 +159,19 @@ void DrawMoves(CDrawPort& dc, const std::vector<tagMILLMOVE>& moves, int width, 
         const tagMILLMOVE& m = moves[i];
         if (m.kind == tagMILLMOVE::Plunge)
             continue;
-        const TPt<int> from = moves[i - 1].pt;
-        if (m.arc) {
-            const int hw = std::max(0, DbLengthToPixels(width) / 2);
-            SetStrokeAperture(hw, hw, ApShapeRound);
-            const TPt<int> s = PlacePoint(from, offset, t), c = PlacePoint(m.centre, offset, t),
+        // An arc is held by the vertex at its start, with its centre and direction.
+        const tagMILLMOVE& start = moves[i - 1];
+        const TPt<int> from = start.pt;
+        if (start.arc) {
+            // Chords fine enough for the view, each stroked as wide as the tool like a line.
+            const TPt<int> s = PlacePoint(from, offset, t), c = PlacePoint(start.centre, offset, t),
                            e = PlacePoint(m.pt, offset, t);
             const bool mirrors = t && t->GetMirrorX() != t->GetMirrorY();
             const int radius = static_cast<int>(
                 std::min(2147483647.0, std::hypot(static_cast<double>(s.x) - c.x, static_cast<double>(s.y) - c.y)));
-            DrawArcPoints(dc, -1, nullptr, s, c, e, radius, m.cw != mirrors);
+            const std::vector<TPt<int>> pts = SegmentArcPoints(s, c, e, start.cw != mirrors, ArcChordStep(radius));
+            for (size_t k = 1; k < pts.size(); ++k)
+                DrawSlotSegment(dc, pts[k - 1], pts[k], width, -1, false);
         } else {
             DrawSlotSegment(dc, PlacePoint(from, offset, t), PlacePoint(m.pt, offset, t), width, -1, false);
         }
@@ -237,16 +240,21 @@ void DrawMillCircle(CDrawPort& dc, const CDbMillCirc& circle, const TPt<int>& of
     std::vector<tagMILLMOVE> moves;
     TPt<int> s, c, e;
     const bool entryArc = circle.GetEntryMove(s, c, e);
-    moves.push_back({tagMILLMOVE::Plunge, s, false, {}, false});
-    moves.push_back({tagMILLMOVE::Cut, e, entryArc, c, circle.IsClockwise()});
+    const bool cw = circle.IsClockwise();
+    // Each move holds the arc that leaves it, as a rout's vertices do.
+    moves.push_back({tagMILLMOVE::Plunge, s, entryArc, c, cw});
+    moves.push_back({tagMILLMOVE::Cut, e, false, {}, false});
     const TPt<int> start = circle.GetRoutStart();
     if (!(start == e))
         moves.push_back({tagMILLMOVE::Cut, start, false, {}, false});
-    moves.push_back({tagMILLMOVE::Cut, circle.GetRoutOpposite(), true, circle.GetLocation(), circle.IsClockwise()});
-    moves.push_back({tagMILLMOVE::Cut, start, true, circle.GetLocation(), circle.IsClockwise()});
+    moves.back().arc = true, moves.back().centre = circle.GetLocation(), moves.back().cw = cw;
+    moves.push_back({tagMILLMOVE::Cut, circle.GetRoutOpposite(), true, circle.GetLocation(), cw});
+    moves.push_back({tagMILLMOVE::Cut, start, false, {}, false});
     TPt<int> xs, xc, xe;
-    if (circle.GetExitMove(xs, xc, xe))
-        moves.push_back({tagMILLMOVE::Cut, xe, true, xc, circle.IsClockwise()});
+    if (circle.GetExitMove(xs, xc, xe)) {
+        moves.back().arc = true, moves.back().centre = xc, moves.back().cw = cw;
+        moves.push_back({tagMILLMOVE::Cut, xe, false, {}, false});
+    }
     DrawMoves(dc, moves, circle.GetToolSize(), offset, t, colour);
 }
 

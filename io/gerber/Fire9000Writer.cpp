@@ -279,7 +279,7 @@ bool CGerberWriter::WriteFire9000Header(CLayerTable& table, CLayer& layer)
 
     const bool all = m_format.includeUnusedApertures != 0;
     std::vector<int> uses(kDCodeCount, 0);
-    if (!all && layer.HasStorage())
+    if (layer.HasStorage())
         for (int64_t k = 0; k < layer.GetSlotCount(); ++k)
             if (CDbItem* item = LiveLayerItem(layer, k)) {
                 const int t = item->GetType();
@@ -291,8 +291,19 @@ bool CGerberWriter::WriteFire9000Header(CLayerTable& table, CLayer& layer)
     ok = ok && WriteFire9000Line("APR,1000000.");
     for (int d = 0; d < kDCodeCount && ok; ++d) {
         CAperture* ap = m_apertures->GetAt(d);
-        if (!ap || ap->GetShapeType() == ApShapeUndef)
+        if (!ap)
             continue;
+        if (ap->GetShapeType() == ApShapeUndef) {
+            // A code the items select must be in the table: a circle of no size flashes nothing,
+            // as here, and its draws go out as regions.
+            if (uses[static_cast<size_t>(d)] == 0)
+                continue;
+            ok = WriteFire9000Line(Fmt("A%lld:CIR,0,X0,Y0.", MapDCode(d)));
+            AddLogLine("D" + std::to_string(d) +
+                           " is undefined: written as a circle of zero size, its draws as regions.",
+                       LOG_WARNING);
+            continue;
+        }
         if (!all && uses[static_cast<size_t>(d)] == 0)
             continue;
         const int out = MapDCode(d);

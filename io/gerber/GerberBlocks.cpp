@@ -580,6 +580,8 @@ void CGerberWriter::WriteGerberPolygon(const CDbPoly& poly)
                 WriteContour(*outline, base, true);
         return;
     }
+    if (!filled && WriteSweptOutline(poly))
+        return;
     if (const CPolygon* outline = poly.GetOutline())
         WriteContour(*outline, base, filled);
     // An outline drawn with its aperture draws its voids' outlines too.

@@ -27,6 +27,7 @@
 #include "appsvc/ViewCoords.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "io/ReadLosses.h"
 #include "geom/Polygon.h"
 #include "io/gerber/BlockLexer.h"
 #include "io/gerber/BlockReader.h"
@@ -867,6 +868,7 @@ int CGerberReader::QuickFill(const tagLEXEDBLOCK& rec, bool begin)
     if (begin) {
         m_fillMode = RDR_FILL;
         m_cur.state |= RDR_FILL;
+        m_regionLine = m_blockLine;
     } else {
         if (!EndPolygonFill())
             return kBlockStop;
@@ -1245,6 +1247,7 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
         case 36:
             m_fillMode = RDR_FILL;
             m_cur.state |= RDR_FILL;
+            m_regionLine = m_blockLine;
             break;
         case 37:
             if (!EndPolygonFill())
@@ -1972,8 +1975,20 @@ bool CGerberReader::EndOfFile()
     if (!m_pastM02 && !m_endCodeSeen) {
         // A cut file: what was read is kept, a region left open closed as at a missing G37.
         ReaderLog("Missing end of file code", 1);
-        if (m_contourCorners != 0 && !EndPolygonFill())
-            return false;
+        NoteFileReadWithLosses();
+        const std::string lastLine = std::to_string(m_blockLine);
+        if (m_contourCorners != 0) {
+            ReaderLog("\"" + m_fileName + "\" ends at line " + lastLine + " inside the region begun at line " +
+                          std::to_string(m_regionLine) +
+                          ": the region is closed from its last point; the rest of the file is missing.",
+                      1);
+            if (!EndPolygonFill())
+                return false;
+        } else {
+            ReaderLog("\"" + m_fileName + "\" ends at line " + lastLine +
+                          " without its end of file code (M02): the rest of the file may be missing.",
+                      1);
+        }
     }
     if (!FlushRegionMerge())
         return false;
@@ -1985,6 +2000,7 @@ bool CGerberReader::EndOfFile()
         ReaderLog("Aperture block" + (code >= 0 ? " D" + std::to_string(code) : std::string()) +
                       " has no end (%AB*%): its objects are not drawn.",
                   1);
+        NoteFileReadWithLosses();
         m_cur.dcode = m_blockFrames.front().savedDCode;
         m_blockFrames.clear();
     }

@@ -343,6 +343,7 @@ private:
     const tagCOORDXFORM* m_placedWith = nullptr;
     int m_placedKey[3] = {0, 0, 0};  // zero suppression, integer and decimal digits
     int m_blockLine = 0;  // the block reader's line count after the current block
+    int m_regionLine = 0;  // the line of the G36 that began the region being read
     bool m_abortCheck = false;
     bool m_dcodeRangeLogged = false;
     uint32_t m_fillMode = 0;

@@ -1031,6 +1031,37 @@ bool CGerberWriter::WriteSweptDraw(const CDbItem& item)
     return true;
 }
 
+bool CGerberWriter::WriteSweptOutline(const CDbPoly& poly)
+{
+    if (m_format.dialect != kDialectRS274X || !m_apertures)
+        return false;
+    CAperture* ap = m_apertures->GetAt(poly.GetDCodeValue());
+    if (!ap || StrokesAsWritten(*ap) || ap->GetWidth() <= 0)
+        return false;
+    // The polygon operations and the aperture's outline cache are the calling thread's.
+    ThrowUnlessCalling();
+    CZandroPolyList polys;
+    AddStrokedContour(polys, poly.GetOutline(), ap, false);
+    if (poly.GetVoids())
+        for (const auto& v : *poly.GetVoids())
+            AddStrokedContour(polys, v.get(), ap, false);
+    std::vector<std::unique_ptr<CDbItem>> pieces;
+    if (!polys.IsEmpty())
+        PolyListToItems(pieces, &polys);
+    if (pieces.empty())
+        return false;
+    for (auto& piece : pieces) {
+        if (piece->GetType() != ITEM_POLY)
+            continue;
+        auto* region = static_cast<CDbPoly*>(piece.get());
+        region->SetNet(poly.GetNet());
+        region->SetUserData(poly.GetUserData());
+        region->SetRaster(true);
+        WriteGerberPolygon(*region);
+    }
+    return true;
+}
+
 void CGerberWriter::NoteFlashExpansion()
 {
     // A D-code without an aperture is asked again: an aperture may be made for it on the way.

@@ -161,6 +161,9 @@ public:
     // A draw or arc whose aperture cannot stroke, written as regions of the area it sweeps;
     // false when it is written as a stroke.
     bool WriteSweptDraw(const CDbItem& item);
+    // An outline not filled whose aperture cannot stroke, written as regions of the area its
+    // strokes sweep (its voids' outlines too); false when it is written as strokes.
+    bool WriteSweptOutline(const CDbPoly& poly);
     // A filled polygon with voids is written as regions of its pieces around the voids; one that
     // cannot be cut so ends the write with an error.
     void WriteGerberPolygon(const CDbPoly& poly);

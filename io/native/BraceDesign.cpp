@@ -449,8 +449,6 @@ int ApplyOldDesignKey(CDesignFileContext& ctx, tagBRACESTATE& brace, int code, s
     CLayerTable& table = ctx.Table();
     tagHEADERSTATE& state = brace.header;
     tagDESIGNENV& env = GetEnvironment().Design();
-    if (code == kBracePass || (code > kBraceDrcLimit && code < kBraceDrcLimit + 100))
-        brace.settingsNotSaved = true;
     if (code == kBraceHpgl || code == kBracePostScript) {
         brace.plot = code == kBraceHpgl ? kPlotHpgl : kPlotPostScript;
         return 1;
@@ -474,6 +472,9 @@ int ApplyOldDesignKey(CDesignFileContext& ctx, tagBRACESTATE& brace, int code, s
         return 1;
     }
     if (code > kBraceDrcLimit && code < kBraceDrcLimit + 100) {
+        // Limits that come before any pass are the default pass's, not dropped.
+        if (AnalysisSetup().GetPassCount() == 0)
+            AnalysisSetup().AddPass("DEFAULT");
         CAnalysisPass* pass = AnalysisSetup().GetPassCount() > 0 ? AnalysisSetup().GetCurrentPass() : nullptr;
         CAnalysisCheck* check = pass ? pass->FindCheck(code - kBraceDrcLimit) : nullptr;
         double v = 0;
@@ -664,10 +665,6 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
 
     close();
     AddTimedLogLine("Open succsessful.", LOG_INFORMATION);
-    if (state.settingsNotSaved)
-        AddLogLine("The DRC settings of this design are used in this session; saving the "
-                   "design does not keep them.",
-                   LOG_WARNING);
     tagDESIGNENV& design = GetEnvironment().Design();
     design.DesignLoaded = 1;
     design.DesignName = path;

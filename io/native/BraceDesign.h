@@ -61,8 +61,6 @@ struct tagBRACESTATE {
     tagHEADERSTATE header;
     int plot = -1;  // the current plot record (PlotKind); -1 none
     int panel = 0;  // the current panel
-    // DRC settings were read: the native file has no place for them yet.
-    bool settingsNotSaved = false;
 };
 
 // The brace tokeniser over lines: the open groups and the rest of the current line.

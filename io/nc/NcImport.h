@@ -126,7 +126,9 @@ protected:
     void FlushRout();
     void RoutLine();
     void RoutArc(bool clockwise);
-    void AppendArc(bool clockwise);
+    // The arc from the last point to the current one; its centre given (I and J of the line) or,
+    // without one, found from the radius.
+    void AppendArc(bool clockwise, const TPt<long long>* offsets = nullptr);
     // The centre at the radius from both ends whose arc is the shorter; false when none meets.
     bool ArcCentreOf(const TPt<int>& start, const TPt<int>& end, int radius, bool clockwise, TPt<int>& centre) const;
     void AfterAdd(bool added);

@@ -501,8 +501,16 @@ void CZandroPolyList::SplitPolyAtVoid(CZandroPoly* p)
     box.Expand(200);
     CZandroPolyList tmp(2, box);
     p->AddFracturedEdges(tmp.GetEdgeTree());
-    const CZandroRect vb = p->GetFirstVoid()->Obj()->BBox();
-    tmp.AddSplitEdge((int)(((long long)vb.minY + vb.maxY) / 2));
+    // The cut runs through the void in the middle by height: it opens that void and leaves each
+    // side about half of the rest, so a pour of many voids takes few rounds of cuts.
+    std::vector<int> mids;
+    mids.reserve((std::size_t)p->NumVoids());
+    for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v)) {
+        const CZandroRect vb = v->Obj()->BBox();
+        mids.push_back((int)(((long long)vb.minY + vb.maxY) / 2));
+    }
+    std::nth_element(mids.begin(), mids.begin() + (long)(mids.size() / 2), mids.end());
+    tmp.AddSplitEdge(mids[mids.size() / 2]);
     tmp.AddLinkEdges();
     tmp.CleanUpTrees();
     tmp.CalcRegions();
@@ -515,16 +523,15 @@ void CZandroPolyList::SplitPolyAtVoid(CZandroPoly* p)
 bool CZandroPolyList::ExposeVoids()
 {
     PN* n = GetFirst();
-    // Every split adds pieces with fewer voids; the guard stops a cut that makes no progress.
-    long long guard = 64LL * (NumPolys() + 1) + 1024;
+    // A cut through a void opens it, so the pieces hold fewer voids than the polygon cut; the
+    // work is bounded by the voids. A cut that opens none makes no progress and would not end.
     while (n) {
-        if (--guard < 0)
-            ZandroFail();
         CZandroPoly* p = n->Obj();
         if (!p->HasVoids()) {
             n = GetNext(n);
             continue;
         }
+        const int voidsBefore = p->NumVoids();
         PN* next = GetNext(n);
         PN* lastBefore = GetLast();
         m_Polys.Remove(n);
@@ -539,6 +546,11 @@ bool CZandroPolyList::ExposeVoids()
         }
         delete p;
         delete n;
+        long long voidsAfter = 0;
+        for (PN* q = tail ? GetNext(tail) : GetFirst(); q; q = GetNext(q))
+            voidsAfter += q->Obj()->NumVoids();
+        if (voidsAfter >= voidsBefore)
+            ZandroFail();
         if (!wasLast)
             n = next;
         else

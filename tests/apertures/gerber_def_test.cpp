@@ -154,7 +154,8 @@ TEST_F(GerberDefTest, MetricDataAndMacros)
     CCustomAp* def = list.GetCustomAp(16);
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->name, "THERM1");
-    EXPECT_EQ(def->drawMode, 2);  // it has clear primitives
+    // Its clear primitives clear only within its own flash.
+    EXPECT_EQ(def->drawMode, 1);
 }
 
 TEST_F(GerberDefTest, ReadingFormatTurnsAndScales)

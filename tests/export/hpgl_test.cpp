@@ -488,3 +488,24 @@ TEST_F(HpglPlotTest, TargetThatCannotBeOpenedIsTold)
     EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Can't open " + settings().OutFile);
     EXPECT_FALSE(fs::exists(fs::path(Folder()) / "missing"));
 }
+
+// A layer read with step and repeat plots every image, and the plot's extents hold them all: two
+// images 5 inches apart do not fit media 3 inches wide.
+TEST_F(HpglPlotTest, StepAndRepeatImagesArePlottedWithinTheExtents)
+{
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    tagDESIGNENV& env = GetDesignEnv();
+    env.PanelCount = 1;
+    env.Panels[1].Columns = 2;
+    env.Panels[1].Rows = 1;
+    env.Panels[1].ImageSpacingX = 5 * kInch;
+    env.Panels[1].ImageSpacingY = 0;
+    Layer(0)->Virtual = 1;
+    const std::string text = Plot();
+    // The flash of each image, the second 5 inches (5080 plotter units) to the right.
+    EXPECT_NE(text.find("PA;PU0,0;CI0,25;"), std::string::npos) << text;
+    EXPECT_NE(text.find("PU5080,0;CI0,25;"), std::string::npos) << text;
+    settings().MediaWidth = 3 * kInch;
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_THROW(Plot(), CCommandAbortException);
+}

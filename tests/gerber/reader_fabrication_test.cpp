@@ -10,6 +10,7 @@
 #include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
 #include "io/FormatRegistry.h"
+#include "io/ReadLosses.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/ArcItem.h"
 #include "model/DesignLayers.h"
@@ -193,6 +194,29 @@ TEST_F(GerberFabricationTest, ACutFileIsWarnedOnceAndItsOpenRegionClosed)
     Fresh();
     ASSERT_EQ(1, Read(std::string(kInchHeader) + "D10*X0Y0D03*M02*"));
     EXPECT_EQ(0, LogCount("Missing end of file code"));
+}
+
+// A file cut short keeps what was read, says what was lost and where, and is marked read with losses.
+TEST_F(GerberFabricationTest, ACutFileSaysWhatWasLostAndWhere)
+{
+    struct Case {
+        const char* body;
+        const char* says;
+        bool lost;
+    } cases[] = {
+        {"D10*\nX0Y0D03*\nG36*\nX0Y0D02*\nX10000Y0D01*\nX10000Y10000D01*\n",
+         "ends at line 9 inside the region begun at line 6: the region is closed from its last point", true},
+        {"D10*\nX0Y0D03*\nX10000Y0D03*\n", "ends at line 6 without its end of file code (M02)", true},
+        {"D10*\nX0Y0D03*\nM02*\n", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Fresh();
+        ASSERT_EQ(1, Read(std::string("%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\n") + c.body));
+        EXPECT_EQ(c.lost, AnyFileReadWithLosses());
+        if (c.says)
+            EXPECT_EQ(1, LogCount(c.says));
+    }
 }
 
 TEST_F(GerberFabricationTest, ASecondFileKeepsTheFirstFilesApertures)

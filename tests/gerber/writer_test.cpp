@@ -467,6 +467,44 @@ TEST_F(GerberWriterTest, DrawsWithApertureThatCannotStrokeAreWrittenAsRegions)
     EXPECT_EQ(2, Count(text, "D1*")) << text;
 }
 
+// An outline (a polygon not filled) drawn with an aperture that cannot stroke is written as the
+// regions its strokes sweep, its voids' outlines too (as a stroking aperture draws them).
+TEST_F(GerberWriterTest, OutlinesWithApertureThatCannotStrokeAreWrittenAsRegions)
+{
+    auto square = [](CPolygon& p, int x1, int y1, int x2, int y2) {
+        p.AddCrn(TPt<int>(x1, y1));
+        p.AddCrn(TPt<int>(x2, y1));
+        p.AddCrn(TPt<int>(x2, y2));
+        p.AddCrn(TPt<int>(x1, y2));
+        p.AddCrn(TPt<int>(x1, y1));
+        p.Close(false);
+    };
+    for (bool withVoid : {false, true}) {
+        SCOPED_TRACE(withVoid);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%ADD11O,0.020X0.010*%D11*X50000Y50000D03*M02*"));
+        Layer(0)->Clear(false);
+        auto poly = std::make_unique<CDbPoly>(0, 0, kInch, kInch);
+        if (withVoid)
+            square(*poly->AddVoid(), kInch / 4, kInch / 4, kInch * 3 / 4, kInch * 3 / 4);
+        poly->SetRaster(false);
+        poly->SetDCode(11);
+        ASSERT_TRUE(Layer(0)->AddItem(poly.get(), 0, false, false));
+        const std::string text = WriteLayer();
+        ASSERT_FALSE(text.empty()) << LogText();
+        EXPECT_LE(withVoid ? 8 : 4, Count(text, "G36*")) << text;
+        EXPECT_EQ(0, Count(OutsideRegions(text), "D1*")) << text;
+        ASSERT_EQ(1, ReadBack(text)) << LogText();
+        if (!withVoid) {
+            // The outline's four strokes, round and as wide as the aperture.
+            const double area = FlatArea(Design(), 0);
+            ASSERT_GT(area, 0);
+            EXPECT_NEAR(area, FlatArea(Design(), 1), area * 2e-3) << text;
+        }
+    }
+}
+
 // A square or rectangle turned off the axes or with treated corners is written as a macro: its
 // draws and arcs go out as the regions of the swept shape the program draws.
 TEST_F(GerberWriterTest, DrawsWithMacroRectanglesAreWrittenAsRegions)
@@ -582,6 +620,25 @@ TEST_F(GerberWriterTest, ScratchingFlashesWriteTheirHolesClear)
             }
         }
     }
+}
+
+// A macro's clear part clears only within its own flash: a holed pad on a pour leaves the pour whole,
+// read and after the way through the writer.
+TEST_F(GerberWriterTest, MacroClearPartsClearOnlyWithinTheirFlash)
+{
+    const std::string head = "%FSLAX24Y24*%%MOIN*%%AMHOLED*1,1,0.1,0,0*1,0,0.05,0,0*%%ADD11HOLED*%";
+    ASSERT_EQ(1, Read(head + "G36*X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y10000D01*X0Y0D01*G37*"
+                             "D11*X5000Y5000D03*M02*"));
+    const double pour = static_cast<double>(kInch) * kInch;
+    EXPECT_NEAR(pour, FlatArea(Design(), 0), pour * 1e-6);
+    const std::string text = WriteLayer();
+    ASSERT_FALSE(text.empty()) << LogText();
+    ASSERT_EQ(1, ReadBack(text)) << LogText();
+    EXPECT_NEAR(pour, FlatArea(Design(), 1), pour * 1e-6) << text;
+    // Alone, the flash still shows its hole.
+    ASSERT_EQ(1, Read(head + "D11*X5000Y5000D03*M02*", 2));
+    const double ring = 3.14159265358979 * (0.05 * 0.05 - 0.025 * 0.025) * pour;
+    EXPECT_NEAR(ring, FlatArea(Design(), 2), ring * 2e-3);
 }
 
 TEST_F(GerberWriterTest, OptimizedPolarityGroupsItemsThatDoNotTouch)
@@ -775,6 +832,35 @@ TEST_F(GerberWriterTest, PolygonsWithVoidsAreWrittenWhole)
     }
 }
 
+// A ground pour of real size (KiCad's hold 1,000 to 1,400 voids) is written whole: 1,200 via
+// clearances of 0.005 inch on a board of 4 by 7.3 inches, in a grid turned a little so that
+// each lies at a height of its own.
+TEST_F(GerberWriterTest, PoursWithOverAThousandVoidsAreWritten)
+{
+    Apertures().SetShape(10, ApShapeRound, kInch / 100, kInch / 100, ApTypeThruHole, -1);
+    const int voids = 1200, cols = 40, side = kInch / 200, rise = kInch * 6 / 1000;
+    const int width = kInch * 4 + kInch / 10, height = voids * rise + kInch / 10;
+    auto poly = std::make_unique<CDbPoly>(0, 0, width, height);
+    for (int i = 0; i < voids; ++i) {
+        const int x = kInch / 20 + (i % cols) * (kInch / 10), y = kInch / 20 + i * rise;
+        CPolygon& v = *poly->AddVoid();
+        v.AddCrn(TPt<int>(x, y));
+        v.AddCrn(TPt<int>(x + side, y));
+        v.AddCrn(TPt<int>(x + side, y + side));
+        v.AddCrn(TPt<int>(x, y + side));
+        v.AddCrn(TPt<int>(x, y));
+        v.Close(false);
+    }
+    poly->SetRaster(true);
+    poly->SetDCode(10);
+    ASSERT_TRUE(Layer()->AddItem(poly.get(), 0, false, false));
+    const std::string text = WriteLayer();
+    ASSERT_FALSE(text.empty()) << LogText();
+    ASSERT_EQ(1, ReadBack(text)) << LogText();
+    const double expected = static_cast<double>(width) * height - static_cast<double>(voids) * side * side;
+    EXPECT_NEAR(expected, FlatArea(Design(), 1), expected * 1e-5);
+}
+
 // With trailing zeros suppressed a coordinate needs all its integer digits: the format statement
 // takes more of them, or (RS-274-D, whose format travels apart) the write is refused.
 TEST_F(GerberWriterTest, CoordinatesWiderThanTheFormatWidenItOrAreRefused)
@@ -916,6 +1002,22 @@ TEST_F(GerberWriterTest, Fire9000PrimitiveRecords)
         EXPECT_LT(lines[k].size(), 60u) << lines[k];
     }
     EXPECT_EQ('.', lines.back().back());
+}
+
+// A code the items select is in the FIRE9000 aperture table even when it was read undefined: a
+// circle of no size, as RS-274-X defines it, its draws written as regions.
+TEST_F(GerberWriterTest, Fire9000TablesHoldUndefinedCodesTheItemsUse)
+{
+    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*X0Y0D03*D11*X10000Y0D03*"
+                      "X0Y10000D02*X10000Y10000D01*M02*"));
+    ASSERT_EQ(ApShapeUndef, Apertures().GetAt(11)->GetShapeType());
+    out.dialect = kDialectFire9000;
+    out.zeroSuppression = kZeroLeading;
+    const std::string text = WriteLayer();
+    ASSERT_FALSE(text.empty()) << LogText();
+    EXPECT_NE(std::string::npos, text.find("G04%A10:CIR,10000,X0,Y0.%*")) << text;
+    EXPECT_NE(std::string::npos, text.find("G04%A11:CIR,0,X0,Y0.%*")) << text;
+    EXPECT_EQ(1, LogCount("D11 is undefined: written as a circle of zero size")) << LogText();
 }
 
 TEST_F(GerberWriterTest, Fire9000HeaderWrapsTheBlocks)

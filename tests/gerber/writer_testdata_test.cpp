@@ -421,6 +421,42 @@ TEST_F(GerberRoundTripTest, SharedTestDataReadsBackAsWritten)
     EXPECT_TRUE(differing.empty()) << differing.size() << " of " << compared << " files differ:" << list;
 }
 
+// Every file of the shared Gerber folder that reads, of any size (the large KiCad pours among
+// them), is written: the writer refuses none.
+TEST_F(GerberRoundTripTest, SharedTestDataIsWrittenWithNoFileRefused)
+{
+    const fs::path root = WriterRoot();
+    if (!fs::is_directory(root))
+        GTEST_SKIP() << "no shared test data at " << root;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    int written = 0;
+    std::vector<std::string> refused;
+    for (const fs::path& p : files) {
+        if (ReadFile(p.string(), false) != 1 || Layer()->IsEmpty(true))
+            continue;
+        tagFILEFORMAT out = OutputFormatFor(*Layer()->importFormat);
+        for (int n = 0; n < Design().GetCount(); ++n) {
+            CLayer* l = Design().GetLayer(n);
+            if (!l || l->IsEmpty(true))
+                continue;
+            CGerberWriter writer(out);
+            if (!writer.WriteGerberLayer(Design(), n, Folder() + "/all.gbr"))
+                refused.push_back(p.lexically_relative(root).string() + " layer " + std::to_string(n + 1));
+            else
+                ++written;
+        }
+    }
+    EXPECT_GT(written, 0);
+    std::string list;
+    for (const std::string& r : refused)
+        list += "\n  " + r;
+    EXPECT_TRUE(refused.empty()) << refused.size() << " layers refused:" << list;
+}
+
 // Flattened layers, step-and-repeat read as items: the XOR of each layer before and after the
 // round trip is empty, or empty once shrunk by one output unit where the writer rounds.
 TEST_F(GerberRoundTripTest, SharedTestDataFlattensAlikeAfterRoundTrip)

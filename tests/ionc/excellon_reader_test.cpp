@@ -99,6 +99,29 @@ TEST_F(ExcellonReaderTest, RoutsLinesAndArcs)
     EXPECT_EQ(Tools()->FindTool(2)->type, NC_TOOL_MILL);
 }
 
+// I and J give the centre from the arc's start: the path holds that centre, also for an arc of
+// more than half a circle, whose centre no radius would tell.
+TEST_F(ExcellonReaderTest, RoutArcsByCentreOffsetsKeepTheirCentre)
+{
+    struct Case {
+        const char* arc;
+        bool cw;
+    } cases[] = {{"G02X2.0Y1.0I0J1.0", true}, {"G03X2.0Y1.0I0J1.0", false}, {"G02X0Y1.0I0J1.0", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arc);
+        TearDown();
+        SetUp();
+        Read(std::string("T2C0.0625\nG00X0Y0\nM15\nG01X1.0Y0\n") + c.arc + "\nM16\n");
+        const auto paths = ItemsOfType(ITEM_MILL_PATH);
+        ASSERT_EQ(paths.size(), 1u);
+        const auto moves = static_cast<CDbMillPath*>(paths[0])->GetPath()->Moves();
+        ASSERT_GE(moves.size(), 3u);
+        EXPECT_TRUE(moves[1].arc);
+        EXPECT_EQ(moves[1].cw, c.cw);
+        EXPECT_EQ(moves[1].centre, TPt<int>(2540000, 2540000));
+    }
+}
+
 TEST_F(ExcellonReaderTest, SquarePackageDrillsItsCornersOnly)
 {
     Read("T1C0.03\nG81\nX0Y0\nX1.0Y1.0\nG81X0.1\nX0Y0\nX0.3Y0.6\n");

@@ -287,13 +287,42 @@ TEST_F(BraceDesignTest, FileNamesKeepTheirCaseUnderTheLowerCaseFlag)
     EXPECT_EQ(t.GetLayer(0)->ApList, StringId("Apl.MAP"));
 }
 
+// A DRC group whose limits come without a pass of their own keeps them in a DEFAULT pass.
+TEST_F(BraceDesignTest, DrcLimitsWithoutAPassGoIntoADefaultPass)
+{
+    CLayerTable& t = NewTable();
+    CDesignFileContext& ctx = NewContext(t);
+    std::vector<std::string> lines = {"}", "{DRC {Pad2Pad 0.008} {MinTrace 0.005}}"};
+    std::size_t next = 0;
+    CBraceTokens tokens([&](std::string& line) {
+        if (next >= lines.size())
+            return false;
+        line = lines[next++];
+        return true;
+    });
+    tagBRACESTATE state;
+    std::string value;
+    for (int code; (code = ReadBraceDesignKey(tokens, value)) != -1; value.clear()) {
+        ASSERT_GT(code, 0) << tokens.line;
+        ASSERT_EQ(ApplyOldDesignKey(ctx, state, code, value, tokens.line, tokens), 1);
+    }
+    ASSERT_EQ(AnalysisSetup().GetPassCount(), 1);
+    const CAnalysisPass* pass = AnalysisSetup().GetCurrentPass();
+    ASSERT_NE(pass, nullptr);
+    EXPECT_STREQ(pass->GetName(), "DEFAULT");
+    ASSERT_NE(pass->FindCheck(32), nullptr);
+    EXPECT_EQ(pass->FindCheck(32)->GetValueText(true), "4f60");
+    ASSERT_NE(pass->FindCheck(37), nullptr);
+    EXPECT_EQ(pass->FindCheck(37)->GetValueText(true), "319c");
+}
+
 TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
 {
     WriteLayerFiles();
     WriteAll(Path("board.rev.des"),
              "{Program Gerbtool\n  {Version 2.0}\n}\n# the layers\n"
              "{Layer 1 {File top.gbr} {Type Top} {LyrName Top copper} {FlashColor RED}}\n"
-             "{Plot {HPGL {PenWidth 0.01}}}\n{DRC {Pass DEFAULT}}\n"
+             "{Plot {HPGL {PenWidth 0.01}}}\n{DRC {Pass DEFAULT} {Pad2Pad 0.008} {MinTrace 0.005}}\n"
              "{Layer 2 {File bot.gbr} {Type Bottom} {ApList APL.map}\n"
              "  {Format Gerber {Dialect RS274D} {m.n 2.4} {ZeroSuppression Leading}}}\n"
              "{Layer 3 {File drill.drl} {Type Drill}}\n");
@@ -311,9 +340,9 @@ TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
     EXPECT_TRUE(LogHas("1 apertures imported."));
     EXPECT_TRUE(LogHas("Import Completed Successfully."));
     EXPECT_TRUE(LogHas("Open succsessful."));
-    // Plot settings now travel with the design; the DRC ones do not yet.
-    EXPECT_TRUE(LogHas("The DRC settings of this design are used in this session; saving the design does not keep "
-                       "them."));
+    // Plot and DRC settings travel with the design: nothing of them is lost on the save.
+    EXPECT_FALSE(LogHas("The DRC settings of this design are used in this session; saving the design does not "
+                        "keep them."));
 
     ASSERT_GE(t.GetCount(), 3);
     EXPECT_EQ(t.GetLayer(0)->Type, LT_TOP);
@@ -342,8 +371,19 @@ TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
     // is the one whose analysis set-up a file carries).
     CLayerTable& back = NewTable();
     SetCurrentLayerTable(&back);
+    AnalysisSetup().Clear();
     ASSERT_EQ(ReadDesignText(NewContext(back), saved), 1);
     EXPECT_EQ(DesignFileText(NewContext(back)), saved);
+    // The DRC group's pass and limits came back from the saved design.
+    ASSERT_EQ(AnalysisSetup().GetPassCount(), 1) << saved;
+    const CAnalysisPass* pass = AnalysisSetup().GetCurrentPass();
+    ASSERT_NE(pass, nullptr);
+    EXPECT_STREQ(pass->GetName(), "DEFAULT");
+    ASSERT_NE(pass->FindCheck(32), nullptr);
+    EXPECT_TRUE(pass->FindCheck(32)->selected);
+    EXPECT_EQ(pass->FindCheck(32)->GetValueText(true), "4f60");  // 20,320: 0.008 inch
+    ASSERT_NE(pass->FindCheck(37), nullptr);
+    EXPECT_EQ(pass->FindCheck(37)->GetValueText(true), "319c");  // 12,700: 0.005 inch
 }
 
 TEST_F(BraceDesignTest, WithoutLayerFilesTheUserIsAsked)

@@ -229,6 +229,27 @@ TEST(ZandroSize, ExposeVoidsLeavesNoVoid)
     EXPECT_NEAR(l.Area(), before, 5.0);
 }
 
+// Each cut of a staircase opens one void only: the work grows with the voids, and so must the bound.
+TEST(ZandroSize, ExposeVoidsOpensAStaircaseOfTwoThousandVoids)
+{
+    const int n = 2000;
+    const int pitch = 400, side = 200, size = pitch * n + 2 * pitch;
+    CZandroPoly* p = new CZandroPoly(CZandroRect(0, 0, size, size));
+    for (int i = 0; i < n; ++i) {
+        const int x = pitch + pitch * i, y = pitch + pitch * i;
+        const CZandroPt v[4] = {{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}};
+        p->AddVoid(new CZandroPEdgeList(v, 4));
+    }
+    CZandroPolyList l;
+    l.Add(p);
+    const double before = l.Area();
+    EXPECT_NEAR(before, double(size) * size - double(n) * side * side, 5.0);
+    EXPECT_TRUE(l.ExposeVoids());
+    for (auto* node = l.GetFirst(); node; node = l.GetNext(node))
+        EXPECT_EQ(node->Obj()->NumVoids(), 0);
+    EXPECT_NEAR(l.Area(), before, 50.0);
+}
+
 TEST(ZandroSize, EqualWithinTolerance)
 {
     CZandroPolyList a, b;

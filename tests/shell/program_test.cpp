@@ -327,7 +327,10 @@ TEST_F(ProgramTest, RealFilesOpenOrAreRefused)
         for (const std::string& name : ListFiles(path)) {
             SCOPED_TRACE(name);
             const Outcome o = Run({"--batch", JoinPath(path, name), "-M", macro, "-R", "Main"});
-            EXPECT_TRUE(o.code == 0 || o.code == 2) << o.code << "\n" << o.log;
+            // A fragment or a cut file opens with what it holds, and its exit code says it was cut.
+            EXPECT_TRUE(o.code == 0 || o.code == 2 || o.code == kExitReadWithLosses) << o.code << "\n" << o.log;
+            if (o.code == kExitReadWithLosses)
+                EXPECT_NE(o.log.find("A file was read with losses."), std::string::npos) << o.log;
         }
     }
 }
@@ -505,6 +508,25 @@ TEST_F(ProgramTest, ABatchNetlistImportOfNothingFails)
         EXPECT_NE(o.log.find(c.reason), std::string::npos) << o.log;
         EXPECT_NE(o.log.find("A netlist import imported nothing."), std::string::npos) << o.log;
     }
+}
+
+// A Gerber file cut inside a region opens with what it holds, but the batch run ends with its own
+// code: the log alone would not tell a job that most of the copper is missing.
+TEST_F(ProgramTest, ABatchRunThatReadAFileWithLossesEndsWithItsOwnCode)
+{
+    const std::string cut = m_folder / "cut.gbr";
+    std::ofstream(cut) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nG36*\nX0Y0D02*\n"
+                          "X90000Y0D01*\nX90000Y90000D01*\n";
+    const std::string whole = m_folder / "whole.gbr";
+    std::ofstream(whole) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nM02*\n";
+    const std::string macro = MacroFile("MACRO Main\nLOGMESSAGE 0, $$DSNNAME\nEXITAPP\nENDMACRO\n");
+    const Outcome o = Run({"--batch", cut, "-M", macro, "-R", "Main"});
+    EXPECT_EQ(o.code, kExitReadWithLosses) << o.log;
+    EXPECT_NE(o.log.find("inside the region begun at line 6"), std::string::npos) << o.log;
+    EXPECT_NE(o.log.find("A file was read with losses."), std::string::npos) << o.log;
+    EXPECT_EQ(Run({"--batch", cut}).code, kExitReadWithLosses);
+    const Outcome fine = Run({"--batch", whole, "-M", macro, "-R", "Main"});
+    EXPECT_EQ(fine.code, 0) << fine.log;
 }
 
 // A batch job writes bitmaps (the offscreen application object made on first need) and an

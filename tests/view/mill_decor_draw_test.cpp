@@ -1,6 +1,8 @@
 // NC items drawn on their layer: a mill path carries its own decorations where it lies as stored
 // (the plunge and retract marks follow the "Mill View Plunge Retract" setting); a drill of a
 // pattern tool shows the tool's pattern.
+#include <cstdlib>
+
 #include "ViewFixture.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
@@ -203,4 +205,30 @@ TEST_F(MillDecorDrawTest, AStitchedTabsHolesAreDrawnAgainOverThePath)
     DrawMillPath(Port(), path, TPt<int>(5000, 0), nullptr, kIndexGreen, false);
     EXPECT_TRUE(drawn.draws.empty());
     SetItemDrawing(nullptr);
+}
+
+// A rout arc is drawn as the arc it cuts, not as its chord.
+TEST_F(MillDecorDrawTest, ARoutArcIsDrawnAsItsArc)
+{
+    // A half circle of radius 20 pixels over the chord from (12, 32) to (52, 32).
+    CLayer* l = m_table->GetLayer(1);
+    l->Clear(false);
+    CDbMillPath made(TPt<int>(52000, 32000), TPt<int>(32000, 32000), TPt<int>(12000, 32000), false, 1);
+    ASSERT_TRUE(l->AddItem(&made, 0x2, false, false));
+    const CDbMillPath& arc = static_cast<const CDbMillPath&>(*l->GetLastItem());
+    ASSERT_NE(arc.GetPath(), nullptr);
+    ASSERT_EQ(arc.GetToolSize(), 16000);
+    Port().Fill(0);
+    DrawMillPath(Port(), arc, TPt<int>(0, 0), nullptr, kIndexRed, false);
+    int far = 0, onChord = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (Port().Pixel(x, y) == kRed) {
+                if (std::abs(y - 32) >= 15)
+                    ++far;
+                if (std::abs(y - 32) <= 2 && x >= 25 && x <= 39)
+                    ++onChord;
+            }
+    EXPECT_GT(far, 0) << "the top of the arc";
+    EXPECT_EQ(onChord, 0) << "no chord across the middle";
 }

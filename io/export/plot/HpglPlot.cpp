@@ -1,5 +1,7 @@
 #include "io/export/plot/HpglPlot.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -372,6 +374,27 @@ void CHpglPlot::PlotItem(CHpglWriter& writer, CDbItem& item)
     }
 }
 
+void CHpglPlot::PlotLayerRepeated(CHpglWriter& writer, CLayer& layer)
+{
+    const tagPANEL* panel = GetLayerVirtualPanel(layer);
+    if (!panel || panel->Rows < 1 || panel->Columns < 1) {
+        HpglPlotLayer(writer, layer);
+        return;
+    }
+    const TPt<int> saved = writer.originOffset;
+    const auto shifted = [](int base, int count, int step) {
+        return static_cast<int>(std::clamp<long long>(base + 1LL * count * step, INT_MIN, INT_MAX));
+    };
+    const int rows = std::min(panel->Rows, 1000), columns = std::min(panel->Columns, 1000);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            writer.originOffset =
+                TPt<int>(shifted(saved.x, j, panel->ImageSpacingX), shifted(saved.y, i, panel->ImageSpacingY));
+            HpglPlotLayer(writer, layer);
+        }
+    writer.originOffset = saved;
+}
+
 bool CHpglPlot::HpglPlotLayer(CHpglWriter& writer, CLayer& layer)
 {
     const int count = layer.CountItems(true, ITEM_LIST_END) + 1;
@@ -400,7 +423,8 @@ void CHpglPlot::Write(IPlotSink& sink, const std::string& path)
 {
     CHpglWriter writer(sink, path);
     writer.scale = m_settings.Scale;
-    const TRct<int> extents = GetVisibleExtents(m_design);
+    // Every step-and-repeat image is plotted, so the extents hold them all.
+    const TRct<int> extents = GetVisibleExtents(m_design, true);
     if (extents.IsEmpty())
         throw CCommandAbortException("Nothing to plot: no visible layer has items.", "Warning");
     const int64_t spanX = static_cast<int64_t>(extents.x2) - extents.x1;
@@ -443,20 +467,20 @@ void CHpglPlot::Write(IPlotSink& sink, const std::string& path)
             HpglSelectPen(writer, flashPen);
             padsPass = true;
             tracesPass = false;
-            HpglPlotLayer(writer, *layer);
+            PlotLayerRepeated(writer, *layer);
         } else if (flashPen == drawPen) {
             HpglSelectPen(writer, flashPen);
             padsPass = tracesPass = true;
-            HpglPlotLayer(writer, *layer);
+            PlotLayerRepeated(writer, *layer);
         } else {
             HpglSelectPen(writer, flashPen);
             padsPass = true;
             tracesPass = false;
-            HpglPlotLayer(writer, *layer);
+            PlotLayerRepeated(writer, *layer);
             HpglSelectPen(writer, drawPen);
             padsPass = false;
             tracesPass = true;
-            HpglPlotLayer(writer, *layer);
+            PlotLayerRepeated(writer, *layer);
         }
     }
     padsPass = tracesPass = true;

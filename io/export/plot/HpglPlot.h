@@ -51,6 +51,8 @@ public:
     // The header; the lower-left corner of the border frame when one was drawn.
     bool HpglWriteHeader(CHpglWriter& writer, TPt<int>& frameCorner);
     bool HpglPlotLayer(CHpglWriter& writer, CLayer& layer);
+    // The layer once for every step-and-repeat image it was read with, X varying fastest.
+    void PlotLayerRepeated(CHpglWriter& writer, CLayer& layer);
     void HpglFlash(CHpglWriter& writer, int x, int y, int halfWidth, int halfHeight, int shape, CAperture* aperture);
 
     bool padsPass = true;
