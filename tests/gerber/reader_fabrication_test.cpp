@@ -214,8 +214,9 @@ TEST_F(GerberFabricationTest, ACutFileSaysWhatWasLostAndWhere)
         Fresh();
         ASSERT_EQ(1, Read(std::string("%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\n") + c.body));
         EXPECT_EQ(c.lost, AnyFileReadWithLosses());
-        if (c.says)
+        if (c.says) {
             EXPECT_EQ(1, LogCount(c.says));
+        }
     }
 }
 

@@ -329,8 +329,9 @@ TEST_F(ProgramTest, RealFilesOpenOrAreRefused)
             const Outcome o = Run({"--batch", JoinPath(path, name), "-M", macro, "-R", "Main"});
             // A fragment or a cut file opens with what it holds, and its exit code says it was cut.
             EXPECT_TRUE(o.code == 0 || o.code == 2 || o.code == kExitReadWithLosses) << o.code << "\n" << o.log;
-            if (o.code == kExitReadWithLosses)
+            if (o.code == kExitReadWithLosses) {
                 EXPECT_NE(o.log.find("A file was read with losses."), std::string::npos) << o.log;
+            }
         }
     }
 }
