@@ -1015,6 +1015,11 @@ bool CGerberWriter::WriteSweptDraw(const CDbItem& item)
     } else if (CZandroPoly* p = MakeLineStrokePoly(seg.p1, seg.p2, w)) {
         polys.Add(p);
     }
+    return WriteSweptRegions(polys, item.GetNet(), nullptr);
+}
+
+bool CGerberWriter::WriteSweptRegions(CZandroPolyList& polys, uint64_t net, const CDbPoly* userDataOf)
+{
     std::vector<std::unique_ptr<CDbItem>> pieces;
     if (!polys.IsEmpty())
         PolyListToItems(pieces, &polys);
@@ -1023,10 +1028,12 @@ bool CGerberWriter::WriteSweptDraw(const CDbItem& item)
     for (auto& piece : pieces) {
         if (piece->GetType() != ITEM_POLY)
             continue;
-        auto* poly = static_cast<CDbPoly*>(piece.get());
-        poly->SetNet(item.GetNet());
-        poly->SetRaster(true);
-        WriteGerberPolygon(*poly);
+        auto* region = static_cast<CDbPoly*>(piece.get());
+        region->SetNet(net);
+        if (userDataOf)
+            region->SetUserData(userDataOf->GetUserData());
+        region->SetRaster(true);
+        WriteGerberPolygon(*region);
     }
     return true;
 }
@@ -1045,21 +1052,7 @@ bool CGerberWriter::WriteSweptOutline(const CDbPoly& poly)
     if (poly.GetVoids())
         for (const auto& v : *poly.GetVoids())
             AddStrokedContour(polys, v.get(), ap, false);
-    std::vector<std::unique_ptr<CDbItem>> pieces;
-    if (!polys.IsEmpty())
-        PolyListToItems(pieces, &polys);
-    if (pieces.empty())
-        return false;
-    for (auto& piece : pieces) {
-        if (piece->GetType() != ITEM_POLY)
-            continue;
-        auto* region = static_cast<CDbPoly*>(piece.get());
-        region->SetNet(poly.GetNet());
-        region->SetUserData(poly.GetUserData());
-        region->SetRaster(true);
-        WriteGerberPolygon(*region);
-    }
-    return true;
+    return WriteSweptRegions(polys, poly.GetNet(), &poly);
 }
 
 void CGerberWriter::NoteFlashExpansion()

@@ -23,6 +23,7 @@
 #include "core/TPt.h"
 
 class CAtomicFile;
+class CZandroPolyList;
 class CApertureList;
 class CDbItem;
 class CDbPoly;
@@ -164,6 +165,8 @@ public:
     // An outline not filled whose aperture cannot stroke, written as regions of the area its
     // strokes sweep (its voids' outlines too); false when it is written as strokes.
     bool WriteSweptOutline(const CDbPoly& poly);
+    // The swept shapes as regions with the net (and the user data of the polygon given).
+    bool WriteSweptRegions(CZandroPolyList& polys, uint64_t net, const CDbPoly* userDataOf);
     // A filled polygon with voids is written as regions of its pieces around the voids; one that
     // cannot be cut so ends the write with an error.
     void WriteGerberPolygon(const CDbPoly& poly);

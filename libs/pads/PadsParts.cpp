@@ -252,6 +252,23 @@ bool CPadsParser::ReadDecal()
     return !m_decalRefused;
 }
 
+namespace {
+
+// Unless the record is kept, notes on leaving that it was refused at the parser's line then.
+struct RefusalNote {
+    std::unordered_map<STRID, int>& refused;
+    STRID name;
+    const int& line;
+    bool kept = false;
+    ~RefusalNote()
+    {
+        if (!kept)
+            refused.emplace(name, line);
+    }
+};
+
+}  // namespace
+
 bool CPadsParser::ReadDecalLines()
 {
     STRID name = 0, units = 0;
@@ -261,16 +278,7 @@ bool CPadsParser::ReadDecalLines()
     if (!NeedField("NAME", [&] { return GetWord(name); }))
         return false;
     // A refused decal is remembered with the line at fault, for the part types that name it.
-    struct Refusal {
-        CPadsParser& parser;
-        STRID name;
-        bool kept = false;
-        ~Refusal()
-        {
-            if (!kept)
-                parser.m_refusedDecals.emplace(name, parser.m_lineNumber);
-        }
-    } refusal{*this, name};
+    RefusalNote refusal{m_refusedDecals, name, m_lineNumber};
     auto number = [&](const char* field, int& v) { return NeedField(field, [&] { return GetInteger(v); }); };
     if (!NeedField("UNITS", [&] { return GetWord(units); }) ||
         !NeedField("ORIX ORIY", [&] { return GetCoord(origin); }))
@@ -506,16 +514,7 @@ bool CPadsParser::ReadPartType()
     if (!GetWord(name))
         return false;
     // A refused part type is remembered with the line at fault, for the parts that name it.
-    struct Refusal {
-        CPadsParser& parser;
-        STRID name;
-        bool kept = false;
-        ~Refusal()
-        {
-            if (!kept)
-                parser.m_refusedPartTypes.emplace(name, parser.m_lineNumber);
-        }
-    } refusal{*this, name};
+    RefusalNote refusal{m_refusedPartTypes, name, m_lineNumber};
     if (!GetWord(decals))
         return false;
     if (m_version < 9 && !GetWord(word))
