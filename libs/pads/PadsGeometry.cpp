@@ -86,12 +86,32 @@ bool CPadsParser::SkipFontLine()
     return true;
 }
 
+namespace {
+
+constexpr int kMaxPieceCorners = 10000;
+// How many lines a refused piece may pass over: a count from a damaged file must not eat the rest.
+constexpr int kMaxPieceLinesPassed = 1000000;
+
+}  // namespace
+
 pxdb::CPolygon* CPadsParser::ReadPiece(STRID name, const TPt<int>& origin, int& terminal)
 {
     terminal = -1;
     STRID type = 0;
     int count = 0, width = 0, layer = 0;
-    if (!GetWord(type) || !GetIntegerInRange(count, 2, 10000) || !GetSize(width) || !GetLayerField(layer, false))
+    if (!GetWord(type) || !GetInteger(count))
+        return nullptr;
+    if (count < 2 || count > kMaxPieceCorners) {
+        // Said, and its corner lines passed over, so that they are not read as the next piece.
+        const std::string why = "A piece has " + std::to_string(count) + " corners; 2 to " +
+                                std::to_string(kMaxPieceCorners) + " are read: it is left out.";
+        ReportError(why.c_str());
+        for (int i = 0; i < count && i <= kMaxPieceLinesPassed; ++i)
+            if (!ExpectDataLine())
+                break;
+        return nullptr;
+    }
+    if (!GetSize(width) || !GetLayerField(layer, false))
         return nullptr;
     const std::string_view t = TextOf(type);
     const bool inCutItem = SameNoCase(TextOf(m_contextName), "COPCUT");

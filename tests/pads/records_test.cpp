@@ -125,6 +125,23 @@ TEST(PadsPieces, UnknownPieceSkipsItsCorners)
     EXPECT_EQ(next.p->CornerCount(), 2);
 }
 
+// A piece of more corners than are read is said with its line, and its corner lines are not taken
+// for further pieces.
+TEST(PadsPieces, APieceOfTooManyCornersIsSaidAndItsCornersPassedOver)
+{
+    std::string lines = "CLOSED 10001 10 1\n";
+    for (int i = 0; i < 10001; ++i)
+        lines += std::to_string(i % 100) + " " + std::to_string(i / 100) + "\n";
+    lines += "OPEN 2 10 1\n0 0\n5 5\n";
+    Records1 r(lines);
+    EXPECT_EQ(PieceOf(r), nullptr);
+    EXPECT_EQ(r.log(),
+              std::vector<std::string>{"Error on line 3: A piece has 10001 corners; 2 to 10000 are read: it is left out."});
+    Freed next{PieceOf(r)};
+    ASSERT_NE(next.p, nullptr);
+    EXPECT_EQ(next.p->CornerCount(), 2);
+}
+
 TEST(PadsPieces, TextSizes)
 {
     struct Case {
