@@ -1,4 +1,5 @@
 // Record readers: signals, routes, tracks, test and power pins.
+#include <climits>
 #include "libs/gencad/GenCADReader.h"
 
 #include <string_view>
@@ -222,6 +223,12 @@ bool CGenCADReader::ReadTrack(CGenCADTrack& track)
     track = CGenCADTrack();
     track.m_name = GetField(1);
     track.m_width = GetCoord(2);
+    // A width below zero has no copper the database can hold: its size is taken, and said.
+    if (track.m_width < 0) {
+        Log(Format("TRACK '%s' on line %d%s has a negative width (%s): its size is taken", track.m_name.c_str(),
+                   m_lineNumber, OfFile().c_str(), GetField(2).c_str()));
+        track.m_width = track.m_width == INT_MIN ? INT_MAX : -track.m_width;
+    }
     return true;
 }
 

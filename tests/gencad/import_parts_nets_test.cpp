@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Log.h"
 #include "ImportTestSupport.h"
 #include "pxdb/Geometry.h"
 #include "pxdb/Layers.h"
@@ -251,6 +252,22 @@ TEST(GenCADImportRoutes, ARouteWithoutLayerKeepsTheLayerBefore)
         EXPECT_EQ((*p)->GetContext()->GetLineWidth(), 25000);
     }
     EXPECT_EQ(polys, (Names{"Poly_2", "Poly_3"}));
+}
+
+// A track of negative width is said and takes its size; the import writes no internal check.
+TEST(GenCADImportRoutes, ATrackOfNegativeWidthIsSaidAndTakesItsSize)
+{
+    const long before = GetLogAssumeCount();
+    Imported im("$SIGNALS\nSIGNAL A\n$ENDSIGNALS\n$TRACKS\nTRACK W -25000\n$ENDTRACKS\n"
+                "$ROUTES\nROUTE A\nTRACK W\nLAYER TOP\nLINE 0 0 1 0\n$ENDROUTES\n");
+    ASSERT_TRUE(im.ok);
+    EXPECT_EQ(GetLogAssumeCount(), before);
+    ASSERT_EQ(im.log().size(), 1u) << ::testing::PrintToString(im.log());
+    EXPECT_EQ(im.log()[0].rfind("TRACK 'W' on line ", 0), 0u) << im.log()[0];
+    EXPECT_NE(im.log()[0].find("has a negative width (-25000): its size is taken"), std::string::npos) << im.log()[0];
+    auto* a = im.Named<pxdb::CNet>(pxdb::DBC_NET, "A");
+    ASSERT_TRUE(a && a->GetFirstPoly());
+    EXPECT_EQ((*a->GetFirstPoly())->GetContext()->GetLineWidth(), 25000);
 }
 
 // Four components of one name become four parts; a node of that name reaches the first.
