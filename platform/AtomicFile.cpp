@@ -470,11 +470,28 @@ int CAtomicFile::FinishBlocks()
 CAtomicFile::CAtomicFile() = default;
 
 namespace {
+
+constexpr time_t kSettledSeconds = 10;
+
+// Removes a regular file of ours that is not brand new (made, not yet locked) and that no live
+// save holds (its flock is free), unless it was replaced while we looked.
+void RemoveIfSettledAndFree(const std::string& path, time_t now)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat st {}, now_st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        st.st_mtime + kSettledSeconds < now && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &now_st) == 0 && now_st.st_ino == st.st_ino && now_st.st_dev == st.st_dev)
+        ::unlink(path.c_str());
+    ::close(fd);
+}
+
 // A killed save leaves its ".name.XXXXXX" behind. Such a file that no live save holds (its flock
 // is free) and that is not brand new (made, not yet locked) is removed.
 void RemoveLeftTemporaries(const std::string& folder, const std::string& name, const std::string& own)
 {
-    constexpr time_t kSettledSeconds = 10;
     const std::string prefix = "." + name + ".";
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
@@ -487,15 +504,7 @@ void RemoveLeftTemporaries(const std::string& folder, const std::string& name, c
         const std::string path = folder + "/" + std::string(entry);
         if (path == own)
             continue;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat st {}, now_st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            st.st_mtime + kSettledSeconds < now && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.c_str(), &now_st) == 0 && now_st.st_ino == st.st_ino && now_st.st_dev == st.st_dev)
-            ::unlink(path.c_str());
-        ::close(fd);
+        RemoveIfSettledAndFree(path, now);
     }
     ::closedir(dir);
 }
@@ -503,7 +512,6 @@ void RemoveLeftTemporaries(const std::string& folder, const std::string& name, c
 
 void RemoveKilledSaveTemporaries(const std::string& folder)
 {
-    constexpr time_t kSettledSeconds = 10;
     DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
     if (!dir)
         return;
@@ -514,15 +522,7 @@ void RemoveKilledSaveTemporaries(const std::string& folder)
         if (entry.size() < 9 || entry.front() != '.' || entry[entry.size() - 7] != '.')
             continue;
         const std::string path = folder + "/" + std::string(entry);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat st {}, now_st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            st.st_mtime + kSettledSeconds < now && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.c_str(), &now_st) == 0 && now_st.st_ino == st.st_ino && now_st.st_dev == st.st_dev)
-            ::unlink(path.c_str());
-        ::close(fd);
+        RemoveIfSettledAndFree(path, now);
     }
     ::closedir(dir);
 }

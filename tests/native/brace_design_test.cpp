@@ -117,6 +117,24 @@ protected:
         WriteAll(Path("drill.drl"), "M48\nINCH\nT1C0.020\n%\nT1\nX0Y0\nX1000Y1000\nM30\n");
     }
 
+    // Reads the lines' keys and applies each to the design, as the brace-form open does.
+    static void ApplyLines(CDesignFileContext& ctx, const std::vector<std::string>& lines)
+    {
+        std::size_t next = 0;
+        CBraceTokens tokens([&](std::string& line) {
+            if (next >= lines.size())
+                return false;
+            line = lines[next++];
+            return true;
+        });
+        tagBRACESTATE state;
+        std::string value;
+        for (int code; (code = ReadBraceDesignKey(tokens, value)) != -1; value.clear()) {
+            ASSERT_GT(code, 0) << tokens.line;
+            ASSERT_EQ(ApplyOldDesignKey(ctx, state, code, value, tokens.line, tokens), 1);
+        }
+    }
+
 };
 
 TEST_F(BraceDesignTest, GroupsOnOneLineYieldTheirKeysInOrder)
@@ -201,19 +219,7 @@ TEST_F(BraceDesignTest, PlotAndPanelGroupsGoIntoTheEnvironment)
         "{Panelize {Virtual Yes} {Rows 3} {Cols 4} {TabSize 0.1, 0.2} {VentLayer 2} {AutoVent Yes}}",
         "{DRC {RepFile drc.rep} {Pass DEFAULT} {Pad2Pad 0.008} {Plane/Drill 0.01} {MinTrace 0.005}}",
     };
-    std::size_t next = 0;
-    CBraceTokens tokens([&](std::string& line) {
-        if (next >= lines.size())
-            return false;
-        line = lines[next++];
-        return true;
-    });
-    tagBRACESTATE state;
-    std::string value;
-    for (int code; (code = ReadBraceDesignKey(tokens, value)) != -1; value.clear()) {
-        ASSERT_GT(code, 0) << tokens.line;
-        ASSERT_EQ(ApplyOldDesignKey(ctx, state, code, value, tokens.line, tokens), 1);
-    }
+    ApplyLines(ctx, lines);
     const tagDESIGNENV& env = GetEnvironment().Design();
     const tagPLOT& hpgl = env.Plots[kPlotHpgl];
     EXPECT_EQ(hpgl.OutFile, "Out.PLT");
@@ -268,19 +274,7 @@ TEST_F(BraceDesignTest, FileNamesKeepTheirCaseUnderTheLowerCaseFlag)
         "{Layer 1 {File Top.GBR} {Type Top} {ApList Apl.MAP}}",
         "{Plot {HPGL {OutFile Out.PLT}}}",
     };
-    std::size_t next = 0;
-    CBraceTokens tokens([&](std::string& line) {
-        if (next >= lines.size())
-            return false;
-        line = lines[next++];
-        return true;
-    });
-    tagBRACESTATE state;
-    std::string value;
-    for (int code; (code = ReadBraceDesignKey(tokens, value)) != -1; value.clear()) {
-        ASSERT_GT(code, 0) << tokens.line;
-        ASSERT_EQ(ApplyOldDesignKey(ctx, state, code, value, tokens.line, tokens), 1);
-    }
+    ApplyLines(ctx, lines);
     GetEnvironment().Flags &= ~kFlagLowerCaseFileNames;
     EXPECT_EQ(GetEnvironment().Design().Plots[kPlotHpgl].OutFile, "Out.PLT");
     EXPECT_EQ(t.GetLayer(0)->File, "Top.GBR");
@@ -293,19 +287,7 @@ TEST_F(BraceDesignTest, DrcLimitsWithoutAPassGoIntoADefaultPass)
     CLayerTable& t = NewTable();
     CDesignFileContext& ctx = NewContext(t);
     std::vector<std::string> lines = {"}", "{DRC {Pad2Pad 0.008} {MinTrace 0.005}}"};
-    std::size_t next = 0;
-    CBraceTokens tokens([&](std::string& line) {
-        if (next >= lines.size())
-            return false;
-        line = lines[next++];
-        return true;
-    });
-    tagBRACESTATE state;
-    std::string value;
-    for (int code; (code = ReadBraceDesignKey(tokens, value)) != -1; value.clear()) {
-        ASSERT_GT(code, 0) << tokens.line;
-        ASSERT_EQ(ApplyOldDesignKey(ctx, state, code, value, tokens.line, tokens), 1);
-    }
+    ApplyLines(ctx, lines);
     ASSERT_EQ(AnalysisSetup().GetPassCount(), 1);
     const CAnalysisPass* pass = AnalysisSetup().GetCurrentPass();
     ASSERT_NE(pass, nullptr);
