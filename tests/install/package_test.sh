@@ -8,7 +8,7 @@ cpack="$1"
 build="$2"
 fail() { echo "FAIL: $*"; exit 1; }
 command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null ||
-  { echo "dpkg-deb or dpkg-shlibdeps is not installed: the package was not checked"; exit 0; }
+  { echo "dpkg-deb or dpkg-shlibdeps is not installed (scripts/setup-deps installs dpkg-dev): the package was not checked"; exit 77; }
 work="$(mktemp -d "${TMPDIR:-/tmp}/package-test.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
