@@ -298,7 +298,7 @@ bool RunPrinter(QWidget* parent, bool preview)
     }
     if (pdfPath.empty())
         return PrintViewPages(*printer, false);
-    const bool toldWhere = showDialog;
+    const bool askedTheUser = showDialog;  // a box then says where the pages went
     // The PDF goes whole into its place or not at all.
     CAtomicFile file;
     if (!file.Open(pdfPath)) {
@@ -313,7 +313,7 @@ bool RunPrinter(QWidget* parent, bool preview)
         return false;
     }
     AddLogLine("Printed to \"" + pdfPath + "\".", LOG_INFORMATION);
-    if (toldWhere && !RunsWithoutScreen())
+    if (askedTheUser && !RunsWithoutScreen())
         ShowMessage(MsgOk | MsgIconInformation, "Print", "No printer is set up: the pages were written to \"" + pdfPath + "\".");
     return true;
 }

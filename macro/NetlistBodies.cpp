@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "appsvc/LogList.h"
 #include "appsvc/Env.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
@@ -105,6 +106,7 @@ bool Go(const tagMACKEYWORD&, std::string_view args)
         MacroError(kMacroSyntax, "NETLIST: GO takes 0 (generate) or 1 (save)");
     CLayerTable* design = GetLayerTable();
     if (!design) {
+        AddLogLine("NETLIST: no design is open.", LOG_WARNING);
         SetMacroStatus(0);
         return true;
     }

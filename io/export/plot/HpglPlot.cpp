@@ -376,23 +376,7 @@ void CHpglPlot::PlotItem(CHpglWriter& writer, CDbItem& item)
 
 void CHpglPlot::PlotLayerRepeated(CHpglWriter& writer, CLayer& layer)
 {
-    const tagPANEL* panel = GetLayerVirtualPanel(layer);
-    if (!panel || panel->Rows < 1 || panel->Columns < 1) {
-        HpglPlotLayer(writer, layer);
-        return;
-    }
-    const TPt<int> saved = writer.originOffset;
-    const auto shifted = [](int base, int count, int step) {
-        return static_cast<int>(std::clamp<long long>(base + 1LL * count * step, INT_MIN, INT_MAX));
-    };
-    const int rows = std::min(panel->Rows, 1000), columns = std::min(panel->Columns, 1000);
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < columns; ++j) {
-            writer.originOffset =
-                TPt<int>(shifted(saved.x, j, panel->ImageSpacingX), shifted(saved.y, i, panel->ImageSpacingY));
-            HpglPlotLayer(writer, layer);
-        }
-    writer.originOffset = saved;
+    PlotEveryPanelImage(layer, writer.originOffset, [&] { HpglPlotLayer(writer, layer); });
 }
 
 bool CHpglPlot::HpglPlotLayer(CHpglWriter& writer, CLayer& layer)

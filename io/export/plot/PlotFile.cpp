@@ -1,6 +1,11 @@
 #include "io/export/plot/PlotFile.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+
+#include "appsvc/Env.h"
+#include "layers/LayerDesignExtents.h"
 
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Messages.h"
@@ -48,4 +53,24 @@ bool WritePlotFile(const std::string& outFile, const char* prompt, PlotOpenFailu
     SetBusy(false, false);
     SetPrompt(nullptr, nullptr);
     return written;
+}
+
+void PlotEveryPanelImage(const CLayer& layer, TPt<int>& origin, const std::function<void()>& plotImage)
+{
+    const tagPANEL* panel = GetLayerVirtualPanel(layer);
+    if (!panel || panel->Rows < 1 || panel->Columns < 1) {
+        plotImage();
+        return;
+    }
+    const TPt<int> saved = origin;
+    const auto shifted = [](int base, int count, int step) {
+        return static_cast<int>(std::clamp<long long>(base + 1LL * count * step, INT_MIN, INT_MAX));
+    };
+    const int rows = std::min(panel->Rows, 1000), columns = std::min(panel->Columns, 1000);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            origin = TPt<int>(shifted(saved.x, j, panel->ImageSpacingX), shifted(saved.y, i, panel->ImageSpacingY));
+            plotImage();
+        }
+    origin = saved;
 }

@@ -30,3 +30,10 @@ enum class PlotOpenFailure { LogLine, WarningBox };
 // throws the abort exception to stop. True when the file was written and renamed over the target.
 bool WritePlotFile(const std::string& outFile, const char* prompt, PlotOpenFailure openFailure,
                    const std::function<void(IPlotSink& sink, ProgressHandle progress)>& write);
+
+class CLayer;
+
+// A layer read with step and repeat is plotted once for every image, X varying fastest (up to
+// 1,000 images a side): `origin` is moved to each image's place for `plotImage` and put back.
+// A layer without images is plotted once where it is.
+void PlotEveryPanelImage(const CLayer& layer, TPt<int>& origin, const std::function<void()>& plotImage);

@@ -212,24 +212,7 @@ void CPsPlot::PlotLayer(CPsWriter& writer, CLayer& layer)
 
 void CPsPlot::PlotLayerRepeated(CPsWriter& writer, CLayer& layer)
 {
-    // A layer read with step and repeat plots once for every image, X varying fastest.
-    const tagPANEL* panel = GetLayerVirtualPanel(layer);
-    if (!panel || panel->Rows < 1 || panel->Columns < 1) {
-        PlotLayer(writer, layer);
-        return;
-    }
-    const TPt<int> saved = writer.translation;
-    const auto shifted = [](int base, int count, int step) {
-        return static_cast<int>(std::clamp<long long>(base + 1LL * count * step, INT_MIN, INT_MAX));
-    };
-    const int rows = std::min(panel->Rows, 1000), columns = std::min(panel->Columns, 1000);
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < columns; ++j) {
-            writer.translation =
-                TPt<int>(shifted(saved.x, j, panel->ImageSpacingX), shifted(saved.y, i, panel->ImageSpacingY));
-            PlotLayer(writer, layer);
-        }
-    writer.translation = saved;
+    PlotEveryPanelImage(layer, writer.translation, [&] { PlotLayer(writer, layer); });
 }
 
 void CPsPlot::Write(IPlotSink& sink, const std::string& path)
