@@ -620,6 +620,7 @@ struct tagDESIGNENV {
         bool Drawn = false;
     } CrossHair;
     int DesignOffset[2] = {0, 0};
+    int ArraySpacing[2] = {envlen::k0_1in, envlen::k0_1in};  // Add Array's x and y spacing
     int NetID = 0;
     int SelectionFilterBar = 0;
     int ZoomToNet = 1;

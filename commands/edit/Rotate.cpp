@@ -17,6 +17,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/Dimensions.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
@@ -84,7 +85,7 @@ CApertureList* ListOf(CLayer& layer)
 bool ReplaceByAdded(CLayer& layer, CDbItem& item, std::unique_ptr<CDbItem> clone)
 {
     CDbItem* raw = clone.get();
-    if (!layer.AddItem(raw, 0, true, false))
+    if (!layer.AddItem(raw, SLOT_INDEXED, true, false))
         return false;
     CDbItem* added = layer.GetLastItem();
     if (item.GetFlags() & IF_DIMENSION_ANCHOR)

@@ -18,6 +18,7 @@
 #include "layers/LayerTable.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/Dimensions.h"
 #include "model/NcItem.h"
 #include "nc/tools/NCTool.h"
@@ -193,7 +194,7 @@ bool ScaleItem(CLayer& layer, CDbItem& item, const tagSCALEWORK& w)
     std::unique_ptr<CDbItem> clone(item.Clone());
     Apply(*clone, w);
     if (item.GetType() == ITEM_MILL_PATH) {
-        if (!layer.AddItem(clone.get(), 0, true, false))
+        if (!layer.AddItem(clone.get(), SLOT_INDEXED, true, false))
             return false;
         if (item.GetFlags() & IF_DIMENSION_ANCHOR)
             Dimensions().MoveItemDimensions(&item, layer.GetLastItem());

@@ -18,6 +18,7 @@
 #include "layers/LayerTable.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/Dimensions.h"
 #include "model/MillItems.h"
 #include "nc/millpath/MillPath.h"
@@ -104,7 +105,7 @@ namespace {
 
 bool PutChangedMillPath(CLayer& layer, CDbItem& item, std::unique_ptr<CDbItem> changed)
 {
-    if (!layer.AddItem(changed.get(), 0, true, false))
+    if (!layer.AddItem(changed.get(), SLOT_INDEXED, true, false))
         return false;
     if (item.GetFlags() & IF_DIMENSION_ANCHOR)
         Dimensions().MoveItemDimensions(&item, layer.GetLastItem());
