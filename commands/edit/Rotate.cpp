@@ -232,7 +232,7 @@ namespace {
 bool HasExternalNetData(CLayerTable& design)
 {
     CExternalNets* nets = GetExternalNets();
-    return ExternalNetLayer(design) && nets && nets->GetTable() == &design && !nets->Nets().empty();
+    return ExternalNetLayer(design) && nets && !nets->Nets().empty();
 }
 
 bool AskExternalNets()

@@ -34,7 +34,8 @@ bool CTranscodeDialog::Accept()
 {
     char* end = nullptr;
     const long d = std::strtol(dcodeText.c_str(), &end, 10);
-    CApertureList* list = GetDesignApertureList();
+    CLayerTable* design = GetLayerTable();
+    CApertureList* list = design ? design->GetApertureList() : GetDesignApertureList();
     if (end == dcodeText.c_str() || d < 0 || d > 29999 || !list || !list->IsDefined(static_cast<int>(d))) {
         char text[96];
         std::snprintf(text, sizeof text, "D-Code: %ld, doesn't exist...", d);
