@@ -1,5 +1,6 @@
 #include "commands/edit/EditRun.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "apertures/CustomAp.h"
@@ -51,13 +52,30 @@ std::vector<CDbItem*> LiveItemsOf(CLayer& layer)
     return out;
 }
 
+TRct<int> UnionOf(const std::vector<TRct<int>>& rects)
+{
+    // By hand: TRct's union takes an all-zero rectangle (a flash at the origin) as no rectangle.
+    TRct<int> r = TRct<int>::Empty();
+    bool any = false;
+    for (const TRct<int>& e : rects) {
+        if (e.IsEmpty())
+            continue;
+        if (!any)
+            r = e;
+        r = TRct<int>(std::min(r.x1, e.x1), std::min(r.y1, e.y1), std::max(r.x2, e.x2), std::max(r.y2, e.y2));
+        any = true;
+    }
+    return r;
+}
+
 TRct<int> ListExtents(const std::vector<CDbItem*>& items)
 {
-    TRct<int> r = TRct<int>::Empty();
+    std::vector<TRct<int>> rects;
+    rects.reserve(items.size());
     for (const CDbItem* item : items)
         if (item)
-            r.Union(item->GetExtents());
-    return r;
+            rects.push_back(item->GetExtents());
+    return UnionOf(rects);
 }
 
 TPt<int> RoundedCentre(const TRct<int>& r)

@@ -20,6 +20,8 @@ CLayer* LayerOfEditItem(CLayerTable& design, const CDbItem& item);
 std::vector<CDbItem*> SelectGroupItemsOf(CLayerTable& design);
 // Every live item of the layer.
 std::vector<CDbItem*> LiveItemsOf(CLayer& layer);
+// The union of the rectangles, an all-zero one counted too (empty for none).
+TRct<int> UnionOf(const std::vector<TRct<int>>& rects);
 // The union of the items' extents (empty for none).
 TRct<int> ListExtents(const std::vector<CDbItem*>& items);
 // x1 plus the half of (x2 - x1) rounded away from zero, and the same for y; 64-bit inside.

@@ -253,12 +253,13 @@ void RotateExternalNetLayer(CLayer& layer, CRotateRun& run, const TPt<int>& pivo
 
 TPt<int> DesignCentre(CLayerTable& design)
 {
-    TRct<int> all = TRct<int>::Empty();
+    std::vector<TRct<int>> rects;
     for (int i = 0; i < design.GetCount(); ++i)
         if (CLayer* layer = design.GetLayer(i); layer && !layer->IsEmpty(true))
-            all.Union(layer->GetExtents(true));
+            rects.push_back(layer->GetExtents(true));
     if (CLayer* work = design.GetWorkLayer(); work && !work->IsEmpty(true))
-        all.Union(work->GetExtents(true));
+        rects.push_back(work->GetExtents(true));
+    const TRct<int> all = UnionOf(rects);
     if (all.IsEmpty())
         return TPt<int>(0, 0);
     return all.GetCenter();

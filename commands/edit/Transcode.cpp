@@ -79,7 +79,7 @@ bool Recode(CLayer& layer, CDbItem& item, int dcode)
 int TranscodeList(CLayerTable& design, const std::vector<CDbItem*>& items, const char* caption, TRct<int>* area)
 {
     const int dcode = TranscodeState().newDcode;
-    TRct<int> r = TRct<int>::Empty();
+    std::vector<TRct<int>> rects;
     int changed = 0;
     {
         CUndoFrameScope frame(caption);
@@ -87,14 +87,14 @@ int TranscodeList(CLayerTable& design, const std::vector<CDbItem*>& items, const
             CLayer* layer = item ? LayerOfEditItem(design, *item) : nullptr;
             if (!layer || !TakesTranscode(*item))
                 continue;
-            r.Union(item->GetExtents());
+            rects.push_back(item->GetExtents());
             if (Recode(*layer, *item, dcode))
                 ++changed;
-            r.Union(item->GetExtents());
+            rects.push_back(item->GetExtents());
         }
     }
     if (area)
-        *area = r;
+        *area = UnionOf(rects);
     GetDesignEnv().Modified |= changed > 0;
     return changed;
 }
