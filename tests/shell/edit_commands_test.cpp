@@ -268,6 +268,7 @@ TEST_F(EditCommandsTest, DeleteSegmentRefusesAFilledPolygon)
     ASSERT_TRUE(RunCommandOperation(kCmdEditSegmentDelete, 0));
     EXPECT_EQ("Delete Segment", GetPromptCommand());
     Type(kInch / 2, 0);
+    ASSERT_FALSE(Texts().empty());
     EXPECT_EQ(std::string("Warning: ") + kSegmentOfPolygon, Texts().back());
     EXPECT_EQ(1, Count(ITEM_POLY));
 }
@@ -276,19 +277,23 @@ TEST_F(EditCommandsTest, DeleteVertexAsksBeforeTheDimensionsGo)
 {
     CountingDimensions dims;
     SetDimensions(&dims);
-    CDbItem* poly = AddOutline({{0, 0}, {kInch, 0}, {2 * kInch, 0}}, false, false);
+    CDbItem* poly = AddOutline({{0, 0}, {kInch, 0}, {kInch, kInch}, {0, kInch}}, true, true);
     poly->SetFlags(poly->GetFlags() | IF_DIMENSION_ANCHOR);
     ErasePrompts().prompts = true;
     ASSERT_TRUE(RunCommandOperation(kCmdEditVertexDelete, 0));
     HeadlessUiPort().PushAnswer(IdNo);
-    Type(kInch, 0);
+    Type(10, 10);
+    ASSERT_FALSE(Texts().empty());
     EXPECT_EQ("Confirm: Delete selected vertex?", Texts().back());
     EXPECT_EQ(0, dims.deleted);
-    EXPECT_EQ(3, static_cast<CDbPoly*>(L0().GetItem(0))->GetOutline()->GetCount());
+    EXPECT_EQ(5, static_cast<CDbPoly*>(L0().GetItem(0))->GetOutline()->GetCount());
     HeadlessUiPort().PushAnswer(IdYes);
-    Type(kInch, 0);
+    Type(10, 10);
     EXPECT_EQ(1, dims.deleted);
-    EXPECT_EQ(2, static_cast<CDbPoly*>(L0().GetItem(0))->GetOutline()->GetCount());
+    // The first corner went; the outline stays closed and filled.
+    const CPolygon& out = *static_cast<CDbPoly*>(L0().GetItem(0))->GetOutline();
+    EXPECT_EQ(4, out.GetCount());
+    EXPECT_TRUE(out.IsClosed());
     EXPECT_EQ("Delete Vertex", GetUndoCaption(GetUndoCount() - 1));
 }
 
