@@ -19,6 +19,7 @@
 #include "commands/edit/Scale.h"
 #include "commands/edit/SegmentArcs.h"
 #include "commands/edit/Transcode.h"
+#include "commands/edit/UnsegmentDialogs.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
@@ -592,6 +593,71 @@ TEST_F(EditOperationsTest, UndoOfAlignLayerMovesTheExternalNetsBack)
     RedoNext(false);
     EXPECT_EQ(TPt<int>(5000, 0), nets->Nets()[0]->points[0]->location);
     DeleteExternalNets();
+}
+
+}  // namespace
+
+// ---- unsegment and fillet parameters -------------------------------------------------------------
+
+namespace {
+
+TEST_F(EditOperationsTest, TheUnsegmentDialogsTakeAndRefuseAsTheyShould)
+{
+    GetDesignEnv().Units = 0;
+    GetDesignEnv().ViewMetric = 0;
+    GetDesignEnv().Precision = 4;
+    tagUNSEGMENT_ARCS record;
+    record.MinimumSegments = 9;
+    CUnsegmentArcsDialog arcs(record);
+    arcs.Open();
+    EXPECT_EQ("9", arcs.minSegments);
+    arcs.Defaults();
+    EXPECT_EQ("4", arcs.minSegments);
+    EXPECT_EQ("15", arcs.angleTolerance);
+    EXPECT_EQ("0.0100", arcs.maxLength);
+    EXPECT_EQ("0.0006", arcs.shortLength);
+    arcs.minSegments = "2";
+    arcs.reportFile = m_folder.Path() + "/unseg.rpt";
+    EXPECT_FALSE(arcs.Accept());
+    arcs.minSegments = "4";
+    arcs.layerText = "3";
+    ASSERT_TRUE(arcs.Accept());
+    EXPECT_EQ(2, record.Layer);
+    EXPECT_DOUBLE_EQ(15.0, record.AngleTolerance);
+    EXPECT_NEAR(0.0006, record.ShortSegmentLength, 1e-9);
+
+    // A typed 2 is taken and stored as 3; a typed 1 warns and leaves the previous value.
+    CUnsegmentDlg poly("Unsegment Polygon");
+    poly.Open();
+    EXPECT_EQ("4", poly.minSegments);
+    poly.minSegments = "2";
+    poly.FieldLeft(0);
+    EXPECT_EQ(3, poly.Result().minimumCount);
+    poly.minSegments = "1";
+    poly.FieldLeft(0);
+    EXPECT_EQ(3, poly.Result().minimumCount);
+    EXPECT_EQ("Warning: Unsegment minimum number of segments must be at least 2.", Boxes().back());
+
+    // An out-of-range minimum difference leaves the previous value without a message.
+    CTangentializeDlg fillet(LoadFilletSettings(), "Smooth Polygon Corners");
+    EXPECT_EQ("0.60", fillet.minText);
+    EXPECT_EQ("45.00", fillet.maxText);
+    const size_t boxes = Boxes().size();
+    fillet.minText = "200";
+    fillet.FieldLeft(0);
+    EXPECT_EQ(boxes, Boxes().size());
+    EXPECT_EQ(600, fillet.Result().minDiff);
+    fillet.minText = "50";
+    fillet.FieldLeft(0);
+    EXPECT_FALSE(fillet.Accept());
+    EXPECT_EQ("Warning: Invalid transition range, minimum difference must be less than maximum difference.",
+              Boxes().back());
+    fillet.maxText = "90";
+    fillet.FieldLeft(1);
+    ASSERT_TRUE(fillet.Accept());
+    SaveFilletSettings(fillet.Result());
+    EXPECT_EQ(50000, LoadFilletSettings().minDiff);
+    EXPECT_EQ(90000, LoadFilletSettings().maxDiff);
 }
 
 }  // namespace
