@@ -638,6 +638,8 @@ bool CLayer::UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool for
     if (item->IsNC() && !item->IsMill())
         nc.MakeAutoDrills(this, item);
     ExtendExtents(*item);
+    // The old contents may have stood at the edge: the extents are exact again once recomputed.
+    extentsDirty = 1;
     modified |= 1;
     if (!keepNets && !IsTemporary() && NetID && (IsCopperLayer() || Type == LT_NC))
         m_owner->netsOutOfDate = 1;
