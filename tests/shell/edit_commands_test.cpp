@@ -4,6 +4,7 @@
 // stand-in or taking the stored settings while a macro runs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,8 +123,10 @@ protected:
         clock.AdvanceMs(600);
         Type(x2, y2);
     }
+public:
     CLayer& L0() { return *m_table->GetLayer(0); }
     int Count(int type) { return L0().CountItems(false, type); }
+protected:
     std::vector<std::string> Texts()
     {
         std::vector<std::string> out;
@@ -316,6 +319,62 @@ TEST_F(EditCommandsTest, EditItemFromThePopUpMenuFillsAndAppliesTheEditor)
     EditItemClose();
     EXPECT_FALSE(dialogs.opened);
     EXPECT_FALSE(IsCommandActive());
+}
+
+// The macro's points are inches from the design's origin; every command takes the stored settings
+// and asks nothing it would not ask a user while a macro runs.
+TEST_F(EditCommandsTest, EachCommandRunsFromAMacroWithItsPoints)
+{
+    struct Case {
+        const char* name;
+        int command;
+        std::uint32_t mode;
+        const char* points;
+        std::function<void(EditCommandsTest&)> prepare;
+        std::function<void(EditCommandsTest&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"transcode a window", kCmdEditTranscode, kSelectWindow, "-0.5, -0.5, 0.5, 0.5",
+         [](EditCommandsTest&) { TranscodeState().newDcode = 11; },
+         [](EditCommandsTest& t) {
+             EXPECT_EQ(11, t.L0().GetItem(0)->GetDCodeValue());
+             EXPECT_TRUE(TranscodeState().noPrompt);
+         }},
+        {"polarity of a window", kCmdEditPolarity, kSelectWindow, "-0.5, -0.5, 0.5, 0.5",
+         [](EditCommandsTest&) { TranscodeState().polarity = 128; },
+         [](EditCommandsTest& t) { EXPECT_TRUE(t.L0().GetItem(0)->IsClear()); }},
+        {"origin", kCmdEditOrigin, kSelectItem, "1, 0",
+         [](EditCommandsTest&) {},
+         [](EditCommandsTest& t) { EXPECT_EQ(TPt<int>(-kInch, 0), t.L0().GetItem(0)->GetLocation()); }},
+        {"array", kCmdAddArray, kSelectItem, "0, 0, 0.1, 0.1",
+         [](EditCommandsTest&) {
+             GetDesignEnv().ArraySpacing[0] = GetDesignEnv().ArraySpacing[1] = kInch / 20;
+             GetDesignEnv().CurrentDcode = 10;
+             GetDesignEnv().ActiveLayer = 0;
+         },
+         [](EditCommandsTest& t) { EXPECT_EQ(1 + 9, t.Count(ITEM_FLASH)); }},
+        {"segment arcs of a window", kCmdSegmentArcs, kSelectWindow, "-2, -2, 2, 2",
+         [](EditCommandsTest& t) {
+             GetDesignEnv().SegmentArcs.ChordAngle = 45;
+             ASSERT_TRUE(t.L0().AddArc(TPt<int>(kInch, 0), TPt<int>(0, 0), TPt<int>(-kInch, 0), false, 10, 0, 0, 0,
+                                       false));
+         },
+         [](EditCommandsTest& t) { EXPECT_EQ(4, t.Count(ITEM_DRAW)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_table->GetLayer(0)->Clear(false);
+        ASSERT_TRUE(L0().AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+        CurrentSelectFilter().mode = c.mode;
+        c.prepare(*this);
+        const int shown = dialogs.shown;
+        GetDesignEnv().MacroRunning = 1;
+        RunInteractiveFromMacro(c.command, c.points, false);
+        GetDesignEnv().MacroRunning = 0;
+        EXPECT_EQ(shown, dialogs.shown);
+        EXPECT_FALSE(IsCommandActive());
+        c.check(*this);
+    }
 }
 
 }  // namespace
