@@ -661,3 +661,59 @@ TEST_F(EditOperationsTest, TheUnsegmentDialogsTakeAndRefuseAsTheyShould)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditOperationsTest, MillPathsLoseAVertexOrASegmentAndGoWhenEmpty)
+{
+    Layer(1)->Type = LT_NC;
+    CDbMillPath path(TPt<int>(0, 0), TPt<int>(kInch, 0), 3);
+    path.AddLine(TPt<int>(kInch, 0), TPt<int>(kInch, kInch), false);
+    ASSERT_TRUE(Layer(1)->AddItem(&path, SLOT_INDEXED, false, false));
+    CDbItem* item = Layer(1)->GetLastItem();
+    ASSERT_TRUE(DeleteMillPathSegment(*Layer(1), *item, TPt<int>(kInch, kInch / 2)));
+    EXPECT_EQ("Delete Segment", GetUndoCaption(GetUndoCount() - 1));
+    ASSERT_EQ(1, Layer(1)->CountItems(false, ITEM_MILL_PATH));
+    CDbItem* left = Layer(1)->GetLastItem();
+    EXPECT_EQ(TPt<int>(kInch, 0), static_cast<CDbMillPath*>(left)->GetPath()->RoutEnd());
+    // Its last segment goes: the path is empty and the item with it.
+    ASSERT_TRUE(DeleteMillPathSegment(*Layer(1), *left, TPt<int>(kInch / 2, 0)));
+    EXPECT_EQ(0, Layer(1)->CountItems(false, ITEM_MILL_PATH));
+    UndoLast(false);
+    UndoLast(false);
+    EXPECT_EQ(1, Layer(1)->CountItems(false, ITEM_MILL_PATH));
+    ASSERT_TRUE(DeleteMillPathVertex(*Layer(1), *Layer(1)->GetItem(0), TPt<int>(kInch, 0)));
+    EXPECT_EQ("Delete Vertex", GetUndoCaption(GetUndoCount() - 1));
+}
+
+TEST_F(EditOperationsTest, TheEditorAsksBeforeDeletingOnlyWithUndoOffAndFindsByNet)
+{
+    const STRID gnd = StringId("GND");
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(0, 0), 10, 0, gnd, 0, false));
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(kInch, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(2 * kInch, 0), 10, 0, gnd, 0, false));
+    CItemEditor& ed = ItemEditor();
+    ed.Init();
+    ed.Fill(L0(), *Item(0));
+    EXPECT_EQ("GND", ed.netText);
+    EXPECT_EQ(2, ed.FindByNet());
+    ed.netText = "none";
+    ASSERT_TRUE(ed.Apply());
+    EXPECT_EQ(0u, Item(0)->GetNet());
+
+    GetDesignEnv().Undo = 0;
+    ed.deleteItem = true;
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_FALSE(ed.Apply());
+    EXPECT_EQ("Confirm: Erase selected item?", Boxes().back());
+    EXPECT_EQ(3, Live(ITEM_FLASH));
+    GetDesignEnv().Undo = 1;
+    const size_t boxes = Boxes().size();
+    ed.deleteItem = true;
+    ASSERT_TRUE(ed.Apply());
+    EXPECT_EQ(boxes, Boxes().size());
+    EXPECT_EQ(2, Live(ITEM_FLASH));
+    EXPECT_FALSE(ed.HasItem());
+}
+
+}  // namespace
