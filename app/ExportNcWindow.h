@@ -151,6 +151,11 @@ public:
     bool OpenItemEditor(CItemEditor& editor) override;
     void RefreshItemEditor() override;
     void CloseItemEditor() override;
+    // The unsegment and fillet parameter dialogs (UnsegmentWindows.cpp).
+    bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog) override;
+    bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog) override;
+    bool ShowUnsegment(CUnsegmentDlg& dialog) override;
+    bool ShowTangentialize(CTangentializeDlg& dialog) override;
 
 private:
     QWidget* m_parent;

@@ -13,6 +13,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "app/EditWindows.h"
+#include "app/UnsegmentWindows.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "commands/edit/ItemEditor.h"
@@ -21,6 +22,7 @@
 #include "commands/edit/Scale.h"
 #include "commands/edit/SegmentArcs.h"
 #include "commands/edit/Transcode.h"
+#include "commands/edit/UnsegmentDialogs.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -172,4 +174,43 @@ TEST_F(EditWindowsTest, TheEditItemWindowShowsTheItemAndKeepsItsPlace)
     char text[32] = {};
     ProfileGetText("Settings", "EditItemPos", "", text, sizeof text);
     EXPECT_STREQ("50 60", text);
+}
+
+TEST_F(EditWindowsTest, TheUnsegmentWindowsShowDefaultsAndRefuseARange)
+{
+    tagUNSEGMENT_ARCS record;
+    record.MinimumSegments = 7;
+    CUnsegmentArcsDialog arcs(record);
+    arcs.Open();
+    CUnsegmentArcsWindow window(arcs, &arcs, nullptr);
+    EXPECT_EQ("Segmented to Real Arcs", window.windowTitle().toStdString());
+    EXPECT_EQ("7", window.Field(0).text().toStdString());
+    window.Defaults();
+    EXPECT_EQ("4", window.Field(0).text().toStdString());
+    EXPECT_EQ("0.0100", window.Field(1).text().toStdString());
+    EXPECT_EQ("0.0006", window.Field(2).text().toStdString());
+    EXPECT_EQ("15", window.Field(4).text().toStdString());
+    EXPECT_TRUE(window.AttachBox()->isChecked());
+
+    CUnsegmentArcsWindow setup(arcs, nullptr, nullptr);
+    EXPECT_EQ("Segmented to Real Arcs Setup", setup.windowTitle().toStdString());
+    EXPECT_EQ(nullptr, setup.ReportField());
+
+    CUnsegmentDlg poly("Unsegment Polyline");
+    poly.Open();
+    CUnsegmentWindow polyWindow(poly, nullptr);
+    EXPECT_EQ("Unsegment Polyline", polyWindow.windowTitle().toStdString());
+    polyWindow.MinimumField().setText(QStringLiteral("2"));
+    emit polyWindow.MinimumField().editingFinished();
+    EXPECT_EQ(3, poly.Result().minimumCount);
+
+    CTangentializeDlg fillet(LoadFilletSettings(), "Smooth Polyline Corners");
+    CTangentializeWindow filletWindow(fillet, nullptr);
+    filletWindow.MinField().setText(QStringLiteral("60"));
+    emit filletWindow.MinField().editingFinished();
+    EXPECT_EQ("60.00", filletWindow.MinField().text().toStdString());
+    filletWindow.accept();
+    EXPECT_NE(QDialog::Accepted, filletWindow.result());
+    EXPECT_EQ("Invalid transition range, minimum difference must be less than maximum difference.",
+              HeadlessUiPort().Messages().back().request.text);
 }
