@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "apertures/Aperture.h"
@@ -26,7 +28,9 @@
 #include "core/Session.h"
 #include "geom/PointOps.h"
 #include "io/FormatRegistry.h"
+#include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
+#include "io/gerber/GerberWriter.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"
@@ -183,6 +187,68 @@ TEST_F(EditTestdataTest, FourQuarterTurnsGiveTheLayerBackWithItsApertures)
         differ += same ? 0 : 1;
     }
     EXPECT_EQ(0, differ);
+}
+
+TEST_F(EditTestdataTest, TurnedOnceAndWrittenTheGerberReadsBackAsTurned)
+{
+    Turn(90.0);
+    // Metric with six decimals is finer than the database unit: nothing is rounded on the way.
+    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+    out.dialect = kDialectRS274X;
+    out.metric = 1;
+    out.integerDigits = 4;
+    out.decimalDigits = 6;
+    out.mode = kModeAbsolute;
+    out.zeroSuppression = kZeroLeading;
+    const std::string path = m_folder.Path() + "/turned.gbr";
+    int index = 0;
+    for (int i = 0; i < m_design->table.GetCount(); ++i)
+        if (m_design->table.GetLayer(i) == &Copper())
+            index = i;
+    CGerberWriter writer(out);
+    ASSERT_TRUE(writer.WriteGerberLayer(m_design->table, index, path));
+    tagEDITDESIGN back;
+    std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
+    ASSERT_TRUE(CFormatRegistry::ReadWith(*gerber, path, back.table));
+    CLayer* read = nullptr;
+    for (int i = 0; i < back.table.GetCount() && !read; ++i)
+        if (CLayer* l = back.table.GetLayer(i); l && !l->IsEmpty(true))
+            read = l;
+    ASSERT_NE(nullptr, read);
+    // The flashes compared by place and aperture size (the D-code numbers are the writer's); a draw
+    // of a turned square the writer gives as its outline, so the rest are counted.
+    auto key = [](CLayerTable& t, CLayer& l) {
+        std::vector<std::tuple<int, int, int, int, int, int, int>> out;
+        for (CDbItem* item : LiveItemsOf(l)) {
+            if (item->GetType() != ITEM_FLASH)
+                continue;
+            const TLine<int> seg = item->GetSegment();
+            const CAperture* ap = t.GetApertureList()->GetAperture(item->GetDCodeValue());
+            out.emplace_back(item->GetType(), seg.p1.x, seg.p1.y, seg.p2.x, seg.p2.y, ap ? ap->GetWidth() : 0,
+                             ap ? ap->GetHeight() : 0);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(LiveItemsOf(Copper()).size(), LiveItemsOf(*read).size());
+    const auto turned = key(m_design->table, Copper());
+    const auto written = key(back.table, *read);
+    ASSERT_FALSE(turned.empty());
+    ASSERT_EQ(turned.size(), written.size());
+    size_t differ = 0;
+    // The writer may give a turned aperture as the turned shape itself (its sides exchanged),
+    // rounded to its format: the sides agree within two units.
+    auto sides = [](int w, int h) { return std::pair<int, int>(std::min(w, h), std::max(w, h)); };
+    for (size_t i = 0; i < turned.size(); ++i) {
+        const auto& a = turned[i];
+        const auto& b = written[i];
+        const bool place = std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b) &&
+            std::get<2>(a) == std::get<2>(b) && std::get<3>(a) == std::get<3>(b) && std::get<4>(a) == std::get<4>(b);
+        const auto sa = sides(std::get<5>(a), std::get<6>(a)), sb = sides(std::get<5>(b), std::get<6>(b));
+        const bool size = std::abs(sa.first - sb.first) <= 2 && std::abs(sa.second - sb.second) <= 2;
+        differ += !(place && size);
+    }
+    EXPECT_EQ(0u, differ);
 }
 
 TEST_F(EditTestdataTest, FortyFiveDegreesGiveEachFlashItsSourceApertureTurned)
