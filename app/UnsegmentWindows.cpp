@@ -63,8 +63,8 @@ CUnsegmentArcsWindow::CUnsegmentArcsWindow(CUnsegmentArcsDataDlg& form, CUnsegme
     }
     auto* arcs = new QGroupBox(QStringLiteral("Arcs"), this);
     auto* form2 = new QFormLayout(arcs);
-    const char* labels[5] = {"Minimum Segments:", "Maximum Length:", "Short Seg. Length:", "Length Tolerance:",
-                             "Angle Tolerance:"};
+    const char* labels[5] = {
+        "Minimum Segments:", "Maximum Length:", "Short Seg. Length:", "Length Tolerance:", "Angle Tolerance:"};
     for (int i = 0; i < 5; ++i) {
         m_fields[i] = new QLineEdit(arcs);
         form2->addRow(QString::fromLatin1(labels[i]), m_fields[i]);
@@ -158,7 +158,8 @@ CTangentializeWindow::CTangentializeWindow(CTangentializeDlg& model, QWidget* pa
     auto* box = new QVBoxLayout(this);
     auto* g = new QGroupBox(QStringLiteral("Fillet Parameters"), this);
     auto* col = new QVBoxLayout(g);
-    col->addWidget(new QLabel(QStringLiteral("Insert tangential fillet between edges when their tangents differ by:"), g));
+    col->addWidget(
+        new QLabel(QStringLiteral("Insert tangential fillet between edges when their tangents differ by:"), g));
     auto* range = new QHBoxLayout;
     m_min = new QLineEdit(UnsegText(model.minText), g);
     m_max = new QLineEdit(UnsegText(model.maxText), g);

@@ -113,7 +113,10 @@ TPt<int> EventPoint(const tagVIEWEVENT& e)
 
 bool IsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
 
-bool IsEditCancel(const tagVIEWEVENT& e) { return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0); }
+bool IsEditCancel(const tagVIEWEVENT& e)
+{
+    return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0);
+}
 
 void ShowBox(bool on)
 {
@@ -907,8 +910,9 @@ int ArrayInput(const tagVIEWEVENT& e)
     if (CancelStep(e, "Add Array"))
         return 0;
     if (c.clicks == 1 && (e.message == kMsgMouseMove || e.message == kMsgTypedPreview)) {
-        const TPt<int> p = e.message == kMsgMouseMove ? PixelToWorld(e.x, e.y, true)
-                                                      : TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
+        const TPt<int> p = e.message == kMsgMouseMove
+            ? PixelToWorld(e.x, e.y, true)
+            : TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
         const tagDESIGNENV& env = GetDesignEnv();
         SetPromptText(ArrayCountText(CountArray(c.first, p, env.ArraySpacing[0], env.ArraySpacing[1])).c_str());
         return ProgramDrawingInput(e);
@@ -988,8 +992,8 @@ int StartSegmentArcs(std::intptr_t)
     CLayerTable* design = GetLayerTable();
     if (design)
         for (int i = 0; i < design->GetCount(); ++i)
-            if (CLayer* l = design->GetLayer(i); l && static_cast<size_t>(i) < CurrentSelectFilter().layers.size() && CurrentSelectFilter().layers[static_cast<size_t>(i)] != 0 && l->IsNCLayer() &&
-                                                   l->HasMillPaths()) {
+            if (CLayer* l = design->GetLayer(i); l && static_cast<size_t>(i) < CurrentSelectFilter().layers.size() &&
+                CurrentSelectFilter().layers[static_cast<size_t>(i)] != 0 && l->IsNCLayer() && l->HasMillPaths()) {
                 SuspendTabs("Segment Arcs");
                 break;
             }
@@ -1136,7 +1140,8 @@ int StartAddArray(std::intptr_t)
     CLayerTable* design = GetLayerTable();
     if (design && design->IsValidLayer(env.ActiveLayer, false) && design->GetLayer(env.ActiveLayer)->IsNCLayer() &&
         env.CurrentTool == 0)
-        ShowMessage(MsgOk | MsgIconWarning, "Warning", "Active tool is 0!\nPlease change before adding drill/mill data.");
+        ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                    "Active tool is 0!\nPlease change before adding drill/mill data.");
     Cmd().clicks = 0;
     SetCurrentCommand(kCmdAddArray);
     SetActiveCommand(EndOriginOrArray, 0, nullptr, 0);

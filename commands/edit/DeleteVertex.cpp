@@ -33,8 +33,8 @@ CDbItem* FindJoiningDraw(CLayer& layer, CDbItem& draw, const TPt<int>& point, TP
     if (draw.GetType() != ITEM_DRAW || !GetBaseLine(&draw))
         return nullptr;
     const CBaseLine& line = LineOf(draw);
-    vertex = TruncDistance(point, line.GetStart()) < TruncDistance(point, line.GetEnd()) ? line.GetStart()
-                                                                                          : line.GetEnd();
+    vertex =
+        TruncDistance(point, line.GetStart()) < TruncDistance(point, line.GetEnd()) ? line.GetStart() : line.GetEnd();
     for (CDbItem* other : LiveItemsOf(layer)) {
         if (other == &draw || other->GetType() != ITEM_DRAW)
             continue;

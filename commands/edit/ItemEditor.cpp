@@ -33,7 +33,10 @@ bool EditorMetric() { return GetDesignEnv().ViewMetric != 0; }
 
 std::string ShownCoord(int value, int axis) { return FormatCoord(value + GetDesignEnv().DesignOffset[axis]); }
 
-int TypedCoord(double value, int axis) { return UserToDbUnits(value, EditorMetric()) - GetDesignEnv().DesignOffset[axis]; }
+int TypedCoord(double value, int axis)
+{
+    return UserToDbUnits(value, EditorMetric()) - GetDesignEnv().DesignOffset[axis];
+}
 
 bool HasLinePart(int type) { return type == ITEM_DRAW || type == ITEM_ARC || type == ITEM_SLOT; }
 
@@ -44,10 +47,7 @@ void Warn(const char* format, long value)
     ReportError(text, -3);
 }
 
-long LeadingInteger(const std::string& text)
-{
-    return std::strtol(text.c_str(), nullptr, 10);
-}
+long LeadingInteger(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
 // The numbers of the XY text, at most four.
 std::vector<double> XyNumbers(const std::string& text)
@@ -133,8 +133,9 @@ void CItemEditor::Fill(CLayer& layer, CDbItem& item)
     }
     layerText = std::to_string(item.GetLayerNumber() + 1);
     std::string file;
-    layerName = SplitFileName(layer.GetName() ? layer.GetName() : "", nullptr, &file) ? file
-                                                                                   : (layer.GetName() ? layer.GetName() : "");
+    layerName = SplitFileName(layer.GetName() ? layer.GetName() : "", nullptr, &file)
+        ? file
+        : (layer.GetName() ? layer.GetName() : "");
     seqNo = std::to_string(item.GetStoreIndex());
     const char* net = item.GetNet() ? StringPtr(static_cast<STRID>(item.GetNet())) : nullptr;
     netText = net ? net : "None";
@@ -146,7 +147,7 @@ void CItemEditor::Fill(CLayer& layer, CDbItem& item)
     if (HasLinePart(item.GetType())) {
         const TLine<int> seg = item.GetSegment();
         xyText = ShownCoord(seg.p1.x, 0) + " " + ShownCoord(seg.p1.y, 1) + " " + ShownCoord(seg.p2.x, 0) + " " +
-                 ShownCoord(seg.p2.y, 1);
+            ShownCoord(seg.p2.y, 1);
     } else if (item.GetType() == ITEM_INSTANCE) {
         xyText.clear();
     } else {
@@ -190,8 +191,7 @@ bool CItemEditor::ReadEdits(std::unique_ptr<CDbItem>& copy, int& targetLayer, bo
     } else if (item->IsGerber() && !(item->GetType() == ITEM_POLY && !item->IsStroked())) {
         CApertureList* list = design->GetApertureList();
         const bool wide = layer->Type == LT_EXTERNAL_NET;
-        const bool ok = number >= 0 && number <= 29999 &&
-                        (wide || (list && list->IsDefined(static_cast<int>(number))));
+        const bool ok = number >= 0 && number <= 29999 && (wide || (list && list->IsDefined(static_cast<int>(number))));
         if (!ok) {
             Warn("D-Code: %ld, doesn't exist...", number);
             return false;
@@ -301,7 +301,8 @@ int64_t CItemEditor::FindByNumber() const
 {
     const int n = static_cast<int>(LeadingInteger(numberText));
     const bool tool = strcasecmp(numberLabel.c_str(), "Tool:") == 0;
-    return FindAfter(*this, [&](const CDbItem& i) { return tool ? i.IsNC() && i.GetTool() == n : i.GetDCodeValue() == n; });
+    return FindAfter(*this,
+                     [&](const CDbItem& i) { return tool ? i.IsNC() && i.GetTool() == n : i.GetDCodeValue() == n; });
 }
 
 int64_t CItemEditor::FindByNet() const

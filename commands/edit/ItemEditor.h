@@ -50,7 +50,7 @@ public:
 
     // The fields as the dialog shows them.
     std::string seqNo, layerText, layerName, numberLabel = "D-Code:", numberText, description, xyText, netText,
-        userDataText;
+                                             userDataText;
     int polarity = 0;  // 0 "Dark", 1 "Clear"
     bool selectGroup = false;
     bool deleteItem = false;

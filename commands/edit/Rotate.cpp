@@ -14,19 +14,19 @@
 #include "appsvc/StatusServices.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/Undo.h"
+#include "geom/PointOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
-#include "model/ItemStore.h"
 #include "model/Dimensions.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/NcItem.h"
 #include "model/PartLinks.h"
-#include "netlist/external/ExternalNets.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
-#include "geom/PointOps.h"
+#include "netlist/external/ExternalNets.h"
 #include "platform/UiPort.h"
 
 int RotateAngleThousandths(double degrees)
@@ -173,7 +173,10 @@ TPt<int> GetSelectGroupCenter(CLayerTable& design) { return GetListCenter(Select
 
 namespace {
 
-void ReportParts(CLayerTable& design, const char* operation) { PartLinks().ReportUnassociatedParts(&design, operation); }
+void ReportParts(CLayerTable& design, const char* operation)
+{
+    PartLinks().ReportUnassociatedParts(&design, operation);
+}
 
 }  // namespace
 

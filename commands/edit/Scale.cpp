@@ -18,8 +18,8 @@
 #include "layers/LayerTable.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
-#include "model/ItemStore.h"
 #include "model/Dimensions.h"
+#include "model/ItemStore.h"
 #include "model/NcItem.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
@@ -215,7 +215,8 @@ int ScaleList(CLayerTable& design, const std::vector<CDbItem*>& items, const cha
         CUndoFrameScope frame(caption);
         CEditBreak brk;
         for (CDbItem* item : items) {
-            if (CLayer* layer = item ? LayerOfEditItem(design, *item) : nullptr; layer && ScaleItem(*layer, *item, work))
+            if (CLayer* layer = item ? LayerOfEditItem(design, *item) : nullptr;
+                layer && ScaleItem(*layer, *item, work))
                 ++changed;
             brk.Step();
         }

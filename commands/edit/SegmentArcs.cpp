@@ -18,8 +18,8 @@
 #include "layers/LayerTable.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
-#include "model/ItemStore.h"
 #include "model/Dimensions.h"
+#include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillRouts.h"
@@ -70,8 +70,8 @@ bool MarkMillPathArcs(CDbItem& millPath, const TRct<int>& rect)
     const int64_t half = layer ? layer->GetNCToolSize(millPath.GetTool()) / 2 : 0;
     // Grown in 64 bits and clamped: the whole plane grown stays the whole plane.
     auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -INT_MAX + 1, INT_MAX - 1)); };
-    const TRct<int> grown(clamp(int64_t{rect.x1} - half), clamp(int64_t{rect.y1} - half), clamp(int64_t{rect.x2} + half),
-                          clamp(int64_t{rect.y2} + half));
+    const TRct<int> grown(clamp(int64_t{rect.x1} - half), clamp(int64_t{rect.y1} - half),
+                          clamp(int64_t{rect.x2} + half), clamp(int64_t{rect.y2} + half));
     return path->SelectArcsInWindow(grown, 0);
 }
 

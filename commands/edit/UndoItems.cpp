@@ -16,10 +16,10 @@
 #include "layers/StencilSteps.h"
 #include "model/DbItem.h"
 #include "model/Dimensions.h"
-#include "netlist/external/ExternalNets.h"
 #include "model/ItemStore.h"
 #include "model/NcItems.h"
 #include "model/UserProp.h"
+#include "netlist/external/ExternalNets.h"
 
 namespace {
 

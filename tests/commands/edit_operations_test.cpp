@@ -9,7 +9,6 @@
 #include "UndoFixture.h"
 #include "apertures/Aperture.h"
 #include "appsvc/MessageBoxEx.h"
-#include "geom/PointOps.h"
 #include "commands/add/AlignLayer.h"
 #include "commands/edit/DeleteVertex.h"
 #include "commands/edit/EditRun.h"
@@ -20,9 +19,11 @@
 #include "commands/edit/SegmentArcs.h"
 #include "commands/edit/Transcode.h"
 #include "commands/edit/UnsegmentDialogs.h"
+#include "geom/PointOps.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/DrillItems.h"
@@ -30,9 +31,8 @@
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/MillRout.h"
-#include "model/PolyItem.h"
-#include "layers/NcTools.h"
 #include "model/NcItems.h"
+#include "model/PolyItem.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -362,10 +362,9 @@ TEST_F(EditOperationsTest, TheWholePlaneGrownByHalfAToolStillHoldsAMillPathsArcs
 {
     Layer(1)->Type = LT_NC;
     ASSERT_TRUE(Layer(1)->AddMilledCircle(TPt<int>(0, 0), kInch, false, false, 3, 1, 0, 0, 0, false));
-    ASSERT_TRUE(
-        Layer(1)->AddItem(std::make_unique<CDbMillPath>(TPt<int>(kInch, 0), TPt<int>(0, 0), TPt<int>(-kInch, 0), false, 3)
-                              .get(),
-                          SLOT_INDEXED, false, false));
+    ASSERT_TRUE(Layer(1)->AddItem(
+        std::make_unique<CDbMillPath>(TPt<int>(kInch, 0), TPt<int>(0, 0), TPt<int>(-kInch, 0), false, 3).get(),
+        SLOT_INDEXED, false, false));
     CDbItem* path = Layer(1)->GetLastItem();
     ASSERT_GT(Layer(1)->GetNCToolSize(3), 2);
     EXPECT_TRUE(MarkMillPathArcs(*path, TRct<int>(-INT_MAX, -INT_MAX, INT_MAX, INT_MAX)));
@@ -584,8 +583,8 @@ TEST_F(EditOperationsTest, UndoOfAlignLayerMovesTheExternalNetsBack)
     auto pt = std::make_unique<CExternalNetPt>();
     pt->location = TPt<int>(1000, 0);
     nets->AddPt(std::move(pt), StringId("N1"));
-    ASSERT_EQ(AlignResult::Moved, AlignLayerToBase(*Item(0), TPt<int>(5000, 0), *Layer(2), *Layer(2)->GetItem(0),
-                                                   TPt<int>(1000, 0)));
+    ASSERT_EQ(AlignResult::Moved,
+              AlignLayerToBase(*Item(0), TPt<int>(5000, 0), *Layer(2), *Layer(2)->GetItem(0), TPt<int>(1000, 0)));
     EXPECT_EQ(TPt<int>(5000, 0), nets->Nets()[0]->points[0]->location);
     UndoLast(false);
     EXPECT_EQ(TPt<int>(1000, 0), Layer(2)->GetItem(0)->GetLocation());

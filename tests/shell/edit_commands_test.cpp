@@ -123,9 +123,11 @@ protected:
         clock.AdvanceMs(600);
         Type(x2, y2);
     }
+
 public:
     CLayer& L0() { return *m_table->GetLayer(0); }
     int Count(int type) { return L0().CountItems(false, type); }
+
 protected:
     std::vector<std::string> Texts()
     {
@@ -343,8 +345,7 @@ TEST_F(EditCommandsTest, EachCommandRunsFromAMacroWithItsPoints)
         {"polarity of a window", kCmdEditPolarity, kSelectWindow, "-0.5, -0.5, 0.5, 0.5",
          [](EditCommandsTest&) { TranscodeState().polarity = 128; },
          [](EditCommandsTest& t) { EXPECT_TRUE(t.L0().GetItem(0)->IsClear()); }},
-        {"origin", kCmdEditOrigin, kSelectItem, "1, 0",
-         [](EditCommandsTest&) {},
+        {"origin", kCmdEditOrigin, kSelectItem, "1, 0", [](EditCommandsTest&) {},
          [](EditCommandsTest& t) { EXPECT_EQ(TPt<int>(-kInch, 0), t.L0().GetItem(0)->GetLocation()); }},
         {"array", kCmdAddArray, kSelectItem, "0, 0, 0.1, 0.1",
          [](EditCommandsTest&) {
@@ -356,8 +357,8 @@ TEST_F(EditCommandsTest, EachCommandRunsFromAMacroWithItsPoints)
         {"segment arcs of a window", kCmdSegmentArcs, kSelectWindow, "-2, -2, 2, 2",
          [](EditCommandsTest& t) {
              GetDesignEnv().SegmentArcs.ChordAngle = 45;
-             ASSERT_TRUE(t.L0().AddArc(TPt<int>(kInch, 0), TPt<int>(0, 0), TPt<int>(-kInch, 0), false, 10, 0, 0, 0,
-                                       false));
+             ASSERT_TRUE(
+                 t.L0().AddArc(TPt<int>(kInch, 0), TPt<int>(0, 0), TPt<int>(-kInch, 0), false, 10, 0, 0, 0, false));
          },
          [](EditCommandsTest& t) { EXPECT_EQ(4, t.Count(ITEM_DRAW)); }},
     };

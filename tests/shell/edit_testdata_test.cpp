@@ -4,9 +4,9 @@
 // undo all, saves the design as it was but for its date.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
