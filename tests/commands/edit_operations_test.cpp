@@ -716,3 +716,35 @@ TEST_F(EditOperationsTest, TheEditorAsksBeforeDeletingOnlyWithUndoOffAndFindsByN
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditOperationsTest, ScalingDrilledTextAsksAndConvertsItToScaledHits)
+{
+    ASSERT_TRUE(L0().AddDrilledText(TPt<int>(1000, 1000), "AB", false, 1, 1, 0, 0, 0, false));
+    const std::vector<TPt<int>> hits = DrilledTextHits(*Item(0));
+    ASSERT_FALSE(hits.empty());
+    GetDesignEnv().Scale = tagSCALE();
+    GetDesignEnv().Scale.ScaleX = 2.0;
+    GetDesignEnv().Scale.ScaleY = 3.0;
+    GetDesignEnv().Scale.OffsetX = 7;
+    HeadlessUiPort().PushAnswer(kBoxSlotIds[0]);
+    ASSERT_EQ(1, ScaleList(*m_table, All(), "Scale Window"));
+    EXPECT_EQ(std::string("Scale: ") + kScaleDrilledTextQuestion, Boxes().back());
+    EXPECT_EQ(0, Live(ITEM_DRILLED_TEXT));
+    std::vector<TPt<int>> drills;
+    for (CDbItem* item : All())
+        drills.push_back(item->GetLocation());
+    ASSERT_EQ(hits.size(), drills.size());
+    EXPECT_EQ(TPt<int>(hits[0].x * 2 + 7, hits[0].y * 3), drills[0]);
+    // Ticked, the box asks only while Shift is held; the answer stands.
+    ScaleDrilledTextAnswer().onlyWithShift = true;
+    ScaleDrilledTextAnswer().convert = false;
+    UndoLast(false);
+    const size_t boxes = Boxes().size();
+    EXPECT_EQ(0, ScaleList(*m_table, All(), "Scale Window"));
+    EXPECT_EQ(boxes, Boxes().size());
+    EXPECT_EQ(1, Live(ITEM_DRILLED_TEXT));
+}
+
+}  // namespace
