@@ -141,10 +141,26 @@ public:
     bool ShowVCutProperties(CVCutPropertiesDialog& dialog) override;
     // Find Duplicates' layer dialog (over the current design's layers).
     bool ShowFindDuplicates(CFDupDlg& dialog) override;
+    // The edit commands' dialogs and the modeless Edit Item (EditWindows.cpp).
+    bool ShowRotate(CRotateDialog& dialog) override;
+    bool ShowScale(CScaleDialog& dialog) override;
+    bool ShowSegmentArcs(CSegmentArcsDialog& dialog) override;
+    bool ShowTranscode(CTranscodeDialog& dialog) override;
+    bool ShowPolarity(CPolarityDialog& dialog) override;
+    bool ShowAddArray(CAddArrayDialog& dialog) override;
+    bool OpenItemEditor(CItemEditor& editor) override;
+    void RefreshItemEditor() override;
+    void CloseItemEditor() override;
+    // The unsegment and fillet parameter dialogs (UnsegmentWindows.cpp).
+    bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog) override;
+    bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog) override;
+    bool ShowUnsegment(CUnsegmentDlg& dialog) override;
+    bool ShowTangentialize(CTangentializeDlg& dialog) override;
 
 private:
     QWidget* m_parent;
     QDialog* m_queryNet = nullptr;
     QDialog* m_queryUserData = nullptr;
     QDialog* m_textDialog = nullptr;
+    QDialog* m_itemEditor = nullptr;
 };
