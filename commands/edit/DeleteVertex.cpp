@@ -169,7 +169,7 @@ std::vector<std::unique_ptr<CPolygon>> OutlinePiecesWithoutEdge(const CPolygon& 
     for (std::unique_ptr<CPolygon>* p : {&a, &b}) {
         if (!*p)
             continue;
-        (*p)->SetFlagBits(static_cast<uint8_t>(POLY_CLOSED | POLY_RASTER), false);
+        (*p)->SetFlagBits(static_cast<uint8_t>(static_cast<int>(POLY_CLOSED) | static_cast<int>(POLY_RASTER)), false);
         (*p)->ResetExtents();
         (*p)->Close(false);
         pieces.push_back(std::move(*p));

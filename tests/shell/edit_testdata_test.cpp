@@ -269,8 +269,9 @@ TEST_F(EditTestdataTest, FortyFiveDegreesGiveEachFlashItsSourceApertureTurned)
         const CAperture* turned = m_design->apertures.GetAperture(item->GetDCodeValue());
         ASSERT_TRUE(source && turned);
         // A round stays; anything else is its source's size with 45 degrees more rotation.
-        if (source->GetShapeType() != ApShapeRound && source->GetShapeType() != ApShapeUndef)
+        if (source->GetShapeType() != ApShapeRound && source->GetShapeType() != ApShapeUndef) {
             EXPECT_NE(flashes[k].second, item->GetDCodeValue());
+        }
         ++k;
     }
     EXPECT_EQ(flashes.size(), k);
