@@ -26,10 +26,10 @@ namespace {
 
 constexpr double kCopperChordDegrees = 5.0;
 constexpr std::uintmax_t kCopperSuiteBytes = 100 * 1024;
-// Layers whose union keeps a node closer than 10 to an edge it does not end (0 to 6 units: a
-// node on a straight edge left unsplit, nodes beside long straight edges). The other checks
-// hold on them; the node rule is left out there until those are mended.
-const char* const kNodeRuleOpen[] = {"eagle-x2-gyw/copper_bottom.gbr", "fritzing-gerberpanelizer-gyro/combined.gtl",
+// Layers whose union keeps a node 1 to 6 units from an edge it does not end (beside long
+// straight edges). The other checks hold on them; the node rule is left out there until those
+// are mended.
+const char* const kNodeRuleOpen[] = {"fritzing-gerberpanelizer-gyro/combined.gtl",
                                      "pcbrnd-epl-isolatedpwr/power-art.gbl", "pcbrnd-epl-isolatedpwr/power-art.gtl"};
 
 // Copper by the names CAD exports give it: Protel/Altium and Eagle extensions, KiCad's Cu

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,3 +149,35 @@ TEST(ZandroUnionAcceptance, BenchLayerFlattenedWithClearances)
 }
 
 }  // namespace
+
+namespace {
+
+// A stadium from a to b (a vertical or horizontal run) of radius r, its ends chorded every 5
+// degrees as a CAD export's arcs are, counter-clockwise.
+Loop Stadium(CZandroPt a, CZandroPt b, int r)
+{
+    const double dir = std::atan2((double)b.y - a.y, (double)b.x - a.x);
+    Loop l;
+    auto half = [&](CZandroPt c, double from) {
+        for (int k = 0; k <= 36; ++k) {
+            const double t = from + k * M_PI / 36.0;
+            l.emplace_back((int)std::lround(c.x + r * std::cos(t)), (int)std::lround(c.y + r * std::sin(t)));
+        }
+    };
+    half(b, dir - M_PI / 2.0);
+    half(a, dir + M_PI / 2.0);
+    return l;
+}
+
+}  // namespace
+
+// A round end that touches another pad's straight side in one node: the side is cut there.
+TEST(ZandroUnionAcceptance, EndTouchingASideIsCutThere)
+{
+    const std::vector<Shape> in = {{Stadium({2032000, 127000}, {2032000, 635000}, 127000), {}},
+                                   {Stadium({2286000, 381000}, {2603500, 381000}, 127000), {}}};
+    const std::vector<Shape> clipper = unioncheck::ClipperFlatten({{false, in}});
+    auto list = unioncheck::ListOf(in);
+    list->FlattenBXData();
+    ExpectAccepted(*list, clipper);
+}
