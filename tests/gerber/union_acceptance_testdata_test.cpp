@@ -2,7 +2,7 @@
 // outlines, arcs chorded, drawn in the file's order (clear items taken away), flattened by the
 // polygon library and by Clipper. Ours must pass the result check of its own and agree with
 // Clipper's within the tolerance. The normal run takes the copper layers up to 100 KB; the
-// larger ones run when PRADELIX_ALL_COPPER is set (a minute or more).
+// larger ones run when PRADELIX_ALL_COPPER is set (about a minute more).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -26,11 +26,7 @@ namespace {
 
 constexpr double kCopperChordDegrees = 5.0;
 constexpr std::uintmax_t kCopperSuiteBytes = 100 * 1024;
-// Layers whose union keeps a node 1 to 6 units from an edge it does not end (beside long
-// straight edges). The other checks hold on them; the node rule is left out there until those
-// are mended.
-const char* const kNodeRuleOpen[] = {"fritzing-gerberpanelizer-gyro/combined.gtl",
-                                     "pcbrnd-epl-isolatedpwr/power-art.gbl", "pcbrnd-epl-isolatedpwr/power-art.gtl"};
+
 
 // Copper by the names CAD exports give it: Protel/Altium and Eagle extensions, KiCad's Cu
 // layers, Allegro's art files, and names that say copper.
@@ -116,10 +112,7 @@ TEST_F(UnionAcceptanceTestdata, CopperLayersPassTheCheckAndAgreeWithClipper)
             continue;
         ours.FlattenBXData();
         const std::vector<unioncheck::Shape> clipper = unioncheck::ClipperFlatten(runs);
-        const std::string rel = fs::relative(p, root).generic_string();
-        const bool nodeRuleOpen = std::any_of(std::begin(kNodeRuleOpen), std::end(kNodeRuleOpen),
-                                              [&](const char* f) { return rel == f; });
-        EXPECT_EQ("", unioncheck::ValidityFaults(unioncheck::ShapesOf(ours), nodeRuleOpen ? 0.0 : 10.0));
+        EXPECT_EQ("", unioncheck::ValidityFaults(unioncheck::ShapesOf(ours)));
         EXPECT_EQ("", unioncheck::AgreementFaults(ours, clipper));
         ++compared;
     }
