@@ -439,6 +439,7 @@ protected:
     // queue: an order sorted before, still holding, or null to sort one.
     void LoopsToPolys(bool split, CZandroLeftEdgeQueue* queue = nullptr);
     void OrientedLoopsFromTree(ContourList& contours, bool cwOuter, bool unclean);
+    ZandroKeptPoints TouchingNodes() const;
     CZandroPoly* FindContainingPoly(const CZandroPEdgeList* c) const;
     // Merge by tiles; null when the list is too small or not of positive polygons only.
     CZandroPolyList* MergeInTiles() const;

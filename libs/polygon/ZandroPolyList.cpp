@@ -1262,6 +1262,19 @@ constexpr long long kThreadLoopsFrom = 8192;
 constexpr std::size_t kLoopRun = 64;
 }  // namespace
 
+// Where loops of the graph touch, the node is a vertex of each: the clean-up keeps it, as
+// straightening it away would leave a node on the other loop's edge.
+ZandroKeptPoints CZandroPolyList::TouchingNodes() const
+{
+    ZandroKeptPoints touching;
+    if (CZandroNodeTree* nodes = m_pEdgeTree ? m_pEdgeTree->GetNodeTree() : nullptr)
+        nodes->ProcessData([&](CZandroNode* n) {
+            if (n->NumEdges() > 2)
+                touching.insert(ZandroPointKey(n->GetPEPt()));
+        });
+    return touching;
+}
+
 void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
 {
     if (!m_pEdgeTree)
@@ -1275,14 +1288,7 @@ void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
     } scope{m_pContain};
     m_pContain = &index;
     ContourList pending;
-    // Where loops of the graph touch, the node is a vertex of each: the clean-up keeps it, as
-    // straightening it away would leave a node on the other loop's edge.
-    ZandroKeptPoints touching;
-    if (CZandroNodeTree* nodes = m_pEdgeTree->GetNodeTree())
-        nodes->ProcessData([&](CZandroNode* n) {
-            if (n->NumEdges() > 2)
-                touching.insert(ZandroPointKey(n->GetPEPt()));
-        });
+    const ZandroKeptPoints touching = TouchingNodes();
     const ZandroKeptPoints* keep = touching.empty() ? nullptr : &touching;
     // A large graph's plain loops are all taken out first and cleaned up on the step threads
     // (each loop by itself), then placed in their order as LoopToPoly places them.
@@ -1632,6 +1638,8 @@ void CZandroPolyList::OrientedLoopsFromTree(ContourList& contours, bool cwOuter,
         return;
     ContourList found;
     TZandroBoxTree<CZandroPEdgeList*> boxes(m_pEdgeTree->GetBox());
+    const ZandroKeptPoints touching = TouchingNodes();
+    const ZandroKeptPoints* keep = touching.empty() ? nullptr : &touching;
     CZandroLeftEdgeQueue queue(*m_pEdgeTree);
     long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;  // each loop takes out at least its first edge
     while (CZandroEdge* e = queue.Next()) {
@@ -1649,7 +1657,7 @@ void CZandroPolyList::OrientedLoopsFromTree(ContourList& contours, bool cwOuter,
         }
         if (!c)
             continue;
-        c->Unsegment(5, 10);
+        c->Unsegment(5, 10, keep);
         if (c->IsBad()) {
             delete c;
             continue;

@@ -181,3 +181,22 @@ TEST(ZandroUnionAcceptance, EndTouchingASideIsCutThere)
     list->FlattenBXData();
     ExpectAccepted(*list, clipper);
 }
+
+// Raw loops from one contour that passes a point of its straight side twice (a square with a
+// triangle hung from the middle of a side): the square's loop keeps the node the triangle's
+// loop leaves from.
+TEST(ZandroUnionAcceptance, RawLoopsKeepTheNodeTheyShare)
+{
+    const CZandroPt pts[] = {{0, 0},           {100000, 0},      {100000, 100000}, {150000, 50000},
+                             {150000, 150000}, {100000, 100000}, {100000, 200000}, {0, 200000}};
+    CZandroPEdgeList contour(pts, 8);
+    CZandroPolyList graph(6, CZandroRect(-1000, -1000, 160000, 210000));
+    CZandroPolyList::ContourList loops;
+    graph.BuildPolyLoops(&contour, loops, false);
+    std::vector<Shape> shapes;
+    for (auto* n = loops.GetStart(); n; n = loops.GetNext(n))
+        shapes.push_back({unioncheck::LoopOf(n->Obj()), {}});
+    loops.DeleteAll();
+    EXPECT_EQ(2u, shapes.size());
+    EXPECT_EQ("", unioncheck::ValidityFaults(shapes));
+}
