@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ReaderFixture.h"
+#include "apertures/ApListFile.h"
 #include "apertures/ApShapes.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
@@ -1095,6 +1096,19 @@ TEST_F(GerberWriterTest, Fire9000TablesHoldUndefinedCodesTheItemsUse)
     EXPECT_NE(std::string::npos, text.find("G04%A10:CIR,10000,X0,Y0.%*")) << text;
     EXPECT_NE(std::string::npos, text.find("G04%A11:CIR,0,X0,Y0.%*")) << text;
     EXPECT_EQ(1, LogCount("D11 is undefined: written as a circle of zero size")) << LogText();
+}
+
+// An RS-274-D file's apertures travel in the aperture list: a code the items of a read file select
+// without a definition is listed too, as a circle of no size.
+TEST_F(GerberWriterTest, Rs274dApertureListHoldsUndefinedCodesTheItemsUse)
+{
+    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*X0Y0D03*D11*X10000Y0D03*"
+                      "X0Y10000D02*X10000Y10000D01*M02*"));
+    ASSERT_EQ(ApShapeUndef, Apertures().GetAt(11)->GetShapeType());
+    const std::string list = ApertureListText(Apertures(), false, false);
+    EXPECT_NE(std::string::npos, list.find("D10  Round     0.010000 0.010000")) << list;
+    EXPECT_NE(std::string::npos, list.find("D11  Round     0.000000 0.000000")) << list;
+    EXPECT_EQ(1, LogCount("D11 is undefined: written to the aperture list as a circle of zero size.")) << LogText();
 }
 
 TEST_F(GerberWriterTest, Fire9000HeaderWrapsTheBlocks)
