@@ -11,6 +11,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "platform/UiPort.h"
 #include "shell/Ports.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -70,6 +71,28 @@ TEST_F(ReaderRegistryTest, DesignFilesSaveAndOpenThroughTheRegistry)
     ASSERT_EQ(1, opened.GetLayer(2)->GetSlotCount());
     EXPECT_EQ(TPt<int>(1000, 2000), opened.GetLayer(2)->GetItem(0)->GetLocation());
     EXPECT_TRUE(other.IsShapeDefined(10));
+}
+
+// A brace-form design of the earliest versions goes to the design reader, which converts it and
+// reads the layer files it names.
+TEST_F(ReaderRegistryTest, BraceDesignsOpenAsDesigns)
+{
+    std::ofstream(m_folder / "top.gbr", std::ios::binary) << "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X10000Y0D03*M02*";
+    const std::string path = m_folder / "board.des";
+    std::ofstream(path, std::ios::binary) << "{Program Gerbtool\n  {Version 2.0}\n}\n{Layer 1 {File top.gbr}}\n";
+    SetDefaultLayerCount(kMinDefaultLayers);
+    CApertureList apertures(true);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    SetCurrentLayerTable(&design);
+    HeadlessUiPort().PushAnswer(6);
+    const OpenResult r = FileFormats().OpenWithFirstMatch(path, design);
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(r.reader->Name(), "Pradelix Design");
+    ASSERT_EQ(1, design.GetLayer(0)->GetSlotCount());
+    EXPECT_EQ(TPt<int>(2540000, 0), design.GetLayer(0)->GetItem(0)->GetLocation());
+    SetCurrentLayerTable(nullptr);
 }
 
 TEST_F(ReaderRegistryTest, GerberLayersWriteThroughTheRegistryAndOpenAgain)
