@@ -3,10 +3,17 @@
 // program opens as an NC layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
+#include "gerber/GerberTestdata.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberWriter.h"
 #include "io/FormatRegistry.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -93,6 +100,54 @@ TEST_F(ReaderRegistryTest, BraceDesignsOpenAsDesigns)
     ASSERT_EQ(1, design.GetLayer(0)->GetSlotCount());
     EXPECT_EQ(TPt<int>(2540000, 0), design.GetLayer(0)->GetItem(0)->GetLocation());
     SetCurrentLayerTable(nullptr);
+}
+
+// Every file of the shared Gerber folder opened as the program opens it (with what the open does
+// to the design, region merges among it) is written: the writer refuses none. A KiCad pour whose
+// cut through its middle void opened none was refused ("could not be written as regions").
+TEST_F(ReaderRegistryTest, SharedGerberFolderOpenedAsTheProgramOpensIsWrittenWithNoFileRefused)
+{
+    const std::filesystem::path root = GerberTestdataRoot();
+    if (!std::filesystem::is_directory(root))
+        GTEST_SKIP() << "no shared test data at " << root;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    SetDefaultLayerCount(kMinDefaultLayers);
+    int written = 0;
+    std::string refused;
+    for (const std::filesystem::path& p : files) {
+        ResetSession();
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        CApertureList apertures(true);
+        CLayerTable design(&apertures);
+        design.Reset(0);
+        design.InitAllLayers(false);
+        SetCurrentLayerTable(&design);
+        const OpenResult r = FileFormats().OpenWithFirstMatch(p.string(), design);
+        CLayer* layer = design.GetLayer(0);
+        if (r && r.reader == FileFormats().FindReader("gerber") && layer && !layer->IsEmpty(true)) {
+            tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+            out.dialect = kDialectRS274X;
+            if (layer->importFormat) {
+                out.metric = layer->importFormat->metric;
+                out.integerDigits = std::clamp(layer->importFormat->integerDigits, 1, 6);
+                out.decimalDigits = std::clamp(layer->importFormat->decimalDigits, 0, 6);
+            }
+            out.zeroSuppression = kZeroLeading;
+            CGerberWriter writer(out);
+            if (writer.WriteGerberLayer(design, 0, m_folder / "written.gbr"))
+                ++written;
+            else
+                refused += "\n  " + p.lexically_relative(root).string();
+        }
+        SetCurrentLayerTable(nullptr);
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_TRUE(refused.empty()) << "refused:" << refused;
 }
 
 TEST_F(ReaderRegistryTest, GerberLayersWriteThroughTheRegistryAndOpenAgain)
