@@ -1004,18 +1004,20 @@ TEST_F(GerberWriterTest, SquaresComeBackToTheUnit)
 }
 
 // Squares in a step-and-repeat block become custom apertures of the block; they cover their size
-// to the unit as read, and again from the written file, in inch and metric output.
+// to the unit as read, and again from the written file, in inch and metric output: flashes, and a
+// draw with a square.
 TEST_F(GerberWriterTest, SquaresInAStepAndRepeatComeBackToTheUnit)
 {
     for (int metric : {0, 1}) {
         SCOPED_TRACE(metric);
         TearDown();
         SetUp();
-        ASSERT_EQ(1, Read("%FSLAX46Y46*%%MOMM*%%ADD10R,0.12X0.12*%%ADD11R,0.35X0.12*%%SRX2Y2I1J1*%"
-                          "D10*X0Y0D03*D11*X500000Y0D03*%SR*%M02*"));
+        ASSERT_EQ(1, Read("%FSLAX46Y46*%%MOMM*%%ADD10R,0.12X0.12*%%ADD11R,0.35X0.12*%%SRX2Y2I5J5*%"
+                          "D10*X0Y0D03*D11*X500000Y0D03*D10*X0Y1000000D02*X3000000Y1000000D01*%SR*%M02*"));
         ASSERT_EQ(4u, Items().size());
         ASSERT_TRUE(Apertures().GetAt(Items()[0]->GetDCodeValue())->IsCustom());
-        const double area = 4.0 * (12000.0 * 12000 + 35000.0 * 12000);
+        // The draw sweeps the square from end to end: 3 mm and the square's width long.
+        const double area = 4.0 * (12000.0 * 12000 + 35000.0 * 12000 + 312000.0 * 12000);
         EXPECT_NEAR(FlatArea(Design(), 0), area, 0.5);
         out.metric = metric;
         const std::string text = WriteLayer();
