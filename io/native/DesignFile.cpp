@@ -924,12 +924,24 @@ void Section(std::string& out, const CDesignKeptText* kept, const char* name, bo
         out += std::string(name) + "\n$End\n";
 }
 
+// A brace-form group of the earliest designs opening with the key, as its reader compares it
+// (with case): "{Program Gerbtool", "{Environment".
+bool OpensBraceGroup(std::string_view line, std::string_view key)
+{
+    if (line.size() < key.size() + 1 || line.front() != '{' || line.substr(1, key.size()) != key)
+        return false;
+    const std::size_t after = key.size() + 1;
+    return line.size() == after || line[after] == ' ' || line[after] == '\t' || line[after] == '{' ||
+        line[after] == '}';
+}
+
 }  // namespace
 
 bool LooksLikeDesignFile(std::string_view head)
 {
-    // What only a design file has: "$Header" as written, then its "$Program" line. Other formats
-    // open with a "$HEADER" of their own (GenCAD).
+    // What only a design file has: "$Header" as written, then its "$Program" line, or, in the
+    // brace form of the earliest versions, a first group "{Program" or "{Environment". Other
+    // formats open with a "$HEADER" of their own (GenCAD).
     std::size_t pos = 0;
     bool header = false;
     while (pos < head.size()) {
@@ -937,6 +949,8 @@ bool LooksLikeDesignFile(std::string_view head)
         const std::string_view line = TrimView(head.substr(pos, end == std::string_view::npos ? head.npos : end - pos));
         if (!line.empty() && line.front() != '#') {
             if (!header) {
+                if (OpensBraceGroup(line, "Program") || OpensBraceGroup(line, "Environment"))
+                    return true;
                 if (line != "$Header")
                     return false;
                 header = true;

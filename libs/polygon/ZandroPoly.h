@@ -343,7 +343,9 @@ public:
     void DeleteTooSmall(int d);
     CZandroPolyList* PinHoles(int size) const;
     bool ExposeVoids();
-    void SplitPolyAtVoid(CZandroPoly* p);
+    // Adds the pieces of a cut through p that opens at least one of its voids; false when no cut
+    // tried opens one (nothing added). A polygon without voids adds nothing.
+    bool SplitPolyAtVoid(CZandroPoly* p);
     void SplitPolysAtY(int y);
     void OrderPolygons();
     bool Unsegment(int runLength, int tol);

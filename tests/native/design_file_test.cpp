@@ -894,6 +894,16 @@ TEST_F(DesignFileTest, OnlyADesignFileIsTakenForOne)
         {"$Header\n$ProgramX\n", false},
         {"$Header\n", false},
         {"G04 a Gerber*\n", false},
+        // The brace form of the earliest versions opens with its Program or Environment group.
+        {"{Program Gerbtool\n  {Version 2.0}\n}\n", true},
+        {"# an old design\n  {Program Gerbtool {Version 1.0}}\n", true},
+        {"{Environment\n}\n{Layer 1 {File top.gbr}}\n", true},
+        {"{Environment}\n", true},
+        {"{Program\n", true},
+        {"{program Gerbtool\n", false},
+        {"{ProgramX\n", false},
+        {"{Layer 1 {File top.gbr}}\n{Program Gerbtool}\n", false},
+        {"{\"program\": 1}\n", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LooksLikeDesignFile(c.head), c.design) << c.head;
