@@ -26,6 +26,7 @@
 #include "io/gerber/FileFormat.h"
 #include "io/import/BatchImport.h"
 #include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "io/native/DesignReader.h"
 #include "layers/Layer.h"
 #include "layers/LayerServices.h"
@@ -590,6 +591,8 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
         }
     }
 
+    // The layers the file names get their ids now, from the design's counter.
+    GiveLayersIds(table);
     // A composite layer that names the file of the layer before it is filled again when that
     // file is read.
     MarkRepeatedFiles(table);

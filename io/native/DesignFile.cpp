@@ -840,7 +840,7 @@ private:
                 continue;
             int d = 0;
             bool undefined = false;
-            std::unique_ptr<CAperture> ap = ParseApertureLine(*list, t, longForm, full, d, undefined);
+            std::unique_ptr<CAperture> ap = ParseApertureLine(*list, t, m_reader.LineNumber(), longForm, full, d, undefined);
             if (ap && list->SetAperture(d, ap.get()))
                 ap.release();
         }

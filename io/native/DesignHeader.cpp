@@ -134,16 +134,18 @@ int ApplyLayerKey(CLayerTable& table, tagHEADERSTATE& state, int code, std::stri
             table.Grow(static_cast<int>(n));
         if (n <= table.GetCount())
             state.layer = static_cast<int>(n - 1);
-        if (CLayer* layer = state.layer >= 0 ? table.GetLayer(state.layer) : nullptr)
+        if (CLayer* layer = state.layer >= 0 ? table.GetLayer(state.layer) : nullptr) {
+            // Its id comes with the block; one the block lacks is given after the header, so the
+            // design's id counter stays as the file has it, and no id the table had before the
+            // read survives.
             if (!layer->HasStorage()) {
-                // Its id comes with the block; one the block lacks is given after the header, so
-                // the design's id counter stays as the file has it.
                 CEnvironment& env = GetEnvironment();
                 const uint32_t counter = env.NextUniqueId(true);
                 layer->Init(false);
-                layer->ID = 0;
                 env.SetUniqueIdCounter(counter);
             }
+            layer->ID = 0;
+        }
         return 1;
     }
     CLayer* layer = state.layer >= 0 && state.layer < table.GetCount() ? table.GetLayer(state.layer) : nullptr;

@@ -319,7 +319,7 @@ void CDesignMerger::MergeApertures()
         // A custom shape is found by its name as this merge renamed it.
         int d = 0;
         bool undefined = false;
-        std::unique_ptr<CAperture> ap = ParseApertureLine(list, t, true, true, d, undefined);
+        std::unique_ptr<CAperture> ap = ParseApertureLine(list, t, m_reader.LineNumber(), true, true, d, undefined);
         if (!ap)
             continue;
         const bool taken = list.IsDefined(d) || list.GetUseCount(d) > 0;

@@ -1167,8 +1167,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CAperture> ParseApertureLine(CApertureList& list, std::string_view line, bool longForm, bool full,
-                                             int& dcode, bool& undefined)
+std::unique_ptr<CAperture> ParseApertureLine(CApertureList& list, std::string_view line, int lineNumber, bool longForm,
+                                             bool full, int& dcode, bool& undefined)
 {
     if (line.empty() || line.front() != 'D')
         return nullptr;
@@ -1183,8 +1183,14 @@ std::unique_ptr<CAperture> ParseApertureLine(CApertureList& list, std::string_vi
     else
         got = std::sscanf(s.c_str(), "D%d %255s %x %x %255s %d%n", &d, shape, &width, &height, type, &rotation,
                           &consumed);
-    if (got < (longForm ? 8 : 6) || d < 0 || d >= kDCodeCount)
+    if (got < (longForm ? 8 : 6))
         return nullptr;
+    if (d < kFirstUserDCode || d > kLastUserDCode) {
+        AddLogLine("Aperture D" + std::to_string(d) + " at line " + std::to_string(lineNumber) +
+                       " is not a user D-code (10 - 9999) and was not read.",
+                   LOG_WARNING);
+        return nullptr;
+    }
     const std::string_view props = designtext::Trim(std::string_view(s).substr(static_cast<std::size_t>(consumed)));
     // D-codes used but never defined are kept as such, so the items that use them keep their D-code.
     undefined = SameNoCase(shape, CApertureList::ShapeName(ApShapeUndef));
