@@ -816,9 +816,25 @@ private:
         item.SetNCGroup(m_state.sequence);
     }
 
+    // The External Net layer is drawn from the external net data, which the save writes in a
+    // section of its own: items given for it here would be lost by the next save.
+    bool PassedOverOnExternalNetLayer()
+    {
+        if (!m_state.layer || m_state.layer->Type != LT_EXTERNAL_NET)
+            return false;
+        if (m_externalNetLayerSaid != m_state.layer) {
+            m_externalNetLayerSaid = m_state.layer;
+            AddLogLine("Items of External Net layer " + std::to_string(m_state.layerNumber) + " at line " +
+                           std::to_string(m_reader.LineNumber()) +
+                           " not read: the layer is drawn from the external net data.",
+                       LOG_WARNING);
+        }
+        return true;
+    }
+
     bool Add(CDbItem& item)
     {
-        if (!m_state.layer)
+        if (!m_state.layer || PassedOverOnExternalNetLayer())
             return true;
         if (m_merge)
             item.Offset(m_merge->offset);
@@ -876,6 +892,8 @@ private:
             return true;
         }
         if (isVoid) {
+            if (PassedOverOnExternalNetLayer())
+                return true;
             CDbItem* last = m_state.layer ? m_state.layer->GetLastItem() : nullptr;
             if (!last || last->GetType() != ITEM_POLY) {
                 const TPt<int> at = contour->GetCount() > 0 ? contour->GetCrn(0).Loc() : TPt<int>(0, 0);
@@ -1080,6 +1098,8 @@ private:
         }
         if (path)
             path->RecalcExtents();
+        if (PassedOverOnExternalNetLayer())
+            return true;
         if (!Add(item))
             return false;
         if (CDbItem* stored = m_state.layer ? m_state.layer->GetLastItem() : nullptr) {
@@ -1163,6 +1183,7 @@ private:
     bool m_skipLayer = false;
     bool m_stop = false;
     CNCToolTable* m_incomingTools = nullptr;
+    const CLayer* m_externalNetLayerSaid = nullptr;
 };
 
 }  // namespace
