@@ -735,12 +735,21 @@ private:
             list = &m_ctx.LayerProperties(m_state.layerNumber - 1);
         else
             list = m_ctx.Table().EnsurePropertyList();
-        SetProperty(*list, name, kind, rest);
+        SetProperty(*list, name, kind, rest, target != nullptr);
     }
 
-    static void SetProperty(CPropertyList& list, const std::string& name, char kind, std::string_view value)
+    static void SetProperty(CPropertyList& list, const std::string& name, char kind, std::string_view value,
+                            bool ofItem)
     {
         const STRID id = StringId(name);
+        if (id == UserDataPropName()) {
+            // An item's user data travels in the U record, never as a property: a property record
+            // of its name reads as that record does, and one of another kind or owner is dropped.
+            const std::string text = kind == 'S' ? StripQuotes(value) : std::string();
+            if (ofItem && !text.empty() && text.compare(0, 4, "VIA:") != 0)
+                list.SetString(id, StringId(text));
+            return;
+        }
         switch (kind) {
         case 'S':
             list.SetString(id, StringId(StripQuotes(value)));
@@ -1160,7 +1169,7 @@ private:
         }
         CPropertyList* list = item ? static_cast<CPropertyManager*>(item)->EnsurePropertyList()
                                    : m_ctx.Table().EnsurePropertyList();
-        SetProperty(*list, name, kind, value);
+        SetProperty(*list, name, kind, value, item != nullptr);
     }
 
     void BlockProperty(const std::string& name, char kind, std::string_view value)
@@ -1172,7 +1181,7 @@ private:
         }
         CPropertyList* list =
             item ? static_cast<CPropertyManager*>(item)->EnsurePropertyList() : m_ctx.Table().EnsurePropertyList();
-        SetProperty(*list, name, kind, value);
+        SetProperty(*list, name, kind, value, item != nullptr);
     }
 
     CDesignFileContext& m_ctx;

@@ -368,6 +368,35 @@ TEST_F(DesignFileTest, AnApertureOutsideTheUserDCodesIsSaidAndNotRead)
     }
 }
 
+TEST_F(DesignFileTest, APropertyRecordOfTheUserDataNameReadsAsTheUserDataRecord)
+{
+    // User data is written in its U record only: a property of its name must read as that does.
+    struct Case {
+        const char* record;
+        const char* userData;  // null: none
+    } const cases[] = {
+        {"P I 2 1", nullptr}, {"P D \"$$UD\" 0.5", nullptr}, {"P S \"$$UD\" \"VIA:3\"", nullptr},
+        {"P S \"$$UD\" \"\"", nullptr}, {"P S 2 \"R7\"", "R7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        const std::string text = std::string(kMinimalHeader) + "$LayerData\n" + c.record + "\nL1\n" + c.record +
+            "\nI0\nA10\nD1\n0 0\n" + c.record + "\n$End\n";
+        CLayerTable& t = NewTable();
+        ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+        ASSERT_EQ(t.GetLayer(0)->GetSlotCount(), 1);
+        const STRID ud = t.GetLayer(0)->GetItem(0)->GetUserData();
+        if (c.userData)
+            EXPECT_EQ(ud, StringId(c.userData));
+        else
+            EXPECT_EQ(ud, 0u);
+        const std::string first = DesignFileText(NewContext(t));
+        CLayerTable& back = NewTable();
+        ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+        EXPECT_EQ(DesignFileText(NewContext(back)), first);
+    }
+}
+
 TEST_F(DesignFileTest, ALayersFileKeepsItsCaseUnderTheLowerCaseFlag)
 {
     GetEnvironment().Flags |= kFlagLowerCaseFileNames;
