@@ -573,6 +573,7 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
     CBraceTokens tokens([&reader](std::string& line) { return reader.ReadLine(line); });
     tagBRACESTATE state;
     std::string value;
+    ctx.headerLayers.clear();
     for (;;) {
         value.clear();
         const int code = ReadBraceDesignKey(tokens, value);
@@ -592,7 +593,7 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
     }
 
     // The layers the file names get their ids now, from the design's counter.
-    GiveLayersIds(table);
+    TakeHeaderLayerIds(table, ctx.headerLayers);
     // A composite layer that names the file of the layer before it is filled again when that
     // file is read.
     MarkRepeatedFiles(table);
@@ -665,6 +666,7 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
         AddLogLine("User Abort.", LOG_ERROR);
         return false;
     }
+    GiveWrittenLayersIds(table, ctx.headerLayers);
 
     close();
     AddTimedLogLine("Open succsessful.", LOG_INFORMATION);

@@ -446,8 +446,12 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
         state.analysis->Apply(code, value);
         return 1;
     }
-    if (code >= kKeyLayer && code < kKeyFormat)
-        return ApplyLayerKey(table, state, code, value);
+    if (code >= kKeyLayer && code < kKeyFormat) {
+        const int result = ApplyLayerKey(table, state, code, value);
+        if (code == kKeyLayer && state.layer >= 0)
+            ctx.headerLayers.push_back(state.layer);
+        return result;
+    }
     if (code >= kKeyFormat && code < kKeyLayerSets)
         return ApplyFormatKey(state, code, value), 1;
     if (IsCommandKey(code))
@@ -710,8 +714,12 @@ int ApplyBlockDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code
     case kKeyVirtual:
         return 1;
     default:
-        if (code >= kKeyLayer && code < kKeyFormat)
-            return ApplyLayerKey(target, state, code, value);
+        if (code >= kKeyLayer && code < kKeyFormat) {
+            const int result = ApplyLayerKey(target, state, code, value);
+            if (code == kKeyLayer && state.layer >= 0)
+                ctx.headerLayers.push_back(state.layer);
+            return result;
+        }
         return 1;
     }
 }
@@ -824,6 +832,15 @@ void WriteLayerHeaders(CLayerTable& table, std::string& out, uint32_t mark)
 
 namespace {
 
+}  // namespace
+
+bool WritesLayerBlock(const CLayer& layer)
+{
+    return !(layer.IsEmpty(true) && layer.LyrName.empty() && layer.Type == LT_UNDEFINED);
+}
+
+namespace {
+
 void WriteLayerBlocks(CDesignFileContext& ctx, std::string& out)
 {
     CLayerTable& table = ctx.Table();
@@ -831,7 +848,7 @@ void WriteLayerBlocks(CDesignFileContext& ctx, std::string& out)
         CLayer* layer = table.GetLayer(n);
         if (!layer)
             continue;
-        if (layer->IsEmpty(true) && layer->LyrName.empty() && layer->Type == LT_UNDEFINED)
+        if (!WritesLayerBlock(*layer))
             continue;
         out += "$Layer\t" + std::to_string(n + 1) + "\n";
         WriteLayerFiles(*layer, out);

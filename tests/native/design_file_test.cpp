@@ -334,6 +334,35 @@ TEST_F(DesignFileTest, ALayerWithoutAnIdTakesItFromTheFileNotFromTheTableBefore)
     EXPECT_NE(written[0].find("\tUniqID\t\t0x11\n"), std::string::npos);
 }
 
+TEST_F(DesignFileTest, LayersTheHeaderDoesNotNameOweTheirIdsNothingFromTheTableBefore)
+{
+    // Layer 1 named with the id the table had given layer 5 before the read; layer 2 not named,
+    // but filled by the layer data.
+    std::string written[2];
+    for (int i = 0; i < 2; ++i) {
+        GetEnvironment().SetDesignId(i == 0 ? 0x5000u : 0x7000u);
+        GetEnvironment().SetUniqueIdCounter(0);
+        CLayerTable& t = NewTable();
+        const uint32_t before = t.GetLayer(4)->ID;
+        ASSERT_NE(before, 0u);
+        const uint32_t given = i == 0 ? before : before - 0x2000;  // the second clashes with none
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(given));
+        const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$Environment\n"
+                                             "\tDesignID\t\t0x100\n\tUniqID\t\t0x10\n$End\n$Layer\t1\n\tID\t\t") +
+            id + "\n$End\n$EndHeader\n$ApertureData\n10\n#\nD10 \tRound\t3e8\t3e8\tStandard\t0\tN\tTransparent\t\n"
+                 "$End\n$LayerData\nL2\nI0\nA10\nD1\n0 0\n$End\n";
+        ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+        EXPECT_EQ(t.GetLayer(0)->ID, given);
+        EXPECT_EQ(t.GetLayer(1)->ID, 0x111u);
+        EXPECT_NE(t.GetLayer(4)->ID, t.GetLayer(0)->ID);
+        written[i] = DesignFileText(NewContext(t));
+        CLayerTable& back = NewTable();
+        ASSERT_EQ(ReadDesignText(NewContext(back), written[i]), 1);
+        EXPECT_EQ(DesignFileText(NewContext(back)), written[i]);
+    }
+}
+
 TEST_F(DesignFileTest, ALayerIdGivenAtTheTopOfTheRangeIsNeverNone)
 {
     // The file's design id plus its counter wraps past 0, which is no id.
@@ -1031,10 +1060,18 @@ TEST_F(DesignFileTest, DuplicateLayerIdsAreClearedOnOpen)
         "$Layer\t1\n\tID\t\t0x7000\n$End\n$Layer\t2\n\tID\t\t0x7001\n$End\n$Layer\t3\n\tID\t\t0x7000\n$End\n$"
         "EndHeader\n";
     ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
-    EXPECT_EQ(t.GetLayer(0)->ID, 0u);
+    // Both give up the id they share and take new ones, which a save writes and a read keeps.
+    EXPECT_NE(t.GetLayer(0)->ID, 0u);
+    EXPECT_NE(t.GetLayer(0)->ID, 0x7000u);
     EXPECT_EQ(t.GetLayer(1)->ID, 0x7001u);
-    EXPECT_EQ(t.GetLayer(2)->ID, 0u);
+    EXPECT_NE(t.GetLayer(2)->ID, 0u);
+    EXPECT_NE(t.GetLayer(2)->ID, 0x7000u);
+    EXPECT_NE(t.GetLayer(2)->ID, t.GetLayer(0)->ID);
     EXPECT_FALSE(ClearDuplicateLayerIds(t));
+    const std::string first = DesignFileText(NewContext(t));
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+    EXPECT_EQ(DesignFileText(NewContext(back)), first);
 }
 
 TEST_F(DesignFileTest, ClipboardLayerHeadersTakeMarkedLayersOnly)
