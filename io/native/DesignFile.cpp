@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <unordered_set>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -286,7 +286,8 @@ public:
         m_ctx.created.clear();
         m_ctx.headerLayers.clear();
         // Layers get their ids before the file sets the design's id counter: the ids of the
-        // layers it names come from it, and the others must not advance its counter.
+        // layers it names come from it, and the others, which a save does not write, must not
+        // advance its counter.
         table.InitAllLayers(false);
 
         // A file shows its progress (by bytes read) and the busy state while it is read.
@@ -843,7 +844,8 @@ private:
                 continue;
             int d = 0;
             bool undefined = false;
-            std::unique_ptr<CAperture> ap = ParseApertureLine(*list, t, m_reader.LineNumber(), longForm, full, d, undefined);
+            std::unique_ptr<CAperture> ap =
+                ParseApertureLine(*list, t, m_reader.LineNumber(), longForm, full, d, undefined);
             if (ap && list->SetAperture(d, ap.get()))
                 ap.release();
         }

@@ -830,10 +830,6 @@ void WriteLayerHeaders(CLayerTable& table, std::string& out, uint32_t mark)
     }
 }
 
-namespace {
-
-}  // namespace
-
 bool WritesLayerBlock(const CLayer& layer)
 {
     return !(layer.IsEmpty(true) && layer.LyrName.empty() && layer.Type == LT_UNDEFINED);

@@ -239,7 +239,8 @@ TEST_F(ExternalNetSectionFileTest, ItemsGivenForTheExternalNetLayerAreSaidAndNot
     const std::string saved = DesignFileText(NewContext(design));
     // A flash, a polygon with a void, a draw and a mill path on layer 3.
     const std::string items = "$LayerData\nL3\nA10\nD1\n3e8 7d0\nD4\n4 1 0\n0 0 N\n64 0 N\n64 64 N\n0 64 N\n"
-                              "3 1 1\n1 1 N\n2 1 N\n2 2 N\nD2\n0 0 3e8 3e8\nT1\nD15\n0 0 0 N N 0 0 0 0 0.0 N N N N Y -1\n";
+                              "3 1 1\n1 1 N\n2 1 N\n2 2 N\nD2\n0 0 3e8 3e8\nT1\nD15\n"
+                              "0 0 0 N N 0 0 0 0 0.0 N N N N Y -1\n";
     struct Case {
         const char* what;
         bool withNets;
