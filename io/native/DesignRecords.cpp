@@ -712,16 +712,18 @@ private:
                 return;
         }
         rest = Trim(rest);
-        if (m_merge) {
-            MergeProperty(name, kind, rest);
-            return;
-        }
+        // A block keeps the properties of its External Net layer's items; a design's layer holds
+        // only what its external nets draw.
         if (m_block) {
             BlockProperty(name, kind, rest);
             return;
         }
         if (m_state.layer && m_state.layer->Type == LT_EXTERNAL_NET)
             return;
+        if (m_merge) {
+            MergeProperty(name, kind, rest);
+            return;
+        }
         CDbItem* item = m_state.layer ? m_state.layer->GetLastItem() : nullptr;
         if (item && !SpecialProperty(*item, name, kind, rest))
             return;
@@ -825,11 +827,12 @@ private:
         item.SetNCGroup(m_state.sequence);
     }
 
-    // The External Net layer is drawn from the external net data, which the save writes in a
-    // section of its own: items given for it here would be lost by the next save.
+    // A design's External Net layer is drawn from the external net data, which the save writes in a
+    // section of its own: items given for it here would be lost by the next save. A block keeps
+    // them.
     bool PassedOverOnExternalNetLayer()
     {
-        if (!m_state.layer || m_state.layer->Type != LT_EXTERNAL_NET)
+        if (m_block || !m_state.layer || m_state.layer->Type != LT_EXTERNAL_NET)
             return false;
         if (m_externalNetLayerSaid != m_state.layer) {
             m_externalNetLayerSaid = m_state.layer;
