@@ -413,7 +413,7 @@ bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark)
         int lastA = -1, lastT = -1, lastS = -1, lastD = -1;
         uint64_t lastN = 0;
         uint32_t lastF = 0;
-        bool firstNc = true;
+        bool firstNc = true, firstGerber = true;
         for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
             CItemSlot* slot = layer->GetSlot(i);
             if (!slot || !slot->HasLiveItem() || !SlotMarked(*slot, mark))
@@ -424,7 +424,10 @@ bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark)
             const int type = item.GetType();
             if (type == ITEM_INSTANCE)
                 continue;  // instances travel in "$Blocks"
-            if (item.IsGerber() && item.GetDCodeValue() != lastA) {
+            // The first Gerber item always names its D-code too: the reader keeps the one of the
+            // layer before, so a first D-code of -1 would otherwise come back as that one.
+            if (item.IsGerber() && (firstGerber || item.GetDCodeValue() != lastA)) {
+                firstGerber = false;
                 lastA = item.GetDCodeValue();
                 out += "A" + std::to_string(lastA) + "\n";
             }
