@@ -26,6 +26,7 @@
 #include "io/gerber/FileFormat.h"
 #include "io/import/BatchImport.h"
 #include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "io/native/DesignReader.h"
 #include "layers/Layer.h"
 #include "layers/LayerServices.h"
@@ -572,6 +573,7 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
     CBraceTokens tokens([&reader](std::string& line) { return reader.ReadLine(line); });
     tagBRACESTATE state;
     std::string value;
+    ctx.headerLayers.clear();
     for (;;) {
         value.clear();
         const int code = ReadBraceDesignKey(tokens, value);
@@ -590,6 +592,8 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
         }
     }
 
+    // The layers the file names get their ids now, from the design's counter.
+    TakeHeaderLayerIds(table, ctx.headerLayers);
     // A composite layer that names the file of the layer before it is filled again when that
     // file is read.
     MarkRepeatedFiles(table);
@@ -662,6 +666,7 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
         AddLogLine("User Abort.", LOG_ERROR);
         return false;
     }
+    GiveWrittenLayersIds(table, ctx.headerLayers);
 
     close();
     AddTimedLogLine("Open succsessful.", LOG_INFORMATION);

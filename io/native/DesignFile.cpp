@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -230,6 +231,7 @@ public:
         CLayerTable& table = m_ctx.Table();
         m_ctx.strings.clear();
         m_ctx.hasStringTable = false;
+        m_ctx.headerLayers.clear();
         table.keptText = std::make_shared<CDesignKeptText>();
         table.SetMillTabs({});
         m_ctx.routRecords.ClearRoutRecords();
@@ -249,9 +251,9 @@ public:
         }
         ResetDCodeMap(m_ctx);
         table.InitAllLayers(true);
-        GiveLayersIds(table);
-        ClearDuplicateLayerIds(table);
+        TakeHeaderLayerIds(table, m_ctx.headerLayers);
         ReadBlockSections(progress);
+        GiveWrittenLayersIds(table, m_ctx.headerLayers);
         m_reader.Close();
         m_ctx.strings.clear();
         m_ctx.hasStringTable = false;
@@ -282,8 +284,10 @@ public:
         table.SetMillTabs({});
         m_ctx.routRecords.ClearRoutRecords();
         m_ctx.created.clear();
+        m_ctx.headerLayers.clear();
         // Layers get their ids before the file sets the design's id counter: the ids of the
-        // layers it names come from it, and the others must not advance its counter.
+        // layers it names come from it, and the others, which a save does not write, must not
+        // advance its counter.
         table.InitAllLayers(false);
 
         // A file shows its progress (by bytes read) and the busy state while it is read.
@@ -300,12 +304,12 @@ public:
         if (!takenOver) {
             progress.Update();
             table.InitAllLayers(true);
-            GiveLayersIds(table);
-            ClearDuplicateLayerIds(table);
+            TakeHeaderLayerIds(table, m_ctx.headerLayers);
             if (m_earlier)
                 ReadEarlierSections(progress);
             else
                 ReadSections(progress);
+            GiveWrittenLayersIds(table, m_ctx.headerLayers);
             progress.Update();
         }
         Close();
@@ -840,7 +844,8 @@ private:
                 continue;
             int d = 0;
             bool undefined = false;
-            std::unique_ptr<CAperture> ap = ParseApertureLine(*list, t, longForm, full, d, undefined);
+            std::unique_ptr<CAperture> ap =
+                ParseApertureLine(*list, t, m_reader.LineNumber(), longForm, full, d, undefined);
             if (ap && list->SetAperture(d, ap.get()))
                 ap.release();
         }
@@ -1357,11 +1362,53 @@ bool ExportBrindlexDesign(CDesignFileContext& ctx)
     return saved;
 }
 
-void GiveLayersIds(CLayerTable& table)
+namespace {
+
+std::vector<bool> NamedLayers(const CLayerTable& table, const std::vector<int>& named)
 {
+    std::vector<bool> is(static_cast<std::size_t>(std::max(table.GetCount(), 0)), false);
+    for (const int n : named)
+        if (n >= 0 && static_cast<std::size_t>(n) < is.size())
+            is[static_cast<std::size_t>(n)] = true;
+    return is;
+}
+
+}  // namespace
+
+void TakeHeaderLayerIds(CLayerTable& table, const std::vector<int>& named)
+{
+    const std::vector<bool> is = NamedLayers(table, named);
+    std::unordered_set<uint32_t> fileIds;
     for (int n = 0; n < table.GetCount(); ++n)
-        if (CLayer* layer = table.GetLayer(n); layer && layer->ID == 0)
+        if (const CLayer* layer = table.GetLayer(n); layer && is[static_cast<std::size_t>(n)] && layer->ID != 0)
+            fileIds.insert(layer->ID);
+    for (int n = 0; n < table.GetCount(); ++n)
+        if (CLayer* layer = table.GetLayer(n); layer && !is[static_cast<std::size_t>(n)] && fileIds.count(layer->ID))
+            layer->ID = 0;
+    ClearDuplicateLayerIds(table);
+    for (int n = 0; n < table.GetCount(); ++n)
+        if (CLayer* layer = table.GetLayer(n); layer && is[static_cast<std::size_t>(n)] && layer->ID == 0)
             layer->ID = GetEnvironment().NextUniqueId(false);
+}
+
+void GiveWrittenLayersIds(CLayerTable& table, const std::vector<int>& named)
+{
+    std::vector<bool> is = NamedLayers(table, named);
+    is.resize(static_cast<std::size_t>(std::max(table.GetCount(), 0)), false);
+    std::unordered_set<uint32_t> taken;
+    for (int n = 0; n < table.GetCount(); ++n) {
+        CLayer* layer = table.GetLayer(n);
+        if (!layer)
+            continue;
+        if (!is[static_cast<std::size_t>(n)] && WritesLayerBlock(*layer))
+            layer->ID = GetEnvironment().NextUniqueId(false);
+        if (is[static_cast<std::size_t>(n)] || WritesLayerBlock(*layer))
+            taken.insert(layer->ID);
+    }
+    for (int n = 0; n < table.GetCount(); ++n)
+        if (CLayer* layer = table.GetLayer(n);
+            layer && !is[static_cast<std::size_t>(n)] && !WritesLayerBlock(*layer) && taken.count(layer->ID))
+            layer->ID = 0;
 }
 
 bool ClearDuplicateLayerIds(CLayerTable& table)
