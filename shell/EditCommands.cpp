@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,36 @@ bool CancelStep(const tagVIEWEVENT& e, const char* title)
     return true;
 }
 
+// A window step's event: true once both corners are in (rect set); else *handled is what the view
+// gets back (a cancel or a corner is taken here, the rest goes on to the drawing).
+bool WindowDone(const tagVIEWEVENT& e, TRct<int>& rect, bool refuseEqual, const char* title, int& handled)
+{
+    handled = 0;
+    if (CancelStep(e, title))
+        return false;
+    if (WindowStep(e, rect, refuseEqual, title))
+        return true;
+    if (!IsPress(e) && e.message != kMsgLButtonUp)
+        handled = ProgramDrawingInput(e);
+    return false;
+}
+
+// A pick step's event: the point pressed; else *handled is what the view gets back (Esc ends the
+// command, anything but a press goes on to the drawing).
+std::optional<TPt<int>> PickPress(const tagVIEWEVENT& e, int& handled)
+{
+    handled = 0;
+    if (IsEditCancel(e)) {
+        EndActiveCommand();
+        return std::nullopt;
+    }
+    if (!IsPress(e)) {
+        handled = ProgramDrawingInput(e);
+        return std::nullopt;
+    }
+    return EventPoint(e);
+}
+
 std::vector<CDbItem*> ItemsIn(const TRct<int>& rect)
 {
     std::vector<CDbItem*> items;
@@ -308,13 +339,11 @@ void RotateGroupNow()
 
 int RotateGroupInput(const tagVIEWEVENT& e)
 {
-    if (IsEditCancel(e)) {
-        EndActiveCommand();
-        return 0;
-    }
-    if (!IsPress(e))
-        return ProgramDrawingInput(e);
-    const TPt<int> p = EventPoint(e);
+    int handled = 0;
+    const std::optional<TPt<int>> pressed = PickPress(e, handled);
+    if (!pressed)
+        return handled;
+    const TPt<int> p = *pressed;
     RecordPoint(kKeyRotate, p);
     CLayerTable* design = GetLayerTable();
     if (design && (GetDesignEnv().Undo || Ask("Confirm", "Rotate selected items?")))
@@ -330,11 +359,10 @@ int RotateWindowInput(const tagVIEWEVENT& e)
     tagEDITCMD& c = Cmd();
     if (c.clicks == 2)
         return RotatePivotInput(e);
-    if (CancelStep(e, "Rotate Window"))
-        return 0;
     TRct<int> rect;
-    if (!WindowStep(e, rect, true, "Rotate Window"))
-        return IsPress(e) || e.message == kMsgLButtonUp ? 0 : ProgramDrawingInput(e);
+    int handled = 0;
+    if (!WindowDone(e, rect, true, "Rotate Window", handled))
+        return handled;
     c.items = ItemsIn(rect);
     SetPrompt("Rotate Window", kEditFirstPoint);
     if (c.items.empty())
@@ -455,11 +483,10 @@ void RunScaleList(const char* caption)
 
 int ScaleWindowInput(const tagVIEWEVENT& e)
 {
-    if (CancelStep(e, "Scale Window"))
-        return 0;
     TRct<int> rect;
-    if (!WindowStep(e, rect, false, "Scale Window"))
-        return IsPress(e) || e.message == kMsgLButtonUp ? 0 : ProgramDrawingInput(e);
+    int handled = 0;
+    if (!WindowDone(e, rect, false, "Scale Window", handled))
+        return handled;
     tagEDITCMD& c = Cmd();
     SetLastEnteredPoint(c.second.x, c.second.y);
     c.items = ItemsIn(rect);
@@ -539,13 +566,11 @@ void RunSegmentList(std::vector<CDbItem*> items, const char* caption, MillArcs w
 
 int SegmentItemInput(const tagVIEWEVENT& e)
 {
-    if (IsEditCancel(e)) {
-        EndActiveCommand();
-        return 0;
-    }
-    if (!IsPress(e))
-        return ProgramDrawingInput(e);
-    const TPt<int> p = EventPoint(e);
+    int handled = 0;
+    const std::optional<TPt<int>> pressed = PickPress(e, handled);
+    if (!pressed)
+        return handled;
+    const TPt<int> p = *pressed;
     RecordPoint(kKeySegmentArcs, p);
     CDbItem* item = PickAt(p);
     if (!item)
@@ -558,11 +583,10 @@ int SegmentItemInput(const tagVIEWEVENT& e)
 
 int SegmentWindowInput(const tagVIEWEVENT& e)
 {
-    if (CancelStep(e, "Segment Arcs"))
-        return 0;
     TRct<int> rect;
-    if (!WindowStep(e, rect, true, "Segment Arcs"))
-        return IsPress(e) || e.message == kMsgLButtonUp ? 0 : ProgramDrawingInput(e);
+    int handled = 0;
+    if (!WindowDone(e, rect, true, "Segment Arcs", handled))
+        return handled;
     RecordCorners(kKeySegmentArcs, Cmd().first, Cmd().second);
     std::vector<CDbItem*> items;
     for (CDbItem* item : ItemsIn(rect))
@@ -618,13 +642,11 @@ void TranscodeItems(std::vector<CDbItem*> items, const char* caption)
 
 int TranscodeItemInput(const tagVIEWEVENT& e)
 {
-    if (IsEditCancel(e)) {
-        EndActiveCommand();
-        return 0;
-    }
-    if (!IsPress(e))
-        return ProgramDrawingInput(e);
-    const TPt<int> p = EventPoint(e);
+    int handled = 0;
+    const std::optional<TPt<int>> pressed = PickPress(e, handled);
+    if (!pressed)
+        return handled;
+    const TPt<int> p = *pressed;
     CDbItem* item = PickAt(p);
     if (!item)
         return 0;
@@ -648,11 +670,10 @@ int TranscodeItemInput(const tagVIEWEVENT& e)
 
 int TranscodeWindowInput(const tagVIEWEVENT& e)
 {
-    if (CancelStep(e, "TransCode"))
-        return 0;
     TRct<int> rect;
-    if (!WindowStep(e, rect, true, "TransCode"))
-        return IsPress(e) || e.message == kMsgLButtonUp ? 0 : ProgramDrawingInput(e);
+    int handled = 0;
+    if (!WindowDone(e, rect, true, "TransCode", handled))
+        return handled;
     std::vector<CDbItem*> items = ItemsIn(rect);
     SetPrompt("TransCode", kEditFirstPoint);
     if (items.empty())
@@ -684,13 +705,11 @@ void PolarityItems(std::vector<CDbItem*> items, const char* caption)
 
 int PolarityItemInput(const tagVIEWEVENT& e)
 {
-    if (IsEditCancel(e)) {
-        EndActiveCommand();
-        return 0;
-    }
-    if (!IsPress(e))
-        return ProgramDrawingInput(e);
-    const TPt<int> p = EventPoint(e);
+    int handled = 0;
+    const std::optional<TPt<int>> pressed = PickPress(e, handled);
+    if (!pressed)
+        return handled;
+    const TPt<int> p = *pressed;
     RecordPoint(kKeyPolarity, p);
     if (CDbItem* item = PickAt(p)) {
         EraseCrossHair();
@@ -702,11 +721,10 @@ int PolarityItemInput(const tagVIEWEVENT& e)
 
 int PolarityWindowInput(const tagVIEWEVENT& e)
 {
-    if (CancelStep(e, "Polarity"))
-        return 0;
     TRct<int> rect;
-    if (!WindowStep(e, rect, false, "Polarity"))
-        return IsPress(e) || e.message == kMsgLButtonUp ? 0 : ProgramDrawingInput(e);
+    int handled = 0;
+    if (!WindowDone(e, rect, false, "Polarity", handled))
+        return handled;
     RecordCorners(kKeyPolarity, Cmd().first, Cmd().second);
     PolarityItems(ItemsIn(rect), "Polarity Change Window");
     SetPrompt("Polarity", kEditFirstPoint);
@@ -758,13 +776,11 @@ bool EraseAsk(const char* question) { return !ErasePrompts().prompts || Ask("Con
 
 int DeleteVertexInput(const tagVIEWEVENT& e)
 {
-    if (IsEditCancel(e)) {
-        EndActiveCommand();
-        return 0;
-    }
-    if (!IsPress(e))
-        return ProgramDrawingInput(e);
-    const TPt<int> p = EventPoint(e);
+    int handled = 0;
+    const std::optional<TPt<int>> pressed = PickPress(e, handled);
+    if (!pressed)
+        return handled;
+    const TPt<int> p = *pressed;
     RecordPoint(kKeyErase, p);
     CDbItem* item = PickAt(p);
     CLayerTable* design = GetLayerTable();
@@ -807,13 +823,11 @@ int DeleteVertexInput(const tagVIEWEVENT& e)
 
 int DeleteSegmentInput(const tagVIEWEVENT& e)
 {
-    if (IsEditCancel(e)) {
-        EndActiveCommand();
-        return 0;
-    }
-    if (!IsPress(e))
-        return ProgramDrawingInput(e);
-    const TPt<int> p = EventPoint(e);
+    int handled = 0;
+    const std::optional<TPt<int>> pressed = PickPress(e, handled);
+    if (!pressed)
+        return handled;
+    const TPt<int> p = *pressed;
     CDbItem* item = PickAt(p);
     CLayerTable* design = GetLayerTable();
     CLayer* layer = item && design ? LayerOfEditItem(*design, *item) : nullptr;
@@ -887,13 +901,11 @@ void EndOriginOrArray(std::intptr_t argument) { EndCommon(argument); }
 
 int OriginInput(const tagVIEWEVENT& e)
 {
-    if (IsEditCancel(e)) {
-        EndActiveCommand();
-        return 0;
-    }
-    if (!IsPress(e))
-        return ProgramDrawingInput(e);
-    const TPt<int> p = EventPoint(e);
+    int handled = 0;
+    const std::optional<TPt<int>> pressed = PickPress(e, handled);
+    if (!pressed)
+        return handled;
+    const TPt<int> p = *pressed;
     RecordPoint(kKeyOrigin, p);
     EraseCrossHair();
     SetPromptText("changing database origin...");
