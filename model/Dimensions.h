@@ -3,10 +3,21 @@
 // dimension of a design with a change of origin. Without it there are no dimensions to keep.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "core/TPt.h"
 
 class CLayerTable;
 class CDbItem;
+
+// An item of a design named by its layer's unique id and its slot index (0 and -1: none).
+struct tagITEMREF {
+    uint32_t layerId = 0;
+    int32_t slot = -1;
+};
 
 class IDimensions {
 public:
@@ -21,6 +32,31 @@ public:
     virtual void ShiftDimensions(CLayerTable* owner, const TPt<int>& offset, bool undo) = 0;
     // Before an item measured by dimensions is deleted: its dimensions go, in the open frame.
     virtual void DeleteItemDimensions(CDbItem* /*item*/) {}
+    // An item moved to another layer with its dimensions: they measure the item in its new slot.
+    virtual void MoveItemDimensionsTo(CDbItem* /*from*/, CDbItem* /*to*/) {}
+
+    // --- the design file's "$Dimensions" section
+    // False: nothing reads the section, which the design file keeps as it was written.
+    virtual bool ReadsDimensions() const { return false; }
+    // Before the layer data is written: every dimension's item numbers become -1 and the counter 0.
+    virtual void ResetDimensionItemNumbers(CLayerTable* /*owner*/) {}
+    // Each item written, in order: the dimensions that measure it take the counter, which grows.
+    virtual void NumberDimensionItems(const CDbItem* /*item*/) {}
+    // The section body (the count line and two lines per dimension whose items were written).
+    virtual std::string WriteDimensionSection(CLayerTable* /*owner*/) { return "0\n"; }
+    // One line of the section; next reads the record's second line. The items are those read so
+    // far in file order. False when the record was dropped (the reason logged).
+    virtual bool ReadDimensionRecord(CLayerTable* /*owner*/, const std::string& /*line*/,
+                                     const std::function<bool(std::string&)>& /*next*/,
+                                     const std::vector<tagITEMREF>& /*items*/, unsigned /*versionMajor*/)
+    {
+        return false;
+    }
+    // After a design is read: flashes of dimension apertures that no dimension owns are logged.
+    virtual void ReportOrphanedDimensions(CLayerTable* /*owner*/) {}
+    // The design's dimensions go (a new or closed design, or its table freed).
+    virtual void ClearDimensions(CLayerTable* /*owner*/) {}
+    virtual int CountDimensions(const CLayerTable* /*owner*/) const { return 0; }
 };
 
 class CNullDimensions : public IDimensions {

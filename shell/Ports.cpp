@@ -74,6 +74,7 @@
 #include "shell/Document.h"
 #include "shell/DrilledTextCommand.h"
 #include "shell/EraseCommands.h"
+#include "shell/DimensionCommands.h"
 #include "shell/HighlightCommand.h"
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
@@ -273,6 +274,7 @@ void InstallAll()
     RegisterAddVertexCommand();
     RegisterAlignLayerCommand();
     RegisterEraseCommands();
+    InstallDimensionPorts();
     RegisterAddChainCommands();
     RegisterTextCommands();
     // Redline text is the text command's block on a shadow layer.

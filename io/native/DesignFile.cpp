@@ -37,6 +37,7 @@
 #include "io/native/PanelImagePort.h"
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
+#include "model/Dimensions.h"
 #include "layers/StackupSections.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -234,6 +235,8 @@ public:
         table.SetMillTabs({});
         m_ctx.routRecords.ClearRoutRecords();
         table.InitAllLayers(false);
+        Dimensions().ClearDimensions(&table);
+        m_ctx.readItems.clear();
         CReadProgress progress(&m_reader, m_path, true);
         // The merge's header read; the handler's answers do not stop a block.
         if (!ReadBlockHeader(m_ctx, m_reader, table, false, &m_ctx.Kept().headerBlocks))
@@ -253,6 +256,8 @@ public:
         ClearDuplicateLayerIds(table);
         ReadBlockSections(progress);
         m_reader.Close();
+        Dimensions().ReportOrphanedDimensions(&table);
+        m_ctx.readItems.clear();
         m_ctx.strings.clear();
         m_ctx.hasStringTable = false;
         m_ctx.routRecords.ClearRoutRecords();
@@ -285,6 +290,8 @@ public:
         // Layers get their ids before the file sets the design's id counter: the ids of the
         // layers it names come from it, and the others must not advance its counter.
         table.InitAllLayers(false);
+        Dimensions().ClearDimensions(&table);
+        m_ctx.readItems.clear();
 
         // A file shows its progress (by bytes read) and the busy state while it is read.
         CReadProgress progress(m_quiet ? nullptr : &m_reader, m_path);
@@ -309,6 +316,8 @@ public:
             progress.Update();
         }
         Close();
+        Dimensions().ReportOrphanedDimensions(&table);
+        m_ctx.readItems.clear();
         TakeToolPatterns();
         TakeNetTypes(table);
         ApplyImportClosingSteps(m_ctx);
@@ -499,6 +508,8 @@ private:
             } else if (name == "$LayerData") {
                 if (!ReadLayerItems(m_ctx))
                     SkipToNextLayerData();
+            } else if (name == "$Dimensions" && Dimensions().ReadsDimensions()) {
+                ReadDimensions();
             } else if (name == "$NCOrderLists") {
                 m_ctx.Table().ReadNCOrderLists(m_reader.LineFunction());
             } else if (name == "$ExternalNetData" && &m_ctx.Table() == GetMainLayerTable()) {
@@ -599,6 +610,8 @@ private:
             const std::string name = CanonicalName(next);
             if (name == "$ExternalNetData" || next.compare(0, 11, "$PhyNetData") == 0) {
                 ReadBlockExternalNets(name != "$ExternalNetData");
+            } else if (name == "$Dimensions" && Dimensions().ReadsDimensions()) {
+                ReadDimensions();
             } else if (name == "$NetList" || name == "$EmbeddedXML" || name == "$Dimensions") {
                 Keep(name, CaptureDesignSection(m_reader, next, false));
             } else {
@@ -824,6 +837,30 @@ private:
     }
 
     void ReadStringTable() { ReadStringTableSection(m_ctx, m_reader.LineFunction()); }
+
+    // Each record of "$Dimensions" through the dimensions, which find its items among those read.
+    void ReadDimensions()
+    {
+        CLayerTable& table = m_ctx.Table();
+        std::function<bool(std::string&)> next = [this](std::string& l) {
+            if (!m_reader.ReadLine(l) || IsEndLine(TrimView(l))) {
+                if (IsEndLine(TrimView(l)))
+                    m_reader.PushBackLine(l);
+                return false;
+            }
+            return true;
+        };
+        std::string line;
+        while (m_reader.ReadLine(line)) {
+            const std::string_view t = TrimView(line);
+            if (IsEndLine(t))
+                return;
+            if (t.empty() || t.front() == '#')
+                continue;
+            Dimensions().ReadDimensionRecord(&table, std::string(t), next, m_ctx.readItems,
+                                             m_ctx.GetFileVersionMajor());
+        }
+    }
 
     void ReadApertures()
     {
@@ -1200,13 +1237,19 @@ std::string DesignFileText(CDesignFileContext& ctx)
     out += "$LayerData\n";
     const bool autoDrills = GetEnvironment().GenAutoDrills;
     GetEnvironment().GenAutoDrills = false;
+    IDimensions& dimensions = Dimensions();
+    dimensions.ResetDimensionItemNumbers(&table);
     const bool written = WriteLayerItems(ctx, out, 0);
     GetEnvironment().GenAutoDrills = autoDrills;
     ctx.netNumbers.clear();
     if (!written)
         return {};
     out += "$End\n";
-    for (const char* name : {"$Dimensions", "$Redlining", "$ConstructionLines", "$NoteBalloons"})
+    if (dimensions.ReadsDimensions())
+        out += "$Dimensions\n" + dimensions.WriteDimensionSection(&table) + "$End\n";
+    else
+        Section(out, kept, "$Dimensions", true);
+    for (const char* name : {"$Redlining", "$ConstructionLines", "$NoteBalloons"})
         Section(out, kept, name, true);
     Section(out, kept, "$HoleCharts", false);
     if (CExternalNets* nets = GetExternalNets(); nets && &table == GetMainLayerTable())
