@@ -328,10 +328,24 @@ int CountDimensions(const CLayerTable& table)
     return it == State().lists.end() ? 0 : static_cast<int>(it->second.size());
 }
 
+namespace {
+
+// The item's layer in its own table (the shadow layer of a redline item).
+CLayer* LayerOf(const CDbItem& item)
+{
+    CLayerTable* table = item.GetOwner();
+    CLayer* layer = table ? table->GetLayer(item.GetLayerNumber()) : nullptr;
+    if (layer && (item.GetFlags() & IF_SHADOW))
+        layer = layer->GetRedlineLayer();
+    return layer;
+}
+
+}  // namespace
+
 tagITEMREF RefOfItem(const CDbItem& item)
 {
     tagITEMREF r;
-    if (CLayer* layer = item.GetLayer()) {
+    if (CLayer* layer = LayerOf(item)) {
         r.layerId = layer->ID;
         r.slot = item.GetStoreIndex();
     }
@@ -631,7 +645,7 @@ bool GetItemRefPoints(const CDbItem& item, const TPt<int>& pick, const CDimensio
     case ITEM_DRILLED_CIRCLE: {
         const auto& c = static_cast<const CDbDrilledCircle&>(item);
         const TPt<int> centre = c.GetLocation();
-        CLayer* layer = item.GetLayer();
+        CLayer* layer = LayerOf(item);
         const double r = c.GetRadius() - (layer ? layer->GetNCToolSize(c.GetTool()) / 2.0 : 0.0);
         if (dim.Orientation == 1) {
             a = Round(centre.x, centre.y + r);
@@ -1371,7 +1385,7 @@ CLayerTable* OwnerOf(const CDbItem* item)
 // True when the item is the one in its slot (not a copy kept by undo or a command).
 bool IsStoredItem(const CDbItem* item)
 {
-    CLayer* layer = item ? item->GetLayer() : nullptr;
+    CLayer* layer = item ? LayerOf(*item) : nullptr;
     if (!layer || !layer->GetStore() || item->GetStoreIndex() < 0 || item->GetStoreIndex() >= layer->GetSlotCount())
         return false;
     CItemSlot* slot = layer->GetSlot(item->GetStoreIndex());
