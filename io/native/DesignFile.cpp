@@ -38,6 +38,7 @@
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
 #include "model/Dimensions.h"
+#include "netshared/RedlineFile.h"
 #include "layers/StackupSections.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -510,6 +511,8 @@ private:
                     SkipToNextLayerData();
             } else if (name == "$Dimensions" && Dimensions().ReadsDimensions()) {
                 ReadDimensions();
+            } else if (name == "$Redlining") {
+                ReadRedlining();
             } else if (name == "$NCOrderLists") {
                 m_ctx.Table().ReadNCOrderLists(m_reader.LineFunction());
             } else if (name == "$ExternalNetData" && &m_ctx.Table() == GetMainLayerTable()) {
@@ -837,6 +840,31 @@ private:
     }
 
     void ReadStringTable() { ReadStringTableSection(m_ctx, m_reader.LineFunction()); }
+
+    // The mark-up of "$Redlining" onto the layers' shadow layers; lines of "#" or "$" pass.
+    void ReadRedlining()
+    {
+        CRedlineReader redline(m_ctx.Table());
+        auto next = [this](std::string& l) {
+            if (!m_reader.ReadLine(l))
+                return false;
+            if (IsEndLine(TrimView(l))) {
+                m_reader.PushBackLine(l);
+                return false;
+            }
+            return true;
+        };
+        std::string line;
+        while (m_reader.ReadLine(line)) {
+            const std::string_view t = TrimView(line);
+            if (IsEndLine(t))
+                break;
+            if (t.empty() || t.front() == '#' || t.front() == '$')
+                continue;
+            redline.Line(line, next);
+        }
+        redline.End();
+    }
 
     // Each record of "$Dimensions" through the dimensions, which find its items among those read.
     void ReadDimensions()
@@ -1249,7 +1277,8 @@ std::string DesignFileText(CDesignFileContext& ctx)
         out += "$Dimensions\n" + dimensions.WriteDimensionSection(&table) + "$End\n";
     else
         Section(out, kept, "$Dimensions", true);
-    for (const char* name : {"$Redlining", "$ConstructionLines", "$NoteBalloons"})
+    out += "$Redlining\n" + WriteRedlining(table) + "$End\n";
+    for (const char* name : {"$ConstructionLines", "$NoteBalloons"})
         Section(out, kept, name, true);
     Section(out, kept, "$HoleCharts", false);
     if (CExternalNets* nets = GetExternalNets(); nets && &table == GetMainLayerTable())
