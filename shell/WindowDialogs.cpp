@@ -57,6 +57,11 @@ bool IWindowDialogs::ShowImportODBX(CImportODBXDialogModel&) { return false; }
 bool IWindowDialogs::ShowText(CTextDlg&) { return false; }
 bool IWindowDialogs::OpenTextDialog(CTextDlg&) { return false; }
 void IWindowDialogs::CloseTextDialogWindow() {}
+bool IWindowDialogs::OpenDimensionDialog(CDimensionTextDlg&) { return false; }
+void IWindowDialogs::CloseDimensionDialogWindow() {}
+bool IWindowDialogs::ShowDimensionText(CDimensionTextDlg&) { return false; }
+bool IWindowDialogs::ShowDimensionOptions(CDimensionOptionsDialog&) { return false; }
+bool IWindowDialogs::ShowDimensionProperties(CDimPropDialog&) { return false; }
 bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
 
