@@ -75,6 +75,7 @@
 #include "shell/DrilledTextCommand.h"
 #include "shell/EraseCommands.h"
 #include "shell/DimensionCommands.h"
+#include "shell/RedlineCommands.h"
 #include "shell/HighlightCommand.h"
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
@@ -275,6 +276,7 @@ void InstallAll()
     RegisterAlignLayerCommand();
     RegisterEraseCommands();
     InstallDimensionPorts();
+    RegisterRedlineCommands();
     RegisterAddChainCommands();
     RegisterTextCommands();
     // Redline text is the text command's block on a shadow layer.

@@ -62,6 +62,9 @@ void IWindowDialogs::CloseDimensionDialogWindow() {}
 bool IWindowDialogs::ShowDimensionText(CDimensionTextDlg&) { return false; }
 bool IWindowDialogs::ShowDimensionOptions(CDimensionOptionsDialog&) { return false; }
 bool IWindowDialogs::ShowDimensionProperties(CDimPropDialog&) { return false; }
+bool IWindowDialogs::OpenRedlineBalloonDialog(CRedlineBalloonTextDlg&) { return false; }
+void IWindowDialogs::CloseRedlineBalloonDialogWindow() {}
+bool IWindowDialogs::ShowRedlineProperties(CRedlinePropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
 

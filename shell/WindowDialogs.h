@@ -38,6 +38,8 @@ class CTextDlg;
 class CDimensionTextDlg;
 class CDimensionOptionsDialog;
 class CDimPropDialog;
+class CRedlineBalloonTextDlg;
+class CRedlinePropertiesDialog;
 class CToolingHoleDlg;
 class CVCutPropertiesDialog;
 
@@ -119,6 +121,12 @@ public:
     // true for OK (the model has stored the values).
     virtual bool ShowDimensionOptions(CDimensionOptionsDialog& dialog);
     virtual bool ShowDimensionProperties(CDimPropDialog& dialog);
+    // The redline balloon's modeless text dialog (its Apply and Close go to
+    // ApplyRedlineBalloonDialog and CloseRedlineBalloonDialog, shell/RedlineCommands.h), and the
+    // "Redline Properties" dialog (true for OK).
+    virtual bool OpenRedlineBalloonDialog(CRedlineBalloonTextDlg& dialog);
+    virtual void CloseRedlineBalloonDialogWindow();
+    virtual bool ShowRedlineProperties(CRedlinePropertiesDialog& dialog);
     // The "V-Cut Properties" dialog over the model; true for OK (the model has stored the values).
     virtual bool ShowVCutProperties(CVCutPropertiesDialog& dialog);
     // Find Duplicates' layer dialog; true for OK (the model's text names the layers).
