@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
@@ -184,8 +185,37 @@ bool CDimPropDialog::Ok()
     return true;
 }
 
+namespace {
+
+// The program's record of the section follows, so that the end-of-run save writes the same.
+void SyncDimensionRecord()
+{
+    tagDIMENSIONSETTINGS& r = CommandSettingsRecords().Dimensioning;
+    const tagDIMPROPERTIES& p = DimensionProperties();
+    const CDimension& d = GetDesignEnv().Dimension;
+    r.DecimalDigits = p.digits;
+    r.ImperialUnits = p.imperial;
+    r.MetricUnits = p.metric;
+    r.Orientation = static_cast<int>(d.Orientation);
+    r.Type = static_cast<int>(d.Type);
+    r.ArrowsInside = static_cast<int>(d.ArrowsInside);
+    r.TextBoxed = static_cast<int>(d.BoxText);
+    r.TextLocation = static_cast<int>(d.TextLocation);
+    r.TextToDimensionLineGap = d.TextGap;
+    r.DatumArrowShape = static_cast<int>(d.First.Arrow);
+    r.MeasureArrowShape = static_cast<int>(d.Second.Arrow);
+    r.ExtensionLineGap = d.ExtLineGap;
+    r.ExtensionLineEndLength = d.ExtLineEnd;
+    r.BaselineDimensionOffset = d.BaselineOffset;
+    r.ExtensionLineWidth = d.ExtLineWidth;
+    r.DimensionLineWidth = d.DimLineWidth;
+}
+
+}  // namespace
+
 void SaveDimensionSettings()
 {
+    SyncDimensionRecord();
     CSettingsFile& f = AppSettings();
     const tagDIMPROPERTIES& p = DimensionProperties();
     const CDimension& d = GetDesignEnv().Dimension;
@@ -237,4 +267,5 @@ void LoadDimensionSettings()
         bounded(f.GetInt(kSection, "Baseline Dimension Offset", d.BaselineOffset), 0, kMaxLength, d.BaselineOffset);
     d.ExtLineWidth = bounded(f.GetInt(kSection, "Extension Line Width", d.ExtLineWidth), 0, kMaxLength, d.ExtLineWidth);
     d.DimLineWidth = bounded(f.GetInt(kSection, "Dimension Line Width", d.DimLineWidth), 0, kMaxLength, d.DimLineWidth);
+    SyncDimensionRecord();
 }

@@ -17,6 +17,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/StrokeFont.h"
 #include "commands/edit/Dimension.h"
+#include "commands/edit/DimensionDialogs.h"
 #include "commands/edit/Erase.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoItems.h"
@@ -404,6 +405,41 @@ TEST_F(DimensionTest, AGraphicOfACustomNamedDimensionWithoutARecordIsReportedAsO
     RestartLog();
     ReportOrphanedDimensions(t);
     EXPECT_FALSE(LogHas("Orphaned Dimension D" + std::to_string(DesignDimensions(t)[0].dim.DCode) + ":"));
+}
+
+TEST_F(DimensionTest, PropertiesAndOptionsGoToTheTemplateAndTheDimensioningSection)
+{
+    CDimPropDialog props;
+    EXPECT_EQ(props.Digits, 4);
+    EXPECT_EQ(props.Imperial, "\"");
+    props.Digits = 7;
+    EXPECT_FALSE(props.Ok());
+    props.Digits = 2;
+    props.Imperial = "in";
+    ASSERT_TRUE(props.Ok());
+    EXPECT_EQ(FormatDimensionValue(1.5 * kIn, false), "1.50in");
+    CDimensionOptionsDialog options(GetDesignEnv().Dimension);
+    EXPECT_DOUBLE_EQ(options.PreviewAngle(true), 0.0);
+    options.ArrowsInside = false;
+    EXPECT_GT(options.PreviewAngle(true), 3.0);
+    EXPECT_DOUBLE_EQ(options.PreviewAngle(false), 0.0);
+    options.Arrow1 = 12;
+    options.BaselineOffset = "x";
+    std::string error;
+    EXPECT_FALSE(options.Ok(error));
+    EXPECT_EQ(error, "Baseline Dimension Offset: \"x\" is not a length.");
+    options.BaselineOffset = "0.5";
+    ASSERT_TRUE(options.Ok(error)) << error;
+    EXPECT_EQ(GetDesignEnv().Dimension.First.Arrow, 12u);
+    EXPECT_EQ(GetDesignEnv().Dimension.BaselineOffset, kIn / 2);
+    SaveDimensionSettings();
+    // Read back into fresh values.
+    InitDimensions();
+    LoadDimensionSettings();
+    EXPECT_EQ(DimensionProperties().digits, 2);
+    EXPECT_EQ(DimensionProperties().imperial, "in");
+    EXPECT_EQ(GetDesignEnv().Dimension.First.Arrow, 12u);
+    EXPECT_EQ(GetDesignEnv().Dimension.BaselineOffset, kIn / 2);
 }
 
 }  // namespace
