@@ -417,9 +417,12 @@ void RegisterRedlineCommands()
         CRedlinePropertiesDialog dialog(*design, GetDesignEnv().ActiveLayer);
         IWindowDialogs* dialogs = WindowDialogs();
         std::string error;
-        // The window keeps the dialog open until its fields read.
-        if (dialogs && dialogs->ShowRedlineProperties(dialog) && dialog.Ok(error))
+        if (!dialogs || !dialogs->ShowRedlineProperties(dialog))
+            return;
+        if (dialog.Ok(error))
             AutoRedraw();
+        else
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", error);
     });
     // A view command: the running command goes on.
     RegisterCommandOperation(kCmdViewRedlining, [](int) { SetRedlineDisplay(!RedlineDisplayed(), true); });
