@@ -13,6 +13,13 @@
 class CLayerTable;
 class CDbItem;
 
+// A design merged into another: its points move by the offset and its D-codes map to the
+// design's (the index is the incoming D-code).
+struct tagDIMMERGE {
+    TPt<int> offset{0, 0};
+    const std::vector<int>* dcodes = nullptr;
+};
+
 // An item of a design named by its layer's unique id and its slot index (0 and -1: none).
 struct tagITEMREF {
     uint32_t layerId = 0;
@@ -45,10 +52,12 @@ public:
     // The section body (the count line and two lines per dimension whose items were written).
     virtual std::string WriteDimensionSection(CLayerTable* /*owner*/) { return "0\n"; }
     // One line of the section; next reads the record's second line. The items are those read so
-    // far in file order. False when the record was dropped (the reason logged).
+    // far in file order, the graphic one of them. With a merge, the dimension joins the design
+    // in the open undo frame. False when the record was dropped (the reason logged).
     virtual bool ReadDimensionRecord(CLayerTable* /*owner*/, const std::string& /*line*/,
                                      const std::function<bool(std::string&)>& /*next*/,
-                                     const std::vector<tagITEMREF>& /*items*/, unsigned /*versionMajor*/)
+                                     const std::vector<tagITEMREF>& /*items*/, unsigned /*versionMajor*/,
+                                     const tagDIMMERGE* /*merge*/ = nullptr)
     {
         return false;
     }

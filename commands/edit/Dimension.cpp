@@ -56,6 +56,7 @@ struct tagDIMSTATE {
     // The first item of each D-code of the design being read (graphic look-up).
     std::unordered_map<int, tagITEMREF> graphicIndex;
     const CLayerTable* indexed = nullptr;
+    std::size_t indexedCount = 0;
 };
 
 tagDIMSTATE& State()
@@ -1088,31 +1089,31 @@ tagITEMREF ItemAt(const std::vector<tagITEMREF>& items, uint32_t number)
     return number < items.size() ? items[number] : tagITEMREF();
 }
 
-// The first live item of a D-code on the design's layers, in layer order.
-tagITEMREF FindGraphic(CLayerTable& table, int dcode)
+// The first live item of a D-code among the items read, in file order (the layer order).
+tagITEMREF FindGraphic(CLayerTable& table, int dcode, const std::vector<tagITEMREF>& items)
 {
     tagDIMSTATE& s = State();
-    if (s.indexed != &table) {
+    if (s.indexed != &table || s.indexedCount != items.size()) {
         s.graphicIndex.clear();
         s.indexed = &table;
-        for (int n = 0; n < table.GetCount(); ++n) {
-            CLayer* layer = table.GetLayer(n);
-            if (!layer || !layer->GetStore())
-                continue;
-            for (int64_t i = 0, c = layer->GetSlotCount(); i < c; ++i)
-                if (CItemSlot* slot = layer->GetSlot(i); slot && slot->HasLiveItem()) {
-                    const int d = slot->item->GetDCodeValue();
-                    if (d >= 0)
-                        s.graphicIndex.try_emplace(d, tagITEMREF{layer->ID, static_cast<int32_t>(i)});
-                }
-        }
+        s.indexedCount = items.size();
+        for (const tagITEMREF& r : items)
+            if (CDbItem* item = SlotItem(table, r.layerId, r.slot)) {
+                const int d = item->GetDCodeValue();
+                if (d >= 0)
+                    s.graphicIndex.try_emplace(d, r);
+            }
     }
     auto it = s.graphicIndex.find(dcode);
     if (it == s.graphicIndex.end())
         return {};
     if (CDbItem* item = SlotItem(table, it->second.layerId, it->second.slot); item && item->GetDCodeValue() == dcode)
         return it->second;
+    // The first one went: the next of the D-code, looked for once.
     s.indexed = nullptr;
+    for (const tagITEMREF& r : items)
+        if (CDbItem* item = SlotItem(table, r.layerId, r.slot); item && item->GetDCodeValue() == dcode)
+            return r;
     return {};
 }
 
@@ -1171,7 +1172,7 @@ std::string WriteDimensionSection(CLayerTable& table)
 }
 
 bool ReadDimensionRecord(CLayerTable& table, const std::string& line, const std::function<bool(std::string&)>& next,
-                         const std::vector<tagITEMREF>& items, unsigned versionMajor)
+                         const std::vector<tagITEMREF>& items, unsigned versionMajor, const tagDIMMERGE* merge)
 {
     std::string_view text = line;
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
@@ -1294,8 +1295,22 @@ bool ReadDimensionRecord(CLayerTable& table, const std::string& line, const std:
         Refuse(why);
         return false;
     }
+    if (merge) {
+        // The incoming points move with the incoming items; the graphic's D-code is the design's.
+        const TPt<int> o = merge->offset;
+        for (tagDIMITEMREF* r : {&d.First, &d.Second}) {
+            r->Ax += o.x;
+            r->Ay += o.y;
+            r->Bx += o.x;
+            r->By += o.y;
+        }
+        d.LineX += o.x;
+        d.LineY += o.y;
+        if (merge->dcodes && d.DCode >= 0 && static_cast<std::size_t>(d.DCode) < merge->dcodes->size())
+            d.DCode = (*merge->dcodes)[static_cast<std::size_t>(d.DCode)];
+    }
     const tagITEMREF a = ItemAt(items, v[0]), b = ItemAt(items, v[1]);
-    const tagITEMREF g = d.DCode >= 0 ? FindGraphic(table, d.DCode) : tagITEMREF();
+    const tagITEMREF g = d.DCode >= 0 ? FindGraphic(table, d.DCode, items) : tagITEMREF();
     CDbItem* first = SlotItem(table, a.layerId, a.slot);
     CDbItem* secondItem = SlotItem(table, b.layerId, b.slot);
     CDbItem* graphic = SlotItem(table, g.layerId, g.slot);
@@ -1320,13 +1335,18 @@ bool ReadDimensionRecord(CLayerTable& table, const std::string& line, const std:
     if (CItemSlot* gs = graphic->GetStoreSlot())
         gs->state |= SLOT_DIMENSION;
     CApertureList* list = table.GetApertureList();
-    if (list && (versionMajor < 16 || (d.DCode >= kFirstHiddenDCode && d.DCode <= kLastHiddenDCode && !list->IsDefined(d.DCode, true)))) {
+    // A merged graphic's aperture may be one the design's own dimensions use: it is not released.
+    if (merge)
+        d.DCode = -1;
+    if (list && d.DCode >= 0 && (versionMajor < 16 || (d.DCode >= kFirstHiddenDCode && d.DCode <= kLastHiddenDCode && !list->IsDefined(d.DCode, true)))) {
         list->DeleteDCode(d.DCode, true);
         d.DCode = -1;
     }
     CLayer* layer = table.FindLayerById(g.layerId);
     if (layer)
         GenerateDimension(table, d, *layer);
+    if (merge)
+        RecordDimensionsUndo(table);
     tagDIMNODE node;
     node.dim = d;
     DimensionList& dims = DesignDimensions(table);
@@ -1489,9 +1509,10 @@ std::string CDimensionModel::WriteDimensionSection(CLayerTable* owner)
 
 bool CDimensionModel::ReadDimensionRecord(CLayerTable* owner, const std::string& line,
                                           const std::function<bool(std::string&)>& next,
-                                          const std::vector<tagITEMREF>& items, unsigned versionMajor)
+                                          const std::vector<tagITEMREF>& items, unsigned versionMajor,
+                                          const tagDIMMERGE* merge)
 {
-    return owner && ::ReadDimensionRecord(*owner, line, next, items, versionMajor);
+    return owner && ::ReadDimensionRecord(*owner, line, next, items, versionMajor, merge);
 }
 
 void CDimensionModel::ReportOrphanedDimensions(CLayerTable* owner)

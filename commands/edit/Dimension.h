@@ -119,7 +119,8 @@ void ResetDimensionItemNumbers(CLayerTable& table);
 void NumberDimensionItems(const CDbItem& item);
 std::string WriteDimensionSection(CLayerTable& table);
 bool ReadDimensionRecord(CLayerTable& table, const std::string& line, const std::function<bool(std::string&)>& next,
-                         const std::vector<tagITEMREF>& items, unsigned versionMajor);
+                         const std::vector<tagITEMREF>& items, unsigned versionMajor,
+                         const tagDIMMERGE* merge = nullptr);
 void ReportOrphanedDimensions(CLayerTable& table);
 
 // The model as the items, layers and design file see it (installed by the composition root),
@@ -140,7 +141,7 @@ public:
     std::string WriteDimensionSection(CLayerTable* owner) override;
     bool ReadDimensionRecord(CLayerTable* owner, const std::string& line,
                              const std::function<bool(std::string&)>& next, const std::vector<tagITEMREF>& items,
-                             unsigned versionMajor) override;
+                             unsigned versionMajor, const tagDIMMERGE* merge) override;
     void ReportOrphanedDimensions(CLayerTable* owner) override;
     void ClearDimensions(CLayerTable* owner) override;
     int CountDimensions(const CLayerTable* owner) const override;

@@ -4,6 +4,7 @@
 // the undo of the list with its graphics and apertures.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "core/Session.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
+#include "io/native/DesignMerge.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
@@ -34,6 +36,9 @@
 #include "model/Dimensions.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -139,6 +144,7 @@ protected:
     pxtest::TempFolder m_folder{"dimensions"};
     CUndoRecorder m_recorder;
     CDimensionModel m_model;
+    CNcToolLibrary m_tools;
     std::vector<std::unique_ptr<CApertureList>> m_lists;
     std::vector<std::unique_ptr<CLayerTable>> m_tables;
 };
@@ -440,6 +446,45 @@ TEST_F(DimensionTest, PropertiesAndOptionsGoToTheTemplateAndTheDimensioningSecti
     EXPECT_EQ(DimensionProperties().imperial, "in");
     EXPECT_EQ(GetDesignEnv().Dimension.First.Arrow, 12u);
     EXPECT_EQ(GetDesignEnv().Dimension.BaselineOffset, kIn / 2);
+}
+
+TEST_F(DimensionTest, AMergedDesignsDimensionsAreReadAgainstTheMergedItemsAndLeaveTheDesignsOwn)
+{
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
+    SetNcTools(&m_tools);
+    CLayerTable& incoming = Design();
+    MakeCurrent(incoming);
+    AddDimension(incoming, Between(incoming));
+    const std::string path = m_folder / "incoming.prdx";
+    {
+        CDesignFileContext ctx(&incoming);
+        std::ofstream(path, std::ios::binary) << DesignFileText(ctx);
+    }
+    CLayerTable& design = Design();
+    MakeCurrent(design);
+    AddDimension(design, Between(design));
+    ASSERT_TRUE(ResetUndo());
+    const CDimension own = DesignDimensions(design)[0].dim;
+    CDesignFileContext ctx(&design);
+    TRct<int> extents;
+    RestartLog();
+    ASSERT_TRUE(PrepareMergeDesign(ctx, path, false, extents));
+    ASSERT_TRUE(MergeDesignFile(ctx, path, {0, 2 * kIn}));
+    // The merge takes no "Drawing" layer, so the incoming graphic is not there: its dimension is
+    // dropped with its reason, and the design's own keeps its graphic and aperture.
+    EXPECT_TRUE(LogHas("Dimension of D" + std::to_string(own.DCode) + " dropped: no item uses its D-code."));
+    ASSERT_EQ(CountDimensions(design), 1);
+    EXPECT_NE(DimensionGraphic(design, DesignDimensions(design)[0].dim), nullptr);
+    EXPECT_TRUE(design.GetApertureList()->IsDefined(own.DCode, true));
+    EXPECT_EQ(LiveItems(*design.GetLayer(0)), 4);
+    UndoLast(false);
+    EXPECT_EQ(LiveItems(*design.GetLayer(0)), 2);
+    EXPECT_EQ(CountDimensions(design), 1);
+    EXPECT_TRUE(design.GetApertureList()->IsDefined(own.DCode, true));
+    SetNcTools(nullptr);
+    SetNcItems(nullptr);
+    SetMillRouts(nullptr);
 }
 
 }  // namespace
