@@ -39,8 +39,10 @@ public:
     virtual void ShiftDimensions(CLayerTable* owner, const TPt<int>& offset, bool undo) = 0;
     // Before an item measured by dimensions is deleted: its dimensions go, in the open frame.
     virtual void DeleteItemDimensions(CDbItem* /*item*/) {}
-    // An item moved to another layer with its dimensions: they measure the item in its new slot.
-    virtual void MoveItemDimensionsTo(CDbItem* /*from*/, CDbItem* /*to*/) {}
+    // Every dimension that measures the old item measures the new one (an item moved to another
+    // slot or layer): its points taken again with the same chosen point, regenerated; the change
+    // is recorded in the open frame, so that one undo puts the dimensions back on the old item.
+    virtual void UpdateItemDimensions(CDbItem* /*oldItem*/, CDbItem* /*newItem*/, bool /*redraw*/) {}
 
     // --- the design file's "$Dimensions" section
     // False: nothing reads the section, which the design file keeps as it was written.

@@ -1434,7 +1434,7 @@ void CDimensionModel::DropDimensionLinks(CDbItem* item)
 void CDimensionModel::UpdateDimensions(CDbItem* item)
 {
     if (CLayerTable* table = OwnerOf(item); table && IsStoredItem(item))
-        UpdateItemDimensions(*table, *item);
+        ::UpdateItemDimensions(*table, *item);
 }
 
 void CDimensionModel::RegenerateDimensions(CLayerTable* owner)
@@ -1443,12 +1443,9 @@ void CDimensionModel::RegenerateDimensions(CLayerTable* owner)
         UpdateAllDimensions(*owner);
 }
 
-void CDimensionModel::MoveItemDimensions(CDbItem* from, CDbItem* to)
-{
-    MoveItemDimensionsTo(from, to);
-}
+void CDimensionModel::MoveItemDimensions(CDbItem* from, CDbItem* to) { UpdateItemDimensions(from, to, false); }
 
-void CDimensionModel::MoveItemDimensionsTo(CDbItem* from, CDbItem* to)
+void CDimensionModel::UpdateItemDimensions(CDbItem* from, CDbItem* to, bool)
 {
     CLayerTable* table = OwnerOf(to);
     if (!table || !from || !to)
@@ -1473,9 +1470,11 @@ void CDimensionModel::MoveItemDimensionsTo(CDbItem* from, CDbItem* to)
             }
         if (touched) {
             to->SetFlag(IF_DIMENSION_ANCHOR);
-            UpdateItemDimensions(*table, *to);
+            ::UpdateItemDimensions(*table, *to);
         }
     }
+    if (!Referenced(list, tagDIMITEMREF{a.layerId, a.slot}))
+        from->ClearFlag(IF_DIMENSION_ANCHOR);
 }
 
 void CDimensionModel::ShiftDimensions(CLayerTable* owner, const TPt<int>& offset, bool undo)

@@ -134,7 +134,7 @@ public:
     void MoveItemDimensions(CDbItem* from, CDbItem* to) override;
     void ShiftDimensions(CLayerTable* owner, const TPt<int>& offset, bool undo) override;
     void DeleteItemDimensions(CDbItem* item) override;
-    void MoveItemDimensionsTo(CDbItem* from, CDbItem* to) override;
+    void UpdateItemDimensions(CDbItem* oldItem, CDbItem* newItem, bool redraw) override;
     bool ReadsDimensions() const override { return true; }
     void ResetDimensionItemNumbers(CLayerTable* owner) override;
     void NumberDimensionItems(const CDbItem* item) override;

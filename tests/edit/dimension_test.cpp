@@ -487,4 +487,31 @@ TEST_F(DimensionTest, AMergedDesignsDimensionsAreReadAgainstTheMergedItemsAndLea
     SetMillRouts(nullptr);
 }
 
+TEST_F(DimensionTest, AnItemMovedToAnotherLayerTakesItsDimensionsAndOneUndoPutsThemBack)
+{
+    CLayerTable& t = Design();
+    MakeCurrent(t);
+    AddDimension(t, Between(t));
+    CDbItem* old = Item(t, 0, 1);
+    // The move as an editor makes it: a copy on layer 3, the dimensions to it, the old one gone.
+    BeginUndoFrame();
+    std::unique_ptr<CDbItem> copy(old->Clone());
+    ASSERT_TRUE(t.GetLayer(2)->AddItem(copy.get(), 0, true, true));
+    CDbItem* moved = t.GetLayer(2)->GetLastItem();
+    Dimensions().UpdateItemDimensions(old, moved, true);
+    ASSERT_TRUE(t.GetLayer(0)->DeleteItem(old, true, true, true));
+    EndUndoFrame("Edit Item");
+    const CDimension& d = DesignDimensions(t)[0].dim;
+    EXPECT_EQ(DimensionItem(t, d.Second), moved);
+    EXPECT_TRUE(moved->GetFlags() & IF_DIMENSION_ANCHOR);
+    EXPECT_NE(DimensionGraphic(t, d), nullptr);
+    UndoLast(false);
+    ASSERT_EQ(CountDimensions(t), 1);
+    const CDimension& back = DesignDimensions(t)[0].dim;
+    EXPECT_EQ(DimensionItem(t, back.Second), Item(t, 0, 1));
+    EXPECT_TRUE(Item(t, 0, 1)->GetFlags() & IF_DIMENSION_ANCHOR);
+    EXPECT_NE(DimensionGraphic(t, back), nullptr);
+    EXPECT_EQ(LiveItems(*t.GetLayer(2)), 0);
+}
+
 }  // namespace
