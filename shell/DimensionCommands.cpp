@@ -13,7 +13,10 @@
 #include "appsvc/ServicePorts.h"
 #include "commands/add/AddShapes.h"
 #include "commands/add/PointEntry.h"
+#include "appsvc/ViewCoords.h"
 #include "commands/edit/Dimension.h"
+#include "commands/edit/RubberBands.h"
+#include "commands/edit/RubberPen.h"
 #include "commands/edit/DimensionDialogs.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/TextFile.h"
@@ -43,7 +46,19 @@ namespace {
 constexpr const char* kTitle = "Add Dimension";
 constexpr int kMacroKeywordAddDimension = 0xB004;  // ADDDIMENSION
 
+// The preview of the dimension line and text box at the cursor, drawn in XOR.
+struct tagDIMPREVIEW {
+    CDimension dim;
+    tagDIMTEXTBOX box;
+    tagVIEWCOORDS view{};
+    bool haveView = false;
+    std::vector<CPoint> drawn;  // pairs of line ends on the screen
+    CPoint last{-1, -1};
+};
+
 struct tagDIMCOMMAND {
+    tagDIMPREVIEW preview;
+    bool previewPushed = false;
     int picked = 0;  // items picked: 0, 1 or 2
     bool firstDimension = true;
     TPt<int> secondPoint{0, 0};
@@ -213,6 +228,90 @@ void FreshStart()
     }
     c.picked = 0;
     SetPrompt(kTitle, "select first item...");
+}
+
+// The segments of the preview for a design point: the dimension polyline and the text box moved
+// to the text position.
+std::vector<CPoint> PreviewSegments(tagDIMPREVIEW& p, const TPt<int>& at)
+{
+    std::vector<CPoint> out;
+    auto screen = [&p](const TPt<int>& q) {
+        int sx = 0, sy = 0;
+        DbToScreen(p.view, q.x, q.y, sx, sy, true, false);
+        return CPoint(sx, sy);
+    };
+    const std::vector<TPt<int>> line = DimensionPolyline(p.dim, at);
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        out.push_back(screen(line[i - 1]));
+        out.push_back(screen(line[i]));
+    }
+    if (p.box.width > 0) {
+        const TPt<int> move = DimensionTextOffset(p.dim, p.box, TPt<int>(p.dim.LineX, p.dim.LineY));
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(screen(TPt<int>(p.box.c[i].x + move.x, p.box.c[i].y + move.y)));
+            out.push_back(screen(TPt<int>(p.box.c[i + 1].x + move.x, p.box.c[i + 1].y + move.y)));
+        }
+    }
+    return out;
+}
+
+void DrawSegments(CDrawPort* port, const std::vector<CPoint>& s)
+{
+    if (!port)
+        return;
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2)
+        port->Line(s[i], s[i + 1]);
+}
+
+void DimensionRubberBand(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& p = *static_cast<tagDIMPREVIEW*>(data);
+    CRubberPen pen(port);
+    if ((mode & kRubberErase) && !p.drawn.empty()) {
+        DrawSegments(port, p.drawn);
+        p.drawn.clear();
+        p.last = CPoint(-1, -1);
+    }
+    if (mode & kRubberToPixels)
+        if (const tagVIEWCOORDS* view = RubberBandView()) {
+            p.view = *view;
+            p.haveView = true;
+        }
+    if (!(mode & kRubberFollow) || !p.haveView)
+        return;
+    if (!p.drawn.empty() && p.last.x == x && p.last.y == y)
+        return;
+    DrawSegments(port, p.drawn);
+    int dx = 0, dy = 0;
+    ScreenToDb(p.view, x, y, dx, dy, true, false);
+    p.drawn = PreviewSegments(p, TPt<int>(dx, dy));
+    p.last = CPoint(x, y);
+    DrawSegments(port, p.drawn);
+    if (!port)
+        p.drawn.clear();
+}
+
+void DropPreview()
+{
+    tagDIMCOMMAND& c = Command();
+    if (!c.previewPushed)
+        return;
+    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
+    PopRubberBand();
+    c.previewPushed = false;
+}
+
+void PushPreview()
+{
+    tagDIMCOMMAND& c = Command();
+    DropPreview();
+    c.preview = tagDIMPREVIEW();
+    c.preview.dim = Template();
+    c.preview.dim.TextSettings = GetDesignEnv().Text;
+    c.preview.box = MeasureDimensionText(c.preview.dim);
+    c.previewPushed = PushRubberBand(DimensionRubberBand, &c.preview);
+    if (c.previewPushed)
+        ReanchorRubberBand(DimensionRubberBand, &c.preview, CurrentViewCoords());
 }
 
 const char* NextPrompt()
@@ -397,8 +496,10 @@ int StartAddDimension(std::intptr_t apply)
     }
     if (c.picked >= 1)
         Highlight(t.First, true);
-    if (c.picked == 2)
+    if (c.picked == 2) {
         Highlight(t.Second, true);
+        PushPreview();
+    }
     return 1;
 }
 
@@ -445,6 +546,7 @@ int AddDimensionHandler(const tagVIEWEVENT& event)
         GetEnvironment().ShowPickBox(true);
         SetPrompt(kTitle, NextPrompt());
         EraseCrossHair();
+        DropPreview();
         DimensionPolyline(t, point);
         t.LineX = point.x;
         t.LineY = point.y;
@@ -467,6 +569,7 @@ int AddDimensionHandler(const tagVIEWEVENT& event)
         c.picked = 2;
         GetEnvironment().ShowPickBox(false);
         SetPrompt(kTitle, "select point on dimension line...");
+        PushPreview();
     } else {
         const std::uint32_t arrow = t.First.Arrow;
         t.First = ref;
@@ -500,6 +603,7 @@ void EndAddDimension(std::intptr_t restart)
     if (c.picked == 2)
         Highlight(t.Second, false);
     EraseCrossHair();
+    DropPreview();
     RestoreDrawingWndProc();
     DisablePointEntry();
     GetEnvironment().ShowPickBox(false);

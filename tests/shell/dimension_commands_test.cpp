@@ -16,6 +16,7 @@
 #include "appsvc/StrokeFont.h"
 #include "commands/edit/Dimension.h"
 #include "commands/edit/DimensionDialogs.h"
+#include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
@@ -135,7 +136,10 @@ TEST_F(DimensionCommandsTest, TheLinePositionIsNotTakenAtTheSecondPickNorWithinT
 {
     ASSERT_EQ(AddDimensionCommand(), 1);
     Type(0, 0);
+    EXPECT_EQ(RubberBandCount(), 0);
     Type(kInch, 0);
+    // The preview of the dimension line follows the cursor from the second pick on.
+    EXPECT_EQ(RubberBandCount(), 1);
     Type(kInch, 0);  // at once, at the second pick's point
     EXPECT_EQ(CountDimensions(*m_table), 0);
     Type(kInch / 2, kInch);  // within the 500 ms
@@ -143,6 +147,7 @@ TEST_F(DimensionCommandsTest, TheLinePositionIsNotTakenAtTheSecondPickNorWithinT
     clock.AdvanceMs(600);
     Type(kInch / 2, kInch);
     EXPECT_EQ(CountDimensions(*m_table), 1);
+    EXPECT_EQ(RubberBandCount(), 0);
 }
 
 TEST_F(DimensionCommandsTest, UndoOfAddDimensionRemovesFlashApertureAndRecord)
