@@ -28,6 +28,7 @@
 #include "layers/LayerTypes.h"
 #include "macro/MacroRecorder.h"
 #include "model/Browse.h"
+#include "model/CandidateChoice.h"
 #include "model/DbItem.h"
 #include "model/Dimensions.h"
 #include "platform/Clock.h"
@@ -629,23 +630,23 @@ int FindDimensionAtPoint(const TPt<int>& point)
     if (!design)
         return -1;
     const DimensionList& list = DesignDimensions(*design);
-    int best = -1;
-    double area = 0;
+    std::vector<int> found;
+    CDbSelectedList candidates;
     for (std::size_t i = 0; i < list.size(); ++i) {
         CDbItem* graphic = DimensionGraphic(*design, list[i].dim);
-        CLayer* layer = graphic ? design->FindLayerById(list[i].dim.GraphicLayerId) : nullptr;
-        if (!graphic || !layer)
+        if (!graphic)
             continue;
-        const TRct<int> e = graphic->GetExtents();
-        if (point.x < e.x1 || point.x > e.x2 || point.y < e.y1 || point.y > e.y2)
+        const TRct<int> e = DimensionGraphicExtents(*design, list[i].dim);
+        if (e.IsEmpty() || point.x < e.x1 || point.x > e.x2 || point.y < e.y1 || point.y > e.y2)
             continue;
-        const double a = (static_cast<double>(e.x2) - e.x1) * (static_cast<double>(e.y2) - e.y1);
-        if (best < 0 || a < area) {
-            best = static_cast<int>(i);
-            area = a;
-        }
+        found.push_back(static_cast<int>(i));
+        candidates.push_back(CDbSelectedItem{0, graphic->GetStoreSlot()});
     }
-    return best;
+    if (found.size() <= 1)
+        return found.empty() ? -1 : found.front();
+    // Several graphics under the point: the user chooses one (Cancel: none).
+    const int chosen = CandidateChoice().ChooseCandidate(candidates);
+    return chosen >= 0 && chosen < static_cast<int>(found.size()) ? found[static_cast<std::size_t>(chosen)] : -1;
 }
 
 namespace {

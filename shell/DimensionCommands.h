@@ -41,7 +41,8 @@ int ModifyDimensionCommand(std::intptr_t restart);
 int DeleteDimensionHandler(const tagVIEWEVENT& event);
 int ModifyDimensionHandler(const tagVIEWEVENT& event);
 void EndDimensionPick(std::intptr_t argument);
-// Index of the dimension whose graphic lies under the point (the smallest); -1 none.
+// Index of the dimension whose graphic lies under the point; with several the choice among them
+// ("Choose Selection"; Cancel gives none); -1 none.
 int FindDimensionAtPoint(const TPt<int>& point);
 
 // The first ordinate dimension on the active "Drawing" layer; -1 none.

@@ -14,6 +14,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/CustomAp.h"
 #include "apertures/CustomFromLayer.h"
+#include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
@@ -381,6 +382,19 @@ CDbItem* DimensionItem(const CLayerTable& table, const tagDIMITEMREF& ref)
 CDbItem* DimensionGraphic(const CLayerTable& table, const CDimension& dim)
 {
     return SlotItem(table, dim.GraphicLayerId, dim.GraphicSlot);
+}
+
+TRct<int> DimensionGraphicExtents(const CLayerTable& table, const CDimension& dim)
+{
+    CDbItem* graphic = DimensionGraphic(table, dim);
+    CApertureList* list = table.GetApertureList();
+    const CAperture* ap = graphic && list ? list->GetAt(graphic->GetDCodeValue()) : nullptr;
+    const CCustomAp* def = ap && ap->IsCustom() ? static_cast<const CApCustom*>(ap)->GetCustomAp() : nullptr;
+    if (!def || !def->graphic)
+        return TRct<int>::Empty();
+    TRct<int> e = def->graphic->GetExtents();
+    const TPt<int> at = graphic->GetLocation();
+    return TRct<int>(e.x1 + at.x, e.y1 + at.y, e.x2 + at.x, e.y2 + at.y);
 }
 
 // ---- measuring and text ------------------------------------------------------------------------

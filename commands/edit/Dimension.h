@@ -12,6 +12,7 @@
 
 #include "appsvc/Env.h"
 #include "core/TPt.h"
+#include "core/TRct.h"
 #include "layers/LayerTableListener.h"
 #include "model/Dimensions.h"
 
@@ -65,6 +66,8 @@ void RecordDimensionsUndo(CLayerTable& table);
 CDbItem* DimensionItem(const CLayerTable& table, const tagDIMITEMREF& ref);
 CDbItem* DimensionGraphic(const CLayerTable& table, const CDimension& dim);
 tagITEMREF RefOfItem(const CDbItem& item);
+// The area the graphic covers in the design (its aperture's drawing at the flash); empty without.
+TRct<int> DimensionGraphicExtents(const CLayerTable& table, const CDimension& dim);
 
 // --- measuring and text
 double DimensionLength(const CDimension& dim);

@@ -18,6 +18,7 @@
 #include "commands/edit/DimensionDialogs.h"
 #include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectFilter.h"
+#include "commands/edit/SelectionPick.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
@@ -42,7 +43,17 @@ struct DimensionWindows final : IWindowDialogs {
         dialog.Location = 0;
         return true;
     }
+    bool ShowSelectionPick(CSelectionPickModel& pick) override
+    {
+        ++picks;
+        if (pickRow < 0)
+            return false;
+        pick.Select(pickRow);
+        return true;
+    }
     bool open = true;
+    int pickRow = -1;
+    int picks = 0;
 };
 
 class DimensionCommandsTest : public shelltest::ShellTest {
@@ -209,9 +220,12 @@ TEST_F(DimensionCommandsTest, DeleteDimensionTakesFlashAndApertureInOneStep)
     const int dcode = DesignDimensions(*m_table)[0].dim.DCode;
     ASSERT_EQ(DeleteDimensionCommand(0), 1);
     EXPECT_EQ(GetPromptCommand(), "Delete Dimension");
-    CDbItem* graphic = DimensionGraphic(*m_table, DesignDimensions(*m_table)[0].dim);
-    ASSERT_NE(graphic, nullptr);
-    const TRct<int> e = graphic->GetExtents();
+    ASSERT_NE(DimensionGraphic(*m_table, DesignDimensions(*m_table)[0].dim), nullptr);
+    const TRct<int> e = DimensionGraphicExtents(*m_table, DesignDimensions(*m_table)[0].dim);
+    ASSERT_FALSE(e.IsEmpty());
+    // Away from the graphic nothing goes.
+    Type(e.x2 + kInch, e.y2 + kInch);
+    EXPECT_EQ(CountDimensions(*m_table), 1);
     Type((e.x1 + e.x2) / 2, (e.y1 + e.y2) / 2);
     EXPECT_EQ(CountDimensions(*m_table), 0);
     EXPECT_EQ(Graphics(), 0);
@@ -266,6 +280,30 @@ TEST_F(DimensionCommandsTest, TheOrdinateCheckOfTheDialogFollowsTheLayersBase)
     EXPECT_FALSE(dialog.SetOrdinateBaseEnabled);
     EXPECT_EQ(dialog.SetOrdinateBaseLabel, "Set Ordinate base point:");
     EXPECT_EQ(SpecialCharacterEscape(), "\\x80");
+}
+
+TEST_F(DimensionCommandsTest, WithSeveralGraphicsUnderThePointTheUserChoosesOne)
+{
+    ASSERT_EQ(AddDimensionCommand(), 1);
+    for (int k = 0; k < 2; ++k) {
+        Type(k * kInch, 0);
+        Type((k + 1) * kInch, 0);
+        clock.AdvanceMs(600);
+        Type(k * kInch + kInch / 2, kInch / 2);
+    }
+    EndActiveCommand();
+    ASSERT_EQ(CountDimensions(*m_table), 2);
+    const std::vector<std::pair<int, int>> both = Pairs();
+    ASSERT_EQ(DeleteDimensionCommand(0), 1);
+    // Cancel deletes nothing.
+    Type(kInch, kInch / 2);
+    EXPECT_EQ(windows.picks, 1);
+    EXPECT_EQ(CountDimensions(*m_table), 2);
+    // The second row: the older dimension.
+    windows.pickRow = 1;
+    Type(kInch, kInch / 2);
+    ASSERT_EQ(CountDimensions(*m_table), 1);
+    EXPECT_EQ(Pairs().front(), both.back());
 }
 
 }  // namespace
