@@ -306,4 +306,18 @@ TEST_F(DimensionCommandsTest, WithSeveralGraphicsUnderThePointTheUserChoosesOne)
     EXPECT_EQ(Pairs().front(), both.back());
 }
 
+TEST_F(DimensionCommandsTest, AMacroLineDeletesTheDimensionAtItsPoint)
+{
+    GetDesignEnv().MacroRunning = 1;
+    windows.open = false;
+    RunInteractiveFromMacro(kCmdAddDimension, "0, 0, 1, 0, 0.5, 0.5", false);
+    EndActiveCommand();
+    ASSERT_EQ(CountDimensions(*m_table), 1);
+    const TRct<int> e = DimensionGraphicExtents(*m_table, DesignDimensions(*m_table)[0].dim);
+    const double x = (e.x1 + e.x2) / 2.0 / kInch, y = (e.y1 + e.y2) / 2.0 / kInch;
+    RunInteractiveFromMacro(kCmdDeleteDimension, std::to_string(x) + ", " + std::to_string(y), false);
+    EXPECT_EQ(CountDimensions(*m_table), 0);
+    EXPECT_EQ(Graphics(), 0);
+}
+
 }  // namespace
