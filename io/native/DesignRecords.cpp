@@ -530,7 +530,12 @@ public:
                 Record(t);
                 continue;
             }
+            // Each record of an item kind counts in the file's item order, also one that makes no
+            // item (the dimensions name their items by that order); a polygon counts its own.
+            const std::size_t before = m_ctx.readItems.size();
             ok = Geometry(t);
+            if (m_ctx.readItems.size() == before && m_state.type != ITEM_POLY && IsItemKindCode(m_state.type))
+                m_ctx.readItems.push_back({});
         }
         NormalizePendingPolygon();
         return ok;
