@@ -150,6 +150,21 @@ public:
     bool OpenRedlineBalloonDialog(CRedlineBalloonTextDlg& dialog) override;
     void CloseRedlineBalloonDialogWindow() override;
     bool ShowRedlineProperties(CRedlinePropertiesDialog& dialog) override;
+    // The edit commands' dialogs and the modeless Edit Item (EditWindows.cpp).
+    bool ShowRotate(CRotateDialog& dialog) override;
+    bool ShowScale(CScaleDialog& dialog) override;
+    bool ShowSegmentArcs(CSegmentArcsDialog& dialog) override;
+    bool ShowTranscode(CTranscodeDialog& dialog) override;
+    bool ShowPolarity(CPolarityDialog& dialog) override;
+    bool ShowAddArray(CAddArrayDialog& dialog) override;
+    bool OpenItemEditor(CItemEditor& editor) override;
+    void RefreshItemEditor() override;
+    void CloseItemEditor() override;
+    // The unsegment and fillet parameter dialogs (UnsegmentWindows.cpp).
+    bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog) override;
+    bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog) override;
+    bool ShowUnsegment(CUnsegmentDlg& dialog) override;
+    bool ShowTangentialize(CTangentializeDlg& dialog) override;
 
 private:
     QWidget* m_parent;
@@ -158,4 +173,5 @@ private:
     QDialog* m_textDialog = nullptr;
     QDialog* m_dimensionDialog = nullptr;
     QDialog* m_balloonDialog = nullptr;
+    QDialog* m_itemEditor = nullptr;
 };

@@ -18,11 +18,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -695,6 +697,13 @@ CFormatsDifferWindow::CFormatsDifferWindow(const std::vector<tagFORMATROW>& rows
         m_rows->selectRow(selected);
         m_rows->scrollToItem(m_rows->item(selected, 0));
     }
+    // A column never narrower than its texts, or the file names that tell the rows apart are cut.
+    m_rows->resizeColumnsToContents();
+    int tableWidth = 2 * m_rows->frameWidth() + m_rows->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < 7; ++c) {
+        m_rows->setColumnWidth(c, std::max(m_rows->columnWidth(c), widths[c] * 4 * 2));
+        tableWidth += m_rows->columnWidth(c);
+    }
     layout->addWidget(m_rows);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("Continue"), QDialogButtonBox::AcceptRole);
@@ -702,7 +711,8 @@ CFormatsDifferWindow::CFormatsDifferWindow(const std::vector<tagFORMATROW>& rows
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    resize(560, 260);
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(560, tableWidth + margins.left() + margins.right()), 260);
 }
 
 int CFormatsDifferWindow::Selected() const { return m_rows->currentRow(); }

@@ -333,9 +333,11 @@ void CMainFrame::OpenRecentFile(const std::string& path)
         ShowMessage(48, "Warning", "Can't access \"" + path + "\".");
         return;
     }
+    const bool hadDesign = GetDesignEnv().DesignLoaded;
     const DocumentOpen opened = OpenDocumentFile(path, *design);
     if (opened == DocumentOpen::Opened || opened == DocumentOpen::AddedLayer)
         DispatchCommand(2680);  // the whole design
+    ShowDesignIfNew(hadDesign);
     m_mainView->Invalidate();
     UpdateFrame();
 }
@@ -364,8 +366,23 @@ QAction* CMainFrame::MenuAction(int id) const
     return nullptr;
 }
 
+void CMainFrame::ShowDesignIfNew(bool hadDesign)
+{
+    if (hadDesign || !GetDesignEnv().DesignLoaded || m_tabs->currentWidget() == m_mainView)
+        return;
+    // The log gives way to the drawing. The command's fit was made while the view was hidden, at
+    // the size it had then (none, before it was ever shown): fitted again at its real size.
+    m_tabs->setCurrentWidget(m_mainView);
+    QApplication::processEvents();
+    SetCurrentView(m_mainView->Id(), false);
+    CalcLimits();
+    NewScale();
+    UpdateViewScrollBars();
+}
+
 void CMainFrame::RunMenuCommand(int id)
 {
+    const bool hadDesign = GetDesignEnv().DesignLoaded;
     if (id == kMenuFileClose) {
         if (CLayerTable* design = GetLayerTable(); design && GetDesignEnv().DesignLoaded)
             CloseDocument(*design);
@@ -389,6 +406,7 @@ void CMainFrame::RunMenuCommand(int id)
     } else if (const int number = MenuCommandNumber(id); number >= 0) {
         DispatchCommand(number);
     }
+    ShowDesignIfNew(hadDesign);
     m_mainView->Invalidate();
     UpdateFrame();
 }
@@ -1029,7 +1047,9 @@ void CMainFrame::dropEvent(QDropEvent* event)
     if (paths.empty() || !design)
         return;
     event->acceptProposedAction();
+    const bool hadDesign = GetDesignEnv().DesignLoaded;
     OpenDroppedFiles(paths, *design);
+    ShowDesignIfNew(hadDesign);
     m_mainView->Invalidate();
     UpdateFrame();
 }

@@ -131,6 +131,8 @@ private:
     void BuildUserMenu(QMenu& menu);
     void FillRecentFiles(QMenu& file);
     void OpenRecentFile(const std::string& path);
+    // A design that was not there before the last command fills the main view.
+    void ShowDesignIfNew(bool hadDesign);
     void BuildToolBars();
     void CollectBitmapCommandIds();
     QAction* AddToolButton(QToolBar& tb, const tagTOOLBUTTON& b);

@@ -212,9 +212,11 @@ struct tagDSCALE : tagCOMMANDSTRUCT {
 };
 
 struct tagSCALE : tagCOMMANDSTRUCT {
-    double ScaleX = 0.0, ScaleY = 0.0;
+    double ScaleX = 0.0, ScaleY = 0.0;  // 0 means 1
     int Pivot = 0;
     int Value = 0;
+    int OffsetX = 0, OffsetY = 0;  // database units
+    int Layer = -1;  // the macro path's layer; -1 every shown layer
 };
 
 constexpr int kMaxPanels = 100;
@@ -656,6 +658,7 @@ struct tagDESIGNENV {
         bool Drawn = false;
     } CrossHair;
     int DesignOffset[2] = {0, 0};
+    int ArraySpacing[2] = {envlen::k0_1in, envlen::k0_1in};  // Add Array's x and y spacing
     int NetID = 0;
     int SelectionFilterBar = 0;
     int ZoomToNet = 1;

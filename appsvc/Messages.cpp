@@ -245,7 +245,12 @@ std::vector<std::string> SplitExtensionList(std::string_view list)
 std::string BuildFileFilter(std::string_view description, std::string_view extensionList)
 {
     std::string patterns;
+    std::vector<std::string> listed;
     for (const auto& e : SplitExtensionList(extensionList)) {
+        // Two joined lists may share an extension ("drl" for drill and rout): listed once.
+        if (std::find(listed.begin(), listed.end(), e) != listed.end())
+            continue;
+        listed.push_back(e);
         if (!patterns.empty())
             patterns += ';';
         patterns += "*." + e;

@@ -611,14 +611,8 @@ bool CLayer::UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool for
         record->layerId = ID;
         record->slotIndex = item->GetStoreIndex();
     }
-    const bool wasSelected = (slot->state & SLOT_SELECTED) != 0;
-    const bool nowSelected = (newContents->GetFlags() & SLOT_SELECTED) != 0;
-    if (wasSelected != nowSelected) {
-        if (nowSelected)
-            RaiseSelected();
-        else
-            LowerSelected();
-    }
+    // The select-group bit is the slot's (SetItemFlag changes it): a replacement keeps it, and the
+    // count with it.
     if (CountsUses() && CountsDCode(item) && item->GetDCodeValue() != newContents->GetDCodeValue()) {
         AddUse(m_apertures, newContents->GetDCodeValue());
         RemoveUse(m_apertures, item->GetDCodeValue());
@@ -644,6 +638,8 @@ bool CLayer::UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool for
     if (item->IsNC() && !item->IsMill())
         nc.MakeAutoDrills(this, item);
     ExtendExtents(*item);
+    // The old contents may have stood at the edge: the extents are exact again once recomputed.
+    extentsDirty = 1;
     modified |= 1;
     if (!keepNets && !IsTemporary() && NetID && (IsCopperLayer() || Type == LT_NC))
         m_owner->netsOutOfDate = 1;

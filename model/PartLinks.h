@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/TPt.h"
 #include "core/TRct.h"
 
 class CLayer;
@@ -47,6 +48,19 @@ public:
     virtual int PreparePartsForEdit(CLayer* /*layer*/, const char* /*text*/) { return 0; }
     // The parts that lost their association by the last edit.
     virtual int CountUnassociatedParts(CLayerTable* /*owner*/) { return 0; }
+    // Before the listed items change: when flashes of them are part pins, asks ("%s parts can NOT
+    // be un-done!..." with the operation) and unassociates them. -1 refused, 0 none, 1 unassociated
+    // (the caller then drops all undo information). Without parts: 0.
+    virtual int ConfirmUnassociateListParts(CLayerTable* /*owner*/, const std::vector<CDbItem*>& /*items*/,
+                                            const char* /*operation*/)
+    {
+        return 0;
+    }
+    // After a rotation: the placements of the parts whose pads turned turn about the pivot by the
+    // angle (thousandths of a degree).
+    virtual void RotatePartPlacements(CLayerTable* /*owner*/, const TPt<int>& /*pivot*/, int /*angle*/) {}
+    // Tells the user how many parts became unassociated by the operation.
+    virtual void ReportUnassociatedParts(CLayerTable* /*owner*/, const char* /*operation*/) {}
 };
 
 class CNullPartLinks : public IPartLinks {

@@ -101,7 +101,9 @@ void ImportGerberFilesCommand(CLayerTable& design)
     };
     if (HasCommandOperation(kCmdImportApertureList))
         views.importApertureList = ImportApertureList;
-    ImportGerberFilesCommand(design, views);
+    // The batch import leaves the whole design to be shown to its caller, as views lie above it.
+    if (ImportGerberFilesCommand(design, views))
+        RunViewOperation(ViewOp::All);
     RefreshBars();
 }
 

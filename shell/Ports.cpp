@@ -73,6 +73,8 @@
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/DrilledTextCommand.h"
+#include "shell/EditCommands.h"
+#include "shell/EditItemCommand.h"
 #include "shell/EraseCommands.h"
 #include "shell/DimensionCommands.h"
 #include "shell/RedlineCommands.h"
@@ -277,6 +279,9 @@ void InstallAll()
     RegisterEraseCommands();
     InstallDimensionPorts();
     RegisterRedlineCommands();
+    // Rotate, scale, segment arcs, transcode, polarity, origin, array, delete vertex and segment.
+    RegisterEditCommands();
+    RegisterEditItemCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();
     // Redline text is the text command's block on a shadow layer.

@@ -33,6 +33,8 @@
 #include "model/PolyItem.h"
 #include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
+#include "shell/EditCommands.h"
+#include "shell/EditItemCommand.h"
 #include "shell/HotKeyActions.h"
 #include "shell/ShellOperations.h"
 #include "shell/TextCommands.h"
@@ -53,9 +55,7 @@ constexpr size_t kRefDesLength = 63;
 constexpr int kMenuCmdCancel = -1;
 constexpr int kMenuCmdEditCopy = 1400;
 constexpr int kMenuCmdEditMove = 1540;
-constexpr int kMenuCmdEditRotate = 1570;
 constexpr int kMenuCmdEditMirror = 1530;
-constexpr int kMenuCmdEditTranscode = 1440;
 constexpr int kMenuCmdSetupApertures = 2200;
 constexpr int kMenuCmdDrawToPolyline = 2265;
 constexpr int kMenuCmdOverUndersize = 1585;
@@ -299,19 +299,26 @@ void HighlightTarget(CDbItem& item, bool on)
 
 void ShowInQueryBar(CDbItem& item) { PickQueryItem(QueryPick::Given, {}, 0, 0, &item); }
 
-void SetItemPolarity(CDbItem& item, bool clear)
+// The edit commands' picked-item operations.
+void RunEditItemChoice(int choice, CDbItem& item)
 {
-    CLayer* layer = item.GetLayer();
-    if (!layer || item.IsClear() == clear)
+    switch (choice) {
+    case kCtxRotate:
+        RotatePickedItem(item);
         return;
-    std::unique_ptr<CDbItem> copy(item.Clone());
-    copy->SetPolarityFrom(clear ? static_cast<uint32_t>(IF_CLEAR) : 0u);
-    {
-        CUndoFrameScope frame("Item Polarity");
-        layer->UpdateItem(&item, copy.get(), true, false, true);
+    case kCtxTranscode:
+        TranscodePickedItem(item);
+        return;
+    case kCtxBringToFront:
+        BringPickedItemToFront(item);
+        return;
+    case kCtxDark:
+    case kCtxClear:
+        SetPickedItemPolarity(item, choice == kCtxClear ? 128 : 0);
+        return;
+    default:
+        return;
     }
-    GetDesignEnv().Modified = 1;
-    AutoRedraw();
 }
 
 // Cancels the command in progress, then runs the command that stands for the entry.
@@ -328,11 +335,10 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         return;
     CLayer* layer = item->GetLayer();
     switch (choice) {
-    case kCtxProperties:
     case kCtxEditItem:
-        // The item editor is the properties pane of the query.
-        if (choice == kCtxEditItem)
-            DispatchCommand(kMenuCmdCancel);
+        EditItemOf(*item);
+        return;
+    case kCtxProperties:
         if ((item = TargetItem(target)) != nullptr) {
             ShowInQueryBar(*item);
             PropertiesBar().Show();
@@ -356,13 +362,14 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
             AutoRedraw();
         return;
     case kCtxRotate:
-        DispatchCommand(kMenuCmdEditRotate);
+    case kCtxTranscode:
+    case kCtxBringToFront:
+    case kCtxDark:
+    case kCtxClear:
+        RunEditItemChoice(choice, *item);
         return;
     case kCtxMirror:
         DispatchCommand(kMenuCmdEditMirror);
-        return;
-    case kCtxTranscode:
-        DispatchCommand(kMenuCmdEditTranscode);
         return;
     case kCtxEditDcode:
         DispatchCommand(kMenuCmdSetupApertures);
@@ -389,10 +396,6 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         DispatchCommand(kMenuCmdCancel);
         if ((item = TargetItem(target)) != nullptr)
             EditGivenText(*item);
-        return;
-    case kCtxDark:
-    case kCtxClear:
-        SetItemPolarity(*item, choice == kCtxClear);
         return;
     case kCtxVcutProperties:
         EditVCutProperties(item);
@@ -483,7 +486,6 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         {kCtxModifyCornerRadius, "Modify Corner Radius"},
         {kCtxCopyStepAreaByPart, "Copy Step Area by Part"},
         {kCtxCopyStepAreaByParts, "Copy Step Area by Parts"},
-        {kCtxBringToFront, "Bring To Front"},
         {kCtxDoublePath, "Double Path"},
     };
     for (const tagUNBUILT& u : kUnbuilt)

@@ -67,6 +67,19 @@ void IWindowDialogs::CloseRedlineBalloonDialogWindow() {}
 bool IWindowDialogs::ShowRedlineProperties(CRedlinePropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
+bool IWindowDialogs::ShowRotate(CRotateDialog&) { return false; }
+bool IWindowDialogs::ShowScale(CScaleDialog&) { return false; }
+bool IWindowDialogs::ShowSegmentArcs(CSegmentArcsDialog&) { return false; }
+bool IWindowDialogs::ShowTranscode(CTranscodeDialog&) { return false; }
+bool IWindowDialogs::ShowPolarity(CPolarityDialog&) { return false; }
+bool IWindowDialogs::ShowAddArray(CAddArrayDialog&) { return false; }
+bool IWindowDialogs::ShowUnsegmentArcs(CUnsegmentArcsDialog&) { return false; }
+bool IWindowDialogs::ShowUnsegmentArcsData(CUnsegmentArcsDataDlg&) { return false; }
+bool IWindowDialogs::ShowUnsegment(CUnsegmentDlg&) { return false; }
+bool IWindowDialogs::ShowTangentialize(CTangentializeDlg&) { return false; }
+bool IWindowDialogs::OpenItemEditor(CItemEditor&) { return false; }
+void IWindowDialogs::RefreshItemEditor() {}
+void IWindowDialogs::CloseItemEditor() {}
 
 void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::memory_order_release); }
 

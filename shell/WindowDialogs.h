@@ -9,7 +9,18 @@
 
 struct tagFORMATROW;
 
+class CAddArrayDialog;
 class CAddLayerDialog;
+class CItemEditor;
+class CPolarityDialog;
+class CRotateDialog;
+class CScaleDialog;
+class CSegmentArcsDialog;
+class CTangentializeDlg;
+class CTranscodeDialog;
+class CUnsegmentArcsDataDlg;
+class CUnsegmentArcsDialog;
+class CUnsegmentDlg;
 class CCompositeSetupModel;
 class CConfigurationSheet;
 class CCoordEntryDlg;
@@ -131,6 +142,25 @@ public:
     virtual bool ShowVCutProperties(CVCutPropertiesDialog& dialog);
     // Find Duplicates' layer dialog; true for OK (the model's text names the layers).
     virtual bool ShowFindDuplicates(CFDupDlg& dialog);
+
+    // The edit commands' dialogs over their opened models; each true for OK (the model has then
+    // stored the values; Transcode's once its D-code was accepted).
+    virtual bool ShowRotate(CRotateDialog& dialog);
+    virtual bool ShowScale(CScaleDialog& dialog);
+    virtual bool ShowSegmentArcs(CSegmentArcsDialog& dialog);
+    virtual bool ShowTranscode(CTranscodeDialog& dialog);
+    virtual bool ShowPolarity(CPolarityDialog& dialog);
+    virtual bool ShowAddArray(CAddArrayDialog& dialog);
+    // The unsegment and fillet parameter dialogs over their opened models; each true for OK.
+    virtual bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog);
+    virtual bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog);
+    virtual bool ShowUnsegment(CUnsegmentDlg& dialog);
+    virtual bool ShowTangentialize(CTangentializeDlg& dialog);
+    // The modeless "Edit Item" dialog over the editor, shown until the matching close; Refresh
+    // shows the editor's fields anew. False when it cannot be shown.
+    virtual bool OpenItemEditor(CItemEditor& editor);
+    virtual void RefreshItemEditor();
+    virtual void CloseItemEditor();
 };
 
 // Null uninstalls.

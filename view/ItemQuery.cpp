@@ -922,6 +922,16 @@ void UpdateItemArea()
     }
 }
 
+namespace {
+
+QueryItemCallback& QueryCallback()
+{
+    static CSessionValue<QueryItemCallback> callback(SessionTier::Shell, "view.queryItemCallback");
+    return *callback;
+}
+
+}  // namespace
+
 bool PickQueryItem(QueryPick mode, const TPt<int>& point, int64_t index, int layer, const CDbItem* given)
 {
     tagQUERY& q = Query();
@@ -1006,9 +1016,14 @@ bool PickQueryItem(QueryPick mode, const TPt<int>& point, int64_t index, int lay
     if (q.slot >= 0)
         Highlights().CallHighlightProc(q.slot, kHighlightOwnColour, 1, kHighlightCopyRop);
     const std::optional<TPt<int>> at = mode == QueryPick::AtPoint ? std::optional<TPt<int>>(point) : std::nullopt;
-    ShowItemInfo(foundLayer, foundIndex, at, mode != QueryPick::Given);
+    if (const QueryItemCallback& callback = QueryCallback())
+        callback(foundLayer, foundIndex, at);
+    else
+        ShowItemInfo(foundLayer, foundIndex, at, mode != QueryPick::Given);
     return true;
 }
+
+void SetQueryItemCallback(QueryItemCallback callback) { QueryCallback() = std::move(callback); }
 
 void ClearItemQuery()
 {

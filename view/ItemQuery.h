@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -131,6 +132,10 @@ void UpdateItemArea();
 // Finds, highlights and shows an item. False (with a beep) when nothing was found; then, while
 // Query Item runs, a go to or a pick shows the single row "Type" = "No item found.".
 bool PickQueryItem(QueryPick mode, const TPt<int>& point, int64_t index, int layer, const CDbItem* given);
+// What a found item is handed to instead of the properties bar (the item editor's fill while Edit
+// Item runs); null gives the bar back.
+using QueryItemCallback = std::function<void(int layer, int64_t index, const std::optional<TPt<int>>& point)>;
+void SetQueryItemCallback(QueryItemCallback callback);
 // Un-highlights the target and, when the bar is shown, clears it to "No item selected.".
 void ClearItemQuery();
 // No target (a cleared design).

@@ -7,6 +7,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "commands/edit/Undo.h"
+#include "commands/edit/UndoItems.h"
 #include "core/Log.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -60,10 +61,11 @@ AlignResult AlignLayerToBase(const CDbItem& base, const TPt<int>& basePick, CLay
         CUndoFrameScope frame("Align Layer");
         for (std::size_t k = 0; k < items.size(); ++k)
             ok = layer.UpdateItem(items[k], copies[k].get(), true, false, false) && ok;
+        // The external nets are the data an External Net layer shows: they move with it, and
+        // back with its undo.
+        if (layer.Type == LT_EXTERNAL_NET && layer.GetOwner() == GetLayerTable())
+            OffsetExternalNetsWithUndo(offset.x, offset.y);
     }
-    // The external nets are the data an External Net layer shows: they move with it.
-    if (layer.Type == LT_EXTERNAL_NET && layer.GetOwner() == GetLayerTable())
-        OffsetExternalNets(offset.x, offset.y);
     if (const int lost = PartLinks().CountUnassociatedParts(layer.GetOwner()); lost > 0) {
         char text[96];
         if (lost == 1)

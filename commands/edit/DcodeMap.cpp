@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "apertures/ApMacro.h"
 #include "apertures/ApShapes.h"
@@ -14,6 +15,8 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "layers/LayerTable.h"
+#include "model/UndoRecorder.h"
 
 bool CDcodeMap::CreateDcodeMap()
 {
@@ -210,7 +213,19 @@ int RotateDcode(CDcodeMap& map, CApertureList& list, int d, double degrees, bool
         x += 360.0;
     if (x >= 360.0)
         x = 0.0;
+    // A D-code the turn adds is recorded in the open frame: its undo takes it back.
+    std::vector<bool> before;
+    CLayerTable* table = GetLayerTable();
+    const bool design = table && &list == table->GetApertureList();
+    if (design) {
+        before.resize(kDCodeCount);
+        for (int k = 0; k < kDCodeCount; ++k)
+            before[static_cast<size_t>(k)] = list.IsDefined(k, true);
+    }
     int result = Turned(list, d, x);
+    if (design && result >= 0 && result < kDCodeCount && result != d && !before[static_cast<size_t>(result)])
+        if (const CAperture* added = list.GetAt(result))
+            UndoRecorder().AddApertureUndoRecord(result, *added);
     if (result < 0) {
         AddLogLine("No free D-code for D" + std::to_string(d) + " turned by " + std::to_string(static_cast<int>(x)) +
                        " degrees: its items keep D" + std::to_string(d) + ".\n",

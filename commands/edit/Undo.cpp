@@ -15,6 +15,7 @@
 #include "commands/edit/UndoItems.h"
 #include "core/Log.h"
 #include "core/Session.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
 
@@ -79,8 +80,14 @@ public:
 
 void RefreshDesignGrids()
 {
-    if (CLayerTable* table = GetLayerTable())
-        RefreshAllGrids(table);
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return;
+    // What the undone steps grew or shrank is measured anew: undone, a layer is as big as before.
+    for (int i = 0; i < table->GetCount(); ++i)
+        if (CLayer* l = table->GetLayer(i); l && l->extentsDirty)
+            l->RecalcExtents();
+    RefreshAllGrids(table);
 }
 
 }  // namespace

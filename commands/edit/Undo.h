@@ -23,6 +23,7 @@ enum : int {
     UNDO_VIRTUAL_PANEL = 8,
     UNDO_DIMENSIONS_SHIFTED = 9,
     UNDO_IMAGE_LAYER = 10,
+    UNDO_EXTERNAL_NETS_MOVED = 20,
     kUndoKindCount = 64,
 };
 

@@ -19,6 +19,7 @@
 #include "model/ItemStore.h"
 #include "model/NcItems.h"
 #include "model/UserProp.h"
+#include "netlist/external/ExternalNets.h"
 
 namespace {
 
@@ -360,10 +361,39 @@ void FreeStepThickness(UndoData& data)
     data.ptr = nullptr;
 }
 
+// The offset the external nets moved by.
+void ExternalNetsBack(UndoData& data)
+{
+    if (const auto* d = static_cast<const TPt<int>*>(data.ptr))
+        OffsetExternalNets(-d->x, -d->y);
+}
+
+void ExternalNetsAgain(UndoData& data)
+{
+    if (const auto* d = static_cast<const TPt<int>*>(data.ptr))
+        OffsetExternalNets(d->x, d->y);
+}
+
+void FreeExternalNetsOffset(UndoData& data)
+{
+    delete static_cast<TPt<int>*>(data.ptr);
+    data.ptr = nullptr;
+}
+
 }  // namespace
+
+void OffsetExternalNetsWithUndo(int dx, int dy)
+{
+    if (!GetExternalNets() || (dx == 0 && dy == 0))
+        return;
+    OffsetExternalNets(dx, dy);
+    AddUndoRecord(UNDO_EXTERNAL_NETS_MOVED, new TPt<int>(dx, dy));
+}
 
 void AddItemUndoKinds(tagUNDOKIND* kinds)
 {
+    kinds[UNDO_EXTERNAL_NETS_MOVED] =
+        tagUNDOKIND{"external nets moved", ExternalNetsBack, ExternalNetsAgain, FreeExternalNetsOffset};
     kinds[UNDO_ITEM_ADDED] = tagUNDOKIND{"item added", DeleteAgain, Restore, nullptr};
     kinds[UNDO_ITEM_MODIFIED] = tagUNDOKIND{"item modified", Exchange, Exchange, FreeCopy};
     kinds[UNDO_ITEM_DELETED] = tagUNDOKIND{"item deleted", Restore, DeleteAgain, nullptr};

@@ -10,6 +10,9 @@
 // Fills the built-in item kinds into the registry (called once by the registry itself).
 void AddItemUndoKinds(tagUNDOKIND* kinds);
 
+// Moves the design's external nets by the offset, recorded in the open frame: undo moves them back.
+void OffsetExternalNetsWithUndo(int dx, int dy);
+
 // What items, stores and layers record through: the current undo stack. A new design starts
 // with an empty history (a fresh one while undo is on).
 class CUndoRecorder final : public IUndoRecorder, public INewDesignListener {

@@ -126,7 +126,7 @@ bool AskForApertures(CLayerTable& design, const tagGERBERFILESVIEWS& views, bool
 
 }  // namespace
 
-void ImportGerberFilesCommand(CLayerTable& design, const tagGERBERFILESVIEWS& views)
+bool ImportGerberFilesCommand(CLayerTable& design, const tagGERBERFILESVIEWS& views)
 {
     tagFOLDERGUARD restore;
     ProgramOptions& options = Options();
@@ -136,7 +136,7 @@ void ImportGerberFilesCommand(CLayerTable& design, const tagGERBERFILESVIEWS& vi
 
     bool asked = false;
     if (!AskForApertures(design, views, asked, &start))
-        return;
+        return false;
 
     std::string folder;
     const std::optional<std::string> chosen =
@@ -144,14 +144,14 @@ void ImportGerberFilesCommand(CLayerTable& design, const tagGERBERFILESVIEWS& vi
                       FirstListItem(GetEnvironment().ExtensionSettings.Lists[kExtGerber]),
                       kFileDialogOpen | kFileDialogMultiSelect, &folder);
     if (!chosen)
-        return;
+        return false;
     const std::string& names = *chosen;
     const int n = CountNameList(names);
     if (n <= 0)
-        return;
+        return false;
     if (n > static_cast<int>(ImportFileMap::kMaxRecords)) {
         ShowMessage(MsgOk | MsgIconWarning, "Warning", "Memory allocation failure.");
-        return;
+        return false;
     }
     if (!folder.empty())
         options.paths.SetText("Import Gerber", folder);
@@ -159,7 +159,7 @@ void ImportGerberFilesCommand(CLayerTable& design, const tagGERBERFILESVIEWS& vi
     if (FindEmptyLayerRun(design, n) < 0) {
         ShowMessage(MsgOk | MsgIconWarning, "Warning",
                     "Need " + std::to_string(n) + " contiguous empty layers.\nImport aborted.");
-        return;
+        return false;
     }
 
     const tagFILEFORMAT& standard = EnvFormats().Input(kFormatKindGerber);
@@ -173,7 +173,7 @@ void ImportGerberFilesCommand(CLayerTable& design, const tagGERBERFILESVIEWS& vi
         if (!gerber || format->HasFlag(kFmtNotDetermined)) {
             const std::string text = "Unable to determine complete file format for \"" + path + "\".\nContinue?";
             if (ShowMessage(MsgYesNo | MsgIconWarning, "Warning", text) != IdYes)
-                return;
+                return false;
             if (gerber)
                 format->SetFlag(kFmtNotDetermined, false);
             else
@@ -187,7 +187,7 @@ void ImportGerberFilesCommand(CLayerTable& design, const tagGERBERFILESVIEWS& vi
         formats.push_back(f.get());
     const int common = ChooseCommonGerberFormat(formats, names, n, true, views.formatsDiffer);
     if (common < 0)
-        return;
+        return false;
 
     // The agreed format becomes the default import format, confirmed in its dialog.
     tagFILEFORMAT& defaults = EnvFormats().Input(kFormatKindGerber);
@@ -198,11 +198,11 @@ void ImportGerberFilesCommand(CLayerTable& design, const tagGERBERFILESVIEWS& vi
         dialog.SetFile(folder.empty() ? first : folder + "/" + first, folder, true, n);
         dialog.ReadSample();
         if (!views.importFormat || !views.importFormat(dialog))
-            return;
+            return false;
         dialog.Ok();
     }
     if (!AskForApertures(design, views, asked, nullptr))
-        return;
+        return false;
 
     ImportFileMap map;
     map.folder = folder;
@@ -216,5 +216,5 @@ void ImportGerberFilesCommand(CLayerTable& design, const tagGERBERFILESVIEWS& vi
         record.selected = true;
         map.Add(std::move(record));
     }
-    RunBatchImport(design, map);
+    return RunBatchImport(design, map);
 }

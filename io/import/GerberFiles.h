@@ -46,5 +46,5 @@ struct tagGERBERFILESVIEWS {
 
 // File > Import > Gerber: the file dialog, the room check, each file's format, the common one,
 // its confirmation and the batch import with it. Every refusal leaves the design as it was; the
-// current folder is put back.
-void ImportGerberFilesCommand(CLayerTable& design, const tagGERBERFILESVIEWS& views);
+// current folder is put back. True when the batch import ran.
+bool ImportGerberFilesCommand(CLayerTable& design, const tagGERBERFILESVIEWS& views);

@@ -656,29 +656,6 @@ void CExternalNets::Offset(int dx, int dy)
         extents = TRct<int>(add(extents.x1, dx), add(extents.y1, dy), add(extents.x2, dx), add(extents.y2, dy));
 }
 
-void CExternalNets::Rotate(const TPt<int>& centre, int angle)
-{
-    auto turn = [&](TPt<int>& p) { p = RotatePointAbout(p, centre, angle); };
-    for (auto& n : m_nets) {
-        for (auto& p : n->points)
-            turn(p->location);
-        for (auto& s : n->segments) {
-            turn(s->start);
-            turn(s->end);
-        }
-        for (auto& poly : n->polygons) {
-            for (int i = 0; i < poly->outline.GetCount(); ++i)
-                turn(poly->outline.GetCrn(i).Loc());
-            poly->outline.ResetExtents();
-            for (CPolygon& v : poly->voids) {
-                for (int i = 0; i < v.GetCount(); ++i)
-                    turn(v.GetCrn(i).Loc());
-                v.ResetExtents();
-            }
-        }
-    }
-}
-
 void CExternalNets::RenameInternalNet(STRID oldName, STRID newName)
 {
     for (auto& n : m_nets) {
@@ -748,6 +725,47 @@ void DeleteExternalNets()
 }
 
 std::unique_ptr<CExternalNets> DetachExternalNets() { return std::move(ExternalNetsValue()); }
+
+void CExternalNets::Rotate(const TPt<int>& pivot, int angle)
+{
+    auto turn = [&](TPt<int>& p) { p = RotatePointAbout(p, pivot, angle); };
+    auto turnPolygon = [&](CPolygon& poly) {
+        for (int i = 0; i < poly.GetCount(); ++i)
+            turn(poly.GetCrn(i).Loc());
+        poly.ResetExtents();
+    };
+    extents = TRct<int>::Empty();
+    for (auto& n : m_nets) {
+        for (auto& p : n->points) {
+            turn(p->location);
+            if (p->accessPresent)
+                turn(p->accessLocation);
+            p->padRotation = (p->padRotation + angle) % 360000;
+            GrowExtents(p->location);
+        }
+        for (auto& s : n->segments) {
+            turn(s->start);
+            turn(s->end);
+            GrowExtents(s->start);
+            GrowExtents(s->end);
+        }
+        for (auto& poly : n->polygons) {
+            turnPolygon(poly->outline);
+            for (CPolygon& v : poly->voids)
+                turnPolygon(v);
+            for (int i = 0; i < poly->outline.GetCount(); ++i)
+                GrowExtents(poly->outline.GetCrn(i).Loc());
+        }
+    }
+    for (auto& s : m_legalShorts)
+        turn(s->location);
+}
+
+void RotateExternalNetData(const TPt<int>& pivot, int angle)
+{
+    if (CExternalNets* nets = GetExternalNets())
+        nets->Rotate(pivot, angle);
+}
 
 void OffsetExternalNets(int dx, int dy)
 {

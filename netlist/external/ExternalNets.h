@@ -210,7 +210,7 @@ public:
     void SetBottomImportLayer(int n);
 
     void Offset(int dx, int dy);
-    void Rotate(const TPt<int>& centre, int angle);
+    void Rotate(const TPt<int>& pivot, int angle);
     void RenameInternalNet(STRID oldName, STRID newName);
 
     // Draws the net's points, segments and polygons that lie on shown copper over the picture
@@ -251,6 +251,8 @@ std::unique_ptr<CExternalNets> DetachExternalNets();
 
 // Moves the design's external nets (Align Layer moves them with the copper).
 void OffsetExternalNets(int dx, int dy);
+// Turns the design's external nets about the pivot by the angle (thousandths of a degree).
+void RotateExternalNetData(const TPt<int>& pivot, int angle);
 
 // Writes the nets onto the layer: D-codes first, then per net its points, segments, polygons.
 // False when the layer refused an item or no D-code was free.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QFontMetrics>
 #include <QTableWidget>
 
 #include <QCoreApplication>
@@ -229,6 +230,17 @@ TEST_F(GerberWindowsTest, TheFormatsDifferWindowSelectsTheOfferedRow)
     EXPECT_EQ(window.Rows().horizontalHeaderItem(6)->text(), "Zero Suppression");
     EXPECT_EQ(window.Rows().item(1, 0)->text(), "b.gbr");
     EXPECT_EQ(window.Selected(), 1);
+
+    // Long file names show whole, and the window is wide enough for every column.
+    const std::string name = "MinnowMax_lyr10_GAF.art";
+    CFormatsDifferWindow wide(FormatsDifferRows({name, "MinnowMax_smc_GAF.art"}, {&a, &a}), 0, nullptr);
+    const QFontMetrics metrics(wide.Rows().font());
+    EXPECT_GE(wide.Rows().columnWidth(0), metrics.horizontalAdvance(QString::fromStdString(name)));
+    EXPECT_GE(wide.Rows().columnWidth(6), metrics.horizontalAdvance(QStringLiteral("Leading")));
+    int columns = 0;
+    for (int c = 0; c < wide.Rows().columnCount(); ++c)
+        columns += wide.Rows().columnWidth(c);
+    EXPECT_GT(wide.width(), columns);
 }
 
 TEST_F(GerberWindowsTest, TheImportFormatWindowAdvisesOnceWhenIdle)

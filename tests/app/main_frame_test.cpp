@@ -592,3 +592,39 @@ TEST_F(MainFrameTest, ClosingTheDesignEmptiesItsViewsOfIt)
     for (int i = 0; i < m_frame->LayerCombo()->count(); ++i)
         EXPECT_EQ(m_frame->LayerCombo()->itemText(i).toStdString().find("macros.gtl"), std::string::npos);
 }
+
+// A design made or opened while the log is shown fills the main view, fitted at the view's own
+// size: the fit the command made while the view was hidden (never shown yet) does not stand.
+TEST_F(MainFrameTest, ADesignMadeOrOpenedFromTheLogTabFillsTheMainView)
+{
+    ASSERT_TRUE(InitializeProgram());
+    const std::string path = m_folder / "board.gtl";
+    std::ofstream(path) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nX20000Y10000D03*\nM02*\n";
+    m_frame->resize(800, 600);
+    m_frame->show();
+    QApplication::processEvents();
+    ASSERT_EQ(m_frame->Tabs().currentIndex(), 0) << "the log comes first";
+
+    HeadlessUiPort().PushFileAnswer(path);
+    m_frame->RunMenuCommand(kMenuFileOpen);
+    ASSERT_TRUE(GetDesignEnv().DesignLoaded);
+    CDrawingWidget& view = m_frame->MainView();
+    EXPECT_EQ(m_frame->Tabs().currentWidget(), &view);
+    // The board is 2 inches wide: at the fit it spans most of the view's width.
+    const double boardPixels = ViewScale() * 5080000.0;
+    EXPECT_GT(boardPixels, 0.5 * view.ClientWidth());
+    EXPECT_LE(boardPixels, view.ClientWidth() + 1);
+
+    // File > New from the log tab shows the new design's view too; a command with a design
+    // already there leaves the tab the user chose.
+    HeadlessUiPort().PushAnswer(7);  // No, should the close ask to save
+    ASSERT_TRUE(CloseDocument(*GetLayerTable()));
+    m_frame->Tabs().setCurrentIndex(0);
+    m_frame->RunMenuCommand(kMenuFileNew);
+    ASSERT_TRUE(GetDesignEnv().DesignLoaded);
+    EXPECT_EQ(m_frame->Tabs().currentWidget(), &view);
+    m_frame->Tabs().setCurrentIndex(0);
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    m_frame->RunMenuCommand(kMenuFileOpen);
+    EXPECT_EQ(m_frame->Tabs().currentIndex(), 0);
+}

@@ -127,6 +127,9 @@ TEST_F(MessagesTest, FileFilters)
 {
     EXPECT_EQ(BuildFileFilter("Gerber Files", "gbr;pho"),
               "Gerber Files(*.gbr;*.pho)\n*.gbr;*.pho\nAll Files(*.*)\n*.*\n\n");
+    // The drill and rout lists joined share "drl" by default: it is offered once.
+    EXPECT_EQ(BuildFileFilter("NC Files", "drl;drl;rou"),
+              "NC Files(*.drl;*.rou)\n*.drl;*.rou\nAll Files(*.*)\n*.*\n\n");
     const tagFILEFILTERS& f = BuildFileFilters();
     EXPECT_EQ(f.Drill, "Drill Files(*.drl)\n*.drl\nAll Files(*.*)\n*.*\n\n");
     EXPECT_EQ(f.Design,

@@ -285,6 +285,24 @@ TEST_F(LayerTest, SelectionCountNeverGoesBelowZero)
     EXPECT_EQ(GetSelectedItemCount(), 0);
 }
 
+TEST_F(LayerTest, AReplacementKeepsTheSlotsSelectGroupState)
+{
+    CLayerTable* t = NewTable();
+    CLayer* l = t->GetLayer(0);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    CDbItem* item = l->GetItem(0);
+    l->SetItemFlag(item, true, SLOT_SELECTED, false);
+    ASSERT_EQ(GetSelectedItemCount(), 1);
+    // The new contents carry no select-group bit of their own: the slot's stays, and the count.
+    std::unique_ptr<CDbItem> moved(item->Clone());
+    moved->Offset(TPt<int>(100, 0));
+    ASSERT_TRUE(l->UpdateItem(item, moved.get(), false, false, false));
+    EXPECT_EQ(GetSelectedItemCount(), 1);
+    EXPECT_TRUE(l->GetSlot(0)->state & SLOT_SELECTED);
+    l->SetItemFlag(l->GetItem(0), false, SLOT_SELECTED, false);
+    EXPECT_EQ(GetSelectedItemCount(), 0);
+}
+
 TEST_F(LayerTest, VScoreDrawsCarryTheirFlag)
 {
     CLayerTable* t = NewTable();

@@ -183,6 +183,7 @@ TEST_F(LoadJobTest, TheSharedFormatIsPreselectedAndEveryFileTakesTheConfirmedOne
         imported += LiveItems(layer) > 0;
     }
     EXPECT_EQ(imported, 5);
+    EXPECT_EQ(views, std::vector<ViewOp>{ViewOp::All}) << "the whole design is shown";
     // The whole import is one undo step.
     ASSERT_EQ(GetUndoCount(), undo + 1);
     EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Import Files");
@@ -202,6 +203,7 @@ TEST_F(LoadJobTest, ThreeFormatsPreselectTheFirstFilesAndCancelImportsNothing)
     EXPECT_EQ(dialogs.preselected, 0);
     EXPECT_EQ(dialogs.formatShown, 0);
     EXPECT_EQ(UsedLayers(), before);
+    EXPECT_TRUE(views.empty()) << "the view stays where the user had it";
 
     // The common choice without the dialog: one file, and no two agreeing.
     tagFILEFORMAT a, b, c;

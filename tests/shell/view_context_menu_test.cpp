@@ -278,7 +278,7 @@ TEST_F(ViewContextMenuTest, ClearSetsThePolarityInOneUndoFrameAndDeleteRemovesTh
     ASSERT_NE(Flash(), nullptr);
     EXPECT_TRUE(Flash()->IsClear());
     ASSERT_GT(GetUndoCount(), 0);
-    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Item Polarity");
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Polarity Change Item");
     UndoLast(false);
     EXPECT_FALSE(Flash()->IsClear());
 

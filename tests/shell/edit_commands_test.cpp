@@ -1,0 +1,381 @@
+// The edit commands through their command numbers and scripted view events, as the menus and the
+// macro executor start them: Rotate, Scale, Segment Arcs, Transcode, Polarity, Change Origin, Add
+// Array, Delete Vertex, Delete Segment and Edit Item, each with its dialog accepted by a window
+// stand-in or taking the stored settings while a macro runs.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/Units.h"
+
+#include "ShellFixture.h"
+#include "appsvc/FakePorts.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
+#include "commands/edit/DeleteVertex.h"
+#include "commands/edit/Erase.h"
+#include "commands/edit/ItemEditor.h"
+#include "commands/edit/OriginArray.h"
+#include "commands/edit/Rotate.h"
+#include "commands/edit/Scale.h"
+#include "commands/edit/SegmentArcs.h"
+#include "commands/edit/SelectFilter.h"
+#include "commands/edit/Transcode.h"
+#include "commands/edit/Undo.h"
+#include "geom/Polygon.h"
+#include "layers/Layer.h"
+#include "macro/CoordinateList.h"
+#include "model/DbItem.h"
+#include "model/Dimensions.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "platform/Clock.h"
+#include "shell/Dispatcher.h"
+#include "shell/EditCommands.h"
+#include "shell/EditItemCommand.h"
+#include "shell/WindowDialogs.h"
+
+namespace {
+
+// The window's dialogs: each accepted as opened, after the test's edit of the model.
+struct EditDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    template <class D>
+    bool Take(D& d)
+    {
+        ++shown;
+        d.Accept();
+        return ok;
+    }
+    bool ShowRotate(CRotateDialog& d) override
+    {
+        if (!degrees.empty())
+            d.degreesText = degrees;
+        d.pivot = pivot;
+        return Take(d);
+    }
+    bool ShowScale(CScaleDialog& d) override
+    {
+        d.factorX = factorX;
+        return Take(d);
+    }
+    bool ShowSegmentArcs(CSegmentArcsDialog& d) override { return Take(d); }
+    bool ShowTranscode(CTranscodeDialog& d) override { return Take(d); }
+    bool ShowPolarity(CPolarityDialog& d) override
+    {
+        d.clear = true;
+        return Take(d);
+    }
+    bool ShowAddArray(CAddArrayDialog& d) override { return Take(d); }
+    bool OpenItemEditor(CItemEditor&) override { return opened = true; }
+    void CloseItemEditor() override { opened = false; }
+
+    int shown = 0;
+    bool ok = true;
+    bool opened = false;
+    std::string degrees;
+    int pivot = 0;
+    std::string factorX = "1.000000";
+};
+
+// Counts the dimension deletions (no dimension model is installed otherwise).
+struct CountingDimensions final : CNullDimensions {
+    void DeleteItemDimensions(CDbItem*) override { ++deleted; }
+    int deleted = 0;
+};
+
+class EditCommandsTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetClock(&clock);
+        side.drawingWindow = true;
+        SetWindowDialogs(&dialogs);
+        CurrentSelectFilter().Reset();
+        // The select filter offers shown layers.
+        for (int i = 0; i < 2; ++i)
+            m_table->GetLayer(i)->Visibility = 1;
+        ASSERT_TRUE(SetUndoEnabled(true));
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        if (IsCommandActive())
+            EndActiveCommand();
+        GetDesignEnv().MacroRunning = 0;
+        SetDimensions(nullptr);
+        SetWindowDialogs(nullptr);
+        SetClock(nullptr);
+        ShellTest::TearDown();
+    }
+    void Type(int x, int y)
+    {
+        GetDesignEnv().AbsCoords.x = x;
+        GetDesignEnv().AbsCoords.y = y;
+        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+    }
+    void Window(int x1, int y1, int x2, int y2)
+    {
+        Type(x1, y1);
+        clock.AdvanceMs(600);
+        Type(x2, y2);
+    }
+
+public:
+    CLayer& L0() { return *m_table->GetLayer(0); }
+    int Count(int type) { return L0().CountItems(false, type); }
+
+protected:
+    std::vector<std::string> Texts()
+    {
+        std::vector<std::string> out;
+        for (const auto& m : Boxes())
+            out.push_back(m.request.caption + ": " + m.request.text);
+        return out;
+    }
+    CDbItem* AddOutline(std::initializer_list<TPt<int>> pts, bool closed, bool filled)
+    {
+        CPolygon p;
+        for (const TPt<int>& q : pts)
+            p.AddCrn(q);
+        if (closed)
+            p.Close(true);
+        if (filled)
+            p.SetFlagBits(POLY_RASTER, true);
+        CDbPoly poly(p);
+        poly.SetDCode(10);
+        EXPECT_TRUE(L0().AddItem(&poly, SLOT_INDEXED, false, false));
+        return L0().GetLastItem();
+    }
+
+    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
+    apptest::FakeWindowSide side;
+    EditDialogs dialogs;
+};
+
+TEST_F(EditCommandsTest, RotateAWindowAboutItsCentreFromTheMenu)
+{
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(2 * kInch, 0), 10, 0, 0, 0, false));
+    dialogs.degrees = "90";
+    CurrentSelectFilter().mode = kSelectWindowXing;
+    ASSERT_TRUE(RunCommandOperation(kCmdEditRotate, 0));
+    EXPECT_EQ(1, dialogs.shown);
+    EXPECT_EQ("Rotate Window", GetPromptCommand());
+    const int frames = GetUndoCount();
+    Window(-kInch, -kInch, 3 * kInch, kInch);
+    EXPECT_EQ(frames + 1, GetUndoCount());
+    EXPECT_EQ("Rotate Window", GetUndoCaption(GetUndoCount() - 1));
+    EXPECT_EQ(TPt<int>(kInch, -kInch), L0().GetItem(0)->GetLocation());
+    EXPECT_EQ(TPt<int>(kInch, kInch), L0().GetItem(1)->GetLocation());
+}
+
+TEST_F(EditCommandsTest, RotateFromAMacroTakesTheStoredSettingsAndItsPoints)
+{
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(kInch, 0), 10, 0, 0, 0, false));
+    GetDesignEnv().Rotate.Degrees = 90;
+    GetDesignEnv().Rotate.Pivot = 1;
+    CurrentSelectFilter().mode = kSelectWindowXing;
+    GetDesignEnv().MacroRunning = 1;
+    // The window, then the pivot at the origin.
+    RunInteractiveFromMacro(kCmdEditRotate, "0.5, -0.5, 1.5, 0.5, 0, 0", false);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(0, dialogs.shown);
+    EXPECT_EQ(TPt<int>(0, kInch), L0().GetItem(0)->GetLocation());
+    EXPECT_FALSE(IsCommandActive());
+}
+
+TEST_F(EditCommandsTest, ScaleLayerScopeFromAMacroAsksAndScales)
+{
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(kInch, kInch), 10, 0, 0, 0, false));
+    GetDesignEnv().Scale = tagSCALE();
+    GetDesignEnv().Scale.ScaleX = 2.0;
+    CurrentSelectFilter().mode = kSelectLayer;
+    CurrentSelectFilter().SetLayers({0});
+    GetDesignEnv().MacroRunning = 1;
+    HeadlessUiPort().PushAnswer(IdYes);
+    ASSERT_TRUE(RunCommandOperation(kCmdEditScale, 0));
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(TPt<int>(2 * kInch, kInch), L0().GetItem(0)->GetLocation());
+    EXPECT_EQ("Confirm:: Scale selected items?", Texts().back());
+    EXPECT_EQ(kSelectWindowXing, CurrentSelectFilter().mode & (kSelectLayer | kSelectWindowXing));
+}
+
+TEST_F(EditCommandsTest, SegmentArcsOfAWindowAfterTheDialog)
+{
+    ASSERT_TRUE(L0().AddArc(TPt<int>(kInch, 0), TPt<int>(0, 0), TPt<int>(-kInch, 0), false, 10, 0, 0, 0, false));
+    GetDesignEnv().SegmentArcs.ChordAngle = 10;
+    CurrentSelectFilter().mode = kSelectWindow;
+    ASSERT_TRUE(RunCommandOperation(kCmdSegmentArcs, 0));
+    EXPECT_EQ(1, dialogs.shown);
+    HeadlessUiPort().PushAnswer(IdYes);
+    Window(-2 * kInch, -kInch, 2 * kInch, 2 * kInch);
+    EXPECT_EQ(18, Count(ITEM_DRAW));
+    EXPECT_EQ("Segment Arc Window", GetUndoCaption(GetUndoCount() - 1));
+}
+
+TEST_F(EditCommandsTest, TranscodeAndPolarityOfAPick)
+{
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    TranscodeState().newDcode = 11;
+    CurrentSelectFilter().mode = kSelectItem;
+    ASSERT_TRUE(RunCommandOperation(kCmdEditTranscode, 0));
+    EXPECT_EQ("New D-Code...", StatusButtonText());
+    Type(0, 0);
+    EXPECT_EQ(1, dialogs.shown);
+    EXPECT_EQ(11, L0().GetItem(0)->GetDCodeValue());
+    EXPECT_EQ("Update Item", GetUndoCaption(GetUndoCount() - 1));
+    EndActiveCommand();
+
+    ASSERT_TRUE(RunCommandOperation(kCmdEditPolarity, 0));
+    Type(0, 0);
+    EXPECT_TRUE(L0().GetItem(0)->IsClear());
+    EXPECT_EQ("Polarity Change Item", GetUndoCaption(GetUndoCount() - 1));
+}
+
+TEST_F(EditCommandsTest, AddArrayCountsWhileMovingAndPlacesNineFlashes)
+{
+    GetDesignEnv().ArraySpacing[0] = GetDesignEnv().ArraySpacing[1] = 500;
+    GetDesignEnv().CurrentDcode = 10;
+    GetDesignEnv().ActiveLayer = 0;
+    ASSERT_TRUE(RunCommandOperation(kCmdAddArray, 0));
+    EXPECT_EQ("Add Array", GetPromptCommand());
+    Type(0, 0);
+    GetDesignEnv().AbsCoords.x = 1000;
+    GetDesignEnv().AbsCoords.y = 1000;
+    CurrentViewInputHandler()(tagVIEWEVENT{1109, 0, 0, 0, 0, 1});
+    EXPECT_EQ("3 X 3 (9)", GetPrompt());
+    clock.AdvanceMs(600);
+    Type(1000, 1000);
+    EXPECT_EQ(9, Count(ITEM_FLASH));
+    EXPECT_EQ("Add Array", GetUndoCaption(GetUndoCount() - 1));
+}
+
+TEST_F(EditCommandsTest, ChangeOriginTwiceMovesByTheSumInTwoFrames)
+{
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(5000, 5000), 10, 0, 0, 0, false));
+    ASSERT_TRUE(RunCommandOperation(kCmdEditOrigin, 0));
+    const int frames = GetUndoCount();
+    Type(1000, 2000);
+    Type(300, 400);
+    EXPECT_EQ(TPt<int>(3700, 2600), L0().GetItem(0)->GetLocation());
+    EXPECT_EQ(frames + 2, GetUndoCount());
+    EXPECT_EQ("enter new origin...", GetPrompt());
+}
+
+TEST_F(EditCommandsTest, DeleteSegmentRefusesAFilledPolygon)
+{
+    AddOutline({{0, 0}, {kInch, 0}, {kInch, kInch}, {0, kInch}}, true, true);
+    ErasePrompts().prompts = false;
+    ASSERT_TRUE(RunCommandOperation(kCmdEditSegmentDelete, 0));
+    EXPECT_EQ("Delete Segment", GetPromptCommand());
+    Type(kInch / 2, 0);
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_EQ(std::string("Warning: ") + kSegmentOfPolygon, Texts().back());
+    EXPECT_EQ(1, Count(ITEM_POLY));
+}
+
+TEST_F(EditCommandsTest, DeleteVertexAsksBeforeTheDimensionsGo)
+{
+    CountingDimensions dims;
+    SetDimensions(&dims);
+    CDbItem* poly = AddOutline({{0, 0}, {kInch, 0}, {kInch, kInch}, {0, kInch}}, true, true);
+    poly->SetFlags(poly->GetFlags() | IF_DIMENSION_ANCHOR);
+    ErasePrompts().prompts = true;
+    ASSERT_TRUE(RunCommandOperation(kCmdEditVertexDelete, 0));
+    HeadlessUiPort().PushAnswer(IdNo);
+    Type(10, 10);
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_EQ("Confirm: Delete selected vertex?", Texts().back());
+    EXPECT_EQ(0, dims.deleted);
+    EXPECT_EQ(5, static_cast<CDbPoly*>(L0().GetItem(0))->GetOutline()->GetCount());
+    HeadlessUiPort().PushAnswer(IdYes);
+    Type(10, 10);
+    EXPECT_EQ(1, dims.deleted);
+    // The first corner went; the outline stays closed and filled.
+    const CPolygon& out = *static_cast<CDbPoly*>(L0().GetItem(0))->GetOutline();
+    EXPECT_EQ(4, out.GetCount());
+    EXPECT_TRUE(out.IsClosed());
+    EXPECT_EQ("Delete Vertex", GetUndoCaption(GetUndoCount() - 1));
+}
+
+TEST_F(EditCommandsTest, EditItemFromThePopUpMenuFillsAndAppliesTheEditor)
+{
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    EditItemOf(*L0().GetItem(0));
+    EXPECT_TRUE(dialogs.opened);
+    EXPECT_EQ("Edit Item", GetPromptCommand());
+    CItemEditor& ed = ItemEditor();
+    ASSERT_TRUE(ed.HasItem());
+    EXPECT_EQ("0", ed.seqNo);
+    EXPECT_EQ("1", ed.layerText);
+    ed.numberText = "11";
+    EditItemApply();
+    EXPECT_EQ(11, L0().GetItem(0)->GetDCodeValue());
+    EXPECT_EQ("Edit Item Update", GetUndoCaption(GetUndoCount() - 1));
+    EditItemUndo();
+    EXPECT_EQ(10, L0().GetItem(0)->GetDCodeValue());
+    EditItemClose();
+    EXPECT_FALSE(dialogs.opened);
+    EXPECT_FALSE(IsCommandActive());
+}
+
+// The macro's points are inches from the design's origin; every command takes the stored settings
+// and asks nothing it would not ask a user while a macro runs.
+TEST_F(EditCommandsTest, EachCommandRunsFromAMacroWithItsPoints)
+{
+    struct Case {
+        const char* name;
+        int command;
+        std::uint32_t mode;
+        const char* points;
+        std::function<void(EditCommandsTest&)> prepare;
+        std::function<void(EditCommandsTest&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"transcode a window", kCmdEditTranscode, kSelectWindow, "-0.5, -0.5, 0.5, 0.5",
+         [](EditCommandsTest&) { TranscodeState().newDcode = 11; },
+         [](EditCommandsTest& t) {
+             EXPECT_EQ(11, t.L0().GetItem(0)->GetDCodeValue());
+             EXPECT_TRUE(TranscodeState().noPrompt);
+         }},
+        {"polarity of a window", kCmdEditPolarity, kSelectWindow, "-0.5, -0.5, 0.5, 0.5",
+         [](EditCommandsTest&) { TranscodeState().polarity = 128; },
+         [](EditCommandsTest& t) { EXPECT_TRUE(t.L0().GetItem(0)->IsClear()); }},
+        {"origin", kCmdEditOrigin, kSelectItem, "1, 0", [](EditCommandsTest&) {},
+         [](EditCommandsTest& t) { EXPECT_EQ(TPt<int>(-kInch, 0), t.L0().GetItem(0)->GetLocation()); }},
+        {"array", kCmdAddArray, kSelectItem, "0, 0, 0.1, 0.1",
+         [](EditCommandsTest&) {
+             GetDesignEnv().ArraySpacing[0] = GetDesignEnv().ArraySpacing[1] = kInch / 20;
+             GetDesignEnv().CurrentDcode = 10;
+             GetDesignEnv().ActiveLayer = 0;
+         },
+         [](EditCommandsTest& t) { EXPECT_EQ(1 + 9, t.Count(ITEM_FLASH)); }},
+        {"segment arcs of a window", kCmdSegmentArcs, kSelectWindow, "-2, -2, 2, 2",
+         [](EditCommandsTest& t) {
+             GetDesignEnv().SegmentArcs.ChordAngle = 45;
+             ASSERT_TRUE(
+                 t.L0().AddArc(TPt<int>(kInch, 0), TPt<int>(0, 0), TPt<int>(-kInch, 0), false, 10, 0, 0, 0, false));
+         },
+         [](EditCommandsTest& t) { EXPECT_EQ(4, t.Count(ITEM_DRAW)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_table->GetLayer(0)->Clear(false);
+        ASSERT_TRUE(L0().AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+        CurrentSelectFilter().mode = c.mode;
+        c.prepare(*this);
+        const int shown = dialogs.shown;
+        GetDesignEnv().MacroRunning = 1;
+        RunInteractiveFromMacro(c.command, c.points, false);
+        GetDesignEnv().MacroRunning = 0;
+        EXPECT_EQ(shown, dialogs.shown);
+        EXPECT_FALSE(IsCommandActive());
+        c.check(*this);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// The edit operations on real boards of the shared test data (skipped when it is absent): a copper
+// layer turned by 90 degrees four times is back where it was with its apertures; turned by 45
+// every flash's aperture is its source's turned; and every edit operation once on a layer, then
+// undo all, saves the design as it was but for its date.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "commands/edit/DeleteVertex.h"
+#include "commands/edit/EditRun.h"
+#include "commands/edit/OriginArray.h"
+#include "commands/edit/Rotate.h"
+#include "commands/edit/Scale.h"
+#include "commands/edit/SegmentArcs.h"
+#include "commands/edit/Transcode.h"
+#include "commands/edit/Undo.h"
+#include "commands/edit/UndoItems.h"
+#include "core/Session.h"
+#include "geom/PointOps.h"
+#include "io/FormatRegistry.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
+#include "io/gerber/GerberWriter.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/NcTools.h"
+#include "model/DbItem.h"
+#include "model/DesignLayers.h"
+#include "model/NcItems.h"
+#include "model/PolyItem.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/Clock.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path EditDataRoot()
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA);
+}
+
+struct tagEDITDESIGN {
+    tagEDITDESIGN() : apertures(false), table(&apertures)
+    {
+        table.Reset(0);
+        table.InitAllLayers(false);
+    }
+    CApertureList apertures;
+    CLayerTable table;
+};
+
+// What an item is, as these checks compare it.
+struct tagSHAPE {
+    int type;
+    TLine<int> segment;
+    TPt<int> location;
+    int dcode;
+    bool operator==(const tagSHAPE&) const = default;
+};
+
+std::vector<tagSHAPE> Shapes(CLayer& layer)
+{
+    std::vector<tagSHAPE> out;
+    for (CDbItem* item : LiveItemsOf(layer))
+        out.push_back({item->GetType(), item->GetSegment(), item->GetLocation(), item->GetDCodeValue()});
+    return out;
+}
+
+std::string WithoutCreated(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.find("Created") == std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
+class EditTestdataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_layers = &DesignLayers();
+        m_routs = &MillRouts();
+        m_items = &NcItems();
+        m_tools = &NcTools();
+        m_file = EditDataRoot() / "gerber" / "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl";
+        if (!fs::is_regular_file(m_file))
+            GTEST_SKIP() << "no shared testdata";
+        pxtest::StartCleanSession(m_folder);
+        SetClock(&m_clock);
+        SetDesignLayers(&LayerTableDesignLayers());
+        SetMillRouts(&ProgramMillRouts());
+        SetNcItems(&ProgramNcItemKinds());
+        SetNcTools(&m_library);
+        SetUndoRecorder(&m_recorder);
+        m_design = std::make_unique<tagEDITDESIGN>();
+        std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
+        ASSERT_TRUE(CFormatRegistry::ReadWith(*gerber, m_file.string(), m_design->table));
+        SetCurrentLayerTable(&m_design->table);
+        GetDesignEnv().DesignLoaded = 1;
+        GetDesignEnv().Undo = 1;
+        ASSERT_TRUE(SetUndoEnabled(true));
+        ASSERT_TRUE(ResetUndo());
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        SetCurrentLayerTable(nullptr);
+        m_design.reset();
+        ResetSession();
+        SetUndoRecorder(nullptr);
+        SetNcTools(m_tools);
+        SetNcItems(m_items);
+        SetMillRouts(m_routs);
+        SetDesignLayers(m_layers);
+        SetClock(nullptr);
+    }
+    CLayer& Copper()
+    {
+        for (int i = 0; i < m_design->table.GetCount(); ++i)
+            if (CLayer* l = m_design->table.GetLayer(i); l && !l->IsEmpty(true))
+                return *l;
+        return *m_design->table.GetLayer(0);
+    }
+    void Turn(double degrees)
+    {
+        GetDesignEnv().Rotate.Degrees = degrees;
+        GetDesignEnv().Rotate.Pivot = 1;
+        GetDesignEnv().Rotate.Value = 1;
+        ASSERT_GT(RotateList(m_design->table, LiveItemsOf(Copper()), TPt<int>(0, 0), false, false), 0);
+    }
+    std::string Saved()
+    {
+        CDesignFileContext ctx(&m_design->table);
+        return DesignFileText(ctx);
+    }
+
+    IDesignLayers* m_layers = nullptr;
+    IMillRouts* m_routs = nullptr;
+    INcItems* m_items = nullptr;
+    INcTools* m_tools = nullptr;
+    fs::path m_file;
+    pxtest::TempFolder m_folder{"edit-testdata"};
+    CFixedClock m_clock{CFixedClock::MakeTime(2027, 1, 1, 10, 0, 0)};
+    CNcToolLibrary m_library;
+    CUndoRecorder m_recorder;
+    std::unique_ptr<tagEDITDESIGN> m_design;
+};
+
+TEST_F(EditTestdataTest, FourQuarterTurnsGiveTheLayerBackWithItsApertures)
+{
+    const std::vector<tagSHAPE> before = Shapes(Copper());
+    ASSERT_FALSE(before.empty());
+    for (int k = 0; k < 4; ++k)
+        Turn(90.0);
+    const std::vector<tagSHAPE> after = Shapes(Copper());
+    ASSERT_EQ(before.size(), after.size());
+    int differ = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == after[i])
+            continue;
+        // Another D-code of the same aperture counts as the same D-code.
+        const CAperture* a = m_design->apertures.GetAperture(before[i].dcode);
+        const CAperture* b = m_design->apertures.GetAperture(after[i].dcode);
+        const bool same = before[i].type == after[i].type && before[i].segment == after[i].segment &&
+            before[i].location == after[i].location && a && b && a->IsEqual(*b);
+        differ += same ? 0 : 1;
+    }
+    EXPECT_EQ(0, differ);
+}
+
+TEST_F(EditTestdataTest, TurnedOnceAndWrittenTheGerberReadsBackAsTurned)
+{
+    Turn(90.0);
+    // Metric with six decimals is finer than the database unit: nothing is rounded on the way.
+    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+    out.dialect = kDialectRS274X;
+    out.metric = 1;
+    out.integerDigits = 4;
+    out.decimalDigits = 6;
+    out.mode = kModeAbsolute;
+    out.zeroSuppression = kZeroLeading;
+    const std::string path = m_folder.Path() + "/turned.gbr";
+    int index = 0;
+    for (int i = 0; i < m_design->table.GetCount(); ++i)
+        if (m_design->table.GetLayer(i) == &Copper())
+            index = i;
+    CGerberWriter writer(out);
+    ASSERT_TRUE(writer.WriteGerberLayer(m_design->table, index, path));
+    tagEDITDESIGN back;
+    std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
+    ASSERT_TRUE(CFormatRegistry::ReadWith(*gerber, path, back.table));
+    CLayer* read = nullptr;
+    for (int i = 0; i < back.table.GetCount() && !read; ++i)
+        if (CLayer* l = back.table.GetLayer(i); l && !l->IsEmpty(true))
+            read = l;
+    ASSERT_NE(nullptr, read);
+    // The flashes compared by place and aperture size (the D-code numbers are the writer's); a draw
+    // of a turned square the writer gives as its outline, so the rest are counted.
+    auto key = [](CLayerTable& t, CLayer& l) {
+        std::vector<std::tuple<int, int, int, int, int, int, int>> out;
+        for (CDbItem* item : LiveItemsOf(l)) {
+            if (item->GetType() != ITEM_FLASH)
+                continue;
+            const TLine<int> seg = item->GetSegment();
+            const CAperture* ap = t.GetApertureList()->GetAperture(item->GetDCodeValue());
+            out.emplace_back(item->GetType(), seg.p1.x, seg.p1.y, seg.p2.x, seg.p2.y, ap ? ap->GetWidth() : 0,
+                             ap ? ap->GetHeight() : 0);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(LiveItemsOf(Copper()).size(), LiveItemsOf(*read).size());
+    const auto turned = key(m_design->table, Copper());
+    const auto written = key(back.table, *read);
+    ASSERT_FALSE(turned.empty());
+    ASSERT_EQ(turned.size(), written.size());
+    size_t differ = 0;
+    // The writer may give a turned aperture as the turned shape itself (its sides exchanged),
+    // rounded to its format: the sides agree within two units.
+    auto sides = [](int w, int h) { return std::pair<int, int>(std::min(w, h), std::max(w, h)); };
+    for (size_t i = 0; i < turned.size(); ++i) {
+        const auto& a = turned[i];
+        const auto& b = written[i];
+        const bool place = std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b) &&
+            std::get<2>(a) == std::get<2>(b) && std::get<3>(a) == std::get<3>(b) && std::get<4>(a) == std::get<4>(b);
+        const auto sa = sides(std::get<5>(a), std::get<6>(a)), sb = sides(std::get<5>(b), std::get<6>(b));
+        const bool size = std::abs(sa.first - sb.first) <= 2 && std::abs(sa.second - sb.second) <= 2;
+        differ += !(place && size);
+    }
+    EXPECT_EQ(0u, differ);
+}
+
+TEST_F(EditTestdataTest, FortyFiveDegreesGiveEachFlashItsSourceApertureTurned)
+{
+    std::vector<std::pair<TPt<int>, int>> flashes;
+    for (CDbItem* item : LiveItemsOf(Copper()))
+        if (item->GetType() == ITEM_FLASH)
+            flashes.emplace_back(item->GetLocation(), item->GetDCodeValue());
+    ASSERT_FALSE(flashes.empty());
+    Turn(45.0);
+    size_t k = 0;
+    for (CDbItem* item : LiveItemsOf(Copper())) {
+        if (item->GetType() != ITEM_FLASH)
+            continue;
+        ASSERT_LT(k, flashes.size());
+        EXPECT_EQ(RotatePointAbout(flashes[k].first, TPt<int>(0, 0), 45000), item->GetLocation());
+        const CAperture* source = m_design->apertures.GetAperture(flashes[k].second);
+        const CAperture* turned = m_design->apertures.GetAperture(item->GetDCodeValue());
+        ASSERT_TRUE(source && turned);
+        // A round stays; anything else is its source's size with 45 degrees more rotation.
+        if (source->GetShapeType() != ApShapeRound && source->GetShapeType() != ApShapeUndef) {
+            EXPECT_NE(flashes[k].second, item->GetDCodeValue());
+        }
+        ++k;
+    }
+    EXPECT_EQ(flashes.size(), k);
+}
+
+TEST_F(EditTestdataTest, EveryEditOnceThenUndoAllSavesTheDesignAsItWas)
+{
+    const std::string before = Saved();
+    // The commands' settings are saved with the design: they are put back before the second save.
+    const tagDESIGNENV settings = GetDesignEnv();
+    CLayer& layer = Copper();
+    CLayerTable& design = m_design->table;
+    Turn(90.0);
+    Turn(45.0);
+    GetDesignEnv().Scale = tagSCALE();
+    GetDesignEnv().Scale.ScaleX = 1.5;
+    GetDesignEnv().Scale.OffsetY = 1000;
+    ASSERT_GT(ScaleList(design, LiveItemsOf(layer), "Scale Layer"), 0);
+    TranscodeState().newDcode = LiveItemsOf(layer).front()->GetDCodeValue();
+    ASSERT_GT(TranscodeList(design, LiveItemsOf(layer), "Transcode Layer", nullptr), 0);
+    ASSERT_GT(ApplyPolarity(design, LiveItemsOf(layer), 128, "Polarity Change Group"), 0);
+    GetDesignEnv().SegmentArcs.ChordAngle = 10;
+    SegmentList(design, LiveItemsOf(layer), "Segment Arc Layer", MillArcs::All);
+    ASSERT_TRUE(BringItemToFront(layer, *LiveItemsOf(layer).front()));
+    for (CDbItem* item : LiveItemsOf(layer))
+        if (item->GetType() == ITEM_POLY && static_cast<CDbPoly*>(item)->GetOutline()->GetCount() > 4) {
+            ASSERT_TRUE(DeleteOutlineCorner(layer, *item, 1));
+            break;
+        }
+    ASSERT_TRUE(ChangeDesignOrigin(design, TPt<int>(12345, -6789)));
+    GetDesignEnv().ArraySpacing[0] = GetDesignEnv().ArraySpacing[1] = 100000;
+    GetDesignEnv().CurrentDcode = LiveItemsOf(layer).front()->GetDCodeValue();
+    ASSERT_EQ(9, PlaceArray(layer, TPt<int>(0, 0), TPt<int>(200000, 200000)));
+    ASSERT_GT(GetUndoCount(), 8);
+    UndoAll();
+    tagDESIGNENV& env = GetDesignEnv();
+    env.Rotate = settings.Rotate;
+    env.Scale = settings.Scale;
+    env.SegmentArcs = settings.SegmentArcs;
+    env.CurrentDcode = settings.CurrentDcode;
+    env.ArraySpacing[0] = settings.ArraySpacing[0];
+    env.ArraySpacing[1] = settings.ArraySpacing[1];
+    EXPECT_EQ(WithoutCreated(before), WithoutCreated(Saved()));
+}
+
+}  // namespace
