@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr int kTextIds[6] = {230, 240, 210, 220, 260, 270};
-constexpr const char* kTextLabels[6] = {"Height:", "Width:", "Rotation:", "Slant:", "Line Spacing:", "Char Spacing:"};
+constexpr int kDimTextIds[6] = {230, 240, 210, 220, 260, 270};
+constexpr const char* kDimTextLabels[6] = {"Height:", "Width:", "Rotation:", "Slant:", "Line Spacing:", "Char Spacing:"};
 
-std::string* TextField(CBaseTextDlg& model, int id)
+std::string* DimTextField(CBaseTextDlg& model, int id)
 {
     switch (id) {
     case 230:
@@ -49,22 +49,22 @@ std::string* TextField(CBaseTextDlg& model, int id)
     }
 }
 
-int TextIndex(int id)
+int DimTextIndex(int id)
 {
     for (int k = 0; k < 6; ++k)
-        if (kTextIds[k] == id)
+        if (kDimTextIds[k] == id)
             return k;
     return 0;
 }
 
-QString EditText(const std::string& text)
+QString DimEditText(const std::string& text)
 {
     QString s = QString::fromStdString(text);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return s;
 }
 
-std::string ModelText(const QString& edit)
+std::string DimModelText(const QString& edit)
 {
     QString s = edit;
     s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
@@ -72,39 +72,39 @@ std::string ModelText(const QString& edit)
 }
 
 // The text fields, the one font (shown, not chosen) and the text edit of a text dialog.
-void AddTextFields(QDialog* window, QFormLayout* form, CBaseTextDlg& model, QLineEdit* fields[6], QComboBox*& font,
+void AddDimTextFields(QDialog* window, QFormLayout* form, CBaseTextDlg& model, QLineEdit* fields[6], QComboBox*& font,
                    QPlainTextEdit*& text, const char* fontName, const bool* detached)
 {
     for (int k = 0; k < 6; ++k) {
-        const int id = kTextIds[k];
-        fields[k] = new QLineEdit(QString::fromStdString(*TextField(model, id)), window);
+        const int id = kDimTextIds[k];
+        fields[k] = new QLineEdit(QString::fromStdString(*DimTextField(model, id)), window);
         QLineEdit* edit = fields[k];
         QObject::connect(edit, &QLineEdit::editingFinished, window, [&model, edit, id, detached] {
             if (*detached)
                 return;
-            *TextField(model, id) = edit->text().toStdString();
+            *DimTextField(model, id) = edit->text().toStdString();
             model.LeaveField(id);
-            edit->setText(QString::fromStdString(*TextField(model, id)));
+            edit->setText(QString::fromStdString(*DimTextField(model, id)));
         });
-        form->addRow(QString::fromLatin1(kTextLabels[k]), edit);
+        form->addRow(QString::fromLatin1(kDimTextLabels[k]), edit);
     }
     font = new QComboBox(window);
     font->addItem(QString::fromLatin1(fontName));
     font->setEnabled(false);
     form->addRow(QStringLiteral("Font:"), font);
-    text = new QPlainTextEdit(EditText(model.Text), window);
+    text = new QPlainTextEdit(DimEditText(model.Text), window);
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     form->addRow(text);
 }
 
-void StoreTextFields(CBaseTextDlg& model, QLineEdit* const fields[6], QPlainTextEdit* text)
+void StoreDimTextFields(CBaseTextDlg& model, QLineEdit* const fields[6], QPlainTextEdit* text)
 {
     for (int k = 0; k < 6; ++k)
-        *TextField(model, kTextIds[k]) = fields[k]->text().toStdString();
-    model.Text = ModelText(text->toPlainText());
+        *DimTextField(model, kDimTextIds[k]) = fields[k]->text().toStdString();
+    model.Text = DimModelText(text->toPlainText());
 }
 
-QButtonGroup* Radios(QDialog* window, QFormLayout* form, const char* title, std::initializer_list<const char*> names,
+QButtonGroup* DimRadios(QDialog* window, QFormLayout* form, const char* title, std::initializer_list<const char*> names,
                      int first, int checked)
 {
     auto* box = new QGroupBox(QString::fromLatin1(title), window);
@@ -131,14 +131,14 @@ CDimensionTextWindow::CDimensionTextWindow(CDimensionTextDlg& model, QWidget* pa
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowTitle(model.Modify() ? QStringLiteral("Modify Dimension") : QStringLiteral("Add Dimension"));
     auto* form = new QFormLayout(this);
-    m_type = Radios(this, form, "Type", {"Linear", "Ordinate", "Continued", "Baseline"}, 1339, model.Type);
+    m_type = DimRadios(this, form, "Type", {"Linear", "Ordinate", "Continued", "Baseline"}, 1339, model.Type);
     m_base = new QCheckBox(QString::fromStdString(model.SetOrdinateBaseLabel), this);
     form->addRow(m_base);
-    m_orientation = Radios(this, form, "Orientation", {"Horizontal", "Vertical"}, 1330, model.Orientation);
-    m_location = Radios(this, form, "Text Location", {"Left / Over", "Middle", "Right / Under"}, 1334, model.Location);
+    m_orientation = DimRadios(this, form, "Orientation", {"Horizontal", "Vertical"}, 1330, model.Orientation);
+    m_location = DimRadios(this, form, "Text Location", {"Left / Over", "Middle", "Right / Under"}, 1334, model.Location);
     m_spacing = new QLineEdit(QString::fromStdString(model.BaselineSpacing), this);
     form->addRow(QStringLiteral("Text Spacing:"), m_spacing);
-    AddTextFields(this, form, model, m_fields, m_font, m_text, kStrokeDimension, &m_detached);
+    AddDimTextFields(this, form, model, m_fields, m_font, m_text, kStrokeDimension, &m_detached);
     form->addRow(new QLabel(QString::fromLatin1(kDimensionHint), this));
     auto* tools = new QHBoxLayout;
     m_special = new QPushButton(QString(QChar(0x2300)), this);
@@ -186,7 +186,7 @@ CDimensionTextWindow::CDimensionTextWindow(CDimensionTextDlg& model, QWidget* pa
     ShowOrdinateCheck();
 }
 
-QLineEdit& CDimensionTextWindow::Field(int id) { return *m_fields[TextIndex(id)]; }
+QLineEdit& CDimensionTextWindow::Field(int id) { return *m_fields[DimTextIndex(id)]; }
 
 void CDimensionTextWindow::ShowOrdinateCheck()
 {
@@ -199,7 +199,7 @@ void CDimensionTextWindow::Store()
 {
     if (m_detached)
         return;
-    StoreTextFields(m_model, m_fields, m_text);
+    StoreDimTextFields(m_model, m_fields, m_text);
     m_model.Type = m_type->checkedId() - 1339;
     m_model.Orientation = m_orientation->checkedId() - 1330;
     m_model.Location = m_location->checkedId() - 1334;
@@ -222,7 +222,7 @@ CRedlineBalloonWindow::CRedlineBalloonWindow(CRedlineBalloonTextDlg& model, QWid
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowTitle(QString::fromStdString(model.Caption()));
     auto* form = new QFormLayout(this);
-    AddTextFields(this, form, model, m_fields, m_font, m_text, kStrokeStandard, &m_detached);
+    AddDimTextFields(this, form, model, m_fields, m_font, m_text, kStrokeStandard, &m_detached);
     auto* buttons = new QHBoxLayout;
     m_apply = new QPushButton(QStringLiteral("Apply"), this);
     m_close = new QPushButton(QStringLiteral("Close"), this);
@@ -239,12 +239,12 @@ CRedlineBalloonWindow::CRedlineBalloonWindow(CRedlineBalloonTextDlg& model, QWid
     form->addRow(buttons);
 }
 
-QLineEdit& CRedlineBalloonWindow::Field(int id) { return *m_fields[TextIndex(id)]; }
+QLineEdit& CRedlineBalloonWindow::Field(int id) { return *m_fields[DimTextIndex(id)]; }
 
 void CRedlineBalloonWindow::Store()
 {
     if (!m_detached)
-        StoreTextFields(m_model, m_fields, m_text);
+        StoreDimTextFields(m_model, m_fields, m_text);
 }
 
 // ---- the dialogs of the window side -------------------------------------------------------------------

@@ -44,7 +44,7 @@ bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 
 namespace {
 
-constexpr const char* kTitle = "Add Dimension";
+constexpr const char* kDimTitle = "Add Dimension";
 constexpr int kMacroKeywordAddDimension = 0xB004;  // ADDDIMENSION
 
 // The preview of the dimension line and text box at the cursor, drawn in XOR.
@@ -70,15 +70,15 @@ struct tagDIMCOMMAND {
     bool fontRemembered = false;
 };
 
-tagDIMCOMMAND& Command()
+tagDIMCOMMAND& DimCommand()
 {
     static CSessionValue<tagDIMCOMMAND> state(SessionTier::Shell, "shell.dimensions");
     return *state;
 }
 
-CDimension& Template() { return GetDesignEnv().Dimension; }
+CDimension& DimTemplate() { return GetDesignEnv().Dimension; }
 
-TPt<int> EventPoint(const tagVIEWEVENT& e)
+TPt<int> DimEventPoint(const tagVIEWEVENT& e)
 {
     if (e.message == kMsgTypedPoint)
         return TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
@@ -94,14 +94,14 @@ CLayer* DimensionActiveLayer()
 
 bool AskDimension(const std::string& text) { return ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", text) == IdYes; }
 
-std::string LayerText(const CLayer& layer)
+std::string DimLayerText(const CLayer& layer)
 {
     char b[320];
     std::snprintf(b, sizeof b, "L%d:\"%s\"", layer.GetNumber() + 1, layer.GetName());
     return b;
 }
 
-void MakeDrawing(CLayer& layer)
+void MakeDrawingLayer(CLayer& layer)
 {
     layer.SetType(LT_DRAWING, false);
     layer.Visibility = 1;
@@ -112,7 +112,7 @@ void MakeDrawing(CLayer& layer)
 // "Stroke-Dimension" becomes the current font; the one before comes back with RestoreTextFont.
 void UseDimensionFont()
 {
-    tagDIMCOMMAND& c = Command();
+    tagDIMCOMMAND& c = DimCommand();
     tagTEXT& text = GetDesignEnv().Text;
     c.rememberedFont = text.FontName;
     c.fontRemembered = true;
@@ -123,7 +123,7 @@ void UseDimensionFont()
 
 void RestoreTextFont()
 {
-    tagDIMCOMMAND& c = Command();
+    tagDIMCOMMAND& c = DimCommand();
     if (!c.fontRemembered)
         return;
     GetDesignEnv().Text.FontName = c.rememberedFont;
@@ -133,21 +133,21 @@ void RestoreTextFont()
 }
 
 // The template's text through the text file the dialog shows.
-void WriteTemplateText()
+void WriteDimTemplateText()
 {
     tagTEXT& text = GetDesignEnv().Text;
     if (text.TempFilePath.empty())
         text.TempFilePath = TextTempFilePath();
-    std::string body = Template().HasText ? Template().Text : std::string();
+    std::string body = DimTemplate().HasText ? DimTemplate().Text : std::string();
     std::string edit;
     for (char ch : body)
         edit += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
     WriteTextFile(text.TempFilePath, edit);
 }
 
-void ReadTemplateText()
+void ReadDimTemplateText()
 {
-    CDimension& t = Template();
+    CDimension& t = DimTemplate();
     const std::string& path = GetDesignEnv().Text.TempFilePath;
     const auto lines = path.empty() ? std::nullopt : ReadTextFileLines(path);
     t.HasText = lines.has_value();
@@ -157,7 +157,7 @@ void ReadTemplateText()
             t.Text += (i ? "\n" : "") + (*lines)[i];
 }
 
-bool PickDimensionItem(const TPt<int>& point, tagDIMITEMREF& ref)
+bool PickDimensionItemAt(const TPt<int>& point, tagDIMITEMREF& ref)
 {
     CLayerTable* design = GetLayerTable();
     if (!design)
@@ -165,10 +165,10 @@ bool PickDimensionItem(const TPt<int>& point, tagDIMITEMREF& ref)
     CDbItem* item = PickFilteredItem(*design, point);
     if (!item || item->IsDimensionGraphic())
         return false;
-    return GetItemRefPoints(*item, point, Template(), ref);
+    return GetItemRefPoints(*item, point, DimTemplate(), ref);
 }
 
-void Highlight(const tagDIMITEMREF& ref, bool on)
+void DimHighlight(const tagDIMITEMREF& ref, bool on)
 {
     if (CLayerTable* design = GetLayerTable())
         if (CDbItem* item = DimensionItem(*design, ref))
@@ -177,15 +177,15 @@ void Highlight(const tagDIMITEMREF& ref, bool on)
 
 // The template made into a dimension on the active layer, one undo step; the template keeps its
 // own arrows-inside flag and text location.
-void MakeDimension()
+void MakeDimensionNow()
 {
     CLayerTable* design = GetLayerTable();
     CLayer* layer = DimensionActiveLayer();
     if (!design || !layer)
         return;
-    CDimension& t = Template();
+    CDimension& t = DimTemplate();
     const std::uint32_t inside = t.ArrowsInside, location = t.TextLocation;
-    ReadTemplateText();
+    ReadDimTemplateText();
     t.TextSettings = GetDesignEnv().Text;
     t.GraphicLayerId = 0;
     t.GraphicSlot = -1;
@@ -201,10 +201,10 @@ void MakeDimension()
     AutoRedraw();
 }
 
-void FreshStart()
+void FreshDimensionStart()
 {
-    tagDIMCOMMAND& c = Command();
-    CDimension& t = Template();
+    tagDIMCOMMAND& c = DimCommand();
+    CDimension& t = DimTemplate();
     ShowSelectedCount(0);
     t.First = tagDIMITEMREF{0, -1, t.First.Arrow};
     t.Second = tagDIMITEMREF{0, -1, t.Second.Arrow};
@@ -219,21 +219,21 @@ void FreshStart()
         const int base = FindOrdinateBase();
         if (t.SetOrdinateBase || base < 0) {
             c.picked = 0;
-            SetPrompt(kTitle, "select ordinate base item...");
+            SetPrompt(kDimTitle, "select ordinate base item...");
         } else {
             c.picked = 1;
             t.First = DesignDimensions(*GetLayerTable())[static_cast<std::size_t>(base)].dim.First;
-            SetPrompt(kTitle, "select next item...");
+            SetPrompt(kDimTitle, "select next item...");
         }
         return;
     }
     c.picked = 0;
-    SetPrompt(kTitle, "select first item...");
+    SetPrompt(kDimTitle, "select first item...");
 }
 
 // The segments of the preview for a design point: the dimension polyline and the text box moved
 // to the text position.
-std::vector<CPoint> PreviewSegments(tagDIMPREVIEW& p, const TPt<int>& at)
+std::vector<CPoint> DimPreviewSegments(tagDIMPREVIEW& p, const TPt<int>& at)
 {
     std::vector<CPoint> out;
     auto screen = [&p](const TPt<int>& q) {
@@ -256,7 +256,7 @@ std::vector<CPoint> PreviewSegments(tagDIMPREVIEW& p, const TPt<int>& at)
     return out;
 }
 
-void DrawSegments(CDrawPort* port, const std::vector<CPoint>& s)
+void DrawDimSegments(CDrawPort* port, const std::vector<CPoint>& s)
 {
     if (!port)
         return;
@@ -269,7 +269,7 @@ void DimensionRubberBand(CDrawPort* port, int x, int y, int mode, void* data)
     auto& p = *static_cast<tagDIMPREVIEW*>(data);
     CRubberPen pen(port);
     if ((mode & kRubberErase) && !p.drawn.empty()) {
-        DrawSegments(port, p.drawn);
+        DrawDimSegments(port, p.drawn);
         p.drawn.clear();
         p.last = CPoint(-1, -1);
     }
@@ -282,19 +282,19 @@ void DimensionRubberBand(CDrawPort* port, int x, int y, int mode, void* data)
         return;
     if (!p.drawn.empty() && p.last.x == x && p.last.y == y)
         return;
-    DrawSegments(port, p.drawn);
+    DrawDimSegments(port, p.drawn);
     int dx = 0, dy = 0;
     ScreenToDb(p.view, x, y, dx, dy, true, false);
-    p.drawn = PreviewSegments(p, TPt<int>(dx, dy));
+    p.drawn = DimPreviewSegments(p, TPt<int>(dx, dy));
     p.last = CPoint(x, y);
-    DrawSegments(port, p.drawn);
+    DrawDimSegments(port, p.drawn);
     if (!port)
         p.drawn.clear();
 }
 
-void DropPreview()
+void DropDimensionPreview()
 {
-    tagDIMCOMMAND& c = Command();
+    tagDIMCOMMAND& c = DimCommand();
     if (!c.previewPushed)
         return;
     DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
@@ -302,12 +302,12 @@ void DropPreview()
     c.previewPushed = false;
 }
 
-void PushPreview()
+void PushDimensionPreview()
 {
-    tagDIMCOMMAND& c = Command();
-    DropPreview();
+    tagDIMCOMMAND& c = DimCommand();
+    DropDimensionPreview();
     c.preview = tagDIMPREVIEW();
-    c.preview.dim = Template();
+    c.preview.dim = DimTemplate();
     c.preview.dim.TextSettings = GetDesignEnv().Text;
     c.preview.box = MeasureDimensionText(c.preview.dim);
     c.previewPushed = PushRubberBand(DimensionRubberBand, &c.preview);
@@ -315,9 +315,9 @@ void PushPreview()
         ReanchorRubberBand(DimensionRubberBand, &c.preview, CurrentViewCoords());
 }
 
-const char* NextPrompt()
+const char* NextDimensionPrompt()
 {
-    const std::uint32_t type = Template().Type;
+    const std::uint32_t type = DimTemplate().Type;
     return type == 1 || type == 2 ? "select next item..." : "select first item...";
 }
 
@@ -334,15 +334,15 @@ bool EnsureDrawingLayer()
     if (active && active->Type == LT_DRAWING)
         return true;
     if (active && active->IsEmpty(true) && active->Type == LT_UNDEFINED) {
-        if (!AskDimension("The active layer is not a \"Drawing\" layer.\nConvert " + LayerText(*active) +
+        if (!AskDimension("The active layer is not a \"Drawing\" layer.\nConvert " + DimLayerText(*active) +
                  " to a drawing layer?"))
             return false;
-        MakeDrawing(*active);
+        MakeDrawingLayer(*active);
         return true;
     }
     for (int n = 0; n < design->GetCount(); ++n)
         if (CLayer* l = design->GetLayer(n); l && l->Type == LT_DRAWING) {
-            if (!AskDimension("The active layer is not a \"Drawing\" layer.\nSwitch to \"Drawing\" layer " + LayerText(*l)))
+            if (!AskDimension("The active layer is not a \"Drawing\" layer.\nSwitch to \"Drawing\" layer " + DimLayerText(*l)))
                 return false;
             GetEnvironment().SetActiveLayer(n, true);
             l->Visibility = 1;
@@ -356,9 +356,9 @@ bool EnsureDrawingLayer()
                     "No \"Drawing\" layer exists and a free layer is not available to convert to a \"Drawing\" layer.");
         return false;
     }
-    if (!AskDimension("No \"Drawing\" layers exist.\nMake layer " + LayerText(*free) + " a \"Drawing\" layer?"))
+    if (!AskDimension("No \"Drawing\" layers exist.\nMake layer " + DimLayerText(*free) + " a \"Drawing\" layer?"))
         return false;
-    MakeDrawing(*free);
+    MakeDrawingLayer(*free);
     GetEnvironment().SetActiveLayer(free->GetNumber(), true);
     return true;
 }
@@ -411,20 +411,20 @@ int UpdateOrdinateBases(const tagDIMITEMREF& base)
 
 // ---- Add Dimension --------------------------------------------------------------------------------
 
-CDimensionTextDlg* DimensionDialog() { return Command().dialog.get(); }
+CDimensionTextDlg* DimensionDialog() { return DimCommand().dialog.get(); }
 
 int AddDimensionCommand()
 {
     if (!EnsureDrawingLayer())
         return 0;
-    tagDIMCOMMAND& c = Command();
+    tagDIMCOMMAND& c = DimCommand();
     if (c.dialog)
         CloseDimensionDialog();
-    WriteTemplateText();
+    WriteDimTemplateText();
     UseDimensionFont();
     const bool macro = GetDesignEnv().MacroRunning != 0;
     if (!macro) {
-        auto dialog = std::make_shared<CDimensionTextDlg>(GetDesignEnv().Text, Template(), false);
+        auto dialog = std::make_shared<CDimensionTextDlg>(GetDesignEnv().Text, DimTemplate(), false);
         dialog->Open();
         dialog->OpenDimension(FindOrdinateBase() >= 0);
         IWindowDialogs* dialogs = WindowDialogs();
@@ -452,7 +452,7 @@ int AddDimensionCommand()
 
 bool ApplyDimensionDialog()
 {
-    tagDIMCOMMAND& c = Command();
+    tagDIMCOMMAND& c = DimCommand();
     if (!c.dialog || !c.dialog->Apply())
         return false;
     StartAddDimension(IsCommandActive() && CurrentViewInputHandler() == AddDimensionHandler ? 1 : 0);
@@ -461,7 +461,7 @@ bool ApplyDimensionDialog()
 
 void CloseDimensionDialog()
 {
-    tagDIMCOMMAND& c = Command();
+    tagDIMCOMMAND& c = DimCommand();
     std::shared_ptr<CDimensionTextDlg> dialog = std::move(c.dialog);
     c.dialog.reset();
     if (!dialog)
@@ -476,17 +476,17 @@ void CloseDimensionDialog()
 
 int StartAddDimension(std::intptr_t apply)
 {
-    tagDIMCOMMAND& c = Command();
-    CDimension& t = Template();
+    tagDIMCOMMAND& c = DimCommand();
+    CDimension& t = DimTemplate();
     t.TextSettings = GetDesignEnv().Text;
-    ReadTemplateText();
+    ReadDimTemplateText();
     if (!apply) {
-        FreshStart();
+        FreshDimensionStart();
         return 1;
     }
     if (static_cast<int>(t.Type) != c.startType || (t.Type == 1 && (t.SetOrdinateBase || c.picked == 0))) {
         EndAddDimension(1);
-        FreshStart();
+        FreshDimensionStart();
         return 1;
     }
     if (t.Type == 1) {
@@ -496,10 +496,10 @@ int StartAddDimension(std::intptr_t apply)
             t.First = DesignDimensions(*GetLayerTable())[static_cast<std::size_t>(base)].dim.First;
     }
     if (c.picked >= 1)
-        Highlight(t.First, true);
+        DimHighlight(t.First, true);
     if (c.picked == 2) {
-        Highlight(t.Second, true);
-        PushPreview();
+        DimHighlight(t.Second, true);
+        PushDimensionPreview();
     }
     return 1;
 }
@@ -512,13 +512,13 @@ int AddDimensionHandler(const tagVIEWEVENT& event)
     }
     if (event.message != kMsgTypedPoint && event.message != kMsgLButtonDown)
         return ProgramDrawingInput(event);
-    tagDIMCOMMAND& c = Command();
-    CDimension& t = Template();
-    const TPt<int> point = EventPoint(event);
+    tagDIMCOMMAND& c = DimCommand();
+    CDimension& t = DimTemplate();
+    const TPt<int> point = DimEventPoint(event);
     // Ordinate, Continued and Baseline after their first dimension: one pick makes the next.
     if (!c.firstDimension && t.Type != 0) {
         tagDIMITEMREF ref;
-        if (!PickDimensionItem(point, ref))
+        if (!PickDimensionItemAt(point, ref))
             return 0;
         if (t.Type == 2) {
             const std::uint32_t arrow = t.First.Arrow;
@@ -534,7 +534,7 @@ int AddDimensionHandler(const tagVIEWEVENT& event)
             else
                 t.LineY += t.LineY >= ref.Y() ? t.BaselineOffset : -t.BaselineOffset;
         }
-        MakeDimension();
+        MakeDimensionNow();
         c.picked = 0;
         return 0;
     }
@@ -542,24 +542,24 @@ int AddDimensionHandler(const tagVIEWEVENT& event)
         // The line position: not at the second pick's point, nor within the click delay.
         if (!IsNextPointTaken(c.secondMs, TickCount(), c.secondPoint, point))
             return 0;
-        Highlight(t.First, false);
-        Highlight(t.Second, false);
+        DimHighlight(t.First, false);
+        DimHighlight(t.Second, false);
         GetEnvironment().ShowPickBox(true);
-        SetPrompt(kTitle, NextPrompt());
+        SetPrompt(kDimTitle, NextDimensionPrompt());
         EraseCrossHair();
-        DropPreview();
+        DropDimensionPreview();
         DimensionPolyline(t, point);
         t.LineX = point.x;
         t.LineY = point.y;
         DimensionPolyline(t, point);
-        MakeDimension();
+        MakeDimensionNow();
         t.DCode = -1;
         c.firstDimension = false;
         c.picked = 0;
         return 0;
     }
     tagDIMITEMREF ref;
-    if (!PickDimensionItem(point, ref))
+    if (!PickDimensionItemAt(point, ref))
         return 0;
     if (c.picked == 1) {
         const std::uint32_t arrow = t.Second.Arrow;
@@ -569,14 +569,14 @@ int AddDimensionHandler(const tagVIEWEVENT& event)
         c.secondMs = TickCount();
         c.picked = 2;
         GetEnvironment().ShowPickBox(false);
-        SetPrompt(kTitle, "select point on dimension line...");
-        PushPreview();
+        SetPrompt(kDimTitle, "select point on dimension line...");
+        PushDimensionPreview();
     } else {
         const std::uint32_t arrow = t.First.Arrow;
         t.First = ref;
         t.First.Arrow = arrow;
         c.picked = 1;
-        SetPrompt(kTitle, NextPrompt());
+        SetPrompt(kDimTitle, NextDimensionPrompt());
         if (t.Type == 1) {
             if (c.dialog)
                 c.dialog->SetOrdinateBase = false;
@@ -591,20 +591,20 @@ int AddDimensionHandler(const tagVIEWEVENT& event)
         }
         GetEnvironment().ShowPickBox(true);
     }
-    Highlight(ref, true);
+    DimHighlight(ref, true);
     return 0;
 }
 
 void EndAddDimension(std::intptr_t restart)
 {
-    tagDIMCOMMAND& c = Command();
-    CDimension& t = Template();
+    tagDIMCOMMAND& c = DimCommand();
+    CDimension& t = DimTemplate();
     if (c.picked >= 1)
-        Highlight(t.First, false);
+        DimHighlight(t.First, false);
     if (c.picked == 2)
-        Highlight(t.Second, false);
+        DimHighlight(t.Second, false);
     EraseCrossHair();
-    DropPreview();
+    DropDimensionPreview();
     RestoreDrawingWndProc();
     DisablePointEntry();
     GetEnvironment().ShowPickBox(false);
@@ -651,7 +651,7 @@ int FindDimensionAtPoint(const TPt<int>& point)
 
 namespace {
 
-void BeginPick(ViewInputHandler handler, const char* title, CommandRestartCallback restart)
+void BeginDimensionPick(ViewInputHandler handler, const char* title, CommandRestartCallback restart)
 {
     SetActiveCommand(EndDimensionPick, 0, restart, 1);
     SetDrawingWndProc(handler);
@@ -666,14 +666,14 @@ void BeginPick(ViewInputHandler handler, const char* title, CommandRestartCallba
 int DeleteDimensionCommand(std::intptr_t)
 {
     SetCurrentCommand(kCmdDeleteDimension);
-    BeginPick(DeleteDimensionHandler, "Delete Dimension", DeleteDimensionCommand);
+    BeginDimensionPick(DeleteDimensionHandler, "Delete Dimension", DeleteDimensionCommand);
     return 1;
 }
 
 int ModifyDimensionCommand(std::intptr_t)
 {
     SetCurrentCommand(kCmdModifyDimension);
-    BeginPick(ModifyDimensionHandler, "Modify Dimension", ModifyDimensionCommand);
+    BeginDimensionPick(ModifyDimensionHandler, "Modify Dimension", ModifyDimensionCommand);
     return 1;
 }
 
@@ -686,7 +686,7 @@ int DeleteDimensionHandler(const tagVIEWEVENT& event)
     if (event.message != kMsgTypedPoint && event.message != kMsgLButtonDown)
         return ProgramDrawingInput(event);
     CLayerTable* design = GetLayerTable();
-    const int index = FindDimensionAtPoint(EventPoint(event));
+    const int index = FindDimensionAtPoint(DimEventPoint(event));
     if (!design || index < 0)
         return 0;
     {
@@ -712,10 +712,10 @@ int ModifyDimensionHandler(const tagVIEWEVENT& event)
     if (event.message != kMsgTypedPoint && event.message != kMsgLButtonDown)
         return ProgramDrawingInput(event);
     CLayerTable* design = GetLayerTable();
-    const int index = FindDimensionAtPoint(EventPoint(event));
+    const int index = FindDimensionAtPoint(DimEventPoint(event));
     if (!design || index < 0)
         return 0;
-    CDimension& t = Template();
+    CDimension& t = DimTemplate();
     const CDimension saved = t;
     const tagTEXT savedText = GetDesignEnv().Text;
     const CDimension current = DesignDimensions(*design)[static_cast<std::size_t>(index)].dim;
@@ -724,7 +724,7 @@ int ModifyDimensionHandler(const tagVIEWEVENT& event)
         // The dimension's own settings in the modify form.
         t = current;
         GetDesignEnv().Text = current.TextSettings;
-        WriteTemplateText();
+        WriteDimTemplateText();
         UseDimensionFont();
         CDimensionTextDlg dialog(GetDesignEnv().Text, t, true);
         dialog.Open();
@@ -732,7 +732,7 @@ int ModifyDimensionHandler(const tagVIEWEVENT& event)
         IWindowDialogs* dialogs = WindowDialogs();
         ok = dialogs && dialogs->ShowDimensionText(dialog);
         if (ok)
-            ReadTemplateText();
+            ReadDimTemplateText();
         RestoreTextFont();
     } else {
         // A macro gives the stored settings: the template's look with the dimension's items.

@@ -31,13 +31,13 @@ bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 
 namespace {
 
-constexpr int kKeyControl = 0x11;
-constexpr double kRedInch = 2540000.0;
+constexpr int kRedlineKeyControl = 0x11;
+constexpr double kRedlineInch = 2540000.0;
 
-enum class RedKind { Arrow, Line, Sketch, Balloon };
+enum class RedlineKind { Arrow, Line, Sketch, Balloon };
 
 struct tagREDCOMMAND {
-    RedKind kind = RedKind::Line;
+    RedlineKind kind = RedlineKind::Line;
     bool firstTaken = false;
     TPt<int> first{0, 0};
     std::uint64_t firstMs = 0;
@@ -49,7 +49,7 @@ struct tagREDCOMMAND {
     std::shared_ptr<CRedlineBalloonTextDlg> dialog;
 };
 
-tagREDCOMMAND& Red()
+tagREDCOMMAND& RedState()
 {
     static CSessionValue<tagREDCOMMAND> state(SessionTier::Shell, "shell.redline");
     return *state;
@@ -61,29 +61,29 @@ struct tagREDTEXT {
     const char* second;
 };
 
-tagREDTEXT Texts(RedKind kind)
+tagREDTEXT RedlineTexts(RedlineKind kind)
 {
     switch (kind) {
-    case RedKind::Arrow:
+    case RedlineKind::Arrow:
         return {"Add Redlining Arrow", "enter arrow tip point...", "enter arrow tail point..."};
-    case RedKind::Line:
+    case RedlineKind::Line:
         return {"Add Redlining Line", "enter first point...", "enter second point..."};
-    case RedKind::Sketch:
+    case RedlineKind::Sketch:
         return {"Redlining Sketch", "", ""};
-    case RedKind::Balloon:
+    case RedlineKind::Balloon:
         return {"Add Redlining Balloon", "enter arrow point...", "enter text box point..."};
     }
     return {"", "", ""};
 }
 
-TPt<int> RedPoint(const tagVIEWEVENT& e)
+TPt<int> RedlinePoint(const tagVIEWEVENT& e)
 {
     if (e.message == kMsgTypedPoint)
         return TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
     return PixelToWorld(e.x, e.y, true);
 }
 
-CLayer* CurrentLayer()
+CLayer* RedlineCurrentLayer()
 {
     CLayerTable* design = GetLayerTable();
     const int n = GetDesignEnv().ActiveLayer;
@@ -92,7 +92,7 @@ CLayer* CurrentLayer()
 
 bool BeginRedlineMode()
 {
-    CLayer* layer = CurrentLayer();
+    CLayer* layer = RedlineCurrentLayer();
     if (!layer || !layer->GetRedlineLayer())
         return false;
     SetRedlineDisplay(true, false);
@@ -101,46 +101,46 @@ bool BeginRedlineMode()
     return true;
 }
 
-int StartTwoPoint(RedKind kind, int command)
+int StartRedlineTwoPoint(RedlineKind kind, int command)
 {
     if (!GetLayerTable() || !IsDesignOpen() || !BeginRedlineMode())
         return 0;
-    tagREDCOMMAND& r = Red();
+    tagREDCOMMAND& r = RedState();
     r.kind = kind;
     r.firstTaken = false;
     r.drawing = false;
     r.anchored = false;
     SetCurrentCommand(command);
-    const tagREDTEXT t = Texts(kind);
+    const tagREDTEXT t = RedlineTexts(kind);
     SetPrompt(t.title, t.first);
     SetActiveCommand(EndRedlineCommand, 0, nullptr, 0);
-    SetDrawingWndProc(kind == RedKind::Sketch ? RedlineSketchHandler : RedlineTwoPointHandler);
+    SetDrawingWndProc(kind == RedlineKind::Sketch ? RedlineSketchHandler : RedlineTwoPointHandler);
     EnablePointEntry();
     return 1;
 }
 
-void Complete(const TPt<int>& p)
+void CompleteRedlineObject(const TPt<int>& p)
 {
-    tagREDCOMMAND& r = Red();
+    tagREDCOMMAND& r = RedState();
     CLayerTable* design = GetLayerTable();
     if (!design)
         return;
     const int n = GetDesignEnv().ActiveLayer;
     switch (r.kind) {
-    case RedKind::Arrow:
+    case RedlineKind::Arrow:
         AddRedlineArrow(*design, r.first.x, r.first.y, p.x, p.y, n);
         break;
-    case RedKind::Line:
+    case RedlineKind::Line:
         AddRedlineLine(*design, r.first.x, r.first.y, p.x, p.y);
         break;
-    case RedKind::Balloon: {
+    case RedlineKind::Balloon: {
         // The text hangs from the box point, the box turned about it by the text rotation.
         const tagTEXT& t = GetDesignEnv().Text;
         const double rot = t.Rotate * 3.14159265358979323846 / 180.0;
         const double dx = t.Width / 2.0 * t.CSpace, dy = -t.Height / 2.0 * t.LSpace;
         const TPt<int> at(static_cast<int>(std::lround(p.x + dx * std::cos(rot) - dy * std::sin(rot))),
                           static_cast<int>(std::lround(p.y + dx * std::sin(rot) + dy * std::cos(rot))));
-        CLayer* layer = CurrentLayer();
+        CLayer* layer = RedlineCurrentLayer();
         CLayer* shadow = layer ? layer->GetRedlineLayer() : nullptr;
         AddRedlineText(at.x, at.y, shadow);
         TPt<int> outline[5];
@@ -149,12 +149,12 @@ void Complete(const TPt<int>& p)
         const TPt<double> corners[4] = {{0, 0}, {w, 0}, {w, -h}, {0, -h}};
         TPt<double> box[4];
         for (int i = 0; i < 4; ++i)
-            box[i] = TPt<double>((p.x + corners[i].x * std::cos(rot) - corners[i].y * std::sin(rot)) / kRedInch,
-                                 (p.y + corners[i].x * std::sin(rot) + corners[i].y * std::cos(rot)) / kRedInch);
-        AddRedlineBalloon(*design, TPt<double>(r.first.x / kRedInch, r.first.y / kRedInch), box, n);
+            box[i] = TPt<double>((p.x + corners[i].x * std::cos(rot) - corners[i].y * std::sin(rot)) / kRedlineInch,
+                                 (p.y + corners[i].x * std::sin(rot) + corners[i].y * std::cos(rot)) / kRedlineInch);
+        AddRedlineBalloon(*design, TPt<double>(r.first.x / kRedlineInch, r.first.y / kRedlineInch), box, n);
         break;
     }
-    case RedKind::Sketch:
+    case RedlineKind::Sketch:
         break;
     }
 }
@@ -171,13 +171,13 @@ void SetRedlineDisplay(bool show, bool force)
 
 bool RedlineDisplayed() { return Options().redlining.Int("Show Redlining") != 0; }
 
-int AddRedlineArrowCommand() { return StartTwoPoint(RedKind::Arrow, kCmdRedlineArrow); }
-int AddRedlineLineCommand() { return StartTwoPoint(RedKind::Line, kCmdRedlineLine); }
-int RedlineSketchCommand() { return StartTwoPoint(RedKind::Sketch, kCmdRedlineSketch); }
+int AddRedlineArrowCommand() { return StartRedlineTwoPoint(RedlineKind::Arrow, kCmdRedlineArrow); }
+int AddRedlineLineCommand() { return StartRedlineTwoPoint(RedlineKind::Line, kCmdRedlineLine); }
+int RedlineSketchCommand() { return StartRedlineTwoPoint(RedlineKind::Sketch, kCmdRedlineSketch); }
 
 int RedlineTwoPointHandler(const tagVIEWEVENT& event)
 {
-    tagREDCOMMAND& r = Red();
+    tagREDCOMMAND& r = RedState();
     const bool typed = event.message == kMsgTypedPoint;
     bool press = event.message == kMsgLButtonDown, release = event.message == kMsgLButtonUp;
     if (typed) {
@@ -191,30 +191,30 @@ int RedlineTwoPointHandler(const tagVIEWEVENT& event)
         }
         return ProgramDrawingInput(event);
     }
-    const TPt<int> p = RedPoint(event);
+    const TPt<int> p = RedlinePoint(event);
     const std::uint64_t now = TickCount();
     if (r.firstTaken) {
         // Within the click delay, or at the first point, the event does not complete the object.
         if (!IsNextPointTaken(r.firstMs, now, r.first, p))
             return 0;
         r.firstTaken = false;
-        SetPromptText(Texts(r.kind).first);
+        SetPromptText(RedlineTexts(r.kind).first);
         EraseCrossHair();
-        Complete(p);
+        CompleteRedlineObject(p);
         return 0;
     }
     if (press) {
         r.first = p;
         r.firstMs = now;
         r.firstTaken = true;
-        SetPromptText(Texts(r.kind).second);
+        SetPromptText(RedlineTexts(r.kind).second);
     }
     return 0;
 }
 
 int RedlineSketchHandler(const tagVIEWEVENT& event)
 {
-    tagREDCOMMAND& r = Red();
+    tagREDCOMMAND& r = RedState();
     CLayerTable* design = GetLayerTable();
     int message = event.message;
     if (message == kMsgTypedPoint)
@@ -223,7 +223,7 @@ int RedlineSketchHandler(const tagVIEWEVENT& event)
         EndActiveCommand();
         return 0;
     }
-    const TPt<int> p = RedPoint(event);
+    const TPt<int> p = RedlinePoint(event);
     switch (message) {
     case kMsgLButtonDown:
         r.drawing = true;
@@ -238,13 +238,13 @@ int RedlineSketchHandler(const tagVIEWEVENT& event)
         }
         return 0;
     case kMsgKeyDown:
-        if (event.key == kKeyControl && event.repeat <= 1 && !r.anchored) {
+        if (event.key == kRedlineKeyControl && event.repeat <= 1 && !r.anchored) {
             r.anchor = p;
             r.anchored = true;
         }
         return 0;
     case kMsgKeyUp:
-        if (event.key == kKeyControl && r.anchored) {
+        if (event.key == kRedlineKeyControl && r.anchored) {
             r.anchored = false;
             if (r.drawing && design && p != r.anchor) {
                 AddRedlineLine(*design, r.anchor.x, r.anchor.y, p.x, p.y);
@@ -263,7 +263,7 @@ int RedlineSketchHandler(const tagVIEWEVENT& event)
 
 void EndRedlineCommand(std::intptr_t)
 {
-    tagREDCOMMAND& r = Red();
+    tagREDCOMMAND& r = RedState();
     EraseCrossHair();
     r.firstTaken = r.drawing = r.anchored = false;
     RestoreDrawingWndProc();
@@ -276,11 +276,11 @@ void EndRedlineCommand(std::intptr_t)
 
 // ---- the balloon ----------------------------------------------------------------------------------
 
-CRedlineBalloonTextDlg* RedlineBalloonDialog() { return Red().dialog.get(); }
+CRedlineBalloonTextDlg* RedlineBalloonDialog() { return RedState().dialog.get(); }
 
 int AddRedlineBalloonCommand(std::intptr_t apply)
 {
-    tagREDCOMMAND& r = Red();
+    tagREDCOMMAND& r = RedState();
     CLayerTable* design = GetLayerTable();
     if (!design || !IsDesignOpen())
         return 0;
@@ -318,7 +318,7 @@ int AddRedlineBalloonCommand(std::intptr_t apply)
         return 0;
     if (!GetDesignEnv().MacroRunning)
         BalloonStyle() = 1;
-    r.kind = RedKind::Balloon;
+    r.kind = RedlineKind::Balloon;
     r.firstTaken = false;
     SetPrompt("Add Redlining Balloon", "enter arrow point...");
     SetActiveCommand(EndRedlineBalloon, 0, nullptr, 0);
@@ -331,7 +331,7 @@ int AddRedlineBalloonCommand(std::intptr_t apply)
 
 bool ApplyRedlineBalloonDialog()
 {
-    tagREDCOMMAND& r = Red();
+    tagREDCOMMAND& r = RedState();
     if (!r.dialog || !r.dialog->Apply())
         return false;
     return AddRedlineBalloonCommand(1) == 1;
@@ -339,7 +339,7 @@ bool ApplyRedlineBalloonDialog()
 
 void CloseRedlineBalloonDialog()
 {
-    tagREDCOMMAND& r = Red();
+    tagREDCOMMAND& r = RedState();
     std::shared_ptr<CRedlineBalloonTextDlg> dialog = std::move(r.dialog);
     r.dialog.reset();
     if (!dialog)
@@ -353,7 +353,7 @@ void CloseRedlineBalloonDialog()
 
 void EndRedlineBalloon(std::intptr_t keepDialog)
 {
-    tagREDCOMMAND& r = Red();
+    tagREDCOMMAND& r = RedState();
     EraseCrossHair();
     r.firstTaken = false;
     RestoreDrawingWndProc();
@@ -378,7 +378,7 @@ void EndRedlineBalloon(std::intptr_t keepDialog)
 
 namespace {
 
-void EndRedlineDelete(std::intptr_t argument)
+void EndRedlineDeleteStep(std::intptr_t argument)
 {
     EndDelete(argument);
     if (argument != kEndStepFinished)
@@ -399,7 +399,7 @@ int DeleteRedliningCommand(std::intptr_t restart)
         return started;
     }
     SetPrompt("Delete Redlining", GetPrompt().c_str());
-    SetActiveCommand(EndRedlineDelete, 0, DeleteRedliningCommand, 1);
+    SetActiveCommand(EndRedlineDeleteStep, 0, DeleteRedliningCommand, 1);
     return 1;
 }
 
