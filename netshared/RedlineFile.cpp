@@ -55,6 +55,15 @@ void Contour(std::string& out, const CPolygon* contour, long clear, int layer, i
                   static_cast<long>(points[i].x) + d.x, static_cast<long>(points[i].y) + d.y);
 }
 
+std::string_view SkipBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
 bool ParseLong(std::string_view& s, long& v)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -162,7 +171,13 @@ void CRedlineReader::Complete()
     if (!poly || !layer)
         return;
     CPolygon* outline = poly->GetOutline();
-    if (!outline || outline->GetCount() < 2)
+    if (!outline)
+        return;
+    // Fewer than two corners, or all of them at one point, make no polygon.
+    bool distinct = false;
+    for (int i = 1; i < outline->GetCount() && !distinct; ++i)
+        distinct = outline->GetCrn(i).Loc() != outline->GetCrn(0).Loc();
+    if (!distinct)
         return;
     outline->Close(true);
     layer->AddItem(poly.get(), 0, false, true);
@@ -238,17 +253,44 @@ void CRedlineReader::ReadLine(const std::string& line, void* next, bool (*call)(
         CApertureList* list = m_table.GetApertureList();
         const int textCode =
             list && dcode >= 10 && list->IsDefined(dcode) ? dcode : GetEnvironment().Design().CurrentDcode;
+        // The record's first field is its line count: a text of more lines than a mark-up holds
+        // is refused, and its quoted lines are passed over.
+        long announced = 0;
+        std::string_view head = record;
+        if (!ParseLong(head, announced) || announced < 0) {
+            Refuse("the text record does not read");
+            return;
+        }
+        if (announced > kMaxRedlineTextLines) {
+            Refuse("a text of " + std::to_string(announced) + " lines (at most " +
+                   std::to_string(kMaxRedlineTextLines) + ")");
+            std::string skip;
+            for (long i = 0; i < announced && call(next, skip); ++i) {
+                ++m_lineNumber;
+                if (SkipBlanks(skip).empty() || SkipBlanks(skip).front() != '"')
+                    break;
+            }
+            return;
+        }
         std::string error;
-        int announced = 0;
+        bool unquoted = false;
         std::unique_ptr<CDbText> text = ReadTextItemRecord(
             rec, textCode, record,
             [&](std::string& l) {
-                if (++announced > kMaxRedlineTextLines || !call(next, l))
+                if (unquoted || !call(next, l))
                     return false;
                 ++m_lineNumber;
+                const std::string_view q = SkipBlanks(l);
+                // A text line is in double quotes; one that is not ends the text.
+                if (q.size() < 2 || q.front() != '"' || q.back() != '"') {
+                    unquoted = true;
+                    return false;
+                }
                 return true;
             },
             false, error);
+        if (text && unquoted)
+            Refuse("a text line not in double quotes");
         if (!text) {
             Refuse("the text record does not read (" + error + ")");
             return;

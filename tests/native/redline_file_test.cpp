@@ -148,6 +148,18 @@ TEST_F(RedlineFileTest, APolygonBeforeALayerLineReadsBackComplete)
     EXPECT_EQ(reader.Refused(), 0);
 }
 
+TEST_F(RedlineFileTest, APolygonOfOnePointIsDroppedSoThatItReadsBackTheSame)
+{
+    CLayerTable& t = NewTable();
+    CRedlineReader reader(t);
+    auto none = [](std::string&) { return false; };
+    for (const char* l : {"11 0 10 5 5", "14 0 10 5 5", "1 0 10 0 0", "6 0 10 9 9"})
+        reader.Line(l, none);
+    reader.End();
+    EXPECT_EQ(Points(t, 0), (std::vector<std::string>{"4d 0,0 9,9"}));
+    EXPECT_EQ(WriteRedlining(t), "3 0 10 0 0\n6 0 10 9 9\n");
+}
+
 TEST_F(RedlineFileTest, LinesThatDoNotReadAreRefusedAndLogged)
 {
     struct tagCASE {
@@ -166,15 +178,25 @@ TEST_F(RedlineFileTest, LinesThatDoNotReadAreRefusedAndLogged)
         {{"0 0 10 0 0", "4 0 10 99999999999 0"}, "a point out of the coordinate range"},
         {{"layer 0"}, "a layer number and a colour expected"},
         {{"16 0 10 0 0"}, "the text record is missing"},
+        {{"16 0 10 0 0", "5000 0 0 3e030 3e030 0 0 0 1 1 0 0 0 0 1 \"\"", "\"a\"", "\"b\""}, "a text of 5000 lines (at most 1000)"},
+        {{"16 0 10 0 0", "2 0 0 3e030 3e030 0 0 0 1 1 0 0 0 0 1 \"\"", "\"a\"", "b"}, "a text line not in double quotes"},
     };
     for (const tagCASE& c : cases) {
         SCOPED_TRACE(c.logged);
         CLayerTable& t = NewTable();
         RestartLog();
         CRedlineReader reader(t);
-        auto none = [](std::string&) { return false; };
-        for (const std::string& l : c.lines)
-            reader.Line(l, none);
+        std::size_t i = 0;
+        auto next = [&](std::string& l) {
+            if (i >= c.lines.size())
+                return false;
+            l = c.lines[i++];
+            return true;
+        };
+        while (i < c.lines.size()) {
+            const std::string l = c.lines[i++];
+            reader.Line(l, next);
+        }
         reader.End();
         EXPECT_GE(reader.Refused(), 1);
         EXPECT_TRUE(RedLogHas(c.logged));
