@@ -457,6 +457,17 @@ std::string ApertureListText(const CApertureList& list, bool earlierForm, bool m
         if (!ap || ap->IsHidden())
             continue;
         std::string record;
+        if (ap->GetShapeType() == ApShapeUndef) {
+            // The list is an RS-274-D file's table: a code the items select is listed, as a circle of
+            // no size, which flashes nothing, as here; "Undefined" is no shape a reader knows.
+            if (ap->GetUseCount() <= 0)
+                continue;
+            CApRound none(0, ap->GetType());
+            AppendRecord(record, d, none, earlierForm, metric);
+            AddLogLine(Fmt("D%d is undefined: written to the aperture list as a circle of zero size.", d), LOG_WARNING);
+            out += record;
+            continue;
+        }
         AppendRecord(record, d, *ap, earlierForm, metric);
         // A record the reader refuses would lose the whole list when it is read.
         if (!RecordReadsBack(record, earlierForm, metric)) {

@@ -45,6 +45,14 @@ CGraphic* PolygonGraphic(const std::vector<TPt<int>>& pts)
     return new CGraphic(static_cast<tagADPRIM*>(poly));
 }
 
+// A plain rectangle as its four corners. Turned off the quarters, each corner is turned and rounded
+// once; a centre line would round its ends and then its sides again, a unit or two off.
+CGraphic* TurnableRectangle(int w, int h)
+{
+    const int x = w / 2, y = h / 2;
+    return PolygonGraphic({{-x, -y}, {x, -y}, {x, y}, {-x, y}, {-x, -y}});
+}
+
 // The arc from a to b about c, counter-clockwise, as chord points every step (ends not repeated).
 std::vector<TPt<int>> ArcPoints(const TPt<int>& a, const TPt<int>& c, const TPt<int>& b, int step)
 {
@@ -96,8 +104,8 @@ void TurnDeg(double x, double y, double deg, double& ox, double& oy)
 CGraphic* OblongGraphic(CApertureList* list, int w, int h)
 {
     if (std::abs(static_cast<long long>(w) - h) > 10)
-        return IntrinsicGraphic(list, "O", In(w) + "X" + In(h));
-    return IntrinsicGraphic(list, "C", In(w));
+        return IntrinsicGraphic(list, "O", {Inch(w), Inch(h)});
+    return IntrinsicGraphic(list, "C", {Inch(w)});
 }
 
 }  // namespace
@@ -107,7 +115,7 @@ CGraphic* OblongGraphic(CApertureList* list, int w, int h)
 bool CRectCorners::WriteMacro(tagAPMACRO& macro, CApertureList* list, double w, double h) const
 {
     if (m_cornerKind != AP_CORNER_ROUNDED && m_cornerKind != AP_CORNER_CHAMFERED) {
-        if (!CopyIntrinsic(macro, list, "R", Lf(w) + "X" + Lf(h))) {
+        if (!CopyIntrinsic(macro, list, "R", {w, h})) {
             Assume(__LINE__);
             return false;
         }
@@ -150,14 +158,17 @@ bool CRectCorners::WriteMacro(tagAPMACRO& macro, CApertureList* list, double w, 
 bool CApRound::BuildGraphic()
 {
     FreeGraphic();
-    m_graphic = Guarded([&] { return IntrinsicGraphic(DesignList(), "C", In(m_width)); });
+    m_graphic = Guarded([&] { return IntrinsicGraphic(DesignList(), "C", {Inch(m_width)}); });
     return m_graphic != nullptr;
 }
 
 bool CApSquare::BuildGraphic()
 {
     FreeGraphic();
-    m_graphic = Guarded([&] { return IntrinsicGraphic(DesignList(), "R", In(m_width) + "X" + In(m_width)); });
+    m_graphic = Guarded([&] {
+        return GetRotation() % 90000 != 0 ? TurnableRectangle(m_width, m_width)
+                                          : IntrinsicGraphic(DesignList(), "R", {Inch(m_width), Inch(m_width)});
+    });
     if (m_graphic && GetRotation() != 0) {
         m_graphic->Rotate(GetRotation());
         if (IsMirrored())
@@ -170,6 +181,8 @@ bool CApRectangle::BuildGraphic()
 {
     FreeGraphic();
     m_graphic = Guarded([&]() -> CGraphic* {
+        if (GetRotation() % 90000 != 0 && m_cornerKind != AP_CORNER_ROUNDED && m_cornerKind != AP_CORNER_CHAMFERED)
+            return TurnableRectangle(m_width, m_height);
         tagAPMACRO macro;
         if (!WriteMacro(macro, DesignList(), Inch(m_width), Inch(m_height)))
             return nullptr;
@@ -218,7 +231,7 @@ bool CApDiamond::BuildGraphic()
     FreeGraphic();
     m_graphic = Guarded([&] {
         tagAPMACRO macro;
-        macro.SetParameters(In(m_width) + "X" + In(m_height));
+        SetExactParameters(macro, {Inch(m_width), Inch(m_height)});
         macro.AddPrimitive("$3=$1/2.0");
         macro.AddPrimitive("$4=$2/2.0");
         macro.AddPrimitive("4,1,4,$3,0.0,0.0,$4,0-$3,0.0,0.0,0-$4,$3,0.0,0.0");
@@ -347,7 +360,7 @@ bool CApDonut::BuildGraphic()
         switch (m_outerShape) {
         case ApShapeRound: {
             tagAPMACRO macro;
-            macro.SetParameters(In(w) + "X" + In(iw));
+            SetExactParameters(macro, {Inch(w), Inch(iw)});
             macro.AddPrimitive("1,1,$1,0.0,0.0");
             macro.AddPrimitive("1,0,$2,0.0,0.0");
             return GraphicFromMacro(macro);
@@ -355,7 +368,7 @@ bool CApDonut::BuildGraphic()
         case ApShapeSquare:
             if (m_innerShape == ApShapeRound) {
                 tagAPMACRO macro;
-                macro.SetParameters(In(w) + "X" + In(iw));
+                SetExactParameters(macro, {Inch(w), Inch(iw)});
                 macro.AddPrimitive("21,1,$1,$1,0.0,0.0,0.0");
                 macro.AddPrimitive("1,0,$2,0.0,0.0");
                 return GraphicFromMacro(macro);
@@ -394,11 +407,11 @@ bool CApDonut::BuildGraphic()
         default: {
             bool hex = m_outerShape == ApShapeHexagon;
             double k = hex ? 1.0 : std::cos(22.5 * kPi / 180.0);
-            std::string tail = std::string("X") + (hex ? "6" : "8") + "X" + Lf(hex ? 0.0 : 22.5);
-            CGraphic* g = IntrinsicGraphic(list, "P", Lf(Inch(w) / k) + tail);
+            const double sides = hex ? 6 : 8, turn = hex ? 0.0 : 22.5;
+            CGraphic* g = IntrinsicGraphic(list, "P", {Inch(w) / k, sides, turn});
             if (!g)
                 return nullptr;
-            CGraphic* hg = IntrinsicGraphic(list, "P", Lf(Inch(iw) / k) + tail);
+            CGraphic* hg = IntrinsicGraphic(list, "P", {Inch(iw) / k, sides, turn});
             if (hg) {
                 if (hg->Head() && hg->Head()->HasExposure())
                     static_cast<tagADPOLARITY*>(hg->Head())->exposure = 0;

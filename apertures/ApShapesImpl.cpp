@@ -175,14 +175,26 @@ TRct<int> MakeRect(int x1, int y1, int x2, int y2)
 
 CApertureList* DesignList() { return GetDesignApertureList(); }
 
-CGraphic* IntrinsicGraphic(CApertureList* list, const char* name, const std::string& params)
+void SetExactParameters(tagAPMACRO& macro, std::initializer_list<double> values)
+{
+    std::string text;
+    for (double v : values)
+        text += (text.empty() ? "" : "X") + Lf(v);
+    macro.SetParameters(text);
+    int i = 0;
+    for (double v : values)
+        if (i < kMacroVarCount)
+            macro.params[i++] = std::isfinite(v) ? v : 0.0;
+}
+
+CGraphic* IntrinsicGraphic(CApertureList* list, const char* name, std::initializer_list<double> values)
 {
     if (!list)
         return nullptr;
     tagAPMACRO* m = list->FindOrAddMacro(name, 0);
     if (!m)
         return nullptr;
-    m->SetParameters(params);
+    SetExactParameters(*m, values);
     CGraphic* g = new CGraphic();
     if (!m->Evaluate(*g, nullptr, false)) {
         delete g;
@@ -191,7 +203,7 @@ CGraphic* IntrinsicGraphic(CApertureList* list, const char* name, const std::str
     return g;
 }
 
-bool CopyIntrinsic(tagAPMACRO& into, CApertureList* list, const char* name, const std::string& params)
+bool CopyIntrinsic(tagAPMACRO& into, CApertureList* list, const char* name, std::initializer_list<double> values)
 {
     if (!list)
         return false;
@@ -199,7 +211,7 @@ bool CopyIntrinsic(tagAPMACRO& into, CApertureList* list, const char* name, cons
     if (!m)
         return false;
     // The intrinsic's statements read its parameters; give the macro under construction the same block.
-    into.SetParameters(params);
+    SetExactParameters(into, values);
     for (const tagAPPRIM& p : m->prims)
         into.AppendPrimitive(p);
     if (m->IsIntrinsic())

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -51,10 +52,15 @@ TRct<int> MakeRect(int x1, int y1, int x2, int y2);
 
 // The design's aperture list (intrinsic macros, custom definitions).
 CApertureList* DesignList();
-// A graphic from an intrinsic macro ("C", "R", "O", "P") with a parameter text; null without the macro.
-CGraphic* IntrinsicGraphic(CApertureList* list, const char* name, const std::string& params);
-// Copies the intrinsic macro's statements into a macro under construction; false without it.
-bool CopyIntrinsic(tagAPMACRO& into, CApertureList* list, const char* name, const std::string& params);
+// Sets a macro's modifiers: their text with six decimals, their values as given. Six decimals of
+// an inch are 2.54 database units, so a size evaluated from its text could lose a unit or two.
+void SetExactParameters(tagAPMACRO& macro, std::initializer_list<double> values);
+// A graphic from an intrinsic macro ("C", "R", "O", "P") with its modifiers (sizes in inches);
+// null without the macro.
+CGraphic* IntrinsicGraphic(CApertureList* list, const char* name, std::initializer_list<double> values);
+// Copies the intrinsic macro's statements into a macro under construction with the modifiers;
+// false without it.
+bool CopyIntrinsic(tagAPMACRO& into, CApertureList* list, const char* name, std::initializer_list<double> values);
 // Evaluates a macro under construction into a new graphic; null when it gives no primitive.
 CGraphic* GraphicFromMacro(tagAPMACRO& macro);
 // Appends a graphic's primitives to another (taking them) and recomputes the size.

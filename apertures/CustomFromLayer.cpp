@@ -40,6 +40,8 @@ std::string FmtNumber(const char* format, ...)
     return buf;
 }
 
+// Statements of the macro a layer becomes. Places and sizes keep nine decimals of an inch, a
+// ten-thousandth of a unit, so the macro evaluates back to the units they were.
 class CMacroLines {
 public:
     CMacroLines(tagAPMACRO& m, const TPt<int>& origin) : m_macro(m), m_origin(origin) {}
@@ -50,19 +52,19 @@ public:
     void RoundedStroke(int e, int width, const TPt<int>& a, const TPt<int>& b)
     {
         const double w = ToInches(width);
-        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,0.0", 20, e, w, X(a.x), Y(a.y), X(b.x), Y(b.y)));
-        Add(FmtNumber("%d,%d,%e,%lf,%lf", 1, e, w, X(a.x), Y(a.y)));
-        Add(FmtNumber("%d,%d,%e,%lf,%lf", 1, e, w, X(b.x), Y(b.y)));
+        Add(FmtNumber("%d,%d,%.9f,%.9f,%.9f,%.9f,%.9f,0.0", 20, e, w, X(a.x), Y(a.y), X(b.x), Y(b.y)));
+        Add(FmtNumber("%d,%d,%.9f,%.9f,%.9f", 1, e, w, X(a.x), Y(a.y)));
+        Add(FmtNumber("%d,%d,%.9f,%.9f,%.9f", 1, e, w, X(b.x), Y(b.y)));
     }
 
     void Circle(int e, int size, const TPt<int>& at)
     {
-        Add(FmtNumber("%d,%d,%e,%lf,%lf", 1, e, ToInches(size), X(at.x), Y(at.y)));
+        Add(FmtNumber("%d,%d,%.9f,%.9f,%.9f", 1, e, ToInches(size), X(at.x), Y(at.y)));
     }
 
     void Stroke(int e, int width, const TPt<int>& a, const TPt<int>& b)
     {
-        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,0.0", 20, e, ToInches(width), X(a.x), Y(a.y), X(b.x), Y(b.y)));
+        Add(FmtNumber("%d,%d,%.9f,%.9f,%.9f,%.9f,%.9f,0.0", 20, e, ToInches(width), X(a.x), Y(a.y), X(b.x), Y(b.y)));
     }
 
     void Comment(const std::string& text) { Add(text); }
@@ -71,7 +73,7 @@ public:
     void Ring(int e, int size, const TPt<int>& c, long long r)
     {
         const double x = X(c.x) - ToInches(r), y = Y(c.y);
-        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,0.0", 80, e, ToInches(size), X(c.x), Y(c.y), x, y,
+        Add(FmtNumber("%d,%d,%.9f,%.9f,%.9f,%.9f,%.9f,%.9f,%.9f,%.9f,%.9f,%.9f,0.0", 80, e, ToInches(size), X(c.x), Y(c.y), x, y,
                       x, y, 180.0, 360.0, ToInches(r)));
     }
 
@@ -82,16 +84,16 @@ public:
                 std::llabs(static_cast<long long>(b.x) - a.x) + std::llabs(static_cast<long long>(b.y) - a.y);
             const double cx = (X(a.x) + X(b.x)) / 2, cy = (Y(a.y) + Y(b.y)) / 2;
             if (a.y == b.y)
-                Add(FmtNumber("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, ToInches(len + w), ToInches(h), cx, cy));
+                Add(FmtNumber("%d,%d,%.9f,%.9f,%.9f,%.9f,0.0", 21, e, ToInches(len + w), ToInches(h), cx, cy));
             else
-                Add(FmtNumber("%d,%d,%lf,%lf,%lf,%lf,0.0", 21, e, ToInches(w), ToInches(len + h), cx, cy));
+                Add(FmtNumber("%d,%d,%.9f,%.9f,%.9f,%.9f,0.0", 21, e, ToInches(w), ToInches(len + h), cx, cy));
             return;
         }
         long long p[7][2];
         SweptRectangleCorners(a, b, w, h, p);
         std::string line = FmtNumber("%d,%d,6", 4, e);
         for (auto& q : p)
-            line += FmtNumber(",%lf,%lf", ToInches(q[0] - m_origin.x), ToInches(q[1] - m_origin.y));
+            line += FmtNumber(",%.9f,%.9f", ToInches(q[0] - m_origin.x), ToInches(q[1] - m_origin.y));
         Add(line + ",0.0");
     }
 
@@ -106,7 +108,7 @@ public:
             sweep = 360.0;
         const double r = ToInches(static_cast<long long>(
             std::llround(std::hypot(static_cast<double>(s.x) - c.x, static_cast<double>(s.y) - c.y))));
-        Add(FmtNumber("%d,%d,%e,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,0.0", 80, e, ToInches(width), X(c.x), Y(c.y),
+        Add(FmtNumber("%d,%d,%.9f,%.9f,%.9f,%.9f,%.9f,%.9f,%.9f,%.9f,%.9f,%.9f,0.0", 80, e, ToInches(width), X(c.x), Y(c.y),
                       X(s.x), Y(s.y), X(end.x), Y(end.y), sa < 0 ? sa + 360.0 : sa, cw ? -sweep : sweep, r));
     }
 
@@ -117,7 +119,7 @@ public:
             return;
         std::string line = FmtNumber("%d,%d,%d", 4, e, pts.GetCount() - 1);
         for (int i = 0; i < pts.GetCount(); ++i)
-            line += FmtNumber(",%lf,%lf", X(pts[i].x), Y(pts[i].y));
+            line += FmtNumber(",%.9f,%.9f", X(pts[i].x), Y(pts[i].y));
         Add(line + ",0.0");
     }
 
@@ -128,7 +130,7 @@ public:
             return;
         std::string line = FmtNumber("%d,%d,%d", 4, e, static_cast<int>(pts.size()) - 1);
         for (const TPt<int>& p : pts)
-            line += FmtNumber(",%lf,%lf", X(p.x), Y(p.y));
+            line += FmtNumber(",%.9f,%.9f", X(p.x), Y(p.y));
         Add(line + ",0.0");
     }
 

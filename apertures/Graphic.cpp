@@ -49,7 +49,9 @@ void RotateAbout(int& x, int& y, int cx, int cy, long angle)
     y = RoundInt(cy + ny);
 }
 
-std::string InchFixed(double db) { return apnum::Fixed(db / 2540000.0, 6); }
+// Nine decimals of an inch, a ten-thousandth of a unit: every size and place reads back to the unit
+// when the macro is evaluated again (six decimals are 2.54 units).
+std::string InchFixed(double db) { return apnum::Fixed(db / 2540000.0, 9); }
 
 int AbsMax(int a, int b)
 {

@@ -378,7 +378,9 @@ std::uint32_t CEnvironment::NextUniqueId(bool peek)
 {
     if (peek)
         return UniqID;
-    ++UniqID;
+    // 0 is no identifier: a design id near the top of the range wraps past it.
+    if (DesignID + ++UniqID == 0)
+        ++UniqID;
     return DesignID + UniqID;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/PeakRss.h"
+#include "io/import/eda/ApertureCallbacks.h"
 #include "libs/gencad/GenCADImporter.h"
 #include "libs/gencad/GenCADReader.h"
 #include "libs/gencad/MirrorFirstGuard.h"
@@ -55,6 +56,8 @@ int Generate(const char* path, long lines)
 
 int Run(const char* path)
 {
+    // The writer asks the program for the aperture texts, as the program's import sets it up.
+    SetApertureCallbacks();
     pxdb::CPcbDomain domain;
     domain.SetHostInfo(new pxdb::CHostInfo);
     pxdb::VARIABLE format = pxdb::VARIABLE::Int(1);  // GenCAD

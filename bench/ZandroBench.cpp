@@ -266,6 +266,29 @@ ClipperLib::Path ToPath(const std::vector<CZandroPt>& pts)
     return p;
 }
 
+// ZANDRO_DUMP_FILE: the (one) case's result written to that file, for comparing two builds'
+// results by bench/zandro_compare: a line "o" or "v" (outline, void) and its vertices, arcs as
+// chords of at most half a degree.
+void DumpResult(const CZandroPolyList* list)
+{
+    const char* file = std::getenv("ZANDRO_DUMP_FILE");
+    if (!file || !*file || !list)
+        return;
+    std::ofstream out(file);
+    auto contour = [&](char kind, const CZandroPEdgeList* c) {
+        CZandroPEdgeList lines(c, 0.5);
+        out << kind;
+        for (auto* n = lines.GetStart(); n; n = lines.GetNext(n))
+            out << ' ' << n->Obj()->GetStart().x << ' ' << n->Obj()->GetStart().y;
+        out << '\n';
+    };
+    for (auto* n = list->GetFirst(); n; n = list->GetNext(n)) {
+        contour('o', n->Obj()->GetOutline());
+        for (auto* v = n->Obj()->GetFirstVoid(); v; v = n->Obj()->GetNextVoid(v))
+            contour('v', n->Obj()->GetVoid(v));
+    }
+}
+
 // A hash of a result's bytes: every polygon's outline and voids, edge by edge, in their order, so
 // that a change meant only for speed can be seen to give the same result. Its low 48 bits, which
 // a counter's double keeps whole.
@@ -419,6 +442,7 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
             state.SetIterationTime((tOurs + tClip) / 1000.0);
             aOurs = mine ? mine->Area() : 0.0;
             hash = ResultHash(mine.get());
+            DumpResult(mine.get());
             aClip = PathsArea(theirs);
         }
         state.counters["edges"] = (double)l.edges;

@@ -8,6 +8,8 @@ usage: bench/board.py BIN [ROUNDS] [CASE_REGEX ...]
   BIN        the zandro_bench binary
   ROUNDS     rounds (default 3)
   CASE_REGEX cases (default: the union at 10^4 and 2 x 10^5 shapes)
+ALL_THREADS in the environment sets the threads of "all cores" (default 0: one per core), for a
+run confined to some cores (taskset).
 """
 import json
 import os
@@ -42,7 +44,7 @@ def main():
     results = {}
     for r in range(rounds):
         for case in cases:
-            for threads in (1, 0):
+            for threads in (1, int(os.environ.get("ALL_THREADS", "0"))):
                 res = run(binary, case, threads)
                 if res:
                     results.setdefault((case, threads), []).append(res)

@@ -1,6 +1,6 @@
 // Designs of the earliest versions: any text read as a brace header (its layer files are looked
 // for in a folder that holds none), written as a design of today's form, read and written again
-// gives the same text.
+// gives the same text; the open chain takes the written design for one.
 #include <memory>
 #include <string>
 
@@ -56,8 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetMillRouts(&ProgramMillRouts());
     SetNcItems(&ProgramNcItemKinds());
     SetNcTools(&tools);
-    const std::string written = Design(std::string(pxfuzz::AsText(data, size)), true);
+    const std::string text(pxfuzz::AsText(data, size));
+    // The open chain takes a design by its first lines: the brace form's, and today's it is saved in.
+    (void)LooksLikeDesignFile(text);
+    const std::string written = Design(text, true);
     if (!written.empty()) {
+        pxfuzz::Require(LooksLikeDesignFile(written), "a written design is not taken for one", written, text);
         const std::string rewritten = Design(written, false);
         pxfuzz::Require(rewritten == written, "converted design differs after a rewrite", written, rewritten);
     }

@@ -14,9 +14,8 @@ namespace {
 // template reads sides within ten units as a square, a macro's rectangle keeps both sides.
 int Family(int shape) { return shape == ApShapeSquare ? ApShapeRectangle : shape; }
 
-// A custom of one circle or one line that lies off the centre or the axis by less than the
-// writer's six decimals of an inch is written as a centred circle or an axis line, which the
-// reader makes the standard shape; the size checks that follow keep it honest.
+// A custom of one circle or one line that lies nearly on the centre or the axis may come back as
+// the standard shape; the size checks that follow keep it honest.
 bool BecomesStandard(CAperture& first, const CAperture& second)
 {
     CGraphic* g = first.GetGraphic();
@@ -50,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pxfuzz::FileMacros secondMacros;
     pxfuzz::ReadGerberBlocks(written, second, secondMacros);
 
-    // Sizes pass through the writer's six decimals of an inch and through turned outlines: a few units may differ.
+    // Sizes pass through the writer's decimals and through turned outlines: a few units may differ.
     auto near = [](long long a, long long b) { return std::llabs(a - b) <= 10 + std::llabs(a) / 10000; };
     for (int d = kFirstUserDCode; d <= kLastUserDCode; ++d) {
         CAperture* a = first.GetAt(d);

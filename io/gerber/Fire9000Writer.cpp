@@ -10,6 +10,7 @@
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "core/Log.h"
 #include "io/gerber/FileFormat.h"

@@ -26,6 +26,7 @@
 #include "io/gerber/FileFormat.h"
 #include "io/import/BatchImport.h"
 #include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "netshared/RedlineFile.h"
 #include "io/native/DesignReader.h"
 #include "layers/Layer.h"
@@ -541,14 +542,16 @@ bool ReadRedlineFile(CDesignFileContext& ctx, const std::string& designPath)
     // The lines up to the file's end line are the design's redline section.
     CRedlineReader redline(ctx.Table());
     std::string line;
+    bool ended = false;
     auto next = [&](std::string& l) {
-        if (!std::getline(in, l))
+        if (ended || !std::getline(in, l))
             return false;
         while (!l.empty() && (l.back() == '\r' || l.back() == '\n'))
             l.pop_back();
-        return !(SkipSpaces(l).size() >= 4 && SameNoCase(SkipSpaces(l).substr(0, 4), "$End"));
+        ended = SkipSpaces(l).size() >= 4 && SameNoCase(SkipSpaces(l).substr(0, 4), "$End");
+        return !ended;
     };
-    while (std::getline(in, line)) {
+    while (!ended && std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
             line.pop_back();
         const std::string_view t = SkipSpaces(line);
@@ -576,6 +579,7 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
     CBraceTokens tokens([&reader](std::string& line) { return reader.ReadLine(line); });
     tagBRACESTATE state;
     std::string value;
+    ctx.headerLayers.clear();
     for (;;) {
         value.clear();
         const int code = ReadBraceDesignKey(tokens, value);
@@ -594,6 +598,8 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
         }
     }
 
+    // The layers the file names get their ids now, from the design's counter.
+    TakeHeaderLayerIds(table, ctx.headerLayers);
     // A composite layer that names the file of the layer before it is filled again when that
     // file is read.
     MarkRepeatedFiles(table);
@@ -666,6 +672,7 @@ bool ImportBraceDesign(CDesignFileContext& ctx, const std::string& path)
         AddLogLine("User Abort.", LOG_ERROR);
         return false;
     }
+    GiveWrittenLayersIds(table, ctx.headerLayers);
 
     close();
     AddTimedLogLine("Open succsessful.", LOG_INFORMATION);

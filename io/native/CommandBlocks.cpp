@@ -1052,7 +1052,11 @@ void WritePanels(const tagDESIGNENV& design, CLayerTable& table, std::string& ou
 {
     out += "$Panelize\n";
     const CLayerSetList* sets = table.GetLayerSets();
-    for (int n = 0; n <= design.PanelCount && n < kMaxPanels; ++n) {
+    // A reader fills the panel after the one it filled last for each Panel line but the first:
+    // every panel in use is written, numbered as it is written, so that one not in use before it
+    // (a Panel line that filled none) leaves no gap and the count reads back as the panels.
+    int number = 0;
+    for (int n = 0; n < kMaxPanels; ++n) {
         const tagPANEL& p = design.Panels[static_cast<std::size_t>(n)];
         if (n > 0 && !p.InUse)
             continue;
@@ -1063,14 +1067,16 @@ void WritePanels(const tagDESIGNENV& design, CLayerTable& table, std::string& ou
             LogAssume("Designs", __LINE__);
             continue;
         }
-        out += Format("\tPanel %d %d %d %d %.9lf %.9lf %.9lf %.9lf %.9lf %.9lf %d %.9lf %.9lf %.9lf %d %d %x %x\n", n,
+        if (n > 0)
+            ++number;
+        out += Format("\tPanel %d %d %d %d %.9lf %.9lf %.9lf %.9lf %.9lf %.9lf %d %.9lf %.9lf %.9lf %d %d %x %x\n", number,
                       (p.Options & 0x1) ? 1 : 0, p.Rows, p.Columns, Inches(p.ImageOffsetX), Inches(p.ImageOffsetY),
                       Inches(p.ImageSpacingX), Inches(p.ImageSpacingY), Inches(p.FilmBoxSpacingX),
                       Inches(p.FilmBoxSpacingY), (p.Options & 0x2) ? 1 : 0, Inches(p.VentSpacingX),
                       Inches(p.VentSpacingY), Inches(p.VentToImage), p.VentDcode, p.VentLayer + 1,
                       static_cast<unsigned>(p.SavedOffsetX), static_cast<unsigned>(p.SavedOffsetY));
         if (set)
-            out += Format("\tLayerSet %d ", n) + set->GetNameText() + "\n";
+            out += Format("\tLayerSet %d ", number) + set->GetNameText() + "\n";
     }
     out += "$End\n";
 }

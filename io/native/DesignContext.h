@@ -130,6 +130,7 @@ public:
     // While set, the file version is this table's (the header of the file being merged).
     const CLayerTable* versionSource = nullptr;
     std::string created;  // the Created key of the file read
+    std::vector<int> headerLayers;  // the layers the header's Layer blocks name, by index
     std::string path;  // the design's file (the lock follows it)
     std::string lockMessage;  // what taking the lock said
     // The rout records of the header's Mill block (paths of earlier files).

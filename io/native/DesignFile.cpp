@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -232,6 +233,7 @@ public:
         CLayerTable& table = m_ctx.Table();
         m_ctx.strings.clear();
         m_ctx.hasStringTable = false;
+        m_ctx.headerLayers.clear();
         table.keptText = std::make_shared<CDesignKeptText>();
         table.SetMillTabs({});
         m_ctx.routRecords.ClearRoutRecords();
@@ -253,9 +255,9 @@ public:
         }
         ResetDCodeMap(m_ctx);
         table.InitAllLayers(true);
-        GiveLayersIds(table);
-        ClearDuplicateLayerIds(table);
+        TakeHeaderLayerIds(table, m_ctx.headerLayers);
         ReadBlockSections(progress);
+        GiveWrittenLayersIds(table, m_ctx.headerLayers);
         m_reader.Close();
         Dimensions().ReportOrphanedDimensions(&table);
         m_ctx.readItems.clear();
@@ -288,8 +290,10 @@ public:
         table.SetMillTabs({});
         m_ctx.routRecords.ClearRoutRecords();
         m_ctx.created.clear();
+        m_ctx.headerLayers.clear();
         // Layers get their ids before the file sets the design's id counter: the ids of the
-        // layers it names come from it, and the others must not advance its counter.
+        // layers it names come from it, and the others, which a save does not write, must not
+        // advance its counter.
         table.InitAllLayers(false);
         Dimensions().ClearDimensions(&table);
         m_ctx.readItems.clear();
@@ -308,12 +312,12 @@ public:
         if (!takenOver) {
             progress.Update();
             table.InitAllLayers(true);
-            GiveLayersIds(table);
-            ClearDuplicateLayerIds(table);
+            TakeHeaderLayerIds(table, m_ctx.headerLayers);
             if (m_earlier)
                 ReadEarlierSections(progress);
             else
                 ReadSections(progress);
+            GiveWrittenLayersIds(table, m_ctx.headerLayers);
             progress.Update();
         }
         Close();
@@ -905,7 +909,8 @@ private:
                 continue;
             int d = 0;
             bool undefined = false;
-            std::unique_ptr<CAperture> ap = ParseApertureLine(*list, t, longForm, full, d, undefined);
+            std::unique_ptr<CAperture> ap =
+                ParseApertureLine(*list, t, m_reader.LineNumber(), longForm, full, d, undefined);
             if (ap && list->SetAperture(d, ap.get()))
                 ap.release();
         }
@@ -989,12 +994,24 @@ void Section(std::string& out, const CDesignKeptText* kept, const char* name, bo
         out += std::string(name) + "\n$End\n";
 }
 
+// A brace-form group of the earliest designs opening with the key, as its reader compares it
+// (with case): "{Program Gerbtool", "{Environment".
+bool OpensBraceGroup(std::string_view line, std::string_view key)
+{
+    if (line.size() < key.size() + 1 || line.front() != '{' || line.substr(1, key.size()) != key)
+        return false;
+    const std::size_t after = key.size() + 1;
+    return line.size() == after || line[after] == ' ' || line[after] == '\t' || line[after] == '{' ||
+        line[after] == '}';
+}
+
 }  // namespace
 
 bool LooksLikeDesignFile(std::string_view head)
 {
-    // What only a design file has: "$Header" as written, then its "$Program" line. Other formats
-    // open with a "$HEADER" of their own (GenCAD).
+    // What only a design file has: "$Header" as written, then its "$Program" line, or, in the
+    // brace form of the earliest versions, a first group "{Program" or "{Environment". Other
+    // formats open with a "$HEADER" of their own (GenCAD).
     std::size_t pos = 0;
     bool header = false;
     while (pos < head.size()) {
@@ -1002,6 +1019,8 @@ bool LooksLikeDesignFile(std::string_view head)
         const std::string_view line = TrimView(head.substr(pos, end == std::string_view::npos ? head.npos : end - pos));
         if (!line.empty() && line.front() != '#') {
             if (!header) {
+                if (OpensBraceGroup(line, "Program") || OpensBraceGroup(line, "Environment"))
+                    return true;
                 if (line != "$Header")
                     return false;
                 header = true;
@@ -1415,11 +1434,53 @@ bool ExportBrindlexDesign(CDesignFileContext& ctx)
     return saved;
 }
 
-void GiveLayersIds(CLayerTable& table)
+namespace {
+
+std::vector<bool> NamedLayers(const CLayerTable& table, const std::vector<int>& named)
 {
+    std::vector<bool> is(static_cast<std::size_t>(std::max(table.GetCount(), 0)), false);
+    for (const int n : named)
+        if (n >= 0 && static_cast<std::size_t>(n) < is.size())
+            is[static_cast<std::size_t>(n)] = true;
+    return is;
+}
+
+}  // namespace
+
+void TakeHeaderLayerIds(CLayerTable& table, const std::vector<int>& named)
+{
+    const std::vector<bool> is = NamedLayers(table, named);
+    std::unordered_set<uint32_t> fileIds;
     for (int n = 0; n < table.GetCount(); ++n)
-        if (CLayer* layer = table.GetLayer(n); layer && layer->ID == 0)
+        if (const CLayer* layer = table.GetLayer(n); layer && is[static_cast<std::size_t>(n)] && layer->ID != 0)
+            fileIds.insert(layer->ID);
+    for (int n = 0; n < table.GetCount(); ++n)
+        if (CLayer* layer = table.GetLayer(n); layer && !is[static_cast<std::size_t>(n)] && fileIds.count(layer->ID))
+            layer->ID = 0;
+    ClearDuplicateLayerIds(table);
+    for (int n = 0; n < table.GetCount(); ++n)
+        if (CLayer* layer = table.GetLayer(n); layer && is[static_cast<std::size_t>(n)] && layer->ID == 0)
             layer->ID = GetEnvironment().NextUniqueId(false);
+}
+
+void GiveWrittenLayersIds(CLayerTable& table, const std::vector<int>& named)
+{
+    std::vector<bool> is = NamedLayers(table, named);
+    is.resize(static_cast<std::size_t>(std::max(table.GetCount(), 0)), false);
+    std::unordered_set<uint32_t> taken;
+    for (int n = 0; n < table.GetCount(); ++n) {
+        CLayer* layer = table.GetLayer(n);
+        if (!layer)
+            continue;
+        if (!is[static_cast<std::size_t>(n)] && WritesLayerBlock(*layer))
+            layer->ID = GetEnvironment().NextUniqueId(false);
+        if (is[static_cast<std::size_t>(n)] || WritesLayerBlock(*layer))
+            taken.insert(layer->ID);
+    }
+    for (int n = 0; n < table.GetCount(); ++n)
+        if (CLayer* layer = table.GetLayer(n);
+            layer && !is[static_cast<std::size_t>(n)] && !WritesLayerBlock(*layer) && taken.count(layer->ID))
+            layer->ID = 0;
 }
 
 bool ClearDuplicateLayerIds(CLayerTable& table)

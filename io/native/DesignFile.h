@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CDesignFileContext;
 class CLayerTable;
@@ -60,8 +61,14 @@ bool ExportBrindlexDesign(CDesignFileContext& ctx);
 // blank lines).
 bool LooksLikeDesignFile(std::string_view head);
 
-// Layers without an id (one the header made and gave none) get one.
-void GiveLayersIds(CLayerTable& table);
+// After a header: the layers it names keep the ids it gave them, and the others, with the ids the
+// table had before the read, give up one the file gives; two named layers of one id both lose it
+// (ClearDuplicateLayerIds); then the named layers without an id get one from the design's counter.
+void TakeHeaderLayerIds(CLayerTable& table, const std::vector<int>& named);
+// After the sections: a layer the header did not name that a save writes takes a new id from the
+// design's counter, so that what the read gives owes nothing to the table before it; an unwritten
+// one whose id another layer now carries has none.
+void GiveWrittenLayersIds(CLayerTable& table, const std::vector<int>& named);
 // Two layers that carry the same nonzero ID both lose it (0), so that no reference by ID picks the
 // wrong one; true when any was cleared.
 bool ClearDuplicateLayerIds(CLayerTable& table);

@@ -134,16 +134,18 @@ int ApplyLayerKey(CLayerTable& table, tagHEADERSTATE& state, int code, std::stri
             table.Grow(static_cast<int>(n));
         if (n <= table.GetCount())
             state.layer = static_cast<int>(n - 1);
-        if (CLayer* layer = state.layer >= 0 ? table.GetLayer(state.layer) : nullptr)
+        if (CLayer* layer = state.layer >= 0 ? table.GetLayer(state.layer) : nullptr) {
+            // Its id comes with the block; one the block lacks is given after the header, so the
+            // design's id counter stays as the file has it, and no id the table had before the
+            // read survives.
             if (!layer->HasStorage()) {
-                // Its id comes with the block; one the block lacks is given after the header, so
-                // the design's id counter stays as the file has it.
                 CEnvironment& env = GetEnvironment();
                 const uint32_t counter = env.NextUniqueId(true);
                 layer->Init(false);
-                layer->ID = 0;
                 env.SetUniqueIdCounter(counter);
             }
+            layer->ID = 0;
+        }
         return 1;
     }
     CLayer* layer = state.layer >= 0 && state.layer < table.GetCount() ? table.GetLayer(state.layer) : nullptr;
@@ -444,8 +446,12 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
         state.analysis->Apply(code, value);
         return 1;
     }
-    if (code >= kKeyLayer && code < kKeyFormat)
-        return ApplyLayerKey(table, state, code, value);
+    if (code >= kKeyLayer && code < kKeyFormat) {
+        const int result = ApplyLayerKey(table, state, code, value);
+        if (code == kKeyLayer && state.layer >= 0)
+            ctx.headerLayers.push_back(state.layer);
+        return result;
+    }
     if (code >= kKeyFormat && code < kKeyLayerSets)
         return ApplyFormatKey(state, code, value), 1;
     if (IsCommandKey(code))
@@ -708,8 +714,12 @@ int ApplyBlockDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code
     case kKeyVirtual:
         return 1;
     default:
-        if (code >= kKeyLayer && code < kKeyFormat)
-            return ApplyLayerKey(target, state, code, value);
+        if (code >= kKeyLayer && code < kKeyFormat) {
+            const int result = ApplyLayerKey(target, state, code, value);
+            if (code == kKeyLayer && state.layer >= 0)
+                ctx.headerLayers.push_back(state.layer);
+            return result;
+        }
         return 1;
     }
 }
@@ -820,6 +830,11 @@ void WriteLayerHeaders(CLayerTable& table, std::string& out, uint32_t mark)
     }
 }
 
+bool WritesLayerBlock(const CLayer& layer)
+{
+    return !(layer.IsEmpty(true) && layer.LyrName.empty() && layer.Type == LT_UNDEFINED);
+}
+
 namespace {
 
 void WriteLayerBlocks(CDesignFileContext& ctx, std::string& out)
@@ -829,7 +844,7 @@ void WriteLayerBlocks(CDesignFileContext& ctx, std::string& out)
         CLayer* layer = table.GetLayer(n);
         if (!layer)
             continue;
-        if (layer->IsEmpty(true) && layer->LyrName.empty() && layer->Type == LT_UNDEFINED)
+        if (!WritesLayerBlock(*layer))
             continue;
         out += "$Layer\t" + std::to_string(n + 1) + "\n";
         WriteLayerFiles(*layer, out);

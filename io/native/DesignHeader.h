@@ -178,6 +178,9 @@ void WriteLayerHeaders(CLayerTable& table, std::string& out, uint32_t mark);
 // The header blocks between "$Header" and "$EndHeader" (the kept blocks among them).
 void WriteDesignHeader(CDesignFileContext& ctx, std::string& out);
 
+// The layer has a Layer block in a written header: it holds something, or has a name or a type.
+bool WritesLayerBlock(const CLayer& layer);
+
 // Name tables (the format descriptor's own are in io/gerber/FileFormat.h).
 const char* GetVisibilityName(int value);
 bool IsDrillName(std::string_view text);

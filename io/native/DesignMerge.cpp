@@ -261,8 +261,11 @@ void CDesignMerger::ConvertCustomsRecorded(CLayerTable& design)
 bool CDesignMerger::ReadHeader()
 {
     // A block load's header read, with the incoming table as the target; a refused key (a design
-    // before version 16) stops the merge.
-    return ReadBlockHeader(m_ctx, m_reader, *m_incoming, true, nullptr);
+    // before version 16) stops the merge. The layers it names are the incoming table's.
+    m_ctx.headerLayers.clear();
+    const bool read = ReadBlockHeader(m_ctx, m_reader, *m_incoming, true, nullptr);
+    m_ctx.headerLayers.clear();
+    return read;
 }
 
 void CDesignMerger::SkipSection() { CaptureDesignSection(m_reader, "", false); }
@@ -358,7 +361,7 @@ void CDesignMerger::MergeApertures()
         // A custom shape is found by its name as this merge renamed it.
         int d = 0;
         bool undefined = false;
-        std::unique_ptr<CAperture> ap = ParseApertureLine(list, t, true, true, d, undefined);
+        std::unique_ptr<CAperture> ap = ParseApertureLine(list, t, m_reader.LineNumber(), true, true, d, undefined);
         if (!ap)
             continue;
         const bool taken = list.IsDefined(d) || list.GetUseCount(d) > 0;

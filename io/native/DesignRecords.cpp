@@ -414,7 +414,7 @@ bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark)
         int lastA = -1, lastT = -1, lastS = -1, lastD = -1;
         uint64_t lastN = 0;
         uint32_t lastF = 0;
-        bool firstNc = true;
+        bool firstNc = true, firstGerber = true;
         for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
             CItemSlot* slot = layer->GetSlot(i);
             if (!slot || !slot->HasLiveItem() || !SlotMarked(*slot, mark))
@@ -425,7 +425,10 @@ bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark)
             const int type = item.GetType();
             if (type == ITEM_INSTANCE)
                 continue;  // instances travel in "$Blocks"
-            if (item.IsGerber() && item.GetDCodeValue() != lastA) {
+            // The first Gerber item always names its D-code too: the reader keeps the one of the
+            // layer before, so a first D-code of -1 would otherwise come back as that one.
+            if (item.IsGerber() && (firstGerber || item.GetDCodeValue() != lastA)) {
+                firstGerber = false;
                 lastA = item.GetDCodeValue();
                 out += "A" + std::to_string(lastA) + "\n";
             }
@@ -719,16 +722,18 @@ private:
                 return;
         }
         rest = Trim(rest);
-        if (m_merge) {
-            MergeProperty(name, kind, rest);
-            return;
-        }
+        // A block keeps the properties of its External Net layer's items; a design's layer holds
+        // only what its external nets draw.
         if (m_block) {
             BlockProperty(name, kind, rest);
             return;
         }
         if (m_state.layer && m_state.layer->Type == LT_EXTERNAL_NET)
             return;
+        if (m_merge) {
+            MergeProperty(name, kind, rest);
+            return;
+        }
         CDbItem* item = m_state.layer ? m_state.layer->GetLastItem() : nullptr;
         if (item && !SpecialProperty(*item, name, kind, rest))
             return;
@@ -742,12 +747,21 @@ private:
             list = &m_ctx.LayerProperties(m_state.layerNumber - 1);
         else
             list = m_ctx.Table().EnsurePropertyList();
-        SetProperty(*list, name, kind, rest);
+        SetProperty(*list, name, kind, rest, target != nullptr);
     }
 
-    static void SetProperty(CPropertyList& list, const std::string& name, char kind, std::string_view value)
+    static void SetProperty(CPropertyList& list, const std::string& name, char kind, std::string_view value,
+                            bool ofItem)
     {
         const STRID id = StringId(name);
+        if (id == UserDataPropName()) {
+            // An item's user data travels in the U record, never as a property: a property record
+            // of its name reads as that record does, and one of another kind or owner is dropped.
+            const std::string text = kind == 'S' ? StripQuotes(value) : std::string();
+            if (ofItem && !text.empty() && text.compare(0, 4, "VIA:") != 0)
+                list.SetString(id, StringId(text));
+            return;
+        }
         switch (kind) {
         case 'S':
             list.SetString(id, StringId(StripQuotes(value)));
@@ -823,9 +837,26 @@ private:
         item.SetNCGroup(m_state.sequence);
     }
 
+    // A design's External Net layer is drawn from the external net data, which the save writes in a
+    // section of its own: items given for it here would be lost by the next save. A block keeps
+    // them.
+    bool PassedOverOnExternalNetLayer()
+    {
+        if (m_block || !m_state.layer || m_state.layer->Type != LT_EXTERNAL_NET)
+            return false;
+        if (m_externalNetLayerSaid != m_state.layer) {
+            m_externalNetLayerSaid = m_state.layer;
+            AddLogLine("Items of External Net layer " + std::to_string(m_state.layerNumber) + " at line " +
+                           std::to_string(m_reader.LineNumber()) +
+                           " not read: the layer is drawn from the external net data.",
+                       LOG_WARNING);
+        }
+        return true;
+    }
+
     bool Add(CDbItem& item)
     {
-        if (!m_state.layer) {
+        if (!m_state.layer || PassedOverOnExternalNetLayer()) {
             m_ctx.readItems.push_back({});
             return true;
         }
@@ -889,6 +920,8 @@ private:
             return true;
         }
         if (isVoid) {
+            if (PassedOverOnExternalNetLayer())
+                return true;
             CDbItem* last = m_state.layer ? m_state.layer->GetLastItem() : nullptr;
             if (!last || last->GetType() != ITEM_POLY) {
                 const TPt<int> at = contour->GetCount() > 0 ? contour->GetCrn(0).Loc() : TPt<int>(0, 0);
@@ -1093,6 +1126,8 @@ private:
         }
         if (path)
             path->RecalcExtents();
+        if (PassedOverOnExternalNetLayer())
+            return true;
         if (!Add(item))
             return false;
         if (CDbItem* stored = m_state.layer ? m_state.layer->GetLastItem() : nullptr) {
@@ -1153,7 +1188,7 @@ private:
         }
         CPropertyList* list = item ? static_cast<CPropertyManager*>(item)->EnsurePropertyList()
                                    : m_ctx.Table().EnsurePropertyList();
-        SetProperty(*list, name, kind, value);
+        SetProperty(*list, name, kind, value, item != nullptr);
     }
 
     void BlockProperty(const std::string& name, char kind, std::string_view value)
@@ -1165,7 +1200,7 @@ private:
         }
         CPropertyList* list =
             item ? static_cast<CPropertyManager*>(item)->EnsurePropertyList() : m_ctx.Table().EnsurePropertyList();
-        SetProperty(*list, name, kind, value);
+        SetProperty(*list, name, kind, value, item != nullptr);
     }
 
     CDesignFileContext& m_ctx;
@@ -1176,12 +1211,13 @@ private:
     bool m_skipLayer = false;
     bool m_stop = false;
     CNCToolTable* m_incomingTools = nullptr;
+    const CLayer* m_externalNetLayerSaid = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<CAperture> ParseApertureLine(CApertureList& list, std::string_view line, bool longForm, bool full,
-                                             int& dcode, bool& undefined)
+std::unique_ptr<CAperture> ParseApertureLine(CApertureList& list, std::string_view line, int lineNumber, bool longForm,
+                                             bool full, int& dcode, bool& undefined)
 {
     if (line.empty() || line.front() != 'D')
         return nullptr;
@@ -1196,8 +1232,14 @@ std::unique_ptr<CAperture> ParseApertureLine(CApertureList& list, std::string_vi
     else
         got = std::sscanf(s.c_str(), "D%d %255s %x %x %255s %d%n", &d, shape, &width, &height, type, &rotation,
                           &consumed);
-    if (got < (longForm ? 8 : 6) || d < 0 || d >= kDCodeCount)
+    if (got < (longForm ? 8 : 6))
         return nullptr;
+    if (d < kFirstUserDCode || d > kLastUserDCode) {
+        AddLogLine("Aperture D" + std::to_string(d) + " at line " + std::to_string(lineNumber) +
+                       " is not a user D-code (10 - 9999) and was not read.",
+                   LOG_WARNING);
+        return nullptr;
+    }
     const std::string_view props = designtext::Trim(std::string_view(s).substr(static_cast<std::size_t>(consumed)));
     // D-codes used but never defined are kept as such, so the items that use them keep their D-code.
     undefined = SameNoCase(shape, CApertureList::ShapeName(ApShapeUndef));

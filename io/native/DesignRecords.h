@@ -60,9 +60,10 @@ bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark);
 // One "D" line of "$ApertureData" (blanks around it trimmed): its D-code, whether its shape is the
 // undefined one, and the aperture it builds on the list (a custom shape found there by name). The
 // long form carries mirror and draw mode; full sets the size text, rotation, mirror and draw mode.
-// Null when the line builds none.
-std::unique_ptr<CAperture> ParseApertureLine(CApertureList& list, std::string_view line, bool longForm, bool full,
-                                             int& dcode, bool& undefined);
+// Null when the line builds none; a D-code outside the user's (10 - 9999), which no save writes and
+// the list would hide, is said in the log with the file's line number.
+std::unique_ptr<CAperture> ParseApertureLine(CApertureList& list, std::string_view line, int lineNumber, bool longForm,
+                                             bool full, int& dcode, bool& undefined);
 
 // The lines of "$StringTable" after its section line: the announced count, then one quoted entry a
 // line into the context's strings; lines past the announced count are ignored.

@@ -685,6 +685,20 @@ bool CNCImport::ArcCentreOf(const TPt<int>& start, const TPt<int>& end, int radi
     return ArcCentreFromRadius(start, end, radius, clockwise, tolerance, false, centre);
 }
 
+bool CNCImport::GivenArcCentre(const TPt<long long>& offsets, TPt<int>& centre) const
+{
+    // I and J are the centre's offsets from the start: they tell an arc of more than half a
+    // circle from its short twin. A centre that is not as far from both ends is not taken.
+    const long long cx = m_prevX + offsets.x, cy = m_prevY + offsets.y;
+    const double rs = std::hypot(double(m_prevX - cx), double(m_prevY - cy));
+    const double re = std::hypot(double(m_x - cx), double(m_y - cy));
+    const double tolerance = std::max(1.0, (m_metric ? 100000.0 : 2540000.0) / kImportPow10[m_digitsN]);
+    if (cx < INT_MIN || cx > INT_MAX || cy < INT_MIN || cy > INT_MAX || std::fabs(rs - re) > 2 * tolerance)
+        return false;
+    centre = TPt<int>(static_cast<int>(cx), static_cast<int>(cy));
+    return true;
+}
+
 void CNCImport::AppendArc(bool clockwise, const TPt<long long>* offsets)
 {
     if (m_toolUp)
@@ -698,19 +712,7 @@ void CNCImport::AppendArc(bool clockwise, const TPt<long long>* offsets)
     const TPt<int> start(static_cast<int>(m_prevX), static_cast<int>(m_prevY));
     const TPt<int> end(static_cast<int>(m_x), static_cast<int>(m_y));
     TPt<int> centre;
-    bool given = false;
-    if (offsets) {
-        // I and J are the centre's offsets from the start: they tell an arc of more than half a
-        // circle from its short twin. A centre that is not as far from both ends is not taken.
-        const long long cx = m_prevX + offsets->x, cy = m_prevY + offsets->y;
-        const double rs = std::hypot(double(m_prevX - cx), double(m_prevY - cy));
-        const double re = std::hypot(double(m_x - cx), double(m_y - cy));
-        const double tolerance = std::max(1.0, (m_metric ? 100000.0 : 2540000.0) / kImportPow10[m_digitsN]);
-        if (cx >= INT_MIN && cx <= INT_MAX && cy >= INT_MIN && cy <= INT_MAX && std::fabs(rs - re) <= 2 * tolerance) {
-            centre = TPt<int>(static_cast<int>(cx), static_cast<int>(cy));
-            given = true;
-        }
-    }
+    const bool given = offsets && GivenArcCentre(*offsets, centre);
     if (!given && !ArcCentreOf(start, end, m_radius, clockwise, centre))
         centre = TPt<int>(static_cast<int>((m_prevX + m_x) / 2), static_cast<int>((m_prevY + m_y) / 2));
     m_rout->AddArc(start, centre, end, clockwise, false);

@@ -129,6 +129,9 @@ protected:
     // The arc from the last point to the current one; its centre given (I and J of the line) or,
     // without one, found from the radius.
     void AppendArc(bool clockwise, const TPt<long long>* offsets = nullptr);
+    // The centre I and J give as offsets from the last point, when it lies as far from both ends
+    // of the arc to the current point; false otherwise.
+    bool GivenArcCentre(const TPt<long long>& offsets, TPt<int>& centre) const;
     // The centre at the radius from both ends whose arc is the shorter; false when none meets.
     bool ArcCentreOf(const TPt<int>& start, const TPt<int>& end, int radius, bool clockwise, TPt<int>& centre) const;
     void AfterAdd(bool added);

@@ -570,7 +570,10 @@ void CNCImportSiebMeyer::WorkLine()
                 const TPt<int> end(static_cast<int>(m_x), static_cast<int>(m_y));
                 TPt<int> centre;
                 const bool cw = m_motion == 3;
-                if (!ArcCentreOf(start, end, m_radius, cw, centre))
+                // I and J of the line give the centre, so an arc over half a circle keeps its sweep;
+                // R alone gives the shorter arc.
+                const bool given = ij && GivenArcCentre(TPt<long long>(m_i, m_j), centre);
+                if (!given && !ArcCentreOf(start, end, m_radius, cw, centre))
                     centre = TPt<int>(static_cast<int>((m_prevX + m_x) / 2), static_cast<int>((m_prevY + m_y) / 2));
                 m_rout->AddArc(start, centre, end, cw, false);
                 m_routHasVertices = true;

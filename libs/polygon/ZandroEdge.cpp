@@ -1788,6 +1788,8 @@ bool CZandroEdge::FarFrom(const CZandroEdge& F) const
     return !m_Box.FuzzyIntersect(F.m_Box) || ((m_bArc || F.m_bArc) && RadiallyApart(*this, F));
 }
 
+bool CZandroEdge::ApartFrom(const CZandroEdge& F) const { return !HaveCommonNode(*this, F) && SurelyApart(*this, F); }
+
 int CZandroEdge::IntersectMeetingOrShared(CZandroEdge& F, CZandroNodeTree* nodes, CZandroNode* found[6])
 {
     // Edges with a node in common never lie apart, and only they meet as the shortcuts tell.

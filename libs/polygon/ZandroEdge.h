@@ -231,6 +231,9 @@ public:
     int IntersectMeetingOrShared(CZandroEdge& other, CZandroNodeTree* nodes, CZandroNode* found[6]);
     // True when Intersect(other) returns 0 at its first tests, before it looks at any node.
     bool FarFrom(const CZandroEdge& other) const;
+    // True when Intersect(other) returns 0 at its tests of the two curves' distance: no node in
+    // common and the curves surely apart (long slanted edges whose boxes meet, a star's spikes).
+    bool ApartFrom(const CZandroEdge& other) const;
     // ---- virtual edges
     int VIntersect(CZandroEdge& other, CZandroNode* nodes[4], bool* created1, bool* created2);
     void SetVCounts(CZandroNode* n);

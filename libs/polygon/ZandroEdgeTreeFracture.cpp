@@ -433,7 +433,8 @@ void CZandroEdgeTree::GatherNear(const CZandroEdge& e, const CZandroRect& eBox, 
 {
     if (!m_bListed && !m_Slots.empty() && eFuzzy.Intersect(m_Box) && SlotsMayMeet(eBox))
         for (std::size_t i = 0; i < m_Slots.size(); ++i)
-            if (m_Slots[i].box.Intersect(eFuzzy) && !m_Slots[i].ln->Obj()->FarFrom(e))
+            if (m_Slots[i].box.Intersect(eFuzzy) && !m_Slots[i].ln->Obj()->FarFrom(e) &&
+                !m_Slots[i].ln->Obj()->ApartFrom(e))
                 out.push_back({m_Path[0], m_Path[1], m_nLevel, i, this, m_Slots[i].ln});
     for (int i = 0; i < 4; ++i)
         if (CZandroEdgeTree* c = Child(i); c && eBox.IsCloserThan(c->m_Box, 10))
@@ -458,7 +459,7 @@ bool CZandroEdgeTree::AddEdgeWithIntersectIndexed(CZandroEdge*& e)
     for (const CZandroEdgeIndex::Entry* en : near) {
         CZandroEdgeTree* x = en->node;
         if (!en->fuzzy.Intersect(eBox) || !x->m_Box.Intersect(eFuzzy) || !eBox.IsCloserThan(x->m_Box, 10) ||
-            en->edge->FarFrom(*e))
+            en->edge->FarFrom(*e) || en->edge->ApartFrom(*e))
             continue;
         cands.push_back({x->m_Path[0], x->m_Path[1], x->m_nLevel, en->seq, x, en->ln});
     }

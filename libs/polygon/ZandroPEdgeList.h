@@ -5,6 +5,16 @@
 #include "libs/polygon/ZandroList.h"
 #include "libs/polygon/ZandroPEdge.h"
 
+#include <cstdint>
+#include <unordered_set>
+
+// Points by ZandroPointKey.
+using ZandroKeptPoints = std::unordered_set<std::uint64_t>;
+inline std::uint64_t ZandroPointKey(const CZandroPt& p)
+{
+    return ((std::uint64_t)(std::uint32_t)p.x << 32) | (std::uint32_t)p.y;
+}
+
 class CZandroEdge;
 class CZandroEdgeTree;
 class CZandroNode;
@@ -117,7 +127,8 @@ public:
     // ---- clean-up
     void Clean();
     bool MergeColinearEdges(int tol);
-    bool Unsegment(int runLength, int tol);
+    // keep: vertices no step may take away (nodes other loops of the same graph touch).
+    bool Unsegment(int runLength, int tol, const ZandroKeptPoints* keep = nullptr);
     bool UnsegmentCorners(int minFacets, int tol);
     void SectorizeArcs(int chordError);
     CZandroPEdgeList* CopyAndSectorizeArcs(const CZandroPt& offset, int chordError) const;
@@ -165,9 +176,9 @@ public:
 
 protected:
     // Steps of Unsegment: they leave the contour's box stale, for Unsegment to set once at the end.
-    bool UnsegmentSegs(int tol);
+    bool UnsegmentSegs(int tol, const ZandroKeptPoints* keep = nullptr);
     bool UnsegmentArcs(int runLength, int tol);
-    bool MergeSegs(int tol);
+    bool MergeSegs(int tol, const ZandroKeptPoints* keep = nullptr);
     void CollapseToFourEdges();
     CZandroPEdgeList* FindContainedRectangle() const;
     static bool FindRectangleInTriangle(const CZandroPt p[3], CZandroPt r[4]);

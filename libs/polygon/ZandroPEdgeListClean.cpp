@@ -357,8 +357,9 @@ namespace {
 using PLN = CZandroPEdgeList::LN;
 
 // MergeColinearEdges but for the box, which the callers set.
-bool MergeNeighbours(CZandroPEdgeList& l, int t)
+bool MergeNeighbours(CZandroPEdgeList& l, int t, const ZandroKeptPoints* keep = nullptr)
 {
+    auto kept = [keep](const CZandroPt& p) { return keep && keep->count(ZandroPointKey(p)) != 0; };
     bool changed = false;
     if (l.NumEdges() >= 3) {
         PLN* p = l.GetFirst();
@@ -375,6 +376,10 @@ bool MergeNeighbours(CZandroPEdgeList& l, int t)
             // Each merge takes one pair of kinds and refuses the others at once. Two lines whose
             // join lies plainly off the chord are not colinear.
             bool intoFirst = false;
+            if (kept(a->GetEnd())) {
+                p = q;
+                continue;
+            }
             if (a->IsArc() == b->IsArc())
                 intoFirst = a->IsArc()
                     ? ArcsColinear(*a, *b, t)
@@ -423,11 +428,14 @@ bool MergeNeighbours(CZandroPEdgeList& l, int t)
                 continue;
             }
             PLN* stop = l.GetNext(first);
-            while (stop && ShortLine(*stop->Obj()))
+            bool holdsKept = false;
+            while (stop && ShortLine(*stop->Obj())) {
+                holdsKept = holdsKept || kept(stop->Obj()->GetStart());
                 stop = l.GetNext(stop);
+            }
             if (!stop)
                 break;
-            if (l.ReplaceShortSegs(first, stop)) {
+            if (!holdsKept && l.ReplaceShortSegs(first, stop)) {
                 first->Obj()->ResetEnd(stop->Obj()->GetStart());
                 while (l.GetNext(first) != stop)
                     l.DeleteEdge(l.GetNext(first));
@@ -464,9 +472,10 @@ bool CZandroPEdgeList::MergeColinearEdges(int t)
 }
 
 // A step of Unsegment, which sets the box after its steps.
-bool CZandroPEdgeList::UnsegmentSegs(int t)
+bool CZandroPEdgeList::UnsegmentSegs(int t, const ZandroKeptPoints* keep)
 {
     bool any = false;
+    auto kept = [keep](const CZandroPt& p) { return keep && keep->count(ZandroPointKey(p)) != 0; };
     for (LN* n = GetFirst(); n; n = GetNext(n))
         n->Obj()->ClearMark();
     auto candidate = [&](const CZandroPEdge* e) {
@@ -515,7 +524,7 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
             const CZandroPt& v0 = e0->Obj()->GetStart();
             const CZandroPt& v1 = e1->Obj()->GetStart();
             const CZandroPt& v2 = in2 ? e2->Obj()->GetStart() : e1->Obj()->GetEnd();
-            if (!PtFarFromLine(v1, v0, v2, t) && NearChord(v1, v0, v2, t))
+            if (!PtFarFromLine(v1, v0, v2, t) && NearChord(v1, v0, v2, t) && !kept(v1))
                 break;
             e0 = e1;
             e1 = e2;
@@ -570,6 +579,9 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
         }
         size_t j = 2;
         while (hasEdge(j)) {
+            // Stretched to the next vertex the chord would pass over vertex j.
+            if (kept(vtx(j)))
+                break;
             const CZandroPt far = vtx(j + 1);
             if (!boxed || !box.Within(far, boxLimit)) {
                 bool ok = true;
@@ -606,7 +618,7 @@ bool CZandroPEdgeList::UnsegmentSegs(int t)
     return any;
 }
 
-bool CZandroPEdgeList::Unsegment(int m, int t)
+bool CZandroPEdgeList::Unsegment(int m, int t, const ZandroKeptPoints* keep)
 {
     if (NumEdges() < 3)
         return false;
@@ -624,11 +636,11 @@ bool CZandroPEdgeList::Unsegment(int m, int t)
     if (longest)
         m_Edges.SetHead(longest);
     // The steps leave the box to the end: none of them reads it.
-    bool changed = UnsegmentSegs(t / 10);
+    bool changed = UnsegmentSegs(t / 10, keep);
     changed = UnsegmentArcs(m, t) || changed;
-    changed = UnsegmentSegs(t) || changed;
-    changed = MergeNeighbours(*this, t) || changed;
-    changed = MergeSegs(t) || changed;
+    changed = UnsegmentSegs(t, keep) || changed;
+    changed = MergeNeighbours(*this, t, keep) || changed;
+    changed = MergeSegs(t, keep) || changed;
     if (changed)
         SetBBox();
     return changed;

@@ -410,8 +410,9 @@ CZandroPt LineMid(const CZandroPt& a, const CZandroPt& b)
 }  // namespace
 
 // A step of Unsegment, which sets the box after its steps.
-bool CZandroPEdgeList::MergeSegs(int t)
+bool CZandroPEdgeList::MergeSegs(int t, const ZandroKeptPoints* keep)
 {
+    auto kept = [keep](const CZandroPt& p) { return keep && keep->count(ZandroPointKey(p)) != 0; };
     if (NumEdges() < 3)
         return false;
     const bool closed = Near(GetLastPt(), GetStartPt(), 2);
@@ -464,7 +465,7 @@ bool CZandroPEdgeList::MergeSegs(int t)
         LN* pn = prevOf(cur);
         LN* nn = nextOf(cur);
         CZandroPEdge* e = cur->Obj();
-        if (e->IsArc() || !pn || !nn || pn == nn) {
+        if (e->IsArc() || !pn || !nn || pn == nn || kept(e->GetStart()) || kept(e->GetEnd())) {
             cur = GetNext(cur);
             continue;
         }

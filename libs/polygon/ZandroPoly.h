@@ -343,7 +343,9 @@ public:
     void DeleteTooSmall(int d);
     CZandroPolyList* PinHoles(int size) const;
     bool ExposeVoids();
-    void SplitPolyAtVoid(CZandroPoly* p);
+    // Adds the pieces of a cut through p that opens at least one of its voids; false when no cut
+    // tried opens one (nothing added). A polygon without voids adds nothing.
+    bool SplitPolyAtVoid(CZandroPoly* p);
     void SplitPolysAtY(int y);
     void OrderPolygons();
     bool Unsegment(int runLength, int tol);
@@ -433,12 +435,13 @@ protected:
     bool FixRegionCntConflict(CZandroEdge* e);
     void TreePolysToPEPolys();
     void SplitTreePolysToPEPolys();
-    void LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool split);
+    void LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool split, const ZandroKeptPoints* keep = nullptr);
     // A loop cleaned up goes: deleted when bad, else a new polygon's outline, or a void when cw.
     void PlaceLoop(CZandroPEdgeList* c, bool bad, bool cw, ContourList* pending);
     // queue: an order sorted before, still holding, or null to sort one.
     void LoopsToPolys(bool split, CZandroLeftEdgeQueue* queue = nullptr);
     void OrientedLoopsFromTree(ContourList& contours, bool cwOuter, bool unclean);
+    ZandroKeptPoints TouchingNodes() const;
     CZandroPoly* FindContainingPoly(const CZandroPEdgeList* c) const;
     // Merge by tiles; null when the list is too small or not of positive polygons only.
     CZandroPolyList* MergeInTiles() const;

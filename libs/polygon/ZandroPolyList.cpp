@@ -1221,7 +1221,7 @@ void CZandroPolyList::AddVoidToPoly(CZandroPEdgeList* c, ContourList* pending)
         m_pContain->AddVoid(p, c);
 }
 
-void CZandroPolyList::LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool split)
+void CZandroPolyList::LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool split, const ZandroKeptPoints* keep)
 {
     if (!c)
         return;
@@ -1231,10 +1231,10 @@ void CZandroPolyList::LoopToPoly(CZandroPEdgeList* c, ContourList* pending, bool
             CZandroPEdgeList* loop = c->RemoveSelfIntersectingLoop();
             if (!loop)
                 break;
-            LoopToPoly(loop, pending, true);
+            LoopToPoly(loop, pending, true, keep);
         }
     }
-    c->Unsegment(5, 10);
+    c->Unsegment(5, 10, keep);
     const bool bad = c->IsBad();
     PlaceLoop(c, bad, !bad && c->IsCW(), pending);
 }
@@ -1262,6 +1262,19 @@ constexpr long long kThreadLoopsFrom = 8192;
 constexpr std::size_t kLoopRun = 64;
 }  // namespace
 
+// Where loops of the graph touch, the node is a vertex of each: the clean-up keeps it, as
+// straightening it away would leave a node on the other loop's edge.
+ZandroKeptPoints CZandroPolyList::TouchingNodes() const
+{
+    ZandroKeptPoints touching;
+    if (CZandroNodeTree* nodes = m_pEdgeTree ? m_pEdgeTree->GetNodeTree() : nullptr)
+        nodes->ProcessData([&](CZandroNode* n) {
+            if (n->NumEdges() > 2)
+                touching.insert(ZandroPointKey(n->GetPEPt()));
+        });
+    return touching;
+}
+
 void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
 {
     if (!m_pEdgeTree)
@@ -1275,6 +1288,8 @@ void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
     } scope{m_pContain};
     m_pContain = &index;
     ContourList pending;
+    const ZandroKeptPoints touching = TouchingNodes();
+    const ZandroKeptPoints* keep = touching.empty() ? nullptr : &touching;
     // A large graph's plain loops are all taken out first and cleaned up on the step threads
     // (each loop by itself), then placed in their order as LoopToPoly places them.
     std::vector<std::unique_ptr<CZandroPEdgeList>> loops;
@@ -1297,14 +1312,14 @@ void CZandroPolyList::LoopsToPolys(bool split, CZandroLeftEdgeQueue* shared)
                     loops.emplace_back(c);
                 continue;
             }
-            LoopToPoly(c, &pending, split);
+            LoopToPoly(c, &pending, split, keep);
         }
         if (later) {
             std::vector<char> kind(loops.size());  // 0 bad, 1 outline, 2 void
             ZandroParallelForSpare((loops.size() + kLoopRun - 1) / kLoopRun, [&](std::size_t r) {
                 for (std::size_t i = r * kLoopRun; i < std::min(loops.size(), (r + 1) * kLoopRun); ++i) {
                     CZandroPEdgeList* c = loops[i].get();
-                    c->Unsegment(5, 10);
+                    c->Unsegment(5, 10, keep);
                     kind[i] = c->IsBad() ? 0 : c->IsCW() ? 2 : 1;
                 }
             });
@@ -1623,6 +1638,8 @@ void CZandroPolyList::OrientedLoopsFromTree(ContourList& contours, bool cwOuter,
         return;
     ContourList found;
     TZandroBoxTree<CZandroPEdgeList*> boxes(m_pEdgeTree->GetBox());
+    const ZandroKeptPoints touching = TouchingNodes();
+    const ZandroKeptPoints* keep = touching.empty() ? nullptr : &touching;
     CZandroLeftEdgeQueue queue(*m_pEdgeTree);
     long long guard = 2LL * m_pEdgeTree->NumEdges() + 16;  // each loop takes out at least its first edge
     while (CZandroEdge* e = queue.Next()) {
@@ -1640,7 +1657,7 @@ void CZandroPolyList::OrientedLoopsFromTree(ContourList& contours, bool cwOuter,
         }
         if (!c)
             continue;
-        c->Unsegment(5, 10);
+        c->Unsegment(5, 10, keep);
         if (c->IsBad()) {
             delete c;
             continue;

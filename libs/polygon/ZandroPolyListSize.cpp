@@ -493,52 +493,73 @@ CZandroPolyList* CZandroPolyList::PinHoles(int size) const
     return out;
 }
 
-void CZandroPolyList::SplitPolyAtVoid(CZandroPoly* p)
+bool CZandroPolyList::SplitPolyAtVoid(CZandroPoly* p)
 {
     if (!p || p->IsDegenerate() || !p->HasVoids())
-        return;
+        return true;
     CZandroRect box = p->BBox();
     box.Expand(200);
-    CZandroPolyList tmp(2, box);
-    p->AddFracturedEdges(tmp.GetEdgeTree());
     // The cut runs through the void in the middle by height: it opens that void and leaves each
-    // side about half of the rest, so a pour of many voids takes few rounds of cuts.
+    // side about half of the rest, so a pour of many voids takes few rounds of cuts. A cut may
+    // open none (a KiCad pour's did): then the heights of the next voids out from the middle are
+    // tried, a few of them.
     std::vector<int> mids;
     mids.reserve((std::size_t)p->NumVoids());
     for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v)) {
         const CZandroRect vb = v->Obj()->BBox();
         mids.push_back((int)(((long long)vb.minY + vb.maxY) / 2));
     }
-    std::nth_element(mids.begin(), mids.begin() + (long)(mids.size() / 2), mids.end());
-    tmp.AddSplitEdge(mids[mids.size() / 2]);
-    tmp.AddLinkEdges();
-    tmp.CleanUpTrees();
-    tmp.CalcRegions();
-    tmp.DeleteNonSplitEdges();
-    tmp.SplitTreePolysToPEPolys();
-    while (CZandroPoly* q = tmp.Pop())
-        Add(q);
+    std::sort(mids.begin(), mids.end());
+    // The middle of all first, then the other heights out from it, each once.
+    std::vector<int> cuts{mids[mids.size() / 2]};
+    mids.erase(std::unique(mids.begin(), mids.end()), mids.end());
+    const long long middle = (long long)(std::lower_bound(mids.begin(), mids.end(), cuts[0]) - mids.begin());
+    constexpr std::size_t kTries = 16;
+    for (long long k = 1; cuts.size() < kTries && k <= (long long)mids.size(); ++k)
+        for (const long long at : {middle + k, middle - k})
+            if (at >= 0 && at < (long long)mids.size() && cuts.size() < kTries)
+                cuts.push_back(mids[(std::size_t)at]);
+    const int voidsBefore = p->NumVoids();
+    for (const int y : cuts) {
+        CZandroPolyList tmp(2, box);
+        p->AddFracturedEdges(tmp.GetEdgeTree());
+        tmp.AddSplitEdge(y);
+        tmp.AddLinkEdges();
+        tmp.CleanUpTrees();
+        tmp.CalcRegions();
+        tmp.DeleteNonSplitEdges();
+        tmp.SplitTreePolysToPEPolys();
+        long long voidsAfter = 0;
+        for (PN* q = tmp.GetFirst(); q; q = tmp.GetNext(q))
+            voidsAfter += q->Obj()->NumVoids();
+        if (tmp.NumPolys() == 0 || voidsAfter >= voidsBefore)
+            continue;
+        while (CZandroPoly* q = tmp.Pop())
+            Add(q);
+        return true;
+    }
+    return false;
 }
 
 bool CZandroPolyList::ExposeVoids()
 {
     PN* n = GetFirst();
     // A cut through a void opens it, so the pieces hold fewer voids than the polygon cut; the
-    // work is bounded by the voids. A cut that opens none makes no progress and would not end.
+    // work is bounded by the voids. A polygon that no cut opens fails the whole list.
     while (n) {
         CZandroPoly* p = n->Obj();
         if (!p->HasVoids()) {
             n = GetNext(n);
             continue;
         }
-        const int voidsBefore = p->NumVoids();
         PN* next = GetNext(n);
         PN* lastBefore = GetLast();
         m_Polys.Remove(n);
         const bool wasLast = lastBefore == n;
         PN* tail = GetLast();
+        bool opened = false;
         try {
-            SplitPolyAtVoid(p);
+            opened = SplitPolyAtVoid(p);
         } catch (...) {
             delete p;
             delete n;
@@ -546,10 +567,7 @@ bool CZandroPolyList::ExposeVoids()
         }
         delete p;
         delete n;
-        long long voidsAfter = 0;
-        for (PN* q = tail ? GetNext(tail) : GetFirst(); q; q = GetNext(q))
-            voidsAfter += q->Obj()->NumVoids();
-        if (voidsAfter >= voidsBefore)
+        if (!opened)
             ZandroFail();
         if (!wasLast)
             n = next;

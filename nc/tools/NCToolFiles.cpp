@@ -109,8 +109,10 @@ bool CNCToolTable::Read(const std::function<bool(std::string&)>& nextLine,
         AddLogLine("NC tool table: the table's header line is missing.", LOG_ERROR);
         return false;
     }
+    // The name stands unescaped between the line's first and last quote: no other field has one,
+    // and a name may (a drill file's name).
     const size_t open = line.find('"');
-    const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    const size_t close = open == std::string::npos ? open : line.rfind('"');
     if (close == std::string::npos || close == open + 1) {
         AddLogLine("NC tool table: the header line has no table name.", LOG_ERROR);
         return false;

@@ -215,21 +215,17 @@ private:
     CApertureList& m_list;
 };
 
-// A macro rectangle turned off the axis is a custom. Turned by less than the writer's six
-// decimals of an inch can show, it is written as an axis line and comes back as a rectangle of
-// the same size; turned further, it stays a custom.
+// A macro rectangle turned off the axis is a custom. The writer's nine decimals of an inch show
+// even a turn that moves its ends by a unit, so it comes back a custom of the same size (with six
+// decimals the smallest turn came back as a rectangle).
 TEST_F(GerberDefTest, TurnedMacroRectangleComesBackAsFarAsTheWriterCanShow)
 {
-    struct Case {
-        const char* rotation;
-        int shapeAfterRewrite;
-    };
-    for (const Case& c : {Case{"270.00200", ApShapeRectangle}, Case{"270.2", ApShapeCustom}}) {
-        SCOPED_TRACE(c.rotation);
+    for (const char* rotation : {"270.00200", "270.2"}) {
+        SCOPED_TRACE(rotation);
         CApertureList first(true);
         tagAPMACRO* m = first.FindOrAddMacro("VB_RECTANGLE", 1);
         m->AddPrimitive("21,1,$1,$2,0,0,$3");
-        const int d = first.DefineGerberAperture(std::string("ADD71VB_RECTANGLE,0.02756X0.01969X") + c.rotation,
+        const int d = first.DefineGerberAperture(std::string("ADD71VB_RECTANGLE,0.02756X0.01969X") + rotation,
                                                  true, true);
         ASSERT_EQ(d, 71);
         EXPECT_EQ(first.GetShape(71), ApShapeCustom);
@@ -239,9 +235,9 @@ TEST_F(GerberDefTest, TurnedMacroRectangleComesBackAsFarAsTheWriterCanShow)
         ASSERT_TRUE(first.GetAt(71)->WriteGerberDefinition(out, 71, nullptr, nullptr));
         EXPECT_EQ(out.parameters, "ADD71D71_VB_RECTANGLE");
         ASSERT_EQ(second.DefineGerberAperture(out.parameters, true, true), 71);
-        EXPECT_EQ(second.GetShape(71), c.shapeAfterRewrite);
-        EXPECT_NEAR(second.GetWidth(71), first.GetWidth(71), 3);
-        EXPECT_NEAR(second.GetHeight(71), first.GetHeight(71), 3);
+        EXPECT_EQ(second.GetShape(71), ApShapeCustom);
+        EXPECT_EQ(second.GetWidth(71), first.GetWidth(71));
+        EXPECT_EQ(second.GetHeight(71), first.GetHeight(71));
     }
 }
 

@@ -166,6 +166,43 @@ TEST_F(ApListFileTest, NegativeSizesAreLeftOutOfAWrittenList)
     EXPECT_EQ(2, warned);
 }
 
+// The aperture list is the table of an RS-274-D file: a code the items select that the design
+// never defined is listed as a circle of no size, which flashes nothing, as here; one no item
+// selects is left out. The list reads back without a question.
+TEST_F(ApListFileTest, UndefinedCodesTheItemsUseAreListedAsCirclesOfNoSize)
+{
+    CApertureList list(false);
+    list.SetAperture(10, new CApRound(25400));
+    list.SetAperture(11, new CApUndef(254000));
+    list.SetAperture(12, new CApUndef(254000));
+    list.GetAt(11)->SetUseCount(2);
+    for (int earlier : {0, 1}) {
+        SCOPED_TRACE(earlier);
+        ResetLogList();
+        const std::string text = ApertureListText(list, earlier != 0, false);
+        EXPECT_NE(text.find("D11  Round     0.000000 0.000000   ThruHole "), std::string::npos) << text;
+        EXPECT_EQ(text.find("D12 "), std::string::npos) << text;
+        EXPECT_EQ(text.find("Undefined"), std::string::npos) << text;
+        int warned = 0;
+        for (const tagBXLOG& e : LogEntries())
+            warned += e.text == "D11 is undefined: written to the aperture list as a circle of zero size.";
+        EXPECT_EQ(1, warned);
+
+        HeadlessUiPort().Clear();
+        WriteText(m_folder / "undefined.map", text);
+        CApertureList back(false);
+        int count = 0;
+        ASSERT_EQ(ReadApertureListInto(back, m_folder / "undefined.map", kApListOwnFormat, kApListPathAsGiven, &count),
+                  1);
+        EXPECT_TRUE(HeadlessUiPort().Messages().empty()) << LastBoxText();
+        EXPECT_EQ(count, 2);
+        ASSERT_TRUE(back.IsDefined(11));
+        EXPECT_EQ(back.GetShape(11), ApShapeRound);
+        EXPECT_EQ(back.GetWidth(11), 0);
+        EXPECT_FALSE(back.IsDefined(12));
+    }
+}
+
 TEST_F(ApListFileTest, ExportCommandAsksForTheFile)
 {
     GetDesignApertureList()->SetAperture(10, new CApRound(25400));

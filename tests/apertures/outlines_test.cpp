@@ -1,6 +1,7 @@
 // The graphics of the shapes, the three thermal styles, and custom and undefined apertures.
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -374,5 +375,46 @@ TEST(SweptRectangle, SixCornersAlongRisingAndFallingDraws)
             EXPECT_EQ(p[k][0], c.corners[k][0]) << k;
             EXPECT_EQ(p[k][1], c.corners[k][1]) << k;
         }
+    }
+}
+
+// The plain shapes' graphics and outlines are their sizes to the unit, also for sizes that are
+// no whole number of millionths of an inch (most metric sizes).
+TEST_F(OutlinesTest, PlainShapesKeepTheirSizesToTheUnit)
+{
+    struct Case {
+        const char* what;
+        std::function<CAperture*()> make;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"square 0.12 mm", [] { return new CApSquare(12000); }, 12000, 12000},
+        {"square 0.35 mm", [] { return new CApSquare(35000); }, 35000, 35000},
+        {"square 1.27 mm", [] { return new CApSquare(127000); }, 127000, 127000},
+        {"square 0.0601 in", [] { return new CApSquare(152654); }, 152654, 152654},
+        {"square 0.12 mm turned a quarter", [] { return new CApSquare(12000, ApTypeThruHole, 90000, false); }, 12000,
+         12000},
+        {"square 0.12 mm mirrored, a half turn", [] { return new CApSquare(12000, ApTypeThruHole, 180000, true); },
+         12000, 12000},
+        {"round 0.12 mm", [] { return new CApRound(12000); }, 12000, 12000},
+        {"round 0.35 mm", [] { return new CApRound(35000); }, 35000, 35000},
+        {"rectangle 0.12 x 0.35 mm", [] { return new CApRectangle(12000, 35000); }, 12000, 35000},
+        {"rectangle 0.35 x 0.12 mm", [] { return new CApRectangle(35000, 12000); }, 35000, 12000},
+        {"oblong 0.35 x 0.12 mm", [] { return new CApOblong(35000, 12000); }, 35000, 12000},
+        {"oblong 0.12 x 0.35 mm", [] { return new CApOblong(12000, 35000); }, 12000, 35000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CAperture> ap(c.make());
+        CGraphic* g = ap->GetGraphic(true, false);
+        ASSERT_NE(g, nullptr);
+        const ADBox box = g->GetBox();
+        EXPECT_EQ(box.x2 - box.x1, c.w);
+        EXPECT_EQ(box.y2 - box.y1, c.h);
+        const TRct<int> ext = ap->GetOutlineExtents();
+        EXPECT_EQ(ext.x2 - ext.x1, c.w);
+        EXPECT_EQ(ext.y2 - ext.y1, c.h);
+        EXPECT_EQ(ext.x1, -c.w / 2);
+        EXPECT_EQ(ext.y1, -c.h / 2);
     }
 }

@@ -188,6 +188,17 @@ TEST_F(EnvTest, UniqueIdsStartAfterTheDesignId)
     SetClock(nullptr);
 }
 
+TEST_F(EnvTest, UniqueIdsNeverWrapToNoId)
+{
+    CEnvironment& env = GetEnvironment();
+    env.SetDesignId(0xfffffffeu);
+    env.SetUniqueIdCounter(0);
+    EXPECT_EQ(env.NextUniqueId(false), 0xffffffffu);
+    EXPECT_EQ(env.NextUniqueId(false), 1u);
+    EXPECT_EQ(env.NextUniqueId(true), 3u);
+    EXPECT_EQ(env.NextUniqueId(false), 2u);
+}
+
 TEST_F(EnvTest, ProgramVersionWithoutResource)
 {
     tagPROGRAMVERSION v = GetProgramVersion();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ReaderFixture.h"
+#include "apertures/ApListFile.h"
 #include "apertures/ApShapes.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
@@ -947,6 +948,85 @@ TEST_F(GerberWriterTest, QuarterTurnedRectangleDrawsReadBackAsDrawn)
     }
 }
 
+// Squares and rectangles come back from the written file to the unit, in inch and metric output
+// of any digits and zero omission, plain, turned (a turned one is written as a macro) and
+// mirrored. 0.12 mm and 0.35 mm are no whole number of millionths of an inch.
+TEST_F(GerberWriterTest, SquaresComeBackToTheUnit)
+{
+    struct Shape {
+        const char* what;
+        int w, h, rotation;
+        bool mirror;
+    };
+    const Shape shapes[] = {
+        {"square 0.12 mm", 12000, 12000, 0, false},
+        {"square 0.35 mm", 35000, 35000, 0, false},
+        {"rectangle 0.12 x 0.35 mm", 12000, 35000, 0, false},
+        {"square 0.12 mm turned a quarter", 12000, 12000, 90000, false},
+        {"rectangle 0.35 x 0.12 mm turned a quarter, mirrored", 35000, 12000, 90000, true},
+        {"square 0.12 mm turned 30 degrees", 12000, 12000, 30000, false},
+        {"square 0.35 mm turned 45 degrees, mirrored", 35000, 35000, 45000, true},
+    };
+    struct Format {
+        const char* what;
+        int metric, integerDigits, decimalDigits, zeros;
+    };
+    const Format formats[] = {
+        {"inch 2.4", 0, 2, 4, kZeroLeading},   {"inch 2.5 trailing", 0, 2, 5, kZeroTrailing},
+        {"inch 2.6 none", 0, 2, 6, kZeroNone}, {"mm 3.3", 1, 3, 3, kZeroLeading},
+        {"mm 4.4 trailing", 1, 4, 4, kZeroTrailing},
+    };
+    for (const Format& f : formats)
+        for (const Shape& s : shapes) {
+            SCOPED_TRACE(std::string(f.what) + ", " + s.what);
+            TearDown();
+            SetUp();
+            out.metric = f.metric;
+            out.integerDigits = f.integerDigits;
+            out.decimalDigits = f.decimalDigits;
+            out.zeroSuppression = f.zeros;
+            CAperture* ap = s.w == s.h ? static_cast<CAperture*>(new CApSquare(s.w, ApTypeSMT, s.rotation, s.mirror))
+                                       : new CApRectangle(s.w, s.h, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, s.rotation);
+            if (s.w != s.h)
+                ap->SetMirror(s.mirror);
+            ASSERT_TRUE(Apertures().SetAperture(11, ap));
+            for (int k = 0; k < 3; ++k)
+                ASSERT_TRUE(Layer()->AddFlash(TPt<int>(k * kInch / 10, kInch / 10), 11, 0, 0, 0, false));
+            // Off the quarter turns the corners are rounded to the unit: half a unit on each side.
+            const bool square = s.rotation % 90000 == 0;
+            const double area = 3.0 * s.w * s.h, slack = square ? 0.5 : 3.0 * (s.w + s.h);
+            EXPECT_NEAR(FlatArea(Design(), 0), area, slack);
+            const std::string text = WriteLayer();
+            ASSERT_FALSE(text.empty()) << LogText();
+            ASSERT_EQ(1, ReadBack(text)) << LogText();
+            EXPECT_NEAR(FlatArea(Design(), 1), area, slack) << text;
+        }
+}
+
+// Squares in a step-and-repeat block become custom apertures of the block; they cover their size
+// to the unit as read, and again from the written file, in inch and metric output: flashes, and a
+// draw with a square.
+TEST_F(GerberWriterTest, SquaresInAStepAndRepeatComeBackToTheUnit)
+{
+    for (int metric : {0, 1}) {
+        SCOPED_TRACE(metric);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(1, Read("%FSLAX46Y46*%%MOMM*%%ADD10R,0.12X0.12*%%ADD11R,0.35X0.12*%%SRX2Y2I5J5*%"
+                          "D10*X0Y0D03*D11*X500000Y0D03*D10*X0Y1000000D02*X3000000Y1000000D01*%SR*%M02*"));
+        ASSERT_EQ(4u, Items().size());
+        ASSERT_TRUE(Apertures().GetAt(Items()[0]->GetDCodeValue())->IsCustom());
+        // The draw sweeps the square from end to end: 3 mm and the square's width long.
+        const double area = 4.0 * (12000.0 * 12000 + 35000.0 * 12000 + 312000.0 * 12000);
+        EXPECT_NEAR(FlatArea(Design(), 0), area, 0.5);
+        out.metric = metric;
+        const std::string text = WriteLayer();
+        ASSERT_FALSE(text.empty()) << LogText();
+        ASSERT_EQ(1, ReadBack(text)) << LogText();
+        EXPECT_NEAR(FlatArea(Design(), 1), area, 0.5) << text;
+    }
+}
+
 // Files written before still carry "%AD*%" ahead of the definitions: it reads as nothing.
 TEST_F(GerberWriterTest, AnAdWithoutADCodeReadsAsNothing)
 {
@@ -1018,6 +1098,19 @@ TEST_F(GerberWriterTest, Fire9000TablesHoldUndefinedCodesTheItemsUse)
     EXPECT_NE(std::string::npos, text.find("G04%A10:CIR,10000,X0,Y0.%*")) << text;
     EXPECT_NE(std::string::npos, text.find("G04%A11:CIR,0,X0,Y0.%*")) << text;
     EXPECT_EQ(1, LogCount("D11 is undefined: written as a circle of zero size")) << LogText();
+}
+
+// An RS-274-D file's apertures travel in the aperture list: a code the items of a read file select
+// without a definition is listed too, as a circle of no size.
+TEST_F(GerberWriterTest, Rs274dApertureListHoldsUndefinedCodesTheItemsUse)
+{
+    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*X0Y0D03*D11*X10000Y0D03*"
+                      "X0Y10000D02*X10000Y10000D01*M02*"));
+    ASSERT_EQ(ApShapeUndef, Apertures().GetAt(11)->GetShapeType());
+    const std::string list = ApertureListText(Apertures(), false, false);
+    EXPECT_NE(std::string::npos, list.find("D10  Round     0.010000 0.010000")) << list;
+    EXPECT_NE(std::string::npos, list.find("D11  Round     0.000000 0.000000")) << list;
+    EXPECT_EQ(1, LogCount("D11 is undefined: written to the aperture list as a circle of zero size.")) << LogText();
 }
 
 TEST_F(GerberWriterTest, Fire9000HeaderWrapsTheBlocks)

@@ -118,6 +118,38 @@ TEST_F(SiebMeyerReaderTest, FeedIsLimited)
     EXPECT_NEAR(static_cast<CDbMillPath*>(paths[0])->GetFeedRate(), 100000.0 * 1000 / 60, 0.01);
 }
 
+// I and J give the centre from the arc's start: the path holds that centre, also for an arc of
+// more than half a circle, whose centre no radius would tell; R alone gives the shorter arc.
+TEST_F(SiebMeyerReaderTest, RoutArcsByCentreOffsetsKeepTheirCentre)
+{
+    struct Case {
+        const char *end, *arc;
+        bool cw;
+        TPt<int> centre;
+    } const cases[] = {
+        {"X2000Y1000", "G02I0J1000", true, {1'000'000, 1'000'000}},
+        {"X2000Y1000", "G03I0J1000", false, {1'000'000, 1'000'000}},
+        {"X0Y1000", "G02I0J1000", true, {1'000'000, 1'000'000}},
+        {"X2000Y1000", "G02R1000", true, {2'000'000, 0}},
+        // A centre not as far from both ends is not taken: the radius I and J give decides, and
+        // one too short for the chord leaves the middle of the ends, as without I and J.
+        {"X2000Y1000", "G02I0J500", true, {1'500'000, 500'000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arc);
+        TearDown();
+        SetUp();
+        Read(std::string("T2\nG01X0Y0\nX1000Y0\n") + c.end + c.arc + "\nM29" + c.end + "\n");
+        const auto paths = ItemsOfType(ITEM_MILL_PATH);
+        ASSERT_EQ(paths.size(), 1u);
+        const auto moves = static_cast<CDbMillPath*>(paths[0])->GetPath()->Moves();
+        ASSERT_GE(moves.size(), 3u);
+        EXPECT_TRUE(moves[1].arc);
+        EXPECT_EQ(moves[1].cw, c.cw);
+        EXPECT_EQ(moves[1].centre, c.centre);
+    }
+}
+
 TEST_F(SiebMeyerReaderTest, AnArcOfEighteenMetresKeepsItsExtentsInTheRange)
 {
     // A 2 mm router from the origin to a 140-degree arc of 18 m radius whose right side lies past

@@ -16,11 +16,13 @@
 #include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
+#include "io/FormatRegistry.h"
 #include "io/gerber/FileFormat.h"
 #include "io/import/BatchImport.h"
 #include "io/native/BraceDesign.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
+#include "io/native/NativeFormat.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -366,6 +368,23 @@ TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
     EXPECT_EQ(pass->FindCheck(32)->GetValueText(true), "4f60");  // 20,320: 0.008 inch
     ASSERT_NE(pass->FindCheck(37), nullptr);
     EXPECT_EQ(pass->FindCheck(37)->GetValueText(true), "319c");  // 12,700: 0.005 inch
+}
+
+// The open chain takes a brace-form design for a design file: it opens, converted, with its layers.
+TEST_F(BraceDesignTest, TheOpenChainOpensABraceDesign)
+{
+    WriteLayerFiles();
+    WriteAll(Path("old.des"), "{Program Gerbtool\n  {Version 2.0}\n}\n{Layer 1 {File top.gbr} {Type Top}}\n");
+    CFormatRegistry registry;
+    ASSERT_TRUE(registry.AddReader(MakeNativeFormatReader()));
+    HeadlessUiPort().PushAnswer(6);
+    CLayerTable& t = NewTable();
+    SetCurrentLayerTable(&t);
+    const OpenResult result = registry.OpenWithFirstMatch(Path("old.des"), t);
+    ASSERT_EQ(result.status, OpenStatus::Opened) << result.message;
+    EXPECT_TRUE(BoxShown("Design file created with an earlier version of Pradelix."));
+    EXPECT_EQ(t.GetLayer(0)->Type, LT_TOP);
+    EXPECT_EQ(ItemTypes(*t.GetLayer(0)), (std::vector<int>{ITEM_FLASH, ITEM_DRAW}));
 }
 
 TEST_F(BraceDesignTest, WithoutLayerFilesTheUserIsAsked)

@@ -213,6 +213,20 @@ TEST_F(CommandBlocksTest, PanelLinesPastTheLastPanelAreIgnored)
     EXPECT_EQ(Design().Panels[kMaxPanels - 1].Rows, kMaxPanels);
 }
 
+TEST_F(CommandBlocksTest, PanelsAreNumberedAsTheyReadBack)
+{
+    // A Panel line cut short fills no panel but moves the reader on: the panel after it is the
+    // second, and is written as the first, which it is when read again.
+    CLayerTable& t = Read("$Panelize\n\tPanel 0 0 1 1 0 0 0 0 0 0 0 0 0 0 10 1 0 0\n\tPanel 5 1 2 3 0.1\n"
+                          "\tPanel 5 0 4 4 0 0 0 0 0 0 0 0 0 0 10 1 0 0\n\tLayerSet 2 Images 1 1\n$End\n");
+    const std::string first = DesignFileText(NewContext(t));
+    EXPECT_NE(first.find("\tPanel 1 0 4 4 "), std::string::npos);
+    EXPECT_NE(first.find("\tLayerSet 1 Images"), std::string::npos);
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+    EXPECT_EQ(DesignFileText(NewContext(back)), first);
+}
+
 TEST_F(CommandBlocksTest, LongValuesAreCutWithALogLine)
 {
     const std::string longName(400, 'x');

@@ -305,6 +305,127 @@ TEST_F(DesignFileTest, ANetNameEmptyAsTextIsNoNetAndGoesRoundUnchanged)
     }
 }
 
+namespace {
+
+// The header up to its layers: the design's id and id counter, and one layer without an id.
+std::string IdHeader(const char* designId, const char* counter)
+{
+    return std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$Environment\n\tDesignID\t\t") + designId +
+        "\n\tUniqID\t\t" + counter + "\n$End\n$Layer\t1\n\tLyrName\tTop\n\tType\t\tTop\n$End\n$EndHeader\n";
+}
+
+}  // namespace
+
+TEST_F(DesignFileTest, ALayerWithoutAnIdTakesItFromTheFileNotFromTheTableBefore)
+{
+    // The same file read into tables made under other counters gives the same design.
+    const std::string text = IdHeader("0x100", "0x10");
+    std::string written[2];
+    for (int i = 0; i < 2; ++i) {
+        GetEnvironment().SetDesignId(i == 0 ? 0x5000u : 0x7000u);
+        GetEnvironment().SetUniqueIdCounter(i == 0 ? 3u : 40u);
+        CLayerTable& t = NewTable();
+        ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+        EXPECT_EQ(t.GetLayer(0)->ID, 0x111u);
+        written[i] = DesignFileText(NewContext(t));
+    }
+    EXPECT_EQ(written[1], written[0]);
+    EXPECT_NE(written[0].find("\tID\t\t0x111\n"), std::string::npos);
+    EXPECT_NE(written[0].find("\tUniqID\t\t0x11\n"), std::string::npos);
+}
+
+TEST_F(DesignFileTest, LayersTheHeaderDoesNotNameOweTheirIdsNothingFromTheTableBefore)
+{
+    // Layer 1 named with the id the table had given layer 5 before the read; layer 2 not named,
+    // but filled by the layer data.
+    std::string written[2];
+    for (int i = 0; i < 2; ++i) {
+        GetEnvironment().SetDesignId(i == 0 ? 0x5000u : 0x7000u);
+        GetEnvironment().SetUniqueIdCounter(0);
+        CLayerTable& t = NewTable();
+        const uint32_t before = t.GetLayer(4)->ID;
+        ASSERT_NE(before, 0u);
+        const uint32_t given = i == 0 ? before : before - 0x2000;  // the second clashes with none
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(given));
+        const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$Environment\n"
+                                             "\tDesignID\t\t0x100\n\tUniqID\t\t0x10\n$End\n$Layer\t1\n\tID\t\t") +
+            id + "\n$End\n$EndHeader\n$ApertureData\n10\n#\nD10 \tRound\t3e8\t3e8\tStandard\t0\tN\tTransparent\t\n"
+                 "$End\n$LayerData\nL2\nI0\nA10\nD1\n0 0\n$End\n";
+        ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+        EXPECT_EQ(t.GetLayer(0)->ID, given);
+        EXPECT_EQ(t.GetLayer(1)->ID, 0x111u);
+        EXPECT_NE(t.GetLayer(4)->ID, t.GetLayer(0)->ID);
+        written[i] = DesignFileText(NewContext(t));
+        CLayerTable& back = NewTable();
+        ASSERT_EQ(ReadDesignText(NewContext(back), written[i]), 1);
+        EXPECT_EQ(DesignFileText(NewContext(back)), written[i]);
+    }
+}
+
+TEST_F(DesignFileTest, ALayerIdGivenAtTheTopOfTheRangeIsNeverNone)
+{
+    // The file's design id plus its counter wraps past 0, which is no id.
+    const std::string text = IdHeader("0xffffffff", "0");
+    CLayerTable& t = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+    EXPECT_NE(t.GetLayer(0)->ID, 0u);
+    const std::string first = DesignFileText(NewContext(t));
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+    EXPECT_EQ(DesignFileText(NewContext(back)), first);
+}
+
+TEST_F(DesignFileTest, AnApertureOutsideTheUserDCodesIsSaidAndNotRead)
+{
+    // No save writes them; read, the list would hide them and the next save lose them.
+    for (const int d : {0, 9, 10000, 29999}) {
+        SCOPED_TRACE(d);
+        const std::string text = std::string(kMinimalHeader) + "$ApertureData\n10\n#\nD" + std::to_string(d) +
+            " \tRound\t3e8\t3e8\tStandard\t0\tN\tTransparent\t\n$End\n$LayerData\nL1\nI0\nA" + std::to_string(d) +
+            "\nD1\n3e8 7d0\n$End\n";
+        CLayerTable& t = NewTable();
+        ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+        EXPECT_NE(t.GetApertureList()->GetShape(d), ApShapeRound);
+        EXPECT_TRUE(FileLogHas("Aperture D" + std::to_string(d) + " at line 9 is not a user D-code (10 - 9999) and "
+                               "was not read.",
+                               LOG_WARNING));
+        const std::string first = DesignFileText(NewContext(t));
+        CLayerTable& back = NewTable();
+        ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+        EXPECT_EQ(DesignFileText(NewContext(back)), first);
+    }
+}
+
+TEST_F(DesignFileTest, APropertyRecordOfTheUserDataNameReadsAsTheUserDataRecord)
+{
+    // User data is written in its U record only: a property of its name must read as that does.
+    struct Case {
+        const char* record;
+        const char* userData;  // null: none
+    } const cases[] = {
+        {"P I 2 1", nullptr}, {"P D \"$$UD\" 0.5", nullptr}, {"P S \"$$UD\" \"VIA:3\"", nullptr},
+        {"P S \"$$UD\" \"\"", nullptr}, {"P S 2 \"R7\"", "R7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        const std::string text = std::string(kMinimalHeader) + "$LayerData\n" + c.record + "\nL1\n" + c.record +
+            "\nI0\nA10\nD1\n0 0\n" + c.record + "\n$End\n";
+        CLayerTable& t = NewTable();
+        ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+        ASSERT_EQ(t.GetLayer(0)->GetSlotCount(), 1);
+        const STRID ud = t.GetLayer(0)->GetItem(0)->GetUserData();
+        if (c.userData)
+            EXPECT_EQ(ud, StringId(c.userData));
+        else
+            EXPECT_EQ(ud, 0u);
+        const std::string first = DesignFileText(NewContext(t));
+        CLayerTable& back = NewTable();
+        ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+        EXPECT_EQ(DesignFileText(NewContext(back)), first);
+    }
+}
+
 TEST_F(DesignFileTest, ALayersFileKeepsItsCaseUnderTheLowerCaseFlag)
 {
     GetEnvironment().Flags |= kFlagLowerCaseFileNames;
@@ -894,6 +1015,16 @@ TEST_F(DesignFileTest, OnlyADesignFileIsTakenForOne)
         {"$Header\n$ProgramX\n", false},
         {"$Header\n", false},
         {"G04 a Gerber*\n", false},
+        // The brace form of the earliest versions opens with its Program or Environment group.
+        {"{Program Gerbtool\n  {Version 2.0}\n}\n", true},
+        {"# an old design\n  {Program Gerbtool {Version 1.0}}\n", true},
+        {"{Environment\n}\n{Layer 1 {File top.gbr}}\n", true},
+        {"{Environment}\n", true},
+        {"{Program\n", true},
+        {"{program Gerbtool\n", false},
+        {"{ProgramX\n", false},
+        {"{Layer 1 {File top.gbr}}\n{Program Gerbtool}\n", false},
+        {"{\"program\": 1}\n", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LooksLikeDesignFile(c.head), c.design) << c.head;
@@ -939,10 +1070,18 @@ TEST_F(DesignFileTest, DuplicateLayerIdsAreClearedOnOpen)
         "$Layer\t1\n\tID\t\t0x7000\n$End\n$Layer\t2\n\tID\t\t0x7001\n$End\n$Layer\t3\n\tID\t\t0x7000\n$End\n$"
         "EndHeader\n";
     ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
-    EXPECT_EQ(t.GetLayer(0)->ID, 0u);
+    // Both give up the id they share and take new ones, which a save writes and a read keeps.
+    EXPECT_NE(t.GetLayer(0)->ID, 0u);
+    EXPECT_NE(t.GetLayer(0)->ID, 0x7000u);
     EXPECT_EQ(t.GetLayer(1)->ID, 0x7001u);
-    EXPECT_EQ(t.GetLayer(2)->ID, 0u);
+    EXPECT_NE(t.GetLayer(2)->ID, 0u);
+    EXPECT_NE(t.GetLayer(2)->ID, 0x7000u);
+    EXPECT_NE(t.GetLayer(2)->ID, t.GetLayer(0)->ID);
     EXPECT_FALSE(ClearDuplicateLayerIds(t));
+    const std::string first = DesignFileText(NewContext(t));
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), first), 1);
+    EXPECT_EQ(DesignFileText(NewContext(back)), first);
 }
 
 TEST_F(DesignFileTest, ClipboardLayerHeadersTakeMarkedLayersOnly)

@@ -223,6 +223,42 @@ TEST_F(DesignMergeTest, ItemsLandAtTheOffsetWithDcodesAndToolsTakenOver)
     EXPECT_TRUE(Logged("Merge Design Successful.", LOG_INFORMATION));
 }
 
+TEST_F(DesignMergeTest, ItemsForTheExternalNetLayerAreSaidAndNotMerged)
+{
+    // The design's External Net layer holds what its external nets draw, and a save writes no more.
+    tagDESIGN& in = NewDesign();
+    in.apertures->SetAperture(10, in.apertures->CreateAperture(ApShapeRound, 1000, 1000, 0, -1));
+    in.table->GetLayer(0)->Type = LT_TOP;
+    ASSERT_TRUE(in.table->GetLayer(0)->AddFlash({100, 200}, 10, 0, 0, 0, false));
+    in.table->GetLayer(1)->Type = LT_EXTERNAL_NET;
+    std::string text;
+    {
+        in.table->RefreshAllLayers(true);
+        CDesignFileContext writer(in.table.get());
+        text = DesignFileText(writer);
+    }
+    const std::size_t at = text.find("$LayerData\n");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 11, "L2\nA10\nD1\n64 64\nP S \"Note\" \"x\"\n");
+    const std::string path = File("incoming.prdx", text);
+
+    tagDESIGN& cur = NewDesign();
+    cur.apertures->SetAperture(10, cur.apertures->CreateAperture(ApShapeRound, 1000, 1000, 0, -1));
+    cur.table->GetLayer(0)->Type = LT_TOP;
+    cur.table->GetLayer(1)->Type = LT_EXTERNAL_NET;
+    ASSERT_TRUE(cur.table->GetLayer(1)->AddFlash({0, 0}, 10, 0, 0, 0, false));
+    CDesignFileContext& ctx = Context(cur);
+    ASSERT_TRUE(MergeDesignFile(ctx, path, {0, 0}));
+    EXPECT_EQ(Items(cur.table->GetLayer(0)).size(), 1u);
+    const auto nets = Items(cur.table->GetLayer(1));
+    ASSERT_EQ(nets.size(), 1u);
+    EXPECT_EQ(nets[0]->GetPropertyList(), nullptr);
+    bool said = false;
+    for (const auto& e : LogEntries())
+        said = said || e.text.find("Items of External Net layer 2 at line ") == 0;
+    EXPECT_TRUE(said);
+}
+
 TEST_F(DesignMergeTest, AnIncomingToolWithoutEqualIsAddedAfterABoundedAsk)
 {
     tagDESIGN& in = NewDesign();

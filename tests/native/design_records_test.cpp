@@ -139,6 +139,23 @@ TEST_F(DesignRecordsTest, FlashAndDrawWriteTheirModalRecords)
     EXPECT_EQ(Write(*d.table), "L1\nI0\nN0\nF0\nA10\nD1\n3e8 7d0\nD2\n0 0 3e8 3e8\n");
 }
 
+TEST_F(DesignRecordsTest, EachLayersFirstGerberItemNamesItsDCode)
+{
+    // The reader keeps the D-code of the layer before: a first item of D-code -1 must say so.
+    tagRECORDSDESIGN& d = NewDesign();
+    // A polygon read before any D-code record has none (-1).
+    Read(d, "L2\nD4\n4 1 0\n0 0 N\n64 0 N\n64 64 N\n0 0 N\n");
+    ASSERT_TRUE(d.table->GetLayer(0)->AddFlash({1000, 2000}, 10, 0, 0, 0, false));
+    const std::string written = Write(*d.table);
+    EXPECT_EQ(written.rfind("L1\nI0\nN0\nF0\nA10\nD1\n3e8 7d0\nL2\nI0\nN0\nF0\nA-1\nD4\n", 0), 0u) << written;
+    tagRECORDSDESIGN& back = NewDesign();
+    Read(back, written);
+    const auto items = Items(back.table->GetLayer(1));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetDCodeValue(), -1);
+    EXPECT_EQ(Write(*back.table), written);
+}
+
 TEST_F(DesignRecordsTest, NegativeCoordinatesReadBack)
 {
     tagRECORDSDESIGN& d = NewDesign();

@@ -9,6 +9,7 @@
 #include "io/native/DesignContext.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/LogList.h"
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -219,6 +220,52 @@ TEST_F(ExternalNetSectionFileTest, PadsUnderPhysicalNetPointsAreTagged)
     EXPECT_EQ(under->GetPropertyList()->Find(ExNetUniqueIdPropName())->GetInteger(), sig->points[0]->uniqueId);
     EXPECT_NE(sig->points[0]->uniqueId, 0);
     EXPECT_FALSE(CarriesExNetUniqueId(*back.GetLayer(0)->GetItem(1)));
+}
+
+TEST_F(ExternalNetSectionFileTest, ItemsGivenForTheExternalNetLayerAreSaidAndNotRead)
+{
+    // The save writes the layer's nets, never its items: items read onto it would be lost.
+    CLayerTable& design = *GetMainLayerTable();
+    CExternalNets* nets = CreateExternalNets();
+    auto pt = std::make_unique<CExternalNetPt>();
+    pt->location = TPt<int>(1000, 2000);
+    pt->side = ExNetTop;
+    pt->padWidth = 5000;
+    pt->layerId = design.GetLayer(0)->ID;
+    nets->AddPt(std::move(pt), StringId("SIG"));
+    CLayer* layer = design.GetLayer(2);
+    layer->SetType(LT_EXTERNAL_NET, false);
+    ASSERT_TRUE(BuildExternalNetLayer(*nets, *layer));
+    const std::string saved = DesignFileText(NewContext(design));
+    // A flash, a polygon with a void, a draw and a mill path on layer 3.
+    const std::string items = "$LayerData\nL3\nA10\nD1\n3e8 7d0\nD4\n4 1 0\n0 0 N\n64 0 N\n64 64 N\n0 64 N\n"
+                              "3 1 1\n1 1 N\n2 1 N\n2 2 N\nD2\n0 0 3e8 3e8\nT1\nD15\n"
+                              "0 0 0 N N 0 0 0 0 0.0 N N N N Y -1\n";
+    struct Case {
+        const char* what;
+        bool withNets;
+        int items;
+    } const cases[] = {{"with its nets", true, 1}, {"without nets", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = Replace(saved, "$LayerData\n", items);
+        if (!c.withNets)
+            text = text.substr(0, text.find("$ExternalNetData\n") + 17) + "$End\n" +
+                text.substr(text.find("$NCOrderLists\n"));
+        CLayerTable& back = Fresh();
+        ASSERT_EQ(ReadDesignText(NewContext(back), text), 1);
+        CLayer* exLayer = back.FindLayerByType(LT_EXTERNAL_NET);
+        ASSERT_NE(exLayer, nullptr);
+        EXPECT_EQ(exLayer->CountItems(true, ITEM_LIST_END), c.items);
+        bool said = false;
+        for (const auto& e : LogEntries())
+            said = said || e.text.find("Items of External Net layer 3 at line ") == 0;
+        EXPECT_TRUE(said);
+        const std::string first = DesignFileText(NewContext(back));
+        CLayerTable& again = Fresh();
+        ASSERT_EQ(ReadDesignText(NewContext(again), first), 1);
+        EXPECT_EQ(DesignFileText(NewContext(again)), first);
+    }
 }
 
 }  // namespace

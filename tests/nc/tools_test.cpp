@@ -484,6 +484,21 @@ TEST_F(NcToolTest, CompensationLinesOnlyWhenInUse)
     EXPECT_GT(LogEntryCount(), errors);
 }
 
+TEST_F(NcToolTest, ANameWithQuotesReadsBack)
+{
+    for (const char* name : {"a\"b", "\"quoted\"", "x\" Drill 0 0 0 0 0 0 N"}) {
+        CNCToolTable table(name, NC_TOOL_DRILL);
+        bool ok = false;
+        std::vector<std::string> lines = Lines(Written([&](std::FILE* f) { return table.Write(f); }, ok));
+        ASSERT_TRUE(ok);
+        size_t at = 1;
+        CNCToolTable back;
+        ASSERT_TRUE(back.Read(Feed(lines, at), nullptr)) << name;
+        EXPECT_EQ(back.GetName(), name);
+        EXPECT_TRUE(back.IsEqual(table)) << name;
+    }
+}
+
 TEST_F(NcToolTest, RatesKeepTheirValueThroughTheText)
 {
     CNCToolTable table("Rates", NC_TOOL_DRILL);

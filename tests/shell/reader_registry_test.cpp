@@ -3,14 +3,22 @@
 // program opens as an NC layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
+#include "gerber/GerberTestdata.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberWriter.h"
 #include "io/FormatRegistry.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "platform/UiPort.h"
 #include "shell/Ports.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -70,6 +78,76 @@ TEST_F(ReaderRegistryTest, DesignFilesSaveAndOpenThroughTheRegistry)
     ASSERT_EQ(1, opened.GetLayer(2)->GetSlotCount());
     EXPECT_EQ(TPt<int>(1000, 2000), opened.GetLayer(2)->GetItem(0)->GetLocation());
     EXPECT_TRUE(other.IsShapeDefined(10));
+}
+
+// A brace-form design of the earliest versions goes to the design reader, which converts it and
+// reads the layer files it names.
+TEST_F(ReaderRegistryTest, BraceDesignsOpenAsDesigns)
+{
+    std::ofstream(m_folder / "top.gbr", std::ios::binary) << "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X10000Y0D03*M02*";
+    const std::string path = m_folder / "board.des";
+    std::ofstream(path, std::ios::binary) << "{Program Gerbtool\n  {Version 2.0}\n}\n{Layer 1 {File top.gbr}}\n";
+    SetDefaultLayerCount(kMinDefaultLayers);
+    CApertureList apertures(true);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    SetCurrentLayerTable(&design);
+    HeadlessUiPort().PushAnswer(6);
+    const OpenResult r = FileFormats().OpenWithFirstMatch(path, design);
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(r.reader->Name(), "Pradelix Design");
+    ASSERT_EQ(1, design.GetLayer(0)->GetSlotCount());
+    EXPECT_EQ(TPt<int>(2540000, 0), design.GetLayer(0)->GetItem(0)->GetLocation());
+    SetCurrentLayerTable(nullptr);
+}
+
+// Every file of the shared Gerber folder opened as the program opens it (with what the open does
+// to the design, region merges among it) is written: the writer refuses none. A KiCad pour whose
+// cut through its middle void opened none was refused ("could not be written as regions").
+TEST_F(ReaderRegistryTest, SharedGerberFolderOpenedAsTheProgramOpensIsWrittenWithNoFileRefused)
+{
+    const std::filesystem::path root = GerberTestdataRoot();
+    if (!std::filesystem::is_directory(root))
+        GTEST_SKIP() << "no shared test data at " << root;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    SetDefaultLayerCount(kMinDefaultLayers);
+    int written = 0;
+    std::string refused;
+    for (const std::filesystem::path& p : files) {
+        ResetSession();
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        CApertureList apertures(true);
+        CLayerTable design(&apertures);
+        design.Reset(0);
+        design.InitAllLayers(false);
+        SetCurrentLayerTable(&design);
+        const OpenResult r = FileFormats().OpenWithFirstMatch(p.string(), design);
+        CLayer* layer = design.GetLayer(0);
+        if (r && r.reader == FileFormats().FindReader("gerber") && layer && !layer->IsEmpty(true)) {
+            tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+            out.dialect = kDialectRS274X;
+            if (layer->importFormat) {
+                out.metric = layer->importFormat->metric;
+                out.integerDigits = std::clamp(layer->importFormat->integerDigits, 1, 6);
+                out.decimalDigits = std::clamp(layer->importFormat->decimalDigits, 0, 6);
+            }
+            out.zeroSuppression = kZeroLeading;
+            CGerberWriter writer(out);
+            if (writer.WriteGerberLayer(design, 0, m_folder / "written.gbr"))
+                ++written;
+            else
+                refused += "\n  " + p.lexically_relative(root).string();
+        }
+        SetCurrentLayerTable(nullptr);
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_TRUE(refused.empty()) << "refused:" << refused;
 }
 
 TEST_F(ReaderRegistryTest, GerberLayersWriteThroughTheRegistryAndOpenAgain)
