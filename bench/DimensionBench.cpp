@@ -49,7 +49,9 @@ std::string DesignText(int dimensions)
     CLayerTable table(&apertures);
     table.Reset(0);
     table.InitAllLayers(false);
-    GiveLayersIds(table);
+    for (int n = 0; n < table.GetCount(); ++n)
+        if (CLayer* l = table.GetLayer(n); l && l->ID == 0)
+            l->ID = GetEnvironment().NextUniqueId(false);
     apertures.SetAperture(10, apertures.CreateAperture(ApShapeRound, 50000, 50000, 0, -1));
     CLayer& top = *table.GetLayer(0);
     top.Type = LT_TOP;

@@ -2,6 +2,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"
@@ -45,7 +46,9 @@ std::string DesignWithSection(std::string_view section, std::string_view body)
         CLayerTable table(&apertures);
         table.Reset(0);
         table.InitAllLayers(false);
-        GiveLayersIds(table);
+        for (int n = 0; n < table.GetCount(); ++n)
+        if (CLayer* l = table.GetLayer(n); l && l->ID == 0)
+            l->ID = GetEnvironment().NextUniqueId(false);
         apertures.SetAperture(10, apertures.CreateAperture(ApShapeRound, 50000, 50000, 0, -1));
         apertures.SetAperture(11, apertures.CreateAperture(ApShapeRound, 20000, 20000, 0, -1));
         table.GetLayer(0)->Type = LT_TOP;

@@ -65,6 +65,8 @@ public:
     }
     // After a design is read: flashes of dimension apertures that no dimension owns are logged.
     virtual void ReportOrphanedDimensions(CLayerTable* /*owner*/) {}
+    // A layer of the design read takes another id: the dimensions on it follow.
+    virtual void LayerIdChanged(CLayerTable* /*owner*/, uint32_t /*oldId*/, uint32_t /*newId*/) {}
     // The design's dimensions go (a new or closed design, or its table freed).
     virtual void ClearDimensions(CLayerTable* /*owner*/) {}
     virtual int CountDimensions(const CLayerTable* /*owner*/) const { return 0; }

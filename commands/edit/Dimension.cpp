@@ -1546,3 +1546,19 @@ int CDimensionModel::CountDimensions(const CLayerTable* owner) const
 }
 
 void CDimensionModel::OnDesignDataReleased(CLayerTable& table) { ::ClearDimensions(table); }
+
+void CDimensionModel::LayerIdChanged(CLayerTable* owner, uint32_t oldId, uint32_t newId)
+{
+    if (!owner || oldId == 0 || oldId == newId)
+        return;
+    auto it = State().lists.find(owner);
+    if (it == State().lists.end())
+        return;
+    for (tagDIMNODE& n : it->second) {
+        for (tagDIMITEMREF* r : {&n.dim.First, &n.dim.Second})
+            if (r->LayerId == oldId)
+                r->LayerId = newId;
+        if (n.dim.GraphicLayerId == oldId)
+            n.dim.GraphicLayerId = newId;
+    }
+}

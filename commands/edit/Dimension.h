@@ -147,6 +147,7 @@ public:
                              unsigned versionMajor, const tagDIMMERGE* merge) override;
     void ReportOrphanedDimensions(CLayerTable* owner) override;
     void ClearDimensions(CLayerTable* owner) override;
+    void LayerIdChanged(CLayerTable* owner, uint32_t oldId, uint32_t newId) override;
     int CountDimensions(const CLayerTable* owner) const override;
     // A table reset or freed takes its dimensions with it.
     void OnDesignDataReleased(CLayerTable& table) override;

@@ -1472,8 +1472,11 @@ void GiveWrittenLayersIds(CLayerTable& table, const std::vector<int>& named)
         CLayer* layer = table.GetLayer(n);
         if (!layer)
             continue;
-        if (!is[static_cast<std::size_t>(n)] && WritesLayerBlock(*layer))
+        if (!is[static_cast<std::size_t>(n)] && WritesLayerBlock(*layer)) {
+            const uint32_t was = layer->ID;
             layer->ID = GetEnvironment().NextUniqueId(false);
+            Dimensions().LayerIdChanged(&table, was, layer->ID);
+        }
         if (is[static_cast<std::size_t>(n)] || WritesLayerBlock(*layer))
             taken.insert(layer->ID);
     }

@@ -87,7 +87,9 @@ protected:
         CLayerTable& t = *m_tables.back();
         t.Reset(0);
         t.InitAllLayers(false);
-        GiveLayersIds(t);
+        for (int n = 0; n < t.GetCount(); ++n)
+        if (CLayer* l = t.GetLayer(n); l && l->ID == 0)
+            l->ID = GetEnvironment().NextUniqueId(false);
         CApertureList& list = *m_lists.back();
         list.SetAperture(10, list.CreateAperture(ApShapeRound, 50000, 50000, 0, -1));
         t.GetLayer(0)->Type = LT_TOP;
