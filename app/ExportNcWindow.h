@@ -141,6 +141,15 @@ public:
     bool ShowVCutProperties(CVCutPropertiesDialog& dialog) override;
     // Find Duplicates' layer dialog (over the current design's layers).
     bool ShowFindDuplicates(CFDupDlg& dialog) override;
+    // The dimension and redline balloon dialogs (DimensionWindows.cpp).
+    bool OpenDimensionDialog(CDimensionTextDlg& dialog) override;
+    void CloseDimensionDialogWindow() override;
+    bool ShowDimensionText(CDimensionTextDlg& dialog) override;
+    bool ShowDimensionOptions(CDimensionOptionsDialog& dialog) override;
+    bool ShowDimensionProperties(CDimPropDialog& dialog) override;
+    bool OpenRedlineBalloonDialog(CRedlineBalloonTextDlg& dialog) override;
+    void CloseRedlineBalloonDialogWindow() override;
+    bool ShowRedlineProperties(CRedlinePropertiesDialog& dialog) override;
     // The edit commands' dialogs and the modeless Edit Item (EditWindows.cpp).
     bool ShowRotate(CRotateDialog& dialog) override;
     bool ShowScale(CScaleDialog& dialog) override;
@@ -162,5 +171,7 @@ private:
     QDialog* m_queryNet = nullptr;
     QDialog* m_queryUserData = nullptr;
     QDialog* m_textDialog = nullptr;
+    QDialog* m_dimensionDialog = nullptr;
+    QDialog* m_balloonDialog = nullptr;
     QDialog* m_itemEditor = nullptr;
 };

@@ -502,9 +502,47 @@ struct tagODBXIMPORT : tagCOMMANDSTRUCT {
     std::string FileName;
 };
 
+// One end of a dimension: the item it measures (its layer's unique id and its slot index; 0 and
+// -1 for none), the arrow style of that end, which of the item's two points counts (1: A, 0: B)
+// and the two points.
+struct tagDIMITEMREF {
+    std::uint32_t LayerId = 0;
+    std::int32_t Slot = -1;
+    std::uint32_t Arrow = 3;
+    std::uint32_t ChosenA = 1;
+    int Ax = 0, Ay = 0, Bx = 0, By = 0;
+    bool HasItem() const { return LayerId != 0 && Slot >= 0; }
+    int X() const { return ChosenA ? Ax : Bx; }
+    int Y() const { return ChosenA ? Ay : By; }
+};
+
+// One dimension record, and the environment's template of the next one.
 struct CDimension : tagCOMMANDSTRUCT {
-    std::string Text;
+    std::uint32_t Orientation = 0;  // 0 horizontal, 1 vertical, 2 straight distance
+    std::uint32_t Type = 0;  // 0 Linear, 1 Ordinate, 2 Continued, 3 Baseline
+    std::uint32_t ArrowsInside = 1;
+    std::uint32_t BoxText = 0;
+    int ExtLineWidth = envlen::k0_005in;
+    int DimLineWidth = envlen::k0_005in;
+    int TextLineWidth = envlen::k0_005in;
+    int ExtLineGap = 177800;  // 0.07 inch
+    int ExtLineEnd = 177800;
+    int BaselineOffset = 762000;  // 0.3 inch
+    tagDIMITEMREF First;
+    tagDIMITEMREF Second;
+    // The flash that shows the dimension: its layer's unique id and slot (none: -1).
+    std::uint32_t GraphicLayerId = 0;
+    std::int32_t GraphicSlot = -1;
+    int DCode = -1;
+    bool HasText = false;
+    std::string Text;  // the template, with "<>" and "[]" for the value
+    std::uint32_t TextLocation = 1;  // 0 "Left / Over", 1 "Middle", 2 "Right / Under"
+    int TextGap = 177800;
     tagTEXT TextSettings;
+    int AvgGlyphWidth = 0;
+    int LineX = 0, LineY = 0;
+    int SetOrdinateBase = 0;
+    void Reset() override { *this = CDimension(); }
 };
 
 struct ConstructionLineTag : tagCOMMANDSTRUCT {

@@ -15,6 +15,7 @@
 # "layerpolys" whole-layer polygon conversion against Clipper (bench/LayerPolysBench.cpp), "gerbv"
 # every Gerber and drill file of the shared test data drawn beside gerbv (bench/gerbv_compare.py),
 # "board" the board-like layers at one thread and all cores, interleaved (bench/board.py; ROUNDS).
+# "dimensions" the "$Dimensions" read of 10^2 to 10^3 dimensions on 10^5 items (bench/DimensionBench.cpp).
 # "cadcheck SETDIR [OUTDIR]" each CAD import against the same board's other files, on a set that
 # bench/cad-set.py made (bench/cad_check.py).
 # The benchmarks link with lld, as the program does, so the code a read runs lies together
@@ -56,6 +57,11 @@ if [ "${1:-}" = pads ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target pads_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec build-bench/bin/pads_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+fi
+if [ "${1:-}" = dimensions ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target dimension_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec build-bench/bin/dimension_bench
 fi
 if [ "${1:-}" = ncdrill ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null

@@ -1,6 +1,7 @@
 #include "shell/FrameState.h"
 
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/StatusServices.h"
@@ -48,7 +49,7 @@ tagFRAMESTATE CurrentFrameState()
     s.virtualPanelInUse = env.PanelCount != 0;
     s.interactiveWithRestart = IsCommandActive() != 0 && ActiveCommandRestarts();
     s.arcs360 = GetEnvSwitch(EnvSwitch::Arcs360);
-    s.redlineView = GetEnvironment().RedlineMode;
+    s.redlineView = Options().redlining.Int("Show Redlining") != 0;
     s.crossProbe = env.CrossProbe.Enabled;
     s.drcErrors = GetEnvironment().AnalysisResults.DrcCount;
     s.progressDepth = ProgressDepth();

@@ -76,6 +76,8 @@
 #include "shell/EditCommands.h"
 #include "shell/EditItemCommand.h"
 #include "shell/EraseCommands.h"
+#include "shell/DimensionCommands.h"
+#include "shell/RedlineCommands.h"
 #include "shell/HighlightCommand.h"
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
@@ -275,6 +277,8 @@ void InstallAll()
     RegisterAddVertexCommand();
     RegisterAlignLayerCommand();
     RegisterEraseCommands();
+    InstallDimensionPorts();
+    RegisterRedlineCommands();
     // Rotate, scale, segment arcs, transcode, polarity, origin, array, delete vertex and segment.
     RegisterEditCommands();
     RegisterEditItemCommand();

@@ -7,6 +7,8 @@
 
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "commands/edit/Dimension.h"
+#include "commands/edit/DimensionDialogs.h"
 #include "appsvc/MachineSettings.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PrintSettings.h"
@@ -104,6 +106,9 @@ bool InitializeProgram()
     LoadOptions(true);
     LoadPageSetup(PrintSettingsInForce());
     StartNewDesign();
+    // The dimension properties and template of "Dimensioning".
+    InitDimensions();
+    LoadDimensionSettings();
     try {
         GetDesignApertureList()->Clear(true);
         // The configured number of layers, so that the first file read finds a free one.

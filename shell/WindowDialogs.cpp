@@ -57,6 +57,14 @@ bool IWindowDialogs::ShowImportODBX(CImportODBXDialogModel&) { return false; }
 bool IWindowDialogs::ShowText(CTextDlg&) { return false; }
 bool IWindowDialogs::OpenTextDialog(CTextDlg&) { return false; }
 void IWindowDialogs::CloseTextDialogWindow() {}
+bool IWindowDialogs::OpenDimensionDialog(CDimensionTextDlg&) { return false; }
+void IWindowDialogs::CloseDimensionDialogWindow() {}
+bool IWindowDialogs::ShowDimensionText(CDimensionTextDlg&) { return false; }
+bool IWindowDialogs::ShowDimensionOptions(CDimensionOptionsDialog&) { return false; }
+bool IWindowDialogs::ShowDimensionProperties(CDimPropDialog&) { return false; }
+bool IWindowDialogs::OpenRedlineBalloonDialog(CRedlineBalloonTextDlg&) { return false; }
+void IWindowDialogs::CloseRedlineBalloonDialogWindow() {}
+bool IWindowDialogs::ShowRedlineProperties(CRedlinePropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
 bool IWindowDialogs::ShowRotate(CRotateDialog&) { return false; }

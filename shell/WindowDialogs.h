@@ -46,6 +46,11 @@ class CQueryNetDialog;
 class CQueryUserDataDialog;
 class CSelectionPickModel;
 class CTextDlg;
+class CDimensionTextDlg;
+class CDimensionOptionsDialog;
+class CDimPropDialog;
+class CRedlineBalloonTextDlg;
+class CRedlinePropertiesDialog;
 class CToolingHoleDlg;
 class CVCutPropertiesDialog;
 
@@ -117,6 +122,22 @@ public:
     // when it cannot be shown.
     virtual bool OpenTextDialog(CTextDlg& dialog);
     virtual void CloseTextDialogWindow();
+    // Add Dimension's modeless dialog over the opened model (its Apply and Close go to
+    // ApplyDimensionDialog and CloseDimensionDialog, shell/DimensionCommands.h); false when it
+    // cannot be shown. The modify form runs modally: true for OK.
+    virtual bool OpenDimensionDialog(CDimensionTextDlg& dialog);
+    virtual void CloseDimensionDialogWindow();
+    virtual bool ShowDimensionText(CDimensionTextDlg& dialog);
+    // "Options..." of Add Dimension and Documentation > Drawing > Dimensioning > Properties...;
+    // true for OK (the model has stored the values).
+    virtual bool ShowDimensionOptions(CDimensionOptionsDialog& dialog);
+    virtual bool ShowDimensionProperties(CDimPropDialog& dialog);
+    // The redline balloon's modeless text dialog (its Apply and Close go to
+    // ApplyRedlineBalloonDialog and CloseRedlineBalloonDialog, shell/RedlineCommands.h), and the
+    // "Redline Properties" dialog (true for OK).
+    virtual bool OpenRedlineBalloonDialog(CRedlineBalloonTextDlg& dialog);
+    virtual void CloseRedlineBalloonDialogWindow();
+    virtual bool ShowRedlineProperties(CRedlinePropertiesDialog& dialog);
     // The "V-Cut Properties" dialog over the model; true for OK (the model has stored the values).
     virtual bool ShowVCutProperties(CVCutPropertiesDialog& dialog);
     // Find Duplicates' layer dialog; true for OK (the model's text names the layers).

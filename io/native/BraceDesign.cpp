@@ -27,6 +27,7 @@
 #include "io/import/BatchImport.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
+#include "netshared/RedlineFile.h"
 #include "io/native/DesignReader.h"
 #include "layers/Layer.h"
 #include "layers/LayerServices.h"
@@ -538,24 +539,29 @@ bool ReadRedlineFile(CDesignFileContext& ctx, const std::string& designPath)
     std::ifstream in(*path, std::ios::binary);
     if (!in)
         return false;
-    // The lines go to the design's redline section, which keeps them for its reader.
-    std::string section = "$Redlining\n";
+    // The lines up to the file's end line are the design's redline section.
+    CRedlineReader redline(ctx.Table());
     std::string line;
-    while (std::getline(in, line)) {
+    bool ended = false;
+    auto next = [&](std::string& l) {
+        if (ended || !std::getline(in, l))
+            return false;
+        while (!l.empty() && (l.back() == '\r' || l.back() == '\n'))
+            l.pop_back();
+        ended = SkipSpaces(l).size() >= 4 && SameNoCase(SkipSpaces(l).substr(0, 4), "$End");
+        return !ended;
+    };
+    while (!ended && std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
             line.pop_back();
         const std::string_view t = SkipSpaces(line);
         if (t.size() >= 4 && SameNoCase(t.substr(0, 4), "$End"))
             break;
-        if (!t.empty() && t.front() == '$')
+        if (!t.empty() && (t.front() == '$' || t.front() == '#'))
             continue;
-        for (char& c : line)
-            if (c == '\r')
-                c = ' ';
-        section += line + "\n";
+        redline.Line(line, next);
     }
-    section += "$End\n";
-    ctx.Kept().sections["$Redlining"] = std::move(section);
+    redline.End();
     return true;
 }
 

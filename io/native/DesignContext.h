@@ -15,6 +15,7 @@
 
 #include "io/native/DesignLock.h"
 #include "io/native/DesignReader.h"
+#include "model/Dimensions.h"
 #include "nc/millpath/MillPath.h"
 
 class CApertureList;
@@ -134,6 +135,9 @@ public:
     std::string lockMessage;  // what taking the lock said
     // The rout records of the header's Mill block (paths of earlier files).
     CRoutRecords routRecords;
+    // Each item record of the layer data read, in file order (none for a record that made no
+    // item): the dimensions of the file name their items by this order.
+    std::vector<tagITEMREF> readItems;
     CDbPoly* pendingPolygon = nullptr;
     CLayer* pendingPolygonLayer = nullptr;
     // D-codes already reported as not drawable in this read.

@@ -38,6 +38,8 @@
 #include "io/native/PanelImagePort.h"
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
+#include "model/Dimensions.h"
+#include "netshared/RedlineFile.h"
 #include "layers/StackupSections.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -236,6 +238,8 @@ public:
         table.SetMillTabs({});
         m_ctx.routRecords.ClearRoutRecords();
         table.InitAllLayers(false);
+        Dimensions().ClearDimensions(&table);
+        m_ctx.readItems.clear();
         CReadProgress progress(&m_reader, m_path, true);
         // The merge's header read; the handler's answers do not stop a block.
         if (!ReadBlockHeader(m_ctx, m_reader, table, false, &m_ctx.Kept().headerBlocks))
@@ -255,6 +259,8 @@ public:
         ReadBlockSections(progress);
         GiveWrittenLayersIds(table, m_ctx.headerLayers);
         m_reader.Close();
+        Dimensions().ReportOrphanedDimensions(&table);
+        m_ctx.readItems.clear();
         m_ctx.strings.clear();
         m_ctx.hasStringTable = false;
         m_ctx.routRecords.ClearRoutRecords();
@@ -289,6 +295,8 @@ public:
         // layers it names come from it, and the others, which a save does not write, must not
         // advance its counter.
         table.InitAllLayers(false);
+        Dimensions().ClearDimensions(&table);
+        m_ctx.readItems.clear();
 
         // A file shows its progress (by bytes read) and the busy state while it is read.
         CReadProgress progress(m_quiet ? nullptr : &m_reader, m_path);
@@ -313,6 +321,8 @@ public:
             progress.Update();
         }
         Close();
+        Dimensions().ReportOrphanedDimensions(&table);
+        m_ctx.readItems.clear();
         TakeToolPatterns();
         TakeNetTypes(table);
         ApplyImportClosingSteps(m_ctx);
@@ -503,6 +513,10 @@ private:
             } else if (name == "$LayerData") {
                 if (!ReadLayerItems(m_ctx))
                     SkipToNextLayerData();
+            } else if (name == "$Dimensions" && Dimensions().ReadsDimensions()) {
+                ReadDimensions();
+            } else if (name == "$Redlining") {
+                ReadRedlining();
             } else if (name == "$NCOrderLists") {
                 m_ctx.Table().ReadNCOrderLists(m_reader.LineFunction());
             } else if (name == "$ExternalNetData" && &m_ctx.Table() == GetMainLayerTable()) {
@@ -603,6 +617,8 @@ private:
             const std::string name = CanonicalName(next);
             if (name == "$ExternalNetData" || next.compare(0, 11, "$PhyNetData") == 0) {
                 ReadBlockExternalNets(name != "$ExternalNetData");
+            } else if (name == "$Dimensions" && Dimensions().ReadsDimensions()) {
+                ReadDimensions();
             } else if (name == "$NetList" || name == "$EmbeddedXML" || name == "$Dimensions") {
                 Keep(name, CaptureDesignSection(m_reader, next, false));
             } else {
@@ -828,6 +844,55 @@ private:
     }
 
     void ReadStringTable() { ReadStringTableSection(m_ctx, m_reader.LineFunction()); }
+
+    // The mark-up of "$Redlining" onto the layers' shadow layers; lines of "#" or "$" pass.
+    void ReadRedlining()
+    {
+        CRedlineReader redline(m_ctx.Table());
+        auto next = [this](std::string& l) {
+            if (!m_reader.ReadLine(l))
+                return false;
+            if (IsEndLine(TrimView(l))) {
+                m_reader.PushBackLine(l);
+                return false;
+            }
+            return true;
+        };
+        std::string line;
+        while (m_reader.ReadLine(line)) {
+            const std::string_view t = TrimView(line);
+            if (IsEndLine(t))
+                break;
+            if (t.empty() || t.front() == '#' || t.front() == '$')
+                continue;
+            redline.Line(line, next);
+        }
+        redline.End();
+    }
+
+    // Each record of "$Dimensions" through the dimensions, which find its items among those read.
+    void ReadDimensions()
+    {
+        CLayerTable& table = m_ctx.Table();
+        std::function<bool(std::string&)> next = [this](std::string& l) {
+            if (!m_reader.ReadLine(l) || IsEndLine(TrimView(l))) {
+                if (IsEndLine(TrimView(l)))
+                    m_reader.PushBackLine(l);
+                return false;
+            }
+            return true;
+        };
+        std::string line;
+        while (m_reader.ReadLine(line)) {
+            const std::string_view t = TrimView(line);
+            if (IsEndLine(t))
+                return;
+            if (t.empty() || t.front() == '#')
+                continue;
+            Dimensions().ReadDimensionRecord(&table, std::string(t), next, m_ctx.readItems,
+                                             m_ctx.GetFileVersionMajor());
+        }
+    }
 
     void ReadApertures()
     {
@@ -1219,13 +1284,20 @@ std::string DesignFileText(CDesignFileContext& ctx)
     out += "$LayerData\n";
     const bool autoDrills = GetEnvironment().GenAutoDrills;
     GetEnvironment().GenAutoDrills = false;
+    IDimensions& dimensions = Dimensions();
+    dimensions.ResetDimensionItemNumbers(&table);
     const bool written = WriteLayerItems(ctx, out, 0);
     GetEnvironment().GenAutoDrills = autoDrills;
     ctx.netNumbers.clear();
     if (!written)
         return {};
     out += "$End\n";
-    for (const char* name : {"$Dimensions", "$Redlining", "$ConstructionLines", "$NoteBalloons"})
+    if (dimensions.ReadsDimensions())
+        out += "$Dimensions\n" + dimensions.WriteDimensionSection(&table) + "$End\n";
+    else
+        Section(out, kept, "$Dimensions", true);
+    out += "$Redlining\n" + WriteRedlining(table) + "$End\n";
+    for (const char* name : {"$ConstructionLines", "$NoteBalloons"})
         Section(out, kept, name, true);
     Section(out, kept, "$HoleCharts", false);
     if (CExternalNets* nets = GetExternalNets(); nets && &table == GetMainLayerTable())
@@ -1400,8 +1472,11 @@ void GiveWrittenLayersIds(CLayerTable& table, const std::vector<int>& named)
         CLayer* layer = table.GetLayer(n);
         if (!layer)
             continue;
-        if (!is[static_cast<std::size_t>(n)] && WritesLayerBlock(*layer))
+        if (!is[static_cast<std::size_t>(n)] && WritesLayerBlock(*layer)) {
+            const uint32_t was = layer->ID;
             layer->ID = GetEnvironment().NextUniqueId(false);
+            Dimensions().LayerIdChanged(&table, was, layer->ID);
+        }
         if (is[static_cast<std::size_t>(n)] || WritesLayerBlock(*layer))
             taken.insert(layer->ID);
     }

@@ -30,6 +30,7 @@
 #include "io/native/DesignRecords.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/Dimensions.h"
 #include "layers/LayerTypes.h"
 #include "layers/StencilSteps.h"
 #include "model/UndoRecorder.h"
@@ -81,6 +82,8 @@ private:
     // Skips lines up to the section line (without regard to case); false at the end of the file.
     bool FindRequiredSection(const char* name) { return !::FindRequiredSection(m_reader, {name}).empty(); }
     void SkipSection();
+    // The incoming dimensions, on the items just merged, in the merge's frame.
+    void MergeDimensions(const TPt<int>& offset);
     void MergeCustomDefinitions(const std::string& first);
     void MergeApertures();
     void ConvertCustomsRecorded(CLayerTable& design);
@@ -210,8 +213,11 @@ bool CDesignMerger::Run(const TPt<int>& insertion)
                 TPt<int> offset = insertion;
                 if (MergeAnchorCenter())
                     offset = TPt<int>(insertion.x - m_ctx.mergeCenterX, insertion.y - m_ctx.mergeCenterY);
-                if (FindRequiredSection("$LayerData"))
+                if (FindRequiredSection("$LayerData")) {
+                    m_ctx.readItems.clear();
                     MergeLayerData(offset);
+                    MergeDimensions(offset);
+                }
             }
         }
         // The "$NetList" sections after the layer data would only be read into the temporary
@@ -263,6 +269,39 @@ bool CDesignMerger::ReadHeader()
 }
 
 void CDesignMerger::SkipSection() { CaptureDesignSection(m_reader, "", false); }
+
+void CDesignMerger::MergeDimensions(const TPt<int>& offset)
+{
+    IDimensions& dimensions = Dimensions();
+    if (!dimensions.ReadsDimensions() || !FindRequiredSection("$Dimensions")) {
+        m_ctx.readItems.clear();
+        return;
+    }
+    tagDIMMERGE merge;
+    merge.offset = offset;
+    merge.dcodes = &m_dcodes;
+    std::function<bool(std::string&)> next = [this](std::string& l) {
+        if (!m_reader.ReadLine(l))
+            return false;
+        if (IsEndLine(TrimMergeView(l))) {
+            m_reader.PushBackLine(l);
+            return false;
+        }
+        return true;
+    };
+    std::string line;
+    while (m_reader.ReadLine(line)) {
+        const std::string_view t = TrimMergeView(line);
+        if (IsEndLine(t))
+            break;
+        if (t.empty() || t.front() == '#')
+            continue;
+        dimensions.ReadDimensionRecord(&m_ctx.Table(), std::string(t), next, m_ctx.readItems,
+                                       m_ctx.GetFileVersionMajor(), &merge);
+    }
+    dimensions.ReportOrphanedDimensions(&m_ctx.Table());
+    m_ctx.readItems.clear();
+}
 
 // Each incoming definition is added under its name, dropped when the design holds an equal one of
 // that name, or (a different graphic) added as "<name>-M<n>" unless "<name>-M1" is equal already;

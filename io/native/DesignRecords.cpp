@@ -22,6 +22,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
 #include "model/ArcItem.h"
+#include "model/Dimensions.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -465,6 +466,7 @@ bool WriteLayerItems(CDesignFileContext& ctx, std::string& out, uint32_t mark)
                 out += "U" + QuotedField(text ? text : "") + "\n";
             }
             WriteGeometry(ctx, out, item, d);
+            Dimensions().NumberDimensionItems(&item);
             if (type == ITEM_POLY) {
                 if (item.GetStepIndex() >= 0)
                     out += "P I \"^STEPAREA\" " + HexText(item.GetStepIndex()) + "\n";
@@ -531,7 +533,12 @@ public:
                 Record(t);
                 continue;
             }
+            // Each record of an item kind counts in the file's item order, also one that makes no
+            // item (the dimensions name their items by that order); a polygon counts its own.
+            const std::size_t before = m_ctx.readItems.size();
             ok = Geometry(t);
+            if (m_ctx.readItems.size() == before && m_state.type != ITEM_POLY && IsItemKindCode(m_state.type))
+                m_ctx.readItems.push_back({});
         }
         NormalizePendingPolygon();
         return ok;
@@ -849,13 +856,18 @@ private:
 
     bool Add(CDbItem& item)
     {
-        if (!m_state.layer || PassedOverOnExternalNetLayer())
+        if (!m_state.layer || PassedOverOnExternalNetLayer()) {
+            m_ctx.readItems.push_back({});
             return true;
+        }
         if (m_merge)
             item.Offset(m_merge->offset);
-        if (!m_state.layer->AddItem(&item, m_state.flags & SLOT_SELECTED, m_merge != nullptr, true))
+        if (!m_state.layer->AddItem(&item, m_state.flags & SLOT_SELECTED, m_merge != nullptr, true)) {
+            m_ctx.readItems.push_back({});
             return false;
+        }
         CDbItem* stored = m_state.layer->GetLastItem();
+        m_ctx.readItems.push_back(stored ? tagITEMREF{m_state.layer->ID, stored->GetStoreIndex()} : tagITEMREF{});
         if (stored && stored->IsStroked() && stored->IsGerber() && !stored->IsPoly()) {
             const int d = stored->GetDCodeValue();
             if (d < 10 || d >= 30000)
@@ -904,6 +916,7 @@ private:
             AddLogLine("Raster filled polygon with less than minimum of 3 unique points discarded from layer " +
                            std::to_string(m_state.layerNumber) + " at " + Where(at) + ".",
                        1);
+            m_ctx.readItems.push_back({});
             return true;
         }
         if (isVoid) {

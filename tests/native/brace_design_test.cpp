@@ -310,7 +310,7 @@ TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
              "{Layer 2 {File bot.gbr} {Type Bottom} {ApList APL.map}\n"
              "  {Format Gerber {Dialect RS274D} {m.n 2.4} {ZeroSuppression Leading}}}\n"
              "{Layer 3 {File drill.drl} {Type Drill}}\n");
-    WriteAll(Path("board.red"), "# mark-up\n1 1 10 0 0\n$End\nnot read\n");
+    WriteAll(Path("board.red"), "# mark-up\n0 1 10 0 0\n4 1 10 2540000 0\n$End\n0 1 10 0 0\n4 1 10 0 5\n");
 
     HeadlessUiPort().PushAnswer(6);
     CLayerTable& t = NewTable();
@@ -345,11 +345,11 @@ TEST_F(BraceDesignTest, ABraceDesignImportsItsLayerFiles)
     EXPECT_EQ(ItemTypes(*t.GetLayer(2)), (std::vector<int>{ITEM_DRILL, ITEM_DRILL}));
     EXPECT_NE(t.FindNCToolTable("drill"), nullptr);
 
-    // The redline file of board.rev.des is board.red; its lines up to its end are kept.
+    // The redline file of board.rev.des is board.red; its lines up to its end are read.
     EXPECT_EQ(GetEnvironment().Design().DesignName, Path("board.rev.des"));
     EXPECT_EQ(GetEnvironment().Design().FilesPath, m_folder.Path());
     const std::string saved = DesignFileText(ctx);
-    EXPECT_NE(saved.find("$Redlining\n# mark-up\n1 1 10 0 0\n$End\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("$Redlining\n0 1 10 0 0\n4 1 10 2540000 0\n$End\n"), std::string::npos) << saved;
 
     // The converted design is a design of today's form (read back as the current design, which
     // is the one whose analysis set-up a file carries).

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "appsvc/FrameRules.h"
 #include "appsvc/StatusServices.h"
 #include "shell/FrameState.h"
@@ -46,7 +47,12 @@ TEST_F(FrameStateTest, NestedLoopsSlotsOptionsAndCountsReachTheRules)
 
     GetEnvironment().LoadDefaultViewTabs = true;
     EXPECT_EQ(CommandUpdate(33337, CurrentFrameState()).check, 1);
+    // View Redlining is checked while redlining is shown, whatever command runs.
+    Options().redlining.SetInt("Show Redlining", 0);
     GetEnvironment().RedlineMode = true;
+    EXPECT_EQ(CommandUpdate(32981, CurrentFrameState()).check, 0);
+    Options().redlining.SetInt("Show Redlining", 1);
+    GetEnvironment().RedlineMode = false;
     EXPECT_EQ(CommandUpdate(32981, CurrentFrameState()).check, 1);
     GetDesignEnv().CrossProbe.Enabled = true;
     EXPECT_EQ(CommandUpdate(33299, CurrentFrameState()).check, 1);

@@ -27,6 +27,7 @@
 #include "appsvc/Vocabulary.h"
 #include "commands/edit/AddText.h"
 #include "commands/edit/LineList.h"
+#include "commands/edit/Dimension.h"
 #include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
@@ -205,6 +206,9 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.drilledTextPlace",
                                   "shell.viewRubberBox",
                                   "edit.rubberBands",
+                                  "edit.dimensions",
+                                  "shell.dimensions",
+                                  "shell.redline",
                                   "gerber.toCustom",
                                   "macro.recorder",
                                   "app.printSettings",
@@ -455,6 +459,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return SelectFilterBar().Caption() == "Select Filter"; }},
         {"edit.rubberBands", [] { PushRubberBand([](CDrawPort*, int, int, int, void*) {}, nullptr); },
          [] { return RubberBandCount() == 0; }},
+        {"edit.dimensions", [] { DimensionRunningNumber() = 5; DimensionProperties().digits = 2; },
+         [] { return DimensionRunningNumber() == 0 && DimensionProperties().digits == 4; }},
     };
     for (const Row& r : rows) {
         ResetSession();
