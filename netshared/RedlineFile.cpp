@@ -97,7 +97,7 @@ std::string WriteRedlining(CLayerTable& table)
             if (!slot || !slot->HasLiveItem() || slot->IsDeleted())
                 continue;
             const CDbItem& item = *slot->item;
-            const long clear = item.IsClear() ? kRedClear : 0;
+            const long clear = item.IsClear() ? static_cast<long>(kRedClear) : 0;
             const int dcode = item.GetDCodeValue();
             switch (item.GetType()) {
             case ITEM_POLY: {
@@ -106,7 +106,7 @@ std::string WriteRedlining(CLayerTable& table)
                 // A void is written as its own outline of the opposite polarity.
                 if (const auto* voids = poly.GetVoids())
                     for (const auto& v : *voids)
-                        Contour(out, v.get(), clear ? 0 : kRedClear, n, dcode, d);
+                        Contour(out, v.get(), clear ? 0 : static_cast<long>(kRedClear), n, dcode, d);
                 break;
             }
             case ITEM_TEXT: {
@@ -248,7 +248,7 @@ void CRedlineReader::ReadLine(const std::string& line, void* next, bool (*call)(
         }
         ++m_lineNumber;
         tagITEMBASEREC rec;
-        rec.flags2 = clear ? IF_CLEAR : 0;
+        rec.flags2 = clear ? static_cast<decltype(rec.flags2)>(IF_CLEAR) : 0;
         rec.owner = &m_table;
         CApertureList* list = m_table.GetApertureList();
         const int textCode =

@@ -33,15 +33,6 @@ bool RedLogHas(const std::string& text)
     return false;
 }
 
-std::string SectionOf(const std::string& file)
-{
-    const std::size_t at = file.find("$Redlining\n");
-    if (at == std::string::npos)
-        return {};
-    const std::size_t body = at + 11;
-    return file.substr(body, file.find("$End\n", body) - body);
-}
-
 class RedlineFileTest : public DesignTableFixture {
 protected:
     RedlineFileTest() : DesignTableFixture("redline-file") {}
