@@ -162,7 +162,7 @@ bool SizePolygonItemByRecord(CDbItem& item)
     const int voids = PolyOverUnderSettings().voidOversize ? std::abs(a) : -std::abs(a);
     std::unique_ptr<CZandroPolyList> list = MakeItemPolyList(&item, true);
     std::unique_ptr<CZandroPolyList> sized(list && !list->IsEmpty() ? list->SizeBoundaryVoids(a, voids, 6) : nullptr);
-    const uint32_t flags = item.IsClear() ? IF_CLEAR : 0;
+    const uint32_t flags = item.IsClear() ? uint32_t(IF_CLEAR) : 0u;
     if (!layer->DeleteItem(&item, true, false, false))
         return false;
     const int added = sized ? AddPolyListToLayer(*sized, *layer, flags, true) : 0;

@@ -37,7 +37,7 @@ protected:
             v->AddCrn({hole->x1, hole->y1});
         }
         if (clear)
-            poly.SetPolarityFrom(IF_CLEAR);
+            poly.SetPolarityFrom(uint32_t(IF_CLEAR));
         EXPECT_TRUE(m_layer->AddItem(&poly, 0, false, false));
         return m_layer->GetLastItem();
     }
