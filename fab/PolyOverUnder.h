@@ -61,8 +61,8 @@ public:
     explicit CPolyOverUnderDlg(const tagPOLYOVERUNDER& settings);
     // "Oversize by" or "Undersize by" with the outer choice.
     std::string GroupTitle() const;
-    bool AmountEnabled() const { return m_value.byAmount != 0; }
-    bool PercentEnabled() const { return m_value.byAmount == 0; }
+    bool AmountEnabled() const { return byAmount != 0; }
+    bool PercentEnabled() const { return byAmount == 0; }
     // Leaving the fields: a value not above 0 warns and restores the stored one; false then.
     bool LeaveAmount();
     bool LeavePercent();

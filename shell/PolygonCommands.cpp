@@ -5,8 +5,10 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "commands/edit/UnsegmentDialogs.h"
+#include "fab/PolyOverUnder.h"
 #include "fab/Unsegment.h"
 #include "layers/LayerTable.h"
+#include "model/DbItem.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
@@ -56,6 +58,24 @@ bool ExecuteUnsegmentArcs(CLayerTable& design)
     const UnsegmentResult done = UnsegmentArcs(design, settings, false);
     if (done.arcs != 0 || done.lines != 0)
         AutoRedraw();
+    return true;
+}
+
+bool PolyOverUnderItem(CDbItem& item)
+{
+    LoadPolyOverUnderSettings();
+    CPolyOverUnderDlg dialog(PolyOverUnderSettings());
+    IWindowDialogs* w = WindowDialogs();
+    if (!w || !w->ShowPolyOverUnder(dialog))
+        return false;
+    PolyOverUnderSettings() = dialog.Accept();
+    SavePolyOverUnderSettings();
+    if (!item.IsRasterPoly())
+        return true;
+    const PolyOverUnderCounts counts = SizePolygonItems({&item}, "Poly Over/Undersize Item");
+    if (counts.imploded > 0 && !MacroRuns())
+        ShowMessage(MsgOk | MsgIconWarning, "Over/Undersize", ImplosionReport(counts.imploded, counts.selected));
+    AutoRedraw();
     return true;
 }
 

@@ -38,6 +38,7 @@
 #include "shell/EditCommands.h"
 #include "shell/EditItemCommand.h"
 #include "shell/HotKeyActions.h"
+#include "shell/PolygonCommands.h"
 #include "shell/ShellOperations.h"
 #include "shell/TextCommands.h"
 #include "shell/VCutCommands.h"
@@ -430,7 +431,9 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         DispatchCommand(kMenuCmdDrawToPolyline);
         return;
     case kCtxOverUndersize:
-        DispatchCommand(kMenuCmdOverUndersize);
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr)
+            PolyOverUnderItem(*item);
         return;
     case kCtxQuickConvert:
         DispatchCommand(kMenuCmdQuickConvert);

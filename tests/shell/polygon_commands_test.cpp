@@ -5,15 +5,35 @@
 #include <cmath>
 
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/Units.h"
+#include "commands/edit/Undo.h"
+#include "fab/PolyOverUnder.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "platform/UiPort.h"
 #include "shell/PolygonCommands.h"
+#include "shell/WindowDialogs.h"
 
 namespace {
 
 using shelltest::ShellTest;
+
+struct OverUnderDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowPolyOverUnder(CPolyOverUnderDlg& d) override
+    {
+        ++shown;
+        d.outerOversize = 0;
+        d.amountText = amount;
+        return ok;
+    }
+    int shown = 0;
+    bool ok = true;
+    std::string amount;
+};
 
 class PolygonCommandsTest : public ShellTest {
 protected:
@@ -72,4 +92,34 @@ TEST_F(PolygonCommandsTest, MacroConvertsWithoutBoxes)
     GetDesignEnv().MacroRunning = 0;
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
     EXPECT_EQ(Count(ITEM_ARC), 1);
+}
+
+TEST_F(PolygonCommandsTest, OverUndersizeOfOneItemSavesTheSettingsAndSizesIt)
+{
+    OverUnderDialogs dialogs;
+    SetWindowDialogs(&dialogs);
+    ASSERT_TRUE(SetUndoEnabled(true));
+    CDbPoly square(0, 0, 100000, 100000);
+    square.SetRaster(true);
+    ASSERT_TRUE(m_table->GetLayer(0)->AddItem(&square, 0, false, false));
+    CDbItem* item = m_table->GetLayer(0)->GetLastItem();
+
+    dialogs.ok = false;
+    EXPECT_FALSE(PolyOverUnderItem(*item));
+    EXPECT_EQ(Count(ITEM_POLY), 1);
+    EXPECT_EQ(item->GetExtents(), TRct<int>(0, 0, 100000, 100000));
+
+    dialogs.ok = true;
+    dialogs.amount = FormatCoord(20000);
+    EXPECT_TRUE(PolyOverUnderItem(*item));
+    EXPECT_EQ(dialogs.shown, 2);
+    EXPECT_EQ(PolyOverUnderSettings().amount, 20000);
+    EXPECT_EQ(ProfileGetInt("Polygon Oversize/Undersize Parameters", "Oversize", 1), 0);
+    ASSERT_EQ(Count(ITEM_POLY), 1);
+    for (int64_t i = 0; i < m_table->GetLayer(0)->GetSlotCount(); ++i)
+        if (m_table->GetLayer(0)->GetSlot(i)->HasLiveItem())
+            EXPECT_EQ(m_table->GetLayer(0)->GetSlot(i)->item->GetExtents(), TRct<int>(10000, 10000, 90000, 90000));
+    ASSERT_GT(GetUndoCount(), 0);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Poly Over/Undersize Item");
+    SetWindowDialogs(nullptr);
 }
