@@ -2,16 +2,16 @@
 
 #include <atomic>
 
-#include "io/nc/NcExportDialog.h"
-#include "layers/LayerTable.h"
 #include "shell/CommandState.h"
 #include "shell/CompositeSetup.h"
 #include "shell/ConfigurationSheet.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
-#include "shell/ImportCommands.h"
 #include "shell/PlotCommands.h"
+#include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
+#include "layers/LayerTable.h"
+#include "io/nc/NcExportDialog.h"
 
 namespace {
 
@@ -29,10 +29,7 @@ bool IWindowDialogs::ShowExportPostScript(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportBitmap(CExportBitmapModel&) { return false; }
 PlotSpreadEnd IWindowDialogs::ShowPlotSpread(CPlotSpreadModel&) { return PlotSpreadEnd::Cancel; }
 bool IWindowDialogs::ShowLayerSpread(CLayerSpreadDialogModel&) { return false; }
-bool IWindowDialogs::ShowLayerSpreadChooser(const std::vector<std::string>&, std::vector<std::string>&)
-{
-    return false;
-}
+bool IWindowDialogs::ShowLayerSpreadChooser(const std::vector<std::string>&, std::vector<std::string>&) { return false; }
 bool IWindowDialogs::ShowGerberToCustom(CGerberToCustomModel&) { return false; }
 bool IWindowDialogs::ShowGerberToNC(CGerberToDrillModel&) { return false; }
 bool IWindowDialogs::ShowGerberImportFormat(CGerberImportFormatModel&) { return false; }
