@@ -116,9 +116,11 @@ TEST_F(PolygonCommandsTest, OverUndersizeOfOneItemSavesTheSettingsAndSizesIt)
     EXPECT_EQ(PolyOverUnderSettings().amount, 20000);
     EXPECT_EQ(ProfileGetInt("Polygon Oversize/Undersize Parameters", "Oversize", 1), 0);
     ASSERT_EQ(Count(ITEM_POLY), 1);
-    for (int64_t i = 0; i < m_table->GetLayer(0)->GetSlotCount(); ++i)
-        if (m_table->GetLayer(0)->GetSlot(i)->HasLiveItem())
+    for (int64_t i = 0; i < m_table->GetLayer(0)->GetSlotCount(); ++i) {
+        if (m_table->GetLayer(0)->GetSlot(i)->HasLiveItem()) {
             EXPECT_EQ(m_table->GetLayer(0)->GetSlot(i)->item->GetExtents(), TRct<int>(10000, 10000, 90000, 90000));
+        }
+    }
     ASSERT_GT(GetUndoCount(), 0);
     EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Poly Over/Undersize Item");
     SetWindowDialogs(nullptr);
