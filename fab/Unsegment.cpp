@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
@@ -392,8 +393,9 @@ int FitKeepingPolarity(CLayer& layer, const UnsegmentLimits& limits, bool previe
         const UnsegmentFit& fit = fits.back();
         made += preview ? fit.runs : static_cast<int>(fit.arcs.size());
         found.insert(found.end(), fit.found.begin(), fit.found.end());
+        const std::unordered_set<const CDbItem*> used(fit.used.begin(), fit.used.end());
         for (CDbItem* item : stretch)
-            if (std::find(fit.used.begin(), fit.used.end(), item) == fit.used.end())
+            if (!used.count(item))
                 order.emplace_back(item, nullptr);
         for (const UnsegmentArc& a : fit.arcs)
             order.emplace_back(nullptr, &a);
