@@ -190,3 +190,22 @@ TEST_F(UnsegmentArcsTest, ReportIsWrittenOrRefusedByName)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].request.text, "Can't open " + settings.ReportFile);
 }
+
+TEST_F(UnsegmentArcsTest, ShortEndSegmentsJoinTheArc)
+{
+    settings.ShortSegmentLength = 0.001;
+    // A short chord before and after the quarter circle's ten chords.
+    Chords({0, 0}, 127000, -0.5, 0, 1);
+    Chords({0, 0}, 127000, 0, 90, 10);
+    Chords({0, 0}, 127000, 90, 90.5, 1);
+    const UnsegmentResult r = UnsegmentArcs(*m_table, settings, false);
+    EXPECT_EQ(r.arcs, 1);
+    EXPECT_TRUE(Live(ITEM_DRAW).empty());
+    const std::vector<CDbItem*> arcs = Live(ITEM_ARC);
+    ASSERT_EQ(arcs.size(), 1u);
+    const auto* arc = static_cast<const CDbArc*>(arcs[0]);
+    const double a = -0.5 * kPiValue / 180;
+    EXPECT_EQ(arc->GetStart(),
+              TPt<int>(static_cast<int>(std::lround(127000 * std::cos(a))),
+                       static_cast<int>(std::lround(127000 * std::sin(a)))));
+}
