@@ -1,6 +1,11 @@
 #include "analysis/ErrorClasses.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -17,11 +22,13 @@
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Viewport.h"
+#include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "model/PolyItem.h"
 #include "model/TextItem.h"
 
 namespace {
@@ -916,6 +923,21 @@ std::vector<CAnalysisItemRef*> CMiscLyrCompare::ItemRefs()
 }
 
 CPolyFilletError::CPolyFilletError() : CRefError(176) {}
+CPolyFilletError::CPolyFilletError(CDbItem* polygon, const TPt<int>& corner, int radius, double minimum,
+                                   double maximum, double cornerAngle)
+    : CRefError(176), point(corner), value(radius), tangentialDifference(cornerAngle), minAngle(minimum),
+      maxAngle(maximum)
+{
+    SetAnalysisItemRefFromItem(item, polygon);
+    SetCornerExtents();
+}
+
+void CPolyFilletError::SetCornerExtents()
+{
+    const int64_t r = value;
+    const auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+    m_extents = TRct<int>(clamp(point.x - r), clamp(point.y - r), clamp(point.x + r), clamp(point.y + r));
+}
 CPolyFilletError::CPolyFilletError(const CPolyFilletError& o)
     : CRefError(o, RootCopy::Whole), item(o.item), point(o.point), value(o.value),
       tangentialDifference(o.tangentialDifference), minAngle(o.minAngle), maxAngle(o.maxAngle), items(o.items)
@@ -1142,10 +1164,139 @@ std::string CDFFSMDError::DistanceText(int value) { return FormatCoord(value); }
 
 std::string CMiscLyrCompare::GetDescription(int) { return Location5(GetExtents()); }
 
+namespace {
+
+std::string EdgePoint(const TPt<int>& p) { return FormatCoord(p.x) + ", " + FormatCoord(p.y); }
+
+std::string EdgeText(const tagPOLYEDGE& e)
+{
+    if (e.arc)
+        return "Arc Edge:\n     Start: " + EdgePoint(e.start) + "\n     Center: " + EdgePoint(e.centre) +
+            "\n     End: " + EdgePoint(e.end) + "\n     Direction: " + (e.cw ? "CW" : "CCW");
+    return "Segment Edge:\n     Start: " + EdgePoint(e.start) + "\n     End: " + EdgePoint(e.end);
+}
+
+const tagPOLYEDGE* EdgeFrom(const std::vector<tagPOLYEDGE>& edges, int corner)
+{
+    for (const tagPOLYEDGE& e : edges)
+        if (corner >= 0 && e.startIndex == corner)
+            return &e;
+    return nullptr;
+}
+
+// An angle of the record: finite, as printed by %lf or longer.
+bool NextAngle(const char*& p, double& out)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p != ',')
+        return false;
+    ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const char* start = *p == '+' ? p + 1 : p;
+    const char* end = start;
+    while (end - start < 64 && *end && std::strchr("0123456789.-eE+", *end))
+        ++end;
+    double v = 0;
+    const auto [stop, error] = std::from_chars(start, end, v);
+    if (error != std::errc() || stop == start || !std::isfinite(v))
+        return false;
+    p = stop;
+    out = v;
+    return true;
+}
+
+// Six decimals as the record has always had them, more only where they would lose the value.
+std::string AngleField(double v)
+{
+    if (std::fabs(v) < 1e9) {
+        std::string text = Printed("%lf", v);
+        if (std::strtod(text.c_str(), nullptr) == v)
+            return text;
+    }
+    return Printed("%.17g", v);
+}
+
+}  // namespace
+
 std::string CPolyFilletError::GetDescription(int)
 {
-    return "Location: " + FormatCoord(point.x) + ", " + FormatCoord(point.y) +
+    std::string text = "Location: " + FormatCoord(point.x) + ", " + FormatCoord(point.y) +
         Printed("\nTangential Difference: %0.3lf\n", tangentialDifference);
+    CAnalysisItemRef ref = item;
+    CDbItem* polygonItem = ResolveItemReference(ref);
+    const auto* poly = dynamic_cast<const CDbPoly*>(polygonItem);
+    if (!poly || !poly->GetOutline())
+        return text;
+    // The corner lies on the outline or on one of the voids.
+    const CPolygon* found = poly->GetOutline();
+    for (int i = 0; i < poly->GetVoidCount() && found->FindCrn(point) < 0; ++i)
+        if ((*poly->GetVoids())[i] && (*poly->GetVoids())[i]->FindCrn(point) >= 0)
+            found = (*poly->GetVoids())[i].get();
+    const CPolygon& polygon = *found;
+    const std::vector<tagPOLYEDGE> edges = polygon.GetEdges();
+    if (const tagPOLYEDGE* before = EdgeFrom(edges, polygon.FindEdgeTo(point)))
+        text += "\n" + EdgeText(*before);
+    if (const tagPOLYEDGE* after = EdgeFrom(edges, polygon.FindCrn(point)))
+        text += "\n" + EdgeText(*after);
+    return text;
+}
+
+void CPolyFilletError::ReadData(const char* text)
+{
+    const char* p = text ? text : "";
+    uint32_t v[5] = {};
+    int read = 0;
+    for (; read < 5; ++read) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (read > 0) {
+            if (*p != ',')
+                break;
+            ++p;
+            while (*p == ' ' || *p == '\t')
+                ++p;
+        }
+        int digits = 0;
+        for (; digits < 8 && HexDigitValue(*p) >= 0; ++p, ++digits)
+            v[read] = v[read] * 16 + static_cast<uint32_t>(HexDigitValue(*p));
+        if (digits == 0 || HexDigitValue(*p) >= 0)
+            break;
+    }
+    if (read >= 2)
+        ResolveItemRef(item, v[0], v[1]);
+    if (read >= 4)
+        point = TPt<int>(static_cast<int>(v[2]), static_cast<int>(v[3]));
+    if (read >= 5) {
+        value = static_cast<int>(v[4]);
+        double angles[3] = {minAngle, maxAngle, tangentialDifference};
+        for (double& a : angles)
+            if (!NextAngle(p, a))
+                break;
+        minAngle = angles[0];
+        maxAngle = angles[1];
+        tangentialDifference = angles[2];
+    }
+    SetCornerExtents();
+}
+
+std::string CPolyFilletError::FormatData(bool fileForm) const
+{
+    const auto u = [](int v) { return static_cast<unsigned>(v); };
+    CAnalysisItemRef ref = item;
+    CAnalysisLayerRef layer{ref.layerIndex, ref.layerId};
+    const int layerIndex = ref.layerId != 0 ? layer.Refresh() : -1;
+    if (fileForm)
+        return Printed("%x, %x, %x, %x, %x, ", layerIndex >= 0 ? u(ref.layerId) : 0u, u(ref.itemId), u(point.x),
+                       u(point.y), u(value)) +
+            AngleField(minAngle) + ", " + AngleField(maxAngle) + ", " + AngleField(tangentialDifference);
+    const auto milli = [](double a) {
+        const double t = std::trunc(a * 1000.0);
+        return std::isfinite(t) ? static_cast<int>(std::clamp(t, double(INT_MIN), double(INT_MAX))) : 0;
+    };
+    return Printed("%d, %d, %x, %x, %x, %d, %d, %d", layerIndex + 1, static_cast<int>(ref.itemId), u(point.x),
+                   u(point.y), u(value), milli(minAngle), milli(maxAngle), milli(tangentialDifference));
 }
 
 std::string CPolyFilletError::GetRuleText() const

@@ -1430,9 +1430,19 @@ protected:
 class CPolyFilletError : public CRefError {
 public:
     CPolyFilletError();
+    // A corner of the polygon item too short for the radius; the extents are the square of the
+    // radius about the corner.
+    CPolyFilletError(CDbItem* polygon, const TPt<int>& corner, int radius, double minimum, double maximum,
+                     double cornerAngle);
     CAnalysisError* Clone() const override { return new CPolyFilletError(*this); }
+    // "%x, %x, %x, %x, %x, %lf, %lf, %lf": layer id, item id, corner, radius, the three angles.
+    // A field that does not parse ends the record; the ones before it are kept.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The location and corner angle, then the two edges at the corner while the polygon lives.
     std::string GetDescription(int) override;
     std::string GetRuleText() const override;
+    void SetCornerExtents();
     CAnalysisItemRef item;
     TPt<int> point;
     int value = 0;

@@ -165,6 +165,8 @@ public:
     bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog) override;
     bool ShowUnsegment(CUnsegmentDlg& dialog) override;
     bool ShowTangentialize(CTangentializeDlg& dialog) override;
+    // The polygon commands' dialogs (PolygonWindows.cpp).
+    bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog) override;
 
 private:
     QWidget* m_parent;

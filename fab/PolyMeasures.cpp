@@ -641,14 +641,8 @@ bool FilletCorner(CZandroPEdgeList& contour, EdgeNode*& node, EdgeNode* next, do
             return true;
     }
     if (errors && item) {
-        auto error = std::make_unique<CPolyFilletError>();
-        SetAnalysisItemRefFromItem(error->item, item);
-        error->point = TPt<int>(e->GetEnd().x, e->GetEnd().y);
-        error->value = radius;
-        error->minAngle = minimum;
-        error->maxAngle = maximum;
-        error->tangentialDifference = corner;
-        errors->push_back(std::move(error));
+        errors->push_back(std::make_unique<CPolyFilletError>(item, TPt<int>(e->GetEnd().x, e->GetEnd().y), radius,
+                                                             minimum, maximum, corner));
     }
     return false;
 }

@@ -74,6 +74,7 @@
 #include "shell/Document.h"
 #include "shell/DrilledTextCommand.h"
 #include "shell/EditCommands.h"
+#include "shell/PolygonCommands.h"
 #include "shell/EditItemCommand.h"
 #include "shell/EraseCommands.h"
 #include "shell/DimensionCommands.h"
@@ -281,6 +282,8 @@ void InstallAll()
     RegisterRedlineCommands();
     // Rotate, scale, segment arcs, transcode, polarity, origin, array, delete vertex and segment.
     RegisterEditCommands();
+    // The polygon commands.
+    RegisterPolygonCommands();
     RegisterEditItemCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();

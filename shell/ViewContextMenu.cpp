@@ -18,6 +18,7 @@
 #include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectGroup.h"
 #include "commands/edit/Undo.h"
+#include "fab/ItemConversions.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"
@@ -31,11 +32,13 @@
 #include "model/NcItem.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
+#include "model/UndoRecorder.h"
 #include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/EditCommands.h"
 #include "shell/EditItemCommand.h"
 #include "shell/HotKeyActions.h"
+#include "shell/PolygonCommands.h"
 #include "shell/ShellOperations.h"
 #include "shell/TextCommands.h"
 #include "shell/VCutCommands.h"
@@ -328,10 +331,57 @@ void CancelThenDispatch(int number)
     DispatchCommand(number);
 }
 
+// ---- conversions of the picked item --------------------------------------------------------
+
+// A polyline closed and filled: the filled copy takes the item's place in one undo frame.
+bool CloseAndFillItem(CLayer& layer, CDbItem& item)
+{
+    if (item.GetType() != ITEM_POLY)
+        return false;
+    std::unique_ptr<CDbItem> copy(item.Clone());
+    CloseAndFill(static_cast<CDbPoly&>(*copy), true);
+    UndoRecorder().BeginUndoFrame();
+    const bool done = layer.DeleteItem(&item, true, false, false) && layer.AddItem(copy.get(), 0, true, false);
+    UndoRecorder().EndUndoFrame("Close and Fill");
+    return done;
+}
+
+// True when the choice is one of the item conversions (run, and the view redrawn on a change).
+bool RunConversionChoice(int choice, CDbItem& item)
+{
+    CLayer* layer = item.GetLayer();
+    bool changed = false;
+    switch (choice) {
+    case kCtxFlashToPolygon:
+        changed = FlashToPolygon(item);
+        break;
+    case kCtxDrawToPolygon:
+        changed = layer && DrawsToPolylines(*layer, &item, true).made > 0;
+        break;
+    case kCtxPolygonToFlash:
+        changed = PolygonToFlash(item);
+        break;
+    case kCtxCloseAndFill:
+        changed = layer && CloseAndFillItem(*layer, item);
+        break;
+    case kCtxPolylineToDraws:
+        changed = layer && PolylinesToDraws(*layer, &item).converted > 0;
+        break;
+    default:
+        return false;
+    }
+    DispatchCommand(kMenuCmdCancel);
+    if (changed)
+        AutoRedraw();
+    return true;
+}
+
 void RunItemChoice(int choice, const tagMENUTARGET& target)
 {
     CDbItem* item = TargetItem(target);
     if (!item)
+        return;
+    if (RunConversionChoice(choice, *item))
         return;
     CLayer* layer = item->GetLayer();
     switch (choice) {
@@ -381,7 +431,9 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         DispatchCommand(kMenuCmdDrawToPolyline);
         return;
     case kCtxOverUndersize:
-        DispatchCommand(kMenuCmdOverUndersize);
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr)
+            PolyOverUnderItem(*item);
         return;
     case kCtxQuickConvert:
         DispatchCommand(kMenuCmdQuickConvert);
@@ -475,13 +527,8 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
     static constexpr tagUNBUILT kUnbuilt[] = {
         {kCtxCrossProbe, "Cross-Probe"},
         {kCtxCrossProbeNet, "Cross-Probe Net"},
-        {kCtxFlashToPolygon, "Convert to Polygon"},
-        {kCtxDrawToPolygon, "Convert to Polygon"},
         {kCtxExplodeFlash, "Explode..."},
-        {kCtxPolygonToFlash, "Convert to Flash"},
         {kCtxPolygonToPolyline, "Convert to Polyline"},
-        {kCtxCloseAndFill, "Close and Fill"},
-        {kCtxPolylineToDraws, "Convert to Draws"},
         {kCtxCopyEdge, "Copy Edge"},
         {kCtxModifyCornerRadius, "Modify Corner Radius"},
         {kCtxCopyStepAreaByPart, "Copy Step Area by Part"},

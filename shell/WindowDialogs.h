@@ -41,6 +41,7 @@ class CNCDrilledTextDlg;
 class CNCImportDlg;
 class CNCImportToolsDlg;
 class CPlotDialogModel;
+class CPolyOverUnderDlg;
 class CQueryExtentsDialog;
 class CQueryNetDialog;
 class CQueryUserDataDialog;
@@ -156,6 +157,8 @@ public:
     virtual bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog);
     virtual bool ShowUnsegment(CUnsegmentDlg& dialog);
     virtual bool ShowTangentialize(CTangentializeDlg& dialog);
+    // The polygon commands' dialogs over their opened models; each true for OK.
+    virtual bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog);
     // The modeless "Edit Item" dialog over the editor, shown until the matching close; Refresh
     // shows the editor's fields anew. False when it cannot be shown.
     virtual bool OpenItemEditor(CItemEditor& editor);

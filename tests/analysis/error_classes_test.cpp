@@ -935,4 +935,85 @@ TEST_F(ErrorClassTest, PolygonErrorFixNeedsItsLayerAndOutline)
     }
 }
 
+TEST_F(ErrorClassTest, PolyFilletErrorSpansItsRadiusAboutTheCorner)
+{
+    CPolyFilletError e(nullptr, TPt<int>(1000, 2000), 50, 10, 170, 90);
+    EXPECT_EQ(e.GetExtents(), TRct<int>(950, 1950, 1050, 2050));
+    EXPECT_EQ(e.GetType(), 176);
+    ErrorPtr copy(e.Clone());
+    EXPECT_EQ(copy->GetExtents(), TRct<int>(950, 1950, 1050, 2050));
+}
+
+TEST_F(ErrorClassTest, PolyFilletRecordReadsBackEveryField)
+{
+    CDbPoly rectangle(0, 0, 1000, 2000);
+    ASSERT_TRUE(Layer(1)->AddItem(&rectangle, 0, false, false));
+    CDbItem* polygon = Layer(1)->GetLastItem();
+    CPolyFilletError e(polygon, TPt<int>(1000, 2000), 50, 1.0 / 3.0, 170.25, -89.123456789);
+    const std::string written = e.FormatData(true);
+    CPolyFilletError back;
+    back.ReadData(written.c_str());
+    EXPECT_TRUE(back.item.SameItem(e.item));
+    EXPECT_NE(back.item.itemId, 0);
+    EXPECT_EQ(back.point, TPt<int>(1000, 2000));
+    EXPECT_EQ(back.value, 50);
+    EXPECT_EQ(back.minAngle, 1.0 / 3.0);
+    EXPECT_EQ(back.maxAngle, 170.25);
+    EXPECT_EQ(back.tangentialDifference, -89.123456789);
+    EXPECT_EQ(back.GetExtents(), TRct<int>(950, 1950, 1050, 2050));
+    EXPECT_EQ(back.FormatData(true), written);
+    // Plain angles keep the six-decimal form.
+    CPolyFilletError plain(polygon, TPt<int>(16, 32), 0x50, 10, 170.5, 90);
+    EXPECT_EQ(plain.FormatData(true).substr(plain.FormatData(true).find(", 10, 20, 50")),
+              ", 10, 20, 50, 10.000000, 170.500000, 90.000000");
+    EXPECT_EQ(plain.FormatData(false).substr(plain.FormatData(false).find(", 10, 20")),
+              ", 10, 20, 50, 10000, 170500, 90000");
+    EXPECT_EQ(plain.FormatData(false).substr(0, 2), "2,");
+}
+
+TEST_F(ErrorClassTest, PolyFilletRecordStopsAtABadField)
+{
+    struct Case {
+        const char* text;
+        TPt<int> point;
+        int radius;
+        double maximum;
+    } cases[] = {
+        {"0, 0, 10, 20, 5, 1.5, 2.5, 3.5", {16, 32}, 5, 2.5},
+        {"0, 0, 10, 20", {16, 32}, 0, 0},
+        {"0, 0, 10, 20, 5, 1.5, nan, 3.5", {16, 32}, 5, 0},
+        {"0, 0, 10, 20, 5, 1.5, 1e999, 3.5", {16, 32}, 5, 0},
+        {"0, 0, 1000000000, 20, 5", {0, 0}, 0, 0},
+        {"", {0, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CPolyFilletError e;
+        e.ReadData(c.text);
+        EXPECT_EQ(e.point, c.point) << c.text;
+        EXPECT_EQ(e.value, c.radius) << c.text;
+        EXPECT_EQ(e.maxAngle, c.maximum) << c.text;
+        CPolyFilletError again;
+        again.ReadData(e.FormatData(true).c_str());
+        EXPECT_EQ(again.FormatData(true), e.FormatData(true)) << c.text;
+    }
+}
+
+TEST_F(ErrorClassTest, PolyFilletLocationNamesTheEdgesAtTheCornerWhileThePolygonLives)
+{
+    CDbPoly rectangle(0, 0, 1000, 2000);
+    ASSERT_TRUE(Layer(1)->AddItem(&rectangle, 0, false, false));
+    CDbItem* polygon = Layer(1)->GetLastItem();
+    CPolyFilletError e(polygon, TPt<int>(1000, 2000), 50, 10, 170, 90);
+    const std::string head = "Location: " + FormatCoord(1000) + ", " + FormatCoord(2000) +
+        "\nTangential Difference: 90.000\n";
+    const std::string text = e.GetDescription(0);
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find("\nSegment Edge:\n     Start: "), std::string::npos) << text;
+    EXPECT_NE(text.find("     End: " + FormatCoord(1000) + ", " + FormatCoord(2000)), std::string::npos) << text;
+    EXPECT_NE(text.find("     Start: " + FormatCoord(1000) + ", " + FormatCoord(2000)), std::string::npos) << text;
+
+    Layer(1)->DeleteItem(polygon, false, false, true);
+    EXPECT_EQ(e.GetDescription(0), head);
+}
+
 }  // namespace

@@ -292,6 +292,29 @@ TEST_F(ViewContextMenuTest, ClearSetsThePolarityInOneUndoFrameAndDeleteRemovesTh
     EXPECT_TRUE(m_table->GetLayer(0)->GetSlot(0)->IsDeleted());
 }
 
+// A conversion entry runs its conversion in its own undo frame.
+TEST_F(ViewContextMenuTest, ConvertToPolygonConvertsThePickedFlash)
+{
+    CLayer* top = m_table->GetLayer(0);
+    const auto count = [&](int type) {
+        int n = 0;
+        for (int64_t i = 0; i < top->GetSlotCount(); ++i)
+            n += top->GetSlot(i)->HasLiveItem() && top->GetSlot(i)->item->GetType() == type;
+        return n;
+    };
+    HeadlessUiPort().PushMenuAnswer(std::string("Convert to Polygon"));
+    RightClick(0, 0);
+    EXPECT_EQ(count(ITEM_FLASH), 0);
+    EXPECT_EQ(count(ITEM_POLY), 1);
+    ASSERT_GT(GetUndoCount(), 0);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Convert Flash to Polygon");
+    UndoLast(false);
+    EXPECT_EQ(count(ITEM_FLASH), 1);
+    EXPECT_EQ(count(ITEM_POLY), 0);
+
+    EXPECT_FALSE(LogHas("Context menu entry \"Convert to Polygon\" is not available."));
+}
+
 TEST_F(ViewContextMenuTest, PropertiesShowsTheItemAndAShownQueryBarTakesItsPlace)
 {
     HeadlessUiPort().PushMenuAnswer(std::string("Properties..."));

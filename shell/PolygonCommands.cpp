@@ -1,0 +1,85 @@
+#include "shell/PolygonCommands.h"
+
+#include <cstdio>
+
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "commands/edit/UnsegmentDialogs.h"
+#include "fab/PolyOverUnder.h"
+#include "fab/Unsegment.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "platform/UiPort.h"
+#include "shell/CommandState.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
+
+namespace {
+
+bool MacroRuns() { return GetDesignEnv().MacroRunning != 0; }
+
+void UnsegmentArcsCommand()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return;
+    if (!MacroRuns()) {
+        CUnsegmentArcsDialog dialog(GetDesignEnv().UnsegmentArcs);
+        dialog.Open();
+        IWindowDialogs* w = WindowDialogs();
+        if (!w || !w->ShowUnsegmentArcs(dialog))
+            return;
+    }
+    ExecuteUnsegmentArcs(*design);
+}
+
+}  // namespace
+
+bool ExecuteUnsegmentArcs(CLayerTable& design)
+{
+    const tagUNSEGMENT_ARCS& settings = GetDesignEnv().UnsegmentArcs;
+    if (MacroRuns()) {
+        const UnsegmentResult done = UnsegmentArcs(design, settings, false);
+        return done.done;
+    }
+    const UnsegmentResult preview = UnsegmentArcs(design, settings, true);
+    if (!preview.done)
+        return false;
+    if (preview.arcs == 0) {
+        ShowMessage(MsgOk, "Unsegment Arcs", "No segmented arcs found.");
+        return true;
+    }
+    char question[160];
+    std::snprintf(question, sizeof question, "Found %d segmented arcs.  Continue and convert these to true arcs?",
+                  preview.arcs);
+    if (ShowMessage(MsgYesNo | MsgIconQuestion, "Unsegment Arcs", question) != IdYes)
+        return true;
+    const UnsegmentResult done = UnsegmentArcs(design, settings, false);
+    if (done.arcs != 0 || done.lines != 0)
+        AutoRedraw();
+    return true;
+}
+
+bool PolyOverUnderItem(CDbItem& item)
+{
+    LoadPolyOverUnderSettings();
+    CPolyOverUnderDlg dialog(PolyOverUnderSettings());
+    IWindowDialogs* w = WindowDialogs();
+    if (!w || !w->ShowPolyOverUnder(dialog))
+        return false;
+    PolyOverUnderSettings() = dialog.Accept();
+    SavePolyOverUnderSettings();
+    if (!item.IsRasterPoly())
+        return true;
+    const PolyOverUnderCounts counts = SizePolygonItems({&item}, "Poly Over/Undersize Item");
+    if (counts.imploded > 0 && !MacroRuns())
+        ShowMessage(MsgOk | MsgIconWarning, "Over/Undersize", ImplosionReport(counts.imploded, counts.selected));
+    AutoRedraw();
+    return true;
+}
+
+void RegisterPolygonCommands()
+{
+    RegisterCommandOperation(kCmdUnsegmentArcs, [](int) { UnsegmentArcsCommand(); });
+}
