@@ -10,6 +10,8 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
+#include "appsvc/Units.h"
+#include "appsvc/WindowPlacement.h"
 #include "commands/edit/Undo.h"
 #include "geom/Intersect.h"
 #include "geom/PointOps.h"
@@ -584,13 +586,33 @@ int EditCornersOfItem(std::vector<CSelectedVertex>& group, bool fillet, int size
     return count;
 }
 
-int CornerCommand(bool fillet)
+int CornerCommand(bool fillet, const CornerAsk& ask)
 {
     CVertexEditor& ed = VertexEditor();
-    ReadSize(fillet ? "Fillet Size" : "Chamfer Size", 25400, ed.size);
-    ReadSize(fillet ? "Fillet Tolerance" : "Chamfer Tolerance", 1000, ed.tolerance);
+    const char* sizeKey = fillet ? "Fillet Size" : "Chamfer Size";
+    const char* tolKey = fillet ? "Fillet Tolerance" : "Chamfer Tolerance";
+    ReadSize(sizeKey, 25400, ed.size);
+    ReadSize(tolKey, 1000, ed.tolerance);
     for (CSelectedVertex& v : ed.selection)
         CornerEligible(v, fillet, ed.size, ed.tolerance);
+    if (ask && !ed.promptsDisabled && !GetDesignEnv().MacroRunning) {
+        ed.pending = fillet ? VP_FILLET : VP_CHAMFER;
+        CEditPolyLineCornerDlg dlg(fillet ? 1 : 0, ed.size, ed.tolerance);
+        dlg.Open();
+        const bool yes = ask(dlg);
+        ed.pending = VP_NONE;
+        if (!yes)
+            return 0;
+        ed.size = dlg.size;
+        ed.tolerance = dlg.tolerance;
+        ProfilePutInt("Settings", sizeKey, ed.size);
+        ProfilePutInt("Settings", tolKey, ed.tolerance);
+        // Eligibility follows the values typed.
+        for (CSelectedVertex& v : ed.selection) {
+            v.ClearCaches();
+            CornerEligible(v, fillet, ed.size, ed.tolerance);
+        }
+    }
     std::vector<std::vector<CSelectedVertex>> groups = GroupsByItem(ed.selection);
     int count = 0;
     {
@@ -625,8 +647,43 @@ std::string CornerResultText(bool fillet, int count)
     return text;
 }
 
-int AddFilletsCommand() { return CornerCommand(true); }
-int AddChamfersCommand() { return CornerCommand(false); }
+int AddFilletsCommand(const CornerAsk& ask) { return CornerCommand(true, ask); }
+int AddChamfersCommand(const CornerAsk& ask) { return CornerCommand(false, ask); }
+
+void CEditPolyLineCornerDlg::Open()
+{
+    const bool fillet = mode == 1;
+    title = fillet ? "Edit Polyline: Add Fillet" : "Edit Polyline: Add Chamfer";
+    sizeLabel = fillet ? "Fillet Radius:" : "Chamfer Size:";
+    question = fillet ? kFilletQuestion : kChamferQuestion;
+    sizeText = FormatCoord(size);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3lf", tolerance / 1000.0);
+    toleranceText = text;
+    place = ParseDialogRect(ProfileGetString("Settings", kCornerDialogPosKey));
+}
+
+bool CEditPolyLineCornerDlg::Accept(const std::array<int, 4>& rect)
+{
+    double v = 0.0;
+    const double limit = 2.0e9;
+    const int typed = ParseNumber(sizeText, v) && std::fabs(v) < limit ? UserToDbUnits(v, GetDesignEnv().ViewMetric != 0) : 0;
+    if (typed <= 0) {
+        ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                    mode == 1 ? "Fillet radius must be greater than zero." : "Chamfer size must be greater than zero.");
+        return false;
+    }
+    double t = 0.0;
+    const int tol = ParseNumber(toleranceText, t) && t > 0.0 && t < 2.0e6 ? static_cast<int>(t * 1000.0) : 0;
+    if (tol <= 0) {
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", "Tolerance must be greater than zero.");
+        return false;
+    }
+    size = typed;
+    tolerance = tol;
+    ProfilePutString("Settings", kCornerDialogPosKey, FormatDialogRect(rect));
+    return true;
+}
 
 // ---- delete ------------------------------------------------------------------------------------
 

@@ -4,7 +4,10 @@
 // dangling entry behind.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,9 +110,29 @@ struct tagCORNEREDIT {
 bool FilletContourCorner(CPolygon& c, int i, int radius, int tolerance, tagCORNEREDIT& edit);
 bool ChamferContourCorner(CPolygon& c, int i, int size, int tolerance, tagCORNEREDIT& edit);
 
+// "Edit Polyline Corner": the size and tolerance of a fillet (mode 1) or chamfer (mode 0).
+class CEditPolyLineCornerDlg {
+public:
+    CEditPolyLineCornerDlg(int mode, int size, int tolerance) : mode(mode), size(size), tolerance(tolerance) {}
+    // Texts by mode, the size in display units, the tolerance in degrees; the stored place.
+    void Open();
+    // Yes: both values above 0, else a warning and false (the dialog stays); the place is saved.
+    bool Accept(const std::array<int, 4>& rect);
+
+    int mode = 1;
+    int size = 0;
+    int tolerance = 0;
+    std::string title, sizeLabel, question, sizeText, toleranceText;
+    std::optional<std::array<int, 4>> place;
+};
+constexpr const char* kCornerDialogPosKey = "EditPolylineCornerDialogPos";
+
 // ---- operations, each in its one undo frame; return the number of corners changed
-int AddFilletsCommand();
-int AddChamfersCommand();
+// The ask shows the dialog (true for Yes); without one, or with prompts disabled or a macro
+// running, the stored size and tolerance are used. A No changes nothing.
+using CornerAsk = std::function<bool(CEditPolyLineCornerDlg&)>;
+int AddFilletsCommand(const CornerAsk& ask = {});
+int AddChamfersCommand(const CornerAsk& ask = {});
 std::string CornerResultText(bool fillet, int count);
 int DeleteVerticesCommand();
 bool IsDegenerateContour(const CPolygon& c);

@@ -322,3 +322,87 @@ TEST_F(VertexEditTest, ADegenerateVoidGoesItsPolygonStays)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- corner dialog -----------------------------------------------------------------------------
+
+TEST_F(VertexEditTest, TheCornerDialogRefusesSizesAndTolerancesNotAboveZero)
+{
+    struct Case {
+        int mode;
+        const char* size;
+        const char* tolerance;
+        const char* warning;  // null: accepted
+    };
+    const Case cases[] = {
+        {1, "0", "1", "Warning: Fillet radius must be greater than zero."},
+        {1, "-1", "1", "Warning: Fillet radius must be greater than zero."},
+        {1, "abc", "1", "Warning: Fillet radius must be greater than zero."},
+        {0, "0", "1", "Warning: Chamfer size must be greater than zero."},
+        {1, "0.01", "0", "Warning: Tolerance must be greater than zero."},
+        {1, "0.01", "0.0009", "Warning: Tolerance must be greater than zero."},
+        {1, "0.01", "1.5", nullptr},
+    };
+    for (const Case& k : cases) {
+        HeadlessUiPort().Clear();
+        CEditPolyLineCornerDlg dlg(k.mode, 25400, 1000);
+        dlg.Open();
+        dlg.sizeText = k.size;
+        dlg.toleranceText = k.tolerance;
+        const bool ok = dlg.Accept({10, 20, 300, 200});
+        EXPECT_EQ(k.warning == nullptr, ok) << k.size << " " << k.tolerance;
+        if (k.warning) {
+            ASSERT_EQ(1u, Boxes().size());
+            EXPECT_EQ(k.warning, Boxes()[0]);
+        } else {
+            EXPECT_EQ(1500, dlg.tolerance);
+            EXPECT_EQ(25400, dlg.size);  // 0.01 inch
+            EXPECT_EQ("10 20 300 200", ProfileGetString("Settings", kCornerDialogPosKey));
+        }
+    }
+}
+
+TEST_F(VertexEditTest, TheCornerDialogShowsItsModeAndReadsItsPlaceBounded)
+{
+    ProfilePutString("Settings", kCornerDialogPosKey, "5 6 7 8");
+    CEditPolyLineCornerDlg dlg(0, 25400, 1000);
+    dlg.Open();
+    EXPECT_EQ("Edit Polyline: Add Chamfer", dlg.title);
+    EXPECT_EQ("Chamfer Size:", dlg.sizeLabel);
+    EXPECT_EQ("Chamfer the selected vertices?", dlg.question);
+    EXPECT_EQ("1.000", dlg.toleranceText);
+    ASSERT_TRUE(dlg.place.has_value());
+    EXPECT_EQ(8, (*dlg.place)[3]);
+    for (const char* bad : {"", "x y", "1 2 -3 4", "999999999 1 1 1"}) {
+        ProfilePutString("Settings", kCornerDialogPosKey, bad);
+        dlg.Open();
+        EXPECT_FALSE(dlg.place.has_value()) << bad;
+    }
+}
+
+TEST_F(VertexEditTest, ANoInTheCornerDialogChangesNothing)
+{
+    VertexEditor().promptsDisabled = false;
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}}, false, false);
+    Select(p, {1});
+    int pendingSeen = -1;
+    EXPECT_EQ(0, AddFilletsCommand([&](CEditPolyLineCornerDlg&) {
+                  pendingSeen = VertexEditor().pending;
+                  return false;
+              }));
+    EXPECT_EQ(VP_FILLET, pendingSeen);
+    EXPECT_EQ(VP_NONE, VertexEditor().pending);
+    EXPECT_EQ(0, GetUndoCount());
+    EXPECT_EQ(3, Polys()[0]->GetOutline()->GetCount());
+
+    // Yes takes the dialog's values and stores them.
+    EXPECT_EQ(1, AddFilletsCommand([](CEditPolyLineCornerDlg& d) {
+                  d.size = 10000;
+                  return true;
+              }));
+    EXPECT_EQ(10000, ProfileGetInt("Settings", "Fillet Size", 0));
+    EXPECT_EQ(TPt<int>(90000, 0), Polys()[0]->GetOutline()->GetCrn(1).Loc());
+}
+
+}  // namespace
