@@ -851,3 +851,75 @@ int DeleteVerticesCommand()
     }
     return changed;
 }
+
+// ---- the command around them ---------------------------------------------------------------------
+
+bool RequireSelectedVertices()
+{
+    if (!VertexEditor().selection.empty())
+        return true;
+    if (!GetDesignEnv().MacroRunning)
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", kNoVerticesSelected);
+    return false;
+}
+
+int TakeVertexItems(CLayer& layer, const std::vector<CDbItem*>& found)
+{
+    CVertexEditor& ed = VertexEditor();
+    for (CDbItem* item : found)
+        if (item && IsVertexEditable(*item)) {
+            const CVertexEditItem it{layer.ID, item->GetStoreIndex()};
+            if (std::find(ed.items.begin(), ed.items.end(), it) == ed.items.end())
+                ed.items.push_back(it);
+        }
+    if (!found.empty() && ed.items.empty() && !ed.promptsDisabled && !GetDesignEnv().MacroRunning)
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", kNoValidVertexItems);
+    return static_cast<int>(ed.items.size());
+}
+
+int VertexPhaseKey(int key)
+{
+    const int k = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+    return k == 'C' || k == 'D' || k == 'F' || k == 'H' || k == 'M' ? k : 0;
+}
+
+bool RunVertexKey(int key, const CornerAsk& ask)
+{
+    const int k = VertexPhaseKey(key);
+    if (k != 'D' && k != 'F' && k != 'H')
+        return false;
+    if (!RequireSelectedVertices())
+        return true;
+    if (k == 'D') {
+        if (!VertexEditor().promptsDisabled && !GetDesignEnv().MacroRunning &&
+            ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm...", kDeleteQuestion) != IdYes)
+            return true;
+        DeleteVerticesCommand();
+    } else if (k == 'F') {
+        AddFilletsCommand(ask);
+    } else {
+        AddChamfersCommand(ask);
+    }
+    return true;
+}
+
+int RemoveSubPolys()
+{
+    CVertexEditor& ed = VertexEditor();
+    std::vector<CVertexEditItem> list;
+    list.swap(ed.subPolyCheck);
+    std::unique_ptr<CUndoFrameScope> frame;
+    int done = 0;
+    for (const CVertexEditItem& it : list) {
+        CDbPoly* item = VertexPolyItem(it.layerId, it.slot);
+        CLayer* layer = VertexLayer(it.layerId);
+        if (!item || !layer)
+            continue;
+        if (!frame)
+            frame = std::make_unique<CUndoFrameScope>("Remove Subpolys");
+        std::unique_ptr<CDbItem> clone(item->Clone());
+        if (static_cast<CDbPoly&>(*clone).Normalize(true) && layer->UpdateItem(item, clone.get(), true, false, false))
+            ++done;
+    }
+    return done;
+}

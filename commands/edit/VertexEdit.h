@@ -135,8 +135,26 @@ int AddFilletsCommand(const CornerAsk& ask = {});
 int AddChamfersCommand(const CornerAsk& ask = {});
 std::string CornerResultText(bool fillet, int count);
 int DeleteVerticesCommand();
+
+// ---- the command around them
+// False (with the warning, unless a macro runs) when no vertex is selected.
+bool RequireSelectedVertices();
+// The edit set from the items found in a window: polygons taken, others dropped; the warning
+// when none is left, unless prompts are disabled or a macro runs. The number taken.
+int TakeVertexItems(CLayer& layer, const std::vector<CDbItem*>& found);
+// What a key does in the vertex phase with nothing pending: 'C', 'D', 'F', 'H', 'M', or 0 when
+// the key is not the editor's (and may run its hot key).
+int VertexPhaseKey(int key);
+// D, F and H on the selection, after RequireSelectedVertices; 'C' and 'M' are not handled here.
+bool RunVertexKey(int key, const CornerAsk& ask);
+// The filled polygons written by the editor are normalised, in one frame "Remove Subpolys"
+// opened at the first live one; the list is emptied. The number normalised.
+int RemoveSubPolys();
 bool IsDegenerateContour(const CPolygon& c);
 
 constexpr const char* kFilletQuestion = "Fillet the selected vertices?";
 constexpr const char* kChamferQuestion = "Chamfer the selected vertices?";
 constexpr const char* kDeleteQuestion = "Delete selected vertices?";
+constexpr const char* kNoVerticesSelected = "Vertices must be selected before a command can be executed.";
+constexpr const char* kNoValidVertexItems = "None of the selected items are valid for vertex editing.";
+constexpr const char* kVertexPrompt = "(C)opy, (D)elete, (M)ove, (F)illet, C(h)amfer";

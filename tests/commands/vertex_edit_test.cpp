@@ -406,3 +406,61 @@ TEST_F(VertexEditTest, ANoInTheCornerDialogChangesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the command around the operations ---------------------------------------------------------
+
+TEST_F(VertexEditTest, KeysWithoutASelectionWarnAndChangeNothing)
+{
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}}, false, false);
+    (void)p;
+    for (int key : {'d', 'F', 'h'}) {
+        HeadlessUiPort().Clear();
+        EXPECT_TRUE(RunVertexKey(key, {}));
+        ASSERT_EQ(1u, Boxes().size());
+        EXPECT_EQ(std::string("Warning: ") + kNoVerticesSelected, Boxes()[0]);
+    }
+    EXPECT_EQ(0, GetUndoCount());
+    // The editor's letters are its own; others are left to the hot keys.
+    for (int key : {'c', 'C', 'd', 'f', 'h', 'm', 'M'})
+        EXPECT_NE(0, VertexPhaseKey(key)) << char(key);
+    for (int key : {'x', 'U', '1'})
+        EXPECT_EQ(0, VertexPhaseKey(key)) << char(key);
+}
+
+TEST_F(VertexEditTest, AWindowWithoutAnEditableItemWarns)
+{
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    VertexEditor().items.clear();
+    VertexEditor().promptsDisabled = false;
+    EXPECT_EQ(0, TakeVertexItems(L0(), {L0().GetLastItem()}));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("Warning: ") + kNoValidVertexItems, Boxes()[0]);
+}
+
+TEST_F(VertexEditTest, DeleteAsksFirstAndANoChangesNothing)
+{
+    VertexEditor().promptsDisabled = false;
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}, false, false);
+    Select(p, {1});
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_TRUE(RunVertexKey('D', {}));
+    EXPECT_EQ(0, GetUndoCount());
+    EXPECT_EQ(4, Polys()[0]->GetOutline()->GetCount());
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_TRUE(RunVertexKey('D', {}));
+    EXPECT_EQ(3, Polys()[0]->GetOutline()->GetCount());
+}
+
+TEST_F(VertexEditTest, RemoveSubPolysSkipsItemsDeletedSinceAndOpensNoFrameForNone)
+{
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}, true, true);
+    VertexEditor().subPolyCheck.push_back({L0().ID, p->GetStoreIndex()});
+    ASSERT_TRUE(L0().DeleteItem(p, false, false, false));
+    EXPECT_EQ(0, RemoveSubPolys());
+    EXPECT_EQ(0, GetUndoCount());
+    EXPECT_TRUE(VertexEditor().subPolyCheck.empty());
+}
+
+}  // namespace
