@@ -75,6 +75,7 @@
 #include "shell/DrilledTextCommand.h"
 #include "shell/EditCommands.h"
 #include "shell/EditItemCommand.h"
+#include "shell/VertexEditCommand.h"
 #include "shell/EraseCommands.h"
 #include "shell/HighlightCommand.h"
 #include "shell/MacroCommandsPort.h"
@@ -278,6 +279,7 @@ void InstallAll()
     // Rotate, scale, segment arcs, transcode, polarity, origin, array, delete vertex and segment.
     RegisterEditCommands();
     RegisterEditItemCommand();
+    RegisterVertexEditCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();
     // Redline text is the text command's block on a shadow layer.

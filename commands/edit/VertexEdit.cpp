@@ -863,7 +863,7 @@ bool RequireSelectedVertices()
     return false;
 }
 
-int TakeVertexItems(CLayer& layer, const std::vector<CDbItem*>& found)
+int TakeVertexItems(CLayer& layer, const std::vector<CDbItem*>& found, bool warn)
 {
     CVertexEditor& ed = VertexEditor();
     for (CDbItem* item : found)
@@ -872,7 +872,7 @@ int TakeVertexItems(CLayer& layer, const std::vector<CDbItem*>& found)
             if (std::find(ed.items.begin(), ed.items.end(), it) == ed.items.end())
                 ed.items.push_back(it);
         }
-    if (!found.empty() && ed.items.empty() && !ed.promptsDisabled && !GetDesignEnv().MacroRunning)
+    if (warn && !found.empty() && ed.items.empty() && !ed.promptsDisabled && !GetDesignEnv().MacroRunning)
         ShowMessage(MsgOk | MsgIconWarning, "Warning", kNoValidVertexItems);
     return static_cast<int>(ed.items.size());
 }

@@ -141,7 +141,7 @@ int DeleteVerticesCommand();
 bool RequireSelectedVertices();
 // The edit set from the items found in a window: polygons taken, others dropped; the warning
 // when none is left, unless prompts are disabled or a macro runs. The number taken.
-int TakeVertexItems(CLayer& layer, const std::vector<CDbItem*>& found);
+int TakeVertexItems(CLayer& layer, const std::vector<CDbItem*>& found, bool warn = true);
 // What a key does in the vertex phase with nothing pending: 'C', 'D', 'F', 'H', 'M', or 0 when
 // the key is not the editor's (and may run its hot key).
 int VertexPhaseKey(int key);
