@@ -76,6 +76,7 @@
 #include "shell/EditCommands.h"
 #include "shell/PolygonCommands.h"
 #include "shell/EditItemCommand.h"
+#include "shell/VertexEditCommand.h"
 #include "shell/EraseCommands.h"
 #include "shell/DimensionCommands.h"
 #include "shell/RedlineCommands.h"
@@ -285,6 +286,7 @@ void InstallAll()
     // The polygon commands.
     RegisterPolygonCommands();
     RegisterEditItemCommand();
+    RegisterVertexEditCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();
     // Redline text is the text command's block on a shadow layer.

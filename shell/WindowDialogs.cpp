@@ -68,6 +68,7 @@ bool IWindowDialogs::ShowRedlineProperties(CRedlinePropertiesDialog&) { return f
 bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
 bool IWindowDialogs::ShowRotate(CRotateDialog&) { return false; }
+bool IWindowDialogs::ShowEditPolylineCorner(CEditPolyLineCornerDlg&) { return false; }
 bool IWindowDialogs::ShowScale(CScaleDialog&) { return false; }
 bool IWindowDialogs::ShowSegmentArcs(CSegmentArcsDialog&) { return false; }
 bool IWindowDialogs::ShowTranscode(CTranscodeDialog&) { return false; }

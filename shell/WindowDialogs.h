@@ -14,6 +14,7 @@ class CAddLayerDialog;
 class CItemEditor;
 class CPolarityDialog;
 class CRotateDialog;
+class CEditPolyLineCornerDlg;
 class CScaleDialog;
 class CSegmentArcsDialog;
 class CTangentializeDlg;
@@ -147,6 +148,8 @@ public:
     // The edit commands' dialogs over their opened models; each true for OK (the model has then
     // stored the values; Transcode's once its D-code was accepted).
     virtual bool ShowRotate(CRotateDialog& dialog);
+    // The vertex editor's fillet and chamfer size: true for Yes (the model took the values).
+    virtual bool ShowEditPolylineCorner(CEditPolyLineCornerDlg& dialog);
     virtual bool ShowScale(CScaleDialog& dialog);
     virtual bool ShowSegmentArcs(CSegmentArcsDialog& dialog);
     virtual bool ShowTranscode(CTranscodeDialog& dialog);

@@ -25,6 +25,8 @@
 #include "commands/edit/Transcode.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoItems.h"
+#include "appsvc/Options.h"
+#include "commands/edit/VertexEdit.h"
 #include "core/Session.h"
 #include "geom/PointOps.h"
 #include "io/FormatRegistry.h"
@@ -314,6 +316,57 @@ TEST_F(EditTestdataTest, EveryEditOnceThenUndoAllSavesTheDesignAsItWas)
     env.CurrentDcode = settings.CurrentDcode;
     env.ArraySpacing[0] = settings.ArraySpacing[0];
     env.ArraySpacing[1] = settings.ArraySpacing[1];
+    EXPECT_EQ(WithoutCreated(before), WithoutCreated(Saved()));
+}
+
+// Every filled polygon filleted at every corner that qualifies at 0.1 mm stays closed and filled;
+// then its corners deleted one by one, and undo all gives the design back but for its date.
+TEST_F(EditTestdataTest, VertexEditsOnTheBoardsPolygonsUndoToTheSameSave)
+{
+    const std::string before = Saved();
+    CLayer& layer = Copper();
+    CVertexEditor& ed = VertexEditor();
+    ed = CVertexEditor();
+    ed.promptsDisabled = true;
+    ProfilePutInt("Settings", "Fillet Size", 10000);
+    int corners = 0;
+    for (CDbItem* item : LiveItemsOf(layer)) {
+        auto* poly = dynamic_cast<CDbPoly*>(item);
+        if (!poly || !poly->IsRaster())
+            continue;
+        ed.items.push_back({layer.ID, poly->GetStoreIndex()});
+        for (int i = 0; i < poly->GetOutline()->GetCount(); ++i) {
+            CSelectedVertex v;
+            v.layerId = layer.ID;
+            v.slot = poly->GetStoreIndex();
+            v.corner = i;
+            v.isArc = poly->GetOutline()->GetCrn(i).IsArc() ? 1 : 0;
+            ed.selection.push_back(v);
+            ++corners;
+        }
+    }
+    if (ed.items.empty())
+        GTEST_SKIP() << "no filled polygon on the board";
+    ASSERT_GT(AddFilletsCommand(), 0);
+    for (const CVertexEditItem& it : ed.items) {
+        CDbPoly* poly = VertexPolyItem(it.layerId, it.slot);
+        ASSERT_NE(nullptr, poly);
+        const CPolygon& c = *poly->GetOutline();
+        EXPECT_TRUE(poly->IsRaster());
+        EXPECT_EQ(c.GetCrn(0).Loc(), c.GetCrn(c.GetCount() - 1).Loc());
+    }
+    // One corner of each edited polygon deleted.
+    ed.selection.clear();
+    for (const CVertexEditItem& it : ed.items) {
+        CSelectedVertex v;
+        v.layerId = it.layerId;
+        v.slot = it.slot;
+        v.corner = 1;
+        ed.selection.push_back(v);
+    }
+    ASSERT_GT(DeleteVerticesCommand(), 0);
+    ed = CVertexEditor();
+    UndoAll();
     EXPECT_EQ(WithoutCreated(before), WithoutCreated(Saved()));
 }
 

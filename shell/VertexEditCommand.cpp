@@ -1,0 +1,318 @@
+#include "shell/VertexEditCommand.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/ViewCoords.h"
+#include "commands/add/AddShapes.h"
+#include "commands/add/PointEntry.h"
+#include "commands/edit/SelectFilter.h"
+#include "commands/edit/Undo.h"
+#include "commands/edit/VertexEdit.h"
+#include "core/Session.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/Browse.h"
+#include "model/DbItem.h"
+#include "platform/Clock.h"
+#include "platform/UiPort.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
+#include "shell/ViewCommands.h"
+#include "shell/WindowDialogs.h"
+#include "view/ViewInput.h"
+#include "view/ViewWindow.h"
+
+namespace {
+
+constexpr const char* kTitle = "Edit Polyline";
+constexpr unsigned kVertexLayerMask = 24;
+
+struct tagVERTEXCMD {
+    bool window = false;  // items by a window, else by a pick
+    int clicks = 0;
+    TPt<int> first;
+    uint64_t firstMs = 0;
+    bool pressed = false;
+    TPt<int> press;
+    bool boxShown = false;
+    // The undo stack as the editor last left it: any other state means an undo or redo ran.
+    int undoCount = 0, redoCount = 0;
+};
+
+tagVERTEXCMD& Cmd()
+{
+    static CSessionValue<tagVERTEXCMD> state(SessionTier::Shell, "shell.vertexEdit");
+    return *state;
+}
+
+bool Macro() { return GetDesignEnv().MacroRunning != 0; }
+
+TPt<int> EventPoint(const tagVIEWEVENT& e)
+{
+    if (e.message == kMsgTypedPoint)
+        return TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
+    return PixelToWorld(e.x, e.y, true);
+}
+
+void ShowBox(bool on, const TPt<int>& from)
+{
+    tagVERTEXCMD& c = Cmd();
+    if (on && !c.boxShown)
+        ViewCommandHost().BeginRubberBox(from);
+    else if (!on && c.boxShown)
+        ViewCommandHost().EndRubberBox();
+    c.boxShown = on;
+}
+
+void NoteUndoState()
+{
+    Cmd().undoCount = GetUndoCount();
+    Cmd().redoCount = GetRedoCount();
+}
+
+void ShowSelection()
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s (%d)", kTitle, static_cast<int>(VertexEditor().selection.size()));
+    SetPrompt(text, kVertexPrompt);
+}
+
+void ChooseItemsPrompt()
+{
+    SetPrompt(kTitle, Cmd().window ? "enter first point..." : "select item...");
+    GetEnvironment().ShowPickBox(!Cmd().window);
+}
+
+// The items found, per layer, into the edit set.
+int TakeItems(const std::vector<CDbItem*>& found)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return 0;
+    std::map<int, std::vector<CDbItem*>> byLayer;
+    for (CDbItem* item : found)
+        byLayer[item->GetLayerNumber()].push_back(item);
+    int n = 0;
+    for (auto& [number, items] : byLayer)
+        if (CLayer* layer = design->GetLayer(number))
+            n = TakeVertexItems(*layer, items, false);
+    if (!found.empty() && n == 0 && !VertexEditor().promptsDisabled && !Macro())
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", kNoValidVertexItems);
+    return n;
+}
+
+std::vector<CDbItem*> ItemsIn(const TRct<int>& rect)
+{
+    std::vector<CDbItem*> items;
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return items;
+    CDbBrowse browse(CurrentSelectFilter());
+    browse.owner = design;
+    CDbSelectedList found;
+    browse.WindowScan(rect, &found, false);
+    for (const CDbSelectedItem& s : found)
+        if (CDbItem* item = s.GetItem())
+            items.push_back(item);
+    return items;
+}
+
+void EnterVertexPhase()
+{
+    ShowSelectedCount(static_cast<int>(VertexEditor().items.size()));
+    SetPrompt(kTitle, kVertexPrompt);
+    NoteUndoState();
+}
+
+bool AskCorner(CEditPolyLineCornerDlg& dlg)
+{
+    IWindowDialogs* w = WindowDialogs();
+    return w && w->ShowEditPolylineCorner(dlg);
+}
+
+// Back to choosing items (Esc with nothing selected, or after an undo).
+void BackToItems()
+{
+    VertexEditor().DropAllLists();
+    ShowSelectedCount(0);
+    Cmd().clicks = 0;
+    Cmd().pressed = false;
+    ChooseItemsPrompt();
+}
+
+int VertexPhaseInput(const tagVIEWEVENT& e)
+{
+    tagVERTEXCMD& c = Cmd();
+    CVertexEditor& ed = VertexEditor();
+    if ((e.message == kMsgKeyDown || e.message == kMsgKeyUp) && VertexPhaseKey(e.key))
+        return 0;
+    if (e.message == kMsgChar && VertexPhaseKey(e.key)) {
+        // Copy and move wait for points; only the changes that run at once are taken here.
+        if (RunVertexKey(e.key, WindowDialogs() ? CornerAsk(AskCorner) : CornerAsk()))
+            RunViewOperation(ViewOp::Redraw);
+        NoteUndoState();
+        ShowSelection();
+        return 0;
+    }
+    if (e.message == kMsgLButtonDown) {
+        c.pressed = true;
+        c.press = EventPoint(e);
+        SetLastEnteredPoint(c.press.x, c.press.y);
+        ShowBox(true, c.press);
+        return 0;
+    }
+    if (e.message == kMsgLButtonUp) {
+        const TPt<int> p = EventPoint(e);
+        SetLastEnteredPoint(p.x, p.y);
+        EraseCrossHair();
+        ShowBox(false, p);
+        const bool shift = (e.modifiers & kModShift) != 0, ctrl = (e.modifiers & kModCtrl) != 0;
+        if (!shift && !ctrl)
+            ed.selection.clear();
+        const int g = std::max(1, PixelsToDb(CurrentViewCoords(), GetEnvironment().PickBoxSize));
+        const bool far = c.pressed && (std::abs(static_cast<long long>(p.x) - c.press.x) >= 2LL * g ||
+                                       std::abs(static_cast<long long>(p.y) - c.press.y) >= 2LL * g);
+        const TRct<int> rect = far ? NormalizedRectangle(c.press, p) : TRct<int>(p.x - g, p.y - g, p.x + g, p.y + g);
+        c.pressed = false;
+        SelectVerticesInRect(rect, ctrl, shift);
+        ShowSelection();
+        return 0;
+    }
+    if (IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0)) {
+        if (ed.selection.empty())
+            BackToItems();
+        else {
+            ed.selection.clear();
+            ShowSelection();
+        }
+        return 0;
+    }
+    return ProgramDrawingInput(e);
+}
+
+int ItemChoiceInput(const tagVIEWEVENT& e)
+{
+    tagVERTEXCMD& c = Cmd();
+    const bool press = e.message == kMsgTypedPoint || e.message == kMsgLButtonDown;
+    if (IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0)) {
+        if (c.clicks > 0) {
+            ShowBox(false, c.first);
+            c.clicks = 0;
+            ChooseItemsPrompt();
+        } else {
+            EndActiveCommand();
+        }
+        return 0;
+    }
+    if (!c.window) {
+        if (!press)
+            return ProgramDrawingInput(e);
+        CLayerTable* design = GetLayerTable();
+        CDbItem* item = design ? PickFilteredItem(*design, EventPoint(e)) : nullptr;
+        if (item && TakeItems({item}) > 0)
+            EnterVertexPhase();
+        return 0;
+    }
+    if (c.clicks == 0 && press) {
+        c.first = EventPoint(e);
+        c.firstMs = TickCount();
+        c.clicks = 1;
+        SetLastEnteredPoint(c.first.x, c.first.y);
+        ShowBox(true, c.first);
+        SetPrompt(kTitle, "enter second point...");
+        return 0;
+    }
+    if (c.clicks == 1 && (press || e.message == kMsgLButtonUp)) {
+        const TPt<int> p = EventPoint(e);
+        if (TickCount() - c.firstMs < (Macro() ? 0 : MinPointInterval()) || p == c.first)
+            return 0;
+        EraseCrossHair();
+        ShowBox(false, p);
+        // With none taken the first corner stays for another second corner.
+        if (TakeItems(ItemsIn(NormalizedRectangle(c.first, p))) > 0) {
+            c.clicks = 0;
+            EnterVertexPhase();
+        } else {
+            ShowBox(true, c.first);
+        }
+        return 0;
+    }
+    return ProgramDrawingInput(e);
+}
+
+}  // namespace
+
+int VertexEditViewInput(const tagVIEWEVENT& e)
+{
+    if (VertexEditor().items.empty())
+        return ItemChoiceInput(e);
+    // An undo or redo by hot key may have freed any item the lists name.
+    if (GetUndoCount() != Cmd().undoCount || GetRedoCount() != Cmd().redoCount) {
+        BackToItems();
+        return ItemChoiceInput(e);
+    }
+    return VertexPhaseInput(e);
+}
+
+int StartVertexEdit(std::intptr_t)
+{
+    CVertexEditor& ed = VertexEditor();
+    ed.DropAllLists();
+    ShowSelectedCount(0);
+    if (Macro())
+        ed.promptsDisabled = true;
+    else if (!GetDesignEnv().Undo)
+        ed.promptsDisabled = false;
+    tagVERTEXCMD& c = Cmd();
+    c = tagVERTEXCMD();
+    c.window = (CurrentSelectFilter().mode & (kSelectWindow | kSelectWindowXing)) != 0;
+    SetActiveCommand(EndVertexEdit, 0, StartVertexEdit, 1);
+    SetDrawingWndProc(VertexEditViewInput);
+    EnablePointEntry();
+    ChooseItemsPrompt();
+    SetCurrentCommand(kCmdEditVertices);
+    return 1;
+}
+
+void EndVertexEdit(std::intptr_t argument)
+{
+    ShowBox(false, Cmd().first);
+    ShowSelectedCount(0);
+    CVertexEditor& ed = VertexEditor();
+    ed.selection.clear();
+    ed.items.clear();
+    ed.pending = VP_NONE;
+    RestoreDrawingWndProc();
+    DisablePointEntry();
+    GetEnvironment().ShowPickBox(false);
+    if (argument == kEndStepFinished)
+        return;
+    RemoveSubPolys();
+    SetPrompt(nullptr, nullptr);
+    SetCurrentCommand(-1);
+    RunViewOperation(ViewOp::Redraw);
+}
+
+void VertexEditCommand()
+{
+    if (!GetLayerTable() || !IsDesignOpen())
+        return;
+    if (IsCommandActive())
+        EndActiveCommand();
+    if (!ShowSelectFilter(CurrentSelectFilter(), kTitle, kSelectItem | kSelectWindow,
+                          CSelectFilter::MakeKindArray({ITEM_POLY, ITEM_MILL_PATH}), kVertexLayerMask,
+                          IsRecordingOnly(), false))
+        return;
+    StartVertexEdit(0);
+}
+
+void RegisterVertexEditCommand()
+{
+    RegisterCommandOperation(kCmdEditVertices, [](int) { VertexEditCommand(); });
+}

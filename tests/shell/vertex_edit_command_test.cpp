@@ -1,0 +1,174 @@
+// Edit Vertices (1656) through its command number and scripted view events: the items chosen by
+// a window, the editor's keys, Esc stepping back, and the lists dropped after an undo.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "appsvc/FakePorts.h"
+#include "appsvc/PromptLine.h"
+#include "commands/edit/SelectFilter.h"
+#include "commands/edit/Undo.h"
+#include "commands/edit/VertexEdit.h"
+#include "geom/Polygon.h"
+#include "layers/Layer.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "platform/Clock.h"
+#include "shell/Dispatcher.h"
+#include "shell/VertexEditCommand.h"
+#include "shell/WindowDialogs.h"
+#include "support/Units.h"
+
+namespace {
+
+struct CornerDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowEditPolylineCorner(CEditPolyLineCornerDlg& d) override
+    {
+        ++shown;
+        return d.Accept({1, 2, 3, 4});
+    }
+    int shown = 0;
+};
+
+class VertexEditCommandTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetClock(&clock);
+        side.drawingWindow = true;
+        SetWindowDialogs(&dialogs);
+        CurrentSelectFilter().Reset();
+        for (int i = 0; i < 2; ++i)
+            m_table->GetLayer(i)->Visibility = 1;
+        ASSERT_TRUE(SetUndoEnabled(true));
+        VertexEditor() = CVertexEditor();
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        if (IsCommandActive())
+            EndActiveCommand();
+        GetDesignEnv().MacroRunning = 0;
+        VertexEditor() = CVertexEditor();
+        SetWindowDialogs(nullptr);
+        SetClock(nullptr);
+        ShellTest::TearDown();
+    }
+    void Type(int x, int y)
+    {
+        GetDesignEnv().AbsCoords.x = x;
+        GetDesignEnv().AbsCoords.y = y;
+        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+    }
+    void Window(int x1, int y1, int x2, int y2)
+    {
+        Type(x1, y1);
+        clock.AdvanceMs(600);
+        Type(x2, y2);
+    }
+    void Char(int c) { CurrentViewInputHandler()(tagVIEWEVENT{kMsgChar, c, 0, 0, 0, 1}); }
+    void Escape() { CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1}); }
+    CLayer& L0() { return *m_table->GetLayer(0); }
+    std::vector<std::string> Texts()
+    {
+        std::vector<std::string> out;
+        for (const auto& m : Boxes())
+            out.push_back(m.request.caption + ": " + m.request.text);
+        return out;
+    }
+    CDbItem* AddSquare(bool filled)
+    {
+        CPolygon p;
+        for (const TPt<int>& q : {TPt<int>(0, 0), TPt<int>(kInch, 0), TPt<int>(kInch, kInch), TPt<int>(0, kInch)})
+            p.AddCrn(q);
+        p.Close(true);
+        p.SetFlagBits(POLY_RASTER, filled);
+        CDbPoly poly(p);
+        poly.SetDCode(10);
+        EXPECT_TRUE(L0().AddItem(&poly, SLOT_INDEXED, false, false));
+        return L0().GetLastItem();
+    }
+    void StartByWindow()
+    {
+        CurrentSelectFilter().mode = kSelectWindow;
+        ASSERT_TRUE(RunCommandOperation(kCmdEditVertices, 0));
+        EXPECT_EQ("Edit Polyline", GetPromptCommand());
+    }
+
+    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
+    apptest::FakeWindowSide side;
+    CornerDialogs dialogs;
+};
+
+TEST_F(VertexEditCommandTest, AWindowOverNoPolygonKeepsItsFirstCornerForAnotherSecond)
+{
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(3 * kInch, 3 * kInch), 10, 0, 0, 0, false));
+    AddSquare(false);
+    StartByWindow();
+    Window(4 * kInch, 4 * kInch, 2 * kInch, 2 * kInch);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_TRUE(VertexEditor().items.empty());
+    EXPECT_TRUE(IsCommandActive());
+    clock.AdvanceMs(600);
+    Type(-kInch, -kInch);
+    EXPECT_EQ(1u, VertexEditor().items.size());
+}
+
+TEST_F(VertexEditCommandTest, KeysWithoutSelectedVerticesWarnAndEscStepsBackThenEnds)
+{
+    AddSquare(false);
+    StartByWindow();
+    Window(-kInch, -kInch, 2 * kInch, 2 * kInch);
+    ASSERT_EQ(1u, VertexEditor().items.size());
+    EXPECT_EQ(kVertexPrompt, GetPrompt());
+    Char('d');
+    EXPECT_EQ(std::vector<std::string>{std::string("Warning: ") + kNoVerticesSelected}, Texts());
+    // The letters never reach their hot keys in this phase.
+    EXPECT_EQ(0, CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 'F', 0, 0, 0, 1}));
+    Escape();
+    EXPECT_TRUE(VertexEditor().items.empty());
+    EXPECT_TRUE(IsCommandActive());
+    Escape();
+    EXPECT_FALSE(IsCommandActive());
+}
+
+TEST_F(VertexEditCommandTest, FilletThroughTheDialogThenTheEndNormalisesOnce)
+{
+    AddSquare(true);
+    StartByWindow();
+    Window(-kInch, -kInch, 2 * kInch, 2 * kInch);
+    ASSERT_EQ(1u, VertexEditor().items.size());
+    // The vertex selected as a window click would (the view's pixels are not scripted here).
+    SelectVerticesInRect(TRct<int>(kInch - 10, -10, kInch + 10, 10), false, false);
+    ASSERT_EQ(1u, VertexEditor().selection.size());
+    Char('F');
+    EXPECT_EQ(1, dialogs.shown);
+    EXPECT_EQ("Add Fillets", GetUndoCaption(GetUndoCount() - 1));
+    EXPECT_EQ(1u, VertexEditor().subPolyCheck.size());
+    EndActiveCommand();
+    EXPECT_TRUE(VertexEditor().subPolyCheck.empty());
+    EXPECT_EQ("Remove Subpolys", GetUndoCaption(GetUndoCount() - 1));
+}
+
+TEST_F(VertexEditCommandTest, AnUndoDuringTheEditDropsEveryList)
+{
+    AddSquare(false);
+    StartByWindow();
+    Window(-kInch, -kInch, 2 * kInch, 2 * kInch);
+    SelectVerticesInRect(TRct<int>(kInch - 10, -10, kInch + 10, 10), false, false);
+    Char('F');
+    ASSERT_FALSE(VertexEditor().selection.empty());
+    UndoLast(false);
+    // The next message finds the undo stack changed: the editor waits for items again.
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgMouseMove, 0, 0, 5, 5, 1});
+    EXPECT_TRUE(VertexEditor().selection.empty());
+    EXPECT_TRUE(VertexEditor().items.empty());
+    EXPECT_TRUE(IsCommandActive());
+}
+
+}  // namespace
