@@ -240,8 +240,9 @@ TEST_F(VertexEditTest, EntriesOutliveAnUndoThatFreesTheirItem)
     // The entries name the filleted item's slot, which the undo removed: nothing is found there.
     for (const CSelectedVertex& v : VertexEditor().selection) {
         TPt<int> at;
-        if (v.slot != p->GetStoreIndex())
+        if (v.slot != p->GetStoreIndex()) {
             EXPECT_FALSE(VertexLocation(v, at));
+        }
     }
     VertexEditor().DropAllLists();
     EXPECT_TRUE(VertexEditor().selection.empty());
