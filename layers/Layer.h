@@ -94,6 +94,10 @@ public:
     // then transformed, with D-codes mapped through this layer's aperture list and tools through
     // the other layer's tool table; false at the first item this layer refuses.
     bool CopyTransformedFrom(const CLayer& source, const TPt<int>& offset, const CTransform& transform);
+    // One item copied onto this layer at the offset, converted when this layer holds another
+    // family of data (Gerber, NC, V-score; layers/ItemCopy.h). False when the copy failed; a
+    // declined conversion or one that adds nothing is true with nothing in added.
+    bool CopyItem(CDbItem* item, const TPt<int>& offset, const struct tagCOPYITEM& options);
     // Drops the layer's deleted items: its live items are copied onto a temporary layer and, only
     // when that succeeded, back into a fresh store. The layer keeps its id, comments, aperture
     // list name and redline layer. False (the layer untouched) when the copy failed.
