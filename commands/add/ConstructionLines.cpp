@@ -139,9 +139,15 @@ bool RemoveConstructionLineRecord(std::size_t index)
     return true;
 }
 
+void RaiseConstructionLineCounter(tagCONSTRUCTIONLINES& lines)
+{
+    lines.nameCounter = std::min(lines.nameCounter, kConstructionCounterMax - 1) + 1;
+}
+
 std::string NextConstructionLineName()
 {
-    return "ConstructionLine" + std::to_string(++ConstructionLines().nameCounter);
+    RaiseConstructionLineCounter(ConstructionLines());
+    return "ConstructionLine" + std::to_string(ConstructionLines().nameCounter);
 }
 
 std::optional<std::size_t> FindNearestConstructionLine(const TPt<int>& point)
@@ -239,7 +245,7 @@ int ReadConstructionLineSection(std::string_view body, tagCONSTRUCTIONLINES& lin
             refuse(why);
             continue;
         }
-        if (take ? take(*r, lines) : (++lines.nameCounter, true))
+        if (take ? take(*r, lines) : (RaiseConstructionLineCounter(lines), true))
             lines.lines.insert(lines.lines.begin(), *r);
     }
     return refused;

@@ -48,6 +48,10 @@ tagCONSTRUCTIONLINES& ConstructionLines();
 void ClearConstructionLines();
 void AddConstructionLineRecord(const tagCONSTRUCTIONLINE& line);
 bool RemoveConstructionLineRecord(std::size_t index);
+// The counter as far as a counter line of nine characters can hold it.
+inline constexpr int kConstructionCounterMax = 999999999;
+// Raises the counter by one, up to the most a counter line holds.
+void RaiseConstructionLineCounter(tagCONSTRUCTIONLINES& lines);
 // "ConstructionLine%d" with the counter raised by one.
 std::string NextConstructionLineName();
 

@@ -157,3 +157,15 @@ TEST_F(ConstructionLinesTest, EachLineReadTakesANewName)
     ConstructionLines().nameCounter = 4;
     EXPECT_EQ(NextConstructionLineName(), "ConstructionLine5");
 }
+
+TEST_F(ConstructionLinesTest, TheCounterStaysWithinWhatItsLineHolds)
+{
+    tagCONSTRUCTIONLINES lines;
+    EXPECT_EQ(ReadConstructionLineSection("999999999\n0 2710 0 0 1 1 319c\n", lines), 0);
+    EXPECT_EQ(lines.nameCounter, kConstructionCounterMax);
+    tagCONSTRUCTIONLINES again;
+    EXPECT_EQ(ReadConstructionLineSection(WriteConstructionLineSection(lines), again,
+                                          [](tagCONSTRUCTIONLINE&, tagCONSTRUCTIONLINES&) { return true; }),
+              0);
+    EXPECT_EQ(again.nameCounter, kConstructionCounterMax);
+}
