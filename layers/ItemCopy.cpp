@@ -278,3 +278,23 @@ bool CLayer::CopyItem(CDbItem* item, const TPt<int>& offset, const tagCOPYITEM& 
     }
     return ok;
 }
+
+bool CLayer::MirrorDrilledText(CDbItem* item, int axis, const TPt<int>& pivot, std::vector<CDbItem*>* added)
+{
+    if (!item || item->GetType() != ITEM_DRILLED_TEXT)
+        return false;
+    const auto* text = static_cast<const CDbDrilledText*>(item);
+    std::vector<TPt<int>> hits;
+    text->GetDrillHits(true, hits);
+    const int tool = text->GetTool();
+    const uint32_t flags = text->GetFlags();
+    const STRID userData = text->GetUserData();
+    for (const TPt<int>& h : hits) {
+        const TPt<int> p = axis == 2 ? TPt<int>(h.x, 2 * pivot.y - h.y) : TPt<int>(2 * pivot.x - h.x, h.y);
+        if (!AddDrill(p, tool, -1, flags, 0, userData, true))
+            return false;
+        if (added)
+            added->push_back(GetLastItem());
+    }
+    return DeleteItem(item, true, false, false);
+}

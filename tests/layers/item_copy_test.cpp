@@ -6,6 +6,7 @@
 #include "geom/Polygon.h"
 #include "layers/ItemCopy.h"
 #include "layers/Layer.h"
+#include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
@@ -210,4 +211,31 @@ TEST_F(ItemCopyTest, MoveGroupHandsTheSelectGroupToTheCopies)
     ASSERT_EQ(added.size(), 1u);
     EXPECT_FALSE(l->GetSlot(draw->GetStoreIndex())->state & SLOT_SELECTED);
     EXPECT_TRUE(l->GetSlot(added[0]->GetStoreIndex())->state & SLOT_SELECTED);
+}
+
+TEST_F(ItemCopyTest, AMirroredDrilledTextBecomesDrillsAtTheMirroredHits)
+{
+    CLayer* nc = m_table->GetLayer(4);
+    ASSERT_TRUE(nc->SetType(LT_NC, false));
+    for (int axis : {1, 2}) {
+        ASSERT_TRUE(nc->AddDrilledText(TPt<int>(10, 20), "T1", false, 1, 0, 0, 0, 0, false));
+        auto* text = static_cast<CDbDrilledText*>(nc->GetLastItem());
+        std::vector<TPt<int>> hits;
+        ASSERT_TRUE(text->GetDrillHits(true, hits));
+        std::vector<CDbItem*> added;
+        ASSERT_TRUE(nc->MirrorDrilledText(text, axis, TPt<int>(0, 0), &added));
+        ASSERT_EQ(added.size(), hits.size());
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            const TPt<int> expected = axis == 1 ? TPt<int>(-hits[i].x, hits[i].y) : TPt<int>(hits[i].x, -hits[i].y);
+            EXPECT_EQ(added[i]->GetType(), ITEM_DRILL);
+            EXPECT_EQ(added[i]->GetLocation(), expected) << axis << " hit " << i;
+        }
+        EXPECT_EQ(nc->CountItems(false, ITEM_DRILLED_TEXT), 0);
+    }
+    // An empty text leaves no hits and goes.
+    ASSERT_TRUE(nc->AddDrilledText(TPt<int>(10, 20), "", false, 1, 0, 0, 0, 0, false));
+    std::vector<CDbItem*> added;
+    EXPECT_TRUE(nc->MirrorDrilledText(nc->GetLastItem(), 1, TPt<int>(0, 0), &added));
+    EXPECT_TRUE(added.empty());
+    EXPECT_EQ(nc->CountItems(false, ITEM_DRILLED_TEXT), 0);
 }
