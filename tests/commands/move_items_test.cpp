@@ -3,6 +3,7 @@
 
 #include "apertures/ApShapes.h"
 #include "commands/add/MoveItems.h"
+#include "commands/edit/DcodeMap.h"
 #include "layers/ItemCopy.h"
 #include "model/Dimensions.h"
 #include "model/GerberItems.h"
@@ -102,4 +103,22 @@ TEST_F(MoveItemsTest, GroupClicksMoveByEachStep)
     MoveSelectedItems({Layer(0)->GetSlot(index)->item}, b - a, -1, true, false);
     MoveSelectedItems({Layer(0)->GetSlot(index)->item}, c - b, -1, true, false);
     EXPECT_EQ(static_cast<const CDbDraw*>(Layer(0)->GetSlot(index)->item)->GetStart(), c - a);
+}
+
+TEST_F(MoveItemsTest, UndoTakesBackTheApertureAMirrorAdded)
+{
+    Apertures().SetAperture(11, new CApRectangle(100, 50, AP_CORNER_ROUNDED, 1, 10));
+    CDcodeMap map;
+    ASSERT_TRUE(map.CreateDcodeMap());
+    int added = -1;
+    {
+        CUndoFrameScope frame("Mirror");
+        ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 11, 0, 0, 0, true));
+        added = MirrorDcode(map, Apertures(), 11, 1, true);
+    }
+    ASSERT_NE(added, 11);
+    ASSERT_TRUE(Apertures().IsDefined(added, true));
+    UndoLast(false);
+    EXPECT_FALSE(Apertures().IsDefined(added, true));
+    EXPECT_TRUE(Apertures().IsDefined(11, true));
 }
