@@ -94,6 +94,13 @@ public:
     // then transformed, with D-codes mapped through this layer's aperture list and tools through
     // the other layer's tool table; false at the first item this layer refuses.
     bool CopyTransformedFrom(const CLayer& source, const TPt<int>& offset, const CTransform& transform);
+    // One item copied onto this layer at the offset, converted when this layer holds another
+    // family of data (Gerber, NC, V-score; layers/ItemCopy.h). False when the copy failed; a
+    // declined conversion or one that adds nothing is true with nothing in added.
+    bool CopyItem(CDbItem* item, const TPt<int>& offset, const struct tagCOPYITEM& options);
+    // A drilled text of this layer replaced by single drill hits at the mirrored places of its hits
+    // about the pivot (axis 1: x mirrored, 2: y), each an undo step; the new drills go to added.
+    bool MirrorDrilledText(CDbItem* text, int axis, const TPt<int>& pivot, std::vector<CDbItem*>* added);
     // Drops the layer's deleted items: its live items are copied onto a temporary layer and, only
     // when that succeeded, back into a fresh store. The layer keeps its id, comments, aperture
     // list name and redline layer. False (the layer untouched) when the copy failed.

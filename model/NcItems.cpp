@@ -22,6 +22,15 @@ double INcItems::ToolArea(const CDbItem& item)
 
 const CGraphic* INcItems::ToolPattern(const CDbItem&) { return nullptr; }
 
+int INcItems::EquivalentTool(CLayer&, int tool, CLayer&) { return tool; }
+
+std::vector<TLine<int>> INcItems::VCutSegments(const CDbItem& item)
+{
+    if (item.GetType() == ITEM_SLOT)
+        return {item.GetSegment()};
+    return {};
+}
+
 INcItems& NcItems() { return ncItemsPort.Get(); }
 
 void SetNcItems(INcItems* items) { ncItemsPort.Install(items); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/StringTable.h"
+#include "core/TLine.h"
 #include "core/TPt.h"
 
 class CGraphic;
@@ -39,6 +40,12 @@ public:
     virtual bool ConvertFromNC(CDbItem* item, CLayer* layer, const TPt<int>& offset);
     // The area of one hit of an NC item's tool (its pattern's area for a pattern tool).
     virtual double ToolArea(const CDbItem& item);
+    // The number of the tool of the destination layer's table equivalent to the source layer's
+    // tool (within the size tolerance), added as a copy when there is none; -1 when it cannot be.
+    virtual int EquivalentTool(CLayer& source, int tool, CLayer& destination);
+    // The straight segments a V-score layer takes of an NC item: a slot's line, a mill path's
+    // straight compensated segments; none for other items.
+    virtual std::vector<TLine<int>> VCutSegments(const CDbItem& item);
     // The custom shape of an NC item's tool (drawn about the origin); null for a plain round tool.
     virtual const CGraphic* ToolPattern(const CDbItem& item);
 };

@@ -135,3 +135,14 @@ CNcItemKinds& ProgramNcItemKinds()
     static CNcItemKinds* kinds = new CNcItemKinds();
     return *kinds;
 }
+
+int CNcItemKinds::EquivalentTool(CLayer& source, int tool, CLayer& destination)
+{
+    CNCToolTable* from = source.GetNCToolTable();
+    CNCToolTable* to = destination.GetNCToolTable();
+    const CNCTool* t = from ? from->FindTool(tool) : nullptr;
+    if (!t || !to)
+        return -1;
+    const CNCTool* match = to->FindOrAddMatchingTool(*t);
+    return match ? match->number : -1;
+}

@@ -23,6 +23,7 @@ public:
     bool ConvertFromNC(CDbItem* item, CLayer* layer, const TPt<int>& offset) override;
     double ToolArea(const CDbItem& item) override;
     const CGraphic* ToolPattern(const CDbItem& item) override;
+    int EquivalentTool(CLayer& source, int tool, CLayer& destination) override;
 };
 
 // The one the program installs.

@@ -105,13 +105,6 @@ tagEDITCMD& Cmd()
 
 bool Macro() { return GetDesignEnv().MacroRunning != 0; }
 
-TPt<int> EventPoint(const tagVIEWEVENT& e)
-{
-    if (e.message == kMsgTypedPoint)
-        return TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
-    return PixelToWorld(e.x, e.y, true);
-}
-
 bool IsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
 
 bool IsEditCancel(const tagVIEWEVENT& e)
@@ -135,7 +128,7 @@ bool WindowStep(const tagVIEWEVENT& e, TRct<int>& rect, bool refuseEqual, const 
 {
     tagEDITCMD& c = Cmd();
     if (c.clicks == 0 && IsPress(e)) {
-        c.first = EventPoint(e);
+        c.first = ViewEventPoint(e);
         c.firstMs = TickCount();
         c.clicks = 1;
         SetLastEnteredPoint(c.first.x, c.first.y);
@@ -144,7 +137,7 @@ bool WindowStep(const tagVIEWEVENT& e, TRct<int>& rect, bool refuseEqual, const 
         return false;
     }
     if (c.clicks == 1 && (IsPress(e) || e.message == kMsgLButtonUp)) {
-        const TPt<int> p = EventPoint(e);
+        const TPt<int> p = ViewEventPoint(e);
         const bool late = TickCount() - c.firstMs >= (Macro() ? 0 : MinPointInterval());
         if (!late || (refuseEqual && p == c.first))
             return false;
@@ -202,7 +195,7 @@ std::optional<TPt<int>> PickPress(const tagVIEWEVENT& e, int& handled)
         handled = ProgramDrawingInput(e);
         return std::nullopt;
     }
-    return EventPoint(e);
+    return ViewEventPoint(e);
 }
 
 std::vector<CDbItem*> ItemsIn(const TRct<int>& rect)
@@ -394,7 +387,7 @@ int RotatePivotInput(const tagVIEWEVENT& e)
     }
     if (!IsPress(e))
         return ProgramDrawingInput(e);
-    const TPt<int> pivot = EventPoint(e);
+    const TPt<int> pivot = ViewEventPoint(e);
     if (!c.popup) {
         RecordMacroPoint(kKeyRotate, false, c.first.x, c.first.y, -1);
         RecordMacroPoint(kKeyRotate, false, c.second.x, c.second.y, -1);
@@ -422,7 +415,7 @@ int RotateDesignInput(const tagVIEWEVENT& e)
     if (!IsPress(e))
         return ProgramDrawingInput(e);
     CLayerTable* design = GetLayerTable();
-    const TPt<int> p = EventPoint(e);
+    const TPt<int> p = ViewEventPoint(e);
     const bool nets = Cmd().externalNets;
     EndActiveCommand();
     if (design)

@@ -36,6 +36,7 @@
 #include "io/native/DesignFile.h"
 #include "io/native/NativeFormat.h"
 #include "io/native/PanelImagePort.h"
+#include "shell/ConstructionLineSection.h"
 #include "io/nc/NcFormats.h"
 #include "layers/ApertureItems.h"
 #include "layers/AppDesignTables.h"
@@ -225,6 +226,10 @@ void InstallAll()
     // A panel import's step files go beside the panel design at its first save.
     static CImportedPanelImages panelImages;
     SetPanelImages(&panelImages);
+    // The design file's construction-line records are the construction-line commands' own.
+    static CConstructionLineSection constructionLines;
+    SetConstructionLineSection(&constructionLines);
+    AddNewDesignListener(&constructionLines);
     // The drawing window's input: the view's own handler unless a command installed one; its keys
     // go to the hot keys, its zoom and pan are the view operations of the dispatcher.
     SetViewCommandHost(&ProgramViewCommands());

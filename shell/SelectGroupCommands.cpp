@@ -38,15 +38,6 @@ tagGROUPCOMMAND& State()
     return *state;
 }
 
-TPt<int> EventPoint(const tagVIEWEVENT& event)
-{
-    if (event.message == kMsgTypedPoint) {
-        const tagDESIGNENV& env = GetDesignEnv();
-        return {env.AbsCoords.x, env.AbsCoords.y};
-    }
-    return PixelToWorld(event.x, event.y, true);
-}
-
 void RecordPoint(const TPt<int>& p)
 {
     RecordMacroLine("SELECTGROUP");
@@ -94,7 +85,7 @@ CDbItem* PickItem(const TPt<int>& point, bool add, bool anyItem)
 int PickInput(const tagVIEWEVENT& event, bool net)
 {
     if (event.message == kMsgTypedPoint || event.message == kMsgLButtonDown) {
-        const TPt<int> point = EventPoint(event);
+        const TPt<int> point = ViewEventPoint(event);
         RecordPoint(point);
         const bool add = State().add;
         CDbItem* item = PickItem(point, add, net);
@@ -238,7 +229,7 @@ int SelectGroupWindowInput(const tagVIEWEVENT& event)
     tagGROUPCOMMAND& state = State();
     const bool press = event.message == kMsgTypedPoint || event.message == kMsgLButtonDown;
     if (press || event.message == kMsgLButtonUp) {
-        const TPt<int> point = EventPoint(event);
+        const TPt<int> point = ViewEventPoint(event);
         const uint64_t minTicks = GetDesignEnv().MacroRunning ? 0 : kWindowMinTicks;
         switch (state.window.Click(point, TickCount(), !press, minTicks)) {
         case CSelectGroupWindow::Step::Ignored:

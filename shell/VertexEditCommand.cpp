@@ -53,13 +53,6 @@ tagVERTEXCMD& Cmd()
 
 bool Macro() { return GetDesignEnv().MacroRunning != 0; }
 
-TPt<int> EventPoint(const tagVIEWEVENT& e)
-{
-    if (e.message == kMsgTypedPoint)
-        return TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
-    return PixelToWorld(e.x, e.y, true);
-}
-
 void ShowBox(bool on, const TPt<int>& from)
 {
     tagVERTEXCMD& c = Cmd();
@@ -162,13 +155,13 @@ int VertexPhaseInput(const tagVIEWEVENT& e)
     }
     if (e.message == kMsgLButtonDown) {
         c.pressed = true;
-        c.press = EventPoint(e);
+        c.press = ViewEventPoint(e);
         SetLastEnteredPoint(c.press.x, c.press.y);
         ShowBox(true, c.press);
         return 0;
     }
     if (e.message == kMsgLButtonUp) {
-        const TPt<int> p = EventPoint(e);
+        const TPt<int> p = ViewEventPoint(e);
         SetLastEnteredPoint(p.x, p.y);
         EraseCrossHair();
         ShowBox(false, p);
@@ -214,13 +207,13 @@ int ItemChoiceInput(const tagVIEWEVENT& e)
         if (!press)
             return ProgramDrawingInput(e);
         CLayerTable* design = GetLayerTable();
-        CDbItem* item = design ? PickFilteredItem(*design, EventPoint(e)) : nullptr;
+        CDbItem* item = design ? PickFilteredItem(*design, ViewEventPoint(e)) : nullptr;
         if (item && TakeItems({item}) > 0)
             EnterVertexPhase();
         return 0;
     }
     if (c.clicks == 0 && press) {
-        c.first = EventPoint(e);
+        c.first = ViewEventPoint(e);
         c.firstMs = TickCount();
         c.clicks = 1;
         SetLastEnteredPoint(c.first.x, c.first.y);
@@ -229,7 +222,7 @@ int ItemChoiceInput(const tagVIEWEVENT& e)
         return 0;
     }
     if (c.clicks == 1 && (press || e.message == kMsgLButtonUp)) {
-        const TPt<int> p = EventPoint(e);
+        const TPt<int> p = ViewEventPoint(e);
         if (TickCount() - c.firstMs < (Macro() ? 0 : MinPointInterval()) || p == c.first)
             return 0;
         EraseCrossHair();

@@ -15,6 +15,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "core/Exceptions.h"
 #include "layers/LayerTable.h"
 #include "model/UndoRecorder.h"
 
@@ -229,6 +230,37 @@ int RotateDcode(CDcodeMap& map, CApertureList& list, int d, double degrees, bool
     if (result < 0) {
         AddLogLine("No free D-code for D" + std::to_string(d) + " turned by " + std::to_string(static_cast<int>(x)) +
                        " degrees: its items keep D" + std::to_string(d) + ".\n",
+                   LOG_WARNING);
+        result = d;
+    }
+    map.SetMappedDcode(d, result);
+    return result;
+}
+
+int MirrorDcode(CDcodeMap& map, CApertureList& list, int d, int axis, bool mirrorDcodes)
+{
+    if (!mirrorDcodes || d < 0 || d >= kDCodeCount)
+        return d;
+    const int mapped = map.GetMappedDcode(d);
+    if (mapped >= 0)
+        return mapped;
+    const CAperture* source = list.GetAperture(d);
+    std::unique_ptr<CAperture> copy(source ? source->Clone() : nullptr);
+    if (!copy)
+        throw CMallocException();
+    copy->Mirror(axis);
+    if (copy->IsEqual(*source))
+        return d;
+    CLayerTable* table = GetLayerTable();
+    const bool design = table && &list == table->GetApertureList();
+    const int found = list.FindOrAddAperture(*copy, false);
+    int result = found >= 0 ? found : list.FindOrAddAperture(*copy, true);
+    if (design && found < 0 && result >= 0)
+        if (const CAperture* added = list.GetAt(result))
+            UndoRecorder().AddApertureUndoRecord(result, *added);
+    if (result < 0) {
+        AddLogLine("No free D-code for D" + std::to_string(d) + " mirrored: its flashes keep D" + std::to_string(d) +
+                       ".\n",
                    LOG_WARNING);
         result = d;
     }

@@ -39,3 +39,10 @@ int RotateDcode(CDcodeMap& map, int d, double degrees);
 // The D-code of a plain aperture with width and height exchanged (or the same one turned by a
 // quarter turn), added when none is defined; -1 when d is not plain or no D-code is free.
 int FindQuarterTurnDcode(CApertureList& list, int d);
+
+// The D-code a flash of d gets when mirrored about the axis (1 horizontal, 2 vertical): d itself
+// while the switch is off or when the mirrored aperture equals the unmirrored one; else the lowest
+// user D-code of an equal aperture or a new one, remembered in the map. An added aperture is
+// recorded in the open undo frame. With no user D-code free the flash keeps d (logged once for d).
+// CMallocException when the aperture cannot be copied.
+int MirrorDcode(CDcodeMap& map, CApertureList& list, int d, int axis, bool mirrorDcodes);

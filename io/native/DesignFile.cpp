@@ -35,6 +35,7 @@
 #include "io/native/DesignRecords.h"
 #include "io/native/EarlierRecords.h"
 #include "io/native/HeaderToken.h"
+#include "io/native/ConstructionLinePort.h"
 #include "io/native/PanelImagePort.h"
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
@@ -64,6 +65,7 @@ public:
 };
 constinit TPort<IDesignViewTabs, CNoDesignViewTabs> viewTabsPort;
 constinit IPanelImages* panelImagesPort = nullptr;
+constinit IConstructionLineSection* constructionLinesPort = nullptr;
 
 constexpr const char* kProgram = "Pradelix";
 constexpr const char* kSupportSite = "https://www.pradelix.example/support";
@@ -325,6 +327,7 @@ public:
         m_ctx.readItems.clear();
         TakeToolPatterns();
         TakeNetTypes(table);
+        TakeConstructionLines(table);
         ApplyImportClosingSteps(m_ctx);
         // The pads under the physical nets' points stand for them in generation.
         if (m_physicalNetsRead)
@@ -821,6 +824,27 @@ private:
         sections.erase(it);
     }
 
+    // The construction-line records go to their owner, which writes them back on save.
+    void TakeConstructionLines(CLayerTable& table)
+    {
+        IConstructionLineSection* owner = ConstructionLineSection();
+        if (!owner || !table.keptText || &table != GetMainLayerTable())
+            return;
+        auto& sections = table.keptText->sections;
+        auto it = sections.find("$ConstructionLines");
+        if (it == sections.end())
+            return;
+        std::string_view body = it->second;
+        const std::size_t eol = body.find('\n');
+        body = eol == std::string_view::npos ? std::string_view() : body.substr(eol + 1);
+        // The closing "$End" is the frame's.
+        if (const std::size_t end = body.rfind("$End"); end != std::string_view::npos &&
+            (end == 0 || body[end - 1] == '\n') && TrimView(body.substr(end)) == "$End")
+            body = body.substr(0, end);
+        owner->Read(table, body, m_ctx.path, 0);
+        sections.erase(it);
+    }
+
     void Keep(const std::string& name, std::string text)
     {
         CDesignKeptText& kept = m_ctx.Kept();
@@ -1297,8 +1321,11 @@ std::string DesignFileText(CDesignFileContext& ctx)
     else
         Section(out, kept, "$Dimensions", true);
     out += "$Redlining\n" + WriteRedlining(table) + "$End\n";
-    for (const char* name : {"$ConstructionLines", "$NoteBalloons"})
-        Section(out, kept, name, true);
+    if (IConstructionLineSection* lines = ConstructionLineSection(); lines && &table == GetMainLayerTable())
+        out += "$ConstructionLines\n" + lines->Write(table) + "$End\n";
+    else
+        Section(out, kept, "$ConstructionLines", true);
+    Section(out, kept, "$NoteBalloons", true);
     Section(out, kept, "$HoleCharts", false);
     if (CExternalNets* nets = GetExternalNets(); nets && &table == GetMainLayerTable())
         out += "$ExternalNetData\n" + WriteExternalNetData(*nets, table.FindLayerByType(LT_EXTERNAL_NET) != nullptr) +
@@ -1408,6 +1435,9 @@ bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
 
 IDesignViewTabs::~IDesignViewTabs() = default;
 IPanelImages::~IPanelImages() = default;
+IConstructionLineSection::~IConstructionLineSection() = default;
+void SetConstructionLineSection(IConstructionLineSection* section) { constructionLinesPort = section; }
+IConstructionLineSection* ConstructionLineSection() { return constructionLinesPort; }
 void SetPanelImages(IPanelImages* images) { panelImagesPort = images; }
 IPanelImages* PanelImages() { return panelImagesPort; }
 

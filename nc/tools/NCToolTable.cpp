@@ -725,6 +725,24 @@ CNCTool* CNCToolTable::AddMirroredCopy(const CNCTool& tool, int axis)
     return t;
 }
 
+int CNCToolTable::GetMirroredTool(int tool, int axis)
+{
+    const CNCTool* t = FindTool(tool);
+    if (!t || !t->pattern || !t->pattern->graphic)
+        return tool;
+    CGraphic mirrored(*t->pattern->graphic);
+    mirrored.Mirror(axis);
+    if (const CNCTool* found = FindPatternTool(mirrored))
+        return found->number;
+    if (const CNCTool* added = AddMirroredCopy(*t, axis))
+        return added->number;
+    if (m_unmirrorable.insert(tool).second)
+        AddLogLine("No free tool number for tool " + std::to_string(tool) + " mirrored: its drills keep tool " +
+                       std::to_string(tool) + ".",
+                   LOG_WARNING);
+    return tool;
+}
+
 std::string CNCToolTable::NextFreeLegend() const
 {
     for (int i = 0; i < 100; ++i) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,11 @@ public:
     CNCTool* AddScaledCopy(const CNCTool& tool, double sx, double sy);
     CNCTool* AddRotatedCopy(const CNCTool& tool, int angle);
     CNCTool* AddMirroredCopy(const CNCTool& tool, int axis);
+    // The tool a drill of the tool gets mirrored about the axis (1 horizontal, 2 vertical): the
+    // tool itself without a pattern; the first tool whose pattern equals the mirrored one; else a
+    // mirrored copy added as "<name>_Horz" or "<name>_Vert". The tool itself (logged once per
+    // tool) when no tool number is free.
+    int GetMirroredTool(int tool, int axis);
     std::string NextFreeLegend() const;
     void AssignDefaultLegends();
 
@@ -236,6 +242,7 @@ private:
     bool m_compensationInUse = false;
     int m_compensation[100];
     const CNCToolTable* m_lastMapped = nullptr;  // the incoming table of the last MapToolsFrom
+    std::set<int> m_unmirrorable;  // tools whose mirrored copy found no free number (said once)
 };
 
 // "Invalid Index", a value, or "<radius> (Defaulted to Tool's Radius)".

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,3 +197,57 @@ TEST_F(DcodeMapTest, QuarterTurnTwinOfPlainShapesOnly)
 }
 
 }  // namespace
+
+namespace {
+// A rectangle with one rounded corner: its mirror image differs.
+CAperture* OneRoundedCorner() { return new CApRectangle(100, 50, AP_CORNER_ROUNDED, 1, 10); }
+}  // namespace
+
+TEST_F(DcodeMapTest, MirroredFlashesOfOneDcodeShareOneAperture)
+{
+    list.SetAperture(10, OneRoundedCorner());
+    const int got = MirrorDcode(map, list, 10, 1, true);
+    ASSERT_NE(got, 10);
+    ASSERT_GE(got, kFirstUserDCode);
+    EXPECT_EQ(Defined(), 2);
+    EXPECT_EQ(MirrorDcode(map, list, 10, 1, true), got);
+    EXPECT_EQ(Defined(), 2);
+    std::unique_ptr<CAperture> expected(OneRoundedCorner());
+    expected->Mirror(1);
+    EXPECT_TRUE(list.GetAperture(got)->IsEqual(*expected));
+}
+
+TEST_F(DcodeMapTest, MirrorKeepsSymmetricAndSwitchedOffDcodes)
+{
+    list.SetAperture(10, new CApRound(100));
+    list.SetAperture(11, OneRoundedCorner());
+    EXPECT_EQ(MirrorDcode(map, list, 10, 1, true), 10);
+    EXPECT_EQ(MirrorDcode(map, list, 10, 2, true), 10);
+    EXPECT_EQ(map.GetMappedDcode(10), -1);
+    EXPECT_EQ(MirrorDcode(map, list, 11, 1, false), 11);
+    EXPECT_EQ(map.GetMappedDcode(11), -1);
+    EXPECT_EQ(Defined(), 2);
+}
+
+TEST_F(DcodeMapTest, MirrorTakesTheLowestEqualUserDcode)
+{
+    std::unique_ptr<CAperture> mirrored(OneRoundedCorner());
+    mirrored->Mirror(1);
+    list.SetAperture(5, OneRoundedCorner());  // internal D-codes get a user D-code
+    list.SetAperture(40, mirrored->Clone());
+    list.SetAperture(30, mirrored->Clone());
+    EXPECT_EQ(MirrorDcode(map, list, 5, 1, true), 30);
+}
+
+TEST_F(DcodeMapTest, MirrorWithoutAFreeDcodeKeepsTheDcodeAndSaysSoOnce)
+{
+    list.SetAperture(10, OneRoundedCorner());
+    for (int d = 11; d <= kLastUserDCode; ++d)
+        list.SetAperture(d, new CApRound(100 + d));
+    EXPECT_EQ(MirrorDcode(map, list, 10, 1, true), 10);
+    EXPECT_EQ(MirrorDcode(map, list, 10, 1, true), 10);
+    int said = 0;
+    for (const auto& e : LogEntries())
+        said += e.text == "No free D-code for D10 mirrored: its flashes keep D10.";
+    EXPECT_EQ(said, 1);
+}

@@ -756,3 +756,25 @@ TEST_F(NcToolTest, TabLinesReadBack)
                                   "\"Break\" \"" + std::string(200, 'n') + "\" Left 1 1 1 1 1 1 1 N N"})
         EXPECT_EQ(CMillTab::FromLine(bad), nullptr) << bad;
 }
+
+TEST_F(NcToolTest, AMirroredPatternToolIsAddedOnceAndFoundByItsGraphic)
+{
+    CNCToolTable table("P", NC_TOOL_BOTH);
+    CNCTool* plain = table.AddSimpleTool(3, NC_TOOL_DRILL, 700, NC_USAGE_BOTH, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(table.GetMirroredTool(3, 1), 3);
+    EXPECT_EQ(table.GetMirroredTool(77, 1), 77);  // no such tool
+
+    CNCTool pattern(120, 1000, 0, 0);
+    pattern.SetPattern(HitPattern("Pair"));
+    pattern.isPatternTool = true;
+    ASSERT_NE(table.AddCopy(pattern), nullptr);
+    const int count = table.GetToolCount();
+    const int mirrored = table.GetMirroredTool(120, 1);
+    ASSERT_NE(mirrored, 120);
+    EXPECT_EQ(table.GetToolCount(), count + 1);
+    ASSERT_NE(table.FindTool(mirrored), nullptr);
+    EXPECT_EQ(table.FindTool(mirrored)->GetPatternName(), "Pair_Horz");
+    EXPECT_EQ(table.GetMirroredTool(120, 1), mirrored);
+    EXPECT_EQ(table.GetToolCount(), count + 1);
+}

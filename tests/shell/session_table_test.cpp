@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/add/ChangeNCTool.h"
+#include "commands/add/ConstructionLines.h"
+#include "layers/ItemCopy.h"
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisResults.h"
 #include "apertures/ApMacro.h"
@@ -174,6 +177,9 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "netshared.redlineArrowOutline",
                                   "netshared.balloonStyle",
                                   "layers.partSortOptions",
+                                  "layers.copyConfirmations",
+                                  "commands.constructionLines",
+                                  "commands.changeNCTool",
                                   "commands.lineListSave",
                                   "commands.trueTypePresent",
                                   "app.commandSettings",
@@ -433,6 +439,13 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"netshared.balloonStyle", [] { BalloonStyle() = 2; }, [] { return BalloonStyle() == 0; }},
         {"layers.partSortOptions", [] { SetPartSortOptions(true, true, false, false); },
          [] { return !PartSortOptionsOn(); }},
+        // Copy's conversion questions ask again; the construction lines go with the design.
+        {"layers.copyConfirmations", [] { CopyConfirmation(kCopyNcToNc).answer = false; },
+         [] { return CopyConfirmation(kCopyNcToNc).answer && !CopyConfirmation(kCopyNcToNc).shiftOnly; }},
+        {"commands.constructionLines", [] { ConstructionLines().nameCounter = 5; },
+         [] { return ConstructionLines().nameCounter == 0 && ConstructionLines().lines.empty(); }},
+        {"commands.changeNCTool", [] { ChangeNCToolSettings().tool = 7; },
+         [] { return ChangeNCToolSettings().tool == 1 && !ChangeNCToolSettings().dontPrompt; }},
         // Error ids start at 1 again; the results count as unchanged.
         {"analysis.nextErrorId", [] { NewErrorId(); }, [] { return GetStoredNextErrorId() == 1; }},
         {"analysis.resultsChanged", [] { MarkAnalysisResultsChanged(); }, [] { return !AnalysisResultsChanged(); }},
