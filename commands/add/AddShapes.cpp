@@ -14,6 +14,7 @@
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "geom/Polygon.h"
+#include "layers/ItemCopy.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/ArcItem.h"
@@ -326,16 +327,7 @@ TPt<int> CentreArcEnd(const TPt<int>& centre, const TPt<int>& start, const TPt<i
                     static_cast<int>(std::lround(centre.y + radius * std::sin(a))));
 }
 
-std::string FormatVCutProperty(const tagVCUT_PROPERTIES& v)
-{
-    // Room for the widest doubles "%.2lf" prints, so that no field is cut off.
-    char text[800];
-    std::snprintf(text, sizeof text, "%d %.2lf %.2lf %x %x %x %x %x %x", v.Angle, v.AnglePlus, v.AngleMinus,
-                  static_cast<unsigned>(v.Web), static_cast<unsigned>(v.WebPlus), static_cast<unsigned>(v.WebMinus),
-                  static_cast<unsigned>(v.Offset), static_cast<unsigned>(v.OffsetPlus),
-                  static_cast<unsigned>(v.OffsetMinus));
-    return text;
-}
+std::string FormatVCutProperty(const tagVCUT_PROPERTIES& v) { return VCutPropertyText(v); }
 
 bool AddVCut(CLayer& layer, const TPt<int>& a, const TPt<int>& b, int dcode)
 {
