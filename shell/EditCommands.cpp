@@ -41,6 +41,7 @@
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
+#include "shell/HotKeyActions.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -1269,4 +1270,9 @@ void RegisterEditCommands()
     RegisterCommandOperation(kCmdEditSegmentDelete, [](int) { VertexOrSegmentCommand(true); });
     RegisterCommandOperation(kCmdEditOrigin, [](int) { StartChangeOrigin(0); });
     RegisterCommandOperation(kCmdAddArray, [](int) { AddArrayCommand(); });
+    // Ctrl+Y without a design: the same dialog sets the HPGL reader's scale and offsets.
+    RegisterHotKeyOperation(kActionImportScaleDialog, [] {
+        ScaleCommand(-1);
+        return 0;
+    });
 }

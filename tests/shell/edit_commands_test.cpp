@@ -35,6 +35,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/EditCommands.h"
 #include "shell/EditItemCommand.h"
+#include "shell/HotKeyActions.h"
 #include "shell/WindowDialogs.h"
 
 namespace {
@@ -202,6 +203,24 @@ TEST_F(EditCommandsTest, ScaleLayerScopeFromAMacroAsksAndScales)
     EXPECT_EQ(TPt<int>(2 * kInch, kInch), L0().GetItem(0)->GetLocation());
     EXPECT_EQ("Confirm:: Scale selected items?", Texts().back());
     EXPECT_EQ(kSelectWindowXing, CurrentSelectFilter().mode & (kSelectLayer | kSelectWindowXing));
+}
+
+TEST_F(EditCommandsTest, CtrlYWithoutADesignSetsTheHpglScaleAndLeavesTheItems)
+{
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(kInch, kInch), 10, 0, 0, 0, false));
+    GetDesignEnv().HpglIn = tagHPGLIN();
+    dialogs.factorX = "2.5";
+    GetDesignEnv().DesignLoaded = 0;
+    EXPECT_EQ(1, OnViewKey(true, kMsgChar, 25, kModCtrl));
+    GetDesignEnv().DesignLoaded = 1;
+    EXPECT_EQ(1, dialogs.shown);
+    EXPECT_DOUBLE_EQ(2.5, GetDesignEnv().HpglIn.ScaleX);
+    EXPECT_DOUBLE_EQ(1.0, GetDesignEnv().HpglIn.ScaleY);
+    EXPECT_EQ(TPt<int>(kInch, kInch), L0().GetItem(0)->GetLocation());
+    EXPECT_FALSE(IsCommandActive());
+    // With a design the key is not taken and no dialog opens.
+    EXPECT_EQ(0, OnViewKey(true, kMsgChar, 25, kModCtrl));
+    EXPECT_EQ(1, dialogs.shown);
 }
 
 TEST_F(EditCommandsTest, SegmentArcsOfAWindowAfterTheDialog)
