@@ -35,12 +35,14 @@
 #include "macro/MacroRecorder.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "nc/millpath/MillPath.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
+#include "shell/HotKeyActions.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -235,6 +237,23 @@ bool Ask(const char* title, const char* question)
     return ShowMessage(MsgYesNo | MsgIconQuestion, title, question) == IdYes;
 }
 
+// The question about a window's items, asked while they are drawn highlighted.
+bool AskAbout(std::vector<CDbItem*>& items, const char* title, const char* question)
+{
+    IHighlights& table = Highlights();
+    const int slot = items.empty()
+        ? -1
+        : table.AddHighlightProc(table.StandardProc(HighlightKind::ItemPtrList), &items, &QueryHighlightColor());
+    if (slot >= 0)
+        table.CallHighlightProc(slot, kHighlightOwnColour, 1, kHighlightCopyRop);
+    const bool yes = Ask(title, question);
+    if (slot >= 0 && table.IsHighlightProcData(slot, &items)) {
+        table.CallHighlightProc(slot, kHighlightItemColours, 1, kHighlightCopyRop);
+        table.RemoveHighlightProc(slot);
+    }
+    return yes;
+}
+
 void RecordCorners(int keyword, const TPt<int>& a, const TPt<int>& b)
 {
     RecordMacroPoint(keyword, false, a.x, a.y, -1);
@@ -367,7 +386,7 @@ int RotateWindowInput(const tagVIEWEVENT& e)
         return 0;
     }
     RecordCorners(kKeyRotate, c.first, c.second);
-    if (GetDesignEnv().Undo || Ask("Confirm", "Rotate selected items?"))
+    if (GetDesignEnv().Undo || AskAbout(c.items, "Confirm", "Rotate selected items?"))
         RunRotateList(TPt<int>(0, 0), false);
     c.items.clear();
     return 0;
@@ -486,7 +505,7 @@ int ScaleWindowInput(const tagVIEWEVENT& e)
     if (!c.items.empty()) {
         ShowSelectedCount(static_cast<int>(c.items.size()));
         SetPromptText("confirm...");
-        if (Ask("Confirm", "Scale selected items?"))
+        if (AskAbout(c.items, "Confirm", "Scale selected items?"))
             RunScaleList("Scale Window");
     }
     c.items.clear();
@@ -550,7 +569,7 @@ void RunSegmentList(std::vector<CDbItem*> items, const char* caption, MillArcs w
     if (!design || items.empty())
         return;
     ShowSelectedCount(static_cast<int>(items.size()));
-    if (!Macro() && !Ask("Confirm:", "Segment selected arcs?"))
+    if (!Macro() && !AskAbout(items, "Confirm:", "Segment selected arcs?"))
         return;
     SegmentList(*design, items, caption, which);
     ShowSelectedCount(0);
@@ -1262,4 +1281,9 @@ void RegisterEditCommands()
     RegisterCommandOperation(kCmdEditSegmentDelete, [](int) { VertexOrSegmentCommand(true); });
     RegisterCommandOperation(kCmdEditOrigin, [](int) { StartChangeOrigin(0); });
     RegisterCommandOperation(kCmdAddArray, [](int) { AddArrayCommand(); });
+    // Ctrl+Y without a design: the same dialog sets the HPGL reader's scale and offsets.
+    RegisterHotKeyOperation(kActionImportScaleDialog, [] {
+        ScaleCommand(-1);
+        return 0;
+    });
 }

@@ -8,6 +8,8 @@
 
 #include "UndoFixture.h"
 #include "apertures/Aperture.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
 #include "appsvc/MessageBoxEx.h"
 #include "commands/add/AlignLayer.h"
 #include "commands/edit/DeleteVertex.h"
@@ -35,6 +37,7 @@
 #include "model/PolyItem.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 #include "netlist/external/ExternalNets.h"
 #include "support/Units.h"
@@ -378,6 +381,101 @@ TEST_F(EditOperationsTest, TheWholePlaneGrownByHalfAToolStillHoldsAMillPathsArcs
         for (const tagMILLMOVE& m : static_cast<CDbMillPath*>(item)->GetPath()->Moves())
             EXPECT_FALSE(m.arc);
     }
+}
+
+// ---- shaped-tool drills ------------------------------------------------------------------------------
+
+// A drill tool of layer 1 whose pattern is two hits of tool 3, (0, 0) and (1000, 0).
+class ShapedToolTest : public EditOperationsTest {
+protected:
+    void SetUp() override
+    {
+        EditOperationsTest::SetUp();
+        Layer(1)->Type = LT_NC;
+        m_tools = Layer(1)->GetNCToolTable();
+        ASSERT_NE(nullptr, m_tools);
+        m_number = m_tools->GetFreeToolNumber(true);
+        CNCTool* tool = m_tools->AddSimpleTool(m_number, NC_TOOL_BOTH, 500, NC_USAGE_BOTH, 0);
+        ASSERT_NE(nullptr, tool);
+        auto* def = new CCustomAp();
+        def->name = "Pair";
+        auto* g = new CGraphic();
+        for (int x : {0, 1000}) {
+            auto* c = new tagADCIRCLE();
+            c->diameter = 500;
+            c->x = x;
+            c->SetCode(kPatternDrillHit + 3);
+            g->Append(c);
+        }
+        g->UpdateSize();
+        def->SetGraphic(g);
+        tool->SetPattern(def);
+        tool->isPatternTool = true;
+        for (int x : {0, kInch})
+            ASSERT_TRUE(Layer(1)->AddDrill(TPt<int>(x, 0), m_number, 0, 0, 0, 0, false));
+    }
+    std::vector<CDbItem*> Drills() { return LiveItemsOf(*Layer(1)); }
+    // The pattern's hit centres of the tool.
+    std::vector<TPt<int>> Hits(int number)
+    {
+        std::vector<TPt<int>> out;
+        CNCTool* tool = m_tools->FindTool(number);
+        EXPECT_TRUE(tool && tool->pattern && tool->pattern->graphic);
+        if (!tool || !tool->pattern || !tool->pattern->graphic)
+            return out;
+        for (const tagADPRIM* p = tool->pattern->graphic->Head(); p; p = p->next)
+            if (const auto* c = dynamic_cast<const tagADCIRCLE*>(p))
+                out.emplace_back(c->x, c->y);
+        return out;
+    }
+    CNCToolTable* m_tools = nullptr;
+    int m_number = 0;
+};
+
+TEST_F(ShapedToolTest, ARotatedDrillTakesOneToolOfTheTurnedShape)
+{
+    GetDesignEnv().Rotate = tagROTATE();
+    GetDesignEnv().Rotate.Degrees = 90.0;
+    GetDesignEnv().Rotate.Pivot = 1;
+    ASSERT_EQ(2, RotateList(*m_table, Drills(), TPt<int>(0, 0), false, false));
+    const std::vector<CDbItem*> drills = Drills();
+    ASSERT_EQ(2u, drills.size());
+    EXPECT_EQ(TPt<int>(0, 0), drills[0]->GetLocation());
+    EXPECT_EQ(TPt<int>(0, kInch), drills[1]->GetLocation());
+    const int turned = drills[0]->GetTool();
+    EXPECT_NE(m_number, turned);
+    // The second drill finds the tool the first one made.
+    EXPECT_EQ(turned, drills[1]->GetTool());
+    EXPECT_EQ((std::vector<TPt<int>>{{0, 0}, {0, 1000}}), Hits(turned));
+    EXPECT_EQ((std::vector<TPt<int>>{{0, 0}, {1000, 0}}), Hits(m_number));
+    EXPECT_EQ("Pair_Rot90000", m_tools->FindTool(turned)->GetPatternName());
+
+    // A turn by 360 degrees keeps the tool.
+    GetDesignEnv().Rotate.Degrees = 360.0;
+    RotateList(*m_table, Drills(), TPt<int>(0, 0), false, false);
+    EXPECT_EQ(turned, Drills()[0]->GetTool());
+}
+
+TEST_F(ShapedToolTest, AScaledDrillTakesAToolOfTheScaledShapeAndAnOffsetAloneKeepsIt)
+{
+    GetDesignEnv().Scale = tagSCALE();
+    GetDesignEnv().Scale.ScaleX = 2.0;
+    ASSERT_EQ(2, ScaleList(*m_table, Drills(), "Scale Layer"));
+    std::vector<CDbItem*> drills = Drills();
+    ASSERT_EQ(2u, drills.size());
+    EXPECT_EQ(TPt<int>(2 * kInch, 0), drills[1]->GetLocation());
+    const int scaled = drills[0]->GetTool();
+    EXPECT_NE(m_number, scaled);
+    EXPECT_EQ(scaled, drills[1]->GetTool());
+    EXPECT_EQ((std::vector<TPt<int>>{{0, 0}, {2000, 0}}), Hits(scaled));
+    EXPECT_EQ("Pair_ScaledX", m_tools->FindTool(scaled)->GetPatternName());
+
+    GetDesignEnv().Scale = tagSCALE();
+    GetDesignEnv().Scale.OffsetY = 1000;
+    ASSERT_EQ(2, ScaleList(*m_table, Drills(), "Scale Layer"));
+    drills = Drills();
+    EXPECT_EQ(TPt<int>(2 * kInch, 1000), drills[1]->GetLocation());
+    EXPECT_EQ(scaled, drills[1]->GetTool());
 }
 
 // ---- transcode, polarity, front --------------------------------------------------------------------

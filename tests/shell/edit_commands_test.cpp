@@ -15,6 +15,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "commands/edit/DeleteVertex.h"
+#include "commands/edit/EditRun.h"
 #include "commands/edit/Erase.h"
 #include "commands/edit/ItemEditor.h"
 #include "commands/edit/OriginArray.h"
@@ -29,12 +30,14 @@
 #include "macro/CoordinateList.h"
 #include "model/DbItem.h"
 #include "model/Dimensions.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "platform/Clock.h"
 #include "shell/Dispatcher.h"
 #include "shell/EditCommands.h"
 #include "shell/EditItemCommand.h"
+#include "shell/HotKeyActions.h"
 #include "shell/WindowDialogs.h"
 
 namespace {
@@ -84,6 +87,39 @@ struct EditDialogs final : IWindowDialogs {
 struct CountingDimensions final : CNullDimensions {
     void DeleteItemDimensions(CDbItem*) override { ++deleted; }
     int deleted = 0;
+};
+
+// Records what is highlighted, and how many message boxes had been shown by then.
+struct RecordingHighlights final : CNullHighlights {
+    static void Proc(void*, int, int, int) {}
+    int AddHighlightProc(HighlightProc proc, void* data, int*) override
+    {
+        if (!proc)
+            return -1;
+        m_data = static_cast<std::vector<CDbItem*>*>(data);
+        events.push_back("add " + std::to_string(m_data->size()) + " at " + Shown());
+        return 7;
+    }
+    bool IsHighlightProcData(int slot, const void* data) override { return slot == 7 && data == m_data; }
+    void CallHighlightProc(int slot, int colour, int, int) override
+    {
+        events.push_back(std::string(colour == kHighlightOwnColour ? "on " : "off ") + std::to_string(slot) + " at " +
+                         Shown());
+    }
+    void RemoveHighlightProc(int slot) override
+    {
+        events.push_back("remove " + std::to_string(slot));
+        m_data = nullptr;
+    }
+    HighlightProc StandardProc(HighlightKind kind) override
+    {
+        return kind == HighlightKind::ItemPtrList ? Proc : nullptr;
+    }
+    static std::string Shown() { return std::to_string(HeadlessUiPort().Messages().size()); }
+    std::vector<std::string> events;
+
+private:
+    std::vector<CDbItem*>* m_data = nullptr;
 };
 
 class EditCommandsTest : public shelltest::ShellTest {
@@ -202,6 +238,65 @@ TEST_F(EditCommandsTest, ScaleLayerScopeFromAMacroAsksAndScales)
     EXPECT_EQ(TPt<int>(2 * kInch, kInch), L0().GetItem(0)->GetLocation());
     EXPECT_EQ("Confirm:: Scale selected items?", Texts().back());
     EXPECT_EQ(kSelectWindowXing, CurrentSelectFilter().mode & (kSelectLayer | kSelectWindowXing));
+}
+
+TEST_F(EditCommandsTest, CtrlYWithoutADesignSetsTheHpglScaleAndLeavesTheItems)
+{
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(kInch, kInch), 10, 0, 0, 0, false));
+    GetDesignEnv().HpglIn = tagHPGLIN();
+    dialogs.factorX = "2.5";
+    GetDesignEnv().DesignLoaded = 0;
+    EXPECT_EQ(1, OnViewKey(true, kMsgChar, 25, kModCtrl));
+    GetDesignEnv().DesignLoaded = 1;
+    EXPECT_EQ(1, dialogs.shown);
+    EXPECT_DOUBLE_EQ(2.5, GetDesignEnv().HpglIn.ScaleX);
+    EXPECT_DOUBLE_EQ(1.0, GetDesignEnv().HpglIn.ScaleY);
+    EXPECT_EQ(TPt<int>(kInch, kInch), L0().GetItem(0)->GetLocation());
+    EXPECT_FALSE(IsCommandActive());
+    // With a design the key is not taken and no dialog opens.
+    EXPECT_EQ(0, OnViewKey(true, kMsgChar, 25, kModCtrl));
+    EXPECT_EQ(1, dialogs.shown);
+}
+
+TEST_F(EditCommandsTest, AWindowsItemsAreHighlightedWhileItsQuestionIsAsked)
+{
+    struct Case {
+        int command;
+        const char* question;
+    };
+    for (const Case& c : {Case{kCmdEditScale, "Confirm: Scale selected items?"},
+                          Case{kCmdEditRotate, "Confirm: Rotate selected items?"}}) {
+        SCOPED_TRACE(c.question);
+        ASSERT_TRUE(L0().AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+        ASSERT_TRUE(L0().AddFlash(TPt<int>(kInch, 0), 10, 0, 0, 0, false));
+        RecordingHighlights shown;
+        SetHighlights(&shown);
+        HeadlessUiPort().Clear();
+        // The rotation asks only while undo is off.
+        GetDesignEnv().Undo = 0;
+        dialogs.degrees = "90";
+        CurrentSelectFilter().mode = kSelectWindowXing;
+        ASSERT_TRUE(RunCommandOperation(c.command, 0));
+        HeadlessUiPort().PushAnswer(IdNo);
+        Window(-kInch, -kInch, 2 * kInch, kInch);
+        GetDesignEnv().Undo = 1;
+        SetHighlights(nullptr);
+        if (IsCommandActive())
+            EndActiveCommand();
+        ASSERT_FALSE(Texts().empty());
+        EXPECT_EQ(c.question, Texts().back());
+        const size_t asked = Boxes().size();
+        const std::string before = std::to_string(asked - 1), after = std::to_string(asked);
+        EXPECT_EQ((std::vector<std::string>{"add 2 at " + before, "on 7 at " + before, "off 7 at " + after,
+                                            "remove 7"}),
+                  shown.events);
+        // No: nothing moved.
+        const std::vector<CDbItem*> live = LiveItemsOf(L0());
+        ASSERT_EQ(2u, live.size());
+        EXPECT_EQ(TPt<int>(kInch, 0), live[1]->GetLocation());
+        for (CDbItem* item : live)
+            ASSERT_TRUE(L0().DeleteItem(item, false, false, false));
+    }
 }
 
 TEST_F(EditCommandsTest, SegmentArcsOfAWindowAfterTheDialog)

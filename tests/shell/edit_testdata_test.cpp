@@ -1,12 +1,14 @@
 // The edit operations on real boards of the shared test data (skipped when it is absent): a copper
 // layer turned by 90 degrees four times is back where it was with its apertures; turned by 45
 // every flash's aperture is its source's turned; and every edit operation once on a layer, then
-// undo all, saves the design as it was but for its date.
+// undo all, saves the design as it was but for its date. An Allegro copper layer turned by 45
+// degrees: each flash's aperture outline is its source's outline turned.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "commands/edit/DeleteVertex.h"
 #include "commands/edit/EditRun.h"
@@ -38,6 +41,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
 #include "model/NcItems.h"
@@ -105,7 +109,7 @@ protected:
         m_routs = &MillRouts();
         m_items = &NcItems();
         m_tools = &NcTools();
-        m_file = EditDataRoot() / "gerber" / "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl";
+        m_file = Source();
         if (!fs::is_regular_file(m_file))
             GTEST_SKIP() << "no shared testdata";
         pxtest::StartCleanSession(m_folder);
@@ -136,6 +140,10 @@ protected:
         SetMillRouts(m_routs);
         SetDesignLayers(m_layers);
         SetClock(nullptr);
+    }
+    virtual fs::path Source() const
+    {
+        return EditDataRoot() / "gerber" / "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl";
     }
     CLayer& Copper()
     {
@@ -368,6 +376,79 @@ TEST_F(EditTestdataTest, VertexEditsOnTheBoardsPolygonsUndoToTheSameSave)
     ed = CVertexEditor();
     UndoAll();
     EXPECT_EQ(WithoutCreated(before), WithoutCreated(Saved()));
+}
+
+class AllegroTurnTest : public EditTestdataTest {
+protected:
+    fs::path Source() const override
+    {
+        return EditDataRoot() / "gerber" / "allegro172-adi-08_057494d" / "l1_primary.art";
+    }
+};
+
+TEST_F(AllegroTurnTest, FortyFiveDegreesGiveEachFlashItsSourceOutlineTurned)
+{
+    std::vector<std::pair<TPt<int>, int>> flashes;
+    for (CDbItem* item : LiveItemsOf(Copper()))
+        if (item->GetType() == ITEM_FLASH)
+            flashes.emplace_back(item->GetLocation(), item->GetDCodeValue());
+    ASSERT_FALSE(flashes.empty());
+    // Each source outline turned once, before the turn adds its apertures.
+    std::map<int, std::unique_ptr<CZandroPolyList>> sources;
+    for (const auto& f : flashes) {
+        if (sources.count(f.second))
+            continue;
+        CAperture* source = m_design->apertures.GetAperture(f.second);
+        ASSERT_NE(nullptr, source) << "D" << f.second;
+        CZandroPolyList* outline = source->GetOutline();
+        // An aperture without an outline of its own (a plain round) must come back as it was.
+        if (!outline || outline->IsEmpty()) {
+            sources.emplace(f.second, nullptr);
+            continue;
+        }
+        std::unique_ptr<CZandroPolyList> turned(outline->Copy(CZandroPt(0, 0)));
+        turned->Rotate(45.0, false);
+        sources.emplace(f.second, std::move(turned));
+    }
+    Turn(45.0);
+    size_t k = 0;
+    int far = 0, outlined = 0;
+    std::map<std::pair<int, int>, bool> compared;
+    for (CDbItem* item : LiveItemsOf(Copper())) {
+        if (item->GetType() != ITEM_FLASH)
+            continue;
+        ASSERT_LT(k, flashes.size());
+        EXPECT_EQ(RotatePointAbout(flashes[k].first, TPt<int>(0, 0), 45000), item->GetLocation());
+        const std::pair<int, int> codes(flashes[k].second, item->GetDCodeValue());
+        ++k;
+        if (compared.count(codes))
+            continue;
+        CAperture* turned = m_design->apertures.GetAperture(codes.second);
+        ASSERT_NE(nullptr, turned) << "D" << codes.second;
+        if (!sources.at(codes.first)) {
+            const CAperture* source = m_design->apertures.GetAperture(codes.first);
+            EXPECT_TRUE(codes.first == codes.second || source->IsEqual(*turned)) << "D" << codes.first;
+            compared[codes] = true;
+            continue;
+        }
+        ++outlined;
+        CZandroPolyList* outline = turned->GetOutline();
+        ASSERT_TRUE(outline && !outline->IsEmpty()) << "D" << codes.second;
+        const CZandroPolyList& expected = *sources.at(codes.first);
+        std::unique_ptr<CZandroPolyList> x(expected.XOR(outline, 3));
+        const double area = x ? x->Area() : 0.0;
+        const double bound = expected.Perimeter(true) * 2.0;
+        compared[codes] = area <= bound;
+        if (area > bound) {
+            ++far;
+            ADD_FAILURE() << "D" << codes.first << " turned as D" << codes.second << ": XOR " << area << " over "
+                          << bound;
+        }
+    }
+    EXPECT_EQ(flashes.size(), k);
+    EXPECT_FALSE(compared.empty());
+    EXPECT_GT(outlined, 0);
+    EXPECT_EQ(0, far);
 }
 
 }  // namespace
