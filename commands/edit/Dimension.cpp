@@ -9,6 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/AsciiText.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/ApShapes.h"
@@ -427,21 +428,6 @@ std::string FormatDimensionValue(double lengthDb, bool metric)
     return std::string(buffer) + (metric ? p.metric : p.imperial);
 }
 
-namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::string ExpandDimensionTemplate(const std::string& text, double lengthDb, bool designMetric)
 {
     std::string out;
@@ -474,8 +460,8 @@ std::string ExpandDimensionTemplate(const std::string& text, double lengthDb, bo
                 i += static_cast<std::size_t>(n);
             } else if (e == 'x') {
                 int value = 0, n = 0;
-                while (n < 2 && i + 2 + n < text.size() && HexDigit(text[i + 2 + n]) >= 0) {
-                    value = value * 16 + HexDigit(text[i + 2 + n]);
+                while (n < 2 && i + 2 + n < text.size() && HexDigitValue(text[i + 2 + n]) >= 0) {
+                    value = value * 16 + HexDigitValue(text[i + 2 + n]);
                     ++n;
                 }
                 if (n == 0) {
@@ -1049,7 +1035,7 @@ std::string UnhexBytes(std::string_view hex)
 {
     std::string out;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+        const int hi = HexDigitValue(hex[i]), lo = HexDigitValue(hex[i + 1]);
         if (hi < 0 || lo < 0)
             break;
         out += static_cast<char>(hi * 16 + lo);

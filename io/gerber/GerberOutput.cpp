@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/AsciiText.h"
 #include "core/Log.h"
 
 namespace {
@@ -18,17 +19,6 @@ int ClampDecimals(int n)
 }
 
 long long RoundAway(double v) { return static_cast<long long>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -112,8 +102,8 @@ std::string UnescapeGerberText(std::string_view text)
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 4 < text.size() && text[i + 1] == '0' && text[i + 2] == 'x' &&
-            HexValue(text[i + 3]) >= 0 && HexValue(text[i + 4]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 3]) * 16 + HexValue(text[i + 4]));
+            HexDigitValue(text[i + 3]) >= 0 && HexDigitValue(text[i + 4]) >= 0) {
+            out += static_cast<char>(HexDigitValue(text[i + 3]) * 16 + HexDigitValue(text[i + 4]));
             i += 4;
         } else {
             out += text[i];
