@@ -691,6 +691,19 @@ CDbItem* PickFilteredItem(CLayerTable& design, const TPt<int>& point)
     return browse.PickScan(point, nullptr, false) > 0 ? browse.GetPickedItem() : nullptr;
 }
 
+std::vector<CDbItem*> FilteredItemsIn(CLayerTable& design, const TRct<int>& window)
+{
+    CDbBrowse browse(CurrentSelectFilter());
+    browse.owner = &design;
+    CDbSelectedList found;
+    browse.WindowScan(window, &found, false);
+    std::vector<CDbItem*> items;
+    for (const CDbSelectedItem& s : found)
+        if (CDbItem* item = s.GetItem())
+            items.push_back(item);
+    return items;
+}
+
 bool CDbBrowse::GetSnappedPickPoint(SnapMode snap, TPt<int>& out) const
 {
     if (!m_picked || !m_chosen)

@@ -203,6 +203,8 @@ std::string FormatNumberList(const std::vector<int>& candidates, const std::vect
 CSelectFilter& CurrentSelectFilter();
 // The item a click at the point picks in the design through the current filter; null when none.
 CDbItem* PickFilteredItem(CLayerTable& design, const TPt<int>& point);
+// The items of the design in a window through the current filter.
+std::vector<CDbItem*> FilteredItemsIn(CLayerTable& design, const TRct<int>& window);
 CSelectFilter& GroupSelectFilter();
 // Shadow-layer mode of scans (a macro command turns it on).
 bool GetShadowLayerMode();

@@ -159,14 +159,7 @@ void DeleteWindowOf(const TRct<int>& window)
     CLayerTable* design = GetLayerTable();
     if (!design)
         return;
-    CDbBrowse browse(CurrentSelectFilter());
-    browse.owner = design;
-    CDbSelectedList found;
-    browse.WindowScan(window, &found, false);
-    std::vector<CDbItem*> items;
-    for (const CDbSelectedItem& s : found)
-        if (CDbItem* item = s.GetItem())
-            items.push_back(item);
+    const std::vector<CDbItem*> items = FilteredItemsIn(*design, window);
     if (!items.empty()) {
         ShowSelectedCount(static_cast<int>(items.size()));
         if (EraseAsks("Delete selected items?"))

@@ -102,18 +102,8 @@ int TakeItems(const std::vector<CDbItem*>& found)
 
 std::vector<CDbItem*> ItemsIn(const TRct<int>& rect)
 {
-    std::vector<CDbItem*> items;
     CLayerTable* design = GetLayerTable();
-    if (!design)
-        return items;
-    CDbBrowse browse(CurrentSelectFilter());
-    browse.owner = design;
-    CDbSelectedList found;
-    browse.WindowScan(rect, &found, false);
-    for (const CDbSelectedItem& s : found)
-        if (CDbItem* item = s.GetItem())
-            items.push_back(item);
-    return items;
+    return design ? FilteredItemsIn(*design, rect) : std::vector<CDbItem*>();
 }
 
 void EnterVertexPhase()
