@@ -33,6 +33,7 @@
 #include "model/Dimensions.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -77,13 +78,6 @@ tagDIMCOMMAND& DimCommand()
 }
 
 CDimension& DimTemplate() { return GetDesignEnv().Dimension; }
-
-TPt<int> DimEventPoint(const tagVIEWEVENT& e)
-{
-    if (e.message == kMsgTypedPoint)
-        return TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y);
-    return PixelToWorld(e.x, e.y, true);
-}
 
 CLayer* DimensionActiveLayer()
 {
@@ -514,7 +508,7 @@ int AddDimensionHandler(const tagVIEWEVENT& event)
         return ProgramDrawingInput(event);
     tagDIMCOMMAND& c = DimCommand();
     CDimension& t = DimTemplate();
-    const TPt<int> point = DimEventPoint(event);
+    const TPt<int> point = AddEventPoint(event);
     // Ordinate, Continued and Baseline after their first dimension: one pick makes the next.
     if (!c.firstDimension && t.Type != 0) {
         tagDIMITEMREF ref;
@@ -686,7 +680,7 @@ int DeleteDimensionHandler(const tagVIEWEVENT& event)
     if (event.message != kMsgTypedPoint && event.message != kMsgLButtonDown)
         return ProgramDrawingInput(event);
     CLayerTable* design = GetLayerTable();
-    const int index = FindDimensionAtPoint(DimEventPoint(event));
+    const int index = FindDimensionAtPoint(AddEventPoint(event));
     if (!design || index < 0)
         return 0;
     {
@@ -712,7 +706,7 @@ int ModifyDimensionHandler(const tagVIEWEVENT& event)
     if (event.message != kMsgTypedPoint && event.message != kMsgLButtonDown)
         return ProgramDrawingInput(event);
     CLayerTable* design = GetLayerTable();
-    const int index = FindDimensionAtPoint(DimEventPoint(event));
+    const int index = FindDimensionAtPoint(AddEventPoint(event));
     if (!design || index < 0)
         return 0;
     CDimension& t = DimTemplate();

@@ -41,6 +41,7 @@
 #include "nc/millpath/MillPath.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
 #include "shell/HotKeyActions.h"
 #include "shell/SelectFilterBar.h"
@@ -130,7 +131,7 @@ bool WindowStep(const tagVIEWEVENT& e, TRct<int>& rect, bool refuseEqual, const 
 {
     tagEDITCMD& c = Cmd();
     if (c.clicks == 0 && IsPress(e)) {
-        c.first = ViewEventPoint(e);
+        c.first = AddEventPoint(e);
         c.firstMs = TickCount();
         c.clicks = 1;
         SetLastEnteredPoint(c.first.x, c.first.y);
@@ -139,7 +140,7 @@ bool WindowStep(const tagVIEWEVENT& e, TRct<int>& rect, bool refuseEqual, const 
         return false;
     }
     if (c.clicks == 1 && (IsPress(e) || e.message == kMsgLButtonUp)) {
-        const TPt<int> p = ViewEventPoint(e);
+        const TPt<int> p = AddEventPoint(e);
         const bool late = TickCount() - c.firstMs >= (Macro() ? 0 : MinPointInterval());
         if (!late || (refuseEqual && p == c.first))
             return false;
@@ -197,7 +198,7 @@ std::optional<TPt<int>> PickPress(const tagVIEWEVENT& e, int& handled)
         handled = ProgramDrawingInput(e);
         return std::nullopt;
     }
-    return ViewEventPoint(e);
+    return AddEventPoint(e);
 }
 
 std::vector<CDbItem*> ItemsIn(const TRct<int>& rect)
@@ -396,7 +397,7 @@ int RotatePivotInput(const tagVIEWEVENT& e)
     }
     if (!IsPress(e))
         return ProgramDrawingInput(e);
-    const TPt<int> pivot = ViewEventPoint(e);
+    const TPt<int> pivot = AddEventPoint(e);
     if (!c.popup) {
         RecordMacroPoint(kKeyRotate, false, c.first.x, c.first.y, -1);
         RecordMacroPoint(kKeyRotate, false, c.second.x, c.second.y, -1);
@@ -424,7 +425,7 @@ int RotateDesignInput(const tagVIEWEVENT& e)
     if (!IsPress(e))
         return ProgramDrawingInput(e);
     CLayerTable* design = GetLayerTable();
-    const TPt<int> p = ViewEventPoint(e);
+    const TPt<int> p = AddEventPoint(e);
     const bool nets = Cmd().externalNets;
     EndActiveCommand();
     if (design)

@@ -85,7 +85,7 @@ CDbItem* PickItem(const TPt<int>& point, bool add, bool anyItem)
 int PickInput(const tagVIEWEVENT& event, bool net)
 {
     if (event.message == kMsgTypedPoint || event.message == kMsgLButtonDown) {
-        const TPt<int> point = ViewEventPoint(event);
+        const TPt<int> point = AddEventPoint(event);
         RecordPoint(point);
         const bool add = State().add;
         CDbItem* item = PickItem(point, add, net);
@@ -229,7 +229,7 @@ int SelectGroupWindowInput(const tagVIEWEVENT& event)
     tagGROUPCOMMAND& state = State();
     const bool press = event.message == kMsgTypedPoint || event.message == kMsgLButtonDown;
     if (press || event.message == kMsgLButtonUp) {
-        const TPt<int> point = ViewEventPoint(event);
+        const TPt<int> point = AddEventPoint(event);
         const uint64_t minTicks = GetDesignEnv().MacroRunning ? 0 : kWindowMinTicks;
         switch (state.window.Click(point, TickCount(), !press, minTicks)) {
         case CSelectGroupWindow::Step::Ignored:

@@ -21,6 +21,7 @@
 #include "model/DbItem.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -145,13 +146,13 @@ int VertexPhaseInput(const tagVIEWEVENT& e)
     }
     if (e.message == kMsgLButtonDown) {
         c.pressed = true;
-        c.press = ViewEventPoint(e);
+        c.press = AddEventPoint(e);
         SetLastEnteredPoint(c.press.x, c.press.y);
         ShowBox(true, c.press);
         return 0;
     }
     if (e.message == kMsgLButtonUp) {
-        const TPt<int> p = ViewEventPoint(e);
+        const TPt<int> p = AddEventPoint(e);
         SetLastEnteredPoint(p.x, p.y);
         EraseCrossHair();
         ShowBox(false, p);
@@ -197,13 +198,13 @@ int ItemChoiceInput(const tagVIEWEVENT& e)
         if (!press)
             return ProgramDrawingInput(e);
         CLayerTable* design = GetLayerTable();
-        CDbItem* item = design ? PickFilteredItem(*design, ViewEventPoint(e)) : nullptr;
+        CDbItem* item = design ? PickFilteredItem(*design, AddEventPoint(e)) : nullptr;
         if (item && TakeItems({item}) > 0)
             EnterVertexPhase();
         return 0;
     }
     if (c.clicks == 0 && press) {
-        c.first = ViewEventPoint(e);
+        c.first = AddEventPoint(e);
         c.firstMs = TickCount();
         c.clicks = 1;
         SetLastEnteredPoint(c.first.x, c.first.y);
@@ -212,7 +213,7 @@ int ItemChoiceInput(const tagVIEWEVENT& e)
         return 0;
     }
     if (c.clicks == 1 && (press || e.message == kMsgLButtonUp)) {
-        const TPt<int> p = ViewEventPoint(e);
+        const TPt<int> p = AddEventPoint(e);
         if (TickCount() - c.firstMs < (Macro() ? 0 : MinPointInterval()) || p == c.first)
             return 0;
         EraseCrossHair();

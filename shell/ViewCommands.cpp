@@ -134,15 +134,6 @@ IViewCommandHost& ProgramViewCommands()
 
 int ProgramDrawingInput(const tagVIEWEVENT& event) { return DrawingWndProc(ToViewInput(event)); }
 
-TPt<int> ViewEventPoint(const tagVIEWEVENT& event)
-{
-    if (event.message == kMsgTypedPoint) {
-        const tagDESIGNENV& env = GetDesignEnv();
-        return {env.AbsCoords.x, env.AbsCoords.y};
-    }
-    return PixelToWorld(event.x, event.y, true);
-}
-
 void ViewOverlayCleared()
 {
     GetDesignEnv().CrossHair.Drawn = false;

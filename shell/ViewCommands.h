@@ -3,8 +3,6 @@
 // hot keys run, carried out by the view's zoom and pan.
 #pragma once
 
-#include "core/TPt.h"
-
 struct tagVIEWEVENT;
 // The view input's handler type and the default's setter, as CommandState.h declares them: its
 // message names clash with the abort check's, so the composition root takes them from here.
@@ -16,8 +14,6 @@ class IViewCommandHost;
 IViewCommandHost& ProgramViewCommands();
 // The view's default input handler, taking the shell's event records.
 int ProgramDrawingInput(const tagVIEWEVENT& event);
-// The design point of a view event: the point typed on the prompt line, else the pixel's, snapped.
-TPt<int> ViewEventPoint(const tagVIEWEVENT& event);
 // Registers zoom, pan, redraw, view all, film box, previous view and the page moves.
 void RegisterViewZoomOperations();
 
