@@ -29,25 +29,7 @@ namespace {
 constexpr int kDimTextIds[6] = {230, 240, 210, 220, 260, 270};
 constexpr const char* kDimTextLabels[6] = {"Height:", "Width:", "Rotation:", "Slant:", "Line Spacing:", "Char Spacing:"};
 
-std::string* DimTextField(CBaseTextDlg& model, int id)
-{
-    switch (id) {
-    case 230:
-        return &model.Height;
-    case 240:
-        return &model.Width;
-    case 210:
-        return &model.Rotation;
-    case 220:
-        return &model.Slant;
-    case 260:
-        return &model.LineSpacing;
-    case 270:
-        return &model.CharSpacing;
-    default:
-        return nullptr;
-    }
-}
+std::string* DimTextField(CBaseTextDlg& model, int id) { return model.FieldOf(id); }
 
 int DimTextIndex(int id)
 {

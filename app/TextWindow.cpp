@@ -24,27 +24,7 @@ constexpr int kTextFieldIds[7] = {230, 240, 210, 220, 260, 270, 200};
 constexpr const char* kTextFieldLabels[7] = {
     "Height:", "Width:", "Rotation:", "Slant:", "Line Spacing:", "Char Spacing:", "Text File:"};
 
-std::string* ModelField(CTextDlg& model, int id)
-{
-    switch (id) {
-    case 230:
-        return &model.Height;
-    case 240:
-        return &model.Width;
-    case 210:
-        return &model.Rotation;
-    case 220:
-        return &model.Slant;
-    case 260:
-        return &model.LineSpacing;
-    case 270:
-        return &model.CharSpacing;
-    case 200:
-        return &model.TextFile;
-    default:
-        return nullptr;
-    }
-}
+std::string* ModelField(CTextDlg& model, int id) { return model.FieldOf(id); }
 
 int FieldIndex(int id)
 {

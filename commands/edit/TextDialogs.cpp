@@ -18,6 +18,7 @@ constexpr int kFieldRotation = 210;
 constexpr int kFieldSlant = 220;
 constexpr int kFieldLineSpacing = 260;
 constexpr int kFieldCharSpacing = 270;
+constexpr int kFieldTextFile = 200;
 constexpr int kTenthInch = 254000;
 constexpr int kTextDialogDecimals = 4;
 
@@ -111,6 +112,28 @@ void CBaseTextDlg::Open()
         if (const auto lines = ReadTextFileLines(m_settings.TempFilePath))
             for (std::size_t i = 0; i < lines->size(); ++i)
                 Text += (i ? "\r\n" : "") + (*lines)[i];
+}
+
+std::string* CBaseTextDlg::FieldOf(int id)
+{
+    switch (id) {
+    case kFieldHeight:
+        return &Height;
+    case kFieldWidth:
+        return &Width;
+    case kFieldRotation:
+        return &Rotation;
+    case kFieldSlant:
+        return &Slant;
+    case kFieldLineSpacing:
+        return &LineSpacing;
+    case kFieldCharSpacing:
+        return &CharSpacing;
+    case kFieldTextFile:
+        return &TextFile;
+    default:
+        return nullptr;
+    }
 }
 
 void CBaseTextDlg::LeaveField(int id)

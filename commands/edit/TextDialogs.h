@@ -30,6 +30,8 @@ public:
     // Leaving a field: lengths in the display units, angles as whole numbers, spacings with two
     // decimals. Field ids: 230 Height, 240 Width, 210 Rotation, 220 Slant, 260 and 270 spacings.
     void LeaveField(int id);
+    // The text of a field by its id (the ids above, 200 the text file); null for another id.
+    std::string* FieldOf(int id);
     // The Width edit answers only for a stroke font.
     bool WidthEnabled() const;
     // Stores the fields: sizes in database units (neither above 0: both 0.1 inch; one: the other
