@@ -212,7 +212,7 @@ function(px_tests folder)
       set_property(GLOBAL PROPERTY PX_TEST_PCH_${kind} ${folder}_tests)
     endif()
   endif()
-  target_compile_definitions(${folder}_tests PRIVATE
+  target_compile_definitions(${folder}_tests PRIVATE ${PX_RESOURCE_DIR_DEFINE}
     PRADELIX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     PRADELIX_SHARED_TESTDATA="${CMAKE_SOURCE_DIR}/../shared/testdata")
   # Tests never touch the user's own settings, data or temporary folders; each process then
