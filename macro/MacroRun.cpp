@@ -283,6 +283,7 @@ bool IMacroShell::ImportIpc2581(const std::string&, const std::string&) { return
 std::vector<std::string> IMacroShell::Ipc2581Steps(const std::string&) { return {}; }
 bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }
+bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
 bool IMacroShell::ExportBitmap() { return false; }
 bool IMacroShell::SpreadVisibleLayers() { return false; }
 bool IMacroShell::StartInteractiveCommand(int) { return false; }

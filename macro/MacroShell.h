@@ -71,6 +71,9 @@ public:
     // PLOTHPGL's PLOT and GO: the HP-GL plot of the visible layers with the design's HPGL settings
     // into their output file; false when nothing was written. Without a shell nothing is.
     virtual bool PlotHpgl();
+    // The DRC block's LOADRULEFILE: the rule file read into the design's analysis setup; false when
+    // it could not be read or holds no analysis settings. Without a shell nothing is read.
+    virtual bool LoadDrcRuleFile(const std::string& path);
 
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no

@@ -20,6 +20,7 @@
 #include "io/export/LayerSpread.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "io/import/eda/Ipc2581Stackup.h"
+#include "io/native/AnalysisFiles.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
@@ -344,6 +345,12 @@ bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return ExportI
 bool CProgramMacroShell::ExportBitmap() { return ExportBitmapWithStoredSettings(); }
 
 bool CProgramMacroShell::PlotHpgl() { return PlotHpglWithStoredSettings(); }
+
+bool CProgramMacroShell::LoadDrcRuleFile(const std::string& path)
+{
+    CLayerTable* table = GetLayerTable();
+    return table && LoadAnalysisSettingsFile(*table, path);
+}
 
 bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::string& step)
 {

@@ -40,6 +40,7 @@ public:
     bool ExportBitmap() override;
     bool SpreadVisibleLayers() override;
     bool PlotHpgl() override;
+    bool LoadDrcRuleFile(const std::string& path) override;
     // The command's registered operation, run without the dispatcher's dialogs, with a design open;
     // true when it left an interactive command running.
     bool StartInteractiveCommand(int command) override;

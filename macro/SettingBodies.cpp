@@ -1,0 +1,155 @@
+// Settings lines of the dispatch table: the macro-level view switches of the design environment,
+// and the selection mode (BY) of the editing blocks, each block taking its own range of modes.
+// Blocks whose commands this build cannot run yet open and check their lines, and stop at GO and
+// END with "not available", so that nothing they describe is dropped silently.
+#include <cstdint>
+#include <string>
+
+#include "appsvc/Env.h"
+#include "core/Session.h"
+#include "macro/Macro.h"
+#include "macro/MacroBodies.h"
+#include "macro/MacroSelection.h"
+
+namespace settinglines {
+namespace {
+
+template <int tagDESIGNENV::*Field>
+bool EnvFlag(const tagMACKEYWORD&, std::string_view args)
+{
+    GetDesignEnv().*Field = FirstMacroSetting(args).truth ? 1 : 0;
+    return true;
+}
+
+template <int tagGRID::*Field>
+bool GridFlag(const tagMACKEYWORD&, std::string_view args)
+{
+    GetDesignEnv().Grid.*Field = FirstMacroSetting(args).truth ? 1 : 0;
+    return true;
+}
+
+// Which BY values a block takes.
+enum class ByRange { ItemOrWindow, OnlyWindow, AllModes, UpToLayer, DcodeScale, SelectGroup, ItemAlways };
+
+struct tagBYBLOCK {
+    int id;
+    const char* keyword;
+    ByRange range;
+    bool runs;  // the block's command runs in this build
+};
+
+// The selection modes BY n picks: item, window, group, layer and the two further modes.
+constexpr std::uint32_t kByModes[kMacroSelectionModes] = {1, 2, 8, 16, 32, 128};
+
+constexpr tagBYBLOCK kByBlocks[] = {
+    {0xB009, "SELECTGROUP", ByRange::SelectGroup, false},
+    {0xB00A, "SELECTFILTER", ByRange::UpToLayer, false},
+    {0xB036, "PANELIZEMERGEDATA", ByRange::UpToLayer, false},
+    {0xB045, "CHANGETOOLS", ByRange::UpToLayer, false},
+    {0xB05D, "SEGMENTARCS", ByRange::UpToLayer, false},
+    {0xB05F, "DRAWNPADS", ByRange::ItemOrWindow, false},
+    {0xB061, "COPY", ByRange::ItemOrWindow, false},
+    {0xB063, "ERASE", ByRange::ItemOrWindow, false},
+    {0xB064, "CLIP", ByRange::OnlyWindow, false},
+    {0xB065, "MOVE", ByRange::ItemOrWindow, false},
+    {0xB067, "ROTATE", ByRange::AllModes, false},
+    {0xB068, "MIRROR", ByRange::AllModes, false},
+    {0xB069, "TRANSCODE", ByRange::UpToLayer, false},
+    {0xB06B, "DCODESCALE", ByRange::DcodeScale, false},
+    {0xB06C, "POLARITY", ByRange::ItemOrWindow, false},
+    {0xB06E, "EXPLODENCDATA", ByRange::UpToLayer, false},
+    {0xB06F, "COMBINEMILLPATHS", ByRange::UpToLayer, false},
+    {0xB073, "CONVERTSTENCILS", ByRange::ItemOrWindow, false},
+    {0xB075, "MILLPATHCOMPENSATION", ByRange::UpToLayer, false},
+    {0xB076, "POLYOVERUNDERSIZE", ByRange::UpToLayer, false},
+    {0xB078, "DELETEBREAKTAB", ByRange::ItemOrWindow, false},
+    {0xB079, "ADDBREAKTAB", ByRange::ItemAlways, false},
+};
+
+bool Takes(ByRange range, std::int64_t n)
+{
+    switch (range) {
+    case ByRange::ItemOrWindow:
+        return n == 0 || n == 1;
+    case ByRange::OnlyWindow:
+        return n == 1;
+    case ByRange::AllModes:
+    case ByRange::ItemAlways:
+        return n >= 0 && n < kMacroSelectionModes;
+    case ByRange::UpToLayer:
+        return n >= 0 && n <= 3;
+    case ByRange::DcodeScale:
+        return n >= 1 && n <= 3;
+    case ByRange::SelectGroup:
+        return n == 0 || n == 1 || n == 4 || n == 5;
+    }
+    return false;
+}
+
+const tagBYBLOCK* ByBlock(int id)
+{
+    for (const tagBYBLOCK& b : kByBlocks)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+// BY n: the selection mode of the block's command; a value the block does not take stops the
+// macro with the block's name ("CLIP: Invalid 'BY' value").
+bool By(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagBYBLOCK* block = ByBlock(InnermostMacroContext().id);
+    if (!block)
+        return true;
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const std::int64_t n = RoundMacroValue(s.number);
+    if (!s.given || !Takes(block->range, n))
+        MacroError(kMacroSyntax, std::string(block->keyword) + ": Invalid 'BY' value");
+    tagMACSELECTION& sel = block->id == 0xB009 ? MacroSelectGroupRecord() : MacroSelectionRecord();
+    sel.mode = block->range == ByRange::ItemAlways ? kByModes[0] : kByModes[n];
+    sel.modeIndex = block->range == ByRange::ItemAlways ? 0 : static_cast<int>(n);
+    return true;
+}
+
+// GO and END of a block whose command this build does not run.
+bool NotAvailable(const tagMACKEYWORD&, std::string_view)
+{
+    const tagMACKEYWORD* opener = InnermostMacroContext().opener;
+    MacroMessageError(std::string("The keyword ") + (opener ? opener->keyword : "GO") +
+                      " is not available in this version");
+    return true;
+}
+
+}  // namespace
+}  // namespace settinglines
+
+using namespace settinglines;
+
+tagMACSELECTION& MacroSelectionRecord()
+{
+    static CSessionValue<tagMACSELECTION> record(SessionTier::Commands, "macro.selection");
+    return *record;
+}
+
+tagMACSELECTION& MacroSelectGroupRecord()
+{
+    static CSessionValue<tagMACSELECTION> record(SessionTier::Commands, "macro.selectGroup");
+    return *record;
+}
+
+void RegisterSettingBodies()
+{
+    AddMacroBody("SKETCHMODE", EnvFlag<&tagDESIGNENV::SketchMode>);
+    AddMacroBody("OVERLAYMODE", EnvFlag<&tagDESIGNENV::OverlayMode>);
+    AddMacroBody("SHOWERRORS", EnvFlag<&tagDESIGNENV::ShowErrors>);
+    AddMacroBody("VIEWCOMPOSITES", EnvFlag<&tagDESIGNENV::ViewComposites>);
+    AddMacroBody("GRIDSNAP", GridFlag<&tagGRID::GridSnap>);
+    AddMacroBody("GRIDVISIBLE", GridFlag<&tagGRID::GridVisible>);
+    for (const tagBYBLOCK& b : kByBlocks) {
+        AddBlockBody(b.id, "BY", By);
+        if (!b.runs) {
+            AddBlockBody(b.id, "GO", NotAvailable);
+            AddBlockBody(b.id, "END", NotAvailable);
+        }
+    }
+}

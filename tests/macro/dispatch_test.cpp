@@ -1,0 +1,277 @@
+// The dispatch table's settings lines: the macro-level view switches, BY in the editing blocks,
+// and the DRC block (its record, the resetting opener, GO and the report), with the analysis
+// error report.
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MacroFixture.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisSetup.h"
+#include "analysis/ErrorClasses.h"
+#include "macro/DrcRecord.h"
+#include "macro/MacroSelection.h"
+#include "macro/MacroShell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A DRC that finds one Pad/Pad error in the current pass each time it runs.
+class COneErrorDrc : public IDrcRun {
+public:
+    bool RunDrc(CAnalysisSetup& setup) override
+    {
+        ++runs;
+        seenMaxErrors = setup.maxErrors;
+        if (CAnalysisPass* pass = setup.GetCurrentPass()) {
+            seenLayers = pass->layers;
+            if (CAnalysisCheck* c = pass->FindCheck(0x20))
+                seenPadToPad = c->selected ? static_cast<CDrcCheck*>(c)->spacing : -1;
+            pass->Errors().Append(CreateAnalysisError(31));
+        }
+        return true;
+    }
+    int runs = 0;
+    int seenMaxErrors = 0;
+    int seenPadToPad = -1;
+    std::vector<int> seenLayers;
+};
+
+class CWindowShell : public IMacroShell {
+public:
+    std::string DesignPath() override { return {}; }
+    bool SaveDesign() override { return false; }
+    void CloseApplication() override {}
+    void RefreshAfterRun() override {}
+    std::optional<TRct<int>> PickWindow(const std::string& prompt) override
+    {
+        prompts.push_back(prompt);
+        return window;
+    }
+    bool LoadDrcRuleFile(const std::string& path) override
+    {
+        ruleFiles.push_back(path);
+        return true;
+    }
+    std::optional<TRct<int>> window;  // nothing: the user pressed Escape
+    std::vector<std::string> prompts;
+    std::vector<std::string> ruleFiles;
+};
+
+class DispatchTest : public MacroTest {
+protected:
+    void SetUp() override
+    {
+        MacroTest::SetUp();
+        SetMacroShell(&shell);
+        SetDrcRun(&drc);
+    }
+    void TearDown() override
+    {
+        SetDrcRun(nullptr);
+        SetMacroShell(nullptr);
+        MacroTest::TearDown();
+    }
+    CWindowShell shell;
+    COneErrorDrc drc;
+};
+
+const tagMACDRCCHECK& DrcCheck(int type)
+{
+    for (const tagMACDRCCHECK& c : MacroDrcRecord().rules.front().checks)
+        if (c.type == type)
+            return c;
+    static const tagMACDRCCHECK none;
+    return none;
+}
+
+}  // namespace
+
+TEST_F(DispatchTest, FlagLinesStoreTheTruthOfTheirArgument)
+{
+    struct Case {
+        const char* argument;
+        int stored;
+    };
+    for (const Case& c : {Case{"$$NO", 0}, Case{"0.0000001", 0}, Case{"$$YES", 1}, Case{"\"Yes\"", 1}, Case{"1", 1},
+                          Case{"0", 0}, Case{"0.001", 1}}) {
+        SCOPED_TRACE(c.argument);
+        GetDesignEnv().SketchMode = 1 - c.stored;
+        GetDesignEnv().Grid.GridSnap = 1 - c.stored;
+        Run(Wrap(std::string("SKETCHMODE ") + c.argument + "\nGRIDSNAP " + c.argument + "\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(GetDesignEnv().SketchMode, c.stored);
+        EXPECT_EQ(GetDesignEnv().Grid.GridSnap, c.stored);
+    }
+}
+
+TEST_F(DispatchTest, ByTakesTheModesOfItsBlock)
+{
+    struct Case {
+        const char* block;
+        int by;
+        bool taken;
+    };
+    for (const Case& c : {Case{"CLIP", 1, true}, Case{"CLIP", 2, false}, Case{"CLIP", 0, false},
+                          Case{"COPY", 0, true}, Case{"COPY", 1, true}, Case{"COPY", 2, false},
+                          Case{"ROTATE", 5, true}, Case{"ROTATE", 6, false}, Case{"ROTATE", -1, false},
+                          Case{"MIRROR", 9, false}, Case{"DCODESCALE", 0, false}, Case{"DCODESCALE", 3, true},
+                          Case{"SELECTGROUP", 4, true}, Case{"SELECTGROUP", 2, false},
+                          Case{"TRANSCODE", 3, true}, Case{"TRANSCODE", 4, false}}) {
+        SCOPED_TRACE(std::string(c.block) + " BY " + std::to_string(c.by));
+        Restart();
+        Run(Wrap("SETGLOBAL $after = 0\n" + std::string(c.block) + "\nBY " + std::to_string(c.by) + "\nEND\nSET $after = 1\n"));
+        const std::string bad = std::string("Syntax error at line: 4 - ") + c.block + ": Invalid 'BY' value";
+        if (c.taken) {
+            // The line is taken; the block's command is not in this build and its END says so.
+            EXPECT_TRUE(Logged(std::string("Error at line: 5 - The keyword ") + c.block +
+                               " is not available in this version"))
+                << ::testing::PrintToString(LogTexts());
+            const tagMACSELECTION& s =
+                std::string(c.block) == "SELECTGROUP" ? MacroSelectGroupRecord() : MacroSelectionRecord();
+            EXPECT_EQ(s.modeIndex, c.by);
+        } else {
+            EXPECT_EQ(LastMacroError(), kMacroSyntax);
+            EXPECT_TRUE(Logged(bad)) << ::testing::PrintToString(LogTexts());
+            EXPECT_EQ(Number("after"), 0);
+        }
+    }
+    // ADDBREAKTAB selects by item whatever the value.
+    Restart();
+    Run(Wrap("ADDBREAKTAB\nBY 3\nEND\n"));
+    EXPECT_EQ(MacroSelectionRecord().mode, 1u);
+}
+
+TEST_F(DispatchTest, DrcLinesFillTheRecordAndASecondBlockStartsFromTheReset)
+{
+    UseDesign();
+    Run(Wrap("DRC\nPAD2PAD 0.008\nDRILL2COPPER 0.01, 0.02\nMINRING 0.005\nRUNNAME \"Outer\"\nMAXERRORS 7\n"
+             "REPFILE \"Reports/Run.TXT\"\nLAYER 1, 3\nWINDOWMODE 1\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    const tagMACDRCRECORD& r = MacroDrcRecord();
+    EXPECT_EQ(DrcCheck(0x20).value, 20320);
+    EXPECT_TRUE(DrcCheck(0x20).enabled);
+    EXPECT_EQ(DrcCheck(0x2A).value, 25400);
+    EXPECT_EQ(DrcCheck(0x2A).value2, 50800);
+    EXPECT_EQ(DrcCheck(0x28).value, 12700);
+    EXPECT_FALSE(DrcCheck(0x21).enabled);
+    EXPECT_EQ(r.runName, "Outer");
+    EXPECT_EQ(r.maxErrors, 7);
+    // The file name keeps its case.
+    EXPECT_EQ(r.reportFile, "Reports/Run.TXT");
+    EXPECT_EQ(r.rules[0].layer, 0);
+    EXPECT_EQ(r.rules[1].layer, 2);
+    EXPECT_EQ(r.rules[2].layer, -1);
+    EXPECT_EQ(r.flags, CAnalysisSetup::kWindowMode);
+
+    Run(Wrap("DRC\nPAD2PAD 0.008\nRUNNAME \"Outer\"\nEND\nDRC\nEND\n"), "Main");
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(MacroDrcRecord().runName, "DEFAULT");
+    EXPECT_EQ(MacroDrcRecord().maxErrors, 100);
+    EXPECT_EQ(MacroDrcRecord().errorListName, "MACRO_Main");
+    EXPECT_FALSE(DrcCheck(0x20).enabled);
+    EXPECT_EQ(DrcCheck(0x20).value, 0);
+    EXPECT_EQ(MacroDrcRecord().rules[31].layer, -1);
+}
+
+TEST_F(DispatchTest, DrcLinesRefuseBadValuesAndKeepEarlierOnes)
+{
+    UseDesign();
+    for (const char* line : {"LAYER 0", "LAYER 99999", "DRILLLAYER 0", "MAXERRORS 0", "PAD2PAD 1e30"}) {
+        SCOPED_TRACE(line);
+        Run(Wrap(std::string("SETGLOBAL $after = 0\nDRC\nPAD2PAD 0.008\n") + line + "\nEND\nSET $after = 1\n"));
+        EXPECT_LT(LastMacroError(), 0);
+        EXPECT_EQ(Number("after"), 0);
+        EXPECT_EQ(DrcCheck(0x20).value, 20320);
+    }
+    // Thirty-three layers are more than the record holds.
+    std::string many = "LAYER 1";
+    for (int i = 0; i < 32; ++i)
+        many += ",1";
+    Run(Wrap("DRC\n" + many + "\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+}
+
+TEST_F(DispatchTest, EachGoRunsTheCheckAndCountsItsErrors)
+{
+    UseDesign();
+    AnalysisSetup().maxErrors = 55;
+    const fs::path report = m_folder / "Drc Report.txt";
+    Run(Wrap("SETGLOBAL $second = -1\nSETGLOBAL $s1 = -1\nDRC\nPAD2PAD 0.008\nLAYER 2\nMAXERRORS 9\nREPFILE \"" + report.string() +
+             "\"\nGO\nGO\nEND\nSET $second = $$DRCERRORCOUNT\nSET $s1 = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(drc.runs, 2);
+    EXPECT_EQ(drc.seenMaxErrors, 9);
+    EXPECT_EQ(drc.seenPadToPad, 20320);
+    EXPECT_EQ(drc.seenLayers, (std::vector<int>{1}));
+    EXPECT_EQ(Number("second"), 1);
+    EXPECT_EQ(Number("s1"), 1);
+    ASSERT_EQ(AnalysisResults().runs.size(), 2u);
+    EXPECT_EQ(AnalysisResults().runs.back()->errorCount, 1);
+    // The setup's own limit is back.
+    EXPECT_EQ(AnalysisSetup().maxErrors, 55);
+    ASSERT_TRUE(fs::exists(report));
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Pad/Pad"), std::string::npos) << text;
+}
+
+TEST_F(DispatchTest, WindowModeGoTakesItsWindowOrAsks)
+{
+    UseDesign();
+    // Escape on the pick ends the macro as the user's stop.
+    Run(Wrap("SETGLOBAL $after = 0\nDRC\nWINDOWMODE 1\nGO\nEND\nSET $after = 1\n"));
+    EXPECT_EQ(LastMacroError(), kMacroUserStopped);
+    EXPECT_EQ(shell.prompts, (std::vector<std::string>{"DRC"}));
+    EXPECT_EQ(drc.runs, 0);
+    EXPECT_EQ(Number("after"), 0);
+
+    // A picked window, corners in any order.
+    shell.window = TRct<int>(500, 900, 100, 200);
+    Run(Wrap("DRC\nWINDOWMODE 1\nGO\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(AnalysisSetup().window, TRct<int>(100, 200, 500, 900));
+
+    // Four coordinates on the line, in inches, put in order.
+    Run(Wrap("DRC\nWINDOWMODE 1\nGO 0.2, 0.1, 0.1, 0.3\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(AnalysisSetup().window, TRct<int>(254000, 254000, 508000, 762000));
+    EXPECT_EQ(shell.prompts.size(), 2u);
+
+    for (const char* go : {"GO 0.1, 0.2, 0.3", "GO 1,2,3,4,5"}) {
+        Run(Wrap(std::string("DRC\nWINDOWMODE 1\n") + go + "\nEND\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax) << go;
+    }
+}
+
+TEST_F(DispatchTest, LoadedRuleFileRunsInsteadOfTheRecord)
+{
+    UseDesign();
+    AnalysisSetup().Reset();
+    Run(Wrap("DRC\nLOADRULEFILE \"Rules/Board.RUL\"\nRUNNAME \"Ruled\"\nGO\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.ruleFiles, (std::vector<std::string>{"Rules/Board.RUL"}));
+    EXPECT_TRUE(MacroDrcRecord().ruleFileLoaded);
+    EXPECT_STREQ(AnalysisSetup().GetName(), "Ruled");
+}
+
+TEST_F(DispatchTest, ErrorReportWithoutErrorsWritesNothing)
+{
+    const fs::path file = m_folder / "none.txt";
+    Run(Wrap("SETGLOBAL $s = -1\nSET $$STATUS = 5\nANALYSISERRORREPORT \"" + file.string() + "\"\nSET $s = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("s"), 0);
+    EXPECT_FALSE(fs::exists(file));
+
+    // A list with an error is written.
+    auto* list = new CAnalysisErrorList();
+    list->Append(CreateAnalysisError(31));
+    AddAnalysisErrorList(AnalysisResults(), list);
+    Run(Wrap("ANALYSISERRORREPORT \"" + file.string() + "\"\nSET $s = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("s"), 1);
+    EXPECT_TRUE(fs::exists(file));
+}
