@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 
 #include "appsvc/Color.h"
@@ -33,6 +34,22 @@ std::map<DispatchKey, MacroBody>& Dispatch()
     // Wiring of the keyword texts to their operations: filled once, never reset.
     static std::map<DispatchKey, MacroBody> table;
     return table;
+}
+
+std::set<int>& BlocksWithoutCommand()
+{
+    // Wiring, as the table.
+    static std::set<int> blocks;
+    return blocks;
+}
+
+// GO and END of a block whose command this build does not run.
+bool MacroBodyCommandNotAvailable(const tagMACKEYWORD&, std::string_view)
+{
+    const tagMACKEYWORD* opener = InnermostMacroContext().opener;
+    MacroMessageError(std::string("The keyword ") + (opener ? opener->keyword : "GO") +
+                      " is not available in this version");
+    return false;
 }
 
 bool MacroBodyStop(const tagMACKEYWORD&, std::string_view args)
@@ -346,11 +363,18 @@ bool IsMacroKeywordBuilt(const tagMACKEYWORD& keyword)
 {
     RegisterAll();
     if (IsBlockKeywordId(keyword.id))
-        return IsMacroBlockBuilt(keyword);
+        return IsMacroBlockBuilt(keyword) && !BlocksWithoutCommand().count(keyword.id);
     return Dispatch().count({kContextMacro, keyword.keyword}) != 0;
 }
 
 void AddBlockBody(int blockId, const char* keyword, MacroBody body) { Dispatch()[{blockId, keyword}] = body; }
+
+void AddBlockWithoutCommand(int blockId)
+{
+    BlocksWithoutCommand().insert(blockId);
+    AddBlockBody(blockId, "GO", MacroBodyCommandNotAvailable);
+    AddBlockBody(blockId, "END", MacroBodyCommandNotAvailable);
+}
 
 bool ExecuteMacroKeyword(const tagMACKEYWORD& keyword, std::string_view arguments)
 {

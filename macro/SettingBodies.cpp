@@ -1,15 +1,14 @@
 // Settings lines of the dispatch table: the macro-level view switches of the design environment,
-// and the selection mode (BY) of the editing blocks, each block taking its own range of modes.
+// and the selection mode (BY) of the editing blocks' select filter, each block taking its own range of modes.
 // Blocks whose commands this build cannot run yet open and check their lines, and stop at GO and
 // END with "not available", so that nothing they describe is dropped silently.
 #include <cstdint>
 #include <string>
 
 #include "appsvc/Env.h"
-#include "core/Session.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
-#include "macro/MacroSelection.h"
+#include "model/Browse.h"
 
 namespace settinglines {
 namespace {
@@ -39,7 +38,8 @@ struct tagBYBLOCK {
 };
 
 // The selection modes BY n picks: item, window, group, layer and the two further modes.
-constexpr std::uint32_t kByModes[kMacroSelectionModes] = {1, 2, 8, 16, 32, 128};
+constexpr int kByModeCount = 6;
+constexpr std::uint32_t kByModes[kByModeCount] = {1, 2, 8, 16, 32, 128};
 
 constexpr tagBYBLOCK kByBlocks[] = {
     {0xB009, "SELECTGROUP", ByRange::SelectGroup, false},
@@ -75,7 +75,7 @@ bool Takes(ByRange range, std::int64_t n)
         return n == 1;
     case ByRange::AllModes:
     case ByRange::ItemAlways:
-        return n >= 0 && n < kMacroSelectionModes;
+        return n >= 0 && n < kByModeCount;
     case ByRange::UpToLayer:
         return n >= 0 && n <= 3;
     case ByRange::DcodeScale:
@@ -105,18 +105,9 @@ bool By(const tagMACKEYWORD&, std::string_view args)
     const std::int64_t n = RoundMacroValue(s.number);
     if (!s.given || !Takes(block->range, n))
         MacroError(kMacroSyntax, std::string(block->keyword) + ": Invalid 'BY' value");
-    tagMACSELECTION& sel = block->id == 0xB009 ? MacroSelectGroupRecord() : MacroSelectionRecord();
-    sel.mode = block->range == ByRange::ItemAlways ? kByModes[0] : kByModes[n];
-    sel.modeIndex = block->range == ByRange::ItemAlways ? 0 : static_cast<int>(n);
-    return true;
-}
-
-// GO and END of a block whose command this build does not run.
-bool NotAvailable(const tagMACKEYWORD&, std::string_view)
-{
-    const tagMACKEYWORD* opener = InnermostMacroContext().opener;
-    MacroMessageError(std::string("The keyword ") + (opener ? opener->keyword : "GO") +
-                      " is not available in this version");
+    // SELECTGROUP sets its own command's filter; the editing commands share the current one.
+    CSelectFilter& filter = block->id == 0xB009 ? GroupSelectFilter() : CurrentSelectFilter();
+    filter.mode = block->range == ByRange::ItemAlways ? kByModes[0] : kByModes[n];
     return true;
 }
 
@@ -124,18 +115,6 @@ bool NotAvailable(const tagMACKEYWORD&, std::string_view)
 }  // namespace settinglines
 
 using namespace settinglines;
-
-tagMACSELECTION& MacroSelectionRecord()
-{
-    static CSessionValue<tagMACSELECTION> record(SessionTier::Commands, "macro.selection");
-    return *record;
-}
-
-tagMACSELECTION& MacroSelectGroupRecord()
-{
-    static CSessionValue<tagMACSELECTION> record(SessionTier::Commands, "macro.selectGroup");
-    return *record;
-}
 
 void RegisterSettingBodies()
 {
@@ -147,9 +126,7 @@ void RegisterSettingBodies()
     AddMacroBody("GRIDVISIBLE", GridFlag<&tagGRID::GridVisible>);
     for (const tagBYBLOCK& b : kByBlocks) {
         AddBlockBody(b.id, "BY", By);
-        if (!b.runs) {
-            AddBlockBody(b.id, "GO", NotAvailable);
-            AddBlockBody(b.id, "END", NotAvailable);
-        }
+        if (!b.runs)
+            AddBlockWithoutCommand(b.id);
     }
 }

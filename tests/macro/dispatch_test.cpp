@@ -12,7 +12,7 @@
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
 #include "macro/DrcRecord.h"
-#include "macro/MacroSelection.h"
+#include "model/Browse.h"
 #include "macro/MacroShell.h"
 
 namespace fs = std::filesystem;
@@ -130,9 +130,9 @@ TEST_F(DispatchTest, ByTakesTheModesOfItsBlock)
             EXPECT_TRUE(Logged(std::string("Error at line: 5 - The keyword ") + c.block +
                                " is not available in this version"))
                 << ::testing::PrintToString(LogTexts());
-            const tagMACSELECTION& s =
-                std::string(c.block) == "SELECTGROUP" ? MacroSelectGroupRecord() : MacroSelectionRecord();
-            EXPECT_EQ(s.modeIndex, c.by);
+            const CSelectFilter& f =
+                std::string(c.block) == "SELECTGROUP" ? GroupSelectFilter() : CurrentSelectFilter();
+            EXPECT_EQ(f.mode, (std::vector<uint32_t>{1, 2, 8, 16, 32, 128}[static_cast<size_t>(c.by)]));
         } else {
             EXPECT_EQ(LastMacroError(), kMacroSyntax);
             EXPECT_TRUE(Logged(bad)) << ::testing::PrintToString(LogTexts());
@@ -141,8 +141,9 @@ TEST_F(DispatchTest, ByTakesTheModesOfItsBlock)
     }
     // ADDBREAKTAB selects by item whatever the value.
     Restart();
+    CurrentSelectFilter().mode = 2;
     Run(Wrap("ADDBREAKTAB\nBY 3\nEND\n"));
-    EXPECT_EQ(MacroSelectionRecord().mode, 1u);
+    EXPECT_EQ(CurrentSelectFilter().mode, 1u);
 }
 
 TEST_F(DispatchTest, DrcLinesFillTheRecordAndASecondBlockStartsFromTheReset)
