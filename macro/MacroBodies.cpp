@@ -317,6 +317,7 @@ void RegisterAll()
         RegisterPlotBodies();
         RegisterDrcBodies();
         RegisterSettingBodies();
+        RegisterItemWalkBodies();
         return true;
     }();
     (void)done;

@@ -11,6 +11,7 @@
 #include "core/Exceptions.h"
 #include "core/Port.h"
 #include "macro/Macro.h"
+#include "macro/ItemWalk.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"
 #include "macro/MacroState.h"
@@ -492,6 +493,7 @@ void RunMacro(tagMACRO& macro)
     for (auto& m : run.store)
         m->running = false;
     DeleteTempFolder(run);
+    EndMacroItemWalk();
     EndAbortCheck();
     MacroShell().RefreshAfterRun();
     if (env.MacroRunning) {
