@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -425,6 +427,77 @@ TEST_F(ProgramTest, AMacroLoadsAJobWithImportGerberAndImportNC)
     const Outcome o = Run({"--batch", "-M", MacroFile(ArenaMacro(job, saved, false)), "-R", "Main"});
     ASSERT_EQ(o.code, 0) << o.log;
     ExpectArenaSaved(job, ReadLog(saved));
+}
+
+// A batch job: the top copper opened, the bottom copper and the plated drill file merged by the
+// macro, the netlist made, then a DRC run whose error count the macro writes out and whose report
+// file is written; every item visited once by an item walk.
+TEST_F(ProgramTest, ABatchJobRunsADrcAndWritesItsReport)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    const std::filesystem::path top = root / "gerber" / "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl";
+    const std::filesystem::path bottom = root / "gerber" / "kicad8-g4-arena-top" / "arena_top_12-12-B_Cu.gbl";
+    const std::filesystem::path drill = root / "drill" / "kicad8-g4-arena-top" / "arena_top_12-12-PTH.drl";
+    if (!std::filesystem::exists(top) || !std::filesystem::exists(bottom) || !std::filesystem::exists(drill))
+        GTEST_SKIP() << "no shared test data";
+    const std::string report = m_folder / "arena drc.txt";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string macro = "MACRO Main\n"
+                              "IMPORTGERBER \"" + bottom.string() + "\", 2\n"
+                              "IMPORTNC \"" + drill.string() + "\", 3\n"
+                              "NETLIST\nGO 0\nEND\n"
+                              "DRC\nPAD2PAD 0.05\nTRACE2TRACE 0.05\nLAYER 1, 2\nDRILLLAYER 3\nREPFILE \"" + report +
+        "\"\nGO\nEND\n"
+        "SET $errors = $$DRCERRORCOUNT\nSET $ran = $$STATUS\n"
+        "SET $items = 0\nSET $l = 0\nSET $s = 0\n"
+        "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+        "FILEOPEN $out, \"" + counts + "\", \"w\"\n"
+        "REPEAT $$STATUS\n  SET $items = $items + 1\n  FILEWRITE $out, \"%d %d\", $l, $s\n  GETNEXTITEM\nEND\n"
+        "FILEWRITE $out, \"%d %d %d\", $errors, $ran, $items\nFILECLOSE $out\n"
+        "EXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", top.string(), "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    std::set<std::pair<int, int>> visited;
+    std::map<int, int> perLayer;
+    int walked = 0;
+    std::string line;
+    while (std::getline(in, line) && line.find(' ') != std::string::npos &&
+           std::count(line.begin(), line.end(), ' ') == 1) {
+        std::istringstream pair(line);
+        int layer = 0, seq = 0;
+        pair >> layer >> seq;
+        EXPECT_TRUE(visited.insert({layer, seq}).second) << line;
+        ++perLayer[layer];
+        ++walked;
+    }
+    int errors = -1, ran = -1, items = -1;
+    std::istringstream(line) >> errors >> ran >> items;
+    EXPECT_EQ(items, walked) << line;
+    // Every hit of the drill file is one item of layer 3.
+    int hits = 0;
+    bool body = false;
+    std::ifstream program(drill);
+    for (std::string l; std::getline(program, l);) {
+        if (l.rfind('%', 0) == 0)
+            body = true;
+        else if (body && !l.empty() && (l[0] == 'X' || l[0] == 'Y'))
+            ++hits;
+    }
+    EXPECT_EQ(perLayer[3], hits);
+    EXPECT_GT(perLayer[1], 0);
+    EXPECT_GT(perLayer[2], 0);
+    EXPECT_EQ(ran, 1) << o.log;
+    EXPECT_GT(errors, 0) << o.log;
+    ASSERT_TRUE(std::filesystem::exists(report)) << o.log;
+    // One report line per error, with the rule and the measured gap.
+    std::ifstream rep(report);
+    int lines = 0;
+    for (std::string line; std::getline(rep, line);)
+        if (line.find("0.05000/") != std::string::npos)  // "Pad to Pad:  0.05000/0.03543  x,y"
+            ++lines;
+    EXPECT_EQ(lines, errors);
 }
 
 // The same job in the window on a virtual X screen (skipped without xvfb-run).
