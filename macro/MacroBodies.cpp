@@ -318,6 +318,7 @@ void RegisterAll()
         RegisterDrcBodies();
         RegisterSettingBodies();
         RegisterItemWalkBodies();
+        RegisterCommandRunnerBodies();
         return true;
     }();
     (void)done;

@@ -25,6 +25,7 @@ void RegisterPlotBodies();
 void RegisterDrcBodies();
 void RegisterSettingBodies();
 void RegisterItemWalkBodies();
+void RegisterCommandRunnerBodies();
 void AddMacroBody(const char* keyword, MacroBody body);
 // A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
 void AddBlockBody(int blockId, const char* keyword, MacroBody body);

@@ -2,10 +2,12 @@
 // and the selection mode (BY) of the editing blocks' select filter, each block taking its own range of modes.
 // Blocks whose commands this build cannot run yet open and check their lines, and stop at GO and
 // END with "not available", so that nothing they describe is dropped silently.
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "appsvc/Env.h"
+#include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "model/Browse.h"
@@ -34,7 +36,7 @@ struct tagBYBLOCK {
     int id;
     const char* keyword;
     ByRange range;
-    bool runs;  // the block's command runs in this build
+    int command;  // the program's command its GO runs with the select-group check; 0: not in this build
 };
 
 // The selection modes BY n picks: item, window, group, layer and the two further modes.
@@ -42,28 +44,28 @@ constexpr int kByModeCount = 6;
 constexpr std::uint32_t kByModes[kByModeCount] = {1, 2, 8, 16, 32, 128};
 
 constexpr tagBYBLOCK kByBlocks[] = {
-    {0xB009, "SELECTGROUP", ByRange::SelectGroup, false},
-    {0xB00A, "SELECTFILTER", ByRange::UpToLayer, false},
-    {0xB036, "PANELIZEMERGEDATA", ByRange::UpToLayer, false},
-    {0xB045, "CHANGETOOLS", ByRange::UpToLayer, false},
-    {0xB05D, "SEGMENTARCS", ByRange::UpToLayer, false},
-    {0xB05F, "DRAWNPADS", ByRange::ItemOrWindow, false},
-    {0xB061, "COPY", ByRange::ItemOrWindow, false},
-    {0xB063, "ERASE", ByRange::ItemOrWindow, false},
-    {0xB064, "CLIP", ByRange::OnlyWindow, false},
-    {0xB065, "MOVE", ByRange::ItemOrWindow, false},
-    {0xB067, "ROTATE", ByRange::AllModes, false},
-    {0xB068, "MIRROR", ByRange::AllModes, false},
-    {0xB069, "TRANSCODE", ByRange::UpToLayer, false},
-    {0xB06B, "DCODESCALE", ByRange::DcodeScale, false},
-    {0xB06C, "POLARITY", ByRange::ItemOrWindow, false},
-    {0xB06E, "EXPLODENCDATA", ByRange::UpToLayer, false},
-    {0xB06F, "COMBINEMILLPATHS", ByRange::UpToLayer, false},
-    {0xB073, "CONVERTSTENCILS", ByRange::ItemOrWindow, false},
-    {0xB075, "MILLPATHCOMPENSATION", ByRange::UpToLayer, false},
-    {0xB076, "POLYOVERUNDERSIZE", ByRange::UpToLayer, false},
-    {0xB078, "DELETEBREAKTAB", ByRange::ItemOrWindow, false},
-    {0xB079, "ADDBREAKTAB", ByRange::ItemAlways, false},
+    {0xB009, "SELECTGROUP", ByRange::SelectGroup, 0},
+    {0xB00A, "SELECTFILTER", ByRange::UpToLayer, 0},
+    {0xB036, "PANELIZEMERGEDATA", ByRange::UpToLayer, 0},
+    {0xB045, "CHANGETOOLS", ByRange::UpToLayer, 0},
+    {0xB05D, "SEGMENTARCS", ByRange::UpToLayer, 2263},
+    {0xB05F, "DRAWNPADS", ByRange::ItemOrWindow, 0},
+    {0xB061, "COPY", ByRange::ItemOrWindow, 0},
+    {0xB063, "ERASE", ByRange::ItemOrWindow, 1470},
+    {0xB064, "CLIP", ByRange::OnlyWindow, 0},
+    {0xB065, "MOVE", ByRange::ItemOrWindow, 0},
+    {0xB067, "ROTATE", ByRange::AllModes, 1570},
+    {0xB068, "MIRROR", ByRange::AllModes, 0},
+    {0xB069, "TRANSCODE", ByRange::UpToLayer, 0},
+    {0xB06B, "DCODESCALE", ByRange::DcodeScale, 0},
+    {0xB06C, "POLARITY", ByRange::ItemOrWindow, 0},
+    {0xB06E, "EXPLODENCDATA", ByRange::UpToLayer, 0},
+    {0xB06F, "COMBINEMILLPATHS", ByRange::UpToLayer, 0},
+    {0xB073, "CONVERTSTENCILS", ByRange::ItemOrWindow, 0},
+    {0xB075, "MILLPATHCOMPENSATION", ByRange::UpToLayer, 0},
+    {0xB076, "POLYOVERUNDERSIZE", ByRange::UpToLayer, 0},
+    {0xB078, "DELETEBREAKTAB", ByRange::ItemOrWindow, 0},
+    {0xB079, "ADDBREAKTAB", ByRange::ItemAlways, 0},
 };
 
 bool Takes(ByRange range, std::int64_t n)
@@ -111,6 +113,32 @@ bool By(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// GO: the block's command on the selection, fed the line's coordinates; in select-group mode
+// without a group the warning ends the line, and an empty line leaves the group to the command.
+bool CommandGo(const tagMACKEYWORD&, std::string_view args)
+{
+    if (const tagBYBLOCK* block = ByBlock(InnermostMacroContext().id))
+        RunInteractiveFromMacro(block->command, args, true);
+    return true;
+}
+
+// ROTATE's angle and pivot, kept in the rotate command's settings.
+bool RotateDegrees(const tagMACKEYWORD&, std::string_view args)
+{
+    const double v = FirstMacroSetting(args).number;
+    if (!std::isfinite(v))
+        MacroError(kMacroSyntax, "ROTATE: Invalid 'DEGREES' value");
+    GetDesignEnv().Rotate.Degrees = v;
+    return true;
+}
+
+bool RotateCentered(const tagMACKEYWORD&, std::string_view args)
+{
+    // 0 turns about the centre, 1 about a point the line gives.
+    GetDesignEnv().Rotate.Pivot = FirstMacroSetting(args).truth ? 0 : 1;
+    return true;
+}
+
 }  // namespace
 }  // namespace settinglines
 
@@ -118,6 +146,8 @@ using namespace settinglines;
 
 void RegisterSettingBodies()
 {
+    AddBlockBody(0xB067, "DEGREES", RotateDegrees);
+    AddBlockBody(0xB067, "CENTERED", RotateCentered);
     AddMacroBody("SKETCHMODE", EnvFlag<&tagDESIGNENV::SketchMode>);
     AddMacroBody("OVERLAYMODE", EnvFlag<&tagDESIGNENV::OverlayMode>);
     AddMacroBody("SHOWERRORS", EnvFlag<&tagDESIGNENV::ShowErrors>);
@@ -126,7 +156,9 @@ void RegisterSettingBodies()
     AddMacroBody("GRIDVISIBLE", GridFlag<&tagGRID::GridVisible>);
     for (const tagBYBLOCK& b : kByBlocks) {
         AddBlockBody(b.id, "BY", By);
-        if (!b.runs)
+        if (b.command)
+            AddBlockBody(b.id, "GO", CommandGo);
+        else
             AddBlockWithoutCommand(b.id);
     }
 }

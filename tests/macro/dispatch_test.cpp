@@ -126,9 +126,11 @@ TEST_F(DispatchTest, ByTakesTheModesOfItsBlock)
         Run(Wrap("SETGLOBAL $after = 0\n" + std::string(c.block) + "\nBY " + std::to_string(c.by) + "\nEND\nSET $after = 1\n"));
         const std::string bad = std::string("Syntax error at line: 4 - ") + c.block + ": Invalid 'BY' value";
         if (c.taken) {
-            // The line is taken; the block's command is not in this build and its END says so.
-            EXPECT_TRUE(Logged(std::string("Error at line: 5 - The keyword ") + c.block +
-                               " is not available in this version"))
+            // The line is taken; where the block's command is not in this build its END says so.
+            const bool runs = std::string(c.block) == "ROTATE";
+            EXPECT_EQ(Logged(std::string("Error at line: 5 - The keyword ") + c.block +
+                             " is not available in this version"),
+                      !runs)
                 << ::testing::PrintToString(LogTexts());
             const CSelectFilter& f =
                 std::string(c.block) == "SELECTGROUP" ? GroupSelectFilter() : CurrentSelectFilter();
@@ -275,4 +277,93 @@ TEST_F(DispatchTest, ErrorReportWithoutErrorsWritesNothing)
     ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
     EXPECT_EQ(Number("s"), 1);
     EXPECT_TRUE(fs::exists(file));
+}
+
+namespace {
+
+// Records the commands started and the entries fed to them.
+class CCommandShell : public IMacroShell {
+public:
+    std::string DesignPath() override { return {}; }
+    bool SaveDesign() override { return false; }
+    void CloseApplication() override {}
+    void RefreshAfterRun() override {}
+    bool StartInteractiveCommand(int command) override
+    {
+        started.push_back(command);
+        return true;
+    }
+    void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries) override { fed.push_back(entries); }
+    std::vector<int> started;
+    std::vector<std::vector<tagMACROCOORD>> fed;
+};
+
+class CommandRunnerTest : public MacroTest {
+protected:
+    void SetUp() override
+    {
+        MacroTest::SetUp();
+        SetMacroShell(&shell);
+    }
+    void TearDown() override
+    {
+        SetMacroShell(nullptr);
+        MacroTest::TearDown();
+    }
+    CCommandShell shell;
+};
+
+tagMACROCOORD Fed(int x, int y)
+{
+    tagMACROCOORD c;
+    c.point = TPt<int>(x, y);
+    return c;
+}
+
+}  // namespace
+
+TEST_F(CommandRunnerTest, AddKeywordsStartTheirCommandAndFeedThePoints)
+{
+    Run(Wrap("ADDFLASH 1, 2\nADDDRAW 0, 0, 0.5, 0\nADDFLASH \"INTERACTIVEONCE\"\nORIGIN 0.1, 0.1\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.started, (std::vector<int>{1310, 1280, 1310, 1550}));
+    ASSERT_EQ(shell.fed.size(), 4u);
+    EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(2540000, 5080000)}));
+    EXPECT_EQ(shell.fed[1], (std::vector<tagMACROCOORD>{Fed(0, 0), Fed(1270000, 0)}));
+    // Once interactively: the user places it, the macro gives no points.
+    EXPECT_TRUE(shell.fed[2].empty());
+    // A bad list stops the macro before the command starts.
+    Run(Wrap("ADDFLASH 1\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    EXPECT_EQ(shell.started.size(), 4u);
+}
+
+TEST_F(CommandRunnerTest, EraseGoInSelectGroupModeNeedsAGroup)
+{
+    CurrentSelectFilter().mode = 8;
+    GetEnvironment().SelectGroupCount = 0;
+    Run(Wrap("ERASE\nGO\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_TRUE(shell.started.empty());
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Warning|No select Group!"}));
+    // With a group an empty line leaves the group to the command.
+    GetEnvironment().SelectGroupCount = 3;
+    Run(Wrap("ERASE\nGO\nEND\n"));
+    EXPECT_EQ(shell.started, (std::vector<int>{1470}));
+    EXPECT_TRUE(shell.fed.empty());
+    // BY 1 (window) and the window's corners on the line.
+    Run(Wrap("ERASE\nBY 1\nGO 0, 0, 1, 1\nGO 2, 2, 3, 3\nEND\n"));
+    EXPECT_EQ(CurrentSelectFilter().mode, 2u);
+    EXPECT_EQ(shell.started, (std::vector<int>{1470, 1470, 1470}));
+    ASSERT_EQ(shell.fed.size(), 2u);
+    EXPECT_EQ(shell.fed[1], (std::vector<tagMACROCOORD>{Fed(5080000, 5080000), Fed(7620000, 7620000)}));
+}
+
+TEST_F(CommandRunnerTest, RotateTakesItsAngleAndPivot)
+{
+    Run(Wrap("ROTATE\nDEGREES 45\nCENTERED $$NO\nGO 1, 1\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_DOUBLE_EQ(GetDesignEnv().Rotate.Degrees, 45);
+    EXPECT_EQ(GetDesignEnv().Rotate.Pivot, 1);
+    EXPECT_EQ(shell.started, (std::vector<int>{1570}));
 }

@@ -106,8 +106,8 @@ const ErrorCase kErrorCases[] = {
     {"MACRO Main\nCALLMACRO nowhere\nENDMACRO\n", "Macro not found at line: 2", ""},
     {"MACRO Main\nSTOP \"\"\nENDMACRO\n", "Stopped at line: 2", "MACRO STOPPED|Macro STOP command encountered"},
     {"MACRO Main\nIF\nEND\nENDMACRO\n", "Syntax error at line: 2 - Value for required parameter IF is missing", ""},
-    {"MACRO Main\nADDFLASH 1,2\nENDMACRO\n", "Error at line: 2 - The keyword ADDFLASH is not available in this version",
-     ""},
+    {"MACRO Main\nADDTEXT \"a\", 1,2\nENDMACRO\n",
+     "Error at line: 2 - The keyword ADDTEXT is not available in this version", ""},
     {"MACRO Main\nSETGLOBAL $x = 1\nSET $y = 1\nSETGLOBAL $z = 1\nENDMACRO\n", "Invalid Global variable at line: 4",
      ""}};
 
@@ -229,12 +229,12 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
     const std::set<std::string> built = {
         "LAYERN",       "PRINT",        "GERBER2CUSTOM", "GERBER2NC",     "GERBER2DRILL", "FORMAT",  "IMPORTFORMAT",
         "EXPORTFORMAT", "EXPORTBITMAP", "EXPORTAOT",     "IMPORTIPC2581", "SPREAD",       "NETLIST", "PLOTHPGL",
-        "DRC"};
+        "DRC",          "ERASE",        "ROTATE",        "SEGMENTARCS"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
-        "SELECTGROUP", "SELECTFILTER", "SELECTCRITERIA", "PANELIZEMERGEDATA", "CHANGETOOLS", "SEGMENTARCS", "DRAWNPADS",
-        "COPY", "ERASE", "CLIP", "MOVE", "ROTATE", "MIRROR", "TRANSCODE", "DCODESCALE", "POLARITY",
+        "SELECTGROUP", "SELECTFILTER", "SELECTCRITERIA", "PANELIZEMERGEDATA", "CHANGETOOLS", "DRAWNPADS",
+        "COPY", "CLIP", "MOVE", "MIRROR", "TRANSCODE", "DCODESCALE", "POLARITY",
         "EXPLODENCDATA", "COMBINEMILLPATHS", "CONVERTSTENCILS", "MILLPATHCOMPENSATION", "POLYOVERUNDERSIZE",
         "DELETEBREAKTAB", "ADDBREAKTAB"};
     std::set<std::string> stopped;
