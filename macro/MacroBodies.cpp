@@ -319,6 +319,8 @@ void RegisterAll()
         RegisterSettingBodies();
         RegisterItemWalkBodies();
         RegisterCommandRunnerBodies();
+        RegisterLayerQueryBodies();
+        RegisterViewTabBodies();
         return true;
     }();
     (void)done;

@@ -26,6 +26,8 @@ void RegisterDrcBodies();
 void RegisterSettingBodies();
 void RegisterItemWalkBodies();
 void RegisterCommandRunnerBodies();
+void RegisterLayerQueryBodies();
+void RegisterViewTabBodies();
 void AddMacroBody(const char* keyword, MacroBody body);
 // A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
 void AddBlockBody(int blockId, const char* keyword, MacroBody body);

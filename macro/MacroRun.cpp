@@ -285,6 +285,12 @@ std::vector<std::string> IMacroShell::Ipc2581Steps(const std::string&) { return 
 bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }
 bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
+bool IMacroShell::AddViewTab(const tagMACVIEWTAB&) { return false; }
+std::vector<std::string> IMacroShell::ViewTabNames() { return {}; }
+bool IMacroShell::RemoveViewTab(const std::string&) { return false; }
+void IMacroShell::RemoveAllViewTabs() {}
+bool IMacroShell::SelectViewTab(const std::string&) { return false; }
+void IMacroShell::SelectViewTabAt(int) {}
 bool IMacroShell::ExportBitmap() { return false; }
 bool IMacroShell::SpreadVisibleLayers() { return false; }
 bool IMacroShell::StartInteractiveCommand(int) { return false; }

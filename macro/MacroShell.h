@@ -12,6 +12,14 @@
 #include "macro/CoordinateList.h"
 #include "core/TRct.h"
 
+// A view tab as ADDVIEWTAB describes it: the name, the layer list ("1,3:5", "0" for all layers)
+// and the view window in millimetres.
+struct tagMACVIEWTAB {
+    std::string name;
+    std::string layers;
+    double lowX = 0, lowY = 0, highX = 0, highY = 0;
+};
+
 // How a Save As ended.
 enum class MacroSaveAs { Saved, Cancelled, Failed };
 
@@ -71,6 +79,16 @@ public:
     // PLOTHPGL's PLOT and GO: the HP-GL plot of the visible layers with the design's HPGL settings
     // into their output file; false when nothing was written. Without a shell nothing is.
     virtual bool PlotHpgl();
+    // The user view tabs (after "Main" and "Log"). AddViewTab replaces a user tab of the same name
+    // (case ignored) and selects the new one; SelectViewTab finds the fixed tabs too. Without a
+    // shell there are no tabs and nothing is added, removed or selected.
+    virtual bool AddViewTab(const tagMACVIEWTAB& tab);
+    virtual std::vector<std::string> ViewTabNames();
+    virtual bool RemoveViewTab(const std::string& name);
+    virtual void RemoveAllViewTabs();
+    virtual bool SelectViewTab(const std::string& name);
+    // The tab at that position (0 "Main", 1 "Log").
+    virtual void SelectViewTabAt(int position);
     // The DRC block's LOADRULEFILE: the rule file read into the design's analysis setup; false when
     // it could not be read or holds no analysis settings. Without a shell nothing is read.
     virtual bool LoadDrcRuleFile(const std::string& path);

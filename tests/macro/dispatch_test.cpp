@@ -12,6 +12,8 @@
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
 #include "macro/DrcRecord.h"
+#include "layers/Layer.h"
+#include "layers/LayerTypes.h"
 #include "model/Browse.h"
 #include "macro/MacroShell.h"
 
@@ -366,4 +368,33 @@ TEST_F(CommandRunnerTest, RotateTakesItsAngleAndPivot)
     EXPECT_DOUBLE_EQ(GetDesignEnv().Rotate.Degrees, 45);
     EXPECT_EQ(GetDesignEnv().Rotate.Pivot, 1);
     EXPECT_EQ(shell.started, (std::vector<int>{1570}));
+}
+
+TEST_F(DispatchTest, LayerQueriesCheckTheirNumbers)
+{
+    UseDesign();
+    struct Case {
+        const char* line;
+        const char* stop;
+    };
+    for (const Case& c : {Case{"ISEMPTYLAYER 0", "IsEmptyLayer - invalid layer number specfied: 0"},
+                          Case{"ISFREELAYER 100000", "IsFreeLayer - invalid layer number specfied: 100000"},
+                          Case{"GETLAYERFROMTYPE 21", "GETLAYERFROMTYPE - invalid layer type specfied: 21"},
+                          Case{"GETLAYERFROMTYPE -1", "GETLAYERFROMTYPE - invalid layer type specfied: -1"}}) {
+        SCOPED_TRACE(c.line);
+        Run(Wrap(std::string(c.line) + "\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+        EXPECT_TRUE(Logged(std::string("Syntax error at line: 2 - ") + c.stop)) << ::testing::PrintToString(LogTexts());
+    }
+    GetLayerTable()->GetLayer(2)->Type = LT_BOTTOM;
+    ASSERT_TRUE(GetLayerTable()->GetLayer(1)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    Run(Wrap("SETGLOBAL $e1 = -1\nSETGLOBAL $e2 = -1\nSETGLOBAL $bottom = -1\nSETGLOBAL $composite = -1\n"
+             "ISEMPTYLAYER 1\nSET $e1 = $$STATUS\nISEMPTYLAYER 2\nSET $e2 = $$STATUS\n"
+             "GETLAYERFROMTYPE $$LTBOTTOM\nSET $bottom = $$STATUS\nGETLAYERFROMTYPE $$LTCOMPOSITE\n"
+             "SET $composite = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("e1"), 1);
+    EXPECT_EQ(Number("e2"), 0);
+    EXPECT_EQ(Number("bottom"), 3);
+    EXPECT_EQ(Number("composite"), 0);
 }
