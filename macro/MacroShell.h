@@ -87,7 +87,7 @@ public:
     virtual bool RemoveViewTab(const std::string& name);
     virtual void RemoveAllViewTabs();
     virtual bool SelectViewTab(const std::string& name);
-    // The tab at that position (0 "Main", 1 "Log").
+    // The tab at that position (0 and 1 the fixed tabs).
     virtual void SelectViewTabAt(int position);
     // The DRC block's LOADRULEFILE: the rule file read into the design's analysis setup; false when
     // it could not be read or holds no analysis settings. Without a shell nothing is read.

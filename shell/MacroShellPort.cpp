@@ -29,6 +29,7 @@
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "view/ViewInput.h"
+#include "view/ViewTabs.h"
 #include "view/ViewWindow.h"
 
 std::string CProgramMacroShell::DesignPath() { return GetDesignEnv().DesignName; }
@@ -345,6 +346,33 @@ bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return ExportI
 bool CProgramMacroShell::ExportBitmap() { return ExportBitmapWithStoredSettings(); }
 
 bool CProgramMacroShell::PlotHpgl() { return PlotHpglWithStoredSettings(); }
+
+bool CProgramMacroShell::AddViewTab(const tagMACVIEWTAB& tab)
+{
+    IViewTabFrame& frame = ViewTabFrame();
+    frame.RemoveTab(tab.name);
+    const int id = frame.CreateTab(tab.name);
+    if (!id)
+        return false;
+    const double mm[4] = {tab.lowX, tab.lowY, tab.highX, tab.highY};
+    FillNewViewTab(id, tab.name, tab.layers, mm);
+    frame.SelectTab(tab.name);
+    return true;
+}
+
+std::vector<std::string> CProgramMacroShell::ViewTabNames()
+{
+    std::vector<std::string> names;
+    for (const tagTABVIEWINFO& t : ViewTabs())
+        if (t.name != kMainViewTabName && t.name != kLogViewTabName)
+            names.push_back(t.name);
+    return names;
+}
+
+bool CProgramMacroShell::RemoveViewTab(const std::string& name) { return ViewTabFrame().RemoveTab(name); }
+void CProgramMacroShell::RemoveAllViewTabs() { ViewTabFrame().RemoveExtraTabs(); }
+bool CProgramMacroShell::SelectViewTab(const std::string& name) { return ViewTabFrame().SelectTab(name); }
+void CProgramMacroShell::SelectViewTabAt(int position) { ViewTabFrame().SelectTabAt(position); }
 
 bool CProgramMacroShell::LoadDrcRuleFile(const std::string& path)
 {
