@@ -321,6 +321,7 @@ void RegisterAll()
         RegisterCommandRunnerBodies();
         RegisterLayerQueryBodies();
         RegisterViewTabBodies();
+        RegisterDesignBodies();
         return true;
     }();
     (void)done;

@@ -28,6 +28,9 @@ void RegisterItemWalkBodies();
 void RegisterCommandRunnerBodies();
 void RegisterLayerQueryBodies();
 void RegisterViewTabBodies();
+void RegisterDesignBodies();
+// The EXPORTIPC2581 block's unit: true for millimetres.
+bool MacroIpc2581ExportMetric();
 void AddMacroBody(const char* keyword, MacroBody body);
 // A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
 void AddBlockBody(int blockId, const char* keyword, MacroBody body);

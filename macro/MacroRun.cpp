@@ -286,6 +286,8 @@ bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }
 bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
 bool IMacroShell::AddViewTab(const tagMACVIEWTAB&) { return false; }
+MacroOpen IMacroShell::OpenDesign(const std::string&) { return MacroOpen::Failed; }
+bool IMacroShell::NewDesign(bool) { return false; }
 std::vector<std::string> IMacroShell::ViewTabNames() { return {}; }
 bool IMacroShell::RemoveViewTab(const std::string&) { return false; }
 void IMacroShell::RemoveAllViewTabs() {}

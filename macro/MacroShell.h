@@ -22,6 +22,8 @@ struct tagMACVIEWTAB {
 
 // How a Save As ended.
 enum class MacroSaveAs { Saved, Cancelled, Failed };
+// How OPEN ended.
+enum class MacroOpen { Opened, Cancelled, Failed };
 
 constexpr int kMacroImportIpc356 = 2;
 // IMPORTSTACKUP: an IPC-2581 file's stack-up into the open design.
@@ -37,6 +39,12 @@ public:
     // SAVEAS: saves the open design under the path (an empty one asks for it), which becomes
     // the design's path. Without a shell there is no design to save.
     virtual MacroSaveAs SaveDesignAs(const std::string& path);
+    // OPEN: the file opened as File Open opens it (an empty path asks for one); Cancelled when the
+    // dialog or the save question was cancelled. NEW: File New, with discard the open design's
+    // changes dropped first so that no save question comes; false when nothing new was made.
+    // Without a shell nothing is opened or made.
+    virtual MacroOpen OpenDesign(const std::string& path);
+    virtual bool NewDesign(bool discard);
     // EXITAPP reached the outermost macro: the program closes.
     virtual void CloseApplication() = 0;
     // A run ended: layer table, views, colour bar and navigator catch up.

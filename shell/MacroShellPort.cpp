@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 #include "appsvc/Env.h"
 #include "appsvc/LocalLoops.h"
 #include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
@@ -22,6 +24,7 @@
 #include "io/import/eda/Ipc2581Stackup.h"
 #include "io/native/AnalysisFiles.h"
 #include "layers/LayerTable.h"
+#include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
@@ -346,6 +349,48 @@ bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return ExportI
 bool CProgramMacroShell::ExportBitmap() { return ExportBitmapWithStoredSettings(); }
 
 bool CProgramMacroShell::PlotHpgl() { return PlotHpglWithStoredSettings(); }
+
+MacroOpen CProgramMacroShell::OpenDesign(const std::string& path)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return MacroOpen::Failed;
+    std::string file = path;
+    if (file.empty()) {
+        const std::string current = GetDesignEnv().DesignName;
+        std::string folder = current.empty() ? std::string() : std::filesystem::path(current).parent_path().string();
+        if (folder.empty())
+            folder = std::filesystem::current_path().string();
+        std::string chosenFolder;
+        const std::optional<std::string> chosen =
+            RunFileDialog("Open", folder, OpenFileFilter(), "", "", kFileDialogOpen | kFileDialogMustExist, &chosenFolder);
+        if (!chosen)
+            return MacroOpen::Cancelled;
+        const std::vector<std::string> names = SplitFileDialogNames(*chosen);
+        if (names.empty())
+            return MacroOpen::Cancelled;
+        file = names.front().find('/') == std::string::npos && !chosenFolder.empty()
+            ? JoinPath(chosenFolder, names.front())
+            : names.front();
+    }
+    switch (OpenDocumentFile(file, *design)) {
+    case DocumentOpen::Opened:
+    case DocumentOpen::AddedLayer:
+        return MacroOpen::Opened;
+    default:
+        return MacroOpen::Failed;
+    }
+}
+
+bool CProgramMacroShell::NewDesign(bool discard)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return false;
+    if (discard)
+        ClearDesignChanged();
+    return FileNewCommand(*design);
+}
 
 bool CProgramMacroShell::AddViewTab(const tagMACVIEWTAB& tab)
 {

@@ -42,6 +42,8 @@ public:
     bool PlotHpgl() override;
     bool LoadDrcRuleFile(const std::string& path) override;
     bool AddViewTab(const tagMACVIEWTAB& tab) override;
+    MacroOpen OpenDesign(const std::string& path) override;
+    bool NewDesign(bool discard) override;
     std::vector<std::string> ViewTabNames() override;
     bool RemoveViewTab(const std::string& name) override;
     void RemoveAllViewTabs() override;

@@ -12,6 +12,7 @@
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
 #include "macro/DrcRecord.h"
+#include "macro/MacroBodies.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/Browse.h"
@@ -397,4 +398,75 @@ TEST_F(DispatchTest, LayerQueriesCheckTheirNumbers)
     EXPECT_EQ(Number("e2"), 0);
     EXPECT_EQ(Number("bottom"), 3);
     EXPECT_EQ(Number("composite"), 0);
+}
+
+namespace {
+
+class CDesignShell : public IMacroShell {
+public:
+    std::string DesignPath() override { return path; }
+    bool SaveDesign() override { return false; }
+    void CloseApplication() override {}
+    void RefreshAfterRun() override {}
+    MacroOpen OpenDesign(const std::string& file) override
+    {
+        opened.push_back(file);
+        if (file.empty())
+            return MacroOpen::Cancelled;  // the dialog, unscripted
+        path = file;
+        return MacroOpen::Opened;
+    }
+    bool NewDesign(bool discard) override
+    {
+        news.push_back(discard);
+        path.clear();
+        return true;
+    }
+    std::string path;
+    std::vector<std::string> opened;
+    std::vector<bool> news;
+};
+
+}  // namespace
+
+TEST_F(MacroTest, OpenAndNewGoThroughTheShell)
+{
+    CDesignShell shell;
+    SetMacroShell(&shell);
+    Run(Wrap("STRSETGLOBAL $name, \"\"\nOPEN \"/jobs/Board.prdx\"\nSTRCPY $name, $$DSNNAME\nNEW $$NO\nNEW\n"));
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Text("name"), "/jobs/Board.prdx");
+    EXPECT_EQ(shell.opened, (std::vector<std::string>{"/jobs/Board.prdx"}));
+    // $$NO discards the changes without the question; no argument lets File New ask.
+    EXPECT_EQ(shell.news, (std::vector<bool>{true, false}));
+    // OPEN without a name asks; cancelled, the macro ends as the user's stop.
+    Run(Wrap("OPEN\nNEW\n"));
+    EXPECT_EQ(LastMacroError(), kMacroUserStopped);
+    EXPECT_EQ(shell.news.size(), 2u);
+    SetMacroShell(nullptr);
+}
+
+TEST_F(MacroTest, ExportIpc2581UnitsAndSections)
+{
+    struct Case {
+        const char* units;
+        bool metric;
+    };
+    for (const Case& c : {Case{"$$MM", true}, Case{"$$MILS", false}, Case{"$$INCHES", false}, Case{"3", true}}) {
+        SCOPED_TRACE(c.units);
+        Run(Wrap(std::string("EXPORTIPC2581\nUNITS ") + c.units + "\nEND\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(MacroIpc2581ExportMetric(), c.metric);
+    }
+    // The opener resets the unit to millimetres.
+    Run(Wrap("EXPORTIPC2581\nUNITS $$INCHES\nEND\nEXPORTIPC2581\nEND\n"));
+    EXPECT_TRUE(MacroIpc2581ExportMetric());
+    Run(Wrap("EXPORTIPC2581\nINCLUDEOPTIONALSECTION \"Stackup\", 1\nINCLUDEOPTIONALSECTION \"stackup\", 1\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    EXPECT_NE(LastMacroErrorMessage().find("Unknown optional section: stackup"), std::string::npos);
+    // The writer is not in this build: GO says so instead of writing nothing.
+    Run(Wrap("EXPORTIPC2581\nOUTFILE \"a.xml\"\nGO\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroMessage);
+    EXPECT_NE(LastMacroErrorMessage().find("The keyword EXPORTIPC2581 is not available in this version"),
+              std::string::npos);
 }
