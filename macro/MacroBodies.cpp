@@ -322,6 +322,7 @@ void RegisterAll()
         RegisterLayerQueryBodies();
         RegisterViewTabBodies();
         RegisterDesignBodies();
+        RegisterTextBlockBodies();
         return true;
     }();
     (void)done;

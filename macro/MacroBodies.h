@@ -29,6 +29,7 @@ void RegisterCommandRunnerBodies();
 void RegisterLayerQueryBodies();
 void RegisterViewTabBodies();
 void RegisterDesignBodies();
+void RegisterTextBlockBodies();
 // The EXPORTIPC2581 block's unit: true for millimetres.
 bool MacroIpc2581ExportMetric();
 void AddMacroBody(const char* keyword, MacroBody body);

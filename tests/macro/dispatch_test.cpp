@@ -16,6 +16,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/Browse.h"
+#include "platform/Paths.h"
 #include "macro/MacroShell.h"
 
 namespace fs = std::filesystem;
@@ -469,4 +470,56 @@ TEST_F(MacroTest, ExportIpc2581UnitsAndSections)
     EXPECT_EQ(LastMacroError(), kMacroMessage);
     EXPECT_NE(LastMacroErrorMessage().find("The keyword EXPORTIPC2581 is not available in this version"),
               std::string::npos);
+}
+
+TEST_F(CommandRunnerTest, TextLinesWriteTheTextFileAndStartAddText)
+{
+    // No text was ever given: GO adds nothing.
+    Run(Wrap("TEXT\nGO 1, 1\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_TRUE(shell.started.empty());
+
+    Run(Wrap("TEXT\nHEIGHT 0.2\nWIDTH 0.1\nROTATE 90\nSLANT 15\nMIRROR $$YES\nLINESPACE 1.5\nCHARSPACE 1.25\n"
+             "ADDTEXT \"Top, side\", 1, 2\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    const tagTEXT& t = GetDesignEnv().Text;
+    EXPECT_EQ(t.Height, 508000);
+    EXPECT_EQ(t.Width, 254000);
+    EXPECT_EQ(t.Rotate, 90);
+    EXPECT_EQ(t.Slant, 15);
+    EXPECT_EQ(t.Mirror, 1);
+    EXPECT_DOUBLE_EQ(t.LSpace, 1.5);
+    EXPECT_DOUBLE_EQ(t.CSpace, 1.25);
+    EXPECT_EQ(shell.started, (std::vector<int>{1360}));
+    ASSERT_EQ(shell.fed.size(), 1u);
+    EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(2540000, 5080000)}));
+    // The text file lies in the per-user session folder, readable by its owner alone.
+    const fs::path file = t.TempFilePath;
+    EXPECT_EQ(file.parent_path().string(), SessionFolder());
+    std::ifstream in(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "Top, side\n");
+    EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+
+    // A later GO without a text adds the last one again; FILE puts a file's lines in its place.
+    const fs::path lines = m_folder / "Lines.TXT";
+    std::ofstream(lines) << "one\ntwo\n";
+    Run(Wrap("TEXT\nGO 0, 0\nFILE \"" + lines.string() + "\"\nGO 1, 1\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.started.size(), 3u);
+    EXPECT_EQ(GetDesignEnv().Text.FileName, lines.string());
+    std::ifstream again(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), "one\ntwo\n");
+}
+
+TEST_F(CommandRunnerTest, ATextFilePutThereBeforeIsNotTaken)
+{
+    const std::string planted = SessionTempPath("_macrotext_.tmp");
+    ASSERT_FALSE(planted.empty());
+    std::ofstream(planted) << "not ours\n";
+    Run(Wrap("ADDTEXT \"x\", 1, 1\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_TRUE(Logged("Can't open temp file: \"" + planted + "\".")) << ::testing::PrintToString(LogTexts());
+    EXPECT_TRUE(shell.started.empty());
+    std::ifstream in(planted);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "not ours\n");
 }

@@ -23,8 +23,8 @@ namespace {
 
 // Recorded by their commands, still without a body of their own.
 const std::set<std::string> kNotBuiltYet = {
-    "ACTIVELAYER", "ADDDIMENSION", "ADDSLOT",     "ADDTEXT",      "ARCS360",    "CURRENTDCODE", "EXPORTGERBER",
-    "PURGE",       "REDRAW",       "SELECTGROUP", "TEXT",         "VIEWFILMBOX", "VIEWPREVIOUS", "VIEWRECALL",
+    "ACTIVELAYER", "ADDDIMENSION", "ADDSLOT",     "ARCS360",    "CURRENTDCODE", "EXPORTGERBER",
+    "PURGE",       "REDRAW",       "SELECTGROUP", "VIEWFILMBOX", "VIEWPREVIOUS", "VIEWRECALL",
     "VIEWSAVE",    "VIRTUAL",      "ZOOMIN",      "ZOOMOUT",
 };
 
