@@ -229,9 +229,11 @@ TEST_F(DispatchTest, EachGoRunsTheCheckAndCountsItsErrors)
 TEST_F(DispatchTest, WindowModeGoTakesItsWindowOrAsks)
 {
     UseDesign();
-    // Escape on the pick ends the macro as the user's stop.
-    Run(Wrap("SETGLOBAL $after = 0\nDRC\nWINDOWMODE 1\nGO\nEND\nSET $after = 1\n"));
+    AnalysisSetup().maxErrors = 33;
+    // Escape on the pick ends the macro as the user's stop, and the setup's limit is back.
+    Run(Wrap("SETGLOBAL $after = 0\nDRC\nWINDOWMODE 1\nMAXERRORS 5\nGO\nEND\nSET $after = 1\n"));
     EXPECT_EQ(LastMacroError(), kMacroUserStopped);
+    EXPECT_EQ(AnalysisSetup().maxErrors, 33);
     EXPECT_EQ(shell.prompts, (std::vector<std::string>{"DRC"}));
     EXPECT_EQ(drc.runs, 0);
     EXPECT_EQ(Number("after"), 0);
@@ -522,4 +524,19 @@ TEST_F(CommandRunnerTest, ATextFilePutThereBeforeIsNotTaken)
     EXPECT_TRUE(shell.started.empty());
     std::ifstream in(planted);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "not ours\n");
+}
+
+TEST_F(CommandRunnerTest, MillGoTakesItsModes)
+{
+    Run(Wrap("MILL\nGO 2, 1, 1\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.started, (std::vector<int>{2524}));
+    for (const char* go : {"GO 4", "GO -1", "GO"}) {
+        SCOPED_TRACE(go);
+        Run(Wrap(std::string("MILL\n") + go + "\nEND\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    }
+    Run(Wrap("MILL\nGO 3\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroMessage);
+    EXPECT_EQ(shell.started.size(), 1u);
 }
