@@ -500,6 +500,29 @@ TEST_F(ProgramTest, ABatchJobRunsADrcAndWritesItsReport)
     EXPECT_EQ(lines, errors);
 }
 
+// The add and edit commands driven by macro lines in a batch run: ADDFLASH places a flash at each
+// point, ERASE by window removes what lies in its window; the item walk counts what is left.
+TEST_F(ProgramTest, ABatchMacroAddsAndErasesItemsWithTheCommands)
+{
+    const std::string gerber = m_folder / "one.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nM02*\n";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string walk = "SET $n = 0\nSET $l = 1\nSET $s = 0\n"
+                             "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                             "REPEAT $$STATUS\n  SET $n = $n + 1\n  GETNEXTITEM\nEND\nFILEWRITE $out, \"%d\", $n\n";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\n" + walk +
+        "ADDFLASH 0.5, 0.5, 1, 1\n" + walk + "ERASE\nBY 1\nGO -0.1, -0.1, 0.1, 0.1\nEND\n" + walk +
+        "FILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    int before = -1, added = -1, erased = -1;
+    in >> before >> added >> erased;
+    EXPECT_EQ(before, 1) << o.log;
+    EXPECT_EQ(added, 3) << o.log;
+    EXPECT_EQ(erased, 2) << o.log;
+}
+
 // The same job in the window on a virtual X screen (skipped without xvfb-run).
 TEST_F(ProgramTest, TheWindowLoadsTheJobUnderXvfb)
 {
