@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "MacroFixture.h"
+#include "apertures/ApertureList.h"
 #include "layers/Layer.h"
+#include "macro/MacroShell.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
 
@@ -168,4 +170,47 @@ TEST_F(ItemWalkTest, FilterModeWalksTheLayersAndItemsTheSelectFilterAdmits)
     std::fill(f.layers.begin(), f.layers.end(), 0);
     EXPECT_EQ(Visits(0, 0, ", $$TRUE"), std::vector<std::string>{});
     EXPECT_EQ(Number("status0"), 0);
+}
+
+namespace {
+
+// NEW makes another design the current one, as File New does.
+class CSwapShell : public IMacroShell {
+public:
+    std::string DesignPath() override { return {}; }
+    bool SaveDesign() override { return false; }
+    void CloseApplication() override {}
+    void RefreshAfterRun() override {}
+    bool NewDesign(bool) override
+    {
+        other.Reset(0);
+        other.InitAllLayers(false);
+        // Items where the old layer had them, which a walk must not take for the old ones.
+        for (int i = 0; i < 3; ++i)
+            other.GetLayer(0)->AddFlash(TPt<int>(i, i), 10, 0, 0, 0, false);
+        previous = GetLayerTable();
+        SetCurrentLayerTable(&other);
+        return true;
+    }
+    CApertureList apertures{false};
+    CLayerTable other{&apertures};
+    CLayerTable* previous = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ItemWalkTest, ADesignReplacedUnderTheWalkEndsIt)
+{
+    Flash(0, 0, 0);
+    Flash(0, 1, 0);
+    CSwapShell shell;
+    SetMacroShell(&shell);
+    Run(Wrap("SETGLOBAL $st = -1\nSETGLOBAL $s2 = 9\nSET $l = 1\nSET $s = 0\nGETFIRSTITEM " + std::string(kVars) +
+             "\nNEW $$NO\nGETNEXTITEM\nSET $st = $$STATUS\nSET $s2 = $s\n"));
+    SetMacroShell(nullptr);
+    SetCurrentLayerTable(shell.previous);
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    // The walk's layer is no longer the design's: it ends instead of reading the old layer.
+    EXPECT_EQ(Number("st"), 0);
+    EXPECT_EQ(Number("s2"), -1);
 }
