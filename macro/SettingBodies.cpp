@@ -3,10 +3,12 @@
 // Blocks whose commands this build cannot run yet open and check their lines, and stop at GO and
 // END with "not available", so that nothing they describe is dropped silently.
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <string>
 
 #include "appsvc/Env.h"
+#include "layers/LayerTable.h"
 #include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
@@ -26,6 +28,29 @@ template <int tagGRID::*Field>
 bool GridFlag(const tagMACKEYWORD&, std::string_view args)
 {
     GetDesignEnv().Grid.*Field = FirstMacroSetting(args).truth ? 1 : 0;
+    return true;
+}
+
+// ACTIVELAYER n: a layer of the design (from 1) becomes the active layer; another number is the
+// syntax error.
+bool ActiveLayer(const tagMACKEYWORD&, std::string_view args)
+{
+    const std::int64_t n = RoundMacroValue(FirstMacroSetting(args).number);
+    const CLayerTable* table = GetLayerTable();
+    if (!table || n < 1 || n > table->GetCount() || !table->IsValidLayer(static_cast<int>(n - 1), false))
+        MacroError(kMacroSyntax, "Invalid layer specified.");
+    GetEnvironment().SetActiveLayer(static_cast<int>(n - 1), true);
+    return true;
+}
+
+// CURRENTDCODE and CURRENTDRILLTOOL / CURRENTNCTOOL: the code new items take.
+template <int tagDESIGNENV::*Field>
+bool CurrentCode(const tagMACKEYWORD&, std::string_view args)
+{
+    const std::int64_t v = RoundMacroValue(FirstMacroSetting(args).number);
+    if (v < 0 || v > INT_MAX)
+        MacroError(kMacroSyntax, "Invalid value specified.");
+    GetDesignEnv().*Field = static_cast<int>(v);
     return true;
 }
 
@@ -154,6 +179,11 @@ void RegisterSettingBodies()
     AddMacroBody("VIEWCOMPOSITES", EnvFlag<&tagDESIGNENV::ViewComposites>);
     AddMacroBody("GRIDSNAP", GridFlag<&tagGRID::GridSnap>);
     AddMacroBody("GRIDVISIBLE", GridFlag<&tagGRID::GridVisible>);
+    AddMacroBody("ARCS360", EnvFlag<&tagDESIGNENV::InterpolatedArcs>);
+    AddMacroBody("ACTIVELAYER", ActiveLayer);
+    AddMacroBody("CURRENTDCODE", CurrentCode<&tagDESIGNENV::CurrentDcode>);
+    AddMacroBody("CURRENTDRILLTOOL", CurrentCode<&tagDESIGNENV::CurrentTool>);
+    AddMacroBody("CURRENTNCTOOL", CurrentCode<&tagDESIGNENV::CurrentTool>);
     for (const tagBYBLOCK& b : kByBlocks) {
         AddBlockBody(b.id, "BY", By);
         if (b.command)

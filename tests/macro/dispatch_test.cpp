@@ -540,3 +540,20 @@ TEST_F(CommandRunnerTest, MillGoTakesItsModes)
     EXPECT_EQ(LastMacroError(), kMacroMessage);
     EXPECT_EQ(shell.started.size(), 1u);
 }
+
+TEST_F(DispatchTest, ActiveLayerAndCurrentCodes)
+{
+    UseDesign();
+    // (The active layer itself changes through the program's design tables; the batch test of
+    // the program shows it.)
+    Run(Wrap("ACTIVELAYER 3\nCURRENTDCODE 12\nARCS360 $$YES\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 12);
+    EXPECT_EQ(GetDesignEnv().InterpolatedArcs, 1);
+    for (const char* line : {"ACTIVELAYER 0", "ACTIVELAYER 100000", "CURRENTDCODE -1"}) {
+        SCOPED_TRACE(line);
+        Run(Wrap(std::string(line) + "\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+        EXPECT_EQ(GetDesignEnv().CurrentDcode, 12);
+    }
+}

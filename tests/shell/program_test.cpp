@@ -510,17 +510,21 @@ TEST_F(ProgramTest, ABatchMacroAddsAndErasesItemsWithTheCommands)
     const std::string walk = "SET $n = 0\nSET $l = 1\nSET $s = 0\n"
                              "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
                              "REPEAT $$STATUS\n  SET $n = $n + 1\n  GETNEXTITEM\nEND\nFILEWRITE $out, \"%d\", $n\n";
+    std::string onLayer2 = walk;
+    onLayer2.replace(onLayer2.find("$l = 1"), 6, "$l = 2");
     const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\n" + walk +
         "ADDFLASH 0.5, 0.5, 1, 1\n" + walk + "ERASE\nBY 1\nGO -0.1, -0.1, 0.1, 0.1\nEND\n" + walk +
-        "FILECLOSE $out\nEXITAPP\nENDMACRO\n";
+        "ACTIVELAYER 2\nADDFLASH 0.2, 0.2\n" + onLayer2 + "FILECLOSE $out\nEXITAPP\nENDMACRO\n";
     const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
     ASSERT_EQ(o.code, 0) << o.log;
     std::ifstream in(counts);
-    int before = -1, added = -1, erased = -1;
-    in >> before >> added >> erased;
+    int before = -1, added = -1, erased = -1, second = -1;
+    in >> before >> added >> erased >> second;
     EXPECT_EQ(before, 1) << o.log;
     EXPECT_EQ(added, 3) << o.log;
     EXPECT_EQ(erased, 2) << o.log;
+    // ACTIVELAYER 2: the next flash goes onto layer 2.
+    EXPECT_EQ(second, 1) << o.log;
 }
 
 // The same job in the window on a virtual X screen (skipped without xvfb-run).

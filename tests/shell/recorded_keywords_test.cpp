@@ -23,7 +23,7 @@ namespace {
 
 // Recorded by their commands, still without a body of their own.
 const std::set<std::string> kNotBuiltYet = {
-    "ACTIVELAYER", "ADDDIMENSION", "ADDSLOT",     "ARCS360",    "CURRENTDCODE", "EXPORTGERBER",
+    "ADDDIMENSION", "ADDSLOT",     "EXPORTGERBER",
     "PURGE",       "REDRAW",       "SELECTGROUP", "VIEWFILMBOX", "VIEWPREVIOUS", "VIEWRECALL",
     "VIEWSAVE",    "VIRTUAL",      "ZOOMIN",      "ZOOMOUT",
 };
