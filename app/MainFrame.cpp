@@ -839,6 +839,44 @@ int CMainFrame::CreateTab(const std::string& name)
     return record ? record->id : 0;
 }
 
+namespace {
+
+bool SameTabName(const QString& tab, const std::string& name)
+{
+    return tab.compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+bool CMainFrame::RemoveTab(const std::string& name)
+{
+    for (int i = m_tabs->count() - 1; i >= 2; --i)
+        if (SameTabName(m_tabs->tabText(i), name)) {
+            RemoveViewTab(i);
+            m_viewTabsChanged = true;
+            return true;
+        }
+    return false;
+}
+
+bool CMainFrame::SelectTab(const std::string& name)
+{
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (SameTabName(m_tabs->tabText(i), name)) {
+            SelectTabAt(i);
+            return true;
+        }
+    return false;
+}
+
+void CMainFrame::SelectTabAt(int position)
+{
+    if (position < 0 || position >= m_tabs->count())
+        return;
+    // The tab bar's change makes its view the current one.
+    m_tabs->setCurrentIndex(position);
+}
+
 void CMainFrame::NewViewTab()
 {
     const std::string proposed = "View-" + std::to_string(m_tabs->count() + 1);

@@ -66,6 +66,9 @@ public:
     // Every tab after "Main" goes, without a question.
     void RemoveExtraViewTabs();
     void RemoveExtraTabs() override { RemoveExtraViewTabs(); }
+    bool RemoveTab(const std::string& name) override;
+    bool SelectTab(const std::string& name) override;
+    void SelectTabAt(int position) override;
     // Whether a tab was added or deleted by the user since the start.
     bool ViewTabsChanged() const { return m_viewTabsChanged; }
     // Closing asks to save a changed design unless told not to (a termination request).

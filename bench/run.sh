@@ -16,6 +16,7 @@
 # every Gerber and drill file of the shared test data drawn beside gerbv (bench/gerbv_compare.py),
 # "board" the board-like layers at one thread and all cores, interleaved (bench/board.py; ROUNDS).
 # "dimensions" the "$Dimensions" read of 10^2 to 10^3 dimensions on 10^5 items (bench/DimensionBench.cpp).
+# "macro" the macro interpreter's REPEAT loop and item walk over 10^4 to 10^6 (bench/MacroBench.cpp).
 # "cadcheck SETDIR [OUTDIR]" each CAD import against the same board's other files, on a set that
 # bench/cad-set.py made (bench/cad_check.py).
 # The benchmarks link with lld, as the program does, so the code a read runs lies together
@@ -62,6 +63,11 @@ if [ "${1:-}" = dimensions ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target dimension_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec build-bench/bin/dimension_bench
+fi
+if [ "${1:-}" = macro ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target macro_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec build-bench/bin/macro_bench
 fi
 if [ "${1:-}" = ncdrill ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null

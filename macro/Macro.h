@@ -166,6 +166,7 @@ struct tagMACCONTEXT {
     int loopBackIndex = 0;
     int jumpTarget = 0;
     int loopBackLine = 0;
+    const tagMACKEYWORD* opener = nullptr;  // the line that opened a command block
 };
 
 // Runs a stored macro to its end or its first error, which it reports.

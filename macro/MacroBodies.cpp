@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
-#include <unordered_map>
 
 #include "appsvc/Color.h"
 #include "appsvc/LogList.h"
@@ -26,18 +26,30 @@ tagMACCONTEXT* InnermostMacroContextForUpdate();
 
 namespace {
 
-std::map<std::pair<int, std::string_view>, MacroBody>& BlockBodies()
-{
-    // Wiring, as the bodies below.
-    static std::map<std::pair<int, std::string_view>, MacroBody> bodies;
-    return bodies;
-}
-
-std::unordered_map<std::string_view, MacroBody>& Bodies()
+// The one dispatch table: (block id, keyword text) to the operation. A macro-level keyword is
+// keyed by the macro context; a block's parameter keywords and GO by the block's id.
+using DispatchKey = std::pair<int, std::string_view>;
+std::map<DispatchKey, MacroBody>& Dispatch()
 {
     // Wiring of the keyword texts to their operations: filled once, never reset.
-    static std::unordered_map<std::string_view, MacroBody> bodies;
-    return bodies;
+    static std::map<DispatchKey, MacroBody> table;
+    return table;
+}
+
+std::set<int>& BlocksWithoutCommand()
+{
+    // Wiring, as the table.
+    static std::set<int> blocks;
+    return blocks;
+}
+
+// GO and END of a block whose command this build does not run.
+bool MacroBodyCommandNotAvailable(const tagMACKEYWORD&, std::string_view)
+{
+    const tagMACKEYWORD* opener = InnermostMacroContext().opener;
+    MacroMessageError(std::string("The keyword ") + (opener ? opener->keyword : "GO") +
+                      " is not available in this version");
+    return false;
 }
 
 bool MacroBodyStop(const tagMACKEYWORD&, std::string_view args)
@@ -157,12 +169,18 @@ bool MacroBodyLayerColour(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
-bool MacroBodyEnd(const tagMACKEYWORD&, std::string_view)
+bool MacroBodyEnd(const tagMACKEYWORD& keyword, std::string_view args)
 {
     // IF and REPEAT frames carry their parent's id: closing them closes no command block.
     const std::vector<tagMACCONTEXT>& stack = MacroRun().stack;
-    if (stack.size() >= 2 && stack.back().id != stack[stack.size() - 2].id)
+    if (stack.size() >= 2 && stack.back().id != stack[stack.size() - 2].id) {
+        // A block's own END action from the table comes first; it may stop the macro.
+        const auto it = stack.back().id == kContextMacro ? Dispatch().end()
+                                                         : Dispatch().find({stack.back().id, std::string_view("END")});
+        if (it != Dispatch().end() && !it->second(keyword, args))
+            return false;
         CloseCommandBlock(stack.back().id);
+    }
     PopMacroContext();
     const int depth = MacroDepthIndex();
     if (depth < 0)
@@ -297,6 +315,14 @@ void RegisterAll()
         RegisterAotBodies();
         RegisterNetlistBodies();
         RegisterPlotBodies();
+        RegisterDrcBodies();
+        RegisterSettingBodies();
+        RegisterItemWalkBodies();
+        RegisterCommandRunnerBodies();
+        RegisterLayerQueryBodies();
+        RegisterViewTabBodies();
+        RegisterDesignBodies();
+        RegisterTextBlockBodies();
         return true;
     }();
     (void)done;
@@ -327,27 +353,34 @@ tagMACSETTING FirstMacroSetting(std::string_view args, int slots)
     return s;
 }
 
-void AddMacroBody(const char* keyword, MacroBody body) { Bodies()[keyword] = body; }
+void AddMacroBody(const char* keyword, MacroBody body) { Dispatch()[{kContextMacro, keyword}] = body; }
 
 bool IsMacroBlockBuilt(const tagMACKEYWORD& keyword)
 {
     RegisterAll();
-    if (Bodies().count(keyword.keyword))
+    if (Dispatch().count({kContextMacro, keyword.keyword}))
         return true;
     // A block whose body is its sub-keywords (a GO line runs it) is built when any of them is.
-    const auto it = BlockBodies().lower_bound({keyword.id, std::string_view()});
-    return it != BlockBodies().end() && it->first.first == keyword.id;
+    const auto it = Dispatch().lower_bound({keyword.id, std::string_view()});
+    return it != Dispatch().end() && it->first.first == keyword.id;
 }
 
 bool IsMacroKeywordBuilt(const tagMACKEYWORD& keyword)
 {
     RegisterAll();
     if (IsBlockKeywordId(keyword.id))
-        return IsMacroBlockBuilt(keyword);
-    return Bodies().count(keyword.keyword) != 0;
+        return IsMacroBlockBuilt(keyword) && !BlocksWithoutCommand().count(keyword.id);
+    return Dispatch().count({kContextMacro, keyword.keyword}) != 0;
 }
 
-void AddBlockBody(int blockId, const char* keyword, MacroBody body) { BlockBodies()[{blockId, keyword}] = body; }
+void AddBlockBody(int blockId, const char* keyword, MacroBody body) { Dispatch()[{blockId, keyword}] = body; }
+
+void AddBlockWithoutCommand(int blockId)
+{
+    BlocksWithoutCommand().insert(blockId);
+    AddBlockBody(blockId, "GO", MacroBodyCommandNotAvailable);
+    AddBlockBody(blockId, "END", MacroBodyCommandNotAvailable);
+}
 
 bool ExecuteMacroKeyword(const tagMACKEYWORD& keyword, std::string_view arguments)
 {
@@ -359,11 +392,14 @@ bool ExecuteMacroKeyword(const tagMACKEYWORD& keyword, std::string_view argument
     // A block without a body stops at its first line, not silently at its END.
     if (block && !controls && keyword.id != kKeywordMacro && !IsMacroBlockBuilt(keyword))
         MacroMessageError(std::string("The keyword ") + keyword.keyword + " is not available in this version");
-    if (block && !controls)
+    if (block && !controls) {
         PushMacroContext(keyword.id);
+        if (tagMACCONTEXT* c = InnermostMacroContextForUpdate(); c && c->id == keyword.id)
+            c->opener = &keyword;
+    }
     if (!controls) {
-        const auto it = BlockBodies().find({enclosing, std::string_view(keyword.keyword)});
-        if (it != BlockBodies().end())
+        const auto it = Dispatch().find({enclosing, std::string_view(keyword.keyword)});
+        if (it != Dispatch().end())
             return it->second(keyword, arguments);
     }
     // Sub-keywords of blocks share texts with top-level keywords; only macro-level objects have
@@ -372,8 +408,8 @@ bool ExecuteMacroKeyword(const tagMACKEYWORD& keyword, std::string_view argument
     for (const int* c = keyword.contexts; *c != -1; ++c)
         topLevel = topLevel || *c == kContextMacro || *c == kContextFile;
     if (topLevel) {
-        const auto it = Bodies().find(keyword.keyword);
-        if (it != Bodies().end())
+        const auto it = Dispatch().find({kContextMacro, std::string_view(keyword.keyword)});
+        if (it != Dispatch().end())
             return it->second(keyword, arguments);
     }
     if (block)

@@ -22,13 +22,26 @@ void RegisterExportBodies();
 void RegisterAotBodies();
 void RegisterNetlistBodies();
 void RegisterPlotBodies();
+void RegisterDrcBodies();
+void RegisterSettingBodies();
+void RegisterItemWalkBodies();
+void RegisterCommandRunnerBodies();
+void RegisterLayerQueryBodies();
+void RegisterViewTabBodies();
+void RegisterDesignBodies();
+void RegisterTextBlockBodies();
+// The EXPORTIPC2581 block's unit: true for millimetres.
+bool MacroIpc2581ExportMetric();
 void AddMacroBody(const char* keyword, MacroBody body);
 // A body for a keyword inside one block (by the block's id): the block's parameter keywords and GO.
 void AddBlockBody(int blockId, const char* keyword, MacroBody body);
+// A block that opens and checks its parameter lines while its command is not in this build: its GO
+// and END stop the macro with "The keyword <opener> is not available in this version".
+void AddBlockWithoutCommand(int blockId);
 // A block keyword runs when it has a body of its own or its block has sub-keyword bodies.
 bool IsMacroBlockBuilt(const tagMACKEYWORD& keyword);
-// A line of the keyword runs (a body of its own, or a built block) instead of stopping with "not
-// available in this version".
+// A line of the keyword runs (a body of its own, or a built block whose command is in this build)
+// instead of stopping with "not available in this version".
 bool IsMacroKeywordBuilt(const tagMACKEYWORD& keyword);
 
 // The first argument as the settings keywords take it: its text (a number's is its rounded value;

@@ -11,6 +11,7 @@
 #include "core/Exceptions.h"
 #include "core/Port.h"
 #include "macro/Macro.h"
+#include "macro/ItemWalk.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"
 #include "macro/MacroState.h"
@@ -283,6 +284,15 @@ bool IMacroShell::ImportIpc2581(const std::string&, const std::string&) { return
 std::vector<std::string> IMacroShell::Ipc2581Steps(const std::string&) { return {}; }
 bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }
+bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
+bool IMacroShell::AddViewTab(const tagMACVIEWTAB&) { return false; }
+MacroOpen IMacroShell::OpenDesign(const std::string&) { return MacroOpen::Failed; }
+bool IMacroShell::NewDesign(bool) { return false; }
+std::vector<std::string> IMacroShell::ViewTabNames() { return {}; }
+bool IMacroShell::RemoveViewTab(const std::string&) { return false; }
+void IMacroShell::RemoveAllViewTabs() {}
+bool IMacroShell::SelectViewTab(const std::string&) { return false; }
+void IMacroShell::SelectViewTabAt(int) {}
 bool IMacroShell::ExportBitmap() { return false; }
 bool IMacroShell::SpreadVisibleLayers() { return false; }
 bool IMacroShell::StartInteractiveCommand(int) { return false; }
@@ -491,6 +501,7 @@ void RunMacro(tagMACRO& macro)
     for (auto& m : run.store)
         m->running = false;
     DeleteTempFolder(run);
+    EndMacroItemWalk();
     EndAbortCheck();
     MacroShell().RefreshAfterRun();
     if (env.MacroRunning) {

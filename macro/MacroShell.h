@@ -12,8 +12,18 @@
 #include "macro/CoordinateList.h"
 #include "core/TRct.h"
 
+// A view tab as ADDVIEWTAB describes it: the name, the layer list ("1,3:5", "0" for all layers)
+// and the view window in millimetres.
+struct tagMACVIEWTAB {
+    std::string name;
+    std::string layers;
+    double lowX = 0, lowY = 0, highX = 0, highY = 0;
+};
+
 // How a Save As ended.
 enum class MacroSaveAs { Saved, Cancelled, Failed };
+// How OPEN ended.
+enum class MacroOpen { Opened, Cancelled, Failed };
 
 constexpr int kMacroImportIpc356 = 2;
 // IMPORTSTACKUP: an IPC-2581 file's stack-up into the open design.
@@ -29,6 +39,12 @@ public:
     // SAVEAS: saves the open design under the path (an empty one asks for it), which becomes
     // the design's path. Without a shell there is no design to save.
     virtual MacroSaveAs SaveDesignAs(const std::string& path);
+    // OPEN: the file opened as File Open opens it (an empty path asks for one); Cancelled when the
+    // dialog or the save question was cancelled. NEW: File New, with discard the open design's
+    // changes dropped first so that no save question comes; false when nothing new was made.
+    // Without a shell nothing is opened or made.
+    virtual MacroOpen OpenDesign(const std::string& path);
+    virtual bool NewDesign(bool discard);
     // EXITAPP reached the outermost macro: the program closes.
     virtual void CloseApplication() = 0;
     // A run ended: layer table, views, colour bar and navigator catch up.
@@ -71,6 +87,19 @@ public:
     // PLOTHPGL's PLOT and GO: the HP-GL plot of the visible layers with the design's HPGL settings
     // into their output file; false when nothing was written. Without a shell nothing is.
     virtual bool PlotHpgl();
+    // The user view tabs (after "Main" and "Log"). AddViewTab replaces a user tab of the same name
+    // (case ignored) and selects the new one; SelectViewTab finds the fixed tabs too. Without a
+    // shell there are no tabs and nothing is added, removed or selected.
+    virtual bool AddViewTab(const tagMACVIEWTAB& tab);
+    virtual std::vector<std::string> ViewTabNames();
+    virtual bool RemoveViewTab(const std::string& name);
+    virtual void RemoveAllViewTabs();
+    virtual bool SelectViewTab(const std::string& name);
+    // The tab at that position (0 and 1 the fixed tabs).
+    virtual void SelectViewTabAt(int position);
+    // The DRC block's LOADRULEFILE: the rule file read into the design's analysis setup; false when
+    // it could not be read or holds no analysis settings. Without a shell nothing is read.
+    virtual bool LoadDrcRuleFile(const std::string& path);
 
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no

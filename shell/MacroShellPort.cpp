@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 #include "appsvc/Env.h"
 #include "appsvc/LocalLoops.h"
 #include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
@@ -20,7 +22,9 @@
 #include "io/export/LayerSpread.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "io/import/eda/Ipc2581Stackup.h"
+#include "io/native/AnalysisFiles.h"
 #include "layers/LayerTable.h"
+#include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
@@ -28,6 +32,7 @@
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "view/ViewInput.h"
+#include "view/ViewTabs.h"
 #include "view/ViewWindow.h"
 
 std::string CProgramMacroShell::DesignPath() { return GetDesignEnv().DesignName; }
@@ -344,6 +349,81 @@ bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return ExportI
 bool CProgramMacroShell::ExportBitmap() { return ExportBitmapWithStoredSettings(); }
 
 bool CProgramMacroShell::PlotHpgl() { return PlotHpglWithStoredSettings(); }
+
+MacroOpen CProgramMacroShell::OpenDesign(const std::string& path)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return MacroOpen::Failed;
+    std::string file = path;
+    if (file.empty()) {
+        const std::string current = GetDesignEnv().DesignName;
+        std::string folder = current.empty() ? std::string() : std::filesystem::path(current).parent_path().string();
+        if (folder.empty())
+            folder = std::filesystem::current_path().string();
+        std::string chosenFolder;
+        const std::optional<std::string> chosen =
+            RunFileDialog("Open", folder, OpenFileFilter(), "", "", kFileDialogOpen | kFileDialogMustExist, &chosenFolder);
+        if (!chosen)
+            return MacroOpen::Cancelled;
+        const std::vector<std::string> names = SplitFileDialogNames(*chosen);
+        if (names.empty())
+            return MacroOpen::Cancelled;
+        file = names.front().find('/') == std::string::npos && !chosenFolder.empty()
+            ? JoinPath(chosenFolder, names.front())
+            : names.front();
+    }
+    switch (OpenDocumentFile(file, *design)) {
+    case DocumentOpen::Opened:
+    case DocumentOpen::AddedLayer:
+        return MacroOpen::Opened;
+    default:
+        return MacroOpen::Failed;
+    }
+}
+
+bool CProgramMacroShell::NewDesign(bool discard)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return false;
+    if (discard)
+        ClearDesignChanged();
+    return FileNewCommand(*design);
+}
+
+bool CProgramMacroShell::AddViewTab(const tagMACVIEWTAB& tab)
+{
+    IViewTabFrame& frame = ViewTabFrame();
+    frame.RemoveTab(tab.name);
+    const int id = frame.CreateTab(tab.name);
+    if (!id)
+        return false;
+    const double mm[4] = {tab.lowX, tab.lowY, tab.highX, tab.highY};
+    FillNewViewTab(id, tab.name, tab.layers, mm);
+    frame.SelectTab(tab.name);
+    return true;
+}
+
+std::vector<std::string> CProgramMacroShell::ViewTabNames()
+{
+    std::vector<std::string> names;
+    for (const tagTABVIEWINFO& t : ViewTabs())
+        if (t.name != kMainViewTabName && t.name != kLogViewTabName)
+            names.push_back(t.name);
+    return names;
+}
+
+bool CProgramMacroShell::RemoveViewTab(const std::string& name) { return ViewTabFrame().RemoveTab(name); }
+void CProgramMacroShell::RemoveAllViewTabs() { ViewTabFrame().RemoveExtraTabs(); }
+bool CProgramMacroShell::SelectViewTab(const std::string& name) { return ViewTabFrame().SelectTab(name); }
+void CProgramMacroShell::SelectViewTabAt(int position) { ViewTabFrame().SelectTabAt(position); }
+
+bool CProgramMacroShell::LoadDrcRuleFile(const std::string& path)
+{
+    CLayerTable* table = GetLayerTable();
+    return table && LoadAnalysisSettingsFile(*table, path);
+}
 
 bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::string& step)
 {

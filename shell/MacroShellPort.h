@@ -40,6 +40,15 @@ public:
     bool ExportBitmap() override;
     bool SpreadVisibleLayers() override;
     bool PlotHpgl() override;
+    bool LoadDrcRuleFile(const std::string& path) override;
+    bool AddViewTab(const tagMACVIEWTAB& tab) override;
+    MacroOpen OpenDesign(const std::string& path) override;
+    bool NewDesign(bool discard) override;
+    std::vector<std::string> ViewTabNames() override;
+    bool RemoveViewTab(const std::string& name) override;
+    void RemoveAllViewTabs() override;
+    bool SelectViewTab(const std::string& name) override;
+    void SelectViewTabAt(int position) override;
     // The command's registered operation, run without the dispatcher's dialogs, with a design open;
     // true when it left an interactive command running.
     bool StartInteractiveCommand(int command) override;

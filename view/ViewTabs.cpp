@@ -137,6 +137,30 @@ void AddUnique(std::vector<int>& list, int n)
 
 IViewTabFrame::~IViewTabFrame() = default;
 
+bool IViewTabFrame::RemoveTab(const std::string& name)
+{
+    if (EqualsNoCase(name, kMainViewTabName) || EqualsNoCase(name, kLogViewTabName))
+        return false;
+    for (const tagTABVIEWINFO& t : ViewTabs())
+        if (EqualsNoCase(t.name, name)) {
+            DestroyViewTab(t.id);
+            return true;
+        }
+    return false;
+}
+
+bool IViewTabFrame::SelectTab(const std::string& name)
+{
+    if (EqualsNoCase(name, kMainViewTabName) || EqualsNoCase(name, kLogViewTabName))
+        return true;
+    for (const tagTABVIEWINFO& t : ViewTabs())
+        if (EqualsNoCase(t.name, name))
+            return true;
+    return false;
+}
+
+void IViewTabFrame::SelectTabAt(int) {}
+
 void SetViewTabFrame(IViewTabFrame* frame) { framePort.Install(frame); }
 
 IViewTabFrame& ViewTabFrame() { return framePort.Get(); }

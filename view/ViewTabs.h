@@ -58,6 +58,14 @@ public:
     virtual int CreateTab(const std::string& name) = 0;
     // Every tab after the log and the main drawing goes, with its view and record.
     virtual void RemoveExtraTabs() = 0;
+    // A tab after the log and the main drawing found by its name (case ignored) goes, with its view
+    // and record; false when there is none. By default the record of that name goes.
+    virtual bool RemoveTab(const std::string& name);
+    // The tab of that name (the fixed ones too, case ignored) becomes the current one; false when
+    // there is none. By default nothing is shown, so only whether it exists is answered.
+    virtual bool SelectTab(const std::string& name);
+    // The tab at that position (0 and 1 the fixed ones) becomes the current one.
+    virtual void SelectTabAt(int position);
 };
 void SetViewTabFrame(IViewTabFrame* frame);
 IViewTabFrame& ViewTabFrame();

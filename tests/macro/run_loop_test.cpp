@@ -106,8 +106,7 @@ const ErrorCase kErrorCases[] = {
     {"MACRO Main\nCALLMACRO nowhere\nENDMACRO\n", "Macro not found at line: 2", ""},
     {"MACRO Main\nSTOP \"\"\nENDMACRO\n", "Stopped at line: 2", "MACRO STOPPED|Macro STOP command encountered"},
     {"MACRO Main\nIF\nEND\nENDMACRO\n", "Syntax error at line: 2 - Value for required parameter IF is missing", ""},
-    {"MACRO Main\nADDFLASH 1,2\nENDMACRO\n", "Error at line: 2 - The keyword ADDFLASH is not available in this version",
-     ""},
+    {"MACRO Main\nPURGE\nENDMACRO\n", "Error at line: 2 - The keyword PURGE is not available in this version", ""},
     {"MACRO Main\nSETGLOBAL $x = 1\nSET $y = 1\nSETGLOBAL $z = 1\nENDMACRO\n", "Invalid Global variable at line: 4",
      ""}};
 
@@ -228,7 +227,15 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
 {
     const std::set<std::string> built = {
         "LAYERN",       "PRINT",        "GERBER2CUSTOM", "GERBER2NC",     "GERBER2DRILL", "FORMAT",  "IMPORTFORMAT",
-        "EXPORTFORMAT", "EXPORTBITMAP", "EXPORTAOT",     "IMPORTIPC2581", "SPREAD",       "NETLIST", "PLOTHPGL"};
+        "EXPORTFORMAT", "EXPORTBITMAP", "EXPORTAOT",     "IMPORTIPC2581", "SPREAD",       "NETLIST", "PLOTHPGL",
+        "DRC",          "ERASE",        "ROTATE",        "SEGMENTARCS",   "ADDVIEWTAB",   "EXPORTIPC2581", "TEXT",         "MILL"};
+    // Blocks that open and check their lines, but whose command is not in this build: their END
+    // stops with the block's keyword.
+    const std::set<std::string> checkedOnly = {
+        "SELECTGROUP", "SELECTFILTER", "SELECTCRITERIA", "PANELIZEMERGEDATA", "CHANGETOOLS", "DRAWNPADS",
+        "COPY", "CLIP", "MOVE", "MIRROR", "TRANSCODE", "DCODESCALE", "POLARITY",
+        "EXPLODENCDATA", "COMBINEMILLPATHS", "CONVERTSTENCILS", "MILLPATHCOMPENSATION", "POLYOVERUNDERSIZE",
+        "DELETEBREAKTAB", "ADDBREAKTAB"};
     std::set<std::string> stopped;
     for (int i = 0; i < MacroKeywordCount(); ++i) {
         const tagMACKEYWORD& k = MacroKeywordAt(i);
@@ -253,6 +260,12 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
             " is not available in this version";
         if (built.count(k.keyword)) {
             EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+            EXPECT_TRUE(IsMacroBlockBuilt(k));
+        } else if (checkedOnly.count(k.keyword) && head.empty()) {
+            const std::string atEnd = "Error at line: " + std::to_string(line + 1) + " - The keyword " + k.keyword +
+                " is not available in this version";
+            EXPECT_TRUE(Logged(atEnd)) << ::testing::PrintToString(LogTexts());
+            EXPECT_EQ(LastMacroError(), kMacroMessage);
             EXPECT_TRUE(IsMacroBlockBuilt(k));
         } else {
             stopped.insert(k.keyword);

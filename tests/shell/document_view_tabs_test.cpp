@@ -19,6 +19,7 @@
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "macro/Macro.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -229,4 +230,25 @@ TEST_F(DocumentViewTabsTest, ACancelledFileNewLoadsNoTabs)
     HeadlessUiPort().PushAnswer(IdCancel);
     EXPECT_FALSE(FileNewCommand(Design()));
     EXPECT_EQ(TabNames(), std::vector<std::string>{"Main"});
+}
+
+// The view tab keywords through the program's macro shell: a tab added by ADDVIEWTAB is a record
+// with the block's layers and window, the same name in another case replaces it, and the tabs are
+// counted, selected and removed by name.
+TEST_F(DocumentViewTabsTest, MacroViewTabKeywordsWorkOnTheTabRecords)
+{
+    OpenSavedDesign("macro", 0x1f7);
+    LoadMacroText("MACRO Main\nSETGLOBAL $n = -1\nSETGLOBAL $log = -1\nSETGLOBAL $gone = -1\n"
+                  "ADDVIEWTAB\nTABNAME \"Top\"\nLAYER 1\nGO 0, 0, 1, 0.5\nEND\n"
+                  "ADDVIEWTAB\nTABNAME \"TOP\"\nLAYER 1\nGO 0, 0, 2, 1\nEND\n"
+                  "GETVIEWTABS\nSET $n = $$STATUS\nSELECTVIEWTAB \"log\"\nSET $log = $$STATUS\n"
+                  "DELETEVIEWTABS \"top\"\nSET $gone = $$STATUS\nENDMACRO\n",
+                  Path("tabs.mac"));
+    ASSERT_EQ(RunMacroByName("Main"), 1);
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    auto number = [](const char* name) { return MacroVariableAt(FindMacroVariable(name)).real; };
+    EXPECT_EQ(number("n"), 1);
+    EXPECT_EQ(number("log"), 1);
+    EXPECT_EQ(number("gone"), 1);
+    EXPECT_EQ(TabNames(), (std::vector<std::string>{kMainViewTabName}));
 }

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -121,7 +123,7 @@ TEST_F(ProgramTest, ExitCodesSayHowTheJobEnded)
          103,
          "Syntax error at line: 3 - Unrecognized keyword in this context: FOO"},
         {"MACRO Main\nSTOP\nENDMACRO\n", {}, 101, "Stopped at line: 2"},
-        {"MACRO Main\nADDFLASH 1,1\nENDMACRO\n", {}, 120, "The keyword ADDFLASH is not available in this version"},
+        {"MACRO Main\nPURGE\nENDMACRO\n", {}, 120, "The keyword PURGE is not available in this version"},
         // A block without a body stops at its first line instead of running as nothing.
         {"MACRO Main\nPANELIZE\nEND\nEXITAPP\nENDMACRO\n",
          {},
@@ -425,6 +427,104 @@ TEST_F(ProgramTest, AMacroLoadsAJobWithImportGerberAndImportNC)
     const Outcome o = Run({"--batch", "-M", MacroFile(ArenaMacro(job, saved, false)), "-R", "Main"});
     ASSERT_EQ(o.code, 0) << o.log;
     ExpectArenaSaved(job, ReadLog(saved));
+}
+
+// A batch job: the top copper opened, the bottom copper and the plated drill file merged by the
+// macro, the netlist made, then a DRC run whose error count the macro writes out and whose report
+// file is written; every item visited once by an item walk.
+TEST_F(ProgramTest, ABatchJobRunsADrcAndWritesItsReport)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    const std::filesystem::path top = root / "gerber" / "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl";
+    const std::filesystem::path bottom = root / "gerber" / "kicad8-g4-arena-top" / "arena_top_12-12-B_Cu.gbl";
+    const std::filesystem::path drill = root / "drill" / "kicad8-g4-arena-top" / "arena_top_12-12-PTH.drl";
+    if (!std::filesystem::exists(top) || !std::filesystem::exists(bottom) || !std::filesystem::exists(drill))
+        GTEST_SKIP() << "no shared test data";
+    const std::string report = m_folder / "arena drc.txt";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string macro = "MACRO Main\n"
+                              "IMPORTGERBER \"" + bottom.string() + "\", 2\n"
+                              "IMPORTNC \"" + drill.string() + "\", 3\n"
+                              "NETLIST\nGO 0\nEND\n"
+                              "DRC\nPAD2PAD 0.05\nTRACE2TRACE 0.05\nLAYER 1, 2\nDRILLLAYER 3\nREPFILE \"" + report +
+        "\"\nGO\nEND\n"
+        "SET $errors = $$DRCERRORCOUNT\nSET $ran = $$STATUS\n"
+        "SET $items = 0\nSET $l = 0\nSET $s = 0\n"
+        "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+        "FILEOPEN $out, \"" + counts + "\", \"w\"\n"
+        "REPEAT $$STATUS\n  SET $items = $items + 1\n  FILEWRITE $out, \"%d %d\", $l, $s\n  GETNEXTITEM\nEND\n"
+        "FILEWRITE $out, \"%d %d %d\", $errors, $ran, $items\nFILECLOSE $out\n"
+        "EXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", top.string(), "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    std::set<std::pair<int, int>> visited;
+    std::map<int, int> perLayer;
+    int walked = 0;
+    std::string line;
+    while (std::getline(in, line) && line.find(' ') != std::string::npos &&
+           std::count(line.begin(), line.end(), ' ') == 1) {
+        std::istringstream pair(line);
+        int layer = 0, seq = 0;
+        pair >> layer >> seq;
+        EXPECT_TRUE(visited.insert({layer, seq}).second) << line;
+        ++perLayer[layer];
+        ++walked;
+    }
+    int errors = -1, ran = -1, items = -1;
+    std::istringstream(line) >> errors >> ran >> items;
+    EXPECT_EQ(items, walked) << line;
+    // Every hit of the drill file is one item of layer 3.
+    int hits = 0;
+    bool body = false;
+    std::ifstream program(drill);
+    for (std::string l; std::getline(program, l);) {
+        if (l.rfind('%', 0) == 0)
+            body = true;
+        else if (body && !l.empty() && (l[0] == 'X' || l[0] == 'Y'))
+            ++hits;
+    }
+    EXPECT_EQ(perLayer[3], hits);
+    EXPECT_GT(perLayer[1], 0);
+    EXPECT_GT(perLayer[2], 0);
+    EXPECT_EQ(ran, 1) << o.log;
+    EXPECT_GT(errors, 0) << o.log;
+    ASSERT_TRUE(std::filesystem::exists(report)) << o.log;
+    // One report line per error, with the rule and the measured gap.
+    std::ifstream rep(report);
+    int lines = 0;
+    for (std::string line; std::getline(rep, line);)
+        if (line.find("0.05000/") != std::string::npos)  // "Pad to Pad:  0.05000/0.03543  x,y"
+            ++lines;
+    EXPECT_EQ(lines, errors);
+}
+
+// The add and edit commands driven by macro lines in a batch run: ADDFLASH places a flash at each
+// point, ERASE by window removes what lies in its window; the item walk counts what is left.
+TEST_F(ProgramTest, ABatchMacroAddsAndErasesItemsWithTheCommands)
+{
+    const std::string gerber = m_folder / "one.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nM02*\n";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string walk = "SET $n = 0\nSET $l = 1\nSET $s = 0\n"
+                             "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                             "REPEAT $$STATUS\n  SET $n = $n + 1\n  GETNEXTITEM\nEND\nFILEWRITE $out, \"%d\", $n\n";
+    std::string onLayer2 = walk;
+    onLayer2.replace(onLayer2.find("$l = 1"), 6, "$l = 2");
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\n" + walk +
+        "ADDFLASH 0.5, 0.5, 1, 1\n" + walk + "ERASE\nBY 1\nGO -0.1, -0.1, 0.1, 0.1\nEND\n" + walk +
+        "ACTIVELAYER 2\nADDFLASH 0.2, 0.2\n" + onLayer2 + "FILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    int before = -1, added = -1, erased = -1, second = -1;
+    in >> before >> added >> erased >> second;
+    EXPECT_EQ(before, 1) << o.log;
+    EXPECT_EQ(added, 3) << o.log;
+    EXPECT_EQ(erased, 2) << o.log;
+    // ACTIVELAYER 2: the next flash goes onto layer 2.
+    EXPECT_EQ(second, 1) << o.log;
 }
 
 // The same job in the window on a virtual X screen (skipped without xvfb-run).

@@ -23,10 +23,9 @@ namespace {
 
 // Recorded by their commands, still without a body of their own.
 const std::set<std::string> kNotBuiltYet = {
-    "ACTIVELAYER",  "ADD3PTARC",    "ADDARC",   "ADDCIRCLE", "ADDDIMENSION", "ADDDRAW",   "ADDDRILL",    "ADDFLASH", "ADDMILLPATH",
-    "ADDPOLYLINE",  "ADDROUT",      "ADDSLOT",  "ADDTEXT",   "ADDVERTEX", "ALIGNLAYERS", "ARCS360",  "CURRENTDCODE",
-    "ERASE",        "EXPORTGERBER", "GRIDSNAP", "PURGE",     "REDRAW",    "SELECTGROUP", "TEXT",     "VIEWFILMBOX",
-    "VIEWPREVIOUS", "VIEWRECALL",   "VIEWSAVE", "VIRTUAL",   "ZOOMIN",    "ZOOMOUT",
+    "ADDDIMENSION", "ADDSLOT",     "EXPORTGERBER",
+    "PURGE",       "REDRAW",       "SELECTGROUP", "VIEWFILMBOX", "VIEWPREVIOUS", "VIEWRECALL",
+    "VIEWSAVE",    "VIRTUAL",      "ZOOMIN",      "ZOOMOUT",
 };
 
 // Recorded under a text the keyword table does not have: the recorder writes nothing for them.

@@ -1,0 +1,76 @@
+// Keywords that run one of the program's interactive commands and hand it the line's coordinates
+// in place of the user's clicks: the add commands, ORIGIN and ALIGNLAYERS. The numbers are the
+// program's command numbers; the shell starts the command and takes the points.
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+#include "macro/CoordinateList.h"
+#include "macro/Macro.h"
+#include "macro/MacroBodies.h"
+
+namespace runners {
+namespace {
+
+struct tagMACRUNNER {
+    const char* keyword;
+    int command;
+};
+
+constexpr tagMACRUNNER kRunners[] = {
+    {"ADDFLASH", 1310},    {"ADDDRILL", 1290},  {"ADDDRAW", 1280},   {"ADDPOLYLINE", 1285}, {"ADDMILLPATH", 1311},
+    {"ADDRECT", 1330},     {"ADDROUT", 1340},   {"ADDVERTEX", 1370}, {"ADDCIRCLE", 1270},   {"ADDARC", 1250},
+    {"ADD3PTARC", 1240},   {"ORIGIN", 1550},    {"ALIGNLAYERS", 1385},
+};
+
+template <size_t Index>
+bool Run(const tagMACKEYWORD&, std::string_view args)
+{
+    RunInteractiveFromMacro(kRunners[Index].command, args, false);
+    return true;
+}
+
+constexpr int kMillBlock = 0xB054;
+constexpr int kCmdAddMillTab = 2524;
+
+// MILL GO mode[, coordinates]: 2 places mill tabs at the points; the tool file read (0), the mill
+// path from an item (1) and the NC export (3) are not in this build; another mode is the syntax
+// error.
+bool MillGo(const tagMACKEYWORD&, std::string_view args)
+{
+    const size_t comma = args.find(',');
+    const std::string_view first = args.substr(0, comma);
+    const std::string_view rest = comma == std::string_view::npos ? std::string_view() : args.substr(comma + 1);
+    if (first.empty())
+        MacroError(kMacroSyntax, "MILL: Invalid 'GO' value");
+    const std::int64_t mode = RoundMacroValue(EvaluateMacroExpression(first));
+    switch (mode) {
+    case 2:
+        RunInteractiveFromMacro(kCmdAddMillTab, rest, false);
+        break;
+    case 0:
+    case 1:
+    case 3:
+        MacroMessageError("The keyword MILL is not available in this version");
+        break;
+    default:
+        MacroError(kMacroSyntax, "MILL: Invalid 'GO' value");
+    }
+    return true;
+}
+
+template <size_t... I>
+void RegisterAll(std::index_sequence<I...>)
+{
+    (AddMacroBody(kRunners[I].keyword, Run<I>), ...);
+}
+
+}  // namespace
+}  // namespace runners
+
+void RegisterCommandRunnerBodies()
+{
+    runners::RegisterAll(std::make_index_sequence<std::size(runners::kRunners)>());
+    AddBlockBody(runners::kMillBlock, "GO", runners::MillGo);
+}

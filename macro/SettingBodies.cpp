@@ -1,0 +1,194 @@
+// Settings lines of the dispatch table: the macro-level view switches of the design environment,
+// and the selection mode (BY) of the editing blocks' select filter, each block taking its own range of modes.
+// Blocks whose commands this build cannot run yet open and check their lines, and stop at GO and
+// END with "not available", so that nothing they describe is dropped silently.
+#include <cmath>
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "appsvc/Env.h"
+#include "layers/LayerTable.h"
+#include "macro/CoordinateList.h"
+#include "macro/Macro.h"
+#include "macro/MacroBodies.h"
+#include "model/Browse.h"
+
+namespace settinglines {
+namespace {
+
+template <int tagDESIGNENV::*Field>
+bool EnvFlag(const tagMACKEYWORD&, std::string_view args)
+{
+    GetDesignEnv().*Field = FirstMacroSetting(args).truth ? 1 : 0;
+    return true;
+}
+
+template <int tagGRID::*Field>
+bool GridFlag(const tagMACKEYWORD&, std::string_view args)
+{
+    GetDesignEnv().Grid.*Field = FirstMacroSetting(args).truth ? 1 : 0;
+    return true;
+}
+
+// ACTIVELAYER n: a layer of the design (from 1) becomes the active layer; another number is the
+// syntax error.
+bool ActiveLayer(const tagMACKEYWORD&, std::string_view args)
+{
+    const std::int64_t n = RoundMacroValue(FirstMacroSetting(args).number);
+    const CLayerTable* table = GetLayerTable();
+    if (!table || n < 1 || n > table->GetCount() || !table->IsValidLayer(static_cast<int>(n - 1), false))
+        MacroError(kMacroSyntax, "Invalid layer specified.");
+    GetEnvironment().SetActiveLayer(static_cast<int>(n - 1), true);
+    return true;
+}
+
+// CURRENTDCODE and CURRENTDRILLTOOL / CURRENTNCTOOL: the code new items take.
+template <int tagDESIGNENV::*Field>
+bool CurrentCode(const tagMACKEYWORD&, std::string_view args)
+{
+    const std::int64_t v = RoundMacroValue(FirstMacroSetting(args).number);
+    if (v < 0 || v > INT_MAX)
+        MacroError(kMacroSyntax, "Invalid value specified.");
+    GetDesignEnv().*Field = static_cast<int>(v);
+    return true;
+}
+
+// Which BY values a block takes.
+enum class ByRange { ItemOrWindow, OnlyWindow, AllModes, UpToLayer, DcodeScale, SelectGroup, ItemAlways };
+
+struct tagBYBLOCK {
+    int id;
+    const char* keyword;
+    ByRange range;
+    int command;  // the program's command its GO runs with the select-group check; 0: not in this build
+};
+
+// The selection modes BY n picks: item, window, group, layer and the two further modes.
+constexpr int kByModeCount = 6;
+constexpr std::uint32_t kByModes[kByModeCount] = {1, 2, 8, 16, 32, 128};
+
+constexpr tagBYBLOCK kByBlocks[] = {
+    {0xB009, "SELECTGROUP", ByRange::SelectGroup, 0},
+    {0xB00A, "SELECTFILTER", ByRange::UpToLayer, 0},
+    {0xB036, "PANELIZEMERGEDATA", ByRange::UpToLayer, 0},
+    {0xB045, "CHANGETOOLS", ByRange::UpToLayer, 0},
+    {0xB05D, "SEGMENTARCS", ByRange::UpToLayer, 2263},
+    {0xB05F, "DRAWNPADS", ByRange::ItemOrWindow, 0},
+    {0xB061, "COPY", ByRange::ItemOrWindow, 0},
+    {0xB063, "ERASE", ByRange::ItemOrWindow, 1470},
+    {0xB064, "CLIP", ByRange::OnlyWindow, 0},
+    {0xB065, "MOVE", ByRange::ItemOrWindow, 0},
+    {0xB067, "ROTATE", ByRange::AllModes, 1570},
+    {0xB068, "MIRROR", ByRange::AllModes, 0},
+    {0xB069, "TRANSCODE", ByRange::UpToLayer, 0},
+    {0xB06B, "DCODESCALE", ByRange::DcodeScale, 0},
+    {0xB06C, "POLARITY", ByRange::ItemOrWindow, 0},
+    {0xB06E, "EXPLODENCDATA", ByRange::UpToLayer, 0},
+    {0xB06F, "COMBINEMILLPATHS", ByRange::UpToLayer, 0},
+    {0xB073, "CONVERTSTENCILS", ByRange::ItemOrWindow, 0},
+    {0xB075, "MILLPATHCOMPENSATION", ByRange::UpToLayer, 0},
+    {0xB076, "POLYOVERUNDERSIZE", ByRange::UpToLayer, 0},
+    {0xB078, "DELETEBREAKTAB", ByRange::ItemOrWindow, 0},
+    {0xB079, "ADDBREAKTAB", ByRange::ItemAlways, 0},
+};
+
+bool Takes(ByRange range, std::int64_t n)
+{
+    switch (range) {
+    case ByRange::ItemOrWindow:
+        return n == 0 || n == 1;
+    case ByRange::OnlyWindow:
+        return n == 1;
+    case ByRange::AllModes:
+    case ByRange::ItemAlways:
+        return n >= 0 && n < kByModeCount;
+    case ByRange::UpToLayer:
+        return n >= 0 && n <= 3;
+    case ByRange::DcodeScale:
+        return n >= 1 && n <= 3;
+    case ByRange::SelectGroup:
+        return n == 0 || n == 1 || n == 4 || n == 5;
+    }
+    return false;
+}
+
+const tagBYBLOCK* ByBlock(int id)
+{
+    for (const tagBYBLOCK& b : kByBlocks)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+// BY n: the selection mode of the block's command; a value the block does not take stops the
+// macro with the block's name ("CLIP: Invalid 'BY' value").
+bool By(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagBYBLOCK* block = ByBlock(InnermostMacroContext().id);
+    if (!block)
+        return true;
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const std::int64_t n = RoundMacroValue(s.number);
+    if (!s.given || !Takes(block->range, n))
+        MacroError(kMacroSyntax, std::string(block->keyword) + ": Invalid 'BY' value");
+    // SELECTGROUP sets its own command's filter; the editing commands share the current one.
+    CSelectFilter& filter = block->id == 0xB009 ? GroupSelectFilter() : CurrentSelectFilter();
+    filter.mode = block->range == ByRange::ItemAlways ? kByModes[0] : kByModes[n];
+    return true;
+}
+
+// GO: the block's command on the selection, fed the line's coordinates; in select-group mode
+// without a group the warning ends the line, and an empty line leaves the group to the command.
+bool CommandGo(const tagMACKEYWORD&, std::string_view args)
+{
+    if (const tagBYBLOCK* block = ByBlock(InnermostMacroContext().id))
+        RunInteractiveFromMacro(block->command, args, true);
+    return true;
+}
+
+// ROTATE's angle and pivot, kept in the rotate command's settings.
+bool RotateDegrees(const tagMACKEYWORD&, std::string_view args)
+{
+    const double v = FirstMacroSetting(args).number;
+    if (!std::isfinite(v))
+        MacroError(kMacroSyntax, "ROTATE: Invalid 'DEGREES' value");
+    GetDesignEnv().Rotate.Degrees = v;
+    return true;
+}
+
+bool RotateCentered(const tagMACKEYWORD&, std::string_view args)
+{
+    // 0 turns about the centre, 1 about a point the line gives.
+    GetDesignEnv().Rotate.Pivot = FirstMacroSetting(args).truth ? 0 : 1;
+    return true;
+}
+
+}  // namespace
+}  // namespace settinglines
+
+using namespace settinglines;
+
+void RegisterSettingBodies()
+{
+    AddBlockBody(0xB067, "DEGREES", RotateDegrees);
+    AddBlockBody(0xB067, "CENTERED", RotateCentered);
+    AddMacroBody("SKETCHMODE", EnvFlag<&tagDESIGNENV::SketchMode>);
+    AddMacroBody("OVERLAYMODE", EnvFlag<&tagDESIGNENV::OverlayMode>);
+    AddMacroBody("SHOWERRORS", EnvFlag<&tagDESIGNENV::ShowErrors>);
+    AddMacroBody("VIEWCOMPOSITES", EnvFlag<&tagDESIGNENV::ViewComposites>);
+    AddMacroBody("GRIDSNAP", GridFlag<&tagGRID::GridSnap>);
+    AddMacroBody("GRIDVISIBLE", GridFlag<&tagGRID::GridVisible>);
+    AddMacroBody("ARCS360", EnvFlag<&tagDESIGNENV::InterpolatedArcs>);
+    AddMacroBody("ACTIVELAYER", ActiveLayer);
+    AddMacroBody("CURRENTDCODE", CurrentCode<&tagDESIGNENV::CurrentDcode>);
+    AddMacroBody("CURRENTDRILLTOOL", CurrentCode<&tagDESIGNENV::CurrentTool>);
+    AddMacroBody("CURRENTNCTOOL", CurrentCode<&tagDESIGNENV::CurrentTool>);
+    for (const tagBYBLOCK& b : kByBlocks) {
+        AddBlockBody(b.id, "BY", By);
+        if (b.command)
+            AddBlockBody(b.id, "GO", CommandGo);
+        else
+            AddBlockWithoutCommand(b.id);
+    }
+}

@@ -1,0 +1,559 @@
+// The dispatch table's settings lines: the macro-level view switches, BY in the editing blocks,
+// and the DRC block (its record, the resetting opener, GO and the report), with the analysis
+// error report.
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MacroFixture.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisSetup.h"
+#include "analysis/ErrorClasses.h"
+#include "macro/DrcRecord.h"
+#include "macro/MacroBodies.h"
+#include "layers/Layer.h"
+#include "layers/LayerTypes.h"
+#include "model/Browse.h"
+#include "platform/Paths.h"
+#include "macro/MacroShell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A DRC that finds one Pad/Pad error in the current pass each time it runs.
+class COneErrorDrc : public IDrcRun {
+public:
+    bool RunDrc(CAnalysisSetup& setup) override
+    {
+        ++runs;
+        seenMaxErrors = setup.maxErrors;
+        if (CAnalysisPass* pass = setup.GetCurrentPass()) {
+            seenLayers = pass->layers;
+            if (CAnalysisCheck* c = pass->FindCheck(0x20))
+                seenPadToPad = c->selected ? static_cast<CDrcCheck*>(c)->spacing : -1;
+            pass->Errors().Append(CreateAnalysisError(31));
+        }
+        return true;
+    }
+    int runs = 0;
+    int seenMaxErrors = 0;
+    int seenPadToPad = -1;
+    std::vector<int> seenLayers;
+};
+
+class CWindowShell : public IMacroShell {
+public:
+    std::string DesignPath() override { return {}; }
+    bool SaveDesign() override { return false; }
+    void CloseApplication() override {}
+    void RefreshAfterRun() override {}
+    std::optional<TRct<int>> PickWindow(const std::string& prompt) override
+    {
+        prompts.push_back(prompt);
+        return window;
+    }
+    bool LoadDrcRuleFile(const std::string& path) override
+    {
+        ruleFiles.push_back(path);
+        return true;
+    }
+    std::optional<TRct<int>> window;  // nothing: the user pressed Escape
+    std::vector<std::string> prompts;
+    std::vector<std::string> ruleFiles;
+};
+
+class DispatchTest : public MacroTest {
+protected:
+    void SetUp() override
+    {
+        MacroTest::SetUp();
+        SetMacroShell(&shell);
+        SetDrcRun(&drc);
+    }
+    void TearDown() override
+    {
+        SetDrcRun(nullptr);
+        SetMacroShell(nullptr);
+        MacroTest::TearDown();
+    }
+    CWindowShell shell;
+    COneErrorDrc drc;
+};
+
+const tagMACDRCCHECK& DrcCheck(int type)
+{
+    for (const tagMACDRCCHECK& c : MacroDrcRecord().rules.front().checks)
+        if (c.type == type)
+            return c;
+    static const tagMACDRCCHECK none;
+    return none;
+}
+
+}  // namespace
+
+TEST_F(DispatchTest, FlagLinesStoreTheTruthOfTheirArgument)
+{
+    struct Case {
+        const char* argument;
+        int stored;
+    };
+    for (const Case& c : {Case{"$$NO", 0}, Case{"0.0000001", 0}, Case{"$$YES", 1}, Case{"\"Yes\"", 1}, Case{"1", 1},
+                          Case{"0", 0}, Case{"0.001", 1}}) {
+        SCOPED_TRACE(c.argument);
+        GetDesignEnv().SketchMode = 1 - c.stored;
+        GetDesignEnv().Grid.GridSnap = 1 - c.stored;
+        Run(Wrap(std::string("SKETCHMODE ") + c.argument + "\nGRIDSNAP " + c.argument + "\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(GetDesignEnv().SketchMode, c.stored);
+        EXPECT_EQ(GetDesignEnv().Grid.GridSnap, c.stored);
+    }
+}
+
+TEST_F(DispatchTest, ByTakesTheModesOfItsBlock)
+{
+    struct Case {
+        const char* block;
+        int by;
+        bool taken;
+    };
+    for (const Case& c : {Case{"CLIP", 1, true}, Case{"CLIP", 2, false}, Case{"CLIP", 0, false},
+                          Case{"COPY", 0, true}, Case{"COPY", 1, true}, Case{"COPY", 2, false},
+                          Case{"ROTATE", 5, true}, Case{"ROTATE", 6, false}, Case{"ROTATE", -1, false},
+                          Case{"MIRROR", 9, false}, Case{"DCODESCALE", 0, false}, Case{"DCODESCALE", 3, true},
+                          Case{"SELECTGROUP", 4, true}, Case{"SELECTGROUP", 2, false},
+                          Case{"TRANSCODE", 3, true}, Case{"TRANSCODE", 4, false}}) {
+        SCOPED_TRACE(std::string(c.block) + " BY " + std::to_string(c.by));
+        Restart();
+        Run(Wrap("SETGLOBAL $after = 0\n" + std::string(c.block) + "\nBY " + std::to_string(c.by) + "\nEND\nSET $after = 1\n"));
+        const std::string bad = std::string("Syntax error at line: 4 - ") + c.block + ": Invalid 'BY' value";
+        if (c.taken) {
+            // The line is taken; where the block's command is not in this build its END says so.
+            const bool runs = std::string(c.block) == "ROTATE";
+            EXPECT_EQ(Logged(std::string("Error at line: 5 - The keyword ") + c.block +
+                             " is not available in this version"),
+                      !runs)
+                << ::testing::PrintToString(LogTexts());
+            const CSelectFilter& f =
+                std::string(c.block) == "SELECTGROUP" ? GroupSelectFilter() : CurrentSelectFilter();
+            EXPECT_EQ(f.mode, (std::vector<uint32_t>{1, 2, 8, 16, 32, 128}[static_cast<size_t>(c.by)]));
+        } else {
+            EXPECT_EQ(LastMacroError(), kMacroSyntax);
+            EXPECT_TRUE(Logged(bad)) << ::testing::PrintToString(LogTexts());
+            EXPECT_EQ(Number("after"), 0);
+        }
+    }
+    // ADDBREAKTAB selects by item whatever the value.
+    Restart();
+    CurrentSelectFilter().mode = 2;
+    Run(Wrap("ADDBREAKTAB\nBY 3\nEND\n"));
+    EXPECT_EQ(CurrentSelectFilter().mode, 1u);
+}
+
+TEST_F(DispatchTest, DrcLinesFillTheRecordAndASecondBlockStartsFromTheReset)
+{
+    UseDesign();
+    Run(Wrap("DRC\nPAD2PAD 0.008\nDRILL2COPPER 0.01, 0.02\nMINRING 0.005\nRUNNAME \"Outer\"\nMAXERRORS 7\n"
+             "REPFILE \"Reports/Run.TXT\"\nLAYER 1, 3\nWINDOWMODE 1\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    const tagMACDRCRECORD& r = MacroDrcRecord();
+    EXPECT_EQ(DrcCheck(0x20).value, 20320);
+    EXPECT_TRUE(DrcCheck(0x20).enabled);
+    EXPECT_EQ(DrcCheck(0x2A).value, 25400);
+    EXPECT_EQ(DrcCheck(0x2A).value2, 50800);
+    EXPECT_EQ(DrcCheck(0x28).value, 12700);
+    EXPECT_FALSE(DrcCheck(0x21).enabled);
+    EXPECT_EQ(r.runName, "Outer");
+    EXPECT_EQ(r.maxErrors, 7);
+    // The file name keeps its case.
+    EXPECT_EQ(r.reportFile, "Reports/Run.TXT");
+    EXPECT_EQ(r.rules[0].layer, 0);
+    EXPECT_EQ(r.rules[1].layer, 2);
+    EXPECT_EQ(r.rules[2].layer, -1);
+    EXPECT_EQ(r.flags, CAnalysisSetup::kWindowMode);
+
+    Run(Wrap("DRC\nPAD2PAD 0.008\nRUNNAME \"Outer\"\nEND\nDRC\nEND\n"), "Main");
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(MacroDrcRecord().runName, "DEFAULT");
+    EXPECT_EQ(MacroDrcRecord().maxErrors, 100);
+    EXPECT_EQ(MacroDrcRecord().errorListName, "MACRO_Main");
+    EXPECT_FALSE(DrcCheck(0x20).enabled);
+    EXPECT_EQ(DrcCheck(0x20).value, 0);
+    EXPECT_EQ(MacroDrcRecord().rules[31].layer, -1);
+}
+
+TEST_F(DispatchTest, DrcLinesRefuseBadValuesAndKeepEarlierOnes)
+{
+    UseDesign();
+    for (const char* line : {"LAYER 0", "LAYER 99999", "DRILLLAYER 0", "MAXERRORS 0", "PAD2PAD 1e30"}) {
+        SCOPED_TRACE(line);
+        Run(Wrap(std::string("SETGLOBAL $after = 0\nDRC\nPAD2PAD 0.008\n") + line + "\nEND\nSET $after = 1\n"));
+        EXPECT_LT(LastMacroError(), 0);
+        EXPECT_EQ(Number("after"), 0);
+        EXPECT_EQ(DrcCheck(0x20).value, 20320);
+    }
+    // Thirty-three layers are more than the record holds.
+    std::string many = "LAYER 1";
+    for (int i = 0; i < 32; ++i)
+        many += ",1";
+    Run(Wrap("DRC\n" + many + "\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+}
+
+TEST_F(DispatchTest, EachGoRunsTheCheckAndCountsItsErrors)
+{
+    UseDesign();
+    AnalysisSetup().maxErrors = 55;
+    const fs::path report = m_folder / "Drc Report.txt";
+    Run(Wrap("SETGLOBAL $second = -1\nSETGLOBAL $s1 = -1\nDRC\nPAD2PAD 0.008\nLAYER 2\nMAXERRORS 9\nREPFILE \"" + report.string() +
+             "\"\nGO\nGO\nEND\nSET $second = $$DRCERRORCOUNT\nSET $s1 = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(drc.runs, 2);
+    EXPECT_EQ(drc.seenMaxErrors, 9);
+    EXPECT_EQ(drc.seenPadToPad, 20320);
+    EXPECT_EQ(drc.seenLayers, (std::vector<int>{1}));
+    EXPECT_EQ(Number("second"), 1);
+    EXPECT_EQ(Number("s1"), 1);
+    ASSERT_EQ(AnalysisResults().runs.size(), 2u);
+    EXPECT_EQ(AnalysisResults().runs.back()->errorCount, 1);
+    // The setup's own limit is back.
+    EXPECT_EQ(AnalysisSetup().maxErrors, 55);
+    ASSERT_TRUE(fs::exists(report));
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Pad/Pad"), std::string::npos) << text;
+}
+
+TEST_F(DispatchTest, WindowModeGoTakesItsWindowOrAsks)
+{
+    UseDesign();
+    AnalysisSetup().maxErrors = 33;
+    // Escape on the pick ends the macro as the user's stop, and the setup's limit is back.
+    Run(Wrap("SETGLOBAL $after = 0\nDRC\nWINDOWMODE 1\nMAXERRORS 5\nGO\nEND\nSET $after = 1\n"));
+    EXPECT_EQ(LastMacroError(), kMacroUserStopped);
+    EXPECT_EQ(AnalysisSetup().maxErrors, 33);
+    EXPECT_EQ(shell.prompts, (std::vector<std::string>{"DRC"}));
+    EXPECT_EQ(drc.runs, 0);
+    EXPECT_EQ(Number("after"), 0);
+
+    // A picked window, corners in any order.
+    shell.window = TRct<int>(500, 900, 100, 200);
+    Run(Wrap("DRC\nWINDOWMODE 1\nGO\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(AnalysisSetup().window, TRct<int>(100, 200, 500, 900));
+
+    // Four coordinates on the line, in inches, put in order.
+    Run(Wrap("DRC\nWINDOWMODE 1\nGO 0.2, 0.1, 0.1, 0.3\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(AnalysisSetup().window, TRct<int>(254000, 254000, 508000, 762000));
+    EXPECT_EQ(shell.prompts.size(), 2u);
+
+    for (const char* go : {"GO 0.1, 0.2, 0.3", "GO 1,2,3,4,5"}) {
+        Run(Wrap(std::string("DRC\nWINDOWMODE 1\n") + go + "\nEND\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax) << go;
+    }
+}
+
+TEST_F(DispatchTest, LoadedRuleFileRunsInsteadOfTheRecord)
+{
+    UseDesign();
+    AnalysisSetup().Reset();
+    Run(Wrap("DRC\nLOADRULEFILE \"Rules/Board.RUL\"\nRUNNAME \"Ruled\"\nGO\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.ruleFiles, (std::vector<std::string>{"Rules/Board.RUL"}));
+    EXPECT_TRUE(MacroDrcRecord().ruleFileLoaded);
+    EXPECT_STREQ(AnalysisSetup().GetName(), "Ruled");
+}
+
+TEST_F(DispatchTest, ErrorReportWithoutErrorsWritesNothing)
+{
+    const fs::path file = m_folder / "none.txt";
+    Run(Wrap("SETGLOBAL $s = -1\nSET $$STATUS = 5\nANALYSISERRORREPORT \"" + file.string() + "\"\nSET $s = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("s"), 0);
+    EXPECT_FALSE(fs::exists(file));
+
+    // A list with an error is written.
+    auto* list = new CAnalysisErrorList();
+    list->Append(CreateAnalysisError(31));
+    AddAnalysisErrorList(AnalysisResults(), list);
+    Run(Wrap("ANALYSISERRORREPORT \"" + file.string() + "\"\nSET $s = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("s"), 1);
+    EXPECT_TRUE(fs::exists(file));
+}
+
+namespace {
+
+// Records the commands started and the entries fed to them.
+class CCommandShell : public IMacroShell {
+public:
+    std::string DesignPath() override { return {}; }
+    bool SaveDesign() override { return false; }
+    void CloseApplication() override {}
+    void RefreshAfterRun() override {}
+    bool StartInteractiveCommand(int command) override
+    {
+        started.push_back(command);
+        return true;
+    }
+    void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries) override { fed.push_back(entries); }
+    std::vector<int> started;
+    std::vector<std::vector<tagMACROCOORD>> fed;
+};
+
+class CommandRunnerTest : public MacroTest {
+protected:
+    void SetUp() override
+    {
+        MacroTest::SetUp();
+        SetMacroShell(&shell);
+    }
+    void TearDown() override
+    {
+        SetMacroShell(nullptr);
+        MacroTest::TearDown();
+    }
+    CCommandShell shell;
+};
+
+tagMACROCOORD Fed(int x, int y)
+{
+    tagMACROCOORD c;
+    c.point = TPt<int>(x, y);
+    return c;
+}
+
+}  // namespace
+
+TEST_F(CommandRunnerTest, AddKeywordsStartTheirCommandAndFeedThePoints)
+{
+    Run(Wrap("ADDFLASH 1, 2\nADDDRAW 0, 0, 0.5, 0\nADDFLASH \"INTERACTIVEONCE\"\nORIGIN 0.1, 0.1\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.started, (std::vector<int>{1310, 1280, 1310, 1550}));
+    ASSERT_EQ(shell.fed.size(), 4u);
+    EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(2540000, 5080000)}));
+    EXPECT_EQ(shell.fed[1], (std::vector<tagMACROCOORD>{Fed(0, 0), Fed(1270000, 0)}));
+    // Once interactively: the user places it, the macro gives no points.
+    EXPECT_TRUE(shell.fed[2].empty());
+    // A bad list stops the macro before the command starts.
+    Run(Wrap("ADDFLASH 1\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    EXPECT_EQ(shell.started.size(), 4u);
+}
+
+TEST_F(CommandRunnerTest, EraseGoInSelectGroupModeNeedsAGroup)
+{
+    CurrentSelectFilter().mode = 8;
+    GetEnvironment().SelectGroupCount = 0;
+    Run(Wrap("ERASE\nGO\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_TRUE(shell.started.empty());
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Warning|No select Group!"}));
+    // With a group an empty line leaves the group to the command.
+    GetEnvironment().SelectGroupCount = 3;
+    Run(Wrap("ERASE\nGO\nEND\n"));
+    EXPECT_EQ(shell.started, (std::vector<int>{1470}));
+    EXPECT_TRUE(shell.fed.empty());
+    // BY 1 (window) and the window's corners on the line.
+    Run(Wrap("ERASE\nBY 1\nGO 0, 0, 1, 1\nGO 2, 2, 3, 3\nEND\n"));
+    EXPECT_EQ(CurrentSelectFilter().mode, 2u);
+    EXPECT_EQ(shell.started, (std::vector<int>{1470, 1470, 1470}));
+    ASSERT_EQ(shell.fed.size(), 2u);
+    EXPECT_EQ(shell.fed[1], (std::vector<tagMACROCOORD>{Fed(5080000, 5080000), Fed(7620000, 7620000)}));
+}
+
+TEST_F(CommandRunnerTest, RotateTakesItsAngleAndPivot)
+{
+    Run(Wrap("ROTATE\nDEGREES 45\nCENTERED $$NO\nGO 1, 1\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_DOUBLE_EQ(GetDesignEnv().Rotate.Degrees, 45);
+    EXPECT_EQ(GetDesignEnv().Rotate.Pivot, 1);
+    EXPECT_EQ(shell.started, (std::vector<int>{1570}));
+}
+
+TEST_F(DispatchTest, LayerQueriesCheckTheirNumbers)
+{
+    UseDesign();
+    struct Case {
+        const char* line;
+        const char* stop;
+    };
+    for (const Case& c : {Case{"ISEMPTYLAYER 0", "IsEmptyLayer - invalid layer number specfied: 0"},
+                          Case{"ISFREELAYER 100000", "IsFreeLayer - invalid layer number specfied: 100000"},
+                          Case{"GETLAYERFROMTYPE 21", "GETLAYERFROMTYPE - invalid layer type specfied: 21"},
+                          Case{"GETLAYERFROMTYPE -1", "GETLAYERFROMTYPE - invalid layer type specfied: -1"}}) {
+        SCOPED_TRACE(c.line);
+        Run(Wrap(std::string(c.line) + "\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+        EXPECT_TRUE(Logged(std::string("Syntax error at line: 2 - ") + c.stop)) << ::testing::PrintToString(LogTexts());
+    }
+    GetLayerTable()->GetLayer(2)->Type = LT_BOTTOM;
+    ASSERT_TRUE(GetLayerTable()->GetLayer(1)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    Run(Wrap("SETGLOBAL $e1 = -1\nSETGLOBAL $e2 = -1\nSETGLOBAL $bottom = -1\nSETGLOBAL $composite = -1\n"
+             "ISEMPTYLAYER 1\nSET $e1 = $$STATUS\nISEMPTYLAYER 2\nSET $e2 = $$STATUS\n"
+             "GETLAYERFROMTYPE $$LTBOTTOM\nSET $bottom = $$STATUS\nGETLAYERFROMTYPE $$LTCOMPOSITE\n"
+             "SET $composite = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("e1"), 1);
+    EXPECT_EQ(Number("e2"), 0);
+    EXPECT_EQ(Number("bottom"), 3);
+    EXPECT_EQ(Number("composite"), 0);
+}
+
+namespace {
+
+class CDesignShell : public IMacroShell {
+public:
+    std::string DesignPath() override { return path; }
+    bool SaveDesign() override { return false; }
+    void CloseApplication() override {}
+    void RefreshAfterRun() override {}
+    MacroOpen OpenDesign(const std::string& file) override
+    {
+        opened.push_back(file);
+        if (file.empty())
+            return MacroOpen::Cancelled;  // the dialog, unscripted
+        path = file;
+        return MacroOpen::Opened;
+    }
+    bool NewDesign(bool discard) override
+    {
+        news.push_back(discard);
+        path.clear();
+        return true;
+    }
+    std::string path;
+    std::vector<std::string> opened;
+    std::vector<bool> news;
+};
+
+}  // namespace
+
+TEST_F(MacroTest, OpenAndNewGoThroughTheShell)
+{
+    CDesignShell shell;
+    SetMacroShell(&shell);
+    Run(Wrap("STRSETGLOBAL $name, \"\"\nOPEN \"/jobs/Board.prdx\"\nSTRCPY $name, $$DSNNAME\nNEW $$NO\nNEW\n"));
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Text("name"), "/jobs/Board.prdx");
+    EXPECT_EQ(shell.opened, (std::vector<std::string>{"/jobs/Board.prdx"}));
+    // $$NO discards the changes without the question; no argument lets File New ask.
+    EXPECT_EQ(shell.news, (std::vector<bool>{true, false}));
+    // OPEN without a name asks; cancelled, the macro ends as the user's stop.
+    Run(Wrap("OPEN\nNEW\n"));
+    EXPECT_EQ(LastMacroError(), kMacroUserStopped);
+    EXPECT_EQ(shell.news.size(), 2u);
+    SetMacroShell(nullptr);
+}
+
+TEST_F(MacroTest, ExportIpc2581UnitsAndSections)
+{
+    struct Case {
+        const char* units;
+        bool metric;
+    };
+    for (const Case& c : {Case{"$$MM", true}, Case{"$$MILS", false}, Case{"$$INCHES", false}, Case{"3", true}}) {
+        SCOPED_TRACE(c.units);
+        Run(Wrap(std::string("EXPORTIPC2581\nUNITS ") + c.units + "\nEND\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(MacroIpc2581ExportMetric(), c.metric);
+    }
+    // The opener resets the unit to millimetres.
+    Run(Wrap("EXPORTIPC2581\nUNITS $$INCHES\nEND\nEXPORTIPC2581\nEND\n"));
+    EXPECT_TRUE(MacroIpc2581ExportMetric());
+    Run(Wrap("EXPORTIPC2581\nINCLUDEOPTIONALSECTION \"Stackup\", 1\nINCLUDEOPTIONALSECTION \"stackup\", 1\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    EXPECT_NE(LastMacroErrorMessage().find("Unknown optional section: stackup"), std::string::npos);
+    // The writer is not in this build: GO says so instead of writing nothing.
+    Run(Wrap("EXPORTIPC2581\nOUTFILE \"a.xml\"\nGO\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroMessage);
+    EXPECT_NE(LastMacroErrorMessage().find("The keyword EXPORTIPC2581 is not available in this version"),
+              std::string::npos);
+}
+
+TEST_F(CommandRunnerTest, TextLinesWriteTheTextFileAndStartAddText)
+{
+    // No text was ever given: GO adds nothing.
+    Run(Wrap("TEXT\nGO 1, 1\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_TRUE(shell.started.empty());
+
+    Run(Wrap("TEXT\nHEIGHT 0.2\nWIDTH 0.1\nROTATE 90\nSLANT 15\nMIRROR $$YES\nLINESPACE 1.5\nCHARSPACE 1.25\n"
+             "ADDTEXT \"Top, side\", 1, 2\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    const tagTEXT& t = GetDesignEnv().Text;
+    EXPECT_EQ(t.Height, 508000);
+    EXPECT_EQ(t.Width, 254000);
+    EXPECT_EQ(t.Rotate, 90);
+    EXPECT_EQ(t.Slant, 15);
+    EXPECT_EQ(t.Mirror, 1);
+    EXPECT_DOUBLE_EQ(t.LSpace, 1.5);
+    EXPECT_DOUBLE_EQ(t.CSpace, 1.25);
+    EXPECT_EQ(shell.started, (std::vector<int>{1360}));
+    ASSERT_EQ(shell.fed.size(), 1u);
+    EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(2540000, 5080000)}));
+    // The text file lies in the per-user session folder, readable by its owner alone.
+    const fs::path file = t.TempFilePath;
+    EXPECT_EQ(file.parent_path().string(), SessionFolder());
+    std::ifstream in(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "Top, side\n");
+    EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+
+    // A later GO without a text adds the last one again; FILE puts a file's lines in its place.
+    const fs::path lines = m_folder / "Lines.TXT";
+    std::ofstream(lines) << "one\ntwo\n";
+    Run(Wrap("TEXT\nGO 0, 0\nFILE \"" + lines.string() + "\"\nGO 1, 1\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.started.size(), 3u);
+    EXPECT_EQ(GetDesignEnv().Text.FileName, lines.string());
+    std::ifstream again(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), "one\ntwo\n");
+}
+
+TEST_F(CommandRunnerTest, ATextFilePutThereBeforeIsNotTaken)
+{
+    const std::string planted = SessionTempPath("_macrotext_.tmp");
+    ASSERT_FALSE(planted.empty());
+    std::ofstream(planted) << "not ours\n";
+    Run(Wrap("ADDTEXT \"x\", 1, 1\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_TRUE(Logged("Can't open temp file: \"" + planted + "\".")) << ::testing::PrintToString(LogTexts());
+    EXPECT_TRUE(shell.started.empty());
+    std::ifstream in(planted);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "not ours\n");
+}
+
+TEST_F(CommandRunnerTest, MillGoTakesItsModes)
+{
+    Run(Wrap("MILL\nGO 2, 1, 1\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.started, (std::vector<int>{2524}));
+    for (const char* go : {"GO 4", "GO -1", "GO"}) {
+        SCOPED_TRACE(go);
+        Run(Wrap(std::string("MILL\n") + go + "\nEND\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    }
+    Run(Wrap("MILL\nGO 3\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroMessage);
+    EXPECT_EQ(shell.started.size(), 1u);
+}
+
+TEST_F(DispatchTest, ActiveLayerAndCurrentCodes)
+{
+    UseDesign();
+    // (The active layer itself changes through the program's design tables; the batch test of
+    // the program shows it.)
+    Run(Wrap("ACTIVELAYER 3\nCURRENTDCODE 12\nARCS360 $$YES\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 12);
+    EXPECT_EQ(GetDesignEnv().InterpolatedArcs, 1);
+    for (const char* line : {"ACTIVELAYER 0", "ACTIVELAYER 100000", "CURRENTDCODE -1"}) {
+        SCOPED_TRACE(line);
+        Run(Wrap(std::string(line) + "\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+        EXPECT_EQ(GetDesignEnv().CurrentDcode, 12);
+    }
+}
