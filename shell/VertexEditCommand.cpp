@@ -8,9 +8,11 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
 #include "appsvc/ViewCoords.h"
 #include "commands/add/AddShapes.h"
 #include "commands/add/PointEntry.h"
+#include "commands/edit/EditRun.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/VertexEdit.h"
@@ -19,10 +21,12 @@
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "nc/millpath/MillPath.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
+#include "shell/SelectFilterBar.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "shell/WindowDialogs.h"
@@ -35,7 +39,9 @@ constexpr const char* kTitle = "Edit Polyline";
 constexpr unsigned kVertexLayerMask = 24;
 
 struct tagVERTEXCMD {
-    bool window = false;  // items by a window, else by a pick
+    bool window = false;  // items by a window, else by a pick (or the select group)
+    bool group = false;
+    bool buttonOffered = false;
     int clicks = 0;
     TPt<int> first;
     uint64_t firstMs = 0;
@@ -83,11 +89,13 @@ void ChooseItemsPrompt()
     GetEnvironment().ShowPickBox(!Cmd().window);
 }
 
-// The items found, per layer, into the edit set.
-int TakeItems(const std::vector<CDbItem*>& found)
+// The items found, per layer, into the edit set; a picked item that is refused says why.
+int TakeItems(const std::vector<CDbItem*>& found, bool picked = false)
 {
     CLayerTable* design = GetLayerTable();
     if (!design)
+        return 0;
+    if (picked && found.size() == 1 && !IsVertexEditable(*found[0], true))
         return 0;
     std::map<int, std::vector<CDbItem*>> byLayer;
     for (CDbItem* item : found)
@@ -109,6 +117,7 @@ std::vector<CDbItem*> ItemsIn(const TRct<int>& rect)
 
 void EnterVertexPhase()
 {
+    EnableSelectFilterBar(false);
     ShowSelectedCount(static_cast<int>(VertexEditor().items.size()));
     SetPrompt(kTitle, kVertexPrompt);
     NoteUndoState();
@@ -125,9 +134,11 @@ void BackToItems()
 {
     VertexEditor().DropAllLists();
     ShowSelectedCount(0);
+    EnableSelectFilterBar(true);
     Cmd().clicks = 0;
     Cmd().pressed = false;
-    ChooseItemsPrompt();
+    if (!Cmd().group)
+        ChooseItemsPrompt();
 }
 
 int VertexPhaseInput(const tagVIEWEVENT& e)
@@ -138,7 +149,7 @@ int VertexPhaseInput(const tagVIEWEVENT& e)
         return 0;
     if (e.message == kMsgChar && VertexPhaseKey(e.key)) {
         // Copy and move wait for points; only the changes that run at once are taken here.
-        if (RunVertexKey(e.key, WindowDialogs() ? CornerAsk(AskCorner) : CornerAsk()))
+        if (RunVertexKey(e.key, WindowDialogs() ? CornerAsk(AskCorner) : CornerAsk(), (e.modifiers & kModShift) != 0))
             RunViewOperation(ViewOp::Redraw);
         NoteUndoState();
         ShowSelection();
@@ -169,9 +180,16 @@ int VertexPhaseInput(const tagVIEWEVENT& e)
         return 0;
     }
     if (IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0)) {
-        if (ed.selection.empty())
+        if (ed.selection.empty() && c.group) {
+            // The group was taken whole: Esc goes on with picking items.
             BackToItems();
-        else {
+            CSelectFilter& f = CurrentSelectFilter();
+            f.mode = (f.mode & ~static_cast<std::uint32_t>(kSelectGroup)) | kSelectItem;
+            UpdateSelectFilterBar();
+            FinishCommandStep();
+        } else if (ed.selection.empty()) {
+            BackToItems();
+        } else {
             ed.selection.clear();
             ShowSelection();
         }
@@ -199,7 +217,7 @@ int ItemChoiceInput(const tagVIEWEVENT& e)
             return ProgramDrawingInput(e);
         CLayerTable* design = GetLayerTable();
         CDbItem* item = design ? PickFilteredItem(*design, AddEventPoint(e)) : nullptr;
-        if (item && TakeItems({item}) > 0)
+        if (item && TakeItems({item}, true) > 0)
             EnterVertexPhase();
         return 0;
     }
@@ -234,6 +252,11 @@ int ItemChoiceInput(const tagVIEWEVENT& e)
 
 int VertexEditViewInput(const tagVIEWEVENT& e)
 {
+    if (VertexEditor().items.empty() && Cmd().group) {
+        // An undo dropped the group's items: the command ends at the next message.
+        EndActiveCommand();
+        return 0;
+    }
     if (VertexEditor().items.empty())
         return ItemChoiceInput(e);
     // An undo or redo by hot key may have freed any item the lists name.
@@ -244,23 +267,79 @@ int VertexEditViewInput(const tagVIEWEVENT& e)
     return VertexPhaseInput(e);
 }
 
-int StartVertexEdit(std::intptr_t)
+namespace {
+
+const char* PromptToggleText() { return VertexEditor().promptsDisabled ? "Enable Prompts" : "Disable Prompts"; }
+
+void ToggleVertexPrompts()
+{
+    VertexEditor().promptsDisabled = !VertexEditor().promptsDisabled;
+    SetStatusButtonText(PromptToggleText());
+}
+
+// Every item of the select group the editor takes; false (and back to a window) when none.
+bool TakeGroupItems()
+{
+    CLayerTable* design = GetLayerTable();
+    std::vector<CDbItem*> items = design ? SelectGroupItemsOf(*design) : std::vector<CDbItem*>();
+    std::map<int, std::vector<CDbItem*>> byLayer;
+    for (CDbItem* item : items)
+        byLayer[item->GetLayerNumber()].push_back(item);
+    int n = 0;
+    for (auto& [number, list] : byLayer)
+        if (CLayer* layer = design->GetLayer(number))
+            n = TakeVertexItems(*layer, list, false);
+    if (n > 0)
+        return true;
+    if (!Macro())
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", kNoGroupVertexItems);
+    CSelectFilter& f = CurrentSelectFilter();
+    f.mode = (f.mode & ~static_cast<std::uint32_t>(kSelectGroup)) | kSelectWindow;
+    UpdateSelectFilterBar();
+    return false;
+}
+
+}  // namespace
+
+int StartVertexEdit(std::intptr_t restarted)
 {
     CVertexEditor& ed = VertexEditor();
     ed.DropAllLists();
     ShowSelectedCount(0);
+    tagVERTEXCMD& c = Cmd();
+    c = tagVERTEXCMD();
+    c.buttonOffered = GetDesignEnv().Undo && !Macro();
     if (Macro())
         ed.promptsDisabled = true;
     else if (!GetDesignEnv().Undo)
         ed.promptsDisabled = false;
-    tagVERTEXCMD& c = Cmd();
-    c = tagVERTEXCMD();
-    c.window = (CurrentSelectFilter().mode & (kSelectWindow | kSelectWindowXing)) != 0;
+    if (!StatusButtonText().empty()) {
+        if (c.buttonOffered)
+            SetStatusButtonText(PromptToggleText());
+        else
+            ShowStatusButton(nullptr, nullptr);
+    }
+    SetPrompt(kTitle, nullptr);
+    // The base path is what the editor changes.
+    BeginMillEdit(kTitle, false, false, false, [] { RunViewOperation(ViewOp::Redraw); });
+    const uint32_t mode = CurrentSelectFilter().mode;
+    c.group = (mode & kSelectGroup) != 0;
+    c.window = !c.group && (mode & (kSelectWindow | kSelectWindowXing)) != 0;
     SetActiveCommand(EndVertexEdit, 0, StartVertexEdit, 1);
     SetDrawingWndProc(VertexEditViewInput);
     EnablePointEntry();
-    ChooseItemsPrompt();
     SetCurrentCommand(kCmdEditVertices);
+    if (c.group) {
+        if (!TakeGroupItems())
+            return StartVertexEdit(1);
+        if (!restarted && !Macro())
+            ShowStatusButton(PromptToggleText(), ToggleVertexPrompts);
+        EnterVertexPhase();
+        return 1;
+    }
+    if (!restarted && c.buttonOffered)
+        ShowStatusButton(PromptToggleText(), ToggleVertexPrompts);
+    ChooseItemsPrompt();
     return 1;
 }
 
@@ -272,12 +351,15 @@ void EndVertexEdit(std::intptr_t argument)
     ed.selection.clear();
     ed.items.clear();
     ed.pending = VP_NONE;
+    EndMillEdit([] { RunViewOperation(ViewOp::Redraw); });
     RestoreDrawingWndProc();
     DisablePointEntry();
     GetEnvironment().ShowPickBox(false);
+    EnableSelectFilterBar(true);
     if (argument == kEndStepFinished)
         return;
     RemoveSubPolys();
+    ShowStatusButton(nullptr, nullptr);
     SetPrompt(nullptr, nullptr);
     SetCurrentCommand(-1);
     RunViewOperation(ViewOp::Redraw);
@@ -289,7 +371,8 @@ void VertexEditCommand()
         return;
     if (IsCommandActive())
         EndActiveCommand();
-    if (!ShowSelectFilter(CurrentSelectFilter(), kTitle, kSelectItem | kSelectWindow,
+    const uint32_t modes = kSelectItem | kSelectWindow | (GetEnvironment().SelectGroupCount ? kSelectGroup : 0u);
+    if (!ShowSelectFilter(CurrentSelectFilter(), kTitle, modes,
                           CSelectFilter::MakeKindArray({ITEM_POLY, ITEM_MILL_PATH}), kVertexLayerMask,
                           IsRecordingOnly(), false))
         return;

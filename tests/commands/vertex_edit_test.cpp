@@ -13,7 +13,11 @@
 #include "layers/Layer.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
 #include "model/PolyItem.h"
+#include "nc/millpath/MillPath.h"
+#include "nc/millpath/MillRouts.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -462,6 +466,288 @@ TEST_F(VertexEditTest, RemoveSubPolysSkipsItemsDeletedSinceAndOpensNoFrameForNon
     EXPECT_EQ(0, RemoveSubPolys());
     EXPECT_EQ(0, GetUndoCount());
     EXPECT_TRUE(VertexEditor().subPolyCheck.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- mill paths ----------------------------------------------------------------------------------
+
+class VertexEditMillTest : public VertexEditTest {
+protected:
+    void SetUp() override
+    {
+        VertexEditTest::SetUp();
+        SetMillRouts(&ProgramMillRouts());
+    }
+    void TearDown() override
+    {
+        VertexEditTest::TearDown();
+        SetMillRouts(nullptr);
+    }
+    CLayer& Nc()
+    {
+        Layer(1)->Type = LT_NC;
+        return *Layer(1);
+    }
+    // A path of lines through the points, taken into the edit set.
+    CDbMillPath* AddMill(std::initializer_list<TPt<int>> pts)
+    {
+        std::vector<TPt<int>> p(pts);
+        CDbMillPath path(p[0], p[1], 3);
+        for (size_t i = 2; i < p.size(); ++i)
+            path.AddLine(p[i - 1], p[i], false);
+        return Take(path);
+    }
+    CDbMillPath* Take(CDbMillPath& path)
+    {
+        EXPECT_TRUE(Nc().AddItem(&path, SLOT_INDEXED, false, false));
+        auto* item = static_cast<CDbMillPath*>(Nc().GetLastItem());
+        VertexEditor().items.push_back({Nc().ID, item->GetStoreIndex()});
+        return item;
+    }
+    CSelectedVertex MillEntry(const CDbItem* item, int vertex, int arc = 0)
+    {
+        CSelectedVertex v;
+        v.layerId = Nc().ID;
+        v.slot = item->GetStoreIndex();
+        v.mill = 1;
+        v.corner = vertex;
+        v.isArc = static_cast<uint8_t>(arc);
+        return v;
+    }
+    std::vector<CMillPath*> Paths()
+    {
+        std::vector<CMillPath*> out;
+        for (CDbItem* i : LiveItemsOf(Nc()))
+            if (CMillPath* p = MillPathOf(i))
+                out.push_back(p);
+        return out;
+    }
+    static std::string Kinds(const CMillPath& p)
+    {
+        std::string s;
+        for (int i = 0; i < p.GetVertexCount(); ++i)
+            s += static_cast<char>('0' + p.GetVertex(i)->GetKind());
+        return s;
+    }
+};
+
+TEST_F(VertexEditMillTest, AWindowFindsAnArcVertexAndItsMidpointApart)
+{
+    // A half circle from (0,0) round (50000,0) to (100000,0), then a line up.
+    auto path = std::make_unique<CDbMillPath>(TPt<int>(0, 0), TPt<int>(50000, 0), TPt<int>(100000, 0), true, 3);
+    path->AddLine(TPt<int>(100000, 0), TPt<int>(100000, 100000), false);
+    CDbMillPath* item = Take(*path);
+    SelectVerticesInRect(Around({0, 0}, 10), false, false);
+    ASSERT_EQ(1u, VertexEditor().selection.size());
+    EXPECT_EQ(0, VertexEditor().selection[0].isArc);
+    // Clockwise from (0,0) to (100000,0): the midpoint lies above the centre.
+    SelectVerticesInRect(Around({50000, 50000}, 10), false, false);
+    ASSERT_EQ(2u, VertexEditor().selection.size());
+    EXPECT_EQ(1, VertexEditor().selection[1].isArc);
+    EXPECT_EQ(0, VertexEditor().selection[1].corner);
+    TPt<int> at;
+    ASSERT_TRUE(VertexLocation(VertexEditor().selection[1], at));
+    EXPECT_EQ(TPt<int>(50000, 50000), at);
+
+    // The arc vertex and the next vertex without the midpoint are not adjacent; with it they are.
+    VertexEditor().selection = {MillEntry(item, 0), MillEntry(item, 1)};
+    EXPECT_FALSE(IsVertexAdjacent(VertexEditor().selection[0]));
+    VertexEditor().selection.push_back(MillEntry(item, 0, 1));
+    EXPECT_TRUE(IsVertexAdjacent(VertexEditor().selection[0]));
+    EXPECT_EQ(1, VertexEditor().selection[2].adjacent);
+}
+
+TEST_F(VertexEditMillTest, MillPathsWithBreakTabsAreRefused)
+{
+    CDbMillPath* plain = AddMill({{0, 0}, {100000, 0}, {100000, 100000}});
+    CDbMillPath* tabbed = AddMill({{0, 200000}, {100000, 200000}, {100000, 300000}});
+    MillPathOf(tabbed)->InsertAt(1, new CMPTab(TPt<int>(50000, 200000), 1));
+    EXPECT_TRUE(IsVertexEditable(*plain, true));
+    VertexEditor().promptsDisabled = false;
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(IsVertexEditable(*tabbed, true));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("Warning: ") + kTabbedMillPath, Boxes()[0]);
+    DropTabbedMillPaths();
+    ASSERT_EQ(1u, VertexEditor().items.size());
+    EXPECT_EQ(plain->GetStoreIndex(), VertexEditor().items[0].slot);
+    // A window of only tabbed paths leaves none and says so.
+    VertexEditor().items.clear();
+    HeadlessUiPort().Clear();
+    EXPECT_EQ(0, TakeVertexItems(Nc(), {tabbed}));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("Warning: ") + kNoValidVertexItems, Boxes()[0]);
+}
+
+TEST_F(VertexEditMillTest, FilletEligibilityOfMillVertices)
+{
+    CDbMillPath* open = AddMill({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}});
+    const CMillPath& p = *MillPathOf(open);
+    ASSERT_EQ("0224", Kinds(p));
+    EXPECT_FALSE(MillCornerQualifies(p, 0, 25400, 1000, false)) << "first vertex of an open path";
+    EXPECT_TRUE(MillCornerQualifies(p, 1, 25400, 1000, false));
+    EXPECT_TRUE(MillCornerQualifies(p, 2, 25400, 1000, true));
+    EXPECT_FALSE(MillCornerQualifies(p, 3, 25400, 1000, false)) << "extension vertex";
+    CDbMillPath* closed = AddMill({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}, {0, 0}});
+    EXPECT_TRUE(MillCornerQualifies(*MillPathOf(closed), 0, 25400, 1000, false)) << "first vertex of a closed path";
+    EXPECT_FALSE(MillCornerQualifies(*MillPathOf(closed), 4, 25400, 1000, false)) << "closing vertex";
+}
+
+TEST_F(VertexEditMillTest, FilletingMillVerticesInsertsTangentArcs)
+{
+    CDbMillPath* item = AddMill({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}, {0, 0}});
+    VertexEditor().selection = {MillEntry(item, 0), MillEntry(item, 1)};
+    ASSERT_EQ(2, AddFilletsCommand());
+    EXPECT_EQ("Filleted 2 corners.", LogEntries().back().text);
+    EXPECT_EQ("Add Fillets", GetUndoCaption(0));
+    ASSERT_EQ(1u, Paths().size());
+    const CMillPath& p = *Paths()[0];
+    // S(arc) at the first corner moved to the end of its fillet; closing vertex follows it.
+    ASSERT_EQ("0322234", Kinds(p));
+    EXPECT_EQ(TPt<int>(25400, 0), p.GetVertex(0)->pt);
+    EXPECT_EQ(TPt<int>(100000 - 25400, 0), p.GetVertex(1)->pt);
+    EXPECT_EQ(TPt<int>(100000 - 25400, 25400), p.GetVertex(1)->GetCentre());
+    EXPECT_EQ(TPt<int>(100000, 25400), p.GetVertex(2)->pt);
+    EXPECT_EQ(TPt<int>(0, 25400), p.GetVertex(5)->pt);
+    EXPECT_EQ(TPt<int>(25400, 25400), p.GetVertex(5)->GetCentre());
+    EXPECT_TRUE(p.IsClosed());
+    // Both vertices and both new arcs (point and midpoint) stay selected.
+    EXPECT_EQ(6u, VertexEditor().selection.size());
+    UndoLast(false);
+    ASSERT_EQ(1u, Paths().size());
+    EXPECT_EQ("02224", Kinds(*Paths()[0]));
+}
+
+TEST_F(VertexEditMillTest, ChamfersOfMillVerticesAndTheirRefusals)
+{
+    CDbMillPath* item = AddMill({{0, 0}, {100000, 0}, {100000, 100000}});
+    VertexEditor().selection = {MillEntry(item, 1)};
+    ASSERT_EQ(1, AddChamfersCommand());
+    const CMillPath& p = *Paths()[0];
+    ASSERT_EQ("0224", Kinds(p));
+    EXPECT_EQ(TPt<int>(100000 - 25400, 0), p.GetVertex(1)->pt);
+    EXPECT_EQ(TPt<int>(100000, 25400), p.GetVertex(2)->pt);
+    // Next to an arc: no chamfer, a fillet.
+    auto arc = std::make_unique<CDbMillPath>(TPt<int>(0, 500000), TPt<int>(0, 400000), TPt<int>(0, 300000), true, 3);
+    arc->AddLine(TPt<int>(0, 300000), TPt<int>(200000, 300000), false);
+    CDbMillPath* a = Take(*arc);
+    EXPECT_FALSE(MillCornerQualifies(*MillPathOf(a), 1, 25400, 1000, true));
+    EXPECT_TRUE(MillCornerQualifies(*MillPathOf(a), 1, 25400, 1000, false));
+}
+
+TEST_F(VertexEditMillTest, DeletingMillVertices)
+{
+    struct Case {
+        std::vector<std::pair<int, int>> picked;  // vertex, midpoint
+        const char* kinds;
+        TPt<int> first;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{{0, 0}}, "024", {100000, 0}, "the first vertex: the next one plunges"},
+        {{{1, 0}}, "024", {0, 0}, "a middle vertex"},
+        {{{3, 0}}, "024", {0, 0}, "the end: the vertex before ends the path"},
+        {{{0, 0}, {1, 0}, {2, 0}}, "", {}, "too few left: the path goes"},
+    };
+    for (const Case& k : cases) {
+        for (CDbItem* old : LiveItemsOf(Nc()))
+            Nc().DeleteItem(old, false, false, false);
+        VertexEditor().items.clear();
+        CDbMillPath* item = AddMill({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}});
+        for (const auto& [v, arc] : k.picked)
+            VertexEditor().selection.push_back(MillEntry(item, v, arc));
+        DeleteVerticesCommand();
+        EXPECT_TRUE(VertexEditor().selection.empty()) << k.what;
+        if (!*k.kinds) {
+            EXPECT_TRUE(Paths().empty()) << k.what;
+            continue;
+        }
+        ASSERT_EQ(1u, Paths().size()) << k.what;
+        EXPECT_EQ(k.kinds, Kinds(*Paths()[0])) << k.what;
+        EXPECT_EQ(k.first, Paths()[0]->GetVertex(0)->pt) << k.what;
+    }
+}
+
+TEST_F(VertexEditMillTest, DeletingAMillArcMidpointMakesALine)
+{
+    auto path = std::make_unique<CDbMillPath>(TPt<int>(0, 0), TPt<int>(50000, 0), TPt<int>(100000, 0), true, 3);
+    path->AddLine(TPt<int>(100000, 0), TPt<int>(100000, 100000), false);
+    CDbMillPath* item = Take(*path);
+    ASSERT_EQ("124", Kinds(*MillPathOf(item)));
+    VertexEditor().selection = {MillEntry(item, 0, 1)};
+    DeleteVerticesCommand();
+    ASSERT_EQ(1u, Paths().size());
+    EXPECT_EQ("024", Kinds(*Paths()[0]));
+    EXPECT_EQ(TPt<int>(0, 0), Paths()[0]->GetVertex(0)->pt);
+}
+
+// ---- range selection and the confirmation --------------------------------------------------------
+
+TEST_F(VertexEditTest, AShiftPickFillsTowardsTheNearerSide)
+{
+    // Corners 0..6 of an open line, 1 and 5 selected; a Shift pick P finds B = 1 backward and
+    // F = 5 forward and fills forward only when |BF| is not more than |BP|.
+    struct Case {
+        std::vector<TPt<int>> pts;
+        int picked;
+        size_t count;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}}, 2, 3, "backward: picked next to B"},
+        {{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {45, 0}, {60, 0}}, 4, 3 + 2, "backward fills 2 and 3"},
+        // F closer to B than P: forward from P to F.
+        {{{0, 0}, {10, 0}, {1000, 0}, {500, 0}, {20, 0}, {15, 0}, {60, 0}}, 2, 3 + 2, "forward fills 3 and 4"},
+    };
+    for (const Case& k : cases) {
+        for (CDbPoly* old : Polys())
+            L0().DeleteItem(old, false, false, false);
+        VertexEditor() = CVertexEditor();
+        VertexEditor().promptsDisabled = true;
+        CPolygon c;
+        for (const TPt<int>& q : k.pts)
+            c.AddCrn(q);
+        c.SetFlagBits(POLY_RASTER, false);
+        CDbPoly poly(c);
+        ASSERT_TRUE(L0().AddItem(&poly, SLOT_INDEXED, false, false));
+        auto* item = static_cast<CDbPoly*>(L0().GetLastItem());
+        VertexEditor().items.push_back({L0().ID, item->GetStoreIndex()});
+        Select(item, {1, 5});
+        SelectVerticesInRect(Around(k.pts[k.picked], 1), false, true);
+        EXPECT_EQ(k.count, VertexEditor().selection.size()) << k.what;
+    }
+}
+
+TEST_F(VertexEditTest, TheConfirmationAsksOnlyWithShiftOnceItsBoxIsTicked)
+{
+    VertexEditor().promptsDisabled = false;
+    HeadlessUiPort().PushAnswer(IdYes, true);
+    EXPECT_TRUE(ConfirmVertexEdit(kDeleteQuestion, false));
+    ASSERT_EQ(1u, HeadlessUiPort().Messages().size());
+    const MessageRequest r = HeadlessUiPort().Messages()[0].request;
+    EXPECT_EQ("Confirm...", r.caption);
+    EXPECT_EQ(kDeleteQuestion, r.text);
+    EXPECT_TRUE(r.showCheckBox);
+    EXPECT_FALSE(r.checkState);
+    ASSERT_EQ(2u, r.customButtons.size());
+    EXPECT_EQ("Yes", r.customButtons[0]);
+    EXPECT_EQ("No", r.customButtons[1]);
+    EXPECT_TRUE(VertexEditor().confirmShiftOnly);
+    // Ticked: no box without Shift; with Shift the box comes back, ticked, and a No stops.
+    EXPECT_TRUE(ConfirmVertexEdit(kDeleteQuestion, false));
+    EXPECT_EQ(1u, HeadlessUiPort().Messages().size());
+    HeadlessUiPort().PushAnswer(IdNo, true);
+    EXPECT_FALSE(ConfirmVertexEdit(kDeleteQuestion, true));
+    ASSERT_EQ(2u, HeadlessUiPort().Messages().size());
+    EXPECT_TRUE(HeadlessUiPort().Messages()[1].request.checkState);
+    // A macro never asks.
+    GetDesignEnv().MacroRunning = 1;
+    EXPECT_TRUE(ConfirmVertexEdit(kDeleteQuestion, true));
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(2u, HeadlessUiPort().Messages().size());
 }
 
 }  // namespace
