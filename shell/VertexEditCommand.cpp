@@ -16,6 +16,7 @@
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/VertexEdit.h"
+#include "commands/edit/VertexMarkers.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -118,6 +119,7 @@ std::vector<CDbItem*> ItemsIn(const TRct<int>& rect)
 void EnterVertexPhase()
 {
     EnableSelectFilterBar(false);
+    ShowAllVertexMarkers();
     ShowSelectedCount(static_cast<int>(VertexEditor().items.size()));
     SetPrompt(kTitle, kVertexPrompt);
     NoteUndoState();
@@ -168,6 +170,7 @@ int VertexPhaseInput(const tagVIEWEVENT& e)
         EraseCrossHair();
         ShowBox(false, p);
         const bool shift = (e.modifiers & kModShift) != 0, ctrl = (e.modifiers & kModCtrl) != 0;
+        ClearSelectedVertexMarkers();
         if (!shift && !ctrl)
             ed.selection.clear();
         const int g = std::max(1, PixelsToDb(CurrentViewCoords(), GetEnvironment().PickBoxSize));
@@ -176,6 +179,9 @@ int VertexPhaseInput(const tagVIEWEVENT& e)
         const TRct<int> rect = far ? NormalizedRectangle(c.press, p) : TRct<int>(p.x - g, p.y - g, p.x + g, p.y + g);
         c.pressed = false;
         SelectVerticesInRect(rect, ctrl, shift);
+        ShowSelectedVertexMarkers();
+        // The markers of the old selection go from the screen.
+        RunViewOperation(ViewOp::Redraw);
         ShowSelection();
         return 0;
     }
@@ -190,6 +196,7 @@ int VertexPhaseInput(const tagVIEWEVENT& e)
         } else if (ed.selection.empty()) {
             BackToItems();
         } else {
+            ClearSelectedVertexMarkers();
             ed.selection.clear();
             ShowSelection();
         }
@@ -347,6 +354,7 @@ void EndVertexEdit(std::intptr_t argument)
 {
     ShowBox(false, Cmd().first);
     ShowSelectedCount(0);
+    ClearVertexMarkers();
     CVertexEditor& ed = VertexEditor();
     ed.selection.clear();
     ed.items.clear();
@@ -381,5 +389,6 @@ void VertexEditCommand()
 
 void RegisterVertexEditCommand()
 {
+    SetVertexMarkerView(CurrentViewCoords);
     RegisterCommandOperation(kCmdEditVertices, [](int) { VertexEditCommand(); });
 }

@@ -15,7 +15,9 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "appsvc/WindowPlacement.h"
+#include "apertures/ApertureList.h"
 #include "commands/edit/Undo.h"
+#include "commands/edit/VertexMarkers.h"
 #include "geom/Intersect.h"
 #include "geom/PointOps.h"
 #include "geom/Polygon.h"
@@ -33,6 +35,7 @@
 
 void CVertexEditor::DropAllLists()
 {
+    ClearVertexMarkers();
     items.clear();
     selection.clear();
     subPolyCheck.clear();
@@ -148,14 +151,26 @@ bool InRect(const TPt<int>& p, const TRct<int>& rect)
         p.y <= std::max(rect.y1, rect.y2);
 }
 
-int MillMarkerSize(uint32_t layerId, const CDbMillPath& item)
+}  // namespace
+
+int VertexItemMarkerSize(uint32_t layerId, int32_t slot)
 {
     CLayer* layer = VertexLayer(layerId);
-    const int tool = layer ? layer->GetNCToolSize(item.GetTool()) : 0;
-    return tool > 0 ? 2 * tool : 100000;
+    if (!layer)
+        return 100000;
+    if (CDbMillPath* mill = VertexMillItem(layerId, slot)) {
+        const int tool = layer->GetNCToolSize(mill->GetTool());
+        return tool > 0 ? 2 * tool : 100000;
+    }
+    CDbPoly* poly = VertexPolyItem(layerId, slot);
+    CLayerTable* design = GetLayerTable();
+    CApertureList* list = design ? design->GetApertureList() : nullptr;
+    if (!poly || poly->IsRaster() || !list || !list->IsDefined(poly->GetDCode()))
+        return 100000;
+    const TPt<int> size = list->GetSize(poly->GetDCode());
+    const int larger = std::max(size.x, size.y);
+    return larger > 0 ? 2 * larger : 100000;
 }
-
-}  // namespace
 
 bool VertexLocation(const CSelectedVertex& v, TPt<int>& out)
 {
@@ -235,7 +250,7 @@ std::vector<CSelectedVertex> CollectVerticesInRect(const TRct<int>& rect)
     for (const CVertexEditItem& it : VertexEditor().items) {
         if (CDbMillPath* item = VertexMillItem(it.layerId, it.slot)) {
             const CMillPath* path = MillPathOf(item);
-            const int size = MillMarkerSize(it.layerId, *item);
+            const int size = VertexItemMarkerSize(it.layerId, it.slot);
             for (int i = 0; path && i < path->GetVertexCount(); ++i)
                 for (int arc = 0; arc < 2; ++arc) {
                     TPt<int> at;
@@ -255,6 +270,7 @@ std::vector<CSelectedVertex> CollectVerticesInRect(const TRct<int>& rect)
         CDbPoly* poly = VertexPolyItem(it.layerId, it.slot);
         if (!poly)
             continue;
+        const int size = VertexItemMarkerSize(it.layerId, it.slot);
         for (int k = 0; k <= poly->GetVoidCount(); ++k) {
             const CPolygon* c = VertexContour(*poly, k);
             if (!c)
@@ -267,6 +283,7 @@ std::vector<CSelectedVertex> CollectVerticesInRect(const TRct<int>& rect)
                 CSelectedVertex v;
                 v.layerId = it.layerId;
                 v.slot = it.slot;
+                v.markerSize = size;
                 v.contour = k;
                 v.corner = i;
                 v.isArc = c->GetCrn(i).IsArc() ? 1 : 0;
@@ -957,9 +974,11 @@ int CornerCommand(bool fillet, const CornerAsk& ask)
         CornerEligible(v, fillet, ed.size, ed.tolerance);
     if (ask && !ed.promptsDisabled && !GetDesignEnv().MacroRunning) {
         ed.pending = fillet ? VP_FILLET : VP_CHAMFER;
+        ShowUnqualifiedMarkers();
         CEditPolyLineCornerDlg dlg(fillet ? 1 : 0, ed.size, ed.tolerance);
         dlg.Open();
         const bool yes = ask(dlg);
+        ClearUnqualifiedMarkers();
         ed.pending = VP_NONE;
         if (!yes)
             return 0;
@@ -973,6 +992,8 @@ int CornerCommand(bool fillet, const CornerAsk& ask)
             CornerEligible(v, fillet, ed.size, ed.tolerance);
         }
     }
+    ClearSelectedVertexMarkers();
+    ClearAllVertexMarkers();
     std::vector<std::vector<CSelectedVertex>> groups = GroupsByItem(ed.selection);
     int count = 0;
     {
@@ -989,11 +1010,28 @@ int CornerCommand(bool fillet, const CornerAsk& ask)
         for (CSelectedVertex& v : g)
             if (v.slot >= 0)
                 ed.selection.push_back(v);
+    ShowAllVertexMarkers();
+    ShowSelectedVertexMarkers();
     Report(CornerResultText(fillet, count), LOG_INFORMATION, "Note", MsgIconInformation);
     return count;
 }
 
 }  // namespace
+
+bool QualifiesForPending(CSelectedVertex& v)
+{
+    const CVertexEditor& ed = VertexEditor();
+    switch (ed.pending) {
+    case VP_COPY:
+        return IsVertexAdjacent(v);
+    case VP_FILLET:
+        return CornerEligible(v, true, ed.size, ed.tolerance);
+    case VP_CHAMFER:
+        return CornerEligible(v, false, ed.size, ed.tolerance);
+    default:
+        return true;
+    }
+}
 
 std::string CornerResultText(bool fillet, int count)
 {
@@ -1284,9 +1322,12 @@ int DeleteVerticesCommand(bool shiftHeld)
     CVertexEditor& ed = VertexEditor();
     if (!ConfirmVertexEdit(kDeleteQuestion, shiftHeld))
         return 0;
+    ClearSelectedVertexMarkers();
+    ClearAllVertexMarkers();
     std::vector<std::vector<CSelectedVertex>> groups = GroupsByItem(ed.selection);
     ed.selection.clear();
     int changed = 0;
+    {
     CUndoFrameScope frame("Delete Vertices");
     for (std::vector<CSelectedVertex>& g : groups) {
         CLayer* layer = VertexLayer(g.front().layerId);
@@ -1319,6 +1360,8 @@ int DeleteVerticesCommand(bool shiftHeld)
         ReplaceEditedItem(*layer, *item, gone ? nullptr : owned.get());
         ++changed;
     }
+    }
+    ShowAllVertexMarkers();
     return changed;
 }
 

@@ -100,6 +100,11 @@ std::vector<CSelectedVertex> CollectVerticesInRect(const TRct<int>& rect);
 void SelectVerticesInRect(const TRct<int>& rect, bool ctrl, bool shift);
 bool IsVertexAdjacent(CSelectedVertex& v);
 bool IsContourStart(const CSelectedVertex& v);
+// The nominal marker size of an item's vertices: a polyline's twice its aperture's larger size,
+// a mill path's twice its tool's, else 100,000.
+int VertexItemMarkerSize(uint32_t layerId, int32_t slot);
+// Copy: adjacent; fillet and chamfer: eligible at the editor's size and tolerance; else true.
+bool QualifiesForPending(CSelectedVertex& v);
 bool IsContourEnd(const CSelectedVertex& v);
 
 // ---- corner geometry

@@ -9,6 +9,7 @@
 #include "appsvc/Options.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/VertexEdit.h"
+#include "commands/edit/VertexMarkers.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
@@ -32,6 +33,8 @@ protected:
     }
     void TearDown() override
     {
+        // The marker layers belong to the design that goes now.
+        ClearVertexMarkers();
         VertexEditor() = CVertexEditor();
         UndoTest::TearDown();
     }
@@ -748,6 +751,123 @@ TEST_F(VertexEditTest, TheConfirmationAsksOnlyWithShiftOnceItsBoxIsTicked)
     EXPECT_TRUE(ConfirmVertexEdit(kDeleteQuestion, true));
     GetDesignEnv().MacroRunning = 0;
     EXPECT_EQ(2u, HeadlessUiPort().Messages().size());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- markers -------------------------------------------------------------------------------------
+
+tagVIEWCOORDS& MarkerView()
+{
+    static tagVIEWCOORDS view;
+    return view;
+}
+tagVIEWCOORDS CurrentMarkerView() { return MarkerView(); }
+
+class VertexMarkerTest : public VertexEditMillTest {
+protected:
+    void SetUp() override
+    {
+        VertexEditMillTest::SetUp();
+        // 1000 pixels over 10 inches: 10,000 database units a pixel.
+        MarkerView() = tagVIEWCOORDS();
+        MarkerView().right = 1000;
+        MarkerView().bottom = 1000;
+        MarkerView().scale = 1e-4;
+        MarkerView().maxX = MarkerView().maxY = 10000000;
+        GetEnvironment().PickBoxSize = 2;
+        SetVertexMarkerView(CurrentMarkerView);
+    }
+    void TearDown() override
+    {
+        ClearVertexMarkers();
+        SetVertexMarkerView(nullptr);
+        VertexEditMillTest::TearDown();
+    }
+    static std::vector<const CPolygon*> Shapes(VertexMarkerSet set)
+    {
+        std::vector<const CPolygon*> out;
+        if (CLayer* l = VertexMarkers(set).layer.get())
+            for (CDbItem* i : LiveItemsOf(*l))
+                if (auto* p = dynamic_cast<CDbPoly*>(i))
+                    out.push_back(p->GetOutline());
+        return out;
+    }
+};
+
+TEST_F(VertexMarkerTest, ArcsShowACircleAtTheirMidpointAndNoUndoRecordIsLeft)
+{
+    CPolygon c;
+    c.AddCrn({0, 0});
+    c.AddCrn({50000, 0}, true, false);
+    c.AddCrn({100000, 0});
+    c.AddCrn({100000, 100000});
+    c.SetFlagBits(POLY_RASTER, true);
+    CDbPoly poly(c);
+    ASSERT_TRUE(L0().AddItem(&poly, SLOT_INDEXED, false, false));
+    VertexEditor().items.push_back({L0().ID, L0().GetLastItem()->GetStoreIndex()});
+    auto path = std::make_unique<CDbMillPath>(TPt<int>(0, 0), TPt<int>(50000, 0), TPt<int>(100000, 0), true, 3);
+    Take(*path);
+    const int before = GetUndoCount();
+    // Polygon: 3 squares and a circle; mill path: 2 squares and the arc's circle.
+    ASSERT_EQ(7, ShowAllVertexMarkers());
+    EXPECT_EQ(before, GetUndoCount());
+    std::vector<const CPolygon*> shapes = Shapes(kAllVertexMarkers);
+    ASSERT_EQ(7u, shapes.size());
+    int circles = 0;
+    for (const CPolygon* s : shapes) {
+        ASSERT_EQ(5, s->GetCount());
+        EXPECT_EQ(0, s->GetFlags() & POLY_RASTER) << "hollow";
+        if (!s->GetCrn(1).IsArc())
+            continue;
+        ++circles;
+        // The circle sits on the arc's midpoint, never on its centre (50000, 0).
+        EXPECT_NE(TPt<int>(50000, 0), s->GetCrn(1).Loc());
+    }
+    EXPECT_EQ(2, circles);
+    SelectVerticesInRect(TRct<int>(-10, -10, 10, 10), false, false);
+    ASSERT_EQ(2, ShowSelectedVertexMarkers());
+    for (const CPolygon* s : Shapes(kSelectedVertexMarkers))
+        EXPECT_NE(0, s->GetFlags() & POLY_RASTER) << "filled";
+    EXPECT_EQ(before, GetUndoCount());
+}
+
+TEST_F(VertexMarkerTest, TheClosingVertexNeverGetsACross)
+{
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}, true, true);
+    Select(p, {0, 4});
+    VertexEditor().pending = VP_COPY;
+    ShowUnqualifiedMarkers();
+    // One cross: two draws at the first corner.
+    ASSERT_NE(nullptr, VertexMarkers(kUnqualifiedMarkers).layer);
+    EXPECT_EQ(2, VertexMarkers(kUnqualifiedMarkers).Count());
+}
+
+TEST_F(VertexMarkerTest, MarkersKeepThePickBoxSizeWhenTheViewZoomsOut)
+{
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}}, false, true);
+    (void)p;
+    ShowAllVertexMarkers();
+    auto width = [] {
+        std::vector<const CPolygon*> s = Shapes(kAllVertexMarkers);
+        return s.empty() ? -1 : s[0]->GetExtents().x2 - s[0]->GetExtents().x1;
+    };
+    // 2 pixels are 20,000 units, less than the 100,000 of a filled outline's marker.
+    EXPECT_EQ(100000, width());
+    // The same view size: nothing changes.
+    EXPECT_FALSE(ResizeVertexMarkers(VertexMarkers(kAllVertexMarkers)));
+    // Ten times further out: 2 pixels are 200,000 units.
+    MarkerView().scale = 1e-5;
+    MarkerView().maxX = MarkerView().maxY = 100000000;
+    EXPECT_TRUE(ResizeVertexMarkers(VertexMarkers(kAllVertexMarkers)));
+    EXPECT_EQ(200000, width());
+    // Back in: the nominal size again.
+    MarkerView().scale = 1e-4;
+    MarkerView().maxX = MarkerView().maxY = 10000000;
+    EXPECT_TRUE(ResizeVertexMarkers(VertexMarkers(kAllVertexMarkers)));
+    EXPECT_EQ(100000, width());
 }
 
 }  // namespace
