@@ -13,8 +13,10 @@
 #include "commands/add/AddShapes.h"
 #include "commands/add/PointEntry.h"
 #include "commands/edit/EditRun.h"
+#include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
+#include "commands/edit/VertexCopyMove.h"
 #include "commands/edit/VertexEdit.h"
 #include "commands/edit/VertexMarkers.h"
 #include "core/Session.h"
@@ -31,6 +33,9 @@
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "shell/WindowDialogs.h"
+#include "model/Highlights.h"
+#include "appsvc/ServicePorts.h"
+#include "view/ViewHost.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
 
@@ -51,6 +56,10 @@ struct tagVERTEXCMD {
     bool boxShown = false;
     // The undo stack as the editor last left it: any other state means an undo or redo ran.
     int undoCount = 0, redoCount = 0;
+    // The copy or move preview on the rubber-band stack.
+    bool bandPushed = false;
+    tagRUBBERBAND band;
+    CDbSelectedList ghost;
 };
 
 tagVERTEXCMD& Cmd()
@@ -125,6 +134,72 @@ void EnterVertexPhase()
     NoteUndoState();
 }
 
+// The preview's items as a ghost list.
+void GhostOf(CLayer* layer, CDbSelectedList& list)
+{
+    list.clear();
+    for (int i = 0; layer && layer->HasStorage() && i < layer->GetSlotCount(); ++i)
+        if (CItemSlot* slot = layer->GetSlot(i); slot && slot->HasLiveItem())
+            list.push_back(CDbSelectedItem{0, slot});
+}
+
+// Copy: the runs follow the cursor from the from point. Move: the moved copies are made for the
+// cursor and drawn where they are.
+void VertexPreviewDrawer(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagRUBBERBAND*>(data);
+    const tagVIEWCOORDS view = CurrentViewCoords();
+    const bool move = VertexPreview().moved != nullptr;
+    if (!move) {
+        int ax = 0, ay = 0;
+        DbToScreen(view, VertexPreview().anchor.x, VertexPreview().anchor.y, ax, ay, true, GetEnvironment().BacksideView);
+        b.third = TPt<int>(ax, ay);
+        GhostOf(VertexPreview().runs.get(), Cmd().ghost);
+        b.shape = &Cmd().ghost;
+        DrawRubberListGhost(port, x, y, mode, data);
+        return;
+    }
+    IHighlights& table = Highlights();
+    if ((mode & kRubberErase) && b.drawn) {
+        if (port)
+            table.DrawListGhost(Cmd().ghost, 0, 0, 0, 0, b.drawn);
+        b.drawn = 0;
+    }
+    if (!(mode & kRubberFollow) || !port || (b.drawn && x == b.last.x && y == b.last.y))
+        return;
+    if (b.drawn)
+        table.DrawListGhost(Cmd().ghost, 0, 0, 0, 0, b.drawn);
+    int dx = 0, dy = 0;
+    ScreenToDb(view, x, y, dx, dy, false, GetEnvironment().BacksideView);
+    GhostOf(VertexPreviewLayer(TPt<int>(dx, dy)), Cmd().ghost);
+    const int limit = (UserInput().ModifierKeys() & 2) ? -1 : kGhostLimit;
+    b.drawn = table.DrawListGhost(Cmd().ghost, 0, 0, 0, 0, limit);
+    b.last = CPoint(x, y);
+}
+
+void DropPreviewBand()
+{
+    tagVERTEXCMD& c = Cmd();
+    if (!c.bandPushed)
+        return;
+    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
+    PopRubberBand();
+    c.bandPushed = false;
+    c.ghost.clear();
+}
+
+// The band follows the preview: pushed while one is shown.
+void SyncPreviewBand()
+{
+    tagVERTEXCMD& c = Cmd();
+    if (VertexPreview().shown && !c.bandPushed) {
+        c.band = tagRUBBERBAND();
+        c.bandPushed = PushRubberBand(VertexPreviewDrawer, &c.band);
+    } else if (!VertexPreview().shown) {
+        DropPreviewBand();
+    }
+}
+
 bool AskCorner(CEditPolyLineCornerDlg& dlg)
 {
     IWindowDialogs* w = WindowDialogs();
@@ -143,12 +218,49 @@ void BackToItems()
         ChooseItemsPrompt();
 }
 
+// A point or Esc while copy or move waits for points.
+int PendingInput(const tagVIEWEVENT& e)
+{
+    const bool shift = (e.modifiers & kModShift) != 0;
+    if (e.message == kMsgLButtonDown || e.message == kMsgTypedPoint) {
+        const TPt<int> p = AddEventPoint(e);
+        SetLastEnteredPoint(p.x, p.y);
+        EraseCrossHair();
+        DropPreviewBand();
+        if (VertexPointEntry(p, shift) == 2)
+            RunViewOperation(ViewOp::Redraw);
+        SyncPreviewBand();
+        NoteUndoState();
+        return 0;
+    }
+    if (IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0)) {
+        DropPreviewBand();
+        CancelVertexPending();
+        SyncPreviewBand();
+        if (VertexEditor().pending == VP_NONE)
+            ShowSelection();
+        RunViewOperation(ViewOp::Redraw);
+        return 0;
+    }
+    return ProgramDrawingInput(e);
+}
+
 int VertexPhaseInput(const tagVIEWEVENT& e)
 {
     tagVERTEXCMD& c = Cmd();
     CVertexEditor& ed = VertexEditor();
+    if (ed.pending == VP_COPY || ed.pending == VP_MOVE)
+        return PendingInput(e);
     if ((e.message == kMsgKeyDown || e.message == kMsgKeyUp) && VertexPhaseKey(e.key))
         return 0;
+    if (e.message == kMsgChar && (VertexPhaseKey(e.key) == 'C' || VertexPhaseKey(e.key) == 'M')) {
+        const bool started = VertexPhaseKey(e.key) == 'C' ? StartVertexCopy() : StartVertexMove();
+        if (started) {
+            GetEnvironment().ShowPickBox(true);
+            SyncPreviewBand();
+        }
+        return 0;
+    }
     if (e.message == kMsgChar && VertexPhaseKey(e.key)) {
         // Copy and move wait for points; only the changes that run at once are taken here.
         if (RunVertexKey(e.key, WindowDialogs() ? CornerAsk(AskCorner) : CornerAsk(), (e.modifiers & kModShift) != 0))
@@ -268,6 +380,8 @@ int VertexEditViewInput(const tagVIEWEVENT& e)
         return ItemChoiceInput(e);
     // An undo or redo by hot key may have freed any item the lists name.
     if (GetUndoCount() != Cmd().undoCount || GetRedoCount() != Cmd().redoCount) {
+        DropPreviewBand();
+        EndVertexPreview();
         BackToItems();
         return ItemChoiceInput(e);
     }
@@ -353,6 +467,8 @@ int StartVertexEdit(std::intptr_t restarted)
 void EndVertexEdit(std::intptr_t argument)
 {
     ShowBox(false, Cmd().first);
+    DropPreviewBand();
+    EndVertexPreview();
     ShowSelectedCount(0);
     ClearVertexMarkers();
     CVertexEditor& ed = VertexEditor();

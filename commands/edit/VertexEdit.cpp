@@ -40,6 +40,7 @@ void CVertexEditor::DropAllLists()
     selection.clear();
     subPolyCheck.clear();
     pending = VP_NONE;
+    fromSet = fromAuto = false;
 }
 
 CVertexEditor& VertexEditor()
@@ -1432,4 +1433,17 @@ int RemoveSubPolys()
             ++done;
     }
     return done;
+}
+
+int32_t ReplaceVertexItem(CLayer& layer, CDbItem& old, CDbItem* clone) { return ReplaceEditedItem(layer, old, clone); }
+
+std::vector<std::vector<CSelectedVertex>> VertexGroupsByItem(const std::vector<CSelectedVertex>& sel)
+{
+    return GroupsByItem(sel);
+}
+
+CDbItem* VertexItem(const CSelectedVertex& v)
+{
+    return v.mill ? static_cast<CDbItem*>(VertexMillItem(v.layerId, v.slot))
+                  : static_cast<CDbItem*>(VertexPolyItem(v.layerId, v.slot));
 }

@@ -63,6 +63,10 @@ struct CVertexEditor {
     std::vector<CVertexEditItem> subPolyCheck;
     int pending = VP_NONE;
     bool promptsDisabled = false;
+    // Copy and move: the from point, whether it was taken, and whether move took it by itself.
+    bool fromSet = false;
+    bool fromAuto = false;
+    TPt<int> from;
     // The confirmation box's check box: ask only with Shift held.
     bool confirmShiftOnly = false;
     std::array<int, 4> confirmPlace{};
@@ -91,6 +95,14 @@ void DropTabbedMillPaths();
 // The box "Confirm..." with its Shift-only check box; true to go on. Skipped (true) while prompts
 // are disabled, a macro runs, or the check box was ticked and Shift is up.
 bool ConfirmVertexEdit(const char* question, bool shiftHeld);
+
+// ---- write-back shared by the operations
+// The old item goes, the clone (unless null) comes, both with undo; the edit set and the
+// sub-polygon list follow. The new slot, or -1.
+int32_t ReplaceVertexItem(CLayer& layer, CDbItem& old, CDbItem* clone);
+// The selection split by item, in the order of first appearance.
+std::vector<std::vector<CSelectedVertex>> VertexGroupsByItem(const std::vector<CSelectedVertex>& sel);
+CDbItem* VertexItem(const CSelectedVertex& v);
 
 // ---- selection
 int FindSelectedVertex(const std::vector<CSelectedVertex>& list, const CSelectedVertex& v);

@@ -44,11 +44,7 @@ CVertexMarkerLayer& Begin(VertexMarkerSet set)
         table.RemoveHighlightProc(m.slot);
     m.slot = -1;
     m.sizes.clear();
-    m.layer = std::make_unique<CLayer>(LF_TEMPORARY, GetLayerTable(), 0);
-    if (!m.layer->Init(false))
-        m.layer.reset();
-    else
-        m.layer->SetVisible(1, false);
+    m.layer = MakeVertexEditorLayer();
     if (ViewSource()) {
         const tagVIEWCOORDS v = ViewSource()();
         m.viewWidth = v.maxX - v.originX;
@@ -102,6 +98,21 @@ int CornerArcMid(const CPolygon& c, int i, TPt<int>& at)
 }
 
 }  // namespace
+
+std::unique_ptr<CLayer> MakeVertexEditorLayer()
+{
+    CEnvironment& env = GetEnvironment();
+    const uint32_t counter = env.NextUniqueId(true);
+    auto layer = std::make_unique<CLayer>(LF_TEMPORARY, GetLayerTable(), 0);
+    const bool ok = layer->Init(false);
+    // The editor's own layers are no part of the design: they take none of its identifiers.
+    layer->ID = 0;
+    env.SetUniqueIdCounter(counter);
+    if (!ok)
+        return nullptr;
+    layer->SetVisible(1, false);
+    return layer;
+}
 
 int CVertexMarkerLayer::Count() const { return layer ? static_cast<int>(layer->CountItems(false, ITEM_LIST_END)) : 0; }
 

@@ -28,6 +28,8 @@ struct CVertexMarkerLayer {
 
 enum VertexMarkerSet { kAllVertexMarkers = 0, kSelectedVertexMarkers = 1, kUnqualifiedMarkers = 2 };
 CVertexMarkerLayer& VertexMarkers(VertexMarkerSet set);
+// A visible temporary layer of the design that takes none of the design's identifiers.
+std::unique_ptr<CLayer> MakeVertexEditorLayer();
 
 // The view the markers are sized for; the program installs the drawing window's. Without one a
 // marker takes its nominal size.
