@@ -51,12 +51,6 @@ void Finish(CPolygon& run, std::vector<CPolygon>& runs)
     run = CPolygon();
 }
 
-CPolyCrn Fixed(const CPolyCrn& k)
-{
-    CPolyCrn f = k;
-    f.SetMark(true);
-    return f;
-}
 
 // The entries of one contour (polygon) or of the whole path (mill), in groups.
 std::vector<std::vector<CSelectedVertex>> ByContour(const std::vector<CSelectedVertex>& group)
@@ -128,9 +122,9 @@ std::vector<CPolygon> BuildVertexRuns(const std::vector<CSelectedVertex>& group)
     return runs;
 }
 
-std::vector<CPolygon> BuildVertexMoveRuns(const std::vector<CSelectedVertex>& group)
+std::vector<tagVERTEXRUN> BuildVertexMoveRuns(const std::vector<CSelectedVertex>& group)
 {
-    std::vector<CPolygon> runs;
+    std::vector<tagVERTEXRUN> runs;
     if (group.empty() || group.front().mill)
         return runs;
     const CSelectedVertex& like = group.front();
@@ -138,30 +132,36 @@ std::vector<CPolygon> BuildVertexMoveRuns(const std::vector<CSelectedVertex>& gr
     if (!c)
         return runs;
     const int n = c->GetCount();
-    CPolygon run;
+    tagVERTEXRUN run;
+    auto add = [&](const CPolyCrn& k, bool fixed) {
+        run.run.AddCrn(k);
+        run.fixed.push_back(fixed);
+    };
     auto close = [&] {
-        if (run.GetCount() >= 2)
+        if (run.run.GetCount() >= 2) {
+            run.run.SetFlagBits(POLY_RASTER, false);
             runs.push_back(run);
-        run = CPolygon();
+        }
+        run = tagVERTEXRUN();
     };
     for (int i = 0; i < n; ++i) {
         const CPolyCrn& k = c->GetCrn(i);
         if (Has(group, like, i, k.IsArc() ? 1 : 0)) {
-            if (!run.GetCount() && i > 0) {
+            if (!run.run.GetCount() && i > 0) {
                 if (c->GetCrn(i - 1).IsArc() && i >= 2) {
-                    run.AddCrn(Fixed(c->GetCrn(i - 2)));
-                    run.AddCrn(c->GetCrn(i - 1));
+                    add(c->GetCrn(i - 2), true);
+                    add(c->GetCrn(i - 1), false);
                 } else {
-                    run.AddCrn(Fixed(c->GetCrn(i - 1)));
+                    add(c->GetCrn(i - 1), true);
                 }
             }
-            run.AddCrn(k);
-        } else if (run.GetCount()) {
+            add(k, false);
+        } else if (run.run.GetCount()) {
             if (k.IsArc() && i + 1 < n) {
-                run.AddCrn(k);
-                run.AddCrn(Fixed(c->GetCrn(i + 1)));
+                add(k, false);
+                add(c->GetCrn(i + 1), true);
             } else {
-                run.AddCrn(Fixed(k));
+                add(k, true);
             }
             close();
         }
@@ -170,8 +170,9 @@ std::vector<CPolygon> BuildVertexMoveRuns(const std::vector<CSelectedVertex>& gr
     return runs;
 }
 
-void MoveVertexRun(CPolygon& copy, const CPolygon& run, const TPt<int>& d, const TPt<int>& p)
+void MoveVertexRun(CPolygon& copy, const tagVERTEXRUN& moveRun, const TPt<int>& d, const TPt<int>& p)
 {
+    const CPolygon& run = moveRun.run;
     const int n = run.GetCount();
     if (n < 1 || copy.GetCount() != n)
         return;
@@ -186,22 +187,22 @@ void MoveVertexRun(CPolygon& copy, const CPolygon& run, const TPt<int>& d, const
         }
     };
     int from = 0, to = n;
-    if (n >= 3 && run.GetCrn(0).IsMarked() && run.GetCrn(1).IsArc()) {
+    if (n >= 3 && moveRun.Fixed(0) && run.GetCrn(1).IsArc()) {
         const TPt<int> mid = ArcMidPoint(at(0), at(1), at(2), run.GetCrn(1).IsCW());
-        if (run.GetCrn(2).IsMarked()) {
+        if (moveRun.Fixed(2)) {
             refit(1, at(0), p, at(2));
             return;
         }
         refit(1, at(0), plus(mid), plus(at(2)));
         from = 2;
-    } else if (run.GetCrn(0).IsMarked()) {
+    } else if (moveRun.Fixed(0)) {
         from = 1;
     }
-    if (n >= 3 && run.GetCrn(n - 1).IsMarked() && run.GetCrn(n - 2).IsArc() && n - 2 >= from) {
+    if (n >= 3 && moveRun.Fixed(n - 1) && run.GetCrn(n - 2).IsArc() && n - 2 >= from) {
         const TPt<int> mid = ArcMidPoint(at(n - 3), at(n - 2), at(n - 1), run.GetCrn(n - 2).IsCW());
         refit(n - 2, plus(at(n - 3)), plus(mid), at(n - 1));
         to = n - 2;
-    } else if (run.GetCrn(n - 1).IsMarked()) {
+    } else if (moveRun.Fixed(n - 1)) {
         to = n - 1;
     }
     for (int i = from; i < to; ++i)
@@ -501,17 +502,17 @@ namespace {
 bool MovePolygonContour(CPolygon& contour, const std::vector<CSelectedVertex>& group, const TPt<int>& d,
                         const TPt<int>& p)
 {
-    for (const CPolygon& run : BuildVertexMoveRuns(group)) {
+    for (const tagVERTEXRUN& run : BuildVertexMoveRuns(group)) {
         int at = -1;
         for (int i = 0; i < contour.GetCount() && at < 0; ++i) {
             const CPolyCrn& k = contour.GetCrn(i);
-            const CPolyCrn& r = run.GetCrn(0);
+            const CPolyCrn& r = run.run.GetCrn(0);
             if (k.Loc() == r.Loc() && k.IsArc() == r.IsArc() && k.IsCW() == r.IsCW())
                 at = i;
         }
         if (at < 0)
             return false;
-        CPolygon copy = run;
+        CPolygon copy = run.run;
         MoveVertexRun(copy, run, d, p);
         if (at + copy.GetCount() > contour.GetCount())
             return false;
@@ -536,7 +537,8 @@ bool MoveMillPathVertices(CMillPath& path, const std::vector<CSelectedVertex>& g
         const CMPVtx* v = old->GetVertex(i);
         const bool a = Has(group, like, i, 0);
         const bool m = v->IsArc() && Has(group, like, i, 1);
-        if (!a && !m)
+        const bool endMoves = v->IsArc() && Has(group, like, i + 1, 0);
+        if (!a && !m && !endMoves)
             continue;
         if (!v->IsArc() || !old->GetVertex(i + 1)) {
             if (a)
@@ -552,7 +554,8 @@ bool MoveMillPathVertices(CMillPath& path, const std::vector<CSelectedVertex>& g
         if (ns && a && m) {
             s = plus(v->pt);
             centre = plus(v->GetCentre());
-        } else if (ns && m) {
+        } else if (ns && !a) {
+            // Its midpoint selected, or neither end but the next: the arc keeps its start.
             ok = Circle(v->pt, plus(mid), plus(nx->pt), centre, cw);
         } else if (ns) {
             s = plus(v->pt);
@@ -735,6 +738,7 @@ void StartVertexMovePreview(const TPt<int>& from)
     CVertexPreview& pv = VertexPreview();
     pv.runs = PreviewLayer();
     pv.moved = PreviewLayer();
+    pv.fixed.clear();
     pv.anchor = from;
     if (!pv.runs || !pv.moved)
         return;
@@ -744,13 +748,15 @@ void StartVertexMovePreview(const TPt<int>& from)
             for (const CPolygon& r : BuildVertexRuns(g)) {
                 AddRun(*pv.runs, r);
                 AddRun(*pv.moved, r);
+                pv.fixed.emplace_back(static_cast<size_t>(r.GetCount()), false);
             }
             continue;
         }
         for (const std::vector<CSelectedVertex>& c : ByContour(g))
-            for (const CPolygon& r : BuildVertexMoveRuns(c)) {
-                AddRun(*pv.runs, r);
-                AddRun(*pv.moved, r);
+            for (const tagVERTEXRUN& r : BuildVertexMoveRuns(c)) {
+                AddRun(*pv.runs, r.run);
+                AddRun(*pv.moved, r.run);
+                pv.fixed.push_back(r.fixed);
             }
     }
     pv.shown = true;
@@ -768,9 +774,10 @@ CLayer* VertexPreviewLayer(const TPt<int>& cursor)
     for (size_t i = 0; i < runs.size() && i < moved.size(); ++i) {
         auto* r = static_cast<CDbPoly*>(runs[i]);
         auto* m = static_cast<CDbPoly*>(moved[i]);
-        CPolygon copy = *r->GetOutline();
+        tagVERTEXRUN run{*r->GetOutline(), i < pv.fixed.size() ? pv.fixed[i] : std::vector<bool>()};
+        CPolygon copy = run.run;
         // Runs without fixed neighbours (mill paths) move whole.
-        MoveVertexRun(copy, *r->GetOutline(), d, cursor);
+        MoveVertexRun(copy, run, d, cursor);
         *m->GetOutline() = copy;
         m->GetOutline()->ResetExtents();
     }
@@ -782,5 +789,6 @@ void EndVertexPreview()
     CVertexPreview& pv = VertexPreview();
     pv.runs.reset();
     pv.moved.reset();
+    pv.fixed.clear();
     pv.shown = false;
 }

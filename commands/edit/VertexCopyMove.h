@@ -14,11 +14,17 @@ struct CSelectedVertex;
 
 // Open polylines of consecutive selected vertices of one contour or mill path (a mill arc as an
 // arc-centre corner); move runs carry their fixed neighbours, marked.
+// (A corner copy drops its mark, so a move run keeps its fixed corners beside it.)
+struct tagVERTEXRUN {
+    CPolygon run;
+    std::vector<bool> fixed;
+    bool Fixed(int i) const { return i >= 0 && i < static_cast<int>(fixed.size()) && fixed[static_cast<size_t>(i)]; }
+};
 std::vector<CPolygon> BuildVertexRuns(const std::vector<CSelectedVertex>& contourGroup);
-std::vector<CPolygon> BuildVertexMoveRuns(const std::vector<CSelectedVertex>& contourGroup);
+std::vector<tagVERTEXRUN> BuildVertexMoveRuns(const std::vector<CSelectedVertex>& contourGroup);
 // The copy of a move run moved by d, arcs next to fixed corners refitted (p: the insertion point,
 // for an arc whose midpoint alone is selected).
-void MoveVertexRun(CPolygon& copy, const CPolygon& run, const TPt<int>& d, const TPt<int>& p);
+void MoveVertexRun(CPolygon& copy, const tagVERTEXRUN& run, const TPt<int>& d, const TPt<int>& p);
 
 bool HasAdjacentSelection();
 bool RasterCopyAllowed();
@@ -44,6 +50,7 @@ void CancelVertexPending();
 struct CVertexPreview {
     std::unique_ptr<CLayer> runs;  // copy: the runs; move: the runs with their fixed neighbours
     std::unique_ptr<CLayer> moved;  // move: the copies drawn
+    std::vector<std::vector<bool>> fixed;  // move: the fixed corners of each run
     bool shown = false;
     TPt<int> anchor;
 };

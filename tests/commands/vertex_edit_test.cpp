@@ -8,8 +8,10 @@
 #include "UndoFixture.h"
 #include "appsvc/Options.h"
 #include "commands/edit/EditRun.h"
+#include "commands/edit/VertexCopyMove.h"
 #include "commands/edit/VertexEdit.h"
 #include "commands/edit/VertexMarkers.h"
+#include "geom/PointOps.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
@@ -868,6 +870,157 @@ TEST_F(VertexMarkerTest, MarkersKeepThePickBoxSizeWhenTheViewZoomsOut)
     MarkerView().maxX = MarkerView().maxY = 10000000;
     EXPECT_TRUE(ResizeVertexMarkers(VertexMarkers(kAllVertexMarkers)));
     EXPECT_EQ(100000, width());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- copy and move -------------------------------------------------------------------------------
+
+TEST_F(VertexEditMillTest, CopyNeedsAdjacentVerticesAndARoundDcodeForARasterPolygon)
+{
+    VertexEditor().promptsDisabled = false;
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}, true, true);
+    Select(p, {1});
+    EXPECT_FALSE(StartVertexCopy());
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("Warning: ") + kOnlyAdjacentCopy, Boxes()[0]);
+
+    Apertures().SetShape(11, ApShapeOblong, 2000, 1000, 0, -1);
+    GetDesignEnv().CurrentDcode = 11;
+    Select(p, {2});
+    HeadlessUiPort().Clear();
+    EXPECT_FALSE(StartVertexCopy());
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("Warning: ") + kRasterCopyDcode, Boxes()[0]);
+    EXPECT_EQ(VP_NONE, VertexEditor().pending);
+
+    GetDesignEnv().CurrentDcode = 10;
+    ASSERT_TRUE(StartVertexCopy());
+    EXPECT_EQ(VP_COPY, VertexEditor().pending);
+    VertexEditor().promptsDisabled = true;
+    EXPECT_EQ(1, VertexPointEntry({0, 0}, false));
+    EXPECT_EQ(2, VertexPointEntry({0, 500000}, false));
+    EXPECT_EQ("Copy Vertices", GetUndoCaption(GetUndoCount() - 1));
+    ASSERT_EQ(2u, Polys().size());
+    const CDbPoly* copy = Polys()[1];
+    EXPECT_FALSE(copy->IsRaster());
+    EXPECT_EQ(10, copy->GetDCode());
+    ASSERT_EQ(2, copy->GetOutline()->GetCount());
+    EXPECT_EQ(TPt<int>(100000, 500000), copy->GetOutline()->GetCrn(0).Loc());
+    EXPECT_EQ(TPt<int>(100000, 600000), copy->GetOutline()->GetCrn(1).Loc());
+    // The from point stays: another press, another copy.
+    EXPECT_EQ(2, VertexPointEntry({0, 800000}, false));
+    EXPECT_EQ(3u, Polys().size());
+    // The selection still names the source corners.
+    EXPECT_EQ(2u, VertexEditor().selection.size());
+}
+
+TEST_F(VertexEditMillTest, TwoRunsOnOneMillPathGiveTwoMillPaths)
+{
+    CDbMillPath* item = AddMill({{0, 0}, {100000, 0}, {200000, 0}, {300000, 0}, {400000, 0}});
+    VertexEditor().selection = {MillEntry(item, 0), MillEntry(item, 1), MillEntry(item, 3), MillEntry(item, 4)};
+    EXPECT_GT(CopyVerticesCommand({0, 100000}), 0);
+    std::vector<CMillPath*> paths = Paths();
+    ASSERT_EQ(3u, paths.size());
+    EXPECT_EQ("04", Kinds(*paths[1]));
+    EXPECT_EQ(TPt<int>(0, 100000), paths[1]->GetVertex(0)->pt);
+    EXPECT_EQ(TPt<int>(100000, 100000), paths[1]->GetVertex(1)->pt);
+    EXPECT_EQ("04", Kinds(*paths[2]));
+    EXPECT_EQ(TPt<int>(300000, 100000), paths[2]->GetVertex(0)->pt);
+    EXPECT_EQ(static_cast<CDbMillPath*>(LiveItemsOf(Nc())[1])->GetTool(), item->GetTool());
+}
+
+TEST_F(VertexEditTest, CopyingAWhollySelectedFilledPolygonKeepsItAPolygonWithItsVoid)
+{
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}, true, true);
+    CPolygon* v = p->AddVoid();
+    for (const TPt<int>& q : {TPt<int>(10000, 10000), TPt<int>(20000, 10000), TPt<int>(20000, 20000)})
+        v->AddCrn(q);
+    v->Close(true);
+    v->SetFlagBits(POLY_VOID, true);
+    SelectVerticesInRect(TRct<int>(-10, -10, 100010, 100010), false, false);
+    ASSERT_EQ(9u, VertexEditor().selection.size());
+    EXPECT_EQ(1, CopyVerticesCommand({200000, 0}));
+    ASSERT_EQ(2u, Polys().size());
+    const CDbPoly* copy = Polys()[1];
+    EXPECT_TRUE(copy->IsRaster());
+    EXPECT_EQ(1, copy->GetVoidCount());
+    EXPECT_EQ(TPt<int>(200000, 0), copy->GetOutline()->GetCrn(0).Loc());
+}
+
+TEST_F(VertexEditTest, MovingAnArcMidpointAloneBendsTheArcThroughTheInsertionPoint)
+{
+    CPolygon c;
+    c.AddCrn({0, 0});
+    c.AddCrn({50000, 0}, true, true);
+    c.AddCrn({100000, 0});
+    c.AddCrn({100000, 100000});
+    c.SetFlagBits(POLY_RASTER, false);
+    CDbPoly poly(c);
+    ASSERT_TRUE(L0().AddItem(&poly, SLOT_INDEXED, false, false));
+    auto* item = static_cast<CDbPoly*>(L0().GetLastItem());
+    VertexEditor().items.push_back({L0().ID, item->GetStoreIndex()});
+    CSelectedVertex mid = Entry(item, 1);
+    mid.isArc = 1;
+    VertexEditor().selection = {mid};
+    ASSERT_TRUE(StartVertexMove());
+    // One vertex: the move starts from it.
+    EXPECT_TRUE(VertexEditor().fromSet);
+    TPt<int> was;
+    ASSERT_TRUE(VertexLocation(mid, was));
+    EXPECT_EQ(was, VertexEditor().from);
+    EXPECT_EQ(2, VertexPointEntry({50000, 20000}, false));
+    EXPECT_EQ("Move Vertices", GetUndoCaption(GetUndoCount() - 1));
+    ASSERT_EQ(1u, Polys().size());
+    const CPolygon& m = *Polys()[0]->GetOutline();
+    ASSERT_EQ(4, m.GetCount());
+    EXPECT_EQ(TPt<int>(0, 0), m.GetCrn(0).Loc());
+    EXPECT_EQ(TPt<int>(100000, 0), m.GetCrn(2).Loc());
+    const TPt<int> through = ArcMidPoint(m.GetCrn(0).Loc(), m.GetCrn(1).Loc(), m.GetCrn(2).Loc(), m.GetCrn(1).IsCW());
+    EXPECT_NEAR(50000, through.x, 2);
+    EXPECT_NEAR(20000, through.y, 2);
+    EndVertexPreview();
+}
+
+TEST_F(VertexEditTest, MovingTwoCornersAsksForAFromPointAndKeepsTheirNeighbours)
+{
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}, false, false);
+    Select(p, {1, 2});
+    ASSERT_TRUE(StartVertexMove());
+    EXPECT_FALSE(VertexEditor().fromSet);
+    EXPECT_EQ(1, VertexPointEntry({0, 0}, false));
+    EXPECT_EQ(2, VertexPointEntry({10000, 0}, false));
+    const CPolygon& m = *Polys()[0]->GetOutline();
+    EXPECT_EQ(TPt<int>(0, 0), m.GetCrn(0).Loc());
+    EXPECT_EQ(TPt<int>(110000, 0), m.GetCrn(1).Loc());
+    EXPECT_EQ(TPt<int>(110000, 100000), m.GetCrn(2).Loc());
+    EXPECT_EQ(TPt<int>(0, 100000), m.GetCrn(3).Loc());
+    // The insertion point becomes the next from point; Esc then leaves move.
+    EXPECT_EQ(TPt<int>(10000, 0), VertexEditor().from);
+    CancelVertexPending();
+    EXPECT_EQ(VP_MOVE, VertexEditor().pending);
+    EXPECT_FALSE(VertexEditor().fromSet);
+    CancelVertexPending();
+    EXPECT_EQ(VP_NONE, VertexEditor().pending);
+}
+
+TEST_F(VertexEditMillTest, MovingAMillVertexBetweenLinesAndRefittingAnArc)
+{
+    auto path = std::make_unique<CDbMillPath>(TPt<int>(0, 0), TPt<int>(50000, 0), TPt<int>(100000, 0), true, 3);
+    path->AddLine(TPt<int>(100000, 0), TPt<int>(100000, 100000), false);
+    CDbMillPath* item = Take(*path);
+    // The arc's end point alone: the arc keeps its start and is laid anew to the moved end, so
+    // both ends stay on its circle.
+    VertexEditor().selection = {MillEntry(item, 1)};
+    ASSERT_TRUE(MoveVertices({0, 10000}, {0, 0}));
+    const CMillPath& p = *Paths()[0];
+    EXPECT_EQ(TPt<int>(100000, 10000), p.GetVertex(1)->pt);
+    EXPECT_EQ(TPt<int>(0, 0), p.GetVertex(0)->pt);
+    const TPt<int> c = p.GetVertex(0)->GetCentre();
+    EXPECT_NEAR(PointDistance(c, p.GetVertex(0)->pt), PointDistance(c, p.GetVertex(1)->pt), 2);
+    EXPECT_NE(TPt<int>(50000, 0), c);
 }
 
 }  // namespace
