@@ -15,7 +15,6 @@ class CDbItem;
 class CLayer;
 
 constexpr int kCmdEditAddSlot = 1657;
-constexpr int kMacroAddSlot = 44832;
 constexpr const char* kSlotDialogPosKey = "EditPolylineSlotDialogPos";
 
 struct tagSLOTSETTINGS {
