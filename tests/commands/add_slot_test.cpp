@@ -104,8 +104,9 @@ TEST_F(AddSlotTest, TheMouthSnapsToACornerWithinNineUnitsAndShortEdgesAreRefused
     for (const Case& k : cases) {
         const bool ok = SlotMouthOnLine({0, 0}, {1000000, 0}, {k.x, 0}, w, m);
         EXPECT_EQ(k.ok, ok) << k.what;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(k.onCorner, m.m1 == TPt<int>(0, 0)) << k.what;
+        }
     }
 }
 
