@@ -29,6 +29,7 @@
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoItems.h"
 #include "appsvc/Options.h"
+#include "commands/edit/VertexCopyMove.h"
 #include "commands/edit/VertexEdit.h"
 #include "core/Session.h"
 #include "geom/PointOps.h"
@@ -373,6 +374,27 @@ TEST_F(EditTestdataTest, VertexEditsOnTheBoardsPolygonsUndoToTheSameSave)
         ed.selection.push_back(v);
     }
     ASSERT_GT(DeleteVerticesCommand(), 0);
+    // Corners 1 and 2 of each polygon moved, then copied as a polyline of the current D-code.
+    ed.selection.clear();
+    for (const CVertexEditItem& it : ed.items)
+        for (int corner : {1, 2}) {
+            CSelectedVertex v;
+            v.layerId = it.layerId;
+            v.slot = it.slot;
+            v.corner = corner;
+            ed.selection.push_back(v);
+        }
+    const size_t before_move = LiveItemsOf(layer).size();
+    EXPECT_TRUE(MoveVertices({20000, 0}, {0, 0}));
+    EXPECT_EQ("Move Vertices", GetUndoCaption(GetUndoCount() - 1));
+    EXPECT_EQ(before_move, LiveItemsOf(layer).size());
+    const int dcode = GetDesignEnv().CurrentDcode;
+    GetDesignEnv().CurrentDcode = 10;
+    if (RasterCopyAllowed()) {
+        EXPECT_GT(CopyVerticesCommand({0, 200000}), 0);
+    }
+    GetDesignEnv().CurrentDcode = dcode;
+    EndVertexPreview();
     ed = CVertexEditor();
     UndoAll();
     EXPECT_EQ(WithoutCreated(before), WithoutCreated(Saved()));
