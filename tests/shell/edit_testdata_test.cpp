@@ -474,3 +474,88 @@ TEST_F(AllegroTurnTest, FortyFiveDegreesGiveEachFlashItsSourceOutlineTurned)
 }
 
 }  // namespace
+
+namespace {
+
+// Every filled polygon of the Allegro board filleted at every corner that qualifies at 0.1 mm
+// stays closed and filled, and the Gerber written of it reads back to the same outlines.
+TEST_F(AllegroTurnTest, FilletedPolygonsStayClosedAndFilledAndReadBackTheSame)
+{
+    CLayer& layer = Copper();
+    CVertexEditor& ed = VertexEditor();
+    ed = CVertexEditor();
+    ed.promptsDisabled = true;
+    ProfilePutInt("Settings", "Fillet Size", 10000);
+    for (CDbItem* item : LiveItemsOf(layer)) {
+        auto* poly = dynamic_cast<CDbPoly*>(item);
+        if (!poly || !poly->IsRaster())
+            continue;
+        ed.items.push_back({layer.ID, poly->GetStoreIndex()});
+        for (int i = 0; i < poly->GetOutline()->GetCount(); ++i) {
+            CSelectedVertex v;
+            v.layerId = layer.ID;
+            v.slot = poly->GetStoreIndex();
+            v.corner = i;
+            v.isArc = poly->GetOutline()->GetCrn(i).IsArc() ? 1 : 0;
+            ed.selection.push_back(v);
+        }
+    }
+    if (ed.items.empty())
+        GTEST_SKIP() << "no filled polygon on the board";
+    ASSERT_GT(AddFilletsCommand(), 0);
+    // Outlines as the reader will give them: the corner lists of the filled polygons, sorted.
+    auto outlines = [](CLayer& l) {
+        std::vector<std::vector<std::tuple<int, int, int>>> out;
+        for (CDbItem* item : LiveItemsOf(l))
+            if (auto* p = dynamic_cast<CDbPoly*>(item); p && p->IsRaster()) {
+                std::vector<std::tuple<int, int, int>> c;
+                for (int i = 0; i < p->GetOutline()->GetCount(); ++i) {
+                    const CPolyCrn& k = p->GetOutline()->GetCrn(i);
+                    c.emplace_back(k.Loc().x, k.Loc().y, k.IsArc() ? 1 + k.IsCW() : 0);
+                }
+                out.push_back(c);
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (const CVertexEditItem& it : ed.items) {
+        CDbPoly* poly = VertexPolyItem(it.layerId, it.slot);
+        ASSERT_NE(nullptr, poly);
+        const CPolygon& c = *poly->GetOutline();
+        EXPECT_TRUE(poly->IsRaster());
+        EXPECT_EQ(c.GetCrn(0).Loc(), c.GetCrn(c.GetCount() - 1).Loc());
+    }
+    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+    out.dialect = kDialectRS274X;
+    out.metric = 1;
+    out.integerDigits = 4;
+    out.decimalDigits = 6;
+    out.mode = kModeAbsolute;
+    out.zeroSuppression = kZeroLeading;
+    const std::string path = m_folder.Path() + "/filleted.gbr";
+    int index = 0;
+    for (int i = 0; i < m_design->table.GetCount(); ++i)
+        if (m_design->table.GetLayer(i) == &layer)
+            index = i;
+    CGerberWriter writer(out);
+    ASSERT_TRUE(writer.WriteGerberLayer(m_design->table, index, path));
+    tagEDITDESIGN back;
+    std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
+    ASSERT_TRUE(CFormatRegistry::ReadWith(*gerber, path, back.table));
+    CLayer* read = nullptr;
+    for (int i = 0; i < back.table.GetCount() && !read; ++i)
+        if (CLayer* l = back.table.GetLayer(i); l && !l->IsEmpty(true))
+            read = l;
+    ASSERT_NE(nullptr, read);
+    // The reader also gives the pads the writer drew as regions: each filleted outline is among
+    // what it read.
+    const auto written = outlines(layer), again = outlines(*read);
+    ASSERT_GE(again.size(), written.size());
+    size_t missing = 0;
+    for (const auto& c : written)
+        missing += !std::binary_search(again.begin(), again.end(), c);
+    EXPECT_EQ(0u, missing) << "of " << written.size();
+    ed = CVertexEditor();
+}
+
+}  // namespace
