@@ -159,6 +159,7 @@ public:
     bool ShowAddArray(CAddArrayDialog& dialog) override;
     // The vertex editor's corner dialog (VertexWindows.cpp).
     bool ShowEditPolylineCorner(CEditPolyLineCornerDlg& dialog) override;
+    bool ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg& dialog) override;
     bool OpenItemEditor(CItemEditor& editor) override;
     void RefreshItemEditor() override;
     void CloseItemEditor() override;

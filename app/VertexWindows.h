@@ -3,7 +3,9 @@
 
 #include <QDialog>
 
+class CEditPolyLineAddSlotDlg;
 class CEditPolyLineCornerDlg;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
@@ -23,4 +25,23 @@ private:
     QLabel* m_question = nullptr;
     QLineEdit* m_size = nullptr;
     QLineEdit* m_tolerance = nullptr;
+};
+
+// "Edit Polyline Add Slot": width, depth and the rounded corners' radius over the model.
+class CEditPolyLineAddSlotWindow final : public QDialog {
+public:
+    CEditPolyLineAddSlotWindow(CEditPolyLineAddSlotDlg& model, QWidget* parent);
+    QLineEdit& WidthField() { return *m_width; }
+    QLineEdit& DepthField() { return *m_depth; }
+    QLineEdit& RadiusField() { return *m_radius; }
+    QCheckBox& RoundBox() { return *m_round; }
+    // OK: the model checks the values; a refused one keeps the window open.
+    void accept() override;
+
+private:
+    CEditPolyLineAddSlotDlg& m_model;
+    QLineEdit* m_width = nullptr;
+    QLineEdit* m_depth = nullptr;
+    QLineEdit* m_radius = nullptr;
+    QCheckBox* m_round = nullptr;
 };

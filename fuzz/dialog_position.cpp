@@ -7,7 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
-    // The four-number rectangles of the dialogs ("EditPolylineCornerDialogPos" and the others).
+    // The four-number rectangles of the dialogs ("EditPolylineCornerDialogPos", "EditPolylineSlotDialogPos",
+    // "RefPtDialogPos", "CustomCornerDialogPos" and the others).
     if (const auto r = ParseDialogRect(pxfuzz::AsText(data, size))) {
         const std::string text = FormatDialogRect(*r);
         const auto again = ParseDialogRect(text);

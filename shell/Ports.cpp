@@ -78,6 +78,7 @@
 #include "shell/PolygonCommands.h"
 #include "shell/EditItemCommand.h"
 #include "shell/VertexEditCommand.h"
+#include "shell/AddSlotCommand.h"
 #include "shell/EraseCommands.h"
 #include "shell/DimensionCommands.h"
 #include "shell/RedlineCommands.h"
@@ -292,6 +293,7 @@ void InstallAll()
     RegisterPolygonCommands();
     RegisterEditItemCommand();
     RegisterVertexEditCommand();
+    RegisterEditAddSlotCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();
     // Redline text is the text command's block on a shadow layer.

@@ -1,5 +1,5 @@
 // Edit > Polyline > Vertices (1656): items chosen by a pick or a window, then vertices selected
-// by clicks and windows (Shift adds ranges, Ctrl toggles) and changed with D, F and H.
+// by clicks and windows (Shift adds ranges, Ctrl toggles) and changed with C, D, M, F and H.
 #pragma once
 
 #include <cstdint>

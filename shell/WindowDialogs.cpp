@@ -69,6 +69,7 @@ bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; 
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
 bool IWindowDialogs::ShowRotate(CRotateDialog&) { return false; }
 bool IWindowDialogs::ShowEditPolylineCorner(CEditPolyLineCornerDlg&) { return false; }
+bool IWindowDialogs::ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg&) { return false; }
 bool IWindowDialogs::ShowScale(CScaleDialog&) { return false; }
 bool IWindowDialogs::ShowSegmentArcs(CSegmentArcsDialog&) { return false; }
 bool IWindowDialogs::ShowTranscode(CTranscodeDialog&) { return false; }

@@ -15,6 +15,7 @@ class CItemEditor;
 class CPolarityDialog;
 class CRotateDialog;
 class CEditPolyLineCornerDlg;
+class CEditPolyLineAddSlotDlg;
 class CScaleDialog;
 class CSegmentArcsDialog;
 class CTangentializeDlg;
@@ -150,6 +151,8 @@ public:
     virtual bool ShowRotate(CRotateDialog& dialog);
     // The vertex editor's fillet and chamfer size: true for Yes (the model took the values).
     virtual bool ShowEditPolylineCorner(CEditPolyLineCornerDlg& dialog);
+    // Add Slot's width, depth and corners: true for OK (the model stored them).
+    virtual bool ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg& dialog);
     virtual bool ShowScale(CScaleDialog& dialog);
     virtual bool ShowSegmentArcs(CSegmentArcsDialog& dialog);
     virtual bool ShowTranscode(CTranscodeDialog& dialog);

@@ -8,11 +8,16 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/MessageBoxEx.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "appsvc/WindowPlacement.h"
+#include "apertures/ApertureList.h"
 #include "commands/edit/Undo.h"
+#include "commands/edit/VertexMarkers.h"
 #include "geom/Intersect.h"
 #include "geom/PointOps.h"
 #include "geom/Polygon.h"
@@ -22,15 +27,20 @@
 #include "model/DbItem.h"
 #include "model/Dimensions.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
 #include "model/PolyItem.h"
+#include "nc/millpath/MillPath.h"
+#include "nc/millpath/MillRouts.h"
 #include "platform/UiPort.h"
 
 void CVertexEditor::DropAllLists()
 {
+    ClearVertexMarkers();
     items.clear();
     selection.clear();
     subPolyCheck.clear();
     pending = VP_NONE;
+    fromSet = fromAuto = false;
 }
 
 CVertexEditor& VertexEditor()
@@ -56,6 +66,17 @@ CDbPoly* VertexPolyItem(uint32_t layerId, int32_t slot)
     return s && s->HasLiveItem() ? dynamic_cast<CDbPoly*>(s->item) : nullptr;
 }
 
+CDbMillPath* VertexMillItem(uint32_t layerId, int32_t slot)
+{
+    CLayer* layer = VertexLayer(layerId);
+    if (!layer || !layer->HasStorage() || slot < 0 || slot >= layer->GetSlotCount())
+        return nullptr;
+    CItemSlot* s = layer->GetSlot(slot);
+    return s && s->HasLiveItem() ? dynamic_cast<CDbMillPath*>(s->item) : nullptr;
+}
+
+CMillPath* VertexMillPath(uint32_t layerId, int32_t slot) { return MillPathOf(VertexMillItem(layerId, slot)); }
+
 CPolygon* VertexContour(CDbPoly& poly, int contour)
 {
     if (contour == 0)
@@ -69,6 +90,8 @@ CPolygon* VertexContour(CDbPoly& poly, int contour)
 
 const CPolygon* VertexContour(const CSelectedVertex& v)
 {
+    if (v.mill)
+        return nullptr;
     CDbPoly* poly = VertexPolyItem(v.layerId, v.slot);
     return poly ? VertexContour(*poly, v.contour) : nullptr;
 }
@@ -96,10 +119,66 @@ bool Selected(const std::vector<CSelectedVertex>& list, const CSelectedVertex& l
     return FindSelectedVertex(list, v) >= 0;
 }
 
+bool SelectedMill(const std::vector<CSelectedVertex>& list, const CSelectedVertex& like, int vertex, int arc)
+{
+    CSelectedVertex v = like;
+    v.corner = vertex;
+    v.isArc = static_cast<uint8_t>(arc);
+    return FindSelectedVertex(list, v) >= 0;
+}
+
+const CMillPath* EntryPath(const CSelectedVertex& v) { return v.mill ? VertexMillPath(v.layerId, v.slot) : nullptr; }
+
+// The vertex's point, or the midpoint of the arc that starts there.
+bool MillLocation(const CMillPath& p, int i, bool arc, TPt<int>& out)
+{
+    const CMPVtx* v = p.GetVertex(i);
+    if (!v)
+        return false;
+    if (!arc) {
+        out = v->pt;
+        return true;
+    }
+    const CMPVtx* n = p.GetVertex(i + 1);
+    if (!v->IsArc() || !n)
+        return false;
+    out = ArcMidPoint(v->pt, v->GetCentre(), n->pt, v->IsClockwise());
+    return true;
+}
+
+bool InRect(const TPt<int>& p, const TRct<int>& rect)
+{
+    return p.x >= std::min(rect.x1, rect.x2) && p.x <= std::max(rect.x1, rect.x2) && p.y >= std::min(rect.y1, rect.y2) &&
+        p.y <= std::max(rect.y1, rect.y2);
+}
+
 }  // namespace
+
+int VertexItemMarkerSize(uint32_t layerId, int32_t slot)
+{
+    CLayer* layer = VertexLayer(layerId);
+    if (!layer)
+        return 100000;
+    if (CDbMillPath* mill = VertexMillItem(layerId, slot)) {
+        const int tool = layer->GetNCToolSize(mill->GetTool());
+        return tool > 0 ? 2 * tool : 100000;
+    }
+    CDbPoly* poly = VertexPolyItem(layerId, slot);
+    CLayerTable* design = GetLayerTable();
+    CApertureList* list = design ? design->GetApertureList() : nullptr;
+    if (!poly || poly->IsRaster() || !list || !list->IsDefined(poly->GetDCode()))
+        return 100000;
+    const TPt<int> size = list->GetSize(poly->GetDCode());
+    const int larger = std::max(size.x, size.y);
+    return larger > 0 ? 2 * larger : 100000;
+}
 
 bool VertexLocation(const CSelectedVertex& v, TPt<int>& out)
 {
+    if (v.mill) {
+        const CMillPath* p = EntryPath(v);
+        return p && MillLocation(*p, v.corner, v.isArc != 0, out);
+    }
     const CPolygon* c = VertexContour(v);
     if (!c || v.corner < 0 || v.corner >= c->GetCount())
         return false;
@@ -107,7 +186,54 @@ bool VertexLocation(const CSelectedVertex& v, TPt<int>& out)
     return true;
 }
 
-bool IsVertexEditable(const CDbItem& item) { return dynamic_cast<const CDbPoly*>(&item) != nullptr; }
+bool IsVertexEditable(const CDbItem& item, bool warn)
+{
+    if (dynamic_cast<const CDbPoly*>(&item))
+        return true;
+    const auto* mill = dynamic_cast<const CDbMillPath*>(&item);
+    if (!mill || !MillPathOf(mill))
+        return false;
+    if (!mill->HasTab(0))
+        return true;
+    if (warn && !VertexEditor().promptsDisabled && !GetDesignEnv().MacroRunning)
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", kTabbedMillPath);
+    return false;
+}
+
+void DropTabbedMillPaths()
+{
+    std::vector<CVertexEditItem>& items = VertexEditor().items;
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [](const CVertexEditItem& it) {
+                                   CLayer* layer = VertexLayer(it.layerId);
+                                   CItemSlot* s = layer && layer->HasStorage() && it.slot >= 0 &&
+                                           it.slot < layer->GetSlotCount()
+                                       ? layer->GetSlot(it.slot)
+                                       : nullptr;
+                                   return !s || !s->HasLiveItem() || !IsVertexEditable(*s->item, false);
+                               }),
+                items.end());
+}
+
+bool ConfirmVertexEdit(const char* question, bool shiftHeld)
+{
+    CVertexEditor& ed = VertexEditor();
+    if (ed.promptsDisabled || GetDesignEnv().MacroRunning || (ed.confirmShiftOnly && !shiftHeld))
+        return true;
+    WindowSide().EraseCrossHair();
+    const std::string command = GetPromptCommand(), prompt = GetPrompt();
+    SetPrompt(command.c_str(), "confirm...");
+    CMessageBoxEx box("Confirm...", question, {"Yes", "No"}, true, ed.confirmShiftOnly);
+    const CRect place(ed.confirmPlace[0], ed.confirmPlace[1], ed.confirmPlace[2], ed.confirmPlace[3]);
+    if (place.Width() > 0 && place.Height() > 0)
+        box.SetPlacement(place);
+    const int answer = box.DoModal();
+    ed.confirmShiftOnly = box.GetCheck();
+    const CRect closed = box.GetPlacement();
+    ed.confirmPlace = {closed.left, closed.top, closed.right, closed.bottom};
+    SetPrompt(command.c_str(), prompt.c_str());
+    return answer == kBoxSlotIds[0];
+}
 
 // ---- selection ---------------------------------------------------------------------------------
 
@@ -123,9 +249,29 @@ std::vector<CSelectedVertex> CollectVerticesInRect(const TRct<int>& rect)
 {
     std::vector<CSelectedVertex> found;
     for (const CVertexEditItem& it : VertexEditor().items) {
+        if (CDbMillPath* item = VertexMillItem(it.layerId, it.slot)) {
+            const CMillPath* path = MillPathOf(item);
+            const int size = VertexItemMarkerSize(it.layerId, it.slot);
+            for (int i = 0; path && i < path->GetVertexCount(); ++i)
+                for (int arc = 0; arc < 2; ++arc) {
+                    TPt<int> at;
+                    if (!MillLocation(*path, i, arc != 0, at) || !InRect(at, rect))
+                        continue;
+                    CSelectedVertex v;
+                    v.layerId = it.layerId;
+                    v.slot = it.slot;
+                    v.mill = 1;
+                    v.corner = i;
+                    v.isArc = static_cast<uint8_t>(arc);
+                    v.markerSize = size;
+                    found.push_back(v);
+                }
+            continue;
+        }
         CDbPoly* poly = VertexPolyItem(it.layerId, it.slot);
         if (!poly)
             continue;
+        const int size = VertexItemMarkerSize(it.layerId, it.slot);
         for (int k = 0; k <= poly->GetVoidCount(); ++k) {
             const CPolygon* c = VertexContour(*poly, k);
             if (!c)
@@ -138,6 +284,7 @@ std::vector<CSelectedVertex> CollectVerticesInRect(const TRct<int>& rect)
                 CSelectedVertex v;
                 v.layerId = it.layerId;
                 v.slot = it.slot;
+                v.markerSize = size;
                 v.contour = k;
                 v.corner = i;
                 v.isArc = c->GetCrn(i).IsArc() ? 1 : 0;
@@ -153,28 +300,45 @@ namespace {
 void SelectVertexRange(const CSelectedVertex& picked)
 {
     std::vector<CSelectedVertex>& sel = VertexEditor().selection;
-    const CPolygon* c = VertexContour(picked);
     sel.push_back(picked);
-    if (!c)
+    const CPolygon* c = VertexContour(picked);
+    const CMillPath* path = EntryPath(picked);
+    if (!c && !path)
         return;
-    const int n = c->GetCount();
-    const bool closed = IsClosedContour(*c);
+    const int n = c ? c->GetCount() : path->GetVertexCount();
+    const bool closed = c ? IsClosedContour(*c) : path->IsClosed();
+    // A polygon entry names the corner with its own arc flag; a mill entry keeps the picked one's.
+    auto arcOf = [&](int i) -> uint8_t { return c ? (c->GetCrn(i).IsArc() ? 1 : 0) : picked.isArc; };
+    auto has = [&](int i) {
+        CSelectedVertex v = picked;
+        v.corner = i;
+        v.isArc = arcOf(i);
+        return FindSelectedVertex(sel, v) >= 0;
+    };
+    auto where = [&](int i) {
+        TPt<int> p;
+        if (c)
+            p = CornerLocation(*c, i);
+        else if (!MillLocation(*path, i, picked.isArc != 0, p))
+            MillLocation(*path, i, false, p);
+        return p;
+    };
     int fwd = -1, bwd = -1;
     for (int i = picked.corner + 1; i < n && fwd < 0; ++i)
-        if (Selected(sel, picked, i))
+        if (has(i))
             fwd = i;
     for (int i = 0; closed && fwd < 0 && i < picked.corner; ++i)
-        if (Selected(sel, picked, i))
+        if (has(i))
             fwd = i;
     for (int i = picked.corner - 1; i >= 0 && bwd < 0; --i)
-        if (Selected(sel, picked, i))
+        if (has(i))
             bwd = i;
     for (int i = n - 1; closed && bwd < 0 && i > picked.corner; --i)
-        if (Selected(sel, picked, i))
+        if (has(i))
             bwd = i;
     int from = -1, to = -1;
     if (fwd >= 0 && bwd >= 0) {
-        const TPt<int> p = CornerLocation(*c, picked.corner), b = CornerLocation(*c, bwd), f = CornerLocation(*c, fwd);
+        const TPt<int> p = where(picked.corner), b = where(bwd), f = where(fwd);
         if (PointDistance(b, f) <= PointDistance(b, p))
             from = picked.corner, to = fwd;
         else
@@ -187,11 +351,12 @@ void SelectVertexRange(const CSelectedVertex& picked)
     if (from < 0)
         return;
     for (int i = (from + 1) % n, guard = 0; i != to && guard < n; i = (i + 1) % n, ++guard) {
-        if (Selected(sel, picked, i))
+        // A midpoint range skips the line vertices, which have no arc to name.
+        if (has(i) || (path && picked.isArc && !path->GetVertex(i)->IsArc()))
             continue;
         CSelectedVertex v = picked;
         v.corner = i;
-        v.isArc = c->GetCrn(i).IsArc() ? 1 : 0;
+        v.isArc = arcOf(i);
         v.ClearCaches();
         sel.push_back(v);
     }
@@ -227,11 +392,61 @@ void SelectVerticesInRect(const TRct<int>& rect, bool ctrl, bool shift)
     }
 }
 
+namespace {
+
+// The rules of IsVertexAdjacent on a mill path; the entries that join it go to with.
+bool MillAdjacent(const CSelectedVertex& v, std::vector<std::pair<int, int>>& with)
+{
+    const std::vector<CSelectedVertex>& sel = VertexEditor().selection;
+    const CMillPath* p = EntryPath(v);
+    if (!p || v.corner < 0 || v.corner >= p->GetVertexCount())
+        return false;
+    const int n = p->GetVertexCount(), i = v.corner;
+    auto has = [&](int j, int arc) { return j >= 0 && j < n && SelectedMill(sel, v, j, arc); };
+    auto joined = [&](int a) { return a >= 0 && a + 1 < n && p->GetVertex(a)->StartsSegment() && p->GetVertex(a + 1)->EndsSegment(); };
+    const CMPVtx* here = p->GetVertex(i);
+    if (v.isArc) {
+        if (here->IsArc() && has(i, 0) && has(i + 1, 0))
+            with = {{i, 0}, {i + 1, 0}};
+        return !with.empty();
+    }
+    if (here->IsArc() && !has(i, 1))
+        return false;
+    if (joined(i) && has(i + 1, 0)) {
+        with = {{i + 1, 0}};
+        if (here->IsArc())
+            with.push_back({i, 1});
+    } else if (joined(i - 1) && has(i - 1, 0) && (!p->GetVertex(i - 1)->IsArc() || has(i - 1, 1))) {
+        with = {{i - 1, 0}};
+        if (p->GetVertex(i - 1)->IsArc())
+            with.push_back({i - 1, 1});
+    }
+    return !with.empty();
+}
+
+}  // namespace
+
 bool IsVertexAdjacent(CSelectedVertex& v)
 {
     if (v.adjacent == 1)
         return true;
     std::vector<CSelectedVertex>& sel = VertexEditor().selection;
+    if (v.mill) {
+        std::vector<std::pair<int, int>> with;
+        if (!MillAdjacent(v, with))
+            return false;
+        v.adjacent = 1;
+        for (const auto& [j, arc] : with) {
+            CSelectedVertex like = v;
+            like.corner = j;
+            like.isArc = static_cast<uint8_t>(arc);
+            if (int at = FindSelectedVertex(sel, like); at >= 0)
+                sel[at].adjacent = 1;
+        }
+        if (int at = FindSelectedVertex(sel, v); at >= 0)
+            sel[at].adjacent = 1;
+        return true;
+    }
     const CPolygon* c = VertexContour(v);
     if (!c || v.corner < 0 || v.corner >= c->GetCount())
         return false;
@@ -260,8 +475,22 @@ bool IsVertexAdjacent(CSelectedVertex& v)
     return true;
 }
 
+bool IsContourStart(const CSelectedVertex& v)
+{
+    if (v.mill) {
+        const CMillPath* p = EntryPath(v);
+        return p && !v.isArc && p->IsClosed() && v.corner == 0;
+    }
+    const CPolygon* c = VertexContour(v);
+    return c && IsClosedContour(*c) && v.corner == 0;
+}
+
 bool IsContourEnd(const CSelectedVertex& v)
 {
+    if (v.mill) {
+        const CMillPath* p = EntryPath(v);
+        return p && !v.isArc && p->IsClosed() && v.corner == p->GetVertexCount() - 1;
+    }
     const CPolygon* c = VertexContour(v);
     return c && IsClosedContour(*c) && v.corner == c->GetCount() - 1;
 }
@@ -464,6 +693,93 @@ bool ChamferContourCorner(CPolygon& c, int i, int size, int tolerance, tagCORNER
     return true;
 }
 
+// ---- mill-path corners --------------------------------------------------------------------------
+
+bool MillCornerSegments(const CMillPath& p, int i, tagVERTEXSEG& prev, tagVERTEXSEG& next)
+{
+    const int n = p.GetVertexCount();
+    const CMPVtx* v = p.GetVertex(i);
+    if (!v || !p.GetVertex(i + 1) || !p.GetVertex(i + 1)->EndsSegment())
+        return false;
+    // The segment from vertex a to a + 1.
+    auto segment = [&](int a, tagVERTEXSEG& s) {
+        const CMPVtx* from = p.GetVertex(a);
+        const CMPVtx* to = p.GetVertex(a + 1);
+        if (!from || !to || !from->StartsSegment() || !to->EndsSegment())
+            return false;
+        s = tagVERTEXSEG();
+        s.start = from->pt;
+        s.end = to->pt;
+        s.arc = from->IsArc();
+        s.centre = from->GetCentre();
+        s.cw = from->IsClockwise();
+        return true;
+    };
+    if (i == 0) {
+        if (!p.IsClosed() || n < 3 || !segment(n - 2, prev))
+            return false;
+    } else if (v->GetKind() != MP_SEG && v->GetKind() != MP_ARC) {
+        return false;
+    } else if (!segment(i - 1, prev)) {
+        return false;
+    }
+    return segment(i, next);
+}
+
+bool MillCornerQualifies(const CMillPath& p, int i, int size, int tolerance, bool chamfer)
+{
+    tagVERTEXSEG prev, next;
+    if (!MillCornerSegments(p, i, prev, next))
+        return false;
+    if (chamfer && (prev.arc || next.arc))
+        return false;
+    const int64_t least = static_cast<int64_t>(size) + 10;
+    if (SegLength(prev) <= least || SegLength(next) <= least)
+        return false;
+    return TurnBetween(SegDirection(prev, true), SegDirection(next, false)) > tolerance;
+}
+
+bool FilletMillVertex(CMillPath& p, int i, int radius, int tolerance, int& at)
+{
+    if (radius <= 0 || !MillCornerQualifies(p, i, radius, tolerance, false))
+        return false;
+    tagVERTEXSEG prev, next;
+    TPt<int> s, e, centre;
+    bool cw = false;
+    if (!MillCornerSegments(p, i, prev, next) || !ComputeFillet(prev, next, radius, s, e, centre, cw))
+        return false;
+    p.GetVertex(i)->pt = e;
+    at = i;
+    if (i == 0) {
+        at = p.GetVertexCount() - 1;
+        p.GetVertex(at)->pt = e;
+    }
+    p.InsertAt(at, new CMPArc(s, centre, cw));
+    p.RecalcExtents();
+    return true;
+}
+
+bool ChamferMillVertex(CMillPath& p, int i, int size, int tolerance, int& at)
+{
+    if (size <= 0 || !MillCornerQualifies(p, i, size, tolerance, true))
+        return false;
+    const CMPVtx* v = p.GetVertex(i);
+    const CMPVtx* before = p.GetVertex(i == 0 ? p.GetVertexCount() - 2 : i - 1);
+    const CMPVtx* after = p.GetVertex(i + 1);
+    if (!v || !before || !after || !v->IsLine() || !before->IsLine())
+        return false;
+    TPt<int> a, b;
+    if (!ChamferPoints(before->pt, v->pt, after->pt, size, tolerance, a, b))
+        return false;
+    p.GetVertex(i)->pt = a;
+    if (i == 0)
+        p.GetLastVertex()->pt = a;
+    at = i + 1;
+    p.InsertAt(at, new CMPSeg(b));
+    p.RecalcExtents();
+    return true;
+}
+
 // ---- write-back --------------------------------------------------------------------------------
 
 namespace {
@@ -480,7 +796,7 @@ void ForgetItem(std::vector<CVertexEditItem>& list, const CVertexEditItem& it)
 }
 
 // The old item goes, the clone comes (unless null); the editor's lists follow. The new slot, or -1.
-int32_t ReplaceEditedItem(CLayer& layer, CDbPoly& old, CDbPoly* clone)
+int32_t ReplaceEditedItem(CLayer& layer, CDbItem& old, CDbItem* clone)
 {
     CVertexEditor& ed = VertexEditor();
     const CVertexEditItem was{layer.ID, old.GetStoreIndex()};
@@ -489,7 +805,14 @@ int32_t ReplaceEditedItem(CLayer& layer, CDbPoly& old, CDbPoly* clone)
     DropItemDimensions(old);
     if (!layer.DeleteItem(&old, true, false, false))
         return -1;
-    if (!clone || !layer.AddItem(clone, SLOT_INDEXED, true, false))
+    if (!clone)
+        return -1;
+    if (auto* mill = dynamic_cast<CDbMillPath*>(clone)) {
+        if (CMillPath* path = MillPathOf(mill))
+            path->RecalcExtents();
+        mill->DiscardOffsetPath(true);
+    }
+    if (!layer.AddItem(clone, SLOT_INDEXED, true, false))
         return -1;
     CDbItem* added = layer.GetLastItem();
     if (!added)
@@ -533,14 +856,69 @@ bool CornerEligible(CSelectedVertex& v, bool fillet, int size, int tolerance)
 {
     int& cache = fillet ? v.filletOk : v.chamferOk;
     if (cache < 0) {
-        const CPolygon* c = VertexContour(v);
-        cache = c && !v.isArc && CornerQualifies(*c, v.corner, size, tolerance, !fillet) ? 1 : 0;
+        if (v.mill) {
+            const CMillPath* p = EntryPath(v);
+            cache = p && !v.isArc && MillCornerQualifies(*p, v.corner, size, tolerance, !fillet) ? 1 : 0;
+        } else {
+            const CPolygon* c = VertexContour(v);
+            cache = c && !v.isArc && CornerQualifies(*c, v.corner, size, tolerance, !fillet) ? 1 : 0;
+        }
     }
     return cache == 1;
 }
 
+int EditMillCorners(std::vector<CSelectedVertex>& group, bool fillet, int size, int tolerance)
+{
+    CDbMillPath* item = VertexMillItem(group.front().layerId, group.front().slot);
+    CLayer* layer = VertexLayer(group.front().layerId);
+    if (!item || !layer)
+        return 0;
+    std::unique_ptr<CDbItem> owned(item->Clone());
+    CMillPath* path = MillPathOf(owned.get());
+    if (!path) {
+        owned->Unlink();
+        return 0;
+    }
+    int count = 0;
+    const size_t original = group.size();
+    for (size_t k = 0; k < original; ++k) {
+        if (group[k].isArc)
+            continue;
+        int at = -1;
+        const int i = group[k].corner;
+        const bool done = fillet ? FilletMillVertex(*path, i, size, tolerance, at) : ChamferMillVertex(*path, i, size, tolerance, at);
+        if (!done)
+            continue;
+        ++count;
+        for (CSelectedVertex& o : group)
+            if (o.corner >= at)
+                ++o.corner;
+        CSelectedVertex like = group[k];
+        group[k].ClearCaches();
+        like.ClearCaches();
+        like.corner = at;
+        for (int arc = 0; arc < (fillet ? 2 : 1); ++arc) {
+            like.isArc = static_cast<uint8_t>(arc);
+            if (FindSelectedVertex(group, like) < 0)
+                group.push_back(like);
+        }
+    }
+    if (count == 0) {
+        owned->Unlink();
+        return 0;
+    }
+    const int32_t slot = ReplaceEditedItem(*layer, *item, owned.get());
+    for (CSelectedVertex& v : group) {
+        v.slot = slot;
+        v.ClearCaches();
+    }
+    return count;
+}
+
 int EditCornersOfItem(std::vector<CSelectedVertex>& group, bool fillet, int size, int tolerance)
 {
+    if (group.front().mill)
+        return EditMillCorners(group, fillet, size, tolerance);
     CDbPoly* item = VertexPolyItem(group.front().layerId, group.front().slot);
     CLayer* layer = VertexLayer(group.front().layerId);
     if (!item || !layer)
@@ -597,9 +975,11 @@ int CornerCommand(bool fillet, const CornerAsk& ask)
         CornerEligible(v, fillet, ed.size, ed.tolerance);
     if (ask && !ed.promptsDisabled && !GetDesignEnv().MacroRunning) {
         ed.pending = fillet ? VP_FILLET : VP_CHAMFER;
+        ShowUnqualifiedMarkers();
         CEditPolyLineCornerDlg dlg(fillet ? 1 : 0, ed.size, ed.tolerance);
         dlg.Open();
         const bool yes = ask(dlg);
+        ClearUnqualifiedMarkers();
         ed.pending = VP_NONE;
         if (!yes)
             return 0;
@@ -613,6 +993,8 @@ int CornerCommand(bool fillet, const CornerAsk& ask)
             CornerEligible(v, fillet, ed.size, ed.tolerance);
         }
     }
+    ClearSelectedVertexMarkers();
+    ClearAllVertexMarkers();
     std::vector<std::vector<CSelectedVertex>> groups = GroupsByItem(ed.selection);
     int count = 0;
     {
@@ -629,11 +1011,28 @@ int CornerCommand(bool fillet, const CornerAsk& ask)
         for (CSelectedVertex& v : g)
             if (v.slot >= 0)
                 ed.selection.push_back(v);
+    ShowAllVertexMarkers();
+    ShowSelectedVertexMarkers();
     Report(CornerResultText(fillet, count), LOG_INFORMATION, "Note", MsgIconInformation);
     return count;
 }
 
 }  // namespace
+
+bool QualifiesForPending(CSelectedVertex& v)
+{
+    const CVertexEditor& ed = VertexEditor();
+    switch (ed.pending) {
+    case VP_COPY:
+        return IsVertexAdjacent(v);
+    case VP_FILLET:
+        return CornerEligible(v, true, ed.size, ed.tolerance);
+    case VP_CHAMFER:
+        return CornerEligible(v, false, ed.size, ed.tolerance);
+    default:
+        return true;
+    }
+}
 
 std::string CornerResultText(bool fillet, int count)
 {
@@ -823,32 +1222,147 @@ bool IsDegenerateItem(CDbPoly& poly)
 
 }  // namespace
 
-int DeleteVerticesCommand()
+namespace {
+
+// Vertex j of the path goes with its entries; the entries behind it move up.
+void RemoveMillVertex(CMillPath& p, int j, std::vector<CSelectedVertex>& group)
+{
+    p.DeleteAt(j);
+    for (size_t k = 0; k < group.size();) {
+        if (group[k].corner == j) {
+            group.erase(group.begin() + static_cast<long>(k));
+            continue;
+        }
+        if (group[k].corner > j)
+            --group[k].corner;
+        ++k;
+    }
+}
+
+void DropMillEntry(std::vector<CSelectedVertex>& group, int vertex, int arc)
+{
+    group.erase(std::remove_if(group.begin(), group.end(),
+                               [&](const CSelectedVertex& o) { return o.corner == vertex && o.isArc == arc; }),
+                group.end());
+}
+
+// An arc vertex becomes a line vertex of the same place in the stroke; its midpoint entry goes.
+void MillArcToLine(CMillPath& p, int i, std::vector<CSelectedVertex>& group)
+{
+    const CMPVtx* v = p.GetVertex(i);
+    if (!v || !v->IsArc())
+        return;
+    p.ReplaceAt(i, NewVertexOfKind(v->IsPlunge() ? MP_SEG_PLG : MP_SEG, v->pt, TPt<int>(), false));
+    DropMillEntry(group, i, 1);
+}
+
+void DeleteMillVertex(CMillPath& p, const CSelectedVertex& v, std::vector<CSelectedVertex>& group)
+{
+    int i = v.corner;
+    const CMPVtx* here = p.GetVertex(i);
+    if (!here)
+        return;
+    if (v.isArc) {
+        MillArcToLine(p, i, group);
+        return;
+    }
+    if (here->IsEnd()) {
+        int j = i - 1;
+        while (j >= 0 && p.GetVertex(j)->IsTab()) {
+            RemoveMillVertex(p, j--, group);
+            --i;
+        }
+        if (j >= 0 && p.GetVertex(j)->StartsSegment()) {
+            const CMPVtx* w = p.GetVertex(j);
+            DropMillEntry(group, j, 1);
+            if (w->IsPlunge()) {
+                RemoveMillVertex(p, j, group);
+                --i;
+            } else {
+                p.ReplaceAt(j, NewVertexOfKind(MP_EXT, w->pt, TPt<int>(), false));
+            }
+        }
+        RemoveMillVertex(p, i, group);
+        return;
+    }
+    if (here->IsPlunge()) {
+        RemoveMillVertex(p, i, group);
+        while (p.GetVertex(i) && p.GetVertex(i)->IsTab())
+            RemoveMillVertex(p, i, group);
+        if (const CMPVtx* n = p.GetVertex(i)) {
+            if (n->IsEnd())
+                RemoveMillVertex(p, i, group);
+            else if (!n->IsPlunge())
+                p.ReplaceAt(i, n->MakePlunge());
+        }
+        return;
+    }
+    while (p.GetVertex(i + 1) && p.GetVertex(i + 1)->IsTab())
+        RemoveMillVertex(p, i + 1, group);
+    const CMPVtx* before = p.GetVertex(i - 1);
+    const CMPVtx* after = p.GetVertex(i + 1);
+    if (!before || !before->StartsSegment() || !after)
+        return;
+    if (before->IsArc()) {
+        const TPt<int> mid = ArcMidPoint(before->pt, before->GetCentre(), here->pt, before->IsClockwise());
+        TPt<int> centre;
+        int radius = 0;
+        bool cw = false;
+        if (ArcFromThreePoints(before->pt, mid, after->pt, centre, radius, cw))
+            p.ReplaceAt(i - 1, NewVertexOfKind(before->GetKind(), before->pt, centre, cw));
+        else
+            MillArcToLine(p, i - 1, group);
+    }
+    RemoveMillVertex(p, i, group);
+}
+
+}  // namespace
+
+int DeleteVerticesCommand(bool shiftHeld)
 {
     CVertexEditor& ed = VertexEditor();
+    if (!ConfirmVertexEdit(kDeleteQuestion, shiftHeld))
+        return 0;
+    ClearSelectedVertexMarkers();
+    ClearAllVertexMarkers();
     std::vector<std::vector<CSelectedVertex>> groups = GroupsByItem(ed.selection);
     ed.selection.clear();
     int changed = 0;
+    {
     CUndoFrameScope frame("Delete Vertices");
     for (std::vector<CSelectedVertex>& g : groups) {
-        CDbPoly* item = VertexPolyItem(g.front().layerId, g.front().slot);
         CLayer* layer = VertexLayer(g.front().layerId);
+        CDbItem* item = g.front().mill ? static_cast<CDbItem*>(VertexMillItem(g.front().layerId, g.front().slot))
+                                       : static_cast<CDbItem*>(VertexPolyItem(g.front().layerId, g.front().slot));
         if (!item || !layer)
             continue;
         std::unique_ptr<CDbItem> owned(item->Clone());
-        auto* clone = static_cast<CDbPoly*>(owned.get());
-        while (!g.empty()) {
-            const CSelectedVertex v = g.front();
-            g.erase(g.begin());
-            if (CPolygon* c = VertexContour(*clone, v.contour))
-                DeleteContourCorner(*c, v, g);
+        bool gone = false;
+        if (g.front().mill) {
+            CMillPath* path = MillPathOf(owned.get());
+            while (path && !g.empty()) {
+                const CSelectedVertex v = g.front();
+                g.erase(g.begin());
+                DeleteMillVertex(*path, v, g);
+            }
+            gone = !path || path->GetSegmentCount() == 0;
+        } else {
+            auto* clone = static_cast<CDbPoly*>(owned.get());
+            while (!g.empty()) {
+                const CSelectedVertex v = g.front();
+                g.erase(g.begin());
+                if (CPolygon* c = VertexContour(*clone, v.contour))
+                    DeleteContourCorner(*c, v, g);
+            }
+            gone = IsDegenerateItem(*clone);
         }
-        const bool gone = IsDegenerateItem(*clone);
         if (gone)
             owned->Unlink();
-        ReplaceEditedItem(*layer, *item, gone ? nullptr : clone);
+        ReplaceEditedItem(*layer, *item, gone ? nullptr : owned.get());
         ++changed;
     }
+    }
+    ShowAllVertexMarkers();
     return changed;
 }
 
@@ -867,7 +1381,7 @@ int TakeVertexItems(CLayer& layer, const std::vector<CDbItem*>& found, bool warn
 {
     CVertexEditor& ed = VertexEditor();
     for (CDbItem* item : found)
-        if (item && IsVertexEditable(*item)) {
+        if (item && IsVertexEditable(*item, false)) {
             const CVertexEditItem it{layer.ID, item->GetStoreIndex()};
             if (std::find(ed.items.begin(), ed.items.end(), it) == ed.items.end())
                 ed.items.push_back(it);
@@ -883,7 +1397,7 @@ int VertexPhaseKey(int key)
     return k == 'C' || k == 'D' || k == 'F' || k == 'H' || k == 'M' ? k : 0;
 }
 
-bool RunVertexKey(int key, const CornerAsk& ask)
+bool RunVertexKey(int key, const CornerAsk& ask, bool shiftHeld)
 {
     const int k = VertexPhaseKey(key);
     if (k != 'D' && k != 'F' && k != 'H')
@@ -891,10 +1405,7 @@ bool RunVertexKey(int key, const CornerAsk& ask)
     if (!RequireSelectedVertices())
         return true;
     if (k == 'D') {
-        if (!VertexEditor().promptsDisabled && !GetDesignEnv().MacroRunning &&
-            ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm...", kDeleteQuestion) != IdYes)
-            return true;
-        DeleteVerticesCommand();
+        DeleteVerticesCommand(shiftHeld);
     } else if (k == 'F') {
         AddFilletsCommand(ask);
     } else {
@@ -922,4 +1433,17 @@ int RemoveSubPolys()
             ++done;
     }
     return done;
+}
+
+int32_t ReplaceVertexItem(CLayer& layer, CDbItem& old, CDbItem* clone) { return ReplaceEditedItem(layer, old, clone); }
+
+std::vector<std::vector<CSelectedVertex>> VertexGroupsByItem(const std::vector<CSelectedVertex>& sel)
+{
+    return GroupsByItem(sel);
+}
+
+CDbItem* VertexItem(const CSelectedVertex& v)
+{
+    return v.mill ? static_cast<CDbItem*>(VertexMillItem(v.layerId, v.slot))
+                  : static_cast<CDbItem*>(VertexPolyItem(v.layerId, v.slot));
 }

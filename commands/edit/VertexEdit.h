@@ -15,21 +15,26 @@
 #include "core/TRct.h"
 
 class CDbItem;
+class CDbMillPath;
 class CDbPoly;
 class CLayer;
+class CMillPath;
 class CPolygon;
 
 constexpr int kCmdEditVertices = 1656;
 
 enum VertexPending { VP_NONE = 0, VP_COPY = 1, VP_MOVE = 2, VP_FILLET = 4, VP_CHAMFER = 5 };
 
-// One selected vertex of a polygon contour: contour 0 is the outline, n the n-th void.
+// One selected vertex. Polygon entry: contour 0 is the outline, n the n-th void, corner its index,
+// isArc the corner's arc flag. Mill entry (mill set): corner is the vertex index, isArc 1 for the
+// midpoint of the arc that starts at the vertex.
 struct CSelectedVertex {
     uint32_t layerId = 0;
     int32_t slot = -1;
     int contour = 0;
     int corner = -1;
     uint8_t isArc = 0;
+    uint8_t mill = 0;
     int filletOk = -1;
     int chamferOk = -1;
     int adjacent = -1;
@@ -37,9 +42,10 @@ struct CSelectedVertex {
 
     bool IsSame(const CSelectedVertex& o) const
     {
-        return layerId == o.layerId && slot == o.slot && contour == o.contour && corner == o.corner;
+        return layerId == o.layerId && slot == o.slot && contour == o.contour && corner == o.corner &&
+            mill == o.mill && (!mill || isArc == o.isArc);
     }
-    bool SameItem(const CSelectedVertex& o) const { return layerId == o.layerId && slot == o.slot; }
+    bool SameItem(const CSelectedVertex& o) const { return layerId == o.layerId && slot == o.slot && mill == o.mill; }
     bool SameContour(const CSelectedVertex& o) const { return SameItem(o) && contour == o.contour; }
     void ClearCaches() { filletOk = chamferOk = adjacent = -1; }
 };
@@ -57,6 +63,13 @@ struct CVertexEditor {
     std::vector<CVertexEditItem> subPolyCheck;
     int pending = VP_NONE;
     bool promptsDisabled = false;
+    // Copy and move: the from point, whether it was taken, and whether move took it by itself.
+    bool fromSet = false;
+    bool fromAuto = false;
+    TPt<int> from;
+    // The confirmation box's check box: ask only with Shift held.
+    bool confirmShiftOnly = false;
+    std::array<int, 4> confirmPlace{};
     int size = 0;
     int tolerance = 0;
 
@@ -68,11 +81,28 @@ CVertexEditor& VertexEditor();
 // ---- live look-up
 CLayer* VertexLayer(uint32_t layerId);
 CDbPoly* VertexPolyItem(uint32_t layerId, int32_t slot);
+CDbMillPath* VertexMillItem(uint32_t layerId, int32_t slot);
+CMillPath* VertexMillPath(uint32_t layerId, int32_t slot);
 CPolygon* VertexContour(CDbPoly& poly, int contour);
 const CPolygon* VertexContour(const CSelectedVertex& v);
 // Corner location, or the arc's midpoint for an arc-centre corner.
 bool VertexLocation(const CSelectedVertex& v, TPt<int>& out);
-bool IsVertexEditable(const CDbItem& item);
+// A polygon, or a mill path without break tabs; a refused mill path warns when asked (not while
+// prompts are disabled or a macro runs).
+bool IsVertexEditable(const CDbItem& item, bool warn = false);
+// The items the editor refuses leave the edit set, without a message.
+void DropTabbedMillPaths();
+// The box "Confirm..." with its Shift-only check box; true to go on. Skipped (true) while prompts
+// are disabled, a macro runs, or the check box was ticked and Shift is up.
+bool ConfirmVertexEdit(const char* question, bool shiftHeld);
+
+// ---- write-back shared by the operations
+// The old item goes, the clone (unless null) comes, both with undo; the edit set and the
+// sub-polygon list follow. The new slot, or -1.
+int32_t ReplaceVertexItem(CLayer& layer, CDbItem& old, CDbItem* clone);
+// The selection split by item, in the order of first appearance.
+std::vector<std::vector<CSelectedVertex>> VertexGroupsByItem(const std::vector<CSelectedVertex>& sel);
+CDbItem* VertexItem(const CSelectedVertex& v);
 
 // ---- selection
 int FindSelectedVertex(const std::vector<CSelectedVertex>& list, const CSelectedVertex& v);
@@ -81,6 +111,12 @@ std::vector<CSelectedVertex> CollectVerticesInRect(const TRct<int>& rect);
 // (the caller empties the selection first).
 void SelectVerticesInRect(const TRct<int>& rect, bool ctrl, bool shift);
 bool IsVertexAdjacent(CSelectedVertex& v);
+bool IsContourStart(const CSelectedVertex& v);
+// The nominal marker size of an item's vertices: a polyline's twice its aperture's larger size,
+// a mill path's twice its tool's, else 100,000.
+int VertexItemMarkerSize(uint32_t layerId, int32_t slot);
+// Copy: adjacent; fillet and chamfer: eligible at the editor's size and tolerance; else true.
+bool QualifiesForPending(CSelectedVertex& v);
 bool IsContourEnd(const CSelectedVertex& v);
 
 // ---- corner geometry
@@ -110,6 +146,14 @@ struct tagCORNEREDIT {
 bool FilletContourCorner(CPolygon& c, int i, int radius, int tolerance, tagCORNEREDIT& edit);
 bool ChamferContourCorner(CPolygon& c, int i, int size, int tolerance, tagCORNEREDIT& edit);
 
+// The same on vertex i of a mill path: the segments into and out of it (a first vertex only on a
+// closed path, extension and tab vertices never), eligibility, and the change. The index of the
+// inserted vertex is returned in at (vertices at or after it moved up by one).
+bool MillCornerSegments(const CMillPath& p, int i, tagVERTEXSEG& prev, tagVERTEXSEG& next);
+bool MillCornerQualifies(const CMillPath& p, int i, int size, int tolerance, bool chamfer);
+bool FilletMillVertex(CMillPath& p, int i, int radius, int tolerance, int& at);
+bool ChamferMillVertex(CMillPath& p, int i, int size, int tolerance, int& at);
+
 // "Edit Polyline Corner": the size and tolerance of a fillet (mode 1) or chamfer (mode 0).
 class CEditPolyLineCornerDlg {
 public:
@@ -134,7 +178,8 @@ using CornerAsk = std::function<bool(CEditPolyLineCornerDlg&)>;
 int AddFilletsCommand(const CornerAsk& ask = {});
 int AddChamfersCommand(const CornerAsk& ask = {});
 std::string CornerResultText(bool fillet, int count);
-int DeleteVerticesCommand();
+// Asks "Delete selected vertices?" (ConfirmVertexEdit) first; 0 on No.
+int DeleteVerticesCommand(bool shiftHeld = false);
 
 // ---- the command around them
 // False (with the warning, unless a macro runs) when no vertex is selected.
@@ -146,7 +191,7 @@ int TakeVertexItems(CLayer& layer, const std::vector<CDbItem*>& found, bool warn
 // the key is not the editor's (and may run its hot key).
 int VertexPhaseKey(int key);
 // D, F and H on the selection, after RequireSelectedVertices; 'C' and 'M' are not handled here.
-bool RunVertexKey(int key, const CornerAsk& ask);
+bool RunVertexKey(int key, const CornerAsk& ask, bool shiftHeld = false);
 // The filled polygons written by the editor are normalised, in one frame "Remove Subpolys"
 // opened at the first live one; the list is emptied. The number normalised.
 int RemoveSubPolys();
@@ -157,4 +202,7 @@ constexpr const char* kChamferQuestion = "Chamfer the selected vertices?";
 constexpr const char* kDeleteQuestion = "Delete selected vertices?";
 constexpr const char* kNoVerticesSelected = "Vertices must be selected before a command can be executed.";
 constexpr const char* kNoValidVertexItems = "None of the selected items are valid for vertex editing.";
+constexpr const char* kNoGroupVertexItems = "No items in the select group are valid for vertex editing.";
+constexpr const char* kTabbedMillPath = "The selected mill path has break tabs and is not valid for vertex editing.";
+constexpr const char* kConfirmShiftOnly = "Display this dialog only if shift key is pressed.";
 constexpr const char* kVertexPrompt = "(C)opy, (D)elete, (M)ove, (F)illet, C(h)amfer";

@@ -2,12 +2,14 @@
 // and a refused size keeping it open.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "QtWidgetsApp.h"
 #include "app/VertexWindows.h"
 #include "appsvc/Options.h"
+#include "commands/edit/AddSlot.h"
 #include "commands/edit/VertexEdit.h"
 #include "core/Session.h"
 #include "platform/UiPort.h"
@@ -52,6 +54,30 @@ TEST_F(VertexWindowsTest, TheCornerWindowShowsTheModeAndStoresOnYes)
     EXPECT_EQ(QDialog::Accepted, w.result());
     EXPECT_EQ(50800, model.size);
     EXPECT_EQ(2000, model.tolerance);
+}
+
+TEST_F(VertexWindowsTest, TheSlotWindowEnablesTheRadiusWithRoundCornersAndChecksOnOk)
+{
+    ProfilePutString("Settings", kSlotDialogPosKey, "30 40 300 180");
+    CEditPolyLineAddSlotDlg model;
+    model.Open();
+    CEditPolyLineAddSlotWindow w(model, nullptr);
+    EXPECT_EQ("Edit Polyline Add Slot", w.windowTitle().toStdString());
+    EXPECT_EQ(300, w.geometry().width());
+    EXPECT_FALSE(w.RadiusField().isEnabled());
+    w.RoundBox().setChecked(true);
+    EXPECT_TRUE(w.RadiusField().isEnabled());
+    w.WidthField().setText("0.1");
+    w.RadiusField().setText("0.1");
+    w.accept();
+    EXPECT_EQ(QDialog::Rejected, w.result());
+    ASSERT_EQ(1u, HeadlessUiPort().Messages().size());
+    EXPECT_EQ("Slot width must be at least twice the corner radius.", HeadlessUiPort().Messages()[0].request.text);
+    w.WidthField().setText("0.2");
+    w.accept();
+    EXPECT_EQ(QDialog::Accepted, w.result());
+    EXPECT_EQ(508000, model.settings.width);
+    EXPECT_TRUE(ReadSlotSettings().round);
 }
 
 }  // namespace

@@ -8,12 +8,19 @@
 #include "UndoFixture.h"
 #include "appsvc/Options.h"
 #include "commands/edit/EditRun.h"
+#include "commands/edit/VertexCopyMove.h"
 #include "commands/edit/VertexEdit.h"
+#include "commands/edit/VertexMarkers.h"
+#include "geom/PointOps.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
 #include "model/PolyItem.h"
+#include "nc/millpath/MillPath.h"
+#include "nc/millpath/MillRouts.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -28,6 +35,8 @@ protected:
     }
     void TearDown() override
     {
+        // The marker layers belong to the design that goes now.
+        ClearVertexMarkers();
         VertexEditor() = CVertexEditor();
         UndoTest::TearDown();
     }
@@ -462,6 +471,556 @@ TEST_F(VertexEditTest, RemoveSubPolysSkipsItemsDeletedSinceAndOpensNoFrameForNon
     EXPECT_EQ(0, RemoveSubPolys());
     EXPECT_EQ(0, GetUndoCount());
     EXPECT_TRUE(VertexEditor().subPolyCheck.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- mill paths ----------------------------------------------------------------------------------
+
+class VertexEditMillTest : public VertexEditTest {
+protected:
+    void SetUp() override
+    {
+        VertexEditTest::SetUp();
+        SetMillRouts(&ProgramMillRouts());
+    }
+    void TearDown() override
+    {
+        VertexEditTest::TearDown();
+        SetMillRouts(nullptr);
+    }
+    CLayer& Nc()
+    {
+        Layer(1)->Type = LT_NC;
+        return *Layer(1);
+    }
+    // A path of lines through the points, taken into the edit set.
+    CDbMillPath* AddMill(std::initializer_list<TPt<int>> pts)
+    {
+        std::vector<TPt<int>> p(pts);
+        CDbMillPath path(p[0], p[1], 3);
+        for (size_t i = 2; i < p.size(); ++i)
+            path.AddLine(p[i - 1], p[i], false);
+        return Take(path);
+    }
+    CDbMillPath* Take(CDbMillPath& path)
+    {
+        EXPECT_TRUE(Nc().AddItem(&path, SLOT_INDEXED, false, false));
+        auto* item = static_cast<CDbMillPath*>(Nc().GetLastItem());
+        VertexEditor().items.push_back({Nc().ID, item->GetStoreIndex()});
+        return item;
+    }
+    CSelectedVertex MillEntry(const CDbItem* item, int vertex, int arc = 0)
+    {
+        CSelectedVertex v;
+        v.layerId = Nc().ID;
+        v.slot = item->GetStoreIndex();
+        v.mill = 1;
+        v.corner = vertex;
+        v.isArc = static_cast<uint8_t>(arc);
+        return v;
+    }
+    std::vector<CMillPath*> Paths()
+    {
+        std::vector<CMillPath*> out;
+        for (CDbItem* i : LiveItemsOf(Nc()))
+            if (CMillPath* p = MillPathOf(i))
+                out.push_back(p);
+        return out;
+    }
+    static std::string Kinds(const CMillPath& p)
+    {
+        std::string s;
+        for (int i = 0; i < p.GetVertexCount(); ++i)
+            s += static_cast<char>('0' + p.GetVertex(i)->GetKind());
+        return s;
+    }
+};
+
+TEST_F(VertexEditMillTest, AWindowFindsAnArcVertexAndItsMidpointApart)
+{
+    // A half circle from (0,0) round (50000,0) to (100000,0), then a line up.
+    auto path = std::make_unique<CDbMillPath>(TPt<int>(0, 0), TPt<int>(50000, 0), TPt<int>(100000, 0), true, 3);
+    path->AddLine(TPt<int>(100000, 0), TPt<int>(100000, 100000), false);
+    CDbMillPath* item = Take(*path);
+    SelectVerticesInRect(Around({0, 0}, 10), false, false);
+    ASSERT_EQ(1u, VertexEditor().selection.size());
+    EXPECT_EQ(0, VertexEditor().selection[0].isArc);
+    // Clockwise from (0,0) to (100000,0): the midpoint lies above the centre.
+    SelectVerticesInRect(Around({50000, 50000}, 10), false, false);
+    ASSERT_EQ(2u, VertexEditor().selection.size());
+    EXPECT_EQ(1, VertexEditor().selection[1].isArc);
+    EXPECT_EQ(0, VertexEditor().selection[1].corner);
+    TPt<int> at;
+    ASSERT_TRUE(VertexLocation(VertexEditor().selection[1], at));
+    EXPECT_EQ(TPt<int>(50000, 50000), at);
+
+    // The arc vertex and the next vertex without the midpoint are not adjacent; with it they are.
+    VertexEditor().selection = {MillEntry(item, 0), MillEntry(item, 1)};
+    EXPECT_FALSE(IsVertexAdjacent(VertexEditor().selection[0]));
+    VertexEditor().selection.push_back(MillEntry(item, 0, 1));
+    EXPECT_TRUE(IsVertexAdjacent(VertexEditor().selection[0]));
+    EXPECT_EQ(1, VertexEditor().selection[2].adjacent);
+}
+
+TEST_F(VertexEditMillTest, MillPathsWithBreakTabsAreRefused)
+{
+    CDbMillPath* plain = AddMill({{0, 0}, {100000, 0}, {100000, 100000}});
+    CDbMillPath* tabbed = AddMill({{0, 200000}, {100000, 200000}, {100000, 300000}});
+    MillPathOf(tabbed)->InsertAt(1, new CMPTab(TPt<int>(50000, 200000), 1));
+    EXPECT_TRUE(IsVertexEditable(*plain, true));
+    VertexEditor().promptsDisabled = false;
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(IsVertexEditable(*tabbed, true));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("Warning: ") + kTabbedMillPath, Boxes()[0]);
+    DropTabbedMillPaths();
+    ASSERT_EQ(1u, VertexEditor().items.size());
+    EXPECT_EQ(plain->GetStoreIndex(), VertexEditor().items[0].slot);
+    // A window of only tabbed paths leaves none and says so.
+    VertexEditor().items.clear();
+    HeadlessUiPort().Clear();
+    EXPECT_EQ(0, TakeVertexItems(Nc(), {tabbed}));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("Warning: ") + kNoValidVertexItems, Boxes()[0]);
+}
+
+TEST_F(VertexEditMillTest, FilletEligibilityOfMillVertices)
+{
+    CDbMillPath* open = AddMill({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}});
+    const CMillPath& p = *MillPathOf(open);
+    ASSERT_EQ("0224", Kinds(p));
+    EXPECT_FALSE(MillCornerQualifies(p, 0, 25400, 1000, false)) << "first vertex of an open path";
+    EXPECT_TRUE(MillCornerQualifies(p, 1, 25400, 1000, false));
+    EXPECT_TRUE(MillCornerQualifies(p, 2, 25400, 1000, true));
+    EXPECT_FALSE(MillCornerQualifies(p, 3, 25400, 1000, false)) << "extension vertex";
+    CDbMillPath* closed = AddMill({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}, {0, 0}});
+    EXPECT_TRUE(MillCornerQualifies(*MillPathOf(closed), 0, 25400, 1000, false)) << "first vertex of a closed path";
+    EXPECT_FALSE(MillCornerQualifies(*MillPathOf(closed), 4, 25400, 1000, false)) << "closing vertex";
+}
+
+TEST_F(VertexEditMillTest, FilletingMillVerticesInsertsTangentArcs)
+{
+    CDbMillPath* item = AddMill({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}, {0, 0}});
+    VertexEditor().selection = {MillEntry(item, 0), MillEntry(item, 1)};
+    ASSERT_EQ(2, AddFilletsCommand());
+    EXPECT_EQ("Filleted 2 corners.", LogEntries().back().text);
+    EXPECT_EQ("Add Fillets", GetUndoCaption(0));
+    ASSERT_EQ(1u, Paths().size());
+    const CMillPath& p = *Paths()[0];
+    // S(arc) at the first corner moved to the end of its fillet; closing vertex follows it.
+    ASSERT_EQ("0322234", Kinds(p));
+    EXPECT_EQ(TPt<int>(25400, 0), p.GetVertex(0)->pt);
+    EXPECT_EQ(TPt<int>(100000 - 25400, 0), p.GetVertex(1)->pt);
+    EXPECT_EQ(TPt<int>(100000 - 25400, 25400), p.GetVertex(1)->GetCentre());
+    EXPECT_EQ(TPt<int>(100000, 25400), p.GetVertex(2)->pt);
+    EXPECT_EQ(TPt<int>(0, 25400), p.GetVertex(5)->pt);
+    EXPECT_EQ(TPt<int>(25400, 25400), p.GetVertex(5)->GetCentre());
+    EXPECT_TRUE(p.IsClosed());
+    // Both vertices and both new arcs (point and midpoint) stay selected.
+    EXPECT_EQ(6u, VertexEditor().selection.size());
+    UndoLast(false);
+    ASSERT_EQ(1u, Paths().size());
+    EXPECT_EQ("02224", Kinds(*Paths()[0]));
+}
+
+TEST_F(VertexEditMillTest, ChamfersOfMillVerticesAndTheirRefusals)
+{
+    CDbMillPath* item = AddMill({{0, 0}, {100000, 0}, {100000, 100000}});
+    VertexEditor().selection = {MillEntry(item, 1)};
+    ASSERT_EQ(1, AddChamfersCommand());
+    const CMillPath& p = *Paths()[0];
+    ASSERT_EQ("0224", Kinds(p));
+    EXPECT_EQ(TPt<int>(100000 - 25400, 0), p.GetVertex(1)->pt);
+    EXPECT_EQ(TPt<int>(100000, 25400), p.GetVertex(2)->pt);
+    // Next to an arc: no chamfer, a fillet.
+    auto arc = std::make_unique<CDbMillPath>(TPt<int>(0, 500000), TPt<int>(0, 400000), TPt<int>(0, 300000), true, 3);
+    arc->AddLine(TPt<int>(0, 300000), TPt<int>(200000, 300000), false);
+    CDbMillPath* a = Take(*arc);
+    EXPECT_FALSE(MillCornerQualifies(*MillPathOf(a), 1, 25400, 1000, true));
+    EXPECT_TRUE(MillCornerQualifies(*MillPathOf(a), 1, 25400, 1000, false));
+}
+
+TEST_F(VertexEditMillTest, DeletingMillVertices)
+{
+    struct Case {
+        std::vector<std::pair<int, int>> picked;  // vertex, midpoint
+        const char* kinds;
+        TPt<int> first;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{{0, 0}}, "024", {100000, 0}, "the first vertex: the next one plunges"},
+        {{{1, 0}}, "024", {0, 0}, "a middle vertex"},
+        {{{3, 0}}, "024", {0, 0}, "the end: the vertex before ends the path"},
+        {{{0, 0}, {1, 0}, {2, 0}}, "", {}, "too few left: the path goes"},
+    };
+    for (const Case& k : cases) {
+        for (CDbItem* old : LiveItemsOf(Nc()))
+            Nc().DeleteItem(old, false, false, false);
+        VertexEditor().items.clear();
+        CDbMillPath* item = AddMill({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}});
+        for (const auto& [v, arc] : k.picked)
+            VertexEditor().selection.push_back(MillEntry(item, v, arc));
+        DeleteVerticesCommand();
+        EXPECT_TRUE(VertexEditor().selection.empty()) << k.what;
+        if (!*k.kinds) {
+            EXPECT_TRUE(Paths().empty()) << k.what;
+            continue;
+        }
+        ASSERT_EQ(1u, Paths().size()) << k.what;
+        EXPECT_EQ(k.kinds, Kinds(*Paths()[0])) << k.what;
+        EXPECT_EQ(k.first, Paths()[0]->GetVertex(0)->pt) << k.what;
+    }
+}
+
+TEST_F(VertexEditMillTest, DeletingAMillArcMidpointMakesALine)
+{
+    auto path = std::make_unique<CDbMillPath>(TPt<int>(0, 0), TPt<int>(50000, 0), TPt<int>(100000, 0), true, 3);
+    path->AddLine(TPt<int>(100000, 0), TPt<int>(100000, 100000), false);
+    CDbMillPath* item = Take(*path);
+    ASSERT_EQ("124", Kinds(*MillPathOf(item)));
+    VertexEditor().selection = {MillEntry(item, 0, 1)};
+    DeleteVerticesCommand();
+    ASSERT_EQ(1u, Paths().size());
+    EXPECT_EQ("024", Kinds(*Paths()[0]));
+    EXPECT_EQ(TPt<int>(0, 0), Paths()[0]->GetVertex(0)->pt);
+}
+
+// ---- range selection and the confirmation --------------------------------------------------------
+
+TEST_F(VertexEditTest, AShiftPickFillsTowardsTheNearerSide)
+{
+    // Corners 0..6 of an open line, 1 and 5 selected; a Shift pick P finds B = 1 backward and
+    // F = 5 forward and fills forward only when |BF| is not more than |BP|.
+    struct Case {
+        std::vector<TPt<int>> pts;
+        int picked;
+        size_t count;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}}, 2, 3, "backward: picked next to B"},
+        {{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {45, 0}, {60, 0}}, 4, 3 + 2, "backward fills 2 and 3"},
+        // F closer to B than P: forward from P to F.
+        {{{0, 0}, {10, 0}, {1000, 0}, {500, 0}, {20, 0}, {15, 0}, {60, 0}}, 2, 3 + 2, "forward fills 3 and 4"},
+    };
+    for (const Case& k : cases) {
+        for (CDbPoly* old : Polys())
+            L0().DeleteItem(old, false, false, false);
+        VertexEditor() = CVertexEditor();
+        VertexEditor().promptsDisabled = true;
+        CPolygon c;
+        for (const TPt<int>& q : k.pts)
+            c.AddCrn(q);
+        c.SetFlagBits(POLY_RASTER, false);
+        CDbPoly poly(c);
+        ASSERT_TRUE(L0().AddItem(&poly, SLOT_INDEXED, false, false));
+        auto* item = static_cast<CDbPoly*>(L0().GetLastItem());
+        VertexEditor().items.push_back({L0().ID, item->GetStoreIndex()});
+        Select(item, {1, 5});
+        SelectVerticesInRect(Around(k.pts[k.picked], 1), false, true);
+        EXPECT_EQ(k.count, VertexEditor().selection.size()) << k.what;
+    }
+}
+
+TEST_F(VertexEditTest, TheConfirmationAsksOnlyWithShiftOnceItsBoxIsTicked)
+{
+    VertexEditor().promptsDisabled = false;
+    HeadlessUiPort().PushAnswer(IdYes, true);
+    EXPECT_TRUE(ConfirmVertexEdit(kDeleteQuestion, false));
+    ASSERT_EQ(1u, HeadlessUiPort().Messages().size());
+    const MessageRequest r = HeadlessUiPort().Messages()[0].request;
+    EXPECT_EQ("Confirm...", r.caption);
+    EXPECT_EQ(kDeleteQuestion, r.text);
+    EXPECT_TRUE(r.showCheckBox);
+    EXPECT_FALSE(r.checkState);
+    ASSERT_EQ(2u, r.customButtons.size());
+    EXPECT_EQ("Yes", r.customButtons[0]);
+    EXPECT_EQ("No", r.customButtons[1]);
+    EXPECT_TRUE(VertexEditor().confirmShiftOnly);
+    // Ticked: no box without Shift; with Shift the box comes back, ticked, and a No stops.
+    EXPECT_TRUE(ConfirmVertexEdit(kDeleteQuestion, false));
+    EXPECT_EQ(1u, HeadlessUiPort().Messages().size());
+    HeadlessUiPort().PushAnswer(IdNo, true);
+    EXPECT_FALSE(ConfirmVertexEdit(kDeleteQuestion, true));
+    ASSERT_EQ(2u, HeadlessUiPort().Messages().size());
+    EXPECT_TRUE(HeadlessUiPort().Messages()[1].request.checkState);
+    // A macro never asks.
+    GetDesignEnv().MacroRunning = 1;
+    EXPECT_TRUE(ConfirmVertexEdit(kDeleteQuestion, true));
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(2u, HeadlessUiPort().Messages().size());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- markers -------------------------------------------------------------------------------------
+
+tagVIEWCOORDS& MarkerView()
+{
+    static tagVIEWCOORDS view;
+    return view;
+}
+tagVIEWCOORDS CurrentMarkerView() { return MarkerView(); }
+
+class VertexMarkerTest : public VertexEditMillTest {
+protected:
+    void SetUp() override
+    {
+        VertexEditMillTest::SetUp();
+        // 1000 pixels over 10 inches: 10,000 database units a pixel.
+        MarkerView() = tagVIEWCOORDS();
+        MarkerView().right = 1000;
+        MarkerView().bottom = 1000;
+        MarkerView().scale = 1e-4;
+        MarkerView().maxX = MarkerView().maxY = 10000000;
+        GetEnvironment().PickBoxSize = 2;
+        SetVertexMarkerView(CurrentMarkerView);
+    }
+    void TearDown() override
+    {
+        ClearVertexMarkers();
+        SetVertexMarkerView(nullptr);
+        VertexEditMillTest::TearDown();
+    }
+    static std::vector<const CPolygon*> Shapes(VertexMarkerSet set)
+    {
+        std::vector<const CPolygon*> out;
+        if (CLayer* l = VertexMarkers(set).layer.get())
+            for (CDbItem* i : LiveItemsOf(*l))
+                if (auto* p = dynamic_cast<CDbPoly*>(i))
+                    out.push_back(p->GetOutline());
+        return out;
+    }
+};
+
+TEST_F(VertexMarkerTest, ArcsShowACircleAtTheirMidpointAndNoUndoRecordIsLeft)
+{
+    CPolygon c;
+    c.AddCrn({0, 0});
+    c.AddCrn({50000, 0}, true, false);
+    c.AddCrn({100000, 0});
+    c.AddCrn({100000, 100000});
+    c.SetFlagBits(POLY_RASTER, true);
+    CDbPoly poly(c);
+    ASSERT_TRUE(L0().AddItem(&poly, SLOT_INDEXED, false, false));
+    VertexEditor().items.push_back({L0().ID, L0().GetLastItem()->GetStoreIndex()});
+    auto path = std::make_unique<CDbMillPath>(TPt<int>(0, 0), TPt<int>(50000, 0), TPt<int>(100000, 0), true, 3);
+    Take(*path);
+    const int before = GetUndoCount();
+    // Polygon: 3 squares and a circle; mill path: 2 squares and the arc's circle.
+    ASSERT_EQ(7, ShowAllVertexMarkers());
+    EXPECT_EQ(before, GetUndoCount());
+    std::vector<const CPolygon*> shapes = Shapes(kAllVertexMarkers);
+    ASSERT_EQ(7u, shapes.size());
+    int circles = 0;
+    for (const CPolygon* s : shapes) {
+        ASSERT_EQ(5, s->GetCount());
+        EXPECT_EQ(0, s->GetFlags() & POLY_RASTER) << "hollow";
+        if (!s->GetCrn(1).IsArc())
+            continue;
+        ++circles;
+        // The circle sits on the arc's midpoint, never on its centre (50000, 0).
+        EXPECT_NE(TPt<int>(50000, 0), s->GetCrn(1).Loc());
+    }
+    EXPECT_EQ(2, circles);
+    SelectVerticesInRect(TRct<int>(-10, -10, 10, 10), false, false);
+    ASSERT_EQ(2, ShowSelectedVertexMarkers());
+    for (const CPolygon* s : Shapes(kSelectedVertexMarkers))
+        EXPECT_NE(0, s->GetFlags() & POLY_RASTER) << "filled";
+    EXPECT_EQ(before, GetUndoCount());
+}
+
+TEST_F(VertexMarkerTest, TheClosingVertexNeverGetsACross)
+{
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}, true, true);
+    Select(p, {0, 4});
+    VertexEditor().pending = VP_COPY;
+    ShowUnqualifiedMarkers();
+    // One cross: two draws at the first corner.
+    ASSERT_NE(nullptr, VertexMarkers(kUnqualifiedMarkers).layer);
+    EXPECT_EQ(2, VertexMarkers(kUnqualifiedMarkers).Count());
+}
+
+TEST_F(VertexMarkerTest, MarkersKeepThePickBoxSizeWhenTheViewZoomsOut)
+{
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}}, false, true);
+    (void)p;
+    ShowAllVertexMarkers();
+    auto width = [] {
+        std::vector<const CPolygon*> s = Shapes(kAllVertexMarkers);
+        return s.empty() ? -1 : s[0]->GetExtents().x2 - s[0]->GetExtents().x1;
+    };
+    // 2 pixels are 20,000 units, less than the 100,000 of a filled outline's marker.
+    EXPECT_EQ(100000, width());
+    // The same view size: nothing changes.
+    EXPECT_FALSE(ResizeVertexMarkers(VertexMarkers(kAllVertexMarkers)));
+    // Ten times further out: 2 pixels are 200,000 units.
+    MarkerView().scale = 1e-5;
+    MarkerView().maxX = MarkerView().maxY = 100000000;
+    EXPECT_TRUE(ResizeVertexMarkers(VertexMarkers(kAllVertexMarkers)));
+    EXPECT_EQ(200000, width());
+    // Back in: the nominal size again.
+    MarkerView().scale = 1e-4;
+    MarkerView().maxX = MarkerView().maxY = 10000000;
+    EXPECT_TRUE(ResizeVertexMarkers(VertexMarkers(kAllVertexMarkers)));
+    EXPECT_EQ(100000, width());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- copy and move -------------------------------------------------------------------------------
+
+TEST_F(VertexEditMillTest, CopyNeedsAdjacentVerticesAndARoundDcodeForARasterPolygon)
+{
+    VertexEditor().promptsDisabled = false;
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}, true, true);
+    Select(p, {1});
+    EXPECT_FALSE(StartVertexCopy());
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("Warning: ") + kOnlyAdjacentCopy, Boxes()[0]);
+
+    Apertures().SetShape(11, ApShapeOblong, 2000, 1000, 0, -1);
+    GetDesignEnv().CurrentDcode = 11;
+    Select(p, {2});
+    HeadlessUiPort().Clear();
+    EXPECT_FALSE(StartVertexCopy());
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ(std::string("Warning: ") + kRasterCopyDcode, Boxes()[0]);
+    EXPECT_EQ(VP_NONE, VertexEditor().pending);
+
+    GetDesignEnv().CurrentDcode = 10;
+    ASSERT_TRUE(StartVertexCopy());
+    EXPECT_EQ(VP_COPY, VertexEditor().pending);
+    VertexEditor().promptsDisabled = true;
+    EXPECT_EQ(1, VertexPointEntry({0, 0}, false));
+    EXPECT_EQ(2, VertexPointEntry({0, 500000}, false));
+    EXPECT_EQ("Copy Vertices", GetUndoCaption(GetUndoCount() - 1));
+    ASSERT_EQ(2u, Polys().size());
+    const CDbPoly* copy = Polys()[1];
+    EXPECT_FALSE(copy->IsRaster());
+    EXPECT_EQ(10, copy->GetDCode());
+    ASSERT_EQ(2, copy->GetOutline()->GetCount());
+    EXPECT_EQ(TPt<int>(100000, 500000), copy->GetOutline()->GetCrn(0).Loc());
+    EXPECT_EQ(TPt<int>(100000, 600000), copy->GetOutline()->GetCrn(1).Loc());
+    // The from point stays: another press, another copy.
+    EXPECT_EQ(2, VertexPointEntry({0, 800000}, false));
+    EXPECT_EQ(3u, Polys().size());
+    // The selection still names the source corners.
+    EXPECT_EQ(2u, VertexEditor().selection.size());
+}
+
+TEST_F(VertexEditMillTest, TwoRunsOnOneMillPathGiveTwoMillPaths)
+{
+    CDbMillPath* item = AddMill({{0, 0}, {100000, 0}, {200000, 0}, {300000, 0}, {400000, 0}});
+    VertexEditor().selection = {MillEntry(item, 0), MillEntry(item, 1), MillEntry(item, 3), MillEntry(item, 4)};
+    EXPECT_GT(CopyVerticesCommand({0, 100000}), 0);
+    std::vector<CMillPath*> paths = Paths();
+    ASSERT_EQ(3u, paths.size());
+    EXPECT_EQ("04", Kinds(*paths[1]));
+    EXPECT_EQ(TPt<int>(0, 100000), paths[1]->GetVertex(0)->pt);
+    EXPECT_EQ(TPt<int>(100000, 100000), paths[1]->GetVertex(1)->pt);
+    EXPECT_EQ("04", Kinds(*paths[2]));
+    EXPECT_EQ(TPt<int>(300000, 100000), paths[2]->GetVertex(0)->pt);
+    EXPECT_EQ(static_cast<CDbMillPath*>(LiveItemsOf(Nc())[1])->GetTool(), item->GetTool());
+}
+
+TEST_F(VertexEditTest, CopyingAWhollySelectedFilledPolygonKeepsItAPolygonWithItsVoid)
+{
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}, true, true);
+    CPolygon* v = p->AddVoid();
+    for (const TPt<int>& q : {TPt<int>(10000, 10000), TPt<int>(20000, 10000), TPt<int>(20000, 20000)})
+        v->AddCrn(q);
+    v->Close(true);
+    v->SetFlagBits(POLY_VOID, true);
+    SelectVerticesInRect(TRct<int>(-10, -10, 100010, 100010), false, false);
+    ASSERT_EQ(9u, VertexEditor().selection.size());
+    EXPECT_EQ(1, CopyVerticesCommand({200000, 0}));
+    ASSERT_EQ(2u, Polys().size());
+    const CDbPoly* copy = Polys()[1];
+    EXPECT_TRUE(copy->IsRaster());
+    EXPECT_EQ(1, copy->GetVoidCount());
+    EXPECT_EQ(TPt<int>(200000, 0), copy->GetOutline()->GetCrn(0).Loc());
+}
+
+TEST_F(VertexEditTest, MovingAnArcMidpointAloneBendsTheArcThroughTheInsertionPoint)
+{
+    CPolygon c;
+    c.AddCrn({0, 0});
+    c.AddCrn({50000, 0}, true, true);
+    c.AddCrn({100000, 0});
+    c.AddCrn({100000, 100000});
+    c.SetFlagBits(POLY_RASTER, false);
+    CDbPoly poly(c);
+    ASSERT_TRUE(L0().AddItem(&poly, SLOT_INDEXED, false, false));
+    auto* item = static_cast<CDbPoly*>(L0().GetLastItem());
+    VertexEditor().items.push_back({L0().ID, item->GetStoreIndex()});
+    CSelectedVertex mid = Entry(item, 1);
+    mid.isArc = 1;
+    VertexEditor().selection = {mid};
+    ASSERT_TRUE(StartVertexMove());
+    // One vertex: the move starts from it.
+    EXPECT_TRUE(VertexEditor().fromSet);
+    TPt<int> was;
+    ASSERT_TRUE(VertexLocation(mid, was));
+    EXPECT_EQ(was, VertexEditor().from);
+    EXPECT_EQ(2, VertexPointEntry({50000, 20000}, false));
+    EXPECT_EQ("Move Vertices", GetUndoCaption(GetUndoCount() - 1));
+    ASSERT_EQ(1u, Polys().size());
+    const CPolygon& m = *Polys()[0]->GetOutline();
+    ASSERT_EQ(4, m.GetCount());
+    EXPECT_EQ(TPt<int>(0, 0), m.GetCrn(0).Loc());
+    EXPECT_EQ(TPt<int>(100000, 0), m.GetCrn(2).Loc());
+    const TPt<int> through = ArcMidPoint(m.GetCrn(0).Loc(), m.GetCrn(1).Loc(), m.GetCrn(2).Loc(), m.GetCrn(1).IsCW());
+    EXPECT_NEAR(50000, through.x, 2);
+    EXPECT_NEAR(20000, through.y, 2);
+    EndVertexPreview();
+}
+
+TEST_F(VertexEditTest, MovingTwoCornersAsksForAFromPointAndKeepsTheirNeighbours)
+{
+    CDbPoly* p = AddOutline({{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}}, false, false);
+    Select(p, {1, 2});
+    ASSERT_TRUE(StartVertexMove());
+    EXPECT_FALSE(VertexEditor().fromSet);
+    EXPECT_EQ(1, VertexPointEntry({0, 0}, false));
+    EXPECT_EQ(2, VertexPointEntry({10000, 0}, false));
+    const CPolygon& m = *Polys()[0]->GetOutline();
+    EXPECT_EQ(TPt<int>(0, 0), m.GetCrn(0).Loc());
+    EXPECT_EQ(TPt<int>(110000, 0), m.GetCrn(1).Loc());
+    EXPECT_EQ(TPt<int>(110000, 100000), m.GetCrn(2).Loc());
+    EXPECT_EQ(TPt<int>(0, 100000), m.GetCrn(3).Loc());
+    // The insertion point becomes the next from point; Esc then leaves move.
+    EXPECT_EQ(TPt<int>(10000, 0), VertexEditor().from);
+    CancelVertexPending();
+    EXPECT_EQ(VP_MOVE, VertexEditor().pending);
+    EXPECT_FALSE(VertexEditor().fromSet);
+    CancelVertexPending();
+    EXPECT_EQ(VP_NONE, VertexEditor().pending);
+}
+
+TEST_F(VertexEditMillTest, MovingAMillVertexBetweenLinesAndRefittingAnArc)
+{
+    auto path = std::make_unique<CDbMillPath>(TPt<int>(0, 0), TPt<int>(50000, 0), TPt<int>(100000, 0), true, 3);
+    path->AddLine(TPt<int>(100000, 0), TPt<int>(100000, 100000), false);
+    CDbMillPath* item = Take(*path);
+    // The arc's end point alone: the arc keeps its start and is laid anew to the moved end, so
+    // both ends stay on its circle.
+    VertexEditor().selection = {MillEntry(item, 1)};
+    ASSERT_TRUE(MoveVertices({0, 10000}, {0, 0}));
+    const CMillPath& p = *Paths()[0];
+    EXPECT_EQ(TPt<int>(100000, 10000), p.GetVertex(1)->pt);
+    EXPECT_EQ(TPt<int>(0, 0), p.GetVertex(0)->pt);
+    const TPt<int> c = p.GetVertex(0)->GetCentre();
+    EXPECT_NEAR(PointDistance(c, p.GetVertex(0)->pt), PointDistance(c, p.GetVertex(1)->pt), 2);
+    EXPECT_NE(TPt<int>(50000, 0), c);
 }
 
 }  // namespace

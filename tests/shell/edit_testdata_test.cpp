@@ -19,6 +19,7 @@
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
 #include "appsvc/Env.h"
+#include "commands/edit/AddSlot.h"
 #include "commands/edit/DeleteVertex.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/OriginArray.h"
@@ -29,8 +30,10 @@
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoItems.h"
 #include "appsvc/Options.h"
+#include "commands/edit/VertexCopyMove.h"
 #include "commands/edit/VertexEdit.h"
 #include "core/Session.h"
+#include "fab/ItemConversions.h"
 #include "geom/PointOps.h"
 #include "io/FormatRegistry.h"
 #include "io/gerber/FileFormat.h"
@@ -373,6 +376,27 @@ TEST_F(EditTestdataTest, VertexEditsOnTheBoardsPolygonsUndoToTheSameSave)
         ed.selection.push_back(v);
     }
     ASSERT_GT(DeleteVerticesCommand(), 0);
+    // Corners 1 and 2 of each polygon moved, then copied as a polyline of the current D-code.
+    ed.selection.clear();
+    for (const CVertexEditItem& it : ed.items)
+        for (int corner : {1, 2}) {
+            CSelectedVertex v;
+            v.layerId = it.layerId;
+            v.slot = it.slot;
+            v.corner = corner;
+            ed.selection.push_back(v);
+        }
+    const size_t before_move = LiveItemsOf(layer).size();
+    EXPECT_TRUE(MoveVertices({20000, 0}, {0, 0}));
+    EXPECT_EQ("Move Vertices", GetUndoCaption(GetUndoCount() - 1));
+    EXPECT_EQ(before_move, LiveItemsOf(layer).size());
+    const int dcode = GetDesignEnv().CurrentDcode;
+    GetDesignEnv().CurrentDcode = 10;
+    if (RasterCopyAllowed()) {
+        EXPECT_GT(CopyVerticesCommand({0, 200000}), 0);
+    }
+    GetDesignEnv().CurrentDcode = dcode;
+    EndVertexPreview();
     ed = CVertexEditor();
     UndoAll();
     EXPECT_EQ(WithoutCreated(before), WithoutCreated(Saved()));
@@ -449,6 +473,188 @@ TEST_F(AllegroTurnTest, FortyFiveDegreesGiveEachFlashItsSourceOutlineTurned)
     EXPECT_FALSE(compared.empty());
     EXPECT_GT(outlined, 0);
     EXPECT_EQ(0, far);
+}
+
+}  // namespace
+
+namespace {
+
+// Every filled polygon of the Allegro board filleted at every corner that qualifies at 0.1 mm
+// stays closed and filled, and the Gerber written of it reads back to the same outlines.
+TEST_F(AllegroTurnTest, FilletedPolygonsStayClosedAndFilledAndReadBackTheSame)
+{
+    CLayer& layer = Copper();
+    CVertexEditor& ed = VertexEditor();
+    ed = CVertexEditor();
+    ed.promptsDisabled = true;
+    ProfilePutInt("Settings", "Fillet Size", 10000);
+    for (CDbItem* item : LiveItemsOf(layer)) {
+        auto* poly = dynamic_cast<CDbPoly*>(item);
+        if (!poly || !poly->IsRaster())
+            continue;
+        ed.items.push_back({layer.ID, poly->GetStoreIndex()});
+        for (int i = 0; i < poly->GetOutline()->GetCount(); ++i) {
+            CSelectedVertex v;
+            v.layerId = layer.ID;
+            v.slot = poly->GetStoreIndex();
+            v.corner = i;
+            v.isArc = poly->GetOutline()->GetCrn(i).IsArc() ? 1 : 0;
+            ed.selection.push_back(v);
+        }
+    }
+    if (ed.items.empty())
+        GTEST_SKIP() << "no filled polygon on the board";
+    ASSERT_GT(AddFilletsCommand(), 0);
+    // Outlines as the reader will give them: the corner lists of the filled polygons, sorted.
+    auto outlines = [](CLayer& l) {
+        std::vector<std::vector<std::tuple<int, int, int>>> out;
+        for (CDbItem* item : LiveItemsOf(l))
+            if (auto* p = dynamic_cast<CDbPoly*>(item); p && p->IsRaster()) {
+                std::vector<std::tuple<int, int, int>> c;
+                for (int i = 0; i < p->GetOutline()->GetCount(); ++i) {
+                    const CPolyCrn& k = p->GetOutline()->GetCrn(i);
+                    c.emplace_back(k.Loc().x, k.Loc().y, k.IsArc() ? 1 + k.IsCW() : 0);
+                }
+                out.push_back(c);
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (const CVertexEditItem& it : ed.items) {
+        CDbPoly* poly = VertexPolyItem(it.layerId, it.slot);
+        ASSERT_NE(nullptr, poly);
+        const CPolygon& c = *poly->GetOutline();
+        EXPECT_TRUE(poly->IsRaster());
+        EXPECT_EQ(c.GetCrn(0).Loc(), c.GetCrn(c.GetCount() - 1).Loc());
+    }
+    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+    out.dialect = kDialectRS274X;
+    out.metric = 1;
+    out.integerDigits = 4;
+    out.decimalDigits = 6;
+    out.mode = kModeAbsolute;
+    out.zeroSuppression = kZeroLeading;
+    const std::string path = m_folder.Path() + "/filleted.gbr";
+    int index = 0;
+    for (int i = 0; i < m_design->table.GetCount(); ++i)
+        if (m_design->table.GetLayer(i) == &layer)
+            index = i;
+    CGerberWriter writer(out);
+    ASSERT_TRUE(writer.WriteGerberLayer(m_design->table, index, path));
+    tagEDITDESIGN back;
+    std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
+    ASSERT_TRUE(CFormatRegistry::ReadWith(*gerber, path, back.table));
+    CLayer* read = nullptr;
+    for (int i = 0; i < back.table.GetCount() && !read; ++i)
+        if (CLayer* l = back.table.GetLayer(i); l && !l->IsEmpty(true))
+            read = l;
+    ASSERT_NE(nullptr, read);
+    // The reader also gives the pads the writer drew as regions: each filleted outline is among
+    // what it read.
+    const auto written = outlines(layer), again = outlines(*read);
+    ASSERT_GE(again.size(), written.size());
+    size_t missing = 0;
+    for (const auto& c : written)
+        missing += !std::binary_search(again.begin(), again.end(), c);
+    EXPECT_EQ(0u, missing) << "of " << written.size();
+    ed = CVertexEditor();
+}
+
+}  // namespace
+
+namespace {
+
+class EdgeCutsSlotTest : public EditTestdataTest {
+protected:
+    fs::path Source() const override
+    {
+        return EditDataRoot() / "gerber" / "kicad8-g4-arena-top" / "arena_top_12-12-Edge_Cuts.gm1";
+    }
+};
+
+// The board's Edge_Cuts drawn as draws and arcs, joined into polylines, then a slot cut into the
+// longest edge: the Gerber written of it reads back with the slot's corners.
+TEST_F(EdgeCutsSlotTest, AJoinedOutlineTakesASlotAndReadsBackWithItsCorners)
+{
+    CLayer& layer = Copper();
+    const ConversionCounts made = DrawsToPolylines(layer, nullptr, false);
+    // The longest edge of the joined outlines, straight or arc, and the point halfway along it.
+    CDbPoly* outline = nullptr;
+    double length = 0;
+    TPt<int> mid;
+    for (CDbItem* item : LiveItemsOf(layer))
+        if (auto* p = dynamic_cast<CDbPoly*>(item); p && !p->IsRaster())
+            for (const tagPOLYEDGE& e : p->GetOutline()->GetEdges()) {
+                const double l = e.arc ? ArcLength(e.start, e.centre, e.end, e.cw) : PointDistance(e.start, e.end);
+                if (l <= length)
+                    continue;
+                length = l;
+                outline = p;
+                mid = e.arc ? ArcMidPoint(e.start, e.centre, e.end, e.cw) : TPt<int>((e.start.x + e.end.x) / 2, (e.start.y + e.end.y) / 2);
+            }
+    if (!outline)
+        GTEST_SKIP() << "no polyline made (" << made.made << ")";
+    tagSLOTSETTINGS s;
+    s.width = static_cast<int>(length / 4);
+    s.depth = static_cast<int>(length / 8);
+    s.radius = s.width / 4;
+    s.round = true;
+    TPt<int> picked;
+    tagSLOTMOUTH mouth;
+    ASSERT_TRUE(SlotMouthOnItem(*outline, mid, s, picked, mouth));
+    const CPolygon slot = BuildSlotPolyline(mouth, s);
+    ASSERT_EQ(8, slot.GetCount());
+    const int before = outline->GetOutline()->GetCount();
+    const bool arcEdge = [&] {
+        TPt<int> n;
+        const int i = outline->GetOutline()->FindNearestEdge(picked, n);
+        return i >= 0 && i + 1 < outline->GetOutline()->GetCount() && outline->GetOutline()->GetCrn(i + 1).IsArc();
+    }();
+    ASSERT_TRUE(ApplySlot(layer, *outline, picked, slot, s));
+    CDbPoly* cut = static_cast<CDbPoly*>(layer.GetLastItem());
+    // The slot's corners, and on an arc edge a second centre for the rest of the arc.
+    ASSERT_EQ(before + 8 + (arcEdge ? 1 : 0), cut->GetOutline()->GetCount());
+
+    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+    out.dialect = kDialectRS274X;
+    out.metric = 1;
+    out.integerDigits = 4;
+    out.decimalDigits = 6;
+    out.mode = kModeAbsolute;
+    out.zeroSuppression = kZeroLeading;
+    const std::string path = m_folder.Path() + "/slotted.gbr";
+    int index = 0;
+    for (int i = 0; i < m_design->table.GetCount(); ++i)
+        if (m_design->table.GetLayer(i) == &layer)
+            index = i;
+    CGerberWriter writer(out);
+    ASSERT_TRUE(writer.WriteGerberLayer(m_design->table, index, path));
+    tagEDITDESIGN back;
+    std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
+    ASSERT_TRUE(CFormatRegistry::ReadWith(*gerber, path, back.table));
+    CLayer* read = nullptr;
+    for (int i = 0; i < back.table.GetCount() && !read; ++i)
+        if (CLayer* l = back.table.GetLayer(i); l && !l->IsEmpty(true))
+            read = l;
+    ASSERT_NE(nullptr, read);
+    // Every plain corner of the slot is an end of a draw or arc read back (or a corner of a polyline).
+    std::vector<TPt<int>> ends;
+    for (CDbItem* item : LiveItemsOf(*read)) {
+        if (auto* p = dynamic_cast<CDbPoly*>(item)) {
+            for (int i = 0; i < p->GetOutline()->GetCount(); ++i)
+                ends.push_back(p->GetOutline()->GetCrn(i).Loc());
+            continue;
+        }
+        const TLine<int> seg = item->GetSegment();
+        ends.push_back(seg.p1);
+        ends.push_back(seg.p2);
+    }
+    for (int i = 0; i < slot.GetCount(); ++i) {
+        if (slot.GetCrn(i).IsArc())
+            continue;
+        const TPt<int> c = slot.GetCrn(i).Loc();
+        EXPECT_NE(ends.end(), std::find(ends.begin(), ends.end(), c)) << "slot corner " << i;
+    }
 }
 
 }  // namespace

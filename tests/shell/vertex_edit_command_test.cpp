@@ -7,9 +7,12 @@
 
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
+#include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
+#include "commands/edit/AddSlot.h"
+#include "commands/edit/VertexCopyMove.h"
 #include "commands/edit/VertexEdit.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
@@ -18,6 +21,7 @@
 #include "model/PolyItem.h"
 #include "platform/Clock.h"
 #include "shell/Dispatcher.h"
+#include "shell/AddSlotCommand.h"
 #include "shell/VertexEditCommand.h"
 #include "shell/WindowDialogs.h"
 #include "support/Units.h"
@@ -26,6 +30,7 @@ namespace {
 
 struct CornerDialogs final : IWindowDialogs {
     bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg& d) override { return d.Accept({1, 2, 3, 4}); }
     bool ShowEditPolylineCorner(CEditPolyLineCornerDlg& d) override
     {
         ++shown;
@@ -169,6 +174,65 @@ TEST_F(VertexEditCommandTest, AnUndoDuringTheEditDropsEveryList)
     EXPECT_TRUE(VertexEditor().selection.empty());
     EXPECT_TRUE(VertexEditor().items.empty());
     EXPECT_TRUE(IsCommandActive());
+}
+
+TEST_F(VertexEditCommandTest, CopyAndMoveTakeTheirPointsThroughTheView)
+{
+    AddSquare(false);
+    StartByWindow();
+    Window(-kInch, -kInch, 2 * kInch, 2 * kInch);
+    SelectVerticesInRect(TRct<int>(kInch - 10, -10, kInch + 10, kInch + 10), false, false);
+    ASSERT_EQ(2u, VertexEditor().selection.size());
+    VertexEditor().promptsDisabled = true;
+    Char('c');
+    EXPECT_EQ(VP_COPY, VertexEditor().pending);
+    EXPECT_EQ("Copy - enter from point...", GetPrompt());
+    Type(0, 0);
+    EXPECT_EQ("Copy - enter insertion point...", GetPrompt());
+    EXPECT_TRUE(VertexPreview().shown);
+    Type(2 * kInch, 0);
+    EXPECT_EQ("Copy Vertices", GetUndoCaption(GetUndoCount() - 1));
+    EXPECT_EQ(2, L0().CountItems(false, ITEM_POLY));
+    // Esc: back to the from point, then out of copy.
+    Escape();
+    EXPECT_EQ(VP_COPY, VertexEditor().pending);
+    EXPECT_FALSE(VertexPreview().shown);
+    Escape();
+    EXPECT_EQ(VP_NONE, VertexEditor().pending);
+    // Move: two corners ask for a from point.
+    Char('m');
+    EXPECT_EQ("Move - enter from point...", GetPrompt());
+    Type(0, 0);
+    Type(0, kInch / 2);
+    EXPECT_EQ("Move Vertices", GetUndoCaption(GetUndoCount() - 1));
+    EXPECT_FALSE(VertexEditor().selection.empty());
+    EndActiveCommand();
+    EXPECT_FALSE(VertexPreview().shown);
+}
+
+TEST_F(VertexEditCommandTest, AddSlotPicksAnEdgeThenCutsTheSlotOnTheSideClicked)
+{
+    AddSquare(false);
+    ProfilePutInt("Settings", "Slot Width", kInch / 5);
+    ProfilePutInt("Settings", "Slot Depth", kInch / 4);
+    ProfilePutInt("Settings", "Slot Flat", 0);
+    ASSERT_TRUE(RunCommandOperation(kCmdEditAddSlot, 0));
+    EXPECT_EQ("select edge...", GetPrompt());
+    Type(kInch / 2, 0);
+    EXPECT_EQ("enter side...", GetPrompt());
+    // Within the click delay nothing happens.
+    Type(kInch / 2, kInch / 10);
+    EXPECT_EQ(0, GetUndoCount());
+    clock.AdvanceMs(600);
+    Type(kInch / 2, kInch / 10);
+    EXPECT_EQ("Add Polygon Slot", GetUndoCaption(GetUndoCount() - 1));
+    EXPECT_EQ("select edge...", GetPrompt());
+    const CDbPoly* poly = static_cast<CDbPoly*>(L0().GetLastItem());
+    EXPECT_EQ(9, poly->GetOutline()->GetCount());
+    EXPECT_EQ(TPt<int>(kInch * 2 / 5, kInch / 4), poly->GetOutline()->GetCrn(2).Loc());
+    // Esc without a pick ends the command.
+    Escape();
+    EXPECT_FALSE(IsCommandActive());
 }
 
 }  // namespace
