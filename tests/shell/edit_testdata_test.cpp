@@ -52,6 +52,7 @@
 #include "model/ItemPolygons.h"
 #include "model/NcItems.h"
 #include "model/PolyItem.h"
+#include "model/UndoRecorder.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -117,6 +118,7 @@ protected:
         m_tools = &NcTools();
         m_polygons = &ItemPolygons();
         m_apPolygons = &AperturePolygons();
+        m_undo = &UndoRecorder();
         m_file = Source();
         if (!fs::is_regular_file(m_file))
             GTEST_SKIP() << "no shared testdata";
@@ -146,7 +148,8 @@ protected:
         SetCurrentLayerTable(nullptr);
         m_design.reset();
         ResetSession();
-        SetUndoRecorder(nullptr);
+        // The program's recorder (installed once per process) stays for the tests that follow.
+        SetUndoRecorder(m_undo);
         SetAperturePolygons(m_apPolygons);
         SetItemPolygons(m_polygons);
         SetNcTools(m_tools);
@@ -185,6 +188,7 @@ protected:
     INcTools* m_tools = nullptr;
     IItemPolygons* m_polygons = nullptr;
     IAperturePolygons* m_apPolygons = nullptr;
+    IUndoRecorder* m_undo = nullptr;
     fs::path m_file;
     pxtest::TempFolder m_folder{"edit-testdata"};
     CFixedClock m_clock{CFixedClock::MakeTime(2027, 1, 1, 10, 0, 0)};
