@@ -33,7 +33,6 @@
 #include "appsvc/Options.h"
 #include "commands/edit/VertexEdit.h"
 #include "fab/LayerPolys.h"
-#include "fab/PolyItemConvert.h"
 #include "fab/PolyMeasures.h"
 #include "core/Session.h"
 #include "geom/PointOps.h"
@@ -128,10 +127,11 @@ protected:
         SetMillRouts(&ProgramMillRouts());
         SetNcItems(&ProgramNcItemKinds());
         SetNcTools(&m_library);
-        // The board reads as the program reads it (regions cleaned into polygons with voids),
-        // whatever an earlier test left installed.
-        SetItemPolygons(&ProgramItemPolygons());
-        SetAperturePolygons(&ProgramAperturePolygons());
+        // The board reads the same whatever an earlier test of the process left installed: a
+        // region stays as written (the program's polygon ports would clean a pour with cut-ins
+        // into a polygon with voids, which the writer gives back as the regions around them).
+        SetItemPolygons(nullptr);
+        SetAperturePolygons(nullptr);
         SetUndoRecorder(&m_recorder);
         m_design = std::make_unique<tagEDITDESIGN>();
         std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
