@@ -25,6 +25,8 @@ struct tagMILLMOVE {
     bool cw = false;
     // The point is an extension vertex of a compensated path.
     bool extension = false;
+    // The segment from here is marked (an arc a pick or window test selected).
+    bool marked = false;
 };
 
 class IMillRout {

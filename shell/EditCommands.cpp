@@ -48,6 +48,7 @@
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "shell/WindowDialogs.h"
+#include "view/Highlights.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
@@ -549,8 +550,10 @@ void ResumeTabs()
 
 void EndSegmentArcs(std::intptr_t argument)
 {
-    if (argument != kEndStepFinished)
+    if (argument != kEndStepFinished) {
         ResumeTabs();
+        ClearMarkedSegmentsOnly();
+    }
     EndCommon(argument);
 }
 
@@ -775,7 +778,14 @@ void EndVertexOrSegment(std::intptr_t argument, bool segment)
 void EndDeleteVertex(std::intptr_t argument) { EndVertexOrSegment(argument, false); }
 void EndDeleteSegment(std::intptr_t argument) { EndVertexOrSegment(argument, true); }
 
-bool EraseAsk(const char* question) { return !ErasePrompts().prompts || Ask("Confirm", question); }
+// With prompts on, the question is asked while the items (the two draws) or the preview's
+// temporary edges are drawn in the highlight colour; they are drawn away after the answer.
+bool EraseAskAbout(std::vector<CDbItem*>& items, const char* question)
+{
+    if (!ErasePrompts().prompts)
+        return true;
+    return AskAbout(items, "Confirm", question);
+}
 
 int DeleteVertexInput(const tagVIEWEVENT& e)
 {
@@ -797,7 +807,8 @@ int DeleteVertexInput(const tagVIEWEVENT& e)
         if (!other)
             return 0;
         ShowSelectedCount(2);
-        if (EraseAsk("Delete selected vertex?") && JoinDrawsAtVertex(*layer, *item, *other, vertex))
+        std::vector<CDbItem*> both{item, other};
+        if (EraseAskAbout(both, "Delete selected vertex?") && JoinDrawsAtVertex(*layer, *item, *other, vertex))
             ++DeletedItemCount();
         break;
     }
@@ -809,14 +820,27 @@ int DeleteVertexInput(const tagVIEWEVENT& e)
             return 0;
         }
         // Asked first: the dimensions go only with the change, in its frame.
-        if (EraseAsk("Delete selected vertex?") && DeleteOutlineCorner(*layer, *item, corner))
+        bool yes = true;
+        if (ErasePrompts().prompts) {
+            CEdgePreview preview;
+            preview.AddOutlineCorner(*item, corner);
+            yes = EraseAskAbout(preview.Items(), "Delete selected vertex?");
+        }
+        if (yes && DeleteOutlineCorner(*layer, *item, corner))
             ++DeletedItemCount();
         break;
     }
-    case ITEM_MILL_PATH:
-        if (EraseAsk("Delete selected vertex?") && DeleteMillPathVertex(*layer, *item, p))
+    case ITEM_MILL_PATH: {
+        bool yes = true;
+        if (ErasePrompts().prompts) {
+            CEdgePreview preview;
+            preview.AddMillPathVertex(*layer, *item, p);
+            yes = EraseAskAbout(preview.Items(), "Delete selected vertex?");
+        }
+        if (yes && DeleteMillPathVertex(*layer, *item, p))
             ++DeletedItemCount();
         break;
+    }
     default:
         return 0;
     }
@@ -848,10 +872,22 @@ int DeleteSegmentInput(const tagVIEWEVENT& e)
             LogAssume("Erase", __LINE__);
             return 0;
         }
-        if (EraseAsk("Delete selected segment?") && DeleteOutlineEdge(*layer, *item, edge))
+        bool yes = true;
+        if (ErasePrompts().prompts) {
+            CEdgePreview preview;
+            preview.AddOutlineEdge(*item, edge);
+            yes = EraseAskAbout(preview.Items(), "Delete selected segment?");
+        }
+        if (yes && DeleteOutlineEdge(*layer, *item, edge))
             ++SegmentCount();
     } else if (item->GetType() == ITEM_MILL_PATH) {
-        if (EraseAsk("Delete selected segment?") && DeleteMillPathSegment(*layer, *item, p))
+        bool yes = true;
+        if (ErasePrompts().prompts) {
+            CEdgePreview preview;
+            preview.AddMillPathSegment(*layer, *item, p);
+            yes = EraseAskAbout(preview.Items(), "Delete selected segment?");
+        }
+        if (yes && DeleteMillPathSegment(*layer, *item, p))
             ++SegmentCount();
     } else {
         return 0;
@@ -1044,8 +1080,11 @@ int StartSegmentArcs(std::intptr_t)
     Cmd().clicks = 0;
     if (mode & (kSelectWindow | kSelectWindowXing))
         Begin(EndSegmentArcs, StartSegmentArcs, SegmentWindowInput, "Segment Arcs", kEditFirstPoint, false);
-    else
+    else {
+        // The question shows of a picked mill path only the arcs the pick marked.
         Begin(EndSegmentArcs, StartSegmentArcs, SegmentItemInput, "Segment Arcs", kEditPickPrompt, true);
+        SetMarkedSegmentsOnly();
+    }
     return 1;
 }
 

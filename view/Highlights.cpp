@@ -101,7 +101,11 @@ private:
 
 void DrawItem(const CDbItem& item, CLayer* layer, int colour, int rop)
 {
+    bool& highlighting = ViewSession().layerDraw.highlighting;
+    const bool was = highlighting;
+    highlighting = true;
     DrawSingleItem(item, layer, colour, rop, nullptr);
+    highlighting = was;
 }
 
 // An item's own colour on an external-net layer: its layer's draw colour for strokes, the flash
@@ -317,6 +321,10 @@ void RestoreHighlightEnables(const std::vector<int>& enables)
     for (size_t i = 0; i < table.size() && i < enables.size(); ++i)
         table[i].enabled = enables[i];
 }
+
+void SetMarkedSegmentsOnly() { ViewSession().layerDraw.flaggedSegmentsOnly = true; }
+
+void ClearMarkedSegmentsOnly() { ViewSession().layerDraw.flaggedSegmentsOnly = false; }
 
 void DrawHighlightsOver(CDrawPort& dc)
 {

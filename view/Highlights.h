@@ -60,6 +60,10 @@ std::vector<int> DisableAllHighlights();
 void EnableHighlight(int slot);
 void RestoreHighlightEnables(const std::vector<int>& enables);
 
+// While set, the standard procedures draw of a mill path only its marked segments.
+void SetMarkedSegmentsOnly();
+void ClearMarkedSegmentsOnly();
+
 // Every enabled entry with its own colour and copy pen into the redraw's target.
 void DrawHighlightsOver(CDrawPort& dc);
 

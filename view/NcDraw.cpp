@@ -152,8 +152,9 @@ namespace {
 void DrawMoves(CDrawPort& dc, const std::vector<tagMILLMOVE>& moves, int width, const TPt<int>& offset,
                const CTransform* t, int colour)
 {
-    const bool flaggedOnly = ViewSession().layerDraw.flaggedSegmentsOnly && colour == 0;
-    (void)flaggedOnly;
+    // A highlight may show only the marked segments (the arcs a command is about to change).
+    const tagLAYERDRAWSTATE& state = ViewSession().layerDraw;
+    const bool markedOnly = state.flaggedSegmentsOnly && state.highlighting;
     SelectPenAndBrush(dc, kPairDraw, colour, GetDesignEnv().SketchMode ? BrushHollow : BrushSolid, 1, HatchCross);
     for (size_t i = 1; i < moves.size(); ++i) {
         const tagMILLMOVE& m = moves[i];
@@ -161,6 +162,8 @@ void DrawMoves(CDrawPort& dc, const std::vector<tagMILLMOVE>& moves, int width, 
             continue;
         // An arc is held by the vertex at its start, with its centre and direction.
         const tagMILLMOVE& start = moves[i - 1];
+        if (markedOnly && !start.marked)
+            continue;
         const TPt<int> from = start.pt;
         if (start.arc) {
             // Chords fine enough for the view, each stroked as wide as the tool like a line.
@@ -183,14 +186,17 @@ void DrawMoves(CDrawPort& dc, const std::vector<tagMILLMOVE>& moves, int width, 
 void DrawMillPath(CDrawPort& dc, const CDbMillPath& path, const TPt<int>& offset, const CTransform* t, int colour,
                   bool decorations)
 {
-    const IMillRout* rout = GetEnvironment().NcUpdate ? path.GetOffsetPath() : nullptr;
+    // The marks are the item's own path's (the working path is made from it without them).
+    const tagLAYERDRAWSTATE& state = ViewSession().layerDraw;
+    const bool markedOnly = state.flaggedSegmentsOnly && state.highlighting;
+    const IMillRout* rout = GetEnvironment().NcUpdate && !markedOnly ? path.GetOffsetPath() : nullptr;
     if (!rout)
         rout = path.GetPath();
     if (!rout)
         return;
     DrawMoves(dc, rout->Moves(), path.GetToolSize(), offset, t, colour);
     const auto* mill = dynamic_cast<const CMillRout*>(rout);
-    if (!mill)
+    if (!mill || markedOnly)
         return;
     const bool moved = offset.x != 0 || offset.y != 0 || (t && !t->IsIdentity());
     // The stitched tabs' perforation holes (found at the path's tab ends) go over the path again

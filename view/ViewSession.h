@@ -85,6 +85,7 @@ struct tagLAYERDRAWSTATE {
     std::vector<tagDEFERREDPART> deferred;
     std::vector<int> tempDcodes;
     bool flaggedSegmentsOnly = false;
+    bool highlighting = false;  // a highlight procedure draws
     bool crossHairsOff = false;
     int backgroundOverride = -1;  // the background index used while drawing (-1: the environment's)
 };

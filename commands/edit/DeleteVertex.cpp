@@ -1,13 +1,17 @@
 #include "commands/edit/DeleteVertex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/Undo.h"
 #include "core/Log.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
+#include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/Dimensions.h"
 #include "model/GerberItems.h"
@@ -231,4 +235,139 @@ bool DeleteMillPathVertex(CLayer& layer, CDbItem& item, const TPt<int>& point)
 bool DeleteMillPathSegment(CLayer& layer, CDbItem& item, const TPt<int>& point)
 {
     return ReplaceMillPath(layer, item, "Delete Segment", [&](CMillPath& p) { p.DeleteSegmentAt(point); });
+}
+
+// ---- the question's preview ------------------------------------------------------------------
+
+CEdgePreview::~CEdgePreview()
+{
+    m_items.clear();
+    m_edges.clear();
+    if (m_list && m_hidden >= 0)
+        m_list->DeleteHidden(m_hidden);
+}
+
+void CEdgePreview::AddEdge(const CDbItem& owner, int dcode, const TPt<int>& s, const TPt<int>* centre, bool cw,
+                           const TPt<int>& e)
+{
+    std::unique_ptr<CDbItem> edge;
+    if (centre) {
+        auto arc = std::make_unique<CDbArc>(s, *centre, e, cw, dcode);
+        arc->FixRadius();
+        edge = std::move(arc);
+    } else {
+        edge = std::make_unique<CDbDraw>(s, e, dcode);
+    }
+    edge->SetOwner(owner.GetOwner());
+    edge->SetLayerNumber(owner.GetLayerNumber());
+    m_items.push_back(edge.get());
+    m_edges.push_back(std::move(edge));
+}
+
+void CEdgePreview::AddOutlineEdgeFrom(const CDbItem& poly, const CPolygon& outline, int from, int dcode)
+{
+    const int n = outline.GetCount();
+    if (from < 0 || from + 1 >= n || outline.GetCrn(from).IsArc())
+        return;
+    const CPolyCrn& next = outline.GetCrn(from + 1);
+    if (next.IsArc()) {
+        if (from + 2 < n)
+            AddEdge(poly, dcode, outline.GetCrn(from).Loc(), &next.Loc(), next.IsCW(), outline.GetCrn(from + 2).Loc());
+        return;
+    }
+    AddEdge(poly, dcode, outline.GetCrn(from).Loc(), nullptr, false, next.Loc());
+}
+
+namespace {
+
+int OutlineDcode(const CDbPoly& poly)
+{
+    if (!poly.IsRaster())
+        return poly.GetDCodeValue();
+    // A filled polygon's edges are drawn with the hidden zero-size D-code.
+    if (CApertureList* list = poly.GetApertureList())
+        list->InitDCodeZero();
+    return 0;
+}
+
+// The corner the edge into corner i starts from; -1 for none.
+int EdgeStartBefore(const CPolygon& outline, int i)
+{
+    if (i <= 0)
+        return -1;
+    return i >= 2 && outline.GetCrn(i - 1).IsArc() ? i - 2 : i - 1;
+}
+
+}  // namespace
+
+void CEdgePreview::AddOutlineCorner(const CDbItem& item, int corner)
+{
+    const auto* poly = dynamic_cast<const CDbPoly*>(&item);
+    const CPolygon* outline = poly ? poly->GetOutline() : nullptr;
+    if (!outline || corner < 0 || corner >= outline->GetCount())
+        return;
+    const int n = outline->GetCount();
+    const int dcode = OutlineDcode(*poly);
+    const bool closed = outline->IsClosed() && n > 1 && outline->GetCrn(0).Loc() == outline->GetCrn(n - 1).Loc();
+    // The closing corner is the first corner: the edge into it is the last edge.
+    const int into = corner == 0 && closed ? EdgeStartBefore(*outline, n - 1) : EdgeStartBefore(*outline, corner);
+    const int out = corner == n - 1 && closed ? 0 : corner;
+    AddOutlineEdgeFrom(item, *outline, into, dcode);
+    AddOutlineEdgeFrom(item, *outline, out, dcode);
+}
+
+void CEdgePreview::AddOutlineEdge(const CDbItem& item, int edgeStart)
+{
+    const auto* poly = dynamic_cast<const CDbPoly*>(&item);
+    if (poly && poly->GetOutline())
+        AddOutlineEdgeFrom(item, *poly->GetOutline(), edgeStart, OutlineDcode(*poly));
+}
+
+int CEdgePreview::ToolDcode(CLayer& layer, const CDbItem& millPath)
+{
+    if (m_hidden >= 0)
+        return m_hidden;
+    m_list = layer.GetApertureList();
+    if (!m_list)
+        return -1;
+    const int width = std::max(layer.GetNCToolSize(millPath.GetTool()), 1);
+    m_hidden = m_list->AddHiddenShape(ApShapeRound, width, width, 0, -1, false);
+    return m_hidden;
+}
+
+void CEdgePreview::AddMillPathVertex(CLayer& layer, const CDbItem& item, const TPt<int>& point)
+{
+    const CMillPath* path = MillPathOf(&item);
+    int at = -1;
+    CMPVtx* v = path ? path->NearestVertex(point, at) : nullptr;
+    if (!v || v->IsTab())
+        return;
+    const int dcode = ToolDcode(layer, item);
+    if (dcode < 0)
+        return;
+    auto segment = [&](const CMPVtx* from, const CMPVtx* to) {
+        if (!from || !to || from == to)
+            return;
+        const TPt<int> centre = from->GetCentre();
+        AddEdge(item, dcode, from->pt, from->IsArc() ? &centre : nullptr, from->IsClockwise(), to->pt);
+    };
+    if (!v->IsPlunge())
+        segment(path->GetPrevSegmentStart(v), v);
+    if (!v->IsEnd())
+        segment(v, path->GetNextSegmentEnd(v));
+}
+
+void CEdgePreview::AddMillPathSegment(CLayer& layer, const CDbItem& item, const TPt<int>& point)
+{
+    const CMillPath* path = MillPathOf(&item);
+    CMPVtx *from = nullptr, *to = nullptr;
+    if (path)
+        path->NearestSegment(point, from, to);
+    if (!from || !to)
+        return;
+    const int dcode = ToolDcode(layer, item);
+    if (dcode < 0)
+        return;
+    const TPt<int> centre = from->GetCentre();
+    AddEdge(item, dcode, from->pt, from->IsArc() ? &centre : nullptr, from->IsClockwise(), to->pt);
 }

@@ -8,6 +8,7 @@
 
 #include "core/TPt.h"
 
+class CApertureList;
 class CDbItem;
 class CLayer;
 class CPolygon;
@@ -46,5 +47,43 @@ bool DeleteOutlineEdge(CLayer& layer, CDbItem& poly, int edgeStart);
 // --- mill paths, each in one frame: the item goes, its changed copy comes unless empty
 bool DeleteMillPathVertex(CLayer& layer, CDbItem& millPath, const TPt<int>& point);
 bool DeleteMillPathSegment(CLayer& layer, CDbItem& millPath, const TPt<int>& point);
+
+// --- what the question shows: the edges at the vertex, or the segment, as temporary draws or
+// arcs of the item's layer (never stored). An outline's edges take the item's D-code, a filled
+// polygon's the hidden zero-size D-code 0; a mill path's take a hidden round aperture as wide as
+// its tool, released with the preview.
+class CEdgePreview {
+public:
+    CEdgePreview() = default;
+    ~CEdgePreview();
+    CEdgePreview(const CEdgePreview&) = delete;
+    CEdgePreview& operator=(const CEdgePreview&) = delete;
+
+    // The edges as the highlight table draws them.
+    std::vector<CDbItem*>& Items() { return m_items; }
+    bool IsEmpty() const { return m_items.empty(); }
+    // The mill path's hidden aperture; -1 for none.
+    int HiddenDcode() const { return m_hidden; }
+
+    // The two edges that meet at the outline's corner (one at an open end).
+    void AddOutlineCorner(const CDbItem& poly, int corner);
+    // The outline's edge that starts at the corner.
+    void AddOutlineEdge(const CDbItem& poly, int edgeStart);
+    // The segments before and after the mill path's vertex nearest to the point.
+    void AddMillPathVertex(CLayer& layer, const CDbItem& millPath, const TPt<int>& point);
+    // The mill path's segment nearest to the point.
+    void AddMillPathSegment(CLayer& layer, const CDbItem& millPath, const TPt<int>& point);
+
+private:
+    void AddEdge(const CDbItem& owner, int dcode, const TPt<int>& s, const TPt<int>* centre, bool cw,
+                 const TPt<int>& e);
+    void AddOutlineEdgeFrom(const CDbItem& poly, const CPolygon& outline, int from, int dcode);
+    int ToolDcode(CLayer& layer, const CDbItem& millPath);
+
+    std::vector<std::unique_ptr<CDbItem>> m_edges;
+    std::vector<CDbItem*> m_items;
+    CApertureList* m_list = nullptr;
+    int m_hidden = -1;
+};
 
 constexpr const char* kSegmentOfPolygon = "Can not delete a segment from a polygon, only polylines and mill paths!";

@@ -80,6 +80,7 @@ std::vector<tagMILLMOVE> CMillRout::Moves() const
         m.centre = v->GetCentre();
         m.cw = v->IsClockwise();
         m.extension = v->GetKind() == MP_EXT;
+        m.marked = v->selMark != 0;
         moves.push_back(m);
     }
     return moves;

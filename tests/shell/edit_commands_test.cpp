@@ -11,6 +11,8 @@
 #include "support/Units.h"
 
 #include "ShellFixture.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
@@ -32,13 +34,16 @@
 #include "model/Dimensions.h"
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
 #include "model/PolyItem.h"
+#include "nc/tools/NCToolTable.h"
 #include "platform/Clock.h"
 #include "shell/Dispatcher.h"
 #include "shell/EditCommands.h"
 #include "shell/EditItemCommand.h"
 #include "shell/HotKeyActions.h"
 #include "shell/WindowDialogs.h"
+#include "view/ViewSession.h"
 
 namespace {
 
@@ -474,3 +479,171 @@ TEST_F(EditCommandsTest, EachCommandRunsFromAMacroWithItsPoints)
 }
 
 }  // namespace
+
+namespace {
+
+// What the question of Delete Vertex or Delete Segment showed: each highlighted item as it was
+// when it was drawn, and whether it was drawn away again.
+struct EdgeHighlights final : CNullHighlights {
+    struct Shown {
+        int type;
+        TLine<int> segment;
+        int dcode;
+        CLayer* layer;
+        int width;
+    };
+    static void Proc(void*, int, int, int) {}
+    int AddHighlightProc(HighlightProc proc, void* data, int*) override
+    {
+        if (!proc)
+            return -1;
+        m_data = static_cast<std::vector<CDbItem*>*>(data);
+        return 3;
+    }
+    bool IsHighlightProcData(int slot, const void* data) override { return slot == 3 && data == m_data; }
+    void CallHighlightProc(int, int colour, int, int) override
+    {
+        if (colour != kHighlightOwnColour) {
+            ++drawnAway;
+            return;
+        }
+        shown.clear();
+        for (CDbItem* item : *m_data) {
+            CLayer* layer = item->GetLayer();
+            const CAperture* ap = layer && layer->GetApertureList()
+                ? layer->GetApertureList()->GetAt(item->GetDCodeValue())
+                : nullptr;
+            shown.push_back({item->GetType(), item->GetSegment(), item->GetDCodeValue(), layer,
+                             ap ? ap->GetWidth() : -1});
+        }
+        questionsSoFar = HeadlessUiPort().Messages().size();
+    }
+    void RemoveHighlightProc(int) override { m_data = nullptr; }
+    HighlightProc StandardProc(HighlightKind kind) override
+    {
+        return kind == HighlightKind::ItemPtrList ? Proc : nullptr;
+    }
+    std::vector<Shown> shown;
+    int drawnAway = 0;
+    size_t questionsSoFar = 0;
+
+private:
+    std::vector<CDbItem*>* m_data = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EditCommandsTest, DeleteVertexAndSegmentShowTheEdgesWhileTheyAsk)
+{
+    const int k = kInch;
+    struct Case {
+        const char* name;
+        int command;
+        bool filled;  // else an open polyline
+        TPt<int> pick;
+        std::vector<TLine<int>> edges;
+    };
+    const TLine<int> bottom(TPt<int>(0, 0), TPt<int>(k, 0)), right(TPt<int>(k, 0), TPt<int>(k, k)),
+        left(TPt<int>(0, k), TPt<int>(0, 0));
+    for (const Case& c : {
+             Case{"a filled polygon's corner: both edges, D-code 0", kCmdEditVertexDelete, true, {k - 10, 10}, {bottom, right}},
+             Case{"the first corner: the closing edge and the first", kCmdEditVertexDelete, true, {10, 10}, {left, bottom}},
+             Case{"a polyline's open end: its one edge", kCmdEditVertexDelete, false, {10, 0}, {bottom}},
+             Case{"a polyline's segment", kCmdEditSegmentDelete, false, {k, k / 2}, {right}},
+         }) {
+        SCOPED_TRACE(c.name);
+        for (CDbItem* old : LiveItemsOf(L0()))
+            ASSERT_TRUE(L0().DeleteItem(old, false, false, false));
+        if (c.filled)
+            AddOutline({{0, 0}, {k, 0}, {k, k}, {0, k}}, true, true);
+        else
+            static_cast<CDbPoly*>(AddOutline({{0, 0}, {k, 0}, {k, k}}, false, false))->SetRaster(false);
+        ASSERT_EQ(1u, LiveItemsOf(L0()).size());
+        const int corners = static_cast<CDbPoly*>(LiveItemsOf(L0()).front())->GetOutline()->GetCount();
+        EdgeHighlights highlights;
+        SetHighlights(&highlights);
+        HeadlessUiPort().Clear();
+        ErasePrompts().prompts = true;
+        ASSERT_TRUE(RunCommandOperation(c.command, 0));
+        HeadlessUiPort().PushAnswer(IdNo);
+        Type(c.pick.x, c.pick.y);
+        EndActiveCommand();
+        SetHighlights(nullptr);
+        // Shown before the question, drawn away after it; No changes nothing.
+        EXPECT_EQ(0u, highlights.questionsSoFar);
+        ASSERT_EQ(1u, HeadlessUiPort().Messages().size());
+        EXPECT_EQ(1, highlights.drawnAway);
+        ASSERT_EQ(c.edges.size(), highlights.shown.size());
+        for (size_t i = 0; i < c.edges.size(); ++i) {
+            EXPECT_EQ(ITEM_DRAW, highlights.shown[i].type);
+            EXPECT_EQ(c.edges[i], highlights.shown[i].segment) << i;
+            EXPECT_EQ(c.filled ? 0 : 10, highlights.shown[i].dcode);
+            EXPECT_EQ(&L0(), highlights.shown[i].layer);
+        }
+        ASSERT_EQ(1u, LiveItemsOf(L0()).size());
+        EXPECT_EQ(corners, static_cast<CDbPoly*>(LiveItemsOf(L0()).front())->GetOutline()->GetCount());
+    }
+}
+
+TEST_F(EditCommandsTest, DeleteVertexShowsAMillPathsSegmentAsWideAsItsTool)
+{
+    CLayer* nc = m_table->GetLayer(1);
+    CNCToolTable* tools = m_table->NewNCToolTable("Mill", 0);
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(1, 0, 5000, 0, 0);
+    nc->SetNCToolTable(tools);
+    CDbMillPath path(TPt<int>(0, kInch), TPt<int>(kInch, kInch), 1);
+    ASSERT_TRUE(nc->AddItem(&path, 0x2, false, false));
+    EdgeHighlights highlights;
+    SetHighlights(&highlights);
+    ErasePrompts().prompts = true;
+    for (int command : {kCmdEditVertexDelete, kCmdEditSegmentDelete}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(RunCommandOperation(command, 0));
+        HeadlessUiPort().PushAnswer(IdNo);
+        Type(kInch - 10, kInch);
+        EndActiveCommand();
+        ASSERT_EQ(1u, highlights.shown.size());
+        EXPECT_EQ(ITEM_DRAW, highlights.shown[0].type);
+        EXPECT_EQ(TLine<int>(TPt<int>(0, kInch), TPt<int>(kInch, kInch)), highlights.shown[0].segment);
+        EXPECT_EQ(5000, highlights.shown[0].width);
+        // The hidden aperture went with the preview.
+        EXPECT_EQ(nullptr, m_apertures->GetAt(highlights.shown[0].dcode));
+        EXPECT_EQ(1, nc->CountItems(false, ITEM_MILL_PATH));
+    }
+    SetHighlights(nullptr);
+}
+
+TEST_F(EditCommandsTest, DeleteVertexOfTwoDrawsHighlightsBoth)
+{
+    ASSERT_TRUE(L0().AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(L0().AddDraw(TPt<int>(kInch, 0), TPt<int>(kInch, kInch), 10, 0, 0, 0, false));
+    EdgeHighlights highlights;
+    SetHighlights(&highlights);
+    ErasePrompts().prompts = true;
+    ASSERT_TRUE(RunCommandOperation(kCmdEditVertexDelete, 0));
+    HeadlessUiPort().PushAnswer(IdNo);
+    Type(kInch - 10, 0);
+    EndActiveCommand();
+    SetHighlights(nullptr);
+    ASSERT_EQ(2u, highlights.shown.size());
+    EXPECT_EQ(TLine<int>(TPt<int>(0, 0), TPt<int>(kInch, 0)), highlights.shown[0].segment);
+    EXPECT_EQ(TLine<int>(TPt<int>(kInch, 0), TPt<int>(kInch, kInch)), highlights.shown[1].segment);
+    EXPECT_EQ(2, Count(ITEM_DRAW));
+}
+
+TEST_F(EditCommandsTest, SegmentArcsOfAPickHighlightsOnlyTheMarkedSegmentsUntilItEnds)
+{
+    ASSERT_TRUE(L0().AddArc(TPt<int>(kInch, 0), TPt<int>(0, 0), TPt<int>(-kInch, 0), false, 10, 0, 0, 0, false));
+    GetDesignEnv().SegmentArcs.ChordAngle = 10;
+    CurrentSelectFilter().mode = kSelectItem;
+    ASSERT_TRUE(RunCommandOperation(kCmdSegmentArcs, 0));
+    EXPECT_TRUE(ViewSession().layerDraw.flaggedSegmentsOnly);
+    HeadlessUiPort().PushAnswer(IdYes);
+    Type(0, kInch);
+    EXPECT_EQ(18, Count(ITEM_DRAW));
+    // The pick's step restarts the command: still switched.
+    EXPECT_TRUE(ViewSession().layerDraw.flaggedSegmentsOnly);
+    EndActiveCommand();
+    EXPECT_FALSE(ViewSession().layerDraw.flaggedSegmentsOnly);
+}

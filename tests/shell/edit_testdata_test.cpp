@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "apertures/ApPorts.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
@@ -32,6 +34,8 @@
 #include "appsvc/Options.h"
 #include "commands/edit/VertexCopyMove.h"
 #include "commands/edit/VertexEdit.h"
+#include "fab/LayerPolys.h"
+#include "fab/PolyMeasures.h"
 #include "core/Session.h"
 #include "fab/ItemConversions.h"
 #include "geom/PointOps.h"
@@ -47,8 +51,10 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
+#include "model/ItemPolygons.h"
 #include "model/NcItems.h"
 #include "model/PolyItem.h"
+#include "model/UndoRecorder.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -112,6 +118,9 @@ protected:
         m_routs = &MillRouts();
         m_items = &NcItems();
         m_tools = &NcTools();
+        m_polygons = &ItemPolygons();
+        m_apPolygons = &AperturePolygons();
+        m_undo = &UndoRecorder();
         m_file = Source();
         if (!fs::is_regular_file(m_file))
             GTEST_SKIP() << "no shared testdata";
@@ -121,6 +130,11 @@ protected:
         SetMillRouts(&ProgramMillRouts());
         SetNcItems(&ProgramNcItemKinds());
         SetNcTools(&m_library);
+        // The board reads the same whatever an earlier test of the process left installed: a
+        // region stays as written (the program's polygon ports would clean a pour with cut-ins
+        // into a polygon with voids, which the writer gives back as the regions around them).
+        SetItemPolygons(nullptr);
+        SetAperturePolygons(nullptr);
         SetUndoRecorder(&m_recorder);
         m_design = std::make_unique<tagEDITDESIGN>();
         std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
@@ -137,7 +151,10 @@ protected:
         SetCurrentLayerTable(nullptr);
         m_design.reset();
         ResetSession();
-        SetUndoRecorder(nullptr);
+        // The program's recorder (installed once per process) stays for the tests that follow.
+        SetUndoRecorder(m_undo);
+        SetAperturePolygons(m_apPolygons);
+        SetItemPolygons(m_polygons);
         SetNcTools(m_tools);
         SetNcItems(m_items);
         SetMillRouts(m_routs);
@@ -172,6 +189,9 @@ protected:
     IMillRouts* m_routs = nullptr;
     INcItems* m_items = nullptr;
     INcTools* m_tools = nullptr;
+    IItemPolygons* m_polygons = nullptr;
+    IAperturePolygons* m_apPolygons = nullptr;
+    IUndoRecorder* m_undo = nullptr;
     fs::path m_file;
     pxtest::TempFolder m_folder{"edit-testdata"};
     CFixedClock m_clock{CFixedClock::MakeTime(2027, 1, 1, 10, 0, 0)};
@@ -228,40 +248,29 @@ TEST_F(EditTestdataTest, TurnedOnceAndWrittenTheGerberReadsBackAsTurned)
         if (CLayer* l = back.table.GetLayer(i); l && !l->IsEmpty(true))
             read = l;
     ASSERT_NE(nullptr, read);
-    // The flashes compared by place and aperture size (the D-code numbers are the writer's); a draw
-    // of a turned square the writer gives as its outline, so the rest are counted.
-    auto key = [](CLayerTable& t, CLayer& l) {
-        std::vector<std::tuple<int, int, int, int, int, int, int>> out;
-        for (CDbItem* item : LiveItemsOf(l)) {
-            if (item->GetType() != ITEM_FLASH)
-                continue;
-            const TLine<int> seg = item->GetSegment();
-            const CAperture* ap = t.GetApertureList()->GetAperture(item->GetDCodeValue());
-            out.emplace_back(item->GetType(), seg.p1.x, seg.p1.y, seg.p2.x, seg.p2.y, ap ? ap->GetWidth() : 0,
-                             ap ? ap->GetHeight() : 0);
-        }
+    // The copper compared, not the items: a pour with voids is written as the regions that run
+    // round its voids, and a draw whose aperture cannot stroke as the region it sweeps.
+    SetDesignLayers(&LayerTableDesignLayers());
+    const std::unique_ptr<CZandroPolyList> turned = MakePolyList(Copper(), PolyListMode{}, true, 0);
+    const std::unique_ptr<CZandroPolyList> written = MakePolyList(*read, PolyListMode{}, true, 0);
+    ASSERT_TRUE(turned && !turned->IsEmpty());
+    ASSERT_TRUE(written && !written->IsEmpty());
+    // Six decimals of a millimetre are finer than the database unit: two units cover the rounding
+    // of the flattened curves.
+    if (!IsEquivalentWithin(turned.get(), written.get(), 2)) {
+        std::unique_ptr<CZandroPolyList> x(turned->XOR(written.get(), 3));
+        ADD_FAILURE() << "XOR area " << (x ? std::fabs(x->Area()) : -1.0);
+    }
+    // The flashes stay flashes, each at its turned place.
+    auto flashes = [](CLayer& l) {
+        std::vector<std::pair<int, int>> out;
+        for (CDbItem* item : LiveItemsOf(l))
+            if (item->GetType() == ITEM_FLASH)
+                out.emplace_back(item->GetLocation().x, item->GetLocation().y);
         std::sort(out.begin(), out.end());
         return out;
     };
-    EXPECT_EQ(LiveItemsOf(Copper()).size(), LiveItemsOf(*read).size());
-    const auto turned = key(m_design->table, Copper());
-    const auto written = key(back.table, *read);
-    ASSERT_FALSE(turned.empty());
-    ASSERT_EQ(turned.size(), written.size());
-    size_t differ = 0;
-    // The writer may give a turned aperture as the turned shape itself (its sides exchanged),
-    // rounded to its format: the sides agree within two units.
-    auto sides = [](int w, int h) { return std::pair<int, int>(std::min(w, h), std::max(w, h)); };
-    for (size_t i = 0; i < turned.size(); ++i) {
-        const auto& a = turned[i];
-        const auto& b = written[i];
-        const bool place = std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b) &&
-            std::get<2>(a) == std::get<2>(b) && std::get<3>(a) == std::get<3>(b) && std::get<4>(a) == std::get<4>(b);
-        const auto sa = sides(std::get<5>(a), std::get<6>(a)), sb = sides(std::get<5>(b), std::get<6>(b));
-        const bool size = std::abs(sa.first - sb.first) <= 2 && std::abs(sa.second - sb.second) <= 2;
-        differ += !(place && size);
-    }
-    EXPECT_EQ(0u, differ);
+    EXPECT_EQ(flashes(Copper()), flashes(*read));
 }
 
 TEST_F(EditTestdataTest, FortyFiveDegreesGiveEachFlashItsSourceApertureTurned)
@@ -330,8 +339,9 @@ TEST_F(EditTestdataTest, EveryEditOnceThenUndoAllSavesTheDesignAsItWas)
     EXPECT_EQ(WithoutCreated(before), WithoutCreated(Saved()));
 }
 
-// Every filled polygon filleted at every corner that qualifies at 0.1 mm stays closed and filled;
-// then its corners deleted one by one, and undo all gives the design back but for its date.
+// Every filled polygon filleted at every corner of its outline and voids that qualifies at 0.1 mm
+// stays closed and filled; then a corner of each deleted, and undo all gives the design back but
+// for its date.
 TEST_F(EditTestdataTest, VertexEditsOnTheBoardsPolygonsUndoToTheSameSave)
 {
     const std::string before = Saved();
@@ -346,14 +356,19 @@ TEST_F(EditTestdataTest, VertexEditsOnTheBoardsPolygonsUndoToTheSameSave)
         if (!poly || !poly->IsRaster())
             continue;
         ed.items.push_back({layer.ID, poly->GetStoreIndex()});
-        for (int i = 0; i < poly->GetOutline()->GetCount(); ++i) {
-            CSelectedVertex v;
-            v.layerId = layer.ID;
-            v.slot = poly->GetStoreIndex();
-            v.corner = i;
-            v.isArc = poly->GetOutline()->GetCrn(i).IsArc() ? 1 : 0;
-            ed.selection.push_back(v);
-            ++corners;
+        // The outline's corners and its voids': a pour's outline may have no corner a fillet fits.
+        for (int contour = 0; contour <= poly->GetVoidCount(); ++contour) {
+            const CPolygon* c = VertexContour(*poly, contour);
+            for (int i = 0; c && i < c->GetCount(); ++i) {
+                CSelectedVertex v;
+                v.layerId = layer.ID;
+                v.slot = poly->GetStoreIndex();
+                v.contour = contour;
+                v.corner = i;
+                v.isArc = c->GetCrn(i).IsArc() ? 1 : 0;
+                ed.selection.push_back(v);
+                ++corners;
+            }
         }
     }
     if (ed.items.empty())
@@ -362,9 +377,11 @@ TEST_F(EditTestdataTest, VertexEditsOnTheBoardsPolygonsUndoToTheSameSave)
     for (const CVertexEditItem& it : ed.items) {
         CDbPoly* poly = VertexPolyItem(it.layerId, it.slot);
         ASSERT_NE(nullptr, poly);
-        const CPolygon& c = *poly->GetOutline();
         EXPECT_TRUE(poly->IsRaster());
-        EXPECT_EQ(c.GetCrn(0).Loc(), c.GetCrn(c.GetCount() - 1).Loc());
+        for (int contour = 0; contour <= poly->GetVoidCount(); ++contour) {
+            const CPolygon& c = *VertexContour(*poly, contour);
+            EXPECT_EQ(c.GetCrn(0).Loc(), c.GetCrn(c.GetCount() - 1).Loc()) << "contour " << contour;
+        }
     }
     // One corner of each edited polygon deleted.
     ed.selection.clear();

@@ -16,6 +16,7 @@
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
+#include "view/Highlights.h"
 #include "view/LayerDraw.h"
 #include "view/NcDraw.h"
 
@@ -231,4 +232,48 @@ TEST_F(MillDecorDrawTest, ARoutArcIsDrawnAsItsArc)
             }
     EXPECT_GT(far, 0) << "the top of the arc";
     EXPECT_EQ(onChord, 0) << "no chord across the middle";
+}
+
+// A command about to change a mill path's marked arcs highlights only those; the switch off, the
+// whole path.
+TEST_F(MillDecorDrawTest, AHighlightShowsOnlyTheMarkedSegmentsWhileSwitched)
+{
+    CLayer* l = m_table->GetLayer(1);
+    ASSERT_TRUE(l->DeleteItem(l->GetLastItem(), false, false, false));
+    l->GetNCToolTable()->AddSimpleTool(2, 0, 2000, 0, 0);
+    CDbMillPath path(TPt<int>(4000, 10000), TPt<int>(30000, 10000), 2);
+    MillPathOf(&path)->AppendArc(TPt<int>(30000, 10000), TPt<int>(30000, 30000), TPt<int>(30000, 50000), false);
+    ASSERT_TRUE(l->AddItem(&path, 0x2, false, false));
+    CDbItem* stored = l->GetLastItem();
+    CMillPath* mill = MillPathOf(stored);
+    ASSERT_NE(nullptr, mill);
+    ASSERT_TRUE(mill->SelectArcsInWindow(TRct<int>(45000, 25000, 55000, 35000), 0));
+    l->Visibility = 0;  // only the highlight draws
+    int colour = kIndexGreen;
+    const int slot = ViewHighlights().AddHighlightProc(HighlightItem, stored, &colour);
+    ASSERT_GE(slot, 0);
+    // Green in the line's band (below the arc) and right of the arc's chord.
+    auto green = [&](bool lineBand) {
+        int n = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (Port().Pixel(x, y) == kGreen && (lineBand ? (x < 24 && y > 48) : x > 40))
+                    ++n;
+        return n;
+    };
+    auto draw = [&] {
+        Port().Fill(0);
+        DrawHighlightsOver(Port());
+    };
+    draw();
+    EXPECT_GT(green(true), 0) << "the whole path";
+    EXPECT_GT(green(false), 0);
+    SetMarkedSegmentsOnly();
+    draw();
+    EXPECT_EQ(0, green(true)) << "the line is not marked";
+    EXPECT_GT(green(false), 0) << "the marked arc";
+    ClearMarkedSegmentsOnly();
+    draw();
+    EXPECT_GT(green(true), 0);
+    ViewHighlights().RemoveHighlightProc(slot);
 }
