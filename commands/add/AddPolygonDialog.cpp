@@ -1,0 +1,289 @@
+#include "commands/add/AddPolygonDialog.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "appsvc/Units.h"
+#include "layers/LayerTable.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+bool Metric() { return GetDesignEnv().ViewMetric != 0; }
+
+std::string IntText(int v) { return std::to_string(v); }
+
+std::string AngleText(double a)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", a);
+    return text;
+}
+
+bool ParseInt(const std::string& text, int& out)
+{
+    long long v = 0;
+    if (!ParseInteger(text, v) || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+int LengthOf(const std::string& text)
+{
+    double v = 0;
+    if (!ParseNumber(text, v) || !std::isfinite(v))
+        return 0;
+    return UserToDbUnits(v, Metric());
+}
+
+bool ValidLayer(int n)
+{
+    const CLayerTable* table = GetLayerTable();
+    return table && table->IsValidLayer(n, true);
+}
+
+const CApertureList* Apertures()
+{
+    const CLayerTable* table = GetLayerTable();
+    const CApertureList* list = table ? table->GetApertureList() : nullptr;
+    return list ? list : GetDesignApertureList();
+}
+
+int DcodeOf(const std::string& text)
+{
+    int d = 0;
+    return ParseInt(text, d) ? d : GetDesignEnv().CurrentDcode;
+}
+
+// The larger and the smaller of the aperture's two sizes.
+int LargerSize(int dcode)
+{
+    const CAperture* ap = Apertures() ? Apertures()->GetAt(dcode) : nullptr;
+    return ap ? std::max(ap->GetWidth(), ap->GetHeight()) : 0;
+}
+int SmallerSize(int dcode)
+{
+    const CAperture* ap = Apertures() ? Apertures()->GetAt(dcode) : nullptr;
+    return ap ? std::min(ap->GetWidth(), ap->GetHeight()) : 0;
+}
+
+// "%s" names the D-code's role; false with the error box.
+bool ValidateDcode(int dcode, const char* name)
+{
+    const CApertureList* list = Apertures();
+    const char* format = nullptr;
+    if (!list || !list->IsShapeDefined(dcode))
+        format = "The %s DCode is not valid, it must be a defined DCode!";
+    else if (list->GetAt(dcode)->GetWidth() <= 0 || list->GetAt(dcode)->GetHeight() <= 0)
+        format = "The %s DCode is not valid, it must have a size!";
+    if (!format)
+        return true;
+    char text[160];
+    std::snprintf(text, sizeof text, format, name);
+    ShowMessage(MsgOk | MsgIconError, CAddPolygonDlg::kCaption, text);
+    return false;
+}
+
+// True unless the warning is answered with Cancel.
+bool SizeWarning(const char* format, int border, int other)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, format, border, other);
+    return ShowMessage(MsgOkCancel | MsgIconWarning, "Warning", text) != IdCancel;
+}
+
+}  // namespace
+
+CAddPolygonDlg::CAddPolygonDlg(const tagAP_POUR& s)
+    : borderSource(s.BorderSource == 1), fillMethod(s.FillMethod == 0 ? 0 : 1), fillType(s.FillType == 1),
+      pattern(s.VectorPattern >= 0 && s.VectorPattern <= 3 ? s.VectorPattern : 0), fillStyle(s.FillStyle == 1),
+      smooth(s.Smooth), hatchAbsolute(s.Hatch[0].Absolute), centreToCentre(s.CentreToCentre),
+      rowStagger(s.RowStagger), m_destLayer(s.DestLayer)
+{
+    if (m_destLayer != -1 && !ValidLayer(m_destLayer))
+        m_destLayer = GetDesignEnv().ActiveLayer;
+    destLayerText = m_destLayer == -1 ? "Same" : IntText(m_destLayer + 1);
+    drawClearanceText = FormatCoord(s.DrawClearance);
+    flashClearanceText = FormatCoord(s.FlashClearance);
+    minimumSizeText = FormatCoord(s.MinimumSize);
+    borderDcodeText = IntText(s.BorderDcode);
+    fillDcodeText = IntText(s.FillDcode);
+    dotDcodeText = IntText(s.DotDcode);
+    for (int i = 0; i < 3; ++i) {
+        hatchUsed[i] = s.Hatch[i].Dcode != -1;
+        hatchDcodeText[i] = IntText(hatchUsed[i] ? s.Hatch[i].Dcode : GetDesignEnv().CurrentDcode);
+        hatchStepText[i] = FormatCoord(s.Hatch[i].Step);
+        hatchAngleText[i] = AngleText(s.Hatch[i].Angle);
+    }
+    rowSpacingText = FormatCoord(s.RowSpacing);
+    columnSpacingText = FormatCoord(s.ColumnSpacing);
+    offsetRow1Text = FormatCoord(s.OffsetRow1);
+    offsetRow2Text = FormatCoord(s.OffsetRow2);
+}
+
+CAddPolygonDlg::Enabling CAddPolygonDlg::GetEnabling() const
+{
+    Enabling e;
+    const bool vector = fillType == 1;
+    e.patterns = vector;
+    e.clearances = fillMethod == 1;
+    e.minimumSize = !vector;
+    e.borderDcode = vector && pattern != 3;
+    e.hatchGroupShown = pattern != 3;
+    if (!vector)
+        return e;
+    if (pattern == 1) {
+        e.fill = true;
+    } else if (pattern == 2) {
+        e.hatch = true;
+        e.hatchLine = hatchUsed;
+    } else if (pattern == 3) {
+        e.dots = true;
+        e.rowOffsets = rowStagger;
+    }
+    return e;
+}
+
+void CAddPolygonDlg::ChooseFillType(int type)
+{
+    fillType = type == 1;
+    if (!fillType)
+        pattern = 1;
+}
+
+void CAddPolygonDlg::LeaveDcode(std::string& text) const
+{
+    int d = 0;
+    if (!ParseInt(text, d))
+        text = IntText(GetDesignEnv().CurrentDcode);
+}
+
+void CAddPolygonDlg::LeaveDestLayer()
+{
+    int n = 0;
+    if (destLayerText.empty() || destLayerText == "Same" || (ParseInt(destLayerText, n) && n == 0)) {
+        m_destLayer = -1;
+        destLayerText = "Same";
+        return;
+    }
+    if (ParseInt(destLayerText, n) && ValidLayer(n - 1)) {
+        m_destLayer = n - 1;
+    } else {
+        m_destLayer = GetDesignEnv().ActiveLayer;
+    }
+    destLayerText = IntText(m_destLayer + 1);
+}
+
+void CAddPolygonDlg::LeaveLength(std::string& text, int defaultValue)
+{
+    double v = 0;
+    const bool number = ParseNumber(text, v) && std::isfinite(v);
+    int db = number ? UserToDbUnits(v, Metric()) : defaultValue;
+    if (db < 0)
+        db = defaultValue;
+    text = FormatCoord(db);
+}
+
+void CAddPolygonDlg::LeaveAngle(std::string& text)
+{
+    double v = 0;
+    if (!ParseNumber(text, v) || !std::isfinite(v))
+        v = 0;
+    v = std::fmod(v, 360.0);
+    if (v < 0)
+        v += 360.0;
+    if (v >= 180.0)
+        v -= 180.0;
+    text = AngleText(v);
+}
+
+void CAddPolygonDlg::LeaveAll()
+{
+    LeaveDestLayer();
+    for (std::string* d : {&borderDcodeText, &fillDcodeText, &dotDcodeText, &hatchDcodeText[0], &hatchDcodeText[1],
+                           &hatchDcodeText[2]})
+        LeaveDcode(*d);
+    LeaveLength(drawClearanceText, 0);
+    LeaveLength(flashClearanceText, 0);
+    LeaveLength(minimumSizeText, envlen::k0_004in);
+    for (std::string* t : {&hatchStepText[0], &hatchStepText[1], &hatchStepText[2], &rowSpacingText,
+                           &columnSpacingText, &offsetRow1Text, &offsetRow2Text})
+        LeaveLength(*t, envlen::k0_02in);
+    for (std::string& a : hatchAngleText)
+        LeaveAngle(a);
+}
+
+bool CAddPolygonDlg::OnOK(tagAP_POUR& s)
+{
+    LeaveAll();
+    const int border = DcodeOf(borderDcodeText), fill = DcodeOf(fillDcodeText), dot = DcodeOf(dotDcodeText);
+    std::array<int, 3> hatch{};
+    for (int i = 0; i < 3; ++i)
+        hatch[i] = DcodeOf(hatchDcodeText[i]);
+    if (fillType == 1) {
+        if (pattern == 3) {
+            if (!ValidateDcode(dot, "Dot DCode"))
+                return false;
+        } else {
+            if (!ValidateDcode(border, "Border"))
+                return false;
+            if (pattern == 1 && !ValidateDcode(fill, "Fill"))
+                return false;
+            if (pattern == 2) {
+                for (int i = 0; i < 3; ++i) {
+                    char name[32];
+                    std::snprintf(name, sizeof name, "Hatch Line %d", i + 1);
+                    if (hatchUsed[i] && !ValidateDcode(hatch[i], name))
+                        return false;
+                }
+            }
+        }
+        const int b = SmallerSize(border);
+        if (pattern == 1 && b < LargerSize(fill) &&
+            !SizeWarning("Border D-Code %d is smaller than fill D-Code %d,\nfill lines may extend outside of the border.",
+                         border, fill))
+            return false;
+        if (pattern == 2) {
+            for (int i = 0; i < 3; ++i) {
+                if (!hatchUsed[i] || LargerSize(hatch[i]) <= b)
+                    continue;
+                if (!SizeWarning("Border D-Code %d is smaller than hatch D-Code %d,\nhatch lines may extend outside "
+                                 "of the border.",
+                                 border, hatch[i]))
+                    return false;
+                break;
+            }
+        }
+    }
+    s.DestLayer = m_destLayer;
+    s.BorderSource = borderSource ? 1 : 0;
+    s.FillMethod = fillMethod == 0 ? 0 : 1;
+    s.FillType = fillType ? 1 : 0;
+    s.VectorPattern = pattern >= 1 && pattern <= 3 ? pattern : 0;
+    s.DrawClearance = LengthOf(drawClearanceText);
+    s.FlashClearance = LengthOf(flashClearanceText);
+    s.MinimumSize = LengthOf(minimumSizeText);
+    s.Smooth = smooth;
+    s.BorderDcode = border;
+    s.FillDcode = fill;
+    s.FillStyle = fillStyle ? 1 : 0;
+    for (int i = 0; i < 3; ++i) {
+        s.Hatch[i].Dcode = hatchUsed[i] ? hatch[i] : -1;
+        s.Hatch[i].Step = LengthOf(hatchStepText[i]);
+        double a = 0;
+        s.Hatch[i].Angle = ParseNumber(hatchAngleText[i], a) && std::isfinite(a) ? a : 0.0;
+        s.Hatch[i].Absolute = hatchAbsolute;
+    }
+    s.DotDcode = dot;
+    s.RowSpacing = LengthOf(rowSpacingText);
+    s.ColumnSpacing = LengthOf(columnSpacingText);
+    s.CentreToCentre = centreToCentre;
+    s.RowStagger = rowStagger;
+    s.OffsetRow1 = LengthOf(offsetRow1Text);
+    s.OffsetRow2 = LengthOf(offsetRow2Text);
+    return true;
+}
