@@ -40,13 +40,13 @@ namespace {
 
 constexpr int kMinimumRasterSize = 100;
 
-int RoundAway(double v)
+int FillRoundAway(double v)
 {
     const double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
     return static_cast<int>(std::clamp(r, double(INT_MIN), double(INT_MAX)));
 }
 
-const CApertureList* AperturesOf(const CLayer* layer)
+const CApertureList* FillAperturesOf(const CLayer* layer)
 {
     const CLayerTable* table = layer ? layer->GetOwner() : nullptr;
     if (const CApertureList* list = table ? table->GetApertureList() : nullptr)
@@ -67,12 +67,12 @@ const CAperture* UsableAperture(const CApertureList* list, int dcode)
 }
 
 template <class T>
-std::unique_ptr<T> Own(T* p)
+std::unique_ptr<T> OwnList(T* p)
 {
     return std::unique_ptr<T>(p);
 }
 
-std::unique_ptr<CZandroPolyList> NonEmpty(std::unique_ptr<CZandroPolyList> list)
+std::unique_ptr<CZandroPolyList> NonEmptyList(std::unique_ptr<CZandroPolyList> list)
 {
     return list && !list->IsEmpty() ? std::move(list) : nullptr;
 }
@@ -88,17 +88,17 @@ std::vector<CDbItem*> LiveItemsFrom(CLayer& layer, long long first)
     return items;
 }
 
-struct UndoFrame {
+struct FillUndoFrame {
     const char* caption;
-    explicit UndoFrame(const char* c) : caption(c) { UndoRecorder().BeginUndoFrame(); }
-    ~UndoFrame() { UndoRecorder().EndUndoFrame(caption); }
-    UndoFrame(const UndoFrame&) = delete;
-    UndoFrame& operator=(const UndoFrame&) = delete;
+    explicit FillUndoFrame(const char* c) : caption(c) { UndoRecorder().BeginUndoFrame(); }
+    ~FillUndoFrame() { UndoRecorder().EndUndoFrame(caption); }
+    FillUndoFrame(const FillUndoFrame&) = delete;
+    FillUndoFrame& operator=(const FillUndoFrame&) = delete;
 };
 
 // An abortable section that reports every failure under the operation's name; false then.
 template <class Work>
-bool Abortable(const char* operation, Work&& work)
+bool FillAbortable(const char* operation, Work&& work)
 {
     BeginAbortCheck(true);
     try {
@@ -132,7 +132,7 @@ int HatchSpacing(int step, double angle, bool absolute)
     const double r = a * std::numbers::pi / 180.0;
     // Below 45 or above 135 degrees the lines lie nearer the x axis: the step is along y.
     const double f = (a < 45.0 || a > 135.0) ? std::fabs(std::cos(r)) : std::sin(r);
-    return RoundAway(step * f);
+    return FillRoundAway(step * f);
 }
 
 CPolygonFill::CPolygonFill(tagAP_POUR* settings) : m_settings(settings ? settings : &GetDesignEnv().ApPour) {}
@@ -182,11 +182,11 @@ bool CPolygonFill::BuildPolygon(const CPolygon* border, const std::vector<CDbIte
         } else if (border) {
             area = PolygonToPolyList(border);
         }
-        area = NonEmpty(std::move(area));
+        area = NonEmptyList(std::move(area));
         CLayer* dest = GetDestLayer();
         if (area && vector && s.VectorPattern != 3) {
-            if (const CAperture* ap = UsableAperture(AperturesOf(dest), s.BorderDcode))
-                area = NonEmpty(Own(area->Size(-(ap->GetWidth() / 2), 4)));
+            if (const CAperture* ap = UsableAperture(FillAperturesOf(dest), s.BorderDcode))
+                area = NonEmptyList(OwnList(area->Size(-(ap->GetWidth() / 2), 4)));
         }
         if (area && s.FillMethod == 1)
             area = PourAround(*area, borderItems);
@@ -214,10 +214,10 @@ std::unique_ptr<CZandroPolyList> CPolygonFill::SizeBorderPolygon(const CPolygon&
                                                                  const std::vector<CDbItem*>& items,
                                                                  bool outerEdge) const
 {
-    std::unique_ptr<CZandroPolyList> list = NonEmpty(PolygonToPolyList(&border));
+    std::unique_ptr<CZandroPolyList> list = NonEmptyList(PolygonToPolyList(&border));
     if (!list)
         return nullptr;
-    const CApertureList* aps = AperturesOf(GetDestLayer());
+    const CApertureList* aps = FillAperturesOf(GetDestLayer());
     int m = INT_MAX;
     for (const CDbItem* item : items) {
         if (!item)
@@ -237,7 +237,7 @@ std::unique_ptr<CZandroPolyList> CPolygonFill::SizeBorderPolygon(const CPolygon&
     }
     const long long amount = outerEdge ? static_cast<long long>(c / 2) - m / 2 : c / 2;
     if (std::llabs(amount) > 20 && amount < INT_MAX / 2 && amount > -INT_MAX / 2)
-        list = NonEmpty(Own(list->Size(static_cast<int>(amount), 6)));
+        list = NonEmptyList(OwnList(list->Size(static_cast<int>(amount), 6)));
     return list;
 }
 
@@ -272,23 +272,23 @@ std::unique_ptr<CZandroPolyList> CPolygonFill::PourAround(const CZandroPolyList&
         std::unique_ptr<CZandroPolyList> grown;
         if (items.empty())
             return grown;
-        Abortable("clearance polygon generation", [&] {
+        FillAbortable("clearance polygon generation", [&] {
             std::unique_ptr<CZandroPolyList> list = ItemListToPolyList(items, true);
             if (list && !list->IsEmpty())
-                grown = gap > 0 ? Own(list->Size(-gap, 4)) : std::move(list);
+                grown = gap > 0 ? OwnList(list->Size(-gap, 4)) : std::move(list);
         });
-        return NonEmpty(std::move(grown));
+        return NonEmptyList(std::move(grown));
     };
     std::unique_ptr<CZandroPolyList> a = clearance(flashes, flashGap);
     std::unique_ptr<CZandroPolyList> b = clearance(others, drawGap);
     std::unique_ptr<CZandroPolyList> cut;
     if (a && b)
-        cut = Own(a->Merge(b.get(), 4));
+        cut = OwnList(a->Merge(b.get(), 4));
     else
         cut = std::move(a ? a : b);
     if (!cut || cut->IsEmpty())
-        return NonEmpty(std::make_unique<CZandroPolyList>(area));
-    return NonEmpty(Own(area.Subtract(cut.get(), 4)));
+        return NonEmptyList(std::make_unique<CZandroPolyList>(area));
+    return NonEmptyList(OwnList(area.Subtract(cut.get(), 4)));
 }
 
 bool CPolygonFill::AddRaster(const CZandroPolyList* area)
@@ -303,7 +303,7 @@ bool CPolygonFill::AddRaster(const CZandroPolyList* area)
     if (m_settings->Smooth) {
         std::unique_ptr<CZandroPolyList> shrunk(area->Size(size, 4));
         if (shrunk && !shrunk->IsEmpty())
-            result = Own(shrunk->Size(-size, 4));
+            result = OwnList(shrunk->Size(-size, 4));
     } else {
         result = std::make_unique<CZandroPolyList>(*area);
         result->DeleteTooSmall(size / 2);
@@ -335,7 +335,7 @@ int CPolygonFill::AddOutlines(const CZandroPolyList& list, int dcode, CLayer* la
 bool CPolygonFill::CheckDcodes() const
 {
     const tagAP_POUR& s = *m_settings;
-    const CApertureList* aps = AperturesOf(GetDestLayer());
+    const CApertureList* aps = FillAperturesOf(GetDestLayer());
     auto usable = [&](int dcode, const char* name) {
         if (UsableAperture(aps, dcode))
             return true;
@@ -402,16 +402,16 @@ bool CPolygonFill::GenerateVector(const CZandroPolyList* area, bool sizeOutline,
     if (!CheckDcodes())
         return false;
     CLayer* layer = GetDestLayer();
-    const CApertureList* aps = AperturesOf(layer);
+    const CApertureList* aps = FillAperturesOf(layer);
     // Dots have no outline: the border D-code plays no part in them.
     const CAperture* border = s.VectorPattern == 3 ? nullptr : UsableAperture(aps, s.BorderDcode);
     const int d = border ? border->GetWidth() / 2 : 0;
     std::unique_ptr<CZandroPolyList> shrunk;
     if (area && !area->IsEmpty() && layer) {
         if (sizeOutline)
-            shrunk = NonEmpty(Own(area->Size(d, 4)));
+            shrunk = NonEmptyList(OwnList(area->Size(d, 4)));
         else
-            shrunk = NonEmpty(Own(area->SizeVoids(d, 4)));
+            shrunk = NonEmptyList(OwnList(area->SizeVoids(d, 4)));
     }
     if (!shrunk) {
         if (reportSmall)
@@ -445,7 +445,7 @@ bool CPolygonFill::GenerateVector(const CZandroPolyList* area, bool sizeOutline,
 
 void CPolygonFill::AddHorizontalFill(const CZandroPolyList& area, CLayer& layer)
 {
-    const CAperture* ap = UsableAperture(AperturesOf(&layer), m_settings->FillDcode);
+    const CAperture* ap = UsableAperture(FillAperturesOf(&layer), m_settings->FillDcode);
     CZandroPolyList copy(area);
     std::unique_ptr<TZandroList<CZandroPEdge*>> lines(copy.FillHoriz(ap->GetHeight(), ap->GetWidth(), false));
     if (!lines)
@@ -461,21 +461,21 @@ void CPolygonFill::AddHorizontalFill(const CZandroPolyList& area, CLayer& layer)
 
 void CPolygonFill::AddInsetFill(const CZandroPolyList& area, CLayer& layer)
 {
-    const CApertureList* aps = AperturesOf(&layer);
+    const CApertureList* aps = FillAperturesOf(&layer);
     const CAperture* border = UsableAperture(aps, m_settings->BorderDcode);
     const int step = UsableAperture(aps, m_settings->FillDcode)->GetWidth() / 2;
-    std::unique_ptr<CZandroPolyList> ring = NonEmpty(Own(area.Size(border->GetWidth() / 2, 4)));
+    std::unique_ptr<CZandroPolyList> ring = NonEmptyList(OwnList(area.Size(border->GetWidth() / 2, 4)));
     while (ring) {
         AddOutlines(*ring, m_settings->FillDcode, &layer);
         CheckAbort();
-        ring = NonEmpty(Own(ring->Size(step, 4)));
+        ring = NonEmptyList(OwnList(ring->Size(step, 4)));
     }
 }
 
 void CPolygonFill::AddHatch(const CZandroPolyList& area, CLayer& layer)
 {
     CZandroPolyList turned(area);
-    const CApertureList* aps = AperturesOf(&layer);
+    const CApertureList* aps = FillAperturesOf(&layer);
     double current = 0;
     for (const auto& line : m_settings->Hatch) {
         if (line.Dcode == -1)
@@ -494,11 +494,11 @@ void CPolygonFill::AddHatch(const CZandroPolyList& area, CLayer& layer)
 void CPolygonFill::AddDots(const CZandroPolyList& area, CLayer& layer)
 {
     const tagAP_POUR& s = *m_settings;
-    const CAperture* ap = UsableAperture(AperturesOf(&layer), s.DotDcode);
+    const CAperture* ap = UsableAperture(FillAperturesOf(&layer), s.DotDcode);
     const int w = ap->GetWidth(), h = ap->GetHeight();
     const int p = s.RowSpacing + (s.CentreToCentre ? 0 : w);
     const int q = s.ColumnSpacing + (s.CentreToCentre ? 0 : h);
-    std::unique_ptr<CZandroPolyList> inner = NonEmpty(Own(area.Size(std::max(w, h) / 2, 4)));
+    std::unique_ptr<CZandroPolyList> inner = NonEmptyList(OwnList(area.Size(std::max(w, h) / 2, 4)));
     if (!inner)
         return;
     std::unique_ptr<TZandroList<CZandroPEdge*>> rows(inner->FillHoriz(q, w, false));
@@ -541,15 +541,15 @@ void CPolygonFill::CheckDifferences(const CZandroPolyList& source, CLayer& layer
     SetPromptText("Checking for differences...");
     SetBusy(true, false);
     const int t = std::max(0, m_settings->DifferenceTolerance) / 2;
-    Abortable("Compare Layers", [&] {
+    FillAbortable("Compare Layers", [&] {
         std::unique_ptr<CZandroPolyList> drawn = ItemListToPolyList(items, false);
         if (!drawn)
             return;
-        std::unique_ptr<CZandroPolyList> x = NonEmpty(Own(drawn->XOR(&source, 6)));
+        std::unique_ptr<CZandroPolyList> x = NonEmptyList(OwnList(drawn->XOR(&source, 6)));
         if (x && t > 0) {
-            x = NonEmpty(Own(x->Size(t, 4)));
+            x = NonEmptyList(OwnList(x->Size(t, 4)));
             if (x)
-                x = NonEmpty(Own(x->Size(-t, 4)));
+                x = NonEmptyList(OwnList(x->Size(-t, 4)));
         }
         for (auto* n = x ? x->GetFirst() : nullptr; n; n = x->GetNext(n)) {
             const CZandroRect b = n->Obj()->BBox();
@@ -577,18 +577,18 @@ bool RasterToPolyline(CPolygonFill& filler, CDbItem& item)
     if (!layer)
         return false;
     const int dcode = GetDesignEnv().CurrentDcode;
-    const CApertureList* aps = AperturesOf(layer);
+    const CApertureList* aps = FillAperturesOf(layer);
     const CAperture* ap = aps ? aps->GetAt(dcode) : nullptr;
     const int w = ap ? ap->GetWidth() : 0;
     std::unique_ptr<CZandroPolyList> result;
-    if (!Abortable("raster polygon to polyline conversion", [&] {
+    if (!FillAbortable("raster polygon to polyline conversion", [&] {
             std::unique_ptr<CZandroPolyList> list = MakeItemPolyList(&item);
             if (list && !list->IsEmpty())
-                result = NonEmpty(Own(list->Size(w / 2, 4)));
+                result = NonEmptyList(OwnList(list->Size(w / 2, 4)));
         }))
         return false;
     if (result) {
-        UndoFrame frame("Raster to Polyline");
+        FillUndoFrame frame("Raster to Polyline");
         if (!layer->DeleteItem(&item, true, false, false))
             return false;
         filler.AddOutlines(*result, dcode, layer);
@@ -598,6 +598,6 @@ bool RasterToPolyline(CPolygonFill& filler, CDbItem& item)
                     "The active DCode is too large to create an outline polygon!\nDo you want to delete this "
                     "polygon?") != IdYes)
         return false;
-    UndoFrame frame("Raster to Polyline");
+    FillUndoFrame frame("Raster to Polyline");
     return layer->DeleteItem(&item, true, false, false);
 }

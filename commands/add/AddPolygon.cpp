@@ -27,11 +27,11 @@
 
 namespace {
 
-constexpr int kDefaultGap = 2540;
-constexpr const char* kCaption = "Add Polygon";
+constexpr int kBorderDefaultGap = 2540;
+constexpr const char* kAddPolygonCaption = "Add Polygon";
 
 // One piece of the border: its corners from one end to the other.
-struct BorderPiece {
+struct BorderPieceRec {
     CDbItem* item = nullptr;
     std::vector<CPolyCrn> corners;
     bool used = false;
@@ -40,7 +40,7 @@ struct BorderPiece {
 };
 
 // The corners walked the other way: the arc corners turn their direction.
-std::vector<CPolyCrn> Reversed(const std::vector<CPolyCrn>& corners)
+std::vector<CPolyCrn> BorderReversed(const std::vector<CPolyCrn>& corners)
 {
     std::vector<CPolyCrn> out(corners.rbegin(), corners.rend());
     for (CPolyCrn& c : out)
@@ -49,9 +49,9 @@ std::vector<CPolyCrn> Reversed(const std::vector<CPolyCrn>& corners)
     return out;
 }
 
-std::optional<BorderPiece> PieceOf(CDbItem* item)
+std::optional<BorderPieceRec> BorderPieceOf(CDbItem* item)
 {
-    BorderPiece piece;
+    BorderPieceRec piece;
     piece.item = item;
     switch (item->GetType()) {
     case ITEM_DRAW: {
@@ -81,15 +81,15 @@ std::optional<BorderPiece> PieceOf(CDbItem* item)
     return piece;
 }
 
-long long Dist2(const TPt<int>& a, const TPt<int>& b)
+long long BorderDist2(const TPt<int>& a, const TPt<int>& b)
 {
     const long long dx = static_cast<long long>(a.x) - b.x, dy = static_cast<long long>(a.y) - b.y;
     return dx * dx + dy * dy;
 }
 
-bool Within(const TPt<int>& a, const TPt<int>& b, int tol) { return Dist2(a, b) <= 1LL * tol * tol; }
+bool BorderWithin(const TPt<int>& a, const TPt<int>& b, int tol) { return BorderDist2(a, b) <= 1LL * tol * tol; }
 
-void Append(std::vector<CPolyCrn>& outline, const CPolyCrn& c)
+void BorderAppend(std::vector<CPolyCrn>& outline, const CPolyCrn& c)
 {
     if (!c.IsArc() && !outline.empty() && !outline.back().IsArc() && outline.back().Loc() == c.Loc())
         return;
@@ -98,38 +98,38 @@ void Append(std::vector<CPolyCrn>& outline, const CPolyCrn& c)
 
 // Appends the piece's corners after its first (the point it joins at), or all of them when it
 // only comes within the tolerance.
-void AppendPiece(std::vector<CPolyCrn>& outline, const std::vector<CPolyCrn>& corners, bool exact)
+void BorderAppendPiece(std::vector<CPolyCrn>& outline, const std::vector<CPolyCrn>& corners, bool exact)
 {
     for (size_t i = exact ? 1 : 0; i < corners.size(); ++i)
-        Append(outline, corners[i]);
+        BorderAppend(outline, corners[i]);
 }
 
-bool DestIsActive()
+bool PolyDestIsActive()
 {
     const int dest = GetDesignEnv().ApPour.DestLayer;
     return dest == -1 || dest == GetDesignEnv().ActiveLayer;
 }
 
-bool ActiveIsNC()
+bool PolyActiveIsNC()
 {
     CLayer* layer = ActiveAddLayer();
-    return DestIsActive() && layer && layer->IsNCLayer();
+    return PolyDestIsActive() && layer && layer->IsNCLayer();
 }
 
-void WarnActiveNC()
+void PolyWarnActiveNC()
 {
-    ShowMessage(MsgOk | MsgIconWarning, kCaption,
+    ShowMessage(MsgOk | MsgIconWarning, kAddPolygonCaption,
                 "The active layer is an NC layer, polygons cannot be added to NC layers!\n\nChange the active layer.");
 }
 
-struct UndoFrame {
-    UndoFrame() { UndoRecorder().BeginUndoFrame(); }
-    ~UndoFrame() { UndoRecorder().EndUndoFrame(kCaption); }
-    UndoFrame(const UndoFrame&) = delete;
-    UndoFrame& operator=(const UndoFrame&) = delete;
+struct AddPolygonUndoFrame {
+    AddPolygonUndoFrame() { UndoRecorder().BeginUndoFrame(); }
+    ~AddPolygonUndoFrame() { UndoRecorder().EndUndoFrame(kAddPolygonCaption); }
+    AddPolygonUndoFrame(const AddPolygonUndoFrame&) = delete;
+    AddPolygonUndoFrame& operator=(const AddPolygonUndoFrame&) = delete;
 };
 
-CPolygon ToPolygon(const std::vector<CPolyCrn>& corners)
+CPolygon CornersToPolygon(const std::vector<CPolyCrn>& corners)
 {
     CPolygon polygon;
     for (const CPolyCrn& c : corners)
@@ -143,12 +143,12 @@ int BorderGapTolerance(const CDbItem& item)
 {
     const int type = item.GetType();
     if (type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_FLASH && type != ITEM_POLY)
-        return kDefaultGap;
+        return kBorderDefaultGap;
     const CAperture* ap = item.GetAperture(item.GetDCodeValue());
     if (!ap)
-        return kDefaultGap;
+        return kBorderDefaultGap;
     const long long tol = 2LL * std::min(ap->GetWidth(), ap->GetHeight()) - 2;
-    return tol < 0 ? kDefaultGap : static_cast<int>(std::min<long long>(tol, INT_MAX / 4));
+    return tol < 0 ? kBorderDefaultGap : static_cast<int>(std::min<long long>(tol, INT_MAX / 4));
 }
 
 std::optional<std::vector<CPolyCrn>> TraceBorder(CDbItem& item, std::vector<CDbItem*>& used)
@@ -163,17 +163,17 @@ std::optional<std::vector<CPolyCrn>> TraceBorder(CDbItem& item, std::vector<CDbI
                                          CPolyCrn(arc.GetEnd(), false, false)};
         }
     }
-    std::optional<BorderPiece> first = PieceOf(&item);
+    std::optional<BorderPieceRec> first = BorderPieceOf(&item);
     CLayer* layer = item.GetLayer();
     if (!first || !layer)
         return std::nullopt;
     // Every other piece of the layer, sorted by its lower-left end for the searches by x.
-    std::vector<BorderPiece> pieces;
+    std::vector<BorderPieceRec> pieces;
     for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
         CItemSlot* s = layer->GetSlot(i);
         if (!s || !s->HasLiveItem() || s->item == &item)
             continue;
-        if (std::optional<BorderPiece> p = PieceOf(s->item))
+        if (std::optional<BorderPieceRec> p = BorderPieceOf(s->item))
             pieces.push_back(std::move(*p));
     }
     struct End {
@@ -201,8 +201,8 @@ std::optional<std::vector<CPolyCrn>> TraceBorder(CDbItem& item, std::vector<CDbI
             if (it->start != wantStart || pieces[it->piece].used)
                 continue;
             const TPt<int> q(it->x, it->y);
-            if (exact ? q == p : Within(q, p, tol)) {
-                const long long d = Dist2(q, p);
+            if (exact ? q == p : BorderWithin(q, p, tol)) {
+                const long long d = BorderDist2(q, p);
                 if (d < bestD) {
                     best = &*it;
                     bestD = d;
@@ -215,7 +215,7 @@ std::optional<std::vector<CPolyCrn>> TraceBorder(CDbItem& item, std::vector<CDbI
     };
     const TPt<int> s = first->Start();
     std::vector<CPolyCrn> outline;
-    AppendPiece(outline, first->corners, false);
+    BorderAppendPiece(outline, first->corners, false);
     used.push_back(&item);
     TPt<int> at = first->End();
     while (at != s) {
@@ -231,24 +231,24 @@ std::optional<std::vector<CPolyCrn>> TraceBorder(CDbItem& item, std::vector<CDbI
         }
         if (!e)
             break;
-        BorderPiece& piece = pieces[e->piece];
+        BorderPieceRec& piece = pieces[e->piece];
         piece.used = true;
-        AppendPiece(outline, e->start ? piece.corners : Reversed(piece.corners), exact);
+        BorderAppendPiece(outline, e->start ? piece.corners : BorderReversed(piece.corners), exact);
         if (std::find(used.begin(), used.end(), piece.item) == used.end())
             used.push_back(piece.item);
         at = e->start ? piece.End() : piece.Start();
     }
     if (at == s)
         return outline;
-    if (Within(at, s, tol)) {
-        Append(outline, CPolyCrn(s, false, false));
+    if (BorderWithin(at, s, tol)) {
+        BorderAppend(outline, CPolyCrn(s, false, false));
         return outline;
     }
     if (!GetDesignEnv().MacroRunning) {
         char text[256];
         std::snprintf(text, sizeof text, "Polygon not closed between %s,%s and %s,%s", FormatCoord(s.x).c_str(),
                       FormatCoord(s.y).c_str(), FormatCoord(at.x).c_str(), FormatCoord(at.y).c_str());
-        ShowMessage(MsgOk | MsgIconWarning, kCaption, text);
+        ShowMessage(MsgOk | MsgIconWarning, kAddPolygonCaption, text);
     }
     used.clear();
     return std::nullopt;
@@ -272,40 +272,40 @@ bool RefuseNCDestination()
     CLayerTable* table = GetLayerTable();
     if (dest == -1 || !table || !table->IsValidLayer(dest, true) || !table->GetLayer(dest)->IsNCLayer())
         return false;
-    ShowMessage(MsgOk | MsgIconWarning, kCaption,
+    ShowMessage(MsgOk | MsgIconWarning, kAddPolygonCaption,
                 "The destination layer is an NC layer, polygons cannot be added to NC layers!");
     return true;
 }
 
 bool AddPolygonFromBorder(CDbItem& item)
 {
-    if (ActiveIsNC()) {
-        WarnActiveNC();
+    if (PolyActiveIsNC()) {
+        PolyWarnActiveNC();
         return false;
     }
     std::vector<CDbItem*> used;
     std::optional<std::vector<CPolyCrn>> outline = TraceBorder(item, used);
     if (!outline)
         return false;
-    SetPrompt(kCaption, "working...");
+    SetPrompt(kAddPolygonCaption, "working...");
     SetBusy(true, false);
     bool built = false;
     try {
-        UndoFrame frame;
+        AddPolygonUndoFrame frame;
         CPolygonFill filler;
-        const CPolygon border = ToPolygon(*outline);
+        const CPolygon border = CornersToPolygon(*outline);
         built = filler.BuildPolygon(&border, used, AddPolygonOutset());
-        if (built && filler.Settings().VectorPattern != 3 && DestIsActive())
+        if (built && filler.Settings().VectorPattern != 3 && PolyDestIsActive())
             for (CDbItem* u : used)
                 if (CLayer* l = u->GetLayer())
                     l->DeleteItem(u, true, false, false);
     } catch (...) {
         SetBusy(false, false);
-        SetPrompt(kCaption, "select polygon border...");
+        SetPrompt(kAddPolygonCaption, "select polygon border...");
         throw;
     }
     SetBusy(false, false);
-    SetPrompt(kCaption, "select polygon border...");
+    SetPrompt(kAddPolygonCaption, "select polygon border...");
     return built;
 }
 
@@ -317,38 +317,38 @@ bool AddPolygonPoint(const TPt<int>& p)
             return false;
         d.corners = {CPolyCrn(p, false, false)};
         d.step = 1;
-        SetPrompt(kCaption, "enter next point...[End] to close");
+        SetPrompt(kAddPolygonCaption, "enter next point...[End] to close");
         return false;
     }
     if (d.corners.back().Loc() != p)
         d.corners.emplace_back(p, false, false);
     if (p != d.corners.front().Loc())
         return false;
-    if (ActiveIsNC()) {
-        WarnActiveNC();
+    if (PolyActiveIsNC()) {
+        PolyWarnActiveNC();
         return false;
     }
     const bool macro = GetDesignEnv().MacroRunning != 0;
-    SetPrompt(kCaption, "working...");
+    SetPrompt(kAddPolygonCaption, "working...");
     if (!macro)
         SetBusy(true, false);
     bool built = false;
-    const CPolygon border = ToPolygon(d.corners);
+    const CPolygon border = CornersToPolygon(d.corners);
     d.corners.clear();
     d.step = 0;
     try {
-        UndoFrame frame;
+        AddPolygonUndoFrame frame;
         CPolygonFill filler;
         built = filler.BuildPolygon(&border, {}, false);
     } catch (...) {
         if (!macro)
             SetBusy(false, false);
-        SetPrompt(kCaption, "enter first point...");
+        SetPrompt(kAddPolygonCaption, "enter first point...");
         throw;
     }
     if (!macro)
         SetBusy(false, false);
-    SetPrompt(kCaption, "enter first point...");
+    SetPrompt(kAddPolygonCaption, "enter first point...");
     return built;
 }
 
@@ -359,6 +359,6 @@ bool CancelAddPolygonPoints()
         return false;
     d.corners.clear();
     d.step = 0;
-    SetPrompt(kCaption, "enter first point...");
+    SetPrompt(kAddPolygonCaption, "enter first point...");
     return true;
 }

@@ -12,18 +12,18 @@
 
 namespace {
 
-bool Metric() { return GetDesignEnv().ViewMetric != 0; }
+bool PolyDlgMetric() { return GetDesignEnv().ViewMetric != 0; }
 
-std::string IntText(int v) { return std::to_string(v); }
+std::string PolyDlgInt(int v) { return std::to_string(v); }
 
-std::string AngleText(double a)
+std::string PolyDlgAngle(double a)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f", a);
     return text;
 }
 
-bool ParseInt(const std::string& text, int& out)
+bool PolyDlgParseInt(const std::string& text, int& out)
 {
     long long v = 0;
     if (!ParseInteger(text, v) || v < INT32_MIN || v > INT32_MAX)
@@ -32,49 +32,49 @@ bool ParseInt(const std::string& text, int& out)
     return true;
 }
 
-int LengthOf(const std::string& text)
+int PolyDlgLength(const std::string& text)
 {
     double v = 0;
     if (!ParseNumber(text, v) || !std::isfinite(v))
         return 0;
-    return UserToDbUnits(v, Metric());
+    return UserToDbUnits(v, PolyDlgMetric());
 }
 
-bool ValidLayer(int n)
+bool PolyDlgValidLayer(int n)
 {
     const CLayerTable* table = GetLayerTable();
     return table && table->IsValidLayer(n, true);
 }
 
-const CApertureList* Apertures()
+const CApertureList* PolyDlgApertures()
 {
     const CLayerTable* table = GetLayerTable();
     const CApertureList* list = table ? table->GetApertureList() : nullptr;
     return list ? list : GetDesignApertureList();
 }
 
-int DcodeOf(const std::string& text)
+int PolyDlgDcode(const std::string& text)
 {
     int d = 0;
-    return ParseInt(text, d) ? d : GetDesignEnv().CurrentDcode;
+    return PolyDlgParseInt(text, d) ? d : GetDesignEnv().CurrentDcode;
 }
 
 // The larger and the smaller of the aperture's two sizes.
-int LargerSize(int dcode)
+int PolyDlgLarger(int dcode)
 {
-    const CAperture* ap = Apertures() ? Apertures()->GetAt(dcode) : nullptr;
+    const CAperture* ap = PolyDlgApertures() ? PolyDlgApertures()->GetAt(dcode) : nullptr;
     return ap ? std::max(ap->GetWidth(), ap->GetHeight()) : 0;
 }
-int SmallerSize(int dcode)
+int PolyDlgSmaller(int dcode)
 {
-    const CAperture* ap = Apertures() ? Apertures()->GetAt(dcode) : nullptr;
+    const CAperture* ap = PolyDlgApertures() ? PolyDlgApertures()->GetAt(dcode) : nullptr;
     return ap ? std::min(ap->GetWidth(), ap->GetHeight()) : 0;
 }
 
 // "%s" names the D-code's role; false with the error box.
-bool ValidateDcode(int dcode, const char* name)
+bool PolyDlgValidate(int dcode, const char* name)
 {
-    const CApertureList* list = Apertures();
+    const CApertureList* list = PolyDlgApertures();
     const char* format = nullptr;
     if (!list || !list->IsShapeDefined(dcode))
         format = "The %s DCode is not valid, it must be a defined DCode!";
@@ -89,7 +89,7 @@ bool ValidateDcode(int dcode, const char* name)
 }
 
 // True unless the warning is answered with Cancel.
-bool SizeWarning(const char* format, int border, int other)
+bool PolyDlgSizeWarning(const char* format, int border, int other)
 {
     char text[200];
     std::snprintf(text, sizeof text, format, border, other);
@@ -104,20 +104,20 @@ CAddPolygonDlg::CAddPolygonDlg(const tagAP_POUR& s)
       smooth(s.Smooth), hatchAbsolute(s.Hatch[0].Absolute), centreToCentre(s.CentreToCentre),
       rowStagger(s.RowStagger), m_destLayer(s.DestLayer)
 {
-    if (m_destLayer != -1 && !ValidLayer(m_destLayer))
+    if (m_destLayer != -1 && !PolyDlgValidLayer(m_destLayer))
         m_destLayer = GetDesignEnv().ActiveLayer;
-    destLayerText = m_destLayer == -1 ? "Same" : IntText(m_destLayer + 1);
+    destLayerText = m_destLayer == -1 ? "Same" : PolyDlgInt(m_destLayer + 1);
     drawClearanceText = FormatCoord(s.DrawClearance);
     flashClearanceText = FormatCoord(s.FlashClearance);
     minimumSizeText = FormatCoord(s.MinimumSize);
-    borderDcodeText = IntText(s.BorderDcode);
-    fillDcodeText = IntText(s.FillDcode);
-    dotDcodeText = IntText(s.DotDcode);
+    borderDcodeText = PolyDlgInt(s.BorderDcode);
+    fillDcodeText = PolyDlgInt(s.FillDcode);
+    dotDcodeText = PolyDlgInt(s.DotDcode);
     for (int i = 0; i < 3; ++i) {
         hatchUsed[i] = s.Hatch[i].Dcode != -1;
-        hatchDcodeText[i] = IntText(hatchUsed[i] ? s.Hatch[i].Dcode : GetDesignEnv().CurrentDcode);
+        hatchDcodeText[i] = PolyDlgInt(hatchUsed[i] ? s.Hatch[i].Dcode : GetDesignEnv().CurrentDcode);
         hatchStepText[i] = FormatCoord(s.Hatch[i].Step);
-        hatchAngleText[i] = AngleText(s.Hatch[i].Angle);
+        hatchAngleText[i] = PolyDlgAngle(s.Hatch[i].Angle);
     }
     rowSpacingText = FormatCoord(s.RowSpacing);
     columnSpacingText = FormatCoord(s.ColumnSpacing);
@@ -158,31 +158,31 @@ void CAddPolygonDlg::ChooseFillType(int type)
 void CAddPolygonDlg::LeaveDcode(std::string& text) const
 {
     int d = 0;
-    if (!ParseInt(text, d))
-        text = IntText(GetDesignEnv().CurrentDcode);
+    if (!PolyDlgParseInt(text, d))
+        text = PolyDlgInt(GetDesignEnv().CurrentDcode);
 }
 
 void CAddPolygonDlg::LeaveDestLayer()
 {
     int n = 0;
-    if (destLayerText.empty() || destLayerText == "Same" || (ParseInt(destLayerText, n) && n == 0)) {
+    if (destLayerText.empty() || destLayerText == "Same" || (PolyDlgParseInt(destLayerText, n) && n == 0)) {
         m_destLayer = -1;
         destLayerText = "Same";
         return;
     }
-    if (ParseInt(destLayerText, n) && ValidLayer(n - 1)) {
+    if (PolyDlgParseInt(destLayerText, n) && PolyDlgValidLayer(n - 1)) {
         m_destLayer = n - 1;
     } else {
         m_destLayer = GetDesignEnv().ActiveLayer;
     }
-    destLayerText = IntText(m_destLayer + 1);
+    destLayerText = PolyDlgInt(m_destLayer + 1);
 }
 
 void CAddPolygonDlg::LeaveLength(std::string& text, int defaultValue)
 {
     double v = 0;
     const bool number = ParseNumber(text, v) && std::isfinite(v);
-    int db = number ? UserToDbUnits(v, Metric()) : defaultValue;
+    int db = number ? UserToDbUnits(v, PolyDlgMetric()) : defaultValue;
     if (db < 0)
         db = defaultValue;
     text = FormatCoord(db);
@@ -198,7 +198,7 @@ void CAddPolygonDlg::LeaveAngle(std::string& text)
         v += 360.0;
     if (v >= 180.0)
         v -= 180.0;
-    text = AngleText(v);
+    text = PolyDlgAngle(v);
 }
 
 void CAddPolygonDlg::LeaveAll()
@@ -220,38 +220,38 @@ void CAddPolygonDlg::LeaveAll()
 bool CAddPolygonDlg::OnOK(tagAP_POUR& s)
 {
     LeaveAll();
-    const int border = DcodeOf(borderDcodeText), fill = DcodeOf(fillDcodeText), dot = DcodeOf(dotDcodeText);
+    const int border = PolyDlgDcode(borderDcodeText), fill = PolyDlgDcode(fillDcodeText), dot = PolyDlgDcode(dotDcodeText);
     std::array<int, 3> hatch{};
     for (int i = 0; i < 3; ++i)
-        hatch[i] = DcodeOf(hatchDcodeText[i]);
+        hatch[i] = PolyDlgDcode(hatchDcodeText[i]);
     if (fillType == 1) {
         if (pattern == 3) {
-            if (!ValidateDcode(dot, "Dot DCode"))
+            if (!PolyDlgValidate(dot, "Dot DCode"))
                 return false;
         } else {
-            if (!ValidateDcode(border, "Border"))
+            if (!PolyDlgValidate(border, "Border"))
                 return false;
-            if (pattern == 1 && !ValidateDcode(fill, "Fill"))
+            if (pattern == 1 && !PolyDlgValidate(fill, "Fill"))
                 return false;
             if (pattern == 2) {
                 for (int i = 0; i < 3; ++i) {
                     char name[32];
                     std::snprintf(name, sizeof name, "Hatch Line %d", i + 1);
-                    if (hatchUsed[i] && !ValidateDcode(hatch[i], name))
+                    if (hatchUsed[i] && !PolyDlgValidate(hatch[i], name))
                         return false;
                 }
             }
         }
-        const int b = SmallerSize(border);
-        if (pattern == 1 && b < LargerSize(fill) &&
-            !SizeWarning("Border D-Code %d is smaller than fill D-Code %d,\nfill lines may extend outside of the border.",
+        const int b = PolyDlgSmaller(border);
+        if (pattern == 1 && b < PolyDlgLarger(fill) &&
+            !PolyDlgSizeWarning("Border D-Code %d is smaller than fill D-Code %d,\nfill lines may extend outside of the border.",
                          border, fill))
             return false;
         if (pattern == 2) {
             for (int i = 0; i < 3; ++i) {
-                if (!hatchUsed[i] || LargerSize(hatch[i]) <= b)
+                if (!hatchUsed[i] || PolyDlgLarger(hatch[i]) <= b)
                     continue;
-                if (!SizeWarning("Border D-Code %d is smaller than hatch D-Code %d,\nhatch lines may extend outside "
+                if (!PolyDlgSizeWarning("Border D-Code %d is smaller than hatch D-Code %d,\nhatch lines may extend outside "
                                  "of the border.",
                                  border, hatch[i]))
                     return false;
@@ -264,26 +264,26 @@ bool CAddPolygonDlg::OnOK(tagAP_POUR& s)
     s.FillMethod = fillMethod == 0 ? 0 : 1;
     s.FillType = fillType ? 1 : 0;
     s.VectorPattern = pattern >= 1 && pattern <= 3 ? pattern : 0;
-    s.DrawClearance = LengthOf(drawClearanceText);
-    s.FlashClearance = LengthOf(flashClearanceText);
-    s.MinimumSize = LengthOf(minimumSizeText);
+    s.DrawClearance = PolyDlgLength(drawClearanceText);
+    s.FlashClearance = PolyDlgLength(flashClearanceText);
+    s.MinimumSize = PolyDlgLength(minimumSizeText);
     s.Smooth = smooth;
     s.BorderDcode = border;
     s.FillDcode = fill;
     s.FillStyle = fillStyle ? 1 : 0;
     for (int i = 0; i < 3; ++i) {
         s.Hatch[i].Dcode = hatchUsed[i] ? hatch[i] : -1;
-        s.Hatch[i].Step = LengthOf(hatchStepText[i]);
+        s.Hatch[i].Step = PolyDlgLength(hatchStepText[i]);
         double a = 0;
         s.Hatch[i].Angle = ParseNumber(hatchAngleText[i], a) && std::isfinite(a) ? a : 0.0;
         s.Hatch[i].Absolute = hatchAbsolute;
     }
     s.DotDcode = dot;
-    s.RowSpacing = LengthOf(rowSpacingText);
-    s.ColumnSpacing = LengthOf(columnSpacingText);
+    s.RowSpacing = PolyDlgLength(rowSpacingText);
+    s.ColumnSpacing = PolyDlgLength(columnSpacingText);
     s.CentreToCentre = centreToCentre;
     s.RowStagger = rowStagger;
-    s.OffsetRow1 = LengthOf(offsetRow1Text);
-    s.OffsetRow2 = LengthOf(offsetRow2Text);
+    s.OffsetRow1 = PolyDlgLength(offsetRow1Text);
+    s.OffsetRow2 = PolyDlgLength(offsetRow2Text);
     return true;
 }
