@@ -169,6 +169,8 @@ public:
     bool ShowTangentialize(CTangentializeDlg& dialog) override;
     // The polygon commands' dialogs (PolygonWindows.cpp).
     bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog) override;
+    // Add Polygon (AddPolygonWindow.cpp).
+    bool ShowAddPolygon(CAddPolygonDlg& dialog, tagAP_POUR& settings) override;
 
 private:
     QWidget* m_parent;

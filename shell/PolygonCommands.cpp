@@ -10,6 +10,7 @@
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "platform/UiPort.h"
+#include "shell/AddPolygonCommand.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
@@ -82,4 +83,5 @@ bool PolyOverUnderItem(CDbItem& item)
 void RegisterPolygonCommands()
 {
     RegisterCommandOperation(kCmdUnsegmentArcs, [](int) { UnsegmentArcsCommand(); });
+    RegisterAddPolygonCommand();
 }

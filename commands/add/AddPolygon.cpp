@@ -309,8 +309,9 @@ bool AddPolygonFromBorder(CDbItem& item)
     return built;
 }
 
-bool AddPolygonPoint(const TPt<int>& p)
+bool AddPolygonPoint(const TPt<int>& point)
 {
+    const TPt<int> p = point;  // the caller may pass a corner of the list itself
     tagADDPOLYGONDRAW& d = AddPolygonDrawState();
     if (d.step == 0 || d.corners.empty()) {
         if (!CheckDrawDcode(GetDesignEnv().CurrentDcode))
