@@ -44,13 +44,34 @@ QLineEdit* Field(QWidget* parent, QGridLayout* grid, int row, int column, const 
 }  // namespace
 
 CAddPolygonWindow::CAddPolygonWindow(CAddPolygonDlg& model, tagAP_POUR& settings, QWidget* parent)
-    : QDialog(parent), m_model(model), m_settings(settings)
+    : CAddPolygonWindow(model, nullptr, settings, parent)
+{
+}
+
+CAddPolygonWindow::CAddPolygonWindow(CRasterToVectorDialog& model, tagAP_POUR& settings, QWidget* parent)
+    : CAddPolygonWindow(model.fill, &model, settings, parent)
+{
+}
+
+CAddPolygonWindow::CAddPolygonWindow(CAddPolygonDlg& model, CRasterToVectorDialog* r2v, tagAP_POUR& settings,
+                                     QWidget* parent)
+    : QDialog(parent), m_model(model), m_r2v(r2v), m_settings(settings)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(QString::fromLatin1(CAddPolygonDlg::kCaption));
+    setWindowTitle(QString::fromLatin1(r2v ? CRasterToVectorDialog::kCaption : CAddPolygonDlg::kCaption));
     auto* box = new QVBoxLayout(this);
 
+    if (r2v) {
+        auto* conversion = new QGroupBox(QStringLiteral("Conversion Control"), this);
+        auto* cg = new QGridLayout(conversion);
+        m_layer = Field(conversion, cg, 0, 0, "Layer:", r2v->layerText);
+        cg->addWidget(new QLabel(QStringLiteral("Outset:"), conversion), 1, 0);
+        m_outset = RadioPair(conversion, cg, 1, 1, "Enable", "Disable", !r2v->outset);
+        box->addWidget(conversion);
+    }
     auto* top = new QGroupBox(this);
+    if (r2v)
+        top->hide();
     auto* grid = new QGridLayout(top);
     grid->addWidget(new QLabel(QStringLiteral("Polygon Border"), top), 0, 0);
     m_border = RadioPair(top, grid, 0, 1, "Draw", "Select", model.borderSource);
@@ -118,6 +139,20 @@ CAddPolygonWindow::CAddPolygonWindow(CAddPolygonDlg& model, tagAP_POUR& settings
     m_offset2 = Field(m_dotGroup, dg, 5, 1, "Offset Row 2:", model.offsetRow2Text);
     box->addWidget(m_dotGroup);
 
+    if (r2v) {
+        auto* diff = new QGroupBox(QStringLiteral("Difference Detection"), this);
+        auto* dd = new QGridLayout(diff);
+        m_check = new QCheckBox(QStringLiteral("Check for differences larger than:"), diff);
+        m_check->setChecked(r2v->checkDifferences);
+        dd->addWidget(m_check, 0, 0);
+        m_tolerance = Field(diff, dd, 0, 1, nullptr, r2v->toleranceText);
+        box->addWidget(diff);
+        connect(m_check, &QCheckBox::toggled, this, [this] {
+            Collect();
+            Refresh();
+        });
+    }
+
     auto leave = [this](QLineEdit* edit, auto fix) {
         connect(edit, &QLineEdit::editingFinished, this, [this, edit, fix] {
             Collect();
@@ -160,12 +195,18 @@ CAddPolygonWindow::CAddPolygonWindow(CAddPolygonDlg& model, tagAP_POUR& settings
 void CAddPolygonWindow::Collect()
 {
     CAddPolygonDlg& m = m_model;
+    if (m_r2v) {
+        m_r2v->layerText = m_layer->text().toStdString();
+        m_r2v->outset = m_outset[0]->isChecked();
+        m_r2v->checkDifferences = m_check->isChecked();
+        m_r2v->toleranceText = m_tolerance->text().toStdString();
+    }
     m.borderSource = m_border[1]->isChecked();
     m.fillMethod = m_method[1]->isChecked();
     m.fillType = m_fillType[1]->isChecked();
     for (int i = 0; i < 4; ++i)
         if (m_pattern[i]->isChecked())
-            m.pattern = i;
+            m_r2v ? m_r2v->ChoosePattern(i) : void(m.pattern = i);
     m.fillStyle = m_fillStyle[1]->isChecked();
     m.smooth = m_smooth->isChecked();
     m.hatchAbsolute = m_spacing[1]->isChecked();
@@ -219,7 +260,13 @@ void CAddPolygonWindow::Refresh()
         const QSignalBlocker b(m_pattern[m.pattern]);
         m_pattern[m.pattern]->setChecked(true);
     }
-    const CAddPolygonDlg::Enabling e = m.GetEnabling();
+    const CAddPolygonDlg::Enabling e = m_r2v ? m_r2v->GetEnabling() : m.GetEnabling();
+    if (m_r2v) {
+        const QSignalBlocker b(m_check);
+        m_check->setChecked(m_r2v->checkDifferences);
+        m_check->setEnabled(m_r2v->CheckEnabled());
+        m_tolerance->setEnabled(m_r2v->ToleranceEnabled());
+    }
     for (QRadioButton* r : m_pattern)
         r->setEnabled(e.patterns);
     m_drawClearance->setEnabled(e.clearances);
@@ -245,7 +292,7 @@ void CAddPolygonWindow::Refresh()
 void CAddPolygonWindow::accept()
 {
     Collect();
-    if (!m_model.OnOK(m_settings)) {
+    if (!(m_r2v ? m_r2v->OnOK(m_settings) : m_model.OnOK(m_settings))) {
         Refresh();
         return;
     }
@@ -253,6 +300,12 @@ void CAddPolygonWindow::accept()
 }
 
 bool CQtWindowDialogs::ShowAddPolygon(CAddPolygonDlg& d, tagAP_POUR& settings)
+{
+    CAddPolygonWindow window(d, settings, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool CQtWindowDialogs::ShowRasterToVector(CRasterToVectorDialog& d, tagAP_POUR& settings)
 {
     CAddPolygonWindow window(d, settings, m_parent);
     return window.exec() == QDialog::Accepted;

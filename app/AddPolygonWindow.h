@@ -7,6 +7,7 @@
 #include <array>
 
 class CAddPolygonDlg;
+class CRasterToVectorDialog;
 struct tagAP_POUR;
 class QCheckBox;
 class QGroupBox;
@@ -16,6 +17,12 @@ class QRadioButton;
 class CAddPolygonWindow final : public QDialog {
 public:
     CAddPolygonWindow(CAddPolygonDlg& model, tagAP_POUR& settings, QWidget* parent);
+    // The Raster to Vector form: the conversion and difference groups instead of the border,
+    // method and type.
+    CAddPolygonWindow(CRasterToVectorDialog& model, tagAP_POUR& settings, QWidget* parent);
+    QCheckBox& CheckDifferences() { return *m_check; }
+    QLineEdit& Tolerance() { return *m_tolerance; }
+    QLineEdit& Layer() { return *m_layer; }
     QRadioButton& FillType(int type) { return *m_fillType[type]; }
     QRadioButton& Pattern(int pattern) { return *m_pattern[pattern]; }
     QLineEdit& MinimumSize() { return *m_minimumSize; }
@@ -27,9 +34,14 @@ public:
 
 private:
     // The model from the controls, then which controls answer.
+    CAddPolygonWindow(CAddPolygonDlg& model, CRasterToVectorDialog* r2v, tagAP_POUR& settings, QWidget* parent);
     void Collect();
     void Refresh();
     CAddPolygonDlg& m_model;
+    CRasterToVectorDialog* m_r2v = nullptr;
+    QLineEdit *m_layer = nullptr, *m_tolerance = nullptr;
+    QCheckBox* m_check = nullptr;
+    std::array<QRadioButton*, 2> m_outset{};
     tagAP_POUR& m_settings;
     std::array<QRadioButton*, 2> m_border{}, m_method{}, m_fillType{}, m_fillStyle{}, m_spacing{}, m_measure{};
     std::array<QRadioButton*, 4> m_pattern{};

@@ -171,6 +171,7 @@ public:
     bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog) override;
     // Add Polygon (AddPolygonWindow.cpp).
     bool ShowAddPolygon(CAddPolygonDlg& dialog, tagAP_POUR& settings) override;
+    bool ShowRasterToVector(CRasterToVectorDialog& dialog, tagAP_POUR& settings) override;
 
 private:
     QWidget* m_parent;

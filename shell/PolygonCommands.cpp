@@ -4,10 +4,13 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "commands/add/AddPolygonDialog.h"
 #include "commands/edit/UnsegmentDialogs.h"
 #include "fab/PolyOverUnder.h"
+#include "fab/RasterToVector.h"
 #include "fab/Unsegment.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
 #include "model/DbItem.h"
 #include "platform/UiPort.h"
 #include "shell/AddPolygonCommand.h"
@@ -17,6 +20,8 @@
 #include "shell/WindowDialogs.h"
 
 namespace {
+
+constexpr int kRasterToVectorMacroCommand = 43187;
 
 bool MacroRuns() { return GetDesignEnv().MacroRunning != 0; }
 
@@ -33,6 +38,21 @@ void UnsegmentArcsCommand()
             return;
     }
     ExecuteUnsegmentArcs(*design);
+}
+
+void RasterToVectorCommand()
+{
+    if (!GetLayerTable() || !IsDesignOpen())
+        return;
+    tagAP_POUR& settings = GetRasterToVectorSettings();
+    CRasterToVectorDialog dialog(settings);
+    IWindowDialogs* w = WindowDialogs();
+    if (!w || !w->ShowRasterToVector(dialog, settings))
+        return;
+    RecordMacroCommand(kRasterToVectorMacroCommand);
+    EndMacroRecordCommand();
+    if (RunRasterToVector(dialog.LayerNumber()).converted > 0)
+        AutoRedraw();
 }
 
 }  // namespace
@@ -84,4 +104,5 @@ void RegisterPolygonCommands()
 {
     RegisterCommandOperation(kCmdUnsegmentArcs, [](int) { UnsegmentArcsCommand(); });
     RegisterAddPolygonCommand();
+    RegisterCommandOperation(kCmdRasterToVector, [](int) { RasterToVectorCommand(); });
 }

@@ -49,6 +49,7 @@ class CQueryUserDataDialog;
 class CSelectionPickModel;
 class CTextDlg;
 class CAddPolygonDlg;
+class CRasterToVectorDialog;
 struct tagAP_POUR;
 class CDimensionTextDlg;
 class CDimensionOptionsDialog;
@@ -166,6 +167,8 @@ public:
     virtual bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog);
     // Add Polygon's dialog: true once OK was accepted (the model's OnOK wrote the settings).
     virtual bool ShowAddPolygon(CAddPolygonDlg& dialog, tagAP_POUR& settings);
+    // Raster to Vector's dialog: true once OK was accepted (the record written).
+    virtual bool ShowRasterToVector(CRasterToVectorDialog& dialog, tagAP_POUR& settings);
     // The modeless "Edit Item" dialog over the editor, shown until the matching close; Refresh
     // shows the editor's fields anew. False when it cannot be shown.
     virtual bool OpenItemEditor(CItemEditor& editor);

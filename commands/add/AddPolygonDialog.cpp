@@ -1,5 +1,6 @@
 #include "commands/add/AddPolygonDialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -72,7 +73,7 @@ int PolyDlgSmaller(int dcode)
 }
 
 // "%s" names the D-code's role; false with the error box.
-bool PolyDlgValidate(int dcode, const char* name)
+bool PolyDlgValidate(int dcode, const char* name, const char* caption)
 {
     const CApertureList* list = PolyDlgApertures();
     const char* format = nullptr;
@@ -84,7 +85,7 @@ bool PolyDlgValidate(int dcode, const char* name)
         return true;
     char text[160];
     std::snprintf(text, sizeof text, format, name);
-    ShowMessage(MsgOk | MsgIconError, CAddPolygonDlg::kCaption, text);
+    ShowMessage(MsgOk | MsgIconError, caption, text);
     return false;
 }
 
@@ -224,20 +225,20 @@ bool CAddPolygonDlg::OnOK(tagAP_POUR& s)
     std::array<int, 3> hatch{};
     for (int i = 0; i < 3; ++i)
         hatch[i] = PolyDlgDcode(hatchDcodeText[i]);
-    if (fillType == 1) {
+    if (fillType == 1 || vectorAlways) {
         if (pattern == 3) {
-            if (!PolyDlgValidate(dot, "Dot DCode"))
+            if (!PolyDlgValidate(dot, "Dot DCode", errorCaption))
                 return false;
         } else {
-            if (!PolyDlgValidate(border, "Border"))
+            if (!PolyDlgValidate(border, "Border", errorCaption))
                 return false;
-            if (pattern == 1 && !PolyDlgValidate(fill, "Fill"))
+            if (pattern == 1 && !PolyDlgValidate(fill, "Fill", errorCaption))
                 return false;
             if (pattern == 2) {
                 for (int i = 0; i < 3; ++i) {
                     char name[32];
                     std::snprintf(name, sizeof name, "Hatch Line %d", i + 1);
-                    if (hatchUsed[i] && !PolyDlgValidate(hatch[i], name))
+                    if (hatchUsed[i] && !PolyDlgValidate(hatch[i], name, errorCaption))
                         return false;
                 }
             }
@@ -285,5 +286,94 @@ bool CAddPolygonDlg::OnOK(tagAP_POUR& s)
     s.RowStagger = rowStagger;
     s.OffsetRow1 = PolyDlgLength(offsetRow1Text);
     s.OffsetRow2 = PolyDlgLength(offsetRow2Text);
+    return true;
+}
+
+namespace {
+
+// A D-code field without a number: the current D-code when it is usable, else the first defined
+// one from 10, else -1.
+int R2VDefaultDcode()
+{
+    const CApertureList* list = PolyDlgApertures();
+    const int current = GetDesignEnv().CurrentDcode;
+    if (list && list->IsShapeDefined(current))
+        return current;
+    for (int d = kFirstUserDCode; list && d <= kLastUserDCode; ++d)
+        if (list->IsShapeDefined(d))
+            return d;
+    return -1;
+}
+
+// At the display precision: one decimal would show 0.01 in as 0.0, and OK would then turn the
+// check off.
+std::string R2VTolerance(int value) { return FormatCoord(value); }
+
+}  // namespace
+
+CRasterToVectorDialog::CRasterToVectorDialog(const tagAP_POUR& s)
+    : fill(s), outset(s.Outset), checkDifferences(s.CheckDifferences && s.VectorPattern != 0),
+      toleranceText(R2VTolerance(s.DifferenceTolerance))
+{
+    fill.errorCaption = "Raster to Vector Polygon";
+    fill.vectorAlways = true;
+    fill.fillType = 1;
+    layerText = PolyDlgInt(GetDesignEnv().ActiveLayer + 1);
+    const std::string fallback = PolyDlgInt(R2VDefaultDcode());
+    for (int i = 0; i < 3; ++i)
+        if (!fill.hatchUsed[i])
+            fill.hatchDcodeText[i] = fallback;
+}
+
+CAddPolygonDlg::Enabling CRasterToVectorDialog::GetEnabling() const
+{
+    CAddPolygonDlg::Enabling e = fill.GetEnabling();
+    e.clearances = e.minimumSize = false;
+    e.patterns = true;
+    e.borderDcode = fill.pattern != 3;
+    return e;
+}
+
+void CRasterToVectorDialog::ChoosePattern(int pattern)
+{
+    fill.pattern = pattern >= 0 && pattern <= 3 ? pattern : 0;
+    if (fill.pattern == 0)
+        checkDifferences = false;
+}
+
+int CRasterToVectorDialog::LayerNumber() const
+{
+    int n = 0;
+    return layerText.empty() || !PolyDlgParseInt(layerText, n) || n < 0 ? 0 : n;
+}
+
+bool CRasterToVectorDialog::OnOK(tagAP_POUR& s)
+{
+    for (std::string* d : {&fill.borderDcodeText, &fill.fillDcodeText, &fill.dotDcodeText, &fill.hatchDcodeText[0],
+                           &fill.hatchDcodeText[1], &fill.hatchDcodeText[2]}) {
+        int v = 0;
+        if (!PolyDlgParseInt(*d, v))
+            *d = PolyDlgInt(R2VDefaultDcode());
+    }
+    tagAP_POUR written = s;
+    fill.destLayerText = "Same";
+    if (!fill.OnOK(written))
+        return false;
+    s.Outset = outset;
+    s.VectorPattern = written.VectorPattern;
+    s.BorderDcode = written.BorderDcode;
+    s.FillDcode = written.FillDcode;
+    s.FillStyle = written.FillStyle;
+    s.Hatch = written.Hatch;
+    s.DotDcode = written.DotDcode;
+    s.RowSpacing = written.RowSpacing;
+    s.ColumnSpacing = written.ColumnSpacing;
+    s.CentreToCentre = written.CentreToCentre;
+    s.RowStagger = written.RowStagger;
+    s.OffsetRow1 = written.OffsetRow1;
+    s.OffsetRow2 = written.OffsetRow2;
+    const int tolerance = checkDifferences && CheckEnabled() ? std::max(0, PolyDlgLength(toleranceText)) : 0;
+    s.CheckDifferences = tolerance > 0;
+    s.DifferenceTolerance = tolerance;
     return true;
 }

@@ -2,6 +2,7 @@
 // parameter group shows and which fields take input, Raster selects Solid, OK writes the record.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -67,4 +68,20 @@ TEST_F(AddPolygonWindowTest, FieldsArePutRightAndThePatternChoosesTheGroup)
     EXPECT_EQ(s.VectorPattern, 1);
     EXPECT_EQ(s.MinimumSize, envlen::k0_004in);
     EXPECT_DOUBLE_EQ(s.Hatch[0].Angle, 90.0);
+}
+
+TEST_F(AddPolygonWindowTest, RasterToVectorFormShowsItsGroupsAndNoneClearsTheCheck)
+{
+    tagAP_POUR s;
+    s.CheckDifferences = true;
+    s.DifferenceTolerance = 2540;
+    CRasterToVectorDialog model(s);
+    CAddPolygonWindow window(model, s, nullptr);
+    EXPECT_EQ(window.windowTitle().toStdString(), "Raster To Vector Polygon Conversion");
+    EXPECT_TRUE(window.CheckDifferences().isChecked());
+    EXPECT_TRUE(window.Tolerance().isEnabled());
+    window.Pattern(0).setChecked(true);
+    EXPECT_FALSE(window.CheckDifferences().isChecked());
+    EXPECT_FALSE(window.CheckDifferences().isEnabled());
+    EXPECT_FALSE(window.Tolerance().isEnabled());
 }

@@ -157,3 +157,52 @@ TEST_F(AddPolygonDialogTest, BorderSmallerThanFillWarnsAndCancelKeepsTheDialog)
     EXPECT_EQ(out.BorderDcode, 11);
     EXPECT_EQ(out.FillDcode, 12);
 }
+
+TEST_F(AddPolygonDialogTest, RasterToVectorDialogChecksAsVectorAndKeepsTheCheckOnlyWithATolerance)
+{
+    tagAP_POUR r;
+    r.FillType = 0;  // the conversion is always vector
+    r.Hatch[2].Dcode = -1;
+    r.CheckDifferences = true;
+    r.DifferenceTolerance = 25400;
+    GetDesignEnv().CurrentDcode = 99;  // not defined: the first defined D-code stands in
+    CRasterToVectorDialog dlg(r);
+    EXPECT_EQ(dlg.layerText, "3");
+    EXPECT_EQ(dlg.fill.hatchDcodeText[2], "10");
+    EXPECT_EQ(dlg.toleranceText, FormatCoord(25400));
+    EXPECT_TRUE(dlg.ToleranceEnabled());
+    dlg.ChoosePattern(0);
+    EXPECT_FALSE(dlg.checkDifferences);
+    EXPECT_FALSE(dlg.CheckEnabled());
+    EXPECT_TRUE(dlg.GetEnabling().borderDcode);
+    dlg.ChoosePattern(3);
+    EXPECT_FALSE(dlg.GetEnabling().borderDcode);
+
+    dlg.ChoosePattern(0);
+    dlg.fill.borderDcodeText = "98";
+    EXPECT_FALSE(dlg.OnOK(r));
+    EXPECT_EQ(LastMessage(), "The Border DCode is not valid, it must be a defined DCode!");
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.caption, "Raster to Vector Polygon");
+
+    dlg.fill.borderDcodeText = "10";
+    dlg.ChoosePattern(1);
+    dlg.fill.fillDcodeText = "11";
+    dlg.checkDifferences = true;
+    dlg.toleranceText = "0";
+    dlg.outset = true;
+    ASSERT_TRUE(dlg.OnOK(r));
+    EXPECT_FALSE(r.CheckDifferences);
+    EXPECT_EQ(r.DifferenceTolerance, 0);
+    EXPECT_TRUE(r.Outset);
+    EXPECT_EQ(r.FillType, 0);  // not the conversion's to set
+    dlg.toleranceText = "0.01";
+    ASSERT_TRUE(dlg.OnOK(r));
+    EXPECT_TRUE(r.CheckDifferences);
+    EXPECT_EQ(r.DifferenceTolerance, 25400);
+    dlg.layerText = "";
+    EXPECT_EQ(dlg.LayerNumber(), 0);
+    // Opened again and accepted, the tolerance stays.
+    CRasterToVectorDialog again(r);
+    ASSERT_TRUE(again.OnOK(r));
+    EXPECT_EQ(r.DifferenceTolerance, 25400);
+}
