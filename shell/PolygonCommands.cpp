@@ -15,6 +15,7 @@
 #include "platform/UiPort.h"
 #include "shell/AddPolygonCommand.h"
 #include "shell/CommandState.h"
+#include "shell/PolyOverUnderCommand.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
@@ -104,5 +105,6 @@ void RegisterPolygonCommands()
 {
     RegisterCommandOperation(kCmdUnsegmentArcs, [](int) { UnsegmentArcsCommand(); });
     RegisterAddPolygonCommand();
+    RegisterPolyOverUnderCommand();
     RegisterCommandOperation(kCmdRasterToVector, [](int) { RasterToVectorCommand(); });
 }
