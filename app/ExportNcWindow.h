@@ -172,6 +172,7 @@ public:
     // Add Polygon (AddPolygonWindow.cpp).
     bool ShowAddPolygon(CAddPolygonDlg& dialog, tagAP_POUR& settings) override;
     bool ShowRasterToVector(CRasterToVectorDialog& dialog, tagAP_POUR& settings) override;
+    bool ShowJoin(CJoinDialog& dialog) override;
 
 private:
     QWidget* m_parent;

@@ -15,6 +15,7 @@
 #include "platform/UiPort.h"
 #include "shell/AddPolygonCommand.h"
 #include "shell/CommandState.h"
+#include "shell/JoinCommand.h"
 #include "shell/PolyOverUnderCommand.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
@@ -106,5 +107,6 @@ void RegisterPolygonCommands()
     RegisterCommandOperation(kCmdUnsegmentArcs, [](int) { UnsegmentArcsCommand(); });
     RegisterAddPolygonCommand();
     RegisterPolyOverUnderCommand();
+    RegisterJoinCommand();
     RegisterCommandOperation(kCmdRasterToVector, [](int) { RasterToVectorCommand(); });
 }

@@ -49,6 +49,7 @@ class CQueryUserDataDialog;
 class CSelectionPickModel;
 class CTextDlg;
 class CAddPolygonDlg;
+class CJoinDialog;
 class CRasterToVectorDialog;
 struct tagAP_POUR;
 class CDimensionTextDlg;
@@ -169,6 +170,8 @@ public:
     virtual bool ShowAddPolygon(CAddPolygonDlg& dialog, tagAP_POUR& settings);
     // Raster to Vector's dialog: true once OK was accepted (the record written).
     virtual bool ShowRasterToVector(CRasterToVectorDialog& dialog, tagAP_POUR& settings);
+    // The Join dialog; true for OK.
+    virtual bool ShowJoin(CJoinDialog& dialog);
     // The modeless "Edit Item" dialog over the editor, shown until the matching close; Refresh
     // shows the editor's fields anew. False when it cannot be shown.
     virtual bool OpenItemEditor(CItemEditor& editor);
