@@ -13,6 +13,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
 #include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "layers/Layer.h"
@@ -520,6 +521,26 @@ UnsegmentResult UnsegmentArcs(CLayerTable& design, const tagUNSEGMENT_ARCS& sett
     }
     if (layers.empty())
         return result;
+    SetPrompt("Unsegment Arcs", "Counting items...");
+    SetBusy(true, false);
+    long long total = 0, done = 0;
+    for (int n : layers)
+        for (CDbItem* item : LiveItems(*design.GetLayer(n)))
+            total += item->GetType() == ITEM_DRAW || item->GetType() == ITEM_ARC;
+    struct Progress {
+        ProgressHandle handle = BeginProgress("working...");
+        ~Progress()
+        {
+            EndProgress(handle);
+            SetBusy(false, false);
+            SetPrompt(nullptr, nullptr);
+        }
+    } progress;
+    const auto advance = [&](long long n) {
+        done += n;
+        if (total > 0)
+            SetProgressPos(progress.handle, static_cast<int>(std::min(done, total) * 100 / total));
+    };
     const UnsegmentLimits limits = UnsegmentLimitsFrom(settings);
     Frame frame(!preview);
     try {
@@ -530,13 +551,16 @@ UnsegmentResult UnsegmentArcs(CLayerTable& design, const tagUNSEGMENT_ARCS& sett
                 std::any_of(items.begin(), items.end(), [](const CDbItem* i) { return i->IsClear(); });
             if (hasClear) {
                 result.arcs += FitKeepingPolarity(layer, limits, preview, result.found);
+                advance(std::count_if(items.begin(), items.end(), IsSegment));
                 continue;
             }
             CArcFitter fitter(limits, preview);
             for (CDbItem* item : items) {
                 CheckAbort();
-                if (IsSegment(item))
+                if (IsSegment(item)) {
+                    advance(1);
                     fitter.Take(item);
+                }
             }
             fitter.EndRun();
             UnsegmentFit fit = fitter.Result();
@@ -566,12 +590,28 @@ UnsegmentResult UnsegmentArcs(CLayerTable& design, const tagUNSEGMENT_ARCS& sett
     }
     frame.Close();
     if (!preview && !settings.ReportFile.empty()) {
+        SetPrompt("Unsegment Arcs", "Finding short items...");
         CAtomicFile file;
         const std::string text = UnsegmentReport(design, settings, result, layers);
         if (!file.Open(settings.ReportFile) || !file.Write(text) || !file.Commit()) {
             char message[400];
             std::snprintf(message, sizeof message, "Can't open %s", settings.ReportFile.c_str());
             ShowMessage(MsgOk | MsgIconWarning, "Warning", message);
+        } else {
+            result.reportWritten = true;
+            // The listed draws go into the select group, so that they can be found and fixed.
+            for (int n : layers) {
+                CLayer& layer = *design.GetLayer(n);
+                for (CDbItem* item : LiveItems(layer)) {
+                    if (item->GetType() != ITEM_DRAW)
+                        continue;
+                    const double length = LengthOf(item);
+                    if (length == 0 || length < settings.ShortSegmentLength) {
+                        layer.SetItemFlag(item, true, SLOT_SELECTED, false);
+                        ++result.shortItems;
+                    }
+                }
+            }
         }
     }
     return result;

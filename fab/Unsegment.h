@@ -59,6 +59,8 @@ struct UnsegmentResult {
     int arcs = 0;  // arcs made, or runs found in preview
     int lines = 0;
     std::vector<CDbItem*> found;  // preview: the segments that would become arcs
+    bool reportWritten = false;
+    int shortItems = 0;  // the short and zero-length draws listed, put into the select group
 };
 // The settings' layer, or every layer when it is negative; only shown layers with items. The
 // fitting and the attaching share one undo frame "Unsegment Arcs"; a preview changes nothing.

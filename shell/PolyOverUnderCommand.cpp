@@ -107,12 +107,12 @@ void SizeList(std::vector<CDbItem*> items, const char* caption)
 {
     ShowSelectedCount(static_cast<int>(items.size()));
     const tagDESIGNENV& env = GetDesignEnv();
-    if (!env.Selections) {
+    // A running macro confirms nothing (its no-confirmation variable is the macro executor's).
+    if (!env.MacroRunning) {
         bool yes = true;
         {
             ListHighlight shown(items);
-            yes = env.MacroRunning ||
-                  ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm:", "Over/Undersize selected items?") == IdYes;
+            yes = ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm:", "Over/Undersize selected items?") == IdYes;
         }
         if (!yes)
             return;

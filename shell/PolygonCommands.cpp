@@ -79,6 +79,9 @@ bool ExecuteUnsegmentArcs(CLayerTable& design)
     if (ShowMessage(MsgYesNo | MsgIconQuestion, "Unsegment Arcs", question) != IdYes)
         return true;
     const UnsegmentResult done = UnsegmentArcs(design, settings, false);
+    if (done.reportWritten &&
+        ShowMessage(MsgYesNo | MsgIconQuestion, "Unsegment Arcs", "View Report?") == IdYes)
+        ViewTextFile("Unsegment Arcs", settings.ReportFile, false);
     if (done.arcs != 0 || done.lines != 0)
         AutoRedraw();
     return true;

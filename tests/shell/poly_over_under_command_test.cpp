@@ -30,7 +30,6 @@ protected:
         SetClock(&clock);
         GetDesignEnv().ActiveLayer = 0;
         GetDesignEnv().Undo = 1;
-        GetDesignEnv().Selections = 0;
         ASSERT_TRUE(ResetUndo());
         PolyOverUnderSettings() = tagPOLYOVERUNDER();
         PolyOverUnderSettings().amount = 2000;  // each edge 1000 out
@@ -106,8 +105,8 @@ TEST_F(PolyOverUnderCommandTest, ItemFormSizesThePickedPolygon)
 
 TEST_F(PolyOverUnderCommandTest, LayerFormSizesEveryShownPolygonThenTheModeIsWindow)
 {
-    GetDesignEnv().Selections = 1;  // no question
     CurrentSelectFilter().mode = kSelectLayer;
+    HeadlessUiPort().PushAnswer(IdYes);
     StartPolyOverUnder(0);
     EXPECT_EQ(Extents(), TRct<int>(-1000, -1000, kInch + 1000, kInch + 1000));
     EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Poly Over/Undersize Layer");
