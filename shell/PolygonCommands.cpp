@@ -14,6 +14,7 @@
 #include "model/DbItem.h"
 #include "platform/UiPort.h"
 #include "shell/AddPolygonCommand.h"
+#include "shell/AddPolygonVoidCommand.h"
 #include "shell/CommandState.h"
 #include "shell/JoinCommand.h"
 #include "shell/PolyOverUnderCommand.h"
@@ -109,6 +110,7 @@ void RegisterPolygonCommands()
 {
     RegisterCommandOperation(kCmdUnsegmentArcs, [](int) { UnsegmentArcsCommand(); });
     RegisterAddPolygonCommand();
+    RegisterAddPolygonVoidCommand();
     RegisterPolyOverUnderCommand();
     RegisterJoinCommand();
     RegisterCommandOperation(kCmdRasterToVector, [](int) { RasterToVectorCommand(); });

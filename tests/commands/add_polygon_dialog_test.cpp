@@ -135,8 +135,9 @@ TEST_F(AddPolygonDialogTest, OkChecksTheDcodesOfAVectorFillOnly)
         const bool accepted = dlg.OnOK(out);
         EXPECT_EQ(accepted, *c.message == '\0');
         EXPECT_EQ(LastMessage(), c.message);
-        if (!accepted)
+        if (!accepted) {
             EXPECT_EQ(HeadlessUiPort().Messages().back().request.caption, "Add Polygon");
+        }
     }
 }
 
