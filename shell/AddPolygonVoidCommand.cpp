@@ -163,8 +163,8 @@ int StartAddVoid(std::intptr_t restart)
 
 bool StartAddVoidCommand()
 {
-    ShowSelectFilter(CurrentSelectFilter(), "Edit Polygon Add Void", kSelectItem, {ITEM_POLY}, kVoidLayerMask, false,
-                     false);
+    ShowSelectFilter(CurrentSelectFilter(), "Edit Polygon Add Void", kSelectItem,
+                     CSelectFilter::MakeKindArray({ITEM_POLY}), kVoidLayerMask, false, false);
     SetCurrentCommand(kCmdAddPolygonVoid);
     return StartAddVoid(0) != 0;
 }

@@ -78,8 +78,9 @@ bool StartJoinCommand()
     if (!w || !w->ShowJoin(dialog))
         return false;
     JoinSettings() = dialog.Accept();
-    ShowSelectFilter(CurrentSelectFilter(), "Edit Join", kSelectItem, {ITEM_DRAW, ITEM_ARC, ITEM_POLY, 15},
-                     kJoinLayerMask, IsRecordingOnly(), false);
+    ShowSelectFilter(CurrentSelectFilter(), "Edit Join", kSelectItem,
+                     CSelectFilter::MakeKindArray({ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_MILL_PATH}), kJoinLayerMask,
+                     IsRecordingOnly(), false);
     SetCurrentCommand(kCmdJoin);
     ShowSelectedCount(0);
     return BeginJoinPicks(0) != 0;

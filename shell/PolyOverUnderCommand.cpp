@@ -192,7 +192,8 @@ void SizeLayers(CLayerTable& design)
     RecordMacroPoint(kPolyOverUnderKeyword, false, INT_MIN, INT_MIN, -1);
     RecordMacroPoint(kPolyOverUnderKeyword, false, INT_MAX, INT_MAX, -1);
     EndMacroRecordCommand();
-    const std::vector<CDbItem*> items = RasterOnly(FilteredItemsIn(design, TRct<int>(INT_MIN, INT_MIN, INT_MAX, INT_MAX)));
+    const std::vector<CDbItem*> items =
+        RasterOnly(FilteredItemsIn(design, TRct<int>(INT_MIN, INT_MIN, INT_MAX, INT_MAX)));
     if (items.empty())
         Note("no raster polygons on layer...");
     else
@@ -264,8 +265,8 @@ bool PolyOverUnderCommand()
     SavePolyOverUnderSettings();
     if (!GetDesignEnv().MacroRunning &&
         !ShowSelectFilter(CurrentSelectFilter(), "Poly Over/Undersize",
-                          kSelectItem | kSelectWindow | kSelectWindowXing | kSelectGroup | kSelectLayer, {ITEM_POLY},
-                          kPolyLayerMask, IsRecordingOnly(), false))
+                          kSelectItem | kSelectWindow | kSelectWindowXing | kSelectGroup | kSelectLayer,
+                          CSelectFilter::MakeKindArray({ITEM_POLY}), kPolyLayerMask, IsRecordingOnly(), false))
         return true;
     if (IsRecordingOnly())
         return true;

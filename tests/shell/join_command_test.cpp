@@ -18,6 +18,7 @@
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/JoinCommand.h"
+#include "shell/WindowDialogs.h"
 
 namespace {
 
@@ -84,4 +85,23 @@ TEST_F(JoinCommandTest, TheDialogWithoutAWindowStartsNothing)
 {
     EXPECT_FALSE(StartJoinCommand());
     EXPECT_FALSE(IsCommandActive());
+}
+
+TEST_F(JoinCommandTest, TheFilterTakesDrawsArcsPolygonsAndMillPathsOnly)
+{
+    struct JoinDialogs final : IWindowDialogs {
+        bool ShowExportNC(CExportNCDlg&) override { return false; }
+        bool ShowJoin(CJoinDialog&) override { return true; }
+    } dialogs;
+    SetWindowDialogs(&dialogs);
+    CurrentSelectFilter().SetKinds({-1});
+    ASSERT_TRUE(StartJoinCommand());
+    const std::vector<int>& kinds = CurrentSelectFilter().kinds;
+    for (int type : {ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_MILL_PATH})
+        EXPECT_NE(kinds[static_cast<size_t>(type)], 0) << type;
+    for (int type : {ITEM_FLASH, ITEM_TEXT, ITEM_DRILL})
+        EXPECT_EQ(kinds[static_cast<size_t>(type)], 0) << type;
+    Type(kInch / 2, 0);
+    EXPECT_EQ(GetPrompt(), "Select second item...");
+    SetWindowDialogs(nullptr);
 }

@@ -19,6 +19,7 @@
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/PolyOverUnderCommand.h"
+#include "shell/WindowDialogs.h"
 
 namespace {
 
@@ -112,4 +113,21 @@ TEST_F(PolyOverUnderCommandTest, LayerFormSizesEveryShownPolygonThenTheModeIsWin
     EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Poly Over/Undersize Layer");
     EXPECT_TRUE(CurrentSelectFilter().mode & kSelectWindowXing);
     EXPECT_FALSE(CurrentSelectFilter().mode & kSelectLayer);
+}
+
+TEST_F(PolyOverUnderCommandTest, TheCommandsFilterPicksPolygons)
+{
+    struct OverUnderWindow final : IWindowDialogs {
+        bool ShowExportNC(CExportNCDlg&) override { return false; }
+        bool ShowPolyOverUnder(CPolyOverUnderDlg&) override { return true; }
+    } dialogs;
+    SetWindowDialogs(&dialogs);
+    CurrentSelectFilter().SetKinds({-1});
+    CurrentSelectFilter().mode = kSelectItem;
+    ASSERT_TRUE(PolyOverUnderCommand());
+    EXPECT_NE(CurrentSelectFilter().kinds[ITEM_POLY], 0);
+    EXPECT_EQ(CurrentSelectFilter().kinds[ITEM_FLASH], 0);
+    Type(kInch / 2, 0);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Poly Over/Undersize Item");
+    SetWindowDialogs(nullptr);
 }
