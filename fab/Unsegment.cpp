@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -21,6 +22,8 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/MillRout.h"
 #include "model/UndoRecorder.h"
 #include "platform/AtomicFile.h"
 #include "platform/UiPort.h"
@@ -418,6 +421,123 @@ int FitKeepingPolarity(CLayer& layer, const UnsegmentLimits& limits, bool previe
     return made;
 }
 
+// ---- mill paths: each path's rout laid out as draws and arcs on a work layer of its own, fitted
+// or attached there, and built again from the work layer's items with the path's settings.
+
+constexpr int kMillWorkDcode = 10;
+
+struct MillWork {
+    CLayerTable table;
+    std::unique_ptr<CLayer> layer;
+    MillWork() : layer(std::make_unique<CLayer>(LF_TEMPORARY, &table, 0))
+    {
+        if (!layer->Init(false))
+            throw CMallocException();
+    }
+};
+
+// False for a path that is not one cut from one plunge (tabs, several cuts): it is left alone.
+bool LayOutMillPath(const CDbMillPath& path, CLayer& work)
+{
+    const IMillRout* rout = path.GetPath();
+    if (!rout || rout->PlungeCount() != 1)
+        return false;
+    const std::vector<tagMILLMOVE> moves = rout->Moves();
+    if (moves.size() < 2 || moves.front().kind != tagMILLMOVE::Plunge)
+        return false;
+    for (size_t i = 0; i + 1 < moves.size(); ++i) {
+        const tagMILLMOVE& m = moves[i];
+        const tagMILLMOVE& next = moves[i + 1];
+        if (m.kind == tagMILLMOVE::Tab || m.kind == tagMILLMOVE::End || next.kind == tagMILLMOVE::Tab ||
+            next.kind == tagMILLMOVE::Plunge)
+            return false;
+        const bool ok = m.arc ? work.AddArc(m.pt, m.centre, next.pt, m.cw, kMillWorkDcode, 0, 0, 0, false)
+                              : work.AddDraw(m.pt, next.pt, kMillWorkDcode, 0, 0, 0, false);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The path replaced by one chained from the work layer's items from the same start, with the
+// same settings; false (the path kept) when that chain does not take every item.
+bool RebuildMillPath(CLayer& layer, CDbItem* old, CLayer& work)
+{
+    auto* path = static_cast<CDbMillPath*>(old);
+    const int pieces = static_cast<int>(LiveItems(work).size());
+    CDbMillPath rebuilt(&work, *path);
+    if (!rebuilt.GetPath() || rebuilt.GetSegmentCount() != pieces)
+        return false;
+    if (!layer.AddItem(&rebuilt, 0, true, false))
+        return false;
+    path->DiscardOffsetPath();
+    layer.DeleteItem(old, true, false, true);
+    return true;
+}
+
+std::vector<CDbItem*> MillPathsOf(CLayer& layer)
+{
+    std::vector<CDbItem*> out;
+    for (CDbItem* item : LiveItems(layer))
+        if (item->GetType() == ITEM_MILL_PATH)
+            out.push_back(item);
+    return out;
+}
+
+// Arcs fitted into each mill path of the NC layer; in preview the paths that would change are
+// listed. The arcs made (runs found in preview).
+int FitArcsInMillPaths(CLayer& layer, const UnsegmentLimits& limits, bool preview, std::vector<CDbItem*>& found,
+                       const std::function<void(long long)>& advance)
+{
+    int made = 0;
+    for (CDbItem* path : MillPathsOf(layer)) {
+        CheckAbort();
+        advance(static_cast<CDbMillPath*>(path)->GetSegmentCount());
+        MillWork work;
+        if (!LayOutMillPath(*static_cast<CDbMillPath*>(path), *work.layer))
+            continue;
+        const UnsegmentFit fit = FitArcRuns(LiveItems(*work.layer), limits, preview);
+        if (preview) {
+            if (fit.runs > 0) {
+                found.push_back(path);
+                made += fit.runs;
+            }
+            continue;
+        }
+        if (fit.arcs.empty())
+            continue;
+        for (CDbItem* used : fit.used)
+            work.layer->DeleteItem(used, false, false, true);
+        for (const UnsegmentArc& a : fit.arcs)
+            work.layer->AddArc(a.start, a.centre, a.end, a.cw, a.dcode, a.flags, 0, 0, false);
+        if (RebuildMillPath(layer, path, *work.layer))
+            made += static_cast<int>(fit.arcs.size());
+    }
+    return made;
+}
+
+// Short segments attached in each mill path of the NC layer; the lines made.
+int AttachShortSegmentsInMillPaths(CLayer& layer, double shortLength)
+{
+    int made = 0;
+    for (CDbItem* path : MillPathsOf(layer)) {
+        CheckAbort();
+        MillWork work;
+        if (!LayOutMillPath(*static_cast<CDbMillPath*>(path), *work.layer))
+            continue;
+        const UnsegmentLines lines = AttachShortRuns(LiveItems(*work.layer), shortLength);
+        if (lines.lines.empty())
+            continue;
+        for (CDbItem* used : lines.used)
+            work.layer->DeleteItem(used, false, false, true);
+        for (size_t k = 0; k < lines.lines.size(); ++k)
+            work.layer->AddDraw(lines.lines[k].first, lines.lines[k].second, kMillWorkDcode, 0, 0, 0, false);
+        if (RebuildMillPath(layer, path, *work.layer))
+            made += static_cast<int>(lines.lines.size());
+    }
+    return made;
+}
+
 struct Frame {
     explicit Frame(bool open) : open(open)
     {
@@ -516,7 +636,7 @@ UnsegmentResult UnsegmentArcs(CLayerTable& design, const tagUNSEGMENT_ARCS& sett
         if (settings.Layer >= 0 && n != settings.Layer)
             continue;
         CLayer* layer = design.GetLayer(n);
-        if (layer && layer->HasStorage() && layer->Visibility != 0 && !layer->IsEmpty(true) && !layer->IsNCLayer())
+        if (layer && layer->HasStorage() && layer->Visibility != 0 && !layer->IsEmpty(true))
             layers.push_back(n);
     }
     if (layers.empty())
@@ -526,7 +646,8 @@ UnsegmentResult UnsegmentArcs(CLayerTable& design, const tagUNSEGMENT_ARCS& sett
     long long total = 0, done = 0;
     for (int n : layers)
         for (CDbItem* item : LiveItems(*design.GetLayer(n)))
-            total += item->GetType() == ITEM_DRAW || item->GetType() == ITEM_ARC;
+            total += item->GetType() == ITEM_MILL_PATH ? static_cast<CDbMillPath*>(item)->GetSegmentCount()
+                                                       : item->GetType() == ITEM_DRAW || item->GetType() == ITEM_ARC;
     struct Progress {
         ProgressHandle handle = BeginProgress("working...");
         ~Progress()
@@ -546,6 +667,10 @@ UnsegmentResult UnsegmentArcs(CLayerTable& design, const tagUNSEGMENT_ARCS& sett
     try {
         for (int n : layers) {
             CLayer& layer = *design.GetLayer(n);
+            if (layer.IsNCLayer()) {
+                result.arcs += FitArcsInMillPaths(layer, limits, preview, result.found, advance);
+                continue;
+            }
             const std::vector<CDbItem*> items = LiveItems(layer);
             const bool hasClear =
                 std::any_of(items.begin(), items.end(), [](const CDbItem* i) { return i->IsClear(); });
@@ -575,6 +700,10 @@ UnsegmentResult UnsegmentArcs(CLayerTable& design, const tagUNSEGMENT_ARCS& sett
         if (!preview && limits.attachShort) {
             for (int n : layers) {
                 CLayer& layer = *design.GetLayer(n);
+                if (layer.IsNCLayer()) {
+                    result.lines += AttachShortSegmentsInMillPaths(layer, limits.shortLength);
+                    continue;
+                }
                 const UnsegmentLines lines = AttachShortRuns(LiveItems(layer), limits.shortLength);
                 for (CDbItem* item : lines.used)
                     layer.DeleteItem(item, true, false, true);
