@@ -746,6 +746,61 @@ UnsegmentResult UnsegmentArcs(CLayerTable& design, const tagUNSEGMENT_ARCS& sett
     return result;
 }
 
+bool UnsegmentMillPath(CDbMillPath& path)
+{
+    using namespace unseg;
+    const IMillRout* rout = path.GetPath();
+    if (!rout || rout->SegmentCount() == 0)
+        return false;
+    // The run works on the stored settings with no report, its own layer and no attaching; the
+    // user's values come back afterwards.
+    tagUNSEGMENT_ARCS& stored = GetDesignEnv().UnsegmentArcs;
+    struct Keep {
+        tagUNSEGMENT_ARCS& s;
+        std::string report;
+        int layer, attach;
+        explicit Keep(tagUNSEGMENT_ARCS& stored)
+            : s(stored), report(stored.ReportFile), layer(stored.Layer), attach(stored.AttachShortSegments)
+        {}
+        ~Keep()
+        {
+            s.ReportFile = report;
+            s.Layer = layer;
+            s.AttachShortSegments = attach;
+        }
+    } keep(stored);
+    MillWork work;
+    stored.ReportFile.clear();
+    stored.Layer = work.layer->GetNumber();
+    stored.AttachShortSegments = 0;
+    if (!LayOutMillPath(path, *work.layer))
+        return false;
+    SetBusy(true, false);
+    struct Progress {
+        ProgressHandle handle = BeginProgress("working...");
+        ~Progress()
+        {
+            EndProgress(handle);
+            SetBusy(false, false);
+        }
+    } progress;
+    const UnsegmentFit fit = FitArcRuns(LiveItems(*work.layer), UnsegmentLimitsFrom(stored), false);
+    SetProgressPos(progress.handle, 100);
+    if (fit.arcs.empty())
+        return false;
+    for (CDbItem* used : fit.used)
+        work.layer->DeleteItem(used, false, false, true);
+    for (const UnsegmentArc& a : fit.arcs)
+        work.layer->AddArc(a.start, a.centre, a.end, a.cw, a.dcode, a.flags, 0, 0, false);
+    CDbMillPath rebuilt(work.layer.get(), path);
+    if (!rebuilt.GetPath() || rebuilt.GetSegmentCount() != static_cast<int>(LiveItems(*work.layer).size()))
+        return false;
+    path.SetPath(rebuilt.GetPath()->CloneRout());
+    if (CLayer* layer = path.GetLayer())
+        path.SetPathOwner(layer->GetOwner());
+    return true;
+}
+
 std::string UnsegmentReport(CLayerTable& design, const tagUNSEGMENT_ARCS& s, const UnsegmentResult& result,
                             const std::vector<int>& layers)
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -167,4 +168,24 @@ TEST_F(UnsegmentMillPathsTest, ShortSegmentsAttachInsideAPath)
     EXPECT_EQ(Paths()[0]->GetSegmentCount(), 2);
     EXPECT_EQ(Paths()[0]->GetPathStartPoint(), TPt<int>(0, 0));
     EXPECT_EQ(Paths()[0]->GetPathEndPoint(), TPt<int>(101000, 100000));
+}
+
+TEST_F(UnsegmentMillPathsTest, OnePathForTheMillToolsKeepsTheUsersSettings)
+{
+    tagUNSEGMENT_ARCS& stored = GetDesignEnv().UnsegmentArcs;
+    stored.ReportFile = m_folder.Path() + "/mine.txt";
+    stored.Layer = 7;
+    stored.AttachShortSegments = 1;
+    CDbMillPath* path = Add(QuarterPath());
+    ASSERT_TRUE(UnsegmentMillPath(*path));
+    EXPECT_EQ(path->GetSegmentCount(), 3);
+    EXPECT_EQ(Arcs(*path), 1);
+    EXPECT_EQ(path->GetPathStartPoint(), TPt<int>(127000, -200000));
+    EXPECT_EQ(stored.ReportFile, m_folder.Path() + "/mine.txt");
+    EXPECT_EQ(stored.Layer, 7);
+    EXPECT_EQ(stored.AttachShortSegments, 1);
+    EXPECT_FALSE(std::filesystem::exists(stored.ReportFile));
+    // Nothing left to fit: false, the path as it is.
+    EXPECT_FALSE(UnsegmentMillPath(*path));
+    EXPECT_EQ(path->GetSegmentCount(), 3);
 }
