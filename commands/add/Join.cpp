@@ -11,8 +11,13 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
+#include "geom/Intersect.h"
+#include "geom/PointOps.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
+#include "libs/polygon/ZandroPt.h"
+#include "libs/polygon/ZandroShapes.h"
+#include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
@@ -233,6 +238,308 @@ JoinLine LineOf(const CDbItem& item)
     return JoinLine{d.GetStart(), d.GetEnd()};
 }
 
+// ---- arcs
+
+constexpr double kJoinPi = 3.14159265358979323846;
+
+struct JoinArc {
+    TPt<int> start, end, centre;
+    bool cw = false;
+    int radius = 0;
+    bool moveStartOnly = false, moveEndOnly = false;
+    void Reverse()
+    {
+        std::swap(start, end);
+        cw = !cw;
+    }
+};
+
+JoinArc ArcOf(const CDbItem& item)
+{
+    const auto& a = static_cast<const CDbArc&>(item);
+    JoinArc out;
+    out.start = a.GetStart();
+    out.end = a.GetEnd();
+    out.centre = a.GetCentre();
+    out.cw = a.IsClockwise();
+    out.radius = a.GetRadius();
+    return out;
+}
+
+int ArcDistance(const TPt<int>& p, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw)
+{
+    return PointToArcDistance(p, start, centre, end, cw);
+}
+
+int LineDistance(const TPt<int>& p, const JoinLine& l) { return PointToSegmentDistance(p, TLine<int>(l.start, l.end)); }
+
+void MoveArcEndTo(JoinArc& c, const TPt<int>& x, const TPt<int>& pick)
+{
+    if (c.moveStartOnly) {
+        c.start = x;
+        return;
+    }
+    if (c.moveEndOnly) {
+        c.end = x;
+        return;
+    }
+    if (ArcDistance(x, c.start, c.centre, c.end, c.cw) <= 10 && IsInArcSpan(c.start, c.centre, c.end, c.cw, x)) {
+        // The piece nearer the pick point is kept; a tie keeps the start's side.
+        const int toFirst = ArcDistance(pick, c.start, c.centre, x, c.cw);
+        const int toSecond = ArcDistance(pick, x, c.centre, c.end, c.cw);
+        if (toSecond >= toFirst)
+            c.end = x;
+        else
+            c.start = x;
+        return;
+    }
+    if (Dist(x, c.end) < Dist(x, c.start))
+        c.end = x;
+    else
+        c.start = x;
+}
+
+// Of two meeting points the one nearer both picks (truncated distances; a tie takes the first).
+TPt<int> NearerPicks(const TPt<int>& q1, const TPt<int>& q2, const TPt<int>& p1, const TPt<int>& p2)
+{
+    return Dist(q1, p1) + Dist(q1, p2) <= Dist(q2, p1) + Dist(q2, p2) ? q1 : q2;
+}
+
+// The line's and the arc's meeting point; lineMovesOnly says which one moves when only the
+// second picked item is trimmed.
+bool MeetLineArc(const tagJOINSETTINGS& s, JoinLine& l, JoinArc& c, const TPt<int>& lp, const TPt<int>& cp,
+                 bool lineIsSecond)
+{
+    TPt<int> o1, o2;
+    const int n = LineCircleIntersection(l.start, l.end, c.centre, c.radius, o1, o2);
+    if (n <= 0) {
+        JoinMessage("Line and arc do not intersect.");
+        return false;
+    }
+    TPt<int> x = o1;
+    if (n == 2) {
+        TPt<int> q1, q2;
+        const int m = SegmentArcIntersection(l.start, l.end, c.start, c.centre, c.end, c.cw, q1, q2);
+        if (m == 1)
+            x = q1;
+        else if (m == 2)
+            x = NearerPicks(q1, q2, lp, cp);
+        else {
+            const long long d1 = ArcDistance(o1, c.start, c.centre, c.end, c.cw) + LineDistance(o1, l);
+            const long long d2 = ArcDistance(o2, c.start, c.centre, c.end, c.cw) + LineDistance(o2, l);
+            x = d1 <= d2 ? o1 : o2;
+        }
+    }
+    if (!s.trimSecondOnly || lineIsSecond)
+        MoveEndTo(l, x, lp);
+    if (!s.trimSecondOnly || !lineIsSecond)
+        MoveArcEndTo(c, x, cp);
+    return true;
+}
+
+bool MeetArcs(const tagJOINSETTINGS& s, JoinArc& a, JoinArc& b, const TPt<int>& pa, const TPt<int>& pb)
+{
+    TPt<int> o1, o2;
+    const int n = CircleCircleIntersection(a.centre, a.radius, b.centre, b.radius, o1, o2);
+    if (n <= 0) {
+        JoinMessage("Arcs do not intersect.");
+        return false;
+    }
+    TPt<int> x = o1;
+    if (n == 2) {
+        TPt<int> q1, q2;
+        const int m = ArcArcIntersection(a.start, a.centre, a.end, a.cw, b.start, b.centre, b.end, b.cw, q1, q2);
+        if (m == 1)
+            x = q1;
+        else if (m == 2)
+            x = NearerPicks(q1, q2, pa, pb);
+        else {
+            const long long d1 =
+                ArcDistance(o1, a.start, a.centre, a.end, a.cw) + ArcDistance(o1, b.start, b.centre, b.end, b.cw);
+            const long long d2 =
+                ArcDistance(o2, a.start, a.centre, a.end, a.cw) + ArcDistance(o2, b.start, b.centre, b.end, b.cw);
+            x = d1 <= d2 ? o1 : o2;
+        }
+    }
+    if (!s.trimSecondOnly)
+        MoveArcEndTo(a, x, pa);
+    MoveArcEndTo(b, x, pb);
+    return true;
+}
+
+template <class A, class B>
+void OrientPair(A& a, B& b)
+{
+    if (b.start == a.end)
+        return;
+    if (b.start == a.start)
+        a.Reverse();
+    else if (b.end == a.end)
+        b.Reverse();
+    else {
+        a.Reverse();
+        b.Reverse();
+    }
+}
+
+CZandroPt ZPt(const TPt<int>& p) { return CZandroPt(p.x, p.y); }
+TPt<int> FromZPt(const CZandroPt& p) { return TPt<int>(p.x, p.y); }
+
+struct JoinFillet {
+    TPt<int> centre;
+    bool cw = false;
+};
+
+// Of the arc's meeting points with the circle about p, the one nearer k (nearer = true) or the
+// one farther; none when they do not meet.
+std::optional<TPt<int>> ArcPointFrom(const JoinArc& c, const TPt<int>& p, int r, const TPt<int>& k, bool nearer,
+                                     bool tieSecond)
+{
+    TPt<int> q1, q2;
+    const int n = ArcCircleIntersection(c.start, c.centre, c.end, c.cw, p, r, q1, q2);
+    if (n <= 0)
+        return std::nullopt;
+    if (n == 1)
+        return q1;
+    const long long d1 = Dist(q1, k), d2 = Dist(q2, k);
+    if (d1 == d2)
+        return tieSecond ? q2 : q1;
+    return (d1 < d2) == nearer ? q1 : q2;
+}
+
+bool CornerLineArc(const tagJOINSETTINGS& s, JoinLine& l, JoinArc& c, JoinFillet& fillet)
+{
+    OrientPair(l, c);
+    const TPt<int> k = l.end;
+    if (s.mode == kJoinFillet) {
+        CZandroPt start, centre, end;
+        bool cw = false;
+        if (!FilletArc(ZPt(l.start), ZPt(k), ZPt(c.centre), ZPt(c.end), c.cw, start, centre, end, cw, s.size))
+            return false;
+        l.end = FromZPt(start);
+        c.start = FromZPt(end);
+        fillet.centre = FromZPt(centre);
+        fillet.cw = cw;
+        return true;
+    }
+    // A point on the arc's tangent at the corner.
+    const TPt<int> v(c.centre.x - k.x, c.centre.y - k.y);
+    const TPt<int> q = c.cw ? TPt<int>(k.x - v.y, k.y + v.x) : TPt<int>(k.x + v.y, k.y - v.x);
+    int f = SweepTo(l.start, q, k, false);
+    if (f > 180000)
+        f = 360000 - f;
+    const double sine = std::sin((f / 2) * kJoinPi / 180000.0);
+    if (std::fabs(sine) < 1e-12)
+        return false;
+    const double dd = std::trunc(static_cast<double>(std::lround(s.size * 0.5)) / sine);
+    if (!std::isfinite(dd) || dd == 0 || dd >= static_cast<double>(Dist(l.start, k)))
+        return false;
+    const double len = std::hypot(double(k.x) - l.start.x, double(k.y) - l.start.y);
+    const TPt<int> p(static_cast<int>(std::lround(k.x - (double(k.x) - l.start.x) * dd / len)),
+                     static_cast<int>(std::lround(k.y - (double(k.y) - l.start.y) * dd / len)));
+    const std::optional<TPt<int>> onArc = ArcPointFrom(c, p, s.size, k, f >= 90001, f < 90001);
+    if (!onArc)
+        return false;
+    l.end = p;
+    c.start = *onArc;
+    return true;
+}
+
+bool CornerArcs(const tagJOINSETTINGS& s, JoinArc& a, JoinArc& b, JoinFillet& fillet)
+{
+    OrientPair(a, b);
+    const TPt<int> k = a.end;
+    if (s.mode == kJoinFillet) {
+        CZandroPt start, centre, end;
+        bool cw = false;
+        if (!FilletArc(ZPt(a.start), ZPt(a.centre), a.cw, ZPt(k), ZPt(b.centre), ZPt(b.end), b.cw, start, centre, end,
+                       cw, s.size))
+            return false;
+        a.end = FromZPt(start);
+        b.start = FromZPt(end);
+        fillet.centre = FromZPt(centre);
+        fillet.cw = cw;
+        return true;
+    }
+    const int r = s.size / 2;
+    const std::optional<TPt<int>> qa = ArcPointFrom(a, k, r, k, true, false);
+    const std::optional<TPt<int>> qb = ArcPointFrom(b, k, r, k, true, false);
+    if (!qa || !qb)
+        return false;
+    a.end = *qa;
+    b.start = *qb;
+    return true;
+}
+
+void AddArcCorner(const tagJOINSETTINGS& s, CLayer& layer, int dcode, const TPt<int>& from, const TPt<int>& to,
+                  const JoinFillet& fillet)
+{
+    if (s.mode == kJoinChamfer)
+        layer.AddDraw(from, to, dcode, 0, 0, 0, true);
+    else if (s.mode == kJoinFillet)
+        layer.AddArc(from, fillet.centre, to, fillet.cw, dcode, 0, 0, 0, true);
+}
+
+void StoreArc(CLayer& layer, CDbItem& item, const JoinArc& c)
+{
+    if (c.start == c.end)
+        return;
+    std::unique_ptr<CDbItem> copy(item.Clone());
+    auto& arc = static_cast<CDbArc&>(*copy);
+    arc.SetStart(c.start);
+    arc.SetEnd(c.end);
+    arc.SetClockwise(c.cw);
+    layer.UpdateItem(&item, copy.get(), true, false, false);
+}
+
+// A draw and an arc, or two arcs: a is the lower kind (the draw), b the other; swapped when b was
+// picked first.
+bool JoinWithArc(const tagJOINSETTINGS& s, CDbItem& a, CDbItem& b, bool swapped, const TPt<int>& pa, const TPt<int>& pb)
+{
+    CLayer* la = a.GetLayer();
+    CLayer* lb = b.GetLayer();
+    if (!la || !lb)
+        return false;
+    const bool corner = s.mode == kJoinChamfer || s.mode == kJoinFillet;
+    const char* failed = s.mode == kJoinChamfer ? "Unable to determine chamfer." : "Unable to determine fillet.";
+    JoinFillet fillet;
+    // With only the second picked item trimmed, the first picked is kept as it is.
+    const bool storeA = !s.trimSecondOnly || swapped, storeB = !s.trimSecondOnly || !swapped;
+    if (a.GetType() == ITEM_DRAW) {
+        JoinLine l = LineOf(a);
+        JoinArc c = ArcOf(b);
+        if (!MeetLineArc(s, l, c, pa, pb, swapped))
+            return false;
+        if (corner && !CornerLineArc(s, l, c, fillet)) {
+            JoinMessage(failed);
+            return false;
+        }
+        UndoRecorder().BeginUndoFrame();
+        if (storeA)
+            Store(*la, a, l);
+        if (storeB)
+            StoreArc(*lb, b, c);
+        AddArcCorner(s, *la, a.GetDCodeValue(), l.end, c.start, fillet);
+        UndoRecorder().EndUndoFrame("Join");
+        return true;
+    }
+    JoinArc x = ArcOf(a), y = ArcOf(b);
+    // Two arcs keep the pick order: the first is the one kept with trimSecondOnly.
+    if (!MeetArcs(s, x, y, pa, pb))
+        return false;
+    if (corner && !CornerArcs(s, x, y, fillet)) {
+        JoinMessage(failed);
+        return false;
+    }
+    UndoRecorder().BeginUndoFrame();
+    if (!s.trimSecondOnly)
+        StoreArc(*la, a, x);
+    StoreArc(*lb, b, y);
+    AddArcCorner(s, *la, a.GetDCodeValue(), x.end, y.start, fillet);
+    UndoRecorder().EndUndoFrame("Join");
+    return true;
+}
+
 }  // namespace
 
 tagJOINSETTINGS& JoinSettings()
@@ -329,9 +636,15 @@ bool JoinItems(CDbItem& first, CDbItem& second, const TPt<int>& firstPick, const
         JoinMessage("Either both or neither item must be a mill path.");
         return false;
     }
-    if (first.GetType() != ITEM_DRAW || second.GetType() != ITEM_DRAW) {
-        JoinMessage("Joining arcs and polylines is not available in this version.");
+    if (first.GetType() == ITEM_POLY || second.GetType() == ITEM_POLY) {
+        JoinMessage("Joining the end edges of polylines is not available in this version.");
         return false;
+    }
+    // The lower kind first (the draw before the arc); equal kinds keep the pick order.
+    if (first.GetType() == ITEM_ARC || second.GetType() == ITEM_ARC) {
+        if (second.GetType() >= first.GetType())
+            return JoinWithArc(s, first, second, false, firstPick, secondPick);
+        return JoinWithArc(s, second, first, true, secondPick, firstPick);
     }
     JoinLine a = LineOf(first), b = LineOf(second);
     if (!MeetLines(s, a, b, firstPick, secondPick))

@@ -18,6 +18,7 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -208,4 +209,103 @@ TEST_F(JoinTest, RefusalsNameTheirReason)
     EXPECT_EQ(Messages(),
               (std::vector<std::string>{"Unless trimming only the second item, both items must be on the same layer.",
                                         "Invalid data type for join."}));
+}
+
+namespace {
+
+class JoinArcTest : public JoinTest {
+protected:
+    CDbItem* Arc(TPt<int> start, TPt<int> centre, TPt<int> end, bool cw, int dcode = 10)
+    {
+        EXPECT_TRUE(Layer(0)->AddArc(start, centre, end, cw, dcode, 0, 0, 0, false));
+        return Layer(0)->GetLastItem();
+    }
+    static const CDbArc* AsArc(const CDbItem* i) { return static_cast<const CDbArc*>(i); }
+    static double FromCentre(const TPt<int>& p, const TPt<int>& c)
+    {
+        return std::hypot(double(p.x) - c.x, double(p.y) - c.y);
+    }
+};
+
+}  // namespace
+
+TEST_F(JoinArcTest, NormalTrimsADrawAndAnArcToTheirCrossing)
+{
+    // A quarter circle of radius 10,000 about the origin from (10000, 0) to (0, 10000), and a draw
+    // along y = 6,000 across it.
+    JoinSettings() = tagJOINSETTINGS{kJoinNormal, 0, 0};
+    CDbItem* arc = Arc({10000, 0}, {0, 0}, {0, 10000}, false);
+    CDbItem* draw = Draw({0, 6000}, {12000, 6000});
+    ASSERT_TRUE(JoinItems(*arc, *draw, {9800, 2000}, {2000, 6000}));
+    const auto draws = Items(ITEM_DRAW);
+    const auto arcs = Items(ITEM_ARC);
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(arcs.size(), 1u);
+    // The crossing (8000, 6000): the draw keeps its picked left part, the arc its lower part.
+    EXPECT_EQ(Seg(draws[0]), TLine<int>({0, 6000}, {8000, 6000}));
+    EXPECT_EQ(AsArc(arcs[0])->GetStart(), TPt<int>(10000, 0));
+    EXPECT_EQ(AsArc(arcs[0])->GetEnd(), TPt<int>(8000, 6000));
+    EXPECT_EQ(AsArc(arcs[0])->GetCentre(), TPt<int>(0, 0));
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Join");
+}
+
+TEST_F(JoinArcTest, FilletOfADrawAndAnArcTouchesBothAtTheRadius)
+{
+    JoinSettings() = tagJOINSETTINGS{kJoinFillet, 0, 1000};
+    CDbItem* draw = Draw({0, 6000}, {8000, 6000});
+    CDbItem* arc = Arc({10000, 0}, {0, 0}, {8000, 6000}, false);
+    ASSERT_TRUE(JoinItems(*draw, *arc, {2000, 6000}, {9800, 2000}));
+    const auto arcs = Items(ITEM_ARC);
+    ASSERT_EQ(arcs.size(), 2u);
+    const CDbArc* fillet = AsArc(arcs[0])->GetCentre() == TPt<int>(0, 0) ? AsArc(arcs[1]) : AsArc(arcs[0]);
+    const CDbArc* cut = fillet == AsArc(arcs[0]) ? AsArc(arcs[1]) : AsArc(arcs[0]);
+    EXPECT_NEAR(FromCentre(fillet->GetStart(), fillet->GetCentre()), 1000, 2);
+    EXPECT_NEAR(FromCentre(fillet->GetEnd(), fillet->GetCentre()), 1000, 2);
+    // Tangent to the line: its centre 1,000 below it; tangent to the circle: 9,000 from its centre.
+    EXPECT_NEAR(fillet->GetCentre().y, 5000, 2);
+    EXPECT_NEAR(FromCentre(fillet->GetCentre(), {0, 0}), 9000, 2);
+    const auto draws = Items(ITEM_DRAW);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(Seg(draws[0]).p2, fillet->GetStart());
+    EXPECT_TRUE(cut->GetStart() == fillet->GetEnd() || cut->GetEnd() == fillet->GetEnd());
+}
+
+TEST_F(JoinArcTest, ChamferOfTwoArcsCutsAtHalfTheSizeFromTheirMeeting)
+{
+    JoinSettings() = tagJOINSETTINGS{kJoinChamfer, 0, 2000};
+    // Two quarter circles touching at (10000, 0).
+    CDbItem* a = Arc({0, 10000}, {0, 0}, {10000, 0}, true);
+    CDbItem* b = Arc({10000, 0}, {20000, 0}, {20000, 10000}, true);
+    ASSERT_TRUE(JoinItems(*a, *b, {7071, 7071}, {12929, 7071}));
+    const auto draws = Items(ITEM_DRAW);
+    ASSERT_EQ(draws.size(), 1u);
+    const TLine<int> chamfer = Seg(draws[0]);
+    EXPECT_NEAR(FromCentre(chamfer.p1, {10000, 0}), 1000, 2);
+    EXPECT_NEAR(FromCentre(chamfer.p2, {10000, 0}), 1000, 2);
+    EXPECT_NEAR(FromCentre(chamfer.p1, {0, 0}), 10000, 2);
+    EXPECT_NEAR(FromCentre(chamfer.p2, {20000, 0}), 10000, 2);
+    const auto arcs = Items(ITEM_ARC);
+    ASSERT_EQ(arcs.size(), 2u);
+    EXPECT_EQ(AsArc(arcs[0])->GetEnd(), chamfer.p1);
+    EXPECT_EQ(AsArc(arcs[1])->GetStart(), chamfer.p2);
+}
+
+TEST_F(JoinArcTest, RefusalsOfArcsThatCannotMeet)
+{
+    JoinSettings() = tagJOINSETTINGS{kJoinNormal, 0, 0};
+    CDbItem* arc = Arc({1000, 0}, {0, 0}, {0, 1000}, false);
+    CDbItem* far = Draw({0, 50000}, {1000, 50000});
+    CDbItem* other = Arc({51000, 0}, {50000, 0}, {50000, 1000}, false);
+    EXPECT_FALSE(JoinItems(*far, *arc, {500, 50000}, {700, 700}));
+    EXPECT_FALSE(JoinItems(*arc, *other, {700, 700}, {50700, 700}));
+    CDbPoly polyline(0, 0, 1000, 1000);
+    polyline.SetRaster(false);
+    if (CPolygon* outline = polyline.GetOutline())
+        outline->SetFlagBits(POLY_CLOSED, false);
+    ASSERT_TRUE(Layer(0)->AddItem(&polyline, 0, false, false));
+    EXPECT_FALSE(JoinItems(*arc, *Layer(0)->GetLastItem(), {700, 700}, {0, 500}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Line and arc do not intersect.", "Arcs do not intersect.",
+                                        "Joining the end edges of polylines is not available in this version."}));
+    EXPECT_EQ(AsArc(arc)->GetEnd(), TPt<int>(0, 1000));
 }
