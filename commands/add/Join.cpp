@@ -540,6 +540,244 @@ bool JoinWithArc(const tagJOINSETTINGS& s, CDbItem& a, CDbItem& b, bool swapped,
     return true;
 }
 
+// ---- the end edges of open polylines
+
+// One element of a pair: a line or an arc; for a polyline's end edge, which end it is.
+struct JoinPiece {
+    bool isArc = false;
+    JoinLine line;
+    JoinArc arc;
+    CDbItem* item = nullptr;
+    bool polyline = false;
+    bool atStart = false;
+    tagPOLYEDGE edge;
+};
+
+JoinPiece PieceOfItem(CDbItem& item)
+{
+    JoinPiece p;
+    p.item = &item;
+    p.isArc = item.GetType() == ITEM_ARC;
+    if (p.isArc)
+        p.arc = ArcOf(item);
+    else
+        p.line = LineOf(item);
+    return p;
+}
+
+// The moving end of an edge is always the polyline's own end vertex.
+JoinPiece PieceOfEdge(CDbItem& item, const tagPOLYEDGE& e, bool atStart)
+{
+    JoinPiece p;
+    p.item = &item;
+    p.polyline = true;
+    p.atStart = atStart;
+    p.edge = e;
+    p.isArc = e.arc;
+    if (e.arc) {
+        p.arc.start = e.start;
+        p.arc.end = e.end;
+        p.arc.centre = e.centre;
+        p.arc.cw = e.cw;
+        const double d1 = std::trunc(std::hypot(double(e.start.x) - e.centre.x, double(e.start.y) - e.centre.y));
+        const double d2 = std::trunc(std::hypot(double(e.end.x) - e.centre.x, double(e.end.y) - e.centre.y));
+        p.arc.radius = static_cast<int>(std::lround((d1 + d2) / 2));
+        p.arc.moveStartOnly = atStart;
+        p.arc.moveEndOnly = !atStart;
+    } else {
+        p.line = JoinLine{e.start, e.end, atStart, !atStart};
+    }
+    return p;
+}
+
+bool PiecesCross(const JoinPiece& a, const JoinPiece& b)
+{
+    TPt<int> q1, q2;
+    if (!a.isArc && !b.isArc)
+        return SegmentIntersection(a.line.start, a.line.end, b.line.start, b.line.end, q1);
+    if (!a.isArc || !b.isArc) {
+        const JoinLine& l = a.isArc ? b.line : a.line;
+        const JoinArc& c = a.isArc ? a.arc : b.arc;
+        return SegmentArcIntersection(l.start, l.end, c.start, c.centre, c.end, c.cw, q1, q2) > 0;
+    }
+    return ArcArcIntersection(a.arc.start, a.arc.centre, a.arc.end, a.arc.cw, b.arc.start, b.arc.centre, b.arc.end,
+                              b.arc.cw, q1, q2) > 0;
+}
+
+int PieceDistance(const JoinPiece& p, const TPt<int>& pt)
+{
+    return p.isArc ? ArcDistance(pt, p.arc.start, p.arc.centre, p.arc.end, p.arc.cw) : LineDistance(pt, p.line);
+}
+
+// The first and the last edge of an open polyline; false without an edge.
+bool EndEdges(CDbItem& item, JoinPiece& first, JoinPiece& last)
+{
+    const CPolygon* outline = static_cast<const CDbPoly&>(item).GetOutline();
+    const std::vector<tagPOLYEDGE> edges = outline ? outline->GetEdges() : std::vector<tagPOLYEDGE>();
+    if (edges.empty())
+        return false;
+    first = PieceOfEdge(item, edges.front(), true);
+    last = PieceOfEdge(item, edges.back(), false);
+    return true;
+}
+
+// The edge of the polyline that meets the other element, else the one nearer its own pick.
+JoinPiece ChoosePolylineEnd(const JoinPiece& first, const JoinPiece& last, const JoinPiece& other,
+                            const TPt<int>& ownPick)
+{
+    if (PiecesCross(first, other))
+        return first;
+    if (PiecesCross(last, other))
+        return last;
+    return PieceDistance(last, ownPick) < PieceDistance(first, ownPick) ? last : first;
+}
+
+// f was picked first, g second: with trimSecondOnly only g moves.
+bool MeetPieces(const tagJOINSETTINGS& s, JoinPiece& f, JoinPiece& g, const TPt<int>& pf, const TPt<int>& pg)
+{
+    if (!f.isArc && !g.isArc)
+        return MeetLines(s, f.line, g.line, pf, pg);
+    if (!f.isArc)
+        return MeetLineArc(s, f.line, g.arc, pf, pg, false);
+    if (!g.isArc)
+        return MeetLineArc(s, g.line, f.arc, pg, pf, true);
+    return MeetArcs(s, f.arc, g.arc, pf, pg);
+}
+
+// The set-back and the corner item's ends; the fillet's centre and direction for an arc.
+bool CornerPieces(const tagJOINSETTINGS& s, JoinPiece& f, JoinPiece& g, JoinFillet& fillet, TPt<int>& from,
+                  TPt<int>& to)
+{
+    if (!f.isArc && !g.isArc) {
+        if (!CornerLines(s, f.line, g.line))
+            return false;
+        from = f.line.end;
+        to = g.line.start;
+        return true;
+    }
+    if (f.isArc != g.isArc) {
+        JoinLine& l = f.isArc ? g.line : f.line;
+        JoinArc& c = f.isArc ? f.arc : g.arc;
+        if (!CornerLineArc(s, l, c, fillet))
+            return false;
+        from = l.end;
+        to = c.start;
+        return true;
+    }
+    if (!CornerArcs(s, f.arc, g.arc, fillet))
+        return false;
+    from = f.arc.end;
+    to = g.arc.start;
+    return true;
+}
+
+// The polyline's end vertex takes the element's end that stands for it; a corner beside it of
+// another kind than the edge leaves the item as it is.
+void StorePolylineEnd(CLayer& layer, const JoinPiece& p)
+{
+    const TPt<int> a = p.isArc ? p.arc.start : p.line.start, b = p.isArc ? p.arc.end : p.line.end;
+    if (a == b)
+        return;
+    std::unique_ptr<CDbItem> copy(p.item->Clone());
+    CPolygon* outline = static_cast<CDbPoly&>(*copy).GetOutline();
+    const int n = outline ? outline->GetCount() : 0;
+    if (n < 2)
+        return;
+    const int vertex = p.atStart ? 0 : n - 1;
+    const int beside = p.atStart ? 1 : n - 2;
+    if (outline->GetCrn(beside).IsArc() != p.isArc)
+        return;
+    TPt<int> at;
+    if (p.isArc) {
+        const bool same = p.arc.cw == p.edge.cw;
+        at = p.atStart ? (same ? a : b) : (same ? b : a);
+    } else if (p.atStart) {
+        at = b != outline->GetCrn(1).Loc() ? b : a;
+    } else {
+        const int before = n - 2;
+        at = a == outline->GetCrn(before).Loc() ? b : a;
+    }
+    CPolyCrn moved = outline->GetCrn(vertex);
+    moved.SetLoc(at);
+    outline->GetCrn(vertex) = moved;
+    outline->ResetExtents();
+    layer.UpdateItem(p.item, copy.get(), true, false, false);
+}
+
+void StorePiece(const JoinPiece& p)
+{
+    CLayer* layer = p.item->GetLayer();
+    if (!layer)
+        return;
+    if (p.polyline)
+        StorePolylineEnd(*layer, p);
+    else if (p.isArc)
+        StoreArc(*layer, *p.item, p.arc);
+    else
+        Store(*layer, *p.item, p.line);
+}
+
+// A pair with at least one open polyline: its end edge chosen against the other element.
+bool JoinWithPolyline(const tagJOINSETTINGS& s, CDbItem& first, CDbItem& second, const TPt<int>& p1, const TPt<int>& p2)
+{
+    const bool firstPoly = first.GetType() == ITEM_POLY, secondPoly = second.GetType() == ITEM_POLY;
+    JoinPiece f, g;
+    if (firstPoly && secondPoly) {
+        JoinPiece f1, f2, g1, g2;
+        if (!EndEdges(first, f1, f2) || !EndEdges(second, g1, g2))
+            return false;
+        const std::pair<const JoinPiece*, const JoinPiece*> order[] = {{&f1, &g1}, {&f1, &g2}, {&f2, &g1}, {&f2, &g2}};
+        bool found = false;
+        for (const auto& [x, y] : order)
+            if (!found && PiecesCross(*x, *y)) {
+                f = *x;
+                g = *y;
+                found = true;
+            }
+        if (!found) {
+            f = PieceDistance(f2, p1) < PieceDistance(f1, p1) ? f2 : f1;
+            g = PieceDistance(g2, p2) < PieceDistance(g1, p2) ? g2 : g1;
+        }
+    } else {
+        CDbItem& poly = firstPoly ? first : second;
+        CDbItem& plain = firstPoly ? second : first;
+        JoinPiece e1, e2;
+        if (!EndEdges(poly, e1, e2))
+            return false;
+        const JoinPiece other = PieceOfItem(plain);
+        const JoinPiece edge = ChoosePolylineEnd(e1, e2, other, firstPoly ? p1 : p2);
+        f = firstPoly ? edge : other;
+        g = firstPoly ? other : edge;
+    }
+    if (!MeetPieces(s, f, g, p1, p2))
+        return false;
+    JoinFillet fillet;
+    TPt<int> from, to;
+    const bool corner = s.mode == kJoinChamfer || s.mode == kJoinFillet;
+    if (corner && !CornerPieces(s, f, g, fillet, from, to)) {
+        JoinMessage(s.mode == kJoinChamfer ? "Unable to determine chamfer." : "Unable to determine fillet.");
+        return false;
+    }
+    // The corner item goes on the layer of the lower kind with its D-code (the first picked of two
+    // polylines).
+    CDbItem& lower = second.GetType() < first.GetType() ? second : first;
+    CLayer* layer = lower.GetLayer();
+    if (!layer)
+        return false;
+    UndoRecorder().BeginUndoFrame();
+    if (!s.trimSecondOnly)
+        StorePiece(f);
+    StorePiece(g);
+    if (corner) {
+        if (!f.isArc && !g.isArc)
+            AddCorner(s, *layer, lower.GetDCodeValue(), f.line, g.line);
+        else
+            AddArcCorner(s, *layer, lower.GetDCodeValue(), from, to, fillet);
+    }
+    UndoRecorder().EndUndoFrame("Join");
+    return true;
+}
+
 }  // namespace
 
 tagJOINSETTINGS& JoinSettings()
@@ -636,10 +874,8 @@ bool JoinItems(CDbItem& first, CDbItem& second, const TPt<int>& firstPick, const
         JoinMessage("Either both or neither item must be a mill path.");
         return false;
     }
-    if (first.GetType() == ITEM_POLY || second.GetType() == ITEM_POLY) {
-        JoinMessage("Joining the end edges of polylines is not available in this version.");
-        return false;
-    }
+    if (first.GetType() == ITEM_POLY || second.GetType() == ITEM_POLY)
+        return JoinWithPolyline(s, first, second, firstPick, secondPick);
     // The lower kind first (the draw before the arc); equal kinds keep the pick order.
     if (first.GetType() == ITEM_ARC || second.GetType() == ITEM_ARC) {
         if (second.GetType() >= first.GetType())

@@ -3,6 +3,7 @@
 // arc of the size; refusals change nothing. The dialog and the mill-path hand-over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -298,14 +299,74 @@ TEST_F(JoinArcTest, RefusalsOfArcsThatCannotMeet)
     CDbItem* other = Arc({51000, 0}, {50000, 0}, {50000, 1000}, false);
     EXPECT_FALSE(JoinItems(*far, *arc, {500, 50000}, {700, 700}));
     EXPECT_FALSE(JoinItems(*arc, *other, {700, 700}, {50700, 700}));
-    CDbPoly polyline(0, 0, 1000, 1000);
-    polyline.SetRaster(false);
-    if (CPolygon* outline = polyline.GetOutline())
-        outline->SetFlagBits(POLY_CLOSED, false);
-    ASSERT_TRUE(Layer(0)->AddItem(&polyline, 0, false, false));
+    CDbPoly filled(0, 0, 1000, 1000);
+    filled.SetRaster(true);
+    ASSERT_TRUE(Layer(0)->AddItem(&filled, 0, false, false));
     EXPECT_FALSE(JoinItems(*arc, *Layer(0)->GetLastItem(), {700, 700}, {0, 500}));
     EXPECT_EQ(Messages(),
               (std::vector<std::string>{"Line and arc do not intersect.", "Arcs do not intersect.",
-                                        "Joining the end edges of polylines is not available in this version."}));
+                                        "Can not join to a raster polygon."}));
     EXPECT_EQ(AsArc(arc)->GetEnd(), TPt<int>(0, 1000));
+}
+
+namespace {
+
+class JoinPolylineTest : public JoinArcTest {
+protected:
+    // An open polyline through the corners (plain ones), not filled.
+    CDbItem* Polyline(std::vector<TPt<int>> corners, int dcode = 10)
+    {
+        CPolygon outline;
+        for (const TPt<int>& c : corners)
+            outline.AddCrn(c);
+        outline.SetFlagBits(POLY_POSITIVE, false);
+        outline.SetFlagBits(POLY_CLOSED, false);
+        CDbPoly poly(outline);
+        poly.SetDCode(dcode);
+        EXPECT_TRUE(Layer(0)->AddItem(&poly, 0, false, false));
+        return Layer(0)->GetLastItem();
+    }
+    static std::vector<TPt<int>> Corners(const CDbItem* item)
+    {
+        std::vector<TPt<int>> out;
+        for (const CPolyCrn& c : static_cast<const CDbPoly*>(item)->GetOutline()->GetCrns())
+            out.push_back(c.Loc());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(JoinPolylineTest, NormalMovesThePolylinesEndVertexToTheCrossing)
+{
+    JoinSettings() = tagJOINSETTINGS{kJoinNormal, 0, 0};
+    // The polyline's last edge runs up towards the draw at y = 10,000 and stops short of it.
+    CDbItem* polyline = Polyline({{0, 0}, {5000, 0}, {5000, 8000}});
+    CDbItem* draw = Draw({0, 10000}, {10000, 10000});
+    ASSERT_TRUE(CanJoinItem(*polyline));
+    ASSERT_TRUE(JoinItems(*draw, *polyline, {8000, 10000}, {5000, 6000})) << ::testing::PrintToString(Messages());
+    const auto polys = Items(ITEM_POLY);
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(Corners(polys[0]), (std::vector<TPt<int>>{{0, 0}, {5000, 0}, {5000, 10000}}));
+    // The draw keeps the picked part right of the crossing.
+    const auto draws = Items(ITEM_DRAW);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(Seg(draws[0]), TLine<int>({5000, 10000}, {10000, 10000}));
+}
+
+TEST_F(JoinPolylineTest, FilletBetweenTwoPolylinesFirstEdges)
+{
+    JoinSettings() = tagJOINSETTINGS{kJoinFillet, 0, 1000};
+    CDbItem* a = Polyline({{0, 0}, {0, 10000}, {-5000, 10000}});
+    CDbItem* b = Polyline({{0, 0}, {10000, 0}, {10000, -5000}});
+    ASSERT_TRUE(JoinItems(*a, *b, {0, 5000}, {5000, 0})) << ::testing::PrintToString(Messages());
+    const auto polys = Items(ITEM_POLY);
+    ASSERT_EQ(polys.size(), 2u);
+    std::vector<std::vector<TPt<int>>> shapes = {Corners(polys[0]), Corners(polys[1])};
+    std::sort(shapes.begin(), shapes.end(), [](const auto& x, const auto& y) { return x[1].x < y[1].x; });
+    EXPECT_EQ(shapes[0].front(), TPt<int>(0, 1000));
+    EXPECT_EQ(shapes[1].front(), TPt<int>(1000, 0));
+    const auto arcs = Items(ITEM_ARC);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(AsArc(arcs[0])->GetCentre(), TPt<int>(1000, 1000));
 }
