@@ -370,3 +370,32 @@ TEST_F(JoinPolylineTest, FilletBetweenTwoPolylinesFirstEdges)
     ASSERT_EQ(arcs.size(), 1u);
     EXPECT_EQ(AsArc(arcs[0])->GetCentre(), TPt<int>(1000, 1000));
 }
+
+TEST_F(JoinArcTest, TrimSecondOnlyMovesOnlyTheSecondPickedOfADrawAndAnArc)
+{
+    JoinSettings() = tagJOINSETTINGS{kJoinNormal, 1, 0};
+    CDbItem* arc = Arc({10000, 0}, {0, 0}, {0, 10000}, false);
+    CDbItem* draw = Draw({0, 6000}, {12000, 6000});
+    ASSERT_TRUE(JoinItems(*arc, *draw, {9800, 2000}, {2000, 6000}));
+    EXPECT_EQ(Seg(Items(ITEM_DRAW)[0]), TLine<int>({0, 6000}, {8000, 6000}));
+    EXPECT_EQ(AsArc(Items(ITEM_ARC)[0])->GetEnd(), TPt<int>(0, 10000));  // first picked: kept
+
+    // The other way round the arc is trimmed and the draw kept.
+    CDbItem* arc2 = Arc({30000, 0}, {20000, 0}, {20000, 10000}, false);
+    CDbItem* draw2 = Draw({20000, 6000}, {32000, 6000});
+    ASSERT_TRUE(JoinItems(*draw2, *arc2, {22000, 6000}, {29800, 2000}));
+    bool foundArc = false;
+    for (const CDbItem* a : Items(ITEM_ARC))
+        if (AsArc(a)->GetCentre() == TPt<int>(20000, 0)) {
+            EXPECT_EQ(AsArc(a)->GetEnd(), TPt<int>(28000, 6000));
+            foundArc = true;
+        }
+    EXPECT_TRUE(foundArc);
+    bool foundDraw = false;
+    for (const CDbItem* d : Items(ITEM_DRAW))
+        if (Seg(d).p1 == TPt<int>(20000, 6000)) {
+            EXPECT_EQ(Seg(d).p2, TPt<int>(32000, 6000));
+            foundDraw = true;
+        }
+    EXPECT_TRUE(foundDraw);
+}
