@@ -322,6 +322,8 @@ namespace {
 // Items drawn for a highlight on the analysis's scratch layer (below).
 CDbItem* DrawBoxOnScratch(TRct<int> box);
 CDbItem* DrawOnScratch(const CDbItem& item);
+CDbItem* DrawLineOnScratch(const TPt<int>& start, const TPt<int>& end, int dcode);
+CDbItem* DrawArcOnScratch(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int dcode);
 void EraseFromScratch(std::vector<CDbItem*>& items);
 
 }  // namespace
@@ -783,6 +785,18 @@ CDbItem* DrawOnScratch(const CDbItem& item)
     CLayer* scratch = ScratchLayer();
     std::unique_ptr<CDbItem> copy(item.Clone());
     return copy && scratch->AddItem(copy.get(), SLOT_INDEXED, false, false) ? scratch->GetLastItem() : nullptr;
+}
+
+CDbItem* DrawLineOnScratch(const TPt<int>& start, const TPt<int>& end, int dcode)
+{
+    CLayer* scratch = ScratchLayer();
+    return scratch->AddDraw(start, end, dcode, 0, 0, 0, false) ? scratch->GetLastItem() : nullptr;
+}
+
+CDbItem* DrawArcOnScratch(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int dcode)
+{
+    CLayer* scratch = ScratchLayer();
+    return scratch->AddArc(start, centre, end, cw, dcode, 0, 0, 0, false) ? scratch->GetLastItem() : nullptr;
 }
 
 void EraseFromScratch(std::vector<CDbItem*>& items)
@@ -1302,6 +1316,184 @@ std::string CPolyFilletError::FormatData(bool fileForm) const
 std::string CPolyFilletError::GetRuleText() const
 {
     return "Fillet Radius: " + FormatCoord(value) + Printed("; Angles: Min = %0.3lf, Max = %0.3lf", minAngle, maxAngle);
+}
+
+// ---------------------------------------------------------------------------------------
+// the markers of the vector fill's differences and of the fillet corners
+
+namespace {
+
+// Registers the markers as the error's highlight; a registration still in place is kept.
+int RegisterMarkers(CAnalysisError& error, CDbSelectedList& list, const std::vector<CDbItem*>& markers)
+{
+    IAnalysisView& view = AnalysisView();
+    const int slot = error.GetHighlightSlot();
+    if (slot >= 0 && view.IsHighlightProcData(slot, &list))
+        return slot;
+    list.clear();
+    for (CDbItem* marker : markers)
+        list.push_back(CDbSelectedItem{0, marker->GetStoreSlot()});
+    if (list.empty())
+        return -1;
+    return AddErrorHighlight(error, &list);
+}
+
+// The layer is switched on when hidden; the markers are drawn when the extents fill the view on
+// a layer that was shown, else the view zooms to the extents.
+void ShowMarkers(CAnalysisError& error, CLayer& layer, int slot)
+{
+    bool shown = true;
+    if (layer.Visibility == 0) {
+        layer.SetVisible(1, false);
+        ColorBarChanged(false);
+        shown = false;
+    }
+    if (shown && RectFillsView(error.GetExtents(), 40)) {
+        if (slot >= 0)
+            AnalysisView().CallHighlightProc(slot, -2, 13, RopCopyPen);
+    } else {
+        error.ZoomTo();
+    }
+}
+
+// Takes the registration off and paints the place again.
+void HideMarkers(CAnalysisError& error, CDbSelectedList& list)
+{
+    const bool shown = error.IsHighlighted();
+    error.SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = error.GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &list))
+        view.RemoveHighlightProc(slot);
+    error.SetHighlightSlot(-1);
+    list.clear();
+    if (shown)
+        error.Redraw();
+}
+
+}  // namespace
+
+CR2VDiffError::~CR2VDiffError() { CR2VDiffError::ReleaseItems(); }
+
+void CR2VDiffError::ReadData(const char* text)
+{
+    uint32_t v[6] = {};
+    const char* p = text ? text : "";
+    for (int i = 0; i < 6; ++i) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (i > 0) {
+            if (*p != ',')
+                return;
+            ++p;
+            while (*p == ' ' || *p == '\t')
+                ++p;
+        }
+        int digits = 0;
+        for (; digits < 8 && HexDigitValue(*p) >= 0; ++p, ++digits)
+            v[i] = v[i] * 16 + static_cast<uint32_t>(HexDigitValue(*p));
+        if (digits == 0)
+            return;
+    }
+    layer.SetId(v[0]);
+    m_extents = TRct<int>(static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]),
+                          static_cast<int>(v[4]));
+    size = static_cast<int>(v[5]);
+}
+
+std::string CR2VDiffError::FormatData(bool fileForm) const
+{
+    const auto u = [](int v) { return static_cast<unsigned>(v); };
+    if (fileForm)
+        return Printed("%x, %x, %x, %x, %x, %x", u(layer.id), u(m_extents.x1), u(m_extents.y1), u(m_extents.x2),
+                       u(m_extents.y2), u(size));
+    CAnalysisLayerRef now = layer;
+    return Printed("%d, %x, %x, %x, %x, %d", now.Refresh() + 1, u(m_extents.x1), u(m_extents.y1), u(m_extents.x2),
+                   u(m_extents.y2), m_fixState);
+}
+
+int CR2VDiffError::CreateHighlight()
+{
+    if (m_markers.empty() && !GetExtents().IsEmptyValue())
+        if (CDbItem* box = DrawBoxOnScratch(GetExtents()))
+            m_markers.push_back(box);
+    return RegisterMarkers(*this, m_resolved, m_markers);
+}
+
+TRct<int> CR2VDiffError::Highlight()
+{
+    CLayer* target = layer.GetLayer();
+    if (!target)
+        return TRct<int>::Empty();
+    SetHighlighted(true);
+    ShowMarkers(*this, *target, CreateHighlight());
+    return TRct<int>::Empty();
+}
+
+void CR2VDiffError::Unhighlight() { HideMarkers(*this, m_resolved); }
+
+void CR2VDiffError::ReleaseItems()
+{
+    HideMarkers(*this, m_resolved);
+    EraseFromScratch(m_markers);
+}
+
+CPolyFilletError::~CPolyFilletError() { CPolyFilletError::ReleaseItems(); }
+
+int CPolyFilletError::CreateHighlight()
+{
+    if (m_markers.empty()) {
+        const int r = value;
+        const auto at = [&](int64_t x, int64_t y) {
+            return TPt<int>(static_cast<int>(std::clamp<int64_t>(x, INT_MIN, INT_MAX)),
+                            static_cast<int>(std::clamp<int64_t>(y, INT_MIN, INT_MAX)));
+        };
+        const int64_t x = point.x, y = point.y;
+        if (CDbItem* d = DrawLineOnScratch(at(x - r, y - r), at(x + r, y + r), 0))
+            m_markers.push_back(d);
+        if (CDbItem* d = DrawLineOnScratch(at(x - r, y + r), at(x + r, y - r), 0))
+            m_markers.push_back(d);
+        CAnalysisItemRef ref = item;
+        const auto* poly = dynamic_cast<const CDbPoly*>(ResolveItemReference(ref));
+        if (poly && poly->GetOutline()) {
+            const CPolygon* found = poly->GetOutline();
+            for (int i = 0; i < poly->GetVoidCount() && found->FindCrn(point) < 0; ++i)
+                if ((*poly->GetVoids())[i] && (*poly->GetVoids())[i]->FindCrn(point) >= 0)
+                    found = (*poly->GetVoids())[i].get();
+            const std::vector<tagPOLYEDGE> edges = found->GetEdges();
+            const int dcode = poly->GetDCodeValue();
+            const tagPOLYEDGE* const atCorner[] = {EdgeFrom(edges, found->FindEdgeTo(point)),
+                                                   EdgeFrom(edges, found->FindCrn(point))};
+            for (const tagPOLYEDGE* e : atCorner) {
+                if (!e)
+                    continue;
+                CDbItem* copy = e->arc ? DrawArcOnScratch(e->start, e->centre, e->end, e->cw, dcode)
+                                       : DrawLineOnScratch(e->start, e->end, dcode);
+                if (copy)
+                    m_markers.push_back(copy);
+            }
+        }
+    }
+    return RegisterMarkers(*this, m_resolved, m_markers);
+}
+
+TRct<int> CPolyFilletError::Highlight()
+{
+    CAnalysisItemRef ref = item;
+    CDbItem* polygon = ref.IsEmpty() ? nullptr : ResolveItemReference(ref);
+    CLayer* target = polygon ? polygon->GetLayer() : nullptr;
+    if (!target)
+        return TRct<int>::Empty();
+    SetHighlighted(true);
+    ShowMarkers(*this, *target, CreateHighlight());
+    return TRct<int>::Empty();
+}
+
+void CPolyFilletError::Unhighlight() { HideMarkers(*this, m_resolved); }
+
+void CPolyFilletError::ReleaseItems()
+{
+    HideMarkers(*this, m_resolved);
+    EraseFromScratch(m_markers);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -840,16 +840,36 @@ protected:
     static std::string Decimals5(int value);
 };
 
+// A place where the vector fill differs from the raster area by more than the tolerance.
 class CR2VDiffError : public CItemValuesError {
 public:
     CR2VDiffError() : CItemValuesError(173) {}
+    ~CR2VDiffError() override;
     CAnalysisError* Clone() const override { return new CR2VDiffError(*this); }
     std::string GetDescription(int) override { return LocationText(); }
     std::string GetRuleText() const override { return "Size: " + Decimals5(size); }
+    // File "%x, %x, %x, %x, %x, %x": layer id, the box, the size; an id that names no layer leaves
+    // the layer unset; a text that does not read changes nothing. Display "%d, %x, %x, %x, %x, %d":
+    // layer number + 1, the box, the fix state.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    bool IsValid() override { return layer.Refresh() >= 0; }
+    // A filled rectangle of the box on the analysis's scratch layer, made once.
+    int CreateHighlight() override;
+    // The layer is shown; the marker is drawn when the box fills the view, else zoomed to. The
+    // empty rectangle; with the layer gone nothing is shown.
+    TRct<int> Highlight() override;
+    // The marker is taken off the view and its place painted again; it stays for the next showing.
+    void Unhighlight() override;
+    // Takes the highlight off and deletes the marker.
+    void ReleaseItems() override;
     int size = 0;
 
 protected:
     CR2VDiffError(const CR2VDiffError& o) : CItemValuesError(o, RootCopy::ExtentsOnly), size(o.size) {}
+
+private:
+    std::vector<CDbItem*> m_markers;
 };
 
 class CAD2FError : public CItemValuesError {
@@ -1434,6 +1454,7 @@ public:
     // radius about the corner.
     CPolyFilletError(CDbItem* polygon, const TPt<int>& corner, int radius, double minimum, double maximum,
                      double cornerAngle);
+    ~CPolyFilletError() override;
     CAnalysisError* Clone() const override { return new CPolyFilletError(*this); }
     // "%x, %x, %x, %x, %x, %lf, %lf, %lf": layer id, item id, corner, radius, the three angles.
     // A field that does not parse ends the record; the ones before it are kept.
@@ -1442,6 +1463,15 @@ public:
     // The location and corner angle, then the two edges at the corner while the polygon lives.
     std::string GetDescription(int) override;
     std::string GetRuleText() const override;
+    // Markers on the analysis's scratch layer, made on the first showing: a cross of the radius
+    // at the corner and, while the polygon lives, copies of its two edges there.
+    int CreateHighlight() override;
+    // With the polygon gone or its layer unknown nothing is shown; else the layer is shown and the
+    // markers drawn when they fill the view, else zoomed to. The empty rectangle.
+    TRct<int> Highlight() override;
+    void Unhighlight() override;
+    // Takes the highlight off and deletes the markers.
+    void ReleaseItems() override;
     void SetCornerExtents();
     CAnalysisItemRef item;
     TPt<int> point;
@@ -1452,6 +1482,9 @@ public:
 protected:
     CPolyFilletError(const CPolyFilletError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override;
+
+private:
+    std::vector<CDbItem*> m_markers;
 };
 
 // The leaf classes: a constructor without arguments that passes the class's code and fix state,

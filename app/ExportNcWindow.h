@@ -170,6 +170,10 @@ public:
     bool ShowTangentialize(CTangentializeDlg& dialog) override;
     // The polygon commands' dialogs (PolygonWindows.cpp).
     bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog) override;
+    // Add Polygon (AddPolygonWindow.cpp).
+    bool ShowAddPolygon(CAddPolygonDlg& dialog, tagAP_POUR& settings) override;
+    bool ShowRasterToVector(CRasterToVectorDialog& dialog, tagAP_POUR& settings) override;
+    bool ShowJoin(CJoinDialog& dialog) override;
 
 private:
     QWidget* m_parent;

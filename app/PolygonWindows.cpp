@@ -1,6 +1,7 @@
 #include "app/PolygonWindows.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
+#include "commands/add/Join.h"
 #include "fab/PolyOverUnder.h"
 
 CPolyOverUnderWindow::CPolyOverUnderWindow(CPolyOverUnderDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
@@ -106,5 +108,62 @@ void CPolyOverUnderWindow::accept()
 bool CQtWindowDialogs::ShowPolyOverUnder(CPolyOverUnderDlg& d)
 {
     CPolyOverUnderWindow window(d, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+CJoinWindow::CJoinWindow(CJoinDialog& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowTitle(QStringLiteral("Join"));
+    auto* box = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral("Mode"), this);
+    auto* modes = new QVBoxLayout(group);
+    auto* radios = new QButtonGroup(group);
+    const char* names[] = {"Chamfer", "Normal", "Fillet"};
+    for (int i : {1, 0, 2}) {
+        m_mode[i] = new QRadioButton(QString::fromLatin1(names[i]), group);
+        radios->addButton(m_mode[i]);
+        modes->addWidget(m_mode[i]);
+    }
+    if (model.mode >= 1 && model.mode <= 3)
+        m_mode[model.mode - 1]->setChecked(true);
+    box->addWidget(group);
+    m_trim = new QCheckBox(QStringLiteral("Trim Second Item to First Only"), this);
+    m_trim->setChecked(model.trimSecondOnly);
+    box->addWidget(m_trim);
+    auto* row = new QGridLayout();
+    row->addWidget(new QLabel(QStringLiteral("Size:"), this), 0, 0);
+    m_size = new QLineEdit(QString::fromStdString(model.sizeText), this);
+    m_size->setMaxLength(15);
+    row->addWidget(m_size, 0, 1);
+    box->addLayout(row);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setCenterButtons(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    box->addWidget(buttons);
+    for (QRadioButton* r : m_mode)
+        connect(r, &QRadioButton::toggled, this, [this] { Refresh(); });
+    Refresh();
+}
+
+void CJoinWindow::Refresh()
+{
+    m_model.mode = m_mode[0]->isChecked() ? kJoinChamfer : m_mode[2]->isChecked() ? kJoinFillet : kJoinNormal;
+    m_trim->setEnabled(m_model.TrimEnabled());
+    m_size->setEnabled(m_model.SizeEnabled());
+}
+
+void CJoinWindow::accept()
+{
+    Refresh();
+    m_model.trimSecondOnly = m_trim->isChecked();
+    m_model.sizeText = m_size->text().toStdString();
+    QDialog::accept();
+}
+
+bool CQtWindowDialogs::ShowJoin(CJoinDialog& d)
+{
+    CJoinWindow window(d, m_parent);
     return window.exec() == QDialog::Accepted;
 }

@@ -1,9 +1,11 @@
-// The polygon commands' windows: "Polygon Oversize/Undersize".
+// The polygon commands' windows: "Polygon Oversize/Undersize" and "Join".
 #pragma once
 
 #include <QDialog>
 
+class CJoinDialog;
 class CPolyOverUnderDlg;
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
@@ -33,4 +35,22 @@ private:
     QLineEdit* m_amount = nullptr;
     QLineEdit* m_percent = nullptr;
     QGroupBox* m_group = nullptr;
+};
+
+
+// "Join": the mode, the trim check box (Normal only) and the size (Chamfer and Fillet).
+class CJoinWindow final : public QDialog {
+public:
+    CJoinWindow(CJoinDialog& model, QWidget* parent);
+    QRadioButton& Mode(int mode) { return *m_mode[mode - 1]; }
+    QCheckBox& Trim() { return *m_trim; }
+    QLineEdit& Size() { return *m_size; }
+    void accept() override;
+
+private:
+    void Refresh();
+    CJoinDialog& m_model;
+    QRadioButton* m_mode[3] = {};  // Chamfer, Normal, Fillet
+    QCheckBox* m_trim = nullptr;
+    QLineEdit* m_size = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
 #include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "layers/Layer.h"
@@ -20,6 +22,8 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/MillRout.h"
 #include "model/UndoRecorder.h"
 #include "platform/AtomicFile.h"
 #include "platform/UiPort.h"
@@ -417,6 +421,123 @@ int FitKeepingPolarity(CLayer& layer, const UnsegmentLimits& limits, bool previe
     return made;
 }
 
+// ---- mill paths: each path's rout laid out as draws and arcs on a work layer of its own, fitted
+// or attached there, and built again from the work layer's items with the path's settings.
+
+constexpr int kMillWorkDcode = 10;
+
+struct MillWork {
+    CLayerTable table;
+    std::unique_ptr<CLayer> layer;
+    MillWork() : layer(std::make_unique<CLayer>(LF_TEMPORARY, &table, 0))
+    {
+        if (!layer->Init(false))
+            throw CMallocException();
+    }
+};
+
+// False for a path that is not one cut from one plunge (tabs, several cuts): it is left alone.
+bool LayOutMillPath(const CDbMillPath& path, CLayer& work)
+{
+    const IMillRout* rout = path.GetPath();
+    if (!rout || rout->PlungeCount() != 1)
+        return false;
+    const std::vector<tagMILLMOVE> moves = rout->Moves();
+    if (moves.size() < 2 || moves.front().kind != tagMILLMOVE::Plunge)
+        return false;
+    for (size_t i = 0; i + 1 < moves.size(); ++i) {
+        const tagMILLMOVE& m = moves[i];
+        const tagMILLMOVE& next = moves[i + 1];
+        if (m.kind == tagMILLMOVE::Tab || m.kind == tagMILLMOVE::End || next.kind == tagMILLMOVE::Tab ||
+            next.kind == tagMILLMOVE::Plunge)
+            return false;
+        const bool ok = m.arc ? work.AddArc(m.pt, m.centre, next.pt, m.cw, kMillWorkDcode, 0, 0, 0, false)
+                              : work.AddDraw(m.pt, next.pt, kMillWorkDcode, 0, 0, 0, false);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The path replaced by one chained from the work layer's items from the same start, with the
+// same settings; false (the path kept) when that chain does not take every item.
+bool RebuildMillPath(CLayer& layer, CDbItem* old, CLayer& work)
+{
+    auto* path = static_cast<CDbMillPath*>(old);
+    const int pieces = static_cast<int>(LiveItems(work).size());
+    CDbMillPath rebuilt(&work, *path);
+    if (!rebuilt.GetPath() || rebuilt.GetSegmentCount() != pieces)
+        return false;
+    if (!layer.AddItem(&rebuilt, 0, true, false))
+        return false;
+    path->DiscardOffsetPath();
+    layer.DeleteItem(old, true, false, true);
+    return true;
+}
+
+std::vector<CDbItem*> MillPathsOf(CLayer& layer)
+{
+    std::vector<CDbItem*> out;
+    for (CDbItem* item : LiveItems(layer))
+        if (item->GetType() == ITEM_MILL_PATH)
+            out.push_back(item);
+    return out;
+}
+
+// Arcs fitted into each mill path of the NC layer; in preview the paths that would change are
+// listed. The arcs made (runs found in preview).
+int FitArcsInMillPaths(CLayer& layer, const UnsegmentLimits& limits, bool preview, std::vector<CDbItem*>& found,
+                       const std::function<void(long long)>& advance)
+{
+    int made = 0;
+    for (CDbItem* path : MillPathsOf(layer)) {
+        CheckAbort();
+        advance(static_cast<CDbMillPath*>(path)->GetSegmentCount());
+        MillWork work;
+        if (!LayOutMillPath(*static_cast<CDbMillPath*>(path), *work.layer))
+            continue;
+        const UnsegmentFit fit = FitArcRuns(LiveItems(*work.layer), limits, preview);
+        if (preview) {
+            if (fit.runs > 0) {
+                found.push_back(path);
+                made += fit.runs;
+            }
+            continue;
+        }
+        if (fit.arcs.empty())
+            continue;
+        for (CDbItem* used : fit.used)
+            work.layer->DeleteItem(used, false, false, true);
+        for (const UnsegmentArc& a : fit.arcs)
+            work.layer->AddArc(a.start, a.centre, a.end, a.cw, a.dcode, a.flags, 0, 0, false);
+        if (RebuildMillPath(layer, path, *work.layer))
+            made += static_cast<int>(fit.arcs.size());
+    }
+    return made;
+}
+
+// Short segments attached in each mill path of the NC layer; the lines made.
+int AttachShortSegmentsInMillPaths(CLayer& layer, double shortLength)
+{
+    int made = 0;
+    for (CDbItem* path : MillPathsOf(layer)) {
+        CheckAbort();
+        MillWork work;
+        if (!LayOutMillPath(*static_cast<CDbMillPath*>(path), *work.layer))
+            continue;
+        const UnsegmentLines lines = AttachShortRuns(LiveItems(*work.layer), shortLength);
+        if (lines.lines.empty())
+            continue;
+        for (CDbItem* used : lines.used)
+            work.layer->DeleteItem(used, false, false, true);
+        for (size_t k = 0; k < lines.lines.size(); ++k)
+            work.layer->AddDraw(lines.lines[k].first, lines.lines[k].second, kMillWorkDcode, 0, 0, 0, false);
+        if (RebuildMillPath(layer, path, *work.layer))
+            made += static_cast<int>(lines.lines.size());
+    }
+    return made;
+}
+
 struct Frame {
     explicit Frame(bool open) : open(open)
     {
@@ -515,28 +636,56 @@ UnsegmentResult UnsegmentArcs(CLayerTable& design, const tagUNSEGMENT_ARCS& sett
         if (settings.Layer >= 0 && n != settings.Layer)
             continue;
         CLayer* layer = design.GetLayer(n);
-        if (layer && layer->HasStorage() && layer->Visibility != 0 && !layer->IsEmpty(true) && !layer->IsNCLayer())
+        if (layer && layer->HasStorage() && layer->Visibility != 0 && !layer->IsEmpty(true))
             layers.push_back(n);
     }
     if (layers.empty())
         return result;
+    SetPrompt("Unsegment Arcs", "Counting items...");
+    SetBusy(true, false);
+    long long total = 0, done = 0;
+    for (int n : layers)
+        for (CDbItem* item : LiveItems(*design.GetLayer(n)))
+            total += item->GetType() == ITEM_MILL_PATH ? static_cast<CDbMillPath*>(item)->GetSegmentCount()
+                                                       : item->GetType() == ITEM_DRAW || item->GetType() == ITEM_ARC;
+    struct Progress {
+        ProgressHandle handle = BeginProgress("working...");
+        ~Progress()
+        {
+            EndProgress(handle);
+            SetBusy(false, false);
+            SetPrompt(nullptr, nullptr);
+        }
+    } progress;
+    const auto advance = [&](long long n) {
+        done += n;
+        if (total > 0)
+            SetProgressPos(progress.handle, static_cast<int>(std::min(done, total) * 100 / total));
+    };
     const UnsegmentLimits limits = UnsegmentLimitsFrom(settings);
     Frame frame(!preview);
     try {
         for (int n : layers) {
             CLayer& layer = *design.GetLayer(n);
+            if (layer.IsNCLayer()) {
+                result.arcs += FitArcsInMillPaths(layer, limits, preview, result.found, advance);
+                continue;
+            }
             const std::vector<CDbItem*> items = LiveItems(layer);
             const bool hasClear =
                 std::any_of(items.begin(), items.end(), [](const CDbItem* i) { return i->IsClear(); });
             if (hasClear) {
                 result.arcs += FitKeepingPolarity(layer, limits, preview, result.found);
+                advance(std::count_if(items.begin(), items.end(), IsSegment));
                 continue;
             }
             CArcFitter fitter(limits, preview);
             for (CDbItem* item : items) {
                 CheckAbort();
-                if (IsSegment(item))
+                if (IsSegment(item)) {
+                    advance(1);
                     fitter.Take(item);
+                }
             }
             fitter.EndRun();
             UnsegmentFit fit = fitter.Result();
@@ -551,6 +700,10 @@ UnsegmentResult UnsegmentArcs(CLayerTable& design, const tagUNSEGMENT_ARCS& sett
         if (!preview && limits.attachShort) {
             for (int n : layers) {
                 CLayer& layer = *design.GetLayer(n);
+                if (layer.IsNCLayer()) {
+                    result.lines += AttachShortSegmentsInMillPaths(layer, limits.shortLength);
+                    continue;
+                }
                 const UnsegmentLines lines = AttachShortRuns(LiveItems(layer), limits.shortLength);
                 for (CDbItem* item : lines.used)
                     layer.DeleteItem(item, true, false, true);
@@ -566,15 +719,86 @@ UnsegmentResult UnsegmentArcs(CLayerTable& design, const tagUNSEGMENT_ARCS& sett
     }
     frame.Close();
     if (!preview && !settings.ReportFile.empty()) {
+        SetPrompt("Unsegment Arcs", "Finding short items...");
         CAtomicFile file;
         const std::string text = UnsegmentReport(design, settings, result, layers);
         if (!file.Open(settings.ReportFile) || !file.Write(text) || !file.Commit()) {
             char message[400];
             std::snprintf(message, sizeof message, "Can't open %s", settings.ReportFile.c_str());
             ShowMessage(MsgOk | MsgIconWarning, "Warning", message);
+        } else {
+            result.reportWritten = true;
+            // The listed draws go into the select group, so that they can be found and fixed.
+            for (int n : layers) {
+                CLayer& layer = *design.GetLayer(n);
+                for (CDbItem* item : LiveItems(layer)) {
+                    if (item->GetType() != ITEM_DRAW)
+                        continue;
+                    const double length = LengthOf(item);
+                    if (length == 0 || length < settings.ShortSegmentLength) {
+                        layer.SetItemFlag(item, true, SLOT_SELECTED, false);
+                        ++result.shortItems;
+                    }
+                }
+            }
         }
     }
     return result;
+}
+
+bool UnsegmentMillPath(CDbMillPath& path)
+{
+    using namespace unseg;
+    const IMillRout* rout = path.GetPath();
+    if (!rout || rout->SegmentCount() == 0)
+        return false;
+    // The run works on the stored settings with no report, its own layer and no attaching; the
+    // user's values come back afterwards.
+    tagUNSEGMENT_ARCS& stored = GetDesignEnv().UnsegmentArcs;
+    struct Keep {
+        tagUNSEGMENT_ARCS& s;
+        std::string report;
+        int layer, attach;
+        explicit Keep(tagUNSEGMENT_ARCS& stored)
+            : s(stored), report(stored.ReportFile), layer(stored.Layer), attach(stored.AttachShortSegments)
+        {}
+        ~Keep()
+        {
+            s.ReportFile = report;
+            s.Layer = layer;
+            s.AttachShortSegments = attach;
+        }
+    } keep(stored);
+    MillWork work;
+    stored.ReportFile.clear();
+    stored.Layer = work.layer->GetNumber();
+    stored.AttachShortSegments = 0;
+    if (!LayOutMillPath(path, *work.layer))
+        return false;
+    SetBusy(true, false);
+    struct Progress {
+        ProgressHandle handle = BeginProgress("working...");
+        ~Progress()
+        {
+            EndProgress(handle);
+            SetBusy(false, false);
+        }
+    } progress;
+    const UnsegmentFit fit = FitArcRuns(LiveItems(*work.layer), UnsegmentLimitsFrom(stored), false);
+    SetProgressPos(progress.handle, 100);
+    if (fit.arcs.empty())
+        return false;
+    for (CDbItem* used : fit.used)
+        work.layer->DeleteItem(used, false, false, true);
+    for (const UnsegmentArc& a : fit.arcs)
+        work.layer->AddArc(a.start, a.centre, a.end, a.cw, a.dcode, a.flags, 0, 0, false);
+    CDbMillPath rebuilt(work.layer.get(), path);
+    if (!rebuilt.GetPath() || rebuilt.GetSegmentCount() != static_cast<int>(LiveItems(*work.layer).size()))
+        return false;
+    path.SetPath(rebuilt.GetPath()->CloneRout());
+    if (CLayer* layer = path.GetLayer())
+        path.SetPathOwner(layer->GetOwner());
+    return true;
 }
 
 std::string UnsegmentReport(CLayerTable& design, const tagUNSEGMENT_ARCS& s, const UnsegmentResult& result,

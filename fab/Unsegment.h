@@ -8,6 +8,7 @@
 #include "core/TPt.h"
 
 class CDbItem;
+class CDbMillPath;
 class CLayer;
 class CLayerTable;
 struct tagUNSEGMENT_ARCS;
@@ -59,12 +60,18 @@ struct UnsegmentResult {
     int arcs = 0;  // arcs made, or runs found in preview
     int lines = 0;
     std::vector<CDbItem*> found;  // preview: the segments that would become arcs
+    bool reportWritten = false;
+    int shortItems = 0;  // the short and zero-length draws listed, put into the select group
 };
 // The settings' layer, or every layer when it is negative; only shown layers with items. The
 // fitting and the attaching share one undo frame "Unsegment Arcs"; a preview changes nothing.
 // Layers with clear items keep their item order. A report file, when named, is written after a
 // conversion; one that cannot be written gives "Can't open %s" and the old file stays.
 UnsegmentResult UnsegmentArcs(CLayerTable& design, const tagUNSEGMENT_ARCS& settings, bool preview);
+// One mill path of one cut fitted with arcs on the stored settings, for the mill-path tools: no
+// report, no attaching; the stored report file, layer and attach switch are the user's again
+// afterwards. True when arcs were made (the path's rout is replaced).
+bool UnsegmentMillPath(CDbMillPath& path);
 // The report's text.
 std::string UnsegmentReport(CLayerTable& design, const tagUNSEGMENT_ARCS& settings, const UnsegmentResult& result,
                             const std::vector<int>& layers);

@@ -4,18 +4,27 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "commands/add/AddPolygonDialog.h"
 #include "commands/edit/UnsegmentDialogs.h"
 #include "fab/PolyOverUnder.h"
+#include "fab/RasterToVector.h"
 #include "fab/Unsegment.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
 #include "model/DbItem.h"
 #include "platform/UiPort.h"
+#include "shell/AddPolygonCommand.h"
+#include "shell/AddPolygonVoidCommand.h"
 #include "shell/CommandState.h"
+#include "shell/JoinCommand.h"
+#include "shell/PolyOverUnderCommand.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
 namespace {
+
+constexpr int kRasterToVectorMacroCommand = 43187;
 
 bool MacroRuns() { return GetDesignEnv().MacroRunning != 0; }
 
@@ -32,6 +41,21 @@ void UnsegmentArcsCommand()
             return;
     }
     ExecuteUnsegmentArcs(*design);
+}
+
+void RasterToVectorCommand()
+{
+    if (!GetLayerTable() || !IsDesignOpen())
+        return;
+    tagAP_POUR& settings = GetRasterToVectorSettings();
+    CRasterToVectorDialog dialog(settings);
+    IWindowDialogs* w = WindowDialogs();
+    if (!w || !w->ShowRasterToVector(dialog, settings))
+        return;
+    RecordMacroCommand(kRasterToVectorMacroCommand);
+    EndMacroRecordCommand();
+    if (RunRasterToVector(dialog.LayerNumber()).converted > 0)
+        AutoRedraw();
 }
 
 }  // namespace
@@ -56,6 +80,9 @@ bool ExecuteUnsegmentArcs(CLayerTable& design)
     if (ShowMessage(MsgYesNo | MsgIconQuestion, "Unsegment Arcs", question) != IdYes)
         return true;
     const UnsegmentResult done = UnsegmentArcs(design, settings, false);
+    if (done.reportWritten &&
+        ShowMessage(MsgYesNo | MsgIconQuestion, "Unsegment Arcs", "View Report?") == IdYes)
+        ViewTextFile("Unsegment Arcs", settings.ReportFile, false);
     if (done.arcs != 0 || done.lines != 0)
         AutoRedraw();
     return true;
@@ -82,4 +109,9 @@ bool PolyOverUnderItem(CDbItem& item)
 void RegisterPolygonCommands()
 {
     RegisterCommandOperation(kCmdUnsegmentArcs, [](int) { UnsegmentArcsCommand(); });
+    RegisterAddPolygonCommand();
+    RegisterAddPolygonVoidCommand();
+    RegisterPolyOverUnderCommand();
+    RegisterJoinCommand();
+    RegisterCommandOperation(kCmdRasterToVector, [](int) { RasterToVectorCommand(); });
 }

@@ -1,4 +1,5 @@
-// The polygon commands' starters: Unsegment Arcs (2320).
+// The polygon commands' starters: Unsegment Arcs (2320), Add Polygon (1320), Raster to Vector
+// (2310).
 #pragma once
 
 class CDbItem;

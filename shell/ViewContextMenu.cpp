@@ -19,6 +19,7 @@
 #include "commands/edit/SelectGroup.h"
 #include "commands/edit/Undo.h"
 #include "fab/ItemConversions.h"
+#include "fab/PolygonFill.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"
@@ -367,6 +368,11 @@ bool RunConversionChoice(int choice, CDbItem& item)
     case kCtxPolylineToDraws:
         changed = layer && PolylinesToDraws(*layer, &item).converted > 0;
         break;
+    case kCtxPolygonToPolyline: {
+        CPolygonFill filler;
+        changed = RasterToPolyline(filler, item);
+        break;
+    }
     default:
         return false;
     }
@@ -528,7 +534,6 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         {kCtxCrossProbe, "Cross-Probe"},
         {kCtxCrossProbeNet, "Cross-Probe Net"},
         {kCtxExplodeFlash, "Explode..."},
-        {kCtxPolygonToPolyline, "Convert to Polyline"},
         {kCtxCopyEdge, "Copy Edge"},
         {kCtxModifyCornerRadius, "Modify Corner Radius"},
         {kCtxCopyStepAreaByPart, "Copy Step Area by Part"},

@@ -76,6 +76,9 @@ bool IWindowDialogs::ShowTranscode(CTranscodeDialog&) { return false; }
 bool IWindowDialogs::ShowPolarity(CPolarityDialog&) { return false; }
 bool IWindowDialogs::ShowAddArray(CAddArrayDialog&) { return false; }
 bool IWindowDialogs::ShowPolyOverUnder(CPolyOverUnderDlg&) { return false; }
+bool IWindowDialogs::ShowAddPolygon(CAddPolygonDlg&, tagAP_POUR&) { return false; }
+bool IWindowDialogs::ShowRasterToVector(CRasterToVectorDialog&, tagAP_POUR&) { return false; }
+bool IWindowDialogs::ShowJoin(CJoinDialog&) { return false; }
 bool IWindowDialogs::ShowUnsegmentArcs(CUnsegmentArcsDialog&) { return false; }
 bool IWindowDialogs::ShowUnsegmentArcsData(CUnsegmentArcsDataDlg&) { return false; }
 bool IWindowDialogs::ShowUnsegment(CUnsegmentDlg&) { return false; }

@@ -49,6 +49,10 @@ class CQueryNetDialog;
 class CQueryUserDataDialog;
 class CSelectionPickModel;
 class CTextDlg;
+class CAddPolygonDlg;
+class CJoinDialog;
+class CRasterToVectorDialog;
+struct tagAP_POUR;
 class CDimensionTextDlg;
 class CDimensionOptionsDialog;
 class CDimPropDialog;
@@ -165,6 +169,12 @@ public:
     virtual bool ShowTangentialize(CTangentializeDlg& dialog);
     // The polygon commands' dialogs over their opened models; each true for OK.
     virtual bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog);
+    // Add Polygon's dialog: true once OK was accepted (the model's OnOK wrote the settings).
+    virtual bool ShowAddPolygon(CAddPolygonDlg& dialog, tagAP_POUR& settings);
+    // Raster to Vector's dialog: true once OK was accepted (the record written).
+    virtual bool ShowRasterToVector(CRasterToVectorDialog& dialog, tagAP_POUR& settings);
+    // The Join dialog; true for OK.
+    virtual bool ShowJoin(CJoinDialog& dialog);
     // The modeless "Edit Item" dialog over the editor, shown until the matching close; Refresh
     // shows the editor's fields anew. False when it cannot be shown.
     virtual bool OpenItemEditor(CItemEditor& editor);

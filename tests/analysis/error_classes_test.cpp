@@ -935,6 +935,50 @@ TEST_F(ErrorClassTest, PolygonErrorFixNeedsItsLayerAndOutline)
     }
 }
 
+TEST_F(ErrorClassTest, R2VDiffRecordReadsBackAndNamesItsLayer)
+{
+    CR2VDiffError e;
+    e.layer.SetIndex(2);
+    e.SetExtents(TRct<int>(-16, 32, 4096, 8192));
+    e.size = 0x2540;
+    const std::string written = e.FormatData(true);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "%x, fffffff0, 20, 1000, 2000, 2540", static_cast<unsigned>(e.layer.id));
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(e.FormatData(false), "3, fffffff0, 20, 1000, 2000, 0");
+
+    CR2VDiffError back;
+    back.ReadData(written.c_str());
+    EXPECT_EQ(back.layer.index, 2);
+    EXPECT_EQ(back.layer.id, e.layer.id);
+    EXPECT_EQ(back.StoredExtents(), TRct<int>(-16, 32, 4096, 8192));
+    EXPECT_EQ(back.size, 0x2540);
+    EXPECT_EQ(back.FormatData(true), written);
+    EXPECT_TRUE(back.IsValid());
+
+    struct Case {
+        const char* text;
+        int index;
+        int size;
+    } cases[] = {
+        {"7fffffff, 1, 2, 3, 4, 5", -1, 5},  // an id that names no layer
+        {"1, 2, 3, 4, 5", -1, 0},  // too short: nothing changes
+        {"1, 2, 3, 4, 5, x", -1, 0},
+        {"", -1, 0},
+    };
+    for (const Case& c : cases) {
+        CR2VDiffError r;
+        r.ReadData(c.text);
+        EXPECT_EQ(r.layer.index, c.index) << c.text;
+        EXPECT_EQ(r.layer.id, 0) << c.text;
+        EXPECT_EQ(r.size, c.size) << c.text;
+        EXPECT_FALSE(r.IsValid()) << c.text;
+        CR2VDiffError again;
+        again.ReadData(r.FormatData(true).c_str());
+        EXPECT_EQ(again.FormatData(true), r.FormatData(true)) << c.text;
+    }
+}
+
 TEST_F(ErrorClassTest, PolyFilletErrorSpansItsRadiusAboutTheCorner)
 {
     CPolyFilletError e(nullptr, TPt<int>(1000, 2000), 50, 10, 170, 90);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "appsvc/Units.h"
 #include "core/Viewport.h"
 #include "layers/LayerTableListener.h"
+#include "model/GerberItems.h"
 #include "model/PolyItem.h"
 #include "support/Units.h"
 
@@ -408,6 +410,84 @@ TEST_F(ErrorViewTest, PolygonErrorsDrawTheirOutlineOnTheScratchLayer)
     EXPECT_EQ(m_view.zooms.size(), 1u);
     e.reset();
     EXPECT_EQ(m_view.slots[0], nullptr);
+}
+
+TEST_F(ErrorViewTest, R2VDiffShowsAFilledBoxOnTheScratchLayer)
+{
+    CR2VDiffError e;
+    e.SetExtents(TRct<int>(kInch / 5, kInch / 5, kInch * 9 / 5, kInch * 9 / 5));
+    // Without its layer nothing is shown.
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_TRUE(m_view.slots.empty());
+    EXPECT_FALSE(e.IsHighlighted());
+
+    e.layer.SetIndex(2);
+    Layer(2)->Visibility = 0;
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_NE(Layer(2)->Visibility, 0);
+    ASSERT_EQ(m_view.slots.size(), 1u);
+    ASSERT_EQ(m_view.slots[0]->size(), 1u);
+    const CDbItem* box = (*m_view.slots[0])[0].GetItem();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetType(), ITEM_POLY);
+    EXPECT_EQ(box->GetExtents(), e.GetExtents());
+    EXPECT_NE(box->GetLayer()->GetOwner(), m_table.get());
+    EXPECT_EQ(m_view.zooms.size(), 1u);
+
+    // Taken off and shown again on a shown layer that it fills: the same marker, only drawn.
+    e.Unhighlight();
+    EXPECT_EQ(m_view.slots[0], nullptr);
+    EXPECT_FALSE(m_view.repaints.empty());
+    m_view = FakeView();
+    e.Highlight();
+    ASSERT_EQ(m_view.slots.size(), 1u);
+    EXPECT_EQ((*m_view.slots[0])[0].GetItem(), box);
+    EXPECT_EQ(m_view.calls, (std::vector<FakeView::Call>{{0, -2, 13, RopCopyPen}}));
+    EXPECT_TRUE(m_view.zooms.empty());
+    e.ReleaseItems();
+    EXPECT_EQ(m_view.slots[0], nullptr);
+}
+
+TEST_F(ErrorViewTest, PolyFilletMarksTheCornerWithACrossAndItsTwoEdges)
+{
+    CDbPoly rectangle(0, 0, kInch, kInch);
+    ASSERT_TRUE(Layer(1)->AddItem(&rectangle, 0, false, false));
+    CDbItem* polygon = Layer(1)->GetLastItem();
+    const int r = kInch / 2;
+    {
+        CPolyFilletError e(polygon, TPt<int>(kInch, kInch), r, 10, 170, 90);
+        EXPECT_TRUE(e.Highlight().IsEmptyValue());
+        ASSERT_EQ(m_view.slots.size(), 1u);
+        const CDbSelectedList& markers = *m_view.slots[0];
+        ASSERT_EQ(markers.size(), 4u);
+        std::vector<TRct<int>> boxes;
+        for (const CDbSelectedItem& m : markers) {
+            ASSERT_NE(m.GetItem(), nullptr);
+            EXPECT_EQ(m.GetItem()->GetType(), ITEM_DRAW);
+            EXPECT_NE(m.GetItem()->GetLayer()->GetOwner(), m_table.get());
+            const auto* d = static_cast<const CDbDraw*>(m.GetItem());
+            boxes.push_back(
+                TRct<int>(std::min(d->GetStart().x, d->GetEnd().x), std::min(d->GetStart().y, d->GetEnd().y),
+                          std::max(d->GetStart().x, d->GetEnd().x), std::max(d->GetStart().y, d->GetEnd().y)));
+        }
+        const TRct<int> cross(kInch - r, kInch - r, kInch + r, kInch + r);
+        EXPECT_EQ(boxes[0], cross);
+        EXPECT_EQ(boxes[1], cross);
+        // The edges that end and start at the corner, one upright and one flat, in either order.
+        const TRct<int> upright(kInch, 0, kInch, kInch), flat(0, kInch, kInch, kInch);
+        EXPECT_TRUE((boxes[2] == upright && boxes[3] == flat) || (boxes[2] == flat && boxes[3] == upright));
+        e.ReleaseItems();
+        EXPECT_EQ(m_view.slots[0], nullptr);
+    }
+
+    // The polygon gone: nothing is shown, and the markers made are only the cross.
+    m_view = FakeView();
+    CPolyFilletError orphan(polygon, TPt<int>(kInch, kInch), r, 10, 170, 90);
+    Layer(1)->DeleteItem(polygon, false, false, true);
+    EXPECT_TRUE(orphan.Highlight().IsEmptyValue());
+    EXPECT_TRUE(m_view.slots.empty());
+    ASSERT_GE(orphan.CreateHighlight(), 0);
+    EXPECT_EQ(m_view.slots[0]->size(), 2u);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // take input follow the choices, a value not above 0 is refused and put back, OK stores them.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include "QtWidgetsApp.h"
 #include "app/PolygonWindows.h"
+#include "commands/add/Join.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
@@ -72,4 +74,27 @@ TEST_F(PolygonWindowsTest, OverUndersizeWindowFollowsTheChoicesAndStoresThem)
     EXPECT_EQ(taken.basis, 1);
     EXPECT_EQ(taken.percent, 12.5);
     EXPECT_EQ(taken.amount, 25400);
+}
+
+TEST_F(PolygonWindowsTest, JoinWindowEnablesTrimInNormalAndSizeOtherwise)
+{
+    tagJOINSETTINGS s;
+    s.mode = kJoinFillet;
+    s.trimSecondOnly = 1;
+    CJoinDialog model(s);
+    CJoinWindow window(model, nullptr);
+    EXPECT_EQ(window.windowTitle().toStdString(), "Join");
+    EXPECT_TRUE(window.Mode(kJoinFillet).isChecked());
+    EXPECT_FALSE(window.Trim().isEnabled());
+    EXPECT_TRUE(window.Size().isEnabled());
+    window.Mode(kJoinNormal).setChecked(true);
+    EXPECT_TRUE(window.Trim().isEnabled());
+    EXPECT_FALSE(window.Size().isEnabled());
+    window.Mode(kJoinChamfer).setChecked(true);
+    window.Size().setText(QString::fromStdString(FormatCoord(50800)));
+    window.accept();
+    const tagJOINSETTINGS out = model.Accept();
+    EXPECT_EQ(out.mode, kJoinChamfer);
+    EXPECT_EQ(out.size, 50800);
+    EXPECT_EQ(out.trimSecondOnly, 0);  // kept only in Normal mode
 }

@@ -209,3 +209,38 @@ TEST_F(UnsegmentArcsTest, ShortEndSegmentsJoinTheArc)
               TPt<int>(static_cast<int>(std::lround(127000 * std::cos(a))),
                        static_cast<int>(std::lround(127000 * std::sin(a)))));
 }
+
+TEST_F(UnsegmentArcsTest, ShortDrawsOfTheReportGoIntoTheSelectGroup)
+{
+    settings.ShortSegmentLength = 0.002;
+    Chords({0, 0}, 127000, 0, 90, 10);
+    ASSERT_TRUE(m_layer->AddDraw({500000, 0}, {500100, 0}, m_pen, 0, 0, 0, false));  // short
+    ASSERT_TRUE(m_layer->AddDraw({600000, 0}, {600000, 0}, m_pen, 0, 0, 0, false));  // zero length
+    ASSERT_TRUE(m_layer->AddDraw({700000, 0}, {900000, 0}, m_pen, 0, 0, 0, false));  // long
+    const auto selected = [&] {
+        int n = 0;
+        for (int64_t i = 0; i < m_layer->GetSlotCount(); ++i)
+            n += m_layer->GetSlot(i)->HasLiveItem() && (m_layer->GetSlot(i)->state & SLOT_SELECTED) != 0;
+        return n;
+    };
+    // A report that cannot be written lists nothing, so nothing is selected.
+    settings.ReportFile = m_folder.Path() + "/missing/unsegment.txt";
+    HeadlessUiPort().Clear();
+    UnsegmentResult failed = UnsegmentArcs(*m_table, settings, false);
+    EXPECT_FALSE(failed.reportWritten);
+    EXPECT_EQ(selected(), 0);
+
+    settings.ReportFile = m_folder.Path() + "/unsegment.txt";
+    const UnsegmentResult done = UnsegmentArcs(*m_table, settings, false);
+    EXPECT_TRUE(done.reportWritten);
+    EXPECT_EQ(done.shortItems, 2);
+    EXPECT_EQ(selected(), 2);
+    std::ifstream in(settings.ReportFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Zero-length item:  "), std::string::npos);
+    EXPECT_NE(text.str().find("Short item:  "), std::string::npos);
+    EXPECT_NE(text.str().find("there were 1 line segments with lengths less\nthan 0.002 inches and 1 line segments "
+                              "of zero length found.\n"),
+              std::string::npos);
+}

@@ -22,6 +22,7 @@
 #include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "commands/edit/AddSlot.h"
+#include "commands/add/AddPolygon.h"
 #include "commands/edit/DeleteVertex.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/OriginArray.h"
@@ -39,6 +40,7 @@
 #include "core/Session.h"
 #include "fab/ItemConversions.h"
 #include "geom/PointOps.h"
+#include "fab/ItemPolys.h"
 #include "io/FormatRegistry.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
@@ -490,6 +492,53 @@ TEST_F(AllegroTurnTest, FortyFiveDegreesGiveEachFlashItsSourceOutlineTurned)
     EXPECT_FALSE(compared.empty());
     EXPECT_GT(outlined, 0);
     EXPECT_EQ(0, far);
+}
+
+
+// Add Polygon in Select mode on the board's outline: its 4 lines and 4 arcs are traced into one
+// raster polygon of the board's area.
+class EdgeCutsPolygonTest : public EditTestdataTest {
+protected:
+    fs::path Source() const override
+    {
+        return EditDataRoot() / "gerber" / "kicad8-g4-arena-top" / "arena_top_12-12-Edge_Cuts.gm1";
+    }
+};
+
+TEST_F(EdgeCutsPolygonTest, PickedOutlineBecomesOnePolygonOfTheBoardsArea)
+{
+    CLayer& edge = Copper();
+    GetDesignEnv().ActiveLayer = edge.GetNumber();
+    tagAP_POUR& s = GetDesignEnv().ApPour;
+    s = tagAP_POUR();
+    s.BorderSource = 1;
+    s.FillMethod = 0;
+    s.FillType = 0;
+    s.Smooth = false;
+    CDbItem* first = nullptr;
+    int draws = 0, arcs = 0;
+    for (int64_t i = 0; i < edge.GetSlotCount(); ++i) {
+        CItemSlot* slot = edge.GetSlot(i);
+        if (!slot || !slot->HasLiveItem())
+            continue;
+        draws += slot->item->GetType() == ITEM_DRAW;
+        arcs += slot->item->GetType() == ITEM_ARC;
+        if (!first && slot->item->GetType() == ITEM_DRAW)
+            first = slot->item;
+    }
+    ASSERT_GE(draws, 4);
+    ASSERT_GE(arcs, 4);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(AddPolygonFromBorder(*first));
+    std::vector<CDbItem*> polys;
+    for (int64_t i = 0; i < edge.GetSlotCount(); ++i)
+        if (edge.GetSlot(i) && edge.GetSlot(i)->HasLiveItem() && edge.GetSlot(i)->item->GetType() == ITEM_POLY)
+            polys.push_back(edge.GetSlot(i)->item);
+    ASSERT_EQ(polys.size(), 1u);
+    const std::unique_ptr<CZandroPolyList> list = MakeItemPolyList(polys[0]);
+    ASSERT_EQ(list->NumPolys(), 1);
+    // 10^10 square units a square millimetre.
+    EXPECT_NEAR(list->GetFirstPoly()->Area() / 1e10, 52223.35, 1.0);
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 // No, and a macro converting at once without boxes.
 #include "ShellFixture.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "commands/edit/Undo.h"
@@ -124,4 +130,40 @@ TEST_F(PolygonCommandsTest, OverUndersizeOfOneItemSavesTheSettingsAndSizesIt)
     ASSERT_GT(GetUndoCount(), 0);
     EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Poly Over/Undersize Item");
     SetWindowDialogs(nullptr);
+}
+
+TEST_F(PolygonCommandsTest, WrittenReportIsOfferedForViewing)
+{
+    QuarterCircle();
+    char folder[] = "/tmp/px-unseg-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/report.txt";
+    GetDesignEnv().UnsegmentArcs.ReportFile = path;
+    std::vector<std::string> started;
+    SetViewerStarter([&](const std::vector<std::string>& argv) {
+        started = argv;
+        return 0;
+    });
+    HeadlessUiPort().PushAnswer(IdYes);  // convert
+    HeadlessUiPort().PushAnswer(IdYes);  // view
+    EXPECT_TRUE(ExecuteUnsegmentArcs(*m_table));
+    const auto messages = HeadlessUiPort().Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].request.text, "View Report?");
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1], path);
+
+    // A macro run writes the report but asks nothing.
+    HeadlessUiPort().Clear();
+    started.clear();
+    QuarterCircle();
+    GetDesignEnv().MacroRunning = 1;
+    EXPECT_TRUE(ExecuteUnsegmentArcs(*m_table));
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+    EXPECT_TRUE(started.empty());
+    SetViewerStarter(nullptr);
+    GetDesignEnv().UnsegmentArcs.ReportFile.clear();
+    std::remove(path.c_str());
+    rmdir(folder);
 }

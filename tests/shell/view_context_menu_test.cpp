@@ -21,6 +21,7 @@
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "model/PolyItem.h"
 #include "model/UserProp.h"
 #include "platform/Clock.h"
 #include "shell/AddChainCommand.h"
@@ -313,6 +314,28 @@ TEST_F(ViewContextMenuTest, ConvertToPolygonConvertsThePickedFlash)
     EXPECT_EQ(count(ITEM_POLY), 0);
 
     EXPECT_FALSE(LogHas("Context menu entry \"Convert to Polygon\" is not available."));
+}
+
+// A filled polygon's "Convert to Polyline" draws its outline inside it with the current D-code.
+TEST_F(ViewContextMenuTest, ConvertToPolylineOfAFilledPolygonDrawsItsOutline)
+{
+    CLayer* top = m_table->GetLayer(0);
+    CDbPoly poly(40000, 40000, 80000, 80000);
+    poly.SetOwner(m_table.get());
+    poly.SetRaster(true);
+    ASSERT_TRUE(top->AddItem(&poly, 2, false, false));
+    HeadlessUiPort().PushMenuAnswer(std::string("Convert to Polyline"));
+    RightClick(60000, 40000);
+    std::vector<CDbItem*> polys;
+    for (int64_t i = 0; i < top->GetSlotCount(); ++i)
+        if (top->GetSlot(i)->HasLiveItem() && top->GetSlot(i)->item->GetType() == ITEM_POLY)
+            polys.push_back(top->GetSlot(i)->item);
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_TRUE(polys[0]->IsStroked());
+    EXPECT_EQ(polys[0]->GetDCodeValue(), 10);
+    ASSERT_GT(GetUndoCount(), 0);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Raster to Polyline");
+    EXPECT_FALSE(LogHas("Context menu entry \"Convert to Polyline\" is not available."));
 }
 
 TEST_F(ViewContextMenuTest, PropertiesShowsTheItemAndAShownQueryBarTakesItsPlace)
