@@ -157,6 +157,8 @@ public:
     bool ShowTranscode(CTranscodeDialog& dialog) override;
     bool ShowPolarity(CPolarityDialog& dialog) override;
     bool ShowAddArray(CAddArrayDialog& dialog) override;
+    // The transfer commands' dialogs (TransferWindows.cpp).
+    bool ShowMirror(CMirrorDialog& dialog) override;
     // The vertex editor's corner dialog (VertexWindows.cpp).
     bool ShowEditPolylineCorner(CEditPolyLineCornerDlg& dialog) override;
     bool OpenItemEditor(CItemEditor& editor) override;

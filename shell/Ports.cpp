@@ -75,6 +75,7 @@
 #include "shell/Document.h"
 #include "shell/DrilledTextCommand.h"
 #include "shell/EditCommands.h"
+#include "shell/MirrorCommand.h"
 #include "shell/PolygonCommands.h"
 #include "shell/EditItemCommand.h"
 #include "shell/VertexEditCommand.h"
@@ -288,6 +289,8 @@ void InstallAll()
     RegisterRedlineCommands();
     // Rotate, scale, segment arcs, transcode, polarity, origin, array, delete vertex and segment.
     RegisterEditCommands();
+    // Mirror, copy, move, clip, change NC tool and the construction lines.
+    RegisterMirrorCommand();
     // The polygon commands.
     RegisterPolygonCommands();
     RegisterEditItemCommand();

@@ -36,6 +36,7 @@
 #include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/EditCommands.h"
+#include "shell/MirrorCommand.h"
 #include "shell/EditItemCommand.h"
 #include "shell/HotKeyActions.h"
 #include "shell/PolygonCommands.h"
@@ -58,7 +59,6 @@ constexpr size_t kRefDesLength = 63;
 constexpr int kMenuCmdCancel = -1;
 constexpr int kMenuCmdEditCopy = 1400;
 constexpr int kMenuCmdEditMove = 1540;
-constexpr int kMenuCmdEditMirror = 1530;
 constexpr int kMenuCmdSetupApertures = 2200;
 constexpr int kMenuCmdDrawToPolyline = 2265;
 constexpr int kMenuCmdOverUndersize = 1585;
@@ -419,7 +419,7 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         RunEditItemChoice(choice, *item);
         return;
     case kCtxMirror:
-        DispatchCommand(kMenuCmdEditMirror);
+        MirrorItemFromMenu(*item);
         return;
     case kCtxEditDcode:
         DispatchCommand(kMenuCmdSetupApertures);

@@ -74,6 +74,9 @@ bool IWindowDialogs::ShowSegmentArcs(CSegmentArcsDialog&) { return false; }
 bool IWindowDialogs::ShowTranscode(CTranscodeDialog&) { return false; }
 bool IWindowDialogs::ShowPolarity(CPolarityDialog&) { return false; }
 bool IWindowDialogs::ShowAddArray(CAddArrayDialog&) { return false; }
+
+// ---- the transfer commands' dialogs ----
+bool IWindowDialogs::ShowMirror(CMirrorDialog&) { return false; }
 bool IWindowDialogs::ShowPolyOverUnder(CPolyOverUnderDlg&) { return false; }
 bool IWindowDialogs::ShowUnsegmentArcs(CUnsegmentArcsDialog&) { return false; }
 bool IWindowDialogs::ShowUnsegmentArcsData(CUnsegmentArcsDataDlg&) { return false; }

@@ -14,6 +14,7 @@ class CAddLayerDialog;
 class CItemEditor;
 class CPolarityDialog;
 class CRotateDialog;
+class CMirrorDialog;
 class CEditPolyLineCornerDlg;
 class CScaleDialog;
 class CSegmentArcsDialog;
@@ -155,6 +156,10 @@ public:
     virtual bool ShowTranscode(CTranscodeDialog& dialog);
     virtual bool ShowPolarity(CPolarityDialog& dialog);
     virtual bool ShowAddArray(CAddArrayDialog& dialog);
+
+    // The transfer commands' dialogs (mirror, copy, move, change NC tool) over their opened models;
+    // each true for OK (the model has then stored the values).
+    virtual bool ShowMirror(CMirrorDialog& dialog);
     // The unsegment and fillet parameter dialogs over their opened models; each true for OK.
     virtual bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog);
     virtual bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog);
