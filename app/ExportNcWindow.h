@@ -159,6 +159,8 @@ public:
     bool ShowAddArray(CAddArrayDialog& dialog) override;
     // The transfer commands' dialogs (TransferWindows.cpp).
     bool ShowMirror(CMirrorDialog& dialog) override;
+    bool ShowCopyDestinations(CCopyDialog& dialog) override;
+    bool ShowMoveDestination(CMoveDialog& dialog) override;
     // The vertex editor's corner dialog (VertexWindows.cpp).
     bool ShowEditPolylineCorner(CEditPolyLineCornerDlg& dialog) override;
     bool OpenItemEditor(CItemEditor& editor) override;

@@ -4,12 +4,20 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
+#include "commands/add/Copy.h"
 #include "commands/add/Mirror.h"
+#include "commands/add/MoveItems.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
 
 namespace {
 
@@ -65,5 +73,104 @@ void CMirrorWindow::accept()
 bool CQtWindowDialogs::ShowMirror(CMirrorDialog& d)
 {
     CMirrorWindow window(d, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+// ---- Copy Destination Layers --------------------------------------------------------------------
+
+CCopyDestinationWindow::CCopyDestinationWindow(CCopyDialog& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowTitle(QStringLiteral("Copy Destination Layers"));
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(new QLabel(QStringLiteral("Select Layers to Copy to"), this));
+    m_list = new QListWidget(this);
+    box->addWidget(m_list);
+    auto* row = new QHBoxLayout;
+    m_all = new QPushButton(QStringLiteral("Select All"), this);
+    m_none = new QPushButton(QStringLiteral("Unselect All"), this);
+    row->addWidget(m_all);
+    row->addWidget(m_none);
+    box->addLayout(row);
+    TransferOkCancel(this, box);
+    Refresh();
+    // A click on a row toggles its check.
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        m_model.Toggle(m_list->row(item));
+        Refresh();
+        m_list->clearSelection();
+    });
+    connect(m_all, &QPushButton::clicked, this, [this] {
+        m_model.SelectAll();
+        Refresh();
+    });
+    connect(m_none, &QPushButton::clicked, this, [this] {
+        m_model.UnselectAll();
+        Refresh();
+    });
+}
+
+void CCopyDestinationWindow::Refresh()
+{
+    m_list->clear();
+    for (const CCopyDialog::Row& r : m_model.rows) {
+        auto* item = new QListWidgetItem(QString::fromStdString(r.text), m_list);
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setCheckState(r.checked ? Qt::Checked : Qt::Unchecked);
+        if (r.empty)
+            item->setForeground(QColor(0xC0, 0xC0, 0xC0));
+    }
+}
+
+void CCopyDestinationWindow::accept()
+{
+    m_model.Accept();
+    QDialog::accept();
+}
+
+bool CQtWindowDialogs::ShowCopyDestinations(CCopyDialog& d)
+{
+    CCopyDestinationWindow window(d, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+// ---- Move ---------------------------------------------------------------------------------------
+
+CMoveDestinationWindow::CMoveDestinationWindow(CMoveDialog& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowTitle(QStringLiteral("Move"));
+    auto* box = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Move to Layer:"), this));
+    m_field = new QLineEdit(QString::fromStdString(model.layerText), this);
+    row->addWidget(m_field);
+    m_button = new QPushButton(QStringLiteral("..."), this);
+    row->addWidget(m_button);
+    box->addLayout(row);
+    TransferOkCancel(this, box);
+    // The layers drop under the button; the chosen one is written into the field.
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        QMenu menu(this);
+        if (CLayerTable* design = GetLayerTable())
+            for (int i = 0; i < design->GetCount(); ++i)
+                if (CLayer* layer = design->GetLayer(i)) {
+                    QAction* a = menu.addAction(QStringLiteral("L%1: %2").arg(i + 1).arg(QString::fromUtf8(layer->GetName())));
+                    connect(a, &QAction::triggered, this, [this, i] { m_field->setText(QString::number(i + 1)); });
+                }
+        menu.exec(m_button->mapToGlobal(QPoint(0, m_button->height())));
+    });
+}
+
+void CMoveDestinationWindow::accept()
+{
+    m_model.layerText = m_field->text().toStdString();
+    m_model.Accept();
+    QDialog::accept();
+}
+
+bool CQtWindowDialogs::ShowMoveDestination(CMoveDialog& d)
+{
+    CMoveDestinationWindow window(d, m_parent);
     return window.exec() == QDialog::Accepted;
 }

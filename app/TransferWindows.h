@@ -1,9 +1,15 @@
-// The windows of the commands that carry items elsewhere: "Mirror".
+// The windows of the commands that carry items elsewhere: "Mirror", "Copy Destination Layers" and
+// Move's "Move".
 #pragma once
 
 #include <QDialog>
 
+class CCopyDialog;
 class CMirrorDialog;
+class CMoveDialog;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 class QCheckBox;
 class QRadioButton;
 
@@ -24,4 +30,33 @@ private:
     QRadioButton* m_horizontal = nullptr;
     QRadioButton* m_vertical = nullptr;
     QCheckBox* m_dcodes = nullptr;
+};
+
+class CCopyDestinationWindow final : public QDialog {
+public:
+    CCopyDestinationWindow(CCopyDialog& model, QWidget* parent);
+    QListWidget& List() { return *m_list; }
+    QPushButton& SelectAllButton() { return *m_all; }
+    QPushButton& UnselectAllButton() { return *m_none; }
+    void accept() override;
+
+private:
+    void Refresh();
+    CCopyDialog& m_model;
+    QListWidget* m_list = nullptr;
+    QPushButton* m_all = nullptr;
+    QPushButton* m_none = nullptr;
+};
+
+class CMoveDestinationWindow final : public QDialog {
+public:
+    CMoveDestinationWindow(CMoveDialog& model, QWidget* parent);
+    QLineEdit& LayerField() { return *m_field; }
+    QPushButton& LayerButton() { return *m_button; }
+    void accept() override;
+
+private:
+    CMoveDialog& m_model;
+    QLineEdit* m_field = nullptr;
+    QPushButton* m_button = nullptr;
 };

@@ -48,17 +48,17 @@ struct tagMIRRORCMD {
     std::vector<CDbItem*> items;
 };
 
-tagMIRRORCMD& State()
+tagMIRRORCMD& MirrorState()
 {
     static CSessionValue<tagMIRRORCMD> state(SessionTier::Shell, "shell.mirrorCommand");
     return *state;
 }
 
-bool Macro() { return GetDesignEnv().MacroRunning != 0; }
-bool IsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
-bool IsCancel(const tagVIEWEVENT& e) { return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0); }
+bool MirrorMacro() { return GetDesignEnv().MacroRunning != 0; }
+bool MirrorIsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
+bool MirrorIsCancel(const tagVIEWEVENT& e) { return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0); }
 
-const std::vector<int>& MirrorKinds()
+const std::vector<int>& MirrorMirrorKinds()
 {
     static const std::vector<int> kinds =
         CSelectFilter::MakeKindArray({ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_TEXT, ITEM_DRILL, ITEM_SLOT,
@@ -67,15 +67,15 @@ const std::vector<int>& MirrorKinds()
 }
 
 // Asked only while undo recording is off: with it on the mirror can be taken back.
-bool Confirmed(const char* title)
+bool MirrorConfirmed(const char* title)
 {
     return GetDesignEnv().Undo ||
            ShowMessage(MsgYesNo | MsgIconQuestion, title, "Mirror selected items?") == IdYes;
 }
 
-void ShowBox(bool on)
+void MirrorShowBox(bool on)
 {
-    tagMIRRORCMD& s = State();
+    tagMIRRORCMD& s = MirrorState();
     if (on && !s.boxShown)
         ViewCommandHost().BeginRubberBox(s.first);
     else if (!on && s.boxShown)
@@ -83,16 +83,16 @@ void ShowBox(bool on)
     s.boxShown = on;
 }
 
-void Highlight(std::vector<CDbItem*>& items, bool on)
+void MirrorHighlight(std::vector<CDbItem*>& items, bool on)
 {
     for (CDbItem* item : items)
         HighlightItem(item, on ? QueryHighlightColor() : kHighlightItemColours, 1, kHighlightCopyRop);
 }
 
-bool ShowDialog(CMirrorDialog& dlg)
+bool MirrorShowDialog(CMirrorDialog& dlg)
 {
     dlg.Open();
-    if (Macro()) {
+    if (MirrorMacro()) {
         dlg.Accept();
         return true;
     }
@@ -100,7 +100,7 @@ bool ShowDialog(CMirrorDialog& dlg)
     return w && w->ShowMirror(dlg);
 }
 
-void RecordPoints(const std::vector<TPt<int>>& points)
+void MirrorRecordPoints(const std::vector<TPt<int>>& points)
 {
     for (const TPt<int>& p : points)
         RecordMacroPoint(kKeyMirror, false, p.x, p.y, -1);
@@ -109,10 +109,10 @@ void RecordPoints(const std::vector<TPt<int>>& points)
     EndMacroRecordCommand();
 }
 
-void RunMirror(const TPt<int>& pivot, bool group)
+void MirrorRunMirror(const TPt<int>& pivot, bool group)
 {
     CLayerTable* design = GetLayerTable();
-    tagMIRRORCMD& s = State();
+    tagMIRRORCMD& s = MirrorState();
     if (design) {
         if (group)
             MirrorSelectGroup(*design, pivot);
@@ -139,22 +139,22 @@ void EndMirrorGroup(std::intptr_t argument)
 
 int MirrorGroupInput(const tagVIEWEVENT& e)
 {
-    if (IsCancel(e)) {
+    if (MirrorIsCancel(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!IsPress(e))
+    if (!MirrorIsPress(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
-    RecordPoints({p});
-    if (Confirmed("Confirm"))
-        RunMirror(p, true);
-    if (Macro())
+    MirrorRecordPoints({p});
+    if (MirrorConfirmed("Confirm"))
+        MirrorRunMirror(p, true);
+    if (MirrorMacro())
         FinishCommandStep();
     return 0;
 }
 
-void LeaveGroupMode()
+void MirrorLeaveGroupMode()
 {
     CSelectFilter& f = CurrentSelectFilter();
     f.mode = (f.mode & ~static_cast<std::uint32_t>(kSelectGroup)) | kSelectWindow;
@@ -166,11 +166,11 @@ void MirrorGroupAtCentre()
     CLayerTable* design = GetLayerTable();
     if (!design)
         return;
-    RecordPoints({});
+    MirrorRecordPoints({});
     ShowSelectedCount(static_cast<int>(GetEnvironment().SelectGroupCount));
     SetPromptText("calculating pivot point...");
     const TPt<int> pivot = RoundedCentre(ListExtents(SelectGroupItemsOf(*design)));
-    if (Confirmed("Confirm"))
+    if (MirrorConfirmed("Confirm"))
         MirrorSelectGroup(*design, pivot);
     ShowSelectedCount(0);
     AutoRedraw();
@@ -180,11 +180,11 @@ void MirrorGroupAtCentre()
 
 void EndMirrorWindow(std::intptr_t argument)
 {
-    tagMIRRORCMD& s = State();
+    tagMIRRORCMD& s = MirrorState();
     EraseCrossHair();
-    ShowBox(false);
+    MirrorShowBox(false);
     if (s.step == 2)
-        Highlight(s.items, false);
+        MirrorHighlight(s.items, false);
     s.step = 0;
     s.items.clear();
     s.single = false;
@@ -197,34 +197,34 @@ void EndMirrorWindow(std::intptr_t argument)
     }
 }
 
-bool Late(std::uint64_t now)
+bool MirrorLate(std::uint64_t now)
 {
-    return now - State().lastMs >= static_cast<std::uint64_t>(Macro() ? 0 : MinPointInterval());
+    return now - MirrorState().lastMs >= static_cast<std::uint64_t>(MirrorMacro() ? 0 : MinPointInterval());
 }
 
 int MirrorWindowInput(const tagVIEWEVENT& e)
 {
-    tagMIRRORCMD& s = State();
-    if (IsCancel(e)) {
+    tagMIRRORCMD& s = MirrorState();
+    if (MirrorIsCancel(e)) {
         ShowSelectedCount(0);
         if (s.step == 0 || s.single) {
             EndActiveCommand();
             return 0;
         }
         EraseCrossHair();
-        ShowBox(false);
+        MirrorShowBox(false);
         if (s.step == 2)
-            Highlight(s.items, false);
+            MirrorHighlight(s.items, false);
         s.items.clear();
         s.step = 0;
         SetPrompt("Mirror Window", kMirrorFirst);
         return 0;
     }
     const bool up = e.message == kMsgLButtonUp;
-    if (!IsPress(e) && !up)
+    if (!MirrorIsPress(e) && !up)
         return ProgramDrawingInput(e);
     const std::uint64_t now = TickCount();
-    if (!Late(now))
+    if (!MirrorLate(now))
         return 0;
     const TPt<int> p = AddEventPoint(e);
     if (s.step == 0) {
@@ -234,7 +234,7 @@ int MirrorWindowInput(const tagVIEWEVENT& e)
         s.lastMs = now;
         s.step = 1;
         SetLastEnteredPoint(p.x, p.y);
-        ShowBox(true);
+        MirrorShowBox(true);
         SetPromptText("enter second point...");
         return 0;
     }
@@ -243,7 +243,7 @@ int MirrorWindowInput(const tagVIEWEVENT& e)
             return 0;
         s.lastMs = now;
         EraseCrossHair();
-        ShowBox(false);
+        MirrorShowBox(false);
         s.second = p;
         CLayerTable* design = GetLayerTable();
         SetBusy(true, false);
@@ -254,24 +254,24 @@ int MirrorWindowInput(const tagVIEWEVENT& e)
             ShowSelectedCount(static_cast<int>(s.items.size()));
             const bool interactive = MirrorPivotInteractive();
             if (interactive || !GetDesignEnv().Undo)
-                Highlight(s.items, true);
+                MirrorHighlight(s.items, true);
             if (interactive) {
                 s.step = 2;
                 SetPromptText("enter pivot point...");
                 return 0;
             }
-            RecordPoints({s.first, s.second});
-            if (Confirmed("Confirm:")) {
-                RunMirror(TPt<int>(0, 0), false);
+            MirrorRecordPoints({s.first, s.second});
+            if (MirrorConfirmed("Confirm:")) {
+                MirrorRunMirror(TPt<int>(0, 0), false);
             } else {
                 if (!GetDesignEnv().Undo)
-                    Highlight(s.items, false);
+                    MirrorHighlight(s.items, false);
                 s.items.clear();
                 ShowSelectedCount(0);
             }
         }
         SetPrompt("Mirror Window", kMirrorFirst);
-        if (Macro())
+        if (MirrorMacro())
             FinishCommandStep();
         return 0;
     }
@@ -280,24 +280,24 @@ int MirrorWindowInput(const tagVIEWEVENT& e)
         return 0;
     s.lastMs = now;
     if (!s.single)
-        RecordPoints({s.first, s.second, p});
+        MirrorRecordPoints({s.first, s.second, p});
     EraseCrossHair();
     const bool single = s.single;
     s.step = 0;
-    RunMirror(p, false);
+    MirrorRunMirror(p, false);
     if (single) {
         EndActiveCommand();
         return 0;
     }
     SetPrompt("Mirror Window", kMirrorFirst);
-    if (Macro())
+    if (MirrorMacro())
         FinishCommandStep();
     return 0;
 }
 
 void BeginMirrorWindow(int step)
 {
-    tagMIRRORCMD& s = State();
+    tagMIRRORCMD& s = MirrorState();
     s.step = step;
     if (step == 0) {
         s.single = false;
@@ -319,8 +319,8 @@ int StartMirrorCommand(std::intptr_t)
         SetPrompt("Mirror Group", "enter pivot point...");
         if (!MirrorPivotInteractive()) {
             MirrorGroupAtCentre();
-            LeaveGroupMode();
-            return Macro() ? 0 : StartMirrorCommand(0);
+            MirrorLeaveGroupMode();
+            return MirrorMacro() ? 0 : StartMirrorCommand(0);
         }
         ShowSelectedCount(static_cast<int>(GetEnvironment().SelectGroupCount));
         SetActiveCommand(EndMirrorGroup, 0, StartMirrorCommand, 1);
@@ -340,7 +340,7 @@ void MirrorCommand()
     if (!GetLayerTable() || !IsDesignOpen())
         return;
     CMirrorDialog dlg;
-    if (!ShowDialog(dlg))
+    if (!MirrorShowDialog(dlg))
         return;
     CSelectFilter& f = CurrentSelectFilter();
     if (std::none_of(f.layers.begin(), f.layers.end(), [](auto v) { return v != 0; })) {
@@ -350,7 +350,7 @@ void MirrorCommand()
     }
     if (f.mode & kSelectGroup)
         f.mode = (f.mode & ~static_cast<std::uint32_t>(kSelectGroup)) | kSelectWindow;
-    if (!ShowSelectFilter(f, "Mirror", kSelectWindow | kSelectWindowXing | kSelectGroup, MirrorKinds(),
+    if (!ShowSelectFilter(f, "Mirror", kSelectWindow | kSelectWindowXing | kSelectGroup, MirrorMirrorKinds(),
                           kMirrorLayerMask, IsRecordingOnly(), false))
         return;
     StartMirrorCommand(0);
@@ -360,13 +360,13 @@ void MirrorItemFromMenu(CDbItem& item)
 {
     EraseCrossHair();
     std::vector<CDbItem*> one{&item};
-    Highlight(one, true);
+    MirrorHighlight(one, true);
     CMirrorDialog dlg;
-    if (!ShowDialog(dlg)) {
-        Highlight(one, false);
+    if (!MirrorShowDialog(dlg)) {
+        MirrorHighlight(one, false);
         return;
     }
-    tagMIRRORCMD& s = State();
+    tagMIRRORCMD& s = MirrorState();
     s.items = one;
     s.single = true;
     if (MirrorPivotInteractive()) {
@@ -374,7 +374,7 @@ void MirrorItemFromMenu(CDbItem& item)
         BeginMirrorWindow(2);
         return;
     }
-    RunMirror(TPt<int>(0, 0), false);
+    MirrorRunMirror(TPt<int>(0, 0), false);
     s.single = false;
 }
 

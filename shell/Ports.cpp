@@ -76,6 +76,7 @@
 #include "shell/DrilledTextCommand.h"
 #include "shell/EditCommands.h"
 #include "shell/MirrorCommand.h"
+#include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
 #include "shell/EditItemCommand.h"
 #include "shell/VertexEditCommand.h"
@@ -291,6 +292,7 @@ void InstallAll()
     RegisterEditCommands();
     // Mirror, copy, move, clip, change NC tool and the construction lines.
     RegisterMirrorCommand();
+    RegisterTransferCommands();
     // The polygon commands.
     RegisterPolygonCommands();
     RegisterEditItemCommand();

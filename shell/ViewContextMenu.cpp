@@ -37,6 +37,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/EditCommands.h"
 #include "shell/MirrorCommand.h"
+#include "shell/TransferCommands.h"
 #include "shell/EditItemCommand.h"
 #include "shell/HotKeyActions.h"
 #include "shell/PolygonCommands.h"
@@ -57,8 +58,6 @@ constexpr size_t kRefDesLength = 63;
 
 // The command numbers the menus' entries stand for where the operation is a command of its own.
 constexpr int kMenuCmdCancel = -1;
-constexpr int kMenuCmdEditCopy = 1400;
-constexpr int kMenuCmdEditMove = 1540;
 constexpr int kMenuCmdSetupApertures = 2200;
 constexpr int kMenuCmdDrawToPolyline = 2265;
 constexpr int kMenuCmdOverUndersize = 1585;
@@ -402,10 +401,13 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         return;
     }
     case kCtxCopy:
-        CancelThenDispatch(kMenuCmdEditCopy);
+        CopyItemFromMenu(*item, target.point);
+        return;
+    case kCtxCopyEdge:
+        CopyEdgeFromMenu(*item, target.point);
         return;
     case kCtxMove:
-        CancelThenDispatch(kMenuCmdEditMove);
+        MoveItemFromMenu(*item, target.point);
         return;
     case kCtxDelete:
         if (layer && DeleteOneItem(*layer, *item))
@@ -529,7 +531,6 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         {kCtxCrossProbeNet, "Cross-Probe Net"},
         {kCtxExplodeFlash, "Explode..."},
         {kCtxPolygonToPolyline, "Convert to Polyline"},
-        {kCtxCopyEdge, "Copy Edge"},
         {kCtxModifyCornerRadius, "Modify Corner Radius"},
         {kCtxCopyStepAreaByPart, "Copy Step Area by Part"},
         {kCtxCopyStepAreaByParts, "Copy Step Area by Parts"},

@@ -77,6 +77,8 @@ bool IWindowDialogs::ShowAddArray(CAddArrayDialog&) { return false; }
 
 // ---- the transfer commands' dialogs ----
 bool IWindowDialogs::ShowMirror(CMirrorDialog&) { return false; }
+bool IWindowDialogs::ShowCopyDestinations(CCopyDialog&) { return false; }
+bool IWindowDialogs::ShowMoveDestination(CMoveDialog&) { return false; }
 bool IWindowDialogs::ShowPolyOverUnder(CPolyOverUnderDlg&) { return false; }
 bool IWindowDialogs::ShowUnsegmentArcs(CUnsegmentArcsDialog&) { return false; }
 bool IWindowDialogs::ShowUnsegmentArcsData(CUnsegmentArcsDataDlg&) { return false; }

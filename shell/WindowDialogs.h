@@ -15,6 +15,8 @@ class CItemEditor;
 class CPolarityDialog;
 class CRotateDialog;
 class CMirrorDialog;
+class CCopyDialog;
+class CMoveDialog;
 class CEditPolyLineCornerDlg;
 class CScaleDialog;
 class CSegmentArcsDialog;
@@ -160,6 +162,9 @@ public:
     // The transfer commands' dialogs (mirror, copy, move, change NC tool) over their opened models;
     // each true for OK (the model has then stored the values).
     virtual bool ShowMirror(CMirrorDialog& dialog);
+    // "Copy Destination Layers" and Move's "Move" (destination layer).
+    virtual bool ShowCopyDestinations(CCopyDialog& dialog);
+    virtual bool ShowMoveDestination(CMoveDialog& dialog);
     // The unsegment and fillet parameter dialogs over their opened models; each true for OK.
     virtual bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog);
     virtual bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog);
