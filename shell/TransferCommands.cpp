@@ -537,7 +537,7 @@ void XferBeginMode(XferKind kind, XferMode mode, std::intptr_t restart)
     }
     SetPrompt(XferTitle(), "");
     XferUpdatePrompt();
-    SetActiveCommand(XferEndTransfer, 1, kind == XferKind::Copy ? BeginCopy : BeginMove, 1);
+    SetActiveCommand(XferEndTransfer, 0, kind == XferKind::Copy ? BeginCopy : BeginMove, 1);
     SetDrawingWndProc(mode == XferMode::Item ? XferItemInput : mode == XferMode::Group ? XferGroupInput : XferWindowInput);
     EnablePointEntry();
     if (mode == XferMode::Item)

@@ -2,12 +2,21 @@
 // show from the settings and what OK stores.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "QtWidgetsApp.h"
 #include "app/TransferWindows.h"
+#include "apertures/ApertureList.h"
+#include "commands/add/Copy.h"
 #include "commands/add/Mirror.h"
+#include "commands/add/MoveItems.h"
+#include "layers/LayerTable.h"
 #include "core/Session.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -48,4 +57,61 @@ TEST_F(TransferWindowsTest, TheMirrorWindowShowsAndStoresTheSettings)
     EXPECT_EQ(2, again.direction);
     EXPECT_FALSE(again.mirrorDcodes);
     EXPECT_TRUE(MirrorPivotInteractive());
+}
+
+namespace {
+
+class TransferDesignWindowsTest : public TransferWindowsTest {
+protected:
+    void SetUp() override
+    {
+        TransferWindowsTest::SetUp();
+        m_table = std::make_unique<CLayerTable>(&m_apertures);
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+        ClearDestinationLayers();
+    }
+    void TearDown() override
+    {
+        SetCurrentLayerTable(nullptr);
+        TransferWindowsTest::TearDown();
+    }
+    CApertureList m_apertures{false};
+    std::unique_ptr<CLayerTable> m_table;
+};
+
+}  // namespace
+
+TEST_F(TransferDesignWindowsTest, TheCopyDestinationWindowTogglesRowsAndOkStoresTheChecks)
+{
+    AddDestinationLayer(2);
+    CCopyDialog model;
+    model.Open();
+    CCopyDestinationWindow window(model, nullptr);
+    EXPECT_EQ("Copy Destination Layers", window.windowTitle().toStdString());
+    ASSERT_EQ(m_table->GetCount(), window.List().count());
+    EXPECT_EQ(Qt::Checked, window.List().item(2)->checkState());
+    EXPECT_EQ(model.rows[0].text, window.List().item(0)->text().toStdString());
+    emit window.List().itemClicked(window.List().item(0));
+    EXPECT_EQ(Qt::Checked, window.List().item(0)->checkState());
+    window.UnselectAllButton().click();
+    EXPECT_EQ(Qt::Unchecked, window.List().item(2)->checkState());
+    window.SelectAllButton().click();
+    window.accept();
+    EXPECT_EQ(static_cast<size_t>(m_table->GetCount()), GetDestinationLayers().size());
+}
+
+TEST_F(TransferDesignWindowsTest, TheMoveWindowShowsSameAndOkStoresTheLayer)
+{
+    MoveDestination() = -1;
+    CMoveDialog model;
+    model.Open();
+    CMoveDestinationWindow window(model, nullptr);
+    EXPECT_EQ("Move", window.windowTitle().toStdString());
+    EXPECT_EQ("Same", window.LayerField().text().toStdString());
+    window.LayerField().setText(QStringLiteral("3"));
+    window.accept();
+    EXPECT_EQ(2, MoveDestination());
+    MoveDestination() = -1;
 }
