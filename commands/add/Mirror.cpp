@@ -19,6 +19,7 @@
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
 #include "model/PartLinks.h"
+#include "model/UndoRecorder.h"
 #include "core/Exceptions.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
@@ -113,7 +114,13 @@ bool MirrorItem(CLayer& layer, CDbItem& item, CMirrorRun& run, const TPt<int>& p
         if (ToolInTable(layer, item)) {
             std::unique_ptr<CDbItem> clone(item.Clone());
             Flip(*clone, pivot, run.direction);
-            static_cast<CDbNC&>(*clone).SetTool(layer.GetNCToolTable()->GetMirroredTool(item.GetTool(), run.direction));
+            CNCToolTable& tools = *layer.GetNCToolTable();
+            const int count = tools.GetToolCount();
+            const int tool = tools.GetMirroredTool(item.GetTool(), run.direction);
+            // A tool the mirror added goes again with its undo.
+            if (tools.GetToolCount() > count)
+                UndoRecorder().AddToolUndoRecord(layer, tool);
+            static_cast<CDbNC&>(*clone).SetTool(tool);
             return layer.UpdateItem(&item, clone.get(), true, false, false);
         }
         break;

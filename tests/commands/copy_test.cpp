@@ -12,6 +12,14 @@
 #include "core/Exceptions.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
+#include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
+#include "model/MillRout.h"
+#include "model/NcItems.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -169,4 +177,61 @@ TEST_F(CopyTest, TheMoveDestinationFieldTakesALayerNumberAndEverythingElseAsSame
     dlg.Open();
     EXPECT_EQ("Same", dlg.layerText);
     EXPECT_EQ("Destination Layer(0)...", CMoveDialog::ButtonText());
+}
+
+namespace {
+
+class CopyConversionUndoTest : public CopyTest {
+protected:
+    void SetUp() override
+    {
+        CopyTest::SetUp();
+        SetMillRouts(&ProgramMillRouts());
+        SetNcItems(&ProgramNcItemKinds());
+        SetNcTools(&m_library);
+        ASSERT_TRUE(Layer(1)->SetType(LT_NC, false));
+    }
+    void TearDown() override
+    {
+        CopyTest::TearDown();
+        SetNcTools(nullptr);
+        SetNcItems(nullptr);
+        SetMillRouts(nullptr);
+    }
+    CNcToolLibrary m_library;
+};
+
+}  // namespace
+
+TEST_F(CopyConversionUndoTest, ToolsAndAperturesAConversionAddsGoWithItsUndo)
+{
+    // A flash onto the NC layer: a drill of a new tool of the aperture's size.
+    CDbItem* flash = nullptr;
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    flash = Layer(0)->GetLastItem();
+    CNCToolTable* tools = Layer(1)->GetNCToolTable();
+    ASSERT_NE(nullptr, tools);
+    const int before = tools->GetToolCount();
+    AddDestinationLayer(1);
+    ASSERT_TRUE(CopyToLayers(*flash, {0, 0}, {0, 0}, false));
+    ASSERT_EQ(1, Live(1));
+    ASSERT_EQ(before + 1, tools->GetToolCount());
+    UndoLast(false);
+    EXPECT_EQ(0, Live(1));
+    EXPECT_EQ(before, tools->GetToolCount());
+
+    // A drill of a 2000-unit tool onto a Gerber layer: a round aperture of that size.
+    CNCTool* tool = tools->AddSimpleTool(tools->GetFreeToolNumber(false), NC_TOOL_BOTH, 2000, NC_USAGE_BOTH, 0);
+    ASSERT_NE(nullptr, tool);
+    ASSERT_TRUE(Layer(1)->AddDrill(TPt<int>(0, 0), tool->number, 0, 0, 0, 0, false));
+    ClearDestinationLayers();
+    AddDestinationLayer(3);
+    EXPECT_EQ(-1, Apertures().FindOrAddRound(2000, false));
+    ASSERT_TRUE(CopyToLayers(*Layer(1)->GetLastItem(), {0, 0}, {0, 0}, false));
+    const int added = Apertures().FindOrAddRound(2000, false);
+    ASSERT_GE(added, 10);
+    UndoLast(false);
+    EXPECT_EQ(-1, Apertures().FindOrAddRound(2000, false));
+    RedoNext(false);
+    EXPECT_EQ(added, Apertures().FindOrAddRound(2000, false));
 }

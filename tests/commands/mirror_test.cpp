@@ -195,6 +195,13 @@ TEST_F(MirrorTest, ADrillOfAnAsymmetricPatternTakesTheHorzToolAndTheNextDrillFin
     EXPECT_EQ(mirrored, drills[1]->GetTool());
     EXPECT_EQ("Pair_Horz", tools->FindTool(mirrored)->GetPatternName());
     EXPECT_EQ(TPt<int>(-5000, 0), drills[1]->GetLocation());
+    // The added tool goes with the undo and comes back with the redo.
+    UndoLast(false);
+    EXPECT_EQ(nullptr, tools->FindTool(mirrored));
+    EXPECT_EQ(number, Live(1)[0]->GetTool());
+    RedoNext(false);
+    ASSERT_NE(nullptr, tools->FindTool(mirrored));
+    EXPECT_EQ("Pair_Horz", tools->FindTool(mirrored)->GetPatternName());
 }
 
 TEST_F(MirrorTest, TheEmptySelectGroupSaysSoAndTheDialogStoresItsChoices)
