@@ -161,6 +161,7 @@ public:
     bool ShowMirror(CMirrorDialog& dialog) override;
     bool ShowCopyDestinations(CCopyDialog& dialog) override;
     bool ShowMoveDestination(CMoveDialog& dialog) override;
+    bool ShowChangeNCTool(CChangeDrillToolsDialog& dialog) override;
     // The vertex editor's corner dialog (VertexWindows.cpp).
     bool ShowEditPolylineCorner(CEditPolyLineCornerDlg& dialog) override;
     bool OpenItemEditor(CItemEditor& editor) override;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
+#include "commands/add/ChangeNCTool.h"
 #include "commands/add/Copy.h"
 #include "commands/add/Mirror.h"
 #include "commands/add/MoveItems.h"
@@ -172,5 +173,51 @@ void CMoveDestinationWindow::accept()
 bool CQtWindowDialogs::ShowMoveDestination(CMoveDialog& d)
 {
     CMoveDestinationWindow window(d, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+// ---- Change NC Tool -----------------------------------------------------------------------------
+
+CChangeNCToolWindow::CChangeNCToolWindow(CChangeDrillToolsDialog& model, QWidget* parent)
+    : QDialog(parent), m_model(model)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowTitle(QStringLiteral("Change NC Tool"));
+    auto* box = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("New Tool:"), this));
+    m_field = new QLineEdit(QString::fromStdString(model.toolText), this);
+    row->addWidget(m_field);
+    m_drop = new QPushButton(QStringLiteral("..."), this);
+    row->addWidget(m_drop);
+    box->addLayout(row);
+    m_dontPrompt = new QCheckBox(QStringLiteral("Don't prompt after each selection"), this);
+    m_dontPrompt->setChecked(model.dontPrompt);
+    box->addWidget(m_dontPrompt);
+    TransferOkCancel(this, box);
+    // The table's tools drop under the button; the chosen number goes into the field.
+    connect(m_drop, &QPushButton::clicked, this, [this] {
+        QMenu menu(this);
+        for (const auto& [number, text] : m_model.ToolChoices()) {
+            QAction* a = menu.addAction(QString::fromStdString(text));
+            const int n = number;
+            connect(a, &QAction::triggered, this, [this, n] { m_field->setText(QString::number(n)); });
+        }
+        menu.exec(m_drop->mapToGlobal(QPoint(0, m_drop->height())));
+    });
+}
+
+void CChangeNCToolWindow::accept()
+{
+    m_model.toolText = m_field->text().trimmed().toStdString();
+    m_model.dontPrompt = m_dontPrompt->isChecked();
+    if (!m_model.Accept())
+        return;
+    QDialog::accept();
+}
+
+bool CQtWindowDialogs::ShowChangeNCTool(CChangeDrillToolsDialog& d)
+{
+    CChangeNCToolWindow window(d, m_parent);
     return window.exec() == QDialog::Accepted;
 }

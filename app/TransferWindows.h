@@ -1,9 +1,10 @@
 // The windows of the commands that carry items elsewhere: "Mirror", "Copy Destination Layers" and
-// Move's "Move".
+// Move's "Move", "Change NC Tool".
 #pragma once
 
 #include <QDialog>
 
+class CChangeDrillToolsDialog;
 class CCopyDialog;
 class CMirrorDialog;
 class CMoveDialog;
@@ -59,4 +60,20 @@ private:
     CMoveDialog& m_model;
     QLineEdit* m_field = nullptr;
     QPushButton* m_button = nullptr;
+};
+
+class CChangeNCToolWindow final : public QDialog {
+public:
+    CChangeNCToolWindow(CChangeDrillToolsDialog& model, QWidget* parent);
+    QLineEdit& ToolField() { return *m_field; }
+    QPushButton& DropButton() { return *m_drop; }
+    QCheckBox& DontPromptBox() { return *m_dontPrompt; }
+    // Stays open while the field is not a tool number of 0-999.
+    void accept() override;
+
+private:
+    CChangeDrillToolsDialog& m_model;
+    QLineEdit* m_field = nullptr;
+    QPushButton* m_drop = nullptr;
+    QCheckBox* m_dontPrompt = nullptr;
 };

@@ -75,6 +75,7 @@
 #include "shell/Document.h"
 #include "shell/DrilledTextCommand.h"
 #include "shell/EditCommands.h"
+#include "shell/ChangeToolCommand.h"
 #include "shell/MirrorCommand.h"
 #include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
@@ -293,6 +294,7 @@ void InstallAll()
     // Mirror, copy, move, clip, change NC tool and the construction lines.
     RegisterMirrorCommand();
     RegisterTransferCommands();
+    RegisterChangeToolCommand();
     // The polygon commands.
     RegisterPolygonCommands();
     RegisterEditItemCommand();

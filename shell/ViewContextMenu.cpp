@@ -36,6 +36,7 @@
 #include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/EditCommands.h"
+#include "shell/ChangeToolCommand.h"
 #include "shell/MirrorCommand.h"
 #include "shell/TransferCommands.h"
 #include "shell/EditItemCommand.h"
@@ -64,7 +65,6 @@ constexpr int kMenuCmdOverUndersize = 1585;
 constexpr int kMenuCmdQuickConvert = 2329;
 constexpr int kMenuCmdStepDefineSelect = 2252;
 constexpr int kMenuCmdStepOutlines = 2253;
-constexpr int kMenuCmdChangeTools = 1450;
 constexpr int kMenuCmdSetupNcTools = 2222;
 constexpr int kMenuCmdDrillProperties = 2465;
 constexpr int kMenuCmdPathProperties = 1650;
@@ -461,7 +461,7 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         LogNotAvailable("Trim V-Cut...");
         return;
     case kCtxChangeTool:
-        DispatchCommand(kMenuCmdChangeTools);
+        ChangeItemTool(*item);
         return;
     case kCtxEditTool:
         CancelThenDispatch(kMenuCmdSetupNcTools);

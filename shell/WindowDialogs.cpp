@@ -79,6 +79,7 @@ bool IWindowDialogs::ShowAddArray(CAddArrayDialog&) { return false; }
 bool IWindowDialogs::ShowMirror(CMirrorDialog&) { return false; }
 bool IWindowDialogs::ShowCopyDestinations(CCopyDialog&) { return false; }
 bool IWindowDialogs::ShowMoveDestination(CMoveDialog&) { return false; }
+bool IWindowDialogs::ShowChangeNCTool(CChangeDrillToolsDialog&) { return false; }
 bool IWindowDialogs::ShowPolyOverUnder(CPolyOverUnderDlg&) { return false; }
 bool IWindowDialogs::ShowUnsegmentArcs(CUnsegmentArcsDialog&) { return false; }
 bool IWindowDialogs::ShowUnsegmentArcsData(CUnsegmentArcsDataDlg&) { return false; }

@@ -17,6 +17,7 @@ class CRotateDialog;
 class CMirrorDialog;
 class CCopyDialog;
 class CMoveDialog;
+class CChangeDrillToolsDialog;
 class CEditPolyLineCornerDlg;
 class CScaleDialog;
 class CSegmentArcsDialog;
@@ -165,6 +166,8 @@ public:
     // "Copy Destination Layers" and Move's "Move" (destination layer).
     virtual bool ShowCopyDestinations(CCopyDialog& dialog);
     virtual bool ShowMoveDestination(CMoveDialog& dialog);
+    // "Change NC Tool": true for OK once the model took the tool.
+    virtual bool ShowChangeNCTool(CChangeDrillToolsDialog& dialog);
     // The unsegment and fillet parameter dialogs over their opened models; each true for OK.
     virtual bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog);
     virtual bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog);

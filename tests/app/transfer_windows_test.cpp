@@ -13,6 +13,7 @@
 #include "QtWidgetsApp.h"
 #include "app/TransferWindows.h"
 #include "apertures/ApertureList.h"
+#include "commands/add/ChangeNCTool.h"
 #include "commands/add/Copy.h"
 #include "commands/add/Mirror.h"
 #include "commands/add/MoveItems.h"
@@ -114,4 +115,24 @@ TEST_F(TransferDesignWindowsTest, TheMoveWindowShowsSameAndOkStoresTheLayer)
     window.accept();
     EXPECT_EQ(2, MoveDestination());
     MoveDestination() = -1;
+}
+
+TEST_F(TransferWindowsTest, TheChangeNCToolWindowKeepsAWrongNumberOpenAndStoresAGoodOne)
+{
+    ChangeNCToolSettings() = tagCHANGENCTOOL();
+    CChangeDrillToolsDialog model(nullptr, 0, true);
+    model.Open();
+    CChangeNCToolWindow window(model, nullptr);
+    EXPECT_EQ("Change NC Tool", window.windowTitle().toStdString());
+    EXPECT_EQ("1", window.ToolField().text().toStdString());
+    EXPECT_EQ("Don't prompt after each selection", window.DontPromptBox().text().toStdString());
+    window.ToolField().setText(QStringLiteral("1000"));
+    window.accept();
+    EXPECT_NE(QDialog::Accepted, window.result());
+    window.ToolField().setText(QStringLiteral("12"));
+    window.DontPromptBox().setChecked(true);
+    window.accept();
+    EXPECT_EQ(QDialog::Accepted, window.result());
+    EXPECT_EQ(12, ChangeNCToolSettings().tool);
+    EXPECT_TRUE(ChangeNCToolSettings().dontPrompt);
 }
