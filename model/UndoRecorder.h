@@ -27,7 +27,7 @@ enum : int {
     UNDO_CUSTOM_ADDED = 12,
     UNDO_APERTURE_REPLACED = 13,
     UNDO_STEP_THICKNESS_ADDED = 14,
-    UNDO_NC_TOOL_ADDED = 15,
+    UNDO_NC_TOOL_ADDED = 16,  // 15 is the dimensions' list
 };
 
 // The old contents of a changed item, kept by a record of kind 2. It names its slot by layer

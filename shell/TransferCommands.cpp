@@ -11,6 +11,7 @@
 #include "commands/add/AddShapes.h"
 #include "commands/add/Copy.h"
 #include "commands/add/MoveItems.h"
+#include "commands/add/MoveVertex.h"
 #include "commands/add/PointEntry.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/RubberBands.h"
@@ -654,8 +655,170 @@ void ShowMoveDestinationDialog()
     }
 }
 
+
+// ---- Move Vertex --------------------------------------------------------------------------------
+
+namespace {
+
+struct tagMOVEVERTEXCMD {
+    int step = 0;  // 0 no vertex held, 1 held
+    tagVERTEXPICK pick;
+    TPt<int> pickPoint{0, 0};
+    std::uint64_t pickMs = 0;
+    std::vector<tagRUBBERBAND> lines;  // at most two
+    int pushed = 0;
+};
+
+tagMOVEVERTEXCMD& VertexState()
+{
+    static CSessionValue<tagMOVEVERTEXCMD> state(SessionTier::Shell, "shell.moveVertexCommand");
+    return *state;
+}
+
+void VertexLine(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& band = *static_cast<tagRUBBERBAND*>(data);
+    if (mode & kRubberErase)
+        DrawRubberLine(port, x, y, kRubberErase, &band);
+    if (mode & kRubberToPixels)
+        ReanchorRubberBand(DrawRubberLine, &band, CurrentViewCoords());
+    if (mode & kRubberFollow)
+        DrawRubberLine(port, x, y, kRubberFollow, &band);
+}
+
+void VertexPopLines()
+{
+    tagMOVEVERTEXCMD& s = VertexState();
+    EraseCrossHair();
+    for (; s.pushed > 0; --s.pushed) {
+        tagRUBBERBAND& band = s.lines[static_cast<size_t>(s.pushed - 1)];
+        if (band.drawn)
+            DrawRubberLine(CurrentOverlayPort(), 0, 0, kRubberErase, &band);
+        PopRubberBand();
+    }
+}
+
+void VertexPushLines()
+{
+    tagMOVEVERTEXCMD& s = VertexState();
+    s.lines.assign(s.pick.anchors.size(), tagRUBBERBAND());
+    for (size_t i = 0; i < s.pick.anchors.size() && i < 2; ++i) {
+        s.lines[i].first = s.pick.anchors[i];
+        if (PushRubberBand(VertexLine, &s.lines[i])) {
+            ++s.pushed;
+            ReanchorRubberBand(DrawRubberLine, &s.lines[i], CurrentViewCoords());
+        }
+    }
+}
+
+void VertexRelease()
+{
+    tagMOVEVERTEXCMD& s = VertexState();
+    VertexPopLines();
+    s.step = 0;
+    s.pick = tagVERTEXPICK();
+    GetEnvironment().ShowPickBox(true);
+    SetPromptText("select vertex...");
+}
+
+void EndMoveVertex(std::intptr_t argument)
+{
+    VertexPopLines();
+    VertexState().step = 0;
+    RestoreDrawingWndProc();
+    DisablePointEntry();
+    GetEnvironment().ShowPickBox(false);
+    if (argument != kEndStepFinished) {
+        SetPrompt(nullptr, nullptr);
+        SetCurrentCommand(-1);
+    }
+}
+
+int MoveVertexInput(const tagVIEWEVENT& e)
+{
+    tagMOVEVERTEXCMD& s = VertexState();
+    if (XferIsCancel(e)) {
+        if (s.step == 1)
+            VertexRelease();
+        else
+            EndActiveCommand();
+        return 0;
+    }
+    const bool up = e.message == kMsgLButtonUp;
+    if (!XferIsPress(e) && !up)
+        return ProgramDrawingInput(e);
+    const TPt<int> p = AddEventPoint(e);
+    if (s.step == 0) {
+        if (up)
+            return 0;
+        CLayerTable* design = GetLayerTable();
+        CDbItem* hit = design ? PickFilteredItem(*design, p) : nullptr;
+        if (!hit)
+            return 0;
+        const bool taken = hit->GetType() == ITEM_DRAW ? PickDrawVertex(*hit, p, s.pick)
+                                                       : PickPolygonVertex(*hit, p, s.pick);
+        if (!taken) {
+            if (s.pick.arcEnd) {
+                if (XferMacro())
+                    ViewHost().Beep();
+                else
+                    ShowMessage(MsgOk | MsgIconWarning, "Warning", "Can't move arc end.");
+            }
+            return 0;
+        }
+        s.pickPoint = p;
+        s.pickMs = TickCount();
+        s.step = 1;
+        GetEnvironment().ShowPickBox(false);
+        VertexPushLines();
+        SetPromptText("enter new location...");
+        return 0;
+    }
+    if (TickCount() - s.pickMs < (XferMacro() ? 0 : MinPointInterval()) || p == s.pickPoint)
+        return 0;
+    const tagVERTEXPICK pick = s.pick;
+    VertexPopLines();
+    MoveVertexTo(pick, p);
+    SetLastEnteredPoint(p.x, p.y);
+    VertexRelease();
+    AutoRedraw();
+    if (XferMacro())
+        FinishCommandStep();
+    return 0;
+}
+
+const std::vector<int>& VertexKinds()
+{
+    static const std::vector<int> kinds = CSelectFilter::MakeKindArray({ITEM_DRAW, ITEM_POLY});
+    return kinds;
+}
+
+}  // namespace
+
+int BeginMoveVertex(std::intptr_t)
+{
+    SetCurrentCommand(kCmdEditVertexMove);
+    VertexState().step = 0;
+    SetPrompt("Move Vertex", "select vertex...");
+    SetActiveCommand(EndMoveVertex, 0, BeginMoveVertex, 1);
+    SetDrawingWndProc(MoveVertexInput);
+    EnablePointEntry();
+    GetEnvironment().ShowPickBox(true);
+    return 1;
+}
+
+void StartMoveVertex()
+{
+    if (!GetLayerTable() || !IsDesignOpen())
+        return;
+    if (ShowSelectFilter(CurrentSelectFilter(), "Move Vertex", kSelectItem, VertexKinds(), kTransferLayerMask,
+                         IsRecordingOnly(), false))
+        BeginMoveVertex(0);
+}
+
 void RegisterTransferCommands()
 {
     RegisterCommandOperation(kCmdEditCopy, [](int) { StartCopyCommand(); });
     RegisterCommandOperation(kXferCmdMove, [](int) { StartMoveCommand(); });
+    RegisterCommandOperation(kCmdEditVertexMove, [](int) { StartMoveVertex(); });
 }

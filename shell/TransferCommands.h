@@ -1,4 +1,4 @@
-// The Copy (1400) and Move (1540) commands: their select filters, the Item, Group and Window
+// The Copy (1400), Move (1540) and Move Vertex (1646) commands: their select filters, the Item, Group and Window
 // variants with their view handlers and destination dialogs, and the pop-up menu's "Copy",
 // "Copy Edge" and "Move" of the item under the cursor.
 #pragma once
@@ -22,5 +22,9 @@ void MoveItemFromMenu(CDbItem& item, const TPt<int>& point);
 // The status-bar buttons' dialogs.
 void ShowCopyDestinationDialog();
 void ShowMoveDestinationDialog();
+
+// Move Vertex (1646): the select filter (draws and polygons), then BeginMoveVertex.
+void StartMoveVertex();
+int BeginMoveVertex(std::intptr_t restart);
 
 void RegisterTransferCommands();

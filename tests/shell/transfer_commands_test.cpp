@@ -24,6 +24,8 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "geom/Polygon.h"
 #include "platform/Clock.h"
 #include "shell/Dispatcher.h"
 #include "shell/TransferCommands.h"
@@ -196,4 +198,29 @@ TEST_F(TransferCommandsTest, ItemCopiesRepeatFromOnePickAndTheMacroGivesItsPoint
     RunInteractiveFromMacro(kCmdEditCopy, "-0.5, -0.5, 0.5, 0.5, 0, 0, 1, 1", false);
     GetDesignEnv().MacroRunning = 0;
     EXPECT_EQ((std::vector<TPt<int>>{{0, 0}, {kInch, kInch}}), Locations(0));
+}
+
+TEST_F(TransferCommandsTest, MoveVertexDragsADrawEndAndRefusesAnArcEnd)
+{
+    ASSERT_TRUE(L(0).AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(RunCommandOperation(1646, 0));
+    EXPECT_EQ("select vertex...", GetPrompt());
+    Type(kInch, 0);
+    EXPECT_EQ("enter new location...", GetPrompt());
+    Type(kInch, kInch);
+    EXPECT_EQ(TPt<int>(kInch, kInch), static_cast<const CDbDraw*>(L(0).GetItem(0))->GetEnd());
+    EXPECT_EQ("Move Vertex", GetUndoCaption(GetUndoCount() - 1));
+    EXPECT_EQ("select vertex...", GetPrompt());
+
+    CPolygon p;
+    p.AddCrn(CPolyCrn(3 * kInch, 0, false, false));
+    p.AddCrn(CPolyCrn(3 * kInch + kInch / 2, 0, true, false));
+    p.AddCrn(CPolyCrn(4 * kInch, 0, false, false));
+    p.SetFlagBits(POLY_RASTER, false);
+    CDbPoly poly(p);
+    poly.SetDCode(10);
+    ASSERT_TRUE(L(0).AddItem(&poly, SLOT_INDEXED, false, false));
+    Type(4 * kInch, 0);
+    EXPECT_EQ("Warning: Can't move arc end.", Boxes().empty() ? std::string() : Boxes().back().request.caption + ": " + Boxes().back().request.text);
+    EXPECT_EQ("select vertex...", GetPrompt());
 }
