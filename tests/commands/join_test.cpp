@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "UndoFixture.h"
+#include "apertures/Aperture.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "commands/add/Join.h"
