@@ -77,6 +77,7 @@
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/MirrorCommand.h"
+#include "shell/ClipCommand.h"
 #include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
 #include "shell/EditItemCommand.h"
@@ -293,6 +294,7 @@ void InstallAll()
     RegisterEditCommands();
     // Mirror, copy, move, clip, change NC tool and the construction lines.
     RegisterMirrorCommand();
+    RegisterClipCommand();
     RegisterTransferCommands();
     RegisterChangeToolCommand();
     // The polygon commands.

@@ -380,7 +380,33 @@ private:
     bool m_crossing;
 };
 
+// How near the item comes to the point, for the circle's first sieve: flashes and drills by
+// location, draws and slots by their segment; other items are left to their handlers (0).
+long long ClipReach(const CDbItem& item, const TPt<int>& p)
+{
+    switch (item.GetType()) {
+    case ITEM_FLASH:
+    case ITEM_DRILL:
+        return ClipDistance(item.GetLocation(), p);
+    case ITEM_DRAW:
+    case ITEM_SLOT: {
+        const TLine<int> s = item.GetSegment();
+        const double dx = static_cast<double>(s.p2.x) - s.p1.x, dy = static_cast<double>(s.p2.y) - s.p1.y;
+        const double len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((static_cast<double>(p.x) - s.p1.x) * dx + (static_cast<double>(p.y) - s.p1.y) * dy) / len2
+                            : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double fx = s.p1.x + t * dx - p.x, fy = s.p1.y + t * dy - p.y;
+        return static_cast<long long>(std::sqrt(fx * fx + fy * fy));
+    }
+    default:
+        return 0;
+    }
+}
+
 }  // namespace
+
+bool ClipFilterCrossing(uint32_t mode) { return (mode & kSelectWindow) == 0; }
 
 tagCLIPSETTINGS& ClipSettings()
 {
@@ -404,6 +430,27 @@ const char* ClipModeMacroName(int mode)
     static const char* const names[] = {"Rectangular", "CenterRadius", "Diameter", "SizeCenter"};
     return mode >= 0 && mode < 4 ? names[mode] : names[0];
 }
+
+void ResetClipMacroSettings()
+{
+    ClipSettings().inside = true;
+    ClipSettings().mode = kClipRect;
+}
+
+int SetClipMode(const std::string& text)
+{
+    const int mode = ParseClipMode(text);
+    if (mode < 0)
+        return -3;
+    ClipSettings().mode = mode;
+    return 0;
+}
+
+void SetClipSize(int diameter) { ClipSettings().radius = diameter / 2; }
+void SetClipInside(bool inside) { ClipSettings().inside = inside; }
+int GetClipMode() { return ClipSettings().mode; }
+int GetClipSize() { return ClipSettings().radius * 2; }
+bool GetClipInside() { return ClipSettings().inside; }
 
 TRct<int> ClipBoundary(int mode, const TPt<int>& p, const TPt<int>& q, int radius)
 {
@@ -448,7 +495,7 @@ std::vector<CDbItem*> ClipCandidates(CLayerTable& design, const CSelectFilter& f
 {
     CDbBrowse browse(filter);
     browse.owner = &design;
-    const bool crossing = (filter.mode & kSelectWindowXing) != 0;
+    const bool crossing = ClipFilterCrossing(filter.mode);
     browse.mode = (crossing ? FILTER_MODE_CROSSING : 0u) | (inside ? 0u : FILTER_MODE_OUTSIDE);
     if (filter.mode & kSelectGroup)
         browse.selectionState = 2;
@@ -472,7 +519,7 @@ std::vector<CDbItem*> ClipCandidates(CLayerTable& design, const CSelectFilter& f
                                                   c.y <= ext.y2 + r);
                 int hx = 0, hy = 0;
                 HalfSizes(design, *item, hx, hy);
-                if (!reaches || item->DistanceToPoint(c) > r + std::max(hx, hy))
+                if (!reaches || ClipReach(*item, c) > r + std::max(hx, hy))
                     continue;
             }
         } else if (!rectMode) {

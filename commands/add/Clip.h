@@ -2,6 +2,7 @@
 // deleted; and the checks of Clip to Polyline's job.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ tagCLIPSETTINGS& ClipSettings();
 int ParseClipMode(const std::string& text);
 const char* ClipModeMacroName(int mode);
 
+// The macro's clip settings: the block first resets Inside and "Rectangular"; SetClipMode takes
+// a name or digit (-3, the macro error, for anything else), SetClipSize the diameter.
+void ResetClipMacroSettings();
+int SetClipMode(const std::string& text);
+void SetClipSize(int diameter);
+void SetClipInside(bool inside);
+int GetClipMode();
+int GetClipSize();
+bool GetClipInside();
+
 // The boundary rectangle of the two points in the mode (for a circle its bounding square).
 TRct<int> ClipBoundary(int mode, const TPt<int>& first, const TPt<int>& second, int radius);
 // A circle boundary's centre and radius read back from its square.
@@ -35,6 +46,10 @@ TPt<int> ClipCircleCentre(const TRct<int>& boundary);
 int ClipCircleRadius(const TRct<int>& boundary);
 // The square inside the circle: half width radius x cos 45 degrees, rounded half away from zero.
 TRct<int> ClipInscribedSquare(const TRct<int>& boundary);
+
+// Whether the filter's mode takes crossing items: "Window +Xing", and the select group, whose
+// items the boundary cuts; "Window" takes only what lies wholly inside.
+bool ClipFilterCrossing(uint32_t mode);
 
 // The items the filter takes for the boundary: Inside by the filter's window rule, Outside with
 // the rule turned round (never what lies wholly inside); group mode only the select group; for a

@@ -37,7 +37,7 @@ protected:
     {
         std::vector<CDbItem*> items = ClipCandidates(*m_table, m_filter, boundary, rect, inside);
         CUndoFrameScope frame("Clip Window");
-        return ClipItems(*m_table, boundary, rect, inside, (m_filter.mode & kSelectWindowXing) != 0, items);
+        return ClipItems(*m_table, boundary, rect, inside, ClipFilterCrossing(m_filter.mode), items);
     }
     std::vector<TLine<int>> Segments(int layer = 0)
     {
