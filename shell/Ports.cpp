@@ -78,6 +78,7 @@
 #include "shell/ChangeToolCommand.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
+#include "shell/ConstructionLineCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
 #include "shell/EditItemCommand.h"
@@ -295,6 +296,7 @@ void InstallAll()
     // Mirror, copy, move, clip, change NC tool and the construction lines.
     RegisterMirrorCommand();
     RegisterClipCommand();
+    RegisterConstructionLineCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();
     // The polygon commands.

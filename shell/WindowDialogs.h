@@ -55,6 +55,7 @@ class CTextDlg;
 class CDimensionTextDlg;
 class CDimensionOptionsDialog;
 class CDimPropDialog;
+class CConstructionLineDialog;
 class CRedlineBalloonTextDlg;
 class CRedlinePropertiesDialog;
 class CToolingHoleDlg;
@@ -138,6 +139,8 @@ public:
     // true for OK (the model has stored the values).
     virtual bool ShowDimensionOptions(CDimensionOptionsDialog& dialog);
     virtual bool ShowDimensionProperties(CDimPropDialog& dialog);
+    // The construction line's type and width; true for OK (the model has stored them).
+    virtual bool ShowConstructionLine(CConstructionLineDialog& dialog);
     // The redline balloon's modeless text dialog (its Apply and Close go to
     // ApplyRedlineBalloonDialog and CloseRedlineBalloonDialog, shell/RedlineCommands.h), and the
     // "Redline Properties" dialog (true for OK).
