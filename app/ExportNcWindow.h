@@ -162,6 +162,8 @@ public:
     bool ShowCopyDestinations(CCopyDialog& dialog) override;
     bool ShowMoveDestination(CMoveDialog& dialog) override;
     bool ShowChangeNCTool(CChangeDrillToolsDialog& dialog) override;
+    // The construction line's type and width (ConstructionLineWindow.cpp).
+    bool ShowConstructionLine(CConstructionLineDialog& dialog) override;
     // The vertex editor's corner dialog (VertexWindows.cpp).
     bool ShowEditPolylineCorner(CEditPolyLineCornerDlg& dialog) override;
     bool OpenItemEditor(CItemEditor& editor) override;
