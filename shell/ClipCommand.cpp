@@ -20,7 +20,9 @@
 #include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
+#include "core/Exceptions.h"
 #include "core/Session.h"
+#include "fab/PolyListItems.h"
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
 #include "model/Browse.h"
@@ -157,12 +159,22 @@ void ClipRun(const TPt<int>& first, const TPt<int>& second)
     }
     SetPromptText("working...");
     SetBusy(true, false);
+    // The frame closes on every way out; a failure is reported as the long operations report it.
     try {
         CUndoFrameScope frame("Clip Window");
         ClipItems(*design, boundary, rect, s.inside, ClipFilterCrossing(filter.mode), items);
+    } catch (const CMallocException&) {
+        AddLogLine("Memory allocation failure.", LOG_ERROR);
+        ShowMessage(MsgOk | MsgIconError, "Error", "Memory allocation failure.");
     } catch (const std::bad_alloc&) {
         AddLogLine("Memory allocation failure.", LOG_ERROR);
         ShowMessage(MsgOk | MsgIconError, "Error", "Memory allocation failure.");
+    } catch (const CZandroException& e) {
+        ReportZandroException(e);
+    } catch (const CCommandAbortException& e) {
+        AddLogLine(e.GetReason(), e.GetLogType());
+        if (!e.IsUserAbort() || !ClipMacro())
+            ShowMessage(MsgOk | MsgIconWarning, e.GetTitle(), e.GetReason());
     }
     SetBusy(false, false);
     GetDesignEnv().Modified = 1;

@@ -14,6 +14,8 @@
 #include "core/Session.h"
 #include "core/TList.h"
 #include "fab/ItemPolys.h"
+#include "fab/PolyItemConvert.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "geom/Intersect.h"
 #include "geom/PointOps.h"
 #include "layers/Layer.h"
@@ -298,7 +300,7 @@ private:
             return false;
         }
         if (IsFilledItem(poly))
-            return false;  // the polygon library's cut of filled polygons is not made here
+            return ClipFilled(layer, poly, w);
         std::vector<std::vector<CPolyCrn>> chains;
         std::vector<CPolyCrn> current;
         bool cut = false;
@@ -355,6 +357,32 @@ private:
             piece.SetOutline(std::move(outlineCopy));
             piece.ClearFlag(kItemFilledFlag);
             layer.AddItem(copy.get(), SLOT_INDEXED, true, false);
+        }
+        return Delete(layer, poly);
+    }
+
+    // Inside subtracts the boundary from the item's polygons, Outside intersects them; what the
+    // polygon library gives back replaces the item unless it is the item's one polygon again.
+    bool ClipFilled(CLayer& layer, CDbPoly& poly, const tagCLIPWORK& w)
+    {
+        constexpr int kClipDepth = 6;
+        const std::unique_ptr<CZandroPolyList> own = MakeItemPolyList(&poly, false);
+        const std::unique_ptr<CZandroPolyList> bound = w.rect ? RctToPolyList(w.box)
+                                                              : CircleToPolyList(w.centre, 2 * w.radius);
+        const std::unique_ptr<CZandroPolyList> result(m_inside ? own->Subtract(bound.get(), kClipDepth)
+                                                               : own->Intersection(bound.get(), kClipDepth));
+        if (result && own->NumPolys() == 1 && result->NumPolys() == 1 &&
+            std::abs(result->Area() - own->Area()) <= 1e-9 * std::max(1.0, std::abs(own->Area())))
+            return false;
+        std::vector<std::unique_ptr<CDbItem>> pieces;
+        PolyListToItems(pieces, result.get());
+        for (std::unique_ptr<CDbItem>& piece : pieces) {
+            auto& p = static_cast<CDbPoly&>(*piece);
+            p.SetDCode(poly.GetDCode());
+            p.SetFlags(poly.GetFlags());
+            p.SetNet(poly.GetNet());
+            p.SetUserData(poly.GetUserData());
+            layer.AddItem(piece.get(), SLOT_INDEXED, true, false);
         }
         return Delete(layer, poly);
     }

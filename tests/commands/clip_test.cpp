@@ -210,3 +210,35 @@ TEST_F(ClipTest, ClipToPolylineStopsWithItsMessageBeforeAnyChange)
         EXPECT_EQ(job.Validate(*m_table), c.message);
     }
 }
+
+TEST_F(ClipTest, AFilledPolygonLosesThePartOnTheDeletedSide)
+{
+    const auto areaOf = [this] {
+        double area = 0;
+        for (CDbItem* item : Live())
+            area += item->GetArea();
+        return area;
+    };
+    for (bool inside : {true, false}) {
+        SCOPED_TRACE(inside);
+        Layer(0)->Clear(false);
+        CPolygon square;
+        for (const TPt<int>& p : {TPt<int>(0, 0), TPt<int>(300, 0), TPt<int>(300, 300), TPt<int>(0, 300), TPt<int>(0, 0)})
+            square.AddCrn(p);
+        square.SetFlagBits(POLY_CLOSED, true);
+        auto poly = std::make_unique<CDbPoly>(square);
+        poly->SetDCode(10);
+        poly->SetFlag(kItemFilledFlag);
+        ASSERT_TRUE(IsFilledItem(*poly));
+        ASSERT_TRUE(Layer(0)->AddItem(poly.get(), SLOT_INDEXED, false, false));
+        const double whole = areaOf();
+        // The window takes the band 100 <= x <= 200 across the middle of the square (y -50 to 50
+        // of the 0 to 300 square: its lower 50).
+        Clip(m_window, inside);
+        ASSERT_FALSE(Live().empty());
+        for (CDbItem* item : Live())
+            EXPECT_EQ(item->GetType(), ITEM_POLY);
+        const double cut = 100.0 * 50.0;
+        EXPECT_NEAR(areaOf(), inside ? whole - cut : cut, whole * 1e-6);
+    }
+}
