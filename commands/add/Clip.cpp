@@ -27,7 +27,10 @@
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/NcItem.h"
+#include "model/MillItems.h"
 #include "model/PolyItem.h"
+#include "nc/millpath/MillPath.h"
+#include "nc/millpath/MillRouts.h"
 
 namespace {
 
@@ -221,7 +224,8 @@ bool PointOnDeletedSide(const TPt<int>& loc, int hx, int hy, const tagCLIPWORK& 
 
 class CClipRun {
 public:
-    CClipRun(CLayerTable& design, bool inside, bool crossing) : m_design(design), m_inside(inside), m_crossing(crossing)
+    CClipRun(CLayerTable& design, const TRct<int>& boundary, bool rectMode, bool inside, bool crossing)
+        : m_design(design), m_boundary(boundary), m_rectMode(rectMode), m_inside(inside), m_crossing(crossing)
     {
     }
 
@@ -250,6 +254,9 @@ public:
         case ITEM_DRILLED_CIRCLE:
         case ITEM_DRILLED_TEXT:
             return ClipHits(layer, item, w);
+        case ITEM_MILL_PATH:
+        case ITEM_MILL_CIRCLE:
+            return ClipMill(layer, item);
         default:
             return false;
         }
@@ -403,7 +410,31 @@ private:
         return Delete(layer, item);
     }
 
+    // A copy of the path (a mill circle as a path) cut by the path's own clip at the boundary,
+    // which allows for the tool itself; it replaces the item while it still has segments.
+    bool ClipMill(CLayer& layer, CDbItem& item)
+    {
+        std::unique_ptr<CDbItem> copy;
+        if (item.GetType() == ITEM_MILL_CIRCLE)
+            copy = std::make_unique<CDbMillPath>(static_cast<const CDbMillCirc&>(item));
+        else
+            copy.reset(item.Clone());
+        CMillPath* path = MillPathOf(copy.get());
+        if (!path)
+            return false;
+        const int tool = item.GetWidth();
+        const bool changed = m_rectMode ? path->ClipToWindow(m_boundary, tool, m_inside)
+                                        : path->ClipToCircle(m_boundary, tool, m_inside);
+        if (!changed)
+            return false;
+        if (!path->IsEmpty())
+            layer.AddItem(copy.get(), SLOT_INDEXED, true, false);
+        return Delete(layer, item);
+    }
+
     CLayerTable& m_design;
+    TRct<int> m_boundary;
+    bool m_rectMode;
     bool m_inside;
     bool m_crossing;
 };
@@ -521,6 +552,8 @@ TRct<int> ClipInscribedSquare(const TRct<int>& b)
 std::vector<CDbItem*> ClipCandidates(CLayerTable& design, const CSelectFilter& filter, const TRct<int>& boundary,
                                      bool rectMode, bool inside)
 {
+    // The cells the scan goes by must cover what earlier clips and reads added.
+    RefreshAllGrids(&design);
     CDbBrowse browse(filter);
     browse.owner = &design;
     const bool crossing = ClipFilterCrossing(filter.mode);
@@ -565,7 +598,7 @@ std::vector<CDbItem*> ClipCandidates(CLayerTable& design, const CSelectFilter& f
 int ClipItems(CLayerTable& design, const TRct<int>& boundary, bool rectMode, bool inside, bool crossing,
               const std::vector<CDbItem*>& items)
 {
-    CClipRun run(design, inside, crossing);
+    CClipRun run(design, boundary, rectMode, inside, crossing);
     const TRct<int> test = rectMode ? boundary : ClipInscribedSquare(boundary);
     int changed = 0;
     for (CDbItem* item : items) {

@@ -60,7 +60,7 @@ std::vector<CDbItem*> ClipCandidates(CLayerTable& design, const CSelectFilter& f
 
 // Cuts or deletes each candidate (undo recorded into the caller's frame); crossing is the filter's
 // "Window +Xing", which judges flashes, drills and drill hits by their whole box. The number of
-// items changed (cut or deleted). Mill paths and mill circles that cross the boundary are kept.
+// items changed (cut or deleted).
 int ClipItems(CLayerTable& design, const TRct<int>& boundary, bool rectMode, bool inside, bool crossing,
               const std::vector<CDbItem*>& items);
 

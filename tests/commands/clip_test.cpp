@@ -15,6 +15,14 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
+#include "model/MillItems.h"
+#include "model/MillRout.h"
+#include "model/NcItems.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
+#include "nc/tools/NCTool.h"
+#include "layers/NcTools.h"
 #include "fab/ItemPolys.h"
 
 namespace {
@@ -24,6 +32,9 @@ protected:
     void SetUp() override
     {
         UndoTest::SetUp();
+        SetMillRouts(&ProgramMillRouts());
+        SetNcItems(&ProgramNcItemKinds());
+        SetNcTools(&m_library);
         ClipSettings() = tagCLIPSETTINGS();
         m_filter.Reset();
         m_filter.mode = kSelectWindowXing;
@@ -31,6 +42,13 @@ protected:
         Apertures().SetAperture(10, new CApRound(0));
         for (int i = 0; i < 3; ++i)
             Layer(i)->Visibility = 1;
+    }
+    void TearDown() override
+    {
+        UndoTest::TearDown();
+        SetNcTools(nullptr);
+        SetNcItems(nullptr);
+        SetMillRouts(nullptr);
     }
     std::vector<CDbItem*> Live(int layer = 0) { return LiveItemsOf(*Layer(layer)); }
     int Clip(const TRct<int>& boundary, bool inside, bool rect = true)
@@ -48,6 +66,7 @@ protected:
         return out;
     }
 
+    CNcToolLibrary m_library;
     CSelectFilter m_filter;
     const TRct<int> m_window{100, -50, 200, 50};
 };
@@ -241,4 +260,36 @@ TEST_F(ClipTest, AFilledPolygonLosesThePartOnTheDeletedSide)
         const double cut = 100.0 * 50.0;
         EXPECT_NEAR(areaOf(), inside ? whole - cut : cut, whole * 1e-6);
     }
+}
+
+TEST_F(ClipTest, AMillPathKeepsItsStrokesOutsideTheWindow)
+{
+    CLayer* nc = Layer(2);
+    ASSERT_TRUE(nc->SetType(LT_NC, false));
+    CNCToolTable* tools = nc->GetNCToolTable();
+    ASSERT_NE(nullptr, tools);
+    const int number = tools->GetFreeToolNumber(true);
+    ASSERT_NE(nullptr, tools->AddSimpleTool(number, NC_TOOL_BOTH, 20000, NC_USAGE_BOTH, 0));
+    // Ten thousand times the window of the other cases: a path's clip drops what is shorter than
+    // its tool.
+    const TRct<int> window(1000000, -500000, 2000000, 500000);
+    CDbMillPath path(TPt<int>(0, 0), TPt<int>(3000000, 0), number);
+    ASSERT_TRUE(nc->AddItem(&path, SLOT_INDEXED, false, false));
+    ASSERT_EQ(1u, Live(2).size());
+    const double before = static_cast<CDbMillPath*>(Live(2)[0])->GetPath()->RoutLength();
+    EXPECT_EQ(Clip(window, true), 1);
+    const std::vector<CDbItem*> left = Live(2);
+    ASSERT_EQ(1u, left.size());
+    ASSERT_EQ(ITEM_MILL_PATH, left[0]->GetType());
+    const double after = static_cast<CDbMillPath*>(left[0])->GetPath()->RoutLength();
+    EXPECT_LT(after, before);
+    EXPECT_GT(after, 0.0);
+    // Outside keeps only the stroke within the window.
+    UndoLast(false);
+    Clip(window, false);
+    const std::vector<CDbItem*> middle = Live(2);
+    ASSERT_EQ(1u, middle.size());
+    const TRct<int> ext = middle[0]->GetExtents();
+    EXPECT_GE(ext.x1, 1000000 - 10000);
+    EXPECT_LE(ext.x2, 2000000 + 10000);
 }
