@@ -116,8 +116,6 @@ TEST_F(ClipTestdataTest, EachLayerClippedInsideKeepsNothingWhollyInside)
             CUndoFrameScope frame("Clip Window");
             EXPECT_GT(ClipItems(board->table, window, true, true, true, items), 0);
         }
-        const int64_t slotsBefore = static_cast<int64_t>(items.size());
-        (void)slotsBefore;
         int inside = 0;
         for (CDbItem* item : LiveItemsOf(*layer))
             if (item->HitTestRect(window, false)) {
