@@ -157,6 +157,13 @@ public:
     bool ShowTranscode(CTranscodeDialog& dialog) override;
     bool ShowPolarity(CPolarityDialog& dialog) override;
     bool ShowAddArray(CAddArrayDialog& dialog) override;
+    // The transfer commands' dialogs (TransferWindows.cpp).
+    bool ShowMirror(CMirrorDialog& dialog) override;
+    bool ShowCopyDestinations(CCopyDialog& dialog) override;
+    bool ShowMoveDestination(CMoveDialog& dialog) override;
+    bool ShowChangeNCTool(CChangeDrillToolsDialog& dialog) override;
+    // The construction line's type and width (ConstructionLineWindow.cpp).
+    bool ShowConstructionLine(CConstructionLineDialog& dialog) override;
     // The vertex editor's corner dialog (VertexWindows.cpp).
     bool ShowEditPolylineCorner(CEditPolyLineCornerDlg& dialog) override;
     bool ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg& dialog) override;

@@ -136,6 +136,8 @@ using TestPointSettings = tagTESTPOINTSETTINGS;
 struct tagMIRRORSETTINGS {
     int Direction = 1;
     int Pivot = 0;
+    // "Mirror D-Codes": flashes take mirrored apertures; not kept with the design.
+    int MirrorDcodes = 1;
 };
 // A session value, kept with the design in its Mirror block.
 tagMIRRORSETTINGS& MirrorSettings();

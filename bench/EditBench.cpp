@@ -1,4 +1,4 @@
-// Rotate on generated layers of 10^4 to 10^6 flashes and draws (rotated by 90 degrees about the
+// Rotate, move and mirror on generated layers of 10^4 to 10^6 flashes and draws (rotated by 90 degrees about the
 // origin, D-codes turned), with undo recording on and off. Google Benchmark fits the growth (BigO)
 // over the sizes; the undo frames are dropped outside the timing after each run.
 #include <benchmark/benchmark.h>
@@ -10,6 +10,9 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/DefaultRecords.h"
+#include "commands/add/Mirror.h"
+#include "commands/add/MoveItems.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/Rotate.h"
 #include "commands/edit/Undo.h"
@@ -92,6 +95,42 @@ void BM_RotateUndoOff(benchmark::State& state) { Rotate(state, false); }
 
 BENCHMARK(BM_RotateUndoOn)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_RotateUndoOff)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// ---- move and mirror of the same layers ----------------------------------------------------------
+
+void Transfer(benchmark::State& state, bool undo, bool mirror)
+{
+    ResetSession();
+    Design d(state.range(0));
+    tagDESIGNENV& env = GetDesignEnv();
+    env.Undo = undo ? 1 : 0;
+    env.DesignLoaded = 1;
+    SetUndoEnabled(undo);
+    MirrorSettings() = tagMIRRORSETTINGS();
+    MirrorSettings().Pivot = 1;
+    for (auto _ : state) {
+        if (mirror)
+            benchmark::DoNotOptimize(MirrorList(d.table, d.items, TPt<int>(5000000, 0), false, false));
+        else
+            benchmark::DoNotOptimize(MoveSelectedItems(d.items, TPt<int>(1000, -1000), -1, false, false));
+        state.PauseTiming();
+        ResetUndo();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ResetSession();
+}
+
+void BM_MoveUndoOn(benchmark::State& state) { Transfer(state, true, false); }
+void BM_MoveUndoOff(benchmark::State& state) { Transfer(state, false, false); }
+void BM_MirrorUndoOn(benchmark::State& state) { Transfer(state, true, true); }
+void BM_MirrorUndoOff(benchmark::State& state) { Transfer(state, false, true); }
+
+BENCHMARK(BM_MoveUndoOn)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MoveUndoOff)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MirrorUndoOn)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MirrorUndoOff)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

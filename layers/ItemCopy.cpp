@@ -2,6 +2,7 @@
 // data, or turned into V-cut draws on a V-score layer, with the questions these conversions ask.
 #include "layers/ItemCopy.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -23,6 +24,8 @@
 #include "model/NcItem.h"
 #include "model/NcItems.h"
 #include "model/PolyItem.h"
+#include "model/UndoRecorder.h"
+#include "layers/NcTools.h"
 #include "core/Exceptions.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -222,6 +225,56 @@ bool CCopyConfirmation::Ask(bool shiftHeld)
     return ok;
 }
 
+namespace {
+
+// What a conversion may add to the design beside items: tools of the destination's table (an
+// equivalent tool, a tool of an aperture's size) and round apertures of a tool's size. Each one
+// added is recorded in the open frame so that undo takes it back with the copies.
+class CAddedByConversion {
+public:
+    CAddedByConversion(CLayer& layer, bool tools, bool apertures) : m_layer(layer)
+    {
+        if (tools)
+            if (INcToolTable* t = layer.GetToolTableEntry())
+                m_tools = t->ToolNumbers(), m_watchTools = true;
+        CLayerTable* owner = layer.GetOwner();
+        m_list = apertures && owner ? owner->GetApertureList() : nullptr;
+        if (m_list) {
+            m_last = std::min(m_list->GetLastDCode(), kLastUserDCode);
+            m_defined.resize(static_cast<size_t>(std::max(0, m_last + 1)));
+            for (int d = kFirstUserDCode; d <= m_last; ++d)
+                m_defined[static_cast<size_t>(d)] = m_list->IsDefined(d, true);
+        }
+    }
+    ~CAddedByConversion()
+    {
+        if (m_watchTools)
+            if (INcToolTable* t = m_layer.GetToolTableEntry())
+                for (int n : t->ToolNumbers())
+                    if (std::find(m_tools.begin(), m_tools.end(), n) == m_tools.end())
+                        UndoRecorder().AddToolUndoRecord(m_layer, n);
+        if (m_list) {
+            const int last = std::min(m_list->GetLastDCode(), kLastUserDCode);
+            for (int d = kFirstUserDCode; d <= last; ++d)
+                if ((d > m_last || !m_defined[static_cast<size_t>(d)]) && m_list->IsDefined(d, true))
+                    if (const CAperture* added = m_list->GetAt(d))
+                        UndoRecorder().AddApertureUndoRecord(d, *added);
+        }
+    }
+    CAddedByConversion(const CAddedByConversion&) = delete;
+    CAddedByConversion& operator=(const CAddedByConversion&) = delete;
+
+private:
+    CLayer& m_layer;
+    bool m_watchTools = false;
+    std::vector<int> m_tools;
+    CApertureList* m_list = nullptr;
+    int m_last = 0;
+    std::vector<bool> m_defined;
+};
+
+}  // namespace
+
 bool CLayer::CopyItem(CDbItem* item, const TPt<int>& offset, const tagCOPYITEM& options)
 {
     if (!item)
@@ -231,7 +284,9 @@ bool CLayer::CopyItem(CDbItem* item, const TPt<int>& offset, const tagCOPYITEM& 
     const int64_t before = GetSlotCount();
     const int target = LayerFamily(*this);
     bool ok = true;
-    if (IsNcItem(*item)) {
+    const bool nc = IsNcItem(*item);
+    CAddedByConversion additions(*this, target == 1 && (nc || item->IsGerber()), target != 1 && nc);
+    if (nc) {
         CLayer* source = LayerOf(*item);
         if (target == 1) {
             INcToolTable* mine = GetToolTableEntry();

@@ -27,6 +27,7 @@ void IUndoRecorder::AddCustomUndoRecord(int, const CCustomAp&) {}
 void IUndoRecorder::AddApertureChangeUndoRecord(int, const CAperture&, const CAperture&) {}
 
 void IUndoRecorder::AddStepThicknessUndoRecord(int, const CST_Data&) {}
+void IUndoRecorder::AddToolUndoRecord(CLayer&, int) {}
 
 IUndoRecorder& UndoRecorder() { return undoRecorderPort.Get(); }
 

@@ -27,6 +27,7 @@ enum : int {
     UNDO_CUSTOM_ADDED = 12,
     UNDO_APERTURE_REPLACED = 13,
     UNDO_STEP_THICKNESS_ADDED = 14,
+    UNDO_NC_TOOL_ADDED = 16,  // 15 is the dimensions' list
 };
 
 // The old contents of a changed item, kept by a record of kind 2. It names its slot by layer
@@ -63,6 +64,9 @@ public:
     // A step thickness record put at that index of the design's list: undo takes it out while the
     // index still holds it, redo puts a copy back there. Only read during the call.
     virtual void AddStepThicknessUndoRecord(int index, const CST_Data& added);
+    // A tool put in the layer's NC tool table under that number: undo takes it out while the
+    // table still holds it, redo puts a copy back while the number is free. Only read during the call.
+    virtual void AddToolUndoRecord(CLayer& layer, int tool);
     // Drops every frame and starts an empty history.
     virtual void ResetUndo() = 0;
     // Switches recording on or off (a design read records nothing); answers the previous state.

@@ -49,7 +49,11 @@ void CConstructionLineSection::Read(CLayerTable& table, std::string_view body, s
         }
         record.layerId = static_cast<int>(layer->ID);
         record.flashUid = static_cast<int>(flash->GetUniqueId());
+        // A fresh aperture of the line's dashes under the next name; the flash takes it.
         RaiseConstructionLineCounter(lines);
+        if (!BuildConstructionLine(table, record, *layer, "ConstructionLine" + std::to_string(lines.nameCounter)))
+            AddLogLine("Construction line of D" + std::to_string(record.dcode) + ": its aperture could not be made again.",
+                       LOG_WARNING);
         return true;
     };
     ReadConstructionLineSection(body, ConstructionLines(), take, where, firstLine < 1 ? 1 : firstLine);

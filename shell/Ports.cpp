@@ -75,6 +75,11 @@
 #include "shell/Document.h"
 #include "shell/DrilledTextCommand.h"
 #include "shell/EditCommands.h"
+#include "shell/ChangeToolCommand.h"
+#include "shell/MirrorCommand.h"
+#include "shell/ClipCommand.h"
+#include "shell/ConstructionLineCommands.h"
+#include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
 #include "shell/EditItemCommand.h"
 #include "shell/VertexEditCommand.h"
@@ -289,6 +294,12 @@ void InstallAll()
     RegisterRedlineCommands();
     // Rotate, scale, segment arcs, transcode, polarity, origin, array, delete vertex and segment.
     RegisterEditCommands();
+    // Mirror, copy, move, clip, change NC tool and the construction lines.
+    RegisterMirrorCommand();
+    RegisterClipCommand();
+    RegisterConstructionLineCommands();
+    RegisterTransferCommands();
+    RegisterChangeToolCommand();
     // The polygon commands.
     RegisterPolygonCommands();
     RegisterEditItemCommand();

@@ -37,6 +37,9 @@
 #include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/EditCommands.h"
+#include "shell/ChangeToolCommand.h"
+#include "shell/MirrorCommand.h"
+#include "shell/TransferCommands.h"
 #include "shell/EditItemCommand.h"
 #include "shell/HotKeyActions.h"
 #include "shell/PolygonCommands.h"
@@ -57,16 +60,12 @@ constexpr size_t kRefDesLength = 63;
 
 // The command numbers the menus' entries stand for where the operation is a command of its own.
 constexpr int kMenuCmdCancel = -1;
-constexpr int kMenuCmdEditCopy = 1400;
-constexpr int kMenuCmdEditMove = 1540;
-constexpr int kMenuCmdEditMirror = 1530;
 constexpr int kMenuCmdSetupApertures = 2200;
 constexpr int kMenuCmdDrawToPolyline = 2265;
 constexpr int kMenuCmdOverUndersize = 1585;
 constexpr int kMenuCmdQuickConvert = 2329;
 constexpr int kMenuCmdStepDefineSelect = 2252;
 constexpr int kMenuCmdStepOutlines = 2253;
-constexpr int kMenuCmdChangeTools = 1450;
 constexpr int kMenuCmdSetupNcTools = 2222;
 constexpr int kMenuCmdDrillProperties = 2465;
 constexpr int kMenuCmdPathProperties = 1650;
@@ -408,10 +407,13 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         return;
     }
     case kCtxCopy:
-        CancelThenDispatch(kMenuCmdEditCopy);
+        CopyItemFromMenu(*item, target.point);
+        return;
+    case kCtxCopyEdge:
+        CopyEdgeFromMenu(*item, target.point);
         return;
     case kCtxMove:
-        CancelThenDispatch(kMenuCmdEditMove);
+        MoveItemFromMenu(*item, target.point);
         return;
     case kCtxDelete:
         if (layer && DeleteOneItem(*layer, *item))
@@ -425,7 +427,7 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         RunEditItemChoice(choice, *item);
         return;
     case kCtxMirror:
-        DispatchCommand(kMenuCmdEditMirror);
+        MirrorItemFromMenu(*item);
         return;
     case kCtxEditDcode:
         DispatchCommand(kMenuCmdSetupApertures);
@@ -465,7 +467,7 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         LogNotAvailable("Trim V-Cut...");
         return;
     case kCtxChangeTool:
-        DispatchCommand(kMenuCmdChangeTools);
+        ChangeItemTool(*item);
         return;
     case kCtxEditTool:
         CancelThenDispatch(kMenuCmdSetupNcTools);
@@ -534,7 +536,6 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         {kCtxCrossProbe, "Cross-Probe"},
         {kCtxCrossProbeNet, "Cross-Probe Net"},
         {kCtxExplodeFlash, "Explode..."},
-        {kCtxCopyEdge, "Copy Edge"},
         {kCtxModifyCornerRadius, "Modify Corner Radius"},
         {kCtxCopyStepAreaByPart, "Copy Step Area by Part"},
         {kCtxCopyStepAreaByParts, "Copy Step Area by Parts"},

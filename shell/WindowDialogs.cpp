@@ -75,6 +75,13 @@ bool IWindowDialogs::ShowSegmentArcs(CSegmentArcsDialog&) { return false; }
 bool IWindowDialogs::ShowTranscode(CTranscodeDialog&) { return false; }
 bool IWindowDialogs::ShowPolarity(CPolarityDialog&) { return false; }
 bool IWindowDialogs::ShowAddArray(CAddArrayDialog&) { return false; }
+
+// ---- the transfer commands' dialogs ----
+bool IWindowDialogs::ShowMirror(CMirrorDialog&) { return false; }
+bool IWindowDialogs::ShowConstructionLine(CConstructionLineDialog&) { return false; }
+bool IWindowDialogs::ShowCopyDestinations(CCopyDialog&) { return false; }
+bool IWindowDialogs::ShowMoveDestination(CMoveDialog&) { return false; }
+bool IWindowDialogs::ShowChangeNCTool(CChangeDrillToolsDialog&) { return false; }
 bool IWindowDialogs::ShowPolyOverUnder(CPolyOverUnderDlg&) { return false; }
 bool IWindowDialogs::ShowAddPolygon(CAddPolygonDlg&, tagAP_POUR&) { return false; }
 bool IWindowDialogs::ShowRasterToVector(CRasterToVectorDialog&, tagAP_POUR&) { return false; }

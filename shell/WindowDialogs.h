@@ -14,6 +14,10 @@ class CAddLayerDialog;
 class CItemEditor;
 class CPolarityDialog;
 class CRotateDialog;
+class CMirrorDialog;
+class CCopyDialog;
+class CMoveDialog;
+class CChangeDrillToolsDialog;
 class CEditPolyLineCornerDlg;
 class CEditPolyLineAddSlotDlg;
 class CScaleDialog;
@@ -56,6 +60,7 @@ struct tagAP_POUR;
 class CDimensionTextDlg;
 class CDimensionOptionsDialog;
 class CDimPropDialog;
+class CConstructionLineDialog;
 class CRedlineBalloonTextDlg;
 class CRedlinePropertiesDialog;
 class CToolingHoleDlg;
@@ -139,6 +144,8 @@ public:
     // true for OK (the model has stored the values).
     virtual bool ShowDimensionOptions(CDimensionOptionsDialog& dialog);
     virtual bool ShowDimensionProperties(CDimPropDialog& dialog);
+    // The construction line's type and width; true for OK (the model has stored them).
+    virtual bool ShowConstructionLine(CConstructionLineDialog& dialog);
     // The redline balloon's modeless text dialog (its Apply and Close go to
     // ApplyRedlineBalloonDialog and CloseRedlineBalloonDialog, shell/RedlineCommands.h), and the
     // "Redline Properties" dialog (true for OK).
@@ -162,6 +169,15 @@ public:
     virtual bool ShowTranscode(CTranscodeDialog& dialog);
     virtual bool ShowPolarity(CPolarityDialog& dialog);
     virtual bool ShowAddArray(CAddArrayDialog& dialog);
+
+    // The transfer commands' dialogs (mirror, copy, move, change NC tool) over their opened models;
+    // each true for OK (the model has then stored the values).
+    virtual bool ShowMirror(CMirrorDialog& dialog);
+    // "Copy Destination Layers" and Move's "Move" (destination layer).
+    virtual bool ShowCopyDestinations(CCopyDialog& dialog);
+    virtual bool ShowMoveDestination(CMoveDialog& dialog);
+    // "Change NC Tool": true for OK once the model took the tool.
+    virtual bool ShowChangeNCTool(CChangeDrillToolsDialog& dialog);
     // The unsegment and fillet parameter dialogs over their opened models; each true for OK.
     virtual bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog);
     virtual bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog);

@@ -1,6 +1,8 @@
 #include "commands/add/ChangeNCTool.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <memory>
 
 #include "appsvc/Env.h"
@@ -81,4 +83,60 @@ tagTOOLCHANGE ChangeToolsOfList(const std::vector<CDbItem*>& items, int tool, co
         ShowMessage(MsgOk | MsgIconWarning, "Warning", text);
     }
     return result;
+}
+
+// ---- the dialog ---------------------------------------------------------------------------------
+
+CChangeDrillToolsDialog::CChangeDrillToolsDialog(CNCToolTable* t, int k, bool d) : table(t), kind(k), drill(d) {}
+
+namespace {
+
+bool KindAgrees(int toolKind, int dialogKind)
+{
+    return toolKind == dialogKind || dialogKind == 0 || (toolKind != NC_TOOL_DRILL && toolKind != NC_TOOL_MILL);
+}
+
+}  // namespace
+
+void CChangeDrillToolsDialog::Open()
+{
+    tagCHANGENCTOOL& s = ChangeNCToolSettings();
+    int proposed = s.tool;
+    const CNCTool* chosen = table ? table->FindTool(s.tool) : nullptr;
+    if (!chosen || !KindAgrees(chosen->type, kind) || (chosen->isPatternTool && !drill)) {
+        proposed = s.tool;
+        for (int i = 0; table && i < table->GetToolCount(); ++i) {
+            const CNCTool* t = table->GetToolAt(i);
+            if (t && KindAgrees(t->type, kind) && !t->isPatternTool) {
+                proposed = t->number;
+                break;
+            }
+        }
+    }
+    toolText = std::to_string(proposed);
+    dontPrompt = s.dontPrompt;
+}
+
+bool CChangeDrillToolsDialog::Accept()
+{
+    char* end = nullptr;
+    const long n = std::strtol(toolText.c_str(), &end, 10);
+    if (toolText.empty() || !end || *end || n < 0 || n > 999)
+        return false;
+    tagCHANGENCTOOL& s = ChangeNCToolSettings();
+    s.tool = static_cast<int>(n);
+    s.dontPrompt = dontPrompt;
+    return true;
+}
+
+std::vector<std::pair<int, std::string>> CChangeDrillToolsDialog::ToolChoices() const
+{
+    std::vector<std::pair<int, std::string>> out;
+    for (int i = 0; table && i < table->GetToolCount(); ++i)
+        if (const CNCTool* t = table->GetToolAt(i)) {
+            char text[96];
+            std::snprintf(text, sizeof text, "T%d %s %d", t->number, ToolTypeText(t->type), t->size);
+            out.emplace_back(t->number, text);
+        }
+    return out;
 }

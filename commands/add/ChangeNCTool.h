@@ -2,6 +2,8 @@
 // mill tool mill items; a changed compensated mill path is checked and its problem reported.
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class CDbItem;
@@ -25,3 +27,26 @@ struct tagTOOLCHANGE {
 // Every item in one undo frame under the caption, then (unless a macro runs) the warnings of the
 // items not changed and of the compensation problems.
 tagTOOLCHANGE ChangeToolsOfList(const std::vector<CDbItem*>& items, int tool, const char* caption);
+
+class CNCToolTable;
+
+// The "Change NC Tool" dialog's model (dialog 191) over a tool table, for a tool kind (0 any,
+// 1 drill, 2 mill) and a drill flag.
+class CChangeDrillToolsDialog {
+public:
+    CChangeDrillToolsDialog(CNCToolTable* table, int kind, bool drill);
+    // The chosen tool when the table has it, its kind agrees (or either is 0) and it is no pattern
+    // tool while the drill flag is off; else the first such tool of the table.
+    void Open();
+    // OK: "New Tool:" (0-999) as the chosen tool, the box as the don't-prompt flag. False (nothing
+    // stored) when the field is not a number of 0-999.
+    bool Accept();
+
+    CNCToolTable* table;
+    int kind;
+    bool drill;
+    std::string toolText;
+    bool dontPrompt = false;
+    // The table's tools as the drop list shows them: the number and its text.
+    std::vector<std::pair<int, std::string>> ToolChoices() const;
+};

@@ -7,8 +7,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/CustomFromLayer.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/Units.h"
+#include "core/Log.h"
+#include "layers/Layer.h"
+#include "layers/LayerShapes.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "core/Session.h"
 
 namespace {
@@ -258,4 +273,112 @@ std::string WriteConstructionLineSection(const tagCONSTRUCTIONLINES& lines)
     for (auto it = lines.lines.rbegin(); it != lines.lines.rend(); ++it)
         out += FormatConstructionLineRecord(*it) + "\n";
     return out;
+}
+
+// ---- the flash of a line ------------------------------------------------------------------------
+
+namespace {
+constexpr double kConstructionUnitsPerInch = kDbUnitsPerInch;
+}  // namespace
+
+tagCONSTRUCTIONSETTINGS& ConstructionLineSettings()
+{
+    static CSessionValue<tagCONSTRUCTIONSETTINGS> settings(SessionTier::Commands, "commands.constructionSettings");
+    return *settings;
+}
+
+CDbItem* ConstructionLineFlash(CLayerTable& table, const tagCONSTRUCTIONLINE& line)
+{
+    CLayer* layer = line.layerId >= 0 ? table.FindLayerById(static_cast<uint32_t>(line.layerId)) : nullptr;
+    if (!layer || !layer->HasStorage() || line.flashUid < 0)
+        return nullptr;
+    for (int64_t i = 0, n = layer->GetSlotCount(); i < n; ++i) {
+        CItemSlot* s = layer->GetSlot(i);
+        if (s && s->HasLiveItem() && s->item->GetType() == ITEM_FLASH &&
+            s->item->GetUniqueId() == static_cast<uint32_t>(line.flashUid))
+            return s->item;
+    }
+    return nullptr;
+}
+
+bool BuildConstructionLine(CLayerTable& table, tagCONSTRUCTIONLINE& line, CLayer& layer, const std::string& name)
+{
+    CApertureList* list = table.GetApertureList();
+    if (!list)
+        return false;
+    CLayer scratch(LF_TEMPORARY, &table, 0);
+    if (!scratch.Init(false))
+        return false;
+    const int width = std::max(line.width, 1);
+    const int round = list->AddHiddenShape(ApShapeRound, width, width, 0, -1, false);
+    if (round < 0)
+        return false;
+    const double dx = static_cast<double>(line.second.x) - line.first.x;
+    const double dy = static_cast<double>(line.second.y) - line.first.y;
+    const double length = std::hypot(dx, dy) / kConstructionUnitsPerInch;
+    const auto at = [&](double inches) {
+        const double f = length > 0 ? inches / length : 0.0;
+        return TPt<int>(static_cast<int>(std::lround(line.first.x + dx * f)),
+                        static_cast<int>(std::lround(line.first.y + dy * f)));
+    };
+    for (const auto& [from, to] : ConstructionLineDashes(length, line.type))
+        scratch.AddDraw(at(from), at(to), round, 0, 0, 0, false);
+    CLayerShapes shapes(scratch);
+    TPt<int> origin(0, 0);
+    const int d = scratch.IsEmpty(true) ? -1 : CreateHiddenCustomFromLayer(shapes, *list, name, -1, &origin, false);
+    list->DeleteHidden(round);
+    if (d < 0)
+        return false;
+    if (CAperture* ap = list->GetAt(d)) {
+        ap->SetFlag(0x400);
+        if (ap->IsCustom())
+            if (CCustomAp* def = static_cast<CApCustom*>(ap)->GetCustomAp())
+                def->flags |= 0x408;
+    }
+    line.dcode = d;
+    CDbItem* flash = ConstructionLineFlash(table, line);
+    if (flash && table.FindLayerById(static_cast<uint32_t>(line.layerId)) == &layer) {
+        if (flash->GetDCodeValue() != d || flash->GetLocation() != origin) {
+            std::unique_ptr<CDbItem> copy(flash->Clone());
+            static_cast<CDbGerber*>(copy.get())->SetDCode(d);
+            copy->SetLocation(origin);
+            if (!layer.UpdateItem(flash, copy.get(), true, false, false))
+                LogAssume("ConstructionLines", __LINE__);
+        }
+        return true;
+    }
+    if (!layer.AddFlash(origin, d, 0x40, 0, 0, true))
+        return false;
+    CDbItem* added = layer.GetLastItem();
+    line.layerId = static_cast<int>(layer.ID);
+    line.flashUid = added ? static_cast<int>(added->GetUniqueId()) : -1;
+    return true;
+}
+
+bool RebuildConstructionLine(CLayerTable& table, tagCONSTRUCTIONLINE& line, CLayer& layer)
+{
+    return BuildConstructionLine(table, line, layer, NextConstructionLineName());
+}
+
+CConstructionLineDialog::CConstructionLineDialog(std::string c) : caption(std::move(c)) {}
+
+void CConstructionLineDialog::Open()
+{
+    const tagCONSTRUCTIONSETTINGS& s = ConstructionLineSettings();
+    type = s.type >= 0 && s.type < kConstructionLineTypes ? s.type : 0;
+    widthText = FormatLength(s.width, kDesignDecimals, GetDesignEnv().ViewMetric != 0);
+}
+
+bool CConstructionLineDialog::Accept()
+{
+    double value = 0;
+    if (!ParseNumber(widthText, value) || !(value > 0))
+        return false;
+    int width = 0;
+    if (!ToDbUnitsChecked(value, GetDesignEnv().ViewMetric != 0, GetDesignEnv().Units, width) || width <= 0)
+        return false;
+    tagCONSTRUCTIONSETTINGS& s = ConstructionLineSettings();
+    s.type = type >= 0 && type < kConstructionLineTypes ? type : 0;
+    s.width = width;
+    return true;
 }

@@ -75,3 +75,40 @@ int ReadConstructionLineSection(std::string_view body, tagCONSTRUCTIONLINES& lin
                                 int firstLine = 1);
 // The counter line and every record, oldest first, so that the list reads back as it was.
 std::string WriteConstructionLineSection(const tagCONSTRUCTIONLINES& lines);
+
+// ---- the flash of a line ----
+
+class CDbItem;
+class CLayer;
+class CLayerTable;
+
+// The type and width of the next line (the dialog's values), for the run.
+struct tagCONSTRUCTIONSETTINGS {
+    int type = 0;
+    int width = 12700;
+};
+tagCONSTRUCTIONSETTINGS& ConstructionLineSettings();
+
+// The line's flash, found on its layer by its "$$UID"; null when it is gone.
+CDbItem* ConstructionLineFlash(CLayerTable& table, const tagCONSTRUCTIONLINE& line);
+// The dashes drawn with a hidden round aperture of the width on a scratch layer and made into a
+// hidden custom aperture under the name, whose D-code the line takes; its flash on the layer is
+// updated to it, or added. False (the line as it was) when no aperture could be made.
+bool BuildConstructionLine(CLayerTable& table, tagCONSTRUCTIONLINE& line, CLayer& layer, const std::string& name);
+// The same under the next "ConstructionLine%d".
+bool RebuildConstructionLine(CLayerTable& table, tagCONSTRUCTIONLINE& line, CLayer& layer);
+
+// The construction-line dialog's model (dialog 228): "Type:" among the 31 names and "Width:" in
+// the design's units.
+class CConstructionLineDialog {
+public:
+    explicit CConstructionLineDialog(std::string caption);
+    void Open();
+    // OK: the type and the width stored; false (nothing stored) for a width that is no positive
+    // length.
+    bool Accept();
+
+    std::string caption;
+    int type = 0;
+    std::string widthText;
+};

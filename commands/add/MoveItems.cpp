@@ -1,9 +1,13 @@
 #include "commands/add/MoveItems.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <memory>
 
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "core/Session.h"
 #include "commands/edit/Undo.h"
 #include "layers/ItemCopy.h"
 #include "layers/Layer.h"
@@ -95,4 +99,44 @@ tagMOVECOUNTS MoveSelectedItems(const std::vector<CDbItem*>& items, const TPt<in
         AddLogLine(text, LOG_INFORMATION);
     }
     return counts;
+}
+
+// ---- the Move command's destination ----
+
+int& MoveDestination()
+{
+    static CSessionValue<int> destination(SessionTier::Commands, "commands.moveDestination", -1);
+    return *destination;
+}
+
+namespace {
+
+bool IsDesignLayer(int n)
+{
+    CLayerTable* design = GetLayerTable();
+    return design && n >= 0 && design->IsValidLayer(n, true);
+}
+
+}  // namespace
+
+void CMoveDialog::Open()
+{
+    const int d = MoveDestination();
+    if (d < 0)
+        layerText = "Same";
+    else
+        layerText = std::to_string((IsDesignLayer(d) ? d : GetDesignEnv().ActiveLayer) + 1);
+}
+
+void CMoveDialog::Accept()
+{
+    const int n = std::atoi(layerText.c_str()) - 1;
+    MoveDestination() = IsDesignLayer(n) ? n : -1;
+}
+
+std::string CMoveDialog::ButtonText()
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Destination Layer(%d)...", MoveDestination() + 1);
+    return text;
 }

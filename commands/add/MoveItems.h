@@ -3,6 +3,7 @@
 // converted copy replaces it, and only when the copy added something.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/TPt.h"
@@ -21,3 +22,22 @@ struct tagMOVECOUNTS {
 };
 tagMOVECOUNTS MoveSelectedItems(const std::vector<CDbItem*>& items, const TPt<int>& offset, int destination,
                                 bool group, bool shiftHeld);
+
+// ---- the Move command's destination ----
+
+// The one destination layer of the Move command (-1: each item stays on its own layer).
+int& MoveDestination();
+
+// The "Move" dialog's model (dialog 5235): the "Move to Layer:" field.
+class CMoveDialog {
+public:
+    // "Same" without a destination; else the destination's number plus one when it is a layer,
+    // else the current layer's.
+    void Open();
+    // OK: the field's number minus one; "Same", any other text or no such layer give -1.
+    void Accept();
+    // The status-bar button's text: "Destination Layer(%d)..." with the destination plus one.
+    static std::string ButtonText();
+
+    std::string layerText;
+};

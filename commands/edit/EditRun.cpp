@@ -14,6 +14,7 @@
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
+#include "model/UndoRecorder.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -159,7 +160,11 @@ int ChangedShapedTool(CLayer& layer, int number, Change change, Add add)
         if (CNCTool* same = table->FindPatternTool(*changed.pattern->graphic))
             return same->number;
     CNCTool* added = add(*table, *tool);
-    return added ? added->number : number;
+    if (!added)
+        return number;
+    // Undone with the turn or scale that made it.
+    UndoRecorder().AddToolUndoRecord(layer, added->number);
+    return added->number;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/StencilSteps.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
 #include "model/DbItem.h"
 #include "model/Dimensions.h"
 #include "model/ItemStore.h"
@@ -190,6 +192,41 @@ void SetSelected(const tagUNDOSLOT& ref, bool on)
 
 void Select(UndoData& data) { SetSelected(data.slot, true); }
 void Unselect(UndoData& data) { SetSelected(data.slot, false); }
+
+// A tool added to a layer's NC tool table: the layer, the number and a copy of the tool.
+struct tagTOOLADDED {
+    uint32_t layerId = 0;
+    int number = 0;
+    std::unique_ptr<CNCTool> copy;
+};
+
+CNCToolTable* ToolTableOf(const tagTOOLADDED& r)
+{
+    CLayer* layer = FindLayer(r.layerId);
+    return layer ? layer->GetNCToolTable() : nullptr;
+}
+
+void RemoveTool(UndoData& data)
+{
+    auto* r = static_cast<tagTOOLADDED*>(data.ptr);
+    CNCToolTable* table = r ? ToolTableOf(*r) : nullptr;
+    if (CNCTool* held = table ? table->FindTool(r->number) : nullptr)
+        table->RemoveTool(held);
+}
+
+void PutToolBack(UndoData& data)
+{
+    auto* r = static_cast<tagTOOLADDED*>(data.ptr);
+    CNCToolTable* table = r ? ToolTableOf(*r) : nullptr;
+    if (table && r->copy && !table->FindTool(r->number))
+        table->AddCopyAs(r->number, *r->copy);
+}
+
+void FreeTool(UndoData& data)
+{
+    delete static_cast<tagTOOLADDED*>(data.ptr);
+    data.ptr = nullptr;
+}
 
 // An aperture added to the design's list: its D-code and a copy of it.
 struct tagAPERTUREADDED {
@@ -402,6 +439,7 @@ void AddItemUndoKinds(tagUNDOKIND* kinds)
     kinds[UNDO_APERTURE_ADDED] = tagUNDOKIND{"aperture added", RemoveAperture, PutApertureBack, FreeAperture};
     kinds[UNDO_CUSTOM_ADDED] = tagUNDOKIND{"custom definition added", RemoveCustom, PutCustomBack, FreeCustom};
     kinds[UNDO_APERTURE_REPLACED] = tagUNDOKIND{"aperture replaced", ApertureBack, ApertureAgain, FreeReplaced};
+    kinds[UNDO_NC_TOOL_ADDED] = tagUNDOKIND{"tool added", RemoveTool, PutToolBack, FreeTool};
     kinds[UNDO_STEP_THICKNESS_ADDED] =
         tagUNDOKIND{"step thickness added", RemoveStepThickness, PutStepThicknessBack, FreeStepThickness};
 }
@@ -455,6 +493,19 @@ void CUndoRecorder::AddStepThicknessUndoRecord(int index, const CST_Data& added)
     record->index = index;
     record->copy = added;
     ::AddUndoRecord(UNDO_STEP_THICKNESS_ADDED, record.release());
+}
+
+void CUndoRecorder::AddToolUndoRecord(CLayer& layer, int tool)
+{
+    CNCToolTable* table = layer.GetNCToolTable();
+    const CNCTool* added = table ? table->FindTool(tool) : nullptr;
+    if (!added)
+        return;
+    auto record = std::make_unique<tagTOOLADDED>();
+    record->layerId = layer.ID;
+    record->number = tool;
+    record->copy = std::make_unique<CNCTool>(*added);
+    ::AddUndoRecord(UNDO_NC_TOOL_ADDED, record.release());
 }
 
 void CUndoRecorder::ResetUndo() { ::ResetUndo(); }

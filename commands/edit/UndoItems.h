@@ -24,6 +24,7 @@ public:
     void AddCustomUndoRecord(int index, const CCustomAp& added) override;
     void AddApertureChangeUndoRecord(int dcode, const CAperture& before, const CAperture& after) override;
     void AddStepThicknessUndoRecord(int index, const CST_Data& added) override;
+    void AddToolUndoRecord(CLayer& layer, int tool) override;
     void ResetUndo() override;
     bool SetUndoRecording(bool on) override;
     bool RecordsAddedItems() const override;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apertures/ApertureList.h"
+#include "model/ItemStore.h"
 #include "appsvc/Env.h"
 #include "core/Exceptions.h"
 #include "io/gerber/FileFormat.h"
@@ -137,7 +138,7 @@ bool CGerberReader::FlashApertureBlock(const TPt<int>& at)
         if (polarity == 0 && (recording || !m_format->createComposites))
             flags |= IF_CLEAR;
         copy->SetFlags(flags);
-        if (!CurrentReadLayer()->AddItem(copy.get(), 0, false, false))
+        if (!CurrentReadLayer()->AddItem(copy.get(), SLOT_INDEXED, false, false))
             throw CMallocException();
     }
     if (!recording && m_layer && m_layer->Polarity != before)

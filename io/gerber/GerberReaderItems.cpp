@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "apertures/Aperture.h"
+#include "model/ItemStore.h"
 #include "apertures/ApertureList.h"
 #include "fab/PolyItemConvert.h"
 #include "geom/PointOps.h"
@@ -372,7 +373,7 @@ bool CGerberReader::MergeReaderPolygon(CLayer* layer, CDbPoly& item)
         poly->SetDCode(item.GetDCode());
         poly->SetOwner(item.GetOwner());
         poly->SetPolarityFrom(clear ? static_cast<uint32_t>(IF_CLEAR) : 0u);
-        if (!layer->AddItem(poly, 0, false, false))
+        if (!layer->AddItem(poly, SLOT_INDEXED, false, false))
             return false;
     }
     return true;
@@ -394,7 +395,7 @@ bool CGerberReader::AddReaderPolygon(CLayer* layer, CDbPoly& item)
     } else if (!FlushRegionMerge()) {
         ok = false;
     } else {
-        ok = layer->AddItem(&item, 0, false, false);
+        ok = layer->AddItem(&item, SLOT_INDEXED, false, false);
         if (ok && !m_preview) {
             // The layer's last item is the polygon just moved in: its class is known, mostly.
             CDbItem* last = layer->GetLastItem();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apertures/ApertureList.h"
+#include "model/ItemStore.h"
 #include "apertures/CustomFromLayer.h"
 #include "appsvc/Env.h"
 #include "core/Exceptions.h"
@@ -162,7 +163,7 @@ bool CGerberReader::FlattenStepRepeat(bool finalCall)
                 if (!copy)
                     throw CMallocException();
                 copy->Offset(step);
-                if (!target->AddItem(copy.get(), 0, false, false))
+                if (!target->AddItem(copy.get(), SLOT_INDEXED, false, false))
                     throw CMallocException();
                 ++m_srPlaced;
             }
@@ -301,7 +302,7 @@ bool CGerberReader::AddKnockoutPolygon(const tagKNOCKOUT& ko, CLayer* layer, int
     item.SetDCode(dcode);
     item.SetFlags(ko.polarity ? 0u : static_cast<uint32_t>(IF_CLEAR));
     item.SetRaster(true);
-    return layer->AddItem(&item, 0, false, false);
+    return layer->AddItem(&item, SLOT_INDEXED, false, false);
 }
 
 bool CGerberReader::DrawBorderKnockouts(CLayer* layer)

@@ -4,6 +4,7 @@
 #include <climits>
 #include <functional>
 
+#include "model/ItemStore.h"
 #include "fab/PolyItemConvert.h"
 #include "layers/Layer.h"
 #include "libs/polygon/ZandroPEdgeList.h"
@@ -168,7 +169,7 @@ bool CRegionMergeRun::Flush()
         shape->SetDCode(last->GetDCode());
         shape->SetOwner(last->GetOwner());
         shape->SetPolarityFrom(polarity);
-        return layer->AddItem(shape.get(), 0, false, false);
+        return layer->AddItem(shape.get(), SLOT_INDEXED, false, false);
     };
     std::vector<CZandroPoly*> joinedPieces(m_pieces.begin() + static_cast<std::ptrdiff_t>(m_ownPieces), m_pieces.end());
     auto all = std::make_unique<CZandroPolyList>();

@@ -82,3 +82,27 @@ TEST_F(ChangeNCToolTest, TheSameToolOrAnUnknownOneRecordsNothing)
     EXPECT_FALSE(ChangeItemNCTool(drill, 3, true, nullptr));  // a mill tool
     EXPECT_EQ(drill->GetTool(), 1);
 }
+
+TEST_F(ChangeNCToolTest, TheDialogProposesAToolOfItsKindAndTakesOnlyToolNumbers)
+{
+    CNCToolTable* tools = m_nc->GetNCToolTable();
+    ChangeNCToolSettings() = tagCHANGENCTOOL();
+    ChangeNCToolSettings().tool = 3;  // a mill tool
+    CChangeDrillToolsDialog drill(tools, 1, true);
+    drill.Open();
+    EXPECT_EQ("1", drill.toolText);  // the first drill tool
+    CChangeDrillToolsDialog mill(tools, 2, false);
+    mill.Open();
+    EXPECT_EQ("3", mill.toolText);
+    for (const char* bad : {"", "abc", "1000", "-1", "2x"}) {
+        mill.toolText = bad;
+        EXPECT_FALSE(mill.Accept()) << bad;
+    }
+    EXPECT_EQ(3, ChangeNCToolSettings().tool);
+    mill.toolText = "2";
+    mill.dontPrompt = true;
+    ASSERT_TRUE(mill.Accept());
+    EXPECT_EQ(2, ChangeNCToolSettings().tool);
+    EXPECT_TRUE(ChangeNCToolSettings().dontPrompt);
+    EXPECT_EQ(3u, drill.ToolChoices().size());
+}

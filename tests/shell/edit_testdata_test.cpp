@@ -3,6 +3,8 @@
 // every flash's aperture is its source's turned; and every edit operation once on a layer, then
 // undo all, saves the design as it was but for its date. An Allegro copper layer turned by 45
 // degrees: each flash's aperture outline is its source's outline turned.
+// Moved and mirrored, written and read back, the layer is what was moved or mirrored; mirrored
+// twice about its centre it is the source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,8 @@
 #include "appsvc/Env.h"
 #include "commands/edit/AddSlot.h"
 #include "commands/add/AddPolygon.h"
+#include "commands/add/Mirror.h"
+#include "commands/add/MoveItems.h"
 #include "commands/edit/DeleteVertex.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/OriginArray.h"
@@ -724,3 +728,98 @@ TEST_F(EdgeCutsSlotTest, AJoinedOutlineTakesASlotAndReadsBackWithItsCorners)
 }
 
 }  // namespace
+
+// ---- move and mirror of the real board --------------------------------------------------------
+
+namespace {
+
+// The layer written as metric Gerber with six decimals (finer than the database unit) and read
+// back; the flashes by place and aperture size, sorted, and the item count.
+std::pair<std::vector<std::tuple<int, int, int, int>>, size_t> FlashKeys(CLayerTable& table, CLayer& layer)
+{
+    std::vector<std::tuple<int, int, int, int>> out;
+    for (CDbItem* item : LiveItemsOf(layer)) {
+        if (item->GetType() != ITEM_FLASH)
+            continue;
+        const CAperture* ap = table.GetApertureList()->GetAperture(item->GetDCodeValue());
+        out.emplace_back(item->GetLocation().x, item->GetLocation().y, ap ? ap->GetWidth() : 0,
+                         ap ? ap->GetHeight() : 0);
+    }
+    std::sort(out.begin(), out.end());
+    return {out, LiveItemsOf(layer).size()};
+}
+
+}  // namespace
+
+class TransferTestdataTest : public EditTestdataTest {
+protected:
+    int CopperIndex()
+    {
+        for (int i = 0; i < m_design->table.GetCount(); ++i)
+            if (m_design->table.GetLayer(i) == &Copper())
+                return i;
+        return 0;
+    }
+    // Written and read back: its flash keys and item count.
+    std::pair<std::vector<std::tuple<int, int, int, int>>, size_t> WrittenKeys(const char* name)
+    {
+        tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+        out.dialect = kDialectRS274X;
+        out.metric = 1;
+        out.integerDigits = 4;
+        out.decimalDigits = 6;
+        out.mode = kModeAbsolute;
+        out.zeroSuppression = kZeroLeading;
+        const std::string path = m_folder.Path() + "/" + name;
+        CGerberWriter writer(out);
+        EXPECT_TRUE(writer.WriteGerberLayer(m_design->table, CopperIndex(), path));
+        m_back = std::make_unique<tagEDITDESIGN>();
+        std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
+        EXPECT_TRUE(CFormatRegistry::ReadWith(*gerber, path, m_back->table));
+        for (int i = 0; i < m_back->table.GetCount(); ++i)
+            if (CLayer* l = m_back->table.GetLayer(i); l && !l->IsEmpty(true))
+                return FlashKeys(m_back->table, *l);
+        return {};
+    }
+    std::unique_ptr<tagEDITDESIGN> m_back;
+};
+
+TEST_F(TransferTestdataTest, MovedWrittenAndReadBackTheLayerIsTheMovedItems)
+{
+    const int mm = 100000;  // database units of a millimetre
+    const tagMOVECOUNTS counts =
+        MoveSelectedItems(LiveItemsOf(Copper()), TPt<int>(254 * mm / 10, 127 * mm / 10), -1, false, false);
+    EXPECT_EQ(0, counts.failed);
+    const auto moved = FlashKeys(m_design->table, Copper());
+    ASSERT_FALSE(moved.first.empty());
+    EXPECT_EQ(moved, WrittenKeys("moved.gbr"));
+}
+
+TEST_F(TransferTestdataTest, MirroredAboutItsCentreWrittenAndTwiceGivesTheSource)
+{
+    const std::vector<tagSHAPE> source = Shapes(Copper());
+    CMirrorDialog settings;  // horizontal about the centre, "Mirror D-Codes" on
+    settings.Open();
+    settings.pivot = 0;
+    settings.direction = 1;
+    settings.mirrorDcodes = true;
+    settings.Accept();
+    ASSERT_GT(MirrorList(m_design->table, LiveItemsOf(Copper()), TPt<int>(0, 0), false, false), 0);
+    const auto mirrored = FlashKeys(m_design->table, Copper());
+    EXPECT_EQ(mirrored, WrittenKeys("mirrored.gbr"));
+    // The centre of the mirrored extents is the same centre: twice gives every item back.
+    ASSERT_GT(MirrorList(m_design->table, LiveItemsOf(Copper()), TPt<int>(0, 0), false, false), 0);
+    const std::vector<tagSHAPE> twice = Shapes(Copper());
+    ASSERT_EQ(source.size(), twice.size());
+    int differ = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const CAperture* a = m_design->apertures.GetAperture(source[i].dcode);
+        const CAperture* b = m_design->apertures.GetAperture(twice[i].dcode);
+        const bool same = source[i].type == twice[i].type && source[i].location == twice[i].location &&
+            (source[i].segment == twice[i].segment ||
+             (source[i].segment.p1 == twice[i].segment.p2 && source[i].segment.p2 == twice[i].segment.p1)) &&
+            a && b && a->IsEqual(*b);
+        differ += same ? 0 : 1;
+    }
+    EXPECT_EQ(0, differ);
+}

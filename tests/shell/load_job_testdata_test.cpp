@@ -99,7 +99,7 @@ std::string Read(const std::string& path)
     return s.str();
 }
 
-std::string WithoutCreated(std::string text)
+std::string LoadJobWithoutCreated(std::string text)
 {
     const std::size_t at = text.find("\tCreated\t");
     return at == std::string::npos ? text : text.erase(at, text.find('\n', at) - at);
@@ -196,7 +196,7 @@ TEST_F(LoadJobTestdataTest, ABoardsGerberAndDrillFilesLoadSaveAndReopenEqual)
     // Saved again, the file is the same but for its time of creation.
     const std::string second = m_folder / "again.prdx";
     ASSERT_EQ(SaveDesignAs(*GetLayerTable(), second), DocumentSave::Saved);
-    EXPECT_EQ(WithoutCreated(Read(first)), WithoutCreated(Read(second)));
+    EXPECT_EQ(LoadJobWithoutCreated(Read(first)), LoadJobWithoutCreated(Read(second)));
 
     // The saved design loads as a block beside the open one, which stays as it was.
     GetDesignEnv().Modified = 1;
