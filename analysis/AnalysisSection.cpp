@@ -392,12 +392,19 @@ void CAnalysisSectionReader::ReadError(const std::string& value)
         return;
     }
     m_lastError = e;
+    m_endedError = nullptr;
 }
 
 void CAnalysisSectionReader::ReadCorner(int code, const std::string& value)
 {
     if (!m_lastError)
         return;
+    auto* polygonError = dynamic_cast<CDFFPolygonError*>(m_lastError);
+    if (code != kAnaKeyBegCrn && !m_polygon && polygonError && m_endedError == m_lastError) {
+        // Older files write "EndCrn" at every corner equal to the last one: the outline goes on.
+        if (auto* ended = dynamic_cast<const CDbPoly*>(polygonError->GetPolygon()))
+            m_polygon.reset(dynamic_cast<CDbPoly*>(ended->Clone()));
+    }
     if (code != kAnaKeyBegCrn && !m_polygon)
         return;
     unsigned x = 0, y = 0;
@@ -405,15 +412,20 @@ void CAnalysisSectionReader::ReadCorner(int code, const std::string& value)
     if (std::sscanf(value.c_str(), "%x %x %7s %7s", &x, &y, f1, f2) < 2)
         return;
     const CPolyCrn corner(static_cast<int>(x), static_cast<int>(y), f1[0] == 'Y', f2[0] == 'Y');
-    if (code == kAnaKeyBegCrn)
+    if (code == kAnaKeyBegCrn) {
         m_polygon = std::make_unique<CDbPoly>();
+        m_endedError = nullptr;
+    }
     const CPolygon* outline = m_polygon->GetOutline();
     if (!outline || outline->GetCount() < kMaxOutlineCorners)
         m_polygon->AppendCorner(corner);
     if (code == kAnaKeyEndCrn) {
         std::unique_ptr<CDbPoly> polygon = std::move(m_polygon);
-        if (auto* polygonError = dynamic_cast<CDFFPolygonError*>(m_lastError))
+        if (polygonError) {
             polygonError->SetPolygon(std::move(polygon));
+            polygonError->SetFillPolarity();
+            m_endedError = m_lastError;
+        }
     }
 }
 

@@ -404,8 +404,8 @@ CDFFPolygonError::CDFFPolygonError(const CDFFPolygonError& o)
 
 void CDFFPolygonError::SetPolygon(std::unique_ptr<CDbItem> polygon)
 {
+    // The stored extents (a record's) stay; without them the polygon's are taken.
     m_polygon = std::move(polygon);
-    m_extents.SetEmpty();
 }
 
 TRct<int> CDFFPolygonError::GetExtents()

@@ -288,8 +288,12 @@ protected:
 // --- fabrication
 class CDFFPolygonError : public CAnalysisError {
 public:
-    bool Matches(CAnalysisError& other) override { return IsSameSpot(other); }
+    // The same spot, the same layer id and the same net.
+    bool Matches(CAnalysisError& other) override;
     explicit CDFFPolygonError(int type);
+    // Makes the error a finding of a check on the layer (which must exist: reported otherwise):
+    // fixable with a polygon, else not; the polygon's polarity follows the layer (SetFillPolarity).
+    void SetFinding(int layerNumber, const TRct<int>& extents, std::unique_ptr<CDbItem> polygon, int size);
     ~CDFFPolygonError() override;
     CAnalysisError* Clone() const override { return new CDFFPolygonError(*this); }
     // "Location:  x,  y" (the centre) and "Size:  s" (the check's limit).
@@ -315,10 +319,19 @@ public:
     // Takes the outline of the defect.
     void SetPolygon(std::unique_ptr<CDbItem> polygon);
     const CDbItem* GetPolygon() const { return m_polygon.get(); }
+    CDbItem* GetPolygon() { return m_polygon.get(); }
+    // File "%x, %x, %x, %x, %x, %x" (layer id, stored extents, size); display "%d, %x, %x, %x, %x,
+    // %d" (layer number + 1, extents, state). Missing fields keep their values.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The polygon is drawn clear where the shape is a gap in the layer's copper: acid traps, resist
+    // slivers and pin holes on a "Plane Neg" layer, copper slivers on any other layer.
+    virtual void SetFillPolarity();
 
     int size = 0;
     CAnalysisLayerRef layer;
     int work = 0;
+    uint64_t net = 0;  // set by the fix's validation
 
 protected:
     // The copy owns a copy of the polygon.
@@ -333,9 +346,15 @@ private:
 class CDFFAcidTrapError : public CDFFPolygonError {
 public:
     CDFFAcidTrapError();
+    CDFFAcidTrapError(int layerNumber, const TRct<int>& extents, std::unique_ptr<CDbItem> polygon, int size,
+                      int angle);
     CAnalysisError* Clone() const override { return new CDFFAcidTrapError(*this); }
     // The size and the angle limit in degrees.
     std::string GetRuleText() const override;
+    // The polygon record and ", %x" (file: thousandths of a degree; a record without it reads
+    // 45000) or ", %g" (display: degrees).
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     int angle = 0;  // thousandths of a degree
 
 protected:

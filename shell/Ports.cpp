@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "analysis/AnalysisResults.h"
+#include "analysis/dff/DffChecks.h"
+#include "analysis/AnalysisSetup.h"
 #include "analysis/drc/DrcFixes.h"
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApListFile.h"
@@ -210,6 +212,9 @@ void InstallAll()
     SetPassDrillDataSource(&NcPassDrillDataSource());
     SetDrcRun(&ProgramDrcRun());
     SetDrcFix(&ProgramDrcFix());
+    // The fabrication checks' runs, and their layer polygons dropped at the end of every run.
+    RegisterDffCheckRuns();
+    AddAnalysisRunEndListener(&DffRunEndListener());
     // The layer spread shows its cells on the drawing view before it copies.
     SetSpreadPreview(&ViewSpreadPreview());
 

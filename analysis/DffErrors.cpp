@@ -1,0 +1,141 @@
+// The records of the fabrication (DFF) errors and how a finding becomes one.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "analysis/ErrorClasses.h"
+#include "analysis/ErrorFields.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+
+namespace {
+
+constexpr int kDefaultTrapAngle = 45000;  // thousandths of a degree
+
+// Reads the next field into the value only when it is there: missing fields keep their values.
+bool NextKept(CDrcFieldReader& in, char kind, int32_t& value)
+{
+    int32_t read = 0;
+    if (!in.Next(kind, read))
+        return false;
+    value = read;
+    return true;
+}
+
+std::string RectHex(const TRct<int>& r)
+{
+    return DrcPrinted("%x, %x, %x, %x", DrcHex(r.x1), DrcHex(r.y1), DrcHex(r.x2), DrcHex(r.y2));
+}
+
+// The record's layer id and extents, read as far as they go.
+void ReadLayerAndExtents(CDrcFieldReader& in, CAnalysisLayerRef& layer, CAnalysisError& e)
+{
+    int32_t id = 0;
+    if (NextKept(in, 'x', id))
+        layer.SetId(static_cast<uint32_t>(id));
+    TRct<int> r = e.StoredExtents();
+    if (r.IsEmptyValue())
+        r = TRct<int>(0, 0, 0, 0);
+    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
+    bool any = false;
+    for (int32_t& f : v)
+        any = NextKept(in, 'x', f) || any;
+    if (any)
+        e.SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+}
+
+}  // namespace
+
+void CDFFPolygonError::SetFinding(int layerNumber, const TRct<int>& extents, std::unique_ptr<CDbItem> polygon,
+                                  int sizeValue)
+{
+    layer.SetIndex(layerNumber);
+    size = sizeValue;
+    m_fixState = polygon ? 1 : 0;
+    m_polygon = std::move(polygon);
+    SetExtents(extents);
+    if (m_polygon)
+        SetFillPolarity();
+}
+
+void CDFFPolygonError::SetFillPolarity()
+{
+    CLayer* l = m_polygon ? layer.GetLayer() : nullptr;
+    if (!l)
+        return;
+    const bool negative = l->Type == LT_PLANE_NEG;
+    bool clear = false;
+    switch (m_type) {
+    case 79:  // acid trap
+    case 81:  // resist sliver
+    case 86:  // pin hole
+        clear = negative;
+        break;
+    case 80:  // copper sliver
+        clear = !negative;
+        break;
+    default:
+        return;
+    }
+    if (clear)
+        m_polygon->SetPolarityFrom(IF_CLEAR);
+}
+
+bool CDFFPolygonError::Matches(CAnalysisError& other)
+{
+    if (!IsSameSpot(other))
+        return false;
+    auto* o = dynamic_cast<CDFFPolygonError*>(&other);
+    return o && layer.SameLayer(o->layer) && net == o->net;
+}
+
+void CDFFPolygonError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    ReadLayerAndExtents(in, layer, *this);
+    int32_t s = size;
+    if (NextKept(in, 'x', s))
+        size = s;
+}
+
+std::string CDFFPolygonError::FormatData(bool fileForm) const
+{
+    TRct<int> r = StoredExtents();
+    if (r.IsEmptyValue())
+        r = TRct<int>(0, 0, 0, 0);
+    CAnalysisLayerRef l = layer;
+    if (fileForm)
+        return DrcPrinted("%x, ", LiveLayerId(l.id)) + RectHex(r) + DrcPrinted(", %x", DrcHex(size));
+    return DrcPrinted("%d, ", l.Refresh() + 1) + RectHex(r) + DrcPrinted(", %d", m_fixState);
+}
+
+CDFFAcidTrapError::CDFFAcidTrapError(int layerNumber, const TRct<int>& extents, std::unique_ptr<CDbItem> polygon,
+                                     int sizeValue, int angleValue)
+    : CDFFAcidTrapError()
+{
+    angle = angleValue;
+    SetFinding(layerNumber, extents, std::move(polygon), sizeValue);
+}
+
+void CDFFAcidTrapError::ReadData(const char* text)
+{
+    // Records of older versions end before the angle.
+    angle = kDefaultTrapAngle;
+    CDrcFieldReader in(text);
+    ReadLayerAndExtents(in, layer, *this);
+    int32_t s = size, a = angle;
+    if (NextKept(in, 'x', s))
+        size = s;
+    if (NextKept(in, 'x', a))
+        angle = a;
+}
+
+std::string CDFFAcidTrapError::FormatData(bool fileForm) const
+{
+    if (fileForm)
+        return CDFFPolygonError::FormatData(true) + DrcPrinted(", %x", DrcHex(angle));
+    return CDFFPolygonError::FormatData(false) + DrcPrinted(", %g", angle / 1000.0);
+}

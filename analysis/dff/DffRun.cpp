@@ -1,0 +1,45 @@
+// The runs of the DFF check types, registered with the analysis, and the end of a run.
+#include "analysis/dff/DffRun.h"
+
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisSetup.h"
+
+bool RunDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
+{
+    switch (check.checkType) {
+    case 78:
+    case 79:
+    case 80:
+    case 81:
+    case 82:
+    case 87:
+        return RunPolygonCheck(setup, check, layerNumber);
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+constexpr int kDffRunTypes[] = {78, 79, 80, 81, 82, 87};
+
+class CDffRunEnd : public IAnalysisRunEndListener {
+public:
+    void AnalysisRunEnded() override { ClearLayerPolyCache(); }
+};
+
+}  // namespace
+
+void RegisterDffCheckRuns()
+{
+    for (int type : kDffRunTypes)
+        RegisterCheckRun(type, [](CAnalysisCheck& check, CAnalysisPass&, int layer) {
+            return RunDffCheck(RunningDffSetup(), check, layer) ? 1 : 0;
+        });
+}
+
+IAnalysisRunEndListener& DffRunEndListener()
+{
+    static CDffRunEnd listener;
+    return listener;
+}
