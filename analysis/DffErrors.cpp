@@ -6,6 +6,7 @@
 
 #include "analysis/ErrorClasses.h"
 #include "analysis/ErrorFields.h"
+#include "appsvc/Units.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -138,4 +139,100 @@ std::string CDFFAcidTrapError::FormatData(bool fileForm) const
     if (fileForm)
         return CDFFPolygonError::FormatData(true) + DrcPrinted(", %x", DrcHex(angle));
     return CDFFPolygonError::FormatData(false) + DrcPrinted(", %g", angle / 1000.0);
+}
+
+namespace {
+
+constexpr int kFixableBridge = 12700;  // 0.005 inch
+
+// The reference's layer number + 1 (0 when gone) and the item's position (-1 when gone).
+int DffDisplayLayer(CAnalysisItemRef& ref)
+{
+    CAnalysisLayerRef r{ref.layerIndex, ref.layerId};
+    ref.layerIndex = r.Refresh();
+    return ref.layerIndex + 1;
+}
+int DffDisplayItem(CAnalysisItemRef ref) { return ref.itemId == 0 ? -1 : GetAnalysisItemIndex(ref); }
+
+void ReadItem(CAnalysisItemRef& ref, int32_t layerId, int32_t itemId)
+{
+    ref.Clear();
+    ResolveItemRef(ref, static_cast<uint32_t>(layerId), static_cast<uint32_t>(itemId));
+}
+
+}  // namespace
+
+CDFFSldrBrdgError::CDFFSldrBrdgError(int copperLayer, const TRct<int>& extents, CDbItem* copper1, CDbItem* copper2,
+                                     int maxDist, int tol, int measured, int maskLayer, CDbItem* maskItem)
+    : CDFFSldrBrdgError()
+{
+    maxDistance = maxDist;
+    tolerance = tol;
+    actual = measured;
+    SetAnalysisItemRefFromItem(item1, copper1);
+    SetAnalysisItemRefFromItem(item2, copper2);
+    SetAnalysisItemRefFromItem(item3, maskItem);
+    if (item1.IsEmpty())
+        SetAnalysisItemRefLayer(item1, copperLayer);
+    if (item2.IsEmpty())
+        SetAnalysisItemRefLayer(item2, copperLayer);
+    if (item3.IsEmpty())
+        SetAnalysisItemRefLayer(item3, maskLayer);
+    layer.SetIndex(maskLayer);
+    SetExtents(extents);
+    m_fixState = copper1 && copper2 && maskItem && measured >= kFixableBridge ? 1 : 0;
+}
+
+void CDFFSldrBrdgError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    int32_t copperLayer = item1.layerId, id1 = item1.itemId, id2 = item2.itemId, id3 = item3.itemId,
+            maskLayer = layer.id;
+    NextKept(in, 'x', copperLayer);
+    TRct<int> r = StoredExtents();
+    if (r.IsEmptyValue())
+        r = TRct<int>(0, 0, 0, 0);
+    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
+    for (int32_t& f : v)
+        NextKept(in, 'x', f);
+    SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+    NextKept(in, 'x', id1);
+    NextKept(in, 'x', id2);
+    NextKept(in, 'x', id3);
+    NextKept(in, 'x', actual);
+    NextKept(in, 'x', maxDistance);
+    NextKept(in, 'x', maskLayer);
+    NextKept(in, 'x', tolerance);
+    ReadItem(item1, copperLayer, id1);
+    ReadItem(item2, copperLayer, id2);
+    ReadItem(item3, maskLayer, id3);
+    layer.SetId(static_cast<uint32_t>(maskLayer));
+}
+
+std::string CDFFSldrBrdgError::FormatData(bool fileForm) const
+{
+    TRct<int> r = StoredExtents();
+    if (r.IsEmptyValue())
+        r = TRct<int>(0, 0, 0, 0);
+    CAnalysisLayerRef mask = layer;
+    if (fileForm)
+        return DrcPrinted("%x, ", LiveLayerId(item1.layerId)) + RectHex(r) +
+               DrcPrinted(", %x, %x, %x, %x, %x, %x, %x", DrcHex(item1.itemId), DrcHex(item2.itemId),
+                          DrcHex(item3.itemId), DrcHex(actual), DrcHex(maxDistance), LiveLayerId(mask.id),
+                          DrcHex(tolerance));
+    CAnalysisItemRef a = item1;
+    const int copperLayer = DffDisplayLayer(a);
+    return DrcPrinted("%d, ", copperLayer) + RectHex(r) +
+           DrcPrinted(", %d, %d, %d, ", DffDisplayItem(item3), DffDisplayItem(item1), DffDisplayItem(item2)) +
+           FormatCoord(actual) + ", " + FormatCoord(maxDistance) +
+           DrcPrinted(", %d, %d", mask.Refresh() + 1, m_fixState);
+}
+
+bool CDFFSldrBrdgError::Matches(CAnalysisError& other)
+{
+    if (!IsSameSpot(other))
+        return false;
+    auto* o = dynamic_cast<CDFFSldrBrdgError*>(&other);
+    return o && item3.SameItem(o->item3) && layer.SameLayer(o->layer) &&
+           SameItemPair(item1, item2, o->item1, o->item2);
 }

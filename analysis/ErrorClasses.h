@@ -364,6 +364,17 @@ protected:
 class CDFFSldrBrdgError : public CRefError {
 public:
     CDFFSldrBrdgError();
+    // Two copper items (null when none was found) exposed in one mask opening, the mask item;
+    // fixable only when all three were found and the distance is at least 0.005 inch.
+    CDFFSldrBrdgError(int copperLayer, const TRct<int>& extents, CDbItem* copper1, CDbItem* copper2, int maxDistance,
+                      int tolerance, int measured, int maskLayer, CDbItem* maskItem);
+    // File: copper layer id, extents, the three $$UIDs, measured and maximum distance, mask layer
+    // id, tolerance (all "%x"); display: layer number, extents, the mask and copper positions, the
+    // distances in display units, mask layer number, state.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The same spot, mask item and layer, and the same copper pair in either order.
+    bool Matches(CAnalysisError& other) override;
     CAnalysisError* Clone() const override { return new CDFFSldrBrdgError(*this); }
     // The mask layer exists and the three items resolve.
     bool IsValid() override;

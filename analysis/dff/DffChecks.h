@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/TPt.h"
 #include "core/TRct.h"
 
 class CAnalysisCheck;
@@ -26,6 +27,16 @@ void ClearLayerPolyCache();
 // The shapes that closing each polygon's outline by the half size adds and that pass the
 // polygon library's acid-trap test at the angle (degrees); the list is not changed.
 std::unique_ptr<CZandroPolyList> FindAcidTraps(const CZandroPolyList& polygons, int halfSize, double angleDegrees);
+
+// The layer's flash, draw, arc, polygon or text item nearest to the point (within 100 units of
+// it, grown by the items' sizes), the excluded one left out; null when none.
+class CDbItem;
+class CLayer;
+CDbItem* FindNearestItem(CLayer& layer, const TPt<int>& point, const CDbItem* excluded);
+// Copper pieces of the copper layer exposed together in one opening of the mask layer and at most
+// the distance apart (openings grown by the tolerance) become solder-bridge errors of the setup's
+// current pass, up to its error cap.
+bool CheckSolderBridges(CAnalysisSetup& setup, int maskLayer, int copperLayer, int maxDistance, int tolerance);
 
 // Runs one DFF check of the setup's current pass on a layer (-1 for the mask sliver checks, which
 // find their mask layer themselves): the check's errors are appended to the pass; false when the

@@ -14,6 +14,9 @@ bool RunDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
     case 82:
     case 87:
         return RunPolygonCheck(setup, check, layerNumber);
+    case 83:
+    case 84:
+        return RunSolderBridgeCheck(setup, check, layerNumber);
     default:
         return false;
     }
@@ -21,7 +24,7 @@ bool RunDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
 
 namespace {
 
-constexpr int kDffRunTypes[] = {78, 79, 80, 81, 82, 87};
+constexpr int kDffRunTypes[] = {78, 79, 80, 81, 82, 83, 84, 87};
 
 class CDffRunEnd : public IAnalysisRunEndListener {
 public:

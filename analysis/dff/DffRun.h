@@ -57,3 +57,6 @@ bool GuardedDffStep(Work work, const char* unknownText, bool beginAbort = true)
 // The polygon checks: acid traps (78), copper (79), resist (80) and mask slivers (81, 82), pin
 // holes (87).
 bool RunPolygonCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);
+
+// The solder-bridge checks (83 top, 84 bottom) against the first mask layer of their side.
+bool RunSolderBridgeCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);
