@@ -1,4 +1,5 @@
 // The records of the fabrication (DFF) errors and how a finding becomes one.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -235,4 +236,71 @@ bool CDFFSldrBrdgError::Matches(CAnalysisError& other)
     auto* o = dynamic_cast<CDFFSldrBrdgError*>(&other);
     return o && item3.SameItem(o->item3) && layer.SameLayer(o->layer) &&
            SameItemPair(item1, item2, o->item1, o->item2);
+}
+
+namespace {
+
+// Both items' extents (a rectangle at the origin is no empty one here).
+TRct<int> JoinedExtents(const CDbItem* first, const CDbItem* second)
+{
+    if (!first || !second)
+        return first ? first->GetExtents() : second ? second->GetExtents() : TRct<int>::Empty();
+    const TRct<int> a = first->GetExtents(), b = second->GetExtents();
+    return TRct<int>(std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2));
+}
+
+}  // namespace
+
+void CDFFSMDError::SetPads(CDbItem* first, CDbItem* second, int requiredValue, int measured)
+{
+    SetAnalysisItemRefFromItem(pad1, first);
+    SetAnalysisItemRefFromItem(pad2, second);
+    required = requiredValue;
+    actual = measured;
+    m_fixState = 0;
+    SetExtents(JoinedExtents(first, second));
+}
+
+void CDFFSMDError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    int32_t layerId = pad1.layerId, id1 = pad1.itemId, id2 = pad2.itemId;
+    NextKept(in, 'x', layerId);
+    TRct<int> r = StoredExtents();
+    if (r.IsEmptyValue())
+        r = TRct<int>(0, 0, 0, 0);
+    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
+    for (int32_t& f : v)
+        NextKept(in, 'x', f);
+    SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+    NextKept(in, 'x', id1);
+    NextKept(in, 'x', id2);
+    NextKept(in, 'x', actual);
+    NextKept(in, 'x', required);
+    ReadItem(pad1, layerId, id1);
+    ReadItem(pad2, layerId, id2);
+}
+
+std::string CDFFSMDError::FormatData(bool fileForm) const
+{
+    TRct<int> r = StoredExtents();
+    if (r.IsEmptyValue())
+        r = TRct<int>(0, 0, 0, 0);
+    if (fileForm)
+        return DrcPrinted("%x, ", LiveLayerId(pad1.layerId)) + RectHex(r) +
+               DrcPrinted(", %x, %x, %x, %x", DrcHex(pad1.itemId), DrcHex(pad2.itemId), DrcHex(actual),
+                          DrcHex(required));
+    CAnalysisItemRef a = pad1;
+    const int layerNumber = DffDisplayLayer(a);
+    return DrcPrinted("%d, ", layerNumber) + RectHex(r) +
+           DrcPrinted(", %d, %d, ", DffDisplayItem(pad1), DffDisplayItem(pad2)) + FormatCoord(actual) + ", " +
+           FormatCoord(required);
+}
+
+bool CDFFSMDError::Matches(CAnalysisError& other)
+{
+    if (!IsSameSpot(other))
+        return false;
+    auto* o = dynamic_cast<CDFFSMDError*>(&other);
+    return o && SameItemPair(pad1, pad2, o->pad1, o->pad2);
 }

@@ -426,6 +426,14 @@ protected:
 class CDFFSMDError : public CRefError {
 public:
     explicit CDFFSMDError(int type) : CRefError(type) {}
+    // The two pads of the layer (unfixable); the extents join both pads'.
+    void SetPads(CDbItem* first, CDbItem* second, int requiredValue, int measured);
+    // File "%x, %x, %x, %x, %x, %x, %x, %x, %x" (pad 1's layer id, extents, both $$UIDs, measured,
+    // required); display the layer number, extents, both positions, both values in display units.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The same spot and the same pads in either order.
+    bool Matches(CAnalysisError& other) override;
     CAnalysisError* Clone() const override { return new CDFFSMDError(*this); }
     // Both pads resolve.
     bool IsValid() override;
@@ -452,7 +460,7 @@ protected:
     };
 PX_SMD_ERROR(CDFFSMDPitchError, 87, "Center to center distance:  ")
 PX_SMD_ERROR(CDFFSMDSpacingError, 88, "Edge to edge distance:  ")
-PX_SMD_ERROR(CDFFSMDThruHoleSpacingError, 88, "SMD to ThruHole distance:  ")  // reports "SMT Spacing"
+PX_SMD_ERROR(CDFFSMDThruHoleSpacingError, 90, "SMD to ThruHole distance:  ")
 #undef PX_SMD_ERROR
 
 class CDFFLyr2LyrRegError : public CRefError {
@@ -1622,8 +1630,8 @@ protected:
     CTPTooFew(const CTPTooFew& o) = default;
 };
 
-// The error of a type code, or null for a code no error uses. Codes 64 and 90 make the classes
-// that report 54 and 88. The caller owns the error.
+// The error of a type code, or null for a code no error uses. Code 64 makes the class that
+// reports 54. The caller owns the error.
 CAnalysisError* CreateAnalysisError(int type);
 // The error of a name (ErrorTypeFromName, then the factory); null for an unknown name.
 CAnalysisError* CreateErrorByName(const char* name);

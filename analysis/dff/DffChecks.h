@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/TPt.h"
 #include "core/TRct.h"
@@ -37,6 +38,13 @@ CDbItem* FindNearestItem(CLayer& layer, const TPt<int>& point, const CDbItem* ex
 // the distance apart (openings grown by the tolerance) become solder-bridge errors of the setup's
 // current pass, up to its error cap.
 bool CheckSolderBridges(CAnalysisSetup& setup, int maskLayer, int copperLayer, int maxDistance, int tolerance);
+
+// The layer's items of SMT D-codes (in the setup's window with its window option, else in the
+// layer's extents; the select group left out with its ignore option); true for two or more.
+bool GetSMDPads(CAnalysisSetup* setup, int layerNumber, std::vector<CDbItem*>& out);
+// The smallest centre-to-centre distance of two SMT pads of the layer (INT_MAX without a pair);
+// false with fewer than two pads.
+bool MeasureSMTPitch(int layerNumber, int& pitch);
 
 // Runs one DFF check of the setup's current pass on a layer (-1 for the mask sliver checks, which
 // find their mask layer themselves): the check's errors are appended to the pass; false when the

@@ -60,3 +60,6 @@ bool RunPolygonCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumb
 
 // The solder-bridge checks (83 top, 84 bottom) against the first mask layer of their side.
 bool RunSolderBridgeCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);
+
+// The SMD pitch (88) and spacing (89) checks of an outer layer.
+bool RunSmdCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);

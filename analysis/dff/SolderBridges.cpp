@@ -30,6 +30,12 @@ TRct<int> BoxOf(const CZandroPoly& p)
     return TRct<int>(b.MinX(), b.MinY(), b.MaxX(), b.MaxY());
 }
 
+// A box at the origin counts as a box here.
+void JoinBox(TRct<int>& r, const TRct<int>& o)
+{
+    r = TRct<int>(std::min(r.x1, o.x1), std::min(r.y1, o.y1), std::max(r.x2, o.x2), std::max(r.y2, o.y2));
+}
+
 bool Inside(const TRct<int>& inner, const TRct<int>& outer)
 {
     return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
@@ -164,10 +170,10 @@ bool CheckSolderBridges(CAnalysisSetup& setup, int maskLayer, int copperLayer, i
             CDbItem* p = FindNearestItem(*copper, at1, nullptr);
             TRct<int> extents = p ? p->GetExtents() : TRct<int>(at1.x, at1.y, at1.x, at1.y);
             CDbItem* q = FindNearestItem(*copper, at2, p);
-            extents.Union(q ? q->GetExtents() : TRct<int>(at2.x, at2.y, at2.x, at2.y));
+            JoinBox(extents, q ? q->GetExtents() : TRct<int>(at2.x, at2.y, at2.x, at2.y));
             CDbItem* r = FindNearestItem(*mask, at1, nullptr);
             if (r)
-                extents.Union(r->GetExtents());
+                JoinBox(extents, r->GetExtents());
             pass->Errors().Append(
                 new CDFFSldrBrdgError(copperLayer, extents, p, q, maxDistance, tolerance, best, maskLayer, r));
         }

@@ -42,7 +42,7 @@ TEST_F(ErrorClassTest, EveryCodeInUseMakesItsClassWithItsCode)
             continue;
         }
         ASSERT_NE(e, nullptr) << type;
-        const int expected = type == 90 ? 88 : type;
+        const int expected = type;
         EXPECT_EQ(e->GetType(), expected) << type;
         EXPECT_EQ(e->GetId(), 0) << type;  // numbered when it enters the results
         ErrorPtr copy(e->Clone());
@@ -60,7 +60,11 @@ TEST_F(ErrorClassTest, TheClassesOfTheSharedCodes)
     EXPECT_EQ(via->GetType(), 64);
     ErrorPtr smd(CreateErrorByName("SMD ThruHole Spacing"));
     ASSERT_NE(dynamic_cast<CDFFSMDThruHoleSpacingError*>(smd.get()), nullptr);
-    EXPECT_EQ(smd->GetType(), 88);
+    // Its own type, so a saved error reloads as what it was; "SMT Spacing" lines read as before.
+    EXPECT_EQ(smd->GetType(), 90);
+    ErrorPtr spacing(CreateErrorByName("SMT Spacing"));
+    ASSERT_NE(dynamic_cast<CDFFSMDSpacingError*>(spacing.get()), nullptr);
+    EXPECT_EQ(spacing->GetType(), 88);
     ErrorPtr drill(CreateErrorByName("Missing Drill"));
     EXPECT_NE(dynamic_cast<CDrcMissingDrillError*>(drill.get()), nullptr);
     ErrorPtr older(CreateErrorByName("Davazi Error"));
