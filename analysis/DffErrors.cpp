@@ -304,3 +304,60 @@ bool CDFFSMDError::Matches(CAnalysisError& other)
     auto* o = dynamic_cast<CDFFSMDError*>(&other);
     return o && SameItemPair(pad1, pad2, o->pad1, o->pad2);
 }
+
+CDFFStrvdThermError::CDFFStrvdThermError(CDbItem* flash, double clearanceFraction, int minimumSpokes,
+                                         int clearSpokes)
+    : CDFFStrvdThermError()
+{
+    minClearance = clearanceFraction;
+    minClearSpokes = minimumSpokes;
+    clearTies = clearSpokes;
+    SetAnalysisItemRefFromItem(thermal, flash);
+    layer.index = thermal.layerIndex;
+    layer.id = thermal.layerId;
+    if (flash)
+        SetExtents(flash->GetExtents());
+    m_fixState = 1;
+}
+
+void CDFFStrvdThermError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    int32_t layerId = layer.id, percent = static_cast<int32_t>(std::lround(minClearance * 100)), flashId = thermal.itemId;
+    NextKept(in, 'x', layerId);
+    TRct<int> r = StoredExtents();
+    if (r.IsEmptyValue())
+        r = TRct<int>(0, 0, 0, 0);
+    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
+    for (int32_t& f : v)
+        NextKept(in, 'x', f);
+    SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+    NextKept(in, 'd', percent);
+    NextKept(in, 'd', clearTies);
+    NextKept(in, 'd', minClearSpokes);
+    NextKept(in, 'x', flashId);
+    minClearance = percent / 100.0;
+    ReadItem(thermal, layerId, flashId);
+    layer.SetId(static_cast<uint32_t>(layerId));
+}
+
+std::string CDFFStrvdThermError::FormatData(bool fileForm) const
+{
+    auto* self = const_cast<CDFFStrvdThermError*>(this);
+    const TRct<int> r = self->GetExtents();
+    const int percent = static_cast<int>(std::lround(minClearance * 100));  // half away from zero
+    if (fileForm)
+        return DrcPrinted("%x, ", LiveLayerId(layer.id)) + RectHex(r) +
+               DrcPrinted(", %d, %d, %d, %x", percent, clearTies, minClearSpokes, DrcHex(thermal.itemId));
+    CAnalysisLayerRef l = layer;
+    return DrcPrinted("%d, ", l.Refresh() + 1) + RectHex(r) +
+           DrcPrinted(", %d, %d, %d, %d, %d", percent, m_fixState, clearTies, minClearSpokes, DffDisplayItem(thermal));
+}
+
+bool CDFFStrvdThermError::Matches(CAnalysisError& other)
+{
+    if (!IsSameSpot(other))
+        return false;
+    auto* o = dynamic_cast<CDFFStrvdThermError*>(&other);
+    return o && layer.SameLayer(o->layer) && thermal.SameItem(o->thermal);
+}

@@ -392,6 +392,15 @@ protected:
 class CDFFStrvdThermError : public CRefError {
 public:
     CDFFStrvdThermError();
+    // The starved flash (fixable); the error's layer and extents are the flash's.
+    CDFFStrvdThermError(CDbItem* flash, double clearanceFraction, int minimumSpokes, int clearSpokes);
+    // File "%x, %x, %x, %x, %x, %d, %d, %d, %x" (layer id, extents, whole percent, clear spokes,
+    // minimum spokes, the flash's $$UID); display the layer number, extents, percent, state, the
+    // spokes and the flash's position.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The same spot, layer and flash.
+    bool Matches(CAnalysisError& other) override;
     CAnalysisError* Clone() const override { return new CDFFStrvdThermError(*this); }
     // Its layer exists, or its thermal still resolves.
     bool IsValid() override;

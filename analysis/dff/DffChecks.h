@@ -46,6 +46,23 @@ bool GetSMDPads(CAnalysisSetup* setup, int layerNumber, std::vector<CDbItem*>& o
 // false with fewer than two pads.
 bool MeasureSMTPitch(int layerNumber, int& pitch);
 
+// A thermal flash's aperture: of shape Thermal or of the thermal kind.
+class CAperture;
+class CZandroPoly;
+bool IsThermalAperture(const CAperture* aperture);
+// The test regions of a thermal's spokes for the clearance fraction at the origin: per spoke the
+// part of the air gap that a tie of that fraction of the spoke width crosses; none for an aperture
+// without spokes.
+std::vector<std::unique_ptr<CZandroPoly>> ThermalSpokeRegions(const CAperture& aperture, double fraction);
+// The impingement setting as a percentage (a value of 100 or more, or below 0, is 25), written
+// back.
+int GetImpingementArea();
+// Whether the thermal flash is starved: its spokes blocked (covered by more than the impingement
+// fraction by the layer's other items) leave none of the minimum clear (0: any blocked spoke
+// starves it); the clear spokes out. The aperture, when given, stands for the flash's own.
+bool IsStarvedThermal(CLayer& layer, CDbItem& flash, double fraction, int minSpokes, int& clearSpokes,
+                      const CAperture* aperture, double impingement, bool ignoreSelectGroup);
+
 // Runs one DFF check of the setup's current pass on a layer (-1 for the mask sliver checks, which
 // find their mask layer themselves): the check's errors are appended to the pass; false when the
 // check failed and the run must end (the failure reported, the polygon cache cleared).

@@ -17,6 +17,8 @@ bool RunDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
     case 83:
     case 84:
         return RunSolderBridgeCheck(setup, check, layerNumber);
+    case 85:
+        return RunStarvedThermalCheck(setup, check, layerNumber);
     case 88:
     case 89:
         return RunSmdCheck(setup, check, layerNumber);
@@ -27,7 +29,7 @@ bool RunDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
 
 namespace {
 
-constexpr int kDffRunTypes[] = {78, 79, 80, 81, 82, 83, 84, 87, 88, 89};
+constexpr int kDffRunTypes[] = {78, 79, 80, 81, 82, 83, 84, 85, 87, 88, 89};
 
 class CDffRunEnd : public IAnalysisRunEndListener {
 public:

@@ -63,3 +63,6 @@ bool RunSolderBridgeCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int laye
 
 // The SMD pitch (88) and spacing (89) checks of an outer layer.
 bool RunSmdCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);
+
+// The starved-thermal check (85) of a layer.
+bool RunStarvedThermalCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);

@@ -1,0 +1,296 @@
+// The starved and isolated thermal checks of a plane.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisSetup.h"
+#include "analysis/ErrorClasses.h"
+#include "analysis/dff/DffRun.h"
+#include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "fab/ItemPolys.h"
+#include "fab/LayerPolys.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "platform/Settings.h"
+
+namespace {
+
+constexpr int kDefaultImpingement = 25;
+constexpr int kThermalKind = 2;
+constexpr int kThermalDepth = 6;
+
+using ThermalPolys = std::unique_ptr<CZandroPolyList>;
+
+// The item kinds whose copper can cover a spoke.
+const std::vector<int>& CoveringKinds()
+{
+    static const std::vector<int> kinds = {ITEM_FLASH, ITEM_DRAW,          ITEM_ARC,       ITEM_POLY,
+                                           ITEM_TEXT,  ITEM_DRILL,         ITEM_SLOT,      ITEM_DRILLED_CIRCLE,
+                                           ITEM_DRILLED_TEXT, ITEM_MILL_PATH, ITEM_MILL_CIRCLE, -1};
+    return kinds;
+}
+
+bool IsCoveringKind(int type)
+{
+    const std::vector<int>& kinds = CoveringKinds();
+    return std::find(kinds.begin(), kinds.end() - 1, type) != kinds.end() - 1;
+}
+
+double ThermalArea(const CZandroPolyList& list)
+{
+    double area = 0;
+    for (auto* n = list.GetFirst(); n; n = list.GetNext(n))
+        if (n->Obj())
+            area += std::fabs(n->Obj()->Area());
+    return area;
+}
+
+}  // namespace
+
+bool IsThermalAperture(const CAperture* aperture)
+{
+    return aperture && (aperture->GetShapeType() == ApShapeThermal || aperture->GetType() == kThermalKind);
+}
+
+std::vector<std::unique_ptr<CZandroPoly>> ThermalSpokeRegions(const CAperture& aperture, double fraction)
+{
+    std::vector<std::unique_ptr<CZandroPoly>> regions;
+    const auto* thermal = dynamic_cast<const CApThermal*>(&aperture);
+    if (!thermal || thermal->GetSpokeCount() <= 0 || thermal->GetSpokeWidth() <= 0)
+        return regions;
+    const int w = thermal->GetWidth(), h = thermal->GetHeight(), ring = thermal->GetRingWidth();
+    const bool round = thermal->GetOuterShape() == ApShapeRound;
+    // The air gap: the outer shape less the inner one.
+    std::unique_ptr<CZandroPoly> outer, inner;
+    const CZandroPt centre(0, 0);
+    if (round) {
+        outer = std::make_unique<CZandroPoly>(centre, w / 2, 0);
+        if (w / 2 - ring > 0)
+            inner = std::make_unique<CZandroPoly>(centre, w / 2 - ring, 0);
+    } else {
+        outer = std::make_unique<CZandroPoly>(centre, w, h, 0.0);
+        if (w - 2 * ring > 0 && h - 2 * ring > 0)
+            inner = thermal->GetInnerShape() == ApShapeRound
+                        ? std::make_unique<CZandroPoly>(centre, std::min(w, h) / 2 - ring, 0)
+                        : std::make_unique<CZandroPoly>(centre, w - 2 * ring, h - 2 * ring, 0.0);
+    }
+    ThermalPolys gap = inner ? ThermalPolys(outer->Subtract(*inner)) : std::make_unique<CZandroPolyList>(*outer);
+    if (!gap || gap->IsEmpty())
+        return regions;
+    const int n = thermal->GetSpokeCount();
+    const double reach = std::max(w, h) * 1.5;
+    const int tie = std::max(1, static_cast<int>(std::lround(thermal->GetSpokeWidth() * fraction)));
+    const double turn = thermal->GetRotation() / 1000.0;
+    for (int i = 0; i < n; ++i) {
+        const double degrees = thermal->GetSpokeAngle() / 1000.0 + i * 360.0 / n + turn;
+        const double rad = degrees * 0.017453292519943295;
+        const CZandroPt mid(static_cast<int>(std::lround(std::cos(rad) * reach / 2)),
+                            static_cast<int>(std::lround(std::sin(rad) * reach / 2)));
+        CZandroPoly spoke(mid, static_cast<int>(reach), tie, degrees);
+        ThermalPolys part(gap->Intersection(&spoke, kThermalDepth));
+        if (!part || part->IsEmpty())
+            continue;
+        auto region = std::unique_ptr<CZandroPoly>(part->Pop());
+        // A spoke cut in two by a rectangular gap keeps its largest piece.
+        while (CZandroPoly* more = part->Pop()) {
+            std::unique_ptr<CZandroPoly> other(more);
+            if (std::fabs(other->Area()) > std::fabs(region->Area()))
+                region = std::move(other);
+        }
+        regions.push_back(std::move(region));
+    }
+    return regions;
+}
+
+int GetImpingementArea()
+{
+    CSettingsFile& s = AppSettings();
+    int value = s.GetInt("Analysis", "Starved Thermal Impingement Area", kDefaultImpingement);
+    if (value >= 100 || value < 0)
+        value = kDefaultImpingement;
+    s.PutInt("Analysis", "Starved Thermal Impingement Area", value);
+    return value;
+}
+
+namespace {
+
+// The layer's covering items by the cells of a grid over their locations (extents without sizes),
+// for the starved-thermal check's neighbour queries.
+class CItemCells {
+public:
+    CItemCells(CLayer& layer, bool skipGroup) : m_grow(0)
+    {
+        const TPt<int> sizes = GetMaxItemSizes(layer, CoveringKinds());
+        m_grow = std::max(sizes.x, sizes.y) / 2 + 1;
+        m_cell = std::max<int64_t>(4 * static_cast<int64_t>(m_grow), 2540);
+        for (int64_t i = 0; i < layer.GetSlotCount(); ++i) {
+            CItemSlot* slot = layer.GetSlot(i);
+            if (!slot || !slot->HasLiveItem() || !IsCoveringKind(slot->item->GetType()))
+                continue;
+            if (skipGroup && (slot->state & SLOT_SELECTED) != 0)
+                continue;
+            const TRct<int> e = slot->item->GetExtents();
+            const size_t index = m_items.size();
+            m_items.push_back({slot->item, e});
+            for (int64_t x = Cell(e.x1); x <= Cell(e.x2); ++x)
+                for (int64_t y = Cell(e.y1); y <= Cell(e.y2); ++y)
+                    m_cells[Key(x, y)].push_back(index);
+        }
+    }
+    // Items whose extents grown by half the largest item size meet the box, in slot order.
+    void Query(const TRct<int>& box, std::vector<CDbItem*>& out)
+    {
+        out.clear();
+        m_found.clear();
+        const TRct<int> wide(box.x1 - m_grow, box.y1 - m_grow, box.x2 + m_grow, box.y2 + m_grow);
+        for (int64_t x = Cell(wide.x1); x <= Cell(wide.x2); ++x)
+            for (int64_t y = Cell(wide.y1); y <= Cell(wide.y2); ++y)
+                if (auto it = m_cells.find(Key(x, y)); it != m_cells.end())
+                    for (size_t i : it->second) {
+                        const TRct<int>& e = m_items[i].extents;
+                        if (e.x2 >= wide.x1 && e.x1 <= wide.x2 && e.y2 >= wide.y1 && e.y1 <= wide.y2)
+                            m_found.push_back(i);
+                    }
+        std::sort(m_found.begin(), m_found.end());
+        m_found.erase(std::unique(m_found.begin(), m_found.end()), m_found.end());
+        for (size_t i : m_found)
+            out.push_back(m_items[i].item);
+    }
+
+private:
+    struct Entry {
+        CDbItem* item;
+        TRct<int> extents;
+    };
+    int64_t Cell(int v) const
+    {
+        const int64_t c = static_cast<int64_t>(v) / m_cell;
+        return v < 0 && static_cast<int64_t>(v) % m_cell != 0 ? c - 1 : c;
+    }
+    static uint64_t Key(int64_t x, int64_t y)
+    {
+        return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
+    }
+    int m_grow;
+    int64_t m_cell = 2540;
+    std::vector<Entry> m_items;
+    std::unordered_map<uint64_t, std::vector<size_t>> m_cells;
+    std::vector<size_t> m_found;
+};
+
+struct StarvedScan {
+    CLayer* layer;
+    CItemCells* cells;
+    double impingement;
+    // The spoke regions of each aperture for the run's fraction.
+    std::map<const CAperture*, std::vector<std::unique_ptr<CZandroPoly>>> regions;
+};
+
+bool IsStarved(StarvedScan& scan, CDbItem& flash, double fraction, int minSpokes, int& clearSpokes,
+               const CAperture* aperture)
+{
+    clearSpokes = 0;
+    if (!aperture) {
+        CApertureList* list = scan.layer->GetApertureList();
+        aperture = list ? list->GetAt(flash.GetDCodeValue()) : nullptr;
+    }
+    if (!IsThermalAperture(aperture))
+        return false;
+    auto it = scan.regions.find(aperture);
+    if (it == scan.regions.end())
+        it = scan.regions.emplace(aperture, ThermalSpokeRegions(*aperture, fraction)).first;
+    if (it->second.empty())
+        return false;
+    const TPt<int> at = flash.GetLocation();
+    std::vector<std::unique_ptr<CZandroPoly>> placed;
+    CZandroRect box;
+    bool first = true;
+    for (const auto& r : it->second) {
+        auto moved = std::make_unique<CZandroPoly>(*r);
+        moved->OffSet(CZandroPt(at.x, at.y));
+        const CZandroRect b = moved->BBox();
+        box = first ? b : CZandroRect(std::min(box.MinX(), b.MinX()), std::min(box.MinY(), b.MinY()),
+                                      std::max(box.MaxX(), b.MaxX()), std::max(box.MaxY(), b.MaxY()));
+        first = false;
+        placed.push_back(std::move(moved));
+    }
+    clearSpokes = static_cast<int>(placed.size());
+    std::vector<CDbItem*> near;
+    scan.cells->Query(TRct<int>(box.MinX(), box.MinY(), box.MaxX(), box.MaxY()), near);
+    auto cover = std::make_unique<CZandroPolyList>();
+    for (CDbItem* item : near)
+        if (item != &flash)
+            AddItemPolys(*cover, item, true);
+    int blocked = 0;
+    if (!cover->IsEmpty())
+        for (const auto& region : placed) {
+            ThermalPolys covered(cover->Intersection(region.get(), kThermalDepth));
+            const double area = std::fabs(region->Area());
+            if (covered && area > 0 && ThermalArea(*covered) > scan.impingement * area)
+                ++blocked;
+        }
+    if (blocked == 0)
+        return false;
+    clearSpokes -= blocked;
+    return minSpokes == 0 || clearSpokes < minSpokes;
+}
+
+}  // namespace
+
+bool IsStarvedThermal(CLayer& layer, CDbItem& flash, double fraction, int minSpokes, int& clearSpokes,
+                      const CAperture* aperture, double impingement, bool ignoreSelectGroup)
+{
+    CItemCells cells(layer, ignoreSelectGroup);
+    StarvedScan scan{&layer, &cells, impingement, {}};
+    return IsStarved(scan, flash, fraction, minSpokes, clearSpokes, aperture);
+}
+
+bool RunStarvedThermalCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
+{
+    auto* starved = dynamic_cast<CThermalStarvedCheck*>(&check);
+    CAnalysisPass* pass = setup.GetCurrentPass();
+    CLayer* layer = GetLayerTable() ? GetLayerTable()->GetLayer(layerNumber) : nullptr;
+    if (!starved || !pass)
+        return false;
+    if (!layer)
+        return true;
+    const double impingement = GetImpingementArea() / 100.0;
+    const bool skipGroup = (setup.flags & CAnalysisSetup::kIgnoreSelGroup) != 0;
+    const TRct<int> area =
+        (setup.flags & CAnalysisSetup::kWindowMode) != 0 ? setup.window : layer->GetExtents(false);
+    CItemCells cells(*layer, skipGroup);
+    StarvedScan scan{layer, &cells, impingement, {}};
+    const double fraction = starved->clearance / 100.0;
+    std::vector<CDbItem*> flashes;
+    for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+        CItemSlot* slot = layer->GetSlot(i);
+        if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
+            continue;
+        if (skipGroup && (slot->state & SLOT_SELECTED) != 0)
+            continue;
+        const TPt<int> at = slot->item->GetLocation();
+        if (at.x < area.x1 || at.x > area.x2 || at.y < area.y1 || at.y > area.y2)
+            continue;
+        flashes.push_back(slot->item);
+    }
+    for (CDbItem* flash : flashes) {
+        if (CheckAbort(false))
+            return false;
+        if (setup.CountErrors() >= setup.maxErrors)
+            return true;
+        int clear = 0;
+        if (IsStarved(scan, *flash, fraction, starved->clearSpokes, clear, nullptr))
+            pass->Errors().Append(new CDFFStrvdThermError(flash, fraction, starved->clearSpokes, clear));
+    }
+    return true;
+}
