@@ -361,3 +361,56 @@ bool CDFFStrvdThermError::Matches(CAnalysisError& other)
     auto* o = dynamic_cast<CDFFStrvdThermError*>(&other);
     return o && layer.SameLayer(o->layer) && thermal.SameItem(o->thermal);
 }
+
+CDFFIsoThermError::CDFFIsoThermError(CDbItem* isolated, CDbItem* connected, int overEtch) : CDFFIsoThermError()
+{
+    size = overEtch;
+    SetAnalysisItemRefFromItem(item1, isolated);
+    SetAnalysisItemRefFromItem(item2, connected);
+    if (item2.IsEmpty()) {
+        item2.layerIndex = item1.layerIndex;
+        item2.layerId = item1.layerId;
+    }
+    SetExtents(JoinedExtents(isolated, connected));
+    m_fixState = 0;
+}
+
+void CDFFIsoThermError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    int32_t layerId = item1.layerId, id1 = item1.itemId, id2 = item2.itemId;
+    NextKept(in, 'x', layerId);
+    TRct<int> r = StoredExtents();
+    if (r.IsEmptyValue())
+        r = TRct<int>(0, 0, 0, 0);
+    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
+    for (int32_t& f : v)
+        NextKept(in, 'x', f);
+    SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+    NextKept(in, 'x', size);
+    NextKept(in, 'x', id1);
+    NextKept(in, 'x', id2);
+    ReadItem(item1, layerId, id1);
+    ReadItem(item2, layerId, id2);
+}
+
+std::string CDFFIsoThermError::FormatData(bool fileForm) const
+{
+    auto* self = const_cast<CDFFIsoThermError*>(this);
+    const TRct<int> r = self->GetExtents();
+    if (fileForm)
+        return DrcPrinted("%x, ", LiveLayerId(item1.layerId)) + RectHex(r) +
+               DrcPrinted(", %x, %x, %x", DrcHex(size), DrcHex(item1.itemId), DrcHex(item2.itemId));
+    CAnalysisItemRef a = item1;
+    const int layerNumber = DffDisplayLayer(a);
+    return DrcPrinted("%d, ", layerNumber) + RectHex(r) + ", " + FormatCoord(size) +
+           DrcPrinted(", %d, %d", DffDisplayItem(item1), DffDisplayItem(item2));
+}
+
+bool CDFFIsoThermError::Matches(CAnalysisError& other)
+{
+    if (!IsSameSpot(other))
+        return false;
+    auto* o = dynamic_cast<CDFFIsoThermError*>(&other);
+    return o && SameItemPair(item1, item2, o->item1, o->item2);
+}

@@ -420,6 +420,15 @@ protected:
 class CDFFIsoThermError : public CRefError {
 public:
     CDFFIsoThermError();
+    // A thermal cut off by the over-etch and the nearest thermal it should reach (none: null);
+    // never fixable.
+    CDFFIsoThermError(CDbItem* isolated, CDbItem* connected, int overEtch);
+    // File "%x, %x, %x, %x, %x, %x, %x, %x" (the isolated flash's layer id, extents, over-etch,
+    // both $$UIDs); display the layer number, extents, over-etch in display units, both positions.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The same spot and the same two flashes in either order.
+    bool Matches(CAnalysisError& other) override;
     CAnalysisError* Clone() const override { return new CDFFIsoThermError(*this); }
     // Both items resolve.
     bool IsValid() override;

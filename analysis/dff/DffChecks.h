@@ -63,6 +63,11 @@ int GetImpingementArea();
 bool IsStarvedThermal(CLayer& layer, CDbItem& flash, double fraction, int minSpokes, int& clearSpokes,
                       const CAperture* aperture, double impingement, bool ignoreSelectGroup);
 
+// The plane's thermals that the over-etch cuts off from the copper they shared become
+// isolated-thermal errors of the setup's current pass, each with the nearest thermal it should
+// reach, up to the error cap.
+bool FindIsolatedThermals(CAnalysisSetup& setup, int layerNumber, int overEtch);
+
 // Runs one DFF check of the setup's current pass on a layer (-1 for the mask sliver checks, which
 // find their mask layer themselves): the check's errors are appended to the pass; false when the
 // check failed and the run must end (the failure reported, the polygon cache cleared).

@@ -19,6 +19,8 @@ bool RunDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
         return RunSolderBridgeCheck(setup, check, layerNumber);
     case 85:
         return RunStarvedThermalCheck(setup, check, layerNumber);
+    case 86:
+        return RunIsolatedThermalCheck(setup, check, layerNumber);
     case 88:
     case 89:
         return RunSmdCheck(setup, check, layerNumber);
@@ -29,7 +31,7 @@ bool RunDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
 
 namespace {
 
-constexpr int kDffRunTypes[] = {78, 79, 80, 81, 82, 83, 84, 85, 87, 88, 89};
+constexpr int kDffRunTypes[] = {78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89};
 
 class CDffRunEnd : public IAnalysisRunEndListener {
 public:

@@ -66,3 +66,6 @@ bool RunSmdCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);
 
 // The starved-thermal check (85) of a layer.
 bool RunStarvedThermalCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);
+
+// The isolated-thermal check (86) of a plane.
+bool RunIsolatedThermalCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);

@@ -294,3 +294,226 @@ bool RunStarvedThermalCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int la
     }
     return true;
 }
+
+namespace {
+
+constexpr int kFrameInset = 100;
+
+// The pieces of a copper list and the piece that holds a point, through a grid of their boxes.
+class CPieceIndex {
+public:
+    explicit CPieceIndex(const CZandroPolyList& pieces)
+    {
+        for (auto* n = pieces.GetFirst(); n; n = pieces.GetNext(n))
+            if (n->Obj())
+                m_pieces.push_back(n->Obj());
+        int64_t span = 1;
+        for (const CZandroPoly* p : m_pieces) {
+            const CZandroRect b = p->BBox();
+            span = std::max<int64_t>(span, std::max<int64_t>(int64_t(b.MaxX()) - b.MinX(), int64_t(b.MaxY()) - b.MinY()));
+        }
+        // Cells about the size of a typical piece: small pieces few per cell, a large one in many.
+        m_cell = std::max<int64_t>(2540, span / std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(double(m_pieces.size())))));
+        for (size_t i = 0; i < m_pieces.size(); ++i) {
+            const CZandroRect b = m_pieces[i]->BBox();
+            const int64_t x1 = Cell(b.MinX()), x2 = Cell(b.MaxX()), y1 = Cell(b.MinY()), y2 = Cell(b.MaxY());
+            // A piece over very many cells is tested by everyone instead.
+            if ((x2 - x1 + 1) * (y2 - y1 + 1) > 4096) {
+                m_large.push_back(i);
+                continue;
+            }
+            for (int64_t x = x1; x <= x2; ++x)
+                for (int64_t y = y1; y <= y2; ++y)
+                    m_cells[Key(x, y)].push_back(i);
+        }
+    }
+    int Count() const { return static_cast<int>(m_pieces.size()); }
+    // The number of the first piece (list order) whose copper holds the point; -1 for none.
+    int PieceAt(const TPt<int>& p) const
+    {
+        const CZandroPt at(p.x, p.y);
+        int found = -1;
+        auto test = [&](size_t i) {
+            if (found >= 0 && static_cast<int>(i) >= found)
+                return;
+            const CZandroRect b = m_pieces[i]->BBox();
+            if (p.x < b.MinX() || p.x > b.MaxX() || p.y < b.MinY() || p.y > b.MaxY())
+                return;
+            if (m_pieces[i]->PointInPoly(&at))
+                found = static_cast<int>(i);
+        };
+        if (auto it = m_cells.find(Key(Cell(p.x), Cell(p.y))); it != m_cells.end())
+            for (size_t i : it->second)
+                test(i);
+        for (size_t i : m_large)
+            test(i);
+        return found;
+    }
+
+private:
+    int64_t Cell(int v) const
+    {
+        const int64_t c = static_cast<int64_t>(v) / m_cell;
+        return v < 0 && static_cast<int64_t>(v) % m_cell != 0 ? c - 1 : c;
+    }
+    static uint64_t Key(int64_t x, int64_t y)
+    {
+        return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
+    }
+    std::vector<const CZandroPoly*> m_pieces;
+    int64_t m_cell = 2540;
+    std::unordered_map<uint64_t, std::vector<size_t>> m_cells;
+    std::vector<size_t> m_large;
+};
+
+struct ThermalEntry {
+    CDbItem* flash;
+    int piece;  // of the etched copper, -1 none
+};
+
+// The frame less the polygons: the plane's copper.
+ThermalPolys PlaneCopper(const CZandroPolyList& frame, const CZandroPolyList& clearances)
+{
+    ThermalPolys copper(frame.Subtract(&clearances, kThermalDepth));
+    return copper ? std::move(copper) : std::make_unique<CZandroPolyList>();
+}
+
+// The entry of the bucket nearest to e whose piece passes the test; -1 for none.
+template <class Accept>
+int NearestEntry(const std::vector<ThermalEntry>& bucket, size_t e, Accept accept)
+{
+    const TPt<int> at = bucket[e].flash->GetLocation();
+    int best = -1;
+    long long bestDistance = 0;
+    for (size_t i = 0; i < bucket.size(); ++i) {
+        if (i == e || !accept(bucket[i]))
+            continue;
+        const TPt<int> o = bucket[i].flash->GetLocation();
+        const double dx = double(o.x) - at.x, dy = double(o.y) - at.y;
+        const long long d = static_cast<long long>(std::sqrt(dx * dx + dy * dy));
+        if (best < 0 || d < bestDistance) {
+            best = static_cast<int>(i);
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void ReportBucket(CAnalysisSetup& setup, CAnalysisPass& pass, std::vector<ThermalEntry>& bucket, int overEtch)
+{
+    if (bucket.empty())
+        return;
+    bool differs = bucket[0].piece == -1;
+    for (const ThermalEntry& t : bucket)
+        differs = differs || t.piece != bucket[0].piece;
+    if (!differs)
+        return;
+    int smallest = -1;
+    for (const ThermalEntry& t : bucket)
+        if (t.piece >= 0 && (smallest < 0 || t.piece < smallest))
+            smallest = t.piece;
+    std::map<int, int> counts;
+    for (ThermalEntry& t : bucket)
+        if (t.piece >= 0) {
+            t.piece -= smallest;
+            ++counts[t.piece];
+        }
+    int mainPiece = -1, most = 0;
+    for (const auto& [piece, count] : counts)
+        if (count > most) {
+            mainPiece = piece;
+            most = count;
+        }
+    for (size_t e = 0; e < bucket.size(); ++e) {
+        if (setup.CountErrors() >= setup.maxErrors)
+            return;
+        const ThermalEntry& t = bucket[e];
+        int nearest = -1;
+        if (t.piece == -1) {
+            nearest = mainPiece >= 0 ? NearestEntry(bucket, e, [&](const ThermalEntry& o) { return o.piece == mainPiece; })
+                                     : NearestEntry(bucket, e, [](const ThermalEntry&) { return true; });
+        } else if (t.piece == mainPiece) {
+            continue;
+        } else if (counts[t.piece] == 1) {
+            nearest = NearestEntry(bucket, e, [&](const ThermalEntry& o) { return o.piece == mainPiece; });
+        } else {
+            nearest = NearestEntry(bucket, e, [&](const ThermalEntry& o) { return o.piece != t.piece; });
+        }
+        pass.Errors().Append(
+            new CDFFIsoThermError(t.flash, nearest >= 0 ? bucket[static_cast<size_t>(nearest)].flash : nullptr, overEtch));
+    }
+}
+
+}  // namespace
+
+bool FindIsolatedThermals(CAnalysisSetup& setup, int layerNumber, int overEtch)
+{
+    CAnalysisPass* pass = setup.GetCurrentPass();
+    CLayer* layer = GetLayerTable() ? GetLayerTable()->GetLayer(layerNumber) : nullptr;
+    CApertureList* apertures = layer ? layer->GetApertureList() : nullptr;
+    if (!pass || !layer || !apertures)
+        return true;
+    const bool skipGroup = (setup.flags & CAnalysisSetup::kIgnoreSelGroup) != 0;
+    PolyListMode mode;
+    mode.selectGroup = skipGroup ? 2 : 0;
+    ThermalPolys polys = MakePolyList(*layer, mode, true, 0);
+    if (!polys || polys->IsEmpty())
+        return true;
+    const CZandroRect box = CZandroPolyList::ComputeBBox(polys->GetList());
+    if (int64_t(box.MaxX()) - box.MinX() <= 2 * kFrameInset || int64_t(box.MaxY()) - box.MinY() <= 2 * kFrameInset)
+        return true;
+    const CZandroPolyList frame(CZandroRect(box.MinX() + kFrameInset, box.MinY() + kFrameInset,
+                                            box.MaxX() - kFrameInset, box.MaxY() - kFrameInset));
+    // Bucket the thermals by the piece of unetched copper that holds them.
+    std::vector<std::vector<ThermalEntry>> buckets;
+    {
+        ThermalPolys copper = PlaneCopper(frame, *polys);
+        const CPieceIndex pieces(*copper);
+        buckets.resize(static_cast<size_t>(pieces.Count()) + 1);
+        const TRct<int> area =
+            (setup.flags & CAnalysisSetup::kWindowMode) != 0 ? setup.window : layer->GetExtents(false);
+        for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+            CItemSlot* slot = layer->GetSlot(i);
+            if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
+                continue;
+            if (skipGroup && (slot->state & SLOT_SELECTED) != 0)
+                continue;
+            const TPt<int> at = slot->item->GetLocation();
+            if (at.x < area.x1 || at.x > area.x2 || at.y < area.y1 || at.y > area.y2)
+                continue;
+            if (!IsThermalAperture(apertures->GetAt(slot->item->GetDCodeValue())))
+                continue;
+            const int piece = pieces.PieceAt(at);
+            if (piece >= 0) {
+                auto& bucket = buckets[static_cast<size_t>(piece)];
+                bucket.insert(bucket.begin(), ThermalEntry{slot->item, -1});
+            }
+        }
+        CheckAbort();
+    }
+    // Etch: the clearances grow by the over-etch.
+    ThermalPolys grown(polys->Size(-overEtch, kThermalDepth));
+    if (!grown)
+        grown = std::make_unique<CZandroPolyList>();
+    ThermalPolys etched = PlaneCopper(frame, *grown);
+    const CPieceIndex etchedPieces(*etched);
+    for (auto& bucket : buckets)
+        for (ThermalEntry& t : bucket)
+            t.piece = etchedPieces.PieceAt(t.flash->GetLocation());
+    CheckAbort();
+    for (auto& bucket : buckets) {
+        if (setup.CountErrors() >= setup.maxErrors)
+            break;
+        ReportBucket(setup, *pass, bucket, overEtch);
+    }
+    return true;
+}
+
+bool RunIsolatedThermalCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
+{
+    const auto* dff = dynamic_cast<const CDFFCheck*>(&check);
+    if (!dff)
+        return false;
+    return GuardedDffStep([&] { return FindIsolatedThermals(setup, layerNumber, dff->size); },
+                          "Unknown exception failure during isolated thermal detection.");
+}

@@ -5,6 +5,7 @@
 
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisSetup.h"
+#include "analysis/AnalysisItemRef.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/dff/DffChecks.h"
 #include "apertures/ApShapes.h"
@@ -142,6 +143,53 @@ TEST_F(DffThermalTest, TheRecordWritesAWholePercent)
     EXPECT_EQ(read.FormatData(true), file);
     EXPECT_TRUE(read.Matches(e));
     EXPECT_TRUE(read.IsValid());
+}
+
+
+TEST_F(DffThermalTest, AThermalCutOffByTheOverEtchIsReportedWithTheNearestConnectedOne)
+{
+    m_apertures->SetAperture(12, new CApRound(2000));
+    CLayer* plane = m_table->GetLayer(0);
+    auto at = [&](int x, int y, int dcode) {
+        EXPECT_TRUE(plane->AddFlash(TPt<int>(x, y), dcode, 0, 0, 0, false));
+        return plane->GetLastItem();
+    };
+    at(-500000, -500000, 12);
+    at(900000, 500000, 12);
+    CDbItem* a = at(0, 0, 10);
+    CDbItem* b = at(300000, 0, 10);
+    at(420000, 0, 10);
+    // A box of clearance round the first thermal with a 6,000 wide neck of copper at the top.
+    Cover(-90000, -90000, -80000, 90000);
+    Cover(80000, -90000, 90000, 90000);
+    Cover(-90000, -90000, 90000, -80000);
+    Cover(-90000, 80000, -3000, 90000);
+    Cover(3000, 80000, 90000, 90000);
+    CDFFCheck* check = dynamic_cast<CDFFCheck*>(Pass().FindCheck(86));
+    ASSERT_NE(check, nullptr);
+    check->selected = 1;
+    check->size = 2000;  // the neck stays
+    ASSERT_TRUE(RunDffCheck(m_setup, *check, 0));
+    EXPECT_EQ(Pass().GetErrorCount(), 0);
+    check->size = 4000;  // the neck closes; the ties (24,000) stay
+    ASSERT_TRUE(RunDffCheck(m_setup, *check, 0));
+    ASSERT_EQ(Pass().GetErrorCount(), 1);
+    auto* e = dynamic_cast<CDFFIsoThermError*>(Pass().Errors().GetAt(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(ResolveItemReference(e->item1), a);
+    EXPECT_EQ(ResolveItemReference(e->item2), b);
+    EXPECT_EQ(e->GetFixState(), 0);
+    EXPECT_EQ(e->size, 4000);
+    const std::string file = e->FormatData(true);
+    CDFFIsoThermError read;
+    read.ReadData(file.c_str());
+    EXPECT_EQ(read.FormatData(true), file);
+    EXPECT_TRUE(read.Matches(*e));
+    // The error cap holds here too.
+    Pass().Errors().DeleteErrors();
+    m_setup.maxErrors = 0;
+    ASSERT_TRUE(RunDffCheck(m_setup, *check, 0));
+    EXPECT_EQ(Pass().GetErrorCount(), 0);
 }
 
 }  // namespace
