@@ -5,9 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "analysis/DffFix.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/ErrorFields.h"
+#include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "core/Port.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -414,3 +417,114 @@ bool CDFFIsoThermError::Matches(CAnalysisError& other)
     auto* o = dynamic_cast<CDFFIsoThermError*>(&other);
     return o && SameItemPair(item1, item2, o->item1, o->item2);
 }
+
+namespace {
+
+class CNoDffFix final : public IDffFix {
+public:
+    int Fix(CAnalysisError& error) override { return error.GetFixState(); }
+};
+
+constinit TPort<IDffFix, CNoDffFix> dffFixPort;
+
+}  // namespace
+
+IDffFix::~IDffFix() = default;
+
+void SetDffFix(IDffFix* fix) { dffFixPort.Install(fix); }
+
+CDFFLyr2LyrRegError::CDFFLyr2LyrRegError(CDbItem* checked, int referenceLayer, CDbItem* reference, int tol,
+                                         int congruenceValue, int state)
+    : CDFFLyr2LyrRegError()
+{
+    tolerance = tol;
+    congruence = congruenceValue;
+    m_fixState = state;
+    layer.SetIndex(referenceLayer);
+    SetAnalysisItemRefFromItem(item1, checked);
+    SetAnalysisItemRefFromItem(item2, reference);
+    if (item2.IsEmpty())
+        SetAnalysisItemRefLayer(item2, referenceLayer);
+    SetExtents(JoinedExtents(checked, reference));
+}
+
+void CDFFLyr2LyrRegError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    TRct<int> r = StoredExtents();
+    if (r.IsEmptyValue())
+        r = TRct<int>(0, 0, 0, 0);
+    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
+    for (int32_t& f : v)
+        NextKept(in, 'x', f);
+    SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+    int32_t checkedLayer = item1.layerId, checkedId = item1.itemId, referenceLayer = layer.id,
+            referenceId = item2.itemId;
+    NextKept(in, 'x', tolerance);
+    NextKept(in, 'd', congruence);
+    NextKept(in, 'x', checkedLayer);
+    NextKept(in, 'x', checkedId);
+    NextKept(in, 'x', referenceLayer);
+    NextKept(in, 'x', referenceId);
+    ReadItem(item1, checkedLayer, checkedId);
+    ReadItem(item2, referenceLayer, referenceId);
+    layer.SetId(static_cast<uint32_t>(referenceLayer));
+}
+
+std::string CDFFLyr2LyrRegError::FormatData(bool fileForm) const
+{
+    auto* self = const_cast<CDFFLyr2LyrRegError*>(this);
+    const TRct<int> r = self->GetExtents();
+    CAnalysisLayerRef reference = layer;
+    if (fileForm)
+        return RectHex(r) + DrcPrinted(", %x, %d, %x, %x, %x, %x", DrcHex(tolerance), congruence,
+                                       LiveLayerId(item1.layerId), DrcHex(item1.itemId), DrcHex(reference.id),
+                                       DrcHex(item2.itemId));
+    CAnalysisItemRef a = item1;
+    const int checkedLayer = DffDisplayLayer(a);
+    return DrcPrinted("%d, ", checkedLayer) + RectHex(r) + ", " + FormatCoord(tolerance) +
+           DrcPrinted(", %d, %d, %d, %d", congruence, DffDisplayItem(item1), reference.Refresh() + 1,
+                      DffDisplayItem(item2));
+}
+
+std::string CDFFLyr2LyrRegError::GetDescription(int option)
+{
+    CAnalysisLayerRef checkedRef{item1.layerIndex, item1.layerId};
+    CLayer* checkedLayer = checkedRef.GetLayer();
+    CLayer* referenceLayer = layer.GetLayer();
+    std::string text = std::string("To Align ") + (checkedLayer ? checkedLayer->GetName() : "(deleted layer)") +
+                       " to " + (referenceLayer ? referenceLayer->GetName() : "(deleted layer)") + ":";
+    text += option != 0 ? "  " : "\n";
+    CDbItem* checked = ResolveItemReference(item1);
+    CDbItem* reference = ResolveItemReference(item2);
+    if (congruence > 0 && checked && reference) {
+        const TPt<int> d = reference->GetLocation() - checked->GetLocation();
+        const bool metric = GetDesignEnv().ViewMetric != 0;
+        text += DrcPrinted("Offset by %.5lf, %.5lf for %d%% congruance", DbToUserUnits(d.x, metric),
+                           DbToUserUnits(d.y, metric), congruence);
+    } else {
+        text += "Unknown alignment";
+    }
+    return text;
+}
+
+bool CDFFLyr2LyrRegError::Matches(CAnalysisError& other)
+{
+    if (!IsSameSpot(other))
+        return false;
+    auto* o = dynamic_cast<CDFFLyr2LyrRegError*>(&other);
+    return o && layer.SameLayer(o->layer) && item1.SameItem(o->item1) && item2.SameItem(o->item2);
+}
+
+int CDFFLyr2LyrRegError::Fix()
+{
+    if (m_fixState == 0)
+        return 0;
+    if (!ResolveItemReference(item1) || !ResolveItemReference(item2)) {
+        m_fixState = 0;
+        return 0;
+    }
+    m_fixState = dffFixPort.Get().Fix(*this);
+    return m_fixState;
+}
+

@@ -484,12 +484,29 @@ PX_SMD_ERROR(CDFFSMDThruHoleSpacingError, 90, "SMD to ThruHole distance:  ")
 class CDFFLyr2LyrRegError : public CRefError {
 public:
     CDFFLyr2LyrRegError();
+    // The checked layer's flash and the reference (drill) layer's hit of the best pair (null:
+    // none); the extents join both items'.
+    CDFFLyr2LyrRegError(CDbItem* checked, int referenceLayer, CDbItem* reference, int tolerance, int congruence,
+                        int state);
     CAnalysisError* Clone() const override { return new CDFFLyr2LyrRegError(*this); }
     // Its layer exists and both items resolve.
     bool IsValid() override;
+    // File "%x, %x, %x, %x, %x, %d, %x, %x, %x, %x" (extents, tolerance, congruence, the checked
+    // item's layer id and $$UID, the reference layer id and the reference $$UID); display the
+    // checked layer number, extents, tolerance in display units, congruence, checked position,
+    // reference layer number and position.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // "To Align <checked> to <reference>:" and the offset (reference less checked) with the
+    // congruence, or "Unknown alignment".
+    std::string GetDescription(int option) override;
+    // The same spot, reference layer and both items.
+    bool Matches(CAnalysisError& other) override;
+    // Moves the checked layer onto the reference (the fabrication library's fix, through its port).
+    int Fix() override;
     int tolerance = 0, congruence = 0;
-    CAnalysisLayerRef layer;
-    CAnalysisItemRef item1, item2;
+    CAnalysisLayerRef layer;  // the reference layer
+    CAnalysisItemRef item1, item2;  // the checked flash, the reference hit
 
 protected:
     CDFFLyr2LyrRegError(const CDFFLyr2LyrRegError& o);

@@ -68,6 +68,12 @@ bool IsStarvedThermal(CLayer& layer, CDbItem& flash, double fraction, int minSpo
 // reach, up to the error cap.
 bool FindIsolatedThermals(CAnalysisSetup& setup, int layerNumber, int overEtch);
 
+// The registration of the layer's flashes on the drill hits of the setup's current pass's drill
+// layer: one error of the pass when the best translation is longer (|dx| + |dy|) than the tolerance
+// or lays less than 95 % of the points on each other. A user abort ends it with no error (aborted
+// set, false answered).
+bool CheckLayerRegistration(CAnalysisSetup& setup, int layerNumber, int tolerance, bool& aborted);
+
 // Runs one DFF check of the setup's current pass on a layer (-1 for the mask sliver checks, which
 // find their mask layer themselves): the check's errors are appended to the pass; false when the
 // check failed and the run must end (the failure reported, the polygon cache cleared).

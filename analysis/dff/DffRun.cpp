@@ -24,6 +24,8 @@ bool RunDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
     case 88:
     case 89:
         return RunSmdCheck(setup, check, layerNumber);
+    case 90:
+        return RunRegistrationCheck(setup, check, layerNumber);
     default:
         return false;
     }
@@ -31,7 +33,7 @@ bool RunDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
 
 namespace {
 
-constexpr int kDffRunTypes[] = {78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89};
+constexpr int kDffRunTypes[] = {78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90};
 
 class CDffRunEnd : public IAnalysisRunEndListener {
 public:

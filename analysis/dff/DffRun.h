@@ -69,3 +69,6 @@ bool RunStarvedThermalCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int la
 
 // The isolated-thermal check (86) of a plane.
 bool RunIsolatedThermalCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);
+
+// The registration check (90) of a layer against the pass's drill layer.
+bool RunRegistrationCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);
