@@ -528,3 +528,23 @@ int CDFFLyr2LyrRegError::Fix()
     return m_fixState;
 }
 
+
+int CDFFPolygonError::Fix()
+{
+    if (layer.Refresh() < 0 || !m_polygon) {
+        m_fixState = 0;
+        return 0;
+    }
+    if (m_fixState != 1)
+        return m_fixState;
+    m_fixState = dffFixPort.Get().Fix(*this);
+    return m_fixState;
+}
+
+int CDFFStrvdThermError::Fix()
+{
+    if (m_fixState != 1)
+        return m_fixState;
+    m_fixState = dffFixPort.Get().Fix(*this);
+    return m_fixState;
+}

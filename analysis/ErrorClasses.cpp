@@ -370,15 +370,6 @@ TRct<int> CDFFPolygonError::Highlight()
     return r;
 }
 
-int CDFFPolygonError::Fix()
-{
-    if (layer.Refresh() < 0 || !m_polygon) {
-        m_fixState = 0;
-        return 0;
-    }
-    AddLogLine("Fixing a " + ErrorTypeName(m_type) + " error is not available in this version.", LOG_WARNING);
-    return m_fixState;
-}
 
 void CDFFPolygonError::ReleaseItems()
 {

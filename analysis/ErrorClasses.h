@@ -313,8 +313,8 @@ public:
     void Unhighlight() override { ReleaseItems(); }
     // Takes the highlight off and deletes the copy of the outline.
     void ReleaseItems() override;
-    // With its layer or its outline gone nothing can be fixed (state 0); the repair itself is not
-    // available yet, which the log says (the state stays).
+    // With its layer or its outline gone nothing can be fixed (state 0); else the fabrication
+    // library's fill (the errors of its families) through its port.
     int Fix() override;
     // Takes the outline of the defect.
     void SetPolygon(std::unique_ptr<CDbItem> polygon);
@@ -401,6 +401,8 @@ public:
     std::string FormatData(bool fileForm) const override;
     // The same spot, layer and flash.
     bool Matches(CAnalysisError& other) override;
+    // Turns the thermal until it is no longer starved (the fabrication library's fix).
+    int Fix() override;
     CAnalysisError* Clone() const override { return new CDFFStrvdThermError(*this); }
     // Its layer exists, or its thermal still resolves.
     bool IsValid() override;

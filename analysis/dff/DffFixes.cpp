@@ -1,8 +1,30 @@
 #include "analysis/dff/DffFixes.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisError.h"
+#include "analysis/AnalysisSetup.h"
+#include "analysis/dff/DffChecks.h"
+#include "analysis/dff/MaskSlivers.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/MessageBoxEx.h"
+#include "appsvc/Messages.h"
+#include "core/Exceptions.h"
+#include "core/Session.h"
+#include "fab/ItemPolys.h"
+#include "fab/LayerPolys.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "model/GerberItems.h"
+#include "model/PolyItem.h"
 #include "analysis/ErrorClasses.h"
 #include "appsvc/LogList.h"
 #include "core/Port.h"
@@ -40,12 +62,282 @@ int FixRegistration(CDFFLyr2LyrRegError& error)
     return 2;
 }
 
+// A remembered answer of a repeated question.
+struct DffAnswer {
+    bool dontAsk = false;
+    int last = 1;
+};
+struct DffAnswers {
+    DffAnswer negativePlane, netlist;
+};
+DffAnswers& Answers()
+{
+    static CSessionValue<DffAnswers> answers(SessionTier::Domain, "dff.fixAnswers");
+    return *answers;
+}
+
+// The question's answer: the first button is 1; asked unless its answer is remembered.
+int Ask(DffAnswer& answer, const std::string& caption, const std::string& text, std::vector<std::string> buttons)
+{
+    if (answer.dontAsk)
+        return answer.last;
+    CMessageBoxEx box(caption, text, std::move(buttons), true, answer.dontAsk);
+    box.DoModal();
+    answer.last = box.PressedSlot();
+    answer.dontAsk = box.GetCheck();
+    return answer.last;
+}
+
+using FixPolys = std::unique_ptr<CZandroPolyList>;
+
+bool Touches(const CZandroPolyList& a, const CZandroPolyList& b)
+{
+    if (a.IsEmpty() || b.IsEmpty())
+        return false;
+    CZandroPt p, q;
+    return a.DDist(b, p, q) <= 1.0;
+}
+
+// The net of the first dark item when every dark item has it (0 and true without dark items).
+bool SingleNet(const std::vector<CDbItem*>& items, uint64_t& net)
+{
+    net = 0;
+    bool first = true;
+    for (const CDbItem* item : items) {
+        if (item->IsClear())
+            continue;
+        if (first) {
+            net = item->GetNet();
+            first = false;
+        } else if (item->GetNet() != net) {
+            net = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The items of the layer the fill would touch; the fill is allowed off copper, without touching
+// items, or when they are all of one net (whose net the error takes). Touching clear items are
+// not weighed: the fill is then refused, as it could join what they separate.
+bool ValidateFill(CDFFPolygonError& error, CLayer& layer, std::vector<CDbItem*>& touching)
+{
+    error.net = 0;
+    touching.clear();
+    const CDbItem* polygon = error.GetPolygon();
+    if (!polygon)
+        return false;
+    if (polygon->IsClear())
+        return true;
+    const TPt<int> sizes = GetMaxItemSizes(layer, {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_TEXT, -1});
+    const int grow = (std::max(sizes.x, sizes.y) + 2540) / 2;
+    TRct<int> window = polygon->GetExtents();
+    window = TRct<int>(window.x1 - grow, window.y1 - grow, window.x2 + grow, window.y2 + grow);
+    CDbSelectedList near;
+    SelectItemsInWindow(layer, {ITEM_LIST_END}, window, near, false, PolyListMode{});
+    FixPolys fill = MakeItemPolyList(polygon);
+    bool clearTouches = false;
+    for (const CDbSelectedItem& s : near) {
+        CDbItem* item = s.GetItem();
+        if (!item || !fill)
+            continue;
+        FixPolys polys = MakeItemPolyList(item);
+        if (polys && Touches(*fill, *polys)) {
+            touching.push_back(item);
+            clearTouches = clearTouches || item->IsClear();
+        }
+    }
+    if (!layer.IsCopperLayer() || touching.empty())
+        return true;
+    if (clearTouches)
+        return false;
+    uint64_t net = 0;
+    if (!SingleNet(touching, net))
+        return false;
+    error.net = net;
+    return true;
+}
+
+// The fill leaves no sliver of the largest sliver size the setup checks (0.008 inch without one)
+// that touches it.
+bool FillMakesNoSlivers(CDFFPolygonError& error, const std::vector<CDbItem*>& touching)
+{
+    const CDbItem* polygon = error.GetPolygon();
+    if (!polygon || polygon->IsClear())
+        return false;
+    int a = 0;
+    for (const CAnalysisPass* pass : AnalysisSetup().Passes())
+        for (const CAnalysisCheck* c : pass->Checks())
+            if (c->checkType >= 79 && c->checkType <= 82 && c->selected && c->IsActive())
+                if (const auto* dff = dynamic_cast<const CDFFCheck*>(c))
+                    a = std::max(a, dff->size);
+    if (a == 0)
+        a = 20320;
+    int b = INT_MAX;
+    CApertureList* apertures = GetLayerTable() ? GetLayerTable()->GetApertureList() : nullptr;
+    for (const CDbItem* item : touching) {
+        const CAperture* ap = apertures ? apertures->GetAt(item->GetDCodeValue()) : nullptr;
+        if (ap && ap->GetWidth() > 0)
+            b = std::min(b, std::min(ap->GetWidth(), ap->GetHeight() > 0 ? ap->GetHeight() : ap->GetWidth()));
+    }
+    const int size = a < b ? a : static_cast<int>(std::lround(0.9 * b));
+    auto all = std::make_unique<CZandroPolyList>();
+    for (const CDbItem* item : touching)
+        AddItemPolys(*all, item, true);
+    AddItemPolys(*all, polygon, true);
+    FixPolys merged(all->Merge(6));
+    if (!merged)
+        return true;
+    FixPolys slivers = FindSlivers(*merged, size / 2);
+    FixPolys fill = MakeItemPolyList(polygon);
+    for (auto* n = slivers ? slivers->GetFirst() : nullptr; n; n = slivers->GetNext(n))
+        if (n->Obj() && fill && Touches(*fill, CZandroPolyList(*n->Obj())))
+            return false;
+    return true;
+}
+
+// The error polygon added to its layer, of the error's net, in the error's own undo frame.
+int ApplyFill(CDFFPolygonError& error, CLayer& layer)
+{
+    const CDbItem* polygon = error.GetPolygon();
+    if (!polygon)
+        return 0;
+    error.ReleaseItems();
+    std::unique_ptr<CDbItem> copy(polygon->Clone());
+    if (auto* poly = dynamic_cast<CDbPoly*>(copy.get()))
+        poly->CloseAll(true);
+    copy->SetNet(error.net);
+    IAnalysisFixFrame* frame = error.NewUndoFrame();
+    if (frame)
+        frame->BeginRecording();
+    const bool added = layer.AddItem(copy.release(), 0, true, false);
+    if (frame)
+        frame->EndRecording("Analysis Fix");
+    if (!added)
+        return 0;
+    if (layer.IsCopperLayer() && error.net == 0)
+        if (CLayerTable* table = GetLayerTable())
+            table->netsOutOfDate = 1;
+    error.Redraw();
+    return 2;
+}
+
+bool NetlistCurrent()
+{
+    const CLayerTable* table = GetLayerTable();
+    return table && table->netId != 0 && !table->netsOutOfDate;
+}
+
+int ValidatedFix(CDFFPolygonError& error, const char* caption)
+{
+    if (!error.GetPolygon())
+        return 0;
+    CLayer* layer = error.layer.GetLayer();
+    if (!layer)
+        return 0;
+    if (layer->Type == LT_PLANE_NEG) {
+        if (Ask(Answers().negativePlane, caption, "Fixes can not be validated on negative planes, fix error?",
+                {"Yes", "No"}) != 1)
+            return error.GetFixState();
+        return ApplyFill(error, *layer);
+    }
+    if (layer->IsCopperLayer() && !NetlistCurrent() &&
+        Ask(Answers().netlist, caption, "Netlist does not exist or is out of date, unable to validate fix.",
+            {"Fix", "Don't Fix"}) != 1)
+        return error.GetFixState();
+    std::vector<CDbItem*> touching;
+    const bool fillAllowed = ValidateFill(error, *layer, touching);
+    const bool noSlivers = fillAllowed && FillMakesNoSlivers(error, touching);
+    if (noSlivers)
+        return ApplyFill(error, *layer);
+    ShowMessage(MSGICON_EXCLAMATION, caption,
+                fillAllowed ? "Fix could cause slivers, unable to fix!" : "Fix could cause shorts, unable to fix!");
+    return 0;
+}
+
+const char* FixCaption(int type)
+{
+    switch (type) {
+    case 79:
+        return "Fix Acid Trap";
+    case 81:
+        return "Fix Resist Sliver";
+    case 82:
+        return "Fix Mask Sliver";
+    case 86:
+        return "Fix Pin Hole";
+    default:
+        return nullptr;
+    }
+}
+
+int FixPolygonError(CDFFPolygonError& error)
+{
+    if (error.GetType() == 80) {
+        CLayer* layer = error.layer.GetLayer();
+        if (!error.GetPolygon() || !layer)
+            return 0;
+        return ApplyFill(error, *layer);
+    }
+    const char* caption = FixCaption(error.GetType());
+    return caption ? ValidatedFix(error, caption) : error.GetFixState();
+}
+
+// The thermal turned by the first of the extra angles at which it is no longer starved.
+int FixStarvedThermal(CDFFStrvdThermError& error)
+{
+    CDbItem* flash = ResolveItemReference(error.thermal);
+    CLayer* layer = flash ? flash->GetLayer() : nullptr;
+    CApertureList* apertures = layer ? layer->GetApertureList() : nullptr;
+    const CAperture* own = apertures ? apertures->GetAt(flash->GetDCodeValue()) : nullptr;
+    if (!flash || !layer || !own)
+        return 0;
+    std::unique_ptr<CAperture> turned(own->Clone());
+    const double r = own->GetRotation() / 1000.0;
+    const double impingement = GetImpingementArea() / 100.0;
+    bool found = false;
+    for (double step : {45.0, 22.5, 67.5, 11.25, 33.75, 56.25, 78.75}) {
+        double angle = r + step;
+        if (angle >= 360.0)
+            angle -= 360.0;
+        turned->SetRotation(static_cast<int>(angle * 1000.0));
+        int clear = 0;
+        if (!IsStarvedThermal(*layer, *flash, error.minClearance, error.minClearSpokes, clear, turned.get(),
+                              impingement, false)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return 0;
+    const int dcode = apertures->FindOrAddAperture(*turned, true);
+    if (dcode < 0)
+        return 0;
+    error.ReleaseItems();
+    std::unique_ptr<CDbItem> copy(flash->Clone());
+    static_cast<CDbGerber*>(copy.get())->SetDCode(dcode);
+    IAnalysisFixFrame* frame = error.NewUndoFrame();
+    if (frame)
+        frame->BeginRecording();
+    const bool updated = layer->UpdateItem(flash, copy.get(), true, false, false);
+    if (frame)
+        frame->EndRecording("Analysis Fix");
+    if (!updated)
+        return 0;
+    error.Redraw();
+    return 2;
+}
+
 class CProgramDffFix final : public IDffFix {
 public:
     int Fix(CAnalysisError& error) override
     {
         if (auto* reg = dynamic_cast<CDFFLyr2LyrRegError*>(&error))
             return FixRegistration(*reg);
+        if (auto* polygon = dynamic_cast<CDFFPolygonError*>(&error))
+            return FixPolygonError(*polygon);
+        if (auto* thermal = dynamic_cast<CDFFStrvdThermError*>(&error))
+            return FixStarvedThermal(*thermal);
         return error.GetFixState();
     }
 };

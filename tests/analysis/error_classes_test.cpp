@@ -933,9 +933,8 @@ TEST_F(ErrorClassTest, PolygonErrorFixNeedsItsLayerAndOutline)
         EXPECT_EQ(e->Fix(), 0) << type;  // no outline
         polygon->SetPolygon(std::make_unique<CDbPoly>(0, 0, 100, 100));
         e->SetFixState(1);
-        EXPECT_EQ(e->Fix(), 1) << type;  // the repair is not available: nothing changed
+        EXPECT_EQ(e->Fix(), 1) << type;  // no fix installed: nothing changed
         EXPECT_FALSE(e->HasFixUndo());
-        EXPECT_EQ(LogEntries().back().text, "Fixing a " + ErrorTypeName(type) + " error is not available in this version.");
     }
 }
 

@@ -1,0 +1,177 @@
+// The fixes of the fabrication errors: fill with and without validation, the refusals, the
+// thermal turned until it is clear, each in the error's own undo frame.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisItemRef.h"
+#include "analysis/AnalysisSetup.h"
+#include "analysis/ErrorClasses.h"
+#include "analysis/dff/DffChecks.h"
+#include "analysis/dff/DffFixes.h"
+#include "apertures/ApShapes.h"
+#include "commands/UndoFixture.h"
+#include "layers/Layer.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+class DffFixTest : public UndoTest {
+protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        SetAnalysisFixUndo(&AnalysisFixUndo());
+        SetDffFix(&ProgramDffFix());
+        Apertures().SetAperture(10, new CApSquare(20000));
+        Apertures().SetAperture(12, new CApThermal(100000, 60000, false, ApShapeRound, ApTypeThruHole, 0));
+        Layer(0)->Type = LT_TOP;
+        Layer(1)->Type = LT_PLANE_NEG;
+        m_setup.AddPass("P");
+        m_setup.currentPass = 0;
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        SetDffFix(nullptr);
+        SetAnalysisFixUndo(nullptr);
+        UndoTest::TearDown();
+    }
+    CDbItem* Rect(int layer, int x1, int y1, int x2, int y2, uint64_t net = 0)
+    {
+        auto* poly = new CDbPoly(x1, y1, x2, y2);
+        poly->SetNet(net);
+        EXPECT_TRUE(Layer(layer)->AddItem(poly, 0, false, false));
+        return Layer(layer)->GetLastItem();
+    }
+    // A polygon error of the type over the rectangle on the layer, fixable.
+    std::unique_ptr<CDFFPolygonError> Finding(int type, int layer, int x1, int y1, int x2, int y2, int size = 20320)
+    {
+        std::unique_ptr<CDFFPolygonError> e(dynamic_cast<CDFFPolygonError*>(CreateAnalysisError(type)));
+        e->SetFinding(layer, TRct<int>(x1, y1, x2, y2), std::make_unique<CDbPoly>(x1, y1, x2, y2), size);
+        return e;
+    }
+    int Live(int layer)
+    {
+        int n = 0;
+        for (int64_t i = 0; i < Layer(layer)->GetSlotCount(); ++i)
+            if (CItemSlot* slot = Layer(layer)->GetSlot(i); slot && slot->HasLiveItem())
+                ++n;
+        return n;
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> out;
+        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+            out.push_back(m.request.text);
+        return out;
+    }
+
+    CAnalysisSetup m_setup;
+};
+
+TEST_F(DffFixTest, AnAcidTrapOnANegativePlaneAnsweredNoStaysFixable)
+{
+    Rect(1, 0, 0, 100000, 100000);
+    auto trap = Finding(79, 1, 10000, 10000, 12000, 30000);
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_EQ(trap->Fix(), 1);
+    EXPECT_EQ(trap->GetFixState(), 1);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], "Fixes can not be validated on negative planes, fix error?");
+    EXPECT_EQ(Live(1), 1);
+    // "Yes" fills it, and the fill's undo takes it back out.
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_EQ(trap->Fix(), 2);
+    EXPECT_EQ(Live(1), 2);
+    EXPECT_TRUE(Layer(1)->GetLastItem()->IsClear());
+    EXPECT_EQ(trap->Unfix(), 1);
+    EXPECT_EQ(Live(1), 1);
+}
+
+TEST_F(DffFixTest, ANotchBetweenTwoNetsCannotBeFilled)
+{
+    Rect(0, 0, 0, 40000, 100000, 1);
+    Rect(0, 45000, 0, 85000, 100000, 2);
+    auto sliver = Finding(81, 0, 40000, 0, 45000, 100000, 10160);
+    HeadlessUiPort().PushAnswer(IdYes);  // "Fix" without a netlist
+    EXPECT_EQ(sliver->Fix(), 0);
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Netlist does not exist or is out of date, unable to validate fix.");
+    EXPECT_EQ(texts[1], "Fix could cause shorts, unable to fix!");
+    EXPECT_EQ(Live(0), 2);
+}
+
+TEST_F(DffFixTest, AResistSliverBetweenPadsOfOneNetFillsWithThatNet)
+{
+    Rect(0, 0, 0, 40000, 100000, 7);
+    Rect(0, 45000, 0, 85000, 100000, 7);
+    m_table->netId = 1;
+    m_table->netsOutOfDate = 0;
+    auto sliver = Finding(81, 0, 40000, 0, 45000, 100000, 10160);
+    EXPECT_EQ(sliver->Fix(), 2);
+    EXPECT_TRUE(Texts().empty());
+    ASSERT_EQ(Live(0), 3);
+    EXPECT_EQ(Layer(0)->GetLastItem()->GetNet(), 7u);
+    EXPECT_EQ(sliver->net, 7u);
+    EXPECT_EQ(m_table->netsOutOfDate, 0);
+}
+
+TEST_F(DffFixTest, ACopperSliverIsErasedWithoutQuestionsAndWithoutAPolygonIsUnfixable)
+{
+    Rect(0, 0, 0, 2000, 50000);
+    auto sliver = Finding(80, 0, 0, 0, 2000, 50000);
+    EXPECT_EQ(sliver->Fix(), 2);
+    EXPECT_TRUE(Texts().empty());
+    ASSERT_EQ(Live(0), 2);
+    EXPECT_TRUE(Layer(0)->GetLastItem()->IsClear());
+
+    CDFFCopperSliverError read;
+    read.layer.SetIndex(0);
+    read.SetFixState(1);
+    EXPECT_EQ(read.Fix(), 0);
+}
+
+TEST_F(DffFixTest, AThermalStarvedAtEveryTurnIsUnfixable)
+{
+    ASSERT_TRUE(Layer(1)->AddFlash(TPt<int>(0, 0), 12, 0, 0, 0, false));
+    CDbItem* flash = Layer(1)->GetLastItem();
+    // Every spoke covered whatever the turn.
+    Rect(1, -60000, -60000, 60000, -25000);
+    Rect(1, -60000, 25000, 60000, 60000);
+    Rect(1, -60000, -25000, -25000, 25000);
+    Rect(1, 25000, -25000, 60000, 25000);
+    CDFFStrvdThermError e(flash, 0.5, 0, 0);
+    EXPECT_EQ(e.Fix(), 0);
+    EXPECT_EQ(flash->GetDCodeValue(), 12);
+}
+
+TEST_F(DffFixTest, AThermalTurnedClearOfItsNeighbourAndTheUndo)
+{
+    ASSERT_TRUE(Layer(1)->AddFlash(TPt<int>(0, 0), 12, 0, 0, 0, false));
+    CDbItem* flash = Layer(1)->GetLastItem();
+    Rect(1, 25000, -6000, 60000, 6000);  // over the spoke at 0 degrees
+    int clear = 0;
+    ASSERT_TRUE(IsStarvedThermal(*Layer(1), *flash, 0.5, 0, clear, nullptr, 0.25, false));
+    CDFFStrvdThermError e(flash, 0.5, 0, clear);
+    EXPECT_EQ(e.Fix(), 2);
+    CDbItem* turned = ResolveItemReference(e.thermal);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_NE(turned->GetDCodeValue(), 12);
+    EXPECT_EQ(Apertures().GetAt(turned->GetDCodeValue())->GetRotation(), 45000);
+    EXPECT_FALSE(IsStarvedThermal(*Layer(1), *turned, 0.5, 0, clear, nullptr, 0.25, false));
+    EXPECT_EQ(e.Unfix(), 1);
+    CDbItem* back = ResolveItemReference(e.thermal);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetDCodeValue(), 12);
+}
+
+}  // namespace
