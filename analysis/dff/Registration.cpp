@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -62,8 +64,12 @@ public:
         AddPoint(nullptr, x, y);
         return false;
     }
-    // Marks the first unmatched point within the radius of (x, y); false when there is none.
-    bool MatchPoint(int x, int y, int radius, double radiusSquared) { return Match(0, x, y, radius, radiusSquared); }
+    // Marks the first unmatched point within the radius of (x, y) and gives its item (its point
+    // when it has none); null when there is none.
+    const RegPoint* MatchPoint(int x, int y, int radius, double radiusSquared)
+    {
+        return Match(0, x, y, radius, radiusSquared);
+    }
     void ClearMatches()
     {
         for (RegPoint& p : m_points)
@@ -145,7 +151,7 @@ private:
                 return;  // inside no child: dropped
         }
     }
-    bool Match(int n, int x, int y, int radius, double radiusSquared)
+    const RegPoint* Match(int n, int x, int y, int radius, double radiusSquared)
     {
         Node& node = m_nodes[static_cast<size_t>(n)];
         if (node.leaf) {
@@ -156,19 +162,19 @@ private:
                 const double dx = double(q.x) - x, dy = double(q.y) - y;
                 if (dx * dx + dy * dy <= radiusSquared) {
                     q.matched = true;
-                    return true;
+                    return &q;
                 }
             }
-            return false;
+            return nullptr;
         }
         for (int c : node.child) {
             const TRct<int>& r = m_nodes[static_cast<size_t>(c)].rect;
             if (int64_t(x) >= int64_t(r.x1) - radius && int64_t(x) <= int64_t(r.x2) + radius &&
-                int64_t(y) >= int64_t(r.y1) - radius && int64_t(y) <= int64_t(r.y2) + radius &&
-                Match(c, x, y, radius, radiusSquared))
-                return true;
+                int64_t(y) >= int64_t(r.y1) - radius && int64_t(y) <= int64_t(r.y2) + radius)
+                if (const RegPoint* found = Match(c, x, y, radius, radiusSquared))
+                    return found;
         }
-        return false;
+        return nullptr;
     }
     int Count(int n, const TRct<int>& r) const
     {
@@ -244,7 +250,7 @@ public:
         for (const CDbItem* item : m_small) {
             const TPt<int> p = item->GetLocation();
             if (m_tree->MatchPoint(static_cast<int>(int64_t(p.x) + dx), static_cast<int>(int64_t(p.y) + dy), tolerance,
-                                   radiusSquared))
+                                   radiusSquared) != nullptr)
                 ++hits;
             else if (++misses > limit)
                 return 0;
@@ -303,10 +309,44 @@ public:
         EndProgress(progress);
         SetBusy(false, false);
         if (best >= 0) {
-            reference = m_bigIsReference ? m_big[bestBig] : m_small[bestSmall];
-            checked = m_bigIsReference ? m_small[bestSmall] : m_big[bestBig];
+            const TPt<int> a = m_small[bestSmall]->GetLocation(), c = m_big[bestBig]->GetLocation();
+            CDbItem* big = m_big[bestBig];
+            CDbItem* small = m_small[bestSmall];
+            CommonestPair(static_cast<int>(int64_t(c.x) - a.x), static_cast<int>(int64_t(c.y) - a.y), tolerance, small,
+                          big);
+            reference = m_bigIsReference ? big : small;
+            checked = m_bigIsReference ? small : big;
         }
         return best;
+    }
+
+    // Of the pairs matched at the offset, the first whose own difference is the commonest one: the
+    // fix then moves by what most pads are off by, not by one pair's rounding.
+    void CommonestPair(int dx, int dy, int tolerance, CDbItem*& small, CDbItem*& big)
+    {
+        m_tree->ClearMatches();
+        const double radiusSquared = static_cast<double>(tolerance) * tolerance;
+        std::map<std::pair<int64_t, int64_t>, int> counts;
+        std::vector<std::pair<CDbItem*, const RegPoint*>> pairs;
+        for (CDbItem* item : m_small) {
+            const TPt<int> p = item->GetLocation();
+            const RegPoint* q = m_tree->MatchPoint(static_cast<int>(int64_t(p.x) + dx),
+                                                   static_cast<int>(int64_t(p.y) + dy), tolerance, radiusSquared);
+            if (!q || !q->item)
+                continue;
+            pairs.emplace_back(item, q);
+            ++counts[{int64_t(q->x) - p.x, int64_t(q->y) - p.y}];
+        }
+        int most = 0;
+        for (const auto& [item, q] : pairs) {
+            const TPt<int> p = item->GetLocation();
+            const int n = counts[{int64_t(q->x) - p.x, int64_t(q->y) - p.y}];
+            if (n > most) {
+                most = n;
+                small = item;
+                big = q->item;
+            }
+        }
     }
 
     CDbItem* FirstChecked() const
