@@ -7,6 +7,7 @@
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/dff/DffRun.h"
+#include "analysis/dff/ItemCells.h"
 #include "apertures/ApertureList.h"
 #include "fab/ItemGap.h"
 #include "fab/LayerPolys.h"
@@ -80,13 +81,21 @@ private:
 
 }  // namespace
 
-CDbItem* FindNearestItem(CLayer& layer, const TPt<int>& point, const CDbItem* excluded)
+namespace {
+
+const std::vector<int>& NearKinds()
 {
-    CDbSelectedList near;
-    SelectFeaturesInWindow(layer,
-                           TRct<int>(point.x - kNearSquare, point.y - kNearSquare, point.x + kNearSquare,
-                                     point.y + kNearSquare),
-                           near, PolyListMode{});
+    static const std::vector<int> kinds = {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_TEXT, -1};
+    return kinds;
+}
+
+// The nearest of the items the grid gives for the 100-unit square about the point, measured
+// edge to edge from a zero-size flash there; the first wins a tie.
+CDbItem* NearestInCells(CLayer& layer, CDffItemCells& cells, const TPt<int>& point, const CDbItem* excluded)
+{
+    std::vector<CDbItem*> near;
+    cells.Query(TRct<int>(point.x - kNearSquare, point.y - kNearSquare, point.x + kNearSquare, point.y + kNearSquare),
+                near);
     if (near.empty())
         return nullptr;
     int dcode = 0;
@@ -95,9 +104,8 @@ CDbItem* FindNearestItem(CLayer& layer, const TPt<int>& point, const CDbItem* ex
     CDbFlash probe(point, dcode);
     CDbItem* best = nullptr;
     double bestDistance = 0;
-    for (const CDbSelectedItem& s : near) {
-        CDbItem* item = s.GetItem();
-        if (!item || item == excluded)
+    for (CDbItem* item : near) {
+        if (item == excluded)
             continue;
         CItemGap gap;
         gap.first = &probe;
@@ -109,6 +117,14 @@ CDbItem* FindNearestItem(CLayer& layer, const TPt<int>& point, const CDbItem* ex
         }
     }
     return best;
+}
+
+}  // namespace
+
+CDbItem* FindNearestItem(CLayer& layer, const TPt<int>& point, const CDbItem* excluded)
+{
+    CDffItemCells cells(layer, NearKinds(), false);
+    return NearestInCells(layer, cells, point, excluded);
 }
 
 bool CheckSolderBridges(CAnalysisSetup& setup, int maskLayer, int copperLayer, int maxDistance, int tolerance)
@@ -145,6 +161,8 @@ bool CheckSolderBridges(CAnalysisSetup& setup, int maskLayer, int copperLayer, i
         return true;
     CExposedPieces exposed(*exposedList);
     std::vector<std::unique_ptr<CZandroPoly>> work;
+    // The items nearest to a bridge's ends, through grids made at the first bridge.
+    std::unique_ptr<CDffItemCells> copperCells, maskCells;
     auto limitReached = [&] { return setup.CountErrors() >= setup.maxErrors; };
     while (std::unique_ptr<CZandroPoly> opening{openings->Pop()}) {
         CheckAbort();
@@ -167,11 +185,15 @@ bool CheckSolderBridges(CAnalysisSetup& setup, int maskLayer, int copperLayer, i
             if (best < 0 || best > maxDistance)
                 continue;
             const TPt<int> at1(p1.x, p1.y), at2(p2.x, p2.y);
-            CDbItem* p = FindNearestItem(*copper, at1, nullptr);
+            if (!copperCells)
+                copperCells = std::make_unique<CDffItemCells>(*copper, NearKinds(), false);
+            if (!maskCells)
+                maskCells = std::make_unique<CDffItemCells>(*mask, NearKinds(), false);
+            CDbItem* p = NearestInCells(*copper, *copperCells, at1, nullptr);
             TRct<int> extents = p ? p->GetExtents() : TRct<int>(at1.x, at1.y, at1.x, at1.y);
-            CDbItem* q = FindNearestItem(*copper, at2, p);
+            CDbItem* q = NearestInCells(*copper, *copperCells, at2, p);
             JoinBox(extents, q ? q->GetExtents() : TRct<int>(at2.x, at2.y, at2.x, at2.y));
-            CDbItem* r = FindNearestItem(*mask, at1, nullptr);
+            CDbItem* r = NearestInCells(*mask, *maskCells, at1, nullptr);
             if (r)
                 JoinBox(extents, r->GetExtents());
             pass->Errors().Append(

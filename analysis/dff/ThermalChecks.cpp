@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/dff/DffRun.h"
+#include "analysis/dff/ItemCells.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -18,6 +20,7 @@
 #include "fab/LayerPolys.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
@@ -40,11 +43,6 @@ const std::vector<int>& CoveringKinds()
     return kinds;
 }
 
-bool IsCoveringKind(int type)
-{
-    const std::vector<int>& kinds = CoveringKinds();
-    return std::find(kinds.begin(), kinds.end() - 1, type) != kinds.end() - 1;
-}
 
 double ThermalArea(const CZandroPolyList& list)
 {
@@ -124,73 +122,9 @@ int GetImpingementArea()
 
 namespace {
 
-// The layer's covering items by the cells of a grid over their locations (extents without sizes),
-// for the starved-thermal check's neighbour queries.
-class CItemCells {
-public:
-    CItemCells(CLayer& layer, bool skipGroup) : m_grow(0)
-    {
-        const TPt<int> sizes = GetMaxItemSizes(layer, CoveringKinds());
-        m_grow = std::max(sizes.x, sizes.y) / 2 + 1;
-        m_cell = std::max<int64_t>(4 * static_cast<int64_t>(m_grow), 2540);
-        for (int64_t i = 0; i < layer.GetSlotCount(); ++i) {
-            CItemSlot* slot = layer.GetSlot(i);
-            if (!slot || !slot->HasLiveItem() || !IsCoveringKind(slot->item->GetType()))
-                continue;
-            if (skipGroup && (slot->state & SLOT_SELECTED) != 0)
-                continue;
-            const TRct<int> e = slot->item->GetExtents();
-            const size_t index = m_items.size();
-            m_items.push_back({slot->item, e});
-            for (int64_t x = Cell(e.x1); x <= Cell(e.x2); ++x)
-                for (int64_t y = Cell(e.y1); y <= Cell(e.y2); ++y)
-                    m_cells[Key(x, y)].push_back(index);
-        }
-    }
-    // Items whose extents grown by half the largest item size meet the box, in slot order.
-    void Query(const TRct<int>& box, std::vector<CDbItem*>& out)
-    {
-        out.clear();
-        m_found.clear();
-        const TRct<int> wide(box.x1 - m_grow, box.y1 - m_grow, box.x2 + m_grow, box.y2 + m_grow);
-        for (int64_t x = Cell(wide.x1); x <= Cell(wide.x2); ++x)
-            for (int64_t y = Cell(wide.y1); y <= Cell(wide.y2); ++y)
-                if (auto it = m_cells.find(Key(x, y)); it != m_cells.end())
-                    for (size_t i : it->second) {
-                        const TRct<int>& e = m_items[i].extents;
-                        if (e.x2 >= wide.x1 && e.x1 <= wide.x2 && e.y2 >= wide.y1 && e.y1 <= wide.y2)
-                            m_found.push_back(i);
-                    }
-        std::sort(m_found.begin(), m_found.end());
-        m_found.erase(std::unique(m_found.begin(), m_found.end()), m_found.end());
-        for (size_t i : m_found)
-            out.push_back(m_items[i].item);
-    }
-
-private:
-    struct Entry {
-        CDbItem* item;
-        TRct<int> extents;
-    };
-    int64_t Cell(int v) const
-    {
-        const int64_t c = static_cast<int64_t>(v) / m_cell;
-        return v < 0 && static_cast<int64_t>(v) % m_cell != 0 ? c - 1 : c;
-    }
-    static uint64_t Key(int64_t x, int64_t y)
-    {
-        return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
-    }
-    int m_grow;
-    int64_t m_cell = 2540;
-    std::vector<Entry> m_items;
-    std::unordered_map<uint64_t, std::vector<size_t>> m_cells;
-    std::vector<size_t> m_found;
-};
-
 struct StarvedScan {
     CLayer* layer;
-    CItemCells* cells;
+    CDffItemCells* cells;
     double impingement;
     // The spoke regions of each aperture for the run's fraction.
     std::map<const CAperture*, std::vector<std::unique_ptr<CZandroPoly>>> regions;
@@ -250,7 +184,7 @@ bool IsStarved(StarvedScan& scan, CDbItem& flash, double fraction, int minSpokes
 bool IsStarvedThermal(CLayer& layer, CDbItem& flash, double fraction, int minSpokes, int& clearSpokes,
                       const CAperture* aperture, double impingement, bool ignoreSelectGroup)
 {
-    CItemCells cells(layer, ignoreSelectGroup);
+    CDffItemCells cells(layer, CoveringKinds(), ignoreSelectGroup);
     StarvedScan scan{&layer, &cells, impingement, {}};
     return IsStarved(scan, flash, fraction, minSpokes, clearSpokes, aperture);
 }
@@ -268,7 +202,7 @@ bool RunStarvedThermalCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int la
     const bool skipGroup = (setup.flags & CAnalysisSetup::kIgnoreSelGroup) != 0;
     const TRct<int> area =
         (setup.flags & CAnalysisSetup::kWindowMode) != 0 ? setup.window : layer->GetExtents(false);
-    CItemCells cells(*layer, skipGroup);
+    CDffItemCells cells(*layer, CoveringKinds(), skipGroup);
     StarvedScan scan{layer, &cells, impingement, {}};
     const double fraction = starved->clearance / 100.0;
     std::vector<CDbItem*> flashes;
@@ -339,7 +273,7 @@ public:
             const CZandroRect b = m_pieces[i]->BBox();
             if (p.x < b.MinX() || p.x > b.MaxX() || p.y < b.MinY() || p.y > b.MaxY())
                 return;
-            if (m_pieces[i]->PointInPoly(&at))
+            if (InPiece(i, at))
                 found = static_cast<int>(i);
         };
         if (auto it = m_cells.find(Key(Cell(p.x), Cell(p.y))); it != m_cells.end())
@@ -351,6 +285,44 @@ public:
     }
 
 private:
+    // The piece's voids sorted by the left of their boxes, with the widest box's width: a point
+    // needs only the voids whose boxes can reach it (a plane piece has a void per clearance).
+    struct VoidIndex {
+        std::vector<std::pair<CZandroRect, const CZandroPEdgeList*>> voids;
+        int64_t widest = 0;
+    };
+    bool InPiece(size_t i, const CZandroPt& at) const
+    {
+        const CZandroPoly& piece = *m_pieces[i];
+        if (!piece.GetOutline() || piece.GetOutline()->PointIn(at, false) == Zandro_OUTSIDE)
+            return false;
+        if (!piece.HasVoids())
+            return true;
+        auto it = m_voids.find(i);
+        if (it == m_voids.end()) {
+            VoidIndex index;
+            for (auto* v = piece.GetFirstVoid(); v; v = piece.GetNextVoid(v)) {
+                const CZandroRect b = v->Obj()->BBox();
+                index.voids.emplace_back(b, v->Obj());
+                index.widest = std::max<int64_t>(index.widest, int64_t(b.MaxX()) - b.MinX());
+            }
+            std::sort(index.voids.begin(), index.voids.end(),
+                      [](const auto& a, const auto& b) { return a.first.MinX() < b.first.MinX(); });
+            it = m_voids.emplace(i, std::move(index)).first;
+        }
+        const VoidIndex& index = it->second;
+        const int64_t from = int64_t(at.GetX()) - index.widest;
+        auto v = std::lower_bound(index.voids.begin(), index.voids.end(), from,
+                                  [](const auto& e, int64_t x) { return e.first.MinX() < x; });
+        for (; v != index.voids.end() && v->first.MinX() <= at.GetX(); ++v) {
+            const CZandroRect& b = v->first;
+            if (at.GetX() > b.MaxX() || at.GetY() < b.MinY() || at.GetY() > b.MaxY())
+                continue;
+            if (v->second->PointIn(at, true) == Zandro_INSIDE)
+                return false;
+        }
+        return true;
+    }
     int64_t Cell(int v) const
     {
         const int64_t c = static_cast<int64_t>(v) / m_cell;
@@ -360,6 +332,7 @@ private:
     {
         return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
     }
+    mutable std::unordered_map<size_t, VoidIndex> m_voids;
     std::vector<const CZandroPoly*> m_pieces;
     int64_t m_cell = 2540;
     std::unordered_map<uint64_t, std::vector<size_t>> m_cells;
