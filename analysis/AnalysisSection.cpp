@@ -400,18 +400,25 @@ void CAnalysisSectionReader::ReadCorner(int code, const std::string& value)
     if (!m_lastError)
         return;
     auto* polygonError = dynamic_cast<CDFFPolygonError*>(m_lastError);
-    if (code != kAnaKeyBegCrn && !m_polygon && polygonError && m_endedError == m_lastError) {
-        // Older files write "EndCrn" at every corner equal to the last one: the outline goes on.
-        if (auto* ended = dynamic_cast<const CDbPoly*>(polygonError->GetPolygon()))
-            m_polygon.reset(dynamic_cast<CDbPoly*>(ended->Clone()));
-    }
-    if (code != kAnaKeyBegCrn && !m_polygon)
-        return;
     unsigned x = 0, y = 0;
     char f1[8] = "", f2[8] = "";
     if (std::sscanf(value.c_str(), "%x %x %7s %7s", &x, &y, f1, f2) < 2)
         return;
     const CPolyCrn corner(static_cast<int>(x), static_cast<int>(y), f1[0] == 'Y', f2[0] == 'Y');
+    if (code != kAnaKeyBegCrn && !m_polygon && polygonError && m_endedError == m_lastError) {
+        // Older files write "EndCrn" at every corner equal to the last one: the error's outline
+        // goes on where it is.
+        if (auto* ended = dynamic_cast<CDbPoly*>(polygonError->GetPolygon())) {
+            const CPolygon* outline = ended->GetOutline();
+            if (!outline || outline->GetCount() < kMaxOutlineCorners)
+                ended->AppendCorner(corner);
+            if (code == kAnaKeyEndCrn)
+                polygonError->SetFillPolarity();
+        }
+        return;
+    }
+    if (code != kAnaKeyBegCrn && !m_polygon)
+        return;
     if (code == kAnaKeyBegCrn) {
         m_polygon = std::make_unique<CDbPoly>();
         m_endedError = nullptr;

@@ -347,11 +347,14 @@ TEST_F(AnalysisSectionTest, ACornerAfterEndCrnGoesOnWithTheOutline)
                              "\t\tEndCrn\t0 0 N N\n\t\tCrn\t0 64 N N\n\t\tCrn\t20 64 N N\n"
                              "\t\tEndCrn\t0 0 N N\n"
                              "\t\tError \"Copper Sliver\"\t4, 1, 0, 0, 0, 64, 64, 100\n"
-                             "\t\tCrn\t5 5 N N\n\t$End\n$End\n";
+                             "\t\tCrn\t5 5 N N\n"
+                             "\t\tError \"Copper Sliver\"\t5, 1, 0, 0, 0, 64, 64, 100\n"
+                             "\t\tBegCrn\t0 0 N N\n\t\tCrn\t10 0 N N\n\t\tEndCrn\t0 0 N N\n\t\tCrn\t0 10 N N\n"
+                             "\t$End\n$End\n";
     ReadAnalysisText(text, *m_design);
     ASSERT_EQ(AnalysisResults().lists.size(), 1u);
     const CAnalysisErrorList& list = *AnalysisResults().lists[0];
-    ASSERT_EQ(list.GetCount(), 2);
+    ASSERT_EQ(list.GetCount(), 3);
     const auto* first = dynamic_cast<const CDFFPolygonError*>(list.GetAt(0));
     ASSERT_NE(first, nullptr);
     const auto* poly = dynamic_cast<const CDbPoly*>(first->GetPolygon());
@@ -363,6 +366,12 @@ TEST_F(AnalysisSectionTest, ACornerAfterEndCrnGoesOnWithTheOutline)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->GetPolygon(), nullptr);
     EXPECT_EQ(poly->GetOutline()->GetCount(), 7);
+    // An outline that goes on to the section's end keeps every corner.
+    const auto* third = dynamic_cast<const CDFFPolygonError*>(list.GetAt(2));
+    ASSERT_NE(third, nullptr);
+    const auto* open = dynamic_cast<const CDbPoly*>(third->GetPolygon());
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->GetOutline()->GetCount(), 4);
 }
 
 }  // namespace
