@@ -74,6 +74,13 @@ bool FindIsolatedThermals(CAnalysisSetup& setup, int layerNumber, int overEtch);
 // set, false answered).
 bool CheckLayerRegistration(CAnalysisSetup& setup, int layerNumber, int tolerance, bool& aborted);
 
+// The SMD-to-thru-hole spacing check of the macro command: the pads of the surface-mount parts of
+// the wanted sides against the pads of the through-hole parts (by the part catalogue) on the same
+// outer layer; each SMD part nearer than the spacing to a through-hole part gives one error of a
+// new error list "SMD ThruHole Spacing Errors" of the design's results. The number of errors; -1
+// without a through-hole part, -2 without an SMD part. Pins without a pad are logged once a part.
+int SMDThruHoleSpacingCheck(bool top, bool bottom, int minSpacing);
+
 // Runs one DFF check of the setup's current pass on a layer (-1 for the mask sliver checks, which
 // find their mask layer themselves): the check's errors are appended to the pass; false when the
 // check failed and the run must end (the failure reported, the polygon cache cleared).

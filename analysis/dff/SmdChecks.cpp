@@ -4,18 +4,26 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/dff/DffRun.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "fab/ItemGap.h"
+#include "appsvc/LogList.h"
+#include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/PartCatalog.h"
+#include "model/PartBlock.h"
+#include "platform/Clock.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 
@@ -223,4 +231,148 @@ bool RunSmdCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
             });
     }
     return true;
+}
+
+namespace {
+
+// The pads of a part's pins on the layer of a slot (null for a pin without a pad there).
+std::vector<CDbItem*> PinPads(const CPartBlock& part, CLayer* layer, int slot)
+{
+    std::vector<CDbItem*> pads;
+    for (const tagPARTPIN& pin : part.GetPins()) {
+        CDbItem* pad = nullptr;
+        if (layer && pin.uid[static_cast<size_t>(slot)] != 0) {
+            const int index = layer->FindItemByUID(static_cast<int>(pin.uid[static_cast<size_t>(slot)]));
+            pad = index >= 0 ? layer->GetItem(index) : nullptr;
+        }
+        pads.push_back(pad);
+    }
+    return pads;
+}
+
+// The pad's extents with its aperture's size, whatever the extents switch says.
+TRct<int> SizedPadExtents(const CDbItem& pad)
+{
+    TRct<int> e = pad.GetExtents();
+    CApertureList* apertures = GetLayerTable() ? GetLayerTable()->GetApertureList() : nullptr;
+    const CAperture* ap = apertures ? apertures->GetAt(pad.GetDCodeValue()) : nullptr;
+    const int half = ap ? std::max(ap->GetWidth(), ap->GetHeight()) / 2 : 0;
+    const TPt<int> at = pad.GetLocation();
+    return TRct<int>(std::min(e.x1, at.x - half), std::min(e.y1, at.y - half), std::max(e.x2, at.x + half),
+                     std::max(e.y2, at.y + half));
+}
+
+TRct<int> PadArea(const std::vector<CDbItem*>& pads, bool& any)
+{
+    any = false;
+    TRct<int> r(0, 0, 0, 0);
+    for (const CDbItem* pad : pads) {
+        if (!pad)
+            continue;
+        const TRct<int> e = SizedPadExtents(*pad);
+        r = any ? TRct<int>(std::min(r.x1, e.x1), std::min(r.y1, e.y1), std::max(r.x2, e.x2), std::max(r.y2, e.y2)) : e;
+        any = true;
+    }
+    return r;
+}
+
+// The gap between two boxes (0 when they meet).
+int64_t BoxGap(const TRct<int>& a, const TRct<int>& b)
+{
+    const int64_t dx = std::max<int64_t>({0, int64_t(b.x1) - a.x2, int64_t(a.x1) - b.x2});
+    const int64_t dy = std::max<int64_t>({0, int64_t(b.y1) - a.y2, int64_t(a.y1) - b.y2});
+    return static_cast<int64_t>(std::sqrt(double(dx) * dx + double(dy) * dy));
+}
+
+}  // namespace
+
+int SMDThruHoleSpacingCheck(bool top, bool bottom, int minSpacing)
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return -1;
+    std::vector<CPartBlock*> thru, smd;
+    for (CPartBlock* part : table->GetPartBlocks()) {
+        if (!part || part->GetPins().empty())
+            continue;
+        if (!PartCatalog().IsNotThruHole(*part))
+            thru.push_back(part);
+        else if (part->Top ? top : bottom)
+            smd.push_back(part);
+    }
+    if (thru.empty())
+        return -1;
+    if (smd.empty())
+        return -2;
+    auto list = std::make_unique<CAnalysisErrorList>();
+    list->name = StringId("SMD ThruHole Spacing Errors");
+    list->startTime = CurrentTime();
+    std::vector<std::string> reports;
+    for (CPartBlock* p : thru) {
+        // The through-hole part's pads of each side, made when first needed.
+        std::vector<CDbItem*> padsOf[2];
+        bool made[2] = {false, false};
+        for (CPartBlock* s : smd) {
+            const int side = s->Top ? 0 : 1;
+            CLayer* outer = s->Top ? table->GetTopLayer() : table->GetBottomLayer();
+            const std::vector<CDbItem*> smdPads = PinPads(*s, outer, s->Top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM);
+            bool anySmd = false, anyThru = false;
+            const TRct<int> rs = PadArea(smdPads, anySmd);
+            if (!made[side]) {
+                padsOf[side] = PinPads(*p, outer, s->Top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM);
+                made[side] = true;
+            }
+            const TRct<int> rp = PadArea(padsOf[side], anyThru);
+            std::string report;
+            if (anySmd && anyThru && BoxGap(rs, rp) < minSpacing) {
+                double best = -1;
+                CDbItem *bestSmd = nullptr, *bestThru = nullptr;
+                for (size_t i = 0; i < smdPads.size(); ++i) {
+                    CDbItem* pad = smdPads[i];
+                    if (!pad) {
+                        report += report.empty() ? "\tPart: " + s->GetRefDes() + ", Pins: " + std::to_string(i + 1)
+                                                 : ", " + std::to_string(i + 1);
+                        continue;
+                    }
+                    for (CDbItem* other : padsOf[side]) {
+                        if (!other || (best >= 0 && double(BoxGap(SizedPadExtents(*pad), SizedPadExtents(*other))) >= best))
+                            continue;
+                        CItemGap gap;
+                        gap.first = pad;
+                        gap.second = other;
+                        gap.Measure();
+                        if (best < 0 || gap.distance < best) {
+                            best = gap.distance;
+                            bestSmd = pad;
+                            bestThru = other;
+                        }
+                    }
+                }
+                if (bestSmd && best < minSpacing) {
+                    auto* e = new CDFFSMDThruHoleSpacingError;
+                    e->SetPads(bestSmd, bestThru, minSpacing, static_cast<int>(std::llround(std::max(best, 0.0))));
+                    list->Append(e);
+                }
+            } else if (!anySmd) {
+                for (size_t i = 0; i < smdPads.size(); ++i)
+                    report += report.empty() ? "\tPart: " + s->GetRefDes() + ", Pins: " + std::to_string(i + 1)
+                                             : ", " + std::to_string(i + 1);
+            }
+            if (!report.empty() && std::find(reports.begin(), reports.end(), report) == reports.end())
+                reports.push_back(report);
+        }
+    }
+    if (!reports.empty()) {
+        AddLogLine("The following SMD parts do not have flashes for one or more pins, unable to check spacing at "
+                   "those pins:",
+                   LOG_WARNING);
+        for (const std::string& r : reports)
+            AddLogLine(r, LOG_WARNING);
+    }
+    const int errors = list->GetCount();
+    if (errors > 0) {
+        list->stopTime = CurrentTime();
+        AddAnalysisErrorList(AnalysisResults(), list.release());
+    }
+    return errors;
 }
