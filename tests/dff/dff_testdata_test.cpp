@@ -1,5 +1,6 @@
 // The fabrication checks on real boards of the shared test data (skipped when it is absent): every
-// check runs on the board's layers and its errors' records read back equal; the copper layers of a
+// check runs on the board's layers and its errors' records read back equal (the two larger boards
+// only with PRADELIX_DFF_ALL_BOARDS=1); the copper layers of a
 // board sit on its plated drills, and a copper layer read shifted is found, and its fix puts it
 // back where it was.
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ struct DffBoard {
     const char* board;  // under gerber/
     const char* drills;  // under drill/<board>/, empty: none
     std::vector<DffBoardLayer> layers;
+    bool always = true;  // else only with PRADELIX_DFF_ALL_BOARDS=1 (tens of seconds)
 };
 
 const std::vector<DffBoard>& DffBoards()
@@ -65,7 +67,13 @@ const std::vector<DffBoard>& DffBoards()
           {"l2_gnd.art", LT_PLANE_NEG},
           {"l3_vcc.art", LT_PLANE_NEG},
           {"mask_prm.art", LT_MASK_TOP}}},
+        {"orcad-pcbeditor-g4-arena",
+         "arena_12-12_v6_L1-L6.drl",
+         {{"TOP.art", LT_TOP}, {"GND2.art", LT_PLANE_NEG}, {"PWR.art", LT_PLANE_NEG},
+          {"Solder_Mask_Top.art", LT_MASK_TOP}},
+         false},
         {"gerbv-examples/thermal", "", {{"bpB.GP1", LT_PLANE_NEG}, {"dsp.GP1", LT_PLANE_NEG}}},
+        {"gerbv-examples/hellboard", "", {{"hellboard.group1.gbr", LT_TOP}}, false},
     };
     return boards;
 }
@@ -155,10 +163,12 @@ protected:
 
 TEST_F(DffTestdataTest, EveryCheckRunsOnRealBoardsAndItsRecordsReadBackEqual)
 {
+    const char* all = std::getenv("PRADELIX_DFF_ALL_BOARDS");
+    const bool everyBoard = all && *all && *all != '0';
     int boards = 0;
     for (const DffBoard& b : DffBoards()) {
         int drillLayer = -1;
-        if (!LoadBoard(b, drillLayer))
+        if ((!b.always && !everyBoard) || !LoadBoard(b, drillLayer))
             continue;
         SCOPED_TRACE(b.board);
         ++boards;
