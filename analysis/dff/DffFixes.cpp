@@ -76,6 +76,16 @@ DffAnswers& Answers()
     return *answers;
 }
 
+struct DffFixAllState {
+    bool fixingAll = false;
+    bool refused = false;
+};
+DffFixAllState& FixAll()
+{
+    static CSessionValue<DffFixAllState> state(SessionTier::Domain, "dff.fixAll");
+    return *state;
+}
+
 // The question's answer: the first button is 1; asked unless its answer is remembered.
 int Ask(DffAnswer& answer, const std::string& caption, const std::string& text, std::vector<std::string> buttons)
 {
@@ -250,8 +260,11 @@ int ValidatedFix(CDFFPolygonError& error, const char* caption)
     const bool noSlivers = fillAllowed && FillMakesNoSlivers(error, touching);
     if (noSlivers)
         return ApplyFill(error, *layer);
-    ShowMessage(MSGICON_EXCLAMATION, caption,
-                fillAllowed ? "Fix could cause slivers, unable to fix!" : "Fix could cause shorts, unable to fix!");
+    if (FixAll().fixingAll)
+        FixAll().refused = true;
+    else
+        ShowMessage(MSGICON_EXCLAMATION, caption,
+                    fillAllowed ? "Fix could cause slivers, unable to fix!" : "Fix could cause shorts, unable to fix!");
     return 0;
 }
 
@@ -343,6 +356,19 @@ public:
 };
 
 }  // namespace
+
+void BeginDffFixAll()
+{
+    FixAll().fixingAll = true;
+    FixAll().refused = false;
+}
+
+bool EndDffFixAll()
+{
+    const bool refused = FixAll().refused;
+    FixAll() = DffFixAllState();
+    return refused;
+}
 
 ILayerAlign::~ILayerAlign() = default;
 

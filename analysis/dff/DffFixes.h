@@ -17,5 +17,10 @@ public:
 // Null uninstalls: the registration fix then changes nothing.
 void SetLayerAlign(ILayerAlign* align);
 
+// "DFF Fix All": while it lasts a refused fill or shave shows no message; the end tells whether
+// any was refused.
+void BeginDffFixAll();
+bool EndDffFixAll();
+
 // The analysis errors' port to these fixes (installed by the composition root).
 IDffFix& ProgramDffFix();

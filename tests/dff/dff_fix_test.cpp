@@ -110,6 +110,20 @@ TEST_F(DffFixTest, ANotchBetweenTwoNetsCannotBeFilled)
     EXPECT_EQ(Live(0), 2);
 }
 
+TEST_F(DffFixTest, DuringFixAllARefusalIsOnlyRemembered)
+{
+    Rect(0, 0, 0, 40000, 100000, 1);
+    Rect(0, 45000, 0, 85000, 100000, 2);
+    m_table->netId = 1;
+    m_table->netsOutOfDate = 0;
+    auto sliver = Finding(81, 0, 40000, 0, 45000, 100000, 10160);
+    BeginDffFixAll();
+    EXPECT_EQ(sliver->Fix(), 0);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_TRUE(EndDffFixAll());
+    EXPECT_FALSE(EndDffFixAll());
+}
+
 TEST_F(DffFixTest, AResistSliverBetweenPadsOfOneNetFillsWithThatNet)
 {
     Rect(0, 0, 0, 40000, 100000, 7);
