@@ -548,3 +548,11 @@ int CDFFStrvdThermError::Fix()
     m_fixState = dffFixPort.Get().Fix(*this);
     return m_fixState;
 }
+
+int CDFFSldrBrdgError::Fix()
+{
+    if (m_fixState != 1)
+        return m_fixState;
+    m_fixState = dffFixPort.Get().Fix(*this);
+    return m_fixState;
+}

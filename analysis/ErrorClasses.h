@@ -378,6 +378,8 @@ public:
     CAnalysisError* Clone() const override { return new CDFFSldrBrdgError(*this); }
     // The mask layer exists and the three items resolve.
     bool IsValid() override;
+    // A mask dam between the flash and the other copper item (the fabrication library's fix).
+    int Fix() override;
     std::string GetDescription(int) override;
     std::string GetRuleText() const override;
     int maxDistance = 0, tolerance = 0, actual = 0;

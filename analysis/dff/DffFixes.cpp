@@ -11,7 +11,11 @@
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/dff/DffChecks.h"
+#include "analysis/dff/DffRun.h"
 #include "analysis/dff/MaskSlivers.h"
+#include "apertures/ApPorts.h"
+#include "apertures/ApShapes.h"
+#include "apertures/Graphic.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/MessageBoxEx.h"
@@ -20,6 +24,7 @@
 #include "core/Session.h"
 #include "fab/ItemPolys.h"
 #include "fab/LayerPolys.h"
+#include "fab/PolyListItems.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -68,7 +73,7 @@ struct DffAnswer {
     int last = 1;
 };
 struct DffAnswers {
-    DffAnswer negativePlane, netlist;
+    DffAnswer negativePlane, netlist, shaveOrFill;
 };
 DffAnswers& Answers()
 {
@@ -238,6 +243,190 @@ bool NetlistCurrent()
     return table && table->netId != 0 && !table->netsOutOfDate;
 }
 
+// The flash's aperture, or null.
+const CAperture* FlashAperture(const CDbItem* flash)
+{
+    const CLayer* layer = flash ? flash->GetLayer() : nullptr;
+    const CLayerTable* table = layer ? layer->GetOwner() : nullptr;
+    CApertureList* apertures = table ? table->GetApertureList() : nullptr;
+    return apertures ? apertures->GetAt(flash->GetDCodeValue()) : nullptr;
+}
+
+int LargerApertureSide(const CDbItem* flash)
+{
+    const CAperture* ap = FlashAperture(flash);
+    return ap ? std::max(ap->GetWidth(), ap->GetHeight()) : 0;
+}
+
+// Two flashes apart (their polygons do not join) whose centres are at least twice the error's size
+// apart can be shaved.
+bool CanShave(const CDFFPolygonError& error, const std::vector<CDbItem*>& touching)
+{
+    if (touching.size() != 2 || touching[0]->GetType() != ITEM_FLASH || touching[1]->GetType() != ITEM_FLASH)
+        return false;
+    auto both = std::make_unique<CZandroPolyList>();
+    AddItemPolys(*both, touching[0], true);
+    AddItemPolys(*both, touching[1], true);
+    FixPolys merged(both->IsEmpty() ? nullptr : both->Merge(6));
+    if (!merged || merged->NumPolys() < 2)
+        return false;
+    const TPt<int> a = touching[0]->GetLocation(), b = touching[1]->GetLocation();
+    const double apart = std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+    return static_cast<int64_t>(apart) >= 2 * static_cast<int64_t>(error.size);
+}
+
+bool AskShaveOrFill(const char* caption)
+{
+    return Ask(Answers().shaveOrFill, caption, "Error can be fixed by shaving or filling, which should be done?",
+               {"Shave", "Fill"}) == 1;
+}
+
+using DPt = TPt<double>;
+
+TPt<int> RoundedPt(double x, double y) { return TPt<int>(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))); }
+
+// The point the distance beyond m on the ray from x through m; (m.x + d, m.y) when the two
+// nearly coincide.
+TPt<int> BeyondOnRay(const TPt<int>& x, const TPt<int>& m, int d)
+{
+    if (std::abs(x.x - m.x) <= 2 && std::abs(x.y - m.y) <= 2)
+        return TPt<int>(m.x + d, m.y);
+    const double dx = double(m.x) - x.x, dy = double(m.y) - x.y, len = std::hypot(dx, dy);
+    return RoundedPt(m.x + dx / len * d, m.y + dy / len * d);
+}
+
+// The point moved the distance toward the target (unmoved when they coincide).
+TPt<int> Toward(const TPt<int>& from, const TPt<int>& target, int d)
+{
+    const double dx = double(target.x) - from.x, dy = double(target.y) - from.y, len = std::hypot(dx, dy);
+    if (len == 0)
+        return from;
+    return RoundedPt(from.x + dx / len * d, from.y + dy / len * d);
+}
+
+// The point turned about the centre by a quarter, counter-clockwise or clockwise.
+TPt<int> QuarterTurn(const TPt<int>& p, const TPt<int>& c, bool ccw)
+{
+    const int dx = p.x - c.x, dy = p.y - c.y;
+    return ccw ? TPt<int>(c.x - dy, c.y + dx) : TPt<int>(c.x + dy, c.y - dx);
+}
+
+// A flash reshaped: its new aperture and where it goes.
+struct DffReshaped {
+    std::unique_ptr<CAperture> aperture;
+    TPt<int> location;
+};
+
+// The piece of the polygons that holds the point becomes an aperture of the name about the point:
+// a standard shape centred on the piece's box (the location moves there), else a custom one at the
+// point. False when no piece holds it.
+bool ApertureFromPiece(const CZandroPolyList& polys, const TPt<int>& at, CApertureList& apertures, const char* name,
+                       DffReshaped& out)
+{
+    const CZandroPt p(at.x, at.y);
+    for (auto* n = polys.GetFirst(); n; n = polys.GetNext(n)) {
+        if (!n->Obj() || !n->Obj()->PointInPoly(&p))
+            continue;
+        CZandroPolyList piece(*n->Obj());
+        piece.RecomputeBBox();
+        const CZandroRect& box = piece.BBox();
+        const TPt<int> centre(static_cast<int>((int64_t(box.MinX()) + box.MaxX()) / 2),
+                              static_cast<int>((int64_t(box.MinY()) + box.MaxY()) / 2));
+        if (std::unique_ptr<CGraphic> graphic = PolyListToGraphic(&piece, TPt<int>(-centre.x, -centre.y)))
+            out.aperture.reset(ShapeRecogniser().RecogniseStandardShape(*graphic));
+        if (out.aperture && out.aperture->GetShapeType() != ApShapeCustom) {
+            out.location = centre;
+        } else {
+            out.aperture.reset(PolyListToCustomAp(&piece, &apertures, name, at));
+            out.location = at;
+        }
+        return out.aperture != nullptr;
+    }
+    return false;
+}
+
+// The flash less the shave rectangle, as a new aperture named "PErr".
+bool MakeShavedAperture(const CDbItem& flash, const CZandroPoly& cut, CApertureList& apertures, DffReshaped& out)
+{
+    return GuardedDffStep(
+        [&] {
+            FixPolys polys = MakeItemPolyList(&flash, false);
+            if (!polys || polys->IsEmpty())
+                return false;
+            FixPolys rest(polys->Subtract(&cut, 3));
+            return rest && ApertureFromPiece(*rest, flash.GetLocation(), apertures, "PErr", out);
+        },
+        "Unknown exception failure while creating shaved aperture.");
+}
+
+// The two flashes cut back so that the gap between them across the error becomes as wide as the
+// error's size, in one undo step of the error's own frame.
+int ApplyShave(CDFFPolygonError& error, CDbItem& a, CDbItem& b)
+{
+    if (error.size < 1) {
+        static const char* const text =
+            "The violation size value has been lost and is required for a shave fix,\nrerun the analysis check to "
+            "restore.";
+        AddLogLine(text, LOG_WARNING);
+        ShowMessage(MSGICON_EXCLAMATION, "Warning", text);
+        return error.GetFixState();
+    }
+    CLayer* layer = a.GetLayer();
+    CApertureList* apertures = layer ? layer->GetApertureList() : nullptr;
+    FixPolys pa = MakeItemPolyList(&a, false), pb = MakeItemPolyList(&b, false);
+    FixPolys area = MakeItemPolyList(error.GetPolygon(), false);
+    if (!apertures || !pa || !pb || !area || pa->NumPolys() != 1 || pb->NumPolys() != 1)
+        return 0;
+    const TPt<int> LA = a.GetLocation(), LB = b.GetLocation();
+    const int m = std::max(LargerApertureSide(&a), LargerApertureSide(&b));
+    CZandroPt onA, onB;
+    const double d = pa->GetFirstPoly()->DDist(*pb->GetFirstPoly(), onA, onB);
+    const TPt<int> PA(onA.x, onA.y), PB(onB.x, onB.y);
+    const TPt<int> M(static_cast<int>((int64_t(PA.x) + PB.x) / 2), static_cast<int>((int64_t(PA.y) + PB.y) / 2));
+    const CZandroPt mid(M.x, M.y);
+    if (!area->PointInPoly(mid, nullptr))
+        return 0;
+    const int h = error.size / 100 + error.size / 2;
+    TPt<int> QA, QB;
+    if (d > 20) {
+        QA = BeyondOnRay(PB, M, h);
+        QB = BeyondOnRay(PA, M, h);
+    } else {
+        QA = Toward(M, LA, h);
+        QB = Toward(M, LB, h);
+    }
+    const TPt<int> FA = BeyondOnRay(PB, QA, m), FB = BeyondOnRay(PA, QB, m);
+    auto Z = [](const TPt<int>& p) { return CZandroPt(p.x, p.y); };
+    std::unique_ptr<CZandroPoly> cut(MakeQuadPoly(Z(QuarterTurn(FA, QA, false)), Z(QuarterTurn(FA, QA, true)),
+                                                  Z(QuarterTurn(FB, QB, false)), Z(QuarterTurn(FB, QB, true))));
+    if (!cut)
+        return 0;
+    DffReshaped shavedA, shavedB;
+    if (!MakeShavedAperture(a, *cut, *apertures, shavedA) || !MakeShavedAperture(b, *cut, *apertures, shavedB))
+        return 0;
+    const int codeA = apertures->FindOrAddAperture(*shavedA.aperture, true);
+    const int codeB = apertures->FindOrAddAperture(*shavedB.aperture, true);
+    if (codeA < 0 || codeB < 0)
+        return 0;
+    std::unique_ptr<CDbItem> copyA(a.Clone()), copyB(b.Clone());
+    static_cast<CDbGerber*>(copyA.get())->SetDCode(codeA);
+    static_cast<CDbGerber*>(copyB.get())->SetDCode(codeB);
+    copyA->SetLocation(shavedA.location);
+    copyB->SetLocation(shavedB.location);
+    error.ReleaseItems();
+    IAnalysisFixFrame* frame = error.NewUndoFrame();
+    if (frame)
+        frame->BeginRecording();
+    const bool updated = layer->UpdateItem(&a, copyA.get(), true, false, false) &&
+                         layer->UpdateItem(&b, copyB.get(), true, false, false);
+    if (frame)
+        frame->EndRecording("Analysis Fix");
+    if (!updated)
+        return 0;
+    error.Redraw();
+    return 2;
+}
+
 int ValidatedFix(CDFFPolygonError& error, const char* caption)
 {
     if (!error.GetPolygon())
@@ -257,7 +446,10 @@ int ValidatedFix(CDFFPolygonError& error, const char* caption)
         return error.GetFixState();
     std::vector<CDbItem*> touching;
     const bool fillAllowed = ValidateFill(error, *layer, touching);
+    const bool shavePossible = CanShave(error, touching);
     const bool noSlivers = fillAllowed && FillMakesNoSlivers(error, touching);
+    if (shavePossible && (!noSlivers || AskShaveOrFill(caption)))
+        return ApplyShave(error, *touching[0], *touching[1]);
     if (noSlivers)
         return ApplyFill(error, *layer);
     if (FixAll().fixingAll)
@@ -341,6 +533,62 @@ int FixStarvedThermal(CDFFStrvdThermError& error)
     return 2;
 }
 
+// A mask dam: the opening over the flash ends halfway across the gap to the other copper item, in
+// the error's own undo frame. The status stays as it was when the work fails unexpectedly.
+int FixSolderBridge(CDFFSldrBrdgError& error)
+{
+    CDbItem* p = ResolveItemReference(error.item1);
+    CDbItem* q = ResolveItemReference(error.item2);
+    CDbItem* mask = ResolveItemReference(error.item3);
+    if (!p || !q || !mask)
+        return 0;
+    if (p->GetType() != ITEM_FLASH)
+        std::swap(p, q);
+    if (p->GetType() != ITEM_FLASH || q->GetType() == ITEM_FLASH)
+        return 0;
+    CLayer* maskLayer = mask->GetLayer();
+    CApertureList* apertures = maskLayer ? maskLayer->GetApertureList() : nullptr;
+    if (!apertures)
+        return 0;
+    int status = error.GetFixState();
+    GuardedDffStep(
+        [&] {
+            FixPolys other = MakeItemPolyList(q, false);
+            FixPolys opening = MakeItemPolyList(mask, false);
+            if (!other || !opening || other->IsEmpty() || opening->IsEmpty()) {
+                status = 0;
+                return true;
+            }
+            FixPolys grown(other->Size(-(error.actual / 2), 2));
+            FixPolys rest(grown ? opening->Subtract(grown.get(), 6) : nullptr);
+            DffReshaped dam;
+            if (!rest || !ApertureFromPiece(*rest, p->GetLocation(), *apertures, "SB", dam)) {
+                status = 0;
+                return true;
+            }
+            const int dcode = apertures->FindOrAddAperture(*dam.aperture, true);
+            if (dcode < 0) {
+                status = 0;
+                return true;
+            }
+            std::unique_ptr<CDbItem> copy(mask->Clone());
+            static_cast<CDbGerber*>(copy.get())->SetDCode(dcode);
+            copy->SetLocation(dam.location);
+            error.ReleaseItems();
+            IAnalysisFixFrame* frame = error.NewUndoFrame();
+            if (frame)
+                frame->BeginRecording();
+            const bool updated = maskLayer->UpdateItem(mask, copy.get(), true, false, false);
+            if (frame)
+                frame->EndRecording("Analysis Fix");
+            status = updated ? 2 : 0;
+            return true;
+        },
+        "Unknown exception failure while fixing solder bridge error.");
+    error.Redraw();
+    return status;
+}
+
 class CProgramDffFix final : public IDffFix {
 public:
     int Fix(CAnalysisError& error) override
@@ -351,6 +599,8 @@ public:
             return FixPolygonError(*polygon);
         if (auto* thermal = dynamic_cast<CDFFStrvdThermError*>(&error))
             return FixStarvedThermal(*thermal);
+        if (auto* bridge = dynamic_cast<CDFFSldrBrdgError*>(&error))
+            return FixSolderBridge(*bridge);
         return error.GetFixState();
     }
 };

@@ -19,9 +19,15 @@
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "fab/ItemPolys.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "platform/UiPort.h"
 
 namespace {
+
+constexpr int kFixPad = 50800;  // 0.020 inch
+constexpr int kFixMil6 = 15240;
+constexpr int kFixMil8 = 20320;
 
 class DffFixTest : public UndoTest {
 protected:
@@ -32,6 +38,8 @@ protected:
         SetDffFix(&ProgramDffFix());
         Apertures().SetAperture(10, new CApSquare(20000));
         Apertures().SetAperture(12, new CApThermal(100000, 60000, false, ApShapeRound, ApTypeThruHole, 0));
+        Apertures().SetAperture(14, new CApRound(kFixPad));
+        Apertures().SetAperture(16, new CApRectangle(120000, 40000));
         Layer(0)->Type = LT_TOP;
         Layer(1)->Type = LT_PLANE_NEG;
         m_setup.AddPass("P");
@@ -65,6 +73,26 @@ protected:
             if (CItemSlot* slot = Layer(layer)->GetSlot(i); slot && slot->HasLiveItem())
                 ++n;
         return n;
+    }
+    CDbItem* Flash(int layer, int x, int y, int dcode, uint64_t net)
+    {
+        EXPECT_TRUE(Layer(layer)->AddFlash(TPt<int>(x, y), dcode, 0, net, 0, false));
+        return Layer(layer)->GetLastItem();
+    }
+    // The live items of the layer in slot order.
+    std::vector<CDbItem*> Items(int layer)
+    {
+        std::vector<CDbItem*> out;
+        for (int64_t i = 0; i < Layer(layer)->GetSlotCount(); ++i)
+            if (CItemSlot* slot = Layer(layer)->GetSlot(i); slot && slot->HasLiveItem())
+                out.push_back(slot->item);
+        return out;
+    }
+    static double Gap(const CDbItem* a, const CDbItem* b)
+    {
+        auto pa = MakeItemPolyList(a, false), pb = MakeItemPolyList(b, false);
+        CZandroPt p, q;
+        return pa->DDist(*pb, p, q);
     }
     std::vector<std::string> Texts() const
     {
@@ -122,6 +150,96 @@ TEST_F(DffFixTest, DuringFixAllARefusalIsOnlyRemembered)
     EXPECT_TRUE(Texts().empty());
     EXPECT_TRUE(EndDffFixAll());
     EXPECT_FALSE(EndDffFixAll());
+}
+
+TEST_F(DffFixTest, FlashesOfTwoNetsTooCloseAreShavedApartToTheSizeAndTwoPercent)
+{
+    m_table->netId = 1;
+    m_table->netsOutOfDate = 0;
+    Flash(0, 0, 0, 14, 1);
+    Flash(0, kFixPad + kFixMil6, 0, 14, 2);
+    auto trap = Finding(79, 0, 24000, -10000, kFixPad + kFixMil6 - 24000, 10000, kFixMil8);
+    EXPECT_EQ(trap->Fix(), 2);
+    EXPECT_TRUE(Texts().empty());
+    std::vector<CDbItem*> items = Items(0);
+    ASSERT_EQ(items.size(), 2u);
+    // h = size / 100 + size / 2 on each side of the middle.
+    EXPECT_NEAR(Gap(items[0], items[1]), 2 * (kFixMil8 / 100 + kFixMil8 / 2), 30);
+    EXPECT_NE(items[0]->GetDCodeValue(), 14);
+    EXPECT_NE(items[1]->GetDCodeValue(), 14);
+    EXPECT_EQ(trap->Unfix(), 1);
+    items = Items(0);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->GetDCodeValue(), 14);
+    EXPECT_EQ(items[1]->GetDCodeValue(), 14);
+    EXPECT_NEAR(Gap(items[0], items[1]), kFixMil6, 30);
+}
+
+TEST_F(DffFixTest, FlashesOfOneNetAskWhetherToShaveOrFill)
+{
+    m_table->netId = 1;
+    m_table->netsOutOfDate = 0;
+    Flash(0, 0, 0, 14, 5);
+    Flash(0, kFixPad + kFixMil6, 0, 14, 5);
+    // Centre to centre across the pads' width: the fill leaves no narrow copper.
+    auto trap = Finding(79, 0, 0, -kFixPad / 2, kFixPad + kFixMil6, kFixPad / 2, kFixMil8);
+    HeadlessUiPort().PushAnswer(IdNo);  // "Fill"
+    EXPECT_EQ(trap->Fix(), 2);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], "Error can be fixed by shaving or filling, which should be done?");
+    ASSERT_EQ(Items(0).size(), 3u);
+    EXPECT_EQ(Items(0)[2]->GetNet(), 5u);
+}
+
+TEST_F(DffFixTest, AShaveWhoseMiddleLiesOutsideTheErrorChangesNothing)
+{
+    m_table->netId = 1;
+    m_table->netsOutOfDate = 0;
+    Flash(0, 0, 0, 14, 1);
+    Flash(0, kFixPad + kFixMil6, 0, 14, 2);
+    // Over both pads above the line between them: the closest points' middle is below it.
+    auto trap = Finding(79, 0, 20000, 10000, kFixPad + kFixMil6 - 20000, 30000, kFixMil8);
+    EXPECT_EQ(trap->Fix(), 0);
+    EXPECT_TRUE(Texts().empty());
+    for (CDbItem* item : Items(0))
+        EXPECT_EQ(item->GetDCodeValue(), 14);
+    EXPECT_FALSE(trap->HasFixUndo());
+}
+
+TEST_F(DffFixTest, ASolderBridgeFromAPadToATraceGetsAMaskDamHalfwayAcross)
+{
+    Layer(2)->Type = LT_MASK_TOP;
+    CDbItem* pad = Flash(0, 0, 0, 10, 1);
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(25000, 0), TPt<int>(70000, 0), 10, 0, 2, 0, false));
+    CDbItem* trace = Layer(0)->GetLastItem();
+    CDbItem* opening = Flash(2, 30000, 0, 16, 0);
+    // Pad edge at 10000, trace edge at 15000.
+    CDFFSldrBrdgError bridge(0, TRct<int>(-60000, -20000, 90000, 20000), trace, pad, kFixMil8, 0, 15000, 2, opening);
+    ASSERT_EQ(bridge.GetFixState(), 1);
+    EXPECT_EQ(bridge.Fix(), 2);
+    std::vector<CDbItem*> masks = Items(2);
+    ASSERT_EQ(masks.size(), 1u);
+    EXPECT_NE(masks[0]->GetDCodeValue(), 16);
+    // The opening stops halfway across the gap: 7500 from the trace (less the chords round its
+    // corners), still over the pad.
+    EXPECT_NEAR(Gap(masks[0], Items(0)[1]), 7500, 200);
+    auto dam = MakeItemPolyList(masks[0], false);
+    EXPECT_TRUE(dam->PointInPoly(CZandroPt(0, 0), nullptr));
+    EXPECT_EQ(bridge.Unfix(), 1);
+    ASSERT_EQ(Items(2).size(), 1u);
+    EXPECT_EQ(Items(2)[0]->GetDCodeValue(), 16);
+}
+
+TEST_F(DffFixTest, ASolderBridgeBetweenTwoFlashesIsUnfixable)
+{
+    Layer(2)->Type = LT_MASK_TOP;
+    CDbItem* a = Flash(0, 0, 0, 10, 1);
+    CDbItem* b = Flash(0, 35000, 0, 10, 2);
+    CDbItem* opening = Flash(2, 17500, 0, 16, 0);
+    CDFFSldrBrdgError bridge(0, TRct<int>(-60000, -20000, 90000, 20000), a, b, kFixMil8, 0, 15000, 2, opening);
+    ASSERT_EQ(bridge.GetFixState(), 1);
+    EXPECT_EQ(bridge.Fix(), 0);
+    EXPECT_EQ(Items(2)[0]->GetDCodeValue(), 16);
 }
 
 TEST_F(DffFixTest, AResistSliverBetweenPadsOfOneNetFillsWithThatNet)
