@@ -132,9 +132,75 @@ bool SingleNet(const std::vector<CDbItem*>& items, uint64_t& net)
     return true;
 }
 
+// The net of the first dark touching item whose copper (the touching clear items cut out) touches
+// the piece; 0 when none does.
+uint64_t NetOfTouchingItem(const CZandroPolyList& piece, const std::vector<CDbItem*>& touching)
+{
+    std::vector<CDbItem*> clears;
+    for (CDbItem* item : touching)
+        if (item->IsClear())
+            clears.push_back(item);
+    FixPolys cut = clears.empty() ? nullptr : ItemListToPolyList(clears, true);
+    for (CDbItem* item : touching) {
+        if (item->IsClear())
+            continue;
+        FixPolys own = MakeItemPolyList(item);
+        if (!own || own->IsEmpty())
+            continue;
+        if (cut && !cut->IsEmpty())
+            own.reset(own->Subtract(cut.get(), 6));
+        if (own && Touches(*own, piece))
+            return item->GetNet();
+    }
+    return 0;
+}
+
+// The fill among clear items: what is left of it once the last run of clear items drawn over it is
+// applied must reach one net only.
+bool ValidateFillWithClears(CDFFPolygonError& error, std::vector<CDbItem*> touching)
+{
+    size_t last = touching.size();
+    while (last > 0 && !touching[last - 1]->IsClear())
+        --last;
+    if (last == 0)
+        return false;
+    size_t first = last - 1;
+    while (first > 0 && touching[first - 1]->IsClear())
+        --first;
+    std::vector<CDbItem*> working{const_cast<CDbItem*>(error.GetPolygon())};
+    working.insert(working.end(), touching.begin() + static_cast<std::ptrdiff_t>(first),
+                   touching.begin() + static_cast<std::ptrdiff_t>(last));
+    FixPolys left = ItemListToPolyList(working, false);
+    if (!left || left->IsEmpty()) {
+        // The clear items erase the whole fill: only what lies under them counts.
+        touching.erase(touching.begin(), touching.begin() + static_cast<std::ptrdiff_t>(last));
+        uint64_t net = 0;
+        const bool one = SingleNet(touching, net);
+        error.net = net;
+        return one;
+    }
+    FixPolys fill = MakeItemPolyList(error.GetPolygon());
+    if (!fill || fill->IsEmpty() || !Touches(*left, *fill))
+        return false;
+    bool firstPiece = true;
+    for (auto* n = left->GetFirst(); n; n = left->GetNext(n)) {
+        if (!n->Obj())
+            continue;
+        const uint64_t net = NetOfTouchingItem(CZandroPolyList(*n->Obj()), touching);
+        if (firstPiece) {
+            error.net = net;
+            firstPiece = false;
+        } else if (net != error.net) {
+            error.net = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
 // The items of the layer the fill would touch; the fill is allowed off copper, without touching
-// items, or when they are all of one net (whose net the error takes). Touching clear items are
-// not weighed: the fill is then refused, as it could join what they separate.
+// items, or when they are all of one net (whose net the error takes); among clear items what is
+// left of the fill must reach one net.
 bool ValidateFill(CDFFPolygonError& error, CLayer& layer, std::vector<CDbItem*>& touching)
 {
     error.net = 0;
@@ -162,15 +228,16 @@ bool ValidateFill(CDFFPolygonError& error, CLayer& layer, std::vector<CDbItem*>&
             clearTouches = clearTouches || item->IsClear();
         }
     }
+    std::sort(touching.begin(), touching.end(),
+              [](const CDbItem* a, const CDbItem* b) { return a->GetStoreIndex() < b->GetStoreIndex(); });
     if (!layer.IsCopperLayer() || touching.empty())
         return true;
-    if (clearTouches)
-        return false;
     uint64_t net = 0;
-    if (!SingleNet(touching, net))
-        return false;
-    error.net = net;
-    return true;
+    if (SingleNet(touching, net)) {
+        error.net = net;
+        return true;
+    }
+    return clearTouches && ValidateFillWithClears(error, touching);
 }
 
 // The fill leaves no sliver of the largest sliver size the setup checks (0.008 inch without one)
@@ -196,12 +263,11 @@ bool FillMakesNoSlivers(CDFFPolygonError& error, const std::vector<CDbItem*>& to
             b = std::min(b, std::min(ap->GetWidth(), ap->GetHeight() > 0 ? ap->GetHeight() : ap->GetWidth()));
     }
     const int size = a < b ? a : static_cast<int>(std::lround(0.9 * b));
-    auto all = std::make_unique<CZandroPolyList>();
-    for (const CDbItem* item : touching)
-        AddItemPolys(*all, item, true);
-    AddItemPolys(*all, polygon, true);
-    FixPolys merged(all->Merge(6));
-    if (!merged)
+    // In drawing order, the fill last: clear items take away what lies under them.
+    std::vector<CDbItem*> drawn = touching;
+    drawn.push_back(const_cast<CDbItem*>(polygon));
+    FixPolys merged = ItemListToPolyList(drawn, false);
+    if (!merged || merged->IsEmpty())
         return true;
     FixPolys slivers = FindSlivers(*merged, size / 2);
     FixPolys fill = MakeItemPolyList(polygon);

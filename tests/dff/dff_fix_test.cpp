@@ -242,6 +242,34 @@ TEST_F(DffFixTest, ASolderBridgeBetweenTwoFlashesIsUnfixable)
     EXPECT_EQ(Items(2)[0]->GetDCodeValue(), 16);
 }
 
+TEST_F(DffFixTest, AmongClearItemsOnlyWhatIsLeftOfTheFillMustReachOneNet)
+{
+    m_table->netId = 1;
+    m_table->netsOutOfDate = 0;
+    struct Case {
+        int clearX1, clearX2;
+        int status;
+    };
+    // A clear cut splitting the fill between both nets; a clear cover over the side of net 2.
+    for (const Case c : {Case{42000, 43000, 0}, Case{43000, 50000, 2}}) {
+        SCOPED_TRACE(c.clearX1);
+        Layer(0)->Clear(false);
+        HeadlessUiPort().Clear();
+        Rect(0, 0, 0, 40000, 100000, 1);
+        Rect(0, 45000, 0, 85000, 100000, 2);
+        CDbItem* clear = Rect(0, c.clearX1, -10000, c.clearX2, 110000);
+        clear->SetPolarityFrom(IF_CLEAR);
+        auto notch = Finding(81, 0, 40000, 0, 45000, 100000, 10160);
+        EXPECT_EQ(notch->Fix(), c.status);
+        if (c.status == 2) {
+            EXPECT_TRUE(Texts().empty());
+            EXPECT_EQ(Layer(0)->GetLastItem()->GetNet(), 1u);
+        } else {
+            EXPECT_EQ(Texts(), std::vector<std::string>{"Fix could cause shorts, unable to fix!"});
+        }
+    }
+}
+
 TEST_F(DffFixTest, AResistSliverBetweenPadsOfOneNetFillsWithThatNet)
 {
     Rect(0, 0, 0, 40000, 100000, 7);
