@@ -10,6 +10,7 @@
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisSetup.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/dff/DffChecks.h"
 #include "analysis/dff/DffRun.h"
 #include "analysis/dff/MaskSlivers.h"
@@ -18,6 +19,7 @@
 #include "apertures/Graphic.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
 #include "appsvc/MessageBoxEx.h"
 #include "appsvc/Messages.h"
 #include "core/Exceptions.h"
@@ -293,13 +295,19 @@ int ApplyFill(CDFFPolygonError& error, CLayer& layer)
         frame->BeginRecording();
     const bool added = layer.AddItem(copy.release(), 0, true, false);
     if (frame)
-        frame->EndRecording("Analysis Fix");
+        frame->EndRecording("");
     if (!added)
         return 0;
     if (layer.IsCopperLayer() && error.net == 0)
         if (CLayerTable* table = GetLayerTable())
             table->netsOutOfDate = 1;
-    error.Redraw();
+    // A clear fill shows only with composites on.
+    if (polygon->IsClear() && GetDesignEnv().ViewComposites == 0) {
+        GetDesignEnv().ViewComposites = 1;
+        AnalysisView().AutoRedraw();
+    } else {
+        error.Redraw();
+    }
     return 2;
 }
 

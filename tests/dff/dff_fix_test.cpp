@@ -13,6 +13,7 @@
 #include "analysis/dff/DffChecks.h"
 #include "analysis/dff/DffFixes.h"
 #include "apertures/ApShapes.h"
+#include "appsvc/Env.h"
 #include "commands/UndoFixture.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
@@ -288,11 +289,14 @@ TEST_F(DffFixTest, AResistSliverBetweenPadsOfOneNetFillsWithThatNet)
 TEST_F(DffFixTest, ACopperSliverIsErasedWithoutQuestionsAndWithoutAPolygonIsUnfixable)
 {
     Rect(0, 0, 0, 2000, 50000);
+    GetDesignEnv().ViewComposites = 0;
     auto sliver = Finding(80, 0, 0, 0, 2000, 50000);
     EXPECT_EQ(sliver->Fix(), 2);
     EXPECT_TRUE(Texts().empty());
     ASSERT_EQ(Live(0), 2);
     EXPECT_TRUE(Layer(0)->GetLastItem()->IsClear());
+    // The clear fill is shown: composites on.
+    EXPECT_EQ(GetDesignEnv().ViewComposites, 1);
 
     CDFFCopperSliverError read;
     read.layer.SetIndex(0);
