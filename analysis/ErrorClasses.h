@@ -305,13 +305,16 @@ public:
     int GetLayerIndex(int) override { return layer.Refresh(); }
     CLayer* GetLayer(int) override { return layer.GetLayer(); }
     bool IsValid() override { return layer.Refresh() >= 0; }
-    // A copy of its outline on the analysis's scratch layer, registered in the highlight colour.
+    // A filled box of the stored extents on the analysis's scratch layer (made once), registered in
+    // the highlight colour; -1 without the error's layer.
     int CreateHighlight() override;
-    // Draws the outline when it fills the view, else zooms to it with a margin of 0.1 inch; without
-    // an outline or a layer it beeps (all-zero rectangle).
+    // Draws the box when it fills the view and the layer is shown, else shows the layer and zooms to
+    // it with a margin of 0.1 inch; the view's window then (all-zero, nothing done, without the
+    // error's layer).
     TRct<int> Highlight() override;
-    void Unhighlight() override { ReleaseItems(); }
-    // Takes the highlight off and deletes the copy of the outline.
+    // Takes the highlight off the view (the box is kept).
+    void Unhighlight() override;
+    // Takes the highlight off and deletes the box.
     void ReleaseItems() override;
     // With its layer or its outline gone nothing can be fixed (state 0); else the fabrication
     // library's fill (the errors of its families) through its port.
@@ -340,7 +343,7 @@ protected:
 private:
     std::unique_ptr<CDbItem> m_polygon;
     CDbSelectedList m_resolved;
-    std::vector<CDbItem*> m_scratchItems;  // the outline drawn for the highlight
+    std::vector<CDbItem*> m_scratchItems;  // the box drawn for the highlight
 };
 
 class CDFFAcidTrapError : public CDFFPolygonError {
@@ -361,7 +364,44 @@ protected:
     CDFFAcidTrapError(const CDFFAcidTrapError& o) = default;
 };
 
-class CDFFSldrBrdgError : public CRefError {
+// The fabrication errors named by references. Their highlight lists the design's items or, where
+// those are gone, shapes of their own on the analysis's scratch layer (made once per error).
+class CDFFRefError : public CRefError {
+public:
+    ~CDFFRefError() override;
+    // Lists what the error highlights and registers it (kept when registered already); -1 when the
+    // error cannot be shown or has nothing to show.
+    int CreateHighlight() override;
+    // Highlights the error: drawn at once when it fills the view and its layers are shown, else its
+    // layers shown and the view zoomed to it with a margin of 0.1 inch; the view's window then
+    // (all-zero, nothing done, when the error cannot be shown).
+    TRct<int> Highlight() override;
+    // Takes the highlight off the view.
+    void Unhighlight() override;
+    // Takes the highlight off and deletes the error's own shapes.
+    void ReleaseItems() override;
+
+protected:
+    explicit CDFFRefError(int type) : CRefError(type) {}
+    CDFFRefError(const CDFFRefError& o, RootCopy how) : CRefError(o, how) {}
+    // Whether the error's layers are there to show it on.
+    virtual bool CanShow() = 0;
+    // Fills the highlight list (empty beforehand).
+    virtual void FillHighlight() = 0;
+    // The layers made visible to show the error; none leaves visibility alone.
+    virtual std::vector<CLayer*> ShownLayers() = 0;
+    // The list is drawn in the items' own colours before its highlight goes, instead of the
+    // error's area being redrawn.
+    virtual bool RedrawsItemsOnClear() const { return false; }
+    // A rectangle or a copy of an item on the scratch layer, listed for the highlight.
+    void ListScratchBox(const TRct<int>& box);
+    void ListScratchCopy(const CDbItem& item);
+    void ListScratchLine(const TPt<int>& from, const TPt<int>& to);
+    void ListItem(const CDbItem* item);
+    std::vector<CDbItem*> m_scratchItems;
+};
+
+class CDFFSldrBrdgError : public CDFFRefError {
 public:
     CDFFSldrBrdgError();
     // Two copper items (null when none was found) exposed in one mask opening, the mask item;
@@ -389,9 +429,14 @@ public:
 protected:
     CDFFSldrBrdgError(const CDFFSldrBrdgError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item1, &item2, &item3}; }
+    // Both copper items (the mask item is not highlighted); the extents on the scratch layer
+    // without the first. Shown with the copper and the mask layer.
+    bool CanShow() override;
+    void FillHighlight() override;
+    std::vector<CLayer*> ShownLayers() override;
 };
 
-class CDFFStrvdThermError : public CRefError {
+class CDFFStrvdThermError : public CDFFRefError {
 public:
     CDFFStrvdThermError();
     // The starved flash (fixable); the error's layer and extents are the flash's.
@@ -419,9 +464,13 @@ public:
 protected:
     CDFFStrvdThermError(const CDFFStrvdThermError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&thermal}; }
+    // The flash, or the extents on the scratch layer without it.
+    bool CanShow() override { return layer.Refresh() >= 0; }
+    void FillHighlight() override;
+    std::vector<CLayer*> ShownLayers() override { return {layer.GetLayer()}; }
 };
 
-class CDFFIsoThermError : public CRefError {
+class CDFFIsoThermError : public CDFFRefError {
 public:
     CDFFIsoThermError();
     // A thermal cut off by the over-etch and the nearest thermal it should reach (none: null);
@@ -443,11 +492,16 @@ public:
 protected:
     CDFFIsoThermError(const CDFFIsoThermError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item1, &item2}; }
+    // A copy of the isolated flash on the scratch layer and a line to the connected flash (a box
+    // round the isolated one without it); the layers' visibility is left alone.
+    bool CanShow() override { return true; }
+    void FillHighlight() override;
+    std::vector<CLayer*> ShownLayers() override { return {}; }
 };
 
-class CDFFSMDError : public CRefError {
+class CDFFSMDError : public CDFFRefError {
 public:
-    explicit CDFFSMDError(int type) : CRefError(type) {}
+    explicit CDFFSMDError(int type) : CDFFRefError(type) {}
     // The two pads of the layer (unfixable); the extents join both pads'.
     void SetPads(CDbItem* first, CDbItem* second, int requiredValue, int measured);
     // File "%x, %x, %x, %x, %x, %x, %x, %x, %x" (pad 1's layer id, extents, both $$UIDs, measured,
@@ -467,6 +521,11 @@ public:
 protected:
     CDFFSMDError(const CDFFSMDError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&pad1, &pad2}; }
+    // The two pads themselves, on pad 1's layer.
+    bool CanShow() override;
+    void FillHighlight() override;
+    std::vector<CLayer*> ShownLayers() override { return {GetLayer(0)}; }
+    bool RedrawsItemsOnClear() const override { return true; }
 };
 
 // The SMD distances, each shown after its caption.
