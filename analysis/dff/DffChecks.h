@@ -86,6 +86,10 @@ int SMDThruHoleSpacingCheck(bool top, bool bottom, int minSpacing);
 // check failed and the run must end (the failure reported, the polygon cache cleared).
 bool RunDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);
 
+// One check on its own (the single-check macro commands): the layer polygon cache is cleared
+// before and after it, whatever happens; RunDffCheck's answer.
+bool RunSingleDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);
+
 // Registers the runs of the DFF check types with the analysis (the composition root calls it; the
 // runs work on the design's analysis setup).
 void RegisterDffCheckRuns();

@@ -31,6 +31,19 @@ bool RunDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
     }
 }
 
+bool RunSingleDffCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
+{
+    ClearLayerPolyCache();
+    try {
+        const bool ok = RunDffCheck(setup, check, layerNumber);
+        ClearLayerPolyCache();
+        return ok;
+    } catch (...) {
+        ClearLayerPolyCache();
+        throw;
+    }
+}
+
 namespace {
 
 constexpr int kDffRunTypes[] = {78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90};

@@ -231,4 +231,21 @@ TEST_F(DffPolygonTest, TheRunnerRunsTheRegisteredChecksAndTheRunEndClearsTheCach
         RegisterCheckRun(type, nullptr);
 }
 
+TEST_F(DffPolygonTest, ASingleCheckSeesTheLayerAsItIsAndLeavesNoCache)
+{
+    Rect(0, 0, 0, 2000, 50000);
+    TRct<int> window;
+    bool useWindow = false;
+    // A conversion cached before, without the later item.
+    EXPECT_EQ(GetLayerPolys(m_setup, 0, window, useWindow, kDffTextExclusion)->NumPolys(), 1);
+    Rect(0, 100000, 0, 102000, 50000);
+    std::unique_ptr<CAnalysisCheck> check(CreateAnalysisCheck(79, true));
+    dynamic_cast<CDFFCheck&>(*check).size = kMil8;
+    ASSERT_TRUE(RunSingleDffCheck(m_setup, *check, 0));
+    EXPECT_EQ(Pass().GetErrorCount(), 2);
+    // Nothing stays cached: a third item is seen by the next conversion.
+    Rect(0, 200000, 0, 202000, 50000);
+    EXPECT_EQ(GetLayerPolys(m_setup, 0, window, useWindow, kDffTextExclusion)->NumPolys(), 3);
+}
+
 }  // namespace
