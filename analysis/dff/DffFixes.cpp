@@ -20,6 +20,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/MessageBoxEx.h"
 #include "appsvc/Messages.h"
 #include "core/Exceptions.h"
@@ -93,10 +94,11 @@ DffFixAllState& FixAll()
     return *state;
 }
 
-// The question's answer: the first button is 1; asked unless its answer is remembered.
+// The question's answer: the first button is 1; asked unless its answer is remembered and Shift
+// is not held.
 int Ask(DffAnswer& answer, const std::string& caption, const std::string& text, std::vector<std::string> buttons)
 {
-    if (answer.dontAsk)
+    if (answer.dontAsk && (GetModifierKeys() & kHotKeyShift) == 0)
         return answer.last;
     CMessageBoxEx box(caption, text, std::move(buttons), true, answer.dontAsk);
     box.DoModal();

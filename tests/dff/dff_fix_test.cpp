@@ -14,6 +14,7 @@
 #include "analysis/dff/DffFixes.h"
 #include "apertures/ApShapes.h"
 #include "appsvc/Env.h"
+#include "appsvc/ServicePorts.h"
 #include "commands/UndoFixture.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
@@ -25,6 +26,19 @@
 #include "platform/UiPort.h"
 
 namespace {
+
+// Shift held down, or not.
+class CDffShiftKey final : public IUserInput {
+public:
+    bool EscapeDown() override { return false; }
+    bool FocusInMainWindow() override { return true; }
+    void PumpOnce() override {}
+    bool PeekNext(tagINPUTMSG&) override { return false; }
+    bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
+    void RemoveDrawingWindowKey() override {}
+    unsigned ModifierKeys() override { return held ? 1 : 0; }
+    bool held = false;
+};
 
 constexpr int kFixPad = 50800;  // 0.020 inch
 constexpr int kFixMil6 = 15240;
@@ -123,6 +137,26 @@ TEST_F(DffFixTest, AnAcidTrapOnANegativePlaneAnsweredNoStaysFixable)
     EXPECT_TRUE(Layer(1)->GetLastItem()->IsClear());
     EXPECT_EQ(trap->Unfix(), 1);
     EXPECT_EQ(Live(1), 1);
+}
+
+TEST_F(DffFixTest, ATickedQuestionKeepsItsAnswerUnlessShiftIsHeld)
+{
+    CDffShiftKey keys;
+    SetUserInput(&keys);
+    Rect(1, 0, 0, 100000, 100000);
+    // "No" with the box ticked: the next fix is answered "No" without asking.
+    HeadlessUiPort().PushAnswer(IdNo, true);
+    auto first = Finding(79, 1, 10000, 10000, 12000, 30000);
+    EXPECT_EQ(first->Fix(), 1);
+    auto second = Finding(79, 1, 40000, 10000, 42000, 30000);
+    EXPECT_EQ(second->Fix(), 1);
+    EXPECT_EQ(Texts().size(), 1u);
+    // Shift brings it back.
+    keys.held = true;
+    HeadlessUiPort().PushAnswer(IdYes, false);
+    EXPECT_EQ(second->Fix(), 2);
+    EXPECT_EQ(Texts().size(), 2u);
+    SetUserInput(nullptr);
 }
 
 TEST_F(DffFixTest, ANotchBetweenTwoNetsCannotBeFilled)
