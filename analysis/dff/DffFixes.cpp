@@ -259,12 +259,36 @@ bool FillMakesNoSlivers(CDFFPolygonError& error, const std::vector<CDbItem*>& to
                     a = std::max(a, dff->size);
     if (a == 0)
         a = 20320;
+    // The thinnest touching item: artwork by its aperture, drilled and milled items by their size.
     int b = INT_MAX;
     CApertureList* apertures = GetLayerTable() ? GetLayerTable()->GetApertureList() : nullptr;
     for (const CDbItem* item : touching) {
-        const CAperture* ap = apertures ? apertures->GetAt(item->GetDCodeValue()) : nullptr;
-        if (ap && ap->GetWidth() > 0)
-            b = std::min(b, std::min(ap->GetWidth(), ap->GetHeight() > 0 ? ap->GetHeight() : ap->GetWidth()));
+        switch (item->GetType()) {
+        case ITEM_POLY:
+            if (const auto* poly = dynamic_cast<const CDbPoly*>(item);
+                poly && poly->GetOutline() && (poly->GetOutline()->GetFlags() & 0x20) != 0)
+                break;
+            [[fallthrough]];
+        case ITEM_FLASH:
+        case ITEM_DRAW:
+        case ITEM_ARC:
+        case ITEM_TEXT:
+            if (const CAperture* ap = apertures ? apertures->GetAt(item->GetDCodeValue()) : nullptr;
+                ap && ap->GetWidth() > 0)
+                b = std::min(b, std::min(ap->GetWidth(), ap->GetHeight() > 0 ? ap->GetHeight() : ap->GetWidth()));
+            break;
+        case ITEM_DRILL:
+        case ITEM_SLOT:
+        case ITEM_DRILLED_CIRCLE:
+        case ITEM_DRILLED_TEXT:
+        case ITEM_MILL_PATH:
+        case ITEM_MILL_CIRCLE:
+            if (item->GetWidth() > 0)
+                b = std::min(b, item->GetWidth());
+            break;
+        default:
+            break;
+        }
     }
     const int size = a < b ? a : static_cast<int>(std::lround(0.9 * b));
     // In drawing order, the fill last: clear items take away what lies under them.
