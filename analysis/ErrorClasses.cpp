@@ -685,6 +685,36 @@ bool CMaskError::DropLayer(const CLayer* layer)
     return id != 0 && (id == padLayer.id || id == maskLayer.id);
 }
 
+bool CDFFPolygonError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && id == static_cast<int32_t>(this->layer.id);
+}
+
+bool CDFFSldrBrdgError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && id == static_cast<int32_t>(this->layer.id);
+}
+
+bool CDFFStrvdThermError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && id == static_cast<int32_t>(this->layer.id);
+}
+
+bool CDFFIsoThermError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && (id == static_cast<int32_t>(item1.layerId) || id == static_cast<int32_t>(item2.layerId));
+}
+
+bool CDFFSMDError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && (id == static_cast<int32_t>(pad1.layerId) || id == static_cast<int32_t>(pad2.layerId));
+}
+
 bool CPasteAnalysisError::DropLayer(const CLayer* layer)
 {
     const int32_t id = IdOf(layer);

@@ -305,6 +305,8 @@ public:
     int GetLayerIndex(int) override { return layer.Refresh(); }
     CLayer* GetLayer(int) override { return layer.GetLayer(); }
     bool IsValid() override { return layer.Refresh() >= 0; }
+    // On its own layer only.
+    bool DropLayer(const CLayer* layer) override;
     // A filled box of the stored extents on the analysis's scratch layer (made once), registered in
     // the highlight colour; -1 without the error's layer.
     int CreateHighlight() override;
@@ -420,6 +422,8 @@ public:
     bool IsValid() override;
     // A mask dam between the flash and the other copper item (the fabrication library's fix).
     int Fix() override;
+    // On its mask layer.
+    bool DropLayer(const CLayer* layer) override;
     std::string GetDescription(int) override;
     std::string GetRuleText() const override;
     int maxDistance = 0, tolerance = 0, actual = 0;
@@ -450,6 +454,8 @@ public:
     bool Matches(CAnalysisError& other) override;
     // Turns the thermal until it is no longer starved (the fabrication library's fix).
     int Fix() override;
+    // On its own layer.
+    bool DropLayer(const CLayer* layer) override;
     CAnalysisError* Clone() const override { return new CDFFStrvdThermError(*this); }
     // Its layer exists, or its thermal still resolves.
     bool IsValid() override;
@@ -482,6 +488,8 @@ public:
     std::string FormatData(bool fileForm) const override;
     // The same spot and the same two flashes in either order.
     bool Matches(CAnalysisError& other) override;
+    // On the layer of either flash.
+    bool DropLayer(const CLayer* layer) override;
     CAnalysisError* Clone() const override { return new CDFFIsoThermError(*this); }
     // Both items resolve.
     bool IsValid() override;
@@ -510,6 +518,8 @@ public:
     std::string FormatData(bool fileForm) const override;
     // The same spot and the same pads in either order.
     bool Matches(CAnalysisError& other) override;
+    // On the layer of either pad.
+    bool DropLayer(const CLayer* layer) override;
     CAnalysisError* Clone() const override { return new CDFFSMDError(*this); }
     // Both pads resolve.
     bool IsValid() override;

@@ -101,4 +101,31 @@ TEST_F(DffRecordTest, SameErrorNeedsTheSameLayerAndNet)
     EXPECT_EQ(dynamic_cast<CDFFPolygonError*>(copy.get())->net, 0u);
 }
 
+TEST_F(DffRecordTest, AFabricationErrorGoesWithTheLayersItLiesOn)
+{
+    CDbItem* a = Flash(1, 0, 0);
+    CDbItem* b = Flash(2, 50000, 0);
+    CDbItem* mask = Flash(3, 25000, 0);
+    CDFFPinHoleError hole;
+    hole.layer.SetIndex(1);
+    CDFFSldrBrdgError bridge(1, TRct<int>(0, 0, 1, 1), a, b, 20320, 0, 15000, 3, mask);
+    CDFFStrvdThermError starved(a, 0.5, 0, 1);
+    CDFFIsoThermError isolated(a, b, 2540);
+    CDFFSMDPitchError pitch;
+    pitch.SetPads(a, b, 20320, 100);
+    struct Case {
+        CAnalysisError* error;
+        bool on[4];  // layers 0 to 3
+    } cases[] = {
+        {&hole, {false, true, false, false}},
+        {&bridge, {false, false, false, true}},  // its mask layer only
+        {&starved, {false, true, false, false}},
+        {&isolated, {false, true, true, false}},
+        {&pitch, {false, true, true, false}},
+    };
+    for (const Case& c : cases)
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(c.error->DropLayer(Layer(n)), c.on[n]) << c.error->GetType() << " layer " << n;
+}
+
 }  // namespace
