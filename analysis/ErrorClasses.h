@@ -490,6 +490,8 @@ public:
     bool Matches(CAnalysisError& other) override;
     // On the layer of either flash.
     bool DropLayer(const CLayer* layer) override;
+    // The isolated flash only: the connected one is named, not counted.
+    int GetItemCount() const override { return item1.IsEmpty() ? 0 : 1; }
     CAnalysisError* Clone() const override { return new CDFFIsoThermError(*this); }
     // Both items resolve.
     bool IsValid() override;

@@ -128,4 +128,16 @@ TEST_F(DffRecordTest, AFabricationErrorGoesWithTheLayersItLiesOn)
             EXPECT_EQ(c.error->DropLayer(Layer(n)), c.on[n]) << c.error->GetType() << " layer " << n;
 }
 
+TEST_F(DffRecordTest, AnIsolatedThermalCountsItsOwnFlashOnly)
+{
+    CDbItem* isolated = Flash(1, 0, 0);
+    CDbItem* connected = Flash(1, 50000, 0);
+    CDFFIsoThermError e(isolated, connected, 2540);
+    EXPECT_EQ(e.GetItemCount(), 1);
+    EXPECT_EQ(e.GetItem(0), isolated);
+    EXPECT_EQ(e.GetItem(1), connected);
+    CDFFIsoThermError read;
+    EXPECT_EQ(read.GetItemCount(), 0);
+}
+
 }  // namespace
