@@ -539,6 +539,21 @@ void CDFFIsoThermError::FillHighlight()
         ListItem(drawn);
 }
 
+void CDFFLyr2LyrRegError::FillHighlight()
+{
+    if (m_scratchItems.empty()) {
+        CDbItem* checked = ResolveItemReference(item1);
+        CDbItem* reference = ResolveItemReference(item2);
+        if (!checked)
+            return;
+        ListScratchCopy(*checked);
+        if (reference)
+            ListScratchLine(checked->GetLocation(), reference->GetLocation());
+    }
+    for (CDbItem* drawn : m_scratchItems)
+        ListItem(drawn);
+}
+
 bool CDFFSMDError::CanShow()
 {
     if (GetLayerIndex(0) < 0)
@@ -595,9 +610,9 @@ CDFFSMDError::CDFFSMDError(const CDFFSMDError& o)
     : CDFFRefError(o, RootCopy::ExtentsOnly), required(o.required), actual(o.actual), pad1(o.pad1), pad2(o.pad2)
 {}
 
-CDFFLyr2LyrRegError::CDFFLyr2LyrRegError() : CRefError(89) { m_extents = TRct<int>(0, 0, 0, 0); }
+CDFFLyr2LyrRegError::CDFFLyr2LyrRegError() : CDFFRefError(89) { m_extents = TRct<int>(0, 0, 0, 0); }
 CDFFLyr2LyrRegError::CDFFLyr2LyrRegError(const CDFFLyr2LyrRegError& o)
-    : CRefError(o, RootCopy::ExtentsAndFix), tolerance(o.tolerance), congruence(o.congruence), layer(o.layer),
+    : CDFFRefError(o, RootCopy::ExtentsAndFix), tolerance(o.tolerance), congruence(o.congruence), layer(o.layer),
       item1(o.item1), item2(o.item2)
 {}
 
@@ -713,6 +728,13 @@ bool CDFFSMDError::DropLayer(const CLayer* layer)
 {
     const int32_t id = IdOf(layer);
     return id != 0 && (id == static_cast<int32_t>(pad1.layerId) || id == static_cast<int32_t>(pad2.layerId));
+}
+
+bool CDFFLyr2LyrRegError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && (id == static_cast<int32_t>(this->layer.id) || id == static_cast<int32_t>(item1.layerId) ||
+                       id == static_cast<int32_t>(item2.layerId));
 }
 
 bool CPasteAnalysisError::DropLayer(const CLayer* layer)

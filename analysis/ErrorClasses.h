@@ -556,7 +556,7 @@ PX_SMD_ERROR(CDFFSMDSpacingError, 88, "Edge to edge distance:  ")
 PX_SMD_ERROR(CDFFSMDThruHoleSpacingError, 90, "SMD to ThruHole distance:  ")
 #undef PX_SMD_ERROR
 
-class CDFFLyr2LyrRegError : public CRefError {
+class CDFFLyr2LyrRegError : public CDFFRefError {
 public:
     CDFFLyr2LyrRegError();
     // The checked layer's flash and the reference (drill) layer's hit of the best pair (null:
@@ -579,6 +579,8 @@ public:
     bool Matches(CAnalysisError& other) override;
     // Moves the checked layer onto the reference (the fabrication library's fix, through its port).
     int Fix() override;
+    // On the reference layer or either item's layer.
+    bool DropLayer(const CLayer* layer) override;
     int tolerance = 0, congruence = 0;
     CAnalysisLayerRef layer;  // the reference layer
     CAnalysisItemRef item1, item2;  // the checked flash, the reference hit
@@ -586,6 +588,11 @@ public:
 protected:
     CDFFLyr2LyrRegError(const CDFFLyr2LyrRegError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item1, &item2}; }
+    // A copy of the checked flash and a line to where it should be, on the scratch layer; shown
+    // with both layers.
+    bool CanShow() override { return GetLayerIndex(1) >= 0; }
+    void FillHighlight() override;
+    std::vector<CLayer*> ShownLayers() override { return {GetLayer(0), GetLayer(1)}; }
 };
 
 // --- test points: the test point, its other object and the part by ids

@@ -56,6 +56,7 @@ int FixRegistration(CDFFLyr2LyrRegError& error)
     CLayer* layer = checked ? checked->GetLayer() : nullptr;
     if (!checked || !reference || !layer)
         return 0;
+    const bool shown = error.IsHighlighted();
     error.ReleaseItems();
     IAnalysisFixFrame* frame = error.NewUndoFrame();
     if (frame)
@@ -67,6 +68,8 @@ int FixRegistration(CDFFLyr2LyrRegError& error)
         error.SetFixUndoFrame(nullptr);
         return 1;
     }
+    if (shown)
+        error.Highlight();
     return 2;
 }
 

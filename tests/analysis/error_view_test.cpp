@@ -497,6 +497,29 @@ TEST_F(ErrorViewTest, AFabricationErrorShowsItsHiddenLayersAndZooms)
     EXPECT_TRUE(m_view.repaints.empty());
 }
 
+TEST_F(ErrorViewTest, ARegistrationErrorDrawsItsFlashAndALineToTheDrill)
+{
+    CDbItem* checked = Flash(1, kInch / 5, kInch / 5);
+    CDbItem* drill = Flash(2, kInch * 9 / 5, kInch * 9 / 5);
+    CDFFLyr2LyrRegError e(checked, 2, drill, 2540, 100, 1);
+    Layer(2)->Visibility = 0;
+    const TRct<int> shown = e.Highlight();
+    ASSERT_EQ(m_view.slots.size(), 1u);
+    ASSERT_EQ(m_view.slots[0]->size(), 2u);
+    const CDbItem* copy = (*m_view.slots[0])[0].GetItem();
+    const CDbItem* line = (*m_view.slots[0])[1].GetItem();
+    EXPECT_EQ(copy->GetExtents(), checked->GetExtents());
+    EXPECT_NE(copy, checked);
+    EXPECT_EQ(line->GetType(), ITEM_DRAW);
+    // Both layers shown, the view zoomed to the pair.
+    EXPECT_NE(Layer(2)->Visibility, 0);
+    ASSERT_EQ(m_view.zooms.size(), 1u);
+    EXPECT_EQ(shown, m_view.zooms[0]);
+    EXPECT_TRUE(e.DropLayer(Layer(1)));
+    EXPECT_TRUE(e.DropLayer(Layer(2)));
+    EXPECT_FALSE(e.DropLayer(Layer(0)));
+}
+
 TEST_F(ErrorViewTest, PolygonErrorsDrawABoxOfTheirExtentsOnTheScratchLayer)
 {
     ErrorPtrView e(CreateAnalysisError(80));
