@@ -334,7 +334,7 @@ CDFFPolygonError::~CDFFPolygonError() { CDFFPolygonError::ReleaseItems(); }
 
 // Shows a fabrication error whose highlight is registered in the slot: drawn at once when its
 // extents fill the view and its layers are shown, else the layers shown and the view zoomed to it.
-TRct<int> ShowDffError(CAnalysisError& error, int slot, const std::vector<CLayer*>& layers)
+TRct<int> ShowDffError(CAnalysisError& error, int slot, const std::vector<CLayer*>& layers, double marginInches = 0.1)
 {
     bool changed = false;
     for (CLayer* layer : layers)
@@ -345,10 +345,13 @@ TRct<int> ShowDffError(CAnalysisError& error, int slot, const std::vector<CLayer
     if (changed)
         ColorBarChanged(false);
     IAnalysisView& view = AnalysisView();
-    if (!changed && RectFillsView(error.GetExtents(), 40))
+    if (!changed && RectFillsView(error.GetExtents(), 40)) {
         view.CallHighlightProc(slot, -2, 1, RopCopyPen);
-    else
-        error.ZoomTo();
+    } else {
+        TRct<int> r = error.GetExtents();
+        r.Inflate(ToDbUnits(marginInches, false, 0));
+        view.SetViewWindow(r);
+    }
     return view.GetViewRect();
 }
 
@@ -464,7 +467,7 @@ TRct<int> CDFFRefError::Highlight()
     const int slot = CreateHighlight();
     if (slot < 0)
         return TRct<int>(0, 0, 0, 0);
-    return ShowDffError(*this, slot, ShownLayers());
+    return ShowDffError(*this, slot, ShownLayers(), ZoomMargin());
 }
 
 void CDFFRefError::Unhighlight()

@@ -395,6 +395,8 @@ protected:
     // The list is drawn in the items' own colours before its highlight goes, instead of the
     // error's area being redrawn.
     virtual bool RedrawsItemsOnClear() const { return false; }
+    // Inches round the extents when the view zooms to the error.
+    virtual double ZoomMargin() const { return 0.1; }
     // A rectangle or a copy of an item on the scratch layer, listed for the highlight.
     void ListScratchBox(const TRct<int>& box);
     void ListScratchCopy(const CDbItem& item);
@@ -593,6 +595,7 @@ protected:
     bool CanShow() override { return GetLayerIndex(1) >= 0; }
     void FillHighlight() override;
     std::vector<CLayer*> ShownLayers() override { return {GetLayer(0), GetLayer(1)}; }
+    double ZoomMargin() const override { return 0.2; }
 };
 
 // --- test points: the test point, its other object and the part by ids

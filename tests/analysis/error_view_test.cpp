@@ -515,6 +515,9 @@ TEST_F(ErrorViewTest, ARegistrationErrorDrawsItsFlashAndALineToTheDrill)
     EXPECT_NE(Layer(2)->Visibility, 0);
     ASSERT_EQ(m_view.zooms.size(), 1u);
     EXPECT_EQ(shown, m_view.zooms[0]);
+    TRct<int> grown = e.GetExtents();
+    grown.Inflate(2 * 254000);  // 0.2 inch
+    EXPECT_EQ(shown, grown);
     EXPECT_TRUE(e.DropLayer(Layer(1)));
     EXPECT_TRUE(e.DropLayer(Layer(2)));
     EXPECT_FALSE(e.DropLayer(Layer(0)));
