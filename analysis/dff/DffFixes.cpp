@@ -322,7 +322,8 @@ int ApplyFill(CDFFPolygonError& error, CLayer& layer)
     IAnalysisFixFrame* frame = error.NewUndoFrame();
     if (frame)
         frame->BeginRecording();
-    const bool added = layer.AddItem(copy.release(), 0, true, false);
+    // The layer takes the copy's contents; the emptied copy goes with the pointer.
+    const bool added = layer.AddItem(copy.get(), 0, true, false);
     if (frame)
         frame->EndRecording("");
     if (!added)

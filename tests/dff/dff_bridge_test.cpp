@@ -59,7 +59,8 @@ protected:
     }
     void Opening(int x1, int y1, int x2, int y2)
     {
-        ASSERT_TRUE(m_table->GetLayer(1)->AddItem(new CDbPoly(x1, y1, x2, y2), 0, false, false));
+        CDbPoly poly(x1, y1, x2, y2);
+        ASSERT_TRUE(m_table->GetLayer(1)->AddItem(&poly, 0, false, false));
     }
     bool Run(int maxDistance, int tolerance = 0)
     {
@@ -122,14 +123,14 @@ TEST_F(DffBridgeTest, SeparateOpeningsOrAnOpeningWithAVoidHaveNone)
     // One opening with a mask web inside it (a void) is left alone.
     m_table->GetLayer(1)->DeleteItem(m_table->GetLayer(1)->GetItem(1), false, false, true);
     m_table->GetLayer(1)->DeleteItem(m_table->GetLayer(1)->GetItem(0), false, false, true);
-    auto* withVoid = new CDbPoly(-20000, -20000, kBridgePad + kBridgeMil6 + 20000, 20000);
+    auto withVoid = std::make_unique<CDbPoly>(-20000, -20000, kBridgePad + kBridgeMil6 + 20000, 20000);
     CPolygon* web = withVoid->AddVoid();
     web->AddCrn(CPolyCrn(12000, -5000, false, false));
     web->AddCrn(CPolyCrn(13000, -5000, false, false));
     web->AddCrn(CPolyCrn(13000, 5000, false, false));
     web->AddCrn(CPolyCrn(12000, 5000, false, false));
     web->AddCrn(CPolyCrn(12000, -5000, false, false));
-    ASSERT_TRUE(m_table->GetLayer(1)->AddItem(withVoid, 0, false, false));
+    ASSERT_TRUE(m_table->GetLayer(1)->AddItem(withVoid.get(), 0, false, false));
     ClearLayerPolyCache();
     ASSERT_TRUE(Run(kBridgeMil8));
     EXPECT_EQ(Pass().GetErrorCount(), 0);

@@ -69,9 +69,9 @@ protected:
     }
     CDbItem* Rect(int layer, int x1, int y1, int x2, int y2, uint64_t net = 0)
     {
-        auto* poly = new CDbPoly(x1, y1, x2, y2);
-        poly->SetNet(net);
-        EXPECT_TRUE(Layer(layer)->AddItem(poly, 0, false, false));
+        CDbPoly poly(x1, y1, x2, y2);
+        poly.SetNet(net);
+        EXPECT_TRUE(Layer(layer)->AddItem(&poly, 0, false, false));
         return Layer(layer)->GetLastItem();
     }
     // A polygon error of the type over the rectangle on the layer, fixable.

@@ -68,16 +68,17 @@ protected:
     }
     CDbItem* Rect(int layer, int x1, int y1, int x2, int y2, uint32_t slotFlags = 0)
     {
-        EXPECT_TRUE(m_table->GetLayer(layer)->AddItem(new CDbPoly(x1, y1, x2, y2), slotFlags, false, false));
+        CDbPoly poly(x1, y1, x2, y2);
+        EXPECT_TRUE(m_table->GetLayer(layer)->AddItem(&poly, slotFlags, false, false));
         return m_table->GetLayer(layer)->GetLastItem();
     }
     void Outline(int layer, const std::vector<TPt<int>>& corners)
     {
-        auto* poly = new CDbPoly();
+        CDbPoly poly;
         for (const TPt<int>& p : corners)
-            poly->AppendCorner(CPolyCrn(p.x, p.y, false, false));
-        poly->AppendCorner(CPolyCrn(corners[0].x, corners[0].y, false, false));
-        ASSERT_TRUE(m_table->GetLayer(layer)->AddItem(poly, 0, false, false));
+            poly.AppendCorner(CPolyCrn(p.x, p.y, false, false));
+        poly.AppendCorner(CPolyCrn(corners[0].x, corners[0].y, false, false));
+        ASSERT_TRUE(m_table->GetLayer(layer)->AddItem(&poly, 0, false, false));
     }
     bool Run(CAnalysisCheck& check, int layer) { return RunDffCheck(m_setup, check, layer); }
     CDFFPolygonError* ErrorAt(int i) { return dynamic_cast<CDFFPolygonError*>(Pass().Errors().GetAt(i)); }

@@ -132,6 +132,9 @@ protected:
         const fs::path folder = DffSharedRoot() / "gerber" / b.board;
         if (!fs::is_directory(folder))
             return false;
+        // The previous board's table goes before the apertures it uses.
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
         m_apertures = std::make_unique<CApertureList>(true);
         m_table = std::make_unique<CLayerTable>(m_apertures.get());
         m_table->Reset(0);

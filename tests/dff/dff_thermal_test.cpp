@@ -60,7 +60,8 @@ protected:
     }
     void Cover(int x1, int y1, int x2, int y2)
     {
-        ASSERT_TRUE(m_table->GetLayer(0)->AddItem(new CDbPoly(x1, y1, x2, y2), 0, false, false));
+        CDbPoly poly(x1, y1, x2, y2);
+        ASSERT_TRUE(m_table->GetLayer(0)->AddItem(&poly, 0, false, false));
     }
     bool Run(int percent, int spokes)
     {
