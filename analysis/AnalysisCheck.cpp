@@ -538,6 +538,10 @@ void CDrcSilkCheck::SetValueText(const char* text, bool fileForm)
 
 std::string CDFFCheck::GetValueText(bool fileForm) const { return fileForm ? Hex(size) : Display(size); }
 
+std::string CDFFCheck::GetEditMask() const { return (checkType == 86 ? "Over Etch: " : "Size: ") + NumberEditMask(); }
+
+std::string CDFFCheck::GetEditData() const { return NumberEditData(size); }
+
 void CDFFCheck::SetValueText(const char* text, bool fileForm)
 {
     if (!text)
@@ -610,12 +614,28 @@ void CAcidTrapCheck::SetValueText(const char* text, bool fileForm)
     angle = degrees;
 }
 
+std::string CAcidTrapCheck::GetEditMask() const { return "Size: " + NumberEditMask() + ", \\Angle: ##"; }
+
+std::string CAcidTrapCheck::GetEditData() const
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", angle / 1000);
+    return NumberEditData(size) + buf;
+}
+
 std::string CAcidTrapCheck::GetRuleText() const { return "Size: " + Display(size) + ", Angle: " + Degrees(angle); }
 
 std::string CSolderBridgeCheck::GetValueText(bool fileForm) const
 {
     return fileForm ? Hex(size) + ", " + Hex(tolerance) : Display(size) + ", " + Display(tolerance);
 }
+
+std::string CSolderBridgeCheck::GetEditMask() const
+{
+    return "Bridge Dist: " + NumberEditMask() + ", Pos Tol: " + NumberEditMask();
+}
+
+std::string CSolderBridgeCheck::GetEditData() const { return NumberEditData(size) + NumberEditData(tolerance); }
 
 void CSolderBridgeCheck::SetValueText(const char* text, bool fileForm)
 {
@@ -635,6 +655,13 @@ std::string CSolderBridgeCheck::GetRuleText() const
 std::string CThermalStarvedCheck::GetValueText(bool) const
 {
     return std::to_string(clearance) + ", " + std::to_string(clearSpokes);
+}
+
+std::string CThermalStarvedCheck::GetEditData() const
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d, %02d", clearance, clearSpokes);
+    return buf;
 }
 
 void CThermalStarvedCheck::SetValueText(const char* text, bool fileForm)
@@ -678,6 +705,10 @@ std::string CDFFLyr2LyrRegCheck::GetValueText(bool fileForm) const
 {
     return fileForm ? Hex(tolerance) : Display(tolerance);
 }
+
+std::string CDFFLyr2LyrRegCheck::GetEditMask() const { return "Tolerance: " + NumberEditMask(); }
+
+std::string CDFFLyr2LyrRegCheck::GetEditData() const { return NumberEditData(tolerance); }
 
 void CDFFLyr2LyrRegCheck::SetValueText(const char* text, bool fileForm)
 {

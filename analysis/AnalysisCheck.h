@@ -189,6 +189,9 @@ class CDFFCheck : public CAnalysisCheck {
 public:
     using CAnalysisCheck::CAnalysisCheck;
     std::string GetValueText(bool fileForm) const override;
+    // "Size: " (the isolated thermals "Over Etch: ") and the length mask; the size's digits.
+    std::string GetEditMask() const override;
+    std::string GetEditData() const override;
     void SetValueText(const char* text, bool fileForm) override;
     std::string GetRuleText() const override;
     int size = 0;
@@ -198,6 +201,9 @@ public:
     using CDFFCheck::CDFFCheck;
     CAnalysisCheck* Clone() const override { return new CAcidTrapCheck(*this); }
     std::string GetValueText(bool fileForm) const override;
+    // The size's mask and ", Angle: ##" (whole degrees).
+    std::string GetEditMask() const override;
+    std::string GetEditData() const override;
     // Reads the angle as written, in degrees with decimals (kept in thousandths).
     void SetValueText(const char* text, bool fileForm) override;
     std::string GetRuleText() const override;
@@ -207,6 +213,9 @@ class CSolderBridgeCheck : public CDFFCheck {
 public:
     using CDFFCheck::CDFFCheck;
     std::string GetValueText(bool fileForm) const override;
+    // "Bridge Dist: " and ", Pos Tol: ", each with the length mask.
+    std::string GetEditMask() const override;
+    std::string GetEditData() const override;
     void SetValueText(const char* text, bool fileForm) override;
     std::string GetRuleText() const override;
     int tolerance = 0;
@@ -216,6 +225,9 @@ public:
     using CDFFCheck::CDFFCheck;
     CAnalysisCheck* Clone() const override { return new CThermalStarvedCheck(*this); }
     std::string GetValueText(bool fileForm) const override;
+    // "Percent: ####, Clear: ##" (the C a literal).
+    std::string GetEditMask() const override { return "Percent: ####, \\Clear: ##"; }
+    std::string GetEditData() const override;
     void SetValueText(const char* text, bool fileForm) override;
     std::string GetRuleText() const override;
     int clearance = 50;  // percent of the tie width
@@ -243,6 +255,9 @@ public:
     using CAnalysisCheck::CAnalysisCheck;
     CAnalysisCheck* Clone() const override { return new CDFFLyr2LyrRegCheck(*this); }
     std::string GetValueText(bool fileForm) const override;
+    // "Tolerance: " and the length mask.
+    std::string GetEditMask() const override;
+    std::string GetEditData() const override;
     void SetValueText(const char* text, bool fileForm) override;
     std::string GetRuleText() const override;
     int tolerance = 0;

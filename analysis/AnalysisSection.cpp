@@ -392,28 +392,47 @@ void CAnalysisSectionReader::ReadError(const std::string& value)
         return;
     }
     m_lastError = e;
+    m_endedError = nullptr;
 }
 
 void CAnalysisSectionReader::ReadCorner(int code, const std::string& value)
 {
     if (!m_lastError)
         return;
-    if (code != kAnaKeyBegCrn && !m_polygon)
-        return;
+    auto* polygonError = dynamic_cast<CDFFPolygonError*>(m_lastError);
     unsigned x = 0, y = 0;
     char f1[8] = "", f2[8] = "";
     if (std::sscanf(value.c_str(), "%x %x %7s %7s", &x, &y, f1, f2) < 2)
         return;
     const CPolyCrn corner(static_cast<int>(x), static_cast<int>(y), f1[0] == 'Y', f2[0] == 'Y');
-    if (code == kAnaKeyBegCrn)
+    if (code != kAnaKeyBegCrn && !m_polygon && polygonError && m_endedError == m_lastError) {
+        // Older files write "EndCrn" at every corner equal to the last one: the error's outline
+        // goes on where it is.
+        if (auto* ended = dynamic_cast<CDbPoly*>(polygonError->GetPolygon())) {
+            const CPolygon* outline = ended->GetOutline();
+            if (!outline || outline->GetCount() < kMaxOutlineCorners)
+                ended->AppendCorner(corner);
+            if (code == kAnaKeyEndCrn)
+                polygonError->SetFillPolarity();
+        }
+        return;
+    }
+    if (code != kAnaKeyBegCrn && !m_polygon)
+        return;
+    if (code == kAnaKeyBegCrn) {
         m_polygon = std::make_unique<CDbPoly>();
+        m_endedError = nullptr;
+    }
     const CPolygon* outline = m_polygon->GetOutline();
     if (!outline || outline->GetCount() < kMaxOutlineCorners)
         m_polygon->AppendCorner(corner);
     if (code == kAnaKeyEndCrn) {
         std::unique_ptr<CDbPoly> polygon = std::move(m_polygon);
-        if (auto* polygonError = dynamic_cast<CDFFPolygonError*>(m_lastError))
+        if (polygonError) {
             polygonError->SetPolygon(std::move(polygon));
+            polygonError->SetFillPolarity();
+            m_endedError = m_lastError;
+        }
     }
 }
 

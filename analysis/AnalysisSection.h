@@ -105,6 +105,8 @@ private:
     std::vector<std::pair<std::string, std::string>> m_pendingProps;
     CAnalysisError* m_lastError = nullptr;
     std::unique_ptr<CDbPoly> m_polygon;
+    // The error whose outline an "EndCrn" closed: a "Crn" after it goes on with that outline.
+    CAnalysisError* m_endedError = nullptr;
     bool m_readSetup = false;
 };
 

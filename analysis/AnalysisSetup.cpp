@@ -675,8 +675,31 @@ bool RunDataChecks(CAnalysisSetup& setup)
     return ok;
 }
 
+namespace {
+
+CAnalysisSetup*& RunningDffSetupSlot()
+{
+    static CSessionValue<CAnalysisSetup*> running(SessionTier::Domain, "analysis.runningDffSetup", nullptr);
+    return *running;
+}
+
+}  // namespace
+
+CAnalysisSetup& RunningDffSetup()
+{
+    CAnalysisSetup* running = RunningDffSetupSlot();
+    return running ? *running : AnalysisSetup();
+}
+
 bool RunDffChecks(CAnalysisSetup& setup)
 {
+    struct CRunningScope {
+        explicit CRunningScope(CAnalysisSetup* s) : previous(RunningDffSetupSlot()) { RunningDffSetupSlot() = s; }
+        ~CRunningScope() { RunningDffSetupSlot() = previous; }
+        CRunningScope(const CRunningScope&) = delete;
+        CRunningScope& operator=(const CRunningScope&) = delete;
+        CAnalysisSetup* previous;
+    } running(&setup);
     CAnalysisPass* pass = setup.GetCurrentPass();
     CLayerTable* table = GetLayerTable();
     if (!pass || !table || !GroupCanRun(*pass, AGT_DFF))
@@ -757,6 +780,31 @@ bool RunNetlistChecks(CAnalysisSetup& setup)
     return ReportUnbuiltGroup(setup, AGT_NLC);
 }
 
+namespace {
+
+std::vector<IAnalysisRunEndListener*>& RunEndListeners()
+{
+    static auto* const listeners = new std::vector<IAnalysisRunEndListener*>;
+    return *listeners;
+}
+
+}  // namespace
+
+IAnalysisRunEndListener::~IAnalysisRunEndListener() = default;
+
+void AddAnalysisRunEndListener(IAnalysisRunEndListener* listener)
+{
+    auto& list = RunEndListeners();
+    if (listener && std::find(list.begin(), list.end(), listener) == list.end())
+        list.push_back(listener);
+}
+
+void RemoveAnalysisRunEndListener(IAnalysisRunEndListener* listener)
+{
+    auto& list = RunEndListeners();
+    list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+}
+
 void RunAnalysis(CAnalysisSetup& setup, const TRct<int>& window)
 {
     AddTimedLogLine("Begin Analysis", LOG_INFORMATION);
@@ -824,6 +872,8 @@ void RunAnalysis(CAnalysisSetup& setup, const TRct<int>& window)
     SetPrompt("", "");
     if (CLayerTable* table = GetLayerTable())
         table->DiscardPolygonCaches();
+    for (IAnalysisRunEndListener* listener : std::vector<IAnalysisRunEndListener*>(RunEndListeners()))
+        listener->AnalysisRunEnded();
 
     if (succeeded) {
         const int total = setup.CountErrors();

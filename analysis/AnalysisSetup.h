@@ -197,6 +197,16 @@ CAnalysisSetup& AnalysisSetup();
 std::string CheckTypeName(int type);
 std::vector<int> ErrorTypesOfCheck(int type);
 
+// Told when an analysis run ends, however it ends (what a run cached goes then).
+class IAnalysisRunEndListener {
+public:
+    virtual ~IAnalysisRunEndListener();
+    virtual void AnalysisRunEnded() = 0;
+};
+// Wiring: added once by the composition root (a listener added twice is told once).
+void AddAnalysisRunEndListener(IAnalysisRunEndListener* listener);
+void RemoveAnalysisRunEndListener(IAnalysisRunEndListener* listener);
+
 // Runs the enabled passes of the setup, group by group, within the window; a run that ends
 // normally becomes a run record of the current results. The passes hold no errors afterwards.
 void RunAnalysis(CAnalysisSetup& setup, const TRct<int>& window);
@@ -215,6 +225,9 @@ void SetDrcRun(IDrcRun* run);
 // stop as failed. A selected check whose analysis is not available is reported and fails its group.
 bool RunDataChecks(CAnalysisSetup& setup);
 bool RunDffChecks(CAnalysisSetup& setup);
+// The setup whose DFF checks are running (their runs get only the pass); the design's setup
+// outside a run.
+CAnalysisSetup& RunningDffSetup();
 bool RunEmbeddedPassiveChecks(CAnalysisSetup& setup);
 // The netlist-compare checks: the design's net-compare flag goes off; a design without an external
 // netlist has nothing to compare (true).

@@ -325,6 +325,7 @@ CDbItem* DrawOnScratch(const CDbItem& item);
 CDbItem* DrawLineOnScratch(const TPt<int>& start, const TPt<int>& end, int dcode);
 CDbItem* DrawArcOnScratch(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int dcode);
 void EraseFromScratch(std::vector<CDbItem*>& items);
+bool LayerIsShown(const CLayer* layer) { return layer && layer->Visibility != 0; }
 
 }  // namespace
 
@@ -332,19 +333,48 @@ CDFFPolygonError::CDFFPolygonError(int type) : CAnalysisError(type) {}
 
 CDFFPolygonError::~CDFFPolygonError() { CDFFPolygonError::ReleaseItems(); }
 
+// Shows a fabrication error whose highlight is registered in the slot: drawn at once when its
+// extents fill the view and its layers are shown, else the layers shown and the view zoomed to it.
+TRct<int> ShowDffError(CAnalysisError& error, int slot, const std::vector<CLayer*>& layers, double marginInches = 0.1)
+{
+    bool changed = false;
+    for (CLayer* layer : layers)
+        if (layer && !LayerIsShown(layer)) {
+            layer->SetVisible(1, false);
+            changed = true;
+        }
+    if (changed)
+        ColorBarChanged(false);
+    IAnalysisView& view = AnalysisView();
+    if (!changed && RectFillsView(error.GetExtents(), 40)) {
+        view.CallHighlightProc(slot, -2, 1, RopCopyPen);
+    } else {
+        TRct<int> r = error.GetExtents();
+        r.Inflate(ToDbUnits(marginInches, false, 0));
+        view.SetViewWindow(r);
+    }
+    return view.GetViewRect();
+}
+
 int CDFFPolygonError::CreateHighlight()
 {
+    if (layer.Refresh() < 0)
+        return -1;
     IAnalysisView& view = AnalysisView();
     const int slot = GetHighlightSlot();
     if (slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
         return slot;
-    EraseFromScratch(m_scratchItems);
-    m_resolved.clear();
-    if (m_polygon)
-        if (CDbItem* drawn = DrawOnScratch(*m_polygon)) {
+    // A filled box of the stored extents (the polygon's without them), made once.
+    GetExtents();
+    if (m_scratchItems.empty() && !m_extents.IsEmptyValue()) {
+        if (CDbItem* drawn = DrawBoxOnScratch(m_extents))
             m_scratchItems.push_back(drawn);
-            m_resolved.push_back(CDbSelectedItem{0, drawn->GetStoreSlot()});
-        }
+        else
+            LogAssume("Dff", 2100);
+    }
+    m_resolved.clear();
+    for (CDbItem* drawn : m_scratchItems)
+        m_resolved.push_back(CDbSelectedItem{0, drawn->GetStoreSlot()});
     if (m_resolved.empty())
         return -1;
     return AddErrorHighlight(*this, &m_resolved);
@@ -352,39 +382,28 @@ int CDFFPolygonError::CreateHighlight()
 
 TRct<int> CDFFPolygonError::Highlight()
 {
-    const TRct<int> none(0, 0, 0, 0);
-    IAnalysisView& view = AnalysisView();
-    if (!CanHighlight() || !m_polygon) {
-        view.Beep();
-        return none;
-    }
+    if (layer.Refresh() < 0)
+        return TRct<int>(0, 0, 0, 0);
     SetHighlighted(true);
     const int slot = CreateHighlight();
-    TRct<int> r = GetExtents();
     if (slot < 0)
-        return none;
-    if (RectFillsView(r, 40)) {
-        view.CallHighlightProc(slot, -2, 1, RopCopyPen);
-        return r;
-    }
-    r.Inflate(ToDbUnits(0.1, false, 0));
-    view.SetViewWindow(r);
-    return r;
+        return TRct<int>(0, 0, 0, 0);
+    return ShowDffError(*this, slot, {layer.GetLayer()});
 }
 
-int CDFFPolygonError::Fix()
+void CDFFPolygonError::Unhighlight()
 {
-    if (layer.Refresh() < 0 || !m_polygon) {
-        m_fixState = 0;
-        return 0;
+    SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved)) {
+        view.RemoveHighlightProc(slot);
+        Redraw();
     }
-    AddLogLine("Fixing a " + ErrorTypeName(m_type) + " error is not available in this version.", LOG_WARNING);
-    return m_fixState;
+    SetHighlightSlot(-1);
 }
 
 void CDFFPolygonError::ReleaseItems()
 {
-    const bool shown = IsHighlighted();
     SetHighlighted(false);
     IAnalysisView& view = AnalysisView();
     if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
@@ -392,9 +411,164 @@ void CDFFPolygonError::ReleaseItems()
     SetHighlightSlot(-1);
     EraseFromScratch(m_scratchItems);
     m_resolved.clear();
-    // The outline is no item of the design: the view paints its place again.
-    if (shown)
-        Redraw();
+}
+
+CDFFRefError::~CDFFRefError() { CDFFRefError::ReleaseItems(); }
+
+void CDFFRefError::ListItem(const CDbItem* item)
+{
+    if (item)
+        m_resolved.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
+}
+
+void CDFFRefError::ListScratchBox(const TRct<int>& box)
+{
+    if (m_scratchItems.empty() && !box.IsEmptyValue()) {
+        if (CDbItem* drawn = DrawBoxOnScratch(box))
+            m_scratchItems.push_back(drawn);
+        else
+            LogAssume("Dff", m_type == 83 ? 3427 : 4119);
+    }
+    for (CDbItem* drawn : m_scratchItems)
+        ListItem(drawn);
+}
+
+void CDFFRefError::ListScratchCopy(const CDbItem& item)
+{
+    if (CDbItem* drawn = DrawOnScratch(item))
+        m_scratchItems.push_back(drawn);
+}
+
+void CDFFRefError::ListScratchLine(const TPt<int>& from, const TPt<int>& to)
+{
+    if (CDbItem* drawn = DrawLineOnScratch(from, to, 0))
+        m_scratchItems.push_back(drawn);
+}
+
+int CDFFRefError::CreateHighlight()
+{
+    if (!CanShow())
+        return -1;
+    m_resolved.clear();
+    FillHighlight();
+    IAnalysisView& view = AnalysisView();
+    const int slot = GetHighlightSlot();
+    if (slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
+        return slot;
+    if (m_resolved.empty())
+        return -1;
+    return AddErrorHighlight(*this, &m_resolved);
+}
+
+TRct<int> CDFFRefError::Highlight()
+{
+    if (!CanShow())
+        return TRct<int>(0, 0, 0, 0);
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    if (slot < 0)
+        return TRct<int>(0, 0, 0, 0);
+    return ShowDffError(*this, slot, ShownLayers(), ZoomMargin());
+}
+
+void CDFFRefError::Unhighlight()
+{
+    SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved)) {
+        if (RedrawsItemsOnClear())
+            view.CallHighlightProc(slot, -1, 1, RopCopyPen);
+        view.RemoveHighlightProc(slot);
+        if (!RedrawsItemsOnClear())
+            Redraw();
+    }
+    SetHighlightSlot(-1);
+}
+
+void CDFFRefError::ReleaseItems()
+{
+    SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
+        view.RemoveHighlightProc(slot);
+    SetHighlightSlot(-1);
+    EraseFromScratch(m_scratchItems);
+    m_resolved.clear();
+}
+
+bool CDFFSldrBrdgError::CanShow()
+{
+    CAnalysisLayerRef copper{item1.layerIndex, item1.layerId};
+    return copper.Refresh() >= 0 && layer.Refresh() >= 0;
+}
+
+void CDFFSldrBrdgError::FillHighlight()
+{
+    CDbItem* first = ResolveItemReference(item1);
+    if (!first) {
+        ListScratchBox(GetExtents());
+        return;
+    }
+    ListItem(first);
+    ListItem(ResolveItemReference(item2));
+}
+
+std::vector<CLayer*> CDFFSldrBrdgError::ShownLayers()
+{
+    CAnalysisLayerRef copper{item1.layerIndex, item1.layerId};
+    return {copper.GetLayer(), layer.GetLayer()};
+}
+
+void CDFFStrvdThermError::FillHighlight()
+{
+    if (CDbItem* flash = ResolveItemReference(thermal))
+        ListItem(flash);
+    else
+        ListScratchBox(GetExtents());
+}
+
+void CDFFIsoThermError::FillHighlight()
+{
+    if (m_scratchItems.empty()) {
+        CDbItem* isolated = ResolveItemReference(item1);
+        if (!isolated || !isolated->GetLayer())
+            return;
+        ListScratchCopy(*isolated);
+        if (CDbItem* connected = ResolveItemReference(item2))
+            ListScratchLine(isolated->GetLocation(), connected->GetLocation());
+        else if (CDbItem* drawn = DrawBoxOnScratch(isolated->GetExtents()))
+            m_scratchItems.push_back(drawn);
+    }
+    for (CDbItem* drawn : m_scratchItems)
+        ListItem(drawn);
+}
+
+void CDFFLyr2LyrRegError::FillHighlight()
+{
+    if (m_scratchItems.empty()) {
+        CDbItem* checked = ResolveItemReference(item1);
+        CDbItem* reference = ResolveItemReference(item2);
+        if (!checked)
+            return;
+        ListScratchCopy(*checked);
+        if (reference)
+            ListScratchLine(checked->GetLocation(), reference->GetLocation());
+    }
+    for (CDbItem* drawn : m_scratchItems)
+        ListItem(drawn);
+}
+
+bool CDFFSMDError::CanShow()
+{
+    if (GetLayerIndex(0) < 0)
+        return false;
+    return ResolveItemReference(pad1) || ResolveItemReference(pad2);
+}
+
+void CDFFSMDError::FillHighlight()
+{
+    ListItem(ResolveItemReference(pad1));
+    ListItem(ResolveItemReference(pad2));
 }
 
 CDFFPolygonError::CDFFPolygonError(const CDFFPolygonError& o)
@@ -406,8 +580,8 @@ CDFFPolygonError::CDFFPolygonError(const CDFFPolygonError& o)
 
 void CDFFPolygonError::SetPolygon(std::unique_ptr<CDbItem> polygon)
 {
+    // The stored extents (a record's) stay; without them the polygon's are taken.
     m_polygon = std::move(polygon);
-    m_extents.SetEmpty();
 }
 
 TRct<int> CDFFPolygonError::GetExtents()
@@ -419,30 +593,30 @@ TRct<int> CDFFPolygonError::GetExtents()
 
 CDFFAcidTrapError::CDFFAcidTrapError() : CDFFPolygonError(79) {}
 
-CDFFSldrBrdgError::CDFFSldrBrdgError() : CRefError(83) {}
+CDFFSldrBrdgError::CDFFSldrBrdgError() : CDFFRefError(83) {}
 CDFFSldrBrdgError::CDFFSldrBrdgError(const CDFFSldrBrdgError& o)
-    : CRefError(o, RootCopy::ExtentsAndFix), maxDistance(o.maxDistance), tolerance(o.tolerance), actual(o.actual),
+    : CDFFRefError(o, RootCopy::ExtentsAndFix), maxDistance(o.maxDistance), tolerance(o.tolerance), actual(o.actual),
       item1(o.item1), item2(o.item2), item3(o.item3), layer(o.layer)
 {}
 
-CDFFStrvdThermError::CDFFStrvdThermError() : CRefError(84) {}
+CDFFStrvdThermError::CDFFStrvdThermError() : CDFFRefError(84) {}
 CDFFStrvdThermError::CDFFStrvdThermError(const CDFFStrvdThermError& o)
-    : CRefError(o, RootCopy::ExtentsAndFix), minClearance(o.minClearance), minClearSpokes(o.minClearSpokes),
+    : CDFFRefError(o, RootCopy::ExtentsAndFix), minClearance(o.minClearance), minClearSpokes(o.minClearSpokes),
       clearTies(o.clearTies), layer(o.layer), thermal(o.thermal)
 {}
 
-CDFFIsoThermError::CDFFIsoThermError() : CRefError(85) {}
+CDFFIsoThermError::CDFFIsoThermError() : CDFFRefError(85) {}
 CDFFIsoThermError::CDFFIsoThermError(const CDFFIsoThermError& o)
-    : CRefError(o, RootCopy::ExtentsOnly), size(o.size), item1(o.item1), item2(o.item2)
+    : CDFFRefError(o, RootCopy::ExtentsOnly), size(o.size), item1(o.item1), item2(o.item2)
 {}
 
 CDFFSMDError::CDFFSMDError(const CDFFSMDError& o)
-    : CRefError(o, RootCopy::ExtentsOnly), required(o.required), actual(o.actual), pad1(o.pad1), pad2(o.pad2)
+    : CDFFRefError(o, RootCopy::ExtentsOnly), required(o.required), actual(o.actual), pad1(o.pad1), pad2(o.pad2)
 {}
 
-CDFFLyr2LyrRegError::CDFFLyr2LyrRegError() : CRefError(89) { m_extents = TRct<int>(0, 0, 0, 0); }
+CDFFLyr2LyrRegError::CDFFLyr2LyrRegError() : CDFFRefError(89) { m_extents = TRct<int>(0, 0, 0, 0); }
 CDFFLyr2LyrRegError::CDFFLyr2LyrRegError(const CDFFLyr2LyrRegError& o)
-    : CRefError(o, RootCopy::ExtentsAndFix), tolerance(o.tolerance), congruence(o.congruence), layer(o.layer),
+    : CDFFRefError(o, RootCopy::ExtentsAndFix), tolerance(o.tolerance), congruence(o.congruence), layer(o.layer),
       item1(o.item1), item2(o.item2)
 {}
 
@@ -528,6 +702,43 @@ bool CMaskError::DropLayer(const CLayer* layer)
 {
     const int32_t id = IdOf(layer);
     return id != 0 && (id == padLayer.id || id == maskLayer.id);
+}
+
+bool CDFFPolygonError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && id == static_cast<int32_t>(this->layer.id);
+}
+
+bool CDFFSldrBrdgError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && id == static_cast<int32_t>(this->layer.id);
+}
+
+bool CDFFStrvdThermError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && id == static_cast<int32_t>(this->layer.id);
+}
+
+bool CDFFIsoThermError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && (id == static_cast<int32_t>(item1.layerId) || id == static_cast<int32_t>(item2.layerId));
+}
+
+bool CDFFSMDError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && (id == static_cast<int32_t>(pad1.layerId) || id == static_cast<int32_t>(pad2.layerId));
+}
+
+bool CDFFLyr2LyrRegError::DropLayer(const CLayer* layer)
+{
+    const int32_t id = IdOf(layer);
+    return id != 0 && (id == static_cast<int32_t>(this->layer.id) || id == static_cast<int32_t>(item1.layerId) ||
+                       id == static_cast<int32_t>(item2.layerId));
 }
 
 bool CPasteAnalysisError::DropLayer(const CLayer* layer)

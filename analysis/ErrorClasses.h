@@ -288,8 +288,12 @@ protected:
 // --- fabrication
 class CDFFPolygonError : public CAnalysisError {
 public:
-    bool Matches(CAnalysisError& other) override { return IsSameSpot(other); }
+    // The same spot, the same layer id and the same net.
+    bool Matches(CAnalysisError& other) override;
     explicit CDFFPolygonError(int type);
+    // Makes the error a finding of a check on the layer (which must exist: reported otherwise):
+    // fixable with a polygon, else not; the polygon's polarity follows the layer (SetFillPolarity).
+    void SetFinding(int layerNumber, const TRct<int>& extents, std::unique_ptr<CDbItem> polygon, int size);
     ~CDFFPolygonError() override;
     CAnalysisError* Clone() const override { return new CDFFPolygonError(*this); }
     // "Location:  x,  y" (the centre) and "Size:  s" (the check's limit).
@@ -301,24 +305,38 @@ public:
     int GetLayerIndex(int) override { return layer.Refresh(); }
     CLayer* GetLayer(int) override { return layer.GetLayer(); }
     bool IsValid() override { return layer.Refresh() >= 0; }
-    // A copy of its outline on the analysis's scratch layer, registered in the highlight colour.
+    // On its own layer only.
+    bool DropLayer(const CLayer* layer) override;
+    // A filled box of the stored extents on the analysis's scratch layer (made once), registered in
+    // the highlight colour; -1 without the error's layer.
     int CreateHighlight() override;
-    // Draws the outline when it fills the view, else zooms to it with a margin of 0.1 inch; without
-    // an outline or a layer it beeps (all-zero rectangle).
+    // Draws the box when it fills the view and the layer is shown, else shows the layer and zooms to
+    // it with a margin of 0.1 inch; the view's window then (all-zero, nothing done, without the
+    // error's layer).
     TRct<int> Highlight() override;
-    void Unhighlight() override { ReleaseItems(); }
-    // Takes the highlight off and deletes the copy of the outline.
+    // Takes the highlight off the view (the box is kept).
+    void Unhighlight() override;
+    // Takes the highlight off and deletes the box.
     void ReleaseItems() override;
-    // With its layer or its outline gone nothing can be fixed (state 0); the repair itself is not
-    // available yet, which the log says (the state stays).
+    // With its layer or its outline gone nothing can be fixed (state 0); else the fabrication
+    // library's fill (the errors of its families) through its port.
     int Fix() override;
     // Takes the outline of the defect.
     void SetPolygon(std::unique_ptr<CDbItem> polygon);
     const CDbItem* GetPolygon() const { return m_polygon.get(); }
+    CDbItem* GetPolygon() { return m_polygon.get(); }
+    // File "%x, %x, %x, %x, %x, %x" (layer id, stored extents, size); display "%d, %x, %x, %x, %x,
+    // %d" (layer number + 1, extents, state). Missing fields keep their values.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The polygon is drawn clear where the shape is a gap in the layer's copper: acid traps, resist
+    // slivers and pin holes on a "Plane Neg" layer, copper slivers on any other layer.
+    virtual void SetFillPolarity();
 
     int size = 0;
     CAnalysisLayerRef layer;
     int work = 0;
+    uint64_t net = 0;  // set by the fix's validation
 
 protected:
     // The copy owns a copy of the polygon.
@@ -327,27 +345,87 @@ protected:
 private:
     std::unique_ptr<CDbItem> m_polygon;
     CDbSelectedList m_resolved;
-    std::vector<CDbItem*> m_scratchItems;  // the outline drawn for the highlight
+    std::vector<CDbItem*> m_scratchItems;  // the box drawn for the highlight
 };
 
 class CDFFAcidTrapError : public CDFFPolygonError {
 public:
     CDFFAcidTrapError();
+    CDFFAcidTrapError(int layerNumber, const TRct<int>& extents, std::unique_ptr<CDbItem> polygon, int size,
+                      int angle);
     CAnalysisError* Clone() const override { return new CDFFAcidTrapError(*this); }
     // The size and the angle limit in degrees.
     std::string GetRuleText() const override;
+    // The polygon record and ", %x" (file: thousandths of a degree; a record without it reads
+    // 45000) or ", %g" (display: degrees).
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     int angle = 0;  // thousandths of a degree
 
 protected:
     CDFFAcidTrapError(const CDFFAcidTrapError& o) = default;
 };
 
-class CDFFSldrBrdgError : public CRefError {
+// The fabrication errors named by references. Their highlight lists the design's items or, where
+// those are gone, shapes of their own on the analysis's scratch layer (made once per error).
+class CDFFRefError : public CRefError {
+public:
+    ~CDFFRefError() override;
+    // Lists what the error highlights and registers it (kept when registered already); -1 when the
+    // error cannot be shown or has nothing to show.
+    int CreateHighlight() override;
+    // Highlights the error: drawn at once when it fills the view and its layers are shown, else its
+    // layers shown and the view zoomed to it with a margin of 0.1 inch; the view's window then
+    // (all-zero, nothing done, when the error cannot be shown).
+    TRct<int> Highlight() override;
+    // Takes the highlight off the view.
+    void Unhighlight() override;
+    // Takes the highlight off and deletes the error's own shapes.
+    void ReleaseItems() override;
+
+protected:
+    explicit CDFFRefError(int type) : CRefError(type) {}
+    CDFFRefError(const CDFFRefError& o, RootCopy how) : CRefError(o, how) {}
+    // Whether the error's layers are there to show it on.
+    virtual bool CanShow() = 0;
+    // Fills the highlight list (empty beforehand).
+    virtual void FillHighlight() = 0;
+    // The layers made visible to show the error; none leaves visibility alone.
+    virtual std::vector<CLayer*> ShownLayers() = 0;
+    // The list is drawn in the items' own colours before its highlight goes, instead of the
+    // error's area being redrawn.
+    virtual bool RedrawsItemsOnClear() const { return false; }
+    // Inches round the extents when the view zooms to the error.
+    virtual double ZoomMargin() const { return 0.1; }
+    // A rectangle or a copy of an item on the scratch layer, listed for the highlight.
+    void ListScratchBox(const TRct<int>& box);
+    void ListScratchCopy(const CDbItem& item);
+    void ListScratchLine(const TPt<int>& from, const TPt<int>& to);
+    void ListItem(const CDbItem* item);
+    std::vector<CDbItem*> m_scratchItems;
+};
+
+class CDFFSldrBrdgError : public CDFFRefError {
 public:
     CDFFSldrBrdgError();
+    // Two copper items (null when none was found) exposed in one mask opening, the mask item;
+    // fixable only when all three were found and the distance is at least 0.005 inch.
+    CDFFSldrBrdgError(int copperLayer, const TRct<int>& extents, CDbItem* copper1, CDbItem* copper2, int maxDistance,
+                      int tolerance, int measured, int maskLayer, CDbItem* maskItem);
+    // File: copper layer id, extents, the three $$UIDs, measured and maximum distance, mask layer
+    // id, tolerance (all "%x"); display: layer number, extents, the mask and copper positions, the
+    // distances in display units, mask layer number, state.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The same spot, mask item and layer, and the same copper pair in either order.
+    bool Matches(CAnalysisError& other) override;
     CAnalysisError* Clone() const override { return new CDFFSldrBrdgError(*this); }
     // The mask layer exists and the three items resolve.
     bool IsValid() override;
+    // A mask dam between the flash and the other copper item (the fabrication library's fix).
+    int Fix() override;
+    // On its mask layer.
+    bool DropLayer(const CLayer* layer) override;
     std::string GetDescription(int) override;
     std::string GetRuleText() const override;
     int maxDistance = 0, tolerance = 0, actual = 0;
@@ -357,11 +435,29 @@ public:
 protected:
     CDFFSldrBrdgError(const CDFFSldrBrdgError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item1, &item2, &item3}; }
+    // Both copper items (the mask item is not highlighted); the extents on the scratch layer
+    // without the first. Shown with the copper and the mask layer.
+    bool CanShow() override;
+    void FillHighlight() override;
+    std::vector<CLayer*> ShownLayers() override;
 };
 
-class CDFFStrvdThermError : public CRefError {
+class CDFFStrvdThermError : public CDFFRefError {
 public:
     CDFFStrvdThermError();
+    // The starved flash (fixable); the error's layer and extents are the flash's.
+    CDFFStrvdThermError(CDbItem* flash, double clearanceFraction, int minimumSpokes, int clearSpokes);
+    // File "%x, %x, %x, %x, %x, %d, %d, %d, %x" (layer id, extents, whole percent, clear spokes,
+    // minimum spokes, the flash's $$UID); display the layer number, extents, percent, state, the
+    // spokes and the flash's position.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The same spot, layer and flash.
+    bool Matches(CAnalysisError& other) override;
+    // Turns the thermal until it is no longer starved (the fabrication library's fix).
+    int Fix() override;
+    // On its own layer.
+    bool DropLayer(const CLayer* layer) override;
     CAnalysisError* Clone() const override { return new CDFFStrvdThermError(*this); }
     // Its layer exists, or its thermal still resolves.
     bool IsValid() override;
@@ -376,11 +472,28 @@ public:
 protected:
     CDFFStrvdThermError(const CDFFStrvdThermError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&thermal}; }
+    // The flash, or the extents on the scratch layer without it.
+    bool CanShow() override { return layer.Refresh() >= 0; }
+    void FillHighlight() override;
+    std::vector<CLayer*> ShownLayers() override { return {layer.GetLayer()}; }
 };
 
-class CDFFIsoThermError : public CRefError {
+class CDFFIsoThermError : public CDFFRefError {
 public:
     CDFFIsoThermError();
+    // A thermal cut off by the over-etch and the nearest thermal it should reach (none: null);
+    // never fixable.
+    CDFFIsoThermError(CDbItem* isolated, CDbItem* connected, int overEtch);
+    // File "%x, %x, %x, %x, %x, %x, %x, %x" (the isolated flash's layer id, extents, over-etch,
+    // both $$UIDs); display the layer number, extents, over-etch in display units, both positions.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The same spot and the same two flashes in either order.
+    bool Matches(CAnalysisError& other) override;
+    // On the layer of either flash.
+    bool DropLayer(const CLayer* layer) override;
+    // The isolated flash only: the connected one is named, not counted.
+    int GetItemCount() const override { return item1.IsEmpty() ? 0 : 1; }
     CAnalysisError* Clone() const override { return new CDFFIsoThermError(*this); }
     // Both items resolve.
     bool IsValid() override;
@@ -391,11 +504,26 @@ public:
 protected:
     CDFFIsoThermError(const CDFFIsoThermError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item1, &item2}; }
+    // A copy of the isolated flash on the scratch layer and a line to the connected flash (a box
+    // round the isolated one without it); the layers' visibility is left alone.
+    bool CanShow() override { return true; }
+    void FillHighlight() override;
+    std::vector<CLayer*> ShownLayers() override { return {}; }
 };
 
-class CDFFSMDError : public CRefError {
+class CDFFSMDError : public CDFFRefError {
 public:
-    explicit CDFFSMDError(int type) : CRefError(type) {}
+    explicit CDFFSMDError(int type) : CDFFRefError(type) {}
+    // The two pads of the layer (unfixable); the extents join both pads'.
+    void SetPads(CDbItem* first, CDbItem* second, int requiredValue, int measured);
+    // File "%x, %x, %x, %x, %x, %x, %x, %x, %x" (pad 1's layer id, extents, both $$UIDs, measured,
+    // required); display the layer number, extents, both positions, both values in display units.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The same spot and the same pads in either order.
+    bool Matches(CAnalysisError& other) override;
+    // On the layer of either pad.
+    bool DropLayer(const CLayer* layer) override;
     CAnalysisError* Clone() const override { return new CDFFSMDError(*this); }
     // Both pads resolve.
     bool IsValid() override;
@@ -407,6 +535,11 @@ public:
 protected:
     CDFFSMDError(const CDFFSMDError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&pad1, &pad2}; }
+    // The two pads themselves, on pad 1's layer.
+    bool CanShow() override;
+    void FillHighlight() override;
+    std::vector<CLayer*> ShownLayers() override { return {GetLayer(0)}; }
+    bool RedrawsItemsOnClear() const override { return true; }
 };
 
 // The SMD distances, each shown after its caption.
@@ -422,22 +555,47 @@ protected:
     };
 PX_SMD_ERROR(CDFFSMDPitchError, 87, "Center to center distance:  ")
 PX_SMD_ERROR(CDFFSMDSpacingError, 88, "Edge to edge distance:  ")
-PX_SMD_ERROR(CDFFSMDThruHoleSpacingError, 88, "SMD to ThruHole distance:  ")  // reports "SMT Spacing"
+PX_SMD_ERROR(CDFFSMDThruHoleSpacingError, 90, "SMD to ThruHole distance:  ")
 #undef PX_SMD_ERROR
 
-class CDFFLyr2LyrRegError : public CRefError {
+class CDFFLyr2LyrRegError : public CDFFRefError {
 public:
     CDFFLyr2LyrRegError();
+    // The checked layer's flash and the reference (drill) layer's hit of the best pair (null:
+    // none); the extents join both items'.
+    CDFFLyr2LyrRegError(CDbItem* checked, int referenceLayer, CDbItem* reference, int tolerance, int congruence,
+                        int state);
     CAnalysisError* Clone() const override { return new CDFFLyr2LyrRegError(*this); }
     // Its layer exists and both items resolve.
     bool IsValid() override;
+    // File "%x, %x, %x, %x, %x, %d, %x, %x, %x, %x" (extents, tolerance, congruence, the checked
+    // item's layer id and $$UID, the reference layer id and the reference $$UID); display the
+    // checked layer number, extents, tolerance in display units, congruence, checked position,
+    // reference layer number and position.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // "To Align <checked> to <reference>:" and the offset (reference less checked) with the
+    // congruence, or "Unknown alignment".
+    std::string GetDescription(int option) override;
+    // The same spot, reference layer and both items.
+    bool Matches(CAnalysisError& other) override;
+    // Moves the checked layer onto the reference (the fabrication library's fix, through its port).
+    int Fix() override;
+    // On the reference layer or either item's layer.
+    bool DropLayer(const CLayer* layer) override;
     int tolerance = 0, congruence = 0;
-    CAnalysisLayerRef layer;
-    CAnalysisItemRef item1, item2;
+    CAnalysisLayerRef layer;  // the reference layer
+    CAnalysisItemRef item1, item2;  // the checked flash, the reference hit
 
 protected:
     CDFFLyr2LyrRegError(const CDFFLyr2LyrRegError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item1, &item2}; }
+    // A copy of the checked flash and a line to where it should be, on the scratch layer; shown
+    // with both layers.
+    bool CanShow() override { return GetLayerIndex(1) >= 0; }
+    void FillHighlight() override;
+    std::vector<CLayer*> ShownLayers() override { return {GetLayer(0), GetLayer(1)}; }
+    double ZoomMargin() const override { return 0.2; }
 };
 
 // --- test points: the test point, its other object and the part by ids
@@ -1625,8 +1783,8 @@ protected:
     CTPTooFew(const CTPTooFew& o) = default;
 };
 
-// The error of a type code, or null for a code no error uses. Codes 64 and 90 make the classes
-// that report 54 and 88. The caller owns the error.
+// The error of a type code, or null for a code no error uses. Code 64 makes the class that
+// reports 54. The caller owns the error.
 CAnalysisError* CreateAnalysisError(int type);
 // The error of a name (ErrorTypeFromName, then the factory); null for an unknown name.
 CAnalysisError* CreateErrorByName(const char* name);

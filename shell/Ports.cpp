@@ -5,6 +5,10 @@
 #include <mutex>
 
 #include "analysis/AnalysisResults.h"
+#include "analysis/dff/DffChecks.h"
+#include "analysis/dff/DffFixes.h"
+#include "commands/add/AlignLayer.h"
+#include "analysis/AnalysisSetup.h"
 #include "analysis/drc/DrcFixes.h"
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApListFile.h"
@@ -116,6 +120,19 @@
 
 namespace {
 
+// The registration fix's layer move: the add commands' Align Layer from item to base item.
+class CProgramLayerAlign final : public ILayerAlign {
+public:
+    bool AlignLayer(const CDbItem& base, CLayer& layer, const CDbItem& item) override
+    {
+        return AlignLayerToBase(base, base.GetLocation(), layer, item, item.GetLocation()) == AlignResult::Moved;
+    }
+};
+
+}  // namespace
+
+namespace {
+
 // The native save reaches the panel image files of the import that made its design.
 class CImportedPanelImages final : public IPanelImages {
 public:
@@ -216,6 +233,13 @@ void InstallAll()
     SetPassDrillDataSource(&NcPassDrillDataSource());
     SetDrcRun(&ProgramDrcRun());
     SetDrcFix(&ProgramDrcFix());
+    // The fabrication checks' runs, and their layer polygons dropped at the end of every run; their
+    // fixes, the registration fix moving a layer with the add commands' Align Layer.
+    RegisterDffCheckRuns();
+    AddAnalysisRunEndListener(&DffRunEndListener());
+    SetDffFix(&ProgramDffFix());
+    static CProgramLayerAlign layerAlign;
+    SetLayerAlign(&layerAlign);
     // The layer spread shows its cells on the drawing view before it copies.
     SetSpreadPreview(&ViewSpreadPreview());
 

@@ -10,7 +10,7 @@
 #include <strings.h>
 
 #include "analysis/ErrorClasses.h"
-#include "analysis/drc/MaskSlivers.h"
+#include "analysis/dff/MaskSlivers.h"
 #include "apertures/ApPorts.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"

@@ -2,6 +2,7 @@
 // masked editor's mask and data of the design-rule checks.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "AnalysisFixture.h"
@@ -87,6 +88,38 @@ TEST_F(CheckTextTest, EditorMasksAndDataOfTheDesignRuleChecks)
     GetDesignEnv().Precision = 2;
     EXPECT_EQ(padPad.GetEditMask(), "Spacing: ###.##");
     EXPECT_EQ(padPad.GetEditData(), "01000");
+}
+
+TEST_F(CheckTextTest, EditorMasksAndDataOfTheFabricationChecks)
+{
+    std::unique_ptr<CAnalysisCheck> copper(CreateAnalysisCheck(79, true));
+    std::unique_ptr<CAnalysisCheck> isolated(CreateAnalysisCheck(86, true));
+    std::unique_ptr<CAnalysisCheck> trap(CreateAnalysisCheck(78, true));
+    std::unique_ptr<CAnalysisCheck> bridge(CreateAnalysisCheck(83, true));
+    std::unique_ptr<CAnalysisCheck> starved(CreateAnalysisCheck(85, true));
+    std::unique_ptr<CAnalysisCheck> registration(CreateAnalysisCheck(90, true));
+    ASSERT_TRUE(copper && isolated && trap && bridge && starved && registration);
+    dynamic_cast<CSolderBridgeCheck&>(*bridge).tolerance = 2540;
+    dynamic_cast<CDFFLyr2LyrRegCheck&>(*registration).tolerance = 12700;
+    struct Case {
+        CAnalysisCheck* check;
+        const char* mask;
+        const char* data;
+    } cases[] = {
+        {copper.get(), "Size: 0.####", "0080"},
+        {isolated.get(), "Over Etch: 0.####", "0080"},
+        {trap.get(), "Size: 0.####, \\Angle: ##", "008045"},
+        {bridge.get(), "Bridge Dist: 0.####, Pos Tol: 0.####", "00800010"},
+        {starved.get(), "Percent: ####, \\Clear: ##", "0050, 00"},
+        {registration.get(), "Tolerance: 0.####", "0050"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.check->GetEditMask(), c.mask) << c.check->checkType;
+        EXPECT_EQ(c.check->GetEditData(), c.data) << c.check->checkType;
+    }
+    // What the editor gives back reads as the value.
+    trap->SetValueText("Size: 0.0100, Angle: 30", false);
+    EXPECT_EQ(trap->GetEditData(), "010030");
 }
 
 TEST_F(CheckTextTest, LayerTextsOfAPass)

@@ -42,7 +42,7 @@ TEST_F(ErrorClassTest, EveryCodeInUseMakesItsClassWithItsCode)
             continue;
         }
         ASSERT_NE(e, nullptr) << type;
-        const int expected = type == 90 ? 88 : type;
+        const int expected = type;
         EXPECT_EQ(e->GetType(), expected) << type;
         EXPECT_EQ(e->GetId(), 0) << type;  // numbered when it enters the results
         ErrorPtr copy(e->Clone());
@@ -60,7 +60,11 @@ TEST_F(ErrorClassTest, TheClassesOfTheSharedCodes)
     EXPECT_EQ(via->GetType(), 64);
     ErrorPtr smd(CreateErrorByName("SMD ThruHole Spacing"));
     ASSERT_NE(dynamic_cast<CDFFSMDThruHoleSpacingError*>(smd.get()), nullptr);
-    EXPECT_EQ(smd->GetType(), 88);
+    // Its own type, so a saved error reloads as what it was; "SMT Spacing" lines read as before.
+    EXPECT_EQ(smd->GetType(), 90);
+    ErrorPtr spacing(CreateErrorByName("SMT Spacing"));
+    ASSERT_NE(dynamic_cast<CDFFSMDSpacingError*>(spacing.get()), nullptr);
+    EXPECT_EQ(spacing->GetType(), 88);
     ErrorPtr drill(CreateErrorByName("Missing Drill"));
     EXPECT_NE(dynamic_cast<CDrcMissingDrillError*>(drill.get()), nullptr);
     ErrorPtr older(CreateErrorByName("Davazi Error"));
@@ -639,12 +643,12 @@ TEST_F(ErrorClassTest, ErrorLineOfTheDesignFile)
     EXPECT_EQ(out, expected);
 
     // A class whose owner is not built writes back the data it was read with.
-    ErrorPtr kept(CreateAnalysisError(79));
+    ErrorPtr kept(CreateAnalysisError(96));
     kept->ReadData("1f, 2e, some text");
     kept->SetId(3);
     out.clear();
     kept->WriteLine(out, "\t");
-    EXPECT_EQ(out, "\tError \"Acid Trap\"\t3, 0, 1f, 2e, some text\n");
+    EXPECT_EQ(out, "\tError \"TP to Exposed Copper\"\t3, 0, 1f, 2e, some text\n");
 }
 
 class CListPrinter : public IAnalysisPrinter {
@@ -929,9 +933,8 @@ TEST_F(ErrorClassTest, PolygonErrorFixNeedsItsLayerAndOutline)
         EXPECT_EQ(e->Fix(), 0) << type;  // no outline
         polygon->SetPolygon(std::make_unique<CDbPoly>(0, 0, 100, 100));
         e->SetFixState(1);
-        EXPECT_EQ(e->Fix(), 1) << type;  // the repair is not available: nothing changed
+        EXPECT_EQ(e->Fix(), 1) << type;  // no fix installed: nothing changed
         EXPECT_FALSE(e->HasFixUndo());
-        EXPECT_EQ(LogEntries().back().text, "Fixing a " + ErrorTypeName(type) + " error is not available in this version.");
     }
 }
 

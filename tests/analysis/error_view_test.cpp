@@ -14,6 +14,7 @@
 #include "core/Viewport.h"
 #include "layers/LayerTableListener.h"
 #include "model/GerberItems.h"
+#include "model/DbItem.h"
 #include "model/PolyItem.h"
 #include "support/Units.h"
 
@@ -373,19 +374,175 @@ TEST_F(ErrorViewTest, GenericErrorDrawsItsRectangleOnAScratchLayer)
     EXPECT_EQ((*m_view.slots[0])[0].GetItem(), pad);
 }
 
-TEST_F(ErrorViewTest, PolygonErrorsDrawTheirOutlineOnTheScratchLayer)
+TEST_F(ErrorViewTest, FabricationErrorsHighlightTheirOwnItems)
+{
+    CDbItem* a = Flash(1, kInch / 5, kInch / 5);
+    CDbItem* b = Flash(1, kInch * 9 / 5, kInch * 9 / 5);
+    CDbItem* mask = Flash(2, kInch, kInch);
+    const TRct<int> box(kInch / 10, kInch / 10, kInch * 19 / 10, kInch * 19 / 10);
+    auto smd = std::make_unique<CDFFSMDSpacingError>();
+    smd->SetPads(a, b, 1000, 500);
+    struct Case {
+        const char* name;
+        std::unique_ptr<CAnalysisError> error;
+        std::vector<const CDbItem*> listed;
+        bool fillsView;  // drawn at once, else zoomed to
+    };
+    Case cases[] = {
+        {"smd", std::move(smd), {a, b}, true},
+        {"bridge (no mask item)", std::make_unique<CDFFSldrBrdgError>(1, box, a, b, 20320, 0, 15000, 2, mask), {a, b},
+         true},
+        {"starved", std::make_unique<CDFFStrvdThermError>(a, 0.5, 0, 1), {a}, false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_view = FakeView();
+        const TRct<int> shown = c.error->Highlight();
+        EXPECT_EQ(shown, m_view.view);
+        ASSERT_EQ(m_view.slots.size(), 1u);
+        std::vector<const CDbItem*> listed;
+        for (const CDbSelectedItem& item : *m_view.slots[0])
+            listed.push_back(item.GetItem());
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(m_view.calls.size(), c.fillsView ? 1u : 0u);
+        EXPECT_EQ(m_view.zooms.size(), c.fillsView ? 0u : 1u);
+    }
+}
+
+TEST_F(ErrorViewTest, GoneItemsOfFabricationErrorsShowTheirExtents)
+{
+    CDbItem* a = Flash(1, kInch / 5, kInch / 5);
+    CDbItem* b = Flash(1, kInch * 9 / 5, kInch * 9 / 5);
+    CDbItem* mask = Flash(2, kInch, kInch);
+    const TRct<int> box(kInch / 10, kInch / 10, kInch * 19 / 10, kInch * 19 / 10);
+    CDFFSldrBrdgError bridge(1, box, a, b, 20320, 0, 15000, 2, mask);
+    CDFFStrvdThermError starved(a, 0.5, 0, 1);
+    CDFFSMDPitchError pitch;
+    pitch.SetPads(a, b, 1000, 500);
+    ASSERT_TRUE(Layer(1)->DeleteItem(a, false, false, true));
+    ASSERT_TRUE(Layer(1)->DeleteItem(b, false, false, true));
+    for (CAnalysisError* e : std::initializer_list<CAnalysisError*>{&bridge, &starved}) {
+        m_view = FakeView();
+        e->Highlight();
+        ASSERT_EQ(m_view.slots.size(), 1u);
+        ASSERT_EQ(m_view.slots[0]->size(), 1u);
+        const CDbItem* drawn = (*m_view.slots[0])[0].GetItem();
+        EXPECT_EQ(drawn->GetExtents(), e->GetExtents());
+        EXPECT_NE(drawn->GetLayer()->GetOwner(), m_table.get());
+        e->ReleaseItems();
+    }
+    // Neither pad is there: nothing is shown.
+    m_view = FakeView();
+    EXPECT_EQ(pitch.CreateHighlight(), -1);
+    EXPECT_EQ(pitch.Highlight(), TRct<int>(0, 0, 0, 0));
+    EXPECT_TRUE(m_view.slots.empty());
+    EXPECT_TRUE(m_view.zooms.empty());
+}
+
+TEST_F(ErrorViewTest, AnIsolatedThermalDrawsACopyAndALineToItsConnectedOne)
+{
+    CDbItem* isolated = Flash(1, kInch / 5, kInch / 5);
+    CDbItem* connected = Flash(1, kInch * 9 / 5, kInch * 9 / 5);
+    Layer(1)->Visibility = 0;
+    struct Case {
+        CDbItem* connected;
+        int secondType;
+    };
+    for (const Case c : {Case{connected, ITEM_DRAW}, Case{nullptr, ITEM_POLY}}) {
+        m_view = FakeView();
+        CDFFIsoThermError e(isolated, c.connected, 2540);
+        e.Highlight();
+        ASSERT_EQ(m_view.slots.size(), 1u);
+        ASSERT_EQ(m_view.slots[0]->size(), 2u);
+        const CDbItem* copy = (*m_view.slots[0])[0].GetItem();
+        const CDbItem* second = (*m_view.slots[0])[1].GetItem();
+        EXPECT_EQ(copy->GetType(), ITEM_FLASH);
+        EXPECT_EQ(copy->GetExtents(), isolated->GetExtents());
+        EXPECT_NE(copy, isolated);
+        EXPECT_EQ(second->GetType(), c.secondType);
+        if (c.connected) {
+            EXPECT_EQ(second->GetLocation(), isolated->GetLocation());
+        } else {
+            EXPECT_EQ(second->GetExtents(), isolated->GetExtents());
+        }
+        // Its layer's visibility is left as it is.
+        EXPECT_EQ(Layer(1)->Visibility, 0);
+    }
+}
+
+TEST_F(ErrorViewTest, AFabricationErrorShowsItsHiddenLayersAndZooms)
+{
+    CDbItem* a = Flash(1, kInch / 5, kInch / 5);
+    CDbItem* b = Flash(1, kInch * 9 / 5, kInch * 9 / 5);
+    CDbItem* mask = Flash(2, kInch, kInch);
+    const TRct<int> box(kInch / 10, kInch / 10, kInch * 19 / 10, kInch * 19 / 10);
+    CDFFSldrBrdgError bridge(1, box, a, b, 20320, 0, 15000, 2, mask);
+    Layer(2)->Visibility = 0;
+    const TRct<int> shown = bridge.Highlight();
+    EXPECT_EQ(Layer(1)->Visibility, 1);
+    EXPECT_NE(Layer(2)->Visibility, 0);
+    ASSERT_EQ(m_view.zooms.size(), 1u);
+    EXPECT_EQ(shown, m_view.zooms[0]);
+    // Cleared: the slot goes and the error's area is painted again.
+    bridge.Unhighlight();
+    EXPECT_EQ(m_view.slots[0], nullptr);
+    EXPECT_EQ(m_view.repaints.size(), 1u);
+
+    // The SMD errors draw their pads plainly instead.
+    m_view = FakeView();
+    CDFFSMDSpacingError smd;
+    smd.SetPads(a, b, 1000, 500);
+    smd.Highlight();
+    smd.Unhighlight();
+    EXPECT_EQ(m_view.calls.back(), (FakeView::Call{0, -1, 1, RopCopyPen}));
+    EXPECT_EQ(m_view.slots[0], nullptr);
+    EXPECT_TRUE(m_view.repaints.empty());
+}
+
+TEST_F(ErrorViewTest, ARegistrationErrorDrawsItsFlashAndALineToTheDrill)
+{
+    CDbItem* checked = Flash(1, kInch / 5, kInch / 5);
+    CDbItem* drill = Flash(2, kInch * 9 / 5, kInch * 9 / 5);
+    CDFFLyr2LyrRegError e(checked, 2, drill, 2540, 100, 1);
+    Layer(2)->Visibility = 0;
+    const TRct<int> shown = e.Highlight();
+    ASSERT_EQ(m_view.slots.size(), 1u);
+    ASSERT_EQ(m_view.slots[0]->size(), 2u);
+    const CDbItem* copy = (*m_view.slots[0])[0].GetItem();
+    const CDbItem* line = (*m_view.slots[0])[1].GetItem();
+    EXPECT_EQ(copy->GetExtents(), checked->GetExtents());
+    EXPECT_NE(copy, checked);
+    EXPECT_EQ(line->GetType(), ITEM_DRAW);
+    // Both layers shown, the view zoomed to the pair.
+    EXPECT_NE(Layer(2)->Visibility, 0);
+    ASSERT_EQ(m_view.zooms.size(), 1u);
+    EXPECT_EQ(shown, m_view.zooms[0]);
+    TRct<int> grown = e.GetExtents();
+    grown.Inflate(2 * 254000);  // 0.2 inch
+    EXPECT_EQ(shown, grown);
+    EXPECT_TRUE(e.DropLayer(Layer(1)));
+    EXPECT_TRUE(e.DropLayer(Layer(2)));
+    EXPECT_FALSE(e.DropLayer(Layer(0)));
+}
+
+TEST_F(ErrorViewTest, PolygonErrorsDrawABoxOfTheirExtentsOnTheScratchLayer)
 {
     ErrorPtrView e(CreateAnalysisError(80));
     auto* sliver = dynamic_cast<CDFFPolygonError*>(e.get());
     ASSERT_NE(sliver, nullptr);
-    sliver->layer.SetIndex(1);
-    // Without an outline there is nothing to show.
+    // Without its layer nothing is done.
+    sliver->layer.SetIndex(-1);
     EXPECT_EQ(e->Highlight(), TRct<int>(0, 0, 0, 0));
-    EXPECT_EQ(m_view.beeps, 1);
+    EXPECT_TRUE(m_view.slots.empty());
+    sliver->layer.SetIndex(1);
+    // Without an outline or extents there is nothing to show.
+    EXPECT_EQ(e->Highlight(), TRct<int>(0, 0, 0, 0));
+    EXPECT_TRUE(m_view.slots.empty());
 
     sliver->SetPolygon(std::make_unique<CDbPoly>(kInch / 5, kInch / 5, kInch * 9 / 5, kInch * 9 / 5));
     const TRct<int> outline = e->GetExtents();
-    EXPECT_EQ(e->Highlight(), outline);
+    // It fills the view: drawn at once, the view's window answered.
+    EXPECT_EQ(e->Highlight(), m_view.view);
     ASSERT_EQ(m_view.slots.size(), 1u);
     ASSERT_EQ(m_view.slots[0]->size(), 1u);
     const CDbItem* drawn = (*m_view.slots[0])[0].GetItem();

@@ -336,4 +336,42 @@ TEST_F(AnalysisSectionTest, PastedListsJoinTheResults)
     EXPECT_EQ(AnalysisResults().lists.size(), 3u);
 }
 
+
+TEST_F(AnalysisSectionTest, ACornerAfterEndCrnGoesOnWithTheOutline)
+{
+    // Older files wrote "EndCrn" at every corner equal to the last one: an outline that passes its
+    // end corner twice is read whole.
+    const std::string text = "$Analysis\n\t$ErrorList\n\t\tName\t\t\"L\"\n"
+                             "\t\tError \"Copper Sliver\"\t3, 1, 0, 0, 0, 64, 64, 100\n"
+                             "\t\tBegCrn\t0 0 N N\n\t\tCrn\t64 0 N N\n\t\tCrn\t64 20 N N\n"
+                             "\t\tEndCrn\t0 0 N N\n\t\tCrn\t0 64 N N\n\t\tCrn\t20 64 N N\n"
+                             "\t\tEndCrn\t0 0 N N\n"
+                             "\t\tError \"Copper Sliver\"\t4, 1, 0, 0, 0, 64, 64, 100\n"
+                             "\t\tCrn\t5 5 N N\n"
+                             "\t\tError \"Copper Sliver\"\t5, 1, 0, 0, 0, 64, 64, 100\n"
+                             "\t\tBegCrn\t0 0 N N\n\t\tCrn\t10 0 N N\n\t\tEndCrn\t0 0 N N\n\t\tCrn\t0 10 N N\n"
+                             "\t$End\n$End\n";
+    ReadAnalysisText(text, *m_design);
+    ASSERT_EQ(AnalysisResults().lists.size(), 1u);
+    const CAnalysisErrorList& list = *AnalysisResults().lists[0];
+    ASSERT_EQ(list.GetCount(), 3);
+    const auto* first = dynamic_cast<const CDFFPolygonError*>(list.GetAt(0));
+    ASSERT_NE(first, nullptr);
+    const auto* poly = dynamic_cast<const CDbPoly*>(first->GetPolygon());
+    ASSERT_NE(poly, nullptr);
+    ASSERT_NE(poly->GetOutline(), nullptr);
+    EXPECT_EQ(poly->GetOutline()->GetCount(), 7);
+    // A corner line of the next error starts nothing of its own without "BegCrn".
+    const auto* second = dynamic_cast<const CDFFPolygonError*>(list.GetAt(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetPolygon(), nullptr);
+    EXPECT_EQ(poly->GetOutline()->GetCount(), 7);
+    // An outline that goes on to the section's end keeps every corner.
+    const auto* third = dynamic_cast<const CDFFPolygonError*>(list.GetAt(2));
+    ASSERT_NE(third, nullptr);
+    const auto* open = dynamic_cast<const CDbPoly*>(third->GetPolygon());
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->GetOutline()->GetCount(), 4);
+}
+
 }  // namespace

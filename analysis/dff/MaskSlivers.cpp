@@ -1,4 +1,4 @@
-#include "analysis/drc/MaskSlivers.h"
+#include "analysis/dff/MaskSlivers.h"
 
 #include <algorithm>
 
