@@ -321,6 +321,7 @@ void RegisterAll()
         RegisterCommandRunnerBodies();
         RegisterLayerQueryBodies();
         RegisterViewTabBodies();
+        RegisterViewBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

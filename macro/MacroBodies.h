@@ -28,6 +28,7 @@ void RegisterItemWalkBodies();
 void RegisterCommandRunnerBodies();
 void RegisterLayerQueryBodies();
 void RegisterViewTabBodies();
+void RegisterViewBodies();
 void RegisterDesignBodies();
 void RegisterTextBlockBodies();
 // The EXPORTIPC2581 block's unit: true for millimetres.

@@ -285,6 +285,10 @@ std::vector<std::string> IMacroShell::Ipc2581Steps(const std::string&) { return 
 bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }
 bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
+void IMacroShell::ZoomViewTo(const TRct<int>&) {}
+void IMacroShell::ChangeView(MacroViewAction) {}
+void IMacroShell::SaveViewSlot(int) {}
+void IMacroShell::RecallViewSlot(int) {}
 bool IMacroShell::AddViewTab(const tagMACVIEWTAB&) { return false; }
 MacroOpen IMacroShell::OpenDesign(const std::string&) { return MacroOpen::Failed; }
 bool IMacroShell::NewDesign(bool) { return false; }

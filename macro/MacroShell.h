@@ -29,6 +29,9 @@ constexpr int kMacroImportIpc356 = 2;
 // IMPORTSTACKUP: an IPC-2581 file's stack-up into the open design.
 constexpr int kMacroImportStackup = 3;
 
+// The view keywords' changes of the view window.
+enum class MacroViewAction { All, FilmBox, Redraw, Previous };
+
 class IMacroShell {
 public:
     virtual ~IMacroShell();
@@ -97,6 +100,14 @@ public:
     virtual bool SelectViewTab(const std::string& name);
     // The tab at that position (0 and 1 the fixed tabs).
     virtual void SelectViewTabAt(int position);
+    // VIEWWINDOW: the view window becomes the rectangle (database units from the design's origin).
+    virtual void ZoomViewTo(const TRct<int>& window);
+    // VIEWALL, VIEWFILMBOX, REDRAW (the colour bar too) and VIEWPREVIOUS.
+    virtual void ChangeView(MacroViewAction action);
+    // VIEWSAVE and VIEWRECALL of a saved view, slot 0-7; recalling a slot never saved does
+    // nothing. Without a shell there is no view to change.
+    virtual void SaveViewSlot(int slot);
+    virtual void RecallViewSlot(int slot);
     // The DRC block's LOADRULEFILE: the rule file read into the design's analysis setup; false when
     // it could not be read or holds no analysis settings. Without a shell nothing is read.
     virtual bool LoadDrcRuleFile(const std::string& path);

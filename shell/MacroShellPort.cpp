@@ -34,6 +34,7 @@
 #include "view/ViewInput.h"
 #include "view/ViewTabs.h"
 #include "view/ViewWindow.h"
+#include "view/ZoomPan.h"
 
 std::string CProgramMacroShell::DesignPath() { return GetDesignEnv().DesignName; }
 
@@ -424,6 +425,43 @@ bool CProgramMacroShell::LoadDrcRuleFile(const std::string& path)
     CLayerTable* table = GetLayerTable();
     return table && LoadAnalysisSettingsFile(*table, path);
 }
+
+void CProgramMacroShell::ZoomViewTo(const TRct<int>& window)
+{
+    if (!IsDesignOpen())
+        return;
+    // The macro's corners are from the design's origin.
+    const TPt<int> low = StoredPoint(TPt<int>(window.x1, window.y1));
+    const TPt<int> high = StoredPoint(TPt<int>(window.x2, window.y2));
+    ZoomToRect(TRct<int>(low.x, low.y, high.x, high.y));
+}
+
+void CProgramMacroShell::ChangeView(MacroViewAction action)
+{
+    switch (action) {
+    case MacroViewAction::All:
+        RunViewOperation(ViewOp::All);
+        break;
+    case MacroViewAction::FilmBox:
+        RunViewOperation(ViewOp::FilmBox);
+        break;
+    case MacroViewAction::Redraw:
+        ColorBarChanged(true);
+        AutoRedraw();
+        break;
+    case MacroViewAction::Previous:
+        RunViewOperation(ViewOp::Previous);
+        break;
+    }
+}
+
+void CProgramMacroShell::SaveViewSlot(int slot)
+{
+    if (IsDesignOpen())
+        SaveView(slot);
+}
+
+void CProgramMacroShell::RecallViewSlot(int slot) { RecallSavedView(slot); }
 
 bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::string& step)
 {

@@ -41,6 +41,10 @@ public:
     bool SpreadVisibleLayers() override;
     bool PlotHpgl() override;
     bool LoadDrcRuleFile(const std::string& path) override;
+    void ZoomViewTo(const TRct<int>& window) override;
+    void ChangeView(MacroViewAction action) override;
+    void SaveViewSlot(int slot) override;
+    void RecallViewSlot(int slot) override;
     bool AddViewTab(const tagMACVIEWTAB& tab) override;
     MacroOpen OpenDesign(const std::string& path) override;
     bool NewDesign(bool discard) override;
