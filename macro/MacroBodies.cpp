@@ -322,6 +322,7 @@ void RegisterAll()
         RegisterLayerQueryBodies();
         RegisterViewTabBodies();
         RegisterViewBodies();
+        RegisterGerberExportBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

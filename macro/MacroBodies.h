@@ -29,6 +29,7 @@ void RegisterCommandRunnerBodies();
 void RegisterLayerQueryBodies();
 void RegisterViewTabBodies();
 void RegisterViewBodies();
+void RegisterGerberExportBodies();
 void RegisterDesignBodies();
 void RegisterTextBlockBodies();
 // The EXPORTIPC2581 block's unit: true for millimetres.

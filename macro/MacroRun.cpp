@@ -285,6 +285,7 @@ std::vector<std::string> IMacroShell::Ipc2581Steps(const std::string&) { return 
 bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }
 bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
+bool IMacroShell::ExportGerberLayer(const std::string&, int) { return false; }
 void IMacroShell::ZoomViewTo(const TRct<int>&) {}
 void IMacroShell::ChangeView(MacroViewAction) {}
 void IMacroShell::SaveViewSlot(int) {}

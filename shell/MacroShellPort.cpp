@@ -20,6 +20,8 @@
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
 #include "io/export/LayerSpread.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberWriter.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "io/import/eda/Ipc2581Stackup.h"
 #include "io/native/AnalysisFiles.h"
@@ -424,6 +426,15 @@ bool CProgramMacroShell::LoadDrcRuleFile(const std::string& path)
 {
     CLayerTable* table = GetLayerTable();
     return table && LoadAnalysisSettingsFile(*table, path);
+}
+
+bool CProgramMacroShell::ExportGerberLayer(const std::string& path, int layer)
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table || !IsDesignOpen() || !table->IsValidLayer(layer, false))
+        return false;
+    CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
+    return writer.WriteGerberLayer(*table, layer, path);
 }
 
 void CProgramMacroShell::ZoomViewTo(const TRct<int>& window)

@@ -41,6 +41,7 @@ public:
     bool SpreadVisibleLayers() override;
     bool PlotHpgl() override;
     bool LoadDrcRuleFile(const std::string& path) override;
+    bool ExportGerberLayer(const std::string& path, int layer) override;
     void ZoomViewTo(const TRct<int>& window) override;
     void ChangeView(MacroViewAction action) override;
     void SaveViewSlot(int slot) override;

@@ -527,6 +527,64 @@ TEST_F(ProgramTest, ABatchMacroAddsAndErasesItemsWithTheCommands)
     EXPECT_EQ(second, 1) << o.log;
 }
 
+// EXPORTGERBER writes a real board's top copper and IMPORTGERBER reads it back onto layer 2: the
+// item walk finds as many flashes, draws and arcs on both layers, over the same extents. The
+// board's one filled zone has voids, which a region cannot hold: it comes back as its cut pieces.
+TEST_F(ProgramTest, AnExportedGerberLayerReadsBackTheSame)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    const std::filesystem::path top = root / "gerber" / "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl";
+    if (!std::filesystem::exists(top))
+        GTEST_SKIP() << "no shared test data";
+    const std::string written = m_folder / "Out Top.GTL";
+    const std::string counts = m_folder / "counts.txt";
+    auto walk = [](int layer) {
+        return "SET $n(1) = 0\nSET $n(2) = 0\nSET $n(3) = 0\nSET $n(4) = 0\nSET $l = " +
+            std::to_string(layer) +
+            "\nSET $s = 0\nSET $lx = 1000\nSET $ly = 1000\nSET $hx = -1000\nSET $hy = -1000\n"
+            "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+            "REPEAT $$STATUS\n  SET $n($t) = $n($t) + 1\n"
+            "  IF $t < 4\n"
+            "  IF $x < $lx\n    SET $lx = $x\n  END\n  IF $x2 < $lx\n    SET $lx = $x2\n  END\n"
+            "  IF $y < $ly\n    SET $ly = $y\n  END\n  IF $y2 < $ly\n    SET $ly = $y2\n  END\n"
+            "  IF $x > $hx\n    SET $hx = $x\n  END\n  IF $x2 > $hx\n    SET $hx = $x2\n  END\n"
+            "  IF $y > $hy\n    SET $hy = $y\n  END\n  IF $y2 > $hy\n    SET $hy = $y2\n  END\n"
+            "  END\n  GETNEXTITEM\nEND\n"
+            "FILEWRITE $out, \"%d %d %d %d %.5f %.5f %.5f %.5f\\n\", $n(1), $n(2), $n(3), $n(4), $lx, $ly, $hx, "
+            "$hy\n";
+    };
+    const std::string macro = "MACRO Main\nARRAY $n(4)\nFILEOPEN $out, \"" + counts + "\", \"w\"\n"
+                              "EXPORTGERBER\nOUTFILE \"" + written + "\", 1\nGO\nEND\nSET $wrote = $$STATUS\n"
+                              "IMPORTGERBER \"" + written + "\", 2\n" + walk(1) + walk(2) +
+        "FILEWRITE $out, \"%d\", $wrote\nFILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", top.string(), "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    ASSERT_TRUE(std::filesystem::exists(written)) << o.log;
+    std::ifstream in(counts);
+    int n1[4] = {-1, -1, -1, -1}, n2[4] = {-2, -2, -2, -2}, wrote = -1;
+    double e1[4] = {}, e2[4] = {};
+    for (int& n : n1)
+        in >> n;
+    for (double& e : e1)
+        in >> e;
+    for (int& n : n2)
+        in >> n;
+    for (double& e : e2)
+        in >> e;
+    in >> wrote;
+    EXPECT_EQ(wrote, 1) << o.log;
+    EXPECT_GT(n1[0], 0) << o.log;
+    EXPECT_GT(n1[1], 0) << o.log;
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(n1[t], n2[t]) << "type " << t + 1;
+    EXPECT_EQ(n1[3], 1);
+    EXPECT_GT(n2[3], 1);
+    // The written file's grid is a ten-thousandth of an inch.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(e1[i], e2[i], 1e-4) << i;
+}
+
 // The same job in the window on a virtual X screen (skipped without xvfb-run).
 TEST_F(ProgramTest, TheWindowLoadsTheJobUnderXvfb)
 {

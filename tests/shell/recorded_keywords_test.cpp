@@ -23,7 +23,7 @@ namespace {
 
 // Recorded by their commands, still without a body of their own.
 const std::set<std::string> kNotBuiltYet = {
-    "ADDDIMENSION", "ADDSLOT",     "EXPORTGERBER",
+    "ADDDIMENSION", "ADDSLOT",
     "PURGE",       "SELECTGROUP", "VIRTUAL",      "ZOOMIN",      "ZOOMOUT",
 };
 
