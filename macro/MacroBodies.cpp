@@ -323,6 +323,7 @@ void RegisterAll()
         RegisterViewTabBodies();
         RegisterViewBodies();
         RegisterGerberExportBodies();
+        RegisterEnvironmentBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

@@ -30,6 +30,7 @@ void RegisterLayerQueryBodies();
 void RegisterViewTabBodies();
 void RegisterViewBodies();
 void RegisterGerberExportBodies();
+void RegisterEnvironmentBodies();
 void RegisterDesignBodies();
 void RegisterTextBlockBodies();
 // The EXPORTIPC2581 block's unit: true for millimetres.
