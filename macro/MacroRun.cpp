@@ -286,6 +286,7 @@ bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }
 bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
 bool IMacroShell::ExportGerberLayer(const std::string&, int) { return false; }
+int IMacroShell::ShowUnusedLayers(bool) { return -1; }
 void IMacroShell::ZoomViewTo(const TRct<int>&) {}
 void IMacroShell::ChangeView(MacroViewAction) {}
 void IMacroShell::SaveViewSlot(int) {}

@@ -108,6 +108,9 @@ public:
     // nothing. Without a shell there is no view to change.
     virtual void SaveViewSlot(int slot);
     virtual void RecallViewSlot(int slot);
+    // SHOWUNUSEDLAYERS: the colour bar shows the unused layers or not; the value it had before
+    // (1 or 0), or -1 when there is no colour bar. Without a shell there is none.
+    virtual int ShowUnusedLayers(bool show);
     // EXPORTGERBER's GO: the layer (0-based) written into the file with the environment's Gerber
     // export format; false when it was not written. Without a shell nothing is.
     virtual bool ExportGerberLayer(const std::string& path, int layer);

@@ -1,5 +1,6 @@
 // The view keywords: the view window set, fitted, redrawn, saved and recalled through the shell.
-// Saved views take slots 0 to 7; another slot does nothing.
+// Saved views take slots 0 to 7; another slot does nothing. SHOWUNUSEDLAYERS switches the colour
+// bar's unused layers.
 #include <cstdint>
 #include <string_view>
 
@@ -57,6 +58,14 @@ bool ViewRecall(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// SHOWUNUSEDLAYERS yes/no: $STATUS the colour bar's setting before, 0 without a colour bar.
+bool ShowUnusedLayers(const tagMACKEYWORD&, std::string_view args)
+{
+    const int before = MacroShell().ShowUnusedLayers(FirstMacroSetting(args).truth);
+    SetMacroStatus(before > 0 ? 1 : 0);
+    return true;
+}
+
 }  // namespace
 }  // namespace viewbodies
 
@@ -70,4 +79,5 @@ void RegisterViewBodies()
     AddMacroBody("VIEWPREVIOUS", Change<MacroViewAction::Previous>);
     AddMacroBody("VIEWSAVE", ViewSave);
     AddMacroBody("VIEWRECALL", ViewRecall);
+    AddMacroBody("SHOWUNUSEDLAYERS", ShowUnusedLayers);
 }

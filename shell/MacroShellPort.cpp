@@ -28,6 +28,7 @@
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
+#include "shell/ColorBar.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
@@ -435,6 +436,12 @@ bool CProgramMacroShell::ExportGerberLayer(const std::string& path, int layer)
         return false;
     CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
     return writer.WriteGerberLayer(*table, layer, path);
+}
+
+int CProgramMacroShell::ShowUnusedLayers(bool show)
+{
+    CColorBarModel* bar = ShownColorBar();
+    return bar ? (bar->SetShowUnused(show) ? 1 : 0) : -1;
 }
 
 void CProgramMacroShell::ZoomViewTo(const TRct<int>& window)

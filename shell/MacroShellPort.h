@@ -42,6 +42,7 @@ public:
     bool PlotHpgl() override;
     bool LoadDrcRuleFile(const std::string& path) override;
     bool ExportGerberLayer(const std::string& path, int layer) override;
+    int ShowUnusedLayers(bool show) override;
     void ZoomViewTo(const TRct<int>& window) override;
     void ChangeView(MacroViewAction action) override;
     void SaveViewSlot(int slot) override;

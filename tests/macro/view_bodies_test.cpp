@@ -22,12 +22,18 @@ public:
     }
     void SaveViewSlot(int slot) override { calls.push_back("save " + std::to_string(slot)); }
     void RecallViewSlot(int slot) override { calls.push_back("recall " + std::to_string(slot)); }
+    int ShowUnusedLayers(bool show) override
+    {
+        calls.push_back(show ? "unused on" : "unused off");
+        return unusedBefore;
+    }
     static std::string Text(const TRct<int>& w)
     {
         return std::to_string(w.x1) + "," + std::to_string(w.y1) + "," + std::to_string(w.x2) + "," +
             std::to_string(w.y2);
     }
     std::vector<std::string> calls;
+    int unusedBefore = -1;  // no colour bar
 };
 
 class ViewBodiesTest : public MacroTest {
@@ -86,4 +92,24 @@ TEST_F(ViewBodiesTest, ABadValueInTheWindowStopsTheMacro)
     Run(Wrap("VIEWWINDOW 1, 2, $nothing, 4\n"));
     EXPECT_NE(LastMacroError(), 0);
     EXPECT_TRUE(shell.calls.empty());
+}
+
+TEST_F(ViewBodiesTest, ShowUnusedLayersReportsTheBarsSettingBefore)
+{
+    struct Case {
+        const char* argument;
+        int before;
+        const char* call;
+        double status;
+    };
+    for (const Case& c : {Case{"$$YES", 0, "unused on", 0}, Case{"$$NO", 1, "unused off", 1},
+                          Case{"$$YES", 1, "unused on", 1}, Case{"$$NO", -1, "unused off", 0}}) {
+        SCOPED_TRACE(std::string(c.argument) + " " + std::to_string(c.before));
+        shell.calls.clear();
+        shell.unusedBefore = c.before;
+        Run(Wrap(std::string("SETGLOBAL $s = -1\nSHOWUNUSEDLAYERS ") + c.argument + "\nSET $s = $$STATUS\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(shell.calls, std::vector<std::string>{c.call});
+        EXPECT_EQ(Number("s"), c.status);
+    }
 }
