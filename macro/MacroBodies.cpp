@@ -324,6 +324,7 @@ void RegisterAll()
         RegisterViewBodies();
         RegisterGerberExportBodies();
         RegisterEnvironmentBodies();
+        RegisterApertureListBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

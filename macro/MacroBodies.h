@@ -31,6 +31,7 @@ void RegisterViewTabBodies();
 void RegisterViewBodies();
 void RegisterGerberExportBodies();
 void RegisterEnvironmentBodies();
+void RegisterApertureListBodies();
 void RegisterDesignBodies();
 void RegisterTextBlockBodies();
 // The EXPORTIPC2581 block's unit: true for millimetres.
