@@ -325,6 +325,7 @@ void RegisterAll()
         RegisterGerberExportBodies();
         RegisterEnvironmentBodies();
         RegisterApertureListBodies();
+        RegisterOdbImportBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

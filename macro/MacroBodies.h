@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "macro/Keywords.h"
 
@@ -32,6 +33,10 @@ void RegisterViewBodies();
 void RegisterGerberExportBodies();
 void RegisterEnvironmentBodies();
 void RegisterApertureListBodies();
+void RegisterOdbImportBodies();
+// The step names of a job or file into a string variable (an array from its first element on,
+// which must have room for all; else one text joined by ", "); $STATUS their count.
+void SetMacroStepNames(int variable, const std::vector<std::string>& steps);
 void RegisterDesignBodies();
 void RegisterTextBlockBodies();
 // The EXPORTIPC2581 block's unit: true for millimetres.

@@ -287,6 +287,14 @@ bool IMacroShell::PlotHpgl() { return false; }
 bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
 bool IMacroShell::ExportGerberLayer(const std::string&, int) { return false; }
 int IMacroShell::ShowUnusedLayers(bool) { return -1; }
+std::string IMacroShell::ResolveOdbJob(const std::string&, std::string& unpacked)
+{
+    unpacked.clear();
+    return {};
+}
+std::vector<std::string> IMacroShell::OdbSteps(const std::string&) { return {}; }
+bool IMacroShell::ImportOdb(const std::string&, const std::string&, int, bool) { return false; }
+void IMacroShell::DeleteOdbFolder(const std::string&) {}
 void IMacroShell::ZoomViewTo(const TRct<int>&) {}
 void IMacroShell::ChangeView(MacroViewAction) {}
 void IMacroShell::SaveViewSlot(int) {}

@@ -79,6 +79,16 @@ public:
     // The step names of an IPC-2581 file in file order (a panel's with " [panel]"); without a
     // shell none.
     virtual std::vector<std::string> Ipc2581Steps(const std::string& path);
+    // IMPORTODB: the job folder of a path (the folder itself, or a folder of the session into
+    // which an archive was unpacked, named in unpacked; empty when it is the folder given); empty
+    // when it is no job. OdbSteps lists a job folder's steps. ImportOdb opens the job as the
+    // design (data level 0 CADnet netlist, 1 EDA data, 2 graphics only); false when no design was
+    // opened. DeleteOdbFolder removes a folder the unpacking made, and no other. Without a shell
+    // there is no job.
+    virtual std::string ResolveOdbJob(const std::string& path, std::string& unpacked);
+    virtual std::vector<std::string> OdbSteps(const std::string& jobFolder);
+    virtual bool ImportOdb(const std::string& jobFolder, const std::string& step, int dataLevel, bool assignNets);
+    virtual void DeleteOdbFolder(const std::string& folder);
     // EXPORTIPCD350: the open design's IPC-D-350 file; EXPORTBITMAP's GO: the bitmap export with
     // the settings of section "Export Bitmap". False when nothing was written; without a shell
     // nothing is.

@@ -19,13 +19,20 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
+#include "core/StringTable.h"
+#include "core/TList.h"
 #include "io/export/LayerSpread.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberWriter.h"
+#include "io/import/eda/ImportOptions.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "io/import/eda/Ipc2581Stackup.h"
+#include "io/import/eda/OdbImport.h"
+#include "io/import/eda/OdbJobArchive.h"
+#include "io/import/eda/StepChooser.h"
 #include "io/native/AnalysisFiles.h"
 #include "layers/LayerTable.h"
+#include "libs/odb/Quenby.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "shell/ColorBar.h"
@@ -486,6 +493,43 @@ bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::strin
     bool opened = false;
     ImportIpc2581FromMacro(path, step, &opened);
     return opened;
+}
+
+std::string CProgramMacroShell::ResolveOdbJob(const std::string& path, std::string& unpacked)
+{
+    unpacked.clear();
+    if (path.empty())
+        return {};
+    return ResolveODBJobFolder(path, &unpacked);
+}
+
+std::vector<std::string> CProgramMacroShell::OdbSteps(const std::string& jobFolder)
+{
+    std::vector<std::string> names;
+    if (jobFolder.empty())
+        return names;
+    TList<STRID> steps;
+    GetODBStepList(jobFolder.c_str(), steps);
+    for (auto it = steps.GetFirst(); it; ++it)
+        if (*it && StringPtr(*it))
+            names.push_back(StepNameOfEntry(StringPtr(*it)));
+    return names;
+}
+
+bool CProgramMacroShell::ImportOdb(const std::string& jobFolder, const std::string& step, int dataLevel,
+                                   bool assignNets)
+{
+    const bool cadnet = dataLevel == CImportODBDialogModel::Cadnet;
+    const bool eda = dataLevel == CImportODBDialogModel::EdaData;
+    const bool graphicsOnly = dataLevel == CImportODBDialogModel::GraphicsOnly;
+    return ImportODBJobForMacro(jobFolder, step, cadnet, assignNets && eda, graphicsOnly, eda);
+}
+
+void CProgramMacroShell::DeleteOdbFolder(const std::string& folder)
+{
+    // The library removes only the folders it made this run.
+    if (!folder.empty())
+        DeleteDirectory(folder.c_str(), true);
 }
 
 std::vector<std::string> CProgramMacroShell::Ipc2581Steps(const std::string& path)

@@ -43,6 +43,10 @@ public:
     bool LoadDrcRuleFile(const std::string& path) override;
     bool ExportGerberLayer(const std::string& path, int layer) override;
     int ShowUnusedLayers(bool show) override;
+    std::string ResolveOdbJob(const std::string& path, std::string& unpacked) override;
+    std::vector<std::string> OdbSteps(const std::string& jobFolder) override;
+    bool ImportOdb(const std::string& jobFolder, const std::string& step, int dataLevel, bool assignNets) override;
+    void DeleteOdbFolder(const std::string& folder) override;
     void ZoomViewTo(const TRct<int>& window) override;
     void ChangeView(MacroViewAction action) override;
     void SaveViewSlot(int slot) override;

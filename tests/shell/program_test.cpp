@@ -585,6 +585,37 @@ TEST_F(ProgramTest, AnExportedGerberLayerReadsBackTheSame)
         EXPECT_NEAR(e1[i], e2[i], 1e-4) << i;
 }
 
+// IMPORTODB on a real zipped job: one step, listed by name, then the job opened as the design
+// with its graphics only, whose items the walk counts.
+TEST_F(ProgramTest, ABatchMacroImportsAZippedOdbJob)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    const std::filesystem::path job = root / "odb" / "allegro-parallella-buddy" / "buddy_odb_rev1.zip";
+    if (!std::filesystem::exists(job))
+        GTEST_SKIP() << "no shared test data";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string file = "FILE \"" + job.string() + "\"\n";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\nSTRCPY $names, \"\"\n"
+                              "IMPORTODB\n" + file + "GO 0\nEND\nSET $count = $$STATUS\n"
+                              "IMPORTODB\n" + file + "GO 1, $names\nDATALEVEL 2\nGO\nEND\nSET $opened = $$STATUS\n"
+                              "SET $n = 0\nSET $l = 0\nSET $s = 0\n"
+                              "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                              "REPEAT $$STATUS\n  SET $n = $n + 1\n  GETNEXTITEM\nEND\n"
+                              "FILEWRITE $out, \"%d %d %d %s\", $count, $opened, $n, $names\nFILECLOSE $out\n"
+                              "EXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    int count = -1, opened = -1, items = -1;
+    std::string names;
+    in >> count >> opened >> items >> names;
+    EXPECT_EQ(count, 1) << o.log;
+    EXPECT_EQ(names, "STP") << o.log;
+    EXPECT_EQ(opened, 1) << o.log;
+    EXPECT_GT(items, 1000) << o.log;
+}
+
 // The same job in the window on a virtual X screen (skipped without xvfb-run).
 TEST_F(ProgramTest, TheWindowLoadsTheJobUnderXvfb)
 {
