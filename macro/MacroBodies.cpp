@@ -326,6 +326,7 @@ void RegisterAll()
         RegisterEnvironmentBodies();
         RegisterApertureListBodies();
         RegisterOdbImportBodies();
+        RegisterLayerSetBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

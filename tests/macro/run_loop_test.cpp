@@ -229,7 +229,7 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "LAYERN",       "PRINT",        "GERBER2CUSTOM", "GERBER2NC",     "GERBER2DRILL", "FORMAT",  "IMPORTFORMAT",
         "EXPORTFORMAT", "EXPORTBITMAP", "EXPORTAOT",     "IMPORTIPC2581", "SPREAD",       "NETLIST", "PLOTHPGL",
         "DRC",          "ERASE",        "ROTATE",        "SEGMENTARCS",   "ADDVIEWTAB",   "EXPORTIPC2581", "TEXT",         "MILL",          "EXPORTGERBER",
-        "IMPORTAP",     "MERGEAP",      "IMPORTODB"};
+        "IMPORTAP",     "MERGEAP",      "IMPORTODB",     "LAYERSETS",     "CREATE"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
@@ -275,6 +275,6 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
             EXPECT_FALSE(IsMacroBlockBuilt(k));
         }
     }
-    for (const char* k : {"PANELIZE", "STENCILSHAPE", "LAYERSETS"})
+    for (const char* k : {"PANELIZE", "STENCILSHAPE"})
         EXPECT_TRUE(stopped.count(k)) << k;
 }
