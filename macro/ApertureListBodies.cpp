@@ -61,9 +61,8 @@ bool Go(const tagMACKEYWORD&, std::string_view)
 
 void RegisterApertureListBodies()
 {
-    using namespace aplistimport;
-    AddBlockBody(kImportApBlock, "FOLDER", Name<&ApListImportSettings::folder>);
-    AddBlockBody(kImportApBlock, "FILE", Name<&ApListImportSettings::file>);
-    AddBlockBody(kImportApBlock, "CONVERTER", Converter);
-    AddBlockBody(kImportApBlock, "GO", Go);
+    AddBlockBody(aplistimport::kImportApBlock, "FOLDER", aplistimport::Name<&ApListImportSettings::folder>);
+    AddBlockBody(aplistimport::kImportApBlock, "FILE", aplistimport::Name<&ApListImportSettings::file>);
+    AddBlockBody(aplistimport::kImportApBlock, "CONVERTER", aplistimport::Converter);
+    AddBlockBody(aplistimport::kImportApBlock, "GO", aplistimport::Go);
 }

@@ -174,17 +174,16 @@ bool Flags(const tagMACKEYWORD&, std::string_view args)
 
 void RegisterEnvironmentBodies()
 {
-    using namespace envbodies;
-    AddMacroBody("FILESPATH", Path<&tagDESIGNENV::FilesPath>);
-    AddMacroBody("MAPPATH", Path<&tagDESIGNENV::MapPath>);
-    AddMacroBody("UNDO", Undo);
-    AddMacroBody("UNITS", Units);
-    AddMacroBody("VIEWMETRIC", ViewMetric);
-    AddMacroBody("PRECISION", Precision);
-    AddMacroBody("GRIDSIZE", GridSize);
-    AddMacroBody("BKCOLOR", BackgroundColour);
-    AddMacroBody("PREVIOUSVIEW", PreviousView);
-    AddMacroBody("NETID", NetId);
-    AddMacroBody("CHORDANGLE", ChordAngle);
-    AddMacroBody("FLAGS", Flags);
+    AddMacroBody("FILESPATH", envbodies::Path<&tagDESIGNENV::FilesPath>);
+    AddMacroBody("MAPPATH", envbodies::Path<&tagDESIGNENV::MapPath>);
+    AddMacroBody("UNDO", envbodies::Undo);
+    AddMacroBody("UNITS", envbodies::Units);
+    AddMacroBody("VIEWMETRIC", envbodies::ViewMetric);
+    AddMacroBody("PRECISION", envbodies::Precision);
+    AddMacroBody("GRIDSIZE", envbodies::GridSize);
+    AddMacroBody("BKCOLOR", envbodies::BackgroundColour);
+    AddMacroBody("PREVIOUSVIEW", envbodies::PreviousView);
+    AddMacroBody("NETID", envbodies::NetId);
+    AddMacroBody("CHORDANGLE", envbodies::ChordAngle);
+    AddMacroBody("FLAGS", envbodies::Flags);
 }

@@ -100,10 +100,9 @@ bool End(const tagMACKEYWORD&, std::string_view)
 
 void RegisterLayerSetBodies()
 {
-    using namespace layersets;
-    AddMacroBody("LAYERSETS", Open);
-    AddBlockBody(kLayerSetsBlock, "CREATE", Create);
-    AddBlockBody(kCreateBlock, "NAME", Name);
-    AddBlockBody(kCreateBlock, "LAYER", Layer);
-    AddBlockBody(kCreateBlock, "END", End);
+    AddMacroBody("LAYERSETS", layersets::Open);
+    AddBlockBody(layersets::kLayerSetsBlock, "CREATE", layersets::Create);
+    AddBlockBody(layersets::kCreateBlock, "NAME", layersets::Name);
+    AddBlockBody(layersets::kCreateBlock, "LAYER", layersets::Layer);
+    AddBlockBody(layersets::kCreateBlock, "END", layersets::End);
 }

@@ -452,6 +452,7 @@ void RegisterAll()
         RegisterApertureListBodies();
         RegisterOdbImportBodies();
         RegisterLayerSetBodies();
+        RegisterSelectGroupBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

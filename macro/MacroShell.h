@@ -79,6 +79,10 @@ public:
     // The step names of an IPC-2581 file in file order (a panel's with " [panel]"); without a
     // shell none.
     virtual std::vector<std::string> Ipc2581Steps(const std::string& path);
+    // SELECTGROUP's GO: mode 0 clears the select group and 3 inverts it (true when done); 1 and 2
+    // start adding to or removing from it in the group filter's selection mode (true when the
+    // pick waits for points). Without a shell there is no group.
+    virtual bool SelectGroupCommand(int mode);
     // IMPORTODB: the job folder of a path (the folder itself, or a folder of the session into
     // which an archive was unpacked, named in unpacked; empty when it is the folder given); empty
     // when it is no job. OdbSteps lists a job folder's steps. ImportOdb opens the job as the

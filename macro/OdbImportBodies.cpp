@@ -138,12 +138,11 @@ bool Go(const tagMACKEYWORD&, std::string_view args)
 
 void RegisterOdbImportBodies()
 {
-    using namespace odbimport;
-    AddMacroBody("IMPORTODB", Open);
-    AddBlockBody(kImportOdbBlock, "FILE", File);
-    AddBlockBody(kImportOdbBlock, "STEP", Step);
-    AddBlockBody(kImportOdbBlock, "DATALEVEL", DataLevel);
-    AddBlockBody(kImportOdbBlock, "ASSIGNEXNETS", AssignNets);
-    AddBlockBody(kImportOdbBlock, "GO", Go);
-    AddBlockBody(kImportOdbBlock, "END", End);
+    AddMacroBody("IMPORTODB", odbimport::Open);
+    AddBlockBody(odbimport::kImportOdbBlock, "FILE", odbimport::File);
+    AddBlockBody(odbimport::kImportOdbBlock, "STEP", odbimport::Step);
+    AddBlockBody(odbimport::kImportOdbBlock, "DATALEVEL", odbimport::DataLevel);
+    AddBlockBody(odbimport::kImportOdbBlock, "ASSIGNEXNETS", odbimport::AssignNets);
+    AddBlockBody(odbimport::kImportOdbBlock, "GO", odbimport::Go);
+    AddBlockBody(odbimport::kImportOdbBlock, "END", odbimport::End);
 }

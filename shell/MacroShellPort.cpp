@@ -19,6 +19,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
+#include "commands/edit/SelectGroup.h"
 #include "core/StringTable.h"
 #include "core/TList.h"
 #include "io/export/LayerSpread.h"
@@ -39,6 +40,7 @@
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
+#include "shell/SelectGroupCommands.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "view/ViewInput.h"
@@ -443,6 +445,31 @@ bool CProgramMacroShell::ExportGerberLayer(const std::string& path, int layer)
         return false;
     CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
     return writer.WriteGerberLayer(*table, layer, path);
+}
+
+bool CProgramMacroShell::SelectGroupCommand(int mode)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return false;
+    switch (mode) {
+    case 0:
+        ClearSelectGroup(design);
+        RunViewOperation(ViewOp::Redraw);
+        return true;
+    case 3:
+        InvertSelectGroup(design);
+        RunViewOperation(ViewOp::Redraw);
+        return true;
+    case 1:
+        StartGroupAdd(0);
+        return IsCommandActive() != 0;
+    case 2:
+        StartGroupRemove(0);
+        return IsCommandActive() != 0;
+    default:
+        return false;
+    }
 }
 
 int CProgramMacroShell::ShowUnusedLayers(bool show)

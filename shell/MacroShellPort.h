@@ -43,6 +43,7 @@ public:
     bool LoadDrcRuleFile(const std::string& path) override;
     bool ExportGerberLayer(const std::string& path, int layer) override;
     int ShowUnusedLayers(bool show) override;
+    bool SelectGroupCommand(int mode) override;
     std::string ResolveOdbJob(const std::string& path, std::string& unpacked) override;
     std::vector<std::string> OdbSteps(const std::string& jobFolder) override;
     bool ImportOdb(const std::string& jobFolder, const std::string& step, int dataLevel, bool assignNets) override;

@@ -131,7 +131,7 @@ TEST_F(DispatchTest, ByTakesTheModesOfItsBlock)
         const std::string bad = std::string("Syntax error at line: 4 - ") + c.block + ": Invalid 'BY' value";
         if (c.taken) {
             // The line is taken; where the block's command is not in this build its END says so.
-            const bool runs = std::string(c.block) == "ROTATE";
+            const bool runs = std::string(c.block) == "ROTATE" || std::string(c.block) == "SELECTGROUP";
             EXPECT_EQ(Logged(std::string("Error at line: 5 - The keyword ") + c.block +
                              " is not available in this version"),
                       !runs)
