@@ -453,6 +453,7 @@ void RegisterAll()
         RegisterOdbImportBodies();
         RegisterLayerSetBodies();
         RegisterSelectGroupBodies();
+        RegisterReportBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

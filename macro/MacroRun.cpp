@@ -288,6 +288,7 @@ bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
 bool IMacroShell::ExportGerberLayer(const std::string&, int) { return false; }
 int IMacroShell::ShowUnusedLayers(bool) { return -1; }
 bool IMacroShell::SelectGroupCommand(int) { return false; }
+bool IMacroShell::WriteApertureReport() { return false; }
 std::string IMacroShell::ResolveOdbJob(const std::string&, std::string& unpacked)
 {
     unpacked.clear();

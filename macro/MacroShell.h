@@ -79,6 +79,9 @@ public:
     // The step names of an IPC-2581 file in file order (a panel's with " [panel]"); without a
     // shell none.
     virtual std::vector<std::string> Ipc2581Steps(const std::string& path);
+    // APREPORT's GO: the aperture use report of the design's report settings written; false when
+    // nothing was written. Without a shell nothing is.
+    virtual bool WriteApertureReport();
     // SELECTGROUP's GO: mode 0 clears the select group and 3 inverts it (true when done); 1 and 2
     // start adding to or removing from it in the group filter's selection mode (true when the
     // pick waits for points). Without a shell there is no group.

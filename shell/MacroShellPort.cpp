@@ -22,6 +22,7 @@
 #include "commands/edit/SelectGroup.h"
 #include "core/StringTable.h"
 #include "core/TList.h"
+#include "io/convert/ApUseReport.h"
 #include "io/export/LayerSpread.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberWriter.h"
@@ -446,6 +447,8 @@ bool CProgramMacroShell::ExportGerberLayer(const std::string& path, int layer)
     CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
     return writer.WriteGerberLayer(*table, layer, path);
 }
+
+bool CProgramMacroShell::WriteApertureReport() { return IsDesignOpen() && WriteApertureUseReport() == 1; }
 
 bool CProgramMacroShell::SelectGroupCommand(int mode)
 {

@@ -44,6 +44,7 @@ public:
     bool ExportGerberLayer(const std::string& path, int layer) override;
     int ShowUnusedLayers(bool show) override;
     bool SelectGroupCommand(int mode) override;
+    bool WriteApertureReport() override;
     std::string ResolveOdbJob(const std::string& path, std::string& unpacked) override;
     std::vector<std::string> OdbSteps(const std::string& jobFolder) override;
     bool ImportOdb(const std::string& jobFolder, const std::string& step, int dataLevel, bool assignNets) override;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <map>
 #include <set>
@@ -525,6 +526,30 @@ TEST_F(ProgramTest, ABatchMacroAddsAndErasesItemsWithTheCommands)
     EXPECT_EQ(erased, 2) << o.log;
     // ACTIVELAYER 2: the next flash goes onto layer 2.
     EXPECT_EQ(second, 1) << o.log;
+}
+
+// APREPORT writes the aperture use report into its REPFILE, which the report then clears: a
+// second GO without one writes nothing.
+TEST_F(ProgramTest, ABatchMacroWritesTheApertureReport)
+{
+    const std::string gerber = m_folder / "one.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX10000Y0D03*\nM02*\n";
+    const std::string report = m_folder / "Ap Use.TXT";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\n"
+                              "APREPORT\nREPFILE \"" + report + "\"\nLAYER 1\nGO\nEND\nSET $first = $$STATUS\n"
+                              "APREPORT\nGO\nEND\nSET $second = $$STATUS\n"
+                              "FILEWRITE $out, \"%d %d\", $first, $second\nFILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    int first = -1, second = -1;
+    in >> first >> second;
+    EXPECT_EQ(first, 1) << o.log;
+    EXPECT_EQ(second, 0) << o.log;
+    std::ifstream written(report);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("10"), std::string::npos) << text;
 }
 
 // EXPORTGERBER writes a real board's top copper and IMPORTGERBER reads it back onto layer 2: the
