@@ -454,6 +454,7 @@ void RegisterAll()
         RegisterLayerSetBodies();
         RegisterSelectGroupBodies();
         RegisterReportBodies();
+        RegisterScaleLayerBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

@@ -37,6 +37,7 @@ void RegisterOdbImportBodies();
 void RegisterLayerSetBodies();
 void RegisterSelectGroupBodies();
 void RegisterReportBodies();
+void RegisterScaleLayerBodies();
 // The step names of a job or file into a string variable (an array from its first element on,
 // which must have room for all; else one text joined by ", "); $STATUS their count.
 void SetMacroStepNames(int variable, const std::vector<std::string>& steps);

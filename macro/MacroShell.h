@@ -82,6 +82,9 @@ public:
     // APREPORT's GO: the aperture use report of the design's report settings written; false when
     // nothing was written. Without a shell nothing is.
     virtual bool WriteApertureReport();
+    // SCALELAYERS' GO: the layers of the design's scale settings scaled and moved in one undo
+    // step; false when there was nothing to do. Without a shell nothing is.
+    virtual bool ScaleLayers();
     // SELECTGROUP's GO: mode 0 clears the select group and 3 inverts it (true when done); 1 and 2
     // start adding to or removing from it in the group filter's selection mode (true when the
     // pick waits for points). Without a shell there is no group.

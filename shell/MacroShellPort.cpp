@@ -19,6 +19,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
+#include "commands/edit/Scale.h"
 #include "commands/edit/SelectGroup.h"
 #include "core/StringTable.h"
 #include "core/TList.h"
@@ -446,6 +447,15 @@ bool CProgramMacroShell::ExportGerberLayer(const std::string& path, int layer)
         return false;
     CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
     return writer.WriteGerberLayer(*table, layer, path);
+}
+
+bool CProgramMacroShell::ScaleLayers()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen() || !::ScaleLayers(*design))
+        return false;
+    AutoRedraw();
+    return true;
 }
 
 bool CProgramMacroShell::WriteApertureReport() { return IsDesignOpen() && WriteApertureUseReport() == 1; }

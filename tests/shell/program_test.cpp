@@ -528,6 +528,29 @@ TEST_F(ProgramTest, ABatchMacroAddsAndErasesItemsWithTheCommands)
     EXPECT_EQ(second, 1) << o.log;
 }
 
+// SCALELAYERS doubles layer 1 about the origin and moves it; the item walk reads the flash back
+// where it went.
+TEST_F(ProgramTest, ABatchMacroScalesALayer)
+{
+    const std::string gerber = m_folder / "one.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX10000Y5000D03*\nM02*\n";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\n"
+                              "SCALELAYERS\nSCALE 2\nOFFSETS 0.5, 0\nLAYER 1\nGO\nEND\nSET $scaled = $$STATUS\n"
+                              "SET $l = 1\nSET $s = 0\n"
+                              "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                              "FILEWRITE $out, \"%d %.4f %.4f\", $scaled, $x, $y\nFILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    int scaled = -1;
+    double x = 0, y = 0;
+    in >> scaled >> x >> y;
+    EXPECT_EQ(scaled, 1) << o.log;
+    EXPECT_NEAR(x, 2.5, 1e-4) << o.log;
+    EXPECT_NEAR(y, 1.0, 1e-4) << o.log;
+}
+
 // APREPORT writes the aperture use report into its REPFILE, which the report then clears: a
 // second GO without one writes nothing.
 TEST_F(ProgramTest, ABatchMacroWritesTheApertureReport)
