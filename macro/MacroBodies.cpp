@@ -455,6 +455,7 @@ void RegisterAll()
         RegisterSelectGroupBodies();
         RegisterReportBodies();
         RegisterScaleLayerBodies();
+        RegisterUnsegmentBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

@@ -85,6 +85,10 @@ public:
     // SCALELAYERS' GO: the layers of the design's scale settings scaled and moved in one undo
     // step; false when there was nothing to do. Without a shell nothing is.
     virtual bool ScaleLayers();
+    // UNSEGMENTARCS' GO: the runs of segments of the design's unsegment settings turned into arcs
+    // without the command's questions; false when it did not run to its end. Without a shell
+    // nothing is.
+    virtual bool UnsegmentArcs();
     // SELECTGROUP's GO: mode 0 clears the select group and 3 inverts it (true when done); 1 and 2
     // start adding to or removing from it in the group filter's selection mode (true when the
     // pick waits for points). Without a shell there is no group.

@@ -20,6 +20,7 @@
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
 #include "commands/edit/Scale.h"
+#include "fab/Unsegment.h"
 #include "commands/edit/SelectGroup.h"
 #include "core/StringTable.h"
 #include "core/TList.h"
@@ -456,6 +457,17 @@ bool CProgramMacroShell::ScaleLayers()
         return false;
     AutoRedraw();
     return true;
+}
+
+bool CProgramMacroShell::UnsegmentArcs()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return false;
+    const UnsegmentResult done = ::UnsegmentArcs(*design, GetDesignEnv().UnsegmentArcs, false);
+    if (done.arcs != 0 || done.lines != 0)
+        AutoRedraw();
+    return done.done;
 }
 
 bool CProgramMacroShell::WriteApertureReport() { return IsDesignOpen() && WriteApertureUseReport() == 1; }

@@ -46,6 +46,7 @@ public:
     bool SelectGroupCommand(int mode) override;
     bool WriteApertureReport() override;
     bool ScaleLayers() override;
+    bool UnsegmentArcs() override;
     std::string ResolveOdbJob(const std::string& path, std::string& unpacked) override;
     std::vector<std::string> OdbSteps(const std::string& jobFolder) override;
     bool ImportOdb(const std::string& jobFolder, const std::string& step, int dataLevel, bool assignNets) override;

@@ -230,7 +230,8 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "EXPORTFORMAT", "EXPORTBITMAP", "EXPORTAOT",     "IMPORTIPC2581", "SPREAD",       "NETLIST", "PLOTHPGL",
         "DRC",          "ERASE",        "ROTATE",        "SEGMENTARCS",   "ADDVIEWTAB",   "EXPORTIPC2581", "TEXT",         "MILL",          "EXPORTGERBER",
         "IMPORTAP",     "MERGEAP",      "IMPORTODB",     "LAYERSETS",     "CREATE",
-        "SELECTGROUP",  "APREPORT",     "SCALELAYERS"};
+        "SELECTGROUP",  "APREPORT",     "SCALELAYERS",
+        "UNSEGMENTARCS"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {

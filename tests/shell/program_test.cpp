@@ -551,6 +551,32 @@ TEST_F(ProgramTest, ABatchMacroScalesALayer)
     EXPECT_NEAR(y, 1.0, 1e-4) << o.log;
 }
 
+// UNSEGMENTARCS turns a quarter circle drawn as sixteen segments into an arc, without asking.
+TEST_F(ProgramTest, ABatchMacroUnsegmentsArcs)
+{
+    const std::string gerber = m_folder / "segments.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nG01*\nX5000Y0D02*\nX4976Y490D01*\nX4904Y975D01*\nX4785Y1451D01*\nX4619Y1913D01*\nX4410Y2357D01*\nX4157Y2778D01*\nX3865Y3172D01*\nX3536Y3536D01*\nX3172Y3865D01*\nX2778Y4157D01*\nX2357Y4410D01*\nX1913Y4619D01*\nX1451Y4785D01*\nX975Y4904D01*\nX490Y4976D01*\nX0Y5000D01*\nM02*\n";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string walk = "SET $draws = 0\nSET $arcs = 0\nSET $l = 1\nSET $s = 0\n"
+                             "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                             "REPEAT $$STATUS\n  IF $t == 2\n    SET $draws = $draws + 1\n  END\n"
+                             "  IF $t == 3\n    SET $arcs = $arcs + 1\n  END\n  GETNEXTITEM\nEND\n"
+                             "FILEWRITE $out, \"%d %d \", $draws, $arcs\n";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\n" + walk +
+        "UNSEGMENTARCS\nLAYER 1\nLONGSEG 0.1\nMINSEGS 4\nGO\nEND\nSET $done = $$STATUS\n" + walk +
+        "FILEWRITE $out, \"%d\", $done\nFILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    int draws = -1, arcs = -1, drawsAfter = -1, arcsAfter = -1, done = -1;
+    in >> draws >> arcs >> drawsAfter >> arcsAfter >> done;
+    EXPECT_EQ(draws, 16) << o.log;
+    EXPECT_EQ(arcs, 0) << o.log;
+    EXPECT_EQ(done, 1) << o.log;
+    EXPECT_EQ(arcsAfter, 1) << o.log;
+    EXPECT_EQ(drawsAfter, 0) << o.log;
+}
+
 // APREPORT writes the aperture use report into its REPFILE, which the report then clears: a
 // second GO without one writes nothing.
 TEST_F(ProgramTest, ABatchMacroWritesTheApertureReport)
