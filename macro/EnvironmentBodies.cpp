@@ -61,7 +61,7 @@ bool Units(const tagMACKEYWORD&, std::string_view args)
 {
     const tagMACSETTING s = FirstMacroSetting(args);
     const std::int64_t n = RoundMacroValue(s.number);
-    if (!s.given || n < 0 || n >= kUnitCount)
+    if (!s.given || s.isText || n < 0 || n >= kUnitCount)
         MacroError(kMacroSyntax, "Invalid UNITS value");
     ShowUnits(static_cast<int>(n));
     return true;
@@ -82,7 +82,7 @@ bool Precision(const tagMACKEYWORD&, std::string_view args)
 {
     const tagMACSETTING s = FirstMacroSetting(args);
     const std::int64_t n = RoundMacroValue(s.number);
-    if (!s.given || n < 0 || n > kMaxPrecision)
+    if (!s.given || s.isText || n < 0 || n > kMaxPrecision)
         MacroError(kMacroSyntax, "Invalid PRECISION value");
     GetDesignEnv().Precision = static_cast<int>(n);
     Redraw();
@@ -141,7 +141,7 @@ bool NetId(const tagMACKEYWORD&, std::string_view args)
 {
     const tagMACSETTING s = FirstMacroSetting(args);
     const std::int64_t n = RoundMacroValue(s.number);
-    if (!s.given || n < 0 || n > INT32_MAX)
+    if (!s.given || s.isText || n < 0 || n > INT32_MAX)
         MacroError(kMacroSyntax, "Invalid NETID value");
     GetDesignEnv().NetID = static_cast<int>(n);
     return true;
@@ -152,7 +152,7 @@ bool ChordAngle(const tagMACKEYWORD&, std::string_view args)
 {
     const tagMACSETTING s = FirstMacroSetting(args);
     const std::int64_t n = RoundMacroValue(s.number);
-    if (!s.given || n < kChordAngleField.low || n > kChordAngleField.high)
+    if (!s.given || s.isText || n < kChordAngleField.low || n > kChordAngleField.high)
         MacroError(kMacroSyntax, "Invalid CHORDANGLE value");
     SetChordAngle(static_cast<int>(n));
     return true;
@@ -163,7 +163,7 @@ bool Flags(const tagMACKEYWORD&, std::string_view args)
 {
     const tagMACSETTING s = FirstMacroSetting(args);
     const std::int64_t n = RoundMacroValue(s.number);
-    if (!s.given || n < 0 || n > static_cast<std::int64_t>(UINT32_MAX))
+    if (!s.given || s.isText || n < 0 || n > static_cast<std::int64_t>(UINT32_MAX))
         MacroError(kMacroSyntax, "Invalid FLAGS value");
     GetEnvironment().Flags = static_cast<std::uint32_t>(n);
     return true;

@@ -246,7 +246,7 @@ bool MacroBodyLayerKey(const tagMACKEYWORD&, std::string_view args)
 {
     const tagMACSETTING s = FirstMacroSetting(args);
     const std::int64_t n = RoundMacroValue(s.number);
-    if (!s.given || n < 0 || n > INT_MAX)
+    if (!s.given || s.isText || n < 0 || n > INT_MAX)
         MacroError(kMacroSyntax, "Invalid KEY value");
     if (CLayer* layer = MacroBlockLayer())
         layer->Key = static_cast<int>(n - 1);
@@ -257,7 +257,7 @@ bool MacroBodyLayerNetId(const tagMACKEYWORD&, std::string_view args)
 {
     const tagMACSETTING s = FirstMacroSetting(args);
     const std::int64_t n = RoundMacroValue(s.number);
-    if (!s.given || n < 0 || n > INT_MAX)
+    if (!s.given || s.isText || n < 0 || n > INT_MAX)
         MacroError(kMacroSyntax, "Invalid NETID value");
     if (CLayer* layer = MacroBlockLayer())
         layer->NetID = static_cast<int>(n);

@@ -119,6 +119,7 @@ TEST_F(EnvironmentBodiesTest, ValuesOutOfRangeStopAndKeepTheSetting)
         const char* stop;
     };
     for (const Case& c : {Case{"UNITS 5", "Invalid UNITS value"}, Case{"UNITS -1", "Invalid UNITS value"},
+                          Case{"UNITS \"mm\"", "Invalid UNITS value"}, Case{"NETID \"12\"", "Invalid NETID value"},
                           Case{"PRECISION 21", "Invalid PRECISION value"}, Case{"PRECISION", "Invalid PRECISION value"},
                           Case{"GRIDSIZE 0", "Invalid GRIDSIZE parameter"},
                           Case{"GRIDSIZE 0.1, -0.1", "Invalid GRIDSIZE parameter"},

@@ -55,7 +55,7 @@ TEST_F(LayerNTest, BadValuesStopAndKeepTheLayer)
     };
     for (const Case& c : {Case{"TYPE 21", "Invalid layer type specified."}, Case{"TYPE -1", "Invalid layer type specified."},
                           Case{"POLARITY \"Grey\"", "Invalid POLARITY value"}, Case{"KEY -2", "Invalid KEY value"},
-                          Case{"NETID -1", "Invalid NETID value"}, Case{"LYRNAME 5", "parameter 1 is not of the required type"},
+                          Case{"NETID -1", "Invalid NETID value"}, Case{"KEY \"two\"", "Invalid KEY value"}, Case{"LYRNAME 5", "parameter 1 is not of the required type"},
                           Case{"NCTOOLTABLE \"No such table\"", "NC Tool Table not found: No such table"}}) {
         SCOPED_TRACE(c.line);
         Restart();
