@@ -15,6 +15,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "core/Port.h"
+#include "core/Session.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -516,6 +517,19 @@ bool ExportApertureList()
         return false;
     AppSettings().PutString("Paths", "Export Aperture List", FolderOf(*path));
     return true;
+}
+
+ApListImportSettings& ApertureListImportSettings()
+{
+    static CSessionValue<ApListImportSettings> settings(SessionTier::Apertures, "apertures.listImport");
+    return *settings;
+}
+
+std::string ApertureListImportPath(const ApListImportSettings& settings)
+{
+    if (settings.folder.empty() || settings.file.empty() || !IsRelative(settings.file))
+        return settings.file;
+    return JoinPath(settings.folder, settings.file);
 }
 
 int ReadApertureListInto(CApertureList& list, const std::string& path, int converter, unsigned options, int* count)

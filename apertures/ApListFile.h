@@ -35,6 +35,19 @@ constexpr unsigned kApListPathAsGiven = 8;  // no current folder in front of a r
 constexpr int kApListOwnFormat = -2;
 constexpr int kApListFindConverter = -1;
 
+// The aperture-list import settings, shared by the import and the macros' IMPORTAP block: the
+// folder and file (as given) and the format choice (kApListOwnFormat, kApListFindConverter or an
+// entry of the converter list).
+struct ApListImportSettings {
+    std::string folder;
+    std::string file;
+    int converter = kApListOwnFormat;
+};
+ApListImportSettings& ApertureListImportSettings();
+// The settings' file in their folder: a file given with a folder of its own, or without a folder
+// setting, stands as given.
+std::string ApertureListImportPath(const ApListImportSettings& settings);
+
 // The header of an aperture-list file (earlier form: version 15.1).
 std::string ApertureListHeader(bool earlierForm, bool metric);
 // Header and record lines of the list.

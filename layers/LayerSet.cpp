@@ -7,6 +7,7 @@
 #include "appsvc/Env.h"
 #include "core/AsciiText.h"
 #include "core/Log.h"
+#include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerText.h"
 #include "model/DesignExtents.h"
@@ -532,3 +533,66 @@ void CLayerSetList::DiscardBackup()
     }
     m_backup.reset();
 }
+
+namespace {
+
+// The sets a macro block is building; emptied with the session.
+std::vector<std::unique_ptr<CLayerSet>>& LayerSetBuild()
+{
+    static std::vector<std::unique_ptr<CLayerSet>> sets;
+    static const int registered = RegisterSessionReset(SessionTier::Layers, "layers.layerSetBuild",
+                                                       [] { sets.clear(); });
+    (void)registered;
+    return sets;
+}
+
+}  // namespace
+
+void StartLayerSetBuild(CLayerTable& table, int kind)
+{
+    std::unique_ptr<CLayerSet> set;
+    switch (kind) {
+    case LSK_NORMAL:
+        set = std::make_unique<CLayerSet>(&table, kind);
+        break;
+    case LSK_DRILL:
+        set = std::make_unique<CDrillLayerSet>(&table);
+        break;
+    case LSK_COMPOSITE:
+        set = std::make_unique<CCompositeLayerSet>(&table);
+        break;
+    default:
+        return;
+    }
+    LayerSetBuild().push_back(std::move(set));
+}
+
+CLayerSet* LayerSetBeingBuilt() { return LayerSetBuild().empty() ? nullptr : LayerSetBuild().back().get(); }
+
+void FinishLayerSetBuild(CLayerTable& table)
+{
+    std::vector<std::unique_ptr<CLayerSet>> built;
+    built.swap(LayerSetBuild());
+    CLayerSetList* list = table.GetLayerSets();
+    if (!list || built.empty())
+        return;
+    for (std::unique_ptr<CLayerSet>& set : built) {
+        if (set->id == 0)
+            set->id = GetEnvironment().NextUniqueId(false);
+        if (set->kind == LSK_COMPOSITE) {
+            if (CLayerSet* same = list->FindById(set->id))
+                list->Remove(same);
+            // A composite's layers carry its id as their key.
+            for (int n : set->members)
+                if (table.IsValidLayer(n, true))
+                    table.GetLayer(n)->Key = static_cast<int>(set->id);
+        }
+        if (!set->name)
+            set->name = StringId(("New_Layer_Set_" + std::to_string(list->GetCount() + 1)).c_str());
+        set->SyncIds(false);
+        list->Add(set.release());
+    }
+    SetLayerSetsChanged(true);
+}
+
+void ClearLayerSetBuild() { LayerSetBuild().clear(); }

@@ -106,6 +106,16 @@ public:
     bool IsValid() const override;
 };
 
+// The layer sets a macro's LAYERSETS / CREATE block builds: StartLayerSetBuild begins a set of
+// the kind (LSK_NORMAL, LSK_DRILL or LSK_COMPOSITE) for the table, which the block's NAME and
+// LAYER lines fill through LayerSetBeingBuilt (null when none was started); FinishLayerSetBuild
+// adds every set built to the table's set list (a composite takes its members' key) and empties
+// the build list, which ClearLayerSetBuild empties without adding anything.
+void StartLayerSetBuild(CLayerTable& table, int kind);
+CLayerSet* LayerSetBeingBuilt();
+void FinishLayerSetBuild(CLayerTable& table);
+void ClearLayerSetBuild();
+
 // Stores the value in the set and shows (value not 0) or hides every member layer.
 void SetLayerSetVisibility(CLayerSet* set, int value);
 

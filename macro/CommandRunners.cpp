@@ -1,5 +1,6 @@
 // Keywords that run one of the program's interactive commands and hand it the line's coordinates
-// in place of the user's clicks: the add commands, ORIGIN and ALIGNLAYERS. The numbers are the
+// in place of the user's clicks: the add commands, ORIGIN, ALIGNLAYERS and the view's zoom and pan
+// commands (a zoom at each point, the view centred on each point). The numbers are the
 // program's command numbers; the shell starts the command and takes the points.
 #include <cstdint>
 #include <iterator>
@@ -21,7 +22,8 @@ struct tagMACRUNNER {
 constexpr tagMACRUNNER kRunners[] = {
     {"ADDFLASH", 1310},    {"ADDDRILL", 1290},  {"ADDDRAW", 1280},   {"ADDPOLYLINE", 1285}, {"ADDMILLPATH", 1311},
     {"ADDRECT", 1330},     {"ADDROUT", 1340},   {"ADDVERTEX", 1370}, {"ADDCIRCLE", 1270},   {"ADDARC", 1250},
-    {"ADD3PTARC", 1240},   {"ORIGIN", 1550},    {"ALIGNLAYERS", 1385},
+    {"ADD3PTARC", 1240},   {"ORIGIN", 1550},    {"ALIGNLAYERS", 1385}, {"ZOOMIN", 3010},     {"ZOOMOUT", 3020},
+    {"VIEWPAN", 2760},
 };
 
 template <size_t Index>

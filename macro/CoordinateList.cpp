@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
@@ -206,4 +207,21 @@ void RunInteractiveFromMacro(int command, std::string_view arguments, bool selec
     if (selectGroupCheck && groupMode && text.empty())
         return;
     MacroShell().FeedInteractiveCommand(entries);
+}
+
+bool ReadMacroFourValues(std::string_view text, int (&values)[4])
+{
+    if (Trim(text).empty())
+        return false;
+    const std::vector<std::string_view> tokens = SplitTokens(text);
+    if (tokens.size() != 4)
+        return false;
+    int read[4];
+    for (size_t i = 0; i < 4; ++i) {
+        if (tokens[i].empty())
+            return false;
+        read[i] = Length(EvaluateMacroExpression(tokens[i]));
+    }
+    std::copy(std::begin(read), std::end(read), std::begin(values));
+    return true;
 }

@@ -32,3 +32,7 @@ std::string FormatMacroCoordinates(const std::vector<tagMACROCOORD>& entries);
 // command is started and, unless the select group is the command's input (group mode, no
 // coordinates), the line's coordinates are fed to it, or the user works it when there are none.
 void RunInteractiveFromMacro(int command, std::string_view arguments, bool selectGroupCheck);
+
+// A four-value list (a window's corners): up to four expressions separated by commas, each read as
+// inches and converted to database units. True only when exactly four were given.
+bool ReadMacroFourValues(std::string_view text, int (&values)[4]);

@@ -457,21 +457,7 @@ bool Ipc2581Go(const tagMACKEYWORD&, std::string_view args)
     } else if (mode == 1) {
         if (given < 2 || list.params[1].variable < 0)
             MacroError(kMacroSyntax);
-        const std::vector<std::string> steps = MacroShell().Ipc2581Steps(record.file);
-        const int index = list.params[1].variable;
-        const CMacroVariable& variable = MacroVariableAt(index);
-        if (variable.array) {
-            if ((std::size_t)std::max(variable.count, 0) < steps.size())
-                MacroMessageError("Array variable not big enough");
-            for (std::size_t i = 0; i < steps.size(); ++i)
-                SetStringVariable(index + (int)i, steps[i]);
-        } else {
-            std::string joined;
-            for (const std::string& s : steps)
-                joined += (joined.empty() ? "" : ", ") + s;
-            SetStringVariable(index, joined);
-        }
-        SetMacroStatus((double)steps.size());
+        SetMacroStepNames(list.params[1].variable, MacroShell().Ipc2581Steps(record.file));
     } else if (mode == 2) {
         SetMacroStatus(MacroShell().ImportIpc2581(record.file, record.step) ? 1 : 0);
         // The import opened a design named after the file (or left the one that was open).
@@ -483,6 +469,23 @@ bool Ipc2581Go(const tagMACKEYWORD&, std::string_view args)
 }
 
 }  // namespace
+
+void SetMacroStepNames(int index, const std::vector<std::string>& steps)
+{
+    const CMacroVariable& variable = MacroVariableAt(index);
+    if (variable.array) {
+        if ((std::size_t)std::max(variable.count, 0) < steps.size())
+            MacroMessageError("Array variable not big enough");
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            SetStringVariable(index + (int)i, steps[i]);
+    } else {
+        std::string joined;
+        for (const std::string& s : steps)
+            joined += (joined.empty() ? "" : ", ") + s;
+        SetStringVariable(index, joined);
+    }
+    SetMacroStatus((double)steps.size());
+}
 
 void RegisterFileBodies()
 {

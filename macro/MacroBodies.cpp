@@ -2,6 +2,7 @@
 #include "macro/MacroBodies.h"
 
 #include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -15,9 +16,12 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "core/AsciiText.h"
+#include "core/StringTable.h"
 #include "core/Exceptions.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "macro/Macro.h"
 #include "macro/MacroState.h"
 #include "platform/Paths.h"
@@ -169,6 +173,118 @@ bool MacroBodyLayerColour(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// The whole text of a LAYERN line's one string argument.
+std::string LayerNText(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+    if (ParseMacroArguments(list, args) != 1)
+        MacroError(kMacroSyntax, std::string("Invalid ") + keyword.keyword + " parameter");
+    if (list.params[0].value.size() > kLayerTextLength)
+        MacroError(kMacroSyntax, std::string(keyword.keyword) + ": text too long");
+    return list.params[0].value;
+}
+
+// FILE and LYRNAME: the layer's file and name as written; LYRNAME "-" clears the name, as the
+// recorder writes an empty one.
+bool MacroBodyLayerFile(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    const std::string text = LayerNText(keyword, args);
+    if (CLayer* layer = MacroBlockLayer())
+        layer->SetFile(text.c_str());
+    return true;
+}
+
+bool MacroBodyLayerName(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    const std::string text = LayerNText(keyword, args);
+    if (CLayer* layer = MacroBlockLayer())
+        layer->SetLyrName(text == "-" ? "" : text.c_str());
+    return true;
+}
+
+// APLIST "<name>": the name of the layer's aperture list; "-" for none.
+bool MacroBodyLayerApList(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    const std::string text = LayerNText(keyword, args);
+    if (CLayer* layer = MacroBlockLayer())
+        layer->ApList = text.empty() || text == "-" ? 0 : StringId(text.c_str());
+    return true;
+}
+
+// TYPE: a layer type name ("Top", "NC" ...) or its number 0-20.
+bool MacroBodyLayerType(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    int type = 0;
+    if (s.isText) {
+        type = ParseLayerType(s.text);
+    } else {
+        const std::int64_t n = RoundMacroValue(s.number);
+        if (!s.given || n < 0 || n > LT_EXTERNAL_NET)
+            MacroError(kMacroSyntax, "Invalid layer type specified.");
+        type = static_cast<int>(n);
+    }
+    if (CLayer* layer = MacroBlockLayer())
+        layer->Type = type;
+    return true;
+}
+
+// POLARITY "Dark" or "Clear" (the first letter decides).
+bool MacroBodyLayerPolarity(const tagMACKEYWORD&, std::string_view args)
+{
+    const std::string text = FirstMacroSetting(args).text;
+    const char c = text.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    if (c != 'D' && c != 'C')
+        MacroError(kMacroSyntax, "Invalid POLARITY value");
+    if (CLayer* layer = MacroBlockLayer())
+        layer->Polarity = c == 'D' ? 1 : 0;
+    return true;
+}
+
+// KEY n: the composite key, written one above the stored key (0: none); NETID n the layer's net id.
+bool MacroBodyLayerKey(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const std::int64_t n = RoundMacroValue(s.number);
+    if (!s.given || s.isText || n < 0 || n > INT_MAX)
+        MacroError(kMacroSyntax, "Invalid KEY value");
+    if (CLayer* layer = MacroBlockLayer())
+        layer->Key = static_cast<int>(n - 1);
+    return true;
+}
+
+bool MacroBodyLayerNetId(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const std::int64_t n = RoundMacroValue(s.number);
+    if (!s.given || s.isText || n < 0 || n > INT_MAX)
+        MacroError(kMacroSyntax, "Invalid NETID value");
+    if (CLayer* layer = MacroBlockLayer())
+        layer->NetID = static_cast<int>(n);
+    return true;
+}
+
+bool MacroBodyLayerVirtual(const tagMACKEYWORD&, std::string_view args)
+{
+    if (CLayer* layer = MacroBlockLayer())
+        layer->Virtual = FirstMacroSetting(args).truth ? 1 : 0;
+    return true;
+}
+
+// NCTOOLTABLE "<name>": one of the design's NC tool tables becomes the layer's; a name of no
+// table stops the macro.
+bool MacroBodyLayerToolTable(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    const std::string name = LayerNText(keyword, args);
+    CLayerTable* design = GetLayerTable();
+    INcToolTable* table = design ? design->FindToolTableEntry(name.c_str()) : nullptr;
+    if (!table)
+        MacroError(kMacroSyntax, "NC Tool Table not found: " + name);
+    if (CLayer* layer = MacroBlockLayer())
+        layer->SetNCToolTable(table);
+    return true;
+}
+
 bool MacroBodyEnd(const tagMACKEYWORD& keyword, std::string_view args)
 {
     // IF and REPEAT frames carry their parent's id: closing them closes no command block.
@@ -282,6 +398,15 @@ void RegisterAll()
         AddBlockBody(0xB00C, "VISIBILITY", MacroBodyLayerVisibility);
         AddBlockBody(0xB00C, "FLASHCOLOR", MacroBodyLayerColour<&CLayer::FlashColor>);
         AddBlockBody(0xB00C, "DRAWCOLOR", MacroBodyLayerColour<&CLayer::DrawColor>);
+        AddBlockBody(0xB00C, "FILE", MacroBodyLayerFile);
+        AddBlockBody(0xB00C, "LYRNAME", MacroBodyLayerName);
+        AddBlockBody(0xB00C, "APLIST", MacroBodyLayerApList);
+        AddBlockBody(0xB00C, "TYPE", MacroBodyLayerType);
+        AddBlockBody(0xB00C, "POLARITY", MacroBodyLayerPolarity);
+        AddBlockBody(0xB00C, "KEY", MacroBodyLayerKey);
+        AddBlockBody(0xB00C, "NETID", MacroBodyLayerNetId);
+        AddBlockBody(0xB00C, "VIRTUAL", MacroBodyLayerVirtual);
+        AddBlockBody(0xB00C, "NCTOOLTABLE", MacroBodyLayerToolTable);
         AddMacroBody("ENDMACRO", MacroBodyEnd);
         AddMacroBody("DEBUG", MacroBodyDebug);
         AddMacroBody("ABORTCHECKRATE", MacroBodyAbortRate);
@@ -321,6 +446,16 @@ void RegisterAll()
         RegisterCommandRunnerBodies();
         RegisterLayerQueryBodies();
         RegisterViewTabBodies();
+        RegisterViewBodies();
+        RegisterGerberExportBodies();
+        RegisterEnvironmentBodies();
+        RegisterApertureListBodies();
+        RegisterOdbImportBodies();
+        RegisterLayerSetBodies();
+        RegisterSelectGroupBodies();
+        RegisterReportBodies();
+        RegisterScaleLayerBodies();
+        RegisterUnsegmentBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

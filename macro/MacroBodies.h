@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "macro/Keywords.h"
 
@@ -28,6 +29,19 @@ void RegisterItemWalkBodies();
 void RegisterCommandRunnerBodies();
 void RegisterLayerQueryBodies();
 void RegisterViewTabBodies();
+void RegisterViewBodies();
+void RegisterGerberExportBodies();
+void RegisterEnvironmentBodies();
+void RegisterApertureListBodies();
+void RegisterOdbImportBodies();
+void RegisterLayerSetBodies();
+void RegisterSelectGroupBodies();
+void RegisterReportBodies();
+void RegisterScaleLayerBodies();
+void RegisterUnsegmentBodies();
+// The step names of a job or file into a string variable (an array from its first element on,
+// which must have room for all; else one text joined by ", "); $STATUS their count.
+void SetMacroStepNames(int variable, const std::vector<std::string>& steps);
 void RegisterDesignBodies();
 void RegisterTextBlockBodies();
 // The EXPORTIPC2581 block's unit: true for millimetres.

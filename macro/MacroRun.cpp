@@ -285,6 +285,24 @@ std::vector<std::string> IMacroShell::Ipc2581Steps(const std::string&) { return 
 bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }
 bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
+bool IMacroShell::ExportGerberLayer(const std::string&, int) { return false; }
+int IMacroShell::ShowUnusedLayers(bool) { return -1; }
+bool IMacroShell::SelectGroupCommand(int) { return false; }
+bool IMacroShell::WriteApertureReport() { return false; }
+bool IMacroShell::ScaleLayers() { return false; }
+bool IMacroShell::UnsegmentArcs() { return false; }
+std::string IMacroShell::ResolveOdbJob(const std::string&, std::string& unpacked)
+{
+    unpacked.clear();
+    return {};
+}
+std::vector<std::string> IMacroShell::OdbSteps(const std::string&) { return {}; }
+bool IMacroShell::ImportOdb(const std::string&, const std::string&, int, bool) { return false; }
+void IMacroShell::DeleteOdbFolder(const std::string&) {}
+void IMacroShell::ZoomViewTo(const TRct<int>&) {}
+void IMacroShell::ChangeView(MacroViewAction) {}
+void IMacroShell::SaveViewSlot(int) {}
+void IMacroShell::RecallViewSlot(int) {}
 bool IMacroShell::AddViewTab(const tagMACVIEWTAB&) { return false; }
 MacroOpen IMacroShell::OpenDesign(const std::string&) { return MacroOpen::Failed; }
 bool IMacroShell::NewDesign(bool) { return false; }

@@ -29,6 +29,9 @@ constexpr int kMacroImportIpc356 = 2;
 // IMPORTSTACKUP: an IPC-2581 file's stack-up into the open design.
 constexpr int kMacroImportStackup = 3;
 
+// The view keywords' changes of the view window.
+enum class MacroViewAction { All, FilmBox, Redraw, Previous };
+
 class IMacroShell {
 public:
     virtual ~IMacroShell();
@@ -76,6 +79,30 @@ public:
     // The step names of an IPC-2581 file in file order (a panel's with " [panel]"); without a
     // shell none.
     virtual std::vector<std::string> Ipc2581Steps(const std::string& path);
+    // APREPORT's GO: the aperture use report of the design's report settings written; false when
+    // nothing was written. Without a shell nothing is.
+    virtual bool WriteApertureReport();
+    // SCALELAYERS' GO: the layers of the design's scale settings scaled and moved in one undo
+    // step; false when there was nothing to do. Without a shell nothing is.
+    virtual bool ScaleLayers();
+    // UNSEGMENTARCS' GO: the runs of segments of the design's unsegment settings turned into arcs
+    // without the command's questions; false when it did not run to its end. Without a shell
+    // nothing is.
+    virtual bool UnsegmentArcs();
+    // SELECTGROUP's GO: mode 0 clears the select group and 3 inverts it (true when done); 1 and 2
+    // start adding to or removing from it in the group filter's selection mode (true when the
+    // pick waits for points). Without a shell there is no group.
+    virtual bool SelectGroupCommand(int mode);
+    // IMPORTODB: the job folder of a path (the folder itself, or a folder of the session into
+    // which an archive was unpacked, named in unpacked; empty when it is the folder given); empty
+    // when it is no job. OdbSteps lists a job folder's steps. ImportOdb opens the job as the
+    // design (data level 0 CADnet netlist, 1 EDA data, 2 graphics only); false when no design was
+    // opened. DeleteOdbFolder removes a folder the unpacking made, and no other. Without a shell
+    // there is no job.
+    virtual std::string ResolveOdbJob(const std::string& path, std::string& unpacked);
+    virtual std::vector<std::string> OdbSteps(const std::string& jobFolder);
+    virtual bool ImportOdb(const std::string& jobFolder, const std::string& step, int dataLevel, bool assignNets);
+    virtual void DeleteOdbFolder(const std::string& folder);
     // EXPORTIPCD350: the open design's IPC-D-350 file; EXPORTBITMAP's GO: the bitmap export with
     // the settings of section "Export Bitmap". False when nothing was written; without a shell
     // nothing is.
@@ -97,6 +124,20 @@ public:
     virtual bool SelectViewTab(const std::string& name);
     // The tab at that position (0 and 1 the fixed tabs).
     virtual void SelectViewTabAt(int position);
+    // VIEWWINDOW: the view window becomes the rectangle (database units from the design's origin).
+    virtual void ZoomViewTo(const TRct<int>& window);
+    // VIEWALL, VIEWFILMBOX, REDRAW (the colour bar too) and VIEWPREVIOUS.
+    virtual void ChangeView(MacroViewAction action);
+    // VIEWSAVE and VIEWRECALL of a saved view, slot 0-7; recalling a slot never saved does
+    // nothing. Without a shell there is no view to change.
+    virtual void SaveViewSlot(int slot);
+    virtual void RecallViewSlot(int slot);
+    // SHOWUNUSEDLAYERS: the colour bar shows the unused layers or not; the value it had before
+    // (1 or 0), or -1 when there is no colour bar. Without a shell there is none.
+    virtual int ShowUnusedLayers(bool show);
+    // EXPORTGERBER's GO: the layer (0-based) written into the file with the environment's Gerber
+    // export format; false when it was not written. Without a shell nothing is.
+    virtual bool ExportGerberLayer(const std::string& path, int layer);
     // The DRC block's LOADRULEFILE: the rule file read into the design's analysis setup; false when
     // it could not be read or holds no analysis settings. Without a shell nothing is read.
     virtual bool LoadDrcRuleFile(const std::string& path);

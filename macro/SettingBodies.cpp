@@ -61,7 +61,8 @@ struct tagBYBLOCK {
     int id;
     const char* keyword;
     ByRange range;
-    int command;  // the program's command its GO runs with the select-group check; 0: not in this build
+    int command;  // the program's command its GO runs with the select-group check; 0: not in this
+                  // build; -1: a GO of its own
 };
 
 // The selection modes BY n picks: item, window, group, layer and the two further modes.
@@ -69,7 +70,7 @@ constexpr int kByModeCount = 6;
 constexpr std::uint32_t kByModes[kByModeCount] = {1, 2, 8, 16, 32, 128};
 
 constexpr tagBYBLOCK kByBlocks[] = {
-    {0xB009, "SELECTGROUP", ByRange::SelectGroup, 0},
+    {0xB009, "SELECTGROUP", ByRange::SelectGroup, -1},
     {0xB00A, "SELECTFILTER", ByRange::UpToLayer, 0},
     {0xB036, "PANELIZEMERGEDATA", ByRange::UpToLayer, 0},
     {0xB045, "CHANGETOOLS", ByRange::UpToLayer, 0},
@@ -186,9 +187,9 @@ void RegisterSettingBodies()
     AddMacroBody("CURRENTNCTOOL", CurrentCode<&tagDESIGNENV::CurrentTool>);
     for (const tagBYBLOCK& b : kByBlocks) {
         AddBlockBody(b.id, "BY", By);
-        if (b.command)
+        if (b.command > 0)
             AddBlockBody(b.id, "GO", CommandGo);
-        else
+        else if (b.command == 0)
             AddBlockWithoutCommand(b.id);
     }
 }

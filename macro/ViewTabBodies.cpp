@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "appsvc/Units.h"
 #include "core/AsciiText.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"
@@ -136,30 +136,17 @@ bool LayerType(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
-double Millimetres(double inches)
-{
-    int db = 0;
-    if (!std::isfinite(inches) || !ToDbUnitsChecked(inches, false, 0, db))
-        MacroError(kMacroDataError, "Value out of range");
-    return db / 100000.0;
-}
-
 // Four corners in inches, stored in millimetres and put in order.
 void ReadWindow(std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber});
-    for (auto& p : list.params)
-        p.kind = kVarReal | kVarInteger | kArgExpression | kArgMustExist;
-    if (ParseMacroArguments(list, args) < 4)
+    int v[4];
+    if (!ReadMacroFourValues(args, v))
         MacroError(kMacroSyntax, "Coordinates not specified correctly");
-    double v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = Millimetres(list.params[static_cast<size_t>(i)].number);
     tagMACVIEWTAB& d = Definition();
-    d.lowX = std::min(v[0], v[2]);
-    d.highX = std::max(v[0], v[2]);
-    d.lowY = std::min(v[1], v[3]);
-    d.highY = std::max(v[1], v[3]);
+    d.lowX = std::min(v[0], v[2]) / 100000.0;
+    d.highX = std::max(v[0], v[2]) / 100000.0;
+    d.lowY = std::min(v[1], v[3]) / 100000.0;
+    d.highY = std::max(v[1], v[3]) / 100000.0;
 }
 
 bool Window(const tagMACKEYWORD&, std::string_view args)

@@ -46,7 +46,17 @@ std::vector<CLayerSet*> NormalSetsOf(const CLayerTable& table, int layer)
 
 bool InRows(const std::vector<int>& rows, int row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); }
 
+// The bars alive, in the order they were made.
+std::vector<CColorBarModel*>& LiveColorBars()
+{
+    // Holds only bars that exist: each takes itself out when destroyed.
+    static std::vector<CColorBarModel*> bars;
+    return bars;
+}
+
 }  // namespace
+
+CColorBarModel* ShownColorBar() { return LiveColorBars().empty() ? nullptr : LiveColorBars().back(); }
 
 CColorBarModel::CColorBarModel()
 {
@@ -54,9 +64,15 @@ CColorBarModel::CColorBarModel()
     if (CLayerTable* table = GetLayerTable())
         m_lastCount = table->GetCount();
     AddColorBarListener(this);
+    LiveColorBars().push_back(this);
 }
 
-CColorBarModel::~CColorBarModel() { RemoveColorBarListener(this); }
+CColorBarModel::~CColorBarModel()
+{
+    RemoveColorBarListener(this);
+    std::vector<CColorBarModel*>& bars = LiveColorBars();
+    bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
+}
 
 int CColorBarModel::RowOfLayer(int layer) const
 {
@@ -384,6 +400,14 @@ void CColorBarModel::ToggleShowUnused()
     m_showUnused = !m_showUnused;
     Rebuild();
     ProfilePutInt("Settings", "ColorBar ShowUnused", m_showUnused ? 1 : 0);
+}
+
+bool CColorBarModel::SetShowUnused(bool show)
+{
+    const bool before = m_showUnused;
+    if (show != before)
+        ToggleShowUnused();
+    return before;
 }
 
 void CColorBarModel::ToggleControlLayerSets()

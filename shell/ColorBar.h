@@ -31,6 +31,10 @@ struct tagCOLORBARROW {
     bool dot = false;  // clear polarity or clear items: a dot in both swatches
 };
 
+class CColorBarModel;
+// The colour bar made last that is still alive (the main frame's), or null without one.
+CColorBarModel* ShownColorBar();
+
 class CColorBarModel final : public IColorBarListener {
 public:
     // Reads "ColorBar ShowUnused"; the layer count of the current table.
@@ -69,6 +73,9 @@ public:
     // "All On" (the layers with items) and "All Off"; the active layer stays visible.
     void AllVisible(bool on);
     void ToggleShowUnused();
+    // The unused layers shown or not: a new value rebuilds the rows and is stored in the profile.
+    // The value it had before.
+    bool SetShowUnused(bool show);
     void ToggleControlLayerSets();
 
     // "%s <Composite-%d>", "%s <%s%s>" or the layer name.

@@ -202,9 +202,10 @@ int RunNumber(int number)
     else if (number == kCmdViewPrevious)
         RecordMacroLine("VIEWPREVIOUS");
     else if (number >= kCmdFirstRecall && number <= kCmdLastRecall && number % 10 == 0)
-        RecordMacroLine("VIEWRECALL", (number - kCmdFirstRecall) / 10 + 1);
+        // The slot as VIEWRECALL and VIEWSAVE take it, 0 to 7.
+        RecordMacroLine("VIEWRECALL", (number - kCmdFirstRecall) / 10);
     else if (number >= kCmdFirstSaveView && number <= kCmdLastSaveView && number % 10 == 0)
-        RecordMacroLine("VIEWSAVE", (number - kCmdFirstSaveView) / 10 + 1);
+        RecordMacroLine("VIEWSAVE", (number - kCmdFirstSaveView) / 10);
     return RunCommandOperation(number, ArgumentFor(number)) ? 1 : 0;
 }
 

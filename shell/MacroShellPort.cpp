@@ -19,21 +19,37 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
+#include "commands/edit/Scale.h"
+#include "fab/Unsegment.h"
+#include "commands/edit/SelectGroup.h"
+#include "core/StringTable.h"
+#include "core/TList.h"
+#include "io/convert/ApUseReport.h"
 #include "io/export/LayerSpread.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberWriter.h"
+#include "io/import/eda/ImportOptions.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "io/import/eda/Ipc2581Stackup.h"
+#include "io/import/eda/OdbImport.h"
+#include "io/import/eda/OdbJobArchive.h"
+#include "io/import/eda/StepChooser.h"
 #include "io/native/AnalysisFiles.h"
 #include "layers/LayerTable.h"
+#include "libs/odb/Quenby.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
+#include "shell/ColorBar.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
+#include "shell/SelectGroupCommands.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "view/ViewInput.h"
 #include "view/ViewTabs.h"
 #include "view/ViewWindow.h"
+#include "view/ZoomPan.h"
 
 std::string CProgramMacroShell::DesignPath() { return GetDesignEnv().DesignName; }
 
@@ -425,11 +441,147 @@ bool CProgramMacroShell::LoadDrcRuleFile(const std::string& path)
     return table && LoadAnalysisSettingsFile(*table, path);
 }
 
+bool CProgramMacroShell::ExportGerberLayer(const std::string& path, int layer)
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table || !IsDesignOpen() || !table->IsValidLayer(layer, false))
+        return false;
+    CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
+    return writer.WriteGerberLayer(*table, layer, path);
+}
+
+bool CProgramMacroShell::ScaleLayers()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen() || !::ScaleLayers(*design))
+        return false;
+    AutoRedraw();
+    return true;
+}
+
+bool CProgramMacroShell::UnsegmentArcs()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return false;
+    const UnsegmentResult done = ::UnsegmentArcs(*design, GetDesignEnv().UnsegmentArcs, false);
+    if (done.arcs != 0 || done.lines != 0)
+        AutoRedraw();
+    return done.done;
+}
+
+bool CProgramMacroShell::WriteApertureReport() { return IsDesignOpen() && WriteApertureUseReport() == 1; }
+
+bool CProgramMacroShell::SelectGroupCommand(int mode)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return false;
+    switch (mode) {
+    case 0:
+        ClearSelectGroup(design);
+        RunViewOperation(ViewOp::Redraw);
+        return true;
+    case 3:
+        InvertSelectGroup(design);
+        RunViewOperation(ViewOp::Redraw);
+        return true;
+    case 1:
+        StartGroupAdd(0);
+        return IsCommandActive() != 0;
+    case 2:
+        StartGroupRemove(0);
+        return IsCommandActive() != 0;
+    default:
+        return false;
+    }
+}
+
+int CProgramMacroShell::ShowUnusedLayers(bool show)
+{
+    CColorBarModel* bar = ShownColorBar();
+    return bar ? (bar->SetShowUnused(show) ? 1 : 0) : -1;
+}
+
+void CProgramMacroShell::ZoomViewTo(const TRct<int>& window)
+{
+    if (!IsDesignOpen())
+        return;
+    // The macro's corners are from the design's origin.
+    const TPt<int> low = StoredPoint(TPt<int>(window.x1, window.y1));
+    const TPt<int> high = StoredPoint(TPt<int>(window.x2, window.y2));
+    ZoomToRect(TRct<int>(low.x, low.y, high.x, high.y));
+}
+
+void CProgramMacroShell::ChangeView(MacroViewAction action)
+{
+    switch (action) {
+    case MacroViewAction::All:
+        RunViewOperation(ViewOp::All);
+        break;
+    case MacroViewAction::FilmBox:
+        RunViewOperation(ViewOp::FilmBox);
+        break;
+    case MacroViewAction::Redraw:
+        ColorBarChanged(true);
+        AutoRedraw();
+        break;
+    case MacroViewAction::Previous:
+        RunViewOperation(ViewOp::Previous);
+        break;
+    }
+}
+
+void CProgramMacroShell::SaveViewSlot(int slot)
+{
+    if (IsDesignOpen())
+        SaveView(slot);
+}
+
+void CProgramMacroShell::RecallViewSlot(int slot) { RecallSavedView(slot); }
+
 bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::string& step)
 {
     bool opened = false;
     ImportIpc2581FromMacro(path, step, &opened);
     return opened;
+}
+
+std::string CProgramMacroShell::ResolveOdbJob(const std::string& path, std::string& unpacked)
+{
+    unpacked.clear();
+    if (path.empty())
+        return {};
+    return ResolveODBJobFolder(path, &unpacked);
+}
+
+std::vector<std::string> CProgramMacroShell::OdbSteps(const std::string& jobFolder)
+{
+    std::vector<std::string> names;
+    if (jobFolder.empty())
+        return names;
+    TList<STRID> steps;
+    GetODBStepList(jobFolder.c_str(), steps);
+    for (auto it = steps.GetFirst(); it; ++it)
+        if (*it && StringPtr(*it))
+            names.push_back(StepNameOfEntry(StringPtr(*it)));
+    return names;
+}
+
+bool CProgramMacroShell::ImportOdb(const std::string& jobFolder, const std::string& step, int dataLevel,
+                                   bool assignNets)
+{
+    const bool cadnet = dataLevel == CImportODBDialogModel::Cadnet;
+    const bool eda = dataLevel == CImportODBDialogModel::EdaData;
+    const bool graphicsOnly = dataLevel == CImportODBDialogModel::GraphicsOnly;
+    return ImportODBJobForMacro(jobFolder, step, cadnet, assignNets && eda, graphicsOnly, eda);
+}
+
+void CProgramMacroShell::DeleteOdbFolder(const std::string& folder)
+{
+    // The library removes only the folders it made this run.
+    if (!folder.empty())
+        DeleteDirectory(folder.c_str(), true);
 }
 
 std::vector<std::string> CProgramMacroShell::Ipc2581Steps(const std::string& path)

@@ -131,7 +131,7 @@ TEST_F(DispatchTest, ByTakesTheModesOfItsBlock)
         const std::string bad = std::string("Syntax error at line: 4 - ") + c.block + ": Invalid 'BY' value";
         if (c.taken) {
             // The line is taken; where the block's command is not in this build its END says so.
-            const bool runs = std::string(c.block) == "ROTATE";
+            const bool runs = std::string(c.block) == "ROTATE" || std::string(c.block) == "SELECTGROUP";
             EXPECT_EQ(Logged(std::string("Error at line: 5 - The keyword ") + c.block +
                              " is not available in this version"),
                       !runs)
@@ -340,6 +340,23 @@ TEST_F(CommandRunnerTest, AddKeywordsStartTheirCommandAndFeedThePoints)
     EXPECT_TRUE(shell.fed[2].empty());
     // A bad list stops the macro before the command starts.
     Run(Wrap("ADDFLASH 1\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    EXPECT_EQ(shell.started.size(), 4u);
+}
+
+TEST_F(CommandRunnerTest, ZoomAndPanRunTheViewCommandsAtThePoints)
+{
+    Run(Wrap("ZOOMIN 1, 1\nZOOMOUT 0.5, 0, 1, 0\nVIEWPAN 2, 2\nZOOMIN\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.started, (std::vector<int>{3010, 3020, 2760, 3010}));
+    ASSERT_EQ(shell.fed.size(), 4u);
+    EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(2540000, 2540000)}));
+    EXPECT_EQ(shell.fed[1], (std::vector<tagMACROCOORD>{Fed(1270000, 0), Fed(2540000, 0)}));
+    EXPECT_EQ(shell.fed[2], (std::vector<tagMACROCOORD>{Fed(5080000, 5080000)}));
+    // No points: the user clicks until the command is ended.
+    EXPECT_TRUE(shell.fed[3].empty());
+    // An odd count of values is no point list.
+    Run(Wrap("VIEWPAN 1, 2, 3\n"));
     EXPECT_EQ(LastMacroError(), kMacroSyntax);
     EXPECT_EQ(shell.started.size(), 4u);
 }

@@ -228,11 +228,14 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
     const std::set<std::string> built = {
         "LAYERN",       "PRINT",        "GERBER2CUSTOM", "GERBER2NC",     "GERBER2DRILL", "FORMAT",  "IMPORTFORMAT",
         "EXPORTFORMAT", "EXPORTBITMAP", "EXPORTAOT",     "IMPORTIPC2581", "SPREAD",       "NETLIST", "PLOTHPGL",
-        "DRC",          "ERASE",        "ROTATE",        "SEGMENTARCS",   "ADDVIEWTAB",   "EXPORTIPC2581", "TEXT",         "MILL"};
+        "DRC",          "ERASE",        "ROTATE",        "SEGMENTARCS",   "ADDVIEWTAB",   "EXPORTIPC2581", "TEXT",         "MILL",          "EXPORTGERBER",
+        "IMPORTAP",     "MERGEAP",      "IMPORTODB",     "LAYERSETS",     "CREATE",
+        "SELECTGROUP",  "APREPORT",     "SCALELAYERS",
+        "UNSEGMENTARCS"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
-        "SELECTGROUP", "SELECTFILTER", "SELECTCRITERIA", "PANELIZEMERGEDATA", "CHANGETOOLS", "DRAWNPADS",
+        "SELECTFILTER", "SELECTCRITERIA", "PANELIZEMERGEDATA", "CHANGETOOLS", "DRAWNPADS",
         "COPY", "CLIP", "MOVE", "MIRROR", "TRANSCODE", "DCODESCALE", "POLARITY",
         "EXPLODENCDATA", "COMBINEMILLPATHS", "CONVERTSTENCILS", "MILLPATHCOMPENSATION", "POLYOVERUNDERSIZE",
         "DELETEBREAKTAB", "ADDBREAKTAB"};
@@ -274,6 +277,6 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
             EXPECT_FALSE(IsMacroBlockBuilt(k));
         }
     }
-    for (const char* k : {"PANELIZE", "IMPORTODB", "STENCILSHAPE", "LAYERSETS"})
+    for (const char* k : {"PANELIZE", "STENCILSHAPE"})
         EXPECT_TRUE(stopped.count(k)) << k;
 }

@@ -114,6 +114,7 @@ TEST_F(ViewTabTest, BadLinesStopWithTheirText)
           Case{"TABNAME \"main\"", "View tab name \"Main\" is reserved"},
           Case{"LAYER 1, \"two\"", "Invalid LAYER parameter"}, Case{"LAYER 1,,x", "Invalid LAYER parameter"},
           Case{"LAYERTYPE 21", "Invalid LAYERTYPE parameter"}, Case{"WINDOW 1, 2, 3", "Coordinates not specified correctly"},
+          Case{"WINDOW 1, 2, 3, 4, 5", "Coordinates not specified correctly"},
           Case{"TABNAME \"A\"\nGO", "View window not specified, use\n\tWINDOW <lx, ly, ux, uy>\nor\n\tGO <lx, ly, ux, uy>"},
           Case{"GO 1, 2", "Coordinates not specified correctly"}}) {
         SCOPED_TRACE(c.lines);

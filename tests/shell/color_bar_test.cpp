@@ -9,6 +9,7 @@
 #include "model/DbItem.h"
 #include "netlist/external/ExternalNets.h"
 #include "shell/ColorBar.h"
+#include "shell/MacroShellPort.h"
 
 namespace {
 
@@ -63,6 +64,26 @@ TEST_F(ColorBarTest, ToggleShowUnusedRebuildsAndIsStored)
     bar.ToggleShowUnused();
     EXPECT_EQ(bar.Rows().size(), 2u);
     EXPECT_EQ(ProfileGetInt("Settings", "ColorBar ShowUnused", 1), 0);
+}
+
+TEST_F(ColorBarTest, TheMacroShellSwitchesUnusedLayersOfTheShownBar)
+{
+    CProgramMacroShell shell;
+    EXPECT_EQ(shell.ShowUnusedLayers(false), -1);  // no bar
+    ProfilePutInt("Settings", "ColorBar ShowUnused", 1);
+    CColorBarModel bar;
+    bar.Rebuild();
+    EXPECT_EQ(ShownColorBar(), &bar);
+    EXPECT_EQ(shell.ShowUnusedLayers(false), 1);
+    EXPECT_FALSE(bar.ShowUnused());
+    EXPECT_EQ(bar.Rows().size(), 2u);
+    EXPECT_EQ(ProfileGetInt("Settings", "ColorBar ShowUnused", 1), 0);
+    // The same value again leaves the profile as it is.
+    ProfilePutInt("Settings", "ColorBar ShowUnused", 7);
+    EXPECT_EQ(shell.ShowUnusedLayers(false), 0);
+    EXPECT_EQ(ProfileGetInt("Settings", "ColorBar ShowUnused", 1), 7);
+    EXPECT_EQ(shell.ShowUnusedLayers(true), 0);
+    EXPECT_EQ(static_cast<int>(bar.Rows().size()), m_table->GetCount());
 }
 
 TEST_F(ColorBarTest, ACheckClickOnASelectedRowSwitchesEverySelectedRow)

@@ -516,4 +516,17 @@ TEST_F(DispatcherTest, CommandsRunWhileRecordingAreInTheRecordedText)
     EXPECT_EQ("REDRAW\nACTIVELAYER\t\t3\nVIEWPAN\t1, 2\n", MacroRecorderState().text);
 }
 
+// The saved-view commands record the slot they use, 0 to 7, the numbering VIEWSAVE and VIEWRECALL
+// take back: View Save 3 saves slot 2 and is recorded as VIEWSAVE 2.
+TEST_F(DispatcherTest, SavedViewsAreRecordedWithTheSlotTheyUse)
+{
+    Register(2900);
+    Register(2800);
+    SetMacroRecording(true);
+    DispatchCommand(2900);
+    DispatchCommand(2800);
+    SetMacroRecording(false);
+    EXPECT_EQ("VIEWSAVE\t\t2\nVIEWRECALL\t\t2\n", MacroRecorderState().text);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <map>
 #include <set>
@@ -525,6 +526,168 @@ TEST_F(ProgramTest, ABatchMacroAddsAndErasesItemsWithTheCommands)
     EXPECT_EQ(erased, 2) << o.log;
     // ACTIVELAYER 2: the next flash goes onto layer 2.
     EXPECT_EQ(second, 1) << o.log;
+}
+
+// SCALELAYERS doubles layer 1 about the origin and moves it; the item walk reads the flash back
+// where it went.
+TEST_F(ProgramTest, ABatchMacroScalesALayer)
+{
+    const std::string gerber = m_folder / "one.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX10000Y5000D03*\nM02*\n";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\n"
+                              "SCALELAYERS\nSCALE 2\nOFFSETS 0.5, 0\nLAYER 1\nGO\nEND\nSET $scaled = $$STATUS\n"
+                              "SET $l = 1\nSET $s = 0\n"
+                              "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                              "FILEWRITE $out, \"%d %.4f %.4f\", $scaled, $x, $y\nFILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    int scaled = -1;
+    double x = 0, y = 0;
+    in >> scaled >> x >> y;
+    EXPECT_EQ(scaled, 1) << o.log;
+    EXPECT_NEAR(x, 2.5, 1e-4) << o.log;
+    EXPECT_NEAR(y, 1.0, 1e-4) << o.log;
+}
+
+// UNSEGMENTARCS turns a quarter circle drawn as sixteen segments into an arc, without asking.
+TEST_F(ProgramTest, ABatchMacroUnsegmentsArcs)
+{
+    const std::string gerber = m_folder / "segments.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nG01*\nX5000Y0D02*\nX4976Y490D01*\nX4904Y975D01*\nX4785Y1451D01*\nX4619Y1913D01*\nX4410Y2357D01*\nX4157Y2778D01*\nX3865Y3172D01*\nX3536Y3536D01*\nX3172Y3865D01*\nX2778Y4157D01*\nX2357Y4410D01*\nX1913Y4619D01*\nX1451Y4785D01*\nX975Y4904D01*\nX490Y4976D01*\nX0Y5000D01*\nM02*\n";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string walk = "SET $draws = 0\nSET $arcs = 0\nSET $l = 1\nSET $s = 0\n"
+                             "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                             "REPEAT $$STATUS\n  IF $t == 2\n    SET $draws = $draws + 1\n  END\n"
+                             "  IF $t == 3\n    SET $arcs = $arcs + 1\n  END\n  GETNEXTITEM\nEND\n"
+                             "FILEWRITE $out, \"%d %d \", $draws, $arcs\n";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\n" + walk +
+        "UNSEGMENTARCS\nLAYER 1\nLONGSEG 0.1\nMINSEGS 4\nGO\nEND\nSET $done = $$STATUS\n" + walk +
+        "FILEWRITE $out, \"%d\", $done\nFILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    int draws = -1, arcs = -1, drawsAfter = -1, arcsAfter = -1, done = -1;
+    in >> draws >> arcs >> drawsAfter >> arcsAfter >> done;
+    EXPECT_EQ(draws, 16) << o.log;
+    EXPECT_EQ(arcs, 0) << o.log;
+    EXPECT_EQ(done, 1) << o.log;
+    EXPECT_EQ(arcsAfter, 1) << o.log;
+    EXPECT_EQ(drawsAfter, 0) << o.log;
+}
+
+// APREPORT writes the aperture use report into its REPFILE, which the report then clears: a
+// second GO without one writes nothing.
+TEST_F(ProgramTest, ABatchMacroWritesTheApertureReport)
+{
+    const std::string gerber = m_folder / "one.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX10000Y0D03*\nM02*\n";
+    const std::string report = m_folder / "Ap Use.TXT";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\n"
+                              "APREPORT\nREPFILE \"" + report + "\"\nLAYER 1\nGO\nEND\nSET $first = $$STATUS\n"
+                              "APREPORT\nGO\nEND\nSET $second = $$STATUS\n"
+                              "FILEWRITE $out, \"%d %d\", $first, $second\nFILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    int first = -1, second = -1;
+    in >> first >> second;
+    EXPECT_EQ(first, 1) << o.log;
+    EXPECT_EQ(second, 0) << o.log;
+    std::ifstream written(report);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("10"), std::string::npos) << text;
+}
+
+// EXPORTGERBER writes a real board's top copper and IMPORTGERBER reads it back onto layer 2: the
+// item walk finds as many flashes, draws and arcs on both layers, over the same extents. The
+// board's one filled zone has voids, which a region cannot hold: it comes back as its cut pieces.
+TEST_F(ProgramTest, AnExportedGerberLayerReadsBackTheSame)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    const std::filesystem::path top = root / "gerber" / "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl";
+    if (!std::filesystem::exists(top))
+        GTEST_SKIP() << "no shared test data";
+    const std::string written = m_folder / "Out Top.GTL";
+    const std::string counts = m_folder / "counts.txt";
+    auto walk = [](int layer) {
+        return "SET $n(1) = 0\nSET $n(2) = 0\nSET $n(3) = 0\nSET $n(4) = 0\nSET $l = " +
+            std::to_string(layer) +
+            "\nSET $s = 0\nSET $lx = 1000\nSET $ly = 1000\nSET $hx = -1000\nSET $hy = -1000\n"
+            "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+            "REPEAT $$STATUS\n  SET $n($t) = $n($t) + 1\n"
+            "  IF $t < 4\n"
+            "  IF $x < $lx\n    SET $lx = $x\n  END\n  IF $x2 < $lx\n    SET $lx = $x2\n  END\n"
+            "  IF $y < $ly\n    SET $ly = $y\n  END\n  IF $y2 < $ly\n    SET $ly = $y2\n  END\n"
+            "  IF $x > $hx\n    SET $hx = $x\n  END\n  IF $x2 > $hx\n    SET $hx = $x2\n  END\n"
+            "  IF $y > $hy\n    SET $hy = $y\n  END\n  IF $y2 > $hy\n    SET $hy = $y2\n  END\n"
+            "  END\n  GETNEXTITEM\nEND\n"
+            "FILEWRITE $out, \"%d %d %d %d %.5f %.5f %.5f %.5f\\n\", $n(1), $n(2), $n(3), $n(4), $lx, $ly, $hx, "
+            "$hy\n";
+    };
+    const std::string macro = "MACRO Main\nARRAY $n(4)\nFILEOPEN $out, \"" + counts + "\", \"w\"\n"
+                              "EXPORTGERBER\nOUTFILE \"" + written + "\", 1\nGO\nEND\nSET $wrote = $$STATUS\n"
+                              "IMPORTGERBER \"" + written + "\", 2\n" + walk(1) + walk(2) +
+        "FILEWRITE $out, \"%d\", $wrote\nFILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", top.string(), "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    ASSERT_TRUE(std::filesystem::exists(written)) << o.log;
+    std::ifstream in(counts);
+    int n1[4] = {-1, -1, -1, -1}, n2[4] = {-2, -2, -2, -2}, wrote = -1;
+    double e1[4] = {}, e2[4] = {};
+    for (int& n : n1)
+        in >> n;
+    for (double& e : e1)
+        in >> e;
+    for (int& n : n2)
+        in >> n;
+    for (double& e : e2)
+        in >> e;
+    in >> wrote;
+    EXPECT_EQ(wrote, 1) << o.log;
+    EXPECT_GT(n1[0], 0) << o.log;
+    EXPECT_GT(n1[1], 0) << o.log;
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(n1[t], n2[t]) << "type " << t + 1;
+    EXPECT_EQ(n1[3], 1);
+    EXPECT_GT(n2[3], 1);
+    // The written file's grid is a ten-thousandth of an inch.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(e1[i], e2[i], 1e-4) << i;
+}
+
+// IMPORTODB on a real zipped job: one step, listed by name, then the job opened as the design
+// with its graphics only, whose items the walk counts.
+TEST_F(ProgramTest, ABatchMacroImportsAZippedOdbJob)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    const std::filesystem::path job = root / "odb" / "allegro-parallella-buddy" / "buddy_odb_rev1.zip";
+    if (!std::filesystem::exists(job))
+        GTEST_SKIP() << "no shared test data";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string file = "FILE \"" + job.string() + "\"\n";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\nSTRCPY $names, \"\"\n"
+                              "IMPORTODB\n" + file + "GO 0\nEND\nSET $count = $$STATUS\n"
+                              "IMPORTODB\n" + file + "GO 1, $names\nDATALEVEL 2\nGO\nEND\nSET $opened = $$STATUS\n"
+                              "SET $n = 0\nSET $l = 0\nSET $s = 0\n"
+                              "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                              "REPEAT $$STATUS\n  SET $n = $n + 1\n  GETNEXTITEM\nEND\n"
+                              "FILEWRITE $out, \"%d %d %d %s\", $count, $opened, $n, $names\nFILECLOSE $out\n"
+                              "EXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    int count = -1, opened = -1, items = -1;
+    std::string names;
+    in >> count >> opened >> items >> names;
+    EXPECT_EQ(count, 1) << o.log;
+    EXPECT_EQ(names, "STP") << o.log;
+    EXPECT_EQ(opened, 1) << o.log;
+    EXPECT_GT(items, 1000) << o.log;
 }
 
 // The same job in the window on a virtual X screen (skipped without xvfb-run).

@@ -14,7 +14,9 @@
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "platform/Clock.h"
+#include "macro/CoordinateList.h"
 #include "shell/Dispatcher.h"
+#include "shell/MacroShellPort.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/SelectGroupCommands.h"
 
@@ -310,4 +312,31 @@ TEST_F(SelectGroupCommandsTest, SelectionFilterTogglesTheBarsFlag)
     EXPECT_EQ(GetDesignEnv().SelectionFilterBar, 1);
     ASSERT_EQ(DispatchCommand(501), 1);
     EXPECT_EQ(GetDesignEnv().SelectionFilterBar, 0);
+}
+
+// The macro's SELECTGROUP GO through the program's macro shell: a window added with the line's
+// corners, invert and clear at once.
+TEST_F(SelectGroupCommandsTest, TheMacroShellRunsEachModeOfTheGroup)
+{
+    CProgramMacroShell shell;
+    GroupSelectFilter().mode = kSelectWindow;
+    GetDesignEnv().MacroRunning = 1;
+    ASSERT_TRUE(shell.SelectGroupCommand(1));
+    tagMACROCOORD first, second;
+    first.point = TPt<int>(-5000, -5000);
+    second.point = TPt<int>(15000, 5000);
+    shell.FeedInteractiveCommand({first, second});
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_EQ(GetEnvironment().SelectGroupCount, 2u);
+    EXPECT_TRUE(InGroup(0, 0));
+    EXPECT_TRUE(InGroup(0, 1));
+    EXPECT_FALSE(InGroup(0, 2));
+
+    EXPECT_TRUE(shell.SelectGroupCommand(3));
+    EXPECT_EQ(GetEnvironment().SelectGroupCount, 1u);
+    EXPECT_TRUE(InGroup(0, 2));
+    EXPECT_TRUE(shell.SelectGroupCommand(0));
+    EXPECT_EQ(GetEnvironment().SelectGroupCount, 0u);
+    EXPECT_FALSE(shell.SelectGroupCommand(4));
+    GetDesignEnv().MacroRunning = 0;
 }

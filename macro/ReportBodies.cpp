@@ -1,0 +1,73 @@
+// The APREPORT block: REPFILE, LAYER and SORTBY fill the aperture report settings of the design;
+// each GO writes the aperture use report into REPFILE, which the report then clears.
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "appsvc/Env.h"
+#include "layers/LayerTable.h"
+#include "macro/Macro.h"
+#include "macro/MacroBodies.h"
+#include "macro/MacroShell.h"
+
+namespace apreport {
+namespace {
+
+constexpr int kApReportBlock = 0xB031;
+constexpr size_t kPathMax = 260;
+
+tagAPREP& Settings() { return GetDesignEnv().ApReport; }
+
+// REPFILE "<file>": the report's file as written.
+bool RepFile(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+    ParseMacroArguments(list, args);
+    if (list.params[0].value.size() > kPathMax)
+        MacroError(kMacroSyntax, "REPFILE: path too long");
+    Settings().ReportFile = list.params[0].value;
+    return true;
+}
+
+// LAYER n: a layer of the design from 1, or 0 for every layer.
+bool Layer(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const std::int64_t n = RoundMacroValue(s.number);
+    const CLayerTable* table = GetLayerTable();
+    if (!s.given || s.isText || n < 0 || n > INT_MAX ||
+        (n > 0 && (!table || !table->IsValidLayer(static_cast<int>(n - 1), false))))
+        MacroError(kMacroSyntax, "Invalid layer specified.");
+    Settings().Layer = static_cast<int>(n) - 1;
+    return true;
+}
+
+bool SortBy(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const std::int64_t n = RoundMacroValue(s.number);
+    if (!s.given || s.isText || n < 0 || n > INT_MAX)
+        MacroError(kMacroSyntax, "APREPORT: Invalid 'SORTBY' value");
+    Settings().Sort = static_cast<int>(n);
+    return true;
+}
+
+// GO: $STATUS 1 when the report was written; 0 without a REPFILE, for an NC active layer, or when
+// no aperture is used there.
+bool Go(const tagMACKEYWORD&, std::string_view)
+{
+    SetMacroStatus(MacroShell().WriteApertureReport() ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+}  // namespace apreport
+
+void RegisterReportBodies()
+{
+    AddBlockBody(apreport::kApReportBlock, "REPFILE", apreport::RepFile);
+    AddBlockBody(apreport::kApReportBlock, "LAYER", apreport::Layer);
+    AddBlockBody(apreport::kApReportBlock, "SORTBY", apreport::SortBy);
+    AddBlockBody(apreport::kApReportBlock, "GO", apreport::Go);
+}
