@@ -15,6 +15,7 @@
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "shell/Dispatcher.h"
 #include "shell/QueryItemCommand.h"
 #include "shell/ShellOperations.h"

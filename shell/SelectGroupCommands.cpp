@@ -14,6 +14,7 @@
 #include "macro/MacroRecorder.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "platform/Clock.h"
 #include "shell/AddCommandSteps.h"
 #include "shell/CommandState.h"

@@ -24,6 +24,7 @@
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "nc/millpath/MillPath.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"

@@ -14,6 +14,7 @@
 #include "layers/Layer.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
+#include "model/ItemStore.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/AddPolygonVoidCommand.h"

@@ -21,6 +21,7 @@
 #include "macro/CoordinateList.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "platform/Clock.h"
 #include "shell/ClipCommand.h"
 #include "shell/CommandState.h"

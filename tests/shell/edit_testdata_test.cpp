@@ -61,6 +61,7 @@
 #include "model/NcItems.h"
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
+#include "model/ItemStore.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"

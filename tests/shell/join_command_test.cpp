@@ -15,6 +15,7 @@
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/JoinCommand.h"

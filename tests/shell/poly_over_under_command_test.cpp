@@ -14,6 +14,7 @@
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
+#include "model/ItemStore.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
