@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -286,7 +287,9 @@ public:
         if (left >= right || top >= bottom || outline.empty())
             return true;
         const long long mw = right - left;
-        std::vector<uint8_t> mask(static_cast<size_t>(mw) * static_cast<size_t>(bottom - top), 0);
+        // One buffer for every shape: a pour drawn band by band took fresh pages each time.
+        std::vector<uint8_t>& mask = m_fillMask;
+        mask.assign(static_cast<size_t>(mw) * static_cast<size_t>(bottom - top), 0);
         auto put = [&](long long x, long long y, uint8_t v) {
             if (x >= left && x < right && y >= top && y < bottom)
                 mask[static_cast<size_t>(y - top) * static_cast<size_t>(mw) + static_cast<size_t>(x - left)] = v;
@@ -299,10 +302,11 @@ public:
             const int n = static_cast<int>(pts.size());
             if (n >= 3)
                 PolygonSpans(pts.data(), n, [&](long long y, long long from, long long to) {
-                    if (y < top || y >= bottom)
+                    const long long a = std::max(from, left), b = std::min(to, right);
+                    if (y < top || y >= bottom || a >= b)
                         return;
-                    for (long long x = std::max(from, left); x < std::min(to, right); ++x)
-                        put(x, y, v);
+                    uint8_t* row = mask.data() + static_cast<size_t>(y - top) * static_cast<size_t>(mw);
+                    std::fill(row + (a - left), row + (b - left), v);
                 });
             for (int i = 0; n > 1 && i < n; ++i)
                 WalkLine(
@@ -313,15 +317,21 @@ public:
         for (const std::vector<CPoint>& hole : holes)
             draw(hole, 0);
         const T value = FromColourValue(colour & 0xFFFFFF);
-        for (long long y = top; y < bottom; ++y)
-            for (long long x = left; x < right; ++x) {
-                if (!mask[static_cast<size_t>(y - top) * static_cast<size_t>(mw) + static_cast<size_t>(x - left)] ||
-                    !InClip(x, y))
-                    continue;
-                T& d = m_pixels[Index(static_cast<int>(x), static_cast<int>(y))];
-                if (!orOnto || d == 0)
-                    d = value;
-            }
+        // The clip as a column range a row; rows outside it take nothing.
+        long long x1 = left, x2 = right, y1 = top, y2 = bottom;
+        if (m_clipped) {
+            x1 = std::max<long long>(x1, m_clip.left);
+            x2 = std::min<long long>(x2, m_clip.right);
+            y1 = std::max<long long>(y1, m_clip.top);
+            y2 = std::min<long long>(y2, m_clip.bottom);
+        }
+        for (long long y = y1; y < y2; ++y) {
+            const uint8_t* in = mask.data() + static_cast<size_t>(y - top) * static_cast<size_t>(mw);
+            T* out = m_pixels.data() + Index(0, static_cast<int>(y));
+            for (long long x = x1; x < x2; ++x)
+                if (in[x - left] && (!orOnto || out[x] == 0))
+                    out[x] = value;
+        }
         return true;
     }
 
@@ -414,24 +424,53 @@ private:
     template <typename SpanFn>
     void PolygonSpans(const CPoint* pts, int count, SpanFn&& span)
     {
-        long long top = pts[0].y, bottom = pts[0].y;
-        for (int i = 1; i < count; ++i) {
-            top = std::min<long long>(top, pts[i].y);
-            bottom = std::max<long long>(bottom, pts[i].y);
+        // An edge crosses the centres of rows first..last: ylo <= y + 0.5 < yhi. Edges enter and
+        // leave an active list in row order, so that a row looks only at the edges it crosses (a
+        // pour of many corners over thousands of rows was rows x corners).
+        std::vector<tagSPANEDGE>& edges = m_spanEdges;
+        edges.clear();
+        long long top = LLONG_MAX, bottom = LLONG_MIN;
+        for (int i = 0; i < count; ++i) {
+            const CPoint& p = pts[i];
+            const CPoint& q = pts[(i + 1) % count];
+            if (p.y == q.y)
+                continue;
+            const double lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
+            const long long first = static_cast<long long>(std::ceil(lo - 0.5));
+            const long long last = static_cast<long long>(std::ceil(hi - 0.5)) - 1;
+            if (first > last)
+                continue;
+            edges.push_back({first, last, i});
+            top = std::min(top, first);
+            bottom = std::max(bottom, last);
         }
+        if (edges.empty())
+            return;
         top = std::max(0LL, top);
         bottom = std::min<long long>(m_height - 1, bottom);
+        std::sort(edges.begin(), edges.end(),
+                  [](const tagSPANEDGE& a, const tagSPANEDGE& b) { return a.first < b.first; });
         std::vector<double>& xs = m_crossings;
+        std::vector<int>& active = m_activeEdges;
+        active.clear();
+        size_t next = 0;
         for (long long y = top; y <= bottom; ++y) {
             const double cy = static_cast<double>(y) + 0.5;
+            for (; next < edges.size() && edges[next].first <= y; ++next)
+                if (edges[next].last >= y)
+                    active.push_back(static_cast<int>(next));
             xs.clear();
-            for (int i = 0; i < count; ++i) {
-                const CPoint& p = pts[i];
-                const CPoint& q = pts[(i + 1) % count];
-                if ((p.y <= cy) == (q.y <= cy))
+            size_t kept = 0;
+            for (const int e : active) {
+                const tagSPANEDGE& edge = edges[static_cast<size_t>(e)];
+                if (edge.last < y)
                     continue;
+                active[kept++] = e;
+                const CPoint& p = pts[edge.index];
+                const CPoint& q = pts[(edge.index + 1) % count];
                 xs.push_back(p.x + (cy - p.y) * (static_cast<double>(q.x) - p.x) / (static_cast<double>(q.y) - p.y));
             }
+            active.resize(kept);
             std::sort(xs.begin(), xs.end());
             for (size_t i = 0; i + 1 < xs.size(); i += 2)
                 span(y, static_cast<long long>(std::ceil(xs[i] - 0.5)),
@@ -447,7 +486,14 @@ private:
     int m_height;
     std::vector<T> m_pixels;
     std::vector<std::pair<int, int>> m_stack;
+    struct tagSPANEDGE {
+        long long first, last;  // rows whose centres it crosses
+        int index;  // from corner index to the next
+    };
     std::vector<double> m_crossings;
+    std::vector<tagSPANEDGE> m_spanEdges;
+    std::vector<int> m_activeEdges;
+    std::vector<uint8_t> m_fillMask;
     DrawPen m_pen{0xFFFFFF, 1, false};
     DrawBrush m_brush{0xFFFFFF, BrushSolid, HatchCross};
     int m_rop = RopCopyPen;
