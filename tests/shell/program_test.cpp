@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProgramRunner.h"
 #include "appsvc/Env.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -27,10 +28,7 @@
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string log;
-};
+using Outcome = pxtest::ProgramOutcome;
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -53,53 +51,16 @@ protected:
     Outcome Run(std::vector<std::string> arguments, const std::string& interruptOn = {},
                 const std::vector<std::string>& extraEnvironment = {})
     {
-        const std::string errors = m_folder / "stderr.txt";
-        std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$ERRFILE\"", m_program};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        ProcessOptions options;
-        options.workingFolder = m_workingFolder;
-        options.environment = {"ERRFILE=" + errors, "XDG_CONFIG_HOME=" + (m_folder / "config"),
-                               "XDG_DATA_HOME=" + (m_folder / "data"), "TMPDIR=" + (m_folder / "tmp")};
-        options.environment.insert(options.environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-        std::filesystem::create_directories(m_folder / "tmp");
-        std::string error;
-        const pid_t pid = StartProcess(argv, options, &error);
-        EXPECT_GT(pid, 0) << error;
-        Outcome o;
-        if (pid <= 0)
-            return o;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool interrupted = interruptOn.empty();
-        int status = 0;
-        for (;;) {
-            const pid_t r = waitpid(pid, &status, WNOHANG);
-            if (r == pid)
-                break;
-            if (!interrupted && ReadLog(errors).find(interruptOn) != std::string::npos) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                kill(pid, SIGINT);
-                interrupted = true;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "the program did not end";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-        o.log = ReadLog(errors);
+        pxtest::ProgramRunOptions run;
+        run.workingFolder = m_workingFolder;
+        run.environment = extraEnvironment;
+        run.interruptOn = interruptOn;
+        const Outcome o = pxtest::RunProgram(m_program, arguments, m_folder.Path(), run);
+        EXPECT_FALSE(o.timedOut) << "the program did not end";
         return o;
     }
 
-    static std::string ReadLog(const std::string& path)
-    {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string ReadLog(const std::string& path) { return pxtest::ReadWholeFile(path); }
 
     pxtest::TempFolder m_folder{"program"};
     std::string m_program;
