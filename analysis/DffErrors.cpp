@@ -35,21 +35,37 @@ std::string RectHex(const TRct<int>& r)
     return DrcPrinted("%x, %x, %x, %x", DrcHex(r.x1), DrcHex(r.y1), DrcHex(r.x2), DrcHex(r.y2));
 }
 
+// The stored extents, an unset rectangle as zeros (as records write it).
+TRct<int> StoredOrZero(const CAnalysisError& e)
+{
+    const TRct<int>& r = e.StoredExtents();
+    return r.IsEmptyValue() ? TRct<int>(0, 0, 0, 0) : r;
+}
+
+// A record's four extents fields over the stored ones: missing fields keep theirs; *any tells
+// whether one was there.
+TRct<int> ReadExtentsKept(CDrcFieldReader& in, const CAnalysisError& e, bool* any = nullptr)
+{
+    const TRct<int> r = StoredOrZero(e);
+    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
+    bool read = false;
+    for (int32_t& f : v)
+        read = NextKept(in, 'x', f) || read;
+    if (any)
+        *any = read;
+    return TRct<int>(v[0], v[1], v[2], v[3]);
+}
+
 // The record's layer id and extents, read as far as they go.
 void ReadLayerAndExtents(CDrcFieldReader& in, CAnalysisLayerRef& layer, CAnalysisError& e)
 {
     int32_t id = 0;
     if (NextKept(in, 'x', id))
         layer.SetId(static_cast<uint32_t>(id));
-    TRct<int> r = e.StoredExtents();
-    if (r.IsEmptyValue())
-        r = TRct<int>(0, 0, 0, 0);
-    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
     bool any = false;
-    for (int32_t& f : v)
-        any = NextKept(in, 'x', f) || any;
+    const TRct<int> r = ReadExtentsKept(in, e, &any);
     if (any)
-        e.SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+        e.SetExtents(r);
 }
 
 }  // namespace
@@ -108,9 +124,7 @@ void CDFFPolygonError::ReadData(const char* text)
 
 std::string CDFFPolygonError::FormatData(bool fileForm) const
 {
-    TRct<int> r = StoredExtents();
-    if (r.IsEmptyValue())
-        r = TRct<int>(0, 0, 0, 0);
+    const TRct<int> r = StoredOrZero(*this);
     CAnalysisLayerRef l = layer;
     if (fileForm)
         return DrcPrinted("%x, ", LiveLayerId(l.id)) + RectHex(r) + DrcPrinted(", %x", DrcHex(size));
@@ -193,13 +207,7 @@ void CDFFSldrBrdgError::ReadData(const char* text)
     int32_t copperLayer = item1.layerId, id1 = item1.itemId, id2 = item2.itemId, id3 = item3.itemId,
             maskLayer = layer.id;
     NextKept(in, 'x', copperLayer);
-    TRct<int> r = StoredExtents();
-    if (r.IsEmptyValue())
-        r = TRct<int>(0, 0, 0, 0);
-    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
-    for (int32_t& f : v)
-        NextKept(in, 'x', f);
-    SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+    SetExtents(ReadExtentsKept(in, *this));
     NextKept(in, 'x', id1);
     NextKept(in, 'x', id2);
     NextKept(in, 'x', id3);
@@ -215,9 +223,7 @@ void CDFFSldrBrdgError::ReadData(const char* text)
 
 std::string CDFFSldrBrdgError::FormatData(bool fileForm) const
 {
-    TRct<int> r = StoredExtents();
-    if (r.IsEmptyValue())
-        r = TRct<int>(0, 0, 0, 0);
+    const TRct<int> r = StoredOrZero(*this);
     CAnalysisLayerRef mask = layer;
     if (fileForm)
         return DrcPrinted("%x, ", LiveLayerId(item1.layerId)) + RectHex(r) +
@@ -269,13 +275,7 @@ void CDFFSMDError::ReadData(const char* text)
     CDrcFieldReader in(text);
     int32_t layerId = pad1.layerId, id1 = pad1.itemId, id2 = pad2.itemId;
     NextKept(in, 'x', layerId);
-    TRct<int> r = StoredExtents();
-    if (r.IsEmptyValue())
-        r = TRct<int>(0, 0, 0, 0);
-    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
-    for (int32_t& f : v)
-        NextKept(in, 'x', f);
-    SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+    SetExtents(ReadExtentsKept(in, *this));
     NextKept(in, 'x', id1);
     NextKept(in, 'x', id2);
     NextKept(in, 'x', actual);
@@ -286,9 +286,7 @@ void CDFFSMDError::ReadData(const char* text)
 
 std::string CDFFSMDError::FormatData(bool fileForm) const
 {
-    TRct<int> r = StoredExtents();
-    if (r.IsEmptyValue())
-        r = TRct<int>(0, 0, 0, 0);
+    const TRct<int> r = StoredOrZero(*this);
     if (fileForm)
         return DrcPrinted("%x, ", LiveLayerId(pad1.layerId)) + RectHex(r) +
                DrcPrinted(", %x, %x, %x, %x", DrcHex(pad1.itemId), DrcHex(pad2.itemId), DrcHex(actual),
@@ -328,13 +326,7 @@ void CDFFStrvdThermError::ReadData(const char* text)
     CDrcFieldReader in(text);
     int32_t layerId = layer.id, percent = static_cast<int32_t>(std::lround(minClearance * 100)), flashId = thermal.itemId;
     NextKept(in, 'x', layerId);
-    TRct<int> r = StoredExtents();
-    if (r.IsEmptyValue())
-        r = TRct<int>(0, 0, 0, 0);
-    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
-    for (int32_t& f : v)
-        NextKept(in, 'x', f);
-    SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+    SetExtents(ReadExtentsKept(in, *this));
     NextKept(in, 'd', percent);
     NextKept(in, 'd', clearTies);
     NextKept(in, 'd', minClearSpokes);
@@ -383,13 +375,7 @@ void CDFFIsoThermError::ReadData(const char* text)
     CDrcFieldReader in(text);
     int32_t layerId = item1.layerId, id1 = item1.itemId, id2 = item2.itemId;
     NextKept(in, 'x', layerId);
-    TRct<int> r = StoredExtents();
-    if (r.IsEmptyValue())
-        r = TRct<int>(0, 0, 0, 0);
-    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
-    for (int32_t& f : v)
-        NextKept(in, 'x', f);
-    SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+    SetExtents(ReadExtentsKept(in, *this));
     NextKept(in, 'x', size);
     NextKept(in, 'x', id1);
     NextKept(in, 'x', id2);
@@ -451,13 +437,7 @@ CDFFLyr2LyrRegError::CDFFLyr2LyrRegError(CDbItem* checked, int referenceLayer, C
 void CDFFLyr2LyrRegError::ReadData(const char* text)
 {
     CDrcFieldReader in(text);
-    TRct<int> r = StoredExtents();
-    if (r.IsEmptyValue())
-        r = TRct<int>(0, 0, 0, 0);
-    int32_t v[4] = {r.x1, r.y1, r.x2, r.y2};
-    for (int32_t& f : v)
-        NextKept(in, 'x', f);
-    SetExtents(TRct<int>(v[0], v[1], v[2], v[3]));
+    SetExtents(ReadExtentsKept(in, *this));
     int32_t checkedLayer = item1.layerId, checkedId = item1.itemId, referenceLayer = layer.id,
             referenceId = item2.itemId;
     NextKept(in, 'x', tolerance);

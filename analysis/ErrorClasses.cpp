@@ -1079,16 +1079,19 @@ void CGenericError::ReleaseItems()
     m_resolved.clear();
 }
 
-void CGenericError::ReadData(const char* text)
+namespace {
+
+// Six comma-separated hex fields of at most 8 digits; false (the record left as it was) when one
+// is missing.
+bool ReadSixHexFields(const char* text, uint32_t (&v)[6])
 {
-    uint32_t v[6] = {};
     const char* p = text ? text : "";
     for (int i = 0; i < 6; ++i) {
         while (*p == ' ' || *p == '\t')
             ++p;
         if (i > 0) {
             if (*p != ',')
-                return;
+                return false;
             ++p;
             while (*p == ' ' || *p == '\t')
                 ++p;
@@ -1097,8 +1100,18 @@ void CGenericError::ReadData(const char* text)
         for (; digits < 8 && HexDigitValue(*p) >= 0; ++p, ++digits)
             v[i] = v[i] * 16 + static_cast<uint32_t>(HexDigitValue(*p));
         if (digits == 0)
-            return;
+            return false;
     }
+    return true;
+}
+
+}  // namespace
+
+void CGenericError::ReadData(const char* text)
+{
+    uint32_t v[6] = {};
+    if (!ReadSixHexFields(text, v))
+        return;
     layer1.SetId(v[0]);
     layer2.SetId(v[1]);
     m_extents = TRct<int>(static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4]),
@@ -1588,23 +1601,8 @@ CR2VDiffError::~CR2VDiffError() { CR2VDiffError::ReleaseItems(); }
 void CR2VDiffError::ReadData(const char* text)
 {
     uint32_t v[6] = {};
-    const char* p = text ? text : "";
-    for (int i = 0; i < 6; ++i) {
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        if (i > 0) {
-            if (*p != ',')
-                return;
-            ++p;
-            while (*p == ' ' || *p == '\t')
-                ++p;
-        }
-        int digits = 0;
-        for (; digits < 8 && HexDigitValue(*p) >= 0; ++p, ++digits)
-            v[i] = v[i] * 16 + static_cast<uint32_t>(HexDigitValue(*p));
-        if (digits == 0)
-            return;
-    }
+    if (!ReadSixHexFields(text, v))
+        return;
     layer.SetId(v[0]);
     m_extents = TRct<int>(static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]),
                           static_cast<int>(v[4]));

@@ -140,8 +140,9 @@ bool MeetLines(const tagJOINSETTINGS& s, JoinLine& a, JoinLine& b, const TPt<int
     return false;
 }
 
-// The first element ends at the corner and the second starts there.
-void Orient(JoinLine& a, JoinLine& b)
+// The first element ends at the corner and the second starts there (lines and arcs alike).
+template <class A, class B>
+void OrientPair(A& a, B& b)
 {
     if (b.start == a.end)
         return;
@@ -171,7 +172,7 @@ double AngleApart(double x, double y) { return std::fabs(std::remainder(x - y, 2
 
 bool CornerLines(const tagJOINSETTINGS& s, JoinLine& a, JoinLine& b)
 {
-    Orient(a, b);
+    OrientPair(a, b);
     const TPt<int> k = a.end;
     const double aa = Atan(a.start, k), bb = Atan(b.end, k);
     double theta = std::fabs(aa - bb);
@@ -365,21 +366,6 @@ bool MeetArcs(const tagJOINSETTINGS& s, JoinArc& a, JoinArc& b, const TPt<int>& 
         MoveArcEndTo(a, x, pa);
     MoveArcEndTo(b, x, pb);
     return true;
-}
-
-template <class A, class B>
-void OrientPair(A& a, B& b)
-{
-    if (b.start == a.end)
-        return;
-    if (b.start == a.start)
-        a.Reverse();
-    else if (b.end == a.end)
-        b.Reverse();
-    else {
-        a.Reverse();
-        b.Reverse();
-    }
 }
 
 CZandroPt ZPt(const TPt<int>& p) { return CZandroPt(p.x, p.y); }
