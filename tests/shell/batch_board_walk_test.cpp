@@ -29,13 +29,16 @@ struct Board {
     const char* bottom;  // bottom copper ("" for a one-sided set)
     const char* drill;  // plated drill file ("" when the set has none the NC import reads)
     int exitCode = 0;
+    // Its netlist bitmap takes minutes at the sanitizers' pace: only the normal suite walks it.
+    bool heavy = false;
 };
 
 // One row a board. The sets left out are no boards: format examples, edge cases, a set without
 // its top copper and the zipped copy of the arena board.
 const Board kBoards[] = {
-    {"allegro-minnowboard-max", "MinnowMax_lyr1_GAF.art", "MinnowMax_lyr10_GAF.art", "MinnowMax_RevA1_NCDRILL.drl"},
-    {"allegro-parallella-paracluster", "TOP.art", "BOTTOM.art", "PC2230_6-1-4.drl"},
+    {"allegro-minnowboard-max", "MinnowMax_lyr1_GAF.art", "MinnowMax_lyr10_GAF.art", "MinnowMax_RevA1_NCDRILL.drl", 0,
+     true},
+    {"allegro-parallella-paracluster", "TOP.art", "BOTTOM.art", "PC2230_6-1-4.drl", 0, true},
     {"allegro172-adi-08_057494d", "l1_primary.art", "l4_secondary.art", "ncdrill-1-4.drl"},
     {"altium-limesdr-mini-panel", "LimeSDR_Mini_1v2_Rounded_panel.GTL", "",
      "LimeSDR_Mini_1v2_Rounded_panel-RoundHoles.TXT"},
@@ -64,7 +67,7 @@ const Board kBoards[] = {
     {"kicad4-chibi", "chibi_2024-F.Cu.gbr", "chibi_2024-B.Cu.gbr", "chibi_2024.drl"},
     {"kicad7-x2-pygerber", "simple_2layer-F_Cu.gbr", "simple_2layer-B_Cu.gbr", ""},
     {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl", "arena_top_12-12-B_Cu.gbl", "arena_top_12-12-PTH.drl"},
-    {"orcad-pcbeditor-g4-arena", "TOP.art", "BOTTOM.art", "arena_12-12_v6_L1-L6.drl"},
+    {"orcad-pcbeditor-g4-arena", "TOP.art", "BOTTOM.art", "arena_12-12_v6_L1-L6.drl", 0, true},
     {"pads-osu-rover-amp", "Top.pho", "Bottom.pho", "Drill.drl"},
     {"pads95-parallella-pararf", "art0118.pho", "art0618.pho", "drl01.drl"},
     // The top copper ends without M02: read with losses, which a batch job's exit code says.
@@ -88,12 +91,21 @@ fs::path TestdataRoot()
     return other && *other ? fs::path(other) : fs::path(PRADELIX_SHARED_TESTDATA);
 }
 
-// The bounds hold on a loaded two-core machine with sanitizers; the largest boards take a
-// netlist bitmap of several gigapixels.
+// The bounds hold on a loaded two-core machine; the largest boards take a netlist bitmap of
+// several gigapixels.
 constexpr std::chrono::seconds kBoardDeadline{900};
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PX_WALK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PX_WALK_SANITIZED 1
+#endif
+#endif
+#ifdef PX_WALK_SANITIZED
+constexpr bool kSanitized = true;
 constexpr long kPeakKilobytes = 0;  // the sanitizers' shadow memory is no measure of the program's
 #else
+constexpr bool kSanitized = false;
 constexpr long kPeakKilobytes = 2L * 1024 * 1024;
 #endif
 
@@ -114,6 +126,8 @@ TEST_P(BatchBoardWalkTest, NetlistAndDrcRunWithinBounds)
         GTEST_SKIP() << "no program at " << program;
     if (!fs::exists(top))
         GTEST_SKIP() << "no shared test data";
+    if (b.heavy && kSanitized)
+        GTEST_SKIP() << "walked by the normal suite";
     const fs::path folder = m_folder.Path();
     const fs::path nets = folder / "board.net", report = folder / "board drc.txt", counts = folder / "counts.txt";
     std::string macro = "MACRO Main\n";
