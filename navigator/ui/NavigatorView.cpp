@@ -1,0 +1,168 @@
+#include "navigator/ui/NavigatorView.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTabBar>
+
+namespace {
+constexpr int kNodeRole = Qt::UserRole + 1;
+// How often the view looks for changes the program made through the navigator's updates.
+constexpr int kNavSyncMs = 200;
+
+QTreeWidget* NewPlainTree(QWidget* parent, bool twoColumns)
+{
+    auto* tree = new QTreeWidget(parent);
+    if (twoColumns) {
+        tree->setColumnCount(2);
+        tree->setHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
+    } else {
+        tree->setHeaderHidden(true);
+    }
+    return tree;
+}
+}  // namespace
+
+CAnalysisTreeView::CAnalysisTreeView(CNavAnalysisTree& tree, QWidget* parent) : QTreeWidget(parent), m_tree(tree)
+{
+    setHeaderHidden(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnExpanded(item); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { OnCollapsed(item); });
+    Rebuild();
+}
+
+AnaNode CAnalysisTreeView::NodeOf(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, kNodeRole).toInt() : 0;
+}
+
+QTreeWidgetItem* CAnalysisTreeView::ItemOf(AnaNode node) const
+{
+    QTreeWidgetItemIterator it(const_cast<CAnalysisTreeView*>(this));
+    for (; *it; ++it)
+        if (NodeOf(*it) == node)
+            return *it;
+    return nullptr;
+}
+
+void CAnalysisTreeView::AddItems(QTreeWidgetItem* parent, AnaNode node)
+{
+    auto* item = new QTreeWidgetItem();
+    item->setText(0, QString::fromStdString(m_tree.TextOf(node)));
+    item->setData(0, kNodeRole, node);
+    const std::string tip = m_tree.InfoTip(node);
+    if (!tip.empty())
+        item->setToolTip(0, QString::fromStdString(tip));
+    if (parent)
+        parent->addChild(item);
+    else
+        addTopLevelItem(item);
+    if (m_tree.IsUnloaded(node)) {
+        // An expander until the branch is opened.
+        auto* placeholder = new QTreeWidgetItem(item);
+        placeholder->setText(0, QString::fromLatin1(kPlaceholderText));
+        return;
+    }
+    for (AnaNode c : m_tree.ChildrenOf(node))
+        AddItems(item, c);
+    if (m_tree.IsExpanded(node))
+        item->setExpanded(true);
+    if (const tagANALYSISNODE* n = m_tree.Node(node); n && n->selected)
+        item->setSelected(true);
+}
+
+void CAnalysisTreeView::Rebuild()
+{
+    m_building = true;
+    clear();
+    for (AnaNode r : m_tree.Roots())
+        AddItems(nullptr, r);
+    if (QTreeWidgetItem* caret = m_tree.Caret() ? ItemOf(m_tree.Caret()) : nullptr)
+        scrollToItem(caret);
+    m_shown = m_tree.Revision();
+    m_building = false;
+}
+
+void CAnalysisTreeView::Sync()
+{
+    if (m_tree.Revision() != m_shown)
+        Rebuild();
+}
+
+void CAnalysisTreeView::OnExpanded(QTreeWidgetItem* item)
+{
+    if (m_building)
+        return;
+    const AnaNode node = NodeOf(item);
+    const bool opened = m_tree.Expand(node);
+    // Rebuilt after the signal: the item the signal names stays alive meanwhile.
+    QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
+    if (!opened) {
+        m_building = true;
+        item->setExpanded(false);
+        m_building = false;
+    }
+}
+
+void CAnalysisTreeView::OnCollapsed(QTreeWidgetItem* item)
+{
+    if (m_building)
+        return;
+    m_tree.Collapse(NodeOf(item));
+    m_shown = m_tree.Revision();
+}
+
+void CAnalysisTreeView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QTreeWidgetItem* item = itemAt(event->pos());
+    if (item)
+        return;
+    TreeHit hit;
+    hit.x = event->pos().x();
+    hit.y = event->pos().y();
+    hit.flags = kTreeHitNowhere;
+    m_tree.OnRClickNowhere(hit, 0);
+    Sync();
+}
+
+CNavigatorView::CNavigatorView(CNavigatorWnd& navigator, QWidget* parent) : QTabWidget(parent), m_navigator(navigator)
+{
+    static const QStyle::StandardPixmap kIcons[] = {QStyle::SP_DirIcon, QStyle::SP_MessageBoxWarning,
+                                                    QStyle::SP_CommandLink, QStyle::SP_FileDialogDetailedView};
+    for (int i = 0; i < CNavigatorWnd::kTabCount; ++i) {
+        const tagNAVTAB& tab = CNavigatorWnd::Tab(i);
+        QWidget* page = nullptr;
+        if (i == CNavigatorWnd::kTabAnalysis)
+            page = m_analysis = new CAnalysisTreeView(navigator.AnalysisTree(), this);
+        else
+            page = NewPlainTree(this, i == CNavigatorWnd::kTabStackup || i == CNavigatorWnd::kTabBom);
+        page->setObjectName(QString::number(tab.controlId));
+        if (tab.image >= 0)
+            addTab(page, style()->standardIcon(kIcons[tab.image]), QString());
+        else
+            addTab(page, QString::fromLatin1(tab.text));
+        setTabToolTip(i, QString::fromLatin1(CNavigatorWnd::TabTip(i).value_or("").c_str()));
+    }
+    setCurrentIndex(navigator.CurrentTab());
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) { m_navigator.SelectTab(index); });
+    tabBar()->installEventFilter(this);
+    connect(&m_sync, &QTimer::timeout, this, [this] { m_analysis->Sync(); });
+    m_sync.start(kNavSyncMs);
+}
+
+QTreeWidget* CNavigatorView::TreeOf(int tab) const { return qobject_cast<QTreeWidget*>(widget(tab)); }
+
+bool CNavigatorView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tabBar() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            m_navigator.OnTabRightClick(tabBar()->tabAt(mouse->position().toPoint()));
+            m_analysis->Sync();
+            return true;
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
+}
