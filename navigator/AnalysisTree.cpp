@@ -1,11 +1,13 @@
 #include "navigator/AnalysisTree.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <string_view>
 
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisResults.h"
@@ -17,6 +19,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
@@ -87,14 +90,7 @@ CNavAnalysisTree::CNavAnalysisTree(CAnalysisResults& results, IAnalysisTreeHost*
     const CSettingsFile& s = AppSettings();
     singleClickHighlight = s.GetInt(kAnaSection, "Single Click", 0) != 0;
     singleErrorHighlight = s.GetInt(kAnaSection, "Single Error Highlight", 0) != 0;
-    std::string text = s.GetString(kAnaSection, "Group Method", "1, 0, 0, 0");
-    if (text.size() > 200)
-        text.resize(200);
-    // The switches as stored (several may be set); what does not read keeps its default.
-    int v[4] = {1, 0, 0, 0};
-    std::sscanf(text.c_str(), "%d, %d, %d, %d", &v[0], &v[1], &v[2], &v[3]);
-    for (int i = 0; i < 4; ++i)
-        m_group[i] = v[i] != 0;
+    m_group = ParseGroupMethod(s.GetString(kAnaSection, "Group Method", "1, 0, 0, 0"));
 }
 
 CNavAnalysisTree::~CNavAnalysisTree()
@@ -111,42 +107,60 @@ void CNavAnalysisTree::WriteOptions() const
     s.PutString(kAnaSection, "Group Method", GroupMethodText());
 }
 
-int CNavAnalysisTree::GroupMethodFromText(const std::string& text)
+std::array<bool, 4> CNavAnalysisTree::ParseGroupMethod(const std::string& text)
 {
-    int v[4] = {1, 0, 0, 0};
-    std::string bounded = text.substr(0, 200);
-    std::sscanf(bounded.c_str(), "%d, %d, %d, %d", &v[0], &v[1], &v[2], &v[3]);
-    if (v[1])
-        return kAnaGroupLayerOnly;
-    if (v[2])
-        return kAnaGroupTypeOnly;
-    if (v[0])
-        return kAnaGroupLayerType;
-    if (v[3])
-        return kAnaGroupNone;
-    return kAnaGroupTypeLayer;
+    // As "%d, %d, %d, %d" reads it: blanks, a signed number, then a comma and blanks before the
+    // next; reading stops at the first piece that does not match.
+    bool v[4] = {true, false, false, false};
+    const std::string_view t = std::string_view(text).substr(0, 200);
+    size_t at = 0;
+    auto blanks = [&] {
+        while (at < t.size() && std::isspace(static_cast<unsigned char>(t[at])))
+            ++at;
+    };
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (at >= t.size() || t[at] != ',')
+                break;
+            ++at;
+        }
+        blanks();
+        size_t digits = at;
+        if (digits < t.size() && (t[digits] == '-' || t[digits] == '+'))
+            ++digits;
+        const size_t first = digits;
+        while (digits < t.size() && std::isdigit(static_cast<unsigned char>(t[digits])))
+            ++digits;
+        if (digits == first)
+            break;
+        // Only zero or not matters, so any length of digits reads.
+        v[i] = t.substr(first, digits - first).find_first_not_of('0') != std::string_view::npos;
+        at = digits;
+    }
+    return {v[0], v[1], v[2], v[3]};
 }
 
-std::string CNavAnalysisTree::GroupMethodText() const
+std::string CNavAnalysisTree::FormatGroupMethod(const std::array<bool, 4>& g)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%d, %d, %d, %d", m_group[0] ? 1 : 0, m_group[1] ? 1 : 0, m_group[2] ? 1 : 0,
-                  m_group[3] ? 1 : 0);
+    std::snprintf(text, sizeof text, "%d, %d, %d, %d", g[0] ? 1 : 0, g[1] ? 1 : 0, g[2] ? 1 : 0, g[3] ? 1 : 0);
     return text;
 }
 
-int CNavAnalysisTree::GetGroupMethod() const
+int CNavAnalysisTree::MethodOfSwitches(const std::array<bool, 4>& g)
 {
-    if (m_group[1])
+    if (g[1])
         return kAnaGroupLayerOnly;
-    if (m_group[2])
+    if (g[2])
         return kAnaGroupTypeOnly;
-    if (m_group[0])
+    if (g[0])
         return kAnaGroupLayerType;
-    if (m_group[3])
+    if (g[3])
         return kAnaGroupNone;
     return kAnaGroupTypeLayer;
 }
+
+int CNavAnalysisTree::GetGroupMethod() const { return MethodOfSwitches(m_group); }
 
 void CNavAnalysisTree::SetGroupMethod(int method)
 {
@@ -156,7 +170,7 @@ void CNavAnalysisTree::SetGroupMethod(int method)
     if (method < 0 || method > 4)
         return;
     const int before = GetGroupMethod();
-    std::copy(kSwitches[method], kSwitches[method] + 4, m_group);
+    std::copy(kSwitches[method], kSwitches[method] + 4, m_group.begin());
     if (method == before)
         return;
     const std::vector<AnaNode> roots = m_roots;
@@ -1152,5 +1166,600 @@ std::string CNavAnalysisTree::InfoTip(AnaNode node) const
         return "Error/Info";
     default:
         return {};
+    }
+}
+
+// --- the items' handlers
+
+namespace {
+bool IsErrorKind(int32_t kind) { return kind >= kAnaNodeGroupError && kind <= kAnaNodeOpen; }
+
+PopupMenuEntry AnaMenuEntry(int id, const char* text, bool enabled = true, bool checked = false)
+{
+    PopupMenuEntry e;
+    e.id = id;
+    e.text = text;
+    e.enabled = enabled;
+    e.checked = checked;
+    return e;
+}
+
+std::string ErrorIdPrompt(const char* what, int id) { return std::string(what) + " " + std::to_string(id); }
+}  // namespace
+
+AnaNode CNavAnalysisTree::TakeLabelEditRequest()
+{
+    const AnaNode n = m_labelEdit;
+    m_labelEdit = 0;
+    return Node(n) ? n : 0;
+}
+
+void CNavAnalysisTree::ToggleErrorHighlight(AnaNode item)
+{
+    CAnalysisError* e = ErrorOf(item);
+    if (!e)
+        return;
+    ClearSingleErrorHighlight(e);
+    if (e->IsHighlighted())
+        e->Unhighlight();
+    else
+        e->Highlight();
+    m_singleHighlight = e->IsHighlighted() && singleErrorHighlight ? item : 0;
+    SetStateImageOf(item, HighlightStateImage(e->IsHighlighted()));
+}
+
+int CNavAnalysisTree::OnClick(AnaNode item)
+{
+    const CAnalysisEventHandler* h = HandlerOf(item);
+    if (!singleClickHighlight || !h || !IsErrorKind(h->NodeKind()))
+        return 0;
+    if (h->NodeKind() >= kAnaNodeShort)
+        return OnDblClick(item, kTreeHitOnLabel);
+    CAnalysisError* e = ErrorOf(item);
+    if (e && !e->IsInGroup(AGT_DATAINFO))
+        ToggleErrorHighlight(item);
+    return 1;
+}
+
+int CNavAnalysisTree::OnDblClick(AnaNode item, unsigned hitFlags)
+{
+    const CAnalysisEventHandler* h = HandlerOf(item);
+    if (!h || !IsErrorKind(h->NodeKind()))
+        return 0;
+    CAnalysisError* e = ErrorOf(item);
+    if (h->NodeKind() == kAnaNodeShort || h->NodeKind() == kAnaNodeOpen) {
+        if (!e)
+            return 1;
+        const int index = h->Index();
+        if (h->NodeKind() == kAnaNodeOpen && !e->IsHighlighted()) {
+            e->Highlight();
+            SetStateImageOf(ParentOf(item), HighlightStateImage(e->IsHighlighted()));
+        }
+        e->SetSubRecordHighlight(index, !e->IsSubRecordHighlighted(index));
+        SetStateImageOf(item, HighlightStateImage(e->IsSubRecordHighlighted(index)));
+        return 1;
+    }
+    if (!(hitFlags & kTreeHitOnLabel))
+        return 0;
+    if (!e || e->IsInGroup(AGT_DATAINFO) || !e->IsValid())
+        return 1;
+    ToggleErrorHighlight(item);
+    return 1;
+}
+
+bool CNavAnalysisTree::OnBeginLabelEdit(AnaNode item) const
+{
+    const CAnalysisEventHandler* h = HandlerOf(item);
+    return h && h->NodeKind() == kAnaNodeRun;
+}
+
+bool CNavAnalysisTree::OnEndLabelEdit(AnaNode item, const std::optional<std::string>& text)
+{
+    CAnalysisErrorRun* run = RunOf(item);
+    if (!run || !text)
+        return false;
+    run->name = StringId(*text);
+    SetTextOf(item, *text);
+    return true;
+}
+
+bool CNavAnalysisTree::FindErrorOwners(AnaNode item, CAnalysisErrorList*& list, CAnalysisErrorRun*& run,
+                                       CAnalysisPass*& pass)
+{
+    list = nullptr;
+    run = nullptr;
+    pass = nullptr;
+    for (AnaNode n = ParentOf(item); n; n = ParentOf(n)) {
+        const CAnalysisEventHandler* h = HandlerOf(n);
+        if (!h)
+            continue;
+        if (h->NodeKind() == kAnaNodeList) {
+            list = ListOf(n);
+            break;
+        }
+        if (h->NodeKind() == kAnaNodePass)
+            pass = PassOf(n);
+        if (h->NodeKind() == kAnaNodeRun) {
+            run = RunOf(n);
+            break;
+        }
+    }
+    return list || (run && pass);
+}
+
+bool CNavAnalysisTree::TakeOutErrorItem(AnaNode item, CAnalysisError*& error)
+{
+    CAnalysisErrorList* list;
+    CAnalysisErrorRun* run;
+    CAnalysisPass* pass;
+    error = ErrorOf(item);
+    if (!error || !FindErrorOwners(item, list, run, pass))
+        return false;
+    // The item goes, and every grouping node it leaves empty; passes and lists stay.
+    AnaNode n = item;
+    for (;;) {
+        const AnaNode parent = ParentOf(n);
+        DeleteItem(n);
+        const CAnalysisEventHandler* ph = HandlerOf(parent);
+        if (!parent || !ph || ph->NodeKind() == kAnaNodeList || ph->NodeKind() == kAnaNodePass ||
+            ph->NodeKind() == kAnaNodeRun || HasChildren(parent))
+            break;
+        n = parent;
+    }
+    if (m_singleHighlight && !Node(m_singleHighlight))
+        m_singleHighlight = 0;
+    if (list) {
+        list->RemoveError(error, true);
+        UpdateErrorListLabel(*list);
+    } else {
+        run->RemoveError(error, true);
+        UpdateRunLabels(*run, *pass);
+    }
+    return true;
+}
+
+bool CNavAnalysisTree::DeleteAnalysisErrorItem(AnaNode item)
+{
+    CAnalysisError* e = nullptr;
+    if (!TakeOutErrorItem(item, e))
+        return false;
+    delete e;
+    MarkAnalysisResultsChanged();
+    return true;
+}
+
+bool CNavAnalysisTree::IgnoreAnalysisErrorItem(AnaNode item)
+{
+    CAnalysisError* e = nullptr;
+    if (!TakeOutErrorItem(item, e))
+        return false;
+    if (IgnoreError(m_results, e))
+        UpdateIgnoredErrorsBranch(*e);
+    else
+        delete e;
+    MarkAnalysisResultsChanged();
+    return true;
+}
+
+bool CNavAnalysisTree::IsInformational(AnaNode node) const
+{
+    for (AnaNode n = node; n; n = ParentOf(n)) {
+        const CAnalysisEventHandler* h = HandlerOf(n);
+        if (h && h->NodeKind() == kAnaNodeList)
+            return false;
+        if (h && h->NodeKind() == kAnaNodeGroup)
+            return h->Object() == AGT_DATAINFO;
+    }
+    return false;
+}
+
+std::vector<AnaNode> CNavAnalysisTree::CommandSelection(AnaNode clicked, std::initializer_list<int> kinds) const
+{
+    std::vector<AnaNode> out;
+    for (int kind : kinds)
+        CollectSelectedItems(out, kind);
+    if (std::find(out.begin(), out.end(), clicked) == out.end())
+        out.push_back(clicked);
+    return out;
+}
+
+std::vector<PopupMenuEntry> CNavAnalysisTree::ItemMenu(AnaNode item)
+{
+    std::vector<PopupMenuEntry> menu;
+    const CAnalysisEventHandler* h = HandlerOf(item);
+    if (!h)
+        return menu;
+    switch (h->NodeKind()) {
+    case kAnaNodeRun:
+        menu = {AnaMenuEntry(40001, "Expand"), AnaMenuEntry(40000, "Delete..."), AnaMenuEntry(40005, "Rename"),
+                AnaMenuEntry(40002, "Print All"), AnaMenuEntry(40004, "Report...")};
+        break;
+    case kAnaNodePass:
+        menu = {AnaMenuEntry(40000, "Print All"), AnaMenuEntry(40001, "Report...")};
+        break;
+    case kAnaNodeList:
+    case kAnaNodeGroup:
+    case kAnaNodeLayer:
+    case kAnaNodeType: {
+        const bool isList = h->NodeKind() == kAnaNodeList;
+        const bool info = IsInformational(item);
+        if (isList)
+            menu.push_back(AnaMenuEntry(40000, "Delete..."));
+        if (!info) {
+            menu.push_back(AnaMenuEntry(40001, "Highlight All"));
+            menu.push_back(AnaMenuEntry(40002, "Unhighlight All"));
+            menu.push_back(AnaMenuEntry(40003, "Fix All"));
+        }
+        menu.push_back(AnaMenuEntry(40004, "Print All"));
+        menu.push_back(AnaMenuEntry(40005, "Report..."));
+        if (!info)
+            menu.push_back(AnaMenuEntry(40006, "Select All"));
+        break;
+    }
+    default: {
+        CAnalysisError* e = ErrorOf(item);
+        if (!e)
+            break;
+        if (e->CanHighlight())
+            menu.push_back(AnaMenuEntry(40000, "Highlight", true, e->IsHighlighted()));
+        const bool pinPoint = e->GetType() == 104 || e->GetType() == 105;
+        if (pinPoint && e->GetSubRecordCount() == 0)
+            menu.push_back(AnaMenuEntry(40001, "Pin-Point Error", false));
+        if (e->GetType() == 105 && e->GetSubRecordCount() > 0)
+            menu.push_back(AnaMenuEntry(40002, "Delete Pin-Point Error Data", false));
+        menu.push_back(AnaMenuEntry(40005, "Print..."));
+        menu.push_back(AnaMenuEntry(40006, "Report..."));
+        if (e->CanFix())
+            menu.push_back(AnaMenuEntry(40003, "Fix"));
+        else if (e->IsFixed() && e->HasFixUndo())
+            menu.push_back(AnaMenuEntry(40004, "UnFix"));
+        if (e->Matches(*e)) {
+            std::vector<AnaNode> selected;
+            for (int kind : {kAnaNodeGroupError, kAnaNodeListError, kAnaNodeShort, kAnaNodeOpen})
+                CollectSelectedItems(selected, kind);
+            const bool one = selected.size() == 1;
+            menu.push_back(PopupMenuEntry::Separator());
+            if (e->IsIgnored())
+                menu.push_back(AnaMenuEntry(40009, one ? "Delete Error" : "Delete Errors"));
+            else
+                menu.push_back(AnaMenuEntry(40008, one ? "Ignore Error" : "Ignore Errors"));
+        }
+        break;
+    }
+    }
+    return menu;
+}
+
+int CNavAnalysisTree::OnContextMenu(const TreeHit& hit, AnaNode item)
+{
+    if (!item || (hit.flags & (kTreeHitNowhere | kTreeHitOnIndent | kTreeHitOnRight)))
+        return OnRClickNowhere(hit, item);
+    PopupMenuRequest request;
+    request.entries = ItemMenu(item);
+    if (request.entries.empty())
+        return 0;
+    const int choice = UiPort().PopupMenu(request);
+    if (choice)
+        RunItemCommand(choice, item);
+    return 1;
+}
+
+void CNavAnalysisTree::ExpandTreeBranch(AnaNode node)
+{
+    if (!Node(node) || !HasChildren(node) || !Expand(node))
+        return;
+    const std::vector<AnaNode> children = ChildrenOf(node);
+    for (AnaNode c : children)
+        ExpandTreeBranch(c);
+}
+
+void CNavAnalysisTree::SetFixImage(AnaNode item, CAnalysisError& e)
+{
+    auto it = m_nodes.find(item);
+    if (it == m_nodes.end())
+        return;
+    it->second.image = e.IsFixed() ? kAnaImageFixed : e.CanFix() ? kAnaImageValid : kAnaImageStale;
+    Touch();
+}
+
+void CNavAnalysisTree::RunItemCommand(int command, AnaNode item)
+{
+    const CAnalysisEventHandler* h = HandlerOf(item);
+    if (!h)
+        return;
+    switch (h->NodeKind()) {
+    case kAnaNodeRun:
+        RunRunCommand(command, item);
+        return;
+    case kAnaNodePass:
+        RunPassCommand(command, item);
+        return;
+    case kAnaNodeList:
+    case kAnaNodeGroup:
+    case kAnaNodeLayer:
+    case kAnaNodeType:
+        RunGroupCommand(command, item);
+        return;
+    default:
+        RunErrorCommand(command, item);
+        return;
+    }
+}
+
+namespace {
+bool ConfirmAnaDelete()
+{
+    return ShowMessage(MsgYesNo | MsgIconWarning, "Confirm", "Are you sure?") == IdYes;
+}
+}  // namespace
+
+void CNavAnalysisTree::RunRunCommand(int command, AnaNode item)
+{
+    const std::vector<AnaNode> runs = CommandSelection(item, {kAnaNodeRun});
+    switch (command) {
+    case 40000:
+        if (!ConfirmAnaDelete())
+            return;
+        for (AnaNode n : runs) {
+            if (CAnalysisErrorRun* run = RunOf(n))
+                RemoveRun(m_results, run);
+            DeleteItem(n);
+        }
+        return;
+    case 40001:
+        for (AnaNode n : runs)
+            ExpandTreeBranch(n);
+        return;
+    case 40005:
+        m_labelEdit = item;
+        return;
+    case 40002: {
+        SetPromptText("Printing all errors...");
+        std::vector<CAnalysisError*> errors;
+        for (AnaNode n : runs)
+            for (const tagBranchError& b : CollectBranchErrors(n))
+                if (CAnalysisError* e = ErrorOf(b.item))
+                    errors.push_back(e);
+        PrintAnalysisErrors(errors);
+        SetPromptText("");
+        return;
+    }
+    case 40004:
+        for (AnaNode n : runs) {
+            CAnalysisErrorRun* run = RunOf(n);
+            if (!run || !EnsureBranchLoaded(n))
+                continue;
+            std::vector<CAnalysisErrorEntry> entries;
+            const std::vector<AnaNode> passes = ChildrenOf(n);
+            for (AnaNode p : passes) {
+                if (!EnsureBranchLoaded(p))
+                    continue;
+                CAnalysisPass* pass = PassOf(p);
+                const std::vector<AnaNode> groups = ChildrenOf(p);
+                for (AnaNode g : groups)
+                    for (const tagBranchError& b : CollectBranchErrors(g))
+                        if (CAnalysisError* e = ErrorOf(b.item))
+                            entries.push_back({run, pass, e});
+            }
+            WriteAnalysisReport(m_results, entries, nullptr);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void CNavAnalysisTree::RunPassCommand(int command, AnaNode item)
+{
+    const std::vector<AnaNode> passes = CommandSelection(item, {kAnaNodePass});
+    if (command == 40000) {
+        SetPromptText("Printing all errors...");
+        std::vector<CAnalysisError*> errors;
+        for (AnaNode n : passes)
+            for (const tagBranchError& b : CollectBranchErrors(n))
+                if (CAnalysisError* e = ErrorOf(b.item))
+                    errors.push_back(e);
+        PrintAnalysisErrors(errors);
+        SetPromptText("");
+    } else if (command == 40001) {
+        for (AnaNode n : passes) {
+            CAnalysisPass* pass = PassOf(n);
+            CAnalysisErrorRun* run = RunOf(ParentOf(n));
+            if (!pass || !run)
+                continue;
+            std::vector<CAnalysisErrorEntry> entries;
+            for (const tagBranchError& b : CollectBranchErrors(n))
+                if (CAnalysisError* e = ErrorOf(b.item))
+                    entries.push_back({run, pass, e});
+            WriteAnalysisReport(m_results, entries, nullptr);
+        }
+    }
+}
+
+void CNavAnalysisTree::RunGroupCommand(int command, AnaNode item)
+{
+    const int32_t kind = HandlerOf(item)->NodeKind();
+    const std::vector<AnaNode> nodes = CommandSelection(item, {kind});
+    if (command == 40000) {
+        if (kind != kAnaNodeList || !ConfirmAnaDelete())
+            return;
+        for (AnaNode n : nodes) {
+            if (CAnalysisErrorList* list = ListOf(n))
+                RemoveErrorList(m_results, list);
+            DeleteItem(n);
+        }
+        return;
+    }
+    if (command == 40005) {
+        for (AnaNode n : nodes) {
+            CAnalysisErrorRun* run = RunOfPass(n);
+            CAnalysisPass* pass = PassOf(n);
+            std::vector<CAnalysisErrorEntry> entries;
+            for (const tagBranchError& b : CollectBranchErrors(n))
+                if (CAnalysisError* e = ErrorOf(b.item))
+                    entries.push_back({pass ? run : nullptr, pass, e});
+            WriteAnalysisReport(m_results, entries, nullptr);
+        }
+        return;
+    }
+    if (command == 40004) {
+        SetPromptText("Printing all errors...");
+        std::vector<CAnalysisError*> errors;
+        for (AnaNode n : nodes)
+            for (const tagBranchError& b : CollectBranchErrors(n))
+                if (CAnalysisError* e = ErrorOf(b.item))
+                    errors.push_back(e);
+        PrintAnalysisErrors(errors);
+        SetPromptText("");
+        return;
+    }
+    if (command < 40001 || command > 40006 || IsInformational(item))
+        return;
+    SetBusy(true, false);
+    TRct<int> shown = TRct<int>::Empty();
+    if (command == 40006)
+        ClearTreeSelection();
+    if (singleErrorHighlight && (command == 40001 || command == 40002)) {
+        m_singleHighlight = 0;
+        if (command == 40001)
+            singleErrorHighlight = false;
+    }
+    for (AnaNode n : nodes) {
+        ExpandTreeBranch(n);
+        for (const tagBranchError& b : CollectBranchErrors(n)) {
+            CAnalysisError* e = ErrorOf(b.item);
+            if (!e)
+                continue;
+            switch (command) {
+            case 40001:
+                if (e->IsValid() && !e->IsInGroup(AGT_DATAINFO)) {
+                    if (!e->IsHighlighted())
+                        shown.Union(e->Highlight());
+                    else
+                        shown.Union(e->GetExtents());
+                    SetStateImageOf(b.item, HighlightStateImage(e->IsHighlighted()));
+                }
+                break;
+            case 40002:
+                if (e->IsValid() && !e->IsInGroup(AGT_DATAINFO)) {
+                    if (e->IsHighlighted())
+                        e->Unhighlight();
+                    SetStateImageOf(b.item, HighlightStateImage(e->IsHighlighted()));
+                }
+                break;
+            case 40003:
+                if (e->CanFix()) {
+                    SetPromptText(ErrorIdPrompt("Fixing error", e->GetId()).c_str());
+                    e->Fix();
+                    SetFixImage(b.item, *e);
+                }
+                break;
+            case 40006:
+                Select(b.item, true);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    SetPromptText("");
+    SetBusy(false, false);
+    if (command != 40006) {
+        if (shown.IsEmptyValue())
+            shown = AnalysisView().GetViewRect();
+        AnalysisView().SetViewWindow(shown);
+    }
+}
+
+void CNavAnalysisTree::RunErrorCommand(int command, AnaNode item)
+{
+    CAnalysisError* clicked = ErrorOf(item);
+    if (!clicked)
+        return;
+    const bool wasHighlighted = clicked->IsHighlighted();
+    const std::vector<AnaNode> items =
+        CommandSelection(item, {kAnaNodeGroupError, kAnaNodeListError, kAnaNodeShort, kAnaNodeOpen});
+    if (command == 40006) {
+        AnaNode p = item;
+        while (p && !(HandlerOf(p) && HandlerOf(p)->NodeKind() == kAnaNodePass))
+            p = ParentOf(p);
+        CAnalysisPass* pass = p ? PassOf(p) : nullptr;
+        CAnalysisErrorRun* run = p ? RunOf(ParentOf(p)) : nullptr;
+        std::vector<CAnalysisErrorEntry> entries;
+        for (AnaNode n : items)
+            if (CAnalysisError* e = ErrorOf(n))
+                entries.push_back({run, pass, e});
+        WriteAnalysisReport(m_results, entries, nullptr);
+        return;
+    }
+    SetBusy(true, false);
+    TRct<int> shown = TRct<int>::Empty();
+    int highlighted = 0;
+    if (command == 40000 && items.size() > 1)
+        ClearSingleErrorHighlight(nullptr);
+    if (command == 40005 && items.size() > 1) {
+        SetPromptText("Printing errors");
+        std::vector<CAnalysisError*> errors;
+        for (AnaNode n : items)
+            if (CAnalysisError* e = ErrorOf(n))
+                errors.push_back(e);
+        PrintAnalysisErrors(errors);
+    } else {
+        for (AnaNode n : items) {
+            CAnalysisError* e = ErrorOf(n);
+            if (!e)
+                continue;
+            switch (command) {
+            case 40000:
+                if (e->IsInGroup(AGT_DATAINFO))
+                    break;
+                // Several at once end the single highlight; clearing it item by item would
+                // unhighlight the errors just highlighted.
+                if (items.size() == 1)
+                    ClearSingleErrorHighlight(e);
+                if (wasHighlighted)
+                    e->Unhighlight();
+                else
+                    shown.Union(e->Highlight());
+                SetStateImageOf(n, HighlightStateImage(e->IsHighlighted()));
+                if (items.size() == 1)
+                    m_singleHighlight = e->IsHighlighted() && singleErrorHighlight ? item : 0;
+                ++highlighted;
+                break;
+            case 40003:
+                SetPromptText(ErrorIdPrompt("Fixing error", e->GetId()).c_str());
+                e->Fix();
+                SetFixImage(n, *e);
+                break;
+            case 40004:
+                SetPromptText(ErrorIdPrompt("Un-fixing error", e->GetId()).c_str());
+                e->Unfix();
+                SetFixImage(n, *e);
+                break;
+            case 40005:
+                SetPromptText(ErrorIdPrompt("Printing error", e->GetId()).c_str());
+                e->Print();
+                break;
+            case 40008:
+                SetPromptText(ErrorIdPrompt("Ignoring error", e->GetId()).c_str());
+                IgnoreAnalysisErrorItem(n);
+                break;
+            case 40009:
+                SetPromptText(ErrorIdPrompt("Deleting error", e->GetId()).c_str());
+                DeleteAnalysisErrorItem(n);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    SetPromptText("");
+    SetBusy(false, false);
+    if (shown.IsEmptyValue())
+        shown = AnalysisView().GetViewRect();
+    AnalysisView().SetViewWindow(shown);
+    if (highlighted > 1 && singleErrorHighlight) {
+        m_singleHighlight = 0;
+        singleErrorHighlight = false;
     }
 }

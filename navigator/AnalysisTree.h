@@ -6,8 +6,11 @@
 // the nodes and passes the user's actions in.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -199,9 +202,13 @@ public:
     bool singleErrorHighlight = false;
     int GetGroupMethod() const;
     void SetGroupMethod(int method);
-    // The four switches of a stored "Group Method" text: values that do not read keep 1, 0, 0, 0.
-    static int GroupMethodFromText(const std::string& text);
-    std::string GroupMethodText() const;
+    // The four switches (layer first, layer only, type only, none) of a stored "Group Method" text,
+    // read from its first 200 characters: values that do not read keep 1, 0, 0, 0.
+    static std::array<bool, 4> ParseGroupMethod(const std::string& text);
+    static std::string FormatGroupMethod(const std::array<bool, 4>& switches);
+    static int MethodOfSwitches(const std::array<bool, 4>& switches);
+    static int GroupMethodFromText(const std::string& text) { return MethodOfSwitches(ParseGroupMethod(text)); }
+    std::string GroupMethodText() const { return FormatGroupMethod(m_group); }
     void WriteOptions() const;
 
     // --- the background menu
@@ -210,6 +217,33 @@ public:
     // Shows the menu when the hit lies nowhere, on an indent or right of a label (1), else 0.
     int OnRClickNowhere(const TreeHit& hit, AnaNode rowItem);
     void RunMenuCommand(int command, AnaNode rowItem);
+
+    // --- what the items' handlers do
+    // Highlights or unhighlights the error of an error item (single error highlight kept).
+    void ToggleErrorHighlight(AnaNode item);
+    // A click: with single click highlight on, an error item's highlight toggles (1); else 0.
+    int OnClick(AnaNode item);
+    // A double click on an error item's label toggles its highlight; non-zero keeps the tree
+    // from expanding or collapsing.
+    int OnDblClick(AnaNode item, unsigned hitFlags);
+    // Only runs are renamed.
+    bool OnBeginLabelEdit(AnaNode item) const;
+    // A run takes the new name (no text: cancelled); true keeps the text as the label.
+    bool OnEndLabelEdit(AnaNode item, const std::optional<std::string>& text);
+    // Takes the item's error out of its list or pass and deletes it, or ignores it; the item goes
+    // with the grouping nodes it empties, the labels above are brought up to date.
+    bool DeleteAnalysisErrorItem(AnaNode item);
+    bool IgnoreAnalysisErrorItem(AnaNode item);
+    // The item's own menu (runs, passes, lists and grouping nodes, errors and sub-items).
+    std::vector<PopupMenuEntry> ItemMenu(AnaNode item);
+    // A right click on an item: on its indent or right of its label the background menu, else its
+    // own menu; 1 when a menu was shown.
+    int OnContextMenu(const TreeHit& hit, AnaNode item);
+    void RunItemCommand(int command, AnaNode item);
+    // The run whose label the user asked to edit ("Rename"); the view takes it and starts the edit.
+    AnaNode TakeLabelEditRequest();
+    // Opens the node and every node below it, loading as it goes.
+    void ExpandTreeBranch(AnaNode node);
 
     // --- drawing and tips
     std::string InfoTip(AnaNode node) const;
@@ -236,6 +270,15 @@ private:
     void CountLeaves(AnaNode node, int& total, int& fixed, int& open, int& stale) const;
     void Regroup(AnaNode node);
     void ReportEntries(AnaNode rowItem);
+    std::vector<AnaNode> CommandSelection(AnaNode clicked, std::initializer_list<int> kinds) const;
+    bool IsInformational(AnaNode node) const;
+    bool FindErrorOwners(AnaNode item, CAnalysisErrorList*& list, CAnalysisErrorRun*& run, CAnalysisPass*& pass);
+    bool TakeOutErrorItem(AnaNode item, CAnalysisError*& error);
+    void RunGroupCommand(int command, AnaNode item);
+    void RunErrorCommand(int command, AnaNode item);
+    void RunRunCommand(int command, AnaNode item);
+    void RunPassCommand(int command, AnaNode item);
+    void SetFixImage(AnaNode item, CAnalysisError& e);
 
     CAnalysisResults& m_results;
     IAnalysisTreeHost* m_host;
@@ -244,7 +287,8 @@ private:
     AnaNode m_next = 1;
     AnaNode m_caret = 0;
     AnaNode m_singleHighlight = 0;
+    AnaNode m_labelEdit = 0;
     uint64_t m_revision = 0;
     // layer first, layer only, type only, none
-    bool m_group[4] = {true, false, false, false};
+    std::array<bool, 4> m_group = {true, false, false, false};
 };

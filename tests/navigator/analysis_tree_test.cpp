@@ -9,6 +9,7 @@
 
 #include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisSetup.h"
+#include "analysis/AnalysisView.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
@@ -39,6 +40,19 @@ public:
     int GetLayerIndex(int) override { return layer; }
     bool IsValid() override { return valid; }
     void Unhighlight() override { SetHighlighted(false); }
+    TRct<int> Highlight() override
+    {
+        SetHighlighted(true);
+        return GetExtents();
+    }
+    bool Matches(CAnalysisError& other) override { return IsSameSpot(other); }
+    int Fix() override
+    {
+        if (refuseFix)
+            return 0;
+        SetFixState(2);
+        return 1;
+    }
     int GetSubRecordCount() const override { return static_cast<int>(records.size()); }
     std::string GetSubRecordLabel(int i) override { return records[static_cast<size_t>(i)]; }
     bool IsSubRecordHighlighted(int i) const override { return lit[static_cast<size_t>(i)]; }
@@ -54,6 +68,20 @@ public:
     std::vector<std::string> records;
     std::vector<bool> lit;
     int netId = -1;
+    bool refuseFix = false;
+};
+
+// The view the highlights zoom: the window last set.
+class RecordingAnalysisView : public CNullAnalysisView {
+public:
+    TRct<int> GetViewRect() override { return window; }
+    void SetViewWindow(const TRct<int>& r) override
+    {
+        window = r;
+        ++zooms;
+    }
+    TRct<int> window{0, 0, 100, 100};
+    int zooms = 0;
 };
 
 class AnalysisTreeTest : public ::testing::Test {
@@ -76,10 +104,11 @@ protected:
         SetDesignLayers(nullptr);
     }
 
-    TreeTestError* Err(int type, int layer, bool fixed = false, bool valid = true)
+    TreeTestError* Err(int type, int layer, bool fixed = false, bool valid = true, int x = 0)
     {
         auto* e = new TreeTestError(type, layer, fixed, valid);
         e->AssignNewId();
+        e->SetExtents(TRct<int>(x, 0, x + 1000, 1000));
         return e;
     }
     // A run "DRC" with one pass "P1" holding the errors.
@@ -429,7 +458,8 @@ TEST_F(AnalysisTreeTest, GroupMethodTextsAndOptionsOutliveTheTree)
         int method;
     } cases[] = {{"0, 0, 1, 0", kAnaGroupTypeOnly}, {"1, 1, 0, 0", kAnaGroupLayerOnly}, {"", kAnaGroupLayerType},
                  {"0, 0, 0, 0", kAnaGroupTypeLayer}, {"0, 0, 0, 1", kAnaGroupNone}, {"junk", kAnaGroupLayerType},
-                 {"0", kAnaGroupTypeLayer}};
+                 {"0", kAnaGroupTypeLayer}, {" 0,1", kAnaGroupLayerOnly}, {"0 ,1", kAnaGroupTypeLayer}, {"0,0,-1", kAnaGroupTypeOnly},
+                 {"0, 0, 0, 99999999999999999999", kAnaGroupNone}, {"0; 1", kAnaGroupTypeLayer}};
     for (const Case& c : cases) {
         AppSettings().PutString("Navigator", "Group Method", c.text);
         CNavAnalysisTree t(m_results);
@@ -522,6 +552,188 @@ TEST_F(AnalysisTreeTest, TipsAndNameParts)
                  {"L1:Top [Other] (2)", "L1:Top [Other]"}, {"Pad(1)", "Pad(1)"}, {"", ""}};
     for (const Case& c : cases)
         EXPECT_EQ(CNavAnalysisTree::NamePart(c.label), c.name) << c.label;
+}
+
+class AnalysisHandlersTest : public AnalysisTreeTest {
+protected:
+    void SetUp() override
+    {
+        AnalysisTreeTest::SetUp();
+        SetAnalysisView(&m_view);
+    }
+    void TearDown() override
+    {
+        SetAnalysisView(nullptr);
+        AnalysisTreeTest::TearDown();
+    }
+    RecordingAnalysisView m_view;
+};
+
+TEST_F(AnalysisHandlersTest, ClicksToggleOnlyAsTheOptionsSay)
+{
+    CAnalysisError* e = Err(32, 1);
+    List("Errors", {e});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    ASSERT_TRUE(t.Expand(t.Roots()[0]));
+    AnaNode item = Child(t, t.Roots()[0], 0);
+    EXPECT_EQ(t.OnClick(item), 0);
+    EXPECT_FALSE(e->IsHighlighted());
+    EXPECT_EQ(t.OnDblClick(item, kTreeHitOnIcon), 0);
+    EXPECT_FALSE(e->IsHighlighted());
+    EXPECT_EQ(t.OnDblClick(item, kTreeHitOnLabel), 1);  // no expand or collapse
+    EXPECT_TRUE(e->IsHighlighted());
+    EXPECT_EQ(t.StateImageOf(item), 2);
+    t.singleClickHighlight = true;
+    EXPECT_EQ(t.OnClick(item), 1);
+    EXPECT_FALSE(e->IsHighlighted());
+    EXPECT_EQ(t.StateImageOf(item), 1);
+    EXPECT_EQ(t.OnClick(t.Roots()[0]), 0);
+}
+
+TEST_F(AnalysisHandlersTest, SingleErrorHighlightKeepsOneErrorHighlighted)
+{
+    CAnalysisError* a = Err(32, 1);
+    CAnalysisError* b = Err(32, 1, false, true, 5000);
+    List("Errors", {a, b});
+    CNavAnalysisTree t(m_results);
+    t.singleErrorHighlight = true;
+    t.RefreshAnalysisTree();
+    ASSERT_TRUE(t.Expand(t.Roots()[0]));
+    AnaNode first = Child(t, t.Roots()[0], 0), second = Child(t, t.Roots()[0], 1);
+    t.OnDblClick(first, kTreeHitOnLabel);
+    EXPECT_EQ(t.SingleHighlightItem(), first);
+    t.OnDblClick(second, kTreeHitOnLabel);
+    EXPECT_FALSE(a->IsHighlighted());
+    EXPECT_EQ(t.StateImageOf(first), 1);
+    EXPECT_TRUE(b->IsHighlighted());
+    EXPECT_EQ(t.SingleHighlightItem(), second);
+}
+
+TEST_F(AnalysisHandlersTest, HighlightOfThreeSelectedZoomsToTheirUnionAndEndsSingleHighlight)
+{
+    CAnalysisError* before = Err(33, 1, false, true, 90000);
+    List("Errors", {Err(32, 1, false, true, 0), Err(32, 1, false, true, 10000), Err(32, 1, false, true, 20000)});
+    List("Earlier", {before});
+    CNavAnalysisTree t(m_results);
+    t.singleErrorHighlight = true;
+    t.RefreshAnalysisTree();
+    ASSERT_TRUE(t.Expand(t.Roots()[1]));
+    t.OnDblClick(Child(t, t.Roots()[1], 0), kTreeHitOnLabel);
+    ASSERT_TRUE(before->IsHighlighted());
+    ASSERT_TRUE(t.Expand(t.Roots()[0]));
+    for (AnaNode n : t.ChildrenOf(t.Roots()[0]))
+        t.Select(n, true);
+    PopupMenuRequest menu;
+    menu.entries = t.ItemMenu(Child(t, t.Roots()[0], 1));
+    EXPECT_EQ(menu.Texts(), (std::vector<std::string>{"Highlight", "Print...", "Report...", "Fix", "-", "Ignore Errors"}));
+    t.RunItemCommand(40000, Child(t, t.Roots()[0], 1));
+    EXPECT_EQ(m_view.window, TRct<int>(0, 0, 21000, 1000));
+    EXPECT_FALSE(t.singleErrorHighlight);
+    EXPECT_EQ(t.SingleHighlightItem(), 0);
+    for (CAnalysisError* e : m_results.lists[0]->Errors())
+        EXPECT_TRUE(e->IsHighlighted());
+    EXPECT_FALSE(before->IsHighlighted());
+    // Highlight on a highlighted error unhighlights every selected one.
+    t.RunItemCommand(40000, Child(t, t.Roots()[0], 0));
+    for (CAnalysisError* e : m_results.lists[0]->Errors())
+        EXPECT_FALSE(e->IsHighlighted());
+}
+
+TEST_F(AnalysisHandlersTest, DeletingTheLastErrorOfALayerNodeRemovesItsNodesButNeverThePass)
+{
+    CAnalysisError* a = Err(32, 1);
+    CAnalysisErrorRun* run = Run({a, Err(33, 2)});
+    CNavAnalysisTree t(m_results);
+    t.SetGroupMethod(kAnaGroupLayerType);
+    t.RefreshAnalysisTree();
+    AnaNode group = OpenFirstGroup(t, t.Roots()[0]);
+    ASSERT_EQ(t.ChildrenOf(group).size(), 2u);
+    const int id = a->GetId();
+    AnaNode item = t.FindErrorItemById(group, id);
+    ASSERT_TRUE(t.DeleteAnalysisErrorItem(item));
+    EXPECT_EQ(Texts(t, group), std::vector<std::string>{LayerLabel(2) + " (1/0/1/0)"});
+    EXPECT_EQ(t.TextOf(t.Roots()[0]), "DRC (1/0/1/0)");
+    EXPECT_EQ(run->Passes()[0]->GetErrorCount(), 1);
+    EXPECT_EQ(run->Passes()[0]->ignoredErrorCount, 1);
+    AnaNode last = t.FindErrorItemById(group, run->Passes()[0]->Errors().GetAt(0)->GetId());
+    ASSERT_TRUE(t.DeleteAnalysisErrorItem(last));
+    AnaNode pass = Child(t, t.Roots()[0], 0);
+    EXPECT_EQ(t.ChildrenOf(pass).size(), 0u);
+    EXPECT_EQ(t.TextOf(pass), "P1 (0/0/0/0)");
+}
+
+TEST_F(AnalysisHandlersTest, IgnoringAnEqualOfAnIgnoredErrorDeletesIt)
+{
+    CAnalysisError* kept = Err(32, 1);
+    CAnalysisError* twin = Err(32, 1);
+    List("Errors", {kept, twin, Err(33, 1)});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    AnaNode list = t.Roots()[0];
+    ASSERT_TRUE(t.Expand(list));
+    ASSERT_TRUE(t.IgnoreAnalysisErrorItem(Child(t, list, 0)));
+    ASSERT_EQ(Texts(t, 0), (std::vector<std::string>{"Ignored Errors (1)", "Errors (2)"}));
+    list = t.Roots()[1];
+    ASSERT_TRUE(t.IgnoreAnalysisErrorItem(Child(t, list, 0)));
+    EXPECT_EQ(m_results.ignored.GetCount(), 1);
+    EXPECT_EQ(Texts(t, 0), (std::vector<std::string>{"Ignored Errors (1)", "Errors (1)"}));
+    // The ignored error offers Delete instead.
+    ASSERT_TRUE(t.Expand(t.Roots()[0]));
+    t.Select(Child(t, t.Roots()[0], 0), true);
+    PopupMenuRequest menu;
+    menu.entries = t.ItemMenu(Child(t, t.Roots()[0], 0));
+    EXPECT_NE(menu.FindText("Delete Error"), nullptr);
+    EXPECT_EQ(menu.FindText("Ignore Error"), nullptr);
+}
+
+TEST_F(AnalysisHandlersTest, RunsRenameAndDeleteAfterConfirmation)
+{
+    Run({Err(32, 1)});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    AnaNode run = t.Roots()[0];
+    EXPECT_TRUE(t.OnBeginLabelEdit(run));
+    EXPECT_FALSE(t.OnEndLabelEdit(run, std::nullopt));
+    EXPECT_STREQ(m_results.runs[0]->GetName(), "DRC");
+    EXPECT_TRUE(t.OnEndLabelEdit(run, std::string("Final")));
+    EXPECT_STREQ(m_results.runs[0]->GetName(), "Final");
+    EXPECT_EQ(t.TextOf(run), "Final");
+    t.RunItemCommand(40005, run);
+    EXPECT_EQ(t.TakeLabelEditRequest(), run);
+    EXPECT_EQ(t.TakeLabelEditRequest(), 0);
+    ASSERT_TRUE(t.Expand(run));
+    EXPECT_FALSE(t.OnBeginLabelEdit(Child(t, run, 0)));
+
+    HeadlessUiPort().PushAnswer(IdNo);
+    t.RunItemCommand(40000, run);
+    EXPECT_EQ(m_results.runs.size(), 1u);
+    HeadlessUiPort().PushAnswer(IdYes);
+    t.RunItemCommand(40000, run);
+    EXPECT_TRUE(m_results.runs.empty());
+    EXPECT_TRUE(t.Roots().empty());
+}
+
+TEST_F(AnalysisHandlersTest, GroupMenusLeaveOutWhatInformationCannotDo)
+{
+    Run({Err(2, 1), Err(32, 1)});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    AnaNode run = t.Roots()[0];
+    ASSERT_TRUE(t.Expand(run));
+    AnaNode pass = Child(t, run, 0);
+    ASSERT_TRUE(t.Expand(pass));
+    PopupMenuRequest menu;
+    menu.entries = t.ItemMenu(Child(t, pass, 0));
+    EXPECT_EQ(menu.Texts(), (std::vector<std::string>{"Print All", "Report..."}));
+    menu.entries = t.ItemMenu(Child(t, pass, 1));
+    EXPECT_EQ(menu.Texts(), (std::vector<std::string>{"Highlight All", "Unhighlight All", "Fix All", "Print All",
+                                                      "Report...", "Select All"}));
+    t.RunItemCommand(40003, Child(t, pass, 1));  // Fix All
+    EXPECT_TRUE(m_results.runs[0]->Passes()[0]->Errors().GetAt(1)->IsFixed());
+    t.RunItemCommand(40006, Child(t, pass, 1));  // Select All
+    std::vector<AnaNode> selected;
+    EXPECT_EQ(t.CollectSelectedItems(selected, kAnaNodeGroupError), 1);
 }
 
 }  // namespace
