@@ -413,11 +413,27 @@ CAnalysisError* CNavAnalysisTree::ErrorOf(AnaNode node)
             n = ParentOf(n);
         list = ListOf(n);
     }
-    if (!list)
-        return nullptr;
-    for (CAnalysisError* e : list->Errors())
-        if (e->GetId() == id)
-            return e;
+    return list ? FindInList(*list, id) : nullptr;
+}
+
+CAnalysisError* CNavAnalysisTree::FindInList(const CAnalysisErrorList& list, int id)
+{
+    std::unordered_map<int, size_t>& index = m_errorIndex[list.Serial()];
+    for (int pass = 0; pass < 2; ++pass) {
+        auto it = index.find(id);
+        if (it != index.end() && it->second < static_cast<size_t>(list.GetCount())) {
+            CAnalysisError* e = list.GetAt(static_cast<int>(it->second));
+            if (e && e->GetId() == id)
+                return e;
+        }
+        if (pass == 1)
+            break;
+        // The list changed since: number it again.
+        index.clear();
+        const std::vector<CAnalysisError*>& errors = list.Errors();
+        for (size_t i = 0; i < errors.size(); ++i)
+            index.emplace(errors[i]->GetId(), i);
+    }
     return nullptr;
 }
 
@@ -425,6 +441,7 @@ CAnalysisError* CNavAnalysisTree::ErrorOf(AnaNode node)
 
 void CNavAnalysisTree::CollapseAndDeleteRoots()
 {
+    m_errorIndex.clear();
     std::vector<AnaNode> roots;
     roots.swap(m_roots);
     for (AnaNode r : roots)

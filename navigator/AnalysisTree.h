@@ -288,6 +288,10 @@ private:
     AnaNode m_caret = 0;
     AnaNode m_singleHighlight = 0;
     AnaNode m_labelEdit = 0;
+    // Where each error id stood in its list (by the list's serial) when last looked up; a position
+    // is trusted only while the list still holds that id there.
+    std::unordered_map<int64_t, std::unordered_map<int, size_t>> m_errorIndex;
+    CAnalysisError* FindInList(const CAnalysisErrorList& list, int id);
     uint64_t m_revision = 0;
     // layer first, layer only, type only, none
     std::array<bool, 4> m_group = {true, false, false, false};
