@@ -419,22 +419,25 @@ CAnalysisError* CNavAnalysisTree::ErrorOf(AnaNode node)
 CAnalysisError* CNavAnalysisTree::FindInList(const CAnalysisErrorList& list, int id)
 {
     std::unordered_map<int, size_t>& index = m_errorIndex[list.Serial()];
-    for (int pass = 0; pass < 2; ++pass) {
-        auto it = index.find(id);
-        if (it != index.end() && it->second < static_cast<size_t>(list.GetCount())) {
-            CAnalysisError* e = list.GetAt(static_cast<int>(it->second));
-            if (e && e->GetId() == id)
-                return e;
-        }
-        if (pass == 1)
-            break;
-        // The list changed since: number it again.
-        index.clear();
-        const std::vector<CAnalysisError*>& errors = list.Errors();
-        for (size_t i = 0; i < errors.size(); ++i)
-            index.emplace(errors[i]->GetId(), i);
+    const std::vector<CAnalysisError*>& errors = list.Errors();
+    auto it = index.find(id);
+    if (it != index.end() && !errors.empty()) {
+        // Errors taken out before it move it towards the front: look back from where it was.
+        for (size_t i = std::min(it->second, errors.size() - 1) + 1; i-- > 0;)
+            if (errors[i]->GetId() == id) {
+                it->second = i;
+                return errors[i];
+            }
     }
-    return nullptr;
+    // New to the index, or the list changed otherwise: number it again.
+    index.clear();
+    CAnalysisError* found = nullptr;
+    for (size_t i = 0; i < errors.size(); ++i) {
+        index.emplace(errors[i]->GetId(), i);
+        if (errors[i]->GetId() == id)
+            found = errors[i];
+    }
+    return found;
 }
 
 // --- building
@@ -897,19 +900,43 @@ std::string CNavAnalysisTree::NamePart(const std::string& label)
 
 void CNavAnalysisTree::RelabelBelow(AnaNode node)
 {
-    const std::vector<AnaNode> children = ChildrenOf(node);
-    for (AnaNode c : children) {
-        if (!HasChildren(c) || IsUnloaded(c))
-            continue;
-        RelabelBelow(c);
-        std::string name = TextOf(c);
-        const size_t paren = name.rfind('(');
-        if (paren != std::string::npos && paren > 0 && name[paren - 1] == ' ')
-            name.resize(paren - 1);
+    struct Counts {
         int total = 0, fixed = 0, open = 0, stale = 0;
-        CountLeaves(c, total, fixed, open, stale);
-        SetTextOf(c, CountsText(name, total, fixed, open, stale));
-    }
+    };
+    // One walk: each node's counts are the sums of its children's, its leaves counted once.
+    std::function<Counts(tagANALYSISNODE&)> walk = [&](tagANALYSISNODE& n) {
+        Counts sum;
+        for (AnaNode c : n.children) {
+            tagANALYSISNODE& child = m_nodes.at(c);
+            const bool unloaded = !child.children.empty() && !m_nodes.at(child.children.front()).handler &&
+                                  m_nodes.at(child.children.front()).text == kPlaceholderText;
+            if (!child.children.empty() && !unloaded) {
+                const Counts below = walk(child);
+                std::string name = child.text;
+                const size_t paren = name.rfind('(');
+                if (paren != std::string::npos && paren > 0 && name[paren - 1] == ' ')
+                    name.resize(paren - 1);
+                std::string text = CountsText(name, below.total, below.fixed, below.open, below.stale);
+                if (text != child.text) {
+                    child.text = std::move(text);
+                    Touch();
+                }
+                sum.total += below.total;
+                sum.fixed += below.fixed;
+                sum.open += below.open;
+                sum.stale += below.stale;
+                continue;
+            }
+            ++sum.total;
+            sum.fixed += child.image == kAnaImageFixed;
+            sum.open += child.image == kAnaImageValid;
+            sum.stale += child.image == kAnaImageStale;
+        }
+        return sum;
+    };
+    auto it = m_nodes.find(node);
+    if (it != m_nodes.end())
+        walk(it->second);
 }
 
 void CNavAnalysisTree::UpdateRunLabels(CAnalysisErrorRun& run, CAnalysisPass& pass)
