@@ -30,6 +30,12 @@ CAnalysisTreeView::CAnalysisTreeView(CNavAnalysisTree& tree, QWidget* parent) : 
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnExpanded(item); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { OnCollapsed(item); });
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (m_tree.OnClick(NodeOf(item)))
+            AfterCommand();
+    });
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OnItemChanged(item); });
     Rebuild();
 }
 
@@ -114,17 +120,84 @@ void CAnalysisTreeView::OnCollapsed(QTreeWidgetItem* item)
     m_shown = m_tree.Revision();
 }
 
+unsigned CAnalysisTreeView::HitFlags(const QPoint& at) const
+{
+    QTreeWidgetItem* item = itemAt(at);
+    if (!item)
+        return kTreeHitNowhere;
+    const QRect row = visualItemRect(item);
+    const int textWidth = fontMetrics().horizontalAdvance(item->text(0));
+    if (at.x() < row.left())
+        return kTreeHitOnIndent;
+    if (at.x() > row.left() + textWidth + 8)
+        return kTreeHitOnRight;
+    return kTreeHitOnLabel;
+}
+
+void CAnalysisTreeView::AfterCommand()
+{
+    // Menus and clicks change the nodes; the rows follow once the event is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            Sync();
+            if (const AnaNode edit = m_tree.TakeLabelEditRequest())
+                if (QTreeWidgetItem* item = ItemOf(edit)) {
+                    m_building = true;
+                    item->setFlags(item->flags() | Qt::ItemIsEditable);
+                    m_building = false;
+                    editItem(item);
+                }
+        },
+        Qt::QueuedConnection);
+}
+
 void CAnalysisTreeView::contextMenuEvent(QContextMenuEvent* event)
 {
     QTreeWidgetItem* item = itemAt(event->pos());
-    if (item)
-        return;
     TreeHit hit;
     hit.x = event->pos().x();
     hit.y = event->pos().y();
-    hit.flags = kTreeHitNowhere;
-    m_tree.OnRClickNowhere(hit, 0);
-    Sync();
+    hit.flags = HitFlags(event->pos());
+    if (item)
+        m_tree.OnContextMenu(hit, NodeOf(item));
+    else
+        m_tree.OnRClickNowhere(hit, 0);
+    AfterCommand();
+}
+
+void CAnalysisTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    // Non-zero: the error's highlight toggled, the branch neither opens nor closes.
+    if (item && m_tree.OnDblClick(NodeOf(item), HitFlags(event->position().toPoint()))) {
+        AfterCommand();
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void CAnalysisTreeView::OnSelectionChanged()
+{
+    if (m_building)
+        return;
+    const uint64_t before = m_tree.Revision();
+    m_tree.ClearTreeSelection();
+    for (QTreeWidgetItem* item : selectedItems())
+        m_tree.Select(NodeOf(item), true);
+    // The rows show this selection already.
+    if (m_shown == before)
+        m_shown = m_tree.Revision();
+}
+
+void CAnalysisTreeView::OnItemChanged(QTreeWidgetItem* item)
+{
+    if (m_building)
+        return;
+    const AnaNode node = NodeOf(item);
+    if (m_tree.OnBeginLabelEdit(node))
+        m_tree.OnEndLabelEdit(node, item->text(0).toStdString());
+    AfterCommand();
 }
 
 CNavigatorView::CNavigatorView(CNavigatorWnd& navigator, QWidget* parent) : QTabWidget(parent), m_navigator(navigator)

@@ -23,8 +23,14 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Where on its row a point lies, as the items' handlers read it.
+    unsigned HitFlags(const QPoint& at) const;
+    void AfterCommand();
+    void OnSelectionChanged();
+    void OnItemChanged(QTreeWidgetItem* item);
     void AddItems(QTreeWidgetItem* parent, AnaNode node);
     void OnExpanded(QTreeWidgetItem* item);
     void OnCollapsed(QTreeWidgetItem* item);

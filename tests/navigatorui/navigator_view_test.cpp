@@ -17,6 +17,18 @@
 
 namespace {
 
+// An error whose highlight is its flag alone.
+class FlagError : public CAnalysisError {
+public:
+    FlagError() : CAnalysisError(32) { m_fixState = 1; }
+    CAnalysisError* Clone() const override { return new FlagError(); }
+    TRct<int> Highlight() override
+    {
+        SetHighlighted(true);
+        return TRct<int>::Empty();
+    }
+};
+
 class NavigatorViewTest : public NavigatorUiAppGuard, public ::testing::Test {
 protected:
     void SetUp() override { pxtest::StartCleanSession(m_folder); }
@@ -86,6 +98,38 @@ TEST_F(NavigatorViewTest, AnalysisRowsFollowTheTree)
     EXPECT_TRUE(root->isExpanded());
     EXPECT_EQ(root->child(0)->text(0), "Pad to Trace");
     EXPECT_TRUE(nav.AnalysisTree().IsExpanded(CAnalysisTreeView::NodeOf(root)));
+}
+
+TEST_F(NavigatorViewTest, DoubleClickOnAnErrorLabelTogglesItsHighlightAndOpensNothing)
+{
+    auto* list = new CAnalysisErrorList();
+    list->name = StringId("Errors");
+    CAnalysisError* e = new FlagError();
+    e->AssignNewId();
+    list->Append(e);
+    m_results.lists.push_back(list);
+    CNavigatorWnd nav(m_results, nullptr);
+    CNavigatorView view(nav);
+    view.resize(300, 400);
+    view.setCurrentIndex(1);
+    view.show();
+    nav.UpdateAnalysis();
+    CAnalysisTreeView& tree = view.AnalysisView();
+    tree.Sync();
+    tree.topLevelItem(0)->setExpanded(true);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* item = tree.topLevelItem(0)->child(0);
+    ASSERT_NE(item, nullptr);
+    const QPoint label = tree.visualItemRect(item).topLeft() + QPoint(4, 4);
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, label);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(e->IsHighlighted());
+    const AnaNode node = CAnalysisTreeView::NodeOf(tree.topLevelItem(0)->child(0));
+    EXPECT_EQ(nav.AnalysisTree().StateImageOf(node), 2);
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, label);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(e->IsHighlighted());
+    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
 }
 
 }  // namespace
