@@ -1,6 +1,9 @@
 #include "navigator/ui/NavigatorView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
@@ -22,12 +25,79 @@ QTreeWidget* NewPlainTree(QWidget* parent, bool twoColumns)
     }
     return tree;
 }
+// The images the tree's indexes stand for, from the style (the program ships no bitmaps of its own
+// for them yet).
+QIcon AnalysisImage(const QStyle* style, int image, int stateImage)
+{
+    QStyle::StandardPixmap pixmap = QStyle::SP_FileIcon;
+    switch (image) {
+    case kAnaImageRoot:
+        pixmap = QStyle::SP_DirClosedIcon;
+        break;
+    case kAnaImageRootOpen:
+        pixmap = QStyle::SP_DirOpenIcon;
+        break;
+    case kAnaImageFixed:
+        pixmap = QStyle::SP_DialogApplyButton;
+        break;
+    case kAnaImageValid:
+        pixmap = stateImage == 2 ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxWarning;
+        break;
+    case kAnaImageStale:
+        pixmap = QStyle::SP_DialogCancelButton;
+        break;
+    case kAnaImageInfo:
+        pixmap = QStyle::SP_MessageBoxInformation;
+        break;
+    case kAnaImageType:
+        pixmap = QStyle::SP_FileDialogListView;
+        break;
+    case kAnaImageNonSpecific:
+        pixmap = QStyle::SP_MessageBoxQuestion;
+        break;
+    default:
+        pixmap = image >= kAnaImageLayerBase && image < kAnaImageRoot ? QStyle::SP_DriveHDIcon : QStyle::SP_FileIcon;
+        break;
+    }
+    return style->standardIcon(pixmap);
+}
+
+// Names in the text colour, their counts and polarity in grey.
+class CAnalysisLabelDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString label = opt.text;
+        const QString name = QString::fromStdString(CNavAnalysisTree::NamePart(label.toStdString()));
+        const bool selected = opt.state & QStyle::State_Selected;
+        if (selected || name == label || index.data(kNodeRole).toInt() == 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        painter->save();
+        const int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine;
+        painter->setPen(opt.palette.color(QPalette::Text));
+        painter->drawText(text, flags, name);
+        painter->setPen(QColor(150, 150, 150));
+        painter->drawText(text.adjusted(opt.fontMetrics.horizontalAdvance(name), 0, 0, 0), flags,
+                          label.mid(name.size()));
+        painter->restore();
+    }
+};
 }  // namespace
 
 CAnalysisTreeView::CAnalysisTreeView(CNavAnalysisTree& tree, QWidget* parent) : QTreeWidget(parent), m_tree(tree)
 {
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setItemDelegate(new CAnalysisLabelDelegate(this));
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnExpanded(item); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { OnCollapsed(item); });
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
@@ -58,6 +128,7 @@ void CAnalysisTreeView::AddItems(QTreeWidgetItem* parent, AnaNode node)
     auto* item = new QTreeWidgetItem();
     item->setText(0, QString::fromStdString(m_tree.TextOf(node)));
     item->setData(0, kNodeRole, node);
+    item->setIcon(0, AnalysisImage(style(), m_tree.ImageOf(node), m_tree.StateImageOf(node)));
     const std::string tip = m_tree.InfoTip(node);
     if (!tip.empty())
         item->setToolTip(0, QString::fromStdString(tip));
