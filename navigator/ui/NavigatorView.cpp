@@ -200,7 +200,9 @@ unsigned CAnalysisTreeView::HitFlags(const QPoint& at) const
     const int textWidth = fontMetrics().horizontalAdvance(item->text(0));
     if (at.x() < row.left())
         return kTreeHitOnIndent;
-    if (at.x() > row.left() + textWidth + 8)
+    // The icon comes before the label.
+    const int icon = iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize);
+    if (at.x() > row.left() + icon + textWidth + 12)
         return kTreeHitOnRight;
     return kTreeHitOnLabel;
 }
