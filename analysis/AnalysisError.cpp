@@ -1,6 +1,7 @@
 #include "analysis/AnalysisError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -68,6 +69,12 @@ bool TypeInGroup(int type, int group)
     if (group < 0 || group >= static_cast<int>(std::size(kGroups)))
         return false;
     return type >= kGroups[group].first && type <= kGroups[group].last;
+}
+
+int64_t NewAnalysisSerial()
+{
+    static std::atomic<int64_t> serial{0};
+    return ++serial;
 }
 
 int NewErrorId() { return static_cast<int>(ErrorIds().Next()); }

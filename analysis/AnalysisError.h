@@ -45,6 +45,9 @@ void ResetErrorIds();
 int GetStoredNextErrorId();
 void SetStoredNextErrorId(int next);
 
+// Serial numbers of lists and runs: counted up for the whole process, never reused.
+int64_t NewAnalysisSerial();
+
 class CNamed {
 public:
     STRID name = 0;
@@ -127,6 +130,16 @@ public:
     // Reports the same problem as the other error (ignored-error matching); false in the root.
     virtual bool Matches(CAnalysisError& other);
 
+    // The records an error lists below itself in the navigator (the opens or shorts of a netlist
+    // compare); none in the root.
+    virtual int GetSubRecordCount() const { return 0; }
+    virtual std::string GetSubRecordLabel(int) { return {}; }
+    virtual bool IsSubRecordHighlighted(int) const { return false; }
+    // Shows or hides one record; the rectangle shown (empty in the root).
+    virtual TRct<int> SetSubRecordHighlight(int, bool) { return TRct<int>::Empty(); }
+    // A netlist-compare error's net identifier, from its list's "NetID"; nothing in the root.
+    virtual void SetNetId(int) {}
+
     // Same type, centres within 2540 units, sizes within 5080.
     bool IsSameSpot(CAnalysisError& other);
     // Repaints the view over the extents grown by 0.1 inch on each side.
@@ -208,6 +221,9 @@ public:
 
     int GetCount() const { return static_cast<int>(m_errors.size()); }
     bool IsEmpty() const { return m_errors.empty(); }
+    // A number no other list, pass or run of the process ever had: the navigator keeps it, never
+    // the list's address, so a list freed meanwhile is simply not found.
+    int64_t Serial() const { return m_serial; }
     CAnalysisError* GetAt(int i) const;
     const std::vector<CAnalysisError*>& Errors() const { return m_errors; }
     // Takes the error (null is refused).
@@ -233,6 +249,7 @@ public:
 private:
     std::vector<CAnalysisError*> m_errors;  // owned
     std::unique_ptr<CPropertyList> m_props;
+    int64_t m_serial = NewAnalysisSerial();
 };
 
 // Sets "the results changed" for the navigator and the design's modified state; the results store

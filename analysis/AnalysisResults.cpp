@@ -10,6 +10,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
+#include "layers/NavigatorUpdates.h"
 #include "platform/Clock.h"
 
 // ---------------------------------------------------------------------------------------
@@ -148,6 +149,15 @@ CAnalysisResults& AnalysisResults()
     return *results;
 }
 
+namespace {
+// The Analysis tab shows the current design's results: a list or run added to them reaches it.
+void TellNavigator(CAnalysisResults& r)
+{
+    if (&r == &AnalysisResults())
+        UpdateNavigatorAnalysis();
+}
+}  // namespace
+
 void AddAnalysisErrorList(CAnalysisResults& r, CAnalysisErrorList* list)
 {
     if (!list) {
@@ -158,6 +168,7 @@ void AddAnalysisErrorList(CAnalysisResults& r, CAnalysisErrorList* list)
     r.lists.push_back(list);
     r.total += list->GetCount();
     MarkAnalysisResultsChanged();
+    TellNavigator(r);
 }
 
 void AddCopyOfErrorList(CAnalysisResults& r, const CAnalysisErrorList& list)
@@ -166,6 +177,7 @@ void AddCopyOfErrorList(CAnalysisResults& r, const CAnalysisErrorList& list)
     r.lists.push_back(copy);
     r.total += copy->GetCount();
     MarkAnalysisResultsChanged();
+    TellNavigator(r);
 }
 
 CAnalysisErrorRun* AddRun(CAnalysisResults& r, const CAnalysisSetup& setup)
@@ -176,6 +188,7 @@ CAnalysisErrorRun* AddRun(CAnalysisResults& r, const CAnalysisSetup& setup)
     r.runs.push_back(run);
     r.total += run->errorCount;
     MarkAnalysisResultsChanged();
+    TellNavigator(r);
     return run;
 }
 

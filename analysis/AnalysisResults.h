@@ -34,6 +34,8 @@ public:
     // ignored in that pass and in the run.
     bool RemoveError(CAnalysisError* e, bool countIgnored);
     int SumOfPassErrors() const;
+    // As CAnalysisErrorList::Serial.
+    int64_t Serial() const { return m_serial; }
 
     uint32_t flags = 0;
     int highlightLayer = -1;
@@ -46,6 +48,7 @@ public:
 
 private:
     std::vector<CAnalysisPass*> m_passes;  // owned
+    int64_t m_serial = NewAnalysisSerial();
 };
 
 class CAnalysisResults {

@@ -44,6 +44,8 @@
 #include "app/ColorBarView.h"
 #include "commands/add/CoordEntryDialog.h"
 #include "commands/edit/ui/SelectFilterBar.h"
+#include "analysis/AnalysisResults.h"
+#include "navigator/ui/NavigatorView.h"
 #include "shell/ColorBar.h"
 #include "shell/CommandState.h"
 #include "shell/CoordEntryCommand.h"
@@ -203,6 +205,9 @@ CMainFrame::CMainFrame(CQtViewHost& host) : m_host(host)
 
 CMainFrame::~CMainFrame()
 {
+    // The bar's view goes before the navigator it shows.
+    if (QDockWidget* pane = Pane(59412))
+        delete pane->widget();
     // Tabs removed while the window's children go must not switch views any more.
     disconnect(m_tabs, nullptr, this, nullptr);
     if (m_commandsRegistered)
@@ -217,6 +222,7 @@ CWindowPorts CMainFrame::Ports()
     CWindowPorts ports{&m_host, m_log, m_status, m_windowSide.get()};
     ports.viewTabFrame = this;
     ports.frameToolbars = this;
+    ports.navigator = m_navigator.get();
     return ports;
 }
 
@@ -679,6 +685,10 @@ void CMainFrame::FillLayerBar()
     fill(m_itemCombo, m_itemList, LayerBarItems());
 }
 
+void CMainFrame::CNavigatorHost::RunCommand(int command) { DispatchCommand(command); }
+
+bool CMainFrame::CNavigatorHost::IsDesignOpen() { return ::IsDesignOpen(); }
+
 void CMainFrame::BuildDocks()
 {
     struct Pane {
@@ -708,6 +718,10 @@ void CMainFrame::BuildDocks()
             dock->setWidget(new CPropertiesBarView(PropertiesBar(), dock));
         else if (p.id == 59403)
             dock->setWidget(new COverviewBarView(dock));
+        else if (p.id == 59412) {
+            m_navigator = std::make_unique<CNavigatorWnd>(AnalysisResults(), &m_navigatorHost);
+            dock->setWidget(new CNavigatorView(*m_navigator, dock));
+        }
         else
             dock->setWidget(new QTreeWidget(dock));
         addDockWidget(p.at, dock);

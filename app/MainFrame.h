@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "appsvc/ToolbarLayout.h"
+#include "navigator/NavigatorWindow.h"
 #include "shell/Idle.h"
 #include "shell/Ports.h"
 #include "shell/ViewSwitches.h"
@@ -49,6 +50,7 @@ public:
     QTabWidget& Tabs() { return *m_tabs; }
     CLogView& LogView() { return *m_log; }
     CFrameStatusBar& StatusBar() { return *m_status; }
+    CNavigatorWnd& Navigator() { return *m_navigator; }
     // What the window provides to the engine, for InstallWindowPorts.
     CWindowPorts Ports();
     // The tab names, in order.
@@ -154,6 +156,14 @@ private:
     CFrameStatusBar* m_status = nullptr;
     std::unique_ptr<CWindowSide> m_windowSide;
     std::unique_ptr<CColorBarModel> m_colorBar;
+    // The navigator bar's trees; the frame runs the commands its menus choose.
+    class CNavigatorHost : public IAnalysisTreeHost {
+    public:
+        void RunCommand(int command) override;
+        bool IsDesignOpen() override;
+    };
+    CNavigatorHost m_navigatorHost;
+    std::unique_ptr<CNavigatorWnd> m_navigator;
     struct ToolAction {
         QAction* action;
         int menuId;

@@ -154,10 +154,6 @@ void DeleteCouponReqSets()
         DeleteReqSet(s);
 }
 
-void UpdateNavigatorLayers() { NotifyLayerViewsChanged(); }
-
-void UpdateNavigatorStackup() { NotifyStackupViewsChanged(); }
-
 // ---- a design layer joining the stack-up ----------------------------------------------------
 
 int CLayer::AddToStackup(int thickness, const char* material, const char* colour, const char* layerFunction)

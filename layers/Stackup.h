@@ -47,6 +47,7 @@ void DeleteCouponReqSets();
 // Detaches a requirement set from the stack-up, takes it out of the list and deletes it.
 void DeleteReqSet(pxdb::CReqSet* reqSet);
 
-// The navigator's layer branch and stack-up tree are rebuilt by whoever listens.
+// The navigator's layer branch and stack-up tree are rebuilt (layers/NavigatorUpdates.h), and the
+// layer table's listeners told.
 void UpdateNavigatorLayers();
 void UpdateNavigatorStackup();

@@ -26,6 +26,7 @@
 #include "io/native/NativeFormat.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/NavigatorUpdates.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "view/ViewTabs.h"
@@ -442,6 +443,8 @@ void ClearDesign(CLayerTable& design)
     env.DesignLoaded = 0;
     env.Modified = 0;
     env.DesignName.clear();
+    NavigatorUpdates().HideAnalysisProperties();
+    ReloadNavigator();
 }
 
 }  // namespace
@@ -609,6 +612,7 @@ bool AfterDesignLoaded(CLayerTable& design, bool newDesign)
             layer->SetVisible(1, false);
     }
     CheckLayerExtents(design);
+    ReloadNavigator();
     if (newDesign) {
         MacroLibrary().RunMacro("OnNew");
     } else if (MacroLibrary().RunMacro("loaded")) {

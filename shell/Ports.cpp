@@ -47,6 +47,7 @@
 #include "layers/DesignDrillTools.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
+#include "layers/NavigatorUpdates.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "macro/MacroLibrary.h"
 #include "model/DesignLayers.h"
@@ -402,6 +403,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetNetlistDialogs(ports.netlistDialogs);
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);
+    SetNavigatorUpdates(ports.navigator);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

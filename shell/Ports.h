@@ -20,6 +20,7 @@ class INetlistDialogs;
 class ISelectFilterViews;
 class IStepChoiceWindow;
 class IUserInput;
+class INavigatorUpdates;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -40,5 +41,6 @@ struct CWindowPorts {
     INetlistDialogs* netlistDialogs = nullptr;  // generation, save, net types, AOT export
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops
+    INavigatorUpdates* navigator = nullptr;  // the navigator bar's update operations
 };
 void InstallWindowPorts(const CWindowPorts& ports);

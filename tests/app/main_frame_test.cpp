@@ -16,6 +16,8 @@
 
 #include "MainFrameFixture.h"
 #include "QtWidgetsApp.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
 #include "apertures/ApMacro.h"
 #include "apertures/ApertureList.h"
 #include "app/ColorBarView.h"
@@ -37,7 +39,10 @@
 #include "app/MainMenu.h"
 #include "app/UpdateFetch.h"
 #include "core/Session.h"
+#include "core/StringTable.h"
 #include "layers/LayerTable.h"
+#include "layers/NavigatorUpdates.h"
+#include "navigator/ui/NavigatorView.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -628,3 +633,32 @@ TEST_F(MainFrameTest, ADesignMadeOrOpenedFromTheLogTabFillsTheMainView)
     m_frame->RunMenuCommand(kMenuFileOpen);
     EXPECT_EQ(m_frame->Tabs().currentIndex(), 0);
 }
+
+namespace {
+
+TEST_F(MainFrameTest, NavigatorBarShowsTheTabsAndItsAnalysisTreeFollowsTheResults)
+{
+    QDockWidget* pane = nullptr;
+    for (QDockWidget* d : m_frame->findChildren<QDockWidget*>())
+        if (d->windowTitle() == QStringLiteral("Navigator"))
+            pane = d;
+    ASSERT_NE(pane, nullptr);
+    auto* view = dynamic_cast<CNavigatorView*>(pane->widget());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->count(), 5);
+    EXPECT_EQ(view->tabText(4), "BOM");
+    EXPECT_EQ(view->tabToolTip(4), "Bom");
+
+    auto* list = new CAnalysisErrorList();
+    list->name = StringId("Checks");
+    list->Append(CreateAnalysisError(32));
+    AddAnalysisErrorList(AnalysisResults(), list);
+    ASSERT_EQ(m_frame->Navigator().AnalysisTree().Roots().size(), 1u);
+    view->AnalysisView().Sync();
+    ASSERT_EQ(view->AnalysisView().topLevelItemCount(), 1);
+    EXPECT_EQ(view->AnalysisView().topLevelItem(0)->text(0), "Checks (1)");
+    ReloadNavigator();
+    EXPECT_EQ(m_frame->Navigator().AnalysisTree().Roots().size(), 1u);
+}
+
+}  // namespace

@@ -29,6 +29,7 @@
 #include "io/native/NativeFormat.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/NavigatorUpdates.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -715,3 +716,29 @@ TEST_F(DocumentSaveTest, TheMacroSaveAsSavesUnderTheNameAndStopsTheRunWhenCancel
         EXPECT_EQ(Read(own), before);
     }
 }
+
+namespace {
+
+// The navigator's updates as the window would receive them.
+class CountingNavigator : public INavigatorUpdates {
+public:
+    void Reload() override { ++reloads; }
+    void HideAnalysisProperties() override { ++hides; }
+    int reloads = 0;
+    int hides = 0;
+};
+
+TEST_F(DocumentSaveTest, StartingAndClosingADesignReloadsTheNavigator)
+{
+    CountingNavigator navigator;
+    SetNavigatorUpdates(&navigator);
+    ASSERT_TRUE(NewDocument(Design()));
+    const int afterNew = navigator.reloads;
+    EXPECT_GE(afterNew, 1);
+    ASSERT_TRUE(CloseDocument(Design()));
+    EXPECT_GT(navigator.reloads, afterNew);
+    EXPECT_GE(navigator.hides, 1);
+    SetNavigatorUpdates(nullptr);
+}
+
+}  // namespace

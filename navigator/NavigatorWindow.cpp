@@ -1,0 +1,108 @@
+#include "navigator/NavigatorWindow.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sys/stat.h>
+
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
+#include "appsvc/StatusServices.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+
+namespace {
+const tagNAVTAB kNavTabs[CNavigatorWnd::kTabCount] = {
+    {101, 0, "", "Data"},     {103, 1, "", "Analysis"}, {102, 2, "", "Commands"},
+    {104, 3, "", "Stackup"},  {105, -1, "BOM", "Bom"},
+};
+constexpr size_t kNavTipBuffer = 80;
+constexpr size_t kNavSiteEntryBuffer = 1024;
+}  // namespace
+
+CNavigatorWnd::CNavigatorWnd(CAnalysisResults& results, IAnalysisTreeHost* host) : m_analysis(results, host) {}
+
+CNavigatorWnd::~CNavigatorWnd() = default;
+
+const tagNAVTAB& CNavigatorWnd::Tab(int index) { return kNavTabs[std::clamp(index, 0, kTabCount - 1)]; }
+
+std::optional<std::string> CNavigatorWnd::TabTip(int index)
+{
+    if (index < 0 || index >= kTabCount)
+        return std::nullopt;
+    std::string tip = kNavTabs[index].tip;
+    if (tip.size() >= kNavTipBuffer)
+        tip.resize(kNavTipBuffer - 1);
+    return tip;
+}
+
+void CNavigatorWnd::SelectTab(int index)
+{
+    if (index >= 0 && index < kTabCount && index != m_currentTab) {
+        m_currentTab = index;
+        ++m_revision;
+    }
+}
+
+int CNavigatorWnd::OnTabRightClick(int index)
+{
+    if (index != kTabAnalysis)
+        return 0;
+    TreeHit hit;
+    hit.flags = kTreeHitNowhere | kTreeHitOnIndent | kTreeHitOnRight;
+    return m_analysis.OnRClickNowhere(hit, 0);
+}
+
+void CNavigatorWnd::Reload()
+{
+    PromptMessage("loading navigator...");
+    SetBusy(true, false);
+    UpdateLayers();
+    UpdateApertures();
+    UpdateCustomApertures();
+    UpdateToolTables(nullptr);
+    UpdateNets();
+    UpdateExternalNets();
+    UpdateComposites();
+    UpdateLayerSets();
+    UpdateAssembly();
+    UpdateEmbeddedPassives();
+    UpdateStackup();
+    UpdateAnalysis();
+    UpdateBom();
+    ++m_revision;
+    SetBusy(false, false);
+    PromptMessage("");
+}
+
+void CNavigatorWnd::ApplySiteSingleErrorHighlight()
+{
+    const std::string& site = Options().folders.site;
+    if (site.empty())
+        return;
+    const std::string path = JoinPath(site, "site.ini");
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    CSettingsFile file(path);
+    std::string entry = file.GetString("Analysis", "Single Error Highlight");
+    if (entry.size() >= kNavSiteEntryBuffer)
+        entry.resize(kNavSiteEntryBuffer - 1);
+    if (entry.empty())
+        return;
+    std::string lower = entry;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    m_analysis.singleErrorHighlight = lower == "true";
+}
+
+void CNavigatorWnd::UpdateAnalysis()
+{
+    ApplySiteSingleErrorHighlight();
+    m_analysis.RefreshAnalysisTree();
+}
+
+void CNavigatorWnd::ClearTrees()
+{
+    m_analysis.CollapseAndDeleteRoots();
+    ++m_revision;
+}

@@ -1,0 +1,57 @@
+// The navigator bar's contents: the tab strip with the five trees. The Analysis tree shows the
+// toolkit-free tree's nodes and passes expansions, collapses and right clicks to it; the other
+// trees stay empty until their branches are built.
+#pragma once
+
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "navigator/NavigatorWindow.h"
+
+class CAnalysisTreeView : public QTreeWidget {
+public:
+    CAnalysisTreeView(CNavAnalysisTree& tree, QWidget* parent = nullptr);
+
+    // Shows the nodes as they are now (expanded nodes open, unloaded ones with an expander).
+    void Rebuild();
+    // Rebuilds when the tree changed since it was last shown.
+    void Sync();
+    // The tree's node of a row, 0 for none.
+    static AnaNode NodeOf(const QTreeWidgetItem* item);
+    QTreeWidgetItem* ItemOf(AnaNode node) const;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    // Where on its row a point lies, as the items' handlers read it.
+    unsigned HitFlags(const QPoint& at) const;
+    void AfterCommand();
+    void OnSelectionChanged();
+    void OnItemChanged(QTreeWidgetItem* item);
+    void AddItems(QTreeWidgetItem* parent, AnaNode node);
+    void OnExpanded(QTreeWidgetItem* item);
+    void OnCollapsed(QTreeWidgetItem* item);
+
+    CNavAnalysisTree& m_tree;
+    uint64_t m_shown = ~uint64_t(0);
+    bool m_building = false;
+};
+
+class CNavigatorView : public QTabWidget {
+public:
+    CNavigatorView(CNavigatorWnd& navigator, QWidget* parent = nullptr);
+
+    CAnalysisTreeView& AnalysisView() { return *m_analysis; }
+    QTreeWidget* TreeOf(int tab) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CNavigatorWnd& m_navigator;
+    CAnalysisTreeView* m_analysis = nullptr;
+    QTimer m_sync;
+};

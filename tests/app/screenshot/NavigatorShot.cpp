@@ -1,0 +1,81 @@
+// The manual's picture of the navigator after a DRC run: a small top layer whose pads stand in
+// pairs too close, Pad/Pad run over it, the run added to the results and opened down to its errors
+// in the Analysis tab, the bar grabbed into a PNG. scripts/make-screenshots runs it on a virtual X
+// screen.
+//   navigator_shot <out.png>
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisSetup.h"
+#include "analysis/drc/DrcRun.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/DesignLayers.h"
+#include "navigator/ui/NavigatorView.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    SetDesignLayers(&LayerTableDesignLayers());
+    CApertureList apertures(true);
+    apertures.SetAperture(10, new CApRound(127000));
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    SetCurrentLayerTable(&design);
+    CLayer* top = design.GetLayer(0);
+    top->Type = LT_TOP;
+    top->SetLyrName("top.gtl");
+    std::vector<tagRUNITEM> run;
+    for (int i = 0; i < 6; ++i) {
+        // Pairs of 50 mil pads 52 mil apart: a 2 mil gap each.
+        for (int x : {0, 132080}) {
+            tagRUNITEM pad;
+            pad.type = ITEM_FLASH;
+            pad.start = pad.end = TPt<int>(i * 762000 + x, 0);
+            pad.dcode = 10;
+            run.push_back(pad);
+        }
+    }
+    top->AddRun(run.data(), run.size());
+    GetDesignEnv().DesignLoaded = 1;
+    GetDesignEnv().MacroRunning = 1;  // no questions, no boxes
+    CAnalysisSetup setup;
+    setup.AddPass("Copper");
+    setup.currentPass = 0;
+    CAnalysisPass* pass = setup.GetPass(0);
+    pass->layers = {0};
+    auto* check = dynamic_cast<CDrcCheck*>(pass->FindCheck(32));
+    if (!check)
+        return 1;
+    check->selected = 1;
+    check->spacing = 25400;
+    if (!RunDesignRuleChecks(setup))
+        return 1;
+    setup.name = StringId("DRC");
+    AddRun(AnalysisResults(), setup);
+
+    CNavigatorWnd navigator(AnalysisResults(), nullptr);
+    CNavigatorView view(navigator);
+    view.resize(280, 360);
+    view.setCurrentIndex(CNavigatorWnd::kTabAnalysis);
+    navigator.UpdateAnalysis();
+    CNavAnalysisTree& tree = navigator.AnalysisTree();
+    tree.ExpandTreeBranch(tree.Roots().front());
+    view.AnalysisView().Sync();
+    view.show();
+    app.processEvents();
+    const bool ok = view.grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    SetCurrentLayerTable(nullptr);
+    return ok ? 0 : 1;
+}
