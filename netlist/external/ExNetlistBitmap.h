@@ -28,8 +28,9 @@ public:
     CExNetlistBitmap(CLayer& layer, CDrillData* drills);
     ~CExNetlistBitmap() override;
 
-    // Sets the internal net of every point of the nets that lies on this layer's copper (0 on
-    // none) and of its external net; false for a layer that gives an empty bitmap.
+    // Gives every point that the layer's bitmap covers, and its external net, the named net of the
+    // copper under it (0 for none or unnamed copper); points outside keep theirs. False for a
+    // layer that gives an empty bitmap.
     bool AssignExternalNets(CExternalNets& nets);
 
     // The colours 1..NetColours() belong to the layer's named nets, in order of first appearance.
