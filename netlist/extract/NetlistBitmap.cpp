@@ -196,6 +196,17 @@ TNetlistBitmap<T>::TNetlistBitmap(int& counter, CLayer& layer, CDrillData* drill
 }
 
 template <typename T>
+TNetlistBitmap<T>::TNetlistBitmap(int& counter, CLayer& layer, CDrillData* drills, CNetJoinTable& joins,
+                                  CApertureRasters& rasters, tagSETTINGDPI)
+    : m_counter(counter), m_layer(layer), m_drills(drills && drills->GetCount() ? drills : nullptr), m_joins(joins),
+      m_rasters(rasters), m_skip(nullptr),
+      m_resolution(std::clamp(AppSettings().GetInt("Netlist", "DPI", kNetlistAutoDpi), kNetlistMinDpi, kNetlistMaxDpi))
+{
+    if (m_rasters.Resolution() != 0 && m_rasters.Resolution() != m_resolution)
+        m_rasters.Free();
+}
+
+template <typename T>
 TNetlistBitmap<T>::~TNetlistBitmap() = default;
 
 template <typename T>
@@ -525,6 +536,7 @@ bool TNetlistBitmap<T>::SeedInside(CDbItem& item)
         return false;
     std::unordered_map<T, int64_t> votes;
     T best = 0;
+    int bestCol = 0, bestRow = 0;
     auto visit = [&](int col, int row) {
         if (col < 0 || row < 0 || col >= m_width || row >= m_bandHeight)
             return;
@@ -536,8 +548,11 @@ bool TNetlistBitmap<T>::SeedInside(CDbItem& item)
         if (pixel == 0)
             return;
         const int64_t n = ++votes[pixel];
-        if (best == 0 || n > votes[best])
+        if (best == 0 || n > votes[best]) {
             best = pixel;
+            bestCol = col;
+            bestRow = row;
+        }
     };
     const auto& corners = outline->GetCrns();
     for (size_t i = 0; i < corners.size(); ++i) {
@@ -554,10 +569,8 @@ bool TNetlistBitmap<T>::SeedInside(CDbItem& item)
         for (int c = std::max(lo + 1, 0); c < hi && c < m_width; ++c)
             visit(c, r1 == r2 ? r1 : RoundToInt(r1 + (static_cast<double>(r2) - r1) * (c - c1) / (c2 - c1)));
     }
-    if (best == 0)
-        return false;
-    item.SetNet(best);
-    return true;
+    // The item takes the winning region through LabelAt, which knows what taking a label means.
+    return best != 0 && LabelAt(item, bestCol, bestRow);
 }
 
 template <typename T>

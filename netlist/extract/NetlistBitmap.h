@@ -91,7 +91,7 @@ public:
     // Items for which skip answers true are drawn but take no label here.
     TNetlistBitmap(int& counter, CLayer& layer, CDrillData* drills, CNetJoinTable& joins, int resolution,
                    CApertureRasters& rasters, bool (*skip)(const CDbItem&) = nullptr);
-    ~TNetlistBitmap();
+    virtual ~TNetlistBitmap();
     TNetlistBitmap(const TNetlistBitmap&) = delete;
     TNetlistBitmap& operator=(const TNetlistBitmap&) = delete;
 
@@ -104,16 +104,21 @@ public:
     int Width() const { return m_width; }
     int BandHeight() const { return m_bandHeight; }
 
-private:
+protected:
+    // The resolution of the setting "DPI" alone, without the automatic rule.
+    struct tagSETTINGDPI {};
+    TNetlistBitmap(int& counter, CLayer& layer, CDrillData* drills, CNetJoinTable& joins, CApertureRasters& rasters,
+                   tagSETTINGDPI);
+
     bool PrepareBands();
     void DrawBand(const TRct<int>& band);
-    void JoinBandEdge();
+    virtual void JoinBandEdge();
     void DrillPass(bool first);
     void SeedItems(int band);
     void LabelUnreached();
-    uint32_t NewLabel();
+    virtual uint32_t NewLabel();
     bool PixelOf(const TPt<int>& p, int& col, int& row) const;
-    bool LabelAt(CDbItem& item, int col, int row);
+    virtual bool LabelAt(CDbItem& item, int col, int row);
     bool SeedCentre(CDbItem& item);
     bool SeedFlash(CDbItem& item);
     bool SeedDraw(CDbItem& item, const TPt<int>& a, const TPt<int>& b, bool tryStart);

@@ -2,7 +2,8 @@
 // drills are loaded, the netlist generated and the board's IPC-D-356 imported as external nets.
 // Each IPC point takes the extracted net of the copper under it on its access layer; every IPC
 // net must map to one extracted net (no opens) and no extracted net may hold two IPC nets (no
-// shorts). Both boards together take a few seconds.
+// shorts). On the bitmap path the compare's bitmap must give each point the same net as the
+// polygons. The boards together take a few seconds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,6 +32,8 @@
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/Netlist.h"
+#include "nc/DrillData.h"
+#include "netlist/external/ExNetlistBitmap.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/extract/NetlistBitmap.h"
 #include "netlist/extract/NetlistGeneration.h"
@@ -103,6 +106,21 @@ const IpcDifference kIpcDifferences[] = {
     {"allegro-minnowboard-max", "short PHASE1 VSUMP_R", "net-tie part SP4 joins its two pins in copper"},
     {"allegro-minnowboard-max", "short +VGFX VSUMNG_R", "net-tie part SP1 joins its two pins in copper"},
     {"allegro-minnowboard-max", "short PHASEG VSUMPG_R", "net-tie part SP2 joins its two pins in copper"},
+};
+
+// Points whose net from the compare's bitmap differs from the polygons' (which take the first
+// copper layer holding the point), each with its cause.
+struct CompareBitmapDifference {
+    const char* board;
+    const char* pin;
+    const char* cause;
+};
+
+const CompareBitmapDifference kCompareBitmapDifferences[] = {
+    {"allegro-minnowboard-max", "J9(2)", "plated slot in the rout file: Top and Bottom pads apart, Bottom run last"},
+    {"allegro-minnowboard-max", "J9(3)", "plated slot in the rout file: Top and Bottom pads apart, Bottom run last"},
+    {"allegro-minnowboard-max", "J3(8)", "Top and Bottom pads not joined by a drill loaded, Bottom run last"},
+    {"allegro-minnowboard-max", "J3(9)", "Top and Bottom pads not joined by a drill loaded, Bottom run last"},
 };
 
 std::string IpcNameOf(STRID id)
@@ -209,6 +227,45 @@ protected:
                 slot->item->SetNet(0);
     }
 
+    // The compare's bitmap run on every copper layer gives each point the extracted net that the
+    // polygons find under it.
+    static void ExpectCompareBitmapNets(CLayerTable& table, const std::vector<CLayer*>& layers, CExternalNets& nets,
+                                        const std::map<const CExternalNetPt*, uint64_t>& polygonNet, const char* board)
+    {
+        for (const auto& net : nets.Nets())
+            for (const auto& pt : net->points)
+                pt->internalNet = 0;
+        CDrillData drills(&table);
+        drills.keepExtra = true;
+        drills.Build(&GetDesignEnv().Netlists[0]);
+        for (CLayer* layer : layers) {
+            CExNetlistBitmap bitmap(*layer, &drills);
+            ASSERT_TRUE(bitmap.AssignExternalNets(nets));
+        }
+        int same = 0;
+        std::set<std::string> listed, seen;
+        for (const CompareBitmapDifference& d : kCompareBitmapDifferences)
+            if (std::string(d.board) == board)
+                listed.insert(d.pin);
+        for (const auto& [pt, found] : polygonNet) {
+            if (pt->internalNet == found) {
+                ++same;
+                continue;
+            }
+            const std::string pin = pt->GetRefPin();
+            seen.insert(pin);
+            EXPECT_TRUE(listed.count(pin)) << board << " point " << pin << " at " << pt->location.x << ","
+                                           << pt->location.y << " side " << pt->side << ": bitmap "
+                                           << IpcNameOf(pt->internalNet) << ", polygons "
+                                           << IpcNameOf(static_cast<STRID>(found));
+            // A through point takes the net of the Bottom layer, labelled last.
+            EXPECT_EQ(pt->internalNet, NetUnder(*layers.back(), pt->location)) << pin;
+        }
+        for (const std::string& pin : listed)
+            EXPECT_TRUE(seen.count(pin)) << "listed point no longer differs: " << pin;
+        std::printf("%s: compare bitmap %d points as the polygons, %zu otherwise\n", board, same, seen.size());
+    }
+
     CFixedClock m_clock;
 };
 
@@ -270,6 +327,7 @@ TEST_P(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
         std::map<std::string, std::map<uint64_t, int>> mapped;
         std::map<uint64_t, std::set<std::string>> holders;
         std::map<std::pair<std::string, uint64_t>, std::string> where;  // a pin of the pair, for the report
+        std::map<const CExternalNetPt*, uint64_t> polygonNet;
         int points = 0, unconnected = 0, offCopper = 0;
         for (const auto& net : nets->Nets()) {
             const std::string name = IpcNameOf(net->name);
@@ -283,6 +341,7 @@ TEST_P(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
                 for (CLayer* layer : layers)
                     if (pt->IsOnLayer(*layer) && (found = NetUnder(*layer, pt->location)) != 0)
                         break;
+                polygonNet[pt.get()] = found;
                 if (found == 0) {
                     ++offCopper;
                     continue;
@@ -317,6 +376,8 @@ TEST_P(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
                 }
                 differences[what] = "extracted net " + IpcNameOf(static_cast<STRID>(net)) + " holds" + parts;
             }
+        if (GetParam())
+            ExpectCompareBitmapNets(*table, layers, *GetExternalNets(), polygonNet, b.board);
         std::set<std::string> listed;
         for (const IpcDifference& d : kIpcDifferences)
             if (std::string(d.board) == b.board) {
