@@ -626,11 +626,14 @@ void ResolveCurve(const std::vector<CZandroPEdge>& curve, bool reversed, TZandro
 
 // The offset of a contour as its offset curve: the curve itself where it is clean, else what a
 // graph of the curve alone makes of it.
-void OffsetByCurve(const CZandroPEdgeList& c, int d, bool reversed, TZandroList<CZandroPEdgeList*>& out)
+bool OffsetByCurve(const CZandroPEdgeList& c, int d, bool reversed, TZandroList<CZandroPEdgeList*>& out)
 {
+    for (auto* n = c.GetStart(); n; n = c.GetNext(n))
+        if (n->Obj()->IsArc())
+            return false;
     std::vector<CZandroPEdge> curve;
     if (!BuildOffsetCurve(c, d, curve) || curve.empty())
-        return;
+        return true;
     if (CleanCurve(curve)) {
         auto result = std::make_unique<CZandroPEdgeList>();
         for (const CZandroPEdge& e : curve)
@@ -641,9 +644,10 @@ void OffsetByCurve(const CZandroPEdgeList& c, int d, bool reversed, TZandroList<
             out.Add(result.get());
             result.release();
         }
-        return;
+        return true;
     }
     ResolveCurve(curve, reversed, out);
+    return true;
 }
 }  // namespace
 
@@ -719,11 +723,9 @@ void CZandroPEdgeList::Offset(int d, bool reversed, TZandroList<CZandroPEdgeList
     }
     // Each offset contour goes to the caller's own merge, so the orientation it comes back in is
     // the contour's own, as the graph gives it below.
-    if ((cw == reversed) && !CZandroGraphOffset::Active()) {
-        if (!OffsetConvex(*this, d, cw, shrinks, out))
-            OffsetByCurve(*this, d, reversed, out);
+    if ((cw == reversed) && !CZandroGraphOffset::Active() &&
+        (OffsetConvex(*this, d, cw, shrinks, out) || OffsetByCurve(*this, d, reversed, out)))
         return;
-    }
     CZandroRect box = m_Box;
     box.Expand((int)std::min<long long>(ad + 100, INT_MAX / 4));
     CZandroPolyList work(2, box);

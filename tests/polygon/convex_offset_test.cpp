@@ -461,3 +461,21 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
     }
     EXPECT_NEAR(directArea, graphArea, 1e-6 * graphArea);
 }
+
+TEST(ZandroConvexOffset, ShrunkConvexContourIsOneOutlineWithoutSlivers)
+{
+    // Two vertices 14 units apart: the swept regions of the short edge between them and of its
+    // neighbours left a thin triangle outside the shrunk polygon as a second outline.
+    const std::vector<CZandroPt> pts = {
+        {-157013, -23443}, {-159862, -11802}, {-197456, 10702},  {-204487, 9375},   {-216835, 3102},
+        {-217461, 2609},   {-217778, 2350},   {-220060, 304},    {-225912, -7050},  {-231310, -26065},
+        {-229947, -36335}, {-228838, -39691}, {-227836, -42053}, {-208876, -60501}, {-207918, -60900},
+        {-202594, -62578}, {-202580, -62581}, {-198721, -63271}, {-169301, -54085}, {-166847, -51677},
+        {-162952, -46694}};
+    CZandroPoly outline(pts.data(), (int)pts.size());
+    Layer shrunk(outline.Size(100));
+    ASSERT_TRUE(shrunk);
+    EXPECT_EQ(shrunk->NumPolys(), 1);
+    EXPECT_EQ(CountVoids(*shrunk), 0);
+    EXPECT_NEAR(shrunk->Area(), ShrunkArea(pts, 100), 1e-4 * ShrunkArea(pts, 100));
+}
