@@ -175,23 +175,50 @@ inline std::vector<CZandroRect> VoidsBeyond(const CZandroPolyList& l, int tol)
     return out;
 }
 
-// Each void of `from` beyond the tolerance has one in `in` whose box is within `tol` of its own.
+// The voids of `from` wider and higher than the tolerance that have no void in `in` equal to them
+// within it (`Equal` of the two holes as areas; a sharp tip of a shrunk void may move its box by
+// more than the tolerance).
 inline int UnmatchedVoids(const CZandroPolyList& from, const CZandroPolyList& in, int tol)
 {
-    std::vector<CZandroRect> want = VoidsBeyond(from, tol);
-    std::vector<CZandroRect> have;
-    for (auto* p = in.GetFirst(); p; p = in.GetNext(p))
-        for (auto* v = p->Obj()->GetFirstVoid(); v; v = p->Obj()->GetNextVoid(v))
-            have.push_back(p->Obj()->GetVoid(v)->BBox());
-    auto byX = [](const CZandroRect& a, const CZandroRect& b) { return a.minX < b.minX; };
-    std::sort(have.begin(), have.end(), byX);
+    struct Hole {
+        CZandroRect box;
+        const CZandroPEdgeList* c;
+    };
+    auto holes = [](const CZandroPolyList& l) {
+        std::vector<Hole> out;
+        for (auto* p = l.GetFirst(); p; p = l.GetNext(p))
+            for (auto* v = p->Obj()->GetFirstVoid(); v; v = p->Obj()->GetNextVoid(v))
+                out.push_back({p->Obj()->GetVoid(v)->BBox(), p->Obj()->GetVoid(v)});
+        std::sort(out.begin(), out.end(), [](const Hole& a, const Hole& b) { return a.box.minX < b.box.minX; });
+        return out;
+    };
+    auto area = [](const CZandroPEdgeList* c) {
+        std::unique_ptr<CZandroPEdgeList> ccw(c->Copy(CZandroPt(0, 0)));
+        ccw->Reverse();
+        auto l = std::make_unique<CZandroPolyList>();
+        l->Add(new CZandroPoly(ccw.release(), false));
+        return l;
+    };
+    const std::vector<Hole> have = holes(in);
+    long long widest = 0;
+    for (const Hole& h : have)
+        widest = std::max<long long>(widest, (long long)h.box.maxX - h.box.minX);
     int unmatched = 0;
-    for (const CZandroRect& w : want) {
-        auto it = std::lower_bound(have.begin(), have.end(), CZandroRect(w.minX - tol, 0, w.minX - tol, 0), byX);
+    for (const Hole& w : holes(from)) {
+        if ((long long)w.box.maxX - w.box.minX <= tol || (long long)w.box.maxY - w.box.minY <= tol)
+            continue;
         bool found = false;
-        for (; it != have.end() && it->minX <= w.minX + tol && !found; ++it)
-            found = std::abs(it->minY - w.minY) <= tol && std::abs(it->maxX - w.maxX) <= tol &&
-                    std::abs(it->maxY - w.maxY) <= tol;
+        std::unique_ptr<CZandroPolyList> mine;
+        auto it = std::lower_bound(have.begin(), have.end(), (long long)w.box.minX - widest - tol,
+                                   [](const Hole& h, long long x) { return h.box.minX < x; });
+        for (; it != have.end() && it->box.minX <= w.box.maxX + tol && !found; ++it) {
+            const CZandroRect& b = it->box;
+            if (b.maxX < w.box.minX - tol || b.minY > w.box.maxY + tol || b.maxY < w.box.minY - tol)
+                continue;
+            if (!mine)
+                mine = area(w.c);
+            found = mine->Equal(*area(it->c), tol);
+        }
         unmatched += found ? 0 : 1;
     }
     return unmatched;
