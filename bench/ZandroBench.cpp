@@ -402,8 +402,8 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         // ZANDRO_GRAPH_LONE=1: lone plain outlines go through graphs too, and clear polygons
         // fewer than a sector holds are subtracted without being united first, as before.
         const bool loneOff = EnvSwitch("ZANDRO_GRAPH_LONE");
-        // ZANDRO_GRAPH_OFFSET=1: every contour of a sizing is offset through a graph, none
-        // directly.
+        // ZANDRO_GRAPH_OFFSET=1: every contour of a sizing is offset through a graph of its edges'
+        // swept regions, none directly nor by its offset curve.
         const bool directOff = EnvSwitch("ZANDRO_GRAPH_OFFSET");
         // ZANDRO_ONE_BORDER_GRAPH=1: a union by tiles merges its tiles' borders in one graph, also
         // where they span many tiles, instead of by blocks.
