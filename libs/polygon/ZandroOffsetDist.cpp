@@ -349,7 +349,7 @@ bool OffsetConvex(const CZandroPEdgeList& c, int d, bool cw, bool shrinks, TZand
 }
 }  // namespace
 
-// ---------------------------------------------------------------- direct offset of any contour
+// ---------------------------------------------------------------- offset by the offset curve
 
 namespace {
 // A node of the offset curve nearer than this to an edge it does not end is left to the graph,
@@ -628,6 +628,8 @@ void ResolveCurve(const std::vector<CZandroPEdge>& curve, bool reversed, TZandro
 // graph of the curve alone makes of it.
 bool OffsetByCurve(const CZandroPEdgeList& c, int d, bool reversed, TZandroList<CZandroPEdgeList*>& out)
 {
+    // Contours with arcs stay with the swept regions (false): on a real panel of arcs the union of
+    // their offset curves with the rest of the layer crossed edges that the regions' did not.
     for (auto* n = c.GetStart(); n; n = c.GetNext(n))
         if (n->Obj()->IsArc())
             return false;
