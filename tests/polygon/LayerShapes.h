@@ -139,6 +139,15 @@ inline int CountVoids(const CZandroPolyList& l)
     return n;
 }
 
+// Both empty, or as many outlines and voids, and equal within twice the node tolerance.
+inline bool AgreeWithin20(const CZandroPolyList* a, const CZandroPolyList* b)
+{
+    const bool aEmpty = !a || a->IsEmpty(), bEmpty = !b || b->IsEmpty();
+    if (aEmpty || bEmpty)
+        return aEmpty == bEmpty;
+    return a->NumPolys() == b->NumPolys() && CountVoids(*a) == CountVoids(*b) && a->Equal(*b, 20);
+}
+
 // Sets the thread limit for a scope and puts the former one back.
 class ThreadLimit {
 public:

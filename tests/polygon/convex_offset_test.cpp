@@ -122,15 +122,6 @@ double ShrunkArea(const std::vector<CZandroPt>& pts, int d)
     return std::fabs(area) / 2.0;
 }
 
-// Both empty, or as many outlines and voids, and equal within twice the node tolerance.
-bool AgreeWithin20(const CZandroPolyList* a, const CZandroPolyList* b)
-{
-    const bool aEmpty = !a || a->IsEmpty(), bEmpty = !b || b->IsEmpty();
-    if (aEmpty || bEmpty)
-        return aEmpty == bEmpty;
-    return a->NumPolys() == b->NumPolys() && CountVoids(*a) == CountVoids(*b) && a->Equal(*b, 20);
-}
-
 // Contours as a list of their union (the contours stay the caller's).
 Layer United(CZandroPolyList::ContourList& contours)
 {
