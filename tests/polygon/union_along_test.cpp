@@ -49,41 +49,53 @@ double ContoursArea(const CZandroPolyList::ContourList& contours)
     return a;
 }
 
+struct AlongCase {
+    const char* name;
+    bool clearance;  // the pad in a 16-sided void of a plane, else beside a square
+    double gap;      // of the straight sides outside the pad's circle (negative: into it)
+};
+
+// The union of the straight contour and the pad is valid and keeps their area within the
+// tolerance's reach.
+void ExpectJoined(const AlongCase& c)
+{
+    SCOPED_TRACE(c.name);
+    CZandroPolyList::ContourList contours;
+    const double side = kPadRadius + c.gap;
+    CZandroPEdgeList* straight = nullptr;
+    if (c.clearance) {
+        contours.Add(Rect(kPad.x - 150000, kPad.y - 100000, kPad.x + 150000, kPad.y + 100000, false));
+        contours.Add(straight = Gon(16, side, kPad, true));
+    } else {
+        const int x = kPad.x - (int)std::lround(side);
+        contours.Add(straight = Rect(x - 60000, kPad.y - 40000, x, kPad.y + 40000, false));
+    }
+    contours.Add(new CZandroPEdgeList(kPadRadius, kPad));
+    // The parts apart (the pad's overlap with the sides, under a cap's area, aside); the join
+    // moves the straight sides by at most the tolerance of 10.
+    const double apart = ContoursArea(contours), moved = 10.0 * straight->Length();
+    CZandroPolyList united(contours);
+    contours.DeleteAll();
+    ASSERT_FALSE(united.IsEmpty());
+    EXPECT_EQ(polychecks::ResultFaults(united), "");
+    EXPECT_NEAR(united.Area(), apart, moved);
+}
+
 }  // namespace
 
-TEST(ZandroUnionAlong, StraightSidesAgainstARoundPadAreJoined)
+// A pad grown onto its clearance shrunk by as much: each side of the clearance runs within 10 of
+// the pad's circle for about 1,400 units.
+TEST(ZandroUnionAlong, ClearanceSidesAlongARoundPadAreJoined)
 {
-    struct Case {
-        const char* name;
-        bool clearance;  // the pad in a 16-sided void of a plane, else beside a square
-        double gap;      // of the straight sides outside the pad's circle (negative: into it)
-    };
-    const Case cases[] = {
-        {"clearance 2 outside the pad", true, 2.0},   {"clearance on the pad", true, 0.0},
-        {"clearance 8 outside the pad", true, 8.0},   {"clearance 5 into the pad", true, -5.0},
-        {"square touching the pad", false, 0.0},      {"square 3 off the pad", false, 3.0},
-        {"square 4 into the pad", false, -4.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CZandroPolyList::ContourList contours;
-        const double side = kPadRadius + c.gap;
-        CZandroPEdgeList* straight = nullptr;
-        if (c.clearance) {
-            contours.Add(Rect(kPad.x - 150000, kPad.y - 100000, kPad.x + 150000, kPad.y + 100000, false));
-            contours.Add(straight = Gon(16, side, kPad, true));
-        } else {
-            const int x = kPad.x - (int)std::lround(side);
-            contours.Add(straight = Rect(x - 60000, kPad.y - 40000, x, kPad.y + 40000, false));
-        }
-        contours.Add(new CZandroPEdgeList(kPadRadius, kPad));
-        // The parts apart (the pad's overlap with the sides, under a cap's area, aside); the join
-        // moves the straight sides by at most the tolerance of 10.
-        const double apart = ContoursArea(contours), moved = 10.0 * straight->Length();
-        CZandroPolyList united(contours);
-        contours.DeleteAll();
-        ASSERT_FALSE(united.IsEmpty());
-        EXPECT_EQ(polychecks::ResultFaults(united), "");
-        EXPECT_NEAR(united.Area(), apart, moved);
-    }
+    for (const AlongCase& c : {AlongCase{"2 outside the pad", true, 2.0}, AlongCase{"on the pad", true, 0.0},
+                               AlongCase{"8 outside the pad", true, 8.0}, AlongCase{"5 into the pad", true, -5.0}})
+        ExpectJoined(c);
+}
+
+// A square's side touching a pad's circle: the pad keeps the node there.
+TEST(ZandroUnionAlong, SideTouchingARoundPadMeetsItAtANode)
+{
+    for (const AlongCase& c : {AlongCase{"touching", false, 0.0}, AlongCase{"3 off", false, 3.0},
+                               AlongCase{"4 into", false, -4.0}})
+        ExpectJoined(c);
 }
