@@ -402,8 +402,8 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         // ZANDRO_GRAPH_LONE=1: lone plain outlines go through graphs too, and clear polygons
         // fewer than a sector holds are subtracted without being united first, as before.
         const bool loneOff = EnvSwitch("ZANDRO_GRAPH_LONE");
-        // ZANDRO_GRAPH_OFFSET=1: every contour of a sizing is offset through a graph, none
-        // directly.
+        // ZANDRO_GRAPH_OFFSET=1: every contour of a sizing is offset through a graph of its edges'
+        // swept regions, none directly nor by its offset curve.
         const bool directOff = EnvSwitch("ZANDRO_GRAPH_OFFSET");
         // ZANDRO_ONE_BORDER_GRAPH=1: a union by tiles merges its tiles' borders in one graph, also
         // where they span many tiles, instead of by blocks.
@@ -584,10 +584,10 @@ MergedLayer PlaneWithClearances(long long shapes)
     return m;
 }
 
-// A grid of 32-gon pads at a 1.3 mm pitch over the board and as many round-ended traces in
-// random places and directions, up to three pitches long, merged: most of it joins into one
-// polygon whose outline winds through the whole board around many voids.
-MergedLayer MergedPadsAndTraces(long long shapes)
+// A grid of 32-gon pads at a 1 mm pitch over the board and as many round-ended traces in
+// random places and directions, up to three pitches long: most of it joins into one polygon
+// whose outline winds through the whole board around many voids.
+Layer PadsAndTraces(long long shapes)
 {
     Layer l;
     std::mt19937 rng(2468);
@@ -605,6 +605,13 @@ MergedLayer MergedPadsAndTraces(long long shapes)
         CZandroPoly trace(a, b, 25000);
         l.Add(Chorded(trace.GetOutline()));
     }
+    return l;
+}
+
+// The layer above merged.
+MergedLayer MergedPadsAndTraces(long long shapes)
+{
+    const Layer l = PadsAndTraces(shapes);
     MergedLayer m;
     std::unique_ptr<CZandroPolyList> in(ToZandro(l));
     m.polys.reset(in->Merge(DepthFor(l.edges)));
@@ -693,6 +700,17 @@ void BM_BoardUnion(benchmark::State& state)
     RunCase(
         state, c.layer, [&] { return std::unique_ptr<CZandroPolyList>(c.list->Merge(DepthFor(c.layer.edges))); },
         [&] { return ClipperUnion(c.paths); });
+}
+
+// The union of the merged layer's pads and traces (the second layer of the offset).
+void BM_PadsTracesUnion(benchmark::State& state)
+{
+    const Layer l = PadsAndTraces(state.range(0));
+    std::unique_ptr<CZandroPolyList> in(ToZandro(l));
+    const ClipperLib::Paths paths = ToPaths(l);
+    RunCase(
+        state, l, [&] { return std::unique_ptr<CZandroPolyList>(in->Merge(DepthFor(l.edges))); },
+        [&] { return ClipperUnion(paths); });
 }
 
 void BM_BoardFlatten(benchmark::State& state)
@@ -861,6 +879,11 @@ BENCHMARK(BM_BoardUnion)
         for (int what : {0, 1})
             for (long long n : kBoardShapes)
                 b->Args({what, n});
+    }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PadsTracesUnion)
+    ->Apply([](auto* b) {
+        for (long long n : kBoardShapes)
+            b->Args({n});
     }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoardFlatten)
     ->Apply([](auto* b) {

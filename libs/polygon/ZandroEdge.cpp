@@ -1779,6 +1779,55 @@ CZandroNode* LineArcNearNode(const CZandroEdge& a, const CZandroEdge& b, const O
          (f.w.DDistSq(f.d) >= 144.0 && BehindEnd(f.v, f.w, f.d, (arc.GetStart() == s) != arc.IsCW())));
     return s;
 }
+
+// Half the length along which a line and an arc must run within 10 of each other for them to
+// be joined along it rather than met at their crossings or closest point.
+constexpr double kAlongHalf = 50.0;
+
+// A line that runs within 10 of an arc over a long stretch (nearly touching the circle, from
+// either side) is joined to it along all of it: m1 and m2 are where the two part by 10 (each the
+// middle between the line's point and the circle's), in order along the line. Met only at their
+// crossings or at the closest point, the pieces would leave that node nearly along each other,
+// within 10 over hundreds of units, where the least rounding of an arc's centre or ends makes
+// them cross. Cut at m1 and m2, the pieces between them are duplicates and merge. False where the
+// stretch is short (a crossing at an angle, a small arc) or comes near an end of either edge
+// (the ends' own rules join those).
+bool RunAlongArc(const CZandroEdge& line, const CZandroEdge& arc, CZandroDPt& m1, CZandroDPt& m2)
+{
+    const CZandroDPt s = line.GetStart()->GetPt(), e = line.GetEnd()->GetPt();
+    const CZandroDPt& c = arc.GetCenterPt();
+    const double r = arc.GetRadius();
+    const double dx = e.x - s.x, dy = e.y - s.y, l = std::sqrt(dx * dx + dy * dy);
+    if (!(l > 2.0 * kAlongHalf) || !(r > kAlongHalf) || !(r < 1e9) || !(l < 1e10))
+        return false;
+    const double ux = dx / l, uy = dy / l;
+    const double wx = c.x - s.x, wy = c.y - s.y;
+    const double foot = wx * ux + wy * uy, h = std::fabs(wx * uy - wy * ux);
+    if (!(std::fabs(h - r) < 10.0))
+        return false;
+    const double out = r + 10.0, half = std::sqrt(std::max(0.0, out * out - h * h));
+    // Only where they part at a shallow angle (under about a tenth of a radian): a small arc
+    // leaves the line steeply enough at a node of its own.
+    if (!(half >= kAlongHalf) || !(half <= 0.1 * r) || !(foot - half > 0.0) || !(foot + half < l))
+        return false;
+    const CZandroDPt as = arc.GetStart()->GetPt(), ae = arc.GetEnd()->GetPt();
+    CZandroDPt mids[2];
+    const double at[3] = {foot - half, foot + half, foot};
+    for (int i = 0; i < 3; ++i) {
+        const CZandroDPt p(s.x + at[i] * ux, s.y + at[i] * uy);
+        const double pc = p.DDist(c);
+        if (!(pc > 1.0))
+            return false;
+        const CZandroDPt q(c.x + (p.x - c.x) * r / pc, c.y + (p.y - c.y) * r / pc);
+        if (!InArcSweep(q, c, as, ae, arc.IsCW()) || q.DDistSq(as) <= half * half || q.DDistSq(ae) <= half * half)
+            return false;
+        if (i < 2)
+            mids[i] = p.MidPt(q);
+    }
+    m1 = mids[0];
+    m2 = mids[1];
+    return true;
+}
 }  // namespace
 
 // Not SurelyApart: the candidates' count steers how the tree cuts an edge, so this keeps to the
@@ -1825,7 +1874,10 @@ int CZandroEdge::IntersectMeetingOrShared(CZandroEdge& F, CZandroNodeTree* nodes
         }
     }
     CZandroDPt p1, p2;
-    const int n = corner ? 0 : CrossPoints(F, p1, p2);
+    // A line running along an arc: the two stretch ends in place of the crossings.
+    const bool along = !common && m_bArc != F.m_bArc &&
+        (m_bArc ? RunAlongArc(F, *this, p1, p2) : RunAlongArc(*this, F, p1, p2));
+    const int n = corner ? 0 : along ? 2 : CrossPoints(F, p1, p2);
     for (int i = 0; i < 6; ++i)
         found[i] = nullptr;
     int count = 0;

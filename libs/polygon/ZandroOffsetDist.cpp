@@ -1,6 +1,9 @@
 // Contour offset through the edge graph, and the edge and contour distance searches.
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -346,6 +349,310 @@ bool OffsetConvex(const CZandroPEdgeList& c, int d, bool cw, bool shrinks, TZand
 }
 }  // namespace
 
+// ---------------------------------------------------------------- offset by the offset curve
+
+namespace {
+// A node of the offset curve nearer than this to an edge it does not end is left to the graph,
+// which joins such nodes to the edge by its own tolerance.
+constexpr double kRawClear = 12.0;
+// Opening joins whose ends lie closer than this are closed at the offset lines' meeting point:
+// such a join bulges by less than a unit, and its short pieces would be the graph's to snap.
+constexpr double kShortJoin = 24.0;
+
+// The direction of travel of e at its start or end, not of unit length.
+CZandroDPt Heading(const CZandroPEdge& e, bool atEnd)
+{
+    const CZandroPt& p = atEnd ? e.GetEnd() : e.GetStart();
+    if (!e.IsArc())
+        return CZandroDPt((double)e.GetEnd().x - e.GetStart().x, (double)e.GetEnd().y - e.GetStart().y);
+    const double rx = (double)p.x - e.GetCenter()->x, ry = (double)p.y - e.GetCenter()->y;
+    return e.IsCW() ? CZandroDPt(ry, -rx) : CZandroDPt(-ry, rx);
+}
+
+// Where the lines of straight edges f and g moved by d to their left meet (unrounded), and the
+// places along each, 0 at its start and 1 at its end; false when they are parallel.
+bool OffsetLinesMeet(const CZandroPEdge& f, const CZandroPEdge& g, int d, double& t, double& u, CZandroDPt& at)
+{
+    const double ux = (double)f.GetEnd().x - f.GetStart().x, uy = (double)f.GetEnd().y - f.GetStart().y;
+    const double vx = (double)g.GetEnd().x - g.GetStart().x, vy = (double)g.GetEnd().y - g.GetStart().y;
+    const double den = ux * vy - uy * vx;
+    const double lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
+    if (den == 0.0 || !std::isfinite(den) || !(lu > 0.0) || !(lv > 0.0))
+        return false;
+    const double ax = f.GetStart().x - uy / lu * d, ay = f.GetStart().y + ux / lu * d;
+    const double cx = g.GetStart().x - vy / lv * d, cy = g.GetStart().y + vx / lv * d;
+    const double qx = cx - ax, qy = cy - ay;
+    t = (qx * vy - qy * vx) / den;
+    u = (qx * uy - qy * ux) / den;
+    at = CZandroDPt(ax + t * ux, ay + t * uy);
+    return std::isfinite(t) && std::isfinite(u) && std::fabs(at.x) < 2e9 && std::fabs(at.y) < 2e9;
+}
+
+// The untrimmed offset curve of a contour: every edge moved by d to its left, consecutive offset
+// edges joined by an arc about their vertex where they part (clockwise for a positive d), cut
+// where two straight ones cross near it, and led through the vertex where they overlap in
+// another way. An arc whose offset would pass its centre is led through the centre. The area the
+// curve winds round positively (counting the contour's own turn as positive) is the offset of
+// the contour's area. False when the contour has no edge to move.
+bool BuildOffsetCurve(const CZandroPEdgeList& c, int d, std::vector<CZandroPEdge>& curve)
+{
+    std::vector<const CZandroPEdge*> e;
+    e.reserve((std::size_t)c.NumEdges());
+    for (auto* n = c.GetStart(); n; n = c.GetNext(n))
+        if (n->Obj()->IsArc() || !(n->Obj()->GetStart() == n->Obj()->GetEnd()))
+            e.push_back(n->Obj());
+    const std::size_t k = e.size();
+    if (k == 0)
+        return false;
+    std::vector<CZandroPt> os(k), oe(k);
+    std::vector<char> gone(k, 0);
+    for (std::size_t i = 0; i < k; ++i)
+        if (!e[i]->OffSetEnds(d, os[i], oe[i])) {
+            gone[i] = 1;
+            os[i] = oe[i] = *e[i]->GetCenter();
+        }
+    // What joins edge i to edge i+1 at their vertex.
+    enum Join : char { kNone, kArc, kThrough, kCut };
+    std::vector<char> join(k, kNone);
+    std::vector<CZandroPt> s = os, t = oe;
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::size_t j = (i + 1) % k;
+        if (t[i] == s[j])
+            continue;
+        if (gone[i] || gone[j]) {
+            join[i] = kThrough;
+            continue;
+        }
+        const CZandroDPt a = Heading(*e[i], true), b = Heading(*e[j], false);
+        const double cross = a.x * b.y - a.y * b.x, dot = a.x * b.x + a.y * b.y;
+        const double scale = std::sqrt((a.x * a.x + a.y * a.y) * (b.x * b.x + b.y * b.y));
+        const bool straight = std::fabs(cross) <= 1e-12 * scale;
+        // Parting: the turn goes away from the side the edges move to (or back on itself).
+        const bool parts = straight ? dot < 0.0 : (d > 0 ? cross < 0.0 : cross > 0.0);
+        const bool lines = !e[i]->IsArc() && !e[j]->IsArc();
+        if (parts || straight) {
+            join[i] = kArc;
+            double tu = 0.0, uu = 0.0;
+            CZandroDPt x;
+            if (lines && dot > 0.0 && t[i].DDist(s[j]) < kShortJoin &&
+                OffsetLinesMeet(*e[i], *e[j], d, tu, uu, x) && x.DDist(CZandroDPt(t[i])) < kShortJoin &&
+                x.DDist(CZandroDPt(s[j])) < kShortJoin) {
+                t[i] = s[j] = CZandroPt(x);
+                join[i] = kCut;
+            }
+            continue;
+        }
+        join[i] = kThrough;
+        double tu = 0.0, uu = 0.0;
+        CZandroDPt x;
+        if (lines && OffsetLinesMeet(*e[i], *e[j], d, tu, uu, x) && tu > 0.0 && tu <= 1.0 && uu >= 0.0 && uu < 1.0) {
+            t[i] = s[j] = CZandroPt(x);
+            join[i] = kCut;
+        }
+    }
+    // A straight offset edge cut at both ends keeps its direction, or the cuts are undone: the
+    // curve is then led through the vertices there.
+    for (std::size_t i = 0; i < k; ++i) {
+        if (e[i]->IsArc() || gone[i])
+            continue;
+        const double fx = (double)oe[i].x - os[i].x, fy = (double)oe[i].y - os[i].y;
+        const double gx = (double)t[i].x - s[i].x, gy = (double)t[i].y - s[i].y;
+        if (fx * gx + fy * gy > 0.0)
+            continue;
+        const std::size_t h = (i + k - 1) % k;
+        for (const std::size_t v : {h, i})
+            if (join[v] == kCut) {
+                const std::size_t w = (v + 1) % k;
+                t[v] = oe[v];
+                s[w] = os[w];
+                join[v] = t[v] == s[w] ? kNone : kThrough;
+            }
+    }
+    curve.clear();
+    curve.reserve(3 * k);
+    auto add = [&](const CZandroPt& from, const CZandroPt& to, bool arc, bool cw, const CZandroPt* centre) {
+        if (!(from == to))
+            curve.emplace_back(from, to, arc, cw, arc ? centre : nullptr);
+    };
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::size_t j = (i + 1) % k;
+        if (!gone[i])
+            add(s[i], t[i], e[i]->IsArc(), e[i]->IsCW(), e[i]->GetCenter());
+        const CZandroPt& v = e[i]->GetEnd();
+        switch (join[i]) {
+        case kArc:
+            add(t[i], s[j], true, d > 0, &v);
+            break;
+        case kThrough:
+            add(t[i], v, false, false, nullptr);
+            add(v, s[j], false, false, nullptr);
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// True when no two edges of the closed curve cross or touch, no end of an edge lies within
+// kRawClear of another edge, and no edge is shorter than that: such a curve is the outline of
+// the area it winds round, as the graph would give it.
+bool CleanCurve(const std::vector<CZandroPEdge>& r)
+{
+    const std::size_t n = r.size();
+    if (n < 2)
+        return false;
+    if (n == 2)
+        return r[0].IsArc() && r[1].IsArc() && *r[0].GetCenter() == *r[1].GetCenter() && r[0].IsCW() == r[1].IsCW() &&
+               std::fabs(r[0].GetRadius() - r[1].GetRadius()) < 1.0 && r[0].GetRadius() > 2.0 * kRawClear;
+    for (const CZandroPEdge& e : r)
+        if (e.GetStart().DDist(e.GetEnd()) <= kRawClear)
+            return false;
+    std::vector<CZandroRect> box(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        box[i] = r[i].BBox();
+        box[i].Expand((int)kRawClear + 1);
+    }
+    bool clean = true;
+    auto test = [&](std::size_t a, std::size_t b) {
+        if (!clean)
+            return;
+        if (a > b)
+            std::swap(a, b);
+        CZandroPt p, q;
+        if (b == a + 1 || (a == 0 && b == n - 1)) {
+            // Neighbours: first's end is second's start.
+            const CZandroPEdge& first = b == a + 1 ? r[a] : r[b];
+            const CZandroPEdge& second = b == a + 1 ? r[b] : r[a];
+            if (first.DDist(second.GetEnd(), p) <= kRawClear || second.DDist(first.GetStart(), p) <= kRawClear) {
+                clean = false;
+                return;
+            }
+            if (first.IsArc() || second.IsArc()) {
+                CZandroPt x1, x2;
+                const int m = first.Intersect(second, x1, x2);
+                const CZandroPt& v = first.GetEnd();
+                auto away = [&](const CZandroPt& x) { return x.DDist(v) > 2.0; };
+                if ((m >= 1 && away(x1)) || (m >= 2 && away(x2)))
+                    clean = false;
+            }
+            return;
+        }
+        if (r[a].DDist(&r[b], p, q) <= kRawClear)
+            clean = false;
+    };
+    // The edges' boxes in a grid of cells about as large as a box; each pair is tried in the cell
+    // that holds the greater of their left sides and of their bottoms.
+    long long x0 = LLONG_MAX, y0 = LLONG_MAX, x1 = LLONG_MIN, y1 = LLONG_MIN;
+    double sumW = 0.0, sumH = 0.0;
+    for (const CZandroRect& b : box) {
+        x0 = std::min<long long>(x0, b.minX), y0 = std::min<long long>(y0, b.minY);
+        x1 = std::max<long long>(x1, b.maxX), y1 = std::max<long long>(y1, b.maxY);
+        sumW += (double)b.maxX - b.minX;
+        sumH += (double)b.maxY - b.minY;
+    }
+    double cw = std::max(1.0, std::ceil(sumW / (double)n)), ch = std::max(1.0, std::ceil(sumH / (double)n));
+    long long cols = 0, rows = 0;
+    std::vector<std::uint32_t> c0(n), c1(n), r0(n), r1(n);
+    for (;;) {
+        cols = (long long)(((double)x1 - x0) / cw) + 1;
+        rows = (long long)(((double)y1 - y0) / ch) + 1;
+        if ((double)cols * (double)rows > 2.0 * (double)n + 16.0) {
+            cw *= 2.0, ch *= 2.0;
+            continue;
+        }
+        double spans = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const CZandroRect& b = box[i];
+            c0[i] = (std::uint32_t)(((double)b.minX - x0) / cw), c1[i] = (std::uint32_t)(((double)b.maxX - x0) / cw);
+            r0[i] = (std::uint32_t)(((double)b.minY - y0) / ch), r1[i] = (std::uint32_t)(((double)b.maxY - y0) / ch);
+            spans += (double)(c1[i] - c0[i] + 1) * (double)(r1[i] - r0[i] + 1);
+        }
+        if (spans <= 8.0 * (double)n + 64.0 || (cols == 1 && rows == 1))
+            break;
+        cw *= 2.0, ch *= 2.0;
+    }
+    std::vector<std::uint32_t> start((std::size_t)(cols * rows) + 1, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::uint32_t y = r0[i]; y <= r1[i]; ++y)
+            for (std::uint32_t x = c0[i]; x <= c1[i]; ++x)
+                ++start[(std::size_t)y * cols + x + 1];
+    for (std::size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1), in(start.back());
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::uint32_t y = r0[i]; y <= r1[i]; ++y)
+            for (std::uint32_t x = c0[i]; x <= c1[i]; ++x)
+                in[fill[(std::size_t)y * cols + x]++] = (std::uint32_t)i;
+    for (std::size_t cell = 0; cell + 1 < start.size() && clean; ++cell)
+        for (std::uint32_t u = start[cell]; u < start[cell + 1] && clean; ++u)
+            for (std::uint32_t v = u + 1; v < start[cell + 1] && clean; ++v) {
+                const std::uint32_t a = in[u], b = in[v];
+                if (box[a].minX > box[b].maxX || box[b].minX > box[a].maxX || box[a].minY > box[b].maxY ||
+                    box[b].minY > box[a].maxY)
+                    continue;
+                if ((std::size_t)std::max(r0[a], r0[b]) * cols + std::max(c0[a], c0[b]) != cell)
+                    continue;
+                test(a, b);
+            }
+    return clean;
+}
+
+// The offset curve's area resolved by a graph of the curve alone: the outlines (and voids) of
+// where it winds round positively, appended to out in the contour's own orientation.
+void ResolveCurve(const std::vector<CZandroPEdge>& curve, bool reversed, TZandroList<CZandroPEdgeList*>& out)
+{
+    CZandroRect box;
+    box.SetImploded();
+    for (const CZandroPEdge& e : curve)
+        box.Expand(e.BBox());
+    box.Expand(100);
+    CZandroPolyList work(2, box);
+    CZandroEdgeTree* tree = work.GetEdgeTree();
+    std::vector<const CZandroPEdge*> ring(curve.size());
+    for (std::size_t i = 0; i < curve.size(); ++i)
+        ring[i] = &curve[i];
+    CZandroPEdgeList::ConvertEdges(ring.data(), (int)ring.size(), tree, reversed);
+    tree->IntersectEdges(true);
+    if (!tree->HasEdges())
+        return;
+    tree->GoesAfterItsLoops();
+    work.PolysFromTree(&CZandroPolyList::DeleteNonBoundaryEdges, false);
+    while (CZandroPoly* p = work.Pop()) {
+        p->MoveOutlinesToList(out, reversed);
+        delete p;
+    }
+}
+
+// The offset of a contour as its offset curve: the curve itself where it is clean, else what a
+// graph of the curve alone makes of it.
+bool OffsetByCurve(const CZandroPEdgeList& c, int d, bool reversed, TZandroList<CZandroPEdgeList*>& out)
+{
+    // Contours with arcs stay with the swept regions (false): on a real panel of arcs the union of
+    // their offset curves with the rest of the layer crossed edges that the regions' did not.
+    for (auto* n = c.GetStart(); n; n = c.GetNext(n))
+        if (n->Obj()->IsArc())
+            return false;
+    std::vector<CZandroPEdge> curve;
+    if (!BuildOffsetCurve(c, d, curve) || curve.empty())
+        return true;
+    if (CleanCurve(curve)) {
+        auto result = std::make_unique<CZandroPEdgeList>();
+        for (const CZandroPEdge& e : curve)
+            result->AppendEdge(new CZandroPEdge(e));
+        // A clean curve wound the other way round than the contour encloses nothing.
+        const double area = result->Area();
+        if (reversed ? area < 0.0 : area > 0.0) {
+            out.Add(result.get());
+            result.release();
+        }
+        return true;
+    }
+    ResolveCurve(curve, reversed, out);
+    return true;
+}
+}  // namespace
+
 CZandroGraphOffset::CZandroGraphOffset() { ++ZandroThisThread().graphOffset; }
 CZandroGraphOffset::~CZandroGraphOffset() { --ZandroThisThread().graphOffset; }
 bool CZandroGraphOffset::Active() { return ZandroThisThread().graphOffset > 0; }
@@ -418,7 +725,8 @@ void CZandroPEdgeList::Offset(int d, bool reversed, TZandroList<CZandroPEdgeList
     }
     // Each offset contour goes to the caller's own merge, so the orientation it comes back in is
     // the contour's own, as the graph gives it below.
-    if ((cw == reversed) && !CZandroGraphOffset::Active() && OffsetConvex(*this, d, cw, shrinks, out))
+    if ((cw == reversed) && !CZandroGraphOffset::Active() &&
+        (OffsetConvex(*this, d, cw, shrinks, out) || OffsetByCurve(*this, d, reversed, out)))
         return;
     CZandroRect box = m_Box;
     box.Expand((int)std::min<long long>(ad + 100, INT_MAX / 4));

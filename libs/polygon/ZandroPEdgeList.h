@@ -160,7 +160,9 @@ public:
     // ---- offset
     // The contour moved by d to the left of its edges (positive d shrinks a counter-clockwise
     // contour); reversed offsets a void (clockwise) as its area would be. Convex contours of
-    // straight edges are built directly, the rest through an edge graph.
+    // straight edges are built directly, other contours of straight edges by their offset curve
+    // (resolved by a graph of the curve where it is not clean), contours with arcs through a graph
+    // of their edges' swept regions.
     void Offset(int d, bool reversed, TZandroList<CZandroPEdgeList*>& out) const;
     static void GetDisplacedRegion(const CZandroPEdge* e, int d, CZandroPEdgeList& region);
     // The edges GetDisplacedRegion appends, in its order, written to out; returns their number.
@@ -192,7 +194,7 @@ private:
 
 // While one lives on this thread, contour offsets made on it (and on the threads of the steps it
 // starts) all go through the edge graph, region by region, convex contours too. The polygons are
-// the same either way; the tests compare the two.
+// the same either way within the graph's tolerances; the tests compare the two.
 class ZANDRO_API CZandroGraphOffset {
 public:
     CZandroGraphOffset();

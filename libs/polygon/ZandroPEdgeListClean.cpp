@@ -419,7 +419,13 @@ bool MergeNeighbours(CZandroPEdgeList& l, int t, const ZandroKeptPoints* keep = 
             p = l.GetNext(p);
         }
     }
-    bool circle = l.IsCircle(t);
+    // A loop touched by another at a vertex keeps that vertex: remade as a plain circle, it would
+    // lose it and leave the other loop's node on its arc.
+    bool touched = false;
+    if (keep)
+        for (PLN* n = l.GetFirst(); n && !touched; n = l.GetNext(n))
+            touched = kept(n->Obj()->GetStart());
+    bool circle = !touched && l.IsCircle(t);
     changed = changed || circle;
     if (!circle && l.NumEdges() >= 3) {
         for (PLN* first = l.GetFirst(); first;) {
@@ -446,7 +452,7 @@ bool MergeNeighbours(CZandroPEdgeList& l, int t, const ZandroKeptPoints* keep = 
     }
     if (l.NumEdges() == 1) {
         l.TestAndSplitArc(l.GetFirst(), 180.5);
-    } else if (l.NumEdges() == 2) {
+    } else if (l.NumEdges() == 2 && !touched) {
         CZandroPEdge* a = l.GetFirstEdge();
         CZandroPEdge* b = l.GetLastEdge();
         if (a->IsArc() && b->IsArc() && a->IsCW() == b->IsCW() && Within(*a->GetCenter(), *b->GetCenter(), 2)) {

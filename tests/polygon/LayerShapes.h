@@ -139,6 +139,15 @@ inline int CountVoids(const CZandroPolyList& l)
     return n;
 }
 
+// Both empty, or as many outlines and voids, and equal within twice the node tolerance.
+inline bool AgreeWithin20(const CZandroPolyList* a, const CZandroPolyList* b)
+{
+    const bool aEmpty = !a || a->IsEmpty(), bEmpty = !b || b->IsEmpty();
+    if (aEmpty || bEmpty)
+        return aEmpty == bEmpty;
+    return a->NumPolys() == b->NumPolys() && CountVoids(*a) == CountVoids(*b) && a->Equal(*b, 20);
+}
+
 // Sets the thread limit for a scope and puts the former one back.
 class ThreadLimit {
 public:
@@ -249,6 +258,37 @@ inline void ExpectSamePolygonsButNodeTolerance(const CZandroPolyList* got, const
     }
     EXPECT_LE(FarthestVertex(*got, *want, kNodeTolerance), kNodeTolerance);
     EXPECT_LE(FarthestVertex(*want, *got, kNodeTolerance), kNodeTolerance);
+}
+
+// The length of every outline and void of the list.
+inline double Perimeter(const CZandroPolyList& l)
+{
+    double len = 0.0;
+    for (auto* n = l.GetFirst(); n; n = l.GetNext(n)) {
+        len += n->Obj()->GetOutline()->Length();
+        for (auto* v = n->Obj()->GetFirstVoid(); v; v = n->Obj()->GetNextVoid(v))
+            len += n->Obj()->GetVoid(v)->Length();
+    }
+    return len;
+}
+
+// Two offsets of the same polygons, where either may have passed the graph's node tolerance
+// more than once (in an offset, in the union after it, in the arcs its clean-up fits to runs of
+// short lines, each within the tolerance of what it was given): as many outlines and voids,
+// equal by `Equal` with twice the tolerance (nothing between them after a 10-unit shrink), and
+// an area within 1e-6 of the wanted one or no further from the reference (an exact or Clipper's
+// area) than it by more than the tolerance along the boundary.
+inline void ExpectSameOffsetButNodeTolerance(const CZandroPolyList* got, const CZandroPolyList* want, int depth,
+                                             double reference)
+{
+    constexpr int kNodeTolerance = 10;
+    if (!ExpectSameCountsAndCover(got, want, depth, kNodeTolerance, "they differ by more than the node tolerance"))
+        return;
+    const double gotArea = got->Area(), wantArea = want->Area();
+    if (std::fabs(gotArea - wantArea) > 1e-6 * std::fabs(wantArea)) {
+        EXPECT_LE(std::fabs(gotArea - reference), std::fabs(wantArea - reference) + kNodeTolerance * Perimeter(*want))
+            << "got " << gotArea << ", wanted " << wantArea << ", reference " << reference;
+    }
 }
 
 }  // namespace polylayers

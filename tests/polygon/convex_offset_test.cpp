@@ -1,7 +1,8 @@
-// Convex contours are offset directly, the rest through the edge graph: both ways give the same
-// polygons but for the whole unit a computed corner rounds to, contour by contour and for whole
-// layers sized out and in. Grown contours of slanted edges may differ by the graph's node
-// tolerance, with the direct area no further from the exact one.
+// Convex contours are offset directly, the rest by their offset curves: both ways give the same
+// polygons as the offset by swept regions through the edge graph, within the graph's node
+// tolerance (which moves the graph's points, not the direct ones), contour by contour and for
+// whole layers sized out and in, with areas no further from the exact or Clipper's ones than
+// rounding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ClipperArea.h"
 #include "LayerShapes.h"
 #include "libs/polygon/ZandroPoly.h"
 
@@ -80,6 +82,52 @@ double GrownArea(const std::vector<CZandroPt>& pts, int r)
     return std::fabs(twice) / 2.0 + perimeter * r + kPi * (double)r * r;
 }
 
+// The exact area of a convex polygon shrunk by d: what lies inside every edge moved inward.
+double ShrunkArea(const std::vector<CZandroPt>& pts, int d)
+{
+    std::vector<std::pair<double, double>> poly, next;
+    for (const CZandroPt& p : pts)
+        poly.emplace_back((double)p.x, (double)p.y);
+    double twice = 0.0;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        twice += (double)pts[i].x * pts[(i + 1) % pts.size()].y - (double)pts[(i + 1) % pts.size()].x * pts[i].y;
+    const double side = twice > 0.0 ? 1.0 : -1.0;
+    for (std::size_t i = 0; i < pts.size() && poly.size() >= 3; ++i) {
+        const CZandroPt& a = pts[i];
+        const CZandroPt& b = pts[(i + 1) % pts.size()];
+        const double ux = (double)b.x - a.x, uy = (double)b.y - a.y, len = std::hypot(ux, uy);
+        if (!(len > 0.0))
+            continue;
+        const double ox = a.x - side * uy / len * d, oy = a.y + side * ux / len * d;
+        auto inside = [&](const std::pair<double, double>& p) {
+            return side * (ux * (p.second - oy) - uy * (p.first - ox));
+        };
+        next.clear();
+        for (std::size_t k = 0; k < poly.size(); ++k) {
+            const auto& p = poly[k];
+            const auto& q = poly[(k + 1) % poly.size()];
+            const double fp = inside(p), fq = inside(q);
+            if (fp >= 0.0)
+                next.push_back(p);
+            if ((fp >= 0.0) != (fq >= 0.0)) {
+                const double t = fp / (fp - fq);
+                next.emplace_back(p.first + t * (q.first - p.first), p.second + t * (q.second - p.second));
+            }
+        }
+        poly.swap(next);
+    }
+    double area = 0.0;
+    for (std::size_t k = 0; k < poly.size(); ++k)
+        area += poly[k].first * poly[(k + 1) % poly.size()].second - poly[(k + 1) % poly.size()].first * poly[k].second;
+    return std::fabs(area) / 2.0;
+}
+
+// Contours as a list of their union (the contours stay the caller's).
+Layer United(CZandroPolyList::ContourList& contours)
+{
+    return contours.IsEmpty() ? Layer() : Layer(new CZandroPolyList(contours));
+}
+
 }  // namespace
 
 TEST(ZandroConvexOffset, ContoursAsThroughTheGraph)
@@ -113,7 +161,8 @@ TEST(ZandroConvexOffset, ContoursAsThroughTheGraph)
                 CZandroGraphOffset through;
                 graph.reset(outline.Size(d));
             }
-            ExpectSamePolygonsButRounding(direct.get(), graph.get(), 6);
+            const CZandroPolyList alone(outline);
+            ExpectSameOffsetButNodeTolerance(direct.get(), graph.get(), 6, ClipperOffsetArea(alone, -d));
             // The same contour as a void: the polygon around it shrinks as the void grows.
             CZandroPolyList holed;
             auto* p = new CZandroPoly(CZandroRect(-100000, -100000, 100000, 100000));
@@ -121,7 +170,8 @@ TEST(ZandroConvexOffset, ContoursAsThroughTheGraph)
             p->AddVoid(new CZandroPEdgeList(rev.data(), (int)rev.size()));
             holed.Add(p);
             Layer voidDirect(holed.Size(d, 6));
-            ExpectSamePolygonsButRounding(voidDirect.get(), SizedThroughGraph(holed, d).get(), 6);
+            ExpectSameOffsetButNodeTolerance(voidDirect.get(), SizedThroughGraph(holed, d).get(), 6,
+                                             ClipperOffsetArea(holed, -d));
         }
 }
 
@@ -153,30 +203,11 @@ TEST(ZandroConvexOffset, DirectContourHasTheOffsetEdgesAndArcs)
     out.DeleteAll();
 }
 
-namespace {
-// Contours as text, one a line, each edge by its start (and centre for an arc).
-std::string ContourText(const CZandroPolyList::ContourList& list)
-{
-    std::string t;
-    for (auto* c = list.GetStart(); c; c = list.GetNext(c)) {
-        for (auto* n = c->Obj()->GetStart(); n; n = c->Obj()->GetNext(n)) {
-            const CZandroPEdge* e = n->Obj();
-            t += std::to_string(e->GetStart().x) + "," + std::to_string(e->GetStart().y);
-            if (e->IsArc())
-                t += (e->IsCW() ? " cw " : " ccw ") + std::to_string(e->GetCenter()->x) + "," +
-                    std::to_string(e->GetCenter()->y);
-            t += ' ';
-        }
-        t += '\n';
-    }
-    return t;
-}
-}  // namespace
-
-TEST(ZandroConvexOffset, StarsTurningOneWayMoreThanOnceGoThroughTheGraph)
+TEST(ZandroConvexOffset, StarsTurningOneWayMoreThanOnceAreOffsetByTheirCurves)
 {
     // {5/2}, {7/2} and {7/3}: every corner turns the same way, and the edges go round two or three
-    // times, so none of them is offset directly.
+    // times, so none of them is offset as a convex contour; their offset curves cross themselves
+    // and the graph resolves them as it resolves the swept regions.
     for (const auto& [corners, step] : std::vector<std::pair<int, int>>{{5, 2}, {7, 2}, {7, 3}}) {
         std::vector<CZandroPt> pts;
         for (int i = 0; i < corners; ++i) {
@@ -195,8 +226,17 @@ TEST(ZandroConvexOffset, StarsTurningOneWayMoreThanOnceGoThroughTheGraph)
                     CZandroGraphOffset through;
                     star.Offset(d, reversed, graph);
                 }
-                EXPECT_EQ(ContourText(direct), ContourText(graph))
-                    << corners << "/" << step << " d " << d << (reversed ? " reversed" : "");
+                SCOPED_TRACE(std::to_string(corners) + "/" + std::to_string(step) + " d " + std::to_string(d) +
+                             (reversed ? " reversed" : ""));
+                EXPECT_EQ(direct.GetCount(), graph.GetCount());
+                if (reversed) {
+                    for (auto* n = direct.GetStart(); n; n = direct.GetNext(n))
+                        n->Obj()->Reverse();
+                    for (auto* n = graph.GetStart(); n; n = graph.GetNext(n))
+                        n->Obj()->Reverse();
+                }
+                Layer got = United(direct), want = United(graph);
+                ExpectSameOffsetButNodeTolerance(got.get(), want.get(), 6, want ? want->Area() : 0.0);
                 direct.DeleteAll();
                 graph.DeleteAll();
             }
@@ -229,63 +269,73 @@ TEST(ZandroConvexOffset, TraceShrunkPastItsChordsIsCutDirectly)
     out.DeleteAll();
 }
 
-TEST(ZandroConvexOffset, GrownTraceIsDirectUnlessAQuarterPointIsNearAJoinEnd)
+namespace {
+// The trace grown by 5000 is its offset edges, each followed by the arc about its end vertex to
+// the next one's start; the offset by swept regions lies within the graph's node tolerance of it,
+// and its area no further from the exact one than rounding.
+void ExpectGrownByOffsetEdgesAndArcs(const std::vector<CZandroPt>& pts)
+{
+    CZandroPolyList::ContourList direct, graph;
+    GrowDirectlyAndThroughTheGraph(pts, direct, graph);
+    ASSERT_EQ(direct.GetCount(), 1);
+    ASSERT_EQ(graph.GetCount(), 1);
+    const CZandroPEdgeList* got = direct.GetStart()->Obj();
+    ASSERT_EQ(got->NumEdges(), 2 * (int)pts.size());
+    int arcs = 0;
+    for (auto* n = got->GetStart(); n; n = got->GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        if (!e->IsArc())
+            continue;
+        ++arcs;
+        EXPECT_NE(std::find(pts.begin(), pts.end(), *e->GetCenter()), pts.end());
+        EXPECT_NEAR(e->GetRadius(), 5000.0, 1.0);
+    }
+    EXPECT_EQ(arcs, (int)pts.size());
+    for (auto* n = direct.GetStart(); n; n = direct.GetNext(n))
+        if (n->Obj()->IsCW())
+            n->Obj()->Reverse();
+    for (auto* n = graph.GetStart(); n; n = graph.GetNext(n))
+        if (n->Obj()->IsCW())
+            n->Obj()->Reverse();
+    Layer mine = United(direct), regions = United(graph);
+    ExpectSameOffsetButNodeTolerance(mine.get(), regions.get(), 6, GrownArea(pts, 5000));
+    direct.DeleteAll();
+    graph.DeleteAll();
+}
+}  // namespace
+
+TEST(ZandroConvexOffset, GrownTraceIsItsOffsetEdgesJoinedByArcs)
 {
     struct Case {
         const char* name;
         CZandroPt to;
-        bool direct;
     };
     // From (0, 0), 40000 wide, grown by 5000. Upright and at 45 degrees, the circles' quarter
     // points fall on the joins' ends or middles; at 93.8 degrees 3.8 degrees into a join, whose
-    // piece up to it bulges by less than the graph's node tolerance.
+    // piece up to it bulges by less than the graph's node tolerance: the graph cuts the join
+    // there and keeps the piece as a line, the offset curve keeps the join whole.
     const Case cases[] = {
-        {"across", {50000, 0}, true},
-        {"upright", {0, 50000}, true},
-        {"at 45 degrees", {40000, 40000}, true},
-        {"at 93.8 degrees", {-2731, 41177}, false},
+        {"across", {50000, 0}},
+        {"upright", {0, 50000}},
+        {"at 45 degrees", {40000, 40000}},
+        {"at 93.8 degrees", {-2731, 41177}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<CZandroPt> pts = ChordedTrace({0, 0}, c.to, 40000);
-        CZandroPolyList::ContourList direct, graph;
-        GrowDirectlyAndThroughTheGraph(pts, direct, graph);
-        ASSERT_EQ(direct.GetCount(), 1);
-        ASSERT_EQ(graph.GetCount(), 1);
-        const CZandroPEdgeList* got = direct.GetStart()->Obj();
-        const CZandroPEdgeList* want = graph.GetStart()->Obj();
-        if (c.direct) {
-            // Each offset edge and the arc about each vertex from its end to the next one's start.
-            ASSERT_EQ(got->NumEdges(), 2 * (int)pts.size());
-            for (auto* n = got->GetStart(); n; n = got->GetNext(n)) {
-                const CZandroPEdge* e = n->Obj();
-                if (!e->IsArc())
-                    continue;
-                EXPECT_NE(std::find(pts.begin(), pts.end(), *e->GetCenter()), pts.end());
-                EXPECT_NEAR(e->GetRadius(), 5000.0, 1.0);
-            }
-        } else {
-            ASSERT_EQ(got->NumEdges(), want->NumEdges());
-            for (auto *n = got->GetStart(), *m = want->GetStart(); n && m; n = got->GetNext(n), m = want->GetNext(m)) {
-                EXPECT_TRUE(n->Obj()->GetStart() == m->Obj()->GetStart());
-                EXPECT_EQ(n->Obj()->IsArc(), m->Obj()->IsArc());
-            }
-        }
-        direct.DeleteAll();
-        graph.DeleteAll();
+        ExpectGrownByOffsetEdgesAndArcs(ChordedTrace({0, 0}, c.to, 40000));
     }
 }
 
-TEST(ZandroConvexOffset, GrownTracesLeftToTheGraphComeBackAsItGivesThem)
+TEST(ZandroConvexOffset, GrownTracesTheGraphWouldSnapKeepTheirJoins)
 {
-    // Traces 20000 wide as a grown layer has them, grown by 5000, which the direct growth
-    // declines. The graph's result is not the offset edges joined by arcs about the vertices: it
-    // bends an offset edge through a quarter point of a join's circle within its node tolerance,
-    // keeps a flat piece of a join up to a quarter point as a line and folds it into the offset
-    // edge, ends a join where a nearly tangent offset edge crosses its circle rather than at the
-    // edge's rounded end, moves a join end lying a few units from a quarter point, and its
-    // clean-up fits arcs over a short side's offset and the joins beside it. So these come back
-    // exactly as the graph gives them, start and all.
+    // Traces 20000 wide as a grown layer has them, grown by 5000. The graph's result is not the
+    // offset edges joined by arcs about the vertices: it bends an offset edge through a quarter
+    // point of a join's circle within its node tolerance, keeps a flat piece of a join up to a
+    // quarter point as a line and folds it into the offset edge, ends a join where a nearly
+    // tangent offset edge crosses its circle rather than at the edge's rounded end, moves a join
+    // end lying a few units from a quarter point, and its clean-up fits arcs over a short side's
+    // offset and the joins beside it. The offset curve keeps every join; the two lie within the
+    // node tolerance of each other.
     struct Case {
         const char* name;
         CZandroPt from, to;
@@ -298,12 +348,7 @@ TEST(ZandroConvexOffset, GrownTracesLeftToTheGraphComeBackAsItGivesThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CZandroPolyList::ContourList direct, graph;
-        GrowDirectlyAndThroughTheGraph(ChordedTrace(c.from, c.to, 20000), direct, graph);
-        ASSERT_EQ(graph.GetCount(), 1);
-        EXPECT_EQ(ContourText(direct), ContourText(graph));
-        direct.DeleteAll();
-        graph.DeleteAll();
+        ExpectGrownByOffsetEdgesAndArcs(ChordedTrace(c.from, c.to, 20000));
     }
 }
 
@@ -319,7 +364,7 @@ TEST(ZandroConvexOffset, LayersSizedAsThroughTheGraph)
             SCOPED_TRACE(std::string(l.name) + " by " + std::to_string(d));
             Layer direct(l.layer->Size(d, 6));
             Layer graph(SizedThroughGraph(*l.layer, d));
-            ExpectSamePolygonsButRounding(direct.get(), graph.get(), 6);
+            ExpectSameOffsetButNodeTolerance(direct.get(), graph.get(), 6, ClipperOffsetArea(*l.layer, -d));
         }
 }
 
@@ -336,10 +381,19 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
             CZandroGraphOffset through;
             graph.reset(outline.Size(d));
         }
-        if (d < 0)
-            ExpectSamePolygonsButNodeTolerance(direct.get(), graph.get(), 6, GrownArea(pts, -d));
-        else
-            ExpectSamePolygonsButRounding(direct.get(), graph.get(), 6);
+        const double exact = d < 0 ? GrownArea(pts, -d) : ShrunkArea(pts, d);
+        if (AgreeWithin20(direct.get(), graph.get())) {
+            ExpectSameOffsetButNodeTolerance(direct.get(), graph.get(), 6, exact);
+            return;
+        }
+        // Where the two part by more than the tolerance, the swept regions' graph left a sliver
+        // beside the polygon or its clean-up fitted arcs to its own snapped points a second
+        // time: the offset of a convex contour is then one outline without voids, nearer the
+        // exact area.
+        ASSERT_TRUE(direct && graph);
+        EXPECT_EQ(direct->NumPolys(), 1);
+        EXPECT_EQ(CountVoids(*direct), 0);
+        EXPECT_LT(std::fabs(direct->Area() - exact), std::fabs(graph->Area() - exact));
     };
     // A grown trace's offset edges end where their rounded shifts put them; the graph ends them
     // at its rounded crossings with the joins, which tilts a long edge by part of a unit and
@@ -355,10 +409,9 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
             CZandroGraphOffset through;
             graph.reset(outline.Size(-by));
         }
-        if (!ExpectSameCountsAndCover(direct.get(), graph.get(), 6, 1, "they differ by more than rounding"))
+        ExpectSameOffsetButNodeTolerance(direct.get(), graph.get(), 6, GrownArea(pts, by));
+        if (!direct || !graph)
             return;
-        EXPECT_LE(FarthestVertex(*direct, *graph, 1.5), 1.5);
-        EXPECT_LE(FarthestVertex(*graph, *direct, 1.5), 1.5);
         directArea += direct->Area();
         graphArea += graph->Area();
     };
@@ -398,4 +451,22 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
         }
     }
     EXPECT_NEAR(directArea, graphArea, 1e-6 * graphArea);
+}
+
+TEST(ZandroConvexOffset, ShrunkConvexContourIsOneOutlineWithoutSlivers)
+{
+    // Two vertices 14 units apart: the swept regions of the short edge between them and of its
+    // neighbours left a thin triangle outside the shrunk polygon as a second outline.
+    const std::vector<CZandroPt> pts = {
+        {-157013, -23443}, {-159862, -11802}, {-197456, 10702},  {-204487, 9375},   {-216835, 3102},
+        {-217461, 2609},   {-217778, 2350},   {-220060, 304},    {-225912, -7050},  {-231310, -26065},
+        {-229947, -36335}, {-228838, -39691}, {-227836, -42053}, {-208876, -60501}, {-207918, -60900},
+        {-202594, -62578}, {-202580, -62581}, {-198721, -63271}, {-169301, -54085}, {-166847, -51677},
+        {-162952, -46694}};
+    CZandroPoly outline(pts.data(), (int)pts.size());
+    Layer shrunk(outline.Size(100));
+    ASSERT_TRUE(shrunk);
+    EXPECT_EQ(shrunk->NumPolys(), 1);
+    EXPECT_EQ(CountVoids(*shrunk), 0);
+    EXPECT_NEAR(shrunk->Area(), ShrunkArea(pts, 100), 1e-4 * ShrunkArea(pts, 100));
 }
