@@ -99,9 +99,10 @@ protected:
                 }
                 // No fault beyond those the offset by swept regions has (the union leaves contours
                 // touching at a vertex where the layer's do).
-                if (sized && regions)
+                if (sized && regions) {
                     EXPECT_EQ(polychecks::FaultsBeyond(polychecks::ListFaults(*sized), polychecks::ListFaults(*regions)),
                               "");
+                }
                 polychecks::ExpectEqualWithinTolerance(sized.get(), regions.get(), 1e-5, 8);
                 std::printf("%s by %d: %d polygons, %d voids, sized %d polygons, %d voids\n",
                             file.filename().string().c_str(), d, copper->NumPolys(), polychecks::VoidCount(*copper),

@@ -183,8 +183,9 @@ TEST(ZandroOffsetCurves, RandomStarsSizedAsBySweptRegions)
                 CZandroGraphOffset swept;
                 regions.reset(l->Size(d, 6));
             }
-            if (sized && regions)
+            if (sized && regions) {
                 EXPECT_EQ(FaultsBeyond(ListFaults(*sized), ListFaults(*regions)), "");
+            }
             if (AgreeWithin20(sized.get(), regions.get()))
                 ExpectSameOffsetButNodeTolerance(sized.get(), regions.get(), 6, ClipperOffsetArea(*l, -d));
             else
