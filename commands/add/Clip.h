@@ -79,8 +79,9 @@ struct CClipToLayerJob {
     std::string Validate(CLayerTable& design) const;
 };
 
-// The areas of the border layer's polygons and polylines, voids dropped, merged and sized by
-// +size (Outside) or -size (Inside); false when none is left.
+// The areas of the border layer's polygons and polylines, voids dropped, merged and sized by the
+// job's size: out for Inside, in for Outside, so that the size takes a margin more away either
+// way. False when none is left.
 bool BuildClipAreas(CLayerTable& design, CClipToLayerJob& job);
 // Cuts the flashes, draws, arcs, polygons and texts of the clip layer at the areas and deletes
 // what lies outside them (Outside) or inside them (Inside); one undo step "Clip to Polyline".

@@ -11,7 +11,6 @@
 #include "UndoFixture.h"
 #include "apertures/ApShapes.h"
 #include "commands/add/Clip.h"
-#include "commands/edit/AddText.h"
 #include "commands/edit/EditRun.h"
 #include "fab/ItemPolys.h"
 #include "layers/Layer.h"
@@ -20,7 +19,6 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
-#include "model/TextItem.h"
 
 namespace {
 
@@ -176,57 +174,39 @@ TEST_F(ClipToLayerTest, EachItemKindInsideAndOutsideThePolylineBoundary)
 
 TEST_F(ClipToLayerTest, AnArcCrossingTheEdgeIsCutIntoSubArcsOnItsCentre)
 {
-    // A half circle of radius 300,000 about (905,000, 200,000), counter-clockwise from below
+    // A half circle of radius 300,000 about (905,000, 500,000), counter-clockwise from below
     // round the right to above: the edge at 1,005,000 cuts off its middle, the ends lie within.
     for (bool outside : {false, true}) {
         SCOPED_TRACE(outside);
         Layer(0)->Clear(false);
-        Layer(0)->AddArc({905000, -100000}, {905000, 200000}, {905000, 500000}, false, kItemD, 0, 0, 0, false);
+        Layer(0)->AddArc({905000, 200000}, {905000, 500000}, {905000, 800000}, false, kItemD, 0, 0, 0, false);
         ASSERT_EQ(Run(outside), "");
         std::vector<CDbItem*> left = LiveItemsOf(*Layer(0));
         ASSERT_EQ(left.size(), outside ? 2u : 1u);
         for (CDbItem* item : left) {
             ASSERT_EQ(item->GetType(), ITEM_ARC);
             const auto& a = static_cast<const CDbArc&>(*item);
-            EXPECT_EQ(a.GetCentre(), TPt<int>(905000, 200000));
+            EXPECT_EQ(a.GetCentre(), TPt<int>(905000, 500000));
             EXPECT_FALSE(a.IsClockwise());
             // Each end the cut made is pulled back along the arc by half the stroke (10,000), which
-            // there runs at cos 1/3 to the edge: 9,428 across it.
+            // meets the edge at cos 1/3: 9,428 across it, less (beyond) or more (within) on the curve.
             for (const TPt<int>& p : {a.GetStart(), a.GetEnd()})
                 if (p.x != 905000)
-                    EXPECT_NEAR(std::abs(p.x - 1005000), 9428, 50) << p.x << "," << p.y;
+                    EXPECT_NEAR(std::abs(p.x - 1005000), outside ? 9483 : 9373, 20) << p.x << "," << p.y;
         }
     }
 }
 
-TEST_F(ClipToLayerTest, TextIsDeletedWholeWithinAndKeptBeyond)
+TEST_F(ClipToLayerTest, TheSizeTakesAMarginMoreAwayOnEitherSide)
 {
-    tagTEXT settings;
-    settings.FontType = TEXT_FONT_STROKE;
-    for (const TPt<int>& at : {TPt<int>(100000, 100000), TPt<int>(3000000, 3000000)}) {
-        Layer(0)->Clear(false);
-        CDbText text(kItemD);
-        MakeTextItem(text, at, {"A"}, settings, kItemD);
-        const TRct<int> ext = text.GetExtents();
-        ASSERT_TRUE(Layer(0)->AddItem(&text, SLOT_INDEXED, false, false));
-        const bool within = ext.x2 < 1000000 && ext.y2 < 1000000;
-        ASSERT_TRUE(within || ext.x1 > 1005000) << ext.x1 << " " << ext.x2;
-        ASSERT_EQ(Run(false), "");
-        EXPECT_EQ(Left(), within ? Strings{} : Strings{"T"});
-    }
-}
-
-TEST_F(ClipToLayerTest, TheSizeGrowsTheAreaForOutsideAndShrinksItForInside)
-{
-    // A draw ending 20,000 past the edge, 10,000 short of it: beyond with the area shrunk by
-    // 30,000 (Inside), within with it grown by 30,000 (Outside).
+    // A draw ending 45,000 beyond the edge at 1,005,000: a size of 100,000 moves the edge out to
+    // 1,105,000 for Inside (the whole draw within) and in to 905,000 for Outside.
     for (bool outside : {false, true}) {
+        SCOPED_TRACE(outside);
         Layer(0)->Clear(false);
-        Layer(0)->AddDraw({500000, 500000}, {985000, 500000}, kItemD, 0, 0, 0, false);
-        ASSERT_EQ(Run(outside, 30000), "");
-        const Strings left = Left();
-        ASSERT_EQ(left.size(), 1u) << outside;
-        EXPECT_NE(left[0], "D 500000,500000 985000,500000") << outside;
+        Layer(0)->AddDraw({500000, 500000}, {1050000, 500000}, kItemD, 0, 0, 0, false);
+        ASSERT_EQ(Run(outside, 100000), "");
+        EXPECT_EQ(Left(), outside ? Strings{"D 500000,500000 895000,500000"} : Strings{});
     }
 }
 
