@@ -19,6 +19,8 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
+#include "model/TextFakes.h"
+#include "model/TextItem.h"
 
 namespace {
 
@@ -193,6 +195,46 @@ TEST_F(ClipToLayerTest, AnArcCrossingTheEdgeIsCutIntoSubArcsOnItsCentre)
             for (const TPt<int>& p : {a.GetStart(), a.GetEnd()})
                 if (p.x != 905000)
                     EXPECT_NEAR(std::abs(p.x - 1005000), outside ? 9483 : 9373, 20) << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST_F(ClipToLayerTest, TextGoesWholeOrBecomesTheCutDrawsOfItsStrokes)
+{
+    LoadStrokeFont({{'A', {0x0088}}});
+    struct Case {
+        TPt<int> at;
+        const char* where;
+    };
+    for (const Case& c : {Case{{100000, 100000}, "within"}, Case{{3000000, 3000000}, "beyond"},
+                          Case{{960000, 500000}, "across"}}) {
+        SCOPED_TRACE(c.where);
+        Layer(0)->Clear(false);
+        CDbText text(kItemD);
+        text.SetOwner(m_table.get());
+        text.ApplySettings(tagTEXT());
+        text.SetHeight(100000);
+        text.SetLocation(c.at);
+        text.AddLine("AAA");
+        ASSERT_TRUE(Layer(0)->AddItem(&text, SLOT_INDEXED, false, false));
+        const TRct<int> ext = LiveItemsOf(*Layer(0)).front()->GetExtents();
+        ASSERT_LT(ext.x1, ext.x2);
+        ASSERT_EQ(Run(false), "");
+        const Strings left = Left();
+        if (std::string(c.where) == "within") {
+            EXPECT_EQ(left, Strings{});
+        } else if (std::string(c.where) == "beyond") {
+            EXPECT_EQ(left, Strings{"T"});
+        } else {
+            ASSERT_LT(ext.x1, 1005000);
+            ASSERT_GT(ext.x2, 1005000);
+            // Only the strokes' pieces beyond the edge stay, pulled back from it.
+            ASSERT_FALSE(left.empty());
+            for (CDbItem* item : LiveItemsOf(*Layer(0))) {
+                ASSERT_EQ(item->GetType(), ITEM_DRAW);
+                const TLine<int> s = item->GetSegment();
+                EXPECT_GT(std::min(s.p1.x, s.p2.x), 1005000);
+            }
         }
     }
 }
