@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
 #include "commands/add/ConstructionLines.h"
 #include "layers/Layer.h"
@@ -47,6 +48,11 @@ void CConstructionLineSection::Read(CLayerTable& table, std::string_view body, s
                        LOG_WARNING);
             return false;
         }
+        // Files before version 16 hold the old aperture beside the one rebuilt below: it goes with its
+        // definition.
+        if (table.versionMajor < 16)
+            if (CApertureList* list = table.GetApertureList())
+                list->DeleteDCode(record.dcode, true);
         record.layerId = static_cast<int>(layer->ID);
         record.flashUid = static_cast<int>(flash->GetUniqueId());
         // A fresh aperture of the line's dashes under the next name; the flash takes it.

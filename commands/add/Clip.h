@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 class CDbItem;
 class CLayerTable;
+struct CClipArea;
 class CSelectFilter;
 
 // Shape modes.
@@ -71,6 +73,21 @@ struct CClipToLayerJob {
     int borderLayer = -1;
     int clipLayer = -1;
     int minSize = 0;
+    // Built by BuildClipAreas, freed with the job.
+    std::vector<std::shared_ptr<CClipArea>> areas;
     // "" when the job can run, else its message (layer numbers one-based).
     std::string Validate(CLayerTable& design) const;
 };
+
+// The areas of the border layer's polygons and polylines, voids dropped, merged and sized by the
+// job's size: out for Inside, in for Outside, so that the size takes a margin more away either
+// way. False when none is left.
+bool BuildClipAreas(CLayerTable& design, CClipToLayerJob& job);
+// Cuts the flashes, draws, arcs, polygons and texts of the clip layer at the areas and deletes
+// what lies outside them (Outside) or inside them (Inside); one undo step "Clip to Polyline".
+// Polygon-library failures are thrown to the caller.
+void RunClipToLayer(CLayerTable& design, CClipToLayerJob& job);
+// The whole job on the open design: checks, areas, run. False with the message in text when it
+// cannot run (layers one-based), or when the polygon library fails (its reason, or "Unknown
+// Zandro Exception").
+bool ClipToBorderPolygons(bool outside, int size, int borderLayer, int clipLayer, int minSize, std::string& text);

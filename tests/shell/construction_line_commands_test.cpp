@@ -193,3 +193,24 @@ TEST_F(ConstructionLineCommandsTest, EachLineReadFindsItsFlashAndTakesAFreshAper
     ASSERT_NE(nullptr, flash);
     EXPECT_EQ(line.dcode, flash->GetDCodeValue());
 }
+
+TEST_F(ConstructionLineCommandsTest, AFileBeforeVersion16LosesTheStoredAperture)
+{
+    for (int major : {15, 16}) {
+        SCOPED_TRACE(major);
+        RunCommandOperation(kCmdAddConstructionLine, 0);
+        Type(0, 0);
+        Type(2 * kInch, 0);
+        EndActiveCommand();
+        CConstructionLineSection section;
+        const std::string body = section.Write(*m_table);
+        const int customs = List().CountCustomAps(true);
+        const int records = static_cast<int>(ConstructionLines().lines.size());
+        m_table->versionMajor = major;
+        section.Read(*m_table, body, "t.pdx", 1);
+        m_table->versionMajor = 16;
+        ASSERT_FALSE(ConstructionLines().lines.empty());
+        // Each rebuilt line takes a new custom aperture; before version 16 the stored ones are gone.
+        EXPECT_EQ(List().CountCustomAps(true), major >= 16 ? customs + records : customs);
+    }
+}
