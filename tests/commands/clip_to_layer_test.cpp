@@ -192,9 +192,11 @@ TEST_F(ClipToLayerTest, AnArcCrossingTheEdgeIsCutIntoSubArcsOnItsCentre)
             EXPECT_FALSE(a.IsClockwise());
             // Each end the cut made is pulled back along the arc by half the stroke (10,000), which
             // meets the edge at cos 1/3: 9,428 across it, less (beyond) or more (within) on the curve.
-            for (const TPt<int>& p : {a.GetStart(), a.GetEnd()})
-                if (p.x != 905000)
+            for (const TPt<int>& p : {a.GetStart(), a.GetEnd()}) {
+                if (p.x != 905000) {
                     EXPECT_NEAR(std::abs(p.x - 1005000), outside ? 9483 : 9373, 20) << p.x << "," << p.y;
+                }
+            }
         }
     }
 }
