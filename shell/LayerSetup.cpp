@@ -7,12 +7,15 @@
 #include "analysis/AnalysisSetup.h"
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "appsvc/ServicePorts.h"
 #include "commands/edit/Undo.h"
 #include "layers/HoleCharts.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
 
 const char* const kLayerSetupExternalNetWarning =
     "Extneral Net layer can't be deleted while NLC Analysis errors exist.\nDelete existing NLC Analysis errors and "
@@ -391,4 +394,18 @@ void CLayerSetupModel::Cancel()
     if (!m_done && m_design.InLayerEdit())
         m_design.CancelLayerEdit();
     m_done = true;
+}
+
+bool RunLayerSetup(CLayerTable& design)
+{
+    CLayerSetupModel model(design);
+    IWindowDialogs* dialogs = WindowDialogs();
+    if (!dialogs || !dialogs->ShowLayerSetup(model)) {
+        model.Cancel();
+        return false;
+    }
+    LayerBarChanged();
+    ColorBarChanged(true);
+    AutoRedraw();
+    return true;
 }

@@ -78,3 +78,7 @@ private:
 // The hole-chart and External Net warnings of a cut.
 extern const char* const kLayerSetupExternalNetWarning;
 extern const char* const kLayerSetupHoleChartWarning;
+
+// Command "SetupLayers" (2230): the dialog through the window, Cancel without one; after OK the
+// layer bar, the colour bar and the view follow. True when OK went through.
+bool RunLayerSetup(CLayerTable& design);

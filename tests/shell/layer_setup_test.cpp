@@ -10,9 +10,24 @@
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
+#include "shell/Dispatcher.h"
 #include "shell/LayerSetup.h"
+#include "shell/WindowDialogs.h"
 
 namespace {
+
+// The window of command 2230: the scripted edit, then OK through the model (or Cancel).
+struct LayerSetupDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowLayerSetup(CLayerSetupModel& model) override
+    {
+        ++shown;
+        model.SetName(0, "renamed");
+        return ok && model.Ok();
+    }
+    bool ok = true;
+    int shown = 0;
+};
 
 // What a Cancel must give back of each slot.
 struct SlotLook {
@@ -267,4 +282,25 @@ TEST_F(LayerSetupTest, CancelRestoresEveryRecord)
         ASSERT_TRUE(model.Cut({0, 1}));
     }
     EXPECT_TRUE(Looks() == before);
+}
+
+TEST_F(LayerSetupTest, CommandRunsTheWindowAndCancelsWithoutOne)
+{
+    DispatchCommand(2230);  // no window: Cancel
+    EXPECT_STREQ(m_table->GetLayer(0)->GetName(), "old1");
+    EXPECT_FALSE(m_table->InLayerEdit());
+
+    LayerSetupDialogs dialogs;
+    SetWindowDialogs(&dialogs);
+    dialogs.ok = false;
+    DispatchCommand(2230);
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_STREQ(m_table->GetLayer(0)->GetName(), "old1");
+    EXPECT_FALSE(m_table->InLayerEdit());
+    dialogs.ok = true;
+    DispatchCommand(2230);
+    EXPECT_EQ(dialogs.shown, 2);
+    EXPECT_STREQ(m_table->GetLayer(0)->GetName(), "renamed");
+    EXPECT_FALSE(m_table->InLayerEdit());
+    SetWindowDialogs(nullptr);
 }
