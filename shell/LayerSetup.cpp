@@ -14,6 +14,7 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/Stackup.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
@@ -384,6 +385,7 @@ bool CLayerSetupModel::Ok()
     m_done = true;
     if (CLayerSetList* sets = m_design.GetLayerSets())
         sets->BuildCompositeSets(true);
+    UpdateNavigatorLayers();
     GetDesignEnv().Modified = 1;
     return true;
 }
