@@ -8,6 +8,7 @@
 #include "analysis/ErrorClasses.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
+#include "layers/LayerSelect.h"
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
 #include "shell/Dispatcher.h"
@@ -25,8 +26,15 @@ struct LayerSetupDialogs final : IWindowDialogs {
         model.SetName(0, "renamed");
         return ok && model.Ok();
     }
+    bool ShowLayerSelect(CLayerSelectModel& model) override
+    {
+        ++selects;
+        model.ClickCheck(0);
+        return ok;
+    }
     bool ok = true;
     int shown = 0;
+    int selects = 0;
 };
 
 // What a Cancel must give back of each slot.
@@ -302,5 +310,20 @@ TEST_F(LayerSetupTest, CommandRunsTheWindowAndCancelsWithoutOne)
     EXPECT_EQ(dialogs.shown, 2);
     EXPECT_STREQ(m_table->GetLayer(0)->GetName(), "renamed");
     EXPECT_FALSE(m_table->InLayerEdit());
+    SetWindowDialogs(nullptr);
+}
+
+TEST_F(LayerSetupTest, SelectLayersReachesTheProgramsWindow)
+{
+    LayerSetupDialogs dialogs;
+    SetWindowDialogs(&dialogs);
+    std::vector<int> list;
+    EXPECT_TRUE(SelectLayers(*m_table, list, LFM_UNUSED, 0, false));
+    EXPECT_EQ(dialogs.selects, 1);
+    EXPECT_EQ(list, (std::vector<int>{0}));
+    dialogs.ok = false;
+    list = {4};
+    EXPECT_FALSE(SelectLayers(*m_table, list, LFM_UNUSED, 0, false));
+    EXPECT_EQ(list, (std::vector<int>{4}));
     SetWindowDialogs(nullptr);
 }
