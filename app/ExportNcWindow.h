@@ -119,6 +119,8 @@ public:
     bool ShowCompositeSetup(CCompositeSetupModel& dialog) override;
     // Setup > Layers (LayerSetupWindow.cpp).
     bool ShowLayerSetup(CLayerSetupModel& dialog) override;
+    // "Select Layers" (LayerSelectWindow.cpp).
+    bool ShowLayerSelect(CLayerSelectModel& dialog) override;
     // The Configuration sheet and the Grid dialog (ConfigurationWindow.cpp).
     bool ShowConfiguration(CConfigurationSheet& sheet) override;
     bool ShowGrid(CGridModel& dialog) override;

@@ -20,6 +20,7 @@
 #include "appsvc/WindowPlacement.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
+#include "layers/StackupEditorData.h"
 #include "shell/LayerSetup.h"
 #include "view/ui/LayerTypeIcons.h"
 
@@ -145,7 +146,8 @@ void CLayerSetupWindow::Refill()
         auto* number = new QTableWidgetItem(QString::number(r + 1));
         number->setCheckState(m_model.IsVisible(r) ? Qt::Checked : Qt::Unchecked);
         auto* name = new QTableWidgetItem(QString::fromStdString(m_model.NameText(r)));
-        auto* type = new QTableWidgetItem(LayerTypeIcon(m_model.TypeIcon(r) - 1),
+        const int icon = m_model.TypeIcon(r) == 21 ? -1 : LayerTypeIconIndex(m_model.TypeIcon(r) - 1);
+        auto* type = new QTableWidgetItem(LayerTypeIcon(icon),
                                           QString::fromStdString(m_model.TypeText(r)));
         for (QTableWidgetItem* i : {number, name, type})
             i->setForeground(text);
@@ -195,7 +197,7 @@ void CLayerSetupWindow::CellClicked(int row, int column)
     case 2: {
         QMenu menu(this);
         for (int t = 0; t < kSetupTypeCount; ++t)
-            menu.addAction(LayerTypeIcon(t), QString::fromUtf8(LayerTypeName(t)))->setData(t);
+            menu.addAction(LayerTypeIcon(LayerTypeIconIndex(t)), QString::fromUtf8(LayerTypeName(t)))->setData(t);
         const QRect cell = m_table->visualItemRect(m_table->item(row, 2));
         if (QAction* chosen = menu.exec(m_table->viewport()->mapToGlobal(cell.bottomLeft()))) {
             m_model.ChangeType(selected, row, chosen->data().toInt());
