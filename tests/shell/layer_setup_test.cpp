@@ -11,6 +11,7 @@
 #include "layers/LayerSelect.h"
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
+#include "model/PartBlock.h"
 #include "shell/Dispatcher.h"
 #include "shell/LayerSetup.h"
 #include "shell/WindowDialogs.h"
@@ -326,4 +327,33 @@ TEST_F(LayerSetupTest, SelectLayersReachesTheProgramsWindow)
     EXPECT_FALSE(SelectLayers(*m_table, list, LFM_UNUSED, 0, false));
     EXPECT_EQ(list, (std::vector<int>{4}));
     SetWindowDialogs(nullptr);
+}
+
+TEST_F(LayerSetupTest, UndoStaysWhenThePartsQuestionAfterTheCutQuestionIsCancelled)
+{
+    auto* part = new CPartBlock(m_table.get());
+    part->RefDes = "U1";
+    part->Top = true;
+    m_table->RegisterBlock(part);
+    ASSERT_TRUE(SetUndoEnabled(true));
+    GetDesignEnv().Undo = 1;
+    BeginUndoFrame();
+    AddUndoSlotRecord(1, m_table->GetLayer(3)->ID, 0);
+    EndUndoFrame("step");
+    ASSERT_EQ(GetUndoCount(), 1);
+
+    CLayerSetupModel model(*m_table);
+    ASSERT_TRUE(model.Cut({0}));  // the Top layer
+    HeadlessUiPort().PushAnswer(6);  // remove the cut layers
+    HeadlessUiPort().PushAnswer(2);  // but Cancel the parts question
+    EXPECT_FALSE(model.Ok());
+    EXPECT_EQ(LastMessage(), "The top layer has been redefined, all existing THD parts and any SMD parts on the top "
+                             "will be unassociated.");
+    EXPECT_EQ(GetUndoCount(), 1);
+    EXPECT_TRUE(m_table->InLayerEdit());
+    HeadlessUiPort().PushAnswer(6);
+    HeadlessUiPort().PushAnswer(1);
+    EXPECT_TRUE(model.Ok());
+    EXPECT_EQ(GetUndoCount(), 0);
+    EXPECT_EQ(m_table->FindLayerByType(LT_TOP), nullptr);
 }
