@@ -117,6 +117,10 @@ public:
     bool ShowSelectionPick(CSelectionPickModel& dialog) override;
     // Setup > Composites (CompositeSetupWindow.cpp).
     bool ShowCompositeSetup(CCompositeSetupModel& dialog) override;
+    // Setup > Layers (LayerSetupWindow.cpp).
+    bool ShowLayerSetup(CLayerSetupModel& dialog) override;
+    // "Select Layers" (LayerSelectWindow.cpp).
+    bool ShowLayerSelect(CLayerSelectModel& dialog) override;
     // The Configuration sheet and the Grid dialog (ConfigurationWindow.cpp).
     bool ShowConfiguration(CConfigurationSheet& sheet) override;
     bool ShowGrid(CGridModel& dialog) override;

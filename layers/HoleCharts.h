@@ -2,17 +2,22 @@
 // were made for when that layer is cleared. Without it there are none.
 #pragma once
 
+#include <cstdint>
+
 class CLayer;
 
 class IHoleCharts {
 public:
     virtual ~IHoleCharts();
     virtual void RemoveHoleCharts(CLayer* layer) = 0;
+    // A hole chart refers to the layer of that unique id.
+    virtual bool UsesLayer(uint32_t layerId) const = 0;
 };
 
 class CNullHoleCharts : public IHoleCharts {
 public:
     void RemoveHoleCharts(CLayer*) override {}
+    bool UsesLayer(uint32_t) const override { return false; }
 };
 
 // The installed hole charts (never null).

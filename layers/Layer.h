@@ -196,6 +196,7 @@ public:
     bool AddComment(const char* text);
     bool AddComment(const std::string& text) { return AddComment(text.c_str()); }
     const std::vector<std::string>& GetComments() const { return m_comments; }
+    void ClearComments() { m_comments.clear(); }
 
     void OffsetItems(const TPt<int>& offset);
     bool ReplaceNet(uint64_t oldNet, uint64_t newNet);

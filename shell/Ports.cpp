@@ -41,6 +41,7 @@
 #include "io/native/NativeFormat.h"
 #include "io/native/PanelImagePort.h"
 #include "shell/ConstructionLineSection.h"
+#include "layers/LayerSelect.h"
 #include "io/nc/NcFormats.h"
 #include "layers/ApertureItems.h"
 #include "layers/AppDesignTables.h"
@@ -122,6 +123,16 @@
 namespace {
 
 // The registration fix's layer move: the add commands' Align Layer from item to base item.
+// "Select Layers" in the window the program has; without one it ends as Cancel.
+class CWindowLayerSelect final : public ILayerSelectWindow {
+public:
+    bool ShowLayerSelect(CLayerSelectModel& dialog) override
+    {
+        IWindowDialogs* dialogs = WindowDialogs();
+        return dialogs && dialogs->ShowLayerSelect(dialog);
+    }
+};
+
 class CProgramLayerAlign final : public ILayerAlign {
 public:
     bool AlignLayer(const CDbItem& base, CLayer& layer, const CDbItem& item) override
@@ -174,6 +185,9 @@ void InstallAll()
     SetDesignTables(&appDesignTables);
     AddNewDesignListener(&appDesignTables);
     InstallCtrlCAsEscape();
+
+    static CWindowLayerSelect layerSelect;
+    SetLayerSelectWindow(&layerSelect);
 
     // Colours by name and index come from the program's colour table (color.rgb).
     SetColorTable(&ProgramColorTablePort());

@@ -4,6 +4,7 @@
 
 #include "shell/CommandState.h"
 #include "shell/CompositeSetup.h"
+#include "shell/LayerSetup.h"
 #include "shell/ConfigurationSheet.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
@@ -45,6 +46,8 @@ void IWindowDialogs::ShowQueryExtents(CQueryExtentsDialog&) {}
 // Without the window the first candidate, chosen at opening, stands.
 bool IWindowDialogs::ShowSelectionPick(CSelectionPickModel&) { return true; }
 bool IWindowDialogs::ShowCompositeSetup(CCompositeSetupModel&) { return false; }
+bool IWindowDialogs::ShowLayerSetup(CLayerSetupModel&) { return false; }
+bool IWindowDialogs::ShowLayerSelect(CLayerSelectModel&) { return false; }
 bool IWindowDialogs::ShowConfiguration(CConfigurationSheet&) { return false; }
 bool IWindowDialogs::ShowGrid(CGridModel&) { return false; }
 bool IWindowDialogs::ShowCoordEntry(CCoordEntryDlg&) { return false; }
@@ -118,5 +121,10 @@ void RegisterWindowDialogCommands()
         CLayerTable* design = GetLayerTable();
         if (design && IsDesignOpen())
             RunCompositeSetup(*design);
+    });
+    RegisterCommandOperation(2230, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (design && IsDesignOpen())
+            RunLayerSetup(*design);
     });
 }

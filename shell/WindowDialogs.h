@@ -28,6 +28,8 @@ class CUnsegmentArcsDataDlg;
 class CUnsegmentArcsDialog;
 class CUnsegmentDlg;
 class CCompositeSetupModel;
+class CLayerSetupModel;
+class CLayerSelectModel;
 class CConfigurationSheet;
 class CCoordEntryDlg;
 class CExportBitmapModel;
@@ -108,6 +110,10 @@ public:
     virtual bool ShowSelectionPick(CSelectionPickModel& dialog);
     // Setup > Composites; true for OK (the model then holds the composites).
     virtual bool ShowCompositeSetup(CCompositeSetupModel& dialog);
+    // Setup > Layers; true when the model's OK went through (false: the caller cancels).
+    virtual bool ShowLayerSetup(CLayerSetupModel& dialog);
+    // "Select Layers"; true for OK.
+    virtual bool ShowLayerSelect(CLayerSelectModel& dialog);
     // The "Configuration" sheet at the model's page and the "Grid" dialog; each true for OK (the
     // sheet's page is then the one active at OK).
     virtual bool ShowConfiguration(CConfigurationSheet& sheet);
