@@ -275,6 +275,13 @@ public:
     CDbBrowse* GetBrowser() const;
     CLayer* GetRedlineLayer() const { return m_redline; }
     CLayerTable* GetOwner() const { return m_owner; }
+    // The owning table is being destroyed while this temporary layer lives on (an editor's marker
+    // layer): it keeps no pointer into the table, and its destructor no longer calls it.
+    void ForgetOwner()
+    {
+        m_owner = nullptr;
+        m_apertures = nullptr;
+    }
     CApertureList* GetApertureList() const { return m_apertures; }
     int GetNumber() const { return number; }
     bool operator==(const CLayer& o) const { return this == &o; }

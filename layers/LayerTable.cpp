@@ -121,8 +121,10 @@ CLayerTable::~CLayerTable()
     }
     m_sets.reset();
     for (CLayer* e : m_extra)
-        if (e)
+        if (e) {
             e->Clear(false);
+            e->ForgetOwner();
+        }
     for (auto& l : m_fixed)
         if (l && !l->IsBorrowed())
             l->Clear(true);

@@ -27,6 +27,14 @@
 
 namespace {
 
+// A net's length in database units stops at the largest int: the strokes of a large plane add up
+// past it.
+void AddNetLength(int32_t& total, double add)
+{
+    const double sum = static_cast<double>(total) + add;
+    total = sum >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(sum);
+}
+
 constexpr double kSquareDbPerSquareInch = 6451600000000.0;
 constexpr size_t kMaxNetNameLength = 4096;
 
@@ -176,17 +184,16 @@ bool CNetList::Scan(bool sorted)
             case ITEM_DRAW: {
                 rec->area += item->GetArea() / kSquareDbPerSquareInch;
                 const TLine<int> s = item->GetSegment();
-                rec->length +=
-                    static_cast<int32_t>(std::floor(std::hypot(double(s.p2.x) - s.p1.x, double(s.p2.y) - s.p1.y)));
+                AddNetLength(rec->length, std::floor(std::hypot(double(s.p2.x) - s.p1.x, double(s.p2.y) - s.p1.y)));
                 break;
             }
             case ITEM_ARC:
                 rec->area += item->GetArea() / kSquareDbPerSquareInch;
-                rec->length += static_cast<const CDbArc*>(item)->Length();
+                AddNetLength(rec->length, static_cast<const CDbArc*>(item)->Length());
                 break;
             case ITEM_POLY:
                 rec->area += item->GetArea() / kSquareDbPerSquareInch;
-                rec->length += static_cast<int32_t>(static_cast<const CDbPoly*>(item)->Perimeter());
+                AddNetLength(rec->length, std::trunc(static_cast<const CDbPoly*>(item)->Perimeter()));
                 break;
             default:
                 break;

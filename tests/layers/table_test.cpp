@@ -51,6 +51,21 @@ TEST_F(LayerTest, TemporaryLayersTakeFreeExtraSlots)
     EXPECT_EQ(c.number, count + 1);
 }
 
+// A temporary layer kept past its table (an editor's marker layer held by the command when the
+// design goes) is emptied with the table and later destroyed without reaching into it.
+TEST_F(LayerTest, ATemporaryLayerOutlivesItsTable)
+{
+    auto table = std::make_unique<CLayerTable>(&Apertures());
+    table->Reset(0);
+    auto kept = std::make_unique<CLayer>(LF_TEMPORARY, table.get(), 0);
+    ASSERT_TRUE(kept->Init(false));
+    ASSERT_TRUE(kept->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    table.reset();
+    EXPECT_EQ(kept->GetOwner(), nullptr);
+    EXPECT_EQ(kept->GetStore(), nullptr);
+    kept.reset();
+}
+
 TEST_F(LayerTest, InsertGrowsTheTableUpToTheCapAndLogs)
 {
     CLayerTable* t = NewTable(false);

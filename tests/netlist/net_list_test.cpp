@@ -88,6 +88,19 @@ TEST_F(NetListTest, ScanSortsNaturallyAndGathersPadsAndLayers)
     EXPECT_EQ(list.FindByName(STRID(0)), nullptr);
 }
 
+// A plane of long strokes adds up past the largest int: the length stops there.
+TEST_F(NetListTest, ANetsLengthStopsAtTheLargestInt)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_top->AddDraw(TPt<int>(-1'000'000'000, i * 1000), TPt<int>(1'000'000'000, i * 1000), 10, 0,
+                                   Net("GND"), 0, false));
+    CNetList list(m_table);
+    ASSERT_TRUE(list.Scan(true));
+    const COneNet* gnd = list.FindByName("GND");
+    ASSERT_NE(gnd, nullptr);
+    EXPECT_EQ(gnd->length, INT32_MAX);
+}
+
 TEST_F(NetListTest, PreserveNetNamesNamesTheNewNet12As12N1)
 {
     const int stamp = 77;
