@@ -153,6 +153,10 @@ public:
     virtual void ClearDestinationLayers();
     virtual void AddDestinationLayer(int layer);
 
+    // ADDSLOT's SLOTWIDTH and SLOTDEPTH (database units, above 0): stored as Add Slot keeps its
+    // settings, which it reads when a macro starts it. Without a shell nothing is stored.
+    virtual void SetSlotSize(bool depth, int size);
+
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no
     // design, or a number the shell does not start for macros); without a shell, nothing is.

@@ -23,6 +23,7 @@
 #include "commands/add/Clip.h"
 #include "commands/add/Copy.h"
 #include "commands/add/Mirror.h"
+#include "commands/edit/AddSlot.h"
 #include "commands/edit/Scale.h"
 #include "fab/Unsegment.h"
 #include "commands/edit/SelectGroup.h"
@@ -227,6 +228,14 @@ void CProgramMacroShell::SetClipOutside(bool outside) { SetClipInside(!outside);
 void CProgramMacroShell::SetClipDiameter(int diameter) { SetClipSize(diameter); }
 void CProgramMacroShell::ClearDestinationLayers() { ::ClearDestinationLayers(); }
 void CProgramMacroShell::AddDestinationLayer(int layer) { ::AddDestinationLayer(layer); }
+
+void CProgramMacroShell::SetSlotSize(bool depth, int size)
+{
+    tagSLOTSETTINGS s = ReadSlotSettings();
+    (depth ? s.depth : s.width) = size;
+    WriteSlotSettings(s);
+    SlotSettings() = s;
+}
 
 bool CProgramMacroShell::StartInteractiveCommand(int command)
 {

@@ -655,3 +655,52 @@ TEST_F(DispatchTest, ActiveLayerAndCurrentCodes)
         EXPECT_EQ(GetDesignEnv().CurrentDcode, 12);
     }
 }
+
+namespace {
+
+class CSlotShell : public CCommandShell {
+public:
+    void SetSlotSize(bool depth, int size) override { sizes.push_back(depth ? -size : size); }
+    std::vector<int> sizes;  // widths, depths negated
+};
+
+class AddSlotTest : public MacroTest {
+protected:
+    void SetUp() override
+    {
+        MacroTest::SetUp();
+        SetMacroShell(&shell);
+    }
+    void TearDown() override
+    {
+        SetMacroShell(nullptr);
+        MacroTest::TearDown();
+    }
+    CSlotShell shell;
+};
+
+}  // namespace
+
+// The line Add Slot records runs the command at its points and opens no block; the block's sizes
+// and GO do the same.
+TEST_F(AddSlotTest, TheRecordedLineAndTheBlockRunAddSlot)
+{
+    // The END after it closes the IF, not the slot line.
+    Run(Wrap("SETGLOBAL $after = 0\nIF 1\nADDSLOT\t\t1, 1, 1.5, 1\nADDSLOT 0, 0, 0, 1\nSET $after = 2\nEND\nSET $after = $after + 1\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("after"), 3);
+    EXPECT_EQ(shell.started, (std::vector<int>{1657, 1657}));
+    ASSERT_EQ(shell.fed.size(), 2u);
+    EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(2540000, 2540000), Fed(3810000, 2540000)}));
+
+    Run(Wrap("ADDSLOT\nSLOTWIDTH 0.05\nSLOTDEPTH 0.1\nGO 2, 2, 2, 3\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.sizes, (std::vector<int>{127000, -254000}));
+    EXPECT_EQ(shell.started.size(), 3u);
+    for (const char* bad : {"SLOTWIDTH 0", "SLOTDEPTH -1", "SLOTWIDTH 1e30"}) {
+        SCOPED_TRACE(bad);
+        Run(Wrap(std::string("ADDSLOT\n") + bad + "\nEND\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    }
+    EXPECT_EQ(shell.sizes.size(), 2u);
+}
