@@ -177,8 +177,13 @@ void RunDffKeyword(const tagDFFKEYWORD& k, std::string_view args)
     ResetIgnoredMatchCounts(results);
     RemoveIgnoredMatches(results, *pass);
     const bool listed = WriteIgnoredErrorLists(results, k.errorType, passName);
-    if (resultVariable >= 0)
-        SetRealVariable(resultVariable, listed ? -1 : pass->ignoredErrorCount);
+    if (resultVariable >= 0) {
+        const int result = listed ? -1 : pass->ignoredErrorCount;
+        if (MacroVariableAt(resultVariable).type == kVarInteger)
+            SetIntegerVariable(resultVariable, result);
+        else
+            SetRealVariable(resultVariable, result);
+    }
     const int errors = pass->GetErrorCount();
     if (errors > 0) {
         if (k.checkType == kSliverCheck)
