@@ -1,15 +1,18 @@
 // Keywords that run one of the program's interactive commands and hand it the line's coordinates
-// in place of the user's clicks: the add commands, ORIGIN, ALIGNLAYERS and the view's zoom and pan
-// commands (a zoom at each point, the view centred on each point). The numbers are the
+// in place of the user's clicks: the add commands (ADDSLOT with its block too), ORIGIN, ALIGNLAYERS
+// and the view's zoom and pan commands (a zoom at each point, the view centred on each point). The numbers are the
 // program's command numbers; the shell starts the command and takes the points.
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
 #include <utility>
 
+#include "appsvc/Units.h"
 #include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
+#include "macro/MacroShell.h"
 
 namespace runners {
 namespace {
@@ -62,6 +65,38 @@ bool MillGo(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+constexpr int kAddSlotBlock = 0xB07B;
+constexpr int kCmdAddSlot = 1657;
+
+// ADDSLOT with points on its line (as Add Slot records it) runs the command there and opens no
+// block; ADDSLOT alone opens the block whose SLOTWIDTH and SLOTDEPTH set the slot and whose GO
+// runs it.
+bool AddSlot(const tagMACKEYWORD&, std::string_view args)
+{
+    if (args.find_first_not_of(" \t") == std::string_view::npos)
+        return true;
+    PopMacroContext();
+    RunInteractiveFromMacro(kCmdAddSlot, args, false);
+    return true;
+}
+
+bool AddSlotGo(const tagMACKEYWORD&, std::string_view args)
+{
+    RunInteractiveFromMacro(kCmdAddSlot, args, false);
+    return true;
+}
+
+template <bool Depth>
+bool SlotSize(const tagMACKEYWORD&, std::string_view args)
+{
+    const double v = FirstMacroSetting(args).number;
+    int db = 0;
+    if (!std::isfinite(v) || v <= 0 || !ToDbUnitsChecked(v, false, 0, db) || db <= 0)
+        MacroError(kMacroSyntax, Depth ? "ADDSLOT: Invalid 'SLOTDEPTH' value" : "ADDSLOT: Invalid 'SLOTWIDTH' value");
+    MacroShell().SetSlotSize(Depth, db);
+    return true;
+}
+
 template <size_t... I>
 void RegisterAll(std::index_sequence<I...>)
 {
@@ -75,4 +110,8 @@ void RegisterCommandRunnerBodies()
 {
     runners::RegisterAll(std::make_index_sequence<std::size(runners::kRunners)>());
     AddBlockBody(runners::kMillBlock, "GO", runners::MillGo);
+    AddMacroBody("ADDSLOT", runners::AddSlot);
+    AddBlockBody(runners::kAddSlotBlock, "GO", runners::AddSlotGo);
+    AddBlockBody(runners::kAddSlotBlock, "SLOTWIDTH", runners::SlotSize<false>);
+    AddBlockBody(runners::kAddSlotBlock, "SLOTDEPTH", runners::SlotSize<true>);
 }

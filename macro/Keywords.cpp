@@ -64,6 +64,8 @@ const tagMACKEYWORD* FindMacroKeyword(std::string_view word, int contextId, int 
     return nullptr;
 }
 
+constexpr int kAddSlotKeyword = 0xB07B;
+
 int BlockKeywordAt(std::string_view lineText, int contextId, int depthIndex)
 {
     const std::string word = FirstWordUpper(lineText);
@@ -77,6 +79,10 @@ int BlockKeywordAt(std::string_view lineText, int contextId, int depthIndex)
         for (const int* c = k.contexts; *c != -1; ++c)
             if (*c == contextId || (*c == kContextAnyBlock && depthIndex > 1))
                 admits = true;
+        // ADDSLOT with points on its line is the one-line form Add Slot records: no block.
+        if (admits && k.id == kAddSlotKeyword &&
+            lineText.find_first_not_of(" \t", std::min(lineText.size(), word.size())) != std::string_view::npos)
+            return 0;
         if (admits && IsBlockKeywordId(k.id))
             return k.id;
     }

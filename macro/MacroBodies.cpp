@@ -441,6 +441,7 @@ void RegisterAll()
         RegisterNetlistBodies();
         RegisterPlotBodies();
         RegisterDrcBodies();
+        RegisterDffBodies();
         RegisterSettingBodies();
         RegisterItemWalkBodies();
         RegisterCommandRunnerBodies();

@@ -24,6 +24,7 @@ void RegisterAotBodies();
 void RegisterNetlistBodies();
 void RegisterPlotBodies();
 void RegisterDrcBodies();
+void RegisterDffBodies();
 void RegisterSettingBodies();
 void RegisterItemWalkBodies();
 void RegisterCommandRunnerBodies();

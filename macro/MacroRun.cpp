@@ -314,6 +314,13 @@ void IMacroShell::SelectViewTabAt(int) {}
 bool IMacroShell::ExportBitmap() { return false; }
 bool IMacroShell::SpreadVisibleLayers() { return false; }
 bool IMacroShell::StartInteractiveCommand(int) { return false; }
+void IMacroShell::ResetClipSettings() {}
+bool IMacroShell::SetClipShape(const std::string&) { return true; }
+void IMacroShell::SetClipOutside(bool) {}
+void IMacroShell::SetClipDiameter(int) {}
+void IMacroShell::ClearDestinationLayers() {}
+void IMacroShell::AddDestinationLayer(int) {}
+void IMacroShell::SetSlotSize(bool, int) {}
 void IMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>&) {}
 MacroSaveAs IMacroShell::SaveDesignAs(const std::string&) { return MacroSaveAs::Failed; }
 void SetMacroShell(IMacroShell* shell) { g_shell.Install(shell); }

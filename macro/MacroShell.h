@@ -142,6 +142,21 @@ public:
     // it could not be read or holds no analysis settings. Without a shell nothing is read.
     virtual bool LoadDrcRuleFile(const std::string& path);
 
+    // The clip and copy/move commands' settings, which those commands keep: CLIP's block starts
+    // from inside and "Rectangular"; SetClipShape takes a shape name (case ignored) or a digit 0-3
+    // and is false for anything else; the diameter in database units. The destination layers of
+    // COPY and MOVE are 0-based. Without a shell nothing is stored.
+    virtual void ResetClipSettings();
+    virtual bool SetClipShape(const std::string& text);
+    virtual void SetClipOutside(bool outside);
+    virtual void SetClipDiameter(int diameter);
+    virtual void ClearDestinationLayers();
+    virtual void AddDestinationLayer(int layer);
+
+    // ADDSLOT's SLOTWIDTH and SLOTDEPTH (database units, above 0): stored as Add Slot keeps its
+    // settings, which it reads when a macro starts it. Without a shell nothing is stored.
+    virtual void SetSlotSize(bool depth, int size);
+
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no
     // design, or a number the shell does not start for macros); without a shell, nothing is.

@@ -1,17 +1,22 @@
 // Settings lines of the dispatch table: the macro-level view switches of the design environment,
 // and the selection mode (BY) of the editing blocks' select filter, each block taking its own range of modes.
-// Blocks whose commands this build cannot run yet open and check their lines, and stop at GO and
-// END with "not available", so that nothing they describe is dropped silently.
+// The clip, mirror and destination-layer settings of COPY, MOVE, CLIP and MIRROR. Blocks whose
+// commands this build cannot run yet open and check their lines, and stop at GO and END with "not
+// available", so that nothing they describe is dropped silently.
+#include <cctype>
 #include <cmath>
 #include <climits>
 #include <cstdint>
 #include <string>
 
+#include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
+#include "appsvc/Units.h"
 #include "layers/LayerTable.h"
 #include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
+#include "macro/MacroShell.h"
 #include "model/Browse.h"
 
 namespace settinglines {
@@ -76,12 +81,12 @@ constexpr tagBYBLOCK kByBlocks[] = {
     {0xB045, "CHANGETOOLS", ByRange::UpToLayer, 0},
     {0xB05D, "SEGMENTARCS", ByRange::UpToLayer, 2263},
     {0xB05F, "DRAWNPADS", ByRange::ItemOrWindow, 0},
-    {0xB061, "COPY", ByRange::ItemOrWindow, 0},
+    {0xB061, "COPY", ByRange::ItemOrWindow, 1400},
     {0xB063, "ERASE", ByRange::ItemOrWindow, 1470},
-    {0xB064, "CLIP", ByRange::OnlyWindow, 0},
-    {0xB065, "MOVE", ByRange::ItemOrWindow, 0},
+    {0xB064, "CLIP", ByRange::OnlyWindow, 1390},
+    {0xB065, "MOVE", ByRange::ItemOrWindow, 1540},
     {0xB067, "ROTATE", ByRange::AllModes, 1570},
-    {0xB068, "MIRROR", ByRange::AllModes, 0},
+    {0xB068, "MIRROR", ByRange::AllModes, 1530},
     {0xB069, "TRANSCODE", ByRange::UpToLayer, 0},
     {0xB06B, "DCODESCALE", ByRange::DcodeScale, 0},
     {0xB06C, "POLARITY", ByRange::ItemOrWindow, 0},
@@ -165,6 +170,85 @@ bool RotateCentered(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+constexpr int kClipBlock = 0xB064;
+constexpr int kMirrorBlock = 0xB068;
+constexpr int kDestLayersBlock = 0xB062;
+
+// CLIP opens with the part inside kept and the rectangle shape.
+bool ClipOpen(const tagMACKEYWORD&, std::string_view)
+{
+    MacroShell().ResetClipSettings();
+    return true;
+}
+
+bool ClipOutside(const tagMACKEYWORD&, std::string_view args)
+{
+    MacroShell().SetClipOutside(FirstMacroSetting(args).truth);
+    return true;
+}
+
+// TYPE: "Rectangular", "CenterRadius", "Diameter", "SizeCenter" (case ignored) or 0-3.
+bool ClipType(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    if (!s.given || !MacroShell().SetClipShape(s.text))
+        MacroError(kMacroSyntax, "CLIP: Invalid 'TYPE' value");
+    return true;
+}
+
+bool ClipDiameter(const tagMACKEYWORD&, std::string_view args)
+{
+    const double v = FirstMacroSetting(args).number;
+    int db = 0;
+    if (!std::isfinite(v) || v < 0 || !ToDbUnitsChecked(v, false, 0, db))
+        MacroError(kMacroSyntax, "CLIP: Invalid 'DIAMETER' value");
+    MacroShell().SetClipDiameter(db);
+    return true;
+}
+
+// DIRECTION "H" or "V" (the first letter, case ignored).
+bool MirrorDirection(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const char c = s.text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s.text[0])));
+    if (c != 'H' && c != 'V')
+        MacroError(kMacroSyntax, "MIRROR: Invalid 'DIRECTION' value");
+    MirrorSettings().Direction = c == 'H' ? 1 : 2;
+    return true;
+}
+
+bool MirrorCentered(const tagMACKEYWORD&, std::string_view args)
+{
+    // The stored switch is the interactive pivot, the inverse of CENTERED.
+    MirrorSettings().Pivot = FirstMacroSetting(args).truth ? 0 : 1;
+    return true;
+}
+
+// MIRROR's GO mirrors the flashes' apertures too, as the command's dialog starts out.
+bool MirrorGo(const tagMACKEYWORD&, std::string_view args)
+{
+    MirrorSettings().MirrorDcodes = 1;
+    RunInteractiveFromMacro(1530, args, true);
+    return true;
+}
+
+// DESTLAYERS opens with no destination layers; each LAYER n (from 1) adds one.
+bool DestLayersOpen(const tagMACKEYWORD&, std::string_view)
+{
+    MacroShell().ClearDestinationLayers();
+    return true;
+}
+
+bool DestLayer(const tagMACKEYWORD&, std::string_view args)
+{
+    const std::int64_t n = RoundMacroValue(FirstMacroSetting(args).number);
+    const CLayerTable* table = GetLayerTable();
+    if (!table || n < 1 || n > table->GetCount())
+        MacroError(kMacroSyntax, "DESTLAYERS: Invalid 'LAYER' value");
+    MacroShell().AddDestinationLayer(static_cast<int>(n - 1));
+    return true;
+}
+
 }  // namespace
 }  // namespace settinglines
 
@@ -185,8 +269,19 @@ void RegisterSettingBodies()
     AddMacroBody("CURRENTDCODE", CurrentCode<&tagDESIGNENV::CurrentDcode>);
     AddMacroBody("CURRENTDRILLTOOL", CurrentCode<&tagDESIGNENV::CurrentTool>);
     AddMacroBody("CURRENTNCTOOL", CurrentCode<&tagDESIGNENV::CurrentTool>);
+    AddMacroBody("CLIP", ClipOpen);
+    AddBlockBody(kClipBlock, "OUTSIDE", ClipOutside);
+    AddBlockBody(kClipBlock, "TYPE", ClipType);
+    AddBlockBody(kClipBlock, "DIAMETER", ClipDiameter);
+    AddBlockBody(kMirrorBlock, "DIRECTION", MirrorDirection);
+    AddBlockBody(kMirrorBlock, "CENTERED", MirrorCentered);
+    AddBlockBody(kMirrorBlock, "GO", MirrorGo);
+    AddMacroBody("DESTLAYERS", DestLayersOpen);
+    AddBlockBody(kDestLayersBlock, "LAYER", DestLayer);
     for (const tagBYBLOCK& b : kByBlocks) {
         AddBlockBody(b.id, "BY", By);
+        if (b.id == kMirrorBlock)
+            continue;
         if (b.command > 0)
             AddBlockBody(b.id, "GO", CommandGo);
         else if (b.command == 0)

@@ -1,5 +1,6 @@
 #include "shell/MacroShellPort.h"
 #include "shell/ImportCommands.h"
+#include "shell/MirrorCommand.h"
 #include "shell/NetlistCommands.h"
 #include "shell/PlotCommands.h"
 
@@ -19,6 +20,10 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
+#include "commands/add/Clip.h"
+#include "commands/add/Copy.h"
+#include "commands/add/Mirror.h"
+#include "commands/edit/AddSlot.h"
 #include "commands/edit/Scale.h"
 #include "fab/Unsegment.h"
 #include "commands/edit/SelectGroup.h"
@@ -217,9 +222,34 @@ bool WaitForCommandEnd(CommandEndCallback end)
 
 }  // namespace
 
+void CProgramMacroShell::ResetClipSettings() { ResetClipMacroSettings(); }
+bool CProgramMacroShell::SetClipShape(const std::string& text) { return SetClipMode(text) == 0; }
+void CProgramMacroShell::SetClipOutside(bool outside) { SetClipInside(!outside); }
+void CProgramMacroShell::SetClipDiameter(int diameter) { SetClipSize(diameter); }
+void CProgramMacroShell::ClearDestinationLayers() { ::ClearDestinationLayers(); }
+void CProgramMacroShell::AddDestinationLayer(int layer) { ::AddDestinationLayer(layer); }
+
+void CProgramMacroShell::SetSlotSize(bool depth, int size)
+{
+    tagSLOTSETTINGS s = ReadSlotSettings();
+    (depth ? s.depth : s.width) = size;
+    WriteSlotSettings(s);
+    SlotSettings() = s;
+}
+
 bool CProgramMacroShell::StartInteractiveCommand(int command)
 {
-    if (!GetLayerTable() || !IsDesignOpen() || !HasCommandOperation(command))
+    if (!GetLayerTable() || !IsDesignOpen())
+        return false;
+    // Mirror's menu operation asks for its settings and turns group mode into window mode; a
+    // macro has set them and keeps its mode, so the command starts at its first step.
+    if (command == kCmdEditMirror) {
+        if (IsCommandActive())
+            EndActiveCommand();
+        StartMirrorCommand(0);
+        return IsCommandActive() != 0;
+    }
+    if (!HasCommandOperation(command))
         return false;
     RunCommandOperation(command, 0);
     return IsCommandActive() != 0;

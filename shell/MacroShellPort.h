@@ -65,6 +65,13 @@ public:
     void SelectViewTabAt(int position) override;
     // The command's registered operation, run without the dispatcher's dialogs, with a design open;
     // true when it left an interactive command running.
+    void ResetClipSettings() override;
+    bool SetClipShape(const std::string& text) override;
+    void SetClipOutside(bool outside) override;
+    void SetClipDiameter(int diameter) override;
+    void ClearDestinationLayers() override;
+    void AddDestinationLayer(int layer) override;
+    void SetSlotSize(bool depth, int size) override;
     bool StartInteractiveCommand(int command) override;
     // Points go to the command as typed points (exact, no grid snap), keys as key presses of their
     // upper-case character. Without entries the command is left to the user: the macro waits in

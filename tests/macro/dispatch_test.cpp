@@ -9,6 +9,7 @@
 
 #include "MacroFixture.h"
 #include "analysis/AnalysisResults.h"
+#include "appsvc/DefaultRecords.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
 #include "macro/DrcRecord.h"
@@ -131,7 +132,7 @@ TEST_F(DispatchTest, ByTakesTheModesOfItsBlock)
         const std::string bad = std::string("Syntax error at line: 4 - ") + c.block + ": Invalid 'BY' value";
         if (c.taken) {
             // The line is taken; where the block's command is not in this build its END says so.
-            const bool runs = std::string(c.block) == "ROTATE" || std::string(c.block) == "SELECTGROUP";
+            const bool runs = std::string(c.block) != "DCODESCALE" && std::string(c.block) != "TRANSCODE";
             EXPECT_EQ(Logged(std::string("Error at line: 5 - The keyword ") + c.block +
                              " is not available in this version"),
                       !runs)
@@ -300,8 +301,20 @@ public:
         return true;
     }
     void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries) override { fed.push_back(entries); }
+    void ResetClipSettings() override { clip = "reset"; }
+    bool SetClipShape(const std::string& text) override
+    {
+        clip += " shape " + text;
+        return text == "Diameter" || text == "2";
+    }
+    void SetClipOutside(bool outside) override { clip += outside ? " outside" : " inside"; }
+    void SetClipDiameter(int diameter) override { clip += " diameter " + std::to_string(diameter); }
+    void ClearDestinationLayers() override { destinations = {-1}; }
+    void AddDestinationLayer(int layer) override { destinations.push_back(layer); }
     std::vector<int> started;
     std::vector<std::vector<tagMACROCOORD>> fed;
+    std::string clip;
+    std::vector<int> destinations;
 };
 
 class CommandRunnerTest : public MacroTest {
@@ -380,6 +393,74 @@ TEST_F(CommandRunnerTest, EraseGoInSelectGroupModeNeedsAGroup)
     EXPECT_EQ(shell.started, (std::vector<int>{1470, 1470, 1470}));
     ASSERT_EQ(shell.fed.size(), 2u);
     EXPECT_EQ(shell.fed[1], (std::vector<tagMACROCOORD>{Fed(5080000, 5080000), Fed(7620000, 7620000)}));
+}
+
+TEST_F(CommandRunnerTest, CopyMoveClipAndMirrorGoRunTheirCommandsOnTheGroupOrThePoints)
+{
+    struct Case {
+        const char* block;
+        int command;
+    };
+    for (const Case& c : {Case{"COPY", 1400}, Case{"MOVE", 1540}, Case{"CLIP", 1390}, Case{"MIRROR", 1530}}) {
+        SCOPED_TRACE(c.block);
+        shell.started.clear();
+        shell.fed.clear();
+        HeadlessUiPort().Clear();
+        CurrentSelectFilter().mode = 8;
+        GetEnvironment().SelectGroupCount = 0;
+        Run(Wrap(std::string(c.block) + "\nGO\nEND\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_TRUE(shell.started.empty());
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{"Warning|No select Group!"}));
+        // With a group the empty line leaves the group to the command; points go to it.
+        GetEnvironment().SelectGroupCount = 2;
+        Run(Wrap(std::string(c.block) + "\nGO\nGO 0, 0, 1, 1\nEND\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(shell.started, (std::vector<int>{c.command, c.command}));
+        ASSERT_EQ(shell.fed.size(), 1u);
+        EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(0, 0), Fed(2540000, 2540000)}));
+    }
+}
+
+TEST_F(CommandRunnerTest, ClipMirrorAndDestinationLayerSettings)
+{
+    UseDesign();
+    Run(Wrap("CLIP\nOUTSIDE $$YES\nTYPE \"Diameter\"\nDIAMETER 0.5\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.clip, "reset outside shape Diameter diameter 1270000");
+    // A shape the command does not know stops the macro; the earlier lines are kept.
+    Run(Wrap("CLIP\nOUTSIDE $$NO\nTYPE \"Oval\"\nSET $after = 1\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    EXPECT_TRUE(Logged("Syntax error at line: 4 - CLIP: Invalid 'TYPE' value")) << ::testing::PrintToString(LogTexts());
+    EXPECT_EQ(shell.clip, "reset inside shape Oval");
+    Run(Wrap("CLIP\nDIAMETER -1\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+
+    MirrorSettings() = tagMIRRORSETTINGS{};
+    MirrorSettings().MirrorDcodes = 0;
+    Run(Wrap("MIRROR\nDIRECTION \"V\"\nCENTERED $$NO\nBY 1\nGO 1, 1, 2, 2\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(MirrorSettings().Direction, 2);
+    EXPECT_EQ(MirrorSettings().Pivot, 1);
+    EXPECT_EQ(MirrorSettings().MirrorDcodes, 1);
+    Run(Wrap("MIRROR\nDIRECTION \"h\"\nCENTERED $$YES\nEND\n"));
+    EXPECT_EQ(MirrorSettings().Direction, 1);
+    EXPECT_EQ(MirrorSettings().Pivot, 0);
+    Run(Wrap("MIRROR\nDIRECTION \"X\"\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    EXPECT_EQ(MirrorSettings().Direction, 1);
+
+    // Layers from 1, stored from 0; the block starts from an empty list.
+    Run(Wrap("DESTLAYERS\nLAYER 2\nLAYER 1 + 2\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.destinations, (std::vector<int>{-1, 1, 2}));
+    for (const char* bad : {"0", "999"}) {
+        SCOPED_TRACE(bad);
+        Run(Wrap(std::string("DESTLAYERS\nLAYER ") + bad + "\nEND\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+        EXPECT_TRUE(Logged("Syntax error at line: 3 - DESTLAYERS: Invalid 'LAYER' value"));
+        EXPECT_EQ(shell.destinations, (std::vector<int>{-1}));
+    }
 }
 
 TEST_F(CommandRunnerTest, RotateTakesItsAngleAndPivot)
@@ -573,4 +654,53 @@ TEST_F(DispatchTest, ActiveLayerAndCurrentCodes)
         EXPECT_EQ(LastMacroError(), kMacroSyntax);
         EXPECT_EQ(GetDesignEnv().CurrentDcode, 12);
     }
+}
+
+namespace {
+
+class CSlotShell : public CCommandShell {
+public:
+    void SetSlotSize(bool depth, int size) override { sizes.push_back(depth ? -size : size); }
+    std::vector<int> sizes;  // widths, depths negated
+};
+
+class AddSlotTest : public MacroTest {
+protected:
+    void SetUp() override
+    {
+        MacroTest::SetUp();
+        SetMacroShell(&shell);
+    }
+    void TearDown() override
+    {
+        SetMacroShell(nullptr);
+        MacroTest::TearDown();
+    }
+    CSlotShell shell;
+};
+
+}  // namespace
+
+// The line Add Slot records runs the command at its points and opens no block; the block's sizes
+// and GO do the same.
+TEST_F(AddSlotTest, TheRecordedLineAndTheBlockRunAddSlot)
+{
+    // The END after it closes the IF, not the slot line.
+    Run(Wrap("SETGLOBAL $after = 0\nIF 1\nADDSLOT\t\t1, 1, 1.5, 1\nADDSLOT 0, 0, 0, 1\nSET $after = 2\nEND\nSET $after = $after + 1\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("after"), 3);
+    EXPECT_EQ(shell.started, (std::vector<int>{1657, 1657}));
+    ASSERT_EQ(shell.fed.size(), 2u);
+    EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(2540000, 2540000), Fed(3810000, 2540000)}));
+
+    Run(Wrap("ADDSLOT\nSLOTWIDTH 0.05\nSLOTDEPTH 0.1\nGO 2, 2, 2, 3\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.sizes, (std::vector<int>{127000, -254000}));
+    EXPECT_EQ(shell.started.size(), 3u);
+    for (const char* bad : {"SLOTWIDTH 0", "SLOTDEPTH -1", "SLOTWIDTH 1e30"}) {
+        SCOPED_TRACE(bad);
+        Run(Wrap(std::string("ADDSLOT\n") + bad + "\nEND\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    }
+    EXPECT_EQ(shell.sizes.size(), 2u);
 }

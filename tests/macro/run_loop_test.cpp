@@ -231,12 +231,12 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "DRC",          "ERASE",        "ROTATE",        "SEGMENTARCS",   "ADDVIEWTAB",   "EXPORTIPC2581", "TEXT",         "MILL",          "EXPORTGERBER",
         "IMPORTAP",     "MERGEAP",      "IMPORTODB",     "LAYERSETS",     "CREATE",
         "SELECTGROUP",  "APREPORT",     "SCALELAYERS",
-        "UNSEGMENTARCS"};
+        "UNSEGMENTARCS", "COPY",        "CLIP",          "MOVE",          "MIRROR",       "DESTLAYERS",  "ADDSLOT"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
         "SELECTFILTER", "SELECTCRITERIA", "PANELIZEMERGEDATA", "CHANGETOOLS", "DRAWNPADS",
-        "COPY", "CLIP", "MOVE", "MIRROR", "TRANSCODE", "DCODESCALE", "POLARITY",
+        "TRANSCODE", "DCODESCALE", "POLARITY",
         "EXPLODENCDATA", "COMBINEMILLPATHS", "CONVERTSTENCILS", "MILLPATHCOMPENSATION", "POLYOVERUNDERSIZE",
         "DELETEBREAKTAB", "ADDBREAKTAB"};
     std::set<std::string> stopped;

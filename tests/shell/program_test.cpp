@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -487,6 +488,55 @@ TEST_F(ProgramTest, ABatchMacroAddsAndErasesItemsWithTheCommands)
     EXPECT_EQ(erased, 2) << o.log;
     // ACTIVELAYER 2: the next flash goes onto layer 2.
     EXPECT_EQ(second, 1) << o.log;
+}
+
+// MOVE and COPY by window from a batch macro: the window's corners, then the from and to points;
+// the item walk reads where the flash went and counts the copy.
+TEST_F(ProgramTest, ABatchMacroMovesAndCopiesByWindow)
+{
+    const std::string gerber = m_folder / "one.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nM02*\n";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string walk = "SET $n = 0\nSET $l = 1\nSET $s = 0\n"
+                             "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                             "FILEWRITE $out, \"%.4f %.4f\", $x, $y\n"
+                             "REPEAT $$STATUS\n  SET $n = $n + 1\n  GETNEXTITEM\nEND\nFILEWRITE $out, \"%d\", $n\n";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\n" +
+        "MOVE\nBY 1\nGO -0.1, -0.1, 0.1, 0.1, 0, 0, 1, 0.5\nEND\n" + walk +
+        "COPY\nBY 1\nGO 0.9, 0.4, 1.1, 0.6, 1, 0.5, 2, 0.5\nEND\n" + walk + "FILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    double x = 0, y = 0;
+    int moved = -1, copied = -1;
+    in >> x >> y >> moved;
+    EXPECT_NEAR(x, 1.0, 1e-4) << o.log;
+    EXPECT_NEAR(y, 0.5, 1e-4) << o.log;
+    EXPECT_EQ(moved, 1) << o.log;
+    in >> x >> y >> copied;
+    EXPECT_EQ(copied, 2) << o.log;
+}
+
+// MIRROR by window about a pivot the GO line gives: the flash lands mirrored across one axis
+// through the pivot.
+TEST_F(ProgramTest, ABatchMacroMirrorsByWindowAboutAPoint)
+{
+    const std::string gerber = m_folder / "one.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX10000Y5000D03*\nM02*\n";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\n"
+                              "MIRROR\nDIRECTION \"H\"\nCENTERED $$NO\nBY 1\nGO 0.9, 0.4, 1.1, 0.6, 0, 0\nEND\n"
+                              "SET $l = 1\nSET $s = 0\n"
+                              "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                              "FILEWRITE $out, \"%.4f %.4f\", $x, $y\nFILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    double x = 0, y = 0;
+    in >> x >> y;
+    const bool acrossY = std::abs(x + 1.0) < 1e-4 && std::abs(y - 0.5) < 1e-4;
+    const bool acrossX = std::abs(x - 1.0) < 1e-4 && std::abs(y + 0.5) < 1e-4;
+    EXPECT_TRUE(acrossY || acrossX) << x << " " << y << "\n" << o.log;
 }
 
 // SCALELAYERS doubles layer 1 about the origin and moves it; the item walk reads the flash back
