@@ -466,6 +466,27 @@ void RegisterAll()
 
 }  // namespace
 
+int MacroLayerOrAllSetting(std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const std::int64_t n = RoundMacroValue(s.number);
+    const CLayerTable* table = GetLayerTable();
+    if (!s.given || s.isText || n < 0 || n > INT_MAX ||
+        (n > 0 && (!table || !table->IsValidLayer(static_cast<int>(n - 1), false))))
+        MacroError(kMacroSyntax, "Invalid layer specified.");
+    return static_cast<int>(n) - 1;
+}
+
+std::string MacroReportFileSetting(std::string_view args)
+{
+    constexpr size_t kPathMax = 260;
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+    ParseMacroArguments(list, args);
+    if (list.params[0].value.size() > kPathMax)
+        MacroError(kMacroSyntax, "REPFILE: path too long");
+    return list.params[0].value;
+}
+
 tagMACSETTING FirstMacroSetting(std::string_view args, int slots)
 {
     constexpr size_t kTextMax = 512;

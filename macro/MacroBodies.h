@@ -71,3 +71,8 @@ struct tagMACSETTING {
     bool truth = false;
 };
 tagMACSETTING FirstMacroSetting(std::string_view args, int slots = 25);
+// A block's LAYER n: a layer of the design from 1, or 0 for all; the zero-based index (-1 for all).
+// Anything else stops the macro with "Invalid layer specified.".
+int MacroLayerOrAllSetting(std::string_view args);
+// A block's REPFILE "<file>": the file as written, at most 260 characters, else the macro stops.
+std::string MacroReportFileSetting(std::string_view args);

@@ -60,13 +60,7 @@ bool Offsets(const tagMACKEYWORD&, std::string_view args)
 // LAYER n: a layer of the design from 1, or 0 for every shown layer.
 bool Layer(const tagMACKEYWORD&, std::string_view args)
 {
-    const tagMACSETTING s = FirstMacroSetting(args);
-    const std::int64_t n = RoundMacroValue(s.number);
-    const CLayerTable* table = GetLayerTable();
-    if (!s.given || s.isText || n < 0 || n > INT_MAX ||
-        (n > 0 && (!table || !table->IsValidLayer(static_cast<int>(n - 1), false))))
-        MacroError(kMacroSyntax, "Invalid layer specified.");
-    Settings().Layer = static_cast<int>(n) - 1;
+    Settings().Layer = MacroLayerOrAllSetting(args);
     return true;
 }
 

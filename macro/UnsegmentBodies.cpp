@@ -17,31 +17,20 @@ namespace unsegment {
 namespace {
 
 constexpr int kUnsegmentBlock = 0xB05E;
-constexpr size_t kPathMax = 260;
 constexpr double kMaxInches = 100.0;
 
 tagUNSEGMENT_ARCS& Settings() { return GetDesignEnv().UnsegmentArcs; }
 
 bool RepFile(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
-    ParseMacroArguments(list, args);
-    if (list.params[0].value.size() > kPathMax)
-        MacroError(kMacroSyntax, "REPFILE: path too long");
-    Settings().ReportFile = list.params[0].value;
+    Settings().ReportFile = MacroReportFileSetting(args);
     return true;
 }
 
 // LAYER n: a layer of the design from 1, or 0 for every shown layer.
 bool Layer(const tagMACKEYWORD&, std::string_view args)
 {
-    const tagMACSETTING s = FirstMacroSetting(args);
-    const std::int64_t n = RoundMacroValue(s.number);
-    const CLayerTable* table = GetLayerTable();
-    if (!s.given || s.isText || n < 0 || n > INT_MAX ||
-        (n > 0 && (!table || !table->IsValidLayer(static_cast<int>(n - 1), false))))
-        MacroError(kMacroSyntax, "Invalid layer specified.");
-    Settings().Layer = static_cast<int>(n) - 1;
+    Settings().Layer = MacroLayerOrAllSetting(args);
     return true;
 }
 
