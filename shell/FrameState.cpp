@@ -1,5 +1,6 @@
 #include "shell/FrameState.h"
 
+#include "analysis/AnalysisResults.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
@@ -51,7 +52,8 @@ tagFRAMESTATE CurrentFrameState()
     s.arcs360 = GetEnvSwitch(EnvSwitch::Arcs360);
     s.redlineView = Options().redlining.Int("Show Redlining") != 0;
     s.crossProbe = env.CrossProbe.Enabled;
-    s.drcErrors = GetEnvironment().AnalysisResults.DrcCount;
+    // The errors the design's analysis results hold (the environment's count is never kept).
+    s.drcErrors = AnalysisResults().total;
     s.progressDepth = ProgressDepth();
     s.unitsName = GetUnitsName();
     s.currentFolder = CurrentFolder();

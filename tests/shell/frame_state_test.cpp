@@ -1,6 +1,7 @@
 // The main window's state record as the shell reads it from the environment and the services.
 #include <gtest/gtest.h>
 
+#include "analysis/AnalysisResults.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/FrameRules.h"
@@ -57,7 +58,8 @@ TEST_F(FrameStateTest, NestedLoopsSlotsOptionsAndCountsReachTheRules)
     GetDesignEnv().CrossProbe.Enabled = true;
     EXPECT_EQ(CommandUpdate(33299, CurrentFrameState()).check, 1);
 
-    GetEnvironment().AnalysisResults.DrcCount = 7;
+    // The pane shows the errors the design's analysis results hold.
+    AnalysisResults().total = 7;
     EXPECT_EQ(StatusPaneTexts(CurrentFrameState())[6], "Drc 7");
     const ProgressHandle bar = BeginProgress("Reading");
     EXPECT_EQ(CurrentFrameState().progressDepth, 1);
