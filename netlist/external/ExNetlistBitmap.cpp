@@ -228,27 +228,7 @@ void CExNetlistBitmap::SeedNamedItems(int band)
         } else if (item->IsClear()) {
             continue;
         }
-        if (item->GetType() == ITEM_POLY && item->IsRasterPoly() && SeedInside(*item))
-            continue;
-        if (SeedCentre(*item))
-            continue;
-        switch (item->GetType()) {
-        case ITEM_FLASH:
-            SeedFlash(*item);
-            break;
-        case ITEM_DRAW:
-            SeedDraw(*item, static_cast<const CDbDraw&>(*item).GetStart(), static_cast<const CDbDraw&>(*item).GetEnd(),
-                     false);
-            break;
-        case ITEM_ARC:
-            SeedArc(*item);
-            break;
-        case ITEM_POLY:
-            SeedPolygon(*item);
-            break;
-        default:
-            break;
-        }
+        SeedItem(*item);
     }
 }
 

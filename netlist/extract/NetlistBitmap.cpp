@@ -600,27 +600,32 @@ void TNetlistBitmap<T>::SeedItems(int band)
             CheckAbort();
         if (Skipped(*item) || !RectsMeet(item->GetExtents(), m_band))
             continue;
-        if (item->GetType() == ITEM_POLY && item->IsRasterPoly() && SeedInside(*item))
-            continue;
-        if (SeedCentre(*item))
-            continue;
-        switch (item->GetType()) {
-        case ITEM_FLASH:
-            SeedFlash(*item);
-            break;
-        case ITEM_DRAW:
-            SeedDraw(*item, static_cast<const CDbDraw&>(*item).GetStart(), static_cast<const CDbDraw&>(*item).GetEnd(),
-                     false);
-            break;
-        case ITEM_ARC:
-            SeedArc(*item);
-            break;
-        case ITEM_POLY:
-            SeedPolygon(*item);
-            break;
-        default:
-            break;
-        }
+        SeedItem(*item);
+    }
+}
+
+template <typename T>
+void TNetlistBitmap<T>::SeedItem(CDbItem& item)
+{
+    if (item.GetType() == ITEM_POLY && item.IsRasterPoly() && SeedInside(item))
+        return;
+    if (SeedCentre(item))
+        return;
+    switch (item.GetType()) {
+    case ITEM_FLASH:
+        SeedFlash(item);
+        break;
+    case ITEM_DRAW:
+        SeedDraw(item, static_cast<const CDbDraw&>(item).GetStart(), static_cast<const CDbDraw&>(item).GetEnd(), false);
+        break;
+    case ITEM_ARC:
+        SeedArc(item);
+        break;
+    case ITEM_POLY:
+        SeedPolygon(item);
+        break;
+    default:
+        break;
     }
 }
 

@@ -115,6 +115,8 @@ protected:
     virtual void JoinBandEdge();
     void DrillPass(bool first);
     void SeedItems(int band);
+    // One item's seed: inside a raster polygon, at its centre, else along its shape.
+    void SeedItem(CDbItem& item);
     void LabelUnreached();
     virtual uint32_t NewLabel();
     bool PixelOf(const TPt<int>& p, int& col, int& row) const;
