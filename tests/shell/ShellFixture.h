@@ -14,6 +14,9 @@
 #include "appsvc/Env.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/LogList.h"
+#include "appsvc/ViewCoords.h"
+#include "commands/edit/SelectFilter.h"
+#include "commands/edit/Undo.h"
 #include "shell/CommandState.h"
 #include "shell/Ports.h"
 #include "shell/ShellOperations.h"
@@ -21,7 +24,9 @@
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "shell/WindowDialogs.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -100,6 +105,56 @@ protected:
     std::unique_ptr<CLayerTable> m_table;
     MacroLibrary macros;
     std::vector<ViewOp> views;
+};
+
+// An interactive command's test: the test's window dialogs, a fixed clock, a drawing window, the
+// select filter reset, the first two layers shown and undo on; a command still running at the end
+// is ended.
+template <class Dialogs>
+class CommandTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetClock(&clock);
+        side.drawingWindow = true;
+        SetWindowDialogs(&dialogs);
+        CurrentSelectFilter().Reset();
+        for (int i = 0; i < 2; ++i)
+            m_table->GetLayer(i)->Visibility = 1;
+        ASSERT_TRUE(SetUndoEnabled(true));
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        if (IsCommandActive())
+            EndActiveCommand();
+        GetDesignEnv().MacroRunning = 0;
+        SetWindowDialogs(nullptr);
+        SetClock(nullptr);
+        ShellTest::TearDown();
+    }
+    // A typed point; the clock then moves on by typeAdvanceMs, so that the next is no second click.
+    void Type(int x, int y)
+    {
+        GetDesignEnv().AbsCoords.x = x;
+        GetDesignEnv().AbsCoords.y = y;
+        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+        clock.AdvanceMs(typeAdvanceMs);
+    }
+    // The message boxes shown, "caption: text".
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> out;
+        for (const auto& m : Boxes())
+            out.push_back(m.request.caption + ": " + m.request.text);
+        return out;
+    }
+
+    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
+    apptest::FakeWindowSide side;
+    Dialogs dialogs;
+    int typeAdvanceMs = 600;
 };
 
 }  // namespace shelltest

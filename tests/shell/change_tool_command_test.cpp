@@ -41,16 +41,14 @@ struct ToolDialogs final : IWindowDialogs {
     std::string tool = "2";
 };
 
-class ChangeToolCommandTest : public shelltest::ShellTest {
+class ChangeToolCommandTest : public shelltest::CommandTest<ToolDialogs> {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        SetClock(&clock);
-        side.drawingWindow = true;
-        SetWindowDialogs(&dialogs);
+        CommandTest::SetUp();
         SetNcTools(&m_library);
-        CurrentSelectFilter().Reset();
+        // Only the NC layer is shown: the command works on it alone.
+        m_table->GetLayer(0)->Visibility = 0;
         m_nc = m_table->GetLayer(1);
         ASSERT_TRUE(m_nc->SetType(LT_NC, false));
         m_nc->Visibility = 1;
@@ -62,37 +60,16 @@ protected:
         m_nc->SetNCToolTable(tools);
         GetDesignEnv().ActiveLayer = 1;
         ChangeNCToolSettings() = tagCHANGENCTOOL();
-        ASSERT_TRUE(SetUndoEnabled(true));
         HeadlessUiPort().Clear();
     }
     void TearDown() override
     {
         if (IsCommandActive())
             EndActiveCommand();
-        GetDesignEnv().MacroRunning = 0;
         SetNcTools(nullptr);
-        SetWindowDialogs(nullptr);
-        SetClock(nullptr);
-        ShellTest::TearDown();
-    }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-        clock.AdvanceMs(600);
-    }
-    std::vector<std::string> Texts()
-    {
-        std::vector<std::string> out;
-        for (const auto& m : Boxes())
-            out.push_back(m.request.caption + ": " + m.request.text);
-        return out;
+        CommandTest::TearDown();
     }
 
-    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
-    apptest::FakeWindowSide side;
-    ToolDialogs dialogs;
     CNcToolLibrary m_library;
     CLayer* m_nc = nullptr;
 };

@@ -127,36 +127,20 @@ private:
     std::vector<CDbItem*>* m_data = nullptr;
 };
 
-class EditCommandsTest : public shelltest::ShellTest {
+class EditCommandsTest : public shelltest::CommandTest<EditDialogs> {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        SetClock(&clock);
-        side.drawingWindow = true;
-        SetWindowDialogs(&dialogs);
-        CurrentSelectFilter().Reset();
-        // The select filter offers shown layers.
-        for (int i = 0; i < 2; ++i)
-            m_table->GetLayer(i)->Visibility = 1;
-        ASSERT_TRUE(SetUndoEnabled(true));
-        HeadlessUiPort().Clear();
+        CommandTest::SetUp();
+        // Points typed one after another are clicks of one gesture: Window moves the clock itself.
+        typeAdvanceMs = 0;
     }
     void TearDown() override
     {
         if (IsCommandActive())
             EndActiveCommand();
-        GetDesignEnv().MacroRunning = 0;
         SetDimensions(nullptr);
-        SetWindowDialogs(nullptr);
-        SetClock(nullptr);
-        ShellTest::TearDown();
-    }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+        CommandTest::TearDown();
     }
     void Window(int x1, int y1, int x2, int y2)
     {
@@ -170,13 +154,6 @@ public:
     int Count(int type) { return L0().CountItems(false, type); }
 
 protected:
-    std::vector<std::string> Texts()
-    {
-        std::vector<std::string> out;
-        for (const auto& m : Boxes())
-            out.push_back(m.request.caption + ": " + m.request.text);
-        return out;
-    }
     CDbItem* AddOutline(std::initializer_list<TPt<int>> pts, bool closed, bool filled)
     {
         CPolygon p;
@@ -191,10 +168,6 @@ protected:
         EXPECT_TRUE(L0().AddItem(&poly, SLOT_INDEXED, false, false));
         return L0().GetLastItem();
     }
-
-    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
-    apptest::FakeWindowSide side;
-    EditDialogs dialogs;
 };
 
 TEST_F(EditCommandsTest, RotateAWindowAboutItsCentreFromTheMenu)

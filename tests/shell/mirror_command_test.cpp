@@ -43,36 +43,8 @@ struct MirrorDialogs final : IWindowDialogs {
     int direction = 1;
 };
 
-class MirrorCommandTest : public shelltest::ShellTest {
+class MirrorCommandTest : public shelltest::CommandTest<MirrorDialogs> {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        SetClock(&clock);
-        side.drawingWindow = true;
-        SetWindowDialogs(&dialogs);
-        CurrentSelectFilter().Reset();
-        for (int i = 0; i < 2; ++i)
-            m_table->GetLayer(i)->Visibility = 1;
-        ASSERT_TRUE(SetUndoEnabled(true));
-        HeadlessUiPort().Clear();
-    }
-    void TearDown() override
-    {
-        if (IsCommandActive())
-            EndActiveCommand();
-        GetDesignEnv().MacroRunning = 0;
-        SetWindowDialogs(nullptr);
-        SetClock(nullptr);
-        ShellTest::TearDown();
-    }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-        clock.AdvanceMs(600);
-    }
     CLayer& L0() { return *m_table->GetLayer(0); }
     int Questions()
     {
@@ -81,10 +53,6 @@ protected:
             n += m.request.text == "Mirror selected items?";
         return n;
     }
-
-    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
-    apptest::FakeWindowSide side;
-    MirrorDialogs dialogs;
 };
 
 }  // namespace

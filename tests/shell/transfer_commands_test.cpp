@@ -44,36 +44,8 @@ struct TransferDialogs final : IWindowDialogs {
     std::string layerText = "2";
 };
 
-class TransferCommandsTest : public shelltest::ShellTest {
+class TransferCommandsTest : public shelltest::CommandTest<TransferDialogs> {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        SetClock(&clock);
-        side.drawingWindow = true;
-        SetWindowDialogs(&dialogs);
-        CurrentSelectFilter().Reset();
-        for (int i = 0; i < 2; ++i)
-            m_table->GetLayer(i)->Visibility = 1;
-        ASSERT_TRUE(SetUndoEnabled(true));
-        HeadlessUiPort().Clear();
-    }
-    void TearDown() override
-    {
-        if (IsCommandActive())
-            EndActiveCommand();
-        GetDesignEnv().MacroRunning = 0;
-        SetWindowDialogs(nullptr);
-        SetClock(nullptr);
-        ShellTest::TearDown();
-    }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-        clock.AdvanceMs(600);
-    }
     void Key(int key) { CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, key, 0, 0, 0, 1}); }
     CLayer& L(int n) { return *m_table->GetLayer(n); }
     std::vector<TPt<int>> Locations(int layer)
@@ -88,10 +60,6 @@ protected:
         L(item->GetLayerNumber()).GetSlot(item->GetStoreIndex())->state |= SLOT_SELECTED;
         GetEnvironment().SelectGroupCount = 1;
     }
-
-    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
-    apptest::FakeWindowSide side;
-    TransferDialogs dialogs;
 };
 
 }  // namespace

@@ -39,36 +39,21 @@ struct CornerDialogs final : IWindowDialogs {
     int shown = 0;
 };
 
-class VertexEditCommandTest : public shelltest::ShellTest {
+class VertexEditCommandTest : public shelltest::CommandTest<CornerDialogs> {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        SetClock(&clock);
-        side.drawingWindow = true;
-        SetWindowDialogs(&dialogs);
-        CurrentSelectFilter().Reset();
-        for (int i = 0; i < 2; ++i)
-            m_table->GetLayer(i)->Visibility = 1;
-        ASSERT_TRUE(SetUndoEnabled(true));
+        CommandTest::SetUp();
+        // Points typed one after another are clicks of one gesture: Window moves the clock itself.
+        typeAdvanceMs = 0;
         VertexEditor() = CVertexEditor();
-        HeadlessUiPort().Clear();
     }
     void TearDown() override
     {
         if (IsCommandActive())
             EndActiveCommand();
-        GetDesignEnv().MacroRunning = 0;
         VertexEditor() = CVertexEditor();
-        SetWindowDialogs(nullptr);
-        SetClock(nullptr);
-        ShellTest::TearDown();
-    }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+        CommandTest::TearDown();
     }
     void Window(int x1, int y1, int x2, int y2)
     {
@@ -79,13 +64,6 @@ protected:
     void Char(int c) { CurrentViewInputHandler()(tagVIEWEVENT{kMsgChar, c, 0, 0, 0, 1}); }
     void Escape() { CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1}); }
     CLayer& L0() { return *m_table->GetLayer(0); }
-    std::vector<std::string> Texts()
-    {
-        std::vector<std::string> out;
-        for (const auto& m : Boxes())
-            out.push_back(m.request.caption + ": " + m.request.text);
-        return out;
-    }
     CDbItem* AddSquare(bool filled)
     {
         CPolygon p;
@@ -104,10 +82,6 @@ protected:
         ASSERT_TRUE(RunCommandOperation(kCmdEditVertices, 0));
         EXPECT_EQ("Edit Polyline", GetPromptCommand());
     }
-
-    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
-    apptest::FakeWindowSide side;
-    CornerDialogs dialogs;
 };
 
 TEST_F(VertexEditCommandTest, AWindowOverNoPolygonKeepsItsFirstCornerForAnotherSecond)
