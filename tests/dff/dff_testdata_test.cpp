@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/GerberLayerFile.h"
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
@@ -101,23 +102,7 @@ protected:
         SetDffFix(nullptr);
         NcReaderTest::TearDown();
     }
-    bool LoadGerber(const fs::path& p, CLayer* layer)
-    {
-        FileProbe probe;
-        if (!CFormatRegistry::Probe(p.string(), probe))
-            return false;
-        MakeGerberFormatReader()->Sniff(probe);
-        auto fmt = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
-        fmt->formatFlags |= kFmtOwnCopy;
-        layer->importFormat = fmt;
-        layer->SetFile(p.c_str());
-        std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(p.string());
-        if (!source)
-            return false;
-        CGerberReader reader;
-        reader.Read(*source, layer, nullptr, false, 0, p.string());
-        return true;
-    }
+    bool LoadGerber(const fs::path& p, CLayer* layer) { return pxtest::LoadGerberLayerFile(p, layer); }
     void LoadDrills(const fs::path& path, CLayer* layer)
     {
         std::ifstream in(path, std::ios::binary);

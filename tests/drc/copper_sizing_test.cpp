@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/GerberLayerFile.h"
 #include "apertures/ApertureList.h"
 #include "fab/LayerPolys.h"
 #include "io/FormatRegistry.h"
@@ -56,23 +57,7 @@ bool LooksLikeCopper(const fs::path& p)
 
 class CopperSizingTest : public NcReaderTest {
 protected:
-    bool LoadGerber(const fs::path& p, CLayer* layer)
-    {
-        FileProbe probe;
-        if (!CFormatRegistry::Probe(p.string(), probe))
-            return false;
-        MakeGerberFormatReader()->Sniff(probe);
-        auto fmt = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
-        fmt->formatFlags |= kFmtOwnCopy;
-        layer->importFormat = fmt;
-        layer->SetFile(p.c_str());
-        std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(p.string());
-        if (!source)
-            return false;
-        CGerberReader reader;
-        reader.Read(*source, layer, nullptr, false, 0, p.string());
-        return true;
-    }
+    bool LoadGerber(const fs::path& p, CLayer* layer) { return pxtest::LoadGerberLayerFile(p, layer); }
 
     // The layer's polygons sized by each distance, by offset curves and by swept regions.
     void SizeLayer(const fs::path& file)

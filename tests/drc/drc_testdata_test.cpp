@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/GerberLayerFile.h"
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
@@ -68,23 +69,7 @@ std::pair<uint32_t, uint32_t> DrcPairOf(CDbItem* a, CDbItem* b)
 
 class DrcTestdataTest : public NcReaderTest {
 protected:
-    bool LoadGerber(const fs::path& p, CLayer* layer)
-    {
-        FileProbe probe;
-        if (!CFormatRegistry::Probe(p.string(), probe))
-            return false;
-        MakeGerberFormatReader()->Sniff(probe);
-        auto fmt = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
-        fmt->formatFlags |= kFmtOwnCopy;
-        layer->importFormat = fmt;
-        layer->SetFile(p.c_str());
-        std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(p.string());
-        if (!source)
-            return false;
-        CGerberReader reader;
-        reader.Read(*source, layer, nullptr, false, 0, p.string());
-        return true;
-    }
+    bool LoadGerber(const fs::path& p, CLayer* layer) { return pxtest::LoadGerberLayerFile(p, layer); }
     void LoadDrills(const fs::path& folder, CLayer* layer)
     {
         // The largest drill file: the plated holes that join the layers' nets.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/GerberLayerFile.h"
 #include "appsvc/Env.h"
 #include "core/Exceptions.h"
 #include "fab/ItemPolys.h"
@@ -152,23 +153,7 @@ protected:
         SetClock(nullptr);
         NcReaderTest::TearDown();
     }
-    bool LoadGerber(const fs::path& p, CLayer* layer)
-    {
-        FileProbe probe;
-        if (!CFormatRegistry::Probe(p.string(), probe))
-            return false;
-        MakeGerberFormatReader()->Sniff(probe);
-        auto fmt = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
-        fmt->formatFlags |= kFmtOwnCopy;
-        layer->importFormat = fmt;
-        layer->SetFile(p.c_str());
-        std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(p.string());
-        if (!source)
-            return false;
-        CGerberReader reader;
-        reader.Read(*source, layer, nullptr, false, 0, p.string());
-        return true;
-    }
+    bool LoadGerber(const fs::path& p, CLayer* layer) { return pxtest::LoadGerberLayerFile(p, layer); }
     bool LoadDrill(const fs::path& p, CLayer* layer)
     {
         std::ifstream in(p, std::ios::binary);
