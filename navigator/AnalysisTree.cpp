@@ -1331,6 +1331,43 @@ bool CNavAnalysisTree::FindErrorOwners(AnaNode item, CAnalysisErrorList*& list, 
     return list || (run && pass);
 }
 
+void CNavAnalysisTree::ShowListProperties(const CAnalysisErrorList& list, const CAnalysisError* error)
+{
+    if (m_sheet)
+        m_sheet->ShowList(list, error);
+    else
+        m_sheet = std::make_unique<CAnalysisPropertySheet>("Analysis Properties", list, error);
+}
+
+void CNavAnalysisTree::ShowRunProperties(const CAnalysisErrorRun& run, const CAnalysisPass* pass,
+                                         const CAnalysisError* error)
+{
+    if (m_sheet)
+        m_sheet->ShowRun(run, pass, error);
+    else
+        m_sheet = std::make_unique<CAnalysisPropertySheet>("Analysis Properties", run, pass, error);
+}
+
+void CNavAnalysisTree::ShowErrorProperties(AnaNode item)
+{
+    CAnalysisErrorList* list;
+    CAnalysisErrorRun* run;
+    CAnalysisPass* pass;
+    CAnalysisError* error = ErrorOf(item);
+    if (!error || !FindErrorOwners(item, list, run, pass))
+        return;
+    if (list)
+        ShowListProperties(*list, error);
+    else
+        ShowRunProperties(*run, pass, error);
+}
+
+void CNavAnalysisTree::HidePropertySheet()
+{
+    if (m_sheet)
+        m_sheet->Close();
+}
+
 bool CNavAnalysisTree::TakeOutErrorItem(AnaNode item, CAnalysisError*& error)
 {
     CAnalysisErrorList* list;

@@ -425,6 +425,44 @@ TEST_F(AnalysisTreeTest, GoneObjectsResolveToNothing)
     EXPECT_FALSE(t.UnhighlightAllAnalysisErrors());
 }
 
+TEST_F(AnalysisTreeTest, ErrorPropertiesUseOneSheetForListsAndRuns)
+{
+    CAnalysisErrorRun* r = Run({Err(32, 1), Err(33, 2)});
+    CAnalysisErrorList* l = List("Compare", {Err(54, 1)});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    ASSERT_EQ(t.Roots().size(), 2u);
+    for (AnaNode root : t.Roots())
+        t.ExpandTreeBranch(root);
+    EXPECT_EQ(t.PropertySheet(), nullptr);
+    t.HidePropertySheet();
+
+    t.ShowErrorProperties(t.FindErrorItemById(t.Roots()[1], l->GetAt(0)->GetId()));
+    CAnalysisPropertySheet* sheet = t.PropertySheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->Title(), "Analysis Properties");
+    EXPECT_TRUE(sheet->IsListMode());
+    EXPECT_EQ(sheet->ShownError(m_results), l->GetAt(0));
+
+    t.HidePropertySheet();
+    EXPECT_FALSE(sheet->IsVisible());
+    CAnalysisError* second = r->Passes()[0]->Errors().GetAt(1);
+    t.ShowErrorProperties(t.FindErrorItemById(t.Roots()[0], second->GetId()));
+    EXPECT_EQ(t.PropertySheet(), sheet);
+    EXPECT_TRUE(sheet->IsVisible());
+    EXPECT_FALSE(sheet->IsListMode());
+    EXPECT_EQ(sheet->PageCount(), 3);
+    EXPECT_EQ(sheet->ShownPass(m_results), r->Passes()[0]);
+    EXPECT_EQ(sheet->ShownError(m_results), second);
+
+    // An item whose error is gone leaves the sheet as it is.
+    const uint64_t revision = sheet->Revision();
+    AnaNode item = t.FindErrorItemById(t.Roots()[0], second->GetId());
+    ClearResults(m_results);
+    t.ShowErrorProperties(item);
+    EXPECT_EQ(sheet->Revision(), revision);
+}
+
 TEST_F(AnalysisTreeTest, UnhighlightAllAndSingleErrorHighlight)
 {
     CAnalysisError* a = Err(32, 1);
