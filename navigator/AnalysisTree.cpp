@@ -1348,6 +1348,13 @@ void CNavAnalysisTree::ShowRunProperties(const CAnalysisErrorRun& run, const CAn
         m_sheet = std::make_unique<CAnalysisPropertySheet>("Analysis Properties", run, pass, error);
 }
 
+int CNavAnalysisTree::CountSelectedOf(int nodeKind) const
+{
+    std::vector<AnaNode> selected;
+    CollectSelectedItems(selected, nodeKind);
+    return static_cast<int>(selected.size());
+}
+
 void CNavAnalysisTree::ShowErrorProperties(AnaNode item)
 {
     CAnalysisErrorList* list;
@@ -1454,9 +1461,13 @@ std::vector<PopupMenuEntry> CNavAnalysisTree::ItemMenu(AnaNode item)
     case kAnaNodeRun:
         menu = {AnaMenuEntry(40001, "Expand"), AnaMenuEntry(40000, "Delete..."), AnaMenuEntry(40005, "Rename"),
                 AnaMenuEntry(40002, "Print All"), AnaMenuEntry(40004, "Report...")};
+        if (CountSelectedOf(kAnaNodeRun) < 2)
+            menu.push_back(AnaMenuEntry(40003, "Properties..."));
         break;
     case kAnaNodePass:
         menu = {AnaMenuEntry(40000, "Print All"), AnaMenuEntry(40001, "Report...")};
+        if (CountSelectedOf(kAnaNodePass) < 2)
+            menu.push_back(AnaMenuEntry(40002, "Properties..."));
         break;
     case kAnaNodeList:
     case kAnaNodeGroup:
@@ -1475,6 +1486,8 @@ std::vector<PopupMenuEntry> CNavAnalysisTree::ItemMenu(AnaNode item)
         menu.push_back(AnaMenuEntry(40005, "Report..."));
         if (!info)
             menu.push_back(AnaMenuEntry(40006, "Select All"));
+        if (isList)
+            menu.push_back(AnaMenuEntry(40007, "Properties..."));
         break;
     }
     default: {
@@ -1494,6 +1507,11 @@ std::vector<PopupMenuEntry> CNavAnalysisTree::ItemMenu(AnaNode item)
             menu.push_back(AnaMenuEntry(40003, "Fix"));
         else if (e->IsFixed() && e->HasFixUndo())
             menu.push_back(AnaMenuEntry(40004, "UnFix"));
+        int selectedErrors = 0;
+        for (int kind : {kAnaNodeGroupError, kAnaNodeListError, kAnaNodeShort, kAnaNodeOpen})
+            selectedErrors += CountSelectedOf(kind);
+        if (selectedErrors == 1)
+            menu.push_back(AnaMenuEntry(40007, "Properties..."));
         if (e->Matches(*e)) {
             std::vector<AnaNode> selected;
             for (int kind : {kAnaNodeGroupError, kAnaNodeListError, kAnaNodeShort, kAnaNodeOpen})
@@ -1594,6 +1612,10 @@ void CNavAnalysisTree::RunRunCommand(int command, AnaNode item)
     case 40005:
         m_labelEdit = item;
         return;
+    case 40003:
+        if (CAnalysisErrorRun* run = RunOf(item))
+            ShowRunProperties(*run, nullptr, nullptr);
+        return;
     case 40002: {
         SetPromptText("Printing all errors...");
         std::vector<CAnalysisError*> errors;
@@ -1642,6 +1664,11 @@ void CNavAnalysisTree::RunPassCommand(int command, AnaNode item)
                     errors.push_back(e);
         PrintAnalysisErrors(errors);
         SetPromptText("");
+    } else if (command == 40002) {
+        CAnalysisPass* pass = PassOf(item);
+        CAnalysisErrorRun* run = RunOf(ParentOf(item));
+        if (pass && run)
+            ShowRunProperties(*run, pass, nullptr);
     } else if (command == 40001) {
         for (AnaNode n : passes) {
             CAnalysisPass* pass = PassOf(n);
@@ -1661,6 +1688,11 @@ void CNavAnalysisTree::RunGroupCommand(int command, AnaNode item)
 {
     const int32_t kind = HandlerOf(item)->NodeKind();
     const std::vector<AnaNode> nodes = CommandSelection(item, {kind});
+    if (command == 40007) {
+        if (CAnalysisErrorList* list = kind == kAnaNodeList ? ListOf(item) : nullptr)
+            ShowListProperties(*list, nullptr);
+        return;
+    }
     if (command == 40000) {
         if (kind != kAnaNodeList || !ConfirmAnaDelete())
             return;
@@ -1760,6 +1792,10 @@ void CNavAnalysisTree::RunErrorCommand(int command, AnaNode item)
     const bool wasHighlighted = clicked->IsHighlighted();
     const std::vector<AnaNode> items =
         CommandSelection(item, {kAnaNodeGroupError, kAnaNodeListError, kAnaNodeShort, kAnaNodeOpen});
+    if (command == 40007) {
+        ShowErrorProperties(item);
+        return;
+    }
     if (command == 40006) {
         AnaNode p = item;
         while (p && !(HandlerOf(p) && HandlerOf(p)->NodeKind() == kAnaNodePass))

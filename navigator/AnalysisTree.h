@@ -289,6 +289,7 @@ private:
     void RunRunCommand(int command, AnaNode item);
     void RunPassCommand(int command, AnaNode item);
     void SetFixImage(AnaNode item, CAnalysisError& e);
+    int CountSelectedOf(int nodeKind) const;
 
     CAnalysisResults& m_results;
     IAnalysisTreeHost* m_host;

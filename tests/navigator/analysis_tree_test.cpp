@@ -774,4 +774,59 @@ TEST_F(AnalysisHandlersTest, GroupMenusLeaveOutWhatInformationCannotDo)
     EXPECT_EQ(t.CollectSelectedItems(selected, kAnaNodeGroupError), 1);
 }
 
+TEST_F(AnalysisHandlersTest, PropertiesEntriesRetargetTheOneSheet)
+{
+    CAnalysisErrorRun* r = Run({Err(32, 1)});
+    CAnalysisErrorList* l = List("Errors", {Err(54, 1), Err(55, 1)});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    const AnaNode run = t.Roots()[0];
+    const AnaNode list = t.Roots()[1];
+    t.ExpandTreeBranch(run);
+    t.ExpandTreeBranch(list);
+    const AnaNode pass = Child(t, run, 0);
+    const AnaNode listError = t.FindErrorItemById(list, l->GetAt(1)->GetId());
+    PopupMenuRequest menu;
+    struct Case {
+        AnaNode node;
+        int command;
+        std::vector<std::string> tabs;
+    };
+    const Case cases[] = {
+        {run, 40003, {"Run"}},
+        {pass, 40002, {"Run", "Pass"}},
+        {list, 40007, {"List"}},
+        {listError, 40007, {"List", "Error"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        t.ClearTreeSelection();
+        t.Select(c.node, true);
+        menu.entries = t.ItemMenu(c.node);
+        const PopupMenuEntry* entry = menu.FindText("Properties...");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->id, c.command);
+        t.RunItemCommand(c.command, c.node);
+        ASSERT_NE(t.PropertySheet(), nullptr);
+        std::vector<std::string> tabs;
+        for (int i = 0; i < t.PropertySheet()->PageCount(); ++i)
+            tabs.push_back(t.PropertySheet()->TabTitle(i));
+        EXPECT_EQ(tabs, c.tabs);
+        EXPECT_EQ(t.PropertySheet()->ActiveIndex(), t.PropertySheet()->PageCount() - 1);
+    }
+    EXPECT_EQ(t.PropertySheet()->ShownError(m_results), l->GetAt(1));
+    EXPECT_EQ(r->Passes().size(), 1u);
+
+    // Two selected errors, or two runs: no properties.
+    t.Select(t.FindErrorItemById(list, l->GetAt(0)->GetId()), true);
+    menu.entries = t.ItemMenu(listError);
+    EXPECT_EQ(menu.FindText("Properties..."), nullptr);
+    Run({Err(33, 1)}, "Second");
+    t.RefreshAnalysisTree();
+    t.Select(t.Roots()[0], true);
+    t.Select(t.Roots()[1], true);
+    menu.entries = t.ItemMenu(t.Roots()[0]);
+    EXPECT_EQ(menu.FindText("Properties..."), nullptr);
+}
+
 }  // namespace
