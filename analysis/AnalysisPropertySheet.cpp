@@ -108,6 +108,18 @@ void CAnalysisPropertySheet::ShowRun(const CAnalysisErrorRun& run, const CAnalys
     m_visible = true;
 }
 
+void CAnalysisPropertySheet::ShowEmpty()
+{
+    RemovePage(kSheetPageError);
+    RemovePage(kSheetPagePass);
+    if (m_listMode) {
+        m_listMode = false;
+        Changed();
+    }
+    Fill(kSheetPageRun, 0);  // no list or run has serial 0
+    m_visible = true;
+}
+
 bool CAnalysisPropertySheet::HasPage(AnalysisSheetPage page) const
 {
     return IndexOf(page) >= 0;

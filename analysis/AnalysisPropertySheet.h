@@ -36,6 +36,8 @@ public:
 
     void ShowList(const CAnalysisErrorList& list, const CAnalysisError* error);
     void ShowRun(const CAnalysisErrorRun& run, const CAnalysisPass* pass, const CAnalysisError* error);
+    // Run mode with no run: the run page alone, showing nothing.
+    void ShowEmpty();
     // The close control hides the sheet; it is kept for the next selection.
     void Close() { m_visible = false; }
 

@@ -1369,6 +1369,40 @@ void CNavAnalysisTree::ShowErrorProperties(AnaNode item)
         ShowRunProperties(*run, pass, error);
 }
 
+void CNavAnalysisTree::RetargetPropertySheet(AnaNode node)
+{
+    const CAnalysisEventHandler* h = HandlerOf(node);
+    if (!m_sheet || !m_sheet->IsVisible() || !h)
+        return;
+    switch (h->NodeKind()) {
+    case kAnaNodeGroup:
+        return;
+    case kAnaNodeList:
+        if (CAnalysisErrorList* list = ListOf(node))
+            m_sheet->ShowList(*list, nullptr);
+        return;
+    case kAnaNodeRun:
+        if (CAnalysisErrorRun* run = RunOf(node))
+            m_sheet->ShowRun(*run, nullptr, nullptr);
+        return;
+    case kAnaNodePass: {
+        CAnalysisPass* pass = PassOf(node);
+        CAnalysisErrorRun* run = RunOf(ParentOf(node));
+        if (pass && run)
+            m_sheet->ShowRun(*run, pass, nullptr);
+        return;
+    }
+    case kAnaNodeLayer:
+    case kAnaNodeType:
+        m_sheet->ShowEmpty();
+        return;
+    default:
+        if (IsErrorKind(h->NodeKind()))
+            ShowErrorProperties(node);
+        return;
+    }
+}
+
 void CNavAnalysisTree::HidePropertySheet()
 {
     if (m_sheet)

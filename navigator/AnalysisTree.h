@@ -252,6 +252,8 @@ public:
     // The error of an item with the list, or the pass and run, it lies under; a gone one does nothing.
     void ShowErrorProperties(AnaNode item);
     void HidePropertySheet();
+    // The selection moved to the node: a shown sheet follows it (a layer or type node empties it).
+    void RetargetPropertySheet(AnaNode node);
     // Null until the first request.
     CAnalysisPropertySheet* PropertySheet() { return m_sheet.get(); }
 

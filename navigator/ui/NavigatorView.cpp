@@ -261,6 +261,8 @@ void CAnalysisTreeView::OnSelectionChanged()
     // The rows show this selection already.
     if (m_shown == before)
         m_shown = m_tree.Revision();
+    if (currentItem() && currentItem()->isSelected())
+        m_tree.RetargetPropertySheet(NodeOf(currentItem()));
 }
 
 void CAnalysisTreeView::OnItemChanged(QTreeWidgetItem* item)

@@ -183,4 +183,18 @@ TEST_F(PropertySheetTest, DeletedObjectsReadAsGone)
     EXPECT_EQ(sheet.PageCount(), 3);
 }
 
+TEST_F(PropertySheetTest, EmptySheetShowsTheRunPageWithNothing)
+{
+    CAnalysisPropertySheet sheet("Analysis Properties", *m_list, m_list->GetAt(0));
+    sheet.Close();
+    sheet.ShowEmpty();
+    EXPECT_TRUE(sheet.IsVisible());
+    EXPECT_EQ(TabsOf(sheet), (Tabs{"Run"}));
+    EXPECT_EQ(sheet.ShownRun(AnalysisResults()), nullptr);
+    EXPECT_EQ(sheet.ShownList(AnalysisResults()), nullptr);
+    sheet.ShowRun(*m_run, Pass(0), nullptr);
+    EXPECT_EQ(TabsOf(sheet), (Tabs{"Run", "Pass"}));
+    EXPECT_EQ(sheet.ShownRun(AnalysisResults()), m_run);
+}
+
 }  // namespace

@@ -829,4 +829,39 @@ TEST_F(AnalysisHandlersTest, PropertiesEntriesRetargetTheOneSheet)
     EXPECT_EQ(menu.FindText("Properties..."), nullptr);
 }
 
+TEST_F(AnalysisTreeTest, AShownSheetFollowsTheSelection)
+{
+    CAnalysisErrorRun* r = Run({Err(32, 1)});
+    CAnalysisErrorList* l = List("Errors", {Err(54, 1)});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    const AnaNode run = t.Roots()[0];
+    t.ExpandTreeBranch(run);
+    t.ExpandTreeBranch(t.Roots()[1]);
+    const AnaNode pass = Child(t, run, 0);
+    AnaNode layer = pass;
+    while (layer && !(t.HandlerOf(layer) && t.HandlerOf(layer)->NodeKind() == kAnaNodeLayer))
+        layer = t.ChildrenOf(layer).empty() ? 0 : Child(t, layer, 0);
+    ASSERT_NE(layer, 0);
+    // No sheet yet: a selection makes none.
+    t.RetargetPropertySheet(run);
+    EXPECT_EQ(t.PropertySheet(), nullptr);
+
+    t.ShowListProperties(*l, nullptr);
+    CAnalysisPropertySheet& sheet = *t.PropertySheet();
+    t.RetargetPropertySheet(pass);
+    EXPECT_EQ(sheet.ShownPass(m_results), r->Passes()[0]);
+    EXPECT_EQ(sheet.PageCount(), 2);
+    t.RetargetPropertySheet(layer);
+    EXPECT_EQ(sheet.PageCount(), 1);
+    EXPECT_EQ(sheet.ShownRun(m_results), nullptr);
+    t.RetargetPropertySheet(t.FindErrorItemById(t.Roots()[1], l->GetAt(0)->GetId()));
+    EXPECT_EQ(sheet.ShownError(m_results), l->GetAt(0));
+    // A hidden sheet stays as it was.
+    t.HidePropertySheet();
+    t.RetargetPropertySheet(run);
+    EXPECT_TRUE(sheet.IsListMode());
+    EXPECT_FALSE(sheet.IsVisible());
+}
+
 }  // namespace
