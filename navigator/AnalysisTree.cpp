@@ -1331,6 +1331,84 @@ bool CNavAnalysisTree::FindErrorOwners(AnaNode item, CAnalysisErrorList*& list, 
     return list || (run && pass);
 }
 
+void CNavAnalysisTree::ShowListProperties(const CAnalysisErrorList& list, const CAnalysisError* error)
+{
+    if (m_sheet)
+        m_sheet->ShowList(list, error);
+    else
+        m_sheet = std::make_unique<CAnalysisPropertySheet>("Analysis Properties", list, error);
+}
+
+void CNavAnalysisTree::ShowRunProperties(const CAnalysisErrorRun& run, const CAnalysisPass* pass,
+                                         const CAnalysisError* error)
+{
+    if (m_sheet)
+        m_sheet->ShowRun(run, pass, error);
+    else
+        m_sheet = std::make_unique<CAnalysisPropertySheet>("Analysis Properties", run, pass, error);
+}
+
+int CNavAnalysisTree::CountSelectedOf(int nodeKind) const
+{
+    std::vector<AnaNode> selected;
+    CollectSelectedItems(selected, nodeKind);
+    return static_cast<int>(selected.size());
+}
+
+void CNavAnalysisTree::ShowErrorProperties(AnaNode item)
+{
+    CAnalysisErrorList* list;
+    CAnalysisErrorRun* run;
+    CAnalysisPass* pass;
+    CAnalysisError* error = ErrorOf(item);
+    if (!error || !FindErrorOwners(item, list, run, pass))
+        return;
+    if (list)
+        ShowListProperties(*list, error);
+    else
+        ShowRunProperties(*run, pass, error);
+}
+
+void CNavAnalysisTree::RetargetPropertySheet(AnaNode node)
+{
+    const CAnalysisEventHandler* h = HandlerOf(node);
+    if (!m_sheet || !m_sheet->IsVisible() || !h)
+        return;
+    switch (h->NodeKind()) {
+    case kAnaNodeGroup:
+        return;
+    case kAnaNodeList:
+        if (CAnalysisErrorList* list = ListOf(node))
+            m_sheet->ShowList(*list, nullptr);
+        return;
+    case kAnaNodeRun:
+        if (CAnalysisErrorRun* run = RunOf(node))
+            m_sheet->ShowRun(*run, nullptr, nullptr);
+        return;
+    case kAnaNodePass: {
+        CAnalysisPass* pass = PassOf(node);
+        CAnalysisErrorRun* run = RunOf(ParentOf(node));
+        if (pass && run)
+            m_sheet->ShowRun(*run, pass, nullptr);
+        return;
+    }
+    case kAnaNodeLayer:
+    case kAnaNodeType:
+        m_sheet->ShowEmpty();
+        return;
+    default:
+        if (IsErrorKind(h->NodeKind()))
+            ShowErrorProperties(node);
+        return;
+    }
+}
+
+void CNavAnalysisTree::HidePropertySheet()
+{
+    if (m_sheet)
+        m_sheet->Close();
+}
+
 bool CNavAnalysisTree::TakeOutErrorItem(AnaNode item, CAnalysisError*& error)
 {
     CAnalysisErrorList* list;
@@ -1417,9 +1495,13 @@ std::vector<PopupMenuEntry> CNavAnalysisTree::ItemMenu(AnaNode item)
     case kAnaNodeRun:
         menu = {AnaMenuEntry(40001, "Expand"), AnaMenuEntry(40000, "Delete..."), AnaMenuEntry(40005, "Rename"),
                 AnaMenuEntry(40002, "Print All"), AnaMenuEntry(40004, "Report...")};
+        if (CountSelectedOf(kAnaNodeRun) < 2)
+            menu.push_back(AnaMenuEntry(40003, "Properties..."));
         break;
     case kAnaNodePass:
         menu = {AnaMenuEntry(40000, "Print All"), AnaMenuEntry(40001, "Report...")};
+        if (CountSelectedOf(kAnaNodePass) < 2)
+            menu.push_back(AnaMenuEntry(40002, "Properties..."));
         break;
     case kAnaNodeList:
     case kAnaNodeGroup:
@@ -1438,6 +1520,8 @@ std::vector<PopupMenuEntry> CNavAnalysisTree::ItemMenu(AnaNode item)
         menu.push_back(AnaMenuEntry(40005, "Report..."));
         if (!info)
             menu.push_back(AnaMenuEntry(40006, "Select All"));
+        if (isList)
+            menu.push_back(AnaMenuEntry(40007, "Properties..."));
         break;
     }
     default: {
@@ -1457,6 +1541,11 @@ std::vector<PopupMenuEntry> CNavAnalysisTree::ItemMenu(AnaNode item)
             menu.push_back(AnaMenuEntry(40003, "Fix"));
         else if (e->IsFixed() && e->HasFixUndo())
             menu.push_back(AnaMenuEntry(40004, "UnFix"));
+        int selectedErrors = 0;
+        for (int kind : {kAnaNodeGroupError, kAnaNodeListError, kAnaNodeShort, kAnaNodeOpen})
+            selectedErrors += CountSelectedOf(kind);
+        if (selectedErrors == 1)
+            menu.push_back(AnaMenuEntry(40007, "Properties..."));
         if (e->Matches(*e)) {
             std::vector<AnaNode> selected;
             for (int kind : {kAnaNodeGroupError, kAnaNodeListError, kAnaNodeShort, kAnaNodeOpen})
@@ -1557,6 +1646,10 @@ void CNavAnalysisTree::RunRunCommand(int command, AnaNode item)
     case 40005:
         m_labelEdit = item;
         return;
+    case 40003:
+        if (CAnalysisErrorRun* run = RunOf(item))
+            ShowRunProperties(*run, nullptr, nullptr);
+        return;
     case 40002: {
         SetPromptText("Printing all errors...");
         std::vector<CAnalysisError*> errors;
@@ -1605,6 +1698,11 @@ void CNavAnalysisTree::RunPassCommand(int command, AnaNode item)
                     errors.push_back(e);
         PrintAnalysisErrors(errors);
         SetPromptText("");
+    } else if (command == 40002) {
+        CAnalysisPass* pass = PassOf(item);
+        CAnalysisErrorRun* run = RunOf(ParentOf(item));
+        if (pass && run)
+            ShowRunProperties(*run, pass, nullptr);
     } else if (command == 40001) {
         for (AnaNode n : passes) {
             CAnalysisPass* pass = PassOf(n);
@@ -1624,6 +1722,11 @@ void CNavAnalysisTree::RunGroupCommand(int command, AnaNode item)
 {
     const int32_t kind = HandlerOf(item)->NodeKind();
     const std::vector<AnaNode> nodes = CommandSelection(item, {kind});
+    if (command == 40007) {
+        if (CAnalysisErrorList* list = kind == kAnaNodeList ? ListOf(item) : nullptr)
+            ShowListProperties(*list, nullptr);
+        return;
+    }
     if (command == 40000) {
         if (kind != kAnaNodeList || !ConfirmAnaDelete())
             return;
@@ -1723,6 +1826,10 @@ void CNavAnalysisTree::RunErrorCommand(int command, AnaNode item)
     const bool wasHighlighted = clicked->IsHighlighted();
     const std::vector<AnaNode> items =
         CommandSelection(item, {kAnaNodeGroupError, kAnaNodeListError, kAnaNodeShort, kAnaNodeOpen});
+    if (command == 40007) {
+        ShowErrorProperties(item);
+        return;
+    }
     if (command == 40006) {
         AnaNode p = item;
         while (p && !(HandlerOf(p) && HandlerOf(p)->NodeKind() == kAnaNodePass))

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/AnalysisPropertySheet.h"
 #include "navigator/TreeItemEventHandler.h"
 #include "platform/UiPort.h"
 
@@ -245,6 +246,17 @@ public:
     // Opens the node and every node below it, loading as it goes.
     void ExpandTreeBranch(AnaNode node);
 
+    // --- the "Analysis Properties" sheet: made on the first request, then kept and retargeted
+    void ShowListProperties(const CAnalysisErrorList& list, const CAnalysisError* error);
+    void ShowRunProperties(const CAnalysisErrorRun& run, const CAnalysisPass* pass, const CAnalysisError* error);
+    // The error of an item with the list, or the pass and run, it lies under; a gone one does nothing.
+    void ShowErrorProperties(AnaNode item);
+    void HidePropertySheet();
+    // The selection moved to the node: a shown sheet follows it (a layer or type node empties it).
+    void RetargetPropertySheet(AnaNode node);
+    // Null until the first request.
+    CAnalysisPropertySheet* PropertySheet() { return m_sheet.get(); }
+
     // --- drawing and tips
     std::string InfoTip(AnaNode node) const;
     // The part of a label drawn in the text colour: without its counts and its polarity.
@@ -279,6 +291,7 @@ private:
     void RunRunCommand(int command, AnaNode item);
     void RunPassCommand(int command, AnaNode item);
     void SetFixImage(AnaNode item, CAnalysisError& e);
+    int CountSelectedOf(int nodeKind) const;
 
     CAnalysisResults& m_results;
     IAnalysisTreeHost* m_host;
@@ -293,6 +306,7 @@ private:
     std::unordered_map<int64_t, std::unordered_map<int, size_t>> m_errorIndex;
     CAnalysisError* FindInList(const CAnalysisErrorList& list, int id);
     uint64_t m_revision = 0;
+    std::unique_ptr<CAnalysisPropertySheet> m_sheet;
     // layer first, layer only, type only, none
     std::array<bool, 4> m_group = {true, false, false, false};
 };

@@ -44,6 +44,7 @@ public:
     // their updates leave them empty.
     void Reload() override;
     void UpdateAnalysis() override;
+    void HideAnalysisProperties() override { m_analysis.HidePropertySheet(); }
     // Reload's own: the Assembly branch (Parts, then Fiducials) and the BOM tree.
     virtual void UpdateAssembly() {}
     virtual void UpdateBom() {}

@@ -261,6 +261,8 @@ void CAnalysisTreeView::OnSelectionChanged()
     // The rows show this selection already.
     if (m_shown == before)
         m_shown = m_tree.Revision();
+    if (currentItem() && currentItem()->isSelected())
+        m_tree.RetargetPropertySheet(NodeOf(currentItem()));
 }
 
 void CAnalysisTreeView::OnItemChanged(QTreeWidgetItem* item)
@@ -294,8 +296,23 @@ CNavigatorView::CNavigatorView(CNavigatorWnd& navigator, QWidget* parent) : QTab
     setCurrentIndex(navigator.CurrentTab());
     connect(this, &QTabWidget::currentChanged, this, [this](int index) { m_navigator.SelectTab(index); });
     tabBar()->installEventFilter(this);
-    connect(&m_sync, &QTimer::timeout, this, [this] { m_analysis->Sync(); });
+    connect(&m_sync, &QTimer::timeout, this, [this] { SyncAnalysis(); });
     m_sync.start(kNavSyncMs);
+}
+
+CNavigatorView::~CNavigatorView()
+{
+    delete m_sheet.data();
+}
+
+void CNavigatorView::SyncAnalysis()
+{
+    m_analysis->Sync();
+    CAnalysisPropertySheet* sheet = m_navigator.AnalysisTree().PropertySheet();
+    if (sheet && !m_sheet)
+        m_sheet = new CAnalysisSheetView(*sheet, m_analysis, window() == this ? nullptr : window());
+    if (m_sheet)
+        m_sheet->Sync();
 }
 
 QTreeWidget* CNavigatorView::TreeOf(int tab) const { return qobject_cast<QTreeWidget*>(widget(tab)); }

@@ -3,11 +3,13 @@
 // trees stay empty until their branches are built.
 #pragma once
 
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "navigator/NavigatorWindow.h"
+#include "navigator/ui/AnalysisSheetView.h"
 
 class CAnalysisTreeView : public QTreeWidget {
 public:
@@ -43,9 +45,14 @@ private:
 class CNavigatorView : public QTabWidget {
 public:
     CNavigatorView(CNavigatorWnd& navigator, QWidget* parent = nullptr);
+    ~CNavigatorView() override;
 
     CAnalysisTreeView& AnalysisView() { return *m_analysis; }
     QTreeWidget* TreeOf(int tab) const;
+    // The "Analysis Properties" window, made once the tree first asked for its sheet; null before.
+    CAnalysisSheetView* SheetView() const { return m_sheet; }
+    // Brings the tree and the properties window up to date with the models.
+    void SyncAnalysis();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,5 +60,7 @@ protected:
 private:
     CNavigatorWnd& m_navigator;
     CAnalysisTreeView* m_analysis = nullptr;
+    // A window of the main window: whichever of the two goes first takes it along.
+    QPointer<CAnalysisSheetView> m_sheet;
     QTimer m_sync;
 };

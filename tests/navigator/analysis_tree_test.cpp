@@ -425,6 +425,44 @@ TEST_F(AnalysisTreeTest, GoneObjectsResolveToNothing)
     EXPECT_FALSE(t.UnhighlightAllAnalysisErrors());
 }
 
+TEST_F(AnalysisTreeTest, ErrorPropertiesUseOneSheetForListsAndRuns)
+{
+    CAnalysisErrorRun* r = Run({Err(32, 1), Err(33, 2)});
+    CAnalysisErrorList* l = List("Compare", {Err(54, 1)});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    ASSERT_EQ(t.Roots().size(), 2u);
+    for (AnaNode root : t.Roots())
+        t.ExpandTreeBranch(root);
+    EXPECT_EQ(t.PropertySheet(), nullptr);
+    t.HidePropertySheet();
+
+    t.ShowErrorProperties(t.FindErrorItemById(t.Roots()[1], l->GetAt(0)->GetId()));
+    CAnalysisPropertySheet* sheet = t.PropertySheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->Title(), "Analysis Properties");
+    EXPECT_TRUE(sheet->IsListMode());
+    EXPECT_EQ(sheet->ShownError(m_results), l->GetAt(0));
+
+    t.HidePropertySheet();
+    EXPECT_FALSE(sheet->IsVisible());
+    CAnalysisError* second = r->Passes()[0]->Errors().GetAt(1);
+    t.ShowErrorProperties(t.FindErrorItemById(t.Roots()[0], second->GetId()));
+    EXPECT_EQ(t.PropertySheet(), sheet);
+    EXPECT_TRUE(sheet->IsVisible());
+    EXPECT_FALSE(sheet->IsListMode());
+    EXPECT_EQ(sheet->PageCount(), 3);
+    EXPECT_EQ(sheet->ShownPass(m_results), r->Passes()[0]);
+    EXPECT_EQ(sheet->ShownError(m_results), second);
+
+    // An item whose error is gone leaves the sheet as it is.
+    const uint64_t revision = sheet->Revision();
+    AnaNode item = t.FindErrorItemById(t.Roots()[0], second->GetId());
+    ClearResults(m_results);
+    t.ShowErrorProperties(item);
+    EXPECT_EQ(sheet->Revision(), revision);
+}
+
 TEST_F(AnalysisTreeTest, UnhighlightAllAndSingleErrorHighlight)
 {
     CAnalysisError* a = Err(32, 1);
@@ -734,6 +772,96 @@ TEST_F(AnalysisHandlersTest, GroupMenusLeaveOutWhatInformationCannotDo)
     t.RunItemCommand(40006, Child(t, pass, 1));  // Select All
     std::vector<AnaNode> selected;
     EXPECT_EQ(t.CollectSelectedItems(selected, kAnaNodeGroupError), 1);
+}
+
+TEST_F(AnalysisHandlersTest, PropertiesEntriesRetargetTheOneSheet)
+{
+    CAnalysisErrorRun* r = Run({Err(32, 1)});
+    CAnalysisErrorList* l = List("Errors", {Err(54, 1), Err(55, 1)});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    const AnaNode run = t.Roots()[0];
+    const AnaNode list = t.Roots()[1];
+    t.ExpandTreeBranch(run);
+    t.ExpandTreeBranch(list);
+    const AnaNode pass = Child(t, run, 0);
+    const AnaNode listError = t.FindErrorItemById(list, l->GetAt(1)->GetId());
+    PopupMenuRequest menu;
+    struct Case {
+        AnaNode node;
+        int command;
+        std::vector<std::string> tabs;
+    };
+    const Case cases[] = {
+        {run, 40003, {"Run"}},
+        {pass, 40002, {"Run", "Pass"}},
+        {list, 40007, {"List"}},
+        {listError, 40007, {"List", "Error"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        t.ClearTreeSelection();
+        t.Select(c.node, true);
+        menu.entries = t.ItemMenu(c.node);
+        const PopupMenuEntry* entry = menu.FindText("Properties...");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->id, c.command);
+        t.RunItemCommand(c.command, c.node);
+        ASSERT_NE(t.PropertySheet(), nullptr);
+        std::vector<std::string> tabs;
+        for (int i = 0; i < t.PropertySheet()->PageCount(); ++i)
+            tabs.push_back(t.PropertySheet()->TabTitle(i));
+        EXPECT_EQ(tabs, c.tabs);
+        EXPECT_EQ(t.PropertySheet()->ActiveIndex(), t.PropertySheet()->PageCount() - 1);
+    }
+    EXPECT_EQ(t.PropertySheet()->ShownError(m_results), l->GetAt(1));
+    EXPECT_EQ(r->Passes().size(), 1u);
+
+    // Two selected errors, or two runs: no properties.
+    t.Select(t.FindErrorItemById(list, l->GetAt(0)->GetId()), true);
+    menu.entries = t.ItemMenu(listError);
+    EXPECT_EQ(menu.FindText("Properties..."), nullptr);
+    Run({Err(33, 1)}, "Second");
+    t.RefreshAnalysisTree();
+    t.Select(t.Roots()[0], true);
+    t.Select(t.Roots()[1], true);
+    menu.entries = t.ItemMenu(t.Roots()[0]);
+    EXPECT_EQ(menu.FindText("Properties..."), nullptr);
+}
+
+TEST_F(AnalysisTreeTest, AShownSheetFollowsTheSelection)
+{
+    CAnalysisErrorRun* r = Run({Err(32, 1)});
+    CAnalysisErrorList* l = List("Errors", {Err(54, 1)});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    const AnaNode run = t.Roots()[0];
+    t.ExpandTreeBranch(run);
+    t.ExpandTreeBranch(t.Roots()[1]);
+    const AnaNode pass = Child(t, run, 0);
+    AnaNode layer = pass;
+    while (layer && !(t.HandlerOf(layer) && t.HandlerOf(layer)->NodeKind() == kAnaNodeLayer))
+        layer = t.ChildrenOf(layer).empty() ? 0 : Child(t, layer, 0);
+    ASSERT_NE(layer, 0);
+    // No sheet yet: a selection makes none.
+    t.RetargetPropertySheet(run);
+    EXPECT_EQ(t.PropertySheet(), nullptr);
+
+    t.ShowListProperties(*l, nullptr);
+    CAnalysisPropertySheet& sheet = *t.PropertySheet();
+    t.RetargetPropertySheet(pass);
+    EXPECT_EQ(sheet.ShownPass(m_results), r->Passes()[0]);
+    EXPECT_EQ(sheet.PageCount(), 2);
+    t.RetargetPropertySheet(layer);
+    EXPECT_EQ(sheet.PageCount(), 1);
+    EXPECT_EQ(sheet.ShownRun(m_results), nullptr);
+    t.RetargetPropertySheet(t.FindErrorItemById(t.Roots()[1], l->GetAt(0)->GetId()));
+    EXPECT_EQ(sheet.ShownError(m_results), l->GetAt(0));
+    // A hidden sheet stays as it was.
+    t.HidePropertySheet();
+    t.RetargetPropertySheet(run);
+    EXPECT_TRUE(sheet.IsListMode());
+    EXPECT_FALSE(sheet.IsVisible());
 }
 
 }  // namespace

@@ -131,3 +131,26 @@ TEST_F(NavigatorWindowTest, SiteSettingTurnsSingleErrorHighlightOnOnlyForTrue)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NavigatorSheetTest, ClearingTheDesignHidesThePropertySheet)
+{
+    pxtest::TempFolder folder{"navigatorsheet"};
+    pxtest::StartCleanSession(folder);
+    {
+        CAnalysisResults results;
+        CNavigatorWnd nav(results, nullptr);
+        nav.HideAnalysisProperties();  // no sheet yet: nothing to do
+        EXPECT_EQ(nav.AnalysisTree().PropertySheet(), nullptr);
+        CAnalysisErrorList list;
+        nav.AnalysisTree().ShowListProperties(list, nullptr);
+        ASSERT_NE(nav.AnalysisTree().PropertySheet(), nullptr);
+        EXPECT_TRUE(nav.AnalysisTree().PropertySheet()->IsVisible());
+        nav.HideAnalysisProperties();
+        EXPECT_FALSE(nav.AnalysisTree().PropertySheet()->IsVisible());
+    }
+    ResetSession();
+}
+
+}  // namespace

@@ -132,4 +132,53 @@ TEST_F(NavigatorViewTest, DoubleClickOnAnErrorLabelTogglesItsHighlightAndOpensNo
     EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
 }
 
+TEST_F(NavigatorViewTest, PropertiesWindowFollowsTheSheetAndClosingOnlyHidesIt)
+{
+    auto* list = new CAnalysisErrorList();
+    list->name = StringId("Errors");
+    CAnalysisError* e = CreateAnalysisError(32);
+    e->AssignNewId();
+    list->Append(e);
+    m_results.lists.push_back(list);
+    auto* run = new CAnalysisErrorRun();
+    auto* pass = new CAnalysisPass(false);
+    run->AddPass(pass);
+    m_results.runs.push_back(run);
+
+    CNavigatorWnd nav(m_results, nullptr);
+    CNavigatorView view(nav);
+    view.SyncAnalysis();
+    EXPECT_EQ(view.SheetView(), nullptr);
+
+    nav.AnalysisTree().ShowListProperties(*list, e);
+    view.SyncAnalysis();
+    CAnalysisSheetView* sheet = view.SheetView();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowTitle(), "Analysis Properties");
+    ASSERT_EQ(sheet->Tabs().count(), 2);
+    EXPECT_EQ(sheet->Tabs().tabText(0), "List");
+    EXPECT_EQ(sheet->Tabs().tabText(1), "Error");
+    EXPECT_EQ(sheet->Tabs().currentIndex(), 1);
+
+    sheet->close();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(nav.AnalysisTree().PropertySheet()->IsVisible());
+
+    nav.AnalysisTree().ShowRunProperties(*run, pass, nullptr);
+    view.SyncAnalysis();
+    EXPECT_EQ(view.SheetView(), sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_EQ(sheet->Tabs().count(), 2);
+    EXPECT_EQ(sheet->Tabs().tabText(0), "Run");
+    EXPECT_EQ(sheet->Tabs().tabText(1), "Pass");
+    EXPECT_EQ(sheet->Tabs().currentWidget(), sheet->Page(kSheetPagePass));
+    // The error page, taken off the strip, lives on for the next error.
+    EXPECT_NE(sheet->Page(kSheetPageError), nullptr);
+
+    nav.HideAnalysisProperties();
+    view.SyncAnalysis();
+    EXPECT_FALSE(sheet->isVisible());
+}
+
 }  // namespace
