@@ -164,3 +164,26 @@ TEST_F(InternalNetsTest, SideExtentsTakeTheSideAndThroughPoints)
 }
 
 }  // namespace
+
+namespace {
+
+// The assignment builds the drill data itself: a plated barrel's net reaches an inner point
+// through unnamed inner copper.
+TEST_F(InternalNetsTest, DrillsCarryTheNetToInnerLayers)
+{
+    Tool(1, 30000);
+    Drill(0, 0);
+    m_nc->GetLastItem()->SetNet(StringId("V"));
+    NamedPad(m_top, 300000, 0, "A");
+    Draw(m_inner, 0, 0, 300000, 300000);
+    m_inner->ID = 5;
+    CExternalNetPt* pt = Point("X", 300000, 300000, ExNetInner, 5);
+    CExternalNetPt* top = Point("X", 300000, 0);
+    ASSERT_TRUE(m_nets->AssignInternalNets());
+    EXPECT_EQ(Text(top->internalNet), "A");
+    EXPECT_EQ(Text(pt->internalNet), "V");
+    EXPECT_EQ(Text(Net("X")->internalNet), "V");  // the net's first point
+    EXPECT_TRUE(Net("X")->split);
+}
+
+}  // namespace
