@@ -147,6 +147,10 @@ public:
     CExternalNetPt* FindPtOfLayerItem(const CDbItem& item) const;
     TRct<int> GetExtents() const;
     bool UsesLayer(const CLayer& layer) const;
+    // Whether the name is the net's internal net or, for a split net only, some point's.
+    bool TouchesInternalNet(STRID name) const;
+    // The locations of the points of the side or of side 0; all zero when none.
+    TRct<int> GetSideExtents(int side) const;
 
     // The highlight (CExternalNets::Highlight): the copper layers shown when it was built, the
     // flag, the registration (-1 none) and its items on the set's scratch layer.
@@ -200,6 +204,14 @@ public:
     bool HasTopPoints() const;
     bool HasBottomPoints() const;
     bool IsLegalShort(const CDbItem& item, STRID a, STRID b) const;
+    // Whether some legal short lists both names, wherever it lies.
+    bool IsLegalShortPair(STRID a, STRID b) const;
+    // A copper layer some net has points, segments or polygons on.
+    bool HasDataOnLayer(const CLayer& layer) const;
+    int CountPointsOnLayer(const CLayer& layer) const;
+    // Every point takes the named net of the copper under it, every net its first point's and the
+    // split flag when a later point differs. Clears the assigned flag first, sets it at the end.
+    bool AssignInternalNets();
     void SortByName();
 
     // Import-layer table: entry 0 null (through), then the copper layers in layer order.
