@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ProgramRunner.h"
+#include "gerber/GerberTestdata.h"
 #include "platform/Paths.h"
 #include "support/TempFolder.h"
 
@@ -80,16 +81,18 @@ const Board kBoards[] = {
      "80101_0125_F200_ThruHolePlated.ncd"},
 };
 
+// Besides the format documentation's example snippets and the edge-case sets (the Gerber walk's own
+// rule for what is no board).
 const std::set<std::string> kNotBoards = {
-    "altium-limesdr-qpcie-partial", "gerber-spec-examples", "gerber-spec-examples-by-section", "gerbv-examples",
-    "gerbv-unit-inputs", "kicad9-g4-arena-top-zip", "misc-edge-cases-gerbonara", "misc-edge-cases-pygerber",
+    "altium-limesdr-qpcie-partial", "gerbv-unit-inputs", "kicad9-g4-arena-top-zip",
 };
 
-fs::path TestdataRoot()
+bool IsNoBoard(const std::string& set)
 {
-    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
-    return other && *other ? fs::path(other) : fs::path(PRADELIX_SHARED_TESTDATA);
+    return kNotBoards.count(set) || IsFormatExampleSet(set) || set.rfind("misc-edge-cases", 0) == 0;
 }
+
+fs::path TestdataRoot() { return GerberTestdataRoot().parent_path(); }
 
 // The bounds hold on a loaded two-core machine; the largest boards take a netlist bitmap of
 // several gigapixels.
@@ -215,7 +218,7 @@ TEST(BatchBoardWalkList, EverySetIsWalkedOrNamedAsNoBoard)
     for (const auto& e : fs::directory_iterator(gerber)) {
         const std::string set = e.path().filename().string();
         if (e.is_directory()) {
-            EXPECT_TRUE(walked.count(set) || kNotBoards.count(set)) << set;
+            EXPECT_TRUE(walked.count(set) || IsNoBoard(set)) << set;
         }
     }
 }
