@@ -186,6 +186,34 @@ protected:
         GetDesignEnv().Rotate.Value = 1;
         ASSERT_GT(RotateList(m_design->table, LiveItemsOf(Copper()), TPt<int>(0, 0), false, false), 0);
     }
+    // The layer written as metric RS-274-X with six decimals (finer than the database unit: nothing
+    // is rounded on the way) and read into `back`; the layer read, null when either failed.
+    CLayer* WriteAndReadBack(const CLayer& layer, const std::string& name, tagEDITDESIGN& back)
+    {
+        tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+        out.dialect = kDialectRS274X;
+        out.metric = 1;
+        out.integerDigits = 4;
+        out.decimalDigits = 6;
+        out.mode = kModeAbsolute;
+        out.zeroSuppression = kZeroLeading;
+        const std::string path = m_folder.Path() + "/" + name;
+        int index = 0;
+        for (int i = 0; i < m_design->table.GetCount(); ++i)
+            if (m_design->table.GetLayer(i) == &layer)
+                index = i;
+        CGerberWriter writer(out);
+        if (!writer.WriteGerberLayer(m_design->table, index, path))
+            return nullptr;
+        std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
+        if (!CFormatRegistry::ReadWith(*gerber, path, back.table))
+            return nullptr;
+        for (int i = 0; i < back.table.GetCount(); ++i)
+            if (CLayer* l = back.table.GetLayer(i); l && !l->IsEmpty(true))
+                return l;
+        return nullptr;
+    }
+
     std::string Saved()
     {
         CDesignFileContext ctx(&m_design->table);
@@ -232,28 +260,8 @@ TEST_F(EditTestdataTest, FourQuarterTurnsGiveTheLayerBackWithItsApertures)
 TEST_F(EditTestdataTest, TurnedOnceAndWrittenTheGerberReadsBackAsTurned)
 {
     Turn(90.0);
-    // Metric with six decimals is finer than the database unit: nothing is rounded on the way.
-    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
-    out.dialect = kDialectRS274X;
-    out.metric = 1;
-    out.integerDigits = 4;
-    out.decimalDigits = 6;
-    out.mode = kModeAbsolute;
-    out.zeroSuppression = kZeroLeading;
-    const std::string path = m_folder.Path() + "/turned.gbr";
-    int index = 0;
-    for (int i = 0; i < m_design->table.GetCount(); ++i)
-        if (m_design->table.GetLayer(i) == &Copper())
-            index = i;
-    CGerberWriter writer(out);
-    ASSERT_TRUE(writer.WriteGerberLayer(m_design->table, index, path));
     tagEDITDESIGN back;
-    std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
-    ASSERT_TRUE(CFormatRegistry::ReadWith(*gerber, path, back.table));
-    CLayer* read = nullptr;
-    for (int i = 0; i < back.table.GetCount() && !read; ++i)
-        if (CLayer* l = back.table.GetLayer(i); l && !l->IsEmpty(true))
-            read = l;
+    CLayer* read = WriteAndReadBack(Copper(), "turned.gbr", back);
     ASSERT_NE(nullptr, read);
     // The copper compared, not the items: a pour with voids is written as the regions that run
     // round its voids, and a draw whose aperture cannot stroke as the region it sweeps.
@@ -598,27 +606,8 @@ TEST_F(AllegroTurnTest, FilletedPolygonsStayClosedAndFilledAndReadBackTheSame)
         EXPECT_TRUE(poly->IsRaster());
         EXPECT_EQ(c.GetCrn(0).Loc(), c.GetCrn(c.GetCount() - 1).Loc());
     }
-    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
-    out.dialect = kDialectRS274X;
-    out.metric = 1;
-    out.integerDigits = 4;
-    out.decimalDigits = 6;
-    out.mode = kModeAbsolute;
-    out.zeroSuppression = kZeroLeading;
-    const std::string path = m_folder.Path() + "/filleted.gbr";
-    int index = 0;
-    for (int i = 0; i < m_design->table.GetCount(); ++i)
-        if (m_design->table.GetLayer(i) == &layer)
-            index = i;
-    CGerberWriter writer(out);
-    ASSERT_TRUE(writer.WriteGerberLayer(m_design->table, index, path));
     tagEDITDESIGN back;
-    std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
-    ASSERT_TRUE(CFormatRegistry::ReadWith(*gerber, path, back.table));
-    CLayer* read = nullptr;
-    for (int i = 0; i < back.table.GetCount() && !read; ++i)
-        if (CLayer* l = back.table.GetLayer(i); l && !l->IsEmpty(true))
-            read = l;
+    CLayer* read = WriteAndReadBack(layer, "filleted.gbr", back);
     ASSERT_NE(nullptr, read);
     // The reader also gives the pads the writer drew as regions: each filleted outline is among
     // what it read.
@@ -686,27 +675,8 @@ TEST_F(EdgeCutsSlotTest, AJoinedOutlineTakesASlotAndReadsBackWithItsCorners)
     // The slot's corners, and on an arc edge a second centre for the rest of the arc.
     ASSERT_EQ(before + 8 + (arcEdge ? 1 : 0), cut->GetOutline()->GetCount());
 
-    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
-    out.dialect = kDialectRS274X;
-    out.metric = 1;
-    out.integerDigits = 4;
-    out.decimalDigits = 6;
-    out.mode = kModeAbsolute;
-    out.zeroSuppression = kZeroLeading;
-    const std::string path = m_folder.Path() + "/slotted.gbr";
-    int index = 0;
-    for (int i = 0; i < m_design->table.GetCount(); ++i)
-        if (m_design->table.GetLayer(i) == &layer)
-            index = i;
-    CGerberWriter writer(out);
-    ASSERT_TRUE(writer.WriteGerberLayer(m_design->table, index, path));
     tagEDITDESIGN back;
-    std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
-    ASSERT_TRUE(CFormatRegistry::ReadWith(*gerber, path, back.table));
-    CLayer* read = nullptr;
-    for (int i = 0; i < back.table.GetCount() && !read; ++i)
-        if (CLayer* l = back.table.GetLayer(i); l && !l->IsEmpty(true))
-            read = l;
+    CLayer* read = WriteAndReadBack(layer, "slotted.gbr", back);
     ASSERT_NE(nullptr, read);
     // Every plain corner of the slot is an end of a draw or arc read back (or a corner of a polyline).
     std::vector<TPt<int>> ends;
@@ -754,33 +724,15 @@ std::pair<std::vector<std::tuple<int, int, int, int>>, size_t> FlashKeys(CLayerT
 
 class TransferTestdataTest : public EditTestdataTest {
 protected:
-    int CopperIndex()
-    {
-        for (int i = 0; i < m_design->table.GetCount(); ++i)
-            if (m_design->table.GetLayer(i) == &Copper())
-                return i;
-        return 0;
-    }
     // Written and read back: its flash keys and item count.
     std::pair<std::vector<std::tuple<int, int, int, int>>, size_t> WrittenKeys(const char* name)
     {
-        tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
-        out.dialect = kDialectRS274X;
-        out.metric = 1;
-        out.integerDigits = 4;
-        out.decimalDigits = 6;
-        out.mode = kModeAbsolute;
-        out.zeroSuppression = kZeroLeading;
-        const std::string path = m_folder.Path() + "/" + name;
-        CGerberWriter writer(out);
-        EXPECT_TRUE(writer.WriteGerberLayer(m_design->table, CopperIndex(), path));
         m_back = std::make_unique<tagEDITDESIGN>();
-        std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
-        EXPECT_TRUE(CFormatRegistry::ReadWith(*gerber, path, m_back->table));
-        for (int i = 0; i < m_back->table.GetCount(); ++i)
-            if (CLayer* l = m_back->table.GetLayer(i); l && !l->IsEmpty(true))
-                return FlashKeys(m_back->table, *l);
-        return {};
+        CLayer* read = WriteAndReadBack(Copper(), name, *m_back);
+        EXPECT_NE(nullptr, read);
+        if (!read)
+            return {};
+        return FlashKeys(m_back->table, *read);
     }
     std::unique_ptr<tagEDITDESIGN> m_back;
 };
