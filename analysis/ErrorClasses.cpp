@@ -325,6 +325,8 @@ CDbItem* DrawOnScratch(const CDbItem& item);
 CDbItem* DrawLineOnScratch(const TPt<int>& start, const TPt<int>& end, int dcode);
 CDbItem* DrawArcOnScratch(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int dcode);
 void EraseFromScratch(std::vector<CDbItem*>& items);
+// An error's highlight procedure and the scratch items it drew go; its resolved items are dropped.
+void ReleaseHighlightAndScratch(CAnalysisError& error, CDbSelectedList& resolved, std::vector<CDbItem*>& scratch);
 bool LayerIsShown(const CLayer* layer) { return layer && layer->Visibility != 0; }
 
 }  // namespace
@@ -403,15 +405,7 @@ void CDFFPolygonError::Unhighlight()
 }
 
 void CDFFPolygonError::ReleaseItems()
-{
-    SetHighlighted(false);
-    IAnalysisView& view = AnalysisView();
-    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
-        view.RemoveHighlightProc(slot);
-    SetHighlightSlot(-1);
-    EraseFromScratch(m_scratchItems);
-    m_resolved.clear();
-}
+{ ReleaseHighlightAndScratch(*this, m_resolved, m_scratchItems); }
 
 CDFFRefError::~CDFFRefError() { CDFFRefError::ReleaseItems(); }
 
@@ -486,15 +480,7 @@ void CDFFRefError::Unhighlight()
 }
 
 void CDFFRefError::ReleaseItems()
-{
-    SetHighlighted(false);
-    IAnalysisView& view = AnalysisView();
-    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
-        view.RemoveHighlightProc(slot);
-    SetHighlightSlot(-1);
-    EraseFromScratch(m_scratchItems);
-    m_resolved.clear();
-}
+{ ReleaseHighlightAndScratch(*this, m_resolved, m_scratchItems); }
 
 bool CDFFSldrBrdgError::CanShow()
 {
@@ -1010,6 +996,17 @@ CDbItem* DrawArcOnScratch(const TPt<int>& start, const TPt<int>& centre, const T
     return scratch->AddArc(start, centre, end, cw, dcode, 0, 0, 0, false) ? scratch->GetLastItem() : nullptr;
 }
 
+void ReleaseHighlightAndScratch(CAnalysisError& error, CDbSelectedList& resolved, std::vector<CDbItem*>& scratch)
+{
+    error.SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = error.GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &resolved))
+        view.RemoveHighlightProc(slot);
+    error.SetHighlightSlot(-1);
+    EraseFromScratch(scratch);
+    resolved.clear();
+}
+
 void EraseFromScratch(std::vector<CDbItem*>& items)
 {
     tagSCRATCH& s = Scratch();
@@ -1069,15 +1066,7 @@ TRct<int> CGenericError::Highlight()
 }
 
 void CGenericError::ReleaseItems()
-{
-    SetHighlighted(false);
-    IAnalysisView& view = AnalysisView();
-    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
-        view.RemoveHighlightProc(slot);
-    SetHighlightSlot(-1);
-    EraseFromScratch(m_scratchItems);
-    m_resolved.clear();
-}
+{ ReleaseHighlightAndScratch(*this, m_resolved, m_scratchItems); }
 
 namespace {
 
