@@ -256,6 +256,8 @@ public:
     void RetargetPropertySheet(AnaNode node);
     // Null until the first request.
     CAnalysisPropertySheet* PropertySheet() { return m_sheet.get(); }
+    // The results the tree shows (the sheet's objects are looked up there).
+    CAnalysisResults& Results() { return m_results; }
 
     // --- drawing and tips
     std::string InfoTip(AnaNode node) const;

@@ -310,7 +310,8 @@ void CNavigatorView::SyncAnalysis()
     m_analysis->Sync();
     CAnalysisPropertySheet* sheet = m_navigator.AnalysisTree().PropertySheet();
     if (sheet && !m_sheet)
-        m_sheet = new CAnalysisSheetView(*sheet, m_analysis, window() == this ? nullptr : window());
+        m_sheet = new CAnalysisSheetView(*sheet, m_navigator.AnalysisTree().Results(), m_analysis,
+                                         window() == this ? nullptr : window());
     if (m_sheet)
         m_sheet->Sync();
 }
