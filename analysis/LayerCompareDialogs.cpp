@@ -209,6 +209,14 @@ std::vector<tagCOMPAREROW> CCompareMultipleLayersDialog::Rows() const
     return rows;
 }
 
+CLayerComparisonEntries CCompareMultipleLayersDialog::EntriesToCompare() const
+{
+    CLayerComparisonEntries out;
+    for (const tagCOMPAREROW& row : Rows())
+        out.push_back(m_entries[static_cast<size_t>(row.entry)]);
+    return out;
+}
+
 int CCompareMultipleLayersDialog::EntryOfRow(int row) const
 {
     const std::vector<tagCOMPAREROW> rows = Rows();

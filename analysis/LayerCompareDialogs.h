@@ -103,6 +103,8 @@ public:
     std::vector<tagCOMPAREROW> Rows() const;
     const CLayerComparisonEntries& Entries() const { return m_entries; }
     CLayerComparisonEntries& Entries() { return m_entries; }
+    // The entries of the rows: what a run compares.
+    CLayerComparisonEntries EntriesToCompare() const;
 
     // "Add...": the pair dialog titled "Add Entry"; after its OK, AddFromSettings takes the pair
     // (in design-compare mode "0 All With Data" replaces the list by every layer with data).

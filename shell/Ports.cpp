@@ -94,6 +94,7 @@
 #include "shell/DimensionCommands.h"
 #include "shell/RedlineCommands.h"
 #include "shell/HighlightCommand.h"
+#include "shell/LayerCompareCommand.h"
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
 #include "shell/MeasureCommands.h"
@@ -328,6 +329,7 @@ void InstallAll()
     RegisterAddPointCommands();
     RegisterAddVertexCommand();
     RegisterAlignLayerCommand();
+    RegisterLayerCompareCommand();
     RegisterEraseCommands();
     InstallDimensionPorts();
     RegisterRedlineCommands();

@@ -47,6 +47,7 @@ void IWindowDialogs::ShowQueryExtents(CQueryExtentsDialog&) {}
 bool IWindowDialogs::ShowSelectionPick(CSelectionPickModel&) { return true; }
 bool IWindowDialogs::ShowCompositeSetup(CCompositeSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerSetup(CLayerSetupModel&) { return false; }
+bool IWindowDialogs::ShowLayerCompare(CCompareMultipleLayersDialog&) { return false; }
 bool IWindowDialogs::ShowLayerSelect(CLayerSelectModel&) { return false; }
 bool IWindowDialogs::ShowConfiguration(CConfigurationSheet&) { return false; }
 bool IWindowDialogs::ShowGrid(CGridModel&) { return false; }

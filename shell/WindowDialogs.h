@@ -57,6 +57,7 @@ class CSelectionPickModel;
 class CTextDlg;
 class CAddPolygonDlg;
 class CJoinDialog;
+class CCompareMultipleLayersDialog;
 class CRasterToVectorDialog;
 struct tagAP_POUR;
 class CDimensionTextDlg;
@@ -197,6 +198,8 @@ public:
     virtual bool ShowRasterToVector(CRasterToVectorDialog& dialog, tagAP_POUR& settings);
     // The Join dialog; true for OK.
     virtual bool ShowJoin(CJoinDialog& dialog);
+    // The "Layer Compare" list dialog; true for Run (the model has kept its entries and options).
+    virtual bool ShowLayerCompare(CCompareMultipleLayersDialog& dialog);
     // The modeless "Edit Item" dialog over the editor, shown until the matching close; Refresh
     // shows the editor's fields anew. False when it cannot be shown.
     virtual bool OpenItemEditor(CItemEditor& editor);
