@@ -185,6 +185,8 @@ public:
     bool ShowAddPolygon(CAddPolygonDlg& dialog, tagAP_POUR& settings) override;
     bool ShowRasterToVector(CRasterToVectorDialog& dialog, tagAP_POUR& settings) override;
     bool ShowJoin(CJoinDialog& dialog) override;
+    // "Layer Compare" (LayerCompareWindows.cpp).
+    bool ShowLayerCompare(CCompareMultipleLayersDialog& dialog) override;
 
 private:
     QWidget* m_parent;
