@@ -318,7 +318,10 @@ TEST_F(LayerCompareDialogTest, AllWithDataReplacesTheEntriesByEveryLayerWithData
     pair->sourceText = "0";
     pair->SourceEdited();
     pair->maxErrorsText = "20";
+    // No comparison layer is needed: every layer is paired with its namesake.
+    ASSERT_EQ(pair->ComparisonLayer(), -1);
     ASSERT_TRUE(pair->OnOK());
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
     dlg.AddFromSettings();
     const int tol = Settings().Tolerance;
     EXPECT_EQ(dlg.Entries(), (CLayerComparisonEntries{{0, 0, tol, 20}, {3, 3, tol, 20}}));
