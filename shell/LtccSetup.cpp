@@ -42,22 +42,30 @@ void CLtccSetupModel::Open()
         ShowMessage(kLtccWarning, "Warning", "Existing stackup not valid.\nCurrent layer table scanned.");
 }
 
+std::string CLtccSetupModel::LayerText(int layer) const
+{
+    const CLayer* l = m_design.IsValidLayer(layer, false) ? m_design.GetLayer(layer) : nullptr;
+    return "L" + std::to_string(layer + 1) + ":" + (l ? l->GetName() : "");
+}
+
+int CLtccSetupModel::LayerType(int layer) const
+{
+    const CLayer* l = m_design.IsValidLayer(layer, false) ? m_design.GetLayer(layer) : nullptr;
+    return l ? std::clamp(l->Type, 0, 19) : LT_UNDEFINED;
+}
+
 std::string CLtccSetupModel::RowText(int row) const
 {
     if (row < 0 || row >= static_cast<int>(m_rows.size()))
         return {};
-    const int n = m_rows[static_cast<std::size_t>(row)];
-    const CLayer* l = m_design.IsValidLayer(n, false) ? m_design.GetLayer(n) : nullptr;
-    return "L" + std::to_string(n + 1) + ":" + (l ? l->GetName() : "");
+    return LayerText(m_rows[static_cast<std::size_t>(row)]);
 }
 
 int CLtccSetupModel::RowType(int row) const
 {
     if (row < 0 || row >= static_cast<int>(m_rows.size()))
         return LT_UNDEFINED;
-    const int n = m_rows[static_cast<std::size_t>(row)];
-    const CLayer* l = m_design.IsValidLayer(n, false) ? m_design.GetLayer(n) : nullptr;
-    return l ? std::clamp(l->Type, 0, 19) : LT_UNDEFINED;
+    return LayerType(m_rows[static_cast<std::size_t>(row)]);
 }
 
 std::vector<int> CLtccSetupModel::Choices(int row) const

@@ -17,8 +17,10 @@ public:
     void Open();
 
     const std::vector<int>& Rows() const { return m_rows; }
-    // "L%d:%s".
+    // "L%d:%s" of a row, of a layer.
     std::string RowText(int row) const;
+    std::string LayerText(int layer) const;
+    int LayerType(int layer) const;
     // The layer type (0-19) of the row's icon.
     int RowType(int row) const;
     // What the row's pick list offers: layers of the row's kind (copper, or NC and insulator)
