@@ -14,18 +14,18 @@
 
 namespace {
 
-constexpr int kOneInch = 2540000;
+constexpr int kPageInch = 2540000;
 
-int RoundedPart(int value, double factor) { return static_cast<int>(std::lround(value * factor)); }
+int PageShare(int value, double factor) { return static_cast<int>(std::lround(value * factor)); }
 
-std::string DegreesText(int thousandths)
+std::string PageDegreesText(int thousandths)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", thousandths / 1000.0);
     return text;
 }
 
-int WholeNumber(const std::string& text)
+int PageWholeNumber(const std::string& text)
 {
     long long v = 0;
     if (!ParseInteger(text, v))
@@ -156,10 +156,10 @@ void CShpSizePropPage::Load(const CAperture& aperture)
     int w = aperture.GetWidth(), h = aperture.GetHeight();
     if (m_shape == ApShapeOblong) {
         if (w == 0) {
-            w = RoundedPart(kOneInch, 0.08);
-            h = RoundedPart(kOneInch, 0.06);
+            w = PageShare(kPageInch, 0.08);
+            h = PageShare(kPageInch, 0.06);
         } else if (h == w) {
-            h = RoundedPart(w, 0.75);
+            h = PageShare(w, 0.75);
         }
     }
     width = LengthText(w);
@@ -265,7 +265,7 @@ void CShpDonutPropPage::Load(const CAperture& aperture)
         inner = LengthText(aperture.GetHeight());
         shape = "Rectangle";
     } else {
-        inner = LengthText(RoundedPart(w, 0.75));
+        inner = LengthText(PageShare(w, 0.75));
         shape = "Round";
     }
 }
@@ -275,10 +275,10 @@ std::unique_ptr<CAperture> CShpDonutPropPage::BuildAperture() const
     const int s = m_apertures.ShapeTypeFromName(shape.c_str());
     const int w = Length(outer), in = Length(inner), r = Length(radius);
     if (IsRectForm()) {
-        const int h = in ? in : RoundedPart(w, 0.85);
+        const int h = in ? in : PageShare(w, 0.85);
         int ring = Length(lineWidth);
         if (ring == 0)
-            ring = RoundedPart(w, 0.15);
+            ring = PageShare(w, 0.15);
         return std::make_unique<CApDonut>(w, h, ring, s, corners.Mask(), r, ApTypeThruHole, 0, false);
     }
     if (s == ApShapeSquare)
@@ -308,7 +308,7 @@ void CShpThermalPropPage::Load(const CAperture& aperture)
     }
     // Anything else shows as the rectangle thermal of its size.
     const int w = aperture.GetWidth();
-    CApThermal substitute(w, aperture.GetHeight(), RoundedPart(w, 0.15), ApShapeRectangle, ApThermalRound, 0, 0, 0, 0,
+    CApThermal substitute(w, aperture.GetHeight(), PageShare(w, 0.15), ApShapeRectangle, ApThermalRound, 0, 0, 0, 0,
                           0, ApTypeThermal, 0, false);
     SetLoadedCopy(substitute);
     LoadThermal(substitute);
@@ -323,7 +323,7 @@ void CShpThermalPropPage::LoadThermal(const CAperture& aperture)
     airGap = LengthText(t.GetRingWidth());
     spokeWidth = LengthText(t.GetSpokeWidth());
     count = t.GetSpokeCount();
-    angle = DegreesText(t.GetSpokeAngle());
+    angle = PageDegreesText(t.GetSpokeAngle());
     angleSpin = std::clamp(t.GetSpokeAngle() / 15000, 0, kMaxAngleSpin);
     roundCenter = t.GetInnerShape() == ApShapeRound && shape == "Square";
     endStyle = ThermalStyleName(t.GetStyle());
@@ -377,7 +377,7 @@ void CShpThermalPropPage::AngleEdited()
 void CShpThermalPropPage::AngleSpinMoved(int position)
 {
     angleSpin = std::clamp(position, 0, kMaxAngleSpin);
-    angle = DegreesText(angleSpin * 15000);
+    angle = PageDegreesText(angleSpin * 15000);
 }
 
 CShpThermalPropPage::Field CShpThermalPropPage::FocusAfterEnter(Field field)
@@ -395,12 +395,12 @@ std::unique_ptr<CAperture> CShpThermalPropPage::BuildAperture() const
     const int w = Length(width);
     int gap = Length(airGap);
     if (gap == 0)
-        gap = RoundedPart(w, 0.15);
+        gap = PageShare(w, 0.15);
     const int style = endStyle.empty() ? 0 : ThermalStyleFromName(endStyle);
     const int spokes = std::clamp(count, 0, CApThermal::kMaxSpokes);
     int spoke = Length(spokeWidth);
     if (spoke == 0)
-        spoke = RoundedPart(w, 0.15);
+        spoke = PageShare(w, 0.15);
     double degrees = 0;
     if (!ParseNumber(angle, degrees) || !std::isfinite(degrees))
         degrees = 0;
@@ -409,7 +409,7 @@ std::unique_ptr<CAperture> CShpThermalPropPage::BuildAperture() const
     if (s == ApShapeRectangle || s == ApShapeOblong) {
         int h = Length(height);
         if (h == 0)
-            h = RoundedPart(w, 0.8);
+            h = PageShare(w, 0.8);
         return std::make_unique<CApThermal>(w, h, gap, s, style, spokes, spoke, turn, corners.Mask(), r, ApTypeThermal,
                                             0, false);
     }
@@ -448,7 +448,7 @@ void CShpMoirePropPage::Load(const CAperture& aperture)
         return;
     }
     const int w = aperture.GetWidth();
-    const int ring = RoundedPart(kOneInch, 0.004);
+    const int ring = PageShare(kPageInch, 0.004);
     count = "2";
     ringWidth = LengthText(ring);
     gap = LengthText(static_cast<int>(std::lround((w / 2.0 - 2.0 * ring) / 2.0)));
@@ -458,7 +458,7 @@ void CShpMoirePropPage::Load(const CAperture& aperture)
 
 std::unique_ptr<CAperture> CShpMoirePropPage::BuildAperture() const
 {
-    const int rings = std::clamp(WholeNumber(count), 0, CApMoire::kMaxRings);
+    const int rings = std::clamp(PageWholeNumber(count), 0, CApMoire::kMaxRings);
     return std::make_unique<CApMoire>(rings, Length(ringWidth), Length(gap), Length(lineWidth), Length(length),
                                       ApTypeThruHole);
 }

@@ -25,7 +25,7 @@ constexpr std::size_t kNewDCodeTextMax = 5;
 void TreeAssume(int line) { LogAssume("ApShapeTreeCtrl", line); }
 
 // The name that separates groups: the shape's, a custom's definition name.
-std::string GroupName(const CAperture* aperture)
+std::string TreeGroupName(const CAperture* aperture)
 {
     if (!aperture)
         return CApertureList::ShapeName(ApShapeUndef);
@@ -34,7 +34,7 @@ std::string GroupName(const CAperture* aperture)
     return CApertureList::ShapeName(aperture->GetShapeType());
 }
 
-std::string GroupText(const CAperture* aperture)
+std::string TreeGroupText(const CAperture* aperture)
 {
     if (!aperture)
         return {};
@@ -43,7 +43,7 @@ std::string GroupText(const CAperture* aperture)
     return aperture->GetSizeText(true, false);
 }
 
-int ShapeOf(const CAperture* aperture) { return aperture ? aperture->GetShapeType() : ApShapeUndef; }
+int TreeShapeOf(const CAperture* aperture) { return aperture ? aperture->GetShapeType() : ApShapeUndef; }
 
 }  // namespace
 
@@ -86,7 +86,7 @@ std::unique_ptr<CApShapeTree::Node> CApShapeTree::MakeGroup(const CAperture* ape
     auto group = std::make_unique<Node>();
     group->kind = kGroup;
     group->value = dcode;
-    group->text = GroupText(aperture);
+    group->text = TreeGroupText(aperture);
     group->icon = aperture ? DcodeIconIndex(*aperture) : 0;
     if (aperture)
         group->aperture.reset(aperture->Clone());
@@ -141,13 +141,13 @@ void CApShapeTree::Populate(const std::vector<Entry>& table)
         if (!CApertureList::InRange(e.dcode, false))
             continue;
         const CAperture* aperture = m_apertures.GetAt(e.dcode);
-        const int shape = ShapeOf(aperture);
+        const int shape = TreeShapeOf(aperture);
         if (shape == ApShapeUndef && e.useCount == 0)
             continue;
         Node* root = Root(shape);
         if (!root)
             root = Root(ApShapeUndef);
-        const std::string name = GroupName(aperture);
+        const std::string name = TreeGroupName(aperture);
         const bool joins = lastGroup && name == lastName && lastGroup->parent == root &&
                            ((!aperture && !lastGroup->aperture) ||
                             (aperture && lastGroup->aperture && aperture->IsEqual(*lastGroup->aperture)));
@@ -204,7 +204,7 @@ void CApShapeTree::UpdateGroup(Node* item, const CAperture& aperture)
     if (!item || item->kind != kGroup)
         return;
     item->aperture.reset(aperture.Clone());
-    item->text = GroupText(&aperture);
+    item->text = TreeGroupText(&aperture);
     item->icon = DcodeIconIndex(aperture);
 }
 

@@ -24,12 +24,12 @@ constexpr std::size_t kSetNameMax = 80;
 // Rule of the bounded "ask until OK": a name refused this often ends the naming.
 constexpr int kSetNameTries = 100;
 
-int SetKindOfMode(int mode)
+int SetSetupKindOfMode(int mode)
 {
     return mode == CLayerSetStaging::kDrill ? LSK_DRILL : (mode == CLayerSetStaging::kPanel ? LSK_PANEL : LSK_NORMAL);
 }
 
-std::string WithoutWhiteSpace(const std::string& text)
+std::string SetNameWithoutBlanks(const std::string& text)
 {
     std::string out;
     for (char c : text)
@@ -85,7 +85,7 @@ void CLayerSetSetupModel::FillTree()
     const CLayerSetList* list = m_design.GetLayerSets();
     if (!list)
         return;
-    const int kind = SetKindOfMode(m_mode);
+    const int kind = SetSetupKindOfMode(m_mode);
     for (int i = 0; i < list->GetCount(); ++i) {
         const CLayerSet* set = list->GetAt(i);
         if (!set || set->kind != kind)
@@ -157,7 +157,7 @@ bool CLayerSetSetupModel::NewLayerSet()
         const auto answer = PromptForString("New Layer Set Name", "New Layer Set Name", {}, kSetNameMax);
         if (!answer)
             return false;
-        const std::string name = WithoutWhiteSpace(*answer);
+        const std::string name = SetNameWithoutBlanks(*answer);
         if (name.empty())
             return false;
         const bool inTree = std::any_of(m_sets.begin(), m_sets.end(),
@@ -167,7 +167,7 @@ bool CLayerSetSetupModel::NewLayerSet()
             continue;
         }
         if (const CLayerSetList* list = m_design.GetLayerSets())
-            if (const CLayerSet* set = list->FindByName(name.c_str()); set && set->kind != SetKindOfMode(m_mode)) {
+            if (const CLayerSet* set = list->FindByName(name.c_str()); set && set->kind != SetSetupKindOfMode(m_mode)) {
                 ShowMessage(kSetSetupWarning, "Warning", "Layer Set name \"" + name + "\" already in use.");
                 return false;
             }
@@ -263,7 +263,7 @@ void CLayerSetSetupModel::Ok()
 
 namespace {
 
-bool RunSetSetup(CLayerTable& design, int mode)
+bool RunLayerSetSetupMode(CLayerTable& design, int mode)
 {
     CLayerSetStaging& staging = LayerSetStaging();
     CLayerSetSetupModel model(design, staging, mode);
@@ -279,7 +279,7 @@ bool RunSetSetup(CLayerTable& design, int mode)
 
 }  // namespace
 
-bool OpenLayerSetSetup(CLayerTable& design) { return RunSetSetup(design, CLayerSetStaging::kNormal); }
+bool OpenLayerSetSetup(CLayerTable& design) { return RunLayerSetSetupMode(design, CLayerSetStaging::kNormal); }
 
 bool OpenDrillLayerSetSetup(CLayerTable& design)
 {
@@ -288,5 +288,5 @@ bool OpenDrillLayerSetSetup(CLayerTable& design)
             ShowMessage(kSetSetupNote, "Note", kMcmExcludesBlindBuriedNote);
             return false;
         }
-    return RunSetSetup(design, CLayerSetStaging::kDrill);
+    return RunLayerSetSetupMode(design, CLayerSetStaging::kDrill);
 }

@@ -20,8 +20,8 @@ const char* const kLtccInvalidOnOkWarning =
 
 namespace {
 
-constexpr unsigned kLtccWarning = 48;
-constexpr unsigned kLtccNote = 64;
+constexpr unsigned kLtccSetupWarning = 48;
+constexpr unsigned kLtccSetupNote = 64;
 
 }  // namespace
 
@@ -39,7 +39,7 @@ void CLtccSetupModel::Open()
     }
     m_rows = ScanLayerTable(m_design);
     if (stored)
-        ShowMessage(kLtccWarning, "Warning", "Existing stackup not valid.\nCurrent layer table scanned.");
+        ShowMessage(kLtccSetupWarning, "Warning", "Existing stackup not valid.\nCurrent layer table scanned.");
 }
 
 std::string CLtccSetupModel::LayerText(int layer) const
@@ -119,7 +119,7 @@ bool CLtccSetupModel::Ok()
     for (int n : m_rows)
         set->AddLayer(n);
     if (!m_rows.empty() && !set->IsValid()) {
-        ShowMessage(kLtccWarning, "Warning", kLtccInvalidOnOkWarning);
+        ShowMessage(kLtccSetupWarning, "Warning", kLtccInvalidOnOkWarning);
         return false;
     }
     list->RemoveByKind(LSK_MCM);
@@ -139,7 +139,7 @@ bool OpenLTCCSetup(CLayerTable& design)
 {
     if (const CLayerSetList* list = design.GetLayerSets())
         if (const CLayerSet* drill = list->FindByKind(LSK_DRILL); drill && drill->IsValid()) {
-            ShowMessage(kLtccNote, "Note", "MCM/LTCC technology not compatible with Blind/Buried vias.");
+            ShowMessage(kLtccSetupNote, "Note", "MCM/LTCC technology not compatible with Blind/Buried vias.");
             return false;
         }
     CLtccSetupModel model(design);
