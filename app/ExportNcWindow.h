@@ -121,6 +121,9 @@ public:
     bool ShowLayerSetup(CLayerSetupModel& dialog) override;
     // "Select Layers" (LayerSelectWindow.cpp).
     bool ShowLayerSelect(CLayerSelectModel& dialog) override;
+    // "Layer Set Setup" (LayerSetSetupWindow.cpp) and "MCM / LTCC Setup" (LtccSetupWindow.cpp).
+    bool ShowLayerSetSetup(CLayerSetSetupModel& dialog) override;
+    bool ShowLtccSetup(CLtccSetupModel& dialog) override;
     // The Configuration sheet and the Grid dialog (ConfigurationWindow.cpp).
     bool ShowConfiguration(CConfigurationSheet& sheet) override;
     bool ShowGrid(CGridModel& dialog) override;

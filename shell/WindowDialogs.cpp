@@ -4,7 +4,9 @@
 
 #include "shell/CommandState.h"
 #include "shell/CompositeSetup.h"
+#include "shell/LayerSetSetup.h"
 #include "shell/LayerSetup.h"
+#include "shell/LtccSetup.h"
 #include "shell/ConfigurationSheet.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
@@ -48,6 +50,8 @@ bool IWindowDialogs::ShowSelectionPick(CSelectionPickModel&) { return true; }
 bool IWindowDialogs::ShowCompositeSetup(CCompositeSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerSetup(CLayerSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerCompare(CCompareMultipleLayersDialog&) { return false; }
+bool IWindowDialogs::ShowLayerSetSetup(CLayerSetSetupModel&) { return false; }
+bool IWindowDialogs::ShowLtccSetup(CLtccSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerSelect(CLayerSelectModel&) { return false; }
 bool IWindowDialogs::ShowConfiguration(CConfigurationSheet&) { return false; }
 bool IWindowDialogs::ShowGrid(CGridModel&) { return false; }
@@ -127,5 +131,20 @@ void RegisterWindowDialogCommands()
         CLayerTable* design = GetLayerTable();
         if (design && IsDesignOpen())
             RunLayerSetup(*design);
+    });
+    RegisterCommandOperation(2215, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (design && IsDesignOpen())
+            OpenLayerSetSetup(*design);
+    });
+    RegisterCommandOperation(2216, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (design && IsDesignOpen())
+            OpenDrillLayerSetSetup(*design);
+    });
+    RegisterCommandOperation(2245, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (design && IsDesignOpen())
+            OpenLTCCSetup(*design);
     });
 }

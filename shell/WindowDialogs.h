@@ -30,6 +30,8 @@ class CUnsegmentDlg;
 class CCompositeSetupModel;
 class CLayerSetupModel;
 class CLayerSelectModel;
+class CLayerSetSetupModel;
+class CLtccSetupModel;
 class CConfigurationSheet;
 class CCoordEntryDlg;
 class CExportBitmapModel;
@@ -115,6 +117,10 @@ public:
     virtual bool ShowLayerSetup(CLayerSetupModel& dialog);
     // "Select Layers"; true for OK.
     virtual bool ShowLayerSelect(CLayerSelectModel& dialog);
+    // "Layer Set Setup" over the opened model; true once its OK ran the model's Ok.
+    virtual bool ShowLayerSetSetup(CLayerSetSetupModel& dialog);
+    // "MCM / LTCC Setup" over the opened model; true once the model's Ok went through.
+    virtual bool ShowLtccSetup(CLtccSetupModel& dialog);
     // The "Configuration" sheet at the model's page and the "Grid" dialog; each true for OK (the
     // sheet's page is then the one active at OK).
     virtual bool ShowConfiguration(CConfigurationSheet& sheet);
