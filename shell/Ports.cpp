@@ -256,6 +256,7 @@ void InstallAll()
     SetDffFix(&ProgramDffFix());
     // The netlist compare's errors read and write their own data.
     RegisterNetlistCompareErrors();
+    RegisterNetlistCompareCheckRuns();
     static CProgramLayerAlign layerAlign;
     SetLayerAlign(&layerAlign);
     // The layer spread shows its cells on the drawing view before it copies.

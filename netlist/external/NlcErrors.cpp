@@ -292,8 +292,8 @@ void CNLCPadMarker::Build(const TPt<int>& at, int w, int h, int rot)
     if (round)
         return;
     const int hw = w / 2, hh = h / 2;
-    const TPt<int> corners[4] = {{at.x - hw, at.y - hh}, {at.x - hw, at.y + hh}, {at.x + hw, at.y + hh},
-                                 {at.x + hw, at.y - hh}};
+    const TPt<int> corners[4] = {
+        {at.x - hw, at.y - hh}, {at.x - hw, at.y + hh}, {at.x + hw, at.y + hh}, {at.x + hw, at.y - hh}};
     const double a = rot / 1000.0 * M_PI / 180.0;
     const double c = std::cos(a), s = std::sin(a);
     for (const TPt<int>& p : corners) {
@@ -634,8 +634,7 @@ CNLCShortError::CNLCShortError(const CExternalNet& q, const CExternalNet& p, STR
 }
 
 CNLCShortError::CNLCShortError(const CNLCShortError& o)
-    : CNLCErrorBase(o, RootCopy::ExtentsOnly), nets(o.nets), internalNet(o.internalNet.name),
-      colourStart(o.colourStart)
+    : CNLCErrorBase(o, RootCopy::ExtentsOnly), nets(o.nets), internalNet(o.internalNet.name), colourStart(o.colourStart)
 {
     for (const CNLCShortErrorPinPoint& pp : o.pinPoints) {
         CNLCShortErrorPinPoint c;
@@ -689,8 +688,7 @@ void CNLCShortError::ResolveText()
             CNLCShortErrorPinPoint pp;
             int layer = 0, sa = 0, sb = 0;
             unsigned ax = 0, ay = 0, bx = 0, by = 0;
-            if (std::sscanf(text.c_str() + pos, "[%d %x %x %d %x %x %d]", &layer, &ax, &ay, &sa, &bx, &by, &sb) ==
-                7) {
+            if (std::sscanf(text.c_str() + pos, "[%d %x %x %d %x %x %d]", &layer, &ax, &ay, &sa, &bx, &by, &sb) == 7) {
                 CLayerTable* table = GetLayerTable();
                 if (table && layer >= 0 && layer < table->GetCount() && table->GetLayer(layer))
                     pp.layer.SetIndex(layer);
@@ -869,8 +867,8 @@ std::string CNLCNoExNetError::ToText(bool) const
 {
     std::string out = side == 1 ? "Top " : "Bot ";
     out += NameField(NameOf(internalNet.name));
-    out += NlcFormat(" %d %d %d %d %d %d", location.x, location.y, m_extents.x1, m_extents.x2, m_extents.y1,
-                     m_extents.y2);
+    out +=
+        NlcFormat(" %d %d %d %d %d %d", location.x, location.y, m_extents.x1, m_extents.x2, m_extents.y1, m_extents.y2);
     return out;
 }
 
@@ -959,9 +957,9 @@ std::string CNLCPadSizeError::ToText(bool fileForm) const
     CAnalysisItemRef ref = item;
     CLayer* itemLayer = ref.layerId ? LayerById(static_cast<uint32_t>(ref.layerId)) : nullptr;
     if (fileForm)
-        return NlcFormat("%x, %x, %x, %d, %x, %x, %x, %x, %d", Hex(externalLayer.id),
-                         itemLayer ? Hex(ref.layerId) : 0u, Hex(ref.itemId), pad.layerIndex, Hex(pad.location.x),
-                         Hex(pad.location.y), Hex(pad.padWidth), Hex(pad.padHeight), pad.padRotation);
+        return NlcFormat("%x, %x, %x, %d, %x, %x, %x, %x, %d", Hex(externalLayer.id), itemLayer ? Hex(ref.layerId) : 0u,
+                         Hex(ref.itemId), pad.layerIndex, Hex(pad.location.x), Hex(pad.location.y), Hex(pad.padWidth),
+                         Hex(pad.padHeight), pad.padRotation);
     CAnalysisLayerRef ex = externalLayer;
     const int exNumber = ex.IsEmpty() ? -1 : ex.Refresh();
     const int position = itemLayer ? GetAnalysisItemIndex(ref) : -1;
@@ -976,8 +974,8 @@ void CNLCPadSizeError::ResolveText()
         return;
     unsigned v[8] = {};
     int layerIndex = 0, rotation = 0;
-    std::sscanf(m_pending.c_str(), "%x, %x, %x, %d, %x, %x, %x, %x, %d", &v[0], &v[1], &v[2], &layerIndex, &v[3],
-                &v[4], &v[5], &v[6], &rotation);
+    std::sscanf(m_pending.c_str(), "%x, %x, %x, %d, %x, %x, %x, %x, %d", &v[0], &v[1], &v[2], &layerIndex, &v[3], &v[4],
+                &v[5], &v[6], &rotation);
     externalLayer = CAnalysisLayerRef();
     if (LayerById(v[0]))
         externalLayer.SetId(v[0]);
