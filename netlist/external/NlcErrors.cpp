@@ -46,7 +46,8 @@ CLayer* LayerById(uint32_t id)
 }
 
 // Continued lines: a backslash outside quotes before a line break (or the blank the section
-// writer made of it) joins the lines. Tabs go as well.
+// writer made of it) joins the lines. Tabs go as well. A continuation removed may bring an
+// earlier backslash up to the next break: that one joins too, so a second pass changes nothing.
 std::string JoinContinuations(const char* text)
 {
     std::string out;
@@ -67,23 +68,45 @@ std::string JoinContinuations(const char* text)
                 quoted = false;
             continue;
         }
-        if (c == '"') {
-            quoted = true;
-            out += c;
-            continue;
-        }
-        if (c == '\\') {
-            const char* q = p + 1;
-            if (*q == '\r')
-                ++q;
-            if (*q == '\n' || *q == ' ') {
-                p = q;
+        if (c == '\n' || c == ' ') {
+            if (!out.empty() && out.back() == '\r' && out.size() >= 2 && out[out.size() - 2] == '\\' && c == '\n') {
+                out.resize(out.size() - 2);
+                continue;
+            }
+            if (!out.empty() && out.back() == '\\') {
+                out.pop_back();
                 continue;
             }
         }
+        if (c == '"')
+            quoted = true;
         out += c;
     }
     return out;
+}
+
+// The first place of the word outside quotes; npos when none.
+std::size_t FindOutsideQuotes(const std::string& text, const char* word)
+{
+    const std::size_t n = std::strlen(word);
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+            continue;
+        }
+        if (c == '"') {
+            quoted = true;
+            continue;
+        }
+        if (text.compare(i, n, word) == 0)
+            return i;
+    }
+    return std::string::npos;
 }
 
 // A name written by the no-copper and no-external texts: quoted unless the design says bare.
@@ -483,7 +506,7 @@ void CNLCOpenError::ResolveText()
         return;
     std::string text = m_pending;
     std::vector<CNLCOpenErrorPinPoint> areas;
-    if (const std::size_t at = text.find("PinPointAreas:"); at != std::string::npos) {
+    if (const std::size_t at = FindOutsideQuotes(text, "PinPointAreas:"); at != std::string::npos) {
         std::size_t pos = at;
         while ((pos = text.find('(', pos)) != std::string::npos) {
             unsigned la = 0, ia = 0, lb = 0, ib = 0;
@@ -505,6 +528,8 @@ void CNLCOpenError::ResolveText()
         const std::vector<std::string> words = Words(text);
         if (!words.empty())
             found = nets->FindNet(StringId(words.front()));
+        if (!found)
+            return;  // stays pending
         for (std::size_t i = 1; i < words.size(); ++i)
             infos.emplace_back(StringId(words[i]));
     } else {
@@ -681,8 +706,8 @@ void CNLCShortError::ResolveText()
         return;
     std::string text = m_pending;
     std::vector<CNLCShortErrorPinPoint> pins;
-    if (const std::size_t at = text.find("PinPointShortData:");
-        at != std::string::npos && text.find("PinPointAreas:") == std::string::npos) {
+    if (const std::size_t at = FindOutsideQuotes(text, "PinPointShortData:");
+        at != std::string::npos && FindOutsideQuotes(text, "PinPointAreas:") == std::string::npos) {
         std::size_t pos = at;
         while ((pos = text.find('[', pos)) != std::string::npos) {
             CNLCShortErrorPinPoint pp;
