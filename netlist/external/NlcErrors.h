@@ -10,6 +10,7 @@
 #include "analysis/AnalysisItemRef.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
+#include "model/Highlights.h"
 #include "netlist/external/ExternalNets.h"
 
 class CAnalysisErrorList;
@@ -43,6 +44,49 @@ public:
     bool IsEqual(CNLCGTNetInfo& other);
 };
 
+// The marker drawing of a shown error: a temporary layer of its own whose items carry their colour
+// indices, registered as one highlight. A copy of an error starts without one.
+class CNLCMarkers {
+public:
+    CNLCMarkers();
+    CNLCMarkers(const CNLCMarkers&) : CNLCMarkers() {}
+    CNLCMarkers& operator=(const CNLCMarkers&) = delete;
+    ~CNLCMarkers();
+
+    bool IsBuilt() const { return m_layer != nullptr; }
+    // Makes the (empty) layer; the layer, null when it cannot be had.
+    CLayer* Begin();
+    CLayer* GetLayer() const { return m_layer.get(); }
+    // After an Add call on the layer: the item added is kept with the colour.
+    void Keep(bool added, int colour);
+    const std::vector<tagCOLOUREDITEM>& Items() const { return m_items; }
+    // Registered with the view (once); the slot, -1 without a view.
+    int Register();
+    bool IsRegistered() const;
+    // Unregisters; true when it was registered.
+    bool Unregister();
+    // Unregisters and deletes the layer with its items.
+    void Release();
+
+private:
+    std::unique_ptr<CLayer> m_layer;
+    std::vector<tagCOLOUREDITEM> m_items;
+    int m_slot = -1;
+};
+
+// The colours of the nets of shown errors, by a counter modulo 6 (red, green, blue, yellow,
+// magenta, cyan), and the context, open pin point and no-net colours.
+int NlcNetColour(int counter);
+int NlcContextColour();
+int NlcNoNetColour();
+// The hidden round D-code of size / "NLC Error Scale" (0 for a size below the scale).
+int NlcMarkerAperture(int size);
+// The side symbol of a point: a triangle pointing at it for Top, the mirrored one for Bottom, a
+// cross for a through point; nothing for an inner point.
+void DrawSideMarker(const CExternalNetPt& pt, CNLCMarkers& markers, int colour);
+// The net's points' symbols, segments and polygon edges (D-code 0).
+void DrawNetOutline(const CExternalNet& net, CNLCMarkers& markers, int colour);
+
 // Common part: the External Net layer when the error was made, the netlist it was made against
 // and the text read from a design file until it is resolved.
 class CNLCErrorBase : public CAnalysisError {
@@ -63,6 +107,17 @@ public:
     bool IsOnLayer(const CLayer* layer);
     // Made against the design's current netlist, which is in step, with the layer still there.
     bool IsValid() override;
+    // Shows the error: its markers (built once), registered, drawn when they fill the view, else
+    // zoomed to; the rectangle shown (empty when there is nothing to show).
+    TRct<int> Highlight() override { return Show(true); }
+    virtual TRct<int> Show(bool zoom);
+    // The current slot.
+    int CreateHighlight() override { return GetHighlightSlot(); }
+    // The highlight taken off the view and the area redrawn; the markers are kept.
+    void Unhighlight() override;
+    // The markers go as well.
+    void ReleaseItems() override;
+    const CNLCMarkers& Markers() const { return markers; }
 
     CAnalysisLayerRef externalLayer;
     int netIdentity = -1;  // the design's NetID when made; -1 read from a file
@@ -76,6 +131,14 @@ protected:
         m_pending.clear();
         m_hasPending = false;
     }
+    // Builds the markers; the extents they cover (empty: nothing to show).
+    virtual TRct<int> BuildMarkers() = 0;
+    // Called at every show before the markers are built or registered.
+    virtual void BeforeShow() {}
+    // Whether the extents are drawn without zooming (zoom flag clear).
+    virtual bool DrawsWithoutZoom(bool zoom) const { return !zoom; }
+
+    CNLCMarkers markers;
 
     std::string m_pending;
     bool m_hasPending = false;
@@ -112,6 +175,7 @@ public:
     std::vector<CNLCOpenErrorPinPoint> pinPoints;
 
 protected:
+    TRct<int> BuildMarkers() override;
     CNLCOpenError(const CNLCOpenError& o);
 };
 
@@ -138,6 +202,8 @@ public:
     int colourStart = -1;
 
 protected:
+    TRct<int> BuildMarkers() override;
+    void BeforeShow() override;
     CNLCShortError(const CNLCShortError& o);
 };
 
@@ -158,6 +224,7 @@ public:
     int side = 1;
 
 protected:
+    TRct<int> BuildMarkers() override;
     CNLCNoCopperError(const CNLCNoCopperError& o);
 };
 
@@ -176,6 +243,7 @@ public:
     CNLCGTNetInfo internalNet;
 
 protected:
+    TRct<int> BuildMarkers() override;
     CNLCNoExNetError(const CNLCNoExNetError& o);
 };
 
@@ -207,12 +275,18 @@ public:
     // The External Net layer is there and the item resolves.
     bool IsValid() override;
     TRct<int> GetExtents() override;
+    // Builds and registers the pad's marker (the External Net layer and the item's layer shown);
+    // -1 when the item is gone.
+    int CreateHighlight() override;
+    // Nothing to show when the item is gone.
+    TRct<int> Show(bool zoom) override;
 
     CExternalNetPt pad;
     CAnalysisItemRef item;
     CNLCPadMarker marker;
 
 protected:
+    TRct<int> BuildMarkers() override;
     CNLCPadSizeError(const CNLCPadSizeError& o);
 };
 

@@ -238,4 +238,77 @@ TEST_F(NlcErrorsTest, WithoutTheRegistrationTheTextIsKept)
     EXPECT_EQ(e->FormatData(true), "\"X\", 0");
 }
 
+std::vector<int> Colours(const CNLCErrorBase& e)
+{
+    std::vector<int> out;
+    for (const tagCOLOUREDITEM& c : e.Markers().Items())
+        out.push_back(c.colour);
+    return out;
+}
+
+TEST_F(NlcErrorsTest, AShortShownAgainKeepsItsColours)
+{
+    for (const char* n : {"P", "Q", "R", "S"})
+        Point(n, 0, 0, ExNetTop);  // three strokes each
+    CNLCShortError a(*Net("P"), *Net("Q"), StringId("A"));
+    CNLCShortError b(*Net("R"), *Net("S"), StringId("B"));
+    const auto expected = [](int first) {
+        std::vector<int> c;
+        for (int k : {first, first + 1})
+            for (int i = 0; i < 3; ++i)
+                c.push_back(NlcNetColour(k));
+        return c;
+    };
+    a.Highlight();
+    EXPECT_EQ(a.colourStart, 0);
+    EXPECT_EQ(Colours(a), expected(0));
+    b.Highlight();
+    EXPECT_EQ(b.colourStart, 2);
+    EXPECT_EQ(Colours(b), expected(2));
+    a.Unhighlight();
+    EXPECT_FALSE(a.IsHighlighted());
+    EXPECT_TRUE(a.Markers().IsBuilt());  // kept until released
+    a.ReleaseItems();
+    EXPECT_FALSE(a.Markers().IsBuilt());
+    a.Highlight();
+    EXPECT_TRUE(a.IsHighlighted());
+    EXPECT_EQ(Colours(a), expected(0));
+    EXPECT_NE(NlcNetColour(0), NlcNetColour(1));
+}
+
+TEST_F(NlcErrorsTest, OpenMarkersColourTheInternalNetsAndBoxTheNoNetPoints)
+{
+    Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, StringId("N1"), 0, false);
+    Layer(0)->AddFlash(TPt<int>(500000, 0), 10, 0, StringId("N2"), 0, false);
+    Layer(0)->AddFlash(TPt<int>(900000, 0), 10, 0, StringId("OTHER"), 0, false);
+    CExternalNetPt* first = Point("OPEN", 0, 0, ExNetInner, Layer(1)->ID);  // no symbol, no net
+    CNLCOpenError e(*Net("OPEN"), *first);
+    CExternalNetPt n1, n2;
+    n1.internalNet = StringId("N1");
+    n2.internalNet = StringId("N2");
+    e.AddPoint(n1);
+    e.AddPoint(n2);
+    CExternalNetPt bare;
+    bare.location = TPt<int>(700000, 0);
+    e.AddPoint(bare);
+    const TRct<int> shown = e.Highlight();
+    std::vector<int> expected{NlcNetColour(0), NlcNetColour(1)};
+    expected.insert(expected.end(), 12, NlcNoNetColour());  // two boxes
+    EXPECT_EQ(Colours(e), expected);
+    EXPECT_LE(shown.x1, -127000);
+    EXPECT_GE(shown.x2, 700000 + 127000);
+}
+
+TEST_F(NlcErrorsTest, NoCopperShowsTheSideSymbolOrNothing)
+{
+    CExternalNetPt* thru = Point("T", 100, 100, ExNetThrough);
+    CExternalNetPt* inner = Point("I", 200, 200, ExNetInner, Layer(1)->ID);
+    CNLCNoCopperError a(*Net("T"), *thru, 1);
+    CNLCNoCopperError b(*Net("I"), *inner, 2);
+    EXPECT_FALSE(a.Highlight().IsEmpty());
+    EXPECT_EQ(Colours(a), std::vector<int>(2, NlcContextColour()));
+    EXPECT_TRUE(b.Highlight().IsEmpty());
+    EXPECT_FALSE(b.IsHighlighted());
+}
+
 }  // namespace
