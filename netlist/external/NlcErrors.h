@@ -14,6 +14,7 @@
 #include "netlist/external/ExternalNets.h"
 
 class CAnalysisErrorList;
+class CZandroPoly;
 
 // An internal net entry the writers and listers pass over.
 constexpr STRID kNlcSkippedNet = static_cast<STRID>(-1);
@@ -167,6 +168,9 @@ public:
     bool Matches(CAnalysisError& other) override;
     // The net now (null when unresolved or gone).
     CExternalNet* GetNet() const;
+    // Replaces the pin points: for each piece of the net (its items on one internal net) the
+    // closest pair between one of its items and an item of a later piece.
+    void PinPoint();
 
     STRID net = 0;  // the external net's name; 0 unresolved
     std::vector<CNLCOpenNoNetPt> noNetPoints;
@@ -195,6 +199,11 @@ public:
     void ResolveText() override;
     std::string GetDescription(int option) override;
     bool Matches(CAnalysisError& other) override;
+    // Pairs of points of different nets on one connected copper region of the internal net, layer
+    // by layer; true when any was found (the count is told to the user).
+    bool PinPoint();
+    void DeletePinPoints();
+    void PinPointAgain();
 
     std::vector<STRID> nets;  // external net names, q first
     CNLCGTNetInfo internalNet;
@@ -289,6 +298,13 @@ protected:
     TRct<int> BuildMarkers() override;
     CNLCPadSizeError(const CNLCPadSizeError& o);
 };
+
+// The NC layers whose items count as connected to the copper layer: the design's drill layer,
+// then the NC layer of every valid drill layer set holding it, ascending, once each.
+void GetConnectedLayers(int layerNumber, std::vector<int>& out);
+// The short's search in one copper region: the points of the net with the most points there
+// against each point of the others; true when a pin point was added.
+bool PinPointInRegion(CNLCShortError& error, CLayer& layer, const CZandroPoly& region);
 
 // The five classes made by the analysis error factory for types 104-108 (installed at start-up).
 void RegisterNetlistCompareErrors();

@@ -7,7 +7,10 @@
 #include "ExternalNetFixture.h"
 #include "analysis/AnalysisError.h"
 #include "analysis/ErrorClasses.h"
+#include "fab/ItemPolys.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "netlist/external/NlcErrors.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -309,6 +312,76 @@ TEST_F(NlcErrorsTest, NoCopperShowsTheSideSymbolOrNothing)
     EXPECT_EQ(Colours(a), std::vector<int>(2, NlcContextColour()));
     EXPECT_TRUE(b.Highlight().IsEmpty());
     EXPECT_FALSE(b.IsHighlighted());
+}
+
+TEST_F(NlcErrorsTest, AnOpenOverThreeNetsGetsAtMostTwoPinPoints)
+{
+    Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, StringId("N1"), 0, false);
+    Layer(0)->AddFlash(TPt<int>(300000, 0), 10, 0, StringId("N2"), 0, false);
+    Layer(0)->AddFlash(TPt<int>(850000, 0), 10, 0, StringId("N2"), 0, false);
+    Layer(0)->AddFlash(TPt<int>(600000, 0), 10, 0, StringId("N3"), 0, false);
+    CExternalNetPt* first = Point("OPEN", 0, 0);
+    first->internalNet = StringId("N1");
+    CNLCOpenError e(*Net("OPEN"), *first);
+    for (const char* n : {"N2", "N3"}) {
+        CExternalNetPt other;
+        other.internalNet = StringId(n);
+        e.AddPoint(other);
+    }
+    e.PinPoint();
+    ASSERT_EQ(e.pinPoints.size(), 2u);
+    const auto at = [](CAnalysisItemRef r) {
+        CDbItem* item = ResolveItemReference(r);
+        return item ? item->GetLocation() : TPt<int>(-1, -1);
+    };
+    EXPECT_EQ(at(e.pinPoints[0].a), TPt<int>(0, 0));
+    EXPECT_EQ(at(e.pinPoints[0].b), TPt<int>(300000, 0));
+    EXPECT_EQ(at(e.pinPoints[1].a), TPt<int>(850000, 0));  // N2's nearest to N3
+    EXPECT_EQ(at(e.pinPoints[1].b), TPt<int>(600000, 0));
+    EXPECT_FALSE(HeadlessUiPort().ProgressActive());
+}
+
+TEST_F(NlcErrorsTest, AnOpenWithOneItemGetsNoPinPoint)
+{
+    Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, StringId("N1"), 0, false);
+    CExternalNetPt* first = Point("OPEN", 0, 0);
+    first->internalNet = StringId("N1");
+    CNLCOpenError e(*Net("OPEN"), *first);
+    CExternalNetPt other;
+    other.internalNet = StringId("N2");
+    e.AddPoint(other);
+    e.PinPoint();
+    EXPECT_TRUE(e.pinPoints.empty());
+}
+
+TEST_F(NlcErrorsTest, RegionPinPointsPairTheMainNetWithTheOthers)
+{
+    // Interned in this order, so the handles keep it.
+    const char* names[] = {"REGION_FIRST_FOUR", "REGION_SECOND_FOUR", "REGION_TWO"};
+    for (int i = 0; i < 4; ++i)
+        Point(names[0], i * 10000, 0);
+    for (int i = 0; i < 4; ++i)
+        Point(names[1], i * 10000, 50000);
+    Point(names[2], 0, 0);  // on a point of the main net: no pin point
+    Point(names[2], 35000, 0);
+    Point("REGION_OUTSIDE", 5000000, 0);
+    CNLCShortError e(*Net(names[0]), *Net(names[1]), StringId("A"));
+    std::unique_ptr<CZandroPolyList> region = RctToPolyList(TRct<int>(-100000, -100000, 200000, 200000));
+    ASSERT_TRUE(region && region->GetFirstPoly());
+    EXPECT_TRUE(PinPointInRegion(e, *Layer(0), *region->GetFirstPoly()));
+    ASSERT_EQ(e.pinPoints.size(), 5u);
+    for (const CNLCShortErrorPinPoint& pp : e.pinPoints) {
+        EXPECT_EQ(pp.a.netName, StringId(names[0]));
+        EXPECT_EQ(pp.layer.id, static_cast<int32_t>(Layer(0)->ID));
+    }
+    EXPECT_EQ(e.pinPoints[0].b.location, TPt<int>(0, 50000));
+    EXPECT_EQ(e.pinPoints[0].a.location, TPt<int>(0, 0));
+    EXPECT_EQ(e.pinPoints[4].b.location, TPt<int>(35000, 0));
+    EXPECT_EQ(e.pinPoints[4].a.location, TPt<int>(30000, 0));
+    // One net alone gives nothing.
+    CNLCShortError lone(*Net(names[0]), *Net(names[1]), StringId("A"));
+    std::unique_ptr<CZandroPolyList> far = RctToPolyList(TRct<int>(4900000, -10, 5100000, 10));
+    EXPECT_FALSE(PinPointInRegion(lone, *Layer(0), *far->GetFirstPoly()));
 }
 
 }  // namespace
