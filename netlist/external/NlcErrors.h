@@ -68,6 +68,8 @@ public:
     bool Unregister();
     // Unregisters and deletes the layer with its items.
     void Release();
+    // Deletes the items kept from first up to end (indices into Items()).
+    void RemoveRange(int first, int end);
 
 private:
     std::unique_ptr<CLayer> m_layer;
@@ -171,6 +173,21 @@ public:
     // Replaces the pin points: for each piece of the net (its items on one internal net) the
     // closest pair between one of its items and an item of a later piece.
     void PinPoint();
+    // A pin point drawn in white on the error's markers: both items' boxes and a line joining
+    // them. An index out of range does nothing.
+    bool IsPinPointShown(int i) const;
+    void ShowPinPoint(int i);
+    void HidePinPoint(int i);
+    // Shown: hidden and the error drawn again; else shown and zoomed to unless it fills the view.
+    // The rectangle of the two items (empty when hidden).
+    TRct<int> TogglePinPoint(int i);
+    // The navigator's records: the pin points, "Open %d".
+    int GetSubRecordCount() const override { return static_cast<int>(pinPoints.size()); }
+    std::string GetSubRecordLabel(int i) override;
+    bool IsSubRecordHighlighted(int i) const override { return IsPinPointShown(i); }
+    TRct<int> SetSubRecordHighlight(int i, bool on) override;
+    void SetNetId(int id) override { netIdentity = id; }
+    void Unhighlight() override;
 
     STRID net = 0;  // the external net's name; 0 unresolved
     std::vector<CNLCOpenNoNetPt> noNetPoints;
@@ -186,8 +203,8 @@ protected:
 struct CNLCShortErrorPinPoint {
     CExternalNetPt a, b;
     CAnalysisLayerRef layer;
-    int highlightSlot = -1;
     bool shown = false;
+    CNLCMarkers markers;  // its flashes, circles and the line between them, built once
 };
 
 class CNLCShortError : public CNLCErrorBase {
@@ -204,6 +221,19 @@ public:
     bool PinPoint();
     void DeletePinPoints();
     void PinPointAgain();
+    bool IsPinPointShown(int i) const;
+    // Its markers (built once) registered; zoomed to the two pads grown by 0.1 inch unless they
+    // fill the view.
+    TRct<int> ShowPinPoint(int i);
+    void HidePinPoint(int i);
+    TRct<int> TogglePinPoint(int i);
+    // The navigator's records: "Layer %d: %s <-> %s" with the layer and the two points' nets.
+    int GetSubRecordCount() const override { return static_cast<int>(pinPoints.size()); }
+    std::string GetSubRecordLabel(int i) override;
+    bool IsSubRecordHighlighted(int i) const override { return IsPinPointShown(i); }
+    TRct<int> SetSubRecordHighlight(int i, bool on) override;
+    void SetNetId(int id) override { netIdentity = id; }
+    void Unhighlight() override;
 
     std::vector<STRID> nets;  // external net names, q first
     CNLCGTNetInfo internalNet;
@@ -227,6 +257,7 @@ public:
     bool Matches(CAnalysisError& other) override;
     // The point now: the owning net's first point at the location (null when gone).
     CExternalNetPt* GetPoint() const;
+    void SetNetId(int id) override { netIdentity = id; }
 
     STRID net = 0;  // the owning net; 0 unresolved
     TPt<int> location;
@@ -246,6 +277,7 @@ public:
     void ResolveText() override;
     std::string GetDescription(int option) override;
     bool Matches(CAnalysisError& other) override;
+    void SetNetId(int id) override { netIdentity = id; }
 
     TPt<int> location;
     int side = 1;

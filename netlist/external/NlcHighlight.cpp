@@ -1,6 +1,7 @@
 // How the netlist-compare errors show themselves: marker drawings of the copper of the nets
 // involved in distinct colours, the external net's outline and symbols at its points.
 #include <algorithm>
+#include <memory>
 
 #include "analysis/AnalysisView.h"
 #include "apertures/ApShapes.h"
@@ -70,7 +71,9 @@ void CopyNetItems(CNLCMarkers& markers, TRct<int>& extents, Pick pick)
             if (colour < 0)
                 continue;
             GrowBy(extents, item->GetExtents());
-            markers.Keep(scratch->AddItem(item, 0, false, true), colour);
+            // The store moves what it is given into its slot: it gets a clone, never the item.
+            std::unique_ptr<CDbItem> clone(item->Clone());
+            markers.Keep(clone && scratch->AddItem(clone.get(), 0, false, true), colour);
             if (CDbItem* copy = scratch->GetLastItem())
                 copy->EnsurePropertyList()->SetInteger(ExNetLayerPropName(), static_cast<int32_t>(layer->ID));
         }
@@ -181,6 +184,18 @@ void CNLCMarkers::Release()
     Unregister();
     m_items.clear();
     m_layer.reset();
+}
+
+void CNLCMarkers::RemoveRange(int first, int end)
+{
+    first = std::max(first, 0);
+    end = std::min(end, static_cast<int>(m_items.size()));
+    if (first >= end)
+        return;
+    for (int i = first; i < end; ++i)
+        if (m_layer && m_items[i].item)
+            m_layer->DeleteItem(m_items[i].item, false, true, true);
+    m_items.erase(m_items.begin() + first, m_items.begin() + end);
 }
 
 void DrawSideMarker(const CExternalNetPt& pt, CNLCMarkers& markers, int colour)

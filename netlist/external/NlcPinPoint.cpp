@@ -6,10 +6,13 @@
 #include <map>
 #include <memory>
 
+#include "analysis/AnalysisView.h"
 #include "appsvc/AbortCheck.h"
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "fab/ItemPolys.h"
@@ -245,6 +248,8 @@ bool CNLCShortError::PinPoint()
 
 void CNLCShortError::DeletePinPoints()
 {
+    for (int i = 0; i < static_cast<int>(pinPoints.size()); ++i)
+        HidePinPoint(i);
     pinPoints.clear();
     GetDesignEnv().Modified = 1;
 }
@@ -327,4 +332,228 @@ void CNLCOpenError::PinPoint()
     }
     SetBusy(false, false);
     SetPrompt(nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// showing pin points
+
+namespace {
+
+// The pad rectangle of a point: width by height (the width when none), rotated about it.
+TRct<int> PinPadRect(const CExternalNetPt& p)
+{
+    CNLCPadMarker m;
+    m.Build(p.location, p.padWidth, p.padHeight ? p.padHeight : p.padWidth, p.padRotation);
+    return m.GetExtents();
+}
+
+// Of the pairs (a min, b min), (a min, b max), (a max, b min), (a max, b max) the one closest
+// together (the first on a tie).
+std::pair<int, int> NearestEnds(int a1, int a2, int b1, int b2)
+{
+    const std::pair<int, int> pairs[4] = {{a1, b1}, {a1, b2}, {a2, b1}, {a2, b2}};
+    std::pair<int, int> best = pairs[0];
+    long long d = LLONG_MAX;
+    for (const auto& p : pairs) {
+        const long long diff = std::llabs(static_cast<long long>(p.first) - p.second);
+        if (diff < d) {
+            d = diff;
+            best = p;
+        }
+    }
+    return best;
+}
+
+void AddBox(CNLCMarkers& markers, const TRct<int>& r, int colour)
+{
+    CLayer* l = markers.GetLayer();
+    const TPt<int> c[4] = {{r.x1, r.y1}, {r.x1, r.y2}, {r.x2, r.y2}, {r.x2, r.y1}};
+    for (int i = 0; i < 4; ++i)
+        markers.Keep(l->AddDraw(c[i], c[(i + 1) % 4], 0, 0, 0, 0, false), colour);
+}
+
+void ShowOrZoomTo(int slot, const TRct<int>& r)
+{
+    if (r.IsEmpty())
+        return;
+    IAnalysisView& view = AnalysisView();
+    if (RectFillsView(r, 40)) {
+        if (slot >= 0)
+            view.CallHighlightProc(slot, kHighlightOwnColour, 1, kHighlightCopyRop);
+        return;
+    }
+    TRct<int> z = r;
+    z.Inflate(254000);
+    view.SetViewWindow(z);
+}
+
+}  // namespace
+
+bool CNLCOpenError::IsPinPointShown(int i) const
+{
+    return i >= 0 && i < static_cast<int>(pinPoints.size()) && pinPoints[i].shown;
+}
+
+void CNLCOpenError::ShowPinPoint(int i)
+{
+    if (i < 0 || i >= static_cast<int>(pinPoints.size()) || pinPoints[i].shown)
+        return;
+    CNLCOpenErrorPinPoint& pp = pinPoints[i];
+    CDbItem* a = ResolveItemReference(pp.a);
+    CDbItem* b = ResolveItemReference(pp.b);
+    if (!a || !b)
+        return;
+    markers.Begin();
+    pp.shown = true;
+    pp.firstMarker = static_cast<int>(markers.Items().size());
+    const int white = ColorIndexFromRgb(0xFFFFFF);
+    const TRct<int> ra = a->GetExtents(), rb = b->GetExtents();
+    AddBox(markers, ra, white);
+    AddBox(markers, rb, white);
+    const auto [xa, xb] = NearestEnds(ra.x1, ra.x2, rb.x1, rb.x2);
+    const auto [ya, yb] = NearestEnds(ra.y1, ra.y2, rb.y1, rb.y2);
+    markers.Keep(markers.GetLayer()->AddDraw(TPt<int>(xa, ya), TPt<int>(xb, yb), 0, 0, 0, 0, false), white);
+    pp.endMarker = static_cast<int>(markers.Items().size());
+}
+
+void CNLCOpenError::HidePinPoint(int i)
+{
+    if (!IsPinPointShown(i))
+        return;
+    CNLCOpenErrorPinPoint& pp = pinPoints[i];
+    const int removed = pp.endMarker - pp.firstMarker;
+    markers.RemoveRange(pp.firstMarker, pp.endMarker);
+    // The markers of pin points drawn later moved down.
+    for (CNLCOpenErrorPinPoint& other : pinPoints)
+        if (other.shown && other.firstMarker >= pp.endMarker) {
+            other.firstMarker -= removed;
+            other.endMarker -= removed;
+        }
+    pp.shown = false;
+    pp.firstMarker = pp.endMarker = -1;
+}
+
+TRct<int> CNLCOpenError::TogglePinPoint(int i)
+{
+    if (i < 0 || i >= static_cast<int>(pinPoints.size()))
+        return TRct<int>::Empty();
+    if (!IsHighlighted())
+        Show(false);
+    if (IsPinPointShown(i)) {
+        HidePinPoint(i);
+        Redraw();
+        Show(false);
+        return TRct<int>::Empty();
+    }
+    ShowPinPoint(i);
+    CDbItem* a = ResolveItemReference(pinPoints[i].a);
+    CDbItem* b = ResolveItemReference(pinPoints[i].b);
+    if (!a || !b)
+        return TRct<int>::Empty();
+    TRct<int> r = a->GetExtents();
+    r.Union(b->GetExtents());
+    m_extents = r;
+    SetHighlightSlot(markers.Register());
+    if (RectFillsView(r, 40)) {
+        if (GetHighlightSlot() >= 0)
+            AnalysisView().CallHighlightProc(GetHighlightSlot(), kHighlightOwnColour, 1, kHighlightCopyRop);
+    } else {
+        ZoomTo();
+    }
+    return r;
+}
+
+std::string CNLCOpenError::GetSubRecordLabel(int i) { return "Open " + std::to_string(i + 1); }
+
+TRct<int> CNLCOpenError::SetSubRecordHighlight(int i, bool on)
+{
+    if (on == IsPinPointShown(i))
+        return TRct<int>::Empty();
+    return TogglePinPoint(i);
+}
+
+void CNLCOpenError::Unhighlight()
+{
+    CNLCErrorBase::Unhighlight();
+    for (int i = 0; i < static_cast<int>(pinPoints.size()); ++i)
+        HidePinPoint(i);
+}
+
+bool CNLCShortError::IsPinPointShown(int i) const
+{
+    return i >= 0 && i < static_cast<int>(pinPoints.size()) && pinPoints[i].shown;
+}
+
+TRct<int> CNLCShortError::ShowPinPoint(int i)
+{
+    if (i < 0 || i >= static_cast<int>(pinPoints.size()))
+        return TRct<int>::Empty();
+    CNLCShortErrorPinPoint& pp = pinPoints[i];
+    pp.shown = true;
+    if (!pp.markers.IsBuilt()) {
+        CLayer* l = pp.markers.Begin();
+        const int red = ColorIndexFromName("red"), grey = ColorIndexFromName("gray");
+        for (const CExternalNetPt* p : {&pp.a, &pp.b}) {
+            const TPt<int> c = p->location;
+            if (p->layerDCode >= 0)
+                pp.markers.Keep(l->AddFlash(c, p->layerDCode, 0, p->netName, 0, false), red);
+            const int r = static_cast<int>(std::lround(p->padWidth / std::sqrt(2.0)));
+            const TPt<int> left(c.x - r, c.y), right(c.x + r, c.y);
+            pp.markers.Keep(l->AddArc(left, c, right, true, 0, 0, p->netName, 0, false), red);
+            pp.markers.Keep(l->AddArc(right, c, left, true, 0, 0, p->netName, 0, false), red);
+        }
+        pp.markers.Keep(l->AddDraw(pp.a.location, pp.b.location, 0, 0, 0, 0, false), grey);
+    }
+    const int slot = pp.markers.Register();
+    TRct<int> r = PinPadRect(pp.a);
+    r.Union(PinPadRect(pp.b));
+    ShowOrZoomTo(slot, r);
+    return r;
+}
+
+void CNLCShortError::HidePinPoint(int i)
+{
+    if (!IsPinPointShown(i))
+        return;
+    CNLCShortErrorPinPoint& pp = pinPoints[i];
+    pp.shown = false;
+    if (pp.markers.Unregister()) {
+        TRct<int> r = PinPadRect(pp.a);
+        r.Union(PinPadRect(pp.b));
+        r.Inflate(254000);
+        AnalysisView().InvalidateRect(r);
+    }
+}
+
+TRct<int> CNLCShortError::TogglePinPoint(int i)
+{
+    if (IsPinPointShown(i)) {
+        HidePinPoint(i);
+        return TRct<int>::Empty();
+    }
+    return ShowPinPoint(i);
+}
+
+std::string CNLCShortError::GetSubRecordLabel(int i)
+{
+    if (i < 0 || i >= static_cast<int>(pinPoints.size()))
+        return {};
+    CNLCShortErrorPinPoint& pp = pinPoints[i];
+    const int index = pp.layer.IsEmpty() ? -1 : pp.layer.Refresh();
+    const auto name = [](STRID n) { return std::string(n && StringPtr(n) ? StringPtr(n) : ""); };
+    return "Layer " + std::to_string(index + 1) + ": " + name(pp.a.netName) + " <-> " + name(pp.b.netName);
+}
+
+TRct<int> CNLCShortError::SetSubRecordHighlight(int i, bool on)
+{
+    if (on == IsPinPointShown(i))
+        return TRct<int>::Empty();
+    return TogglePinPoint(i);
+}
+
+void CNLCShortError::Unhighlight()
+{
+    CNLCErrorBase::Unhighlight();
+    for (int i = 0; i < static_cast<int>(pinPoints.size()); ++i)
+        HidePinPoint(i);
 }

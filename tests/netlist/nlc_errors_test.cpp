@@ -339,6 +339,24 @@ TEST_F(NlcErrorsTest, AnOpenOverThreeNetsGetsAtMostTwoPinPoints)
     EXPECT_EQ(at(e.pinPoints[1].a), TPt<int>(850000, 0));  // N2's nearest to N3
     EXPECT_EQ(at(e.pinPoints[1].b), TPt<int>(600000, 0));
     EXPECT_FALSE(HeadlessUiPort().ProgressActive());
+    // The navigator's records: shown one at a time on the error's markers, in white.
+    EXPECT_EQ(e.GetSubRecordCount(), 2);
+    EXPECT_EQ(e.GetSubRecordLabel(1), "Open 2");
+    e.Highlight();  // the markers copy the items, the design keeps them
+    EXPECT_EQ(at(e.pinPoints[0].a), TPt<int>(0, 0));
+    EXPECT_EQ(Layer(0)->GetItem(0)->GetNet(), StringId("N1"));
+    e.SetSubRecordHighlight(0, true);
+    e.SetSubRecordHighlight(1, true);
+    EXPECT_TRUE(e.IsSubRecordHighlighted(0));
+    const std::size_t both = e.Markers().Items().size();
+    e.SetSubRecordHighlight(0, false);
+    EXPECT_FALSE(e.IsSubRecordHighlighted(0));
+    EXPECT_TRUE(e.IsSubRecordHighlighted(1));
+    EXPECT_EQ(e.Markers().Items().size(), both - 9);  // two boxes and a line
+    EXPECT_EQ(e.pinPoints[1].firstMarker, static_cast<int>(both - 9 - 9));
+    e.Unhighlight();
+    EXPECT_FALSE(e.IsSubRecordHighlighted(1));
+    e.SetSubRecordHighlight(5, true);  // out of range: nothing
 }
 
 TEST_F(NlcErrorsTest, AnOpenWithOneItemGetsNoPinPoint)
@@ -378,6 +396,13 @@ TEST_F(NlcErrorsTest, RegionPinPointsPairTheMainNetWithTheOthers)
     EXPECT_EQ(e.pinPoints[0].a.location, TPt<int>(0, 0));
     EXPECT_EQ(e.pinPoints[4].b.location, TPt<int>(35000, 0));
     EXPECT_EQ(e.pinPoints[4].a.location, TPt<int>(30000, 0));
+    EXPECT_EQ(e.GetSubRecordCount(), 5);
+    EXPECT_EQ(e.GetSubRecordLabel(4), std::string("Layer 1: ") + names[0] + " <-> " + names[2]);
+    EXPECT_FALSE(e.SetSubRecordHighlight(4, true).IsEmpty());
+    EXPECT_TRUE(e.IsSubRecordHighlighted(4));
+    EXPECT_TRUE(e.pinPoints[4].markers.IsBuilt());
+    e.SetSubRecordHighlight(4, false);
+    EXPECT_FALSE(e.IsSubRecordHighlighted(4));
     // One net alone gives nothing.
     CNLCShortError lone(*Net(names[0]), *Net(names[1]), StringId("A"));
     std::unique_ptr<CZandroPolyList> far = RctToPolyList(TRct<int>(4900000, -10, 5100000, 10));
