@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,55 @@ TEST_F(NetlistCompareTest, ASplitNetShortsThroughAnyOfItsPoints)
     m_nets->CheckShorts(m_errors);
     ASSERT_EQ(Of<CNLCShortError>(m_errors).size(), 1u);
     EXPECT_EQ(Names(Of<CNLCShortError>(m_errors)[0]->nets), (std::vector<std::string>{"P", "R"}));
+}
+
+// The search goes by internal net; it must find what walking every later net for every net finds,
+// in the same order.
+TEST_F(NetlistCompareTest, GroupedShortSearchEqualsTheWalkOverAllLaterNets)
+{
+    std::mt19937 rng(105);
+    for (int round = 0; round < 20; ++round) {
+        m_nets = std::make_unique<CExternalNets>(m_table);
+        m_errors.DeleteErrors();
+        std::uniform_int_distribution<int> internal(0, 12), count(1, 3), pick(0, 59);
+        for (int n = 0; n < 60; ++n) {
+            const std::string name = "S" + std::to_string(n);
+            for (int k = count(rng); k > 0; --k) {
+                const int i = internal(rng);
+                Point(name.c_str(), i == 0 ? "" : ("I" + std::to_string(i)).c_str());
+            }
+        }
+        for (int k = 0; k < 15; ++k) {
+            const std::string a = "S" + std::to_string(pick(rng)), b = "S" + std::to_string(pick(rng));
+            LegalShort({a.c_str(), b.c_str()});
+        }
+        m_nets->CheckShorts(m_errors);
+        // The walk over all later nets.
+        std::vector<std::pair<STRID, std::vector<STRID>>> expected;
+        std::vector<STRID> reported;
+        const auto& nets = m_nets->Nets();
+        for (std::size_t q = 0; q < nets.size(); ++q) {
+            const STRID b = nets[q]->internalNet;
+            if (std::find(reported.begin(), reported.end(), b) != reported.end())
+                continue;
+            std::vector<STRID> members;
+            for (std::size_t p = q + 1; p < nets.size(); ++p)
+                if (b != 0 && nets[p]->TouchesInternalNet(b) &&
+                    !m_nets->IsLegalShortPair(nets[q]->name, nets[p]->name)) {
+                    if (members.empty()) {
+                        reported.push_back(b);
+                        members.push_back(nets[q]->name);
+                    }
+                    members.push_back(nets[p]->name);
+                }
+            if (!members.empty())
+                expected.emplace_back(b, members);
+        }
+        std::vector<std::pair<STRID, std::vector<STRID>>> found;
+        for (CNLCShortError* e : Of<CNLCShortError>(m_errors))
+            found.emplace_back(e->internalNet.name, e->nets);
+        ASSERT_EQ(found, expected) << "round " << round;
+    }
 }
 
 TEST_F(NetlistCompareTest, OpensSkipNoConnectAndUnusedNames)
