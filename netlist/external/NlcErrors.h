@@ -64,6 +64,7 @@ public:
     // Registered with the view (once); the slot, -1 without a view.
     int Register();
     bool IsRegistered() const;
+    int Slot() const { return m_slot; }
     // Unregisters; true when it was registered.
     bool Unregister();
     // Unregisters and deletes the layer with its items.
@@ -243,6 +244,8 @@ public:
 protected:
     TRct<int> BuildMarkers() override;
     void BeforeShow() override;
+    // The pin point's markers built once and registered, marked shown; the two pads' rectangle.
+    TRct<int> RegisterPinPoint(int i);
     CNLCShortError(const CNLCShortError& o);
 };
 

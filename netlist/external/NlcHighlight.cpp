@@ -353,6 +353,10 @@ TRct<int> CNLCShortError::BuildMarkers()
         GrowBy(r, n->GetExtents());
         DrawNetOutline(*n, markers, NlcNetColour(ex->highlightCounter++));
     }
+    // The pin points marked shown come back with the error.
+    for (int i = 0; i < static_cast<int>(pinPoints.size()); ++i)
+        if (pinPoints[i].shown)
+            GrowBy(r, RegisterPinPoint(i));
     return r;
 }
 

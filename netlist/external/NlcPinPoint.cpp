@@ -484,10 +484,8 @@ bool CNLCShortError::IsPinPointShown(int i) const
     return i >= 0 && i < static_cast<int>(pinPoints.size()) && pinPoints[i].shown;
 }
 
-TRct<int> CNLCShortError::ShowPinPoint(int i)
+TRct<int> CNLCShortError::RegisterPinPoint(int i)
 {
-    if (i < 0 || i >= static_cast<int>(pinPoints.size()))
-        return TRct<int>::Empty();
     CNLCShortErrorPinPoint& pp = pinPoints[i];
     pp.shown = true;
     if (!pp.markers.IsBuilt()) {
@@ -504,10 +502,18 @@ TRct<int> CNLCShortError::ShowPinPoint(int i)
         }
         pp.markers.Keep(l->AddDraw(pp.a.location, pp.b.location, 0, 0, 0, 0, false), grey);
     }
-    const int slot = pp.markers.Register();
+    pp.markers.Register();
     TRct<int> r = PinPadRect(pp.a);
     r.Union(PinPadRect(pp.b));
-    ShowOrZoomTo(slot, r);
+    return r;
+}
+
+TRct<int> CNLCShortError::ShowPinPoint(int i)
+{
+    if (i < 0 || i >= static_cast<int>(pinPoints.size()))
+        return TRct<int>::Empty();
+    const TRct<int> r = RegisterPinPoint(i);
+    ShowOrZoomTo(pinPoints[i].markers.Slot(), r);
     return r;
 }
 
