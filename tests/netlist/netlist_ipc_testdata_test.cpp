@@ -263,9 +263,20 @@ protected:
     // The compare itself: the assignment, then the open and short searches name exactly the listed
     // differences; with the listed shorts made legal no short remains. The other three searches
     // are counted.
-    static void ExpectCompareErrors(CExternalNets& nets, const char* board)
+    static void ExpectCompareErrors(CExternalNets& nets, const std::map<const CExternalNetPt*, uint64_t>& polygonNet,
+                                    const char* board)
     {
         ASSERT_TRUE(nets.AssignInternalNets());
+        // The assignment gives each point the net the polygons find, but for the listed points.
+        std::set<std::string> listedPins;
+        for (const CompareBitmapDifference& d : kCompareBitmapDifferences)
+            if (std::string(d.board) == board)
+                listedPins.insert(d.pin);
+        for (const auto& [pt, found] : polygonNet) {
+            if (pt->internalNet != found) {
+                EXPECT_TRUE(listedPins.count(pt->GetRefPin())) << board << " point " << pt->GetRefPin();
+            }
+        }
         CAnalysisErrorList errors;
         ASSERT_TRUE(nets.CheckShorts(errors));
         nets.CheckOpens(errors);
@@ -437,7 +448,7 @@ TEST_P(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
             }
         if (GetParam()) {
             ExpectCompareBitmapNets(*table, layers, *GetExternalNets(), polygonNet, b.board);
-            ExpectCompareErrors(*GetExternalNets(), b.board);
+            ExpectCompareErrors(*GetExternalNets(), polygonNet, b.board);
         }
         std::set<std::string> listed;
         for (const IpcDifference& d : kIpcDifferences)
