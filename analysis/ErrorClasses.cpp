@@ -1189,6 +1189,18 @@ CAnalysisError* Make()
     return new E;
 }
 
+template <int type>
+CAnalysisError* MakeKeptNlc()
+{
+    return new CNLCError(type);
+}
+
+std::vector<std::pair<int, AnalysisErrorMaker>>& RegisteredMakers()
+{
+    static std::vector<std::pair<int, AnalysisErrorMaker>> makers;
+    return makers;
+}
+
 using Maker = CAnalysisError* (*)();
 
 struct MakerRow {
@@ -1262,11 +1274,11 @@ const MakerRow kMakers[] = {
     {99, Make<CDftTp2ComponentError>},
     {100, Make<CDftTp2SolderMaskError>},
     {101, Make<CDftTpMissingError>},
-    {104, Make<CNLCOpenError>},
-    {105, Make<CNLCShortError>},
-    {106, Make<CNLCNoCopperError>},
-    {107, Make<CNLCNoExNetError>},
-    {108, Make<CNLCPadSizeError>},
+    {104, MakeKeptNlc<104>},
+    {105, MakeKeptNlc<105>},
+    {106, MakeKeptNlc<106>},
+    {107, MakeKeptNlc<107>},
+    {108, MakeKeptNlc<108>},
     {111, Make<CEPAlignmentError>},
     {112, Make<CEPTBarOverlapError>},
     {113, Make<CEPTBarOverEtchError>},
@@ -1337,8 +1349,19 @@ const MakerRow kMakers[] = {
 
 }  // namespace
 
+void RegisterErrorMaker(int type, AnalysisErrorMaker make)
+{
+    auto& makers = RegisteredMakers();
+    std::erase_if(makers, [type](const auto& m) { return m.first == type; });
+    if (make)
+        makers.emplace_back(type, make);
+}
+
 CAnalysisError* CreateAnalysisError(int type)
 {
+    for (const auto& [t, make] : RegisteredMakers())
+        if (t == type)
+            return make();
     if (type >= 2 && type <= 28)
         return CreateAnalysisData(type);
     for (const MakerRow& row : kMakers)

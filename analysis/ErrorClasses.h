@@ -663,7 +663,8 @@ protected:
     std::vector<CAnalysisItemRef*> ItemRefs() override;
 };
 
-// --- netlist compare: the external-net layer, nets by name
+// --- netlist compare: the error of types 104-108 while the netlist subsystem has not registered
+// its classes; it keeps the text it was read with.
 class CNLCError : public CRefError {
 public:
     explicit CNLCError(int type);
@@ -1744,27 +1745,6 @@ protected:
     CDrcRedundantDrillError(const CDrcRedundantDrillError& o) = default;
 };
 
-// Leaves of the families whose copies take a given part of the root. A copy whose root is built
-// anew from the type starts in the class's own fix state.
-#define PX_ANALYSIS_ERROR_AS(Name, Base, code, fix, how)                                                               \
-    class Name : public Base {                                                                                         \
-    public:                                                                                                            \
-        Name() : Base(code) { m_fixState = fix; }                                                                      \
-        CAnalysisError* Clone() const override { return new Name(*this); }                                             \
-                                                                                                                       \
-    protected:                                                                                                         \
-        Name(const Name& o) : Base(o, RootCopy::how)                                                                   \
-        {                                                                                                              \
-            if (RootCopy::how == RootCopy::TypeOnly)                                                                   \
-                m_fixState = fix;                                                                                      \
-        }                                                                                                              \
-    };
-PX_ANALYSIS_ERROR_AS(CNLCOpenError, CNLCError, 104, 0, ExtentsAndFix)
-PX_ANALYSIS_ERROR_AS(CNLCShortError, CNLCError, 105, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CNLCNoCopperError, CNLCError, 106, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CNLCNoExNetError, CNLCError, 107, 0, ExtentsOnly)
-PX_ANALYSIS_ERROR_AS(CNLCPadSizeError, CNLCError, 108, 0, TypeOnly)
-#undef PX_ANALYSIS_ERROR_AS
 
 class CTPMissing : public CTPError {
 public:
@@ -1786,5 +1766,9 @@ protected:
 // The error of a type code, or null for a code no error uses. Code 64 makes the class that
 // reports 54. The caller owns the error.
 CAnalysisError* CreateAnalysisError(int type);
+// The class of a type made by a subsystem above the analysis (installed at start-up); it takes
+// the place of the factory's own row. Null uninstalls.
+using AnalysisErrorMaker = CAnalysisError* (*)();
+void RegisterErrorMaker(int type, AnalysisErrorMaker make);
 // The error of a name (ErrorTypeFromName, then the factory); null for an unknown name.
 CAnalysisError* CreateErrorByName(const char* name);

@@ -9,6 +9,8 @@
 // ClearHighlightProcs may have emptied it.
 #pragma once
 
+#include <vector>
+
 #include "model/Browse.h"
 
 class CDbItem;
@@ -31,6 +33,13 @@ enum class HighlightKind : int {
     Item,  // one CDbItem
     LayerItems,  // one CLayer: what its browser returns with the default filter
     ExternalNetItems,  // one CLayer of external nets, each item in its own colour
+    ColouredItems,  // std::vector<tagCOLOUREDITEM>: each item in the colour index it carries, copy pen
+};
+
+// An item of a marker drawing and the colour index it is drawn in.
+struct tagCOLOUREDITEM {
+    CDbItem* item = nullptr;
+    int colour = 0;
 };
 
 class IHighlights {

@@ -62,6 +62,7 @@
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "netlist/external/ExternalNets.h"
+#include "netlist/external/NlcErrors.h"
 #include "netlist/extract/NetlistDialogs.h"
 #include "netshared/NetList.h"
 #include "netshared/Redline.h"
@@ -254,6 +255,9 @@ void InstallAll()
     RegisterDffCheckRuns();
     AddAnalysisRunEndListener(&DffRunEndListener());
     SetDffFix(&ProgramDffFix());
+    // The netlist compare's errors read and write their own data.
+    RegisterNetlistCompareErrors();
+    RegisterNetlistCompareCheckRuns();
     static CProgramLayerAlign layerAlign;
     SetLayerAlign(&layerAlign);
     // The layer spread shows its cells on the drawing view before it copies.

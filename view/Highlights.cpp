@@ -251,6 +251,8 @@ HighlightProc CViewHighlights::StandardProc(HighlightKind kind)
         return HighlightLayerItems;
     case HighlightKind::ExternalNetItems:
         return HighlightExternalNetItems;
+    case HighlightKind::ColouredItems:
+        return HighlightColouredItems;
     }
     return nullptr;
 }
@@ -364,6 +366,20 @@ void HighlightItemPtrList(void* data, int colour, int, int)
             break;
         if (item)
             DrawItem(*item, item->GetLayer(), colour, kHighlightCopyRop);
+    }
+}
+
+void HighlightColouredItems(void* data, int, int, int)
+{
+    if (!DrawingOn() || !data)
+        return;
+    const auto& list = *static_cast<const std::vector<tagCOLOUREDITEM>*>(data);
+    CHighlightWalk walk(false);
+    for (const tagCOLOUREDITEM& c : list) {
+        if (!walk.Next())
+            break;
+        if (c.item)
+            DrawItem(*c.item, c.item->GetLayer(), c.colour, kHighlightCopyRop);
     }
 }
 

@@ -73,6 +73,7 @@ void HighlightItemPtrList(void* list, int colour, int pass, int rop);  // std::v
 void HighlightItem(void* item, int colour, int pass, int rop);  // CDbItem
 void HighlightLayerItems(void* layer, int colour, int pass, int rop);  // CLayer
 void HighlightExternalNetItems(void* layer, int colour, int pass, int rop);  // CLayer
+void HighlightColouredItems(void* list, int colour, int pass, int rop);  // std::vector<tagCOLOUREDITEM>
 
 // Printing: keep the colours, switch them (monochrome: black; grey: the nearest grey), put back.
 void SaveHighlightColors();

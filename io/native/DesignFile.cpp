@@ -51,6 +51,7 @@
 #include "netlist/DesignNets.h"
 #include "netlist/external/ExternalNetData.h"
 #include "netlist/external/ExternalNets.h"
+#include "netlist/external/NlcErrors.h"
 #include "netlist/external/ImportedNets.h"
 #include "netshared/NetList.h"
 #include "platform/AtomicFile.h"
@@ -332,6 +333,9 @@ public:
         // The pads under the physical nets' points stand for them in generation.
         if (m_physicalNetsRead)
             TagExternalNetPads(table);
+        // The compare errors name external nets, which are read by now.
+        if (&table == GetMainLayerTable())
+            ResolveNetlistCompareErrors();
         table.RefreshAllLayers(true);
         if (!m_quiet)
             DesignViewTabs().DesignOpened(GetEnvironment().DesignID);

@@ -14,8 +14,10 @@
 #include "core/TRct.h"
 #include "geom/Polygon.h"
 
+class CAnalysisErrorList;
 class CDbItem;
 class CLayer;
+class CNLCOpenError;
 class CLayerTable;
 class CSelectFilter;
 
@@ -116,6 +118,14 @@ public:
     TRct<int> GetExtents() const;
 };
 
+// A point of the sorted point array of a layer: the point's location and pad, sorted by x, then y.
+struct tagEXNETPOINTREC {
+    int x = 0, y = 0;
+    int sizeX = 0, sizeY = 0;
+    int rotation = 0;
+    CExternalNetPt* point = nullptr;
+};
+
 struct CLegalNetShort {
     TPt<int> location;
     std::vector<STRID> nets;
@@ -151,6 +161,10 @@ public:
     bool TouchesInternalNet(STRID name) const;
     // The locations of the points of the side or of side 0; all zero when none.
     TRct<int> GetSideExtents(int side) const;
+    // The open test: resets the internal net and split flag and finds them again; the error when
+    // the points lie on more than one internal net or on no copper, else null. Nets named "N/C"
+    // (any case) or holding "Unused" are never open.
+    CNLCOpenError* MakeOpenError();
 
     // The highlight (CExternalNets::Highlight): the copper layers shown when it was built, the
     // flag, the registration (-1 none) and its items on the set's scratch layer.
@@ -212,6 +226,15 @@ public:
     // Every point takes the named net of the copper under it, every net its first point's and the
     // split flag when a later point differs. Clears the assigned flag first, sets it at the end.
     bool AssignInternalNets();
+    // The points on the layer sorted by x, then y; empty when it has none.
+    std::vector<tagEXNETPOINTREC> GetSortedPoints(const CLayer& layer) const;
+    // The five searches of the netlist compare; each appends its errors to the list in the
+    // order found.
+    bool CheckShorts(CAnalysisErrorList& errors);
+    void CheckOpens(CAnalysisErrorList& errors);
+    void CheckNoCopper(CAnalysisErrorList& errors);
+    void CheckNoExternal(CAnalysisErrorList& errors);
+    void CheckPadSizes(CAnalysisErrorList& errors);
     void SortByName();
 
     // Import-layer table: entry 0 null (through), then the copper layers in layer order.
@@ -295,6 +318,12 @@ CDbItem* FindItemAtPoint(const TPt<int>& point, CLayer* layer);
 // points' unique ids as $$EXNET_UNIQID: generation with legal shorts then gives each such pad
 // the net of what it touches. The number of items tagged.
 int TagExternalNetPads(CLayerTable& table);
+
+// Whether the item covers a probe of the point's pad (width, height 0 round, rotation) at the
+// point, with the margin in design units.
+bool PadCoversProbe(const CExternalNetPt& point, const CDbItem& item, int margin);
+// The runs of the five netlist-compare check types (installed at start-up).
+void RegisterNetlistCompareCheckRuns();
 
 // What items and layers ask of the netlist subsystem, installed by the composition root.
 class INetlist;

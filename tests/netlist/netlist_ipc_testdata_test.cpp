@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "support/GerberLayerFile.h"
+#include "analysis/AnalysisError.h"
 #include "appsvc/Env.h"
 #include "core/Exceptions.h"
 #include "fab/ItemPolys.h"
@@ -36,12 +36,14 @@
 #include "nc/DrillData.h"
 #include "netlist/external/ExNetlistBitmap.h"
 #include "netlist/external/ExternalNets.h"
+#include "netlist/external/NlcErrors.h"
 #include "netlist/extract/NetlistBitmap.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "netlist/ipc356/IpcImport.h"
 #include "platform/Clock.h"
-#include "platform/archive/Archive.h"
 #include "platform/Settings.h"
+#include "platform/archive/Archive.h"
+#include "support/GerberLayerFile.h"
 #include "support/TempFolder.h"
 #include "view/NetlistBitmapDraw.h"
 
@@ -107,6 +109,13 @@ const IpcDifference kIpcDifferences[] = {
     {"allegro-minnowboard-max", "short PHASE1 VSUMP_R", "net-tie part SP4 joins its two pins in copper"},
     {"allegro-minnowboard-max", "short +VGFX VSUMNG_R", "net-tie part SP1 joins its two pins in copper"},
     {"allegro-minnowboard-max", "short PHASEG VSUMPG_R", "net-tie part SP2 joins its two pins in copper"},
+};
+
+// Differences the compare finds besides those: it takes a through point's net from the Bottom
+// layer, labelled last, where the polygons above take the first copper layer holding it.
+const IpcDifference kCompareOnlyDifferences[] = {
+    {"allegro-minnowboard-max", "open GND_EARTH",
+     "J3 pins 8 and 9: no drill loaded joins their Top and Bottom pads, and the Bottom pads are not on GND_EARTH"},
 };
 
 // Points whose net from the compare's bitmap differs from the polygons' (which take the first
@@ -239,16 +248,92 @@ protected:
             }
             const std::string pin = pt->GetRefPin();
             seen.insert(pin);
-            EXPECT_TRUE(listed.count(pin)) << board << " point " << pin << " at " << pt->location.x << ","
-                                           << pt->location.y << " side " << pt->side << ": bitmap "
-                                           << IpcNameOf(pt->internalNet) << ", polygons "
-                                           << IpcNameOf(static_cast<STRID>(found));
+            EXPECT_TRUE(listed.count(pin))
+                << board << " point " << pin << " at " << pt->location.x << "," << pt->location.y << " side "
+                << pt->side << ": bitmap " << IpcNameOf(pt->internalNet) << ", polygons "
+                << IpcNameOf(static_cast<STRID>(found));
             // A through point takes the net of the Bottom layer, labelled last.
             EXPECT_EQ(pt->internalNet, NetUnder(*layers.back(), pt->location)) << pin;
         }
         for (const std::string& pin : listed)
             EXPECT_TRUE(seen.count(pin)) << "listed point no longer differs: " << pin;
         std::printf("%s: compare bitmap %d points as the polygons, %zu otherwise\n", board, same, seen.size());
+    }
+
+    // The compare itself: the assignment, then the open and short searches name exactly the listed
+    // differences; with the listed shorts made legal no short remains. The other three searches
+    // are counted.
+    static void ExpectCompareErrors(CExternalNets& nets, const std::map<const CExternalNetPt*, uint64_t>& polygonNet,
+                                    const char* board)
+    {
+        ASSERT_TRUE(nets.AssignInternalNets());
+        // The assignment gives each point the net the polygons find, but for the listed points.
+        std::set<std::string> listedPins;
+        for (const CompareBitmapDifference& d : kCompareBitmapDifferences)
+            if (std::string(d.board) == board)
+                listedPins.insert(d.pin);
+        for (const auto& [pt, found] : polygonNet) {
+            if (pt->internalNet != found) {
+                EXPECT_TRUE(listedPins.count(pt->GetRefPin())) << board << " point " << pt->GetRefPin();
+            }
+        }
+        CAnalysisErrorList errors;
+        ASSERT_TRUE(nets.CheckShorts(errors));
+        nets.CheckOpens(errors);
+        std::set<std::string> found, listed;
+        for (CAnalysisError* e : errors.Errors()) {
+            if (auto* open = dynamic_cast<CNLCOpenError*>(e)) {
+                found.insert("open " + IpcNameOf(open->net));
+            } else if (auto* shorted = dynamic_cast<CNLCShortError*>(e)) {
+                std::set<std::string> names;
+                for (STRID n : shorted->nets)
+                    names.insert(IpcNameOf(n));
+                std::string what = "short";
+                for (const std::string& n : names)
+                    what += " " + n;
+                found.insert(what);
+            }
+        }
+        for (const IpcDifference& d : kIpcDifferences)
+            if (std::string(d.board) == board)
+                listed.insert(d.what);
+        for (const IpcDifference& d : kCompareOnlyDifferences)
+            if (std::string(d.board) == board)
+                listed.insert(d.what);
+        EXPECT_EQ(found, listed) << "the compare's opens and shorts";
+        for (const IpcDifference& d : kIpcDifferences) {
+            if (std::string(d.board) != board || std::string(d.what).rfind("short ", 0) != 0)
+                continue;
+            auto tie = std::make_unique<CLegalNetShort>();
+            std::string rest = d.what + 6;
+            for (std::size_t at; !rest.empty(); rest = at == std::string::npos ? "" : rest.substr(at + 1)) {
+                at = rest.find(' ');
+                tie->nets.push_back(StringId(rest.substr(0, at)));
+            }
+            nets.LegalShorts().push_back(std::move(tie));
+        }
+        CAnalysisErrorList legal;
+        nets.AssignInternalNets();
+        nets.CheckShorts(legal);
+        EXPECT_EQ(legal.GetCount(), 0) << "shorts left with the listed ones legal";
+        CAnalysisErrorList rest;
+        nets.CheckNoCopper(rest);
+        const int noCopper = rest.GetCount();
+        nets.CheckNoExternal(rest);
+        const int noExternal = rest.GetCount() - noCopper;
+        nets.CheckPadSizes(rest);
+        const int padSizes = rest.GetCount() - noCopper - noExternal;
+        // The pads meet their points within the index's tolerance, the probe test asks for the
+        // point's own location: count how many failed on an offset (the IPC-D-356 coordinates'
+        // resolution) and how many on the shape or size at the very location.
+        int offset = 0;
+        for (CAnalysisError* e : rest.Errors())
+            if (auto* ps = dynamic_cast<CNLCPadSizeError*>(e))
+                if (const CDbItem* it = ps->GetItem(0); it && it->GetLocation() != ps->pad.location)
+                    ++offset;
+        std::printf("%s: compare %zu opens and shorts, %d no copper, %d no external net, %d pad size (%d off the "
+                    "point's location)\n",
+                    board, found.size(), noCopper, noExternal, padSizes, offset);
     }
 
     CFixedClock m_clock;
@@ -361,8 +446,10 @@ TEST_P(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
                 }
                 differences[what] = "extracted net " + IpcNameOf(static_cast<STRID>(net)) + " holds" + parts;
             }
-        if (GetParam())
+        if (GetParam()) {
             ExpectCompareBitmapNets(*table, layers, *GetExternalNets(), polygonNet, b.board);
+            ExpectCompareErrors(*GetExternalNets(), polygonNet, b.board);
+        }
         std::set<std::string> listed;
         for (const IpcDifference& d : kIpcDifferences)
             if (std::string(d.board) == b.board) {

@@ -10,6 +10,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerSelect.h"
 #include "layers/LayerTypes.h"
+#include "netlist/external/NlcErrors.h"
 #include "model/GerberItems.h"
 #include "model/PartBlock.h"
 #include "shell/Dispatcher.h"

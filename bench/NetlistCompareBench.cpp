@@ -1,0 +1,104 @@
+// The netlist compare on generated boards of 10^4 to 10^6 pads at constant density, half on Top and
+// half on Bottom, each with an external point on it: the assignment of internal nets (the
+// compare's bitmap at 1000 dpi) and then the five searches. Every second external net joins two
+// pads of different internal nets (an open); every tenth internal net carries two external nets
+// (a short); a pad in fifty has no point (no external net), a point in fifty no pad (no copper).
+// Google Benchmark fits the growth (BigO); the peak resident memory is reported beside each run.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "analysis/AnalysisError.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "bench/PeakRss.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DesignLayers.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "netlist/external/ExternalNets.h"
+#include "netlist/external/NlcErrors.h"
+#include "platform/Settings.h"
+#include "view/NetlistBitmapDraw.h"
+
+namespace {
+
+struct Board {
+    CApertureList apertures{true};
+    CLayerTable table{&apertures};
+    std::unique_ptr<CExternalNets> nets;
+};
+
+std::unique_ptr<Board> Generated(int64_t n)
+{
+    SetDesignLayers(&LayerTableDesignLayers());
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
+    auto b = std::make_unique<Board>();
+    b->apertures.SetAperture(11, new CApRound(60000));
+    b->table.Reset(0);
+    while (b->table.GetCount() < 3)
+        b->table.InsertLayer(b->table.GetCount(), true);
+    b->table.InitAllLayers(false);
+    b->table.GetLayer(0)->Type = LT_TOP;
+    b->table.GetLayer(1)->Type = LT_BOTTOM;
+    GetDesignEnv().MacroRunning = 1;
+    b->nets = std::make_unique<CExternalNets>(&b->table);
+    // 1 mm^2 of board per pad, on a grid of 1 mm.
+    const int64_t columns = static_cast<int64_t>(std::sqrt(double(n))) + 1;
+    for (int64_t i = 0; i < n; ++i) {
+        const TPt<int> at(static_cast<int>(i % columns) * 100000, static_cast<int>(i / columns) * 100000);
+        CLayer* layer = b->table.GetLayer(static_cast<int>(i % 2));
+        const int64_t internal = i % 10 == 1 ? i - 1 : i;  // every tenth net holds two pads
+        if (i % 50 != 7)
+            layer->AddFlash(at, 11, 0, StringId("P" + std::to_string(internal)), 0, false);
+        if (i % 50 == 13)
+            continue;
+        auto pt = std::make_unique<CExternalNetPt>();
+        pt->location = at;
+        pt->side = i % 2 == 0 ? ExNetTop : ExNetBottom;
+        pt->padWidth = 50000;
+        b->nets->AddPt(std::move(pt), StringId("E" + std::to_string(i / 2)));
+    }
+    return b;
+}
+
+void Compare(benchmark::State& state)
+{
+    static const bool settingsSet = [] {
+        SetSettingsPath((std::filesystem::temp_directory_path() / "pradelix-compare-bench.ini").string());
+        return true;
+    }();
+    (void)settingsSet;
+    SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
+    AppSettings().PutInt("Netlist", "DPI", 1000);
+    const int64_t n = state.range(0);
+    std::unique_ptr<Board> board = Generated(n);
+    int errors = 0;
+    for (auto _ : state) {
+        CAnalysisErrorList list;
+        board->nets->AssignInternalNets();
+        board->nets->CheckShorts(list);
+        board->nets->CheckOpens(list);
+        board->nets->CheckNoCopper(list);
+        board->nets->CheckNoExternal(list);
+        board->nets->CheckPadSizes(list);
+        errors = list.GetCount();
+    }
+    state.SetComplexityN(n);
+    state.counters["pads"] = double(n);
+    state.counters["errors"] = double(errors);
+    state.counters["peak_MB"] = double(BenchPeakRssKb()) / 1024.0;
+}
+
+BENCHMARK(Compare)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
+
+BENCHMARK_MAIN();
