@@ -93,6 +93,22 @@ std::string DrcCheckRowName(const CAnalysisCheck& c)
 
 }  // namespace
 
+std::string MaskedEditText(const std::string& mask, const std::string& data)
+{
+    std::string out;
+    size_t d = 0;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const char c = mask[i];
+        if (c == '\\' && i + 1 < mask.size())
+            out += mask[++i];
+        else if (c == '#' || c == 'A')
+            out += d < data.size() ? data[d++] : ' ';
+        else
+            out += c;
+    }
+    return out;
+}
+
 void ComputeCheckAvailability(CAnalysisPass& pass, const CLayerTable* table, const tagCHECKAVAILABILITY& facts)
 {
     pass.MakeAllApplicable();
@@ -498,7 +514,7 @@ bool CDrcDialogModel::OpenEditor(int row)
     if (!c || !c->HasValue())
         return false;
     m_editorRow = row;
-    editorText = c->GetValueText(false);
+    editorText = MaskedEditText(c->GetEditMask(), c->GetEditData());
     return true;
 }
 
@@ -714,7 +730,7 @@ void CDrcDialogModel::Save()
     SaveAnalysisRuleFile(m_setup, m_table);
 }
 
-void CDrcDialogModel::Load(const std::function<bool()>& loadRuleFile)
+void CDrcDialogModel::Load()
 {
     if (EditorOpen())
         CancelEditor();

@@ -27,6 +27,11 @@ struct tagCHECKAVAILABILITY {
 };
 void ComputeCheckAvailability(CAnalysisPass& pass, const CLayerTable* table, const tagCHECKAVAILABILITY& facts);
 
+// The editor's text of a check value: the mask's fixed characters ('\\' makes the next one fixed)
+// with the data in its input places ('#' a digit, 'A' a letter or digit), as the value's display
+// form reads it.
+std::string MaskedEditText(const std::string& mask, const std::string& data);
+
 enum DrcTreeMark {
     kDrcMarkNone = 0,  // a group with no selected check
     kDrcMarkUnchecked,
@@ -113,7 +118,8 @@ public:
     void GroupMenu(int row);
 
     // The in-place editor of a row's value: opens for a check with a value (false: nothing to
-    // edit). Its mask and data are the check's; the window sets the text it holds.
+    // edit) with the masked text of its data. Its mask and data are the check's; the window sets
+    // the text it holds.
     bool OpenEditor(int row);
     bool EditorOpen() const { return m_editorRow >= 0; }
     int EditorRow() const { return m_editorRow; }
@@ -145,7 +151,8 @@ public:
     // Rule files: Save through the analysis; Load through the loader the command gives (true: the
     // setup was read), then the fields follow the setup.
     void Save();
-    void Load(const std::function<bool()>& loadRuleFile);
+    void Load();
+    std::function<bool()> loadRuleFile;
 
     // The tree's marks into the current pass's checks and the fields into the setup.
     void StoreDialog();

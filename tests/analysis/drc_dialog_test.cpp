@@ -513,19 +513,46 @@ TEST_F(DrcDialogTest, PlacementIsReadBoundedAndWrittenAtClose)
 TEST_F(DrcDialogTest, LoadRefreshesTheFieldsFromTheSetup)
 {
     CDrcDialogModel m(m_setup, m_table.get(), false);
-    m.Load([this] {
+    m.Load();  // no loader: nothing happens
+    EXPECT_EQ(m.maxErrorsText, "100");
+    m.loadRuleFile = [this] {
         m_setup.RemoveAllPasses();
         m_setup.maxErrors = 12;
         m_setup.flags = CAnalysisSetup::kWindowMode;
         return true;
-    });
+    };
+    m.Load();
     EXPECT_EQ(m.maxErrorsText, "12");
     EXPECT_TRUE(m.windowMode);
     ASSERT_EQ(m_setup.GetPassCount(), 1);
     EXPECT_STREQ(m_setup.GetPass(0)->GetName(), "DEFAULT");
     EXPECT_EQ(m.CurrentPass(), 0);
-    m.Load([] { return false; });
+    m.loadRuleFile = [] { return false; };
+    m.Load();
     EXPECT_EQ(m.maxErrorsText, "12");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrcMaskedEditText, FixedCharactersAndDataInTheInputPlaces)
+{
+    struct Case {
+        const char* mask;
+        const char* data;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Spacing: 0.####", "0050", "Spacing: 0.0050"},
+        {"Plated: A, NonPlated: A", "YN", "Plated: Y, NonPlated: N"},
+        {"Percent: ####, \\Clear: ##", "005002", "Percent: 0050, Clear: 02"},
+        {"Spacing: ##.####, Mask: AAA", "000100No ", "Spacing: 00.0100, Mask: No "},
+        {"Size: ##", "1", "Size: 1 "},  // short data leaves blanks
+        {"", "123", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskedEditText(c.mask, c.data), c.text) << c.mask;
 }
 
 }  // namespace
