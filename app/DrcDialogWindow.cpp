@@ -112,7 +112,8 @@ CDrcDialogWindow::CDrcDialogWindow(CDrcDialogModel& model, CLayerTable* design, 
     top->addSpacing(20);
     top->addWidget(new QLabel("HighLight Layer:", this));
     m_highlight = new QLineEdit(this);
-    m_highlight->setMaximumWidth(60);
+    m_highlight->setMinimumWidth(70);
+    m_highlight->setMaximumWidth(90);
     top->addWidget(m_highlight);
     m_highlightDrop = new QToolButton(this);
     m_highlightDrop->setArrowType(Qt::DownArrow);
@@ -147,7 +148,8 @@ CDrcDialogWindow::CDrcDialogWindow(CDrcDialogModel& model, CLayerTable* design, 
     auto* drillRow = new QHBoxLayout;
     drillRow->addWidget(new QLabel("Thru-Hole Drill Layer:", m_passBox));
     m_drill = new QLineEdit(m_passBox);
-    m_drill->setMaximumWidth(60);
+    m_drill->setMinimumWidth(70);
+    m_drill->setMaximumWidth(90);
     drillRow->addWidget(m_drill);
     m_drillDrop = new QToolButton(m_passBox);
     m_drillDrop->setArrowType(Qt::DownArrow);
@@ -381,6 +383,8 @@ CDrcDialogWindow::CDrcDialogWindow(CDrcDialogModel& model, CLayerTable* design, 
     if (m_model.layerColumns.size() == 2)
         for (int c = 0; c < 2; ++c)
             m_layers->setColumnWidth(c, m_model.layerColumns[static_cast<size_t>(c)]);
+    else
+        m_layers->setColumnWidth(0, 140);
     m_openedSize = size();
     setMinimumSize(m_openedSize);
     if (m_model.hasDialogRect) {
