@@ -39,6 +39,27 @@ Qt::CheckState DrcCheckState(DrcTreeMark mark)
 
 QString DrcText(const std::string& s) { return QString::fromStdString(s); }
 
+// A "Layer(s)" text as the tip shows it: a line per part, split at '/' and ';'.
+QString DrcLayerTip(const std::string& text)
+{
+    QStringList lines;
+    std::string part;
+    auto flush = [&] {
+        const size_t b = part.find_first_not_of(' ');
+        if (b != std::string::npos)
+            lines << QString::fromStdString(part.substr(b));
+        part.clear();
+    };
+    for (char c : text) {
+        if (c == '/' || c == ';')
+            flush();
+        else
+            part += c;
+    }
+    flush();
+    return lines.join('\n');
+}
+
 bool IsQtMaskMeta(char c)
 {
     static const std::string kMeta = "AaNnXx90Dd#HhBb><!\\[]{};";
@@ -432,8 +453,10 @@ void CDrcDialogWindow::FillPasses()
         item->setText(0, DrcText(passes[i]->GetName()));
         item->setCheckState(0, passes[i]->enabled ? Qt::Checked : Qt::Unchecked);
     }
-    if (QTreeWidgetItem* current = m_passes->topLevelItem(m_model.CurrentPass()))
+    if (QTreeWidgetItem* current = m_passes->topLevelItem(m_model.CurrentPass())) {
         m_passes->setCurrentItem(current);
+        m_passes->scrollToItem(current);
+    }
     m_filling = false;
 }
 
@@ -501,7 +524,8 @@ void CDrcDialogWindow::FillTree()
         }
         item->setText(1, DrcText(r.properties));
         item->setText(2, DrcText(r.layers));
-        item->setToolTip(2, DrcText(r.layers));
+        item->setToolTip(1, DrcText(r.properties));
+        item->setToolTip(2, DrcLayerTip(r.layers));
         item->setCheckState(0, DrcCheckState(r.mark));
         const bool unavailable = r.mark == kDrcMarkUnavailable;
         if (unavailable)
@@ -510,7 +534,7 @@ void CDrcDialogWindow::FillTree()
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         for (int c = 0; c < 3; ++c)
             item->setForeground(c, unavailable ? grey : normal);
-        item->setToolTip(0, unavailable ? QStringLiteral("Not available for this pass") : QString());
+        item->setToolTip(0, unavailable ? DrcText(r.name + " (not available for this pass)") : DrcText(r.name));
     }
     m_filling = false;
 }

@@ -2,6 +2,8 @@
 // masked value editor reaching the model, and Run, Cancel and the refused Run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
@@ -86,6 +88,18 @@ TEST_F(DrcDialogWindowTest, ShowsTheModel)
     QTreeWidgetItem* padPad = window.TreeItem(RowOf(model, 32));
     ASSERT_NE(padPad, nullptr);
     EXPECT_TRUE(padPad->flags() & Qt::ItemIsUserCheckable);
+    // A "Layer(s)" text of several parts shows them a line each in its tip.
+    int split = 0;
+    for (size_t i = 0; i < model.TreeRows().size(); ++i) {
+        const tagDRCTREEROW& r = model.TreeRows()[i];
+        if (r.isGroup || r.layers.find('/') == std::string::npos)
+            continue;
+        const QString tip = window.TreeItem(static_cast<int>(i))->toolTip(2);
+        EXPECT_FALSE(tip.contains('/')) << r.layers;
+        EXPECT_EQ(tip.count('\n'), static_cast<qsizetype>(std::count(r.layers.begin(), r.layers.end(), '/')));
+        ++split;
+    }
+    EXPECT_GT(split, 0);
     padPad->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(AnalysisSetup().GetPass(0)->FindCheck(32)->selected);
     EXPECT_EQ(window.CheckTree().topLevelItem(1)->checkState(0), Qt::PartiallyChecked);
