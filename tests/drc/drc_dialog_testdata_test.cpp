@@ -33,6 +33,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The board's netlist and spacing run take seconds; at the sanitizers' pace minutes, so only the
+// normal suite runs it (the model's own tests run everywhere).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PX_DIALOG_BOARD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PX_DIALOG_BOARD_SANITIZED 1
+#endif
+#endif
+#ifdef PX_DIALOG_BOARD_SANITIZED
+constexpr bool kDialogBoardSanitized = true;
+#else
+constexpr bool kDialogBoardSanitized = false;
+#endif
+
 fs::path DialogBoardRoot()
 {
     const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
@@ -99,6 +114,8 @@ TEST_F(DrcDialogBoardTest, MinnowboardRunFromTheDialogShowsInTheAnalysisTree)
     const fs::path drill = DialogBoardRoot() / "drill" / "allegro-minnowboard-max" / "MinnowMax_RevA1_NCDRILL.drl";
     if (!fs::is_regular_file(gerbers / "MinnowMax_lyr1_GAF.art") || !fs::is_regular_file(drill))
         GTEST_SKIP() << "no shared test data";
+    if (kDialogBoardSanitized)
+        GTEST_SKIP() << "too slow under the sanitizers";
     SetClock(&m_clock);
     SetDrcRun(&ProgramDrcRun());
     SetPassDrillDataSource(&NcPassDrillDataSource());
