@@ -255,6 +255,13 @@ CDrcDialogWindow::CDrcDialogWindow(CDrcDialogModel& model, CLayerTable* design, 
         m_model.ClickPass(index, false);
         FillAll();
     });
+    // A click beside every row keeps the current pass's row selected.
+    connect(m_passes, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (m_filling || !m_passes->selectedItems().isEmpty())
+            return;
+        if (QTreeWidgetItem* current = m_passes->topLevelItem(m_model.CurrentPass()))
+            current->setSelected(true);
+    });
     connect(m_layers, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (m_filling || column != 0)
             return;

@@ -71,6 +71,8 @@ TEST_F(DrcDialogWindowTest, ShowsTheModel)
     EXPECT_EQ(window.PassList().topLevelItem(0)->text(0), QStringLiteral("DEFAULT"));
     EXPECT_EQ(window.PassList().topLevelItem(0)->checkState(0), Qt::Checked);
     EXPECT_FALSE(window.DeleteButton().isEnabled());
+    window.PassList().clearSelection();
+    EXPECT_TRUE(window.PassList().topLevelItem(0)->isSelected());
     EXPECT_EQ(window.PassSetupBox().title(), QStringLiteral("Pass Setup (DEFAULT)"));
     EXPECT_EQ(window.RunNameEdit().text(), QStringLiteral("<unnamed>"));
     EXPECT_EQ(window.MaxErrorsEdit().text(), QStringLiteral("100"));

@@ -10,6 +10,7 @@
 #include "appsvc/PromptLine.h"
 #include "commands/add/PointEntry.h"
 #include "layers/Layer.h"
+#include "macro/MacroRecorder.h"
 #include "platform/Clock.h"
 #include "shell/Dispatcher.h"
 #include "shell/DrcCommand.h"
@@ -88,6 +89,23 @@ TEST_F(DrcCommandTest, RunStartsTheAnalysisOverTheWholeDesign)
     EXPECT_STREQ(AnalysisSetup().GetName(), "First");
     EXPECT_FALSE(AnalysisSetup().HasSavedPasses());
     EXPECT_FALSE(IsCommandActive());
+}
+
+TEST_F(DrcCommandTest, RunIsRecordedForTheMacroRecorder)
+{
+    SetMacroRecording(true);
+    DispatchCommand(kCmdAnalysisDrc);
+    const std::string recorded = MacroRecorderState().text;
+    SetMacroRecording(false);
+    ASSERT_EQ(Runs(), 1u);
+    EXPECT_EQ(recorded.rfind("DRC", 0), 0u) << recorded;
+    // Cancel records nothing.
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    window.press = CDrcDialogModel::End::Cancel;
+    DispatchCommand(kCmdAnalysisDrc);
+    EXPECT_EQ(MacroRecorderState().text, "");
+    SetMacroRecording(false);
 }
 
 TEST_F(DrcCommandTest, WindowModeRunsOverTheDrawnRectangle)
