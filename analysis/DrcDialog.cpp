@@ -726,8 +726,7 @@ void CDrcDialogModel::Save()
 {
     if (EditorOpen())
         CloseEditor(false);
-    StoreDialog();
-    SaveAnalysisRuleFile(m_setup, m_table);
+    SaveAnalysisRuleFile(m_setup, m_table, [this] { StoreDialog(); });
 }
 
 void CDrcDialogModel::Load()

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -508,6 +510,23 @@ TEST_F(DrcDialogTest, PlacementIsReadBoundedAndWrittenAtClose)
     EXPECT_EQ(AppSettings().GetString("Settings", "DrcPass Columns"), "90 ");
     EXPECT_EQ(AppSettings().GetString("Settings", "DrcLayerList Columns"), "70 30 ");
     EXPECT_EQ(AppSettings().GetString("Settings", "DrcCheckList Columns"), "120 60 180 ");
+}
+
+TEST_F(DrcDialogTest, SaveStoresTheFieldsOnlyWhenTheFileIsWritten)
+{
+    CDrcDialogModel m(m_setup, m_table.get(), false);
+    m.maxErrorsText = "321";
+    HeadlessUiPort().PushAnswer(IdCancel);
+    m.Save();
+    EXPECT_EQ(m_setup.maxErrors, 100);
+    const std::string path = m_folder / "rules.rul";
+    HeadlessUiPort().PushAnswer(IdYes);  // "Save Normal..."
+    HeadlessUiPort().PushFileAnswer(path);
+    m.Save();
+    EXPECT_EQ(m_setup.maxErrors, 321);
+    std::ifstream in(path);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("\t\tMaxErrors\t\t321\n"), std::string::npos) << written;
 }
 
 TEST_F(DrcDialogTest, LoadRefreshesTheFieldsFromTheSetup)
