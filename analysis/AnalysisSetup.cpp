@@ -29,6 +29,7 @@
 // drill data
 
 CPassDrillData::~CPassDrillData() = default;
+bool CPassDrillData::DrillsAnyLayer(const std::vector<int>&) { return false; }
 IPassDrillDataSource::~IPassDrillDataSource() = default;
 
 namespace {
@@ -50,6 +51,11 @@ constinit TPort<IDrcRun, CNoDrcRun> drcRunPort;
 }  // namespace
 
 void SetPassDrillDataSource(IPassDrillDataSource* source) { drillDataPort.Install(source); }
+
+std::unique_ptr<CPassDrillData> BuildPassDrillData(CLayerTable& table, int drillLayer)
+{
+    return drillDataPort.Get().BuildDrillData(table, drillLayer);
+}
 
 IDrcRun::~IDrcRun() = default;
 

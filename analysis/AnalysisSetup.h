@@ -23,6 +23,8 @@ class CDataWorkspace;
 class CPassDrillData {
 public:
     virtual ~CPassDrillData();
+    // A layer of the list is drilled (a through hit, or a drill set holding the layer).
+    virtual bool DrillsAnyLayer(const std::vector<int>& layers);
 };
 
 // Builds a design's drill data for a drill layer; installed by the composition root. Without it a
@@ -33,6 +35,9 @@ public:
     virtual std::unique_ptr<CPassDrillData> BuildDrillData(CLayerTable& table, int drillLayer) = 0;
 };
 void SetPassDrillDataSource(IPassDrillDataSource* source);
+// Fresh drill data of the design for the drill layer through the installed builder; null without
+// one. Throws what the builder throws.
+std::unique_ptr<CPassDrillData> BuildPassDrillData(CLayerTable& table, int drillLayer);
 
 // An analysis pass: its checks (one per creatable registry row, in registry order) and the errors
 // its run found.

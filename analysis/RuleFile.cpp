@@ -25,7 +25,7 @@ bool WriteRuleFile(const CAnalysisSetup& setup, const CLayerTable* table, const 
     return false;
 }
 
-bool SaveAnalysisRuleFile(const CAnalysisSetup& setup, const CLayerTable* table)
+bool SaveAnalysisRuleFile(const CAnalysisSetup& setup, const CLayerTable* table, const std::function<void()>& beforeWrite)
 {
     CMessageBoxEx box("Confirm", "Create dynamic rule file by abstracting layer numbers to layer types?",
                       {"Save Normal...", "Save Dynamic...", "Cancel"}, false, false);
@@ -41,5 +41,7 @@ bool SaveAnalysisRuleFile(const CAnalysisSetup& setup, const CLayerTable* table)
         return false;
     if (!chosenFolder.empty())
         AppSettings().PutString("Analysis", "Rule Path", chosenFolder);
+    if (beforeWrite)
+        beforeWrite();
     return WriteRuleFile(setup, table, *path, dynamicLayers);
 }

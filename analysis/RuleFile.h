@@ -3,6 +3,7 @@
 // of layer numbers. Loading reads through the design file's tokeniser (io/native/AnalysisFiles.h).
 #pragma once
 
+#include <functional>
 #include <string>
 
 class CAnalysisSetup;
@@ -16,6 +17,8 @@ std::string RuleFileFilter();
 bool WriteRuleFile(const CAnalysisSetup& setup, const CLayerTable* table, const std::string& path, bool dynamicLayers);
 
 // "Save...": asks whether the file is to be dynamic, then for the file ("Save Analysis Rule File",
-// in the folder of "Analysis" / "Rule Path", which is stored back) and writes it. False when
-// cancelled or the file could not be written.
-bool SaveAnalysisRuleFile(const CAnalysisSetup& setup, const CLayerTable* table);
+// in the folder of "Analysis" / "Rule Path", which is stored back), runs beforeWrite (the dialog
+// stores its fields into the setup) and writes it. False when cancelled or the file could not be
+// written.
+bool SaveAnalysisRuleFile(const CAnalysisSetup& setup, const CLayerTable* table,
+                          const std::function<void()>& beforeWrite = {});

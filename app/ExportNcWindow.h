@@ -148,6 +148,8 @@ public:
     bool ShowVCutProperties(CVCutPropertiesDialog& dialog) override;
     // Find Duplicates' layer dialog (over the current design's layers).
     bool ShowFindDuplicates(CFDupDlg& dialog) override;
+    // Analysis > DRC / MRC...'s "Analysis Setup" (DrcDialogWindow.cpp).
+    bool ShowDrcDialog(CDrcDialogModel& dialog) override;
     // The dimension and redline balloon dialogs (DimensionWindows.cpp).
     bool OpenDimensionDialog(CDimensionTextDlg& dialog) override;
     void CloseDimensionDialogWindow() override;

@@ -108,6 +108,7 @@ int SetDrillNetAt(const TPt<int>& p, tagDRILLREC* points, int count, int net);
 class CAnalysisDrillData final : public CPassDrillData {
 public:
     explicit CAnalysisDrillData(CLayerTable* table) : data(table) {}
+    bool DrillsAnyLayer(const std::vector<int>& layers) override { return data.AnyLayerDrilled(layers); }
     CDrillData data;
 };
 

@@ -100,7 +100,7 @@ tagMEASUREITEM HoldItem(const CDbItem* item)
 }
 
 // The first picked item under the point among the measurable layers; null when none.
-CDbItem* PickAt(const TPt<int>& point)
+CDbItem* PickMeasuredItemAt(const TPt<int>& point)
 {
     CLayerTable* table = GetLayerTable();
     if (!table)
@@ -175,7 +175,7 @@ int PicksInput(const tagVIEWEVENT& event)
         const TPt<int> point =
             typed ? TPt<int>(env.AbsCoords.x, env.AbsCoords.y) : PixelToWorld(event.x, event.y, true);
         EraseCrossHair();
-        CDbItem* item = PickAt(point);
+        CDbItem* item = PickMeasuredItemAt(point);
         const SnapMode snap = (event.modifiers & kModShift) ? SnapMode::Outline : SnapMode::ItemPoints;
         if (!item) {
             if (picks.count >= 2)

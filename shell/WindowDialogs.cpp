@@ -8,6 +8,7 @@
 #include "shell/LayerSetup.h"
 #include "shell/LtccSetup.h"
 #include "shell/ConfigurationSheet.h"
+#include "shell/DrcCommand.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
@@ -58,6 +59,7 @@ bool IWindowDialogs::ShowGrid(CGridModel&) { return false; }
 bool IWindowDialogs::ShowCoordEntry(CCoordEntryDlg&) { return false; }
 bool IWindowDialogs::ShowNCCircle(CNCCircleDlg&) { return false; }
 bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
+bool IWindowDialogs::ShowDrcDialog(CDrcDialogModel&) { return false; }
 bool IWindowDialogs::ShowAddLayer(CAddLayerDialog&) { return false; }
 bool IWindowDialogs::ShowImportODB(CImportODBDialogModel&) { return false; }
 bool IWindowDialogs::ShowImportEda(CImportEdaDialogModel&) { return false; }
@@ -113,6 +115,7 @@ void RegisterWindowDialogCommands()
     RegisterPlotCommands();
     RegisterConfigurationCommands();
     RegisterFindDuplicatesCommand();
+    RegisterDrcCommand();
     RegisterCommandOperation(1691, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())

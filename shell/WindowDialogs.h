@@ -70,6 +70,7 @@ class CRedlineBalloonTextDlg;
 class CRedlinePropertiesDialog;
 class CToolingHoleDlg;
 class CVCutPropertiesDialog;
+class CDrcDialogModel;
 
 class IWindowDialogs {
 public:
@@ -169,6 +170,9 @@ public:
     virtual bool ShowVCutProperties(CVCutPropertiesDialog& dialog);
     // Find Duplicates' layer dialog; true for OK (the model's text names the layers).
     virtual bool ShowFindDuplicates(CFDupDlg& dialog);
+    // Analysis > DRC / MRC...'s "Analysis Setup"; true when it closed with Run (the model has
+    // stored the setup).
+    virtual bool ShowDrcDialog(CDrcDialogModel& dialog);
 
     // The edit commands' dialogs over their opened models; each true for OK (the model has then
     // stored the values; Transcode's once its D-code was accepted).

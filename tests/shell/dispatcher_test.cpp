@@ -197,7 +197,7 @@ TEST_F(DispatcherTest, NumbersWithoutOperationEndTheCommandAndSaySo)
     };
     const Case cases[] = {
         {1700, "Command 1700 \"FileExportDXF\" (plot and machine export) is not available."},
-        {2330, "Command 2330 \"AnalysisMRCDRC\""},
+        {2380, "Command 2380 \"ToolsFixSilkSreen\""},
         {1661, nullptr},  // FileExit has a name but no operation
         {4000, nullptr},
     };
