@@ -453,6 +453,8 @@ void RegisterAll()
         RegisterApertureListBodies();
         RegisterOdbImportBodies();
         RegisterLayerSetBodies();
+        RegisterLayerSetWalkBodies();
+        RegisterLayerOpBodies();
         RegisterSelectGroupBodies();
         RegisterReportBodies();
         RegisterScaleLayerBodies();

@@ -36,6 +36,15 @@ void RegisterEnvironmentBodies();
 void RegisterApertureListBodies();
 void RegisterOdbImportBodies();
 void RegisterLayerSetBodies();
+void RegisterLayerSetWalkBodies();
+void RegisterLayerOpBodies();
+// The layer's comment lines replaced by the text's lines (split at line feeds, empty ones
+// dropped); false for an index naming no layer.
+bool PutMacroLayerComments(int layerIndex, std::string_view text);
+// The end of the outermost run: the set walk ends, and the temporary layers of the run are
+// emptied and become ordinary layers.
+void EndMacroLayerSetWalk();
+void FreeMacroTempLayers();
 void RegisterSelectGroupBodies();
 void RegisterReportBodies();
 void RegisterScaleLayerBodies();

@@ -527,6 +527,8 @@ void RunMacro(tagMACRO& macro)
         m->running = false;
     DeleteTempFolder(run);
     EndMacroItemWalk();
+    EndMacroLayerSetWalk();
+    FreeMacroTempLayers();
     EndAbortCheck();
     MacroShell().RefreshAfterRun();
     if (env.MacroRunning) {
