@@ -129,6 +129,11 @@ TEST_F(LayerOpBodiesTest, CommentsAreStoredLineByLineAndReadBackJoined)
     Layer(4)->AddComment("say \"hi\"");
     EXPECT_EQ(Layer(4)->GetComments()[0], "say \\\"hi\\\"");
 
+    // LAYERN's COMMENTS replaces the lines the same way.
+    Run(Wrap("LAYERN 3\nCOMMENTS \"one\\ntwo\\n\"\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Layer(2)->GetComments(), (std::vector<std::string>{"one", "two"}));
+
     Run(Wrap("SETGLOBAL $st = -1\nPUTLAYERCOMMENTS 100000, \"x\"\nSET $st = $$STATUS\n"));
     EXPECT_EQ(Number("st"), 0);
     for (const char* line : {"PUTLAYERCOMMENTS 3", "GETLAYERCOMMENTS 3, $c, $d"}) {
