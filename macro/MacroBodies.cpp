@@ -467,6 +467,7 @@ void RegisterAll()
         RegisterLayerSetBodies();
         RegisterLayerSetWalkBodies();
         RegisterLayerOpBodies();
+        RegisterItemQueryBodies();
         RegisterSelectGroupBodies();
         RegisterReportBodies();
         RegisterScaleLayerBodies();

@@ -38,6 +38,7 @@ void RegisterOdbImportBodies();
 void RegisterLayerSetBodies();
 void RegisterLayerSetWalkBodies();
 void RegisterLayerOpBodies();
+void RegisterItemQueryBodies();
 // The layer's comment lines replaced by the text's lines (split at line feeds, empty ones
 // dropped); false for an index naming no layer.
 bool PutMacroLayerComments(int layerIndex, std::string_view text);

@@ -1,0 +1,254 @@
+// Keywords on one item, named by its layer (from 1) and its sequence number (its slot in the
+// layer's store, from 0, as the item walk reports it): GETITEMAREA, GETITEMEXTENTS,
+// GETITEMLENGTH, SETASVIA, COPYITEM, MOVEITEM and DELETEITEM; and GETFILMBOX. Lengths are inches,
+// areas square inches. A missing or deleted item ends the keyword with $STATUS 0.
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "appsvc/Env.h"
+#include "appsvc/Units.h"
+#include "geom/PointOps.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "macro/Macro.h"
+#include "macro/MacroBodies.h"
+#include "model/ArcItem.h"
+#include "model/DbItem.h"
+#include "model/DrillItems.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/PolyItem.h"
+#include "model/UndoRecorder.h"
+
+namespace itemqueries {
+namespace {
+
+constexpr double kSquareInch = 6.4516e12;
+constexpr std::uint32_t kViaFlag = 0x80000000u;
+constexpr int kAllOptional = 25;
+
+double Inches(double db) { return FromDbUnits(db, false, 0); }
+
+// The fixed layer of a 1-based number; null when it names none (values beyond int included).
+CLayer* LayerOf(double number, bool rounded)
+{
+    if (!std::isfinite(number))
+        return nullptr;
+    const double n = rounded ? static_cast<double>(RoundMacroValue(number)) : std::trunc(number);
+    CLayerTable* table = GetLayerTable();
+    if (!table || n < 1 || n > INT_MAX || !table->IsValidLayer(static_cast<int>(n) - 1, false))
+        return nullptr;
+    return table->GetLayer(static_cast<int>(n) - 1);
+}
+
+// The live item at the sequence number; null when there is none there.
+CDbItem* LiveItem(CLayer* layer, double sequence, bool rounded)
+{
+    if (!layer || !std::isfinite(sequence))
+        return nullptr;
+    const double s = rounded ? static_cast<double>(RoundMacroValue(sequence)) : std::trunc(sequence);
+    if (s < 0 || s >= static_cast<double>(layer->GetSlotCount()))
+        return nullptr;
+    CItemSlot* slot = layer->GetSlot(static_cast<std::int64_t>(s));
+    return slot && slot->HasLiveItem() ? slot->item : nullptr;
+}
+
+// Layer, sequence and the variables that follow, all of one keyword.
+struct tagITEMARGS {
+    CLayer* layer = nullptr;
+    double sequence = 0;
+    tagMACPARAMLIST list;
+};
+
+tagITEMARGS ItemArgs(std::string_view args, int variables, const char* layerText)
+{
+    tagITEMARGS a;
+    a.list = MacroArgs(2 + variables, {kArgNumber, kArgNumber, kVarReal});
+    ParseMacroArguments(a.list, args);
+    a.layer = LayerOf(a.list.params[0].number, false);
+    if (!a.layer)
+        MacroError(kMacroSyntax, layerText);
+    a.sequence = a.list.params[1].number;
+    return a;
+}
+
+int Var(const tagITEMARGS& a, int k) { return a.list.params[static_cast<size_t>(2 + k)].variable; }
+
+bool GetItemArea(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagITEMARGS a = ItemArgs(args, 1, "GetItemArea invalid layer number");
+    const CDbItem* item = LiveItem(a.layer, a.sequence, false);
+    SetRealVariable(Var(a, 0), item ? item->GetArea() / kSquareInch : 0);
+    SetMacroStatus(item ? 1 : 0);
+    return true;
+}
+
+bool GetItemExtents(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagITEMARGS a = ItemArgs(args, 4, "Invalid layer number");
+    for (int k = 0; k < 4; ++k)
+        SetRealVariable(Var(a, k), 0);
+    const CDbItem* item = LiveItem(a.layer, a.sequence, false);
+    if (!item) {
+        SetMacroStatus(0);
+        return true;
+    }
+    const TRct<int> e = item->GetExtents();
+    SetRealVariable(Var(a, 0), Inches(e.x1));
+    SetRealVariable(Var(a, 1), Inches(e.y1));
+    SetRealVariable(Var(a, 2), Inches(e.x2));
+    SetRealVariable(Var(a, 3), Inches(e.y2));
+    SetMacroStatus(1);
+    return true;
+}
+
+// The item's length in database units; false for a kind that has none.
+bool ItemLength(const CDbItem& item, double& length)
+{
+    switch (item.GetType()) {
+    case ITEM_DRAW:
+    case ITEM_SLOT: {
+        const TLine<int> line = item.GetSegment();
+        length = std::trunc(std::hypot(static_cast<double>(line.p2.x) - line.p1.x,
+                                       static_cast<double>(line.p2.y) - line.p1.y));
+        return true;
+    }
+    case ITEM_ARC:
+        if (const auto* arc = dynamic_cast<const CBaseArc*>(&item)) {
+            length = arc->Length();
+            return true;
+        }
+        return false;
+    case ITEM_POLY:
+        if (const auto* poly = dynamic_cast<const CDbPoly*>(&item)) {
+            length = poly->Perimeter();
+            return true;
+        }
+        return false;
+    case ITEM_MILL_PATH:
+        if (const auto* path = dynamic_cast<const CDbNC*>(&item)) {
+            length = path->GetPathLength();
+            return true;
+        }
+        return false;
+    case ITEM_DRILLED_CIRCLE:
+        if (const auto* circle = dynamic_cast<const CDbDrilledCircle*>(&item)) {
+            length = static_cast<double>(RoundMacroValue(2 * M_PI * circle->GetRadius()));
+            return true;
+        }
+        return false;
+    case ITEM_MILL_CIRCLE:
+        if (const auto* circle = dynamic_cast<const CDbMillCirc*>(&item)) {
+            length = static_cast<double>(RoundMacroValue(2 * M_PI * circle->GetRadius()));
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool GetItemLength(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagITEMARGS a = ItemArgs(args, 1, "");
+    const CDbItem* item = LiveItem(a.layer, a.sequence, false);
+    double length = 0;
+    const bool known = item && ItemLength(*item, length);
+    SetRealVariable(Var(a, 0), known ? Inches(length) : 0);
+    SetMacroStatus(known ? 1 : 0);
+    return true;
+}
+
+bool SetAsVia(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(3, {kArgNumber, kArgNumber, kVarReal | kVarInteger | kArgExpression | kArgQuoted | kArgMustExist});
+    ParseMacroArguments(list, args);
+    CLayer* layer = LayerOf(list.params[0].number, false);
+    if (!layer)
+        MacroError(kMacroSyntax, "SetAsVia invalid layer number");
+    CDbItem* item = LiveItem(layer, list.params[1].number, false);
+    const int type = item ? item->GetType() : ITEM_NONE;
+    if (type != ITEM_FLASH && type != ITEM_DRILL && type != ITEM_SLOT) {
+        SetMacroStatus(0);
+        return true;
+    }
+    const tagMACPARAM& p = list.params[2];
+    const bool on = p.kind == kArgQuoted ? MacroValueIsTrue("\"" + p.value + "\"") : !IsMacroZero(p.number);
+    item->SetFlag(kViaFlag, on);
+    SetMacroStatus(1);
+    return true;
+}
+
+// COPYITEM, MOVEITEM, DELETEITEM layer, sequence[, x, y]: each piece an expression; the offsets in
+// inches, 0 when not given.
+bool ItemEdit(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    SetMacroStatus(0);
+    tagMACPARAMLIST list = MacroArgs(kAllOptional, {kArgNumber});
+    const int n = ParseMacroArguments(list, args);
+    if (n < 2 || n > 4)
+        MacroError(kMacroSyntax, std::string(keyword.keyword) + " needs a layer, a sequence number and the offsets");
+    CLayer* layer = LayerOf(list.params[0].number, true);
+    CDbItem* item = LiveItem(layer, list.params[1].number, true);
+    if (!item)
+        return true;
+    int offset[2] = {0, 0};
+    for (int k = 0; k < 2 && 2 + k < n; ++k)
+        if (!ToDbUnitsChecked(list.params[static_cast<size_t>(2 + k)].number, false, 0, offset[k]))
+            MacroError(kMacroSyntax, std::string(keyword.keyword) + ": offset out of range");
+    const std::string_view name = keyword.keyword;
+    bool done = false;
+    UndoRecorder().BeginUndoFrame();
+    if (name == "DELETEITEM") {
+        done = layer->DeleteItem(item, true, false, false);
+        UndoRecorder().EndUndoFrame("Delete Item");
+    } else {
+        std::unique_ptr<CDbItem> copy(item->Clone());
+        copy->Offset(TPt<int>(offset[0], offset[1]));
+        if (name == "COPYITEM") {
+            done = layer->AddItem(copy.get(), 0, true, false);
+            UndoRecorder().EndUndoFrame("Copy Item");
+        } else {
+            done = layer->UpdateItem(item, copy.get(), true, false, false);
+            UndoRecorder().EndUndoFrame("Move Item");
+        }
+    }
+    if (done)
+        GetDesignEnv().Modified = 1;
+    SetMacroStatus(done ? 1 : 0);
+    return true;
+}
+
+bool GetFilmBox(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(kAllOptional, {kVarReal});
+    if (ParseMacroArguments(list, args) != 2)
+        MacroError(kMacroSyntax, "GETFILMBOX needs two variables");
+    SetMacroStatus(0);
+    const tagDESIGNENV& env = GetDesignEnv();
+    SetRealVariable(list.params[0].variable, Inches(env.FilmBox.Width));
+    SetRealVariable(list.params[1].variable, Inches(env.FilmBox.Height));
+    SetMacroStatus(1);
+    return true;
+}
+
+}  // namespace
+}  // namespace itemqueries
+
+void RegisterItemQueryBodies()
+{
+    AddMacroBody("GETITEMAREA", itemqueries::GetItemArea);
+    AddMacroBody("GETITEMEXTENTS", itemqueries::GetItemExtents);
+    AddMacroBody("GETITEMLENGTH", itemqueries::GetItemLength);
+    AddMacroBody("SETASVIA", itemqueries::SetAsVia);
+    AddMacroBody("COPYITEM", itemqueries::ItemEdit);
+    AddMacroBody("MOVEITEM", itemqueries::ItemEdit);
+    AddMacroBody("DELETEITEM", itemqueries::ItemEdit);
+    AddMacroBody("GETFILMBOX", itemqueries::GetFilmBox);
+}
