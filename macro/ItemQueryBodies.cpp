@@ -2,7 +2,9 @@
 // layer's store, from 0, as the item walk reports it): GETITEMAREA, GETITEMEXTENTS,
 // GETITEMLENGTH, SETASVIA, COPYITEM, MOVEITEM and DELETEITEM; and GETFILMBOX. Lengths are inches,
 // areas square inches. A missing or deleted item ends the keyword with $STATUS 0.
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "appsvc/Env.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "fab/ItemGap.h"
 #include "appsvc/Units.h"
 #include "geom/PointOps.h"
 #include "layers/Layer.h"
@@ -21,6 +26,7 @@
 #include "model/DbItem.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
@@ -238,8 +244,217 @@ bool GetFilmBox(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// ---- User data --------------------------------------------------------------------------------
+
+// The variables of the last GETUSERDATA or PUTUSERDATA with arguments, for a call without; they
+// belong to the run that named them (its variables go with it).
+struct tagMACUSERDATAVARS {
+    bool given = false;
+    int depth = 0;
+    int layer = -1;
+    int sequence = -1;
+    int text = -1;
+};
+
+tagMACUSERDATAVARS& UserDataVars()
+{
+    static CSessionValue<tagMACUSERDATAVARS> vars(SessionTier::Commands, "macro.userDataVars");
+    return *vars;
+}
+
+bool UserData(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    SetMacroStatus(0);
+    const bool put = std::string_view(keyword.keyword) == "PUTUSERDATA";
+    tagMACUSERDATAVARS& v = UserDataVars();
+    bool blank = true;
+    for (char c : args)
+        blank = blank && (c == ' ' || c == '\t');
+    if (!blank) {
+        tagMACPARAMLIST list = MacroArgs(3, {kVarReal | kArgMustExist, kVarReal | kArgMustExist,
+                                             put ? (kVarString | kArgMustExist) : kVarString});
+        ParseMacroArguments(list, args);
+        v.given = true;
+        v.depth = MacroCallDepth();
+        v.layer = list.params[0].variable;
+        v.sequence = list.params[1].variable;
+        v.text = list.params[2].variable;
+    } else if (!v.given || v.depth != MacroCallDepth()) {
+        MacroError(kMacroSyntax, std::string(keyword.keyword) + " without variables in this run");
+    }
+    CLayer* layer = LayerOf(GetNumericVariable(v.layer), false);
+    // A deleted item keeps its data: only live items are read or rewritten.
+    CDbItem* item = LiveItem(layer, GetNumericVariable(v.sequence), false);
+    if (!item)
+        return true;
+    if (put) {
+        std::unique_ptr<CDbItem> copy(item->Clone());
+        const std::string text = GetStringVariable(v.text);
+        copy->SetUserData(text.empty() ? 0 : StringId(text.c_str()));
+        UndoRecorder().BeginUndoFrame();
+        const bool done = layer->UpdateItem(item, copy.get(), true, false, true);
+        UndoRecorder().EndUndoFrame("Update Item");
+        if (!done)
+            return true;
+        GetDesignEnv().Modified = 1;
+    } else {
+        const STRID data = item->GetUserData();
+        SetStringVariable(v.text, data ? StringPtr(data) : "");
+    }
+    SetMacroStatus(1);
+    return true;
+}
+
+bool HighlightItem(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(2, {kArgNumber, kArgNumber});
+    ParseMacroArguments(list, args);
+    if (CDbItem* item = LiveItem(LayerOf(list.params[0].number, false), list.params[1].number, false))
+        item->Draw(QueryHighlightColor(), kHighlightCopyRop, nullptr);
+    SetMacroStatus(1);
+    return true;
+}
+
+bool MeasureEdgeToEdge(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(3, {kArgNumber, kArgNumber, kArgNumber});
+    ParseMacroArguments(list, args);
+    CLayer* layer = LayerOf(list.params[0].number, false);
+    const CDbItem* first = LiveItem(layer, list.params[1].number, false);
+    const CDbItem* second = LiveItem(layer, list.params[2].number, false);
+    if (!first || !second) {
+        SetMacroStatus(-1);
+        return true;
+    }
+    CItemGap gap;
+    gap.first = first;
+    gap.second = second;
+    gap.invertThermals = false;
+    gap.arcStep = 1000;
+    SetMacroStatus(gap.Measure());
+    return true;
+}
+
+// ---- Layer extents ------------------------------------------------------------------------------
+
+// Four corners into the variables in inches; an empty rectangle as zeros.
+void SetCorners(const int* vars, const TRct<int>& r, bool withOffset)
+{
+    const bool none = r.IsEmptyValue() || r.IsEmpty();
+    const tagDESIGNENV& env = GetDesignEnv();
+    const double ox = none || !withOffset ? 0 : env.DesignOffset[0];
+    const double oy = none || !withOffset ? 0 : env.DesignOffset[1];
+    SetRealVariable(vars[0], none ? 0 : Inches(r.x1 + ox));
+    SetRealVariable(vars[1], none ? 0 : Inches(r.y1 + oy));
+    SetRealVariable(vars[2], none ? 0 : Inches(r.x2 + ox));
+    SetRealVariable(vars[3], none ? 0 : Inches(r.y2 + oy));
+}
+
+void Unite(TRct<int>& into, const TRct<int>& r)
+{
+    if (r.IsEmptyValue() || r.IsEmpty())
+        return;
+    if (into.IsEmptyValue() || into.IsEmpty()) {
+        into = r;
+        return;
+    }
+    into.Set(std::min(into.x1, r.x1), std::min(into.y1, r.y1), std::max(into.x2, r.x2), std::max(into.y2, r.y2));
+}
+
+// GETEXTENTS and GETVIEWEXTENTS layer, four variables[, aperture sizes[, extents switch]]: layer
+// N only, 0 every visible layer, -1 every layer; with half the aperture sizes unless the sixth
+// value is 0.
+bool GetExtents(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = args.find(',', start);
+        pieces.emplace_back(args.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    if (pieces.size() < 5 || pieces.size() > 7)
+        MacroError(kMacroSyntax, std::string(keyword.keyword) + " needs a layer and four variables");
+    const double n = EvaluateMacroExpression(pieces[0]);
+    int vars[4];
+    for (int k = 0; k < 4; ++k) {
+        tagMACPARAMLIST one = MacroArgs(1, {kVarReal});
+        ParseMacroArguments(one, pieces[static_cast<size_t>(1 + k)]);
+        vars[k] = one.params[0].variable;
+    }
+    bool sizes = true;
+    if (pieces.size() > 5)
+        sizes = !IsMacroZero(EvaluateMacroExpression(pieces[5]));
+    if (pieces.size() > 6)
+        EvaluateMacroExpression(pieces[6]);
+    CLayerTable* table = GetLayerTable();
+    const int count = table ? table->GetCount() : 0;
+    if (!std::isfinite(n) || n - 1 < -2 || n - 1 >= count)
+        MacroError(kMacroSyntax, std::string(keyword.keyword) + ": invalid layer number");
+    const int wanted = static_cast<int>(std::trunc(n)) - 1;
+    // The layers are measured with the aperture sizes or without, and measured again with the
+    // switch as the program keeps it, so that their stored extents stay as they were.
+    const bool was = GetTrueSizeExtents();
+    TRct<int> all = TRct<int>::Empty();
+    std::vector<CLayer*> measured;
+    SetTrueSizeExtents(sizes);
+    for (int i = 0; i < count; ++i) {
+        CLayer* layer = table->GetLayer(i);
+        if (!layer || layer->IsEmpty(true))
+            continue;
+        if (wanted >= 0 ? i != wanted : wanted == -1 && !layer->Visibility)
+            continue;
+        Unite(all, layer->GetExtents(true));
+        measured.push_back(layer);
+    }
+    SetTrueSizeExtents(was);
+    if (was != sizes)
+        for (CLayer* layer : measured)
+            layer->GetExtents(true);
+    SetCorners(vars, all, true);
+    return true;
+}
+
+bool GetRedlineExtents(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(5, {kArgNumber | kArgQuoted, kVarReal});
+    ParseMacroArguments(list, args);
+    const tagMACPARAM& p = list.params[0];
+    const double n = p.kind == kArgQuoted ? std::strtod(p.value.c_str(), nullptr) : p.number;
+    const int vars[4] = {list.params[1].variable, list.params[2].variable, list.params[3].variable,
+                         list.params[4].variable};
+    SetMacroStatus(0);
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return true;
+    TRct<int> all = TRct<int>::Empty();
+    if (std::trunc(n) != 0) {
+        CLayer* layer = LayerOf(n, false);
+        if (!layer)
+            return true;
+        CLayer* redline = layer->GetRedlineLayer();
+        if (!redline || redline->IsEmpty(true))
+            return true;
+        all = redline->GetExtents(true);
+    } else {
+        for (int i = 0; i < table->GetCount(); ++i) {
+            CLayer* layer = table->GetLayer(i);
+            CLayer* redline = layer ? layer->GetRedlineLayer() : nullptr;
+            if (redline && !redline->IsEmpty(true))
+                Unite(all, redline->GetExtents(true));
+        }
+    }
+    SetCorners(vars, all, false);
+    SetMacroStatus(1);
+    return true;
+}
+
 }  // namespace
 }  // namespace itemqueries
+
+void EndMacroUserDataCall() { itemqueries::UserDataVars() = {}; }
 
 void RegisterItemQueryBodies()
 {
@@ -251,4 +466,11 @@ void RegisterItemQueryBodies()
     AddMacroBody("MOVEITEM", itemqueries::ItemEdit);
     AddMacroBody("DELETEITEM", itemqueries::ItemEdit);
     AddMacroBody("GETFILMBOX", itemqueries::GetFilmBox);
+    AddMacroBody("GETUSERDATA", itemqueries::UserData);
+    AddMacroBody("PUTUSERDATA", itemqueries::UserData);
+    AddMacroBody("HILIITEM", itemqueries::HighlightItem);
+    AddMacroBody("MEASUREE2E", itemqueries::MeasureEdgeToEdge);
+    AddMacroBody("GETEXTENTS", itemqueries::GetExtents);
+    AddMacroBody("GETVIEWEXTENTS", itemqueries::GetExtents);
+    AddMacroBody("GETREDLINEEXTENTS", itemqueries::GetRedlineExtents);
 }

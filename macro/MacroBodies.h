@@ -46,6 +46,8 @@ bool PutMacroLayerComments(int layerIndex, std::string_view text);
 // emptied and become ordinary layers.
 void EndMacroLayerSetWalk();
 void FreeMacroTempLayers();
+// The variables GETUSERDATA and PUTUSERDATA remember go with the run.
+void EndMacroUserDataCall();
 void RegisterSelectGroupBodies();
 void RegisterReportBodies();
 void RegisterScaleLayerBodies();

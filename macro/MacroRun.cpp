@@ -529,6 +529,7 @@ void RunMacro(tagMACRO& macro)
     EndMacroItemWalk();
     EndMacroLayerSetWalk();
     FreeMacroTempLayers();
+    EndMacroUserDataCall();
     EndAbortCheck();
     MacroShell().RefreshAfterRun();
     if (env.MacroRunning) {

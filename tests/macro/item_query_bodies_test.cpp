@@ -4,6 +4,9 @@
 #include <string>
 
 #include "MacroFixture.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
@@ -165,4 +168,84 @@ TEST_F(ItemQueryBodiesTest, TheFilmBoxIsReportedInInches)
         Line(line);
         EXPECT_EQ(LastMacroError(), kMacroSyntax) << line;
     }
+}
+
+TEST_F(ItemQueryBodiesTest, UserDataIsReadAndWrittenOnLiveItemsWithTheRunsVariables)
+{
+    CLayer* l = Layer(0);
+    ASSERT_TRUE(l->AddFlash(At(1, 1), 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddFlash(At(2, 1), 10, 0, 0, 0, false));
+    Run(Wrap("STRSETGLOBAL $got, \"\"\nSETGLOBAL $st = -1\nSETGLOBAL $again = -1\nSET $l = 1\nSET $s = 0\n"
+             "STRSET $t, \"R12\"\nPUTUSERDATA $l, $s, $t\nSET $st = $$STATUS\nSET $s = 1\nSTRSET $t, \"C3\"\n"
+             "PUTUSERDATA\nSET $s = 0\nGETUSERDATA $l, $s, $got\nSET $again = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(Number("again"), 1);
+    EXPECT_EQ(Text("got"), "R12");
+    ASSERT_TRUE(l->GetItem(1)->GetUserData());
+    EXPECT_STREQ(StringPtr(l->GetItem(1)->GetUserData()), "C3");
+
+    // The remembered variables went with that run.
+    for (const char* line : {"PUTUSERDATA", "GETUSERDATA"}) {
+        Run(Wrap(std::string(line) + "\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax) << line;
+    }
+    // A deleted item is neither read nor rewritten.
+    ASSERT_TRUE(l->DeleteItem(l->GetItem(0), false, false, true));
+    Run(Wrap("SETGLOBAL $st = -1\nSET $l = 1\nSET $s = 0\nSTRSET $t, \"X\"\nPUTUSERDATA $l, $s, $t\n"
+             "SET $st = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
+    EXPECT_STREQ(StringPtr(l->GetSlot(0)->item->GetUserData()), "R12");
+}
+
+TEST_F(ItemQueryBodiesTest, HighlightAlwaysSucceedsAndTheGapNeedsTwoItems)
+{
+    CLayer* l = Layer(0);
+    ASSERT_TRUE(l->AddDraw(At(0, 0), At(1, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddDraw(At(0, 1), At(1, 1), 10, 0, 0, 0, false));
+    Line("HILIITEM 1, 5");
+    EXPECT_EQ(Number("st"), 1);
+    Line("MEASUREE2E 1, 0, 1");
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_GT(Number("st"), 0);
+    EXPECT_LE(Number("st"), Db(1));
+    Line("MEASUREE2E 1, 0, 2");
+    EXPECT_EQ(Number("st"), -1);
+}
+
+TEST_F(ItemQueryBodiesTest, LayerExtentsByLayerVisibilityAndApertureSize)
+{
+    GetLayerTable()->GetApertureList()->SetAperture(10, new CApRound(Db(0.1)));
+    ASSERT_TRUE(Layer(0)->AddFlash(At(1, 1), 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer(1)->AddFlash(At(3, 2), 10, 0, 0, 0, false));
+    Layer(0)->Visibility = 1;
+    Layer(1)->Visibility = 0;
+    Layer(0)->GetExtents(true);
+    Layer(1)->GetExtents(true);
+    struct Case {
+        const char* args;
+        double lx, ux;
+    };
+    for (const Case& c : {Case{"1, $a, $b, $c, $d", 0.95, 1.05}, Case{"0, $a, $b, $c, $d", 0.95, 1.05},
+                          Case{"-1, $a, $b, $c, $d", 0.95, 3.05}, Case{"-1, $a, $b, $c, $d, 0", 1, 3},
+                          Case{"2, $a, $b, $c, $d, 0, 1", 3, 3}, Case{"-1, $a, $b, $c, $d", 0.95, 3.05}}) {
+        SCOPED_TRACE(c.args);
+        Line(std::string("GETEXTENTS ") + c.args);
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_NEAR(Number("a"), c.lx, 1e-6);
+        EXPECT_NEAR(Number("c"), c.ux, 1e-6);
+    }
+    for (const char* args : {"-2, $a, $b, $c, $d", "1, $a, $b, $c", "1000, $a, $b, $c, $d", "1, $a, $b, c, $d"}) {
+        Line(std::string("GETVIEWEXTENTS ") + args);
+        EXPECT_EQ(LastMacroError(), kMacroSyntax) << args;
+    }
+    // No redline data: $STATUS 0 and the variables as they were.
+    Line("GETREDLINEEXTENTS 1, $a, $b, $c, $d");
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
+    EXPECT_EQ(Number("a"), -9);
+    Line("GETREDLINEEXTENTS 0, $a, $b, $c, $d");
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(Number("a"), 0);
 }
