@@ -30,6 +30,7 @@
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
+#include "model/TextItem.h"
 #include "model/UndoRecorder.h"
 
 namespace itemqueries {
@@ -335,6 +336,81 @@ bool MeasureEdgeToEdge(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// ---- REPLACETEXT ---------------------------------------------------------------------------------
+
+// The text items of the layer whose lines, joined by line feeds, are the text to find get the new
+// text's lines (empty ones dropped); the number replaced.
+int ReplaceLayerText(CLayer& layer, const std::string& find, const std::vector<std::string>& lines)
+{
+    int replaced = 0;
+    const int background = GetDesignEnv().BkColor;
+    for (std::int64_t i = 0; i < layer.GetSlotCount(); ++i) {
+        CItemSlot* slot = layer.GetSlot(i);
+        if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_TEXT)
+            continue;
+        const auto* text = dynamic_cast<const CDbText*>(slot->item);
+        if (!text)
+            continue;
+        std::string joined;
+        for (size_t k = 0; k < text->GetLines().size(); ++k)
+            joined += (k ? "\n" : "") + text->GetLines()[k];
+        if (joined != find)
+            continue;
+        std::unique_ptr<CDbText> copy(static_cast<CDbText*>(text->Clone()));
+        copy->ClearLines();
+        for (const std::string& line : lines)
+            copy->AddLine(line);
+        CDbItem* item = slot->item;
+        item->Draw(background, kHighlightCopyRop, nullptr);
+        if (layer.UpdateItem(item, copy.get(), true, false, true))
+            ++replaced;
+        if (CItemSlot* now = layer.GetSlot(i); now && now->HasLiveItem())
+            now->item->Draw(-1, kHighlightCopyRop, nullptr);
+    }
+    return replaced;
+}
+
+bool ReplaceText(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(kAllOptional, {kArgNumber, kArgText, kArgText});
+    if (ParseMacroArguments(list, args) != 3)
+        MacroError(kMacroSyntax, "REPLACETEXT needs a layer, the text to find and the new text");
+    const double n = list.params[0].number;
+    CLayerTable* table = GetLayerTable();
+    CLayer* only = nullptr;
+    if (!std::isfinite(n) || std::trunc(n) != 0) {
+        only = LayerOf(n, false);
+        if (!only)
+            MacroError(kMacroSyntax, "REPLACETEXT: invalid layer number");
+    }
+    std::vector<std::string> lines;
+    const std::string& fresh = list.params[2].value;
+    size_t start = 0;
+    while (start <= fresh.size()) {
+        const size_t feed = fresh.find('\n', start);
+        std::string piece = fresh.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
+        if (!piece.empty())
+            lines.push_back(std::move(piece));
+        if (feed == std::string::npos)
+            break;
+        start = feed + 1;
+    }
+    int replaced = 0;
+    UndoRecorder().BeginUndoFrame();
+    if (only) {
+        replaced = ReplaceLayerText(*only, list.params[1].value, lines);
+    } else if (table) {
+        for (int i = 0; i < table->GetCount(); ++i)
+            if (CLayer* layer = table->GetLayer(i))
+                replaced += ReplaceLayerText(*layer, list.params[1].value, lines);
+    }
+    UndoRecorder().EndUndoFrame("Replace Text");
+    if (replaced)
+        GetDesignEnv().Modified = 1;
+    SetMacroStatus(replaced);
+    return true;
+}
+
 // ---- Layer extents ------------------------------------------------------------------------------
 
 // Four corners into the variables in inches; an empty rectangle as zeros.
@@ -473,4 +549,5 @@ void RegisterItemQueryBodies()
     AddMacroBody("GETEXTENTS", itemqueries::GetExtents);
     AddMacroBody("GETVIEWEXTENTS", itemqueries::GetExtents);
     AddMacroBody("GETREDLINEEXTENTS", itemqueries::GetRedlineExtents);
+    AddMacroBody("REPLACETEXT", itemqueries::ReplaceText);
 }

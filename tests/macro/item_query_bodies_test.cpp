@@ -2,6 +2,7 @@
 // mark, copy, move and delete; and the film box size.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "MacroFixture.h"
 #include "apertures/Aperture.h"
@@ -11,6 +12,7 @@
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "model/TextItem.h"
 
 namespace {
 
@@ -248,4 +250,40 @@ TEST_F(ItemQueryBodiesTest, LayerExtentsByLayerVisibilityAndApertureSize)
     Line("GETREDLINEEXTENTS 0, $a, $b, $c, $d");
     EXPECT_EQ(Number("st"), 1);
     EXPECT_EQ(Number("a"), 0);
+}
+
+TEST_F(ItemQueryBodiesTest, ReplaceTextChangesEveryTextOfThoseLinesOnTheLayersWalked)
+{
+    const auto addText = [&](int layer, std::vector<std::string> lines) {
+        CDbText text(10);
+        text.SetLocation(At(1, 1));
+        for (const std::string& l : lines)
+            text.AddLine(l);
+        ASSERT_TRUE(Layer(layer)->AddItem(&text, 0, false, false));
+    };
+    addText(0, {"A", "B"});
+    addText(1, {"A", "B"});
+    addText(1, {"A"});
+    addText(2, {"A", "B"});
+    const auto linesOf = [&](int layer, int k) {
+        int seen = 0;
+        for (std::int64_t i = 0; i < Layer(layer)->GetSlotCount(); ++i)
+            if (Layer(layer)->GetSlot(i)->HasLiveItem() && seen++ == k)
+                return dynamic_cast<const CDbText*>(Layer(layer)->GetSlot(i)->item)->GetLines();
+        return std::vector<std::string>{};
+    };
+    Line("REPLACETEXT 3, \"A\\nB\", \"X\"");
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(linesOf(2, 0), (std::vector<std::string>{"X"}));
+    Line("REPLACETEXT 0, \"A\\nB\", \"C\\n\\nD\"");
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 2);
+    EXPECT_EQ(linesOf(0, 0), (std::vector<std::string>{"C", "D"}));
+    EXPECT_EQ(linesOf(1, 0), (std::vector<std::string>{"C", "D"}));
+    EXPECT_EQ(linesOf(1, 1), (std::vector<std::string>{"A"}));
+    for (const char* line : {"REPLACETEXT 0, \"A\"", "REPLACETEXT 1000, \"A\", \"B\"", "REPLACETEXT 0, $none, \"B\""}) {
+        Line(line);
+        EXPECT_NE(LastMacroError(), 0) << line;
+    }
 }
