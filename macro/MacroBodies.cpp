@@ -468,6 +468,7 @@ void RegisterAll()
         RegisterLayerSetWalkBodies();
         RegisterLayerOpBodies();
         RegisterItemQueryBodies();
+        RegisterClipLayerBodies();
         RegisterSelectGroupBodies();
         RegisterReportBodies();
         RegisterScaleLayerBodies();

@@ -39,6 +39,7 @@ void RegisterLayerSetBodies();
 void RegisterLayerSetWalkBodies();
 void RegisterLayerOpBodies();
 void RegisterItemQueryBodies();
+void RegisterClipLayerBodies();
 // The layer's comment lines replaced by the text's lines (split at line feeds, empty ones
 // dropped); false for an index naming no layer.
 bool PutMacroLayerComments(int layerIndex, std::string_view text);
