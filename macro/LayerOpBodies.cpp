@@ -19,6 +19,9 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/Units.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignMerge.h"
+#include "io/native/NativeFormat.h"
 #include "layers/Layer.h"
 #include "layers/LayerOrder.h"
 #include "layers/LayerSet.h"
@@ -418,6 +421,42 @@ bool SetLayerOrderBody(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// ---- MERGEDESIGN -------------------------------------------------------------------------------
+
+// MERGEDESIGN "<design file>", x, y: the file merged into the design with its origin at (x, y)
+// (inches), whatever anchor the interactive merge uses.
+bool MergeDesign(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(3, {kArgText, kVarReal | kArgExpression | kArgMustExist,
+                                         kVarReal | kArgExpression | kArgMustExist});
+    ParseMacroArguments(list, args);
+    SetMacroStatus(0);
+    int at[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+        if (!ToDbUnitsChecked(list.params[static_cast<size_t>(1 + k)].number, false, 0, at[k]))
+            MacroError(kMacroSyntax, "MERGEDESIGN: offset out of range");
+    CLayerTable* table = GetLayerTable();
+    const std::string path = list.params[0].value;
+    if (!table || path.empty())
+        return true;
+    CDesignFileContext& ctx = DocumentDesignContext(*table);
+    TRct<int> extents;
+    if (!PrepareMergeDesign(ctx, path, false, extents))
+        return true;
+    const bool centre = MergeAnchorCenter();
+    SetMergeAnchorCenter(false);
+    const bool merged = MergeDesignFile(ctx, path, TPt<int>(at[0], at[1]));
+    SetMergeAnchorCenter(centre);
+    if (!merged)
+        return true;
+    ColorBarChanged(true);
+    LayerBarChanged();
+    ReloadNavigator();
+    MacroShell().ChangeView(MacroViewAction::Redraw);
+    SetMacroStatus(1);
+    return true;
+}
+
 }  // namespace
 }  // namespace layerops
 
@@ -444,4 +483,5 @@ void RegisterLayerOpBodies()
     AddMacroBody("GETTEMPLAYER", layerops::GetTempLayer);
     AddMacroBody("FREETEMPLAYER", layerops::FreeTempLayerBody);
     AddMacroBody("SETLAYERORDER", layerops::SetLayerOrderBody);
+    AddMacroBody("MERGEDESIGN", layerops::MergeDesign);
 }

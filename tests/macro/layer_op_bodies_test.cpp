@@ -1,12 +1,18 @@
 // The layer keywords that describe a layer and change the layer table: GETLAYER, the comment
 // keywords, CREATELAYER, COPYLAYER, MOVELAYER, DELETELAYER, the temporary layers and SETLAYERORDER.
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "MacroFixture.h"
 #include "analysis/AnalysisResults.h"
+#include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "analysis/ErrorClasses.h"
 #include "core/StringTable.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerOrder.h"
 #include "layers/LayerSet.h"
@@ -317,4 +323,32 @@ TEST_F(LayerOpBodiesTest, SetLayerOrderRefusesWhatIsNoOrder)
         EXPECT_NE(LastMacroErrorMessage().find(c.message), std::string::npos) << LastMacroErrorMessage();
         EXPECT_STREQ(Layer(0)->GetName(), "L1");
     }
+}
+
+TEST_F(LayerOpBodiesTest, MergeDesignPlacesTheFilesOriginAtTheOffset)
+{
+    CApertureList apertures(false);
+    CLayerTable in(&apertures);
+    in.Reset(0);
+    in.InitAllLayers(false);
+    in.GetLayer(0)->Type = LT_TOP;
+    ASSERT_TRUE(apertures.SetAperture(11, apertures.CreateAperture(ApShapeRound, 30000, 30000, 0, -1)));
+    ASSERT_TRUE(in.GetLayer(0)->AddFlash({0, 0}, 11, 0, 0, 0, false));
+    in.RefreshAllLayers(true);
+    const std::string path = m_folder / "incoming.prdx";
+    {
+        CDesignFileContext ctx(&in);
+        std::ofstream(path, std::ios::binary) << DesignFileText(ctx);
+    }
+    Run(Wrap("SETGLOBAL $st = -1\nMERGEDESIGN \"" + path + "\", 1, 0.5\nSET $st = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    ASSERT_EQ(Layer(0)->CountItems(false, ITEM_LIST_END), 1);
+    EXPECT_EQ(Layer(0)->GetItem(0)->GetLocation(), TPt<int>(Db(1), Db(0.5)));
+
+    Run(Wrap("SETGLOBAL $st = -1\nMERGEDESIGN \"" + (m_folder / "none.prdx") + "\", 0, 0\nSET $st = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
+    Run(Wrap("MERGEDESIGN \"" + path + "\", 1e300, 0\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
 }
