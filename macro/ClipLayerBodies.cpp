@@ -1,3 +1,4 @@
+// CONVDRAWTOPOLY and CONVPOLYTODRAW (their argument is reserved) convert on every shown layer.
 // CLIPTOLAYER clip layer, control layer, size, outside, fill[, minimum size]: the clip layer cut to
 // the control layer's area (sizes in inches); $STATUS 1 when the clip layer was rewritten.
 #include <climits>
@@ -6,6 +7,7 @@
 #include <string_view>
 
 #include "appsvc/Units.h"
+#include "fab/ItemConversions.h"
 #include "fab/LayerClip.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -55,7 +57,26 @@ bool ClipToLayer(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+bool DrawsToPolylines(const tagMACKEYWORD&, std::string_view)
+{
+    if (CLayerTable* table = GetLayerTable())
+        ConvertAllDrawsToPolylines(*table, false);
+    return true;
+}
+
+bool PolylinesToDraws(const tagMACKEYWORD&, std::string_view)
+{
+    if (CLayerTable* table = GetLayerTable())
+        ConvertAllPolylinesToDraws(*table);
+    return true;
+}
+
 }  // namespace
 }  // namespace cliplayer
 
-void RegisterClipLayerBodies() { AddMacroBody("CLIPTOLAYER", cliplayer::ClipToLayer); }
+void RegisterClipLayerBodies()
+{
+    AddMacroBody("CLIPTOLAYER", cliplayer::ClipToLayer);
+    AddMacroBody("CONVDRAWTOPOLY", cliplayer::DrawsToPolylines);
+    AddMacroBody("CONVPOLYTODRAW", cliplayer::PolylinesToDraws);
+}

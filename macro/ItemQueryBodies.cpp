@@ -20,6 +20,7 @@
 #include "geom/PointOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "model/ArcItem.h"
@@ -241,6 +242,69 @@ bool GetFilmBox(const tagMACKEYWORD&, std::string_view args)
     const tagDESIGNENV& env = GetDesignEnv();
     SetRealVariable(list.params[0].variable, Inches(env.FilmBox.Width));
     SetRealVariable(list.params[1].variable, Inches(env.FilmBox.Height));
+    SetMacroStatus(1);
+    return true;
+}
+
+// ---- Arcs and milled circles -------------------------------------------------------------------
+
+// GETARCINFO layer, sequence, centre x, centre y, middle x, middle y: an arc's centre and the point
+// half way along it, in inches from the origin.
+bool GetArcInfo(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(6, {kArgAnyGiven, kArgAnyGiven, kVarReal});
+    ParseMacroArguments(list, args);
+    SetMacroStatus(0);
+    auto number = [](const tagMACPARAM& p) {
+        return (p.kind & 7) == kVarString || p.kind == kArgQuoted ? std::strtod(p.value.c_str(), nullptr) : p.number;
+    };
+    const CDbItem* item = LiveItem(LayerOf(number(list.params[0]), false), number(list.params[1]), false);
+    const auto* arc = item && item->GetType() == ITEM_ARC ? dynamic_cast<const CBaseArc*>(item) : nullptr;
+    if (!arc)
+        return true;
+    const tagDESIGNENV& env = GetDesignEnv();
+    const TLine<int> line = item->GetSegment();
+    const TPt<int> middle = ArcMidPoint(line.p1, arc->GetCentre(), line.p2, arc->IsClockwise());
+    const double ox = env.DesignOffset[0], oy = env.DesignOffset[1];
+    SetRealVariable(list.params[2].variable, Inches(arc->GetCentre().x + ox));
+    SetRealVariable(list.params[3].variable, Inches(arc->GetCentre().y + oy));
+    SetRealVariable(list.params[4].variable, Inches(middle.x + ox));
+    SetRealVariable(list.params[5].variable, Inches(middle.y + oy));
+    SetMacroStatus(1);
+    return true;
+}
+
+// ADDMILLCIRCLE options, centre, edge[, centre, edge ...]: the first point's two values are the
+// circles' two option flags; each centre and edge point make one milled circle on the active layer
+// with the current tool, each its own undo step. Without whole pairs nothing is added.
+bool AddMillCircle(const tagMACKEYWORD&, std::string_view args)
+{
+    SetMacroStatus(0);
+    const std::vector<tagMACROCOORD> entries = ParseMacroCoordinates(args);
+    for (const tagMACROCOORD& e : entries)
+        if (e.key)
+            return true;
+    if (entries.size() % 2 == 0)
+        return true;
+    CLayerTable* table = GetLayerTable();
+    const tagDESIGNENV& env = GetDesignEnv();
+    CLayer* layer = table && table->IsValidLayer(env.ActiveLayer, false) ? table->GetLayer(env.ActiveLayer) : nullptr;
+    if (!layer)
+        return true;
+    const bool cw = entries[0].point.x != 0;
+    const bool inside = entries[0].point.y != 0;
+    const TPt<int> offset(env.DesignOffset[0], env.DesignOffset[1]);
+    for (size_t k = 1; k + 1 < entries.size(); k += 2) {
+        const TPt<int> centre = entries[k].point - offset;
+        const TPt<int> edge = entries[k + 1].point - offset;
+        const double radius = std::hypot(static_cast<double>(edge.x) - centre.x, static_cast<double>(edge.y) - centre.y);
+        if (radius > INT_MAX)
+            continue;
+        UndoRecorder().BeginUndoFrame();
+        layer->AddMilledCircle(centre, static_cast<int>(RoundMacroValue(radius)), cw, inside, 0, -1, 0, 0, 0, true);
+        UndoRecorder().EndUndoFrame("Add Milled Circle");
+    }
+    GetDesignEnv().Modified = 1;
     SetMacroStatus(1);
     return true;
 }
@@ -550,4 +614,6 @@ void RegisterItemQueryBodies()
     AddMacroBody("GETVIEWEXTENTS", itemqueries::GetExtents);
     AddMacroBody("GETREDLINEEXTENTS", itemqueries::GetRedlineExtents);
     AddMacroBody("REPLACETEXT", itemqueries::ReplaceText);
+    AddMacroBody("GETARCINFO", itemqueries::GetArcInfo);
+    AddMacroBody("ADDMILLCIRCLE", itemqueries::AddMillCircle);
 }

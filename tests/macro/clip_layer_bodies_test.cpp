@@ -2,6 +2,7 @@
 // small pieces dropped, and the argument checks.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "MacroFixture.h"
 #include "apertures/Aperture.h"
@@ -139,4 +140,19 @@ TEST_F(ClipLayerBodiesTest, WithFillAClosedOutlineCountsWithItsArea)
         // outer half comes with the enclosed area.
         EXPECT_NEAR(Area(0), fill ? 1.005 : 0.01, 0.003);
     }
+}
+
+TEST_F(ClipLayerBodiesTest, DrawsBecomePolylinesAndBack)
+{
+    Layer(0)->Visibility = 1;
+    for (const auto& [a, b] : {std::pair{TPt<int>(0, 0), TPt<int>(Db(1), 0)}, std::pair{TPt<int>(Db(1), 0), TPt<int>(Db(1), Db(1))}})
+        ASSERT_TRUE(Layer(0)->AddDraw(a, b, 10, 0, 0, 0, false));
+    Run(Wrap("CONVDRAWTOPOLY 0\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Layer(0)->CountItems(false, ITEM_POLY), 1);
+    EXPECT_EQ(Layer(0)->CountItems(false, ITEM_DRAW), 0);
+    Run(Wrap("CONVPOLYTODRAW\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Layer(0)->CountItems(false, ITEM_POLY), 0);
+    EXPECT_EQ(Layer(0)->CountItems(false, ITEM_DRAW), 2);
 }

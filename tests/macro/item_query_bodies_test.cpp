@@ -287,3 +287,46 @@ TEST_F(ItemQueryBodiesTest, ReplaceTextChangesEveryTextOfThoseLinesOnTheLayersWa
         EXPECT_NE(LastMacroError(), 0) << line;
     }
 }
+
+TEST_F(ItemQueryBodiesTest, ArcInfoGivesTheCentreAndTheMiddleOfAnArcOnly)
+{
+    CLayer* l = Layer(0);
+    ASSERT_TRUE(l->AddArc(At(1, 0), At(0, 0), At(0, 1), false, 10, 0, 0, 0, false));
+    ASSERT_TRUE(l->AddDraw(At(0, 0), At(1, 0), 10, 0, 0, 0, false));
+    Line("GETARCINFO 1, 0, $a, $b, $c, $d");
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_NEAR(Number("a"), 0, 1e-6);
+    EXPECT_NEAR(Number("c"), std::sqrt(0.5), 1e-5);
+    EXPECT_NEAR(Number("d"), std::sqrt(0.5), 1e-5);
+    for (const char* line : {"GETARCINFO 1, 1, $a, $b, $c, $d", "GETARCINFO 0, 0, $a, $b, $c, $d",
+                             "GETARCINFO \"1\", 5, $a, $b, $c, $d"}) {
+        SCOPED_TRACE(line);
+        Line(line);
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(Number("st"), 0);
+        EXPECT_EQ(Number("a"), -9);
+    }
+}
+
+TEST_F(ItemQueryBodiesTest, MillCirclesComeInCentreAndEdgePairsAfterTheOptions)
+{
+    CLayer* nc = Layer(2);
+    nc->SetType(LT_NC, false);
+    GetDesignEnv().ActiveLayer = 2;
+    Line("ADDMILLCIRCLE 1, 0, 2, 2, 2.5, 2");
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    ASSERT_EQ(nc->CountItems(false, ITEM_MILL_CIRCLE), 1);
+    Line("GETITEMLENGTH 3, 0, $a");
+    EXPECT_NEAR(Number("a"), M_PI, 1e-5);
+    // An even count of points: nothing.
+    Line("ADDMILLCIRCLE 1, 0, 2, 2");
+    EXPECT_EQ(Number("st"), 0);
+    Line("ADDMILLCIRCLE 0, 0, 1, 1, 1.5, 1, 3, 3");
+    EXPECT_EQ(Number("st"), 0);
+    EXPECT_EQ(nc->CountItems(false, ITEM_MILL_CIRCLE), 1);
+    Line("ADDMILLCIRCLE 0, 0, 1, 1, 1.5, 1, 3, 3, 3, 3.25");
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(nc->CountItems(false, ITEM_MILL_CIRCLE), 3);
+}
