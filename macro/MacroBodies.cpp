@@ -469,6 +469,7 @@ void RegisterAll()
         RegisterLayerOpBodies();
         RegisterItemQueryBodies();
         RegisterClipLayerBodies();
+        RegisterDCodeMergeBodies();
         RegisterSelectGroupBodies();
         RegisterReportBodies();
         RegisterScaleLayerBodies();

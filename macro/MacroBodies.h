@@ -40,6 +40,7 @@ void RegisterLayerSetWalkBodies();
 void RegisterLayerOpBodies();
 void RegisterItemQueryBodies();
 void RegisterClipLayerBodies();
+void RegisterDCodeMergeBodies();
 // The layer's comment lines replaced by the text's lines (split at line feeds, empty ones
 // dropped); false for an index naming no layer.
 bool PutMacroLayerComments(int layerIndex, std::string_view text);

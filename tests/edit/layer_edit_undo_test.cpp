@@ -1,4 +1,5 @@
-// Cutting a layer to another layer's area is one undo step that brings the layer's items back.
+// Cutting a layer to another layer's area, and combining equal D-codes, are each one undo step
+// that brings the items back as they were.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,9 @@
 #include "commands/edit/UndoItems.h"
 #include "core/Session.h"
 #include "fab/LayerClip.h"
+#include "layers/CombineDCodes.h"
+#include "model/GerberItems.h"
+#include "apertures/ApShapes.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -22,7 +26,7 @@
 
 namespace {
 
-class ClipLayerUndoTest : public ::testing::Test {
+class LayerEditUndoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -56,13 +60,13 @@ protected:
         return n;
     }
 
-    pxtest::TempFolder m_folder{"clip-undo"};
+    pxtest::TempFolder m_folder{"layer-edit-undo"};
     CUndoRecorder m_recorder;
 };
 
 }  // namespace
 
-TEST_F(ClipLayerUndoTest, UndoBringsBackTheClipLayerInOneStep)
+TEST_F(LayerEditUndoTest, UndoBringsBackTheClipLayerInOneStep)
 {
     Box(0, 0, 0, 2000000, 1000000);
     Box(0, 0, 2000000, 500000, 2500000);
@@ -79,4 +83,25 @@ TEST_F(ClipLayerUndoTest, UndoBringsBackTheClipLayerInOneStep)
             first = Layer(0)->GetSlot(i)->item->GetExtents();
     EXPECT_EQ(first.x1, 0);
     EXPECT_EQ(first.x2, 2000000);
+}
+
+TEST_F(LayerEditUndoTest, UndoGivesTheCombinedItemsTheirDCodesBack)
+{
+    CApertureList& list = *GetLayerTable()->GetApertureList();
+    list.SetAperture(10, new CApRound(25400));
+    list.SetAperture(11, new CApRound(25400));
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 11, 0, 0, 0, false));
+    ASSERT_EQ(CombineDCodes(*GetLayerTable(), 0), 1);
+    ASSERT_EQ(GetUndoCount(), 1);
+    EXPECT_EQ(GetUndoCaption(0), "CombineDCodes");
+    const auto dcode = [&] {
+        for (std::int64_t i = 0; i < Layer(0)->GetSlotCount(); ++i)
+            if (Layer(0)->GetSlot(i)->HasLiveItem())
+                return static_cast<const CDbGerber*>(Layer(0)->GetSlot(i)->item)->GetDCode();
+        return -1;
+    };
+    EXPECT_EQ(dcode(), 10);
+    UndoLast(false);
+    EXPECT_EQ(dcode(), 11);
+    EXPECT_EQ(Live(0), 1);
 }
