@@ -470,6 +470,7 @@ void RegisterAll()
         RegisterItemQueryBodies();
         RegisterClipLayerBodies();
         RegisterDCodeMergeBodies();
+        RegisterFlashInfoBodies();
         RegisterSelectGroupBodies();
         RegisterReportBodies();
         RegisterScaleLayerBodies();

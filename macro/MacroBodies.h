@@ -1,10 +1,12 @@
 #pragma once
 // The keyword bodies: one operation carries out a parsed line.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/TPt.h"
 #include "macro/Keywords.h"
 
 // Carries out one line; false ends the running macro.
@@ -41,6 +43,9 @@ void RegisterLayerOpBodies();
 void RegisterItemQueryBodies();
 void RegisterClipLayerBodies();
 void RegisterDCodeMergeBodies();
+void RegisterFlashInfoBodies();
+// The smallest truncated centre-to-centre distance of the points; -1 for fewer than two.
+std::int64_t SmallestFlashPitch(std::vector<TPt<int>> points);
 // The layer's comment lines replaced by the text's lines (split at line feeds, empty ones
 // dropped); false for an index naming no layer.
 bool PutMacroLayerComments(int layerIndex, std::string_view text);
