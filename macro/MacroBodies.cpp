@@ -471,6 +471,7 @@ void RegisterAll()
         RegisterClipLayerBodies();
         RegisterDCodeMergeBodies();
         RegisterFlashInfoBodies();
+        RegisterDesignPropertyBodies();
         RegisterSelectGroupBodies();
         RegisterReportBodies();
         RegisterScaleLayerBodies();

@@ -44,6 +44,7 @@ void RegisterItemQueryBodies();
 void RegisterClipLayerBodies();
 void RegisterDCodeMergeBodies();
 void RegisterFlashInfoBodies();
+void RegisterDesignPropertyBodies();
 // The smallest truncated centre-to-centre distance of the points; -1 for fewer than two.
 std::int64_t SmallestFlashPitch(std::vector<TPt<int>> points);
 // The layer's comment lines replaced by the text's lines (split at line feeds, empty ones
