@@ -39,6 +39,7 @@ enum : uint32_t {
     LF_READ_AS_MILL = 0x100,
     LF_BORROWED = 0x200,  // a backup copy: storage belongs to another record
     LF_NO_UNDO = 0x400,
+    LF_MACRO_TEMP = 0x800,  // made by a macro for its run; emptied when the run ends
     LF_WORK_LAYER = LF_TEMPORARY | LF_COUNT_ALWAYS,
 };
 

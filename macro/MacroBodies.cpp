@@ -211,6 +211,17 @@ bool MacroBodyLayerApList(const tagMACKEYWORD& keyword, std::string_view args)
     return true;
 }
 
+// COMMENTS "<text>": the layer's comment lines become the text's lines, as PUTLAYERCOMMENTS does.
+bool MacroBodyLayerComments(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+    if (ParseMacroArguments(list, args) != 1)
+        MacroError(kMacroSyntax, std::string("Invalid ") + keyword.keyword + " parameter");
+    if (CLayer* layer = MacroBlockLayer())
+        PutMacroLayerComments(layer->GetNumber(), list.params[0].value);
+    return true;
+}
+
 // TYPE: a layer type name ("Top", "NC" ...) or its number 0-20.
 bool MacroBodyLayerType(const tagMACKEYWORD&, std::string_view args)
 {
@@ -400,6 +411,7 @@ void RegisterAll()
         AddBlockBody(0xB00C, "DRAWCOLOR", MacroBodyLayerColour<&CLayer::DrawColor>);
         AddBlockBody(0xB00C, "FILE", MacroBodyLayerFile);
         AddBlockBody(0xB00C, "LYRNAME", MacroBodyLayerName);
+        AddBlockBody(0xB00C, "COMMENTS", MacroBodyLayerComments);
         AddBlockBody(0xB00C, "APLIST", MacroBodyLayerApList);
         AddBlockBody(0xB00C, "TYPE", MacroBodyLayerType);
         AddBlockBody(0xB00C, "POLARITY", MacroBodyLayerPolarity);
@@ -453,6 +465,13 @@ void RegisterAll()
         RegisterApertureListBodies();
         RegisterOdbImportBodies();
         RegisterLayerSetBodies();
+        RegisterLayerSetWalkBodies();
+        RegisterLayerOpBodies();
+        RegisterItemQueryBodies();
+        RegisterClipLayerBodies();
+        RegisterDCodeMergeBodies();
+        RegisterFlashInfoBodies();
+        RegisterDesignPropertyBodies();
         RegisterSelectGroupBodies();
         RegisterReportBodies();
         RegisterScaleLayerBodies();

@@ -1,10 +1,12 @@
 #pragma once
 // The keyword bodies: one operation carries out a parsed line.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/TPt.h"
 #include "macro/Keywords.h"
 
 // Carries out one line; false ends the running macro.
@@ -36,6 +38,24 @@ void RegisterEnvironmentBodies();
 void RegisterApertureListBodies();
 void RegisterOdbImportBodies();
 void RegisterLayerSetBodies();
+void RegisterLayerSetWalkBodies();
+void RegisterLayerOpBodies();
+void RegisterItemQueryBodies();
+void RegisterClipLayerBodies();
+void RegisterDCodeMergeBodies();
+void RegisterFlashInfoBodies();
+void RegisterDesignPropertyBodies();
+// The smallest truncated centre-to-centre distance of the points; -1 for fewer than two.
+std::int64_t SmallestFlashPitch(std::vector<TPt<int>> points);
+// The layer's comment lines replaced by the text's lines (split at line feeds, empty ones
+// dropped); false for an index naming no layer.
+bool PutMacroLayerComments(int layerIndex, std::string_view text);
+// The end of the outermost run: the set walk ends, and the temporary layers of the run are
+// emptied and become ordinary layers.
+void EndMacroLayerSetWalk();
+void FreeMacroTempLayers();
+// The variables GETUSERDATA and PUTUSERDATA remember go with the run.
+void EndMacroUserDataCall();
 void RegisterSelectGroupBodies();
 void RegisterReportBodies();
 void RegisterScaleLayerBodies();

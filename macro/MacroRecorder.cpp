@@ -154,7 +154,7 @@ void tagMACRORECORDREQUEST::Write() const
 
 namespace {
 
-void WriteRequest(int keywordId, uint16_t flags, const char* text = nullptr, int value = 0, int number1 = 0,
+void PostRecorderRequest(int keywordId, uint16_t flags, const char* text = nullptr, int value = 0, int number1 = 0,
                   int number2 = 0, int yesNo = 0)
 {
     tagMACRORECORDREQUEST r;
@@ -170,38 +170,38 @@ void WriteRequest(int keywordId, uint16_t flags, const char* text = nullptr, int
 
 }  // namespace
 
-void RecordMacroCommand(int keywordId) { WriteRequest(keywordId, 0); }
+void RecordMacroCommand(int keywordId) { PostRecorderRequest(keywordId, 0); }
 
 void RecordMacroCommandName(int keywordId, const char* text)
 {
-    WriteRequest(keywordId, tagMACRORECORDREQUEST::kText1, text);
+    PostRecorderRequest(keywordId, tagMACRORECORDREQUEST::kText1, text);
 }
 
 void RecordMacroCommandNameValue(int keywordId, const char* text, int value)
 {
-    WriteRequest(keywordId, tagMACRORECORDREQUEST::kText1 | tagMACRORECORDREQUEST::kNumber, text, 0, value);
+    PostRecorderRequest(keywordId, tagMACRORECORDREQUEST::kText1 | tagMACRORECORDREQUEST::kNumber, text, 0, value);
 }
 
 void RecordMacroCommandTextAt(int keywordId, const char* text, int x, int y)
 {
-    WriteRequest(keywordId, tagMACRORECORDREQUEST::kText1 | tagMACRORECORDREQUEST::kPoint, text, 0, x, y);
+    PostRecorderRequest(keywordId, tagMACRORECORDREQUEST::kText1 | tagMACRORECORDREQUEST::kPoint, text, 0, x, y);
 }
 
 void RecordMacroCommandValue(int keywordId, int value)
 {
-    WriteRequest(keywordId, tagMACRORECORDREQUEST::kValue, nullptr, value);
+    PostRecorderRequest(keywordId, tagMACRORECORDREQUEST::kValue, nullptr, value);
 }
 
 void RecordMacroYesNo(int keywordId, bool yes)
 {
-    WriteRequest(keywordId, tagMACRORECORDREQUEST::kYesNo, nullptr, 0, 0, 0, yes ? 1 : 0);
+    PostRecorderRequest(keywordId, tagMACRORECORDREQUEST::kYesNo, nullptr, 0, 0, 0, yes ? 1 : 0);
 }
 
-void RecordMacroCommandNoSettings(int keywordId) { WriteRequest(keywordId, tagMACRORECORDREQUEST::kNoSettings); }
+void RecordMacroCommandNoSettings(int keywordId) { PostRecorderRequest(keywordId, tagMACRORECORDREQUEST::kNoSettings); }
 
-void RecordMacroSettingsOnly(int keywordId) { WriteRequest(keywordId, tagMACRORECORDREQUEST::kSettingsOnly); }
+void RecordMacroSettingsOnly(int keywordId) { PostRecorderRequest(keywordId, tagMACRORECORDREQUEST::kSettingsOnly); }
 
-void RecordDroppedCommand(int keywordId) { WriteRequest(keywordId, tagMACRORECORDREQUEST::kWholeBlock); }
+void RecordDroppedCommand(int keywordId) { PostRecorderRequest(keywordId, tagMACRORECORDREQUEST::kWholeBlock); }
 
 void RecordMacroPoint(int keywordId, bool continuation, int x, int y, int pointsPerLine)
 {

@@ -527,6 +527,9 @@ void RunMacro(tagMACRO& macro)
         m->running = false;
     DeleteTempFolder(run);
     EndMacroItemWalk();
+    EndMacroLayerSetWalk();
+    FreeMacroTempLayers();
+    EndMacroUserDataCall();
     EndAbortCheck();
     MacroShell().RefreshAfterRun();
     if (env.MacroRunning) {
