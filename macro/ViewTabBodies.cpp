@@ -93,7 +93,7 @@ bool Layer(const tagMACKEYWORD&, std::string_view args)
         const std::int64_t n = LayerValue(token, "Invalid LAYER parameter");
         if (n == 0) {
             // 0: every layer, whatever else the line lists.
-            Definition().layers = "0";
+            Definition().layers.assign(1, '0');  // gcc 12 warns falsely on assigning a literal here (its bug 105651)
             return true;
         }
         if (n < 0 || n > INT_MAX)
