@@ -101,8 +101,17 @@ void CNavigatorWnd::UpdateAnalysis()
     m_analysis.RefreshAnalysisTree();
 }
 
+void CNavigatorWnd::UpdateToolTables(const char* toolTable)
+{
+    if (toolTable)
+        m_data.LoadToolTable(toolTable, m_data.showUnusedTools);
+    else
+        m_data.LoadToolTables();
+}
+
 void CNavigatorWnd::ClearTrees()
 {
     m_analysis.CollapseAndDeleteRoots();
+    m_data.DeleteAllRoots();
     ++m_revision;
 }

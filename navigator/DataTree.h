@@ -1,0 +1,292 @@
+// The navigator's Data tab without the toolkit: the design's layers, apertures, custom apertures,
+// NC tool tables, nets, external nets, composites, layer sets, assembly data and embedded
+// passives as twelve branches of a tree, each filled by its loader, with the tree's options, the
+// tips over the items' icons and the rule that greys a label's counts. Items carry handlers that
+// keep ids (layer number, D-code, definition index, table name and tool number, net STRID,
+// external-net and point ids, set STRID) and look their object up at each call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "navigator/TreeItemEventHandler.h"
+
+class CLayerTable;
+class CNavDataTree;
+
+// Indexes into the navigator's tree images.
+enum : int {
+    kDataImageRow = 3,
+    kDataImageApertureBase = 9,  // plus the D-code's shape icon
+    kDataImageCustomAps = 24,
+    kDataImageLayerBase = 27,  // plus the layer type's icon
+    kDataImageComposite = 32,
+    kDataImageDrillLayer = 33,
+    kDataImageExtNetsRoot = 41,
+    kDataImageLayersRoot = 47,
+    kDataImageAperturesRoot = 48,
+    kDataImageCompositesRoot = 49,
+    kDataImageDarkMember = 50,
+    kDataImageClearMember = 51,
+    kDataImageToolTable = 52,
+    kDataImageToolsRoot = 53,
+    kDataImageNormalSet = 54,
+    kDataImageLayerSetsRoot = 55,
+    kDataImageDrillSet = 56,
+    kDataImageNet = 66,
+    kDataImageNetRow = 67,
+    kDataImageNodeData = 68,
+    kDataImageLtccSet = 69,
+    kDataImageDrillTool = 70,
+    kDataImageMillTool = 71,
+    kDataImageOtherTool = 72,
+    kDataImagePassives = 73,
+    kDataImageAssembly = 74,
+    kDataImageParts = 75,
+    kDataImageFiducials = 76,
+    kDataImageNetsRoot = 77,
+    kDataImageExtNet = 78,
+    kDataImageNoNet = 79,
+    kDataImageShort = 80,
+    kDataImageUnusedLayer = 83,
+};
+
+// The handler of a Data tree item: its branch (handler kind), what it is in the branch (node kind)
+// and the id it stands for; some branches add a second id.
+class CDataTreeHandler : public CDataEventHandler {
+public:
+    CDataTreeHandler(CNavDataTree& owner, int32_t kind, int32_t nodeKind, int64_t object, int64_t second = 0)
+        : CDataEventHandler(kind, nodeKind, object), m_owner(owner), m_second(second)
+    {}
+    int64_t Second() const { return m_second; }
+    CNavDataTree& Owner() const { return m_owner; }
+
+private:
+    CNavDataTree& m_owner;
+    int64_t m_second;
+};
+
+// Layers: the layer number (0 for the root).
+class CLayersEventHandler : public CDataTreeHandler {
+public:
+    CLayersEventHandler(CNavDataTree& owner, int32_t nodeKind, int layer)
+        : CDataTreeHandler(owner, kHandlerLayers, nodeKind, layer)
+    {}
+    int Layer() const { return static_cast<int>(Object()); }
+    int OnBeginDrag(const TreeViewRecord& record, INavTree& tree) override;
+    bool CanDrop(TreeItem dragged, INavTree& target) override;
+};
+
+// Apertures: the D-code (0 for the root).
+class CApEventHandler : public CDataTreeHandler {
+public:
+    CApEventHandler(CNavDataTree& owner, int32_t nodeKind, int dcode)
+        : CDataTreeHandler(owner, kHandlerApertures, nodeKind, dcode)
+    {}
+    int DCode() const { return static_cast<int>(Object()); }
+    int OnBeginDrag(const TreeViewRecord& record, INavTree& tree) override;
+};
+
+// Custom apertures: the definition's index (-1 for the root).
+class CCustomApEventHandler : public CDataTreeHandler {
+public:
+    CCustomApEventHandler(CNavDataTree& owner, int32_t nodeKind, int definition)
+        : CDataTreeHandler(owner, kHandlerCustomAps, nodeKind, definition)
+    {}
+    int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+};
+
+// The tool tables' root.
+class CNCTablesEventHandler : public CDataTreeHandler {
+public:
+    explicit CNCTablesEventHandler(CNavDataTree& owner) : CDataTreeHandler(owner, kHandlerNcTables, 0, 0) {}
+    int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
+};
+
+// One tool table: the table by its name, the tool number (0 for the table's item), and whether
+// the table lists its tools without hits.
+class CNCToolTableEventHandler : public CDataTreeHandler {
+public:
+    CNCToolTableEventHandler(CNavDataTree& owner, int32_t nodeKind, std::string table, int tool, bool showUnused)
+        : CDataTreeHandler(owner, kHandlerNcToolTable, nodeKind, tool), m_table(std::move(table)),
+          m_showUnused(showUnused)
+    {}
+    const std::string& TableName() const { return m_table; }
+    int Tool() const { return static_cast<int>(Object()); }
+    bool ShowUnused() const { return m_showUnused; }
+
+private:
+    std::string m_table;
+    bool m_showUnused;
+};
+
+// Composites: the composite set's id (node kind 1) or a member's layer number (node kind 2).
+class CCompEventHandler : public CDataTreeHandler {
+public:
+    CCompEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t object)
+        : CDataTreeHandler(owner, kHandlerComposites, nodeKind, object)
+    {}
+    int OnBeginDrag(const TreeViewRecord&, INavTree&) override { return 1; }
+    int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
+};
+
+// Layer sets: the set's name (STRID, node kind 1) or a member's layer number (node kind 2).
+class CLayerSetEventHandler : public CDataTreeHandler {
+public:
+    CLayerSetEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t object)
+        : CDataTreeHandler(owner, kHandlerLayerSets, nodeKind, object)
+    {}
+    int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+};
+
+// Nets: the net's STRID (0: items without a net) and, for a node, its layer number and item
+// index packed as layer << 32 | index.
+class CNetEventHandler : public CDataTreeHandler {
+public:
+    CNetEventHandler(CNavDataTree& owner, int32_t nodeKind, uint64_t net, int64_t node = -1)
+        : CDataTreeHandler(owner, kHandlerNets, nodeKind, static_cast<int64_t>(net), node)
+    {}
+    uint64_t Net() const { return static_cast<uint64_t>(Object()); }
+    int OnItemExpanding(const TreeViewRecord& record, INavTree& tree) override;
+};
+
+// External nets: the net's id, the point's id (-1 for none) or the legal short's position.
+class CExtNetEventHandler : public CDataTreeHandler {
+public:
+    CExtNetEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t net, int64_t point = -1)
+        : CDataTreeHandler(owner, kHandlerExtNets, nodeKind, net, point)
+    {}
+    int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
+    int OnItemExpanding(const TreeViewRecord& record, INavTree& tree) override;
+};
+
+// Embedded passives: the layer's unique id and the flash's (0 for other items).
+class CEPEventHandler : public CDataTreeHandler {
+public:
+    CEPEventHandler(CNavDataTree& owner, int32_t nodeKind, uint32_t layerId, int64_t flash = 0)
+        : CDataTreeHandler(owner, kHandlerPassives, nodeKind, layerId, flash)
+    {}
+};
+
+class CAssemblyEventHandler : public CDataTreeHandler {
+public:
+    explicit CAssemblyEventHandler(CNavDataTree& owner) : CDataTreeHandler(owner, kHandlerAssembly, 0, 0) {}
+    int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
+};
+
+class CPartEventHandler : public CDataTreeHandler {
+public:
+    CPartEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t id)
+        : CDataTreeHandler(owner, kHandlerParts, nodeKind, id)
+    {}
+};
+
+class CFiducialEventHandler : public CDataTreeHandler {
+public:
+    CFiducialEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t id)
+        : CDataTreeHandler(owner, kHandlerFiducials, nodeKind, id)
+    {}
+};
+
+class CNavDataTree {
+public:
+    enum Root : int {
+        kRootLayers,
+        kRootApertures,
+        kRootComposites,
+        kRootLayerSets,
+        kRootNets,
+        kRootExternalNets,
+        kRootCustomApertures,
+        kRootNcTools,
+        kRootPassives,
+        kRootAssembly,
+        kRootParts,
+        kRootFiducials,
+        kRootCount
+    };
+
+    // Reads the "Navigator" options.
+    explicit CNavDataTree(INavTree& tree);
+    CNavDataTree(const CNavDataTree&) = delete;
+    CNavDataTree& operator=(const CNavDataTree&) = delete;
+    // Writes the six "Navigator" options back.
+    ~CNavDataTree();
+
+    INavTree& Tree() { return m_tree; }
+    TreeItem RootItem(Root root) const { return m_roots[root]; }
+
+    // Creates the twelve roots in their fixed order when any is missing (the ones left go first).
+    void BuildDataTreeRoots();
+    // Empties the tree (the design goes).
+    void DeleteAllRoots();
+
+    // --- the loaders: each rebuilds its branch from the current design and returns its root
+    TreeItem LoadLayers();
+    TreeItem LoadApertures();
+    TreeItem LoadCustomApertures();
+    TreeItem LoadToolTables();
+    // One table's entry (the whole branch when it has no root yet).
+    TreeItem LoadToolTable(const std::string& table, bool showUnused);
+    TreeItem LoadComposites();
+    TreeItem LoadLayerSets();
+    TreeItem LoadEmbeddedPassives();
+    // Summary (the count and a placeholder) or full; null when the user stopped a full load.
+    TreeItem LoadNets(bool full);
+    TreeItem LoadExternalNets(bool full);
+    // Parts and fiducials belong to the parts subsystem: their roots stay empty.
+    TreeItem LoadAssembly(bool full);
+    void SetNetsCount(int nets);
+    void SetCompositesCount(int count);
+    void SetLayerSetsCount(int count);
+
+    // --- tips and drawing
+    // The tip over an item's icon (none for an item without handler or a combination without one).
+    std::optional<std::string> InfoTip(TreeItem item) const;
+    // The part of a label drawn in the text colour: without a trailing count after a blank and a
+    // polarity ("[Clear]", "[Dark]", "[Mixed]") after a blank.
+    static std::string ShortenLabel(const std::string& label);
+    // Items drawn wholly grey: unused D-codes and "n/a" angle or mirror rows.
+    bool IsWhollyGrey(TreeItem item) const;
+    // Items with a handler draw their name in the text colour and the rest grey.
+    bool DrawsGreyPart(TreeItem item) const { return m_tree.HandlerOf(item) != nullptr; }
+
+    // --- options
+    bool showUnusedLayers = false;
+    bool showUnusedApertures = false;
+    bool showUnusedCustomAps = false;
+    bool showUnusedTools = true;
+    bool singleClickApertureHighlight = false;
+    int partSortField = 0;
+    bool groupTopBottom = false;
+    bool groupAssociated = false;
+    bool groupPopulated = false;
+    bool groupPaste = false;
+    void WriteOptions() const;
+
+    // The design the loaders show (the current layer table when none was set).
+    CLayerTable* Design() const;
+    void SetDesign(CLayerTable* table) { m_design = table; }
+
+private:
+    void ForgetMissingRoots();
+    // Empties the root's branch and gives it a handler of its kind (an existing one is kept, as
+    // the handler calling a loader may be it).
+    TreeItem PrepareRoot(Root root, CTreeItemEventHandler* handler);
+    TreeItem Add(TreeItem parent, const std::string& text, int image, CTreeItemEventHandler* handler);
+    void SelectionRefresh(TreeItem root);
+    void FillToolTable(const std::string& table, TreeItem item, bool showUnused);
+    bool NetLoadAborted(int done, int count);
+
+    INavTree& m_tree;
+    std::array<TreeItem, kRootCount> m_roots{};
+    CLayerTable* m_design = nullptr;
+};
+
+// The size text of a D-code: the X size, and ":" and the Y size (or a round donut's inner
+// diameter) when the shape has one.
+std::string ApertureSizeText(const class CAperture& aperture);
+// Round apertures and round donuts with a round hole neither rotate nor mirror.
+bool ApertureTurns(const class CAperture& aperture);

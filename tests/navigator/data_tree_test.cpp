@@ -1,0 +1,399 @@
+// The Data tab's tree without the toolkit: its twelve roots and options, the branches' labels and
+// counts, lazily loaded nets and external nets with their abort, the tips over the icons, the part
+// of a label drawn in the text colour, and the drop rule of layer items.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "layers/Layer.h"
+#include "layers/LayerSet.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
+#include "model/DesignLayers.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "navigator/DataTree.h"
+#include "navigator/NavItemTree.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+#include "netlist/external/ExternalNets.h"
+#include "netshared/NetList.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class DataTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        SetDesignLayers(&LayerTableDesignLayers());
+        m_apertures = std::make_unique<CApertureList>(false);
+        m_table = std::make_unique<CLayerTable>(m_apertures.get());
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+        SetNcTools(&m_tools);
+    }
+    void TearDown() override
+    {
+        DeleteExternalNets();
+        SetNcTools(nullptr);
+        ResetSession();
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        SetDesignLayers(nullptr);
+    }
+
+    CLayer* Layer(int n, const char* name, int type)
+    {
+        CLayer* layer = m_table->GetLayer(n);
+        layer->LyrName = name;
+        layer->Type = type;
+        return layer;
+    }
+    void Flash(CLayer* layer, int x, int y, int dcode, bool clear = false, const char* net = nullptr)
+    {
+        CDbFlash flash(TPt<int>(x, y), dcode, clear ? IF_CLEAR : 0u);
+        if (net)
+            flash.SetNet(StringId(net));
+        ASSERT_TRUE(layer->AddItem(&flash, SLOT_INDEXED | (clear ? SLOT_CLEAR : 0u), false, false));
+    }
+    void Draw(CLayer* layer, TPt<int> a, TPt<int> b)
+    {
+        CDbDraw draw(a, b, 10);
+        ASSERT_TRUE(layer->AddItem(&draw, 0, false, false));
+    }
+    std::vector<std::string> Texts(TreeItem parent)
+    {
+        std::vector<std::string> out;
+        for (TreeItem c : m_items.ChildrenOf(parent))
+            out.push_back(m_items.TextOf(c));
+        return out;
+    }
+    TreeItem Child(TreeItem parent, size_t i) { return m_items.ChildrenOf(parent).at(i); }
+    const CDataEventHandler* H(TreeItem item) { return dynamic_cast<const CDataEventHandler*>(m_items.HandlerOf(item)); }
+    bool Expand(CNavDataTree& t, TreeItem root)
+    {
+        TreeViewRecord record;
+        record.action = kTreeExpand;
+        record.newItem = root;
+        CTreeItemEventHandler* h = m_items.HandlerOf(root);
+        const bool go = !h || h->OnItemExpanding(record, m_items) == 0;
+        (void)t;
+        if (go)
+            m_items.SetExpanded(root, true);
+        return go;
+    }
+
+    pxtest::TempFolder m_folder{"datatree"};
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_table;
+    CNavItemTree m_items;
+    CNcToolLibrary m_tools;
+};
+
+TEST_F(DataTreeTest, TwelveRootsInTheirOrderAndOneDeletedBringsAllBack)
+{
+    CNavDataTree t(m_items);
+    t.BuildDataTreeRoots();
+    const std::vector<std::string> top = {"Layers", "Apertures", "Custom Apertures", "NC Tools", "Nets",
+                                          "External Nets", "Composites", "Layer Sets", "Assembly",
+                                          "Embedded Passives"};
+    EXPECT_EQ(Texts(nullptr), top);
+    TreeItem assembly = t.RootItem(CNavDataTree::kRootAssembly);
+    EXPECT_EQ(Texts(assembly), (std::vector<std::string>{"Parts", "Fiducials"}));
+    EXPECT_EQ(m_items.ImageOf(t.RootItem(CNavDataTree::kRootLayers)), 47);
+    EXPECT_EQ(m_items.ImageOf(t.RootItem(CNavDataTree::kRootFiducials)), 76);
+    ASSERT_TRUE(H(assembly));
+    EXPECT_EQ(H(assembly)->Kind(), kHandlerAssembly);
+
+    // Another tree user deletes one root; the next loader rebuilds all twelve in order.
+    t.partSortField = 2;
+    t.LoadLayers();
+    m_items.RemoveBranch(t.RootItem(CNavDataTree::kRootNets), true);
+    t.LoadApertures();
+    EXPECT_EQ(Texts(nullptr), (std::vector<std::string>{"Layers", "Apertures (0/0)", "Custom Apertures",
+                                                        "NC Tools", "Nets", "External Nets", "Composites",
+                                                        "Layer Sets", "Assembly", "Embedded Passives"}));
+    EXPECT_EQ(Texts(t.RootItem(CNavDataTree::kRootAssembly)), (std::vector<std::string>{"Parts", "Fiducials"}));
+    EXPECT_EQ(t.partSortField, 0);
+}
+
+TEST_F(DataTreeTest, NavigatorOptionsAreBoundedAndAllSixWrittenOnClosing)
+{
+    const struct {
+        int stored;
+        int read;
+    } cases[] = {{0, 0}, {3, 3}, {4, 0}, {-1, 0}, {1000, 0}};
+    for (const auto& c : cases) {
+        AppSettings().PutInt("Navigator", "Part Sort Field", c.stored);
+        CNavItemTree items;
+        CNavDataTree t(items);
+        EXPECT_EQ(t.partSortField, c.read) << c.stored;
+    }
+    AppSettings().PutInt("Navigator", "Group Parts Populate", 1);
+    {
+        CNavItemTree items;
+        CNavDataTree t(items);
+        EXPECT_TRUE(t.groupPopulated);
+        EXPECT_FALSE(t.singleClickApertureHighlight);
+        t.singleClickApertureHighlight = true;
+    }
+    const char* keys[] = {"Single Click Aperture Highlight", "Part Sort Field", "Group Parts Top or Bottom",
+                          "Group Parts Associated or Unassociated", "Group Parts Populate",
+                          "Group Parts Paste Assignment"};
+    for (const char* key : keys)
+        EXPECT_NE(AppSettings().GetInt("Navigator", key, -5), -5) << key;
+    EXPECT_EQ(AppSettings().GetInt("Navigator", "Single Click Aperture Highlight", 0), 1);
+    EXPECT_EQ(AppSettings().GetInt("Navigator", "Part Sort Field", -5), 0);
+}
+
+TEST_F(DataTreeTest, LayersShowPolarityCountsAndUnusedOnlyOnRequest)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    for (int i = 0; i < 12; ++i)
+        Flash(top, i * 100, 0, 10, i == 3);
+    CLayer* comp = Layer(1, "PLANE", LT_COMPOSITE);
+    comp->Polarity = 1;
+    Flash(comp, 0, 0, 10);
+    Layer(2, "NAMED", LT_DRAWING);  // named, no data
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadLayers();
+    const int all = m_table->GetCount();
+    EXPECT_EQ(m_items.TextOf(root), "Layers (2/3)");
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 3u);
+    EXPECT_EQ(m_items.TextOf(Child(root, 0)), "L1: TOP [Mixed] (12)");
+    EXPECT_EQ(m_items.TextOf(Child(root, 1)), "L2: PLANE [Dark] (1)");
+    EXPECT_EQ(m_items.TextOf(Child(root, 2)), "L3: NAMED (0)");
+    EXPECT_EQ(Texts(Child(root, 0)), (std::vector<std::string>{"TOP", "Top", "UNDEFINED"}));
+    EXPECT_EQ(H(Child(root, 0))->NodeKind(), 1);
+    EXPECT_EQ(H(Child(Child(root, 0), 1))->NodeKind(), 3);
+
+    comp->Polarity = 0;
+    t.showUnusedLayers = true;
+    root = t.LoadLayers();
+    EXPECT_EQ(m_items.ChildrenOf(root).size(), static_cast<size_t>(all));
+    EXPECT_EQ(m_items.TextOf(Child(root, 1)), "L2: PLANE [Clear] (1)");
+    EXPECT_EQ(m_items.ImageOf(Child(root, 3)), kDataImageUnusedLayer);
+    EXPECT_EQ(m_items.TextOf(Child(root, 3)), "L4: <empty> (0)");
+}
+
+TEST_F(DataTreeTest, AperturesCountUsedAndDefinedAndShowTheirRows)
+{
+    m_apertures->SetShape(10, ApShapeRound, 2540, 2540, ApTypeThruHole, -1);
+    m_apertures->SetShape(11, ApShapeRectangle, 5080, 2540, ApTypeSMT, -1);
+    m_apertures->SetShape(12, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    m_apertures->GetAperture(11)->SetRotationField(30000);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    Flash(top, 0, 0, 10);
+    Flash(top, 0, 0, 10);
+    Flash(top, 0, 0, 11);
+    m_apertures->GetAperture(10)->SetUseCount(2);
+    m_apertures->GetAperture(11)->SetUseCount(1);
+    m_apertures->GetAperture(12)->SetUseCount(0);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadApertures();
+    EXPECT_EQ(m_items.TextOf(root), "Apertures (2/3)");
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 2u);
+    const std::string w = FormatCoord(2540);
+    const CAperture* rectangle = m_apertures->GetAperture(11);
+    const std::string size = FormatCoord(rectangle->GetWidth()) + ":" + FormatCoord(rectangle->GetHeight());
+    EXPECT_EQ(m_items.TextOf(Child(root, 0)), "D10: " + w + " (2)");
+    EXPECT_EQ(m_items.TextOf(Child(root, 1)), "D11: " + size + " (1)");
+    const std::vector<std::string> round = Texts(Child(root, 0));
+    ASSERT_EQ(round.size(), 6u);
+    EXPECT_EQ(round[1], w);
+    EXPECT_EQ(round[2], "n/a");
+    EXPECT_EQ(round[3], "n/a");
+    EXPECT_EQ(round[5], m_apertures->GetAperture(10)->GetNegDrawMode() == 1 ? "Transparent" : "Scratch");
+    const std::vector<std::string> rect = Texts(Child(root, 1));
+    EXPECT_EQ(rect[2], "30");
+    EXPECT_EQ(rect[3], "N");
+    // Greyed whole: the n/a rows, not the same text elsewhere; unused D-codes.
+    EXPECT_TRUE(t.IsWhollyGrey(Child(Child(root, 0), 2)));
+    EXPECT_FALSE(t.IsWhollyGrey(Child(Child(root, 1), 2)));
+    EXPECT_FALSE(t.IsWhollyGrey(Child(root, 0)));
+    t.showUnusedApertures = true;
+    root = t.LoadApertures();
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 3u);
+    EXPECT_TRUE(t.IsWhollyGrey(Child(root, 2)));
+}
+
+TEST_F(DataTreeTest, ToolTablesCountTablesUsedAndDefinedTools)
+{
+    CNCToolTable* drills = m_table->NewNCToolTable("Drills", 1);
+    ASSERT_TRUE(drills);
+    drills->AddSimpleTool(1, NC_TOOL_DRILL, 1000, NC_USAGE_PLATED, 0);
+    drills->AddSimpleTool(2, NC_TOOL_MILL, 2000, NC_USAGE_NONPLATED, 0)->SetLegend("");
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadToolTables();
+    EXPECT_EQ(m_items.TextOf(root), "Tool Tables (1)");
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 1u);
+    TreeItem table = Child(root, 0);
+    EXPECT_EQ(m_items.TextOf(table), "Drills (0/2)");
+    ASSERT_EQ(m_items.ChildrenOf(table).size(), 2u);
+    EXPECT_EQ(m_items.TextOf(Child(table, 0)), "T1: " + FormatCoord(1000) + " (0)");
+    EXPECT_EQ(m_items.ImageOf(Child(table, 1)), kDataImageMillTool);
+    EXPECT_EQ(Texts(Child(table, 1)), (std::vector<std::string>{FormatCoord(2000), "Mill", "NonPlated", "?"}));
+    // One table again, without its unused tools.
+    EXPECT_EQ(t.LoadToolTable("Drills", false), table);
+    EXPECT_EQ(m_items.TextOf(table), "Drills (0/2)");
+    EXPECT_TRUE(m_items.ChildrenOf(table).empty());
+}
+
+TEST_F(DataTreeTest, CompositesAndLayerSetsListTheirMembers)
+{
+    Layer(0, "A", LT_TOP)->Polarity = 1;
+    Layer(1, "B", LT_BOTTOM)->Polarity = 0;
+    CLayerSetList* sets = m_table->GetLayerSets();
+    ASSERT_TRUE(sets);
+    CLayerSet* comp = sets->Create(LSK_COMPOSITE, "C1");
+    comp->AddLayer(0);
+    comp->AddLayer(1);
+    CLayerSet* normal = sets->Create(LSK_NORMAL, "N1");
+    normal->AddLayer(1);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadComposites();
+    EXPECT_EQ(m_items.TextOf(root), "Composites (1)");
+    EXPECT_EQ(Texts(Child(root, 0)), (std::vector<std::string>{"L1: A", "L2: B"}));
+    EXPECT_EQ(m_items.ImageOf(Child(Child(root, 0), 0)), kDataImageDarkMember);
+    EXPECT_EQ(m_items.ImageOf(Child(Child(root, 0), 1)), kDataImageClearMember);
+    root = t.LoadLayerSets();
+    EXPECT_EQ(m_items.TextOf(root), "Layer Sets (1)");
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 1u);
+    const std::string label = m_items.TextOf(Child(root, 0));
+    EXPECT_EQ(label.rfind("N1", 0), 0u) << label;
+}
+
+TEST_F(DataTreeTest, NetsLoadOnExpandOnceAndAnAbortLeavesTheSummary)
+{
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    Flash(top, 0, 0, 10, false, "GND");
+    Flash(top, 100, 0, 10, false, "VCC");
+    top->NetID = 1;
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadNets(false);
+    EXPECT_EQ(m_items.TextOf(root), "Nets (2)");
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{kPlaceholderText}));
+
+    PressEscape();
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_FALSE(Expand(t, root));
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{kPlaceholderText}));
+    ASSERT_FALSE(LogEntries().empty());
+    EXPECT_EQ(LogEntries().back().text, "Navigator: User aborted loading of Nets.");
+    EXPECT_EQ(static_cast<int>(LogEntries().back().type), 1);
+
+    EXPECT_TRUE(Expand(t, root));
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 2u);
+    EXPECT_EQ(m_items.TextOf(Child(root, 0)), "GND ");
+    TreeItem gnd = Child(root, 0);
+    EXPECT_EQ(Texts(gnd), (std::vector<std::string>{"Signal", "L1: " + FormatCoord(0) + ", " + FormatCoord(0) + " \"\""}));
+    EXPECT_EQ(Texts(Child(gnd, 1)), (std::vector<std::string>{"<blank>"}));
+    // Loaded: expanding again does not reload.
+    const TreeItem first = Child(root, 0);
+    EXPECT_TRUE(Expand(t, root));
+    EXPECT_EQ(Child(root, 0), first);
+}
+
+TEST_F(DataTreeTest, ExternalNetsNameTheirInternalNets)
+{
+    CExternalNets* nets = CreateExternalNets();
+    CExternalNet* a = nets->AppendNet(StringId("A"));
+    a->internalNet = StringId("A");
+    CExternalNet* b = nets->AppendNet(StringId("B"));
+    auto pt = std::make_unique<CExternalNetPt>();
+    pt->side = ExNetTop;
+    b->AddPt(std::move(pt));
+    CExternalNet* c = nets->AppendNet(StringId("C"));
+    c->internalNet = StringId("N7");
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadExternalNets(false);
+    EXPECT_EQ(m_items.TextOf(root), "External Nets (3)");
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{kPlaceholderText}));
+    ASSERT_TRUE(Expand(t, root));
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{"A", "B : <n/a>", "C : N7"}));
+    EXPECT_EQ(Texts(Child(root, 1)), (std::vector<std::string>{"Top: " + FormatCoord(0) + ", " + FormatCoord(0)}));
+}
+
+TEST_F(DataTreeTest, TipsOnlyForItemsWithHandlers)
+{
+    Layer(0, "TOP", LT_TOP);
+    CLayer* top = m_table->GetLayer(0);
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    Flash(top, 0, 0, 10, false, "GND");
+    top->NetID = 1;
+    CNavDataTree t(m_items);
+    TreeItem layers = t.LoadLayers();
+    TreeItem nets = t.LoadNets(false);
+    EXPECT_EQ(t.InfoTip(layers), std::string("Layers (data/named)"));
+    EXPECT_EQ(t.InfoTip(Child(layers, 0)), std::string("Top (item count)"));
+    EXPECT_EQ(t.InfoTip(Child(Child(layers, 0), 0)), std::string("Layer Name"));
+    EXPECT_EQ(t.InfoTip(nets), std::string("Nets (count)"));
+    EXPECT_FALSE(t.InfoTip(Child(nets, 0)));  // the placeholder
+    EXPECT_EQ(t.InfoTip(t.RootItem(CNavDataTree::kRootAssembly)), std::string("Assembly Data"));
+    EXPECT_FALSE(t.InfoTip(t.RootItem(CNavDataTree::kRootParts)));  // no handler yet
+}
+
+TEST_F(DataTreeTest, LabelsLoseTheirCountAndPolarityOnlyAfterABlank)
+{
+    const struct {
+        const char* label;
+        const char* shown;
+    } cases[] = {
+        {"L1: TOP [Mixed] (12)", "L1: TOP"},
+        {"L2: PLANE [Dark] (1)", "L2: PLANE"},
+        {"D10: 0.01 (3)", "D10: 0.01"},
+        {"TOP", "TOP"},
+        {"L1: TOP[Mixed]", "L1: TOP[Mixed]"},
+        {"Name(1)", "Name(1)"},
+        {"L1: TOP [Other] (4)", "L1: TOP [Other]"},
+        {"", ""},
+        {"(3)", "(3)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CNavDataTree::ShortenLabel(c.label), c.shown) << c.label;
+}
+
+TEST_F(DataTreeTest, LayerItemsTakeOtherLayersAndCompositesOnlyWhenEmpty)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    Flash(Layer(0, "A", LT_TOP), 0, 0, 10);
+    Layer(1, "B", LT_BOTTOM);
+    m_table->GetLayerSets()->Create(LSK_COMPOSITE, "C1")->AddLayer(0);
+    CNavDataTree t(m_items);
+    TreeItem layers = t.LoadLayers();
+    TreeItem comps = t.LoadComposites();
+    TreeItem a = Child(layers, 0), b = Child(layers, 1);
+    TreeItem aName = Child(a, 0);
+    TreeItem comp = Child(comps, 0);
+    auto* ha = m_items.HandlerOf(a);
+    auto* hb = m_items.HandlerOf(b);
+    EXPECT_FALSE(ha->CanDrop(a, m_items));
+    EXPECT_FALSE(ha->CanDrop(aName, m_items));
+    EXPECT_TRUE(hb->CanDrop(aName, m_items));
+    EXPECT_TRUE(hb->CanDrop(a, m_items));
+    EXPECT_FALSE(ha->CanDrop(comp, m_items));  // A holds items
+    EXPECT_TRUE(hb->CanDrop(comp, m_items));
+    EXPECT_FALSE(m_items.HandlerOf(aName)->CanDrop(b, m_items));  // only layer items take drops
+    EXPECT_EQ(ha->OnBeginDrag({}, m_items), 1);
+    EXPECT_EQ(m_items.HandlerOf(aName)->OnBeginDrag({}, m_items), 0);
+}
+
+}  // namespace
