@@ -351,7 +351,7 @@ TreeItem CNavDataTree::LoadApertures()
     if (list) {
         const int last = std::min(list->GetLastDCode(), kLastUserDCode);
         for (int d = list->GetFirstDCode(false); d >= kFirstUserDCode && d <= last; ++d) {
-            const CAperture* ap = list->GetAperture(d);
+            const CAperture* ap = list->GetAt(d);
             const int uses = ap ? ap->GetUseCount() : 0;
             const bool real = ap && ap->GetShapeType() != ApShapeUndef;
             if (!ap || (!real && uses <= 0) || ap->IsHidden())
@@ -818,7 +818,7 @@ std::optional<std::string> CNavDataTree::InfoTip(TreeItem item) const
     case kHandlerApertures:
         if (sub == 1) {
             const CApertureList* list = table ? table->GetApertureList() : nullptr;
-            const CAperture* ap = list ? list->GetAperture(static_cast<int>(h->Object())) : nullptr;
+            const CAperture* ap = list ? list->GetAt(static_cast<int>(h->Object())) : nullptr;
             if (!ap)
                 return std::nullopt;
             return (ap->IsCustom() ? std::string("Custom") : ap->GetName()) + " Aperture (use count)";
@@ -896,6 +896,6 @@ bool CNavDataTree::IsWhollyGrey(TreeItem item) const
         return false;
     CLayerTable* table = Design();
     const CApertureList* list = table ? table->GetApertureList() : nullptr;
-    const CAperture* ap = list ? list->GetAperture(static_cast<int>(h->Object())) : nullptr;
+    const CAperture* ap = list ? list->GetAt(static_cast<int>(h->Object())) : nullptr;
     return ap && ap->GetUseCount() == 0;
 }

@@ -10,11 +10,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "navigator/TreeItemEventHandler.h"
 
 class CLayerTable;
+class CNCTool;
 class CNavDataTree;
+class CPropertyList;
+struct PopupMenuEntry;
 
 // Indexes into the navigator's tree images.
 enum : int {
@@ -75,8 +79,13 @@ public:
         : CDataTreeHandler(owner, kHandlerLayers, nodeKind, layer)
     {}
     int Layer() const { return static_cast<int>(Object()); }
+    int OnClick(const TreeHit& hit, INavTree& tree) override;
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
     int OnBeginDrag(const TreeViewRecord& record, INavTree& tree) override;
+    // Only a layer item takes drops: another layer's items, or a composite set while it is empty.
     bool CanDrop(TreeItem dragged, INavTree& target) override;
+    // The item's rows in the properties pane.
+    void ShowProperties(INavTree& tree, TreeItem item);
 };
 
 // Apertures: the D-code (0 for the root).
@@ -86,7 +95,13 @@ public:
         : CDataTreeHandler(owner, kHandlerApertures, nodeKind, dcode)
     {}
     int DCode() const { return static_cast<int>(Object()); }
+    int OnClick(const TreeHit& hit, INavTree& tree) override;
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
     int OnBeginDrag(const TreeViewRecord& record, INavTree& tree) override;
+    // A change the aperture list reported reloads both aperture branches.
+    void Refresh(INavTree& tree) override;
+    void OnIdleUpdate(INavTree& tree) override { Refresh(tree); }
+    void ShowProperties(INavTree& tree, TreeItem item);
 };
 
 // Custom apertures: the definition's index (-1 for the root).
@@ -96,6 +111,8 @@ public:
         : CDataTreeHandler(owner, kHandlerCustomAps, nodeKind, definition)
     {}
     int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
+    void OnIdleUpdate(INavTree& tree) override;
 };
 
 // The tool tables' root.
@@ -103,6 +120,7 @@ class CNCTablesEventHandler : public CDataTreeHandler {
 public:
     explicit CNCTablesEventHandler(CNavDataTree& owner) : CDataTreeHandler(owner, kHandlerNcTables, 0, 0) {}
     int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
 };
 
 // One tool table: the table by its name, the tool number (0 for the table's item), and whether
@@ -116,6 +134,9 @@ public:
     const std::string& TableName() const { return m_table; }
     int Tool() const { return static_cast<int>(Object()); }
     bool ShowUnused() const { return m_showUnused; }
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
+    // The tool of the table and number, or null when either is gone.
+    CNCTool* GetTool() const;
 
 private:
     std::string m_table;
@@ -130,6 +151,7 @@ public:
     {}
     int OnBeginDrag(const TreeViewRecord&, INavTree&) override { return 1; }
     int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
 };
 
 // Layer sets: the set's name (STRID, node kind 1) or a member's layer number (node kind 2).
@@ -139,6 +161,7 @@ public:
         : CDataTreeHandler(owner, kHandlerLayerSets, nodeKind, object)
     {}
     int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
 };
 
 // Nets: the net's STRID (0: items without a net) and, for a node, its layer number and item
@@ -149,7 +172,12 @@ public:
         : CDataTreeHandler(owner, kHandlerNets, nodeKind, static_cast<int64_t>(net), node)
     {}
     uint64_t Net() const { return static_cast<uint64_t>(Object()); }
+    int OnClick(const TreeHit& hit, INavTree& tree) override;
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
     int OnItemExpanding(const TreeViewRecord& record, INavTree& tree) override;
+    void ShowProperties();
+    // Sets the net's power flag and relabels the net item's type row at once: 1 when relabelled.
+    int SetNetType(INavTree& tree, TreeItem netItem, bool power);
 };
 
 // External nets: the net's id, the point's id (-1 for none) or the legal short's position.
@@ -159,7 +187,14 @@ public:
         : CDataTreeHandler(owner, kHandlerExtNets, nodeKind, net, point)
     {}
     int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
+    int OnClick(const TreeHit& hit, INavTree& tree) override;
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
+    // A double click on a net toggles its highlight.
+    int OnDblClick(const TreeHit& hit, INavTree& tree) override;
     int OnItemExpanding(const TreeViewRecord& record, INavTree& tree) override;
+    void ShowProperties();
+    // 0 without a net (it is gone), else 1 after toggling its highlight.
+    int ToggleNetHighlight();
 };
 
 // Embedded passives: the layer's unique id and the flash's (0 for other items).
@@ -174,6 +209,7 @@ class CAssemblyEventHandler : public CDataTreeHandler {
 public:
     explicit CAssemblyEventHandler(CNavDataTree& owner) : CDataTreeHandler(owner, kHandlerAssembly, 0, 0) {}
     int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
 };
 
 class CPartEventHandler : public CDataTreeHandler {
@@ -242,6 +278,9 @@ public:
     void SetCompositesCount(int count);
     void SetLayerSetsCount(int count);
 
+    // The idle pass: the Custom Apertures root's handler, then the Apertures root's.
+    void OnIdleUpdate();
+
     // --- tips and drawing
     // The tip over an item's icon (none for an item without handler or a combination without one).
     std::optional<std::string> InfoTip(TreeItem item) const;
@@ -284,6 +323,13 @@ private:
     std::array<TreeItem, kRootCount> m_roots{};
     CLayerTable* m_design = nullptr;
 };
+
+// One row per user property (name, value text) in the properties pane; nothing for none.
+void ShowUserProperties(const CPropertyList* list);
+// The net query by a net's name (0: the items without a net, the text "<None>" in quotes).
+void QueryNet(uint64_t net);
+// Appends "Change NC Tool Tables": one entry per tool table in table order, numbered from first.
+void AddToolTableSubmenu(std::vector<PopupMenuEntry>& menu, int first);
 
 // The size text of a D-code: the X size, and ":" and the Y size (or a round donut's inner
 // diameter) when the shape has one.

@@ -64,6 +64,8 @@ public:
     // Reload's own: the Assembly branch (Parts, then Fiducials) and the BOM tree.
     virtual void UpdateAssembly() { m_data.LoadAssembly(false); }
     virtual void UpdateBom() {}
+    // The application is idle: the aperture branches follow a change the list reported.
+    void OnIdle() { m_data.OnIdleUpdate(); }
     // Empties the trees (the design goes, or the bar).
     void ClearTrees();
     // Counts every rebuild of a tree, for views that redraw when it moved.

@@ -309,6 +309,7 @@ CNavigatorView::~CNavigatorView()
 
 void CNavigatorView::SyncAnalysis()
 {
+    m_navigator.OnIdle();
     m_dataView->Sync();
     m_analysis->Sync();
     CAnalysisPropertySheet* sheet = m_navigator.AnalysisTree().PropertySheet();

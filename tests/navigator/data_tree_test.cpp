@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "view/ItemQuery.h"
 
 namespace {
 
@@ -394,6 +396,148 @@ TEST_F(DataTreeTest, LayerItemsTakeOtherLayersAndCompositesOnlyWhenEmpty)
     EXPECT_FALSE(m_items.HandlerOf(aName)->CanDrop(b, m_items));  // only layer items take drops
     EXPECT_EQ(ha->OnBeginDrag({}, m_items), 1);
     EXPECT_EQ(m_items.HandlerOf(aName)->OnBeginDrag({}, m_items), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class DataTreeItemsTest : public DataTreeTest {
+protected:
+    std::optional<std::string> Row(const char* name) { return PropertiesBar().Value(name); }
+};
+
+TEST_F(DataTreeItemsTest, ClicksShowTheRowsAndKeyboardSelectionToo)
+{
+    m_apertures->SetShape(10, ApShapeRound, 2540, 2540, ApTypeThruHole, -1);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    Flash(top, 0, 0, 10);
+    top->AddComment("first");
+    CNavDataTree t(m_items);
+    TreeItem layers = t.LoadLayers();
+    TreeItem aps = t.LoadApertures();
+    TreeHit hit;
+    hit.item = layers;
+    m_items.HandlerOf(layers)->OnClick(hit, m_items);
+    EXPECT_EQ(PropertiesBar().Title(), "Item Properties(LayerTable)");
+    EXPECT_EQ(Row("Count"), std::string("1/1/") + std::to_string(m_table->GetCount()));
+
+    TreeViewRecord byMouse{kTreeActionByMouse, nullptr, Child(layers, 0)};
+    PropertiesBar().Clear(false);
+    m_items.HandlerOf(Child(layers, 0))->OnSelChanged(byMouse, m_items);
+    EXPECT_FALSE(Row("Name"));
+    TreeViewRecord byKey{kTreeActionByKeyboard, nullptr, Child(layers, 0)};
+    m_items.HandlerOf(Child(layers, 0))->OnSelChanged(byKey, m_items);
+    EXPECT_EQ(Row("Name"), std::string("TOP"));
+    EXPECT_EQ(Row("Number"), std::string("1"));
+    EXPECT_EQ(Row("Polarity"), std::string("Dark"));
+    EXPECT_EQ(Row("Comment0"), std::string("first"));
+    EXPECT_FALSE(Row("Side"));
+
+    hit.item = Child(aps, 0);
+    m_items.HandlerOf(hit.item)->OnClick(hit, m_items);
+    EXPECT_EQ(Row("D-Code"), std::string("10"));
+    EXPECT_EQ(Row("Angle"), std::string("n/a"));
+    EXPECT_EQ(Row("Use Count"), std::string("1"));
+    hit.item = aps;
+    m_items.HandlerOf(aps)->OnClick(hit, m_items);
+    EXPECT_EQ(Row("Count"), std::string("1/1/10"));
+}
+
+TEST_F(DataTreeItemsTest, GoneObjectsShowNothing)
+{
+    m_apertures->SetShape(11, ApShapeRound, 2540, 2540, ApTypeThruHole, -1);
+    CNavDataTree t(m_items);
+    t.showUnusedApertures = true;
+    TreeItem aps = t.LoadApertures();
+    TreeItem d10 = Child(aps, 0);
+    ASSERT_TRUE(m_apertures->DeleteDCode(11, false));
+    ASSERT_FALSE(m_apertures->GetAt(11));
+    PropertiesBar().Clear(false);
+    TreeHit hit;
+    hit.item = d10;
+    EXPECT_EQ(m_items.HandlerOf(d10)->OnClick(hit, m_items), 0);
+    EXPECT_FALSE(Row("D-Code"));
+    EXPECT_FALSE(t.InfoTip(d10));
+    CExtNetEventHandler gone(t, 1, 12345);
+    EXPECT_EQ(gone.ToggleNetHighlight(), 0);
+}
+
+TEST_F(DataTreeItemsTest, NetTypeRelabelsAtOnceAndNodesShowTheirNet)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    Flash(top, 2540, 5080, 10, false, "GND");
+    top->NetID = 1;
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadNets(true);
+    TreeItem gnd = Child(root, 0);
+    auto* h = dynamic_cast<CNetEventHandler*>(m_items.HandlerOf(gnd));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->SetNetType(m_items, gnd, true), 1);
+    EXPECT_EQ(m_items.TextOf(Child(gnd, 0)), "Power");
+    TreeHit hit;
+    hit.item = gnd;
+    h->OnClick(hit, m_items);
+    EXPECT_EQ(Row("Is Power"), std::string("Yes"));
+    hit.item = root;
+    m_items.HandlerOf(root)->OnClick(hit, m_items);
+    EXPECT_EQ(Row("Count"), std::string("1"));
+    hit.item = Child(gnd, 1);
+    m_items.HandlerOf(hit.item)->OnClick(hit, m_items);
+    EXPECT_EQ(PropertiesBar().Title(), "Item Properties(Net Node)");
+    EXPECT_EQ(Row("Name"), std::string("GND"));
+    EXPECT_EQ(Row("Location"), FormatCoord(2540) + ":" + FormatCoord(5080));
+}
+
+TEST_F(DataTreeItemsTest, ExternalNetRowsAndToolTableSubmenu)
+{
+    CExternalNets* nets = CreateExternalNets();
+    CExternalNet* a = nets->AppendNet(StringId("A"));
+    auto pt = std::make_unique<CExternalNetPt>();
+    pt->uniqueId = 7;
+    pt->reference = StringId("U1");
+    pt->accessFlag1 = true;
+    a->AddPt(std::move(pt));
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadExternalNets(true);
+    TreeHit hit;
+    hit.item = Child(root, 0);
+    m_items.HandlerOf(hit.item)->OnClick(hit, m_items);
+    EXPECT_EQ(Row("Name"), std::string("A"));
+    EXPECT_EQ(Row("Internal Net Name"), std::string("<Not Assigned>"));
+    EXPECT_EQ(Row("Point Count"), std::string("1"));
+    EXPECT_EQ(Row("Test Point Count"), std::string("1"));
+    hit.item = Child(Child(root, 0), 0);
+    m_items.HandlerOf(hit.item)->OnClick(hit, m_items);
+    EXPECT_EQ(Row("RefDes"), std::string("U1"));
+    EXPECT_EQ(Row("Exposure"), std::string("COVERED"));
+
+    m_table->NewNCToolTable("Drills", 1);
+    m_table->NewNCToolTable("Mills", 2);
+    std::vector<PopupMenuEntry> menu;
+    AddToolTableSubmenu(menu, 40001);
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_EQ(menu[0].text, "Change NC Tool Tables");
+    ASSERT_EQ(menu[0].subMenu.size(), 2u);
+    EXPECT_EQ(menu[0].subMenu[1].id, 40002);
+    EXPECT_EQ(menu[0].subMenu[1].text, "Mills");
+}
+
+TEST_F(DataTreeItemsTest, ReportedUseChangesReloadBothApertureBranchesOnIdle)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CNavDataTree t(m_items);
+    TreeItem aps = t.LoadApertures();
+    t.LoadCustomApertures();
+    EXPECT_TRUE(m_items.ChildrenOf(aps).empty());
+    m_apertures->SetUseCountsChanged(false);
+    Flash(Layer(0, "TOP", LT_TOP), 0, 0, 10);
+    ASSERT_TRUE(m_apertures->UseCountsChanged());
+    t.OnIdleUpdate();
+    EXPECT_FALSE(m_apertures->UseCountsChanged());
+    EXPECT_EQ(m_items.TextOf(aps), "Apertures (1/1)");
+    EXPECT_EQ(m_items.ChildrenOf(aps).size(), 1u);
 }
 
 }  // namespace
