@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "shell/AddPointCommands.h"
 
 #include "app/LayerBarIcons.h"
 #include "app/NoScreen.h"
@@ -688,6 +689,14 @@ void CMainFrame::FillLayerBar()
 void CMainFrame::CNavigatorHost::RunCommand(int command) { DispatchCommand(command); }
 
 bool CMainFrame::CNavigatorHost::IsDesignOpen() { return ::IsDesignOpen(); }
+
+void CMainFrame::CNavigatorHost::RunDropCommand(int command)
+{
+    // The item goes where the drag's button is released.
+    if (command == kCmdAddFlash)
+        SetAddFlashDrop(true);
+    DispatchCommand(command);
+}
 
 void CMainFrame::BuildDocks()
 {

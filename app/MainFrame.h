@@ -161,6 +161,7 @@ private:
     public:
         void RunCommand(int command) override;
         bool IsDesignOpen() override;
+        void RunDropCommand(int command) override;
     };
     CNavigatorHost m_navigatorHost;
     std::unique_ptr<CNavigatorWnd> m_navigator;

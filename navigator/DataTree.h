@@ -95,9 +95,22 @@ public:
         : CDataTreeHandler(owner, kHandlerApertures, nodeKind, dcode)
     {}
     int DCode() const { return static_cast<int>(Object()); }
+    // Shows the rows; with Single Click Aperture Highlight a D-code is highlighted too.
     int OnClick(const TreeHit& hit, INavTree& tree) override;
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
+    // A D-code becomes the current one (1).
+    int OnDblClick(const TreeHit& hit, INavTree& tree) override;
+    // The size unless custom, the angle of a shape that turns.
+    int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
     int OnBeginDrag(const TreeViewRecord& record, INavTree& tree) override;
+    // A D-code over the view, unless the active layer is NC, starts adding flashes with it.
+    bool OnDragOverView(void* view) override;
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+    std::vector<PopupMenuEntry> Menu(INavTree& tree, TreeItem item) const;
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    // Highlights the D-code's items on every layer that can hold Gerber data.
+    void HighlightDCode() const;
     // A change the aperture list reported reloads both aperture branches.
     void Refresh(INavTree& tree) override;
     void OnIdleUpdate(INavTree& tree) override { Refresh(tree); }
@@ -226,6 +239,8 @@ public:
     {}
 };
 
+class IAnalysisTreeHost;
+
 class CNavDataTree {
 public:
     enum Root : int {
@@ -308,6 +323,11 @@ public:
     // The design the loaders show (the current layer table when none was set).
     CLayerTable* Design() const;
     void SetDesign(CLayerTable* table) { m_design = table; }
+    // Runs the main-menu commands the items' menus and drags send (null: none run).
+    IAnalysisTreeHost* Host() const { return m_host; }
+    void SetHost(IAnalysisTreeHost* host) { m_host = host; }
+    // Opens the item and every item below it that has children.
+    void ExpandBranch(TreeItem item);
 
 private:
     void ForgetMissingRoots();
@@ -322,6 +342,7 @@ private:
     INavTree& m_tree;
     std::array<TreeItem, kRootCount> m_roots{};
     CLayerTable* m_design = nullptr;
+    IAnalysisTreeHost* m_host = nullptr;
 };
 
 // One row per user property (name, value text) in the properties pane; nothing for none.

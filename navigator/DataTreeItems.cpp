@@ -140,13 +140,18 @@ void AddToolTableSubmenu(std::vector<PopupMenuEntry>& menu, int first)
 int CApEventHandler::OnClick(const TreeHit& hit, INavTree& tree)
 {
     ShowProperties(tree, hit.item);
+    if (Owner().singleClickApertureHighlight && NodeKind() == 1)
+        HighlightDCode();
     return 0;
 }
 
 int CApEventHandler::OnSelChanged(const TreeViewRecord& record, INavTree& tree)
 {
-    if (TreeRules::SelectionActs(record))
+    if (TreeRules::SelectionActs(record)) {
         ShowProperties(tree, record.newItem);
+        if (Owner().singleClickApertureHighlight && NodeKind() == 1)
+            HighlightDCode();
+    }
     return 0;
 }
 

@@ -19,7 +19,10 @@ constexpr size_t kNavTipBuffer = 80;
 constexpr size_t kNavSiteEntryBuffer = 1024;
 }  // namespace
 
-CNavigatorWnd::CNavigatorWnd(CAnalysisResults& results, IAnalysisTreeHost* host) : m_analysis(results, host) {}
+CNavigatorWnd::CNavigatorWnd(CAnalysisResults& results, IAnalysisTreeHost* host) : m_analysis(results, host)
+{
+    m_data.SetHost(host);
+}
 
 CNavigatorWnd::~CNavigatorWnd() = default;
 

@@ -15,6 +15,8 @@
 #include "appsvc/Units.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
+#include "appsvc/ServicePorts.h"
+#include "layers/AppDesignTables.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
@@ -23,6 +25,8 @@
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "appsvc/Env.h"
+#include "navigator/AnalysisTree.h"
 #include "navigator/DataTree.h"
 #include "navigator/NavItemTree.h"
 #include "nc/tools/NCTool.h"
@@ -49,11 +53,13 @@ protected:
         m_table->InitAllLayers(false);
         SetCurrentLayerTable(m_table.get());
         SetNcTools(&m_tools);
+        SetDesignTables(&m_designTables);
     }
     void TearDown() override
     {
         DeleteExternalNets();
         SetNcTools(nullptr);
+        SetDesignTables(nullptr);
         ResetSession();
         SetCurrentLayerTable(nullptr);
         m_table.reset();
@@ -106,6 +112,7 @@ protected:
     std::unique_ptr<CLayerTable> m_table;
     CNavItemTree m_items;
     CNcToolLibrary m_tools;
+    CAppDesignTables m_designTables;
 };
 
 TEST_F(DataTreeTest, TwelveRootsInTheirOrderAndOneDeletedBringsAllBack)
@@ -538,6 +545,158 @@ TEST_F(DataTreeItemsTest, ReportedUseChangesReloadBothApertureBranchesOnIdle)
     EXPECT_FALSE(m_apertures->UseCountsChanged());
     EXPECT_EQ(m_items.TextOf(aps), "Apertures (1/1)");
     EXPECT_EQ(m_items.ChildrenOf(aps).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the navigator's owner runs for the items.
+class RecordingHost : public IAnalysisTreeHost {
+public:
+    void RunCommand(int command) override { commands.push_back(command); }
+    bool IsDesignOpen() override { return true; }
+    void RunDropCommand(int command) override { drops.push_back(command); }
+    std::vector<int> commands, drops;
+};
+
+class ApertureItemsTest : public DataTreeTest {
+protected:
+    void SetUp() override
+    {
+        DataTreeTest::SetUp();
+        m_apertures->SetShape(10, ApShapeRound, 2540, 2540, ApTypeThruHole, -1);
+        m_apertures->SetShape(11, ApShapeRectangle, 5080, 2540, ApTypeSMT, -1);
+        CLayer* top = Layer(0, "TOP", LT_TOP);
+        Flash(top, 0, 0, 10);
+        Flash(top, 0, 0, 11);
+    }
+    CApEventHandler* Ap(TreeItem item) { return dynamic_cast<CApEventHandler*>(m_items.HandlerOf(item)); }
+    // The D-code item of a D-code after a fresh load.
+    TreeItem DItem(CNavDataTree& t, int d)
+    {
+        TreeItem root = t.LoadApertures();
+        for (TreeItem c : m_items.ChildrenOf(root))
+            if (Ap(c)->DCode() == d)
+                return c;
+        return nullptr;
+    }
+};
+
+TEST_F(ApertureItemsTest, AddNewTakesOnlyFreeCodesInRange)
+{
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadApertures();
+    const struct {
+        const char* answer;
+        bool added;
+        int dcode;
+    } cases[] = {{"5", false, 5}, {"10000", false, 10000}, {"10", false, 10}, {"x", false, 0}, {"25", true, 25}};
+    for (const auto& c : cases) {
+        HeadlessUiPort().PushMenuAnswer(40003);
+        HeadlessUiPort().PushStringAnswer(std::string(c.answer));
+        TreeHit hit;
+        hit.item = root;
+        EXPECT_EQ(Ap(root)->OnContextMenu(hit, m_items), 1);
+        root = t.RootItem(CNavDataTree::kRootApertures);
+        EXPECT_EQ(c.added, c.dcode > 0 && c.dcode != 10 && m_apertures->GetAt(c.dcode) != nullptr) << c.answer;
+    }
+    EXPECT_TRUE(m_apertures->GetAt(25));
+    EXPECT_FALSE(m_apertures->GetAt(1000));
+    EXPECT_TRUE(t.showUnusedApertures);
+    EXPECT_EQ(m_items.TextOf(m_items.ChildrenOf(root).back()), "D25: " + FormatCoord(0) + " (0)");
+}
+
+TEST_F(ApertureItemsTest, SizeEditsStoreBothValuesAndShowTheShapesOwn)
+{
+    CNavDataTree t(m_items);
+    TreeItem d10 = DItem(t, 10);
+    TreeItem size = Child(d10, 1);
+    EXPECT_EQ(Ap(size)->OnBeginLabelEdit({size, std::nullopt}, m_items), 0);
+    EXPECT_EQ(Ap(Child(d10, 2))->OnBeginLabelEdit({Child(d10, 2), std::nullopt}, m_items), 1);  // a round's angle
+    EXPECT_EQ(Ap(size)->OnEndLabelEdit({size, std::nullopt}, m_items), 0);
+    EXPECT_EQ(Ap(size)->OnEndLabelEdit({size, std::string("nonsense")}, m_items), 0);
+    EXPECT_EQ(Ap(size)->OnEndLabelEdit({size, std::string("-1")}, m_items), 0);
+    EXPECT_EQ(Ap(size)->OnEndLabelEdit({size, std::string("0.05:0.03")}, m_items), 1);
+    const CAperture* ap = m_apertures->GetAt(10);
+    EXPECT_EQ(ap->GetWidth(), UserToDbUnits(0.05, false));
+    EXPECT_EQ(ap->GetHeight(), UserToDbUnits(0.03, false));
+    EXPECT_EQ(m_items.TextOf(size), FormatCoord(ap->GetWidth()));
+    EXPECT_EQ(m_items.TextOf(d10), "D10: " + FormatCoord(ap->GetWidth()));
+    EXPECT_TRUE(m_apertures->IsModified());
+
+    TreeItem d11 = DItem(t, 11);
+    TreeItem angle = Child(d11, 2);
+    EXPECT_EQ(Ap(angle)->OnBeginLabelEdit({angle, std::nullopt}, m_items), 0);
+    EXPECT_EQ(Ap(angle)->OnEndLabelEdit({angle, std::string("12.5")}, m_items), 1);
+    EXPECT_EQ(m_apertures->GetAt(11)->GetRotation(), 12500);
+}
+
+TEST_F(ApertureItemsTest, MirrorTypeDrawModeAndShapeMenus)
+{
+    CNavDataTree t(m_items);
+    TreeItem d11 = DItem(t, 11);
+    EXPECT_EQ(m_items.TextOf(Child(d11, 3)), "N");
+    TreeHit hit;
+    hit.item = Child(d11, 3);
+    HeadlessUiPort().PushMenuAnswer(std::string("Yes"));
+    EXPECT_EQ(Ap(hit.item)->OnContextMenu(hit, m_items), 1);
+    EXPECT_EQ(m_items.TextOf(Child(d11, 3)), "Yes");
+    EXPECT_TRUE(m_apertures->GetAt(11)->IsMirrored());
+    hit.item = Child(d11, 4);
+    HeadlessUiPort().PushMenuAnswer(std::string("Thermal"));
+    Ap(hit.item)->OnContextMenu(hit, m_items);
+    EXPECT_EQ(m_apertures->GetAt(11)->GetType(), 2);
+    hit.item = Child(d11, 5);
+    HeadlessUiPort().PushMenuAnswer(std::string("Scratch"));
+    Ap(hit.item)->OnContextMenu(hit, m_items);
+    EXPECT_EQ(m_apertures->GetAt(11)->GetNegDrawMode(), 2);
+    EXPECT_EQ(m_items.TextOf(Child(d11, 5)), "Scratch");
+
+    // A round's mirror and angle offer no menu.
+    TreeItem d10 = DItem(t, 10);
+    hit.item = Child(d10, 3);
+    EXPECT_EQ(Ap(hit.item)->OnContextMenu(hit, m_items), 0);
+
+    // Shape: a rectangle becomes an oblong, keeping size, type and use count.
+    d11 = DItem(t, 11);
+    hit.item = Child(d11, 0);
+    HeadlessUiPort().PushMenuAnswer(40000 + ApShapeOblong);
+    Ap(hit.item)->OnContextMenu(hit, m_items);
+    const CAperture* now = m_apertures->GetAt(11);
+    EXPECT_EQ(now->GetShapeType(), ApShapeOblong);
+    EXPECT_EQ(now->GetUseCount(), 1);
+    EXPECT_EQ(now->GetType(), 2);
+    EXPECT_EQ(m_items.TextOf(Child(d11, 0)), now->GetName());
+}
+
+TEST_F(ApertureItemsTest, DoubleClickMakesCurrentAndADragOverTheViewAddsFlashesOffNcLayers)
+{
+    RecordingHost host;
+    CNavDataTree t(m_items);
+    t.SetHost(&host);
+    TreeItem d11 = DItem(t, 11);
+    GetEnvironment().SetCurrentDcode(10, false);
+    EXPECT_EQ(Ap(d11)->OnDblClick({}, m_items), 1);
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 11);
+    EXPECT_EQ(Ap(Child(d11, 0))->OnDblClick({}, m_items), 0);
+    EXPECT_EQ(Ap(d11)->OnBeginDrag({}, m_items), 1);
+
+    GetEnvironment().SetCurrentDcode(10, false);
+    EXPECT_TRUE(Ap(d11)->OnDragOverView(nullptr));
+    EXPECT_EQ(host.drops, (std::vector<int>{1310}));
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 11);
+
+    Layer(1, "DRILL", LT_NC);
+    GetEnvironment().SetActiveLayer(1, false);
+    EXPECT_FALSE(Ap(d11)->OnDragOverView(nullptr));
+    EXPECT_EQ(host.drops.size(), 1u);
+
+    TreeHit hit;
+    hit.item = d11;
+    HeadlessUiPort().PushMenuAnswer(std::string("Spreadsheet..."));
+    Ap(d11)->OnContextMenu(hit, m_items);
+    EXPECT_EQ(host.commands, (std::vector<int>{32860}));
 }
 
 }  // namespace
