@@ -729,7 +729,9 @@ void CMainFrame::BuildDocks()
             dock->setWidget(new COverviewBarView(dock));
         else if (p.id == 59412) {
             m_navigator = std::make_unique<CNavigatorWnd>(AnalysisResults(), &m_navigatorHost);
-            dock->setWidget(new CNavigatorView(*m_navigator, dock));
+            auto* view = new CNavigatorView(*m_navigator, dock);
+            view->DataView().SetDrawingView(m_mainView);
+            dock->setWidget(view);
         }
         else
             dock->setWidget(new QTreeWidget(dock));

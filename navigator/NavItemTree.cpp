@@ -150,3 +150,21 @@ void CNavItemTree::DeleteAll()
     m_caret = m_labelEdit = nullptr;
     ++m_revision;
 }
+
+bool CNavItemTree::Contains(TreeItem item) const
+{
+    if (!item)
+        return false;
+    std::vector<const tagITEM*> stack;
+    for (const auto& r : m_roots)
+        stack.push_back(r.get());
+    while (!stack.empty()) {
+        const tagITEM* n = stack.back();
+        stack.pop_back();
+        if (n == item)
+            return true;
+        for (const auto& c : n->children)
+            stack.push_back(c.get());
+    }
+    return false;
+}

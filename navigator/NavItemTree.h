@@ -51,6 +51,8 @@ public:
     // --- for the view and the loaders
     const std::vector<std::unique_ptr<tagITEM>>& Roots() const { return m_roots; }
     std::vector<TreeItem> ChildrenOf(TreeItem item) const;
+    // The item is still one of the tree's (a handle kept across a rebuild may not be).
+    bool Contains(TreeItem item) const;
     // Selects the item alone as the caret (null: nothing).
     void Select(TreeItem item);
     // Deletes every item with its handler.

@@ -240,6 +240,8 @@ void CDataTreeView::OnCurrentChanged(QTreeWidgetItem* current)
 
 void CDataTreeView::mousePressEvent(QMouseEvent* event)
 {
+    m_pressAt = event->position().toPoint();
+    m_pressed = event->button() == Qt::LeftButton && itemAt(m_pressAt);
     m_byMouse = true;
     QTreeWidget::mousePressEvent(event);
     m_byMouse = false;
@@ -251,6 +253,99 @@ void CDataTreeView::mousePressEvent(QMouseEvent* event)
             h->OnClick(hit, m_items);
             AfterEvent();
         }
+}
+
+void CDataTreeView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragged) {
+        DragMove(event->globalPosition().toPoint());
+        return;
+    }
+    // The row is found again: a rebuild since the press replaced the rows.
+    if ((event->buttons() & Qt::LeftButton) && m_pressed &&
+        (event->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressed = false;
+        if (QTreeWidgetItem* row = itemAt(m_pressAt); row && BeginDrag(row))
+            return;
+    }
+    QTreeWidget::mouseMoveEvent(event);
+}
+
+void CDataTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressed = false;
+    if (m_dragged && event->button() == Qt::LeftButton) {
+        DragRelease(event->globalPosition().toPoint());
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+bool CDataTreeView::BeginDrag(QTreeWidgetItem* row)
+{
+    const TreeItem item = ItemOf(row);
+    CTreeItemEventHandler* h = item ? m_items.HandlerOf(item) : nullptr;
+    if (!h || !m_items.ParentOf(item))
+        return false;
+    TreeViewRecord record;
+    record.newItem = item;
+    if (!h->OnBeginDrag(record, m_items))
+        return false;
+    m_dragged = item;
+    m_dropTarget = nullptr;
+    setCursor(Qt::ForbiddenCursor);
+    return true;
+}
+
+void CDataTreeView::DragMove(const QPoint& global)
+{
+    if (m_dragged && !m_items.Contains(m_dragged))
+        EndDrag();
+    if (!m_dragged)
+        return;
+    QWidget* under = QApplication::widgetAt(global);
+    m_dropTarget = nullptr;
+    bool allowed = false;
+    if (under && (under == viewport() || under == this)) {
+        if (QTreeWidgetItem* row = itemAt(viewport()->mapFromGlobal(global))) {
+            m_dropTarget = ItemOf(row);
+            CTreeItemEventHandler* target = m_items.HandlerOf(m_dropTarget);
+            allowed = target && target->CanDrop(m_dragged, m_items);
+        }
+    } else if (under && m_drawingView && (under == m_drawingView || m_drawingView->isAncestorOf(under))) {
+        CTreeItemEventHandler* h = m_items.HandlerOf(m_dragged);
+        // True: the handler started something with the item; the drag is over.
+        if (h && h->OnDragOverView(m_drawingView)) {
+            EndDrag();
+            AfterEvent();
+            return;
+        }
+    }
+    setCursor(allowed ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+}
+
+void CDataTreeView::DragRelease(const QPoint& global)
+{
+    const TreeItem dragged = m_items.Contains(m_dragged) ? m_dragged : nullptr;
+    EndDrag();
+    if (!dragged)
+        return;
+    QWidget* under = QApplication::widgetAt(global);
+    if (!under || (under != viewport() && under != this))
+        return;
+    QTreeWidgetItem* row = itemAt(viewport()->mapFromGlobal(global));
+    const TreeItem target = ItemOf(row);
+    CTreeItemEventHandler* h = target ? m_items.HandlerOf(target) : nullptr;
+    if (h && h->CanDrop(dragged, m_items))
+        h->OnDrop(dragged, m_items);
+    AfterEvent();
+}
+
+void CDataTreeView::EndDrag()
+{
+    m_dragged = nullptr;
+    m_dropTarget = nullptr;
+    unsetCursor();
 }
 
 void CDataTreeView::mouseDoubleClickEvent(QMouseEvent* event)

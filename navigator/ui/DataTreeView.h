@@ -26,10 +26,23 @@ public:
     // The text drawn in the text colour over the grey label (empty: the label stays wholly grey).
     QString NormalPart(const QTreeWidgetItem* row, bool selected) const;
 
+    // --- drag: an item whose handler agrees (never a root) is dragged onto another item of the
+    // tree (its handler's drop) or over the drawing view (the dragged handler's view operation).
+    void SetDrawingView(QWidget* view) { m_drawingView = view; }
+    bool IsDragging() const { return m_dragged != nullptr; }
+    TreeItem DropTarget() const { return m_dropTarget; }
+    // The steps a mouse takes, by global position (the mouse events call them).
+    bool BeginDrag(QTreeWidgetItem* row);
+    void DragMove(const QPoint& global);
+    void DragRelease(const QPoint& global);
+    void EndDrag();
+
 protected:
     bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -45,4 +58,9 @@ private:
     uint64_t m_shown = ~uint64_t(0);
     bool m_building = false;
     bool m_byMouse = false;
+    QWidget* m_drawingView = nullptr;
+    TreeItem m_dragged = nullptr;
+    TreeItem m_dropTarget = nullptr;
+    QPoint m_pressAt;
+    bool m_pressed = false;
 };

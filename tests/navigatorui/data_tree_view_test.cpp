@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 #include "NavigatorUiApp.h"
 #include "analysis/AnalysisResults.h"
@@ -18,6 +19,7 @@
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "navigator/AnalysisTree.h"
 #include "navigator/ui/NavigatorView.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -120,6 +122,49 @@ TEST_F(DataTreeViewTest, OpeningTheNetsRowLoadsItsPlaceholderOnce)
     EXPECT_TRUE(nets->isExpanded());
     ASSERT_EQ(nets->childCount(), 1);
     EXPECT_EQ(nets->child(0)->text(0), "GND ");
+}
+
+}  // namespace
+
+namespace {
+
+class DragHost : public IAnalysisTreeHost {
+public:
+    void RunCommand(int) override {}
+    bool IsDesignOpen() override { return true; }
+    void RunDropCommand(int command) override { drops.push_back(command); }
+    std::vector<int> drops;
+};
+
+TEST_F(DataTreeViewTest, ADCodeDraggedOverTheViewStartsAddFlashAndARootIsNeverDragged)
+{
+    DragHost host;
+    CNavigatorWnd nav(m_results, &host);
+    QWidget window;
+    window.resize(800, 600);
+    auto* view = new CNavigatorView(nav, &window);
+    view->setGeometry(0, 0, 300, 600);
+    auto* drawing = new QWidget(&window);
+    drawing->setGeometry(400, 0, 400, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    nav.Reload();
+    CDataTreeView& tree = view->DataView();
+    tree.SetDrawingView(drawing);
+    tree.Sync();
+    QTreeWidgetItem* aps = Root(tree, "Apertures");
+    ASSERT_TRUE(aps);
+    EXPECT_FALSE(tree.BeginDrag(aps));
+    aps->setExpanded(true);
+    QCoreApplication::processEvents();
+    aps = Root(tree, "Apertures");
+    ASSERT_EQ(aps->childCount(), 1);
+    EXPECT_FALSE(tree.BeginDrag(aps->child(0)->child(0)));  // the shape row
+    ASSERT_TRUE(tree.BeginDrag(aps->child(0)));
+    EXPECT_TRUE(tree.IsDragging());
+    tree.DragMove(drawing->mapToGlobal(QPoint(200, 300)));
+    EXPECT_FALSE(tree.IsDragging());
+    EXPECT_EQ(host.drops, (std::vector<int>{1310}));
 }
 
 }  // namespace
