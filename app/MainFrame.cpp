@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "shell/AddLayerCommand.h"
 #include "shell/AddPointCommands.h"
 
 #include "app/LayerBarIcons.h"
@@ -689,6 +690,8 @@ void CMainFrame::FillLayerBar()
 void CMainFrame::CNavigatorHost::RunCommand(int command) { DispatchCommand(command); }
 
 bool CMainFrame::CNavigatorHost::IsDesignOpen() { return ::IsDesignOpen(); }
+
+bool CMainFrame::CNavigatorHost::AddLayerWithDialog() { return ::AddLayerWithDialog() != nullptr; }
 
 void CMainFrame::CNavigatorHost::RunDropCommand(int command)
 {

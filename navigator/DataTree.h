@@ -81,6 +81,22 @@ public:
     int Layer() const { return static_cast<int>(Object()); }
     int OnClick(const TreeHit& hit, INavTree& tree) override;
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
+    // A layer becomes the active layer (1).
+    int OnDblClick(const TreeHit& hit, INavTree& tree) override;
+    // The name and the tool table's name can be edited.
+    int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // Delete on a layer item deletes the layer (1).
+    int OnKeyDown(const TreeKeyRecord& record, INavTree& tree) override;
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+    std::vector<PopupMenuEntry> Menu() const;
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    // Asks, then empties the layer and takes its item out of the tree; false when refused.
+    bool DeleteLayer(INavTree& tree, TreeItem item);
+    // The layer type change of the type row's menu; false when refused or declined.
+    bool ChangeType(INavTree& tree, TreeItem item, int type);
+    // "Copy To...": the layer's items onto the layers chosen, unused ones named after it.
+    void CopyTo();
     int OnBeginDrag(const TreeViewRecord& record, INavTree& tree) override;
     // Only a layer item takes drops: another layer's items, or a composite set while it is empty.
     bool CanDrop(TreeItem dragged, INavTree& target) override;
@@ -351,6 +367,14 @@ void ShowUserProperties(const CPropertyList* list);
 void QueryNet(uint64_t net);
 // Appends "Change NC Tool Tables": one entry per tool table in table order, numbered from first.
 void AddToolTableSubmenu(std::vector<PopupMenuEntry>& menu, int first);
+
+// V-Score layers: every straight horizontal or vertical draw carries the V-cut mark and the "^VCUT"
+// property of the design's V-score settings; a polygon gives its straight horizontal and vertical
+// edges as draws and goes. Leaving V-Score takes marks and properties away.
+void ConvertLayerToVScore(class CLayer& layer);
+void ClearLayerVScore(class CLayer& layer);
+// Whether an NLC analysis error exists (an External Net layer is not deleted then).
+bool AnyNlcErrors();
 
 // The size text of a D-code: the X size, and ":" and the Y size (or a round donut's inner
 // diameter) when the shape has one.

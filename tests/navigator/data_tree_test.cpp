@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
@@ -18,6 +21,7 @@
 #include "appsvc/ServicePorts.h"
 #include "layers/AppDesignTables.h"
 #include "layers/Layer.h"
+#include "layers/LayerSelect.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -25,6 +29,8 @@
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "model/UserProp.h"
 #include "appsvc/Env.h"
 #include "navigator/AnalysisTree.h"
 #include "navigator/DataTree.h"
@@ -697,6 +703,152 @@ TEST_F(ApertureItemsTest, DoubleClickMakesCurrentAndADragOverTheViewAddsFlashesO
     HeadlessUiPort().PushMenuAnswer(std::string("Spreadsheet..."));
     Ap(d11)->OnContextMenu(hit, m_items);
     EXPECT_EQ(host.commands, (std::vector<int>{32860}));
+}
+
+}  // namespace
+
+namespace {
+
+// "Select Layers" answering with layers the test names.
+class ChoosingLayerWindow : public ILayerSelectWindow {
+public:
+    bool ShowLayerSelect(CLayerSelectModel& dialog) override
+    {
+        for (size_t r = 0; r < dialog.Rows().size(); ++r)
+            for (int n : layers)
+                if (!dialog.Rows()[r].isSet && dialog.Rows()[r].parent < 0 && dialog.Rows()[r].layer == n)
+                    dialog.ClickCheck(static_cast<int>(r));
+        return true;
+    }
+    std::vector<int> layers;
+};
+
+class LayerItemsTest : public DataTreeTest {
+protected:
+    CLayersEventHandler* Ly(TreeItem item) { return dynamic_cast<CLayersEventHandler*>(m_items.HandlerOf(item)); }
+    std::string LastMessage() const
+    {
+        const auto messages = HeadlessUiPort().Messages();
+        return messages.empty() ? std::string() : messages.back().request.text;
+    }
+    TreeItem TypeRow(TreeItem layerItem) { return Child(layerItem, 1); }
+};
+
+TEST_F(LayerItemsTest, RenamingShowsTheShortLabelAtOnceAndIsBounded)
+{
+    Layer(0, "TOP", LT_TOP);
+    CNavDataTree t(m_items);
+    TreeItem top = Child(t.LoadLayers(), 0);
+    TreeItem name = Child(top, 0);
+    EXPECT_EQ(Ly(name)->OnBeginLabelEdit({name, std::nullopt}, m_items), 0);
+    EXPECT_EQ(Ly(top)->OnBeginLabelEdit({top, std::nullopt}, m_items), 1);
+    EXPECT_EQ(Ly(name)->OnEndLabelEdit({name, std::nullopt}, m_items), 0);
+    EXPECT_EQ(Ly(name)->OnEndLabelEdit({name, std::string("SIGNAL")}, m_items), 1);
+    EXPECT_EQ(m_items.TextOf(top), "L1: SIGNAL");
+    EXPECT_EQ(Ly(name)->OnEndLabelEdit({name, std::string(400, 'x')}, m_items), 1);
+    EXPECT_EQ(m_table->GetLayer(0)->LyrName.size(), 258u);
+}
+
+TEST_F(LayerItemsTest, TypeChangesMarkTheNetlistAndVScoreTakesOnlyStraightLines)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    Flash(top, 0, 0, 10);
+    CLayer* cut = Layer(1, "CUT", LT_DRAWING);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadLayers();
+
+    // Top to Mask Bot: neither type has a low bit, the netlist goes out of date all the same.
+    m_table->netsOutOfDate = 0;
+    EXPECT_TRUE(Ly(TypeRow(Child(root, 0)))->ChangeType(m_items, TypeRow(Child(root, 0)), LT_MASK_BOT));
+    EXPECT_EQ(m_table->netsOutOfDate, 1);
+    EXPECT_EQ(top->Type, LT_MASK_BOT);
+    EXPECT_EQ(m_items.TextOf(TypeRow(Child(root, 0))), "Mask Bot");
+    // A flash layer cannot become NC.
+    EXPECT_FALSE(Ly(TypeRow(Child(root, 0)))->ChangeType(m_items, TypeRow(Child(root, 0)), LT_NC));
+    EXPECT_EQ(LastMessage(), "Layer types not compatible!");
+
+    Draw(cut, {0, 0}, {1000, 1000});
+    root = t.LoadLayers();
+    EXPECT_FALSE(Ly(TypeRow(Child(root, 1)))->ChangeType(m_items, TypeRow(Child(root, 1)), LT_VSCORE));
+    EXPECT_EQ(LastMessage(), "Unable to convert to V-Score, incompatible data!");
+    EXPECT_EQ(cut->Type, LT_DRAWING);
+
+    cut->Clear(false);
+    cut->Init(false);
+    CDbPoly rect(0, 0, 2000, 1000);
+    rect.SetDCode(10);
+    ASSERT_TRUE(cut->AddItem(&rect, SLOT_INDEXED, false, false));
+    root = t.LoadLayers();
+    ASSERT_TRUE(Ly(TypeRow(Child(root, 1)))->ChangeType(m_items, TypeRow(Child(root, 1)), LT_VSCORE));
+    EXPECT_EQ(cut->CountItems(false, ITEM_POLY), 0);
+    EXPECT_EQ(cut->CountItems(false, ITEM_DRAW), 4);
+    for (int64_t i = 0; i < cut->GetSlotCount(); ++i) {
+        const CItemSlot* slot = cut->GetSlot(i);
+        if (!slot || !slot->HasLiveItem())
+            continue;
+        EXPECT_TRUE(slot->item->HasFlag(IF_VSCORE));
+        ASSERT_TRUE(slot->item->GetPropertyList());
+        EXPECT_TRUE(slot->item->GetPropertyList()->Find(StringId("^VCUT")));
+    }
+    // A V-Score layer holding data takes no other type.
+    root = t.LoadLayers();
+    EXPECT_FALSE(Ly(TypeRow(Child(root, 1)))->ChangeType(m_items, TypeRow(Child(root, 1)), LT_DRAWING));
+    EXPECT_EQ(LastMessage(), "Layer types not compatible!");
+}
+
+TEST_F(LayerItemsTest, AnExternalNetLayerStaysWhileNlcErrorsExist)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* ext = Layer(0, "EXT", LT_EXTERNAL_NET);
+    Flash(ext, 0, 0, 10);
+    auto* list = new CAnalysisErrorList();
+    list->name = StringId("NLC");
+    CAnalysisError* e = CreateAnalysisError(104);
+    e->AssignNewId();
+    list->Append(e);
+    AnalysisResults().lists.push_back(list);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadLayers();
+    TreeItem item = Child(root, 0);
+    EXPECT_EQ(Ly(item)->OnKeyDown({0, nullptr, kTreeKeyDelete}, m_items), 0);  // no caret
+    m_items.Select(item);
+    EXPECT_EQ(Ly(item)->OnKeyDown({0, nullptr, kTreeKeyDelete}, m_items), 1);
+    EXPECT_EQ(LastMessage(),
+              "External Net layer can't be deleted while NLC Analysis errors exist.\nDelete existing Analysis errors and try "
+              "again.");
+    EXPECT_EQ(m_items.ChildrenOf(root).size(), 1u);
+    EXPECT_FALSE(ext->IsEmpty(true));
+
+    // Without the errors it goes after the question.
+    AnalysisResults().lists.clear();
+    delete list;
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_EQ(Ly(item)->OnKeyDown({-1, item, kTreeKeyDelete}, m_items), 1);
+    EXPECT_EQ(LastMessage(), "Are you sure?");
+    EXPECT_TRUE(m_items.ChildrenOf(root).empty());
+    EXPECT_TRUE(ext->IsEmpty(true));
+}
+
+TEST_F(LayerItemsTest, CopyToNamesTheUnusedLayersByCount)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    Flash(Layer(0, "X", LT_TOP), 0, 0, 10);
+    ChoosingLayerWindow window;
+    window.layers = {3, 4, 5};
+    SetLayerSelectWindow(&window);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadLayers();
+    TreeHit hit;
+    hit.item = Child(root, 0);
+    HeadlessUiPort().PushMenuAnswer(std::string("Copy To..."));
+    EXPECT_EQ(Ly(hit.item)->OnContextMenu(hit, m_items), 1);
+    SetLayerSelectWindow(nullptr);
+    for (int n = 3; n <= 5; ++n) {
+        EXPECT_EQ(m_table->GetLayer(n)->LyrName, "Copy " + std::to_string(n - 2) + " of X");
+        EXPECT_EQ(m_table->GetLayer(n)->Type, LT_TOP);
+        EXPECT_EQ(m_table->GetLayer(n)->CountItems(false, ITEM_LIST_END), 1);
+    }
 }
 
 }  // namespace
