@@ -22,8 +22,11 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
+#include "layers/PassiveLinks.h"
 #include "layers/StackupEditorData.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "model/UserProp.h"
 #include "nc/tools/NCTool.h"
 #include "netlist/external/ExternalNets.h"
 #include "netshared/NetList.h"
@@ -561,16 +564,94 @@ TreeItem CNavDataTree::LoadEmbeddedPassives()
     SetBusy(true, false);
     TreeItem root = PrepareRoot(kRootPassives, new CEPEventHandler(*this, 0, 0));
     CLayerTable* table = Design();
-    for (int n = 0; table && n < table->GetCount(); ++n) {
-        const CLayer* layer = table->GetLayer(n);
-        if (layer && IsPassiveType(layer->Type))
-            Add(root, "L" + std::to_string(n + 1) + ": " + layer->GetName(),
-                kDataImageLayerBase + LayerTypeIconIndex(layer->Type), new CEPEventHandler(*this, 1, layer->ID));
-    }
+    for (int n = 0; table && n < table->GetCount(); ++n)
+        if (CLayer* layer = table->GetLayer(n); layer && IsPassiveType(layer->Type))
+            LoadEmbeddedPassiveLayer(*layer);
     m_tree.EnsureVisible(root);
     SetBusy(false, false);
     PromptMessage("");
     return root;
+}
+
+TreeItem CNavDataTree::LoadEmbeddedPassiveLayer(CLayer& layer)
+{
+    PromptMessage("loading Navigator...");
+    SetBusy(true, false);
+    BuildDataTreeRoots();
+    TreeItem root = m_roots[kRootPassives];
+    if (!m_tree.HandlerOf(root))
+        m_tree.SetHandlerOf(root, new CEPEventHandler(*this, 0, 0));
+    TreeItem entry = nullptr;
+    for (TreeItem c = m_tree.FirstChildOf(root); c && !entry; c = m_tree.NextSiblingOf(c))
+        if (const auto* h = dynamic_cast<const CEPEventHandler*>(m_tree.HandlerOf(c)); h && h->Object() == layer.ID)
+            entry = c;
+    if (!entry)
+        entry = Add(root, "L" + std::to_string(layer.GetNumber() + 1) + ": " + layer.GetName(),
+                    kDataImageLayerBase + LayerTypeIconIndex(layer.Type), nullptr);
+    FillEmbeddedPassiveLayer(layer, entry);
+    SetBusy(false, false);
+    PromptMessage("");
+    return entry;
+}
+
+void CNavDataTree::UpdateEmbeddedPassiveLayer(CLayer& layer)
+{
+    ForgetMissingRoots();
+    TreeItem root = m_roots[kRootPassives];
+    if (!root)
+        return;
+    if (IsPassiveType(layer.Type)) {
+        LoadEmbeddedPassiveLayer(layer);
+        return;
+    }
+    for (TreeItem c = m_tree.FirstChildOf(root); c; c = m_tree.NextSiblingOf(c))
+        if (const auto* h = dynamic_cast<const CEPEventHandler*>(m_tree.HandlerOf(c)); h && h->Object() == layer.ID) {
+            m_tree.RemoveBranch(c, true);
+            return;
+        }
+}
+
+void CNavDataTree::FillEmbeddedPassiveLayer(CLayer& layer, TreeItem entry)
+{
+    while (TreeItem child = m_tree.FirstChildOf(entry))
+        m_tree.RemoveBranch(child, true);
+    const uint32_t id = layer.ID;
+    m_tree.SetHandlerOf(entry, new CEPEventHandler(*this, 1, id));
+    CLayerTable* table = Design();
+    const tagPASSIVEINFO* info = layer.HasPassiveInfo() ? layer.GetPassiveInfo() : nullptr;
+    const CLayer* conductive = info && table && info->EPCondLyr ? table->FindLayerById(info->EPCondLyr) : nullptr;
+    Add(entry,
+        conductive ? std::to_string(conductive->GetNumber() + 1) + ": " + conductive->GetName()
+                   : std::string("Conductive Layer: None"),
+        kDataImageRow, new CEPEventHandler(*this, 2, id));
+    char constant[64];
+    std::snprintf(constant, sizeof constant, "%.3lf", info ? info->EPMatConst : 0.0);
+    Add(entry, constant, kDataImageRow, new CEPEventHandler(*this, 3, id));
+    TreeItem valid = Add(entry, "Valid Embedded Passives", kDataImageRow, new CEPEventHandler(*this, 4, id));
+    TreeItem invalid = Add(entry, "Invalid Embedded Passives", kDataImageRow, new CEPEventHandler(*this, 6, id));
+    TreeItem plain = Add(entry, "Non-Embedded Passive Flashes", kDataImageRow, new CEPEventHandler(*this, 8, id));
+    const STRID refName = StringId("EPRefDes");
+    for (int64_t i = 0, n = layer.GetSlotCount(); i < n; ++i) {
+        CItemSlot* slot = layer.GetSlot(i);
+        if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
+            continue;
+        CDbItem* flash = slot->item;
+        const int64_t uid = flash->GetUniqueId();
+        const TPt<int> at = flash->GetLocation();
+        const std::string where = Coord(at.x) + ":" + Coord(at.y);
+        if (!flash->HasFlag(IF_EMBEDDED_PASSIVE)) {
+            Add(plain, where, kDataImageRow, new CEPEventHandler(*this, 9, id, uid));
+            continue;
+        }
+        const CUserProp* ref = flash->GetPropertyList() ? flash->GetPropertyList()->Find(refName) : nullptr;
+        const std::string name = ref && ref->GetKind() == UPK_STRING ? NameOf(ref->GetString()) : std::string();
+        const bool complete = PassiveLinksExist(flash);
+        TreeItem item = Add(complete ? valid : invalid, name.empty() ? "???" : name, kDataImageRow,
+                            new CEPEventHandler(*this, complete ? 5 : 7, id, uid));
+        Add(item, where, kDataImageRow, nullptr);
+        if (complete)
+            Add(item, GetResistanceText(flash), kDataImageRow, nullptr);
+    }
 }
 
 TreeItem CNavDataTree::LoadAssembly(bool)

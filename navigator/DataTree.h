@@ -300,6 +300,11 @@ public:
     TreeItem LoadComposites();
     TreeItem LoadLayerSets();
     TreeItem LoadEmbeddedPassives();
+    // One passive layer's entry, refilled (added when missing).
+    TreeItem LoadEmbeddedPassiveLayer(class CLayer& layer);
+    void FillEmbeddedPassiveLayer(class CLayer& layer, TreeItem entry);
+    // A passive layer's entry reloaded, another layer's entry removed (nothing without the root).
+    void UpdateEmbeddedPassiveLayer(class CLayer& layer);
     // Summary (the count and a placeholder) or full; null when the user stopped a full load.
     TreeItem LoadNets(bool full);
     TreeItem LoadExternalNets(bool full);

@@ -12,6 +12,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
 #include "layers/NcTools.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
@@ -195,6 +196,8 @@ void CApEventHandler::Refresh(INavTree&)
     if (!list || !list->UseCountsChanged())
         return;
     list->SetUseCountsChanged(false);
+    if (!NavigatorUpdatesOn())
+        return;
     // The loaders keep the roots' handlers: this one lives on.
     Owner().LoadApertures();
     Owner().LoadCustomApertures();
@@ -213,6 +216,8 @@ void CCustomApEventHandler::OnIdleUpdate(INavTree&)
     if (!list || !list->UseCountsChanged())
         return;
     list->SetUseCountsChanged(false);
+    if (!NavigatorUpdatesOn())
+        return;
     Owner().LoadApertures();
     Owner().LoadCustomApertures();
 }

@@ -7,6 +7,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/StatusServices.h"
+#include "layers/LayerTable.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 
@@ -110,6 +111,13 @@ void CNavigatorWnd::UpdateToolTables(const char* toolTable)
         m_data.LoadToolTable(toolTable, m_data.showUnusedTools);
     else
         m_data.LoadToolTables();
+}
+
+void CNavigatorWnd::UpdateEmbeddedPassiveLayer(int layer)
+{
+    CLayerTable* table = m_data.Design();
+    if (CLayer* record = table ? table->GetLayer(layer) : nullptr)
+        m_data.UpdateEmbeddedPassiveLayer(*record);
 }
 
 void CNavigatorWnd::ClearTrees()

@@ -58,7 +58,7 @@ public:
     void UpdateComposites() override { m_data.LoadComposites(); }
     void UpdateLayerSets() override { m_data.LoadLayerSets(); }
     void UpdateEmbeddedPassives() override { m_data.LoadEmbeddedPassives(); }
-    void UpdateEmbeddedPassiveLayer(int) override { m_data.LoadEmbeddedPassives(); }
+    void UpdateEmbeddedPassiveLayer(int layer) override;
     void UpdateAnalysis() override;
     void HideAnalysisProperties() override { m_analysis.HidePropertySheet(); }
     // Reload's own: the Assembly branch (Parts, then Fiducials) and the BOM tree.

@@ -25,6 +25,7 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
 #include "layers/NcTools.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
@@ -849,6 +850,68 @@ TEST_F(LayerItemsTest, CopyToNamesTheUnusedLayersByCount)
         EXPECT_EQ(m_table->GetLayer(n)->Type, LT_TOP);
         EXPECT_EQ(m_table->GetLayer(n)->CountItems(false, ITEM_LIST_END), 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class CountingUpdates : public INavigatorUpdates {
+public:
+    void UpdateNets() override { ++nets; }
+    void UpdateAnalysis() override { ++analysis; }
+    int nets = 0, analysis = 0;
+};
+
+TEST(NavigatorUpdatesSwitch, OffHoldsEveryUpdateUntilTheOutermostScopeEnds)
+{
+    CountingUpdates counting;
+    SetNavigatorUpdates(&counting);
+    {
+        CNavigatorUpdatesOff off;
+        {
+            CNavigatorUpdatesOff inner;
+            UpdateNavigatorNets();
+        }
+        EXPECT_FALSE(NavigatorUpdatesOn());
+        UpdateNavigatorAnalysis();
+    }
+    EXPECT_TRUE(NavigatorUpdatesOn());
+    EXPECT_EQ(counting.nets, 0);
+    EXPECT_EQ(counting.analysis, 0);
+    UpdateNavigatorPartsAndNets();
+    EXPECT_EQ(counting.nets, 1);
+    SetNavigatorUpdates(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataTreeTest, EmbeddedPassiveLayersSortTheirFlashes)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* sub = Layer(2, "RES", LT_PASSIVE_SUB);
+    Flash(sub, 2540, 0, 10);
+    CDbFlash marked(TPt<int>(0, 0), 10, IF_EMBEDDED_PASSIVE);
+    marked.EnsurePropertyList()->SetText(StringId("EPRefDes"), "R1");
+    ASSERT_TRUE(sub->AddItem(&marked, SLOT_INDEXED, false, false));
+    Layer(3, "OTHER", LT_TOP);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadEmbeddedPassives();
+    ASSERT_EQ(Texts(root), (std::vector<std::string>{"L3: RES"}));
+    TreeItem entry = Child(root, 0);
+    EXPECT_EQ(Texts(entry), (std::vector<std::string>{"Conductive Layer: None", "0.000", "Valid Embedded Passives",
+                                                      "Invalid Embedded Passives", "Non-Embedded Passive Flashes"}));
+    EXPECT_TRUE(m_items.ChildrenOf(Child(entry, 2)).empty());
+    EXPECT_EQ(Texts(Child(entry, 3)), (std::vector<std::string>{"R1"}));
+    EXPECT_EQ(Texts(Child(entry, 4)), (std::vector<std::string>{FormatCoord(2540) + ":" + FormatCoord(0)}));
+    EXPECT_EQ(t.InfoTip(entry), std::string("Embedded Passives"));
+
+    // The layer stops being passive: its entry goes.
+    sub->Type = LT_DRAWING;
+    t.UpdateEmbeddedPassiveLayer(*sub);
+    EXPECT_TRUE(m_items.ChildrenOf(root).empty());
 }
 
 }  // namespace
