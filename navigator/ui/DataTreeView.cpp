@@ -81,6 +81,7 @@ CDataTreeView::CDataTreeView(CNavDataTree& data, CNavItemTree& items, QWidget* p
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* row) { OnExpanded(row, false); });
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentChanged(current); });
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row) { OnItemChanged(row); });
     Rebuild();
 }
 
@@ -133,8 +134,50 @@ void CDataTreeView::Sync()
 
 void CDataTreeView::AfterEvent()
 {
-    // Handlers change the items; the rows follow once the event is done.
-    QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
+    // Handlers change the items; the rows follow once the event is done, and an edit a menu asked
+    // for starts then.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            Sync();
+            if (const TreeItem edit = m_items.TakeLabelEditRequest())
+                if (QTreeWidgetItem* row = RowOf(edit))
+                    StartLabelEdit(row);
+        },
+        Qt::QueuedConnection);
+}
+
+bool CDataTreeView::StartLabelEdit(QTreeWidgetItem* row)
+{
+    const TreeItem item = ItemOf(row);
+    CTreeItemEventHandler* h = item ? m_items.HandlerOf(item) : nullptr;
+    if (!h || h->OnBeginLabelEdit({item, std::nullopt}, m_items) != 0)
+        return false;
+    m_building = true;
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    m_building = false;
+    m_editing = item;
+    editItem(row);
+    return true;
+}
+
+void CDataTreeView::OnItemChanged(QTreeWidgetItem* row)
+{
+    if (m_building)
+        return;
+    const TreeItem item = ItemOf(row);
+    if (!item || item != m_editing || !m_items.Contains(item))
+        return;
+    m_editing = nullptr;
+    const std::string before = m_items.TextOf(item);
+    CTreeItemEventHandler* h = m_items.HandlerOf(item);
+    const std::string typed = row->text(0).toStdString();
+    const int kept = h ? h->OnEndLabelEdit({item, typed}, m_items) : 0;
+    // Kept: the handler's text, when it wrote one back, else the typed text; refused: the old one.
+    if (kept && m_items.Contains(item) && m_items.TextOf(item) == before)
+        m_items.SetTextOf(item, typed);
+    m_shown = ~uint64_t(0);
+    AfterEvent();
 }
 
 TreeHit CDataTreeView::HitTest(const QPoint& at) const

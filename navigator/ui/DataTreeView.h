@@ -26,6 +26,10 @@ public:
     // The text drawn in the text colour over the grey label (empty: the label stays wholly grey).
     QString NormalPart(const QTreeWidgetItem* row, bool selected) const;
 
+    // Opens the in-place editor on the row when the item's handler lets it (an item without
+    // handler refuses); the edit ends in the handler, whose text the row then shows.
+    bool StartLabelEdit(QTreeWidgetItem* row);
+
     // --- drag: an item whose handler agrees (never a root) is dragged onto another item of the
     // tree (its handler's drop) or over the drawing view (the dragged handler's view operation).
     void SetDrawingView(QWidget* view) { m_drawingView = view; }
@@ -52,6 +56,7 @@ private:
     void OnExpanded(QTreeWidgetItem* row, bool expanded);
     void OnCurrentChanged(QTreeWidgetItem* current);
     void AfterEvent();
+    void OnItemChanged(QTreeWidgetItem* row);
 
     CNavDataTree& m_data;
     CNavItemTree& m_items;
@@ -63,4 +68,5 @@ private:
     TreeItem m_dropTarget = nullptr;
     QPoint m_pressAt;
     bool m_pressed = false;
+    TreeItem m_editing = nullptr;
 };

@@ -168,3 +168,31 @@ TEST_F(DataTreeViewTest, ADCodeDraggedOverTheViewStartsAddFlashAndARootIsNeverDr
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataTreeViewTest, RenamingALayerInPlaceShowsTheShortLabel)
+{
+    CNavigatorWnd nav(m_results, nullptr);
+    CNavigatorView view(nav);
+    view.resize(400, 600);
+    view.show();
+    nav.Reload();
+    CDataTreeView& tree = view.DataView();
+    tree.Sync();
+    QTreeWidgetItem* layers = tree.topLevelItem(0);
+    layers->setExpanded(true);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* top = tree.topLevelItem(0)->child(0);
+    EXPECT_FALSE(tree.StartLabelEdit(top));  // a layer's own label is not edited
+    QTreeWidgetItem* name = top->child(0);
+    ASSERT_TRUE(tree.StartLabelEdit(name));
+    name->setText(0, "SIGNAL");  // what the editor commits
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_table->GetLayer(0)->LyrName, "SIGNAL");
+    top = tree.topLevelItem(0)->child(0);
+    EXPECT_EQ(top->text(0), "L1: SIGNAL");
+    EXPECT_EQ(top->child(0)->text(0), "SIGNAL");
+}
+
+}  // namespace
