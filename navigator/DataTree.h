@@ -207,6 +207,16 @@ public:
     void ShowProperties();
     // Sets the net's power flag and relabels the net item's type row at once: 1 when relabelled.
     int SetNetType(INavTree& tree, TreeItem netItem, bool power);
+    // A net with a name and a node's net name can be edited.
+    int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // A net is highlighted (1); the type row toggles power and signal (0).
+    int OnDblClick(const TreeHit& hit, INavTree& tree) override;
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+    std::vector<PopupMenuEntry> Menu() const;
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    // The net's power flag (false without a record).
+    bool IsPower() const;
 };
 
 // External nets: the net's id, the point's id (-1 for none) or the legal short's position.

@@ -915,3 +915,71 @@ TEST_F(DataTreeTest, EmbeddedPassiveLayersSortTheirFlashes)
 }
 
 }  // namespace
+
+namespace {
+
+class RecordingHostForNets : public IAnalysisTreeHost {
+public:
+    void RunCommand(int command) override { commands.push_back(command); }
+    bool IsDesignOpen() override { return true; }
+    std::vector<int> commands;
+};
+
+class NetItemsTest : public DataTreeTest {
+protected:
+    void SetUp() override
+    {
+        DataTreeTest::SetUp();
+        m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+        CLayer* top = Layer(0, "TOP", LT_TOP);
+        Flash(top, 0, 0, 10, false, "GND");
+        top->NetID = 1;
+    }
+    CNetEventHandler* Nh(TreeItem item) { return dynamic_cast<CNetEventHandler*>(m_items.HandlerOf(item)); }
+};
+
+TEST_F(NetItemsTest, RenamesRefuseTheReservedNameAndFollowTheNewName)
+{
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadNets(true);
+    TreeItem gnd = Child(root, 0);
+    EXPECT_EQ(Nh(gnd)->OnBeginLabelEdit({gnd, std::nullopt}, m_items), 0);
+    for (const char* reserved : {"<None>", "\"<None>\""}) {
+        EXPECT_EQ(Nh(gnd)->OnEndLabelEdit({gnd, std::string(reserved)}, m_items), 0);
+        EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Use of reserved name \"<None>\" not allowed.");
+    }
+    EXPECT_EQ(Nh(gnd)->OnEndLabelEdit({gnd, std::string()}, m_items), 0);
+    EXPECT_EQ(Nh(gnd)->OnEndLabelEdit({gnd, std::string("EARTH")}, m_items), 1);
+    EXPECT_EQ(m_items.TextOf(gnd), "EARTH ");
+    EXPECT_EQ(Nh(gnd)->Net(), StringId("EARTH"));
+    EXPECT_EQ(Nh(Child(gnd, 0))->Net(), StringId("EARTH"));
+    EXPECT_EQ(m_table->GetLayer(0)->GetSlot(0)->item->GetNet(), StringId("EARTH"));
+
+    // A node's user data: "<blank>" keeps what it was.
+    TreeItem node = Child(gnd, 1);
+    TreeItem data = Child(node, 0);
+    EXPECT_EQ(Nh(data)->OnEndLabelEdit({data, std::string("<blank>")}, m_items), 0);
+    EXPECT_EQ(Nh(data)->OnEndLabelEdit({data, std::string("TP1")}, m_items), 1);
+    EXPECT_EQ(m_items.TextOf(node), "L1: " + FormatCoord(0) + ", " + FormatCoord(0) + " \"TP1\"");
+}
+
+TEST_F(NetItemsTest, TypeRowsToggleAndTheRootSendsTheNetlistCommands)
+{
+    RecordingHostForNets host;
+    CNavDataTree t(m_items);
+    t.SetHost(&host);
+    TreeItem root = t.LoadNets(true);
+    TreeItem gnd = Child(root, 0);
+    TreeItem type = Child(gnd, 0);
+    EXPECT_EQ(Nh(type)->OnDblClick({0, 0, kTreeHitOnLabel, type}, m_items), 0);
+    EXPECT_EQ(m_items.TextOf(type), "Power");
+    TreeHit hit;
+    hit.item = root;
+    for (const char* entry : {"Generate...", "Clear Existing Netlist...", "Apply External Net Names", "Set Net Types..."}) {
+        HeadlessUiPort().PushMenuAnswer(std::string(entry));
+        EXPECT_EQ(Nh(root)->OnContextMenu(hit, m_items), 1);
+    }
+    EXPECT_EQ(host.commands, (std::vector<int>{2540, 2555, 2565, 2567}));
+}
+
+}  // namespace
