@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -234,6 +235,17 @@ public:
     void ShowProperties();
     // 0 without a net (it is gone), else 1 after toggling its highlight.
     int ToggleNetHighlight();
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+    std::vector<PopupMenuEntry> Menu() const;
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    // The testable, reachable points of this net (every net from the root) as flashes of the
+    // handler's own layer, highlighted; collected once, a second request only tells so.
+    void HighlightTestPoints();
+    ~CExtNetEventHandler() override;
+
+private:
+    std::unique_ptr<class CLayer> m_testPoints;
+    int m_testPointSlot = -1;
 };
 
 // Embedded passives: the layer's unique id and the flash's (0 for other items).

@@ -29,6 +29,7 @@
 #include "layers/NcTools.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/UserProp.h"
@@ -980,6 +981,62 @@ TEST_F(NetItemsTest, TypeRowsToggleAndTheRootSendsTheNetlistCommands)
         EXPECT_EQ(Nh(root)->OnContextMenu(hit, m_items), 1);
     }
     EXPECT_EQ(host.commands, (std::vector<int>{2540, 2555, 2565, 2567}));
+}
+
+}  // namespace
+
+namespace {
+
+// Highlights that hand out slots and count the draws.
+class SlotHighlights : public CNullHighlights {
+public:
+    int AddHighlightProc(HighlightProc, void* data, int*) override
+    {
+        layers.push_back(data);
+        return static_cast<int>(layers.size());
+    }
+    void RemoveHighlightProc(int) override { ++removed; }
+    void CallHighlightProc(int, int, int, int) override { ++draws; }
+    std::vector<void*> layers;
+    int removed = 0, draws = 0;
+};
+
+TEST_F(DataTreeTest, TestPointsHighlightOnceAndTheSecondRequestOnlyTellsSo)
+{
+    SlotHighlights highlights;
+    SetHighlights(&highlights);
+    CExternalNets* nets = CreateExternalNets();
+    CExternalNet* a = nets->AppendNet(StringId("A"));
+    for (bool testable : {true, false}) {
+        auto pt = std::make_unique<CExternalNetPt>();
+        pt->padShape = ApShapeRound;
+        pt->padWidth = 2540;
+        pt->accessFlag1 = testable;
+        a->AddPt(std::move(pt));
+    }
+    {
+        CNavDataTree t(m_items);
+        TreeItem root = t.LoadExternalNets(true);
+        TreeHit hit;
+        hit.item = Child(root, 0);
+        auto* h = dynamic_cast<CExtNetEventHandler*>(m_items.HandlerOf(hit.item));
+        ASSERT_TRUE(h);
+        HeadlessUiPort().PushMenuAnswer(std::string("Highlight Test Points"));
+        EXPECT_EQ(h->OnContextMenu(hit, m_items), 1);
+        ASSERT_EQ(highlights.layers.size(), 1u);
+        EXPECT_EQ(static_cast<CLayer*>(highlights.layers[0])->CountItems(false, ITEM_FLASH), 1);
+        EXPECT_EQ(highlights.draws, 1);
+        const size_t before = HeadlessUiPort().Messages().size();
+        h->HighlightTestPoints();
+        ASSERT_EQ(HeadlessUiPort().Messages().size(), before + 1);
+        EXPECT_EQ(HeadlessUiPort().Messages().back().request.text,
+                  "Test Points already highlighted. Use hotkey 'H' to toggle highlight display on/off or Ctrl+H to "
+                  "remove highlights.");
+        EXPECT_EQ(highlights.layers.size(), 1u);
+        m_items.DeleteAll();
+    }
+    EXPECT_EQ(highlights.removed, 1);
+    SetHighlights(nullptr);
 }
 
 }  // namespace
