@@ -151,6 +151,8 @@ public:
     explicit CNCTablesEventHandler(CNavDataTree& owner) : CDataTreeHandler(owner, kHandlerNcTables, 0, 0) {}
     int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
 };
 
 // One tool table: the table by its name, the tool number (0 for the table's item), and whether
@@ -167,6 +169,17 @@ public:
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
     // The tool of the table and number, or null when either is gone.
     CNCTool* GetTool() const;
+    // A table's name, a tool's size and its comment can be edited.
+    int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // A tool can be dragged onto the view: over it, on an NC layer, it starts Add Drill.
+    int OnBeginDrag(const TreeViewRecord& record, INavTree& tree) override;
+    bool OnDragOverView(void* view) override;
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+    std::vector<PopupMenuEntry> Menu() const;
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    // The tool type rule of the tables: false (with its warning) when refused.
+    bool SetToolType(INavTree& tree, TreeItem item, int type);
 
 private:
     std::string m_table;

@@ -29,8 +29,12 @@
 #include "layers/NcTools.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
+#include "model/DrillItems.h"
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/NcItems.h"
+#include "nc/NcItemKinds.h"
 #include "model/PolyItem.h"
 #include "model/UserProp.h"
 #include "appsvc/Env.h"
@@ -1037,6 +1041,88 @@ TEST_F(DataTreeTest, TestPointsHighlightOnceAndTheSecondRequestOnlyTellsSo)
     }
     EXPECT_EQ(highlights.removed, 1);
     SetHighlights(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class ToolItemsTest : public DataTreeTest {
+protected:
+    CNCToolTableEventHandler* Th(TreeItem item) { return dynamic_cast<CNCToolTableEventHandler*>(m_items.HandlerOf(item)); }
+};
+
+TEST_F(ToolItemsTest, ToolTypesFollowTheTableAndTheDataThatUsesThem)
+{
+    SetNcItems(&ProgramNcItemKinds());
+    CNCToolTable* drills = m_table->NewNCToolTable("Drills", NC_TOOL_DRILL);
+    drills->AddSimpleTool(1, NC_TOOL_DRILL, 1000, NC_USAGE_PLATED, 0);
+    CNCToolTable* both = m_table->NewNCToolTable("Both", NC_TOOL_BOTH);
+    both->AddSimpleTool(1, NC_TOOL_BOTH, 1000, NC_USAGE_PLATED, 0);
+    CLayer* nc = Layer(0, "NC", LT_NC);
+    nc->SetNCToolTable(both);
+    CDbMillPath mill(TPt<int>(0, 0), TPt<int>(1000, 0), 1);
+    ASSERT_TRUE(nc->AddItem(&mill, SLOT_INDEXED, false, false));
+    CLayer* nc2 = Layer(1, "NC2", LT_NC);
+    nc2->SetNCToolTable(drills);
+    CDbDrill drill(TPt<int>(0, 0), 1);
+    ASSERT_TRUE(nc2->AddItem(&drill, SLOT_INDEXED, false, false));
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadToolTables();
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 2u);
+    TreeItem drillTool = Child(Child(root, 0), 0);
+    TreeItem bothTool = Child(Child(root, 1), 0);
+    TreeItem drillType = Child(drillTool, 1), bothType = Child(bothTool, 1);
+
+    const struct {
+        TreeItem row;
+        int type;
+        const char* refusal;
+    } cases[] = {
+        {drillType, NC_TOOL_MILL, "Type choosen is incompatible with Tool Table type."},
+        {drillType, NC_TOOL_BOTH, "Type choosen is incompatible with Tool Table type."},
+        {bothType, NC_TOOL_DRILL, "Tool is already used in Mill data."},
+        {bothType, NC_TOOL_BOTH, nullptr},
+        {bothType, NC_TOOL_MILL, nullptr},
+    };
+    for (const auto& c : cases) {
+        const bool ok = Th(c.row)->SetToolType(m_items, c.row, c.type);
+        EXPECT_EQ(ok, c.refusal == nullptr) << c.type;
+        if (c.refusal) {
+            EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, c.refusal);
+        }
+    }
+    EXPECT_EQ(m_items.TextOf(bothType), "Mill");
+    EXPECT_EQ(m_items.ImageOf(bothTool), kDataImageMillTool);
+    SetNcItems(nullptr);
+}
+
+TEST_F(ToolItemsTest, TablesRenameUniquelyAndTakeNewToolsInRange)
+{
+    m_table->NewNCToolTable("A", NC_TOOL_BOTH);
+    m_table->NewNCToolTable("B", NC_TOOL_BOTH);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadToolTables();
+    TreeItem b = Child(root, 1);
+    EXPECT_EQ(Th(b)->OnBeginLabelEdit({b, std::nullopt}, m_items), 0);
+    EXPECT_EQ(Th(b)->OnEndLabelEdit({b, std::string("A")}, m_items), 0);
+    const std::string renamed = m_table->ToolTables()[1]->GetName();
+    EXPECT_NE(renamed, "A");
+    EXPECT_NE(renamed, "B");
+    EXPECT_EQ(m_items.TextOf(Child(root, 1)), renamed + " (0/0)");
+
+    TreeItem a = Child(root, 0);
+    TreeHit hit;
+    hit.item = a;
+    for (const char* answer : {"0", "1000", "12345", "7"}) {
+        HeadlessUiPort().PushMenuAnswer(std::string("Add New Tool..."));
+        HeadlessUiPort().PushStringAnswer(std::string(answer));
+        Th(a)->OnContextMenu(hit, m_items);
+        a = Child(root, 0);
+        hit.item = a;
+    }
+    EXPECT_EQ(m_table->ToolTables()[0]->ToolNumbers(), (std::vector<int>{7}));
+    EXPECT_EQ(m_items.TextOf(Child(a, 0)).rfind("T7: ", 0), 0u);
 }
 
 }  // namespace
