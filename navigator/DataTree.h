@@ -236,9 +236,7 @@ public:
 // External nets: the net's id, the point's id (-1 for none) or the legal short's position.
 class CExtNetEventHandler : public CDataTreeHandler {
 public:
-    CExtNetEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t net, int64_t point = -1)
-        : CDataTreeHandler(owner, kHandlerExtNets, nodeKind, net, point)
-    {}
+    CExtNetEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t net, int64_t point = -1);
     int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
     int OnClick(const TreeHit& hit, INavTree& tree) override;
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;

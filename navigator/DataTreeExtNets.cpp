@@ -35,6 +35,10 @@ bool ProbeReachesPoint(const CExternalNetPt& p)
 }
 }  // namespace
 
+CExtNetEventHandler::CExtNetEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t net, int64_t point)
+    : CDataTreeHandler(owner, kHandlerExtNets, nodeKind, net, point)
+{}
+
 CExtNetEventHandler::~CExtNetEventHandler()
 {
     if (m_testPointSlot >= 0)
