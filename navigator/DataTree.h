@@ -195,6 +195,13 @@ public:
     int OnBeginDrag(const TreeViewRecord&, INavTree&) override { return 1; }
     int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
+    // A composite or a member takes a dragged layer that is in no composite yet.
+    bool CanDrop(TreeItem dragged, INavTree& target) override;
+    void OnDrop(TreeItem dragged, INavTree& target) override;
+    int OnKeyDown(const TreeKeyRecord& record, INavTree& tree) override;
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+    std::vector<PopupMenuEntry> Menu() const;
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
 };
 
 // Layer sets: the set's name (STRID, node kind 1) or a member's layer number (node kind 2).
@@ -204,7 +211,16 @@ public:
         : CDataTreeHandler(owner, kHandlerLayerSets, nodeKind, object)
     {}
     int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // The name without its white space becomes the set's.
+    int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
+    // A set (or a member's set) that exists and is not the MCM/LTCC set takes a dragged layer.
+    bool CanDrop(TreeItem dragged, INavTree& target) override;
+    void OnDrop(TreeItem dragged, INavTree& target) override;
+    int OnKeyDown(const TreeKeyRecord& record, INavTree& tree) override;
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+    std::vector<PopupMenuEntry> Menu() const;
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
 };
 
 // Nets: the net's STRID (0: items without a net) and, for a node, its layer number and item

@@ -50,6 +50,7 @@
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/ItemQuery.h"
+#include "view/ViewHost.h"
 
 namespace {
 
@@ -1123,6 +1124,90 @@ TEST_F(ToolItemsTest, TablesRenameUniquelyAndTakeNewToolsInRange)
     }
     EXPECT_EQ(m_table->ToolTables()[0]->ToolNumbers(), (std::vector<int>{7}));
     EXPECT_EQ(m_items.TextOf(Child(a, 0)).rfind("T7: ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class BeepingViewHost : public CNullViewHost {
+public:
+    void Beep() override { ++beeps; }
+    int beeps = 0;
+};
+
+class SetItemsTest : public DataTreeTest {
+protected:
+    TreeItem LayerItem(CNavDataTree& t, int n)
+    {
+        for (TreeItem c : m_items.ChildrenOf(t.RootItem(CNavDataTree::kRootLayers)))
+            if (dynamic_cast<CLayersEventHandler*>(m_items.HandlerOf(c))->Layer() == n)
+                return c;
+        return nullptr;
+    }
+};
+
+TEST_F(SetItemsTest, CompositesTakeLayersOnceAndRemovedMembersLoseTheCompositeType)
+{
+    Layer(0, "A", LT_TOP);
+    Layer(1, "B", LT_BOTTOM);
+    CLayerSetList* sets = m_table->GetLayerSets();
+    CLayerSet* c1 = sets->Create(LSK_COMPOSITE, "C1");
+    CLayerSet* c2 = sets->Create(LSK_COMPOSITE, "C2");
+    c1->id = 1;  // the design's composite numbers
+    c2->id = 2;
+    CNavDataTree t(m_items);
+    t.LoadLayers();
+    TreeItem comps = t.LoadComposites();
+    TreeItem a = LayerItem(t, 0);
+    auto* h1 = m_items.HandlerOf(Child(comps, 0));
+    ASSERT_TRUE(h1->CanDrop(a, m_items));
+    EXPECT_FALSE(h1->CanDrop(Child(comps, 1), m_items));  // only layers
+    h1->OnDrop(a, m_items);
+    EXPECT_EQ(m_table->GetLayer(0)->Type, LT_COMPOSITE);
+    EXPECT_EQ(m_table->GetLayer(0)->Key, static_cast<int>(c1->id));
+    comps = t.RootItem(CNavDataTree::kRootComposites);
+    EXPECT_EQ(Texts(Child(comps, 0)), (std::vector<std::string>{"L1: A"}));
+
+    // Already in a composite: another one only beeps.
+    BeepingViewHost view;
+    SetViewHost(&view);
+    ASSERT_EQ(m_items.ChildrenOf(comps).size(), 2u);
+    auto* h2 = m_items.HandlerOf(Child(comps, 1));
+    ASSERT_TRUE(LayerItem(t, 0));
+    EXPECT_TRUE(h2->CanDrop(LayerItem(t, 0), m_items));
+    h2->OnDrop(LayerItem(t, 0), m_items);
+    EXPECT_EQ(view.beeps, 1);
+    SetViewHost(nullptr);
+    EXPECT_TRUE(c2->members.empty());
+
+    comps = t.RootItem(CNavDataTree::kRootComposites);
+    TreeItem member = Child(Child(comps, 0), 0);
+    EXPECT_EQ(m_items.HandlerOf(member)->OnKeyDown({-1, member, kTreeKeyDelete}, m_items), 1);
+    EXPECT_EQ(m_table->GetLayer(0)->Type, LT_UNDEFINED);
+    EXPECT_EQ(m_table->GetLayer(0)->Key, -1);
+    EXPECT_TRUE(c1->members.empty());
+}
+
+TEST_F(SetItemsTest, LayerSetsLoseBlanksInTheirNamesAndTheStackupSetTakesNoDrop)
+{
+    Layer(0, "A", LT_TOP);
+    CLayerSetList* sets = m_table->GetLayerSets();
+    sets->Create(LSK_NORMAL, "S1");
+    sets->Create(LSK_MCM, "LTCC");
+    CNavDataTree t(m_items);
+    t.LoadLayers();
+    TreeItem root = t.LoadLayerSets();
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 2u);
+    TreeItem s1 = Child(root, 0), ltcc = Child(root, 1);
+    auto* h = dynamic_cast<CLayerSetEventHandler*>(m_items.HandlerOf(s1));
+    EXPECT_EQ(h->OnEndLabelEdit({s1, std::string("a b")}, m_items), 1);
+    EXPECT_EQ(m_items.TextOf(s1), "ab");
+    EXPECT_TRUE(sets->FindByNameText("ab"));
+    EXPECT_FALSE(m_items.HandlerOf(ltcc)->CanDrop(LayerItem(t, 0), m_items));
+    ASSERT_TRUE(h->CanDrop(LayerItem(t, 0), m_items));
+    h->OnDrop(LayerItem(t, 0), m_items);
+    EXPECT_EQ(sets->FindByNameText("ab")->members, (std::vector<int>{0}));
 }
 
 }  // namespace
