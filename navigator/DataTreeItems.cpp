@@ -80,10 +80,8 @@ bool ProbeReaches(const CExternalNetPt& p)
 void LegalShortRows(CPropertiesBarModel& bar, const CLegalNetShort& s)
 {
     bar.AddRow("Location", FormatCoord(s.location.x) + ", " + FormatCoord(s.location.y));
-    std::string nets;
     for (STRID n : s.nets)
-        nets += (nets.empty() ? "" : ", ") + NetName(n);
-    bar.AddRow("Nets", nets);
+        bar.AddRow("Net Name", NetName(n));
 }
 
 CExternalNet* ExternalNetOf(int64_t id)
