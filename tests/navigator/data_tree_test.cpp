@@ -1211,3 +1211,34 @@ TEST_F(SetItemsTest, LayerSetsLoseBlanksInTheirNamesAndTheStackupSetTakesNoDrop)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataTreeTest, LegalNetShortsComeFirstWithTheirLocationAndNets)
+{
+    CExternalNets* nets = CreateExternalNets();
+    nets->AppendNet(StringId("A"));
+    auto legal = std::make_unique<CLegalNetShort>();
+    legal->location = TPt<int>(2540, 0);
+    legal->nets = {StringId("A"), StringId("B")};
+    nets->LegalShorts().push_back(std::move(legal));
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadExternalNets(true);
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 2u);
+    TreeItem shorts = Child(root, 0);
+    EXPECT_EQ(m_items.TextOf(shorts), "NET_SHORT Properties");
+    TreeItem spot = Child(shorts, 0);
+    EXPECT_EQ(m_items.TextOf(spot), FormatCoord(2540) + ", " + FormatCoord(0));
+    EXPECT_EQ(Texts(spot), (std::vector<std::string>{"A", "B"}));
+    TreeHit hit;
+    hit.item = spot;
+    m_items.HandlerOf(spot)->OnClick(hit, m_items);
+    EXPECT_EQ(PropertiesBar().Title(), "Item Properties(Legal Net Short)");
+    std::vector<std::string> rows;
+    for (const tagPROPERTYROW& row : PropertiesBar().Rows())
+        rows.push_back(row.name + "=" + row.value);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Location=" + FormatCoord(2540) + ", " + FormatCoord(0), "Net Name=A",
+                                              "Net Name=B"}));
+}
+
+}  // namespace
