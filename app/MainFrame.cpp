@@ -1,4 +1,6 @@
 #include "app/MainFrame.h"
+#include "shell/AddLayerCommand.h"
+#include "shell/AddPointCommands.h"
 
 #include "app/LayerBarIcons.h"
 #include "app/NoScreen.h"
@@ -689,6 +691,16 @@ void CMainFrame::CNavigatorHost::RunCommand(int command) { DispatchCommand(comma
 
 bool CMainFrame::CNavigatorHost::IsDesignOpen() { return ::IsDesignOpen(); }
 
+bool CMainFrame::CNavigatorHost::AddLayerWithDialog() { return ::AddLayerWithDialog() != nullptr; }
+
+void CMainFrame::CNavigatorHost::RunDropCommand(int command)
+{
+    // The item goes where the drag's button is released.
+    if (command == kCmdAddFlash)
+        SetAddFlashDrop(true);
+    DispatchCommand(command);
+}
+
 void CMainFrame::BuildDocks()
 {
     struct Pane {
@@ -720,7 +732,9 @@ void CMainFrame::BuildDocks()
             dock->setWidget(new COverviewBarView(dock));
         else if (p.id == 59412) {
             m_navigator = std::make_unique<CNavigatorWnd>(AnalysisResults(), &m_navigatorHost);
-            dock->setWidget(new CNavigatorView(*m_navigator, dock));
+            auto* view = new CNavigatorView(*m_navigator, dock);
+            view->DataView().SetDrawingView(m_mainView);
+            dock->setWidget(view);
         }
         else
             dock->setWidget(new QTreeWidget(dock));

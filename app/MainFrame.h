@@ -161,6 +161,8 @@ private:
     public:
         void RunCommand(int command) override;
         bool IsDesignOpen() override;
+        void RunDropCommand(int command) override;
+        bool AddLayerWithDialog() override;
     };
     CNavigatorHost m_navigatorHost;
     std::unique_ptr<CNavigatorWnd> m_navigator;

@@ -215,6 +215,10 @@ public:
     bool HasNetItems() const;
     bool HasTabItems() const;
     bool HasDimensionedItems() const;
+    // Every live item is a straight horizontal or vertical line: draws, and polygons without
+    // voids whose edges are all such lines (a rectangle passes; an arc, a flash or any other item
+    // fails). An empty layer passes. What a layer must be to become V-Score.
+    bool IsOrthogonal() const;
     bool UsesToolForDrills(int tool) const;
     bool UsesToolForMills(int tool) const;
     int GetSmallestItemSize() const;
@@ -353,3 +357,6 @@ private:
 
 // Cell rectangles of the grid.
 constexpr int kGridCells = 64;
+
+// The two points have the same x or the same y.
+bool SharesAxis(const TPt<int>& a, const TPt<int>& b);

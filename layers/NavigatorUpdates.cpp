@@ -12,7 +12,20 @@ constinit TPort<INavigatorUpdates, CNoNavigatorUpdates> g_navigatorUpdates;
 }  // namespace
 
 void SetNavigatorUpdates(INavigatorUpdates* navigator) { g_navigatorUpdates.Install(navigator); }
-INavigatorUpdates& NavigatorUpdates() { return g_navigatorUpdates.Get(); }
+
+namespace {
+int g_navigatorUpdatesOff = 0;
+CNoNavigatorUpdates g_navigatorUpdatesHeld;
+}  // namespace
+
+bool NavigatorUpdatesOn() { return g_navigatorUpdatesOff == 0; }
+CNavigatorUpdatesOff::CNavigatorUpdatesOff() { ++g_navigatorUpdatesOff; }
+CNavigatorUpdatesOff::~CNavigatorUpdatesOff() { --g_navigatorUpdatesOff; }
+
+INavigatorUpdates& NavigatorUpdates()
+{
+    return NavigatorUpdatesOn() ? g_navigatorUpdates.Get() : g_navigatorUpdatesHeld;
+}
 
 void ReloadNavigator() { NavigatorUpdates().Reload(); }
 void UpdateNavigatorApertures() { NavigatorUpdates().UpdateApertures(); }

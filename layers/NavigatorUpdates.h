@@ -30,6 +30,17 @@ public:
 void SetNavigatorUpdates(INavigatorUpdates* navigator);
 INavigatorUpdates& NavigatorUpdates();
 
+// While navigator updates are off the callers' forms below do nothing (a paste of many error
+// lists rebuilds the tree once at its end). Scoped, nesting.
+bool NavigatorUpdatesOn();
+class CNavigatorUpdatesOff {
+public:
+    CNavigatorUpdatesOff();
+    ~CNavigatorUpdatesOff();
+    CNavigatorUpdatesOff(const CNavigatorUpdatesOff&) = delete;
+    CNavigatorUpdatesOff& operator=(const CNavigatorUpdatesOff&) = delete;
+};
+
 // The callers' forms.
 void ReloadNavigator();
 void UpdateNavigatorApertures();

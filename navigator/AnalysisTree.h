@@ -115,6 +115,11 @@ public:
     virtual void RunCommand(int command) = 0;
     // A design is open (the "Run" entries are offered only then).
     virtual bool IsDesignOpen() = 0;
+    // A command started by dragging an item onto the drawing view (a D-code's Add Flash, a
+    // tool's Add Drill): it places its item where the button is released.
+    virtual void RunDropCommand(int command) { RunCommand(command); }
+    // "Add Layer...": the Add New Layer dialog and the layer it asks for; false after Cancel.
+    virtual bool AddLayerWithDialog() { return false; }
 };
 
 class CNavAnalysisTree {

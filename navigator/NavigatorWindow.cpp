@@ -7,6 +7,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/StatusServices.h"
+#include "layers/LayerTable.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 
@@ -19,7 +20,10 @@ constexpr size_t kNavTipBuffer = 80;
 constexpr size_t kNavSiteEntryBuffer = 1024;
 }  // namespace
 
-CNavigatorWnd::CNavigatorWnd(CAnalysisResults& results, IAnalysisTreeHost* host) : m_analysis(results, host) {}
+CNavigatorWnd::CNavigatorWnd(CAnalysisResults& results, IAnalysisTreeHost* host) : m_analysis(results, host)
+{
+    m_data.SetHost(host);
+}
 
 CNavigatorWnd::~CNavigatorWnd() = default;
 
@@ -101,8 +105,24 @@ void CNavigatorWnd::UpdateAnalysis()
     m_analysis.RefreshAnalysisTree();
 }
 
+void CNavigatorWnd::UpdateToolTables(const char* toolTable)
+{
+    if (toolTable)
+        m_data.LoadToolTable(toolTable, m_data.showUnusedTools);
+    else
+        m_data.LoadToolTables();
+}
+
+void CNavigatorWnd::UpdateEmbeddedPassiveLayer(int layer)
+{
+    CLayerTable* table = m_data.Design();
+    if (CLayer* record = table ? table->GetLayer(layer) : nullptr)
+        m_data.UpdateEmbeddedPassiveLayer(*record);
+}
+
 void CNavigatorWnd::ClearTrees()
 {
     m_analysis.CollapseAndDeleteRoots();
+    m_data.DeleteAllRoots();
     ++m_revision;
 }

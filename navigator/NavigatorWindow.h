@@ -8,6 +8,8 @@
 
 #include "layers/NavigatorUpdates.h"
 #include "navigator/AnalysisTree.h"
+#include "navigator/DataTree.h"
+#include "navigator/NavItemTree.h"
 
 class CAnalysisResults;
 
@@ -39,19 +41,35 @@ public:
     int OnTabRightClick(int index);
 
     CNavAnalysisTree& AnalysisTree() { return m_analysis; }
+    CNavDataTree& DataTree() { return m_data; }
+    CNavItemTree& DataItems() { return m_dataItems; }
 
-    // The update operations. The Data, Commands, Stackup and BOM trees have nothing to show yet:
-    // their updates leave them empty.
+    // The update operations. The Commands, Stackup and BOM trees have nothing to show yet: their
+    // updates leave them empty.
     void Reload() override;
+    void UpdateLayers() override { m_data.LoadLayers(); }
+    void UpdateApertures() override { m_data.LoadApertures(); }
+    void UpdateCustomApertures() override { m_data.LoadCustomApertures(); }
+    void UpdateToolTables(const char* toolTable) override;
+    void UpdateNets() override { m_data.LoadNets(false); }
+    void UpdateParts() override { m_data.LoadAssembly(false); }
+    void UpdateFiducials() override { m_data.LoadAssembly(false); }
+    void UpdateExternalNets() override { m_data.LoadExternalNets(false); }
+    void UpdateComposites() override { m_data.LoadComposites(); }
+    void UpdateLayerSets() override { m_data.LoadLayerSets(); }
+    void UpdateEmbeddedPassives() override { m_data.LoadEmbeddedPassives(); }
+    void UpdateEmbeddedPassiveLayer(int layer) override;
     void UpdateAnalysis() override;
     void HideAnalysisProperties() override { m_analysis.HidePropertySheet(); }
     // Reload's own: the Assembly branch (Parts, then Fiducials) and the BOM tree.
-    virtual void UpdateAssembly() {}
+    virtual void UpdateAssembly() { m_data.LoadAssembly(false); }
     virtual void UpdateBom() {}
+    // The application is idle: the aperture branches follow a change the list reported.
+    void OnIdle() { m_data.OnIdleUpdate(); }
     // Empties the trees (the design goes, or the bar).
     void ClearTrees();
     // Counts every rebuild of a tree, for views that redraw when it moved.
-    uint64_t Revision() const { return m_revision + m_analysis.Revision(); }
+    uint64_t Revision() const { return m_revision + m_analysis.Revision() + m_dataItems.Revision(); }
 
     // "Single Error Highlight" of section "Analysis" in the site folder's "site.ini": on for the
     // word true in any case, off for any other word; an empty or missing entry or file leaves it.
@@ -59,6 +77,9 @@ public:
 
 private:
     CNavAnalysisTree m_analysis;
+    // The Data tab's items, then the tree that fills them (it goes first).
+    CNavItemTree m_dataItems;
+    CNavDataTree m_data{m_dataItems};
     int m_currentTab = kTabData;
     uint64_t m_revision = 0;
 };

@@ -82,6 +82,17 @@ public:
     // when asked, else it stays without handler. No selection change reaches a handler meanwhile.
     virtual void RemoveBranch(TreeItem item, bool removeItem) = 0;
     virtual void StartLabelEdit(TreeItem item) = 0;
+    // Gives the item a new handler (the tree takes it; the old one is deleted).
+    virtual void SetHandlerOf(TreeItem item, CTreeItemEventHandler* handler) = 0;
+    // What the Data tree's loaders also need; a tree without images, expansion or selection
+    // keeps the defaults.
+    virtual TreeItem NextSiblingOf(TreeItem /*item*/) const { return nullptr; }
+    virtual int ImageOf(TreeItem /*item*/) const { return -1; }
+    virtual void SetImageOf(TreeItem /*item*/, int /*image*/) {}
+    virtual bool IsExpanded(TreeItem /*item*/) const { return false; }
+    virtual void SetExpanded(TreeItem /*item*/, bool /*expanded*/) {}
+    virtual bool IsSelected(TreeItem /*item*/) const { return false; }
+    virtual void EnsureVisible(TreeItem /*item*/) {}
 };
 
 // Handler kinds (what an item is, read by other handlers, e.g. before accepting a drop).

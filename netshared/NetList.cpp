@@ -18,6 +18,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
 #include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -522,4 +523,5 @@ void ToolsNetlistClear(CLayerTable& table)
     SetBusy(false, false);
     ClearPrompt();
     AddLogLine("Netlist has been manually cleared.", LOG_INFORMATION);
+    UpdateNavigatorNets();
 }

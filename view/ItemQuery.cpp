@@ -880,6 +880,25 @@ CItemAreaWorker& ItemAreaWorker()
 
 // ---- the query ------------------------------------------------------------------------------------
 
+void ShowNetNodeProperties(uint64_t net, const CDbItem& item, CLayer* layer)
+{
+    CPropertiesBarModel& bar = PropertiesBar();
+    bar.Clear(false);
+    bar.SetTitle("Net Node");
+    const char* name = net ? StringPtr(static_cast<STRID>(net)) : nullptr;
+    bar.AddRow("Name", name ? name : "");
+    bar.AddRow("Layer", layer ? layer->GetLabel() : std::string());
+    const TPt<int> at = item.GetLocation();
+    bar.AddRow("Location", FormatCoord(at.x) + ":" + FormatCoord(at.y));
+    std::vector<tagPROPERTYROW> rows;
+    PartRows(rows, item, layer);
+    if (!OnExternalNetLayer(layer))
+        FlashAttributeRows(rows, item, layer);
+    for (const tagPROPERTYROW& row : rows)
+        bar.AddRow(row.name, row.value);
+    bar.Show();
+}
+
 void ShowItemInfo(int layer, int64_t index, const std::optional<TPt<int>>& point, bool computeArea)
 {
     CItemSlot* slot = SlotOf(layer, index);

@@ -129,6 +129,9 @@ void ShowItemInfo(int layer, int64_t index, const std::optional<TPt<int>>& point
 // The idle pass: the newest query's area into its rows; older results are dropped; a failure
 // shows its reason in a box titled "Warning".
 void UpdateItemArea();
+// The properties bar for one item of a net, titled "Net Node": the net's name, the item's layer
+// and location, the part it belongs to and, off the External Net layer, its IPC-2581 attributes.
+void ShowNetNodeProperties(uint64_t net, const CDbItem& item, CLayer* layer);
 // Finds, highlights and shows an item. False (with a beep) when nothing was found; then, while
 // Query Item runs, a go to or a pick shows the single row "Type" = "No item found.".
 bool PickQueryItem(QueryPick mode, const TPt<int>& point, int64_t index, int layer, const CDbItem* given);

@@ -14,6 +14,7 @@
 #include "core/AsciiText.h"
 #include "io/native/HeaderToken.h"
 #include "layers/LayerTable.h"
+#include "layers/NavigatorUpdates.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -132,7 +133,12 @@ bool PasteAnalysisFromClipboard(CLayerTable& table)
     std::erase(text, '\r');
     if (!IsAnalysisClipboardText(text))
         return false;
-    ReadAnalysisText(text, table);
+    {
+        // The lists join the results first; the tree is rebuilt once.
+        CNavigatorUpdatesOff off;
+        ReadAnalysisText(text, table);
+    }
+    UpdateNavigatorAnalysis();
     return true;
 }
 

@@ -35,6 +35,7 @@ public:
     void RemoveBranch(TreeItem item, bool removeItem) override;
     // Starts editing the label when the item's handler lets it; an item without one refuses.
     void StartLabelEdit(TreeItem item) override;
+    void SetHandlerOf(TreeItem item, CTreeItemEventHandler* handler) override { SetHandler(ItemOf(item), handler); }
     bool IsEditingLabel() const { return m_editing != nullptr; }
 
     // --- branch operations

@@ -284,6 +284,8 @@ CNavigatorView::CNavigatorView(CNavigatorWnd& navigator, QWidget* parent) : QTab
         QWidget* page = nullptr;
         if (i == CNavigatorWnd::kTabAnalysis)
             page = m_analysis = new CAnalysisTreeView(navigator.AnalysisTree(), this);
+        else if (i == CNavigatorWnd::kTabData)
+            page = m_dataView = new CDataTreeView(navigator.DataTree(), navigator.DataItems(), this);
         else
             page = NewPlainTree(this, i == CNavigatorWnd::kTabStackup || i == CNavigatorWnd::kTabBom);
         page->setObjectName(QString::number(tab.controlId));
@@ -307,6 +309,8 @@ CNavigatorView::~CNavigatorView()
 
 void CNavigatorView::SyncAnalysis()
 {
+    m_navigator.OnIdle();
+    m_dataView->Sync();
     m_analysis->Sync();
     CAnalysisPropertySheet* sheet = m_navigator.AnalysisTree().PropertySheet();
     if (sheet && !m_sheet)

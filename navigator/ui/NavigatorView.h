@@ -10,6 +10,7 @@
 
 #include "navigator/NavigatorWindow.h"
 #include "navigator/ui/AnalysisSheetView.h"
+#include "navigator/ui/DataTreeView.h"
 
 class CAnalysisTreeView : public QTreeWidget {
 public:
@@ -48,6 +49,7 @@ public:
     ~CNavigatorView() override;
 
     CAnalysisTreeView& AnalysisView() { return *m_analysis; }
+    CDataTreeView& DataView() { return *m_dataView; }
     QTreeWidget* TreeOf(int tab) const;
     // The "Analysis Properties" window, made once the tree first asked for its sheet; null before.
     CAnalysisSheetView* SheetView() const { return m_sheet; }
@@ -60,6 +62,7 @@ protected:
 private:
     CNavigatorWnd& m_navigator;
     CAnalysisTreeView* m_analysis = nullptr;
+    CDataTreeView* m_dataView = nullptr;
     // A window of the main window: whichever of the two goes first takes it along.
     QPointer<CAnalysisSheetView> m_sheet;
     QTimer m_sync;

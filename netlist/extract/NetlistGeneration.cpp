@@ -25,6 +25,7 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -612,6 +613,8 @@ bool RunNetlistGeneration(CLayerTable& table, int commandNumber)
         AddLogLine("Restarting Netlist Generation allowing unlimited number of nets.", LOG_INFORMATION);
         result = GenerateNetlist(list, commandNumber);
     }
+    // The Nets branch shows the new nets (or their absence).
+    UpdateNavigatorNets();
     return result > 0 && list.GetCount() > 0;
 }
 

@@ -45,6 +45,7 @@ public:
     }
     void RemoveBranch(TreeItem item, bool) override { static_cast<Node*>(item)->children.clear(); }
     void StartLabelEdit(TreeItem) override {}
+    void SetHandlerOf(TreeItem, CTreeItemEventHandler* handler) override { delete handler; }
 
     TreeItem caret = nullptr;
 

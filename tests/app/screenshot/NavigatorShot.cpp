@@ -1,8 +1,9 @@
 // The manual's picture of the navigator after a DRC run: a small top layer whose pads stand in
 // pairs too close, Pad/Pad run over it, the run added to the results and opened down to its errors
 // in the Analysis tab, the bar grabbed into a PNG. scripts/make-screenshots runs it on a virtual X
-// screen.
-//   navigator_shot <out.png>
+// screen. With a second path the Data tab follows: the same design with its Layers and Apertures
+// branches open.
+//   navigator_shot <out.png> [<data.png>]
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
@@ -75,7 +76,22 @@ int main(int argc, char** argv)
     view.AnalysisView().Sync();
     view.show();
     app.processEvents();
-    const bool ok = view.grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    bool ok = view.grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    if (ok && argc >= 3) {
+        top->SetLyrName("TOP");
+        CLayer* silk = design.GetLayer(1);
+        silk->Type = LT_SILK_TOP;
+        silk->SetLyrName("SILK");
+        navigator.Reload();
+        CNavDataTree& data = navigator.DataTree();
+        data.ExpandBranch(data.RootItem(CNavDataTree::kRootLayers));
+        navigator.DataItems().SetExpanded(data.RootItem(CNavDataTree::kRootApertures), true);
+        view.setCurrentIndex(CNavigatorWnd::kTabData);
+        view.resize(300, 420);
+        view.DataView().Sync();
+        app.processEvents();
+        ok = view.grab().toImage().save(QString::fromLocal8Bit(argv[2]), "PNG");
+    }
     SetCurrentLayerTable(nullptr);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,1244 @@
+// The Data tab's tree without the toolkit: its twelve roots and options, the branches' labels and
+// counts, lazily loaded nets and external nets with their abort, the tips over the icons, the part
+// of a label drawn in the text colour, and the drop rule of layer items.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "appsvc/ServicePorts.h"
+#include "layers/AppDesignTables.h"
+#include "layers/Layer.h"
+#include "layers/LayerSelect.h"
+#include "layers/LayerSet.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
+#include "layers/NcTools.h"
+#include "model/DesignLayers.h"
+#include "model/GerberItems.h"
+#include "model/DrillItems.h"
+#include "model/Highlights.h"
+#include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/NcItems.h"
+#include "nc/NcItemKinds.h"
+#include "model/PolyItem.h"
+#include "model/UserProp.h"
+#include "appsvc/Env.h"
+#include "navigator/AnalysisTree.h"
+#include "navigator/DataTree.h"
+#include "navigator/NavItemTree.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+#include "netlist/external/ExternalNets.h"
+#include "netshared/NetList.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+#include "view/ItemQuery.h"
+#include "view/ViewHost.h"
+
+namespace {
+
+class DataTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        SetDesignLayers(&LayerTableDesignLayers());
+        m_apertures = std::make_unique<CApertureList>(false);
+        m_table = std::make_unique<CLayerTable>(m_apertures.get());
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+        SetNcTools(&m_tools);
+        SetDesignTables(&m_designTables);
+    }
+    void TearDown() override
+    {
+        DeleteExternalNets();
+        SetNcTools(nullptr);
+        SetDesignTables(nullptr);
+        ResetSession();
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        SetDesignLayers(nullptr);
+    }
+
+    CLayer* Layer(int n, const char* name, int type)
+    {
+        CLayer* layer = m_table->GetLayer(n);
+        layer->LyrName = name;
+        layer->Type = type;
+        return layer;
+    }
+    void Flash(CLayer* layer, int x, int y, int dcode, bool clear = false, const char* net = nullptr)
+    {
+        CDbFlash flash(TPt<int>(x, y), dcode, clear ? IF_CLEAR : 0u);
+        if (net)
+            flash.SetNet(StringId(net));
+        ASSERT_TRUE(layer->AddItem(&flash, SLOT_INDEXED | (clear ? SLOT_CLEAR : 0u), false, false));
+    }
+    void Draw(CLayer* layer, TPt<int> a, TPt<int> b)
+    {
+        CDbDraw draw(a, b, 10);
+        ASSERT_TRUE(layer->AddItem(&draw, 0, false, false));
+    }
+    std::vector<std::string> Texts(TreeItem parent)
+    {
+        std::vector<std::string> out;
+        for (TreeItem c : m_items.ChildrenOf(parent))
+            out.push_back(m_items.TextOf(c));
+        return out;
+    }
+    TreeItem Child(TreeItem parent, size_t i) { return m_items.ChildrenOf(parent).at(i); }
+    const CDataEventHandler* H(TreeItem item) { return dynamic_cast<const CDataEventHandler*>(m_items.HandlerOf(item)); }
+    bool Expand(CNavDataTree& t, TreeItem root)
+    {
+        TreeViewRecord record;
+        record.action = kTreeExpand;
+        record.newItem = root;
+        CTreeItemEventHandler* h = m_items.HandlerOf(root);
+        const bool go = !h || h->OnItemExpanding(record, m_items) == 0;
+        (void)t;
+        if (go)
+            m_items.SetExpanded(root, true);
+        return go;
+    }
+
+    pxtest::TempFolder m_folder{"datatree"};
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_table;
+    CNavItemTree m_items;
+    CNcToolLibrary m_tools;
+    CAppDesignTables m_designTables;
+};
+
+TEST_F(DataTreeTest, TwelveRootsInTheirOrderAndOneDeletedBringsAllBack)
+{
+    CNavDataTree t(m_items);
+    t.BuildDataTreeRoots();
+    const std::vector<std::string> top = {"Layers", "Apertures", "Custom Apertures", "NC Tools", "Nets",
+                                          "External Nets", "Composites", "Layer Sets", "Assembly",
+                                          "Embedded Passives"};
+    EXPECT_EQ(Texts(nullptr), top);
+    TreeItem assembly = t.RootItem(CNavDataTree::kRootAssembly);
+    EXPECT_EQ(Texts(assembly), (std::vector<std::string>{"Parts", "Fiducials"}));
+    EXPECT_EQ(m_items.ImageOf(t.RootItem(CNavDataTree::kRootLayers)), 47);
+    EXPECT_EQ(m_items.ImageOf(t.RootItem(CNavDataTree::kRootFiducials)), 76);
+    ASSERT_TRUE(H(assembly));
+    EXPECT_EQ(H(assembly)->Kind(), kHandlerAssembly);
+
+    // Another tree user deletes one root; the next loader rebuilds all twelve in order.
+    t.partSortField = 2;
+    t.LoadLayers();
+    m_items.RemoveBranch(t.RootItem(CNavDataTree::kRootNets), true);
+    t.LoadApertures();
+    EXPECT_EQ(Texts(nullptr), (std::vector<std::string>{"Layers", "Apertures (0/0)", "Custom Apertures",
+                                                        "NC Tools", "Nets", "External Nets", "Composites",
+                                                        "Layer Sets", "Assembly", "Embedded Passives"}));
+    EXPECT_EQ(Texts(t.RootItem(CNavDataTree::kRootAssembly)), (std::vector<std::string>{"Parts", "Fiducials"}));
+    EXPECT_EQ(t.partSortField, 0);
+}
+
+TEST_F(DataTreeTest, NavigatorOptionsAreBoundedAndAllSixWrittenOnClosing)
+{
+    const struct {
+        int stored;
+        int read;
+    } cases[] = {{0, 0}, {3, 3}, {4, 0}, {-1, 0}, {1000, 0}};
+    for (const auto& c : cases) {
+        AppSettings().PutInt("Navigator", "Part Sort Field", c.stored);
+        CNavItemTree items;
+        CNavDataTree t(items);
+        EXPECT_EQ(t.partSortField, c.read) << c.stored;
+    }
+    AppSettings().PutInt("Navigator", "Group Parts Populate", 1);
+    {
+        CNavItemTree items;
+        CNavDataTree t(items);
+        EXPECT_TRUE(t.groupPopulated);
+        EXPECT_FALSE(t.singleClickApertureHighlight);
+        t.singleClickApertureHighlight = true;
+    }
+    const char* keys[] = {"Single Click Aperture Highlight", "Part Sort Field", "Group Parts Top or Bottom",
+                          "Group Parts Associated or Unassociated", "Group Parts Populate",
+                          "Group Parts Paste Assignment"};
+    for (const char* key : keys)
+        EXPECT_NE(AppSettings().GetInt("Navigator", key, -5), -5) << key;
+    EXPECT_EQ(AppSettings().GetInt("Navigator", "Single Click Aperture Highlight", 0), 1);
+    EXPECT_EQ(AppSettings().GetInt("Navigator", "Part Sort Field", -5), 0);
+}
+
+TEST_F(DataTreeTest, LayersShowPolarityCountsAndUnusedOnlyOnRequest)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    for (int i = 0; i < 12; ++i)
+        Flash(top, i * 100, 0, 10, i == 3);
+    CLayer* comp = Layer(1, "PLANE", LT_COMPOSITE);
+    comp->Polarity = 1;
+    Flash(comp, 0, 0, 10);
+    Layer(2, "NAMED", LT_DRAWING);  // named, no data
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadLayers();
+    const int all = m_table->GetCount();
+    EXPECT_EQ(m_items.TextOf(root), "Layers (2/3)");
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 3u);
+    EXPECT_EQ(m_items.TextOf(Child(root, 0)), "L1: TOP [Mixed] (12)");
+    EXPECT_EQ(m_items.TextOf(Child(root, 1)), "L2: PLANE [Dark] (1)");
+    EXPECT_EQ(m_items.TextOf(Child(root, 2)), "L3: NAMED (0)");
+    EXPECT_EQ(Texts(Child(root, 0)), (std::vector<std::string>{"TOP", "Top", "UNDEFINED"}));
+    EXPECT_EQ(H(Child(root, 0))->NodeKind(), 1);
+    EXPECT_EQ(H(Child(Child(root, 0), 1))->NodeKind(), 3);
+
+    comp->Polarity = 0;
+    t.showUnusedLayers = true;
+    root = t.LoadLayers();
+    EXPECT_EQ(m_items.ChildrenOf(root).size(), static_cast<size_t>(all));
+    EXPECT_EQ(m_items.TextOf(Child(root, 1)), "L2: PLANE [Clear] (1)");
+    EXPECT_EQ(m_items.ImageOf(Child(root, 3)), kDataImageUnusedLayer);
+    EXPECT_EQ(m_items.TextOf(Child(root, 3)), "L4: <empty> (0)");
+}
+
+TEST_F(DataTreeTest, AperturesCountUsedAndDefinedAndShowTheirRows)
+{
+    m_apertures->SetShape(10, ApShapeRound, 2540, 2540, ApTypeThruHole, -1);
+    m_apertures->SetShape(11, ApShapeRectangle, 5080, 2540, ApTypeSMT, -1);
+    m_apertures->SetShape(12, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    m_apertures->GetAperture(11)->SetRotationField(30000);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    Flash(top, 0, 0, 10);
+    Flash(top, 0, 0, 10);
+    Flash(top, 0, 0, 11);
+    m_apertures->GetAperture(10)->SetUseCount(2);
+    m_apertures->GetAperture(11)->SetUseCount(1);
+    m_apertures->GetAperture(12)->SetUseCount(0);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadApertures();
+    EXPECT_EQ(m_items.TextOf(root), "Apertures (2/3)");
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 2u);
+    const std::string w = FormatCoord(2540);
+    const CAperture* rectangle = m_apertures->GetAperture(11);
+    const std::string size = FormatCoord(rectangle->GetWidth()) + ":" + FormatCoord(rectangle->GetHeight());
+    EXPECT_EQ(m_items.TextOf(Child(root, 0)), "D10: " + w + " (2)");
+    EXPECT_EQ(m_items.TextOf(Child(root, 1)), "D11: " + size + " (1)");
+    const std::vector<std::string> round = Texts(Child(root, 0));
+    ASSERT_EQ(round.size(), 6u);
+    EXPECT_EQ(round[1], w);
+    EXPECT_EQ(round[2], "n/a");
+    EXPECT_EQ(round[3], "n/a");
+    EXPECT_EQ(round[5], m_apertures->GetAperture(10)->GetNegDrawMode() == 1 ? "Transparent" : "Scratch");
+    const std::vector<std::string> rect = Texts(Child(root, 1));
+    EXPECT_EQ(rect[2], "30");
+    EXPECT_EQ(rect[3], "N");
+    // Greyed whole: the n/a rows, not the same text elsewhere; unused D-codes.
+    EXPECT_TRUE(t.IsWhollyGrey(Child(Child(root, 0), 2)));
+    EXPECT_FALSE(t.IsWhollyGrey(Child(Child(root, 1), 2)));
+    EXPECT_FALSE(t.IsWhollyGrey(Child(root, 0)));
+    t.showUnusedApertures = true;
+    root = t.LoadApertures();
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 3u);
+    EXPECT_TRUE(t.IsWhollyGrey(Child(root, 2)));
+}
+
+TEST_F(DataTreeTest, ToolTablesCountTablesUsedAndDefinedTools)
+{
+    CNCToolTable* drills = m_table->NewNCToolTable("Drills", 1);
+    ASSERT_TRUE(drills);
+    drills->AddSimpleTool(1, NC_TOOL_DRILL, 1000, NC_USAGE_PLATED, 0);
+    drills->AddSimpleTool(2, NC_TOOL_MILL, 2000, NC_USAGE_NONPLATED, 0)->SetLegend("");
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadToolTables();
+    EXPECT_EQ(m_items.TextOf(root), "Tool Tables (1)");
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 1u);
+    TreeItem table = Child(root, 0);
+    EXPECT_EQ(m_items.TextOf(table), "Drills (0/2)");
+    ASSERT_EQ(m_items.ChildrenOf(table).size(), 2u);
+    EXPECT_EQ(m_items.TextOf(Child(table, 0)), "T1: " + FormatCoord(1000) + " (0)");
+    EXPECT_EQ(m_items.ImageOf(Child(table, 1)), kDataImageMillTool);
+    EXPECT_EQ(Texts(Child(table, 1)), (std::vector<std::string>{FormatCoord(2000), "Mill", "NonPlated", "?"}));
+    // One table again, without its unused tools.
+    EXPECT_EQ(t.LoadToolTable("Drills", false), table);
+    EXPECT_EQ(m_items.TextOf(table), "Drills (0/2)");
+    EXPECT_TRUE(m_items.ChildrenOf(table).empty());
+}
+
+TEST_F(DataTreeTest, CompositesAndLayerSetsListTheirMembers)
+{
+    Layer(0, "A", LT_TOP)->Polarity = 1;
+    Layer(1, "B", LT_BOTTOM)->Polarity = 0;
+    CLayerSetList* sets = m_table->GetLayerSets();
+    ASSERT_TRUE(sets);
+    CLayerSet* comp = sets->Create(LSK_COMPOSITE, "C1");
+    comp->AddLayer(0);
+    comp->AddLayer(1);
+    CLayerSet* normal = sets->Create(LSK_NORMAL, "N1");
+    normal->AddLayer(1);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadComposites();
+    EXPECT_EQ(m_items.TextOf(root), "Composites (1)");
+    EXPECT_EQ(Texts(Child(root, 0)), (std::vector<std::string>{"L1: A", "L2: B"}));
+    EXPECT_EQ(m_items.ImageOf(Child(Child(root, 0), 0)), kDataImageDarkMember);
+    EXPECT_EQ(m_items.ImageOf(Child(Child(root, 0), 1)), kDataImageClearMember);
+    root = t.LoadLayerSets();
+    EXPECT_EQ(m_items.TextOf(root), "Layer Sets (1)");
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 1u);
+    const std::string label = m_items.TextOf(Child(root, 0));
+    EXPECT_EQ(label.rfind("N1", 0), 0u) << label;
+}
+
+TEST_F(DataTreeTest, NetsLoadOnExpandOnceAndAnAbortLeavesTheSummary)
+{
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    Flash(top, 0, 0, 10, false, "GND");
+    Flash(top, 100, 0, 10, false, "VCC");
+    top->NetID = 1;
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadNets(false);
+    EXPECT_EQ(m_items.TextOf(root), "Nets (2)");
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{kPlaceholderText}));
+
+    PressEscape();
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_FALSE(Expand(t, root));
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{kPlaceholderText}));
+    ASSERT_FALSE(LogEntries().empty());
+    EXPECT_EQ(LogEntries().back().text, "Navigator: User aborted loading of Nets.");
+    EXPECT_EQ(static_cast<int>(LogEntries().back().type), 1);
+
+    EXPECT_TRUE(Expand(t, root));
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 2u);
+    EXPECT_EQ(m_items.TextOf(Child(root, 0)), "GND ");
+    TreeItem gnd = Child(root, 0);
+    EXPECT_EQ(Texts(gnd), (std::vector<std::string>{"Signal", "L1: " + FormatCoord(0) + ", " + FormatCoord(0) + " \"\""}));
+    EXPECT_EQ(Texts(Child(gnd, 1)), (std::vector<std::string>{"<blank>"}));
+    // Loaded: expanding again does not reload.
+    const TreeItem first = Child(root, 0);
+    EXPECT_TRUE(Expand(t, root));
+    EXPECT_EQ(Child(root, 0), first);
+}
+
+TEST_F(DataTreeTest, ExternalNetsNameTheirInternalNets)
+{
+    CExternalNets* nets = CreateExternalNets();
+    CExternalNet* a = nets->AppendNet(StringId("A"));
+    a->internalNet = StringId("A");
+    CExternalNet* b = nets->AppendNet(StringId("B"));
+    auto pt = std::make_unique<CExternalNetPt>();
+    pt->side = ExNetTop;
+    b->AddPt(std::move(pt));
+    CExternalNet* c = nets->AppendNet(StringId("C"));
+    c->internalNet = StringId("N7");
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadExternalNets(false);
+    EXPECT_EQ(m_items.TextOf(root), "External Nets (3)");
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{kPlaceholderText}));
+    ASSERT_TRUE(Expand(t, root));
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{"A", "B : <n/a>", "C : N7"}));
+    EXPECT_EQ(Texts(Child(root, 1)), (std::vector<std::string>{"Top: " + FormatCoord(0) + ", " + FormatCoord(0)}));
+}
+
+TEST_F(DataTreeTest, TipsOnlyForItemsWithHandlers)
+{
+    Layer(0, "TOP", LT_TOP);
+    CLayer* top = m_table->GetLayer(0);
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    Flash(top, 0, 0, 10, false, "GND");
+    top->NetID = 1;
+    CNavDataTree t(m_items);
+    TreeItem layers = t.LoadLayers();
+    TreeItem nets = t.LoadNets(false);
+    EXPECT_EQ(t.InfoTip(layers), std::string("Layers (data/named)"));
+    EXPECT_EQ(t.InfoTip(Child(layers, 0)), std::string("Top (item count)"));
+    EXPECT_EQ(t.InfoTip(Child(Child(layers, 0), 0)), std::string("Layer Name"));
+    EXPECT_EQ(t.InfoTip(nets), std::string("Nets (count)"));
+    EXPECT_FALSE(t.InfoTip(Child(nets, 0)));  // the placeholder
+    EXPECT_EQ(t.InfoTip(t.RootItem(CNavDataTree::kRootAssembly)), std::string("Assembly Data"));
+    EXPECT_FALSE(t.InfoTip(t.RootItem(CNavDataTree::kRootParts)));  // no handler yet
+}
+
+TEST_F(DataTreeTest, LabelsLoseTheirCountAndPolarityOnlyAfterABlank)
+{
+    const struct {
+        const char* label;
+        const char* shown;
+    } cases[] = {
+        {"L1: TOP [Mixed] (12)", "L1: TOP"},
+        {"L2: PLANE [Dark] (1)", "L2: PLANE"},
+        {"D10: 0.01 (3)", "D10: 0.01"},
+        {"TOP", "TOP"},
+        {"L1: TOP[Mixed]", "L1: TOP[Mixed]"},
+        {"Name(1)", "Name(1)"},
+        {"L1: TOP [Other] (4)", "L1: TOP [Other]"},
+        {"", ""},
+        {"(3)", "(3)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CNavDataTree::ShortenLabel(c.label), c.shown) << c.label;
+}
+
+TEST_F(DataTreeTest, LayerItemsTakeOtherLayersAndCompositesOnlyWhenEmpty)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    Flash(Layer(0, "A", LT_TOP), 0, 0, 10);
+    Layer(1, "B", LT_BOTTOM);
+    m_table->GetLayerSets()->Create(LSK_COMPOSITE, "C1")->AddLayer(0);
+    CNavDataTree t(m_items);
+    TreeItem layers = t.LoadLayers();
+    TreeItem comps = t.LoadComposites();
+    TreeItem a = Child(layers, 0), b = Child(layers, 1);
+    TreeItem aName = Child(a, 0);
+    TreeItem comp = Child(comps, 0);
+    auto* ha = m_items.HandlerOf(a);
+    auto* hb = m_items.HandlerOf(b);
+    EXPECT_FALSE(ha->CanDrop(a, m_items));
+    EXPECT_FALSE(ha->CanDrop(aName, m_items));
+    EXPECT_TRUE(hb->CanDrop(aName, m_items));
+    EXPECT_TRUE(hb->CanDrop(a, m_items));
+    EXPECT_FALSE(ha->CanDrop(comp, m_items));  // A holds items
+    EXPECT_TRUE(hb->CanDrop(comp, m_items));
+    EXPECT_FALSE(m_items.HandlerOf(aName)->CanDrop(b, m_items));  // only layer items take drops
+    EXPECT_EQ(ha->OnBeginDrag({}, m_items), 1);
+    EXPECT_EQ(m_items.HandlerOf(aName)->OnBeginDrag({}, m_items), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class DataTreeItemsTest : public DataTreeTest {
+protected:
+    std::optional<std::string> Row(const char* name) { return PropertiesBar().Value(name); }
+};
+
+TEST_F(DataTreeItemsTest, ClicksShowTheRowsAndKeyboardSelectionToo)
+{
+    m_apertures->SetShape(10, ApShapeRound, 2540, 2540, ApTypeThruHole, -1);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    Flash(top, 0, 0, 10);
+    top->AddComment("first");
+    CNavDataTree t(m_items);
+    TreeItem layers = t.LoadLayers();
+    TreeItem aps = t.LoadApertures();
+    TreeHit hit;
+    hit.item = layers;
+    m_items.HandlerOf(layers)->OnClick(hit, m_items);
+    EXPECT_EQ(PropertiesBar().Title(), "Item Properties(LayerTable)");
+    EXPECT_EQ(Row("Count"), std::string("1/1/") + std::to_string(m_table->GetCount()));
+
+    TreeViewRecord byMouse{kTreeActionByMouse, nullptr, Child(layers, 0)};
+    PropertiesBar().Clear(false);
+    m_items.HandlerOf(Child(layers, 0))->OnSelChanged(byMouse, m_items);
+    EXPECT_FALSE(Row("Name"));
+    TreeViewRecord byKey{kTreeActionByKeyboard, nullptr, Child(layers, 0)};
+    m_items.HandlerOf(Child(layers, 0))->OnSelChanged(byKey, m_items);
+    EXPECT_EQ(Row("Name"), std::string("TOP"));
+    EXPECT_EQ(Row("Number"), std::string("1"));
+    EXPECT_EQ(Row("Polarity"), std::string("Dark"));
+    EXPECT_EQ(Row("Comment0"), std::string("first"));
+    EXPECT_FALSE(Row("Side"));
+
+    hit.item = Child(aps, 0);
+    m_items.HandlerOf(hit.item)->OnClick(hit, m_items);
+    EXPECT_EQ(Row("D-Code"), std::string("10"));
+    EXPECT_EQ(Row("Angle"), std::string("n/a"));
+    EXPECT_EQ(Row("Use Count"), std::string("1"));
+    hit.item = aps;
+    m_items.HandlerOf(aps)->OnClick(hit, m_items);
+    EXPECT_EQ(Row("Count"), std::string("1/1/10"));
+}
+
+TEST_F(DataTreeItemsTest, GoneObjectsShowNothing)
+{
+    m_apertures->SetShape(11, ApShapeRound, 2540, 2540, ApTypeThruHole, -1);
+    CNavDataTree t(m_items);
+    t.showUnusedApertures = true;
+    TreeItem aps = t.LoadApertures();
+    TreeItem d10 = Child(aps, 0);
+    ASSERT_TRUE(m_apertures->DeleteDCode(11, false));
+    ASSERT_FALSE(m_apertures->GetAt(11));
+    PropertiesBar().Clear(false);
+    TreeHit hit;
+    hit.item = d10;
+    EXPECT_EQ(m_items.HandlerOf(d10)->OnClick(hit, m_items), 0);
+    EXPECT_FALSE(Row("D-Code"));
+    EXPECT_FALSE(t.InfoTip(d10));
+    CExtNetEventHandler gone(t, 1, 12345);
+    EXPECT_EQ(gone.ToggleNetHighlight(), 0);
+}
+
+TEST_F(DataTreeItemsTest, NetTypeRelabelsAtOnceAndNodesShowTheirNet)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    Flash(top, 2540, 5080, 10, false, "GND");
+    top->NetID = 1;
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadNets(true);
+    TreeItem gnd = Child(root, 0);
+    auto* h = dynamic_cast<CNetEventHandler*>(m_items.HandlerOf(gnd));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->SetNetType(m_items, gnd, true), 1);
+    EXPECT_EQ(m_items.TextOf(Child(gnd, 0)), "Power");
+    TreeHit hit;
+    hit.item = gnd;
+    h->OnClick(hit, m_items);
+    EXPECT_EQ(Row("Is Power"), std::string("Yes"));
+    hit.item = root;
+    m_items.HandlerOf(root)->OnClick(hit, m_items);
+    EXPECT_EQ(Row("Count"), std::string("1"));
+    hit.item = Child(gnd, 1);
+    m_items.HandlerOf(hit.item)->OnClick(hit, m_items);
+    EXPECT_EQ(PropertiesBar().Title(), "Item Properties(Net Node)");
+    EXPECT_EQ(Row("Name"), std::string("GND"));
+    EXPECT_EQ(Row("Location"), FormatCoord(2540) + ":" + FormatCoord(5080));
+}
+
+TEST_F(DataTreeItemsTest, ExternalNetRowsAndToolTableSubmenu)
+{
+    CExternalNets* nets = CreateExternalNets();
+    CExternalNet* a = nets->AppendNet(StringId("A"));
+    auto pt = std::make_unique<CExternalNetPt>();
+    pt->uniqueId = 7;
+    pt->reference = StringId("U1");
+    pt->accessFlag1 = true;
+    a->AddPt(std::move(pt));
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadExternalNets(true);
+    TreeHit hit;
+    hit.item = Child(root, 0);
+    m_items.HandlerOf(hit.item)->OnClick(hit, m_items);
+    EXPECT_EQ(Row("Name"), std::string("A"));
+    EXPECT_EQ(Row("Internal Net Name"), std::string("<Not Assigned>"));
+    EXPECT_EQ(Row("Point Count"), std::string("1"));
+    EXPECT_EQ(Row("Test Point Count"), std::string("1"));
+    hit.item = Child(Child(root, 0), 0);
+    m_items.HandlerOf(hit.item)->OnClick(hit, m_items);
+    EXPECT_EQ(Row("RefDes"), std::string("U1"));
+    EXPECT_EQ(Row("Exposure"), std::string("COVERED"));
+
+    m_table->NewNCToolTable("Drills", 1);
+    m_table->NewNCToolTable("Mills", 2);
+    std::vector<PopupMenuEntry> menu;
+    AddToolTableSubmenu(menu, 40001);
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_EQ(menu[0].text, "Change NC Tool Tables");
+    ASSERT_EQ(menu[0].subMenu.size(), 2u);
+    EXPECT_EQ(menu[0].subMenu[1].id, 40002);
+    EXPECT_EQ(menu[0].subMenu[1].text, "Mills");
+}
+
+TEST_F(DataTreeItemsTest, ReportedUseChangesReloadBothApertureBranchesOnIdle)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CNavDataTree t(m_items);
+    TreeItem aps = t.LoadApertures();
+    t.LoadCustomApertures();
+    EXPECT_TRUE(m_items.ChildrenOf(aps).empty());
+    m_apertures->SetUseCountsChanged(false);
+    Flash(Layer(0, "TOP", LT_TOP), 0, 0, 10);
+    ASSERT_TRUE(m_apertures->UseCountsChanged());
+    t.OnIdleUpdate();
+    EXPECT_FALSE(m_apertures->UseCountsChanged());
+    EXPECT_EQ(m_items.TextOf(aps), "Apertures (1/1)");
+    EXPECT_EQ(m_items.ChildrenOf(aps).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the navigator's owner runs for the items.
+class RecordingHost : public IAnalysisTreeHost {
+public:
+    void RunCommand(int command) override { commands.push_back(command); }
+    bool IsDesignOpen() override { return true; }
+    void RunDropCommand(int command) override { drops.push_back(command); }
+    std::vector<int> commands, drops;
+};
+
+class ApertureItemsTest : public DataTreeTest {
+protected:
+    void SetUp() override
+    {
+        DataTreeTest::SetUp();
+        m_apertures->SetShape(10, ApShapeRound, 2540, 2540, ApTypeThruHole, -1);
+        m_apertures->SetShape(11, ApShapeRectangle, 5080, 2540, ApTypeSMT, -1);
+        CLayer* top = Layer(0, "TOP", LT_TOP);
+        Flash(top, 0, 0, 10);
+        Flash(top, 0, 0, 11);
+    }
+    CApEventHandler* Ap(TreeItem item) { return dynamic_cast<CApEventHandler*>(m_items.HandlerOf(item)); }
+    // The D-code item of a D-code after a fresh load.
+    TreeItem DItem(CNavDataTree& t, int d)
+    {
+        TreeItem root = t.LoadApertures();
+        for (TreeItem c : m_items.ChildrenOf(root))
+            if (Ap(c)->DCode() == d)
+                return c;
+        return nullptr;
+    }
+};
+
+TEST_F(ApertureItemsTest, AddNewTakesOnlyFreeCodesInRange)
+{
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadApertures();
+    const struct {
+        const char* answer;
+        bool added;
+        int dcode;
+    } cases[] = {{"5", false, 5}, {"10000", false, 10000}, {"10", false, 10}, {"x", false, 0}, {"25", true, 25}};
+    for (const auto& c : cases) {
+        HeadlessUiPort().PushMenuAnswer(40003);
+        HeadlessUiPort().PushStringAnswer(std::string(c.answer));
+        TreeHit hit;
+        hit.item = root;
+        EXPECT_EQ(Ap(root)->OnContextMenu(hit, m_items), 1);
+        root = t.RootItem(CNavDataTree::kRootApertures);
+        EXPECT_EQ(c.added, c.dcode > 0 && c.dcode != 10 && m_apertures->GetAt(c.dcode) != nullptr) << c.answer;
+    }
+    EXPECT_TRUE(m_apertures->GetAt(25));
+    EXPECT_FALSE(m_apertures->GetAt(1000));
+    EXPECT_TRUE(t.showUnusedApertures);
+    EXPECT_EQ(m_items.TextOf(m_items.ChildrenOf(root).back()), "D25: " + FormatCoord(0) + " (0)");
+}
+
+TEST_F(ApertureItemsTest, SizeEditsStoreBothValuesAndShowTheShapesOwn)
+{
+    CNavDataTree t(m_items);
+    TreeItem d10 = DItem(t, 10);
+    TreeItem size = Child(d10, 1);
+    EXPECT_EQ(Ap(size)->OnBeginLabelEdit({size, std::nullopt}, m_items), 0);
+    EXPECT_EQ(Ap(Child(d10, 2))->OnBeginLabelEdit({Child(d10, 2), std::nullopt}, m_items), 1);  // a round's angle
+    EXPECT_EQ(Ap(size)->OnEndLabelEdit({size, std::nullopt}, m_items), 0);
+    EXPECT_EQ(Ap(size)->OnEndLabelEdit({size, std::string("nonsense")}, m_items), 0);
+    EXPECT_EQ(Ap(size)->OnEndLabelEdit({size, std::string("-1")}, m_items), 0);
+    EXPECT_EQ(Ap(size)->OnEndLabelEdit({size, std::string("0.05:0.03")}, m_items), 1);
+    const CAperture* ap = m_apertures->GetAt(10);
+    EXPECT_EQ(ap->GetWidth(), UserToDbUnits(0.05, false));
+    EXPECT_EQ(ap->GetHeight(), UserToDbUnits(0.03, false));
+    EXPECT_EQ(m_items.TextOf(size), FormatCoord(ap->GetWidth()));
+    EXPECT_EQ(m_items.TextOf(d10), "D10: " + FormatCoord(ap->GetWidth()));
+    EXPECT_TRUE(m_apertures->IsModified());
+
+    TreeItem d11 = DItem(t, 11);
+    TreeItem angle = Child(d11, 2);
+    EXPECT_EQ(Ap(angle)->OnBeginLabelEdit({angle, std::nullopt}, m_items), 0);
+    EXPECT_EQ(Ap(angle)->OnEndLabelEdit({angle, std::string("12.5")}, m_items), 1);
+    EXPECT_EQ(m_apertures->GetAt(11)->GetRotation(), 12500);
+}
+
+TEST_F(ApertureItemsTest, MirrorTypeDrawModeAndShapeMenus)
+{
+    CNavDataTree t(m_items);
+    TreeItem d11 = DItem(t, 11);
+    EXPECT_EQ(m_items.TextOf(Child(d11, 3)), "N");
+    TreeHit hit;
+    hit.item = Child(d11, 3);
+    HeadlessUiPort().PushMenuAnswer(std::string("Yes"));
+    EXPECT_EQ(Ap(hit.item)->OnContextMenu(hit, m_items), 1);
+    EXPECT_EQ(m_items.TextOf(Child(d11, 3)), "Yes");
+    EXPECT_TRUE(m_apertures->GetAt(11)->IsMirrored());
+    hit.item = Child(d11, 4);
+    HeadlessUiPort().PushMenuAnswer(std::string("Thermal"));
+    Ap(hit.item)->OnContextMenu(hit, m_items);
+    EXPECT_EQ(m_apertures->GetAt(11)->GetType(), 2);
+    hit.item = Child(d11, 5);
+    HeadlessUiPort().PushMenuAnswer(std::string("Scratch"));
+    Ap(hit.item)->OnContextMenu(hit, m_items);
+    EXPECT_EQ(m_apertures->GetAt(11)->GetNegDrawMode(), 2);
+    EXPECT_EQ(m_items.TextOf(Child(d11, 5)), "Scratch");
+
+    // A round's mirror and angle offer no menu.
+    TreeItem d10 = DItem(t, 10);
+    hit.item = Child(d10, 3);
+    EXPECT_EQ(Ap(hit.item)->OnContextMenu(hit, m_items), 0);
+
+    // Shape: a rectangle becomes an oblong, keeping size, type and use count.
+    d11 = DItem(t, 11);
+    hit.item = Child(d11, 0);
+    HeadlessUiPort().PushMenuAnswer(40000 + ApShapeOblong);
+    Ap(hit.item)->OnContextMenu(hit, m_items);
+    const CAperture* now = m_apertures->GetAt(11);
+    EXPECT_EQ(now->GetShapeType(), ApShapeOblong);
+    EXPECT_EQ(now->GetUseCount(), 1);
+    EXPECT_EQ(now->GetType(), 2);
+    EXPECT_EQ(m_items.TextOf(Child(d11, 0)), now->GetName());
+}
+
+TEST_F(ApertureItemsTest, DoubleClickMakesCurrentAndADragOverTheViewAddsFlashesOffNcLayers)
+{
+    RecordingHost host;
+    CNavDataTree t(m_items);
+    t.SetHost(&host);
+    TreeItem d11 = DItem(t, 11);
+    GetEnvironment().SetCurrentDcode(10, false);
+    EXPECT_EQ(Ap(d11)->OnDblClick({}, m_items), 1);
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 11);
+    EXPECT_EQ(Ap(Child(d11, 0))->OnDblClick({}, m_items), 0);
+    EXPECT_EQ(Ap(d11)->OnBeginDrag({}, m_items), 1);
+
+    GetEnvironment().SetCurrentDcode(10, false);
+    EXPECT_TRUE(Ap(d11)->OnDragOverView(nullptr));
+    EXPECT_EQ(host.drops, (std::vector<int>{1310}));
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 11);
+
+    Layer(1, "DRILL", LT_NC);
+    GetEnvironment().SetActiveLayer(1, false);
+    EXPECT_FALSE(Ap(d11)->OnDragOverView(nullptr));
+    EXPECT_EQ(host.drops.size(), 1u);
+
+    TreeHit hit;
+    hit.item = d11;
+    HeadlessUiPort().PushMenuAnswer(std::string("Spreadsheet..."));
+    Ap(d11)->OnContextMenu(hit, m_items);
+    EXPECT_EQ(host.commands, (std::vector<int>{32860}));
+}
+
+}  // namespace
+
+namespace {
+
+// "Select Layers" answering with layers the test names.
+class ChoosingLayerWindow : public ILayerSelectWindow {
+public:
+    bool ShowLayerSelect(CLayerSelectModel& dialog) override
+    {
+        for (size_t r = 0; r < dialog.Rows().size(); ++r)
+            for (int n : layers)
+                if (!dialog.Rows()[r].isSet && dialog.Rows()[r].parent < 0 && dialog.Rows()[r].layer == n)
+                    dialog.ClickCheck(static_cast<int>(r));
+        return true;
+    }
+    std::vector<int> layers;
+};
+
+class LayerItemsTest : public DataTreeTest {
+protected:
+    CLayersEventHandler* Ly(TreeItem item) { return dynamic_cast<CLayersEventHandler*>(m_items.HandlerOf(item)); }
+    std::string LastMessage() const
+    {
+        const auto messages = HeadlessUiPort().Messages();
+        return messages.empty() ? std::string() : messages.back().request.text;
+    }
+    TreeItem TypeRow(TreeItem layerItem) { return Child(layerItem, 1); }
+};
+
+TEST_F(LayerItemsTest, RenamingShowsTheShortLabelAtOnceAndIsBounded)
+{
+    Layer(0, "TOP", LT_TOP);
+    CNavDataTree t(m_items);
+    TreeItem top = Child(t.LoadLayers(), 0);
+    TreeItem name = Child(top, 0);
+    EXPECT_EQ(Ly(name)->OnBeginLabelEdit({name, std::nullopt}, m_items), 0);
+    EXPECT_EQ(Ly(top)->OnBeginLabelEdit({top, std::nullopt}, m_items), 1);
+    EXPECT_EQ(Ly(name)->OnEndLabelEdit({name, std::nullopt}, m_items), 0);
+    EXPECT_EQ(Ly(name)->OnEndLabelEdit({name, std::string("SIGNAL")}, m_items), 1);
+    EXPECT_EQ(m_items.TextOf(top), "L1: SIGNAL");
+    EXPECT_EQ(Ly(name)->OnEndLabelEdit({name, std::string(400, 'x')}, m_items), 1);
+    EXPECT_EQ(m_table->GetLayer(0)->LyrName.size(), 258u);
+}
+
+TEST_F(LayerItemsTest, TypeChangesMarkTheNetlistAndVScoreTakesOnlyStraightLines)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    Flash(top, 0, 0, 10);
+    CLayer* cut = Layer(1, "CUT", LT_DRAWING);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadLayers();
+
+    // Top to Mask Bot: neither type has a low bit, the netlist goes out of date all the same.
+    m_table->netsOutOfDate = 0;
+    EXPECT_TRUE(Ly(TypeRow(Child(root, 0)))->ChangeType(m_items, TypeRow(Child(root, 0)), LT_MASK_BOT));
+    EXPECT_EQ(m_table->netsOutOfDate, 1);
+    EXPECT_EQ(top->Type, LT_MASK_BOT);
+    EXPECT_EQ(m_items.TextOf(TypeRow(Child(root, 0))), "Mask Bot");
+    // A flash layer cannot become NC.
+    EXPECT_FALSE(Ly(TypeRow(Child(root, 0)))->ChangeType(m_items, TypeRow(Child(root, 0)), LT_NC));
+    EXPECT_EQ(LastMessage(), "Layer types not compatible!");
+
+    Draw(cut, {0, 0}, {1000, 1000});
+    root = t.LoadLayers();
+    EXPECT_FALSE(Ly(TypeRow(Child(root, 1)))->ChangeType(m_items, TypeRow(Child(root, 1)), LT_VSCORE));
+    EXPECT_EQ(LastMessage(), "Unable to convert to V-Score, incompatible data!");
+    EXPECT_EQ(cut->Type, LT_DRAWING);
+
+    cut->Clear(false);
+    cut->Init(false);
+    CDbPoly rect(0, 0, 2000, 1000);
+    rect.SetDCode(10);
+    ASSERT_TRUE(cut->AddItem(&rect, SLOT_INDEXED, false, false));
+    root = t.LoadLayers();
+    ASSERT_TRUE(Ly(TypeRow(Child(root, 1)))->ChangeType(m_items, TypeRow(Child(root, 1)), LT_VSCORE));
+    EXPECT_EQ(cut->CountItems(false, ITEM_POLY), 0);
+    EXPECT_EQ(cut->CountItems(false, ITEM_DRAW), 4);
+    for (int64_t i = 0; i < cut->GetSlotCount(); ++i) {
+        const CItemSlot* slot = cut->GetSlot(i);
+        if (!slot || !slot->HasLiveItem())
+            continue;
+        EXPECT_TRUE(slot->item->HasFlag(IF_VSCORE));
+        ASSERT_TRUE(slot->item->GetPropertyList());
+        EXPECT_TRUE(slot->item->GetPropertyList()->Find(StringId("^VCUT")));
+    }
+    // A V-Score layer holding data takes no other type.
+    root = t.LoadLayers();
+    EXPECT_FALSE(Ly(TypeRow(Child(root, 1)))->ChangeType(m_items, TypeRow(Child(root, 1)), LT_DRAWING));
+    EXPECT_EQ(LastMessage(), "Layer types not compatible!");
+}
+
+TEST_F(LayerItemsTest, AnExternalNetLayerStaysWhileNlcErrorsExist)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* ext = Layer(0, "EXT", LT_EXTERNAL_NET);
+    Flash(ext, 0, 0, 10);
+    auto* list = new CAnalysisErrorList();
+    list->name = StringId("NLC");
+    CAnalysisError* e = CreateAnalysisError(104);
+    e->AssignNewId();
+    list->Append(e);
+    AnalysisResults().lists.push_back(list);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadLayers();
+    TreeItem item = Child(root, 0);
+    EXPECT_EQ(Ly(item)->OnKeyDown({0, nullptr, kTreeKeyDelete}, m_items), 0);  // no caret
+    m_items.Select(item);
+    EXPECT_EQ(Ly(item)->OnKeyDown({0, nullptr, kTreeKeyDelete}, m_items), 1);
+    EXPECT_EQ(LastMessage(),
+              "External Net layer can't be deleted while NLC Analysis errors exist.\nDelete existing Analysis errors and try "
+              "again.");
+    EXPECT_EQ(m_items.ChildrenOf(root).size(), 1u);
+    EXPECT_FALSE(ext->IsEmpty(true));
+
+    // Without the errors it goes after the question.
+    AnalysisResults().lists.clear();
+    delete list;
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_EQ(Ly(item)->OnKeyDown({-1, item, kTreeKeyDelete}, m_items), 1);
+    EXPECT_EQ(LastMessage(), "Are you sure?");
+    EXPECT_TRUE(m_items.ChildrenOf(root).empty());
+    EXPECT_TRUE(ext->IsEmpty(true));
+}
+
+TEST_F(LayerItemsTest, CopyToNamesTheUnusedLayersByCount)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    Flash(Layer(0, "X", LT_TOP), 0, 0, 10);
+    ChoosingLayerWindow window;
+    window.layers = {3, 4, 5};
+    SetLayerSelectWindow(&window);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadLayers();
+    TreeHit hit;
+    hit.item = Child(root, 0);
+    HeadlessUiPort().PushMenuAnswer(std::string("Copy To..."));
+    EXPECT_EQ(Ly(hit.item)->OnContextMenu(hit, m_items), 1);
+    SetLayerSelectWindow(nullptr);
+    for (int n = 3; n <= 5; ++n) {
+        EXPECT_EQ(m_table->GetLayer(n)->LyrName, "Copy " + std::to_string(n - 2) + " of X");
+        EXPECT_EQ(m_table->GetLayer(n)->Type, LT_TOP);
+        EXPECT_EQ(m_table->GetLayer(n)->CountItems(false, ITEM_LIST_END), 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class CountingUpdates : public INavigatorUpdates {
+public:
+    void UpdateNets() override { ++nets; }
+    void UpdateAnalysis() override { ++analysis; }
+    int nets = 0, analysis = 0;
+};
+
+TEST(NavigatorUpdatesSwitch, OffHoldsEveryUpdateUntilTheOutermostScopeEnds)
+{
+    CountingUpdates counting;
+    SetNavigatorUpdates(&counting);
+    {
+        CNavigatorUpdatesOff off;
+        {
+            CNavigatorUpdatesOff inner;
+            UpdateNavigatorNets();
+        }
+        EXPECT_FALSE(NavigatorUpdatesOn());
+        UpdateNavigatorAnalysis();
+    }
+    EXPECT_TRUE(NavigatorUpdatesOn());
+    EXPECT_EQ(counting.nets, 0);
+    EXPECT_EQ(counting.analysis, 0);
+    UpdateNavigatorPartsAndNets();
+    EXPECT_EQ(counting.nets, 1);
+    SetNavigatorUpdates(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataTreeTest, EmbeddedPassiveLayersSortTheirFlashes)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* sub = Layer(2, "RES", LT_PASSIVE_SUB);
+    Flash(sub, 2540, 0, 10);
+    CDbFlash marked(TPt<int>(0, 0), 10, IF_EMBEDDED_PASSIVE);
+    marked.EnsurePropertyList()->SetText(StringId("EPRefDes"), "R1");
+    ASSERT_TRUE(sub->AddItem(&marked, SLOT_INDEXED, false, false));
+    Layer(3, "OTHER", LT_TOP);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadEmbeddedPassives();
+    ASSERT_EQ(Texts(root), (std::vector<std::string>{"L3: RES"}));
+    TreeItem entry = Child(root, 0);
+    EXPECT_EQ(Texts(entry), (std::vector<std::string>{"Conductive Layer: None", "0.000", "Valid Embedded Passives",
+                                                      "Invalid Embedded Passives", "Non-Embedded Passive Flashes"}));
+    EXPECT_TRUE(m_items.ChildrenOf(Child(entry, 2)).empty());
+    EXPECT_EQ(Texts(Child(entry, 3)), (std::vector<std::string>{"R1"}));
+    EXPECT_EQ(Texts(Child(entry, 4)), (std::vector<std::string>{FormatCoord(2540) + ":" + FormatCoord(0)}));
+    EXPECT_EQ(t.InfoTip(entry), std::string("Embedded Passives"));
+
+    // The layer stops being passive: its entry goes.
+    sub->Type = LT_DRAWING;
+    t.UpdateEmbeddedPassiveLayer(*sub);
+    EXPECT_TRUE(m_items.ChildrenOf(root).empty());
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingHostForNets : public IAnalysisTreeHost {
+public:
+    void RunCommand(int command) override { commands.push_back(command); }
+    bool IsDesignOpen() override { return true; }
+    std::vector<int> commands;
+};
+
+class NetItemsTest : public DataTreeTest {
+protected:
+    void SetUp() override
+    {
+        DataTreeTest::SetUp();
+        m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+        CLayer* top = Layer(0, "TOP", LT_TOP);
+        Flash(top, 0, 0, 10, false, "GND");
+        top->NetID = 1;
+    }
+    CNetEventHandler* Nh(TreeItem item) { return dynamic_cast<CNetEventHandler*>(m_items.HandlerOf(item)); }
+};
+
+TEST_F(NetItemsTest, RenamesRefuseTheReservedNameAndFollowTheNewName)
+{
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadNets(true);
+    TreeItem gnd = Child(root, 0);
+    EXPECT_EQ(Nh(gnd)->OnBeginLabelEdit({gnd, std::nullopt}, m_items), 0);
+    for (const char* reserved : {"<None>", "\"<None>\""}) {
+        EXPECT_EQ(Nh(gnd)->OnEndLabelEdit({gnd, std::string(reserved)}, m_items), 0);
+        EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Use of reserved name \"<None>\" not allowed.");
+    }
+    EXPECT_EQ(Nh(gnd)->OnEndLabelEdit({gnd, std::string()}, m_items), 0);
+    EXPECT_EQ(Nh(gnd)->OnEndLabelEdit({gnd, std::string("EARTH")}, m_items), 1);
+    EXPECT_EQ(m_items.TextOf(gnd), "EARTH ");
+    EXPECT_EQ(Nh(gnd)->Net(), StringId("EARTH"));
+    EXPECT_EQ(Nh(Child(gnd, 0))->Net(), StringId("EARTH"));
+    EXPECT_EQ(m_table->GetLayer(0)->GetSlot(0)->item->GetNet(), StringId("EARTH"));
+
+    // A node's user data: "<blank>" keeps what it was.
+    TreeItem node = Child(gnd, 1);
+    TreeItem data = Child(node, 0);
+    EXPECT_EQ(Nh(data)->OnEndLabelEdit({data, std::string("<blank>")}, m_items), 0);
+    EXPECT_EQ(Nh(data)->OnEndLabelEdit({data, std::string("TP1")}, m_items), 1);
+    EXPECT_EQ(m_items.TextOf(node), "L1: " + FormatCoord(0) + ", " + FormatCoord(0) + " \"TP1\"");
+}
+
+TEST_F(NetItemsTest, TypeRowsToggleAndTheRootSendsTheNetlistCommands)
+{
+    RecordingHostForNets host;
+    CNavDataTree t(m_items);
+    t.SetHost(&host);
+    TreeItem root = t.LoadNets(true);
+    TreeItem gnd = Child(root, 0);
+    TreeItem type = Child(gnd, 0);
+    EXPECT_EQ(Nh(type)->OnDblClick({0, 0, kTreeHitOnLabel, type}, m_items), 0);
+    EXPECT_EQ(m_items.TextOf(type), "Power");
+    TreeHit hit;
+    hit.item = root;
+    for (const char* entry : {"Generate...", "Clear Existing Netlist...", "Apply External Net Names", "Set Net Types..."}) {
+        HeadlessUiPort().PushMenuAnswer(std::string(entry));
+        EXPECT_EQ(Nh(root)->OnContextMenu(hit, m_items), 1);
+    }
+    EXPECT_EQ(host.commands, (std::vector<int>{2540, 2555, 2565, 2567}));
+}
+
+}  // namespace
+
+namespace {
+
+// Highlights that hand out slots and count the draws.
+class SlotHighlights : public CNullHighlights {
+public:
+    int AddHighlightProc(HighlightProc, void* data, int*) override
+    {
+        layers.push_back(data);
+        return static_cast<int>(layers.size());
+    }
+    void RemoveHighlightProc(int) override { ++removed; }
+    void CallHighlightProc(int, int, int, int) override { ++draws; }
+    std::vector<void*> layers;
+    int removed = 0, draws = 0;
+};
+
+TEST_F(DataTreeTest, TestPointsHighlightOnceAndTheSecondRequestOnlyTellsSo)
+{
+    SlotHighlights highlights;
+    SetHighlights(&highlights);
+    CExternalNets* nets = CreateExternalNets();
+    CExternalNet* a = nets->AppendNet(StringId("A"));
+    for (bool testable : {true, false}) {
+        auto pt = std::make_unique<CExternalNetPt>();
+        pt->padShape = ApShapeRound;
+        pt->padWidth = 2540;
+        pt->accessFlag1 = testable;
+        a->AddPt(std::move(pt));
+    }
+    {
+        CNavDataTree t(m_items);
+        TreeItem root = t.LoadExternalNets(true);
+        TreeHit hit;
+        hit.item = Child(root, 0);
+        auto* h = dynamic_cast<CExtNetEventHandler*>(m_items.HandlerOf(hit.item));
+        ASSERT_TRUE(h);
+        HeadlessUiPort().PushMenuAnswer(std::string("Highlight Test Points"));
+        EXPECT_EQ(h->OnContextMenu(hit, m_items), 1);
+        ASSERT_EQ(highlights.layers.size(), 1u);
+        EXPECT_EQ(static_cast<CLayer*>(highlights.layers[0])->CountItems(false, ITEM_FLASH), 1);
+        EXPECT_EQ(highlights.draws, 1);
+        const size_t before = HeadlessUiPort().Messages().size();
+        h->HighlightTestPoints();
+        ASSERT_EQ(HeadlessUiPort().Messages().size(), before + 1);
+        EXPECT_EQ(HeadlessUiPort().Messages().back().request.text,
+                  "Test Points already highlighted. Use hotkey 'H' to toggle highlight display on/off or Ctrl+H to "
+                  "remove highlights.");
+        EXPECT_EQ(highlights.layers.size(), 1u);
+        m_items.DeleteAll();
+    }
+    EXPECT_EQ(highlights.removed, 1);
+    SetHighlights(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class ToolItemsTest : public DataTreeTest {
+protected:
+    CNCToolTableEventHandler* Th(TreeItem item) { return dynamic_cast<CNCToolTableEventHandler*>(m_items.HandlerOf(item)); }
+};
+
+TEST_F(ToolItemsTest, ToolTypesFollowTheTableAndTheDataThatUsesThem)
+{
+    SetNcItems(&ProgramNcItemKinds());
+    CNCToolTable* drills = m_table->NewNCToolTable("Drills", NC_TOOL_DRILL);
+    drills->AddSimpleTool(1, NC_TOOL_DRILL, 1000, NC_USAGE_PLATED, 0);
+    CNCToolTable* both = m_table->NewNCToolTable("Both", NC_TOOL_BOTH);
+    both->AddSimpleTool(1, NC_TOOL_BOTH, 1000, NC_USAGE_PLATED, 0);
+    CLayer* nc = Layer(0, "NC", LT_NC);
+    nc->SetNCToolTable(both);
+    CDbMillPath mill(TPt<int>(0, 0), TPt<int>(1000, 0), 1);
+    ASSERT_TRUE(nc->AddItem(&mill, SLOT_INDEXED, false, false));
+    CLayer* nc2 = Layer(1, "NC2", LT_NC);
+    nc2->SetNCToolTable(drills);
+    CDbDrill drill(TPt<int>(0, 0), 1);
+    ASSERT_TRUE(nc2->AddItem(&drill, SLOT_INDEXED, false, false));
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadToolTables();
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 2u);
+    TreeItem drillTool = Child(Child(root, 0), 0);
+    TreeItem bothTool = Child(Child(root, 1), 0);
+    TreeItem drillType = Child(drillTool, 1), bothType = Child(bothTool, 1);
+
+    const struct {
+        TreeItem row;
+        int type;
+        const char* refusal;
+    } cases[] = {
+        {drillType, NC_TOOL_MILL, "Type choosen is incompatible with Tool Table type."},
+        {drillType, NC_TOOL_BOTH, "Type choosen is incompatible with Tool Table type."},
+        {bothType, NC_TOOL_DRILL, "Tool is already used in Mill data."},
+        {bothType, NC_TOOL_BOTH, nullptr},
+        {bothType, NC_TOOL_MILL, nullptr},
+    };
+    for (const auto& c : cases) {
+        const bool ok = Th(c.row)->SetToolType(m_items, c.row, c.type);
+        EXPECT_EQ(ok, c.refusal == nullptr) << c.type;
+        if (c.refusal) {
+            EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, c.refusal);
+        }
+    }
+    EXPECT_EQ(m_items.TextOf(bothType), "Mill");
+    EXPECT_EQ(m_items.ImageOf(bothTool), kDataImageMillTool);
+    SetNcItems(nullptr);
+}
+
+TEST_F(ToolItemsTest, TablesRenameUniquelyAndTakeNewToolsInRange)
+{
+    m_table->NewNCToolTable("A", NC_TOOL_BOTH);
+    m_table->NewNCToolTable("B", NC_TOOL_BOTH);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadToolTables();
+    TreeItem b = Child(root, 1);
+    EXPECT_EQ(Th(b)->OnBeginLabelEdit({b, std::nullopt}, m_items), 0);
+    EXPECT_EQ(Th(b)->OnEndLabelEdit({b, std::string("A")}, m_items), 0);
+    const std::string renamed = m_table->ToolTables()[1]->GetName();
+    EXPECT_NE(renamed, "A");
+    EXPECT_NE(renamed, "B");
+    EXPECT_EQ(m_items.TextOf(Child(root, 1)), renamed + " (0/0)");
+
+    TreeItem a = Child(root, 0);
+    TreeHit hit;
+    hit.item = a;
+    for (const char* answer : {"0", "1000", "12345", "7"}) {
+        HeadlessUiPort().PushMenuAnswer(std::string("Add New Tool..."));
+        HeadlessUiPort().PushStringAnswer(std::string(answer));
+        Th(a)->OnContextMenu(hit, m_items);
+        a = Child(root, 0);
+        hit.item = a;
+    }
+    EXPECT_EQ(m_table->ToolTables()[0]->ToolNumbers(), (std::vector<int>{7}));
+    EXPECT_EQ(m_items.TextOf(Child(a, 0)).rfind("T7: ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class BeepingViewHost : public CNullViewHost {
+public:
+    void Beep() override { ++beeps; }
+    int beeps = 0;
+};
+
+class SetItemsTest : public DataTreeTest {
+protected:
+    TreeItem LayerItem(CNavDataTree& t, int n)
+    {
+        for (TreeItem c : m_items.ChildrenOf(t.RootItem(CNavDataTree::kRootLayers)))
+            if (dynamic_cast<CLayersEventHandler*>(m_items.HandlerOf(c))->Layer() == n)
+                return c;
+        return nullptr;
+    }
+};
+
+TEST_F(SetItemsTest, CompositesTakeLayersOnceAndRemovedMembersLoseTheCompositeType)
+{
+    Layer(0, "A", LT_TOP);
+    Layer(1, "B", LT_BOTTOM);
+    CLayerSetList* sets = m_table->GetLayerSets();
+    CLayerSet* c1 = sets->Create(LSK_COMPOSITE, "C1");
+    CLayerSet* c2 = sets->Create(LSK_COMPOSITE, "C2");
+    c1->id = 1;  // the design's composite numbers
+    c2->id = 2;
+    CNavDataTree t(m_items);
+    t.LoadLayers();
+    TreeItem comps = t.LoadComposites();
+    TreeItem a = LayerItem(t, 0);
+    auto* h1 = m_items.HandlerOf(Child(comps, 0));
+    ASSERT_TRUE(h1->CanDrop(a, m_items));
+    EXPECT_FALSE(h1->CanDrop(Child(comps, 1), m_items));  // only layers
+    h1->OnDrop(a, m_items);
+    EXPECT_EQ(m_table->GetLayer(0)->Type, LT_COMPOSITE);
+    EXPECT_EQ(m_table->GetLayer(0)->Key, static_cast<int>(c1->id));
+    comps = t.RootItem(CNavDataTree::kRootComposites);
+    EXPECT_EQ(Texts(Child(comps, 0)), (std::vector<std::string>{"L1: A"}));
+
+    // Already in a composite: another one only beeps.
+    BeepingViewHost view;
+    SetViewHost(&view);
+    ASSERT_EQ(m_items.ChildrenOf(comps).size(), 2u);
+    auto* h2 = m_items.HandlerOf(Child(comps, 1));
+    ASSERT_TRUE(LayerItem(t, 0));
+    EXPECT_TRUE(h2->CanDrop(LayerItem(t, 0), m_items));
+    h2->OnDrop(LayerItem(t, 0), m_items);
+    EXPECT_EQ(view.beeps, 1);
+    SetViewHost(nullptr);
+    EXPECT_TRUE(c2->members.empty());
+
+    comps = t.RootItem(CNavDataTree::kRootComposites);
+    TreeItem member = Child(Child(comps, 0), 0);
+    EXPECT_EQ(m_items.HandlerOf(member)->OnKeyDown({-1, member, kTreeKeyDelete}, m_items), 1);
+    EXPECT_EQ(m_table->GetLayer(0)->Type, LT_UNDEFINED);
+    EXPECT_EQ(m_table->GetLayer(0)->Key, -1);
+    EXPECT_TRUE(c1->members.empty());
+}
+
+TEST_F(SetItemsTest, LayerSetsLoseBlanksInTheirNamesAndTheStackupSetTakesNoDrop)
+{
+    Layer(0, "A", LT_TOP);
+    CLayerSetList* sets = m_table->GetLayerSets();
+    sets->Create(LSK_NORMAL, "S1");
+    sets->Create(LSK_MCM, "LTCC");
+    CNavDataTree t(m_items);
+    t.LoadLayers();
+    TreeItem root = t.LoadLayerSets();
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 2u);
+    TreeItem s1 = Child(root, 0), ltcc = Child(root, 1);
+    auto* h = dynamic_cast<CLayerSetEventHandler*>(m_items.HandlerOf(s1));
+    EXPECT_EQ(h->OnEndLabelEdit({s1, std::string("a b")}, m_items), 1);
+    EXPECT_EQ(m_items.TextOf(s1), "ab");
+    EXPECT_TRUE(sets->FindByNameText("ab"));
+    EXPECT_FALSE(m_items.HandlerOf(ltcc)->CanDrop(LayerItem(t, 0), m_items));
+    ASSERT_TRUE(h->CanDrop(LayerItem(t, 0), m_items));
+    h->OnDrop(LayerItem(t, 0), m_items);
+    EXPECT_EQ(sets->FindByNameText("ab")->members, (std::vector<int>{0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataTreeTest, LegalNetShortsComeFirstWithTheirLocationAndNets)
+{
+    CExternalNets* nets = CreateExternalNets();
+    nets->AppendNet(StringId("A"));
+    auto legal = std::make_unique<CLegalNetShort>();
+    legal->location = TPt<int>(2540, 0);
+    legal->nets = {StringId("A"), StringId("B")};
+    nets->LegalShorts().push_back(std::move(legal));
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadExternalNets(true);
+    ASSERT_EQ(m_items.ChildrenOf(root).size(), 2u);
+    TreeItem shorts = Child(root, 0);
+    EXPECT_EQ(m_items.TextOf(shorts), "NET_SHORT Properties");
+    TreeItem spot = Child(shorts, 0);
+    EXPECT_EQ(m_items.TextOf(spot), FormatCoord(2540) + ", " + FormatCoord(0));
+    EXPECT_EQ(Texts(spot), (std::vector<std::string>{"A", "B"}));
+    TreeHit hit;
+    hit.item = spot;
+    m_items.HandlerOf(spot)->OnClick(hit, m_items);
+    EXPECT_EQ(PropertiesBar().Title(), "Item Properties(Legal Net Short)");
+    std::vector<std::string> rows;
+    for (const tagPROPERTYROW& row : PropertiesBar().Rows())
+        rows.push_back(row.name + "=" + row.value);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Location=" + FormatCoord(2540) + ", " + FormatCoord(0), "Net Name=A",
+                                              "Net Name=B"}));
+}
+
+}  // namespace
