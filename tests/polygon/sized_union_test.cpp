@@ -9,7 +9,9 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +20,7 @@
 #include "ClipperArea.h"
 #include "LayerShapes.h"
 #include "PolyDump.h"
+#include "ResultChecks.h"
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
@@ -89,6 +92,14 @@ Layer SizedInOneGraph(const CZandroPolyList& l, int d)
 {
     CZandroOneGraphUnion oneGraph;
     return Layer(l.Size(d, 8));
+}
+
+// A grown layer held to one graph's within the tolerances: valid, as many outlines, the same
+// voids, the exclusive-or and `Equal` within bounds.
+void ExpectGrownAsInOneGraph(const CZandroPolyList* listed, const CZandroPolyList* graph)
+{
+    EXPECT_EQ(polychecks::FaultsBeyond(polychecks::ListFaults(*listed), polychecks::ListFaults(*graph)), "");
+    polychecks::ExpectEqualWithinTolerance(listed, graph, 1e-5, 8);
 }
 
 }  // namespace
@@ -185,4 +196,69 @@ TEST(ZandroSizedUnion, LoneOutlinesCleanedUpOnFourThreadsAsOnOne)
         four = DumpPolygons(*Layer(layer->Size(3000, 8)));
     }
     EXPECT_EQ(one, four);
+}
+
+// A grown polygon that comes near no other but lies in another's grown area goes into it: an
+// island whose void closes into the ring round it, a pad in a slot that closes into the slotted
+// pad; an island in a void that stays open stays apart. Each case sits among far squares, so
+// that the list is as long as a layer's.
+TEST(ZandroSizedUnion, GrownIslandsSwallowedWhereTheirRoomCloses)
+{
+    auto square = [](int x0, int y0, int x1, int y1) {
+        return std::vector<CZandroPt>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    auto ring = [&](int hole0, int hole1) {
+        auto* p = new CZandroPoly(new CZandroPEdgeList(square(0, 0, 200000, 200000).data(), 4), false);
+        std::vector<CZandroPt> hole = square(hole0, hole0, hole1, hole1);
+        std::reverse(hole.begin(), hole.end());
+        p->AddVoid(new CZandroPEdgeList(hole.data(), 4));
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CZandroPolyList&)> add;
+        int polys, voids;  // of the case, grown by 12000
+    };
+    const Case cases[] = {
+        {"island in a closing void",
+         [&](CZandroPolyList& l) {
+             l.Add(ring(90000, 110000));
+             l.Add(Poly(square(98000, 98000, 102000, 102000)));
+         },
+         1, 0},
+        {"island in a void that stays",
+         [&](CZandroPolyList& l) {
+             l.Add(ring(60000, 140000));
+             l.Add(Poly(square(98000, 98000, 102000, 102000)));
+         },
+         2, 1},
+        {"pad in a closing slot",
+         [&](CZandroPolyList& l) {
+             l.Add(Poly({{0, 0},
+                         {100000, 0},
+                         {100000, 100000},
+                         {60000, 100000},
+                         {60000, 30000},
+                         {40000, 30000},
+                         {40000, 100000},
+                         {0, 100000}}));
+             l.Add(Poly(square(48000, 60000, 52000, 64000)));
+         },
+         1, 0},
+    };
+    constexpr int kFar = 64;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer layer(new CZandroPolyList);
+        c.add(*layer);
+        for (int k = 0; k < kFar; ++k)
+            layer->Add(Poly(Square(1000000 + k * 100000, 0, 10000)));
+        Layer listed(layer->Size(-12000, 8));
+        Layer graph = SizedInOneGraph(*layer, -12000);
+        ASSERT_TRUE(listed && graph);
+        EXPECT_EQ(listed->NumPolys(), c.polys + kFar);
+        EXPECT_EQ(CountVoids(*listed), c.voids);
+        EXPECT_EQ(polychecks::ResultFaults(*listed), "");
+        ExpectGrownAsInOneGraph(listed.get(), graph.get());
+    }
 }
