@@ -100,6 +100,14 @@ protected:
         return false;
     }
 
+    // A point typed into the active command, as the coordinate entry sends it.
+    void Type(int x, int y)
+    {
+        GetDesignEnv().AbsCoords.x = x;
+        GetDesignEnv().AbsCoords.y = y;
+        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+    }
+
     pxtest::TempFolder m_folder{"shell"};
     std::unique_ptr<CApertureList> m_apertures;
     std::unique_ptr<CLayerTable> m_table;
@@ -137,9 +145,7 @@ protected:
     // A typed point; the clock then moves on by typeAdvanceMs, so that the next is no second click.
     void Type(int x, int y)
     {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+        ShellTest::Type(x, y);
         clock.AdvanceMs(typeAdvanceMs);
     }
     // The message boxes shown, "caption: text".

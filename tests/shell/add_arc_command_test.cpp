@@ -46,9 +46,7 @@ protected:
     }
     void Type(int x, int y)
     {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+        ShellTest::Type(x, y);
         clock.AdvanceMs(600);
     }
     int Count(int type) { return m_table->GetLayer(0)->CountItems(false, type); }

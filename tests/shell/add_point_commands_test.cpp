@@ -71,12 +71,6 @@ protected:
         SetWindowDialogs(nullptr);
         ShellTest::TearDown();
     }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-    }
     CLayer* Layer(int n) { return m_table->GetLayer(n); }
     // The D-codes (or their sizes) of the flashes on a layer.
     std::vector<CDbItem*> Items(int layer, int type)

@@ -37,12 +37,6 @@ protected:
             EndActiveCommand();
         ShellTest::TearDown();
     }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-    }
     void Escape() { CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1}); }
     void End() { CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyUp, 0x23, 0, 0, 0, 1}); }
     int Count(int type) { return m_table->GetLayer(0)->CountItems(false, type); }

@@ -52,9 +52,7 @@ protected:
     void Type(int x, int y)
     {
         clock.AdvanceMs(1000);
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+        ShellTest::Type(x, y);
     }
     void Key(int message, int key) { CurrentViewInputHandler()(tagVIEWEVENT{message, key, 0, 0, 0, 1}); }
     double Area()

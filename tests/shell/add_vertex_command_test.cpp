@@ -38,12 +38,6 @@ protected:
         SetClock(nullptr);
         ShellTest::TearDown();
     }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-    }
     std::vector<CDbDraw*> Draws()
     {
         std::vector<CDbDraw*> out;

@@ -82,12 +82,6 @@ protected:
         SetPartLinks(nullptr);
         ShellTest::TearDown();
     }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-    }
     std::vector<CDbItem*> Items(int layer)
     {
         std::vector<CDbItem*> out;

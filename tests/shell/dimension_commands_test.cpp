@@ -85,12 +85,6 @@ protected:
         SetClock(nullptr);
         ShellTest::TearDown();
     }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-    }
     // The x of each dimension's two items, oldest first.
     std::vector<std::pair<int, int>> Pairs()
     {

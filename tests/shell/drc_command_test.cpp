@@ -67,12 +67,6 @@ protected:
         SetClock(nullptr);
         ShellTest::TearDown();
     }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-    }
     size_t Runs() const { return AnalysisResults().runs.size(); }
 
     CFixedClock clock{CFixedClock::MakeTime(2027, 1, 2), 1000};

@@ -49,12 +49,6 @@ protected:
         SetClock(nullptr);
         ShellTest::TearDown();
     }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-    }
     void SetMode(std::uint32_t mode) { CurrentSelectFilter().mode = mode; }
     int Flashes() { return m_table->GetLayer(0)->CountItems(false, ITEM_FLASH); }
     std::vector<std::string> Questions()

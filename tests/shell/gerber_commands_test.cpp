@@ -98,12 +98,6 @@ protected:
         dialogs.shown = 0;
     }
     // A typed point, as the coordinate entry sends it.
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-    }
     void Escape() { CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 27, 0, 0, 0, 1}); }
     int LiveFlashes(int dcode)
     {

@@ -49,12 +49,6 @@ protected:
         SetClock(nullptr);
         ShellTest::TearDown();
     }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-    }
     TRct<int> Extents()
     {
         CLayer* l = m_table->GetLayer(0);

@@ -97,12 +97,6 @@ protected:
         SetWindowDialogs(nullptr);
         ShellTest::TearDown();
     }
-    void Type(int x, int y)
-    {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
-    }
     std::vector<CDbItem*> Items(int layer, int type)
     {
         std::vector<CDbItem*> out;

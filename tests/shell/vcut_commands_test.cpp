@@ -70,9 +70,7 @@ protected:
     }
     void Type(int x, int y)
     {
-        GetDesignEnv().AbsCoords.x = x;
-        GetDesignEnv().AbsCoords.y = y;
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+        ShellTest::Type(x, y);
         clock.AdvanceMs(600);
     }
     CLayer* Layer0() { return m_table->GetLayer(0); }
