@@ -311,3 +311,40 @@ TEST_F(LayerCompareTest, AShiftedCopyOfARealBoardDiffersAtEveryIsland)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayerCompareTest, ADesignCompareNamesTheOtherDesignAndHandsItsListBack)
+{
+    Boxes(0, 2);
+    // The other design: its own table, one box where this design has two.
+    CApertureList otherApertures(false);
+    otherApertures.SetAperture(20, new CApRectangle(1000, 1000));
+    CLayerTable other(&otherApertures);
+    other.Reset(0);
+    other.InitAllLayers(false);
+    ASSERT_TRUE(other.GetLayer(2)->AddFlash(TPt<int>(500, 500), 20, 0, 0, 0, false));
+    std::vector<CAnalysisErrorList*> lists;
+    int ignored = -1;
+    const int found = ProgramLayerCompare().CompareLayers(*Layer(0), *other.GetLayer(2), 0, ignored, 100, false,
+                                                          false, nullptr, true, &lists, "rev-b.pdx");
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(ignored, 0);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], LastList());
+    EXPECT_STREQ(lists[0]->GetName(), "Design Compare - rev-b.pdx: Layer 1 vs. 3");
+    auto* e = dynamic_cast<CMiscLyrCompare*>(lists[0]->GetAt(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->designCompare);
+    EXPECT_EQ(e->GetLayerIndex(1), 2);
+    EXPECT_EQ(static_cast<uint32_t>(e->layer2.id), other.GetLayer(2)->ID);
+    EXPECT_EQ(e->GetLayer(1), nullptr);
+    // Nothing differs: no list, nothing handed back.
+    lists.clear();
+    EXPECT_EQ(ProgramLayerCompare().CompareLayers(*Layer(5), *other.GetLayer(5), 0, ignored, 100, false, false,
+                                                  nullptr, true, &lists, "rev-b.pdx"),
+              0);
+    EXPECT_TRUE(lists.empty());
+}
+
+}  // namespace
