@@ -1185,7 +1185,8 @@ int ReadLyrCompareFields(const char* text, uint32_t (&hex)[6], int& flag)
     return 7;
 }
 
-// A stored layer value: 0 is layer number 0, anything else a layer id.
+// A stored layer value: 0 is layer number 0, anything else a layer id (number -1 when no layer
+// has it).
 void ReadCompareLayer(CAnalysisLayerRef& ref, uint32_t value)
 {
     CLayerTable* table = GetLayerTable();
@@ -1196,6 +1197,9 @@ void ReadCompareLayer(CAnalysisLayerRef& ref, uint32_t value)
         return;
     }
     ref.SetId(value);
+    // A layer that is gone keeps its id: written as 0 it would come back as layer number 0.
+    if (ref.index < 0)
+        ref.id = static_cast<int32_t>(value);
 }
 
 }  // namespace

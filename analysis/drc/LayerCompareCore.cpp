@@ -141,10 +141,7 @@ private:
         list->stopTime = CurrentTime();
         CAnalysisResults& results = AnalysisResults();
         ignored = RemoveIgnoredMatches(results, *list);
-        if (list->IsEmpty() && designCompare && designLists)
-            designLists->pop_back();
-        if (list->IsEmpty())
-            return 0;
+        // Kept even when every error was ignored: the list tells how many were.
         AddAnalysisErrorList(results, list.release());
         return made - ignored;
     }

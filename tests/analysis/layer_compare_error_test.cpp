@@ -47,8 +47,9 @@ TEST_F(LayerCompareErrorTest, StoredLayerValuesRead)
     } cases[] = {
         {"0", 0, m_table->GetLayer(0)->ID},  // a stored 0 is layer number 0
         {Id(3), 3, m_table->GetLayer(3)->ID},
-        {"7fff0000", -1, 0},  // no layer has that id
-        {"ffffffff", -1, 0},
+        // No layer has that id: the id stays, so that the record writes back the same.
+        {"7fff0000", -1, 0x7fff0000},
+        {"ffffffff", -1, 0xffffffff},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
@@ -56,6 +57,9 @@ TEST_F(LayerCompareErrorTest, StoredLayerValuesRead)
         e.ReadData((c.first + ", " + Id(1) + ", 0, 0, 10, 10, 0").c_str());
         EXPECT_EQ(e.GetLayerIndex(0), c.number);
         EXPECT_EQ(static_cast<uint32_t>(e.layer1.id), c.id);
+        CMiscLyrCompare again;
+        again.ReadData(e.FormatData(true).c_str());
+        EXPECT_EQ(again.FormatData(true), e.FormatData(true));
     }
 }
 

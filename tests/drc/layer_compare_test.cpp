@@ -203,7 +203,9 @@ TEST_F(LayerCompareTest, TheSinglePairRunLogsWhatItFound)
     before = LogEntryCount();
     RunCompareLayers();
     EXPECT_EQ(LogSince(before).back(), "Compare Layers errors ignored: 3.");
-    EXPECT_EQ(AnalysisResults().lists.size(), lists);
+    ASSERT_EQ(AnalysisResults().lists.size(), lists + 1);
+    EXPECT_TRUE(LastList()->IsEmpty());
+    EXPECT_EQ(LastList()->ignoredErrorCount, 3);
     Box(0, 50000, 0, 51000, 1000);
     before = LogEntryCount();
     RunCompareLayers();
