@@ -1136,17 +1136,227 @@ std::vector<CAnalysisItemRef*> CGenericError::ItemRefs()
     return refs;
 }
 
-CMiscLyrCompare::CMiscLyrCompare() : CRefError(171) {}
+CMiscLyrCompare::CMiscLyrCompare() : CAnalysisError(171) {}
 CMiscLyrCompare::CMiscLyrCompare(const CMiscLyrCompare& o)
-    : CRefError(o, RootCopy::Whole), layer1(o.layer1), layer2(o.layer2), flag(o.flag), value(o.value), items(o.items)
-{}
-
-std::vector<CAnalysisItemRef*> CMiscLyrCompare::ItemRefs()
+    : CAnalysisError(o, RootCopy::Whole), layer1(o.layer1), layer2(o.layer2), designCompare(o.designCompare),
+      tolerance(o.tolerance)
 {
-    std::vector<CAnalysisItemRef*> refs;
-    for (CAnalysisItemRef& r : items)
-        refs.push_back(&r);
-    return refs;
+    // The copy draws a highlight of its own.
+    SetHighlightSlot(-1);
+    SetHighlighted(false);
+}
+
+CMiscLyrCompare::~CMiscLyrCompare() { CMiscLyrCompare::ReleaseItems(); }
+
+namespace {
+
+// Reads "%x, %x, %x, %x, %x, %x, %d" without sscanf's overflow; the number of fields read.
+int ReadLyrCompareFields(const char* text, uint32_t (&hex)[6], int& flag)
+{
+    const char* p = text ? text : "";
+    const auto blanks = [&p] {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+    };
+    for (int i = 0; i < 7; ++i) {
+        blanks();
+        if (i > 0) {
+            if (*p != ',')
+                return i;
+            ++p;
+            blanks();
+        }
+        if (i < 6) {
+            uint32_t v = 0;
+            int digits = 0;
+            for (; digits < 8 && HexDigitValue(*p) >= 0; ++p, ++digits)
+                v = v * 16 + static_cast<uint32_t>(HexDigitValue(*p));
+            if (digits == 0)
+                return i;
+            hex[i] = v;
+        } else {
+            int value = 0;
+            const std::from_chars_result r = std::from_chars(p, p + std::strlen(p), value);
+            if (r.ec != std::errc())
+                return i;
+            flag = value;
+        }
+    }
+    return 7;
+}
+
+// A stored layer value: 0 is layer number 0, anything else a layer id (number -1 when no layer
+// has it).
+void ReadCompareLayer(CAnalysisLayerRef& ref, uint32_t value)
+{
+    CLayerTable* table = GetLayerTable();
+    if (value == 0) {
+        CLayer* first = table && table->GetCount() > 0 ? table->GetLayer(0) : nullptr;
+        ref.index = 0;
+        ref.id = first ? static_cast<int32_t>(first->ID) : 0;
+        return;
+    }
+    ref.SetId(value);
+    // A layer that is gone keeps its id: written as 0 it would come back as layer number 0.
+    if (ref.index < 0)
+        ref.id = static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+void CMiscLyrCompare::ReadData(const char* text)
+{
+    uint32_t v[6] = {};
+    int flag = 0;
+    if (ReadLyrCompareFields(text, v, flag) < 6)
+        return;
+    designCompare = flag != 0;
+    ReadCompareLayer(layer1, v[0]);
+    if (designCompare) {
+        // The other design is not open: its layer keeps the stored value and no number.
+        layer2.id = static_cast<int32_t>(v[1]);
+        layer2.index = -1;
+    } else {
+        ReadCompareLayer(layer2, v[1]);
+    }
+    m_extents = TRct<int>(static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4]),
+                          static_cast<int>(v[5]));
+}
+
+std::string CMiscLyrCompare::FormatData(bool fileForm) const
+{
+    char text[160];
+    const auto u = [](int v) { return static_cast<unsigned>(v); };
+    if (fileForm) {
+        std::snprintf(text, sizeof text, "%x, %x, %x, %x, %x, %x, %d", u(layer1.id), u(layer2.id), u(m_extents.x1),
+                      u(m_extents.y1), u(m_extents.x2), u(m_extents.y2), designCompare ? 1 : 0);
+    } else {
+        CMiscLyrCompare& self = const_cast<CMiscLyrCompare&>(*this);
+        std::snprintf(text, sizeof text, "%d, %d, %x, %x, %x, %x, %d", self.layer1.Refresh() + 1,
+                      self.SecondLayerNumber() + 1, u(m_extents.x1), u(m_extents.y1), u(m_extents.x2),
+                      u(m_extents.y2), designCompare ? 1 : 0);
+    }
+    return text;
+}
+
+int CMiscLyrCompare::SecondLayerNumber() { return designCompare ? layer2.index : layer2.Refresh(); }
+
+int CMiscLyrCompare::GetLayerIndex(int i) { return i == 0 ? layer1.Refresh() : SecondLayerNumber(); }
+
+CLayer* CMiscLyrCompare::GetLayer(int i)
+{
+    if (i == 0)
+        return layer1.GetLayer();
+    return designCompare ? nullptr : layer2.GetLayer();
+}
+
+bool CMiscLyrCompare::DropLayer(const CLayer* layer)
+{
+    const int32_t id = layer ? static_cast<int32_t>(layer->ID) : 0;
+    return id == layer1.id || (!designCompare && id == layer2.id);
+}
+
+bool CMiscLyrCompare::IsOnLayer(const CLayer* layer)
+{
+    if (layer && layer1.GetLayer() == layer)
+        return true;
+    CLayer* second = GetLayer(1);
+    return second ? second == layer : layer == nullptr;
+}
+
+std::string CMiscLyrCompare::GetRuleText() const
+{
+    return "Tolerance: " + FormatCoord(GetDesignEnv().LayerCompare.Tolerance);
+}
+
+std::string CMiscLyrCompare::GetDescription(int) { return Location5(GetExtents()); }
+
+bool CMiscLyrCompare::IsValid()
+{
+    // The second layer of a design compare lies in the other design, which is not looked into.
+    if (designCompare)
+        return layer1.Refresh() >= 0;
+    return layer1.Refresh() >= 0 && layer2.Refresh() >= 0;
+}
+
+int CMiscLyrCompare::CreateHighlight()
+{
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_highlight))
+        return slot;
+    if (m_scratchItems.empty() && !m_extents.IsEmptyValue()) {
+        if (CDbItem* drawn = DrawBoxOnScratch(m_extents))
+            m_scratchItems.push_back(drawn);
+        else
+            LogAssume("CompareLyrs", __LINE__);
+    }
+    m_highlight.clear();
+    for (CDbItem* drawn : m_scratchItems)
+        m_highlight.push_back(CDbSelectedItem{0, drawn->GetStoreSlot()});
+    if (m_highlight.empty())
+        return -1;
+    const int slot = AddErrorHighlight(*this, &m_highlight);
+    SetHighlightSlot(slot);
+    return slot;
+}
+
+TRct<int> CMiscLyrCompare::Highlight()
+{
+    if (!IsValid())
+        return TRct<int>(0, 0, 0, 0);
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    bool hidden = false;
+    for (CLayer* layer : {GetLayer(0), GetLayer(1)})
+        if (layer && layer->Visibility == 0)
+            hidden = true;
+    IAnalysisView& view = AnalysisView();
+    if (hidden || !RectFillsView(GetExtents(), 40)) {
+        bool shown = false;
+        for (CLayer* layer : {GetLayer(0), GetLayer(1)})
+            if (layer && layer->Visibility == 0) {
+                layer->SetVisible(1, false);
+                shown = true;
+            }
+        if (shown)
+            ColorBarChanged(false);
+        TRct<int> r = GetExtents();
+        r.Inflate(ToDbUnits(0.2, false, 0));
+        view.SetViewWindow(r);
+    } else if (slot >= 0) {
+        view.CallHighlightProc(slot, -2, 1, RopCopyPen);
+    }
+    return view.GetViewRect();
+}
+
+void CMiscLyrCompare::Unhighlight()
+{
+    SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_highlight)) {
+        view.RemoveHighlightProc(slot);
+        Redraw();
+    }
+    SetHighlightSlot(-1);
+}
+
+void CMiscLyrCompare::ReleaseItems() { ReleaseHighlightAndScratch(*this, m_highlight, m_scratchItems); }
+
+bool CMiscLyrCompare::Matches(CAnalysisError& other)
+{
+    auto* o = dynamic_cast<CMiscLyrCompare*>(&other);
+    if (!o || !IsSameSpot(other) || o->layer1.id != layer1.id)
+        return false;
+    const int f = std::max(tolerance, o->tolerance);
+    const TRct<int> mine = GetExtents();
+    const TRct<int> theirs = o->GetExtents();
+    const auto within = [](const TRct<int>& inner, const TRct<int>& outer, int grow) {
+        return inner.x1 >= outer.x1 - grow && inner.y1 >= outer.y1 - grow && inner.x2 <= outer.x2 + grow &&
+               inner.y2 <= outer.y2 + grow;
+    };
+    if (within(theirs, mine, 0))
+        return within(mine, theirs, f);
+    return within(theirs, mine, f);
 }
 
 CPolyFilletError::CPolyFilletError() : CRefError(176) {}
@@ -1411,8 +1621,6 @@ std::string CDFFStrvdThermError::GetRuleText() const
 std::string CDFFIsoThermError::GetDescription(int) { return LocationCoords(GetExtents()); }
 
 std::string CDFFSMDError::DistanceText(int value) { return FormatCoord(value); }
-
-std::string CMiscLyrCompare::GetDescription(int) { return Location5(GetExtents()); }
 
 namespace {
 

@@ -1592,18 +1592,55 @@ private:
     std::vector<CDbItem*> m_scratchItems;
 };
 
-class CMiscLyrCompare : public CRefError {
+// A region where two compared layers differ; the extents are the region's bounding box. In a
+// design compare the second layer is one of the other design: its id and number are kept as
+// stored and never looked up in the current design.
+class CMiscLyrCompare : public CAnalysisError {
 public:
     CMiscLyrCompare();
+    ~CMiscLyrCompare() override;
     CAnalysisError* Clone() const override { return new CMiscLyrCompare(*this); }
+    // "%x, %x, %x, %x, %x, %x, %d": first layer, second layer, extents, design-compare flag. A
+    // layer value reads as a layer id unless it is 0, which is layer number 0. A text that does
+    // not read changes nothing.
+    void ReadData(const char* text) override;
+    // File form: the two layer ids; display form: the two layer numbers counted from 1.
+    std::string FormatData(bool fileForm) const override;
+    int GetLayerCount() const override { return 2; }
+    int GetLayerIndex(int i) override;
+    CLayer* GetLayer(int i) override;
+    bool DropLayer(const CLayer* layer) override;
+    // True for the first layer, else the second (a gone second layer matches only no layer).
+    bool IsOnLayer(const CLayer* layer);
+    std::string GetRuleText() const override;
     std::string GetDescription(int) override;
+    // A design-compare error stays while either layer is there, else both must be.
+    bool IsValid() override;
+    // A filled rectangle of the extents on the scratch layer, registered as the highlight.
+    int CreateHighlight() override;
+    // Shows the difference: zooms to it (0.2 inch margin) unless it fills the view on shown
+    // layers, else draws the highlight; the view rectangle. Empty when its layers are gone.
+    TRct<int> Highlight() override;
+    void Unhighlight() override;
+    void ReleaseItems() override;
+    // Same spot on the same first layer, one extents within the other's grown by the larger
+    // tolerance.
+    bool Matches(CAnalysisError& other) override;
+
+    // The current number of the second layer: refreshed in the current design unless the error
+    // comes from a design compare.
+    int SecondLayerNumber();
+
     CAnalysisLayerRef layer1, layer2;
-    int flag = 0, value = 0;
-    std::vector<CAnalysisItemRef> items;
+    bool designCompare = false;
+    int tolerance = 0;
 
 protected:
     CMiscLyrCompare(const CMiscLyrCompare& o);
-    std::vector<CAnalysisItemRef*> ItemRefs() override;
+
+private:
+    CDbSelectedList m_highlight;
+    std::vector<CDbItem*> m_scratchItems;
 };
 
 class CPolyFilletError : public CRefError {

@@ -10,6 +10,7 @@
 #include "commands/add/AlignLayer.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/drc/DrcFixes.h"
+#include "analysis/drc/LayerCompareCore.h"
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApListFile.h"
 #include "apertures/ApServices.h"
@@ -250,6 +251,8 @@ void InstallAll()
     SetPassDrillDataSource(&NcPassDrillDataSource());
     SetDrcRun(&ProgramDrcRun());
     SetDrcFix(&ProgramDrcFix());
+    // Layer and design compare take the difference of two layers in the polygon library.
+    SetLayerCompare(&ProgramLayerCompare());
     // The fabrication checks' runs, and their layer polygons dropped at the end of every run; their
     // fixes, the registration fix moving a layer with the add commands' Align Layer.
     RegisterDffCheckRuns();

@@ -121,7 +121,7 @@ TEST_F(ErrorClassTest, WhichCopiesKeepTheirItemList)
     CGenericError generic("Drill to Track", 1, -1);
     generic.items = {ra, rb};
     CMiscLyrCompare compare;
-    compare.items = {ra};
+    compare.tolerance = 100;
     CPolyFilletError fillet;
     fillet.items = {ra, rb};
     CDftTpMissingError missing;
@@ -129,7 +129,7 @@ TEST_F(ErrorClassTest, WhichCopiesKeepTheirItemList)
     struct Case {
         CAnalysisError* source;
         int items;
-    } cases[] = {{&generic, 2}, {&compare, 1}, {&fillet, 2}, {&missing, 1}};
+    } cases[] = {{&generic, 2}, {&compare, 0}, {&fillet, 2}, {&missing, 1}};
     for (const Case& c : cases) {
         ErrorPtr copy(c.source->Clone());
         EXPECT_EQ(copy->GetItemCount(), c.items) << typeid(*c.source).name();
@@ -566,7 +566,7 @@ TEST_F(ErrorClassTest, FabricationAndMillErrorsShowTheirValues)
         {&thru, "SMD to ThruHole distance:  " + Mils(1), "No Rules"},
         {&self, decimals, "N/A"},
         {&cross, decimals, "N/A"},
-        {&compare, decimals, "No Rules"},
+        {&compare, decimals, "Tolerance: " + FormatCoord(GetDesignEnv().LayerCompare.Tolerance)},
         {&fillet, "Location: " + Mils(1) + ", " + Mils(2) + "\nTangential Difference: 1.250\n",
          "Fillet Radius: " + Mils(1) + "; Angles: Min = 10.000, Max = 170.500"},
     };

@@ -648,3 +648,39 @@ TEST_F(ErrorViewTest, PolyFilletMarksTheCornerWithACrossAndItsTwoEdges)
 }
 
 }  // namespace
+
+TEST_F(ErrorViewTest, LayerCompareShowsAFilledBoxOfTheDifference)
+{
+    auto e = std::make_unique<CMiscLyrCompare>();
+    e->layer1.SetIndex(0);
+    e->layer2.SetIndex(1);
+    Layer(0)->Visibility = 1;
+    Layer(1)->Visibility = 1;
+    const TRct<int> box(kInch / 5, kInch / 5, kInch * 9 / 5, kInch * 9 / 5);
+    e->SetExtents(box);
+    // It fills the view on shown layers: drawn at once.
+    EXPECT_EQ(e->Highlight(), m_view.view);
+    ASSERT_EQ(m_view.slots.size(), 1u);
+    ASSERT_EQ(m_view.slots[0]->size(), 1u);
+    const CDbItem* drawn = (*m_view.slots[0])[0].GetItem();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->GetExtents(), box);
+    EXPECT_NE(drawn->GetLayer()->GetOwner(), m_table.get());
+    EXPECT_EQ(m_view.calls, (std::vector<FakeView::Call>{{0, -2, 1, RopCopyPen}}));
+    EXPECT_TRUE(m_view.zooms.empty());
+    // Shown again: the same slot, the rectangle kept.
+    EXPECT_EQ(e->CreateHighlight(), 0);
+    e->Unhighlight();
+    EXPECT_EQ(m_view.slots[0], nullptr);
+    EXPECT_EQ(e->GetHighlightSlot(), -1);
+
+    // A hidden layer is shown and the view zooms to the difference grown by 0.2 inch.
+    Layer(1)->Visibility = 0;
+    e->Highlight();
+    EXPECT_NE(Layer(1)->Visibility, 0);
+    TRct<int> grown = box;
+    grown.Inflate(kInch / 5);
+    EXPECT_EQ(m_view.zooms, (std::vector<TRct<int>>{grown}));
+    e.reset();
+    EXPECT_EQ(m_view.slots[1], nullptr);
+}

@@ -328,12 +328,19 @@ TEST_F(LayerCompareDialogTest, AllWithDataReplacesTheEntriesByEveryLayerWithData
     EXPECT_EQ(dlg.Rows().size(), 2u);
 }
 
-TEST_F(LayerCompareDialogTest, CompareRunsSayTheyAreNotAvailable)
+TEST_F(LayerCompareDialogTest, CompareWithoutItsCoreSaysItIsNotAvailable)
 {
     const size_t before = LogEntryCount();
+    GetDesignEnv().MacroRunning = 1;
     RunLayerCompareEntries({{0, 1, 0, 10}}, false, false, nullptr);
-    ASSERT_EQ(LogEntryCount(), before + 1);
-    EXPECT_EQ(LogEntries().back().text, "Layer Compare is not available in this version.");
+    GetDesignEnv().MacroRunning = 0;
+    std::vector<std::string> lines;
+    for (size_t i = before; i < LogEntryCount(); ++i)
+        lines.push_back(LogEntries()[i].text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("Begin Layer Compare - (", 0), 0u);
+    EXPECT_EQ(lines[1], "Layer Compare is not available in this version.");
+    EXPECT_EQ(lines[2].rfind("End Layer Compare - (", 0), 0u);
     EXPECT_FALSE(RunDesignCompare(nullptr, nullptr));
 }
 

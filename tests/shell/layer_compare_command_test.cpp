@@ -40,11 +40,12 @@ protected:
         for (int n : {0, 2, 3})
             ASSERT_TRUE(m_table->GetLayer(n)->AddFlash({0, 0}, 10, 0, 0, 0, false));
     }
-    size_t NotAvailableLines() const
+    // The compare runs begun.
+    size_t CompareRuns() const
     {
         size_t n = 0;
         for (const auto& e : LogEntries())
-            n += e.text == "Layer Compare is not available in this version." ? 1 : 0;
+            n += e.text.rfind("Begin Layer Compare - (", 0) == 0 ? 1 : 0;
         return n;
     }
 };
@@ -54,7 +55,7 @@ TEST_F(LayerCompareCommandTest, RunHandsTheShownPairsOverAtOnce)
     dialogs.steps = [](CCompareMultipleLayersDialog& d) { d.Entries() = {{0, 2, 10, 5}, {-1, 3, 0, 0}}; };
     ASSERT_TRUE(RunCommandOperation(2260, 0));
     EXPECT_EQ(dialogs.shown, 1);
-    EXPECT_EQ(NotAvailableLines(), 1u);
+    EXPECT_EQ(CompareRuns(), 1u);
     EXPECT_FALSE(IsCommandActive());
     // The entries were kept, the one that names no layer among them.
     CLayerComparisonEntries kept;
@@ -63,7 +64,7 @@ TEST_F(LayerCompareCommandTest, RunHandsTheShownPairsOverAtOnce)
 
     dialogs.run = false;  // Close or Cancel: nothing runs
     ASSERT_TRUE(RunCommandOperation(2260, 0));
-    EXPECT_EQ(NotAvailableLines(), 1u);
+    EXPECT_EQ(CompareRuns(), 1u);
 }
 
 TEST_F(LayerCompareCommandTest, WindowOptionRunsAfterTheTwoPoints)
@@ -74,14 +75,14 @@ TEST_F(LayerCompareCommandTest, WindowOptionRunsAfterTheTwoPoints)
     };
     ASSERT_TRUE(RunCommandOperation(2260, 0));
     EXPECT_TRUE(IsCommandActive());
-    EXPECT_EQ(NotAvailableLines(), 0u);
+    EXPECT_EQ(CompareRuns(), 0u);
     const tagLAYERCOMPAREWINDOWRUN& run = LayerCompareWindowRun();
     EXPECT_EQ(run.entries, (CLayerComparisonEntries{{0, 2, 10, 5}, {3, 2, 0, 1}}));
     EXPECT_TRUE(run.window);
     EXPECT_FALSE(run.selectGroup);
     Type(1000, 1000);
     Type(0, 2000);
-    EXPECT_EQ(NotAvailableLines(), 1u);
+    EXPECT_EQ(CompareRuns(), 1u);
     EXPECT_TRUE(LayerCompareOptions().window);
 }
 
@@ -92,7 +93,7 @@ TEST_F(LayerCompareCommandTest, MacroRunComparesTheSettingsPairWithoutTheDialog)
     GetDesignEnv().LayerCompare.Layer2 = 3;
     ASSERT_TRUE(RunCommandOperation(2260, 0));
     EXPECT_EQ(dialogs.shown, 0);
-    EXPECT_EQ(NotAvailableLines(), 1u);
+    EXPECT_EQ(CompareRuns(), 1u);
     EXPECT_TRUE(Boxes().empty());
 }
 
