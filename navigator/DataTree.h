@@ -101,6 +101,11 @@ public:
     int OnBeginDrag(const TreeViewRecord& record, INavTree& tree) override;
     // Only a layer item takes drops: another layer's items, or a composite set while it is empty.
     bool CanDrop(TreeItem dragged, INavTree& target) override;
+    // A layer moves to this one's place, or with Shift its items are copied here (one undo
+    // frame); a composite set becomes polygons on this layer.
+    void OnDrop(TreeItem dragged, INavTree& target) override;
+    // The Shift drop: the dragged layer's items copied onto this one; false when refused.
+    bool CopyLayerHere(int source);
     // The item's rows in the properties pane.
     void ShowProperties(INavTree& tree, TreeItem item);
 };

@@ -14,8 +14,11 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
+#include "commands/edit/Undo.h"
+#include "commands/edit/UndoItems.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "appsvc/ServicePorts.h"
@@ -856,6 +859,141 @@ TEST_F(LayerItemsTest, CopyToNamesTheUnusedLayersByCount)
         EXPECT_EQ(m_table->GetLayer(n)->Type, LT_TOP);
         EXPECT_EQ(m_table->GetLayer(n)->CountItems(false, ITEM_LIST_END), 1);
     }
+}
+
+// Shift held, or nothing held.
+class HeldKeys final : public IUserInput {
+public:
+    bool EscapeDown() override { return false; }
+    bool FocusInMainWindow() override { return true; }
+    void PumpOnce() override {}
+    bool PeekNext(tagINPUTMSG&) override { return false; }
+    bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
+    void RemoveDrawingWindowKey() override {}
+    unsigned ModifierKeys() override { return keys; }
+    unsigned keys = 0;
+};
+
+class LayerDropTest : public LayerItemsTest {
+protected:
+    void SetUp() override
+    {
+        LayerItemsTest::SetUp();
+        SetUndoRecorder(&m_recorder);
+        SetUserInput(&m_keys);
+        GetDesignEnv().Undo = 1;
+        GetDesignEnv().DesignLoaded = 1;
+        ASSERT_TRUE(ResetUndo());
+        m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    }
+    void TearDown() override
+    {
+        SetUserInput(nullptr);
+        SetUndoRecorder(nullptr);
+        LayerItemsTest::TearDown();
+    }
+    // Drops layer item from onto layer item to (positions in the branch), Shift held or not.
+    void DropLayer(CNavDataTree& t, size_t from, size_t to, bool shift)
+    {
+        TreeItem root = t.LoadLayers();
+        TreeItem dragged = Child(root, from), target = Child(root, to);
+        m_keys.keys = shift ? kHotKeyShift : 0;
+        ASSERT_TRUE(m_items.HandlerOf(target)->CanDrop(dragged, m_items));
+        m_items.HandlerOf(target)->OnDrop(dragged, m_items);
+        m_keys.keys = 0;
+    }
+
+    CUndoRecorder m_recorder;
+    HeldKeys m_keys;
+};
+
+TEST_F(LayerDropTest, WithoutShiftTheLayerMovesAndItsSetFollows)
+{
+    const char* names[] = {"A", "B", "C", "D", "E"};
+    for (int n = 0; n < 5; ++n)
+        Flash(Layer(n, names[n], LT_TOP), n * 100, 0, 10);
+    CLayerSet* set = m_table->GetLayerSets()->Create(LSK_NORMAL, "S");
+    set->AddLayer(1);
+    set->AddLayer(2);
+    CNavDataTree t(m_items);
+    DropLayer(t, 1, 4, false);
+    std::vector<std::string> order;
+    for (int n = 0; n < 5; ++n)
+        order.push_back(m_table->GetLayer(n)->LyrName);
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "C", "D", "E", "B"}));
+    EXPECT_EQ(set->Members(), (std::vector<int>{4, 1}));
+    EXPECT_EQ(GetDesignEnv().Modified, 1);
+    EXPECT_EQ(m_items.TextOf(Child(t.RootItem(CNavDataTree::kRootLayers), 4)), "L5: B (1)");
+}
+
+TEST_F(LayerDropTest, WithShiftTheItemsAreCopiedInOneFrameThatUndoTakesAway)
+{
+    CLayer* x = Layer(0, "X", LT_BOTTOM);
+    Flash(x, 0, 0, 10);
+    Flash(x, 500, 0, 10);
+    CNavDataTree t(m_items);
+    t.showUnusedLayers = true;
+    const int frames = GetUndoCount();
+    DropLayer(t, 0, 3, true);
+    CLayer* copy = m_table->GetLayer(3);
+    EXPECT_EQ(copy->LyrName, "Copy of X");
+    EXPECT_EQ(copy->Type, LT_BOTTOM);
+    EXPECT_EQ(copy->CountItems(false, ITEM_LIST_END), 2);
+    EXPECT_EQ(x->CountItems(false, ITEM_LIST_END), 2);
+    ASSERT_EQ(GetUndoCount(), frames + 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Copy Layer");
+    UndoLast(false);
+    EXPECT_EQ(copy->CountItems(false, ITEM_LIST_END), 0);
+    EXPECT_EQ(x->CountItems(false, ITEM_LIST_END), 2);
+}
+
+TEST_F(LayerDropTest, UndoingCopyToTakesTheCopiesAway)
+{
+    Flash(Layer(0, "X", LT_TOP), 0, 0, 10);
+    ChoosingLayerWindow window;
+    window.layers = {3, 4};
+    SetLayerSelectWindow(&window);
+    CNavDataTree t(m_items);
+    TreeHit hit;
+    hit.item = Child(t.LoadLayers(), 0);
+    HeadlessUiPort().PushMenuAnswer(std::string("Copy To..."));
+    EXPECT_EQ(Ly(hit.item)->OnContextMenu(hit, m_items), 1);
+    SetLayerSelectWindow(nullptr);
+    EXPECT_EQ(m_table->GetLayer(3)->CountItems(false, ITEM_LIST_END), 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Copy Layer(s)");
+    UndoLast(false);
+    EXPECT_EQ(m_table->GetLayer(3)->CountItems(false, ITEM_LIST_END), 0);
+    EXPECT_EQ(m_table->GetLayer(4)->CountItems(false, ITEM_LIST_END), 0);
+}
+
+TEST_F(LayerDropTest, RefusedCopiesAndCompositeDrops)
+{
+    // Flashes onto an NC layer holding data: refused, nothing recorded.
+    Flash(Layer(0, "TOP", LT_TOP), 0, 0, 10);
+    CLayer* nc = Layer(1, "NC", LT_NC);
+    CDbDraw mark({0, 0}, {100, 0}, 10);
+    ASSERT_TRUE(nc->AddItem(&mark, 0, false, false));
+    CNavDataTree t(m_items);
+    t.showUnusedLayers = true;
+    const int frames = GetUndoCount();
+    DropLayer(t, 0, 1, true);
+    EXPECT_EQ(LastMessage(), "Layer types not compatible!");
+    EXPECT_EQ(nc->CountItems(false, ITEM_LIST_END), 1);
+    EXPECT_EQ(GetUndoCount(), frames);
+    EXPECT_EQ(m_table->GetLayer(0)->LyrName, "TOP");  // no move either
+
+    // A composite set dropped on an empty layer becomes its polygons there.
+    CLayerSet* comp = m_table->GetLayerSets()->Create(LSK_COMPOSITE, "C1");
+    CLayer* dark = Layer(2, "DARK", LT_COMPOSITE);
+    Flash(dark, 0, 0, 10);
+    dark->Key = static_cast<int>(comp->id);
+    dark->Polarity = 1;
+    comp->AddLayer(2);
+    TreeItem target = Child(t.LoadLayers(), 3);
+    TreeItem set = Child(t.LoadComposites(), 0);
+    ASSERT_TRUE(m_items.HandlerOf(target)->CanDrop(set, m_items));
+    m_items.HandlerOf(target)->OnDrop(set, m_items);
+    EXPECT_GT(m_table->GetLayer(3)->CountItems(false, ITEM_POLY), 0);
 }
 
 }  // namespace
