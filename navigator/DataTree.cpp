@@ -396,7 +396,8 @@ TreeItem CNavDataTree::LoadCustomApertures()
         list->CountCustomAps(true);
         for (int i = 0; i < list->GetCustomApCount(); ++i) {
             const CCustomAp* def = list->GetCustomApAt(i);
-            if (!def || def->IsHidden())
+            // A deleted definition leaves a free slot behind.
+            if (!def || def->IsFree() || def->IsHidden())
                 continue;
             ++all;
             const int uses = static_cast<int>(def->useCount);

@@ -101,6 +101,11 @@ public:
     int OnBeginDrag(const TreeViewRecord& record, INavTree& tree) override;
     // Only a layer item takes drops: another layer's items, or a composite set while it is empty.
     bool CanDrop(TreeItem dragged, INavTree& target) override;
+    // A layer moves to this one's place, or with Shift its items are copied here (one undo
+    // frame); a composite set becomes polygons on this layer.
+    void OnDrop(TreeItem dragged, INavTree& target) override;
+    // The Shift drop: the dragged layer's items copied onto this one; false when refused.
+    bool CopyLayerHere(int source);
     // The item's rows in the properties pane.
     void ShowProperties(INavTree& tree, TreeItem item);
 };
@@ -140,9 +145,32 @@ public:
     CCustomApEventHandler(CNavDataTree& owner, int32_t nodeKind, int definition)
         : CDataTreeHandler(owner, kHandlerCustomAps, nodeKind, definition)
     {}
+    ~CCustomApEventHandler() override;
+    int Definition() const { return static_cast<int>(Object()); }
     int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // A new name without blanks, not starting with a digit and free (1); an empty or the same
+    // name changes nothing (1).
+    int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
     void OnIdleUpdate(INavTree& tree) override;
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+    std::vector<PopupMenuEntry> Menu() const;
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    // Every D-code using the definition, over the layers that hold Gerber data.
+    void Highlight() const;
+    // A free name gets a new definition (a copy of the source's graphic, or empty for -1): its
+    // index, or -1 when refused.
+    int AddDefinition(const std::string& name, int source);
+    // Refused while an aperture uses the definition.
+    bool Delete();
+    // Asks for a factor and scales the definition's graphic and its apertures' sizes.
+    bool Scale();
+    // The definitions chosen, flattened in turn until one fails.
+    void FlattenChosen();
+    // The chosen definitions of a library into the design (a taken name is renamed): how many.
+    int LoadFromLibrary();
+    // One definition (index) or the chosen ones (-1) into a library, replaced as a whole.
+    bool SaveToLibrary(int index);
 };
 
 // The tool tables' root.

@@ -9,17 +9,22 @@
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
 #include "appsvc/Env.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
 #include "commands/edit/Undo.h"
 #include "core/StringTable.h"
+#include "fab/LayerPolys.h"
+#include "fab/PolyListLayers.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
+#include "layers/LayerOrder.h"
 #include "layers/LayerSelect.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
 #include "layers/StackupEditorData.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/Highlights.h"
@@ -102,6 +107,22 @@ std::string VcutValue()
     for (int i = 0; i < 6; ++i)
         cut.lengths[i] = static_cast<unsigned>(lengths[i]);
     return FormatVcutText(cut);
+}
+
+// The source's items added to the target with undo records, so that undoing the frame around
+// it takes the copies away again. Generated NC items stay with their source.
+bool CopyItemsUndoable(CLayer& target, const CLayer& source)
+{
+    for (int64_t i = 0, n = const_cast<CLayer&>(source).GetSlotCount(); i < n; ++i) {
+        const CItemSlot* s = const_cast<CLayer&>(source).GetSlot(i);
+        if (!s || !s->HasLiveItem() || (s->item->GetFlags() & (IF_PILOT_HOLE | IF_PERFORATION_HOLE)))
+            continue;
+        std::unique_ptr<CDbItem> copy(s->item->Clone());
+        copy->ClearFlag(IF_DIMENSION_ANCHOR);
+        if (!target.AddItem(copy.get(), s->state & SLOT_STATE_MASK & ~SLOT_SELECTED, true, true))
+            return false;
+    }
+    return true;
 }
 
 // The live items of a layer of one type.
@@ -564,11 +585,68 @@ void CLayersEventHandler::CopyTo()
             if (source->IsNCLayer())
                 target->SetNCToolTable(source->GetToolTableEntry());
         }
-        target->CopyItemsFrom(*source, false);
+        CopyItemsUndoable(*target, *source);
         target->modified |= 1;
     }
     UndoRecorder().EndUndoFrame("Copy Layer(s)");
     RefreshBars();
     RedrawView(false);
     owner.LoadLayers();
+}
+
+bool CLayersEventHandler::CopyLayerHere(int from)
+{
+    CLayerTable* table = Owner().Design();
+    CLayer* source = table ? table->GetLayer(from) : nullptr;
+    CLayer* target = table ? table->GetLayer(Layer()) : nullptr;
+    if (!source || !target || source == target)
+        return false;
+    if (!target->CanChangeTypeTo(source->Type)) {
+        Warn("Layer types not compatible!");
+        return false;
+    }
+    const bool unused = target->IsUnused();
+    UndoRecorder().BeginUndoFrame();
+    CopyItemsUndoable(*target, *source);
+    UndoRecorder().EndUndoFrame("Copy Layer");
+    if (unused) {
+        target->LyrName = Bounded(std::string("Copy of ") + source->GetName(), kLyNameMax);
+        target->SetType(source->Type, false);
+        if (source->IsNCLayer())
+            target->SetNCToolTable(source->GetToolTableEntry());
+    }
+    target->modified |= 1;
+    return true;
+}
+
+void CLayersEventHandler::OnDrop(TreeItem dragged, INavTree& target)
+{
+    if (!CanDrop(dragged, target))
+        return;
+    CNavDataTree& owner = Owner();
+    CLayerTable* table = owner.Design();
+    const auto* h = dynamic_cast<const CDataTreeHandler*>(target.HandlerOf(dragged));
+    if (!table || !h)
+        return;
+    if (h->Kind() == kHandlerLayers) {
+        const int from = static_cast<const CLayersEventHandler*>(h)->Layer();
+        if (GetModifierKeys() & kHotKeyShift) {
+            if (!CopyLayerHere(from))
+                return;
+        } else if (!MoveLayerTo(*table, from, Layer())) {
+            return;
+        }
+    } else {
+        CLayer* layer = table->GetLayer(Layer());
+        const int set = static_cast<int>(h->Object());
+        if (!layer)
+            return;
+        if (auto polys = MakeCompositePolyList(*table, set))
+            AddPolyListToLayer(*polys, *layer, 0, true);
+    }
+    GetDesignEnv().Modified = 1;
+    // Both loads rebuild the items this handler belongs to: nothing of it is used after.
+    owner.LoadLayers();
+    owner.LoadLayerSets();
+    RefreshBars();
 }

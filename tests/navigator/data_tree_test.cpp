@@ -13,9 +13,14 @@
 #include "analysis/ErrorClasses.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
 #include "appsvc/AbortCheck.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
+#include "commands/edit/Undo.h"
+#include "commands/edit/UndoItems.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "appsvc/ServicePorts.h"
@@ -856,6 +861,317 @@ TEST_F(LayerItemsTest, CopyToNamesTheUnusedLayersByCount)
         EXPECT_EQ(m_table->GetLayer(n)->Type, LT_TOP);
         EXPECT_EQ(m_table->GetLayer(n)->CountItems(false, ITEM_LIST_END), 1);
     }
+}
+
+// Shift held, or nothing held.
+class HeldKeys final : public IUserInput {
+public:
+    bool EscapeDown() override { return false; }
+    bool FocusInMainWindow() override { return true; }
+    void PumpOnce() override {}
+    bool PeekNext(tagINPUTMSG&) override { return false; }
+    bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
+    void RemoveDrawingWindowKey() override {}
+    unsigned ModifierKeys() override { return keys; }
+    unsigned keys = 0;
+};
+
+class LayerDropTest : public LayerItemsTest {
+protected:
+    void SetUp() override
+    {
+        LayerItemsTest::SetUp();
+        SetUndoRecorder(&m_recorder);
+        SetUserInput(&m_keys);
+        GetDesignEnv().Undo = 1;
+        GetDesignEnv().DesignLoaded = 1;
+        ASSERT_TRUE(ResetUndo());
+        m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    }
+    void TearDown() override
+    {
+        SetUserInput(nullptr);
+        SetUndoRecorder(nullptr);
+        LayerItemsTest::TearDown();
+    }
+    // Drops layer item from onto layer item to (positions in the branch), Shift held or not.
+    void DropLayer(CNavDataTree& t, size_t from, size_t to, bool shift)
+    {
+        TreeItem root = t.LoadLayers();
+        TreeItem dragged = Child(root, from), target = Child(root, to);
+        m_keys.keys = shift ? kHotKeyShift : 0;
+        ASSERT_TRUE(m_items.HandlerOf(target)->CanDrop(dragged, m_items));
+        m_items.HandlerOf(target)->OnDrop(dragged, m_items);
+        m_keys.keys = 0;
+    }
+
+    CUndoRecorder m_recorder;
+    HeldKeys m_keys;
+};
+
+TEST_F(LayerDropTest, WithoutShiftTheLayerMovesAndItsSetFollows)
+{
+    const char* names[] = {"A", "B", "C", "D", "E"};
+    for (int n = 0; n < 5; ++n)
+        Flash(Layer(n, names[n], LT_TOP), n * 100, 0, 10);
+    CLayerSet* set = m_table->GetLayerSets()->Create(LSK_NORMAL, "S");
+    set->AddLayer(1);
+    set->AddLayer(2);
+    CNavDataTree t(m_items);
+    DropLayer(t, 1, 4, false);
+    std::vector<std::string> order;
+    for (int n = 0; n < 5; ++n)
+        order.push_back(m_table->GetLayer(n)->LyrName);
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "C", "D", "E", "B"}));
+    EXPECT_EQ(set->Members(), (std::vector<int>{4, 1}));
+    EXPECT_EQ(GetDesignEnv().Modified, 1);
+    EXPECT_EQ(m_items.TextOf(Child(t.RootItem(CNavDataTree::kRootLayers), 4)), "L5: B (1)");
+}
+
+TEST_F(LayerDropTest, WithShiftTheItemsAreCopiedInOneFrameThatUndoTakesAway)
+{
+    CLayer* x = Layer(0, "X", LT_BOTTOM);
+    Flash(x, 0, 0, 10);
+    Flash(x, 500, 0, 10);
+    CNavDataTree t(m_items);
+    t.showUnusedLayers = true;
+    const int frames = GetUndoCount();
+    DropLayer(t, 0, 3, true);
+    CLayer* copy = m_table->GetLayer(3);
+    EXPECT_EQ(copy->LyrName, "Copy of X");
+    EXPECT_EQ(copy->Type, LT_BOTTOM);
+    EXPECT_EQ(copy->CountItems(false, ITEM_LIST_END), 2);
+    EXPECT_EQ(x->CountItems(false, ITEM_LIST_END), 2);
+    ASSERT_EQ(GetUndoCount(), frames + 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Copy Layer");
+    UndoLast(false);
+    EXPECT_EQ(copy->CountItems(false, ITEM_LIST_END), 0);
+    EXPECT_EQ(x->CountItems(false, ITEM_LIST_END), 2);
+}
+
+TEST_F(LayerDropTest, UndoingCopyToTakesTheCopiesAway)
+{
+    Flash(Layer(0, "X", LT_TOP), 0, 0, 10);
+    ChoosingLayerWindow window;
+    window.layers = {3, 4};
+    SetLayerSelectWindow(&window);
+    CNavDataTree t(m_items);
+    TreeHit hit;
+    hit.item = Child(t.LoadLayers(), 0);
+    HeadlessUiPort().PushMenuAnswer(std::string("Copy To..."));
+    EXPECT_EQ(Ly(hit.item)->OnContextMenu(hit, m_items), 1);
+    SetLayerSelectWindow(nullptr);
+    EXPECT_EQ(m_table->GetLayer(3)->CountItems(false, ITEM_LIST_END), 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Copy Layer(s)");
+    UndoLast(false);
+    EXPECT_EQ(m_table->GetLayer(3)->CountItems(false, ITEM_LIST_END), 0);
+    EXPECT_EQ(m_table->GetLayer(4)->CountItems(false, ITEM_LIST_END), 0);
+}
+
+TEST_F(LayerDropTest, RefusedCopiesAndCompositeDrops)
+{
+    // Flashes onto an NC layer holding data: refused, nothing recorded.
+    Flash(Layer(0, "TOP", LT_TOP), 0, 0, 10);
+    CLayer* nc = Layer(1, "NC", LT_NC);
+    CDbDraw mark({0, 0}, {100, 0}, 10);
+    ASSERT_TRUE(nc->AddItem(&mark, 0, false, false));
+    CNavDataTree t(m_items);
+    t.showUnusedLayers = true;
+    const int frames = GetUndoCount();
+    DropLayer(t, 0, 1, true);
+    EXPECT_EQ(LastMessage(), "Layer types not compatible!");
+    EXPECT_EQ(nc->CountItems(false, ITEM_LIST_END), 1);
+    EXPECT_EQ(GetUndoCount(), frames);
+    EXPECT_EQ(m_table->GetLayer(0)->LyrName, "TOP");  // no move either
+
+    // A composite set dropped on an empty layer becomes its polygons there.
+    CLayerSet* comp = m_table->GetLayerSets()->Create(LSK_COMPOSITE, "C1");
+    CLayer* dark = Layer(2, "DARK", LT_COMPOSITE);
+    Flash(dark, 0, 0, 10);
+    dark->Key = static_cast<int>(comp->id);
+    dark->Polarity = 1;
+    comp->AddLayer(2);
+    TreeItem target = Child(t.LoadLayers(), 3);
+    TreeItem set = Child(t.LoadComposites(), 0);
+    ASSERT_TRUE(m_items.HandlerOf(target)->CanDrop(set, m_items));
+    m_items.HandlerOf(target)->OnDrop(set, m_items);
+    EXPECT_GT(m_table->GetLayer(3)->CountItems(false, ITEM_POLY), 0);
+}
+
+CGraphic Disc(int diameter)
+{
+    auto* c = new tagADCIRCLE;
+    c->diameter = diameter;
+    return CGraphic(c);
+}
+
+class CustomApItemsTest : public LayerItemsTest {
+protected:
+    // The definition item of that name (null when the branch lists none).
+    TreeItem Definition(CNavDataTree& t, const std::string& name)
+    {
+        for (TreeItem c : m_items.ChildrenOf(t.RootItem(CNavDataTree::kRootCustomApertures)))
+            if (m_items.TextOf(c).rfind(name + " (", 0) == 0)
+                return c;
+        return nullptr;
+    }
+    CCustomApEventHandler* Ca(TreeItem item) { return dynamic_cast<CCustomApEventHandler*>(m_items.HandlerOf(item)); }
+    std::vector<std::string> DefinitionNames(const CApertureList& list)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < list.GetCustomApCount(); ++i)
+            if (const CCustomAp* d = list.GetCustomApAt(i); d && !d->IsFree())
+                out.push_back(d->name);
+        return out;
+    }
+};
+
+TEST_F(CustomApItemsTest, RenamesRefuseBlanksLeadingDigitsAndTakenNames)
+{
+    m_apertures->AddCustomAp("PAD", Disc(100), -1);
+    m_apertures->AddCustomAp("RING", Disc(200), -1);
+    CNavDataTree t(m_items);
+    t.showUnusedCustomAps = true;
+    t.LoadCustomApertures();
+    TreeItem pad = Definition(t, "PAD");
+    ASSERT_TRUE(pad);
+    EXPECT_EQ(Ca(pad)->OnBeginLabelEdit({pad, std::nullopt}, m_items), 0);
+    struct Case {
+        const char* text;
+        int result;
+        const char* message;
+    } cases[] = {
+        {"A B", 0, "Spaces not allowed in name."},
+        {"9PAD", 0, "Numbers not allowed as first character in name."},
+        {"RING", 0, "Custom aperture name \"RING\" already in use."},
+        {"pad", 1, nullptr},
+        {"", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        const size_t before = HeadlessUiPort().Messages().size();
+        EXPECT_EQ(Ca(pad)->OnEndLabelEdit({pad, std::string(c.text)}, m_items), c.result) << c.text;
+        if (c.message)
+            EXPECT_EQ(LastMessage(), c.message);
+        else
+            EXPECT_EQ(HeadlessUiPort().Messages().size(), before) << c.text;
+        EXPECT_EQ(DefinitionNames(*m_apertures), (std::vector<std::string>{"PAD", "RING"})) << c.text;
+    }
+    EXPECT_EQ(Ca(pad)->OnEndLabelEdit({pad, std::string("PAD2")}, m_items), 1);
+    EXPECT_EQ(DefinitionNames(*m_apertures), (std::vector<std::string>{"PAD2", "RING"}));
+}
+
+TEST_F(CustomApItemsTest, CopiesNeedAFreeNameAndUsedDefinitionsStay)
+{
+    const int pad = m_apertures->AddCustomAp("PAD", Disc(100), -1);
+    m_apertures->SetShape(20, ApShapeCustom, 0, 0, ApTypeThruHole, pad);
+    CNavDataTree t(m_items);
+    t.LoadCustomApertures();
+    TreeItem item = Definition(t, "PAD");
+    ASSERT_TRUE(item);
+    EXPECT_GE(Ca(item)->AddDefinition("Copy_of_PAD", pad), 0);
+    const CCustomAp* copy = m_apertures->GetCustomApAt(m_apertures->FindCustomAp("Copy_of_PAD"));
+    ASSERT_TRUE(copy && copy->graphic);
+    EXPECT_EQ(*copy->graphic, *m_apertures->GetCustomApAt(pad)->graphic);
+    EXPECT_TRUE(t.showUnusedCustomAps);
+    // The branch was rebuilt: the second copy comes from the new item.
+    item = Definition(t, "PAD");
+    TreeHit hit;
+    hit.item = item;
+    HeadlessUiPort().PushMenuAnswer(std::string("Copy"));
+    EXPECT_EQ(Ca(item)->OnContextMenu(hit, m_items), 1);
+    EXPECT_EQ(LastMessage(), "Custom aperture name \"Copy_of_PAD\" already in use.");
+    EXPECT_EQ(DefinitionNames(*m_apertures), (std::vector<std::string>{"PAD", "Copy_of_PAD"}));
+
+    // PAD is used by D20: refused; the copy is not.
+    item = Definition(t, "PAD");
+    EXPECT_FALSE(Ca(item)->Delete());
+    EXPECT_NE(LastMessage().find("\" is being used by one or more apertures."), std::string::npos);
+    EXPECT_GE(m_apertures->FindCustomAp("PAD"), 0);
+    EXPECT_TRUE(Ca(Definition(t, "Copy_of_PAD"))->Delete());
+    EXPECT_EQ(DefinitionNames(*m_apertures), (std::vector<std::string>{"PAD"}));
+    EXPECT_EQ(m_items.TextOf(t.RootItem(CNavDataTree::kRootCustomApertures)), "Custom Apertures (1/1)");
+}
+
+TEST_F(CustomApItemsTest, ScaleAsksAgainBelowZeroAndTheAperturesFollow)
+{
+    const int pad = m_apertures->AddCustomAp("PAD", Disc(100), -1);
+    m_apertures->SetShape(20, ApShapeCustom, 0, 0, ApTypeThruHole, pad);
+    CNavDataTree t(m_items);
+    t.LoadCustomApertures();
+    const int width = m_apertures->GetCustomApAt(pad)->GetWidth();
+    ASSERT_GT(width, 0);
+    // Declined at the question: nothing changes.
+    HeadlessUiPort().PushStringAnswer(std::string("-1"));
+    HeadlessUiPort().PushStringAnswer(std::string("3"));
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_FALSE(Ca(Definition(t, "PAD"))->Scale());
+    EXPECT_EQ(HeadlessUiPort().Messages().at(HeadlessUiPort().Messages().size() - 2).request.text, "Scale too small!");
+    EXPECT_EQ(m_apertures->GetCustomApAt(pad)->GetWidth(), width);
+    HeadlessUiPort().PushStringAnswer(std::string("2"));
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_TRUE(Ca(Definition(t, "PAD"))->Scale());
+    EXPECT_EQ(m_apertures->GetCustomApAt(pad)->GetWidth(), 2 * width);
+    EXPECT_EQ(m_apertures->GetAt(20)->GetWidth(), 2 * width);
+}
+
+TEST_F(CustomApItemsTest, LibrariesKeepBothNamesAndAFailedSaveLeavesTheOldFile)
+{
+    m_apertures->AddCustomAp("PAD", Disc(100), -1);
+    m_apertures->AddCustomAp("RING", Disc(200), -1);
+    CNavDataTree t(m_items);
+    t.showUnusedCustomAps = true;
+    TreeItem root = t.LoadCustomApertures();
+    const std::string path = m_folder.Path() + "/lib.pxlb";
+    HeadlessUiPort().PushFileAnswer(path);
+    HeadlessUiPort().PushListAnswer(std::vector<int>{0, 1});
+    ASSERT_TRUE(Ca(root)->SaveToLibrary(-1));
+    std::string text;
+    {
+        auto file = CApTextFile::Open(path);
+        ASSERT_TRUE(file);
+        std::string line;
+        while (file->ReadLine(line))
+            text += line + "\n";
+    }
+    EXPECT_EQ(text.rfind("$CustomApertureData\n", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 5), "$End\n");
+
+    // A design that holds one of the names: that one comes in renamed.
+    CApertureList* mine = m_table->GetApertureList();
+    for (int i = mine->GetCustomApCount() - 1; i >= 0; --i)
+        mine->DeleteCustomAp(i);
+    mine->AddCustomAp("PAD", Disc(300), -1);
+    root = t.LoadCustomApertures();
+    HeadlessUiPort().PushFileAnswer(path);
+    HeadlessUiPort().PushListAnswer(std::vector<int>{0, 1});
+    EXPECT_EQ(Ca(root)->LoadFromLibrary(), 2);
+    EXPECT_EQ(DefinitionNames(*mine), (std::vector<std::string>{"PAD", "PADN1", "RING"}));
+    EXPECT_EQ(mine->GetCustomApAt(mine->FindCustomAp("PAD"))->GetWidth(), 300);
+
+    // A library that cannot be written: a warning, and the old file stays whole.
+    const std::string blocked = m_folder.Path() + "/missing/lib.pxlb";
+    HeadlessUiPort().PushFileAnswer(blocked);
+    HeadlessUiPort().PushListAnswer(std::vector<int>{0});
+    EXPECT_FALSE(Ca(root)->SaveToLibrary(-1));
+    EXPECT_EQ(LastMessage().rfind("Can't open " + blocked, 0), 0u);
+
+    // A design file is replaced only after a Yes.
+    const std::string design = m_folder.Path() + "/job.prdx";
+    {
+        std::FILE* f = std::fopen(design.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("$Header\n$Program Pradelix\n", f);
+        std::fclose(f);
+    }
+    HeadlessUiPort().PushFileAnswer(design);
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_FALSE(Ca(root)->SaveToLibrary(-1));
+    EXPECT_NE(LastMessage().find("is a Pradelix design file."), std::string::npos);
+    auto kept = CApTextFile::Open(design);
+    ASSERT_TRUE(kept);
+    std::string first;
+    ASSERT_TRUE(kept->ReadLine(first));
+    EXPECT_EQ(first, "$Header");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "analysis/AnalysisResults.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -193,6 +195,72 @@ TEST_F(DataTreeViewTest, RenamingALayerInPlaceShowsTheShortLabel)
     top = tree.topLevelItem(0)->child(0);
     EXPECT_EQ(top->text(0), "L1: SIGNAL");
     EXPECT_EQ(top->child(0)->text(0), "SIGNAL");
+}
+
+}  // namespace
+
+namespace {
+
+// Shift held while it is set.
+class ShiftKeys final : public IUserInput {
+public:
+    bool EscapeDown() override { return false; }
+    bool FocusInMainWindow() override { return true; }
+    void PumpOnce() override {}
+    bool PeekNext(tagINPUTMSG&) override { return false; }
+    bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
+    void RemoveDrawingWindowKey() override {}
+    unsigned ModifierKeys() override { return held ? 1u : 0u; }
+    bool held = false;
+};
+
+TEST_F(DataTreeViewTest, ALayerDroppedOnAnotherMovesThereAndWithShiftCopiesItsItems)
+{
+    CLayer* bot = m_table->GetLayer(1);
+    bot->LyrName = "BOT";
+    bot->Type = LT_BOTTOM;
+    CDbFlash flash(TPt<int>(0, 5000), 10, 0u);
+    ASSERT_TRUE(bot->AddItem(&flash, SLOT_INDEXED, false, false));
+    ShiftKeys keys;
+    SetUserInput(&keys);
+    CNavigatorWnd nav(m_results, nullptr);
+    QWidget window;
+    window.resize(400, 600);
+    auto* view = new CNavigatorView(nav, &window);
+    view->setGeometry(0, 0, 400, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    nav.Reload();
+    CDataTreeView& tree = view->DataView();
+    tree.Sync();
+    auto drop = [&](int from, int to) {
+        QTreeWidgetItem* layers = tree.topLevelItem(0);
+        layers->setExpanded(true);
+        QCoreApplication::processEvents();
+        layers = tree.topLevelItem(0);
+        ASSERT_GT(layers->childCount(), std::max(from, to));
+        QTreeWidgetItem* target = layers->child(to);
+        tree.scrollToItem(target);
+        const QPoint at = tree.viewport()->mapToGlobal(tree.visualItemRect(target).center());
+        ASSERT_TRUE(tree.BeginDrag(layers->child(from)));
+        tree.DragMove(at);
+        tree.DragRelease(at);
+        QCoreApplication::processEvents();
+    };
+    drop(0, 1);
+    EXPECT_EQ(m_table->GetLayer(0)->LyrName, "BOT");
+    EXPECT_EQ(m_table->GetLayer(1)->LyrName, "TOP");
+    ASSERT_GE(tree.topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), "L1: BOT (1)");
+    EXPECT_EQ(tree.topLevelItem(0)->child(1)->text(0), "L2: TOP [Mixed] (2)");
+
+    keys.held = true;
+    drop(1, 0);
+    keys.held = false;
+    SetUserInput(nullptr);
+    EXPECT_EQ(m_table->GetLayer(0)->LyrName, "BOT");
+    EXPECT_EQ(m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END), 3);
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), "L1: BOT [Mixed] (3)");
 }
 
 }  // namespace

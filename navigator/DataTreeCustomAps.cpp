@@ -1,0 +1,484 @@
+// The Custom Apertures branch's items: renaming, adding, copying, deleting, scaling and flattening
+// definitions, their highlight, and loading from and saving to custom-aperture libraries.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/ServicePorts.h"
+#include "commands/edit/HighlightMatches.h"
+#include "io/native/DesignFile.h"
+#include "layers/LayerTable.h"
+#include "model/Browse.h"
+#include "navigator/DataTree.h"
+#include "platform/AtomicFile.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+#include "view/ZoomPan.h"
+
+namespace {
+enum : int {
+    kCaCmdFirst = 40000,
+    kCaGerberLayers = 0x2ffffc8,
+    kCaScaleTextMax = 80,
+};
+constexpr const char* kCaFilter = "Custom Aperture Libraries";
+constexpr const char* kCaPathsSection = "Paths";
+constexpr const char* kCaPathsKey = "Custom Aperture Libraries";
+
+PopupMenuEntry CaEntry(int id, const std::string& text, bool checked = false)
+{
+    PopupMenuEntry e;
+    e.id = id;
+    e.text = text;
+    e.checked = checked;
+    return e;
+}
+
+CApertureList* CaListOf(const CNavDataTree& owner)
+{
+    CLayerTable* table = owner.Design();
+    return table ? table->GetApertureList() : nullptr;
+}
+
+// A definition of the list that is in use by the design (not free, not hidden).
+CCustomAp* LiveDefinition(CApertureList* list, int index)
+{
+    CCustomAp* def = list && index >= 0 ? list->GetCustomApAt(index) : nullptr;
+    return def && !def->IsFree() && !def->IsHidden() ? def : nullptr;
+}
+
+void CaWarn(const std::string& text) { ShowMessage(MsgOk | MsgIconWarning, "Warning", text); }
+
+std::string Quoted(const char* format, const std::string& name)
+{
+    std::string out = format;
+    const size_t at = out.find("%s");
+    if (at != std::string::npos)
+        out.replace(at, 2, name);
+    return out;
+}
+
+// The first custom aperture in D-code order that uses the definition; null for none.
+CApCustom* FirstUser(const CApertureList& list, int index)
+{
+    for (int d = 0; d < kDCodeCount; ++d)
+        if (auto* ap = dynamic_cast<CApCustom*>(list.GetAt(d)); ap && ap->GetDefinitionIndex() == index)
+            return ap;
+    return nullptr;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string LibraryFolder() { return AppSettings().GetString(kCaPathsSection, kCaPathsKey); }
+
+void StoreLibraryFolder(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    if (!folder.empty())
+        AppSettings().PutString(kCaPathsSection, kCaPathsKey, folder);
+}
+
+// The definition chooser: the positions chosen, nothing when cancelled.
+std::optional<std::vector<int>> ChooseDefinitions(const char* title, const std::vector<std::string>& names)
+{
+    ListDialogRequest request;
+    request.caption = title;
+    request.entries = names;
+    request.multiple = true;
+    return UiPort().ListDialog(request);
+}
+
+// The first bytes of a file (empty when it cannot be read).
+std::string FileHead(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return head;
+}
+}  // namespace
+
+CCustomApEventHandler::~CCustomApEventHandler() = default;
+
+int CCustomApEventHandler::OnEndLabelEdit(const TreeLabelRecord& record, INavTree&)
+{
+    if (NodeKind() != 1 || !record.text)
+        return 0;
+    CApertureList* list = CaListOf(Owner());
+    CCustomAp* def = LiveDefinition(list, Definition());
+    if (!def)
+        return 0;
+    const std::string& text = *record.text;
+    auto sameIgnoringCase = [](const std::string& a, const std::string& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
+    if (text.empty() || sameIgnoringCase(text, def->name)) {
+        LayerBarChanged();
+        return 1;
+    }
+    if (text.find(' ') != std::string::npos) {
+        CaWarn("Spaces not allowed in name.");
+        return 0;
+    }
+    if (std::isdigit(static_cast<unsigned char>(text[0]))) {
+        CaWarn("Numbers not allowed as first character in name.");
+        return 0;
+    }
+    const int other = list->FindCustomAp(text);
+    if (other >= 0 && other != Definition()) {
+        CaWarn(Quoted("Custom aperture name \"%s\" already in use.", text));
+        return 0;
+    }
+    def->name = text;
+    list->SetModified(true);
+    LayerBarChanged();
+    return 1;
+}
+
+int CCustomApEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
+{
+    PopupMenuRequest request;
+    request.entries = Menu();
+    if (request.entries.empty())
+        return 0;
+    if (const int choice = UiPort().PopupMenu(request))
+        RunMenuCommand(choice, tree, hit.item);
+    return 1;
+}
+
+std::vector<PopupMenuEntry> CCustomApEventHandler::Menu() const
+{
+    std::vector<PopupMenuEntry> menu;
+    switch (NodeKind()) {
+    case 0:
+        menu.push_back(CaEntry(kCaCmdFirst, "Expand"));
+        menu.push_back(CaEntry(kCaCmdFirst + 1, "Show Unused", Owner().showUnusedCustomAps));
+        menu.push_back(CaEntry(kCaCmdFirst + 2, "Add New"));
+        menu.push_back(CaEntry(kCaCmdFirst + 3, "Load From Lib..."));
+        menu.push_back(CaEntry(kCaCmdFirst + 4, "Save To Lib..."));
+        menu.push_back(CaEntry(kCaCmdFirst + 5, "Flatten..."));
+        break;
+    case 1:
+        menu.push_back(CaEntry(kCaCmdFirst, "Highlight"));
+        menu.push_back(CaEntry(kCaCmdFirst + 2, "Copy"));
+        menu.push_back(CaEntry(kCaCmdFirst + 3, "Delete"));
+        menu.push_back(CaEntry(kCaCmdFirst + 4, "Rename..."));
+        menu.push_back(CaEntry(kCaCmdFirst + 5, "Scale..."));
+        menu.push_back(CaEntry(kCaCmdFirst + 6, "Flatten"));
+        menu.push_back(CaEntry(kCaCmdFirst + 7, "Save To Lib..."));
+        break;
+    case 3:
+        menu.push_back(CaEntry(kCaCmdFirst, "Highlight"));
+        break;
+    default:
+        break;
+    }
+    return menu;
+}
+
+void CCustomApEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem item)
+{
+    CNavDataTree& owner = Owner();
+    const int local = command - kCaCmdFirst;
+    if (NodeKind() == 0) {
+        switch (local) {
+        case 0:
+            owner.ExpandBranch(owner.RootItem(CNavDataTree::kRootCustomApertures));
+            return;
+        case 1:
+            owner.showUnusedCustomAps = !owner.showUnusedCustomAps;
+            owner.LoadCustomApertures();
+            return;
+        case 2:
+            AddDefinition("New_Custom", -1);
+            return;
+        case 3:
+            LoadFromLibrary();
+            return;
+        case 4:
+            SaveToLibrary(-1);
+            return;
+        case 5:
+            FlattenChosen();
+            return;
+        default:
+            return;
+        }
+    }
+    if (NodeKind() == 3) {
+        if (local == 0)
+            Highlight();
+        return;
+    }
+    if (NodeKind() != 1)
+        return;
+    CApertureList* list = CaListOf(owner);
+    CCustomAp* def = LiveDefinition(list, Definition());
+    if (!def)
+        return;
+    switch (local) {
+    case 0:
+        Highlight();
+        return;
+    case 2:
+        AddDefinition("Copy_of_" + def->name, Definition());
+        return;
+    case 3:
+        Delete();
+        return;
+    case 4:
+        tree.StartLabelEdit(item);
+        return;
+    case 5:
+        Scale();
+        return;
+    case 6:
+        UiPort().SetBusy(true, false);
+        def->Flatten(*list);
+        UiPort().SetBusy(false, false);
+        return;
+    case 7:
+        SaveToLibrary(Definition());
+        return;
+    default:
+        return;
+    }
+}
+
+void CCustomApEventHandler::Highlight() const
+{
+    CApertureList* list = CaListOf(Owner());
+    if (!list)
+        return;
+    std::vector<int> codes;
+    list->DCodesUsingCustomAp(codes, Definition());
+    if (codes.empty())
+        return;
+    CSelectFilter filter;
+    filter.SetDCodesFromList(codes, list);
+    filter.SetLayersByFilter(kCaGerberLayers);
+    HighlightMatches(&filter, false);
+}
+
+int CCustomApEventHandler::AddDefinition(const std::string& name, int source)
+{
+    CNavDataTree& owner = Owner();
+    CApertureList* list = CaListOf(owner);
+    if (!list)
+        return -1;
+    if (list->FindCustomAp(name) >= 0) {
+        ShowMessage(MsgOk | MsgIconInformation, "Note", Quoted("Custom aperture name \"%s\" already in use.", name));
+        return -1;
+    }
+    const CCustomAp* from = source >= 0 ? LiveDefinition(list, source) : nullptr;
+    const int slot = list->NewCustomApIndex();
+    CCustomAp* def = slot >= 0 ? list->GetCustomApAt(slot) : nullptr;
+    if (!def) {
+        CaWarn("Couldn't create new custom aperture.");
+        return -1;
+    }
+    def->name = name;
+    def->SetGraphic(from && from->graphic ? new CGraphic(*from->graphic) : new CGraphic());
+    if (from)
+        def->drawMode = from->drawMode;
+    list->SetModified(true);
+    owner.showUnusedCustomAps = true;
+    // The branch is rebuilt; a definition item's handler goes with it.
+    owner.LoadCustomApertures();
+    return slot;
+}
+
+bool CCustomApEventHandler::Delete()
+{
+    CNavDataTree& owner = Owner();
+    CApertureList* list = CaListOf(owner);
+    if (!LiveDefinition(list, Definition()))
+        return false;
+    if (const CApCustom* ap = FirstUser(*list, Definition())) {
+        CaWarn(Quoted("\"%s\" is being used by one or more apertures.", ap->GetSizeText(true, true)));
+        return false;
+    }
+    list->DeleteCustomAp(Definition());
+    list->SetModified(true);
+    owner.LoadCustomApertures();
+    return true;
+}
+
+bool CCustomApEventHandler::Scale()
+{
+    CNavDataTree& owner = Owner();
+    CApertureList* list = CaListOf(owner);
+    CCustomAp* def = LiveDefinition(list, Definition());
+    if (!def || !def->graphic)
+        return false;
+    double factor = 0;
+    for (;;) {
+        auto text = PromptForString("Scale...", "Enter scale factor", "1.0", kCaScaleTextMax);
+        if (!text)
+            return false;
+        factor = std::atof(text->c_str());
+        if (factor > 0)
+            break;
+        CaWarn("Scale too small!");
+    }
+    if (factor == 1.0)
+        return false;
+    if (const CApCustom* ap = FirstUser(*list, Definition())) {
+        if (ShowMessage(MsgYesNo | MsgIconWarning, "Confirm",
+                        Quoted("\"%s\" is being used by one or more apertures.\nContinue?", ap->GetSizeText(true, true))) !=
+            IdYes)
+            return false;
+    }
+    auto scaled = std::make_unique<CGraphic>(*def->graphic);
+    scaled->Scale(factor, factor);
+    scaled->UpdateSize();
+    def->SetGraphic(scaled.release());
+    for (int d = 0; d < kDCodeCount; ++d)
+        if (auto* ap = dynamic_cast<CApCustom*>(list->GetAt(d)); ap && ap->GetDefinitionIndex() == Definition()) {
+            ap->FreeGraphic();
+            ap->UpdateSizeFromDefinition();
+        }
+    list->SetModified(true);
+    owner.LoadApertures();
+    owner.LoadCustomApertures();
+    LayerBarChanged();
+    RedrawView(false);
+    return true;
+}
+
+void CCustomApEventHandler::FlattenChosen()
+{
+    CApertureList* list = CaListOf(Owner());
+    if (!list)
+        return;
+    std::vector<int> indexes;
+    std::vector<std::string> names;
+    for (int i = 0; i < list->GetCustomApCount(); ++i)
+        if (const CCustomAp* def = LiveDefinition(list, i)) {
+            indexes.push_back(i);
+            names.push_back(def->name);
+        }
+    const auto chosen = ChooseDefinitions("Flatten", names);
+    if (!chosen)
+        return;
+    UiPort().SetBusy(true, false);
+    for (int k : *chosen) {
+        CCustomAp* def = k >= 0 && k < static_cast<int>(indexes.size()) ? LiveDefinition(list, indexes[static_cast<size_t>(k)]) : nullptr;
+        if (!def || !def->Flatten(*list))
+            break;
+    }
+    UiPort().SetBusy(false, false);
+}
+
+int CCustomApEventHandler::LoadFromLibrary()
+{
+    CNavDataTree& owner = Owner();
+    CApertureList* list = CaListOf(owner);
+    if (!list)
+        return 0;
+    const std::string filter = BuildFileFilter(kCaFilter, "pxlb;bxd");
+    std::string folder;
+    const auto path = RunFileDialog("Open Custom Aperture Library", LibraryFolder(), filter, "", ".pxlb",
+                                    kFileDialogOpen | kFileDialogMustExist, &folder);
+    if (!path)
+        return 0;
+    StoreLibraryFolder(*path);
+    auto file = CApTextFile::Open(*path);
+    if (!file) {
+        CaWarn(Quoted("Can't open %s", *path));
+        return 0;
+    }
+    // Read into a list of their own first, only to name them in the chooser.
+    CApertureList scratch(false);
+    ReadCustomApertures(*file, scratch);
+    std::vector<std::string> names;
+    for (int i = 0; i < scratch.GetCustomApCount(); ++i)
+        if (const CCustomAp* def = LiveDefinition(&scratch, i))
+            names.push_back(def->name);
+    if (names.empty())
+        return 0;
+    const auto chosen = ChooseDefinitions("Load", names);
+    if (!chosen)
+        return 0;
+    int loaded = 0;
+    for (int k : *chosen)
+        if (k >= 0 && k < static_cast<int>(names.size()))
+            loaded += ReadCustomApertures(*file, *list, k + 1) > 0 ? 1 : 0;
+    if (loaded)
+        owner.LoadCustomApertures();
+    return loaded;
+}
+
+bool CCustomApEventHandler::SaveToLibrary(int index)
+{
+    CApertureList* list = CaListOf(Owner());
+    if (!list || (index >= 0 && !LiveDefinition(list, index)))
+        return false;
+    const std::string filter = BuildFileFilter(kCaFilter, "pxlb");
+    const auto path = RunFileDialog("Save Custom Aperture Library", LibraryFolder(), filter, "", ".pxlb",
+                                    kFileDialogSave | kFileDialogNoOverwritePrompt);
+    if (!path)
+        return false;
+    StoreLibraryFolder(*path);
+    if (LooksLikeDesignFile(FileHead(*path))) {
+        std::string text = Quoted("\"%s\" is a %s design file.\nSaving to this file will DESTROY all existing\nlayer and "
+                                  "aperture data!\n\nContinue anyway?",
+                                  *path);
+        text = Quoted(text.c_str(), "Pradelix");
+        if (ShowMessage(MsgYesNo | MsgIconWarning, "Warning", text) != IdYes)
+            return false;
+    }
+    std::vector<int> indexes;
+    if (index >= 0) {
+        indexes.push_back(index);
+    } else {
+        std::vector<int> all;
+        std::vector<std::string> names;
+        for (int i = 0; i < list->GetCustomApCount(); ++i)
+            if (const CCustomAp* def = LiveDefinition(list, i)) {
+                all.push_back(i);
+                names.push_back(def->name);
+            }
+        const auto chosen = ChooseDefinitions("Save", names);
+        if (!chosen)
+            return false;
+        for (int k : *chosen)
+            if (k >= 0 && k < static_cast<int>(all.size()))
+                indexes.push_back(all[static_cast<size_t>(k)]);
+    }
+    // The whole text first, then one checked write beside the target and a rename: a failure
+    // leaves the old library as it was and says so.
+    std::string text = "$CustomApertureData\n";
+    for (int i : indexes)
+        if (!WriteCustomApertures(*list, text, i)) {
+            CaWarn(Quoted("Can't write %s", *path));
+            return false;
+        }
+    text += "$End\n";
+    std::string error;
+    if (!WriteFileAtomically(*path, text, &error)) {
+        CaWarn(Quoted("Can't open %s", *path) + (error.empty() ? std::string() : "\n" + error));
+        return false;
+    }
+    return true;
+}
