@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "apertures/ApShapeIcons.h"
@@ -30,6 +31,7 @@
 #include "nc/tools/NCTool.h"
 #include "netlist/external/ExternalNets.h"
 #include "netshared/NetList.h"
+#include "platform/UiPort.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -129,6 +131,19 @@ bool IsRoundDonut(const CAperture& aperture)
 }
 
 }  // namespace
+
+int CDataTreeHandler::PopupAndRun(std::vector<PopupMenuEntry> entries, INavTree& tree, TreeItem item)
+{
+    if (entries.empty())
+        return 0;
+    PopupMenuRequest request;
+    request.entries = std::move(entries);
+    if (const int choice = UiPort().PopupMenu(request))
+        RunMenuCommand(choice, tree, item);
+    return 1;
+}
+
+void CDataTreeHandler::RunMenuCommand(int, INavTree&, TreeItem) {}
 
 std::string ApertureSizeText(const CAperture& aperture)
 {

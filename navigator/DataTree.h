@@ -68,6 +68,11 @@ public:
     int64_t Second() const { return m_second; }
     CNavDataTree& Owner() const { return m_owner; }
 
+protected:
+    // Shows the entries as the item's pop-up menu and runs the one chosen; 0 when there are none.
+    int PopupAndRun(std::vector<PopupMenuEntry> entries, INavTree& tree, TreeItem item);
+    virtual void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+
 private:
     CNavDataTree& m_owner;
     int64_t m_second;
@@ -91,7 +96,7 @@ public:
     int OnKeyDown(const TreeKeyRecord& record, INavTree& tree) override;
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     std::vector<PopupMenuEntry> Menu() const;
-    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
     // Asks, then empties the layer and takes its item out of the tree; false when refused.
     bool DeleteLayer(INavTree& tree, TreeItem item);
     // The layer type change of the type row's menu; false when refused or declined.
@@ -130,7 +135,7 @@ public:
     bool OnDragOverView(void* view) override;
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     std::vector<PopupMenuEntry> Menu(INavTree& tree, TreeItem item) const;
-    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
     // Highlights the D-code's items on every layer that can hold Gerber data.
     void HighlightDCode() const;
     // A change the aperture list reported reloads both aperture branches.
@@ -155,7 +160,7 @@ public:
     void OnIdleUpdate(INavTree& tree) override;
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     std::vector<PopupMenuEntry> Menu() const;
-    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
     // Every D-code using the definition, over the layers that hold Gerber data.
     void Highlight() const;
     // A free name gets a new definition (a copy of the source's graphic, or empty for -1): its
@@ -180,7 +185,7 @@ public:
     int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
-    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
 };
 
 // One tool table: the table by its name, the tool number (0 for the table's item), and whether
@@ -205,7 +210,7 @@ public:
     bool OnDragOverView(void* view) override;
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     std::vector<PopupMenuEntry> Menu() const;
-    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
     // The tool type rule of the tables: false (with its warning) when refused.
     bool SetToolType(INavTree& tree, TreeItem item, int type);
 
@@ -229,7 +234,7 @@ public:
     int OnKeyDown(const TreeKeyRecord& record, INavTree& tree) override;
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     std::vector<PopupMenuEntry> Menu() const;
-    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
 };
 
 // Layer sets: the set's name (STRID, node kind 1) or a member's layer number (node kind 2).
@@ -248,7 +253,7 @@ public:
     int OnKeyDown(const TreeKeyRecord& record, INavTree& tree) override;
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     std::vector<PopupMenuEntry> Menu() const;
-    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
 };
 
 // Nets: the net's STRID (0: items without a net) and, for a node, its layer number and item
@@ -272,7 +277,7 @@ public:
     int OnDblClick(const TreeHit& hit, INavTree& tree) override;
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     std::vector<PopupMenuEntry> Menu() const;
-    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
     // The net's power flag (false without a record).
     bool IsPower() const;
 };
@@ -292,7 +297,7 @@ public:
     int ToggleNetHighlight();
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     std::vector<PopupMenuEntry> Menu() const;
-    void RunMenuCommand(int command, INavTree& tree, TreeItem item);
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
     // The testable, reachable points of this net (every net from the root) as flashes of the
     // handler's own layer, highlighted; collected once, a second request only tells so.
     void HighlightTestPoints();

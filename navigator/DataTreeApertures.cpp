@@ -238,13 +238,7 @@ std::vector<PopupMenuEntry> CApEventHandler::Menu(INavTree&, TreeItem) const
 
 int CApEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
 {
-    PopupMenuRequest request;
-    request.entries = Menu(tree, hit.item);
-    if (request.entries.empty())
-        return 0;
-    if (const int choice = UiPort().PopupMenu(request))
-        RunMenuCommand(choice, tree, hit.item);
-    return 1;
+    return PopupAndRun(Menu(tree, hit.item), tree, hit.item);
 }
 
 void CApEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem item)

@@ -157,13 +157,7 @@ int CCustomApEventHandler::OnEndLabelEdit(const TreeLabelRecord& record, INavTre
 
 int CCustomApEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
 {
-    PopupMenuRequest request;
-    request.entries = Menu();
-    if (request.entries.empty())
-        return 0;
-    if (const int choice = UiPort().PopupMenu(request))
-        RunMenuCommand(choice, tree, hit.item);
-    return 1;
+    return PopupAndRun(Menu(), tree, hit.item);
 }
 
 std::vector<PopupMenuEntry> CCustomApEventHandler::Menu() const

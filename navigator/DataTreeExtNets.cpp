@@ -66,13 +66,7 @@ std::vector<PopupMenuEntry> CExtNetEventHandler::Menu() const
 
 int CExtNetEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
 {
-    PopupMenuRequest request;
-    request.entries = Menu();
-    if (request.entries.empty())
-        return 0;
-    if (const int choice = UiPort().PopupMenu(request))
-        RunMenuCommand(choice, tree, hit.item);
-    return 1;
+    return PopupAndRun(Menu(), tree, hit.item);
 }
 
 void CExtNetEventHandler::RunMenuCommand(int command, INavTree&, TreeItem item)

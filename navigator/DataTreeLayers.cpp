@@ -441,13 +441,7 @@ std::vector<PopupMenuEntry> CLayersEventHandler::Menu() const
 
 int CLayersEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
 {
-    PopupMenuRequest request;
-    request.entries = Menu();
-    if (request.entries.empty())
-        return 0;
-    if (const int choice = UiPort().PopupMenu(request))
-        RunMenuCommand(choice, tree, hit.item);
-    return 1;
+    return PopupAndRun(Menu(), tree, hit.item);
 }
 
 void CLayersEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem item)

@@ -193,13 +193,7 @@ std::vector<PopupMenuEntry> CNetEventHandler::Menu() const
 
 int CNetEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
 {
-    PopupMenuRequest request;
-    request.entries = Menu();
-    if (request.entries.empty())
-        return 0;
-    if (const int choice = UiPort().PopupMenu(request))
-        RunMenuCommand(choice, tree, hit.item);
-    return 1;
+    return PopupAndRun(Menu(), tree, hit.item);
 }
 
 void CNetEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem item)

@@ -146,13 +146,7 @@ std::vector<PopupMenuEntry> CCompEventHandler::Menu() const
 
 int CCompEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
 {
-    PopupMenuRequest request;
-    request.entries = Menu();
-    if (request.entries.empty())
-        return 0;
-    if (const int choice = UiPort().PopupMenu(request))
-        RunMenuCommand(choice, tree, hit.item);
-    return 1;
+    return PopupAndRun(Menu(), tree, hit.item);
 }
 
 void CCompEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem item)
@@ -333,13 +327,7 @@ std::vector<PopupMenuEntry> CLayerSetEventHandler::Menu() const
 
 int CLayerSetEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
 {
-    PopupMenuRequest request;
-    request.entries = Menu();
-    if (request.entries.empty())
-        return 0;
-    if (const int choice = UiPort().PopupMenu(request))
-        RunMenuCommand(choice, tree, hit.item);
-    return 1;
+    return PopupAndRun(Menu(), tree, hit.item);
 }
 
 void CLayerSetEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem item)

@@ -60,13 +60,10 @@ bool ViewMetricUnits() { return GetDesignEnv().ViewMetric != 0; }
 
 int CNCTablesEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
 {
-    PopupMenuRequest request;
-    request.entries = {ToolEntry(kToolCmdFirst, "Expand"),
-                       ToolEntry(kToolCmdFirst + 1, "Show Unused", Owner().showUnusedTools),
-                       ToolEntry(kToolCmdFirst + 2, "Add New Table..."), ToolEntry(kToolCmdSpreadsheet, "Spreadsheet...")};
-    if (const int choice = UiPort().PopupMenu(request))
-        RunMenuCommand(choice, tree, hit.item);
-    return 1;
+    return PopupAndRun({ToolEntry(kToolCmdFirst, "Expand"),
+                        ToolEntry(kToolCmdFirst + 1, "Show Unused", Owner().showUnusedTools),
+                        ToolEntry(kToolCmdFirst + 2, "Add New Table..."), ToolEntry(kToolCmdSpreadsheet, "Spreadsheet...")},
+                       tree, hit.item);
 }
 
 void CNCTablesEventHandler::RunMenuCommand(int command, INavTree&, TreeItem item)
@@ -259,13 +256,7 @@ int CNCToolTableEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
             return 0;
         }
     }
-    PopupMenuRequest request;
-    request.entries = Menu();
-    if (request.entries.empty())
-        return 0;
-    if (const int choice = UiPort().PopupMenu(request))
-        RunMenuCommand(choice, tree, hit.item);
-    return 1;
+    return PopupAndRun(Menu(), tree, hit.item);
 }
 
 bool CNCToolTableEventHandler::SetToolType(INavTree& tree, TreeItem item, int type)
