@@ -261,8 +261,19 @@ void CAnalysisTreeView::OnSelectionChanged()
     // The rows show this selection already.
     if (m_shown == before)
         m_shown = m_tree.Revision();
-    if (currentItem() && currentItem()->isSelected())
-        m_tree.RetargetPropertySheet(NodeOf(currentItem()));
+    if (currentItem() && currentItem()->isSelected()) {
+        const uint64_t selected = m_tree.Revision();
+        m_tree.OnSelChanged(NodeOf(currentItem()), m_mouseSelecting);
+        if (m_tree.Revision() != selected)
+            AfterCommand();
+    }
+}
+
+void CAnalysisTreeView::mousePressEvent(QMouseEvent* event)
+{
+    m_mouseSelecting = true;
+    QTreeWidget::mousePressEvent(event);
+    m_mouseSelecting = false;
 }
 
 void CAnalysisTreeView::OnItemChanged(QTreeWidgetItem* item)
