@@ -1247,10 +1247,12 @@ void CNavAnalysisTree::ToggleErrorHighlight(AnaNode item)
     if (!e)
         return;
     ClearSingleErrorHighlight(e);
-    if (e->IsHighlighted())
+    if (e->IsHighlighted()) {
         e->Unhighlight();
-    else
+    } else {
         e->Highlight();
+        SendViewToCrossProbe();
+    }
     m_singleHighlight = e->IsHighlighted() && singleErrorHighlight ? item : 0;
     SetStateImageOf(item, HighlightStateImage(e->IsHighlighted()));
 }
@@ -1911,6 +1913,8 @@ void CNavAnalysisTree::RunGroupCommand(int command, AnaNode item)
             shown = AnalysisView().GetViewRect();
         AnalysisView().SetViewWindow(shown);
     }
+    if (command == 40001)
+        SendViewToCrossProbe();
     if (command == 40003 && EndDffFixAll()) {
         static const char* const kCaption = "DFF Fix All";
         static const char* const kText = "Fixes which would short two nets together or could create slivers were not done!";
@@ -2017,4 +2021,12 @@ void CNavAnalysisTree::RunErrorCommand(int command, AnaNode item)
         m_singleHighlight = 0;
         singleErrorHighlight = false;
     }
+    if (command == 40000)
+        SendViewToCrossProbe();
+}
+
+void CNavAnalysisTree::SendViewToCrossProbe()
+{
+    if (m_host && m_host->CrossProbeActive())
+        m_host->CrossProbeSendWindow();
 }

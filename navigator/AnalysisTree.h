@@ -120,6 +120,9 @@ public:
     virtual void RunDropCommand(int command) { RunCommand(command); }
     // "Add Layer...": the Add New Layer dialog and the layer it asks for; false after Cancel.
     virtual bool AddLayerWithDialog() { return false; }
+    // The cross-probe link is on; sending gives it the current view window.
+    virtual bool CrossProbeActive() { return false; }
+    virtual void CrossProbeSendWindow() {}
 };
 
 class CNavAnalysisTree {
@@ -306,6 +309,8 @@ private:
     void RunPassCommand(int command, AnaNode item);
     void SetFixImage(AnaNode item, CAnalysisError& e);
     int CountSelectedOf(int nodeKind) const;
+    // Gives the cross-probe link the view window when it is on.
+    void SendViewToCrossProbe();
 
     CAnalysisResults& m_results;
     IAnalysisTreeHost* m_host;

@@ -537,7 +537,11 @@ class FakeTreeHost : public IAnalysisTreeHost {
 public:
     void RunCommand(int command) override { commands.push_back(command); }
     bool IsDesignOpen() override { return open; }
+    bool CrossProbeActive() override { return probing; }
+    void CrossProbeSendWindow() override { ++sent; }
     bool open = false;
+    bool probing = false;
+    int sent = 0;
     std::vector<int> commands;
 };
 
@@ -1028,4 +1032,37 @@ TEST_F(AnalysisHandlersTest, BulkHighlightsDrawOnceAtTheEnd)
     t.OnDblClick(item, kTreeHitOnLabel);
     t.OnDblClick(item, kTreeHitOnLabel);
     EXPECT_TRUE(b->drawnAtOnce);
+}
+
+TEST_F(AnalysisHandlersTest, HighlightsSendTheViewToAnActiveCrossProbeLink)
+{
+    auto* a = Err(32, 1);
+    auto* b = Err(32, 1, false, true, 5000);
+    Run({a, b});
+    FakeTreeHost host;
+    CNavAnalysisTree t(m_results, &host);
+    t.RefreshAnalysisTree();
+    AnaNode run = t.Roots()[0];
+    ASSERT_TRUE(t.Expand(run));
+    AnaNode pass = Child(t, run, 0);
+    ASSERT_TRUE(t.Expand(pass));
+    AnaNode group = Child(t, pass, 0);
+    t.RunItemCommand(40001, group);
+    EXPECT_EQ(host.sent, 0);  // link off
+    t.RunItemCommand(40002, group);
+    host.probing = true;
+    const AnaNode item = t.CollectBranchErrors(group).at(0).item;
+    struct Step {
+        int command;  // 0: a double click
+        AnaNode node;
+        int sent;
+    } steps[] = {{0, item, 1}, {0, item, 1}, {40000, item, 2}, {40000, item, 3}, {40001, group, 4}, {40002, group, 4},
+                 {40003, group, 4}};
+    for (const Step& s : steps) {
+        if (s.command == 0)
+            t.OnDblClick(s.node, kTreeHitOnLabel);
+        else
+            t.RunItemCommand(s.command, s.node);
+        EXPECT_EQ(host.sent, s.sent) << s.command;
+    }
 }
