@@ -693,6 +693,13 @@ bool CMainFrame::CNavigatorHost::IsDesignOpen() { return ::IsDesignOpen(); }
 
 bool CMainFrame::CNavigatorHost::AddLayerWithDialog() { return ::AddLayerWithDialog() != nullptr; }
 
+bool CMainFrame::CNavigatorHost::CrossProbeActive()
+{
+    return GetDesignEnv().CrossProbe.Enabled && HasViewOperation(ViewOp::CrossProbeSend);
+}
+
+void CMainFrame::CNavigatorHost::CrossProbeSendWindow() { RunViewOperation(ViewOp::CrossProbeSend); }
+
 void CMainFrame::CNavigatorHost::RunDropCommand(int command)
 {
     // The item goes where the drag's button is released.

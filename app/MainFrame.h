@@ -163,6 +163,8 @@ private:
         bool IsDesignOpen() override;
         void RunDropCommand(int command) override;
         bool AddLayerWithDialog() override;
+        bool CrossProbeActive() override;
+        void CrossProbeSendWindow() override;
     };
     CNavigatorHost m_navigatorHost;
     std::unique_ptr<CNavigatorWnd> m_navigator;

@@ -15,6 +15,7 @@
 #include "analysis/AnalysisView.h"
 #include "analysis/ErrorReport.h"
 #include "analysis/ErrorTypes.h"
+#include "analysis/dff/DffFixes.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -27,6 +28,8 @@
 #include "layers/LayerTable.h"
 #include "layers/StackupEditorData.h"
 #include "platform/Settings.h"
+#include "view/ItemDraw.h"
+#include "view/ItemQuery.h"
 
 IAnalysisTreeHost::~IAnalysisTreeHost() = default;
 
@@ -1244,10 +1247,12 @@ void CNavAnalysisTree::ToggleErrorHighlight(AnaNode item)
     if (!e)
         return;
     ClearSingleErrorHighlight(e);
-    if (e->IsHighlighted())
+    if (e->IsHighlighted()) {
         e->Unhighlight();
-    else
+    } else {
         e->Highlight();
+        SendViewToCrossProbe();
+    }
     m_singleHighlight = e->IsHighlighted() && singleErrorHighlight ? item : 0;
     SetStateImageOf(item, HighlightStateImage(e->IsHighlighted()));
 }
@@ -1260,9 +1265,96 @@ int CNavAnalysisTree::OnClick(AnaNode item)
     if (h->NodeKind() >= kAnaNodeShort)
         return OnDblClick(item, kTreeHitOnLabel);
     CAnalysisError* e = ErrorOf(item);
-    if (e && !e->IsInGroup(AGT_DATAINFO))
+    if (e && e->IsInGroup(AGT_DATAINFO))
+        ShowErrorProperties(item);
+    else if (e)
         ToggleErrorHighlight(item);
     return 1;
+}
+
+namespace {
+// The text's lines, leaving out the empty ones and those of a single blank.
+std::vector<std::string> AnaInfoLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line != " ")
+            lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+}  // namespace
+
+void CNavAnalysisTree::ShowErrorInfo(CAnalysisError* error)
+{
+    CPropertiesBarModel& pane = PropertiesBar();
+    pane.Clear(false);
+    if (!error)
+        return;
+    const bool info = error->IsInGroup(AGT_DATAINFO) || !error->IsTrueError();
+    pane.AddRow("Type", info ? "Analysis Information" : "Analysis Error");
+    pane.AddRow("Name", ErrorTypeName(error->GetType()));
+    pane.AddRow("Id", std::to_string(error->GetId()));
+    if (!info) {
+        const char* state = error->IsFixed() ? "Fixed"
+                            : !error->IsValid() ? "Invalid"
+                            : error->CanFix()   ? "Fixable"
+                                                : "Unfixable";
+        pane.AddRow("Fix State", state);
+        const std::string rule = error->GetRuleText();
+        if (!rule.empty())
+            pane.AddRow("Rule", rule);
+    }
+    const std::string actual = error->GetDescription(0);
+    // Information and netlist-compare errors say all in their description.
+    const bool actualIsData = info || error->IsInGroup(AGT_NLC);
+    if (!actualIsData)
+        pane.AddRow("Actual", actual);
+    const std::vector<std::string> lines = AnaInfoLines(actualIsData ? actual : error->GetItemsText());
+    for (size_t i = 0; i < lines.size(); ++i)
+        pane.AddRow("Data" + std::to_string(i + 1), lines[i]);
+}
+
+int CNavAnalysisTree::OnSelChanged(AnaNode node, bool byMouse)
+{
+    const CAnalysisEventHandler* h = HandlerOf(node);
+    if (!h)
+        return 0;
+    const int32_t kind = h->NodeKind();
+    if (kind == kAnaNodeGroup) {
+        ShowErrorInfo(nullptr);
+        return 0;
+    }
+    const bool errorItem = kind == kAnaNodeGroupError || kind == kAnaNodeListError || h->ErrorFlag();
+    if (!byMouse && singleClickHighlight && errorItem) {
+        CAnalysisError* e = ErrorOf(node);
+        if (e && e->IsInGroup(AGT_DATAINFO)) {
+            ShowErrorProperties(node);
+            ShowErrorInfo(e);
+            return 1;
+        }
+        if (e && (kind == kAnaNodeShort || kind == kAnaNodeOpen)) {
+            const int index = h->Index();
+            e->SetSubRecordHighlight(index, !e->IsSubRecordHighlighted(index));
+            SetStateImageOf(node, HighlightStateImage(e->IsSubRecordHighlighted(index)));
+        } else if (e) {
+            ToggleErrorHighlight(node);
+        }
+    }
+    ShowErrorInfo(IsErrorKind(kind) ? ErrorOf(node) : nullptr);
+    if (m_sheet && m_sheet->IsVisible()) {
+        RetargetPropertySheet(node);
+        return 1;
+    }
+    return 0;
 }
 
 int CNavAnalysisTree::OnDblClick(AnaNode item, unsigned hitFlags)
@@ -1762,10 +1854,14 @@ void CNavAnalysisTree::RunGroupCommand(int command, AnaNode item)
     }
     if (command < 40001 || command > 40006 || IsInformational(item))
         return;
+    const bool immediate = ImmediateHighlightDrawing();
+    SetImmediateHighlightDrawing(false);
     SetBusy(true, false);
     TRct<int> shown = TRct<int>::Empty();
     if (command == 40006)
         ClearTreeSelection();
+    if (command == 40003)
+        BeginDffFixAll();
     if (singleErrorHighlight && (command == 40001 || command == 40002)) {
         m_singleHighlight = 0;
         if (command == 40001)
@@ -1811,10 +1907,19 @@ void CNavAnalysisTree::RunGroupCommand(int command, AnaNode item)
     }
     SetPromptText("");
     SetBusy(false, false);
+    SetImmediateHighlightDrawing(immediate);
     if (command != 40006) {
         if (shown.IsEmptyValue())
             shown = AnalysisView().GetViewRect();
         AnalysisView().SetViewWindow(shown);
+    }
+    if (command == 40001)
+        SendViewToCrossProbe();
+    if (command == 40003 && EndDffFixAll()) {
+        static const char* const kCaption = "DFF Fix All";
+        static const char* const kText = "Fixes which would short two nets together or could create slivers were not done!";
+        ShowMessage(MsgOk | MsgIconWarning, kCaption, kText);
+        AddLogLine(std::string(kCaption) + ": " + kText, 1);
     }
 }
 
@@ -1843,6 +1948,8 @@ void CNavAnalysisTree::RunErrorCommand(int command, AnaNode item)
         WriteAnalysisReport(m_results, entries, nullptr);
         return;
     }
+    const bool immediate = ImmediateHighlightDrawing();
+    SetImmediateHighlightDrawing(false);
     SetBusy(true, false);
     TRct<int> shown = TRct<int>::Empty();
     int highlighted = 0;
@@ -1906,6 +2013,7 @@ void CNavAnalysisTree::RunErrorCommand(int command, AnaNode item)
     }
     SetPromptText("");
     SetBusy(false, false);
+    SetImmediateHighlightDrawing(immediate);
     if (shown.IsEmptyValue())
         shown = AnalysisView().GetViewRect();
     AnalysisView().SetViewWindow(shown);
@@ -1913,4 +2021,12 @@ void CNavAnalysisTree::RunErrorCommand(int command, AnaNode item)
         m_singleHighlight = 0;
         singleErrorHighlight = false;
     }
+    if (command == 40000)
+        SendViewToCrossProbe();
+}
+
+void CNavAnalysisTree::SendViewToCrossProbe()
+{
+    if (m_host && m_host->CrossProbeActive())
+        m_host->CrossProbeSendWindow();
 }

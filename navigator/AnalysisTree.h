@@ -120,6 +120,9 @@ public:
     virtual void RunDropCommand(int command) { RunCommand(command); }
     // "Add Layer...": the Add New Layer dialog and the layer it asks for; false after Cancel.
     virtual bool AddLayerWithDialog() { return false; }
+    // The cross-probe link is on; sending gives it the current view window.
+    virtual bool CrossProbeActive() { return false; }
+    virtual void CrossProbeSendWindow() {}
 };
 
 class CNavAnalysisTree {
@@ -232,6 +235,13 @@ public:
     // A double click on an error item's label toggles its highlight; non-zero keeps the tree
     // from expanding or collapsing.
     int OnDblClick(AnaNode item, unsigned hitFlags);
+    // The selection moved to the node, by the mouse or not: the information pane shows the
+    // node's error (cleared for others); with single click highlight on, a selection by the keys
+    // toggles the error's highlight; a shown sheet follows. 1 when the sheet was retargeted or an
+    // information item shown.
+    int OnSelChanged(AnaNode node, bool byMouse);
+    // The main frame's information pane shows the error's rows; null clears it.
+    static void ShowErrorInfo(CAnalysisError* error);
     // Only runs are renamed.
     bool OnBeginLabelEdit(AnaNode item) const;
     // A run takes the new name (no text: cancelled); true keeps the text as the label.
@@ -299,6 +309,8 @@ private:
     void RunPassCommand(int command, AnaNode item);
     void SetFixImage(AnaNode item, CAnalysisError& e);
     int CountSelectedOf(int nodeKind) const;
+    // Gives the cross-probe link the view window when it is on.
+    void SendViewToCrossProbe();
 
     CAnalysisResults& m_results;
     IAnalysisTreeHost* m_host;

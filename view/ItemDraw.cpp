@@ -696,6 +696,10 @@ void SetBatchTarget(bool on, CDrawPort* dc)
     s.batchLayer = nullptr;
 }
 
+bool ImmediateHighlightDrawing() { return Stroke().immediate; }
+
+void SetImmediateHighlightDrawing(bool on) { Stroke().immediate = on; }
+
 void SetDrawOffset(const TPt<int>& offset) { Stroke().drawOffset = offset; }
 
 TPt<int> GetDrawOffset() { return Stroke().drawOffset; }
@@ -714,7 +718,7 @@ void DrawSingleItem(const CDbItem& item, CLayer* layer, int colour, int rop, CDr
     }
     if (!dc && (PrintState().printing || PrintState().offscreen))
         dc = PrintState().target;
-    if (!dc && CurrentViewWindow())
+    if (!dc && CurrentViewWindow() && s.immediate)
         dc = ViewHost().WindowPort(CurrentViewWindow());
     if (!dc)
         return;

@@ -104,6 +104,10 @@ int ItemColour(const CDbItem& item, const tagLAYERCOLOURS& c, bool& clear, int& 
 // colours; into the batch target, the print target or the current window.
 void DrawSingleItem(const CDbItem& item, CLayer* layer, int colour, int rop, CDrawPort* target);
 void SetBatchTarget(bool on, CDrawPort* dc);
+// Off: an item drawn on its own without a target or batch leaves the window alone; bulk
+// highlights turn it off and show their work with one redraw at the end.
+bool ImmediateHighlightDrawing();
+void SetImmediateHighlightDrawing(bool on);
 void SetDrawOffset(const TPt<int>& offset);
 TPt<int> GetDrawOffset();
 

@@ -51,6 +51,7 @@ struct tagSTROKESTATE {
     bool batch = false;
     CDrawPort* batchTarget = nullptr;
     const void* batchLayer = nullptr;
+    bool immediate = true;  // items drawn on their own go to the window at once
 };
 
 // One aperture rendered at one scale into a monochrome surface: shape black on white.

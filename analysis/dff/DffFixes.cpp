@@ -556,8 +556,8 @@ int ValidatedFix(CDFFPolygonError& error, const char* caption)
         return ApplyShave(error, *touching[0], *touching[1]);
     if (noSlivers)
         return ApplyFill(error, *layer);
-    if (FixAll().fixingAll)
-        FixAll().refused = true;
+    if (DffFixAllActive())
+        NoteDffFixSkipped();
     else
         ShowMessage(MSGICON_EXCLAMATION, caption,
                     fillAllowed ? "Fix could cause slivers, unable to fix!" : "Fix could cause shorts, unable to fix!");
@@ -715,6 +715,14 @@ void BeginDffFixAll()
 {
     FixAll().fixingAll = true;
     FixAll().refused = false;
+}
+
+bool DffFixAllActive() { return FixAll().fixingAll; }
+
+void NoteDffFixSkipped()
+{
+    if (FixAll().fixingAll)
+        FixAll().refused = true;
 }
 
 bool EndDffFixAll()

@@ -21,6 +21,9 @@ void SetLayerAlign(ILayerAlign* align);
 // any was refused.
 void BeginDffFixAll();
 bool EndDffFixAll();
+// Inside it a fix that refuses notes the refusal instead of telling the user.
+bool DffFixAllActive();
+void NoteDffFixSkipped();
 
 // The analysis errors' port to these fixes (installed by the composition root).
 IDffFix& ProgramDffFix();

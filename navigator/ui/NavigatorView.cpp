@@ -153,9 +153,13 @@ void CAnalysisTreeView::AddItems(QTreeWidgetItem* parent, AnaNode node)
 void CAnalysisTreeView::Rebuild()
 {
     m_building = true;
+    // The keys go on from the row they were on.
+    const AnaNode current = NodeOf(currentItem());
     clear();
     for (AnaNode r : m_tree.Roots())
         AddItems(nullptr, r);
+    if (QTreeWidgetItem* row = current ? ItemOf(current) : nullptr)
+        setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
     if (QTreeWidgetItem* caret = m_tree.Caret() ? ItemOf(m_tree.Caret()) : nullptr)
         scrollToItem(caret);
     m_shown = m_tree.Revision();
@@ -261,8 +265,34 @@ void CAnalysisTreeView::OnSelectionChanged()
     // The rows show this selection already.
     if (m_shown == before)
         m_shown = m_tree.Revision();
-    if (currentItem() && currentItem()->isSelected())
-        m_tree.RetargetPropertySheet(NodeOf(currentItem()));
+    if (currentItem() && currentItem()->isSelected()) {
+        const uint64_t selected = m_tree.Revision();
+        m_tree.OnSelChanged(NodeOf(currentItem()), m_mouseSelecting);
+        if (m_tree.Revision() != selected)
+            AfterCommand();
+    }
+}
+
+void CAnalysisTreeView::mousePressEvent(QMouseEvent* event)
+{
+    m_mouseSelecting = true;
+    QTreeWidget::mousePressEvent(event);
+    m_mouseSelecting = false;
+}
+
+// A drag and a release select too: still the mouse's doing.
+void CAnalysisTreeView::mouseMoveEvent(QMouseEvent* event)
+{
+    m_mouseSelecting = true;
+    QTreeWidget::mouseMoveEvent(event);
+    m_mouseSelecting = false;
+}
+
+void CAnalysisTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_mouseSelecting = true;
+    QTreeWidget::mouseReleaseEvent(event);
+    m_mouseSelecting = false;
 }
 
 void CAnalysisTreeView::OnItemChanged(QTreeWidgetItem* item)

@@ -27,6 +27,9 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // Where on its row a point lies, as the items' handlers read it.
@@ -41,6 +44,8 @@ private:
     CNavAnalysisTree& m_tree;
     uint64_t m_shown = ~uint64_t(0);
     bool m_building = false;
+    // A mouse press of the tree itself is changing the selection (its click handles it then).
+    bool m_mouseSelecting = false;
 };
 
 class CNavigatorView : public QTabWidget {

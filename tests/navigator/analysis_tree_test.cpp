@@ -10,6 +10,8 @@
 #include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/AnalysisView.h"
+#include "analysis/ErrorTypes.h"
+#include "analysis/dff/DffFixes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
@@ -22,6 +24,8 @@
 #include "navigator/AnalysisTree.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "view/ItemDraw.h"
+#include "view/ItemQuery.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -42,6 +46,7 @@ public:
     void Unhighlight() override { SetHighlighted(false); }
     TRct<int> Highlight() override
     {
+        drawnAtOnce = ImmediateHighlightDrawing();
         SetHighlighted(true);
         return GetExtents();
     }
@@ -50,6 +55,12 @@ public:
     {
         if (refuseFix)
             return 0;
+        if (wouldShort) {
+            // As the fabrication fixes refuse one that would short two nets.
+            if (DffFixAllActive())
+                NoteDffFixSkipped();
+            return 0;
+        }
         SetFixState(2);
         return 1;
     }
@@ -69,6 +80,14 @@ public:
     std::vector<bool> lit;
     int netId = -1;
     bool refuseFix = false;
+    bool wouldShort = false;
+    bool drawnAtOnce = false;  // the drawing switch as the last highlight found it
+    std::string description;
+    std::string itemsText;
+    bool trueError = true;
+    std::string GetDescription(int) override { return description; }
+    std::string GetItemsText() override { return itemsText; }
+    bool IsTrueError() const override { return trueError; }
 };
 
 // The view the highlights zoom: the window last set.
@@ -518,7 +537,11 @@ class FakeTreeHost : public IAnalysisTreeHost {
 public:
     void RunCommand(int command) override { commands.push_back(command); }
     bool IsDesignOpen() override { return open; }
+    bool CrossProbeActive() override { return probing; }
+    void CrossProbeSendWindow() override { ++sent; }
     bool open = false;
+    bool probing = false;
+    int sent = 0;
     std::vector<int> commands;
 };
 
@@ -865,3 +888,181 @@ TEST_F(AnalysisTreeTest, AShownSheetFollowsTheSelection)
 }
 
 }  // namespace
+
+TEST_F(AnalysisHandlersTest, FixAllTellsOfFixesLeftUndoneForShortsOrSlivers)
+{
+    auto* fixable = Err(32, 1);
+    auto* shorting = Err(32, 1, false, true, 5000);
+    shorting->wouldShort = true;
+    Run({fixable, shorting});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    AnaNode run = t.Roots()[0];
+    ASSERT_TRUE(t.Expand(run));
+    AnaNode pass = Child(t, run, 0);
+    ASSERT_TRUE(t.Expand(pass));
+    HeadlessUiPort().Clear();
+    t.RunItemCommand(40003, Child(t, pass, 0));  // Fix All
+    EXPECT_TRUE(fixable->IsFixed());
+    EXPECT_FALSE(shorting->IsFixed());
+    const char* text = "Fixes which would short two nets together or could create slivers were not done!";
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.caption, "DFF Fix All");
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, text);
+    ASSERT_FALSE(LogEntries().empty());
+    EXPECT_EQ(LogEntries().back().text, std::string("DFF Fix All: ") + text);
+    EXPECT_EQ(static_cast<int>(LogEntries().back().type), 1);
+    // Both flags end with the command: a later fix tells the user itself.
+    EXPECT_FALSE(DffFixAllActive());
+    EXPECT_FALSE(EndDffFixAll());
+    // Nothing refused: no message.
+    shorting->wouldShort = false;
+    HeadlessUiPort().Clear();
+    t.RunItemCommand(40003, Child(t, pass, 0));
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+    EXPECT_TRUE(shorting->IsFixed());
+}
+
+TEST_F(AnalysisHandlersTest, InformationPaneShowsTheSelectedError)
+{
+    auto* spacing = Err(32, 1);
+    spacing->description = "Actual 0.004";
+    spacing->itemsText = " \nDraw on Top\n\nFlash on Top";
+    auto* invalid = Err(32, 1, false, false, 5000);
+    auto* info = Err(2, 1, false, true, 9000);
+    info->trueError = false;
+    info->description = "Line one\n \nLine two";
+    info->itemsText = "not shown";
+    Run({spacing, invalid, info});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    AnaNode run = t.Roots()[0];
+    ASSERT_TRUE(t.Expand(run));
+    AnaNode pass = Child(t, run, 0);
+    ASSERT_TRUE(t.Expand(pass));
+    AnaNode infoGroup = Child(t, pass, 0), drcGroup = Child(t, pass, 1);
+    ASSERT_TRUE(t.Expand(drcGroup));
+    ASSERT_TRUE(t.Expand(infoGroup));
+    std::vector<AnaNode> errors;
+    for (const CNavAnalysisTree::tagBranchError& b : t.CollectBranchErrors(drcGroup))
+        errors.push_back(b.item);
+    ASSERT_EQ(errors.size(), 2u);
+    const AnaNode infoItem = t.CollectBranchErrors(infoGroup).at(0).item;
+
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    auto rows = [] {
+        Rows out;
+        for (const tagPROPERTYROW& r : PropertiesBar().Rows())
+            out.emplace_back(r.name, r.value);
+        return out;
+    };
+    const std::string id = std::to_string(spacing->GetId());
+    struct Case {
+        AnaNode node;
+        Rows rows;
+    } cases[] = {
+        {errors[0],
+         {{"Type", "Analysis Error"}, {"Name", "Pad to Trace"}, {"Id", id}, {"Fix State", "Fixable"},
+          {"Rule", "No Rules"}, {"Actual", "Actual 0.004"}, {"Data1", "Draw on Top"}, {"Data2", "Flash on Top"}}},
+        {errors[1],
+         {{"Type", "Analysis Error"}, {"Name", "Pad to Trace"}, {"Id", std::to_string(invalid->GetId())},
+          {"Fix State", "Invalid"}, {"Rule", "No Rules"}, {"Actual", ""}}},
+        {infoItem,
+         {{"Type", "Analysis Information"}, {"Name", ErrorTypeName(2)}, {"Id", std::to_string(info->GetId())},
+          {"Data1", "Line one"}, {"Data2", "Line two"}}},
+        {drcGroup, {}},
+        {pass, {}},
+    };
+    for (const Case& c : cases) {
+        PropertiesBar().AddRow("Stale", "row");
+        EXPECT_EQ(t.OnSelChanged(c.node, true), 0) << t.TextOf(c.node);
+        EXPECT_EQ(rows(), c.rows) << t.TextOf(c.node);
+    }
+    spacing->Fix();
+    t.OnSelChanged(errors[0], true);
+    EXPECT_EQ(PropertiesBar().Value("Fix State"), std::optional<std::string>("Fixed"));
+}
+
+TEST_F(AnalysisHandlersTest, SingleClickHighlightFollowsKeysButNotTheMouse)
+{
+    auto* a = Err(32, 1);
+    auto* b = Err(32, 1, false, true, 5000);
+    List("Errors", {a, b});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    ASSERT_TRUE(t.Expand(t.Roots()[0]));
+    const AnaNode first = Child(t, t.Roots()[0], 0);
+    t.OnSelChanged(first, false);
+    EXPECT_FALSE(a->IsHighlighted());  // option off
+    t.singleClickHighlight = true;
+    t.OnSelChanged(first, true);  // the click does it
+    EXPECT_FALSE(a->IsHighlighted());
+    t.OnSelChanged(first, false);
+    EXPECT_TRUE(a->IsHighlighted());
+    EXPECT_EQ(t.StateImageOf(first), 2);
+    t.OnSelChanged(first, false);
+    EXPECT_FALSE(a->IsHighlighted());
+    EXPECT_EQ(t.StateImageOf(first), 1);
+    EXPECT_EQ(PropertiesBar().Value("Id"), std::optional<std::string>(std::to_string(a->GetId())));
+}
+
+TEST_F(AnalysisHandlersTest, BulkHighlightsDrawOnceAtTheEnd)
+{
+    auto* a = Err(32, 1);
+    auto* b = Err(32, 1, false, true, 5000);
+    Run({a, b});
+    CNavAnalysisTree t(m_results);
+    t.RefreshAnalysisTree();
+    AnaNode run = t.Roots()[0];
+    ASSERT_TRUE(t.Expand(run));
+    AnaNode pass = Child(t, run, 0);
+    ASSERT_TRUE(t.Expand(pass));
+    AnaNode group = Child(t, pass, 0);
+    t.RunItemCommand(40001, group);  // Highlight All
+    EXPECT_TRUE(a->IsHighlighted());
+    EXPECT_FALSE(a->drawnAtOnce);
+    EXPECT_TRUE(ImmediateHighlightDrawing());
+    t.RunItemCommand(40002, group);  // Unhighlight All
+    const AnaNode item = t.CollectBranchErrors(group).at(1).item;
+    t.RunItemCommand(40000, item);  // Highlight
+    EXPECT_TRUE(b->IsHighlighted());
+    EXPECT_FALSE(b->drawnAtOnce);
+    EXPECT_TRUE(ImmediateHighlightDrawing());
+    // A double click draws at once.
+    t.OnDblClick(item, kTreeHitOnLabel);
+    t.OnDblClick(item, kTreeHitOnLabel);
+    EXPECT_TRUE(b->drawnAtOnce);
+}
+
+TEST_F(AnalysisHandlersTest, HighlightsSendTheViewToAnActiveCrossProbeLink)
+{
+    auto* a = Err(32, 1);
+    auto* b = Err(32, 1, false, true, 5000);
+    Run({a, b});
+    FakeTreeHost host;
+    CNavAnalysisTree t(m_results, &host);
+    t.RefreshAnalysisTree();
+    AnaNode run = t.Roots()[0];
+    ASSERT_TRUE(t.Expand(run));
+    AnaNode pass = Child(t, run, 0);
+    ASSERT_TRUE(t.Expand(pass));
+    AnaNode group = Child(t, pass, 0);
+    t.RunItemCommand(40001, group);
+    EXPECT_EQ(host.sent, 0);  // link off
+    t.RunItemCommand(40002, group);
+    host.probing = true;
+    const AnaNode item = t.CollectBranchErrors(group).at(0).item;
+    struct Step {
+        int command;  // 0: a double click
+        AnaNode node;
+        int sent;
+    } steps[] = {{0, item, 1}, {0, item, 1}, {40000, item, 2}, {40000, item, 3}, {40001, group, 4}, {40002, group, 4},
+                 {40003, group, 4}};
+    for (const Step& s : steps) {
+        if (s.command == 0)
+            t.OnDblClick(s.node, kTreeHitOnLabel);
+        else
+            t.RunItemCommand(s.command, s.node);
+        EXPECT_EQ(host.sent, s.sent) << s.command;
+    }
+}

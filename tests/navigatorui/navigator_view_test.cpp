@@ -12,6 +12,7 @@
 #include "core/StringTable.h"
 #include "navigator/ui/NavigatorView.h"
 #include "platform/UiPort.h"
+#include "view/ItemQuery.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -182,3 +183,39 @@ TEST_F(NavigatorViewTest, PropertiesWindowFollowsTheSheetAndClosingOnlyHidesIt)
 }
 
 }  // namespace
+
+// With single click highlight on, a click toggles once (not again through the selection) and
+// the arrow keys toggle the error they select; the information pane shows the selected error.
+TEST_F(NavigatorViewTest, SingleClickHighlightByMouseAndByKeysTogglesOnce)
+{
+    auto* list = new CAnalysisErrorList();
+    list->name = StringId("Errors");
+    CAnalysisError* a = new FlagError();
+    CAnalysisError* b = new FlagError();
+    a->AssignNewId();
+    b->AssignNewId();
+    list->Append(a);
+    list->Append(b);
+    m_results.lists.push_back(list);
+    CNavigatorWnd nav(m_results, nullptr);
+    nav.AnalysisTree().singleClickHighlight = true;
+    CNavigatorView view(nav);
+    view.resize(300, 400);
+    view.setCurrentIndex(1);
+    view.show();
+    nav.UpdateAnalysis();
+    CAnalysisTreeView& tree = view.AnalysisView();
+    tree.Sync();
+    tree.topLevelItem(0)->setExpanded(true);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* first = tree.topLevelItem(0)->child(0);
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(first).topLeft() + QPoint(4, 4));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(a->IsHighlighted());
+    EXPECT_EQ(PropertiesBar().Value("Id"), std::optional<std::string>(std::to_string(a->GetId())));
+    QTest::keyClick(tree.viewport(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b->IsHighlighted());
+    EXPECT_EQ(PropertiesBar().Value("Id"), std::optional<std::string>(std::to_string(b->GetId())));
+}

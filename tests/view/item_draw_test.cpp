@@ -730,3 +730,26 @@ TEST_F(ItemDrawTest, FilledRegionsCoverThePixelsWhosePointsLieInside)
         EXPECT_EQ(wrong, 0);
     }
 }
+
+// A bulk highlight turns immediate drawing off: items drawn on their own then leave the window
+// alone unless a target is given.
+TEST_F(ItemDrawTest, ImmediateDrawingOffKeepsLoneItemsFromTheWindow)
+{
+    CLayer* l = Layer(1, kIndexRed);
+    Define(10, ApShapeRound, 10000);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(32000, 32000), 10, 0, 0, 0, false));
+    const CDbItem& item = *l->GetLastItem();
+    EXPECT_TRUE(ImmediateHighlightDrawing());
+    struct Case {
+        bool immediate;
+        bool target;
+        bool drawn;
+    } cases[] = {{true, false, true}, {false, false, false}, {false, true, true}};
+    for (const Case& c : cases) {
+        SetImmediateHighlightDrawing(c.immediate);
+        Port().ClearCalls();
+        DrawSingleItem(item, l, -1, RopCopyPen, c.target ? &Port() : nullptr);
+        EXPECT_EQ(!Port().Calls().empty(), c.drawn) << c.immediate << c.target;
+    }
+    SetImmediateHighlightDrawing(true);
+}
