@@ -1,0 +1,180 @@
+#include "app/ApertureSetupWindow.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/ExportNcWindow.h"
+#include "apertures/ApQuickAdd.h"
+#include "apertures/ApShapeIcons.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "commands/edit/ApertureSetup.h"
+#include "commands/edit/ui/ApShapePageView.h"
+#include "commands/edit/ui/ApShapeTreeView.h"
+#include "view/ui/ItemIcons.h"
+
+CApertureSetupWindow::CApertureSetupWindow(CApertureSetupModel& model, QWidget* parent)
+    : QDialog(parent), m_model(model)
+{
+    setWindowTitle("Aperture Setup");
+    setSizeGripEnabled(true);
+    m_model.Start();
+
+    m_viewTabs = new QTabWidget(this);
+    m_tree = new CApShapeTreeCtrl(m_model.Tree(), m_viewTabs);
+    m_viewTabs->addTab(m_tree, "Shape View");
+    auto* quick = new QWidget(m_viewTabs);
+    auto* quickColumn = new QVBoxLayout(quick);
+    m_quickAdd = new QPlainTextEdit(quick);
+    m_quickAdd->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_quickAdd->setPlainText(QString::fromUtf8(kQuickAddSample).replace("\r\n", "\n"));
+    m_quickAdd->selectAll();
+    quickColumn->addWidget(m_quickAdd);
+    auto* quickButtons = new QHBoxLayout;
+    auto* quickApply = new QPushButton("Apply", quick);
+    auto* quickClear = new QPushButton("Clear", quick);
+    quickApply->setObjectName("quickAddApply");
+    quickClear->setObjectName("quickAddClear");
+    quickButtons->addWidget(quickApply);
+    quickButtons->addWidget(quickClear);
+    quickColumn->addLayout(quickButtons);
+    m_viewTabs->addTab(quick, "Quick Add");
+    connect(quickApply, &QPushButton::clicked, this, [this] { QuickAddApply(); });
+    connect(quickClear, &QPushButton::clicked, this, [this] { m_quickAdd->clear(); });
+
+    m_shapeTabs = new QTabWidget(this);
+    for (int shape = 0; shape < CApertureSetupModel::kPageCount; ++shape) {
+        if (shape == ApShapeCustom && !m_model.HasCustomTab())
+            continue;
+        auto* page = new CApShapePageView(m_model.Page(shape), m_model, m_shapeTabs);
+        m_pages.push_back(page);
+        m_tabShapes.push_back(shape);
+        m_shapeTabs->addTab(page, ApertureShapeIcon(ApertureShapeIconIndex(shape)), CApertureList::ShapeName(shape));
+    }
+    connect(m_shapeTabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_syncing || index < 0 || index >= static_cast<int>(m_tabShapes.size()))
+            return;
+        m_model.SwitchShapeTab(m_tabShapes[static_cast<std::size_t>(index)], true);
+        Sync();
+    });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!m_syncing)
+            Sync();
+    });
+
+    m_message = new QLabel(this);
+    m_message->setWordWrap(true);
+    m_selection = new QLabel(this);
+
+    auto* side = new QVBoxLayout;
+    auto addButton = [&](const QString& caption, std::function<void()> run) {
+        auto* b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, run] {
+            run();
+            Sync();
+        });
+        m_buttons.push_back(b);
+        side->addWidget(b);
+    };
+    addButton("Add D-Code...", [this] { m_model.AddDCodeCommand(); });
+    addButton("Delete D-Code...", [this] { m_model.DeleteDCodeCommand(); });
+    addButton("Compact", [this] { m_model.Compact(); });
+    side->addStretch();
+
+    auto* under = new QHBoxLayout;
+    auto addUnder = [&](const QString& caption, std::function<void()> run) {
+        auto* b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, run] {
+            run();
+            Sync();
+        });
+        m_buttons.push_back(b);
+        under->addWidget(b);
+    };
+    addUnder("<", [this] { m_model.Previous(); });
+    addUnder(">", [this] { m_model.Next(); });
+    under->addWidget(m_selection, 1);
+    addUnder("Apply", [this] { m_model.ApplyPage(true); });
+    addUnder("Auto Apply", [this] { m_model.ToggleAutoApply(); });
+    Button("Auto Apply")->setCheckable(true);
+    addUnder("Reset", [this] { m_model.Reset(); });
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_shapeTabs, 1);
+    right->addWidget(m_message);
+    right->addLayout(under);
+    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(ok, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ok, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    right->addWidget(ok);
+
+    auto* grid = new QHBoxLayout(this);
+    grid->addWidget(m_viewTabs, 1);
+    grid->addLayout(right, 2);
+    grid->addLayout(side);
+    Sync();
+}
+
+QPushButton* CApertureSetupWindow::Button(const QString& caption) const
+{
+    for (QPushButton* b : m_buttons)
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+void CApertureSetupWindow::Sync()
+{
+    m_syncing = true;
+    m_tree->Reshow();
+    for (std::size_t i = 0; i < m_tabShapes.size(); ++i)
+        if (m_tabShapes[i] == m_model.ShapeTab())
+            m_shapeTabs->setCurrentIndex(static_cast<int>(i));
+    for (CApShapePageView* page : m_pages)
+        page->Refresh();
+    const CApertureSetupModel::Controls& on = m_model.Enabled();
+    m_shapeTabs->setEnabled(on.edit);
+    for (const char* caption : {"<", ">", "Delete D-Code...", "Reset", "Auto Apply"})
+        Button(caption)->setEnabled(on.edit);
+    Button("Apply")->setEnabled(on.apply);
+    Button("Compact")->setEnabled(on.compact);
+    Button("Auto Apply")->setChecked(m_model.AutoApply());
+    m_selection->setText(QString::fromStdString(m_model.SelectionText()));
+    m_message->setText(QString::fromStdString(m_model.PageMessage()));
+    m_message->setVisible(!m_model.PageMessage().empty());
+    m_syncing = false;
+}
+
+void CApertureSetupWindow::QuickAddApply()
+{
+    const std::string text = m_quickAdd->toPlainText().toStdString();
+    m_quickAdd->setPlainText(QString::fromStdString(ApplyQuickAddText(m_model.Apertures(), text)));
+    m_model.RefreshViews(true);
+    Sync();
+}
+
+void CApertureSetupWindow::accept()
+{
+    if (m_model.Ok())
+        QDialog::accept();
+}
+
+void CApertureSetupWindow::reject()
+{
+    m_model.Cancel();
+    QDialog::reject();
+}
+
+bool CQtWindowDialogs::ShowApertureSetup(CApertureSetupModel& dialog)
+{
+    CApertureSetupWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
