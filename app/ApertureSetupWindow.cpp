@@ -1,6 +1,11 @@
 #include "app/ApertureSetupWindow.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QTableWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,19 +19,60 @@
 #include "apertures/ApShapeIcons.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/Options.h"
 #include "commands/edit/ApertureSetup.h"
 #include "commands/edit/ui/ApShapePageView.h"
 #include "commands/edit/ui/ApShapeTreeView.h"
 #include "view/ui/ItemIcons.h"
 
 CApertureSetupWindow::CApertureSetupWindow(CApertureSetupModel& model, QWidget* parent)
-    : QDialog(parent), m_model(model)
+    : QDialog(parent), m_model(model), m_list(model.Apertures(), model)
 {
     setWindowTitle("Aperture Setup");
     setSizeGripEnabled(true);
     m_model.Start();
 
     m_viewTabs = new QTabWidget(this);
+    m_table = new QTableWidget(0, CApDcodeListModel::kColumnCount, m_viewTabs);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionsMovable(true);
+    for (int c = 0; c < CApDcodeListModel::kColumnCount; ++c)
+        m_table->setHorizontalHeaderItem(c, new QTableWidgetItem(CApDcodeListModel::kHeaders[c]));
+    {
+        CApDcodeListModel::Layout layout = CApDcodeListModel::DefaultLayout(360);
+        CApDcodeListModel::ParseLayout(ProfileGetString("Settings", "ApSetupDcodeView Columns"), layout);
+        for (int c = 0; c < CApDcodeListModel::kColumnCount; ++c)
+            m_table->setColumnWidth(c, layout.width[c]);
+        for (int visual = 0; visual < CApDcodeListModel::kColumnCount; ++visual)
+            for (int c = 0; c < CApDcodeListModel::kColumnCount; ++c)
+                if (layout.order[c] == visual)
+                    m_table->horizontalHeader()->moveSection(m_table->horizontalHeader()->visualIndex(c), visual);
+    }
+    m_viewTabs->addTab(m_table, "D-Code View");
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        m_list.SortBy(column);
+        FillTable();
+    });
+    connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int column) { CellClicked(row, column); });
+    connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (m_syncing || item->column() != CApDcodeListModel::kAngle)
+            return;
+        m_list.CommitAngle(item->row(), item->text().toStdString());
+        Sync();
+    });
+    auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), m_table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(del, &QShortcut::activated, this, [this] {
+        m_list.RunCommand(40001);
+        Sync();
+    });
+    auto* ins = new QShortcut(QKeySequence(Qt::Key_Insert), m_table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(ins, &QShortcut::activated, this, [this] {
+        m_list.RunCommand(40000);
+        Sync();
+    });
     m_tree = new CApShapeTreeCtrl(m_model.Tree(), m_viewTabs);
     m_viewTabs->addTab(m_tree, "Shape View");
     auto* quick = new QWidget(m_viewTabs);
@@ -123,6 +169,68 @@ CApertureSetupWindow::CApertureSetupWindow(CApertureSetupModel& model, QWidget* 
     Sync();
 }
 
+CApertureSetupWindow::~CApertureSetupWindow()
+{
+    CApDcodeListModel::Layout layout;
+    for (int c = 0; c < CApDcodeListModel::kColumnCount; ++c) {
+        layout.order[c] = m_table->horizontalHeader()->visualIndex(c);
+        layout.width[c] = m_table->columnWidth(c);
+    }
+    ProfilePutString("Settings", "ApSetupDcodeView Columns", CApDcodeListModel::LayoutText(layout));
+}
+
+void CApertureSetupWindow::FillTable()
+{
+    const bool syncing = m_syncing;
+    m_syncing = true;
+    m_table->setRowCount(static_cast<int>(m_list.Rows().size()));
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        for (int c = 0; c < CApDcodeListModel::kColumnCount; ++c) {
+            m_table->removeCellWidget(row, c);
+            auto* item = new QTableWidgetItem(QString::fromStdString(m_list.CellText(row, c)));
+            Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+            if (c == CApDcodeListModel::kAngle && m_list.CanEdit(row, c))
+                flags |= Qt::ItemIsEditable;
+            item->setFlags(flags);
+            if (c == 0)
+                item->setIcon(ApertureShapeIcon(m_list.RowIcon(row)));
+            const CApDcodeListModel::Shade shade = m_list.CellShade(row, c);
+            if (shade != CApDcodeListModel::kNormal)
+                item->setForeground(shade == CApDcodeListModel::kUnused ? QColor(0x96, 0x96, 0x96)
+                                                                         : QColor(0xD2, 0xD2, 0xD2));
+            m_table->setItem(row, c, item);
+        }
+    }
+    const int current = m_list.FindRow(m_model.CurrentDCode());
+    if (current >= 0) {
+        m_table->selectRow(current);
+        m_table->scrollToItem(m_table->item(current, 0));
+    } else {
+        m_table->clearSelection();
+    }
+    m_syncing = syncing;
+}
+
+void CApertureSetupWindow::CellClicked(int row, int column)
+{
+    if (m_syncing)
+        return;
+    m_list.SelectRow(row);
+    Sync();
+    if (column < CApDcodeListModel::kMirror || !m_list.CanEdit(row, column))
+        return;
+    auto* box = new QComboBox(m_table);
+    for (const std::string& choice : m_list.Choices(column))
+        box->addItem(QString::fromStdString(choice));
+    box->setCurrentIndex(m_list.ChosenAtStart(row, column));
+    m_table->setCellWidget(row, column, box);
+    box->setFocus();
+    connect(box, &QComboBox::activated, this, [this, row, column](int index) {
+        m_list.CommitChoice(row, column, index);
+        Sync();
+    });
+}
+
 QPushButton* CApertureSetupWindow::Button(const QString& caption) const
 {
     for (QPushButton* b : m_buttons)
@@ -135,6 +243,10 @@ void CApertureSetupWindow::Sync()
 {
     m_syncing = true;
     m_tree->Reshow();
+    m_list.Fill();
+    if (m_model.CurrentDCode() >= 0)
+        m_list.ShowDCode(m_model.CurrentDCode());
+    FillTable();
     for (std::size_t i = 0; i < m_tabShapes.size(); ++i)
         if (m_tabShapes[i] == m_model.ShapeTab())
             m_shapeTabs->setCurrentIndex(static_cast<int>(i));

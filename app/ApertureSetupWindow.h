@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <vector>
+
+#include "commands/edit/ApDcodeList.h"
 
 class CApertureSetupModel;
 class CApShapePageView;
@@ -12,12 +15,17 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTableWidget;
 
 class CApertureSetupWindow final : public QDialog {
 public:
     CApertureSetupWindow(CApertureSetupModel& model, QWidget* parent = nullptr);
 
+    ~CApertureSetupWindow() override;
+
     CApShapeTreeCtrl* Tree() const { return m_tree; }
+    QTableWidget* DcodeTable() const { return m_table; }
+    CApDcodeListModel& DcodeList() { return m_list; }
     QTabWidget* ShapeTabs() const { return m_shapeTabs; }
     QTabWidget* ViewTabs() const { return m_viewTabs; }
     QPlainTextEdit* QuickAddBox() const { return m_quickAdd; }
@@ -34,8 +42,12 @@ public:
 private:
     void Run(void (CApertureSetupModel::*command)());
     void QuickAddApply();
+    void FillTable();
+    void CellClicked(int row, int column);
 
     CApertureSetupModel& m_model;
+    CApDcodeListModel m_list;
+    QTableWidget* m_table = nullptr;
     CApShapeTreeCtrl* m_tree = nullptr;
     QTabWidget* m_viewTabs = nullptr;
     QTabWidget* m_shapeTabs = nullptr;

@@ -35,6 +35,8 @@ public:
     // The row of a D-code made current (the dialog selects it too).
     void SelectRow(int row);
     int CurrentDCode() const { return m_current; }
+    // The D-code whose row the view shows as current.
+    void ShowDCode(int dcode) { m_current = dcode; }
     // The first row after (or before) the current one holding the text; false with "Text not found.".
     bool FindText(const std::string& text, bool matchCase, bool wholeWord, bool down);
 

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include "QtWidgetsApp.h"
@@ -62,6 +63,17 @@ TEST_F(ApertureSetupWindowTest, TheTreeSelectsAPageAndQuickAddKeepsWhatItCannotU
     EXPECT_EQ(window.ShapeTabs()->tabText(window.ShapeTabs()->currentIndex()), "Rectangle");
     EXPECT_EQ(window.SelectionLabel()->text(), "D12");
     EXPECT_TRUE(window.Button("Delete D-Code...")->isEnabled());
+
+    // The D-Code View follows, and a click on its row selects that D-code.
+    QTableWidget& table = *window.DcodeTable();
+    EXPECT_EQ(window.ViewTabs()->tabText(0), "D-Code View");
+    ASSERT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(table.currentRow(), 2);
+    EXPECT_EQ(table.item(0, 2)->text(), "n/a");
+    EXPECT_EQ(table.item(2, 1)->text(), "D12");
+    emit table.cellClicked(0, 1);
+    EXPECT_EQ(model.CurrentDCode(), 10);
+    EXPECT_EQ(window.SelectionLabel()->text(), "D10");
 
     window.QuickAddBox()->setPlainText("20 R .01\n10 R .02\nnothing here");
     window.findChild<QPushButton*>("quickAddApply")->click();
