@@ -1,5 +1,7 @@
 #include "app/ApertureSetupWindow.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -20,6 +22,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Options.h"
+#include "appsvc/WindowPlacement.h"
 #include "commands/edit/ApertureSetup.h"
 #include "commands/edit/ui/ApShapePageView.h"
 #include "commands/edit/ui/ApShapeTreeView.h"
@@ -167,6 +170,10 @@ CApertureSetupWindow::CApertureSetupWindow(CApertureSetupModel& model, QWidget* 
     grid->addLayout(right, 2);
     grid->addLayout(side);
     Sync();
+    // Never smaller than it starts.
+    setMinimumSize(sizeHint());
+    if (const auto r = ParseDialogRect(ProfileGetString("Settings", "ApSetupDialogPos")))
+        setGeometry((*r)[0], (*r)[1], std::max((*r)[2], minimumWidth()), std::max((*r)[3], minimumHeight()));
 }
 
 CApertureSetupWindow::~CApertureSetupWindow()
@@ -275,8 +282,11 @@ void CApertureSetupWindow::QuickAddApply()
 
 void CApertureSetupWindow::accept()
 {
-    if (m_model.Ok())
-        QDialog::accept();
+    if (!m_model.Ok())
+        return;
+    const QRect g = geometry();
+    ProfilePutString("Settings", "ApSetupDialogPos", FormatDialogRect({g.x(), g.y(), g.width(), g.height()}));
+    QDialog::accept();
 }
 
 void CApertureSetupWindow::reject()

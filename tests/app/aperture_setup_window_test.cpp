@@ -16,6 +16,7 @@
 #include "apertures/ApertureList.h"
 #include "commands/edit/ApertureSetup.h"
 #include "commands/edit/ui/ApShapeTreeView.h"
+#include "appsvc/Options.h"
 #include "core/Session.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -97,6 +98,7 @@ TEST_F(ApertureSetupWindowTest, OkKeepsAnAddedDCode)
     EXPECT_EQ(window.SelectionLabel()->text(), "D31");
     window.accept();
     EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_FALSE(ProfileGetString("Settings", "ApSetupDialogPos").empty());
     EXPECT_TRUE(list.IsDefined(30));
     EXPECT_TRUE(list.IsDefined(31));
     EXPECT_FALSE(list.HasBackup());
