@@ -1,5 +1,6 @@
 #include "apertures/ApShapeTree.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -463,4 +464,34 @@ bool CApShapeTree::AddDCodes(Node* group)
     m_owner.SelectDCode(dcode);
     SelectDCode(dcode);
     return true;
+}
+
+int CompareInfoEntries(const tagAPINFO& a, const tagAPINFO& b)
+{
+    if (a.shape != b.shape)
+        return a.shape < b.shape ? -1 : 1;
+    if (a.ap && b.ap && a.ap->IsNotEqual(*b.ap))
+        return a.ap->IsLess(*b.ap) ? -1 : 1;
+    if (a.mark != b.mark)
+        return a.mark < b.mark ? -1 : 1;
+    return 0;
+}
+
+std::vector<CApShapeTree::Entry> SortedShapeEntries(const tagAPINFO* table)
+{
+    std::vector<tagAPINFO> entries;
+    if (!table)
+        return {};
+    entries.reserve(kLastUserDCode - kFirstUserDCode + 1);
+    for (int d = kFirstUserDCode; d <= kLastUserDCode; ++d) {
+        entries.push_back(table[d]);
+        entries.back().mark = static_cast<uint32_t>(d);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const tagAPINFO& a, const tagAPINFO& b) { return CompareInfoEntries(a, b) < 0; });
+    std::vector<CApShapeTree::Entry> out;
+    out.reserve(entries.size());
+    for (const tagAPINFO& e : entries)
+        out.push_back({static_cast<int>(e.mark), e.useCount});
+    return out;
 }

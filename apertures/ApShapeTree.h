@@ -119,3 +119,10 @@ extern const char* const kApTreeInvalidDCode;
 std::string ApRotationText(int thousandths);
 // Whether the aperture's D-code node has a rotation child (not for a round or a round donut).
 bool ApHasRotationNode(const CAperture* aperture);
+
+struct tagAPINFO;
+// The order of the shape view: by shape code (undefined first), unequal apertures of one shape
+// by size, the rest by the entry's mark (its D-code).
+int CompareInfoEntries(const tagAPINFO& a, const tagAPINFO& b);
+// The entries 10-9999 of the table, each marked with its D-code, in that order.
+std::vector<CApShapeTree::Entry> SortedShapeEntries(const tagAPINFO* table);

@@ -202,6 +202,7 @@ public:
     void RestoreBackup();
     void DropBackup();
     bool HasBackup() const { return m_backup != nullptr; }
+    const CApertureList* Backup() const { return m_backup; }
 
     // macros
     tagAPMACRO* GetMacroList() const { return m_macros; }

@@ -119,6 +119,7 @@ public:
     bool ShowCompositeSetup(CCompositeSetupModel& dialog) override;
     // Setup > Layers (LayerSetupWindow.cpp).
     bool ShowLayerSetup(CLayerSetupModel& dialog) override;
+    bool ShowApertureSetup(CApertureSetupModel& dialog) override;
     // "Select Layers" (LayerSelectWindow.cpp).
     bool ShowLayerSelect(CLayerSelectModel& dialog) override;
     // "Layer Set Setup" (LayerSetSetupWindow.cpp) and "MCM / LTCC Setup" (LtccSetupWindow.cpp).

@@ -15,6 +15,8 @@
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
 #include "layers/LayerTable.h"
+#include "apertures/ApertureList.h"
+#include "commands/edit/ApertureSetup.h"
 #include "io/nc/NcExportDialog.h"
 
 namespace {
@@ -50,6 +52,7 @@ void IWindowDialogs::ShowQueryExtents(CQueryExtentsDialog&) {}
 bool IWindowDialogs::ShowSelectionPick(CSelectionPickModel&) { return true; }
 bool IWindowDialogs::ShowCompositeSetup(CCompositeSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerSetup(CLayerSetupModel&) { return false; }
+bool IWindowDialogs::ShowApertureSetup(CApertureSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerCompare(CCompareMultipleLayersDialog&) { return false; }
 bool IWindowDialogs::ShowLayerSetSetup(CLayerSetSetupModel&) { return false; }
 bool IWindowDialogs::ShowLtccSetup(CLtccSetupModel&) { return false; }
@@ -108,6 +111,23 @@ void SetWindowDialogs(IWindowDialogs* dialogs) { installed.store(dialogs, std::m
 
 IWindowDialogs* WindowDialogs() { return installed.load(std::memory_order_acquire); }
 
+bool RunApertureSetup(int dcode)
+{
+    CLayerTable* design = GetLayerTable();
+    CApertureList* list = design ? design->GetApertureList() : nullptr;
+    if (!list)
+        return false;
+    CApertureSetupModel model(*list, dcode);
+    IWindowDialogs* dialogs = WindowDialogs();
+    if (!dialogs || !dialogs->ShowApertureSetup(model)) {
+        if (!model.Ended())
+            model.Cancel();
+        return false;
+    }
+    AutoRedraw();
+    return true;
+}
+
 void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
@@ -129,6 +149,11 @@ void RegisterWindowDialogCommands()
         CLayerTable* design = GetLayerTable();
         if (design && IsDesignOpen())
             RunCompositeSetup(*design);
+    });
+    RegisterCommandOperation(2200, [](int dcode) {
+        CLayerTable* design = GetLayerTable();
+        if (design && IsDesignOpen())
+            RunApertureSetup(dcode);
     });
     RegisterCommandOperation(2230, [](int) {
         CLayerTable* design = GetLayerTable();

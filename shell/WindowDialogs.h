@@ -29,6 +29,7 @@ class CUnsegmentArcsDialog;
 class CUnsegmentDlg;
 class CCompositeSetupModel;
 class CLayerSetupModel;
+class CApertureSetupModel;
 class CLayerSelectModel;
 class CLayerSetSetupModel;
 class CLtccSetupModel;
@@ -116,6 +117,8 @@ public:
     virtual bool ShowCompositeSetup(CCompositeSetupModel& dialog);
     // Setup > Layers; true when the model's OK went through (false: the caller cancels).
     virtual bool ShowLayerSetup(CLayerSetupModel& dialog);
+    // Setup > Apertures; true when the model's OK went through (false: the caller cancels).
+    virtual bool ShowApertureSetup(CApertureSetupModel& dialog);
     // "Select Layers"; true for OK.
     virtual bool ShowLayerSelect(CLayerSelectModel& dialog);
     // "Layer Set Setup" over the opened model; true once its OK ran the model's Ok.
@@ -225,3 +228,6 @@ IWindowDialogs* WindowDialogs();
 // The commands that open these dialogs (with the Gerber commands), registered once by the
 // composition root.
 void RegisterWindowDialogCommands();
+// Command "SetupApertures" (2200): the window opened at the D-code (0: nothing selected), Cancel
+// without a window; after OK the drawing is redrawn. True for OK.
+bool RunApertureSetup(int dcode);

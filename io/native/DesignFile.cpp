@@ -1063,6 +1063,47 @@ bool LooksLikeDesignFile(std::string_view head)
     return false;
 }
 
+bool IsDesignFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    // A line's first characters decide; the rest of a long line is skipped unread.
+    constexpr std::size_t kKept = 512;
+    std::string line;
+    bool answer = false;
+    bool decided = false;
+    auto judge = [&](std::string_view text) {
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+            text.remove_suffix(1);
+        if (text.rfind("$Program", 0) == 0) {
+            if (text.find("Brindlex") != text.npos && text.find("Importer") != text.npos)
+                return decided = answer = true;
+            if (text.find("Quarrin") != text.npos) {
+                answer = false;
+                return decided = true;
+            }
+        }
+        if (SameNoCase(text, "$Environment") || SameNoCase(text, "$LayerData") || text.rfind("{Program", 0) == 0 ||
+            text.rfind("{Environment", 0) == 0)
+            return decided = answer = true;
+        return false;
+    };
+    int c = 0;
+    while (!decided && (c = std::fgetc(file)) != EOF) {
+        if (c == '\n') {
+            judge(line);
+            line.clear();
+        } else if (line.size() < kKept) {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+    if (!decided && !line.empty())
+        judge(line);
+    std::fclose(file);
+    return answer;
+}
+
 int ReadDesignFile(CDesignFileContext& ctx, const std::string& path)
 {
     if (!ctx.IsImported()) {

@@ -60,6 +60,10 @@ bool ExportBrindlexDesign(CDesignFileContext& ctx);
 // The file's first bytes look like a design file (a "$Header" line before anything else but
 // blank lines).
 bool LooksLikeDesignFile(std::string_view head);
+// The whole file scanned for a design file's marks: a "$Program" line naming the sibling
+// product's importer (true) or the other program (false), else an "$Environment" or "$LayerData"
+// line or a "{Program" or "{Environment" group. False at the end or when the file does not open.
+bool IsDesignFile(const std::string& path);
 
 // After a header: the layers it names keep the ids it gave them, and the others, with the ids the
 // table had before the read, give up one the file gives; two named layers of one id both lose it

@@ -1041,6 +1041,43 @@ TEST_F(DesignFileTest, OnlyADesignFileIsTakenForOne)
     EXPECT_FALSE(Exists(Path("board.pxlk")));
 }
 
+TEST_F(DesignFileTest, TheWholeFileIsScannedForADesignFilesMarks)
+{
+    struct Case {
+        const char* text;
+        bool design;
+    };
+    const Case cases[] = {
+        // The importer's "$Program" line decides before any section.
+        {"$Header\n$Program Brindlex Importer 4.2\n$LayerData\n", true},
+        {"$Header\n$Program Quarrin 3.0\n$Environment\n", false},
+        {"$Header\n$Program Brindlex 9\n$Environment\n", true},
+        {"$Header\n$Program Brindlex 9\r\n$layerdata  \r\n", true},
+        {"{Program Gerbtool\n}\n", true},
+        {"# old\n{Environment\n}\n", true},
+        // An aperture-list file, a Gerber file and nothing at all.
+        {"D10 ROUND 0.010\nD11 SQUARE 0.020\n", false},
+        {"G04 a Gerber*\n%FSLAX24Y24*%\nM02*\n", false},
+        {"", false},
+        {"$EnvironmentX\n $LayerData\n", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = Path(("scan" + std::to_string(n++) + ".txt").c_str());
+        FileWriteAll(path, c.text);
+        EXPECT_EQ(IsDesignFile(path), c.design) << c.text;
+    }
+    // A long first line is passed over, not kept whole.
+    const std::string path = Path("long.txt");
+    FileWriteAll(path, std::string(200000, 'x') + "\n$LayerData\n");
+    EXPECT_TRUE(IsDesignFile(path));
+    EXPECT_FALSE(IsDesignFile(Path("missing.prdx")));
+
+    // What this program writes is one.
+    ASSERT_TRUE(SaveDesignFile(NewContext(Generated()), Path("own.prdx")));
+    EXPECT_TRUE(IsDesignFile(Path("own.prdx")));
+}
+
 TEST_F(DesignFileTest, SectionsAreFoundInAnyOrder)
 {
     struct Case {

@@ -1,0 +1,105 @@
+// The Aperture Setup window on the offscreen platform: the shape tree and pages over the model,
+// a tree click selecting a D-code's page, Quick Add leaving what it could not use, OK keeping and
+// Cancel giving back the list.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "QtWidgetsApp.h"
+#include "app/ApertureSetupWindow.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "commands/edit/ApertureSetup.h"
+#include "commands/edit/ui/ApShapeTreeView.h"
+#include "appsvc/Options.h"
+#include "core/Session.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class ApertureSetupWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtWidgetsApplication();
+        pxtest::StartCleanSession(m_folder);
+        HeadlessUiPort().Clear();
+        list.SetAperture(10, new CApRound(1000));
+        list.SetAperture(11, new CApRound(1000));
+        list.SetAperture(12, new CApRectangle(3000, 2000));
+    }
+    void TearDown() override
+    {
+        HeadlessUiPort().Clear();
+        ResetSession();
+    }
+    pxtest::TempFolder m_folder{"aperture-setup-window"};
+    CApertureList list{false};
+};
+
+}  // namespace
+
+TEST_F(ApertureSetupWindowTest, TheTreeSelectsAPageAndQuickAddKeepsWhatItCannotUse)
+{
+    CApertureSetupModel model(list, 0);
+    CApertureSetupWindow window(model, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.windowTitle(), "Aperture Setup");
+    // No custom definitions: fourteen shape tabs.
+    EXPECT_EQ(window.ShapeTabs()->count(), 14);
+    EXPECT_EQ(window.PageMessage()->text(), "Select D-Code to begin editing.");
+    EXPECT_FALSE(window.Button("Delete D-Code...")->isEnabled());
+
+    CApShapeTreeCtrl& tree = *window.Tree();
+    tree.setCurrentItem(tree.ItemOf(model.Tree().FindDCodeItem(12)));
+    EXPECT_EQ(model.CurrentDCode(), 12);
+    EXPECT_EQ(window.ShapeTabs()->tabText(window.ShapeTabs()->currentIndex()), "Rectangle");
+    EXPECT_EQ(window.SelectionLabel()->text(), "D12");
+    EXPECT_TRUE(window.Button("Delete D-Code...")->isEnabled());
+
+    // The D-Code View follows, and a click on its row selects that D-code.
+    QTableWidget& table = *window.DcodeTable();
+    EXPECT_EQ(window.ViewTabs()->tabText(0), "D-Code View");
+    ASSERT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(table.currentRow(), 2);
+    EXPECT_EQ(table.item(0, 2)->text(), "n/a");
+    EXPECT_EQ(table.item(2, 1)->text(), "D12");
+    emit table.cellClicked(0, 1);
+    EXPECT_EQ(model.CurrentDCode(), 10);
+    EXPECT_EQ(window.SelectionLabel()->text(), "D10");
+
+    window.QuickAddBox()->setPlainText("20 R .01\n10 R .02\nnothing here");
+    window.findChild<QPushButton*>("quickAddApply")->click();
+    EXPECT_EQ(window.QuickAddBox()->toPlainText(), "10 R .02\nnothing here");
+    EXPECT_TRUE(list.IsShapeDefined(20));
+    EXPECT_NE(model.Tree().FindDCodeItem(20), nullptr);
+
+    window.reject();
+    EXPECT_FALSE(list.IsDefined(20));
+    EXPECT_FALSE(list.HasBackup());
+}
+
+TEST_F(ApertureSetupWindowTest, OkKeepsAnAddedDCode)
+{
+    CApertureSetupModel model(list, 11);
+    CApertureSetupWindow window(model, nullptr);
+    EXPECT_EQ(model.CurrentDCode(), 11);
+    EXPECT_EQ(window.ShapeTabs()->tabText(window.ShapeTabs()->currentIndex()), "Round");
+    HeadlessUiPort().PushStringAnswer(std::string("30:31"));
+    window.Button("Add D-Code...")->click();
+    EXPECT_EQ(window.SelectionLabel()->text(), "D31");
+    window.accept();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_FALSE(ProfileGetString("Settings", "ApSetupDialogPos").empty());
+    EXPECT_TRUE(list.IsDefined(30));
+    EXPECT_TRUE(list.IsDefined(31));
+    EXPECT_FALSE(list.HasBackup());
+}
