@@ -1,0 +1,388 @@
+// Aperture and NC tool records read and written by macros: GETAPINFO / PUTAPINFO (EDITAP),
+// GETTOOLINFO / PUTTOOLINFO, GETNCTOOLEXPORTDATA / PUTNCTOOLEXPORTDATA, and ADDNCTOOLTABLE.
+// Short calls reuse the variables of the last full call; those variables belong to the run that
+// named them (the run drops its variables at its end), so the records end with the run and a
+// short call without a full one in the same run is a syntax error.
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/Units.h"
+#include "core/Session.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "macro/Macro.h"
+#include "macro/MacroBodies.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+
+namespace aptooldata {
+namespace {
+
+// Inches per minute to database units per second.
+constexpr double kRateFactor = 2540000.0 / 60.0;
+
+// An argument that may be a variable or a value: the variable is read again on a later call.
+struct tagMACVALUEARG {
+    int variable = -1;
+    double number = 0;
+    double Value() const { return variable >= 0 ? GetNumericVariable(variable) : number; }
+};
+
+tagMACVALUEARG ValueArg(const tagMACPARAM& p) { return {p.variable, p.number}; }
+
+bool IsBlank(std::string_view args)
+{
+    for (char c : args)
+        if (c != ' ' && c != '\t')
+            return false;
+    return true;
+}
+
+// A whole number within [lo, hi], else false.
+bool WholeIn(double v, std::int64_t lo, std::int64_t hi, int& out)
+{
+    if (!std::isfinite(v))
+        return false;
+    const std::int64_t n = RoundMacroValue(v);
+    if (n < lo || n > hi)
+        return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
+double Inches(double db) { return FromDbUnits(db, false, 0); }
+
+// ---- GETAPINFO / PUTAPINFO --------------------------------------------------------------------
+
+struct tagMACAPINFOVARS {
+    bool given = false;  // a call with layer and D-code in this run
+    bool values = false;  // a nine-argument call in this run
+    tagMACVALUEARG layer, dcode;
+    int value[7] = {-1, -1, -1, -1, -1, -1, -1};
+};
+
+tagMACAPINFOVARS& ApInfoVars()
+{
+    static CSessionValue<tagMACAPINFOVARS> vars(SessionTier::Commands, "macro.apInfoVars");
+    return *vars;
+}
+
+bool ApInfo(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    SetMacroStatus(0);
+    const bool put = std::string_view(keyword.keyword) != "GETAPINFO";
+    tagMACAPINFOVARS& v = ApInfoVars();
+    if (IsBlank(args)) {
+        if (!v.given || !v.values)
+            MacroError(kMacroSyntax, std::string(keyword.keyword) + " without variables in this run");
+    } else {
+        tagMACPARAMLIST list = MacroArgs(25, {kArgNumber, kArgNumber, kVarReal, kVarReal, kVarReal, kVarReal, kVarReal,
+                                              kVarReal, kVarReal});
+        const int n = ParseMacroArguments(list, args);
+        if (n != 2 && n != 9)
+            MacroError(kMacroSyntax, std::string(keyword.keyword) + " takes a layer, a D-code and seven variables");
+        if (n == 2 && !v.values)
+            MacroError(kMacroSyntax, std::string(keyword.keyword) + " without value variables in this run");
+        v.given = true;
+        v.layer = ValueArg(list.params[0]);
+        v.dcode = ValueArg(list.params[1]);
+        if (n == 9) {
+            v.values = true;
+            for (int i = 0; i < 7; ++i)
+                v.value[i] = list.params[static_cast<size_t>(i) + 2].variable;
+        }
+    }
+    CLayerTable* table = GetLayerTable();
+    CApertureList* aps = table ? table->GetApertureList() : nullptr;
+    int layer = 0;
+    int d = 0;
+    if (!aps || !WholeIn(v.layer.Value(), 1, INT32_MAX, layer) || !table->IsValidLayer(layer - 1, false))
+        return true;
+    if (!WholeIn(v.dcode.Value(), INT32_MIN, INT32_MAX, d))
+        return true;
+    if (!put) {
+        if (!aps->IsDefined(d))
+            return true;
+        SetRealVariable(v.value[0], aps->GetShape(d));
+        if (const CCustomAp* custom = aps->GetCustomAp(d)) {
+            const int name = FindMacroVariable("APINFOCUSTOMAPNAME");
+            if (name >= 0 && MacroVariableAt(name).type == kVarString)
+                SetStringVariable(name, custom->name);
+        }
+        const TPt<int> size = aps->GetSize(d);
+        SetRealVariable(v.value[1], Inches(size.x));
+        SetRealVariable(v.value[2], Inches(size.y));
+        SetRealVariable(v.value[3], aps->GetType(d));
+        SetMacroStatus(1);
+        return true;
+    }
+    if (!CApertureList::InRange(d, false))
+        return true;
+    int shape = 0, x = 0, y = 0, type = 0;
+    if (!WholeIn(GetNumericVariable(v.value[0]), ApShapeRound, ApShapeCustom, shape) ||
+        !ToDbUnitsChecked(GetNumericVariable(v.value[1]), false, 0, x) ||
+        !ToDbUnitsChecked(GetNumericVariable(v.value[2]), false, 0, y) || x < 0 || y < 0 ||
+        !WholeIn(GetNumericVariable(v.value[3]), INT32_MIN, INT32_MAX, type))
+        return true;
+    int definition = -1;
+    if (shape == ApShapeCustom) {
+        const int nameVar = FindMacroVariable("APINFOCUSTOMAPNAME");
+        if (nameVar < 0)
+            MacroError(kMacroUndefined, "$APINFOCUSTOMAPNAME");
+        if (MacroVariableAt(nameVar).type != kVarString)
+            MacroError(kMacroSyntax, "$APINFOCUSTOMAPNAME is not a string variable");
+        const std::string name = GetStringVariable(nameVar);
+        definition = aps->FindCustomAp(name);
+        const CCustomAp* custom = definition >= 0 ? aps->GetCustomApAt(definition) : nullptr;
+        if (custom && custom->graphic) {
+            x = custom->GetWidth();
+            y = custom->GetHeight();
+        } else {
+            AddLogLine("Custom aperture " + name + " not found.", LOG_WARNING);
+            shape = ApShapeRound;
+            definition = -1;
+        }
+    }
+    if (!aps->SetShape(d, shape, x, y, type, definition))
+        return true;
+    aps->SetModified(true);
+    LayerBarChanged();
+    SetMacroStatus(1);
+    return true;
+}
+
+// ---- NC tools ---------------------------------------------------------------------------------
+
+// The tool table of the active layer; stops the macro without one.
+CNCToolTable& ActiveToolTable()
+{
+    CLayerTable* table = GetLayerTable();
+    const int active = GetDesignEnv().ActiveLayer;
+    CLayer* layer = table && table->IsValidLayer(active, false) ? table->GetLayer(active) : nullptr;
+    CNCToolTable* tools = layer ? layer->GetNCToolTable() : nullptr;
+    if (!tools)
+        MacroMessageError("NC Tool Table unknown, make the active layer an NC layer prior to this line.");
+    return *tools;
+}
+
+// The variables of one get/put pair's last full call.
+struct tagMACNCTOOLVARS {
+    bool given = false;
+    bool values = false;
+    bool tenForm = false;  // the export pair's two further values
+    tagMACVALUEARG tool;
+    int value[13] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int count = 0;  // value variables of the full call
+};
+
+enum ToolPair { kToolInfo, kExportData, kToolPairs };
+
+struct tagMACNCTOOLRECORDS {
+    tagMACNCTOOLVARS pair[kToolPairs];
+};
+
+tagMACNCTOOLRECORDS& ToolVars()
+{
+    static CSessionValue<tagMACNCTOOLRECORDS> vars(SessionTier::Commands, "macro.ncToolVars");
+    return *vars;
+}
+
+// Reads the call into the pair's record; the counts of a full call (value variables) are given.
+// The tool number of the call, or -1 for a call that cannot name one.
+tagMACNCTOOLVARS& ReadToolCall(const tagMACKEYWORD& keyword, std::string_view args, ToolPair pair,
+                               std::initializer_list<int> fullCounts, std::initializer_list<int> masks)
+{
+    tagMACNCTOOLVARS& v = ToolVars().pair[pair];
+    if (IsBlank(args)) {
+        if (!v.given || !v.values)
+            MacroError(kMacroSyntax, std::string(keyword.keyword) + " without variables in this run");
+        return v;
+    }
+    tagMACPARAMLIST list = MacroArgs(25, masks);
+    const int n = ParseMacroArguments(list, args);
+    bool full = false;
+    for (int c : fullCounts)
+        full = full || n == c + 1;
+    if (n != 1 && !full)
+        MacroError(kMacroSyntax, std::string(keyword.keyword) + ": invalid parameter count");
+    if (n == 1 && !v.values)
+        MacroError(kMacroSyntax, std::string(keyword.keyword) + " without value variables in this run");
+    v.given = true;
+    v.tool = ValueArg(list.params[0]);
+    if (full) {
+        v.values = true;
+        v.count = n - 1;
+        for (int i = 0; i < v.count; ++i)
+            v.value[i] = list.params[static_cast<size_t>(i) + 1].variable;
+    }
+    return v;
+}
+
+// GETTOOLINFO / PUTTOOLINFO tool[, size, type, legend, colour].
+bool ToolInfo(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    SetMacroStatus(0);
+    const bool put = std::string_view(keyword.keyword) == "PUTTOOLINFO";
+    tagMACNCTOOLVARS& v =
+        ReadToolCall(keyword, args, kToolInfo, {4}, {kArgNumber, kVarReal, kVarReal, kVarReal, kVarString});
+    int number = 0;
+    if (!WholeIn(v.tool.Value(), 1, 999, number))
+        MacroError(kMacroDataError, std::string(keyword.keyword) + ": tool number out of range 1-999");
+    CNCToolTable& tools = ActiveToolTable();
+    CNCTool* tool = tools.FindTool(number);
+    if (!put) {
+        const CNCTool empty;
+        const CNCTool& t = tool ? *tool : empty;
+        SetRealVariable(v.value[0], Inches(tool ? t.size : 0));
+        SetRealVariable(v.value[1], tool && t.usage == NC_USAGE_NONPLATED ? 1 : 0);
+        SetRealVariable(v.value[2], 0);
+        SetStringVariable(v.value[3], ColorName(tool ? t.color : 0));
+        SetMacroStatus(1);
+        return true;
+    }
+    int size = 0;
+    if (!ToDbUnitsChecked(GetNumericVariable(v.value[0]), false, 0, size) || size < 0)
+        return true;
+    if (!tool)
+        tool = tools.AddDefaultTool(number);
+    if (!tool)
+        return true;
+    tool->size = size;
+    tool->usage = IsMacroZero(GetNumericVariable(v.value[1])) ? NC_USAGE_PLATED : NC_USAGE_NONPLATED;
+    tool->color = ColorIndexFromName(GetStringVariable(v.value[3]));
+    tools.SetChanged(true);
+    SetMacroStatus(1);
+    return true;
+}
+
+// A rate of the macro (inches per minute) as stored; false beyond what a tool keeps.
+bool RateOf(double inchesPerMinute, double& out)
+{
+    const double r = inchesPerMinute * kRateFactor;
+    if (!std::isfinite(r) || std::fabs(r) > 1e15)
+        return false;
+    out = r;
+    return true;
+}
+
+// GETNCTOOLEXPORTDATA / PUTNCTOOLEXPORTDATA tool[, plunge, retract, feed, RPM, depth offset,
+// maximum hits, link tool[, value 9, value 10]].
+bool ExportData(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    SetMacroStatus(0);
+    const bool put = std::string_view(keyword.keyword) == "PUTNCTOOLEXPORTDATA";
+    const bool blank = IsBlank(args);
+    tagMACNCTOOLVARS& v = ReadToolCall(keyword, args, kExportData, {7, 9},
+                                       {kArgNumber, kVarReal, kVarReal, kVarReal, kVarReal, kVarReal, kVarReal,
+                                        kVarReal, kVarReal, kVarReal});
+    if (!blank && v.count == 9)
+        v.tenForm = true;
+    const bool ten = v.tenForm && v.count == 9;
+    int number = 0;
+    if (!WholeIn(blank && v.tool.variable < 0 ? 0 : v.tool.Value(), INT32_MIN, INT32_MAX, number))
+        return true;
+    CNCToolTable& tools = ActiveToolTable();
+    CNCTool* tool = tools.FindTool(number);
+    if (!put) {
+        if (!tool)
+            return true;
+        SetRealVariable(v.value[0], tool->plungeRate / kRateFactor);
+        SetRealVariable(v.value[1], tool->retractRate / kRateFactor);
+        SetRealVariable(v.value[2], tool->feedRate / kRateFactor);
+        SetRealVariable(v.value[3], tool->rpm);
+        SetRealVariable(v.value[4], Inches(tool->depthOffset));
+        SetRealVariable(v.value[5], tool->maxHits);
+        SetRealVariable(v.value[6], tool->linkTool);
+        if (ten) {
+            SetRealVariable(v.value[7], tool->dwell);
+            SetRealVariable(v.value[8], tool->tType);
+        }
+        SetMacroStatus(1);
+        return true;
+    }
+    double plunge = 0, retract = 0, feed = 0;
+    int rpm = 0, depth = 0, maxHits = 0, link = 0, dwell = 0, tType = 0;
+    if (!RateOf(GetNumericVariable(v.value[0]), plunge) || !RateOf(GetNumericVariable(v.value[1]), retract) ||
+        !RateOf(GetNumericVariable(v.value[2]), feed) ||
+        !WholeIn(GetNumericVariable(v.value[3]), INT32_MIN, INT32_MAX, rpm) ||
+        !ToDbUnitsChecked(GetNumericVariable(v.value[4]), false, 0, depth) ||
+        !WholeIn(GetNumericVariable(v.value[5]), INT32_MIN, INT32_MAX, maxHits) ||
+        !WholeIn(GetNumericVariable(v.value[6]), INT32_MIN, INT32_MAX, link))
+        return true;
+    if (ten && (!WholeIn(GetNumericVariable(v.value[7]), INT32_MIN, INT32_MAX, dwell) ||
+                !WholeIn(GetNumericVariable(v.value[8]), INT32_MIN, INT32_MAX, tType)))
+        return true;
+    if (!tool)
+        tool = tools.AddDefaultTool(number);
+    if (!tool)
+        return true;
+    tool->plungeRate = plunge;
+    tool->retractRate = retract;
+    tool->feedRate = feed;
+    tool->rpm = rpm;
+    tool->depthOffset = depth;
+    tool->maxHits = maxHits;
+    tool->linkTool = link;
+    if (ten) {
+        tool->dwell = dwell;
+        tool->tType = tType;
+    }
+    tools.SetChanged(true);
+    SetMacroStatus(1);
+    return true;
+}
+
+// ADDNCTOOLTABLE name: a literal naming an existing table adds nothing; a variable gets a unique
+// name made from it.
+bool AddToolTable(const tagMACKEYWORD&, std::string_view args)
+{
+    SetMacroStatus(0);
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+    if (ParseMacroArguments(list, args) != 1)
+        MacroError(kMacroSyntax, "ADDNCTOOLTABLE takes a table name");
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return true;
+    std::string name = list.params[0].value;
+    if (table->FindNCToolTable(name.c_str())) {
+        if (list.params[0].variable < 0)
+            return true;
+        name = table->MakeUniqueToolTableName(name.c_str());
+        SetStringVariable(list.params[0].variable, name);
+    }
+    if (!table->NewNCToolTable(name.c_str(), NC_TOOL_BOTH))
+        MacroError(kMacroNoMemory);
+    SetMacroStatus(1);
+    return true;
+}
+
+}  // namespace
+}  // namespace aptooldata
+
+void EndMacroApToolCalls()
+{
+    aptooldata::ApInfoVars() = {};
+    aptooldata::ToolVars() = {};
+}
+
+void RegisterApToolDataBodies()
+{
+    AddMacroBody("GETAPINFO", aptooldata::ApInfo);
+    AddMacroBody("PUTAPINFO", aptooldata::ApInfo);
+    AddMacroBody("EDITAP", aptooldata::ApInfo);
+    AddMacroBody("GETTOOLINFO", aptooldata::ToolInfo);
+    AddMacroBody("PUTTOOLINFO", aptooldata::ToolInfo);
+    AddMacroBody("GETNCTOOLEXPORTDATA", aptooldata::ExportData);
+    AddMacroBody("PUTNCTOOLEXPORTDATA", aptooldata::ExportData);
+    AddMacroBody("ADDNCTOOLTABLE", aptooldata::AddToolTable);
+}
