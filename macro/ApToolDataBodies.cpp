@@ -1,9 +1,11 @@
 // Aperture and NC tool records read and written by macros: GETAPINFO / PUTAPINFO (EDITAP),
-// GETTOOLINFO / PUTTOOLINFO, GETNCTOOLEXPORTDATA / PUTNCTOOLEXPORTDATA, and ADDNCTOOLTABLE.
+// GETDCODEINFO / PUTDCODEINFO, GETDCODEUSE, LOADCUSTOMAP,
+// GETTOOLINFO / PUTTOOLINFO, the NC tool design and export data, and ADDNCTOOLTABLE.
 // Short calls reuse the variables of the last full call; those variables belong to the run that
 // named them (the run drops its variables at its end), so the records end with the run and a
 // short call without a full one in the same run is a syntax error.
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -17,9 +19,13 @@
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
+#include "core/AsciiText.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "nc/tools/NCTool.h"
@@ -161,6 +167,223 @@ bool ApInfo(const tagMACKEYWORD& keyword, std::string_view args)
     return true;
 }
 
+// ---- GETDCODEINFO / PUTDCODEINFO --------------------------------------------------------------
+
+enum DCodeSlot { kDShape, kDCustom, kDXSize, kDYSize, kDType, kDUsed, kDFlags, kDRotation, kDScratch, kDSlots };
+
+struct tagMACDCODEINFOVARS {
+    bool given = false;  // a nine- or ten-argument call in this run
+    bool rotationForm = false;  // set by the run's first ten-argument call
+    tagMACVALUEARG dcode;
+    int value[kDSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+tagMACDCODEINFOVARS& DCodeInfoVars()
+{
+    static CSessionValue<tagMACDCODEINFOVARS> vars(SessionTier::Commands, "macro.dcodeInfoVars");
+    return *vars;
+}
+
+void ReadDCodeInfoCall(const tagMACKEYWORD& keyword, std::string_view args, double& dcode)
+{
+    tagMACDCODEINFOVARS& v = DCodeInfoVars();
+    const std::string name = keyword.keyword;
+    if (IsBlank(args)) {
+        if (!v.given)
+            MacroError(kMacroSyntax, name + " without variables in this run");
+        dcode = v.dcode.Value();
+        return;
+    }
+    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber, kVarReal, kVarString, kVarReal, kVarReal, kVarReal, kVarReal,
+                                          kVarReal, kVarReal, kVarReal});
+    const int n = ParseMacroArguments(list, args);
+    if (n != 1 && n != 9 && n != 10)
+        MacroError(kMacroSyntax, name + ": invalid parameter count");
+    if (n == 1 && !v.given)
+        MacroError(kMacroSyntax, name + " without value variables in this run");
+    dcode = list.params[0].number;
+    if (n == 1)
+        return;
+    v.given = true;
+    v.dcode = ValueArg(list.params[0]);
+    for (int i = 0; i < kDRotation; ++i)
+        v.value[i] = list.params[static_cast<size_t>(i) + 1].variable;
+    if (n == 10) {
+        v.rotationForm = true;
+        v.value[kDRotation] = list.params[8].variable;
+        v.value[kDScratch] = list.params[9].variable;
+    } else if (v.rotationForm) {
+        v.value[kDRotation] = list.params[8].variable;  // the scratch of the ten-argument call stays
+    } else {
+        v.value[kDRotation] = -1;
+        v.value[kDScratch] = list.params[8].variable;
+    }
+}
+
+// The custom definition named for shape 14, or -1 with the warning (the shape becomes round).
+int CustomDefinitionFor(CApertureList& aps, const std::string& name, int& shape, int& x, int& y)
+{
+    const int definition = aps.FindCustomAp(name);
+    const CCustomAp* custom = definition >= 0 ? aps.GetCustomApAt(definition) : nullptr;
+    if (custom && custom->graphic) {
+        x = custom->GetWidth();
+        y = custom->GetHeight();
+        return definition;
+    }
+    AddLogLine("Custom aperture " + name + " not found.", LOG_WARNING);
+    shape = ApShapeRound;
+    return -1;
+}
+
+bool DCodeInfo(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    SetMacroStatus(0);
+    const bool put = std::string_view(keyword.keyword) == "PUTDCODEINFO";
+    double number = 0;
+    ReadDCodeInfoCall(keyword, args, number);
+    const tagMACDCODEINFOVARS& v = DCodeInfoVars();
+    CLayerTable* table = GetLayerTable();
+    CApertureList* aps = table ? table->GetApertureList() : nullptr;
+    int d = 0;
+    if (!aps || !WholeIn(number, INT32_MIN, INT32_MAX, d))
+        return true;
+    const int rotationVar = v.rotationForm ? v.value[kDRotation] : -1;
+    if (!put) {
+        CAperture* ap = aps->IsDefined(d) ? aps->GetAt(d) : nullptr;
+        if (!ap)
+            return true;
+        SetRealVariable(v.value[kDShape], ap->GetShapeType());
+        if (const CCustomAp* custom = aps->GetCustomAp(d))
+            SetStringVariable(v.value[kDCustom], custom->name);
+        SetRealVariable(v.value[kDXSize], Inches(ap->GetWidth()));
+        SetRealVariable(v.value[kDYSize], Inches(ap->GetHeight()));
+        SetRealVariable(v.value[kDType], ap->GetType());
+        SetRealVariable(v.value[kDUsed], ap->GetUseCount());
+        SetRealVariable(v.value[kDFlags], ap->GetFlags());
+        if (rotationVar >= 0)
+            SetRealVariable(rotationVar, ap->GetRotation() / 1000.0);
+        SetRealVariable(v.value[kDScratch], ap->GetWord(0) & 0xFFFF);
+        SetMacroStatus(1);
+        return true;
+    }
+    if (!CApertureList::InRange(d, false))
+        return true;
+    int shape = 0, x = 0, y = 0, type = 0, rotation = 0;
+    if (!WholeIn(GetNumericVariable(v.value[kDShape]), ApShapeRound, ApShapeCustom, shape) ||
+        !ToDbUnitsChecked(GetNumericVariable(v.value[kDXSize]), false, 0, x) ||
+        !ToDbUnitsChecked(GetNumericVariable(v.value[kDYSize]), false, 0, y) || x < 0 || y < 0 ||
+        !WholeIn(GetNumericVariable(v.value[kDType]), INT32_MIN, INT32_MAX, type))
+        return true;
+    if (rotationVar >= 0) {
+        const double thousandths = std::trunc(GetNumericVariable(rotationVar) * 1000);
+        if (!std::isfinite(thousandths) || std::fabs(thousandths) > INT32_MAX)
+            return true;
+        rotation = static_cast<int>(thousandths);
+    }
+    const double scratchValue = GetNumericVariable(v.value[kDScratch]);
+    if (!std::isfinite(scratchValue) || std::fabs(scratchValue) > 9e18)
+        return true;
+    const auto scratch = static_cast<std::uint16_t>(static_cast<std::int64_t>(scratchValue));
+    int definition = -1;
+    if (shape == ApShapeCustom)
+        definition = CustomDefinitionFor(*aps, GetStringVariable(v.value[kDCustom]), shape, x, y);
+    if (!aps->SetShape(d, shape, x, y, type, definition))
+        return true;
+    CAperture* ap = aps->GetAt(d);
+    ap->SetRotation(rotation);
+    ap->SetWord(0, scratch);
+    aps->SetModified(true);
+    LayerBarChanged();
+    SetMacroStatus(1);
+    return true;
+}
+
+// ---- GETDCODEUSE ------------------------------------------------------------------------------
+
+// A layer or D-code given as a number, an expression or a quoted text.
+double NumberOf(const tagMACPARAM& p)
+{
+    if (p.kind & (kArgQuoted | kVarString))
+        return std::strtod(p.value.c_str(), nullptr);
+    return p.number;
+}
+
+bool DCodeUse(const tagMACKEYWORD&, std::string_view args)
+{
+    SetMacroStatus(0);
+    tagMACPARAMLIST list =
+        MacroArgs(7, {kArgAnyGiven, kArgAnyGiven, kVarReal, kVarReal, kVarReal, kVarReal, kVarReal});
+    ParseMacroArguments(list, args);
+    CLayerTable* table = GetLayerTable();
+    const double layerNumber = NumberOf(list.params[0]);
+    int layer = 0;
+    const bool wholeLayer = WholeIn(layerNumber, INT32_MIN, INT32_MAX, layer);
+    if (!table || !wholeLayer || (layer != 0 && !table->IsValidLayer(layer - 1, false))) {
+        const long long shown = std::isfinite(layerNumber) ? RoundMacroValue(layerNumber) : 0;
+        MacroError(kMacroSyntax, "GetDCodeUse invalid layer number: " + std::to_string(shown));
+    }
+    CApertureList* aps = table->GetApertureList();
+    int d = 0;
+    int shape = -1;
+    double xSize = 0, ySize = 0;
+    std::int64_t flashes = 0, draws = 0;
+    const bool counted = aps && WholeIn(NumberOf(list.params[1]), INT32_MIN, INT32_MAX, d) && aps->IsDefined(d) &&
+                         aps->IsShapeDefined(d);
+    if (counted) {
+        const CAperture* ap = aps->GetAt(d);
+        shape = ap->GetShapeType();
+        xSize = Inches(ap->GetWidth());
+        ySize = Inches(ap->GetHeight());
+        const int first = layer == 0 ? 0 : layer - 1;
+        const int last = layer == 0 ? table->GetCount() : layer;
+        for (int i = first; i < last; ++i) {
+            const CLayer* l = table->GetLayer(i);
+            for (std::int64_t k = 0; l && k < l->GetSlotCount(); ++k) {
+                const CItemSlot* slot = l->GetSlot(k);
+                const auto* item = slot && slot->HasLiveItem() ? dynamic_cast<const CDbGerber*>(slot->item) : nullptr;
+                if (!item || item->GetDCode() != d)
+                    continue;
+                if (item->GetType() == ITEM_FLASH) {
+                    ++flashes;
+                    continue;
+                }
+                const auto* poly = item->GetType() == ITEM_POLY ? dynamic_cast<const CDbPoly*>(item) : nullptr;
+                if (poly && poly->GetOutline() && (poly->GetOutline()->GetFlags() & POLY_RASTER))
+                    continue;
+                ++draws;
+            }
+        }
+    }
+    SetRealVariable(list.params[2].variable, shape);
+    SetRealVariable(list.params[3].variable, xSize);
+    SetRealVariable(list.params[4].variable, ySize);
+    SetRealVariable(list.params[5].variable, static_cast<double>(flashes));
+    SetRealVariable(list.params[6].variable, static_cast<double>(draws));
+    SetMacroStatus(counted ? 1 : 0);
+    return true;
+}
+
+// ---- LOADCUSTOMAP -----------------------------------------------------------------------------
+
+bool LoadCustomAp(const tagMACKEYWORD&, std::string_view args)
+{
+    SetMacroStatus(0);
+    tagMACPARAMLIST list = MacroArgs(25, {kArgText, kArgText});
+    const int n = ParseMacroArguments(list, args);
+    if (n < 1 || n > 2)
+        MacroError(kMacroSyntax, "LOADCUSTOMAP takes a file name and a custom aperture name");
+    if (!GetLayerTable() || !GetLayerTable()->GetApertureList())
+        return true;
+    const std::string& name = list.params[1].value;
+    const bool read = ImportCustomApertureFile(list.params[0].value, n == 2 && !name.empty() ? name.c_str() : nullptr) == 1;
+    if (read) {
+        GetLayerTable()->GetApertureList()->SetModified(true);
+        LayerBarChanged();
+    }
+    SetMacroStatus(read ? 1 : 0);
+    return true;
+}
+
 // ---- NC tools ---------------------------------------------------------------------------------
 
 // The tool table of the active layer; stops the macro without one.
@@ -185,7 +408,7 @@ struct tagMACNCTOOLVARS {
     int count = 0;  // value variables of the full call
 };
 
-enum ToolPair { kToolInfo, kExportData, kToolPairs };
+enum ToolPair { kToolInfo, kExportData, kDesignData, kToolPairs };
 
 struct tagMACNCTOOLRECORDS {
     tagMACNCTOOLVARS pair[kToolPairs];
@@ -342,6 +565,112 @@ bool ExportData(const tagMACKEYWORD& keyword, std::string_view args)
     return true;
 }
 
+// A tool number of the NC keywords: 1-999, else a data error.
+int ToolNumberOf(double value, const char* keyword)
+{
+    int number = 0;
+    if (!WholeIn(value, 1, 999, number))
+        MacroError(kMacroDataError, std::string(keyword) + ": tool number out of range 1-999");
+    return number;
+}
+
+// Type and usage as the design data take them: 1 or 2, anything else 0.
+int OneOrTwo(double value)
+{
+    const std::int64_t n = std::isfinite(value) ? RoundMacroValue(value) : 0;
+    return n == 1 || n == 2 ? static_cast<int>(n) : 0;
+}
+
+enum DesignSlot {
+    kTSize, kTType, kTUsage, kTLegend, kTMask, kTPilot, kTOrder, kTColor, kTPattern,
+    kTFinished, kTPlus, kTMinus, kTCount
+};
+
+// GETNCTOOLDESIGNDATA / PUTNCTOOLDESIGNDATA tool[, size, type, usage, legend, mask size, pilot
+// tool, export order, colour, pattern name[, finished hole size[, plus tol[, minus tol[, count]]]]].
+bool DesignData(const tagMACKEYWORD& keyword, std::string_view args)
+{
+    SetMacroStatus(0);
+    const bool put = std::string_view(keyword.keyword) == "PUTNCTOOLDESIGNDATA";
+    tagMACNCTOOLVARS& v = ReadToolCall(keyword, args, kDesignData, {9, 10, 11, 12, 13},
+                                       {kArgNumber, kVarReal, kVarReal, kVarReal, kVarString, kVarReal, kVarReal,
+                                        kVarReal, kVarString, kVarString, kVarReal, kVarReal, kVarReal, kVarReal});
+    const int number = ToolNumberOf(v.tool.Value(), keyword.keyword);
+    CNCToolTable& tools = ActiveToolTable();
+    CNCTool* tool = tools.FindTool(number);
+    const auto given = [&](int slot) { return slot < v.count && v.value[slot] >= 0; };
+    if (!put) {
+        if (!tool)
+            return true;
+        SetRealVariable(v.value[kTSize], Inches(tool->size));
+        SetRealVariable(v.value[kTType], tool->type);
+        SetRealVariable(v.value[kTUsage], tool->usage);
+        SetStringVariable(v.value[kTLegend], tool->GetLegendText());
+        SetRealVariable(v.value[kTMask], Inches(tool->maskSize));
+        SetRealVariable(v.value[kTPilot], tool->pilotTool);
+        SetRealVariable(v.value[kTOrder], tool->exportOrder);
+        SetStringVariable(v.value[kTColor], tool->color ? ColorName(tool->color) : std::string());
+        SetStringVariable(v.value[kTPattern], tool->GetPatternName());
+        if (given(kTFinished))
+            SetRealVariable(v.value[kTFinished], Inches(tool->finishedSize));
+        if (given(kTPlus))
+            SetRealVariable(v.value[kTPlus], Inches(tool->tolPlus));
+        if (given(kTMinus))
+            SetRealVariable(v.value[kTMinus], Inches(tool->tolMinus));
+        if (given(kTCount))
+            SetRealVariable(v.value[kTCount], tool->hitCount);
+        SetMacroStatus(1);
+        return true;
+    }
+    int size = 0, mask = 0, pilot = 0, order = 0, finished = 0, plus = 0, minus = 0;
+    if (!ToDbUnitsChecked(GetNumericVariable(v.value[kTSize]), false, 0, size) || size < 0 ||
+        !ToDbUnitsChecked(GetNumericVariable(v.value[kTMask]), false, 0, mask) || mask < 0 ||
+        !WholeIn(GetNumericVariable(v.value[kTPilot]), INT32_MIN, INT32_MAX, pilot) ||
+        !WholeIn(GetNumericVariable(v.value[kTOrder]), INT32_MIN, INT32_MAX, order))
+        return true;
+    if ((given(kTFinished) && !ToDbUnitsChecked(GetNumericVariable(v.value[kTFinished]), false, 0, finished)) ||
+        (given(kTPlus) && !ToDbUnitsChecked(GetNumericVariable(v.value[kTPlus]), false, 0, plus)) ||
+        (given(kTMinus) && !ToDbUnitsChecked(GetNumericVariable(v.value[kTMinus]), false, 0, minus)))
+        return true;
+    const std::string patternName = GetStringVariable(v.value[kTPattern]);
+    CLayerTable* table = GetLayerTable();
+    CApertureList* aps = table ? table->GetApertureList() : nullptr;
+    const CCustomAp* pattern = nullptr;
+    if (!patternName.empty() && aps) {
+        const int index = aps->FindCustomAp(patternName);
+        pattern = index >= 0 ? aps->GetCustomApAt(index) : nullptr;
+    }
+    if (!tool)
+        tool = tools.AddDefaultTool(number);
+    if (!tool)
+        return true;
+    const int usage = OneOrTwo(GetNumericVariable(v.value[kTUsage]));
+    if (tool->hitCount > 0 && (usage != tool->usage || size != tool->size) && table)
+        table->netsOutOfDate = 1;
+    tool->size = size;
+    tool->type = OneOrTwo(GetNumericVariable(v.value[kTType]));
+    tool->usage = usage;
+    tool->SetLegend(GetStringVariable(v.value[kTLegend]).c_str());
+    tool->maskSize = mask;
+    tool->pilotTool = pilot;
+    tool->exportOrder = order;
+    tool->color = ColorIndexFromName(GetStringVariable(v.value[kTColor]));
+    if (patternName.empty()) {
+        tool->SetPattern(nullptr);
+    } else if (pattern && !SameNoCase(patternName, tool->GetPatternName())) {
+        tool->SetPattern(new CCustomAp(*pattern));
+    }
+    if (given(kTFinished))
+        tool->finishedSize = finished;
+    if (given(kTPlus))
+        tool->tolPlus = plus;
+    if (given(kTMinus))
+        tool->tolMinus = minus;
+    tools.SetChanged(true);
+    SetMacroStatus(1);
+    return true;
+}
+
 // ADDNCTOOLTABLE name: a literal naming an existing table adds nothing; a variable gets a unique
 // name made from it.
 bool AddToolTable(const tagMACKEYWORD&, std::string_view args)
@@ -372,6 +701,7 @@ bool AddToolTable(const tagMACKEYWORD&, std::string_view args)
 void EndMacroApToolCalls()
 {
     aptooldata::ApInfoVars() = {};
+    aptooldata::DCodeInfoVars() = {};
     aptooldata::ToolVars() = {};
 }
 
@@ -380,9 +710,15 @@ void RegisterApToolDataBodies()
     AddMacroBody("GETAPINFO", aptooldata::ApInfo);
     AddMacroBody("PUTAPINFO", aptooldata::ApInfo);
     AddMacroBody("EDITAP", aptooldata::ApInfo);
+    AddMacroBody("GETDCODEINFO", aptooldata::DCodeInfo);
+    AddMacroBody("PUTDCODEINFO", aptooldata::DCodeInfo);
+    AddMacroBody("GETDCODEUSE", aptooldata::DCodeUse);
+    AddMacroBody("LOADCUSTOMAP", aptooldata::LoadCustomAp);
     AddMacroBody("GETTOOLINFO", aptooldata::ToolInfo);
     AddMacroBody("PUTTOOLINFO", aptooldata::ToolInfo);
     AddMacroBody("GETNCTOOLEXPORTDATA", aptooldata::ExportData);
     AddMacroBody("PUTNCTOOLEXPORTDATA", aptooldata::ExportData);
+    AddMacroBody("GETNCTOOLDESIGNDATA", aptooldata::DesignData);
+    AddMacroBody("PUTNCTOOLDESIGNDATA", aptooldata::DesignData);
     AddMacroBody("ADDNCTOOLTABLE", aptooldata::AddToolTable);
 }

@@ -1,5 +1,6 @@
 // Aperture and NC tool records from macros: GETAPINFO / PUTAPINFO, GETTOOLINFO / PUTTOOLINFO,
 // the NC tool export data and ADDNCTOOLTABLE.
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -7,11 +8,14 @@
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
 #include "appsvc/Color.h"
 #include "appsvc/ServicePorts.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
+#include "model/PolyItem.h"
 #include "nc/tools/NCToolTable.h"
 
 namespace {
@@ -200,4 +204,193 @@ TEST_F(ApToolDataBodiesTest, AddToolTableMakesAUniqueNameForAVariable)
     EXPECT_NE(Text("n"), "Drills");
     EXPECT_NE(GetLayerTable()->FindNCToolTable(Text("n").c_str()), nullptr);
     EXPECT_EQ(GetLayerTable()->ToolTables().size(), count + 1);
+}
+
+namespace {
+
+CGraphic Pad()
+{
+    CGraphic g;
+    auto* disc = new tagADCIRCLE;
+    disc->diameter = 100000;
+    g.Append(disc);
+    auto* bar = new tagADLINE;
+    bar->width = 20000;
+    bar->x1 = -150000;
+    bar->x2 = 150000;
+    g.Append(bar);
+    return g;
+}
+
+const char* const kNine = "$sh, $cu, $x, $y, $ty, $us, $fl, $n9";
+const char* const kTen = "$sh, $cu, $x, $y, $ty, $us, $fl, $ro, $sc";
+
+}  // namespace
+
+TEST_F(ApToolDataBodiesTest, DCodeInfoTakesTheRotationFormFromTheFirstTenArgumentCall)
+{
+    const std::string globals = "SETGLOBAL $sh = 0\nSETGLOBAL $x = 0\nSETGLOBAL $us = 0\nSETGLOBAL $ro = 0\n"
+                                "SETGLOBAL $sc = 0\nSETGLOBAL $n9 = 0\n";
+    EXPECT_EQ(Body(globals + "GETDCODEINFO 10\n"), kMacroSyntax);
+    EXPECT_EQ(Body(globals + "GETDCODEINFO\n"), kMacroSyntax);
+    EXPECT_EQ(Body(globals + "GETDCODEINFO 10, $sh, $x\n"), kMacroSyntax);
+
+    auto* turned = new CApSquare(Db(0.02));
+    turned->SetRotation(30000);
+    List().SetAperture(10, turned);
+    ASSERT_TRUE(GetLayerTable()->GetLayer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    // Nine arguments before the form: the ninth is the scratch value; a put resets the rotation.
+    ASSERT_EQ(Body(globals + "SET $n9 = 70000\nPUTDCODEINFO 11, " + kNine + "\nGETDCODEINFO 10, " + kNine + "\n"),
+              0)
+        << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(Number("sh"), ApShapeSquare);
+    EXPECT_NEAR(Number("x"), 0.02, 1e-9);
+    EXPECT_EQ(Number("n9"), 0);
+    ASSERT_TRUE(List().IsDefined(11));
+    EXPECT_EQ(List().GetAt(11)->GetRotation(), 0);
+    EXPECT_EQ(List().GetAt(11)->GetWord(0), 70000 & 0xFFFF);
+
+    // Ten arguments read the rotation; later nine-argument calls read their ninth as the
+    // rotation and keep the ten-argument call's scratch variable.
+    ASSERT_EQ(Body(globals + "GETDCODEINFO 10, " + kTen + "\nSET $ro = 45\nSET $sc = 7\nPUTDCODEINFO 12, " + kTen +
+                   "\nSET $n9 = 30\nSET $sc = 9\nPUTDCODEINFO 13, " + kNine + "\nGETDCODEINFO 12\n"),
+              0)
+        << LastMacroErrorMessage();
+    EXPECT_EQ(List().GetAt(12)->GetRotation(), 45000);
+    EXPECT_EQ(List().GetAt(13)->GetRotation(), 30000);
+    EXPECT_EQ(List().GetAt(13)->GetWord(0), 9U);
+    EXPECT_EQ(Number("ro"), 45);
+    EXPECT_EQ(Number("sc"), 7);
+
+    // Beyond the user range, and undefined ones.
+    ASSERT_EQ(Body(globals + "PUTDCODEINFO 10000, " + kNine + "\n"), 0);
+    EXPECT_EQ(Number("st"), 0);
+    ASSERT_EQ(Body(globals + "GETDCODEINFO 40, " + kNine + "\n"), 0);
+    EXPECT_EQ(Number("st"), 0);
+}
+
+TEST_F(ApToolDataBodiesTest, DCodeUseCountsFlashesAndDrawsButNotRasterFills)
+{
+    List().SetAperture(10, new CApRound(Db(0.01)));
+    CLayer* one = GetLayerTable()->GetLayer(0);
+    CLayer* two = GetLayerTable()->GetLayer(1);
+    ASSERT_TRUE(one->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(one->AddDraw(TPt<int>(0, 0), TPt<int>(1000, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(two->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    TRct<int> outline(0, 0, 5000, 5000);
+    ASSERT_TRUE(two->AddRectangle(outline, 10, 0, 0, 0, false));
+    TRct<int> fill(0, 0, 5000, 5000);
+    ASSERT_TRUE(two->AddRectangle(fill, 10, 0, 0, 0, false));
+    dynamic_cast<CDbPoly*>(two->GetItem(1))->GetOutline()->SetFlagBits(POLY_RASTER, false);
+    dynamic_cast<CDbPoly*>(two->GetItem(2))->GetOutline()->SetFlagBits(POLY_RASTER, true);
+    struct Case {
+        const char* args;
+        double status, shape, flashes, draws;
+    };
+    const Case cases[] = {
+        {"0, 10", 1, ApShapeRound, 2, 2},
+        {"1, 10", 1, ApShapeRound, 1, 1},
+        {"\"2\", \"10\"", 1, ApShapeRound, 1, 1},
+        {"0, 11", 0, -1, 0, 0},
+        {"0, 10000", 0, -1, 0, 0},
+    };
+    const std::string globals = "SETGLOBAL $sh = 9\nSETGLOBAL $x = 9\nSETGLOBAL $f = 9\nSETGLOBAL $d = 9\n";
+    for (const Case& c : cases) {
+        ASSERT_EQ(Body(globals + "GETDCODEUSE " + c.args + ", $sh, $x, $y, $f, $d\n"), 0)
+            << c.args << LastMacroErrorMessage();
+        EXPECT_EQ(Number("st"), c.status) << c.args;
+        EXPECT_EQ(Number("sh"), c.shape) << c.args;
+        EXPECT_EQ(Number("f"), c.flashes) << c.args;
+        EXPECT_EQ(Number("d"), c.draws) << c.args;
+    }
+    EXPECT_NEAR(Number("x"), 0, 1e-12);
+    EXPECT_EQ(Body("GETDCODEUSE 99, 10, $sh, $x, $y, $f, $d\n"), kMacroSyntax);
+    EXPECT_NE(LastMacroErrorMessage().find("GetDCodeUse invalid layer number: 99"), std::string::npos)
+        << LastMacroErrorMessage();
+}
+
+TEST_F(ApToolDataBodiesTest, CustomAperturesLoadByNameAndServeShapeFourteen)
+{
+    CApertureList source;
+    ASSERT_GE(source.AddCustomAp("PAD", Pad()), 0);
+    std::string text = "$CustomApertureData\r\n";
+    ASSERT_TRUE(WriteCustomApertures(source, text));
+    text += "$EndCustomApertureData\r\n";
+    const std::string path = m_folder / "pads.cus";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    struct Case {
+        std::string args;
+        int error;
+        double status;
+    };
+    const Case cases[] = {
+        {"", kMacroSyntax, -1},
+        {"\"" + path + ".missing\"", 0, 0},
+        {"\"" + path + "\", \"NOPE\"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Body("LOADCUSTOMAP " + c.args + "\n"), c.error) << c.args;
+        EXPECT_EQ(Number("st"), c.status) << c.args;
+    }
+    EXPECT_LT(List().FindCustomAp("PAD"), 0);
+    ASSERT_EQ(Body("LOADCUSTOMAP \"" + path + "\", \"PAD\"\n"), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    const int definition = List().FindCustomAp("PAD");
+    ASSERT_GE(definition, 0);
+
+    // A found definition gives its graphic's sizes, not the values'.
+    ASSERT_EQ(Body("STRSET $APINFOCUSTOMAPNAME, \"PAD\"\nSET $v1 = 14\nSET $v2 = 0.5\nSET $v3 = 0.5\n"
+                   "PUTAPINFO 1, 50, $v1, $v2, $v3, $v4, $v5, $v6, $v7\n"),
+              0)
+        << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(List().GetShape(50), ApShapeCustom);
+    EXPECT_EQ(List().GetWidth(50), List().GetCustomApAt(definition)->GetWidth());
+    EXPECT_NE(List().GetWidth(50), Db(0.5));
+}
+
+TEST_F(ApToolDataBodiesTest, DesignDataFillsANewToolAndTellsTheNetlist)
+{
+    CNCToolTable& tools = NcTools();
+    const std::string globals = "SETGLOBAL $s = 0.03\nSETGLOBAL $ty = 1\nSETGLOBAL $u = 2\nSETGLOBAL $m = 0.04\n"
+                                "SETGLOBAL $fh = 0.028\nSETGLOBAL $cnt = -1\nSTRSETGLOBAL $lg, \"ABC\"\n"
+                                "STRSETGLOBAL $co, \"Teal\"\nSTRSETGLOBAL $pn, \"\"\n";
+    const std::string vars = "$s, $ty, $u, $lg, $m, $p, $o, $co, $pn";
+    EXPECT_EQ(Body(globals + "GETNCTOOLDESIGNDATA 3, $s\n"), kMacroSyntax);
+    EXPECT_EQ(Body(globals + "GETNCTOOLDESIGNDATA 1000, " + vars + "\n"), kMacroDataError);
+    ASSERT_EQ(Body(globals + "PUTNCTOOLDESIGNDATA 3, " + vars + ", $fh\n"), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    const CNCTool* tool = tools.FindTool(3);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->size, Db(0.03));
+    EXPECT_EQ(tool->type, NC_TOOL_DRILL);
+    EXPECT_EQ(tool->usage, NC_USAGE_NONPLATED);
+    EXPECT_EQ(tool->GetLegendText(), "AB");
+    EXPECT_EQ(tool->maskSize, Db(0.04));
+    EXPECT_EQ(tool->finishedSize, Db(0.028));
+    EXPECT_EQ(tool->color, 3);
+    EXPECT_TRUE(tools.IsChanged());
+
+    // A new size marks the netlist out of date only for a tool with hits.
+    GetLayerTable()->netsOutOfDate = 0;
+    ASSERT_EQ(Body(globals + "SET $s = 0.05\nPUTNCTOOLDESIGNDATA 3, " + vars + "\n"), 0);
+    EXPECT_EQ(GetLayerTable()->netsOutOfDate, 0);
+    tools.FindTool(3)->hitCount = 4;
+    ASSERT_EQ(Body(globals + "PUTNCTOOLDESIGNDATA 3, " + vars + "\n"), 0);
+    EXPECT_EQ(GetLayerTable()->netsOutOfDate, 1);
+
+    ASSERT_EQ(Body(globals + "SET $s = 0\nSET $cnt = 0\nGETNCTOOLDESIGNDATA 3, " + vars +
+                   ", $fh, $pl, $mi, $cnt\n"),
+              0)
+        << LastMacroErrorMessage();
+    EXPECT_NEAR(Number("s"), 0.03, 1e-9);
+    EXPECT_EQ(Text("lg"), "AB");
+    EXPECT_EQ(Number("cnt"), 4);
+    EXPECT_NEAR(Number("fh"), 0.028, 1e-9);
 }
