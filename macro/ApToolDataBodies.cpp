@@ -1,6 +1,8 @@
 // Aperture and NC tool records read and written by macros: GETAPINFO / PUTAPINFO (EDITAP),
 // GETDCODEINFO / PUTDCODEINFO, GETDCODEUSE, LOADCUSTOMAP,
-// GETTOOLINFO / PUTTOOLINFO, the NC tool design and export data, and ADDNCTOOLTABLE.
+// GETTOOLINFO / PUTTOOLINFO, the NC tool design and export data; and the D-code and tool table
+// keywords with small work of their own (GETLASTDCODE, GETFREEDCODE, FLATTENCUSTOM, the NC tool
+// table and tool deletions, ADDNCTOOLTABLE).
 // Short calls reuse the variables of the last full call; those variables belong to the run that
 // named them (the run drops its variables at its end), so the records end with the run and a
 // short call without a full one in the same run is a syntax error.
@@ -695,6 +697,104 @@ bool AddToolTable(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// ---- D-code and tool table keywords with their own work ---------------------------------------
+
+CApertureList* DesignApertures()
+{
+    CLayerTable* table = GetLayerTable();
+    return table ? table->GetApertureList() : nullptr;
+}
+
+// GETLASTDCODE $var: the highest defined D-code, counted again. $STATUS stays.
+bool LastDCode(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kVarReal | kArgMustExist});
+    ParseMacroArguments(list, args);
+    CApertureList* aps = DesignApertures();
+    SetRealVariable(list.params[0].variable, aps ? aps->UpdateLastDCode() : 0);
+    return true;
+}
+
+// GETFREEDCODE $var: the first unused user D-code, 0 when every one is used.
+bool FreeDCode(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kVarReal | kArgMustExist});
+    ParseMacroArguments(list, args);
+    CApertureList* aps = DesignApertures();
+    const int d = aps ? aps->GetFreeDCode() : -1;
+    SetRealVariable(list.params[0].variable, d > 0 ? d : 0);
+    SetMacroStatus(d > 0 ? 1 : 0);
+    return true;
+}
+
+// FLATTENCUSTOM ["<name>"]: that custom definition (none of the name: nothing), or all of them.
+bool FlattenCustom(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(25, {kArgText});
+    const int n = ParseMacroArguments(list, args);
+    if (n > 1)
+        MacroError(kMacroSyntax, "FLATTENCUSTOM takes one custom aperture name");
+    CApertureList* aps = DesignApertures();
+    if (!aps)
+        return true;
+    int index = -1;
+    if (n == 1) {
+        index = aps->FindCustomAp(list.params[0].value);
+        if (index < 0)
+            return true;
+    }
+    if (aps->FlattenCustomAps(index)) {
+        aps->SetModified(true);
+        LayerBarChanged();
+    }
+    return true;
+}
+
+// DELETENCTOOLTABLE "<name>".
+bool DeleteToolTable(const tagMACKEYWORD&, std::string_view args)
+{
+    SetMacroStatus(0);
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+    ParseMacroArguments(list, args);
+    CLayerTable* table = GetLayerTable();
+    SetMacroStatus(table && table->DeleteNCToolTableByName(list.params[0].value.c_str()) ? 1 : 0);
+    return true;
+}
+
+bool DeleteUnusedToolTables(const tagMACKEYWORD&, std::string_view)
+{
+    CLayerTable* table = GetLayerTable();
+    SetMacroStatus(table ? table->DeleteUnusedToolTables() : 0);
+    return true;
+}
+
+// DELETENCTOOL n: the tool goes when no drill or mill item uses it.
+bool DeleteTool(const tagMACKEYWORD&, std::string_view args)
+{
+    SetMacroStatus(0);
+    const std::string text(args);
+    const double value = std::strtod(text.c_str(), nullptr);
+    const int number = ToolNumberOf(std::trunc(value), "DELETENCTOOL");
+    CNCToolTable& tools = ActiveToolTable();
+    CNCTool* tool = tools.FindTool(number);
+    if (!tool || IsToolUsedByDrills(tools, number) || IsToolUsedByMills(tools, number))
+        return true;
+    tools.DeleteTool(tool);
+    tools.SetChanged(true);
+    SetMacroStatus(1);
+    return true;
+}
+
+bool DeleteUnusedTools(const tagMACKEYWORD&, std::string_view)
+{
+    SetMacroStatus(0);
+    CNCToolTable& tools = ActiveToolTable();
+    tools.DeleteUnusedTools();
+    tools.SetChanged(true);
+    SetMacroStatus(1);
+    return true;
+}
+
 }  // namespace
 }  // namespace aptooldata
 
@@ -721,4 +821,11 @@ void RegisterApToolDataBodies()
     AddMacroBody("GETNCTOOLDESIGNDATA", aptooldata::DesignData);
     AddMacroBody("PUTNCTOOLDESIGNDATA", aptooldata::DesignData);
     AddMacroBody("ADDNCTOOLTABLE", aptooldata::AddToolTable);
+    AddMacroBody("GETLASTDCODE", aptooldata::LastDCode);
+    AddMacroBody("GETFREEDCODE", aptooldata::FreeDCode);
+    AddMacroBody("FLATTENCUSTOM", aptooldata::FlattenCustom);
+    AddMacroBody("DELETENCTOOLTABLE", aptooldata::DeleteToolTable);
+    AddMacroBody("DELETEUNUSEDNCTOOLTABLES", aptooldata::DeleteUnusedToolTables);
+    AddMacroBody("DELETENCTOOL", aptooldata::DeleteTool);
+    AddMacroBody("DELETEUNUSEDNCTOOLS", aptooldata::DeleteUnusedTools);
 }

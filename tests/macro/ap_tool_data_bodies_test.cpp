@@ -394,3 +394,65 @@ TEST_F(ApToolDataBodiesTest, DesignDataFillsANewToolAndTellsTheNetlist)
     EXPECT_EQ(Number("cnt"), 4);
     EXPECT_NEAR(Number("fh"), 0.028, 1e-9);
 }
+
+TEST_F(ApToolDataBodiesTest, LastAndFreeDCodes)
+{
+    List().SetAperture(10, new CApRound(Db(0.01)));
+    List().SetAperture(11, new CApRound(Db(0.01)));
+    List().SetAperture(25, new CApRound(Db(0.01)));
+    ASSERT_EQ(Body("SETGLOBAL $last = 0\nSETGLOBAL $free = 0\nGETLASTDCODE $last\nGETFREEDCODE $free\n"), 0)
+        << LastMacroErrorMessage();
+    EXPECT_EQ(Number("last"), 25);
+    EXPECT_EQ(Number("free"), 12);
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(Body("GETFREEDCODE $nosuch\n"), kMacroUndefined);
+    for (int d = 10; d <= 9999; ++d)
+        if (!List().IsDefined(d))
+            List().SetAperture(d, new CApRound(Db(0.01)));
+    ASSERT_EQ(Body("SETGLOBAL $free = 5\nGETFREEDCODE $free\n"), 0);
+    EXPECT_EQ(Number("free"), 0);
+    EXPECT_EQ(Number("st"), 0);
+}
+
+TEST_F(ApToolDataBodiesTest, ToolsAndTablesGoOnlyWhenUnused)
+{
+    EXPECT_EQ(Body("DELETENCTOOL 1\n"), kMacroMessage);
+    CNCToolTable& tools = NcTools();
+    CLayer* nc = GetLayerTable()->GetLayer(3);
+    ASSERT_NE(tools.AddDefaultTool(1), nullptr);
+    ASSERT_NE(tools.AddDefaultTool(2), nullptr);
+    ASSERT_NE(tools.AddDefaultTool(3), nullptr);
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(0, 0), 1, 1, 0, 0, 0, false));
+    EXPECT_EQ(Body("DELETENCTOOL 1000\n"), kMacroDataError);
+    ASSERT_EQ(Body("DELETENCTOOL 1\n"), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
+    EXPECT_NE(tools.FindTool(1), nullptr);
+    ASSERT_EQ(Body("DELETENCTOOL 2\n"), 0);
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(tools.FindTool(2), nullptr);
+    ASSERT_EQ(Body("DELETEUNUSEDNCTOOLS\n"), 0);
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(tools.FindTool(3), nullptr);
+    EXPECT_NE(tools.FindTool(1), nullptr);
+
+    ASSERT_NE(GetLayerTable()->NewNCToolTable("Spare", NC_TOOL_BOTH), nullptr);
+    ASSERT_EQ(Body("DELETENCTOOLTABLE \"Nope\"\n"), 0);
+    EXPECT_EQ(Number("st"), 0);
+    ASSERT_EQ(Body("DELETENCTOOLTABLE \"Spare\"\n"), 0);
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(GetLayerTable()->FindNCToolTable("Spare"), nullptr);
+    ASSERT_NE(GetLayerTable()->NewNCToolTable("Spare", NC_TOOL_BOTH), nullptr);
+    ASSERT_EQ(Body("DELETEUNUSEDNCTOOLTABLES\n"), 0);
+    EXPECT_GE(Number("st"), 1);
+    EXPECT_EQ(GetLayerTable()->FindNCToolTable("Spare"), nullptr);
+    EXPECT_NE(nc->GetNCToolTable(), nullptr);
+}
+
+TEST_F(ApToolDataBodiesTest, FlattenCustomByNameOrAll)
+{
+    const int definition = List().AddCustomAp("PAD", Pad());
+    ASSERT_GE(definition, 0);
+    ASSERT_EQ(Body("FLATTENCUSTOM \"NOPE\"\nFLATTENCUSTOM \"PAD\"\nFLATTENCUSTOM\n"), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Body("FLATTENCUSTOM \"A\", \"B\"\n"), kMacroSyntax);
+    EXPECT_GE(List().FindCustomAp("PAD"), 0);
+}
