@@ -5,7 +5,8 @@
 // table and tool deletions, ADDNCTOOLTABLE).
 // Short calls reuse the variables of the last full call; those variables belong to the run that
 // named them (the run drops its variables at its end), so the records end with the run and a
-// short call without a full one in the same run is a syntax error.
+// short call without a full one in the same run is a syntax error. A called macro has variables of
+// its own: a level's full call serves the short calls of that level only.
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -73,6 +74,7 @@ double Inches(double db) { return FromDbUnits(db, false, 0); }
 // ---- GETAPINFO / PUTAPINFO --------------------------------------------------------------------
 
 struct tagMACAPINFOVARS {
+    int depth = 0;  // the call level whose variables the indices name
     bool given = false;  // a call with layer and D-code in this run
     bool values = false;  // a nine-argument call in this run
     tagMACVALUEARG layer, dcode;
@@ -90,6 +92,8 @@ bool ApInfo(const tagMACKEYWORD& keyword, std::string_view args)
     SetMacroStatus(0);
     const bool put = std::string_view(keyword.keyword) != "GETAPINFO";
     tagMACAPINFOVARS& v = ApInfoVars();
+    if (v.depth != MacroCallDepth())
+        v = {};
     if (IsBlank(args)) {
         if (!v.given || !v.values)
             MacroError(kMacroSyntax, std::string(keyword.keyword) + " without variables in this run");
@@ -102,6 +106,7 @@ bool ApInfo(const tagMACKEYWORD& keyword, std::string_view args)
         if (n == 2 && !v.values)
             MacroError(kMacroSyntax, std::string(keyword.keyword) + " without value variables in this run");
         v.given = true;
+        v.depth = MacroCallDepth();
         v.layer = ValueArg(list.params[0]);
         v.dcode = ValueArg(list.params[1]);
         if (n == 9) {
@@ -174,6 +179,7 @@ bool ApInfo(const tagMACKEYWORD& keyword, std::string_view args)
 enum DCodeSlot { kDShape, kDCustom, kDXSize, kDYSize, kDType, kDUsed, kDFlags, kDRotation, kDScratch, kDSlots };
 
 struct tagMACDCODEINFOVARS {
+    int depth = 0;
     bool given = false;  // a nine- or ten-argument call in this run
     bool rotationForm = false;  // set by the run's first ten-argument call
     tagMACVALUEARG dcode;
@@ -189,6 +195,8 @@ tagMACDCODEINFOVARS& DCodeInfoVars()
 void ReadDCodeInfoCall(const tagMACKEYWORD& keyword, std::string_view args, double& dcode)
 {
     tagMACDCODEINFOVARS& v = DCodeInfoVars();
+    if (v.depth != MacroCallDepth())
+        v = {};
     const std::string name = keyword.keyword;
     if (IsBlank(args)) {
         if (!v.given)
@@ -207,6 +215,7 @@ void ReadDCodeInfoCall(const tagMACKEYWORD& keyword, std::string_view args, doub
     if (n == 1)
         return;
     v.given = true;
+    v.depth = MacroCallDepth();
     v.dcode = ValueArg(list.params[0]);
     for (int i = 0; i < kDRotation; ++i)
         v.value[i] = list.params[static_cast<size_t>(i) + 1].variable;
@@ -402,6 +411,7 @@ CNCToolTable& ActiveToolTable()
 
 // The variables of one get/put pair's last full call.
 struct tagMACNCTOOLVARS {
+    int depth = 0;
     bool given = false;
     bool values = false;
     bool tenForm = false;  // the export pair's two further values
@@ -428,6 +438,8 @@ tagMACNCTOOLVARS& ReadToolCall(const tagMACKEYWORD& keyword, std::string_view ar
                                std::initializer_list<int> fullCounts, std::initializer_list<int> masks)
 {
     tagMACNCTOOLVARS& v = ToolVars().pair[pair];
+    if (v.depth != MacroCallDepth())
+        v = {};
     if (IsBlank(args)) {
         if (!v.given || !v.values)
             MacroError(kMacroSyntax, std::string(keyword.keyword) + " without variables in this run");
@@ -443,6 +455,7 @@ tagMACNCTOOLVARS& ReadToolCall(const tagMACKEYWORD& keyword, std::string_view ar
     if (n == 1 && !v.values)
         MacroError(kMacroSyntax, std::string(keyword.keyword) + " without value variables in this run");
     v.given = true;
+    v.depth = MacroCallDepth();
     v.tool = ValueArg(list.params[0]);
     if (full) {
         v.values = true;

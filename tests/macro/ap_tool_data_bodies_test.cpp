@@ -456,3 +456,14 @@ TEST_F(ApToolDataBodiesTest, FlattenCustomByNameOrAll)
     EXPECT_EQ(Body("FLATTENCUSTOM \"A\", \"B\"\n"), kMacroSyntax);
     EXPECT_GE(List().FindCustomAp("PAD"), 0);
 }
+
+TEST_F(ApToolDataBodiesTest, ACalledMacroDoesNotReuseItsCallersVariables)
+{
+    List().SetAperture(10, new CApRound(Db(0.01)));
+    Run("MACRO Main\nGETAPINFO 1, 10, $v1, $v2, $v3, $v4, $v5, $v6, $v7\nCALLMACRO Sub\nENDMACRO\n"
+        "MACRO Sub\nGETAPINFO 1, 10\nENDMACRO\n");
+    EXPECT_EQ(LastMacroError(), kMacroSyntax) << LastMacroErrorMessage();
+    Run("MACRO Main\nGETDCODEINFO 10, $sh, $cu, $x, $y, $ty, $us, $fl, $sc\nCALLMACRO Sub\nENDMACRO\n"
+        "MACRO Sub\nGETDCODEINFO\nENDMACRO\n");
+    EXPECT_EQ(LastMacroError(), kMacroSyntax) << LastMacroErrorMessage();
+}
