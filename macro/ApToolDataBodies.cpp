@@ -330,8 +330,10 @@ bool DCodeUse(const tagMACKEYWORD&, std::string_view args)
     int layer = 0;
     const bool wholeLayer = WholeIn(layerNumber, INT32_MIN, INT32_MAX, layer);
     if (!table || !wholeLayer || (layer != 0 && !table->IsValidLayer(layer - 1, false))) {
-        const long long shown = std::isfinite(layerNumber) ? RoundMacroValue(layerNumber) : 0;
-        MacroError(kMacroSyntax, "GetDCodeUse invalid layer number: " + std::to_string(shown));
+        // A number beyond the integers is shown as written.
+        const tagMACPARAM& p = list.params[0];
+        const std::string shown = wholeLayer ? std::to_string(layer) : (p.text.empty() ? p.value : p.text);
+        MacroError(kMacroSyntax, "GetDCodeUse invalid layer number: " + shown);
     }
     CApertureList* aps = table->GetApertureList();
     int d = 0;

@@ -308,6 +308,9 @@ TEST_F(ApToolDataBodiesTest, DCodeUseCountsFlashesAndDrawsButNotRasterFills)
     EXPECT_EQ(Body("GETDCODEUSE 99, 10, $sh, $x, $y, $f, $d\n"), kMacroSyntax);
     EXPECT_NE(LastMacroErrorMessage().find("GetDCodeUse invalid layer number: 99"), std::string::npos)
         << LastMacroErrorMessage();
+    EXPECT_EQ(Body("GETDCODEUSE 1e20, 10, $sh, $x, $y, $f, $d\n"), kMacroSyntax);
+    EXPECT_NE(LastMacroErrorMessage().find("GetDCodeUse invalid layer number: 1e20"), std::string::npos)
+        << LastMacroErrorMessage();
 }
 
 TEST_F(ApToolDataBodiesTest, CustomAperturesLoadByNameAndServeShapeFourteen)
