@@ -1,7 +1,7 @@
 // Aperture and NC tool records read and written by macros: GETAPINFO / PUTAPINFO (EDITAP),
 // GETDCODEINFO / PUTDCODEINFO, GETDCODEUSE, LOADCUSTOMAP,
 // GETTOOLINFO / PUTTOOLINFO, the NC tool design and export data; and the D-code and tool table
-// keywords with small work of their own (GETLASTDCODE, GETFREEDCODE, FLATTENCUSTOM, the NC tool
+// keywords with small work of their own (GETLASTDCODE, GETFREEDCODE, COMPACTAPLIST, FLATTENCUSTOM, the NC tool
 // table and tool deletions, ADDNCTOOLTABLE).
 // Short calls reuse the variables of the last full call; those variables belong to the run that
 // named them (the run drops its variables at its end), so the records end with the run and a
@@ -26,6 +26,7 @@
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/NavigatorUpdates.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
@@ -742,6 +743,25 @@ bool FreeDCode(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// COMPACTAPLIST yes/no: the list compacted (yes: unused D-codes dropped first); when D-codes in use
+// moved, the layers' items follow. $STATUS is the compaction's.
+bool CompactApList(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING setting = FirstMacroSetting(args, 1);
+    CApertureList* aps = DesignApertures();
+    tagCOMPACTRESULT result;
+    if (!aps || !aps->CompactApertureList(result, setting.truth ? 1 : 0))
+        return true;
+    if (result.usedMoved)
+        RemapLayerDCodes();
+    aps->CountUsage();
+    aps->UpdateLastDCode();
+    aps->SetModified(true);
+    UpdateNavigatorApertures();
+    LayerBarChanged();
+    return true;
+}
+
 // FLATTENCUSTOM ["<name>"]: that custom definition (none of the name: nothing), or all of them.
 bool FlattenCustom(const tagMACKEYWORD&, std::string_view args)
 {
@@ -839,6 +859,7 @@ void RegisterApToolDataBodies()
     AddMacroBody("GETLASTDCODE", aptooldata::LastDCode);
     AddMacroBody("GETFREEDCODE", aptooldata::FreeDCode);
     AddMacroBody("FLATTENCUSTOM", aptooldata::FlattenCustom);
+    AddMacroBody("COMPACTAPLIST", aptooldata::CompactApList);
     AddMacroBody("DELETENCTOOLTABLE", aptooldata::DeleteToolTable);
     AddMacroBody("DELETEUNUSEDNCTOOLTABLES", aptooldata::DeleteUnusedToolTables);
     AddMacroBody("DELETENCTOOL", aptooldata::DeleteTool);

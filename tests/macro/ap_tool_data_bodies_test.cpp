@@ -12,9 +12,12 @@
 #include "apertures/Graphic.h"
 #include "appsvc/Color.h"
 #include "appsvc/ServicePorts.h"
+#include "apertures/ApServices.h"
+#include "layers/ApertureItems.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
+#include "model/GerberItems.h"
 #include "model/PolyItem.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -469,4 +472,21 @@ TEST_F(ApToolDataBodiesTest, ACalledMacroDoesNotReuseItsCallersVariables)
     Run("MACRO Main\nGETDCODEINFO 10, $sh, $cu, $x, $y, $ty, $us, $fl, $sc\nCALLMACRO Sub\nENDMACRO\n"
         "MACRO Sub\nGETDCODEINFO\nENDMACRO\n");
     EXPECT_EQ(LastMacroError(), kMacroSyntax) << LastMacroErrorMessage();
+}
+
+TEST_F(ApToolDataBodiesTest, CompactingTheListRenumbersTheItems)
+{
+    CDesignApertureItems items(GetLayerTable());
+    apsvc::SetCurrentItemSource(&items);
+    List().SetAperture(10, new CApRound(Db(0.01)));
+    List().SetAperture(20, new CApRound(Db(0.02)));
+    CLayer* layer = GetLayerTable()->GetLayer(0);
+    ASSERT_TRUE(layer->AddFlash(TPt<int>(0, 0), 20, 0, 0, 0, false));
+    ASSERT_EQ(Body("COMPACTAPLIST 1\n"), 0) << LastMacroErrorMessage();
+    apsvc::SetCurrentItemSource(nullptr);
+    ASSERT_TRUE(List().IsDefined(10));
+    EXPECT_EQ(List().GetWidth(10), Db(0.02));
+    EXPECT_FALSE(List().IsDefined(20));
+    EXPECT_EQ(dynamic_cast<const CDbGerber*>(layer->GetItem(0))->GetDCode(), 10);
+    EXPECT_EQ(List().GetLastDCode(), 10);
 }
