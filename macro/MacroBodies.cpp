@@ -471,6 +471,7 @@ void RegisterAll()
         RegisterClipLayerBodies();
         RegisterDCodeMergeBodies();
         RegisterFlashInfoBodies();
+        RegisterApToolDataBodies();
         RegisterDesignPropertyBodies();
         RegisterSelectGroupBodies();
         RegisterReportBodies();

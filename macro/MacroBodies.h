@@ -45,6 +45,9 @@ void RegisterClipLayerBodies();
 void RegisterDCodeMergeBodies();
 void RegisterFlashInfoBodies();
 void RegisterDesignPropertyBodies();
+void RegisterApToolDataBodies();
+// The variables the aperture and NC tool record keywords remember go with the run.
+void EndMacroApToolCalls();
 // The smallest truncated centre-to-centre distance of the points; -1 for fewer than two.
 std::int64_t SmallestFlashPitch(std::vector<TPt<int>> points);
 // The layer's comment lines replaced by the text's lines (split at line feeds, empty ones

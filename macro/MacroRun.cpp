@@ -530,6 +530,7 @@ void RunMacro(tagMACRO& macro)
     EndMacroLayerSetWalk();
     FreeMacroTempLayers();
     EndMacroUserDataCall();
+    EndMacroApToolCalls();
     EndAbortCheck();
     MacroShell().RefreshAfterRun();
     if (env.MacroRunning) {
