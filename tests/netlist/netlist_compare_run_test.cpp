@@ -70,7 +70,7 @@ protected:
             pt->location = TPt<int>(x, 0);
             pt->side = ExNetTop;
             pt->padWidth = 20000;
-            pt->SetRefPin("U1-" + std::to_string(pin++));
+            pt->SetRefPin("U1(" + std::to_string(pin++) + ")");
             nets->AddPt(std::move(pt), StringId(name));
         }
         CLayer* layer = m_table->GetLayer(4);
@@ -146,8 +146,8 @@ TEST_F(NetlistCompareRunTest, AppliedNamesAndPinDataFollowTheMatchedNets)
     EXPECT_EQ(NetOf(m_top, 1), "X");
     EXPECT_EQ(NetOf(m_top, 2), "X");
     EXPECT_EQ(NetOf(m_top, 3), "Y");
-    EXPECT_EQ(StringPtr(m_top->GetItem(0)->GetUserData()), std::string("U1-1"));
-    EXPECT_EQ(StringPtr(m_top->GetItem(3)->GetUserData()), std::string("U1-3"));
+    EXPECT_EQ(StringPtr(m_top->GetItem(0)->GetUserData()), std::string("U1(1)"));
+    EXPECT_EQ(StringPtr(m_top->GetItem(3)->GetUserData()), std::string("U1(3)"));
     if (CNetList* list = FindNets(*m_table)) {
         std::vector<std::string> names;
         for (const auto& n : list->Nets())
@@ -187,7 +187,7 @@ TEST_F(NetlistCompareRunTest, AShortIsListedAndItsNetKeepsItsNameEverywhere)
     HeadlessUiPort().PushAnswer(IdYes);
     ASSERT_TRUE(ApplyExternalNetData(true));
     EXPECT_STREQ(StringPtr(m_top->GetItem(0)->GetUserData()), "kept");
-    EXPECT_STREQ(StringPtr(m_top->GetItem(3)->GetUserData()), "U1-3");
+    EXPECT_STREQ(StringPtr(m_top->GetItem(3)->GetUserData()), "U1(3)");
 }
 
 }  // namespace
