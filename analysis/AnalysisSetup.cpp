@@ -48,6 +48,13 @@ public:
 
 constinit TPort<IDrcRun, CNoDrcRun> drcRunPort;
 
+class CNoNetlistCompareSource final : public INetlistCompareSource {
+public:
+    bool PrepareNetlistCompare(CAnalysisSetup&) override { return false; }
+};
+
+constinit TPort<INetlistCompareSource, CNoNetlistCompareSource> netlistComparePort;
+
 }  // namespace
 
 void SetPassDrillDataSource(IPassDrillDataSource* source) { drillDataPort.Install(source); }
@@ -60,6 +67,10 @@ std::unique_ptr<CPassDrillData> BuildPassDrillData(CLayerTable& table, int drill
 IDrcRun::~IDrcRun() = default;
 
 void SetDrcRun(IDrcRun* run) { drcRunPort.Install(run); }
+
+INetlistCompareSource::~INetlistCompareSource() = default;
+
+void SetNetlistCompareSource(INetlistCompareSource* source) { netlistComparePort.Install(source); }
 
 // ---------------------------------------------------------------------------------------
 // passes
@@ -782,8 +793,37 @@ bool RunNetlistChecks(CAnalysisSetup& setup)
     // Without an external netlist there is nothing to compare.
     if (FirstLayerOfType(GetLayerTable(), LT_EXTERNAL_NET) < 0)
         return true;
-    // Bringing the design's netlist up to date and matching the external nets is not built yet.
-    return ReportUnbuiltGroup(setup, AGT_NLC);
+    if (!netlistComparePort.IsInstalled())
+        return ReportUnbuiltGroup(setup, AGT_NLC);
+    CAnalysisPass* pass = setup.GetCurrentPass();
+    if (!pass)
+        return false;
+    bool shortsRan = false;
+    bool opensRan = false;
+    const bool ok = Guarded(
+        [&] {
+            if (!netlistComparePort.Get().PrepareNetlistCompare(setup))
+                return false;
+            for (CAnalysisCheck* c : pass->Checks()) {
+                if (CheckTypeGroup(c->checkType) != AGT_NLC || !c->selected || !c->IsActive())
+                    continue;
+                char text[200];
+                std::snprintf(text, sizeof text, "Processing Netlist for %s...", c->GetName());
+                SetPromptText(text);
+                if (c->Run(*pass, -1) == 0)
+                    return false;
+                shortsRan = shortsRan || c->checkType == 104;
+                opensRan = opensRan || c->checkType == 105;
+                if (setup.CountErrors() >= setup.maxErrors)
+                    break;
+            }
+            return true;
+        },
+        "Error:");
+    // The short check makes error type 105, the open check 104.
+    GetEnvironment().NetCompareOk =
+        ok && shortsRan && opensRan && pass->CountErrorsOfType(104) == 0 && pass->CountErrorsOfType(105) == 0;
+    return ok;
 }
 
 namespace {

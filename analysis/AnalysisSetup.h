@@ -226,6 +226,17 @@ public:
 // Null uninstalls.
 void SetDrcRun(IDrcRun* run);
 
+// What the netlist checks need before they run: the design's netlist up to date and the external
+// points matched to it, answered by the netlist library (installed by the composition root);
+// false stops the group. Without one the group reports itself unbuilt.
+class INetlistCompareSource {
+public:
+    virtual ~INetlistCompareSource();
+    virtual bool PrepareNetlistCompare(CAnalysisSetup& setup) = 0;
+};
+// Null uninstalls.
+void SetNetlistCompareSource(INetlistCompareSource* source);
+
 // The group runners: each works on the setup's current pass and answers false when the run must
 // stop as failed. A selected check whose analysis is not available is reported and fails its group.
 bool RunDataChecks(CAnalysisSetup& setup);

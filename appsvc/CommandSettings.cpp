@@ -651,7 +651,7 @@ void LoadCommandSettings(tagDESIGNENV& d)
     AddPolygonSection(d.ApPour).Load();
     LoadPasteMaskSettings(DefaultRecords().PasteMask);
     LoadSolderMaskSettings(DefaultRecords().SolderMask);
-    NlcSection(r.NetlistCompare).Load();
+    LoadNetlistCompareSettings(r.NetlistCompare);
 }
 
 bool SaveCommandSettings(const tagDESIGNENV& design)
@@ -697,12 +697,17 @@ void ReloadCommandSettings(tagDESIGNENV& d)
     tagCOMMANDSETTINGS& r = CommandSettingsRecords();
     DrillSection(d.NcInfo).Load();
     DrawnPadSection(r.DrawnPads).Load();
-    NlcSection(r.NetlistCompare).Load();
+    LoadNetlistCompareSettings(r.NetlistCompare);
     MillSection(d).Load();
     UnsegmentSection("Mill Unsegment Arcs", d.UnsegmentArcs2).Load();
 }
 
-void LoadNetlistCompareSettings(tagNLCSETTINGS& settings) { NlcSection(settings).Load(); }
+void LoadNetlistCompareSettings(tagNLCSETTINGS& settings)
+{
+    NlcSection(settings).Load();
+    // Test-point layers are written but each session starts without them.
+    settings.AddTestPoints = false;
+}
 
 bool SaveNetlistCompareSettings(const tagNLCSETTINGS& settings)
 {

@@ -163,7 +163,7 @@ struct tagDRAWNPADCONVERSION {
 // Netlist compare settings ("NLC").
 struct tagNLCSETTINGS {
     bool Opens = true, Shorts = true, NoCopper = true, NoExternalNets = true, PadSizeDifference = true;
-    bool AssignNetNames = true, AssignUserData = true, AddTestPoints = true, Use099 = true;
+    bool AssignNetNames = true, AssignUserData = true, AddTestPoints = false, Use099 = true;
     int TopLayer = -1;  // -1: none
     int BottomLayer = -1;
 };

@@ -14,6 +14,8 @@
 #include "macro/MacroBodies.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "netlist/extract/NetlistSave.h"
+#include "netlist/NetFollowUps.h"
+#include "appsvc/CommandSettings.h"
 
 namespace netlist_block {
 
@@ -120,8 +122,58 @@ bool Go(const tagMACKEYWORD&, std::string_view args)
 
 }  // namespace netlist_block
 
+namespace netlist_compare_block {
+
+constexpr int kCompareBlock = 0xB03C;
+
+tagNLCSETTINGS& Settings() { return CommandSettingsRecords().NetlistCompare; }
+
+template <bool tagNLCSETTINGS::*Member>
+bool Flag(const tagMACKEYWORD&, std::string_view args)
+{
+    Settings().*Member = FirstMacroSetting(args).truth;
+    return true;
+}
+
+// A test-point layer by its number from 1; 0 is none.
+template <int tagNLCSETTINGS::*Member>
+bool Layer(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const std::int64_t n = s.isText ? static_cast<std::int64_t>(s.number) : RoundMacroValue(s.number);
+    CLayerTable* design = GetLayerTable();
+    if (n != 0 && (!design || n < 1 || n > design->GetCount()))
+        MacroError(kMacroDataError, "Invalid layer specified.");
+    Settings().*Member = static_cast<int>(n) - 1;
+    return true;
+}
+
+bool Go(const tagMACKEYWORD&, std::string_view)
+{
+    SetMacroStatus(RunNetlistCompare() ? 1 : 0);
+    return true;
+}
+
+}  // namespace netlist_compare_block
+
 void RegisterNetlistBodies()
 {
+    {
+        using namespace netlist_compare_block;
+        constexpr int b = kCompareBlock;
+        AddMacroBody("NETLISTCOMPARE", netlist_block::Open);
+        AddBlockBody(b, "SHORTS", Flag<&tagNLCSETTINGS::Shorts>);
+        AddBlockBody(b, "OPENS", Flag<&tagNLCSETTINGS::Opens>);
+        AddBlockBody(b, "NOCOPPER", Flag<&tagNLCSETTINGS::NoCopper>);
+        AddBlockBody(b, "NOEXTERNALNET", Flag<&tagNLCSETTINGS::NoExternalNets>);
+        AddBlockBody(b, "PADSIZEDIFF", Flag<&tagNLCSETTINGS::PadSizeDifference>);
+        AddBlockBody(b, "ASSIGNNETNAMES", Flag<&tagNLCSETTINGS::AssignNetNames>);
+        AddBlockBody(b, "ASSIGNUSERDATA", Flag<&tagNLCSETTINGS::AssignUserData>);
+        AddBlockBody(b, "ADDTP", Flag<&tagNLCSETTINGS::AddTestPoints>);
+        AddBlockBody(b, "TOPLAYER", Layer<&tagNLCSETTINGS::TopLayer>);
+        AddBlockBody(b, "BOTLAYER", Layer<&tagNLCSETTINGS::BottomLayer>);
+        AddBlockBody(b, "GO", Go);
+    }
     AddMacroBody("NETLIST", netlist_block::Open);
     AddBlockBody(netlist_block::kNetlistBlock, "M.N", netlist_block::Digits);
     AddBlockBody(netlist_block::kNetlistBlock, "METRIC", netlist_block::Metric);

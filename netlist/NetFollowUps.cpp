@@ -1,7 +1,6 @@
 // The netlist steps after an import, as far as the netlist subsystem has them.
 #include "netlist/NetFollowUps.h"
 
-#include "appsvc/LogList.h"
 #include "netlist/external/ImportedNets.h"
 #include "netlist/extract/NetlistGeneration.h"
 
@@ -12,9 +11,3 @@ bool ConvertNetsToExternal(CLayerTable* table, int flags)
 }
 
 bool GenerateNetlist(int commandNumber) { return RunNetlistGeneration(commandNumber); }
-
-bool RunNetlistCompare()
-{
-    AddLogLine("Netlist compare is not available.", LOG_WARNING);
-    return false;
-}

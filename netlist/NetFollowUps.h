@@ -1,7 +1,6 @@
 #pragma once
 // The netlist steps an import may run after it opened its design: the imported nets as external
-// nets, a netlist generated from the artwork, and the netlist compare. Until the netlist
-// extraction exists, the last two say so in the log and report failure.
+// nets, a netlist generated from the artwork, and the netlist compare.
 class CLayerTable;
 
 // The nets of the design (or of a side design read for its nets) as external nets of the current
@@ -9,5 +8,5 @@ class CLayerTable;
 bool ConvertNetsToExternal(CLayerTable* table, int flags);
 // The netlist generation from artwork, for the command of that number; true when done.
 bool GenerateNetlist(int commandNumber);
-// The netlist compare; true when it ran.
+// The netlist compare with the settings as they stand; true when it ran.
 bool RunNetlistCompare();

@@ -63,6 +63,7 @@
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "netlist/external/ExternalNets.h"
+#include "netlist/external/NetlistCompareRun.h"
 #include "netlist/external/NlcErrors.h"
 #include "netlist/extract/NetlistDialogs.h"
 #include "netshared/NetList.h"
@@ -261,6 +262,7 @@ void InstallAll()
     // The netlist compare's errors read and write their own data.
     RegisterNetlistCompareErrors();
     RegisterNetlistCompareCheckRuns();
+    SetNetlistCompareSource(&ProgramNetlistCompareSource());
     static CProgramLayerAlign layerAlign;
     SetLayerAlign(&layerAlign);
     // The layer spread shows its cells on the drawing view before it copies.

@@ -235,6 +235,11 @@ public:
     void CheckNoCopper(CAnalysisErrorList& errors);
     void CheckNoExternal(CAnalysisErrorList& errors);
     void CheckPadSizes(CAnalysisErrorList& errors);
+    // The external names onto the items and net-list entries of the nets the points matched, but
+    // for the nets a netlist-compare error names.
+    void ApplyNetNames();
+    // Each flash of a matched net takes its point's reference(pin), or the net's name, as user data.
+    void ApplyNetData();
     void SortByName();
 
     // Import-layer table: entry 0 null (through), then the copper layers in layer order.

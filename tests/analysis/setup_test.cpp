@@ -473,6 +473,56 @@ TEST_F(SetupTest, NetlistChecksWithoutAnExternalNetlistHaveNothingToCompare)
     EXPECT_TRUE(Logged("Pass P: the NLC checks are not available in this version.", LOG_ERROR));
 }
 
+// The netlist library's preparation as a test stands it in: it answers as told and counts.
+class CFakeCompareSource final : public INetlistCompareSource {
+public:
+    bool PrepareNetlistCompare(CAnalysisSetup&) override
+    {
+        ++calls;
+        return answer;
+    }
+    bool answer = true;
+    int calls = 0;
+};
+
+TEST_F(SetupTest, NetlistChecksRunAfterThePreparationAndSetTheCompareFlag)
+{
+    Layer(7)->Type = LT_EXTERNAL_NET;
+    CFakeCompareSource source;
+    SetNetlistCompareSource(&source);
+    Register(104, 0);
+    Register(105, 0);
+    Register(106, 80);
+    Register(107, 80);
+    const struct {
+        std::vector<int> checks;
+        bool prepared;
+        bool result;
+        bool compareOk;
+        std::vector<int> ran;
+    } cases[] = {
+        {{104, 105}, true, true, true, {10399, 10499}},
+        {{104}, true, true, false, {10399}},
+        {{104, 105}, false, false, false, {}},
+        // The limit stops the checks after the one that reached it.
+        {{104, 105, 106, 107}, true, true, true, {10399, 10499, 10599}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checks.size());
+        m_ran.clear();
+        CAnalysisSetup setup;
+        setup.maxErrors = 1;
+        Prepare(setup, c.checks, {});
+        source.answer = c.prepared;
+        GetEnvironment().NetCompareOk = !c.compareOk;
+        EXPECT_EQ(RunNetlistChecks(setup), c.result);
+        EXPECT_EQ(GetEnvironment().NetCompareOk, c.compareOk);
+        EXPECT_EQ(m_ran, c.ran);
+    }
+    SetNetlistCompareSource(nullptr);
+    GetEnvironment().NetCompareOk = false;
+}
+
 TEST_F(SetupTest, FabricationChecksTakeTheirLayers)
 {
     Layer(0)->Type = LT_TOP;

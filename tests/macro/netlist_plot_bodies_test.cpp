@@ -130,3 +130,28 @@ TEST_F(NetlistPlotBodiesTest, PlotParametersSetTheHpglSettingsAndGoPlots)
     EXPECT_TRUE(Logged("PLOTHPGL: the HP-GL plot takes no window; the visible layers are plotted whole."))
         << ::testing::PrintToString(LogTexts());
 }
+
+TEST_F(NetlistPlotBodiesTest, NetlistCompareLinesSetTheCompareOptionsAndGoRuns)
+{
+    tagNLCSETTINGS& s = CommandSettingsRecords().NetlistCompare;
+    const tagNLCSETTINGS saved = s;
+    Run(Wrap("NETLISTCOMPARE\nSHORTS $$NO\nOPENS $$NO\nNOCOPPER $$NO\nNOEXTERNALNET $$NO\nPADSIZEDIFF $$NO\n"
+             "ASSIGNNETNAMES $$NO\nASSIGNUSERDATA $$NO\nADDTP $$YES\nTOPLAYER 1\nBOTLAYER 2\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_FALSE(s.Shorts || s.Opens || s.NoCopper || s.NoExternalNets || s.PadSizeDifference);
+    EXPECT_FALSE(s.AssignNetNames || s.AssignUserData);
+    EXPECT_TRUE(s.AddTestPoints);
+    EXPECT_EQ(s.TopLayer, 0);
+    EXPECT_EQ(s.BottomLayer, 1);
+    Run(Wrap("NETLISTCOMPARE\nTOPLAYER 0\nEND\n"));
+    EXPECT_EQ(s.TopLayer, -1);
+    Run(Wrap("NETLISTCOMPARE\nBOTLAYER 999\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroDataError);
+    // Without external nets GO runs nothing: status 0, one warning line.
+    Run(Wrap("SETGLOBAL $status = -1\nNETLISTCOMPARE\nGO\nEND\nSET $status = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("status"), 0);
+    EXPECT_TRUE(Logged("No External Net data; cannot perform netlist compare. Import IPC-D-356(A) data first."))
+        << ::testing::PrintToString(LogTexts());
+    s = saved;
+}

@@ -40,6 +40,11 @@
 #include "netlist/extract/NetlistBitmap.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "netlist/ipc356/IpcImport.h"
+#include "netlist/NetFollowUps.h"
+#include "netlist/external/NetlistCompareRun.h"
+#include "appsvc/CommandSettings.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisSetup.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/archive/Archive.h"
@@ -336,6 +341,50 @@ protected:
                     board, found.size(), noCopper, noExternal, padSizes, offset);
     }
 
+    // The compare run itself, as the command and the macro start it: its list holds the same opens
+    // and shorts.
+    static void ExpectCompareRun(const char* board)
+    {
+        const tagNLCSETTINGS saved = CommandSettingsRecords().NetlistCompare;
+        CommandSettingsRecords().NetlistCompare = tagNLCSETTINGS{};
+        CommandSettingsRecords().NetlistCompare.AssignNetNames = false;
+        CommandSettingsRecords().NetlistCompare.AssignUserData = false;
+        RegisterNetlistCompareCheckRuns();
+        SetNetlistCompareSource(&ProgramNetlistCompareSource());
+        GetDesignEnv().MacroRunning = 1;
+        EXPECT_TRUE(RunNetlistCompare());
+        GetDesignEnv().MacroRunning = 0;
+        SetNetlistCompareSource(nullptr);
+        CommandSettingsRecords().NetlistCompare = saved;
+        CAnalysisErrorList* list = nullptr;
+        for (CAnalysisErrorList* l : AnalysisResults().lists)
+            if (l->listKind == 7)
+                list = l;
+        ASSERT_NE(list, nullptr);
+        std::set<std::string> found, listed;
+        for (CAnalysisError* e : list->Errors()) {
+            if (auto* open = dynamic_cast<CNLCOpenError*>(e)) {
+                found.insert("open " + IpcNameOf(open->net));
+            } else if (auto* shorted = dynamic_cast<CNLCShortError*>(e)) {
+                std::set<std::string> names;
+                for (STRID n : shorted->nets)
+                    names.insert(IpcNameOf(n));
+                std::string what = "short";
+                for (const std::string& n : names)
+                    what += " " + n;
+                found.insert(what);
+            }
+        }
+        for (const IpcDifference& d : kIpcDifferences)
+            if (std::string(d.board) == board)
+                listed.insert(d.what);
+        for (const IpcDifference& d : kCompareOnlyDifferences)
+            if (std::string(d.board) == board)
+                listed.insert(d.what);
+        EXPECT_EQ(found, listed) << "the compare run's opens and shorts";
+        RemoveErrorList(AnalysisResults(), list);
+    }
+
     CFixedClock m_clock;
 };
 
@@ -448,6 +497,7 @@ TEST_P(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
             }
         if (GetParam()) {
             ExpectCompareBitmapNets(*table, layers, *GetExternalNets(), polygonNet, b.board);
+            ExpectCompareRun(b.board);
             ExpectCompareErrors(*GetExternalNets(), polygonNet, b.board);
         }
         std::set<std::string> listed;
