@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "apertures/ApShapes.h"
@@ -16,8 +17,11 @@
 #include "nc/NcItemKinds.h"
 #include "nc/NcLayerFixture.h"
 #include "nc/millpath/MillRouts.h"
+#include "netlist/external/ExternalNets.h"
 #include "platform/Clock.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "view/NetlistBitmapDraw.h"
 
 class NetlistDesignTest : public NcLayerTest {
 protected:
@@ -86,4 +90,28 @@ protected:
     CLayer* m_bottom = nullptr;
     CLayer* m_inner = nullptr;
     CLayer* m_nc = nullptr;
+};
+
+// The same design with an empty external netlist, drawn into the compare bitmap at 1000 dpi as a
+// running macro (no progress boxes).
+class ExternalNetsDesignTest : public NetlistDesignTest {
+protected:
+    void SetUp() override
+    {
+        NetlistDesignTest::SetUp();
+        SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
+        GetDesignEnv().MacroRunning = 1;
+        AppSettings().PutInt("Netlist", "DPI", 1000);
+        m_nets = std::make_unique<CExternalNets>(m_table);
+    }
+    void TearDown() override
+    {
+        m_nets.reset();
+        for (const char* entry : {"DPI", "Bands"})
+            AppSettings().DeleteEntry("Netlist", entry);
+        SetNetlistBitmapDraw(nullptr);
+        NetlistDesignTest::TearDown();
+    }
+
+    std::unique_ptr<CExternalNets> m_nets;
 };

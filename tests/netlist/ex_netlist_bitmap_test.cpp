@@ -19,24 +19,8 @@
 
 namespace {
 
-class ExNetlistBitmapTest : public NetlistDesignTest {
+class ExNetlistBitmapTest : public ExternalNetsDesignTest {
 protected:
-    void SetUp() override
-    {
-        NetlistDesignTest::SetUp();
-        SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
-        GetDesignEnv().MacroRunning = 1;
-        AppSettings().PutInt("Netlist", "DPI", 1000);
-        m_nets = std::make_unique<CExternalNets>(m_table);
-    }
-    void TearDown() override
-    {
-        m_nets.reset();
-        for (const char* entry : {"DPI", "Bands"})
-            AppSettings().DeleteEntry("Netlist", entry);
-        SetNetlistBitmapDraw(nullptr);
-        NetlistDesignTest::TearDown();
-    }
     static void Name(CLayer* layer, const char* net)
     {
         if (net)
@@ -63,7 +47,6 @@ protected:
         return bitmap.AssignExternalNets(*m_nets);
     }
 
-    std::unique_ptr<CExternalNets> m_nets;
 };
 
 TEST_F(ExNetlistBitmapTest, PointsTakeTheNamedNetOfTheCopperUnderThem)

@@ -15,23 +15,8 @@
 
 namespace {
 
-class InternalNetsTest : public NetlistDesignTest {
+class InternalNetsTest : public ExternalNetsDesignTest {
 protected:
-    void SetUp() override
-    {
-        NetlistDesignTest::SetUp();
-        SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
-        GetDesignEnv().MacroRunning = 1;
-        AppSettings().PutInt("Netlist", "DPI", 1000);
-        m_nets = std::make_unique<CExternalNets>(m_table);
-    }
-    void TearDown() override
-    {
-        m_nets.reset();
-        AppSettings().DeleteEntry("Netlist", "DPI");
-        SetNetlistBitmapDraw(nullptr);
-        NetlistDesignTest::TearDown();
-    }
     void NamedPad(CLayer* layer, int x, int y, const char* net)
     {
         Pad(layer, x, y);
@@ -49,7 +34,6 @@ protected:
     CExternalNet* Net(const char* name) { return m_nets->FindNet(StringId(name)); }
     static std::string Text(STRID id) { return id ? StringPtr(id) : ""; }
 
-    std::unique_ptr<CExternalNets> m_nets;
 };
 
 TEST_F(InternalNetsTest, PointsAndNetsTakeTheCopperUnderThem)

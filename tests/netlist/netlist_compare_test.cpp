@@ -19,23 +19,8 @@
 
 namespace {
 
-class NetlistCompareTest : public NetlistDesignTest {
+class NetlistCompareTest : public ExternalNetsDesignTest {
 protected:
-    void SetUp() override
-    {
-        NetlistDesignTest::SetUp();
-        SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
-        GetDesignEnv().MacroRunning = 1;
-        AppSettings().PutInt("Netlist", "DPI", 1000);
-        m_nets = std::make_unique<CExternalNets>(m_table);
-    }
-    void TearDown() override
-    {
-        m_nets.reset();
-        AppSettings().DeleteEntry("Netlist", "DPI");
-        SetNetlistBitmapDraw(nullptr);
-        NetlistDesignTest::TearDown();
-    }
     // A point on Top by default, its internal net as given ("" none).
     CExternalNetPt* Point(const char* net, const char* internal, int x = 0, int y = 0, int side = ExNetTop,
                           uint32_t layerId = 0)
@@ -78,7 +63,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<CExternalNets> m_nets;
     CAnalysisErrorList m_errors;
 };
 
