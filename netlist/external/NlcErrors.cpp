@@ -213,8 +213,9 @@ bool SamePad(const CExternalNetPt& a, const CExternalNetPt& b)
         a.accessFlag1 == b.accessFlag1 && a.accessFlag2 == b.accessFlag2 && a.accessSide == b.accessSide;
 }
 
-// The fields a pad-size error or a short pin point keeps of a point.
-CExternalNetPt PointCopy(const CExternalNetPt& pt)
+}  // namespace
+
+CExternalNetPt NlcPointCopy(const CExternalNetPt& pt)
 {
     CExternalNetPt c;
     c.location = pt.location;
@@ -237,8 +238,6 @@ CExternalNetPt PointCopy(const CExternalNetPt& pt)
     c.legalShort = pt.legalShort;
     return c;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // records
@@ -764,11 +763,11 @@ void CNLCShortError::ResolveText()
                 if (copied == 2)
                     break;
                 if (!doneA && p->location == pp.a.location && p->side == pp.a.side) {
-                    pp.a = PointCopy(*p);
+                    pp.a = NlcPointCopy(*p);
                     doneA = true;
                     ++copied;
                 } else if (!doneB && p->location == pp.b.location && p->side == pp.b.side) {
-                    pp.b = PointCopy(*p);
+                    pp.b = NlcPointCopy(*p);
                     doneB = true;
                     ++copied;
                 }
@@ -941,7 +940,7 @@ CNLCPadSizeError::CNLCPadSizeError() : CNLCErrorBase(108, false) {}
 
 CNLCPadSizeError::CNLCPadSizeError(const CExternalNetPt& pt, CDbItem* it) : CNLCErrorBase(108, false)
 {
-    pad = PointCopy(pt);
+    pad = NlcPointCopy(pt);
     if (it)
         SetAnalysisItemRefFromItem(item, it);
 }

@@ -90,6 +90,9 @@ int NlcMarkerAperture(int size);
 void DrawSideMarker(const CExternalNetPt& pt, CNLCMarkers& markers, int colour);
 // The net's points' symbols, segments and polygon edges (D-code 0).
 void DrawNetOutline(const CExternalNet& net, CNLCMarkers& markers, int colour);
+// The fields of a point that a pad-size error or a short pin point keeps: no owner links, so the
+// copy outlives a reimport of the external nets.
+CExternalNetPt NlcPointCopy(const CExternalNetPt& pt);
 
 // Common part: the External Net layer when the error was made, the netlist it was made against
 // and the text read from a design file until it is resolved.

@@ -55,31 +55,6 @@ std::vector<CDbItem*> ItemsOfNet(CLayer& layer, STRID net)
 
 bool HasLiveItems(const CLayer& layer) { return layer.HasStorage() && layer.CountItems(false, ITEM_LIST_END) > 0; }
 
-// The fields of a point a short pin point keeps.
-CExternalNetPt PinCopy(const CExternalNetPt& pt)
-{
-    CExternalNetPt c;
-    c.location = pt.location;
-    c.side = pt.side;
-    c.padShape = pt.padShape;
-    c.padWidth = pt.padWidth;
-    c.padHeight = pt.padHeight;
-    c.padRotation = pt.padRotation;
-    c.layerDCode = pt.layerDCode;
-    c.internalNet = pt.internalNet;
-    c.netName = pt.netName;
-    c.layerIndex = pt.layerIndex;
-    c.layerId = pt.layerId;
-    c.reference = pt.reference;
-    c.pin = pt.pin;
-    c.accessPresent = pt.accessPresent;
-    c.accessFlag1 = pt.accessFlag1;
-    c.accessFlag2 = pt.accessFlag2;
-    c.accessSide = pt.accessSide;
-    c.legalShort = pt.legalShort;
-    return c;
-}
-
 }  // namespace
 
 void GetConnectedLayers(int layerNumber, std::vector<int>& out)
@@ -149,8 +124,8 @@ bool PinPointInRegion(CNLCShortError& error, CLayer& layer, const CZandroPoly& r
             if (!nearest || best == 0)
                 continue;
             CNLCShortErrorPinPoint pp;
-            pp.a = PinCopy(*nearest);
-            pp.b = PinCopy(*p);
+            pp.a = NlcPointCopy(*nearest);
+            pp.b = NlcPointCopy(*p);
             pp.layer.SetIndex(layer.GetNumber());
             error.pinPoints.push_back(pp);
             any = true;
