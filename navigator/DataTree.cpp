@@ -716,6 +716,15 @@ bool CNavDataTree::NetLoadAborted(int done, int count)
     return done % NetLoadStep(count) == 0 && IsAbortKeyPending() && ConfirmAbort(false);
 }
 
+TreeItem CNavDataTree::AbandonLoad(TreeItem root, const char* what, int image)
+{
+    AddLogLine(std::string("Navigator: User aborted loading of ") + what + ".", LOG_WARNING);
+    while (TreeItem child = m_tree.FirstChildOf(root))
+        m_tree.RemoveBranch(child, true);
+    Add(root, kPlaceholderText, image, nullptr);
+    return nullptr;
+}
+
 TreeItem CNavDataTree::LoadNets(bool full)
 {
     TreeItem root = PrepareRoot(kRootNets, new CNetEventHandler(*this, 0, 0));
@@ -754,13 +763,7 @@ TreeItem CNavDataTree::LoadNets(bool full)
     if (list->HasItemsWithoutNet())
         Add(root, "<None>", kDataImageNoNet, new CNetEventHandler(*this, 1, 0));
     CDataLoadProgress progress("loading Navigator Nets");
-    auto aborted = [&] {
-        AddLogLine("Navigator: User aborted loading of Nets.", LOG_WARNING);
-        while (TreeItem child = m_tree.FirstChildOf(root))
-            m_tree.RemoveBranch(child, true);
-        Add(root, kPlaceholderText, kDataImageNet, nullptr);
-        return nullptr;
-    };
+    auto aborted = [&] { return AbandonLoad(root, "Nets", kDataImageNet); };
     int done = 0;
     for (const auto& net : list->Nets()) {
         if (NetLoadAborted(done, count))
@@ -832,13 +835,7 @@ TreeItem CNavDataTree::LoadExternalNets(bool full)
     }
     data->SortByName();
     CLayerTable* table = Design();
-    auto aborted = [&] {
-        AddLogLine("Navigator: User aborted loading of External Nets.", LOG_WARNING);
-        while (TreeItem child = m_tree.FirstChildOf(root))
-            m_tree.RemoveBranch(child, true);
-        Add(root, kPlaceholderText, kDataImageExtNet, nullptr);
-        return nullptr;
-    };
+    auto aborted = [&] { return AbandonLoad(root, "External Nets", kDataImageExtNet); };
     int done = 0;
     for (const auto& net : data->Nets()) {
         if (NetLoadAborted(done, count))

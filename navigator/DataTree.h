@@ -441,6 +441,8 @@ private:
     void SelectionRefresh(TreeItem root);
     void FillToolTable(const std::string& table, TreeItem item, bool showUnused);
     bool NetLoadAborted(int done, int count);
+    // An aborted load: the line logged, the branch back to its placeholder; null.
+    TreeItem AbandonLoad(TreeItem root, const char* what, int image);
 
     INavTree& m_tree;
     std::array<TreeItem, kRootCount> m_roots{};

@@ -16,7 +16,7 @@ template <size_t N>
 void MakeSheetFields(QWidget* page, QFormLayout* form, auto (&fields)[N], const auto& model)
 {
     for (size_t i = 0; i < N; ++i) {
-        using FieldEnum = std::remove_cvref_t<decltype(model)>::Field;
+        using FieldEnum = typename std::remove_cvref_t<decltype(model)>::Field;
         const tagPAGEFIELD& text = model.Get(static_cast<FieldEnum>(i));
         fields[i].label = new QLabel(QString::fromStdString(text.label), page);
         fields[i].value = new QLineEdit(page);
