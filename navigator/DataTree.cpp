@@ -452,7 +452,7 @@ TreeItem CNavDataTree::LoadToolTables()
     return root;
 }
 
-TreeItem CNavDataTree::LoadToolTable(const std::string& name, bool showUnused)
+TreeItem CNavDataTree::LoadToolTable(std::string name, bool showUnused)
 {
     TreeItem root = m_roots[kRootNcTools];
     CLayerTable* table = Design();
@@ -471,7 +471,7 @@ TreeItem CNavDataTree::LoadToolTable(const std::string& name, bool showUnused)
     return item;
 }
 
-void CNavDataTree::FillToolTable(const std::string& name, TreeItem item, bool showUnused)
+void CNavDataTree::FillToolTable(std::string name, TreeItem item, bool showUnused)
 {
     while (TreeItem child = m_tree.FirstChildOf(item))
         m_tree.RemoveBranch(child, true);

@@ -377,8 +377,9 @@ public:
     TreeItem LoadApertures();
     TreeItem LoadCustomApertures();
     TreeItem LoadToolTables();
-    // One table's entry (the whole branch when it has no root yet).
-    TreeItem LoadToolTable(const std::string& table, bool showUnused);
+    // One table's entry (the whole branch when it has no root yet). The name is taken by value: the
+    // handler calling it may hold the text and is replaced on the way.
+    TreeItem LoadToolTable(std::string table, bool showUnused);
     TreeItem LoadComposites();
     TreeItem LoadLayerSets();
     TreeItem LoadEmbeddedPassives();
@@ -439,7 +440,7 @@ private:
     TreeItem PrepareRoot(Root root, CTreeItemEventHandler* handler);
     TreeItem Add(TreeItem parent, const std::string& text, int image, CTreeItemEventHandler* handler);
     void SelectionRefresh(TreeItem root);
-    void FillToolTable(const std::string& table, TreeItem item, bool showUnused);
+    void FillToolTable(std::string table, TreeItem item, bool showUnused);
     bool NetLoadAborted(int done, int count);
     // An aborted load: the line logged, the branch back to its placeholder; null.
     TreeItem AbandonLoad(TreeItem root, const char* what, int image);
