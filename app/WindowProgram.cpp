@@ -32,6 +32,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/TipOfTheDay.h"
+#include "commands/edit/ui/CustomApPickerWindow.h"
 #include "commands/edit/ui/SelectFilterBar.h"
 #include "commands/edit/ui/SelectFilterDialog.h"
 #include "layers/LayerTable.h"
@@ -111,6 +112,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtMacroShell macroShell(&frame, &frame.MainView());
     CQtLineListEditorView lineListEditor(&frame);
     CQtSelectFilterViews selectFilter(&frame);
+    CQtCustomApPickerView customApPicker(&frame);
     CQtNetlistDialogs netlistDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
@@ -125,6 +127,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.macroShell = &macroShell;
         ports.lineListEditor = &lineListEditor;
         ports.selectFilterViews = &selectFilter;
+        ports.customApPicker = &customApPicker;
         ports.netlistDialogs = &netlistDialogs;
         ports.stepChoice = &stepChoice;
         ports.userInput = &userInput;

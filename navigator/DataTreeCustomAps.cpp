@@ -15,6 +15,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
+#include "commands/edit/CustomApPicker.h"
 #include "commands/edit/HighlightMatches.h"
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
@@ -92,14 +93,16 @@ void StoreLibraryFolder(const std::string& path)
         AppSettings().PutString(kCaPathsSection, kCaPathsKey, folder);
 }
 
-// The definition chooser: the positions chosen, nothing when cancelled.
-std::optional<std::vector<int>> ChooseDefinitions(const char* title, const std::vector<std::string>& names)
+// The definition chooser over a list: the definitions chosen, in list order; nothing when cancelled.
+std::optional<std::vector<int>> ChooseDefinitions(CApertureList& list, const char* verb)
 {
-    ListDialogRequest request;
-    request.caption = title;
-    request.entries = names;
-    request.multiple = true;
-    return UiPort().ListDialog(request);
+    COpenCustomApDialog dialog(&list, verb, true, false, COpenCustomApDialog::kAll);
+    if (!dialog.DoModal())
+        return std::nullopt;
+    std::vector<int> chosen;
+    for (int i = dialog.NextSelected(); i >= 0; i = dialog.NextSelected())
+        chosen.push_back(i);
+    return chosen;
 }
 
 // The first bytes of a file (empty when it cannot be read).
@@ -365,19 +368,12 @@ void CCustomApEventHandler::FlattenChosen()
     CApertureList* list = CaListOf(Owner());
     if (!list)
         return;
-    std::vector<int> indexes;
-    std::vector<std::string> names;
-    for (int i = 0; i < list->GetCustomApCount(); ++i)
-        if (const CCustomAp* def = LiveDefinition(list, i)) {
-            indexes.push_back(i);
-            names.push_back(def->name);
-        }
-    const auto chosen = ChooseDefinitions("Flatten", names);
+    const auto chosen = ChooseDefinitions(*list, "Flatten");
     if (!chosen)
         return;
     UiPort().SetBusy(true, false);
-    for (int k : *chosen) {
-        CCustomAp* def = k >= 0 && k < static_cast<int>(indexes.size()) ? LiveDefinition(list, indexes[static_cast<size_t>(k)]) : nullptr;
+    for (int i : *chosen) {
+        CCustomAp* def = LiveDefinition(list, i);
         if (!def || !def->Flatten(*list))
             break;
     }
@@ -405,19 +401,21 @@ int CCustomApEventHandler::LoadFromLibrary()
     // Read into a list of their own first, only to name them in the chooser.
     CApertureList scratch(false);
     ReadCustomApertures(*file, scratch);
-    std::vector<std::string> names;
+    // The reader counts the file's definitions from 1, as they were read into the scratch list.
+    std::vector<int> ordinal(static_cast<size_t>(scratch.GetCustomApCount()), 0);
+    int live = 0;
     for (int i = 0; i < scratch.GetCustomApCount(); ++i)
-        if (const CCustomAp* def = LiveDefinition(&scratch, i))
-            names.push_back(def->name);
-    if (names.empty())
+        if (LiveDefinition(&scratch, i))
+            ordinal[static_cast<size_t>(i)] = ++live;
+    if (live == 0)
         return 0;
-    const auto chosen = ChooseDefinitions("Load", names);
+    const auto chosen = ChooseDefinitions(scratch, "Load");
     if (!chosen)
         return 0;
     int loaded = 0;
-    for (int k : *chosen)
-        if (k >= 0 && k < static_cast<int>(names.size()))
-            loaded += ReadCustomApertures(*file, *list, k + 1) > 0 ? 1 : 0;
+    for (int i : *chosen)
+        if (i >= 0 && i < static_cast<int>(ordinal.size()) && ordinal[static_cast<size_t>(i)] > 0)
+            loaded += ReadCustomApertures(*file, *list, ordinal[static_cast<size_t>(i)]) > 0 ? 1 : 0;
     if (loaded)
         owner.LoadCustomApertures();
     return loaded;
@@ -446,19 +444,12 @@ bool CCustomApEventHandler::SaveToLibrary(int index)
     if (index >= 0) {
         indexes.push_back(index);
     } else {
-        std::vector<int> all;
-        std::vector<std::string> names;
-        for (int i = 0; i < list->GetCustomApCount(); ++i)
-            if (const CCustomAp* def = LiveDefinition(list, i)) {
-                all.push_back(i);
-                names.push_back(def->name);
-            }
-        const auto chosen = ChooseDefinitions("Save", names);
+        const auto chosen = ChooseDefinitions(*list, "Save");
         if (!chosen)
             return false;
-        for (int k : *chosen)
-            if (k >= 0 && k < static_cast<int>(all.size()))
-                indexes.push_back(all[static_cast<size_t>(k)]);
+        for (int i : *chosen)
+            if (LiveDefinition(list, i))
+                indexes.push_back(i);
     }
     // The whole text first, then one checked write beside the target and a rename: a failure
     // leaves the old library as it was and says so.

@@ -21,6 +21,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
 #include "appsvc/ToolbarLayout.h"
+#include "commands/edit/CustomApPicker.h"
 #include "commands/edit/LineList.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
@@ -425,6 +426,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetFrameToolbars(ports.frameToolbars);
     SetLineListEditorView(ports.lineListEditor);
     SetSelectFilterViews(ports.selectFilterViews);
+    SetCustomApPickerView(ports.customApPicker);
     SetNetlistDialogs(ports.netlistDialogs);
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);

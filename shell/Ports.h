@@ -18,6 +18,7 @@ class IFrameToolbars;
 class ILineListEditorView;
 class INetlistDialogs;
 class ISelectFilterViews;
+class ICustomApPickerView;
 class IStepChoiceWindow;
 class IUserInput;
 class INavigatorUpdates;
@@ -38,6 +39,7 @@ struct CWindowPorts {
     IFrameToolbars* frameToolbars = nullptr;  // the tool bars Import Settings moves
     ILineListEditorView* lineListEditor = nullptr;
     ISelectFilterViews* selectFilterViews = nullptr;  // the select filter dialog
+    ICustomApPickerView* customApPicker = nullptr;  // "Select Custom Aperture"
     INetlistDialogs* netlistDialogs = nullptr;  // generation, save, net types, AOT export
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops

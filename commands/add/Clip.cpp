@@ -26,6 +26,7 @@
 #include "model/DbItem.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/NcItem.h"
 #include "model/MillItems.h"
 #include "model/PolyItem.h"

@@ -19,6 +19,7 @@
 #include "appsvc/HotKeys.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
+#include "commands/edit/CustomApPicker.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoItems.h"
 #include "core/Session.h"
@@ -1005,8 +1006,40 @@ CGraphic Disc(int diameter)
     return CGraphic(c);
 }
 
+// The picker's window: each run selects the rows given for it, in the order given, and ends
+// with OK; without rows left it cancels.
+class CScriptedCustomApPicker final : public ICustomApPickerView {
+public:
+    bool Run(COpenCustomApDialog& dialog) override
+    {
+        if (answers.empty())
+            return false;
+        const std::vector<int> rows = answers.front();
+        answers.erase(answers.begin());
+        for (size_t r = 0; r < dialog.Rows().size(); ++r)
+            dialog.SetSelected(static_cast<int>(r), false);
+        for (int r : rows)
+            dialog.SetSelected(r, true);
+        verbs.push_back(dialog.Title());
+        return dialog.Ok();
+    }
+    std::vector<std::vector<int>> answers;
+    std::vector<std::string> verbs;
+};
+
 class CustomApItemsTest : public LayerItemsTest {
 protected:
+    void SetUp() override
+    {
+        LayerItemsTest::SetUp();
+        SetCustomApPickerView(&m_picker);
+    }
+    void TearDown() override
+    {
+        SetCustomApPickerView(nullptr);
+        LayerItemsTest::TearDown();
+    }
+    CScriptedCustomApPicker m_picker;
     // The definition item of that name (null when the branch lists none).
     TreeItem Definition(CNavDataTree& t, const std::string& name)
     {
@@ -1123,8 +1156,9 @@ TEST_F(CustomApItemsTest, LibrariesKeepBothNamesAndAFailedSaveLeavesTheOldFile)
     TreeItem root = t.LoadCustomApertures();
     const std::string path = m_folder.Path() + "/lib.pxlb";
     HeadlessUiPort().PushFileAnswer(path);
-    HeadlessUiPort().PushListAnswer(std::vector<int>{0, 1});
+    m_picker.answers.push_back({1, 0});
     ASSERT_TRUE(Ca(root)->SaveToLibrary(-1));
+    EXPECT_EQ(m_picker.verbs.back(), "Select Custom Apertures to Save");
     std::string text;
     {
         auto file = CApTextFile::Open(path);
@@ -1143,15 +1177,16 @@ TEST_F(CustomApItemsTest, LibrariesKeepBothNamesAndAFailedSaveLeavesTheOldFile)
     mine->AddCustomAp("PAD", Disc(300), -1);
     root = t.LoadCustomApertures();
     HeadlessUiPort().PushFileAnswer(path);
-    HeadlessUiPort().PushListAnswer(std::vector<int>{0, 1});
+    m_picker.answers.push_back({0, 1});
     EXPECT_EQ(Ca(root)->LoadFromLibrary(), 2);
+    EXPECT_EQ(m_picker.verbs.back(), "Select Custom Apertures to Load");
     EXPECT_EQ(DefinitionNames(*mine), (std::vector<std::string>{"PAD", "PADN1", "RING"}));
     EXPECT_EQ(mine->GetCustomApAt(mine->FindCustomAp("PAD"))->GetWidth(), 300);
 
     // A library that cannot be written: a warning, and the old file stays whole.
     const std::string blocked = m_folder.Path() + "/missing/lib.pxlb";
     HeadlessUiPort().PushFileAnswer(blocked);
-    HeadlessUiPort().PushListAnswer(std::vector<int>{0});
+    m_picker.answers.push_back({0});
     EXPECT_FALSE(Ca(root)->SaveToLibrary(-1));
     EXPECT_EQ(LastMessage().rfind("Can't open " + blocked, 0), 0u);
 
