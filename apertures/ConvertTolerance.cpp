@@ -29,7 +29,10 @@ bool ValidateConvertTolerance(std::string_view text, double& value)
     const std::string s(text);
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || !std::isfinite(v))
+    // Text after the number (blanks aside) is no tolerance: it gets the warning as any bad value.
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    if (end == s.c_str() || (end && *end) || !std::isfinite(v))
         v = 0.0;
     value = v;
     if (v < 0.1 || v > 5.0) {

@@ -211,7 +211,7 @@ TEST_F(CustomApPickerTest, ConvertToleranceIsCheckedAndStoredInHundredths)
     COpenCustomApDialog d(nullptr, "Convert", true, true, COpenCustomApDialog::kUsedOnly);
     EXPECT_EQ(d.ToleranceText(), "1.00");
     EXPECT_TRUE(d.IsSelected(0));
-    for (const char* bad : {"0.05", "5.5", "abc", ""}) {
+    for (const char* bad : {"0.05", "5.5", "abc", "", "1.5abc"}) {
         d.SetToleranceText(bad);
         EXPECT_FALSE(d.Ok()) << bad;
         EXPECT_EQ(LastMessage(), "Tolerance must be between 0.1% and 5.0%.");
