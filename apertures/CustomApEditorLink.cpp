@@ -254,9 +254,9 @@ void CDDEInterface::Poll()
         ssize_t n = ::recv(m_conversation, buf, sizeof buf, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;  // nothing more now
-        if (n == 0) {
+        if (n <= 0) {  // gone, also with our answers unread (a reset)
             bool was = m_accepted;
             Disconnect();
             if (was && !m_closing)
