@@ -173,8 +173,6 @@ bool CDDEInterface::Start()
         ::unlink(path.c_str());
         return false;
     }
-    if (g_activeLink && g_activeLink != this)
-        g_activeLink->Stop();
     m_listen = fd;
     m_socketPath = path;
     m_token = token;

@@ -56,7 +56,8 @@ public:
     const std::string& Token() const { return m_token; }
     void SetEditorProcess(pid_t pid);
 
-    // The link whose socket is served (only one at a time); null when none.
+    // The link started last and not stopped since; null when none. Each link has a socket and a
+    // token of its own, so an editor reaches only the link that started it.
     static CDDEInterface* Active();
 
 private:

@@ -28,7 +28,7 @@ using pxtest::TempFolder;
 constexpr const char* kNoEditor =
     "Could not start \"Forlane\" application.\n\nThis application must reside in the Programs sub folder.";
 
-CGraphic Round(int d)
+CGraphic LinkRound(int d)
 {
     auto* c = new tagADCIRCLE;
     c->diameter = d;
@@ -82,7 +82,7 @@ protected:
     void SetUp() override
     {
         ApListTest::SetUp();
-        m_def = m_list.AddCustomAp("PAD", Round(100000), -1);
+        m_def = m_list.AddCustomAp("PAD", LinkRound(100000), -1);
         ASSERT_GE(m_def, 0);
         ASSERT_TRUE(m_list.SetAperture(20, new CApCustom(m_def, ApTypeThruHole, &m_list)));
     }
@@ -297,7 +297,7 @@ TEST_F(EditorLinkTest, ReadBackWithoutTheSectionOrWithABadBodyLosesNothingElse)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         CApertureList list(true);
-        int def = list.AddCustomAp("PAD", Round(100000), -1);
+        int def = list.AddCustomAp("PAD", LinkRound(100000), -1);
         ASSERT_TRUE(list.SetAperture(20, new CApCustom(def, ApTypeThruHole, &list)));
         CDDEInterface link;
         ASSERT_TRUE(link.Start());
