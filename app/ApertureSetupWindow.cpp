@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
@@ -34,6 +35,16 @@ CApertureSetupWindow::CApertureSetupWindow(CApertureSetupModel& model, QWidget* 
     setWindowTitle("Aperture Setup");
     setSizeGripEnabled(true);
     m_model.Start();
+    // the editor link is served between events; a save it reports refreshes the views
+    auto* idle = new QTimer(this);
+    idle->setInterval(200);
+    connect(idle, &QTimer::timeout, this, [this] {
+        if (m_model.Idle()) {
+            FillTable();
+            Sync();
+        }
+    });
+    idle->start();
 
     m_viewTabs = new QTabWidget(this);
     m_table = new QTableWidget(0, CApDcodeListModel::kColumnCount, m_viewTabs);
@@ -291,7 +302,8 @@ void CApertureSetupWindow::accept()
 
 void CApertureSetupWindow::reject()
 {
-    m_model.Cancel();
+    if (!m_model.Cancel())
+        return;
     QDialog::reject();
 }
 

@@ -14,6 +14,7 @@
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
 #include "model/Browse.h"
+#include "platform/Paths.h"
 #include "platform/UiPort.h"
 
 const char* const kApSetupSelectDCode = "Select D-Code to begin editing.";
@@ -50,6 +51,7 @@ CApertureSetupModel::CApertureSetupModel(CApertureList& apertures, int dcode)
 
 CApertureSetupModel::~CApertureSetupModel()
 {
+    m_editorLink.Stop();
     if (!m_ended)
         Cancel();
 }
@@ -509,8 +511,42 @@ void CApertureSetupModel::Reset()
     }
 }
 
+bool CApertureSetupModel::EditCustomAperture(int definition)
+{
+    return StartCustomApertureEditor(m_editorLink, m_apertures, definition, ExecutableFolder());
+}
+
+bool CApertureSetupModel::Idle()
+{
+    m_editorLink.Poll();
+    if (!m_editorLink.DataReceived())
+        return false;
+    m_editorLink.ClearDataReceived();
+    if (CShpPropPage* page = CurrentPage(); page && page->IsModified())
+        ApplyPage(false);
+    // the preview's own copy holds the old graphic too
+    if (m_ownedPreview)
+        m_ownedPreview->FreeGraphic();
+    const bool read = m_editorLink.ReadTempFile(m_apertures);
+    RefreshViews(true);
+    return read;
+}
+
+bool CApertureSetupModel::CloseEditorLink()
+{
+    if (!m_editorLink.IsStarted())
+        return true;
+    if (m_editorLink.IsConnected() &&
+        ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", "Abort Custom Aperture Editor and lose any changes?") != IdYes)
+        return false;
+    m_editorLink.Stop();
+    return true;
+}
+
 bool CApertureSetupModel::Ok()
 {
+    if (!CloseEditorLink())
+        return false;
     CShpPropPage* page = CurrentPage();
     if (page && page->IsModified())
         ApplyPage(false);
@@ -539,10 +575,13 @@ bool CApertureSetupModel::Ok()
     return true;
 }
 
-void CApertureSetupModel::Cancel()
+bool CApertureSetupModel::Cancel()
 {
+    if (!CloseEditorLink())
+        return false;
     SetPreview(static_cast<const CAperture*>(nullptr));
     m_groupAperture = nullptr;
     m_apertures.RestoreBackup();
     m_ended = true;
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apertures/ApShapePages.h"
+#include "apertures/CustomApEditorLink.h"
 #include "apertures/ApShapeTree.h"
 
 class CAperture;
@@ -92,9 +93,17 @@ public:
     void Next();
     void Reset();
 
+    // The custom-aperture editor on a definition (the custom menu's Edit and New); false when it
+    // did not start (the warning was shown).
+    bool EditCustomAperture(int definition);
+    // The window's idle pass: serves the editor link and takes in a save the editor reported.
+    // True when a definition was read back (the views were refreshed).
+    bool Idle();
+    CDDEInterface& EditorLink() { return m_editorLink; }
+
     // False while the window stays open (No to a question).
     bool Ok();
-    void Cancel();
+    bool Cancel();
     bool Ended() const { return m_ended; }
 
 private:
@@ -106,6 +115,7 @@ private:
     void LoadCurrentPage();
     void SelectInViews(int dcode);
     void FetchTable();
+    bool CloseEditorLink();
 
     CApertureList& m_apertures;
     CApShapeTree m_tree;
@@ -127,6 +137,7 @@ private:
     Controls m_controls;
     int m_listRefreshes = 0;
     bool m_ended = false;
+    CDDEInterface m_editorLink;
 };
 
 // The texts the window shows and warns with.

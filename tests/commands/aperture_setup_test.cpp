@@ -2,11 +2,18 @@
 // selection stepped and edited on its shape's page, Reset, and Cancel giving the list back whole.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomApEditorLink.h"
+#include "apertures/Graphic.h"
 #include "commands/edit/ApertureSetup.h"
 #include "core/Session.h"
 #include "platform/UiPort.h"
@@ -226,6 +233,99 @@ TEST_F(ApertureSetupTest, StepsWrapResetDeletesAnAddedDCodeAndEqualRoundsShareAG
     EXPECT_EQ(m.PageMessage(), "Select D-Code to begin editing.");
     EXPECT_FALSE(m.Enabled().edit);
     m.Cancel();
+}
+
+}  // namespace
+
+namespace {
+
+// An editor's side of the link, spoken by hand: connect with the token, then lines.
+int ConnectEditor(CDDEInterface& link)
+{
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", link.SocketPath().c_str());
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    std::string hello = "CONNECT " + link.Token() + " Data Transfer\n";
+    EXPECT_EQ(::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL), static_cast<ssize_t>(hello.size()));
+    link.Poll();
+    return fd;
+}
+
+TEST_F(ApertureSetupTest, ClosingWithAConnectedEditorAsksAndNoKeepsTheWindowOpen)
+{
+    CGraphic pad(new tagADCIRCLE{});
+    const int def = Apertures().AddCustomAp("PAD", pad, -1);
+    ASSERT_TRUE(Apertures().SetAperture(20, new CApCustom(def, ApTypeThruHole, &Apertures())));
+    const char* question = "Abort Custom Aperture Editor and lose any changes?";
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        HeadlessUiPort().Clear();
+        CApertureSetupModel m(Apertures(), 20);
+        m.Start();
+        // no editor program here: the warning, and the link stays up until the window closes
+        EXPECT_FALSE(m.EditCustomAperture(def));
+        ASSERT_EQ(Warnings().size(), 1u);
+        EXPECT_NE(Warnings()[0].find("Programs sub folder"), std::string::npos);
+        ASSERT_TRUE(m.EditorLink().IsStarted());
+        const std::string exchange = m.EditorLink().ExchangePath();
+        int fd = ConnectEditor(m.EditorLink());
+        ASSERT_TRUE(m.EditorLink().IsConnected());
+
+        HeadlessUiPort().PushAnswer(IdNo);
+        EXPECT_FALSE(ok ? m.Ok() : m.Cancel());
+        EXPECT_FALSE(m.Ended());
+        EXPECT_TRUE(m.EditorLink().IsConnected());
+        ASSERT_EQ(Warnings().size(), 2u);
+        EXPECT_EQ(Warnings()[1], question);
+        EXPECT_EQ(HeadlessUiPort().Messages()[1].request.caption, "Confirm");
+
+        HeadlessUiPort().PushAnswer(IdYes);
+        EXPECT_TRUE(ok ? m.Ok() : m.Cancel());
+        EXPECT_TRUE(m.Ended());
+        EXPECT_FALSE(m.EditorLink().IsStarted());
+        EXPECT_FALSE(std::filesystem::exists(exchange));
+        ::close(fd);
+    }
+    // without a connected editor the link closes without asking
+    HeadlessUiPort().Clear();
+    CApertureSetupModel m(Apertures(), 20);
+    m.Start();
+    EXPECT_FALSE(m.EditCustomAperture(def));
+    EXPECT_TRUE(m.Ok());
+    EXPECT_EQ(Warnings().size(), 1u);
+}
+
+TEST_F(ApertureSetupTest, TheIdlePassTakesTheEditorsSaveOnce)
+{
+    CGraphic pad(new tagADCIRCLE{});
+    const int def = Apertures().AddCustomAp("PAD", pad, -1);
+    ASSERT_TRUE(Apertures().SetAperture(20, new CApCustom(def, ApTypeThruHole, &Apertures())));
+    CApertureSetupModel m(Apertures(), 20);
+    m.Start();
+    EXPECT_FALSE(m.EditCustomAperture(def));
+    {
+        std::FILE* f = std::fopen(m.EditorLink().ExchangePath().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("$CustomApertureData\nPAD 2710 1388 1 0\n1\n14 1 2710 0 0 0\n", f);
+        std::fclose(f);
+    }
+    int fd = ConnectEditor(m.EditorLink());
+    EXPECT_FALSE(m.Idle());
+    const std::string poke = "POKE AOK\n";
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(::send(fd, poke.data(), poke.size(), MSG_NOSIGNAL), static_cast<ssize_t>(poke.size()));
+        EXPECT_EQ(m.Idle(), round == 0);  // the file is gone after the first
+        EXPECT_FALSE(m.EditorLink().DataReceived());
+    }
+    EXPECT_EQ(Apertures().GetAt(20)->GetWidth(), 10000);
+    EXPECT_EQ(Apertures().GetAt(20)->GetHeight(), 5000);
+    ::close(fd);
+    m.Idle();  // sees the editor go
+    EXPECT_TRUE(m.EditorLink().EditorGone());
+    EXPECT_TRUE(m.Ok());
+    EXPECT_TRUE(Warnings().size() == 1u);  // only the missing editor's warning, no question
 }
 
 }  // namespace
