@@ -32,7 +32,7 @@ std::vector<std::string> DftFields(const char* text, int count)
     std::string s = text ? text : "";
     size_t at = 0;
     auto trim = [](std::string v) {
-        const size_t a = v.find_first_not_of(" \t");
+        const size_t a = v.find_first_not_of(" \t\r\n");
         if (a == std::string::npos)
             return std::string();
         const size_t b = v.find_last_not_of(" \t\r\n");
