@@ -13,6 +13,7 @@
 #include "core/Port.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/DbItem.h"
 #include "model/PartBlock.h"
 
 namespace {
@@ -119,7 +120,7 @@ int DftSideFromText(const char* text) { return text && *text == 'B' ? 3 : 1; }
 // the family
 
 CDftTpError::CDftTpError(const CDftTpError& o)
-    : CRefError(o, RootCopy::Whole), required(o.required), actual(o.actual), testPointId(o.testPointId),
+    : CDFFRefError(o, RootCopy::Whole), required(o.required), actual(o.actual), testPointId(o.testPointId),
       side(o.side)
 {}
 
@@ -163,6 +164,8 @@ TRct<int> CDftTpError::GetExtents()
         SetExtents(p.extents);
     return StoredExtents();
 }
+
+void CDftTpError::FillHighlight() { ListScratchBox(GetExtents()); }
 
 bool CDftTpError::IsValid()
 {
@@ -384,4 +387,16 @@ bool CDftTpMissingError::IsValid()
 {
     CDftNetInfo net;
     return testPointId != 0 && GetDftTestPoints()->FindNet(testPointId, net);
+}
+
+void CDftTpMissingError::FillHighlight()
+{
+    bool listed = false;
+    for (CAnalysisItemRef& r : items)
+        if (CDbItem* item = r.IsEmpty() ? nullptr : ResolveItemReference(r)) {
+            ListItem(item);
+            listed = true;
+        }
+    if (!listed)
+        ListScratchBox(GetExtents());
 }

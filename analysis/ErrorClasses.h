@@ -600,9 +600,9 @@ protected:
 
 // --- test points: the test point by its id (the netlist library answers what it is now), the
 // other object by id, layer id, $$UID or part name; all found again at each use.
-class CDftTpError : public CRefError {
+class CDftTpError : public CDFFRefError {
 public:
-    explicit CDftTpError(int type) : CRefError(type) {}
+    explicit CDftTpError(int type) : CDFFRefError(type) {}
     // "Side: Top|Bottom" and the test point's lines.
     std::string GetItemsText() override;
     // "Actual spacing: " as the DRC shows it.
@@ -620,6 +620,10 @@ public:
 protected:
     CDftTpError(const CDftTpError& o);
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {}; }
+    // A box round the pad on the scratch layer; the layers' visibility stays.
+    bool CanShow() override { return IsValid(); }
+    void FillHighlight() override;
+    std::vector<CLayer*> ShownLayers() override { return {}; }
     // Values and the first id as the file has them; the side from the text's first letter.
     void StoreValues(int32_t a, int32_t r, int32_t id);
     std::string SideText() const { return side == 3 ? "Bottom" : "Top"; }
@@ -709,6 +713,8 @@ public:
 protected:
     CDftTpMissingError(const CDftTpMissingError& o) = default;
     std::vector<CAnalysisItemRef*> ItemRefs() override;
+    // The net's items that still exist, else a box round the net.
+    void FillHighlight() override;
 };
 
 // --- netlist compare: the error of types 104-108 while the netlist subsystem has not registered

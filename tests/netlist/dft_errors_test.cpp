@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ExternalNetFixture.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/DftTestPoints.h"
 #include "analysis/ErrorClasses.h"
 #include "appsvc/Units.h"
@@ -13,17 +14,49 @@
 
 namespace {
 
+// A view that lists highlights and keeps its window.
+class DftFakeView : public IAnalysisView {
+public:
+    TRct<int> GetViewRect() override { return view; }
+    TPt<int> GetClientSize() override { return {800, 800}; }
+    void SetViewWindow(const TRct<int>& r) override { view = r; }
+    void AutoRedraw() override {}
+    void InvalidateRect(const TRct<int>&) override {}
+    int AddHighlightProc(const CDbSelectedList* items, int*) override
+    {
+        slots.push_back(items);
+        return static_cast<int>(slots.size()) - 1;
+    }
+    bool IsHighlightProcData(int slot, const void* data) override
+    {
+        return slot >= 0 && slot < static_cast<int>(slots.size()) && slots[static_cast<size_t>(slot)] == data;
+    }
+    void CallHighlightProc(int, int, int, int) override {}
+    bool RemoveHighlightProc(int slot) override
+    {
+        if (slot < 0 || slot >= static_cast<int>(slots.size()))
+            return false;
+        slots[static_cast<size_t>(slot)] = nullptr;
+        return true;
+    }
+    void Beep() override {}
+    TRct<int> view{0, 0, 1000000, 1000000};
+    std::vector<const CDbSelectedList*> slots;
+};
+
 class DftErrorTest : public ExternalNetTest {
 protected:
     void SetUp() override
     {
         ExternalNetTest::SetUp();
         SetDftTestPoints(&ProgramDftTestPoints());
+        SetAnalysisView(&m_view);
         m_nets = CreateExternalNets();
         ASSERT_NE(m_nets, nullptr);
     }
     void TearDown() override
     {
+        SetAnalysisView(nullptr);
         SetDftTestPoints(nullptr);
         ExternalNetTest::TearDown();
     }
@@ -38,6 +71,7 @@ protected:
         return m_nets->AddPt(std::move(p), StringId(net));
     }
     CExternalNets* m_nets = nullptr;
+    DftFakeView m_view;
 };
 
 template <class Error>
@@ -162,10 +196,17 @@ TEST_F(DftErrorTest, ItemTextsShowThePointsAsTheyAreNow)
     EXPECT_NE(text.find(roundLine), std::string::npos) << text;
     EXPECT_NE(text.find("UNDEFINED"), std::string::npos) << text;
 
+    const TRct<int> shown = pair.Highlight();
+    EXPECT_FALSE(shown.x1 == 0 && shown.y1 == 0 && shown.x2 == 0 && shown.y2 == 0);
+    pair.Unhighlight();
+    pair.ReleaseItems();
+
     // Gone with the nets: no longer valid, nothing to zoom to.
     DeleteExternalNets();
     m_nets = nullptr;
     EXPECT_FALSE(pair.IsValid());
+    const TRct<int> none = pair.Highlight();
+    EXPECT_TRUE(none.x1 == 0 && none.y1 == 0 && none.x2 == 0 && none.y2 == 0);
 }
 
 }  // namespace
