@@ -609,11 +609,6 @@ CDFFLyr2LyrRegError::CDFFLyr2LyrRegError(const CDFFLyr2LyrRegError& o)
 // ---------------------------------------------------------------------------------------
 // test points, netlist compare, embedded passives
 
-CDftTpError::CDftTpError(const CDftTpError& o)
-    : CRefError(o, RootCopy::Whole), distance1(o.distance1), distance2(o.distance2), testPoint(o.testPoint),
-      side(o.side)
-{}
-
 CDftTp2TpError::CDftTp2TpError() : CDftTpError(95) {}
 CDftTp2RoutError::CDftTp2RoutError() : CDftTpError(97) {}
 CDftTp2ComponentError::CDftTp2ComponentError() : CDftTpError(99) {}
@@ -621,7 +616,7 @@ CDftTpMissingError::CDftTpMissingError() : CDftTpError(101) {}
 
 std::vector<CAnalysisItemRef*> CDftTpMissingError::ItemRefs()
 {
-    std::vector<CAnalysisItemRef*> refs{&testPoint};
+    std::vector<CAnalysisItemRef*> refs;
     for (CAnalysisItemRef& r : items)
         refs.push_back(&r);
     return refs;

@@ -598,23 +598,51 @@ protected:
     double ZoomMargin() const override { return 0.2; }
 };
 
-// --- test points: the test point, its other object and the part by ids
-class CDftTpError : public CRefError {
+// --- test points: the test point by its id (the netlist library answers what it is now), the
+// other object by id, layer id, $$UID or part name; all found again at each use.
+class CDftTpError : public CDFFRefError {
 public:
-    explicit CDftTpError(int type) : CRefError(type) {}
-    CAnalysisError* Clone() const override { return new CDftTpError(*this); }
-    int distance1 = 0, distance2 = 0;
-    CAnalysisItemRef testPoint;
-    int side = 0;  // 3 bottom
+    explicit CDftTpError(int type) : CDFFRefError(type) {}
+    // "Side: Top|Bottom" and the test point's lines.
+    std::string GetItemsText() override;
+    // "Actual spacing: " as the DRC shows it.
+    std::string GetDescription(int option) override;
+    // The test point's pad rectangle (stored).
+    TRct<int> GetExtents() override;
+    // The test point can be found.
+    bool IsValid() override;
+    // The same spot, the same non-zero test point and equal values.
+    bool Matches(CAnalysisError& other) override;
+    int required = 0, actual = 0;
+    int testPointId = 0;  // the net's id for a missing test point
+    int side = 1;         // 1 top, 3 bottom
 
 protected:
     CDftTpError(const CDftTpError& o);
-    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&testPoint}; }
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {}; }
+    // A box round the pad on the scratch layer; the layers' visibility stays.
+    bool CanShow() override { return IsValid(); }
+    void FillHighlight() override;
+    std::vector<CLayer*> ShownLayers() override { return {}; }
+    // Values and the first id as the file has them; the side from the text's first letter.
+    void StoreValues(int32_t a, int32_t r, int32_t id);
+    std::string SideText() const { return side == 3 ? "Bottom" : "Top"; }
+    // "actual, required, side, x, y" of the display forms.
+    std::string DisplayHead() const;
 };
+// The side from its text: 3 when it starts with 'B'.
+int DftSideFromText(const char* text);
+
 class CDftTp2LayerError : public CDftTpError {
 public:
     explicit CDftTp2LayerError(int type) : CDftTpError(type) {}
-    CAnalysisError* Clone() const override { return new CDftTp2LayerError(*this); }
+    // File "%x, %x, %x, %x, %s" (actual, required, test point id, layer id, side); display adds
+    // the layer number (-1 when gone).
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetItemsText() override;
+    bool IsValid() override;
+    bool Matches(CAnalysisError& other) override;
     CAnalysisLayerRef otherLayer;
 
 protected:
@@ -624,27 +652,45 @@ class CDftTp2TpError : public CDftTpError {
 public:
     CDftTp2TpError();
     CAnalysisError* Clone() const override { return new CDftTp2TpError(*this); }
-    CAnalysisItemRef otherTestPoint;
+    // File "%x, %x, %x, %x, %s" (actual, required, both ids, side); display both locations.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetItemsText() override;
+    // Both pad rectangles joined, kept once set.
+    TRct<int> GetExtents() override;
+    bool IsValid() override;
+    bool Matches(CAnalysisError& other) override;
+    int otherTestPointId = 0;
 
 protected:
     CDftTp2TpError(const CDftTp2TpError& o) = default;
-    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&testPoint, &otherTestPoint}; }
 };
 class CDftTp2RoutError : public CDftTpError {
 public:
     CDftTp2RoutError();
     CAnalysisError* Clone() const override { return new CDftTp2RoutError(*this); }
+    // File "%x, %x, %x, %x, %x, %s" (actual, required, test point id, item layer id, $$UID, side).
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetItemsText() override;
+    bool IsValid() override;
+    bool Matches(CAnalysisError& other) override;
     CAnalysisItemRef millPath;
 
 protected:
     CDftTp2RoutError(const CDftTp2RoutError& o) = default;
-    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&testPoint, &millPath}; }
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&millPath}; }
 };
 class CDftTp2ComponentError : public CDftTpError {
 public:
     CDftTp2ComponentError();
     CAnalysisError* Clone() const override { return new CDftTp2ComponentError(*this); }
-    int partId = -1;
+    // File "%x, %x, %x, %s, %s" (actual, required, test point id, part name, side).
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetItemsText() override;
+    bool IsValid() override;
+    bool Matches(CAnalysisError& other) override;
     std::string componentName;
 
 protected:
@@ -655,12 +701,20 @@ public:
     CDftTpMissingError();
     CAnalysisError* Clone() const override { return new CDftTpMissingError(*this); }
     std::string GetDescription(int) override { return "No Test Points found"; }
-    int partId = -1;
-    std::vector<CAnalysisItemRef> items;  // the part's items, kept by copies
+    // File "%x, %s" (net id, side); display the net's name.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetItemsText() override;
+    // The net's extents.
+    TRct<int> GetExtents() override;
+    bool IsValid() override;
+    std::vector<CAnalysisItemRef> items;  // the net's items for the highlight
 
 protected:
     CDftTpMissingError(const CDftTpMissingError& o) = default;
     std::vector<CAnalysisItemRef*> ItemRefs() override;
+    // The net's items that still exist, else a box round the net.
+    void FillHighlight() override;
 };
 
 // --- netlist compare: the error of types 104-108 while the netlist subsystem has not registered

@@ -63,6 +63,7 @@
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
+#include "netlist/external/DftTestPointSource.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/external/NetlistCompareRun.h"
 #include "netlist/external/NlcErrors.h"
@@ -366,6 +367,8 @@ void InstallAll()
     AddLayerTableListener(&NetListReleaser());
     // Items and layers ask the external nets for their filter and release them with the design.
     SetNetlist(&ExternalNetsProvider());
+    // The test-point errors find their points and nets again by id.
+    SetDftTestPoints(&ProgramDftTestPoints());
     // The select group and the selection filters.
     SetSelectionCommands(&ProgramSelectionCommands());
     RegisterSelectGroupCommands();

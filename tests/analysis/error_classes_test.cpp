@@ -643,12 +643,12 @@ TEST_F(ErrorClassTest, ErrorLineOfTheDesignFile)
     EXPECT_EQ(out, expected);
 
     // A class whose owner is not built writes back the data it was read with.
-    ErrorPtr kept(CreateAnalysisError(96));
+    ErrorPtr kept(CreateAnalysisError(104));
     kept->ReadData("1f, 2e, some text");
     kept->SetId(3);
     out.clear();
     kept->WriteLine(out, "\t");
-    EXPECT_EQ(out, "\tError \"TP to Exposed Copper\"\t3, 0, 1f, 2e, some text\n");
+    EXPECT_EQ(out, "\tError \"Net Open\"\t3, 0, 1f, 2e, some text\n");
 }
 
 class CListPrinter : public IAnalysisPrinter {
