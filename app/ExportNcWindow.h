@@ -151,6 +151,8 @@ public:
     bool ShowFindDuplicates(CFDupDlg& dialog) override;
     // Analysis > DRC / MRC...'s "Analysis Setup" (DrcDialogWindow.cpp).
     bool ShowDrcDialog(CDrcDialogModel& dialog) override;
+    // Analysis > Netlist Compare...'s "External Netlist Comparison" (NetlistCompareWindow.cpp).
+    bool ShowNetlistCompare(CNetlistCompareDialog& dialog) override;
     // The dimension and redline balloon dialogs (DimensionWindows.cpp).
     bool OpenDimensionDialog(CDimensionTextDlg& dialog) override;
     void CloseDimensionDialogWindow() override;

@@ -9,6 +9,7 @@
 #include "shell/LtccSetup.h"
 #include "shell/ConfigurationSheet.h"
 #include "shell/DrcCommand.h"
+#include "shell/NetlistCompareCommand.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
@@ -63,6 +64,7 @@ bool IWindowDialogs::ShowCoordEntry(CCoordEntryDlg&) { return false; }
 bool IWindowDialogs::ShowNCCircle(CNCCircleDlg&) { return false; }
 bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
 bool IWindowDialogs::ShowDrcDialog(CDrcDialogModel&) { return false; }
+bool IWindowDialogs::ShowNetlistCompare(CNetlistCompareDialog&) { return false; }
 bool IWindowDialogs::ShowAddLayer(CAddLayerDialog&) { return false; }
 bool IWindowDialogs::ShowImportODB(CImportODBDialogModel&) { return false; }
 bool IWindowDialogs::ShowImportEda(CImportEdaDialogModel&) { return false; }
@@ -136,6 +138,7 @@ void RegisterWindowDialogCommands()
     RegisterConfigurationCommands();
     RegisterFindDuplicatesCommand();
     RegisterDrcCommand();
+    RegisterNetlistCompareCommands();
     RegisterCommandOperation(1691, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())

@@ -72,6 +72,7 @@ class CRedlinePropertiesDialog;
 class CToolingHoleDlg;
 class CVCutPropertiesDialog;
 class CDrcDialogModel;
+class CNetlistCompareDialog;
 
 class IWindowDialogs {
 public:
@@ -176,6 +177,9 @@ public:
     // Analysis > DRC / MRC...'s "Analysis Setup"; true when it closed with Run (the model has
     // stored the setup).
     virtual bool ShowDrcDialog(CDrcDialogModel& dialog);
+    // Analysis > Netlist Compare...'s "External Netlist Comparison"; true when it closed with Run
+    // (the model has stored the settings).
+    virtual bool ShowNetlistCompare(CNetlistCompareDialog& dialog);
 
     // The edit commands' dialogs over their opened models; each true for OK (the model has then
     // stored the values; Transcode's once its D-code was accepted).

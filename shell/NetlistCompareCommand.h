@@ -1,0 +1,10 @@
+// Analysis > Netlist Compare... (1000): "External Netlist Comparison" over the compare settings,
+// then, after Run, the compare; and Tools > Netlist > Apply External Net Names (2565).
+#pragma once
+
+constexpr int kCmdAnalysisNetCompare = 1000;
+constexpr int kCmdToolsNetlistApplyNames = 2565;
+
+// Without external nets the compare's own warning; false when the dialog did not end with Run.
+bool NetlistCompareCommand();
+void RegisterNetlistCompareCommands();
