@@ -15,6 +15,7 @@
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/PartBlock.h"
+#include "netshared/TestAccess.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ std::string TestPointText(int id, int item)
     if (!p.sizeXOnly)
         text += " x " + FormatCoord(p.sizeY);
     text += "\n";
-    text += DftExposureText(p.exposure);
+    text += TestPointExposureText(p.exposure);
     if (p.midPoint)
         text += "\nMid Point";
     if (p.via)
@@ -97,22 +98,6 @@ IDftTestPoints::~IDftTestPoints() = default;
 void SetDftTestPoints(IDftTestPoints* source) { dftTestPointsPort.Install(source); }
 
 IDftTestPoints* GetDftTestPoints() { return &dftTestPointsPort.Get(); }
-
-const char* DftExposureText(int exposure)
-{
-    switch (exposure) {
-    case 1:
-        return "EXPOSED";
-    case 2:
-        return "COVERED_PRIMARY";
-    case 3:
-        return "COVERED_SECONDARY";
-    case 4:
-        return "COVERED";
-    default:
-        return "UNDEFINED";
-    }
-}
 
 int DftSideFromText(const char* text) { return text && *text == 'B' ? 3 : 1; }
 

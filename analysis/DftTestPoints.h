@@ -37,5 +37,3 @@ public:
 void SetDftTestPoints(IDftTestPoints* source);
 IDftTestPoints* GetDftTestPoints();
 
-// The exposure as the item texts show it.
-const char* DftExposureText(int exposure);

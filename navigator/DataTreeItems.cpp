@@ -25,6 +25,7 @@
 #include "view/ItemQuery.h"
 #include "view/NetQuery.h"
 #include "view/QueryDialogs.h"
+#include "netshared/TestAccess.h"
 
 namespace {
 const char* YesNoText(bool on) { return on ? "Yes" : "No"; }
@@ -53,22 +54,6 @@ std::string NetName(STRID id)
 bool ReadRootCounts(const std::string& label, const char* pattern, int& a, int& b)
 {
     return std::sscanf(label.c_str(), pattern, &a, &b) == 2;
-}
-
-std::string ExposureName(int code)
-{
-    switch (code) {
-    case 1:
-        return "EXPOSED";
-    case 2:
-        return "COVERED_PRIMARY";
-    case 3:
-        return "COVERED_SECONDARY";
-    case 4:
-        return "COVERED";
-    default:
-        return "UNDEFINED";
-    }
 }
 
 // A probe reaches a testable point whose exposure leaves it bare (or says nothing).
@@ -478,7 +463,7 @@ void CExtNetEventHandler::ShowProperties()
         bar.AddRow("RefDes", NetName(p->reference));
         bar.AddRow("Testable", YesNoText(p->accessFlag1));
         bar.AddRow("Middle", YesNoText(p->accessFlag2));
-        bar.AddRow("Exposure", ExposureName(p->numberA));
+        bar.AddRow("Exposure", TestPointExposureText(p->numberA));
         bar.AddRow("Fiducial", YesNoText(p->flagB));
         bar.AddRow("Via", YesNoText(p->flagA));
         bar.AddRow("Stagger Radius", FormatCoord(p->numberB));

@@ -42,6 +42,7 @@
 #include "view/ViewHost.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
+#include "netshared/TestAccess.h"
 
 namespace {
 
@@ -381,22 +382,6 @@ void TestPointPadRows(std::vector<tagPROPERTYROW>& rows, const CExternalNetPt& p
     }
 }
 
-std::string ExposureText(int code)
-{
-    switch (code) {
-    case 1:
-        return "EXPOSED";
-    case 2:
-        return "COVERED_PRIMARY";
-    case 3:
-        return "COVERED_SECONDARY";
-    case 4:
-        return "COVERED";
-    default:
-        return "UNDEFINED";
-    }
-}
-
 std::string ExternalSideText(const CExternalNetPt& pt, const CLayer& layer)
 {
     switch (pt.side) {
@@ -438,7 +423,7 @@ void ExternalNetRows(std::vector<tagPROPERTYROW>& rows, const CExternalNetPt& pt
     rows.push_back({"Testable", YesNo(pt.accessFlag1)});
     if (!pt.physicalNet)
         return;
-    rows.push_back({"Exposure", ExposureText(pt.numberA)});
+    rows.push_back({"Exposure", TestPointExposureText(pt.numberA)});
     rows.push_back({"Via", YesNo(pt.flagA)});
     rows.push_back({"Fiducial", YesNo(pt.flagB)});
     const char* comment = pt.textC ? StringPtr(pt.textC) : nullptr;
