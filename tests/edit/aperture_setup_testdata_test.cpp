@@ -12,7 +12,7 @@
 #include "commands/edit/ApDcodeList.h"
 #include "commands/edit/ApertureSetup.h"
 #include "gerber/GerberTestdata.h"
-#include "gerber/ReaderFixture.h"
+#include "gerber/SetReaderFixture.h"
 #include "io/FormatRegistry.h"
 
 namespace fs = std::filesystem;
@@ -41,46 +41,17 @@ std::vector<std::string> ListLook(const CApertureList& list)
     return out;
 }
 
-class ApertureSetupTestdataTest : public GerberReaderTest {};
+class ApertureSetupTestdataTest : public GerberSetReaderTest {};
 
 TEST_F(ApertureSetupTestdataTest, EachGerbvSetOpensWithTheSameDCodesInBothViews)
 {
-    const fs::path root = GerberTestdataRoot() / "gerbv-examples";
-    if (!fs::is_directory(root))
-        GTEST_SKIP() << "no shared test data at " << root;
-    std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
-    std::vector<fs::path> sets;
-    for (const auto& e : fs::directory_iterator(root))
-        if (e.is_directory())
-            sets.push_back(e.path());
-    std::sort(sets.begin(), sets.end());
-    ASSERT_FALSE(sets.empty());
+    const std::vector<fs::path> sets = GerbvExampleSets();
+    if (sets.empty())
+        GTEST_SKIP() << "no gerbv example sets in the shared test data";
     std::size_t rows = 0;
     for (const fs::path& set : sets) {
         SCOPED_TRACE(set.string());
-        TearDown();
-        SetUp();
-        std::vector<fs::path> files;
-        for (const auto& e : fs::recursive_directory_iterator(set))
-            if (e.is_regular_file())
-                files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        int n = 0;
-        for (const fs::path& p : files) {
-            if (n >= Design().GetCount())
-                break;
-            FileProbe probe;
-            if (!CFormatRegistry::Probe(p.string(), probe))
-                continue;
-            gerber->Sniff(probe);
-            CLayer* l = Layer(n++);
-            l->importFormat = format;
-            l->SetFile(p.c_str());
-            std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(p.string());
-            ASSERT_NE(nullptr, source);
-            CGerberReader r;
-            r.Read(*source, l, nullptr, false, 0, p.string());
-        }
+        ReadSet(set);
         CApertureList& list = Apertures();
         // OK counts the uses anew: from the same counts, nothing changes.
         list.CountUsage();
