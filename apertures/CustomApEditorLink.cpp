@@ -158,11 +158,23 @@ bool CDDEInterface::Start()
     if (folder.empty() || token.empty())
         return false;
     static unsigned s_serial = 0;
-    std::string path = JoinPath(folder, "cae-" + std::to_string(::getpid()) + "-" + std::to_string(++s_serial) + ".sock");
+    const std::string name = "cae-" + std::to_string(::getpid()) + "-" + std::to_string(++s_serial) + ".sock";
+    std::string path = JoinPath(folder, name);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path)
-        return false;
+    if (path.size() >= sizeof addr.sun_path) {
+        // A socket address holds 107 bytes: under a deep temporary folder the socket goes into a
+        // private folder of its own in /tmp instead, removed again by Stop.
+        std::string own = MakeTempFolder("/tmp", "pradelix-" + std::to_string(::getuid()) + "-cae-");
+        if (own.empty())
+            return false;
+        path = JoinPath(own, name);
+        if (path.size() >= sizeof addr.sun_path) {
+            ::rmdir(own.c_str());
+            return false;
+        }
+        m_ownFolder = own;
+    }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -171,6 +183,7 @@ bool CDDEInterface::Start()
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
         ::close(fd);
         ::unlink(path.c_str());
+        RemoveOwnFolder();
         return false;
     }
     m_listen = fd;
@@ -202,6 +215,7 @@ bool CDDEInterface::Stop()
         ::unlink(m_socketPath.c_str());
         m_socketPath.clear();
     }
+    RemoveOwnFolder();
     m_token.clear();
     if (g_activeLink == this)
         g_activeLink = nullptr;
@@ -209,6 +223,14 @@ bool CDDEInterface::Stop()
     Reap(false);
     m_closing = false;
     return true;
+}
+
+void CDDEInterface::RemoveOwnFolder()
+{
+    if (m_ownFolder.empty())
+        return;
+    ::rmdir(m_ownFolder.c_str());
+    m_ownFolder.clear();
 }
 
 void CDDEInterface::SetEditorProcess(pid_t pid)

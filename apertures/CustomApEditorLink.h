@@ -64,6 +64,7 @@ private:
     void Disconnect();
     void HandleLine(const std::string& line);
     void Reap(bool wait);
+    void RemoveOwnFolder();
 
     int m_listen = -1;
     int m_conversation = -1;
@@ -74,6 +75,7 @@ private:
     int m_definition = -1;
     std::string m_exchangePath;
     std::string m_socketPath;
+    std::string m_ownFolder;  // made for the socket when the session folder's path is too long
     std::string m_token;
     std::string m_pending;
     pid_t m_editor = -1;

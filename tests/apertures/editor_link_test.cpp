@@ -107,7 +107,14 @@ TEST_F(EditorLinkTest, StartTwiceServesOneSocketInTheSessionFolderAndStopCleansU
     ASSERT_TRUE(link.Start());
     const std::string socket = link.SocketPath();
     const std::string token = link.Token();
-    EXPECT_EQ(FolderOf(socket), SessionFolder());
+    // The test's own temporary folder may be too deep for a socket address: then a private folder
+    // in /tmp holds the socket.
+    const bool fits = JoinPath(SessionFolder(), NameOf(socket)).size() < sizeof(sockaddr_un{}.sun_path);
+    if (fits) {
+        EXPECT_EQ(FolderOf(socket), SessionFolder());
+    } else {
+        EXPECT_EQ(FolderOf(FolderOf(socket)), "/tmp");
+    }
     EXPECT_EQ(token.size(), 32u);
     EXPECT_TRUE(link.Start());
     EXPECT_EQ(link.SocketPath(), socket);
@@ -132,11 +139,41 @@ TEST_F(EditorLinkTest, StartTwiceServesOneSocketInTheSessionFolderAndStopCleansU
     EXPECT_FALSE(link.IsStarted());
     EXPECT_FALSE(FileExists(second));
     EXPECT_FALSE(std::filesystem::exists(socket));
+    if (!fits) {
+        EXPECT_FALSE(std::filesystem::exists(FolderOf(socket)));
+    }
     EXPECT_EQ(CDDEInterface::Active(), nullptr);
     ASSERT_TRUE(link.Start());
     EXPECT_NE(link.Token(), token);  // a token per session of the link
 }
 
+
+TEST_F(EditorLinkTest, UnderADeepTemporaryFolderTheSocketGoesIntoAPrivateFolderInTmp)
+{
+    TempFolder base("deep");
+    std::string deep = base.Path();
+    while (deep.size() < 120)
+        deep = JoinPath(deep, "a-rather-long-folder-name");
+    std::filesystem::create_directories(deep);
+    ScopedEnv tmp("TMP", deep), temp("TEMP", deep), tmpdir("TMPDIR", deep);
+
+    CDDEInterface link;
+    ASSERT_TRUE(link.Start());
+    const std::string socket = link.SocketPath();
+    const std::string own = FolderOf(socket);
+    EXPECT_EQ(FolderOf(own), "/tmp");
+    EXPECT_EQ(NameOf(own).rfind("pradelix-" + std::to_string(::getuid()) + "-cae-", 0), 0u);
+    struct stat st{};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    LinkClient client(socket);
+    EXPECT_TRUE(client.Connected());
+
+    EXPECT_TRUE(link.Stop());
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    EXPECT_FALSE(std::filesystem::exists(own));
+}
 TEST_F(EditorLinkTest, ExchangeFileHoldsTheSectionAndTheOneDefinition)
 {
     CDDEInterface link;
