@@ -146,6 +146,12 @@ CApertureSetupWindow::CApertureSetupWindow(CApertureSetupModel& model, QWidget* 
     addButton("Add D-Code...", [this] { m_model.AddDCodeCommand(); });
     addButton("Delete D-Code...", [this] { m_model.DeleteDCodeCommand(); });
     addButton("Compact", [this] { m_model.Compact(); });
+    addButton("Custom Ap", [this] {
+        QPushButton* b = Button("Custom Ap");
+        const QPoint under = b->mapToGlobal(QPoint(0, b->height()));
+        m_model.CustomApButton(CPoint(under.x(), under.y()));
+        FillTable();
+    });
     side->addStretch();
 
     auto* under = new QHBoxLayout;
@@ -257,9 +263,30 @@ QPushButton* CApertureSetupWindow::Button(const QString& caption) const
     return nullptr;
 }
 
+void CApertureSetupWindow::SyncCustomTab()
+{
+    const auto at = std::find(m_tabShapes.begin(), m_tabShapes.end(), static_cast<int>(ApShapeCustom));
+    const bool shown = at != m_tabShapes.end();
+    if (m_model.HasCustomTab() && !shown) {
+        auto* page = new CApShapePageView(m_model.Page(ApShapeCustom), m_model, m_shapeTabs);
+        m_pages.push_back(page);
+        m_tabShapes.push_back(ApShapeCustom);
+        m_shapeTabs->addTab(page, ApertureShapeIcon(ApertureShapeIconIndex(ApShapeCustom)),
+                            CApertureList::ShapeName(ApShapeCustom));
+    } else if (!m_model.HasCustomTab() && shown) {
+        const auto index = static_cast<std::size_t>(at - m_tabShapes.begin());
+        QWidget* page = m_shapeTabs->widget(static_cast<int>(index));
+        m_shapeTabs->removeTab(static_cast<int>(index));
+        m_pages.erase(m_pages.begin() + static_cast<std::ptrdiff_t>(index));
+        m_tabShapes.erase(at);
+        page->deleteLater();
+    }
+}
+
 void CApertureSetupWindow::Sync()
 {
     m_syncing = true;
+    SyncCustomTab();
     m_tree->Reshow();
     m_list.Fill();
     if (m_model.CurrentDCode() >= 0)

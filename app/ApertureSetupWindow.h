@@ -43,6 +43,8 @@ private:
     void Run(void (CApertureSetupModel::*command)());
     void QuickAddApply();
     void FillTable();
+    // The Custom tab added or removed as the list gains or loses its definitions.
+    void SyncCustomTab();
     void CellClicked(int row, int column);
 
     CApertureSetupModel& m_model;

@@ -10,6 +10,7 @@
 #include "apertures/ApShapePages.h"
 #include "apertures/CustomApEditorLink.h"
 #include "apertures/ApShapeTree.h"
+#include "platform/UiPort.h"
 
 class CAperture;
 class CApertureList;
@@ -101,6 +102,26 @@ public:
     bool Idle();
     CDDEInterface& EditorLink() { return m_editorLink; }
 
+    // The "Custom Ap" drop button's menu and its commands.
+    enum CustomApCommand : int {
+        kCustomEdit = 55555,
+        kCustomNew = 55556,
+        kCustomDelete = 55557,
+        kCustomLoad = 55558,
+        kCustomSave = 55559,
+        kCustomRename = 55560,
+        kCustomCopy = 55561,
+        kCustomScale = 55562,
+        kCustomFlatten = 55563,
+        kCustomConvert = 55564,
+    };
+    static std::vector<PopupMenuEntry> CustomApMenu();
+    // The menu shown (through the user-interface port) and the chosen command run.
+    void CustomApButton(CPoint at = {});
+    void RunCustomApCommand(int command);
+    // How often the selected page was asked to show again (tab update).
+    int PageRepaints() const { return m_pageRepaints; }
+
     // False while the window stays open (No to a question).
     bool Ok();
     bool Cancel();
@@ -116,6 +137,17 @@ private:
     void SelectInViews(int dcode);
     void FetchTable();
     bool CloseEditorLink();
+    void MarkWorkDCodes();
+    void UpdateCustomTab();
+    void ReleasePageAperture();
+    void CustomEdit();
+    void CustomNew(int source);
+    void CustomDelete();
+    void CustomRename();
+    void CustomScale();
+    void CustomFlatten();
+    void CustomLoad();
+    bool CustomSave();
 
     CApertureList& m_apertures;
     CApShapeTree m_tree;
@@ -136,6 +168,7 @@ private:
     int m_shapeTab = 0;
     Controls m_controls;
     int m_listRefreshes = 0;
+    int m_pageRepaints = 0;
     bool m_ended = false;
     CDDEInterface m_editorLink;
 };

@@ -1195,7 +1195,7 @@ TEST_F(CustomApItemsTest, LibrariesKeepBothNamesAndAFailedSaveLeavesTheOldFile)
     {
         std::FILE* f = std::fopen(design.c_str(), "w");
         ASSERT_TRUE(f);
-        std::fputs("$Header\n$Program Pradelix\n", f);
+        std::fputs("$Header\n$Program Pradelix\n$Environment\n", f);
         std::fclose(f);
     }
     HeadlessUiPort().PushFileAnswer(design);
