@@ -3,6 +3,7 @@
 // Cancel giving back the list.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,7 +15,10 @@
 #include "app/ApertureSetupWindow.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
 #include "commands/edit/ApertureSetup.h"
+#include "commands/edit/CustomApPicker.h"
 #include "commands/edit/ui/ApShapeTreeView.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
@@ -102,4 +106,53 @@ TEST_F(ApertureSetupWindowTest, OkKeepsAnAddedDCode)
     EXPECT_TRUE(list.IsDefined(30));
     EXPECT_TRUE(list.IsDefined(31));
     EXPECT_FALSE(list.HasBackup());
+}
+
+namespace {
+
+// Every offered row chosen.
+class CAllRowsPicker final : public ICustomApPickerView {
+public:
+    bool Run(COpenCustomApDialog& dialog) override
+    {
+        for (size_t r = 0; r < dialog.Rows().size(); ++r)
+            dialog.SetSelected(static_cast<int>(r), true);
+        return dialog.Ok();
+    }
+};
+
+}  // namespace
+
+TEST_F(ApertureSetupWindowTest, TheCustomApMenuAddsAndTakesTheCustomTab)
+{
+    auto* disc = new tagADCIRCLE;
+    disc->diameter = 500;
+    list.AddCustomAp("PAD", CGraphic(disc), -1);
+    CAllRowsPicker picker;
+    SetCustomApPickerView(&picker);
+    {
+        CApertureSetupModel model(list, 10);
+        CApertureSetupWindow window(model, nullptr);
+        ASSERT_EQ(window.ShapeTabs()->count(), 15);
+        auto* names = window.findChild<QComboBox*>("Custom Aperture Name");
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->count(), 1);
+
+        HeadlessUiPort().PushMenuAnswer("&Copy...");
+        HeadlessUiPort().PushStringAnswer(std::string("PAD2"));
+        window.Button("Custom Ap")->click();
+        EXPECT_EQ(HeadlessUiPort().PopupMenus().size(), 1u);
+        EXPECT_EQ(names->count(), 2);
+        EXPECT_EQ(names->itemText(1), "PAD2");
+
+        // neither is used: both go, and with them the Custom tab
+        HeadlessUiPort().PushMenuAnswer("&Delete...");
+        window.Button("Custom Ap")->click();
+        EXPECT_EQ(list.CountCustomAps(false), 0);
+        EXPECT_EQ(window.ShapeTabs()->count(), 14);
+        EXPECT_NE(window.ShapeTabs()->tabText(13), "Custom");
+        window.reject();
+    }
+    SetCustomApPickerView(nullptr);
+    EXPECT_EQ(list.CountCustomAps(false), 1);
 }
