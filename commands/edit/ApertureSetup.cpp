@@ -411,6 +411,25 @@ bool CApertureSetupModel::FindDCode(int dcode)
     return true;
 }
 
+void CApertureSetupModel::ApplyPendingEdits()
+{
+    if (CShpPropPage* page = CurrentPage(); page && page->IsModified())
+        ApplyPage(false);
+}
+
+void CApertureSetupModel::UnitsChanged()
+{
+    RefreshViews(true);
+    LoadCurrentPage();
+    int d = m_apertures.IsDefined(m_current) ? m_current
+            : m_groupAperture                 ? static_cast<int>(m_groupAperture->GetWorkMark())
+                                              : m_apertures.GetFirstDCode();
+    if (!m_apertures.IsDefined(d))
+        return;
+    SelectDCode(d);
+    SelectInViews(d);
+}
+
 void CApertureSetupModel::Compact()
 {
     CShpPropPage* page = CurrentPage();

@@ -87,6 +87,11 @@ public:
     void DeleteDCodeCommand();
     // "Find D-Code...": the answer's D-code selected; false with "Dcode not found.".
     bool FindDCode(int dcode);
+    // Unapplied page edits handled as a selection change would (before Find Text and Units...).
+    void ApplyPendingEdits();
+    // "Units..." after the configuration sheet's OK: the views in the new units, the page
+    // reloaded and the selection shown again.
+    void UnitsChanged();
     // "Compact": the list compacted in its asking mode; the layers follow at OK.
     void Compact();
     bool RemapRequired() const { return m_remapRequired; }
