@@ -256,6 +256,25 @@ int ConnectEditor(CDDEInterface& link)
     return fd;
 }
 
+TEST_F(ApertureSetupTest, AfterUnitsTheSelectionStaysOrTheFirstDCodeIsTaken)
+{
+    Apertures().SetAperture(10, Apertures().CreateAperture(ApShapeRound, 1000, 0, 0, -1));
+    Apertures().SetAperture(12, Apertures().CreateAperture(ApShapeSquare, 2000, 0, 0, -1));
+    struct Case {
+        int opened, selected;
+    };
+    for (const Case c : {Case{12, 12}, Case{0, 10}}) {
+        SCOPED_TRACE(c.opened);
+        CApertureSetupModel m(Apertures(), c.opened);
+        m.Start();
+        m.UnitsChanged();
+        EXPECT_EQ(m.CurrentDCode(), c.selected);
+        EXPECT_EQ(m.SelectionText(), "D" + std::to_string(c.selected));
+        EXPECT_EQ(m.ShapeTab(), Apertures().GetShape(c.selected));
+        EXPECT_TRUE(m.Cancel());
+    }
+}
+
 TEST_F(ApertureSetupTest, ClosingWithAConnectedEditorAsksAndNoKeepsTheWindowOpen)
 {
     CGraphic pad(new tagADCIRCLE{});
