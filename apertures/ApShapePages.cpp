@@ -465,8 +465,11 @@ std::unique_ptr<CAperture> CShpMoirePropPage::BuildAperture() const
 
 // ---------------------------------------------------------------------------------------
 
-CShpCustomPropPage::CShpCustomPropPage(CApertureList& apertures) : CShpPropPage(apertures)
+CShpCustomPropPage::CShpCustomPropPage(CApertureList& apertures) : CShpPropPage(apertures) { RefreshNames(); }
+
+void CShpCustomPropPage::RefreshNames()
 {
+    m_names.clear();
     for (int i = 0; i < m_apertures.GetCustomApCount(); ++i)
         if (const CCustomAp* def = m_apertures.GetCustomApAt(i); def && def->graphic && !def->IsHidden())
             m_names.push_back(def->name);

@@ -46,6 +46,8 @@ public:
     // A field changed: applied at once, or previewed.
     void ValueChanged(IApShapePageOwner& owner) const;
     const CAperture* LoadedCopy() const { return m_loaded.get(); }
+    // The kept copy dropped (its custom graphic is about to change under it).
+    void DropLoadedCopy() { m_loaded.reset(); }
 
 protected:
     virtual void Load(const CAperture& aperture) = 0;
@@ -231,6 +233,8 @@ public:
     std::unique_ptr<CAperture> BuildAperture() const override;
     // The definitions that have a graphic, hidden ones left out.
     const std::vector<std::string>& Names() const { return m_names; }
+    // The names read again from the list.
+    void RefreshNames();
     // Another name chosen: its sizes shown (the loaded copy stays), then the change.
     void ChooseName(const std::string& chosen, IApShapePageOwner& owner);
     std::string name, width, height;

@@ -14,6 +14,7 @@
 #include "appsvc/Messages.h"
 #include "core/AsciiText.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "platform/AtomicFile.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -283,6 +284,20 @@ bool WriteCustomApertures(const CApertureList& list, FILE* file, int index)
     if (!WriteCustomApertures(list, out, index))
         return false;
     return std::fwrite(out.data(), 1, out.size(), file) == out.size();
+}
+
+bool WriteCustomApLibrary(const CApertureList& list, const std::vector<int>& indexes, const std::string& path,
+                          std::string* error)
+{
+    std::string text = "$CustomApertureData\n";
+    for (int i : indexes)
+        if (!WriteCustomApertures(list, text, i)) {
+            if (error)
+                *error = "definition " + std::to_string(i) + " could not be written";
+            return false;
+        }
+    text += "$End\n";
+    return WriteFileAtomically(path, text, error);
 }
 
 bool FindCustomApertureSection(CApLineSource& file)

@@ -81,6 +81,10 @@ private:
 // "$CustomApertureData" section.
 bool WriteCustomApertures(const CApertureList& list, std::string& out, int index = -1);
 bool WriteCustomApertures(const CApertureList& list, FILE* file, int index = -1);
+// A custom-aperture library: "$CustomApertureData", the definitions given, "$End". Written beside
+// the target and renamed over it, so a failure leaves an old file as it was; false with the reason.
+bool WriteCustomApLibrary(const CApertureList& list, const std::vector<int>& indexes, const std::string& path,
+                          std::string* error = nullptr);
 int ReadCustomApertures(CApLineSource& file, CApertureList& list, int index = -1, std::string* nameOut = nullptr);
 bool FindCustomApertureSection(CApLineSource& file);
 bool SkipCustomDefinitions(CApLineSource& file, int count);

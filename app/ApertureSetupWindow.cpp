@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -11,23 +12,32 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
+#include "app/GoToWindows.h"
 #include "apertures/ApQuickAdd.h"
 #include "apertures/ApShapeIcons.h"
 #include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/GoToDialogs.h"
 #include "appsvc/Options.h"
 #include "appsvc/WindowPlacement.h"
 #include "commands/edit/ApertureSetup.h"
 #include "commands/edit/ui/ApShapePageView.h"
 #include "commands/edit/ui/ApShapeTreeView.h"
+#include "shell/ConfigurationSheet.h"
+#include "view/FlashDraw.h"
 #include "view/ui/ItemIcons.h"
+#include "view/ui/QImageDrawPort.h"
 
 CApertureSetupWindow::CApertureSetupWindow(CApertureSetupModel& model, QWidget* parent)
     : QDialog(parent), m_model(model), m_list(model.Apertures(), model)
@@ -76,6 +86,12 @@ CApertureSetupWindow::CApertureSetupWindow(CApertureSetupModel& model, QWidget* 
             return;
         m_list.CommitAngle(item->row(), item->text().toStdString());
         Sync();
+    });
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QPoint screen = m_table->viewport()->mapToGlobal(at);
+        if (m_list.ShowContextMenu(CPoint(screen.x(), screen.y())))
+            Sync();
     });
     auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), m_table, nullptr, nullptr, Qt::WidgetShortcut);
     connect(del, &QShortcut::activated, this, [this] {
@@ -143,9 +159,29 @@ CApertureSetupWindow::CApertureSetupWindow(CApertureSetupModel& model, QWidget* 
         m_buttons.push_back(b);
         side->addWidget(b);
     };
+    m_preview = new CApSetupPreview(m_model, this);
+    side->addWidget(m_preview);
+    addButton("Units...", [this] {
+        m_model.ApplyPendingEdits();
+        if (OpenConfiguration(kApSetupUnitsPage)) {
+            m_model.UnitsChanged();
+            m_list.Fill();
+        }
+    });
+    addButton("Find D-Code...", [this] {
+        if (const std::optional<int> d = RunGoToDialog(kGoToAperture, this))
+            m_model.FindDCode(*d);
+    });
+    addButton("Find Text...", [this] { OpenFindText(); });
     addButton("Add D-Code...", [this] { m_model.AddDCodeCommand(); });
     addButton("Delete D-Code...", [this] { m_model.DeleteDCodeCommand(); });
     addButton("Compact", [this] { m_model.Compact(); });
+    addButton("Custom Ap", [this] {
+        QPushButton* b = Button("Custom Ap");
+        const QPoint under = b->mapToGlobal(QPoint(0, b->height()));
+        m_model.CustomApButton(CPoint(under.x(), under.y()));
+        FillTable();
+    });
     side->addStretch();
 
     auto* under = new QHBoxLayout;
@@ -185,6 +221,82 @@ CApertureSetupWindow::CApertureSetupWindow(CApertureSetupModel& model, QWidget* 
     setMinimumSize(sizeHint());
     if (const auto r = ParseDialogRect(ProfileGetString("Settings", "ApSetupDialogPos")))
         setGeometry((*r)[0], (*r)[1], std::max((*r)[2], minimumWidth()), std::max((*r)[3], minimumHeight()));
+}
+
+CApSetupPreview::CApSetupPreview(const CApertureSetupModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setObjectName("preview");
+    setFixedSize(120, 120);
+}
+
+QImage CApSetupPreview::Render() const
+{
+    const CAperture* shown = m_model.PreviewAperture();
+    if (!shown)
+        return {};
+    // the drawing takes an aperture it may fill in; the list's stays untouched
+    std::unique_ptr<CAperture> copy(shown->Clone());
+    const int w = std::max(1, width()), h = std::max(1, height());
+    CQImageDrawPort port(w, h);
+    DrawAperturePreview(port, copy.get(), 11, 10, CRect(0, 0, w, h), -1);
+    return port.Image();
+}
+
+void CApSetupPreview::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const QImage image = Render();
+    if (!image.isNull())
+        painter.drawImage(0, 0, image);
+}
+
+CApSetupFindText::CApSetupFindText(CApDcodeListModel& list, std::function<void()> found, QWidget* parent)
+    : QDialog(parent), m_list(list), m_found(std::move(found))
+{
+    setWindowTitle("Find");
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_text = new QLineEdit(this);
+    m_text->setObjectName("findWhat");
+    m_matchCase = new QCheckBox("Match &case", this);
+    m_wholeWord = new QCheckBox("Match &whole word only", this);
+    m_up = new QRadioButton("&Up", this);
+    m_down = new QRadioButton("&Down", this);
+    m_down->setChecked(true);
+    auto* next = new QPushButton("&Find Next", this);
+    next->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", this);
+    auto* form = new QGridLayout(this);
+    form->addWidget(new QLabel("Fi&nd what:", this), 0, 0);
+    form->addWidget(m_text, 0, 1, 1, 2);
+    form->addWidget(next, 0, 3);
+    form->addWidget(m_wholeWord, 1, 0, 1, 2);
+    form->addWidget(cancel, 1, 3);
+    form->addWidget(m_matchCase, 2, 0, 1, 2);
+    form->addWidget(m_up, 2, 1);
+    form->addWidget(m_down, 2, 2);
+    connect(next, &QPushButton::clicked, this, [this] { FindNext(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+}
+
+bool CApSetupFindText::FindNext()
+{
+    const bool found = m_list.FindText(m_text->text().toStdString(), m_matchCase->isChecked(), m_wholeWord->isChecked(),
+                                       m_down->isChecked());
+    if (m_found)
+        m_found();
+    return found;
+}
+
+void CApertureSetupWindow::OpenFindText()
+{
+    m_model.ApplyPendingEdits();
+    if (!m_find) {
+        m_find = new CApSetupFindText(m_list, [this] { Sync(); }, this);
+        m_find->show();
+    }
+    m_find->raise();
+    m_find->activateWindow();
 }
 
 CApertureSetupWindow::~CApertureSetupWindow()
@@ -257,9 +369,30 @@ QPushButton* CApertureSetupWindow::Button(const QString& caption) const
     return nullptr;
 }
 
+void CApertureSetupWindow::SyncCustomTab()
+{
+    const auto at = std::find(m_tabShapes.begin(), m_tabShapes.end(), static_cast<int>(ApShapeCustom));
+    const bool shown = at != m_tabShapes.end();
+    if (m_model.HasCustomTab() && !shown) {
+        auto* page = new CApShapePageView(m_model.Page(ApShapeCustom), m_model, m_shapeTabs);
+        m_pages.push_back(page);
+        m_tabShapes.push_back(ApShapeCustom);
+        m_shapeTabs->addTab(page, ApertureShapeIcon(ApertureShapeIconIndex(ApShapeCustom)),
+                            CApertureList::ShapeName(ApShapeCustom));
+    } else if (!m_model.HasCustomTab() && shown) {
+        const auto index = static_cast<std::size_t>(at - m_tabShapes.begin());
+        QWidget* page = m_shapeTabs->widget(static_cast<int>(index));
+        m_shapeTabs->removeTab(static_cast<int>(index));
+        m_pages.erase(m_pages.begin() + static_cast<std::ptrdiff_t>(index));
+        m_tabShapes.erase(at);
+        page->deleteLater();
+    }
+}
+
 void CApertureSetupWindow::Sync()
 {
     m_syncing = true;
+    SyncCustomTab();
     m_tree->Reshow();
     m_list.Fill();
     if (m_model.CurrentDCode() >= 0)
@@ -277,6 +410,9 @@ void CApertureSetupWindow::Sync()
     Button("Apply")->setEnabled(on.apply);
     Button("Compact")->setEnabled(on.compact);
     Button("Auto Apply")->setChecked(m_model.AutoApply());
+    Button("Find D-Code...")->setEnabled(on.find);
+    Button("Find Text...")->setEnabled(on.find);
+    m_preview->update();
     m_selection->setText(QString::fromStdString(m_model.SelectionText()));
     m_message->setText(QString::fromStdString(m_model.PageMessage()));
     m_message->setVisible(!m_model.PageMessage().empty());

@@ -26,6 +26,7 @@
 #include "app/QtMacroShell.h"
 #include "app/QtUiPort.h"
 #include "app/QtUserInput.h"
+#include "app/SelectToolTableWindow.h"
 #include "app/Splash.h"
 #include "app/TipDialog.h"
 #include "app/ViewPrint.h"
@@ -113,6 +114,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtLineListEditorView lineListEditor(&frame);
     CQtSelectFilterViews selectFilter(&frame);
     CQtCustomApPickerView customApPicker(&frame);
+    CQtSelectToolTableView selectToolTable(&frame);
     CQtNetlistDialogs netlistDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
@@ -128,6 +130,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.lineListEditor = &lineListEditor;
         ports.selectFilterViews = &selectFilter;
         ports.customApPicker = &customApPicker;
+        ports.selectToolTable = &selectToolTable;
         ports.netlistDialogs = &netlistDialogs;
         ports.stepChoice = &stepChoice;
         ports.userInput = &userInput;

@@ -2,7 +2,6 @@
 // definitions, their highlight, and loading from and saving to custom-aperture libraries.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,14 +14,12 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
+#include "commands/edit/CustomApLibrary.h"
 #include "commands/edit/CustomApPicker.h"
 #include "commands/edit/HighlightMatches.h"
-#include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "navigator/DataTree.h"
-#include "platform/AtomicFile.h"
-#include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "view/ZoomPan.h"
 
@@ -32,9 +29,6 @@ enum : int {
     kCaGerberLayers = 0x2ffffc8,
     kCaScaleTextMax = 80,
 };
-constexpr const char* kCaFilter = "Custom Aperture Libraries";
-constexpr const char* kCaPathsSection = "Paths";
-constexpr const char* kCaPathsKey = "Custom Aperture Libraries";
 
 PopupMenuEntry CaEntry(int id, const std::string& text, bool checked = false)
 {
@@ -78,42 +72,6 @@ CApCustom* FirstUser(const CApertureList& list, int index)
     return nullptr;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string LibraryFolder() { return AppSettings().GetString(kCaPathsSection, kCaPathsKey); }
-
-void StoreLibraryFolder(const std::string& path)
-{
-    const std::string folder = FolderOf(path);
-    if (!folder.empty())
-        AppSettings().PutString(kCaPathsSection, kCaPathsKey, folder);
-}
-
-// The definition chooser over a list: the definitions chosen, in list order; nothing when cancelled.
-std::optional<std::vector<int>> ChooseDefinitions(CApertureList& list, const char* verb)
-{
-    COpenCustomApDialog dialog(&list, verb, true, false, COpenCustomApDialog::kAll);
-    if (!dialog.DoModal())
-        return std::nullopt;
-    std::vector<int> chosen;
-    for (int i = dialog.NextSelected(); i >= 0; i = dialog.NextSelected())
-        chosen.push_back(i);
-    return chosen;
-}
-
-// The first bytes of a file (empty when it cannot be read).
-std::string FileHead(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string head(4096, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    return head;
-}
 }  // namespace
 
 CCustomApEventHandler::~CCustomApEventHandler() = default;
@@ -368,7 +326,7 @@ void CCustomApEventHandler::FlattenChosen()
     CApertureList* list = CaListOf(Owner());
     if (!list)
         return;
-    const auto chosen = ChooseDefinitions(*list, "Flatten");
+    const auto chosen = PickCustomAps(*list, "Flatten", true, false, COpenCustomApDialog::kAll);
     if (!chosen)
         return;
     UiPort().SetBusy(true, false);
@@ -386,36 +344,7 @@ int CCustomApEventHandler::LoadFromLibrary()
     CApertureList* list = CaListOf(owner);
     if (!list)
         return 0;
-    const std::string filter = BuildFileFilter(kCaFilter, "pxlb;bxd");
-    std::string folder;
-    const auto path = RunFileDialog("Open Custom Aperture Library", LibraryFolder(), filter, "", ".pxlb",
-                                    kFileDialogOpen | kFileDialogMustExist, &folder);
-    if (!path)
-        return 0;
-    StoreLibraryFolder(*path);
-    auto file = CApTextFile::Open(*path);
-    if (!file) {
-        CaWarn(Quoted("Can't open %s", *path));
-        return 0;
-    }
-    // Read into a list of their own first, only to name them in the chooser.
-    CApertureList scratch(false);
-    ReadCustomApertures(*file, scratch);
-    // The reader counts the file's definitions from 1, as they were read into the scratch list.
-    std::vector<int> ordinal(static_cast<size_t>(scratch.GetCustomApCount()), 0);
-    int live = 0;
-    for (int i = 0; i < scratch.GetCustomApCount(); ++i)
-        if (LiveDefinition(&scratch, i))
-            ordinal[static_cast<size_t>(i)] = ++live;
-    if (live == 0)
-        return 0;
-    const auto chosen = ChooseDefinitions(scratch, "Load");
-    if (!chosen)
-        return 0;
-    int loaded = 0;
-    for (int i : *chosen)
-        if (i >= 0 && i < static_cast<int>(ordinal.size()) && ordinal[static_cast<size_t>(i)] > 0)
-            loaded += ReadCustomApertures(*file, *list, ordinal[static_cast<size_t>(i)]) > 0 ? 1 : 0;
+    const int loaded = LoadCustomApLibrary(*list);
     if (loaded)
         owner.LoadCustomApertures();
     return loaded;
@@ -426,44 +355,5 @@ bool CCustomApEventHandler::SaveToLibrary(int index)
     CApertureList* list = CaListOf(Owner());
     if (!list || (index >= 0 && !LiveDefinition(list, index)))
         return false;
-    const std::string filter = BuildFileFilter(kCaFilter, "pxlb");
-    const auto path = RunFileDialog("Save Custom Aperture Library", LibraryFolder(), filter, "", ".pxlb",
-                                    kFileDialogSave | kFileDialogNoOverwritePrompt);
-    if (!path)
-        return false;
-    StoreLibraryFolder(*path);
-    if (LooksLikeDesignFile(FileHead(*path))) {
-        std::string text = Quoted("\"%s\" is a %s design file.\nSaving to this file will DESTROY all existing\nlayer and "
-                                  "aperture data!\n\nContinue anyway?",
-                                  *path);
-        text = Quoted(text.c_str(), "Pradelix");
-        if (ShowMessage(MsgYesNo | MsgIconWarning, "Warning", text) != IdYes)
-            return false;
-    }
-    std::vector<int> indexes;
-    if (index >= 0) {
-        indexes.push_back(index);
-    } else {
-        const auto chosen = ChooseDefinitions(*list, "Save");
-        if (!chosen)
-            return false;
-        for (int i : *chosen)
-            if (LiveDefinition(list, i))
-                indexes.push_back(i);
-    }
-    // The whole text first, then one checked write beside the target and a rename: a failure
-    // leaves the old library as it was and says so.
-    std::string text = "$CustomApertureData\n";
-    for (int i : indexes)
-        if (!WriteCustomApertures(*list, text, i)) {
-            CaWarn(Quoted("Can't write %s", *path));
-            return false;
-        }
-    text += "$End\n";
-    std::string error;
-    if (!WriteFileAtomically(*path, text, &error)) {
-        CaWarn(Quoted("Can't open %s", *path) + (error.empty() ? std::string() : "\n" + error));
-        return false;
-    }
-    return true;
+    return SaveCustomApLibrary(*list, index) == CustomApSaveResult::kSaved;
 }

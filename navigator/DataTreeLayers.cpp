@@ -23,6 +23,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
+#include "layers/SelectToolTable.h"
 #include "layers/StackupEditorData.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
@@ -323,18 +324,12 @@ bool CLayersEventHandler::ChangeType(INavTree& tree, TreeItem item, int type)
     bool newTable = false;
     if (type == LT_NC && !layer->GetToolTableEntry()) {
         if (!table->ToolTables().empty()) {
-            std::vector<std::string> names;
-            for (const auto& t : table->ToolTables())
-                names.push_back(t->GetName());
-            ListDialogRequest request;
-            request.caption = "Select Tool Table";
-            request.entries = names;
-            const std::optional<std::vector<int>> chosen = UiPort().ListDialog(request);
-            if (!chosen || chosen->empty() || chosen->front() < 0 || chosen->front() >= static_cast<int>(names.size())) {
+            CSelectToolTableDialog dialog(*table);
+            if (!dialog.DoModal() || !dialog.Chosen()) {
                 Warn("NC Tool Table must be specified when creating an NC layer!");
                 return false;
             }
-            layer->SetNCToolTable(table->ToolTables()[static_cast<size_t>(chosen->front())].get());
+            layer->SetNCToolTable(dialog.Chosen());
         } else {
             const std::string name = table->MakeUniqueToolTableName("NCToolTable");
             layer->SetNCToolTable(table->NewToolTableEntry(name.c_str(), 0));

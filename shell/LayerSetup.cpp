@@ -14,6 +14,7 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/SelectToolTable.h"
 #include "layers/Stackup.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
@@ -180,6 +181,7 @@ bool CLayerSetupModel::ChangeType(const std::vector<int>& selected, int clicked,
                 return false;
             }
             l->SetType(type, false);
+            AskToolTable(*l, type);
         }
         return true;
     }
@@ -189,7 +191,17 @@ bool CLayerSetupModel::ChangeType(const std::vector<int>& selected, int clicked,
         return false;
     }
     l->SetType(type, false);
+    AskToolTable(*l, type);
     return true;
+}
+
+void CLayerSetupModel::AskToolTable(CLayer& layer, int type)
+{
+    if (type != LT_NC || m_design.ToolTables().empty())
+        return;
+    CSelectToolTableDialog dialog(m_design);
+    if (dialog.DoModal() && dialog.Chosen())
+        layer.SetNCToolTable(dialog.Chosen());
 }
 
 void CLayerSetupModel::SetColour(const std::vector<int>& selected, int clicked, bool flash, uint32_t colour)

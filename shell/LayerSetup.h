@@ -62,6 +62,8 @@ private:
     bool Selects(const std::vector<int>& selected, int clicked) const;
     bool CutWarning(bool externalNet, bool holeChart) const;
     void FreeCut();
+    // A layer become NC takes the tool table chosen in "Select Tool Table" (when there are any).
+    void AskToolTable(CLayer& layer, int type);
 
     CLayerTable& m_design;
     bool m_cutDiscarded = false;

@@ -51,6 +51,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
 #include "layers/NavigatorUpdates.h"
+#include "layers/SelectToolTable.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "macro/MacroLibrary.h"
 #include "model/DesignLayers.h"
@@ -430,6 +431,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetLineListEditorView(ports.lineListEditor);
     SetSelectFilterViews(ports.selectFilterViews);
     SetCustomApPickerView(ports.customApPicker);
+    SetSelectToolTableView(ports.selectToolTable);
     SetNetlistDialogs(ports.netlistDialogs);
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);

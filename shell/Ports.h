@@ -19,6 +19,7 @@ class ILineListEditorView;
 class INetlistDialogs;
 class ISelectFilterViews;
 class ICustomApPickerView;
+class ISelectToolTableView;
 class IStepChoiceWindow;
 class IUserInput;
 class INavigatorUpdates;
@@ -40,6 +41,7 @@ struct CWindowPorts {
     ILineListEditorView* lineListEditor = nullptr;
     ISelectFilterViews* selectFilterViews = nullptr;  // the select filter dialog
     ICustomApPickerView* customApPicker = nullptr;  // "Select Custom Aperture"
+    ISelectToolTableView* selectToolTable = nullptr;  // "Select Tool Table"
     INetlistDialogs* netlistDialogs = nullptr;  // generation, save, net types, AOT export
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops

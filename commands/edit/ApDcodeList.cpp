@@ -313,6 +313,27 @@ bool CApDcodeListModel::RunCommand(int command)
     }
 }
 
+std::vector<PopupMenuEntry> CApDcodeListModel::ContextMenu()
+{
+    std::vector<PopupMenuEntry> menu(4);
+    const std::pair<int, const char*> entries[] = {
+        {40002, "Find D-Code..."}, {40000, "Add D-Code..."}, {40001, "Delete D-Code"}, {40003, "Refresh"}};
+    for (size_t i = 0; i < menu.size(); ++i) {
+        menu[i].id = entries[i].first;
+        menu[i].text = entries[i].second;
+    }
+    return menu;
+}
+
+bool CApDcodeListModel::ShowContextMenu(CPoint at)
+{
+    PopupMenuRequest request;
+    request.entries = ContextMenu();
+    request.at = at;
+    const int chosen = UiPort().PopupMenu(request);
+    return chosen != 0 && RunCommand(chosen);
+}
+
 bool CApDcodeListModel::ParseLayout(const std::string& text, Layout& out)
 {
     std::vector<int> numbers;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/UiPort.h"
+
 class CAperture;
 class CApertureList;
 class CApertureSetupModel;
@@ -51,6 +53,9 @@ public:
 
     // The context commands: 40000 Add, 40001 Delete, 40002 Find D-Code, 40003 Refresh.
     bool RunCommand(int command);
+    // The right-click menu at a screen point; the chosen command run (false when none ran).
+    static std::vector<PopupMenuEntry> ContextMenu();
+    bool ShowContextMenu(CPoint at);
 
     // "ApSetupDcodeView Columns": the position and width of each column, "%d %d " six times.
     struct Layout {

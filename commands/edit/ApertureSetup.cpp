@@ -1,5 +1,6 @@
 #include "commands/edit/ApertureSetup.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -8,6 +9,10 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "commands/edit/CustomApLibrary.h"
+#include "commands/edit/CustomApPicker.h"
 #include "commands/edit/Dimension.h"
 #include "commands/edit/Undo.h"
 #include "core/Log.h"
@@ -35,13 +40,7 @@ CApertureSetupModel::CApertureSetupModel(CApertureList& apertures, int dcode)
 {
     m_apertures.SaveBackup();
     m_apertures.PackCustomAps();
-    for (int d = m_apertures.GetFirstDCode(); m_apertures.IsDefined(d); ) {
-        m_apertures.GetAperture(d)->SetWorkMark(d);
-        const int next = m_apertures.GetNextDCode(d);
-        if (next <= d)
-            break;
-        d = next;
-    }
+    MarkWorkDCodes();
     m_current = m_apertures.IsDefined(dcode) ? dcode : -1;
     for (int shape = 0; shape < kPageCount; ++shape)
         m_pages.push_back(MakeShapePage(shape, m_apertures));
@@ -54,6 +53,17 @@ CApertureSetupModel::~CApertureSetupModel()
     m_editorLink.Stop();
     if (!m_ended)
         Cancel();
+}
+
+void CApertureSetupModel::MarkWorkDCodes()
+{
+    for (int d = m_apertures.GetFirstDCode(); m_apertures.IsDefined(d);) {
+        m_apertures.GetAperture(d)->SetWorkMark(d);
+        const int next = m_apertures.GetNextDCode(d);
+        if (next <= d)
+            break;
+        d = next;
+    }
 }
 
 void CApertureSetupModel::Start()
@@ -401,6 +411,25 @@ bool CApertureSetupModel::FindDCode(int dcode)
     return true;
 }
 
+void CApertureSetupModel::ApplyPendingEdits()
+{
+    if (CShpPropPage* page = CurrentPage(); page && page->IsModified())
+        ApplyPage(false);
+}
+
+void CApertureSetupModel::UnitsChanged()
+{
+    RefreshViews(true);
+    LoadCurrentPage();
+    int d = m_apertures.IsDefined(m_current) ? m_current
+            : m_groupAperture                 ? static_cast<int>(m_groupAperture->GetWorkMark())
+                                              : m_apertures.GetFirstDCode();
+    if (!m_apertures.IsDefined(d))
+        return;
+    SelectDCode(d);
+    SelectInViews(d);
+}
+
 void CApertureSetupModel::Compact()
 {
     CShpPropPage* page = CurrentPage();
@@ -585,3 +614,299 @@ bool CApertureSetupModel::Cancel()
     m_ended = true;
     return true;
 }
+
+// ---------------------------------------------------------------------------------------
+// the custom aperture menu
+
+namespace {
+
+constexpr int kCustomNameMax = 80;
+
+std::string SetupWithText(const char* format, const std::string& text)
+{
+    std::string out = format;
+    if (const size_t at = out.find("%s"); at != std::string::npos)
+        out.replace(at, 2, text);
+    return out;
+}
+
+bool SetupSameNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+PopupMenuEntry SetupMenuEntry(int id, const char* text, bool enabled = true)
+{
+    PopupMenuEntry e;
+    e.id = id;
+    e.text = text;
+    e.enabled = enabled;
+    return e;
+}
+
+}  // namespace
+
+std::vector<PopupMenuEntry> CApertureSetupModel::CustomApMenu()
+{
+    return {
+        SetupMenuEntry(kCustomEdit, "&Edit..."),
+        SetupMenuEntry(kCustomCopy, "&Copy..."),
+        SetupMenuEntry(kCustomNew, "&New..."),
+        SetupMenuEntry(kCustomDelete, "&Delete..."),
+        SetupMenuEntry(kCustomRename, "&Rename..."),
+        SetupMenuEntry(kCustomScale, "Sc&ale..."),
+        SetupMenuEntry(kCustomFlatten, "&Flatten..."),
+        // the intrinsic identifier is not there yet
+        SetupMenuEntry(kCustomConvert, "Convert to &Intrinsic...", false),
+        PopupMenuEntry::Separator(),
+        SetupMenuEntry(kCustomLoad, "&Load From Lib..."),
+        SetupMenuEntry(kCustomSave, "&Save To Lib..."),
+    };
+}
+
+void CApertureSetupModel::CustomApButton(CPoint at)
+{
+    PopupMenuRequest request;
+    request.entries = CustomApMenu();
+    request.at = at;
+    const int chosen = UiPort().PopupMenu(request);
+    if (const PopupMenuEntry* entry = request.Find(chosen); entry && entry->enabled)
+        RunCustomApCommand(chosen);
+}
+
+void CApertureSetupModel::RunCustomApCommand(int command)
+{
+    switch (command) {
+    case kCustomEdit:
+        CustomEdit();
+        break;
+    case kCustomCopy: {
+        const auto chosen = PickCustomAps(m_apertures, "Copy", false, false, COpenCustomApDialog::kAll);
+        if (chosen && !chosen->empty())
+            CustomNew(chosen->front());
+        break;
+    }
+    case kCustomNew:
+        CustomNew(-1);
+        break;
+    case kCustomDelete:
+        CustomDelete();
+        break;
+    case kCustomRename:
+        CustomRename();
+        break;
+    case kCustomScale:
+        CustomScale();
+        break;
+    case kCustomFlatten:
+        CustomFlatten();
+        break;
+    case kCustomLoad:
+        CustomLoad();
+        break;
+    case kCustomSave:
+        if (!CustomSave())
+            return;
+        break;
+    default:
+        return;
+    }
+    FetchTable();
+    MarkWorkDCodes();
+}
+
+void CApertureSetupModel::UpdateCustomTab()
+{
+    m_customTab = m_apertures.CountCustomAps(true) > 0;
+    if (m_customTab)
+        static_cast<CShpCustomPropPage&>(Page(ApShapeCustom)).RefreshNames();
+    else if (m_shapeTab == ApShapeCustom)
+        m_shapeTab = ApShapeRound;
+    ++m_pageRepaints;
+}
+
+void CApertureSetupModel::ReleasePageAperture()
+{
+    if (CShpPropPage* page = CurrentPage(); page && page->IsModified())
+        ApplyPage(false);
+    SetPreview(static_cast<const CAperture*>(nullptr));
+    if (CShpPropPage* page = CurrentPage())
+        page->DropLoadedCopy();
+}
+
+void CApertureSetupModel::CustomEdit()
+{
+    const auto chosen = PickCustomAps(m_apertures, "Edit", false, false, COpenCustomApDialog::kAll);
+    if (chosen && !chosen->empty())
+        EditCustomAperture(chosen->front());
+}
+
+void CApertureSetupModel::CustomNew(int source)
+{
+    std::string text;
+    for (;;) {
+        const auto answer = PromptForString("New Custom Aperture Name", "New Custom Aperture Name", text, kCustomNameMax);
+        if (!answer) {
+            UpdateCustomTab();
+            return;
+        }
+        text = *answer;
+        // a definition without a name is dropped by the next pack
+        if (text.empty())
+            continue;
+        if (text.find(' ') != std::string::npos) {
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", "Spaces not allowed in name.");
+            for (char& c : text)
+                if (c == ' ')
+                    c = '-';
+            continue;
+        }
+        if (std::isdigit(static_cast<unsigned char>(text[0]))) {
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", "Numbers not allowed as first character in name.");
+            continue;
+        }
+        if (m_apertures.FindCustomAp(text) >= 0) {
+            ShowMessage(MsgOk | MsgIconInformation, "Note", SetupWithText("Custom aperture name \"%s\" already in use.", text));
+            continue;
+        }
+        break;
+    }
+    const CCustomAp* from = source >= 0 ? m_apertures.GetCustomApAt(source) : nullptr;
+    CCustomAp* def = m_apertures.NewCustomAp();
+    if (!def) {
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", "Couldn't create new custom aperture.");
+        return;
+    }
+    def->name = text;
+    if (from && from->graphic) {
+        def->SetGraphic(new CGraphic(*from->graphic));
+        def->drawMode = from->drawMode;
+    } else {
+        def->SetGraphic(new CGraphic());
+    }
+    m_apertures.SetModified(true);
+    if (source < 0)
+        EditCustomAperture(m_apertures.FindCustomAp(text));
+    UpdateCustomTab();
+    m_apertures.PackCustomAps();
+}
+
+void CApertureSetupModel::CustomDelete()
+{
+    const auto chosen = PickCustomAps(m_apertures, "Delete", true, false, COpenCustomApDialog::kUnusedOnly);
+    if (!chosen || chosen->empty())
+        return;
+    for (int i : *chosen) {
+        std::vector<int> users;
+        m_apertures.DCodesUsingCustomAp(users, i);
+        if (users.empty())
+            m_apertures.DeleteCustomAp(i);
+    }
+    UpdateCustomTab();
+    m_apertures.PackCustomAps();
+}
+
+void CApertureSetupModel::CustomRename()
+{
+    COpenCustomApDialog dialog(&m_apertures, "Rename", false, false, COpenCustomApDialog::kAll);
+    if (!dialog.DoModal())
+        return;
+    bool changed = false;
+    std::string name;
+    for (int i = dialog.NextRenamed(name); i >= 0; i = dialog.NextRenamed(name)) {
+        CCustomAp* def = m_apertures.GetCustomApAt(i);
+        if (!def || name.empty() || SetupSameNoCase(name, def->name))
+            continue;
+        // two definitions of one name: the second could never be found again
+        const int other = m_apertures.FindCustomAp(name);
+        if (other >= 0 && other != i) {
+            ShowMessage(MsgOk | MsgIconInformation, "Note", SetupWithText("Custom aperture name \"%s\" already in use.", name));
+            continue;
+        }
+        def->name = name;
+        changed = true;
+    }
+    if (!changed)
+        return;
+    m_apertures.SetModified(true);
+    UpdateCustomTab();
+    m_apertures.PackCustomAps();
+}
+
+void CApertureSetupModel::CustomScale()
+{
+    const auto chosen = PickCustomAps(m_apertures, "Scale", true, false, COpenCustomApDialog::kAll);
+    if (!chosen || chosen->empty())
+        return;
+    double factor = 0;
+    for (;;) {
+        const auto answer = PromptForString("Scale", "Enter scale factor", "1.0", kCustomNameMax);
+        if (!answer)
+            return;
+        factor = std::atof(answer->c_str());
+        if (factor > 0)
+            break;
+        ReportError("Scale too small!", -3);
+    }
+    if (factor == 1.0)
+        return;
+    bool any = false;
+    for (int i : *chosen) {
+        CCustomAp* def = m_apertures.GetCustomApAt(i);
+        if (!def || !def->graphic)
+            continue;
+        std::vector<int> users;
+        m_apertures.DCodesUsingCustomAp(users, i);
+        if (!users.empty() &&
+            ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm",
+                        SetupWithText("\"%s\" is being used by one or more apertures.\nContinue?", def->name)) != IdYes)
+            continue;
+        auto scaled = std::make_unique<CGraphic>(*def->graphic);
+        scaled->Scale(factor, factor);
+        scaled->UpdateSize();
+        def->SetGraphic(scaled.release());
+        // the apertures on it keep a graphic and sizes of their own
+        for (int d : users)
+            if (auto* ap = dynamic_cast<CApCustom*>(m_apertures.GetAt(d))) {
+                ap->FreeGraphic();
+                ap->UpdateSizeFromDefinition();
+                m_tree.UpdateDCodeItem(d);
+            }
+        any = true;
+    }
+    if (!any)
+        return;
+    m_apertures.SetModified(true);
+    SetPreview(static_cast<const CAperture*>(nullptr));
+    m_apertures.PackCustomAps();
+    RefreshDCodeList();
+}
+
+void CApertureSetupModel::CustomFlatten()
+{
+    const auto chosen = PickCustomAps(m_apertures, "Flatten", true, false, COpenCustomApDialog::kAll);
+    if (!chosen || chosen->empty())
+        return;
+    ReleasePageAperture();
+    UiPort().SetBusy(true, false);
+    for (int i : *chosen)
+        if (!m_apertures.FlattenCustomAps(i))
+            break;
+    UiPort().SetBusy(false, false);
+    LoadCurrentPage();
+}
+
+void CApertureSetupModel::CustomLoad()
+{
+    if (LoadCustomApLibrary(m_apertures) <= 0)
+        return;
+    UpdateCustomTab();
+    m_apertures.PackCustomAps();
+}
+
+bool CApertureSetupModel::CustomSave() { return SaveCustomApLibrary(m_apertures) != CustomApSaveResult::kDeclined; }

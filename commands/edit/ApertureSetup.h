@@ -10,6 +10,7 @@
 #include "apertures/ApShapePages.h"
 #include "apertures/CustomApEditorLink.h"
 #include "apertures/ApShapeTree.h"
+#include "platform/UiPort.h"
 
 class CAperture;
 class CApertureList;
@@ -86,6 +87,11 @@ public:
     void DeleteDCodeCommand();
     // "Find D-Code...": the answer's D-code selected; false with "Dcode not found.".
     bool FindDCode(int dcode);
+    // Unapplied page edits handled as a selection change would (before Find Text and Units...).
+    void ApplyPendingEdits();
+    // "Units..." after the configuration sheet's OK: the views in the new units, the page
+    // reloaded and the selection shown again.
+    void UnitsChanged();
     // "Compact": the list compacted in its asking mode; the layers follow at OK.
     void Compact();
     bool RemapRequired() const { return m_remapRequired; }
@@ -100,6 +106,26 @@ public:
     // True when a definition was read back (the views were refreshed).
     bool Idle();
     CDDEInterface& EditorLink() { return m_editorLink; }
+
+    // The "Custom Ap" drop button's menu and its commands.
+    enum CustomApCommand : int {
+        kCustomEdit = 55555,
+        kCustomNew = 55556,
+        kCustomDelete = 55557,
+        kCustomLoad = 55558,
+        kCustomSave = 55559,
+        kCustomRename = 55560,
+        kCustomCopy = 55561,
+        kCustomScale = 55562,
+        kCustomFlatten = 55563,
+        kCustomConvert = 55564,
+    };
+    static std::vector<PopupMenuEntry> CustomApMenu();
+    // The menu shown (through the user-interface port) and the chosen command run.
+    void CustomApButton(CPoint at = {});
+    void RunCustomApCommand(int command);
+    // How often the selected page was asked to show again (tab update).
+    int PageRepaints() const { return m_pageRepaints; }
 
     // False while the window stays open (No to a question).
     bool Ok();
@@ -116,6 +142,17 @@ private:
     void SelectInViews(int dcode);
     void FetchTable();
     bool CloseEditorLink();
+    void MarkWorkDCodes();
+    void UpdateCustomTab();
+    void ReleasePageAperture();
+    void CustomEdit();
+    void CustomNew(int source);
+    void CustomDelete();
+    void CustomRename();
+    void CustomScale();
+    void CustomFlatten();
+    void CustomLoad();
+    bool CustomSave();
 
     CApertureList& m_apertures;
     CApShapeTree m_tree;
@@ -136,6 +173,7 @@ private:
     int m_shapeTab = 0;
     Controls m_controls;
     int m_listRefreshes = 0;
+    int m_pageRepaints = 0;
     bool m_ended = false;
     CDDEInterface m_editorLink;
 };

@@ -214,3 +214,15 @@ int COpenCustomApDialog::NextRenamed(std::string& name)
 }
 
 bool COpenCustomApDialog::DoModal() { return pickerViewPort.Get().Run(*this); }
+
+std::optional<std::vector<int>> PickCustomAps(CApertureList& list, std::string_view verb, bool several,
+                                              bool allSelected, int filter)
+{
+    COpenCustomApDialog dialog(&list, verb, several, allSelected, filter);
+    if (!dialog.DoModal())
+        return std::nullopt;
+    std::vector<int> chosen;
+    for (int i = dialog.NextSelected(); i >= 0; i = dialog.NextSelected())
+        chosen.push_back(i);
+    return chosen;
+}

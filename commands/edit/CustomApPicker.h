@@ -81,6 +81,10 @@ private:
     size_t m_read = 0;
 };
 
+// The picker run once: the chosen definitions in list order; nothing when cancelled.
+std::optional<std::vector<int>> PickCustomAps(CApertureList& list, std::string_view verb, bool several,
+                                              bool allSelected, int filter);
+
 // The modal window of the picker.
 class ICustomApPickerView {
 public:

@@ -12,11 +12,14 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
 #include "apertures/CustomApEditorLink.h"
 #include "apertures/Graphic.h"
 #include "commands/edit/ApertureSetup.h"
+#include "commands/edit/CustomApPicker.h"
 #include "core/Session.h"
 #include "platform/UiPort.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -253,6 +256,25 @@ int ConnectEditor(CDDEInterface& link)
     return fd;
 }
 
+TEST_F(ApertureSetupTest, AfterUnitsTheSelectionStaysOrTheFirstDCodeIsTaken)
+{
+    Apertures().SetAperture(10, Apertures().CreateAperture(ApShapeRound, 1000, 0, 0, -1));
+    Apertures().SetAperture(12, Apertures().CreateAperture(ApShapeSquare, 2000, 0, 0, -1));
+    struct Case {
+        int opened, selected;
+    };
+    for (const Case c : {Case{12, 12}, Case{0, 10}}) {
+        SCOPED_TRACE(c.opened);
+        CApertureSetupModel m(Apertures(), c.opened);
+        m.Start();
+        m.UnitsChanged();
+        EXPECT_EQ(m.CurrentDCode(), c.selected);
+        EXPECT_EQ(m.SelectionText(), "D" + std::to_string(c.selected));
+        EXPECT_EQ(m.ShapeTab(), Apertures().GetShape(c.selected));
+        EXPECT_TRUE(m.Cancel());
+    }
+}
+
 TEST_F(ApertureSetupTest, ClosingWithAConnectedEditorAsksAndNoKeepsTheWindowOpen)
 {
     CGraphic pad(new tagADCIRCLE{});
@@ -326,6 +348,261 @@ TEST_F(ApertureSetupTest, TheIdlePassTakesTheEditorsSaveOnce)
     EXPECT_TRUE(m.EditorLink().EditorGone());
     EXPECT_TRUE(m.Ok());
     EXPECT_TRUE(Warnings().size() == 1u);  // only the missing editor's warning, no question
+}
+
+}  // namespace
+
+namespace {
+
+CGraphic SetupDisc(int diameter)
+{
+    auto* c = new tagADCIRCLE;
+    c->diameter = diameter;
+    return CGraphic(c);
+}
+
+// Each run selects the rows given for it (and, in rename mode, types the names given) and ends
+// with OK; without rows left it cancels. The names each run offered are kept.
+class CMenuPicker final : public ICustomApPickerView {
+public:
+    struct Answer {
+        std::vector<int> rows;
+        std::vector<std::pair<int, std::string>> names;
+    };
+    bool Run(COpenCustomApDialog& dialog) override
+    {
+        std::vector<std::string> offered;
+        for (const auto& r : dialog.Rows())
+            offered.push_back(r.name);
+        shown.push_back(offered);
+        titles.push_back(dialog.Title());
+        if (answers.empty())
+            return false;
+        const Answer a = answers.front();
+        answers.erase(answers.begin());
+        for (size_t r = 0; r < dialog.Rows().size(); ++r)
+            dialog.SetSelected(static_cast<int>(r), false);
+        for (int r : a.rows)
+            dialog.SetSelected(r, true);
+        for (const auto& [row, name] : a.names)
+            dialog.EndEdit(row, name);
+        return dialog.Ok();
+    }
+    std::vector<Answer> answers;
+    std::vector<std::vector<std::string>> shown;
+    std::vector<std::string> titles;
+};
+
+class CustomApMenuTest : public ApertureSetupTest {
+protected:
+    void SetUp() override
+    {
+        ApertureSetupTest::SetUp();
+        SetCustomApPickerView(&m_picker);
+        // the picker tells used definitions by the design's list
+        SetDesignApertureList(&Apertures());
+    }
+    void TearDown() override
+    {
+        SetDesignApertureList(nullptr);
+        SetCustomApPickerView(nullptr);
+        ApertureSetupTest::TearDown();
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < Apertures().GetCustomApCount(); ++i)
+            if (const CCustomAp* d = Apertures().GetCustomApAt(i); d && !d->IsFree())
+                out.push_back(d->name);
+        return out;
+    }
+    int WidthOf(const std::string& name)
+    {
+        const CCustomAp* d = Apertures().GetCustomApAt(Apertures().FindCustomAp(name));
+        return d ? d->GetWidth() : -1;
+    }
+    // PAD on D20 and D21, RING on nothing.
+    void PadAndRing()
+    {
+        const int pad = Apertures().AddCustomAp("PAD", SetupDisc(1000), -1);
+        Apertures().AddCustomAp("RING", SetupDisc(2000), -1);
+        for (int d : {20, 21})
+            ASSERT_TRUE(Apertures().SetAperture(d, new CApCustom(pad, ApTypeThruHole, &Apertures())));
+    }
+    CMenuPicker m_picker;
+    pxtest::TempFolder m_folder{"custom-menu"};
+};
+
+TEST_F(CustomApMenuTest, TheMenuListsTheCommandsAndConvertStaysDisabled)
+{
+    PadAndRing();
+    CApertureSetupModel m(Apertures(), 20);
+    m.Start();
+    HeadlessUiPort().PushMenuAnswer(CApertureSetupModel::kCustomConvert);
+    m.CustomApButton();
+    ASSERT_EQ(HeadlessUiPort().PopupMenus().size(), 1u);
+    const PopupMenuRequest menu = HeadlessUiPort().PopupMenus()[0];
+    EXPECT_EQ(menu.Texts(), (std::vector<std::string>{"&Edit...", "&Copy...", "&New...", "&Delete...", "&Rename...",
+                                                      "Sc&ale...", "&Flatten...", "Convert to &Intrinsic...", "-",
+                                                      "&Load From Lib...", "&Save To Lib..."}));
+    EXPECT_FALSE(menu.Find(CApertureSetupModel::kCustomConvert)->enabled);
+    EXPECT_TRUE(m_picker.titles.empty());
+    // a chosen entry runs: Delete offers only the unused definition
+    HeadlessUiPort().PushMenuAnswer("&Delete...");
+    m.CustomApButton();
+    ASSERT_EQ(m_picker.shown.size(), 1u);
+    EXPECT_EQ(m_picker.shown[0], (std::vector<std::string>{"RING"}));
+}
+
+TEST_F(CustomApMenuTest, NewRefusesSpacesLeadingDigitsAndTakenNamesThenOpensTheEditor)
+{
+    PadAndRing();
+    CApertureSetupModel m(Apertures(), 20);
+    m.Start();
+    for (const char* answer : {"my pad", "1pad", "PAD", "my-pad"})
+        HeadlessUiPort().PushStringAnswer(std::string(answer));
+    m.RunCustomApCommand(CApertureSetupModel::kCustomNew);
+    const auto prompts = HeadlessUiPort().StringDialogs();
+    ASSERT_EQ(prompts.size(), 4u);
+    EXPECT_EQ(prompts[0].prompt, "New Custom Aperture Name");
+    EXPECT_EQ(prompts[0].initial, "");
+    EXPECT_EQ(prompts[0].maxLength, 80u);
+    EXPECT_EQ(prompts[1].initial, "my-pad");
+    const auto w = Warnings();
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[0], "Spaces not allowed in name.");
+    EXPECT_EQ(w[1], "Numbers not allowed as first character in name.");
+    EXPECT_EQ(w[2], "Custom aperture name \"PAD\" already in use.");
+    EXPECT_EQ(HeadlessUiPort().Messages()[2].request.caption, "Note");
+    // the new one goes to the editor, which this machine lacks
+    EXPECT_NE(w[3].find("Programs sub folder"), std::string::npos);
+    EXPECT_TRUE(m.EditorLink().IsStarted());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"PAD", "RING", "my-pad"}));
+    EXPECT_EQ(m.Page(ApShapeCustom).Shape(), ApShapeCustom);
+    EXPECT_EQ(static_cast<CShpCustomPropPage&>(m.Page(ApShapeCustom)).Names(),
+              (std::vector<std::string>{"PAD", "RING", "my-pad"}));
+
+    // Copy names the source first; Cancel at the name makes nothing
+    HeadlessUiPort().Clear();
+    m_picker.answers.push_back({{1}, {}});
+    m.RunCustomApCommand(CApertureSetupModel::kCustomCopy);
+    EXPECT_EQ(Names().size(), 3u);
+    m_picker.answers.push_back({{1}, {}});
+    HeadlessUiPort().PushStringAnswer(std::string("RING2"));
+    m.RunCustomApCommand(CApertureSetupModel::kCustomCopy);
+    EXPECT_EQ(m_picker.titles.back(), "Select Custom Aperture to Copy");
+    EXPECT_EQ(WidthOf("RING2"), 2000);
+    EXPECT_TRUE(Warnings().empty());  // no editor for a copy
+}
+
+TEST_F(CustomApMenuTest, ScaleAsksOncePerUsedDefinitionAndNoLeavesItUnscaled)
+{
+    PadAndRing();
+    CApertureSetupModel m(Apertures(), 20);
+    m.Start();
+    const int ring = WidthOf("RING");
+    const int pad = WidthOf("PAD");
+    // 1.0 and Cancel change nothing
+    for (std::optional<std::string> answer : {std::optional<std::string>("1.0"), std::optional<std::string>()}) {
+        m_picker.answers.push_back({{0, 1}, {}});
+        HeadlessUiPort().PushStringAnswer(answer);
+        m.RunCustomApCommand(CApertureSetupModel::kCustomScale);
+    }
+    EXPECT_EQ(WidthOf("RING"), ring);
+    EXPECT_TRUE(Warnings().empty());
+
+    m_picker.answers.push_back({{0, 1}, {}});
+    for (const char* answer : {"-2", "abc", "2"})
+        HeadlessUiPort().PushStringAnswer(std::string(answer));
+    HeadlessUiPort().PushAnswer(IdNo);
+    m.RunCustomApCommand(CApertureSetupModel::kCustomScale);
+    EXPECT_EQ(Warnings(), (std::vector<std::string>{"Scale too small!", "Scale too small!",
+                                                     "\"PAD\" is being used by one or more apertures.\nContinue?"}));
+    EXPECT_EQ(HeadlessUiPort().StringDialogs()[2].prompt, "Enter scale factor");
+    EXPECT_EQ(HeadlessUiPort().StringDialogs()[2].initial, "1.0");
+    EXPECT_EQ(WidthOf("PAD"), pad);
+    EXPECT_EQ(WidthOf("RING"), 2 * ring);
+
+    // Yes scales it, and the D-codes on it take the new size
+    m_picker.answers.push_back({{0}, {}});
+    HeadlessUiPort().PushStringAnswer(std::string("2.5"));
+    HeadlessUiPort().PushAnswer(IdYes);
+    m.RunCustomApCommand(CApertureSetupModel::kCustomScale);
+    EXPECT_EQ(WidthOf("PAD"), pad * 5 / 2);
+    for (int d : {20, 21})
+        EXPECT_EQ(Apertures().GetAt(d)->GetWidth(), pad * 5 / 2) << d;
+}
+
+TEST_F(CustomApMenuTest, RenameDeleteAndLibrariesChangeTheListAndCancelGivesItBack)
+{
+    PadAndRing();
+    {
+        CApertureSetupModel m(Apertures(), 20);
+        m.Start();
+        // every row comes back with its name; a name another definition holds is refused
+        m_picker.answers.push_back({{}, {{0, "BIGPAD"}, {1, "BIGPAD"}}});
+        m.RunCustomApCommand(CApertureSetupModel::kCustomRename);
+        EXPECT_EQ(m_picker.titles.back(), "Rename Custom Apertures");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"BIGPAD", "RING"}));
+        EXPECT_EQ(Warnings(), (std::vector<std::string>{"Custom aperture name \"BIGPAD\" already in use."}));
+        EXPECT_EQ(Apertures().GetAt(20)->GetName(), "BIGPAD");
+
+        m_picker.answers.push_back({{0}, {}});
+        m.RunCustomApCommand(CApertureSetupModel::kCustomDelete);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"BIGPAD"}));
+        EXPECT_TRUE(m.Cancel());
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"PAD", "RING"}));
+    EXPECT_EQ(Apertures().GetAt(20)->GetName(), "PAD");
+
+    // the last definition deleted takes the Custom tab; a library brings it back
+    HeadlessUiPort().Clear();
+    for (int d : {20, 21})
+        Apertures().SetAperture(d, nullptr);
+    Apertures().SetAperture(10, Apertures().CreateAperture(ApShapeRound, 100, 0, 0, -1));
+    CApertureSetupModel m(Apertures(), 10);
+    m.Start();
+    ASSERT_TRUE(m.HasCustomTab());
+    const std::string library = m_folder.Path() + "/pads.pxlb";
+    HeadlessUiPort().PushFileAnswer(library);
+    m_picker.answers.push_back({{0, 1}, {}});
+    m.RunCustomApCommand(CApertureSetupModel::kCustomSave);
+    EXPECT_EQ(m_picker.titles.back(), "Select Custom Apertures to Save");
+    m_picker.answers.push_back({{0, 1}, {}});
+    m.RunCustomApCommand(CApertureSetupModel::kCustomDelete);
+    EXPECT_TRUE(Names().empty());
+    EXPECT_FALSE(m.HasCustomTab());
+    HeadlessUiPort().PushFileAnswer(library);
+    m_picker.answers.push_back({{1}, {}});
+    m.RunCustomApCommand(CApertureSetupModel::kCustomLoad);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"RING"}));
+    EXPECT_TRUE(m.HasCustomTab());
+    EXPECT_EQ(static_cast<CShpCustomPropPage&>(m.Page(ApShapeCustom)).Names(), (std::vector<std::string>{"RING"}));
+    EXPECT_EQ(Warnings(), std::vector<std::string>{});
+
+    // a design file is overwritten only after Yes
+    const std::string design = m_folder.Path() + "/job.prdx";
+    {
+        std::FILE* f = std::fopen(design.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("$Header\n$Program Pradelix\n$Environment\n", f);
+        std::fclose(f);
+    }
+    HeadlessUiPort().PushFileAnswer(design);
+    HeadlessUiPort().PushAnswer(IdNo);
+    const size_t pickerRuns = m_picker.titles.size();
+    m.RunCustomApCommand(CApertureSetupModel::kCustomSave);
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(Warnings()[0], "\"" + design +
+                                 "\" is a Pradelix design file.\nSaving to this file will DESTROY all existing\nlayer "
+                                 "and aperture data!\n\nContinue anyway?");
+    EXPECT_EQ(m_picker.titles.size(), pickerRuns);
+    auto kept = CApTextFile::Open(design);
+    ASSERT_TRUE(kept);
+    std::string first;
+    ASSERT_TRUE(kept->ReadLine(first));
+    EXPECT_EQ(first, "$Header");
+    EXPECT_TRUE(m.Ok());
 }
 
 }  // namespace

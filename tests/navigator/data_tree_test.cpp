@@ -33,6 +33,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/NavigatorUpdates.h"
 #include "layers/NcTools.h"
+#include "layers/SelectToolTable.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
 #include "model/DrillItems.h"
@@ -762,6 +763,69 @@ TEST_F(LayerItemsTest, RenamingShowsTheShortLabelAtOnceAndIsBounded)
     EXPECT_EQ(m_table->GetLayer(0)->LyrName.size(), 258u);
 }
 
+// The tool-table chooser's window: the row given, then OK; -2 cancels.
+class CScriptedToolTableView final : public ISelectToolTableView {
+public:
+    bool Run(CSelectToolTableDialog& dialog) override
+    {
+        caption = dialog.Caption();
+        rows = dialog.Rows();
+        firstRow = dialog.SelectedRow();
+        if (answer == -2)
+            return false;
+        dialog.SelectRow(answer);
+        return true;
+    }
+    int answer = 0;
+    std::string caption;
+    std::vector<std::string> rows;
+    int firstRow = -1;
+};
+
+TEST_F(LayerItemsTest, ANewNcLayerTakesTheToolTableChosenAndNoneRefusesTheChange)
+{
+    // without tool tables the chooser has no row and chooses none
+    {
+        CSelectToolTableDialog empty(*m_table, "Pick");
+        EXPECT_EQ(empty.Caption(), "Pick");
+        EXPECT_TRUE(empty.Rows().empty());
+        EXPECT_EQ(empty.SelectedRow(), -1);
+        EXPECT_EQ(empty.Chosen(), nullptr);
+    }
+    INcToolTable* drills = m_table->NewToolTableEntry("Drills", 0);
+    INcToolTable* routs = m_table->NewToolTableEntry("Routs", 0);
+    ASSERT_TRUE(drills && routs);
+    CSelectToolTableDialog dialog(*m_table);
+    EXPECT_EQ(dialog.Caption(), "Select Tool Table");
+    EXPECT_EQ(dialog.Rows(), (std::vector<std::string>{"Drills", "Routs"}));
+    EXPECT_EQ(dialog.Chosen(), drills);
+    dialog.SelectRow(5);
+    EXPECT_EQ(dialog.Chosen(), nullptr);
+
+    CLayer* cut = Layer(0, "CUT", LT_DRAWING);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadLayers();
+    TreeItem row = TypeRow(Child(root, 0));
+    // no window: the list dialog asks, and Cancel leaves the layer as it was
+    EXPECT_FALSE(Ly(row)->ChangeType(m_items, row, LT_NC));
+    EXPECT_EQ(LastMessage(), "NC Tool Table must be specified when creating an NC layer!");
+    EXPECT_EQ(cut->Type, LT_DRAWING);
+    ASSERT_FALSE(HeadlessUiPort().ListDialogs().empty());
+    EXPECT_EQ(HeadlessUiPort().ListDialogs().back().caption, "Select Tool Table");
+
+    CScriptedToolTableView view;
+    SetSelectToolTableView(&view);
+    view.answer = 1;
+    root = t.LoadLayers();
+    row = TypeRow(Child(root, 0));
+    EXPECT_TRUE(Ly(row)->ChangeType(m_items, row, LT_NC));
+    SetSelectToolTableView(nullptr);
+    EXPECT_EQ(view.rows, (std::vector<std::string>{"Drills", "Routs"}));
+    EXPECT_EQ(view.firstRow, 0);
+    EXPECT_EQ(cut->Type, LT_NC);
+    EXPECT_EQ(cut->GetToolTableEntry(), routs);
+}
+
 TEST_F(LayerItemsTest, TypeChangesMarkTheNetlistAndVScoreTakesOnlyStraightLines)
 {
     m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
@@ -1195,7 +1259,7 @@ TEST_F(CustomApItemsTest, LibrariesKeepBothNamesAndAFailedSaveLeavesTheOldFile)
     {
         std::FILE* f = std::fopen(design.c_str(), "w");
         ASSERT_TRUE(f);
-        std::fputs("$Header\n$Program Pradelix\n", f);
+        std::fputs("$Header\n$Program Pradelix\n$Environment\n", f);
         std::fclose(f);
     }
     HeadlessUiPort().PushFileAnswer(design);

@@ -9,7 +9,9 @@
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
 #include "layers/LayerSelect.h"
+#include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "netlist/external/NlcErrors.h"
 #include "model/GerberItems.h"
 #include "model/PartBlock.h"
@@ -243,6 +245,29 @@ TEST_F(LayerSetupTest, EditsOnOneOrSeveralRows)
     model.SetComments(4, {"a", "b"});
     EXPECT_EQ(m_table->GetLayer(4)->GetComments(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(m_table->GetLayer(4)->modified, 1);
+}
+
+TEST_F(LayerSetupTest, ALayerMadeNcTakesTheToolTableChosen)
+{
+    INcToolTable* drills = m_table->NewToolTableEntry("Drills", 0);
+    INcToolTable* routs = m_table->NewToolTableEntry("Routs", 0);
+    ASSERT_TRUE(drills && routs);
+    CLayerSetupModel model(*m_table);
+    // the list dialog answers without a window: after Cancel an NC layer falls back to the first
+    // table, a row chosen sets that one
+    EXPECT_TRUE(model.ChangeType({3}, 3, LT_NC));
+    EXPECT_EQ(m_table->GetLayer(3)->Type, LT_NC);
+    EXPECT_EQ(m_table->GetLayer(3)->GetToolTableEntry(), drills);
+    HeadlessUiPort().PushListAnswer(std::vector<int>{1});
+    EXPECT_TRUE(model.ChangeType({4}, 4, LT_NC));
+    EXPECT_EQ(m_table->GetLayer(4)->GetToolTableEntry(), routs);
+    ASSERT_FALSE(HeadlessUiPort().ListDialogs().empty());
+    EXPECT_EQ(HeadlessUiPort().ListDialogs().back().caption, "Select Tool Table");
+    EXPECT_EQ(HeadlessUiPort().ListDialogs().back().entries, (std::vector<std::string>{"Drills", "Routs"}));
+    // another type asks nothing
+    const size_t asked = HeadlessUiPort().ListDialogs().size();
+    EXPECT_TRUE(model.ChangeType({5}, 5, LT_TOP));
+    EXPECT_EQ(HeadlessUiPort().ListDialogs().size(), asked);
 }
 
 TEST_F(LayerSetupTest, TypeChangesRefusedForLayersWithData)

@@ -199,11 +199,23 @@ CApShapePageView::CApShapePageView(CShpPropPage& page, IApShapePageOwner& owner,
         auto* names = form("Custom Aperture Name");
         auto* combo = new QComboBox;
         combo->setObjectName("Custom Aperture Name");
-        for (const auto& n : c->Names())
-            combo->addItem(QString::fromStdString(n));
         names->addRow(combo);
+        // the custom menu adds, renames and deletes definitions while the page stands
         m_bindings.push_back({combo, "Custom Aperture Name", {},
-                              [combo, c] { combo->setCurrentText(QString::fromStdString(c->name)); }, {}});
+                              [combo, c] {
+                                  QStringList wanted;
+                                  for (const auto& n : c->Names())
+                                      wanted << QString::fromStdString(n);
+                                  QStringList shown;
+                                  for (int i = 0; i < combo->count(); ++i)
+                                      shown << combo->itemText(i);
+                                  if (shown != wanted) {
+                                      combo->clear();
+                                      combo->addItems(wanted);
+                                  }
+                                  combo->setCurrentText(QString::fromStdString(c->name));
+                              },
+                              {}});
         connect(combo, &QComboBox::currentTextChanged, this, [this, c](const QString& text) {
             if (m_showing)
                 return;
