@@ -218,7 +218,13 @@ CNavDataTree::CNavDataTree(INavTree& tree) : m_tree(tree)
     groupPaste = s.GetInt(kDataSection, "Group Parts Paste Assignment", 0) != 0;
 }
 
-CNavDataTree::~CNavDataTree() { WriteOptions(); }
+CNavDataTree::~CNavDataTree()
+{
+    // The items may outlive the tree object: their link must not.
+    if (m_editing)
+        m_editing->EndEditing();
+    WriteOptions();
+}
 
 void CNavDataTree::WriteOptions() const
 {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "apertures/CustomApEditorLink.h"
 #include "navigator/TreeItemEventHandler.h"
 
 class CLayerTable;
@@ -176,6 +177,19 @@ public:
     int LoadFromLibrary();
     // One definition (index) or the chosen ones (-1) into a library, replaced as a whole.
     bool SaveToLibrary(int index);
+    // Opens the definition in the external editor through this handler's link; true when the
+    // editor runs. The link stays up after a failed editor start until the handler goes.
+    bool Edit();
+    // Takes back what the editor saved and ends the conversation, reloading both aperture
+    // branches (this handler goes with them); a link whose editor left unsaved is ended.
+    void Refresh(INavTree& tree) override;
+    // The link while this handler edits its definition (null otherwise).
+    CDDEInterface* EditorLink() const { return m_link.get(); }
+    // Ends the conversation and closes the link.
+    void EndEditing();
+
+private:
+    std::unique_ptr<CDDEInterface> m_link;
 };
 
 // The tool tables' root.
@@ -432,6 +446,11 @@ public:
     void SetHost(IAnalysisTreeHost* host) { m_host = host; }
     // Opens the item and every item below it that has children.
     void ExpandBranch(TreeItem item);
+    // The custom-aperture handler whose editor link is up (one at a time; null for none).
+    CCustomApEventHandler* EditingHandler() const { return m_editing; }
+    void SetEditingHandler(CCustomApEventHandler* handler) { m_editing = handler; }
+    // Whether an editor is connected over that link ("Edit..." is offered only while not).
+    bool EditorConnected() const;
 
 private:
     void ForgetMissingRoots();
@@ -449,6 +468,7 @@ private:
     std::array<TreeItem, kRootCount> m_roots{};
     CLayerTable* m_design = nullptr;
     IAnalysisTreeHost* m_host = nullptr;
+    CCustomApEventHandler* m_editing = nullptr;
 };
 
 // One row per user property (name, value text) in the properties pane; nothing for none.

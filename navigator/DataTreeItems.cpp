@@ -192,8 +192,11 @@ int CCustomApEventHandler::OnSelChanged(const TreeViewRecord&, INavTree&)
     return 0;
 }
 
-void CCustomApEventHandler::OnIdleUpdate(INavTree&)
+void CCustomApEventHandler::OnIdleUpdate(INavTree& tree)
 {
+    // The editing definition's handler may go in its refresh; this root's handler stays.
+    if (CCustomApEventHandler* editing = Owner().EditingHandler())
+        editing->Refresh(tree);
     CLayerTable* table = Owner().Design();
     CApertureList* list = table ? table->GetApertureList() : nullptr;
     if (!list || !list->UseCountsChanged())

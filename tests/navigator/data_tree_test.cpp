@@ -2,6 +2,9 @@
 // counts, lazily loaded nets and external nets with their abort, the tips over the icons, the part
 // of a label drawn in the text colour, and the drop rule of layer items.
 #include <gtest/gtest.h>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include <memory>
 #include <optional>
@@ -14,6 +17,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
+#include "apertures/CustomApEditorLink.h"
 #include "apertures/Graphic.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/HotKeys.h"
@@ -51,6 +55,8 @@
 #include "nc/tools/NCToolTable.h"
 #include "netlist/external/ExternalNets.h"
 #include "netshared/NetList.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -1207,6 +1213,150 @@ TEST_F(CustomApItemsTest, LibrariesKeepBothNamesAndAFailedSaveLeavesTheOldFile)
     std::string first;
     ASSERT_TRUE(kept->ReadLine(first));
     EXPECT_EQ(first, "$Header");
+}
+
+
+constexpr const char* kNoForlane =
+    "Could not start \"Forlane\" application.\n\nThis application must reside in the Programs sub folder.";
+
+// Edits go through the item's own link; no editor program lies beside the tests, so after the
+// start's warning the stand-in editor is started on that link as the start would.
+class CustomApEditTest : public CustomApItemsTest {
+protected:
+    pid_t StartFakeEditor(CDDEInterface& link)
+    {
+        ProcessOptions options;
+        options.searchPath = false;
+        options.environment = {std::string(kEditorSocketVariable) + "=" + link.SocketPath(),
+                               std::string(kEditorTokenVariable) + "=" + link.Token()};
+        pid_t pid = StartProcess({PRADELIX_FAKE_EDITOR, link.ExchangePath()}, options);
+        if (pid > 0)
+            link.SetEditorProcess(pid);
+        return pid;
+    }
+    // Idle passes until the condition holds (false after about ten seconds).
+    template <class F>
+    bool IdleUntil(CNavDataTree& t, F done)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            t.OnIdleUpdate();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    bool Offers(CCustomApEventHandler* h, const char* text)
+    {
+        for (const PopupMenuEntry& e : h->Menu())
+            if (e.text == text)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(CustomApEditTest, TheEditorsSaveComesBackOnTheIdlePassAndEndsTheConversation)
+{
+    const int pad = m_apertures->AddCustomAp("PAD", Disc(100000), -1);
+    m_apertures->SetShape(20, ApShapeCustom, 0, 0, ApTypeThruHole, pad);
+    CNavDataTree t(m_items);
+    t.LoadApertures();
+    t.LoadCustomApertures();
+    TreeItem item = Definition(t, "PAD");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(Offers(Ca(item), "Edit..."));
+    TreeHit hit;
+    hit.item = item;
+    HeadlessUiPort().PushMenuAnswer(std::string("Edit..."));
+    EXPECT_EQ(Ca(item)->OnContextMenu(hit, m_items), 1);
+    EXPECT_EQ(LastMessage(), kNoForlane);
+    CDDEInterface* link = Ca(item)->EditorLink();
+    ASSERT_TRUE(link && link->IsStarted());
+    EXPECT_EQ(t.EditingHandler(), Ca(item));
+    EXPECT_EQ(link->DefinitionIndex(), pad);
+    const std::string exchange = link->ExchangePath();
+    const std::string socket = link->SocketPath();
+    ASSERT_TRUE(FileExists(exchange));
+
+    // a 2 mm square under another name: the shape and size come back, the name stays
+    pxtest::ScopedEnv text("FAKE_FORLANE_TEXT", "$CustomApertureData\nOTHER 30d40 30d40 1 0\n1\n14 1 30d40 0 0 0\n$End\n");
+    pxtest::ScopedEnv poke("FAKE_FORLANE_POKE", "AOK");
+    ASSERT_GT(StartFakeEditor(*link), 0);
+    ASSERT_TRUE(IdleUntil(t, [&] { return t.EditingHandler() == nullptr; }));
+    const CCustomAp* def = m_apertures->GetCustomApAt(pad);
+    ASSERT_TRUE(def && def->graphic);
+    EXPECT_EQ(def->name, "PAD");
+    EXPECT_EQ(def->GetWidth(), 200000);
+    EXPECT_EQ(m_apertures->GetAt(20)->GetWidth(), 200000);
+    EXPECT_EQ(m_apertures->FindCustomAp("OTHER"), -1);
+    EXPECT_FALSE(FileExists(exchange));
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    // both branches were rebuilt, and the new item offers Edit again
+    item = Definition(t, "PAD");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(Ca(item)->EditorLink(), nullptr);
+    EXPECT_TRUE(Offers(Ca(item), "Edit..."));
+}
+
+TEST_F(CustomApEditTest, NoEditWhileConnectedAndAReloadOrTheEditorsLeavingEndsIt)
+{
+    const int pad = m_apertures->AddCustomAp("PAD", Disc(100000), -1);
+    m_apertures->AddCustomAp("RING", Disc(200000), -1);
+    CNavDataTree t(m_items);
+    t.showUnusedCustomAps = true;
+    t.LoadCustomApertures();
+    {
+        pxtest::ScopedEnv hold("FAKE_FORLANE_HOLD", "1");
+        EXPECT_FALSE(Ca(Definition(t, "PAD"))->Edit());
+        CDDEInterface* link = Ca(Definition(t, "PAD"))->EditorLink();
+        ASSERT_TRUE(link);
+        const std::string socket = link->SocketPath();
+        ASSERT_GT(StartFakeEditor(*link), 0);
+        ASSERT_TRUE(IdleUntil(t, [&] { return t.EditorConnected(); }));
+        EXPECT_FALSE(Offers(Ca(Definition(t, "PAD")), "Edit..."));
+        EXPECT_FALSE(Offers(Ca(Definition(t, "RING")), "Edit..."));
+        EXPECT_FALSE(Ca(Definition(t, "RING"))->Edit());
+        // the branch reloads: the handler goes and takes the conversation with it
+        t.LoadCustomApertures();
+        EXPECT_EQ(t.EditingHandler(), nullptr);
+        EXPECT_FALSE(t.EditorConnected());
+        EXPECT_FALSE(std::filesystem::exists(socket));
+        EXPECT_TRUE(Offers(Ca(Definition(t, "RING")), "Edit..."));
+    }
+    // an editor that leaves without saving: the link ends on the next idle pass, nothing changes
+    EXPECT_FALSE(Ca(Definition(t, "RING"))->Edit());
+    CDDEInterface* link = Ca(Definition(t, "RING"))->EditorLink();
+    ASSERT_TRUE(link);
+    ASSERT_GT(StartFakeEditor(*link), 0);
+    ASSERT_TRUE(IdleUntil(t, [&] { return t.EditingHandler() == nullptr; }));
+    EXPECT_EQ(m_apertures->GetCustomApAt(m_apertures->FindCustomAp("RING"))->GetWidth(), 200000);
+    EXPECT_EQ(m_apertures->GetCustomApAt(pad)->GetWidth(), 100000);
+
+    // a second Edit elsewhere while one waits for its editor replaces the first link
+    ASSERT_FALSE(Ca(Definition(t, "PAD"))->Edit());
+    const std::string first = Ca(Definition(t, "PAD"))->EditorLink()->SocketPath();
+    ASSERT_FALSE(Ca(Definition(t, "RING"))->Edit());
+    EXPECT_EQ(Ca(Definition(t, "PAD"))->EditorLink(), nullptr);
+    EXPECT_EQ(t.EditingHandler(), Ca(Definition(t, "RING")));
+    EXPECT_FALSE(std::filesystem::exists(first));
+}
+
+TEST_F(CustomApEditTest, TheTreeObjectGoingEndsTheLinkItsItemsHold)
+{
+    m_apertures->AddCustomAp("PAD", Disc(100000), -1);
+    std::string socket;
+    {
+        CNavDataTree t(m_items);
+        t.showUnusedCustomAps = true;
+        t.LoadCustomApertures();
+        EXPECT_FALSE(Ca(Definition(t, "PAD"))->Edit());
+        ASSERT_TRUE(Ca(Definition(t, "PAD"))->EditorLink());
+        socket = Ca(Definition(t, "PAD"))->EditorLink()->SocketPath();
+        ASSERT_TRUE(std::filesystem::exists(socket));
+    }
+    // the items are still in the tree control; their handler no longer holds a link
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    m_items.DeleteAll();
 }
 
 }  // namespace
