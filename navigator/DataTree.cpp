@@ -860,16 +860,19 @@ TreeItem CNavDataTree::LoadExternalNets(bool full)
             label += " : " + (internal.empty() ? std::string("<n/a>") : internal);
         const int id = net->GetId();
         TreeItem item = Add(root, label, kDataImageExtNet, new CExtNetEventHandler(*this, 1, id));
-        std::vector<const CExternalNetPt*> points;
-        for (const auto& p : net->points)
+        // The point rows find their point by its id: one without an id gets one now.
+        std::vector<CExternalNetPt*> points;
+        for (const auto& p : net->points) {
+            p->GetUniqueId();
             points.push_back(p.get());
+        }
         std::stable_sort(points.begin(), points.end(),
                          [](const CExternalNetPt* a, const CExternalNetPt* b) { return a->side < b->side; });
         const int nodes = static_cast<int>(points.size());
         for (int k = 0; k < nodes; ++k) {
             if (k > 0 && NetLoadAborted(k, nodes))
                 return aborted();
-            const CExternalNetPt* p = points[static_cast<size_t>(k)];
+            CExternalNetPt* p = points[static_cast<size_t>(k)];
             std::string word = p->side == ExNetTop ? "Top" : p->side == ExNetInner ? "Inner" : p->side == ExNetBottom ? "Bottom" : "Thru";
             if (net->split) {
                 const std::string pointNet = NameOf(p->internalNet);

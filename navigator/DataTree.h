@@ -303,12 +303,16 @@ public:
     int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
     int OnClick(const TreeHit& hit, INavTree& tree) override;
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
-    // A double click on a net toggles its highlight.
+    // A double click on a net or a point toggles its highlight.
     int OnDblClick(const TreeHit& hit, INavTree& tree) override;
     int OnItemExpanding(const TreeViewRecord& record, INavTree& tree) override;
     void ShowProperties();
     // 0 without a net (it is gone), else 1 after toggling its highlight.
     int ToggleNetHighlight();
+    // The same for a point (node kinds 2 to 4).
+    int ToggleNodeHighlight();
+    // The point of a point item, or null when it is gone.
+    class CExternalNetPt* Point() const;
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     std::vector<PopupMenuEntry> Menu() const;
     void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;

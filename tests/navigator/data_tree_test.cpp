@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/AnalysisError.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
 #include "apertures/ApShapes.h"
@@ -1502,7 +1503,12 @@ public:
         return static_cast<int>(layers.size());
     }
     void RemoveHighlightProc(int) override { ++removed; }
+    bool IsHighlightProcData(int slot, const void* data) override
+    {
+        return slot > 0 && slot <= static_cast<int>(layers.size()) && layers[static_cast<size_t>(slot - 1)] == data;
+    }
     void CallHighlightProc(int, int, int, int) override { ++draws; }
+    void ToggleHighlights() override { GetDesignEnv().Highlights = GetDesignEnv().Highlights ? 0 : 1; }
     std::vector<void*> layers;
     int removed = 0, draws = 0;
 };
@@ -1542,6 +1548,119 @@ TEST_F(DataTreeTest, TestPointsHighlightOnceAndTheSecondRequestOnlyTellsSo)
         m_items.DeleteAll();
     }
     EXPECT_EQ(highlights.removed, 1);
+    SetHighlights(nullptr);
+}
+
+// The view's window and what was repainted.
+class PointView : public CNullAnalysisView {
+public:
+    TRct<int> GetViewRect() override { return window; }
+    TPt<int> GetClientSize() override { return TPt<int>(1000, 1000); }
+    void SetViewWindow(const TRct<int>& r) override
+    {
+        window = r;
+        ++zooms;
+    }
+    void InvalidateRect(const TRct<int>& r) override { repainted.push_back(r); }
+    TRct<int> window{0, 0, 100, 100};
+    int zooms = 0;
+    std::vector<TRct<int>> repainted;
+};
+
+TEST_F(DataTreeTest, APointRowTogglesThePointsHighlightAndShowsItsSide)
+{
+    SlotHighlights highlights;
+    SetHighlights(&highlights);
+    PointView view;
+    SetAnalysisView(&view);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    CLayer* bottom = Layer(1, "BOT", LT_BOTTOM);
+    CLayer* ex = Layer(2, "EXNET", LT_EXTERNAL_NET);
+    ASSERT_TRUE(m_apertures->SetShape(10, ApShapeRound, 50800, 0, ApTypeThruHole, -1));
+    ASSERT_TRUE(ex->AddFlash(TPt<int>(1000000, 2000000), 10, 0, 0, 0, false));
+    top->SetVisible(0, false);
+    bottom->SetVisible(0, false);
+    InstallExternalNets(std::make_unique<CExternalNets>(m_table.get()));
+    CExternalNet* a = GetExternalNets()->AppendNet(StringId("A"));
+    struct Spot {
+        int side;
+        TPt<int> at;
+    } spots[] = {{ExNetTop, {1000000, 2000000}}, {ExNetThrough, {1000000, 2000000}}, {ExNetBottom, {5000000, 5000000}}};
+    for (const Spot& sp : spots) {
+        auto pt = std::make_unique<CExternalNetPt>();
+        pt->side = sp.side;
+        pt->location = sp.at;
+        pt->padWidth = 100000;
+        pt->padHeight = 40000;
+        pt->padRotation = 90000;
+        a->AddPt(std::move(pt));
+    }
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadExternalNets(true);
+    TreeItem net = Child(root, 0);
+    ASSERT_EQ(m_items.ChildrenOf(net).size(), 3u);  // ordered by side: through, top, bottom
+    auto row = [&](size_t i) { return dynamic_cast<CExtNetEventHandler*>(m_items.HandlerOf(Child(net, i))); };
+    CExternalNetPt* through = a->points[1].get();
+    CExternalNetPt* onTop = a->points[0].get();
+    ASSERT_EQ(row(0)->Point(), through);
+    ASSERT_EQ(row(1)->Point(), onTop);
+    EXPECT_NE(through->uniqueId, onTop->uniqueId);
+
+    // The top point: its hidden layer is shown, the pad at the point highlighted, the view zoomed
+    // to the turned pad with a quarter inch around it.
+    TreeHit hit;
+    hit.item = Child(net, 1);
+    EXPECT_EQ(row(1)->OnDblClick(hit, m_items), 1);
+    EXPECT_TRUE(onTop->IsHighlighted());
+    EXPECT_NE(top->Visibility, 0);
+    EXPECT_EQ(bottom->Visibility, 0);
+    ASSERT_EQ(highlights.layers.size(), 1u);
+    const auto* items = static_cast<const CDbSelectedList*>(highlights.layers[0]);
+    ASSERT_EQ(items->size(), 1u);
+    EXPECT_EQ((*items)[0].GetItem()->GetLayer(), ex);
+    EXPECT_EQ(view.window, TRct<int>(1000000 - 20000 - 635000, 2000000 - 50000 - 635000, 1000000 + 20000 + 635000,
+                                     2000000 + 50000 + 635000));
+    EXPECT_EQ(GetDesignEnv().Highlights, 1);
+    bool checked = false;
+    for (const PopupMenuEntry& e : row(1)->Menu())
+        checked = checked || (e.text == "Highlight" && e.checked);
+    EXPECT_TRUE(checked);
+
+    // Again: off, and the pad's surroundings are repainted.
+    EXPECT_EQ(row(1)->OnDblClick(hit, m_items), 1);
+    EXPECT_FALSE(onTop->IsHighlighted());
+    EXPECT_EQ(highlights.removed, 1);
+    ASSERT_EQ(view.repainted.size(), 1u);
+    EXPECT_EQ(view.repainted[0], TRct<int>(1000000 - 20000 - 254000, 2000000 - 50000 - 254000, 1000000 + 20000 + 254000,
+                                           2000000 + 50000 + 254000));
+
+    // A through point shows Top only when neither side is shown; with Top shown now, no layer
+    // changes, and a pad that fills the view is drawn where it is.
+    view.window = onTop->GetPadRect();
+    const int zooms = view.zooms;
+    hit.item = Child(net, 0);
+    HeadlessUiPort().PushMenuAnswer(std::string("Highlight"));
+    EXPECT_EQ(row(0)->OnContextMenu(hit, m_items), 1);
+    EXPECT_TRUE(through->IsHighlighted());
+    EXPECT_EQ(bottom->Visibility, 0);
+    EXPECT_EQ(view.zooms, zooms);
+    EXPECT_EQ(highlights.draws, 1);
+
+    // A point with no pad under it on the External Net layer registers nothing.
+    hit.item = Child(net, 2);
+    EXPECT_EQ(row(2)->OnDblClick(hit, m_items), 1);
+    EXPECT_TRUE(a->points[2]->IsHighlighted());
+    EXPECT_NE(bottom->Visibility, 0);
+    EXPECT_EQ(highlights.layers.size(), 2u);
+
+    // The point going takes its highlight with it; the row then does nothing.
+    const int removed = highlights.removed;
+    a->points.erase(a->points.begin() + 1);
+    EXPECT_EQ(highlights.removed, removed + 1);
+    EXPECT_EQ(row(0)->ToggleNodeHighlight(), 0);
+    EXPECT_TRUE(row(0)->Menu().empty());
+    m_items.DeleteAll();
+    SetAnalysisView(nullptr);
     SetHighlights(nullptr);
 }
 
