@@ -326,12 +326,24 @@ private:
     int m_testPointSlot = -1;
 };
 
+// The node kinds of the three flash groups of a passive layer's entry; their flashes are one more.
+enum : int { kEpValidGroup = 4, kEpInvalidGroup = 6, kEpPlainGroup = 8 };
+
 // Embedded passives: the layer's unique id and the flash's (0 for other items).
 class CEPEventHandler : public CDataTreeHandler {
 public:
     CEPEventHandler(CNavDataTree& owner, int32_t nodeKind, uint32_t layerId, int64_t flash = 0)
         : CDataTreeHandler(owner, kHandlerPassives, nodeKind, layerId, flash)
     {}
+    // The handler's layer, and its flash on it; null when gone.
+    class CLayer* GetLayer() const;
+    class CDbItem* GetFlash() const;
+    // Every flash of the layer not yet marked takes the mark, in one undo frame: how many.
+    int MarkAllAsEmbeddedPassive();
+    // The handler's flash takes the mark (one undo frame); the flash, or null when it is gone.
+    class CDbItem* MarkAsEmbeddedPassive();
+    // The view onto the flash with 0.05 inch around it; false when it is gone.
+    bool ZoomToItem();
 };
 
 class CAssemblyEventHandler : public CDataTreeHandler {
@@ -406,6 +418,9 @@ public:
     void FillEmbeddedPassiveLayer(class CLayer& layer, TreeItem entry);
     // A passive layer's entry reloaded, another layer's entry removed (nothing without the root).
     void UpdateEmbeddedPassiveLayer(class CLayer& layer);
+    // The flash's entry below its layer's entry: in the group its mark and links give, refreshed
+    // or added there and taken out of the other two (nothing without the layer's entry).
+    void UpdateEmbeddedPassive(class CLayer& layer, class CDbItem& flash);
     // Summary (the count and a placeholder) or full; null when the user stopped a full load.
     TreeItem LoadNets(bool full);
     TreeItem LoadExternalNets(bool full);
@@ -463,6 +478,9 @@ private:
     TreeItem PrepareRoot(Root root, CTreeItemEventHandler* handler);
     TreeItem Add(TreeItem parent, const std::string& text, int image, CTreeItemEventHandler* handler);
     void SelectionRefresh(TreeItem root);
+    static int PassiveGroupOf(class CDbItem& flash);
+    TreeItem AddPassiveFlash(TreeItem group, int groupKind, uint32_t layerId, class CDbItem& flash);
+    void FillPassiveFlashRows(TreeItem item, int groupKind, class CDbItem& flash);
     void FillToolTable(std::string table, TreeItem item, bool showUnused);
     bool NetLoadAborted(int done, int count);
     // An aborted load: the line logged, the branch back to its placeholder; null.

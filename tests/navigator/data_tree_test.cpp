@@ -64,6 +64,7 @@
 #include "support/TempFolder.h"
 #include "view/ItemQuery.h"
 #include "view/ViewHost.h"
+#include "view/ViewWindow.h"
 
 namespace {
 
@@ -955,6 +956,65 @@ TEST_F(LayerDropTest, WithShiftTheItemsAreCopiedInOneFrameThatUndoTakesAway)
     UndoLast(false);
     EXPECT_EQ(copy->CountItems(false, ITEM_LIST_END), 0);
     EXPECT_EQ(x->CountItems(false, ITEM_LIST_END), 2);
+}
+
+TEST_F(LayerDropTest, PassiveFlashesTakeTheMarkInOneFrameAndMoveBetweenGroups)
+{
+    CLayer* sub = Layer(2, "RES", LT_PASSIVE_SUB);
+    Flash(sub, 2540, 0, 10);
+    Flash(sub, 5080, 0, 10);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadEmbeddedPassives();
+    TreeItem entry = Child(root, 0);
+    auto ep = [&](TreeItem item) { return dynamic_cast<CEPEventHandler*>(m_items.HandlerOf(item)); };
+    TreeItem plain = Child(entry, 4);
+    ASSERT_EQ(m_items.ChildrenOf(plain).size(), 2u);
+
+    // One flash: marked in its own frame; without links it moves to the invalid ones.
+    TreeItem first = Child(plain, 0);
+    const int frames = GetUndoCount();
+    CDbItem* flash = ep(first)->MarkAsEmbeddedPassive();
+    ASSERT_TRUE(flash);
+    EXPECT_TRUE(flash->HasFlag(IF_EMBEDDED_PASSIVE));
+    ASSERT_EQ(GetUndoCount(), frames + 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Mark As Embedded Passive");
+    t.UpdateEmbeddedPassive(*sub, *flash);
+    EXPECT_EQ(Texts(Child(entry, 3)), (std::vector<std::string>{"???"}));
+    EXPECT_EQ(Texts(Child(Child(entry, 3), 0)), (std::vector<std::string>{FormatCoord(2540) + ":" + FormatCoord(0)}));
+    EXPECT_EQ(Texts(plain), (std::vector<std::string>{FormatCoord(5080) + ":" + FormatCoord(0)}));
+    // the same update again changes nothing
+    t.UpdateEmbeddedPassive(*sub, *flash);
+    EXPECT_EQ(m_items.ChildrenOf(Child(entry, 3)).size(), 1u);
+    EXPECT_EQ(m_items.ChildrenOf(plain).size(), 1u);
+
+    // The rest of the layer in one frame; with every flash marked a second run changes no item.
+    EXPECT_EQ(ep(entry)->MarkAllAsEmbeddedPassive(), 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Mark All As Embedded Passive");
+    EXPECT_EQ(sub->CountItems(false, ITEM_LIST_END), 2);
+    const int afterAll = GetUndoCount();
+    EXPECT_EQ(ep(entry)->MarkAllAsEmbeddedPassive(), 0);
+    EXPECT_EQ(GetUndoCount(), afterAll);  // an empty frame is not kept
+    UndoLast(false);
+    int marked = 0;
+    for (int64_t i = 0; i < sub->GetSlotCount(); ++i)
+        if (CItemSlot* slot = sub->GetSlot(i); slot && slot->HasLiveItem())
+            marked += slot->item->HasFlag(IF_EMBEDDED_PASSIVE) ? 1 : 0;
+    EXPECT_EQ(marked, 1);
+
+    // Zoom: the flash with 0.05 inch around it; a flash that is gone does nothing.
+    TreeItem invalidFlash = Child(Child(entry, 3), 0);
+    ASSERT_TRUE(ep(invalidFlash)->ZoomToItem());
+    const TRct<int> box = ep(invalidFlash)->GetFlash()->GetExtents();
+    const TRct<int> window = ViewStateRecord().window;
+    EXPECT_LE(window.x1, box.x1 - 127000);
+    EXPECT_GE(window.x2, box.x2 + 127000);
+    EXPECT_LE(window.y1, box.y1 - 127000);
+    EXPECT_GE(window.y2, box.y2 + 127000);
+    EXPECT_EQ((window.x1 + window.x2) / 2, 2540);
+    EXPECT_EQ((window.y1 + window.y2) / 2, 0);
+    sub->DeleteItem(ep(invalidFlash)->GetFlash(), false, true, true);
+    EXPECT_FALSE(ep(invalidFlash)->ZoomToItem());
+    EXPECT_EQ(ep(invalidFlash)->MarkAsEmbeddedPassive(), nullptr);
 }
 
 TEST_F(LayerDropTest, UndoingCopyToTakesTheCopiesAway)
