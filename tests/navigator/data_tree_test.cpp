@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,14 @@
 #include "layers/LayerTypes.h"
 #include "layers/NavigatorUpdates.h"
 #include "layers/NcTools.h"
+#include "layers/PartCatalog.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
 #include "model/DrillItems.h"
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
+#include "model/PartBlock.h"
 #include "model/NcItems.h"
 #include "nc/NcItemKinds.h"
 #include "model/PolyItem.h"
@@ -768,6 +771,78 @@ TEST_F(LayerItemsTest, RenamingShowsTheShortLabelAtOnceAndIsBounded)
     EXPECT_EQ(m_items.TextOf(top), "L1: SIGNAL");
     EXPECT_EQ(Ly(name)->OnEndLabelEdit({name, std::string(400, 'x')}, m_items), 1);
     EXPECT_EQ(m_table->GetLayer(0)->LyrName.size(), 258u);
+}
+
+// Parts whose paste and mask links are kept by layer kind, each change noted.
+class LinkedPartsCatalog : public CNullPartCatalog {
+public:
+    bool AnyPadLinked(const CPartBlock&, int layerKind) override { return linked.count(layerKind) != 0; }
+    void ClearPadLinks(CPartBlock&, int layerKind, CLayer* layer) override
+    {
+        linked.erase(layerKind);
+        notes.push_back("clear " + std::to_string(layerKind) + " L" + std::to_string(layer ? layer->GetNumber() : -1));
+    }
+    void LinkPads(CPartBlock&, CLayer* layer) override
+    {
+        linked.insert(layer->Type);
+        notes.push_back("link L" + std::to_string(layer->GetNumber()) + " as " + std::to_string(layer->Type));
+    }
+    bool IsNotThruHole(const CPartBlock&) override { return true; }
+    std::set<int> linked;
+    std::vector<std::string> notes;
+};
+
+TEST_F(LayerItemsTest, AMaskOrPasteTypeChangeMovesOrDeletesThePartsReferences)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* paste = Layer(0, "PASTE", LT_PASTE_TOP);
+    Flash(paste, 0, 0, 10);
+    auto* part = new CPartBlock(m_table.get());
+    part->Id = 1;
+    part->RefDes = "U1";
+    part->Top = false;  // the top side holds no part: no unassociation warning for Top
+    m_table->RegisterBlock(part);
+    LinkedPartsCatalog catalog;
+    catalog.linked = {LT_PASTE_TOP};
+    SetPartCatalog(&catalog);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadLayers();
+    auto change = [&](int type) { return Ly(TypeRow(Child(root, 0)))->ChangeType(m_items, TypeRow(Child(root, 0)), type); };
+    struct Case {
+        int from, to;
+        int answer;
+        const char* warning;
+        bool changed;
+        std::vector<std::string> notes;
+    } cases[] = {
+        // declined: nothing changes
+        {LT_PASTE_TOP, LT_MASK_TOP, IdCancel, "Paste/Mask data references in parts will be updated.", false, {}},
+        {LT_PASTE_TOP, LT_MASK_TOP, IdOk, "Paste/Mask data references in parts will be updated.", true,
+         {"clear 9 L0", "link L0 as 7"}},
+        {LT_MASK_TOP, LT_SILK_TOP, IdOk, "Paste/Mask data references in parts will be deleted.", true, {"clear 7 L0"}},
+        // no part refers to it any more: no question; a paste type links again
+        {LT_SILK_TOP, LT_PASTE_BOT, IdOk, nullptr, true, {"link L0 as 10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        ASSERT_EQ(paste->Type, c.from);
+        catalog.notes.clear();
+        const size_t before = HeadlessUiPort().Messages().size();
+        if (c.warning)
+            HeadlessUiPort().PushAnswer(c.answer);
+        EXPECT_EQ(change(c.to), c.changed);
+        EXPECT_EQ(paste->Type, c.changed ? c.to : c.from);
+        if (c.warning) {
+            ASSERT_EQ(HeadlessUiPort().Messages().size(), before + 1);
+            EXPECT_EQ(LastMessage(), c.warning);
+            EXPECT_EQ(HeadlessUiPort().Messages().back().request.caption, "Confirm");
+        } else {
+            EXPECT_EQ(HeadlessUiPort().Messages().size(), before);
+        }
+        EXPECT_EQ(catalog.notes, c.notes);
+    }
+    SetPartCatalog(nullptr);
+    m_table->RemoveBlock(part);
 }
 
 TEST_F(LayerItemsTest, TypeChangesMarkTheNetlistAndVScoreTakesOnlyStraightLines)
