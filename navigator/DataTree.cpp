@@ -23,10 +23,13 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
+#include "layers/PartCatalog.h"
 #include "layers/PassiveLinks.h"
 #include "layers/StackupEditorData.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PartBlock.h"
 #include "model/UserProp.h"
 #include "nc/tools/NCTool.h"
 #include "netlist/external/ExternalNets.h"
@@ -862,6 +865,13 @@ TreeItem CNavDataTree::LoadNets(bool full)
                                    Coord(at.y) + " \"" + data + "\"",
                                kDataImageNetRow, new CNetEventHandler(*this, 3, net->net, node));
             Add(row, data.empty() ? "<blank>" : data, kDataImageNodeData, new CNetEventHandler(*this, 4, net->net, node));
+            // A part's pad names its part and pin.
+            const auto* flash = dynamic_cast<const CDbFlash*>(pad);
+            if (CPartBlock* part = flash && flash->GetPartId() >= 0 ? table->FindPartBlock(flash->GetPartId()) : nullptr) {
+                std::string pin;
+                if (PartCatalog().GetPinName(*part, *pad, pin))
+                    Add(row, part->GetRefDes() + ":" + pin, kDataImageParts, nullptr);
+            }
         }
     }
     m_tree.EnsureVisible(root);

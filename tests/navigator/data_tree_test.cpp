@@ -527,6 +527,58 @@ TEST_F(DataTreeItemsTest, NetTypeRelabelsAtOnceAndNodesShowTheirNet)
     EXPECT_EQ(Row("Location"), FormatCoord(2540) + ":" + FormatCoord(5080));
 }
 
+// Pins named by their pad's place: the pad at x = 2540 is pin "3".
+class PinNamingCatalog : public CNullPartCatalog {
+public:
+    bool GetPinName(const CPartBlock&, const CDbItem& pad, std::string& name) override
+    {
+        if (pad.GetLocation().x != 2540)
+            return false;
+        name = "3";
+        return true;
+    }
+};
+
+TEST_F(DataTreeItemsTest, APartsPadUnderItsNetNamesThePartAndPin)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    struct Pad {
+        int x;
+        int part;
+    } pads[] = {{2540, 1}, {5080, 1}, {7620, -1}, {2540, 7}};
+    for (const Pad& p : pads) {
+        CDbFlash flash(TPt<int>(p.x, 0), 10, 0u);
+        flash.SetNet(StringId("GND"));
+        flash.SetPartId(p.part);
+        ASSERT_TRUE(top->AddItem(&flash, SLOT_INDEXED, false, false));
+    }
+    top->NetID = 1;
+    auto* part = new CPartBlock(m_table.get());
+    part->Id = 1;
+    part->RefDes = "U1";
+    m_table->RegisterBlock(part);
+    PinNamingCatalog catalog;
+    SetPartCatalog(&catalog);
+    CNavDataTree t(m_items);
+    TreeItem gnd = Child(t.LoadNets(true), 0);
+    // its type row, then the four pads: only the part's pad that is a pin gets the row; part 7 is gone
+    ASSERT_EQ(m_items.ChildrenOf(gnd).size(), 5u);
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 1; i < 5; ++i)
+        rows.push_back(Texts(Child(gnd, i)));
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"<blank>"}, {"<blank>"}, {"<blank>"}, {"<blank>", "U1:3"}}));
+    for (size_t i = 1; i < 5; ++i)
+        if (m_items.ChildrenOf(Child(gnd, i)).size() == 2) {
+            TreeItem pin = Child(Child(gnd, i), 1);
+            EXPECT_EQ(m_items.ImageOf(pin), kDataImageParts);
+            EXPECT_EQ(m_items.HandlerOf(pin), nullptr);
+        }
+    SetPartCatalog(nullptr);
+    m_table->RemoveBlock(part);
+}
+
 TEST_F(DataTreeItemsTest, ExternalNetRowsAndToolTableSubmenu)
 {
     CExternalNets* nets = CreateExternalNets();
