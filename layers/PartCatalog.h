@@ -30,6 +30,8 @@ public:
     // number of pins that have one.
     virtual int GetStencilCoverage(const CPartBlock& part) = 0;
     virtual bool IsNotThruHole(const CPartBlock& part) = 0;
+    // The name of the part's pin whose pad the flash is; false when it is none of its pins.
+    virtual bool GetPinName(const CPartBlock& /*part*/, const CDbItem& /*pad*/, std::string& /*name*/) { return false; }
 
     // A new part of the design made from the flashes that form its pads; problems go to the
     // error list. Null when none can be made.

@@ -23,10 +23,13 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
+#include "layers/PartCatalog.h"
 #include "layers/PassiveLinks.h"
 #include "layers/StackupEditorData.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PartBlock.h"
 #include "model/UserProp.h"
 #include "nc/tools/NCTool.h"
 #include "netlist/external/ExternalNets.h"
@@ -218,7 +221,13 @@ CNavDataTree::CNavDataTree(INavTree& tree) : m_tree(tree)
     groupPaste = s.GetInt(kDataSection, "Group Parts Paste Assignment", 0) != 0;
 }
 
-CNavDataTree::~CNavDataTree() { WriteOptions(); }
+CNavDataTree::~CNavDataTree()
+{
+    // The items may outlive the tree object: their link must not.
+    if (m_editing)
+        m_editing->EndEditing();
+    WriteOptions();
+}
 
 void CNavDataTree::WriteOptions() const
 {
@@ -643,30 +652,96 @@ void CNavDataTree::FillEmbeddedPassiveLayer(CLayer& layer, TreeItem entry)
     char constant[64];
     std::snprintf(constant, sizeof constant, "%.3lf", info ? info->EPMatConst : 0.0);
     Add(entry, constant, kDataImageRow, new CEPEventHandler(*this, 3, id));
-    TreeItem valid = Add(entry, "Valid Embedded Passives", kDataImageRow, new CEPEventHandler(*this, 4, id));
-    TreeItem invalid = Add(entry, "Invalid Embedded Passives", kDataImageRow, new CEPEventHandler(*this, 6, id));
-    TreeItem plain = Add(entry, "Non-Embedded Passive Flashes", kDataImageRow, new CEPEventHandler(*this, 8, id));
-    const STRID refName = StringId("EPRefDes");
+    TreeItem groups[3] = {
+        Add(entry, "Valid Embedded Passives", kDataImageRow, new CEPEventHandler(*this, kEpValidGroup, id)),
+        Add(entry, "Invalid Embedded Passives", kDataImageRow, new CEPEventHandler(*this, kEpInvalidGroup, id)),
+        Add(entry, "Non-Embedded Passive Flashes", kDataImageRow, new CEPEventHandler(*this, kEpPlainGroup, id)),
+    };
     for (int64_t i = 0, n = layer.GetSlotCount(); i < n; ++i) {
         CItemSlot* slot = layer.GetSlot(i);
         if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
             continue;
-        CDbItem* flash = slot->item;
-        const int64_t uid = flash->GetUniqueId();
-        const TPt<int> at = flash->GetLocation();
-        const std::string where = Coord(at.x) + ":" + Coord(at.y);
-        if (!flash->HasFlag(IF_EMBEDDED_PASSIVE)) {
-            Add(plain, where, kDataImageRow, new CEPEventHandler(*this, 9, id, uid));
+        const int group = PassiveGroupOf(*slot->item);
+        AddPassiveFlash(groups[(group - kEpValidGroup) / 2], group, id, *slot->item);
+    }
+}
+
+int CNavDataTree::PassiveGroupOf(CDbItem& flash)
+{
+    if (!flash.HasFlag(IF_EMBEDDED_PASSIVE))
+        return kEpPlainGroup;
+    return PassiveLinksExist(&flash) ? kEpValidGroup : kEpInvalidGroup;
+}
+
+TreeItem CNavDataTree::AddPassiveFlash(TreeItem group, int groupKind, uint32_t layerId, CDbItem& flash)
+{
+    const int64_t uid = flash.GetUniqueId();
+    const TPt<int> at = flash.GetLocation();
+    const std::string where = Coord(at.x) + ":" + Coord(at.y);
+    if (groupKind == kEpPlainGroup)
+        return Add(group, where, kDataImageRow, new CEPEventHandler(*this, groupKind + 1, layerId, uid));
+    const CUserProp* ref = flash.GetPropertyList() ? flash.GetPropertyList()->Find(StringId("EPRefDes")) : nullptr;
+    const std::string name = ref && ref->GetKind() == UPK_STRING ? NameOf(ref->GetString()) : std::string();
+    TreeItem item = Add(group, name.empty() ? "???" : name, kDataImageRow,
+                        new CEPEventHandler(*this, groupKind + 1, layerId, uid));
+    FillPassiveFlashRows(item, groupKind, flash);
+    return item;
+}
+
+void CNavDataTree::FillPassiveFlashRows(TreeItem item, int groupKind, CDbItem& flash)
+{
+    while (TreeItem child = m_tree.FirstChildOf(item))
+        m_tree.RemoveBranch(child, true);
+    const TPt<int> at = flash.GetLocation();
+    Add(item, Coord(at.x) + ":" + Coord(at.y), kDataImageRow, nullptr);
+    if (groupKind == kEpValidGroup)
+        Add(item, GetResistanceText(&flash), kDataImageRow, nullptr);
+}
+
+void CNavDataTree::UpdateEmbeddedPassive(CLayer& layer, CDbItem& flash)
+{
+    ForgetMissingRoots();
+    TreeItem root = m_roots[kRootPassives];
+    TreeItem entry = nullptr;
+    for (TreeItem c = root ? m_tree.FirstChildOf(root) : nullptr; c && !entry; c = m_tree.NextSiblingOf(c))
+        if (const auto* h = dynamic_cast<const CEPEventHandler*>(m_tree.HandlerOf(c)); h && h->Object() == layer.ID)
+            entry = c;
+    if (!entry)
+        return;
+    const int group = PassiveGroupOf(flash);
+    const int64_t uid = flash.GetUniqueId();
+    CLayerTable* table = Design();
+    const tagPASSIVEINFO* info = layer.HasPassiveInfo() ? layer.GetPassiveInfo() : nullptr;
+    for (TreeItem c = m_tree.FirstChildOf(entry); c; c = m_tree.NextSiblingOf(c)) {
+        const auto* h = dynamic_cast<const CEPEventHandler*>(m_tree.HandlerOf(c));
+        if (!h)
+            continue;
+        if (h->NodeKind() == 2) {
+            const CLayer* conductive = info && table && info->EPCondLyr ? table->FindLayerById(info->EPCondLyr) : nullptr;
+            m_tree.SetTextOf(c, conductive ? std::to_string(conductive->GetNumber() + 1) + ": " + conductive->GetName()
+                                           : std::string("Conductive Layer: None"));
             continue;
         }
-        const CUserProp* ref = flash->GetPropertyList() ? flash->GetPropertyList()->Find(refName) : nullptr;
-        const std::string name = ref && ref->GetKind() == UPK_STRING ? NameOf(ref->GetString()) : std::string();
-        const bool complete = PassiveLinksExist(flash);
-        TreeItem item = Add(complete ? valid : invalid, name.empty() ? "???" : name, kDataImageRow,
-                            new CEPEventHandler(*this, complete ? 5 : 7, id, uid));
-        Add(item, where, kDataImageRow, nullptr);
-        if (complete)
-            Add(item, GetResistanceText(flash), kDataImageRow, nullptr);
+        if (h->NodeKind() == 3) {
+            char constant[64];
+            std::snprintf(constant, sizeof constant, "%.3lf", info ? info->EPMatConst : 0.0);
+            m_tree.SetTextOf(c, constant);
+            continue;
+        }
+        if (h->NodeKind() != kEpValidGroup && h->NodeKind() != kEpInvalidGroup && h->NodeKind() != kEpPlainGroup)
+            continue;
+        TreeItem mine = nullptr;
+        for (TreeItem f = m_tree.FirstChildOf(c); f && !mine; f = m_tree.NextSiblingOf(f))
+            if (const auto* fh = dynamic_cast<const CEPEventHandler*>(m_tree.HandlerOf(f)); fh && fh->Second() == uid)
+                mine = f;
+        if (h->NodeKind() != group) {
+            if (mine)
+                m_tree.RemoveBranch(mine, true);
+        } else if (!mine) {
+            AddPassiveFlash(c, group, layer.ID, flash);
+        } else if (group != kEpPlainGroup) {
+            FillPassiveFlashRows(mine, group, flash);
+        }
     }
 }
 
@@ -790,6 +865,13 @@ TreeItem CNavDataTree::LoadNets(bool full)
                                    Coord(at.y) + " \"" + data + "\"",
                                kDataImageNetRow, new CNetEventHandler(*this, 3, net->net, node));
             Add(row, data.empty() ? "<blank>" : data, kDataImageNodeData, new CNetEventHandler(*this, 4, net->net, node));
+            // A part's pad names its part and pin.
+            const auto* flash = dynamic_cast<const CDbFlash*>(pad);
+            if (CPartBlock* part = flash && flash->GetPartId() >= 0 ? table->FindPartBlock(flash->GetPartId()) : nullptr) {
+                std::string pin;
+                if (PartCatalog().GetPinName(*part, *pad, pin))
+                    Add(row, part->GetRefDes() + ":" + pin, kDataImageParts, nullptr);
+            }
         }
     }
     m_tree.EnsureVisible(root);
@@ -854,16 +936,19 @@ TreeItem CNavDataTree::LoadExternalNets(bool full)
             label += " : " + (internal.empty() ? std::string("<n/a>") : internal);
         const int id = net->GetId();
         TreeItem item = Add(root, label, kDataImageExtNet, new CExtNetEventHandler(*this, 1, id));
-        std::vector<const CExternalNetPt*> points;
-        for (const auto& p : net->points)
+        // The point rows find their point by its id: one without an id gets one now.
+        std::vector<CExternalNetPt*> points;
+        for (const auto& p : net->points) {
+            p->GetUniqueId();
             points.push_back(p.get());
+        }
         std::stable_sort(points.begin(), points.end(),
                          [](const CExternalNetPt* a, const CExternalNetPt* b) { return a->side < b->side; });
         const int nodes = static_cast<int>(points.size());
         for (int k = 0; k < nodes; ++k) {
             if (k > 0 && NetLoadAborted(k, nodes))
                 return aborted();
-            const CExternalNetPt* p = points[static_cast<size_t>(k)];
+            CExternalNetPt* p = points[static_cast<size_t>(k)];
             std::string word = p->side == ExNetTop ? "Top" : p->side == ExNetInner ? "Inner" : p->side == ExNetBottom ? "Bottom" : "Thru";
             if (net->split) {
                 const std::string pointNet = NameOf(p->internalNet);

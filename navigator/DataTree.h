@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "apertures/CustomApEditorLink.h"
 #include "navigator/TreeItemEventHandler.h"
 
 class CLayerTable;
@@ -176,6 +177,19 @@ public:
     int LoadFromLibrary();
     // One definition (index) or the chosen ones (-1) into a library, replaced as a whole.
     bool SaveToLibrary(int index);
+    // Opens the definition in the external editor through this handler's link; true when the
+    // editor runs. The link stays up after a failed editor start until the handler goes.
+    bool Edit();
+    // Takes back what the editor saved and ends the conversation, reloading both aperture
+    // branches (this handler goes with them); a link whose editor left unsaved is ended.
+    void Refresh(INavTree& tree) override;
+    // The link while this handler edits its definition (null otherwise).
+    CDDEInterface* EditorLink() const { return m_link.get(); }
+    // Ends the conversation and closes the link.
+    void EndEditing();
+
+private:
+    std::unique_ptr<CDDEInterface> m_link;
 };
 
 // The tool tables' root.
@@ -289,12 +303,16 @@ public:
     int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
     int OnClick(const TreeHit& hit, INavTree& tree) override;
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
-    // A double click on a net toggles its highlight.
+    // A double click on a net or a point toggles its highlight.
     int OnDblClick(const TreeHit& hit, INavTree& tree) override;
     int OnItemExpanding(const TreeViewRecord& record, INavTree& tree) override;
     void ShowProperties();
     // 0 without a net (it is gone), else 1 after toggling its highlight.
     int ToggleNetHighlight();
+    // The same for a point (node kinds 2 to 4).
+    int ToggleNodeHighlight();
+    // The point of a point item, or null when it is gone.
+    class CExternalNetPt* Point() const;
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     std::vector<PopupMenuEntry> Menu() const;
     void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
@@ -308,12 +326,24 @@ private:
     int m_testPointSlot = -1;
 };
 
+// The node kinds of the three flash groups of a passive layer's entry; their flashes are one more.
+enum : int { kEpValidGroup = 4, kEpInvalidGroup = 6, kEpPlainGroup = 8 };
+
 // Embedded passives: the layer's unique id and the flash's (0 for other items).
 class CEPEventHandler : public CDataTreeHandler {
 public:
     CEPEventHandler(CNavDataTree& owner, int32_t nodeKind, uint32_t layerId, int64_t flash = 0)
         : CDataTreeHandler(owner, kHandlerPassives, nodeKind, layerId, flash)
     {}
+    // The handler's layer, and its flash on it; null when gone.
+    class CLayer* GetLayer() const;
+    class CDbItem* GetFlash() const;
+    // Every flash of the layer not yet marked takes the mark, in one undo frame: how many.
+    int MarkAllAsEmbeddedPassive();
+    // The handler's flash takes the mark (one undo frame); the flash, or null when it is gone.
+    class CDbItem* MarkAsEmbeddedPassive();
+    // The view onto the flash with 0.05 inch around it; false when it is gone.
+    bool ZoomToItem();
 };
 
 class CAssemblyEventHandler : public CDataTreeHandler {
@@ -388,6 +418,9 @@ public:
     void FillEmbeddedPassiveLayer(class CLayer& layer, TreeItem entry);
     // A passive layer's entry reloaded, another layer's entry removed (nothing without the root).
     void UpdateEmbeddedPassiveLayer(class CLayer& layer);
+    // The flash's entry below its layer's entry: in the group its mark and links give, refreshed
+    // or added there and taken out of the other two (nothing without the layer's entry).
+    void UpdateEmbeddedPassive(class CLayer& layer, class CDbItem& flash);
     // Summary (the count and a placeholder) or full; null when the user stopped a full load.
     TreeItem LoadNets(bool full);
     TreeItem LoadExternalNets(bool full);
@@ -432,6 +465,11 @@ public:
     void SetHost(IAnalysisTreeHost* host) { m_host = host; }
     // Opens the item and every item below it that has children.
     void ExpandBranch(TreeItem item);
+    // The custom-aperture handler whose editor link is up (one at a time; null for none).
+    CCustomApEventHandler* EditingHandler() const { return m_editing; }
+    void SetEditingHandler(CCustomApEventHandler* handler) { m_editing = handler; }
+    // Whether an editor is connected over that link ("Edit..." is offered only while not).
+    bool EditorConnected() const;
 
 private:
     void ForgetMissingRoots();
@@ -440,6 +478,9 @@ private:
     TreeItem PrepareRoot(Root root, CTreeItemEventHandler* handler);
     TreeItem Add(TreeItem parent, const std::string& text, int image, CTreeItemEventHandler* handler);
     void SelectionRefresh(TreeItem root);
+    static int PassiveGroupOf(class CDbItem& flash);
+    TreeItem AddPassiveFlash(TreeItem group, int groupKind, uint32_t layerId, class CDbItem& flash);
+    void FillPassiveFlashRows(TreeItem item, int groupKind, class CDbItem& flash);
     void FillToolTable(std::string table, TreeItem item, bool showUnused);
     bool NetLoadAborted(int done, int count);
     // An aborted load: the line logged, the branch back to its placeholder; null.
@@ -449,6 +490,7 @@ private:
     std::array<TreeItem, kRootCount> m_roots{};
     CLayerTable* m_design = nullptr;
     IAnalysisTreeHost* m_host = nullptr;
+    CCustomApEventHandler* m_editing = nullptr;
 };
 
 // One row per user property (name, value text) in the properties pane; nothing for none.

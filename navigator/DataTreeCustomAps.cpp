@@ -10,6 +10,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
+#include "apertures/CustomApEditorLink.h"
 #include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
@@ -20,6 +21,7 @@
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "navigator/DataTree.h"
+#include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "view/ZoomPan.h"
 
@@ -74,7 +76,68 @@ CApCustom* FirstUser(const CApertureList& list, int index)
 
 }  // namespace
 
-CCustomApEventHandler::~CCustomApEventHandler() = default;
+CCustomApEventHandler::~CCustomApEventHandler()
+{
+    // A reload of the branch ends an open editing conversation.
+    if (m_link)
+        EndEditing();
+}
+
+void CCustomApEventHandler::EndEditing()
+{
+    if (!m_link)
+        return;
+    m_link->Stop();
+    m_link.reset();
+    if (Owner().EditingHandler() == this)
+        Owner().SetEditingHandler(nullptr);
+}
+
+bool CNavDataTree::EditorConnected() const
+{
+    const CDDEInterface* link = m_editing ? m_editing->EditorLink() : nullptr;
+    return link && link->IsConnected();
+}
+
+bool CCustomApEventHandler::Edit()
+{
+    CNavDataTree& owner = Owner();
+    CApertureList* list = CaListOf(owner);
+    if (NodeKind() != 1 || !LiveDefinition(list, Definition()) || owner.EditorConnected())
+        return false;
+    if (CCustomApEventHandler* other = owner.EditingHandler(); other && other != this)
+        other->EndEditing();
+    if (!m_link)
+        m_link = std::make_unique<CDDEInterface>();
+    owner.SetEditingHandler(this);
+    const bool running = StartCustomApertureEditor(*m_link, *list, Definition(), ExecutableFolder());
+    if (!m_link->IsStarted())
+        EndEditing();
+    return running;
+}
+
+void CCustomApEventHandler::Refresh(INavTree&)
+{
+    if (!m_link)
+        return;
+    m_link->Poll();
+    if (!m_link->DataReceived()) {
+        if (m_link->EditorGone())
+            EndEditing();
+        return;
+    }
+    m_link->ClearDataReceived();
+    CNavDataTree& owner = Owner();
+    CApertureList* list = CaListOf(owner);
+    if (LiveDefinition(list, m_link->DefinitionIndex()))
+        m_link->ReadTempFile(*list);
+    EndEditing();
+    // Both branches are rebuilt; a definition item's handler (this one) goes with its item.
+    owner.LoadApertures();
+    owner.LoadCustomApertures();
+    LayerBarChanged();
+    RedrawView(false);
+}
 
 int CCustomApEventHandler::OnEndLabelEdit(const TreeLabelRecord& record, INavTree&)
 {
@@ -135,6 +198,8 @@ std::vector<PopupMenuEntry> CCustomApEventHandler::Menu() const
         break;
     case 1:
         menu.push_back(CaEntry(kCaCmdFirst, "Highlight"));
+        if (!Owner().EditorConnected())
+            menu.push_back(CaEntry(kCaCmdFirst + 1, "Edit..."));
         menu.push_back(CaEntry(kCaCmdFirst + 2, "Copy"));
         menu.push_back(CaEntry(kCaCmdFirst + 3, "Delete"));
         menu.push_back(CaEntry(kCaCmdFirst + 4, "Rename..."));
@@ -194,6 +259,9 @@ void CCustomApEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem
     switch (local) {
     case 0:
         Highlight();
+        return;
+    case 1:
+        Edit();
         return;
     case 2:
         AddDefinition("Copy_of_" + def->name, Definition());

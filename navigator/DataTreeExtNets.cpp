@@ -1,4 +1,5 @@
-// The External Nets branch's menus: expanding, a net's highlight and the test points' highlight.
+// The External Nets branch's menus: expanding, a net's or a point's highlight and the test points'
+// highlight.
 #include "apertures/ApertureList.h"
 #include "appsvc/Messages.h"
 #include "layers/Layer.h"
@@ -60,6 +61,8 @@ std::vector<PopupMenuEntry> CExtNetEventHandler::Menu() const
         menu.push_back(ExtEntry(kExtCmdFirst, "Expand"));
         menu.push_back(ExtEntry(kExtCmdFirst + 1, "Highlight", net->highlighted));
         menu.push_back(ExtEntry(kExtCmdFirst + 2, "Highlight Test Points"));
+    } else if (const CExternalNetPt* p = Point()) {
+        menu.push_back(ExtEntry(kExtCmdFirst + 1, "Highlight", p->IsHighlighted()));
     }
     return menu;
 }
@@ -72,10 +75,12 @@ int CExtNetEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
 void CExtNetEventHandler::RunMenuCommand(int command, INavTree&, TreeItem item)
 {
     const int local = command - kExtCmdFirst;
-    if (local == 0)
+    if (local == 0 && NodeKind() <= 1)
         Owner().ExpandBranch(item);
     else if (local == 1 && NodeKind() == 1)
         ToggleNetHighlight();
+    else if (local == 1)
+        ToggleNodeHighlight();
     else if (local == 2)
         HighlightTestPoints();
     else if (local == 3 && NodeKind() == 0 && !GetExternalNets())

@@ -192,8 +192,11 @@ int CCustomApEventHandler::OnSelChanged(const TreeViewRecord&, INavTree&)
     return 0;
 }
 
-void CCustomApEventHandler::OnIdleUpdate(INavTree&)
+void CCustomApEventHandler::OnIdleUpdate(INavTree& tree)
 {
+    // The editing definition's handler may go in its refresh; this root's handler stays.
+    if (CCustomApEventHandler* editing = Owner().EditingHandler())
+        editing->Refresh(tree);
     CLayerTable* table = Owner().Design();
     CApertureList* list = table ? table->GetApertureList() : nullptr;
     if (!list || !list->UseCountsChanged())
@@ -407,7 +410,33 @@ int CExtNetEventHandler::OnSelChanged(const TreeViewRecord& record, INavTree&)
 
 int CExtNetEventHandler::OnDblClick(const TreeHit&, INavTree&)
 {
-    return NodeKind() == 1 ? ToggleNetHighlight() : 0;
+    if (NodeKind() == 1)
+        return ToggleNetHighlight();
+    return NodeKind() >= 2 && NodeKind() <= 4 ? ToggleNodeHighlight() : 0;
+}
+
+CExternalNetPt* CExtNetEventHandler::Point() const
+{
+    CExternalNet* net = NodeKind() >= 2 && NodeKind() <= 4 ? ExternalNetOf(Object()) : nullptr;
+    if (!net || Second() <= 0)
+        return nullptr;
+    for (const auto& p : net->points)
+        if (p->uniqueId == Second())
+            return p.get();
+    return nullptr;
+}
+
+int CExtNetEventHandler::ToggleNodeHighlight()
+{
+    CExternalNetPt* p = Point();
+    CExternalNets* nets = GetExternalNets();
+    if (!p || !nets || !nets->GetTable())
+        return 0;
+    if (p->IsHighlighted())
+        p->Unhighlight();
+    else
+        p->Highlight(*nets->GetTable());
+    return 1;
 }
 
 int CExtNetEventHandler::ToggleNetHighlight()

@@ -336,14 +336,21 @@ bool CLayersEventHandler::ChangeType(INavTree& tree, TreeItem item, int type)
             newTable = true;
         }
     }
+    const auto maskOrPaste = [](int t) { return t >= LT_MASK_TOP && t <= LT_PASTE_BOT; };
+    const bool partRefs = maskOrPaste(old) && table->AnyPadLinked(old);
     const char* warning = nullptr;
     if (old == LT_TOP && table->AnyPartOnSide(true))
         warning = "All THD parts and any SMD parts on the top layer will be unassociated.";
     else if (old == LT_BOTTOM && table->AnyPartOnSide(false))
         warning = "All THD parts and any SMD parts on the bottom layer will be unassociated.";
+    else if (partRefs)
+        warning = maskOrPaste(type) ? "Paste/Mask data references in parts will be updated."
+                                    : "Paste/Mask data references in parts will be deleted.";
     if (warning && ShowMessage(MsgOkCancel | MsgIconWarning, "Confirm", warning) != IdOk)
         return false;
-    if (warning)
+    if (partRefs)
+        table->ClearPartPadLinks(old, layer);
+    else if (warning)
         PartLinks().ReleaseSideParts(layer, false);
     // Copper on either side of the change leaves the netlist out of date.
     if ((old & 7) || (type & 7) || IsCopperType(old) || IsCopperType(type))
@@ -356,6 +363,9 @@ bool CLayersEventHandler::ChangeType(INavTree& tree, TreeItem item, int type)
     tree.SetTextOf(item, layer->GetTypeName());
     tree.SetImageOf(tree.ParentOf(item), kDataImageLayerBase + LayerTypeIconIndex(type));
     RefreshBars();
+    // The parts link their pads and paste and mask data on the layer under its new type.
+    if (type == LT_TOP || type == LT_BOTTOM || maskOrPaste(type))
+        table->LinkPartPads(layer);
     if (warning) {
         owner.LoadAssembly(false);
         owner.LoadNets(false);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <strings.h>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
@@ -1201,6 +1203,92 @@ void CExternalNets::Highlight(CExternalNet& net)
     TRct<int> grown = r;
     grown.Inflate(635000);
     view.SetViewWindow(grown);
+}
+
+CExternalNetPt::~CExternalNetPt()
+{
+    if (highlight.slot >= 0)
+        Unhighlight();
+}
+
+TRct<int> CExternalNetPt::GetPadRect() const
+{
+    const double w = padWidth / 2.0;
+    const double h = (padHeight > 0 ? padHeight : padWidth) / 2.0;
+    const double a = padRotation / 1000.0 * std::numbers::pi / 180.0;
+    const double c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+    const int hx = static_cast<int>(std::lround(w * c + h * sn));
+    const int hy = static_cast<int>(std::lround(w * sn + h * c));
+    return TRct<int>(location.x - hx, location.y - hy, location.x + hx, location.y + hy);
+}
+
+void CExternalNetPt::Highlight(CLayerTable& table)
+{
+    CLayer* exLayer = table.FindLayerByType(LT_EXTERNAL_NET);
+    if (!exLayer)
+        return;
+    CLayer* top = table.GetTopLayer();
+    CLayer* bottom = table.GetBottomLayer();
+    bool madeShown = false;
+    const auto show = [&](CLayer* layer) {
+        if (layer && layer->Visibility == 0) {
+            layer->SetVisible(1, false);
+            madeShown = true;
+        }
+    };
+    switch (side) {
+    case ExNetThrough:
+        if (!top || !bottom)
+            return;
+        if (top->Visibility == 0 && bottom->Visibility == 0)
+            show(top);
+        break;
+    case ExNetTop:
+        show(top);
+        break;
+    case ExNetBottom:
+        show(bottom);
+        break;
+    default:
+        show(const_cast<CLayer*>(LayerWithId(table, layerId)));
+        break;
+    }
+    highlight.on = true;
+    IHighlights& marks = Highlights();
+    if (highlight.slot < 0 || !marks.IsHighlightProcData(highlight.slot, &highlight.items)) {
+        highlight.slot = -1;
+        if (highlight.items.empty())
+            if (CDbItem* item = FindItemAtPoint(location, exLayer); item && item->GetStoreSlot())
+                highlight.items.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
+        if (!highlight.items.empty())
+            highlight.slot = marks.AddHighlightProc(marks.StandardProc(HighlightKind::ItemList), &highlight.items,
+                                                    &QueryHighlightColor());
+        if (!GetDesignEnv().Highlights)
+            marks.ToggleHighlights();
+    }
+    const TRct<int> pad = GetPadRect();
+    if (RectFillsView(pad, 40) && !madeShown) {
+        if (highlight.slot >= 0)
+            marks.CallHighlightProc(highlight.slot, kHighlightOwnColour, 1, kHighlightCopyRop);
+        return;
+    }
+    if (madeShown)
+        ColorBarChanged(false);
+    TRct<int> grown = pad;
+    grown.Inflate(635000);
+    AnalysisView().SetViewWindow(grown);
+}
+
+void CExternalNetPt::Unhighlight()
+{
+    highlight.on = false;
+    if (highlight.slot >= 0 && Highlights().IsHighlightProcData(highlight.slot, &highlight.items)) {
+        Highlights().RemoveHighlightProc(highlight.slot);
+        TRct<int> r = GetPadRect();
+        r.Inflate(254000);
+        AnalysisView().InvalidateRect(r);
+    }
+    highlight.slot = -1;
 }
 
 void CExternalNets::Unhighlight(CExternalNet& net, bool redraw)

@@ -13,6 +13,7 @@
 #include "core/TPt.h"
 #include "core/TRct.h"
 #include "geom/Polygon.h"
+#include "model/Browse.h"
 
 class CAnalysisErrorList;
 class CDbItem;
@@ -85,6 +86,32 @@ public:
     bool IsOnLayer(const CLayer& layer) const;
     int GetPadSize() const;
     int GetUniqueId();
+
+    CExternalNetPt() = default;
+    CExternalNetPt(const CExternalNetPt&) = default;
+    CExternalNetPt& operator=(const CExternalNetPt&) = default;
+    ~CExternalNetPt();
+    // Shows the point: its side's copper layer made shown when it was not, the External Net
+    // layer's pad at the point highlighted, and the view zoomed to the pad unless it fills the
+    // view already. Nothing without an External Net layer.
+    void Highlight(CLayerTable& table);
+    // Removes the highlight and repaints around the pad.
+    void Unhighlight();
+    bool IsHighlighted() const { return highlight.on; }
+    // The pad (width by height, or the width twice) turned about the point.
+    TRct<int> GetPadRect() const;
+
+    // The point's own highlight: a copy starts without one, and it does not take part in
+    // comparisons.
+    struct tagHIGHLIGHT {
+        bool on = false;
+        int slot = -1;
+        CDbSelectedList items;
+        tagHIGHLIGHT() = default;
+        tagHIGHLIGHT(const tagHIGHLIGHT&) {}
+        tagHIGHLIGHT& operator=(const tagHIGHLIGHT&) { return *this; }
+        bool operator==(const tagHIGHLIGHT&) const { return true; }
+    } highlight;
     bool operator==(const CExternalNetPt&) const = default;
 };
 

@@ -2,18 +2,24 @@
 // counts, lazily loaded nets and external nets with their abort, the tips over the icons, the part
 // of a label drawn in the text colour, and the drop rule of layer items.
 #include <gtest/gtest.h>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "analysis/AnalysisError.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
+#include "apertures/CustomApEditorLink.h"
 #include "apertures/Graphic.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/HotKeys.h"
@@ -33,6 +39,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/NavigatorUpdates.h"
 #include "layers/NcTools.h"
+#include "layers/PartCatalog.h"
 #include "layers/SelectToolTable.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
@@ -40,6 +47,7 @@
 #include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
+#include "model/PartBlock.h"
 #include "model/NcItems.h"
 #include "nc/NcItemKinds.h"
 #include "model/PolyItem.h"
@@ -52,12 +60,15 @@
 #include "nc/tools/NCToolTable.h"
 #include "netlist/external/ExternalNets.h"
 #include "netshared/NetList.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/ItemQuery.h"
 #include "view/ViewHost.h"
+#include "view/ViewWindow.h"
 
 namespace {
 
@@ -517,6 +528,58 @@ TEST_F(DataTreeItemsTest, NetTypeRelabelsAtOnceAndNodesShowTheirNet)
     EXPECT_EQ(Row("Location"), FormatCoord(2540) + ":" + FormatCoord(5080));
 }
 
+// Pins named by their pad's place: the pad at x = 2540 is pin "3".
+class PinNamingCatalog : public CNullPartCatalog {
+public:
+    bool GetPinName(const CPartBlock&, const CDbItem& pad, std::string& name) override
+    {
+        if (pad.GetLocation().x != 2540)
+            return false;
+        name = "3";
+        return true;
+    }
+};
+
+TEST_F(DataTreeItemsTest, APartsPadUnderItsNetNamesThePartAndPin)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    struct Pad {
+        int x;
+        int part;
+    } pads[] = {{2540, 1}, {5080, 1}, {7620, -1}, {2540, 7}};
+    for (const Pad& p : pads) {
+        CDbFlash flash(TPt<int>(p.x, 0), 10, 0u);
+        flash.SetNet(StringId("GND"));
+        flash.SetPartId(p.part);
+        ASSERT_TRUE(top->AddItem(&flash, SLOT_INDEXED, false, false));
+    }
+    top->NetID = 1;
+    auto* part = new CPartBlock(m_table.get());
+    part->Id = 1;
+    part->RefDes = "U1";
+    m_table->RegisterBlock(part);
+    PinNamingCatalog catalog;
+    SetPartCatalog(&catalog);
+    CNavDataTree t(m_items);
+    TreeItem gnd = Child(t.LoadNets(true), 0);
+    // its type row, then the four pads: only the part's pad that is a pin gets the row; part 7 is gone
+    ASSERT_EQ(m_items.ChildrenOf(gnd).size(), 5u);
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 1; i < 5; ++i)
+        rows.push_back(Texts(Child(gnd, i)));
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"<blank>"}, {"<blank>"}, {"<blank>"}, {"<blank>", "U1:3"}}));
+    for (size_t i = 1; i < 5; ++i)
+        if (m_items.ChildrenOf(Child(gnd, i)).size() == 2) {
+            TreeItem pin = Child(Child(gnd, i), 1);
+            EXPECT_EQ(m_items.ImageOf(pin), kDataImageParts);
+            EXPECT_EQ(m_items.HandlerOf(pin), nullptr);
+        }
+    SetPartCatalog(nullptr);
+    m_table->RemoveBlock(part);
+}
+
 TEST_F(DataTreeItemsTest, ExternalNetRowsAndToolTableSubmenu)
 {
     CExternalNets* nets = CreateExternalNets();
@@ -826,6 +889,78 @@ TEST_F(LayerItemsTest, ANewNcLayerTakesTheToolTableChosenAndNoneRefusesTheChange
     EXPECT_EQ(cut->GetToolTableEntry(), routs);
 }
 
+// Parts whose paste and mask links are kept by layer kind, each change noted.
+class LinkedPartsCatalog : public CNullPartCatalog {
+public:
+    bool AnyPadLinked(const CPartBlock&, int layerKind) override { return linked.count(layerKind) != 0; }
+    void ClearPadLinks(CPartBlock&, int layerKind, CLayer* layer) override
+    {
+        linked.erase(layerKind);
+        notes.push_back("clear " + std::to_string(layerKind) + " L" + std::to_string(layer ? layer->GetNumber() : -1));
+    }
+    void LinkPads(CPartBlock&, CLayer* layer) override
+    {
+        linked.insert(layer->Type);
+        notes.push_back("link L" + std::to_string(layer->GetNumber()) + " as " + std::to_string(layer->Type));
+    }
+    bool IsNotThruHole(const CPartBlock&) override { return true; }
+    std::set<int> linked;
+    std::vector<std::string> notes;
+};
+
+TEST_F(LayerItemsTest, AMaskOrPasteTypeChangeMovesOrDeletesThePartsReferences)
+{
+    m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+    CLayer* paste = Layer(0, "PASTE", LT_PASTE_TOP);
+    Flash(paste, 0, 0, 10);
+    auto* part = new CPartBlock(m_table.get());
+    part->Id = 1;
+    part->RefDes = "U1";
+    part->Top = false;  // the top side holds no part: no unassociation warning for Top
+    m_table->RegisterBlock(part);
+    LinkedPartsCatalog catalog;
+    catalog.linked = {LT_PASTE_TOP};
+    SetPartCatalog(&catalog);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadLayers();
+    auto change = [&](int type) { return Ly(TypeRow(Child(root, 0)))->ChangeType(m_items, TypeRow(Child(root, 0)), type); };
+    struct Case {
+        int from, to;
+        int answer;
+        const char* warning;
+        bool changed;
+        std::vector<std::string> notes;
+    } cases[] = {
+        // declined: nothing changes
+        {LT_PASTE_TOP, LT_MASK_TOP, IdCancel, "Paste/Mask data references in parts will be updated.", false, {}},
+        {LT_PASTE_TOP, LT_MASK_TOP, IdOk, "Paste/Mask data references in parts will be updated.", true,
+         {"clear 9 L0", "link L0 as 7"}},
+        {LT_MASK_TOP, LT_SILK_TOP, IdOk, "Paste/Mask data references in parts will be deleted.", true, {"clear 7 L0"}},
+        // no part refers to it any more: no question; a paste type links again
+        {LT_SILK_TOP, LT_PASTE_BOT, IdOk, nullptr, true, {"link L0 as 10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        ASSERT_EQ(paste->Type, c.from);
+        catalog.notes.clear();
+        const size_t before = HeadlessUiPort().Messages().size();
+        if (c.warning)
+            HeadlessUiPort().PushAnswer(c.answer);
+        EXPECT_EQ(change(c.to), c.changed);
+        EXPECT_EQ(paste->Type, c.changed ? c.to : c.from);
+        if (c.warning) {
+            ASSERT_EQ(HeadlessUiPort().Messages().size(), before + 1);
+            EXPECT_EQ(LastMessage(), c.warning);
+            EXPECT_EQ(HeadlessUiPort().Messages().back().request.caption, "Confirm");
+        } else {
+            EXPECT_EQ(HeadlessUiPort().Messages().size(), before);
+        }
+        EXPECT_EQ(catalog.notes, c.notes);
+    }
+    SetPartCatalog(nullptr);
+    m_table->RemoveBlock(part);
+}
+
 TEST_F(LayerItemsTest, TypeChangesMarkTheNetlistAndVScoreTakesOnlyStraightLines)
 {
     m_apertures->SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
@@ -1012,6 +1147,65 @@ TEST_F(LayerDropTest, WithShiftTheItemsAreCopiedInOneFrameThatUndoTakesAway)
     UndoLast(false);
     EXPECT_EQ(copy->CountItems(false, ITEM_LIST_END), 0);
     EXPECT_EQ(x->CountItems(false, ITEM_LIST_END), 2);
+}
+
+TEST_F(LayerDropTest, PassiveFlashesTakeTheMarkInOneFrameAndMoveBetweenGroups)
+{
+    CLayer* sub = Layer(2, "RES", LT_PASSIVE_SUB);
+    Flash(sub, 2540, 0, 10);
+    Flash(sub, 5080, 0, 10);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadEmbeddedPassives();
+    TreeItem entry = Child(root, 0);
+    auto ep = [&](TreeItem item) { return dynamic_cast<CEPEventHandler*>(m_items.HandlerOf(item)); };
+    TreeItem plain = Child(entry, 4);
+    ASSERT_EQ(m_items.ChildrenOf(plain).size(), 2u);
+
+    // One flash: marked in its own frame; without links it moves to the invalid ones.
+    TreeItem first = Child(plain, 0);
+    const int frames = GetUndoCount();
+    CDbItem* flash = ep(first)->MarkAsEmbeddedPassive();
+    ASSERT_TRUE(flash);
+    EXPECT_TRUE(flash->HasFlag(IF_EMBEDDED_PASSIVE));
+    ASSERT_EQ(GetUndoCount(), frames + 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Mark As Embedded Passive");
+    t.UpdateEmbeddedPassive(*sub, *flash);
+    EXPECT_EQ(Texts(Child(entry, 3)), (std::vector<std::string>{"???"}));
+    EXPECT_EQ(Texts(Child(Child(entry, 3), 0)), (std::vector<std::string>{FormatCoord(2540) + ":" + FormatCoord(0)}));
+    EXPECT_EQ(Texts(plain), (std::vector<std::string>{FormatCoord(5080) + ":" + FormatCoord(0)}));
+    // the same update again changes nothing
+    t.UpdateEmbeddedPassive(*sub, *flash);
+    EXPECT_EQ(m_items.ChildrenOf(Child(entry, 3)).size(), 1u);
+    EXPECT_EQ(m_items.ChildrenOf(plain).size(), 1u);
+
+    // The rest of the layer in one frame; with every flash marked a second run changes no item.
+    EXPECT_EQ(ep(entry)->MarkAllAsEmbeddedPassive(), 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Mark All As Embedded Passive");
+    EXPECT_EQ(sub->CountItems(false, ITEM_LIST_END), 2);
+    const int afterAll = GetUndoCount();
+    EXPECT_EQ(ep(entry)->MarkAllAsEmbeddedPassive(), 0);
+    EXPECT_EQ(GetUndoCount(), afterAll);  // an empty frame is not kept
+    UndoLast(false);
+    int marked = 0;
+    for (int64_t i = 0; i < sub->GetSlotCount(); ++i)
+        if (CItemSlot* slot = sub->GetSlot(i); slot && slot->HasLiveItem())
+            marked += slot->item->HasFlag(IF_EMBEDDED_PASSIVE) ? 1 : 0;
+    EXPECT_EQ(marked, 1);
+
+    // Zoom: the flash with 0.05 inch around it; a flash that is gone does nothing.
+    TreeItem invalidFlash = Child(Child(entry, 3), 0);
+    ASSERT_TRUE(ep(invalidFlash)->ZoomToItem());
+    const TRct<int> box = ep(invalidFlash)->GetFlash()->GetExtents();
+    const TRct<int> window = ViewStateRecord().window;
+    EXPECT_LE(window.x1, box.x1 - 127000);
+    EXPECT_GE(window.x2, box.x2 + 127000);
+    EXPECT_LE(window.y1, box.y1 - 127000);
+    EXPECT_GE(window.y2, box.y2 + 127000);
+    EXPECT_EQ((window.x1 + window.x2) / 2, 2540);
+    EXPECT_EQ((window.y1 + window.y2) / 2, 0);
+    sub->DeleteItem(ep(invalidFlash)->GetFlash(), false, true, true);
+    EXPECT_FALSE(ep(invalidFlash)->ZoomToItem());
+    EXPECT_EQ(ep(invalidFlash)->MarkAsEmbeddedPassive(), nullptr);
 }
 
 TEST_F(LayerDropTest, UndoingCopyToTakesTheCopiesAway)
@@ -1273,6 +1467,150 @@ TEST_F(CustomApItemsTest, LibrariesKeepBothNamesAndAFailedSaveLeavesTheOldFile)
     EXPECT_EQ(first, "$Header");
 }
 
+
+constexpr const char* kNoForlane =
+    "Could not start \"Forlane\" application.\n\nThis application must reside in the Programs sub folder.";
+
+// Edits go through the item's own link; no editor program lies beside the tests, so after the
+// start's warning the stand-in editor is started on that link as the start would.
+class CustomApEditTest : public CustomApItemsTest {
+protected:
+    pid_t StartFakeEditor(CDDEInterface& link)
+    {
+        ProcessOptions options;
+        options.searchPath = false;
+        options.environment = {std::string(kEditorSocketVariable) + "=" + link.SocketPath(),
+                               std::string(kEditorTokenVariable) + "=" + link.Token()};
+        pid_t pid = StartProcess({PRADELIX_FAKE_EDITOR, link.ExchangePath()}, options);
+        if (pid > 0)
+            link.SetEditorProcess(pid);
+        return pid;
+    }
+    // Idle passes until the condition holds (false after about ten seconds).
+    template <class F>
+    bool IdleUntil(CNavDataTree& t, F done)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            t.OnIdleUpdate();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    bool Offers(CCustomApEventHandler* h, const char* text)
+    {
+        for (const PopupMenuEntry& e : h->Menu())
+            if (e.text == text)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(CustomApEditTest, TheEditorsSaveComesBackOnTheIdlePassAndEndsTheConversation)
+{
+    const int pad = m_apertures->AddCustomAp("PAD", Disc(100000), -1);
+    m_apertures->SetShape(20, ApShapeCustom, 0, 0, ApTypeThruHole, pad);
+    CNavDataTree t(m_items);
+    t.LoadApertures();
+    t.LoadCustomApertures();
+    TreeItem item = Definition(t, "PAD");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(Offers(Ca(item), "Edit..."));
+    TreeHit hit;
+    hit.item = item;
+    HeadlessUiPort().PushMenuAnswer(std::string("Edit..."));
+    EXPECT_EQ(Ca(item)->OnContextMenu(hit, m_items), 1);
+    EXPECT_EQ(LastMessage(), kNoForlane);
+    CDDEInterface* link = Ca(item)->EditorLink();
+    ASSERT_TRUE(link && link->IsStarted());
+    EXPECT_EQ(t.EditingHandler(), Ca(item));
+    EXPECT_EQ(link->DefinitionIndex(), pad);
+    const std::string exchange = link->ExchangePath();
+    const std::string socket = link->SocketPath();
+    ASSERT_TRUE(FileExists(exchange));
+
+    // a 2 mm square under another name: the shape and size come back, the name stays
+    pxtest::ScopedEnv text("FAKE_FORLANE_TEXT", "$CustomApertureData\nOTHER 30d40 30d40 1 0\n1\n14 1 30d40 0 0 0\n$End\n");
+    pxtest::ScopedEnv poke("FAKE_FORLANE_POKE", "AOK");
+    ASSERT_GT(StartFakeEditor(*link), 0);
+    ASSERT_TRUE(IdleUntil(t, [&] { return t.EditingHandler() == nullptr; }));
+    const CCustomAp* def = m_apertures->GetCustomApAt(pad);
+    ASSERT_TRUE(def && def->graphic);
+    EXPECT_EQ(def->name, "PAD");
+    EXPECT_EQ(def->GetWidth(), 200000);
+    EXPECT_EQ(m_apertures->GetAt(20)->GetWidth(), 200000);
+    EXPECT_EQ(m_apertures->FindCustomAp("OTHER"), -1);
+    EXPECT_FALSE(FileExists(exchange));
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    // both branches were rebuilt, and the new item offers Edit again
+    item = Definition(t, "PAD");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(Ca(item)->EditorLink(), nullptr);
+    EXPECT_TRUE(Offers(Ca(item), "Edit..."));
+}
+
+TEST_F(CustomApEditTest, NoEditWhileConnectedAndAReloadOrTheEditorsLeavingEndsIt)
+{
+    const int pad = m_apertures->AddCustomAp("PAD", Disc(100000), -1);
+    m_apertures->AddCustomAp("RING", Disc(200000), -1);
+    CNavDataTree t(m_items);
+    t.showUnusedCustomAps = true;
+    t.LoadCustomApertures();
+    {
+        pxtest::ScopedEnv hold("FAKE_FORLANE_HOLD", "1");
+        EXPECT_FALSE(Ca(Definition(t, "PAD"))->Edit());
+        CDDEInterface* link = Ca(Definition(t, "PAD"))->EditorLink();
+        ASSERT_TRUE(link);
+        const std::string socket = link->SocketPath();
+        ASSERT_GT(StartFakeEditor(*link), 0);
+        ASSERT_TRUE(IdleUntil(t, [&] { return t.EditorConnected(); }));
+        EXPECT_FALSE(Offers(Ca(Definition(t, "PAD")), "Edit..."));
+        EXPECT_FALSE(Offers(Ca(Definition(t, "RING")), "Edit..."));
+        EXPECT_FALSE(Ca(Definition(t, "RING"))->Edit());
+        // the branch reloads: the handler goes and takes the conversation with it
+        t.LoadCustomApertures();
+        EXPECT_EQ(t.EditingHandler(), nullptr);
+        EXPECT_FALSE(t.EditorConnected());
+        EXPECT_FALSE(std::filesystem::exists(socket));
+        EXPECT_TRUE(Offers(Ca(Definition(t, "RING")), "Edit..."));
+    }
+    // an editor that leaves without saving: the link ends on the next idle pass, nothing changes
+    EXPECT_FALSE(Ca(Definition(t, "RING"))->Edit());
+    CDDEInterface* link = Ca(Definition(t, "RING"))->EditorLink();
+    ASSERT_TRUE(link);
+    ASSERT_GT(StartFakeEditor(*link), 0);
+    ASSERT_TRUE(IdleUntil(t, [&] { return t.EditingHandler() == nullptr; }));
+    EXPECT_EQ(m_apertures->GetCustomApAt(m_apertures->FindCustomAp("RING"))->GetWidth(), 200000);
+    EXPECT_EQ(m_apertures->GetCustomApAt(pad)->GetWidth(), 100000);
+
+    // a second Edit elsewhere while one waits for its editor replaces the first link
+    ASSERT_FALSE(Ca(Definition(t, "PAD"))->Edit());
+    const std::string first = Ca(Definition(t, "PAD"))->EditorLink()->SocketPath();
+    ASSERT_FALSE(Ca(Definition(t, "RING"))->Edit());
+    EXPECT_EQ(Ca(Definition(t, "PAD"))->EditorLink(), nullptr);
+    EXPECT_EQ(t.EditingHandler(), Ca(Definition(t, "RING")));
+    EXPECT_FALSE(std::filesystem::exists(first));
+}
+
+TEST_F(CustomApEditTest, TheTreeObjectGoingEndsTheLinkItsItemsHold)
+{
+    m_apertures->AddCustomAp("PAD", Disc(100000), -1);
+    std::string socket;
+    {
+        CNavDataTree t(m_items);
+        t.showUnusedCustomAps = true;
+        t.LoadCustomApertures();
+        EXPECT_FALSE(Ca(Definition(t, "PAD"))->Edit());
+        ASSERT_TRUE(Ca(Definition(t, "PAD"))->EditorLink());
+        socket = Ca(Definition(t, "PAD"))->EditorLink()->SocketPath();
+        ASSERT_TRUE(std::filesystem::exists(socket));
+    }
+    // the items are still in the tree control; their handler no longer holds a link
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    m_items.DeleteAll();
+}
+
 }  // namespace
 
 namespace {
@@ -1416,7 +1754,12 @@ public:
         return static_cast<int>(layers.size());
     }
     void RemoveHighlightProc(int) override { ++removed; }
+    bool IsHighlightProcData(int slot, const void* data) override
+    {
+        return slot > 0 && slot <= static_cast<int>(layers.size()) && layers[static_cast<size_t>(slot - 1)] == data;
+    }
     void CallHighlightProc(int, int, int, int) override { ++draws; }
+    void ToggleHighlights() override { GetDesignEnv().Highlights = GetDesignEnv().Highlights ? 0 : 1; }
     std::vector<void*> layers;
     int removed = 0, draws = 0;
 };
@@ -1456,6 +1799,119 @@ TEST_F(DataTreeTest, TestPointsHighlightOnceAndTheSecondRequestOnlyTellsSo)
         m_items.DeleteAll();
     }
     EXPECT_EQ(highlights.removed, 1);
+    SetHighlights(nullptr);
+}
+
+// The view's window and what was repainted.
+class PointView : public CNullAnalysisView {
+public:
+    TRct<int> GetViewRect() override { return window; }
+    TPt<int> GetClientSize() override { return TPt<int>(1000, 1000); }
+    void SetViewWindow(const TRct<int>& r) override
+    {
+        window = r;
+        ++zooms;
+    }
+    void InvalidateRect(const TRct<int>& r) override { repainted.push_back(r); }
+    TRct<int> window{0, 0, 100, 100};
+    int zooms = 0;
+    std::vector<TRct<int>> repainted;
+};
+
+TEST_F(DataTreeTest, APointRowTogglesThePointsHighlightAndShowsItsSide)
+{
+    SlotHighlights highlights;
+    SetHighlights(&highlights);
+    PointView view;
+    SetAnalysisView(&view);
+    CLayer* top = Layer(0, "TOP", LT_TOP);
+    CLayer* bottom = Layer(1, "BOT", LT_BOTTOM);
+    CLayer* ex = Layer(2, "EXNET", LT_EXTERNAL_NET);
+    ASSERT_TRUE(m_apertures->SetShape(10, ApShapeRound, 50800, 0, ApTypeThruHole, -1));
+    ASSERT_TRUE(ex->AddFlash(TPt<int>(1000000, 2000000), 10, 0, 0, 0, false));
+    top->SetVisible(0, false);
+    bottom->SetVisible(0, false);
+    InstallExternalNets(std::make_unique<CExternalNets>(m_table.get()));
+    CExternalNet* a = GetExternalNets()->AppendNet(StringId("A"));
+    struct Spot {
+        int side;
+        TPt<int> at;
+    } spots[] = {{ExNetTop, {1000000, 2000000}}, {ExNetThrough, {1000000, 2000000}}, {ExNetBottom, {5000000, 5000000}}};
+    for (const Spot& sp : spots) {
+        auto pt = std::make_unique<CExternalNetPt>();
+        pt->side = sp.side;
+        pt->location = sp.at;
+        pt->padWidth = 100000;
+        pt->padHeight = 40000;
+        pt->padRotation = 90000;
+        a->AddPt(std::move(pt));
+    }
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadExternalNets(true);
+    TreeItem net = Child(root, 0);
+    ASSERT_EQ(m_items.ChildrenOf(net).size(), 3u);  // ordered by side: through, top, bottom
+    auto row = [&](size_t i) { return dynamic_cast<CExtNetEventHandler*>(m_items.HandlerOf(Child(net, i))); };
+    CExternalNetPt* through = a->points[1].get();
+    CExternalNetPt* onTop = a->points[0].get();
+    ASSERT_EQ(row(0)->Point(), through);
+    ASSERT_EQ(row(1)->Point(), onTop);
+    EXPECT_NE(through->uniqueId, onTop->uniqueId);
+
+    // The top point: its hidden layer is shown, the pad at the point highlighted, the view zoomed
+    // to the turned pad with a quarter inch around it.
+    TreeHit hit;
+    hit.item = Child(net, 1);
+    EXPECT_EQ(row(1)->OnDblClick(hit, m_items), 1);
+    EXPECT_TRUE(onTop->IsHighlighted());
+    EXPECT_NE(top->Visibility, 0);
+    EXPECT_EQ(bottom->Visibility, 0);
+    ASSERT_EQ(highlights.layers.size(), 1u);
+    const auto* items = static_cast<const CDbSelectedList*>(highlights.layers[0]);
+    ASSERT_EQ(items->size(), 1u);
+    EXPECT_EQ((*items)[0].GetItem()->GetLayer(), ex);
+    EXPECT_EQ(view.window, TRct<int>(1000000 - 20000 - 635000, 2000000 - 50000 - 635000, 1000000 + 20000 + 635000,
+                                     2000000 + 50000 + 635000));
+    EXPECT_EQ(GetDesignEnv().Highlights, 1);
+    bool checked = false;
+    for (const PopupMenuEntry& e : row(1)->Menu())
+        checked = checked || (e.text == "Highlight" && e.checked);
+    EXPECT_TRUE(checked);
+
+    // Again: off, and the pad's surroundings are repainted.
+    EXPECT_EQ(row(1)->OnDblClick(hit, m_items), 1);
+    EXPECT_FALSE(onTop->IsHighlighted());
+    EXPECT_EQ(highlights.removed, 1);
+    ASSERT_EQ(view.repainted.size(), 1u);
+    EXPECT_EQ(view.repainted[0], TRct<int>(1000000 - 20000 - 254000, 2000000 - 50000 - 254000, 1000000 + 20000 + 254000,
+                                           2000000 + 50000 + 254000));
+
+    // A through point shows Top only when neither side is shown; with Top shown now, no layer
+    // changes, and a pad that fills the view is drawn where it is.
+    view.window = onTop->GetPadRect();
+    const int zooms = view.zooms;
+    hit.item = Child(net, 0);
+    HeadlessUiPort().PushMenuAnswer(std::string("Highlight"));
+    EXPECT_EQ(row(0)->OnContextMenu(hit, m_items), 1);
+    EXPECT_TRUE(through->IsHighlighted());
+    EXPECT_EQ(bottom->Visibility, 0);
+    EXPECT_EQ(view.zooms, zooms);
+    EXPECT_EQ(highlights.draws, 1);
+
+    // A point with no pad under it on the External Net layer registers nothing.
+    hit.item = Child(net, 2);
+    EXPECT_EQ(row(2)->OnDblClick(hit, m_items), 1);
+    EXPECT_TRUE(a->points[2]->IsHighlighted());
+    EXPECT_NE(bottom->Visibility, 0);
+    EXPECT_EQ(highlights.layers.size(), 2u);
+
+    // The point going takes its highlight with it; the row then does nothing.
+    const int removed = highlights.removed;
+    a->points.erase(a->points.begin() + 1);
+    EXPECT_EQ(highlights.removed, removed + 1);
+    EXPECT_EQ(row(0)->ToggleNodeHighlight(), 0);
+    EXPECT_TRUE(row(0)->Menu().empty());
+    m_items.DeleteAll();
+    SetAnalysisView(nullptr);
     SetHighlights(nullptr);
 }
 

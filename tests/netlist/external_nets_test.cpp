@@ -86,6 +86,38 @@ TEST_F(ExternalNetModelTest, PadSizeOfWidthHeightAndBoth)
     }
 }
 
+TEST_F(ExternalNetModelTest, PadRectangleTurnsWithThePadAndACopyHasNoHighlight)
+{
+    struct Case {
+        int w, h, rotation;
+        TRct<int> rect;
+    } cases[] = {
+        {100, 40, 0, {950, 1980, 1050, 2020}},
+        {100, 40, 90000, {980, 1950, 1020, 2050}},
+        {100, 0, 45000, {929, 1929, 1071, 2071}},
+        {0, 0, 0, {1000, 2000, 1000, 2000}},
+    };
+    for (const Case& c : cases) {
+        CExternalNetPt p;
+        p.location = TPt<int>(1000, 2000);
+        p.padWidth = c.w;
+        p.padHeight = c.h;
+        p.padRotation = c.rotation;
+        EXPECT_EQ(p.GetPadRect(), c.rect) << c.w << "/" << c.h << " at " << c.rotation;
+    }
+    // No External Net layer: nothing is highlighted.
+    CExternalNetPt p;
+    p.Highlight(*m_design);
+    EXPECT_FALSE(p.IsHighlighted());
+    p.highlight.on = true;
+    p.highlight.slot = 3;
+    CExternalNetPt copy = p;
+    EXPECT_FALSE(copy.IsHighlighted());
+    EXPECT_EQ(copy.highlight.slot, -1);
+    EXPECT_TRUE(copy == p);
+    p.highlight.slot = -1;
+}
+
 TEST_F(ExternalNetModelTest, NetAddedTwiceByNameIsOneNetCoveringBoth)
 {
     CExternalNets* nets = CreateExternalNets();
