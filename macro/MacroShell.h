@@ -156,6 +156,9 @@ public:
     // ADDSLOT's SLOTWIDTH and SLOTDEPTH (database units, above 0): stored as Add Slot keeps its
     // settings, which it reads when a macro starts it. Without a shell nothing is stored.
     virtual void SetSlotSize(bool depth, int size);
+    // CHANGETOOLS' TOTOOL (1-999): the tool Change NC Tool gives the items, kept where that command
+    // keeps it. Without a shell nothing is stored.
+    virtual void SetChangeToolsTool(int tool);
 
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no

@@ -72,6 +72,7 @@ public:
     void ClearDestinationLayers() override;
     void AddDestinationLayer(int layer) override;
     void SetSlotSize(bool depth, int size) override;
+    void SetChangeToolsTool(int tool) override;
     bool StartInteractiveCommand(int command) override;
     // Points go to the command as typed points (exact, no grid snap), keys as key presses of their
     // upper-case character. Without entries the command is left to the user: the macro waits in

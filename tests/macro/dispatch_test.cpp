@@ -17,6 +17,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/Browse.h"
+#include "model/DbItem.h"
 #include "platform/Paths.h"
 #include "macro/MacroShell.h"
 
@@ -311,7 +312,9 @@ public:
     void SetClipDiameter(int diameter) override { clip += " diameter " + std::to_string(diameter); }
     void ClearDestinationLayers() override { destinations = {-1}; }
     void AddDestinationLayer(int layer) override { destinations.push_back(layer); }
+    void SetChangeToolsTool(int tool) override { toTools.push_back(tool); }
     std::vector<int> started;
+    std::vector<int> toTools;
     std::vector<std::vector<tagMACROCOORD>> fed;
     std::string clip;
     std::vector<int> destinations;
@@ -420,6 +423,33 @@ TEST_F(CommandRunnerTest, CopyMoveClipAndMirrorGoRunTheirCommandsOnTheGroupOrThe
         ASSERT_EQ(shell.fed.size(), 1u);
         EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(0, 0), Fed(2540000, 2540000)}));
     }
+}
+
+// CHANGETOOLS selects the NC items only, keeps its TOTOOL with the command and runs Change NC
+// Tool on the points.
+TEST_F(CommandRunnerTest, ChangeToolsSelectsNcItemsAndRunsChangeNcTool)
+{
+    CurrentSelectFilter().Reset();
+    CurrentSelectFilter().mode = 2;
+    Run(Wrap("CHANGETOOLS\nBY 1\nTOTOOL 7\nGO 0, 0, 1, 1\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.toTools, (std::vector<int>{7}));
+    EXPECT_EQ(shell.started, (std::vector<int>{1450}));
+    ASSERT_EQ(shell.fed.size(), 1u);
+    EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(0, 0), Fed(2540000, 2540000)}));
+    const std::vector<int>& kinds = CurrentSelectFilter().kinds;
+    auto on = [&kinds](int type) { return type >= 0 && static_cast<size_t>(type) < kinds.size() && kinds[type] != 0; };
+    for (int type : {ITEM_DRILL, ITEM_SLOT, ITEM_DRILLED_CIRCLE, ITEM_DRILLED_TEXT, ITEM_MILL_PATH, ITEM_MILL_CIRCLE})
+        EXPECT_TRUE(on(type)) << type;
+    for (int type : {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_TEXT})
+        EXPECT_FALSE(on(type)) << type;
+    // A tool outside 1-999 stops the macro before anything is stored.
+    for (const char* bad : {"TOTOOL 0", "TOTOOL 1000", "TOTOOL 2.5", "TOTOOL"}) {
+        SCOPED_TRACE(bad);
+        Run(Wrap(std::string("CHANGETOOLS\n") + bad + "\nEND\n"));
+        EXPECT_EQ(LastMacroError(), kMacroDataError);
+    }
+    EXPECT_EQ(shell.toTools.size(), 1u);
 }
 
 TEST_F(CommandRunnerTest, ClipMirrorAndDestinationLayerSettings)

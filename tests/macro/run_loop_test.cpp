@@ -231,11 +231,12 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "DRC",          "ERASE",        "ROTATE",        "SEGMENTARCS",   "ADDVIEWTAB",   "EXPORTIPC2581", "TEXT",         "MILL",          "EXPORTGERBER",
         "IMPORTAP",     "MERGEAP",      "IMPORTODB",     "LAYERSETS",     "CREATE",
         "SELECTGROUP",  "APREPORT",     "SCALELAYERS",
-        "UNSEGMENTARCS", "COPY",        "CLIP",          "MOVE",          "MIRROR",       "DESTLAYERS",  "ADDSLOT"};
+        "UNSEGMENTARCS", "COPY",        "CLIP",          "MOVE",          "MIRROR",       "DESTLAYERS",  "ADDSLOT",
+        "CHANGETOOLS"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
-        "SELECTFILTER", "SELECTCRITERIA", "PANELIZEMERGEDATA", "CHANGETOOLS", "DRAWNPADS",
+        "SELECTFILTER", "SELECTCRITERIA", "PANELIZEMERGEDATA", "DRAWNPADS",
         "TRANSCODE", "DCODESCALE", "POLARITY",
         "EXPLODENCDATA", "COMBINEMILLPATHS", "CONVERTSTENCILS", "MILLPATHCOMPENSATION", "POLYOVERUNDERSIZE",
         "DELETEBREAKTAB", "ADDBREAKTAB"};

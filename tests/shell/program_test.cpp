@@ -562,6 +562,28 @@ TEST_F(ProgramTest, ABatchMacroScalesALayer)
     EXPECT_NEAR(y, 1.0, 1e-4) << o.log;
 }
 
+// CHANGETOOLS by window from a batch macro: the two T1 hits inside the window take T2, the hit
+// outside keeps its tool; the item walk reads the tools.
+TEST_F(ProgramTest, ABatchMacroChangesTheToolsOfDrillsInAWindow)
+{
+    const std::string drill = m_folder / "two.drl";
+    std::ofstream(drill) << "M48\nINCH,TZ\nT1C0.020\nT2C0.030\n%\nT1\nX10000Y10000\nX20000Y10000\nX50000Y50000\n"
+                            "T2\nX60000Y60000\nM30\n";
+    const std::string tools = m_folder / "tools.txt";
+    const std::string walk = "SET $l = 1\nSET $s = 0\n"
+                             "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                             "REPEAT $$STATUS\n  FILEWRITE $out, \"%d \", $dc\n  GETNEXTITEM\nEND\n";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + tools + "\", \"w\"\n" + walk +
+        "CHANGETOOLS\nBY 1\nTOTOOL 2\nGO 0.5, 0.5, 2.5, 1.5\nEND\n" + walk + "FILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", drill, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(tools);
+    std::vector<int> seen;
+    for (int t = 0; in >> t;)
+        seen.push_back(t);
+    EXPECT_EQ(seen, (std::vector<int>{1, 1, 1, 2, 2, 2, 1, 2})) << o.log;
+}
+
 // UNSEGMENTARCS turns a quarter circle drawn as sixteen segments into an arc, without asking.
 TEST_F(ProgramTest, ABatchMacroUnsegmentsArcs)
 {
