@@ -21,6 +21,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
+#include "commands/add/AddShapes.h"
 #include "commands/add/ChangeNCTool.h"
 #include "commands/add/Clip.h"
 #include "commands/add/Copy.h"
@@ -29,6 +30,7 @@
 #include "commands/edit/Scale.h"
 #include "fab/Unsegment.h"
 #include "commands/edit/SelectGroup.h"
+#include "commands/edit/TextDialogs.h"
 #include "core/StringTable.h"
 #include "core/TList.h"
 #include "io/convert/ApUseReport.h"
@@ -240,6 +242,9 @@ void CProgramMacroShell::SetSlotSize(bool depth, int size)
 }
 
 void CProgramMacroShell::SetChangeToolsTool(int tool) { ChangeNCToolSettings().tool = tool; }
+
+void CProgramMacroShell::SaveTextSettings(const std::string& group) { ::SaveTextSettings(GetDesignEnv().Text, group); }
+void CProgramMacroShell::SetRectangleCornerRadius(int radius) { ::SetRectangleCornerRadius(radius); }
 
 bool CProgramMacroShell::StartInteractiveCommand(int command)
 {

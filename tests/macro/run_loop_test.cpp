@@ -106,7 +106,8 @@ const ErrorCase kErrorCases[] = {
     {"MACRO Main\nCALLMACRO nowhere\nENDMACRO\n", "Macro not found at line: 2", ""},
     {"MACRO Main\nSTOP \"\"\nENDMACRO\n", "Stopped at line: 2", "MACRO STOPPED|Macro STOP command encountered"},
     {"MACRO Main\nIF\nEND\nENDMACRO\n", "Syntax error at line: 2 - Value for required parameter IF is missing", ""},
-    {"MACRO Main\nPURGE\nENDMACRO\n", "Error at line: 2 - The keyword PURGE is not available in this version", ""},
+    {"MACRO Main\nFILLCLOSEDPOLYLINES 1\nENDMACRO\n",
+     "Error at line: 2 - The keyword FILLCLOSEDPOLYLINES is not available in this version", ""},
     {"MACRO Main\nSETGLOBAL $x = 1\nSET $y = 1\nSETGLOBAL $z = 1\nENDMACRO\n", "Invalid Global variable at line: 4",
      ""}};
 
