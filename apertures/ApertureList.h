@@ -231,6 +231,8 @@ public:
     bool ConvertCustomsToIntrinsics();
     bool ConvertCustoms() { return ConvertCustomsToIntrinsics(); }
     bool ConvertToCustoms(int d);
+    // One user D-code (-1: every one) made its flattened custom copy.
+    bool FlattenDcodes(int d) { return ConvertToCustoms(d); }
     bool FlattenCustomAps(int index);
     std::string UniqueCustomName(std::string_view name) const;
     std::string MakeUniqueCustomName(std::string_view name) const { return UniqueCustomName(name); }

@@ -346,6 +346,18 @@ int MeasureItemGap(CItemGap& gap, const CDbItem* first, const CDbItem* second)
     return gap.Measure();
 }
 
+CItemGap& InitItemGap(CItemGap& gap, const CDbItem* first, const CDbItem* second)
+{
+    gap.arcStep = 5000;
+    gap.dx = gap.dy = 0;
+    gap.distance = 0;
+    gap.roundedDistance = 0;
+    gap.first = gap.second = nullptr;
+    gap.invertThermals = false;
+    MeasureItemGap(gap, first, second);
+    return gap;
+}
+
 CGapShape GapShapeOf(const CDbItem* item)
 {
     CGapShape s;

@@ -68,6 +68,9 @@ CGapShape GapShapeOf(const CDbItem* item);
 CGapShape OblongToStroke(const TPt<int>& centre, int width, int height);
 
 int MeasureItemGap(CItemGap& gap, const CDbItem* first, const CDbItem* second);
+// The record set up afresh (arcs cut every 5 degrees, thermals as drawn) and the gap of the two
+// items measured into it.
+CItemGap& InitItemGap(CItemGap& gap, const CDbItem* first, const CDbItem* second);
 int MeasureShapeGap(CItemGap& gap, CGapShape& a, CGapShape& b);
 
 // The formulas (each sets dx, dy, distance and roundedDistance of the record).

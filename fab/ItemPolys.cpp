@@ -734,6 +734,21 @@ bool IsAnalysisCacheOn() { return PolyCache().on; }
 
 size_t CachedPolyListCount() { return PolyCache().lists.size(); }
 
+void ClearItemPolyCache(const CLayerTable* design, int layer)
+{
+    auto& lists = PolyCache().lists;
+    const auto owner = reinterpret_cast<std::uintptr_t>(design);
+    lists.erase(lists.lower_bound(CacheKey(owner, layer, INT_MIN)), lists.upper_bound(CacheKey(owner, layer, INT_MAX)));
+}
+
+void ClearAllItemPolyCaches(const CLayerTable* design)
+{
+    auto& lists = PolyCache().lists;
+    const auto owner = reinterpret_cast<std::uintptr_t>(design);
+    lists.erase(lists.lower_bound(CacheKey(owner, INT_MIN, INT32_MIN)),
+                lists.upper_bound(CacheKey(owner, INT_MAX, INT_MAX)));
+}
+
 std::unique_ptr<CZandroPolyList> CopyItemPolyListCached(const CDbItem* item)
 {
     tagPOLYCACHE& cache = PolyCache();

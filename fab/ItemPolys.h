@@ -14,6 +14,7 @@ class CAperture;
 class CDbItem;
 class CDbMillPath;
 class CDbPoly;
+class CLayerTable;
 class CPolyCrn;
 class CPolygon;
 class CZandroPEdgeList;
@@ -117,6 +118,10 @@ bool IsAnalysisCacheOn();
 std::unique_ptr<CZandroPolyList> CopyItemPolyListCached(const CDbItem* item);
 // How many lists the cache keeps.
 size_t CachedPolyListCount();
+// Drops what the cache keeps of one layer (by number) of the design, or of the whole design; the
+// layer's items are converted again when next asked for. Layer edits and moves call them.
+void ClearItemPolyCache(const CLayerTable* design, int layer);
+void ClearAllItemPolyCaches(const CLayerTable* design);
 // The polygon item rounded to an output format (decimals, inch or metric), then as AddItemPolys.
 void AddFormatPolys(CZandroPolyList& list, const CDbPoly& item, bool metric, int decimals);
 // Flattened list of a pad: its item's polygons, or a disc of the size at the point.

@@ -116,8 +116,16 @@ bool PurgeDeletedItems(CLayerTable* table)
                     "Continue?") != IdYes)
         return false;
     MacroCommands().RecordMacroCommand(MACRO_COMMAND_PURGE);
+    return PurgeDeletedItemsNow(table);
+}
+
+bool PurgeDeletedItemsNow(CLayerTable* table)
+{
+    if (!table)
+        return false;
     SetPrompt("Purge", "working...");
     UiPort().SetBusy(true, false);
+    // The undo records name items by their slots, which the purge renumbers.
     if (GetDesignEnv().Undo)
         UndoRecorder().ResetUndo();
     CEnvironment& env = GetEnvironment();

@@ -374,6 +374,8 @@ void SetLayerSetsChanged(bool on);
 // deleted items keeps exactly its live items. A layer whose copy fails is left as it was, reported
 // in the log, and ends the purge with false; No changes nothing (false).
 bool PurgeDeletedItems(CLayerTable* table);
+// The purge without the question and without recording it (a macro's PURGE line).
+bool PurgeDeletedItemsNow(CLayerTable* table);
 // The first layer, in table order, with items that the Gerber reader loaded; -1 when none.
 int FirstFlaggedLayer(const CLayerTable& table);
 

@@ -785,6 +785,36 @@ bool FlattenCustom(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// FLATTENDCODE [<D-code>]: that user D-code's aperture (undefined: nothing), or all of them,
+// becomes its flattened custom copy.
+bool FlattenDCode(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber});
+    const int n = ParseMacroArguments(list, args);
+    if (n > 1)
+        MacroError(kMacroSyntax, "FLATTENDCODE takes one D-code");
+    CApertureList* aps = DesignApertures();
+    if (!aps)
+        return true;
+    int dcode = -1;
+    if (n == 1) {
+        const double v = list.params[0].number;
+        if (!std::isfinite(v) || v < kFirstUserDCode || v > kLastUserDCode || v != std::trunc(v))
+            return true;
+        dcode = static_cast<int>(v);
+        if (!aps->IsDefined(dcode))
+            return true;
+    }
+    const bool done = aps->FlattenDcodes(dcode);
+    aps->SetModified(true);
+    UpdateNavigatorApertures();
+    UpdateNavigatorCustomApertures();
+    LayerBarChanged();
+    if (!done)
+        AddLogLine("FLATTENDCODE: an aperture could not be flattened.", LOG_WARNING);
+    return true;
+}
+
 // DELETENCTOOLTABLE "<name>".
 bool DeleteToolTable(const tagMACKEYWORD&, std::string_view args)
 {
@@ -830,6 +860,23 @@ bool DeleteUnusedTools(const tagMACKEYWORD&, std::string_view)
     return true;
 }
 
+// COMPACTNCTOOLTABLE yes/no: yes drops the unused tools first; then the numbering closes up and
+// the items follow.
+bool CompactToolTable(const tagMACKEYWORD&, std::string_view args)
+{
+    SetMacroStatus(0);
+    const bool dropUnused = FirstMacroSetting(args, 1).truth;
+    CNCToolTable& tools = ActiveToolTable();
+    if (dropUnused) {
+        tools.DeleteUnusedTools();
+        tools.SetChanged(true);
+    }
+    if (CLayerTable* table = GetLayerTable(); table && CompactToolNumbers(tools, *table))
+        UpdateNavigatorToolTables(tools.GetName().c_str());
+    SetMacroStatus(1);
+    return true;
+}
+
 }  // namespace
 }  // namespace aptooldata
 
@@ -859,9 +906,11 @@ void RegisterApToolDataBodies()
     AddMacroBody("GETLASTDCODE", aptooldata::LastDCode);
     AddMacroBody("GETFREEDCODE", aptooldata::FreeDCode);
     AddMacroBody("FLATTENCUSTOM", aptooldata::FlattenCustom);
+    AddMacroBody("FLATTENDCODE", aptooldata::FlattenDCode);
     AddMacroBody("COMPACTAPLIST", aptooldata::CompactApList);
     AddMacroBody("DELETENCTOOLTABLE", aptooldata::DeleteToolTable);
     AddMacroBody("DELETEUNUSEDNCTOOLTABLES", aptooldata::DeleteUnusedToolTables);
     AddMacroBody("DELETENCTOOL", aptooldata::DeleteTool);
     AddMacroBody("DELETEUNUSEDNCTOOLS", aptooldata::DeleteUnusedTools);
+    AddMacroBody("COMPACTNCTOOLTABLE", aptooldata::CompactToolTable);
 }

@@ -97,6 +97,34 @@ bool SlotSize(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+constexpr int kCmdAddRectangle = 1330;
+
+// ADDRECTROUNDED radius[, points]: the corner radius (inches) of the rectangles that Add Rectangle
+// then adds at the points.
+bool AddRectRounded(const tagMACKEYWORD&, std::string_view args)
+{
+    const size_t begin = args.find_first_not_of(" \t");
+    if (begin == std::string_view::npos)
+        MacroError(kMacroSyntax, "Corner radius must be specified");
+    args.remove_prefix(begin);
+    const size_t comma = args.find(',');
+    std::string_view radius = args.substr(0, comma);
+    while (!radius.empty() && (radius.back() == ' ' || radius.back() == '\t'))
+        radius.remove_suffix(1);
+    std::string_view rest = comma == std::string_view::npos ? std::string_view() : args.substr(comma + 1);
+    const size_t restBegin = rest.find_first_not_of(" \t");
+    rest = restBegin == std::string_view::npos ? std::string_view() : rest.substr(restBegin);
+    if (radius.empty())
+        MacroError(kMacroSyntax, "Corner radius must be specified");
+    const double v = EvaluateMacroExpression(radius);
+    int db = 0;
+    if (!std::isfinite(v) || v < 0 || !ToDbUnitsChecked(v, false, 0, db))
+        MacroError(kMacroSyntax, "ADDRECTROUNDED: Invalid corner radius");
+    MacroShell().SetRectangleCornerRadius(db);
+    RunInteractiveFromMacro(kCmdAddRectangle, rest, false);
+    return true;
+}
+
 template <size_t... I>
 void RegisterAll(std::index_sequence<I...>)
 {
@@ -111,6 +139,7 @@ void RegisterCommandRunnerBodies()
     runners::RegisterAll(std::make_index_sequence<std::size(runners::kRunners)>());
     AddBlockBody(runners::kMillBlock, "GO", runners::MillGo);
     AddMacroBody("ADDSLOT", runners::AddSlot);
+    AddMacroBody("ADDRECTROUNDED", runners::AddRectRounded);
     AddBlockBody(runners::kAddSlotBlock, "GO", runners::AddSlotGo);
     AddBlockBody(runners::kAddSlotBlock, "SLOTWIDTH", runners::SlotSize<false>);
     AddBlockBody(runners::kAddSlotBlock, "SLOTDEPTH", runners::SlotSize<true>);

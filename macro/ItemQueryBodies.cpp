@@ -21,6 +21,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "macro/CoordinateList.h"
+#include "macro/ItemWalk.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "model/ArcItem.h"
@@ -592,6 +593,18 @@ bool GetRedlineExtents(const tagMACKEYWORD&, std::string_view args)
 }
 
 }  // namespace
+// PURGE: the deleted items dropped from every layer without asking (the undo history goes). The
+// item walk ends: its place is a slot of the old store.
+bool Purge(const tagMACKEYWORD&, std::string_view)
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return true;
+    EndMacroItemWalk();
+    PurgeDeletedItemsNow(table);
+    return true;
+}
+
 }  // namespace itemqueries
 
 void EndMacroUserDataCall() { itemqueries::UserDataVars() = {}; }
@@ -616,4 +629,5 @@ void RegisterItemQueryBodies()
     AddMacroBody("REPLACETEXT", itemqueries::ReplaceText);
     AddMacroBody("GETARCINFO", itemqueries::GetArcInfo);
     AddMacroBody("ADDMILLCIRCLE", itemqueries::AddMillCircle);
+    AddMacroBody("PURGE", itemqueries::Purge);
 }

@@ -22,6 +22,7 @@
 #include "io/native/DesignContext.h"
 #include "io/native/DesignMerge.h"
 #include "io/native/NativeFormat.h"
+#include "fab/ItemPolys.h"
 #include "layers/Layer.h"
 #include "layers/LayerOrder.h"
 #include "layers/LayerSet.h"
@@ -315,6 +316,11 @@ bool LayerOperation(const tagMACKEYWORD& keyword, std::string_view args)
             UpdateNavigatorLayers();
         }
     }
+    // Kept item polygons are named by layer number.
+    if (done && name == "COPYLAYER")
+        ClearItemPolyCache(table, destination);
+    else if (done)
+        ClearAllItemPolyCaches(table);
     SetMacroStatus(done ? 1 : 0);
     return true;
 }
@@ -414,6 +420,7 @@ bool SetLayerOrderBody(const tagMACKEYWORD&, std::string_view args)
                                       (reason == 1 ? " is invalid" : " is used multiple times"));
     const int moved = SetLayerOrder(*table, order);
     if (moved > 0) {
+        ClearAllItemPolyCaches(table);
         ColorBarChanged(true);
         UpdateNavigatorLayers();
     }

@@ -321,6 +321,9 @@ void IMacroShell::SetClipDiameter(int) {}
 void IMacroShell::ClearDestinationLayers() {}
 void IMacroShell::AddDestinationLayer(int) {}
 void IMacroShell::SetSlotSize(bool, int) {}
+void IMacroShell::SetChangeToolsTool(int) {}
+void IMacroShell::SaveTextSettings(const std::string&) {}
+void IMacroShell::SetRectangleCornerRadius(int) {}
 void IMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>&) {}
 MacroSaveAs IMacroShell::SaveDesignAs(const std::string&) { return MacroSaveAs::Failed; }
 void SetMacroShell(IMacroShell* shell) { g_shell.Install(shell); }

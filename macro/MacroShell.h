@@ -156,6 +156,15 @@ public:
     // ADDSLOT's SLOTWIDTH and SLOTDEPTH (database units, above 0): stored as Add Slot keeps its
     // settings, which it reads when a macro starts it. Without a shell nothing is stored.
     virtual void SetSlotSize(bool depth, int size);
+    // CHANGETOOLS' TOTOOL (1-999): the tool Change NC Tool gives the items, kept where that command
+    // keeps it. Without a shell nothing is stored.
+    virtual void SetChangeToolsTool(int tool);
+    // TEXT's SAVESETTINGS: the environment's text settings saved under the settings group
+    // ("Add Text Settings" ...). Without a shell nothing is saved.
+    virtual void SaveTextSettings(const std::string& group);
+    // ADDRECTROUNDED's corner radius (database units) of the rectangles Add Rectangle adds next;
+    // the command sets it back to 0 when it ends. Without a shell nothing is stored.
+    virtual void SetRectangleCornerRadius(int radius);
 
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no

@@ -18,6 +18,7 @@
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"
 #include "model/Browse.h"
+#include "model/DbItem.h"
 
 namespace settinglines {
 namespace {
@@ -78,7 +79,7 @@ constexpr tagBYBLOCK kByBlocks[] = {
     {0xB009, "SELECTGROUP", ByRange::SelectGroup, -1},
     {0xB00A, "SELECTFILTER", ByRange::UpToLayer, 0},
     {0xB036, "PANELIZEMERGEDATA", ByRange::UpToLayer, 0},
-    {0xB045, "CHANGETOOLS", ByRange::UpToLayer, 0},
+    {0xB045, "CHANGETOOLS", ByRange::UpToLayer, 1450},
     {0xB05D, "SEGMENTARCS", ByRange::UpToLayer, 2263},
     {0xB05F, "DRAWNPADS", ByRange::ItemOrWindow, 0},
     {0xB061, "COPY", ByRange::ItemOrWindow, 1400},
@@ -167,6 +168,27 @@ bool RotateCentered(const tagMACKEYWORD&, std::string_view args)
 {
     // 0 turns about the centre, 1 about a point the line gives.
     GetDesignEnv().Rotate.Pivot = FirstMacroSetting(args).truth ? 0 : 1;
+    return true;
+}
+
+constexpr int kChangeToolsBlock = 0xB045;
+
+// CHANGETOOLS selects the NC items only.
+bool ChangeToolsOpen(const tagMACKEYWORD&, std::string_view)
+{
+    CurrentSelectFilter().SetKinds(
+        {ITEM_DRILL, ITEM_SLOT, ITEM_DRILLED_CIRCLE, ITEM_DRILLED_TEXT, ITEM_MILL_PATH, ITEM_MILL_CIRCLE});
+    return true;
+}
+
+// TOTOOL n: the tool the items get.
+bool ChangeToolsTo(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const double v = s.number;
+    if (!s.given || !std::isfinite(v) || v != std::trunc(v) || v < 1 || v > 999)
+        MacroError(kMacroDataError, "CHANGETOOLS: 'TOTOOL' out of range 1-999");
+    MacroShell().SetChangeToolsTool(static_cast<int>(v));
     return true;
 }
 
@@ -269,6 +291,8 @@ void RegisterSettingBodies()
     AddMacroBody("CURRENTDCODE", CurrentCode<&tagDESIGNENV::CurrentDcode>);
     AddMacroBody("CURRENTDRILLTOOL", CurrentCode<&tagDESIGNENV::CurrentTool>);
     AddMacroBody("CURRENTNCTOOL", CurrentCode<&tagDESIGNENV::CurrentTool>);
+    AddMacroBody("CHANGETOOLS", ChangeToolsOpen);
+    AddBlockBody(kChangeToolsBlock, "TOTOOL", ChangeToolsTo);
     AddMacroBody("CLIP", ClipOpen);
     AddBlockBody(kClipBlock, "OUTSIDE", ClipOutside);
     AddBlockBody(kClipBlock, "TYPE", ClipType);

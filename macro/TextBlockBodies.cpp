@@ -17,6 +17,7 @@
 #include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
+#include "macro/MacroShell.h"
 #include "platform/Paths.h"
 
 namespace textblock {
@@ -197,6 +198,41 @@ bool TextFileName(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// SAVESETTINGS n[, n ...]: the text settings saved under the groups named by 1-5; 0 saves
+// "Text" and all five. The groups before a bad value are saved already.
+bool TextSaveSettings(const tagMACKEYWORD&, std::string_view args)
+{
+    static const char* const kGroups[] = {"Text",
+                                          "Add Text Settings",
+                                          "Add Redline Text Settings",
+                                          "Add Redline Balloon Settings",
+                                          "Add Note Balloon Settings",
+                                          "Add Dimension Settings"};
+    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber});
+    const int n = ParseMacroArguments(list, args);
+    if (n < 1 || n > 5)
+        MacroError(kMacroSyntax, "TEXT SAVESETTINGS - Invalid parameter list, 1 to 5 parameters required, " +
+                                     std::to_string(n) + " parameters provided");
+    for (int i = 0; i < n; ++i) {
+        const double v = list.params[static_cast<size_t>(i)].number;
+        // Whole groups, as the message shows the value.
+        const long long group = std::isfinite(v) && std::fabs(v) < 2e9 ? static_cast<long long>(v) : -1;
+        if (group < 0 || group > 5) {
+            const long long shown = group;
+            MacroError(kMacroSyntax, "TEXT SAVESETTINGS - parameter " + std::to_string(i + 1) +
+                                         " value is invalid - value is " + std::to_string(shown) +
+                                         ", valid values are 0 - 5 inclusive");
+        }
+        if (group == 0) {
+            for (const char* name : kGroups)
+                MacroShell().SaveTextSettings(name);
+        } else {
+            MacroShell().SaveTextSettings(kGroups[group]);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 }  // namespace textblock
 
@@ -214,4 +250,5 @@ void RegisterTextBlockBodies()
     AddBlockBody(kTextBlock, "LINESPACE", textblock::TextSpacing<&tagTEXT::LSpace>);
     AddBlockBody(kTextBlock, "CHARSPACE", textblock::TextSpacing<&tagTEXT::CSpace>);
     AddBlockBody(kTextBlock, "FILE", textblock::TextFileName);
+    AddBlockBody(kTextBlock, "SAVESETTINGS", textblock::TextSaveSettings);
 }

@@ -70,6 +70,8 @@ CDbDrill::CDbDrill(const tagITEMBASEREC& rec, int16_t tool, int16_t group, const
     : CDbNC(rec, tool, group), CBasePoint(loc)
 {}
 
+CDbDrill::CDbDrill(const CDbNC& source) : CDbNC(source), CBasePoint(source.GetLocation()) {}
+
 CDbDrill::CDbDrill(const CDbDrill& other) : CDbNC(other), CBasePoint(other), m_blockId(-1), m_compSide(other.m_compSide)
 {}
 

@@ -23,6 +23,9 @@ class CDbDrill : public CDbNC, public CBasePoint {
 public:
     CDbDrill(const TPt<int>& loc, int tool, int group = 999);
     CDbDrill(const tagITEMBASEREC& rec, int16_t tool, int16_t group, const TPt<int>& loc);
+    // A drill where the other NC item lies, with its item base, tool and NC settings: drilled
+    // circles and drilled text are measured as one.
+    explicit CDbDrill(const CDbNC& source);
     // A copy has no export order and no part block.
     CDbDrill(const CDbDrill& other);
     CDbDrill(CDbDrill&&) noexcept = default;

@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr int kCmdChangeNCTool = 1450;
 constexpr int kKeyChangeTools = 0xB045;
 constexpr unsigned kToolLayerMask = 0x2FFFFC8;
 

@@ -6,6 +6,8 @@
 
 class CDbItem;
 
+constexpr int kCmdChangeNCTool = 1450;
+
 // The menu's entry: the select filter (its Group mode becomes Window), then BeginChangeNCTool.
 void StartChangeNCTool();
 // The restart and the macro's entry: the input of the filter's mode.

@@ -1,4 +1,5 @@
 #include "shell/MacroShellPort.h"
+#include "shell/ChangeToolCommand.h"
 #include "shell/ImportCommands.h"
 #include "shell/MirrorCommand.h"
 #include "shell/NetlistCommands.h"
@@ -20,6 +21,8 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
+#include "commands/add/AddShapes.h"
+#include "commands/add/ChangeNCTool.h"
 #include "commands/add/Clip.h"
 #include "commands/add/Copy.h"
 #include "commands/add/Mirror.h"
@@ -27,6 +30,7 @@
 #include "commands/edit/Scale.h"
 #include "fab/Unsegment.h"
 #include "commands/edit/SelectGroup.h"
+#include "commands/edit/TextDialogs.h"
 #include "core/StringTable.h"
 #include "core/TList.h"
 #include "io/convert/ApUseReport.h"
@@ -237,6 +241,11 @@ void CProgramMacroShell::SetSlotSize(bool depth, int size)
     SlotSettings() = s;
 }
 
+void CProgramMacroShell::SetChangeToolsTool(int tool) { ChangeNCToolSettings().tool = tool; }
+
+void CProgramMacroShell::SaveTextSettings(const std::string& group) { ::SaveTextSettings(GetDesignEnv().Text, group); }
+void CProgramMacroShell::SetRectangleCornerRadius(int radius) { ::SetRectangleCornerRadius(radius); }
+
 bool CProgramMacroShell::StartInteractiveCommand(int command)
 {
     if (!GetLayerTable() || !IsDesignOpen())
@@ -247,6 +256,13 @@ bool CProgramMacroShell::StartInteractiveCommand(int command)
         if (IsCommandActive())
             EndActiveCommand();
         StartMirrorCommand(0);
+        return IsCommandActive() != 0;
+    }
+    // Change NC Tool's menu operation shows its filter and turns group mode into window mode.
+    if (command == kCmdChangeNCTool) {
+        if (IsCommandActive())
+            EndActiveCommand();
+        BeginChangeNCTool(0);
         return IsCommandActive() != 0;
     }
     if (!HasCommandOperation(command))

@@ -72,6 +72,9 @@ public:
     void ClearDestinationLayers() override;
     void AddDestinationLayer(int layer) override;
     void SetSlotSize(bool depth, int size) override;
+    void SetChangeToolsTool(int tool) override;
+    void SaveTextSettings(const std::string& group) override;
+    void SetRectangleCornerRadius(int radius) override;
     bool StartInteractiveCommand(int command) override;
     // Points go to the command as typed points (exact, no grid snap), keys as key presses of their
     // upper-case character. Without entries the command is left to the user: the macro waits in

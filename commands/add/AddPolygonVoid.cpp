@@ -58,26 +58,7 @@ CAperture* CurrentVoidAperture()
 }
 
 // The drawn void's last edge as the tangent reference at its last corner.
-void SetVoidTangentFromLastEdge(tagADDVOID& s)
-{
-    s.ref = tagTANGENTREF();
-    const CPolygon::Corners& c = s.drawn.GetCrns();
-    const int n = static_cast<int>(c.size());
-    if (n < 2)
-        return;
-    const CPolyCrn& last = c[static_cast<size_t>(n - 1)];
-    const CPolyCrn& before = c[static_cast<size_t>(n - 2)];
-    s.ref.joint = last.Loc();
-    if (before.IsArc()) {
-        s.ref.isArc = true;
-        s.ref.centre = before.Loc();
-        s.ref.cw = before.IsCW();
-        s.ref.farPoint = n >= 3 ? c[static_cast<size_t>(n - 3)].Loc() : last.Loc();
-    } else {
-        s.ref.farPoint = before.Loc();
-    }
-    s.ref.valid = s.ref.isArc || s.ref.farPoint != s.ref.joint;
-}
+void SetVoidTangentFromLastEdge(tagADDVOID& s) { SetTangentFromCorners(s.ref, s.drawn.GetCrns()); }
 
 void AddVoidCorner(tagADDVOID& s, const TPt<int>& p, bool arc = false, bool cw = false) { s.drawn.AddCrn(p, arc, cw); }
 

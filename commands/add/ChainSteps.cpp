@@ -13,6 +13,7 @@
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "model/ArcItem.h"
+#include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-// An end found within this square around the point is taken at once; a near one only under twice it.
+// Half the side of the square an end search looks in; ends count under twice it.
 constexpr int kChainEndSquare = 1270;
 
 double ChainDistance(const TPt<int>& a, const TPt<int>& b)
@@ -52,6 +53,24 @@ void ArcRef(tagTANGENTREF& ref, const TPt<int>& farPoint, const TPt<int>& centre
 
 // The polyline's last (or first, reversed) edge; an arc corner is the centre of the arc between
 // its neighbours.
+// The last edge of a corner list: an arc when the corner before the last is an arc centre.
+bool CornerListRef(tagTANGENTREF& ref, const CPolygon::Corners& c)
+{
+    ref = tagTANGENTREF();
+    const size_t n = c.size();
+    if (n < 2)
+        return false;
+    const CPolyCrn& last = c[n - 1];
+    const CPolyCrn& before = c[n - 2];
+    if (before.IsArc() && n < 3)
+        return false;
+    if (before.IsArc())
+        ArcRef(ref, c[n - 3].Loc(), before.Loc(), before.IsCW(), last.Loc());
+    else
+        LineRef(ref, before.Loc(), last.Loc());
+    return ref.valid;
+}
+
 bool PolylineRef(tagTANGENTREF& ref, const CPolygon& outline, bool atStart)
 {
     const int n = outline.GetCount();
@@ -60,19 +79,16 @@ bool PolylineRef(tagTANGENTREF& ref, const CPolygon& outline, bool atStart)
     if (atStart) {
         const CPolyCrn& first = outline.GetCrn(0);
         const CPolyCrn& second = outline.GetCrn(1);
-        if (second.IsArc() && n >= 3)
+        // An arc centre without the arc's far corner is no segment (nor a line from the centre).
+        if (second.IsArc() && n < 3)
+            return false;
+        if (second.IsArc())
             ArcRef(ref, outline.GetCrn(2).Loc(), second.Loc(), !second.IsCW(), first.Loc());
         else
             LineRef(ref, second.Loc(), first.Loc());
         return ref.valid;
     }
-    const CPolyCrn& last = outline.GetCrn(n - 1);
-    const CPolyCrn& before = outline.GetCrn(n - 2);
-    if (before.IsArc() && n >= 3)
-        ArcRef(ref, outline.GetCrn(n - 3).Loc(), before.Loc(), before.IsCW(), last.Loc());
-    else
-        LineRef(ref, before.Loc(), last.Loc());
-    return ref.valid;
+    return CornerListRef(ref, outline.GetCrns());
 }
 
 bool MillPathRef(tagTANGENTREF& ref, const CDbMillPath& path, bool atStart)
@@ -435,30 +451,49 @@ bool SetTangentFromItem(tagTANGENTREF& ref, const CDbItem& item, bool atStart)
     }
 }
 
+bool SetTangentFromCorners(tagTANGENTREF& ref, const CPolygon::Corners& corners)
+{
+    return CornerListRef(ref, corners);
+}
+
+bool SetTangentFromOutline(tagTANGENTREF& ref, const CPolygon* outline)
+{
+    ref = tagTANGENTREF();
+    return outline && CornerListRef(ref, outline->GetCrns());
+}
+
 bool SetTangentAtPoint(tagTANGENTREF& ref, CLayer& layer, TPt<int>& point)
 {
     ref = tagTANGENTREF();
+    // The items touching the square around the point; of their ends an exact one wins at once,
+    // else the nearest under twice the square's half side (first met on a tie, an item's end
+    // before its start).
+    CDbBrowse browse(&layer, true);
+    browse.SetKinds({ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_SLOT, ITEM_MILL_PATH});
+    browse.allDCodes = 1;
+    browse.allTools = 1;
+    browse.mode |= FILTER_MODE_CROSSING;
+    const TRct<int> square(point.x - kChainEndSquare, point.y - kChainEndSquare, point.x + kChainEndSquare,
+                           point.y + kChainEndSquare);
+    std::vector<CDbItem*> items;
+    if (browse.CollectInWindow(&layer, square, items) == 0)
+        return false;
     const CDbItem* best = nullptr;
     bool bestAtStart = false;
     TPt<int> bestEnd = point;
-    double bestDistance = 2.0 * kChainEndSquare;
-    for (std::int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
-        const CDbItem* item = LiveItemAt(layer, k);
+    long long bestDistance = 2 * kChainEndSquare;
+    for (const CDbItem* item : items) {
         TPt<int> start, end;
         if (!item || !ChainItemEnds(*item, start, end))
             continue;
-        // End before start within one item.
         const TPt<int> candidates[2] = {end, start};
         for (int c = 0; c < 2; ++c) {
             const TPt<int>& q = candidates[c];
-            if (std::abs(static_cast<long long>(q.x) - point.x) > kChainEndSquare ||
-                std::abs(static_cast<long long>(q.y) - point.y) > kChainEndSquare)
-                continue;
-            const double d = ChainDistance(q, point);
-            if (d == 0) {
+            if (q == point) {
                 point = q;
                 return SetTangentFromItem(ref, *item, c == 1);
             }
+            const auto d = static_cast<long long>(ChainDistance(q, point));
             if (d < bestDistance) {
                 bestDistance = d;
                 best = item;

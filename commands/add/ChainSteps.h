@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/TPt.h"
+#include "geom/Polygon.h"
 
 class CDbItem;
 class CLayer;
@@ -36,9 +37,13 @@ TPt<int> TangentDirectionPoint(const tagTANGENTREF& ref);
 // The reference from the item's last element at its end, or its first element at its start
 // (reversed). Draws, arcs, slots, open polylines and mill paths; false for anything else.
 bool SetTangentFromItem(tagTANGENTREF& ref, const CDbItem& item, bool atStart);
-// The reference from the item of the layer that ends (or starts) at the point: an exact end within
-// +-1,270 units wins, else the nearest end under 2,540; the point moves onto that end. False (and
-// the reference invalid) when no item is found.
+// The last edge of a corner list (whatever its closed and filled flags), and of an outline.
+bool SetTangentFromCorners(tagTANGENTREF& ref, const CPolygon::Corners& corners);
+bool SetTangentFromOutline(tagTANGENTREF& ref, const CPolygon* outline);
+// The reference from the draw, arc, open polyline, slot or mill path of the layer that touches the
+// square of +-1,270 units about the point and ends (or starts) there: an exact end wins, else the
+// nearest end under 2,540; the point moves onto that end. False (and the reference invalid) when
+// no item is found.
 bool SetTangentAtPoint(tagTANGENTREF& ref, CLayer& layer, TPt<int>& point);
 // An arc reference moves the end onto the tangent line through the joint; false when it falls on
 // the joint or behind it. Other references keep the end.

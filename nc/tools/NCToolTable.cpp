@@ -947,6 +947,45 @@ bool CNCToolTable::RenumberSequentially()
     return changed;
 }
 
+bool CompactToolNumbers(CNCToolTable& table, CLayerTable& layers)
+{
+    std::vector<int> numbers = table.ToolNumbers();
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<std::pair<int, int>> moves;  // (old, new)
+    for (size_t i = 0; i < numbers.size(); ++i)
+        if (numbers[i] != static_cast<int>(i) + 1)
+            moves.emplace_back(numbers[i], static_cast<int>(i) + 1);
+    if (moves.empty())
+        return false;
+    // The items are renumbered in place; an undo step of single items would split the tools from
+    // their table.
+    const int savedUndo = GetDesignEnv().Undo;
+    GetDesignEnv().Undo = 0;
+    for (const auto& [from, to] : moves)
+        layers.RenumberTool(&table, to, from);
+    layers.RestoreToolNumbers(&table);
+    GetDesignEnv().Undo = savedUndo;
+
+    table.ResetMappedNumbers();
+    table.RenumberSequentially();  // the mapped numbers keep the old ones for the references
+    auto renumbered = [&table](int old) {
+        const CNCTool* t = old > 0 ? table.FindToolByMappedNumber(old) : nullptr;
+        return t ? t->number : old;
+    };
+    for (int i = 0; i < table.GetToolCount(); ++i) {
+        CNCTool* t = table.GetToolAt(i);
+        t->RenumberPatternRefs(table);
+        t->pilotTool = renumbered(t->pilotTool);
+        t->savedPilotTool = renumbered(t->savedPilotTool);
+        t->linkTool = renumbered(t->linkTool);
+    }
+    table.ResetMappedNumbers();
+    table.NormalizeExportOrder();
+    table.SetChanged(true);
+    layers.MarkToolTableChanged(&table);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // export order
 

@@ -250,6 +250,9 @@ std::string FormatCompensationValue(const CNCToolTable& table, int index);
 bool IsToolUsedByDrills(const CNCToolTable& table, int number);
 bool IsToolUsedByMills(const CNCToolTable& table, int number);
 void AssignToolTableToLayers(CLayerTable& layers, unsigned flagBit, CNCToolTable* table);
+// Closes the gaps in the table's numbering (1, 2, 3 ... in number order); the NC items of every
+// layer using the table, pattern references, pilot and link tools follow. False when nothing moved.
+bool CompactToolNumbers(CNCToolTable& table, CLayerTable& layers);
 // The table of that name (without case), widened to Both when its type differs; made when missing.
 CNCToolTable* FindOrCreateToolTable(CLayerTable& layers, const char* name, int type);
 

@@ -8,6 +8,8 @@
 #include "commands/add/ChainSteps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
 
 namespace {
 
@@ -104,6 +106,55 @@ TEST(ChainStepsTest, WhichEndOfAMillPathAStepGrows)
     EXPECT_FALSE(ChooseMillPathEnd(TPt<int>(0, 0), TPt<int>(5, 5), s, s, atStart, reversed));
 }
 
+// An arc corner list: corners A, C, B with C the centre of an arc.
+TEST(ChainStepsTest, TheLastEdgeOfACornerListAndOfAnOutline)
+{
+    CPolygon arc;
+    arc.AddCrn(TPt<int>(1000, 0));
+    arc.AddCrn(TPt<int>(0, 0), true, false);
+    arc.AddCrn(TPt<int>(0, 1000));
+    // The closed flag does not matter to the corner list.
+    arc.SetFlagBits(POLY_CLOSED, true);
+    tagTANGENTREF ref;
+    ASSERT_TRUE(SetTangentFromCorners(ref, arc.GetCrns()));
+    EXPECT_TRUE(ref.isArc);
+    EXPECT_FALSE(ref.cw);
+    EXPECT_EQ(TPt<int>(1000, 0), ref.farPoint);
+    EXPECT_EQ(TPt<int>(0, 0), ref.centre);
+    EXPECT_EQ(TPt<int>(0, 1000), ref.joint);
+    EXPECT_EQ(TPt<int>(1000, 1000), TangentDirectionPoint(ref));
+    ASSERT_TRUE(SetTangentFromOutline(ref, &arc));
+    EXPECT_TRUE(ref.isArc);
+
+    CPolygon line;
+    line.AddCrn(TPt<int>(0, 0));
+    line.AddCrn(TPt<int>(500, 0));
+    line.AddCrn(TPt<int>(500, 700));
+    ASSERT_TRUE(SetTangentFromOutline(ref, &line));
+    EXPECT_FALSE(ref.isArc);
+    EXPECT_EQ(TPt<int>(500, 0), ref.farPoint);
+    EXPECT_EQ(TPt<int>(500, 700), ref.joint);
+
+    // An arc centre before the last corner without a corner before it, a single corner, none.
+    CPolygon centreOnly;
+    centreOnly.AddCrn(TPt<int>(0, 0), true, false);
+    centreOnly.AddCrn(TPt<int>(0, 1000));
+    CPolygon single;
+    single.AddCrn(TPt<int>(5, 5));
+    for (const CPolygon* bad : std::initializer_list<const CPolygon*>{&centreOnly, &single, nullptr}) {
+        ref.valid = true;
+        EXPECT_FALSE(SetTangentFromOutline(ref, bad));
+        EXPECT_FALSE(ref.valid);
+    }
+}
+
+void ClearLayer(CLayer& layer)
+{
+    for (std::int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k)
+        if (CItemSlot* slot = layer.GetSlot(k); slot && slot->HasLiveItem())
+            layer.DeleteItem(slot->item, false, false, false);
+}
+
 class ChainStepsLayerTest : public UndoTest {
 protected:
     void SetUp() override
@@ -138,6 +189,127 @@ TEST_F(ChainStepsLayerTest, TheReferenceOfTheItemEndingNearAPoint)
     p = TPt<int>(50000, 50000);
     EXPECT_FALSE(SetTangentAtPoint(ref, *Layer(0), p));
     EXPECT_FALSE(ref.valid);
+}
+
+TEST_F(ChainStepsLayerTest, TheEndsOfDrawsArcsAndPolylines)
+{
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(10000, 0), 10, 0, 0, 0, false));
+    const CDbItem* draw = Layer(0)->GetLastItem();
+    tagTANGENTREF ref;
+    ASSERT_TRUE(SetTangentFromItem(ref, *draw, false));
+    EXPECT_FALSE(ref.isArc);
+    EXPECT_EQ(TPt<int>(0, 0), ref.farPoint);
+    EXPECT_EQ(TPt<int>(10000, 0), ref.joint);
+    EXPECT_EQ(TPt<int>(0, 0), TangentDirectionPoint(ref));
+    ASSERT_TRUE(SetTangentFromItem(ref, *draw, true));
+    EXPECT_EQ(TPt<int>(10000, 0), ref.farPoint);
+    EXPECT_EQ(TPt<int>(0, 0), ref.joint);
+
+    // Counter-clockwise from (1000, 0) to (0, 1000) about the origin; both ends give the tangent
+    // point (1000, 1000).
+    ASSERT_TRUE(Layer(0)->AddArc(TPt<int>(1000, 0), TPt<int>(0, 0), TPt<int>(0, 1000), false, 10, 0, 0, 0, false));
+    const CDbItem* arc = Layer(0)->GetLastItem();
+    ASSERT_TRUE(SetTangentFromItem(ref, *arc, false));
+    EXPECT_TRUE(ref.isArc);
+    EXPECT_FALSE(ref.cw);
+    EXPECT_EQ(TPt<int>(1000, 0), ref.farPoint);
+    EXPECT_EQ(TPt<int>(0, 1000), ref.joint);
+    EXPECT_EQ(TPt<int>(0, 0), ref.centre);
+    EXPECT_EQ(TPt<int>(1000, 1000), TangentDirectionPoint(ref));
+    ASSERT_TRUE(SetTangentFromItem(ref, *arc, true));
+    EXPECT_TRUE(ref.cw);
+    EXPECT_EQ(TPt<int>(0, 1000), ref.farPoint);
+    EXPECT_EQ(TPt<int>(1000, 0), ref.joint);
+    EXPECT_EQ(TPt<int>(1000, 1000), TangentDirectionPoint(ref));
+
+    // An open polyline A, C, B with C an arc centre: at its end the arc A-C-B, at its start the
+    // arc B-C-A turning the other way. Closed or filled it has no ends.
+    CPolygon open;
+    open.AddCrn(TPt<int>(50000, 0));
+    open.AddCrn(TPt<int>(40000, 0), true, true);
+    open.AddCrn(TPt<int>(40000, 10000));
+    open.SetFlagBits(POLY_POSITIVE, false);
+    for (const uint8_t flag : {uint8_t(0), uint8_t(POLY_CLOSED), uint8_t(POLY_POSITIVE)}) {
+        CPolygon outline(open);
+        outline.SetFlagBits(flag, flag != 0);
+        CDbPoly poly(outline);
+        ASSERT_TRUE(Layer(0)->AddItem(&poly, SLOT_INDEXED, false, false));
+        const CDbItem* item = Layer(0)->GetLastItem();
+        const bool ends = flag == 0;
+        EXPECT_EQ(ends, SetTangentFromItem(ref, *item, false)) << int(flag);
+        if (!ends)
+            continue;
+        EXPECT_TRUE(ref.isArc);
+        EXPECT_TRUE(ref.cw);
+        EXPECT_EQ(TPt<int>(50000, 0), ref.farPoint);
+        EXPECT_EQ(TPt<int>(40000, 10000), ref.joint);
+        ASSERT_TRUE(SetTangentFromItem(ref, *item, true));
+        EXPECT_FALSE(ref.cw);
+        EXPECT_EQ(TPt<int>(40000, 10000), ref.farPoint);
+        EXPECT_EQ(TPt<int>(50000, 0), ref.joint);
+    }
+    // Two corners, the first an arc centre: no segment at the start (no line from the centre).
+    CPolygon two;
+    two.AddCrn(TPt<int>(60000, 0));
+    two.AddCrn(TPt<int>(60000, 5000), true, false);
+    two.SetFlagBits(POLY_POSITIVE, false);
+    CDbPoly twoPoly(two);
+    ASSERT_TRUE(Layer(0)->AddItem(&twoPoly, SLOT_INDEXED, false, false));
+    EXPECT_FALSE(SetTangentFromItem(ref, *Layer(0)->GetLastItem(), true));
+
+    // Flashes and drills have no ends.
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(70000, 0), 10, 0, 0, 0, false));
+    EXPECT_FALSE(SetTangentFromItem(ref, *Layer(0)->GetLastItem(), false));
+    Layer(1)->Type = LT_NC;
+    ASSERT_TRUE(Layer(1)->AddDrill(TPt<int>(70000, 0), 1, 1, 0, 0, 0, false));
+    EXPECT_FALSE(SetTangentFromItem(ref, *Layer(1)->GetLastItem(), false));
+}
+
+// The search around a point: an exact end stays, a near one is moved onto, an item that only
+// crosses the square with both ends 2,540 or more away is not taken, and an end outside the square
+// of an item that crosses it counts when it is near enough.
+TEST_F(ChainStepsLayerTest, TheEndSearchAroundAPoint)
+{
+    struct Case {
+        const char* what;
+        TPt<int> from, to;
+        TPt<int> point;
+        bool found;
+        TPt<int> moved;
+    };
+    const Case cases[] = {
+        {"exactly on the end", {0, 0}, {10000, 0}, {10000, 0}, true, {10000, 0}},
+        {"1000 to the right", {0, 0}, {11000, 0}, {10000, 0}, true, {11000, 0}},
+        {"a long draw across", {-50000, 0}, {50000, 0}, {0, 0}, false, {0, 0}},
+        {"the ends at 2540", {-2540, 0}, {2540, 0}, {0, 0}, false, {0, 0}},
+        {"an end beyond the square", {-50000, 500}, {2000, 500}, {0, 0}, true, {2000, 500}},
+        {"near but not touching", {1400, 1400}, {30000, 30000}, {0, 0}, false, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearLayer(*Layer(0));
+        ASSERT_TRUE(Layer(0)->AddDraw(c.from, c.to, 10, 0, 0, 0, false));
+        tagTANGENTREF ref;
+        TPt<int> p = c.point;
+        EXPECT_EQ(c.found, SetTangentAtPoint(ref, *Layer(0), p));
+        EXPECT_EQ(c.found, ref.valid);
+        EXPECT_EQ(c.moved, p);
+    }
+    // Equal distances: the item met first; within an item its end before its start.
+    ClearLayer(*Layer(0));
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(-1000, 0), TPt<int>(-1000, -20000), 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(1000, 0), TPt<int>(1000, -20000), 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 1000), TPt<int>(0, -1000), 10, 0, 0, 0, false));
+    tagTANGENTREF ref;
+    TPt<int> p(0, 0);
+    ASSERT_TRUE(SetTangentAtPoint(ref, *Layer(0), p));
+    EXPECT_EQ(TPt<int>(-1000, 0), p);
+    ClearLayer(*Layer(0));
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 1000), TPt<int>(0, -1000), 10, 0, 0, 0, false));
+    p = TPt<int>(0, 0);
+    ASSERT_TRUE(SetTangentAtPoint(ref, *Layer(0), p));
+    EXPECT_EQ(TPt<int>(0, -1000), p);
+    EXPECT_EQ(TPt<int>(0, 1000), ref.farPoint);
 }
 
 }  // namespace

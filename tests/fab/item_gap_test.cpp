@@ -250,3 +250,48 @@ TEST_F(ItemGapTest, CachedListsWhileAnAnalysisRuns)
     SetAnalysisCache(false);
     EXPECT_EQ(CachedPolyListCount(), 0u);
 }
+
+// A layer's kept lists go with that layer's clear; the design's clear takes the rest; a layer
+// with nothing kept leaves the others alone. The next request converts again.
+TEST_F(ItemGapTest, KeptListsAreClearedPerLayerAndForTheDesign)
+{
+    const int round = Ap(10, new CApRound(1000));
+    CDbItem* a = Flash(TPt<int>(0, 0), round);
+    CDbItem* b = Flash(TPt<int>(5000, 0), round);
+    CLayer* second = m_table->GetLayer(1);
+    ASSERT_TRUE(second->AddFlash(TPt<int>(0, 0), round, 0, 0, 0, false));
+    CDbItem* c = second->GetLastItem();
+    SetAnalysisCache(true);
+    (void)MakeCachedPolyList({a, b, c});
+    ASSERT_EQ(CachedPolyListCount(), 3u);
+    ClearItemPolyCache(m_table, 5);
+    ClearItemPolyCache(nullptr, 0);
+    EXPECT_EQ(CachedPolyListCount(), 3u);
+    ClearItemPolyCache(m_table, 0);
+    EXPECT_EQ(CachedPolyListCount(), 1u);
+    (void)MakeCachedPolyList({a});
+    EXPECT_EQ(CachedPolyListCount(), 2u);
+    ClearAllItemPolyCaches(m_table);
+    EXPECT_EQ(CachedPolyListCount(), 0u);
+    EXPECT_TRUE(IsAnalysisCacheOn());
+    SetAnalysisCache(false);
+}
+
+// The set-up record measures with arcs cut every 5 degrees, whatever the record held before.
+TEST_F(ItemGapTest, AnItemGapSetUpAfreshMeasuresTheTwoItems)
+{
+    const int round = Ap(10, new CApRound(1000));
+    CDbItem* a = Flash(TPt<int>(0, 0), round);
+    CDbItem* b = Flash(TPt<int>(5000, 0), round);
+    CItemGap gap;
+    gap.invertThermals = true;
+    gap.arcStep = 1;
+    gap.dx = 77;
+    EXPECT_EQ(&InitItemGap(gap, a, b), &gap);
+    EXPECT_EQ(gap.arcStep, 5000);
+    EXPECT_FALSE(gap.invertThermals);
+    EXPECT_EQ(gap.first, a);
+    EXPECT_EQ(gap.second, b);
+    EXPECT_EQ(gap.roundedDistance, 4000);
+    EXPECT_NEAR(gap.distance, 4000, 1e-6);
+}

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "MacroFixture.h"
 #include "apertures/ApShapes.h"
@@ -19,6 +20,10 @@
 #include "layers/NcTools.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
+#include "fab/PolyItemConvert.h"
+#include "model/NcItem.h"
+#include "model/NcItems.h"
+#include "nc/NcItemKinds.h"
 #include "nc/tools/NCToolTable.h"
 
 namespace {
@@ -489,4 +494,63 @@ TEST_F(ApToolDataBodiesTest, CompactingTheListRenumbersTheItems)
     EXPECT_FALSE(List().IsDefined(20));
     EXPECT_EQ(dynamic_cast<const CDbGerber*>(layer->GetItem(0))->GetDCode(), 10);
     EXPECT_EQ(List().GetLastDCode(), 10);
+}
+
+TEST_F(ApToolDataBodiesTest, CompactingTheToolTableClosesTheGapsAndTheItemsFollow)
+{
+    EXPECT_EQ(Body("COMPACTNCTOOLTABLE 0\n"), kMacroMessage);
+    CNCToolTable& tools = NcTools();
+    CLayer* nc = GetLayerTable()->GetLayer(3);
+    // 2 and 3 are a chain (3 goes to 2 while 2 goes to 1); 5 is unused; 7 pilots with 3.
+    for (int number : {2, 3, 5, 7})
+        ASSERT_NE(tools.AddDefaultTool(number), nullptr);
+    tools.FindTool(7)->pilotTool = 3;
+    for (int tool : {2, 3, 7, 3})
+        ASSERT_TRUE(nc->AddDrill(TPt<int>(tool * 1000, 0), tool, 1, 0, 0, 0, false));
+    auto toolsOfItems = [nc] {
+        std::vector<int> v;
+        for (int64_t i = 0; i < 4; ++i)
+            v.push_back(dynamic_cast<const CDbNC*>(nc->GetItem(i))->GetTool());
+        return v;
+    };
+    tools.SetChanged(false);
+    SetNcItems(&ProgramNcItemKinds());
+    ASSERT_EQ(Body("COMPACTNCTOOLTABLE 0\n"), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(tools.ToolNumbers(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(toolsOfItems(), (std::vector<int>{1, 2, 4, 2}));
+    EXPECT_EQ(tools.FindTool(4)->pilotTool, 2);
+    EXPECT_TRUE(tools.IsChanged());
+
+    // Yes drops the unused tool (old 5, now 3) first; a second run finds no gap.
+    ASSERT_EQ(Body("COMPACTNCTOOLTABLE $$YES\n"), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(tools.ToolNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(toolsOfItems(), (std::vector<int>{1, 2, 3, 2}));
+    ASSERT_EQ(Body("COMPACTNCTOOLTABLE 1\n"), 0);
+    EXPECT_EQ(Number("st"), 1);
+    EXPECT_EQ(toolsOfItems(), (std::vector<int>{1, 2, 3, 2}));
+    SetNcItems(nullptr);
+}
+
+TEST_F(ApToolDataBodiesTest, FlattenDCodeMakesOneOrEveryApertureACustom)
+{
+    SetAperturePolygons(&ProgramAperturePolygons());
+    List().SetAperture(10, new CApRound(Db(0.01)));
+    List().SetAperture(11, new CApSquare(Db(0.02)));
+    List().SetAperture(12, new CApSquare(Db(0.03)));
+    // Out of range, a fraction and an undefined D-code flatten nothing.
+    ASSERT_EQ(Body("FLATTENDCODE 12000\nFLATTENDCODE 10.5\nFLATTENDCODE 20\nFLATTENDCODE -1\n"), 0)
+        << LastMacroErrorMessage();
+    for (int d : {10, 11, 12})
+        EXPECT_NE(List().GetAperture(d)->GetShapeType(), ApShapeCustom) << d;
+    EXPECT_EQ(Body("FLATTENDCODE 10, 11\n"), kMacroSyntax);
+
+    ASSERT_EQ(Body("FLATTENDCODE 11\n"), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(List().GetAperture(11)->GetShapeType(), ApShapeCustom);
+    EXPECT_NEAR(List().GetAperture(11)->GetArea(), Db(0.02) * double(Db(0.02)), Db(0.02) * double(Db(0.02)) / 100);
+    EXPECT_EQ(List().GetAperture(10)->GetShapeType(), ApShapeRound);
+    ASSERT_EQ(Body("FLATTENDCODE\n"), 0) << LastMacroErrorMessage();
+    for (int d : {10, 11, 12})
+        EXPECT_EQ(List().GetAperture(d)->GetShapeType(), ApShapeCustom) << d;
+    SetAperturePolygons(nullptr);
 }

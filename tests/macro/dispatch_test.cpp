@@ -17,6 +17,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/Browse.h"
+#include "model/DbItem.h"
 #include "platform/Paths.h"
 #include "macro/MacroShell.h"
 
@@ -311,7 +312,13 @@ public:
     void SetClipDiameter(int diameter) override { clip += " diameter " + std::to_string(diameter); }
     void ClearDestinationLayers() override { destinations = {-1}; }
     void AddDestinationLayer(int layer) override { destinations.push_back(layer); }
+    void SetChangeToolsTool(int tool) override { toTools.push_back(tool); }
+    void SaveTextSettings(const std::string& group) override { savedGroups.push_back(group); }
+    void SetRectangleCornerRadius(int radius) override { radii.push_back(radius); }
+    std::vector<int> radii;
     std::vector<int> started;
+    std::vector<std::string> savedGroups;
+    std::vector<int> toTools;
     std::vector<std::vector<tagMACROCOORD>> fed;
     std::string clip;
     std::vector<int> destinations;
@@ -355,6 +362,26 @@ TEST_F(CommandRunnerTest, AddKeywordsStartTheirCommandAndFeedThePoints)
     Run(Wrap("ADDFLASH 1\n"));
     EXPECT_EQ(LastMacroError(), kMacroSyntax);
     EXPECT_EQ(shell.started.size(), 4u);
+}
+
+// ADDRECTROUNDED: the radius first, then Add Rectangle at the points; a radius alone runs the
+// command with no points; without a radius the macro stops.
+TEST_F(CommandRunnerTest, RoundedRectanglesTakeTheirRadiusFirst)
+{
+    Run(Wrap("ADDRECTROUNDED 0.05 , 0, 0, 1, 1\nADDRECTROUNDED 0.1\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.radii, (std::vector<int>{127000, 254000}));
+    EXPECT_EQ(shell.started, (std::vector<int>{1330, 1330}));
+    ASSERT_EQ(shell.fed.size(), 2u);
+    EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(0, 0), Fed(2540000, 2540000)}));
+    EXPECT_TRUE(shell.fed[1].empty());
+    for (const char* bad : {"ADDRECTROUNDED", "ADDRECTROUNDED , 1, 1", "ADDRECTROUNDED -1, 0, 0"}) {
+        SCOPED_TRACE(bad);
+        Run(Wrap(std::string(bad) + "\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    }
+    EXPECT_NE(LastMacroErrorMessage().find("ADDRECTROUNDED: Invalid corner radius"), std::string::npos);
+    EXPECT_EQ(shell.started.size(), 2u);
 }
 
 TEST_F(CommandRunnerTest, ZoomAndPanRunTheViewCommandsAtThePoints)
@@ -420,6 +447,33 @@ TEST_F(CommandRunnerTest, CopyMoveClipAndMirrorGoRunTheirCommandsOnTheGroupOrThe
         ASSERT_EQ(shell.fed.size(), 1u);
         EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(0, 0), Fed(2540000, 2540000)}));
     }
+}
+
+// CHANGETOOLS selects the NC items only, keeps its TOTOOL with the command and runs Change NC
+// Tool on the points.
+TEST_F(CommandRunnerTest, ChangeToolsSelectsNcItemsAndRunsChangeNcTool)
+{
+    CurrentSelectFilter().Reset();
+    CurrentSelectFilter().mode = 2;
+    Run(Wrap("CHANGETOOLS\nBY 1\nTOTOOL 7\nGO 0, 0, 1, 1\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.toTools, (std::vector<int>{7}));
+    EXPECT_EQ(shell.started, (std::vector<int>{1450}));
+    ASSERT_EQ(shell.fed.size(), 1u);
+    EXPECT_EQ(shell.fed[0], (std::vector<tagMACROCOORD>{Fed(0, 0), Fed(2540000, 2540000)}));
+    const std::vector<int>& kinds = CurrentSelectFilter().kinds;
+    auto on = [&kinds](int type) { return type >= 0 && static_cast<size_t>(type) < kinds.size() && kinds[type] != 0; };
+    for (int type : {ITEM_DRILL, ITEM_SLOT, ITEM_DRILLED_CIRCLE, ITEM_DRILLED_TEXT, ITEM_MILL_PATH, ITEM_MILL_CIRCLE})
+        EXPECT_TRUE(on(type)) << type;
+    for (int type : {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_TEXT})
+        EXPECT_FALSE(on(type)) << type;
+    // A tool outside 1-999 stops the macro before anything is stored.
+    for (const char* bad : {"TOTOOL 0", "TOTOOL 1000", "TOTOOL 2.5", "TOTOOL"}) {
+        SCOPED_TRACE(bad);
+        Run(Wrap(std::string("CHANGETOOLS\n") + bad + "\nEND\n"));
+        EXPECT_EQ(LastMacroError(), kMacroDataError);
+    }
+    EXPECT_EQ(shell.toTools.size(), 1u);
 }
 
 TEST_F(CommandRunnerTest, ClipMirrorAndDestinationLayerSettings)
@@ -570,6 +624,42 @@ TEST_F(MacroTest, ExportIpc2581UnitsAndSections)
     EXPECT_EQ(LastMacroError(), kMacroMessage);
     EXPECT_NE(LastMacroErrorMessage().find("The keyword EXPORTIPC2581 is not available in this version"),
               std::string::npos);
+}
+
+// TEXT's SAVESETTINGS names the groups by number; 0 is every group, "Text" first. A bad value
+// stops the macro after the groups before it.
+TEST_F(CommandRunnerTest, TextSaveSettingsSavesTheNumberedGroups)
+{
+    Run(Wrap("TEXT\nSAVESETTINGS 2, 5\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.savedGroups, (std::vector<std::string>{"Add Redline Text Settings", "Add Dimension Settings"}));
+    shell.savedGroups.clear();
+    Run(Wrap("TEXT\nSAVESETTINGS 0\nEND\n"));
+    EXPECT_EQ(shell.savedGroups,
+              (std::vector<std::string>{"Text", "Add Text Settings", "Add Redline Text Settings",
+                                        "Add Redline Balloon Settings", "Add Note Balloon Settings",
+                                        "Add Dimension Settings"}));
+    struct Case {
+        const char* line;
+        const char* message;
+        size_t saved;
+    };
+    const Case cases[] = {
+        {"SAVESETTINGS 1, 7", "TEXT SAVESETTINGS - parameter 2 value is invalid - value is 7, valid values are 0 - 5 inclusive", 1},
+        {"SAVESETTINGS 1, 2, 3, 4, 5, 1",
+         "TEXT SAVESETTINGS - Invalid parameter list, 1 to 5 parameters required, 6 parameters provided", 0},
+        {"SAVESETTINGS", "TEXT SAVESETTINGS - Invalid parameter list, 1 to 5 parameters required, 0 parameters provided",
+         0},
+        {"SAVESETTINGS -1", "TEXT SAVESETTINGS - parameter 1 value is invalid - value is -1, valid values are 0 - 5 inclusive", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        shell.savedGroups.clear();
+        Run(Wrap(std::string("TEXT\n") + c.line + "\nEND\n"));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+        EXPECT_NE(LastMacroErrorMessage().find(c.message), std::string::npos) << LastMacroErrorMessage();
+        EXPECT_EQ(shell.savedGroups.size(), c.saved);
+    }
 }
 
 TEST_F(CommandRunnerTest, TextLinesWriteTheTextFileAndStartAddText)

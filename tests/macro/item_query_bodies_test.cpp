@@ -330,3 +330,24 @@ TEST_F(ItemQueryBodiesTest, MillCirclesComeInCentreAndEdgePairsAfterTheOptions)
     EXPECT_EQ(Number("st"), 1);
     EXPECT_EQ(nc->CountItems(false, ITEM_MILL_CIRCLE), 3);
 }
+
+// PURGE drops the deleted items without asking, and the walk over the old store ends.
+TEST_F(ItemQueryBodiesTest, PurgeDropsDeletedItemsAndEndsTheWalk)
+{
+    CLayer* l = Layer(1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(l->AddFlash(At(i, 0), 10, 0, 0, 0, false));
+    HeadlessUiPort().Clear();
+    Line("DELETEITEM 2, 1\nSET $l = 2\nSET $s = 0\n"
+         "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $dm, $dir, $f\nPURGE\nGETNEXTITEM");
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_EQ(l->GetSlotCount(), 2);
+    EXPECT_EQ(l->GetSlot(0)->item->GetLocation(), At(0, 0));
+    EXPECT_EQ(l->GetSlot(1)->item->GetLocation(), At(2, 0));
+    // Nothing deleted: nothing changes.
+    Line("PURGE");
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(l->GetSlotCount(), 2);
+}

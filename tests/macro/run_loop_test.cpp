@@ -106,7 +106,8 @@ const ErrorCase kErrorCases[] = {
     {"MACRO Main\nCALLMACRO nowhere\nENDMACRO\n", "Macro not found at line: 2", ""},
     {"MACRO Main\nSTOP \"\"\nENDMACRO\n", "Stopped at line: 2", "MACRO STOPPED|Macro STOP command encountered"},
     {"MACRO Main\nIF\nEND\nENDMACRO\n", "Syntax error at line: 2 - Value for required parameter IF is missing", ""},
-    {"MACRO Main\nPURGE\nENDMACRO\n", "Error at line: 2 - The keyword PURGE is not available in this version", ""},
+    {"MACRO Main\nFILLCLOSEDPOLYLINES 1\nENDMACRO\n",
+     "Error at line: 2 - The keyword FILLCLOSEDPOLYLINES is not available in this version", ""},
     {"MACRO Main\nSETGLOBAL $x = 1\nSET $y = 1\nSETGLOBAL $z = 1\nENDMACRO\n", "Invalid Global variable at line: 4",
      ""}};
 
@@ -231,11 +232,12 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "DRC",          "ERASE",        "ROTATE",        "SEGMENTARCS",   "ADDVIEWTAB",   "EXPORTIPC2581", "TEXT",         "MILL",          "EXPORTGERBER",
         "IMPORTAP",     "MERGEAP",      "IMPORTODB",     "LAYERSETS",     "CREATE",
         "SELECTGROUP",  "APREPORT",     "SCALELAYERS",
-        "UNSEGMENTARCS", "COPY",        "CLIP",          "MOVE",          "MIRROR",       "DESTLAYERS",  "ADDSLOT"};
+        "UNSEGMENTARCS", "COPY",        "CLIP",          "MOVE",          "MIRROR",       "DESTLAYERS",  "ADDSLOT",
+        "CHANGETOOLS"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
-        "SELECTFILTER", "SELECTCRITERIA", "PANELIZEMERGEDATA", "CHANGETOOLS", "DRAWNPADS",
+        "SELECTFILTER", "SELECTCRITERIA", "PANELIZEMERGEDATA", "DRAWNPADS",
         "TRANSCODE", "DCODESCALE", "POLARITY",
         "EXPLODENCDATA", "COMBINEMILLPATHS", "CONVERTSTENCILS", "MILLPATHCOMPENSATION", "POLYOVERUNDERSIZE",
         "DELETEBREAKTAB", "ADDBREAKTAB"};

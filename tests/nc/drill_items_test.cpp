@@ -659,3 +659,24 @@ TEST_F(DrillItemTest, PolygonsBecomeMillPathsAlongOutlineAndVoids)
     CDbPoly lone = square(false);
     EXPECT_FALSE(lone.ConvertTo(m_table->GetLayer(0), offset));
 }
+
+// A drill made from a drilled circle or drilled text: at the source's location with its tool,
+// group, plating and flags; no export order and no part block.
+TEST(DrillFromNcItemTest, TakesTheSourcesPlaceToolAndSettings)
+{
+    CDbDrilledCircle circle(TPt<int>(3000, -4000), 2500, 7, 12);
+    circle.SetPlating(2);
+    circle.SetFlag(IF_CLEAR);
+    circle.SetNCValue(5);
+    circle.stopBefore = 1;
+    const CDbDrill drill(static_cast<const CDbNC&>(circle));
+    EXPECT_EQ(drill.GetType(), ITEM_DRILL);
+    EXPECT_EQ(drill.GetLocation(), TPt<int>(3000, -4000));
+    EXPECT_EQ(drill.GetTool(), 7);
+    EXPECT_EQ(drill.GetNCGroup(), 12);
+    EXPECT_EQ(drill.GetPlating(), 2);
+    EXPECT_TRUE(drill.IsClear());
+    EXPECT_EQ(drill.stopBefore, 1);
+    EXPECT_EQ(drill.GetNCValue(), -1);
+    EXPECT_EQ(drill.GetBlockId(), -1);
+}

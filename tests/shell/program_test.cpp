@@ -86,7 +86,8 @@ TEST_F(ProgramTest, ExitCodesSayHowTheJobEnded)
          103,
          "Syntax error at line: 3 - Unrecognized keyword in this context: FOO"},
         {"MACRO Main\nSTOP\nENDMACRO\n", {}, 101, "Stopped at line: 2"},
-        {"MACRO Main\nPURGE\nENDMACRO\n", {}, 120, "The keyword PURGE is not available in this version"},
+        {"MACRO Main\nFILLCLOSEDPOLYLINES 1\nENDMACRO\n", {}, 120,
+         "The keyword FILLCLOSEDPOLYLINES is not available in this version"},
         // A block without a body stops at its first line instead of running as nothing.
         {"MACRO Main\nPANELIZE\nEND\nEXITAPP\nENDMACRO\n",
          {},
@@ -560,6 +561,56 @@ TEST_F(ProgramTest, ABatchMacroScalesALayer)
     EXPECT_EQ(scaled, 1) << o.log;
     EXPECT_NEAR(x, 2.5, 1e-4) << o.log;
     EXPECT_NEAR(y, 1.0, 1e-4) << o.log;
+}
+
+// CHANGETOOLS by window from a batch macro: the two T1 hits inside the window take T2, the hit
+// outside keeps its tool; the item walk reads the tools.
+TEST_F(ProgramTest, ABatchMacroChangesTheToolsOfDrillsInAWindow)
+{
+    const std::string drill = m_folder / "two.drl";
+    std::ofstream(drill) << "M48\nINCH,TZ\nT1C0.020\nT2C0.030\n%\nT1\nX10000Y10000\nX20000Y10000\nX50000Y50000\n"
+                            "T2\nX60000Y60000\nM30\n";
+    const std::string tools = m_folder / "tools.txt";
+    const std::string walk = "SET $l = 1\nSET $s = 0\n"
+                             "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                             "REPEAT $$STATUS\n  FILEWRITE $out, \"%d \", $dc\n  GETNEXTITEM\nEND\n";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + tools + "\", \"w\"\n" + walk +
+        "CHANGETOOLS\nBY 1\nTOTOOL 2\nGO 0.5, 0.5, 2.5, 1.5\nEND\n" + walk + "FILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", drill, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(tools);
+    std::vector<int> seen;
+    for (int t = 0; in >> t;)
+        seen.push_back(t);
+    EXPECT_EQ(seen, (std::vector<int>{1, 1, 1, 2, 2, 2, 1, 2})) << o.log;
+}
+
+// ADDRECTROUNDED from a batch macro adds a rectangle with rounded corners: a polygon whose
+// outline has arc corners; the next ADDRECT is square again.
+TEST_F(ProgramTest, ABatchMacroAddsARoundedRectangle)
+{
+    const std::string gerber = m_folder / "one.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nM02*\n";
+    const std::string out = m_folder / "rects.txt";
+    const std::string walk = "SET $l = 1\nSET $s = 0\n"
+                             "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                             "REPEAT $$STATUS\n  FILEWRITE $out, \"%d \", $t\n  GETNEXTITEM\nEND\n";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + out + "\", \"w\"\n" +
+        "ADDRECTROUNDED 0.1, 1, 1, 2, 2\nADDRECT 3, 3, 4, 4\n" + walk +
+        "GETITEMAREA 1, 1, $a1\nGETITEMAREA 1, 2, $a2\nFILEWRITE $out, \"%.4f %.4f\", $a1, $a2\n"
+        "FILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(out);
+    int flash = -1, first = -1, second = -1;
+    double rounded = 0, square = 0;
+    in >> flash >> first >> second >> rounded >> square;
+    EXPECT_EQ(flash, 1) << o.log;
+    EXPECT_EQ(first, 4) << o.log;
+    EXPECT_EQ(second, 4) << o.log;
+    // The corners take off (4 - pi) r^2 of the square inch.
+    EXPECT_NEAR(square, 1.0, 1e-3) << o.log;
+    EXPECT_NEAR(rounded, 1.0 - (4 - M_PI) * 0.01, 1e-3) << o.log;
 }
 
 // UNSEGMENTARCS turns a quarter circle drawn as sixteen segments into an arc, without asking.
