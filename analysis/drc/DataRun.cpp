@@ -616,8 +616,9 @@ void FindSmallestPthPad(tagDATALAYERRECORD& entry, CLayer& layer)
 {
     if (!layer.IsCopperLayer())
         return;
-    const TRct<int> ext = layer.GetExtents(false);
-    double best = double(ext.x2 - (double)ext.x1) * double(ext.y2 - (double)ext.y1);
+    // Any pad is smaller than nothing: a start from the layer's extents would miss every pad of a
+    // layer whose pads lie in one row (extents of no area).
+    double best = HUGE_VAL;
     CDbItem* chosen = nullptr;
     layer.ResetBrowser(false);
     for (CDbItem* item = layer.BrowseNext(); item; item = layer.BrowseNext()) {
@@ -628,7 +629,7 @@ void FindSmallestPthPad(tagDATALAYERRECORD& entry, CLayer& layer)
             continue;
         const double area = (double(box.x2) - box.x1) * (double(box.y2) - box.y1);
         // The first of equal areas stays.
-        if (area < best || (!chosen && area <= best)) {
+        if (area < best) {
             best = area;
             chosen = item;
         }
