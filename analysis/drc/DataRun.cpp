@@ -385,15 +385,6 @@ int GapIfCloser(const CPadRec& a, const CPadRec& b, const tagAPINFO* table, int 
 
 bool SameNet(uint64_t a, uint64_t b) { return a != 0 && a == b; }
 
-// The first record of the sorted range whose x is at least the bound.
-template <class Rec>
-size_t FirstFrom(const std::vector<Rec>& recs, size_t count, long long bound)
-{
-    auto end = recs.begin() + static_cast<std::ptrdiff_t>(std::min(count, recs.size()));
-    return static_cast<size_t>(
-        std::lower_bound(recs.begin(), end, bound, [](const Rec& r, long long x) { return r.x < x; }) - recs.begin());
-}
-
 int HalfSizeOf(const CPadRec& rec) { return rec.GetSize() / 2; }
 
 int DrawHalfWidth(const CDrawRec& draw, const tagAPINFO* table)
@@ -403,32 +394,122 @@ int DrawHalfWidth(const CDrawRec& draw, const tagAPINFO* table)
     return std::max(table[draw.code].width, table[draw.code].height) / 2;
 }
 
-// Pads against pads: a pair of one net is left out; touching pads count as 0 only when one has a net.
-int SweepPadToPad(const CSortedLayerItems& index, const tagAPINFO* table, int seed, bool& measured)
-{
-    int best = seed;
-    const size_t n = std::min<size_t>(index.padCount, index.pads.size());
-    const int largestHalf = index.largestPad / 2;
-    for (size_t i = 0; i < n; ++i) {
-        CheckAbort();
-        const CPadRec& a = index.pads[i];
-        const int half = HalfSizeOf(a);
-        for (size_t j = FirstFrom(index.pads, n, (long long)a.x - half - largestHalf); j < n; ++j) {
-            const CPadRec& b = index.pads[j];
-            if (a.EndsLeftOf(half + best, b, largestHalf))
-                break;
-            if (j == i || b.item == a.item || SameNet(a.net, b.net))
-                continue;
-            const int gap = GapIfCloser(a, b, table, best, kEdgeTouchMode);
-            if (gap < 0 || gap >= best)
-                continue;
-            if (gap > 0 || a.net || b.net) {
-                best = gap;
-                measured = true;
+using GapBox = TRct<long long>;
+
+GapBox Grown(const GapBox& b, long long by) { return GapBox(b.x1 - by, b.y1 - by, b.x2 + by, b.y2 + by); }
+
+// Records by their boxes in a grid of square cells over x and y, so that a record's candidates are
+// the few whose boxes come near its own: a sweep over x alone meets a whole column of a dense board
+// for every record. A record sits in every cell its box touches; a stamp per record keeps one query
+// from meeting it twice.
+class CGapCells {
+public:
+    explicit CGapCells(const std::vector<GapBox>& boxes) : m_boxes(boxes), m_stamps(boxes.size(), -1)
+    {
+        if (boxes.empty())
+            return;
+        GapBox all = boxes.front();
+        for (const GapBox& b : boxes) {
+            all.x1 = std::min(all.x1, b.x1);
+            all.y1 = std::min(all.y1, b.y1);
+            all.x2 = std::max(all.x2, b.x2);
+            all.y2 = std::max(all.y2, b.y2);
+        }
+        m_x0 = all.x1;
+        m_y0 = all.y1;
+        const double w = double(all.x2 - all.x1) + 1, h = double(all.y2 - all.y1) + 1;
+        // About one record per cell, at most 2048 cells a side.
+        m_cell = std::max<long long>(1, static_cast<long long>(std::sqrt(w * h / double(boxes.size()))) + 1);
+        m_cell = std::max<long long>(m_cell, static_cast<long long>(std::max(w, h) / 2048) + 1);
+        m_nx = static_cast<int>((all.x2 - all.x1) / m_cell) + 1;
+        m_ny = static_cast<int>((all.y2 - all.y1) / m_cell) + 1;
+        std::vector<int32_t> counts(static_cast<size_t>(m_nx) * m_ny + 1, 0);
+        ForCells(all, boxes, [&](size_t c, int) { ++counts[c + 1]; });
+        for (size_t c = 1; c < counts.size(); ++c)
+            counts[c] += counts[c - 1];
+        m_first = counts;
+        m_members.resize(static_cast<size_t>(counts.back()));
+        ForCells(all, boxes, [&](size_t c, int r) { m_members[static_cast<size_t>(counts[c]++)] = r; });
+    }
+    long long CellSize() const { return m_cell; }
+    // Every record whose box meets the window, once per stamp.
+    template <class Visit>
+    void Query(const GapBox& window, int stamp, Visit visit)
+    {
+        if (m_boxes.empty())
+            return;
+        const int cx1 = CellX(window.x1), cx2 = CellX(window.x2), cy1 = CellY(window.y1), cy2 = CellY(window.y2);
+        for (int cy = cy1; cy <= cy2; ++cy)
+            for (int cx = cx1; cx <= cx2; ++cx) {
+                const size_t c = static_cast<size_t>(cy) * m_nx + cx;
+                for (int32_t k = m_first[c]; k < m_first[c + 1]; ++k) {
+                    const int r = m_members[static_cast<size_t>(k)];
+                    if (m_stamps[static_cast<size_t>(r)] == stamp)
+                        continue;
+                    const GapBox& b = m_boxes[static_cast<size_t>(r)];
+                    if (b.x2 < window.x1 || b.x1 > window.x2 || b.y2 < window.y1 || b.y1 > window.y2)
+                        continue;
+                    m_stamps[static_cast<size_t>(r)] = stamp;
+                    visit(r);
+                }
             }
+    }
+
+private:
+    int CellX(long long x) const { return static_cast<int>(std::clamp<long long>((x - m_x0) / m_cell, 0, m_nx - 1)); }
+    int CellY(long long y) const { return static_cast<int>(std::clamp<long long>((y - m_y0) / m_cell, 0, m_ny - 1)); }
+    template <class Each>
+    void ForCells(const GapBox&, const std::vector<GapBox>& boxes, Each each)
+    {
+        for (size_t r = 0; r < boxes.size(); ++r) {
+            const GapBox& b = boxes[r];
+            for (int cy = CellY(b.y1); cy <= CellY(b.y2); ++cy)
+                for (int cx = CellX(b.x1); cx <= CellX(b.x2); ++cx)
+                    each(static_cast<size_t>(cy) * m_nx + cx, static_cast<int>(r));
         }
     }
+    const std::vector<GapBox>& m_boxes;
+    std::vector<int> m_stamps;
+    std::vector<int32_t> m_first, m_members;
+    long long m_x0 = 0, m_y0 = 0, m_cell = 1;
+    int m_nx = 1, m_ny = 1;
+};
+
+// The smallest gap of each own record to the candidates near it, from the seed down. `gap` answers
+// the pair's measured gap, or -1 when the pair does not count under the limit given. The near
+// candidates are tried first, so that the minimum falls before the wide window is walked.
+template <class Gap>
+int SweepByCells(const std::vector<GapBox>& own, CGapCells& cells, int seed, bool& measured, Gap gap)
+{
+    int best = seed;
+    for (size_t i = 0; i < own.size(); ++i) {
+        CheckAbort();
+        const int stamp = static_cast<int>(i);
+        auto visit = [&](int j) {
+            const int g = gap(i, static_cast<size_t>(j), best);
+            if (g >= 0 && g < best) {
+                best = g;
+                measured = true;
+            }
+        };
+        const long long nearBy = std::min<long long>(best, cells.CellSize());
+        cells.Query(Grown(own[i], nearBy), stamp, visit);
+        if (best > nearBy)
+            cells.Query(Grown(own[i], best), stamp, visit);
+    }
     return best;
+}
+
+std::vector<GapBox> PadBoxes(const CSortedLayerItems& index, const std::vector<int>* sizes = nullptr)
+{
+    const size_t n = std::min<size_t>(index.padCount, index.pads.size());
+    std::vector<GapBox> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        const CPadRec& p = index.pads[i];
+        const long long half = sizes ? (*sizes)[i] / 2 : HalfSizeOf(p);
+        out[i] = GapBox(p.x - half - 1, p.y - half - 1, p.x + half + 1, p.y + half + 1);
+    }
+    return out;
 }
 
 CPadRec DrawSegment(const CSortedLayerItems& index, size_t i)
@@ -443,71 +524,75 @@ CPadRec DrawSegment(const CSortedLayerItems& index, size_t i)
     return seg;
 }
 
-// Segments (x to their second end x in `layer`) against pads; the pad on the segment's net is left out.
+struct tagGAPSEGMENTS {
+    std::vector<CPadRec> segs;
+    std::vector<GapBox> boxes;
+};
+
+tagGAPSEGMENTS DrawSegments(const CSortedLayerItems& index, const tagAPINFO* table)
+{
+    tagGAPSEGMENTS out;
+    const size_t n = std::min<size_t>(index.drawCount, index.draws.size());
+    out.segs.resize(n);
+    out.boxes.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const CPadRec s = DrawSegment(index, i);
+        out.segs[i] = s;
+        const long long half = DrawHalfWidth(index.draws[i], table) + 1;
+        out.boxes[i] = GapBox(std::min(s.x, s.layer) - half, std::min(s.y, s.tool) - half, std::max(s.x, s.layer) + half,
+                              std::max(s.y, s.tool) + half);
+    }
+    return out;
+}
+
+// Pads against pads: a pair of one net is left out; touching pads count as 0 only when one has a net.
+int SweepPadToPad(const CSortedLayerItems& index, const tagAPINFO* table, int seed, bool& measured)
+{
+    const std::vector<GapBox> boxes = PadBoxes(index);
+    CGapCells cells(boxes);
+    return SweepByCells(boxes, cells, seed, measured, [&](size_t i, size_t j, int best) {
+        const CPadRec& a = index.pads[i];
+        const CPadRec& b = index.pads[j];
+        if (j == i || b.item == a.item || SameNet(a.net, b.net))
+            return -1;
+        const int g = GapIfCloser(a, b, table, best, kEdgeTouchMode);
+        return g >= 0 && (g > 0 || a.net || b.net) ? g : -1;
+    });
+}
+
+// Segments against pads; the pad on the segment's net is left out.
 int SweepDrawsToPads(const CSortedLayerItems& draws, const CSortedLayerItems& pads, const tagAPINFO* table, int seed,
                      bool positiveOnly, bool& measured)
 {
-    int best = seed;
-    const size_t nd = std::min<size_t>(draws.drawCount, draws.draws.size());
-    const size_t np = std::min<size_t>(pads.padCount, pads.pads.size());
-    const int largestHalf = pads.largestPad / 2;
-    for (size_t i = 0; i < nd; ++i) {
-        CheckAbort();
-        const CPadRec seg = DrawSegment(draws, i);
-        const int half = DrawHalfWidth(draws.draws[i], table);
-        const long long left = std::min<long long>(seg.x, seg.layer);
-        for (size_t j = FirstFrom(pads.pads, np, left - largestHalf - half); j < np; ++j) {
-            const CPadRec& pad = pads.pads[j];
-            if (seg.EndsLeftOf(half + best, pad, largestHalf))
-                break;
-            if (SameNet(seg.net, pad.net) || pad.item == seg.item)
-                continue;
-            const int gap = GapIfCloser(pad, seg, table, best, 0);
-            if (gap < 0 || gap >= best)
-                continue;
-            if (gap > 0 || (!positiveOnly && (seg.net || pad.net))) {
-                best = gap;
-                measured = true;
-            }
-        }
-    }
-    return best;
+    const tagGAPSEGMENTS segs = DrawSegments(draws, table);
+    const std::vector<GapBox> padBoxes = PadBoxes(pads);
+    CGapCells cells(padBoxes);
+    return SweepByCells(segs.boxes, cells, seed, measured, [&](size_t i, size_t j, int best) {
+        const CPadRec& seg = segs.segs[i];
+        const CPadRec& pad = pads.pads[j];
+        if (SameNet(seg.net, pad.net) || pad.item == seg.item)
+            return -1;
+        const int g = GapIfCloser(pad, seg, table, best, 0);
+        return g > 0 || (g == 0 && !positiveOnly && (seg.net || pad.net)) ? g : -1;
+    });
 }
 
 int SweepTraceToTrace(const CSortedLayerItems& index, const tagAPINFO* table, int seed, bool& measured)
 {
-    int best = seed;
-    const size_t n = std::min<size_t>(index.drawCount, index.draws.size());
-    const int largestHalf = index.largestDraw / 2;
-    std::vector<CPadRec> segs(n);
-    for (size_t i = 0; i < n; ++i)
-        segs[i] = DrawSegment(index, i);
+    const tagGAPSEGMENTS segs = DrawSegments(index, table);
+    CGapCells cells(segs.boxes);
     auto sharesEnd = [](const CPadRec& a, const CPadRec& b) {
         const TPt<int> a1(a.x, a.y), a2(a.layer, a.tool), b1(b.x, b.y), b2(b.layer, b.tool);
         return a1 == b1 || a1 == b2 || a2 == b1 || a2 == b2;
     };
-    for (size_t i = 0; i < n; ++i) {
-        CheckAbort();
-        const CPadRec& a = segs[i];
-        const int half = DrawHalfWidth(index.draws[i], table);
-        const long long right = std::max<long long>(a.x, a.layer);
-        for (size_t k = FirstFrom(index.draws, n, (long long)std::min(a.x, a.layer) - half - largestHalf - index.step);
-             k < n; ++k) {
-            const CPadRec& b = segs[k];
-            if ((long long)std::min(b.x, b.layer) - largestHalf > right + half + best)
-                break;
-            if (k == i || b.item == a.item || SameNet(a.net, b.net) || sharesEnd(a, b))
-                continue;
-            const int gap = GapIfCloser(a, b, table, best, 0);
-            if (gap < 0 || gap >= best)
-                continue;
-            if (gap > 0 || a.net || b.net) {
-                best = gap;
-                measured = true;
-            }
-        }
-    }
-    return best;
+    return SweepByCells(segs.boxes, cells, seed, measured, [&](size_t i, size_t k, int best) {
+        const CPadRec& a = segs.segs[i];
+        const CPadRec& b = segs.segs[k];
+        if (k == i || b.item == a.item || SameNet(a.net, b.net) || sharesEnd(a, b))
+            return -1;
+        const int g = GapIfCloser(a, b, table, best, 0);
+        return g >= 0 && (g > 0 || a.net || b.net) ? g : -1;
+    });
 }
 
 // Types 16-18 on a copper layer that is no negative plane, measured once per run.
@@ -536,25 +621,13 @@ void MeasureNpthToCopper(int32_t& value, CLayer& layer, const CSortedLayerItems&
         return;
     const int seed = LargerSide(layer.GetExtents(false));
     bool measured = false;
-    int best = seed;
-    const size_t nh = std::min<size_t>(holes->padCount, holes->pads.size());
-    const size_t np = std::min<size_t>(index.padCount, index.pads.size());
-    const int largestHalf = index.largestPad / 2;
-    for (size_t i = 0; i < nh; ++i) {
-        CheckAbort();
-        const CPadRec& h = holes->pads[i];
-        const int half = HalfSizeOf(h);
-        for (size_t j = FirstFrom(index.pads, np, (long long)h.x - half - largestHalf); j < np; ++j) {
-            const CPadRec& pad = index.pads[j];
-            if (h.EndsLeftOf(half + best, pad, largestHalf))
-                break;
-            const int gap = GapIfCloser(h, pad, table, best, 0);
-            if (gap > 0 && gap < best) {
-                best = gap;
-                measured = true;
-            }
-        }
-    }
+    const std::vector<GapBox> holeBoxes = PadBoxes(*holes);
+    const std::vector<GapBox> padBoxes = PadBoxes(index);
+    CGapCells padCells(padBoxes);
+    int best = SweepByCells(holeBoxes, padCells, seed, measured, [&](size_t i, size_t j, int limit) {
+        const int g = GapIfCloser(holes->pads[i], index.pads[j], table, limit, 0);
+        return g > 0 ? g : -1;
+    });
     best = SweepDrawsToPads(index, *holes, table, best, true, measured);
     value = measured ? best : kNoData;
 }
@@ -564,32 +637,22 @@ void MeasureDrillToDrill(int32_t& value, CLayer& layer, const CSortedLayerItems&
     if (!layer.IsNCLayer())
         return;
     const int seed = LargerSide(layer.GetExtents(false));
-    int best = seed;
     bool measured = false;
     const size_t n = std::min<size_t>(index.padCount, index.pads.size());
     std::vector<int> sizes(n);
-    int largest = 0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i)
         sizes[i] = index.pads[i].IsNC() ? layer.GetNCToolSize(index.pads[i].tool) : index.pads[i].GetSize();
-        largest = std::max(largest, sizes[i]);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        CheckAbort();
+    const std::vector<GapBox> boxes = PadBoxes(index, &sizes);
+    CGapCells cells(boxes);
+    const int best = SweepByCells(boxes, cells, seed, measured, [&](size_t i, size_t j, int) {
         const CPadRec& a = index.pads[i];
-        for (size_t j = FirstFrom(index.pads, n, (long long)a.x - largest / 2 - sizes[i] / 2); j < n; ++j) {
-            const CPadRec& b = index.pads[j];
-            if (a.EndsLeftOf(sizes[i] / 2 + best, b, largest / 2))
-                break;
-            if (j == i || a.item == b.item)
-                continue;
-            const double centres = std::hypot(double(a.x) - b.x, double(a.y) - b.y);
-            const long long gap = std::max<long long>(0, std::llround(centres - (sizes[i] + sizes[j]) * 0.5));
-            if (gap < best) {
-                best = static_cast<int>(gap);
-                measured = true;
-            }
-        }
-    }
+        const CPadRec& b = index.pads[j];
+        if (j == i || a.item == b.item)
+            return -1;
+        const double centres = std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+        return static_cast<int>(
+            std::clamp<long long>(std::llround(centres - (sizes[i] + sizes[j]) * 0.5), 0, INT32_MAX - 1));
+    });
     value = measured ? best : kNoData;
 }
 
