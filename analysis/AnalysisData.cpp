@@ -86,6 +86,9 @@ void CAnalysisData::ReadData(const char* text)
             ++p;
         else if (*p)
             return;
+        // A comma and blanks after the last pair end the text.
+        while (*p == ' ' || *p == ',')
+            ++p;
     }
     pairs = std::move(read);
 }

@@ -103,6 +103,7 @@ TEST_F(DataResultTest, DataTextsReadAndWrite)
     } cases[] = {
         {2, "1a:4f60, 1b:ffffffff", "1a:4f60, 1b:ffffffff"},
         {26, "1a:12,1b:0", "1a:12, 1b:0"},
+        {2, "1a:4f60, 1b:5, ", "1a:4f60, 1b:5"},  // two pairs, a comma and a blank
         {26, "1a:-3", "1a:-3"},
         {2, "1a:4f60, junk", ""},  // a piece that does not read changes nothing
         {2, "1a", ""},

@@ -308,6 +308,29 @@ TEST_F(DataRunTest, MissingHolesCountRoundFlashesWithoutADrill)
         EXPECT_EQ(GetPadDrillId(item), 0u);
 }
 
+TEST_F(DataRunTest, RegistrationOffsetAndExposedCopperCounts)
+{
+    CLayer* nc = NcLayer(6);
+    Pass().drillLayer = 6;
+    const TPt<int> spots[] = {{0, 0}, {400000, 0}, {0, 300000}, {400000, 300000}, {200000, 150000}};
+    for (const TPt<int>& p : spots) {
+        ASSERT_TRUE(nc->AddDrill(p, 1, 1, 0, 0, 0, false));
+        Flash(0, p.x + 3000, p.y + 4000);  // the top layer lies 0.005 inch off
+        Flash(3, p.x, p.y);  // the bottom layer on the drills
+    }
+    ASSERT_TRUE(Run({26}));
+    EXPECT_EQ(ValueOf(25, 0), 5000);
+    EXPECT_EQ(ValueOf(25, 3), 0);  // no registration error: 0
+    // The registration errors themselves are not kept.
+    EXPECT_EQ(Pass().Errors().GetCount(), 1);
+
+    // Exposed copper: only outer layers get a value, and the solder-bridge errors are not kept.
+    ASSERT_TRUE(Run({27}));
+    EXPECT_NE(ValueOf(26, 0), INT_MAX);
+    EXPECT_NE(ValueOf(26, 3), INT_MAX);
+    EXPECT_EQ(Pass().Errors().GetCount(), 1);
+}
+
 TEST_F(DataRunTest, ChecksThatAreNotBuiltAreReported)
 {
     Flash(0, 0, 0);
