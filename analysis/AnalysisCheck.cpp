@@ -342,7 +342,19 @@ int CAnalysisCheck::Run(CAnalysisPass& pass, int layer)
 // ---------------------------------------------------------------------------------------
 // data information
 
-bool CDataCheck::IsDesignWide() const { return true; }
+bool CDataCheck::IsDesignWide() const
+{
+    switch (checkType) {
+    case 5:
+    case 6:
+    case 10:
+    case 11:
+    case 12:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool CDataCheck::MakeResults(CAnalysisPass& pass)
 {

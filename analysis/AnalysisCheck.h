@@ -82,7 +82,8 @@ public:
     std::string GetValueText(bool) const override { return "n/a"; }
     void SetValueText(const char*, bool) override {}
     std::string GetRuleText() const override { return "n/a"; }
-    // Runs once for the whole design before the layers are visited.
+    // Runs once for the whole design before the layers are visited: layer count, board size and
+    // the via spans (types 5, 6, 10, 11, 12).
     virtual bool IsDesignWide() const;
     // Turns what the check measured on the layers into its result (through the finish step its
     // family registered; nothing to do without one).

@@ -10,6 +10,7 @@
 #include "analysis/ErrorTypes.h"
 #include "analysis/ItemText.h"
 #include "core/Exceptions.h"
+#include "core/Log.h"
 #include "appsvc/Units.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
@@ -85,6 +86,9 @@ void CAnalysisData::ReadData(const char* text)
             ++p;
         else if (*p)
             return;
+        // A comma and blanks after the last pair end the text.
+        while (*p == ' ' || *p == ',')
+            ++p;
     }
     pairs = std::move(read);
 }
@@ -234,7 +238,7 @@ void CDataBoardSize::ReadData(const char* text)
 
 std::string CDataBoardSize::FormatData(bool) const
 {
-    return Format("%x %x %x %x", static_cast<unsigned>(board.x1), static_cast<unsigned>(board.y1),
+    return Format("%x, %x, %x, %x", static_cast<unsigned>(board.x1), static_cast<unsigned>(board.y1),
                   static_cast<unsigned>(board.x2), static_cast<unsigned>(board.y2));
 }
 
@@ -300,10 +304,84 @@ tagHOLECOUNTS* CDataHoleCount::HolesOf(int32_t layerId)
     return nullptr;
 }
 
+namespace {
+
+// The comma-separated tokens of a text, each trimmed of blanks.
+std::vector<std::string> HoleCountTokens(const char* text)
+{
+    std::vector<std::string> tokens;
+    const char* p = text;
+    for (;;) {
+        const char* comma = std::strchr(p, ',');
+        const char* end = comma ? comma : p + std::strlen(p);
+        const char* a = p;
+        while (a < end && (*a == ' ' || *a == '\t'))
+            ++a;
+        const char* b = end;
+        while (b > a && (b[-1] == ' ' || b[-1] == '\t'))
+            --b;
+        tokens.emplace_back(a, b);
+        if (!comma)
+            break;
+        p = comma + 1;
+    }
+    return tokens;
+}
+
+// The whole token as one number of the base.
+bool WholeNumber(const std::string& token, int base, int32_t& out)
+{
+    const char* p = token.c_str();
+    return ReadNumber(p, base, out) && *p == '\0';
+}
+
+}  // namespace
+
 void CDataHoleCount::ReadData(const char* text)
 {
     if (!text)
         return;
+    const char* first = text;
+    SkipBlanks(first);
+    if (!*first)
+        return;
+    const char* comma = std::strchr(first, ',');
+    const char* colon = std::strchr(first, ':');
+    if (m_type != 6 || (colon && (!comma || colon < comma))) {
+        ReadPieces(first);
+        return;
+    }
+    // Per layer: its id, the number of its tools and "tool:hits" per tool. The number comes from
+    // the file, so only the tokens present are taken.
+    const std::vector<std::string> tokens = HoleCountTokens(first);
+    std::vector<tagHOLECOUNTS> read;
+    size_t at = 0;
+    while (at < tokens.size()) {
+        if (tokens[at].empty() && at + 1 == tokens.size())
+            break;  // a trailing comma
+        tagHOLECOUNTS entry;
+        int32_t n = 0;
+        if (!WholeNumber(tokens[at], 16, entry.layerId) || at + 1 >= tokens.size() ||
+            !WholeNumber(tokens[at + 1], 10, n) || n < 0)
+            return;
+        at += 2;
+        for (int32_t k = 0; k < n && at < tokens.size(); ++k, ++at) {
+            tagINDEXVALUEPAIR tool;
+            const char* p = tokens[at].c_str();
+            if (!ReadNumber(p, 10, tool.index) || *p++ != ':' || !ReadNumber(p, 10, tool.value) || *p)
+                return;
+            entry.tools.push_back(tool);
+        }
+        const CLayer* layer = LayerOfId(entry.layerId);
+        entry.value = layer ? layer->number : -1;
+        read.push_back(std::move(entry));
+    }
+    pairs.clear();
+    holes = std::move(read);
+}
+
+void CDataHoleCount::ReadPieces(const char* text)
+{
     std::vector<tagINDEXVALUEPAIR> readPairs;
     std::vector<tagHOLECOUNTS> readHoles;
     const int valueBase = IsCountValue() ? 10 : 16;
@@ -325,7 +403,8 @@ void CDataHoleCount::ReadData(const char* text)
             auto it = std::find_if(readHoles.begin(), readHoles.end(),
                                    [layerId](const tagHOLECOUNTS& h) { return h.layerId == layerId; });
             if (it == readHoles.end()) {
-                readHoles.push_back(tagHOLECOUNTS{0, layerId, {}});
+                const CLayer* layer = LayerOfId(layerId);
+                readHoles.push_back(tagHOLECOUNTS{layer ? layer->number : -1, layerId, {}});
                 it = readHoles.end() - 1;
             }
             it->tools.push_back(tool);
@@ -347,13 +426,18 @@ std::string CDataHoleCount::FormatData(bool fileForm) const
 {
     if (!fileForm)
         return "Not implemented.";
-    std::string out = CAnalysisData::FormatData(true);
-    for (const tagHOLECOUNTS& h : holes)
-        for (const tagINDEXVALUEPAIR& tool : h.tools) {
-            if (!out.empty())
-                out += ", ";
-            out += Format("%x:T%d=%d", static_cast<unsigned>(h.layerId), tool.index, tool.value);
-        }
+    if (m_type != 6)
+        return CAnalysisData::FormatData(true);
+    std::string out;
+    for (const tagHOLECOUNTS& h : holes) {
+        if (!LayerOfId(h.layerId))
+            break;  // the layer is gone, and with it what follows
+        if (!out.empty())
+            out += ", ";
+        out += Format("%x, %d", static_cast<unsigned>(h.layerId), static_cast<int>(h.tools.size()));
+        for (const tagINDEXVALUEPAIR& tool : h.tools)
+            out += Format(", %d:%d", tool.index, tool.value);
+    }
     return out;
 }
 
@@ -567,6 +651,27 @@ CDataWorkspace::CDataWorkspace(int layerCount)
     } catch (const std::bad_alloc&) {
         throw CMallocException();
     }
+}
+
+int DataMeasureSlot(int checkType)
+{
+    if (checkType == 4)
+        return 0;
+    if (checkType == 8 || checkType == 9)
+        return checkType - 7;
+    if (checkType >= 13 && checkType <= 29)
+        return checkType - 10;
+    return -1;
+}
+
+int32_t* tagDATALAYERRECORD::Value(int checkType)
+{
+    const int slot = DataMeasureSlot(checkType);
+    if (slot < 0) {
+        LogAssume("DataInfo", 207);
+        return nullptr;
+    }
+    return &measures[slot].min;
 }
 
 tagDATALAYERRECORD* CDataWorkspace::GetRecord(int layer)

@@ -83,7 +83,7 @@ protected:
 
 // Per layer: {tool number, count} pairs.
 struct tagHOLECOUNTS {
-    int32_t value = 0;
+    int32_t value = 0;  // the layer number, -1 when its layer is gone
     int32_t layerId = 0;
     std::vector<tagINDEXVALUEPAIR> tools;
 };
@@ -92,10 +92,11 @@ class CDataHoleCount : public CAnalysisData {
 public:
     explicit CDataHoleCount(int type = 6) : CAnalysisData(type) {}
     CAnalysisError* Clone() const override { return new CDataHoleCount(*this); }
-    // Comma-separated pieces: "<layer id>:<value>" pairs as the other results write them, and
-    // "<layer id>:T<tool>=<count>" for each tool of a layer (ids hexadecimal, tool and count
-    // decimal). A text with a piece that does not read changes nothing.
+    // Per layer "<layer id>, <tools>" and ", <tool>:<hits>" per tool (id hexadecimal), layers
+    // separated by ", "; also the older pieces "<layer id>:<value>" and "<layer id>:T<tool>=<count>".
+    // A text with a piece that does not read changes nothing.
     void ReadData(const char* text) override;
+    // The hole counts stop before the first layer that is gone; the hole size count writes its pairs.
     std::string FormatData(bool fileForm) const override;
     // Drops the layer's pairs and tool counts; true when nothing is left.
     bool DropLayer(const CLayer* layer) override;
@@ -108,6 +109,7 @@ public:
 protected:
     CDataHoleCount(const CDataHoleCount& o) = default;
     tagHOLECOUNTS* HolesOf(int32_t layerId);
+    void ReadPieces(const char* text);
 };
 
 // Via spans by the ids of their drill layer sets (the sets are found again at each use).
@@ -204,6 +206,8 @@ struct tagDATAMEASURE {
 };
 
 constexpr int kDataMeasureSlots = 21;
+// The measure slot of a per-layer check type that keeps a value (4, 8, 9, 13-29); -1 for any other.
+int DataMeasureSlot(int checkType);
 
 // What the data checks learn of one layer while a pass runs.
 struct tagDATALAYERRECORD {
@@ -214,6 +218,8 @@ struct tagDATALAYERRECORD {
     int32_t count = 0;
     std::vector<tagINDEXVALUEPAIR> pairs;
     tagDATAMEASURE measures[kDataMeasureSlots];
+    // The value of a check type on the layer (the slot's minimum), null for a type without one.
+    int32_t* Value(int checkType);
 };
 
 // One record per layer of a layer table, for the data checks of one pass's run; it lives for that

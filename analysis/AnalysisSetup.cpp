@@ -55,6 +55,14 @@ public:
 
 constinit TPort<INetlistCompareSource, CNoNetlistCompareSource> netlistComparePort;
 
+class CNoDataRunSteps final : public IDataRunSteps {
+public:
+    void BeginDataRun(CAnalysisPass&) override {}
+    void EndDataRun() override {}
+};
+
+constinit TPort<IDataRunSteps, CNoDataRunSteps> dataRunStepsPort;
+
 }  // namespace
 
 void SetPassDrillDataSource(IPassDrillDataSource* source) { drillDataPort.Install(source); }
@@ -71,6 +79,10 @@ void SetDrcRun(IDrcRun* run) { drcRunPort.Install(run); }
 INetlistCompareSource::~INetlistCompareSource() = default;
 
 void SetNetlistCompareSource(INetlistCompareSource* source) { netlistComparePort.Install(source); }
+
+IDataRunSteps::~IDataRunSteps() = default;
+
+void SetDataRunSteps(IDataRunSteps* steps) { dataRunStepsPort.Install(steps); }
 
 // ---------------------------------------------------------------------------------------
 // passes
@@ -625,8 +637,38 @@ std::string FormatSetup(const char* format, int a, int b = 0, int c = 0)
 
 }  // namespace
 
+namespace {
+
+CAnalysisSetup*& RunningDffSetupSlot()
+{
+    static CSessionValue<CAnalysisSetup*> running(SessionTier::Domain, "analysis.runningDffSetup", nullptr);
+    return *running;
+}
+
+}  // namespace
+
+CAnalysisSetup& RunningDffSetup()
+{
+    CAnalysisSetup* running = RunningDffSetupSlot();
+    return running ? *running : AnalysisSetup();
+}
+
+namespace {
+
+// The setup whose run is under way, for the checks that run embedded checks.
+struct CRunningSetupScope {
+    explicit CRunningSetupScope(CAnalysisSetup* s) : previous(RunningDffSetupSlot()) { RunningDffSetupSlot() = s; }
+    ~CRunningSetupScope() { RunningDffSetupSlot() = previous; }
+    CRunningSetupScope(const CRunningSetupScope&) = delete;
+    CRunningSetupScope& operator=(const CRunningSetupScope&) = delete;
+    CAnalysisSetup* previous;
+};
+
+}  // namespace
+
 bool RunDataChecks(CAnalysisSetup& setup)
 {
+    CRunningSetupScope running(&setup);
     CAnalysisPass* pass = setup.GetCurrentPass();
     CLayerTable* table = GetLayerTable();
     if (!pass || !table || !GroupCanRun(*pass, AGT_DATAINFO))
@@ -636,9 +678,15 @@ bool RunDataChecks(CAnalysisSetup& setup)
     };
     const bool ok = Guarded(
         [&] {
-            // The checks read the pass's drill data.
+            // The checks read the pass's drill data and the plated drills marked on their pads.
             if (pass->HasDrillLayer())
                 pass->GetDrillData();
+            struct CStepsScope {
+                explicit CStepsScope(CAnalysisPass& p) { dataRunStepsPort.Get().BeginDataRun(p); }
+                ~CStepsScope() { dataRunStepsPort.Get().EndDataRun(); }
+                CStepsScope(const CStepsScope&) = delete;
+                CStepsScope& operator=(const CStepsScope&) = delete;
+            } steps(*pass);
             // The whole design first.
             for (CAnalysisCheck* c : pass->Checks()) {
                 auto* data = dynamic_cast<CDataCheck*>(c);
@@ -654,7 +702,8 @@ bool RunDataChecks(CAnalysisSetup& setup)
             constexpr int kIndexCell = 635000;  // 0.25 inch
             if (pass->HasDrillLayer())
                 if (CLayer* drills = table->GetLayer(pass->drillLayer))
-                    workspace.drillIndex = std::make_unique<CSortedLayerItems>(drills, SLI_NO_DRAWS, kIndexCell);
+                    workspace.drillIndex =
+                        std::make_unique<CSortedLayerItems>(drills, SLI_NONPLATED_ONLY | SLI_NO_DRAWS, kIndexCell);
             bool result = true;
             for (int n = 0; n < table->GetCount(); ++n) {
                 CLayer* layer = table->GetLayer(n);
@@ -674,8 +723,8 @@ bool RunDataChecks(CAnalysisSetup& setup)
                         break;
                     }
                 }
+                // The layer stays for the records; its index goes.
                 workspace.GetRecord(n)->index.reset();
-                workspace.GetRecord(n)->layer = nullptr;
             }
             workspace.drillIndex.reset();
             if (result)
@@ -690,22 +739,6 @@ bool RunDataChecks(CAnalysisSetup& setup)
         "Error:");
     pass->dataWorkspace = nullptr;
     return ok;
-}
-
-namespace {
-
-CAnalysisSetup*& RunningDffSetupSlot()
-{
-    static CSessionValue<CAnalysisSetup*> running(SessionTier::Domain, "analysis.runningDffSetup", nullptr);
-    return *running;
-}
-
-}  // namespace
-
-CAnalysisSetup& RunningDffSetup()
-{
-    CAnalysisSetup* running = RunningDffSetupSlot();
-    return running ? *running : AnalysisSetup();
 }
 
 bool RunDffChecks(CAnalysisSetup& setup)

@@ -240,6 +240,17 @@ void SetNetlistCompareSource(INetlistCompareSource* source);
 // The group runners: each works on the setup's current pass and answers false when the run must
 // stop as failed. A selected check whose analysis is not available is reported and fails its group.
 bool RunDataChecks(CAnalysisSetup& setup);
+// What a data-information run does around its checks, answered by the NC library (installed by
+// the composition root): the plated drills marked on the pads they sit on before the checks, and
+// the marks taken off again afterwards, however the run ends.
+class IDataRunSteps {
+public:
+    virtual ~IDataRunSteps();
+    virtual void BeginDataRun(CAnalysisPass& pass) = 0;
+    virtual void EndDataRun() = 0;
+};
+// Null uninstalls.
+void SetDataRunSteps(IDataRunSteps* steps);
 bool RunDffChecks(CAnalysisSetup& setup);
 // The setup whose DFF checks are running (their runs get only the pass); the design's setup
 // outside a run.

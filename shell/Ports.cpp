@@ -11,6 +11,7 @@
 #include "analysis/AnalysisSetup.h"
 #include "analysis/drc/DrcFixes.h"
 #include "analysis/drc/LayerCompareCore.h"
+#include "analysis/drc/DataRun.h"
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApListFile.h"
 #include "apertures/ApServices.h"
@@ -260,6 +261,9 @@ void InstallAll()
     // The fabrication checks' runs, and their layer polygons dropped at the end of every run; their
     // fixes, the registration fix moving a layer with the add commands' Align Layer.
     RegisterDffCheckRuns();
+    // The data-information checks, with the plated drills marked on their pads while they run.
+    RegisterDataCheckRuns();
+    SetDataRunSteps(&ProgramDataRunSteps());
     AddAnalysisRunEndListener(&DffRunEndListener());
     SetDffFix(&ProgramDffFix());
     // The netlist compare's errors read and write their own data.

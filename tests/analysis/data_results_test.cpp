@@ -103,15 +103,17 @@ TEST_F(DataResultTest, DataTextsReadAndWrite)
     } cases[] = {
         {2, "1a:4f60, 1b:ffffffff", "1a:4f60, 1b:ffffffff"},
         {26, "1a:12,1b:0", "1a:12, 1b:0"},
+        {2, "1a:4f60, 1b:5, ", "1a:4f60, 1b:5"},  // two pairs, a comma and a blank
         {26, "1a:-3", "1a:-3"},
         {2, "1a:4f60, junk", ""},  // a piece that does not read changes nothing
         {2, "1a", ""},
         {2, "123456789ab:1", ""},
         {4, "6", "6"},
-        {5, "0 0 186a0 30d40", "0 0 186a0 30d40"},
-        {5, "0 0 1", "0 0 0 0"},
-        {6, "1a:T1=20, 1a:T2=5, 1b:T3=7", "1a:T1=20, 1a:T2=5, 1b:T3=7"},
-        {7, "1a:4,1a:T1=4", "1a:4, 1a:T1=4"},  // the size count's pairs and tools
+        {5, "0 0 186a0 30d40", "0, 0, 186a0, 30d40"},  // the older form still reads
+        {5, "0, 0, 186a0, 30d40", "0, 0, 186a0, 30d40"},
+        {5, "0 0 1", "0, 0, 0, 0"},
+        {6, "1a:T1=20, 1a:T2=5, 1b:T3=7", ""},  // no layer has these ids: nothing is written
+        {7, "1a:4,1a:T1=4", "1a:4"},  // the size count writes its pairs only
         {6, "1a:T1", ""},
         {6, "1a:T1=5 x", ""},
         {6, "1a:T=5", ""},
@@ -190,6 +192,52 @@ TEST_F(DataResultTest, HoleCountsByLayerAndTool)
 
     ASSERT_EQ(static_cast<CDataHoleCount*>(copy.get())->holes.size(), 1u);  // the copy keeps its own
     EXPECT_EQ(static_cast<CDataHoleCount*>(copy.get())->holes[0].tools.size(), 2u);
+}
+
+TEST_F(DataResultTest, HoleCountFileForm)
+{
+    const unsigned a = Layer(0)->ID, b = Layer(1)->ID;
+    char text[128];
+    std::snprintf(text, sizeof text, "%x, 2, 1:20, 2:5, %x, 1, 3:7", a, b);
+    const std::string both = text;
+    std::snprintf(text, sizeof text, "%x, 2, 1:20, 2:5", a);
+    const std::string firstOnly = text;
+    std::snprintf(text, sizeof text, "%x:T1=20, %x:T2=5, %x:T3=7", a, a, b);
+    const std::string older = text;
+    std::snprintf(text, sizeof text, "%x, 9, 1:20, 2:5", a);
+    const std::string tooMany = text;
+    std::snprintf(text, sizeof text, "%x, 1, 1:20, 7fff0000, 1, 3:7", a);
+    const std::string gone = text;
+    struct Case {
+        std::string text;
+        std::string back;
+        size_t entries;
+    } cases[] = {
+        {both, both, 2},
+        {both + ", ", both, 2},
+        {older, both, 2},  // what the program wrote so far
+        {tooMany, firstOnly, 1},  // the count from the file, but only the tokens present
+        {gone, firstOnly.substr(0, firstOnly.find(',')) + ", 1, 1:20", 2},  // writing stops at a gone layer
+    };
+    for (const Case& c : cases) {
+        CDataHoleCount holes;
+        holes.ReadData(c.text.c_str());
+        EXPECT_EQ(holes.holes.size(), c.entries) << c.text;
+        EXPECT_EQ(holes.FormatData(true), c.back) << c.text;
+    }
+    CDataHoleCount holes;
+    holes.ReadData(both.c_str());
+    ASSERT_EQ(holes.holes.size(), 2u);
+    EXPECT_EQ(holes.holes[1].value, 1);  // the layer number from its id
+    EXPECT_EQ(holes.holes[1].tools, (std::vector<tagINDEXVALUEPAIR>{{3, 7}}));
+    holes.ReadData(gone.c_str());
+    EXPECT_EQ(holes.holes[1].value, -1);
+    EXPECT_EQ(holes.holes[1].layerId, 0x7fff0000);
+    // Broken texts change nothing.
+    for (const char* bad : {"1a", "1a, x, 1:2", "1a, 1, 1-2", "1a, -1", "zz, 1, 1:2", "1a, 1, 1:2 junk"}) {
+        holes.ReadData(bad);
+        EXPECT_EQ(holes.holes.size(), 2u) << bad;
+    }
 }
 
 TEST_F(DataResultTest, CopiesTakeTheWholeRootAndTheirFields)
