@@ -528,6 +528,21 @@ bool OptimizeNCLayer(CLayer& layer, const tagNC_INFO& settings)
     return true;
 }
 
+int OptimizeNCLayers(CLayerTable& design, const tagNC_INFO& settings)
+{
+    int shown = 0;
+    for (int i = 0; i < design.GetCount(); ++i) {
+        if (settings.Layer != -1 && i != settings.Layer)
+            continue;
+        CLayer* layer = design.GetLayer(i);
+        if (!layer || layer->Type != LT_NC || (settings.Layer == -1 && layer->Visibility == 0))
+            continue;
+        if (OptimizeNCLayer(*layer, settings) && layer->Visibility != 0)
+            ++shown;
+    }
+    return shown;
+}
+
 void ReportNcOperationException(const char* during)
 {
     const std::string name = during ? during : "";

@@ -11,6 +11,7 @@
 struct tagNC_INFO;
 class CDbItem;
 class CLayer;
+class CLayerTable;
 
 // A location record of the orderings: the item's location, kind, tool (-1 for instances), tool
 // size, visit number and the item (not owned).
@@ -70,6 +71,10 @@ enum NcSortType : int { kNcSortX = 0, kNcSortY = 1, kNcSortWander = 2, kNcSortAd
 // one undo frame. False, and the layer's tool-table-changed mark kept, when the layer has no tool
 // table or the run ended in an error (reported) or an abort (thrown on).
 bool OptimizeNCLayer(CLayer& layer, const tagNC_INFO& settings);
+
+// The settings' layer, or with layer -1 every shown NC layer in layer order: the number of shown
+// layers optimised.
+int OptimizeNCLayers(CLayerTable& design, const tagNC_INFO& settings);
 
 // The catch of the NC layer operations, called from inside a catch block: an abort is shown unless
 // the user asked for it and its reason logged; out of memory and any other standard exception are
