@@ -291,7 +291,22 @@ private:
             return a.x != b.x ? a.x < b.x : a.y < b.y;
         });
         const std::size_t n = records.size();
-        std::vector<char> visited(n, 0);
+        // The unvisited records stay linked in array order, so a search steps over the visited
+        // ones at no cost.
+        std::vector<std::size_t> prev(n), next(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            prev[i] = i == 0 ? n : i - 1;
+            next[i] = i + 1;
+        }
+        std::size_t head = n == 0 ? n : 0;
+        const auto unlink = [&](std::size_t i) {
+            if (prev[i] != n)
+                next[prev[i]] = next[i];
+            else
+                head = next[i];
+            if (next[i] != n)
+                prev[next[i]] = prev[i];
+        };
         std::vector<std::size_t> order;
         order.reserve(n);
         const ProgressHandle bar = BeginProgress("Optimize NC Layer");
@@ -299,20 +314,17 @@ private:
             ProgressHandle bar;
             ~tagEND() { EndProgress(bar); }
         } end{bar};
-        std::size_t first = 0;
-        while (order.size() < n) {
-            while (visited[first])
-                ++first;
-            std::size_t at = first;
+        while (head != n) {
+            std::size_t at = head;
             for (;;) {
-                visited[at] = 1;
+                unlink(at);
                 order.push_back(at);
                 CheckAbort();
                 SetProgressPos(bar, static_cast<int>(100 * order.size() / n));
-                const std::size_t next = Nearest(records, visited, at, grouped);
-                if (next == n)
+                const std::size_t near = Nearest(records, prev, next, at, grouped);
+                if (near == n)
                     break;
-                at = next;
+                at = near;
             }
         }
         std::vector<tagSORTREC> sorted;
@@ -322,27 +334,30 @@ private:
         records = std::move(sorted);
     }
 
-    static std::size_t Nearest(const std::vector<tagSORTREC>& r, const std::vector<char>& visited, std::size_t at,
-                               bool grouped)
+    // The nearest unvisited record to the one just visited (whose links still name its unvisited
+    // neighbours); in a group only of its tool, whose records lie together in the array.
+    static std::size_t Nearest(const std::vector<tagSORTREC>& r, const std::vector<std::size_t>& prev,
+                               const std::vector<std::size_t>& next, std::size_t at, bool grouped)
     {
         const std::size_t n = r.size();
         std::size_t best = n;
         double bestDistance = 0;
         const auto consider = [&](std::size_t i) {
-            if (visited[i] || (grouped && r[i].tool != r[at].tool))
-                return true;
+            if (grouped && r[i].tool != r[at].tool)
+                return false;
+            // Squared distances: exact in a double for 32-bit coordinates, and no square root.
             const double dx = double(r[i].x - r[at].x), dy = double(r[i].y - r[at].y);
-            if (best != n && std::fabs(dx) > bestDistance)
+            if (best != n && dx * dx > bestDistance)
                 return false;  // the array is in x order: nothing further can be nearer
-            const double d = std::hypot(dx, dy);
+            const double d = dx * dx + dy * dy;
             if (best == n || d < bestDistance)
                 best = i, bestDistance = d;
             return true;
         };
-        for (std::size_t i = at; i-- > 0;)
+        for (std::size_t i = prev[at]; i != n; i = prev[i])
             if (!consider(i))
                 break;
-        for (std::size_t i = at + 1; i < n; ++i)
+        for (std::size_t i = next[at]; i != n; i = next[i])
             if (!consider(i))
                 break;
         return best;
