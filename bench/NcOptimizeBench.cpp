@@ -1,9 +1,11 @@
 // The drill path optimiser against a reference: `file <drill file>` reads the program onto an NC
 // layer and, for the file's order, X, Wander and Advanced at levels 1, 50 and 60 (fixed seed),
 // prints one JSON line each with the travel (the larger of the axes, and Euclidean, in inches)
-// and the time; `reference` lines are nearest neighbour plus 2-opt per tool, written here for the
+// and the time (and the extent of the hits as read); `reference` lines are nearest neighbour plus 2-opt per tool, written here for the
 // comparison. `scale <n>` times Wander on n random hits of one tool.
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +176,12 @@ int File(const char* path)
         ImportNCFile(path, *layer, format, true, nullptr, true, false);
         if (m.sort < 0) {
             fileOrder = Hits(*layer);
+            long long x0 = LLONG_MAX, y0 = LLONG_MAX, x1 = LLONG_MIN, y1 = LLONG_MIN;
+            for (const Hit& h : fileOrder)
+                x0 = std::min(x0, h.x), y0 = std::min(y0, h.y), x1 = std::max(x1, h.x), y1 = std::max(y1, h.y);
+            if (!fileOrder.empty())
+                std::printf("{\"file\": \"%s\", \"extent_in\": [%.3f, %.3f]}\n", path, (x1 - x0) / kInchDb,
+                            (y1 - y0) / kInchDb);
             Print(path, m.name, fileOrder.size(), Measure(fileOrder), 0);
             const auto t0 = std::chrono::steady_clock::now();
             const std::vector<Hit> ref = Reference(fileOrder);
