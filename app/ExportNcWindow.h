@@ -189,6 +189,8 @@ public:
     bool ShowTangentialize(CTangentializeDlg& dialog) override;
     // The polygon commands' dialogs (PolygonWindows.cpp).
     bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog) override;
+    // "Optimize NC Layer" with its "Advanced NC Optimization" (NcOptimizeWindow.cpp).
+    bool ShowOptimizeNC(COptimizeDialog& dialog) override;
     // Add Polygon (AddPolygonWindow.cpp).
     bool ShowAddPolygon(CAddPolygonDlg& dialog, tagAP_POUR& settings) override;
     bool ShowRasterToVector(CRasterToVectorDialog& dialog, tagAP_POUR& settings) override;

@@ -584,6 +584,13 @@ public:
 
 }  // namespace
 
+bool SaveDrillSettings(const tagNC_INFO& settings)
+{
+    tagNC_INFO copy = settings;
+    return DrillSection(copy).Save();
+}
+
+
 bool SavePageSetupSection() { return PageSetupSection(CommandSettingsRecords().PageSetup).Save(); }
 
 // ---- Probe entries ---------------------------------------------------------------------------

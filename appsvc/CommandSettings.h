@@ -23,6 +23,7 @@
 #include "appsvc/Options.h"
 
 struct tagDESIGNENV;
+struct tagNC_INFO;
 
 // ---- One section bound to record fields ------------------------------------------------------
 
@@ -245,6 +246,8 @@ bool SavePageSetupSection();
 void LoadCommandSettings(tagDESIGNENV& design);
 // The sections of the end-of-run save.
 bool SaveCommandSettings(const tagDESIGNENV& design);
+// The "Drill" section alone (the NC optimiser's dialog writes it when accepted).
+bool SaveDrillSettings(const tagNC_INFO& settings);
 // A new design takes the user's NC, drawn-pad, netlist-compare and mill settings again.
 void ReloadCommandSettings(tagDESIGNENV& design);
 

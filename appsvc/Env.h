@@ -325,6 +325,16 @@ struct tagSNAPTOGOLDEN : tagCOMMANDSTRUCT {
     void Reset() override { *this = tagSNAPTOGOLDEN(); }
 };
 
+// The annealing of the advanced drill ordering; each new design starts from these.
+struct tagANNEALPARAMS {
+    double StartLevel = 100.0;
+    double ChangeRate = 0.8;
+    int LevelDuration = 500;  // moves per entry and level
+    double XCompensation = 1.0;
+    double YCompensation = 1.0;
+    bool ManualOverride = false;
+};
+
 struct tagNC_INFO : tagCOMMANDSTRUCT {
     std::string OutFile;
     std::string ReportFile;
@@ -342,6 +352,7 @@ struct tagNC_INFO : tagCOMMANDSTRUCT {
     int InitialSort = 1;
     int OrderStartingSequence = 0;
     int OrderMergeData = 0;
+    tagANNEALPARAMS Anneal;
     // All defaults, then the layer becomes the active layer.
     void ResetFor(int activeLayer)
     {

@@ -449,6 +449,7 @@ void RegisterAll()
         RegisterConversionBodies();
         RegisterFormatBodies();
         RegisterExportBodies();
+        RegisterAnnealBodies();
         RegisterAotBodies();
         RegisterNetlistBodies();
         RegisterPlotBodies();

@@ -22,6 +22,7 @@ void RegisterPrintBodies();
 void RegisterConversionBodies();
 void RegisterFormatBodies();
 void RegisterExportBodies();
+void RegisterAnnealBodies();
 void RegisterAotBodies();
 void RegisterNetlistBodies();
 void RegisterPlotBodies();

@@ -2,7 +2,9 @@
 #include "nc/NcOptimize.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -17,6 +19,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
+#include "fab/Anneal.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"
@@ -27,9 +30,6 @@
 #include "nc/tools/NCToolTable.h"
 
 namespace {
-
-// The merge-data mark of an item: its items are ordered before the others of their group.
-constexpr std::uint32_t kMergeData = 0x100;
 
 bool IsOrderedKind(int type)
 {
@@ -46,40 +46,92 @@ bool IsOrderedKind(int type)
     }
 }
 
-struct tagSORTREC {
-    long long x = 0, y = 0;
-    int type = 0;
-    int tool = -1;  // -1 for instances
-    int size = 0;
-    CDbItem* item = nullptr;
-};
+// The work layer's instances whose blocks hold NC items of the tool (-1 any) for the layer.
+std::vector<CDbInstance*> OptimizeInstances(const CLayer& layer, int tool)
+{
+    std::vector<CDbInstance*> out;
+    CLayerTable* owner = layer.GetOwner();
+    CLayer* work = owner ? owner->GetWorkLayer() : nullptr;
+    if (!work || work == &layer)
+        return out;
+    for (int64_t k = 0, n = work->GetSlotCount(); k < n; ++k) {
+        CItemSlot* slot = work->GetSlot(k);
+        if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_INSTANCE)
+            continue;
+        auto* instance = static_cast<CDbInstance*>(slot->item);
+        const CBlock* block = instance->GetInstanceBlock();
+        if (block && block->HasNCItem(layer.GetNumber(), 0, -1, tool))
+            out.push_back(instance);
+    }
+    return out;
+}
 
-class COptimizer {
+std::vector<CDbItem*> OptimizeItems(const CLayer& layer)
+{
+    std::vector<CDbItem*> out;
+    for (int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
+        CItemSlot* slot = layer.GetSlot(k);
+        if (slot && slot->HasLiveItem() && IsOrderedKind(slot->item->GetType()))
+            out.push_back(slot->item);
+    }
+    return out;
+}
+
+tagSORTREC RecordOf(CDbItem* item)
+{
+    tagSORTREC r;
+    r.item = item;
+    r.type = item->GetType();
+    if (r.type == ITEM_INSTANCE) {
+        const TPt<int> p = static_cast<CDbInstance*>(item)->GetTransform().GetOrigin();
+        r.x = p.x;
+        r.y = p.y;
+        return r;
+    }
+    const TPt<int> p = item->GetLocation();
+    r.x = p.x;
+    r.y = p.y;
+    r.tool = item->GetTool();
+    r.size = item->IsNC() ? static_cast<const CDbNC*>(item)->GetToolSize() : 0;
+    return r;
+}
+
+class COptimizerRun {
 public:
-    COptimizer(CLayer& layer, CNCToolTable& table, const tagNC_INFO& settings)
+    COptimizerRun(CLayer& layer, CNCToolTable& table, const tagNC_INFO& settings)
         : m_layer(layer), m_table(table), m_sortType(settings.SortType), m_toolSort(settings.ToolSort),
-          m_swath(std::max(0, settings.SwathWidth))
+          m_swath(std::max(0, settings.SwathWidth)), m_anneal(settings.Anneal)
     {}
 
     void Run(bool initialSort)
     {
         m_layer.NCOrderList().clear();
         if (!initialSort) {
-            for (bool merged : {true, false})
-                Apply(Collect(merged, nullptr, nullptr, true), -1, false, false);
+            const std::string caption = "Optimizing " + m_layer.GetLabel() + " by location...";
+            for (bool merged : {true, false}) {
+                std::vector<CDbItem*> items;
+                COptimizer::CollectNCItemsBySide(m_layer, items, merged);
+                if (!Apply(Records(items), -1, false, false, caption))
+                    break;
+            }
             return;
         }
         // The groups' numbers of the layer's items and of the instances that hold its items.
-        std::set<int> groups;
-        for (CDbItem* item : Items())
-            groups.insert(item->GetNCGroup());
-        for (CDbInstance* instance : Instances(-1))
-            groups.insert(instance->GetNCGroup());
+        const std::vector<int> groups = COptimizer::CollectNCOrderNumbers(m_layer, INT_MIN, INT_MAX);
         const std::vector<int> tools = ToolsInExportOrder();
         const bool byTool = m_toolSort == 0;
         const auto group = [&](int tool, int number) {
-            for (bool merged : {true, false})
-                Apply(Collect(merged, &tool, &number, byTool || tool == tools.front()), tool, byTool, true);
+            char caption[96];
+            if (byTool)
+                std::snprintf(caption, sizeof caption, "Optimizing by Tool %d and then by Order %d...", tool, number);
+            else
+                std::snprintf(caption, sizeof caption, "Optimizing by Order %d and then by Tool %d...", number, tool);
+            for (bool merged : {true, false}) {
+                std::vector<CDbItem*> items;
+                COptimizer::CollectNCItemsByToolAndOrder(m_layer, items, tool, number, byTool, merged, false);
+                if (!Apply(Records(items), tool, byTool, true, caption))
+                    break;
+            }
         };
         if (byTool) {
             for (int tool : tools)
@@ -93,34 +145,12 @@ public:
     }
 
 private:
-    std::vector<CDbItem*> Items() const
+    static std::vector<tagSORTREC> Records(const std::vector<CDbItem*>& items)
     {
-        std::vector<CDbItem*> out;
-        for (int64_t k = 0, n = m_layer.GetSlotCount(); k < n; ++k) {
-            CItemSlot* slot = m_layer.GetSlot(k);
-            if (slot && slot->HasLiveItem() && IsOrderedKind(slot->item->GetType()))
-                out.push_back(slot->item);
-        }
-        return out;
-    }
-
-    // The work layer's instances whose blocks hold NC items of the tool (-1 any) for the layer.
-    std::vector<CDbInstance*> Instances(int tool) const
-    {
-        std::vector<CDbInstance*> out;
-        CLayerTable* owner = m_layer.GetOwner();
-        CLayer* work = owner ? owner->GetWorkLayer() : nullptr;
-        if (!work || work == &m_layer)
-            return out;
-        for (int64_t k = 0, n = work->GetSlotCount(); k < n; ++k) {
-            CItemSlot* slot = work->GetSlot(k);
-            if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_INSTANCE)
-                continue;
-            auto* instance = static_cast<CDbInstance*>(slot->item);
-            const CBlock* block = instance->GetInstanceBlock();
-            if (block && block->HasNCItem(m_layer.GetNumber(), 0, -1, tool))
-                out.push_back(instance);
-        }
+        std::vector<tagSORTREC> out;
+        out.reserve(items.size());
+        for (CDbItem* item : items)
+            out.push_back(RecordOf(item));
         return out;
     }
 
@@ -138,7 +168,7 @@ private:
         for (const CNCTool* t : listed)
             tools.push_back(t->number);
         std::set<int> missing;
-        for (CDbItem* item : Items())
+        for (CDbItem* item : OptimizeItems(m_layer))
             if (std::find(tools.begin(), tools.end(), item->GetTool()) == tools.end())
                 missing.insert(item->GetTool());
         tools.insert(tools.end(), missing.begin(), missing.end());
@@ -147,36 +177,13 @@ private:
         return tools;
     }
 
-    // The records of one pass: the items (of the tool and group when given) whose merge-data mark
-    // matches, and, when asked, the instances alike.
-    std::vector<tagSORTREC> Collect(bool merged, const int* tool, const int* group, bool withInstances) const
-    {
-        std::vector<tagSORTREC> out;
-        for (CDbItem* item : Items()) {
-            if (item->HasFlag(kMergeData) != merged || (group && item->GetNCGroup() != *group) ||
-                (tool && item->GetTool() != *tool))
-                continue;
-            const TPt<int> p = item->GetLocation();
-            const int size = item->IsNC() ? static_cast<const CDbNC*>(item)->GetToolSize() : 0;
-            out.push_back({p.x, p.y, item->GetType(), item->GetTool(), size, item});
-        }
-        if (!withInstances)
-            return out;
-        const int blockTool = tool && m_toolSort == 0 ? *tool : -1;
-        for (CDbInstance* instance : Instances(blockTool)) {
-            if (instance->HasFlag(kMergeData) != merged || (group && instance->GetNCGroup() != *group))
-                continue;
-            const TPt<int> p = instance->GetTransform().GetOrigin();
-            out.push_back({p.x, p.y, ITEM_INSTANCE, -1, 0, instance});
-        }
-        return out;
-    }
-
-    void Apply(std::vector<tagSORTREC> records, int tool, bool byTool, bool grouped)
+    // False when the annealing did not complete: the records stay where they are.
+    bool Apply(std::vector<tagSORTREC> records, int tool, bool byTool, bool grouped, const std::string& caption)
     {
         if (records.empty())
-            return;
-        Order(records, grouped);
+            return true;
+        if (!Order(records, grouped, caption))
+            return false;
         for (const tagSORTREC& r : records) {
             if (r.type == ITEM_INSTANCE) {
                 m_layer.AddNCOrder(*r.item, m_sequence++, byTool ? tool : -1);
@@ -189,9 +196,10 @@ private:
             if (!m_layer.DeleteItem(r.item, true, true, true) || !m_layer.AddItem(copy.get(), SLOT_INDEXED, true, true))
                 throw std::bad_alloc();
         }
+        return true;
     }
 
-    void Order(std::vector<tagSORTREC>& records, bool grouped)
+    bool Order(std::vector<tagSORTREC>& records, bool grouped, const std::string& caption)
     {
         switch (m_sortType) {
         case kNcSortX:
@@ -201,9 +209,11 @@ private:
             Columns(records, grouped, true, true);
             break;
         case kNcSortWander:
-        case kNcSortAdvanced:
             Wander(records, grouped);
             break;
+        case kNcSortAdvanced:
+            Wander(records, grouped);
+            return Anneal(records, caption);
         case kNcSortNone:
             if (grouped)
                 std::stable_sort(records.begin(), records.end(),
@@ -214,46 +224,58 @@ private:
         default:
             break;  // the order of collection
         }
+        return true;
     }
 
-    // Columns across the first axis (X for columns, Y for rows): records whose first coordinate
-    // lies within the swath width of a column's first record belong to that column, ordered
-    // along the other axis; with the serpentine every other column of a run of one kind and
-    // tool goes back down.
+    // The nearest-neighbour order improved by annealing, with the group's caption.
+    bool Anneal(std::vector<tagSORTREC>& records, const std::string& caption)
+    {
+        for (std::size_t i = 0; i < records.size(); ++i)
+            records[i].visit = static_cast<std::int64_t>(i);
+        if (records.size() <= 3)
+            return true;
+        std::vector<tagNCOPTENTRY> entries;
+        entries.reserve(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            tagNCOPTENTRY e;
+            e.x = static_cast<int>(records[i].x);
+            e.y = static_cast<int>(records[i].y);
+            e.type = records[i].type;
+            e.order = static_cast<std::int64_t>(i);
+            e.layer = m_layer.GetNumber();
+            e.tool = records[i].tool;
+            e.item = &records[i];
+            entries.push_back(e);
+        }
+        if (!AnnealPathOrder(entries, m_anneal, caption.c_str()))
+            return false;
+        std::vector<tagSORTREC> sorted;
+        sorted.reserve(records.size());
+        for (const tagNCOPTENTRY& e : entries)
+            sorted.push_back(*static_cast<const tagSORTREC*>(e.item));
+        records = std::move(sorted);
+        return true;
+    }
+
+    // Columns across the first axis (X for columns, Y for rows) within each segment of one tool
+    // (or its size for rows by order number) and kind, then the serpentine.
     void Columns(std::vector<tagSORTREC>& records, bool grouped, bool rows, bool serpentine)
     {
-        const auto across = [rows](const tagSORTREC& r) { return rows ? r.y : r.x; };
-        const auto along = [rows](const tagSORTREC& r) { return rows ? r.x : r.y; };
-        // The segment key: tool (or its size for rows by order number), then kind.
         const auto key = [&](const tagSORTREC& r) {
             const long long first = !grouped ? 0 : rows && m_toolSort == 1 ? r.size : r.tool;
             return std::pair<long long, int>(first, grouped ? r.type : 0);
         };
-        std::stable_sort(records.begin(), records.end(), [&](const tagSORTREC& a, const tagSORTREC& b) {
-            if (key(a) != key(b))
-                return key(a) < key(b);
-            return across(a) < across(b);
-        });
+        std::stable_sort(records.begin(), records.end(),
+                         [&](const tagSORTREC& a, const tagSORTREC& b) { return key(a) < key(b); });
         for (std::size_t s = 0; s < records.size();) {
             std::size_t e = s;
             while (e < records.size() && key(records[e]) == key(records[s]))
                 ++e;
-            bool down = false;
-            for (std::size_t c = s; c < e;) {
-                std::size_t d = c;
-                while (d < e && across(records[d]) - across(records[c]) <= m_swath)
-                    ++d;
-                std::stable_sort(records.begin() + static_cast<std::ptrdiff_t>(c),
-                                 records.begin() + static_cast<std::ptrdiff_t>(d),
-                                 [&](const tagSORTREC& a, const tagSORTREC& b) { return along(a) < along(b); });
-                if (serpentine && down)
-                    std::reverse(records.begin() + static_cast<std::ptrdiff_t>(c),
-                                 records.begin() + static_cast<std::ptrdiff_t>(d));
-                down = !down;
-                c = d;
-            }
+            COptimizer::SortInColumns(records, s, e, rows ? 1 : 0, m_swath);
             s = e;
         }
+        if (serpentine)
+            COptimizer::ReverseAlternateRuns(records, rows ? 1 : 0, !grouped);
     }
 
     // Nearest neighbour: from the first unvisited record (by x, then y) to the nearest unvisited
@@ -269,7 +291,22 @@ private:
             return a.x != b.x ? a.x < b.x : a.y < b.y;
         });
         const std::size_t n = records.size();
-        std::vector<char> visited(n, 0);
+        // The unvisited records stay linked in array order, so a search steps over the visited
+        // ones at no cost.
+        std::vector<std::size_t> prev(n), next(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            prev[i] = i == 0 ? n : i - 1;
+            next[i] = i + 1;
+        }
+        std::size_t head = n == 0 ? n : 0;
+        const auto unlink = [&](std::size_t i) {
+            if (prev[i] != n)
+                next[prev[i]] = next[i];
+            else
+                head = next[i];
+            if (next[i] != n)
+                prev[next[i]] = prev[i];
+        };
         std::vector<std::size_t> order;
         order.reserve(n);
         const ProgressHandle bar = BeginProgress("Optimize NC Layer");
@@ -277,20 +314,17 @@ private:
             ProgressHandle bar;
             ~tagEND() { EndProgress(bar); }
         } end{bar};
-        std::size_t first = 0;
-        while (order.size() < n) {
-            while (visited[first])
-                ++first;
-            std::size_t at = first;
+        while (head != n) {
+            std::size_t at = head;
             for (;;) {
-                visited[at] = 1;
+                unlink(at);
                 order.push_back(at);
                 CheckAbort();
                 SetProgressPos(bar, static_cast<int>(100 * order.size() / n));
-                const std::size_t next = Nearest(records, visited, at, grouped);
-                if (next == n)
+                const std::size_t near = Nearest(records, prev, next, at, grouped);
+                if (near == n)
                     break;
-                at = next;
+                at = near;
             }
         }
         std::vector<tagSORTREC> sorted;
@@ -300,27 +334,30 @@ private:
         records = std::move(sorted);
     }
 
-    static std::size_t Nearest(const std::vector<tagSORTREC>& r, const std::vector<char>& visited, std::size_t at,
-                               bool grouped)
+    // The nearest unvisited record to the one just visited (whose links still name its unvisited
+    // neighbours); in a group only of its tool, whose records lie together in the array.
+    static std::size_t Nearest(const std::vector<tagSORTREC>& r, const std::vector<std::size_t>& prev,
+                               const std::vector<std::size_t>& next, std::size_t at, bool grouped)
     {
         const std::size_t n = r.size();
         std::size_t best = n;
         double bestDistance = 0;
         const auto consider = [&](std::size_t i) {
-            if (visited[i] || (grouped && r[i].tool != r[at].tool))
-                return true;
+            if (grouped && r[i].tool != r[at].tool)
+                return false;
+            // Squared distances: exact in a double for 32-bit coordinates, and no square root.
             const double dx = double(r[i].x - r[at].x), dy = double(r[i].y - r[at].y);
-            if (best != n && std::fabs(dx) > bestDistance)
+            if (best != n && dx * dx > bestDistance)
                 return false;  // the array is in x order: nothing further can be nearer
-            const double d = std::hypot(dx, dy);
+            const double d = dx * dx + dy * dy;
             if (best == n || d < bestDistance)
                 best = i, bestDistance = d;
             return true;
         };
-        for (std::size_t i = at; i-- > 0;)
+        for (std::size_t i = prev[at]; i != n; i = prev[i])
             if (!consider(i))
                 break;
-        for (std::size_t i = at + 1; i < n; ++i)
+        for (std::size_t i = next[at]; i != n; i = next[i])
             if (!consider(i))
                 break;
         return best;
@@ -331,10 +368,142 @@ private:
     int m_sortType;
     int m_toolSort;
     long long m_swath;
+    tagANNEALPARAMS m_anneal;
     int m_sequence = 0;
 };
 
 }  // namespace
+
+std::vector<int> COptimizer::CollectNCOrderNumbers(const CLayer& layer, int lowest, int highest)
+{
+    std::set<int> marked;
+    const auto mark = [&](int number) {
+        if (number >= lowest && number <= highest)
+            marked.insert(number);
+    };
+    for (CDbItem* item : OptimizeItems(layer))
+        mark(item->GetNCGroup());
+    for (CDbInstance* instance : OptimizeInstances(layer, -1))
+        mark(instance->GetNCGroup());
+    return {marked.begin(), marked.end()};
+}
+
+bool COptimizer::CollectNCItemsBySide(const CLayer& layer, std::vector<CDbItem*>& list, bool side)
+{
+    const std::size_t before = list.size();
+    for (CDbItem* item : OptimizeItems(layer))
+        if (item->HasFlag(kSideMark) == side)
+            list.push_back(item);
+    for (CDbInstance* instance : OptimizeInstances(layer, -1))
+        if (instance->HasFlag(kSideMark) == side)
+            list.push_back(instance);
+    return list.size() > before;
+}
+
+bool COptimizer::MatchesToolAndOrder(const CLayer& layer, const CDbItem& item, int tool, int order, bool side)
+{
+    if (item.HasFlag(kSideMark) != side || item.GetNCGroup() != order)
+        return false;
+    if (item.GetType() == ITEM_INSTANCE) {
+        const CBlock* block = static_cast<const CDbInstance&>(item).GetInstanceBlock();
+        return block && block->HasNCItem(layer.GetNumber(), 0, -1, tool);
+    }
+    return item.IsNC() && item.GetTool() == tool;
+}
+
+bool COptimizer::CollectNCItemsByToolAndOrder(const CLayer& layer, std::vector<CDbItem*>& list, int tool, int order,
+                                              bool includeInstances, bool side, bool millOnly)
+{
+    const std::size_t before = list.size();
+    for (CDbItem* item : OptimizeItems(layer)) {
+        const int type = item->GetType();
+        if (millOnly && type != ITEM_MILL_PATH && type != ITEM_MILL_CIRCLE)
+            continue;
+        if (MatchesToolAndOrder(layer, *item, tool, order, side))
+            list.push_back(item);
+    }
+    const CNCToolTable* table = const_cast<CLayer&>(layer).GetNCToolTable();
+    const bool firstTool = table && table->GetToolCount() > 0 && table->GetToolAt(0)->number == tool;
+    if (includeInstances || firstTool)
+        for (CDbInstance* instance : OptimizeInstances(layer, -1))
+            if (MatchesToolAndOrder(layer, *instance, includeInstances ? tool : -1, order, side))
+                list.push_back(instance);
+    return list.size() > before;
+}
+
+long long COptimizer::CompareByXThenY(const tagSORTREC& a, const tagSORTREC& b, long long band)
+{
+    const long long dx = a.x - b.x;
+    return dx > band || dx < -band ? dx : a.y - b.y;
+}
+
+long long COptimizer::CompareByYThenX(const tagSORTREC& a, const tagSORTREC& b, long long band)
+{
+    const long long dy = a.y - b.y;
+    return dy > band || dy < -band ? dy : a.x - b.x;
+}
+
+void COptimizer::SortInColumns(std::vector<tagSORTREC>& records, std::size_t first, std::size_t last, int axis,
+                               long long band)
+{
+    last = std::min(last, records.size());
+    if (first >= last)
+        return;
+    const auto across = [axis](const tagSORTREC& r) { return axis == 1 ? r.y : r.x; };
+    const auto along = [axis](const tagSORTREC& r) { return axis == 1 ? r.x : r.y; };
+    const auto begin = records.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = records.begin() + static_cast<std::ptrdiff_t>(last);
+    std::stable_sort(begin, end, [&](const tagSORTREC& a, const tagSORTREC& b) { return across(a) < across(b); });
+    // A column's key is its start: transitive where the band comparison is not.
+    for (auto c = begin; c != end;) {
+        auto d = c;
+        while (d != end && across(*d) - across(*c) <= band)
+            ++d;
+        std::stable_sort(c, d, [&](const tagSORTREC& a, const tagSORTREC& b) { return along(a) < along(b); });
+        c = d;
+    }
+}
+
+void COptimizer::ReverseRecordRange(std::vector<tagSORTREC>& records, long long first, long long last)
+{
+    if (first < 0 || last < first || last >= static_cast<long long>(records.size()))
+        return;
+    std::reverse(records.begin() + first, records.begin() + last + 1);
+}
+
+void COptimizer::ReverseAlternateRuns(std::vector<tagSORTREC>& records, int axis, bool ignoreTool)
+{
+    const long long n = static_cast<long long>(records.size());
+    const auto across = [&](long long i) { return axis == 0 ? records[i].x : records[i].y; };
+    const auto along = [&](long long i) { return axis == 0 ? records[i].y : records[i].x; };
+    const auto sameGroup = [&](long long i, long long j) {
+        return records[i].type == records[j].type && (ignoreTool || records[i].tool == records[j].tool);
+    };
+    const bool axial = axis == 0 || axis == 1;
+    long long run = -1;
+    for (long long i = 0; i < n; ++i) {
+        if (i == n - 1 || !sameGroup(i, i + 1)) {
+            if (run >= 0)
+                ReverseRecordRange(records, run, axial && across(run) != across(i) ? i - 1 : i);
+            run = -1;
+            continue;
+        }
+        if (!axial)
+            continue;
+        if (along(i + 1) < along(i)) {
+            if (run < 0)
+                run = i + 1;
+            else {
+                ReverseRecordRange(records, run, i);
+                run = -1;
+            }
+        } else if (run >= 0 && across(run) != across(i)) {
+            if (i - run >= 2)
+                ReverseRecordRange(records, run, i - 1);
+            run = -1;
+        }
+    }
+}
 
 bool OptimizeNCLayer(CLayer& layer, const tagNC_INFO& settings)
 {
@@ -365,13 +534,28 @@ bool OptimizeNCLayer(CLayer& layer, const tagNC_INFO& settings)
         tagSCOPE& operator=(const tagSCOPE&) = delete;
     } scope;
     try {
-        COptimizer(layer, *table, settings).Run(settings.InitialSort != 0);
+        COptimizerRun(layer, *table, settings).Run(settings.InitialSort != 0);
     } catch (...) {
         ReportNcOperationException("optimization");
         return false;
     }
     layer.toolTableChanged = 0;
     return true;
+}
+
+int OptimizeNCLayers(CLayerTable& design, const tagNC_INFO& settings)
+{
+    int shown = 0;
+    for (int i = 0; i < design.GetCount(); ++i) {
+        if (settings.Layer != -1 && i != settings.Layer)
+            continue;
+        CLayer* layer = design.GetLayer(i);
+        if (!layer || layer->Type != LT_NC || (settings.Layer == -1 && layer->Visibility == 0))
+            continue;
+        if (OptimizeNCLayer(*layer, settings) && layer->Visibility != 0)
+            ++shown;
+    }
+    return shown;
 }
 
 void ReportNcOperationException(const char* during)

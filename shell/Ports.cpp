@@ -44,6 +44,7 @@
 #include "io/native/NativeFormat.h"
 #include "io/native/PanelImagePort.h"
 #include "shell/ConstructionLineSection.h"
+#include "shell/NcOptimizeCommand.h"
 #include "layers/LayerSelect.h"
 #include "io/nc/NcFormats.h"
 #include "layers/ApertureItems.h"
@@ -359,6 +360,7 @@ void InstallAll()
     RegisterChangeToolCommand();
     // The polygon commands.
     RegisterPolygonCommands();
+    RegisterOptimizeNCCommand();
     RegisterEditItemCommand();
     RegisterVertexEditCommand();
     RegisterEditAddSlotCommand();

@@ -10,6 +10,7 @@
 struct tagFORMATROW;
 
 class CAddArrayDialog;
+class COptimizeDialog;
 class CAddLayerDialog;
 class CItemEditor;
 class CPolarityDialog;
@@ -209,6 +210,8 @@ public:
     virtual bool ShowTangentialize(CTangentializeDlg& dialog);
     // The polygon commands' dialogs over their opened models; each true for OK.
     virtual bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog);
+    // "Optimize NC Layer": true once OK was accepted (the model's OnOK stored the settings).
+    virtual bool ShowOptimizeNC(COptimizeDialog& dialog);
     // Add Polygon's dialog: true once OK was accepted (the model's OnOK wrote the settings).
     virtual bool ShowAddPolygon(CAddPolygonDlg& dialog, tagAP_POUR& settings);
     // Raster to Vector's dialog: true once OK was accepted (the record written).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MacroFixture.h"
+#include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "core/StringTable.h"

@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "NcLayerFixture.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
+#include "appsvc/StatusServices.h"
+#include "core/Exceptions.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
 #include "model/Block.h"
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
@@ -188,6 +193,111 @@ TEST_F(NcOptimizeTest, RunWithoutInitialSortOrdersTheWholeLayerByLocation)
     // The merged item first, then the others along X whatever their tools.
     const std::vector<tagPLACE> expected = {{10, 0, 1, 0}, {0, 0, 2, 1}, {20, 0, 1, 2}};
     EXPECT_EQ(Places(), expected);
+}
+
+TEST_F(NcOptimizeTest, SwathZeroSnakesEachGroupStartingUpward)
+{
+    // Two tools on the same 2 x 3 grid: each group's columns ascend in x, up then down, and the
+    // numbers run on from the first group into the second.
+    for (int tool : {1, 2})
+        for (int n = 5; n >= 0; --n)
+            Hit((n % 2) * 10 + tool, (n / 2) * 10, tool);
+    m_settings.SortType = kNcSortX;
+    m_settings.SwathWidth = 0;
+    ASSERT_TRUE(OptimizeNCLayer(*m_nc, m_settings));
+    const std::vector<tagPLACE> expected = {
+        {2, 0, 2, 0},  {2, 10, 2, 1},  {2, 20, 2, 2},  {12, 20, 2, 3},  {12, 10, 2, 4},  {12, 0, 2, 5},
+        {1, 0, 1, 6},  {1, 10, 1, 7},  {1, 20, 1, 8},  {11, 20, 1, 9},  {11, 10, 1, 10}, {11, 0, 1, 11},
+    };
+    EXPECT_EQ(Places(), expected);
+}
+
+TEST_F(NcOptimizeTest, AdvancedAnnealsEachGroupAndKeepsItWhenCancelled)
+{
+    AppSettings().PutInt("Drill", "Anneal Seed", 0);
+    // A zigzag that the nearest neighbour leaves long.
+    const int xs[] = {0, 30, 10, 50, 20, 40, 60, 5, 35, 15, 55, 25};
+    for (int i = 0; i < 12; ++i)
+        Hit(xs[i] * 10, (i % 3) * 70);
+    m_settings.SortType = kNcSortAdvanced;
+    m_settings.Anneal.LevelDuration = 50;
+    ASSERT_TRUE(OptimizeNCLayer(*m_nc, m_settings));
+    const std::vector<tagPLACE> first = Places();
+    ASSERT_EQ(first.size(), 12u);
+    // Two runs with the fixed seed give one order.
+    ASSERT_TRUE(OptimizeNCLayer(*m_nc, m_settings));
+    EXPECT_EQ(Places(), first);
+
+    // Cancelled: the group stays as it was and the run still ends.
+    struct CancelBar final : IStatusBar {
+        std::intptr_t ShowProgressBar(std::string_view) override { return 2; }
+        void DestroyProgressBar(std::intptr_t) override {}
+        void SetProgressPosition(std::intptr_t, int) override
+        {
+            if (StatusButtonText() == "Cancel")
+                PressStatusButton();
+        }
+        void ShowNormalPanes() override {}
+        std::string MessageText() override { return {}; }
+        void SetMessageText(std::string_view) override {}
+        void ShowBusy(bool, bool) override {}
+        void ShowButton(std::string_view) override {}
+        void SetCoordinateLabel(std::string_view) override {}
+        void ShowAlertIcon(int) override {}
+    } bar;
+    SetStatusBar(&bar);
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(IdYes);
+    m_settings.Anneal.LevelDuration = 5000;
+    m_nc->toolTableChanged = 1;
+    ASSERT_TRUE(OptimizeNCLayer(*m_nc, m_settings));
+    SetStatusBar(nullptr);
+    EXPECT_EQ(Places(), first);
+    EXPECT_EQ(m_nc->toolTableChanged, 0);
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Are you sure you wish to cancel optimization?");
+}
+
+TEST_F(NcOptimizeTest, TheAutomaticDrillsGetTheirEarlierValueBack)
+{
+    Hit(0, 0);
+    for (bool before : {true, false}) {
+        GetEnvironment().GenAutoDrills = before;
+        ASSERT_TRUE(OptimizeNCLayer(*m_nc, m_settings));
+        EXPECT_EQ(GetEnvironment().GenAutoDrills, before);
+    }
+}
+
+TEST_F(NcOptimizeTest, ALayerWithoutToolTableIsNotOptimised)
+{
+    SetNcTools(nullptr);
+    CLayer* plain = NewTable()->GetLayer(3);
+    plain->Type = LT_NC;
+    ASSERT_EQ(plain->GetNCToolTable(), nullptr);
+    plain->toolTableChanged = 1;
+    EXPECT_FALSE(OptimizeNCLayer(*plain, m_settings));
+    EXPECT_EQ(plain->toolTableChanged, 1);
+}
+
+TEST_F(NcOptimizeTest, EscapeInWanderStopsWithUserAbortAndLosesNothing)
+{
+    for (int n = 0; n < 6; ++n)
+        Hit(n * 10, 0);
+    m_settings.SortType = kNcSortWander;
+    m_nc->toolTableChanged = 1;
+    SetAbortThreadStarter([](std::function<void()>) { return true; });
+    BeginAbortCheck(true);
+    PressEscape();
+    AbortPollOnce();
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_FALSE(OptimizeNCLayer(*m_nc, m_settings));
+    EndAbortCheck(true);
+    SetAbortThreadStarter(nullptr);
+    EXPECT_EQ(m_nc->toolTableChanged, 1);
+    EXPECT_EQ(Places().size(), 6u);
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Abort?");
 }
 
 }  // namespace
