@@ -85,6 +85,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/DrilledTextCommand.h"
+#include "shell/MillFromTabsCommand.h"
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/MirrorCommand.h"
@@ -357,6 +358,7 @@ void InstallAll()
     RegisterEditItemCommand();
     RegisterVertexEditCommand();
     RegisterEditAddSlotCommand();
+    RegisterMillPathsFromTabsCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();
     // Redline text is the text command's block on a shadow layer.

@@ -74,6 +74,8 @@ class CVCutPropertiesDialog;
 class CDrcDialogModel;
 class CNetlistCompareDialog;
 
+struct CCreateMillPathsFromTabsDlg;
+
 class IWindowDialogs {
 public:
     virtual ~IWindowDialogs();
@@ -205,6 +207,8 @@ public:
     // The unsegment and fillet parameter dialogs over their opened models; each true for OK.
     virtual bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog);
     virtual bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog);
+    // Tools > NC > Create Mill Paths from Tabs: true for OK (the model holds the two layers).
+    virtual bool ShowMillPathsFromTabs(CCreateMillPathsFromTabsDlg& dialog);
     virtual bool ShowUnsegment(CUnsegmentDlg& dialog);
     virtual bool ShowTangentialize(CTangentializeDlg& dialog);
     // The polygon commands' dialogs over their opened models; each true for OK.
