@@ -86,6 +86,7 @@
 #include "shell/Document.h"
 #include "shell/DrilledTextCommand.h"
 #include "shell/MillFromTabsCommand.h"
+#include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/MirrorCommand.h"
@@ -359,6 +360,7 @@ void InstallAll()
     RegisterVertexEditCommand();
     RegisterEditAddSlotCommand();
     RegisterMillPathsFromTabsCommand();
+    RegisterCreateMillPathCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();
     // Redline text is the text command's block on a shadow layer.

@@ -75,6 +75,7 @@ class CDrcDialogModel;
 class CNetlistCompareDialog;
 
 struct CCreateMillPathsFromTabsDlg;
+class CCreateMillingDialog;
 
 class IWindowDialogs {
 public:
@@ -209,6 +210,8 @@ public:
     virtual bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog);
     // Tools > NC > Create Mill Paths from Tabs: true for OK (the model holds the two layers).
     virtual bool ShowMillPathsFromTabs(CCreateMillPathsFromTabsDlg& dialog);
+    // Tools > NC > Create Mill Path From: true once the model's Ok took the settings.
+    virtual bool ShowCreateMilling(CCreateMillingDialog& dialog);
     virtual bool ShowUnsegment(CUnsegmentDlg& dialog);
     virtual bool ShowTangentialize(CTangentializeDlg& dialog);
     // The polygon commands' dialogs over their opened models; each true for OK.
