@@ -195,6 +195,8 @@ public:
     bool ShowJoin(CJoinDialog& dialog) override;
     // "Layer Compare" (LayerCompareWindows.cpp).
     bool ShowLayerCompare(CCompareMultipleLayersDialog& dialog) override;
+    // "Create Mill Path From" (CreateMillingWindow.cpp).
+    bool ShowCreateMilling(CCreateMillingDialog& dialog) override;
 
 private:
     QWidget* m_parent;
