@@ -54,7 +54,8 @@ TEST(MillPairIndex, NamesTheSameLaterItemsAsTheWalk)
             ASSERT_EQ(a, b) << "set " << s << " item " << i;
             pairs += a.size();
         }
-        if (s == 3)
+        if (s == 3) {
             EXPECT_EQ(pairs, 6u);
+        }
     }
 }
