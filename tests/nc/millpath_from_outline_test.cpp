@@ -209,3 +209,23 @@ TEST_F(MillFromSelectionTest, TheSideChosenTurnsThePathAndOneUndoStepAddsIt)
     ASSERT_NE(tools, nullptr);
     EXPECT_NE(tools->FindTool(1), nullptr);
 }
+
+TEST(MillFromOutline, OutlinesFromFilesNeverDivideByZeroOverflowOrLoop)
+{
+    const int big = 2147483000;
+    std::vector<std::unique_ptr<CDbItem>> items;
+    items.push_back(std::make_unique<CDbDraw>(TPt<int>(5, 5), TPt<int>(5, 5), 10));  // zero length
+    items.push_back(std::make_unique<CDbDraw>(TPt<int>(-big, -big), TPt<int>(big, big), 10));
+    items.push_back(std::make_unique<CDbDraw>(TPt<int>(big, big), TPt<int>(big, -big), 10));
+    // Zero radius and a full circle.
+    items.push_back(std::make_unique<CDbArc>(TPt<int>(7, 7), TPt<int>(7, 7), TPt<int>(7, 7), false, 10));
+    items.push_back(std::make_unique<CDbArc>(TPt<int>(1000, 0), TPt<int>(0, 0), TPt<int>(1000, 0), true, 10));
+    for (int gap : {0, 100, 2147483647}) {
+        CMillPath out;
+        BuildPathGeometry(Ptrs(items), gap, TPt<int>(-big, big), out);
+        for (int i = 0; i < out.GetVertexCount(); ++i) {
+            const TPt<int> p = out.GetVertex(i)->pt;
+            EXPECT_TRUE(p.x >= -2147483647 && p.y >= -2147483647) << gap;
+        }
+    }
+}
