@@ -10,6 +10,8 @@
 #include "QtWidgetsApp.h"
 #include "apertures/ApertureList.h"
 #include "app/CreateMillingWindow.h"
+#include "app/MillFromTabsWindow.h"
+#include "nc/millpath/MillFromTabs.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
@@ -106,4 +108,22 @@ TEST_F(CreateMillingWindowTest, EnablesFollowTheSwitchesAndARefusalKeepsItOpen)
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(GetDesignEnv().Milling.Mode, 1);
     EXPECT_EQ(GetDesignEnv().Milling.Compensate, 1);
+}
+
+TEST_F(CreateMillingWindowTest, TheTabsWindowShowsAndReturnsOneBasedLayers)
+{
+    CCreateMillPathsFromTabsDlg model(m_design);
+    model.source = 2;
+    model.destination = 4;
+    CMillFromTabsWindow window(model, m_design, nullptr);
+    EXPECT_EQ(window.windowTitle().toStdString(), "Create Mill Paths from Tabs");
+    const QList<QLineEdit*> edits = window.findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), 2);
+    EXPECT_EQ(edits[0]->text().toStdString(), "3");
+    EXPECT_EQ(edits[1]->text().toStdString(), "5");
+    edits[0]->setText("6");
+    edits[1]->setText("x");
+    window.accept();
+    EXPECT_EQ(model.source, 5);
+    EXPECT_EQ(model.destination, -1);
 }
