@@ -249,7 +249,21 @@ public:
     // The overlap found on the mill path at that position of the layer; the extents grow by half
     // the path's tool (0.1 inch when the item does not resolve).
     CMillSelfIntersectError(const TRct<int>& overlap, int layerNumber, int itemIndex);
+    ~CMillSelfIntersectError() override;
     CAnalysisError* Clone() const override { return new CMillSelfIntersectError(*this); }
+    // Shown: with its items resolving (a self-overlap: its layer), the error is highlighted, its
+    // layer made visible and the view zoomed to it unless it fills 40 % of the view of a visible
+    // layer already (then only the highlight is drawn); the view window. Else the empty rectangle.
+    TRct<int> Highlight() override;
+    // A filled rectangle over the extents on the class's marker layer (made on the first
+    // highlight), drawn in the error colour; the slot.
+    int CreateHighlight() override;
+    void Unhighlight() override;
+    // The highlight off, the marker deleted, and the marker layer with the class's last marker.
+    void ReleaseItems() override;
+    // The class's marker layer; null while none of its errors is highlighted.
+    static CLayer* MarkerLayer();
+
     // "Location:  x,  y": the centre in display units.
     std::string GetDescription(int) override;
     std::string GetRuleText() const override { return "N/A"; }
@@ -262,6 +276,8 @@ public:
 protected:
     CMillSelfIntersectError(const CMillSelfIntersectError& o) : CRefError(o, RootCopy::ExtentsOnly), item(o.item) {}
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item}; }
+    // Copies start without a marker.
+    std::vector<CDbItem*> m_markers;
 };
 class CMillIntersectError : public CRefError {
 public:
@@ -269,7 +285,21 @@ public:
     // Two mill items of one layer whose cuts overlap there; the extents grow by half the larger
     // tool of the items that resolve.
     CMillIntersectError(const TRct<int>& overlap, int layerNumber, int firstIndex, int secondIndex);
+    ~CMillIntersectError() override;
     CAnalysisError* Clone() const override { return new CMillIntersectError(*this); }
+    // Shown: with its items resolving (a self-overlap: its layer), the error is highlighted, its
+    // layer made visible and the view zoomed to it unless it fills 40 % of the view of a visible
+    // layer already (then only the highlight is drawn); the view window. Else the empty rectangle.
+    TRct<int> Highlight() override;
+    // A filled rectangle over the extents on the class's marker layer (made on the first
+    // highlight), drawn in the error colour; the slot.
+    int CreateHighlight() override;
+    void Unhighlight() override;
+    // The highlight off, the marker deleted, and the marker layer with the class's last marker.
+    void ReleaseItems() override;
+    // The class's marker layer; null while none of its errors is highlighted.
+    static CLayer* MarkerLayer();
+
     std::string GetDescription(int) override;
     std::string GetRuleText() const override { return "N/A"; }
     // File "%x, %x, %x, %x, %x, %x, %x" (layer id, both $$UIDs, extents); display layer number
@@ -283,6 +313,7 @@ protected:
         : CRefError(o, RootCopy::ExtentsOnly), item(o.item), item2(o.item2)
     {}
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item, &item2}; }
+    std::vector<CDbItem*> m_markers;
 };
 
 // --- fabrication

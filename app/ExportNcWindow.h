@@ -197,6 +197,10 @@ public:
     bool ShowJoin(CJoinDialog& dialog) override;
     // "Layer Compare" (LayerCompareWindows.cpp).
     bool ShowLayerCompare(CCompareMultipleLayersDialog& dialog) override;
+    // "Create Mill Path From" (CreateMillingWindow.cpp).
+    bool ShowCreateMilling(CCreateMillingDialog& dialog) override;
+    // "Create Mill Paths from Tabs" (MillFromTabsWindow.cpp).
+    bool ShowMillPathsFromTabs(CCreateMillPathsFromTabsDlg& dialog) override;
 
 private:
     QWidget* m_parent;

@@ -88,6 +88,8 @@
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/DrilledTextCommand.h"
+#include "shell/MillFromTabsCommand.h"
+#include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/MirrorCommand.h"
@@ -364,6 +366,8 @@ void InstallAll()
     RegisterEditItemCommand();
     RegisterVertexEditCommand();
     RegisterEditAddSlotCommand();
+    RegisterMillPathsFromTabsCommand();
+    RegisterCreateMillPathCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();
     // Redline text is the text command's block on a shadow layer.

@@ -42,6 +42,8 @@ bool IWindowDialogs::ShowGerberToNC(CGerberToDrillModel&) { return false; }
 bool IWindowDialogs::ShowGerberImportFormat(CGerberImportFormatModel&) { return false; }
 bool IWindowDialogs::ShowFormatsDiffer(const std::vector<tagFORMATROW>&, int&) { return false; }
 bool IWindowDialogs::ShowDrilledText(CNCDrilledTextDlg&) { return false; }
+bool IWindowDialogs::ShowMillPathsFromTabs(CCreateMillPathsFromTabsDlg&) { return false; }
+bool IWindowDialogs::ShowCreateMilling(CCreateMillingDialog&) { return false; }
 bool IWindowDialogs::ShowNCImport(CNCImportDlg&) { return false; }
 bool IWindowDialogs::ShowNCImportTools(CNCImportToolsDlg&) { return false; }
 void IWindowDialogs::OpenQueryNet(CQueryNetDialog&) {}

@@ -75,6 +75,9 @@ class CVCutPropertiesDialog;
 class CDrcDialogModel;
 class CNetlistCompareDialog;
 
+struct CCreateMillPathsFromTabsDlg;
+class CCreateMillingDialog;
+
 class IWindowDialogs {
 public:
     virtual ~IWindowDialogs();
@@ -206,6 +209,10 @@ public:
     // The unsegment and fillet parameter dialogs over their opened models; each true for OK.
     virtual bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog);
     virtual bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog);
+    // Tools > NC > Create Mill Paths from Tabs: true for OK (the model holds the two layers).
+    virtual bool ShowMillPathsFromTabs(CCreateMillPathsFromTabsDlg& dialog);
+    // Tools > NC > Create Mill Path From: true once the model's Ok took the settings.
+    virtual bool ShowCreateMilling(CCreateMillingDialog& dialog);
     virtual bool ShowUnsegment(CUnsegmentDlg& dialog);
     virtual bool ShowTangentialize(CTangentializeDlg& dialog);
     // The polygon commands' dialogs over their opened models; each true for OK.

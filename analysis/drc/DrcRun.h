@@ -73,8 +73,9 @@ public:
     // The checks between drills; true when one of them ran.
     bool CheckDrillLayers();
     // The mill path check of an NC layer: self-overlaps of compensated paths and overlapping cuts
-    // of two mill items; false at the error cap.
-    bool CheckMillPaths(int layerNumber);
+    // of two mill items; false at the error cap. The pairs come from an index of the items'
+    // extents; without it every later item is tried (the same errors in the same order).
+    bool CheckMillPaths(int layerNumber, bool indexed = true);
     bool MillPathsSelected() const { return Enabled(59); }
     // A silkscreen check whose mask flag is set: the first silkscreen layer of the side against
     // the pads of the first mask layer of that side; false at the error cap.

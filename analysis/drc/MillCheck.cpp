@@ -7,6 +7,7 @@
 #include "analysis/AnalysisCheck.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/drc/DrcRun.h"
+#include "analysis/drc/MillPairIndex.h"
 #include "appsvc/AbortCheck.h"
 #include "fab/ItemPolys.h"
 #include "layers/Layer.h"
@@ -56,7 +57,7 @@ std::vector<TRct<int>> MillCutOverlaps(const CDbItem& a, const CDbItem& b)
 
 }  // namespace
 
-bool CDrcContext::CheckMillPaths(int layerNumber)
+bool CDrcContext::CheckMillPaths(int layerNumber, bool indexed)
 {
     CLayer* layer = m_table->GetLayer(layerNumber);
     if (!layer || !layer->IsNCLayer())
@@ -70,6 +71,12 @@ bool CDrcContext::CheckMillPaths(int layerNumber)
         if (t == ITEM_MILL_PATH || t == ITEM_MILL_CIRCLE)
             items.push_back({static_cast<int>(k), slot->item});
     }
+    std::vector<TRct<int>> boxes;
+    boxes.reserve(items.size());
+    for (const MillEntry& e : items)
+        boxes.push_back(e.item->GetExtents());
+    std::unique_ptr<CMillPairIndex> index(indexed ? new CMillPairIndex(boxes) : nullptr);
+    std::vector<size_t> later;
     auto& errors = m_pass.Errors();
     for (size_t i = 0; i < items.size(); ++i) {
         CheckAbort();
@@ -88,7 +95,11 @@ bool CDrcContext::CheckMillPaths(int layerNumber)
                 errors.Append(new CMillSelfIntersectError(r, layerNumber, items[i].index));
             }
         }
-        for (size_t j = i + 1; j < items.size(); ++j) {
+        if (index)
+            index->LaterMeeting(i, later);
+        else
+            LaterMeetingByWalk(boxes, i, later);
+        for (size_t j : later) {
             CDbItem* q = items[j].item;
             for (const TRct<int>& r : MillCutOverlaps(*p, *q)) {
                 if (!BelowCap())

@@ -684,3 +684,83 @@ TEST_F(ErrorViewTest, LayerCompareShowsAFilledBoxOfTheDifference)
     e.reset();
     EXPECT_EQ(m_view.slots[1], nullptr);
 }
+
+// ---- mill path errors: the marker layer of each class and the 40 % rule of Show
+
+TEST_F(ErrorViewTest, MillErrorsMakeTheirMarkerLayerWithTheFirstHighlightAndDropItWithTheLast)
+{
+    Flash(1, 0, 0);
+    Flash(1, 1000, 0);
+    CMillIntersectError a(TRct<int>(0, 0, 100, 100), 1, 0, 1);
+    CMillIntersectError b(TRct<int>(500, 0, 600, 100), 1, 0, 1);
+    ASSERT_EQ(CMillIntersectError::MarkerLayer(), nullptr);
+    EXPECT_GE(a.CreateHighlight(), 0);
+    CLayer* markers = CMillIntersectError::MarkerLayer();
+    ASSERT_NE(markers, nullptr);
+    EXPECT_FALSE(markers->IsEmpty(true));
+    // A second call keeps the registered highlight and its one marker.
+    const int slot = a.GetHighlightSlot();
+    EXPECT_EQ(a.CreateHighlight(), slot);
+    EXPECT_FALSE(markers->IsEmpty(true));
+    EXPECT_GE(b.CreateHighlight(), 0);
+    EXPECT_EQ(CMillIntersectError::MarkerLayer(), markers);
+    // The other class keeps a layer of its own.
+    EXPECT_EQ(CMillSelfIntersectError::MarkerLayer(), nullptr);
+    a.ReleaseItems();
+    EXPECT_EQ(CMillIntersectError::MarkerLayer(), markers);
+    EXPECT_EQ(a.GetHighlightSlot(), -1);
+    b.ReleaseItems();
+    EXPECT_EQ(CMillIntersectError::MarkerLayer(), nullptr);
+    {
+        // The destructor releases too.
+        CMillSelfIntersectError self(TRct<int>(0, 0, 100, 100), 1, 0);
+        self.CreateHighlight();
+        EXPECT_NE(CMillSelfIntersectError::MarkerLayer(), nullptr);
+    }
+    EXPECT_EQ(CMillSelfIntersectError::MarkerLayer(), nullptr);
+}
+
+TEST_F(ErrorViewTest, ShowingAMillErrorZoomsUnlessItFillsTheViewOfAVisibleLayer)
+{
+    Flash(1, 0, 0);
+    Flash(1, 1000, 0);
+    const struct {
+        const char* name;
+        TRct<int> overlap;
+        bool visible;
+        bool zooms;
+    } cases[] = {
+        {"fills the view", TRct<int>(kInch / 5, kInch / 5, kInch * 9 / 5, kInch * 9 / 5), true, false},
+        {"small", TRct<int>(kInch, kInch, kInch + 100, kInch + 100), true, true},
+        {"fills the view of a hidden layer", TRct<int>(kInch / 5, kInch / 5, kInch * 9 / 5, kInch * 9 / 5), false, true},
+    };
+    for (const auto& c : cases) {
+        m_view = FakeView();
+        Layer(1)->Visibility = c.visible ? 1 : 0;
+        CMillIntersectError e(c.overlap, 1, 0, 1);
+        const TRct<int> shown = e.Highlight();
+        EXPECT_TRUE(e.IsHighlighted()) << c.name;
+        EXPECT_EQ(m_view.zooms.size(), c.zooms ? 1u : 0u) << c.name;
+        EXPECT_EQ(m_view.calls.size(), c.zooms ? 0u : 1u) << c.name;
+        EXPECT_EQ(shown, m_view.view) << c.name;
+        EXPECT_NE(Layer(1)->Visibility, 0) << c.name;
+        e.Unhighlight();
+        EXPECT_FALSE(e.IsHighlighted()) << c.name;
+        EXPECT_FALSE(m_view.IsHighlightProcData(0, &e.ResolvedItems())) << c.name;
+        e.ReleaseItems();
+    }
+}
+
+TEST_F(ErrorViewTest, AMillErrorWhoseItemsAreGoneShowsNothing)
+{
+    CDbItem* first = Flash(1, 0, 0);
+    Flash(1, 1000, 0);
+    CMillIntersectError e(TRct<int>(0, 0, 100, 100), 1, 0, 1);
+    ASSERT_TRUE(Layer(1)->DeleteItem(first, false, false, true));
+    m_view = FakeView();
+    EXPECT_EQ(e.Highlight(), TRct<int>(2147483647, 2147483647, -2147483647, -2147483647));
+    EXPECT_TRUE(m_view.zooms.empty());
+    EXPECT_TRUE(m_view.slots.empty());
+    EXPECT_FALSE(e.IsHighlighted());
+    EXPECT_EQ(CMillIntersectError::MarkerLayer(), nullptr);
+}

@@ -510,6 +510,38 @@ TEST_F(DrcRunTest, MillPathCrossingItselfGivesSelfIntersections)
     EXPECT_TRUE(ErrorTypes().empty());
 }
 
+TEST_F(DrcRunTest, IndexedMillCheckGivesTheWalksErrorsInItsOrder)
+{
+    // A panel of squares, every third one reaching into its neighbours, a border path over all of
+    // them, a figure eight and two mill circles.
+    CLayer* nc = NcLayer(5);
+    for (int i = 0; i < 60; ++i) {
+        const int x = (i % 8) * 60000, y = (i / 8) * 60000;
+        const int w = i % 3 == 0 ? 75000 : 50000;
+        AddMillPolyline(*nc, {{x, y}, {x + w, y}, {x + w, y + 50000}, {x, y + 50000}, {x, y}});
+    }
+    AddMillPolyline(*nc, {{-5000, -5000}, {500000, -5000}, {500000, 500000}, {-5000, 500000}, {-5000, -5000}});
+    AddMillPolyline(*nc, {{0, 0}, {100000, 100000}, {100000, 0}, {0, 100000}, {0, 0}});
+    for (int x : {25000, 205000}) {
+        CDbMillCirc circle(TPt<int>(x, 30000), 20000, false, true, 1);
+        ASSERT_TRUE(nc->AddItem(&circle, SLOT_INDEXED, false, false));
+    }
+    Enable(59);
+    Pass().layers = {5};
+    std::vector<std::string> walked, indexed;
+    for (bool useIndex : {false, true}) {
+        m_setup.ClearErrors();
+        CDrcContext context(m_setup);
+        ASSERT_TRUE(context.CheckMillPaths(5, useIndex));
+        std::vector<std::string>& out = useIndex ? indexed : walked;
+        for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+            out.push_back(std::to_string(Pass().Errors().GetAt(i)->GetType()) + " " +
+                          Pass().Errors().GetAt(i)->FormatData(false));
+    }
+    EXPECT_GT(walked.size(), 40u);
+    EXPECT_EQ(indexed, walked);
+}
+
 TEST_F(DrcRunTest, MillPathCheckStopsAtTheErrorCap)
 {
     CLayer* nc = NcLayer(5);
