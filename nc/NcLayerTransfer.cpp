@@ -48,10 +48,10 @@ int FirstNcLayer(const CLayerTable& design)
     return -1;
 }
 
-int FirstEmptyLayer(const CLayerTable& design, int type)
+int FirstEmptyLayer(const CLayerTable& design)
 {
     for (int i = 0; i < design.GetCount(); ++i)
-        if (CLayer* l = design.GetLayer(i); l && l->IsEmpty(true) && (type < 0 || l->Type == type))
+        if (CLayer* l = design.GetLayer(i); l && l->IsEmpty(true))
             return i;
     return -1;
 }
@@ -112,7 +112,7 @@ void CDrillToGerberDialog::Open(int currentLayer)
     const int src = FirstNcLayer(m_design);
     if (src < 0)
         TransferWarning("No \"Drill\" layers available.");
-    int dst = FirstEmptyLayer(m_design, -1);
+    int dst = FirstEmptyLayer(m_design);
     if (dst < 0)
         dst = currentLayer;
     source = LayerFieldText(src);
@@ -161,8 +161,12 @@ bool ConvertNCToGerber(CLayerTable& design)
 void CDrillMaskDialog::Open()
 {
     source = LayerFieldText(FirstNcLayer(m_design));
-    const int other = FirstEmptyLayer(m_design, LT_UNDEFINED);
-    destination = LayerFieldText(other);
+    // The first layer of type Other, when it is empty.
+    int other = -1;
+    for (int i = 0; i < m_design.GetCount() && other < 0; ++i)
+        if (CLayer* l = m_design.GetLayer(i); l && l->Type == LT_UNDEFINED)
+            other = l->IsEmpty(true) ? i : -2;
+    destination = LayerFieldText(other >= 0 ? other : -1);
 }
 
 void CDrillMaskDialog::PickSource(int layer) { source = LayerFieldText(IsNcLayer(LayerAt(m_design, layer)) ? layer : -1); }

@@ -14,6 +14,7 @@
 #include "commands/add/PointEntry.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/SelectFilter.h"
+#include "commands/edit/SelectGroup.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -452,6 +453,8 @@ int ReverseGroupInput(const tagVIEWEVENT& e)
         return 0;
     }
     ReverseList(GroupItems(kReverse), true);
+    // The reversed copies took the old items' places in the group.
+    RecountSelectGroup(GetLayerTable());
     return 0;
 }
 

@@ -80,6 +80,10 @@ struct tagNCEXPORTLAYOUT {
     int left = 0, top = 0, width = 0, height = 0;
 
     static const char* ColumnTitle(int column);
+    // The widths text: up to three numbers separated by blanks or commas; the widths read (a
+    // width not above 0 stays as it was), -1 when the text holds anything else.
+    static int ParseWidths(std::string_view text, int (&widths)[kColumns]);
+    static std::string FormatWidths(const int (&widths)[kColumns]);
     // The saved widths replace 16, 16 and 6 times the dialog's base width where they read; the
     // saved place when it reads.
     void Load(int baseWidth);

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "appsvc/WindowPlacement.h"
 #include "io/nc/NcExportDialog.h"
 #include "platform/Settings.h"
 
@@ -10,26 +11,7 @@ namespace {
 constexpr const char* kLayoutSection = "Settings";
 constexpr const char* kColumnsKey = "ExportNCFileList Columns";
 constexpr const char* kPlaceKey = "ExportNCDialogPos";
-
-// Up to count integers separated by blanks or commas; the number read.
-int ReadNumbers(const std::string& text, int* out, int count)
-{
-    int n = 0;
-    const char* p = text.c_str();
-    while (n < count) {
-        while (*p == ' ' || *p == ',' || *p == '\t')
-            ++p;
-        if (!*p)
-            break;
-        char* end = nullptr;
-        const long v = std::strtol(p, &end, 10);
-        if (end == p || v < -1000000 || v > 1000000)
-            break;
-        out[n++] = static_cast<int>(v);
-        p = end;
-    }
-    return n;
-}
+constexpr long kLargestWidth = 100000;
 
 }  // namespace
 
@@ -39,28 +21,40 @@ const char* tagNCEXPORTLAYOUT::ColumnTitle(int column)
     return column >= 0 && column < kColumns ? titles[column] : "";
 }
 
-void tagNCEXPORTLAYOUT::Load(int baseWidth)
+int tagNCEXPORTLAYOUT::ParseWidths(std::string_view text, int (&widths)[kColumns])
 {
-    const int factors[kColumns] = {16, 16, 6};
-    for (int i = 0; i < kColumns; ++i)
-        widths[i] = factors[i] * baseWidth;
-    int saved[kColumns] = {};
-    const int n = ReadNumbers(AppSettings().GetString(kLayoutSection, kColumnsKey), saved, kColumns);
-    for (int i = 0; i < n; ++i)
-        if (saved[i] > 0)
-            widths[i] = saved[i];
-    int place[4] = {};
-    hasPlace = ReadNumbers(AppSettings().GetString(kLayoutSection, kPlaceKey), place, 4) == 4 && place[2] > 0 &&
-               place[3] > 0;
-    if (hasPlace) {
-        left = place[0];
-        top = place[1];
-        width = place[2];
-        height = place[3];
+    int read[kColumns] = {};
+    int n = 0;
+    std::size_t i = 0;
+    const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
+    while (true) {
+        while (i < text.size() && separator(text[i]))
+            ++i;
+        if (i >= text.size())
+            break;
+        if (n == kColumns)
+            return -1;
+        std::size_t j = i;
+        if (text[j] == '-' || text[j] == '+')
+            ++j;
+        const std::size_t digits = j;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9' && j - digits < 7)
+            ++j;
+        if (j == digits || (j < text.size() && !separator(text[j])))
+            return -1;
+        const long v = std::strtol(std::string(text.substr(i, j - i)).c_str(), nullptr, 10);
+        if (v < -kLargestWidth || v > kLargestWidth)
+            return -1;
+        read[n++] = static_cast<int>(v);
+        i = j;
     }
+    for (int k = 0; k < n; ++k)
+        if (read[k] > 0)
+            widths[k] = read[k];
+    return n;
 }
 
-void tagNCEXPORTLAYOUT::Save() const
+std::string tagNCEXPORTLAYOUT::FormatWidths(const int (&widths)[kColumns])
 {
     std::string columns;
     for (int w : widths) {
@@ -68,10 +62,28 @@ void tagNCEXPORTLAYOUT::Save() const
         std::snprintf(text, sizeof text, "%d ", w);
         columns += text;
     }
-    AppSettings().PutString(kLayoutSection, kColumnsKey, columns);
+    return columns;
+}
+
+void tagNCEXPORTLAYOUT::Load(int baseWidth)
+{
+    const int factors[kColumns] = {16, 16, 6};
+    for (int i = 0; i < kColumns; ++i)
+        widths[i] = factors[i] * baseWidth;
+    ParseWidths(AppSettings().GetString(kLayoutSection, kColumnsKey), widths);
+    const auto place = ParseDialogRect(AppSettings().GetString(kLayoutSection, kPlaceKey));
+    hasPlace = place && (*place)[2] > 0 && (*place)[3] > 0;
     if (hasPlace) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%d %d %d %d", left, top, width, height);
-        AppSettings().PutString(kLayoutSection, kPlaceKey, text);
+        left = (*place)[0];
+        top = (*place)[1];
+        width = (*place)[2];
+        height = (*place)[3];
     }
+}
+
+void tagNCEXPORTLAYOUT::Save() const
+{
+    AppSettings().PutString(kLayoutSection, kColumnsKey, FormatWidths(widths));
+    if (hasPlace)
+        AppSettings().PutString(kLayoutSection, kPlaceKey, FormatDialogRect({left, top, width, height}));
 }

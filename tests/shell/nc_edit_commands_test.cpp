@@ -210,3 +210,26 @@ TEST_F(NcEditCommandsTest, ThePopUpEntriesActOnTheClickedItem)
         EXPECT_FALSE(IsCommandActive()) << c.entry;
     }
 }
+
+TEST_F(NcEditCommandsTest, AGroupIsReversedOnAClickAndStaysTheGroup)
+{
+    AddPath(0, 0);
+    AddPath(kInch / 10, 0);
+    for (int64_t i = 0; i < m_nc->GetSlotCount(); ++i)
+        m_nc->GetSlot(i)->state |= SLOT_SELECTED;
+    RecountSelectGroup(m_table.get());
+    CurrentSelectFilter().mode = kSelectGroup;
+    ASSERT_TRUE(RunCommandOperation(2490, 0));
+    EXPECT_EQ(GetPrompt(), "Click to reverse group");
+    Type(0, 0);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Reverse Mill Group");
+    EXPECT_EQ(MacroStatus(), 2);
+    EXPECT_EQ(GetEnvironment().SelectGroupCount, 2u);
+    for (CDbItem* item : LiveItemsOf(*m_nc))
+        EXPECT_EQ(static_cast<CDbMillPath*>(item)->GetPathStartPoint().x, kInch / 2);
+
+    ClearSelectGroup(m_table.get());
+    Type(0, 0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Note: No select group!"}));
+    EXPECT_FALSE(IsCommandActive());
+}
