@@ -233,3 +233,22 @@ TEST_F(NcEditCommandsTest, AGroupIsReversedOnAClickAndStaysTheGroup)
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Note: No select group!"}));
     EXPECT_FALSE(IsCommandActive());
 }
+
+// Drill to Mill converts the slots and drilled circles it selects (the per-item step of Mill to
+// Drill would leave them as they are).
+TEST_F(NcEditCommandsTest, DrillToMillConvertsTheSlotsAndDrilledCirclesOfAWindow)
+{
+    ASSERT_TRUE(m_nc->AddSlot(TPt<int>(0, 0), TPt<int>(kInch / 2, 0), 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(m_nc->AddDrilledCircle(TPt<int>(kInch, kInch / 2), kInch / 10, 1, 1, 0, 0, 0, false));
+    NcEditPromptsOff() = true;
+    CurrentSelectFilter().mode = kSelectWindow;
+    ASSERT_TRUE(RunCommandOperation(2297, 0));
+    Type(-kInch / 10, -kInch / 10);
+    Type(kInch + kInch / 5, kInch);
+    EXPECT_EQ(Count(ITEM_SLOT), 0);
+    EXPECT_EQ(Count(ITEM_DRILLED_CIRCLE), 0);
+    EXPECT_EQ(Count(ITEM_MILL_PATH), 1);
+    EXPECT_EQ(Count(ITEM_MILL_CIRCLE), 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Convert to Mill Window");
+    EXPECT_EQ(MacroStatus(), 2);
+}
