@@ -133,6 +133,8 @@ public:
     // Add Circle's NC Circle dialog (NcCircleWindow.cpp).
     bool ShowNCCircle(CNCCircleDlg& dialog) override;
     bool ShowMillCompensation(CNCMillCompDlg& dialog) override;
+    bool ShowNcToGerber(CDrillToGerberDialog& dialog) override;
+    bool ShowDrillMask(CDrillMaskDialog& dialog) override;
     // Add Tooling Hole's dialog (ToolingHoleWindow.cpp).
     bool ShowToolingHole(CToolingHoleDlg& dialog) override;
     // The Add New Layer dialog (AddLayerWindow.cpp).
