@@ -135,6 +135,7 @@ public:
     bool ShowMillCompensation(CNCMillCompDlg& dialog) override;
     bool ShowNcToGerber(CDrillToGerberDialog& dialog) override;
     bool ShowDrillMask(CDrillMaskDialog& dialog) override;
+    bool ShowDrillSeparate(CDrillSeparateDialog& dialog) override;
     // Add Tooling Hole's dialog (ToolingHoleWindow.cpp).
     bool ShowToolingHole(CToolingHoleDlg& dialog) override;
     // The Add New Layer dialog (AddLayerWindow.cpp).

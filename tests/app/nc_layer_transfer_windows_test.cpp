@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTableWidget>
 
 #include "QtWidgetsApp.h"
 #include "apertures/ApertureList.h"
@@ -73,4 +74,22 @@ TEST_F(NcTransferWindowsTest, DrillMaskWantsAnNcSourceWithTools)
     // The NC layer has no tool table.
     window.Ok();
     EXPECT_NE(window.result(), QDialog::Accepted);
+}
+
+TEST_F(NcTransferWindowsTest, DrillSeparateRefusesASourceWithoutToolsAndAFullDestination)
+{
+    CDrillSeparateDialog model(m_table);
+    model.Open();
+    CDrillSeparateWindow window(model, nullptr);
+    EXPECT_EQ(window.windowTitle().toStdString(), "Drill Separate");
+    EXPECT_EQ(window.Tools().columnCount(), 4);
+    EXPECT_EQ(window.Tools().rowCount(), 0);
+    window.Source().setText(QStringLiteral("1"));
+    window.SourceLeft();
+    EXPECT_EQ(window.Source().text().toStdString(), "Invalid");
+    window.Ok();
+    EXPECT_NE(window.result(), QDialog::Accepted);
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text,
+              "Invalid Source layer. Must be NC and have a valid tool table.");
 }
