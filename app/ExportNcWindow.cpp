@@ -35,6 +35,11 @@ CExportNCWindow::CExportNCWindow(CExportNCDlg& model, QWidget* parent) : QDialog
     m_files->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Layer")});
     m_files->horizontalHeader()->setStretchLastSection(true);
     m_files->verticalHeader()->hide();
+    for (int c = 0; c < m_files->columnCount() && c < tagNCEXPORTLAYOUT::kColumns; ++c)
+        if (m_model.layout.widths[c] > 0)
+            m_files->setColumnWidth(c, m_model.layout.widths[c]);
+    if (m_model.layout.hasPlace)
+        setGeometry(m_model.layout.left, m_model.layout.top, m_model.layout.width, m_model.layout.height);
     layout->addWidget(m_files);
     connect(m_files, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling || item->column() != 0)
@@ -101,6 +106,16 @@ CExportNCWindow::CExportNCWindow(CExportNCDlg& model, QWidget* parent) : QDialog
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         m_model.SetFolder(m_folder->text().toStdString());
+        // The widths and the place go back for the model's OK to keep.
+        tagNCEXPORTLAYOUT& kept = m_model.layout;
+        for (int c = 0; c < m_files->columnCount() && c < tagNCEXPORTLAYOUT::kColumns; ++c)
+            kept.widths[c] = m_files->columnWidth(c);
+        const QRect place = geometry();
+        kept.hasPlace = true;
+        kept.left = place.left();
+        kept.top = place.top();
+        kept.width = place.width();
+        kept.height = place.height();
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -132,6 +132,10 @@ public:
     bool ShowCoordEntry(CCoordEntryDlg& dialog) override;
     // Add Circle's NC Circle dialog (NcCircleWindow.cpp).
     bool ShowNCCircle(CNCCircleDlg& dialog) override;
+    bool ShowMillCompensation(CNCMillCompDlg& dialog) override;
+    bool ShowNcToGerber(CDrillToGerberDialog& dialog) override;
+    bool ShowDrillMask(CDrillMaskDialog& dialog) override;
+    bool ShowDrillSeparate(CDrillSeparateDialog& dialog) override;
     // Add Tooling Hole's dialog (ToolingHoleWindow.cpp).
     bool ShowToolingHole(CToolingHoleDlg& dialog) override;
     // The Add New Layer dialog (AddLayerWindow.cpp).

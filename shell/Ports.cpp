@@ -54,6 +54,7 @@
 #include "layers/LayerTableListener.h"
 #include "layers/NavigatorUpdates.h"
 #include "layers/SelectToolTable.h"
+#include "io/nc/NcPatterns.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "macro/MacroLibrary.h"
 #include "model/DesignLayers.h"
@@ -64,6 +65,7 @@
 #include "model/ViewState.h"
 #include "nc/DrillData.h"
 #include "nc/NcItemKinds.h"
+#include "nc/millpath/MillConvert.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "netlist/external/DftTestPointSource.h"
@@ -80,6 +82,7 @@
 #include "shell/AddPointCommands.h"
 #include "shell/AddRectangleCommand.h"
 #include "shell/AddVertexCommand.h"
+#include "shell/NcEditCommands.h"
 #include "shell/AlignLayerCommand.h"
 #include "shell/AnalysisViewPort.h"
 #include "shell/CadImportCommands.h"
@@ -130,6 +133,18 @@
 #include "view/ViewInput.h"
 #include "view/ViewTabs.h"
 #include "view/ViewWindow.h"
+
+namespace {
+
+class CNcPatternItemsPort : public INcPatternItems {
+public:
+    bool AddPatternItems(CLayer& layer, const CNCToolTable& table, int tool, const TPt<int>& at, int plating) override
+    {
+        return ::AddPatternItems(layer, table, tool, at, plating);
+    }
+};
+
+}  // namespace
 
 namespace {
 
@@ -233,6 +248,10 @@ void InstallAll()
     // NC items: the NC library keeps the mill items' routs and answers for the NC item kinds.
     SetMillRouts(&ProgramMillRouts());
     SetNcItems(&ProgramNcItemKinds());
+    // Exploding a pattern tool's drill lays out the pattern's items, which the NC program
+    // library reads.
+    static CNcPatternItemsPort patternItems;
+    SetNcPatternItems(&patternItems);
 
     // Polygon items go through the polygon library and back (clean-up, region merging, item
     // distances, the board outline); custom apertures are made of polygons by the same library.
@@ -360,6 +379,7 @@ void InstallAll()
     RegisterConstructionLineCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();
+    RegisterNcEditCommands();
     // The polygon commands.
     RegisterPolygonCommands();
     RegisterOptimizeNCCommand();

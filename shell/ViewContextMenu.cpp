@@ -34,6 +34,7 @@
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
+#include "nc/millpath/MillConvert.h"
 #include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/EditCommands.h"
@@ -69,10 +70,6 @@ constexpr int kMenuCmdStepOutlines = 2253;
 constexpr int kMenuCmdSetupNcTools = 2222;
 constexpr int kMenuCmdDrillProperties = 2465;
 constexpr int kMenuCmdPathProperties = 1650;
-constexpr int kMenuCmdNcExplode = 1648;
-constexpr int kMenuCmdDrillToMill = 2297;
-constexpr int kMenuCmdMillToDrill = 2295;
-constexpr int kMenuCmdReverseDirection = 2490;
 constexpr int kMenuCmdChangeCompensation = 1381;
 constexpr int kMenuCmdChangePlunge = 1380;
 constexpr int kMenuCmdAddMillTab = 2524;
@@ -381,6 +378,20 @@ bool RunConversionChoice(int choice, CDbItem& item)
     return true;
 }
 
+bool NcPopupOperation(int choice, CDbItem* item)
+{
+    switch (choice) {
+    case kCtxExplodeNc:
+        return ExplodeOneNCItem(item);
+    case kCtxConvertToMill:
+        return ConvertOneItemToMill(item);
+    case kCtxConvertToDrill:
+        return ConvertOneItemToDrill(item);
+    default:
+        return ReverseItem(item);
+    }
+}
+
 void RunItemChoice(int choice, const tagMENUTARGET& target)
 {
     CDbItem* item = TargetItem(target);
@@ -479,16 +490,13 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         CancelThenDispatch(item->GetType() == ITEM_DRILL ? kMenuCmdDrillProperties : kMenuCmdPathProperties);
         return;
     case kCtxExplodeNc:
-        CancelThenDispatch(kMenuCmdNcExplode);
-        return;
     case kCtxConvertToMill:
-        CancelThenDispatch(kMenuCmdDrillToMill);
-        return;
     case kCtxConvertToDrill:
-        CancelThenDispatch(kMenuCmdMillToDrill);
-        return;
     case kCtxReverseDirection:
-        CancelThenDispatch(kMenuCmdReverseDirection);
+        // The clicked item only, one undo step each.
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr && NcPopupOperation(choice, item))
+            AutoRedraw();
         return;
     case kCtxApplyCompensation:
         CancelThenDispatch(kMenuCmdChangeCompensation);

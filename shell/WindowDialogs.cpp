@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "nc/NcLayerTransfer.h"
+#include "nc/millpath/MillCompDialog.h"
 #include "shell/CommandState.h"
 #include "shell/CompositeSetup.h"
 #include "shell/LayerSetSetup.h"
@@ -64,6 +66,14 @@ bool IWindowDialogs::ShowConfiguration(CConfigurationSheet&) { return false; }
 bool IWindowDialogs::ShowGrid(CGridModel&) { return false; }
 bool IWindowDialogs::ShowCoordEntry(CCoordEntryDlg&) { return false; }
 bool IWindowDialogs::ShowNCCircle(CNCCircleDlg&) { return false; }
+bool IWindowDialogs::ShowMillCompensation(CNCMillCompDlg& dialog)
+{
+    dialog.OnOK();
+    return true;
+}
+bool IWindowDialogs::ShowNcToGerber(CDrillToGerberDialog& dialog) { return dialog.OnOK(); }
+bool IWindowDialogs::ShowDrillMask(CDrillMaskDialog& dialog) { return dialog.OnOK(); }
+bool IWindowDialogs::ShowDrillSeparate(CDrillSeparateDialog& dialog) { return dialog.OnOK(); }
 bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
 bool IWindowDialogs::ShowDrcDialog(CDrcDialogModel&) { return false; }
 bool IWindowDialogs::ShowNetlistCompare(CNetlistCompareDialog&) { return false; }

@@ -49,6 +49,10 @@ class CImportEdaDialogModel;
 class CImportODBDialogModel;
 class CImportODBXDialogModel;
 class CNCCircleDlg;
+class CNCMillCompDlg;
+class CDrillToGerberDialog;
+class CDrillMaskDialog;
+class CDrillSeparateDialog;
 class CNCDrilledTextDlg;
 class CNCImportDlg;
 class CNCImportToolsDlg;
@@ -139,6 +143,12 @@ public:
     virtual bool ShowCoordEntry(CCoordEntryDlg& dialog);
     // Add Circle's "NC Circle" dialog over the opened model; true for OK.
     virtual bool ShowNCCircle(CNCCircleDlg& dialog);
+    // The NC edit dialogs over their opened models; true for an accepted OK. Without a view the
+    // model's own values are taken as they were opened (and checked by its OK).
+    virtual bool ShowMillCompensation(CNCMillCompDlg& dialog);
+    virtual bool ShowNcToGerber(CDrillToGerberDialog& dialog);
+    virtual bool ShowDrillMask(CDrillMaskDialog& dialog);
+    virtual bool ShowDrillSeparate(CDrillSeparateDialog& dialog);
     // Tools > Panelize > Add Tooling Hole...'s dialog; true once its OK was accepted.
     virtual bool ShowToolingHole(CToolingHoleDlg& dialog);
     // The navigator's "Add Layer..." dialog; true once its OK was accepted.

@@ -132,6 +132,7 @@ void CExportNCDlg::Open()
     m_options.folder = NcExportFolder();
     m_rows.clear();
     FillList();
+    layout.Load(baseWidth);
 }
 
 void CExportNCDlg::FillList()
@@ -223,6 +224,7 @@ void CExportNCDlg::OnOK()
         layer->exportMark = 1;
         layer->importFormat.reset();
     }
+    layout.Save();
 }
 
 bool CExportNCDlg::EditFormat(const std::function<bool(CExportDrillFormatDialog&)>& show)

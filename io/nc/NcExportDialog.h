@@ -70,6 +70,27 @@ struct tagNCEXPORTROW {
     bool checked = true;
 };
 
+// The file list's columns and the window's place, kept in "Settings": "ExportNCFileList
+// Columns" (three widths separated by blanks or commas) and "ExportNCDialogPos" ("%d %d %d %d":
+// left, top, width, height).
+struct tagNCEXPORTLAYOUT {
+    static constexpr int kColumns = 3;
+    int widths[kColumns] = {0, 0, 0};
+    bool hasPlace = false;
+    int left = 0, top = 0, width = 0, height = 0;
+
+    static const char* ColumnTitle(int column);
+    // The widths text: up to three numbers separated by blanks or commas; the widths read (a
+    // width not above 0 stays as it was), -1 when the text holds anything else.
+    static int ParseWidths(std::string_view text, int (&widths)[kColumns]);
+    static std::string FormatWidths(const int (&widths)[kColumns]);
+    // The saved widths replace 16, 16 and 6 times the dialog's base width where they read; the
+    // saved place when it reads.
+    void Load(int baseWidth);
+    // "%d " per column, and the place.
+    void Save() const;
+};
+
 class CExportNCDlg {
 public:
     static constexpr const char* kCaption = "Export NC";
@@ -106,6 +127,10 @@ public:
     // OK: only the checked rows' layers are marked for export, each with its row's file name and
     // without a format of its own.
     void OnOK();
+
+    // Loaded by Open with the base width the view set before; saved by OnOK.
+    int baseWidth = 8;
+    tagNCEXPORTLAYOUT layout;
 
 private:
     CLayerTable& m_design;

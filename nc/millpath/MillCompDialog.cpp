@@ -29,7 +29,7 @@ std::string CNCMillCompDlg::SelectedText() const
 
 int GetDefaultMillCompensation()
 {
-    const int v = AppSettings().GetInt("Settings", "DefaultMillCompensation", 0);
+    const int v = AppSettings().GetInt("Settings", "DefaultMillCompensation", 2);
     return (v >= 0 && v <= 2) ? v : 0;
 }
 

@@ -28,6 +28,6 @@ private:
     int m_selection = -1;
 };
 
-// "Settings"/"DefaultMillCompensation": 0, 1 or 2 (anything else reads as 0).
+// "Settings"/"DefaultMillCompensation": 0, 1 or 2 (missing: 2; anything else reads as 0).
 int GetDefaultMillCompensation();
 void SetDefaultMillCompensation(int side);

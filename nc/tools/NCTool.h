@@ -86,6 +86,8 @@ public:
     int patternLevel = -1;
     bool isNew = false;
     int mark = 0;
+    // Drill Separate's choice while it runs: bit 0 move plated hits, bit 1 non-plated ones.
+    int separateBits = 0;
     CZandroPolyList* patternPolys = nullptr;
 
     // "T%02d <size> <type> <usage>"

@@ -192,13 +192,18 @@ TEST_F(MillOffsetTest, CompensationDialogAndItsDefault)
     dlg.OnOK();
     EXPECT_EQ(dlg.GetValue(), 1);
 
-    EXPECT_EQ(GetDefaultMillCompensation(), 0);
+    EXPECT_EQ(GetDefaultMillCompensation(), 2);  // no key yet
+    SetDefaultMillCompensation(1);
+    EXPECT_EQ(GetDefaultMillCompensation(), 1);
     SetDefaultMillCompensation(2);
     EXPECT_EQ(GetDefaultMillCompensation(), 2);
     SetDefaultMillCompensation(7);
     EXPECT_EQ(GetDefaultMillCompensation(), 2);
-    AppSettings().PutInt("Settings", "DefaultMillCompensation", 9);
+    AppSettings().PutInt("Settings", "DefaultMillCompensation", 7);
     EXPECT_EQ(GetDefaultMillCompensation(), 0);
+    CNCMillCompDlg seven(GetDefaultMillCompensation());
+    seven.Open();
+    EXPECT_EQ(seven.SelectedText(), "None");
 }
 
 TEST_F(MillOffsetTest, FoldsInConcaveRunsAreCutOut)

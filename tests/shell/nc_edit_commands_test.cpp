@@ -1,0 +1,254 @@
+// The NC edit commands through their command numbers and scripted view events, and the pop-up
+// menu's NC entries on the clicked item: compensation side by window and group with the window
+// click delay, reverse of a window without mill items, convert with its confirmation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/Units.h"
+
+#include "ShellFixture.h"
+#include "appsvc/FakePorts.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
+#include "commands/edit/EditRun.h"
+#include "commands/edit/SelectFilter.h"
+#include "commands/edit/SelectGroup.h"
+#include "commands/edit/Undo.h"
+#include "layers/Layer.h"
+#include "layers/NcTools.h"
+#include "macro/Macro.h"
+#include "model/DbItem.h"
+#include "model/DrillItems.h"
+#include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "nc/millpath/MillCompDialog.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "shell/CommandState.h"
+#include "shell/Dispatcher.h"
+#include "shell/NcEditCommands.h"
+#include "shell/ViewContextMenu.h"
+#include "shell/WindowDialogs.h"
+#include "view/ViewWindow.h"
+
+namespace {
+
+struct NcEditDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowMillCompensation(CNCMillCompDlg& d) override
+    {
+        opened = d.SelectedText();
+        d.Select(side);
+        d.OnOK();
+        return true;
+    }
+    std::string opened;
+    int side = 2;
+};
+
+class NcEditCommandsTest : public shelltest::CommandTest<NcEditDialogs> {
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        SetNcTools(&m_library);
+        m_table->GetLayer(0)->Visibility = 0;
+        m_nc = m_table->GetLayer(1);
+        ASSERT_TRUE(m_nc->SetType(LT_NC, false));
+        m_nc->Visibility = 1;
+        CNCToolTable* tools = m_table->NewNCToolTable("Rout", 0);
+        ASSERT_NE(tools, nullptr);
+        tools->AddSimpleTool(1, NC_TOOL_BOTH, kInch / 40, 0, 0);
+        m_nc->SetNCToolTable(tools);
+        GetDesignEnv().ActiveLayer = 1;
+        SetViewWindowRect(TRct<int>(-2 * kInch, -2 * kInch, 2 * kInch, 2 * kInch));
+        GetDesignEnv().Grid.GridX = GetDesignEnv().Grid.GridY = 1000;
+        NcEditPromptsOff() = false;
+    }
+    void TearDown() override
+    {
+        if (IsCommandActive())
+            EndActiveCommand();
+        SetNcTools(nullptr);
+        CommandTest::TearDown();
+    }
+    CDbMillPath* AddPath(int y, int side)
+    {
+        CDbMillPath p(1, side, 0);
+        p.AddLine(TPt<int>(0, y), TPt<int>(kInch / 2, y), false);
+        EXPECT_TRUE(m_nc->AddItem(&p, SLOT_INDEXED, false, false));
+        return static_cast<CDbMillPath*>(m_nc->GetLastItem());
+    }
+    std::vector<int> Sides() const
+    {
+        std::vector<int> out;
+        for (CDbItem* item : LiveItemsOf(*m_nc))
+            if (item->GetType() == ITEM_MILL_PATH)
+                out.push_back(static_cast<CDbMillPath*>(item)->GetCompensation());
+        return out;
+    }
+    int Count(int type) const
+    {
+        int n = 0;
+        for (CDbItem* item : LiveItemsOf(*m_nc))
+            n += item->GetType() == type;
+        return n;
+    }
+    void Mouse(int message, int x, int y)
+    {
+        const CPoint p = WorldToPixel(TPt<int>(x, y));
+        CurrentViewInputHandler()(tagVIEWEVENT{message, 0, 0, p.x, p.y, 1});
+    }
+    void RightClickChoose(const TPt<int>& at, const char* entry)
+    {
+        HeadlessUiPort().PushMenuAnswer(std::string(entry));
+        ShowViewContextMenu(WorldToPixel(at));
+    }
+
+    CNcToolLibrary m_library;
+    CLayer* m_nc = nullptr;
+};
+
+}  // namespace
+
+TEST_F(NcEditCommandsTest, AWindowSetsTheSideAfterTheClickDelayAndCountsTheChangedPaths)
+{
+    AppSettings().PutInt("Settings", "DefaultMillCompensation", 7);
+    AddPath(kInch / 10, 2);
+    AddPath(kInch / 5, 0);
+    CurrentSelectFilter().mode = kSelectWindowXing;
+    ASSERT_TRUE(RunCommandOperation(1381, 0));
+    EXPECT_EQ(dialogs.opened, "None");
+    EXPECT_EQ(GetDefaultMillCompensation(), 2);
+    EXPECT_EQ(GetPrompt(), "enter first point...");
+
+    Mouse(kMsgLButtonDown, -kInch / 10, 0);
+    clock.AdvanceMs(300);
+    Mouse(kMsgLButtonDown, kInch, kInch / 2);
+    EXPECT_TRUE(Texts().empty());
+    clock.AdvanceMs(300);
+    Mouse(kMsgLButtonUp, kInch, kInch / 2);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Note: Compensation changed on 1 of 2 selected mill paths."}));
+    EXPECT_EQ(Sides(), (std::vector<int>{2, 2}));
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Change Mill Path Compensation");
+    UndoLast(false);
+    EXPECT_EQ(Sides(), (std::vector<int>{2, 0}));
+}
+
+TEST_F(NcEditCommandsTest, AGroupOfThreePathsAndADrillChangesOnlyTheOtherSide)
+{
+    AddPath(0, 1);
+    AddPath(kInch / 10, 1);
+    AddPath(kInch / 5, 0);
+    ASSERT_TRUE(m_nc->AddDrill(TPt<int>(kInch, kInch), 1, 0, 0, 0, 0, false));
+    for (int64_t i = 0; i < m_nc->GetSlotCount(); ++i)
+        m_nc->GetSlot(i)->state |= SLOT_SELECTED;
+    RecountSelectGroup(m_table.get());
+    dialogs.side = 1;
+    CurrentSelectFilter().mode = kSelectGroup;
+    ASSERT_TRUE(RunCommandOperation(1381, 0));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Note: Changed compensation on 1 of 3 mill paths."}));
+    EXPECT_EQ(Sides(), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(Count(ITEM_DRILL), 1);
+    EXPECT_TRUE(CurrentSelectFilter().mode & kSelectWindow);
+}
+
+TEST_F(NcEditCommandsTest, ReverseOfAWindowOfDrillsAddsNoUndoStep)
+{
+    ASSERT_TRUE(m_nc->AddDrill(TPt<int>(0, 0), 1, 0, 0, 0, 0, false));
+    CurrentSelectFilter().mode = kSelectWindow;
+    ASSERT_TRUE(RunCommandOperation(2490, 0));
+    const int before = GetUndoCount();
+    Type(-kInch / 10, -kInch / 10);
+    Type(kInch / 10, kInch / 10);
+    EXPECT_EQ(GetUndoCount(), before);
+    EXPECT_EQ(MacroStatus(), 0);
+}
+
+TEST_F(NcEditCommandsTest, ConvertToDrillAsksFirstAndTheButtonSkipsTheQuestion)
+{
+    AddPath(0, 0);
+    CurrentSelectFilter().mode = kSelectItem;
+    ASSERT_TRUE(RunCommandOperation(2295, 0));
+    EXPECT_EQ(StatusButtonText(), "Disable Prompts");
+    HeadlessUiPort().PushAnswer(IdNo);
+    Type(kInch / 4, 0);
+    EXPECT_EQ(Count(ITEM_MILL_PATH), 1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Confirm: Convert selected item(s) to drills?"}));
+
+    PressStatusButton();
+    EXPECT_EQ(StatusButtonText(), "Enable Prompts");
+    Type(kInch / 4, 0);
+    EXPECT_EQ(Count(ITEM_MILL_PATH), 0);
+    EXPECT_EQ(Count(ITEM_SLOT), 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Convert to Drill Item");
+    EXPECT_EQ(Texts().size(), 1u);
+}
+
+TEST_F(NcEditCommandsTest, ThePopUpEntriesActOnTheClickedItem)
+{
+    const struct {
+        const char* entry;
+        int made;
+        const char* caption;
+    } cases[] = {
+        {"Reverse Direction...", ITEM_MILL_PATH, "Reverse Mill Path"},
+        {"Convert to Drill...", ITEM_SLOT, "Convert to drill"},
+        {"Convert to Mill...", ITEM_MILL_PATH, "Convert to mill"},
+        {"Explode...", ITEM_MILL_PATH, "Explode NC"},
+    };
+    AddPath(0, 0);
+    for (const auto& c : cases) {
+        RightClickChoose(TPt<int>(kInch / 4, 0), c.entry);
+        EXPECT_EQ(Count(c.made), 1) << c.entry;
+        ASSERT_GT(GetUndoCount(), 0);
+        EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), c.caption) << c.entry;
+        EXPECT_FALSE(IsCommandActive()) << c.entry;
+    }
+}
+
+TEST_F(NcEditCommandsTest, AGroupIsReversedOnAClickAndStaysTheGroup)
+{
+    AddPath(0, 0);
+    AddPath(kInch / 10, 0);
+    for (int64_t i = 0; i < m_nc->GetSlotCount(); ++i)
+        m_nc->GetSlot(i)->state |= SLOT_SELECTED;
+    RecountSelectGroup(m_table.get());
+    CurrentSelectFilter().mode = kSelectGroup;
+    ASSERT_TRUE(RunCommandOperation(2490, 0));
+    EXPECT_EQ(GetPrompt(), "Click to reverse group");
+    Type(0, 0);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Reverse Mill Group");
+    EXPECT_EQ(MacroStatus(), 2);
+    EXPECT_EQ(GetEnvironment().SelectGroupCount, 2u);
+    for (CDbItem* item : LiveItemsOf(*m_nc))
+        EXPECT_EQ(static_cast<CDbMillPath*>(item)->GetPathStartPoint().x, kInch / 2);
+
+    ClearSelectGroup(m_table.get());
+    Type(0, 0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Note: No select group!"}));
+    EXPECT_FALSE(IsCommandActive());
+}
+
+// Drill to Mill converts the slots and drilled circles it selects (the per-item step of Mill to
+// Drill would leave them as they are).
+TEST_F(NcEditCommandsTest, DrillToMillConvertsTheSlotsAndDrilledCirclesOfAWindow)
+{
+    ASSERT_TRUE(m_nc->AddSlot(TPt<int>(0, 0), TPt<int>(kInch / 2, 0), 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(m_nc->AddDrilledCircle(TPt<int>(kInch, kInch / 2), kInch / 10, 1, 1, 0, 0, 0, false));
+    NcEditPromptsOff() = true;
+    CurrentSelectFilter().mode = kSelectWindow;
+    ASSERT_TRUE(RunCommandOperation(2297, 0));
+    Type(-kInch / 10, -kInch / 10);
+    Type(kInch + kInch / 5, kInch);
+    EXPECT_EQ(Count(ITEM_SLOT), 0);
+    EXPECT_EQ(Count(ITEM_DRILLED_CIRCLE), 0);
+    EXPECT_EQ(Count(ITEM_MILL_PATH), 1);
+    EXPECT_EQ(Count(ITEM_MILL_CIRCLE), 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Convert to Mill Window");
+    EXPECT_EQ(MacroStatus(), 2);
+}
