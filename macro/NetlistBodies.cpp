@@ -15,6 +15,7 @@
 #include "netlist/extract/NetlistGeneration.h"
 #include "netlist/extract/NetlistSave.h"
 #include "netlist/NetFollowUps.h"
+#include "netlist/testpoints/ExtNetTestPoints.h"
 #include "appsvc/CommandSettings.h"
 
 namespace netlist_block {
@@ -156,6 +157,19 @@ bool Go(const tagMACKEYWORD&, std::string_view)
 
 }  // namespace netlist_compare_block
 
+namespace ext_net_test_points_block {
+
+constexpr int kExtNetTestPointsBlock = 0xB04D;
+
+// The creation with the stored settings; it reports its own refusals.
+bool Go(const tagMACKEYWORD&, std::string_view)
+{
+    CreateTestPointsFromExtNets(-1);
+    return true;
+}
+
+}  // namespace ext_net_test_points_block
+
 void RegisterNetlistBodies()
 {
     {
@@ -174,6 +188,8 @@ void RegisterNetlistBodies()
         AddBlockBody(b, "BOTLAYER", Layer<&tagNLCSETTINGS::BottomLayer>);
         AddBlockBody(b, "GO", Go);
     }
+    AddMacroBody("TESTPOINTSFROMEXTNET", netlist_block::Open);
+    AddBlockBody(ext_net_test_points_block::kExtNetTestPointsBlock, "GO", ext_net_test_points_block::Go);
     AddMacroBody("NETLIST", netlist_block::Open);
     AddBlockBody(netlist_block::kNetlistBlock, "M.N", netlist_block::Digits);
     AddBlockBody(netlist_block::kNetlistBlock, "METRIC", netlist_block::Metric);
