@@ -139,13 +139,14 @@ void AddProbeCodes(CApertureList& apertures)
             map.emplace(d, 1);
 }
 
-std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apertures)
+std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apertures, bool endsOnly)
 {
     const tagAPINFO* info = apertures.GetInfoTable();
     const int pads = index.padCount;
     std::vector<int> counts(static_cast<size_t>(std::max(pads, 0)), 0);
     if (pads <= 0)
         return counts;
+    std::vector<std::vector<CDbItem*>> lists(endsOnly ? counts.size() : 0);
     const int h = index.largestPad / 2;
     auto firstFrom = [&](int64_t x) {
         const auto begin = index.pads.begin();
@@ -166,6 +167,10 @@ std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apert
             if (EdgesCloserThan(p, q, info, info, 0, kEdgeTouchMode)) {
                 ++counts[static_cast<size_t>(i)];
                 ++counts[static_cast<size_t>(k)];
+                if (endsOnly) {
+                    lists[static_cast<size_t>(i)].push_back(q.item);
+                    lists[static_cast<size_t>(k)].push_back(p.item);
+                }
             }
         }
     }
@@ -188,10 +193,17 @@ std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apert
             if (q.net != draw.net || !EdgesCloserThan(q, segment, info, info, 0, kEdgeTouchMode))
                 continue;
             const int g = q.ClassifySegment(segment, nullptr, info);
-            if (g != 0)
+            if (g != 0) {
                 counts[static_cast<size_t>(k)] += g;
+                if (endsOnly)
+                    lists[static_cast<size_t>(k)].push_back(draw.item);
+            }
         }
     }
+    if (endsOnly)
+        for (int i = 0; i < pads; ++i)
+            RefineEndPoint(index.pads[static_cast<size_t>(i)], lists[static_cast<size_t>(i)],
+                           counts[static_cast<size_t>(i)], info);
     return counts;
 }
 
@@ -227,7 +239,8 @@ bool FindCandidates(CLayerTable& table, const TestSideSettings& side, TestPtList
         AddLogLine(finding, LOG_INFORMATION);
         SetPromptText(finding.c_str());
         CApertureList& apertures = *copper->GetApertureList();
-        const std::vector<int> counts = CountConnections(index, apertures);
+        const std::vector<int> counts =
+            CountConnections(index, apertures, (DefaultRecords().TestPoints.Options & kTestPointEnds) != 0);
         SetPromptText(TpgFormat("Creating layer %ld test points...", copper->GetNumber() + 1).c_str());
         const tagAPINFO* info = apertures.GetInfoTable();
         for (int i = 0; i < index.padCount; ++i) {

@@ -33,11 +33,17 @@ using TestPtList = std::vector<std::unique_ptr<CTestPt>>;
 // Every used D-code without a probe code gets code 1 (the whole map rebuilt when empty).
 void AddProbeCodes(CApertureList& apertures);
 
+struct CPadRec;
+struct tagAPINFO;
 // Per pad record of the index: how many items of its own net touch it on the layer. A touching
-// pair of pads counts once for each of the two.
-std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apertures);
+// pair of pads counts once for each of the two. With ends only each count above one is refined.
+std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apertures, bool endsOnly);
+// With the items that touch the pad: a count above one becomes one when the pad is no
+// pass-through (two traces doubling back or side by side, a stub ending in the pad, three traces
+// meeting beside it, or the pad joining no pieces of copper). The list is emptied.
+void RefineEndPoint(const CPadRec& pad, std::vector<CDbItem*>& list, int& count, const tagAPINFO* info);
 // The end state of a record with its count (moire pads, the test-point symbols, never tested).
-int GetEndState(int dcode, int count, const struct tagAPINFO* table);
+int GetEndState(int dcode, int count, const tagAPINFO* table);
 
 // The candidates of a side from its copper layer; false (with the reason shown) when the layer is
 // missing, empty or has no pads.

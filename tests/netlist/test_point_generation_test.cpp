@@ -231,4 +231,28 @@ TEST_F(TestPointGenerationTest, ThroughHolePairingTakesBottomPadsWithinOneThou)
     }
 }
 
+TEST_F(TestPointGenerationTest, EndsOnlyTellsPassThroughsFromEnds)
+{
+    // A round pad of 60000 at the centre and two traces (D10, 10000 wide) of its net.
+    struct Case {
+        const char* what;
+        TPt<int> q1, q2, r1, r2;
+        bool end;
+    } cases[] = {
+        {"two traces leave the centre above 90 degrees", {0, 0}, {-200000, 0}, {0, 0}, {200000, 0}, false},
+        {"both leave the centre the same way, side by side", {0, 0}, {200000, 0}, {0, 0}, {200000, 5000}, true},
+        {"a stub doubles back into the pad", {28000, 0}, {0, 20000}, {28000, 0}, {300000, 0}, true},
+        {"traces ending in the pad from both sides: the pad joins them", {10000, 0}, {200000, 0}, {-10000, 0},
+         {-200000, 0}, false},
+    };
+    DefaultRecords().TestPoints.Bottom.Active = false;
+    for (const Case& c : cases) {
+        m_top->Clear(false);
+        Pad(m_top, 0, 0);
+        Draw(m_top, c.q1.x, c.q1.y, c.q2.x, c.q2.y);
+        Draw(m_top, c.r1.x, c.r1.y, c.r2.x, c.r2.y);
+        EXPECT_EQ(GenerateTestPoints(*m_table), c.end ? 1 : 0) << c.what;
+    }
+}
+
 }  // namespace
