@@ -16,6 +16,8 @@
 #include "netlist/extract/NetlistSave.h"
 #include "netlist/NetFollowUps.h"
 #include "netlist/testpoints/ExtNetTestPoints.h"
+#include "netlist/testpoints/TestPointGeneration.h"
+#include "appsvc/DefaultRecords.h"
 #include "appsvc/CommandSettings.h"
 
 namespace netlist_block {
@@ -168,7 +170,38 @@ bool Go(const tagMACKEYWORD&, std::string_view)
     return true;
 }
 
+bool Use099(const tagMACKEYWORD&, std::string_view args)
+{
+    netlist_compare_block::Settings().Use099 = FirstMacroSetting(args).truth;
+    return true;
+}
+
 }  // namespace ext_net_test_points_block
+
+namespace test_point_generation_block {
+
+constexpr int kGenerationBlock = 0xB04C;
+
+// A generation option; Invert for the option the keyword names the other way round.
+template <std::uint32_t Bit, bool Invert = false>
+bool Option(const tagMACKEYWORD&, std::string_view args)
+{
+    const bool on = FirstMacroSetting(args).truth != Invert;
+    std::uint32_t& options = DefaultRecords().TestPoints.Options;
+    options = on ? (options | Bit) : (options & ~Bit);
+    return true;
+}
+
+// $STATUS: the number of test points generated, 0 when none or refused.
+bool Go(const tagMACKEYWORD&, std::string_view)
+{
+    CLayerTable* design = GetLayerTable();
+    const int n = design ? GenerateTestPoints(*design) : -1;
+    SetMacroStatus(n > 0 ? n : 0);
+    return true;
+}
+
+}  // namespace test_point_generation_block
 
 void RegisterNetlistBodies()
 {
@@ -188,8 +221,26 @@ void RegisterNetlistBodies()
         AddBlockBody(b, "BOTLAYER", Layer<&tagNLCSETTINGS::BottomLayer>);
         AddBlockBody(b, "GO", Go);
     }
-    AddMacroBody("TESTPOINTSFROMEXTNET", netlist_block::Open);
-    AddBlockBody(ext_net_test_points_block::kExtNetTestPointsBlock, "GO", ext_net_test_points_block::Go);
+    {
+        using namespace ext_net_test_points_block;
+        constexpr int b = kExtNetTestPointsBlock;
+        AddMacroBody("TESTPOINTSFROMEXTNET", netlist_block::Open);
+        AddBlockBody(b, "TOPTESTPOINTLYR", netlist_compare_block::Layer<&tagNLCSETTINGS::TopLayer>);
+        AddBlockBody(b, "BOTTESTPOINTLYR", netlist_compare_block::Layer<&tagNLCSETTINGS::BottomLayer>);
+        AddBlockBody(b, "USE099RECORDS", Use099);
+        AddBlockBody(b, "GO", Go);
+    }
+    {
+        using namespace test_point_generation_block;
+        constexpr int b = kGenerationBlock;
+        AddMacroBody("TESTPOINTGENERATION", netlist_block::Open);
+        AddBlockBody(b, "ENDPOINTSONLY", Option<kTestPointEnds>);
+        AddBlockBody(b, "INCLUDEISOLATED", Option<kTestPointExcludeIsolated, true>);
+        AddBlockBody(b, "DOUBLESIDED", Option<kTestPointDoubleSided>);
+        AddBlockBody(b, "THRUBARREL", Option<kTestPointThroughBarrel>);
+        AddBlockBody(b, "OFFSETFORDRILL", Option<kTestPointDrillOffset>);
+        AddBlockBody(b, "GO", Go);
+    }
     AddMacroBody("NETLIST", netlist_block::Open);
     AddBlockBody(netlist_block::kNetlistBlock, "M.N", netlist_block::Digits);
     AddBlockBody(netlist_block::kNetlistBlock, "METRIC", netlist_block::Metric);
