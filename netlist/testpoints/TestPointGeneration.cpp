@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "apertures/Aperture.h"
@@ -463,20 +464,17 @@ bool ComputeTestPointPosition(CDbItem* pad, const CZandroPolyList* mask, CDrillD
 namespace {
 
 // Rectangles that meet and an edge gap below one unit, overlap included.
-bool TpgPadsTouch(CDbItem* a, CDbItem* b)
+bool TpgPadsTouch(CDbItem* a, CDbItem* b, const tagAPINFO* info)
 {
-    CApertureList* apertures = a->GetApertureList();
-    const tagAPINFO* info = apertures ? apertures->GetInfoTable() : nullptr;
     if (!info)
         return a->DistanceTo(b) < 1;
     return EdgesCloserThan(TpgPadRecord(a), TpgPadRecord(b), info, info, 1, kEdgeTouchMode);
 }
 
 // The area of the pad's bounding rectangle (its aperture's width by height).
-double TpgPadArea(CDbItem* pad)
+double TpgPadArea(CDbItem* pad, const tagAPINFO* table)
 {
-    CApertureList* apertures = pad->GetApertureList();
-    const tagAPINFO* info = TpgInfo(apertures ? apertures->GetInfoTable() : nullptr, pad->GetDCodeValue());
+    const tagAPINFO* info = TpgInfo(table, pad->GetDCodeValue());
     if (info)
         return double(info->width) * info->height;
     const TRct<int> r = pad->GetExtents();
@@ -500,29 +498,30 @@ int RemoveRedundantTestPoints(CLayer& testLayer)
             collected.push_back({pad, slot->item});
     }
     const bool undo = testLayer.IsUndoable();
+    CApertureList* apertures = collected.empty() ? nullptr : collected.front().pad->GetApertureList();
+    const tagAPINFO* info = apertures ? apertures->GetInfoTable() : nullptr;
     int deleted = 0;
-    std::vector<bool> taken(collected.size(), false);
-    for (size_t first = 0; first < collected.size(); ++first) {
-        if (taken[first])
-            continue;
-        std::vector<Entry> group;
-        const uint64_t net = collected[first].pad->GetNet();
-        for (size_t j = first; j < collected.size(); ++j)
-            if (!taken[j] && collected[j].pad->GetNet() == net) {
-                taken[j] = true;
-                group.push_back(collected[j]);
-            }
+    // The groups by net in the order of their first pad, each in collection order.
+    std::vector<std::vector<Entry>> groups;
+    std::unordered_map<uint64_t, size_t> groupOfNet;
+    for (const Entry& e : collected) {
+        const auto [it, added] = groupOfNet.emplace(e.pad->GetNet(), groups.size());
+        if (added)
+            groups.emplace_back();
+        groups[it->second].push_back(e);
+    }
+    for (std::vector<Entry>& group : groups) {
         while (!group.empty()) {
             const Entry p = group.front();
             group.erase(group.begin());
-            const double pa = TpgPadArea(p.pad);
+            const double pa = TpgPadArea(p.pad, info);
             for (size_t j = 0; j < group.size();) {
                 const Entry r = group[j];
-                if (!TpgPadsTouch(p.pad, r.pad)) {
+                if (!TpgPadsTouch(p.pad, r.pad, info)) {
                     ++j;
                     continue;
                 }
-                const double ra = TpgPadArea(r.pad);
+                const double ra = TpgPadArea(r.pad, info);
                 if (pa < ra) {
                     testLayer.DeleteItem(p.point, undo, true, true);
                     ++deleted;
