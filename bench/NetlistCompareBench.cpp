@@ -142,6 +142,10 @@ void TestPoints(benchmark::State& state)
     DefaultRecords().TestPoints.Options = kTestPointEnds | kTestPointExcludeIsolated;
     int placed = 0;
     for (auto _ : state) {
+        // The last iteration's test points go untimed (deleting them one by one looks up each pad).
+        state.PauseTiming();
+        board->table.GetLayer(2)->Clear(false);
+        state.ResumeTiming();
         TestPtList candidates;
         FindCandidates(board->table, side, candidates);
         placed = GenerateOnLayer(board->table, side, *board->table.GetLayer(2), candidates);

@@ -28,6 +28,8 @@
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
+#include "model/UserProp.h"
+#include "core/StringTable.h"
 #include "nc/DrillData.h"
 #include "nc/DrillLookup.h"
 #include "netlist/NetlistCheck.h"
@@ -463,6 +465,17 @@ bool ComputeTestPointPosition(CDbItem* pad, const CZandroPolyList* mask, CDrillD
 
 namespace {
 
+// An integer property of the item (its unique id for a null name).
+bool TpgIntProp(const CDbItem* item, const char* name, int& value)
+{
+    const CPropertyList* list = item->GetPropertyList();
+    const CUserProp* p = list ? list->Find(name ? StringId(name) : UidPropName()) : nullptr;
+    if (!p || !p->HasValue())
+        return false;
+    value = p->GetInteger();
+    return true;
+}
+
 // Rectangles that meet and an edge gap below one unit, overlap included.
 bool TpgPadsTouch(CDbItem* a, CDbItem* b, const tagAPINFO* info)
 {
@@ -490,12 +503,28 @@ int RemoveRedundantTestPoints(CLayer& testLayer)
         CDbItem* point;
     };
     std::vector<Entry> collected;
+    // The pads by unique id, each pad layer read once (a lookup per test point would walk it).
+    std::unordered_map<uint32_t, std::unordered_map<int, CDbItem*>> padsOfLayer;
+    CLayerTable* owner = testLayer.GetOwner();
     for (int64_t i = 0, n = testLayer.GetSlotCount(); i < n; ++i) {
         const CItemSlot* slot = testLayer.GetSlot(i);
         if (!slot || !slot->item || (slot->state & SLOT_DELETED) || !IsTestPoint(slot->item))
             continue;
-        if (CDbItem* pad = GetTestPointPad(slot->item))
-            collected.push_back({pad, slot->item});
+        int uid = 0, layerId = 0;
+        if (!owner || !TpgIntProp(slot->item, "TP_UNIQID", uid) || !TpgIntProp(slot->item, "TP_LYRID", layerId))
+            continue;
+        auto [it, fresh] = padsOfLayer.try_emplace(static_cast<uint32_t>(layerId));
+        if (fresh)
+            if (CLayer* padLayer = owner->FindLayerById(static_cast<uint32_t>(layerId)))
+                for (int64_t k = 0, m = padLayer->GetSlotCount(); k < m; ++k) {
+                    const CItemSlot* ps = padLayer->GetSlot(k);
+                    int padUid = 0;
+                    if (ps && ps->item && !(ps->state & SLOT_DELETED) && TpgIntProp(ps->item, nullptr, padUid))
+                        it->second.emplace(padUid, ps->item);
+                }
+        const auto pad = it->second.find(uid);
+        if (pad != it->second.end())
+            collected.push_back({pad->second, slot->item});
     }
     const bool undo = testLayer.IsUndoable();
     CApertureList* apertures = collected.empty() ? nullptr : collected.front().pad->GetApertureList();
