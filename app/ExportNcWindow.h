@@ -157,6 +157,7 @@ public:
     bool ShowDrcDialog(CDrcDialogModel& dialog) override;
     // Analysis > Netlist Compare...'s "External Netlist Comparison" (NetlistCompareWindow.cpp).
     bool ShowNetlistCompare(CNetlistCompareDialog& dialog) override;
+    bool ShowTestPointsFromExtNets(CTPFromExtNetsDialog& dialog) override;
     // The dimension and redline balloon dialogs (DimensionWindows.cpp).
     bool OpenDimensionDialog(CDimensionTextDlg& dialog) override;
     void CloseDimensionDialogWindow() override;

@@ -104,7 +104,7 @@ struct TestSideSettings {
     void EnsureMapFile(const std::string& designPath);
 
 private:
-    int m_targetLayer = 0;
+    int m_targetLayer = -1;  // none
 };
 
 constexpr std::uint32_t kTestPointEnds = 0x1;
@@ -121,6 +121,7 @@ struct tagTESTPOINTSETTINGS {
     std::uint32_t Options = kTestPointEnds | kTestPointExcludeIsolated;
     bool FlyingProbe = false;
     bool Ipc356A = false;
+    bool Present = false;  // a generation or an import left test points
     std::string NetlistFile;
     std::map<int, int> ProbeMap;  // D-code -> probe
     // An insert keeps the probe of a D-code already mapped.

@@ -3,7 +3,8 @@
 // compare's bitmap at 1000 dpi) and then the five searches. Every second external net joins two
 // pads of different internal nets (an open); every tenth internal net carries two external nets
 // (a short); a pad in fifty has no point (no external net), a point in fifty no pad (no copper).
-// Google Benchmark fits the growth (BigO); the peak resident memory is reported beside each run.
+// Also test-point generation (below). Google Benchmark fits the growth (BigO); the peak resident
+// memory is reported beside each run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,6 +25,8 @@
 #include "nc/millpath/MillRouts.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/external/NlcErrors.h"
+#include "netlist/testpoints/TestPointGeneration.h"
+#include "appsvc/DefaultRecords.h"
 #include "platform/Settings.h"
 #include "view/NetlistBitmapDraw.h"
 
@@ -98,6 +101,62 @@ void Compare(benchmark::State& state)
 }
 
 BENCHMARK(Compare)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Test-point generation on the same kind of board, Top only: pads in pairs joined by a trace
+// (two ends each), every fifth pair touching a third pad of its net (a middle and a pair of
+// touching pads); Ends Only on a test layer, nets given by the pads (no netlist run).
+std::unique_ptr<Board> TestPointBoard(int64_t n)
+{
+    SetDesignLayers(&LayerTableDesignLayers());
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
+    auto b = std::make_unique<Board>();
+    b->apertures.SetAperture(10, new CApRound(10000));
+    b->apertures.SetAperture(11, new CApRound(60000));
+    b->table.Reset(0);
+    while (b->table.GetCount() < 3)
+        b->table.InsertLayer(b->table.GetCount(), true);
+    b->table.InitAllLayers(false);
+    b->table.GetLayer(0)->Type = LT_TOP;
+    GetDesignEnv().MacroRunning = 1;
+    CLayer* top = b->table.GetLayer(0);
+    const int64_t columns = static_cast<int64_t>(std::sqrt(double(n))) + 1;
+    for (int64_t i = 0; i < n; ++i) {
+        const TPt<int> at(static_cast<int>(i % columns) * 100000, static_cast<int>(i / columns) * 100000);
+        const uint64_t net = StringId("P" + std::to_string(i / 2));
+        top->AddFlash(at, 11, 0, net, 0, false);
+        if (i % 2 == 1 && i % columns != 0)
+            top->AddDraw(TPt<int>(at.x - 100000, at.y), at, 10, 0, net, 0, false);
+        if (i % 10 == 1)
+            top->AddFlash(TPt<int>(at.x + 50000, at.y), 11, 0, net, 0, false);
+    }
+    return b;
+}
+
+void TestPoints(benchmark::State& state)
+{
+    const int64_t n = state.range(0);
+    std::unique_ptr<Board> board = TestPointBoard(n);
+    TestSideSettings side(1);
+    side.SetTargetLayer(2);
+    DefaultRecords().TestPoints.Options = kTestPointEnds | kTestPointExcludeIsolated;
+    int placed = 0;
+    for (auto _ : state) {
+        // The last iteration's test points go untimed (deleting them one by one looks up each pad).
+        state.PauseTiming();
+        board->table.GetLayer(2)->Clear(false);
+        state.ResumeTiming();
+        TestPtList candidates;
+        FindCandidates(board->table, side, candidates);
+        placed = GenerateOnLayer(board->table, side, *board->table.GetLayer(2), candidates);
+    }
+    state.SetComplexityN(n);
+    state.counters["pads"] = double(n);
+    state.counters["test_points"] = double(placed);
+    state.counters["peak_MB"] = double(BenchPeakRssKb()) / 1024.0;
+}
+
+BENCHMARK(TestPoints)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

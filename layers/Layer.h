@@ -172,6 +172,11 @@ public:
     bool AddMilledCircle(const TPt<int>& centre, int radius, bool cw, bool inside, int tool, int plating,
                          uint32_t itemFlags, uint64_t net, STRID userData, bool undo);
     bool DeleteItem(CDbItem* item, bool undo, bool keepNets, bool quietParts);
+    // On a test layer: a test point for the pad at the probe point, of that probe size, both
+    // linked (layers/TestPointItems.h). False only when the flash cannot be stored.
+    bool AddTestPoint(CDbItem* pad, const TPt<int>& at, int size);
+    // Every test point of the layer deleted in one undo frame; other items stay.
+    void DeleteTestPoints();
     bool UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool force, bool keepNets);
     void SetItemFlag(CDbItem* item, bool set, uint32_t bits, bool undo);
     void UnhookSlot(CItemSlot* slot);

@@ -15,6 +15,9 @@
 #include "netlist/extract/NetlistGeneration.h"
 #include "netlist/extract/NetlistSave.h"
 #include "netlist/NetFollowUps.h"
+#include "netlist/testpoints/ExtNetTestPoints.h"
+#include "netlist/testpoints/TestPointGeneration.h"
+#include "appsvc/DefaultRecords.h"
 #include "appsvc/CommandSettings.h"
 
 namespace netlist_block {
@@ -156,6 +159,50 @@ bool Go(const tagMACKEYWORD&, std::string_view)
 
 }  // namespace netlist_compare_block
 
+namespace ext_net_test_points_block {
+
+constexpr int kExtNetTestPointsBlock = 0xB04D;
+
+// The creation with the stored settings; it reports its own refusals.
+bool Go(const tagMACKEYWORD&, std::string_view)
+{
+    CreateTestPointsFromExtNets(-1);
+    return true;
+}
+
+bool Use099(const tagMACKEYWORD&, std::string_view args)
+{
+    netlist_compare_block::Settings().Use099 = FirstMacroSetting(args).truth;
+    return true;
+}
+
+}  // namespace ext_net_test_points_block
+
+namespace test_point_generation_block {
+
+constexpr int kGenerationBlock = 0xB04C;
+
+// A generation option; Invert for the option the keyword names the other way round.
+template <std::uint32_t Bit, bool Invert = false>
+bool Option(const tagMACKEYWORD&, std::string_view args)
+{
+    const bool on = FirstMacroSetting(args).truth != Invert;
+    std::uint32_t& options = DefaultRecords().TestPoints.Options;
+    options = on ? (options | Bit) : (options & ~Bit);
+    return true;
+}
+
+// $STATUS: the number of test points generated, 0 when none or refused.
+bool Go(const tagMACKEYWORD&, std::string_view)
+{
+    CLayerTable* design = GetLayerTable();
+    const int n = design ? GenerateTestPoints(*design) : -1;
+    SetMacroStatus(n > 0 ? n : 0);
+    return true;
+}
+
+}  // namespace test_point_generation_block
+
 void RegisterNetlistBodies()
 {
     {
@@ -172,6 +219,26 @@ void RegisterNetlistBodies()
         AddBlockBody(b, "ADDTP", Flag<&tagNLCSETTINGS::AddTestPoints>);
         AddBlockBody(b, "TOPLAYER", Layer<&tagNLCSETTINGS::TopLayer>);
         AddBlockBody(b, "BOTLAYER", Layer<&tagNLCSETTINGS::BottomLayer>);
+        AddBlockBody(b, "GO", Go);
+    }
+    {
+        using namespace ext_net_test_points_block;
+        constexpr int b = kExtNetTestPointsBlock;
+        AddMacroBody("TESTPOINTSFROMEXTNET", netlist_block::Open);
+        AddBlockBody(b, "TOPTESTPOINTLYR", netlist_compare_block::Layer<&tagNLCSETTINGS::TopLayer>);
+        AddBlockBody(b, "BOTTESTPOINTLYR", netlist_compare_block::Layer<&tagNLCSETTINGS::BottomLayer>);
+        AddBlockBody(b, "USE099RECORDS", Use099);
+        AddBlockBody(b, "GO", Go);
+    }
+    {
+        using namespace test_point_generation_block;
+        constexpr int b = kGenerationBlock;
+        AddMacroBody("TESTPOINTGENERATION", netlist_block::Open);
+        AddBlockBody(b, "ENDPOINTSONLY", Option<kTestPointEnds>);
+        AddBlockBody(b, "INCLUDEISOLATED", Option<kTestPointExcludeIsolated, true>);
+        AddBlockBody(b, "DOUBLESIDED", Option<kTestPointDoubleSided>);
+        AddBlockBody(b, "THRUBARREL", Option<kTestPointThroughBarrel>);
+        AddBlockBody(b, "OFFSETFORDRILL", Option<kTestPointDrillOffset>);
         AddBlockBody(b, "GO", Go);
     }
     AddMacroBody("NETLIST", netlist_block::Open);

@@ -9,6 +9,8 @@
 #include "netlist/external/ExternalNets.h"
 #include "netlist/external/NetlistCompareDialog.h"
 #include "netlist/external/NetlistCompareRun.h"
+#include "netlist/testpoints/ExtNetTestPoints.h"
+#include "appsvc/PromptLine.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
@@ -22,8 +24,11 @@ bool NetlistCompareCommand()
     }
     bool run = false;
     {
-        // No test-point layers are proposed: their generation from external nets is not here yet.
-        CNetlistCompareDialog dialog(CommandSettingsRecords().NetlistCompare, GetLayerTable(), std::nullopt,
+        std::optional<std::pair<int, int>> proposal;
+        int top = -1, bottom = -1;
+        if (CLayerTable* design = GetLayerTable(); design && ChooseExtNetTestLayers(*design, top, bottom))
+            proposal = std::make_pair(top, bottom);
+        CNetlistCompareDialog dialog(CommandSettingsRecords().NetlistCompare, GetLayerTable(), proposal,
                                      nets->HasAccessData());
         IWindowDialogs* dialogs = WindowDialogs();
         run = dialogs && dialogs->ShowNetlistCompare(dialog);
@@ -34,8 +39,25 @@ bool NetlistCompareCommand()
     return true;
 }
 
+bool TestPointsFromExtNetsCommand()
+{
+    bool ok = false;
+    {
+        CTPFromExtNetsDialog dialog(CommandSettingsRecords().NetlistCompare, GetLayerTable());
+        IWindowDialogs* dialogs = WindowDialogs();
+        ok = dialogs && dialogs->ShowTestPointsFromExtNets(dialog);
+    }
+    if (!ok)
+        return false;
+    SetPrompt(nullptr, "Test Points");
+    CreateTestPointsFromExtNets(kCmdToolsTestPointFromExtNets);
+    SetPrompt(nullptr, nullptr);
+    return true;
+}
+
 void RegisterNetlistCompareCommands()
 {
+    RegisterCommandOperation(kCmdToolsTestPointFromExtNets, [](int) { TestPointsFromExtNetsCommand(); });
     RegisterCommandOperation(kCmdAnalysisNetCompare, [](int) { NetlistCompareCommand(); });
     RegisterCommandOperation(kCmdToolsNetlistApplyNames, [](int) { ApplyExternalNetNames(false); });
 }

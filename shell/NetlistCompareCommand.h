@@ -7,4 +7,7 @@ constexpr int kCmdToolsNetlistApplyNames = 2565;
 
 // Without external nets the compare's own warning; false when the dialog did not end with Run.
 bool NetlistCompareCommand();
+// Tools > Test Points > From External Nets... (2631): the dialog, then after OK the creation.
+constexpr int kCmdToolsTestPointFromExtNets = 2631;
+bool TestPointsFromExtNetsCommand();
 void RegisterNetlistCompareCommands();

@@ -77,6 +77,7 @@ bool IWindowDialogs::ShowDrillSeparate(CDrillSeparateDialog& dialog) { return di
 bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
 bool IWindowDialogs::ShowDrcDialog(CDrcDialogModel&) { return false; }
 bool IWindowDialogs::ShowNetlistCompare(CNetlistCompareDialog&) { return false; }
+bool IWindowDialogs::ShowTestPointsFromExtNets(CTPFromExtNetsDialog&) { return false; }
 bool IWindowDialogs::ShowAddLayer(CAddLayerDialog&) { return false; }
 bool IWindowDialogs::ShowImportODB(CImportODBDialogModel&) { return false; }
 bool IWindowDialogs::ShowImportEda(CImportEdaDialogModel&) { return false; }

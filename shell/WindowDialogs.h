@@ -78,6 +78,7 @@ class CToolingHoleDlg;
 class CVCutPropertiesDialog;
 class CDrcDialogModel;
 class CNetlistCompareDialog;
+class CTPFromExtNetsDialog;
 
 struct CCreateMillPathsFromTabsDlg;
 class CCreateMillingDialog;
@@ -194,6 +195,9 @@ public:
     // Analysis > Netlist Compare...'s "External Netlist Comparison"; true when it closed with Run
     // (the model has stored the settings).
     virtual bool ShowNetlistCompare(CNetlistCompareDialog& dialog);
+    // Tools > Test Points > From External Nets...'s dialog; true for OK (the model has stored the
+    // settings).
+    virtual bool ShowTestPointsFromExtNets(CTPFromExtNetsDialog& dialog);
 
     // The edit commands' dialogs over their opened models; each true for OK (the model has then
     // stored the values; Transcode's once its D-code was accepted).

@@ -12,6 +12,7 @@
 #include "analysis/AnalysisView.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
@@ -1323,7 +1324,12 @@ public:
         if (owner == GetMainLayerTable())
             DeleteExternalNets();
     }
-    CLayer* TestPointLayer(CLayerTable*, bool) override { return nullptr; }
+    CLayer* TestPointLayer(CLayerTable* owner, bool top) override
+    {
+        const tagTESTPOINTSETTINGS& tp = DefaultRecords().TestPoints;
+        const int n = (top ? tp.Top : tp.Bottom).GetTargetLayer();
+        return owner && owner->IsValidLayer(n, false) ? owner->GetLayer(n) : nullptr;
+    }
 };
 
 }  // namespace

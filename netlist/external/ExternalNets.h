@@ -262,6 +262,11 @@ public:
     void CheckNoCopper(CAnalysisErrorList& errors);
     void CheckNoExternal(CAnalysisErrorList& errors);
     void CheckPadSizes(CAnalysisErrorList& errors);
+    // A test point for the copper pad under each point (Top for through and top points on the top
+    // layer, Bottom for through and bottom points on the bottom layer; a null layer is not
+    // written) at the point's access location; without access data the point's own side and
+    // location, or nothing when only access data is asked for. One undo step; the number added.
+    int WriteTestPointLayers(CLayer* top, CLayer* bottom, bool onlyAccess);
     // The external names onto the items and net-list entries of the nets the points matched, but
     // for the nets a netlist-compare error names.
     void ApplyNetNames();

@@ -25,6 +25,7 @@
 #include "netlist/NetlistCheck.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/external/NlcErrors.h"
+#include "netlist/testpoints/ExtNetTestPoints.h"
 #include "netshared/NetList.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
@@ -351,7 +352,7 @@ bool RunNetlistCompare()
     if (s.AssignUserData)
         ApplyExternalNetData(true);
     if (s.AddTestPoints)
-        AddLogLine("Test points from external nets are not available in this version.", LOG_WARNING);
+        CreateTestPointsFromExtNets(-1);
     SetPromptText("");
     return true;
 }

@@ -3,6 +3,7 @@
 // and set the status by its answer.
 #include "MacroFixture.h"
 #include "appsvc/CommandSettings.h"
+#include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "macro/MacroShell.h"
 
@@ -153,5 +154,29 @@ TEST_F(NetlistPlotBodiesTest, NetlistCompareLinesSetTheCompareOptionsAndGoRuns)
     EXPECT_EQ(Number("status"), 0);
     EXPECT_TRUE(Logged("No External Net data; cannot perform netlist compare. Import IPC-D-356(A) data first."))
         << ::testing::PrintToString(LogTexts());
+    s = saved;
+}
+
+TEST_F(NetlistPlotBodiesTest, TestPointBlocksSetTheirOptionsAndGoRuns)
+{
+    tagNLCSETTINGS& s = CommandSettingsRecords().NetlistCompare;
+    const tagNLCSETTINGS saved = s;
+    tagTESTPOINTSETTINGS& tp = DefaultRecords().TestPoints;
+    const tagTESTPOINTSETTINGS savedTp = tp;
+    Run(Wrap("TESTPOINTSFROMEXTNET\nTOPTESTPOINTLYR 3\nBOTTESTPOINTLYR 0\nUSE099RECORDS $$YES\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(s.TopLayer, 2);
+    EXPECT_EQ(s.BottomLayer, -1);
+    EXPECT_TRUE(s.Use099);
+    Run(Wrap("TESTPOINTGENERATION\nENDPOINTSONLY $$NO\nINCLUDEISOLATED $$YES\nDOUBLESIDED $$YES\nTHRUBARREL $$YES\n"
+             "OFFSETFORDRILL $$YES\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(tp.Options, kTestPointDoubleSided | kTestPointThroughBarrel | kTestPointDrillOffset);
+    // Without test layers GO refuses: status 0.
+    tp.Top.SetTargetLayer(-1);
+    Run(Wrap("SETGLOBAL $status = -1\nTESTPOINTGENERATION\nGO\nEND\nSET $status = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("status"), 0);
+    tp = savedTp;
     s = saved;
 }

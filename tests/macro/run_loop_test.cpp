@@ -228,7 +228,7 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
 {
     const std::set<std::string> built = {
         "LAYERN",       "PRINT",        "GERBER2CUSTOM", "GERBER2NC",     "GERBER2DRILL", "FORMAT",  "IMPORTFORMAT",
-        "EXPORTFORMAT", "EXPORTBITMAP", "EXPORTAOT",     "IMPORTIPC2581", "SPREAD",       "NETLIST", "NETLISTCOMPARE", "PLOTHPGL",
+        "EXPORTFORMAT", "EXPORTBITMAP", "EXPORTAOT",     "IMPORTIPC2581", "SPREAD",       "NETLIST", "NETLISTCOMPARE", "TESTPOINTSFROMEXTNET", "TESTPOINTGENERATION", "PLOTHPGL",
         "DRC",          "ERASE",        "ROTATE",        "SEGMENTARCS",   "ADDVIEWTAB",   "EXPORTIPC2581", "TEXT",         "MILL",          "EXPORTGERBER",
         "IMPORTAP",     "MERGEAP",      "IMPORTODB",     "LAYERSETS",     "CREATE",
         "SELECTGROUP",  "APREPORT",     "SCALELAYERS",

@@ -18,6 +18,9 @@
 #include "netlist/external/NetlistCompareRun.h"
 #include "netlist/external/NlcErrors.h"
 #include "netshared/NetList.h"
+#include "layers/TestPointItems.h"
+#include "model/ItemStore.h"
+#include "model/Netlist.h"
 #include "platform/Settings.h"
 #include "view/NetlistBitmapDraw.h"
 
@@ -188,6 +191,25 @@ TEST_F(NetlistCompareRunTest, AShortIsListedAndItsNetKeepsItsNameEverywhere)
     ASSERT_TRUE(ApplyExternalNetData(true));
     EXPECT_STREQ(StringPtr(m_top->GetItem(0)->GetUserData()), "kept");
     EXPECT_STREQ(StringPtr(m_top->GetItem(3)->GetUserData()), "U1(3)");
+}
+
+TEST_F(NetlistCompareRunTest, AddTestPointsCreatesThemFromTheExternalNets)
+{
+    External({{"X", 0}, {"X", 200000}, {"Y", 600000}});
+    tagNLCSETTINGS& s = CommandSettingsRecords().NetlistCompare;
+    s.AddTestPoints = true;
+    s.TopLayer = 5;
+    s.BottomLayer = 6;
+    s.Use099 = false;
+    SetNetlist(&ExternalNetsProvider());
+    EXPECT_TRUE(RunNetlistCompare());
+    int points = 0;
+    for (int64_t i = 0; i < m_table->GetLayer(5)->GetSlotCount(); ++i)
+        if (const CItemSlot* slot = m_table->GetLayer(5)->GetSlot(i); slot && slot->item)
+            points += IsTestPoint(slot->item) ? 1 : 0;
+    EXPECT_EQ(points, 3);
+    EXPECT_FALSE(LogHas("Test points from external nets are not available in this version."));
+    SetNetlist(nullptr);
 }
 
 }  // namespace

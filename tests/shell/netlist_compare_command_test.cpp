@@ -1,11 +1,14 @@
 // Analysis > Netlist Compare... (1000) and Tools > Netlist > Apply External Net Names (2565)
 // through the dispatcher with a scripted "External Netlist Comparison" window and scripted boxes.
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "ShellFixture.h"
 #include "appsvc/CommandSettings.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/external/NetlistCompareDialog.h"
+#include "netlist/testpoints/ExtNetTestPoints.h"
 #include "shell/Dispatcher.h"
 #include "shell/NetlistCompareCommand.h"
 #include "shell/ShellOperations.h"
@@ -18,11 +21,21 @@ struct CompareWindow final : IWindowDialogs {
     bool ShowNetlistCompare(CNetlistCompareDialog& dialog) override
     {
         ++shown;
+        proposed = dialog.TestLayersAvailable();
         if (script)
             script(dialog);
         return run && dialog.Run();
     }
+    bool ShowTestPointsFromExtNets(CTPFromExtNetsDialog& dialog) override
+    {
+        ++shownTp;
+        tpLayers = {dialog.topLayerText, dialog.bottomLayerText};
+        return run && dialog.Ok();
+    }
     int shown = 0;
+    int shownTp = 0;
+    std::pair<std::string, std::string> tpLayers;
+    bool proposed = false;
     std::function<void(CNetlistCompareDialog&)> script;
     bool run = true;
 };
@@ -73,6 +86,7 @@ TEST_F(NetlistCompareCommandTest, RunStoresTheSettingsAndStartsTheCompare)
     EXPECT_FALSE(CommandSettingsRecords().NetlistCompare.Opens);
     EXPECT_TRUE(CommandSettingsRecords().NetlistCompare.Shorts);
     EXPECT_TRUE(LogHas("Begin Netlist Comparison"));
+    EXPECT_TRUE(window.proposed) << "free layers give the test-point layers";
 }
 
 TEST_F(NetlistCompareCommandTest, CloseAndNoWindowLeaveTheSettingsAndRunNothing)
@@ -106,6 +120,25 @@ TEST_F(NetlistCompareCommandTest, ApplyNamesFromTheMenuAsksWhenNoCompareSucceede
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].request.text,
               "Netlist compare has not been run or was not successful\nApply net names anyway?.");
+}
+
+TEST_F(NetlistCompareCommandTest, FromExternalNetsShowsTheProposalAndCreatesAfterOk)
+{
+    int top = -1, bottom = -1;
+    ASSERT_TRUE(ChooseExtNetTestLayers(*GetLayerTable(), top, bottom));
+    DispatchCommand(kCmdToolsTestPointFromExtNets);
+    EXPECT_EQ(window.shownTp, 1);
+    EXPECT_EQ(window.tpLayers, std::make_pair(std::to_string(top + 1), std::to_string(bottom + 1)));
+    EXPECT_EQ(CommandSettingsRecords().NetlistCompare.TopLayer, top);
+    // OK starts the creation: without external nets it says so.
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].request.text,
+              "No External Net data; cannot create test points from external net data.\nImport IPC-D-356(A) data "
+              "and perform netlist compare first.");
+    window.run = false;
+    HeadlessUiPort().Clear();
+    EXPECT_FALSE(TestPointsFromExtNetsCommand());
+    EXPECT_TRUE(Boxes().empty()) << "cancelled: nothing created";
 }
 
 }  // namespace
