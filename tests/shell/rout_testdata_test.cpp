@@ -155,9 +155,11 @@ TEST_F(RoutTestdataTest, RealRoutsReverseTwiceToThemselvesAndConvertAndExplode)
             for (CDbItem* item : MillItems(again.table))
                 ConvertItemToDrill(item);
             // What stays had no cut to convert along.
-            for (CDbItem* item : MillItems(again.table))
-                if (const auto* path = dynamic_cast<const CDbMillPath*>(item))
+            for (CDbItem* item : MillItems(again.table)) {
+                if (const auto* path = dynamic_cast<const CDbMillPath*>(item)) {
                     EXPECT_EQ(path->GetOffsetPath(), nullptr);
+                }
+            }
         }
     }
     if (routs == 0)
