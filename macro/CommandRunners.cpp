@@ -39,9 +39,9 @@ bool Run(const tagMACKEYWORD&, std::string_view args)
 constexpr int kMillBlock = 0xB054;
 constexpr int kCmdAddMillTab = 2524;
 
-// MILL GO mode[, coordinates]: 2 places mill tabs at the points; the tool file read (0), the mill
-// path from an item (1) and the NC export (3) are not in this build; another mode is the syntax
-// error.
+// MILL GO mode[, coordinates]: 0 reads the mill tool file, 2 places mill tabs at the points, 3
+// writes the NC export layer; the mill path from an item (1) is not in this build; another mode is
+// the syntax error.
 bool MillGo(const tagMACKEYWORD&, std::string_view args)
 {
     const size_t comma = args.find(',');
@@ -51,12 +51,16 @@ bool MillGo(const tagMACKEYWORD&, std::string_view args)
         MacroError(kMacroSyntax, "MILL: Invalid 'GO' value");
     const std::int64_t mode = RoundMacroValue(EvaluateMacroExpression(first));
     switch (mode) {
+    case 0:
+        SetMacroStatus(ReadMacroMillToolFile() ? 1 : 0);
+        break;
     case 2:
         RunInteractiveFromMacro(kCmdAddMillTab, rest, false);
         break;
-    case 0:
-    case 1:
     case 3:
+        SetMacroStatus(ExportMacroNcLayer() ? 1 : 0);
+        break;
+    case 1:
         MacroMessageError("The keyword MILL is not available in this version");
         break;
     default:

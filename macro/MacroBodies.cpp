@@ -462,6 +462,7 @@ void RegisterAll()
         RegisterViewTabBodies();
         RegisterViewBodies();
         RegisterGerberExportBodies();
+        RegisterNcExportBodies();
         RegisterEnvironmentBodies();
         RegisterApertureListBodies();
         RegisterOdbImportBodies();

@@ -35,6 +35,13 @@ void RegisterLayerQueryBodies();
 void RegisterViewTabBodies();
 void RegisterViewBodies();
 void RegisterGerberExportBodies();
+void RegisterNcExportBodies();
+// The NC export layer of the settings written with the block's NC export settings; false when it
+// names no NC layer or the export failed.
+bool ExportMacroNcLayer();
+// The environment's mill tool file read into the design's "MillTools" table (found or created);
+// false without a file name or when the read failed.
+bool ReadMacroMillToolFile();
 void RegisterEnvironmentBodies();
 void RegisterApertureListBodies();
 void RegisterOdbImportBodies();

@@ -724,8 +724,12 @@ TEST_F(CommandRunnerTest, MillGoTakesItsModes)
         Run(Wrap(std::string("MILL\n") + go + "\nEND\n"));
         EXPECT_EQ(LastMacroError(), kMacroSyntax);
     }
-    Run(Wrap("MILL\nGO 3\nEND\n"));
+    // The mill path from an item is not in this build; 3 writes the NC export layer (none here).
+    Run(Wrap("MILL\nGO 1\nEND\n"));
     EXPECT_EQ(LastMacroError(), kMacroMessage);
+    Run(Wrap("SETGLOBAL $st = -1\nMILL\nGO 3\nEND\nSET $st = $$STATUS\n"));
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
     EXPECT_EQ(shell.started.size(), 1u);
 }
 
