@@ -464,6 +464,41 @@ TEST_F(ProgramTest, ABatchJobRunsADrcAndWritesItsReport)
     EXPECT_EQ(lines, errors);
 }
 
+// A drill file loaded by a batch macro, written again by EXPORTDRILL and read back onto another
+// layer: the same number of hits on both.
+TEST_F(ProgramTest, ABatchMacroExportsADrillLayerThatReadsBackTheSame)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root = other && *other ? other : PRADELIX_SHARED_TESTDATA;
+    const std::filesystem::path top = root / "gerber" / "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl";
+    const std::filesystem::path drill = root / "drill" / "kicad8-g4-arena-top" / "arena_top_12-12-PTH.drl";
+    if (!std::filesystem::exists(top) || !std::filesystem::exists(drill))
+        GTEST_SKIP() << "no shared test data";
+    const std::string written = m_folder / "Arena Back.DRL";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string macro = "MACRO Main\n"
+                              "IMPORTNC \"" + drill.string() + "\", 3\n"
+                              "EXPORTDRILL\nOUTFILE \"" + written + "\"\nLAYER 3\nGO\nEND\nSET $written = $$STATUS\n"
+                              "IMPORTNC \"" + written + "\", 4\n"
+                              "SET $l = 3\nSET $s = 0\nSET $n3 = 0\n"
+                              "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                              "REPEAT $$STATUS\n  SET $n3 = $n3 + 1\n  GETNEXTITEM\nEND\n"
+                              "SET $l = 4\nSET $s = 0\nSET $n4 = 0\n"
+                              "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                              "REPEAT $$STATUS\n  SET $n4 = $n4 + 1\n  GETNEXTITEM\nEND\n"
+                              "FILEOPEN $out, \"" + counts + "\", \"w\"\n"
+                              "FILEWRITE $out, \"%d %d %d\", $written, $n3, $n4\nFILECLOSE $out\n"
+                              "EXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", top.string(), "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    ASSERT_TRUE(std::filesystem::exists(written)) << o.log;
+    int status = -1, first = -1, back = -1;
+    std::ifstream(counts) >> status >> first >> back;
+    EXPECT_EQ(status, 1) << o.log;
+    EXPECT_GT(first, 0) << o.log;
+    EXPECT_EQ(back, first) << o.log;
+}
+
 // The add and edit commands driven by macro lines in a batch run: ADDFLASH places a flash at each
 // point, ERASE by window removes what lies in its window; the item walk counts what is left.
 TEST_F(ProgramTest, ABatchMacroAddsAndErasesItemsWithTheCommands)
