@@ -91,15 +91,6 @@ bool Method(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
-bool SortToolsBy(const tagMACKEYWORD&, std::string_view args)
-{
-    const std::int64_t n = RoundMacroValue(FirstMacroSetting(args).number);
-    if (n < 0 || n > SHRT_MAX)
-        MacroError(kMacroSyntax, "Invalid value specified.");
-    Drill().ToolSort = static_cast<std::int16_t>(n);
-    return true;
-}
-
 // A layer of the design from 1, stored from 0; anything else stops the macro.
 int LayerNumber(std::string_view args)
 {
@@ -166,7 +157,6 @@ constexpr tagNCLINE kSettingLines[] = {
     {"SWATH", Swath},
     {"METHOD", Method},
     {"SORT", Method},
-    {"SORTTOOLSBY", SortToolsBy},
     {"LAYER", Layer},
     {"MERGELAYER", MergeLayer},
     {"PREMERGELAYER", MergeLayer},
