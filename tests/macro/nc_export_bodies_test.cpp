@@ -93,7 +93,7 @@ TEST_F(NcExportBodiesTest, GoWritesTheLayerUnderOutFileAsWritten)
     EXPECT_EQ(GetDesignEnv().NcInfo.Layer, 3);
     EXPECT_EQ(GetDesignEnv().NcInfo.SortType, kNcSortY);
 
-    // Two GO lines write twice; MILL GO 3 writes the same way.
+    // MILL GO 3 writes the same way.
     fs::remove(out);
     ASSERT_EQ(Body("MILL\nGO 3\nEND\n"), 0) << LastMacroErrorMessage();
     EXPECT_EQ(Number("st"), 1);
@@ -149,6 +149,15 @@ TEST_F(NcExportBodiesTest, NoNcLayerWritesNothingAndSaysSo)
     ASSERT_EQ(Body("EXPORTNC\nOUTFILE \"" + out + "\"\nLAYER 1\nGO\nEND\n"), 0) << LastMacroErrorMessage();
     EXPECT_EQ(Number("st"), 0);
     EXPECT_FALSE(fs::exists(out));
+
+    // A folder that is not there: the export fails, the macro goes on.
+    NcLayer();
+    const std::string lost = Folder() + "/missing/board.drl";
+    ASSERT_EQ(Body("SETGLOBAL $after = 0\nEXPORTDRILL\nOUTFILE \"" + lost + "\"\nLAYER 4\nGO\nEND\nSET $after = 1\n"), 0)
+        << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
+    EXPECT_EQ(Number("after"), 1);
+    EXPECT_FALSE(fs::exists(lost));
 }
 
 TEST_F(NcExportBodiesTest, MillGoZeroReadsTheToolFileIntoMillTools)
