@@ -329,7 +329,7 @@ public:
 class CDXFHatchBoundaryEllArcEdge : public CDXFHatchBoundaryEdge {
 public:
     // Recursion depth of the arc approximation; deeper pieces are added as they are.
-    static constexpr int kMaxDepth = 24;
+    static constexpr int kMaxDepth = 16;
 
     double m_cx = 0, m_cy = 0;
     TPt<double> m_major;
