@@ -121,6 +121,14 @@ TEST_F(DxfReaderTest, PolylinesAndTheirClosingVertex)
     EXPECT_EQ(heavy.m_vertices[1].m_location.x, 2);
 }
 
+TEST_F(DxfReaderTest, VertexValueBeforeTheFirstVertexDropsOnlyThatPolyline)
+{
+    ASSERT_TRUE(ReadText(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "20", "5", "10", "1", "20", "2", "0",
+                              "LINE", "10", "7", "0", "ENDSEC", "0", "EOF"})));
+    ASSERT_EQ(m_reader.ModelSpace().m_entities.size(), 1u);
+    EXPECT_EQ(Entity<CDXFLine>(0).m_start.x, 7);
+}
+
 TEST_F(DxfReaderTest, SplineCountsAreWhatWasRead)
 {
     ASSERT_TRUE(ReadText(Dxf({"0",  "SECTION", "2",  "ENTITIES", "0",  "SPLINE", "71", "3",  "72", "99", "73", "1",

@@ -893,6 +893,9 @@ bool CDXFReader::ReadLWPolyline(CDXFBlock& c)
 {
     CDXFLWPolyline e;
     CDXFReader& r = *this;
+    // Vertex values before the first vertex spoil this entity only: it is dropped and the
+    // entities after it are read.
+    bool orphan = false;
     if (!ReadCodes(r, e, [&](int code) {
             switch (code) {
             case 10: {
@@ -900,8 +903,11 @@ bool CDXFReader::ReadLWPolyline(CDXFBlock& c)
                 return D(r, e.m_vertices.back().m_location.x);
             }
             case 20: case 40: case 41: case 42: {
-                if (e.m_vertices.empty())
-                    return -1;
+                if (e.m_vertices.empty()) {
+                    orphan = true;
+                    double ignored = 0;
+                    return D(r, ignored);
+                }
                 CDXFVertex& v = e.m_vertices.back();
                 return D(r, code == 20 ? v.m_location.y : code == 40 ? v.m_startWidth
                                                         : code == 41 ? v.m_endWidth : v.m_bulge);
@@ -914,6 +920,8 @@ bool CDXFReader::ReadLWPolyline(CDXFBlock& c)
             return Extrusion(r, code, e.m_extrusion);
         }))
         return false;
+    if (orphan)
+        return true;
     CloseVertices(e.m_flags, e.m_vertices);
     CDXFPolyline pl;
     pl.AssignFromLWPolyline(e);
