@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
