@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
+#include "layers/AppDesignTables.h"
 #include "io/import/cam350/Cam350Read.h"
 #include "native/DesignTableFixture.h"
 
@@ -16,10 +18,15 @@ protected:
     void SetUp() override
     {
         DesignTableFixture::SetUp();
+        SetDefaultLayerCount(32);
         m_table = &NewTable();
-        while (m_table->GetCount() < 32)
-            m_table->Grow(32);
         SetCurrentLayerTable(m_table);
+        SetDesignTables(&m_designTables);
+    }
+    void TearDown() override
+    {
+        SetDesignTables(nullptr);
+        DesignTableFixture::TearDown();
     }
 
     // The header every database starts with.
@@ -47,6 +54,7 @@ protected:
         return n;
     }
 
+    CAppDesignTables m_designTables;
     CLayerTable* m_table = nullptr;
     std::unique_ptr<cam350::CCam350Reader> m_reader;
 };
