@@ -1,0 +1,118 @@
+// CAM350 drawn items: lines, arcs, circles and polygons on the modal aperture and layer.
+#include <gtest/gtest.h>
+
+#include "Cam350Fixture.h"
+#include "layers/Layer.h"
+#include "model/ArcItem.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/PolyItem.h"
+
+namespace {
+
+class Cam350Items : public Cam350Test {
+protected:
+    CLayer* L0() { return m_table->GetLayer(0); }
+    int Count() { return L0()->CountItems(false, ITEM_LIST_END); }
+};
+
+TEST_F(Cam350Items, TwoPointsDrawMorePointsOutline)
+{
+    ASSERT_TRUE(Read(Header() + "LAYER 0\nAPERID 1\nLINE 2 0 0 500 0 1\nLINE 3 0 0 500 0 500 500 1\n"));
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(L0()->GetItem(0)->GetType(), ITEM_DRAW);
+    EXPECT_EQ(L0()->GetItem(0)->GetDCodeValue(), 11);
+    const auto* poly = dynamic_cast<const CDbPoly*>(L0()->GetItem(1));
+    ASSERT_NE(poly, nullptr);
+    EXPECT_FALSE(poly->GetOutline()->IsPositive());
+}
+
+TEST_F(Cam350Items, ANegativeApertureMillsWithItsTool)
+{
+    ASSERT_TRUE(Read(Header() + "*LAYERSWID\n0 rout 10 1 2 0\n*END_LAYERS\nLAYER 0\nAPERID -3\n"
+                                "LINE 3 0 0 500 0 500 500 1\n"));
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(L0()->GetItem(0)->GetType(), ITEM_MILL_PATH);
+    EXPECT_EQ(L0()->GetItem(0)->GetTool(), 3);
+}
+
+TEST_F(Cam350Items, CircleIsAnArcFromItsRightPointToItself)
+{
+    ASSERT_TRUE(Read(Header() + "LAYER 0\nAPERID 1\nCIRC 0 0 500 1\nARC 0 0 500 0 0 500 0 1\n"));
+    ASSERT_EQ(Count(), 2);
+    const auto* arc = dynamic_cast<const CDbArc*>(L0()->GetItem(0));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->GetStart(), TPt<int>(100, 0));
+    EXPECT_EQ(arc->GetEnd(), TPt<int>(100, 0));
+    EXPECT_EQ(arc->GetCentre(), TPt<int>(0, 0));
+}
+
+TEST_F(Cam350Items, AVertexCountWithAReadsThreeIntegersAVertex)
+{
+    ASSERT_TRUE(Read(Header() + "LAYER 0\nAPERID 1\nLINE 3A 0 0 9 500 0 9 500 500 9 1\nLINE 2 0 0 5 5 1\n"));
+    ASSERT_EQ(Count(), 2);
+    const auto* poly = dynamic_cast<const CDbPoly*>(L0()->GetItem(0));
+    ASSERT_NE(poly, nullptr);
+    EXPECT_EQ(poly->GetOutline()->GetCount(), 3);
+}
+
+TEST_F(Cam350Items, RasterPolygonIsFilledWithItsVoids)
+{
+    const std::string text = Header() +
+                             "LAYER 0\nAPERID 1\nPOLYGON 4 0 0 1000 0 1000 1000 0 1000 1\nPOLYTYPE 0\n"
+                             "POLYVOIDS\nPOLYGON 3 100 100 200 100 200 200 1\nENDPOLYVOIDS\n"
+                             "LINE 2 0 0 5 5 1\n";
+    ASSERT_TRUE(Read(text));
+    ASSERT_EQ(Count(), 2);
+    const auto* poly = dynamic_cast<const CDbPoly*>(L0()->GetItem(0));
+    ASSERT_NE(poly, nullptr);
+    EXPECT_TRUE(poly->GetOutline()->IsPositive());
+    EXPECT_TRUE(poly->GetOutline()->IsClosed());
+    EXPECT_EQ(poly->GetVoidCount(), 1);
+}
+
+TEST_F(Cam350Items, StrokedPolygonGivesItsOutlinesAndFillDraws)
+{
+    const std::string text = Header() +
+                             "LAYER 0\nAPERID 1\nPOLYGON 4 0 0 1000 0 1000 1000 0 1000 1\nPOLYTYPE 1\n"
+                             "POLYVOIDS\nPOLYGON 3 100 100 200 100 200 200 1\nPOLYGON 3 300 300 400 300 400 400 1\n"
+                             "ENDPOLYVOIDS\nPOLYFILLS\nLINE 2 0 0 1000 0 1\nLINE 3 0 0 1 1 2 2 1\nENDPOLYFILLS\n";
+    ASSERT_TRUE(Read(text));
+    int polys = 0, draws = 0;
+    for (int i = 0; i < Count(); ++i) {
+        polys += L0()->GetItem(i)->GetType() == ITEM_POLY ? 1 : 0;
+        draws += L0()->GetItem(i)->GetType() == ITEM_DRAW ? 1 : 0;
+    }
+    EXPECT_EQ(polys, 3);
+    EXPECT_EQ(draws, 1);
+}
+
+TEST_F(Cam350Items, FlashPolygonKeepsOnlyItsFlashes)
+{
+    const std::string text = Header() +
+                             "LAYER 0\nAPERID 1\nPOLYGON 3 0 0 1000 0 1000 1000 1\nPOLYTYPE 1\n"
+                             "POLYDCODES 2 0 0 0 1 500 500 0 30000\n";
+    ASSERT_TRUE(Read(text));
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(L0()->GetItem(0)->GetType(), ITEM_FLASH);
+    EXPECT_EQ(L0()->GetItem(0)->GetDCodeValue(), 11);
+    EXPECT_EQ(L0()->GetItem(1)->GetDCodeValue(), 0);  // beyond 29999
+}
+
+TEST_F(Cam350Items, DroppedPolygonSkipsItsVoids)
+{
+    const std::string text = Header() +
+                             "LAYER 0\nAPERID 1\nPOLYGON 3 0 0 1000 0 1000 1000 1\nPOLYTYPE 2\n"
+                             "POLYVOIDS\nPOLYGON 3 100 100 200 100 200 200 1\nENDPOLYVOIDS\nLINE 2 0 0 5 5 1\n";
+    ASSERT_TRUE(Read(text));
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(L0()->GetItem(0)->GetType(), ITEM_DRAW);
+}
+
+TEST_F(Cam350Items, NoStepAndRepeatNoFlag)
+{
+    ASSERT_TRUE(Read(Header() + "LAYER 0\nAPERID 1\nLINE 2 0 0 5 5 0\n"));
+    EXPECT_EQ(L0()->GetItem(0)->GetFlags() & 0x100u, 0u);
+}
+
+}  // namespace
