@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "Cam350Fixture.h"
+#include "appsvc/Env.h"
+#include "layers/LayerSet.h"
 #include "layers/Layer.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
@@ -113,6 +115,65 @@ TEST_F(Cam350Items, NoStepAndRepeatNoFlag)
 {
     ASSERT_TRUE(Read(Header() + "LAYER 0\nAPERID 1\nLINE 2 0 0 5 5 0\n"));
     EXPECT_EQ(L0()->GetItem(0)->GetFlags() & 0x100u, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Cam350StepRepeatGrid, OffsetsFormOneRegularGrid)
+{
+    struct Case {
+        std::vector<TPt<int>> offsets;
+        bool ok;
+        int columns, rows, xStep, yStep;
+    } cases[] = {
+        {{{0, 0}, {100, 0}, {200, 0}}, true, 3, 1, 100, 0},
+        {{{0, 0}, {-100, 0}, {-200, 0}}, true, 3, 1, -100, 0},
+        {{{0, 0}, {100, 0}, {250, 0}}, false, 0, 0, 0, 0},
+        {{{0, 0}, {100, 0}, {203, 0}}, true, 3, 1, 100, 0},
+        {{{0, 0}, {0, 50}, {100, 0}, {100, 50}}, true, 2, 2, 100, 50},
+    };
+    for (const Case& c : cases) {
+        cam350::StepRepeatGrid g;
+        ASSERT_EQ(cam350::BuildStepRepeatGrid(c.offsets, g), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(g.columns, c.columns);
+        EXPECT_EQ(g.rows, c.rows);
+        EXPECT_EQ(g.xStep, c.xStep);
+        EXPECT_EQ(g.yStep, c.yStep);
+    }
+}
+
+class Cam350StepRepeat : public Cam350Test {};
+
+TEST_F(Cam350StepRepeat, ItemsAfterTheDefinitionAreMarked)
+{
+    // Offsets in file units: five to a database unit.
+    const std::string text = Header() +
+                             "LAYER 0\nAPERID 1\nLINE 2 0 0 5 5 0\n"
+                             "*STEP&REPEAT\nSTEP_REPEAT 1 0 0\nSTEP_REPEAT 1 500 0\nSTEP_REPEAT 1 1015 0\n"
+                             "*END_STEP&REPEAT\n"
+                             "LINE 2 0 0 5 5 0\nLINE 2 0 0 5 5 1\n";
+    ASSERT_TRUE(Read(text));
+    const CLayer* l = m_table->GetLayer(0);
+    EXPECT_EQ(l->GetItem(0)->GetFlags() & 0x100u, 0u);
+    EXPECT_EQ(l->GetItem(1)->GetFlags() & 0x100u, 0x100u);
+    EXPECT_EQ(l->GetItem(2)->GetFlags() & 0x100u, 0u);
+    EXPECT_EQ(GetDesignEnv().Panels[1].Columns, 3);
+    EXPECT_EQ(GetDesignEnv().Panels[1].ImageSpacingX, 100);
+    EXPECT_EQ(l->Virtual, 1);
+    EXPECT_NE(m_table->GetLayerSets()->FindByName("Cam350_SR_Set"), nullptr);
+}
+
+TEST_F(Cam350StepRepeat, IrregularAndNestedGridsFail)
+{
+    EXPECT_FALSE(Read(Header() + "*STEP&REPEAT\nSTEP_REPEAT 1 0 0\nSTEP_REPEAT 1 500 0\nSTEP_REPEAT 1 1250 0\n"
+                                 "*END_STEP&REPEAT\n"));
+    EXPECT_TRUE(Logged("Error processing Step and Repeat definition, unable to load file."));
+    EXPECT_FALSE(Read(Header() + "*STEP&REPEAT\nSTEP_REPEAT 1 0 0\nSTEP_REPEAT 2 500 0\n*END_STEP&REPEAT\n"));
+    EXPECT_TRUE(Logged("Nested step & repeat not supported."));
 }
 
 }  // namespace

@@ -842,7 +842,7 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
             return SkipLine();
         return SkipLaterBlock(entry, word, "text styles");
     case Kw::ks_STEP_AND_REPEAT:
-        return SkipLaterBlock(entry, word, "step and repeat grids");
+        return ReadStepRepeat();
     case Kw::kUNDO:
     case Kw::kCOMPOSITE_VIEW:
     case Kw::kFEXT:

@@ -109,6 +109,13 @@ int ApSubtypeFromName(std::string_view word);
 // The undefined aperture's size for a parameter set.
 int UndefinedApertureSize(const CCam350ApParams& p);
 
+// A regular step-and-repeat grid from the offsets of its copies (database units); false when
+// they form none (a remainder of 5 units or more).
+struct StepRepeatGrid {
+    int columns = 1, rows = 1, xStep = 0, yStep = 0;
+};
+bool BuildStepRepeatGrid(const std::vector<TPt<int>>& offsets, StepRepeatGrid& grid);
+
 // Whether the file is a CAM350 database; opens and closes it itself, reports nothing.
 bool IsCam350File(const std::string& path);
 // The same test on text (a file's first bytes): complete words only.
@@ -180,6 +187,7 @@ private:
     void ReportFailure(const std::string& text);
     int SkipLaterBlock(const KeywordEntry* entry, const std::string& word, const char* what);
 
+    int ReadStepRepeat();
     // layers
     int ReadLayerRecords(int form);
     int CreateLayers();
@@ -238,6 +246,7 @@ private:
     double m_version = 0;
     bool m_unknownMet = false;
     bool m_stepRepeat = false;
+    int m_stepRepeatNumber = -1;
     std::set<std::string> m_skippedKinds;  // one information line per kind
     std::string m_cutRecord;  // the record that end of input cut
     bool m_prevUndo = false;
