@@ -4,6 +4,8 @@
 #include "Cam350Fixture.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
 
 namespace {
 
@@ -141,6 +143,70 @@ TEST_F(Cam350Apertures, ACutBlockFailsAndKeepsWhatWasRead)
 {
     EXPECT_FALSE(Read(Header() + "*APERTURES2 2\n10 Round d:500\n11 Square"));
     EXPECT_NE(At(10), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class Cam350CustomAps : public Cam350Test {
+protected:
+    CCustomAp* Def(const char* name)
+    {
+        CApertureList* list = m_table->GetApertureList();
+        const int i = list->FindCustomAp(name);
+        return i < 0 ? nullptr : list->Definitions()[static_cast<std::size_t>(i)];
+    }
+};
+
+TEST_F(Cam350CustomAps, PrimitivesAreRelativeToTheAnchor)
+{
+    ASSERT_TRUE(Read(Header() + "FILL 0\nWIDTH 50\n*CAP pad1\nANCHOR 500 500\nLINE 2 600 500 1100 500 1\n*END_CAP\n"));
+    CCustomAp* def = Def("pad1");
+    ASSERT_NE(def, nullptr);
+    ASSERT_NE(def->graphic, nullptr);
+    const auto* line = dynamic_cast<const tagADLINE*>(def->graphic->Head());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->x1, 20);
+    EXPECT_EQ(line->y1, 0);
+    EXPECT_EQ(line->x2, 120);
+    EXPECT_EQ(line->width, 10);
+    EXPECT_EQ(line->exposure, 1);
+    EXPECT_EQ(line->next, nullptr);
+}
+
+TEST_F(Cam350CustomAps, OutlinedLinesHaveRoundJoints)
+{
+    ASSERT_TRUE(Read(Header() + "FILL 130\nWIDTH 50\n*CAP pad2\nLINE 3 0 0 500 0 500 500 1\n*END_CAP\n"));
+    std::vector<int> kinds;
+    for (const tagADPRIM* p = Def("pad2")->graphic->Head(); p; p = p->next)
+        kinds.push_back(p->type);
+    EXPECT_EQ(kinds, (std::vector<int>{ADP_CIRCLE, ADP_LINE, ADP_CIRCLE, ADP_LINE, ADP_CIRCLE}));
+    EXPECT_EQ(dynamic_cast<const tagADCIRCLE*>(Def("pad2")->graphic->Head())->exposure, 0);  // FILL bit 1
+}
+
+TEST_F(Cam350CustomAps, ArcDirections)
+{
+    EXPECT_EQ(cam350::DirectionAngle({0, 0}, {0, -10}), 270000);
+    EXPECT_EQ(cam350::DirectionAngle({0, 0}, {-10, 0}), 180000);
+    EXPECT_EQ(cam350::DirectionAngle({0, 0}, {10, 0}), 0);
+    EXPECT_EQ(cam350::DirectionAngle({0, 0}, {0, 10}), 90000);
+}
+
+TEST_F(Cam350CustomAps, ACutBlockKeepsItsPrimitivesAndFails)
+{
+    EXPECT_FALSE(Read(Header() + "*CAP cut\nCIRC 0 0 500 1\n"));
+    EXPECT_TRUE(Logged("Unexpected end of file, unable to load file."));
+    ASSERT_NE(Def("cut"), nullptr);
+    ASSERT_NE(Def("cut")->graphic->Head(), nullptr);
+    EXPECT_EQ(dynamic_cast<const tagADCIRCLE*>(Def("cut")->graphic->Head())->diameter, 200);
+}
+
+TEST_F(Cam350CustomAps, AperturesReferToDefinitionsByName)
+{
+    ASSERT_TRUE(Read(Header() + "*CAP shape1\nCIRC 0 0 500 1\n*END_CAP\n*END_CAP_LIBRARY\n"
+                                "*APERTURES2 1\n40 Custom nm:shape1 w:500\n*END_APERTURES\n"));
+    EXPECT_EQ(m_table->GetApertureList()->GetAt(40)->GetShapeType(), ApShapeCustom);
 }
 
 }  // namespace

@@ -819,8 +819,10 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_PE_PARAMETERS:
         return SkipLaterBlock(entry, word, "panel images and settings");
     case Kw::ks_CAP:
+        return ReadCustomAperture();
     case Kw::ks_END_CAP_LIBRARY:
-        return SkipLaterBlock(entry, word, "custom apertures");
+        FinishCustomLibrary();
+        return kDone;
     case Kw::ks_FONTS:
         return SkipLaterBlock(entry, word, "fonts");
     case Kw::ks_PADS:

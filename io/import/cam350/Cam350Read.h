@@ -116,6 +116,9 @@ struct StepRepeatGrid {
 };
 bool BuildStepRepeatGrid(const std::vector<TPt<int>>& offsets, StepRepeatGrid& grid);
 
+// The direction from the centre to the point, thousandths of a degree from 0 to 359999.
+int DirectionAngle(const TPt<int>& centre, const TPt<int>& to);
+
 // Whether the file is a CAM350 database; opens and closes it itself, reports nothing.
 bool IsCam350File(const std::string& path);
 // The same test on text (a file's first bytes): complete words only.
@@ -188,6 +191,8 @@ private:
     int SkipLaterBlock(const KeywordEntry* entry, const std::string& word, const char* what);
 
     int ReadStepRepeat();
+    int ReadCustomAperture();
+    void FinishCustomLibrary();
     // layers
     int ReadLayerRecords(int form);
     int CreateLayers();
