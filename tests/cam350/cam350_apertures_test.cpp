@@ -12,6 +12,12 @@ namespace {
 class Cam350Apertures : public Cam350Test {
 protected:
     CAperture* At(int d) { return m_table->GetApertureList()->GetAt(d); }
+    CCustomAp* Def(const char* name)
+    {
+        CApertureList* list = m_table->GetApertureList();
+        const int i = list->FindCustomAp(name);
+        return i < 0 ? nullptr : list->Definitions()[static_cast<std::size_t>(i)];
+    }
     bool ReadV2(const std::string& records, int count = 1)
     {
         return Read(Header() + "*APERTURES2 " + std::to_string(count) + "\n" + records + "*END_APERTURES\n");
@@ -149,15 +155,7 @@ TEST_F(Cam350Apertures, ACutBlockFailsAndKeepsWhatWasRead)
 
 namespace {
 
-class Cam350CustomAps : public Cam350Test {
-protected:
-    CCustomAp* Def(const char* name)
-    {
-        CApertureList* list = m_table->GetApertureList();
-        const int i = list->FindCustomAp(name);
-        return i < 0 ? nullptr : list->Definitions()[static_cast<std::size_t>(i)];
-    }
-};
+class Cam350CustomAps : public Cam350Apertures {};
 
 TEST_F(Cam350CustomAps, PrimitivesAreRelativeToTheAnchor)
 {
@@ -207,6 +205,66 @@ TEST_F(Cam350CustomAps, AperturesReferToDefinitionsByName)
     ASSERT_TRUE(Read(Header() + "*CAP shape1\nCIRC 0 0 500 1\n*END_CAP\n*END_CAP_LIBRARY\n"
                                 "*APERTURES2 1\n40 Custom nm:shape1 w:500\n*END_APERTURES\n"));
     EXPECT_EQ(m_table->GetApertureList()->GetAt(40)->GetShapeType(), ApShapeCustom);
+}
+
+}  // namespace
+
+namespace {
+
+class Cam350DrawnShapes : public Cam350CustomAps {};
+
+TEST_F(Cam350DrawnShapes, CrossBarsCrossAtTheOrigin)
+{
+    ASSERT_TRUE(ReadV2("25 Cross w:1000 h:1000 hs:100 vs:100 hx:50 vx:50 se:1\n"));
+    ASSERT_EQ(At(25)->GetShapeType(), ApShapeCustom);
+    CCustomAp* def = Def("Cross_25");
+    ASSERT_NE(def, nullptr);
+    std::vector<ADBox> boxes;
+    for (const tagADPRIM* p = def->graphic->Head(); p; p = p->next)
+        boxes.push_back(p->GetExtents());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].x2 - boxes[0].x1, 200);
+    EXPECT_EQ(boxes[0].y2 - boxes[0].y1, 20);
+    EXPECT_EQ(boxes[1].x2 - boxes[1].x1, 20);
+    EXPECT_EQ(boxes[1].y2 - boxes[1].y1, 200);
+    EXPECT_EQ(boxes[0].x1 + boxes[0].x2, 0);
+    EXPECT_EQ(boxes[1].y1 + boxes[1].y2, 0);
+}
+
+TEST_F(Cam350DrawnShapes, HomePlateHasItsFiveCorners)
+{
+    ASSERT_TRUE(ReadV2("26 HomePlate HomePlate w:1000 h:500 cs:100\n"));
+    const auto* poly = dynamic_cast<const tagADPOLYGON*>(Def("HomePlate_26")->graphic->Head());
+    ASSERT_NE(poly, nullptr);
+    EXPECT_EQ(poly->n, 5);  // five corners and the closing one
+    EXPECT_EQ(poly->pts[3].x, 100);
+    EXPECT_EQ(poly->pts[3].y, 0);
+}
+
+TEST_F(Cam350DrawnShapes, WhatCannotBeMadeIsUndefinedWithItsErrorLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"27 DPack w:1000 h:500 hn:0 vn:2\n", "DCode 27: Unable to create DPack aperture, undefined aperture created."},
+        {"28 Cross w:1000 h:1000 hs:0 vs:0\n", "DCode 28: Unable to create Cross aperture, undefined aperture created."},
+        {"29 HomePlate RadiusHP w:1000 h:500\n",
+         "DCode 29: Unable to create Radiuse Home Plate aperture, undefined aperture created."},
+    };
+    for (const auto& [line, message] : cases) {
+        ASSERT_TRUE(ReadV2(line)) << line;
+        EXPECT_TRUE(Logged(message)) << line;
+    }
+    EXPECT_EQ(At(27)->GetShapeType(), ApShapeUndef);
+    EXPECT_EQ(At(27)->GetWidth(), 200);
+}
+
+TEST_F(Cam350DrawnShapes, DualPackPadsInColumnsAndRows)
+{
+    ASSERT_TRUE(ReadV2("30 DPack w:1000 h:500 hn:2 vn:3 hg:100 vg:50 a:90\n"));
+    int pads = 0;
+    for (const tagADPRIM* p = Def("DPack_30")->graphic->Head(); p; p = p->next)
+        ++pads;
+    EXPECT_EQ(pads, 6);
+    EXPECT_EQ(At(30)->GetRotationField(), 90000);
 }
 
 }  // namespace

@@ -336,9 +336,8 @@ int CCam350Reader::ReadApertures2()
         }
         const int rot = p.a;
         CAperture* ap = nullptr;
+        // A drawn shape that could not be made: an undefined aperture and its error line.
         const auto drawn = [&](const char* failure) {
-            // The drawn shapes are built from geometry by a later version; until then the D-code
-            // holds an undefined aperture and the log says so.
             ApertureError(failure, dcode);
             ap = new CApUndef(UndefinedApertureSize(p));
         };
@@ -454,9 +453,13 @@ int CCam350Reader::ReadApertures2()
         case 18:
             switch (sub) {
             case 12:
-                drawn("DCode %d: Unable to create Inverted Home Plate aperture, undefined aperture created.");
+                if (!MakeHomePlateAperture(dcode, p, 1))
+                    drawn("DCode %d: Unable to create Inverted Home Plate aperture, undefined aperture created.");
                 break;
-            case 13: drawn("DCode %d: Unable to create Flat Home Plate aperture, undefined aperture created."); break;
+            case 13:
+                if (!MakeHomePlateAperture(dcode, p, 2))
+                    drawn("DCode %d: Unable to create Flat Home Plate aperture, undefined aperture created.");
+                break;
             case 14:
                 drawn("DCode %d: Unable to create Radiused Inverted Home Plate aperture, undefined aperture "
                       "created.");
@@ -464,19 +467,36 @@ int CCam350Reader::ReadApertures2()
             case 15:
                 drawn("DCode %d: Unable to create Radiuse Home Plate aperture, undefined aperture created.");
                 break;
-            default: drawn("DCode %d: Unable to create Home Plate aperture, undefined aperture created."); break;
+            default:
+                if (!MakeHomePlateAperture(dcode, p, 0))
+                    drawn("DCode %d: Unable to create Home Plate aperture, undefined aperture created.");
+                else if (sub != 11)
+                    ApertureError("DCode %d: Unknown Home Plate aperture subtype \"%s\" specified, home plate "
+                                  "created.",
+                                  dcode, subWord);
+                break;
             }
             break;
-        case 19: drawn("DCode %d: Unable to create Cross aperture, undefined aperture created."); break;
-        case 20: drawn("DCode %d: Unable to create Dogbone aperture, undefined aperture created."); break;
-        case 21: drawn("DCode %d: Unable to create DPack aperture, undefined aperture created."); break;
+        case 19:
+            if (!MakeBarAperture(dcode, p, false))
+                drawn("DCode %d: Unable to create Cross aperture, undefined aperture created.");
+            break;
+        case 20:
+            if (!MakeBarAperture(dcode, p, true))
+                drawn("DCode %d: Unable to create Dogbone aperture, undefined aperture created.");
+            break;
+        case 21:
+            if (!MakeDPackAperture(dcode, p))
+                drawn("DCode %d: Unable to create DPack aperture, undefined aperture created.");
+            break;
         default:
             ap = new CApUndef(UndefinedApertureSize(p));
             ApertureError("DCode %d: Unknown aperture shape \"%s\" specified, undefined aperture created.", dcode,
                           shapeWord);
             break;
         }
-        SetAperture(dcode, ap);
+        if (ap)
+            SetAperture(dcode, ap);
     }
     return kDone;
 }

@@ -19,6 +19,7 @@ class CLayerTable;
 class CLayer;
 class CAperture;
 class CDbPoly;
+struct tagADPRIM;
 
 namespace cam350 {
 
@@ -205,6 +206,11 @@ private:
     int ReadApertures2();
     int ReadApParams(CCam350ApParams& params, std::string& unknown);
     bool SetAperture(int dcode, CAperture* ap);
+    // drawn shapes: false when the shape could not be made (the D-code is then untouched)
+    bool DefineDrawnAperture(int dcode, const char* shape, std::vector<tagADPRIM*> prims, int rotation);
+    bool MakeBarAperture(int dcode, const CCam350ApParams& p, bool dogBone);
+    bool MakeDPackAperture(int dcode, const CCam350ApParams& p);
+    bool MakeHomePlateAperture(int dcode, const CCam350ApParams& p, int kind);
     // items
     int ReadLine(bool teardrop);
     int ReadArc();
