@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "Cam350Fixture.h"
 #include "appsvc/Env.h"
@@ -176,6 +177,51 @@ TEST_F(Cam350Frame, HugeCountsAreFormatErrors)
     for (const char* b : bad) {
         EXPECT_FALSE(Read(Header() + "LAYER 0\n" + b)) << b;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string FixtureText()
+{
+    std::ifstream in(PRADELIX_TEST_DATA "/cam350/board.cam", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Cut at every byte, the fixture ends its load with a result: no crash, no overread; a cut
+// inside a record or a block fails the load.
+TEST_F(Cam350Frame, TheFixtureCutAnywhereEndsTheLoad)
+{
+    const std::string text = FixtureText();
+    ASSERT_FALSE(text.empty());
+    ASSERT_TRUE(Read(text));
+    int failed = 0;
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        ResetLogList();
+        failed += Read(text.substr(0, n)) ? 0 : 1;
+    }
+    EXPECT_GT(failed, 0);
+}
+
+TEST_F(Cam350Frame, UnknownWordsInEveryBlockAreLoggedAndSkipped)
+{
+    const std::string text = Header() +
+                             "*LAYER_SETS\nQQ 1 2\nLAYER_SET 1 0 -1 s\nQQ 3\nEND_LAYER_SET\n*END_LAYER_SETS\n"
+                             "*CAP c\nQQ 4\n*END_CAP\n"
+                             "*STEP&REPEAT\nQQ 5\n*END_STEP&REPEAT\n"
+                             "LAYER 0\nPOLYGON 3 0 0 5 0 5 5 1\nPOLYTYPE 1\nQQ 6\nPOLYVOIDS\nQQ 7\nENDPOLYVOIDS\n"
+                             "POLYFILLS\nQQ 8\nENDPOLYFILLS\n";
+    ASSERT_TRUE(Read(text));
+    for (int context : {12, 11, 6, 10, 5, 3, 4})
+        EXPECT_TRUE(Logged("Unknown Format, Id " + std::to_string(context) + ", Buffer: QQ")) << context;
+}
+
+TEST_F(Cam350Frame, AMillionCharacterWordFailsTheLoad)
+{
+    EXPECT_FALSE(Read(Header() + std::string(1000000, 'w') + "\n"));
+    EXPECT_TRUE(Logged("Read buffer overflow, unable to load file."));
+    EXPECT_FALSE(Read(Header() + "*LAYER_SETS\n" + std::string(1000000, 'w') + "\n*END_LAYER_SETS\n"));
 }
 
 }  // namespace

@@ -138,3 +138,22 @@ TEST_F(Cam350Layers, CurrentLayer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Cam350Layers, NcLayersTakeTheToolTableOfTheirKind)
+{
+    m_table->NewNCToolTable("DrillTools", 0);
+    INcToolTable* test = m_table->NewNCToolTable("TestTools", 0);
+    INcToolTable* mill = m_table->NewNCToolTable("MillTools", 1);
+    const std::string text = Header() +
+                             "*LAYERSWID2\n0 drill 9 1 2 0 0\n1 probes 15 1 2 0 1\n2 rout 10 1 2 0 0\n"
+                             "3 top 0 1 2 0 0\n*END_LAYERS\n";
+    ASSERT_TRUE(Read(text));
+    EXPECT_EQ(m_table->GetLayer(0)->GetToolTableEntry(), m_table->FindToolTableEntry("DrillTools"));
+    EXPECT_EQ(m_table->GetLayer(1)->GetToolTableEntry(), test);
+    EXPECT_EQ(m_table->GetLayer(2)->GetToolTableEntry(), mill);
+    EXPECT_EQ(m_table->GetLayer(3)->GetToolTableEntry(), nullptr);
+}
+
+}  // namespace

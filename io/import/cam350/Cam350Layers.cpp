@@ -212,6 +212,28 @@ int CCam350Reader::CreateLayers()
     return kDone;
 }
 
+void CCam350Reader::AssignNcToolTables()
+{
+    for (const auto& [number, info] : m_layers) {
+        if (info.target < 0 || info.target >= m_design.GetCount())
+            continue;
+        CLayer* layer = m_design.GetLayer(info.target);
+        if (layer->Type != LT_NC)
+            continue;
+        const char* name = nullptr;
+        if (info.kind == 9 || info.kind == 15)
+            name = info.test ? "TestTools" : "DrillTools";
+        else if (info.kind == 10)
+            name = "MillTools";
+        if (!name)
+            continue;
+        // A name the design has no table of leaves the layer's own table.
+        INcToolTable* table = m_design.FindToolTableEntry(name);
+        if (table && table != layer->GetToolTableEntry())
+            layer->SetNCToolTable(table);
+    }
+}
+
 int CCam350Reader::ReadImportFileNames()
 {
     std::string word;

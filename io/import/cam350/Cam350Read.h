@@ -201,6 +201,8 @@ private:
     int ReadLayerSets();
     int ReadLayerSet();
     int ReadCurrentLayer();
+    // NC layers take the design's tool table of their kind.
+    void AssignNcToolTables();
     // apertures
     int ReadApertures1();
     int ReadApertures2();
