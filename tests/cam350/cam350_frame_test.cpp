@@ -225,3 +225,25 @@ TEST_F(Cam350Frame, AMillionCharacterWordFailsTheLoad)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Cam350Frame, CurrentApertureOnlyWhenTheFileDefinedIt)
+{
+    GetDesignEnv().CurrentDcode = 0;
+    ASSERT_TRUE(Read(Header() + "*APERTURES2 1\n11 Round d:500\n*END_APERTURES\nCURRENT_APERID 5\n"));
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 0);  // D15 was not defined
+    ASSERT_TRUE(Read(Header() + "*APERTURES2 1\n11 Round d:500\n*END_APERTURES\nCURRENT_APERID 1\n"));
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 11);
+}
+
+TEST_F(Cam350Frame, AngleParametersIgnoreTheLocale)
+{
+    double v = 0;
+    EXPECT_TRUE(cam350::ParseRealText("+1.5", v));
+    EXPECT_EQ(v, 1.5);
+    EXPECT_FALSE(cam350::ParseRealText("nan", v));
+    EXPECT_FALSE(cam350::ParseRealText("", v));
+}
+
+}  // namespace

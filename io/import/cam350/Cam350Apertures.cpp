@@ -73,10 +73,7 @@ int CountValue(std::string_view v)
 int AngleValue(std::string_view v)
 {
     double d = 0;
-    const std::string text(v);
-    char* end = nullptr;
-    d = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !(d * 1000.0 < 2147483647.0 && d * 1000.0 > -2147483648.0))
+    if (!ParseRealText(v, d) || !(d * 1000.0 < 2147483647.0 && d * 1000.0 > -2147483648.0))
         return 0;
     return static_cast<int>(d * 1000.0);
 }

@@ -55,9 +55,7 @@ bool ParseLongText(std::string_view text, int& value)
     return true;
 }
 
-namespace {
-
-bool ParseDouble(std::string_view text, double& value)
+bool ParseRealText(std::string_view text, double& value)
 {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -71,6 +69,8 @@ bool ParseDouble(std::string_view text, double& value)
     value = v;
     return true;
 }
+
+namespace {
 
 // The recognition on a character source: the first word, the second, then the first word of
 // each of the next three lines.
@@ -271,7 +271,7 @@ int CCam350Reader::ReadReal(double& value)
     std::string w;
     if (const int r = ReadNumberWord(w); r != kDone)
         return r;
-    return ParseDouble(w, value) ? kDone : kFormatError;
+    return ParseRealText(w, value) ? kDone : kFormatError;
 }
 
 int CCam350Reader::ReadFlag(bool& flag)

@@ -98,6 +98,8 @@ struct CCam350ApParams {
 // "%ld" as the records write it: optional blanks and sign, digits; text after them is ignored.
 // A value outside 32 bits is refused rather than wrapped.
 bool ParseLongText(std::string_view text, int& value);
+// "%lf" the same way, whatever the locale; only finite values.
+bool ParseRealText(std::string_view text, double& value);
 // Layer type of a CAM350 layer kind; colour name of a CAM350 colour number.
 int LayerTypeOfKind(int kind);
 const char* Cam350ColourName(int n);
