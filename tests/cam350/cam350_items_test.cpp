@@ -177,3 +177,40 @@ TEST_F(Cam350StepRepeat, IrregularAndNestedGridsFail)
 }
 
 }  // namespace
+
+namespace {
+
+class Cam350Pads : public Cam350Test {};
+
+TEST_F(Cam350Pads, PadsAreFlashesOnTheirLayers)
+{
+    const std::string text = Header() + "*NET N1\n*PADS2 2\n0 0 0 1 1 7 7\n500 500 1 30000 1 7 7\n*END_PADS\n*END_NET\n";
+    ASSERT_TRUE(Read(text));
+    ASSERT_EQ(m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
+    EXPECT_EQ(m_table->GetLayer(0)->GetItem(0)->GetType(), ITEM_FLASH);
+    EXPECT_EQ(m_table->GetLayer(0)->GetItem(0)->GetDCodeValue(), 11);
+    EXPECT_EQ(m_table->GetLayer(1)->GetItem(0)->GetDCodeValue(), 0);  // D-code beyond 29999
+    EXPECT_EQ(m_table->GetLayer(1)->GetItem(0)->GetLocation(), TPt<int>(100, 100));
+}
+
+TEST_F(Cam350Pads, ViasPlaceTheirPadstack)
+{
+    const std::string text = Header() +
+                             "*PADSTACK2 3 2 \"via 20\" 0 0 1 1 1\n"
+                             "*VIAS1 2\n500 0 3 1 extra fields\n0 0 9 1\n*END_VIAS\n*VIAS 1\n0 0 8 1\n*END_VIAS\n";
+    ASSERT_TRUE(Read(text));
+    EXPECT_EQ(m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
+    EXPECT_EQ(m_table->GetLayer(1)->CountItems(false, ITEM_LIST_END), 1);
+    EXPECT_EQ(m_table->GetLayer(0)->GetItem(0)->GetLocation(), TPt<int>(100, 0));
+    EXPECT_EQ(CountLogged("Non-existent padstack(s) referenced."), 1);
+}
+
+TEST_F(Cam350Pads, BadPadstacksFail)
+{
+    EXPECT_FALSE(Read(Header() + "*PADSTACK1 1 1 noquote 0 1\n"));
+    EXPECT_FALSE(Read(Header() + "*PADSTACK1 1 1 \"" + std::string(200, 'n') + "\" 0 1\n"));
+    EXPECT_FALSE(Read(Header() + "*PADSTACK1 2147483647 1 \"x\" 0 1\n"));
+    EXPECT_FALSE(Read(Header() + "*PADS 2147483647\n"));
+}
+
+}  // namespace

@@ -826,16 +826,15 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
         return kDone;
     case Kw::ks_FONTS:
         return SkipLaterBlock(entry, word, "fonts");
-    case Kw::ks_PADS:
-    case Kw::ks_PADS1:
-    case Kw::ks_PADS2:
-    case Kw::ks_VIAS:
-    case Kw::ks_VIAS1:
-    case Kw::ks_VIAS2:
-    case Kw::ks_VIAS3:
-    case Kw::ks_PADSTACK1:
-    case Kw::ks_PADSTACK2:
-        return SkipLaterBlock(entry, word, "pads, vias and padstacks");
+    case Kw::ks_PADS: return ReadPads(0);
+    case Kw::ks_PADS1: return ReadPads(1);
+    case Kw::ks_PADS2: return ReadPads(2);
+    case Kw::ks_VIAS: return ReadVias(0);
+    case Kw::ks_VIAS1: return ReadVias(1);
+    case Kw::ks_VIAS2: return ReadVias(2);
+    case Kw::ks_VIAS3: return ReadVias(3);
+    case Kw::ks_PADSTACK1: return ReadPadstack(1);
+    case Kw::ks_PADSTACK2: return ReadPadstack(2);
     case Kw::kTEXT2:
         return SkipLaterBlock(entry, word, "texts");
     case Kw::kTEXTSTYLE3:

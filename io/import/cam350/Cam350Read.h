@@ -84,6 +84,12 @@ struct CLyrInfo {
     int target = 0;  // layer-table index
 };
 
+// A padstack: pairs of CAM350 layer number and D-code, in file order.
+struct CCam350PadStack {
+    std::string name;
+    std::vector<std::pair<int, int>> pairs;
+};
+
 // The parameters of one "*APERTURES2" line.
 struct CCam350ApParams {
     int a = 0, sa = 0, ag = 0, b = 0, c = 0, cs = 0, d = 0, g = 0, h = 0, hc = 0, hg = 0, hn = 0, hs = 0, hx = 0;
@@ -154,6 +160,8 @@ public:
     int ReadCircleFields(TPt<int>& centre, int& radius, int& value);
     int ReadRange(int& a, int& b);
     int ReadRestOfLine(std::string& text);
+    // A text in double quotes (\" inside it is a quote), shorter than size characters.
+    int ReadQuotedText(std::string& text, std::size_t size);
     // The vertices of a list record and its trailing integer; the result says why none was read.
     int ReadVertexList(std::vector<TPt<int>>& points, int& trailing);
     int SkipLine();
@@ -194,6 +202,10 @@ private:
     int SkipLaterBlock(const KeywordEntry* entry, const std::string& word, const char* what);
 
     int ReadStepRepeat();
+    int ReadPads(int version);
+    int ReadVias(int version);
+    int ReadPadstack(int version);
+    int PlacePadstack(int number, const TPt<int>& at, int value);
     int ReadCustomAperture();
     void FinishCustomLibrary();
     // layers
@@ -258,6 +270,8 @@ private:
     bool m_testNcLayer = false;
     std::set<int> m_badLayerNumbers;  // reported once each
 
+    std::vector<std::unique_ptr<CCam350PadStack>> m_padstacks;
+    bool m_missingPadstackMet = false;
     double m_version = 0;
     bool m_unknownMet = false;
     bool m_stepRepeat = false;
