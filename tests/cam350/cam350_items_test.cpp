@@ -214,3 +214,15 @@ TEST_F(Cam350Pads, BadPadstacksFail)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Cam350Items, APolygonThatEndsTheFileIsComplete)
+{
+    ASSERT_TRUE(Read(Header() + "LAYER 0\nPOLYGON 3 0 0 500 0 500 500 1\nPOLYTYPE 0\n"));
+    EXPECT_EQ(Count(), 1);
+    ASSERT_TRUE(Read(Header() + "LAYER 0\nPOLYGON 3 0 0 500 0 500 500 1\nPOLYTYPE 2\n"));
+    EXPECT_EQ(Count(), 1);  // type 2 adds nothing
+}
+
+}  // namespace

@@ -96,4 +96,19 @@ TEST_F(Cam350OpenTest, ACutDatabaseFailsTheOpen)
     EXPECT_EQ(r.status, OpenStatus::Failed);
 }
 
+// A crossed outline comes back from the polygon engine as two sound polygons.
+TEST_F(Cam350OpenTest, CrossedRasterPolygonIsNormalised)
+{
+    const std::string path = m_folder / "bowtie.cam";
+    std::ofstream(path, std::ios::binary) << "*STATUSB MODE 1\nDATABASE 1\nVERSION 1\nDBVERSION 7.5\nLAYER 0\n"
+                                             "POLYGON 4 0 0 500000 500000 500000 0 0 500000 1\nPOLYTYPE 0\n";
+    CApertureList apertures(false);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    SetCurrentLayerTable(&design);
+    ASSERT_TRUE(FileFormats().OpenWithFirstMatch(path, design));
+    EXPECT_EQ(Items(design, 0), 2);
+}
+
 }  // namespace

@@ -174,9 +174,10 @@ int CCam350Reader::ReadPolygon()
     int type = 0;
     if ((r = ReadWord(word, 1024)) != kDone || (r = ReadInteger(type)) != kDone || (r = SkipLine()) != kDone)
         return r;
-    if ((r = PeekWord(word)) != kDone)
+    // End of input here ends a complete record: what follows is optional.
+    if ((r = PeekWord(word)) == kTooLong)
         return r;
-    if (word == "POLYPARMS1" || word == "POLYPARMS2") {
+    if (r == kDone && (word == "POLYPARMS1" || word == "POLYPARMS2")) {
         ReadWord(word, 1024);
         if ((r = SkipLine()) != kDone)
             return r;
@@ -203,7 +204,13 @@ int CCam350Reader::ReadPolygon()
         item.SetDCode(dcode);
         item.SetNet(m_net);
         item.SetFlags(ItemFlags(value));
-        return layer->AddItem(&item, 0, false, true) ? kDone : kFormatError;
+        if (!layer->AddItem(&item, 0, false, true))
+            return kFormatError;
+        // Through the polygon engine: a crossed outline or a void across it comes back as sound
+        // polygons (the item stays as read when the engine gives nothing).
+        if (auto* added = dynamic_cast<CDbPoly*>(layer->GetLastItem()))
+            added->Normalize(true);
+        return kDone;
     }
     for (;;) {
         const Kw id = ReadKeyword(r, word);
