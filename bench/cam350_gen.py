@@ -3,8 +3,8 @@
 
 usage: cam350_gen.py <records> <file>
 
-Four layers and four apertures, then the records in turn: a two-point line, an arc, a circle and
-a four-corner polygon with one void, on a grid of 1000 columns (coordinates in fifths of a
+Four layers and four apertures, then the records in turn: a two-point line, an arc, a circle, a
+four-corner polygon with one void and a pad, on a grid of 1000 columns (coordinates in fifths of a
 database unit, as CAM350 writes them)."""
 import sys
 
@@ -19,7 +19,7 @@ def main():
         step = 127000
         for i in range(n):
             x, y = (i % 1000) * step, (i // 1000) * step
-            kind = i % 4
+            kind = i % 5
             if i % 1000 == 0:
                 f.write("LAYER %d\nAPERID %d\n" % ((i // 1000) % 3, i % 2))
             if kind == 0:
@@ -28,6 +28,8 @@ def main():
                 f.write("ARC %d %d %d %d %d %d 0 1\n" % (x, y, x + step // 4, y, x, y + step // 4))
             elif kind == 2:
                 f.write("CIRC %d %d %d 1\n" % (x, y, step // 8))
+            elif kind == 4:
+                f.write("*PADS 1\n%d %d %d 2 1\n*END_PADS\n" % (x, y, (i // 1000) % 3))
             else:
                 s = step // 2
                 f.write("POLYGON 4 %d %d %d %d %d %d %d %d 1\nPOLYTYPE 0\nPOLYVOIDS\n"
