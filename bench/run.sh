@@ -17,6 +17,8 @@
 # "board" the board-like layers at one thread and all cores, interleaved (bench/board.py; ROUNDS).
 # "dimensions" the "$Dimensions" read of 10^2 to 10^3 dimensions on 10^5 items (bench/DimensionBench.cpp).
 # "macro" the macro interpreter's REPEAT loop and item walk over 10^4 to 10^6 (bench/MacroBench.cpp).
+# "cam350" File Open of generated CAM350 databases of 10^4 to 10^6 item records (bench/cam350_gen.py,
+# open_bench: time and peak resident size, three runs each).
 # "cadcheck SETDIR [OUTDIR]" each CAD import against the same board's other files, on a set that
 # bench/cad-set.py made (bench/cad_check.py).
 # The benchmarks link with lld, as the program does, so the code a read runs lies together
@@ -53,6 +55,19 @@ if [ "${1:-}" = bitmap ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target bitmap_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/bitmap.py build-bench/bin/bitmap_bench build-bench/bitmap
+fi
+if [ "${1:-}" = cam350 ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target open_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  mkdir -p build-bench/cam350
+  for n in 10000 100000 1000000; do
+    python3 bench/cam350_gen.py "$n" "build-bench/cam350/records_$n.cam"
+    for run in 1 2 3; do
+      printf '%s ' "$n"
+      build-bench/bin/open_bench open "build-bench/cam350/records_$n.cam" 2>/dev/null
+    done
+  done
+  exit 0
 fi
 if [ "${1:-}" = pads ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null

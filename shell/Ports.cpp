@@ -43,6 +43,8 @@
 #include "io/native/DesignFile.h"
 #include "io/native/NativeFormat.h"
 #include "io/native/PanelImagePort.h"
+#include "io/native/Cam350Port.h"
+#include "io/import/cam350/Cam350Import.h"
 #include "shell/ConstructionLineSection.h"
 #include "shell/NcOptimizeCommand.h"
 #include "layers/LayerSelect.h"
@@ -310,6 +312,8 @@ void InstallAll()
     // A panel import's step files go beside the panel design at its first save.
     static CImportedPanelImages panelImages;
     SetPanelImages(&panelImages);
+    static CCam350Files cam350Files;
+    SetCam350Files(&cam350Files);
     // The design file's construction-line records are the construction-line commands' own.
     static CConstructionLineSection constructionLines;
     SetConstructionLineSection(&constructionLines);

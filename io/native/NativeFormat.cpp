@@ -1,11 +1,14 @@
 #include "io/native/NativeFormat.h"
 
 #include "core/Session.h"
+#include "io/native/Cam350Port.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
 
 namespace {
+
+ICam350Files* cam350Port = nullptr;
 
 std::unique_ptr<CDesignFileContext>& DocumentSlot()
 {
@@ -25,12 +28,24 @@ public:
     std::vector<std::string> Extensions() const override { return {"prdx"}; }
     SniffResult Sniff(const FileProbe& file) const override
     {
-        return !file.isFolder && LooksLikeDesignFile(file.head) ? SniffResult::Sure : SniffResult::No;
+        if (file.isFolder)
+            return SniffResult::No;
+        if (LooksLikeDesignFile(file.head))
+            return SniffResult::Sure;
+        return cam350Port && cam350Port->IsCam350Head(file.head) ? SniffResult::Sure : SniffResult::No;
     }
     bool Read(const FileProbe& file, CLayerTable& design) override
     {
         CDesignFileContext& ctx = DocumentDesignContext(design);
         ctx.ReleaseLock(false);
+        if (cam350Port && cam350Port->IsCam350File(file.path)) {
+            ctx.cameFromCam350 = false;
+            if (!cam350Port->Open(file.path, design))
+                return false;
+            ctx.path = file.path;
+            ctx.cameFromCam350 = true;
+            return true;
+        }
         return ReadDesignFile(ctx, file.path) == 1;
     }
 };
@@ -48,6 +63,10 @@ public:
 };
 
 }  // namespace
+
+ICam350Files::~ICam350Files() = default;
+void SetCam350Files(ICam350Files* files) { cam350Port = files; }
+ICam350Files* Cam350Files() { return cam350Port; }
 
 std::unique_ptr<IFormatReader> MakeNativeFormatReader() { return std::make_unique<CNativeFormatReader>(); }
 std::unique_ptr<IFormatWriter> MakeNativeFormatWriter() { return std::make_unique<CNativeFormatWriter>(); }

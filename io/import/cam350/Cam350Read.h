@@ -1,0 +1,284 @@
+// The CAM350 database reader: a plain-text file of keyword records read word by word straight
+// into a design's layer table and aperture list. One reader per open; the record readers of
+// every block share its field readers, its modal drawing state and its layer map.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/TPt.h"
+#include "io/import/cam350/Cam350Keywords.h"
+
+class CLayerTable;
+class CLayer;
+class CAperture;
+class CDbPoly;
+struct tagADPRIM;
+
+namespace cam350 {
+
+// What every reading operation answers.
+enum ReadResult : int {
+    kDone = 0,
+    kEndOfInput = -1,
+    kTooLong = 1,    // a word longer than the buffer that was to take it
+    kFormatError = 2,
+};
+
+// A file's bytes through one buffer (or a text held in memory), one character at a time.
+class CInput {
+public:
+    CInput() = default;
+    CInput(const CInput&) = delete;
+    CInput& operator=(const CInput&) = delete;
+    ~CInput();
+
+    // Through platform/RegularFile.h: never blocks on a FIFO; false when it cannot be opened.
+    bool OpenFile(const std::string& path);
+    void OpenText(std::string text);
+    void Close();
+
+    // The next character (0-255), or -1 at end of input.
+    int Get()
+    {
+        if (m_pos == m_data.size() && !Refill())
+            return -1;
+        return static_cast<unsigned char>(m_data[m_pos++]);
+    }
+    // The next character without taking it; -1 at end of input.
+    int Peek()
+    {
+        if (m_pos == m_data.size() && !Refill())
+            return -1;
+        return static_cast<unsigned char>(m_data[m_pos]);
+    }
+    std::int64_t Position() const { return m_consumed + static_cast<std::int64_t>(m_pos); }
+    std::int64_t Length() const { return m_length; }
+
+private:
+    bool Refill();
+
+    std::FILE* m_file = nullptr;
+    std::string m_data;
+    std::size_t m_pos = 0;
+    std::int64_t m_consumed = 0;  // bytes before m_data
+    std::int64_t m_length = 0;
+};
+
+// One layer record of the file.
+struct CLyrInfo {
+    int number = 0;
+    std::string name;
+    int kind = -1;  // 0-21, -1 for any other value
+    int flashColor = 0;
+    int drawColor = 0;
+    bool visible = true;
+    bool test = false;
+    int toolTable = -1;
+    int target = 0;  // layer-table index
+};
+
+// A padstack: pairs of CAM350 layer number and D-code, in file order.
+struct CCam350PadStack {
+    std::string name;
+    std::vector<std::pair<int, int>> pairs;
+};
+
+// The parameters of one "*APERTURES2" line.
+struct CCam350ApParams {
+    int a = 0, sa = 0, ag = 0, b = 0, c = 0, cs = 0, d = 0, g = 0, h = 0, hc = 0, hg = 0, hn = 0, hs = 0, hx = 0;
+    int id = 0, is = 0, le = 0, lw = 0, ms = 0, n = 0, od = 0, os = 0, r = 0, ra = 0, rg = 0, rl = 0, ro = 0;
+    int rw = 0, s = 0, vc = 0, vg = 0, vn = 0, vs = 0, vx = 0, w = 0;
+    unsigned corners = 0;  // ll 1, ul 2, lr 4, ur 8
+    bool oc = true, se = true;
+    char ma = ' ';
+    std::string nm;
+};
+
+// "%ld" as the records write it: optional blanks and sign, digits; text after them is ignored.
+// A value outside 32 bits is refused rather than wrapped.
+bool ParseLongText(std::string_view text, int& value);
+// "%lf" the same way, whatever the locale; only finite values.
+bool ParseRealText(std::string_view text, double& value);
+// Layer type of a CAM350 layer kind; colour name of a CAM350 colour number.
+int LayerTypeOfKind(int kind);
+const char* Cam350ColourName(int n);
+
+// Aperture number of an item record -> D-code.
+int ApertureNumberToDCode(int n);
+int ApShapeFromName(std::string_view word);
+int ApShapeFromNameV1(std::string_view word);
+int ApSubtypeFromName(std::string_view word);
+// The undefined aperture's size for a parameter set.
+int UndefinedApertureSize(const CCam350ApParams& p);
+
+// A regular step-and-repeat grid from the offsets of its copies (database units); false when
+// they form none (a remainder of 5 units or more).
+struct StepRepeatGrid {
+    int columns = 1, rows = 1, xStep = 0, yStep = 0;
+};
+bool BuildStepRepeatGrid(const std::vector<TPt<int>>& offsets, StepRepeatGrid& grid);
+
+// The direction from the centre to the point, thousandths of a degree from 0 to 359999.
+int DirectionAngle(const TPt<int>& centre, const TPt<int>& to);
+
+// Whether the file is a CAM350 database; opens and closes it itself, reports nothing.
+bool IsCam350File(const std::string& path);
+// The same test on text (a file's first bytes): complete words only.
+bool IsCam350Text(std::string_view text);
+
+class CCam350Reader {
+public:
+    explicit CCam350Reader(CLayerTable& design);
+    CCam350Reader(const CCam350Reader&) = delete;
+    CCam350Reader& operator=(const CCam350Reader&) = delete;
+    ~CCam350Reader();
+
+    // Loads the file into the design; true on success.
+    bool Open(const std::string& path);
+    // The same for a text held in memory (named by path in the messages).
+    bool OpenText(const std::string& path, std::string text);
+
+    // --- field readers: each answers a ReadResult and writes its value only on success
+    int ReadWord(std::string& word, std::size_t size);
+    Kw ReadKeyword(int& result, std::string& text);
+    int ReadInteger(int& value);
+    int ReadReal(double& value);
+    int ReadFlag(bool& flag);
+    int ReadPoint(TPt<int>& point);
+    int ReadSize(int& size);
+    int ReadAngle(int& angle);
+    int ReadApertureRef(int& dcode);
+    int ReadLayerRef(int& index);
+    int ReadArcFields(TPt<int>& centre, TPt<int>& start, TPt<int>& end, int& size, int& value);
+    int ReadCircleFields(TPt<int>& centre, int& radius, int& value);
+    int ReadRange(int& a, int& b);
+    int ReadRestOfLine(std::string& text);
+    // A text in double quotes (\" inside it is a quote), shorter than size characters.
+    int ReadQuotedText(std::string& text, std::size_t size);
+    // The vertices of a list record and its trailing integer; the result says why none was read.
+    int ReadVertexList(std::vector<TPt<int>>& points, int& trailing);
+    int SkipLine();
+    // The next word without taking it (the next ReadWord answers it).
+    int PeekWord(std::string& word);
+    int SkipBlock(std::string_view keyword);
+    int SkipBlock(Kw id);
+    // The modal records; false for any other id (result untouched then).
+    bool ReadModalRecord(Kw id, int& result);
+    void LogUnknownRecord(int context, std::string_view word);
+
+    // --- layers
+    int MapLayer(int number) const;
+    // The layer that a CAM350 layer number addresses, or null (logged once per number).
+    CLayer* GetMappedLayer(int number);
+    bool IsLayerInUse(int index) const;
+    bool IsLayerMapped(int index) const;
+    int FindFreeLayer() const;
+
+    // --- what a load leaves, for its callers and tests
+    const std::map<int, CLyrInfo>& Layers() const { return m_layers; }
+    double Version() const { return m_version; }
+    bool UnknownRecordMet() const { return m_unknownMet; }
+    int CurrentDCode() const { return m_dcode; }
+    int CurrentWidth() const { return m_width; }
+    int CurrentLayerNumber() const { return m_layer; }
+    bool Metric() const { return m_metric; }
+    int Resolution() const { return m_resolution; }
+
+private:
+    bool Run(const std::string& path);
+    int Dispatch(Kw id, const KeywordEntry* entry, const std::string& word);
+    int SeekEndKeyword(std::string_view end);
+    int ReadNumberWord(std::string& word);
+    void ApplyDisplayUnits();
+    void Finish();
+    void ReportFailure(const std::string& text);
+    int SkipLaterBlock(const KeywordEntry* entry, const std::string& word, const char* what);
+
+    int ReadStepRepeat();
+    int ReadPads(int version);
+    int ReadVias(int version);
+    int ReadPadstack(int version);
+    int PlacePadstack(int number, const TPt<int>& at, int value);
+    int ReadCustomAperture();
+    void FinishCustomLibrary();
+    // layers
+    int ReadLayerRecords(int form);
+    int CreateLayers();
+    int ReadImportFileNames();
+    int ReadLayerSets();
+    int ReadLayerSet();
+    int ReadCurrentLayer();
+    // NC layers take the design's tool table of their kind.
+    void AssignNcToolTables();
+    // apertures
+    int ReadApertures1();
+    int ReadApertures2();
+    int ReadApParams(CCam350ApParams& params, std::string& unknown);
+    bool SetAperture(int dcode, CAperture* ap);
+    // drawn shapes: false when the shape could not be made (the D-code is then untouched)
+    bool DefineDrawnAperture(int dcode, const char* shape, std::vector<tagADPRIM*> prims, int rotation);
+    bool MakeBarAperture(int dcode, const CCam350ApParams& p, bool dogBone);
+    bool MakeDPackAperture(int dcode, const CCam350ApParams& p);
+    bool MakeHomePlateAperture(int dcode, const CCam350ApParams& p, int kind);
+    // items
+    int ReadLine(bool teardrop);
+    int ReadArc();
+    int ReadCircle();
+    int ReadPolygon();
+    int ReadVoids(CDbPoly& item);
+    int ReadFills(CDbPoly& item, const std::vector<TPt<int>>& points, int value);
+    int AddVertexList(const std::vector<TPt<int>>& points, int value, int layerNumber, int dcode);
+    int AddMillPolyline(const std::vector<TPt<int>>& points, int value, int layerNumber, int tool);
+    int AddArcItem(const TPt<int>& centre, const TPt<int>& start, const TPt<int>& end, int value);
+    int AddFlashItem(const TPt<int>& at, int layerNumber, int dcode, std::uint64_t net, int value);
+    uint32_t ItemFlags(int value) const;
+
+    CLayerTable& m_design;
+    CInput m_in;
+    std::string m_path;
+    bool m_atLineStart = true;  // the last character taken ended a line
+    bool m_hasPeeked = false;
+    std::string m_peeked;
+    bool m_peekedAtLineStart = false;
+
+    // modal state
+    int m_dcode = -1;
+    int m_layer = 0;
+    int m_width = -1;
+    std::uint64_t m_net = 0;
+    int m_fill = 0;
+    bool m_filled = true;
+    bool m_outline = true;
+    int m_currentApId = -1;
+    bool m_metric = false;
+    int m_resolution = 0;
+    TPt<int> m_windowCentre{0, 0};
+    bool m_insideSettings = false;
+
+    // layers
+    std::map<int, CLyrInfo> m_layers;
+    int m_layerRecords = 0;
+    int m_highestLayer = -1;
+    bool m_drillNcLayer = false;
+    bool m_testNcLayer = false;
+    std::set<int> m_badLayerNumbers;  // reported once each
+
+    std::vector<std::unique_ptr<CCam350PadStack>> m_padstacks;
+    bool m_missingPadstackMet = false;
+    double m_version = 0;
+    bool m_unknownMet = false;
+    bool m_stepRepeat = false;
+    int m_stepRepeatNumber = -1;
+    std::set<std::string> m_skippedKinds;  // one information line per kind
+    std::string m_cutRecord;  // the record that end of input cut
+    bool m_prevUndo = false;
+};
+
+}  // namespace cam350

@@ -1,0 +1,249 @@
+// The CAM350 reader's frame: recognition, words and fields, the record loop and its failures.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Cam350Fixture.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "layers/Layer.h"
+#include "model/DbItem.h"
+#include "platform/Settings.h"
+
+namespace {
+
+TEST(Cam350Recognition, FirstWordsDecide)
+{
+    struct Case {
+        const char* text;
+        bool expected;
+    } cases[] = {
+        {"*STATUSB MODE 1\nDATABASE x\nVERSION 2\nDBVERSION 7.5\n", true},
+        {"*STATUSB MODE\nDATABASE x\nVERSION 2\nDBVERSION 7.5\n", true},  // MODE ends its line
+        {"*STATUSB MODE 1\r\nDATABASE x\r\nVERSION 2\r\nDBVERSION 7.5\r\n", true},
+        {"*STATUSB mode 1\nDATABASE x\nVERSION 2\nDBVERSION 7.5\n", false},
+        {"*STATUSB MODE 1\nDATABASE x\nDBVERSION 7.5\n", false},
+        {"", false},
+        {"$Header\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cam350::IsCam350Text(c.text), c.expected) << c.text;
+}
+
+TEST(Cam350Recognition, OnAFile)
+{
+    pxtest::TempFolder folder("cam350-recognise");
+    const std::string path = folder.Path() + "/board.cam";
+    std::ofstream(path) << "*STATUSB MODE 1\nDATABASE x\nVERSION 2\nDBVERSION 7.5\n";
+    EXPECT_TRUE(cam350::IsCam350File(path));
+    const std::string empty = folder.Path() + "/empty.cam";
+    std::ofstream(empty).flush();
+    EXPECT_FALSE(cam350::IsCam350File(empty));
+    EXPECT_FALSE(cam350::IsCam350File(folder.Path() + "/missing.cam"));
+}
+
+TEST(Cam350Numbers, AperturesOfItemsBecomeDCodes)
+{
+    const std::pair<int, int> cases[] = {{0, 10},  {9, 19},  {10, 70}, {11, 71}, {12, 20}, {21, 29},
+                                         {22, 72}, {23, 73}, {24, 30}, {63, 69}, {64, 74}, {-1, -1}};
+    for (const auto& [number, dcode] : cases)
+        EXPECT_EQ(cam350::ApertureNumberToDCode(number), dcode) << number;
+}
+
+TEST(Cam350Numbers, LongTextRefusesWhatIsNotA32BitNumber)
+{
+    int v = 0;
+    EXPECT_TRUE(cam350::ParseLongText("-7", v));
+    EXPECT_EQ(v, -7);
+    EXPECT_TRUE(cam350::ParseLongText("12abc", v));
+    EXPECT_EQ(v, 12);
+    EXPECT_FALSE(cam350::ParseLongText("2147483648", v));
+    EXPECT_FALSE(cam350::ParseLongText("x", v));
+    EXPECT_FALSE(cam350::ParseLongText("", v));
+}
+
+class Cam350Frame : public Cam350Test {};
+
+TEST_F(Cam350Frame, CoordinatesAreFifthsTruncatedTowardZero)
+{
+    ASSERT_TRUE(Read(Header() + "LAYER 0\nAPERID 1\nLINE 2 -7 7 7 -7 1\n"));
+    const CLayer* l = m_table->GetLayer(0);
+    ASSERT_EQ(l->CountItems(false, ITEM_LIST_END), 1);
+    const CDbItem* draw = l->GetItem(0);
+    ASSERT_EQ(draw->GetType(), ITEM_DRAW);
+    EXPECT_EQ(draw->GetDCodeValue(), 11);
+    EXPECT_EQ(draw->GetLocation(), TPt<int>(-1, 1));
+}
+
+TEST_F(Cam350Frame, VersionDecidesTheClosingLine)
+{
+    ASSERT_TRUE(Read(Header("7.5") + "FOO 1 2\n"));
+    EXPECT_TRUE(Logged("Open successful."));
+    ResetLogList();
+    ASSERT_TRUE(Read(Header("8.0") + "FOO 1 2\n"));
+    EXPECT_TRUE(Logged("Unsupported version (8.000000) of CAM350: some unknown database constructs were "
+                       "encountered."));
+    ResetLogList();
+    ASSERT_TRUE(Read(Header("8.0")));
+    EXPECT_TRUE(Logged("Open successful."));
+}
+
+TEST_F(Cam350Frame, UnknownWordsAreLoggedWhileTheProfileAsks)
+{
+    ASSERT_TRUE(Read(Header() + "FOO 1 2\n"));
+    EXPECT_TRUE(Logged("Unknown Format, Id 45, Buffer: FOO"));
+    EXPECT_FALSE(Logged("Buffer: 1"));  // the rest of the line is skipped
+    ResetLogList();
+    ProfilePutInt("Display", "Log IEE", 0);
+    ASSERT_TRUE(Read(Header() + "FOO 1 2\n"));
+    EXPECT_FALSE(Logged("Unknown Format"));
+    EXPECT_TRUE(m_reader->UnknownRecordMet());
+}
+
+TEST_F(Cam350Frame, ALongWordAtTheTopFailsTheLoad)
+{
+    EXPECT_FALSE(Read(Header() + std::string(1024, 'x') + "\n"));
+    EXPECT_TRUE(Logged("Read buffer overflow, unable to load file."));
+    EXPECT_TRUE(Logged("Open failed."));
+    ResetLogList();
+    EXPECT_TRUE(Read(Header() + std::string(1023, 'x') + "\n"));  // fits: an unknown word
+}
+
+TEST_F(Cam350Frame, EndOfInputInsideARecordFailsAndKeepsWhatCameBefore)
+{
+    // The arc is cut after its centre: the line before it stays, the arc is dropped.
+    EXPECT_FALSE(Read(Header() + "LAYER 0\nAPERID 1\nLINE 2 0 0 50 0 1\nARC 0 0"));
+    EXPECT_EQ(m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
+    EXPECT_TRUE(Logged("Unexpected end of file inside the record \"ARC\""));
+    EXPECT_TRUE(Logged("Open failed."));
+}
+
+TEST_F(Cam350Frame, EndOfInputWhereABlockWantsAKeywordFails)
+{
+    EXPECT_FALSE(Read(Header() + "*LAYER_SETS\n"));
+    EXPECT_TRUE(Logged("Unexpected end of file, unable to load file."));
+}
+
+TEST_F(Cam350Frame, ALastWordWithoutALineEndIsRead)
+{
+    ASSERT_TRUE(Read(Header() + "*LAYERSWID\n0 top 0 1 2 0\n*END_LAYERS"));
+    EXPECT_STREQ(m_table->GetLayer(0)->GetName(), "top");
+}
+
+TEST_F(Cam350Frame, LaterBlocksAreSkippedToTheirEndWithOneLinePerKind)
+{
+    const std::string text = Header() +
+                             "*CMP\nLINE 2 0 0 5 5 1\n*END_CMP\n"
+                             "*CMP\n*END_CMP\n"
+                             "*BEGIN_PANEL\nLAYER 0\nLINE 2 0 0 5 5 1\n*END_PANEL\n"
+                             "*ATTRIBUTES\nstuff\n*END_ATTRIBUTES\n"
+                             "LAYER 0\nAPERID 1\nLINE 2 0 0 50 0 1\n";
+    ASSERT_TRUE(Read(text));
+    EXPECT_EQ(m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
+    EXPECT_EQ(CountLogged("CAM350 components are not read yet"), 1);
+    EXPECT_EQ(CountLogged("CAM350 panel designs are not read yet"), 1);
+}
+
+TEST_F(Cam350Frame, ResolutionSetsTheDisplayUnits)
+{
+    struct Case {
+        int metric, resolution, unit, decimals;
+    } cases[] = {{1, 1, 2, 2},   {1, 10, 3, 1}, {1, 10000, 3, 4}, {0, 1, 0, 3},
+                 {0, 10, 1, 1},  {0, 100, 1, 2}, {0, 10000, 1, 3}};
+    for (const Case& c : cases) {
+        const std::string text =
+            Header() + "UNIT " + std::to_string(c.metric) + "\nRESOLUTION " + std::to_string(c.resolution) + "\n";
+        ASSERT_TRUE(Read(text));
+        EXPECT_EQ(GetDesignEnv().Units, c.unit) << c.resolution;
+        EXPECT_EQ(GetDesignEnv().Precision, c.decimals) << c.resolution;
+    }
+    GetDesignEnv().Units = 1;
+    ASSERT_TRUE(Read(Header() + "UNIT 1\nRESOLUTION 7\n"));
+    EXPECT_EQ(GetDesignEnv().Units, 1);  // another resolution changes nothing
+}
+
+TEST_F(Cam350Frame, ModalRecordsPersistAcrossBlocks)
+{
+    ASSERT_TRUE(Read(Header() + "APERID 24\nWIDTH 500\nLAYER 3\nFILL 2\n"));
+    EXPECT_EQ(m_reader->CurrentDCode(), 30);
+    EXPECT_EQ(m_reader->CurrentWidth(), 100);
+    EXPECT_EQ(m_reader->CurrentLayerNumber(), 3);
+}
+
+TEST_F(Cam350Frame, HugeCountsAreFormatErrors)
+{
+    const char* bad[] = {"LINE 2147483647 0 0 1 1 1\n", "LINE 0 1\n", "LINE -3 0 0\n", "LINE 4294967296 1 1\n"};
+    for (const char* b : bad) {
+        EXPECT_FALSE(Read(Header() + "LAYER 0\n" + b)) << b;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string FixtureText()
+{
+    std::ifstream in(PRADELIX_TEST_DATA "/cam350/board.cam", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Cut at every byte, the fixture ends its load with a result: no crash, no overread; a cut
+// inside a record or a block fails the load.
+TEST_F(Cam350Frame, TheFixtureCutAnywhereEndsTheLoad)
+{
+    const std::string text = FixtureText();
+    ASSERT_FALSE(text.empty());
+    ASSERT_TRUE(Read(text));
+    int failed = 0;
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        ResetLogList();
+        failed += Read(text.substr(0, n)) ? 0 : 1;
+    }
+    EXPECT_GT(failed, 0);
+}
+
+TEST_F(Cam350Frame, UnknownWordsInEveryBlockAreLoggedAndSkipped)
+{
+    const std::string text = Header() +
+                             "*LAYER_SETS\nQQ 1 2\nLAYER_SET 1 0 -1 s\nQQ 3\nEND_LAYER_SET\n*END_LAYER_SETS\n"
+                             "*CAP c\nQQ 4\n*END_CAP\n"
+                             "*STEP&REPEAT\nQQ 5\n*END_STEP&REPEAT\n"
+                             "LAYER 0\nPOLYGON 3 0 0 5 0 5 5 1\nPOLYTYPE 1\nQQ 6\nPOLYVOIDS\nQQ 7\nENDPOLYVOIDS\n"
+                             "POLYFILLS\nQQ 8\nENDPOLYFILLS\n";
+    ASSERT_TRUE(Read(text));
+    for (int context : {12, 11, 6, 10, 5, 3, 4})
+        EXPECT_TRUE(Logged("Unknown Format, Id " + std::to_string(context) + ", Buffer: QQ")) << context;
+}
+
+TEST_F(Cam350Frame, AMillionCharacterWordFailsTheLoad)
+{
+    EXPECT_FALSE(Read(Header() + std::string(1000000, 'w') + "\n"));
+    EXPECT_TRUE(Logged("Read buffer overflow, unable to load file."));
+    EXPECT_FALSE(Read(Header() + "*LAYER_SETS\n" + std::string(1000000, 'w') + "\n*END_LAYER_SETS\n"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Cam350Frame, CurrentApertureOnlyWhenTheFileDefinedIt)
+{
+    GetDesignEnv().CurrentDcode = 0;
+    ASSERT_TRUE(Read(Header() + "*APERTURES2 1\n11 Round d:500\n*END_APERTURES\nCURRENT_APERID 5\n"));
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 0);  // D15 was not defined
+    ASSERT_TRUE(Read(Header() + "*APERTURES2 1\n11 Round d:500\n*END_APERTURES\nCURRENT_APERID 1\n"));
+    EXPECT_EQ(GetDesignEnv().CurrentDcode, 11);
+}
+
+TEST_F(Cam350Frame, AngleParametersIgnoreTheLocale)
+{
+    double v = 0;
+    EXPECT_TRUE(cam350::ParseRealText("+1.5", v));
+    EXPECT_EQ(v, 1.5);
+    EXPECT_FALSE(cam350::ParseRealText("nan", v));
+    EXPECT_FALSE(cam350::ParseRealText("", v));
+}
+
+}  // namespace
