@@ -92,6 +92,7 @@
 #include "shell/Document.h"
 #include "shell/DrilledTextCommand.h"
 #include "shell/MillFromTabsCommand.h"
+#include "shell/SetupNCTabsCommand.h"
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
@@ -387,6 +388,7 @@ void InstallAll()
     RegisterVertexEditCommand();
     RegisterEditAddSlotCommand();
     RegisterMillPathsFromTabsCommand();
+    RegisterSetupNCTabsCommand();
     RegisterCreateMillPathCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();
