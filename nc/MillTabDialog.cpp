@@ -461,7 +461,6 @@ bool CMillTabDialog::OnOK()
     }
     // Grown definitions whose uses no longer fit.
     std::vector<std::string> failing;
-    std::vector<const CMillTab*> changed;
     for (const auto& t : m_tabs) {
         const CMillTab* old = Original(t->Name);
         if (!old || t->IsEqual(*old) || t->SizeVariable)
@@ -476,7 +475,7 @@ bool CMillTabDialog::OnOK()
                 valid = false;
         });
         if (!valid)
-            failing.push_back(TabName(static_cast<int>(&t - m_tabs.data())));
+            failing.push_back(t->Name ? StringPtr(t->Name) : "");
     }
     if (!failing.empty() && !ConfirmInvalidUses(failing))
         return false;
