@@ -196,6 +196,8 @@ public:
     bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog) override;
     // "Optimize NC Layer" with its "Advanced NC Optimization" (NcOptimizeWindow.cpp).
     bool ShowOptimizeNC(COptimizeDialog& dialog) override;
+    // "Mill Path Tab Setup" (MillTabWindow.cpp).
+    bool ShowMillTabSetup(CMillTabDialog& dialog) override;
     // Add Polygon (AddPolygonWindow.cpp).
     bool ShowAddPolygon(CAddPolygonDlg& dialog, tagAP_POUR& settings) override;
     bool ShowRasterToVector(CRasterToVectorDialog& dialog, tagAP_POUR& settings) override;

@@ -94,6 +94,7 @@
 #include "shell/Document.h"
 #include "shell/DrilledTextCommand.h"
 #include "shell/MillFromTabsCommand.h"
+#include "shell/SetupNCTabsCommand.h"
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
@@ -391,6 +392,7 @@ void InstallAll()
     RegisterVertexEditCommand();
     RegisterEditAddSlotCommand();
     RegisterMillPathsFromTabsCommand();
+    RegisterSetupNCTabsCommand();
     RegisterCreateMillPathCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();

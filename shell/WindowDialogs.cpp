@@ -112,6 +112,7 @@ bool IWindowDialogs::ShowMoveDestination(CMoveDialog&) { return false; }
 bool IWindowDialogs::ShowChangeNCTool(CChangeDrillToolsDialog&) { return false; }
 bool IWindowDialogs::ShowPolyOverUnder(CPolyOverUnderDlg&) { return false; }
 bool IWindowDialogs::ShowOptimizeNC(COptimizeDialog&) { return false; }
+bool IWindowDialogs::ShowMillTabSetup(CMillTabDialog&) { return false; }
 bool IWindowDialogs::ShowAddPolygon(CAddPolygonDlg&, tagAP_POUR&) { return false; }
 bool IWindowDialogs::ShowRasterToVector(CRasterToVectorDialog&, tagAP_POUR&) { return false; }
 bool IWindowDialogs::ShowJoin(CJoinDialog&) { return false; }

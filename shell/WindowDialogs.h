@@ -11,6 +11,7 @@ struct tagFORMATROW;
 
 class CAddArrayDialog;
 class COptimizeDialog;
+class CMillTabDialog;
 class CAddLayerDialog;
 class CItemEditor;
 class CPolarityDialog;
@@ -233,6 +234,8 @@ public:
     virtual bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog);
     // "Optimize NC Layer": true once OK was accepted (the model's OnOK stored the settings).
     virtual bool ShowOptimizeNC(COptimizeDialog& dialog);
+    // "Mill Path Tab Setup": true once the model's OnOK replaced the design's definitions.
+    virtual bool ShowMillTabSetup(CMillTabDialog& dialog);
     // Add Polygon's dialog: true once OK was accepted (the model's OnOK wrote the settings).
     virtual bool ShowAddPolygon(CAddPolygonDlg& dialog, tagAP_POUR& settings);
     // Raster to Vector's dialog: true once OK was accepted (the record written).

@@ -312,10 +312,11 @@ bool CMillPath::FindTabGap(const TPt<int>& p, const CMillTab& def, int toolWidth
 bool CMillPath::CheckTabPlacement(const TPt<int>& p, const CMillTab& def, int toolWidth, bool warn) const
 {
     TPt<int> tabPoint, gs, ge;
-    const bool found = FindTabGap(p, def, toolWidth, tabPoint, gs, ge);
-    if (found || !warn)
+    // Without a gap there is nothing to check: the tab does not fit.
+    if (FindTabGap(p, def, toolWidth, tabPoint, gs, ge))
         return CheckTabGap(gs, ge, tabPoint, def, toolWidth, warn);
-    TabWarning(kUnableToAdd);
+    if (warn)
+        TabWarning(kUnableToAdd);
     return false;
 }
 

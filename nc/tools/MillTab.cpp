@@ -1,10 +1,20 @@
 #include "nc/tools/MillTab.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "appsvc/Units.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
 #include "nc/NcText.h"
 
 namespace {
@@ -216,4 +226,207 @@ std::unique_ptr<CMillTab> CMillTab::FromLine(const std::string& text)
     if (!tab->ReadValues(std::string(scan.Rest())))
         return nullptr;
     return tab;
+}
+
+bool CMillTab::UsedOnLayer(const CLayer& layer) const { return Name != 0 && layer.UsesMillTab(Name); }
+
+bool CMillTab::UsedAnywhere(const CLayerTable& design) const { return Name != 0 && design.UsesMillTab(Name); }
+
+int CMillTab::FindPerforationTool(CLayer& layer, int usage, bool add) const
+{
+    CNCToolTable* table = layer.GetNCToolTable();
+    const CNCTool* tool = table ? table->FindDrillToolOfSize(PerfSize, usage, add) : nullptr;
+    return tool ? tool->number : -1;
+}
+
+namespace {
+
+void RecalculateUnlessSet(CMillTab& tab)
+{
+    if (!tab.SizeFixed && !tab.SizeVariable)
+        tab.RecalculateSize(0.093);
+}
+
+}  // namespace
+
+void CMillTab::SetPerfSize(int value)
+{
+    PerfSize = value;
+    RecalculateUnlessSet(*this);
+}
+
+void CMillTab::SetPerfCount(int value)
+{
+    PerfCount = value;
+    RecalculateUnlessSet(*this);
+}
+
+void CMillTab::SetPerfSpace(int value)
+{
+    PerfSpace = value;
+    RecalculateUnlessSet(*this);
+}
+
+void CMillTab::SetBorderOffset(int value)
+{
+    BorderOffset = value;
+    RecalculateUnlessSet(*this);
+}
+
+void CMillTab::SetType(int kind)
+{
+    if (kind == Type)
+        return;
+    Type = kind;
+    if (IsStitched())
+        RecalculateUnlessSet(*this);
+}
+
+void CMillTab::Validate()
+{
+    if (Size <= 0) {
+        if (IsStitched())
+            RecalculateSize(0.093);
+        else
+            Size = Inches(0.093);
+    }
+    if (IsStitched()) {
+        if (PerfCount > 0) {
+            if (PerfSize <= 0)
+                PerfSize = Inches(0.025);
+            if (PerfSpace <= 0)
+                PerfSpace = Inches(0.025);
+        } else {
+            Type = IsCrown() ? TAB_CROWN_BREAK : TAB_BREAK;
+        }
+    }
+    if (IsCrown() && LegLength <= 0)
+        Type = IsStitched() ? TAB_STITCHED_BREAK : TAB_BREAK;
+}
+
+std::string MillTabFileText(const std::vector<const CMillTab*>& tabs)
+{
+    std::string text = "$Mill\n";
+    for (const CMillTab* t : tabs)
+        text += "\tTab\t\"" + CMillTab::KindName(t->Type) + "\" \"" + (t->Name ? StringPtr(t->Name) : "") + "\" " +
+            t->ToText() + "\n";
+    text += "$End\n";
+    return text;
+}
+
+bool WriteMillTabFile(const std::string& path, const std::vector<const CMillTab*>& tabs)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const std::string text = MillTabFileText(tabs);
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+namespace {
+
+constexpr size_t kTabQuotedMax = 200;
+constexpr size_t kTabRestMax = 2048;
+constexpr size_t kTabLineMax = 8192;
+
+std::string_view TrimTabLine(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool SameNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// A "Tab" line's definition, or null when it is not one or cannot be read.
+std::unique_ptr<CMillTab> TabFromFileLine(std::string_view line)
+{
+    const size_t wordEnd = line.find_first_of(" \t,");
+    if (!SameNoCase(line.substr(0, wordEnd), "Tab") || wordEnd == std::string_view::npos)
+        return nullptr;
+    CNcScanner scan(line.substr(wordEnd + 1));
+    std::string kind, name;
+    if (!scan.Quoted(kind) || !scan.Quoted(name))
+        return nullptr;
+    kind.resize(std::min(kind.size(), kTabQuotedMax));
+    name.resize(std::min(name.size(), kTabQuotedMax));
+    // A zero character could not be written back as it was read.
+    if (kind.empty() || name.empty() || name.find('\0') != std::string::npos)
+        return nullptr;
+    const int k = CMillTab::ParseKind(kind);
+    if (k < 0)
+        return nullptr;
+    std::string rest(scan.Rest().substr(0, kTabRestMax));
+    auto tab = std::make_unique<CMillTab>(k);
+    if (!tab->ReadValues(rest))
+        return nullptr;
+    tab->Name = StringId(name.c_str());
+    return tab;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<CMillTab>> ReadMillTabLines(const std::function<bool(std::string&)>& nextLine,
+                                                        const std::function<bool(const std::string&)>& taken,
+                                                        const std::function<bool(const std::string&)>& keepLoading)
+{
+    std::vector<std::unique_ptr<CMillTab>> out;
+    std::string line;
+    bool started = false;
+    while (nextLine(line)) {
+        if (line.size() > kTabLineMax)
+            line.resize(kTabLineMax);
+        const std::string_view t = TrimTabLine(line);
+        if (!started) {
+            started = SameNoCase(t, "$Mill");
+            continue;
+        }
+        std::unique_ptr<CMillTab> tab = TabFromFileLine(t);
+        if (!tab)
+            continue;
+        const std::string name = StringPtr(tab->Name);
+        const bool readBefore = std::any_of(out.begin(), out.end(), [&](const std::unique_ptr<CMillTab>& o) {
+            return strcasecmp(StringPtr(o->Name), name.c_str()) == 0;
+        });
+        if (readBefore || (taken && taken(name))) {
+            if (!keepLoading || !keepLoading(name))
+                break;
+            continue;
+        }
+        out.push_back(std::move(tab));
+    }
+    return out;
+}
+
+bool ReadMillTabFile(const std::string& path, const std::function<bool(const std::string&)>& taken,
+                     const std::function<bool(const std::string&)>& keepLoading,
+                     std::vector<std::unique_ptr<CMillTab>>& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    size_t pos = 0;
+    auto next = [&](std::string& line) {
+        if (pos >= text.size())
+            return false;
+        size_t e = text.find_first_of("\r\n", pos);
+        if (e == std::string::npos)
+            e = text.size();
+        line.assign(text, pos, std::min(e - pos, kTabLineMax));
+        if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n')
+            ++e;
+        pos = e + 1;
+        return true;
+    };
+    out = ReadMillTabLines(next, taken, keepLoading);
+    return true;
 }

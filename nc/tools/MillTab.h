@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/StringTable.h"
 #include "core/TPt.h"
@@ -12,6 +14,8 @@
 #include "layers/NcTools.h"
 
 class CDbItem;
+class CLayer;
+class CLayerTable;
 
 enum MillTabKind : int {
     TAB_BREAK = 0,
@@ -57,6 +61,21 @@ public:
     // "\tTab\t\"<kind>\" \"<name>\" <values>\n"
     std::string ToLine() const;
 
+    // Only NC layers count: a live mill path of the layer names this definition.
+    bool UsedOnLayer(const CLayer& layer) const;
+    bool UsedAnywhere(const CLayerTable& design) const;
+    // The number of the layer's drill tool of PerfSize for the usage (added when `add`); -1 none.
+    int FindPerforationTool(CLayer& layer, int usage, bool add) const;
+    // Each stores the value; a definition whose size is neither fixed nor variable recalculates it.
+    void SetPerfSize(int value);
+    void SetPerfCount(int value);
+    void SetPerfSpace(int value);
+    void SetBorderOffset(int value);
+    void SetType(int kind);
+    void SetSide(int side) { Side = side; }
+    // Made sound after the macro language built the definition.
+    void Validate();
+
     static std::string KindName(int kind);
     static int ParseKind(const std::string& text);
     static std::string SideName(int side);
@@ -75,3 +94,17 @@ public:
     bool IsStitched() const override;
     bool IsEqual(const INcMillTab& other) const override;
 };
+
+// ".tab" files: "$Mill", a "Tab" line per definition, "$End".
+std::string MillTabFileText(const std::vector<const CMillTab*>& tabs);
+bool WriteMillTabFile(const std::string& path, const std::vector<const CMillTab*>& tabs);
+// The "Tab" lines after the first "$Mill" line (lines after "$End" included). `taken` tells
+// whether a name is in use already (the definitions read before are checked here too); on such a
+// name `keepLoading` is asked, and a false answer stops. Lines that cannot be read are skipped.
+std::vector<std::unique_ptr<CMillTab>> ReadMillTabLines(const std::function<bool(std::string&)>& nextLine,
+                                                        const std::function<bool(const std::string&)>& taken,
+                                                        const std::function<bool(const std::string&)>& keepLoading);
+// The same from a file; false when it cannot be opened.
+bool ReadMillTabFile(const std::string& path, const std::function<bool(const std::string&)>& taken,
+                     const std::function<bool(const std::string&)>& keepLoading,
+                     std::vector<std::unique_ptr<CMillTab>>& out);

@@ -1,0 +1,196 @@
+// The "Mill Path Tab Setup" window over its model (the tree, editing in place, the buttons, OK),
+// and the "Optimize NC Layer" window with its "Advanced NC Optimization" window, offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTreeWidget>
+
+#include "QtWidgetsApp.h"
+#include "apertures/ApertureList.h"
+#include "app/ExportNcWindow.h"
+#include "app/MillTabWindow.h"
+#include "appsvc/Env.h"
+#include "appsvc/Units.h"
+#include "core/Session.h"
+#include "fab/Anneal.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DesignLayers.h"
+#include "nc/MillTabDialog.h"
+#include "nc/NcOptimizeDialog.h"
+#include "nc/tools/MillTab.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+template <class W>
+W* Titled(QWidget& window, const char* text)
+{
+    for (W* w : window.findChildren<W*>())
+        if (w->text() == text)
+            return w;
+    return nullptr;
+}
+
+class MillTabWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtWidgetsApplication();
+        pxtest::StartCleanSession(m_folder);
+        SetDesignLayers(&LayerTableDesignLayers());
+        SetNcTools(&m_library);
+        m_design.Reset(0);
+        m_design.InitAllLayers(false);
+        for (int i = 0; i < m_design.GetCount(); ++i)
+            m_design.GetLayer(i)->Visibility = 1;
+        m_design.GetLayer(2)->Type = LT_NC;
+        auto tab = std::make_unique<CMillTab>(TAB_STITCHED_BREAK);
+        tab->Name = StringId("Perf");
+        m_design.AddMillTab(std::move(tab));
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        HeadlessUiPort().Clear();
+        ResetSession();
+        SetNcTools(nullptr);
+        SetDesignLayers(nullptr);
+    }
+    QTreeWidgetItem* Row(QTreeWidget& tree, const char* label) const
+    {
+        QTreeWidgetItem* top = tree.topLevelItem(0);
+        for (int i = 0; top && i < top->childCount(); ++i)
+            if (top->child(i)->text(0) == label)
+                return top->child(i);
+        return nullptr;
+    }
+
+    pxtest::TempFolder m_folder{"milltabwindow"};
+    CNcToolLibrary m_library;
+    CApertureList m_apertures{false};
+    CLayerTable m_design{&m_apertures};
+};
+
+TEST_F(MillTabWindowTest, TreeShowsTheDefinitionsAndEditsInPlace)
+{
+    CMillTabDialog model(m_design);
+    CMillTabWindow window(model, nullptr);
+    EXPECT_EQ(window.windowTitle(), "Mill Path Tab Setup");
+    for (const char* b : {"Add Tab", "Delete Tab", "Load Tabs...", "Save Tabs...", "OK", "Cancel"})
+        EXPECT_NE(Titled<QPushButton>(window, b), nullptr) << b;
+    QTreeWidget& tree = window.Tree();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), "Perf");
+    EXPECT_EQ(tree.topLevelItem(0)->childCount(), 7);
+    QTreeWidgetItem* type = Row(tree, "Type");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->text(1), "Stitched Break");
+
+    // The type list: a choice applies and rebuilds the rows.
+    window.ClickValue(type);
+    auto* list = qobject_cast<QComboBox*>(tree.itemWidget(type, 1));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 5);
+    list->setCurrentIndex(TAB_BREAK);
+    emit list->activated(TAB_BREAK);
+    EXPECT_EQ(model.Tabs()[0]->Type, TAB_BREAK);
+    EXPECT_EQ(tree.topLevelItem(0)->childCount(), 3);
+
+    // "<Edit>" on the size opens an edit box; finishing it stores a fixed size.
+    QTreeWidgetItem* size = Row(tree, "Size");
+    ASSERT_NE(size, nullptr);
+    window.ClickValue(size);
+    list = qobject_cast<QComboBox*>(tree.itemWidget(size, 1));
+    ASSERT_NE(list, nullptr);
+    emit list->activated(1);
+    auto* edit = qobject_cast<QLineEdit*>(tree.itemWidget(size, 1));
+    ASSERT_NE(edit, nullptr);
+    edit->setText("0.25");
+    emit edit->editingFinished();
+    EXPECT_TRUE(model.Tabs()[0]->SizeFixed);
+    EXPECT_EQ(model.Tabs()[0]->Size, ToDbUnits(0.25, false, kUnitInch));
+    EXPECT_TRUE(Row(tree, "Size")->text(1).startsWith("Fixed: "));
+}
+
+TEST_F(MillTabWindowTest, AddDeleteAndOk)
+{
+    CMillTabDialog model(m_design);
+    CMillTabWindow window(model, nullptr);
+    HeadlessUiPort().PushStringAnswer(std::string("Second"));
+    window.AddButton().click();
+    ASSERT_EQ(window.Tree().topLevelItemCount(), 2);
+    EXPECT_EQ(window.Tree().topLevelItem(1)->text(0), "Second");
+    window.Tree().setCurrentItem(window.Tree().topLevelItem(0));
+    HeadlessUiPort().PushAnswer(IdYes);
+    window.DeleteButton().click();
+    ASSERT_EQ(window.Tree().topLevelItemCount(), 1);
+    EXPECT_EQ(window.Tree().topLevelItem(0)->text(0), "Second");
+    window.accept();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    ASSERT_EQ(m_design.MillTabs().size(), 1u);
+    EXPECT_EQ(m_design.FindMillTab(StringId("Perf")), nullptr);
+    EXPECT_NE(m_design.FindMillTab(StringId("Second")), nullptr);
+}
+
+TEST_F(MillTabWindowTest, OptimizeWindowsShowTheirModels)
+{
+    tagNC_INFO settings;
+    settings.Layer = 2;
+    COptimizeDialog model(m_design, settings);
+    CQtWindowDialogs dialogs(nullptr);
+    bool checked = false;
+    pxtest::WhenModal([&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Optimize NC Layer");
+        auto* layer = w->findChild<QLineEdit*>();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->text(), "3");
+        QRadioButton* advanced = Titled<QRadioButton>(*w, "Advanced");
+        ASSERT_NE(advanced, nullptr);
+        QPushButton* setup = Titled<QPushButton>(*w, "Advanced Sort Setup...");
+        ASSERT_NE(setup, nullptr);
+        advanced->setChecked(true);
+        EXPECT_EQ(model.SortType(), COptimizeDialog::kNcSortAdvancedValue);
+        EXPECT_TRUE(setup->isEnabled());
+        // The annealing window: the slider moves the level; Cancel leaves the dialog.
+        pxtest::WhenModal([&](QWidget* anneal) {
+            EXPECT_EQ(anneal->windowTitle(), Annealdlg::kCaption);
+            auto* slider = anneal->findChild<QSlider*>();
+            ASSERT_NE(slider, nullptr);
+            slider->setValue(60);
+            checked = true;
+            static_cast<QDialog*>(anneal)->reject();
+            pxtest::WhenModal([](QWidget* again) { static_cast<QDialog*>(again)->reject(); });
+        });
+        setup->click();
+    });
+    EXPECT_FALSE(dialogs.ShowOptimizeNC(model));
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(MillTabWindowTest, OptimizeWindowOkStoresTheSettings)
+{
+    tagNC_INFO settings;
+    settings.Layer = 2;
+    COptimizeDialog model(m_design, settings);
+    CQtWindowDialogs dialogs(nullptr);
+    pxtest::WhenModal([&](QWidget* w) {
+        QRadioButton* wander = Titled<QRadioButton>(*w, "Wander");
+        ASSERT_NE(wander, nullptr);
+        wander->setChecked(true);
+        static_cast<QDialog*>(w)->accept();
+    });
+    EXPECT_TRUE(dialogs.ShowOptimizeNC(model));
+    EXPECT_EQ(model.SortType(), 2);
+}
+
+}  // namespace
