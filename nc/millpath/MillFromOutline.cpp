@@ -329,7 +329,7 @@ CDbItem* BuildMillPathFromSelection(const std::vector<CDbItem*>& items, const ta
 
     UndoRecorder().BeginUndoFrame();
     path.DiscardOffsetPath(true);
-    const bool added = dest->AddItem(&path, 0, true, false);
+    const bool added = dest->AddItem(&path, SLOT_INDEXED, true, false);
     UndoRecorder().EndUndoFrame("Create Mill");
     if (!added)
         return nullptr;
