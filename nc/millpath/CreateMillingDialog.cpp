@@ -30,6 +30,15 @@ CLayer* NcLayerAt(CLayerTable& table, int n)
 
 }  // namespace
 
+const CNCToolTable* CCreateMillingDialog::DestinationTools() const
+{
+    double n = 0;
+    if (!MillNumber(layerText, n) || n < 1 || n > m_table.GetCount())
+        return nullptr;
+    CLayer* layer = NcLayerAt(m_table, static_cast<int>(n) - 1);
+    return layer ? layer->GetNCToolTable() : nullptr;
+}
+
 CCreateMillingDialog::CCreateMillingDialog(CLayerTable& table) : m_table(table)
 {
     const CreateMillingTag& s = GetDesignEnv().Milling;
