@@ -233,7 +233,8 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "IMPORTAP",     "MERGEAP",      "IMPORTODB",     "LAYERSETS",     "CREATE",
         "SELECTGROUP",  "APREPORT",     "SCALELAYERS",
         "UNSEGMENTARCS", "COPY",        "CLIP",          "MOVE",          "MIRROR",       "DESTLAYERS",  "ADDSLOT",
-        "CHANGETOOLS",  "ADVANCEDSORT", "EXPLODENCDATA", "COMBINEMILLPATHS", "MILLPATHCOMPENSATION"};
+        "CHANGETOOLS",  "ADVANCEDSORT", "EXPLODENCDATA", "COMBINEMILLPATHS", "MILLPATHCOMPENSATION",
+        "CREATEMILLPATHFROM"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {

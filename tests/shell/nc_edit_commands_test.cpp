@@ -55,6 +55,8 @@ protected:
     void SetUp() override
     {
         CommandTest::SetUp();
+        // The program's own tool port comes back afterwards for the tests that follow.
+        m_tools = &NcTools();
         SetNcTools(&m_library);
         m_table->GetLayer(0)->Visibility = 0;
         m_nc = m_table->GetLayer(1);
@@ -73,7 +75,7 @@ protected:
     {
         if (IsCommandActive())
             EndActiveCommand();
-        SetNcTools(nullptr);
+        SetNcTools(m_tools);
         CommandTest::TearDown();
     }
     CDbMillPath* AddPath(int y, int side)
@@ -110,6 +112,7 @@ protected:
     }
 
     CNcToolLibrary m_library;
+    INcTools* m_tools = nullptr;
     CLayer* m_nc = nullptr;
 };
 
