@@ -11,17 +11,32 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
 #include "appsvc/Env.h"
 #include "commands/edit/UnsegmentDialogs.h"
+#include "layers/LayerTypes.h"
 #include "nc/millpath/CreateMillingDialog.h"
+#include "navigator/ui/DropList.h"
 
 namespace {
 
 QString MillText(const std::string& s) { return QString::fromStdString(s); }
 std::string MillString(const QLineEdit* e) { return e->text().trimmed().toStdString(); }
+
+// An edit with its pick button on one row.
+QToolButton* MillPickRow(QFormLayout* form, const char* label, QLineEdit* edit)
+{
+    auto* row = new QHBoxLayout;
+    auto* pick = new QToolButton;
+    pick->setArrowType(Qt::DownArrow);
+    row->addWidget(edit);
+    row->addWidget(pick);
+    form->addRow(label, row);
+    return pick;
+}
 
 }  // namespace
 
@@ -32,8 +47,20 @@ CCreateMillingWindow::CCreateMillingWindow(CCreateMillingDialog& model, QWidget*
     auto* top = new QFormLayout;
     m_layer = new QLineEdit;
     m_tool = new QLineEdit;
-    top->addRow("Destination NC Layer:", m_layer);
-    top->addRow("Tool:", m_tool);
+    QToolButton* layerPick = MillPickRow(top, "Destination NC Layer:", m_layer);
+    QToolButton* toolPick = MillPickRow(top, "Tool:", m_tool);
+    connect(layerPick, &QToolButton::clicked, this, [this, layerPick] {
+        bool ok = false;
+        const int current = m_layer->text().toInt(&ok);
+        PickLayerDropList(m_model.Design(), layerPick, m_layer, ok ? current - 1 : -1, LFM_NC);
+    });
+    // The tools of the layer the field names now.
+    connect(toolPick, &QToolButton::clicked, this, [this, toolPick] {
+        m_model.layerText = MillString(m_layer);
+        bool ok = false;
+        const int current = m_tool->text().toInt(&ok);
+        PickToolDropList(m_model.DestinationTools(), toolPick, m_tool, 0, false, ok ? current : 0, false);
+    });
 
     auto* modeBox = new QGroupBox;
     auto* modes = new QHBoxLayout(modeBox);

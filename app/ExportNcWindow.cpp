@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include "io/nc/NcExportDialog.h"
+#include "layers/StackupEditorData.h"
+#include "view/ui/LayerTypeIcons.h"
 
 namespace {
 
@@ -31,8 +33,12 @@ CExportNCWindow::CExportNCWindow(CExportNCDlg& model, QWidget* parent) : QDialog
     setWindowTitle(QString::fromLatin1(CExportNCDlg::kCaption));
     auto* layout = new QVBoxLayout(this);
 
-    m_files = new QTableWidget(0, 2, this);
-    m_files->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Layer")});
+    m_files = new QTableWidget(0, tagNCEXPORTLAYOUT::kColumns, this);
+    QStringList titles;
+    for (int c = 0; c < tagNCEXPORTLAYOUT::kColumns; ++c)
+        titles << QString::fromLatin1(tagNCEXPORTLAYOUT::ColumnTitle(c));
+    m_files->setHorizontalHeaderLabels(titles);
+    m_files->setShowGrid(true);
     m_files->horizontalHeader()->setStretchLastSection(true);
     m_files->verticalHeader()->hide();
     for (int c = 0; c < m_files->columnCount() && c < tagNCEXPORTLAYOUT::kColumns; ++c)
@@ -172,11 +178,15 @@ void CExportNCWindow::FillFiles()
         auto* file = new QTableWidgetItem(QStr(rows[i].file));
         file->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         file->setCheckState(rows[i].checked ? Qt::Checked : Qt::Unchecked);
-        auto* layer =
-            new QTableWidgetItem(QString::number(rows[i].layer + 1) + QStringLiteral(": ") + QStr(rows[i].layerName));
-        layer->setFlags(Qt::ItemIsEnabled);
+        auto* name = new QTableWidgetItem(LayerTypeIcon(LayerTypeIconIndex(rows[i].layerType)), QStr(rows[i].layerName));
+        name->setFlags(Qt::ItemIsEnabled);
+        name->setToolTip(name->text());
+        auto* number = new QTableWidgetItem(QString::number(rows[i].layer + 1));
+        number->setFlags(Qt::ItemIsEnabled);
+        file->setToolTip(file->text());
         m_files->setItem(static_cast<int>(i), 0, file);
-        m_files->setItem(static_cast<int>(i), 1, layer);
+        m_files->setItem(static_cast<int>(i), 1, name);
+        m_files->setItem(static_cast<int>(i), 2, number);
     }
     m_filling = false;
 }

@@ -450,6 +450,8 @@ struct CreateMillingTag : tagCOMMANDSTRUCT {
     int PlungeLength = 0;
     int OverShoot = 0;
     int Length = 0;
+    // The side "Specify Compensation Side" cuts on: 0 right of travel (CW spindle), 1 left.
+    int CompSide = 0;
     // New-design values: the first three 1, the following 0, then 0.005 in.
     void Reset() override
     {

@@ -456,6 +456,7 @@ void RegisterAll()
         RegisterDrcBodies();
         RegisterDffBodies();
         RegisterSettingBodies();
+        RegisterMillFromBodies();
         RegisterItemWalkBodies();
         RegisterCommandRunnerBodies();
         RegisterLayerQueryBodies();

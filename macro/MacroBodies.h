@@ -29,6 +29,7 @@ void RegisterPlotBodies();
 void RegisterDrcBodies();
 void RegisterDffBodies();
 void RegisterSettingBodies();
+void RegisterMillFromBodies();
 void RegisterItemWalkBodies();
 void RegisterCommandRunnerBodies();
 void RegisterLayerQueryBodies();

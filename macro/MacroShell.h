@@ -159,6 +159,9 @@ public:
     // CHANGETOOLS' TOTOOL (1-999): the tool Change NC Tool gives the items, kept where that command
     // keeps it. Without a shell nothing is stored.
     virtual void SetChangeToolsTool(int tool);
+    // MILLPATHCOMPENSATION's DIRECTION text: the side the compensation command sets next.
+    // Without a shell nothing is stored.
+    virtual void SetMillCompensationSide(const std::string& text);
     // TEXT's SAVESETTINGS: the environment's text settings saved under the settings group
     // ("Add Text Settings" ...). Without a shell nothing is saved.
     virtual void SaveTextSettings(const std::string& group);

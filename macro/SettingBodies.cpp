@@ -91,10 +91,10 @@ constexpr tagBYBLOCK kByBlocks[] = {
     {0xB069, "TRANSCODE", ByRange::UpToLayer, 0},
     {0xB06B, "DCODESCALE", ByRange::DcodeScale, 0},
     {0xB06C, "POLARITY", ByRange::ItemOrWindow, 0},
-    {0xB06E, "EXPLODENCDATA", ByRange::UpToLayer, 0},
-    {0xB06F, "COMBINEMILLPATHS", ByRange::UpToLayer, 0},
+    {0xB06E, "EXPLODENCDATA", ByRange::UpToLayer, 1648},
+    {0xB06F, "COMBINEMILLPATHS", ByRange::UpToLayer, 1649},
     {0xB073, "CONVERTSTENCILS", ByRange::ItemOrWindow, 0},
-    {0xB075, "MILLPATHCOMPENSATION", ByRange::UpToLayer, 0},
+    {0xB075, "MILLPATHCOMPENSATION", ByRange::UpToLayer, 1381},
     {0xB076, "POLYOVERUNDERSIZE", ByRange::UpToLayer, 0},
     {0xB078, "DELETEBREAKTAB", ByRange::ItemOrWindow, 0},
     {0xB079, "ADDBREAKTAB", ByRange::ItemAlways, 0},
@@ -151,6 +151,16 @@ bool CommandGo(const tagMACKEYWORD&, std::string_view args)
 {
     if (const tagBYBLOCK* block = ByBlock(InnermostMacroContext().id))
         RunInteractiveFromMacro(block->command, args, true);
+    return true;
+}
+
+// MILLPATHCOMPENSATION's DIRECTION: its text's first letter picks the side; the constants
+// $$COMPENSATION_NONE, _LEFT and _RIGHT (0, 1, 2) name the same sides.
+bool MillCompensationDirection(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const std::int64_t n = s.isText ? 0 : RoundMacroValue(s.number);
+    MacroShell().SetMillCompensationSide(s.isText ? s.text : n == 1 ? "L" : n == 2 ? "R" : "");
     return true;
 }
 
@@ -302,6 +312,7 @@ void RegisterSettingBodies()
     AddBlockBody(kMirrorBlock, "GO", MirrorGo);
     AddMacroBody("DESTLAYERS", DestLayersOpen);
     AddBlockBody(kDestLayersBlock, "LAYER", DestLayer);
+    AddBlockBody(0xB075, "DIRECTION", MillCompensationDirection);
     for (const tagBYBLOCK& b : kByBlocks) {
         AddBlockBody(b.id, "BY", By);
         if (b.id == kMirrorBlock)

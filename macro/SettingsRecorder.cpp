@@ -104,6 +104,23 @@ constexpr int kSubNetIgnoreSelectGroup = 0x6190;
 constexpr int kSubNetPreserveNets = 0x6191;
 constexpr int kSubNetPreserveTypes = 0x6192;
 constexpr int kSubNetGo = 0x6321;
+// CREATEMILLPATHFROM's rows, in the keyword table's order.
+constexpr int kMillFromBlock = 0xB07A;
+constexpr int kSubMillFromPlungeAngle = 0x60B4;
+constexpr int kSubMillFromConvertArcs = 0x60B5;
+constexpr int kSubMillFromSkipSlots = 0x60B6;
+constexpr int kSubMillFromDoublePath = 0x60B7;
+constexpr int kSubMillFromDestLayer = 0x60B8;
+constexpr int kSubMillFromTool = 0x60B9;
+constexpr int kSubMillFromMinimumArcSegments = 0x60BA;
+constexpr int kSubMillFromMaxSegmentLength = 0x60BB;
+constexpr int kSubMillFromMaxShortSegmentLength = 0x60BC;
+constexpr int kSubMillFromSegmentLengthTolerance = 0x60BD;
+constexpr int kSubMillFromSegmentAngleTolerance = 0x60BE;
+constexpr int kSubMillFromCompensation = 0x60BF;
+constexpr int kSubMillFromMaxOutlineGap = 0x60C0;
+constexpr int kSubMillFromPlungeLength = 0x60C1;
+constexpr int kSubMillFromOverShootLength = 0x60C2;
 // Rows whose values are not recorded: MATCHPRIORITY, LINES, ARCS, TARGETS, CREATETOOLS of the
 // Gerber to NC block.
 constexpr int kSubG2nSilentFirst = 0x61A4;
@@ -496,6 +513,80 @@ bool NetlistRow(int id, int indent)
     }
 }
 
+// The CREATEMILLPATHFROM rows from the design's "Create Mill Path From" settings; false for an
+// id outside the block. The arc rows only while arcs are converted, SkipSlots only with a side.
+bool MillFromRow(int id, int indent)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    const CreateMillingTag& m = env.Milling;
+    const tagUNSEGMENT_ARCS& arcs = env.UnsegmentArcs;
+    const auto inches = [](int db) { return FormatReal(db / 2540000.0); };
+    switch (id) {
+    case kSubMillFromPlungeAngle:
+        Line(indent, "PlungeAngle	" + FormatReal(m.PlungeAngle / 1000.0));
+        return true;
+    case kSubMillFromConvertArcs:
+        Line(indent, "ConvertArcs	" + YesNo(m.ConvArcs != 0));
+        return true;
+    case kSubMillFromSkipSlots:
+        if (m.Compensate)
+            Line(indent, "SkipSlots	" + YesNo(m.SkipSlots != 0));
+        return true;
+    case kSubMillFromDoublePath:
+        Line(indent, "DoublePath	" + YesNo(m.DblPath != 0));
+        return true;
+    case kSubMillFromDestLayer:
+        Line(indent, "DestLayer	" + LayerNumber(m.Layer));
+        return true;
+    case kSubMillFromTool:
+        Line(indent, "Tool		" + std::to_string(m.Tool));
+        return true;
+    case kSubMillFromMinimumArcSegments:
+        if (m.ConvArcs)
+            Line(indent + 1, "MinimumArcSegments	" + std::to_string(arcs.MinimumSegments));
+        return true;
+    case kSubMillFromMaxSegmentLength:
+        if (m.ConvArcs)
+            Line(indent + 1, "MaxSegmentLength		" + FormatReal(arcs.MaximumLength));
+        return true;
+    case kSubMillFromMaxShortSegmentLength:
+        if (m.ConvArcs)
+            Line(indent + 1, "MaxShortSegmentLength	" + FormatReal(arcs.ShortSegmentLength));
+        return true;
+    case kSubMillFromSegmentLengthTolerance:
+        if (m.ConvArcs)
+            Line(indent + 1, "SegmentLengthTolerance	" + FormatReal(arcs.LengthTolerance));
+        return true;
+    case kSubMillFromSegmentAngleTolerance:
+        if (m.ConvArcs)
+            Line(indent + 1, "SegmentAngleTolerance	" + FormatReal(arcs.AngleTolerance));
+        return true;
+    case kSubMillFromCompensation:
+        Line(indent, std::string("Compensation\t\t") +
+                         (!m.Compensate          ? "$$COMPENSATION_NONE"
+                          : m.CompSide == 1      ? "$$COMPENSATION_LEFT"
+                                                 : "$$COMPENSATION_RIGHT"));
+        return true;
+    case kSubMillFromMaxOutlineGap:
+        Line(indent, "MaxOutlineGap	" + inches(m.Length));
+        return true;
+    case kSubMillFromPlungeLength:
+        Line(indent, "PlungeLength	" + inches(m.PlungeLength));
+        return true;
+    case kSubMillFromOverShootLength:
+        Line(indent, "OverShootLength	" + inches(m.OverShoot));
+        if (m.Mode != 0) {
+            Line(indent, "# Recording in non-automatic mode, CreateMillPathFrom macro");
+            Line(indent, "# works only in automatic mode, macro parameters are recorded");
+            Line(indent, "# but the required points are as follows:");
+            Line(indent, "GO <selection point>, <compensation point>, <start point>");
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void SelectFormatRecord(tagFILEFORMAT* format)
@@ -513,7 +604,8 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     const int id = k.id;
     if (id >= kSubG2nSilentFirst && id <= kSubG2nSilentLast)
         return;
-    if ((ownerId == kPlotHpglBlock && HpglRow(id, indent)) || (ownerId == kNetlistBlock && NetlistRow(id, indent)))
+    if ((ownerId == kPlotHpglBlock && HpglRow(id, indent)) || (ownerId == kNetlistBlock && NetlistRow(id, indent)) ||
+        (ownerId == kMillFromBlock && MillFromRow(id, indent)))
         return;
     if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent))
         return;

@@ -2,6 +2,7 @@
 #include "shell/ChangeToolCommand.h"
 #include "shell/ImportCommands.h"
 #include "shell/MirrorCommand.h"
+#include "shell/NcEditCommands.h"
 #include "shell/NetlistCommands.h"
 #include "shell/PlotCommands.h"
 
@@ -242,6 +243,7 @@ void CProgramMacroShell::SetSlotSize(bool depth, int size)
 }
 
 void CProgramMacroShell::SetChangeToolsTool(int tool) { ChangeNCToolSettings().tool = tool; }
+void CProgramMacroShell::SetMillCompensationSide(const std::string& text) { ::SetMillCompensationSide(text.c_str()); }
 
 void CProgramMacroShell::SaveTextSettings(const std::string& group) { ::SaveTextSettings(GetDesignEnv().Text, group); }
 void CProgramMacroShell::SetRectangleCornerRadius(int radius) { ::SetRectangleCornerRadius(radius); }
@@ -263,6 +265,15 @@ bool CProgramMacroShell::StartInteractiveCommand(int command)
         if (IsCommandActive())
             EndActiveCommand();
         BeginChangeNCTool(0);
+        return IsCommandActive() != 0;
+    }
+    // The NC edit commands start at their first step; a macro's filter is set already.
+    if (command == kCmdEditNcExplode || command == kCmdEditNcCombine || command == kCmdEditNcCompensation) {
+        if (IsCommandActive())
+            EndActiveCommand();
+        command == kCmdEditNcExplode   ? StartExplodeMode(0)
+        : command == kCmdEditNcCombine ? StartCombineMode(0)
+                                       : StartMillCompensationMode(0);
         return IsCommandActive() != 0;
     }
     if (!HasCommandOperation(command))

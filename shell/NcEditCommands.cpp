@@ -27,6 +27,7 @@
 #include "model/MillItems.h"
 #include "model/UndoRecorder.h"
 #include "nc/NcLayerTransfer.h"
+#include "nc/millpath/MillCombinePaths.h"
 #include "nc/millpath/MillCompDialog.h"
 #include "nc/millpath/MillConvert.h"
 #include "platform/Clock.h"
@@ -45,6 +46,7 @@ namespace {
 
 constexpr int kCmdMillComp = 1381;
 constexpr int kCmdExplode = 1648;
+constexpr int kCmdCombine = 1649;
 constexpr int kCmdNcToGerber = 2270;
 constexpr int kCmdMillToDrill = 2295;
 constexpr int kCmdDrillToMill = 2297;
@@ -52,6 +54,7 @@ constexpr int kCmdReverse = 2490;
 constexpr int kCmdDrillSeparate = 2531;
 constexpr int kCmdDrillMask = 2532;
 constexpr int kKeyExplodeNc = 0xB06E;
+constexpr int kKeyCombine = 0xB06F;
 constexpr int kKeyMillComp = 0xB075;
 constexpr unsigned kNcEditNote = 64;
 constexpr unsigned kNcEditQuestion = 36;
@@ -115,6 +118,18 @@ const tagNCEDITKIND kExplode = {kCmdExplode,
 // Reverse and the compensation side use the frame with their own list steps.
 const tagNCEDITKIND kReverse = {kCmdReverse, "Reverse Mill", nullptr, nullptr, nullptr, nullptr,
                                 "reversing paths...", nullptr, IsMillItem, nullptr, 0};
+// Combine has no item mode and combines its list per layer.
+const tagNCEDITKIND kCombine = {kCmdCombine,
+                                "Combine Paths",
+                                nullptr,
+                                "Combine Path Window",
+                                "Combine Path Group",
+                                "Combine selected items?",
+                                "working...",
+                                "No Paths in select group!",
+                                IsMillPathItem,
+                                nullptr,
+                                kKeyCombine};
 const tagNCEDITKIND kMillComp = {kCmdMillComp, "Set Mill Compensation", nullptr, nullptr, nullptr, nullptr,
                                  "updating...", nullptr, IsMillPathItem, nullptr, kKeyMillComp};
 
@@ -128,6 +143,7 @@ struct tagNCEDITSTATE {
     int reversedTotal = 0;
     int side = 2;
     bool promptsOff = false;
+    bool buttonOffered = true;
 };
 
 tagNCEDITSTATE& NcEdit()
@@ -191,6 +207,22 @@ void NcToggleButton()
     NcShowButton();
 }
 
+// A macro never asks and has no button; without undo recording every change is asked for. The
+// user's own choice of the button is kept for when these no longer hold.
+void NcComputeButton()
+{
+    tagNCEDITSTATE& s = NcEdit();
+    s.buttonOffered = !NcMacro() && GetDesignEnv().Undo != 0;
+    if (StatusButtonText().empty())
+        return;
+    if (s.buttonOffered)
+        NcShowButton();
+    else
+        ShowStatusButton(nullptr, nullptr);
+}
+
+bool NcSkipPrompts() { return NcMacro() || (NcEdit().buttonOffered && NcEdit().promptsOff); }
+
 // ---- list steps ---------------------------------------------------------------------------------
 
 // Convert and explode: the confirmation, then one frame over the list.
@@ -199,7 +231,7 @@ int ProcessList(std::vector<CDbItem*> items, const char* caption)
     tagNCEDITSTATE& s = NcEdit();
     const tagNCEDITKIND& k = *s.kind;
     ShowSelectedCount(static_cast<int>(items.size()));
-    if (!s.promptsOff && !NcMacro()) {
+    if (!NcSkipPrompts()) {
         EraseCrossHair();
         NcHighlight(items, true);
         SetPromptText("confirm...");
@@ -215,6 +247,35 @@ int ProcessList(std::vector<CDbItem*> items, const char* caption)
     for (CDbItem* item : items)
         count += k.step(item) ? 1 : 0;
     UndoRecorder().EndUndoFrame(caption);
+    SetMacroStatus(count);
+    ShowSelectedCount(0);
+    AutoRedraw();
+    return count;
+}
+
+// The highlighted paths asked for once, then combined per layer in one frame.
+int CombineList(std::vector<CDbItem*> items, const char* caption)
+{
+    const bool asked = !NcSkipPrompts();
+    if (asked) {
+        SetPromptText("confirm...");
+        if (ShowMessage(kNcEditQuestion, "Confirm", kCombine.question) != kNcEditYes) {
+            NcHighlight(items, false);
+            ShowSelectedCount(0);
+            return 0;
+        }
+    }
+    // The highlight goes before the paths do.
+    if (asked)
+        NcHighlight(items, false);
+    SetPromptText(kCombine.working);
+    MillPropertiesAsk ask;
+    if (!NcMacro())
+        ask = [](CNCMillPathPropertiesDlg& dlg) {
+            IWindowDialogs* w = WindowDialogs();
+            return w ? w->ShowMillPathProperties(dlg) : true;
+        };
+    const int count = CombinePaths(items, caption, ask);
     SetMacroStatus(count);
     ShowSelectedCount(0);
     AutoRedraw();
@@ -267,7 +328,12 @@ void RunWindowList(const std::vector<CDbItem*>& items)
         CompensateWindowList(items);
     else if (k == &kReverse)
         ReverseList(items, false);
-    else if (!items.empty())
+    else if (k == &kCombine && !items.empty()) {
+        if (!NcSkipPrompts())
+            NcHighlight(items, true);
+        ShowSelectedCount(static_cast<int>(items.size()));
+        CombineList(items, k->windowCaption);
+    } else if (!items.empty())
         ProcessList(items, k->windowCaption);
 }
 
@@ -425,16 +491,27 @@ void RunGroup()
         LeaveMode(kSelectGroup, kSelectWindow);
         return;
     }
-    SetPrompt(k.groupCaption, "confirm...");
+    SetPrompt(&k == &kCombine ? "Combine Group" : k.groupCaption, "confirm...");
     ShowSelectedCount(inGroup);
     if (inGroup <= 0) {
         NcNote("No select group!");
     } else {
-        const std::vector<CDbItem*> items = GroupItems(k);
-        if (items.empty())
+        std::vector<CDbItem*> items = GroupItems(k);
+        if (items.empty()) {
             NcNote(k.noneInGroup);
-        else
+        } else if (&k == &kCombine) {
+            // Each path once, in the group's order: the first is the base.
+            std::vector<CDbItem*> once;
+            for (CDbItem* item : items)
+                if (std::find(once.begin(), once.end(), item) == once.end())
+                    once.push_back(item);
+            items = std::move(once);
+            if (!NcSkipPrompts())
+                NcHighlight(items, true);
+            CombineList(items, k.groupCaption);
+        } else {
             ProcessList(items, k.groupCaption);
+        }
     }
     LeaveMode(kSelectGroup, kSelectWindowXing);
 }
@@ -496,11 +573,19 @@ int StartMode(const tagNCEDITKIND& k, std::intptr_t restart)
     if (!restart)
         s.reversedTotal = 0;
     SetMacroStatus(0);
-    if (&k == &kExplode && !restart)
-        RecordMacroCommand(kKeyExplodeNc);
+    if ((&k == &kExplode || &k == &kCombine) && !restart)
+        RecordMacroCommand(k.keyword);
+    if (k.question)
+        NcComputeButton();
     std::uint32_t mode = CurrentSelectFilter().mode;
     if (&k == &kMillComp && (mode & kSelectLayer)) {
+        const bool macro = NcMacro();
         CompensateLayers();
+        // A macro's layer mode is the whole step: the line's points are the recorded extent.
+        if (macro) {
+            SetCurrentCommand(-1);
+            return 0;
+        }
         mode = CurrentSelectFilter().mode;
     }
     if (&k != &kReverse && (mode & kSelectGroup)) {
@@ -509,9 +594,15 @@ int StartMode(const tagNCEDITKIND& k, std::intptr_t restart)
     }
     const bool group = &k == &kReverse && (mode & kSelectGroup);
     const bool window = !group && (mode & (kSelectWindowXing | kSelectWindow)) != 0;
+    // Combine picks no single items.
+    if (&k == &kCombine && !window) {
+        SetCurrentCommand(-1);
+        return 0;
+    }
     SetActiveCommand(EndNcEdit, 0, k.command == kCmdMillComp   ? StartMillCompensationMode
                                    : k.command == kCmdReverse  ? StartReverseMillMode
                                    : k.command == kCmdExplode  ? StartExplodeMode
+                                   : k.command == kCmdCombine  ? StartCombineMode
                                    : k.command == kCmdDrillToMill ? StartConvertToMillMode
                                                                   : StartConvertToDrillMode,
                      1);
@@ -519,6 +610,7 @@ int StartMode(const tagNCEDITKIND& k, std::intptr_t restart)
     EnablePointEntry();
     GetEnvironment().ShowPickBox(!window && !group);
     const std::string title = &k == &kMillComp || &k == &kReverse ? NcTitle()
+                              : &k == &kCombine                  ? std::string("Combine Window")
                               : window                           ? std::string(k.windowCaption)
                                                                  : std::string(k.itemCaption);
     const char* step = group    ? "Click to reverse group"
@@ -527,7 +619,7 @@ int StartMode(const tagNCEDITKIND& k, std::intptr_t restart)
                        : &k == &kReverse  ? "select mill..."
                                           : "select item...";
     SetPrompt(title.c_str(), step);
-    if (!restart && k.question)
+    if (!restart && k.question && NcEdit().buttonOffered)
         NcShowButton();
     return 1;
 }
@@ -637,6 +729,7 @@ int StartConvertToDrillMode(std::intptr_t restart) { return StartMode(kToDrill, 
 int StartConvertToMillMode(std::intptr_t restart) { return StartMode(kToMill, restart); }
 int StartExplodeMode(std::intptr_t restart) { return StartMode(kExplode, restart); }
 int StartReverseMillMode(std::intptr_t restart) { return StartMode(kReverse, restart); }
+int StartCombineMode(std::intptr_t restart) { return StartMode(kCombine, restart); }
 
 void RegisterNcEditCommands()
 {
@@ -652,6 +745,12 @@ void RegisterNcEditCommands()
                            {ITEM_MILL_PATH, ITEM_MILL_CIRCLE}, ~0u) &&
             !NcMacro())
             StartMode(kReverse, 0);
+    });
+    RegisterCommandOperation(kCmdCombine, [](int) {
+        if (NcSelectFilter(kCombine.title, kSelectWindow | kSelectWindowXing | kSelectGroup, {ITEM_MILL_PATH},
+                           NcLayerMask()) &&
+            !NcMacro())
+            StartMode(kCombine, 0);
     });
     RegisterCommandOperation(kCmdNcToGerber, [](int) { NcToGerberCommand(); });
     RegisterCommandOperation(kCmdDrillMask, [](int) { DrillMaskCommand(); });

@@ -71,6 +71,7 @@ bool IWindowDialogs::ShowMillCompensation(CNCMillCompDlg& dialog)
     dialog.OnOK();
     return true;
 }
+bool IWindowDialogs::ShowMillPathProperties(CNCMillPathPropertiesDlg&) { return true; }
 bool IWindowDialogs::ShowNcToGerber(CDrillToGerberDialog& dialog) { return dialog.OnOK(); }
 bool IWindowDialogs::ShowDrillMask(CDrillMaskDialog& dialog) { return dialog.OnOK(); }
 bool IWindowDialogs::ShowDrillSeparate(CDrillSeparateDialog& dialog) { return dialog.OnOK(); }

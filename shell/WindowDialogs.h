@@ -51,6 +51,7 @@ class CImportODBDialogModel;
 class CImportODBXDialogModel;
 class CNCCircleDlg;
 class CNCMillCompDlg;
+class CNCMillPathPropertiesDlg;
 class CDrillToGerberDialog;
 class CDrillMaskDialog;
 class CDrillSeparateDialog;
@@ -148,6 +149,8 @@ public:
     // The NC edit dialogs over their opened models; true for an accepted OK. Without a view the
     // model's own values are taken as they were opened (and checked by its OK).
     virtual bool ShowMillCompensation(CNCMillCompDlg& dialog);
+    // "Combined Mill Path Properties" over the base path's properties.
+    virtual bool ShowMillPathProperties(CNCMillPathPropertiesDlg& dialog);
     virtual bool ShowNcToGerber(CDrillToGerberDialog& dialog);
     virtual bool ShowDrillMask(CDrillMaskDialog& dialog);
     virtual bool ShowDrillSeparate(CDrillSeparateDialog& dialog);

@@ -148,6 +148,7 @@ void CExportNCDlg::FillList()
         tagNCEXPORTROW row;
         row.layer = n;
         row.layerName = layer->LyrName;
+        row.layerType = layer->Type;
         std::string file = layer->File;
         if (const std::size_t sep = file.find_last_of("/\\:"); sep != std::string::npos)
             file.erase(0, sep + 1);

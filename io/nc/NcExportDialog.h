@@ -67,6 +67,7 @@ struct tagNCEXPORTROW {
     std::string file;
     std::string layerName;
     int layer = 0;  // 0-based
+    int layerType = 0;  // for the row's icon
     bool checked = true;
 };
 

@@ -30,6 +30,15 @@ CLayer* NcLayerAt(CLayerTable& table, int n)
 
 }  // namespace
 
+const CNCToolTable* CCreateMillingDialog::DestinationTools() const
+{
+    double n = 0;
+    if (!MillNumber(layerText, n) || n < 1 || n > m_table.GetCount())
+        return nullptr;
+    CLayer* layer = NcLayerAt(m_table, static_cast<int>(n) - 1);
+    return layer ? layer->GetNCToolTable() : nullptr;
+}
+
 CCreateMillingDialog::CCreateMillingDialog(CLayerTable& table) : m_table(table)
 {
     const CreateMillingTag& s = GetDesignEnv().Milling;
@@ -49,7 +58,7 @@ CCreateMillingDialog::CCreateMillingDialog(CLayerTable& table) : m_table(table)
     mode = s.Mode >= 0 && s.Mode <= 2 ? s.Mode : 0;
     convertArcs = s.ConvArcs != 0;
     m_specifySide = s.Compensate != 0;
-    side = MillFromCompensationSide() == 1 ? 1 : 0;
+    side = s.CompSide == 1 ? 1 : 0;
     skipSlots = s.SkipSlots != 0;
     doublePath = s.DblPath != 0;
     gapText = MillLengthText(s.Length);
@@ -106,7 +115,7 @@ bool CCreateMillingDialog::Ok()
     // The skip switch is kept only with a specified side.
     s.SkipSlots = m_specifySide && skipSlots ? 1 : 0;
     s.DblPath = doublePath ? 1 : 0;
-    MillFromCompensationSide() = side == 1 ? 1 : 0;
+    s.CompSide = side == 1 ? 1 : 0;
     const bool metric = MillDialogMetric();
     s.Length = UserToDbUnits(gap, metric);
     s.PlungeLength = UserToDbUnits(plunge, metric);

@@ -6,6 +6,7 @@
 #include <string>
 
 class CLayerTable;
+class CNCToolTable;
 
 class CCreateMillingDialog {
 public:
@@ -22,6 +23,10 @@ public:
     bool GapEnabled() const { return mode == 0; }
     bool ArcSetupEnabled() const { return convertArcs; }
     bool SideEnabled() const { return m_specifySide; }
+    // What the pick buttons list: the design's layers, and the tools of the NC layer the layer
+    // field names (null when it names none).
+    const CLayerTable& Design() const { return m_table; }
+    const CNCToolTable* DestinationTools() const;
 
     // OK: the layer (one-based text) and tool checked in this order with their "Warning" boxes
     // (the dialog stays open: false), the tool made usable as a mill; then the destination is made

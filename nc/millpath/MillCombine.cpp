@@ -6,6 +6,7 @@
 
 #include "appsvc/Messages.h"
 #include "layers/Layer.h"
+#include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/UndoRecorder.h"
 #include "geom/Intersect.h"
@@ -208,7 +209,7 @@ bool CombineMillPaths(CDbItem& first, CDbItem& second, const CMillPath::JoinOpti
     combined.SetPath(std::make_unique<CMillRout>(*joined));
     combined.DiscardOffsetPath();
     UndoRecorder().BeginUndoFrame();
-    layer->AddItem(&combined, 0, true, false);
+    layer->AddItem(&combined, SLOT_INDEXED, true, false);
     layer->DeleteItem(&second, true, false, true);
     layer->DeleteItem(&first, true, false, true);
     UndoRecorder().EndUndoFrame("Combine Mill Paths");

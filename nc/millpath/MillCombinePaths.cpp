@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "layers/Layer.h"
+#include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/UndoRecorder.h"
 #include "nc/millpath/MillPath.h"
@@ -47,7 +48,7 @@ long long CombineDist(const TPt<int>& a, const TPt<int>& b)
 void PutCombined(CLayer& layer, CDbMillPath& copy)
 {
     copy.DiscardOffsetPath(true);
-    layer.AddItem(&copy, 0, true, false);
+    layer.AddItem(&copy, SLOT_INDEXED, true, false);
 }
 
 }  // namespace

@@ -136,12 +136,6 @@ bool OutlineRunsClockwise(const MillOutline& o)
 
 }  // namespace
 
-int& MillFromCompensationSide()
-{
-    static CSessionValue<int> side(SessionTier::Domain, "nc.millFromCompSide", 0);
-    return *side;
-}
-
 bool IsOutlineItem(const CDbItem& item)
 {
     const int t = item.GetType();
@@ -314,7 +308,7 @@ CDbItem* BuildMillPathFromSelection(const std::vector<CDbItem*>& items, const ta
     if (picks.sideGiven && geometry) {
         side = geometry->SideOfPoint(picks.side);
         // Right compensation wants the material on the right of travel.
-        const int wanted = MillFromCompensationSide() == 1 ? 1 : 2;
+        const int wanted = settings.CompSide == 1 ? 1 : 2;
         if (side != 0 && side != wanted) {
             geometry->Reverse();
             side = wanted;
@@ -329,7 +323,7 @@ CDbItem* BuildMillPathFromSelection(const std::vector<CDbItem*>& items, const ta
 
     UndoRecorder().BeginUndoFrame();
     path.DiscardOffsetPath(true);
-    const bool added = dest->AddItem(&path, 0, true, false);
+    const bool added = dest->AddItem(&path, SLOT_INDEXED, true, false);
     UndoRecorder().EndUndoFrame("Create Mill");
     if (!added)
         return nullptr;

@@ -36,11 +36,6 @@ bool FixArcCorner(const TPt<int>& start, CPolyCrn& centre, const TPt<int>& end, 
 // ordered from start and turned into the path's vertices; false when nothing usable was given.
 bool BuildPathGeometry(const std::vector<CDbItem*>& items, int gap, const TPt<int>& start, CMillPath& out);
 
-// The side "Create Mill Path From" compensates to when a side is specified: 0 right of travel
-// (CW spindle rotation), 1 left. The design's milling settings hold no field for it; it lives
-// with the design's run and goes back to 0 with the other mill settings.
-int& MillFromCompensationSide();
-
 // What a build needs besides the picks: the "Create Mill Path From" settings and the points.
 struct tagMILLFROMPICKS {
     TPt<int> start;

@@ -80,7 +80,7 @@ int CreateMillPathsFromTabs(CLayer& source, CLayer& destination)
             destination.SetType(LT_NC, true);
         }
         cut.DiscardOffsetPath(true);
-        destination.AddItem(&cut, 0, true, false);
+        destination.AddItem(&cut, SLOT_INDEXED, true, false);
     }
     UndoRecorder().EndUndoFrame("Create Mill Paths from Tabs");
     return cuts;

@@ -111,7 +111,7 @@ void ResetMillSettings()
     m.PlungeAngle = 0;
     m.OverShoot = 0;
     m.Layer = 0;
-    MillFromCompensationSide() = 0;
+    m.CompSide = 0;
     // The largest gap between items chained into one path: 0.005 inch.
     m.Length = ToDbUnits(0.005, false, 0);
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include "QtWidgetsApp.h"
 #include "apertures/ApertureList.h"
@@ -98,6 +99,15 @@ TEST_F(CreateMillingWindowTest, EnablesFollowTheSwitchesAndARefusalKeepsItOpen)
 
     QLineEdit* layer = window.findChildren<QLineEdit*>().front();
     EXPECT_EQ(layer->text().toStdString(), "3");
+    // The layer and the tool field have their pick buttons; the tools listed are those of the
+    // NC layer the field names.
+    EXPECT_EQ(window.findChildren<QToolButton*>().size(), 2);
+    EXPECT_EQ(model.DestinationTools(), m_design.GetLayer(2)->GetNCToolTable());
+    for (const char* text : {"1", "x", "99", ""}) {
+        model.layerText = text;
+        EXPECT_EQ(model.DestinationTools(), nullptr) << text;
+    }
+    model.layerText = "3";
     layer->setText("1");
     window.accept();
     EXPECT_EQ(window.result(), 0);

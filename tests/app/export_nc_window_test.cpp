@@ -58,7 +58,13 @@ TEST_F(ExportNCWindowTest, TheWindowShowsTheModelAndHandsEveryChangeBack)
     model.Open();
     CExportNCWindow window(model, nullptr);
     ASSERT_EQ(window.Files().rowCount(), 1);
-    EXPECT_EQ(window.Files().item(0, 1)->text(), "3: drills.txt");
+    ASSERT_EQ(window.Files().columnCount(), 3);
+    const char* titles[] = {"Filename", "Layer Name", "Layer"};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(window.Files().horizontalHeaderItem(c)->text(), titles[c]);
+    EXPECT_EQ(window.Files().item(0, 1)->text(), "drills.txt");
+    EXPECT_FALSE(window.Files().item(0, 1)->icon().isNull());
+    EXPECT_EQ(window.Files().item(0, 2)->text(), "3");
 
     window.Files().item(0, 0)->setText("top.drl");
     window.Files().item(0, 0)->setCheckState(Qt::Unchecked);

@@ -233,13 +233,14 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "IMPORTAP",     "MERGEAP",      "IMPORTODB",     "LAYERSETS",     "CREATE",
         "SELECTGROUP",  "APREPORT",     "SCALELAYERS",
         "UNSEGMENTARCS", "COPY",        "CLIP",          "MOVE",          "MIRROR",       "DESTLAYERS",  "ADDSLOT",
-        "CHANGETOOLS",  "ADVANCEDSORT", "EXPORTNC",     "EXPORTDRILL",  "DRILL"};
+        "CHANGETOOLS",  "ADVANCEDSORT", "EXPORTNC",     "EXPORTDRILL",  "DRILL",
+        "EXPLODENCDATA", "COMBINEMILLPATHS", "MILLPATHCOMPENSATION", "CREATEMILLPATHFROM"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
         "SELECTFILTER", "SELECTCRITERIA", "PANELIZEMERGEDATA", "DRAWNPADS",
         "TRANSCODE", "DCODESCALE", "POLARITY",
-        "EXPLODENCDATA", "COMBINEMILLPATHS", "CONVERTSTENCILS", "MILLPATHCOMPENSATION", "POLYOVERUNDERSIZE",
+        "CONVERTSTENCILS", "POLYOVERUNDERSIZE",
         "DELETEBREAKTAB", "ADDBREAKTAB"};
     std::set<std::string> stopped;
     for (int i = 0; i < MacroKeywordCount(); ++i) {

@@ -111,7 +111,7 @@ TEST_F(CreateMillingDialogTest, ADrillToolMustBecomeBothAndOkStoresTheSettings)
     EXPECT_EQ(s.Mode, 1);
     EXPECT_EQ(s.Compensate, 1);
     EXPECT_EQ(s.SkipSlots, 1);
-    EXPECT_EQ(MillFromCompensationSide(), 1);
+    EXPECT_EQ(s.CompSide, 1);
     EXPECT_EQ(s.Length, 50000);
     EXPECT_EQ(s.PlungeLength, 100000);
     EXPECT_EQ(s.PlungeAngle, 30500);

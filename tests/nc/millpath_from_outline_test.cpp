@@ -186,7 +186,7 @@ TEST_F(MillFromSelectionTest, TheSideChosenTurnsThePathAndOneUndoStepAddsIt)
         {0, {500, -300}, 2, {1000, 0}},
     };
     for (const auto& c : cases) {
-        MillFromCompensationSide() = c.compSide;
+        GetDesignEnv().Milling.CompSide = c.compSide;
         undo.frames.clear();
         CDbDraw draw(TPt<int>(0, 0), TPt<int>(1000, 0), 10);
         tagMILLFROMPICKS picks;

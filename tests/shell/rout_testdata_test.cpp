@@ -1,6 +1,6 @@
 // The routs of real drill programs (skipped when the shared test data is absent): every mill
-// item reversed twice gives back its vertex lines, and converting and exploding them never fails
-// on their geometry.
+// item reversed twice gives back its vertex lines, converting, exploding and combining them never
+// fails on their geometry, and the indexed mill check names the errors the pair walk names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisSetup.h"
+#include "analysis/ErrorClasses.h"
+#include "analysis/drc/DrcRun.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
 #include "io/nc/NcFormats.h"
@@ -24,6 +29,7 @@
 #include "model/MillItems.h"
 #include "model/NcItems.h"
 #include "nc/NcItemKinds.h"
+#include "nc/millpath/MillCombinePaths.h"
 #include "nc/millpath/MillConvert.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -34,6 +40,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+const char* const kRoutSets[] = {"tracespace-drill-fixtures", "allegro-minnowboard-max", "allegro172-adi-08_057494d",
+                                 "xpedition-lasmo", "xpedition-minnowboard-turbot"};
 
 fs::path RoutRoot()
 {
@@ -122,10 +131,8 @@ protected:
 
 TEST_F(RoutTestdataTest, RealRoutsReverseTwiceToThemselvesAndConvertAndExplode)
 {
-    const char* sets[] = {"tracespace-drill-fixtures", "allegro-minnowboard-max", "allegro172-adi-08_057494d",
-                          "xpedition-lasmo", "xpedition-minnowboard-turbot"};
     int routs = 0;
-    for (const char* set : sets) {
+    for (const char* set : kRoutSets) {
         if (!fs::is_directory(RoutRoot() / set))
             continue;
         std::vector<fs::path> files;
@@ -160,8 +167,77 @@ TEST_F(RoutTestdataTest, RealRoutsReverseTwiceToThemselvesAndConvertAndExplode)
                     EXPECT_EQ(path->GetOffsetPath(), nullptr);
                 }
             }
+
+            // All of a layer's paths combined: one path per layer that had any.
+            tagROUTDESIGN third;
+            ASSERT_TRUE(Read(file, third));
+            std::vector<CDbItem*> paths;
+            int layersWithPaths = 0;
+            for (int i = 0; i < third.table.GetCount(); ++i) {
+                const size_t before = paths.size();
+                for (CDbItem* item : MillItems(third.table))
+                    if (item->GetType() == ITEM_MILL_PATH && item->GetLayer() == third.table.GetLayer(i))
+                        paths.push_back(item);
+                layersWithPaths += paths.size() > before ? 1 : 0;
+            }
+            const size_t listed = paths.size();
+            const int combined = CombinePaths(paths, "Combine Path Window", nullptr);
+            EXPECT_TRUE(paths.empty());
+            if (listed > 1) {
+                EXPECT_EQ(combined, layersWithPaths);
+            }
         }
     }
     if (routs == 0)
+        GTEST_SKIP() << "no routs in the shared testdata";
+}
+
+// The mill path check over an index of the cut extents names the same errors, in the same order,
+// as the walk over every later item.
+TEST_F(RoutTestdataTest, TheIndexedMillCheckNamesWhatThePairWalkNames)
+{
+    int checked = 0;
+    for (const char* set : kRoutSets) {
+        if (!fs::is_directory(RoutRoot() / set))
+            continue;
+        std::vector<fs::path> files;
+        for (const auto& e : fs::recursive_directory_iterator(RoutRoot() / set))
+            if (e.is_regular_file())
+                files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            SCOPED_TRACE(file.string());
+            tagROUTDESIGN design;
+            if (!Read(file, design) || MillItems(design.table).empty())
+                continue;
+            SetCurrentLayerTable(&design.table);
+            std::vector<std::string> found[2];
+            for (int i = 0; i < design.table.GetCount(); ++i) {
+                CLayer* layer = design.table.GetLayer(i);
+                if (!layer || !layer->IsNCLayer())
+                    continue;
+                for (bool indexed : {false, true}) {
+                    CAnalysisSetup setup;
+                    setup.AddPass("P");
+                    setup.currentPass = 0;
+                    setup.maxErrors = 100000;
+                    auto* check = dynamic_cast<CDrcCheck*>(setup.GetPass(0)->FindCheck(59));
+                    ASSERT_NE(check, nullptr);
+                    check->selected = 1;
+                    setup.GetPass(0)->layers = {i};
+                    CDrcContext context(setup);
+                    EXPECT_TRUE(context.CheckMillPaths(i, indexed));
+                    const auto& errors = setup.GetPass(0)->Errors();
+                    for (int e = 0; e < errors.GetCount(); ++e)
+                        found[indexed].push_back(std::to_string(i) + " " + std::to_string(errors.GetAt(e)->GetType()) +
+                                                 " " + errors.GetAt(e)->FormatData(false));
+                }
+            }
+            SetCurrentLayerTable(nullptr);
+            EXPECT_EQ(found[1], found[0]);
+            ++checked;
+        }
+    }
+    if (checked == 0)
         GTEST_SKIP() << "no routs in the shared testdata";
 }
