@@ -669,3 +669,297 @@ int CNCToolDesignListModel::CompareByColumn(const CNCTool& a, const CNCTool& b, 
     default: return 0;
     }
 }
+
+// --- Export Data
+
+namespace {
+
+bool SiebMeyer() { return GetEnvironment().IsSiebMeyerDialect(); }
+
+constexpr const char* kTTypeRange = "T-Type value must be in the rang 0 - 9, or -1 if not used!";
+
+}  // namespace
+
+const char* CNCToolExportListModel::Heading(int column) const
+{
+    static const char* const headings[kColumns] = {"Number", "Size",      "Plunge",   "Retract", "Feed",  "RPM",
+                                                   "Depth Offset", "Max Hits", "Link Tool", "Dwell", "T-Type"};
+    return column >= 0 && column < kColumns ? headings[column] : "";
+}
+
+std::string CNCToolExportListModel::CellText(const CNCTool& tool, int column) const
+{
+    switch (column) {
+    case kNumber: return std::to_string(tool.number);
+    case kSize: return FormatCoord(tool.size);
+    case kPlunge: return FormatFeedRate(tool.plungeRate);
+    case kRetract: return FormatFeedRate(tool.retractRate);
+    case kFeed: return FormatFeedRate(tool.feedRate);
+    case kRpm: return std::to_string(tool.rpm);
+    case kDepthOffset: return FormatCoord(tool.depthOffset);
+    case kMaxHits: return std::to_string(tool.maxHits);
+    case kLinkTool: return std::to_string(tool.linkTool);
+    case kDwell: return SiebMeyer() ? std::to_string(tool.dwell) : "N/A";
+    case kTType:
+        if (!SiebMeyer())
+            return "N/A";
+        return tool.tType == -1 ? "Unused" : std::to_string(tool.tType);
+    default: return {};
+    }
+}
+
+CNCToolListModel::Editor CNCToolExportListModel::BeginEdit(int row, int column)
+{
+    m_beeped = false;
+    Close();
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 || column >= kColumns)
+        return Editor::None;
+    CNCTool* tool = m_rows[static_cast<size_t>(row)];
+    if (tool->pattern && column != kNumber) {
+        ShowMessage(kPlainBox, "Warning", "Cannot change pattern tool settings.");
+        return Editor::None;
+    }
+    if ((column == kDwell || column == kTType) && !SiebMeyer()) {
+        m_beeped = true;
+        return Editor::None;
+    }
+    m_editTool = tool;
+    m_editColumn = column;
+    m_editCancelled = false;
+    m_openedText = CellText(*tool, column);
+    OpenEditBox(m_openedText);
+    return m_editor;
+}
+
+CNCToolListModel::Editor CNCToolExportListModel::BeginSetAll(int column)
+{
+    Close();
+    if (column <= kSize || column >= kColumns || ((column == kDwell || column == kTType) && !SiebMeyer()))
+        return Editor::None;
+    m_editColumn = column;
+    m_editCancelled = false;
+    m_openedText = "0";
+    OpenEditBox(m_openedText);
+    return m_editor;
+}
+
+void CNCToolExportListModel::ApplyText(CNCTool* tool, const std::string& text)
+{
+    const bool metric = ListDesignMetric();
+    if ((m_editColumn == kDwell || m_editColumn == kTType) && !SiebMeyer()) {
+        m_beeped = true;
+        return;
+    }
+    if (!tool) {
+        using F = CNCToolTable::Field;
+        switch (m_editColumn) {
+        case kPlunge: m_working->SetAllFields(F::PlungeRate, ParseFeedRate(text.c_str(), metric)); break;
+        case kRetract: m_working->SetAllFields(F::RetractRate, ParseFeedRate(text.c_str(), metric)); break;
+        case kFeed: m_working->SetAllFields(F::FeedRate, ParseFeedRate(text.c_str(), metric)); break;
+        case kRpm: m_working->SetAllFields(F::Rpm, IntegerOf(text)); break;
+        case kDepthOffset: m_working->SetAllFields(F::DepthOffset, LengthOf(text)); break;
+        case kMaxHits: m_working->SetAllFields(F::MaxHits, IntegerOf(text)); break;
+        case kLinkTool: m_working->SetAllFields(F::LinkTool, IntegerOf(text)); break;
+        case kDwell: m_working->SetAllFields(F::Dwell, IntegerOf(text)); break;
+        case kTType: {
+            const int value = IntegerOf(text);
+            if (value < -1 || value > 9) {
+                ShowMessage(kPlainBox, "Warning", kTTypeRange);
+                break;
+            }
+            for (int i = 0; i < m_working->GetToolCount(); ++i)
+                m_working->GetToolAt(i)->tType = value;
+            break;
+        }
+        default: break;
+        }
+        FillRows();
+        return;
+    }
+    switch (m_editColumn) {
+    case kNumber: tool->number = IntegerOf(text); break;
+    case kSize: tool->size = LengthOf(text); break;
+    case kPlunge: tool->plungeRate = ParseFeedRate(text.c_str(), metric); break;
+    case kRetract: tool->retractRate = ParseFeedRate(text.c_str(), metric); break;
+    case kFeed: tool->feedRate = ParseFeedRate(text.c_str(), metric); break;
+    case kRpm: tool->rpm = IntegerOf(text); break;
+    case kDepthOffset: tool->depthOffset = LengthOf(text); break;
+    case kMaxHits: tool->maxHits = IntegerOf(text); break;
+    case kLinkTool: tool->linkTool = IntegerOf(text); break;
+    case kDwell: tool->dwell = IntegerOf(text); break;
+    case kTType: {
+        // "Unused" opened and closed unchanged is no new value.
+        if (text == m_openedText)
+            break;
+        const int value = IntegerOf(text);
+        if (value < -1 || value > 9)
+            ShowMessage(kPlainBox, "Warning", kTTypeRange);
+        else
+            tool->tType = value;
+        break;
+    }
+    default: break;
+    }
+}
+
+CNCToolExportListModel::HeadingMenu CNCToolExportListModel::MenuFor(int column)
+{
+    CommitEdit();
+    if (column < 0 || column >= kColumns)
+        return HeadingMenu::None;
+    if (column == kNumber || column == kSize)
+        return HeadingMenu::Restore;
+    if ((column == kDwell || column == kTType) && !SiebMeyer())
+        return HeadingMenu::Beep;
+    return HeadingMenu::SetAllAndRestore;
+}
+
+void CNCToolExportListModel::Restore(int column)
+{
+    if (column == kNumber) {
+        m_working->ApplyMappedNumbers();
+    } else if (m_design) {
+        for (int i = 0; i < m_working->GetToolCount(); ++i) {
+            CNCTool* t = m_working->GetToolAt(i);
+            const CNCTool* o = m_design->FindTool(t->mappedNumber);
+            if (!o)
+                continue;
+            switch (column) {
+            case kSize: t->size = o->size; break;
+            case kPlunge: t->plungeRate = o->plungeRate; break;
+            case kRetract: t->retractRate = o->retractRate; break;
+            case kFeed: t->feedRate = o->feedRate; break;
+            case kRpm: t->rpm = o->rpm; break;
+            case kDepthOffset: t->depthOffset = o->depthOffset; break;
+            case kMaxHits: t->maxHits = o->maxHits; break;
+            case kLinkTool: t->linkTool = o->linkTool; break;
+            case kDwell: t->dwell = o->dwell; break;
+            case kTType: t->tType = o->tType; break;
+            default: break;
+            }
+        }
+    }
+    FillRows();
+}
+
+int CNCToolExportListModel::CompareByColumn(const CNCTool& a, const CNCTool& b, int column) const
+{
+    auto rate = [](double x, double y) { return Sign(static_cast<long long>(x - y)); };
+    switch (column) {
+    case kNumber: return Sign(static_cast<long long>(a.number) - b.number);
+    case kSize: return Sign(static_cast<long long>(a.size) - b.size);
+    case kPlunge: return rate(a.plungeRate, b.plungeRate);
+    case kRetract: return rate(a.retractRate, b.retractRate);
+    case kFeed: return rate(a.feedRate, b.feedRate);
+    case kRpm: return Sign(static_cast<long long>(a.rpm) - b.rpm);
+    case kDepthOffset: return Sign(static_cast<long long>(a.depthOffset) - b.depthOffset);
+    case kMaxHits: return Sign(static_cast<long long>(a.maxHits) - b.maxHits);
+    case kLinkTool: return Sign(static_cast<long long>(a.linkTool) - b.linkTool);
+    case kDwell: return Sign(static_cast<long long>(a.dwell) - b.dwell);
+    case kTType: return Sign(static_cast<long long>(a.tType) - b.tType);
+    default: return 0;
+    }
+}
+
+// --- Compensation Index Table
+
+void CNCCompIdxListModel::AttachTables(CNCToolTable* working, CNCToolTable* design)
+{
+    m_working = working;
+    m_design = design;
+    m_editIndex = 0;
+    m_rows.clear();
+    for (int i = 1; i <= 99; ++i)
+        m_rows.push_back(i);
+    Sort();
+}
+
+const char* CNCCompIdxListModel::Heading(int column)
+{
+    return column == kIndex ? "Index" : column == kValue ? "Compensation Value" : "";
+}
+
+std::string CNCCompIdxListModel::CellText(int index, int column) const
+{
+    if (column == kIndex)
+        return std::to_string(index);
+    if (column == kValue && m_working)
+        return FormatCompensationValue(*m_working, index);
+    return {};
+}
+
+bool CNCCompIdxListModel::BeginEdit(int row, int column)
+{
+    m_editIndex = 0;
+    if (!m_working || column != kValue || row < 0 || row >= static_cast<int>(m_rows.size()))
+        return false;
+    m_editIndex = m_rows[static_cast<size_t>(row)];
+    m_editText = CellText(m_editIndex, kValue);
+    return true;
+}
+
+bool CNCCompIdxListModel::CommitEdit()
+{
+    if (m_editIndex <= 0)
+        return false;
+    m_working->SetCompensation(m_editIndex, LengthOf(m_editText));
+    m_editIndex = 0;
+    return true;
+}
+
+bool CNCCompIdxListModel::CancelEdit()
+{
+    if (m_editIndex <= 0)
+        return false;
+    m_editIndex = 0;
+    return true;
+}
+
+bool CNCCompIdxListModel::MenuFor(int column)
+{
+    CommitEdit();
+    return column == kValue;
+}
+
+void CNCCompIdxListModel::SetDefaults()
+{
+    m_working->InitCompensationFromTools();
+    Sort();
+}
+
+void CNCCompIdxListModel::ClearTable()
+{
+    m_working->ClearCompensation();
+    Sort();
+}
+
+void CNCCompIdxListModel::Restore()
+{
+    if (!m_design)
+        return;
+    for (int i = 1; i <= 99; ++i)
+        m_working->SetCompensation(i, m_design->GetCompensationValue(i));
+    Sort();
+}
+
+void CNCCompIdxListModel::SortBy(int column)
+{
+    CommitEdit();
+    if (column == m_sortColumn)
+        m_sortDescending = !m_sortDescending;
+    else
+        m_sortColumn = column, m_sortDescending = false;
+    Sort();
+}
+
+void CNCCompIdxListModel::Sort()
+{
+    std::stable_sort(m_rows.begin(), m_rows.end(), [this](int a, int b) {
+        long long c = m_sortColumn == kValue && m_working
+            ? static_cast<long long>(m_working->GetCompensationValue(a)) - m_working->GetCompensationValue(b)
+            : a - b;
+        if (c == 0)
+            c = a - b;
+        return m_sortDescending ? c > 0 : c < 0;
+    });
+}

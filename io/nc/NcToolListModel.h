@@ -169,3 +169,88 @@ private:
     std::vector<const CNCTool*> m_patternTools;  // per pattern entry: the tool it copies, or null
     bool m_beeped = false;
 };
+
+// The "Export Data" list: the settings the NC writers use. Dwell and T-Type belong to the
+// Sieb & Meyer dialects and show "N/A" in the others.
+class CNCToolExportListModel final : public CNCToolListModel {
+public:
+    enum Column {
+        kNumber,
+        kSize,
+        kPlunge,
+        kRetract,
+        kFeed,
+        kRpm,
+        kDepthOffset,
+        kMaxHits,
+        kLinkTool,
+        kDwell,
+        kTType,
+        kColumns
+    };
+    enum class HeadingMenu { None, Beep, Restore, SetAllAndRestore };
+
+    int ColumnCount() const override { return kColumns; }
+    const char* Heading(int column) const override;
+    bool RightAligned(int column) const override { return column == kSize || column == kDepthOffset; }
+    std::string CellText(const CNCTool& tool, int column) const override;
+    const char* LayoutEntry() const override { return "NCToolSetupExport Columns"; }
+
+    Editor BeginEdit(int row, int column) override;
+    bool Beeped() const { return m_beeped; }
+    Editor BeginSetAll(int column);
+    HeadingMenu MenuFor(int column);
+    void Restore(int column);
+
+protected:
+    int CompareByColumn(const CNCTool& a, const CNCTool& b, int column) const override;
+    void ApplyText(CNCTool* tool, const std::string& text) override;
+    void ApplyChoice(CNCTool*, int) override {}
+
+private:
+    std::string m_openedText;  // the text the editor opened with
+    bool m_beeped = false;
+};
+
+// The "Compensation Index Table" list: indexes 1 to 99 with their compensation values.
+class CNCCompIdxListModel {
+public:
+    enum Column { kIndex, kValue, kColumns };
+
+    void AttachTables(CNCToolTable* working, CNCToolTable* design);
+    static const char* Heading(int column);
+    static const char* LayoutEntry() { return "NCToolSetupCompIdx Columns"; }
+    // The indexes in row order.
+    const std::vector<int>& Rows() const { return m_rows; }
+    std::string CellText(int index, int column) const;
+
+    // A click on a value cell opens the edit box with the cell's text; any other does nothing.
+    bool BeginEdit(int row, int column);
+    bool Editing() const { return m_editIndex > 0; }
+    int EditIndex() const { return m_editIndex; }
+    const std::string& EditText() const { return m_editText; }
+    void SetEditText(std::string text) { m_editText = std::move(text); }
+    bool CommitEdit();
+    bool CancelEdit();
+
+    // Ends an edit; true when the column offers the menu (else the click beeps).
+    bool MenuFor(int column);
+    void SetDefaults();
+    void ClearTable();
+    void Restore();
+
+    void SortBy(int column);
+    int SortColumn() const { return m_sortColumn; }
+    bool SortDescending() const { return m_sortDescending; }
+
+private:
+    void Sort();
+
+    CNCToolTable* m_working = nullptr;
+    CNCToolTable* m_design = nullptr;
+    std::vector<int> m_rows;
+    int m_editIndex = 0;
+    std::string m_editText;
+    int m_sortColumn = 0;
+    bool m_sortDescending = false;
+};

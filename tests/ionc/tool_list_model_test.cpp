@@ -8,6 +8,7 @@
 
 #include "NcReaderFixture.h"
 #include "apertures/CustomAp.h"
+#include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "io/nc/NcToolListModel.h"
 #include "layers/LayerTable.h"
@@ -322,6 +323,191 @@ TEST_F(ToolListModelTest, RemovingARowSelectsTheNext)
     EXPECT_EQ(next, 0);
     EXPECT_EQ(list.RemoveRow(5, &next), nullptr);
     EXPECT_EQ(next, -1);
+}
+
+}  // namespace
+
+namespace {
+
+using Export = CNCToolExportListModel;
+
+class ExportListModelTest : public ToolListModelTest {
+protected:
+    void SetUp() override
+    {
+        ToolListModelTest::SetUp();
+        m_dialect = GetDesignEnv().DisplayNC.Dialect;
+        m_metric = GetDesignEnv().ViewMetric;
+    }
+    void TearDown() override
+    {
+        GetEnvironment().SetNcDialect(m_dialect);
+        GetDesignEnv().ViewMetric = m_metric;
+        ToolListModelTest::TearDown();
+    }
+    int m_dialect = 0;
+    int m_metric = 0;
+};
+
+TEST_F(ExportListModelTest, SiebMeyerColumnsOnlyInTheirDialects)
+{
+    CNCToolTable table("W", NC_TOOL_BOTH);
+    Fill(table, 1);
+    table.GetToolAt(0)->tType = -1;
+    Export list;
+    list.AttachTables(&table, nullptr);
+    struct Case {
+        int dialect;
+        const char* dwell;
+        const char* tType;
+        bool editable;
+    } const cases[] = {
+        {kNcExcellon, "N/A", "N/A", false},
+        {kNcSiebMeyer1000, "0", "Unused", true},
+        {kNcSiebMeyer3000, "0", "Unused", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialect);
+        GetEnvironment().SetNcDialect(c.dialect);
+        EXPECT_EQ(list.CellText(*table.GetToolAt(0), Export::kDwell), c.dwell);
+        EXPECT_EQ(list.CellText(*table.GetToolAt(0), Export::kTType), c.tType);
+        EXPECT_EQ(list.BeginEdit(0, Export::kTType), c.editable ? Export::Editor::EditBox : Export::Editor::None);
+        EXPECT_EQ(list.Beeped(), !c.editable);
+        list.CancelEdit();
+        EXPECT_EQ(list.MenuFor(Export::kDwell),
+                  c.editable ? Export::HeadingMenu::SetAllAndRestore : Export::HeadingMenu::Beep);
+    }
+}
+
+TEST_F(ExportListModelTest, TypedValues)
+{
+    GetEnvironment().SetNcDialect(kNcSiebMeyer3000);
+    struct Case {
+        int metric;
+        int column;
+        const char* typed;
+        const char* shown;
+        const char* warning;
+    } const cases[] = {
+        {0, Export::kPlunge, "Default", "Default", nullptr},
+        {0, Export::kPlunge, "100", "100", nullptr},
+        {1, Export::kFeed, "12", "12", nullptr},
+        {0, Export::kTType, "10", "3", "T-Type value must be in the rang 0 - 9, or -1 if not used!"},
+        {0, Export::kTType, "-1", "Unused", nullptr},
+        {0, Export::kRpm, "junk", "0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        HeadlessUiPort().Clear();
+        GetDesignEnv().ViewMetric = c.metric;
+        CNCToolTable table("W", NC_TOOL_BOTH);
+        Fill(table, 1);
+        table.GetToolAt(0)->tType = 3;
+        table.GetToolAt(0)->rpm = 5000;
+        Export list;
+        list.AttachTables(&table, nullptr);
+        ASSERT_EQ(list.BeginEdit(0, c.column), Export::Editor::EditBox);
+        list.SetEditText(c.typed);
+        list.CommitEdit();
+        EXPECT_EQ(list.CellText(*table.GetToolAt(0), c.column), c.shown);
+        EXPECT_EQ(Boxes(), c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+    }
+    GetDesignEnv().ViewMetric = 0;
+    CNCToolTable table("W", NC_TOOL_BOTH);
+    Fill(table, 1);
+    Export list;
+    list.AttachTables(&table, nullptr);
+    list.BeginEdit(0, Export::kPlunge);
+    list.SetEditText("100");
+    list.CommitEdit();
+    EXPECT_NEAR(table.GetToolAt(0)->plungeRate, 4233333.33, 0.01);
+}
+
+TEST_F(ExportListModelTest, UnusedTTypeOpenedAndClosedStaysUnused)
+{
+    GetEnvironment().SetNcDialect(kNcSiebMeyer1000);
+    CNCToolTable table("W", NC_TOOL_BOTH);
+    Fill(table, 1);
+    table.GetToolAt(0)->tType = -1;
+    Export list;
+    list.AttachTables(&table, nullptr);
+    ASSERT_EQ(list.BeginEdit(0, Export::kTType), Export::Editor::EditBox);
+    EXPECT_EQ(list.EditText(), "Unused");
+    list.CommitEdit();
+    EXPECT_EQ(table.GetToolAt(0)->tType, -1);
+}
+
+TEST_F(ExportListModelTest, SetAllRestoreAndPatternTools)
+{
+    GetDesignEnv().ViewMetric = 1;
+    CNCToolTable design("W", NC_TOOL_BOTH);
+    Fill(design, 3);
+    CNCToolTable working(design);
+    for (int i = 0; i < working.GetToolCount(); ++i)
+        working.GetToolAt(i)->mappedNumber = working.GetToolAt(i)->number;
+    Export list;
+    list.AttachTables(&working, &design);
+    ASSERT_EQ(list.MenuFor(Export::kFeed), Export::HeadingMenu::SetAllAndRestore);
+    ASSERT_EQ(list.BeginSetAll(Export::kFeed), Export::Editor::EditBox);
+    EXPECT_EQ(list.EditText(), "0");
+    list.SetEditText("12");
+    list.CommitEdit();
+    for (int i = 0; i < working.GetToolCount(); ++i)
+        EXPECT_NEAR(working.GetToolAt(i)->feedRate, 1200000, 0.5);
+    list.Restore(Export::kFeed);
+    EXPECT_EQ(working.GetToolAt(1)->feedRate, design.GetToolAt(1)->feedRate);
+    EXPECT_EQ(list.MenuFor(Export::kSize), Export::HeadingMenu::Restore);
+    EXPECT_EQ(list.MenuFor(Export::kColumns), Export::HeadingMenu::None);
+
+    working.GetToolAt(0)->SetPattern(new CCustomAp);
+    EXPECT_EQ(list.BeginEdit(0, Export::kFeed), Export::Editor::None);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Cannot change pattern tool settings."});
+    EXPECT_EQ(list.BeginEdit(0, Export::kNumber), Export::Editor::EditBox);
+}
+
+TEST_F(ExportListModelTest, CompensationIndexTable)
+{
+    GetDesignEnv().ViewMetric = 1;
+    CNCToolTable design("W", NC_TOOL_BOTH);
+    design.AddSimpleTool(3, NC_TOOL_MILL, UserToDbUnits(0.2, true), NC_USAGE_BOTH, 0);
+    CNCToolTable working(design);
+    CNCCompIdxListModel list;
+    list.AttachTables(&working, &design);
+    ASSERT_EQ(list.Rows().size(), 99u);
+    EXPECT_EQ(list.CellText(3, CNCCompIdxListModel::kValue),
+              FormatCoord(UserToDbUnits(0.1, true)) + " (Defaulted to Tool's Radius)");
+    EXPECT_EQ(list.CellText(3, CNCCompIdxListModel::kValue).rfind("0.1", 0), 0u);
+    EXPECT_EQ(list.CellText(4, CNCCompIdxListModel::kValue), FormatCoord(0) + " (Defaulted to Tool's Radius)");
+    EXPECT_FALSE(list.BeginEdit(2, CNCCompIdxListModel::kIndex));
+    // An unchanged default text reads as the radius; the table comes into use.
+    ASSERT_TRUE(list.BeginEdit(2, CNCCompIdxListModel::kValue));
+    EXPECT_TRUE(list.CommitEdit());
+    EXPECT_TRUE(working.IsCompensationInUse());
+    EXPECT_EQ(working.GetCompensationValue(3), UserToDbUnits(0.1, true));
+    ASSERT_TRUE(list.BeginEdit(2, CNCCompIdxListModel::kValue));
+    list.SetEditText("0.05");
+    EXPECT_TRUE(list.CancelEdit());
+    EXPECT_EQ(working.GetCompensationValue(3), UserToDbUnits(0.1, true));
+    EXPECT_TRUE(list.BeginEdit(2, CNCCompIdxListModel::kValue));
+    list.SetEditText("0.05");
+    list.CommitEdit();
+    EXPECT_EQ(working.GetCompensationValue(3), UserToDbUnits(0.05, true));
+    EXPECT_EQ(working.GetCompensationValue(5), 0);
+
+    EXPECT_FALSE(list.MenuFor(CNCCompIdxListModel::kIndex));
+    EXPECT_TRUE(list.MenuFor(CNCCompIdxListModel::kValue));
+    list.ClearTable();
+    EXPECT_FALSE(working.IsCompensationInUse());
+    // The design's table was not in use: every value -1, yet in use.
+    list.Restore();
+    EXPECT_TRUE(working.IsCompensationInUse());
+    EXPECT_EQ(working.GetCompensationValue(3), -1);
+    list.SetDefaults();
+    EXPECT_EQ(working.GetCompensationValue(3), UserToDbUnits(0.1, true));
+    list.SortBy(CNCCompIdxListModel::kValue);
+    EXPECT_EQ(list.Rows().back(), 3);
+    list.SortBy(CNCCompIdxListModel::kValue);
+    EXPECT_EQ(list.Rows().front(), 3);
 }
 
 }  // namespace
