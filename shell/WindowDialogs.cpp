@@ -110,6 +110,7 @@ bool IWindowDialogs::ShowConstructionLine(CConstructionLineDialog&) { return fal
 bool IWindowDialogs::ShowCopyDestinations(CCopyDialog&) { return false; }
 bool IWindowDialogs::ShowMoveDestination(CMoveDialog&) { return false; }
 bool IWindowDialogs::ShowChangeNCTool(CChangeDrillToolsDialog&) { return false; }
+bool IWindowDialogs::ShowNCToolSetup(CNCToolTblDlg&) { return false; }
 bool IWindowDialogs::ShowPolyOverUnder(CPolyOverUnderDlg&) { return false; }
 bool IWindowDialogs::ShowOptimizeNC(COptimizeDialog&) { return false; }
 bool IWindowDialogs::ShowAddPolygon(CAddPolygonDlg&, tagAP_POUR&) { return false; }
