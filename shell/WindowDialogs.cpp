@@ -1,4 +1,7 @@
 #include "shell/WindowDialogs.h"
+#include "shell/NcToolSetup.h"
+#include "nc/tools/NCToolTable.h"
+#include "layers/Layer.h"
 
 #include <atomic>
 
@@ -162,6 +165,19 @@ void RegisterWindowDialogCommands()
             IWindowDialogs* dialogs = WindowDialogs();
             return dialogs && dialogs->ShowExportNC(dialog);
         });
+    });
+    // Setup > NC Tools: the active NC layer's table, else the design's first.
+    RegisterCommandOperation(2222, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (!design || !IsDesignOpen())
+            return;
+        CNCToolTable* table = nullptr;
+        if (CLayer* active = design->GetLayer(GetDesignEnv().ActiveLayer); active && active->IsNCLayer())
+            table = active->GetNCToolTable();
+        if (!table && !design->ToolTables().empty())
+            table = design->ToolTables().front()->Self();
+        if (SetupNCTools(table, GetDesignEnv().CurrentTool))
+            AutoRedraw();
     });
     RegisterCommandOperation(2210, [](int) {
         CLayerTable* design = GetLayerTable();

@@ -10,6 +10,13 @@
 
 #include "QtWidgetsApp.h"
 #include "app/NcToolListView.h"
+#include "app/NcToolSetupWindow.h"
+#include "apertures/ApertureList.h"
+#include "layers/LayerTable.h"
+#include "shell/NcToolSetup.h"
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "ionc/NcReaderFixture.h"
@@ -103,4 +110,34 @@ TEST_F(NcToolListViewTest, CompensationValueEdits)
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_TRUE(table.IsCompensationInUse());
     EXPECT_EQ(view.item(1, 1)->text().toStdString(), FormatCoord(table.GetCompensationValue(2)));
+}
+
+TEST_F(NcToolListViewTest, SetupWindowPagesAndButtons)
+{
+    CApertureList apertures(false);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    CNCToolTable* tools = design.NewNCToolTable("Drill", 0);
+    tools->AddSimpleTool(7, NC_TOOL_DRILL, 7000, NC_USAGE_BOTH, 0)->exportOrder = 1;
+    tools->AddSimpleTool(8, NC_TOOL_DRILL, 8000, NC_USAGE_BOTH, 0)->exportOrder = 2;
+    CNCToolTblDlg model(design, tools, 7);
+    model.Init();
+    CNCToolSetupWindow window(model, nullptr);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "NC Tool Setup");
+    EXPECT_EQ(window.Tables().currentText(), "Drill");
+    EXPECT_EQ(window.Pages().tabText(2), "Compensation Index Table");
+    EXPECT_EQ(window.DesignList().rowCount(), 2);
+    EXPECT_EQ(window.DesignList().SelectedToolNumber(), 7);
+    window.Pages().setCurrentIndex(1);
+    EXPECT_EQ(window.ExportList().SelectedToolNumber(), 7);
+    window.Pages().setCurrentIndex(2);
+    EXPECT_FALSE(window.Button("Add Tool").isEnabled());
+    QTest::keyClick(&window.CompensationList(), Qt::Key_Insert);
+    EXPECT_EQ(model.Working().GetToolCount(), 3);
+    window.Pages().setCurrentIndex(0);
+    EXPECT_TRUE(window.Button("Delete Tool").isEnabled());
+    window.Button("Cancel").click();
+    EXPECT_EQ(tools->GetToolCount(), 2);
+    EXPECT_TRUE(ProfileGetString("Settings", "NCToolSetupDialogPos").empty());
 }
