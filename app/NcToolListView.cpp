@@ -1,6 +1,9 @@
 #include "app/NcToolListView.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -55,6 +58,7 @@ void SetUpReport(QTableWidget& table)
     table.setSelectionMode(QAbstractItemView::SingleSelection);
     table.horizontalHeader()->setSectionsMovable(true);
     table.horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    table.verticalHeader()->setDefaultSectionSize(table.fontMetrics().height() + 6);
 }
 
 }  // namespace
@@ -218,7 +222,38 @@ void CNCToolListView::SelectTool(int number)
         }
 }
 
-void CNCToolListView::LoadColumnLayout() { ApplyLayout(*this, m_model.LayoutEntry(), m_model.ColumnCount()); }
+void CNCToolListView::LoadColumnLayout()
+{
+    if (!ParseColumnLayout(ProfileGetString("Settings", m_model.LayoutEntry()), m_model.ColumnCount()).empty()) {
+        ApplyLayout(*this, m_model.LayoutEntry(), m_model.ColumnCount());
+        return;
+    }
+    // Each column fits its heading; a few are widened to what they show.
+    const QFontMetrics metrics(horizontalHeader()->font());
+    auto textWidth = [&](const char* text) { return metrics.horizontalAdvance(QString::fromLatin1(text)) + 16; };
+    int sum = 0;
+    for (int c = 0; c < m_model.ColumnCount(); ++c) {
+        int w = textWidth(m_model.Heading(c));
+        if (dynamic_cast<CNCToolDesignListModel*>(&m_model)) {
+            if (c == CNCToolDesignListModel::kSize || c == CNCToolDesignListModel::kMaskSize)
+                w = std::max(w, textWidth("0.000000"));
+            if (c == CNCToolDesignListModel::kUsage)
+                w = std::max(w, textWidth("Non Plated"));
+        } else if (c == CNCToolExportListModel::kTType) {
+            w = textWidth("Max Hits");
+        }
+        setColumnWidth(c, w);
+        sum += w;
+    }
+    const int spare = std::max(0, viewport()->width() - sum);
+    if (dynamic_cast<CNCToolDesignListModel*>(&m_model)) {
+        setColumnWidth(CNCToolDesignListModel::kPattern, columnWidth(CNCToolDesignListModel::kPattern) + spare);
+    } else {
+        using E = CNCToolExportListModel;
+        for (int c : {E::kSize, E::kPlunge, E::kRetract, E::kFeed, E::kDepthOffset})
+            setColumnWidth(c, columnWidth(c) + spare / 5);
+    }
+}
 
 void CNCToolListView::SaveColumnLayout() const { StoreLayout(*this, m_model.LayoutEntry()); }
 

@@ -118,6 +118,11 @@ CNCToolSetupWindow::CNCToolSetupWindow(CNCToolTblDlg& model, QWidget* parent) : 
 
     resize(900, 460);
     setMinimumSize(sizeHint());
+    // Column widths that share out the list's width need the laid-out page.
+    m_pages->resize(700, 400);
+    for (QWidget* list : {static_cast<QWidget*>(m_design), static_cast<QWidget*>(m_export),
+                          static_cast<QWidget*>(m_compensation)})
+        list->resize(680, 360);
     m_design->LoadColumnLayout();
     m_export->LoadColumnLayout();
     m_compensation->LoadColumnLayout();
