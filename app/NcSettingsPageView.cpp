@@ -54,8 +54,7 @@ int PickAt(const QWidget* widget, const QRect& local, int current)
 
 }  // namespace
 
-CNcSettingsPageView::CNcSettingsPageView(CNcSettingsPageModel& model, QWidget* parent)
-    : QWidget(parent), m_model(model)
+CNcSettingsPageView::CNcSettingsPageView(CNcSettingsPageModel& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     m_dialect = new QComboBox(this);
     for (const char* name : CNcSettingsPageModel::Dialects())

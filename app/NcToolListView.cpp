@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QFontMetrics>
 
-#include <algorithm>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <algorithm>
 
 #include "appsvc/Color.h"
 #include "appsvc/Options.h"
@@ -357,7 +357,8 @@ void CNCCompIdxListView::Fill()
     setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
         for (int c = 0; c < CNCCompIdxListModel::kColumns; ++c)
-            setItem(r, c, new QTableWidgetItem(QString::fromStdString(m_model.CellText(rows[static_cast<size_t>(r)], c))));
+            setItem(r, c,
+                    new QTableWidgetItem(QString::fromStdString(m_model.CellText(rows[static_cast<size_t>(r)], c))));
 }
 
 void CNCCompIdxListView::ClickCell(int row, int column)

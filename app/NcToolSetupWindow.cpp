@@ -14,8 +14,8 @@
 
 #include "app/ExportNcWindow.h"
 #include "app/NcToolListView.h"
-#include "io/nc/NcToolListModel.h"
 #include "appsvc/Options.h"
+#include "io/nc/NcToolListModel.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 #include "shell/ConfigurationSheet.h"
@@ -24,8 +24,8 @@
 namespace {
 
 constexpr const char* kPositionEntry = "NCToolSetupDialogPos";
-constexpr const char* kButtons[] = {"Units...",  "Add Tool",     "Delete Tool", "Save...", "Load...",
-                                    "Merge...",  "Add Table",    "Delete Table", "Compact", "Rename Table"};
+constexpr const char* kButtons[] = {"Units...", "Add Tool",  "Delete Tool",  "Save...", "Load...",
+                                    "Merge...", "Add Table", "Delete Table", "Compact", "Rename Table"};
 
 }  // namespace
 
@@ -44,8 +44,8 @@ CNCToolSetupWindow::CNCToolSetupWindow(CNCToolTblDlg& model, QWidget* parent) : 
     m_pages->addTab(m_design, "Design Data");
     m_pages->addTab(m_export, "Export Data");
     m_pages->addTab(m_compensation, "Compensation Index Table");
-    for (QWidget* list : {static_cast<QWidget*>(m_design), static_cast<QWidget*>(m_export),
-                          static_cast<QWidget*>(m_compensation)})
+    for (QWidget* list :
+         {static_cast<QWidget*>(m_design), static_cast<QWidget*>(m_export), static_cast<QWidget*>(m_compensation)})
         list->installEventFilter(this);
 
     auto* combos = new QHBoxLayout;
@@ -103,11 +103,13 @@ CNCToolSetupWindow::CNCToolSetupWindow(CNCToolTblDlg& model, QWidget* parent) : 
     });
     connect(&Button("Add Tool"), &QPushButton::clicked, this, &CNCToolSetupWindow::AddTool);
     connect(&Button("Delete Tool"), &QPushButton::clicked, this, &CNCToolSetupWindow::DeleteTool);
-    const std::pair<const char*, void (CNCToolTblDlg::*)()> actions[] = {
-        {"Save...", &CNCToolTblDlg::Save},         {"Load...", &CNCToolTblDlg::Load},
-        {"Merge...", &CNCToolTblDlg::Merge},       {"Add Table", &CNCToolTblDlg::AddTable},
-        {"Delete Table", &CNCToolTblDlg::DeleteTable}, {"Compact", &CNCToolTblDlg::Compact},
-        {"Rename Table", &CNCToolTblDlg::RenameTable}};
+    const std::pair<const char*, void (CNCToolTblDlg::*)()> actions[] = {{"Save...", &CNCToolTblDlg::Save},
+                                                                         {"Load...", &CNCToolTblDlg::Load},
+                                                                         {"Merge...", &CNCToolTblDlg::Merge},
+                                                                         {"Add Table", &CNCToolTblDlg::AddTable},
+                                                                         {"Delete Table", &CNCToolTblDlg::DeleteTable},
+                                                                         {"Compact", &CNCToolTblDlg::Compact},
+                                                                         {"Rename Table", &CNCToolTblDlg::RenameTable}};
     for (const auto& [text, action] : actions)
         connect(&Button(text), &QPushButton::clicked, this, [this, action = action] {
             (m_model.*action)();
@@ -120,8 +122,8 @@ CNCToolSetupWindow::CNCToolSetupWindow(CNCToolTblDlg& model, QWidget* parent) : 
     setMinimumSize(sizeHint());
     // Column widths that share out the list's width need the laid-out page.
     m_pages->resize(700, 400);
-    for (QWidget* list : {static_cast<QWidget*>(m_design), static_cast<QWidget*>(m_export),
-                          static_cast<QWidget*>(m_compensation)})
+    for (QWidget* list :
+         {static_cast<QWidget*>(m_design), static_cast<QWidget*>(m_export), static_cast<QWidget*>(m_compensation)})
         list->resize(680, 360);
     m_design->LoadColumnLayout();
     m_export->LoadColumnLayout();

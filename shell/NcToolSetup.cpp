@@ -54,19 +54,45 @@ std::string ValidationText(int code, const CNCTool& tool)
                       what, n, WholeRate(kMinToolRate, metric), WholeRate(max, metric), units);
     };
     switch (code) {
-    case 0: std::snprintf(buf, sizeof buf, "Two tools have the same tool number: %d!", n); break;
-    case 1: std::snprintf(buf, sizeof buf, "The tool number %d is invalid!", n); break;
-    case 2: std::snprintf(buf, sizeof buf, "The size in tool number %d is invalid!", n); break;
-    case 6: rate("plunge", kMaxPlungeRate); break;
-    case 7: rate("retract", kMaxRetractRate); break;
-    case 8: rate("feed", kMaxFeedRate); break;
-    case 9: std::snprintf(buf, sizeof buf, "The RPMs specified for tool %d is less than the minimum of 14,000.", n); break;
-    case 11: std::snprintf(buf, sizeof buf, "The maximum hits specified for tool %d is invalid.", n); break;
-    case 12: std::snprintf(buf, sizeof buf, "The link tool referenced in tool %d is invalid.", n); break;
-    case 13: std::snprintf(buf, sizeof buf, "The export order specified for tool %d is invalid.", n); break;
-    case 16: std::snprintf(buf, sizeof buf, "The dwell specified for tool %d is invalid.", n); break;
-    case 17: std::snprintf(buf, sizeof buf, "The T-Type specified for tool %d is invalid.", n); break;
-    default: buf[0] = 0; break;
+    case 0:
+        std::snprintf(buf, sizeof buf, "Two tools have the same tool number: %d!", n);
+        break;
+    case 1:
+        std::snprintf(buf, sizeof buf, "The tool number %d is invalid!", n);
+        break;
+    case 2:
+        std::snprintf(buf, sizeof buf, "The size in tool number %d is invalid!", n);
+        break;
+    case 6:
+        rate("plunge", kMaxPlungeRate);
+        break;
+    case 7:
+        rate("retract", kMaxRetractRate);
+        break;
+    case 8:
+        rate("feed", kMaxFeedRate);
+        break;
+    case 9:
+        std::snprintf(buf, sizeof buf, "The RPMs specified for tool %d is less than the minimum of 14,000.", n);
+        break;
+    case 11:
+        std::snprintf(buf, sizeof buf, "The maximum hits specified for tool %d is invalid.", n);
+        break;
+    case 12:
+        std::snprintf(buf, sizeof buf, "The link tool referenced in tool %d is invalid.", n);
+        break;
+    case 13:
+        std::snprintf(buf, sizeof buf, "The export order specified for tool %d is invalid.", n);
+        break;
+    case 16:
+        std::snprintf(buf, sizeof buf, "The dwell specified for tool %d is invalid.", n);
+        break;
+    case 17:
+        std::snprintf(buf, sizeof buf, "The T-Type specified for tool %d is invalid.", n);
+        break;
+    default:
+        buf[0] = 0;
+        break;
     }
     return buf;
 }
@@ -237,10 +263,9 @@ bool CNCToolTblDlg::ReportValidation()
     }
     MessageRequest box;
     box.caption = "Save NC Tool Table";
-    box.text = errors == 1
-        ? "The following minor error was detected:\n\n" + text +
+    box.text = errors == 1 ? "The following minor error was detected:\n\n" + text +
             "\n\nDo you want the error corrected by resetting the field to it's default value?"
-        : "Multiple minor errors were detected, including:\n\n" + text +
+                           : "Multiple minor errors were detected, including:\n\n" + text +
             "\n\nDo you want the errors corrected by resetting the fields to their default values?";
     box.buttons = MsgButtons::Custom;
     box.customButtons = {"Reset", "Ignore", "Cancel"};
@@ -310,9 +335,10 @@ bool CNCToolTblDlg::ResolvePendingChanges()
     case ToolTableEditState::NewTable:
     case ToolTableEditState::Changed: {
         const bool isNew = !m_designTable;
-        const int answer = Ask(MsgYesNoCancel | MsgIconQuestion, "Confirm",
-                               isNew ? "The NC Tool Table is a new table.\n\nCreate the table?"
-                                     : "The NC Tool Table has changes which have not been committed.\n\nSave the changes?");
+        const int answer =
+            Ask(MsgYesNoCancel | MsgIconQuestion, "Confirm",
+                isNew ? "The NC Tool Table is a new table.\n\nCreate the table?"
+                      : "The NC Tool Table has changes which have not been committed.\n\nSave the changes?");
         if (answer == IdYes)
             return CommitChanges(false);
         return answer == IdNo;
@@ -360,7 +386,8 @@ bool CNCToolTblDlg::Ok()
         const std::string name = m_working->GetName();
         if (m_design.IsToolTableUsedByName(name.c_str()))
             return CommitChanges(false);
-        const int answer = Ask(MsgYesNoCancel | MsgIconQuestion, "Confirm", "The NC Tool Table is empty.\n\nDelete the table?");
+        const int answer =
+            Ask(MsgYesNoCancel | MsgIconQuestion, "Confirm", "The NC Tool Table is empty.\n\nDelete the table?");
         if (answer == IdYes) {
             changesCommitted = true;
             if (CNCToolTable* same = FindTable(name); same && !m_design.IsToolTableUsed(same))
@@ -501,8 +528,8 @@ bool CNCToolTblDlg::SaveFile(const std::string& path)
 void CNCToolTblDlg::Load()
 {
     std::string folder;
-    const auto path = RunFileDialog("Load NC Tool Table", RememberedFolder(0), kNctFilter, "", "nct",
-                                    kFileDialogOpen, &folder);
+    const auto path =
+        RunFileDialog("Load NC Tool Table", RememberedFolder(0), kNctFilter, "", "nct", kFileDialogOpen, &folder);
     if (!path)
         return;
     RememberedFolder(0) = folder;
@@ -512,8 +539,8 @@ void CNCToolTblDlg::Load()
 void CNCToolTblDlg::Merge()
 {
     std::string folder;
-    const auto path = RunFileDialog("Merge NC Tool Table", RememberedFolder(1), kNctFilter, "", "nct",
-                                    kFileDialogOpen, &folder);
+    const auto path =
+        RunFileDialog("Merge NC Tool Table", RememberedFolder(1), kNctFilter, "", "nct", kFileDialogOpen, &folder);
     if (!path)
         return;
     RememberedFolder(1) = folder;
@@ -523,8 +550,8 @@ void CNCToolTblDlg::Merge()
 void CNCToolTblDlg::Save()
 {
     std::string folder;
-    const auto path = RunFileDialog("Save NC Tool Table", RememberedFolder(2), kNctFilter, m_working->GetName(),
-                                    "nct", kFileDialogSave, &folder);
+    const auto path = RunFileDialog("Save NC Tool Table", RememberedFolder(2), kNctFilter, m_working->GetName(), "nct",
+                                    kFileDialogSave, &folder);
     if (!path)
         return;
     RememberedFolder(2) = folder;

@@ -23,7 +23,11 @@ bool ListDesignMetric() { return GetDesignEnv().ViewMetric != 0; }
 
 int LengthOf(const std::string& text) { return UserToDbUnits(LeadingNumber(text), ListDesignMetric()); }
 
-int IntegerOf(const std::string& text) { return static_cast<int>(LeadingNumber(text)); }
+int IntegerOf(const std::string& text)
+{
+    const double v = LeadingNumber(text);
+    return static_cast<int>(std::clamp(v, -2147483647.0, 2147483647.0));
+}
 
 int Sign(long long v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
@@ -68,9 +72,12 @@ double LeadingNumber(std::string_view text)
     size_t start = 0;
     while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
         ++start;
+    // A number longer than this is no typed number.
+    constexpr size_t kLongest = 64;
     size_t end = start;
-    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
-                                 text[end] == '-' || text[end] == '+' || text[end] == 'e' || text[end] == 'E'))
+    while (end < text.size() && end - start < kLongest &&
+           (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' || text[end] == '-' ||
+            text[end] == '+' || text[end] == 'e' || text[end] == 'E'))
         ++end;
     for (; end > start; --end) {
         double value = 0;
@@ -228,10 +235,9 @@ bool MoveExportOrder(CNCToolTable& table, CNCTool& tool, int order)
 
 const char* CNCToolDesignListModel::Heading(int column) const
 {
-    static const char* const headings[kColumns] = {"Number",     "Size",       "Type",  "Usage",   "Qty",
-                                                   "Legend",     "Mask Size",  "Pilot Tool",
-                                                   "Export Order", "Color",    "Pattern", "FHS",
-                                                   "Tol Plus",   "Tol Minus"};
+    static const char* const headings[kColumns] = {"Number",  "Size",      "Type",       "Usage",        "Qty",
+                                                   "Legend",  "Mask Size", "Pilot Tool", "Export Order", "Color",
+                                                   "Pattern", "FHS",       "Tol Plus",   "Tol Minus"};
     return column >= 0 && column < kColumns ? headings[column] : "";
 }
 
@@ -385,7 +391,9 @@ std::vector<std::string> CNCToolDesignListModel::PatternChoices(const CNCTool& t
     std::vector<std::string> choices{"<No Pattern>", "<Load from file...>"};
     m_patternTools.assign(2, nullptr);
     selected = 0;
-    auto listed = [&](const std::string& text) { return std::find(choices.begin(), choices.end(), text) != choices.end(); };
+    auto listed = [&](const std::string& text) {
+        return std::find(choices.begin(), choices.end(), text) != choices.end();
+    };
     const std::string own = tool.GetPatternName();
     for (int i = 0; m_apertures && i < m_apertures->GetCustomApCount(); ++i) {
         const CCustomAp* ap = m_apertures->GetCustomApAt(i);
@@ -419,7 +427,7 @@ std::vector<std::string> CNCToolDesignListModel::PatternChoices(const CNCTool& t
 const CNCTool* CNCToolDesignListModel::PatternEntryTool(int choice) const
 {
     return choice >= 0 && choice < static_cast<int>(m_patternTools.size()) ? m_patternTools[static_cast<size_t>(choice)]
-                                                                            : nullptr;
+                                                                           : nullptr;
 }
 
 void CNCToolDesignListModel::ApplyText(CNCTool* tool, const std::string& text)
@@ -624,22 +632,43 @@ void CNCToolDesignListModel::Restore(int column)
             if (!o)
                 continue;
             switch (column) {
-            case kSize: t->size = o->size; break;
-            case kType: t->type = o->type; break;
-            case kUsage: t->usage = o->usage; break;
-            case kLegend: t->SetLegend(o->legend); break;
-            case kMaskSize: t->maskSize = o->maskSize; break;
-            case kExportOrder: t->exportOrder = o->exportOrder; break;
-            case kColor: t->color = o->color; break;
-            case kFhs: t->finishedSize = o->finishedSize; break;
-            case kTolPlus: t->tolPlus = o->tolPlus; break;
-            case kTolMinus: t->tolMinus = o->tolMinus; break;
+            case kSize:
+                t->size = o->size;
+                break;
+            case kType:
+                t->type = o->type;
+                break;
+            case kUsage:
+                t->usage = o->usage;
+                break;
+            case kLegend:
+                t->SetLegend(o->legend);
+                break;
+            case kMaskSize:
+                t->maskSize = o->maskSize;
+                break;
+            case kExportOrder:
+                t->exportOrder = o->exportOrder;
+                break;
+            case kColor:
+                t->color = o->color;
+                break;
+            case kFhs:
+                t->finishedSize = o->finishedSize;
+                break;
+            case kTolPlus:
+                t->tolPlus = o->tolPlus;
+                break;
+            case kTolMinus:
+                t->tolMinus = o->tolMinus;
+                break;
             case kPattern:
                 t->isPatternTool = o->isPatternTool;
                 t->patternLevel = o->patternLevel;
                 t->SetPattern(o->pattern ? new CCustomAp(*o->pattern) : nullptr);
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }
@@ -649,24 +678,38 @@ void CNCToolDesignListModel::Restore(int column)
 int CNCToolDesignListModel::CompareByColumn(const CNCTool& a, const CNCTool& b, int column) const
 {
     switch (column) {
-    case kNumber: return Sign(static_cast<long long>(a.number) - b.number);
-    case kSize: return Sign(static_cast<long long>(a.size) - b.size);
-    case kType: return Sign(a.type - b.type);
-    case kUsage: return Sign(a.usage - b.usage);
-    case kQty: return Sign(static_cast<long long>(a.hitCount) - b.hitCount);
-    case kLegend: return CompareNatural(a.legend, b.legend);
-    case kMaskSize: return Sign(static_cast<long long>(a.maskSize) - b.maskSize);
-    case kPilot: return Sign(static_cast<long long>(a.pilotTool) - b.pilotTool);
-    case kExportOrder: return Sign(static_cast<long long>(a.exportOrder) - b.exportOrder);
-    case kColor: return Sign(static_cast<long long>(a.color) - b.color);
+    case kNumber:
+        return Sign(static_cast<long long>(a.number) - b.number);
+    case kSize:
+        return Sign(static_cast<long long>(a.size) - b.size);
+    case kType:
+        return Sign(a.type - b.type);
+    case kUsage:
+        return Sign(a.usage - b.usage);
+    case kQty:
+        return Sign(static_cast<long long>(a.hitCount) - b.hitCount);
+    case kLegend:
+        return CompareNatural(a.legend, b.legend);
+    case kMaskSize:
+        return Sign(static_cast<long long>(a.maskSize) - b.maskSize);
+    case kPilot:
+        return Sign(static_cast<long long>(a.pilotTool) - b.pilotTool);
+    case kExportOrder:
+        return Sign(static_cast<long long>(a.exportOrder) - b.exportOrder);
+    case kColor:
+        return Sign(static_cast<long long>(a.color) - b.color);
     case kPattern:
         if (a.pattern && b.pattern)
             return CompareNatural(a.GetPatternName(), b.GetPatternName());
         return (a.pattern ? 1 : 0) - (b.pattern ? 1 : 0);
-    case kFhs: return Sign(static_cast<long long>(a.finishedSize) - b.finishedSize);
-    case kTolPlus: return Sign(static_cast<long long>(a.tolPlus) - b.tolPlus);
-    case kTolMinus: return Sign(static_cast<long long>(a.tolMinus) - b.tolMinus);
-    default: return 0;
+    case kFhs:
+        return Sign(static_cast<long long>(a.finishedSize) - b.finishedSize);
+    case kTolPlus:
+        return Sign(static_cast<long long>(a.tolPlus) - b.tolPlus);
+    case kTolMinus:
+        return Sign(static_cast<long long>(a.tolMinus) - b.tolMinus);
+    default:
+        return 0;
     }
 }
 
@@ -682,29 +725,40 @@ constexpr const char* kTTypeRange = "T-Type value must be in the rang 0 - 9, or 
 
 const char* CNCToolExportListModel::Heading(int column) const
 {
-    static const char* const headings[kColumns] = {"Number", "Size",      "Plunge",   "Retract", "Feed",  "RPM",
-                                                   "Depth Offset", "Max Hits", "Link Tool", "Dwell", "T-Type"};
+    static const char* const headings[kColumns] = {"Number",       "Size",     "Plunge",    "Retract", "Feed",  "RPM",
+                                                   "Depth Offset", "Max Hits", "Link Tool", "Dwell",   "T-Type"};
     return column >= 0 && column < kColumns ? headings[column] : "";
 }
 
 std::string CNCToolExportListModel::CellText(const CNCTool& tool, int column) const
 {
     switch (column) {
-    case kNumber: return std::to_string(tool.number);
-    case kSize: return FormatCoord(tool.size);
-    case kPlunge: return FormatFeedRate(tool.plungeRate);
-    case kRetract: return FormatFeedRate(tool.retractRate);
-    case kFeed: return FormatFeedRate(tool.feedRate);
-    case kRpm: return std::to_string(tool.rpm);
-    case kDepthOffset: return FormatCoord(tool.depthOffset);
-    case kMaxHits: return std::to_string(tool.maxHits);
-    case kLinkTool: return std::to_string(tool.linkTool);
-    case kDwell: return SiebMeyer() ? std::to_string(tool.dwell) : "N/A";
+    case kNumber:
+        return std::to_string(tool.number);
+    case kSize:
+        return FormatCoord(tool.size);
+    case kPlunge:
+        return FormatFeedRate(tool.plungeRate);
+    case kRetract:
+        return FormatFeedRate(tool.retractRate);
+    case kFeed:
+        return FormatFeedRate(tool.feedRate);
+    case kRpm:
+        return std::to_string(tool.rpm);
+    case kDepthOffset:
+        return FormatCoord(tool.depthOffset);
+    case kMaxHits:
+        return std::to_string(tool.maxHits);
+    case kLinkTool:
+        return std::to_string(tool.linkTool);
+    case kDwell:
+        return SiebMeyer() ? std::to_string(tool.dwell) : "N/A";
     case kTType:
         if (!SiebMeyer())
             return "N/A";
         return tool.tType == -1 ? "Unused" : std::to_string(tool.tType);
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -753,14 +807,30 @@ void CNCToolExportListModel::ApplyText(CNCTool* tool, const std::string& text)
     if (!tool) {
         using F = CNCToolTable::Field;
         switch (m_editColumn) {
-        case kPlunge: m_working->SetAllFields(F::PlungeRate, ParseFeedRate(text.c_str(), metric)); break;
-        case kRetract: m_working->SetAllFields(F::RetractRate, ParseFeedRate(text.c_str(), metric)); break;
-        case kFeed: m_working->SetAllFields(F::FeedRate, ParseFeedRate(text.c_str(), metric)); break;
-        case kRpm: m_working->SetAllFields(F::Rpm, IntegerOf(text)); break;
-        case kDepthOffset: m_working->SetAllFields(F::DepthOffset, LengthOf(text)); break;
-        case kMaxHits: m_working->SetAllFields(F::MaxHits, IntegerOf(text)); break;
-        case kLinkTool: m_working->SetAllFields(F::LinkTool, IntegerOf(text)); break;
-        case kDwell: m_working->SetAllFields(F::Dwell, IntegerOf(text)); break;
+        case kPlunge:
+            m_working->SetAllFields(F::PlungeRate, ParseFeedRate(text.c_str(), metric));
+            break;
+        case kRetract:
+            m_working->SetAllFields(F::RetractRate, ParseFeedRate(text.c_str(), metric));
+            break;
+        case kFeed:
+            m_working->SetAllFields(F::FeedRate, ParseFeedRate(text.c_str(), metric));
+            break;
+        case kRpm:
+            m_working->SetAllFields(F::Rpm, IntegerOf(text));
+            break;
+        case kDepthOffset:
+            m_working->SetAllFields(F::DepthOffset, LengthOf(text));
+            break;
+        case kMaxHits:
+            m_working->SetAllFields(F::MaxHits, IntegerOf(text));
+            break;
+        case kLinkTool:
+            m_working->SetAllFields(F::LinkTool, IntegerOf(text));
+            break;
+        case kDwell:
+            m_working->SetAllFields(F::Dwell, IntegerOf(text));
+            break;
         case kTType: {
             const int value = IntegerOf(text);
             if (value < -1 || value > 9) {
@@ -771,22 +841,43 @@ void CNCToolExportListModel::ApplyText(CNCTool* tool, const std::string& text)
                 m_working->GetToolAt(i)->tType = value;
             break;
         }
-        default: break;
+        default:
+            break;
         }
         FillRows();
         return;
     }
     switch (m_editColumn) {
-    case kNumber: tool->number = IntegerOf(text); break;
-    case kSize: tool->size = LengthOf(text); break;
-    case kPlunge: tool->plungeRate = ParseFeedRate(text.c_str(), metric); break;
-    case kRetract: tool->retractRate = ParseFeedRate(text.c_str(), metric); break;
-    case kFeed: tool->feedRate = ParseFeedRate(text.c_str(), metric); break;
-    case kRpm: tool->rpm = IntegerOf(text); break;
-    case kDepthOffset: tool->depthOffset = LengthOf(text); break;
-    case kMaxHits: tool->maxHits = IntegerOf(text); break;
-    case kLinkTool: tool->linkTool = IntegerOf(text); break;
-    case kDwell: tool->dwell = IntegerOf(text); break;
+    case kNumber:
+        tool->number = IntegerOf(text);
+        break;
+    case kSize:
+        tool->size = LengthOf(text);
+        break;
+    case kPlunge:
+        tool->plungeRate = ParseFeedRate(text.c_str(), metric);
+        break;
+    case kRetract:
+        tool->retractRate = ParseFeedRate(text.c_str(), metric);
+        break;
+    case kFeed:
+        tool->feedRate = ParseFeedRate(text.c_str(), metric);
+        break;
+    case kRpm:
+        tool->rpm = IntegerOf(text);
+        break;
+    case kDepthOffset:
+        tool->depthOffset = LengthOf(text);
+        break;
+    case kMaxHits:
+        tool->maxHits = IntegerOf(text);
+        break;
+    case kLinkTool:
+        tool->linkTool = IntegerOf(text);
+        break;
+    case kDwell:
+        tool->dwell = IntegerOf(text);
+        break;
     case kTType: {
         // "Unused" opened and closed unchanged is no new value.
         if (text == m_openedText)
@@ -798,7 +889,8 @@ void CNCToolExportListModel::ApplyText(CNCTool* tool, const std::string& text)
             tool->tType = value;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -825,17 +917,38 @@ void CNCToolExportListModel::Restore(int column)
             if (!o)
                 continue;
             switch (column) {
-            case kSize: t->size = o->size; break;
-            case kPlunge: t->plungeRate = o->plungeRate; break;
-            case kRetract: t->retractRate = o->retractRate; break;
-            case kFeed: t->feedRate = o->feedRate; break;
-            case kRpm: t->rpm = o->rpm; break;
-            case kDepthOffset: t->depthOffset = o->depthOffset; break;
-            case kMaxHits: t->maxHits = o->maxHits; break;
-            case kLinkTool: t->linkTool = o->linkTool; break;
-            case kDwell: t->dwell = o->dwell; break;
-            case kTType: t->tType = o->tType; break;
-            default: break;
+            case kSize:
+                t->size = o->size;
+                break;
+            case kPlunge:
+                t->plungeRate = o->plungeRate;
+                break;
+            case kRetract:
+                t->retractRate = o->retractRate;
+                break;
+            case kFeed:
+                t->feedRate = o->feedRate;
+                break;
+            case kRpm:
+                t->rpm = o->rpm;
+                break;
+            case kDepthOffset:
+                t->depthOffset = o->depthOffset;
+                break;
+            case kMaxHits:
+                t->maxHits = o->maxHits;
+                break;
+            case kLinkTool:
+                t->linkTool = o->linkTool;
+                break;
+            case kDwell:
+                t->dwell = o->dwell;
+                break;
+            case kTType:
+                t->tType = o->tType;
+                break;
+            default:
+                break;
             }
         }
     }
@@ -846,18 +959,30 @@ int CNCToolExportListModel::CompareByColumn(const CNCTool& a, const CNCTool& b, 
 {
     auto rate = [](double x, double y) { return Sign(static_cast<long long>(x - y)); };
     switch (column) {
-    case kNumber: return Sign(static_cast<long long>(a.number) - b.number);
-    case kSize: return Sign(static_cast<long long>(a.size) - b.size);
-    case kPlunge: return rate(a.plungeRate, b.plungeRate);
-    case kRetract: return rate(a.retractRate, b.retractRate);
-    case kFeed: return rate(a.feedRate, b.feedRate);
-    case kRpm: return Sign(static_cast<long long>(a.rpm) - b.rpm);
-    case kDepthOffset: return Sign(static_cast<long long>(a.depthOffset) - b.depthOffset);
-    case kMaxHits: return Sign(static_cast<long long>(a.maxHits) - b.maxHits);
-    case kLinkTool: return Sign(static_cast<long long>(a.linkTool) - b.linkTool);
-    case kDwell: return Sign(static_cast<long long>(a.dwell) - b.dwell);
-    case kTType: return Sign(static_cast<long long>(a.tType) - b.tType);
-    default: return 0;
+    case kNumber:
+        return Sign(static_cast<long long>(a.number) - b.number);
+    case kSize:
+        return Sign(static_cast<long long>(a.size) - b.size);
+    case kPlunge:
+        return rate(a.plungeRate, b.plungeRate);
+    case kRetract:
+        return rate(a.retractRate, b.retractRate);
+    case kFeed:
+        return rate(a.feedRate, b.feedRate);
+    case kRpm:
+        return Sign(static_cast<long long>(a.rpm) - b.rpm);
+    case kDepthOffset:
+        return Sign(static_cast<long long>(a.depthOffset) - b.depthOffset);
+    case kMaxHits:
+        return Sign(static_cast<long long>(a.maxHits) - b.maxHits);
+    case kLinkTool:
+        return Sign(static_cast<long long>(a.linkTool) - b.linkTool);
+    case kDwell:
+        return Sign(static_cast<long long>(a.dwell) - b.dwell);
+    case kTType:
+        return Sign(static_cast<long long>(a.tType) - b.tType);
+    default:
+        return 0;
     }
 }
 

@@ -9,8 +9,7 @@
 
 CNCToolMapDlg::CNCToolMapDlg(CNCToolTable& destination, CNCToolTable& source, const CNCTool* excluded)
     : m_destination(destination), m_source(source), m_excluded(excluded)
-{
-}
+{}
 
 void CNCToolMapDlg::Open()
 {
@@ -25,8 +24,8 @@ void CNCToolMapDlg::Open()
 void CNCToolMapDlg::Fill()
 {
     m_tree.clear();
-    const int n = std::max({m_destination.GetMaxToolNumber(), m_source.GetMaxToolNumber(),
-                            m_source.GetMaxMappedNumber()});
+    const int n =
+        std::max({m_destination.GetMaxToolNumber(), m_source.GetMaxToolNumber(), m_source.GetMaxMappedNumber()});
     for (int i = 1; i <= n; ++i) {
         tagNCMapTreeItem top;
         if (const CNCTool* tool = m_destination.FindTool(i)) {

@@ -9,20 +9,20 @@
 #include <QTest>
 
 #include "QtWidgetsApp.h"
+#include "apertures/ApertureList.h"
 #include "app/NcToolListView.h"
 #include "app/NcToolSetupWindow.h"
-#include "apertures/ApertureList.h"
+#include "appsvc/Options.h"
+#include "appsvc/Units.h"
+#include "io/nc/NcToolListModel.h"
+#include "ionc/NcReaderFixture.h"
 #include "layers/LayerTable.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
 #include "shell/NcToolSetup.h"
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
-#include "appsvc/Options.h"
-#include "appsvc/Units.h"
-#include "ionc/NcReaderFixture.h"
-#include "io/nc/NcToolListModel.h"
-#include "nc/tools/NCTool.h"
-#include "nc/tools/NCToolTable.h"
 
 namespace {
 

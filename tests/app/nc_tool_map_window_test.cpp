@@ -9,8 +9,8 @@
 
 #include "QtWidgetsApp.h"
 #include "app/NcToolMapWindow.h"
-#include "ionc/NcReaderFixture.h"
 #include "io/nc/NcToolMapDialog.h"
+#include "ionc/NcReaderFixture.h"
 #include "layers/ToolMapDialog.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"

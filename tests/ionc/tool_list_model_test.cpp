@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "NcReaderFixture.h"
+#include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "io/nc/NcToolListModel.h"
+#include "io/nc/NcToolMaps.h"
 #include "layers/LayerTable.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
@@ -184,7 +187,8 @@ TEST_F(ToolListModelTest, TypeChangesKeepLayerData)
     list.SetChoice(NC_TOOL_MILL);
     list.CommitEdit();
     EXPECT_EQ(working.FindTool(1)->type, design->FindTool(1)->type);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Cannot change tool type to Mill because the tool is used in drill data."});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Cannot change tool type to Mill because the tool is used in drill data."});
     // Set All Tools: the tools with drill hits stay silently.
     HeadlessUiPort().Clear();
     ASSERT_EQ(list.MenuFor(Design::kType), Design::HeadingMenu::SetAllAndRestore);
@@ -289,6 +293,39 @@ TEST_F(ToolListModelTest, SortingTogglesAndPatternsComeLast)
     EXPECT_EQ(numbers().back(), 1);
     list.ResetSort();
     EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(ToolListModelTest, PatternListOffersCustomAperturesAndToolPatterns)
+{
+    Read("T1C0.01\nX0Y0\n");
+    CNCToolTable& table = *Tools();
+    CGraphic shape;
+    auto* hit = new tagADCIRCLE;
+    hit->diameter = table.FindTool(1)->size;
+    shape.Append(hit);
+    Apertures().AddCustomAp("PAT", shape);
+    const int index = Apertures().FindCustomAp("PAT");
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(AssignPattern(table, Apertures(), 3, index, false));
+    Design list(&Apertures());
+    list.AttachTables(&table, nullptr);
+    const int row3 = list.RowOf(table.FindTool(3));
+    ASSERT_EQ(list.BeginEdit(row3, Design::kPattern), Design::Editor::ListBox);
+    EXPECT_EQ(list.Choices(),
+              (std::vector<std::string>{"<No Pattern>", "<Load from file...>", "PAT (Custom)", "PAT (T3)"}));
+    EXPECT_EQ(list.Choice(), 3);
+    list.CancelEdit();
+    // Tool 1 copies tool 3's pattern; "<No Pattern>" removes it again.
+    ASSERT_EQ(list.BeginEdit(list.RowOf(table.FindTool(1)), Design::kPattern), Design::Editor::ListBox);
+    EXPECT_EQ(list.Choice(), 0);
+    list.SetChoice(3);
+    list.CommitEdit();
+    ASSERT_NE(table.FindTool(1)->pattern, nullptr);
+    EXPECT_EQ(table.FindTool(1)->GetPatternName(), "PAT");
+    ASSERT_EQ(list.BeginEdit(list.RowOf(table.FindTool(1)), Design::kPattern), Design::Editor::ListBox);
+    list.SetChoice(0);
+    list.CommitEdit();
+    EXPECT_EQ(table.FindTool(1)->pattern, nullptr);
 }
 
 TEST_F(ToolListModelTest, ColumnLayoutText)

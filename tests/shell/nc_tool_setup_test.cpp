@@ -114,7 +114,11 @@ TEST_F(NcToolSetupTest, ValidationBoxes)
         bool closes;
         const char* text;
     } const cases[] = {
-        {"same number", [](CNCToolTable& t) { t.AddSimpleTool(3, NC_TOOL_DRILL, 100, 0, 0); t.AddSimpleTool(3, NC_TOOL_DRILL, 200, 0, 0); },
+        {"same number",
+         [](CNCToolTable& t) {
+             t.AddSimpleTool(3, NC_TOOL_DRILL, 100, 0, 0);
+             t.AddSimpleTool(3, NC_TOOL_DRILL, 200, 0, 0);
+         },
          0, 0, false, "Two tools have the same tool number: 3!"},
         {"rpm reset", [](CNCToolTable& t) { t.FindTool(5)->rpm = 12000; }, 0, IdYes, true,
          "The RPMs specified for tool 5 is less than the minimum of 14,000."},
@@ -255,7 +259,4 @@ TEST_F(NcToolSetupTest, SaveLoadAndAFailedLoad)
     EXPECT_TRUE(m_tools->HasTool(5));
 }
 
-TEST_F(NcToolSetupTest, HeadlessSetupIsCancelled)
-{
-    EXPECT_FALSE(SetupNCTools(m_tools, 5));
-}
+TEST_F(NcToolSetupTest, HeadlessSetupIsCancelled) { EXPECT_FALSE(SetupNCTools(m_tools, 5)); }

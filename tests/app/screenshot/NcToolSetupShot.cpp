@@ -36,8 +36,10 @@ int main(int argc, char** argv)
     const struct {
         int number, type, size, usage;
         const char* legend;
-    } rows[] = {{1, NC_TOOL_DRILL, 254000, NC_USAGE_PLATED, "A"},  {2, NC_TOOL_DRILL, 381000, NC_USAGE_PLATED, "B"},
-                {3, NC_TOOL_DRILL, 812800, NC_USAGE_PLATED, "C"},  {4, NC_TOOL_DRILL, 3175000, NC_USAGE_NONPLATED, "D"},
+    } rows[] = {{1, NC_TOOL_DRILL, 254000, NC_USAGE_PLATED, "A"},
+                {2, NC_TOOL_DRILL, 381000, NC_USAGE_PLATED, "B"},
+                {3, NC_TOOL_DRILL, 812800, NC_USAGE_PLATED, "C"},
+                {4, NC_TOOL_DRILL, 3175000, NC_USAGE_NONPLATED, "D"},
                 {5, NC_TOOL_MILL, 2000000, NC_USAGE_BOTH, "E"}};
     for (const auto& r : rows) {
         CNCTool* t = tools->AddSimpleTool(r.number, r.type, r.size, r.usage, 0);
