@@ -1,4 +1,5 @@
 #include "app/ConfigurationWindow.h"
+#include "app/NcSettingsPageView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -289,6 +290,9 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_hotKeysPage = new CHotKeysPage(sheet.hotKeys, m_tabs);
     m_hotKeysPage->setProperty("sheetPage", CConfigurationSheet::kHotKeysPage);
     m_tabs->addTab(m_hotKeysPage, QString::fromLatin1(CHotKeysPageModel::kCaption));
+    m_ncPage = new CNcSettingsPageView(sheet.nc, m_tabs);
+    m_ncPage->setProperty("sheetPage", CConfigurationSheet::kNcSettingsPage);
+    m_tabs->addTab(m_ncPage, QStringLiteral("NC (Drill/Mill)"));
     layout->addWidget(m_tabs);
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
@@ -322,6 +326,7 @@ void CConfigurationWindow::Ok()
 {
     m_generalPage->Store();
     m_unitsPage->Store();
+    m_ncPage->Store();
     // The page shown is left as at a change of page; then the Display page checks its fields.
     if (m_tabs->currentWidget() == m_displayPage && !m_displayPage->KillActive())
         return;

@@ -14,6 +14,7 @@ class QPushButton;
 class QTreeWidget;
 class CGridModel;
 class CUnitsPageModel;
+class CNcSettingsPageView;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -107,6 +108,7 @@ public:
     CDisplayPageView& DisplayPage() { return *m_displayPage; }
     CUnitsPage& UnitsPage() { return *m_unitsPage; }
     CHotKeysPage& HotKeysPage() { return *m_hotKeysPage; }
+    CNcSettingsPageView& NcPage() { return *m_ncPage; }
 
 private:
     void Ok();
@@ -122,6 +124,7 @@ private:
     bool m_turningBack = false;
     CUnitsPage* m_unitsPage = nullptr;
     CHotKeysPage* m_hotKeysPage = nullptr;
+    CNcSettingsPageView* m_ncPage = nullptr;
 };
 
 class CGridWindow final : public QDialog {

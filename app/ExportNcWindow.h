@@ -179,6 +179,8 @@ public:
     bool ShowCopyDestinations(CCopyDialog& dialog) override;
     bool ShowMoveDestination(CMoveDialog& dialog) override;
     bool ShowChangeNCTool(CChangeDrillToolsDialog& dialog) override;
+    // "NC Tool Setup" (NcToolSetupWindow.cpp).
+    bool ShowNCToolSetup(CNCToolTblDlg& dialog) override;
     // The construction line's type and width (ConstructionLineWindow.cpp).
     bool ShowConstructionLine(CConstructionLineDialog& dialog) override;
     // The vertex editor's corner dialog (VertexWindows.cpp).

@@ -27,6 +27,7 @@
 #include "app/QtUiPort.h"
 #include "app/QtUserInput.h"
 #include "app/SelectToolTableWindow.h"
+#include "app/NcToolMapWindow.h"
 #include "app/Splash.h"
 #include "app/TipDialog.h"
 #include "app/ViewPrint.h"
@@ -115,6 +116,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtSelectFilterViews selectFilter(&frame);
     CQtCustomApPickerView customApPicker(&frame);
     CQtSelectToolTableView selectToolTable(&frame);
+    CQtToolMapDialog toolMap(&frame);
     CQtNetlistDialogs netlistDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
@@ -131,6 +133,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.selectFilterViews = &selectFilter;
         ports.customApPicker = &customApPicker;
         ports.selectToolTable = &selectToolTable;
+        ports.toolMap = &toolMap;
         ports.netlistDialogs = &netlistDialogs;
         ports.stepChoice = &stepChoice;
         ports.userInput = &userInput;

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kCmdConfigure = 2070;
+constexpr int kCmdNcDisplaySettings = 2430;
+constexpr int kCmdNcShowPath = 2360;
 constexpr int kCmdConfigureUnits = 2090;
 constexpr int kActionChangeGrid = 3;
 constexpr int kActionUnits = 4;
@@ -106,7 +108,7 @@ void CGeneralPageModel::Apply() const
 }
 
 CConfigurationSheet::CConfigurationSheet(int startPage)
-    : page(ValidPage(startPage)), units(GetDesignEnv()), hotKeys(ProgramHotKeys(), GetDesignEnv()), m_visited{page}
+    : page(ValidPage(startPage)), units(GetDesignEnv()), hotKeys(ProgramHotKeys(), GetDesignEnv()), nc(GetDesignEnv()), m_visited{page}
 {}
 
 void CConfigurationSheet::Visit(int shown) { m_visited.insert(ValidPage(shown)); }
@@ -127,6 +129,8 @@ void CConfigurationSheet::Apply()
     }
     if (m_visited.count(kHotKeysPage) != 0)
         hotKeys.Ok(GetDesignEnv());
+    if (m_visited.count(kNcSettingsPage) != 0)
+        nc.Apply(GetDesignEnv());
 }
 
 void CConfigurationSheet::Cancel() { hotKeys.Cancel(); }
@@ -173,6 +177,11 @@ void RegisterConfigurationCommands()
         AutoRedraw();
     });
     RegisterCommandOperation(kCmdConfigureUnits, [](int) { OpenConfiguration(CConfigurationSheet::kUnitsPage); });
+    for (const int command : {kCmdNcDisplaySettings, kCmdNcShowPath})
+        RegisterCommandOperation(command, [](int) {
+            if (OpenConfiguration(CConfigurationSheet::kNcSettingsPage))
+                AutoRedraw();
+        });
     RegisterHotKeyOperation(kActionChangeGrid, [] { return ShowGridDialog() ? 1 : 0; });
     RegisterHotKeyOperation(kActionUnits, [] { return OpenConfiguration(CConfigurationSheet::kUnitsPage) ? 1 : 0; });
 }

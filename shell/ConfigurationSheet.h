@@ -5,6 +5,7 @@
 
 #include "appsvc/ConfigurationPages.h"
 #include "appsvc/HotKeysPage.h"
+#include "appsvc/NcSettingsPage.h"
 #include "view/DisplayPage.h"
 
 #include <optional>
@@ -53,6 +54,7 @@ public:
     CCfgDisplayPage display;
     CUnitsPageModel units;
     CHotKeysPageModel hotKeys;
+    CNcSettingsPageModel nc;
     // A page the user turned to; only the pages shown write back on OK.
     void Visit(int shown);
     bool Visited(int shown) const { return shown == page || m_visited.count(shown) != 0; }
@@ -76,6 +78,6 @@ bool OpenConfiguration(int page);
 // The "Grid" dialog over the environment's grid; true for OK, after it was written back.
 bool ShowGridDialog();
 
-// Commands 2070 and 2090 and the hot-key actions 3 "Change Grid" and 4 "Units", registered once by
-// the composition root.
+// Commands 2070 and 2090, the NC display commands 2430 and 2360 (the sheet at the NC page) and
+// the hot-key actions 3 "Change Grid" and 4 "Units", registered once by the composition root.
 void RegisterConfigurationCommands();

@@ -56,6 +56,7 @@
 #include "layers/LayerTableListener.h"
 #include "layers/NavigatorUpdates.h"
 #include "layers/SelectToolTable.h"
+#include "layers/ToolMapDialog.h"
 #include "io/nc/NcPatterns.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "macro/MacroLibrary.h"
@@ -468,6 +469,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetSelectFilterViews(ports.selectFilterViews);
     SetCustomApPickerView(ports.customApPicker);
     SetSelectToolTableView(ports.selectToolTable);
+    SetToolMapDialog(ports.toolMap);
     SetNetlistDialogs(ports.netlistDialogs);
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);

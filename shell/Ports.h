@@ -20,6 +20,7 @@ class INetlistDialogs;
 class ISelectFilterViews;
 class ICustomApPickerView;
 class ISelectToolTableView;
+class IToolMapDialog;
 class IStepChoiceWindow;
 class IUserInput;
 class INavigatorUpdates;
@@ -42,6 +43,7 @@ struct CWindowPorts {
     ISelectFilterViews* selectFilterViews = nullptr;  // the select filter dialog
     ICustomApPickerView* customApPicker = nullptr;  // "Select Custom Aperture"
     ISelectToolTableView* selectToolTable = nullptr;  // "Select Tool Table"
+    IToolMapDialog* toolMap = nullptr;  // "NC Tool Mapping"
     INetlistDialogs* netlistDialogs = nullptr;  // generation, save, net types, AOT export
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops

@@ -1,4 +1,7 @@
 #include "shell/WindowDialogs.h"
+#include "shell/NcToolSetup.h"
+#include "nc/tools/NCToolTable.h"
+#include "layers/Layer.h"
 
 #include <atomic>
 
@@ -111,6 +114,7 @@ bool IWindowDialogs::ShowConstructionLine(CConstructionLineDialog&) { return fal
 bool IWindowDialogs::ShowCopyDestinations(CCopyDialog&) { return false; }
 bool IWindowDialogs::ShowMoveDestination(CMoveDialog&) { return false; }
 bool IWindowDialogs::ShowChangeNCTool(CChangeDrillToolsDialog&) { return false; }
+bool IWindowDialogs::ShowNCToolSetup(CNCToolTblDlg&) { return false; }
 bool IWindowDialogs::ShowPolyOverUnder(CPolyOverUnderDlg&) { return false; }
 bool IWindowDialogs::ShowOptimizeNC(COptimizeDialog&) { return false; }
 bool IWindowDialogs::ShowMillTabSetup(CMillTabDialog&) { return false; }
@@ -163,6 +167,19 @@ void RegisterWindowDialogCommands()
             IWindowDialogs* dialogs = WindowDialogs();
             return dialogs && dialogs->ShowExportNC(dialog);
         });
+    });
+    // Setup > NC Tools: the active NC layer's table, else the design's first.
+    RegisterCommandOperation(2222, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (!design || !IsDesignOpen())
+            return;
+        CNCToolTable* table = nullptr;
+        if (CLayer* active = design->GetLayer(GetDesignEnv().ActiveLayer); active && active->IsNCLayer())
+            table = active->GetNCToolTable();
+        if (!table && !design->ToolTables().empty())
+            table = design->ToolTables().front()->Self();
+        if (SetupNCTools(table, GetDesignEnv().CurrentTool))
+            AutoRedraw();
     });
     RegisterCommandOperation(2210, [](int) {
         CLayerTable* design = GetLayerTable();

@@ -10,6 +10,7 @@
 struct tagFORMATROW;
 
 class CAddArrayDialog;
+class CNCToolTblDlg;
 class COptimizeDialog;
 class CMillTabDialog;
 class CAddLayerDialog;
@@ -224,6 +225,8 @@ public:
     virtual bool ShowMoveDestination(CMoveDialog& dialog);
     // "Change NC Tool": true for OK once the model took the tool.
     virtual bool ShowChangeNCTool(CChangeDrillToolsDialog& dialog);
+    // "NC Tool Setup" over its initialised model; true when it ended with OK.
+    virtual bool ShowNCToolSetup(CNCToolTblDlg& dialog);
     // The unsegment and fillet parameter dialogs over their opened models; each true for OK.
     virtual bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog);
     virtual bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog);

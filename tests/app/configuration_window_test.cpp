@@ -16,6 +16,7 @@
 
 #include "QtWidgetsApp.h"
 #include "app/ConfigurationWindow.h"
+#include "app/NcSettingsPageView.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
@@ -253,3 +254,34 @@ TEST_F(ConfigurationWindowTest, MetricGridOffersMillimetres)
 }
 
 }  // namespace
+
+TEST_F(ConfigurationWindowTest, NcPageFollowsItsCheckBoxesAndStoresOnOk)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    env.DisplayNC.Dialect = kNcExcellon;
+    env.DisplayNC.CrossHairVisible = 1;
+    CConfigurationSheet sheet(CConfigurationSheet::kNcSettingsPage);
+    CConfigurationWindow window(sheet, nullptr);
+    EXPECT_EQ(window.Tabs().tabText(window.Tabs().currentIndex()), "NC (Drill/Mill)");
+    CNcSettingsPageView& page = window.NcPage();
+    ASSERT_EQ(page.Dialect().count(), 5);
+    EXPECT_EQ(page.Dialect().itemText(3), "Sieb & Meyer 3000/5000");
+    EXPECT_EQ(page.Dialect().currentIndex(), 0);
+    EXPECT_EQ(page.Colors().item(1, 0)->text(), "Retract");
+    page.PlungeRetract().setChecked(true);
+    EXPECT_TRUE(page.Size1X().isEnabled());
+    page.PlungeRetract().setChecked(false);
+    EXPECT_FALSE(page.Size1X().isEnabled());
+    EXPECT_FALSE(page.Size15X().isEnabled());
+    EXPECT_TRUE(page.PixelSize().isEnabled());
+    page.CrossHair().setChecked(false);
+    EXPECT_FALSE(page.PixelSize().isEnabled());
+    page.CrossHair().setChecked(true);
+    page.Dialect().setCurrentIndex(3);
+    page.PixelSize().setText("15:0");
+    Press(window, QDialogButtonBox::Ok);
+    sheet.Apply();
+    EXPECT_EQ(env.DisplayNC.Dialect, kNcSiebMeyer3000);
+    EXPECT_EQ(env.DisplayNC.CrossHairX, 15);
+    EXPECT_EQ(env.DisplayNC.CrossHairVisible, 0);
+}

@@ -61,6 +61,8 @@ TEST_F(ConfigurationSheetTest, TheCommandsAreEnabled)
 {
     EXPECT_TRUE(CanDispatchCommand(2070));
     EXPECT_TRUE(CanDispatchCommand(2090));
+    EXPECT_TRUE(CanDispatchCommand(2430));
+    EXPECT_TRUE(CanDispatchCommand(2360));
 }
 
 TEST_F(ConfigurationSheetTest, UnitsOkStoresTheDecimalsAndCancelNothing)
@@ -292,3 +294,65 @@ TEST(ConfigurationSheetPages, HelpContextsFollowThePages)
 }
 
 }  // namespace
+
+TEST_F(ConfigurationSheetTest, NcDisplayCommandsOpenTheNcPage)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    env.DisplayNC.Dialect = kNcExcellon2;
+    env.DisplayNC.CrossHairVisible = 1;
+    env.DisplayNC.CrossHairX = 20;
+    env.DisplayNC.CrossHairY = 20;
+    struct Case {
+        int command;
+        int row;
+        const char* pixels;
+        bool ok;
+        int dialect;
+        int crossHair;
+        int x, y;
+    } const cases[] = {
+        {2430, 3, "20:20", false, kNcExcellon2, 1, 20, 20},
+        {2430, 3, "20:20", true, kNcSiebMeyer3000, 1, 20, 20},
+        {2360, 0, "12:0", true, kNcExcellon, 0, 12, 0},
+        {2360, 7, "junk", true, kNcExcellon, 0, 12, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixels);
+        env.DisplayNC.CrossHairVisible = 1;
+        dialogs.ok = c.ok;
+        dialogs.answer = [&c](CConfigurationSheet& sheet) {
+            EXPECT_EQ(sheet.page, CConfigurationSheet::kNcSettingsPage);
+            EXPECT_TRUE(sheet.nc.PixelSizeEnabled());
+            sheet.nc.dialectRow = c.row;
+            sheet.nc.pixelSize = c.pixels;
+        };
+        DispatchCommand(c.command);
+        EXPECT_EQ(env.DisplayNC.Dialect, c.dialect);
+        EXPECT_EQ(env.DisplayNC.CrossHairVisible, c.ok ? c.crossHair : 1);
+        EXPECT_EQ(env.DisplayNC.CrossHairX, c.x);
+        EXPECT_EQ(env.DisplayNC.CrossHairY, c.y);
+    }
+}
+
+TEST_F(ConfigurationSheetTest, NcPageShowsAndStoresTheMillSettings)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    Options().display.SetInt("Mill View Plunge Retract", 1);
+    Options().display.SetInt("Mill Plunge Retract Size 1X", 1);
+    env.DisplayNC.PlungeColor = 5;
+    CNcSettingsPageModel page(env);
+    EXPECT_EQ(std::string(CNcSettingsPageModel::Dialects()[3]), "Sieb & Meyer 3000/5000");
+    EXPECT_TRUE(page.SizeChoiceEnabled());
+    EXPECT_EQ(page.colors[0], 5);
+    page.plungeRetract = false;
+    EXPECT_FALSE(page.SizeChoiceEnabled());
+    page.size1X = false;
+    page.colors = {7, 9};
+    page.tabDetails = true;
+    page.Apply(env);
+    EXPECT_EQ(Options().display.Int("Mill View Plunge Retract"), 0);
+    EXPECT_EQ(Options().display.Int("Mill Plunge Retract Size 1X"), 0);
+    EXPECT_EQ(env.DisplayNC.PlungeColor, 7);
+    EXPECT_EQ(env.DisplayNC.RetractColor, 9);
+    EXPECT_EQ(env.DisplayNC.Tabs, 1);
+}
