@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-class CAperture;
+#include "apertures/Aperture.h"
+
 class CApertureList;
 
 // What a page asks of the dialog that hosts it.
