@@ -30,6 +30,7 @@
 #include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "nc/DrillData.h"
 #include "nc/DrillLookup.h"
@@ -174,6 +175,8 @@ public:
             return TpToMillPath(rule);
         case 98:
             return TpToBorder(rule);
+        case 100:
+            return TpToMask(rule);
         case 101:
             return TpMissing();
         default:
@@ -444,12 +447,7 @@ private:
             }
             if (polys->IsEmpty())
                 continue;
-            const int w = Width(p), h = Height(p);
-            std::unique_ptr<CZandroPolyList> pad = m_apertures[std::clamp(p.code, 0, kDCodeCount)].shape == ApShapeRound
-                ? CircleToPolyList(TPt<int>(p.x, p.y), 2 * static_cast<int>(std::lround(w * 0.5)))
-                : RotatedPad(p, w, h);
-            if (!pad)
-                throw CMallocException();
+            std::unique_ptr<CZandroPolyList> pad = PadPolygon(p);
             CZandroPt onCopper, onPad;
             const double raw = polys->DDist(*pad, onCopper, onPad);
             int d = raw < 1e300 && raw > -1e300 ? static_cast<int>(std::lround(raw)) : rule;
@@ -499,6 +497,107 @@ private:
     }
 
 
+    std::unique_ptr<CZandroPolyList> PadPolygon(const CPadRec& p) const
+    {
+        const int w = Width(p), h = Height(p);
+        auto pad = m_apertures[std::clamp(p.code, 0, kDCodeCount)].shape == ApShapeRound
+            ? CircleToPolyList(TPt<int>(p.x, p.y), 2 * static_cast<int>(std::lround(w * 0.5)))
+            : RotatedPad(p, w, h);
+        if (!pad)
+            throw CMallocException();
+        return pad;
+    }
+
+    // The signed gap of the pad to the openings: positive apart, 0 touching or crossing an edge,
+    // negative when one lies wholly inside the other (the least distance of their outlines).
+    static int SignedGap(const CZandroPolyList& pad, const CZandroPolyList& openings)
+    {
+        auto rounded = [](double d) {
+            return d < 1e300 && d > -1e300 ? static_cast<int>(std::lround(std::clamp(d, -1e9, 1e9))) : 0;
+        };
+        std::unique_ptr<CZandroPolyList> common(pad.Intersection(&openings, kDftDepth));
+        if (!common)
+            throw CMallocException();
+        if (common->IsEmpty()) {
+            CZandroPt a, b;
+            return std::max(rounded(openings.DDist(pad, a, b)), 0);
+        }
+        std::unique_ptr<CZandroPolyList> padLeft(pad.Subtract(&openings, kDftDepth));
+        std::unique_ptr<CZandroPolyList> openLeft(openings.Subtract(&pad, kDftDepth));
+        if (!padLeft || !openLeft)
+            throw CMallocException();
+        if (!padLeft->IsEmpty() && !openLeft->IsEmpty())
+            return 0;
+        CZandroPoly *pa = nullptr, *pb = nullptr;
+        CZandroPt a, b;
+        return -std::abs(rounded(openings.DDistEdge2Edge(pad, &pa, a, &pb, b)));
+    }
+
+    // How the pad sits in the same side's mask openings.
+    bool TpToMask(int rule)
+    {
+        if (PadCount() == 0)
+            return true;
+        const CExternalNetPt* firstPoint = PointOf(Pad(0).item);
+        const int maskNumber =
+            DftFirstLayerOfType(m_table, firstPoint && firstPoint->side == ExNetTop ? LT_MASK_TOP : LT_MASK_BOT);
+        // A side without a mask layer has nothing to measure.
+        CLayer* mask = maskNumber >= 0 ? m_table.GetLayer(maskNumber) : nullptr;
+        if (!mask)
+            return true;
+        const int limit = rule - 10;
+        CDftItemsByX openings(*mask);
+        std::vector<CDbItem*> items;
+        for (size_t i = 0; i < PadCount(); ++i) {
+            if (AtCap())
+                return false;
+            CheckAbort();
+            const CPadRec& p = Pad(i);
+            const TRct<int> search = PadBox(p, limit);
+            if (OutsideWindow(search))
+                continue;
+            openings.Collect(search, items);
+            if (m_setup.flags & CAnalysisSetup::kIgnoreSelGroup)
+                items.erase(std::remove_if(items.begin(), items.end(), [](const CDbItem* c) { return c->IsSelected(); }),
+                            items.end());
+            if (items.empty())
+                continue;
+            CExternalNetPt* point = PointOf(p.item);
+            if (!point)
+                continue;
+            std::unique_ptr<CZandroPolyList> open = ItemListToPolyList(items, false);
+            if (!open)
+                throw CMallocException();
+            const int e = SignedGap(*PadPolygon(p), *open);
+            int value = 0;
+            if (e > 0)
+                continue;
+            if (e == 0) {
+                if (limit <= 0)
+                    continue;
+                value = 0;
+            } else {
+                TRct<int> itemsBox = TRct<int>::Empty();
+                for (const CDbItem* c : items)
+                    itemsBox.Union(c->GetExtents());
+                const TRct<int> padBox = PadBox(p, 0);
+                auto area = [](const TRct<int>& r) {
+                    return r.IsEmpty() ? 0.0 : (double(r.x2) - r.x1) * (double(r.y2) - r.y1);
+                };
+                if (area(padBox) > area(itemsBox))
+                    value = e;
+                else if (-e < limit)
+                    value = -e;
+                else
+                    continue;
+            }
+            auto* err = NewError<CDftTp2SolderMaskError>(limit, value, *point);
+            err->otherLayer.SetIndex(maskNumber);
+            Append(err, *point);
+        }
+        return true;
+    }
+
     bool TpMissing()
     {
         CExternalNets* nets = GetExternalNets();
@@ -537,12 +636,12 @@ private:
 
 bool IsDftCheckType(int type) { return type >= 95 && type <= 101; }
 
-// TP/Component and TP/Mask are not part of this version: a selected one fails the run.
+// TP/Component is not part of this version: selected, it fails the run.
 bool DftChecksBuilt(CAnalysisPass& pass)
 {
     bool ok = true;
     for (const CAnalysisCheck* c : pass.Checks()) {
-        if ((c->checkType != 99 && c->checkType != 100) || !c->selected || !c->IsActive())
+        if (c->checkType != 99 || !c->selected || !c->IsActive())
             continue;
         AddLogLine(std::string("Pass ") + pass.GetName() + ": the check \"" + c->GetName() +
                        "\" is not available in this version.",
@@ -554,6 +653,14 @@ bool DftChecksBuilt(CAnalysisPass& pass)
 
 bool RunSides(CAnalysisSetup& setup, CAnalysisPass& pass, CLayerTable& table)
 {
+    // The searches need the items' true extents.
+    struct CTrueSizeScope {
+        bool was = GetTrueSizeExtents();
+        CTrueSizeScope() { SetTrueSizeExtents(true); }
+        ~CTrueSizeScope() { SetTrueSizeExtents(was); }
+        CTrueSizeScope(const CTrueSizeScope&) = delete;
+        CTrueSizeScope& operator=(const CTrueSizeScope&) = delete;
+    } trueSize;
     for (int type : {LT_TOP, LT_BOTTOM}) {
         const int number = DftFirstLayerOfType(table, type);
         if (number < 0 || std::find(pass.layers.begin(), pass.layers.end(), number) == pass.layers.end())

@@ -67,6 +67,7 @@ protected:
         m_apertures = std::make_unique<CApertureList>(false);
         m_apertures->SetAperture(10, new CApRound(1000));
         m_apertures->SetAperture(11, new CApRound(200));
+        m_apertures->SetAperture(12, new CApRound(1400));
         m_table = std::make_unique<CLayerTable>(m_apertures.get());
         m_table->Reset(0);
         m_table->InitAllLayers(false);
@@ -282,19 +283,51 @@ TEST_F(DftRunTest, WithoutExternalNetsTheRunDoesNothing)
     EXPECT_TRUE(ErrorTypes().empty());
 }
 
+TEST_F(DftRunTest, TpMaskMeasuresThePadInTheOpenings)
+{
+    CLayer* mask = m_table->GetLayer(4);
+    mask->Type = LT_MASK_TOP;
+    struct Case {
+        int dcode, x, rule;
+        bool reported;
+        int actual;
+    } cases[] = {
+        {10, 0, 1000, true, 0},       // the opening's edge on the pad's: touching
+        {10, 0, 10, false, 0},        // touching is no error with a rule of 10 or less
+        {12, 0, 1000, true, 200},     // in an opening 200 larger all round
+        {12, 0, 200, false, 0},       // ... which the limit of 190 allows
+        {11, 0, 1000, true, -400},    // an opening smaller than the pad inside it
+        {10, 1200, 1000, true, 0},    // crossing the pad's edge
+        {11, 3000, 1000, false, 0},   // none in reach
+    };
+    Point("A", 0, 0);
+    for (const Case& c : cases) {
+        Pass().Errors().DeleteErrors();
+        mask->Clear(false);
+        mask->Type = LT_MASK_TOP;
+        ASSERT_TRUE(mask->AddFlash(TPt<int>(c.x == 1200 ? 700 : c.x, 0), c.dcode, 0, 0, 0, false));
+        Enable(100, c.rule);
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(Pass().Errors().GetCount(), c.reported ? 1 : 0) << c.dcode << " " << c.rule;
+        if (!c.reported)
+            continue;
+        auto* e = ErrorAt<CDftTp2SolderMaskError>(0);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->actual, c.actual) << c.dcode << " " << c.rule;
+        EXPECT_EQ(e->required, c.rule - 10);
+        EXPECT_EQ(e->otherLayer.index, 4);
+    }
+}
+
 TEST_F(DftRunTest, UnbuiltChecksFailTheRun)
 {
-    for (int type : {99, 100}) {
-        ResetLogList();
-        for (int t : {99, 100})
-            Pass().FindCheck(t)->selected = t == type;
-        Point("A", 0, 0);
-        EXPECT_FALSE(Run()) << type;
-        bool logged = false;
-        for (const tagBXLOG& l : LogEntries())
-            logged = logged || l.text.find("is not available in this version.") != std::string::npos;
-        EXPECT_TRUE(logged) << type;
-    }
+    Pass().FindCheck(99)->selected = 1;
+    Point("A", 0, 0);
+    EXPECT_FALSE(Run());
+    bool logged = false;
+    for (const tagBXLOG& l : LogEntries())
+        logged = logged || l.text.find("is not available in this version.") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 }  // namespace
