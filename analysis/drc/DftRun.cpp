@@ -292,6 +292,7 @@ private:
         if (PadCount() == 0)
             return true;
         CDrillData drills(&m_table);
+        drills.keepExtra = true;
         tagNETLIST_SETTINGS settings = GetDesignEnv().Netlists[0];
         settings.DrillLayer = m_pass.drillLayer;
         drills.Build(&settings);

@@ -319,6 +319,26 @@ TEST_F(DftRunTest, TpMaskMeasuresThePadInTheOpenings)
     }
 }
 
+TEST_F(DftRunTest, TpMillPathReportsHolesNearTheTestPoint)
+{
+    CLayer* nc = m_table->GetLayer(6);
+    nc->Type = LT_NC;
+    nc->GetNCToolTable()->AddSimpleTool(1, NC_TOOL_DRILL, 1000, NC_USAGE_BOTH, 0);
+    Pass().drillLayer = 6;
+    // Drill of 1000: 300 from the first point's pad, 3000 from the second's.
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(1000 + 300, 0), 1, 1, 0, 0, 0, false));
+    Point("A", 0, 0);
+    Point("B", 1300 + 500 + 3000 + 500, 0);
+    Enable(97, 1000);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), std::vector<int>{97});
+    auto* e = ErrorAt<CDftTp2RoutError>(0);
+    EXPECT_EQ(e->actual, 300);
+    EXPECT_EQ(e->required, 990);
+    EXPECT_EQ(e->millPath.layerIndex, 6);
+    EXPECT_EQ(e->testPointId, m_nets->FindNet(StringId("A"))->points[0]->GetUniqueId());
+}
+
 TEST_F(DftRunTest, UnbuiltChecksFailTheRun)
 {
     Pass().FindCheck(99)->selected = 1;
