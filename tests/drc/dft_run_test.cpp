@@ -169,6 +169,21 @@ TEST_F(DftRunTest, TestPointsNearerThanTheRuleLessTenAreReported)
     }
 }
 
+TEST_F(DftRunTest, EveryPairOfARowIsReportedOnce)
+{
+    Enable(95, 5000);
+    Point("A", 0, 0);
+    Point("B", 2000, 0);
+    Point("C", 4000, 0);
+    ASSERT_TRUE(Run());
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+        pairs.emplace_back(ErrorAt<CDftTp2TpError>(i)->actual, ErrorAt<CDftTp2TpError>(i)->testPointId);
+    const int a = m_nets->FindNet(StringId("A"))->points[0]->GetUniqueId();
+    const int b = m_nets->FindNet(StringId("B"))->points[0]->GetUniqueId();
+    EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{1000, a}, {3000, a}, {1000, b}}));
+}
+
 TEST_F(DftRunTest, OnlyTestablePointsOfTheRunsSideAndExposureTakePart)
 {
     Enable(95, 5000);
