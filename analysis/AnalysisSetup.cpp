@@ -48,6 +48,13 @@ public:
 
 constinit TPort<IDrcRun, CNoDrcRun> drcRunPort;
 
+class CNoDftRun final : public IDftRun {
+public:
+    bool RunDft(CAnalysisSetup&) override { return false; }
+};
+
+constinit TPort<IDftRun, CNoDftRun> dftRunPort;
+
 class CNoNetlistCompareSource final : public INetlistCompareSource {
 public:
     bool PrepareNetlistCompare(CAnalysisSetup&) override { return false; }
@@ -75,6 +82,8 @@ std::unique_ptr<CPassDrillData> BuildPassDrillData(CLayerTable& table, int drill
 IDrcRun::~IDrcRun() = default;
 
 void SetDrcRun(IDrcRun* run) { drcRunPort.Install(run); }
+IDftRun::~IDftRun() = default;
+void SetDftRun(IDftRun* run) { dftRunPort.Install(run); }
 
 INetlistCompareSource::~INetlistCompareSource() = default;
 
@@ -622,8 +631,11 @@ bool RunGroup(CAnalysisSetup& setup, int group)
         if (drcRunPort.IsInstalled())
             return drcRunPort.Get().RunDrc(setup);
         return ReportUnbuiltGroup(setup, group);
+    case AGT_DFT:
+        if (dftRunPort.IsInstalled())
+            return dftRunPort.Get().RunDft(setup);
+        return ReportUnbuiltGroup(setup, group);
     default:
-        // The test-point runner is not part of this version.
         return ReportUnbuiltGroup(setup, group);
     }
 }

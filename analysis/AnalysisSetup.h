@@ -226,6 +226,16 @@ public:
 // Null uninstalls.
 void SetDrcRun(IDrcRun* run);
 
+// The test-point run of the setup's current pass, answered by the DRC library (installed by the
+// composition root); false stops the analysis run. Without one the group reports itself unbuilt.
+class IDftRun {
+public:
+    virtual ~IDftRun();
+    virtual bool RunDft(CAnalysisSetup& setup) = 0;
+};
+// Null uninstalls.
+void SetDftRun(IDftRun* run);
+
 // What the netlist checks need before they run: the design's netlist up to date and the external
 // points matched to it, answered by the netlist library (installed by the composition root);
 // false stops the group. Without one the group reports itself unbuilt.

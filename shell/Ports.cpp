@@ -12,6 +12,7 @@
 #include "analysis/drc/DrcFixes.h"
 #include "analysis/drc/LayerCompareCore.h"
 #include "analysis/drc/DataRun.h"
+#include "analysis/drc/DftRun.h"
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApListFile.h"
 #include "apertures/ApServices.h"
@@ -281,6 +282,7 @@ void InstallAll()
     // DRC library's.
     SetPassDrillDataSource(&NcPassDrillDataSource());
     SetDrcRun(&ProgramDrcRun());
+    SetDftRun(&ProgramDftRun());
     SetDrcFix(&ProgramDrcFix());
     // Layer and design compare take the difference of two layers in the polygon library.
     SetLayerCompare(&ProgramLayerCompare());

@@ -26,6 +26,7 @@
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/NcItem.h"
 #include "nc/DrillData.h"
 #include "nc/DrillLookup.h"
@@ -704,6 +705,60 @@ void FindSmallestPthPad(tagDATALAYERRECORD& entry, CLayer& layer)
     slot.min = static_cast<int32_t>(slot.item.itemId);
 }
 
+// Min Pad/Drill (13) and Min Thermal/Drill (24): the smallest ring the layer's pads leave around
+// the drills they were associated with; the drill is found by its $$UID on the NC layers.
+void MeasurePadRings(int type, int32_t& value, CLayerTable& table, CLayer& layer, const CSortedLayerItems& index,
+                     CAnalysisPass& pass)
+{
+    auto* drills = dynamic_cast<CAnalysisDrillData*>(pass.GetDrillData());
+    if (type == 13 ? layer.Type == LT_PLANE_NEG : layer.Type != LT_PLANE_NEG)
+        return;
+    if (!layer.IsCopperLayer())
+        return;
+    bool measured = false;
+    int best = INT_MAX;
+    const size_t n = std::min<size_t>(static_cast<size_t>(std::max(index.padCount, 0)), index.pads.size());
+    for (size_t i = 0; i < n; ++i) {
+        CDbItem* pad = index.pads[i].item;
+        if (!pad || pad->GetType() != ITEM_FLASH)
+            continue;
+        if (type == 24) {
+            const CAperture* ap = pad->GetAperture(pad->GetDCodeValue());
+            if (!ap || ap->GetShapeType() != ApShapeThermal)
+                continue;
+        }
+        uint32_t drillId = GetPadDrillId(pad);
+        // A thermal's drill passes through its opening and touches no copper, so the pads' drill
+        // association never gives it one: the drill at its centre is its drill.
+        if (drillId == 0 && type == 24 && drills)
+            if (const tagDRILLREC* r = FindDrillRecord(drills->data, pad->GetLocation(), -1))
+                for (int e = 0; e < drills->data.GetCount() && drillId == 0; ++e) {
+                    const tagDRILLDATAENTRY* entry = drills->data.GetEntry(e);
+                    if (r >= entry->points.data() && r < entry->points.data() + entry->points.size())
+                        if (CDbItem* d = DrillRecordItem(&table, *entry, *r))
+                            drillId = d->GetUniqueId();
+                }
+        if (drillId == 0)
+            continue;
+        CDbItem* drill = nullptr;
+        for (int k = 0; k < table.GetCount() && !drill; ++k)
+            if (CLayer* nc = table.GetLayer(k); nc && nc->IsNCLayer())
+                if (const int at = nc->FindItemByUID(static_cast<int>(drillId)); at >= 0)
+                    if (CItemSlot* slot = nc->GetSlot(at); slot && slot->HasLiveItem())
+                        drill = slot->item;
+        if (!drill)
+            continue;
+        int ring = AnnularRing(*pad, drill->GetLocation(), drill->GetWidth());
+        if (ring == INT_MAX)
+            continue;
+        if (type == 13 && ring < 1)
+            ring = 0;
+        measured = true;
+        best = std::min(best, ring);
+    }
+    value = measured ? best : kNoData;
+}
+
 void MeasureSmtPitch(int32_t& value, CLayer& layer, int layerNumber)
 {
     if (layer.Type != LT_TOP && layer.Type != LT_BOTTOM)
@@ -868,6 +923,11 @@ bool RunDataCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
     case 9:
         MeasureMillPaths(*value, *layer);
         break;
+    case 13:
+    case 24:
+        if (index)
+            MeasurePadRings(type, *value, *table, *layer, *index, *pass);
+        break;
     case 14:
         if (index)
             MeasureDrillToDrill(*value, *layer, *index);
@@ -944,9 +1004,9 @@ bool AddDataRecord(CAnalysisSetup& setup, CAnalysisCheck& check)
 void RegisterDataCheckRuns()
 {
     for (int type = kFirstDataCheck; type <= kLastDataCheck; ++type) {
-        // The pad ring, thermal ring and mask ring measurements are not part of this version: the
-        // run reports them as not available.
-        if (type == 13 || type == 21 || type == 24)
+        // The pad-to-mask measurement is not part of this version: the run reports it as not
+        // available.
+        if (type == 21)
             continue;
         RegisterCheckRun(type, [](CAnalysisCheck& check, CAnalysisPass&, int layer) {
             return RunDataCheck(RunningDffSetup(), check, layer) ? 1 : 0;

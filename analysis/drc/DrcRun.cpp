@@ -324,6 +324,30 @@ int MeasureAnalysisGap(const CDbItem* a, const CDbItem* b)
     return static_cast<int>(std::lround(std::clamp(gap.distance, double(INT_MIN), double(INT_MAX))));
 }
 
+int AnnularRing(const CDbItem& flash, const TPt<int>& drillCentre, int drillSize)
+{
+    const CAperture* ap = flash.GetAperture(flash.GetDCodeValue());
+    if (!ap || ap->GetShapeType() == ApShapeMoire)
+        return 0;
+    int64_t width = ap->GetWidth(), height = ap->GetHeight();
+    if (const auto* thermal = dynamic_cast<const CApThermal*>(ap)) {
+        width -= 2 * int64_t(thermal->GetRingWidth());
+        height -= 2 * int64_t(thermal->GetRingWidth());
+    }
+    const int64_t b = width / 2, a = height / 2;
+    const TPt<int> at = flash.GetLocation();
+    const int64_t dx = int64_t(drillCentre.x) - at.x, dy = int64_t(drillCentre.y) - at.y;
+    if (dx < -b || dx >= b || dy < -a || dy >= a)
+        return INT_MAX;
+    const int64_t inner = b - drillSize / 2;
+    int64_t ring;
+    if (ap->GetShapeType() == ApShapeRound || ap->GetShapeType() == ApShapeSquare)
+        ring = inner - std::llround(std::hypot(double(dx), double(dy)));
+    else
+        ring = std::min(inner - std::llabs(dx), a - std::llabs(dy) - drillSize / 2);
+    return static_cast<int>(std::clamp<int64_t>(ring, INT_MIN + 1, INT_MAX - 1));
+}
+
 // ---------------------------------------------------------------------------------------
 // context
 

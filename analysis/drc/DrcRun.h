@@ -58,6 +58,10 @@ private:
 // an item is missing.
 int MeasureAnalysisGap(const CDbItem* a, const CDbItem* b);
 
+// The ring a flash leaves around a drill of the size at the centre: a thermal's inner opening, the
+// others' width and height; INT_MAX when the centre lies outside the pad, 0 for a moire.
+int AnnularRing(const CDbItem& flash, const TPt<int>& drillCentre, int drillSize);
+
 // The state of one run; built at its start and released at its end (an exception included).
 class CDrcContext {
 public:

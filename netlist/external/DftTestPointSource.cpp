@@ -49,6 +49,11 @@ public:
                 const char* name = net->name ? StringPtr(net->name) : nullptr;
                 out.netName = name ? name : "";
                 out.extents = PadRectangle(*p);
+                out.exposure = p->GetExposure();
+                out.midPoint = p->IsMidPoint();
+                out.via = p->IsVia();
+                const char* comment = p->GetComment() ? StringPtr(p->GetComment()) : nullptr;
+                out.comment = comment ? comment : "";
                 return true;
             }
         return false;

@@ -84,6 +84,13 @@ public:
     // Narrows the pad by a second pad record of the same point.
     void MergePadSize(int width, int height, int rotation);
     bool IsOnLayer(const CLayer& layer) const;
+    // What the test data says of the point: accessFlag1 marks a test point, accessFlag2 a mid
+    // point, numberA holds the exposure (1-4), flagA a via and textA the comment.
+    bool IsTestable() const { return accessFlag1; }
+    bool IsMidPoint() const { return accessFlag2; }
+    int GetExposure() const { return numberA; }
+    bool IsVia() const { return flagA; }
+    STRID GetComment() const { return textA; }
     int GetPadSize() const;
     int GetUniqueId();
 

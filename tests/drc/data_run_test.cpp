@@ -331,13 +331,34 @@ TEST_F(DataRunTest, RegistrationOffsetAndExposedCopperCounts)
     EXPECT_EQ(Pass().Errors().GetCount(), 1);
 }
 
+TEST_F(DataRunTest, PadAndThermalRingsAroundTheirDrills)
+{
+    m_apertures->SetAperture(12, new CApThermal(2000, 1400, false, ApShapeRound, 0, 45000));
+    CLayer* nc = NcLayer(6);
+    Pass().drillLayer = 6;
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(50, 0), 2, 1, 0, 0, 0, false));  // 600, 50 off the pads' centre
+    ASSERT_TRUE(nc->AddDrill(TPt<int>(90000, 0), 2, 1, 0, 0, 0, false));
+    Flash(0, 0, 0);        // ring 500 - 300 - 50
+    Flash(0, 90000, 0, 11);  // a pad of 200 inside its drill: a ring below 1 is 0
+    Flash(3, 0, 0);
+    Layer(1)->Type = LT_PLANE_NEG;
+    Flash(1, 0, 0, 12);    // the thermal's opening of 1400: 700 - 300 - 50
+    Flash(1, 90000, 0);    // not a thermal
+    ASSERT_TRUE(Run({13, 24}));
+    EXPECT_EQ(ValueOf(12, 0), 0);
+    EXPECT_EQ(ValueOf(12, 3), 150);
+    EXPECT_EQ(ValueOf(12, 1), INT_MAX);  // negative planes are left to the thermal check
+    EXPECT_EQ(ValueOf(23, 1), 350);
+    EXPECT_EQ(ValueOf(23, 0), INT_MAX);
+}
+
 TEST_F(DataRunTest, ChecksThatAreNotBuiltAreReported)
 {
     Flash(0, 0, 0);
-    EXPECT_FALSE(Run({13}));
+    EXPECT_FALSE(Run({21}));
     bool logged = false;
     for (const tagBXLOG& e : LogEntries())
-        logged = logged || e.text == "Pass P: the check \"Min Pad/Drill\" is not available in this version.";
+        logged = logged || e.text == "Pass P: the check \"Min Pad/Mask\" is not available in this version.";
     EXPECT_TRUE(logged);
 }
 

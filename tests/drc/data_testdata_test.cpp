@@ -149,7 +149,7 @@ TEST_F(DataTestdataTest, MinnowboardDataPassOfEveryCheck)
         EXPECT_FALSE(e->GetDescription(0).empty());
         ++records;
     }
-    EXPECT_EQ(records, 23);  // one per check that ran
+    EXPECT_EQ(records, 25);  // one per check that ran
 
     // The hole counts are the quantities of the file's header.
     std::map<int, int> listed;

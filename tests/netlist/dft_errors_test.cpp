@@ -183,6 +183,10 @@ TEST_F(DftErrorTest, ItemTextsShowThePointsAsTheyAreNow)
 {
     CExternalNetPt* rect = Point("VCC", 0, 0, ApShapeRectangle, 10000, 5000);
     CExternalNetPt* round = Point("VCC", 50000, 0, ApShapeRound, 6000);
+    round->numberA = 1;
+    round->accessFlag2 = true;
+    round->flagA = true;
+    round->textA = StringId("probe here");
     CDftTp2TpError pair;
     pair.testPointId = rect->GetUniqueId();
     pair.otherTestPointId = round->GetUniqueId();
@@ -194,7 +198,9 @@ TEST_F(DftErrorTest, ItemTextsShowThePointsAsTheyAreNow)
     EXPECT_NE(text.find(rectLine), std::string::npos) << text;
     EXPECT_NE(text.find("\n\nItem 2\nVCC\n"), std::string::npos) << text;
     EXPECT_NE(text.find(roundLine), std::string::npos) << text;
-    EXPECT_NE(text.find("UNDEFINED"), std::string::npos) << text;
+    // The exposure, mid-point and via flags and the comment the netlist gave each point.
+    EXPECT_NE(text.find(rectLine + "\nCOVERED\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(roundLine + "EXPOSED\nMid Point\nVia\nprobe here"), std::string::npos) << text;
 
     const TRct<int> shown = pair.Highlight();
     EXPECT_FALSE(shown.x1 == 0 && shown.y1 == 0 && shown.x2 == 0 && shown.y2 == 0);
