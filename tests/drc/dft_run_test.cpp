@@ -202,8 +202,9 @@ TEST_F(DftRunTest, OnlyTestablePointsOfTheRunsSideAndExposureTakePart)
         Point("B", 2000, 0, c.side, c.exposure, c.testable);
         ASSERT_TRUE(Run());
         ASSERT_EQ(Pass().Errors().GetCount(), c.expected) << c.side << " " << c.exposure << " " << c.testable;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(ErrorAt<CDftTpError>(0)->side, 3);
+        }
     }
 }
 
