@@ -15,6 +15,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "bench/PadGridBoard.h"
 #include "bench/PeakRss.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -25,57 +26,14 @@
 
 namespace {
 
-constexpr int kDataPitch = 254000;  // 0.1 inch
-
-struct DataBoard {
-    CApertureList apertures{true};
-    CLayerTable table{&apertures};
-    CAnalysisSetup setup;
-
-    explicit DataBoard(int64_t pads, int checkType)
+// Every pad its own net; the one check of the type.
+struct DataBoard : PadGridBoard {
+    DataBoard(int64_t pads, int checkType) : PadGridBoard(pads, false, true)
     {
-        SetDesignLayers(&LayerTableDesignLayers());
         RegisterDataCheckRuns();
-        apertures.SetAperture(10, new CApRound(127000));  // 50 mil pads
-        apertures.SetAperture(11, new CApRound(20320));  // 8 mil traces
-        table.Reset(0);
-        table.InitAllLayers(false);
-        SetCurrentLayerTable(&table);
-        CLayer* top = table.GetLayer(0);
-        top->Type = LT_TOP;
-        const int side = static_cast<int>(std::ceil(std::sqrt(double(pads))));
-        const int half = side / 2;
-        std::vector<tagRUNITEM> run;
-        run.reserve(static_cast<size_t>(pads) * 2);
-        for (int64_t i = 0; i < pads; ++i) {
-            const int col = static_cast<int>(i % side), row = static_cast<int>(i / side);
-            // Centred on the origin: the index's cells reach 64 inches each way.
-            const int x = (col - half) * kDataPitch, y = (row - half) * kDataPitch;
-            const uint64_t net = StringId(("N" + std::to_string(i)).c_str());
-            tagRUNITEM pad;
-            pad.type = ITEM_FLASH;
-            pad.start = pad.end = TPt<int>(x, y);
-            pad.dcode = 10;
-            pad.net = net;
-            run.push_back(pad);
-            tagRUNITEM trace;
-            trace.type = ITEM_DRAW;
-            trace.start = TPt<int>(x, y);
-            trace.end = TPt<int>(x, y + 101600);  // 40 mil up, inside the pitch
-            trace.dcode = 11;
-            trace.net = net;
-            run.push_back(trace);
-        }
-        top->AddRun(run.data(), run.size());
-        setup.AddPass("BENCH");
-        setup.currentPass = 0;
-        CAnalysisPass* pass = setup.GetPass(0);
-        pass->layers = {0};
-        for (CAnalysisCheck* c : pass->Checks())
+        for (CAnalysisCheck* c : Pass().Checks())
             c->selected = c->checkType == checkType;
-        GetDesignEnv().MacroRunning = 1;  // no questions, no boxes
     }
-    ~DataBoard() { SetCurrentLayerTable(nullptr); }
 };
 
 void BM_DataSweep(benchmark::State& state, int checkType)

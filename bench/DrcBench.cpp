@@ -21,6 +21,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "bench/PadGridBoard.h"
 #include "bench/PeakRss.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
@@ -33,59 +34,17 @@
 
 namespace {
 
-constexpr int kPitch = 254000;  // 0.1 inch
-
-struct DrcBoard {
-    CApertureList apertures{true};
-    CLayerTable table{&apertures};
-    CAnalysisSetup setup;
-
-    DrcBoard(int64_t pads, bool crowded)
+// Pad/Pad, Pad/Trace and Trace/Trace at 10 mil.
+struct DrcBoard : PadGridBoard {
+    DrcBoard(int64_t pads, bool crowded) : PadGridBoard(pads, crowded, false)
     {
-        SetDesignLayers(&LayerTableDesignLayers());
-        apertures.SetAperture(10, new CApRound(127000));  // 50 mil pads
-        apertures.SetAperture(11, new CApRound(20320));  // 8 mil traces
-        table.Reset(0);
-        table.InitAllLayers(false);
-        SetCurrentLayerTable(&table);
-        CLayer* top = table.GetLayer(0);
-        top->Type = LT_TOP;
-        const int side = static_cast<int>(std::ceil(std::sqrt(double(pads))));
-        std::vector<tagRUNITEM> run;
-        run.reserve(static_cast<size_t>(pads) * 2);
-        for (int64_t i = 0; i < pads; ++i) {
-            const int col = static_cast<int>(i % side), row = static_cast<int>(i / side);
-            // Crowded: pads in pairs 0.052 inch apart (a 2 mil gap) along x.
-            // Centred on the origin: the index's cells reach 64 inches each way.
-            const int half = side / 2;
-            const int x = crowded ? (col / 2 - half / 2) * kPitch + (col % 2) * 132080 : (col - half) * kPitch;
-            const int y = (row - half) * kPitch;
-            tagRUNITEM pad;
-            pad.type = ITEM_FLASH;
-            pad.start = pad.end = TPt<int>(x, y);
-            pad.dcode = 10;
-            run.push_back(pad);
-            tagRUNITEM trace;
-            trace.type = ITEM_DRAW;
-            trace.start = TPt<int>(x, y);
-            trace.end = TPt<int>(x, y + 101600);  // 40 mil up, inside the pitch
-            trace.dcode = 11;
-            run.push_back(trace);
-        }
-        top->AddRun(run.data(), run.size());
-        setup.AddPass("BENCH");
-        setup.currentPass = 0;
-        CAnalysisPass* pass = setup.GetPass(0);
-        pass->layers = {0};
         for (int type : {32, 33, 34}) {
-            auto* c = dynamic_cast<CDrcCheck*>(pass->FindCheck(type));
+            auto* c = dynamic_cast<CDrcCheck*>(Pass().FindCheck(type));
             c->selected = 1;
             c->spacing = 25400;  // 10 mil
         }
         setup.maxErrors = 10000000;
-        GetDesignEnv().MacroRunning = 1;  // no questions, no boxes
     }
-    ~DrcBoard() { SetCurrentLayerTable(nullptr); }
 };
 
 double PeakResidentMb() { return double(BenchPeakRssKb()) / 1024.0; }

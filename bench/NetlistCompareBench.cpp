@@ -9,8 +9,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "analysis/AnalysisError.h"
 #include "apertures/ApShapes.h"
@@ -38,20 +40,29 @@ struct Board {
     std::unique_ptr<CExternalNets> nets;
 };
 
-std::unique_ptr<Board> Generated(int64_t n)
+// Three layers or more, the first one Top, with round apertures of these (D code, diameter); no
+// questions asked.
+std::unique_ptr<Board> EmptyBoard(std::initializer_list<std::pair<int, int>> rounds)
 {
     SetDesignLayers(&LayerTableDesignLayers());
     SetMillRouts(&ProgramMillRouts());
     SetNcItems(&ProgramNcItemKinds());
     auto b = std::make_unique<Board>();
-    b->apertures.SetAperture(11, new CApRound(60000));
+    for (const auto& [dcode, diameter] : rounds)
+        b->apertures.SetAperture(dcode, new CApRound(diameter));
     b->table.Reset(0);
     while (b->table.GetCount() < 3)
         b->table.InsertLayer(b->table.GetCount(), true);
     b->table.InitAllLayers(false);
     b->table.GetLayer(0)->Type = LT_TOP;
-    b->table.GetLayer(1)->Type = LT_BOTTOM;
     GetDesignEnv().MacroRunning = 1;
+    return b;
+}
+
+std::unique_ptr<Board> Generated(int64_t n)
+{
+    auto b = EmptyBoard({{11, 60000}});
+    b->table.GetLayer(1)->Type = LT_BOTTOM;
     b->nets = std::make_unique<CExternalNets>(&b->table);
     // 1 mm^2 of board per pad, on a grid of 1 mm.
     const int64_t columns = static_cast<int64_t>(std::sqrt(double(n))) + 1;
@@ -107,18 +118,7 @@ BENCHMARK(Compare)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::
 // touching pads); Ends Only on a test layer, nets given by the pads (no netlist run).
 std::unique_ptr<Board> TestPointBoard(int64_t n)
 {
-    SetDesignLayers(&LayerTableDesignLayers());
-    SetMillRouts(&ProgramMillRouts());
-    SetNcItems(&ProgramNcItemKinds());
-    auto b = std::make_unique<Board>();
-    b->apertures.SetAperture(10, new CApRound(10000));
-    b->apertures.SetAperture(11, new CApRound(60000));
-    b->table.Reset(0);
-    while (b->table.GetCount() < 3)
-        b->table.InsertLayer(b->table.GetCount(), true);
-    b->table.InitAllLayers(false);
-    b->table.GetLayer(0)->Type = LT_TOP;
-    GetDesignEnv().MacroRunning = 1;
+    auto b = EmptyBoard({{10, 10000}, {11, 60000}});
     CLayer* top = b->table.GetLayer(0);
     const int64_t columns = static_cast<int64_t>(std::sqrt(double(n))) + 1;
     for (int64_t i = 0; i < n; ++i) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "appsvc/ServicePorts.h"
+#include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -13,16 +14,6 @@
 #include "model/DbItem.h"
 
 namespace {
-
-bool SameNameNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool IsNameLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
@@ -90,7 +81,7 @@ void MarkRepeatedFiles(CLayerTable& table)
     for (int i = 0; i < table.GetCount(); ++i) {
         CLayer* l = table.GetLayer(i);
         l->repeatMark = 0;
-        if (i > 0 && SameNameNoCase(l->File, table.GetLayer(i - 1)->File))
+        if (i > 0 && SameNoCase(l->File, table.GetLayer(i - 1)->File))
             l->repeatMark = 1;
     }
 }

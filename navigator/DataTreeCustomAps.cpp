@@ -18,6 +18,7 @@
 #include "commands/edit/CustomApLibrary.h"
 #include "commands/edit/CustomApPicker.h"
 #include "commands/edit/HighlightMatches.h"
+#include "core/AsciiText.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "navigator/DataTree.h"
@@ -148,15 +149,7 @@ int CCustomApEventHandler::OnEndLabelEdit(const TreeLabelRecord& record, INavTre
     if (!def)
         return 0;
     const std::string& text = *record.text;
-    auto sameIgnoringCase = [](const std::string& a, const std::string& b) {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-                return false;
-        return true;
-    };
-    if (text.empty() || sameIgnoringCase(text, def->name)) {
+    if (text.empty() || SameNoCase(text, def->name)) {
         LayerBarChanged();
         return 1;
     }

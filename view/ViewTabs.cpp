@@ -11,6 +11,7 @@
 #include "appsvc/CommandSettings.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
+#include "core/AsciiText.h"
 #include "core/Port.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -117,16 +118,6 @@ std::string FormatG(double v)
     return buf;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 void AddUnique(std::vector<int>& list, int n)
 {
     if (std::find(list.begin(), list.end(), n) == list.end())
@@ -139,10 +130,10 @@ IViewTabFrame::~IViewTabFrame() = default;
 
 bool IViewTabFrame::RemoveTab(const std::string& name)
 {
-    if (EqualsNoCase(name, kMainViewTabName) || EqualsNoCase(name, kLogViewTabName))
+    if (SameNoCase(name, kMainViewTabName) || SameNoCase(name, kLogViewTabName))
         return false;
     for (const tagTABVIEWINFO& t : ViewTabs())
-        if (EqualsNoCase(t.name, name)) {
+        if (SameNoCase(t.name, name)) {
             DestroyViewTab(t.id);
             return true;
         }
@@ -151,10 +142,10 @@ bool IViewTabFrame::RemoveTab(const std::string& name)
 
 bool IViewTabFrame::SelectTab(const std::string& name)
 {
-    if (EqualsNoCase(name, kMainViewTabName) || EqualsNoCase(name, kLogViewTabName))
+    if (SameNoCase(name, kMainViewTabName) || SameNoCase(name, kLogViewTabName))
         return true;
     for (const tagTABVIEWINFO& t : ViewTabs())
-        if (EqualsNoCase(t.name, name))
+        if (SameNoCase(t.name, name))
             return true;
     return false;
 }
@@ -355,7 +346,7 @@ void FillNewViewTab(int id, const std::string& name, const std::string& layerTex
 const std::string* tagINISECTION::Find(std::string_view key) const
 {
     for (const tagINIKEY& k : keys)
-        if (EqualsNoCase(k.key, key))
+        if (SameNoCase(k.key, key))
             return &k.value;
     return nullptr;
 }
@@ -393,7 +384,7 @@ std::vector<tagINISECTION> ParseIniText(std::string_view text, int* dropped)
             const std::string name = Trim(std::string_view(line).substr(1, close - 1));
             current = nullptr;
             for (tagINISECTION& s : out)
-                if (EqualsNoCase(s.name, name))
+                if (SameNoCase(s.name, name))
                     current = &s;
             if (!current) {
                 if (out.size() >= kViewTabSectionsMax) {
@@ -414,7 +405,7 @@ std::vector<tagINISECTION> ParseIniText(std::string_view text, int* dropped)
         std::string value = Trim(std::string_view(line).substr(eq + 1));
         bool replaced = false;
         for (tagINIKEY& k : current->keys)
-            if (EqualsNoCase(k.key, key)) {
+            if (SameNoCase(k.key, key)) {
                 k.value = value;
                 replaced = true;
             }
@@ -577,7 +568,7 @@ int LoadViewTabFile(const std::string& path, CLayerTable* table)
                 const std::string typeName = Trim(std::string_view(*types).substr(pos, comma - pos));
                 pos = comma + 1;
                 for (int t = LT_TOP; t <= LT_EXTERNAL_NET; ++t)
-                    if (!typeName.empty() && EqualsNoCase(typeName, LayerTypeName(t)))
+                    if (!typeName.empty() && SameNoCase(typeName, LayerTypeName(t)))
                         for (int n = 0; n < table->GetCount(); ++n)
                             if (CLayer* l = table->GetLayer(n); l && l != table->GetWorkLayer() && l->Type == t)
                                 AddUnique(numbers, n);

@@ -15,6 +15,7 @@
 #include "commands/edit/CustomApPicker.h"
 #include "commands/edit/Dimension.h"
 #include "commands/edit/Undo.h"
+#include "core/AsciiText.h"
 #include "core/Log.h"
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
@@ -630,16 +631,6 @@ std::string SetupWithText(const char* format, const std::string& text)
     return out;
 }
 
-bool SetupSameNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 PopupMenuEntry SetupMenuEntry(int id, const char* text, bool enabled = true)
 {
     PopupMenuEntry e;
@@ -820,7 +811,7 @@ void CApertureSetupModel::CustomRename()
     std::string name;
     for (int i = dialog.NextRenamed(name); i >= 0; i = dialog.NextRenamed(name)) {
         CCustomAp* def = m_apertures.GetCustomApAt(i);
-        if (!def || name.empty() || SetupSameNoCase(name, def->name))
+        if (!def || name.empty() || SameNoCase(name, def->name))
             continue;
         // two definitions of one name: the second could never be found again
         const int other = m_apertures.FindCustomAp(name);

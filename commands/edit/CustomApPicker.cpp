@@ -10,20 +10,11 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "core/AsciiText.h"
 #include "core/Port.h"
 #include "platform/UiPort.h"
 
 namespace {
-
-bool SameWordNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string PickerSizeText(int db)
 {
@@ -74,8 +65,8 @@ COpenCustomApDialog::COpenCustomApDialog(CApertureList* list, std::string_view v
                                          int filter)
     : m_list(list ? list : GetDesignApertureList()), m_several(several)
 {
-    m_rename = SameWordNoCase(verb, "rename");
-    m_convert = SameWordNoCase(verb, "Convert");
+    m_rename = SameNoCase(verb, "rename");
+    m_convert = SameNoCase(verb, "Convert");
     const char* plural = several ? "s" : "";
     if (verb.empty())
         m_title = std::string("Select Custom Aperture") + plural;

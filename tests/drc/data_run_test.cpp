@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PassDesignFixture.h"
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisData.h"
 #include "analysis/AnalysisSetup.h"
@@ -34,48 +35,27 @@
 
 namespace {
 
-class DataRunTest : public ::testing::Test {
+class DataRunTest : public PassDesignTest {
 protected:
+    DataRunTest() : PassDesignTest("datarun") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetNcTools(&m_tools);
-        SetNcItems(&ProgramNcItemKinds());
-        SetMillRouts(&ProgramMillRouts());
+        PassDesignTest::SetUp();
         RegisterDffCheckRuns();
         RegisterDataCheckRuns();
         SetDataRunSteps(&ProgramDataRunSteps());
         SetPassDrillDataSource(&NcPassDrillDataSource());
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_apertures->SetAperture(10, new CApRound(1000));
-        m_apertures->SetAperture(11, new CApRound(200));
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
         const int types[] = {LT_TOP, LT_INNER, LT_INNER, LT_BOTTOM};
         for (int n = 0; n < 4; ++n)
             m_table->GetLayer(n)->Type = types[n];
-        HeadlessUiPort().Clear();
-        m_setup.AddPass("P");
-        m_setup.currentPass = 0;
         Pass().layers = {0, 1, 2, 3};
     }
     void TearDown() override
     {
         SetPassDrillDataSource(nullptr);
         SetDataRunSteps(nullptr);
-        ResetSession();
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        SetMillRouts(nullptr);
-        SetNcItems(nullptr);
-        SetNcTools(nullptr);
-        SetDesignLayers(nullptr);
+        PassDesignTest::TearDown();
     }
-    CAnalysisPass& Pass() { return *m_setup.GetPass(0); }
-    CLayer* Layer(int n) { return m_table->GetLayer(n); }
     void Enable(std::initializer_list<int> types)
     {
         for (CAnalysisCheck* c : Pass().Checks())
@@ -85,23 +65,6 @@ protected:
             ASSERT_NE(c, nullptr) << type;
             c->selected = 1;
         }
-    }
-    void Flash(int layer, int x, int y, int dcode = 10, const char* net = nullptr)
-    {
-        ASSERT_TRUE(Layer(layer)->AddFlash(TPt<int>(x, y), dcode, 0, net ? StringId(net) : 0, 0, false));
-    }
-    void Draw(int layer, int x1, int y1, int x2, int y2, int dcode = 11, const char* net = nullptr)
-    {
-        ASSERT_TRUE(
-            Layer(layer)->AddDraw(TPt<int>(x1, y1), TPt<int>(x2, y2), dcode, 0, net ? StringId(net) : 0, 0, false));
-    }
-    CLayer* NcLayer(int n)
-    {
-        CLayer* nc = Layer(n);
-        nc->Type = LT_NC;
-        for (auto [number, size] : {std::pair{1, 1000}, {2, 600}})
-            nc->GetNCToolTable()->AddSimpleTool(number, NC_TOOL_DRILL, size, NC_USAGE_BOTH, 0);
-        return nc;
     }
     bool Run(std::initializer_list<int> types)
     {
@@ -129,11 +92,6 @@ protected:
         return INT_MAX;
     }
 
-    pxtest::TempFolder m_folder{"datarun"};
-    CNcToolLibrary m_tools;
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
-    CAnalysisSetup m_setup;
 };
 
 TEST_F(DataRunTest, LayerCountAndBoardSize)

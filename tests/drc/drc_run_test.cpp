@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "PassDesignFixture.h"
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
@@ -42,66 +43,27 @@
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/StatusBarFakes.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-class DrcRunTest : public ::testing::Test {
+class DrcRunTest : public PassDesignTest {
 protected:
+    DrcRunTest() : PassDesignTest("drc") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetNcTools(&m_tools);
-        SetNcItems(&ProgramNcItemKinds());
-        SetMillRouts(&ProgramMillRouts());
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_apertures->SetAperture(10, new CApRound(1000));
-        m_apertures->SetAperture(11, new CApRound(200));
+        PassDesignTest::SetUp();
         m_apertures->SetAperture(12, new CApMoire(2, 100, 100, 50, 1200));
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
         for (int n : {0, 1, 2})
             m_table->GetLayer(n)->Type = n == 0 ? LT_TOP : n == 1 ? LT_INNER : LT_BOTTOM;
-        HeadlessUiPort().Clear();
-        m_setup.AddPass("P");
-        m_setup.currentPass = 0;
     }
-    void TearDown() override
-    {
-        ResetSession();
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        SetMillRouts(nullptr);
-        SetNcItems(nullptr);
-        SetNcTools(nullptr);
-        SetDesignLayers(nullptr);
-    }
-    CAnalysisPass& Pass() { return *m_setup.GetPass(0); }
     void Enable(int checkType, int rule = 0)
     {
         auto* c = dynamic_cast<CDrcCheck*>(Pass().FindCheck(checkType));
         ASSERT_NE(c, nullptr) << checkType;
         c->selected = 1;
         c->spacing = rule;
-    }
-    void Flash(int layer, int x, int y, int dcode = 10, const char* net = nullptr)
-    {
-        ASSERT_TRUE(m_table->GetLayer(layer)->AddFlash(TPt<int>(x, y), dcode, 0, net ? StringId(net) : 0, 0, false));
-    }
-    void Draw(int layer, int x1, int y1, int x2, int y2, int dcode = 11)
-    {
-        ASSERT_TRUE(m_table->GetLayer(layer)->AddDraw(TPt<int>(x1, y1), TPt<int>(x2, y2), dcode, 0, 0, 0, false));
-    }
-    CLayer* NcLayer(int n)
-    {
-        CLayer* nc = m_table->GetLayer(n);
-        nc->Type = LT_NC;
-        for (auto [number, size] : {std::pair{1, 1000}, {2, 600}})
-            nc->GetNCToolTable()->AddSimpleTool(number, NC_TOOL_DRILL, size, NC_USAGE_BOTH, 0);
-        return nc;
     }
     bool Run()
     {
@@ -124,11 +86,6 @@ protected:
         return false;
     }
 
-    pxtest::TempFolder m_folder{"drc"};
-    CNcToolLibrary m_tools;
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
-    CAnalysisSetup m_setup;
 };
 
 TEST_F(DrcRunTest, PadToPadLimitIsTheRuleLessTen)
@@ -958,30 +915,19 @@ TEST_F(DrcRunTest, AnalysisRunStopsAtTheCap)
 namespace {
 
 // A status bar that records the progress captions and positions.
-class CDrcProgressRecorder final : public IStatusBar {
+class CDrcProgressRecorder final : public pxtest::ProgressRecorder {
 public:
     std::intptr_t ShowProgressBar(std::string_view label) override
     {
-        labels.emplace_back(label);
         cacheOn.push_back(IsAnalysisCacheOn());
-        return 2;
+        return ProgressRecorder::ShowProgressBar(label);
     }
-    void DestroyProgressBar(std::intptr_t) override {}
-    void SetProgressPosition(std::intptr_t, int position) override
+    void SetProgressPosition(std::intptr_t bar, int position) override
     {
-        positions.push_back(position);
+        ProgressRecorder::SetProgressPosition(bar, position);
         cacheOn.push_back(IsAnalysisCacheOn());
     }
-    void ShowNormalPanes() override {}
-    std::string MessageText() override { return {}; }
-    void SetMessageText(std::string_view) override {}
-    void ShowBusy(bool, bool) override {}
-    void ShowButton(std::string_view) override {}
-    void SetCoordinateLabel(std::string_view) override {}
-    void ShowAlertIcon(int) override {}
 
-    std::vector<std::string> labels;
-    std::vector<int> positions;
     std::vector<bool> cacheOn;  // the item-polygon cache at each step
 };
 
@@ -1318,7 +1264,7 @@ TEST_F(DrcRunTest, TheRunWorksWithTheItemPolygonCacheOn)
 namespace {
 
 // A status bar whose first progress bar comes with Escape pressed and seen by the abort poll.
-class CEscapeAtProgress final : public IStatusBar {
+class CEscapeAtProgress final : public pxtest::QuietStatusBar {
 public:
     std::intptr_t ShowProgressBar(std::string_view) override
     {
@@ -1329,15 +1275,6 @@ public:
         }
         return 2;
     }
-    void DestroyProgressBar(std::intptr_t) override {}
-    void SetProgressPosition(std::intptr_t, int) override {}
-    void ShowNormalPanes() override {}
-    std::string MessageText() override { return {}; }
-    void SetMessageText(std::string_view) override {}
-    void ShowBusy(bool, bool) override {}
-    void ShowButton(std::string_view) override {}
-    void SetCoordinateLabel(std::string_view) override {}
-    void ShowAlertIcon(int) override {}
 
     bool pressed = false;
 };

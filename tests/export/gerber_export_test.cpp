@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/StatusBarFakes.h"
 #include "support/TempFolder.h"
 #include "support/Units.h"
 
@@ -361,30 +362,9 @@ TEST_F(GerberExportTest, DataFormatEditsTheFormatAndRebuildsACompositeList)
     EXPECT_EQ("comp.gbr, comp_c2.gbr, comp_d3.gbr", model.Rows()[0].file);
 }
 
-// A status bar that keeps the progress it was given.
-struct ProgressBar final : IStatusBar {
-    std::intptr_t ShowProgressBar(std::string_view label) override
-    {
-        labels.push_back(std::string(label));
-        return 2;
-    }
-    void DestroyProgressBar(std::intptr_t) override { ++destroyed; }
-    void SetProgressPosition(std::intptr_t, int position) override { positions.push_back(position); }
-    void ShowNormalPanes() override {}
-    std::string MessageText() override { return {}; }
-    void SetMessageText(std::string_view) override {}
-    void ShowBusy(bool, bool) override {}
-    void ShowButton(std::string_view) override {}
-    void SetCoordinateLabel(std::string_view) override {}
-    void ShowAlertIcon(int) override {}
-    std::vector<std::string> labels;
-    std::vector<int> positions;
-    int destroyed = 0;
-};
-
 TEST_F(GerberExportTest, TheCommandWritesTheChosenLayersWithProgress)
 {
-    ProgressBar bar;
+    pxtest::ProgressRecorder bar;
     SetStatusBar(&bar);
     Flash(0);
     Flash(1, kInch);

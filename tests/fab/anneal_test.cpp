@@ -11,6 +11,7 @@
 #include "fab/Anneal.h"
 #include "layers/LayerFixture.h"
 #include "platform/UiPort.h"
+#include "support/StatusBarFakes.h"
 
 namespace {
 
@@ -178,29 +179,9 @@ TEST_F(AnnealTest, RatesThatNeverCoolAreRefused)
     }
 }
 
-// Presses the progress's Cancel at the first update of the bar.
-struct CancellingBar final : IStatusBar {
-    std::intptr_t ShowProgressBar(std::string_view) override { return 2; }
-    void DestroyProgressBar(std::intptr_t) override {}
-    void SetProgressPosition(std::intptr_t, int) override
-    {
-        ++updates;
-        if (StatusButtonText() == "Cancel")
-            PressStatusButton();
-    }
-    void ShowNormalPanes() override {}
-    std::string MessageText() override { return {}; }
-    void SetMessageText(std::string_view) override {}
-    void ShowBusy(bool, bool) override {}
-    void ShowButton(std::string_view) override {}
-    void SetCoordinateLabel(std::string_view) override {}
-    void ShowAlertIcon(int) override {}
-    int updates = 0;
-};
-
 TEST_F(AnnealTest, CancelAsksAndYesEndsTheRun)
 {
-    CancellingBar bar;
+    pxtest::CancellingStatusBar bar;
     SetStatusBar(&bar);
     for (int answer : {IdNo, IdYes}) {
         HeadlessUiPort().Clear();

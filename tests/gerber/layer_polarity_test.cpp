@@ -9,6 +9,7 @@
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
+#include "support/StatusBarFakes.h"
 
 namespace {
 
@@ -225,35 +226,9 @@ TEST_F(LayerPolarityTest, ClearTextsAreWalkedAsClearStrokes)
     }
 }
 
-namespace {
-
-class CProgressRecorder final : public IStatusBar {
-public:
-    std::intptr_t ShowProgressBar(std::string_view label) override
-    {
-        labels.emplace_back(label);
-        return 2;
-    }
-    void DestroyProgressBar(std::intptr_t) override { ++destroyed; }
-    void SetProgressPosition(std::intptr_t, int position) override { positions.push_back(position); }
-    void ShowNormalPanes() override {}
-    std::string MessageText() override { return {}; }
-    void SetMessageText(std::string_view) override {}
-    void ShowBusy(bool, bool) override {}
-    void ShowButton(std::string_view) override {}
-    void SetCoordinateLabel(std::string_view) override {}
-    void ShowAlertIcon(int) override {}
-
-    std::vector<std::string> labels;
-    std::vector<int> positions;
-    int destroyed = 0;
-};
-
-}  // namespace
-
 TEST_F(LayerPolarityTest, ProgressShowsTheShareOfTheLayersItems)
 {
-    CProgressRecorder bar;
+    pxtest::ProgressRecorder bar;
     SetStatusBar(&bar);
     for (int k = 0; k < 800; ++k)
         Flash(k * 10000, false);

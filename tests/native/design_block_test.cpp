@@ -26,6 +26,7 @@
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
+#include "support/StatusBarFakes.h"
 
 namespace {
 
@@ -327,24 +328,7 @@ TEST_F(DesignBlockTest, ABlockShowsItsLoadingOnTheProgressBar)
     const std::string path = File("shown.prdx", DesignFileText(NewContext(source)));
     CLayerTable& current = NewTable();
     SetCurrentLayerTable(&current);
-    struct Bar final : IStatusBar {
-        std::intptr_t ShowProgressBar(std::string_view label) override
-        {
-            labels.emplace_back(label);
-            return 2;
-        }
-        void DestroyProgressBar(std::intptr_t) override {}
-        void SetProgressPosition(std::intptr_t, int position) override { positions.push_back(position); }
-        void ShowNormalPanes() override {}
-        std::string MessageText() override { return {}; }
-        void SetMessageText(std::string_view) override {}
-        void ShowBusy(bool, bool) override {}
-        void ShowButton(std::string_view) override {}
-        void SetCoordinateLabel(std::string_view) override {}
-        void ShowAlertIcon(int) override {}
-        std::vector<std::string> labels;
-        std::vector<int> positions;
-    } bar;
+    pxtest::ProgressRecorder bar;
     SetStatusBar(&bar);
     CDesignFileContext block(&current);
     const bool loaded = LoadDesignBlock(block, path, false);

@@ -57,6 +57,7 @@
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/StatusBarFakes.h"
 #include "support/TempFolder.h"
 #include "DesignTableFixture.h"
 
@@ -447,24 +448,7 @@ TEST_F(DesignFileTest, SaveOpenSaveIsByteIdenticalButForCreated)
     m_clock.AdvanceMs(3'600'000);
     CLayerTable& back = NewTable();
     CDesignFileContext& ctx = NewContext(back);
-    struct Bar final : IStatusBar {
-        std::intptr_t ShowProgressBar(std::string_view label) override
-        {
-            labels.emplace_back(label);
-            return 2;
-        }
-        void DestroyProgressBar(std::intptr_t) override {}
-        void SetProgressPosition(std::intptr_t, int position) override { positions.push_back(position); }
-        void ShowNormalPanes() override {}
-        std::string MessageText() override { return {}; }
-        void SetMessageText(std::string_view) override {}
-        void ShowBusy(bool, bool) override {}
-        void ShowButton(std::string_view) override {}
-        void SetCoordinateLabel(std::string_view) override {}
-        void ShowAlertIcon(int) override {}
-        std::vector<std::string> labels;
-        std::vector<int> positions;
-    } bar;
+    pxtest::ProgressRecorder bar;
     SetStatusBar(&bar);
     const int read = ReadDesignFile(ctx, Path("a.prdx"));
     SetStatusBar(nullptr);

@@ -17,6 +17,7 @@
 #include "model/MillItems.h"
 #include "model/UndoRecorder.h"
 #include "nc/NcItemKinds.h"
+#include "NcTableFixture.h"
 #include "nc/millpath/MillConvert.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -25,53 +26,18 @@
 
 namespace {
 
-// Nested frames merge: only the outermost caption names a step.
-class CConvertFrames : public CNullUndoRecorder {
-public:
-    void BeginUndoFrame() override { ++depth; }
-    void EndUndoFrame(const char* label) override
-    {
-        if (--depth == 0)
-            frames.emplace_back(label ? label : "");
-    }
-    int depth = 0;
-    std::vector<std::string> frames;
-};
-
 constexpr int kOneMm = 100000;
 
-class MillConvertTest : public ::testing::Test {
+class MillConvertTest : public NcTableTest<COuterUndoFrames> {
 protected:
+    MillConvertTest() : NcTableTest("millconvert") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetMillRouts(&ProgramMillRouts());
-        SetNcItems(&ProgramNcItemKinds());
-        SetUndoRecorder(&m_undo);
-        SetNcTools(&m_library);
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
+        NcTableTest::SetUp();
         m_layer = m_table->GetLayer(0);
-        m_layer->Type = LT_NC;
-        m_tools = m_table->NewNCToolTable("Convert", 0);
+        m_tools = NcLayerWithTools(m_layer, "Convert", {{1, kOneMm}, {2, 2 * kOneMm}});
         ASSERT_NE(m_tools, nullptr);
-        m_tools->AddSimpleTool(1, 0, kOneMm, 0, 0);
-        m_tools->AddSimpleTool(2, 0, 2 * kOneMm, 0, 0);
-        m_layer->SetNCToolTable(m_tools);
         GetDesignEnv().DisplayNC.Compensation = 1;
-    }
-    void TearDown() override
-    {
-        m_table.reset();
-        ResetSession();
-        SetUndoRecorder(nullptr);
-        SetNcTools(nullptr);
-        SetNcItems(nullptr);
-        SetMillRouts(nullptr);
-        SetDesignLayers(nullptr);
     }
 
     template <class T>
@@ -87,25 +53,13 @@ protected:
             p.AddLine(pts[i - 1], pts[i], false);
         return Add(std::move(p));
     }
-    std::vector<CDbItem*> Live(int type) const
-    {
-        std::vector<CDbItem*> out;
-        for (int64_t i = 0; i < m_layer->GetSlotCount(); ++i)
-            if (CItemSlot* s = m_layer->GetSlot(i); s && s->HasLiveItem() && s->item->GetType() == type)
-                out.push_back(s->item);
-        return out;
-    }
+    std::vector<CDbItem*> Live(int type) const { return LiveItemsOfType(m_layer, type); }
     static std::string VertexLines(const CDbItem* item)
     {
         const auto* rout = dynamic_cast<const CMillRout*>(static_cast<const CDbMillPath*>(item)->GetPath());
         return rout ? rout->Path().WriteVertexLines(0, 0) : std::string();
     }
 
-    pxtest::TempFolder m_folder{"millconvert"};
-    CConvertFrames m_undo;
-    CNcToolLibrary m_library;
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
     CLayer* m_layer = nullptr;
     CNCToolTable* m_tools = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "NcTableFixture.h"
 #include "analysis/AnalysisError.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
@@ -37,38 +38,15 @@ public:
     std::vector<std::string> frames;
 };
 
-class MillItemsTest : public ::testing::Test {
+class MillItemsTest : public NcTableTest<CUndoFrames> {
 protected:
+    MillItemsTest() : NcTableTest("millitems") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetMillRouts(&ProgramMillRouts());
-        SetNcItems(&ProgramNcItemKinds());
-        SetUndoRecorder(&m_undo);
-        SetNcTools(&m_library);
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
+        NcTableTest::SetUp();
         m_layer = m_table->GetLayer(0);
-        m_layer->Type = LT_NC;
-        m_tools = m_table->NewNCToolTable("Mill", 0);
+        m_tools = NcLayerWithTools(m_layer, "Mill", {{1, 500}, {5, 1000}, {7, 100}});
         ASSERT_NE(m_tools, nullptr);
-        m_tools->AddSimpleTool(1, 0, 500, 0, 0);
-        m_tools->AddSimpleTool(5, 0, 1000, 0, 0);
-        m_tools->AddSimpleTool(7, 0, 100, 0, 0);
-        m_layer->SetNCToolTable(m_tools);
-    }
-    void TearDown() override
-    {
-        m_table.reset();
-        ResetSession();
-        SetUndoRecorder(nullptr);
-        SetNcTools(nullptr);
-        SetNcItems(nullptr);
-        SetMillRouts(nullptr);
-        SetDesignLayers(nullptr);
     }
 
     // The item as stored on the layer.
@@ -88,11 +66,6 @@ protected:
         return p;
     }
 
-    pxtest::TempFolder m_folder{"millitems"};
-    CUndoFrames m_undo;
-    CNcToolLibrary m_library;
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
     CLayer* m_layer = nullptr;
     CNCToolTable* m_tools = nullptr;
 };

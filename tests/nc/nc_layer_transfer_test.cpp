@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "NcTableFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "layers/LayerTable.h"
@@ -25,58 +26,22 @@
 
 namespace {
 
-class CTransferFrames : public CNullUndoRecorder {
-public:
-    void BeginUndoFrame() override { ++depth; }
-    void EndUndoFrame(const char* label) override
-    {
-        if (--depth == 0)
-            frames.emplace_back(label ? label : "");
-    }
-    int depth = 0;
-    std::vector<std::string> frames;
-};
-
-class NcTransferTest : public ::testing::Test {
+class NcTransferTest : public NcTableTest<COuterUndoFrames> {
 protected:
+    NcTransferTest() : NcTableTest("nctransfer") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetMillRouts(&ProgramMillRouts());
-        SetNcItems(&ProgramNcItemKinds());
-        SetUndoRecorder(&m_undo);
-        SetNcTools(&m_library);
-        HeadlessUiPort().Clear();
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
+        NcTableTest::SetUp();
         ASSERT_GE(m_table->GetCount(), 4);
         for (int i = 0; i < m_table->GetCount(); ++i)
             m_table->GetLayer(i)->Type = LT_INNER;
-    }
-    void TearDown() override
-    {
-        m_table.reset();
-        HeadlessUiPort().Clear();
-        ResetSession();
-        SetUndoRecorder(nullptr);
-        SetNcTools(nullptr);
-        SetNcItems(nullptr);
-        SetMillRouts(nullptr);
-        SetDesignLayers(nullptr);
     }
     // Layer 1 (zero-based) an NC layer with tools 1 (0.5 mm) and 2 (1 mm).
     CLayer* MakeNcLayer()
     {
         CLayer* nc = m_table->GetLayer(1);
-        nc->Type = LT_NC;
         nc->LyrName = "DRILL";
-        m_tools = m_table->NewNCToolTable("Transfer", 0);
-        m_tools->AddSimpleTool(1, 0, 50000, 0, 0);
-        m_tools->AddSimpleTool(2, 0, 100000, 0, 0);
-        nc->SetNCToolTable(m_tools);
+        m_tools = NcLayerWithTools(nc, "Transfer", {{1, 50000}, {2, 100000}});
         return nc;
     }
     template <class T>
@@ -86,25 +51,13 @@ protected:
         EXPECT_TRUE(layer->AddItem(&item, SLOT_INDEXED, false, false));
         return static_cast<T*>(layer->GetLastItem());
     }
-    static int Count(CLayer* layer, int type)
-    {
-        int n = 0;
-        for (int64_t i = 0; i < layer->GetSlotCount(); ++i)
-            if (CItemSlot* s = layer->GetSlot(i); s && s->HasLiveItem() && (type < 0 || s->item->GetType() == type))
-                ++n;
-        return n;
-    }
+    static int Count(CLayer* layer, int type) { return static_cast<int>(LiveItemsOfType(layer, type).size()); }
     static std::string LastMessage()
     {
         const auto boxes = HeadlessUiPort().Messages();
         return boxes.empty() ? std::string() : boxes.back().request.text;
     }
 
-    pxtest::TempFolder m_folder{"nctransfer"};
-    CTransferFrames m_undo;
-    CNcToolLibrary m_library;
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
     CNCToolTable* m_tools = nullptr;
 };
 

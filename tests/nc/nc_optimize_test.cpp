@@ -18,6 +18,7 @@
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
 #include "nc/NcOptimize.h"
+#include "support/StatusBarFakes.h"
 
 namespace {
 
@@ -229,22 +230,7 @@ TEST_F(NcOptimizeTest, AdvancedAnnealsEachGroupAndKeepsItWhenCancelled)
     EXPECT_EQ(Places(), first);
 
     // Cancelled: the group stays as it was and the run still ends.
-    struct CancelBar final : IStatusBar {
-        std::intptr_t ShowProgressBar(std::string_view) override { return 2; }
-        void DestroyProgressBar(std::intptr_t) override {}
-        void SetProgressPosition(std::intptr_t, int) override
-        {
-            if (StatusButtonText() == "Cancel")
-                PressStatusButton();
-        }
-        void ShowNormalPanes() override {}
-        std::string MessageText() override { return {}; }
-        void SetMessageText(std::string_view) override {}
-        void ShowBusy(bool, bool) override {}
-        void ShowButton(std::string_view) override {}
-        void SetCoordinateLabel(std::string_view) override {}
-        void ShowAlertIcon(int) override {}
-    } bar;
+    pxtest::CancellingStatusBar bar;
     SetStatusBar(&bar);
     HeadlessUiPort().Clear();
     HeadlessUiPort().PushAnswer(IdYes);

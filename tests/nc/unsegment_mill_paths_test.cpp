@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "NcTableFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
@@ -29,39 +30,17 @@ namespace {
 
 constexpr double kMillTestPi = 3.14159265358979323846;
 
-class UnsegmentMillPathsTest : public ::testing::Test {
+class UnsegmentMillPathsTest : public NcTableTest<CNullUndoRecorder> {
 protected:
+    UnsegmentMillPathsTest() : NcTableTest("unsegment-mill") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetMillRouts(&ProgramMillRouts());
-        SetNcItems(&ProgramNcItemKinds());
-        SetUndoRecorder(&m_undo);
-        SetNcTools(&m_library);
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
+        NcTableTest::SetUp();
         m_layer = m_table->GetLayer(0);
-        m_layer->Type = LT_NC;
         m_layer->Visibility = 1;
-        CNCToolTable* tools = m_table->NewNCToolTable("Mill", 0);
-        ASSERT_NE(tools, nullptr);
-        tools->AddSimpleTool(1, 0, 500, 0, 0);
-        m_layer->SetNCToolTable(tools);
+        ASSERT_NE(NcLayerWithTools(m_layer, "Mill", {{1, 500}}), nullptr);
         settings.Layer = 0;
         settings.AttachShortSegments = 0;
-    }
-    void TearDown() override
-    {
-        m_table.reset();
-        ResetSession();
-        SetUndoRecorder(nullptr);
-        SetNcTools(nullptr);
-        SetNcItems(nullptr);
-        SetMillRouts(nullptr);
-        SetDesignLayers(nullptr);
     }
     // A lead-in line, the quarter circle of radius 127,000 about the origin in 10 chords, and a
     // line out: one cut.
@@ -87,9 +66,8 @@ protected:
     std::vector<CDbMillPath*> Paths() const
     {
         std::vector<CDbMillPath*> out;
-        for (int64_t i = 0; i < m_layer->GetSlotCount(); ++i)
-            if (CItemSlot* s = m_layer->GetSlot(i); s && s->HasLiveItem() && s->item->GetType() == ITEM_MILL_PATH)
-                out.push_back(static_cast<CDbMillPath*>(s->item));
+        for (CDbItem* item : LiveItemsOfType(m_layer, ITEM_MILL_PATH))
+            out.push_back(static_cast<CDbMillPath*>(item));
         return out;
     }
     static int Arcs(const CDbMillPath& p)
@@ -100,11 +78,6 @@ protected:
         return n;
     }
 
-    pxtest::TempFolder m_folder{"unsegment-mill"};
-    CNullUndoRecorder m_undo;
-    CNcToolLibrary m_library;
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
     CLayer* m_layer = nullptr;
     tagUNSEGMENT_ARCS settings;
 };

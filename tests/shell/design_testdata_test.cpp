@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramNcPorts.h"
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
@@ -106,38 +107,22 @@ class DesignTestdataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Other tests of this program run with its own wiring: it is put back afterwards.
-        m_layers = &DesignLayers();
-        m_routs = &MillRouts();
-        m_items = &NcItems();
-        m_tools = &NcTools();
         if (!fs::is_directory(Root() / "gerber"))
             GTEST_SKIP() << "no shared testdata";
         pxtest::StartCleanSession(m_folder);
         SetClock(&m_clock);
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetMillRouts(&ProgramMillRouts());
-        SetNcItems(&ProgramNcItemKinds());
-        SetNcTools(&m_library);
+        m_ports.Install();
     }
     void TearDown() override
     {
         ResetSession();
-        SetNcTools(m_tools);
-        SetNcItems(m_items);
-        SetMillRouts(m_routs);
-        SetDesignLayers(m_layers);
+        m_ports.Restore();
         SetClock(nullptr);
     }
 
-    IDesignLayers* m_layers = nullptr;
-    IMillRouts* m_routs = nullptr;
-    INcItems* m_items = nullptr;
-    INcTools* m_tools = nullptr;
-
     pxtest::TempFolder m_folder{"design-testdata"};
     CFixedClock m_clock{CFixedClock::MakeTime(2026, 12, 17, 10, 0, 0)};
-    CNcToolLibrary m_library;
+    CProgramNcPorts m_ports;
 };
 
 TEST_F(DesignTestdataTest, GerberExamplesSaveOpenAndSaveUnchanged)

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ProgramNcPorts.h"
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
@@ -80,33 +81,19 @@ class DrillTestdataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_layers = &DesignLayers();
-        m_routs = &MillRouts();
-        m_items = &NcItems();
-        m_tools = &NcTools();
         if (!fs::is_directory(DrillRoot() / "drill"))
             GTEST_SKIP() << "no shared testdata";
         pxtest::StartCleanSession(m_folder);
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetMillRouts(&ProgramMillRouts());
-        SetNcItems(&ProgramNcItemKinds());
-        SetNcTools(&m_library);
+        m_ports.Install();
     }
     void TearDown() override
     {
         ResetSession();
-        SetNcTools(m_tools);
-        SetNcItems(m_items);
-        SetMillRouts(m_routs);
-        SetDesignLayers(m_layers);
+        m_ports.Restore();
     }
 
-    IDesignLayers* m_layers = nullptr;
-    IMillRouts* m_routs = nullptr;
-    INcItems* m_items = nullptr;
-    INcTools* m_tools = nullptr;
     pxtest::TempFolder m_folder{"drill-testdata"};
-    CNcToolLibrary m_library;
+    CProgramNcPorts m_ports;
 };
 
 TEST_F(DrillTestdataTest, HolesLieOnTheirBoards)

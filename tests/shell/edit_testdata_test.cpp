@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ProgramNcPorts.h"
 #include "apertures/ApPorts.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -121,10 +122,6 @@ class EditTestdataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_layers = &DesignLayers();
-        m_routs = &MillRouts();
-        m_items = &NcItems();
-        m_tools = &NcTools();
         m_polygons = &ItemPolygons();
         m_apPolygons = &AperturePolygons();
         m_undo = &UndoRecorder();
@@ -133,10 +130,7 @@ protected:
             GTEST_SKIP() << "no shared testdata";
         pxtest::StartCleanSession(m_folder);
         SetClock(&m_clock);
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetMillRouts(&ProgramMillRouts());
-        SetNcItems(&ProgramNcItemKinds());
-        SetNcTools(&m_library);
+        m_ports.Install();
         // The board reads the same whatever an earlier test of the process left installed: a
         // region stays as written (the program's polygon ports would clean a pour with cut-ins
         // into a polygon with voids, which the writer gives back as the regions around them).
@@ -162,10 +156,7 @@ protected:
         SetUndoRecorder(m_undo);
         SetAperturePolygons(m_apPolygons);
         SetItemPolygons(m_polygons);
-        SetNcTools(m_tools);
-        SetNcItems(m_items);
-        SetMillRouts(m_routs);
-        SetDesignLayers(m_layers);
+        m_ports.Restore();
         SetClock(nullptr);
     }
     virtual fs::path Source() const
@@ -220,17 +211,13 @@ protected:
         return DesignFileText(ctx);
     }
 
-    IDesignLayers* m_layers = nullptr;
-    IMillRouts* m_routs = nullptr;
-    INcItems* m_items = nullptr;
-    INcTools* m_tools = nullptr;
     IItemPolygons* m_polygons = nullptr;
     IAperturePolygons* m_apPolygons = nullptr;
     IUndoRecorder* m_undo = nullptr;
     fs::path m_file;
     pxtest::TempFolder m_folder{"edit-testdata"};
     CFixedClock m_clock{CFixedClock::MakeTime(2027, 1, 1, 10, 0, 0)};
-    CNcToolLibrary m_library;
+    CProgramNcPorts m_ports;
     CUndoRecorder m_recorder;
     std::unique_ptr<tagEDITDESIGN> m_design;
 };

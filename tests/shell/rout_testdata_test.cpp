@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramNcPorts.h"
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
@@ -88,25 +89,15 @@ class RoutTestdataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_layers = &DesignLayers();
-        m_routs = &MillRouts();
-        m_items = &NcItems();
-        m_tools = &NcTools();
         if (!fs::is_directory(RoutRoot()))
             GTEST_SKIP() << "no shared testdata";
         pxtest::StartCleanSession(m_folder);
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetMillRouts(&ProgramMillRouts());
-        SetNcItems(&ProgramNcItemKinds());
-        SetNcTools(&m_library);
+        m_ports.Install();
     }
     void TearDown() override
     {
         ResetSession();
-        SetNcTools(m_tools);
-        SetNcItems(m_items);
-        SetMillRouts(m_routs);
-        SetDesignLayers(m_layers);
+        m_ports.Restore();
     }
     // The programs of the set read into a fresh design; false when none was read.
     static bool Read(const fs::path& file, tagROUTDESIGN& design)
@@ -119,12 +110,8 @@ protected:
         return CFormatRegistry::ReadWith(*drill, probe, design.table);
     }
 
-    IDesignLayers* m_layers = nullptr;
-    IMillRouts* m_routs = nullptr;
-    INcItems* m_items = nullptr;
-    INcTools* m_tools = nullptr;
     pxtest::TempFolder m_folder{"rout-testdata"};
-    CNcToolLibrary m_library;
+    CProgramNcPorts m_ports;
 };
 
 }  // namespace
