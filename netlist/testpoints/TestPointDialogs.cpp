@@ -115,6 +115,8 @@ bool SetProbeCode(int dcode, int probe)
     return true;
 }
 
+tagTESTPOINTSETTINGS& CurrentTestPointSettings() { return DefaultRecords().TestPoints; }
+
 // ---- Generation check --------------------------------------------------------------------------
 
 bool CheckGenerationSetup(const CLayerTable& table, const tagTESTPOINTSETTINGS& s, bool showMessages)

@@ -20,6 +20,9 @@ void ResetProbeCodes(const CApertureList& apertures);
 // A probe code from a dialog or a macro: only codes 1 to 12 are stored.
 bool SetProbeCode(int dcode, int probe);
 
+// The design's test-point settings the commands edit.
+tagTESTPOINTSETTINGS& CurrentTestPointSettings();
+
 // True when a generation may start (at once while a macro runs); else the reason, shown in a
 // "Warning" box when asked.
 bool CheckGenerationSetup(const CLayerTable& table, const tagTESTPOINTSETTINGS& settings, bool showMessages);
