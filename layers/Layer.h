@@ -175,6 +175,8 @@ public:
     // On a test layer: a test point for the pad at the probe point, of that probe size, both
     // linked (layers/TestPointItems.h). False only when the flash cannot be stored.
     bool AddTestPoint(CDbItem* pad, const TPt<int>& at, int size);
+    // Whether the flash's test-point link names an item on this layer.
+    bool HasTestPoint(const CDbItem* flash) const;
     // Every test point of the layer deleted in one undo frame; other items stay.
     void DeleteTestPoints();
     bool UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool force, bool keepNets);

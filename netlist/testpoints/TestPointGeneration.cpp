@@ -565,6 +565,26 @@ int RemoveRedundantTestPoints(CLayer& testLayer)
     return deleted;
 }
 
+std::vector<bool> FindProbeLocations(CLayerTable& table, const TestSideSettings& side,
+                                     const std::vector<CDbItem*>& pads, std::vector<TPt<int>>& at,
+                                     std::vector<int>& size)
+{
+    std::vector<bool> found(pads.size(), false);
+    at.assign(pads.size(), TPt<int>(0, 0));
+    size.assign(pads.size(), 25400);
+    std::unique_ptr<CZandroPolyList> mask;
+    if (CLayer* maskLayer = TpgMaskLayer(table, side))
+        mask = MakePolyList(*maskLayer, PolyListMode{}, false, 0);
+    std::unique_ptr<CDrillData> drills;
+    if (DefaultRecords().TestPoints.Options & kTestPointDrillOffset) {
+        drills = std::make_unique<CDrillData>(&table);
+        drills->Build();
+    }
+    for (size_t i = 0; i < pads.size(); ++i)
+        found[i] = pads[i] && ComputeTestPointPosition(pads[i], mask.get(), drills.get(), at[i], size[i]);
+    return found;
+}
+
 int GenerateOnLayer(CLayerTable& table, const TestSideSettings& side, CLayer& testLayer, TestPtList& candidates)
 {
     const long shown = testLayer.GetNumber() + 1;
