@@ -161,6 +161,7 @@ public:
     // Test Setup and Test Point Generation (TestPointSetupWindows.cpp).
     bool ShowTestSetup(CTestSetupDialog& dialog) override;
     bool ShowTestPointGenerate(CTPGenerateDlg& dialog) override;
+    bool ShowAddTestPoints(CTPAddDlg& dialog) override;
     // The dimension and redline balloon dialogs (DimensionWindows.cpp).
     bool OpenDimensionDialog(CDimensionTextDlg& dialog) override;
     void CloseDimensionDialogWindow() override;

@@ -19,6 +19,7 @@
 #include "app/ExportNcWindow.h"
 #include "apertures/ApertureList.h"
 #include "layers/LayerTable.h"
+#include "commands/add/AddTestPoint.h"
 #include "navigator/ui/DropList.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 
@@ -368,4 +369,46 @@ void CProbeTableWindow::Ok()
     }
     if (m_model.Ok())
         accept();
+}
+
+// ---- Add Test Points ---------------------------------------------------------------------------
+
+CTPAddWindow::CTPAddWindow(CTPAddDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    setWindowTitle(CTPAddDlg::kTitle);
+    auto* method = new QGroupBox("Method", this);
+    m_byFlash = new QRadioButton("By Flash", method);
+    m_byNet = new QRadioButton("By Net", method);
+    auto* methodLayout = new QVBoxLayout(method);
+    methodLayout->addWidget(m_byFlash);
+    methodLayout->addWidget(m_byNet);
+    (model.byFlash ? m_byFlash : m_byNet)->setChecked(true);
+    auto* side = new QGroupBox("Side", this);
+    m_top = new QRadioButton(Text("Top " + model.topLayerName), side);
+    m_bottom = new QRadioButton(Text("Bottom " + model.bottomLayerName), side);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->addWidget(m_top);
+    sideLayout->addWidget(m_bottom);
+    (model.top ? m_top : m_bottom)->setChecked(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        m_model.byFlash = m_byFlash->isChecked();
+        m_model.top = m_top->isChecked();
+        m_model.Ok();
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(method);
+    row->addWidget(side);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+}
+
+bool CQtWindowDialogs::ShowAddTestPoints(CTPAddDlg& dialog)
+{
+    CTPAddWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
 }

@@ -1,5 +1,5 @@
-// The test-point dialogs' windows: "Test Setup", "Test Point Generation", "Probe Setup" and
-// "Probe Properties", each over its model.
+// The test-point dialogs' windows: "Test Setup", "Test Point Generation", "Probe Setup",
+// "Probe Properties" and "Add Test Points", each over its model.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +9,7 @@ class CProbeSetupDialog;
 class CProbeTableDlg;
 class CTestSetupDialog;
 class CTPGenerateDlg;
+class CTPAddDlg;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -96,5 +97,20 @@ private:
 
     CProbeTableDlg& m_model;
     QTableWidget* m_list = nullptr;
+    QPushButton* m_ok = nullptr;
+};
+
+class CTPAddWindow final : public QDialog {
+public:
+    CTPAddWindow(CTPAddDlg& model, QWidget* parent);
+    QRadioButton& ByFlash() { return *m_byFlash; }
+    QRadioButton& ByNet() { return *m_byNet; }
+    QRadioButton& Top() { return *m_top; }
+    QRadioButton& Bottom() { return *m_bottom; }
+    QPushButton& OkButton() { return *m_ok; }
+
+private:
+    CTPAddDlg& m_model;
+    QRadioButton *m_byFlash = nullptr, *m_byNet = nullptr, *m_top = nullptr, *m_bottom = nullptr;
     QPushButton* m_ok = nullptr;
 };

@@ -83,6 +83,7 @@
 #include "shell/AddRectangleCommand.h"
 #include "shell/AddVertexCommand.h"
 #include "shell/NcEditCommands.h"
+#include "shell/AddTestPointCommand.h"
 #include "shell/AlignLayerCommand.h"
 #include "shell/AnalysisViewPort.h"
 #include "shell/CadImportCommands.h"
@@ -367,6 +368,7 @@ void InstallAll()
     RegisterAddPointCommands();
     RegisterAddVertexCommand();
     RegisterAlignLayerCommand();
+    RegisterAddTestPointCommand();
     RegisterLayerCompareCommand();
     RegisterEraseCommands();
     InstallDimensionPorts();

@@ -65,8 +65,19 @@ bool TestPointLayersReady(const CLayerTable& table, const tagTESTPOINTSETTINGS& 
     return true;
 }
 
-CTPAddDlg::CTPAddDlg(const CLayerTable& table, const tagTESTPOINTSETTINGS& settings)
+bool PrepareAddTestPoints(const CLayerTable& table, bool macroEditor)
 {
+    tagTESTPOINTSETTINGS& settings = DefaultRecords().TestPoints;
+    if (!macroEditor && !TestPointLayersReady(table, settings))
+        return false;
+    if (!table.IsValidLayer(settings.Layer, false))
+        settings.Layer = settings.Top.Active ? settings.Top.GetTargetLayer() : settings.Bottom.GetTargetLayer();
+    return true;
+}
+
+CTPAddDlg::CTPAddDlg(const CLayerTable& table)
+{
+    const tagTESTPOINTSETTINGS& settings = DefaultRecords().TestPoints;
     const tagADDTESTPOINT& s = AddTestPointState();
     byFlash = s.byFlash;
     top = s.top;

@@ -24,12 +24,16 @@ tagADDTESTPOINT& AddTestPointState();
 // not previously generated or is empty." (severity -3) and false.
 bool TestPointLayersReady(const CLayerTable& table, const tagTESTPOINTSETTINGS& settings);
 
+// The command's opening with the design's settings: the layers ready (always from the macro
+// editor), then a stored test layer that is not a layer replaced by the active side's.
+bool PrepareAddTestPoints(const CLayerTable& table, bool macroEditor);
+
 // "Add Test Points" (dialog 5370): method and side, with the sides' layer names.
 class CTPAddDlg {
 public:
     static constexpr int kDialogId = 5370;
     static constexpr const char* kTitle = "Add Test Points";
-    CTPAddDlg(const CLayerTable& table, const tagTESTPOINTSETTINGS& settings);
+    explicit CTPAddDlg(const CLayerTable& table);
     bool byFlash = true;
     bool top = true;
     std::string topLayerName, bottomLayerName;

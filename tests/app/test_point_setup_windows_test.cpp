@@ -10,6 +10,7 @@
 
 #include "QtWidgetsApp.h"
 #include "app/TestPointSetupWindows.h"
+#include "commands/add/AddTestPoint.h"
 #include "appsvc/CommandSettings.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
@@ -158,6 +159,25 @@ TEST_F(TestPointSetupWindowsTest, ProbeListsShowAndStoreTheirCells)
     s.OkButton().click();
     EXPECT_EQ(s.result(), QDialog::Accepted);
     EXPECT_EQ(GetProbeCode(11), 12);
+}
+
+TEST_F(TestPointSetupWindowsTest, AddTestPointsStoresMethodAndSide)
+{
+    Sides(true, false);
+    AddTestPointState() = tagADDTESTPOINT{};
+    CTPAddDlg model(*m_design);
+    CTPAddWindow w(model, nullptr);
+    EXPECT_EQ(w.windowTitle(), "Add Test Points");
+    EXPECT_TRUE(w.ByFlash().isChecked());
+    EXPECT_TRUE(w.Top().isChecked());
+    EXPECT_TRUE(w.Top().text().startsWith("Top "));
+    w.ByNet().click();
+    w.Bottom().click();
+    w.OkButton().click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(AddTestPointState().byFlash);
+    EXPECT_FALSE(AddTestPointState().top);
+    AddTestPointState() = tagADDTESTPOINT{};
 }
 
 }  // namespace
