@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -360,6 +361,9 @@ private:
     INcToolTable* m_toolTable = nullptr;
     std::vector<tagNCOrder> m_ncOrder;
     std::shared_ptr<tagPASSIVEINFO> m_passive;
+    // FindItemByUID's index: unique id -> slot of its first live item. A hit is checked against
+    // the slot; a miss walks the store as before and rebuilds the index on the way.
+    mutable std::unordered_map<int, int64_t> m_uidIndex;
 };
 
 // Cell rectangles of the grid.
