@@ -8,6 +8,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "core/Log.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -116,6 +117,43 @@ bool SetProbeCode(int dcode, int probe)
 }
 
 tagTESTPOINTSETTINGS& CurrentTestPointSettings() { return DefaultRecords().TestPoints; }
+
+TestSideSettings* GetSide(tagTESTPOINTSETTINGS& settings, int layer)
+{
+    for (TestSideSettings* side : {&settings.Top, &settings.Bottom})
+        if (layer >= 0 && side->GetTargetLayer() == layer)
+            return side;
+    LogAssume("TestInfo", layer);
+    return nullptr;
+}
+
+TestSideSettings* FirstActiveSide(const CLayerTable& table, tagTESTPOINTSETTINGS& settings)
+{
+    for (TestSideSettings* side : {&settings.Top, &settings.Bottom})
+        if (side->Active && table.IsValidLayer(side->GetTargetLayer(), false)) {
+            settings.Layer = side->GetTargetLayer();
+            return side;
+        }
+    return nullptr;
+}
+
+bool CheckGeneratedLayers(const CLayerTable& table, tagTESTPOINTSETTINGS& settings, bool recordOnly)
+{
+    if (recordOnly)
+        return true;
+    settings.Present = false;
+    for (const TestSideSettings* side : {&settings.Top, &settings.Bottom}) {
+        if (!side->Active)
+            continue;
+        const int n = side->GetTargetLayer();
+        if (!table.IsValidLayer(n, false) || table.GetLayer(n)->IsEmpty(false)) {
+            ReportError("Test Point layer not previously generated or is empty.", -3);
+            return false;
+        }
+        settings.Present = true;
+    }
+    return true;
+}
 
 // ---- Generation check --------------------------------------------------------------------------
 

@@ -23,6 +23,17 @@ bool SetProbeCode(int dcode, int probe);
 // The design's test-point settings the commands edit.
 tagTESTPOINTSETTINGS& CurrentTestPointSettings();
 
+struct TestSideSettings;
+// The side whose test layer is that number; null (an internal error) for any other number.
+TestSideSettings* GetSide(tagTESTPOINTSETTINGS& settings, int layer);
+// The top side when active with a valid test layer, else the bottom side so; that layer becomes
+// the current test layer. Null when neither.
+TestSideSettings* FirstActiveSide(const CLayerTable& table, tagTESTPOINTSETTINGS& settings);
+// Before fixture files and stagger: every active side's test layer valid and not empty (deleted
+// items count), else the warning "Test Point layer not previously generated or is empty." and
+// false; test points present follows. True at once in record-only mode.
+bool CheckGeneratedLayers(const CLayerTable& table, tagTESTPOINTSETTINGS& settings, bool recordOnly);
+
 // True when a generation may start (at once while a macro runs); else the reason, shown in a
 // "Warning" box when asked.
 bool CheckGenerationSetup(const CLayerTable& table, const tagTESTPOINTSETTINGS& settings, bool showMessages);

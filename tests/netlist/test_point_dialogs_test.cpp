@@ -306,4 +306,36 @@ TEST_F(TestPointDialogsTest, ProbeTableEntriesAndDialog)
     EXPECT_EQ(e.Diameter, 58420);
 }
 
+TEST_F(TestPointDialogsTest, SidesByLayerAndTheGeneratedLayersCheck)
+{
+    Tp().Top.SetTargetLayer(5);
+    Tp().Bottom.SetTargetLayer(6);
+    EXPECT_EQ(GetSide(Tp(), 5), &Tp().Top);
+    EXPECT_EQ(GetSide(Tp(), 6), &Tp().Bottom);
+    EXPECT_EQ(GetSide(Tp(), 7), nullptr);
+    EXPECT_EQ(FirstActiveSide(*m_table, Tp()), &Tp().Top);
+    EXPECT_EQ(Tp().Layer, 5);
+    Tp().Top.Active = false;
+    EXPECT_EQ(FirstActiveSide(*m_table, Tp()), &Tp().Bottom);
+    EXPECT_EQ(Tp().Layer, 6);
+    Tp().Bottom.SetTargetLayer(-1);
+    EXPECT_EQ(FirstActiveSide(*m_table, Tp()), nullptr);
+
+    Tp().Top.Active = true;
+    Tp().Bottom.SetTargetLayer(6);
+    Pad(m_table->GetLayer(5), 0, 0, 12);
+    EXPECT_FALSE(CheckGeneratedLayers(*m_table, Tp(), false)) << "the bottom layer is empty";
+    EXPECT_EQ(Warnings(), std::vector<std::string>{"Test Point layer not previously generated or is empty."});
+    EXPECT_TRUE(Tp().Present) << "the top side passed";
+    // A deleted item still counts as one.
+    Pad(m_table->GetLayer(6), 0, 0, 12);
+    CLayer* bottom = m_table->GetLayer(6);
+    ASSERT_TRUE(bottom->DeleteItem(bottom->GetItem(0), false, false, true));
+    EXPECT_TRUE(CheckGeneratedLayers(*m_table, Tp(), false));
+    Tp().Top.SetTargetLayer(-1);
+    EXPECT_FALSE(CheckGeneratedLayers(*m_table, Tp(), false));
+    EXPECT_FALSE(Tp().Present);
+    EXPECT_TRUE(CheckGeneratedLayers(*m_table, Tp(), true)) << "record-only mode";
+}
+
 }  // namespace
