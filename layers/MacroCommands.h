@@ -5,9 +5,6 @@
 // Command numbers the services record.
 enum : int {
     MACRO_COMMAND_PURGE = 10512,
-    MACRO_COMMAND_TESTPOINTSETUP = 43431,
-    MACRO_COMMAND_TESTPOINTPROBESETUP = 43432,
-    MACRO_COMMAND_TESTPOINTPROBETABLE = 43433,
 };
 
 class IMacroCommands {

@@ -6,7 +6,6 @@
 #include "commands/add/AddTestPoint.h"
 #include "commands/add/PointEntry.h"
 #include "layers/LayerTable.h"
-#include "macro/MacroRecorder.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -19,14 +18,12 @@ bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 namespace {
 
 constexpr const char* kAddTestPointTitle = "Add Test Point";
-constexpr int kKeywordTestPointAdd = 0xB04E;  // TESTPOINTADD
 
 void AddTestPointPick(const TPt<int>& point)
 {
     CLayerTable* design = GetLayerTable();
     if (!design)
         return;
-    RecordMacroPoint(kKeywordTestPointAdd, false, point.x, point.y, -1);
     SetLastEnteredPoint(point.x, point.y);
     if (AddTestPointAt(*design, point) > 0)
         AutoRedraw();
@@ -55,7 +52,6 @@ int StartAddTestPoints(std::intptr_t)
     if (!design || !BeginAddTestPoints(*design))
         return 0;
     SetCurrentCommand(kCmdToolsTestPointAdd);
-    RecordMacroCommand(kKeywordTestPointAdd);
     SetPrompt(kAddTestPointTitle, AddTestPointState().byFlash ? "select item..." : "select net...");
     SetActiveCommand(EndAddTestPoints, 0, StartAddTestPoints, 1);
     SetDrawingWndProc(AddTestPointViewProc);
@@ -88,7 +84,6 @@ void EndAddTestPoints(std::intptr_t)
     GetEnvironment().ShowPickBox(false);
     SetPrompt(nullptr, nullptr);
     SetCurrentCommand(-1);
-    EndMacroRecordCommand();
     MacroLibrary().SetStatus(static_cast<double>(EndAddTestPointRun()));
 }
 

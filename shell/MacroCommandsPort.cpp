@@ -8,12 +8,6 @@ const char* MacroCommandKeyword(int command)
     switch (command) {
     case MACRO_COMMAND_PURGE:
         return "PURGE";
-    case MACRO_COMMAND_TESTPOINTSETUP:
-        return "TESTPOINTSETUP";
-    case MACRO_COMMAND_TESTPOINTPROBESETUP:
-        return "TESTPOINTPROBESETUP";
-    case MACRO_COMMAND_TESTPOINTPROBETABLE:
-        return "TESTPOINTPROBETABLE";
     default:
         return nullptr;
     }

@@ -78,10 +78,7 @@ bool TestPointSetupCommand()
         return false;
     CTestSetupDialog dialog(*design, CurrentTestPointSettings());
     IWindowDialogs* dialogs = WindowDialogs();
-    const bool ok = dialogs && dialogs->ShowTestSetup(dialog);
-    if (ok)
-        EndMacroRecordCommand();
-    return ok;
+    return dialogs && dialogs->ShowTestSetup(dialog);
 }
 
 bool TestPointGenerateCommand()

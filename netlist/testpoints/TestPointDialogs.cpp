@@ -12,7 +12,6 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
-#include "layers/MacroCommands.h"
 
 namespace {
 
@@ -281,7 +280,6 @@ bool CTestSetupDialog::Ok()
     if (m_settings.ProbeMap.empty())
         if (const CApertureList* apertures = m_table.GetApertureList())
             ResetProbeCodes(*apertures);
-    MacroCommands().RecordMacroCommand(MACRO_COMMAND_TESTPOINTSETUP);
     return true;
 }
 
@@ -349,7 +347,6 @@ bool CProbeSetupDialog::Ok()
         }
         SetProbeCode(row.dcode, static_cast<int>(code));
     }
-    MacroCommands().RecordMacroCommand(MACRO_COMMAND_TESTPOINTPROBESETUP);
     return true;
 }
 
@@ -375,6 +372,5 @@ bool CProbeTableDlg::Ok()
         e.Length = TpdFromUser(row.length);
         SetProbeEntry(row.code, e);
     }
-    MacroCommands().RecordMacroCommand(MACRO_COMMAND_TESTPOINTPROBETABLE);
     return true;
 }
