@@ -158,6 +158,10 @@ public:
     // Analysis > Netlist Compare...'s "External Netlist Comparison" (NetlistCompareWindow.cpp).
     bool ShowNetlistCompare(CNetlistCompareDialog& dialog) override;
     bool ShowTestPointsFromExtNets(CTPFromExtNetsDialog& dialog) override;
+    // Test Setup and Test Point Generation (TestPointSetupWindows.cpp).
+    bool ShowTestSetup(CTestSetupDialog& dialog) override;
+    bool ShowTestPointGenerate(CTPGenerateDlg& dialog) override;
+    bool ShowAddTestPoints(CTPAddDlg& dialog) override;
     // The dimension and redline balloon dialogs (DimensionWindows.cpp).
     bool OpenDimensionDialog(CDimensionTextDlg& dialog) override;
     void CloseDimensionDialogWindow() override;

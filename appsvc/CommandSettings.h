@@ -113,12 +113,13 @@ struct tagPAGESETUP {
     int Overlap = 0;
 };
 
-// The probe table: diameter, maximum deflection and length of each probe code.
+// The probe table: diameter, maximum deflection and length of each probe code (-1: undefined).
+// Defined: read from the settings or set since, and so written back.
 constexpr int kProbeCount = 13;
 struct tagPROBEENTRY {
-    int Diameter = 0;
-    int MaxDeflection = 0;
-    int Length = 0;
+    int Diameter = 58420;  // 0.023 in
+    int MaxDeflection = 330200;  // 0.13 in
+    int Length = 7620000;  // 3 in
     bool Defined = false;
 };
 

@@ -119,7 +119,7 @@ struct tagTESTPOINTSETTINGS {
     int Layer = -1;  // none
     int GridSize = 254000;  // 0.1 in
     std::uint32_t Options = kTestPointEnds | kTestPointExcludeIsolated;
-    bool FlyingProbe = false;
+    bool FlyingProbe = true;
     bool Ipc356A = false;
     bool Present = false;  // a generation or an import left test points
     std::string NetlistFile;

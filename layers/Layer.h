@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -175,6 +176,8 @@ public:
     // On a test layer: a test point for the pad at the probe point, of that probe size, both
     // linked (layers/TestPointItems.h). False only when the flash cannot be stored.
     bool AddTestPoint(CDbItem* pad, const TPt<int>& at, int size);
+    // Whether the flash's test-point link names an item on this layer.
+    bool HasTestPoint(const CDbItem* flash) const;
     // Every test point of the layer deleted in one undo frame; other items stay.
     void DeleteTestPoints();
     bool UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool force, bool keepNets);
@@ -358,6 +361,9 @@ private:
     INcToolTable* m_toolTable = nullptr;
     std::vector<tagNCOrder> m_ncOrder;
     std::shared_ptr<tagPASSIVEINFO> m_passive;
+    // FindItemByUID's index: unique id -> slot of its first live item. A hit is checked against
+    // the slot; a miss walks the store as before and rebuilds the index on the way.
+    mutable std::unordered_map<int, int64_t> m_uidIndex;
 };
 
 // Cell rectangles of the grid.

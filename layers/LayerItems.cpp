@@ -4,6 +4,7 @@
 #include <climits>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 #include "apertures/Aperture.h"
@@ -774,17 +775,38 @@ int CLayer::FindItemByUID(int uid) const
     if (!m_items)
         return -1;
     const STRID name = UidPropName();
-    for (int64_t i = 0, c = m_items->GetCount(); i < c; ++i) {
-        CItemSlot* s = m_items->SlotAt(i);
+    auto uidOf = [name](const CItemSlot* s, int& value) {
         // A deleted item keeps its slot (for undo) but is not on the layer any more.
         if (!s || !s->item || s->IsDeleted())
-            continue;
+            return false;
         const CPropertyList* list = s->item->GetPropertyList();
         const CUserProp* p = list ? list->Find(name) : nullptr;
-        if (p && p->HasValue() && p->GetInteger() == uid)
-            return static_cast<int>(i);
+        if (!p || !p->HasValue())
+            return false;
+        value = p->GetInteger();
+        return true;
+    };
+    std::unique_lock<std::recursive_mutex> lock;
+    if (m_owner)
+        lock = std::unique_lock<std::recursive_mutex>(m_owner->StorageLock());
+    const int64_t count = m_items->GetCount();
+    if (const auto it = m_uidIndex.find(uid); it != m_uidIndex.end() && it->second < count) {
+        int value = 0;
+        // Valid only while no live item before it took the same id since the index was built.
+        if (uidOf(m_items->SlotAt(it->second), value) && value == uid)
+            return static_cast<int>(it->second);
     }
-    return -1;
+    m_uidIndex.clear();
+    int64_t found = -1;
+    for (int64_t i = 0; i < count; ++i) {
+        int value = 0;
+        if (!uidOf(m_items->SlotAt(i), value))
+            continue;
+        m_uidIndex.emplace(value, i);
+        if (value == uid && found < 0)
+            found = i;
+    }
+    return static_cast<int>(found);
 }
 
 CDbBrowse* CLayer::GetBrowser() const { return m_browser ? m_browser->made.get() : nullptr; }

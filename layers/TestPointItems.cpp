@@ -103,6 +103,12 @@ CDbItem* GetTestPoint(const CDbItem* pad)
     return tp ? tp->GetItem(index) : nullptr;
 }
 
+bool CLayer::HasTestPoint(const CDbItem* flash) const
+{
+    int uid = 0;
+    return flash && TpIntProp(flash, TpUidName(), uid) && FindItemByUID(uid) >= 0;
+}
+
 bool CLayer::AddTestPoint(CDbItem* pad, const TPt<int>& at, int size)
 {
     CLayer* padLayer = pad ? pad->GetLayer() : nullptr;

@@ -9,10 +9,20 @@
 #include "netlist/external/ExternalNets.h"
 #include "netlist/external/NetlistCompareDialog.h"
 #include "netlist/external/NetlistCompareRun.h"
+#include "macro/MacroRecorder.h"
 #include "netlist/testpoints/ExtNetTestPoints.h"
+#include "netlist/testpoints/TestPointDialogs.h"
+#include "netlist/testpoints/TestPointGeneration.h"
+#include "shell/Dispatcher.h"
 #include "appsvc/PromptLine.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
+
+namespace {
+// The macro keywords the test-point commands record.
+constexpr int kKeywordTestPointGeneration = 0xB04C;
+constexpr int kKeywordTestPointsFromExtNets = 0xB04D;
+}  // namespace
 
 bool NetlistCompareCommand()
 {
@@ -49,15 +59,51 @@ bool TestPointsFromExtNetsCommand()
     }
     if (!ok)
         return false;
+    RecordMacroCommand(kKeywordTestPointsFromExtNets);
+    EndMacroRecordCommand();
+    if (IsRecordingOnly())
+        return true;
+    SetCurrentCommand(kCmdToolsTestPointFromExtNets);
     SetPrompt(nullptr, "Test Points");
     CreateTestPointsFromExtNets(kCmdToolsTestPointFromExtNets);
     SetPrompt(nullptr, nullptr);
+    SetCurrentCommand(-1);
+    return true;
+}
+
+bool TestPointSetupCommand()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return false;
+    CTestSetupDialog dialog(*design, CurrentTestPointSettings());
+    IWindowDialogs* dialogs = WindowDialogs();
+    return dialogs && dialogs->ShowTestSetup(dialog);
+}
+
+bool TestPointGenerateCommand()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return false;
+    {
+        CTPGenerateDlg dialog(*design, CurrentTestPointSettings());
+        IWindowDialogs* dialogs = WindowDialogs();
+        if (!dialogs || !dialogs->ShowTestPointGenerate(dialog))
+            return false;
+    }
+    RecordMacroCommand(kKeywordTestPointGeneration);
+    EndMacroRecordCommand();
+    if (!IsRecordingOnly())
+        GenerateTestPoints(*design);
     return true;
 }
 
 void RegisterNetlistCompareCommands()
 {
     RegisterCommandOperation(kCmdToolsTestPointFromExtNets, [](int) { TestPointsFromExtNetsCommand(); });
+    RegisterCommandOperation(kCmdToolsTestPointSetup, [](int) { TestPointSetupCommand(); });
+    RegisterCommandOperation(kCmdToolsTestPointGenerate, [](int) { TestPointGenerateCommand(); });
     RegisterCommandOperation(kCmdAnalysisNetCompare, [](int) { NetlistCompareCommand(); });
     RegisterCommandOperation(kCmdToolsNetlistApplyNames, [](int) { ApplyExternalNetNames(false); });
 }

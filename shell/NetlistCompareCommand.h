@@ -10,4 +10,10 @@ bool NetlistCompareCommand();
 // Tools > Test Points > From External Nets... (2631): the dialog, then after OK the creation.
 constexpr int kCmdToolsTestPointFromExtNets = 2631;
 bool TestPointsFromExtNetsCommand();
+// Tools > Test Points > Setup... (2632) and Generate... (2630): the dialogs; after the
+// generation dialog's OK the generation. False when the dialog was cancelled.
+constexpr int kCmdToolsTestPointGenerate = 2630;
+constexpr int kCmdToolsTestPointSetup = 2632;
+bool TestPointSetupCommand();
+bool TestPointGenerateCommand();
 void RegisterNetlistCompareCommands();

@@ -87,6 +87,7 @@
 #include "shell/AddRectangleCommand.h"
 #include "shell/AddVertexCommand.h"
 #include "shell/NcEditCommands.h"
+#include "shell/AddTestPointCommand.h"
 #include "shell/AlignLayerCommand.h"
 #include "shell/AnalysisViewPort.h"
 #include "shell/CadImportCommands.h"
@@ -375,6 +376,7 @@ void InstallAll()
     RegisterAddPointCommands();
     RegisterAddVertexCommand();
     RegisterAlignLayerCommand();
+    RegisterAddTestPointCommand();
     RegisterLayerCompareCommand();
     RegisterEraseCommands();
     InstallDimensionPorts();

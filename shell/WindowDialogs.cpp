@@ -82,6 +82,9 @@ bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
 bool IWindowDialogs::ShowDrcDialog(CDrcDialogModel&) { return false; }
 bool IWindowDialogs::ShowNetlistCompare(CNetlistCompareDialog&) { return false; }
 bool IWindowDialogs::ShowTestPointsFromExtNets(CTPFromExtNetsDialog&) { return false; }
+bool IWindowDialogs::ShowTestSetup(CTestSetupDialog&) { return false; }
+bool IWindowDialogs::ShowTestPointGenerate(CTPGenerateDlg&) { return false; }
+bool IWindowDialogs::ShowAddTestPoints(CTPAddDlg&) { return false; }
 bool IWindowDialogs::ShowAddLayer(CAddLayerDialog&) { return false; }
 bool IWindowDialogs::ShowImportODB(CImportODBDialogModel&) { return false; }
 bool IWindowDialogs::ShowImportEda(CImportEdaDialogModel&) { return false; }

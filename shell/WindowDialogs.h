@@ -82,6 +82,9 @@ class CVCutPropertiesDialog;
 class CDrcDialogModel;
 class CNetlistCompareDialog;
 class CTPFromExtNetsDialog;
+class CTestSetupDialog;
+class CTPAddDlg;
+class CTPGenerateDlg;
 
 struct CCreateMillPathsFromTabsDlg;
 class CCreateMillingDialog;
@@ -203,6 +206,11 @@ public:
     // Tools > Test Points > From External Nets...'s dialog; true for OK (the model has stored the
     // settings).
     virtual bool ShowTestPointsFromExtNets(CTPFromExtNetsDialog& dialog);
+    // Tools > Test Points > Setup... and Generate...; true for OK (the model has stored them).
+    virtual bool ShowTestSetup(CTestSetupDialog& dialog);
+    virtual bool ShowTestPointGenerate(CTPGenerateDlg& dialog);
+    // Tools > Test Points > Add...'s "Add Test Points"; true for OK (the model has stored them).
+    virtual bool ShowAddTestPoints(CTPAddDlg& dialog);
 
     // The edit commands' dialogs over their opened models; each true for OK (the model has then
     // stored the values; Transcode's once its D-code was accepted).

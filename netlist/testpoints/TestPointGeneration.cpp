@@ -79,6 +79,18 @@ CLayer* TpgMaskLayer(CLayerTable& table, const TestSideSettings& side)
     return table.FindLayerByType(side.Side ? LT_MASK_TOP : LT_MASK_BOT);
 }
 
+// A valid MCM/LTCC layer set: its drills are no plated holes of the pads.
+bool TpgHasLtccSet(const CLayerTable& table)
+{
+    const CLayerSetList* sets = table.GetLayerSets();
+    if (!sets)
+        return false;
+    for (int i = 0; i < sets->GetCount(); ++i)
+        if (const CLayerSet* set = sets->GetAt(i); set && set->kind == LSK_MCM && set->IsValid())
+            return true;
+    return false;
+}
+
 const tagAPINFO* TpgInfo(const tagAPINFO* table, int code)
 {
     return table && code > 0 && code < kDCodeCount ? &table[code] : nullptr;
@@ -565,6 +577,31 @@ int RemoveRedundantTestPoints(CLayer& testLayer)
     return deleted;
 }
 
+std::vector<bool> FindProbeLocations(CLayerTable& table, const TestSideSettings& side,
+                                     const std::vector<CDbItem*>& pads, std::vector<TPt<int>>& at,
+                                     std::vector<int>& size)
+{
+    std::vector<bool> found(pads.size(), false);
+    at.assign(pads.size(), TPt<int>(0, 0));
+    size.assign(pads.size(), 25400);
+    std::unique_ptr<CZandroPolyList> mask;
+    if (CLayer* maskLayer = TpgMaskLayer(table, side)) {
+        mask = MakePolyList(*maskLayer, PolyListMode{}, false, 0);
+        // A mask used but without openings leaves no pad accessible.
+        if (!mask || mask->IsEmpty())
+            return found;
+    }
+    // One pad at a time always keeps off its drill.
+    std::unique_ptr<CDrillData> drills;
+    if (!TpgHasLtccSet(table)) {
+        drills = std::make_unique<CDrillData>(&table);
+        drills->Build();
+    }
+    for (size_t i = 0; i < pads.size(); ++i)
+        found[i] = pads[i] && ComputeTestPointPosition(pads[i], mask.get(), drills.get(), at[i], size[i]);
+    return found;
+}
+
 int GenerateOnLayer(CLayerTable& table, const TestSideSettings& side, CLayer& testLayer, TestPtList& candidates)
 {
     const long shown = testLayer.GetNumber() + 1;
@@ -581,7 +618,7 @@ int GenerateOnLayer(CLayerTable& table, const TestSideSettings& side, CLayer& te
         SetPromptText("Loading drill data...");
         const unsigned options = DefaultRecords().TestPoints.Options;
         std::unique_ptr<CDrillData> drills;
-        if (options & kTestPointDrillOffset) {
+        if ((options & kTestPointDrillOffset) && !TpgHasLtccSet(table)) {
             drills = std::make_unique<CDrillData>(&table);
             drills->Build();
         }

@@ -56,6 +56,12 @@ bool ShouldPlace(const CTestPt& candidate, unsigned options);
 // The probe point and size on a pad: in the pad less its drill, within the mask openings when
 // there are mask polygons; false when no area is left.
 bool ComputeTestPointPosition(CDbItem* pad, const CZandroPolyList* mask, CDrillData* drills, TPt<int>& at, int& size);
+// The probe point and size of each pad outside a run: within the side's mask openings when it
+// uses its mask (none when that mask has no openings), off the pad's drill unless the design has
+// a valid MCM/LTCC layer set; false where no area is left.
+std::vector<bool> FindProbeLocations(CLayerTable& table, const TestSideSettings& side,
+                                     const std::vector<CDbItem*>& pads, std::vector<TPt<int>>& at,
+                                     std::vector<int>& size);
 // Of touching pads of one net, only the larger keeps its test point; the number deleted.
 int RemoveRedundantTestPoints(CLayer& testLayer);
 // Places the candidates' test points on the side's test layer; the number placed.

@@ -208,8 +208,13 @@ TEST(ProbeEntries, ReadAndWrite)
         bool ok;
         int diameter, deflection, length;
     } cases[] = {
-        {"1 2 3", true, 1, 2, 3}, {"\t-4   5 6 trailing", true, -4, 5, 6}, {"1 2", false, 0, 0, 0},
-        {"", false, 0, 0, 0},     {"99999999999 1 1", false, 0, 0, 0},     {"1,2,3", false, 0, 0, 0},
+        // A refused text leaves the entry at its default sizes.
+        {"1 2 3", true, 1, 2, 3},
+        {"\t-4   5 6 trailing", true, -4, 5, 6},
+        {"1 2", false, 58420, 330200, 7620000},
+        {"", false, 58420, 330200, 7620000},
+        {"99999999999 1 1", false, 58420, 330200, 7620000},
+        {"1,2,3", false, 58420, 330200, 7620000},
     };
     for (const Case& c : cases) {
         tagPROBEENTRY e;

@@ -10,6 +10,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/DefaultRecords.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/TestPointItems.h"
 #include "model/ItemStore.h"
@@ -253,6 +254,32 @@ TEST_F(TestPointGenerationTest, EndsOnlyTellsPassThroughsFromEnds)
         Draw(m_top, c.r1.x, c.r1.y, c.r2.x, c.r2.y);
         EXPECT_EQ(GenerateTestPoints(*m_table), c.end ? 1 : 0) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// One pad's probe point: with a valid MCM/LTCC layer set (whose drills are no plated holes of the
+// pads) the pad's centre; a used mask without openings leaves no point.
+TEST_F(TestPointGenerationTest, OnePadLocationsWithLtccSetsAndMasksWithoutOpenings)
+{
+    Tool(1, 30000);
+    Pad(m_top, 0, 0);
+    Drill(0, 0);
+    const std::vector<CDbItem*> pads{m_top->GetItem(0)};
+    const TestSideSettings& side = DefaultRecords().TestPoints.Top;
+    std::vector<TPt<int>> at;
+    std::vector<int> size;
+    auto set = std::make_unique<CLTCCLayerSet>(m_table);
+    set->members = {0, 3, 1};
+    ASSERT_TRUE(set->IsValid());
+    m_table->GetLayerSets()->Add(set.release());
+    ASSERT_EQ(FindProbeLocations(*m_table, side, pads, at, size), std::vector<bool>{true});
+    EXPECT_EQ(at[0], TPt<int>(0, 0)) << "drills of an LTCC design are ignored";
+    DefaultRecords().TestPoints.Top.UseSolderMask = true;
+    m_table->GetLayer(7)->Type = LT_MASK_TOP;
+    EXPECT_EQ(FindProbeLocations(*m_table, DefaultRecords().TestPoints.Top, pads, at, size), std::vector<bool>{false});
 }
 
 }  // namespace

@@ -1,0 +1,208 @@
+#include "commands/add/AddTestPoint.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "apertures/ApertureList.h"
+#include "appsvc/DefaultRecords.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "core/Session.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/Browse.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "netlist/testpoints/TestPointGeneration.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+bool AtpMacroRunning() { return GetDesignEnv().MacroRunning != 0; }
+
+void AtpWarn(const char* text)
+{
+    ShowMessage(MsgOk | MsgIconWarning, "Warning", text);
+}
+
+const TestSideSettings& AtpSide(const tagTESTPOINTSETTINGS& s, bool top) { return top ? s.Top : s.Bottom; }
+
+// The items of the signal layer at the point, of the kinds given, in pick order.
+std::vector<CDbItem*> AtpItemsAt(CLayer& layer, const TPt<int>& point, std::initializer_list<int> kinds)
+{
+    CDbBrowse browse(&layer, true);
+    browse.SetKinds(kinds);
+    browse.allDCodes = 1;
+    browse.allTools = 1;
+    CDbSelectedList found;
+    browse.PickScan(point, &found, false);
+    std::vector<CDbItem*> out;
+    for (const CDbSelectedItem& s : found)
+        if (s.slot && s.slot->HasLiveItem() && s.slot->item->GetLayer() == &layer)
+            out.push_back(s.slot->item);
+    return out;
+}
+
+}  // namespace
+
+tagADDTESTPOINT& AddTestPointState()
+{
+    static CSessionValue<tagADDTESTPOINT> state(SessionTier::Commands, "commands.addTestPoint");
+    return *state;
+}
+
+bool TestPointLayersReady(const CLayerTable& table, const tagTESTPOINTSETTINGS& settings)
+{
+    for (const TestSideSettings* side : {&settings.Top, &settings.Bottom}) {
+        if (!side->Active)
+            continue;
+        const int n = side->GetTargetLayer();
+        if (!table.IsValidLayer(n, false) || table.GetLayer(n)->IsEmpty(true)) {
+            ReportError("Test Point layer not previously generated or is empty.", -3);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PrepareAddTestPoints(const CLayerTable& table, bool macroEditor)
+{
+    tagTESTPOINTSETTINGS& settings = DefaultRecords().TestPoints;
+    if (!macroEditor && !TestPointLayersReady(table, settings))
+        return false;
+    if (!table.IsValidLayer(settings.Layer, false))
+        settings.Layer = settings.Top.Active ? settings.Top.GetTargetLayer() : settings.Bottom.GetTargetLayer();
+    return true;
+}
+
+CTPAddDlg::CTPAddDlg(const CLayerTable& table)
+{
+    const tagTESTPOINTSETTINGS& settings = DefaultRecords().TestPoints;
+    const tagADDTESTPOINT& s = AddTestPointState();
+    byFlash = s.byFlash;
+    top = s.top;
+    auto name = [&table](int n) { return table.IsValidLayer(n, false) ? std::string(table.GetLayer(n)->GetName()) : ""; };
+    topLayerName = name(settings.Top.GetTargetLayer());
+    bottomLayerName = name(settings.Bottom.GetTargetLayer());
+}
+
+void CTPAddDlg::Ok()
+{
+    tagADDTESTPOINT& s = AddTestPointState();
+    s.byFlash = byFlash;
+    s.top = top;
+}
+
+CLayer* AddTestPointLayer(CLayerTable& table, const tagTESTPOINTSETTINGS& settings)
+{
+    const int n = AtpSide(settings, AddTestPointState().top).GetTargetLayer();
+    return table.IsValidLayer(n, false) ? table.GetLayer(n) : nullptr;
+}
+
+bool BeginAddTestPoints(CLayerTable& table)
+{
+    tagADDTESTPOINT& s = AddTestPointState();
+    s.signal = s.top ? table.GetTopLayer() : table.GetBottomLayer();
+    s.count = 0;
+    return s.signal != nullptr;
+}
+
+int AddTestPointAtFlash(CLayerTable& table, const TPt<int>& point)
+{
+    tagADDTESTPOINT& s = AddTestPointState();
+    CLayer* testLayer = AddTestPointLayer(table, DefaultRecords().TestPoints);
+    if (!s.signal || !testLayer)
+        return 0;
+    const std::vector<CDbItem*> found = AtpItemsAt(*s.signal, point, {ITEM_FLASH});
+    if (found.empty())
+        return 0;
+    CDbItem* flash = found.front();
+    if (flash->GetType() != ITEM_FLASH) {
+        AtpWarn("No flash at selected point.");
+        return 0;
+    }
+    if (testLayer->HasTestPoint(flash)) {
+        AtpWarn("Flash at selected point has a test point.");
+        return 0;
+    }
+    const CApertureList* apertures = table.GetApertureList();
+    const int d = flash->GetDCodeValue();
+    const int size = apertures ? std::min(apertures->GetWidth(d), apertures->GetHeight(d)) : 0;
+    return testLayer->AddTestPoint(flash, flash->GetLocation(), size) ? 1 : 0;
+}
+
+int AddTestPointsForNet(CLayerTable& table, const TPt<int>& point)
+{
+    tagADDTESTPOINT& s = AddTestPointState();
+    const tagTESTPOINTSETTINGS& settings = DefaultRecords().TestPoints;
+    CLayer* testLayer = AddTestPointLayer(table, settings);
+    if (!s.signal || !testLayer)
+        return 0;
+    const std::vector<CDbItem*> found =
+        AtpItemsAt(*s.signal, point, {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_TEXT});
+    if (found.empty())
+        return 0;
+    const bool macro = AtpMacroRunning();
+    const uint64_t net = found.front()->GetNet();
+    if (!net) {
+        if (!macro)
+            AtpWarn("Selected item is not a member of a net.");
+        return 0;
+    }
+    int items = 0, flashes = 0;
+    std::vector<CDbItem*> open;
+    for (int64_t i = 0, n = s.signal->GetSlotCount(); i < n; ++i) {
+        CItemSlot* slot = s.signal->GetSlot(i);
+        if (!slot || !slot->HasLiveItem() || slot->item->GetNet() != net)
+            continue;
+        const int type = slot->item->GetType();
+        if (type != ITEM_FLASH && type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY && type != ITEM_TEXT)
+            continue;
+        ++items;
+        if (type != ITEM_FLASH)
+            continue;
+        ++flashes;
+        if (!testLayer->HasTestPoint(slot->item))
+            open.push_back(slot->item);
+    }
+    if (items == 0 || flashes == 0) {
+        if (!macro)
+            AtpWarn("Selected net does not have any flashes, unable to create test points.");
+        return 0;
+    }
+    if (open.empty()) {
+        if (!macro)
+            AtpWarn("All flashes on the selected net have test points.");
+        return 0;
+    }
+    if (!macro && ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm",
+                              "Add test points to all flashes of the selected net?") != IdYes)
+        return 0;
+    std::vector<TPt<int>> at;
+    std::vector<int> size;
+    const std::vector<bool> ok = FindProbeLocations(table, AtpSide(settings, s.top), open, at, size);
+    int added = 0;
+    for (size_t i = 0; i < open.size(); ++i)
+        if (ok[i] && testLayer->AddTestPoint(open[i], at[i], size[i]))
+            ++added;
+    if (added == 0 && !macro)
+        AtpWarn("No test points created, the flashes are inaccessible due to solder mask coverage.");
+    return added;
+}
+
+int AddTestPointAt(CLayerTable& table, const TPt<int>& point)
+{
+    tagADDTESTPOINT& s = AddTestPointState();
+    const int n = s.byFlash ? AddTestPointAtFlash(table, point) : AddTestPointsForNet(table, point);
+    s.count += n;
+    return n;
+}
+
+int EndAddTestPointRun()
+{
+    tagADDTESTPOINT& s = AddTestPointState();
+    const int count = s.count;
+    s.signal = nullptr;
+    s.count = 0;
+    return count;
+}
