@@ -2,6 +2,7 @@
 // tool library; the other tests of this program have their own wiring, put back afterwards.
 #pragma once
 
+#include "layers/LayerTable.h"
 #include "layers/NcTools.h"
 #include "model/DesignLayers.h"
 #include "model/MillRout.h"
