@@ -825,7 +825,7 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
         FinishCustomLibrary();
         return kDone;
     case Kw::ks_FONTS:
-        return SkipLaterBlock(entry, word, "fonts");
+        return ReadFonts();
     case Kw::ks_PADS: return ReadPads(0);
     case Kw::ks_PADS1: return ReadPads(1);
     case Kw::ks_PADS2: return ReadPads(2);
@@ -842,7 +842,7 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::kTEXTSTYLE5:
         if (m_insideSettings)
             return SkipLine();
-        return SkipLaterBlock(entry, word, "text styles");
+        return ReadTextStyle();
     case Kw::ks_STEP_AND_REPEAT:
         return ReadStepRepeat();
     case Kw::kUNDO:

@@ -14,6 +14,7 @@
 
 #include "core/TPt.h"
 #include "io/import/cam350/Cam350Keywords.h"
+#include "io/import/cam350/Cam350Text.h"
 
 class CLayerTable;
 class CLayer;
@@ -189,6 +190,9 @@ public:
     int CurrentWidth() const { return m_width; }
     int CurrentLayerNumber() const { return m_layer; }
     bool Metric() const { return m_metric; }
+    // fonts by name, text styles by number; null when none
+    const CFontHeader* FindFont(const std::string& name) const;
+    const CTextInfo* FindTextStyle(int number) const;
     int Resolution() const { return m_resolution; }
 
 private:
@@ -207,6 +211,9 @@ private:
     int ReadPadstack(int version);
     int PlacePadstack(int number, const TPt<int>& at, int value);
     int ReadCustomAperture();
+    int ReadFonts();
+    int ReadFontHeader(bool third);
+    int ReadTextStyle();
     void FinishCustomLibrary();
     // layers
     int ReadLayerRecords(int form);
@@ -271,6 +278,9 @@ private:
     std::set<int> m_badLayerNumbers;  // reported once each
 
     std::vector<std::unique_ptr<CCam350PadStack>> m_padstacks;
+    std::map<std::string, CFontHeader> m_fonts;
+    std::map<int, CTextInfo> m_textStyles;
+    std::set<std::string> m_missingFaces;  // reported once each
     bool m_missingPadstackMet = false;
     double m_version = 0;
     bool m_unknownMet = false;
