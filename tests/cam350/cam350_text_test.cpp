@@ -5,6 +5,8 @@
 #include "io/import/cam350/Cam350Text.h"
 #include "platform/GlyphOutlines.h"
 #include "platform/freetype/FreeTypeGlyphs.h"
+#include "layers/Layer.h"
+#include "model/TextItem.h"
 
 namespace {
 
@@ -161,6 +163,49 @@ TEST_F(Cam350Text, StyleOfAnUnknownFontFails)
     EXPECT_TRUE(Logged("names the font \"nofont.efn\""));
     // Inside the settings block the records are skipped.
     EXPECT_TRUE(Read(Header() + "*SETTINGS\nTEXTSTYLE3 1 100 0 0 0.0 0.0 0.5 4 0 nofont.efn\n*END_SETTINGS\n"));
+}
+
+}  // namespace
+
+namespace {
+
+class Cam350Texts : public Cam350Text {
+protected:
+    static std::string Fonts()
+    {
+        return Header() + "*FONTS\nFONTHEADER2 4 1 0 0 0 w simple.efn \"\"\nFONTHEADER2 4 1 0 0 0 w Arial.ttf \"Arial\"\n"
+                          "*END_FONTS\nTEXTSTYLE3 1 100 0 0 0.0 0.0 0.5 33 0 simple.efn\n"
+                          "TEXTSTYLE3 2 100 0 0 0.0 0.0 0.5 33 0 Arial.ttf\nLAYER 0\n";
+    }
+    const CDbText* TextAt(int i)
+    {
+        CLayer* l = m_table->GetLayer(0);
+        return i < l->CountItems(false, ITEM_LIST_END) ? dynamic_cast<const CDbText*>(l->GetItem(i)) : nullptr;
+    }
+};
+
+TEST_F(Cam350Texts, TextRecordsBecomeTextItems)
+{
+    ASSERT_TRUE(Read(Fonts() + "TEXT2 1 0 0 0 0 \"AB\\rlonger \\\"q\\\"\" 0\nTEXT2 2 0 0 0 0 \"x\" 0\n"));
+    const CDbText* a = TextAt(0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->GetLineCount(), 2);
+    EXPECT_EQ(a->GetLines()[0], "AB");
+    EXPECT_EQ(a->GetLines()[1], "longer \"q\"");
+    EXPECT_EQ(a->GetFontKind(), TEXT_FONT_STROKE);
+    EXPECT_EQ(a->GetHeight(), m_reader->FindTextStyle(1)->height);
+    EXPECT_GT(a->GetHeight(), 0);
+    EXPECT_EQ(a->GetDCode(), 0);
+    const CDbText* b = TextAt(1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetFontKind(), TEXT_FONT_TRUETYPE);
+}
+
+TEST_F(Cam350Texts, BadTextRecordsFail)
+{
+    for (const char* rec : {"TEXT2 1 0 0 0 0 \"one quote 0\n", "TEXT2 1 0 0 0 0 \"no value\"\n",
+                            "TEXT2 9 0 0 0 0 \"unknown style\" 0\n"})
+        EXPECT_FALSE(Read(Fonts() + rec)) << rec;
 }
 
 }  // namespace

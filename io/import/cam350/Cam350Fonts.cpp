@@ -1,8 +1,17 @@
 // "*FONTS" and the text styles.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
+#include "core/StringTable.h"
 #include "io/import/cam350/Cam350Read.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/TextItem.h"
 
 namespace cam350 {
 
@@ -30,6 +39,42 @@ void SplitJustification(int code, int& h, int& v, bool& flag)
             h = r.h;
             v = r.v;
         }
+}
+
+bool IsStrokeFontName(const std::string& name)
+{
+    std::string l(name);
+    std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return l == "simple" || l == "simple.efn";
+}
+
+// The text between the first and the last double quote, unquoted, split at each "\r".
+bool SplitQuotedText(const std::string& rest, std::vector<std::string>& lines, std::string& after)
+{
+    const std::size_t open = rest.find('"');
+    const std::size_t close = rest.rfind('"');
+    if (open == std::string::npos || close == open)
+        return false;
+    const std::string inner = rest.substr(open + 1, close - open - 1);
+    after = rest.substr(close + 1);
+    lines.assign(1, std::string());
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        const char c = inner[i];
+        if (c == '\\' && i + 1 < inner.size()) {
+            const char n = inner[++i];
+            if (n == 'r')
+                lines.emplace_back();
+            else if (n == '"' || n == '\'' || n == '\\')
+                lines.back().push_back(n);
+            else {
+                lines.back().push_back(c);
+                lines.back().push_back(n);
+            }
+            continue;
+        }
+        lines.back().push_back(c);
+    }
+    return true;
 }
 
 }  // namespace
@@ -137,6 +182,82 @@ int CCam350Reader::ReadTextStyle()
     }
     m_textStyles[number] = std::move(style);
     return kDone;
+}
+
+std::unique_ptr<CDbText> CCam350Reader::MakeStyledText(int dcode, int styleNumber, int longest, int x, int y)
+{
+    const CTextInfo* style = FindTextStyle(styleNumber);
+    if (!style)
+        return nullptr;
+    auto text = std::make_unique<CDbText>(dcode);
+    text->SetHeight(style->height);
+    text->SetTextWidth(style->pitch);
+    const int degrees = std::isfinite(style->rotation) ? static_cast<int>(std::fmod(style->rotation, 360.0)) : 0;
+    text->SetRotation(degrees);
+    text->SetMirror(style->flag1 ? 1 : 0);
+    text->SetCharSpacing(style->GetScaleX());
+    text->SetLineSpacing(style->GetScaleY());
+    TPt<int> at;
+    if (IsStrokeFontName(style->font.fontName)) {
+        text->SetFontKind(TEXT_FONT_STROKE);
+        int w = 0, h = 0;
+        if (CApertureList* list = m_design.GetApertureList(); list && dcode >= 0)
+            if (const CAperture* ap = list->GetAperture(dcode)) {
+                w = ap->GetWidth();
+                h = ap->GetHeight();
+            }
+        at = TPt<int>(style->GetJustifiedX(x, longest, w), style->GetJustifiedY(y, h));
+    } else {
+        text->SetFontKind(TEXT_FONT_TRUETYPE);
+        text->SetFont(StringId(style->faceUsed.empty() ? style->font.fontName.c_str() : style->faceUsed.c_str()));
+        at = TPt<int>(style->GetJustifiedX(x, longest, 0), style->GetJustifiedY(y, 0));
+    }
+    if (degrees != 0) {
+        const double a = degrees * 3.14159265358979323846 / 180.0;
+        const double dx = static_cast<double>(at.x) - x, dy = static_cast<double>(at.y) - y;
+        at = TPt<int>(static_cast<int>(std::lround(x + dx * std::cos(a) - dy * std::sin(a))),
+                      static_cast<int>(std::lround(y + dx * std::sin(a) + dy * std::cos(a))));
+    }
+    text->SetLocation(at);
+    return text;
+}
+
+int CCam350Reader::ReadText()
+{
+    int style = 0, dropped = 0;
+    TPt<int> at;
+    int r;
+    if ((r = ReadInteger(style)) != kDone || (r = ReadSize(at.x)) != kDone || (r = ReadSize(at.y)) != kDone ||
+        (r = ReadSize(dropped)) != kDone || (r = ReadSize(dropped)) != kDone)
+        return r;
+    std::string rest;
+    if ((r = ReadRestOfLine(rest)) != kDone)
+        return r;
+    std::vector<std::string> lines;
+    std::string after;
+    int value = 0;
+    if (!SplitQuotedText(rest, lines, after) || !ParseLongText(after, value)) {
+        AddLogLine("A text record lacks its quoted text or its step-and-repeat value.", LOG_ERROR);
+        return kFormatError;
+    }
+    std::size_t longest = 0;
+    for (const std::string& l : lines)
+        longest = std::max(longest, l.size());
+    std::unique_ptr<CDbText> text = MakeStyledText(m_dcode < 0 ? 0 : m_dcode, style, static_cast<int>(std::min<std::size_t>(longest, 1u << 20)),
+                                                   at.x, at.y);
+    if (!text) {
+        char line[160];
+        std::snprintf(line, sizeof line, "A text refers to the text style %d, which the database does not define.", style);
+        AddLogLine(line, LOG_ERROR);
+        return kFormatError;
+    }
+    for (const std::string& l : lines)
+        text->AddLine(l);
+    CLayer* layer = GetMappedLayer(m_layer);
+    if (!layer)
+        return kDone;  // dropped, reported once per layer number
+    text->SetFlags(ItemFlags(value));
+    return layer->AddItem(text.get(), 0, false, true) ? kDone : kFormatError;
 }
 
 const CFontHeader* CCam350Reader::FindFont(const std::string& name) const

@@ -836,7 +836,7 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_PADSTACK1: return ReadPadstack(1);
     case Kw::ks_PADSTACK2: return ReadPadstack(2);
     case Kw::kTEXT2:
-        return SkipLaterBlock(entry, word, "texts");
+        return ReadText();
     case Kw::kTEXTSTYLE3:
     case Kw::kTEXTSTYLE4:
     case Kw::kTEXTSTYLE5:

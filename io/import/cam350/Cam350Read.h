@@ -20,6 +20,7 @@ class CLayerTable;
 class CLayer;
 class CAperture;
 class CDbPoly;
+class CDbText;
 struct tagADPRIM;
 
 namespace cam350 {
@@ -214,6 +215,9 @@ private:
     int ReadFonts();
     int ReadFontHeader(bool third);
     int ReadTextStyle();
+    int ReadText();
+    // A text item of a style at a position; null for an unknown style.
+    std::unique_ptr<CDbText> MakeStyledText(int dcode, int styleNumber, int longest, int x, int y);
     void FinishCustomLibrary();
     // layers
     int ReadLayerRecords(int form);
