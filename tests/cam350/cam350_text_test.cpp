@@ -209,3 +209,28 @@ TEST_F(Cam350Texts, BadTextRecordsFail)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Cam350Text, CompositesKeepTheirLayers)
+{
+    ASSERT_TRUE(Read(Header() + "*COMPOSITES\nComposite 3 CLEAR top rest\n1 DARK 2 CLEAR 5 DARK\nODDWORD x\n"
+                                "*END_COMPOSITES\n"));
+    ASSERT_EQ(m_reader->Composites().size(), 1u);
+    const cam350::CCompo& c = *m_reader->Composites()[0];
+    EXPECT_EQ(c.number, 3);
+    EXPECT_FALSE(c.dark);
+    EXPECT_EQ(c.name, "top");
+    ASSERT_EQ(c.layers.size(), 3u);
+    EXPECT_EQ(c.layerCount, 3);
+    const int numbers[] = {1, 2, 5};
+    const bool dark[] = {true, false, true};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(c.layers[static_cast<std::size_t>(i)].number, numbers[i]);
+        EXPECT_EQ(c.layers[static_cast<std::size_t>(i)].dark, dark[i]);
+    }
+    for (const char* bad : {"Composite 1 DARK a\n1 DARK 2 GREY\n", "Composite 1 GREY a\n1 DARK\n"})
+        EXPECT_FALSE(Read(Header() + "*COMPOSITES\n" + bad + "*END_COMPOSITES\n")) << bad;
+}
+
+}  // namespace

@@ -803,7 +803,7 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_LYR_COMPARE_ERROR:
         return SkipLaterBlock(entry, word, "DRC rules and results");
     case Kw::ks_COMPOSITES:
-        return SkipLaterBlock(entry, word, "composites");
+        return ReadComposites();
     case Kw::ks_SYMBOL_LIBRARY:
     case Kw::ks_SYMBOLINSTS:
     case Kw::ks_VARIABLETEXT:

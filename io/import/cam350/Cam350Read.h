@@ -92,6 +92,20 @@ struct CCam350PadStack {
     std::vector<std::pair<int, int>> pairs;
 };
 
+// A composite: layers added dark or clear over a background.
+struct CCompoLyr {
+    int number = 0;  // CAM350 layer number
+    bool dark = true;
+    int flag = 0;
+};
+struct CCompo {
+    int number = 0;
+    int layerCount = 0;
+    bool dark = true;  // background polarity
+    std::string name;
+    std::vector<CCompoLyr> layers;
+};
+
 // The parameters of one "*APERTURES2" line.
 struct CCam350ApParams {
     int a = 0, sa = 0, ag = 0, b = 0, c = 0, cs = 0, d = 0, g = 0, h = 0, hc = 0, hg = 0, hn = 0, hs = 0, hx = 0;
@@ -194,6 +208,7 @@ public:
     // fonts by name, text styles by number; null when none
     const CFontHeader* FindFont(const std::string& name) const;
     const CTextInfo* FindTextStyle(int number) const;
+    const std::vector<std::unique_ptr<CCompo>>& Composites() const { return m_composites; }
     int Resolution() const { return m_resolution; }
 
 private:
@@ -213,6 +228,8 @@ private:
     int PlacePadstack(int number, const TPt<int>& at, int value);
     int ReadCustomAperture();
     int ReadFonts();
+    int ReadComposites();
+    int ReadComposite();
     int ReadFontHeader(bool third);
     int ReadTextStyle();
     int ReadText();
@@ -284,6 +301,7 @@ private:
     std::vector<std::unique_ptr<CCam350PadStack>> m_padstacks;
     std::map<std::string, CFontHeader> m_fonts;
     std::map<int, CTextInfo> m_textStyles;
+    std::vector<std::unique_ptr<CCompo>> m_composites;
     std::set<std::string> m_missingFaces;  // reported once each
     bool m_missingPadstackMet = false;
     double m_version = 0;
