@@ -234,3 +234,14 @@ TEST_F(Cam350Text, CompositesKeepTheirLayers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Cam350Text, FontsBlockCutByTheEndFails)
+{
+    for (const char* cut : {"FONTHEADER2 4 1 0 0 0 w simple.efn \"\"", "FONTHEADER2 4 1 0 0 0 w simple.efn \"x",
+                            "FONTLINE 2 1 2", "FONTHEADER2 4 1"})
+        EXPECT_FALSE(Read(Header() + "*FONTS\n" + cut)) << cut;
+}
+
+}  // namespace

@@ -115,11 +115,12 @@ int CCam350Reader::ReadFonts()
     for (;;) {
         int r = kDone;
         std::string word;
+        const std::int64_t start = m_in.Position();
         const Kw id = ReadKeyword(r, word);
-        if (r == kEndOfInput)
-            return kEndOfInput;
-        if (r != kDone)
+        if (r == kTooLong && m_in.Position() != start)
             continue;  // an overlong word: on with the next
+        if (r != kDone)
+            return r;
         if (id == Kw::ks_END_FONTS)
             return kDone;
         int h = kDone;
@@ -139,8 +140,9 @@ int CCam350Reader::ReadFonts()
             if (!e || e->kind == KeywordKind::SkipLine)
                 h = SkipLine();
         }
-        if (h == kEndOfInput)
-            return kEndOfInput;
+        // A failed record goes on with the next word, unless nothing is left to read.
+        if (h == kEndOfInput || (h != kDone && m_in.Peek() < 0))
+            return h == kEndOfInput ? h : kEndOfInput;
     }
 }
 
