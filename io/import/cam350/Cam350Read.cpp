@@ -803,7 +803,7 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_LYR_COMPARE_ERROR:
         return SkipLaterBlock(entry, word, "DRC rules and results");
     case Kw::ks_COMPOSITES:
-        return SkipLaterBlock(entry, word, "composites");
+        return ReadComposites();
     case Kw::ks_SYMBOL_LIBRARY:
     case Kw::ks_SYMBOLINSTS:
     case Kw::ks_VARIABLETEXT:
@@ -825,7 +825,7 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
         FinishCustomLibrary();
         return kDone;
     case Kw::ks_FONTS:
-        return SkipLaterBlock(entry, word, "fonts");
+        return ReadFonts();
     case Kw::ks_PADS: return ReadPads(0);
     case Kw::ks_PADS1: return ReadPads(1);
     case Kw::ks_PADS2: return ReadPads(2);
@@ -836,13 +836,13 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_PADSTACK1: return ReadPadstack(1);
     case Kw::ks_PADSTACK2: return ReadPadstack(2);
     case Kw::kTEXT2:
-        return SkipLaterBlock(entry, word, "texts");
+        return ReadText();
     case Kw::kTEXTSTYLE3:
     case Kw::kTEXTSTYLE4:
     case Kw::kTEXTSTYLE5:
         if (m_insideSettings)
             return SkipLine();
-        return SkipLaterBlock(entry, word, "text styles");
+        return ReadTextStyle();
     case Kw::ks_STEP_AND_REPEAT:
         return ReadStepRepeat();
     case Kw::kUNDO:

@@ -14,11 +14,13 @@
 
 #include "core/TPt.h"
 #include "io/import/cam350/Cam350Keywords.h"
+#include "io/import/cam350/Cam350Text.h"
 
 class CLayerTable;
 class CLayer;
 class CAperture;
 class CDbPoly;
+class CDbText;
 struct tagADPRIM;
 
 namespace cam350 {
@@ -88,6 +90,20 @@ struct CLyrInfo {
 struct CCam350PadStack {
     std::string name;
     std::vector<std::pair<int, int>> pairs;
+};
+
+// A composite: layers added dark or clear over a background.
+struct CCompoLyr {
+    int number = 0;  // CAM350 layer number
+    bool dark = true;
+    int flag = 0;
+};
+struct CCompo {
+    int number = 0;
+    int layerCount = 0;
+    bool dark = true;  // background polarity
+    std::string name;
+    std::vector<CCompoLyr> layers;
 };
 
 // The parameters of one "*APERTURES2" line.
@@ -189,6 +205,10 @@ public:
     int CurrentWidth() const { return m_width; }
     int CurrentLayerNumber() const { return m_layer; }
     bool Metric() const { return m_metric; }
+    // fonts by name, text styles by number; null when none
+    const CFontHeader* FindFont(const std::string& name) const;
+    const CTextInfo* FindTextStyle(int number) const;
+    const std::vector<std::unique_ptr<CCompo>>& Composites() const { return m_composites; }
     int Resolution() const { return m_resolution; }
 
 private:
@@ -207,6 +227,14 @@ private:
     int ReadPadstack(int version);
     int PlacePadstack(int number, const TPt<int>& at, int value);
     int ReadCustomAperture();
+    int ReadFonts();
+    int ReadComposites();
+    int ReadComposite();
+    int ReadFontHeader(bool third);
+    int ReadTextStyle();
+    int ReadText();
+    // A text item of a style at a position; null for an unknown style.
+    std::unique_ptr<CDbText> MakeStyledText(int dcode, int styleNumber, int longest, int x, int y);
     void FinishCustomLibrary();
     // layers
     int ReadLayerRecords(int form);
@@ -271,6 +299,10 @@ private:
     std::set<int> m_badLayerNumbers;  // reported once each
 
     std::vector<std::unique_ptr<CCam350PadStack>> m_padstacks;
+    std::map<std::string, CFontHeader> m_fonts;
+    std::map<int, CTextInfo> m_textStyles;
+    std::vector<std::unique_ptr<CCompo>> m_composites;
+    std::set<std::string> m_missingFaces;  // reported once each
     bool m_missingPadstackMet = false;
     double m_version = 0;
     bool m_unknownMet = false;
