@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "io/import/dxf/DxfMapping.h"
 #include "io/import/dxf/DxfQuickScan.h"
+#include "platform/UiPort.h"
 #include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "support/CleanSession.h"
@@ -176,6 +178,41 @@ TEST_F(DxfScanFileTest, MissingFileLogsOnlyWithMessages)
     EXPECT_EQ(log.back().text, "Can't open \"" + path + "\". File not found or is in use.");
     EXPECT_EQ(log.back().type, LOG_WARNING);
     EXPECT_EQ(map.names, std::vector<std::string>{"KEEP"});
+}
+
+std::vector<std::string> BoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto& m : HeadlessUiPort().Messages())
+        texts.push_back(m.request.text);
+    return texts;
+}
+
+TEST_F(DxfScanFileTest, SequentialMappingWarnsOnceWhenClamped)
+{
+    const size_t before = BoxTexts().size();
+    tagDXFLAYERMAP map;
+    map.Allocate(5);
+    map.names = {"0", "A", "B", "C", "D"};
+    ASSERT_TRUE(MapDxfLayersSequentially(map, 3, false, 10));
+    EXPECT_EQ(map.layers, (std::vector<std::vector<int>>{{}, {3}, {4}, {5}, {6}}));
+    EXPECT_EQ(BoxTexts().size(), before);
+
+    ASSERT_TRUE(MapDxfLayersSequentially(map, 3, false, 4));
+    EXPECT_EQ(map.layers, (std::vector<std::vector<int>>{{}, {3}, {4}, {4}, {4}}));
+    std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), before + 1);
+    EXPECT_EQ(texts.back(), "At least one mapped layer exceeded maximum layer limit.\nRemapped to last layer 4");
+
+    // A first layer of 0 keeps the map.
+    ASSERT_TRUE(MapDxfLayersSequentially(map, 0, true, 4));
+    EXPECT_EQ(map.TotalTargets(), 4);
+
+    tagDXFLAYERMAP empty;
+    EXPECT_FALSE(MapDxfLayersSequentially(empty, 1, false, 4));
+    texts = BoxTexts();
+    ASSERT_EQ(texts.size(), before + 2);
+    EXPECT_EQ(texts.back(), "There are no DXF layers to map");
 }
 
 TEST_F(DxfScanFileTest, RealFilesGiveLayersAndExtents)
