@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/StringTable.h"
+#include "appsvc/DxfLayerMap.h"
 
 // Inch lengths of the defaults, in database units.
 namespace envlen {
@@ -497,9 +498,34 @@ struct tagABSCOORDS : tagCOMMANDSTRUCT {
 };
 
 struct tagDXFIMPORT : tagCOMMANDSTRUCT {
-    std::string FileName;
-    std::uint32_t Options = 0;
+    std::string FileName;    // DXF file to read (260 characters)
+    std::string ReportFile;  // information report; empty: none
+    std::string FontFolder;  // searched first for SHX fonts
+    int MapAllToCurrent = 0;
+    int MacroValue1 = 0, MacroValue2 = 0, MacroValue3 = 0;  // the macro language's, not read by the import
+    int ClearMergeLayers = 0;
+    int PlaceAtOrigin = 1;
+    int MapByColour = 0;
+    int CreateApertures = 1;
+    int IncludeLayer0 = 0;
+    int FillPolygons = 1;
+    int Metric = 0;            // drawing units millimetres, else inches
+    int LayerMappingMode = 0;  // the macro language's "MapLayersBy", not read by the import
+    int FirstLayer = 1;        // sequential mapping, from 1
     double Scale = 1.0;
+    double OriginX = 0.0, OriginY = 0.0;  // subtracted after scaling, drawing units
+    double LineWidth = 0.01;              // inches
+    double TextLineWidth = 0.01;          // inches; 0 uses the line aperture
+    double FlashCircleLimit = 0.5;        // diameter, inches
+    tagDXFLAYERMAP LayerMap;
+    double PolylineWidthLimit = -1.0;  // -1 all segments draws, 0 none, else the width in inches
+    int AdvancedSmoothing = 0;
+    int JoinTolerance = 100;  // database units
+    int ArcMinPoints = 5;     // segments + 1
+    int ArcDeviation = 100;   // database units
+    double FilletMinAngle = 0.6;   // degrees
+    double FilletMaxAngle = 30.0;  // degrees
+    int FilletRadius = 5000;       // database units
 };
 
 struct tagDXF_EXPORT : tagCOMMANDSTRUCT {

@@ -8,7 +8,7 @@
 
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
-#include "io/import/dxf/DxfLayerMap.h"
+#include "appsvc/DxfLayerMap.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"

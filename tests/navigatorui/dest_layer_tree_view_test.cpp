@@ -10,7 +10,7 @@
 #include "NavigatorUiApp.h"
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
-#include "io/import/dxf/DxfLayerMap.h"
+#include "appsvc/DxfLayerMap.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
