@@ -128,13 +128,13 @@ bool SaveCouponText(const tagCOUPONTEXT& text, const char* couponType)
     return CouponSection(const_cast<tagCOUPONTEXT&>(text), couponType).Save();
 }
 
-const tagFOOTPRINTPIN& DefaultFootprintPin()
+const tagFOOTPRINTPINRECORD& DefaultFootprintPin()
 {
-    static const tagFOOTPRINTPIN pin;
+    static const tagFOOTPRINTPINRECORD pin;
     return pin;
 }
 
-const tagFOOTPRINTPIN& FootprintPinAt(std::span<const tagFOOTPRINTPIN> pins, long long index)
+const tagFOOTPRINTPINRECORD& FootprintPinAt(std::span<const tagFOOTPRINTPINRECORD> pins, long long index)
 {
     if (index < 0 || index >= static_cast<long long>(pins.size()))
         return DefaultFootprintPin();

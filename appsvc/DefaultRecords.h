@@ -145,7 +145,9 @@ tagMIRRORSETTINGS& MirrorSettings();
 
 // ---- Footprint pins ---------------------------------------------------------------------------
 
-struct tagFOOTPRINTPIN {
+// The footprint library's pin record (parts/ draws from a pin of its own, tagFOOTPRINTPIN: one
+// name for two layouts broke the one-definition rule in the program that links both).
+struct tagFOOTPRINTPINRECORD {
     CTransform Placement;
     int Index = -1;
     int Index2 = -1;
@@ -154,9 +156,9 @@ struct tagFOOTPRINTPIN {
 };
 // The one default pin: identity placement, both indices -1, no texts. Callers skip a pin whose
 // index is -1.
-const tagFOOTPRINTPIN& DefaultFootprintPin();
+const tagFOOTPRINTPINRECORD& DefaultFootprintPin();
 // The pin at the index, or the default pin for any index outside the pins.
-const tagFOOTPRINTPIN& FootprintPinAt(std::span<const tagFOOTPRINTPIN> pins, long long index);
+const tagFOOTPRINTPINRECORD& FootprintPinAt(std::span<const tagFOOTPRINTPINRECORD> pins, long long index);
 
 // ---- The records of the run -------------------------------------------------------------------
 

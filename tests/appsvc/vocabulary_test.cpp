@@ -87,10 +87,10 @@ TEST_F(VocabularyTest, CouponTextAndTestPoints)
 
 TEST(DefaultRecords, FootprintPinsOutsideTheArrayAreTheDefaultPin)
 {
-    std::vector<tagFOOTPRINTPIN> pins(2);
+    std::vector<tagFOOTPRINTPINRECORD> pins(2);
     pins[1].Index = 7;
     for (long long index : {-1LL, 2LL, 1000LL}) {
-        const tagFOOTPRINTPIN& pin = FootprintPinAt(pins, index);
+        const tagFOOTPRINTPINRECORD& pin = FootprintPinAt(pins, index);
         EXPECT_EQ(&pin, &DefaultFootprintPin()) << index;
         EXPECT_EQ(pin.Index, -1);
         EXPECT_TRUE(pin.Name.empty());
