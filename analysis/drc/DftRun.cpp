@@ -701,57 +701,13 @@ bool RunDft(CAnalysisSetup& setup)
         AddLogLine("DFT:Netlist not valid.", LOG_WARNING);
     }
     BeginAbortCheck(true);
-    bool ok = true;
-    struct CPolyCacheScope {
-        CPolyCacheScope() { SetAnalysisCache(true); }
-        ~CPolyCacheScope() { SetAnalysisCache(false); }
-        CPolyCacheScope(const CPolyCacheScope&) = delete;
-        CPolyCacheScope& operator=(const CPolyCacheScope&) = delete;
-    };
     if (setup.borderLayer < 0)
         setup.borderLayer = DftFirstLayerOfType(*table, LT_BORDER);
-    try {
-        const CPolyCacheScope cache;
-        ok = RunSides(setup, *pass, *table);
-    } catch (const CMallocException&) {
-        ReportError("Memory allocation failure.", -2);
-        AddLogLine("Memory allocation failure.", LOG_ERROR);
-        ok = false;
-    } catch (const CZandroException& e) {
-        ReportZandroException(e);
-    } catch (const CCommandAbortException& e) {
-        if (e.GetReason()[0]) {
-            if (strncasecmp(e.GetReason(), "User Abort", 10) != 0)
-                ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
-            AddLogLine(e.GetReason(), e.GetLogType());
-        }
-        ok = false;
-    } catch (const CMacroErrorException&) {
-        EndAbortCheck();
-        SetPromptText("");
-        throw;
-    } catch (...) {
-        AddLogLine("Unknown exception failure during DFT Analysis.", LOG_ERROR);
-        ShowMessage(MSGICON_STOP, "Error", "Unknown exception failure during DFT Analysis.");
-        ok = false;
-    }
-    EndAbortCheck();
-    const int total = setup.CountErrors();
-    if (total != 0) {
-        if (CLayer* hili = setup.HighlightLayerRecord())
-            hili->SetVisible(0, false);
-        if (CLayer* border = setup.borderLayer >= 0 ? table->GetLayer(setup.borderLayer) : nullptr;
-            border && border->Type == LT_BORDER)
-            border->SetVisible(1, false);
-        if (CLayer* drills = pass->HasDrillLayer() ? table->GetLayer(pass->drillLayer) : nullptr)
-            drills->SetVisible(1, false);
-        GetDesignEnv().Modified = 1;
-    }
-    SetPromptText("");
-    MacroLibrary().SetStatus(total);
-    setup.flags &= ~static_cast<uint32_t>(CAnalysisSetup::kWellBehaved);
-    if (table)
-        table->DiscardPolygonCaches();
+    const bool ok = RunAnalysisFrame(setup, *pass, *table, "DFT", [&] {
+        const CAnalysisPolyCacheScope cache;
+        return RunSides(setup, *pass, *table);
+    });
+    table->DiscardPolygonCaches();
     return ok;
 }
 

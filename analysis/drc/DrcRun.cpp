@@ -1984,28 +1984,15 @@ public:
 
 }  // namespace
 
-bool RunDesignRuleChecks(CAnalysisSetup& setup)
+CAnalysisPolyCacheScope::CAnalysisPolyCacheScope() { SetAnalysisCache(true); }
+CAnalysisPolyCacheScope::~CAnalysisPolyCacheScope() { SetAnalysisCache(false); }
+
+bool RunAnalysisFrame(CAnalysisSetup& setup, CAnalysisPass& pass, CLayerTable& table, const char* kind,
+                      const std::function<bool()>& body)
 {
-    CAnalysisPass* pass = setup.GetCurrentPass();
-    CLayerTable* table = GetLayerTable();
-    if (!pass || !table || !table->GetApertureList() || !DrcChecksBuilt(*pass))
-        return false;
-    ClearAbort();
-    BeginAbortCheck(true);
     bool ok = true;
-    // Each item's polygons are made once for the run (an item meets many neighbours), not at
-    // every comparison; nothing is edited while it runs, and they go when it ends.
-    struct CPolyCacheScope {
-        CPolyCacheScope() { SetAnalysisCache(true); }
-        ~CPolyCacheScope() { SetAnalysisCache(false); }
-        CPolyCacheScope(const CPolyCacheScope&) = delete;
-        CPolyCacheScope& operator=(const CPolyCacheScope&) = delete;
-    };
     try {
-        if (!EnsureNetlist(*table, kDrcCommand, true, -1, false))
-            AddLogLine("DRC:Netlist not valid.", LOG_WARNING);
-        const CPolyCacheScope cache;
-        ok = RunPass(setup, *pass, *table);
+        ok = body();
     } catch (const CMallocException&) {
         ReportError("Memory allocation failure.", -2);
         AddLogLine("Memory allocation failure.", LOG_ERROR);
@@ -2026,8 +2013,9 @@ bool RunDesignRuleChecks(CAnalysisSetup& setup)
         SetPromptText("");
         throw;
     } catch (...) {
-        AddLogLine("Unknown exception failure during DRC Analysis.", LOG_ERROR);
-        ShowMessage(MSGICON_STOP, "Error", "Unknown exception failure during DRC Analysis.");
+        const std::string text = std::string("Unknown exception failure during ") + kind + " Analysis.";
+        AddLogLine(text.c_str(), LOG_ERROR);
+        ShowMessage(MSGICON_STOP, "Error", text.c_str());
         ok = false;
     }
     EndAbortCheck();
@@ -2035,10 +2023,10 @@ bool RunDesignRuleChecks(CAnalysisSetup& setup)
     if (total != 0) {
         if (CLayer* hili = setup.HighlightLayerRecord())
             hili->SetVisible(0, false);
-        if (CLayer* border = setup.borderLayer >= 0 ? table->GetLayer(setup.borderLayer) : nullptr;
+        if (CLayer* border = setup.borderLayer >= 0 ? table.GetLayer(setup.borderLayer) : nullptr;
             border && border->Type == LT_BORDER)
             border->SetVisible(1, false);
-        if (CLayer* drills = pass->HasDrillLayer() ? table->GetLayer(pass->drillLayer) : nullptr)
+        if (CLayer* drills = pass.HasDrillLayer() ? table.GetLayer(pass.drillLayer) : nullptr)
             drills->SetVisible(1, false);
         GetDesignEnv().Modified = 1;
     }
@@ -2046,6 +2034,22 @@ bool RunDesignRuleChecks(CAnalysisSetup& setup)
     MacroLibrary().SetStatus(total);
     setup.flags &= ~static_cast<uint32_t>(CAnalysisSetup::kWellBehaved);
     return ok;
+}
+
+bool RunDesignRuleChecks(CAnalysisSetup& setup)
+{
+    CAnalysisPass* pass = setup.GetCurrentPass();
+    CLayerTable* table = GetLayerTable();
+    if (!pass || !table || !table->GetApertureList() || !DrcChecksBuilt(*pass))
+        return false;
+    ClearAbort();
+    BeginAbortCheck(true);
+    return RunAnalysisFrame(setup, *pass, *table, "DRC", [&] {
+        if (!EnsureNetlist(*table, kDrcCommand, true, -1, false))
+            AddLogLine("DRC:Netlist not valid.", LOG_WARNING);
+        const CAnalysisPolyCacheScope cache;
+        return RunPass(setup, *pass, *table);
+    });
 }
 
 IDrcRun& ProgramDrcRun()

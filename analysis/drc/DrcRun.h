@@ -4,6 +4,8 @@
 // from both sides reports it once, and items of NC layers never collide with copper items.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -216,6 +218,22 @@ private:
 
 // The run of the current pass: false stops the analysis (out of memory, abort, other failures).
 bool RunDesignRuleChecks(CAnalysisSetup& setup);
+
+// Each item's polygons are made once for a run (an item meets many neighbours), not at every
+// comparison; nothing is edited while it runs, and they go when it ends.
+class CAnalysisPolyCacheScope {
+public:
+    CAnalysisPolyCacheScope();
+    ~CAnalysisPolyCacheScope();
+    CAnalysisPolyCacheScope(const CAnalysisPolyCacheScope&) = delete;
+    CAnalysisPolyCacheScope& operator=(const CAnalysisPolyCacheScope&) = delete;
+};
+
+// The DRC's and DFT's run frame: the body in the abort check, its failures reported as the
+// analysis reports them ("Unknown exception failure during <kind> Analysis."), then the end
+// steps (highlight, border and drill layers hidden when errors were found, $STATUS the count).
+bool RunAnalysisFrame(CAnalysisSetup& setup, CAnalysisPass& pass, CLayerTable& table, const char* kind,
+                      const std::function<bool()>& body);
 
 // The analysis framework's port to this run (installed by the composition root).
 IDrcRun& ProgramDrcRun();
