@@ -442,6 +442,8 @@ void RegisterAll()
         AddMacroBody("ISARRAY", MacroBodyIsArray);
         AddMacroBody("GETARRAYSIZE", MacroBodyArraySize);
         AddMacroBody("LOADMACRO", MacroBodyLoadMacro);
+        // First: a block's own body for one of these lines replaces the shared one.
+        RegisterSelectionBodies();
         RegisterTextBodies();
         RegisterFileBodies();
         RegisterDesktopBodies();

@@ -69,6 +69,7 @@ void FreeMacroTempLayers();
 // The variables GETUSERDATA and PUTUSERDATA remember go with the run.
 void EndMacroUserDataCall();
 void RegisterSelectGroupBodies();
+void RegisterSelectionBodies();
 void RegisterReportBodies();
 void RegisterScaleLayerBodies();
 void RegisterUnsegmentBodies();

@@ -159,6 +159,9 @@ public:
     // CHANGETOOLS' TOTOOL (1-999): the tool Change NC Tool gives the items, kept where that command
     // keeps it. Without a shell nothing is stored.
     virtual void SetChangeToolsTool(int tool);
+    // HILIDCODE's GO: highlights every item the current select filter accepts, after taking the
+    // last such highlight away; the number found. Without a shell nothing is found.
+    virtual int HighlightByDcode();
     // MILLPATHCOMPENSATION's DIRECTION text: the side the compensation command sets next.
     // Without a shell nothing is stored.
     virtual void SetMillCompensationSide(const std::string& text);

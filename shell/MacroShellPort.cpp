@@ -28,6 +28,7 @@
 #include "commands/add/Copy.h"
 #include "commands/add/Mirror.h"
 #include "commands/edit/AddSlot.h"
+#include "commands/edit/HighlightMatches.h"
 #include "commands/edit/Scale.h"
 #include "fab/Unsegment.h"
 #include "commands/edit/SelectGroup.h"
@@ -243,6 +244,7 @@ void CProgramMacroShell::SetSlotSize(bool depth, int size)
 }
 
 void CProgramMacroShell::SetChangeToolsTool(int tool) { ChangeNCToolSettings().tool = tool; }
+int CProgramMacroShell::HighlightByDcode() { return HighlightMatches(nullptr, true); }
 void CProgramMacroShell::SetMillCompensationSide(const std::string& text) { ::SetMillCompensationSide(text.c_str()); }
 
 void CProgramMacroShell::SaveTextSettings(const std::string& group) { ::SaveTextSettings(GetDesignEnv().Text, group); }

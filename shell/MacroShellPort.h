@@ -73,6 +73,7 @@ public:
     void AddDestinationLayer(int layer) override;
     void SetSlotSize(bool depth, int size) override;
     void SetChangeToolsTool(int tool) override;
+    int HighlightByDcode() override;
     void SetMillCompensationSide(const std::string& text) override;
     void SaveTextSettings(const std::string& group) override;
     void SetRectangleCornerRadius(int radius) override;

@@ -2,6 +2,7 @@
 // and the DRC block (its record, the resetting opener, GO and the report), with the analysis
 // error report.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -313,6 +314,12 @@ public:
     void ClearDestinationLayers() override { destinations = {-1}; }
     void AddDestinationLayer(int layer) override { destinations.push_back(layer); }
     void SetChangeToolsTool(int tool) override { toTools.push_back(tool); }
+    int HighlightByDcode() override
+    {
+        ++highlights;
+        return 5;
+    }
+    int highlights = 0;
     void SaveTextSettings(const std::string& group) override { savedGroups.push_back(group); }
     void SetRectangleCornerRadius(int radius) override { radii.push_back(radius); }
     std::vector<int> radii;
@@ -474,6 +481,110 @@ TEST_F(CommandRunnerTest, ChangeToolsSelectsNcItemsAndRunsChangeNcTool)
         EXPECT_EQ(LastMacroError(), kMacroDataError);
     }
     EXPECT_EQ(shell.toTools.size(), 1u);
+}
+
+// The selection lines write the current filter in an editing block and the group filter inside
+// SELECTGROUP; each case starts from reset filters.
+TEST_F(CommandRunnerTest, SelectionLinesFillTheBlocksFilter)
+{
+    struct Case {
+        const char* lines;
+        bool group;
+        std::function<bool(const CSelectFilter&)> check;
+    };
+    auto kind = [](const CSelectFilter& f, int t) { return static_cast<size_t>(t) < f.kinds.size() && f.kinds[t] != 0; };
+    const Case cases[] = {
+        {"COPY\nFLASHES $$NO\nDRAWS $$YES\nEND\n", false,
+         [&](const CSelectFilter& f) { return !kind(f, ITEM_FLASH) && kind(f, ITEM_DRAW) && kind(f, ITEM_ARC); }},
+        {"ERASE\nREMOVETYPES $$DBFLASH, $$DBARC\nADDTYPES 3\nEND\n", false,
+         [&](const CSelectFilter& f) { return !kind(f, ITEM_FLASH) && kind(f, ITEM_ARC) && kind(f, ITEM_DRAW); }},
+        {"MOVE\nDCODE 11\nEND\n", false,
+         [](const CSelectFilter& f) { return f.dcodeText == "11" && f.dcodes[11] && !f.dcodes[10]; }},
+        {"MOVE\nDCODE 10,12:14\nEND\n", false,
+         [](const CSelectFilter& f) { return f.dcodes[10] && !f.dcodes[11] && f.dcodes[13] && !f.dcodes[15]; }},
+        {"MOVE\nDCODE \"All\"\nEND\n", false,
+         [](const CSelectFilter& f) { return f.dcodeText == "All" && f.dcodes[10] && f.dcodes[29999]; }},
+        {"CHANGETOOLS\nTOOL 2, 4\nEND\n", false,
+         [](const CSelectFilter& f) { return f.tools[2] && f.tools[4] && !f.tools[3] && !f.tools[1]; }},
+        {"CHANGETOOLS\nLAYER 2\nEND\n", false,
+         [](const CSelectFilter& f) { return f.layers[1] && !f.layers[0] && !f.layers[2]; }},
+        {"HILIDCODE\nLAYER \"1,3\"\nEND\n", false,
+         [](const CSelectFilter& f) { return f.layers[0] && !f.layers[1] && f.layers[2]; }},
+        {"HILIDCODE\nLAYER 2\nLAYER 0\nEND\n", false,
+         [](const CSelectFilter& f) { return f.layers[0] && f.layers[1] && f.layers[998]; }},
+        {"HILIDCODE\nPOLARITY \"clear\"\nEND\n", false,
+         [](const CSelectFilter& f) { return !f.darkWanted && f.clearWanted; }},
+        {"HILIDCODE\nPOLARITY 0\nEND\n", false, [](const CSelectFilter& f) { return f.darkWanted && !f.clearWanted; }},
+        {"HILIDCODE\nPOLARITY \"Both\"\nEND\n", false, [](const CSelectFilter& f) { return f.darkWanted && f.clearWanted; }},
+        {"COPY\nBY 1\nBOUNDARY $$YES\nEND\n", false, [](const CSelectFilter& f) { return f.mode == 4; }},
+        {"COPY\nBY 1\nBOUNDARY $$YES\nBOUNDARY $$NO\nEND\n", false, [](const CSelectFilter& f) { return f.mode == 2; }},
+        {"COPY\nBY 0\nBOUNDARY $$YES\nEND\n", false, [](const CSelectFilter& f) { return f.mode == 1; }},
+        {"SELECTGROUP\nDCODE 12\nTEXT $$NO\nEND\n", true,
+         [&](const CSelectFilter& f) { return f.dcodeText == "12" && !kind(f, ITEM_TEXT); }},
+        {"SELECTFILTER\nSLOTS $$NO\nDCODE 15\nEND\n", false,
+         [&](const CSelectFilter& f) { return !kind(f, ITEM_SLOT) && f.dcodes[15] && !f.dcodes[10]; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Restart();
+        UseDesign();
+        CurrentSelectFilter().Reset();
+        GroupSelectFilter().Reset();
+        Run(Wrap(c.lines));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_TRUE(c.check(c.group ? GroupSelectFilter() : CurrentSelectFilter()));
+        // The other filter is left alone.
+        EXPECT_EQ((c.group ? CurrentSelectFilter() : GroupSelectFilter()).dcodeText, "All");
+    }
+}
+
+// A value the selection cannot take stops the macro with the block's name; the filter keeps what
+// it had.
+TEST_F(CommandRunnerTest, BadSelectionValuesStopTheMacro)
+{
+    const struct {
+        const char* lines;
+        const char* message;
+    } cases[] = {
+        {"COPY\nDCODE 30000\nEND\n", "COPY: Invalid 'DCODE' value"},
+        {"COPY\nDCODE 10:99999999\nEND\n", "COPY: Invalid 'DCODE' value"},
+        {"MOVE\nDCODE 10.5\nEND\n", "MOVE: Invalid 'DCODE' value"},
+        {"HILIDCODE\nTOOL 1000\nEND\n", "HILIDCODE: Invalid 'TOOL' value"},
+        {"HILIDCODE\nTOOL -1\nEND\n", "HILIDCODE: Invalid 'TOOL' value"},
+        {"HILIDCODE\nLAYER 999\nEND\n", "HILIDCODE: Invalid 'LAYER' value"},
+        {"HILIDCODE\nLAYER 1e300\nEND\n", "HILIDCODE: Invalid 'LAYER' value"},
+        {"HILIDCODE\nPOLARITY \"Grey\"\nEND\n", "HILIDCODE: Invalid 'POLARITY' value"},
+        {"HILIDCODE\nPOLARITY 3\nEND\n", "HILIDCODE: Invalid 'POLARITY' value"},
+        {"ERASE\nADDTYPES 8\nEND\n", "ERASE: Invalid 'ADDTYPES' value"},
+        {"ERASE\nREMOVETYPES 1, 99\nEND\n", "ERASE: Invalid 'REMOVETYPES' value"},
+        {"ERASE\nADDTYPES\nEND\n", "ERASE: Invalid 'ADDTYPES' value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Restart();
+        UseDesign();
+        CurrentSelectFilter().Reset();
+        const CSelectFilter before = CurrentSelectFilter();
+        Run(Wrap(c.lines));
+        EXPECT_EQ(LastMacroError(), kMacroSyntax);
+        EXPECT_TRUE(Logged(std::string("Syntax error at line: 3 - ") + c.message))
+            << ::testing::PrintToString(LogTexts());
+        EXPECT_EQ(CurrentSelectFilter().kinds, before.kinds);
+        EXPECT_EQ(CurrentSelectFilter().dcodeText, "All");
+        EXPECT_EQ(CurrentSelectFilter().toolText, "All");
+        EXPECT_EQ(CurrentSelectFilter().layers, before.layers);
+        EXPECT_TRUE(CurrentSelectFilter().darkWanted && CurrentSelectFilter().clearWanted);
+    }
+}
+
+// HILIDCODE's GO asks the shell to highlight and leaves the number found in $STATUS.
+TEST_F(CommandRunnerTest, HighlightGoSetsTheStatus)
+{
+    UseDesign();
+    Run(Wrap("SETGLOBAL $st = -1\nHILIDCODE\nDCODE 10\nGO\nEND\nSET $st = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.highlights, 1);
+    EXPECT_EQ(Number("st"), 5) << ::testing::PrintToString(LogTexts());
 }
 
 TEST_F(CommandRunnerTest, ClipMirrorAndDestinationLayerSettings)

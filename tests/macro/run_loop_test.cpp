@@ -234,11 +234,12 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "SELECTGROUP",  "APREPORT",     "SCALELAYERS",
         "UNSEGMENTARCS", "COPY",        "CLIP",          "MOVE",          "MIRROR",       "DESTLAYERS",  "ADDSLOT",
         "CHANGETOOLS",  "ADVANCEDSORT", "EXPORTNC",     "EXPORTDRILL",  "DRILL",
-        "EXPLODENCDATA", "COMBINEMILLPATHS", "MILLPATHCOMPENSATION", "CREATEMILLPATHFROM"};
+        "EXPLODENCDATA", "COMBINEMILLPATHS", "MILLPATHCOMPENSATION", "CREATEMILLPATHFROM",
+        "HILIDCODE",    "SELECTFILTER", "SELECTCRITERIA"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
-        "SELECTFILTER", "SELECTCRITERIA", "PANELIZEMERGEDATA", "DRAWNPADS",
+        "PANELIZEMERGEDATA", "DRAWNPADS",
         "TRANSCODE", "DCODESCALE", "POLARITY",
         "CONVERTSTENCILS", "POLYOVERUNDERSIZE",
         "DELETEBREAKTAB", "ADDBREAKTAB"};
