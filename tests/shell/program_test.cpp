@@ -620,6 +620,56 @@ TEST_F(ProgramTest, ABatchMacroChangesTheToolsOfDrillsInAWindow)
     EXPECT_EQ(seen, (std::vector<int>{1, 1, 1, 2, 2, 2, 1, 2})) << o.log;
 }
 
+// CHANGETOOLS takes only the tools and layers its selection names: of every hit in the window
+// the T1 hits take T3, the T2 hit keeps its tool; a layer the selection leaves out keeps all.
+TEST_F(ProgramTest, ABatchMacroChangesOnlyTheSelectedTools)
+{
+    const std::string drill = m_folder / "two.drl";
+    std::ofstream(drill) << "M48\nINCH,TZ\nT1C0.020\nT2C0.030\nT3C0.040\n%\nT1\nX10000Y10000\nX20000Y10000\n"
+                            "T2\nX15000Y10000\nM30\n";
+    const std::string tools = m_folder / "tools.txt";
+    const std::string walk = "SET $l = 1\nSET $s = 0\n"
+                             "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                             "REPEAT $$STATUS\n  FILEWRITE $out, \"%d \", $dc\n  GETNEXTITEM\nEND\n";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + tools + "\", \"w\"\n" +
+        "CHANGETOOLS\nBY 1\nLAYER 2\nTOTOOL 2\nGO 0, 0, 3, 3\nEND\n" + walk +
+        "CHANGETOOLS\nBY 1\nLAYER 1\nTOOL 1\nTOTOOL 3\nGO 0, 0, 3, 3\nEND\n" + walk +
+        "FILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", drill, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(tools);
+    std::vector<int> seen;
+    for (int t = 0; in >> t;)
+        seen.push_back(t);
+    EXPECT_EQ(seen, (std::vector<int>{1, 1, 2, 3, 3, 2})) << o.log;
+}
+
+// HILIDCODE from a batch macro: $STATUS counts the items its selection finds, by D-code, type,
+// layer and polarity.
+TEST_F(ProgramTest, ABatchMacroHighlightsWhatItsSelectionNames)
+{
+    const std::string gerber = m_folder / "codes.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\n%ADD11C,0.0100*%\n"
+                             "D10*\nX10000Y5000D03*\nX20000Y5000D03*\nD11*\nX0Y0D02*\nX30000Y0D01*\n"
+                             "%LPC*%\nD10*\nX40000Y5000D03*\nM02*\n";
+    const std::string counts = m_folder / "counts.txt";
+    const std::string count = "GO\nEND\nFILEWRITE $out, \"%d \", $$STATUS\n";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + counts + "\", \"w\"\n" +
+        "HILIDCODE\nDCODE 10\n" + count +                          // three flashes
+        "HILIDCODE\nPOLARITY \"Dark\"\n" + count +                // and dark only: two
+        "HILIDCODE\nDCODE \"All\"\nPOLARITY \"Both\"\n" + count +  // every item: four
+        "HILIDCODE\nFLASHES $$NO\n" + count +                       // the draw
+        "HILIDCODE\nLAYER 2\n" + count +                            // another layer: none
+        "FILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(counts);
+    std::vector<int> seen;
+    for (int n = 0; in >> n;)
+        seen.push_back(n);
+    EXPECT_EQ(seen, (std::vector<int>{3, 2, 4, 1, 0})) << o.log;
+}
+
 // ADDRECTROUNDED from a batch macro adds a rectangle with rounded corners: a polygon whose
 // outline has arc corners; the next ADDRECT is square again.
 TEST_F(ProgramTest, ABatchMacroAddsARoundedRectangle)
