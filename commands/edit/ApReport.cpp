@@ -26,9 +26,9 @@
 namespace {
 
 // Wiring: set by the composition root.
-constinit std::atomic<IApUseReportWriter*> reportWriter{nullptr};
+constinit std::atomic<IApUseReportWriter*> apUseReportWriter{nullptr};
 
-constexpr int kTotalsData = INT_MAX;
+constexpr int kApReportTotalsData = INT_MAX;
 
 template <class... A>
 std::string ApReportPrintf(const char* format, A... args)
@@ -68,7 +68,7 @@ double ApReportReal(std::string_view text)
     return ParseNumber(text, v) ? v : 0;
 }
 
-int CompareTextNoCase(const std::string& a, const std::string& b)
+int ApReportCompareNoCase(const std::string& a, const std::string& b)
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -91,7 +91,7 @@ int ApReportDCodeOf(const std::string& text)
 }
 
 template <class T>
-int ThreeWay(T a, T b)
+int ApReportThreeWay(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -100,11 +100,11 @@ int ThreeWay(T a, T b)
 
 IApUseReportWriter::~IApUseReportWriter() = default;
 
-void SetApUseReportWriter(IApUseReportWriter* writer) { reportWriter.store(writer, std::memory_order_release); }
+void SetApUseReportWriter(IApUseReportWriter* writer) { apUseReportWriter.store(writer, std::memory_order_release); }
 
-IApUseReportWriter* ApUseReportWriter() { return reportWriter.load(std::memory_order_acquire); }
+IApUseReportWriter* ApUseReportWriter() { return apUseReportWriter.load(std::memory_order_acquire); }
 
-bool tagAPREPORTROW::Totals() const { return data == kTotalsData; }
+bool tagAPREPORTROW::Totals() const { return data == kApReportTotalsData; }
 
 CApReportModel::CApReportModel(CLayerTable& design) : m_design(design), m_list(design.GetApertureList())
 {
@@ -153,7 +153,8 @@ void CApReportModel::Generate()
 bool CApReportModel::LoadReport()
 {
     tagDESIGNENV& env = GetDesignEnv();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(env.ApReport.TempPath.c_str(), "rb"), &std::fclose);
+    const auto closeFile = [](FILE* f) { std::fclose(f); };
+    std::unique_ptr<FILE, decltype(closeFile)> file(std::fopen(env.ApReport.TempPath.c_str(), "rb"), closeFile);
     if (env.ApReport.TempPath.empty() || !file) {
         AddLogLine("Can't open temp report file.", 1);
         ReportError("Can't open temp report file.", -3);
@@ -229,7 +230,7 @@ bool CApReportModel::LoadReport()
     if (inRows && !m_rows.empty()) {
         tagAPREPORTROW totals;
         totals.texts = {"Totals:", "", "", "", std::to_string(flashes), std::to_string(draws)};
-        totals.data = kTotalsData;
+        totals.data = kApReportTotalsData;
         m_rows.push_back(std::move(totals));
     }
     if (anyQuestion) {
@@ -275,19 +276,19 @@ int CApReportModel::CompareRows(const tagAPREPORTROW& a, const tagAPREPORTROW& b
     int r = 0;
     switch (column) {
         case 0:
-            r = ThreeWay(ApReportInt(std::string_view(x).substr(std::min<std::size_t>(1, x.size()))),
+            r = ApReportThreeWay(ApReportInt(std::string_view(x).substr(std::min<std::size_t>(1, x.size()))),
                          ApReportInt(std::string_view(y).substr(std::min<std::size_t>(1, y.size()))));
             break;
         case 2:
         case 3:
-            r = ThreeWay(ApReportReal(x), ApReportReal(y));
+            r = ApReportThreeWay(ApReportReal(x), ApReportReal(y));
             break;
         case 4:
         case 5:
-            r = ThreeWay(ApReportInt(x), ApReportInt(y));
+            r = ApReportThreeWay(ApReportInt(x), ApReportInt(y));
             break;
         default:
-            r = CompareTextNoCase(x, y);
+            r = ApReportCompareNoCase(x, y);
             break;
     }
     return m_descending ? -r : r;
