@@ -126,9 +126,11 @@ std::string CApReportModel::Caption(bool shortened) const
 int CApReportModel::LayerOfText() const
 {
     long long n = 0;
-    if (!ParseInteger(layerText, n) || n < 1 || n > m_design.GetCount())
+    if (!ParseInteger(layerText, n) || n < 1)
         return -1;
-    return static_cast<int>(n - 1);
+    // A number past the table names no layer: nothing is counted.
+    const int count = m_design.GetCount();
+    return n > count ? count : static_cast<int>(n - 1);
 }
 
 void CApReportModel::PickLayer(int layerNumber)

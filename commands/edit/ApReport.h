@@ -50,7 +50,8 @@ public:
 
     // The layer box: "All", or a layer number from 1.
     std::string layerText = "All";
-    // The report layer of the box's text (number - 1; "All" or anything else: -1).
+    // The report layer of the box's text: number - 1 (a number past the table: the layer count,
+    // which names none); "All", 0, a negative number or no number: -1.
     int LayerOfText() const;
     // The drop button's choice: a layer number from 1, 0 for all; then Generate.
     void PickLayer(int layerNumber);

@@ -199,7 +199,11 @@ TEST_F(ApReportTest, TheLayerBoxChoosesOneLayerOrAll)
     EXPECT_EQ(m.layerText, "2");
     EXPECT_EQ(GetDesignEnv().ApReport.Layer, 1);
     EXPECT_EQ(Column(m, 0), (std::vector<std::string>{"D20", "D10", "D12", "Totals:"}));
-    for (const char* text : {"All", "0", "-3", "999", "2x", ""}) {
+    m.layerText = "999";
+    m.Generate();
+    EXPECT_EQ(GetDesignEnv().ApReport.Layer, table->GetCount());
+    EXPECT_TRUE(m.Rows().empty());
+    for (const char* text : {"All", "0", "-3", "2x", ""}) {
         SCOPED_TRACE(text);
         m.layerText = text;
         m.Generate();
