@@ -68,7 +68,8 @@ CApReportWindow::CApReportWindow(CApReportModel& model, QWidget* parent)
         m_list->setColumnWidth(c, width);
     }
     m_list->setStyleSheet(QStringLiteral("QTreeWidget::item { border-right: 1px solid lightgray; "
-                                         "border-bottom: 1px solid lightgray; }"));
+                                         "border-bottom: 1px solid lightgray; }"
+                                         "QTreeWidget::item:selected { background: palette(highlight); }"));
     grid->addWidget(m_list, 0, 0, 1, 7);
 
     auto* edit = new QPushButton(QStringLiteral("Edit Selected..."), this);
