@@ -120,6 +120,8 @@ public:
     // Setup > Layers (LayerSetupWindow.cpp).
     bool ShowLayerSetup(CLayerSetupModel& dialog) override;
     bool ShowApertureSetup(CApertureSetupModel& dialog) override;
+    // Documentation > Reports > Apertures (ApReportWindow.cpp).
+    void ShowApertureReport(CApReportModel& dialog) override;
     // "Select Layers" (LayerSelectWindow.cpp).
     bool ShowLayerSelect(CLayerSelectModel& dialog) override;
     // "Layer Set Setup" (LayerSetSetupWindow.cpp) and "MCM / LTCC Setup" (LtccSetupWindow.cpp).

@@ -320,6 +320,16 @@ void CReportPrinter::CellText(const std::string& text, const tagREPORTRECT& r, i
                        QString::fromStdString(text));
 }
 
+void CReportPrinter::TextLine(const std::string& text)
+{
+    m_painter.setFont(Font(fontSize, false));
+    tagREPORTRECT r;
+    m_flow->ReserveRow(TextHeight(fontSize, false), 0, r);
+    r.left = m_metrics.left;
+    r.right = m_metrics.right;
+    m_painter.drawText(ReportQRect(r), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(text));
+}
+
 QRect CReportPrinter::LayerDrawingArea() const
 {
     const tagREPORTMETRICS& m = m_metrics;

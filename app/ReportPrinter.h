@@ -47,6 +47,8 @@ public:
     void TextPair(const std::string& left, const std::string& right);
     void LabelValue(const std::string& widthTemplate, const std::string& label, const std::string& value);
     void CellText(const std::string& text, const tagREPORTRECT& r, int flags);
+    // A line of plain text in the report font below current y, on a new page when it does not fit.
+    void TextLine(const std::string& text);
     // A picture file at a width in inches (alignment 0 left, 2 right, else centred), centred on a
     // height; the height drawn (0 for no picture).
     int DrawImageFile(const std::string& path, double inches, int alignment, int centreOn);

@@ -427,6 +427,7 @@ struct tagAPREP : tagCOMMANDSTRUCT {
     std::string ReportFile;  // 261 bytes
     std::string SecondFile;  // 261 bytes
     std::string TempPath;  // owned path of the report's temporary file
+    std::string SavedPath;  // the report dialog's last saved report
     void Reset() override { *this = tagAPREP(); }
 };
 

@@ -14,8 +14,11 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
 #include "layers/SelectToolTable.h"
 #include "layers/Stackup.h"
+#include "model/Highlights.h"
+#include "netlist/NetlistCheck.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
@@ -380,24 +383,36 @@ bool CLayerSetupModel::Ok()
     if (undoReset)
         ResetUndo();
 
+    bool partsChanged = false;
     if (topRedefined) {
         m_design.AssociatePartsOnSide(true, false);
     } else {
-        ReassignPartLayerRefs(m_design, m_openIds[4], LT_MASK_TOP);
-        ReassignPartLayerRefs(m_design, m_openIds[2], LT_PASTE_TOP);
+        partsChanged = ReassignPartLayerRefs(m_design, m_openIds[4], LT_MASK_TOP);
+        partsChanged = ReassignPartLayerRefs(m_design, m_openIds[2], LT_PASTE_TOP) || partsChanged;
     }
     if (bottomRedefined) {
         m_design.AssociatePartsOnSide(false, false);
+        UpdateNavigatorPartsAndNets();
     } else {
-        ReassignPartLayerRefs(m_design, m_openIds[5], LT_MASK_BOT);
-        ReassignPartLayerRefs(m_design, m_openIds[3], LT_PASTE_BOT);
+        partsChanged = ReassignPartLayerRefs(m_design, m_openIds[5], LT_MASK_BOT) || partsChanged;
+        partsChanged = ReassignPartLayerRefs(m_design, m_openIds[3], LT_PASTE_BOT) || partsChanged;
+        if (topRedefined || partsChanged)
+            UpdateNavigatorPartsAndNets();
     }
     FreeCut();
     m_design.CommitLayerEdit();
     m_done = true;
+    // Highlight procedures may hold layers that moved or went.
+    Highlights().ClearHighlightProcs();
     if (CLayerSetList* sets = m_design.GetLayerSets())
         sets->BuildCompositeSets(true);
+    // Only marks the netlist out of step when the layers no longer match it.
+    EnsureNetlist(m_design, 0, false, 0, true);
     UpdateNavigatorLayers();
+    UpdateNavigatorLayerSets();
+    UpdateNavigatorComposites();
+    UpdateNavigatorEmbeddedPassives();
+    UpdateNavigatorToolTables();
     GetDesignEnv().Modified = 1;
     return true;
 }

@@ -23,6 +23,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
 #include "appsvc/ToolbarLayout.h"
+#include "commands/edit/ApReport.h"
 #include "commands/edit/CustomApPicker.h"
 #include "commands/edit/LineList.h"
 #include "commands/edit/SelectFilter.h"
@@ -32,6 +33,7 @@
 #include "fab/PolyItemConvert.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
+#include "io/convert/ApUseReport.h"
 #include "io/export/LayerSpread.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
@@ -162,6 +164,16 @@ public:
     {
         IWindowDialogs* dialogs = WindowDialogs();
         return dialogs && dialogs->ShowLayerSelect(dialog);
+    }
+};
+
+// The aperture report dialog's report: the use report in its dialog form.
+class CProgramApUseReportWriter final : public IApUseReportWriter {
+public:
+    int WriteUseReport(CLayerTable& design, std::string& path) override
+    {
+        CApertureList* list = design.GetApertureList();
+        return list ? WriteApertureUseReport(design, *list, GetDesignEnv(), &path, false) : 0;
     }
 };
 
@@ -299,6 +311,8 @@ void InstallAll()
     RegisterNetlistCompareErrors();
     RegisterNetlistCompareCheckRuns();
     SetNetlistCompareSource(&ProgramNetlistCompareSource());
+    static CProgramApUseReportWriter apUseReportWriter;
+    SetApUseReportWriter(&apUseReportWriter);
     static CProgramLayerAlign layerAlign;
     SetLayerAlign(&layerAlign);
     // The layer spread shows its cells on the drawing view before it copies.

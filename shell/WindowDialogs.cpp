@@ -22,6 +22,7 @@
 #include "shell/ShellOperations.h"
 #include "layers/LayerTable.h"
 #include "apertures/ApertureList.h"
+#include "commands/edit/ApReport.h"
 #include "commands/edit/ApertureSetup.h"
 #include "io/nc/NcExportDialog.h"
 
@@ -61,6 +62,7 @@ bool IWindowDialogs::ShowSelectionPick(CSelectionPickModel&) { return true; }
 bool IWindowDialogs::ShowCompositeSetup(CCompositeSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerSetup(CLayerSetupModel&) { return false; }
 bool IWindowDialogs::ShowApertureSetup(CApertureSetupModel&) { return false; }
+void IWindowDialogs::ShowApertureReport(CApReportModel&) {}
 bool IWindowDialogs::ShowLayerCompare(CCompareMultipleLayersDialog&) { return false; }
 bool IWindowDialogs::ShowLayerSetSetup(CLayerSetSetupModel&) { return false; }
 bool IWindowDialogs::ShowLtccSetup(CLtccSetupModel&) { return false; }
@@ -153,6 +155,17 @@ bool RunApertureSetup(int dcode)
     return true;
 }
 
+void RunApertureReport()
+{
+    CLayerTable* design = GetLayerTable();
+    IWindowDialogs* dialogs = WindowDialogs();
+    if (!design || !dialogs)
+        return;
+    CApReportModel model(*design);
+    model.Generate();
+    dialogs->ShowApertureReport(model);
+}
+
 void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
@@ -193,6 +206,10 @@ void RegisterWindowDialogCommands()
         CLayerTable* design = GetLayerTable();
         if (design && IsDesignOpen())
             RunApertureSetup(dcode);
+    });
+    RegisterCommandOperation(1210, [](int) {
+        if (IsDesignOpen())
+            RunApertureReport();
     });
     RegisterCommandOperation(2230, [](int) {
         CLayerTable* design = GetLayerTable();

@@ -33,6 +33,7 @@ class CUnsegmentDlg;
 class CCompositeSetupModel;
 class CLayerSetupModel;
 class CApertureSetupModel;
+class CApReportModel;
 class CLayerSelectModel;
 class CLayerSetSetupModel;
 class CLtccSetupModel;
@@ -135,6 +136,8 @@ public:
     virtual bool ShowLayerSetup(CLayerSetupModel& dialog);
     // Setup > Apertures; true when the model's OK went through (false: the caller cancels).
     virtual bool ShowApertureSetup(CApertureSetupModel& dialog);
+    // Documentation > Reports > Apertures: the report over the generated model, until Close.
+    virtual void ShowApertureReport(CApReportModel& dialog);
     // "Select Layers"; true for OK.
     virtual bool ShowLayerSelect(CLayerSelectModel& dialog);
     // "Layer Set Setup" over the opened model; true once its OK ran the model's Ok.
@@ -276,3 +279,6 @@ void RegisterWindowDialogCommands();
 // Command "SetupApertures" (2200): the window opened at the D-code (0: nothing selected), Cancel
 // without a window; after OK the drawing is redrawn. True for OK.
 bool RunApertureSetup(int dcode);
+// Command "DocReportApertures" (1210): the aperture report of all layers in the window; nothing
+// without one.
+void RunApertureReport();

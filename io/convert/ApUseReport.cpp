@@ -104,7 +104,12 @@ std::string ApertureUseReportText(const CLayerTable& table, const CApertureList&
 
 int WriteApertureUseReport(CLayerTable& table, const CApertureList& list, tagDESIGNENV& env, std::string* path)
 {
-    const bool quiet = WithoutDialogs(env);
+    return WriteApertureUseReport(table, list, env, path, WithoutDialogs(env));
+}
+
+int WriteApertureUseReport(CLayerTable& table, const CApertureList& list, tagDESIGNENV& env, std::string* path,
+                           bool quiet)
+{
     const CLayer* current = table.GetLayer(env.ActiveLayer);
     if (current && current->IsNCLayer()) {
         if (!quiet)

@@ -25,5 +25,8 @@ std::string ApertureUseReportText(const CLayerTable& table, const CApertureList&
 // which is then cleared. 1 with the path of a written report, 0 when there is nothing to open
 // (an NC current layer, no file, nothing counted: each said in a box).
 int WriteApertureUseReport(CLayerTable& table, const CApertureList& list, tagDESIGNENV& env, std::string* path);
+// The same, with dialogs (the report dialog: always the temporary file) or without them.
+int WriteApertureUseReport(CLayerTable& table, const CApertureList& list, tagDESIGNENV& env, std::string* path,
+                           bool withoutDialogs);
 // The same on the current design.
 int WriteApertureUseReport(std::string* path = nullptr);

@@ -18,6 +18,7 @@
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/TextFakes.h"
 #include "model/TextItem.h"

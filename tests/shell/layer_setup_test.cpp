@@ -11,6 +11,8 @@
 #include "layers/LayerSelect.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
+#include "model/Highlights.h"
 #include "layers/NcTools.h"
 #include "netlist/external/NlcErrors.h"
 #include "model/GerberItems.h"
@@ -383,3 +385,60 @@ TEST_F(LayerSetupTest, UndoStaysWhenThePartsQuestionAfterTheCutQuestionIsCancell
     EXPECT_EQ(GetUndoCount(), 0);
     EXPECT_EQ(m_table->FindLayerByType(LT_TOP), nullptr);
 }
+
+namespace {
+
+// The navigator's branches as OK asks them to be rebuilt.
+struct RecordingNavigator final : INavigatorUpdates {
+    void UpdateLayers() override { calls.push_back("Layers"); }
+    void UpdateToolTables(const char*) override { calls.push_back("ToolTables"); }
+    void UpdateNets() override { calls.push_back("Nets"); }
+    void UpdateParts() override { calls.push_back("Parts"); }
+    void UpdateComposites() override { calls.push_back("Composites"); }
+    void UpdateLayerSets() override { calls.push_back("LayerSets"); }
+    void UpdateEmbeddedPassives() override { calls.push_back("EmbeddedPassives"); }
+    std::vector<std::string> calls;
+};
+
+void NoHighlight(void*, int, int, int) {}
+
+TEST_F(LayerSetupTest, OkRebuildsTheBranchesDropsHighlightProceduresAndRechecksTheNetlist)
+{
+    struct Case {
+        bool cutTop;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {false, {"Layers", "LayerSets", "Composites", "EmbeddedPassives", "ToolTables"}},
+        {true, {"Parts", "Nets", "Layers", "LayerSets", "Composites", "EmbeddedPassives", "ToolTables"}},
+    };
+    auto* part = new CPartBlock(m_table.get());
+    part->RefDes = "U1";
+    part->Top = true;
+    m_table->RegisterBlock(part);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cutTop);
+        RecordingNavigator navigator;
+        SetNavigatorUpdates(&navigator);
+        m_table->netId = 7;
+        m_table->netsOutOfDate = 0;
+        int colour = 1, data = 0;
+        const int slot = Highlights().AddHighlightProc(&NoHighlight, &data, &colour);
+        CLayerSetupModel model(*m_table);
+        model.SetName(1, "renamed");
+        if (c.cutTop) {
+            ASSERT_TRUE(model.Cut({0}));
+            HeadlessUiPort().PushAnswer(6);  // remove the cut layer
+            HeadlessUiPort().PushAnswer(1);  // and unassociate the parts
+        }
+        EXPECT_TRUE(model.Ok());
+        SetNavigatorUpdates(nullptr);
+        EXPECT_EQ(navigator.calls, c.calls);
+        EXPECT_EQ(m_table->netsOutOfDate, 1);  // no layer carries the netlist's stamp
+        EXPECT_EQ(GetDesignEnv().Modified, 1);
+        ASSERT_GE(slot, 0);
+        EXPECT_FALSE(Highlights().IsHighlightProcData(slot, &data));
+    }
+}
+
+}  // namespace
