@@ -26,7 +26,8 @@ public:
     // Throws std::bad_alloc when the pixels do not fit.
     CLabelRaster(int width, int height)
         : m_width(std::max(0, width)), m_height(std::max(0, height)),
-          m_pixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), T(0))
+          m_pixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), T(0)),
+          m_written(static_cast<size_t>(m_height), kNoColumns)
     {}
 
     // The colour whose pixel reads back as the label, and the label of a colour.
@@ -61,19 +62,38 @@ public:
     T At(int x, int y) const { return Inside(x, y) ? m_pixels[Index(x, y)] : T(0); }
     void Put(int x, int y, T v)
     {
-        if (Inside(x, y))
+        if (Inside(x, y)) {
             m_pixels[Index(x, y)] = v;
+            Written(y, x, x + 1);
+        }
     }
     bool Inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
-    // The pixels in memory order (bottom row first).
-    T* Data() { return m_pixels.data(); }
+    // The pixels in memory order (bottom row first), to be read.
     const T* Data() const { return m_pixels.data(); }
-    void Clear(T v = T(0)) { std::fill(m_pixels.begin(), m_pixels.end(), v); }
+    // The columns first..end-1 of the memory row (0 the bottom row) outside which it holds 0 only:
+    // a band of a sparse board is mostly background, which clearing and scanning pass over.
+    std::pair<int, int> WrittenColumns(int memoryRow) const { return m_written[static_cast<size_t>(memoryRow)]; }
+    void Clear(T v = T(0))
+    {
+        if (v != 0) {
+            std::fill(m_pixels.begin(), m_pixels.end(), v);
+            std::fill(m_written.begin(), m_written.end(), std::pair<int, int>(0, m_width));
+            return;
+        }
+        for (size_t r = 0; r < m_written.size(); ++r) {
+            const auto [from, to] = m_written[r];
+            if (from < to)
+                std::fill(m_pixels.data() + r * static_cast<size_t>(m_width) + from,
+                          m_pixels.data() + r * static_cast<size_t>(m_width) + to, T(0));
+            m_written[r] = kNoColumns;
+        }
+    }
     // Every non-zero pixel becomes 0 and every 0 pixel unlabelled copper.
     void Invert()
     {
         for (T& p : m_pixels)
             p = p ? T(0) : kUnlabelled;
+        std::fill(m_written.begin(), m_written.end(), std::pair<int, int>(0, m_width));
     }
 
     // Border fill: the 4-connected region of non-black pixels around (x, y) takes the label.
@@ -230,8 +250,10 @@ public:
     }
     void SetPixel(CPoint p, COLORREF color) override
     {
-        if (InClip(p.x, p.y))
+        if (InClip(p.x, p.y)) {
             m_pixels[Index(p.x, p.y)] = FromColourValue(color & 0xFFFFFF);
+            Written(p.y, p.x, p.x + 1);
+        }
     }
     // Letters carry no copper for the nets.
     void Text(CPoint, std::string_view, unsigned) override {}
@@ -275,6 +297,8 @@ public:
         for (long long y = std::max(y1, dy); y < std::min(y2, dy + src->m_height); ++y) {
             const T* in = src->m_pixels.data() + src->Index(0, static_cast<int>(y - dy));
             T* out = m_pixels.data() + Index(0, static_cast<int>(y));
+            if (x1 < x2)
+                Written(y, x1, x2);
             for (long long x = x1; x < x2; ++x) {
                 const T raw = in[x - dx];
                 const T s = mapMono ? (raw == kUnlabelled ? forWhite : forBlack) : raw;
@@ -359,6 +383,7 @@ public:
             const long long n = x2 - x1;
             for (long long a = MaskRunEnd(in, 0, n, 0); a < n;) {
                 const long long b = MaskRunEnd(in, a, n, 1);
+                Written(y, x1 + a, x1 + b);
                 if (orOnto)
                     for (long long x = a; x < b; ++x)
                         out[x] = out[x] == 0 ? value : out[x];
@@ -385,6 +410,14 @@ private:
         while (a < n && mask[a] == v)
             ++a;
         return a;
+    }
+    static constexpr std::pair<int, int> kNoColumns{INT_MAX, 0};
+    // Columns from..to-1 of row y (from the top, inside the raster) may now be other than 0.
+    void Written(long long y, long long from, long long to)
+    {
+        auto& [lo, hi] = m_written[static_cast<size_t>(m_height - y - 1)];
+        lo = std::min(lo, static_cast<int>(from));
+        hi = std::max(hi, static_cast<int>(to));
     }
     size_t Index(int x, int y) const
     {
@@ -432,6 +465,7 @@ private:
         if (lo >= hi)
             return;
         T* row = &m_pixels[Index(0, static_cast<int>(y))];
+        Written(y, lo, hi);
         if (m_rop == RopCopyPen) {
             std::fill(row + lo, row + hi, FromColourValue(colour & 0xFFFFFF));
             return;
@@ -448,8 +482,10 @@ private:
     {
         const int w = std::max(1, m_pen.width);
         if (w == 1) {
-            if (InClip(x, y))
+            if (InClip(x, y)) {
                 Paint(m_pixels[Index(static_cast<int>(x), static_cast<int>(y))], m_pen.color);
+                Written(y, x, x + 1);
+            }
             return;
         }
         const long long lo = -(w / 2);
@@ -533,6 +569,7 @@ private:
     int m_width;
     int m_height;
     std::vector<T> m_pixels;
+    std::vector<std::pair<int, int>> m_written;  // a memory row's columns that may be other than 0
     struct tagSPAN {
         int y, l, r, dy;  // a filled run of row y; row y + dy is to be looked at below it
     };

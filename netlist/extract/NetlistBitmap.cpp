@@ -655,20 +655,21 @@ template <typename T>
 void TNetlistBitmap<T>::LabelUnreached()
 {
     const T* p = m_raster->Data();
-    const size_t n = static_cast<size_t>(m_width) * static_cast<size_t>(m_bandHeight);
-    for (size_t i = 0; i < n; ++i) {
-        // Thirty-two bytes a step past labelled copper and background; pixels before i hold no
-        // unlabelled copper, whatever a fill from i labels.
-        if ((i & (kPixelsAStep<T> - 1)) == 0 && i + kPixelsAStep<T> <= n) {
-            if (!HasUnlabelled(p + i)) {
-                i += kPixelsAStep<T> - 1;
+    // Memory order (the bottom row first), within each row the columns that were drawn.
+    for (int r = 0; r < m_bandHeight; ++r) {
+        const auto [from, to] = m_raster->WrittenColumns(r);
+        const size_t base = static_cast<size_t>(r) * static_cast<size_t>(m_width);
+        for (size_t i = base + static_cast<size_t>(std::max(from, 0)), end = base + static_cast<size_t>(std::max(to, 0));
+             i < end;) {
+            // Thirty-two bytes a step past labelled copper and background; pixels before i hold
+            // no unlabelled copper, whatever a fill from i labels.
+            if (i + kPixelsAStep<T> <= end && !HasUnlabelled(p + i)) {
+                i += kPixelsAStep<T>;
                 continue;
             }
-        }
-        if (p[i] == CLabelRaster<T>::kUnlabelled) {
-            const int col = static_cast<int>(i % static_cast<size_t>(m_width));
-            const int row = m_bandHeight - 1 - static_cast<int>(i / static_cast<size_t>(m_width));
-            m_raster->FloodLabel(static_cast<T>(NewLabel()), col, row);
+            if (p[i] == CLabelRaster<T>::kUnlabelled)
+                m_raster->FloodLabel(static_cast<T>(NewLabel()), static_cast<int>(i - base), m_bandHeight - 1 - r);
+            ++i;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <utility>
@@ -181,6 +182,59 @@ TEST(LabelRasterTest, FillWithHolesPaintsTheShapeLessItsHoles)
                 wrong += raster.At(x, y) != expected;
             }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Every way of drawing keeps each row's drawn columns round what it set, so that clearing (which
+// passes over the rest) leaves no pixel behind for the next band.
+TEST(LabelRasterTest, ClearingAfterEveryKindOfDrawingLeavesOnlyBackground)
+{
+    using Raster = CLabelRaster<uint16_t>;
+    const CPoint triangle[] = {CPoint(3, 2), CPoint(30, 9), CPoint(12, 18)};
+    const std::vector<std::pair<const char*, std::function<void(Raster&)>>> cases = {
+        {"rectangle", [](Raster& r) { r.Rectangle(CRect(5, 3, 17, 9)); }},
+        {"ellipse", [](Raster& r) { r.Ellipse(CRect(20, 1, 38, 15)); }},
+        {"polygon", [&](Raster& r) { r.Polygon(triangle, 3); }},
+        {"wide line", [](Raster& r) {
+             r.SetPen(DrawPen{0xFFFFFF, 3, false});
+             r.Line(CPoint(1, 18), CPoint(39, 2));
+         }},
+        {"thin line", [](Raster& r) { r.Line(CPoint(0, 0), CPoint(39, 19)); }},
+        {"pixel", [](Raster& r) { r.SetPixel(CPoint(33, 17), 0xFFFFFF); }},
+        {"put", [](Raster& r) { r.Put(39, 0, 7); }},
+        {"blit", [](Raster& r) {
+             auto mask = r.CreateSurface(9, 6, true);
+             r.SetBackColor(0xFFFFFF);
+             r.Blit(CRect(25, 10, 34, 16), *mask, CPoint(0, 0), BlitMode::Copy, 0);
+         }},
+        {"shape with a hole", [](Raster& r) {
+             r.FillWithHoles(CRect(6, 4, 35, 19), {CPoint(0, 0), CPoint(28, 0), CPoint(28, 14), CPoint(0, 14)},
+                             {{CPoint(4, 4), CPoint(9, 4), CPoint(9, 9), CPoint(4, 9)}}, 0xFFFFFF, false);
+         }},
+    };
+    for (const auto& [name, draw] : cases) {
+        SCOPED_TRACE(name);
+        Raster raster(40, 20);
+        raster.SetBrush(DrawBrush{0xFFFFFF, BrushSolid, HatchCross});
+        raster.SetPen(DrawPen{0xFFFFFF, 1, false});
+        draw(raster);
+        int drawn = 0, outside = 0;
+        for (int y = 0; y < 20; ++y) {
+            const auto [from, to] = raster.WrittenColumns(20 - 1 - y);
+            for (int x = 0; x < 40; ++x)
+                if (raster.At(x, y) != 0) {
+                    ++drawn;
+                    outside += x < from || x >= to;
+                }
+        }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(outside, 0);
+        raster.Clear();
+        int left = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                left += raster.At(x, y) != 0;
+        EXPECT_EQ(left, 0);
     }
 }
 
