@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -388,7 +389,7 @@ public:
                     for (long long x = a; x < b; ++x)
                         out[x] = out[x] == 0 ? value : out[x];
                 else
-                    std::fill(out + a, out + b, value);
+                    FillPixels(out + a, out + b, value);
                 a = MaskRunEnd(in, b, n, 0);
             }
         }
@@ -410,6 +411,18 @@ private:
         while (a < n && mask[a] == v)
             ++a;
         return a;
+    }
+    // Eight bytes a store: std::fill of a value wider than a byte is a store a pixel here.
+    static void FillPixels(T* out, T* end, T v)
+    {
+        uint64_t word = v;
+        for (size_t k = sizeof(T); k < 8; k *= 2)
+            word |= word << (8 * k);
+        constexpr ptrdiff_t kStep = 8 / sizeof(T);
+        for (; end - out >= kStep; out += kStep)
+            std::memcpy(out, &word, 8);
+        for (; out < end; ++out)
+            *out = v;
     }
     static constexpr std::pair<int, int> kNoColumns{INT_MAX, 0};
     // Columns from..to-1 of row y (from the top, inside the raster) may now be other than 0.
@@ -467,7 +480,7 @@ private:
         T* row = &m_pixels[Index(0, static_cast<int>(y))];
         Written(y, lo, hi);
         if (m_rop == RopCopyPen) {
-            std::fill(row + lo, row + hi, FromColourValue(colour & 0xFFFFFF));
+            FillPixels(row + lo, row + hi, FromColourValue(colour & 0xFFFFFF));
             return;
         }
         for (long long x = lo; x < hi; ++x)
