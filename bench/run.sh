@@ -16,6 +16,8 @@
 # every Gerber and drill file of the shared test data drawn beside gerbv (bench/gerbv_compare.py),
 # "board" the board-like layers at one thread and all cores, interleaved (bench/board.py; ROUNDS).
 # "dimensions" the "$Dimensions" read of 10^2 to 10^3 dimensions on 10^5 items (bench/DimensionBench.cpp).
+# "netlist-boards" the board walk's batch job (netlist and DRC) on the slow real boards of the test
+# data: times, peaks and hashes of the net file and the DRC report (bench/netlist_boards.py).
 # "macro" the macro interpreter's REPEAT loop and item walk over 10^4 to 10^6 (bench/MacroBench.cpp).
 # "cam350" File Open of generated CAM350 databases of 10^4 to 10^6 item records (bench/cam350_gen.py,
 # open_bench: time and peak resident size, three runs each).
@@ -78,6 +80,12 @@ if [ "${1:-}" = dimensions ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target dimension_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec build-bench/bin/dimension_bench
+fi
+if [ "${1:-}" = netlist-boards ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target pradelix >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  shift
+  exec python3 bench/netlist_boards.py build-bench/bin/pradelix "$@"
 fi
 if [ "${1:-}" = macro ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null

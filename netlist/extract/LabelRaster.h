@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,7 +27,8 @@ public:
     // Throws std::bad_alloc when the pixels do not fit.
     CLabelRaster(int width, int height)
         : m_width(std::max(0, width)), m_height(std::max(0, height)),
-          m_pixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), T(0))
+          m_pixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), T(0)),
+          m_written(static_cast<size_t>(m_height), kNoColumns)
     {}
 
     // The colour whose pixel reads back as the label, and the label of a colour.
@@ -60,19 +63,38 @@ public:
     T At(int x, int y) const { return Inside(x, y) ? m_pixels[Index(x, y)] : T(0); }
     void Put(int x, int y, T v)
     {
-        if (Inside(x, y))
+        if (Inside(x, y)) {
             m_pixels[Index(x, y)] = v;
+            Written(y, x, x + 1);
+        }
     }
     bool Inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
-    // The pixels in memory order (bottom row first).
-    T* Data() { return m_pixels.data(); }
+    // The pixels in memory order (bottom row first), to be read.
     const T* Data() const { return m_pixels.data(); }
-    void Clear(T v = T(0)) { std::fill(m_pixels.begin(), m_pixels.end(), v); }
+    // The columns first..end-1 of the memory row (0 the bottom row) outside which it holds 0 only:
+    // a band of a sparse board is mostly background, which clearing and scanning pass over.
+    std::pair<int, int> WrittenColumns(int memoryRow) const { return m_written[static_cast<size_t>(memoryRow)]; }
+    void Clear(T v = T(0))
+    {
+        if (v != 0) {
+            std::fill(m_pixels.begin(), m_pixels.end(), v);
+            std::fill(m_written.begin(), m_written.end(), std::pair<int, int>(0, m_width));
+            return;
+        }
+        for (size_t r = 0; r < m_written.size(); ++r) {
+            const auto [from, to] = m_written[r];
+            if (from < to)
+                std::fill(m_pixels.data() + r * static_cast<size_t>(m_width) + from,
+                          m_pixels.data() + r * static_cast<size_t>(m_width) + to, T(0));
+            m_written[r] = kNoColumns;
+        }
+    }
     // Every non-zero pixel becomes 0 and every 0 pixel unlabelled copper.
     void Invert()
     {
         for (T& p : m_pixels)
             p = p ? T(0) : kUnlabelled;
+        std::fill(m_written.begin(), m_written.end(), std::pair<int, int>(0, m_width));
     }
 
     // Border fill: the 4-connected region of non-black pixels around (x, y) takes the label.
@@ -80,36 +102,53 @@ public:
     {
         if (!Inside(x, y) || label == 0)
             return;
-        // Row pointers and no call a pixel: this visits every pixel of every piece, and a call a
-        // pixel made the unoptimised sanitizer build spend a third of a netlist run here.
+        // A span fill: each entry is a run of the row it was found from, to be looked at in the
+        // next row up or down; of the row it came from only what sticks out past the run is
+        // looked at again. Every pixel is read a few times at most, along rows, and no call or
+        // stack entry is made a pixel (a netlist run of a large board spent most of its time here).
         auto row = [this](int ry) { return m_pixels.data() + Index(0, ry); };
-        if (const T v = row(y)[x]; v == 0 || v == label)
+        auto open = [label](T v) { return v != 0 && v != label; };
+        if (!open(row(y)[x]))
             return;
-        m_stack.clear();
-        m_stack.push_back({x, y});
-        while (!m_stack.empty()) {
-            const auto [sx, sy] = m_stack.back();
-            m_stack.pop_back();
+        m_spans.clear();
+        auto push = [this](int sy, int l, int r, int dy) {
+            if (sy + dy >= 0 && sy + dy < m_height)
+                m_spans.push_back({sy, l, r, dy});
+        };
+        push(y, x, x, 1);
+        push(y + 1, x, x, -1);
+        while (!m_spans.empty()) {
+            const tagSPAN s = m_spans.back();
+            m_spans.pop_back();
+            const int sy = s.y + s.dy;
             T* const line = row(sy);
-            if (line[sx] == 0 || line[sx] == label)
-                continue;
-            int l = sx, r = sx;
-            while (l > 0 && line[l - 1] != 0 && line[l - 1] != label)
-                --l;
-            while (r + 1 < m_width && line[r + 1] != 0 && line[r + 1] != label)
-                ++r;
-            std::fill(line + l, line + r + 1, label);
-            for (const int ny : {sy - 1, sy + 1}) {
-                if (ny < 0 || ny >= m_height)
-                    continue;
-                const T* const next = row(ny);
-                bool inRun = false;
-                for (int px = l; px <= r; ++px) {
-                    const bool f = next[px] != 0 && next[px] != label;
-                    if (f && !inRun)
-                        m_stack.push_back({px, ny});
-                    inRun = f;
+            int px = s.l;
+            // Left of the run's start, then on to the right and through the run.
+            while (px >= 0 && open(line[px]))
+                line[px--] = label;
+            int l = px + 1;
+            if (px >= s.l) {
+                for (++px; px <= s.r && !open(line[px]); ++px) {
                 }
+                if (px > s.r)
+                    continue;
+                l = px;
+            } else {
+                if (l < s.l)
+                    push(sy, l, s.l - 1, -s.dy);
+                px = s.l + 1;
+            }
+            for (;;) {
+                while (px < m_width && open(line[px]))
+                    line[px++] = label;
+                push(sy, l, px - 1, s.dy);
+                if (px > s.r + 1)
+                    push(sy, s.r + 1, px - 1, -s.dy);
+                for (++px; px <= s.r && !open(line[px]); ++px) {
+                }
+                if (px > s.r)
+                    break;
+                l = px;
             }
         }
     }
@@ -212,8 +251,10 @@ public:
     }
     void SetPixel(CPoint p, COLORREF color) override
     {
-        if (InClip(p.x, p.y))
+        if (InClip(p.x, p.y)) {
             m_pixels[Index(p.x, p.y)] = FromColourValue(color & 0xFFFFFF);
+            Written(p.y, p.x, p.x + 1);
+        }
     }
     // Letters carry no copper for the nets.
     void Text(CPoint, std::string_view, unsigned) override {}
@@ -239,20 +280,30 @@ public:
         const long long top = std::max(0, std::min(target.top, target.bottom));
         const long long bottom = std::min(m_height, std::max(target.top, target.bottom));
         const T clear = FromColourValue(transparent & 0xFFFFFF);
-        for (long long y = top; y < bottom; ++y)
-            for (long long x = left; x < right; ++x) {
-                if (!InClip(static_cast<int>(x), static_cast<int>(y)))
-                    continue;
-                const long long sx = sourceOrigin.x + (x - std::min(target.left, target.right));
-                const long long sy = sourceOrigin.y + (y - std::min(target.top, target.bottom));
-                if (!src->Inside(sx, sy))
-                    continue;
-                const T raw = src->m_pixels[src->Index(static_cast<int>(sx), static_cast<int>(sy))];
-                // A monochrome source gives the back colour for white and the text colour for black.
-                const T s = src->m_monochrome && !m_monochrome
-                    ? FromColourValue(raw == kUnlabelled ? m_backColour : m_textColour)
-                    : raw;
-                T& d = m_pixels[Index(static_cast<int>(x), static_cast<int>(y))];
+        // A monochrome source gives the back colour for white and the text colour for black.
+        const bool mapMono = src->m_monochrome && !m_monochrome;
+        const T forWhite = FromColourValue(m_backColour), forBlack = FromColourValue(m_textColour);
+        long long x1 = left, x2 = right, y1 = top, y2 = bottom;
+        if (m_clipped) {
+            x1 = std::max<long long>(x1, m_clip.left);
+            x2 = std::min<long long>(x2, m_clip.right);
+            y1 = std::max<long long>(y1, m_clip.top);
+            y2 = std::min<long long>(y2, m_clip.bottom);
+        }
+        // Source column and row of a target pixel: its own less these.
+        const long long dx = std::min(target.left, target.right) - static_cast<long long>(sourceOrigin.x);
+        const long long dy = std::min(target.top, target.bottom) - static_cast<long long>(sourceOrigin.y);
+        x1 = std::max(x1, dx);
+        x2 = std::min(x2, dx + src->m_width);
+        for (long long y = std::max(y1, dy); y < std::min(y2, dy + src->m_height); ++y) {
+            const T* in = src->m_pixels.data() + src->Index(0, static_cast<int>(y - dy));
+            T* out = m_pixels.data() + Index(0, static_cast<int>(y));
+            if (x1 < x2)
+                Written(y, x1, x2);
+            for (long long x = x1; x < x2; ++x) {
+                const T raw = in[x - dx];
+                const T s = mapMono ? (raw == kUnlabelled ? forWhite : forBlack) : raw;
+                T& d = out[x];
                 switch (mode) {
                 case BlitMode::Copy:
                     d = s;
@@ -272,6 +323,7 @@ public:
                     break;
                 }
             }
+        }
         return true;
     }
 
@@ -325,12 +377,21 @@ public:
             y1 = std::max<long long>(y1, m_clip.top);
             y2 = std::min<long long>(y2, m_clip.bottom);
         }
+        // Run by run of the mask, which a pour's box holds mostly in long runs of either value.
         for (long long y = y1; y < y2; ++y) {
-            const uint8_t* in = mask.data() + static_cast<size_t>(y - top) * static_cast<size_t>(mw);
-            T* out = m_pixels.data() + Index(0, static_cast<int>(y));
-            for (long long x = x1; x < x2; ++x)
-                if (in[x - left] && (!orOnto || out[x] == 0))
-                    out[x] = value;
+            const uint8_t* in = mask.data() + static_cast<size_t>(y - top) * static_cast<size_t>(mw) + (x1 - left);
+            T* out = m_pixels.data() + Index(0, static_cast<int>(y)) + x1;
+            const long long n = x2 - x1;
+            for (long long a = MaskRunEnd(in, 0, n, 0); a < n;) {
+                const long long b = MaskRunEnd(in, a, n, 1);
+                Written(y, x1 + a, x1 + b);
+                if (orOnto)
+                    for (long long x = a; x < b; ++x)
+                        out[x] = out[x] == 0 ? value : out[x];
+                else
+                    FillPixels(out + a, out + b, value);
+                a = MaskRunEnd(in, b, n, 0);
+            }
         }
         return true;
     }
@@ -338,6 +399,39 @@ public:
 private:
     static constexpr long long kMaxSurfacePixels = 64LL * 1024 * 1024;
 
+    // The end of the run of mask bytes equal to v (0 or 1) from a, at most n; eight bytes a step.
+    static long long MaskRunEnd(const uint8_t* mask, long long a, long long n, uint8_t v)
+    {
+        const uint64_t word = v ? 0x0101010101010101ULL : 0;
+        for (uint64_t w = 0; a + 8 <= n; a += 8) {
+            std::memcpy(&w, mask + a, 8);
+            if (w != word)
+                break;
+        }
+        while (a < n && mask[a] == v)
+            ++a;
+        return a;
+    }
+    // Eight bytes a store: std::fill of a value wider than a byte is a store a pixel here.
+    static void FillPixels(T* out, T* end, T v)
+    {
+        uint64_t word = v;
+        for (size_t k = sizeof(T); k < 8; k *= 2)
+            word |= word << (8 * k);
+        constexpr ptrdiff_t kStep = 8 / sizeof(T);
+        for (; end - out >= kStep; out += kStep)
+            std::memcpy(out, &word, 8);
+        for (; out < end; ++out)
+            *out = v;
+    }
+    static constexpr std::pair<int, int> kNoColumns{INT_MAX, 0};
+    // Columns from..to-1 of row y (from the top, inside the raster) may now be other than 0.
+    void Written(long long y, long long from, long long to)
+    {
+        auto& [lo, hi] = m_written[static_cast<size_t>(m_height - y - 1)];
+        lo = std::min(lo, static_cast<int>(from));
+        hi = std::max(hi, static_cast<int>(to));
+    }
     size_t Index(int x, int y) const
     {
         return static_cast<size_t>(x) + static_cast<size_t>(m_height - y - 1) * static_cast<size_t>(m_width);
@@ -384,8 +478,9 @@ private:
         if (lo >= hi)
             return;
         T* row = &m_pixels[Index(0, static_cast<int>(y))];
+        Written(y, lo, hi);
         if (m_rop == RopCopyPen) {
-            std::fill(row + lo, row + hi, FromColourValue(colour & 0xFFFFFF));
+            FillPixels(row + lo, row + hi, FromColourValue(colour & 0xFFFFFF));
             return;
         }
         for (long long x = lo; x < hi; ++x)
@@ -400,8 +495,10 @@ private:
     {
         const int w = std::max(1, m_pen.width);
         if (w == 1) {
-            if (InClip(x, y))
+            if (InClip(x, y)) {
                 Paint(m_pixels[Index(static_cast<int>(x), static_cast<int>(y))], m_pen.color);
+                Written(y, x, x + 1);
+            }
             return;
         }
         const long long lo = -(w / 2);
@@ -485,7 +582,11 @@ private:
     int m_width;
     int m_height;
     std::vector<T> m_pixels;
-    std::vector<std::pair<int, int>> m_stack;
+    std::vector<std::pair<int, int>> m_written;  // a memory row's columns that may be other than 0
+    struct tagSPAN {
+        int y, l, r, dy;  // a filled run of row y; row y + dy is to be looked at below it
+    };
+    std::vector<tagSPAN> m_spans;
     struct tagSPANEDGE {
         long long first, last;  // rows whose centres it crosses
         int index;  // from corner index to the next

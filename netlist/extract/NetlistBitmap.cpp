@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -104,6 +105,27 @@ struct tagTRUESIZE {
     tagTRUESIZE(const tagTRUESIZE&) = delete;
     tagTRUESIZE& operator=(const tagTRUESIZE&) = delete;
 };
+
+// Four words of pixels tested at once: a pixel of the unlabelled value is a zero lane of the
+// word xor that value, which the borrow from the lane's top bit finds.
+template <typename T>
+constexpr size_t kPixelsAStep = 32 / sizeof(T);
+
+template <typename T>
+bool HasUnlabelled(const T* pixels)
+{
+    constexpr uint64_t ones = sizeof(T) == 2 ? 0x0001000100010001ULL : 0x0000000100000001ULL;
+    constexpr uint64_t tops = ones << (8 * sizeof(T) - 1);
+    constexpr uint64_t unlabelled = ones * CLabelRaster<T>::kUnlabelled;
+    uint64_t found = 0;
+    for (int k = 0; k < 4; ++k) {
+        uint64_t w = 0;
+        std::memcpy(&w, pixels + k * (8 / sizeof(T)), 8);
+        w ^= unlabelled;
+        found |= (w - ones) & ~w & tops;
+    }
+    return found != 0;
+}
 
 }  // namespace
 
@@ -633,13 +655,23 @@ template <typename T>
 void TNetlistBitmap<T>::LabelUnreached()
 {
     const T* p = m_raster->Data();
-    const size_t n = static_cast<size_t>(m_width) * static_cast<size_t>(m_bandHeight);
-    for (size_t i = 0; i < n; ++i)
-        if (p[i] == CLabelRaster<T>::kUnlabelled) {
-            const int col = static_cast<int>(i % static_cast<size_t>(m_width));
-            const int row = m_bandHeight - 1 - static_cast<int>(i / static_cast<size_t>(m_width));
-            m_raster->FloodLabel(static_cast<T>(NewLabel()), col, row);
+    // Memory order (the bottom row first), within each row the columns that were drawn.
+    for (int r = 0; r < m_bandHeight; ++r) {
+        const auto [from, to] = m_raster->WrittenColumns(r);
+        const size_t base = static_cast<size_t>(r) * static_cast<size_t>(m_width);
+        for (size_t i = base + static_cast<size_t>(std::max(from, 0)), end = base + static_cast<size_t>(std::max(to, 0));
+             i < end;) {
+            // Thirty-two bytes a step past labelled copper and background; pixels before i hold
+            // no unlabelled copper, whatever a fill from i labels.
+            if (i + kPixelsAStep<T> <= end && !HasUnlabelled(p + i)) {
+                i += kPixelsAStep<T>;
+                continue;
+            }
+            if (p[i] == CLabelRaster<T>::kUnlabelled)
+                m_raster->FloodLabel(static_cast<T>(NewLabel()), static_cast<int>(i - base), m_bandHeight - 1 - r);
+            ++i;
         }
+    }
 }
 
 template <typename T>

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,171 @@ TEST(LabelRasterTest, FloodLabelFillsTheFourConnectedRegionUpToBlack)
     EXPECT_EQ(raster.At(14, 0), CLabelRaster<uint32_t>::kUnlabelled);
     EXPECT_EQ(raster.At(12, 5), CLabelRaster<uint32_t>::kUnlabelled);
     EXPECT_EQ(raster.At(6, 0), 0u);
+}
+
+// The fill against a plain 4-connected search on random rasters of background, unlabelled copper,
+// other labels and the label itself, in shapes that leak round corners in every direction.
+template <typename T>
+void ExpectFloodLabelMatchesSearch()
+{
+    struct Case {
+        int width, height, copperPercent;
+    };
+    const Case cases[] = {{1, 1, 100}, {1, 40, 80}, {40, 1, 80}, {17, 13, 55}, {64, 48, 62}, {200, 150, 70}};
+    std::mt19937 rng(17);
+    const T label = 9, other = 4;
+    for (const Case& c : cases)
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " round " << round);
+            CLabelRaster<T> raster(c.width, c.height);
+            std::uniform_int_distribution<int> percent(0, 99), value(0, 9);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    if (percent(rng) < c.copperPercent) {
+                        const int v = value(rng);
+                        raster.Put(x, y, v == 0 ? label : v == 1 ? other : CLabelRaster<T>::kUnlabelled);
+                    }
+            const int sx = std::uniform_int_distribution<int>(0, c.width - 1)(rng);
+            const int sy = std::uniform_int_distribution<int>(0, c.height - 1)(rng);
+            std::vector<T> expected(static_cast<size_t>(c.width) * c.height);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    expected[static_cast<size_t>(y) * c.width + x] = raster.At(x, y);
+            auto open = [&](int x, int y) {
+                if (x < 0 || y < 0 || x >= c.width || y >= c.height)
+                    return false;
+                const T v = expected[static_cast<size_t>(y) * c.width + x];
+                return v != 0 && v != label;
+            };
+            std::vector<std::pair<int, int>> todo;
+            if (open(sx, sy))
+                todo.push_back({sx, sy});
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                if (!open(x, y))
+                    continue;
+                expected[static_cast<size_t>(y) * c.width + x] = label;
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                    if (open(x + dx, y + dy))
+                        todo.push_back({x + dx, y + dy});
+            }
+            raster.FloodLabel(label, sx, sy);
+            int wrong = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    wrong += raster.At(x, y) != expected[static_cast<size_t>(y) * c.width + x];
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
+TEST(LabelRasterTest, FloodLabelTakesExactlyTheRegionAPixelSearchFinds)
+{
+    ExpectFloodLabelMatchesSearch<uint16_t>();
+    ExpectFloodLabelMatchesSearch<uint32_t>();
+}
+
+// A box less a box inside it, both edges included, over pixels already set: without orOnto the
+// shape takes the colour everywhere, with it only where the raster was black. Widths on either
+// side of eight columns, shapes at odd columns and past the raster's edge.
+TEST(LabelRasterTest, FillWithHolesPaintsTheShapeLessItsHoles)
+{
+    struct Case {
+        CRect outer, hole;  // corners included
+        bool orOnto;
+    };
+    const Case cases[] = {
+        {CRect(3, 2, 5, 6), CRect(0, 0, 0, 0), false},     {CRect(1, 1, 9, 4), CRect(0, 0, 0, 0), true},
+        {CRect(2, 0, 30, 9), CRect(5, 3, 21, 6), false},   {CRect(7, 1, 44, 8), CRect(8, 2, 16, 7), true},
+        {CRect(-5, -3, 60, 12), CRect(11, 4, 12, 5), false}, {CRect(0, 0, 47, 9), CRect(1, 1, 46, 8), true},
+    };
+    const int width = 48, height = 10;
+    const uint32_t colour = 12, old = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outer.left << "," << c.outer.top << " orOnto " << c.orOnto);
+        CLabelRaster<uint32_t> raster(width, height);
+        for (int x = 0; x < width; x += 3)
+            for (int y = 0; y < height; ++y)
+                raster.Put(x, y, old);
+        const bool hole = c.hole.right > c.hole.left;
+        auto corners = [&](const CRect& r) {
+            return std::vector<CPoint>{CPoint(r.left - c.outer.left, r.top - c.outer.top),
+                                       CPoint(r.right - c.outer.left, r.top - c.outer.top),
+                                       CPoint(r.right - c.outer.left, r.bottom - c.outer.top),
+                                       CPoint(r.left - c.outer.left, r.bottom - c.outer.top)};
+        };
+        std::vector<std::vector<CPoint>> holes;
+        if (hole)
+            holes.push_back(corners(c.hole));
+        EXPECT_TRUE(raster.FillWithHoles(CRect(c.outer.left, c.outer.top, c.outer.right + 1, c.outer.bottom + 1),
+                                         corners(c.outer), holes, CLabelRaster<uint32_t>::LabelColour(colour),
+                                         c.orOnto));
+        auto in = [](const CRect& r, int x, int y) {
+            return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+        };
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t before = x % 3 == 0 ? old : 0;
+                const bool shape = in(c.outer, x, y) && !(hole && in(c.hole, x, y));
+                const uint32_t expected = shape && (!c.orOnto || before == 0) ? colour : before;
+                wrong += raster.At(x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Every way of drawing keeps each row's drawn columns round what it set, so that clearing (which
+// passes over the rest) leaves no pixel behind for the next band.
+TEST(LabelRasterTest, ClearingAfterEveryKindOfDrawingLeavesOnlyBackground)
+{
+    using Raster = CLabelRaster<uint16_t>;
+    const CPoint triangle[] = {CPoint(3, 2), CPoint(30, 9), CPoint(12, 18)};
+    const std::vector<std::pair<const char*, std::function<void(Raster&)>>> cases = {
+        {"rectangle", [](Raster& r) { r.Rectangle(CRect(5, 3, 17, 9)); }},
+        {"ellipse", [](Raster& r) { r.Ellipse(CRect(20, 1, 38, 15)); }},
+        {"polygon", [&](Raster& r) { r.Polygon(triangle, 3); }},
+        {"wide line", [](Raster& r) {
+             r.SetPen(DrawPen{0xFFFFFF, 3, false});
+             r.Line(CPoint(1, 18), CPoint(39, 2));
+         }},
+        {"thin line", [](Raster& r) { r.Line(CPoint(0, 0), CPoint(39, 19)); }},
+        {"pixel", [](Raster& r) { r.SetPixel(CPoint(33, 17), 0xFFFFFF); }},
+        {"put", [](Raster& r) { r.Put(39, 0, 7); }},
+        {"blit", [](Raster& r) {
+             auto mask = r.CreateSurface(9, 6, true);
+             r.SetBackColor(0xFFFFFF);
+             r.Blit(CRect(25, 10, 34, 16), *mask, CPoint(0, 0), BlitMode::Copy, 0);
+         }},
+        {"shape with a hole", [](Raster& r) {
+             r.FillWithHoles(CRect(6, 4, 35, 19), {CPoint(0, 0), CPoint(28, 0), CPoint(28, 14), CPoint(0, 14)},
+                             {{CPoint(4, 4), CPoint(9, 4), CPoint(9, 9), CPoint(4, 9)}}, 0xFFFFFF, false);
+         }},
+    };
+    for (const auto& [name, draw] : cases) {
+        SCOPED_TRACE(name);
+        Raster raster(40, 20);
+        raster.SetBrush(DrawBrush{0xFFFFFF, BrushSolid, HatchCross});
+        raster.SetPen(DrawPen{0xFFFFFF, 1, false});
+        draw(raster);
+        int drawn = 0, outside = 0;
+        for (int y = 0; y < 20; ++y) {
+            const auto [from, to] = raster.WrittenColumns(20 - 1 - y);
+            for (int x = 0; x < 40; ++x)
+                if (raster.At(x, y) != 0) {
+                    ++drawn;
+                    outside += x < from || x >= to;
+                }
+        }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(outside, 0);
+        raster.Clear();
+        int left = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                left += raster.At(x, y) != 0;
+        EXPECT_EQ(left, 0);
+    }
 }
 
 TEST(LabelRasterTest, ShapesStayInsideTheRaster)
