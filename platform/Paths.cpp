@@ -57,14 +57,20 @@ bool UsableSessionFolder(const std::string& path)
 
 }  // namespace
 
-std::string ExecutableFolder()
+std::string ExecutablePath()
 {
     char buf[PATH_MAX + 1];
     ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
     if (n <= 0)
         return {};
     buf[n] = '\0';
-    return FolderOf(buf);
+    return buf;
+}
+
+std::string ExecutableFolder()
+{
+    const std::string path = ExecutablePath();
+    return path.empty() ? std::string() : FolderOf(path);
 }
 
 std::string ApplicationFolder()
