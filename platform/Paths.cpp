@@ -57,20 +57,14 @@ bool UsableSessionFolder(const std::string& path)
 
 }  // namespace
 
-std::string ExecutablePath()
+std::string ExecutableFolder()
 {
     char buf[PATH_MAX + 1];
     ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
     if (n <= 0)
         return {};
     buf[n] = '\0';
-    return buf;
-}
-
-std::string ExecutableFolder()
-{
-    const std::string path = ExecutablePath();
-    return path.empty() ? std::string() : FolderOf(path);
+    return FolderOf(buf);
 }
 
 std::string ApplicationFolder()

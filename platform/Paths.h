@@ -20,8 +20,6 @@ TRELIS_API std::string ApplicationFolder();
 TRELIS_API void SetApplicationFolder(std::string folder);  // empty: back to the default
 // The folder of the running executable ("" when unknown).
 TRELIS_API std::string ExecutableFolder();
-// The running executable's path ("" when unknown).
-TRELIS_API std::string ExecutablePath();
 
 // The per-user data folder ($XDG_DATA_HOME/pradelix, default ~/.local/share/pradelix).
 TRELIS_API std::string ApplicationDataFolder();

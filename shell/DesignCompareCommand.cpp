@@ -17,7 +17,6 @@
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
-#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/UiPort.h"
 #include "shell/ShellOperations.h"
@@ -56,6 +55,14 @@ public:
         return true;
     }
 };
+
+// The running program's own file: the second instance is the same program.
+std::string OwnProgramPath()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
 
 std::string DesignFolderToOffer()
 {
@@ -106,7 +113,7 @@ void HandOverDifferences(const std::string& path, const std::vector<CAnalysisErr
         AddLogLine("Design Compare: the differences could not be put on the clipboard.", LOG_WARNING);
         return;
     }
-    const std::string program = ExecutablePath();
+    const std::string program = OwnProgramPath();
     IInstanceStart* start = InstalledInstanceStart();
     std::string error = program.empty() ? "the program's own path is unknown" : "no program start installed";
     if (program.empty() || !start || !start->Start({program, path, "-IDCANALYSIS"}, error))

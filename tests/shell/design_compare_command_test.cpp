@@ -2,6 +2,7 @@
 // and the differences handed over on the clipboard to a second instance.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,7 +17,6 @@
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"
 #include "netlist/external/ExternalNets.h"
-#include "platform/Paths.h"
 #include "shell/DesignCompareCommand.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
@@ -120,7 +120,8 @@ TEST_F(DesignCompareCommandTest, DifferencesGoToTheClipboardAndASecondInstance)
     EXPECT_EQ(side.clipboard.rfind("$Analysis", 0), 0u);
     EXPECT_NE(side.clipboard.find("Design Compare - rev-a.prdx"), std::string::npos);
     ASSERT_EQ(start.starts.size(), 1u);
-    EXPECT_EQ(start.starts[0], (std::vector<std::string>{ExecutablePath(), m_other, "-IDCANALYSIS"}));
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(start.starts[0], (std::vector<std::string>{program, m_other, "-IDCANALYSIS"}));
     // The other design's external nets stayed with it.
     ASSERT_NE(GetExternalNets(), nullptr);
     EXPECT_NE(GetExternalNets()->FindNet(StringId("MINE")), nullptr);
