@@ -160,8 +160,43 @@ void RunLayerCompareEntries(const CLayerComparisonEntries& entries, bool window,
         ShowMessage(MsgOk | MsgIconInformation, "Layer Compare", "No errors found.");
 }
 
-bool RunDesignCompare(const std::string*, const CLayerComparisonEntries*)
+int CompareDesignLayerPair(int source, const CDesignCompareContext& other, int comparison, int tolerance,
+                           int& ignored, int maximumErrors, std::vector<CAnalysisErrorList*>& designLists)
 {
+    ignored = 0;
+    CLayerTable* table = GetLayerTable();
+    CLayerTable* otherTable = other.Layers();
+    if (!table || !otherTable || !table->IsValidLayer(source, false) || !otherTable->IsValidLayer(comparison, false))
+        return 0;
+    CLayer* first = table->GetLayer(source);
+    CLayer* second = otherTable->GetLayer(comparison);
+    if (!first || !second)
+        return 0;
+    ILayerCompare* compare = InstalledLayerCompare();
+    if (!compare) {
+        AddLogLine("Layer Compare is not available in this version.", LOG_WARNING);
+        return -1;
+    }
+    return compare->CompareLayers(*first, *second, tolerance, ignored, maximumErrors, false, false, nullptr, true,
+                                  &designLists, other.FileName());
+}
+
+IDesignCompareRun::~IDesignCompareRun() = default;
+
+namespace {
+IDesignCompareRun*& InstalledDesignCompareRun()
+{
+    static IDesignCompareRun* run = nullptr;
+    return run;
+}
+}  // namespace
+
+void SetDesignCompareRun(IDesignCompareRun* run) { InstalledDesignCompareRun() = run; }
+
+bool RunDesignCompare(const std::string* path, const CLayerComparisonEntries* entries)
+{
+    if (IDesignCompareRun* run = InstalledDesignCompareRun())
+        return run->Run(path, entries);
     AddLogLine("Design Compare is not available in this version.", LOG_WARNING);
     return false;
 }

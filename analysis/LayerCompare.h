@@ -59,6 +59,23 @@ void RunCompareLayers();
 void RunLayerCompareEntries(const CLayerComparisonEntries& entries, bool window, bool selectGroup,
                             const TRct<int>* windowRect);
 
+// A layer of the current design against one of the other design of a design compare; the list
+// made is also appended to designLists. 0 without comparing when either number names no layer of
+// its design (the macro language passes its numbers as given).
+int CompareDesignLayerPair(int source, const CDesignCompareContext& other, int comparison, int tolerance,
+                           int& ignored, int maximumErrors, std::vector<CAnalysisErrorList*>& designLists);
+
+// Design compare reads the other design with the native reader and starts a second instance of
+// the program, both above the analysis library: the run is installed by the composition root.
+class IDesignCompareRun {
+public:
+    virtual ~IDesignCompareRun();
+    virtual bool Run(const std::string* path, const CLayerComparisonEntries* entries) = 0;
+};
+// Null uninstalls: a design compare then reports that it is not available.
+void SetDesignCompareRun(IDesignCompareRun* run);
+
 // Design compare against the design file (asked for when null), over the entries (the dialog is
-// shown when null); false when nothing was compared.
+// shown when null); false when no file was chosen, it could not be read or the dialog was not
+// ended with Run.
 bool RunDesignCompare(const std::string* path, const CLayerComparisonEntries* entries);

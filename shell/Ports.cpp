@@ -115,6 +115,7 @@
 #include "shell/DimensionCommands.h"
 #include "shell/RedlineCommands.h"
 #include "shell/HighlightCommand.h"
+#include "shell/DesignCompareCommand.h"
 #include "shell/LayerCompareCommand.h"
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
@@ -392,6 +393,9 @@ void InstallAll()
     RegisterAlignLayerCommand();
     RegisterAddTestPointCommand();
     RegisterLayerCompareCommand();
+    // Design compare starts a second instance of this program on the other design.
+    SetInstanceStart(&ProgramInstanceStart());
+    RegisterDesignCompareCommand();
     RegisterEraseCommands();
     InstallDimensionPorts();
     RegisterRedlineCommands();

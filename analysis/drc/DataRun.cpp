@@ -18,14 +18,18 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Units.h"
+#include "core/Exceptions.h"
 #include "core/Log.h"
+#include "fab/LayerPolys.h"
 #include "fab/silkscreen/SilkClearance.h"
 #include "layers/ItemCopy.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
 #include "nc/DrillData.h"
@@ -759,6 +763,112 @@ void MeasurePadRings(int type, int32_t& value, CLayerTable& table, CLayer& layer
     value = measured ? best : kNoData;
 }
 
+// The signed gap of a pad to mask openings: positive apart, 0 touching or crossing an edge,
+// negative when one lies wholly inside the other (minus the least distance of their outlines).
+int PadToMaskSignedGap(const CZandroPolyList& pad, const CZandroPolyList& openings)
+{
+    constexpr int depth = 6;
+    auto rounded = [](double d) {
+        return d < 1e300 && d > -1e300 ? static_cast<int>(std::lround(std::clamp(d, -1e9, 1e9))) : 0;
+    };
+    std::unique_ptr<CZandroPolyList> common(pad.Intersection(&openings, depth));
+    if (!common)
+        throw CMallocException();
+    if (common->IsEmpty()) {
+        CZandroPt a, b;
+        return std::max(rounded(openings.DDist(pad, a, b)), 0);
+    }
+    std::unique_ptr<CZandroPolyList> padLeft(pad.Subtract(&openings, depth));
+    std::unique_ptr<CZandroPolyList> openLeft(openings.Subtract(&pad, depth));
+    if (!padLeft || !openLeft)
+        throw CMallocException();
+    if (!padLeft->IsEmpty() && !openLeft->IsEmpty())
+        return 0;
+    CZandroPoly *pa = nullptr, *pb = nullptr;
+    CZandroPt a, b;
+    return -std::abs(rounded(openings.DDistEdge2Edge(pad, &pa, a, &pb, b)));
+}
+
+// Min Pad/Mask (21): the smallest clearance of the mask openings round the pads of a Top or
+// Bottom layer, against the first mask layer of its side. Each pad is measured against the
+// openings within the margin, which shrinks to the smallest clearance found; a covered pad
+// gives nothing, and a clearance of 0 ends the layer.
+void MeasurePadToMask(int32_t& value, CLayerTable& table, CLayer& layer, const CSortedLayerItems& index,
+                      bool skipSelectGroup)
+{
+    if (layer.Type != LT_TOP && layer.Type != LT_BOTTOM)
+        return;
+    CLayer* mask = FirstDataLayerOfType(table, layer.Type == LT_TOP ? LT_MASK_TOP : LT_MASK_BOT);
+    if (!mask)
+        return;
+    // Flashes have extents of their aperture's size only with true-size extents.
+    struct TrueSize {
+        bool was = GetTrueSizeExtents();
+        TrueSize() { SetTrueSizeExtents(true); }
+        ~TrueSize() { SetTrueSizeExtents(was); }
+        TrueSize(const TrueSize&) = delete;
+        TrueSize& operator=(const TrueSize&) = delete;
+    } trueSize;
+    struct Opening {
+        TRct<int> box;
+        CDbItem* item;
+    };
+    std::vector<Opening> openings;
+    int64_t widest = 0;
+    for (int64_t k = 0, c = mask->GetSlotCount(); k < c; ++k) {
+        CItemSlot* slot = mask->GetSlot(k);
+        if (!slot || !slot->HasLiveItem())
+            continue;
+        if (skipSelectGroup && slot->item->IsSelected())
+            continue;
+        const TRct<int> box = slot->item->GetExtents();
+        if (box.IsEmpty())
+            continue;
+        openings.push_back({box, slot->item});
+        widest = std::max<int64_t>(widest, int64_t(box.x2) - box.x1);
+    }
+    if (openings.empty())
+        return;
+    std::sort(openings.begin(), openings.end(), [](const Opening& a, const Opening& b) { return a.box.x1 < b.box.x1; });
+    int margin = DataInches(0.25);
+    bool measured = false;
+    int best = INT_MAX;
+    std::vector<CDbItem*> near;
+    const size_t n = std::min<size_t>(static_cast<size_t>(std::max(index.padCount, 0)), index.pads.size());
+    for (size_t i = 0; i < n; ++i) {
+        CheckAbort();
+        CDbItem* pad = index.pads[i].item;
+        if (!pad || (skipSelectGroup && pad->IsSelected()))
+            continue;
+        const TRct<int> box = pad->GetExtents();
+        if (box.IsEmpty())
+            continue;
+        const TRct<int> window(box.x1 - margin, box.y1 - margin, box.x2 + margin, box.y2 + margin);
+        near.clear();
+        auto it = std::lower_bound(openings.begin(), openings.end(), int64_t(window.x1) - widest,
+                                   [](const Opening& o, int64_t v) { return o.box.x1 < v; });
+        for (; it != openings.end() && it->box.x1 <= window.x2; ++it)
+            if (it->box.Intersect(window))
+                near.push_back(it->item);
+        if (near.empty())
+            continue;
+        std::unique_ptr<CZandroPolyList> padPoly = ItemListToPolyList({pad}, false);
+        std::unique_ptr<CZandroPolyList> open = ItemListToPolyList(near, false);
+        if (!padPoly || !open)
+            throw CMallocException();
+        const int d = PadToMaskSignedGap(*padPoly, *open);
+        if (d >= 1)
+            continue;
+        measured = true;
+        best = std::min(best, -d);
+        if (best == 0)
+            break;
+        margin = best;
+    }
+    if (measured)
+        KeepSmaller(value, best);
+}
+
 void MeasureSmtPitch(int32_t& value, CLayer& layer, int layerNumber)
 {
     if (layer.Type != LT_TOP && layer.Type != LT_BOTTOM)
@@ -949,6 +1059,10 @@ bool RunDataCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
     case 20:
         MeasureTraceWidth(*value, *layer);
         break;
+    case 21:
+        if (index)
+            MeasurePadToMask(*value, *table, *layer, *index, (setup.flags & CAnalysisSetup::kIgnoreSelGroup) != 0);
+        break;
     case 22:
         CountLegendOnPads(*value, *table, *layer, index);
         break;
@@ -1004,10 +1118,6 @@ bool AddDataRecord(CAnalysisSetup& setup, CAnalysisCheck& check)
 void RegisterDataCheckRuns()
 {
     for (int type = kFirstDataCheck; type <= kLastDataCheck; ++type) {
-        // The pad-to-mask measurement is not part of this version: the run reports it as not
-        // available.
-        if (type == 21)
-            continue;
         RegisterCheckRun(type, [](CAnalysisCheck& check, CAnalysisPass&, int layer) {
             return RunDataCheck(RunningDffSetup(), check, layer) ? 1 : 0;
         });

@@ -258,11 +258,12 @@ private:
                 if (k == i)
                     continue;
                 const CPadRec& q = *it;
-                if (m_padMarks[i] && m_padMarks[k] && pairs.Contains(95, p.item, q.item))
-                    continue;
                 if (int64_t(p.x) + halfWidth + limit + halfWidth < int64_t(q.x) - maxHalf)
                     break;  // sorted by x: nothing further right can reach
                 if (!search.Intersect(PadBox(q, 0)))
+                    continue;
+                // After the box test: the walk meets every pad of the columns within reach.
+                if (m_padMarks[i] && m_padMarks[k] && pairs.Contains(95, p.item, q.item))
                     continue;
                 if (EdgesCloserThan(p, q, m_apertures.data(), m_apertures.data(), limit,
                                     static_cast<int>(m_setup.flags))) {

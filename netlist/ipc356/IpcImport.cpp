@@ -377,6 +377,8 @@ CExternalNetPt* CIPC356Import::MakePoint(const CIPCFeatureData& f, int layerNumb
     pt->padRotation = f.height > 0 ? f.rotation : 0;
     pt->reference = f.reference.empty() ? 0 : StringId(f.reference);
     pt->pin = f.pin.empty() ? 0 : StringId(f.pin);
+    if (f.exposure > 0)
+        pt->numberA = f.exposure;
     m_current = m_nets->AddPt(std::move(pt), StringId(f.net));
     return m_current;
 }
@@ -535,6 +537,8 @@ void CIPC356AImport::ReadPadSize(std::string_view line, CIPCFeatureData& f)
         f.rotation = 0;
     f.shape = f.height != 0 ? 1 : 0;
     ApplyRotationRule(f, false);
+    // The mask code follows the size in every record that has one.
+    f.exposure = IpcMaskExposure(line);
 }
 
 void CIPC356AImport::ReadRecord(std::string_view line, int code)
@@ -727,6 +731,7 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
         CIPCFeatureData f = ReadFeature(line, code, true);
         if (DropNotConnected(f))
             break;
+        f.exposure = 1;  // the exposed-pad codes
         CExternalNetPt* pt = MakePoint(f, IpcTwoDigits(line, 40));
         pt->accessFlag1 = true;
         MarkMidPoint(line, pt);
@@ -738,6 +743,7 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
         CIPCFeatureData f = ReadFeature(line, code, true);
         if (DropNotConnected(f))
             break;
+        f.exposure = 4;  // covered by the mask of its side
         MakePoint(f, IpcTwoDigits(line, 40))->accessFlag1 = false;
         break;
     }

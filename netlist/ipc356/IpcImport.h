@@ -29,6 +29,8 @@ struct CIPCFeatureData {
     int rotation = 0;
     int shape = 0;
     int corner = 0;
+    // The point's exposure (1 EXPOSED .. 4 COVERED) from the record's mask code; 0 when it gives none.
+    int exposure = 0;
     std::string reference, pin;
 };
 

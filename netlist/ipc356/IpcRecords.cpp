@@ -113,6 +113,16 @@ int IpcDigitAt(std::string_view line, int column)
 }
 }  // namespace
 
+int IpcMaskExposure(std::string_view line)
+{
+    for (const int at : {73, 72}) {
+        const char d = IpcColumn(line, at + 1);
+        if (IpcColumn(line, at) == 'S' && d >= '0' && d <= '3')
+            return d - '0' + 1;
+    }
+    return 0;
+}
+
 void ReadIpcUnits356A(std::string_view line, Ipc356Units& units)
 {
     if (IpcColumns(line, 10, 11) == "SI") {

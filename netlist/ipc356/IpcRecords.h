@@ -32,6 +32,11 @@ int IpcLengthField(std::string_view line, int from, int to, const Ipc356Units& u
 // An angle field in thousandths of a degree, cut towards zero.
 int IpcAngleField(std::string_view line, int from, int to, const Ipc356Units& units);
 
+// The exposure a 356A mask code gives: "S0" 1 EXPOSED, "S1" 2 COVERED_PRIMARY (top covered), "S2"
+// 3 COVERED_SECONDARY (bottom covered), "S3" 4 COVERED; 0 when the record has none. The code
+// belongs in columns 73-74; a code one column early (a writer's off-by-one) is taken too.
+int IpcMaskExposure(std::string_view line);
+
 // Units records: the IPC-D-356 and -356A form ("P  UNITS CUST n", "P  UNITS SI") and the 356B form
 // ("P  UNITS MM 3 DEG 0").
 void ReadIpcUnits356A(std::string_view line, Ipc356Units& units);

@@ -72,6 +72,7 @@ struct FakeWindowSide final : IWindowSide {
     bool drawingWindow = false;
     int desktopWidth = 0;
     std::string clipboard;
+    bool clipboardRefuses = false;  // the clipboard takes no text
     std::vector<std::string> calls;
     std::vector<LOGENTRYTYPE> alerts;
 
@@ -85,6 +86,8 @@ struct FakeWindowSide final : IWindowSide {
     std::string ClipboardText() override { return clipboard; }
     bool SetClipboardText(const std::string& text) override
     {
+        if (clipboardRefuses)
+            return false;
         clipboard = text;
         return true;
     }

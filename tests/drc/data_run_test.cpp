@@ -310,14 +310,43 @@ TEST_F(DataRunTest, PadAndThermalRingsAroundTheirDrills)
     EXPECT_EQ(ValueOf(23, 0), INT_MAX);
 }
 
-TEST_F(DataRunTest, ChecksThatAreNotBuiltAreReported)
+// Min Pad/Mask: the smallest clearance of an opening round a pad of its side; covered pads, and
+// openings apart from their pad, give nothing.
+TEST_F(DataRunTest, PadToMaskClearanceOfEachSide)
 {
-    Flash(0, 0, 0);
-    EXPECT_FALSE(Run({21}));
-    bool logged = false;
-    for (const tagBXLOG& e : LogEntries())
-        logged = logged || e.text == "Pass P: the check \"Min Pad/Mask\" is not available in this version.";
-    EXPECT_TRUE(logged);
+    m_apertures->SetAperture(15, new CApRectangle(1000, 1000));
+    m_apertures->SetAperture(16, new CApRectangle(1400, 1400));
+    m_apertures->SetAperture(17, new CApRectangle(1800, 1800));
+    Layer(4)->Type = LT_MASK_TOP;
+    Layer(5)->Type = LT_MASK_BOT;
+    Pass().layers = {0, 1, 2, 3};
+    Flash(0, 0, 0, 15);
+    Flash(4, 0, 0, 16);  // 200 round the pad
+    Flash(0, 100000, 0, 15);  // covered: no opening within the margin
+    Flash(0, 200000, 0, 15);
+    Flash(4, 203000, 0, 15);  // an opening 2000 beside its pad
+    Flash(3, 0, 0, 15);
+    Flash(5, 0, 0, 17);  // 400 on the bottom
+    Flash(1, 0, 0, 15);  // inner layers have no mask
+    ASSERT_TRUE(Run({21}));
+    EXPECT_EQ(ValueOf(20, 0), 200);
+    EXPECT_EQ(ValueOf(20, 3), 400);
+    EXPECT_EQ(ValueOf(20, 1), INT_MAX);
+
+    // An opening across the pad's edge is a clearance of 0.
+    Flash(0, 300000, 0, 15);
+    Flash(4, 300500, 0, 15);
+    ASSERT_TRUE(Run({21}));
+    EXPECT_EQ(ValueOf(20, 0), 0);
+
+    // A side without its mask layer, and a layer whose pads are all covered, get no value.
+    Layer(5)->Type = LT_DRAWING;
+    Layer(4)->Type = LT_DRAWING;
+    Layer(6)->Type = LT_MASK_TOP;
+    Flash(6, 500000, 0, 15);
+    ASSERT_TRUE(Run({21}));
+    EXPECT_EQ(ValueOf(20, 3), INT_MAX);
+    EXPECT_EQ(ValueOf(20, 0), INT_MAX);
 }
 
 }  // namespace

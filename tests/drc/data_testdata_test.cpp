@@ -149,7 +149,7 @@ TEST_F(DataTestdataTest, MinnowboardDataPassOfEveryCheck)
         EXPECT_FALSE(e->GetDescription(0).empty());
         ++records;
     }
-    EXPECT_EQ(records, 25);  // one per check that ran
+    EXPECT_EQ(records, 26);  // one per check that ran
 
     // The hole counts are the quantities of the file's header.
     std::map<int, int> listed;
@@ -176,6 +176,16 @@ TEST_F(DataTestdataTest, MinnowboardDataPassOfEveryCheck)
                 if (p.index == static_cast<int32_t>(m_design->GetLayer(0)->ID))
                     measured = p.value;
     EXPECT_EQ(measured, PlainMinPadToPad(m_design->GetLayer(0)));
+    // Min Pad/Mask of both sides: the pads sit in openings a little larger than they are.
+    for (int i = 0; i < pass.Errors().GetCount(); ++i)
+        if (auto* d = dynamic_cast<CAnalysisData*>(pass.Errors().GetAt(i)); d && d->GetType() == 20) {
+            EXPECT_EQ(d->pairs.size(), 2u);
+            for (const tagINDEXVALUEPAIR& p : d->pairs) {
+                EXPECT_GE(p.value, 0);
+                EXPECT_LT(p.value, 63500);
+                std::printf("minnowboard: Min Pad/Mask of layer id %d: %d\n", p.index, p.value);
+            }
+        }
     std::printf("minnowboard: %d records, L1 Min Pad/Pad %d\n", records, measured);
     SetCurrentLayerTable(nullptr);
     m_design = nullptr;

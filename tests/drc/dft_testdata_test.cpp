@@ -79,14 +79,17 @@ TEST_F(DftTestdataTest, MinnowboardTestPointPass)
     HeadlessUiPort().PushAnswer(IdYes);
     Ipc356ReadResult read = CIPC356AImport(*m_design, netlist.string()).ReadText(DftReadWhole(netlist));
     ASSERT_NE(read.nets, nullptr);
-    // The netlist gives no mask coverage: every point counts as exposed.
-    int points = 0;
+    // The mask codes leave points open to the probes of each side.
+    int points = 0, topProbeable = 0, bottomProbeable = 0;
     for (const auto& net : read.nets->Nets())
         for (const auto& p : net->points) {
-            p->numberA = 1;
+            topProbeable += IsProbeable(p->GetExposure(), 1) ? 1 : 0;
+            bottomProbeable += IsProbeable(p->GetExposure(), 3) ? 1 : 0;
             ++points;
         }
     ASSERT_GT(points, 0);
+    EXPECT_GT(topProbeable, 0);
+    EXPECT_GT(bottomProbeable, 0);
     InstallExternalNets(std::move(read.nets));
 
     CAnalysisSetup setup;

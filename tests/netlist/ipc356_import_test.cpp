@@ -415,6 +415,49 @@ TEST_F(Ipc356ImportTest, ColumnThirtyTwoMarksMidPointsInBothLayouts)
     }
 }
 
+// The mask code gives the point's exposure; without one it keeps the default (4, covered).
+TEST_F(Ipc356ImportTest, MaskCodesGiveTheExposure)
+{
+    const auto coded = [](std::string line, int column, const char* code) {
+        IpcPadTo(line, static_cast<std::size_t>(column - 1));
+        return line.substr(0, static_cast<std::size_t>(column - 1)) + code;
+    };
+    const std::string top = IpcFeature("327", "N1", "A01", 1000, 2000, "X0100Y0050R090");
+    const std::string through = IpcFeature("317", "N1", "A00", 1000, 2000, "X0100");
+    const std::string via = IpcRec({{1, "307N1"}, {39, "A01"}, {42, "X+001000Y+002000"}, {58, "X0100"}, {73, "S2"},
+                                    {75, "L01L01"}});
+    struct Case {
+        std::vector<std::string> lines;
+        int exposure;
+    };
+    const Case cases[] = {
+        {{coded(top, 73, "S0")}, 1},
+        {{coded(top, 73, "S1")}, 2},
+        {{coded(top, 73, "S2")}, 3},
+        {{coded(through, 73, "S3")}, 4},
+        // one column early, right after the rotation
+        {{coded(IpcFeature("317", "N1", "A00", 1000, 2000, "X0236Y0000R000"), 72, "S0")}, 1},
+        {{via}, 3},
+        {{top}, 4},
+        {{coded(top, 73, "S9")}, 4},
+        {{coded(top, 73, "X0")}, 4},
+        {{"P  VER IPC-D-356B", IpcRec({{1, "327N1"}, {39, "L01"}, {42, "X+001000Y+002000"}})}, 1},
+        {{"P  VER IPC-D-356B", IpcRec({{1, "427N1"}, {39, "L01"}, {42, "X+001000Y+002000"}})}, 1},
+        {{"P  VER IPC-D-356B", IpcRec({{1, "333N1"}, {39, "L01"}, {42, "X+001000Y+002000"}})}, 4},
+        {{"P  VER IPC-D-356B", IpcRec({{1, "033N1"}, {39, "L02"}, {42, "X+001000Y+002000"}})}, 4},
+    };
+    for (const Case& c : cases) {
+        Import(c.lines);
+        ASSERT_NE(Net("N1"), nullptr) << c.lines.back();
+        ASSERT_FALSE(Net("N1")->points.empty()) << c.lines.back();
+        EXPECT_EQ(Net("N1")->points[0]->GetExposure(), c.exposure) << c.lines.back();
+    }
+    // The code does not disturb the size read before it.
+    Import({coded(top, 73, "S1")});
+    EXPECT_EQ(Net("N1")->points[0]->padWidth, 12700);
+    EXPECT_EQ(Net("N1")->points[0]->padHeight, 25400);
+}
+
 TEST_F(Ipc356ImportTest, ConductorPathWithMoveAndMissingCoordinates)
 {
     const std::string conductor = IpcRec({{1, "378C"}, {19, "L01"}, {23, "0010"}}) + " X+000000Y+000000 X+001000";
@@ -666,6 +709,54 @@ TEST_F(Ipc356ImportTest, CadSystemFilesGiveTheNetsTheyNameAndNoNotConnectedNet)
         EXPECT_EQ(nets->Nets().size(), IpcNamedNetCount(path));
         for (const auto& net : nets->Nets())
             EXPECT_FALSE(IsIpcNotConnected(Name(net->name)));
+    }
+}
+
+// Every pad record of the CAD systems' files gives its point the exposure of its mask code, the
+// files without codes leave the default.
+TEST_F(Ipc356ImportTest, CadSystemFilesGiveEachPointTheExposureOfItsMaskCode)
+{
+    if (!fs::is_directory(SharedIpc()))
+        GTEST_SKIP() << "no shared test data";
+    MakeDesign(10);
+    for (const auto& set : fs::directory_iterator(SharedIpc())) {
+        const std::string path = FirstIpcFile(set.path());
+        if (path.empty() || DetectIpc356Variant(ReadIpcErrors(path)) != Ipc356Variant::A)
+            continue;
+        SCOPED_TRACE(path);
+        std::map<int, std::size_t> expected;
+        std::ifstream in(path, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const std::string code = line.substr(0, 3);
+            if ((code != "317" && code != "327") || IsIpcNotConnected(IpcTrimmed(IpcColumns(line, 4, 17))))
+                continue;
+            // "S" and the digit at columns 73-74, or one column early.
+            int exposure = 4;
+            for (const std::size_t at : {72u, 71u})
+                if (line.size() > at + 1 && line[at] == 'S' && line[at + 1] >= '0' && line[at + 1] <= '3') {
+                    exposure = line[at + 1] - '0' + 1;
+                    break;
+                }
+            ++expected[exposure];
+        }
+        if (HeadlessUiPort().PendingAnswers() == 0)
+            HeadlessUiPort().PushAnswer(IdYes);
+        ImportIPC356(*m_design, path, false);
+        const CExternalNets* nets = GetExternalNets();
+        ASSERT_NE(nets, nullptr);
+        std::map<int, std::size_t> got;
+        for (const auto& net : nets->Nets())
+            for (const auto& p : net->points)
+                ++got[p->GetExposure()];
+        EXPECT_EQ(got, expected);
+        if (set.path().filename() == "allegro-minnowboard-max") {
+            // It holds every code: open, top covered, bottom covered, both.
+            EXPECT_EQ(got.size(), 4u);
+            EXPECT_EQ(got[2], 1933u);
+        }
     }
 }
 
