@@ -91,6 +91,7 @@
 #include "shell/AlignLayerCommand.h"
 #include "shell/AnalysisViewPort.h"
 #include "shell/CadImportCommands.h"
+#include "shell/DxfImportCommand.h"
 #include "shell/CandidateChoicePort.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/Dispatcher.h"
@@ -365,6 +366,7 @@ void InstallAll()
     // The IPC-2581 reader asks which step of several to read through the program's chooser.
     SetMivvetStepChooser(ChooseIpc2581Step);
     RegisterCadImportCommands();
+    RegisterDxfImportCommand();
     RegisterWindowDialogCommands();
     // Query > Measure and Add Drilled Text: interactive commands of the drawing window.
     RegisterMeasureCommands();

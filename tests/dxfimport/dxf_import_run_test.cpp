@@ -1,0 +1,228 @@
+// The DXF import run: layer mapping and naming, inserts and their limits, the coordinate range,
+// and the geometry of lines, circles, polylines and solids on the destination layers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "appsvc/LogList.h"
+#include "io/import/dxf/ImportDxf.h"
+#include "layers/LayerFixture.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+
+namespace {
+
+std::string Dxf(const std::string& entities, const std::string& blocks = {})
+{
+    std::string s;
+    if (!blocks.empty())
+        s += "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n";
+    s += "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+    return s;
+}
+
+std::string Line(const char* layer, double x1, double y1, double x2, double y2)
+{
+    return "0\nLINE\n8\n" + std::string(layer) + "\n10\n" + std::to_string(x1) + "\n20\n" + std::to_string(y1) +
+           "\n11\n" + std::to_string(x2) + "\n21\n" + std::to_string(y2) + "\n";
+}
+
+std::string Insert(const char* layer, const char* block, double x, double y, int columns = 1, int rows = 1)
+{
+    return "0\nINSERT\n8\n" + std::string(layer) + "\n2\n" + block + "\n10\n" + std::to_string(x) + "\n20\n" +
+           std::to_string(y) + "\n70\n" + std::to_string(columns) + "\n71\n" + std::to_string(rows) +
+           "\n44\n1\n45\n1\n";
+}
+
+std::string Block(const char* name, const std::string& entities)
+{
+    return "0\nBLOCK\n8\n0\n2\n" + std::string(name) + "\n10\n0\n20\n0\n" + entities + "0\nENDBLK\n";
+}
+
+class DxfImportRunTest : public LayerTest {
+protected:
+    void SetUp() override
+    {
+        LayerTest::SetUp();
+        m_table = NewTable();
+        m_settings.PlaceAtOrigin = 0;
+    }
+    bool Import(const std::string& text)
+    {
+        const std::string path = m_folder.Path() + "/in.dxf";
+        std::ofstream(path, std::ios::binary) << text;
+        m_settings.FileName = path;
+        CImportDXF run(*m_table);
+        EXPECT_TRUE(run.Run(m_settings));
+        m_counts = run.Counts();
+        return run.Succeeded();
+    }
+    void Map(const char* name, std::vector<int> layers)
+    {
+        const int i = m_settings.LayerMap.Count();
+        m_settings.LayerMap.names.push_back(name);
+        m_settings.LayerMap.colours.push_back(0);
+        m_settings.LayerMap.layers.emplace_back();
+        for (int l : layers)
+            m_settings.LayerMap.Assign(i, l);
+    }
+    std::vector<CDbItem*> Items(int layer)
+    {
+        std::vector<CDbItem*> out;
+        CLayer* l = m_table->GetLayer(layer);
+        l->ResetBrowser(false);
+        for (CDbItem* i = l->BrowseNext(); i; i = l->BrowseNext())
+            out.push_back(i);
+        return out;
+    }
+    bool Logged(const std::string& text)
+    {
+        for (const tagBXLOG& e : LogEntries())
+            if (e.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    CLayerTable* m_table = nullptr;
+    tagDXFIMPORT m_settings;
+    DxfImportCounts m_counts;
+};
+
+}  // namespace
+
+TEST_F(DxfImportRunTest, CoordinatesUpTo800InchesConvertAnd900AreOversize)
+{
+    const struct {
+        double x;
+        bool ok;
+    } cases[] = {{800, true}, {-800, true}, {900, false}, {-900, false}};
+    for (const auto& c : cases) {
+        m_table->GetLayer(0)->Clear(false);
+        EXPECT_EQ(Import(Dxf(Line("A", 0, 0, c.x, 0))), c.ok) << c.x;
+        EXPECT_EQ(Logged("Import Aborted: Over/Undersize; try a smaller scale factor."), !c.ok) << c.x;
+        if (c.ok) {
+            const auto items = Items(0);
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_EQ(items[0]->GetSegment().p2.x, static_cast<int>(c.x * 2540000));
+        }
+        RestartLog();
+    }
+}
+
+TEST_F(DxfImportRunTest, UnnamedLayersTakeTheDxfNameWithoutItsNumberAndMadeUnique)
+{
+    Map("12_COPPER", {1});
+    Map("COPPER", {2});
+    Map("7_", {3});
+    ASSERT_TRUE(Import(Dxf(Line("12_COPPER", 0, 0, 1, 0) + Line("COPPER", 0, 0, 1, 0) + Line("7_", 0, 0, 1, 0))));
+    EXPECT_STREQ(m_table->GetLayer(0)->GetName(), "COPPER");
+    EXPECT_STREQ(m_table->GetLayer(1)->GetName(), "COPPER2");
+    EXPECT_STREQ(m_table->GetLayer(2)->GetName(), "7_");
+}
+
+TEST_F(DxfImportRunTest, LayerZeroInsideAnInsertFollowsTheInsertsLayer)
+{
+    Map("PADS", {2});
+    const std::string blocks = Block("PAD", Line("0", 0, 0, 1, 0));
+    // Layer "0" at top level is not mapped: that line is skipped.
+    ASSERT_TRUE(Import(Dxf(Insert("PADS", "PAD", 1, 1) + Line("0", 5, 5, 6, 6), blocks)));
+    ASSERT_EQ(Items(1).size(), 1u);
+    EXPECT_EQ(Items(1)[0]->GetSegment().p1, TPt<int>(2540000, 2540000));
+    EXPECT_TRUE(Items(0).empty());
+    EXPECT_EQ(m_counts.inserts, 1);
+}
+
+TEST_F(DxfImportRunTest, ALayerMappedTwiceIsConvertedOncePerDestination)
+{
+    Map("A", {2, 5});
+    ASSERT_TRUE(Import(Dxf(Line("A", 0, 0, 1, 0))));
+    EXPECT_EQ(Items(1).size(), 1u);
+    EXPECT_EQ(Items(4).size(), 1u);
+    EXPECT_EQ(m_counts.lines, 2);
+}
+
+TEST_F(DxfImportRunTest, ArraysExpandPerCellAndHostileInsertsAreRefused)
+{
+    Map("A", {1});
+    const std::string cell = Block("CELL", Line("A", 0, 0, 0.5, 0));
+    ASSERT_TRUE(Import(Dxf(Insert("A", "CELL", 0, 0, 3, 2), cell)));
+    EXPECT_EQ(Items(0).size(), 6u);
+
+    // A block that inserts itself through another ends with a log line.
+    m_table->GetLayer(0)->Clear(false);
+    const std::string loop = Block("P", Line("A", 0, 0, 1, 0) + Insert("A", "Q", 0, 0)) + Block("Q", Insert("A", "P", 0, 0));
+    ASSERT_TRUE(Import(Dxf(Insert("A", "P", 0, 0), loop)));
+    EXPECT_TRUE(Logged("Insert refused: block P inserts itself"));
+    EXPECT_EQ(Items(0).size(), 1u);
+
+    ASSERT_TRUE(Import(Dxf(Insert("A", "CELL", 0, 0, 100000, 100000), cell)));
+    EXPECT_TRUE(Logged("Insert refused: array of more than 1000000 cells"));
+
+    // An unknown block stops the conversion.
+    EXPECT_FALSE(Import(Dxf(Insert("A", "NONE", 0, 0))));
+    EXPECT_TRUE(Logged("Import aborted."));
+}
+
+TEST_F(DxfImportRunTest, ClosedPolylinesFillAndWidePolylinesStroke)
+{
+    Map("A", {1});
+    const std::string square = "0\nLWPOLYLINE\n8\nA\n90\n4\n70\n1\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n10\n0\n20\n1\n";
+    ASSERT_TRUE(Import(Dxf(square)));
+    auto items = Items(0);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetType(), ITEM_POLY);
+
+    m_table->GetLayer(0)->Clear(false);
+    const std::string wide = "0\nLWPOLYLINE\n8\nA\n90\n4\n70\n1\n43\n0.02\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n10\n0\n20\n1\n";
+    ASSERT_TRUE(Import(Dxf(wide)));
+    items = Items(0);
+    ASSERT_EQ(items.size(), 4u);
+    for (CDbItem* i : items)
+        EXPECT_EQ(i->GetWidth(), 50800);
+
+    // Curve-fit vertices: skipped without failure.
+    m_table->GetLayer(0)->Clear(false);
+    ASSERT_TRUE(Import(Dxf("0\nLWPOLYLINE\n8\nA\n90\n2\n70\n2\n10\n0\n20\n0\n10\n1\n20\n0\n")));
+    EXPECT_TRUE(Items(0).empty());
+}
+
+TEST_F(DxfImportRunTest, BulgesGiveArcsOfTheirTurn)
+{
+    Map("A", {1});
+    for (const char* bulge : {"1", "-1"}) {
+        m_table->GetLayer(0)->Clear(false);
+        const std::string arc = "0\nLWPOLYLINE\n8\nA\n90\n2\n70\n0\n10\n0\n20\n0\n42\n" + std::string(bulge) +
+                                "\n10\n2\n20\n0\n";
+        ASSERT_TRUE(Import(Dxf(arc))) << bulge;
+        const auto items = Items(0);
+        ASSERT_EQ(items.size(), 1u) << bulge;
+        ASSERT_EQ(items[0]->GetType(), ITEM_ARC) << bulge;
+        EXPECT_EQ(m_counts.polylineArcs, 1);
+    }
+}
+
+TEST_F(DxfImportRunTest, SmallCirclesFlashLargeOnesAreArcs)
+{
+    Map("A", {1});
+    const std::string circles = "0\nCIRCLE\n8\nA\n10\n1\n20\n1\n40\n0.1\n0\nCIRCLE\n8\nA\n10\n1\n20\n1\n40\n2\n";
+    ASSERT_TRUE(Import(Dxf(circles)));
+    const auto items = Items(0);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->GetType(), ITEM_FLASH);
+    EXPECT_EQ(items[0]->GetWidth(), 508000);
+    EXPECT_EQ(items[1]->GetType(), ITEM_ARC);
+    EXPECT_EQ(m_counts.circles, 2);
+}
+
+TEST_F(DxfImportRunTest, PlaceAtOriginMovesTheLowerLeftCornerToZero)
+{
+    Map("A", {1});
+    m_settings.PlaceAtOrigin = 1;
+    ASSERT_TRUE(Import(Dxf(Line("A", 2, 3, 4, 5))));
+    const auto items = Items(0);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetSegment().p1, TPt<int>(0, 0));
+}
