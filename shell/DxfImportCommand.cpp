@@ -30,7 +30,7 @@ DxfDialogDesign CurrentDxfDesign()
 
 void ImportDXFCommand()
 {
-    tagDXFIMPORT& settings = GetEnvironment().DxfImport;
+    tagDXFIMPORT& settings = GetDesignEnv().DxfImport;
     CImportDXFDialog dialog(settings, CurrentDxfDesign(), true);
     dialog.Open();
     IWindowDialogs* dialogs = WindowDialogs();
