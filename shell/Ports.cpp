@@ -92,6 +92,8 @@
 #include "shell/AnalysisViewPort.h"
 #include "shell/CadImportCommands.h"
 #include "shell/DxfImportCommand.h"
+#include "io/import/BatchImport.h"
+#include "io/import/dxf/ImportDxf.h"
 #include "shell/CandidateChoicePort.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/Dispatcher.h"
@@ -205,6 +207,15 @@ public:
     }
 };
 
+// The batch import reads DXF files through the DXF import above it.
+class CProgramDxfFileImport final : public IDxfFileImport {
+public:
+    bool ImportDxfFile(CLayerTable& table, int layer, const std::string& path, const tagDXFIMPORT& settings) override
+    {
+        return ::ImportDxfFile(table, layer, path, settings);
+    }
+};
+
 CProgramMacroShell& ProgramMacroShell()
 {
     static CProgramMacroShell shell;
@@ -221,6 +232,9 @@ void InstallAll()
 
     static CWindowLayerSelect layerSelect;
     SetLayerSelectWindow(&layerSelect);
+
+    static CProgramDxfFileImport dxfFileImport;
+    InstallDxfFileImport(&dxfFileImport);
 
     // Colours by name and index come from the program's colour table (color.rgb).
     SetColorTable(&ProgramColorTablePort());

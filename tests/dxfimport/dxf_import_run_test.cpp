@@ -2,11 +2,15 @@
 // and the geometry of lines, circles, polylines and solids on the destination layers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "appsvc/LogList.h"
+#include "io/import/BatchImport.h"
+#include "io/import/dxf/DxfQuickScan.h"
 #include "io/import/dxf/ImportDxf.h"
 #include "layers/LayerFixture.h"
 #include "model/GerberItems.h"
@@ -225,4 +229,94 @@ TEST_F(DxfImportRunTest, PlaceAtOriginMovesTheLowerLeftCornerToZero)
     const auto items = Items(0);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->GetSegment().p1, TPt<int>(0, 0));
+}
+
+namespace {
+
+class CTestDxfFileImport final : public IDxfFileImport {
+public:
+    bool ImportDxfFile(CLayerTable& table, int layer, const std::string& path, const tagDXFIMPORT& settings) override
+    {
+        return ::ImportDxfFile(table, layer, path, settings);
+    }
+};
+
+}  // namespace
+
+TEST_F(DxfImportRunTest, TheBatchImportReadsADxfFileOntoItsLayer)
+{
+    static CTestDxfFileImport port;
+    InstallDxfFileImport(&port);
+    std::ofstream(m_folder.Path() + "/outline.dxf", std::ios::binary)
+        << Dxf(Line("EDGE", 0, 0, 1, 0) + Line("OTHER", 1, 0, 1, 1));
+    std::ofstream(m_folder.Path() + "/broken.dxf", std::ios::binary) << Dxf(Line("EDGE", 0, 0, 900, 0));
+    const struct {
+        const char* name;
+        std::size_t items;
+        bool failed;
+    } cases[] = {{"outline.dxf", 2, false}, {"broken.dxf", 0, true}};
+    for (const auto& c : cases) {
+        RestartLog();
+        CLayerTable* table = NewTable();
+        ImportFileMap map;
+        map.folder = m_folder.Path();
+        ImportFileRecord r;
+        r.name = c.name;
+        r.format.kind = kImportDxf;
+        r.format.dxfImport.PlaceAtOrigin = 0;
+        r.selected = true;
+        r.loadOrder = 0;
+        map.Add(r);
+        ASSERT_TRUE(RunBatchImport(*table, map)) << c.name;
+        int layer = -1;
+        for (int n = 0; n < table->GetCount(); ++n)
+            if (table->GetLayer(n)->File == c.name)
+                layer = n;
+        ASSERT_GE(layer, 0) << c.name;
+        m_table = table;
+        EXPECT_EQ(Items(layer).size(), c.items) << c.name;
+        EXPECT_EQ(Logged("Import Failed."), c.failed) << c.name;
+    }
+    InstallDxfFileImport(nullptr);
+}
+
+TEST_F(DxfImportRunTest, EveryRealFileImports)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root =
+        std::filesystem::path(other && *other ? other : PRADELIX_SHARED_TESTDATA) / "dxf";
+    if (!std::filesystem::is_directory(root))
+        GTEST_SKIP() << "no shared testdata";
+    int files = 0;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(root)) {
+        if (!f.is_regular_file() || f.path().extension() != ".dxf")
+            continue;
+        ++files;
+        m_table->GetLayer(0)->Clear(false);
+        const DxfQuickScanResult scan = DxfQuickScanFile(f.path().string());
+        m_settings = tagDXFIMPORT();
+        m_settings.PlaceAtOrigin = 0;
+        m_settings.MapAllToCurrent = 1;
+        m_settings.Scale = DxfAutoScale(scan.extents.Largest(), false);
+        CImportDXF run(*m_table);
+        m_settings.FileName = f.path().string();
+        ASSERT_TRUE(run.Run(m_settings));
+        const std::string name = f.path().filename().string();
+        EXPECT_TRUE(run.Succeeded()) << name;
+        EXPECT_FALSE(Items(0).empty()) << name;
+        const DxfImportCounts& c = run.Counts();
+        if (name == "MinnowMax_RevA1_FAB.dxf") {
+            EXPECT_DOUBLE_EQ(m_settings.Scale, 0.001);
+            EXPECT_GE(c.polylines, 1331);
+            EXPECT_GE(c.circles, 1561);
+            EXPECT_EQ(c.texts, 14);
+            EXPECT_EQ(c.inserts, 1);
+        } else if (name == "TurbotB_F400.dxf") {
+            EXPECT_GE(c.polylines, 10);
+            EXPECT_GE(c.circles, 144);
+        } else if (name == "light_control-Edge_Cuts.dxf") {
+            EXPECT_EQ(c.lines, 175);
+        }
+    }
+    EXPECT_EQ(files, 4);
 }

@@ -535,7 +535,7 @@ bool CImportDXF::ConvertEntity(const CDXFEntity& e, const std::string* parentLay
     const int last = m_design.GetCount() - 1;
     if (last < 0)
         return false;
-    const int current = std::clamp(GetDesignEnv().ActiveLayer, 0, last);
+    const int current = std::clamp(m_currentLayer >= 0 ? m_currentLayer : GetDesignEnv().ActiveLayer, 0, last);
     if (m_settings.MapAllToCurrent) {
         destinations.emplace_back(current, ClampColour(e.m_colour));
     } else if (named && m_settings.MapByColour) {
@@ -932,4 +932,18 @@ bool ImportDXF(tagDXFIMPORT& settings, int)
         return false;
     CImportDXF run(*design);
     return run.Run(settings);
+}
+
+bool ImportDxfFile(CLayerTable& design, int layer, const std::string& path, const tagDXFIMPORT& settings)
+{
+    tagDXFIMPORT s = settings;
+    s.FileName = path;
+    s.MapAllToCurrent = 1;
+    s.MapByColour = 0;
+    s.ClearMergeLayers = 0;
+    s.LayerMap.Free();
+    CImportDXF run(design);
+    run.SetCurrentLayer(layer);
+    run.Run(s);
+    return run.Succeeded();
 }

@@ -30,6 +30,8 @@ public:
 
     // True in every case; success or failure goes to the log.
     bool Run(const tagDXFIMPORT& settings);
+    // "Map All to Current" goes to this layer (from 0) instead of the design's active one.
+    void SetCurrentLayer(int layer) { m_currentLayer = layer; }
     // The result of the last run: false when it aborted.
     bool Succeeded() const { return m_succeeded; }
     bool Oversize() const { return m_oversize; }
@@ -93,6 +95,7 @@ private:
     ProgressHandle m_progress = kNoProgressBar;
     int m_lineDcode = -1, m_textDcode = -1;
     int m_widthLimit = -1;
+    int m_currentLayer = -1;
     bool m_oversize = false;
     bool m_succeeded = false;
     bool m_tracked = false;
@@ -104,5 +107,7 @@ private:
 
 // Runs the import on the current design; the result is the converter's.
 bool ImportDXF(tagDXFIMPORT& settings, int flag);
-// The same on a given design.
+// The same on a given design; true when the import succeeded.
 bool ImportDXFInto(CLayerTable& design, const tagDXFIMPORT& settings);
+// The batch import's DXF file: the whole drawing onto one layer (from 0) with the file's settings.
+bool ImportDxfFile(CLayerTable& design, int layer, const std::string& path, const tagDXFIMPORT& settings);
