@@ -320,3 +320,48 @@ TEST_F(DxfImportRunTest, EveryRealFileImports)
     }
     EXPECT_EQ(files, 4);
 }
+
+TEST_F(DxfImportRunTest, EllipsesFlashArcOrPolyline)
+{
+    Map("A", {1});
+    const auto ellipse = [](double ratio, double t0, double t1) {
+        return "0\nELLIPSE\n8\nA\n10\n1\n20\n1\n11\n1\n21\n0\n40\n" + std::to_string(ratio) + "\n41\n" +
+               std::to_string(t0) + "\n42\n" + std::to_string(t1) + "\n";
+    };
+    const struct {
+        const char* name;
+        std::string entity;
+        int type;
+    } cases[] = {
+        {"full", "0\nELLIPSE\n8\nA\n10\n1\n20\n1\n11\n1\n21\n0\n40\n0.5\n41\n0\n42\n6.283185307179586\n", ITEM_FLASH},
+        {"round partial", ellipse(1, 0, 1.5), ITEM_ARC},
+        {"elongated partial", ellipse(0.5, 0, 1.5), ITEM_POLY},
+    };
+    for (const auto& c : cases) {
+        m_table->GetLayer(0)->Clear(false);
+        ASSERT_TRUE(Import(Dxf(c.entity))) << c.name;
+        const auto items = Items(0);
+        ASSERT_EQ(items.size(), 1u) << c.name;
+        EXPECT_EQ(items[0]->GetType(), c.type) << c.name;
+        if (c.type == ITEM_POLY) {
+            EXPECT_GT(static_cast<CDbPoly*>(items[0])->GetOutline()->GetCount(), 10) << c.name;
+        }
+    }
+}
+
+TEST_F(DxfImportRunTest, SplinesBecomeDrawsAndBadOnesAreRefused)
+{
+    Map("A", {1});
+    const std::string good = "0\nSPLINE\n8\nA\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+                             "10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n1\n10\n3\n20\n0\n";
+    ASSERT_TRUE(Import(Dxf(good)));
+    EXPECT_GT(Items(0).size(), 100u);
+    EXPECT_EQ(m_counts.splines, 1);
+
+    m_table->GetLayer(0)->Clear(false);
+    const std::string bad = "0\nSPLINE\n8\nA\n71\n3\n72\n3\n73\n4\n40\n0\n40\n0\n40\n1\n"
+                            "10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n1\n10\n3\n20\n0\n";
+    ASSERT_TRUE(Import(Dxf(bad)));
+    EXPECT_TRUE(Items(0).empty());
+    EXPECT_TRUE(Logged("Spline refused:"));
+}

@@ -267,6 +267,7 @@ bool CImportDXF::AddArcItem(int layer, const TPt<int>& start, const TPt<int>& ce
     poly->Close(true);
     CDbPoly item(std::move(poly));
     item.SetDCode(dcode);
+    item.SetRaster(true);
     return l->AddItem(&item, SLOT_INDEXED, true, false);
 }
 
@@ -287,6 +288,7 @@ bool CImportDXF::AddFilled(int layer, const std::vector<TPt<int>>& corners, int 
     poly->Close(true);
     CDbPoly item(std::move(poly));
     item.SetDCode(dcode);
+    item.SetRaster(true);
     return l->AddItem(&item, SLOT_INDEXED, true, false);
 }
 
@@ -306,6 +308,7 @@ void CImportDXF::FlushPolygon()
     poly->Close(true);
     CDbPoly item(std::move(poly));
     item.SetDCode(p.dcode);
+    item.SetRaster(true);
     l->AddItem(&item, SLOT_INDEXED, true, false);
 }
 
@@ -624,8 +627,12 @@ bool CImportDXF::ConvertEntityOnLayer(const CDXFEntity& e, const std::string&, i
     case DXF_T_TEXT: ++m_counts.texts; return true;
     case DXF_T_MTEXT: ++m_counts.mtexts; return true;
     case DXF_T_SHAPE: ++m_counts.shapes; return true;
-    case DXF_T_ELLIPSE: ++m_counts.ellipses; return true;
-    case DXF_T_SPLINE: ++m_counts.splines; return true;
+    case DXF_T_ELLIPSE:
+        ++m_counts.ellipses;
+        return ConvertEllipse(static_cast<const CDXFEllipse&>(e), layer, d);
+    case DXF_T_SPLINE:
+        ++m_counts.splines;
+        return ConvertSpline(static_cast<const CDXFSpline&>(e), layer, d);
     default: return true;
     }
 }
@@ -711,6 +718,116 @@ bool CImportDXF::ConvertCircle(const CDXFCircle& c, int layer, int d)
         !DXFPointToDb(c.m_centre.x, c.m_centre.y, c.m_extrusion.z, centre))
         return false;
     return AddArcItem(layer, start, centre, start, false, d);
+}
+
+bool CImportDXF::ConvertEllipse(const CDXFEllipse& el, int layer, int d)
+{
+    const double axis = std::hypot(el.m_majorAxis.x, el.m_majorAxis.y);
+    int major = 0, minor = 0;
+    if (!DXFLengthToDb(2 * axis, major) || !DXFLengthToDb(2 * axis * el.m_ratio, minor))
+        return false;
+    const double phi = std::atan2(el.m_majorAxis.y, el.m_majorAxis.x);
+    double deg = phi * 180.0 / kDPi;
+    if (deg < 0)
+        deg += 360;
+    const int rotation = static_cast<int>(std::lround(deg * 1000)) % 360000;
+    const double z = el.m_extrusion.z;
+    const double t0 = el.m_startParam, t1 = el.m_endParam;
+    const bool full = std::fabs(t0) < 1e-12 && std::fabs(t1 - 6.283185307179586) < 1e-12;
+    const double a = axis, b = axis * el.m_ratio, cp = std::cos(phi), sp = std::sin(phi);
+    const auto at = [&](double t, TPt<int>& out) {
+        const double x = a * std::cos(t), y = b * std::sin(t);
+        return DXFPointToDb(el.m_centre.x + x * cp - y * sp, el.m_centre.y + x * sp + y * cp, z, out);
+    };
+    if (full) {
+        CApertureList* aps = m_design.GetApertureList();
+        TPt<int> centre;
+        if (!DXFPointToDb(el.m_centre.x, el.m_centre.y, z, centre))
+            return false;
+        if (!aps)
+            return true;
+        int code = -1;
+        for (int k = 10; k <= 29999 && code < 0; ++k)
+            if (aps->IsDefined(k, true) && aps->GetShape(k) == ApShapeEllipse && aps->GetWidth(k) == major &&
+                aps->GetHeight(k) == minor && aps->GetAperture(k)->GetRotation() == rotation)
+                code = k;
+        if (code < 0) {
+            code = aps->GetFreeDCode();
+            if (code <= 0 || !aps->SetAperture(code, new CApEllipse(major, minor, ApTypeThruHole, rotation)))
+                return true;
+        }
+        CLayer* l = m_design.GetLayer(layer);
+        return l && l->AddFlash(centre, code, 0, 0, 0, true);
+    }
+    double sweep = t1 - t0;
+    while (sweep <= 0)
+        sweep += 2 * kDPi;
+    TPt<int> s, e, m;
+    if (!at(t0, s) || !at(t0 + sweep, e) || !at(t0 + sweep / 2, m))
+        return false;
+    if (major - minor <= 10) {
+        // Nearly round: the arc through start, middle and end.
+        tagDPOINT c{static_cast<double>(e.x), static_cast<double>(e.y)};
+        ThreePointArcCentre({static_cast<double>(s.x), static_cast<double>(s.y)},
+                            {static_cast<double>(m.x), static_cast<double>(m.y)}, c);
+        const double cross =
+            static_cast<double>(m.x - s.x) * (e.y - s.y) - static_cast<double>(m.y - s.y) * (e.x - s.x);
+        if (cross == 0 || s == e)
+            return AddStroke(layer, s, e, d);
+        const TPt<int> centre(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)));
+        return AddArcItem(layer, s, centre, e, cross > 0, d);
+    }
+    constexpr double kStep = 0.08726646259971647;
+    std::vector<TPt<int>> pts{s};
+    const long long steps = static_cast<long long>(std::floor(sweep / kStep));
+    if (steps >= 1) {
+        const double rest = (sweep - steps * kStep) / 2;
+        std::vector<TPt<int>> inner;
+        for (long long k = 0; k <= steps; ++k) {
+            TPt<int> q;
+            if (!at(t0 + rest + k * kStep, q))
+                return false;
+            inner.push_back(q);
+        }
+        if (inner.size() >= 2 && std::hypot(inner.front().x - s.x, inner.front().y - s.y) <= 20) {
+            inner.erase(inner.begin());
+            inner.pop_back();
+        }
+        pts.insert(pts.end(), inner.begin(), inner.end());
+    } else {
+        pts.push_back(m);
+    }
+    pts.push_back(e);
+    auto poly = std::make_unique<CPolygon>(pts.data(), static_cast<unsigned>(pts.size()));
+    CDbPoly item(std::move(poly));
+    item.SetDCode(d);
+    CLayer* l = m_design.GetLayer(layer);
+    return l && l->AddItem(&item, SLOT_INDEXED, true, false);
+}
+
+bool CImportDXF::ConvertSpline(const CDXFSpline& sp, int layer, int d)
+{
+    if (const std::string why = sp.CheckEvaluable(); !why.empty()) {
+        Log("Spline refused: " + why);
+        return true;
+    }
+    std::vector<TPt<int>> pts;
+    for (const TPt<double>& p : sp.FlattenPoints()) {
+        TPt<int> q;
+        if (!DXFPointToDb(p.x, p.y, sp.m_extrusion.z, q))
+            return false;
+        if (pts.empty() || pts.back() != q)
+            pts.push_back(q);
+    }
+    if (pts.size() < 2)
+        return true;
+    const bool closed = pts.front() == pts.back();
+    if (closed && d == m_lineDcode && m_settings.FillPolygons)
+        return AddFilled(layer, pts, d);
+    for (std::size_t k = 1; k < pts.size(); ++k)
+        if (!AddStroke(layer, pts[k - 1], pts[k], d))
+            return false;
+    return true;
 }
 
 bool CImportDXF::ConvertSolid(const CDXFSolid& s, int layer, int d)

@@ -76,6 +76,8 @@ private:
     bool ConvertCircle(const CDXFCircle& c, int layer, int dcode);
     bool ConvertPolyline(const CDXFPolyline& p, int layer, int dcode);
     bool ConvertSolid(const CDXFSolid& s, int layer, int dcode);
+    bool ConvertEllipse(const CDXFEllipse& e, int layer, int dcode);
+    bool ConvertSpline(const CDXFSpline& s, int layer, int dcode);
     bool Convert3DFace(const CDXF3DFace& f, int layer, int dcode);
     bool ConvertMesh(const CDXFPolyline& p, int layer, int dcode);
     bool ConvertPolyface(const CDXFPolyline& p, int layer, int dcode);
