@@ -365,3 +365,42 @@ TEST_F(DxfImportRunTest, SplinesBecomeDrawsAndBadOnesAreRefused)
     EXPECT_TRUE(Items(0).empty());
     EXPECT_TRUE(Logged("Spline refused:"));
 }
+
+namespace {
+
+// A polyline path of a square from (a, a) to (b, b).
+std::string SquarePath(int flags, int a, int b)
+{
+    const std::string lo = std::to_string(a), hi = std::to_string(b);
+    return "92\n" + std::to_string(flags) + "\n72\n0\n73\n1\n93\n4\n10\n" + lo + "\n20\n" + lo + "\n10\n" + hi +
+           "\n20\n" + lo + "\n10\n" + hi + "\n20\n" + hi + "\n10\n" + lo + "\n20\n" + hi + "\n97\n0\n";
+}
+
+}  // namespace
+
+TEST_F(DxfImportRunTest, HatchesBecomeFilledPolygonsWithVoids)
+{
+    Map("A", {1});
+    const struct {
+        const char* name;
+        std::string paths;
+        int count;
+        std::vector<int> voids;  // per polygon, largest first
+    } cases[] = {
+        {"outer and hole", SquarePath(3, 0, 4) + SquarePath(2, 1, 3), 2, {1}},
+        {"three nested, none external", SquarePath(2, 0, 6) + SquarePath(2, 1, 5) + SquarePath(2, 2, 4), 3, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        m_table->GetLayer(0)->Clear(false);
+        const std::string hatch = "0\nHATCH\n8\nA\n2\nSOLID\n70\n1\n91\n" + std::to_string(c.count) + "\n" + c.paths +
+                                  "75\n1\n76\n1\n98\n0\n";
+        ASSERT_TRUE(Import(Dxf(hatch))) << c.name;
+        const auto items = Items(0);
+        ASSERT_EQ(items.size(), c.voids.size()) << c.name;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            ASSERT_EQ(items[i]->GetType(), ITEM_POLY) << c.name;
+            EXPECT_EQ(static_cast<CDbPoly*>(items[i])->GetVoidCount(), c.voids[i]) << c.name << " " << i;
+            EXPECT_TRUE(static_cast<CDbPoly*>(items[i])->IsRaster()) << c.name;
+        }
+    }
+}

@@ -14,10 +14,12 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
+#include "fab/PolyItemConvert.h"
 #include "geom/DoublePoint.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "libs/dxf/DxfColour.h"
+#include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPt.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
@@ -599,6 +601,7 @@ bool CImportDXF::ConvertEntityOnLayer(const CDXFEntity& e, const std::string&, i
         insert.m_scaleX = insert.m_scaleY = insert.m_scaleZ = 1;
         return ExpandInsert(insert, e.m_layer, static_cast<int>(m_stack.size()));
     }
+    case DXF_T_HATCH: return ConvertHatch(static_cast<const CDXFHatch&>(e), layer, d);
     case DXF_T_LINE: return ConvertLine(static_cast<const CDXFLine&>(e), layer, d);
     case DXF_T_POINT:
         ++m_counts.points;
@@ -826,6 +829,82 @@ bool CImportDXF::ConvertSpline(const CDXFSpline& sp, int layer, int d)
         return AddFilled(layer, pts, d);
     for (std::size_t k = 1; k < pts.size(); ++k)
         if (!AddStroke(layer, pts[k - 1], pts[k], d))
+            return false;
+    return true;
+}
+
+bool CImportDXF::ConvertHatch(const CDXFHatch& h, int layer, int d)
+{
+    struct Loop {
+        std::unique_ptr<CPolygon> polygon;
+        bool hole = false;
+        double area = 0;
+    };
+    std::vector<Loop> loops;
+    bool allExternalLess = !h.m_paths.empty();
+    for (const auto& path : h.m_paths) {
+        CZandroPEdgeList list;
+        for (const auto& edge : path->m_edges)
+            edge->AddToEdgeList(list, h.m_extrusion.z, *this);
+        if (m_oversize)
+            return false;
+        if (list.NumEdges() == 0)
+            continue;
+        std::unique_ptr<CPolygon> polygon = ContourToPolygon(&list);
+        if (!polygon || polygon->GetCount() < 3)
+            continue;
+        polygon->Close(true);
+        Loop loop;
+        const bool external = (path->m_typeFlags & 1) != 0;
+        if (external)
+            allExternalLess = false;
+        loop.hole = path->m_typeFlags != 0 && !external;
+        loop.area = std::fabs(polygon->SignedArea());
+        loop.polygon = std::move(polygon);
+        loops.push_back(std::move(loop));
+    }
+    if (loops.empty())
+        return true;
+    // Without any external path the loops nest by containment: outer, hole, island ...
+    std::sort(loops.begin(), loops.end(), [](const Loop& a, const Loop& b) { return a.area > b.area; });
+    std::vector<int> depth(loops.size(), 0);
+    std::vector<int> owner(loops.size(), -1);
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        const CPolyCrn* first = loops[i].polygon->GetFirstCrn();
+        for (std::size_t j = i; j-- > 0;)
+            if (first && loops[j].polygon->ContainsPoint(first->Loc(), true)) {
+                owner[i] = static_cast<int>(j);
+                depth[i] = depth[j] + 1;
+                break;
+            }
+        if (allExternalLess)
+            loops[i].hole = depth[i] % 2 == 1;
+    }
+    CLayer* l = m_design.GetLayer(layer);
+    if (!l)
+        return false;
+    std::vector<std::unique_ptr<CDbPoly>> outers(loops.size());
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        if (loops[i].hole) {
+            int o = owner[static_cast<std::size_t>(i)];
+            while (o >= 0 && loops[static_cast<std::size_t>(o)].hole)
+                o = owner[static_cast<std::size_t>(o)];
+            if (o >= 0 && outers[static_cast<std::size_t>(o)]) {
+                if (!loops[i].polygon->IsClockwise())
+                    loops[i].polygon->Reverse();
+                loops[i].polygon->SetFlagBits(POLY_VOID, true);
+                outers[static_cast<std::size_t>(o)]->AddVoid(std::move(loops[i].polygon));
+            }
+            continue;
+        }
+        if (loops[i].polygon->IsClockwise())
+            loops[i].polygon->Reverse();
+        outers[i] = std::make_unique<CDbPoly>(std::move(loops[i].polygon));
+        outers[i]->SetDCode(d);
+        outers[i]->SetRaster(true);
+    }
+    for (auto& item : outers)
+        if (item && !l->AddItem(item.get(), SLOT_INDEXED, true, false))
             return false;
     return true;
 }

@@ -78,6 +78,7 @@ private:
     bool ConvertSolid(const CDXFSolid& s, int layer, int dcode);
     bool ConvertEllipse(const CDXFEllipse& e, int layer, int dcode);
     bool ConvertSpline(const CDXFSpline& s, int layer, int dcode);
+    bool ConvertHatch(const CDXFHatch& h, int layer, int dcode);
     bool Convert3DFace(const CDXF3DFace& f, int layer, int dcode);
     bool ConvertMesh(const CDXFPolyline& p, int layer, int dcode);
     bool ConvertPolyface(const CDXFPolyline& p, int layer, int dcode);
