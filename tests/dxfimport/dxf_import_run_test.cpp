@@ -12,6 +12,7 @@
 #include "io/import/BatchImport.h"
 #include "io/import/dxf/DxfQuickScan.h"
 #include "io/import/dxf/ImportDxf.h"
+#include "io/gerber/FileFormat.h"
 #include "layers/LayerFixture.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -403,4 +404,67 @@ TEST_F(DxfImportRunTest, HatchesBecomeFilledPolygonsWithVoids)
             EXPECT_TRUE(static_cast<CDbPoly*>(items[i])->IsRaster()) << c.name;
         }
     }
+}
+
+TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root(other && *other ? other : PRADELIX_SHARED_TESTDATA);
+    const std::filesystem::path dxf = root / "dxf/allegro-minnowboard-max/MinnowMax_RevA1_FAB.dxf";
+    const std::filesystem::path gerber = root / "gerber/allegro-minnowboard-max";
+    if (!std::filesystem::exists(dxf) || !std::filesystem::exists(gerber / "MinnowMax_lyr1_GAF.art"))
+        GTEST_SKIP() << "no shared testdata";
+    CLayerTable* table = NewTable();
+    ImportFileMap map;
+    map.folder = gerber.string();
+    ImportFileRecord r;
+    r.name = "MinnowMax_lyr1_GAF.art";
+    r.format.kind = kImportGerber;
+    r.format.dialect = kDialectRS274X;
+    r.selected = true;
+    r.loadOrder = 0;
+    map.Add(r);
+    ASSERT_TRUE(RunBatchImport(*table, map));
+    int gerberLayer = -1;
+    for (int n = 0; n < table->GetCount(); ++n)
+        if (table->GetLayer(n)->File == r.name)
+            gerberLayer = n;
+    ASSERT_GE(gerberLayer, 0);
+    m_table = table;
+    std::vector<CDbItem*> flashes;
+    for (CDbItem* i : Items(gerberLayer))
+        if (i->GetType() == ITEM_FLASH)
+            flashes.push_back(i);
+    ASSERT_GT(flashes.size(), 1000u);
+
+    const int pins = gerberLayer == 0 ? 1 : 0;
+    Map("PIN_TOP", {pins + 1});
+    m_settings.Scale = 0.001;
+    m_settings.FlashCircleLimit = 10;  // every pin circle a flash: its centre is the item's location
+    m_settings.FileName = dxf.string();
+    CImportDXF run(*table);
+    run.Run(m_settings);
+    ASSERT_TRUE(run.Succeeded());
+    // The Gerber holds 2.5 inch coordinates cut to its grid of 25.4 units, the drawing the full
+    // values: a pin lands on its flash within two steps of that grid.
+    constexpr int kGrid = 51;
+    int landed = 0, missed = 0;
+    for (CDbItem* pin : Items(pins)) {
+        if (pin->GetType() != ITEM_FLASH)
+            continue;
+        const TPt<int> c = pin->GetLocation();
+        bool on = false, hit = false;
+        for (CDbItem* f : flashes) {
+            const TRct<int> e = f->GetExtents();
+            if (c.x < e.x1 || c.x > e.x2 || c.y < e.y1 || c.y > e.y2)
+                continue;
+            on = true;
+            const TPt<int> at = f->GetLocation();
+            hit = hit || (std::abs(at.x - c.x) <= kGrid && std::abs(at.y - c.y) <= kGrid);
+        }
+        if (on)
+            ++(hit ? landed : missed);
+    }
+    EXPECT_GT(landed, 1000);
+    EXPECT_EQ(missed, 0);
 }
