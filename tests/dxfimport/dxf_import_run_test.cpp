@@ -468,3 +468,25 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
     EXPECT_GT(landed, 1000);
     EXPECT_EQ(missed, 0);
 }
+
+TEST_F(DxfImportRunTest, TaperedSegmentsBecomeFilledBands)
+{
+    Map("A", {1});
+    const struct {
+        const char* name;
+        const char* bulge;
+    } cases[] = {{"straight", "0"}, {"arc", "1"}, {"clockwise arc", "-1"}};
+    for (const auto& c : cases) {
+        m_table->GetLayer(0)->Clear(false);
+        const std::string taper = "0\nLWPOLYLINE\n8\nA\n90\n2\n70\n0\n10\n0\n20\n0\n40\n0.1\n41\n0.02\n42\n" +
+                                  std::string(c.bulge) + "\n10\n2\n20\n0\n";
+        ASSERT_TRUE(Import(Dxf(taper))) << c.name;
+        const auto items = Items(0);
+        ASSERT_EQ(items.size(), 1u) << c.name;
+        ASSERT_EQ(items[0]->GetType(), ITEM_POLY) << c.name;
+        EXPECT_TRUE(static_cast<CDbPoly*>(items[0])->IsRaster()) << c.name;
+        // The band is 0.1 wide at the start: half of it on each side of (0, 0).
+        const TRct<int> e = items[0]->GetExtents();
+        EXPECT_NEAR(std::string(c.bulge) == "0" ? e.y1 : e.x1, -127000, 2) << c.name;
+    }
+}

@@ -273,6 +273,35 @@ bool CImportDXF::AddArcItem(int layer, const TPt<int>& start, const TPt<int>& ce
     return l->AddItem(&item, SLOT_INDEXED, true, false);
 }
 
+bool CImportDXF::AddTaperedArc(int layer, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw,
+                               int w0, int w1, int dcode)
+{
+    const double r = std::hypot(start.x - centre.x, start.y - centre.y);
+    const double a0 = std::atan2(start.y - centre.y, start.x - centre.x);
+    const double a1 = std::atan2(end.y - centre.y, end.x - centre.x);
+    double sweep = cw ? a0 - a1 : a1 - a0;
+    while (sweep <= 0)
+        sweep += 2 * kDPi;
+    const double chord = std::clamp(GetDesignEnv().SegmentArcs.ChordAngle, 1.0, 90.0) * kDPi / 180.0;
+    const int steps = std::max(1, static_cast<int>(std::ceil(sweep / chord)));
+    std::vector<TPt<int>> outer, inner;
+    for (int k = 0; k <= steps; ++k) {
+        const double f = static_cast<double>(k) / steps;
+        const double a = cw ? a0 - f * sweep : a0 + f * sweep;
+        const double h = (w0 + (w1 - w0) * f) / 2.0;
+        const auto at = [&](double rad) {
+            return TPt<int>(static_cast<int>(std::lround(centre.x + rad * std::cos(a))),
+                            static_cast<int>(std::lround(centre.y + rad * std::sin(a))));
+        };
+        outer.push_back(at(r + h));
+        inner.push_back(at(std::max(0.0, r - h)));
+    }
+    // Out along the outer side, back along the inner one; a zero width end is a point.
+    std::vector<TPt<int>> band(outer);
+    band.insert(band.end(), inner.rbegin(), inner.rend());
+    return AddFilled(layer, band, dcode);
+}
+
 bool CImportDXF::AddFilled(int layer, const std::vector<TPt<int>>& corners, int dcode)
 {
     CLayer* l = m_design.GetLayer(layer);
@@ -1083,6 +1112,9 @@ bool CImportDXF::ConvertPolyline(const CDXFPolyline& p, int layer, int d)
                     addCorner(a, false, false);
                 addCorner(centre, true, cw);
                 addCorner(b, false, false);
+            } else if (tapered) {
+                if (!AddTaperedArc(layer, a, centre, b, cw, iw0, iw1, d))
+                    return false;
             } else if (!AddArcItem(layer, a, centre, b, cw, code)) {
                 return false;
             }

@@ -70,6 +70,8 @@ private:
     bool AddStroke(int layer, const TPt<int>& a, const TPt<int>& b, int dcode);
     bool AddArcItem(int layer, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int dcode);
     bool AddFilled(int layer, const std::vector<TPt<int>>& corners, int dcode);
+    bool AddTaperedArc(int layer, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int w0,
+                       int w1, int dcode);
     void FlushPolygon();
 
     bool ConvertArc(const CDXFArc& a, int layer, int dcode);
