@@ -490,3 +490,14 @@ TEST_F(DxfImportRunTest, TaperedSegmentsBecomeFilledBands)
         EXPECT_NEAR(std::string(c.bulge) == "0" ? e.y1 : e.x1, -127000, 2) << c.name;
     }
 }
+
+TEST_F(DxfImportRunTest, NestedArraysStopAtTheExpansionBound)
+{
+    Map("A", {1});
+    // 10 x 1,000,000 copies of a line on a layer that is not mapped: cheap each, too many in all.
+    const std::string blocks =
+        Block("CELL", Line("Z", 0, 0, 1, 0)) + Block("OUTER", Insert("Z", "CELL", 0, 0, 1000, 1000));
+    ASSERT_TRUE(Import(Dxf(Insert("Z", "OUTER", 0, 0, 10, 1) + Line("A", 0, 0, 1, 0), blocks)));
+    EXPECT_TRUE(Logged("Insert refused: more than 5000000 entities from blocks in the drawing"));
+    EXPECT_EQ(Items(0).size(), 1u);
+}

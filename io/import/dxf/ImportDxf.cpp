@@ -371,6 +371,8 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
     }
     m_counts = DxfImportCounts();
     m_tracked = false;
+    m_expanded = 0;
+    m_expansionCapped = false;
 
     SetPrompt("Import DXF", "reading DXF file...");
     const ProgressHandle progress = BeginProgress("reading DXF file...");
@@ -479,13 +481,19 @@ bool CImportDXF::ExpandInsert(const CDXFInsert& insert, const std::string& layer
         Log("Insert refused: array of more than 1000000 cells at block " + insert.m_block);
         return true;
     }
-    for (long long r = 0; r < rows; ++r)
-        for (long long c = 0; c < columns; ++c) {
+    for (long long r = 0; r < rows && !m_expansionCapped; ++r)
+        for (long long c = 0; c < columns && !m_expansionCapped; ++c) {
             m_counts.deepestNesting = std::max(m_counts.deepestNesting, level);
             m_stack.push_back(&insert);
             m_cells.emplace_back(static_cast<int>(c), static_cast<int>(r));
             bool ok = true;
             for (const auto& e : block->m_entities) {
+                if (++m_expanded > kMaxExpandedEntities) {
+                    if (!m_expansionCapped)
+                        Log("Insert refused: more than 5000000 entities from blocks in the drawing");
+                    m_expansionCapped = true;
+                    break;
+                }
                 if (e->m_type == DXF_T_LINE && e->m_lineType.empty()) {
                     e->m_lineType = block->m_lineType;
                     if (e->m_lineType.empty())

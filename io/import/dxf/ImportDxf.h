@@ -24,6 +24,8 @@ public:
     // Nesting of inserts beyond this and array cells beyond kMaxArrayCells are refused, logged.
     static constexpr int kMaxNesting = 64;
     static constexpr long long kMaxArrayCells = 1000000;
+    // Entities converted from blocks in one run: nested arrays multiply, this bounds the product.
+    static constexpr long long kMaxExpandedEntities = 5000000;
 
     explicit CImportDXF(CLayerTable& design);
     ~CImportDXF() override;
@@ -102,6 +104,8 @@ private:
     int m_widthLimit = -1;
     int m_currentLayer = -1;
     bool m_oversize = false;
+    long long m_expanded = 0;
+    bool m_expansionCapped = false;
     bool m_succeeded = false;
     bool m_tracked = false;
     int m_minX = 0, m_minY = 0;
