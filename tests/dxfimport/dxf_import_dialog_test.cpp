@@ -39,7 +39,7 @@ protected:
 const char* kTwoLayers =
     "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n62\n7\n0\nLAYER\n2\nOUTLINE\n62\n3\n0\nENDTAB\n"
     "0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nD10X20\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
-    "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\nOUTLINE\n10\n0\n20\n0\n40\n1\n0\nCIRCLE\n8\nOUTLINE\n10\n5000\n20\n100\n"
+    "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\nOUTLINE\n10\n-3\n20\n-2\n40\n1\n0\nCIRCLE\n8\nOUTLINE\n10\n5000\n20\n100\n"
     "40\n1\n0\nENDSEC\n0\nEOF\n";
 
 }  // namespace
@@ -166,4 +166,21 @@ TEST_F(DxfImportDialogTest, MappingButtonsAndCancel)
     CImportDXFDialog empty(m_settings, m_design);
     EXPECT_FALSE(empty.MapSequentially(1, false));
     EXPECT_EQ(LastBox(), "There are no DXF layers to map");
+}
+
+TEST_F(DxfImportDialogTest, TheProposedOriginIsStoredByOkOnly)
+{
+    m_settings.FileName = File(kTwoLayers);
+    CImportDXFDialog cancelled(m_settings, m_design, true);
+    cancelled.Open();
+    cancelled.Cancel();
+    EXPECT_EQ(m_settings.OriginX, 0.0);
+
+    CImportDXFDialog d(m_settings, m_design, true);
+    d.Open();
+    d.MapAllToCurrent();
+    ASSERT_TRUE(d.Ok());
+    // Scale 0.001 of a drawing from (-3, -2) to (5000, 100): its lower left corner.
+    EXPECT_DOUBLE_EQ(m_settings.OriginX, -0.003);
+    EXPECT_DOUBLE_EQ(m_settings.OriginY, -0.002);
 }

@@ -561,8 +561,6 @@ bool CImportDXF::ConvertEntity(const CDXFEntity& e, const std::string* parentLay
         if (e.m_type != DXF_T_INSERT && noTargets && !m_settings.MapByColour)
             return true;
     }
-    bool flashed = false;
-    int flashCode = 0;
     if (e.m_type == DXF_T_INSERT) {
         const auto& insert = static_cast<const CDXFInsert&>(e);
         if (!ExpandInsert(insert, name, level))
@@ -571,7 +569,6 @@ bool CImportDXF::ConvertEntity(const CDXFEntity& e, const std::string* parentLay
         if (insert.m_attributes.empty())
             return true;
     }
-    (void)flashCode;
     const CDXFLayer* dxfLayer = m_reader.FindLayer(name);
     std::vector<std::pair<int, int>> destinations;  // layer index, colour
     const int last = m_design.GetCount() - 1;
@@ -602,8 +599,6 @@ bool CImportDXF::ConvertEntity(const CDXFEntity& e, const std::string* parentLay
         NameLayer(*layer, name, colour);
         if (e.m_type == DXF_T_INSERT)
             continue;  // attribute texts come with the text conversion
-        if (flashed)
-            continue;
         if (!ConvertEntityOnLayer(e, name, index))
             return false;
     }

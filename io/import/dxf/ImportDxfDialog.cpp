@@ -117,8 +117,8 @@ void CImportDXFDialog::ShowOrigin()
     const int* origin = GetDesignEnv().DesignOffset;
     const auto [x, y] =
         DxfOriginOffsets(placeAtOrigin, m_autoScale, m_extents, origin[0] / kDbPerInch, origin[1] / kDbPerInch);
-    m_settings.OriginX = x;
-    m_settings.OriginY = y;
+    m_originX = x;
+    m_originY = y;
 }
 
 void CImportDXFDialog::SetInputPath(const std::string& path, bool browsed)
@@ -226,6 +226,8 @@ bool CImportDXFDialog::Ok()
     m_settings.PolylineWidthLimit = m_polyMode == PolyAll ? -1.0 : m_polyMode == PolyNone ? 0.0 : polyWidth;
     m_autoScale = scale;
     ShowOrigin();
+    m_settings.OriginX = m_originX;
+    m_settings.OriginY = m_originY;
     m_settings.LayerMap = std::move(m_map);
     m_map.Free();
     return true;

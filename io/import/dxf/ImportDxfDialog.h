@@ -78,6 +78,8 @@ private:
     tagDXFLAYERMAP m_map;
     DxfExtents m_extents;
     double m_autoScale = 1.0;
+    // Proposed by the scan, stored by OK only.
+    double m_originX = 0, m_originY = 0;
     bool m_mapAll = false;
     bool m_mapBlocks = false;
     int m_polyMode = PolyAll;
