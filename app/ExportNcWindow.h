@@ -144,6 +144,8 @@ public:
     bool ShowAddLayer(CAddLayerDialog& dialog) override;
     // The Import ODB++ options (ImportOdbWindow.cpp).
     bool ShowImportODB(CImportODBDialogModel& dialog) override;
+    // The Import DXF options (ImportDxfWindow.cpp).
+    bool ShowImportDXF(CImportDXFDialog& dialog) override;
     // The Import PADS ASCII and Import ODB++(X) options (ImportEdaWindow.cpp).
     bool ShowImportEda(CImportEdaDialogModel& dialog) override;
     bool ShowImportODBX(CImportODBXDialogModel& dialog) override;

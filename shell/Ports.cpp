@@ -93,6 +93,9 @@
 #include "shell/AlignLayerCommand.h"
 #include "shell/AnalysisViewPort.h"
 #include "shell/CadImportCommands.h"
+#include "shell/DxfImportCommand.h"
+#include "io/import/BatchImport.h"
+#include "io/import/dxf/ImportDxf.h"
 #include "shell/CandidateChoicePort.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/Dispatcher.h"
@@ -217,6 +220,15 @@ public:
     }
 };
 
+// The batch import reads DXF files through the DXF import above it.
+class CProgramDxfFileImport final : public IDxfFileImport {
+public:
+    bool ImportDxfFile(CLayerTable& table, int layer, const std::string& path, const tagDXFIMPORT& settings) override
+    {
+        return ::ImportDxfFile(table, layer, path, settings);
+    }
+};
+
 CProgramMacroShell& ProgramMacroShell()
 {
     static CProgramMacroShell shell;
@@ -233,6 +245,9 @@ void InstallAll()
 
     static CWindowLayerSelect layerSelect;
     SetLayerSelectWindow(&layerSelect);
+
+    static CProgramDxfFileImport dxfFileImport;
+    InstallDxfFileImport(&dxfFileImport);
 
     // Colours by name and index come from the program's colour table (color.rgb).
     SetColorTable(&ProgramColorTablePort());
@@ -380,6 +395,7 @@ void InstallAll()
     // The IPC-2581 reader asks which step of several to read through the program's chooser.
     SetMivvetStepChooser(ChooseIpc2581Step);
     RegisterCadImportCommands();
+    RegisterDxfImportCommand();
     RegisterWindowDialogCommands();
     // Query > Measure and Add Drilled Text: interactive commands of the drawing window.
     RegisterMeasureCommands();

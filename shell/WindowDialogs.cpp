@@ -89,6 +89,7 @@ bool IWindowDialogs::ShowTestPointGenerate(CTPGenerateDlg&) { return false; }
 bool IWindowDialogs::ShowAddTestPoints(CTPAddDlg&) { return false; }
 bool IWindowDialogs::ShowAddLayer(CAddLayerDialog&) { return false; }
 bool IWindowDialogs::ShowImportODB(CImportODBDialogModel&) { return false; }
+bool IWindowDialogs::ShowImportDXF(CImportDXFDialog&) { return false; }
 bool IWindowDialogs::ShowImportEda(CImportEdaDialogModel&) { return false; }
 bool IWindowDialogs::ShowImportODBX(CImportODBXDialogModel&) { return false; }
 bool IWindowDialogs::ShowText(CTextDlg&) { return false; }

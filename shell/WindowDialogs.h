@@ -10,6 +10,7 @@
 struct tagFORMATROW;
 
 class CAddArrayDialog;
+class CImportDXFDialog;
 class CNCToolTblDlg;
 class COptimizeDialog;
 class CMillTabDialog;
@@ -167,6 +168,8 @@ public:
     virtual bool ShowAddLayer(CAddLayerDialog& dialog);
     // File > Import > ODB++'s options dialog; true for OK (the model then holds the choices).
     virtual bool ShowImportODB(CImportODBDialogModel& dialog);
+    // File > Import > DXF's options; true for OK (the model has then stored the settings).
+    virtual bool ShowImportDXF(CImportDXFDialog& dialog);
     // The options of File > Import > PADS ASCII (and of the imports built on that dialog) and of
     // File > Import > ODB++(X); each true for OK (the model then holds the choices).
     virtual bool ShowImportEda(CImportEdaDialogModel& dialog);

@@ -111,7 +111,7 @@ public:
                     else if (!SameNoCase(ext, otherExtension))
                         strip = false;
                 }
-            } else if (r.format.kind == kImportNc) {
+            } else if (r.format.kind == kImportNc || (r.format.kind == kImportDxf && DxfFileImport())) {
                 ++files;
             } else if (r.format.kind >= kImportHpgl && r.format.kind <= kImportDxf) {
                 AddLogLine("Import of this file type is not available: \"" + r.name + "\"", LOG_WARNING);
@@ -152,7 +152,8 @@ public:
             for (std::size_t i = 0; i < m_map.records.size(); ++i) {
                 const ImportFileRecord& r = m_map.records[i];
                 if (!r.selected || r.loadOrder != order ||
-                    (r.format.kind != kImportGerber && r.format.kind != kImportNc))
+                    (r.format.kind != kImportGerber && r.format.kind != kImportNc &&
+                     (r.format.kind != kImportDxf || !DxfFileImport())))
                     continue;
                 if (next >= m_table.GetCount())
                     break;
@@ -171,8 +172,10 @@ public:
             auto it = m_pending.find(layer);
             if (it == m_pending.end() || it->second.imported)
                 continue;
-            const bool ok =
-                it->second.record->format.kind == kImportGerber ? ImportGerberWithLists(n) : ImportNcWithToolList(n);
+            const int kind = it->second.record->format.kind;
+            const bool ok = kind == kImportGerber ? ImportGerberWithLists(n)
+                            : kind == kImportDxf  ? ImportDxfLayer(n)
+                                                  : ImportNcWithToolList(n);
             stopped = !ok;
         }
         if (!stopped && !m_failed)
@@ -188,6 +191,22 @@ public:
     }
 
 private:
+    bool ImportDxfLayer(int n)
+    {
+        CLayer& layer = *m_table.GetLayer(n);
+        const ImportFileRecord& r = *m_pending[&layer].record;
+        ReportImportStep("DXF", layer.File);
+        const bool ok = DxfFileImport()->ImportDxfFile(m_table, n, PathOf(r.name), r.format.dxfImport);
+        MarkImported(layer, layer.Type);
+        layer.modified = 1;
+        if (!ok) {
+            m_failed = true;
+            AddLogLine("Import Failed.\n", LOG_ERROR);
+            return m_map.openingDocument;
+        }
+        return true;
+    }
+
     void Assign(CLayer& layer, const ImportFileRecord& r, int index, bool strip)
     {
         if (!layer.HasStorage())
@@ -399,6 +418,13 @@ private:
 };
 
 }  // namespace
+
+namespace {
+IDxfFileImport* g_dxfFileImport = nullptr;
+}  // namespace
+
+void InstallDxfFileImport(IDxfFileImport* port) { g_dxfFileImport = port; }
+IDxfFileImport* DxfFileImport() { return g_dxfFileImport; }
 
 bool RunBatchImport(CLayerTable& table, ImportFileMap& map)
 {

@@ -2,8 +2,8 @@
 // empty layers in the files' load order, then each layer is read with the reader of its file
 // type. Basic (RS-274-D) Gerber files are read after the aperture list assigned to them.
 //
-// Built so far: Gerber (file type 0) and NC drill/mill (1) files, aperture lists (9, 10) through
-// the files that name them. Files of other types are left out of the run with a log line.
+// Built so far: Gerber (file type 0), NC drill/mill (1) and DXF (5) files, aperture lists (9, 10)
+// through the files that name them. Files of other types are left out of the run with a log line.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +51,18 @@ struct ImportFileMap {
     // The index of the new record; -1 (nothing added) when the map is full.
     int Add(ImportFileRecord record);
 };
+
+// The DXF reader sits above the batch import: the program installs it. Without it DXF files are
+// left out of the run with a log line.
+class IDxfFileImport {
+public:
+    virtual ~IDxfFileImport() = default;
+    // The whole drawing onto the one layer (number from 0); false when the import failed.
+    virtual bool ImportDxfFile(CLayerTable& table, int layer, const std::string& path,
+                               const tagDXFIMPORT& settings) = 0;
+};
+void InstallDxfFileImport(IDxfFileImport* port);
+IDxfFileImport* DxfFileImport();
 
 // Runs the import into the table. False when no file of an importable type was selected or no
 // room could be made for them; true when the import ran (files that failed are logged).

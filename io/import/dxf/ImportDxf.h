@@ -1,0 +1,122 @@
+// The DXF import run: the entities of a DXF file turned into design items on the layers the user
+// mapped, inserts expanded through their blocks, in one undoable change "Import DXF".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "appsvc/Env.h"
+#include "core/TPt.h"
+#include "io/import/dxf/DxfReader.h"
+
+class CLayer;
+class CLayerTable;
+class CPolygon;
+
+struct DxfImportCounts {
+    int texts = 0, mtexts = 0, shapes = 0, lines = 0, circles = 0, ellipses = 0, arcs = 0, traces = 0, solids = 0,
+        splines = 0, polylines = 0, polylineSegments = 0, polylineArcs = 0, meshes3d = 0, polyfaceMeshes = 0,
+        dimensions = 0, points = 0, inserts = 0, deepestNesting = 0;
+};
+
+class CImportDXF : public IDxfConversion {
+public:
+    // Nesting of inserts beyond this and array cells beyond kMaxArrayCells are refused, logged.
+    static constexpr int kMaxNesting = 64;
+    static constexpr long long kMaxArrayCells = 1000000;
+    // Entities converted from blocks in one run: nested arrays multiply, this bounds the product.
+    static constexpr long long kMaxExpandedEntities = 5000000;
+
+    explicit CImportDXF(CLayerTable& design);
+    ~CImportDXF() override;
+
+    // True in every case; success or failure goes to the log.
+    bool Run(const tagDXFIMPORT& settings);
+    // "Map All to Current" goes to this layer (from 0) instead of the design's active one.
+    void SetCurrentLayer(int layer) { m_currentLayer = layer; }
+    // The result of the last run: false when it aborted.
+    bool Succeeded() const { return m_succeeded; }
+    bool Oversize() const { return m_oversize; }
+    const DxfImportCounts& Counts() const { return m_counts; }
+    const CDXFReader& Reader() const { return m_reader; }
+
+    bool DXFPointToDb(double x, double y, double z, TPt<int>& out);
+    bool DXFLengthToDb(double length, int& out);
+    bool DrawDXFLine(int layer, const TPt<double>& from, const TPt<double>& to, double z, int dcode);
+    int ApertureForWidth(int width, bool create);
+    int NewLineAperture(double inches);
+
+    bool ConvertEntity(const CDXFEntity& e, const std::string* parentLayer, int level);
+    bool ConvertEntityOnLayer(const CDXFEntity& e, const std::string& layerName, int layer);
+
+    // IDxfConversion
+    bool ConvertPoint(double x, double y, double extrusionZ, CZandroPt& out) override;
+    bool AddDraw(int layer, const TPt<double>& from, const TPt<double>& to, double extrusionZ, int dcode) override;
+    void Log(const std::string& text) override;
+
+private:
+    struct Pending {
+        int layer = -1;
+        int dcode = 0;
+        std::vector<TPt<int>> corners;
+        std::vector<bool> arcCentre, clockwise;
+    };
+
+    bool ConvertAll();
+    bool ExpandInsert(const CDXFInsert& insert, const std::string& layerName, int level);
+    bool FlashAt(int layer, const tagDXF3D& at, double z, int dcode);
+    void NameLayer(CLayer& layer, const std::string& dxfName, int colour);
+    void Track(const TPt<int>& p);
+    void Origin();
+
+    bool AddStroke(int layer, const TPt<int>& a, const TPt<int>& b, int dcode);
+    bool AddArcItem(int layer, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int dcode);
+    bool AddFilled(int layer, const std::vector<TPt<int>>& corners, int dcode);
+    bool AddTaperedArc(int layer, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw, int w0,
+                       int w1, int dcode);
+    void FlushPolygon();
+
+    bool ConvertArc(const CDXFArc& a, int layer, int dcode);
+    bool ConvertCircle(const CDXFCircle& c, int layer, int dcode);
+    bool ConvertPolyline(const CDXFPolyline& p, int layer, int dcode);
+    bool ConvertSolid(const CDXFSolid& s, int layer, int dcode);
+    bool ConvertEllipse(const CDXFEllipse& e, int layer, int dcode);
+    bool ConvertSpline(const CDXFSpline& s, int layer, int dcode);
+    bool ConvertHatch(const CDXFHatch& h, int layer, int dcode);
+    bool Convert3DFace(const CDXF3DFace& f, int layer, int dcode);
+    bool ConvertMesh(const CDXFPolyline& p, int layer, int dcode);
+    bool ConvertPolyface(const CDXFPolyline& p, int layer, int dcode);
+    bool ConvertLine(const CDXFLine& l, int layer, int dcode);
+    bool ArcThrough(int layer, const tagDXF3D& s, const tagDXF3D& centre, double radius, double a0, double a1,
+                    bool cw, double z, int dcode);
+    double InsertScaleX() const;
+    int StrokeWidth(int dcode) const;
+    bool StrokeAsItem(int width) const;
+
+    CLayerTable& m_design;
+    CDXFReader m_reader;
+    tagDXFIMPORT m_settings;
+    std::vector<const CDXFInsert*> m_stack;
+    // Column and row of each insert of the stack (the file's entity stays untouched).
+    std::vector<std::pair<int, int>> m_cells;
+    ProgressHandle m_progress = kNoProgressBar;
+    int m_lineDcode = -1, m_textDcode = -1;
+    int m_widthLimit = -1;
+    int m_currentLayer = -1;
+    bool m_oversize = false;
+    long long m_expanded = 0;
+    bool m_expansionCapped = false;
+    bool m_succeeded = false;
+    bool m_tracked = false;
+    int m_minX = 0, m_minY = 0;
+    bool m_transform = true;
+    Pending m_pending;
+    DxfImportCounts m_counts;
+};
+
+// Runs the import on the current design; the result is the converter's.
+bool ImportDXF(tagDXFIMPORT& settings, int flag);
+// The same on a given design; true when the import succeeded.
+bool ImportDXFInto(CLayerTable& design, const tagDXFIMPORT& settings);
+// The batch import's DXF file: the whole drawing onto one layer (from 0) with the file's settings.
+bool ImportDxfFile(CLayerTable& design, int layer, const std::string& path, const tagDXFIMPORT& settings);

@@ -1,0 +1,503 @@
+// The DXF import run: layer mapping and naming, inserts and their limits, the coordinate range,
+// and the geometry of lines, circles, polylines and solids on the destination layers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "appsvc/LogList.h"
+#include "io/import/BatchImport.h"
+#include "io/import/dxf/DxfQuickScan.h"
+#include "io/import/dxf/ImportDxf.h"
+#include "io/gerber/FileFormat.h"
+#include "layers/LayerFixture.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+
+namespace {
+
+std::string Dxf(const std::string& entities, const std::string& blocks = {})
+{
+    std::string s;
+    if (!blocks.empty())
+        s += "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n";
+    s += "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+    return s;
+}
+
+std::string Line(const char* layer, double x1, double y1, double x2, double y2)
+{
+    return "0\nLINE\n8\n" + std::string(layer) + "\n10\n" + std::to_string(x1) + "\n20\n" + std::to_string(y1) +
+           "\n11\n" + std::to_string(x2) + "\n21\n" + std::to_string(y2) + "\n";
+}
+
+std::string Insert(const char* layer, const char* block, double x, double y, int columns = 1, int rows = 1)
+{
+    return "0\nINSERT\n8\n" + std::string(layer) + "\n2\n" + block + "\n10\n" + std::to_string(x) + "\n20\n" +
+           std::to_string(y) + "\n70\n" + std::to_string(columns) + "\n71\n" + std::to_string(rows) +
+           "\n44\n1\n45\n1\n";
+}
+
+std::string Block(const char* name, const std::string& entities)
+{
+    return "0\nBLOCK\n8\n0\n2\n" + std::string(name) + "\n10\n0\n20\n0\n" + entities + "0\nENDBLK\n";
+}
+
+class DxfImportRunTest : public LayerTest {
+protected:
+    void SetUp() override
+    {
+        LayerTest::SetUp();
+        m_table = NewTable();
+        m_settings.PlaceAtOrigin = 0;
+    }
+    bool Import(const std::string& text)
+    {
+        const std::string path = m_folder.Path() + "/in.dxf";
+        std::ofstream(path, std::ios::binary) << text;
+        m_settings.FileName = path;
+        CImportDXF run(*m_table);
+        EXPECT_TRUE(run.Run(m_settings));
+        m_counts = run.Counts();
+        return run.Succeeded();
+    }
+    void Map(const char* name, std::vector<int> layers)
+    {
+        const int i = m_settings.LayerMap.Count();
+        m_settings.LayerMap.names.push_back(name);
+        m_settings.LayerMap.colours.push_back(0);
+        m_settings.LayerMap.layers.emplace_back();
+        for (int l : layers)
+            m_settings.LayerMap.Assign(i, l);
+    }
+    std::vector<CDbItem*> Items(int layer)
+    {
+        std::vector<CDbItem*> out;
+        CLayer* l = m_table->GetLayer(layer);
+        l->ResetBrowser(false);
+        for (CDbItem* i = l->BrowseNext(); i; i = l->BrowseNext())
+            out.push_back(i);
+        return out;
+    }
+    bool Logged(const std::string& text)
+    {
+        for (const tagBXLOG& e : LogEntries())
+            if (e.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    CLayerTable* m_table = nullptr;
+    tagDXFIMPORT m_settings;
+    DxfImportCounts m_counts;
+};
+
+}  // namespace
+
+TEST_F(DxfImportRunTest, CoordinatesUpTo800InchesConvertAnd900AreOversize)
+{
+    const struct {
+        double x;
+        bool ok;
+    } cases[] = {{800, true}, {-800, true}, {900, false}, {-900, false}};
+    for (const auto& c : cases) {
+        m_table->GetLayer(0)->Clear(false);
+        EXPECT_EQ(Import(Dxf(Line("A", 0, 0, c.x, 0))), c.ok) << c.x;
+        EXPECT_EQ(Logged("Import Aborted: Over/Undersize; try a smaller scale factor."), !c.ok) << c.x;
+        if (c.ok) {
+            const auto items = Items(0);
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_EQ(items[0]->GetSegment().p2.x, static_cast<int>(c.x * 2540000));
+        }
+        RestartLog();
+    }
+}
+
+TEST_F(DxfImportRunTest, UnnamedLayersTakeTheDxfNameWithoutItsNumberAndMadeUnique)
+{
+    Map("12_COPPER", {1});
+    Map("COPPER", {2});
+    Map("7_", {3});
+    ASSERT_TRUE(Import(Dxf(Line("12_COPPER", 0, 0, 1, 0) + Line("COPPER", 0, 0, 1, 0) + Line("7_", 0, 0, 1, 0))));
+    EXPECT_STREQ(m_table->GetLayer(0)->GetName(), "COPPER");
+    EXPECT_STREQ(m_table->GetLayer(1)->GetName(), "COPPER2");
+    EXPECT_STREQ(m_table->GetLayer(2)->GetName(), "7_");
+}
+
+TEST_F(DxfImportRunTest, LayerZeroInsideAnInsertFollowsTheInsertsLayer)
+{
+    Map("PADS", {2});
+    const std::string blocks = Block("PAD", Line("0", 0, 0, 1, 0));
+    // Layer "0" at top level is not mapped: that line is skipped.
+    ASSERT_TRUE(Import(Dxf(Insert("PADS", "PAD", 1, 1) + Line("0", 5, 5, 6, 6), blocks)));
+    ASSERT_EQ(Items(1).size(), 1u);
+    EXPECT_EQ(Items(1)[0]->GetSegment().p1, TPt<int>(2540000, 2540000));
+    EXPECT_TRUE(Items(0).empty());
+    EXPECT_EQ(m_counts.inserts, 1);
+}
+
+TEST_F(DxfImportRunTest, ALayerMappedTwiceIsConvertedOncePerDestination)
+{
+    Map("A", {2, 5});
+    ASSERT_TRUE(Import(Dxf(Line("A", 0, 0, 1, 0))));
+    EXPECT_EQ(Items(1).size(), 1u);
+    EXPECT_EQ(Items(4).size(), 1u);
+    EXPECT_EQ(m_counts.lines, 2);
+}
+
+TEST_F(DxfImportRunTest, ArraysExpandPerCellAndHostileInsertsAreRefused)
+{
+    Map("A", {1});
+    const std::string cell = Block("CELL", Line("A", 0, 0, 0.5, 0));
+    ASSERT_TRUE(Import(Dxf(Insert("A", "CELL", 0, 0, 3, 2), cell)));
+    EXPECT_EQ(Items(0).size(), 6u);
+
+    // A block that inserts itself through another ends with a log line.
+    m_table->GetLayer(0)->Clear(false);
+    const std::string loop = Block("P", Line("A", 0, 0, 1, 0) + Insert("A", "Q", 0, 0)) + Block("Q", Insert("A", "P", 0, 0));
+    ASSERT_TRUE(Import(Dxf(Insert("A", "P", 0, 0), loop)));
+    EXPECT_TRUE(Logged("Insert refused: block P inserts itself"));
+    EXPECT_EQ(Items(0).size(), 1u);
+
+    ASSERT_TRUE(Import(Dxf(Insert("A", "CELL", 0, 0, 100000, 100000), cell)));
+    EXPECT_TRUE(Logged("Insert refused: array of more than 1000000 cells"));
+
+    // An unknown block stops the conversion.
+    EXPECT_FALSE(Import(Dxf(Insert("A", "NONE", 0, 0))));
+    EXPECT_TRUE(Logged("Import aborted."));
+}
+
+TEST_F(DxfImportRunTest, ClosedPolylinesFillAndWidePolylinesStroke)
+{
+    Map("A", {1});
+    const std::string square = "0\nLWPOLYLINE\n8\nA\n90\n4\n70\n1\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n10\n0\n20\n1\n";
+    ASSERT_TRUE(Import(Dxf(square)));
+    auto items = Items(0);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetType(), ITEM_POLY);
+
+    m_table->GetLayer(0)->Clear(false);
+    const std::string wide = "0\nLWPOLYLINE\n8\nA\n90\n4\n70\n1\n43\n0.02\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n10\n0\n20\n1\n";
+    ASSERT_TRUE(Import(Dxf(wide)));
+    items = Items(0);
+    ASSERT_EQ(items.size(), 4u);
+    for (CDbItem* i : items)
+        EXPECT_EQ(i->GetWidth(), 50800);
+
+    // Curve-fit vertices: skipped without failure.
+    m_table->GetLayer(0)->Clear(false);
+    ASSERT_TRUE(Import(Dxf("0\nLWPOLYLINE\n8\nA\n90\n2\n70\n2\n10\n0\n20\n0\n10\n1\n20\n0\n")));
+    EXPECT_TRUE(Items(0).empty());
+}
+
+TEST_F(DxfImportRunTest, BulgesGiveArcsOfTheirTurn)
+{
+    Map("A", {1});
+    for (const char* bulge : {"1", "-1"}) {
+        m_table->GetLayer(0)->Clear(false);
+        const std::string arc = "0\nLWPOLYLINE\n8\nA\n90\n2\n70\n0\n10\n0\n20\n0\n42\n" + std::string(bulge) +
+                                "\n10\n2\n20\n0\n";
+        ASSERT_TRUE(Import(Dxf(arc))) << bulge;
+        const auto items = Items(0);
+        ASSERT_EQ(items.size(), 1u) << bulge;
+        ASSERT_EQ(items[0]->GetType(), ITEM_ARC) << bulge;
+        EXPECT_EQ(m_counts.polylineArcs, 1);
+    }
+}
+
+TEST_F(DxfImportRunTest, SmallCirclesFlashLargeOnesAreArcs)
+{
+    Map("A", {1});
+    const std::string circles = "0\nCIRCLE\n8\nA\n10\n1\n20\n1\n40\n0.1\n0\nCIRCLE\n8\nA\n10\n1\n20\n1\n40\n2\n";
+    ASSERT_TRUE(Import(Dxf(circles)));
+    const auto items = Items(0);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->GetType(), ITEM_FLASH);
+    EXPECT_EQ(items[0]->GetWidth(), 508000);
+    EXPECT_EQ(items[1]->GetType(), ITEM_ARC);
+    EXPECT_EQ(m_counts.circles, 2);
+}
+
+TEST_F(DxfImportRunTest, PlaceAtOriginMovesTheLowerLeftCornerToZero)
+{
+    Map("A", {1});
+    m_settings.PlaceAtOrigin = 1;
+    ASSERT_TRUE(Import(Dxf(Line("A", 2, 3, 4, 5))));
+    const auto items = Items(0);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetSegment().p1, TPt<int>(0, 0));
+}
+
+namespace {
+
+class CTestDxfFileImport final : public IDxfFileImport {
+public:
+    bool ImportDxfFile(CLayerTable& table, int layer, const std::string& path, const tagDXFIMPORT& settings) override
+    {
+        return ::ImportDxfFile(table, layer, path, settings);
+    }
+};
+
+}  // namespace
+
+TEST_F(DxfImportRunTest, TheBatchImportReadsADxfFileOntoItsLayer)
+{
+    static CTestDxfFileImport port;
+    InstallDxfFileImport(&port);
+    std::ofstream(m_folder.Path() + "/outline.dxf", std::ios::binary)
+        << Dxf(Line("EDGE", 0, 0, 1, 0) + Line("OTHER", 1, 0, 1, 1));
+    std::ofstream(m_folder.Path() + "/broken.dxf", std::ios::binary) << Dxf(Line("EDGE", 0, 0, 900, 0));
+    const struct {
+        const char* name;
+        std::size_t items;
+        bool failed;
+    } cases[] = {{"outline.dxf", 2, false}, {"broken.dxf", 0, true}};
+    for (const auto& c : cases) {
+        RestartLog();
+        CLayerTable* table = NewTable();
+        ImportFileMap map;
+        map.folder = m_folder.Path();
+        ImportFileRecord r;
+        r.name = c.name;
+        r.format.kind = kImportDxf;
+        r.format.dxfImport.PlaceAtOrigin = 0;
+        r.selected = true;
+        r.loadOrder = 0;
+        map.Add(r);
+        ASSERT_TRUE(RunBatchImport(*table, map)) << c.name;
+        int layer = -1;
+        for (int n = 0; n < table->GetCount(); ++n)
+            if (table->GetLayer(n)->File == c.name)
+                layer = n;
+        ASSERT_GE(layer, 0) << c.name;
+        m_table = table;
+        EXPECT_EQ(Items(layer).size(), c.items) << c.name;
+        EXPECT_EQ(Logged("Import Failed."), c.failed) << c.name;
+    }
+    InstallDxfFileImport(nullptr);
+}
+
+TEST_F(DxfImportRunTest, EveryRealFileImports)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root =
+        std::filesystem::path(other && *other ? other : PRADELIX_SHARED_TESTDATA) / "dxf";
+    if (!std::filesystem::is_directory(root))
+        GTEST_SKIP() << "no shared testdata";
+    int files = 0;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(root)) {
+        if (!f.is_regular_file() || f.path().extension() != ".dxf")
+            continue;
+        ++files;
+        m_table->GetLayer(0)->Clear(false);
+        const DxfQuickScanResult scan = DxfQuickScanFile(f.path().string());
+        m_settings = tagDXFIMPORT();
+        m_settings.PlaceAtOrigin = 0;
+        m_settings.MapAllToCurrent = 1;
+        m_settings.Scale = DxfAutoScale(scan.extents.Largest(), false);
+        CImportDXF run(*m_table);
+        m_settings.FileName = f.path().string();
+        ASSERT_TRUE(run.Run(m_settings));
+        const std::string name = f.path().filename().string();
+        EXPECT_TRUE(run.Succeeded()) << name;
+        EXPECT_FALSE(Items(0).empty()) << name;
+        const DxfImportCounts& c = run.Counts();
+        if (name == "MinnowMax_RevA1_FAB.dxf") {
+            EXPECT_DOUBLE_EQ(m_settings.Scale, 0.001);
+            EXPECT_GE(c.polylines, 1331);
+            EXPECT_GE(c.circles, 1561);
+            EXPECT_EQ(c.texts, 14);
+            EXPECT_EQ(c.inserts, 1);
+        } else if (name == "TurbotB_F400.dxf") {
+            EXPECT_GE(c.polylines, 10);
+            EXPECT_GE(c.circles, 144);
+        } else if (name == "light_control-Edge_Cuts.dxf") {
+            EXPECT_EQ(c.lines, 175);
+        }
+    }
+    EXPECT_EQ(files, 4);
+}
+
+TEST_F(DxfImportRunTest, EllipsesFlashArcOrPolyline)
+{
+    Map("A", {1});
+    const auto ellipse = [](double ratio, double t0, double t1) {
+        return "0\nELLIPSE\n8\nA\n10\n1\n20\n1\n11\n1\n21\n0\n40\n" + std::to_string(ratio) + "\n41\n" +
+               std::to_string(t0) + "\n42\n" + std::to_string(t1) + "\n";
+    };
+    const struct {
+        const char* name;
+        std::string entity;
+        int type;
+    } cases[] = {
+        {"full", "0\nELLIPSE\n8\nA\n10\n1\n20\n1\n11\n1\n21\n0\n40\n0.5\n41\n0\n42\n6.283185307179586\n", ITEM_FLASH},
+        {"round partial", ellipse(1, 0, 1.5), ITEM_ARC},
+        {"elongated partial", ellipse(0.5, 0, 1.5), ITEM_POLY},
+    };
+    for (const auto& c : cases) {
+        m_table->GetLayer(0)->Clear(false);
+        ASSERT_TRUE(Import(Dxf(c.entity))) << c.name;
+        const auto items = Items(0);
+        ASSERT_EQ(items.size(), 1u) << c.name;
+        EXPECT_EQ(items[0]->GetType(), c.type) << c.name;
+        if (c.type == ITEM_POLY) {
+            EXPECT_GT(static_cast<CDbPoly*>(items[0])->GetOutline()->GetCount(), 10) << c.name;
+        }
+    }
+}
+
+TEST_F(DxfImportRunTest, SplinesBecomeDrawsAndBadOnesAreRefused)
+{
+    Map("A", {1});
+    const std::string good = "0\nSPLINE\n8\nA\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+                             "10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n1\n10\n3\n20\n0\n";
+    ASSERT_TRUE(Import(Dxf(good)));
+    EXPECT_GT(Items(0).size(), 100u);
+    EXPECT_EQ(m_counts.splines, 1);
+
+    m_table->GetLayer(0)->Clear(false);
+    const std::string bad = "0\nSPLINE\n8\nA\n71\n3\n72\n3\n73\n4\n40\n0\n40\n0\n40\n1\n"
+                            "10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n1\n10\n3\n20\n0\n";
+    ASSERT_TRUE(Import(Dxf(bad)));
+    EXPECT_TRUE(Items(0).empty());
+    EXPECT_TRUE(Logged("Spline refused:"));
+}
+
+namespace {
+
+// A polyline path of a square from (a, a) to (b, b).
+std::string SquarePath(int flags, int a, int b)
+{
+    const std::string lo = std::to_string(a), hi = std::to_string(b);
+    return "92\n" + std::to_string(flags) + "\n72\n0\n73\n1\n93\n4\n10\n" + lo + "\n20\n" + lo + "\n10\n" + hi +
+           "\n20\n" + lo + "\n10\n" + hi + "\n20\n" + hi + "\n10\n" + lo + "\n20\n" + hi + "\n97\n0\n";
+}
+
+}  // namespace
+
+TEST_F(DxfImportRunTest, HatchesBecomeFilledPolygonsWithVoids)
+{
+    Map("A", {1});
+    const struct {
+        const char* name;
+        std::string paths;
+        int count;
+        std::vector<int> voids;  // per polygon, largest first
+    } cases[] = {
+        {"outer and hole", SquarePath(3, 0, 4) + SquarePath(2, 1, 3), 2, {1}},
+        {"three nested, none external", SquarePath(2, 0, 6) + SquarePath(2, 1, 5) + SquarePath(2, 2, 4), 3, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        m_table->GetLayer(0)->Clear(false);
+        const std::string hatch = "0\nHATCH\n8\nA\n2\nSOLID\n70\n1\n91\n" + std::to_string(c.count) + "\n" + c.paths +
+                                  "75\n1\n76\n1\n98\n0\n";
+        ASSERT_TRUE(Import(Dxf(hatch))) << c.name;
+        const auto items = Items(0);
+        ASSERT_EQ(items.size(), c.voids.size()) << c.name;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            ASSERT_EQ(items[i]->GetType(), ITEM_POLY) << c.name;
+            EXPECT_EQ(static_cast<CDbPoly*>(items[i])->GetVoidCount(), c.voids[i]) << c.name << " " << i;
+            EXPECT_TRUE(static_cast<CDbPoly*>(items[i])->IsRaster()) << c.name;
+        }
+    }
+}
+
+TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root(other && *other ? other : PRADELIX_SHARED_TESTDATA);
+    const std::filesystem::path dxf = root / "dxf/allegro-minnowboard-max/MinnowMax_RevA1_FAB.dxf";
+    const std::filesystem::path gerber = root / "gerber/allegro-minnowboard-max";
+    if (!std::filesystem::exists(dxf) || !std::filesystem::exists(gerber / "MinnowMax_lyr1_GAF.art"))
+        GTEST_SKIP() << "no shared testdata";
+    CLayerTable* table = NewTable();
+    ImportFileMap map;
+    map.folder = gerber.string();
+    ImportFileRecord r;
+    r.name = "MinnowMax_lyr1_GAF.art";
+    r.format.kind = kImportGerber;
+    r.format.dialect = kDialectRS274X;
+    r.selected = true;
+    r.loadOrder = 0;
+    map.Add(r);
+    ASSERT_TRUE(RunBatchImport(*table, map));
+    int gerberLayer = -1;
+    for (int n = 0; n < table->GetCount(); ++n)
+        if (table->GetLayer(n)->File == r.name)
+            gerberLayer = n;
+    ASSERT_GE(gerberLayer, 0);
+    m_table = table;
+    std::vector<CDbItem*> flashes;
+    for (CDbItem* i : Items(gerberLayer))
+        if (i->GetType() == ITEM_FLASH)
+            flashes.push_back(i);
+    ASSERT_GT(flashes.size(), 1000u);
+
+    const int pins = gerberLayer == 0 ? 1 : 0;
+    Map("PIN_TOP", {pins + 1});
+    m_settings.Scale = 0.001;
+    m_settings.FlashCircleLimit = 10;  // every pin circle a flash: its centre is the item's location
+    m_settings.FileName = dxf.string();
+    CImportDXF run(*table);
+    run.Run(m_settings);
+    ASSERT_TRUE(run.Succeeded());
+    // The Gerber holds 2.5 inch coordinates cut to its grid of 25.4 units, the drawing the full
+    // values: a pin lands on its flash within two steps of that grid.
+    constexpr int kGrid = 51;
+    int landed = 0, missed = 0;
+    for (CDbItem* pin : Items(pins)) {
+        if (pin->GetType() != ITEM_FLASH)
+            continue;
+        const TPt<int> c = pin->GetLocation();
+        bool on = false, hit = false;
+        for (CDbItem* f : flashes) {
+            const TRct<int> e = f->GetExtents();
+            if (c.x < e.x1 || c.x > e.x2 || c.y < e.y1 || c.y > e.y2)
+                continue;
+            on = true;
+            const TPt<int> at = f->GetLocation();
+            hit = hit || (std::abs(at.x - c.x) <= kGrid && std::abs(at.y - c.y) <= kGrid);
+        }
+        if (on)
+            ++(hit ? landed : missed);
+    }
+    EXPECT_GT(landed, 1000);
+    EXPECT_EQ(missed, 0);
+}
+
+TEST_F(DxfImportRunTest, TaperedSegmentsBecomeFilledBands)
+{
+    Map("A", {1});
+    const struct {
+        const char* name;
+        const char* bulge;
+    } cases[] = {{"straight", "0"}, {"arc", "1"}, {"clockwise arc", "-1"}};
+    for (const auto& c : cases) {
+        m_table->GetLayer(0)->Clear(false);
+        const std::string taper = "0\nLWPOLYLINE\n8\nA\n90\n2\n70\n0\n10\n0\n20\n0\n40\n0.1\n41\n0.02\n42\n" +
+                                  std::string(c.bulge) + "\n10\n2\n20\n0\n";
+        ASSERT_TRUE(Import(Dxf(taper))) << c.name;
+        const auto items = Items(0);
+        ASSERT_EQ(items.size(), 1u) << c.name;
+        ASSERT_EQ(items[0]->GetType(), ITEM_POLY) << c.name;
+        EXPECT_TRUE(static_cast<CDbPoly*>(items[0])->IsRaster()) << c.name;
+        // The band is 0.1 wide at the start: half of it on each side of (0, 0).
+        const TRct<int> e = items[0]->GetExtents();
+        EXPECT_NEAR(std::string(c.bulge) == "0" ? e.y1 : e.x1, -127000, 2) << c.name;
+    }
+}
+
+TEST_F(DxfImportRunTest, NestedArraysStopAtTheExpansionBound)
+{
+    Map("A", {1});
+    // 10 x 1,000,000 copies of a line on a layer that is not mapped: cheap each, too many in all.
+    const std::string blocks =
+        Block("CELL", Line("Z", 0, 0, 1, 0)) + Block("OUTER", Insert("Z", "CELL", 0, 0, 1000, 1000));
+    ASSERT_TRUE(Import(Dxf(Insert("Z", "OUTER", 0, 0, 10, 1) + Line("A", 0, 0, 1, 0), blocks)));
+    EXPECT_TRUE(Logged("Insert refused: more than 5000000 entities from blocks in the drawing"));
+    EXPECT_EQ(Items(0).size(), 1u);
+}
