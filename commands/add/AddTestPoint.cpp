@@ -13,6 +13,7 @@
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "netlist/testpoints/TestPointDialogs.h"
 #include "netlist/testpoints/TestPointGeneration.h"
 #include "platform/UiPort.h"
 
@@ -77,32 +78,44 @@ bool PrepareAddTestPoints(const CLayerTable& table, bool macroEditor)
 
 CTPAddDlg::CTPAddDlg(const CLayerTable& table)
 {
-    const tagTESTPOINTSETTINGS& settings = DefaultRecords().TestPoints;
-    const tagADDTESTPOINT& s = AddTestPointState();
-    byFlash = s.byFlash;
-    top = s.top;
-    auto name = [&table](int n) { return table.IsValidLayer(n, false) ? std::string(table.GetLayer(n)->GetName()) : ""; };
-    topLayerName = name(settings.Top.GetTargetLayer());
-    bottomLayerName = name(settings.Bottom.GetTargetLayer());
+    tagTESTPOINTSETTINGS& settings = DefaultRecords().TestPoints;
+    byFlash = (settings.Options & kTestPointByFlash) != 0;
+    auto name = [&table](int n, bool& defined) {
+        defined = table.IsValidLayer(n, false);
+        return defined ? "L" + std::to_string(n + 1) + ":" + table.GetLayer(n)->GetName() : std::string("Undefined");
+    };
+    topLayerName = name(settings.Top.GetTargetLayer(), topLayerDefined);
+    bottomLayerName = name(settings.Bottom.GetTargetLayer(), bottomLayerDefined);
+    const int current = settings.Layer;
+    if (current >= 0 && current == settings.Top.GetTargetLayer())
+        top = true;
+    else if (current >= 0 && current == settings.Bottom.GetTargetLayer())
+        bottom = true;
+    else if (const TestSideSettings* side = FirstActiveSide(table, settings))
+        (side == &settings.Top ? top : bottom) = true;
 }
 
 void CTPAddDlg::Ok()
 {
-    tagADDTESTPOINT& s = AddTestPointState();
-    s.byFlash = byFlash;
-    s.top = top;
+    tagTESTPOINTSETTINGS& settings = DefaultRecords().TestPoints;
+    settings.Options = byFlash ? (settings.Options | kTestPointByFlash) : (settings.Options & ~kTestPointByFlash);
+    SetCurrentTestSide(settings, bottom);
 }
+
+bool AddTestPointsByFlash() { return (DefaultRecords().TestPoints.Options & kTestPointByFlash) != 0; }
+
+bool AddTestPointsOnTop() { return !CurrentTestSideIsBottom(DefaultRecords().TestPoints); }
 
 CLayer* AddTestPointLayer(CLayerTable& table, const tagTESTPOINTSETTINGS& settings)
 {
-    const int n = AtpSide(settings, AddTestPointState().top).GetTargetLayer();
+    const int n = AtpSide(settings, AddTestPointsOnTop()).GetTargetLayer();
     return table.IsValidLayer(n, false) ? table.GetLayer(n) : nullptr;
 }
 
 bool BeginAddTestPoints(CLayerTable& table)
 {
     tagADDTESTPOINT& s = AddTestPointState();
-    s.signal = s.top ? table.GetTopLayer() : table.GetBottomLayer();
+    s.signal = AddTestPointsOnTop() ? table.GetTopLayer() : table.GetBottomLayer();
     s.count = 0;
     return s.signal != nullptr;
 }
@@ -180,7 +193,7 @@ int AddTestPointsForNet(CLayerTable& table, const TPt<int>& point)
         return 0;
     std::vector<TPt<int>> at;
     std::vector<int> size;
-    const std::vector<bool> ok = FindProbeLocations(table, AtpSide(settings, s.top), open, at, size);
+    const std::vector<bool> ok = FindProbeLocations(table, AtpSide(settings, AddTestPointsOnTop()), open, at, size);
     int added = 0;
     for (size_t i = 0; i < open.size(); ++i)
         if (ok[i] && testLayer->AddTestPoint(open[i], at[i], size[i]))
@@ -193,7 +206,7 @@ int AddTestPointsForNet(CLayerTable& table, const TPt<int>& point)
 int AddTestPointAt(CLayerTable& table, const TPt<int>& point)
 {
     tagADDTESTPOINT& s = AddTestPointState();
-    const int n = s.byFlash ? AddTestPointAtFlash(table, point) : AddTestPointsForNet(table, point);
+    const int n = AddTestPointsByFlash() ? AddTestPointAtFlash(table, point) : AddTestPointsForNet(table, point);
     s.count += n;
     return n;
 }

@@ -75,6 +75,7 @@ TEST_F(AddTestPointTest, LayersMustHaveBeenGenerated)
 
 TEST_F(AddTestPointTest, ByFlashAddsOnceAtTheFlash)
 {
+    DefaultRecords().TestPoints.Options |= kTestPointByFlash;
     ASSERT_TRUE(BeginAddTestPoints(*m_table));
     EXPECT_EQ(AddTestPointAt(*m_table, TPt<int>(400000, 0)), 1);
     ASSERT_EQ(Points(), 1);
@@ -89,7 +90,7 @@ TEST_F(AddTestPointTest, ByFlashAddsOnceAtTheFlash)
 
 TEST_F(AddTestPointTest, ByNetAsksThenAddsToEveryFlashWithout)
 {
-    AddTestPointState().byFlash = false;
+    DefaultRecords().TestPoints.Options &= ~kTestPointByFlash;
     ASSERT_TRUE(BeginAddTestPoints(*m_table));
     struct Case {
         TPt<int> at;
@@ -121,7 +122,7 @@ TEST_F(AddTestPointTest, ByNetUnderSolderMaskAddsNothing)
     mask->Type = LT_MASK_TOP;
     Pad(mask, 2000000, 2000000);  // the only opening, away from the net
     DefaultRecords().TestPoints.Top.UseSolderMask = true;
-    AddTestPointState().byFlash = false;
+    DefaultRecords().TestPoints.Options &= ~kTestPointByFlash;
     ASSERT_TRUE(BeginAddTestPoints(*m_table));
     HeadlessUiPort().PushAnswer(IdYes);
     EXPECT_EQ(AddTestPointAt(*m_table, TPt<int>(200000, 0)), 0);
@@ -132,7 +133,7 @@ TEST_F(AddTestPointTest, ByNetUnderSolderMaskAddsNothing)
 TEST_F(AddTestPointTest, ByNetInAMacroAsksNothing)
 {
     GetDesignEnv().MacroRunning = 1;
-    AddTestPointState().byFlash = false;
+    DefaultRecords().TestPoints.Options &= ~kTestPointByFlash;
     ASSERT_TRUE(BeginAddTestPoints(*m_table));
     EXPECT_EQ(AddTestPointAt(*m_table, TPt<int>(200000, 0)), 2);
     EXPECT_EQ(AddTestPointAt(*m_table, TPt<int>(0, 600000)), 0);
