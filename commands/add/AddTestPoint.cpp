@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "analysis/AnalysisView.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
@@ -12,12 +13,15 @@
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "netlist/testpoints/TestPointGeneration.h"
 #include "platform/UiPort.h"
 
 namespace {
+
+constexpr int kAtpZoomMargin = 254000;  // 0.1 in
 
 bool AtpMacroRunning() { return GetDesignEnv().MacroRunning != 0; }
 
@@ -42,6 +46,31 @@ std::vector<CDbItem*> AtpItemsAt(CLayer& layer, const TPt<int>& point, std::init
         if (s.slot && s.slot->HasLiveItem() && s.slot->item->GetLayer() == &layer)
             out.push_back(s.slot->item);
     return out;
+}
+
+// The net shown before the question: its items highlighted, the view zoomed to them with a
+// 0.1 inch margin unless they fill 40 per cent of it; afterwards the highlight goes and the view
+// is redrawn. True for Yes.
+bool AtpConfirmNet(std::vector<CDbItem*>& items, const TRct<int>& extents)
+{
+    IHighlights& highlights = Highlights();
+    IAnalysisView& view = AnalysisView();
+    const int slot =
+        highlights.AddHighlightProc(highlights.StandardProc(HighlightKind::ItemPtrList), &items, &QueryHighlightColor());
+    if (RectFillsView(extents, 40)) {
+        if (slot >= 0)
+            highlights.CallHighlightProc(slot, kHighlightOwnColour, 1, kHighlightCopyRop);
+    } else {
+        TRct<int> grown = extents;
+        grown.Inflate(kAtpZoomMargin);
+        view.SetViewWindow(grown);
+    }
+    const bool yes =
+        ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", "Add test points to all flashes of the selected net?") == IdYes;
+    if (slot >= 0)
+        highlights.RemoveHighlightProc(slot);
+    view.AutoRedraw();
+    return yes;
 }
 
 }  // namespace
@@ -162,8 +191,9 @@ int AddTestPointsForNet(CLayerTable& table, const TPt<int>& point)
             AtpWarn("Selected item is not a member of a net.");
         return 0;
     }
-    int items = 0, flashes = 0;
-    std::vector<CDbItem*> open;
+    int flashes = 0;
+    std::vector<CDbItem*> netItems, open;
+    TRct<int> extents;
     for (int64_t i = 0, n = s.signal->GetSlotCount(); i < n; ++i) {
         CItemSlot* slot = s.signal->GetSlot(i);
         if (!slot || !slot->HasLiveItem() || slot->item->GetNet() != net)
@@ -171,14 +201,18 @@ int AddTestPointsForNet(CLayerTable& table, const TPt<int>& point)
         const int type = slot->item->GetType();
         if (type != ITEM_FLASH && type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY && type != ITEM_TEXT)
             continue;
-        ++items;
+        if (netItems.empty())
+            extents = slot->item->GetExtents();
+        else
+            extents.Union(slot->item->GetExtents());
+        netItems.push_back(slot->item);
         if (type != ITEM_FLASH)
             continue;
         ++flashes;
         if (!testLayer->HasTestPoint(slot->item))
             open.push_back(slot->item);
     }
-    if (items == 0 || flashes == 0) {
+    if (netItems.empty() || flashes == 0) {
         if (!macro)
             AtpWarn("Selected net does not have any flashes, unable to create test points.");
         return 0;
@@ -188,8 +222,7 @@ int AddTestPointsForNet(CLayerTable& table, const TPt<int>& point)
             AtpWarn("All flashes on the selected net have test points.");
         return 0;
     }
-    if (!macro && ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm",
-                              "Add test points to all flashes of the selected net?") != IdYes)
+    if (!macro && !AtpConfirmNet(netItems, extents))
         return 0;
     std::vector<TPt<int>> at;
     std::vector<int> size;
