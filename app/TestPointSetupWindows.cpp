@@ -22,6 +22,7 @@
 #include "commands/add/AddTestPoint.h"
 #include "navigator/ui/DropList.h"
 #include "netlist/testpoints/TestPointDialogs.h"
+#include "shell/NetlistCompareCommand.h"
 
 namespace {
 
@@ -234,6 +235,7 @@ CTPGenerateWindow::CTPGenerateWindow(CTPGenerateDlg& model, CLayerTable& design,
         CTestSetupDialog dialog(m_design, m_model.Settings());
         CTestSetupWindow window(dialog, m_design, this);
         if (window.exec() == QDialog::Accepted) {
+            RecordTestSetup();
             // The sides may have changed: the side options follow them.
             const bool ends = m_model.endsOnly, isolated = m_model.ignoreIsolated, offset = m_model.drillOffset;
             m_model.Reload();
@@ -327,8 +329,10 @@ void CProbeSetupWindow::Ok()
 {
     for (int r = 0; r < m_list->rowCount(); ++r)
         m_model.rows[static_cast<size_t>(r)].probe = TpwCellText(*m_list, r, 1);
-    if (m_model.Ok())
-        accept();
+    if (!m_model.Ok())
+        return;
+    RecordProbeSetup();
+    accept();
 }
 
 // ---- Probe Properties --------------------------------------------------------------------------
@@ -367,8 +371,10 @@ void CProbeTableWindow::Ok()
         row.deflection = TpwCellText(*m_list, r, 2);
         row.length = TpwCellText(*m_list, r, 3);
     }
-    if (m_model.Ok())
-        accept();
+    if (!m_model.Ok())
+        return;
+    RecordProbeTable();
+    accept();
 }
 
 // ---- Add Test Points ---------------------------------------------------------------------------
@@ -384,17 +390,31 @@ CTPAddWindow::CTPAddWindow(CTPAddDlg& model, QWidget* parent) : QDialog(parent),
     methodLayout->addWidget(m_byNet);
     (model.byFlash ? m_byFlash : m_byNet)->setChecked(true);
     auto* side = new QGroupBox("Side", this);
-    m_top = new QRadioButton(Text("Top " + model.topLayerName), side);
-    m_bottom = new QRadioButton(Text("Bottom " + model.bottomLayerName), side);
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->addWidget(m_top);
-    sideLayout->addWidget(m_bottom);
-    (model.top ? m_top : m_bottom)->setChecked(true);
+    m_top = new QRadioButton("Top", side);
+    m_bottom = new QRadioButton("Bottom", side);
+    m_topLayer = new QLabel(Text(model.topLayerName), side);
+    m_bottomLayer = new QLabel(Text(model.bottomLayerName), side);
+    m_topLayer->setEnabled(model.topLayerDefined);
+    m_bottomLayer->setEnabled(model.bottomLayerDefined);
+    auto* sideLayout = new QGridLayout(side);
+    sideLayout->addWidget(m_top, 0, 0);
+    sideLayout->addWidget(m_topLayer, 0, 1);
+    sideLayout->addWidget(m_bottom, 1, 0);
+    sideLayout->addWidget(m_bottomLayer, 1, 1);
+    // No side checked when neither has an active test layer.
+    auto* sides = new QButtonGroup(this);
+    sides->addButton(m_top);
+    sides->addButton(m_bottom);
+    sides->setExclusive(false);
+    m_top->setChecked(model.top);
+    m_bottom->setChecked(model.bottom);
+    sides->setExclusive(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        m_model.byFlash = m_byFlash->isChecked();
+        m_model.byFlash = !m_byNet->isChecked();
         m_model.top = m_top->isChecked();
+        m_model.bottom = m_bottom->isChecked();
         m_model.Ok();
         accept();
     });

@@ -11,6 +11,7 @@ class CTestSetupDialog;
 class CTPGenerateDlg;
 class CTPAddDlg;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -107,10 +108,13 @@ public:
     QRadioButton& ByNet() { return *m_byNet; }
     QRadioButton& Top() { return *m_top; }
     QRadioButton& Bottom() { return *m_bottom; }
+    QLabel& TopLayer() { return *m_topLayer; }
+    QLabel& BottomLayer() { return *m_bottomLayer; }
     QPushButton& OkButton() { return *m_ok; }
 
 private:
     CTPAddDlg& m_model;
     QRadioButton *m_byFlash = nullptr, *m_byNet = nullptr, *m_top = nullptr, *m_bottom = nullptr;
+    QLabel *m_topLayer = nullptr, *m_bottomLayer = nullptr;
     QPushButton* m_ok = nullptr;
 };

@@ -109,6 +109,7 @@ private:
 
 constexpr std::uint32_t kTestPointEnds = 0x1;
 constexpr std::uint32_t kTestPointExcludeIsolated = 0x4;
+constexpr std::uint32_t kTestPointByFlash = 0x8;  // Add Test Points' method; not saved
 constexpr std::uint32_t kTestPointDoubleSided = 0x10;
 constexpr std::uint32_t kTestPointThroughBarrel = 0x20;
 constexpr std::uint32_t kTestPointDrillOffset = 0x40;

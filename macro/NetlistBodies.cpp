@@ -1,5 +1,6 @@
 // The NETLIST block: its parameter lines set the netlist settings of the design, and GO runs
 // netlist generation (0) or Netlist Save (1) with them, as the two commands that record it do.
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,12 +11,16 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Env.h"
 #include "layers/LayerTable.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Units.h"
+#include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "netlist/extract/NetlistSave.h"
 #include "netlist/NetFollowUps.h"
 #include "netlist/testpoints/ExtNetTestPoints.h"
+#include "netlist/testpoints/TestPointDialogs.h"
 #include "netlist/testpoints/TestPointGeneration.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/CommandSettings.h"
@@ -203,8 +208,146 @@ bool Go(const tagMACKEYWORD&, std::string_view)
 
 }  // namespace test_point_generation_block
 
+namespace test_point_setup_blocks {
+
+constexpr int kSetupBlock = 0xB049;
+constexpr int kProbeSetupBlock = 0xB04A;
+constexpr int kProbeTableBlock = 0xB04B;
+constexpr int kAddBlock = 0xB04E;
+constexpr int kCmdAddTestPoint = 2620;
+
+tagTESTPOINTSETTINGS& Settings() { return DefaultRecords().TestPoints; }
+
+template <bool tagTESTPOINTSETTINGS::*Member>
+bool Flag(const tagMACKEYWORD&, std::string_view args)
+{
+    Settings().*Member = FirstMacroSetting(args).truth;
+    return true;
+}
+
+template <bool Top, bool TestSideSettings::*Member>
+bool SideFlag(const tagMACKEYWORD&, std::string_view args)
+{
+    (Top ? Settings().Top : Settings().Bottom).*Member = FirstMacroSetting(args).truth;
+    return true;
+}
+
+// A side's test layer by its number from 1; 0 is none.
+template <bool Top>
+bool TargetLayer(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    const std::int64_t n = s.isText ? static_cast<std::int64_t>(s.number) : RoundMacroValue(s.number);
+    CLayerTable* design = GetLayerTable();
+    if (n != 0 && (!design || n < 1 || n > design->GetCount()))
+        MacroError(kMacroDataError, "Invalid layer specified.");
+    (Top ? Settings().Top : Settings().Bottom).SetTargetLayer(static_cast<int>(n) - 1);
+    return true;
+}
+
+// A length in inches; the fixture grid's pitch must be positive.
+bool GridSize(const tagMACKEYWORD&, std::string_view args)
+{
+    const double v = FirstMacroSetting(args).number;
+    int db = 0;
+    if (!std::isfinite(v) || !ToDbUnitsChecked(v, false, 0, db) || db <= 0)
+        MacroError(kMacroDataError, "TESTPOINTSETUP: Invalid 'GRIDSIZE' value");
+    Settings().GridSize = db;
+    return true;
+}
+
+// DCODETOPROBEMAP dcode, probe: codes outside 1 to 12 are not stored.
+bool DcodeToProbeMap(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(2, {kArgNumber, kArgNumber});
+    if (ParseMacroArguments(list, args) != 2)
+        MacroError(kMacroSyntax);
+    const double d = list.params[0].number, p = list.params[1].number;
+    if (!std::isfinite(d) || !std::isfinite(p) || d < 0 || d >= kDCodeCount)
+        MacroError(kMacroDataError, "TESTPOINTPROBESETUP: Invalid D-code");
+    const std::int64_t probe = RoundMacroValue(p);
+    if (probe >= 1 && probe <= 12)
+        SetProbeCode(static_cast<int>(RoundMacroValue(d)), static_cast<int>(probe));
+    return true;
+}
+
+// A probe length in inches; -1 database unit is the undefined marker a recording writes.
+int ProbeLength(double inches)
+{
+    int db = 0;
+    if (!std::isfinite(inches) || !ToDbUnitsChecked(inches, false, 0, db) || db < -1)
+        MacroError(kMacroDataError, "TESTPOINTPROBETABLE: Invalid probe length");
+    return db;
+}
+
+// PROBEINFO code, diameter, length, deflection: stored when the table has that entry.
+bool ProbeInfo(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(4, {kArgNumber, kArgNumber, kArgNumber, kArgNumber});
+    if (ParseMacroArguments(list, args) != 4)
+        MacroError(kMacroSyntax);
+    const double value = list.params[0].number;
+    if (!std::isfinite(value) || value < 0 || value >= kProbeCount)
+        return true;
+    const int code = static_cast<int>(RoundMacroValue(value));
+    tagPROBEENTRY e;
+    if (!GetProbeEntry(code, e))
+        return true;
+    e.Diameter = ProbeLength(list.params[1].number);
+    e.Length = ProbeLength(list.params[2].number);
+    e.MaxDeflection = ProbeLength(list.params[3].number);
+    SetProbeEntry(code, e);
+    return true;
+}
+
+// SIDE "Bottom" (any case) makes the bottom side's test layer current, anything else the top's.
+bool Side(const tagMACKEYWORD&, std::string_view args)
+{
+    std::string text = FirstMacroSetting(args).text;
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    SetCurrentTestSide(Settings(), text == "bottom");
+    return true;
+}
+
+bool ByFlash(const tagMACKEYWORD&, std::string_view args)
+{
+    std::uint32_t& o = Settings().Options;
+    o = FirstMacroSetting(args).truth ? (o | kTestPointByFlash) : (o & ~kTestPointByFlash);
+    return true;
+}
+
+// GO [points]: Add Test Point picks there; $STATUS the number added.
+bool AddGo(const tagMACKEYWORD&, std::string_view args)
+{
+    RunInteractiveFromMacro(kCmdAddTestPoint, args, false);
+    return true;
+}
+
+}  // namespace test_point_setup_blocks
+
 void RegisterNetlistBodies()
 {
+    {
+        using namespace test_point_setup_blocks;
+        AddMacroBody("TESTPOINTSETUP", netlist_block::Open);
+        AddBlockBody(kSetupBlock, "FLYINGPROBE", Flag<&tagTESTPOINTSETTINGS::FlyingProbe>);
+        AddBlockBody(kSetupBlock, "TOPACTIVE", SideFlag<true, &TestSideSettings::Active>);
+        AddBlockBody(kSetupBlock, "TOPUSESOLDER", SideFlag<true, &TestSideSettings::UseSolderMask>);
+        AddBlockBody(kSetupBlock, "TOPTARGETLYR", TargetLayer<true>);
+        AddBlockBody(kSetupBlock, "BOTACTIVE", SideFlag<false, &TestSideSettings::Active>);
+        AddBlockBody(kSetupBlock, "BOTUSESOLDER", SideFlag<false, &TestSideSettings::UseSolderMask>);
+        AddBlockBody(kSetupBlock, "BOTTARGETLYR", TargetLayer<false>);
+        AddBlockBody(kSetupBlock, "GRIDSIZE", GridSize);
+        AddMacroBody("TESTPOINTPROBESETUP", netlist_block::Open);
+        AddBlockBody(kProbeSetupBlock, "DCODETOPROBEMAP", DcodeToProbeMap);
+        AddMacroBody("TESTPOINTPROBETABLE", netlist_block::Open);
+        AddBlockBody(kProbeTableBlock, "PROBEINFO", ProbeInfo);
+        AddMacroBody("TESTPOINTADD", netlist_block::Open);
+        AddBlockBody(kAddBlock, "SIDE", Side);
+        AddBlockBody(kAddBlock, "BYFLASH", ByFlash);
+        AddBlockBody(kAddBlock, "GO", AddGo);
+    }
     {
         using namespace netlist_compare_block;
         constexpr int b = kCompareBlock;

@@ -5,8 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/CommandSettings.h"
+#include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "io/gerber/FileFormat.h"
@@ -14,10 +17,12 @@
 #include "io/gerber/GerberToNC.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/TestPointItems.h"
 #include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
 #include "macro/MacroState.h"
 #include "netlist/aot/AotExport.h"
+#include "netlist/testpoints/TestPointDialogs.h"
 
 namespace {
 
@@ -121,6 +126,28 @@ constexpr int kSubMillFromCompensation = 0x60BF;
 constexpr int kSubMillFromMaxOutlineGap = 0x60C0;
 constexpr int kSubMillFromPlungeLength = 0x60C1;
 constexpr int kSubMillFromOverShootLength = 0x60C2;
+// The test-point blocks: TESTPOINTSETUP, TESTPOINTPROBESETUP, TESTPOINTPROBETABLE,
+// TESTPOINTGENERATION and TESTPOINTADD.
+constexpr int kSubTpFlyingProbe = 0x61C3;
+constexpr int kSubTpTopActive = 0x61C4;
+constexpr int kSubTpTopUseSolder = 0x61C5;
+constexpr int kSubTpTopTargetLyr = 0x61C6;
+constexpr int kSubTpBotActive = 0x61C7;
+constexpr int kSubTpBotUseSolder = 0x61C8;
+constexpr int kSubTpBotTargetLyr = 0x61C9;
+constexpr int kSubTpGridSize = 0x61CA;
+constexpr int kSubTpDCodeToProbeMap = 0x6272;
+constexpr int kSubTpProbeInfo = 0x6273;
+constexpr int kSubTpEndPointsOnly = 0x620C;
+constexpr int kSubTpIncludeIsolated = 0x620D;
+constexpr int kSubTpDoubleSided = 0x620E;
+constexpr int kSubTpThruBarrel = 0x620F;
+constexpr int kSubTpOffsetForDrill = 0x6210;
+constexpr int kSubTpGenerationGo = 0x6323;
+constexpr int kSubTpAddSide = 0x6268;
+constexpr int kSubTpAddByFlash = 0x6269;
+constexpr int kSubTpAddGo = 0x6325;
+constexpr int kTpProbeCodeMax = 12;
 // Rows whose values are not recorded: MATCHPRIORITY, LINES, ARCS, TARGETS, CREATETOOLS of the
 // Gerber to NC block.
 constexpr int kSubG2nSilentFirst = 0x61A4;
@@ -587,6 +614,92 @@ bool MillFromRow(int id, int indent)
     }
 }
 
+// The test-point rows from the design's test-point settings, the D-code map and the probe
+// table; lengths in inches with all their digits, so that a replay stores the same values.
+// False for an id outside the test-point blocks.
+bool TestPointRow(uint16_t flags, int id, int indent)
+{
+    const tagTESTPOINTSETTINGS& tp = DefaultRecords().TestPoints;
+    const auto inches = [](int db) { return FormatReal(db / 2540000.0); };
+    const auto option = [&tp](std::uint32_t bit) { return YesNo((tp.Options & bit) != 0); };
+    switch (id) {
+    case kSubTpFlyingProbe:
+        Line(indent, "FlyingProbe\t" + YesNo(tp.FlyingProbe));
+        return true;
+    case kSubTpTopActive:
+        Line(indent, "TopActive\t" + YesNo(tp.Top.Active));
+        return true;
+    case kSubTpTopUseSolder:
+        Line(indent, "TopUseSolder\t" + YesNo(tp.Top.UseSolderMask));
+        return true;
+    case kSubTpTopTargetLyr:
+        Line(indent, "TopTargetLyr\t" + LayerNumber(tp.Top.GetTargetLayer()));
+        return true;
+    case kSubTpBotActive:
+        Line(indent, "BotActive\t" + YesNo(tp.Bottom.Active));
+        return true;
+    case kSubTpBotUseSolder:
+        Line(indent, "BotUseSolder\t" + YesNo(tp.Bottom.UseSolderMask));
+        return true;
+    case kSubTpBotTargetLyr:
+        Line(indent, "BotTargetLyr\t" + LayerNumber(tp.Bottom.GetTargetLayer()));
+        return true;
+    case kSubTpGridSize:
+        Line(indent, "GridSize\t" + inches(tp.GridSize));
+        return true;
+    case kSubTpDCodeToProbeMap: {
+        // One line per D-code of the aperture list's walk, with its probe code.
+        const CLayerTable* design = GetLayerTable();
+        const CApertureList* apertures = design ? design->GetApertureList() : nullptr;
+        if (!apertures)
+            return true;
+        for (CApListIter it(*apertures); !it.AtEnd(); it.Next()) {
+            const CAperture* a = it.Current();
+            if (!a || (a->GetShapeType() == ApShapeUndef && a->GetUseCount() <= 0))
+                continue;
+            Line(indent, "DCodeToProbeMap\t" + std::to_string(it.GetDCode()) + ", " +
+                             std::to_string(GetProbeCode(it.GetDCode())));
+        }
+        return true;
+    }
+    case kSubTpProbeInfo:
+        for (int code = 1; code <= kTpProbeCodeMax; ++code) {
+            tagPROBEENTRY e;
+            if (GetProbeEntry(code, e))
+                Line(indent, "ProbeInfo\t" + std::to_string(code) + ", " + inches(e.Diameter) + ", " +
+                                 inches(e.Length) + ", " + inches(e.MaxDeflection));
+        }
+        return true;
+    case kSubTpEndPointsOnly:
+        Line(indent, "EndPointsOnly\t" + option(kTestPointEnds));
+        return true;
+    case kSubTpIncludeIsolated:
+        Line(indent, "IncludeIsolated\t" + YesNo((tp.Options & kTestPointExcludeIsolated) == 0));
+        return true;
+    case kSubTpDoubleSided:
+        Line(indent, "DoubleSided\t" + option(kTestPointDoubleSided));
+        return true;
+    case kSubTpThruBarrel:
+        Line(indent, "ThruBarrel\t" + option(kTestPointThroughBarrel));
+        return true;
+    case kSubTpOffsetForDrill:
+        Line(indent, "OffsetForDrill\t" + option(kTestPointDrillOffset));
+        return true;
+    case kSubTpAddSide:
+        Line(indent, std::string("Side\t\t") + (CurrentTestSideIsBottom(tp) ? "\"Bottom\"" : "\"Top\""));
+        return true;
+    case kSubTpAddByFlash:
+        Line(indent, "ByFlash\t\t" + option(kTestPointByFlash));
+        return true;
+    case kSubTpGenerationGo:
+    case kSubTpAddGo:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void SelectFormatRecord(tagFILEFORMAT* format)
@@ -607,7 +720,8 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     if ((ownerId == kPlotHpglBlock && HpglRow(id, indent)) || (ownerId == kNetlistBlock && NetlistRow(id, indent)) ||
         (ownerId == kMillFromBlock && MillFromRow(id, indent)))
         return;
-    if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent))
+    if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent) ||
+        TestPointRow(flags, id, indent))
         return;
     switch (id) {
     case kSubApName:

@@ -6,6 +6,7 @@
 #include "commands/add/AddTestPoint.h"
 #include "commands/add/PointEntry.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -18,6 +19,8 @@ bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 namespace {
 
 constexpr const char* kAddTestPointTitle = "Add Test Point";
+// The macro keyword the command records: its method and side, then a GO per pick.
+constexpr int kKeywordTestPointAdd = 0xB04E;
 
 void AddTestPointPick(const TPt<int>& point)
 {
@@ -25,6 +28,7 @@ void AddTestPointPick(const TPt<int>& point)
     if (!design)
         return;
     SetLastEnteredPoint(point.x, point.y);
+    RecordMacroPoint(kKeywordTestPointAdd, false, point.x, point.y, 1);
     if (AddTestPointAt(*design, point) > 0)
         AutoRedraw();
 }
@@ -52,7 +56,8 @@ int StartAddTestPoints(std::intptr_t)
     if (!design || !BeginAddTestPoints(*design))
         return 0;
     SetCurrentCommand(kCmdToolsTestPointAdd);
-    SetPrompt(kAddTestPointTitle, AddTestPointState().byFlash ? "select item..." : "select net...");
+    RecordMacroCommand(kKeywordTestPointAdd);
+    SetPrompt(kAddTestPointTitle, AddTestPointsByFlash() ? "select item..." : "select net...");
     SetActiveCommand(EndAddTestPoints, 0, StartAddTestPoints, 1);
     SetDrawingWndProc(AddTestPointViewProc);
     EnablePointEntry();
@@ -84,6 +89,7 @@ void EndAddTestPoints(std::intptr_t)
     GetEnvironment().ShowPickBox(false);
     SetPrompt(nullptr, nullptr);
     SetCurrentCommand(-1);
+    EndMacroRecordCommand();
     MacroLibrary().SetStatus(static_cast<double>(EndAddTestPointRun()));
 }
 

@@ -1,4 +1,5 @@
 #include "shell/MacroShellPort.h"
+#include "shell/AddTestPointCommand.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/ImportCommands.h"
 #include "shell/MirrorCommand.h"
@@ -276,6 +277,13 @@ bool CProgramMacroShell::StartInteractiveCommand(int command)
         command == kCmdEditNcExplode   ? StartExplodeMode(0)
         : command == kCmdEditNcCombine ? StartCombineMode(0)
                                        : StartMillCompensationMode(0);
+        return IsCommandActive() != 0;
+    }
+    // Add Test Point's menu operation shows its dialog; a macro has set the method and side.
+    if (command == kCmdToolsTestPointAdd) {
+        if (IsCommandActive())
+            EndActiveCommand();
+        StartAddTestPoints(0);
         return IsCommandActive() != 0;
     }
     if (!HasCommandOperation(command))

@@ -20,9 +20,22 @@
 
 namespace {
 // The macro keywords the test-point commands record.
+constexpr int kKeywordTestPointSetup = 0xB049;
+constexpr int kKeywordTestPointProbeSetup = 0xB04A;
+constexpr int kKeywordTestPointProbeTable = 0xB04B;
 constexpr int kKeywordTestPointGeneration = 0xB04C;
 constexpr int kKeywordTestPointsFromExtNets = 0xB04D;
+
+void RecordSettingsBlock(int keyword)
+{
+    RecordMacroCommand(keyword);
+    EndMacroRecordCommand();
+}
 }  // namespace
+
+void RecordTestSetup() { RecordSettingsBlock(kKeywordTestPointSetup); }
+void RecordProbeSetup() { RecordSettingsBlock(kKeywordTestPointProbeSetup); }
+void RecordProbeTable() { RecordSettingsBlock(kKeywordTestPointProbeTable); }
 
 bool NetlistCompareCommand()
 {
@@ -59,8 +72,9 @@ bool TestPointsFromExtNetsCommand()
     }
     if (!ok)
         return false;
+    // With its GO, so that a replay creates them again.
     RecordMacroCommand(kKeywordTestPointsFromExtNets);
-    EndMacroRecordCommand();
+    CloseMacroRecordCommand(true);
     if (IsRecordingOnly())
         return true;
     SetCurrentCommand(kCmdToolsTestPointFromExtNets);
@@ -76,9 +90,14 @@ bool TestPointSetupCommand()
     CLayerTable* design = GetLayerTable();
     if (!design)
         return false;
-    CTestSetupDialog dialog(*design, CurrentTestPointSettings());
-    IWindowDialogs* dialogs = WindowDialogs();
-    return dialogs && dialogs->ShowTestSetup(dialog);
+    {
+        CTestSetupDialog dialog(*design, CurrentTestPointSettings());
+        IWindowDialogs* dialogs = WindowDialogs();
+        if (!dialogs || !dialogs->ShowTestSetup(dialog))
+            return false;
+    }
+    RecordTestSetup();
+    return true;
 }
 
 bool TestPointGenerateCommand()
@@ -93,7 +112,7 @@ bool TestPointGenerateCommand()
             return false;
     }
     RecordMacroCommand(kKeywordTestPointGeneration);
-    EndMacroRecordCommand();
+    CloseMacroRecordCommand(true);
     if (!IsRecordingOnly())
         GenerateTestPoints(*design);
     return true;

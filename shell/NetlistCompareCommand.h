@@ -16,4 +16,10 @@ constexpr int kCmdToolsTestPointGenerate = 2630;
 constexpr int kCmdToolsTestPointSetup = 2632;
 bool TestPointSetupCommand();
 bool TestPointGenerateCommand();
+// The test-point dialogs' macro records after their OK, each a block of its settings: Test Setup
+// (TESTPOINTSETUP, also when opened from the generation dialog), Probe Setup
+// (TESTPOINTPROBESETUP) and Probe Properties (TESTPOINTPROBETABLE).
+void RecordTestSetup();
+void RecordProbeSetup();
+void RecordProbeTable();
 void RegisterNetlistCompareCommands();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "analysis/AnalysisView.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
@@ -12,11 +13,15 @@
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
+#include "netlist/testpoints/TestPointDialogs.h"
 #include "netlist/testpoints/TestPointGeneration.h"
 #include "platform/UiPort.h"
 
 namespace {
+
+constexpr int kAtpZoomMargin = 254000;  // 0.1 in
 
 bool AtpMacroRunning() { return GetDesignEnv().MacroRunning != 0; }
 
@@ -41,6 +46,31 @@ std::vector<CDbItem*> AtpItemsAt(CLayer& layer, const TPt<int>& point, std::init
         if (s.slot && s.slot->HasLiveItem() && s.slot->item->GetLayer() == &layer)
             out.push_back(s.slot->item);
     return out;
+}
+
+// The net shown before the question: its items highlighted, the view zoomed to them with a
+// 0.1 inch margin unless they fill 40 per cent of it; afterwards the highlight goes and the view
+// is redrawn. True for Yes.
+bool AtpConfirmNet(std::vector<CDbItem*>& items, const TRct<int>& extents)
+{
+    IHighlights& highlights = Highlights();
+    IAnalysisView& view = AnalysisView();
+    const int slot =
+        highlights.AddHighlightProc(highlights.StandardProc(HighlightKind::ItemPtrList), &items, &QueryHighlightColor());
+    if (RectFillsView(extents, 40)) {
+        if (slot >= 0)
+            highlights.CallHighlightProc(slot, kHighlightOwnColour, 1, kHighlightCopyRop);
+    } else {
+        TRct<int> grown = extents;
+        grown.Inflate(kAtpZoomMargin);
+        view.SetViewWindow(grown);
+    }
+    const bool yes =
+        ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", "Add test points to all flashes of the selected net?") == IdYes;
+    if (slot >= 0)
+        highlights.RemoveHighlightProc(slot);
+    view.AutoRedraw();
+    return yes;
 }
 
 }  // namespace
@@ -77,32 +107,44 @@ bool PrepareAddTestPoints(const CLayerTable& table, bool macroEditor)
 
 CTPAddDlg::CTPAddDlg(const CLayerTable& table)
 {
-    const tagTESTPOINTSETTINGS& settings = DefaultRecords().TestPoints;
-    const tagADDTESTPOINT& s = AddTestPointState();
-    byFlash = s.byFlash;
-    top = s.top;
-    auto name = [&table](int n) { return table.IsValidLayer(n, false) ? std::string(table.GetLayer(n)->GetName()) : ""; };
-    topLayerName = name(settings.Top.GetTargetLayer());
-    bottomLayerName = name(settings.Bottom.GetTargetLayer());
+    tagTESTPOINTSETTINGS& settings = DefaultRecords().TestPoints;
+    byFlash = (settings.Options & kTestPointByFlash) != 0;
+    auto name = [&table](int n, bool& defined) {
+        defined = table.IsValidLayer(n, false);
+        return defined ? "L" + std::to_string(n + 1) + ":" + table.GetLayer(n)->GetName() : std::string("Undefined");
+    };
+    topLayerName = name(settings.Top.GetTargetLayer(), topLayerDefined);
+    bottomLayerName = name(settings.Bottom.GetTargetLayer(), bottomLayerDefined);
+    const int current = settings.Layer;
+    if (current >= 0 && current == settings.Top.GetTargetLayer())
+        top = true;
+    else if (current >= 0 && current == settings.Bottom.GetTargetLayer())
+        bottom = true;
+    else if (const TestSideSettings* side = FirstActiveSide(table, settings))
+        (side == &settings.Top ? top : bottom) = true;
 }
 
 void CTPAddDlg::Ok()
 {
-    tagADDTESTPOINT& s = AddTestPointState();
-    s.byFlash = byFlash;
-    s.top = top;
+    tagTESTPOINTSETTINGS& settings = DefaultRecords().TestPoints;
+    settings.Options = byFlash ? (settings.Options | kTestPointByFlash) : (settings.Options & ~kTestPointByFlash);
+    SetCurrentTestSide(settings, bottom);
 }
+
+bool AddTestPointsByFlash() { return (DefaultRecords().TestPoints.Options & kTestPointByFlash) != 0; }
+
+bool AddTestPointsOnTop() { return !CurrentTestSideIsBottom(DefaultRecords().TestPoints); }
 
 CLayer* AddTestPointLayer(CLayerTable& table, const tagTESTPOINTSETTINGS& settings)
 {
-    const int n = AtpSide(settings, AddTestPointState().top).GetTargetLayer();
+    const int n = AtpSide(settings, AddTestPointsOnTop()).GetTargetLayer();
     return table.IsValidLayer(n, false) ? table.GetLayer(n) : nullptr;
 }
 
 bool BeginAddTestPoints(CLayerTable& table)
 {
     tagADDTESTPOINT& s = AddTestPointState();
-    s.signal = s.top ? table.GetTopLayer() : table.GetBottomLayer();
+    s.signal = AddTestPointsOnTop() ? table.GetTopLayer() : table.GetBottomLayer();
     s.count = 0;
     return s.signal != nullptr;
 }
@@ -149,8 +191,9 @@ int AddTestPointsForNet(CLayerTable& table, const TPt<int>& point)
             AtpWarn("Selected item is not a member of a net.");
         return 0;
     }
-    int items = 0, flashes = 0;
-    std::vector<CDbItem*> open;
+    int flashes = 0;
+    std::vector<CDbItem*> netItems, open;
+    TRct<int> extents;
     for (int64_t i = 0, n = s.signal->GetSlotCount(); i < n; ++i) {
         CItemSlot* slot = s.signal->GetSlot(i);
         if (!slot || !slot->HasLiveItem() || slot->item->GetNet() != net)
@@ -158,14 +201,18 @@ int AddTestPointsForNet(CLayerTable& table, const TPt<int>& point)
         const int type = slot->item->GetType();
         if (type != ITEM_FLASH && type != ITEM_DRAW && type != ITEM_ARC && type != ITEM_POLY && type != ITEM_TEXT)
             continue;
-        ++items;
+        if (netItems.empty())
+            extents = slot->item->GetExtents();
+        else
+            extents.Union(slot->item->GetExtents());
+        netItems.push_back(slot->item);
         if (type != ITEM_FLASH)
             continue;
         ++flashes;
         if (!testLayer->HasTestPoint(slot->item))
             open.push_back(slot->item);
     }
-    if (items == 0 || flashes == 0) {
+    if (netItems.empty() || flashes == 0) {
         if (!macro)
             AtpWarn("Selected net does not have any flashes, unable to create test points.");
         return 0;
@@ -175,12 +222,11 @@ int AddTestPointsForNet(CLayerTable& table, const TPt<int>& point)
             AtpWarn("All flashes on the selected net have test points.");
         return 0;
     }
-    if (!macro && ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm",
-                              "Add test points to all flashes of the selected net?") != IdYes)
+    if (!macro && !AtpConfirmNet(netItems, extents))
         return 0;
     std::vector<TPt<int>> at;
     std::vector<int> size;
-    const std::vector<bool> ok = FindProbeLocations(table, AtpSide(settings, s.top), open, at, size);
+    const std::vector<bool> ok = FindProbeLocations(table, AtpSide(settings, AddTestPointsOnTop()), open, at, size);
     int added = 0;
     for (size_t i = 0; i < open.size(); ++i)
         if (ok[i] && testLayer->AddTestPoint(open[i], at[i], size[i]))
@@ -193,7 +239,7 @@ int AddTestPointsForNet(CLayerTable& table, const TPt<int>& point)
 int AddTestPointAt(CLayerTable& table, const TPt<int>& point)
 {
     tagADDTESTPOINT& s = AddTestPointState();
-    const int n = s.byFlash ? AddTestPointAtFlash(table, point) : AddTestPointsForNet(table, point);
+    const int n = AddTestPointsByFlash() ? AddTestPointAtFlash(table, point) : AddTestPointsForNet(table, point);
     s.count += n;
     return n;
 }

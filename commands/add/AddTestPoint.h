@@ -10,11 +10,9 @@ class CLayer;
 class CLayerTable;
 struct tagTESTPOINTSETTINGS;
 
-// The command's choices (dialog 5370) and its run: the side's signal layer and the count added
-// since it started.
+// The command's run: the side's signal layer and the count added since it started. Its choices
+// live in the test-point settings: the By Flash option and the current test layer's side.
 struct tagADDTESTPOINT {
-    bool byFlash = true;
-    bool top = true;
     CLayer* signal = nullptr;
     int count = 0;
 };
@@ -28,17 +26,24 @@ bool TestPointLayersReady(const CLayerTable& table, const tagTESTPOINTSETTINGS& 
 // editor), then a stored test layer that is not a layer replaced by the active side's.
 bool PrepareAddTestPoints(const CLayerTable& table, bool macroEditor);
 
-// "Add Test Points" (dialog 5370): method and side, with the sides' layer names.
+// "Add Test Points" (dialog 5370): method and side, with the sides' test layers as "L%d:%s", or
+// "Undefined" (shown disabled) for a side without one.
 class CTPAddDlg {
 public:
     static constexpr int kDialogId = 5370;
     static constexpr const char* kTitle = "Add Test Points";
     explicit CTPAddDlg(const CLayerTable& table);
     bool byFlash = true;
-    bool top = true;
+    // The checked side; neither when no side has an active test layer.
+    bool top = false, bottom = false;
     std::string topLayerName, bottomLayerName;
+    bool topLayerDefined = false, bottomLayerDefined = false;
     void Ok();
 };
+
+// The method and side of the settings.
+bool AddTestPointsByFlash();
+bool AddTestPointsOnTop();
 
 // The side's test-point layer of the state, or null.
 CLayer* AddTestPointLayer(CLayerTable& table, const tagTESTPOINTSETTINGS& settings);

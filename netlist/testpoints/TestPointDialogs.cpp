@@ -136,6 +136,17 @@ TestSideSettings* FirstActiveSide(const CLayerTable& table, tagTESTPOINTSETTINGS
     return nullptr;
 }
 
+bool CurrentTestSideIsBottom(const tagTESTPOINTSETTINGS& settings)
+{
+    const int n = settings.Layer;
+    return n >= 0 && n == settings.Bottom.GetTargetLayer() && n != settings.Top.GetTargetLayer();
+}
+
+void SetCurrentTestSide(tagTESTPOINTSETTINGS& settings, bool bottom)
+{
+    settings.Layer = (bottom ? settings.Bottom : settings.Top).GetTargetLayer();
+}
+
 bool CheckGeneratedLayers(const CLayerTable& table, tagTESTPOINTSETTINGS& settings, bool recordOnly)
 {
     if (recordOnly)

@@ -29,6 +29,11 @@ TestSideSettings* GetSide(tagTESTPOINTSETTINGS& settings, int layer);
 // The top side when active with a valid test layer, else the bottom side so; that layer becomes
 // the current test layer. Null when neither.
 TestSideSettings* FirstActiveSide(const CLayerTable& table, tagTESTPOINTSETTINGS& settings);
+// Add Test Points' side: the bottom when the current test layer is the bottom side's test layer
+// (and not the top's too), else the top.
+bool CurrentTestSideIsBottom(const tagTESTPOINTSETTINGS& settings);
+// The side's test layer becomes the current test layer (none when the side has none).
+void SetCurrentTestSide(tagTESTPOINTSETTINGS& settings, bool bottom);
 // Before fixture files and stagger: every active side's test layer valid and not empty (deleted
 // items count), else the warning "Test Point layer not previously generated or is empty." and
 // false; test points present follows. True at once in record-only mode.

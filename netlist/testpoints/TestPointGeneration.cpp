@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -19,6 +21,7 @@
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "fab/LayerPolys.h"
+#include "fab/PolyListItems.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
@@ -38,6 +41,38 @@
 #include "platform/UiPort.h"
 
 namespace {
+
+// A progress bar over a number of steps, each after an abort check; it ends with its scope,
+// however the step ends.
+class CTpgProgress {
+public:
+    CTpgProgress(const std::string& caption, std::int64_t total)
+        : m_handle(BeginProgress(caption.c_str())), m_total(std::max<std::int64_t>(total, 1))
+    {}
+    ~CTpgProgress() { EndProgress(m_handle); }
+    CTpgProgress(const CTpgProgress&) = delete;
+    CTpgProgress& operator=(const CTpgProgress&) = delete;
+    void Step(std::int64_t steps = 1)
+    {
+        CheckAbort();
+        m_done += steps;
+        SetProgressPos(m_handle, static_cast<int>(std::min<std::int64_t>(100, 100 * m_done / m_total)));
+    }
+
+private:
+    ProgressHandle m_handle;
+    std::int64_t m_total;
+    std::int64_t m_done = 0;
+};
+
+// Abortable abort checking for one step of the run, ended with its scope.
+class CTpgAbortScope {
+public:
+    CTpgAbortScope() { BeginAbortCheck(true); }
+    ~CTpgAbortScope() { EndAbortCheck(); }
+    CTpgAbortScope(const CTpgAbortScope&) = delete;
+    CTpgAbortScope& operator=(const CTpgAbortScope&) = delete;
+};
 
 bool TpgMacroRunning() { return GetDesignEnv().MacroRunning != 0; }
 
@@ -102,7 +137,8 @@ int TpgHalfWidth(const tagAPINFO* table, int code)
     return info ? info->width / 2 : 0;
 }
 
-// Shows and logs the failure of a side's step; always false.
+// Shows and logs the failure of a side's step; always false. A user's abort is shown and logged
+// by nobody; a macro's error goes on to end the macro.
 bool TpgReportFailure(const char* unknownText)
 {
     try {
@@ -114,15 +150,29 @@ bool TpgReportFailure(const char* unknownText)
         AddLogLine("Memory allocation failure.", LOG_ERROR);
         ReportError("Memory allocation failure.", -2);
     } catch (const CCommandAbortException& e) {
-        if (e.GetReason()[0]) {
+        if (e.GetReason()[0] && !e.IsUserAbort()) {
             AddLogLine(e.GetReason(), e.GetLogType());
             ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
         }
+    } catch (const CZandroException& e) {
+        ReportZandroException(e);
+    } catch (const CMacroErrorException&) {
+        throw;
     } catch (...) {
         AddLogLine(unknownText, LOG_ERROR);
         ShowMessage(MsgOk | MsgIconError, "Error", unknownText);
     }
     return false;
+}
+
+// The design's drill data with its hits: a build without a build option reads no NC layer, and
+// no pad would find its drill.
+std::unique_ptr<CDrillData> TpgBuildDrills(CLayerTable& table)
+{
+    auto drills = std::make_unique<CDrillData>(&table);
+    drills->keepExtra = true;
+    drills->Build();
+    return drills;
 }
 
 std::unique_ptr<CZandroPolyList> TpgItemPolys(CDbItem* item)
@@ -154,14 +204,21 @@ void AddProbeCodes(CApertureList& apertures)
             map.emplace(d, 1);
 }
 
-std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apertures, bool endsOnly)
+std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apertures, bool endsOnly,
+                                  const std::string& caption)
 {
     const tagAPINFO* info = apertures.GetInfoTable();
     const int pads = index.padCount;
     std::vector<int> counts(static_cast<size_t>(std::max(pads, 0)), 0);
     if (pads <= 0)
         return counts;
+    // A step per pad and per draw, and with ends only one per pad's list and three per refinement.
+    CTpgProgress progress(caption, std::int64_t(pads) + std::max(index.drawCount, 0) +
+                                       (endsOnly ? std::int64_t(5) * pads : 0));
     std::vector<std::vector<CDbItem*>> lists(endsOnly ? counts.size() : 0);
+    if (endsOnly)
+        for (int i = 0; i < pads; ++i)
+            progress.Step();
     const int h = index.largestPad / 2;
     auto firstFrom = [&](int64_t x) {
         const auto begin = index.pads.begin();
@@ -171,6 +228,7 @@ std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apert
     };
     // Pads: each touching pair of one net once, so that a pad touching one other pad is an end.
     for (int i = 0; i < pads; ++i) {
+        progress.Step();
         const CPadRec& p = index.pads[static_cast<size_t>(i)];
         const int e = TpgHalfWidth(info, p.code);
         for (int k = firstFrom(int64_t(p.x) - e - h); k < pads; ++k) {
@@ -192,6 +250,7 @@ std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apert
     // Draws: a polygon through its first record only; a segment the pad covers adds nothing.
     std::unordered_set<const CDbItem*> polygonsSeen;
     for (int d = 0; d < index.drawCount; ++d) {
+        progress.Step();
         const CDrawRec& draw = index.draws[static_cast<size_t>(d)];
         if (!draw.item || draw.net == 0)
             continue;
@@ -216,9 +275,11 @@ std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apert
         }
     }
     if (endsOnly)
-        for (int i = 0; i < pads; ++i)
+        for (int i = 0; i < pads; ++i) {
+            progress.Step(3);
             RefineEndPoint(index.pads[static_cast<size_t>(i)], lists[static_cast<size_t>(i)],
                            counts[static_cast<size_t>(i)], info);
+        }
     return counts;
 }
 
@@ -245,6 +306,7 @@ bool FindCandidates(CLayerTable& table, const TestSideSettings& side, TestPtList
     if (!copper || copper->IsEmpty(true) || !copper->GetApertureList())
         return noPads();
     try {
+        CTpgAbortScope aborts;
         CSortedLayerItems index(copper, SLI_SKIP_CLEAR | SLI_DROP_REDUNDANT_DRAWS | SLI_DROP_REDUNDANT_PADS |
                                             SLI_NET_ONLY,
                                 kDefaultIndexStep);
@@ -255,10 +317,13 @@ bool FindCandidates(CLayerTable& table, const TestSideSettings& side, TestPtList
         SetPromptText(finding.c_str());
         CApertureList& apertures = *copper->GetApertureList();
         const std::vector<int> counts =
-            CountConnections(index, apertures, (DefaultRecords().TestPoints.Options & kTestPointEnds) != 0);
-        SetPromptText(TpgFormat("Creating layer %ld test points...", copper->GetNumber() + 1).c_str());
+            CountConnections(index, apertures, (DefaultRecords().TestPoints.Options & kTestPointEnds) != 0, finding);
+        const std::string creating = TpgFormat("Creating layer %ld test points...", copper->GetNumber() + 1);
+        SetPromptText(creating.c_str());
+        CTpgProgress progress(creating, index.padCount);
         const tagAPINFO* info = apertures.GetInfoTable();
         for (int i = 0; i < index.padCount; ++i) {
+            progress.Step();
             const CPadRec& rec = index.pads[static_cast<size_t>(i)];
             auto c = std::make_unique<CTestPt>();
             c->position = TPt<int>(rec.x, rec.y);
@@ -450,8 +515,9 @@ bool ComputeTestPointPosition(CDbItem* pad, const CZandroPolyList* mask, CDrillD
     const TPt<int> centre = pad->GetLocation();
     const CZandroPt c(centre.x, centre.y);
     CZandroPoly* holder = nullptr;
+    // Inside the outline and in none of its voids: a drill cut from the middle is a void.
     TpgEachPoly(area.get(), [&](CZandroPoly* p) {
-        if (p->PointIn(c) == Zandro_INSIDE)
+        if (p->PointIn(c) == Zandro_INSIDE && p->PointInPoly(&c))
             holder = p;
         return holder == nullptr;
     });
@@ -593,16 +659,15 @@ std::vector<bool> FindProbeLocations(CLayerTable& table, const TestSideSettings&
     }
     // One pad at a time always keeps off its drill.
     std::unique_ptr<CDrillData> drills;
-    if (!TpgHasLtccSet(table)) {
-        drills = std::make_unique<CDrillData>(&table);
-        drills->Build();
-    }
+    if (!TpgHasLtccSet(table))
+        drills = TpgBuildDrills(table);
     for (size_t i = 0; i < pads.size(); ++i)
         found[i] = pads[i] && ComputeTestPointPosition(pads[i], mask.get(), drills.get(), at[i], size[i]);
     return found;
 }
 
-int GenerateOnLayer(CLayerTable& table, const TestSideSettings& side, CLayer& testLayer, TestPtList& candidates)
+int GenerateOnLayer(CLayerTable& table, const TestSideSettings& side, CLayer& testLayer, TestPtList& candidates,
+                    bool* userAbort)
 {
     const long shown = testLayer.GetNumber() + 1;
     if (!testLayer.IsEmpty(true)) {
@@ -611,6 +676,7 @@ int GenerateOnLayer(CLayerTable& table, const TestSideSettings& side, CLayer& te
     }
     int placed = 0;
     try {
+        CTpgAbortScope aborts;
         SetPromptText("Loading mask data...");
         std::unique_ptr<CZandroPolyList> mask;
         if (CLayer* maskLayer = TpgMaskLayer(table, side))
@@ -618,27 +684,34 @@ int GenerateOnLayer(CLayerTable& table, const TestSideSettings& side, CLayer& te
         SetPromptText("Loading drill data...");
         const unsigned options = DefaultRecords().TestPoints.Options;
         std::unique_ptr<CDrillData> drills;
-        if ((options & kTestPointDrillOffset) && !TpgHasLtccSet(table)) {
-            drills = std::make_unique<CDrillData>(&table);
-            drills->Build();
-        }
-        SetPromptText(TpgFormat("Adding test points to layer %ld", shown).c_str());
-        for (auto& c : candidates) {
-            if (!ShouldPlace(*c, options) || !c->pad)
-                continue;
-            TPt<int> at;
-            int size = c->size;
-            if (!ComputeTestPointPosition(c->pad, mask.get(), drills.get(), at, size))
-                continue;
-            c->position = at;
-            c->size = size;
-            if (testLayer.AddTestPoint(c->pad, at, size)) {
-                c->placed = true;
-                ++placed;
+        if ((options & kTestPointDrillOffset) && !TpgHasLtccSet(table))
+            drills = TpgBuildDrills(table);
+        const std::string adding = TpgFormat("Adding test points to layer %ld", shown);
+        SetPromptText(adding.c_str());
+        {
+            CTpgProgress progress(adding, static_cast<std::int64_t>(candidates.size()));
+            for (auto& c : candidates) {
+                progress.Step();
+                if (!ShouldPlace(*c, options) || !c->pad)
+                    continue;
+                TPt<int> at;
+                int size = c->size;
+                if (!ComputeTestPointPosition(c->pad, mask.get(), drills.get(), at, size))
+                    continue;
+                c->position = at;
+                c->size = size;
+                if (testLayer.AddTestPoint(c->pad, at, size)) {
+                    c->placed = true;
+                    ++placed;
+                }
             }
         }
         SetPromptText(TpgFormat("Removing redundant test points on layer %ld", shown).c_str());
         placed -= RemoveRedundantTestPoints(testLayer);
+    } catch (const CCommandAbortException& e) {
+        if (userAbort && e.IsUserAbort())
+            *userAbort = true;
+        TpgReportFailure("Unknown exception failure during test point generation.");
     } catch (...) {
         TpgReportFailure("Unknown exception failure during test point generation.");
     }
@@ -704,25 +777,40 @@ int GenerateTestPoints(CLayerTable& table)
     SetPromptText("Test Points");
 
     TestPtList candidates[2];
-    for (int s = 0; s < 2; ++s)
-        if (!FindCandidates(table, *sides[s], candidates[s])) {
-            SetBusy(false, false);
-            SetPromptText("");
-            return -1;
-        }
-    if ((tp.Options & kTestPointDoubleSided) && tp.Top.Active && tp.Bottom.Active)
-        PairTestPoints(table, candidates[0], candidates[1]);
-
     long total = 0;
-    UndoRecorder().BeginUndoFrame();
-    for (int s = 0; s < 2; ++s) {
-        const TestSideSettings& side = *sides[s];
-        if (!side.Active)
-            continue;
-        CLayer* testLayer = TpgTestLayer(table, side);
-        AddLogLine(TpgFormat("Creating Test Point Layer %ld", testLayer->GetNumber() + 1), LOG_INFORMATION);
-        total += GenerateOnLayer(table, side, *testLayer, candidates[s]);
-        testLayer->SetVisible(1, false);
+    bool framed = false;
+    try {
+        for (int s = 0; s < 2; ++s)
+            if (!FindCandidates(table, *sides[s], candidates[s])) {
+                SetBusy(false, false);
+                SetPromptText("");
+                return -1;
+            }
+        if ((tp.Options & kTestPointDoubleSided) && tp.Top.Active && tp.Bottom.Active)
+            PairTestPoints(table, candidates[0], candidates[1]);
+
+        UndoRecorder().BeginUndoFrame();
+        framed = true;
+        for (int s = 0; s < 2; ++s) {
+            const TestSideSettings& side = *sides[s];
+            if (!side.Active)
+                continue;
+            CLayer* testLayer = TpgTestLayer(table, side);
+            AddLogLine(TpgFormat("Creating Test Point Layer %ld", testLayer->GetNumber() + 1), LOG_INFORMATION);
+            bool aborted = false;
+            total += GenerateOnLayer(table, side, *testLayer, candidates[s], &aborted);
+            testLayer->SetVisible(1, false);
+            // An abort the user confirmed ends the run: the other side is not started.
+            if (aborted)
+                break;
+        }
+    } catch (const CMacroErrorException&) {
+        // The macro ends (its user aborted): what was placed stays in the run's undo frame.
+        if (framed)
+            UndoRecorder().EndUndoFrame("Test Points Generate");
+        SetBusy(false, false);
+        SetPromptText("");
+        throw;
     }
     UndoRecorder().EndUndoFrame("Test Points Generate");
     SetBusy(false, false);

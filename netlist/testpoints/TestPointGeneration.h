@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/TPt.h"
@@ -37,7 +38,9 @@ struct CPadRec;
 struct tagAPINFO;
 // Per pad record of the index: how many items of its own net touch it on the layer. A touching
 // pair of pads counts once for each of the two. With ends only each count above one is refined.
-std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apertures, bool endsOnly);
+// Each pad and draw passes an abort check and a step of a progress bar with the caption.
+std::vector<int> CountConnections(CSortedLayerItems& index, CApertureList& apertures, bool endsOnly,
+                                  const std::string& caption = {});
 // With the items that touch the pad: a count above one becomes one when the pad is no
 // pass-through (two traces doubling back or side by side, a stub ending in the pad, three traces
 // meeting beside it, or the pad joining no pieces of copper). The list is emptied.
@@ -64,8 +67,11 @@ std::vector<bool> FindProbeLocations(CLayerTable& table, const TestSideSettings&
                                      std::vector<int>& size);
 // Of touching pads of one net, only the larger keeps its test point; the number deleted.
 int RemoveRedundantTestPoints(CLayer& testLayer);
-// Places the candidates' test points on the side's test layer; the number placed.
-int GenerateOnLayer(CLayerTable& table, const TestSideSettings& side, CLayer& testLayer, TestPtList& candidates);
+// Places the candidates' test points on the side's test layer, each candidate after an abort check
+// and with a progress step; the number placed (before a failure, what was placed till then).
+// userAbort is set when the user confirmed an abort.
+int GenerateOnLayer(CLayerTable& table, const TestSideSettings& side, CLayer& testLayer, TestPtList& candidates,
+                    bool* userAbort = nullptr);
 
 // The run (command 2630 and the macro keyword); the number of test points generated, or -1 when
 // it stopped before placing any.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,11 +13,13 @@
 #include "app/TestPointSetupWindows.h"
 #include "commands/add/AddTestPoint.h"
 #include "appsvc/CommandSettings.h"
+#include "appsvc/DefaultRecords.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/TestPointItems.h"
+#include "macro/MacroRecorder.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "shell/Ports.h"
 #include "shell/Startup.h"
@@ -126,6 +129,8 @@ TEST_F(TestPointSetupWindowsTest, GenerationSideOptionsFollowEndsOnly)
 
 TEST_F(TestPointSetupWindowsTest, ProbeListsShowAndStoreTheirCells)
 {
+    // While recording, each accepted list records its block; a refused OK records nothing.
+    SetMacroRecording(true);
     CProbeTableDlg table;
     CProbeTableWindow t(table, nullptr);
     EXPECT_EQ(t.windowTitle(), "Probe Properties");
@@ -141,6 +146,9 @@ TEST_F(TestPointSetupWindowsTest, ProbeListsShowAndStoreTheirCells)
     tagPROBEENTRY e;
     ASSERT_TRUE(GetProbeEntry(2, e));
     EXPECT_EQ(e.Diameter, 0);
+    EXPECT_EQ(MacroRecorderState().text.rfind("TESTPOINTPROBETABLE\n\tProbeInfo\t1, ", 0), 0u);
+    EXPECT_NE(MacroRecorderState().text.find("\tProbeInfo\t2, 0, "), std::string::npos);
+    MacroRecorderState().text.clear();
 
     const CApertureList* apertures = m_design->GetApertureList();
     ASSERT_NE(apertures, nullptr);
@@ -155,29 +163,49 @@ TEST_F(TestPointSetupWindowsTest, ProbeListsShowAndStoreTheirCells)
     s.OkButton().click();
     EXPECT_NE(s.result(), QDialog::Accepted) << "13 is refused";
     EXPECT_EQ(GetProbeCode(10), 3);
+    EXPECT_EQ(MacroRecorderState().text, "");
     s.List().item(1, 1)->setText("12");
     s.OkButton().click();
     EXPECT_EQ(s.result(), QDialog::Accepted);
     EXPECT_EQ(GetProbeCode(11), 12);
+    EXPECT_EQ(MacroRecorderState().text.rfind("TESTPOINTPROBESETUP\n", 0), 0u);
+    SetMacroRecording(false);
 }
 
 TEST_F(TestPointSetupWindowsTest, AddTestPointsStoresMethodAndSide)
 {
     Sides(true, false);
-    AddTestPointState() = tagADDTESTPOINT{};
+    tagTESTPOINTSETTINGS& settings = CurrentTestPointSettings();
+    settings.Options |= kTestPointByFlash;
+    {
+        CTPAddDlg model(*m_design);
+        CTPAddWindow w(model, nullptr);
+        EXPECT_EQ(w.windowTitle(), "Add Test Points");
+        EXPECT_TRUE(w.ByFlash().isChecked());
+        EXPECT_TRUE(w.Top().isChecked()) << "the setup made the top's layer current";
+        EXPECT_EQ(w.TopLayer().text().left(3), "L6:");
+        EXPECT_TRUE(w.BottomLayer().isEnabled());
+        w.ByNet().click();
+        w.Bottom().click();
+        w.OkButton().click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(settings.Options & kTestPointByFlash, 0u);
+    EXPECT_EQ(settings.Layer, 6) << "the bottom side's test layer is current";
+    EXPECT_FALSE(AddTestPointsOnTop());
+
+    // A side without a test layer shows "Undefined", disabled; with no current test layer and
+    // no active side, no side is checked.
+    settings.Bottom.SetTargetLayer(-1);
+    settings.Top.Active = false;
+    settings.Layer = -1;
     CTPAddDlg model(*m_design);
     CTPAddWindow w(model, nullptr);
-    EXPECT_EQ(w.windowTitle(), "Add Test Points");
-    EXPECT_TRUE(w.ByFlash().isChecked());
-    EXPECT_TRUE(w.Top().isChecked());
-    EXPECT_TRUE(w.Top().text().startsWith("Top "));
-    w.ByNet().click();
-    w.Bottom().click();
-    w.OkButton().click();
-    EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_FALSE(AddTestPointState().byFlash);
-    EXPECT_FALSE(AddTestPointState().top);
-    AddTestPointState() = tagADDTESTPOINT{};
+    EXPECT_TRUE(w.ByNet().isChecked());
+    EXPECT_EQ(w.BottomLayer().text(), "Undefined");
+    EXPECT_FALSE(w.BottomLayer().isEnabled());
+    EXPECT_FALSE(w.Top().isChecked());
+    EXPECT_FALSE(w.Bottom().isChecked());
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisView.h"
+#include "analysis/ItemText.h"
 #include "appsvc/DefaultRecords.h"
 #include "commands/add/AddTestPoint.h"
 #include "layers/LayerTable.h"
 #include "layers/TestPointItems.h"
+#include "model/Highlights.h"
 #include "netlist/NetlistDesignFixture.h"
 
 namespace {
@@ -75,6 +78,7 @@ TEST_F(AddTestPointTest, LayersMustHaveBeenGenerated)
 
 TEST_F(AddTestPointTest, ByFlashAddsOnceAtTheFlash)
 {
+    DefaultRecords().TestPoints.Options |= kTestPointByFlash;
     ASSERT_TRUE(BeginAddTestPoints(*m_table));
     EXPECT_EQ(AddTestPointAt(*m_table, TPt<int>(400000, 0)), 1);
     ASSERT_EQ(Points(), 1);
@@ -89,7 +93,7 @@ TEST_F(AddTestPointTest, ByFlashAddsOnceAtTheFlash)
 
 TEST_F(AddTestPointTest, ByNetAsksThenAddsToEveryFlashWithout)
 {
-    AddTestPointState().byFlash = false;
+    DefaultRecords().TestPoints.Options &= ~kTestPointByFlash;
     ASSERT_TRUE(BeginAddTestPoints(*m_table));
     struct Case {
         TPt<int> at;
@@ -115,13 +119,99 @@ TEST_F(AddTestPointTest, ByNetAsksThenAddsToEveryFlashWithout)
     EXPECT_EQ(EndAddTestPointRun(), 2);
 }
 
+// The view's side of the question: the highlight table and the view window.
+struct CAtpHighlights final : CNullHighlights {
+    int AddHighlightProc(HighlightProc, void* data, int*) override
+    {
+        items = static_cast<std::vector<CDbItem*>*>(data)->size();
+        return ++added;
+    }
+    void RemoveHighlightProc(int slot) override { removed.push_back(slot); }
+    void CallHighlightProc(int slot, int, int, int) override { drawn.push_back(slot); }
+    size_t items = 0;
+    int added = 0;
+    std::vector<int> removed, drawn;
+};
+
+struct CAtpView final : CNullAnalysisView {
+    TRct<int> GetViewRect() override { return view; }
+    TPt<int> GetClientSize() override { return TPt<int>(1000, 1000); }
+    void SetViewWindow(const TRct<int>& r) override { zooms.push_back(r); }
+    void AutoRedraw() override { ++redraws; }
+    TRct<int> view;
+    std::vector<TRct<int>> zooms;
+    int redraws = 0;
+};
+
+// Before the question the net is highlighted, and the view zooms to it with a 0.1 inch margin
+// unless it fills 40 per cent of the view already; afterwards the highlight goes and the view is
+// redrawn, whatever the answer. A macro neither highlights nor zooms.
+TEST_F(AddTestPointTest, ByNetShowsTheNetBeforeItsQuestion)
+{
+    CAtpHighlights highlights;
+    CAtpView view;
+    SetHighlights(&highlights);
+    SetAnalysisView(&view);
+    DefaultRecords().TestPoints.Options &= ~kTestPointByFlash;
+    // Net A: the two pads and the trace between them (items' extents: their locations).
+    const TRct<int> net(0, 0, 400000, 0);
+    const TRct<int> small(-10000000, -10000000, 10000000, 10000000), filled(-400000, -484000, 800000, 716000);
+    ASSERT_FALSE(RectFillsView(net, 40, small, 1000, 1000));
+    ASSERT_TRUE(RectFillsView(net, 40, filled, 1000, 1000));
+    struct Case {
+        TRct<int> view;
+        int answer;
+        bool zoomed;
+        int added;
+    };
+    const Case cases[] = {{small, IdNo, true, 0}, {filled, IdNo, false, 0}, {filled, IdYes, false, 2}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(++round);
+        highlights = CAtpHighlights{};
+        view.zooms.clear();
+        view.redraws = 0;
+        view.view = c.view;
+        HeadlessUiPort().Clear();
+        HeadlessUiPort().PushAnswer(c.answer);
+        ASSERT_TRUE(BeginAddTestPoints(*m_table));
+        EXPECT_EQ(AddTestPointAt(*m_table, TPt<int>(200000, 0)), c.added);
+        EXPECT_EQ(highlights.added, 1);
+        EXPECT_EQ(highlights.items, 3u) << "both pads and the trace";
+        EXPECT_EQ(highlights.removed, std::vector<int>{1});
+        if (c.zoomed) {
+            TRct<int> grown = net;
+            grown.Inflate(254000);
+            EXPECT_EQ(view.zooms, std::vector<TRct<int>>{grown});
+            EXPECT_TRUE(highlights.drawn.empty()) << "the zoom's redraw draws it";
+        } else {
+            EXPECT_TRUE(view.zooms.empty());
+            EXPECT_EQ(highlights.drawn, std::vector<int>{1});
+        }
+        EXPECT_EQ(view.redraws, 1);
+    }
+    EXPECT_EQ(Points(), 2);
+
+    m_tp->DeleteTestPoints();
+    highlights = CAtpHighlights{};
+    view.zooms.clear();
+    view.view = small;
+    GetDesignEnv().MacroRunning = 1;
+    EXPECT_EQ(AddTestPointAt(*m_table, TPt<int>(200000, 0)), 2);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(highlights.added, 0);
+    EXPECT_TRUE(view.zooms.empty());
+    SetHighlights(nullptr);
+    SetAnalysisView(nullptr);
+}
+
 TEST_F(AddTestPointTest, ByNetUnderSolderMaskAddsNothing)
 {
     CLayer* mask = m_table->GetLayer(6);
     mask->Type = LT_MASK_TOP;
     Pad(mask, 2000000, 2000000);  // the only opening, away from the net
     DefaultRecords().TestPoints.Top.UseSolderMask = true;
-    AddTestPointState().byFlash = false;
+    DefaultRecords().TestPoints.Options &= ~kTestPointByFlash;
     ASSERT_TRUE(BeginAddTestPoints(*m_table));
     HeadlessUiPort().PushAnswer(IdYes);
     EXPECT_EQ(AddTestPointAt(*m_table, TPt<int>(200000, 0)), 0);
@@ -132,7 +222,7 @@ TEST_F(AddTestPointTest, ByNetUnderSolderMaskAddsNothing)
 TEST_F(AddTestPointTest, ByNetInAMacroAsksNothing)
 {
     GetDesignEnv().MacroRunning = 1;
-    AddTestPointState().byFlash = false;
+    DefaultRecords().TestPoints.Options &= ~kTestPointByFlash;
     ASSERT_TRUE(BeginAddTestPoints(*m_table));
     EXPECT_EQ(AddTestPointAt(*m_table, TPt<int>(200000, 0)), 2);
     EXPECT_EQ(AddTestPointAt(*m_table, TPt<int>(0, 600000)), 0);

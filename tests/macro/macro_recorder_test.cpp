@@ -1,11 +1,14 @@
 // The macro recorder: command lines with their arguments, picked points with the line limit,
-// closing, the settings blocks of Convert to Custom and Gerber to NC, and the layers' display blocks.
+// closing, the settings blocks of Convert to Custom and Gerber to NC, the layers' display blocks and
+// the test-point blocks.
 #include <tuple>
 
 #include "MacroFixture.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
+#include "appsvc/CommandSettings.h"
+#include "appsvc/DefaultRecords.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
@@ -13,6 +16,8 @@
 #include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
 #include "macro/MacroState.h"
+#include "layers/TestPointItems.h"
+#include "netlist/testpoints/TestPointDialogs.h"
 #include "support/Units.h"
 
 namespace {
@@ -353,4 +358,113 @@ TEST_F(MacroRecorderTest, LayerDisplayBlocksReadBackIntoTheSameLayers)
     EXPECT_EQ(LastMacroErrorMessage(), "Syntax error at line: 4 - Invalid color name.");
     EXPECT_EQ(t.GetLayer(0)->Visibility, 0);
     EXPECT_EQ(t.GetLayer(0)->FlashColor, static_cast<uint32_t>(red));
+}
+
+// The test-point dialogs' blocks (setup, probe map, probe table, generation, add) are written
+// from the settings and read back by the interpreter into the same settings.
+TEST_F(MacroRecorderTest, TestPointBlocksReadBackIntoTheSameSettings)
+{
+    UseDesign();
+    CLayerTable& t = *GetLayerTable();
+    t.GetApertureList()->SetAperture(10, new CApRound(10000));
+    t.GetApertureList()->SetAperture(12, new CApRound(20000));
+    ASSERT_TRUE(t.GetLayer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    tagTESTPOINTSETTINGS& tp = DefaultRecords().TestPoints;
+    tp.FlyingProbe = false;
+    tp.Top.UseSolderMask = true;
+    tp.Top.SetTargetLayer(5);
+    tp.Bottom.Active = false;
+    tp.Bottom.SetTargetLayer(6);
+    tp.GridSize = 127000;
+    tp.Options = kTestPointEnds | kTestPointDoubleSided | kTestPointDrillOffset | kTestPointByFlash;
+    tp.Layer = 6;
+    ASSERT_TRUE(SetProbeCode(12, 7));
+    tagPROBEENTRY probe;
+    probe.Diameter = 50800;
+    probe.Length = 5080000;
+    probe.MaxDeflection = -1;  // undefined
+    ASSERT_TRUE(SetProbeEntry(3, probe));
+    const tagTESTPOINTSETTINGS recorded = tp;
+
+    std::string blocks;
+    for (const char* keyword : {"TESTPOINTSETUP", "TESTPOINTPROBESETUP", "TESTPOINTGENERATION", "TESTPOINTADD"}) {
+        MacroRecorderState().text.clear();
+        RecordMacroCommand(Id(keyword));
+        CloseMacroRecordCommand(std::string_view(keyword) == "TESTPOINTGENERATION");
+        blocks += Text();
+    }
+    EXPECT_EQ("TESTPOINTSETUP\n"
+              "\tFlyingProbe\t$$NO\n\tTopActive\t$$YES\n\tTopUseSolder\t$$YES\n\tTopTargetLyr\t6\n"
+              "\tBotActive\t$$NO\n\tBotUseSolder\t$$NO\n\tBotTargetLyr\t7\n\tGridSize\t0.05\nEND\n"
+              "TESTPOINTPROBESETUP\n\tDCodeToProbeMap\t10, 1\n\tDCodeToProbeMap\t12, 7\nEND\n"
+              "TESTPOINTGENERATION\n\tEndPointsOnly\t$$YES\n\tIncludeIsolated\t$$YES\n\tDoubleSided\t$$YES\n"
+              "\tThruBarrel\t$$NO\n\tOffsetForDrill\t$$YES\n\tGO\nEND\n"
+              "TESTPOINTADD\n\tSide\t\t\"Bottom\"\n\tByFlash\t\t$$YES\nEND\n",
+              blocks);
+    MacroRecorderState().text.clear();
+    RecordMacroCommand(Id("TESTPOINTPROBETABLE"));
+    EndMacroRecordCommand();
+    const std::string table = Text();
+    EXPECT_EQ(table.rfind("TESTPOINTPROBETABLE\n\tProbeInfo\t1, 0.023, 3, 0.13\n", 0), 0u) << table;
+    EXPECT_NE(table.find("\tProbeInfo\t3, 0.02, 2, -0.000000394\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("\tProbeInfo\t12, "), std::string::npos);
+    blocks += table;
+
+    // Replayed over the defaults (no test layers: the GO refuses), every value comes back.
+    SetMacroRecording(false);
+    tp = tagTESTPOINTSETTINGS{};
+    tp.ResetSides();
+    ResetProbeCodes(*t.GetApertureList());
+    ASSERT_TRUE(SetProbeEntry(3, tagPROBEENTRY{}));
+    Run("MACRO Main\n" + blocks + "ENDMACRO\n");
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_FALSE(tp.FlyingProbe);
+    EXPECT_TRUE(tp.Top.UseSolderMask);
+    EXPECT_EQ(tp.Top.GetTargetLayer(), 5);
+    EXPECT_FALSE(tp.Bottom.Active);
+    EXPECT_EQ(tp.Bottom.GetTargetLayer(), 6);
+    EXPECT_EQ(tp.GridSize, recorded.GridSize);
+    EXPECT_EQ(tp.Options, recorded.Options);
+    EXPECT_EQ(tp.Layer, 6) << "Side \"Bottom\": the bottom's test layer is current";
+    EXPECT_EQ(GetProbeCode(12), 7);
+    tagPROBEENTRY back;
+    ASSERT_TRUE(GetProbeEntry(3, back));
+    EXPECT_EQ(back.Diameter, 50800);
+    EXPECT_EQ(back.Length, 5080000);
+    EXPECT_EQ(back.MaxDeflection, -1);
+}
+
+// Bad values in the test-point blocks: a layer that does not exist and a grid of no size stop the
+// macro; a probe code outside 1-12 and a probe index beyond the table change nothing.
+TEST_F(MacroRecorderTest, TestPointBlocksRefuseImpossibleValues)
+{
+    UseDesign();
+    SetMacroRecording(false);
+    tagTESTPOINTSETTINGS& tp = DefaultRecords().TestPoints;
+    struct Case {
+        const char* block;
+        int error;
+    };
+    const Case cases[] = {
+        {"TESTPOINTSETUP\nTOPTARGETLYR 999\nEND\n", kMacroDataError},
+        {"TESTPOINTSETUP\nGRIDSIZE 0\nEND\n", kMacroDataError},
+        {"TESTPOINTSETUP\nGRIDSIZE -0.1\nEND\n", kMacroDataError},
+        {"TESTPOINTPROBESETUP\nDCODETOPROBEMAP 10, 13\nDCODETOPROBEMAP 11, 0\nEND\n", 0},
+        {"TESTPOINTPROBESETUP\nDCODETOPROBEMAP 40000, 2\nEND\n", kMacroDataError},
+        {"TESTPOINTPROBETABLE\nPROBEINFO 13, 1, 1, 1\nPROBEINFO -1, 1, 1, 1\nEND\n", 0},
+        {"TESTPOINTPROBETABLE\nPROBEINFO 2, -1, 1, 1\nEND\n", kMacroDataError},
+        {"TESTPOINTADD\nSIDE \"bOTTOM\"\nEND\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        Run(std::string("MACRO Main\n") + c.block + "ENDMACRO\n");
+        EXPECT_EQ(LastMacroError(), c.error) << LastMacroErrorMessage();
+    }
+    EXPECT_EQ(tp.Top.GetTargetLayer(), -1);
+    EXPECT_EQ(tp.GridSize, 254000);
+    EXPECT_EQ(tp.ProbeMap.count(10), 0u);
+    EXPECT_EQ(tp.ProbeMap.count(11), 0u);
+    tagPROBEENTRY e;
+    ASSERT_TRUE(GetProbeEntry(2, e));
+    EXPECT_EQ(e.Diameter, tagPROBEENTRY{}.Diameter);
 }

@@ -2,6 +2,7 @@
 // end states, the placement rule, the through-hole pairing and the run's messages.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,16 +10,22 @@
 #include "NetlistDesignFixture.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
+#include "appsvc/Env.h"
+#include "appsvc/StatusServices.h"
+#include "core/Exceptions.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/TestPointItems.h"
 #include "model/ItemStore.h"
 #include "model/Netlist.h"
+#include "nc/DrillData.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/testpoints/TestPointGeneration.h"
 #include "platform/Settings.h"
+#include "support/StatusBarFakes.h"
 #include "view/NetlistBitmapDraw.h"
 
 namespace {
@@ -254,6 +261,135 @@ TEST_F(TestPointGenerationTest, EndsOnlyTellsPassThroughsFromEnds)
         Draw(m_top, c.r1.x, c.r1.y, c.r2.x, c.r2.y);
         EXPECT_EQ(GenerateTestPoints(*m_table), c.end ? 1 : 0) << c.what;
     }
+}
+
+// The run's long steps show their progress and end it (positions up to 100, every bar taken
+// down); an abort the user confirms stops the run before it changes anything, and stops the
+// placing after the test points placed so far.
+TEST_F(TestPointGenerationTest, LongStepsShowProgressAndStopAtAConfirmedAbort)
+{
+    DefaultRecords().TestPoints.Bottom.Active = false;
+    DefaultRecords().TestPoints.Options &= ~kTestPointEnds;
+    for (int i = 0; i < 4; ++i)
+        Pad(m_top, i * 500000, 0);
+    pxtest::ProgressRecorder bar;
+    SetStatusBar(&bar);
+    ASSERT_EQ(GenerateTestPoints(*m_table), 4);
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_EQ(bar.destroyed, static_cast<int>(bar.labels.size()));
+    for (const char* caption :
+         {"Finding Connections, layer 1", "Creating layer 1 test points...", "Adding test points to layer 6"}) {
+        bool shown = false;
+        for (const std::string& label : bar.labels)
+            shown = shown || label.find(caption) != std::string::npos;
+        EXPECT_TRUE(shown) << caption << ": " << ::testing::PrintToString(bar.labels);
+    }
+    ASSERT_FALSE(bar.positions.empty());
+    EXPECT_EQ(bar.positions.back(), 100);
+
+    // Escape pressed and "Abort?" answered Yes inside an outer check: the candidates' first check
+    // throws; nothing is deleted or placed, no box says so, and the check is back at the outer
+    // level.
+    CLayer* testLayer = m_table->GetLayer(5);
+    const int before = testLayer->CountItems(false, ITEM_FLASH);
+    ASSERT_EQ(before, 4);
+    auto pressAndConfirm = [] {
+        PressEscape();
+        AbortPollOnce();
+        HeadlessUiPort().PushAnswer(IdYes);
+    };
+    GetDesignEnv().MacroRunning = 0;
+    HeadlessUiPort().Clear();
+    BeginAbortCheck(true);
+    HeadlessUiPort().PushAnswer(IdOk);  // the test layer holds test points: replace them
+    pressAndConfirm();
+    EXPECT_EQ(GenerateTestPoints(*m_table), -1);
+    EXPECT_EQ(testLayer->CountItems(false, ITEM_FLASH), before);
+    EXPECT_EQ(GetEnvironment().AbortState().Level, 1);
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_FALSE(IsBusy());
+    for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+        EXPECT_NE(m.request.text, "User Abort.");
+    EndAbortCheck(true);
+
+    // Aborted while placing: what was placed before stays, the count says so.
+    TestPtList candidates;
+    ASSERT_TRUE(FindCandidates(*m_table, DefaultRecords().TestPoints.Top, candidates));
+    ASSERT_EQ(candidates.size(), 4u);
+    testLayer->DeleteTestPoints();
+    BeginAbortCheck(true);
+    pressAndConfirm();
+    bool aborted = false;
+    EXPECT_EQ(GenerateOnLayer(*m_table, DefaultRecords().TestPoints.Top, *testLayer, candidates, &aborted), 0);
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(testLayer->CountItems(false, ITEM_FLASH), 0);
+    EXPECT_EQ(ProgressDepth(), 0);
+    EndAbortCheck(true);
+
+    // In a macro the abort ends the macro: the run lets it through, idle again.
+    GetDesignEnv().MacroRunning = 1;
+    BeginAbortCheck(true);
+    pressAndConfirm();
+    EXPECT_THROW(GenerateTestPoints(*m_table), CMacroErrorException);
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_FALSE(IsBusy());
+    EndAbortCheck(true);
+    SetStatusBar(nullptr);
+}
+
+// "Offset test points at drilled pads": a pad whose centre lies in its drill gets its probe point
+// inside the copper ring left around the drill, sized by that ring's smaller bounding breadth; a
+// drill beside the centre, or the option off, keeps the centre.
+TEST_F(TestPointGenerationTest, DrilledPadsMoveTheProbePointOntoTheRing)
+{
+    Tool(1, 30000);
+    DefaultRecords().TestPoints.Bottom.Active = false;
+    struct Case {
+        int drillOffset;  // from the pad's centre, along x
+        bool option;
+        bool centre;
+    } cases[] = {{0, true, false}, {10000, true, false}, {0, false, true}, {20000, true, true}};
+    int x = 0;
+    for (const Case& c : cases) {
+        Pad(m_top, x, 0);
+        Drill(x + c.drillOffset, 0);
+        x += 1000000;
+    }
+    const std::vector<CDbItem*> pads{m_top->GetItem(0), m_top->GetItem(1), m_top->GetItem(2), m_top->GetItem(3)};
+    for (size_t i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        std::unique_ptr<CDrillData> drills;
+        if (c.option) {
+            drills = std::make_unique<CDrillData>(m_table);
+            drills->keepExtra = true;
+            drills->Build();
+        }
+        TPt<int> at;
+        int size = 0;
+        ASSERT_TRUE(ComputeTestPointPosition(pads[i], nullptr, drills.get(), at, size));
+        const TPt<int> centre = pads[i]->GetLocation();
+        if (c.centre) {
+            EXPECT_EQ(at, centre);
+            continue;
+        }
+        const double fromDrill = std::hypot(double(at.x) - (centre.x + c.drillOffset), double(at.y) - centre.y);
+        const double fromCentre = std::hypot(double(at.x) - centre.x, double(at.y) - centre.y);
+        EXPECT_GT(fromDrill, 15000.0) << "off the drill";
+        EXPECT_LT(fromCentre, 30000.0) << "on the pad";
+        EXPECT_GT(size, 0);
+        EXPECT_LE(size, 60000);
+    }
+    // The run places them so with the option, at the pad centres without it.
+    DefaultRecords().TestPoints.Options = kTestPointDrillOffset;
+    ASSERT_EQ(GenerateTestPoints(*m_table), 4);
+    CLayer* testLayer = m_table->GetLayer(5);
+    int moved = 0;
+    for (int64_t i = 0; i < testLayer->GetSlotCount(); ++i)
+        if (const CItemSlot* slot = testLayer->GetSlot(i); slot && slot->HasLiveItem() && IsTestPoint(slot->item))
+            if (const CDbItem* pad = GetTestPointPad(slot->item); pad && slot->item->GetLocation() != pad->GetLocation())
+                ++moved;
+    EXPECT_EQ(moved, 3) << "the drill beside the centre leaves it";
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "appsvc/CommandSettings.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/external/NetlistCompareDialog.h"
+#include "macro/MacroRecorder.h"
 #include "netlist/testpoints/ExtNetTestPoints.h"
+#include "netlist/testpoints/TestPointDialogs.h"
 #include "shell/Dispatcher.h"
 #include "shell/NetlistCompareCommand.h"
 #include "shell/ShellOperations.h"
@@ -32,6 +34,14 @@ struct CompareWindow final : IWindowDialogs {
         tpLayers = {dialog.topLayerText, dialog.bottomLayerText};
         return run && dialog.Ok();
     }
+    bool ShowTestSetup(CTestSetupDialog& dialog) override
+    {
+        dialog.top = true;
+        dialog.topLayerText = "6";
+        dialog.bottom = false;
+        return run && dialog.Ok();
+    }
+    bool ShowTestPointGenerate(CTPGenerateDlg& dialog) override { return run && dialog.Ok(); }
     int shown = 0;
     int shownTp = 0;
     std::pair<std::string, std::string> tpLayers;
@@ -139,6 +149,28 @@ TEST_F(NetlistCompareCommandTest, FromExternalNetsShowsTheProposalAndCreatesAfte
     HeadlessUiPort().Clear();
     EXPECT_FALSE(TestPointsFromExtNetsCommand());
     EXPECT_TRUE(Boxes().empty()) << "cancelled: nothing created";
+}
+
+// Test Setup records its settings block after OK, the generation its block with GO (so that a
+// replay generates); a cancelled dialog records nothing.
+TEST_F(NetlistCompareCommandTest, TestPointDialogsRecordTheirBlocks)
+{
+    SetMacroRecording(true);
+    EXPECT_TRUE(TestPointSetupCommand());
+    const std::string setup = MacroRecorderState().text;
+    EXPECT_EQ(setup.rfind("TESTPOINTSETUP\n\tFlyingProbe\t$$YES\n\tTopActive\t$$YES\n", 0), 0u) << setup;
+    EXPECT_NE(setup.find("\tTopTargetLyr\t6\n"), std::string::npos);
+    EXPECT_EQ(setup.substr(setup.size() - 4), "END\n");
+    MacroRecorderState().text.clear();
+    EXPECT_TRUE(TestPointGenerateCommand());
+    const std::string generation = MacroRecorderState().text;
+    EXPECT_EQ(generation.rfind("TESTPOINTGENERATION\n\tEndPointsOnly\t", 0), 0u) << generation;
+    EXPECT_NE(generation.find("\tGO\nEND\n"), std::string::npos) << generation;
+    MacroRecorderState().text.clear();
+    window.run = false;
+    EXPECT_FALSE(TestPointSetupCommand());
+    EXPECT_EQ(MacroRecorderState().text, "");
+    SetMacroRecording(false);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
-// The manual's pictures of "Test Setup" and "Test Point Generation" over a small design with
-// Top, Bottom and a top mask, grabbed into PNGs. scripts/make-screenshots runs it on a virtual
-// X screen.
-//   test_point_setup_shot <setup.png> <generation.png>
+// The manual's pictures of "Test Setup", "Test Point Generation" and "Add Test Points" over a
+// small design with Top, Bottom and a top mask, grabbed into PNGs. scripts/make-screenshots runs
+// it on a virtual X screen.
+//   test_point_setup_shot <setup.png> <generation.png> <add.png>
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
 
 #include "apertures/ApertureList.h"
 #include "app/TestPointSetupWindows.h"
+#include "commands/add/AddTestPoint.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -16,7 +17,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 3)
+    if (argc < 4)
         return 2;
     CApertureList apertures(false);
     CLayerTable design(&apertures);
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     design.GetLayer(0)->Type = LT_TOP;
     design.GetLayer(1)->Type = LT_BOTTOM;
     design.GetLayer(2)->Type = LT_MASK_TOP;
+    design.GetLayer(4)->SetLyrName("Test Top");
+    design.GetLayer(5)->SetLyrName("Test Bottom");
     {
         CTestSetupDialog sides(design, CurrentTestPointSettings());
         sides.flyingProbe = false;
@@ -45,5 +48,11 @@ int main(int argc, char** argv)
     CTPGenerateWindow generationWindow(generation, design, nullptr);
     generationWindow.show();
     app.processEvents();
-    return generationWindow.grab().toImage().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
+    if (!generationWindow.grab().toImage().save(QString::fromLocal8Bit(argv[2]), "PNG"))
+        return 1;
+    CTPAddDlg add(design);
+    CTPAddWindow addWindow(add, nullptr);
+    addWindow.show();
+    app.processEvents();
+    return addWindow.grab().toImage().save(QString::fromLocal8Bit(argv[3]), "PNG") ? 0 : 1;
 }
