@@ -98,6 +98,7 @@
 #include "shell/DrilledTextCommand.h"
 #include "shell/MillFromTabsCommand.h"
 #include "shell/SetupNCTabsCommand.h"
+#include "shell/MillTabCommands.h"
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
@@ -398,6 +399,7 @@ void InstallAll()
     RegisterEditAddSlotCommand();
     RegisterMillPathsFromTabsCommand();
     RegisterSetupNCTabsCommand();
+    RegisterMillTabCommands();
     RegisterCreateMillPathCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();
