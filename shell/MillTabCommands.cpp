@@ -145,8 +145,10 @@ void ShowDefinitionPrompt()
     SetPrompt("Add NC Mill Tabs", "select tab ending point on path...");
 }
 
+}  // namespace
+
 // The stitched definition's drill tool: a question when the layer has none.
-bool PerforationToolReady(const CMillTab& def, CLayer& layer, const CDbItem& item, bool shiftHeld)
+bool MillTabPerforationToolReady(const CMillTab& def, CLayer& layer, const CDbItem& item, bool shiftHeld)
 {
     if (HasPerforationTool(def, layer, item))
         return true;
@@ -163,7 +165,7 @@ bool PerforationToolReady(const CMillTab& def, CLayer& layer, const CDbItem& ite
     return a.toolBoxOk;
 }
 
-void ReportPerforationError(CDbMillPath& path, const CMillTab& def, const TPt<int>& first, const TPt<int>& second,
+void ReportMillTabPerforationError(CDbMillPath& path, const CMillTab& def, const TPt<int>& first, const TPt<int>& second,
                             bool shiftHeld)
 {
     if (!def.IsStitched())
@@ -192,6 +194,31 @@ void ReportPerforationError(CDbMillPath& path, const CMillTab& def, const TPt<in
     a.errorBoxTicked = box.GetCheck();
 }
 
+void CloseMillTabErrorList()
+{
+    tagADDMILLTAB& s = AddTab();
+    if (!s.errors)
+        return;
+    if (s.errors->IsEmpty()) {
+        s.errors.reset();
+        return;
+    }
+    // The results take a list of their own; the errors move over in order.
+    auto* list = new CAnalysisErrorList();
+    list->name = s.errors->name;
+    list->startTime = s.errors->startTime;
+    list->stopTime = CurrentTime();
+    while (!s.errors->IsEmpty()) {
+        CAnalysisError* e = s.errors->GetAt(0);
+        s.errors->RemoveError(e, false);
+        list->Append(e);
+    }
+    s.errors.reset();
+    AddAnalysisErrorList(AnalysisResults(), list);
+}
+
+namespace {
+
 void PlaceTab(CLayer& layer, CDbItem& item, const CMillTab& def, const TPt<int>& first, const TPt<int>& second,
               bool shiftHeld)
 {
@@ -203,7 +230,7 @@ void PlaceTab(CLayer& layer, CDbItem& item, const CMillTab& def, const TPt<int>&
         TabBeep();
         return;
     }
-    ReportPerforationError(*added, def, first, second, shiftHeld);
+    ReportMillTabPerforationError(*added, def, first, second, shiftHeld);
     if (!GetDesignEnv().MinimizeRedraws)
         RunViewOperation(ViewOp::Redraw);
 }
@@ -238,7 +265,7 @@ void TabPoint(const TPt<int>& p, bool shiftHeld)
             TabBeep();
             return;
         }
-        if (!PerforationToolReady(*def, *layer, *hit, shiftHeld))
+        if (!MillTabPerforationToolReady(*def, *layer, *hit, shiftHeld))
             return;
         PlaceTab(*layer, *hit, *def, at, at, shiftHeld);
         return;
@@ -264,7 +291,7 @@ void TabPoint(const TPt<int>& p, bool shiftHeld)
     const TPt<int> first = s.first, second = rout->SnapPoint(p, false);
     ForgetPick();
     if (rout->CheckTabGap(first, second, first, *def, toolSize, !TabMacro()) &&
-        PerforationToolReady(*def, *layer, *hit, shiftHeld))
+        MillTabPerforationToolReady(*def, *layer, *hit, shiftHeld))
         PlaceTab(*layer, *hit, *def, first, second, shiftHeld);
     else
         TabBeep();
@@ -307,7 +334,6 @@ int AddTabInput(const tagVIEWEVENT& e)
 
 void EndAddTab(std::intptr_t argument)
 {
-    tagADDMILLTAB& s = AddTab();
     ForgetPick();
     DropTabBands();
     RestoreDrawingWndProc();
@@ -315,24 +341,7 @@ void EndAddTab(std::intptr_t argument)
     GetEnvironment().ShowPickBox(false);
     if (argument == kEndStepFinished)
         return;
-    if (s.errors) {
-        if (s.errors->IsEmpty()) {
-            s.errors.reset();
-        } else {
-            // The results take a list of their own; the errors move over in order.
-            auto* list = new CAnalysisErrorList();
-            list->name = s.errors->name;
-            list->startTime = s.errors->startTime;
-            list->stopTime = CurrentTime();
-            while (!s.errors->IsEmpty()) {
-                CAnalysisError* e = s.errors->GetAt(0);
-                s.errors->RemoveError(e, false);
-                list->Append(e);
-            }
-            s.errors.reset();
-            AddAnalysisErrorList(AnalysisResults(), list);
-        }
-    }
+    CloseMillTabErrorList();
     SetPrompt(nullptr, nullptr);
     SetCurrentCommand(-1);
     LayerBarChanged();

@@ -1,6 +1,8 @@
 // Adding break tabs to mill paths and mill circles (2524).
 #pragma once
 
+#include "core/TPt.h"
+
 constexpr int kCmdAddNcMillTab = 2524;
 
 // The remembered answers of the perforation tool question and the perforation error message
@@ -12,4 +14,20 @@ struct tagMILLTABANSWERS {
 };
 tagMILLTABANSWERS& MillTabAnswers();
 
+class CDbItem;
+class CDbMillPath;
+class CLayer;
+class CMillTab;
+
+// A stitched definition needs a drill of its PerfSize on the layer: without one the user is told
+// that it will be added (OK goes on, Cancel refuses); the ticked box reuses the answer until Shift.
+bool MillTabPerforationToolReady(const CMillTab& def, CLayer& layer, const CDbItem& item, bool shiftHeld);
+// The perforation error at a new stitched tab: kept for the list while a macro runs, else told.
+void ReportMillTabPerforationError(CDbMillPath& path, const CMillTab& def, const TPt<int>& first,
+                                   const TPt<int>& second, bool shiftHeld);
+// A macro's "Tab Perforation Errors" go to the analysis results unless empty.
+void CloseMillTabErrorList();
+
 void RegisterMillTabCommands();
+// Change (2526), Delete (2530) and Move (2528) break tabs.
+void RegisterMillTabEditCommands();

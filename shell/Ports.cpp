@@ -400,6 +400,7 @@ void InstallAll()
     RegisterMillPathsFromTabsCommand();
     RegisterSetupNCTabsCommand();
     RegisterMillTabCommands();
+    RegisterMillTabEditCommands();
     RegisterCreateMillPathCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();

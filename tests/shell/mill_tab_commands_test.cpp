@@ -4,7 +4,9 @@
 
 #include "analysis/AnalysisResults.h"
 #include "commands/edit/EditRun.h"
+#include "commands/edit/SelectGroup.h"
 #include "commands/edit/Undo.h"
+#include "macro/Macro.h"
 #include "layers/Layer.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
@@ -195,4 +197,165 @@ TEST_F(MillTabCommandsTest, NoCurrentDefinitionEndsAtOnce)
     RunCommandOperation(kCmdAddNcMillTab, 0);
     EXPECT_FALSE(IsCommandActive());
     EXPECT_EQ(CurrentCommand(), -1);
+}
+
+namespace {
+
+class MillTabEditTest : public MillTabCommandsTest {
+protected:
+    // A path along y with fixed tabs at the x positions.
+    CDbItem* TabbedPath(int y, std::initializer_list<int> xs, const char* def = "Break")
+    {
+        CDbMillPath p(1, 0, 0);
+        p.AddLine(TPt<int>(0, y), TPt<int>(4000000, y), false);
+        MillPathOf(&p)->SetDesign(m_table.get());
+        for (int x : xs)
+            EXPECT_TRUE(MillPathOf(&p)->AddTab(TPt<int>(x, y), StringId(def), kTool));
+        EXPECT_TRUE(m_nc->AddItem(&p, SLOT_INDEXED, false, false));
+        return m_nc->GetLastItem();
+    }
+    std::vector<std::string> TabNames() const
+    {
+        std::vector<std::string> out;
+        for (CDbItem* item : Live(ITEM_MILL_PATH)) {
+            int it = 0;
+            for (CMPTab* t = MillPathOf(item)->GetFirstTab(it); t; t = MillPathOf(item)->GetNextTab(it))
+                out.push_back(StringPtr(t->tabName));
+        }
+        return out;
+    }
+    void Run(int command, uint32_t mode)
+    {
+        CurrentSelectFilter().mode = mode;
+        ASSERT_TRUE(RunCommandOperation(command, 0));
+    }
+};
+
+}  // namespace
+
+TEST_F(MillTabEditTest, ChangingATabToItsOwnDefinitionOpensNoUndoFrame)
+{
+    TabbedPath(0, {2000000});
+    Run(2526, kSelectItem);
+    EXPECT_EQ(GetPrompt(), "select tab...");
+    const int before = GetUndoCount();
+    HeadlessUiPort().PushMenuAnswer(std::string("Break"));
+    Type(2000000, 0);
+    EXPECT_EQ(GetUndoCount(), before);
+    ASSERT_FALSE(HeadlessUiPort().PopupMenus().empty());
+    const PopupMenuEntry* own = HeadlessUiPort().PopupMenus().back().FindText("Break");
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->checked);
+
+    HeadlessUiPort().PushMenuAnswer(std::string("Long"));
+    Type(2000000, 0);
+    EXPECT_EQ(TabNames(), (std::vector<std::string>{"Long"}));
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Change NC Mill Tab");
+}
+
+TEST_F(MillTabEditTest, WindowMarksTabsInsideAndWindowXingAlsoTheCrossingOnes)
+{
+    const struct {
+        uint32_t mode;
+        size_t left;
+    } cases[] = {{kSelectWindow, 3u}, {kSelectWindowXing, 1u}};
+    for (const auto& c : cases) {
+        for (CDbItem* item : Live(ITEM_MILL_PATH))
+            m_nc->DeleteItem(item, false, false, false);
+        TabbedPath(0, {1000000, 2000000, 3000000});
+        Run(2530, c.mode);
+        // The window crosses the path, holds the tab at 1 in whole and cuts the one at 2 in the
+        // middle: "Window" takes no path that is not inside.
+        Type(500000, -500000);
+        Type(2000000, 500000);
+        EXPECT_EQ(TabNames().size(), c.left) << c.mode;
+        EXPECT_EQ(MacroStatus(), 3.0 - static_cast<double>(c.left)) << c.mode;
+        EndActiveCommand();
+    }
+}
+
+TEST_F(MillTabEditTest, AWindowAroundThePathDeletesItsTabsInOneStep)
+{
+    TabbedPath(0, {1000000, 3000000});
+    Run(2530, kSelectWindow);
+    Type(-1000000, -1000000);
+    Type(5000000, 1000000);
+    EXPECT_TRUE(TabNames().empty());
+    EXPECT_EQ(MacroStatus(), 2);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Delete Mill Tabs Window");
+    EXPECT_EQ(GetPrompt(), "enter first point...");
+}
+
+TEST_F(MillTabEditTest, AGroupChangesEveryTabOfItsPaths)
+{
+    TabbedPath(0, {1000000, 3000000});
+    TabbedPath(1000000, {2000000});
+    for (int64_t i = 0; i < m_nc->GetSlotCount(); ++i)
+        m_nc->GetSlot(i)->state |= SLOT_SELECTED;
+    RecountSelectGroup(m_table.get());
+    Run(2526, kSelectGroup);
+    EXPECT_EQ(GetPrompt(), "Click to change group");
+    HeadlessUiPort().PushMenuAnswer(std::string("Long"));
+    Type(0, 0);
+    EXPECT_EQ(TabNames(), (std::vector<std::string>{"Long", "Long", "Long"}));
+    EXPECT_EQ(MacroStatus(), 3);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Change Mill Tabs Group");
+
+    ClearSelectGroup(m_table.get());
+    Type(0, 0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Note: No select group!"}));
+    EXPECT_FALSE(IsCommandActive());
+}
+
+TEST_F(MillTabEditTest, MovingATabOntoAnotherPathIsOneUndoStep)
+{
+    TabbedPath(0, {2000000});
+    AddPath(1000000);
+    Run(2528, kSelectItem);
+    Type(2000000, 0);
+    EXPECT_EQ(GetPrompt(), "pick new tab location...");
+    Type(1000000, 1000000);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Move NC Mill Tab");
+    std::vector<int> ys;
+    for (CDbItem* item : Live(ITEM_MILL_PATH)) {
+        int it = 0;
+        if (CMPTab* t = MillPathOf(item)->GetFirstTab(it))
+            ys.push_back(t->pt.y);
+    }
+    EXPECT_EQ(ys, (std::vector<int>{1000000}));
+    EXPECT_EQ(GetPrompt(), "select tab...");
+    UndoLast(false);
+    EXPECT_EQ(TabNames().size(), 1u);
+    for (CDbItem* item : Live(ITEM_MILL_PATH)) {
+        int it = 0;
+        if (CMPTab* t = MillPathOf(item)->GetFirstTab(it)) {
+            EXPECT_EQ(t->pt.y, 0);
+        }
+    }
+}
+
+TEST_F(MillTabEditTest, AVariableTabPickedNearItsStartMovesOnlyTheStart)
+{
+    CDbItem* path = AddPath(0);
+    {
+        std::unique_ptr<CDbItem> copy(path->Clone());
+        MillPathOf(copy.get())->SetDesign(m_table.get());
+        ASSERT_TRUE(MillPathOf(copy.get())->AddVariableTab(TPt<int>(1000000, 0), TPt<int>(2000000, 0),
+                                                             StringId("Long"), kTool));
+        ASSERT_TRUE(m_nc->UpdateItem(path, copy.get(), false, false, false));
+    }
+    auto tabEnds = [&] {
+        int it = 0;
+        CDbItem* item = Live(ITEM_MILL_PATH).at(0);
+        CMPTab* t = MillPathOf(item)->GetFirstTab(it);
+        return t ? std::make_pair(t->tabStart.x, t->tabEnd.x) : std::make_pair(-1, -1);
+    };
+    const auto before = tabEnds();
+    Run(2528, kSelectItem);
+    Type(before.first, 0);
+    EXPECT_EQ(GetPrompt(), "pick new tab starting location...");
+    Type(600000, 0);
+    const auto after = tabEnds();
+    EXPECT_EQ(after.first, 600000);
+    EXPECT_EQ(after.second, before.second);
 }
