@@ -80,8 +80,8 @@ tagTABEDIT& TabEdit()
 }
 
 bool EditMacro() { return GetDesignEnv().MacroRunning != 0; }
-bool IsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
-bool IsCancel(const tagVIEWEVENT& e) { return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0); }
+bool TabIsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
+bool TabIsCancel(const tagVIEWEVENT& e) { return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0); }
 
 int PickTolerance()
 {
@@ -222,13 +222,13 @@ void EndTabEdit(std::intptr_t argument)
 
 // ---- group --------------------------------------------------------------------------------------
 
-int GroupInput(const tagVIEWEVENT& e)
+int TabGroupInput(const tagVIEWEVENT& e)
 {
-    if (IsCancel(e)) {
+    if (TabIsCancel(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!IsPress(e)) {
+    if (!TabIsPress(e)) {
         if (e.message == kMsgKeyDown && (e.key == 'U' || e.key == 'u') && (e.modifiers & (kModShift | kModCtrl | kModAlt)) == 0)
             EraseCrossHair();
         return ProgramDrawingInput(e);
@@ -266,10 +266,10 @@ std::vector<CDbItem*> ItemsOfWindow(CLayerTable& design, const TRct<int>& window
     return items;
 }
 
-int WindowInput(const tagVIEWEVENT& e)
+int TabWindowInput(const tagVIEWEVENT& e)
 {
     tagTABEDIT& s = TabEdit();
-    if (IsCancel(e)) {
+    if (TabIsCancel(e)) {
         if (s.points == 0) {
             EndActiveCommand();
             return 0;
@@ -281,7 +281,7 @@ int WindowInput(const tagVIEWEVENT& e)
         return 0;
     }
     const bool up = e.message == kMsgLButtonUp;
-    if (!IsPress(e) && !up)
+    if (!TabIsPress(e) && !up)
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     const std::uint64_t now = TickCount();
@@ -361,13 +361,13 @@ bool DeleteTabAt(CDbItem& item, const TPt<int>& p)
     return n > 0;
 }
 
-int ItemInput(const tagVIEWEVENT& e)
+int TabItemInput(const tagVIEWEVENT& e)
 {
-    if (IsCancel(e)) {
+    if (TabIsCancel(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!IsPress(e))
+    if (!TabIsPress(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     if (TabEdit().kind == TabEditKind::Delete && IsMacroRecordingOn()) {
@@ -547,7 +547,7 @@ bool PlaceMovedTab(const TPt<int>& p, bool shiftHeld)
 int MoveInput(const tagVIEWEVENT& e)
 {
     tagTABEDIT& s = TabEdit();
-    if (IsCancel(e)) {
+    if (TabIsCancel(e)) {
         if (s.slot) {
             s.slot = nullptr;
             DropEditBands();
@@ -557,7 +557,7 @@ int MoveInput(const tagVIEWEVENT& e)
         }
         return 0;
     }
-    if (!IsPress(e))
+    if (!TabIsPress(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     if (!s.slot) {
@@ -579,9 +579,9 @@ int MoveInput(const tagVIEWEVENT& e)
 
 // ---- starting -----------------------------------------------------------------------------------
 
-int BeginChange(std::intptr_t restart);
-int BeginDelete(std::intptr_t restart);
-int BeginMove(std::intptr_t restart);
+int TabBeginChange(std::intptr_t restart);
+int TabBeginDelete(std::intptr_t restart);
+int TabBeginMove(std::intptr_t restart);
 
 int BeginTabEdit(TabEditKind kind, std::intptr_t /*restart*/)
 {
@@ -597,10 +597,10 @@ int BeginTabEdit(TabEditKind kind, std::intptr_t /*restart*/)
     const std::uint32_t mode = kind == TabEditKind::Move ? kSelectItem : CurrentSelectFilter().mode;
     const bool group = (mode & kSelectGroup) != 0;
     const bool window = !group && (mode & (kSelectWindow | kSelectWindowXing)) != 0;
-    SetActiveCommand(EndTabEdit, 0, kind == TabEditKind::Change ? BeginChange : kind == TabEditKind::Delete ? BeginDelete
-                                                                                                          : BeginMove,
+    SetActiveCommand(EndTabEdit, 0, kind == TabEditKind::Change ? TabBeginChange : kind == TabEditKind::Delete ? TabBeginDelete
+                                                                                                          : TabBeginMove,
                      1);
-    SetDrawingWndProc(kind == TabEditKind::Move ? MoveInput : group ? GroupInput : window ? WindowInput : ItemInput);
+    SetDrawingWndProc(kind == TabEditKind::Move ? MoveInput : group ? TabGroupInput : window ? TabWindowInput : TabItemInput);
     EnablePointEntry();
     GetEnvironment().ShowPickBox(!group && !window);
     if (group) {
@@ -614,9 +614,9 @@ int BeginTabEdit(TabEditKind kind, std::intptr_t /*restart*/)
     return 1;
 }
 
-int BeginChange(std::intptr_t restart) { return BeginTabEdit(TabEditKind::Change, restart); }
-int BeginDelete(std::intptr_t restart) { return BeginTabEdit(TabEditKind::Delete, restart); }
-int BeginMove(std::intptr_t restart) { return BeginTabEdit(TabEditKind::Move, restart); }
+int TabBeginChange(std::intptr_t restart) { return BeginTabEdit(TabEditKind::Change, restart); }
+int TabBeginDelete(std::intptr_t restart) { return BeginTabEdit(TabEditKind::Delete, restart); }
+int TabBeginMove(std::intptr_t restart) { return BeginTabEdit(TabEditKind::Move, restart); }
 
 bool TabEditFilter(TabEditKind kind)
 {

@@ -99,6 +99,7 @@
 #include "shell/MillFromTabsCommand.h"
 #include "shell/SetupNCTabsCommand.h"
 #include "shell/MillTabCommands.h"
+#include "shell/NcOpMsgCommands.h"
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
@@ -401,6 +402,7 @@ void InstallAll()
     RegisterSetupNCTabsCommand();
     RegisterMillTabCommands();
     RegisterMillTabEditCommands();
+    RegisterNcOpMsgCommands();
     RegisterCreateMillPathCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();

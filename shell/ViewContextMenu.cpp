@@ -1,4 +1,5 @@
 #include "shell/ViewContextMenu.h"
+#include "shell/NcOpMsgCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -514,20 +515,21 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         CancelThenDispatch(kMenuCmdDeleteMillTab);
         return;
     case kCtxAddOperatorMessage:
-        CancelThenDispatch(kMenuCmdAddOpMsg);
-        return;
     case kCtxChangeOperatorMessage:
-        CancelThenDispatch(kMenuCmdChangeOpMsg);
-        return;
     case kCtxDeleteOperatorMessage:
-        CancelThenDispatch(kMenuCmdDeleteOpMsg);
-        return;
     case kCtxAddOptionalStop:
-        CancelThenDispatch(kMenuCmdAddOpStop);
+    case kCtxDeleteOptionalStop: {
+        // The clicked item at once, after the running command ends.
+        const int command = choice == kCtxAddOperatorMessage      ? kMenuCmdAddOpMsg
+                            : choice == kCtxChangeOperatorMessage ? kMenuCmdChangeOpMsg
+                            : choice == kCtxDeleteOperatorMessage ? kMenuCmdDeleteOpMsg
+                            : choice == kCtxAddOptionalStop       ? kMenuCmdAddOpStop
+                                                                  : kMenuCmdDeleteOpStop;
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr)
+            NcOpPopupOperation(command, *item);
         return;
-    case kCtxDeleteOptionalStop:
-        CancelThenDispatch(kMenuCmdDeleteOpStop);
-        return;
+    }
     default:
         break;
     }
