@@ -649,6 +649,54 @@ void StartTabEdit(TabEditKind kind)
 
 }  // namespace
 
+bool MillTabPopupChange(CDbItem& item, const TPt<int>& point, STRID name)
+{
+    if (item.GetType() != ITEM_MILL_PATH || !name)
+        return false;
+    SetCurrentCommand(kCmdChangeTab);
+    TabEdit().kind = TabEditKind::Change;
+    const bool done = ChangeTabAt(item, point, name, false);
+    SetCurrentCommand(-1);
+    return done;
+}
+
+bool MillTabPopupDelete(CDbItem& item, const TPt<int>& point)
+{
+    if (item.GetType() != ITEM_MILL_PATH)
+        return false;
+    SetCurrentCommand(kCmdDeleteTab);
+    TabEdit().kind = TabEditKind::Delete;
+    const bool done = DeleteTabAt(item, point);
+    SetCurrentCommand(-1);
+    return done;
+}
+
+bool MillTabPopupMove(CDbItem& item, const TPt<int>& point)
+{
+    if (item.GetType() != ITEM_MILL_PATH || !TabEditFilter(TabEditKind::Move))
+        return false;
+    BeginTabEdit(TabEditKind::Move, 0);
+    TabEdit().fromPopup = true;
+    SetPrompt("Move NC Mill Tabs", "");
+    if (PickMoveTab(item, point))
+        return true;
+    EndActiveCommand();
+    return false;
+}
+
+STRID MillTabAtPoint(const CDbItem& item, const TPt<int>& point)
+{
+    if (item.GetType() != ITEM_MILL_PATH)
+        return 0;
+    const auto& path = static_cast<const CDbMillPath&>(item);
+    const int tolerance = TabToolSize(item);
+    if (const auto* cut = dynamic_cast<const CMillRout*>(path.GetOffsetPath()))
+        if (const STRID name = cut->Path().TabAt(point, tolerance))
+            return name;
+    const CMillPath* drawn = MillPathOf(&item);
+    return drawn ? drawn->TabAt(point, tolerance) : 0;
+}
+
 void RegisterMillTabEditCommands()
 {
     RegisterCommandOperation(kCmdChangeTab, [](int) { StartTabEdit(TabEditKind::Change); });

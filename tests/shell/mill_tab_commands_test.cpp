@@ -16,6 +16,7 @@
 #include "nc/tools/NCToolTable.h"
 #include "shell/Dispatcher.h"
 #include "shell/MillTabCommands.h"
+#include "shell/ViewContextMenu.h"
 #include "shell/WindowDialogs.h"
 #include "view/ViewWindow.h"
 
@@ -358,4 +359,24 @@ TEST_F(MillTabEditTest, AVariableTabPickedNearItsStartMovesOnlyTheStart)
     const auto after = tabEnds();
     EXPECT_EQ(after.first, 600000);
     EXPECT_EQ(after.second, before.second);
+}
+
+TEST_F(MillTabEditTest, ThePopUpTabEntriesActOnTheClickedTab)
+{
+    TabbedPath(0, {2000000});
+    const TPt<int> at(2000000, 0);
+    HeadlessUiPort().PushMenuAnswer(std::string("Long"));
+    ShowViewContextMenu(WorldToPixel(at));
+    ASSERT_FALSE(HeadlessUiPort().PopupMenus().empty());
+    const PopupMenuEntry* own = HeadlessUiPort().PopupMenus().back().FindText("Break");
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->checked);
+    EXPECT_EQ(TabNames(), (std::vector<std::string>{"Long"}));
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Change NC Mill Tab");
+
+    HeadlessUiPort().PushMenuAnswer(std::string("Delete Break Tab..."));
+    ShowViewContextMenu(WorldToPixel(at));
+    EXPECT_TRUE(TabNames().empty());
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Delete NC Mill Tab");
+    EXPECT_FALSE(IsCommandActive());
 }
