@@ -24,6 +24,7 @@
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
 #include "model/Browse.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/UndoRecorder.h"
@@ -40,6 +41,7 @@
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "view/ViewHost.h"
+#include "view/Highlights.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
 
@@ -201,10 +203,14 @@ void EditBox(bool on)
     s.boxShown = on;
 }
 
+void TabGroupShown(bool on);
+
 void EndTabEdit(std::intptr_t argument)
 {
     tagTABEDIT& s = TabEdit();
     EraseCrossHair();
+    if (s.kind != TabEditKind::Move && (CurrentSelectFilter().mode & kSelectGroup))
+        TabGroupShown(false);
     EditBox(false);
     DropEditBands();
     s.points = 0;
@@ -218,6 +224,18 @@ void EndTabEdit(std::intptr_t argument)
         SetPrompt(nullptr, nullptr);
         SetCurrentCommand(-1);
     }
+}
+
+// The select group's items in the highlight colour while the group branch waits, in their own
+// colours while it works and after it ends.
+void TabGroupShown(bool on)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return;
+    for (CDbItem* item : SelectGroupItemsOf(*design))
+        if (item->GetType() == ITEM_MILL_PATH)
+            HighlightItem(item, on ? QueryHighlightColor() : kHighlightItemColours, 1, kHighlightCopyRop);
 }
 
 // ---- group --------------------------------------------------------------------------------------
@@ -242,12 +260,14 @@ int TabGroupInput(const tagVIEWEVENT& e)
         return 0;
     }
     SetPromptText(TabEdit().kind == TabEditKind::Change ? "changing..." : "deleting...");
+    TabGroupShown(false);
     const std::vector<CDbItem*> paths = MillPathsOf(SelectGroupItemsOf(*design));
     std::vector<int> marked;
     for (CDbItem* path : paths)
         marked.push_back(MarkAllTabs(*path));
     RunMarked(paths, marked, p, (e.modifiers & kModShift) != 0, true);
     RecountSelectGroup(design);
+    TabGroupShown(true);
     SetPromptText(TabEdit().kind == TabEditKind::Change ? "Click to change group" : "Click to delete from group");
     return 0;
 }
@@ -608,6 +628,7 @@ int BeginTabEdit(TabEditKind kind, std::intptr_t /*restart*/)
                                                                       : "Click to delete from group");
         if (kind == TabEditKind::Delete)
             RecordMacroCommand(kKeyDeleteBreakTab);
+        TabGroupShown(true);
     } else {
         SetPrompt(KindTitle(kind, true), window ? "select tabs..." : "select tab...");
     }

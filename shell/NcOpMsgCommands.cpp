@@ -23,6 +23,7 @@
 #include "layers/LayerTypes.h"
 #include "macro/Macro.h"
 #include "model/Browse.h"
+#include "model/Highlights.h"
 #include "model/DbItem.h"
 #include "nc/NcOpMessages.h"
 #include "platform/Clock.h"
@@ -33,6 +34,7 @@
 #include "shell/ViewCommands.h"
 #include "view/DisplaySettings.h"
 #include "view/ItemDraw.h"
+#include "view/Highlights.h"
 #include "view/ViewInput.h"
 
 namespace {
@@ -179,10 +181,14 @@ CDbItem* PickNcItem(const TPt<int>& p)
     return hit && hit->IsNC() ? hit : nullptr;
 }
 
+void OpGroupShown(bool on);
+
 void EndOpCommand(std::intptr_t argument)
 {
     tagOPMSGSTATE& s = OpMsg();
     EraseCrossHair();
+    if ((s.command == kCmdDeleteOpMsg || s.command == kCmdDeleteOpStop) && (CurrentSelectFilter().mode & kSelectGroup))
+        OpGroupShown(false);
     if (s.boxShown)
         ViewCommandHost().EndRubberBox();
     s.boxShown = false;
@@ -231,6 +237,18 @@ void OpDeleteList(const std::vector<CDbItem*>& items, bool group)
         AutoRedraw();
 }
 
+// The select group's items in the highlight colour while the group branch waits, in their own
+// colours while it works and after it ends.
+void OpGroupShown(bool on)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return;
+    for (CDbItem* item : SelectGroupItemsOf(*design))
+        if (item->IsNC())
+            HighlightItem(item, on ? QueryHighlightColor() : kHighlightItemColours, 1, kHighlightCopyRop);
+}
+
 int OpGroupInput(const tagVIEWEVENT& e)
 {
     if (OpIsCancel(e)) {
@@ -246,7 +264,9 @@ int OpGroupInput(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
+    OpGroupShown(false);
     OpDeleteList(SelectGroupItemsOf(*design), true);
+    OpGroupShown(true);
     SetPromptText("Click to delete from group");
     return 0;
 }
@@ -344,6 +364,8 @@ int OpBeginDelete(std::intptr_t restart)
     GetEnvironment().ShowPickBox(!group && !window);
     const char* title = s.command == kCmdDeleteOpMsg ? "Delete NC Operator Message" : "Delete NC Optional Stop";
     SetPrompt(title, group ? "Click to delete from group" : window ? "enter first point..." : "select NC item...");
+    if (group)
+        OpGroupShown(true);
     return 1;
 }
 
