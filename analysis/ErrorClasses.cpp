@@ -2014,3 +2014,189 @@ std::string CStencilGenerationError::GetDescription(int)
         return "Part ???\n";
     return "Part " + part->RefDes + " stencil generation errors on the " + SideName(*part) + " layer:\n\n";
 }
+
+// ---------------------------------------------------------------------------------------
+// tab perforation errors
+
+namespace {
+
+// The temporary layer all perforation errors draw their rectangles on: made on first use, gone
+// with its last rectangle.
+struct tagPERFLAYER {
+    std::unique_ptr<CLayerTable> table;
+    std::unique_ptr<CLayer> layer;
+};
+
+tagPERFLAYER& PerfLayer()
+{
+    static tagPERFLAYER* const perf = new tagPERFLAYER;
+    return *perf;
+}
+
+CLayer* MakePerfLayer()
+{
+    tagPERFLAYER& p = PerfLayer();
+    if (!p.layer) {
+        p.table = std::make_unique<CLayerTable>();
+        p.layer = std::make_unique<CLayer>(LF_TEMPORARY, p.table.get(), 0);
+        if (!p.layer->Init(false)) {
+            p.layer.reset();
+            p.table.reset();
+            throw CMallocException();
+        }
+        p.layer->Visibility = 1;
+    }
+    return p.layer.get();
+}
+
+// n comma-separated hexadecimal fields of at most 8 digits; the text after them.
+const char* ReadPerfHexFields(const char* text, uint32_t* v, int n)
+{
+    const char* p = text ? text : "";
+    for (int i = 0; i < n; ++i) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (i > 0) {
+            if (*p != ',')
+                return nullptr;
+            ++p;
+            while (*p == ' ' || *p == '\t')
+                ++p;
+        }
+        v[i] = 0;
+        int digits = 0;
+        for (; digits < 8 && HexDigitValue(*p) >= 0; ++p, ++digits)
+            v[i] = v[i] * 16 + static_cast<uint32_t>(HexDigitValue(*p));
+        if (digits == 0)
+            return nullptr;
+    }
+    return p;
+}
+
+}  // namespace
+
+const CLayer* PerforationHighlightLayer() { return PerfLayer().layer.get(); }
+
+CPerfError::~CPerfError() { CPerfError::ReleaseItems(); }
+
+void CPerfError::ReadData(const char* text)
+{
+    uint32_t v[8] = {};
+    const char* p = ReadPerfHexFields(text, v, 8);
+    if (!p)
+        return;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p != ',')
+        return;
+    ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p != '"')
+        return;
+    ++p;
+    std::string name;
+    while (*p && *p != '"' && name.size() < 199)
+        name.push_back(*p++);
+    layer.SetId(v[0]);
+    m_extents = TRct<int>(static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]),
+                          static_cast<int>(v[4]));
+    tabSize = static_cast<int>(v[5]);
+    perfSpacing = static_cast<int>(v[6]);
+    borderOffset = static_cast<int>(v[7]);
+    nameId = name.empty() ? 0 : StringId(name.c_str());
+}
+
+std::string CPerfError::FormatData(bool fileForm) const
+{
+    const auto u = [](int v) { return static_cast<unsigned>(v); };
+    const char* name = nameId ? StringPtr(nameId) : nullptr;
+    // A quote would end the name early on reading: it is left out.
+    std::string text = name ? name : "";
+    std::erase(text, '"');
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    if (fileForm)
+        return Printed("%x, %x, %x, %x, %x, %x, %x, %x, \"%s\"", u(layer.id), u(m_extents.x1), u(m_extents.y1),
+                       u(m_extents.x2), u(m_extents.y2), u(tabSize), u(perfSpacing), u(borderOffset), text.c_str());
+    CAnalysisLayerRef now = layer;
+    return Printed("%d, %x, %x, %x, %x, %x, %x, %x, \"%s\"", now.Refresh() + 1, u(m_extents.x1), u(m_extents.y1),
+                   u(m_extents.x2), u(m_extents.y2), u(tabSize), u(perfSpacing), u(borderOffset), text.c_str());
+}
+
+bool CPerfError::IsValid()
+{
+    if (layer.id == 0 || layer.Refresh() < 0)
+        return false;
+    CLayer* target = layer.GetLayer();
+    if (!target)
+        return false;
+    CLayerTable* design = target->GetOwner() ? target->GetOwner() : GetLayerTable();
+    const INcMillTab* def = design && nameId ? design->FindMillTabEntry(nameId) : nullptr;
+    if (!def || def->GetTabSize() != tabSize)
+        return false;
+    perfSpacing = def->GetPerfSpace();
+    borderOffset = def->GetBorderOffset();
+    return perfSpacing != 0 && borderOffset != 0;
+}
+
+int CPerfError::CreateHighlight()
+{
+    IAnalysisView& view = AnalysisView();
+    const int slot = GetHighlightSlot();
+    if (slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
+        return slot;
+    CLayer* perf = MakePerfLayer();
+    TRct<int> box = GetExtents();
+    if (m_boxes.empty() && !box.IsEmptyValue() && perf->AddRectangle(box, -1, 0, 0, 0, false))
+        m_boxes.push_back(perf->GetLastItem());
+    m_resolved.clear();
+    for (CDbItem* box : m_boxes)
+        m_resolved.push_back(CDbSelectedItem{0, box->GetStoreSlot()});
+    return m_resolved.empty() ? -1 : AddErrorHighlight(*this, &m_resolved);
+}
+
+TRct<int> CPerfError::Highlight()
+{
+    CLayer* target = layer.Refresh() >= 0 ? layer.GetLayer() : nullptr;
+    if (!target)
+        return TRct<int>::Empty();
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    IAnalysisView& view = AnalysisView();
+    if (RectFillsView(GetExtents(), 40)) {
+        if (target->Visibility != 0) {
+            if (slot >= 0)
+                view.CallHighlightProc(slot, -2, 13, RopCopyPen);
+            return view.GetViewRect();
+        }
+        target->SetVisible(1, false);
+        ColorBarChanged(false);
+    } else if (target->Visibility == 0) {
+        target->SetVisible(1, false);
+        ColorBarChanged(false);
+    }
+    ZoomTo();
+    return view.GetViewRect();
+}
+
+void CPerfError::Unhighlight() { CPerfError::ReleaseItems(); }
+
+void CPerfError::ReleaseItems()
+{
+    SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
+        view.RemoveHighlightProc(slot);
+    SetHighlightSlot(-1);
+    m_resolved.clear();
+    tagPERFLAYER& p = PerfLayer();
+    if (p.layer) {
+        for (CDbItem* box : m_boxes)
+            p.layer->DeleteItem(box, false, false, true);
+        if (p.layer->IsEmpty(true)) {
+            p.layer.reset();
+            p.table.reset();
+        }
+    }
+    m_boxes.clear();
+}

@@ -1143,11 +1143,28 @@ protected:
     CAD2FNoApError(const CAD2FNoApError& o) = default;
 };
 
-// The tab definition is named by nameId.
+// The tab definition is named by nameId; the extents are the tab's area.
 class CPerfError : public CItemValuesError {
 public:
+    ~CPerfError() override;
     std::string GetDescription(int) override { return LocationText(); }
     std::string GetRuleText() const override;
+    // File "%x, %x, %x, %x, %x, %x, %x, %x, \"%s\"": layer id, the extents, tab size, spacing, border
+    // offset and the tab name (up to 199 characters); an id that names no layer reads as none. A
+    // text that does not read changes nothing. Display: layer number + 1 first, in "%d".
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // Still true of the design: the layer is there, the definition of that name in the layer's
+    // design has the stored size, and its spacing and border offset (taken over) are not zero.
+    bool IsValid() override;
+    // A filled rectangle of the extents on the perforation errors' shared temporary layer.
+    int CreateHighlight() override;
+    // The empty rectangle without the layer; else the view rectangle after showing the layer and
+    // drawing (the extents fill the view) or zooming to the extents.
+    TRct<int> Highlight() override;
+    // The highlight goes and the rectangle with it; the shared layer goes with its last item.
+    void Unhighlight() override;
+    void ReleaseItems() override;
     int tabSize = 0, perfSpacing = 0, borderOffset = 0;
 
 protected:
@@ -1156,7 +1173,13 @@ protected:
         : CItemValuesError(o, RootCopy::ExtentsOnly), tabSize(o.tabSize), perfSpacing(o.perfSpacing),
           borderOffset(o.borderOffset)
     {}
+
+private:
+    CDbSelectedList m_resolved;
+    std::vector<CDbItem*> m_boxes;
 };
+// The perforation errors' shared temporary layer, null when none is alive.
+const CLayer* PerforationHighlightLayer();
 class CPerfGenError : public CPerfError {
 public:
     CPerfGenError() : CPerfError(177) {}

@@ -81,6 +81,11 @@ public:
     virtual void SetMergeName(STRID name) = 0;
     // The kinds with perforation holes.
     virtual bool IsStitched() const = 0;
+    // What a perforation error is checked against again: the tab's size, the holes' spacing and
+    // their offset from the border.
+    virtual int GetTabSize() const = 0;
+    virtual int GetPerfSpace() const = 0;
+    virtual int GetBorderOffset() const = 0;
     virtual bool IsEqual(const INcMillTab& other) const = 0;
 };
 

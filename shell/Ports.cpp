@@ -103,6 +103,8 @@
 #include "shell/DrilledTextCommand.h"
 #include "shell/MillFromTabsCommand.h"
 #include "shell/SetupNCTabsCommand.h"
+#include "shell/MillTabCommands.h"
+#include "shell/NcOpMsgCommands.h"
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
@@ -432,6 +434,9 @@ void InstallAll()
     RegisterEditAddSlotCommand();
     RegisterMillPathsFromTabsCommand();
     RegisterSetupNCTabsCommand();
+    RegisterMillTabCommands();
+    RegisterMillTabEditCommands();
+    RegisterNcOpMsgCommands();
     RegisterCreateMillPathCommand();
     RegisterAddChainCommands();
     RegisterTextCommands();

@@ -1,4 +1,6 @@
 #include "shell/ViewContextMenu.h"
+#include "shell/MillTabCommands.h"
+#include "shell/NcOpMsgCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,9 +75,6 @@ constexpr int kMenuCmdPathProperties = 1650;
 constexpr int kMenuCmdChangeCompensation = 1381;
 constexpr int kMenuCmdChangePlunge = 1380;
 constexpr int kMenuCmdAddMillTab = 2524;
-constexpr int kMenuCmdChangeMillTab = 2526;
-constexpr int kMenuCmdMoveMillTab = 2528;
-constexpr int kMenuCmdDeleteMillTab = 2530;
 constexpr int kMenuCmdAddOpMsg = 1375;
 constexpr int kMenuCmdAddOpStop = 1376;
 constexpr int kMenuCmdDeleteOpMsg = 1377;
@@ -508,31 +507,41 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         CancelThenDispatch(kMenuCmdAddMillTab);
         return;
     case kCtxMoveBreakTab:
-        CancelThenDispatch(kMenuCmdMoveMillTab);
-        return;
     case kCtxDeleteBreakTab:
-        CancelThenDispatch(kMenuCmdDeleteMillTab);
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr) {
+            if (choice == kCtxMoveBreakTab)
+                MillTabPopupMove(*item, target.point);
+            else
+                MillTabPopupDelete(*item, target.point);
+        }
         return;
     case kCtxAddOperatorMessage:
-        CancelThenDispatch(kMenuCmdAddOpMsg);
-        return;
     case kCtxChangeOperatorMessage:
-        CancelThenDispatch(kMenuCmdChangeOpMsg);
-        return;
     case kCtxDeleteOperatorMessage:
-        CancelThenDispatch(kMenuCmdDeleteOpMsg);
-        return;
     case kCtxAddOptionalStop:
-        CancelThenDispatch(kMenuCmdAddOpStop);
+    case kCtxDeleteOptionalStop: {
+        // The clicked item at once, after the running command ends.
+        const int command = choice == kCtxAddOperatorMessage      ? kMenuCmdAddOpMsg
+                            : choice == kCtxChangeOperatorMessage ? kMenuCmdChangeOpMsg
+                            : choice == kCtxDeleteOperatorMessage ? kMenuCmdDeleteOpMsg
+                            : choice == kCtxAddOptionalStop       ? kMenuCmdAddOpStop
+                                                                  : kMenuCmdDeleteOpStop;
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr)
+            NcOpPopupOperation(command, *item);
         return;
-    case kCtxDeleteOptionalStop:
-        CancelThenDispatch(kMenuCmdDeleteOpStop);
-        return;
+    }
     default:
         break;
     }
     if (choice >= kCtxFirstBreakTabStyle && choice < kCtxFirstBreakTabStyle + kMaxMenuBreakTabStyles) {
-        CancelThenDispatch(kMenuCmdChangeMillTab);
+        // The definition of that row, when it is not the tab's own.
+        DispatchCommand(kMenuCmdCancel);
+        CLayerTable* design = GetLayerTable();
+        const size_t row = static_cast<size_t>(choice - kCtxFirstBreakTabStyle);
+        if ((item = TargetItem(target)) != nullptr && design && row < design->MillTabs().size())
+            MillTabPopupChange(*item, target.point, design->MillTabs()[row]->GetName());
         return;
     }
     // Entries whose operation on the one item has no command of its own yet.
@@ -791,8 +800,17 @@ tagITEMMENUFACTS ReadItemMenuFacts(const CDbItem& item, const TPt<int>& point)
         const auto& path = static_cast<const CDbMillPath&>(item);
         f.closedPath = path.GetPathStartPoint() == path.GetPathEndPoint();
         f.compensation = path.GetCompensation() != 0;
+        if (const STRID tab = MillTabAtPoint(item, point)) {
+            f.tabAtPoint = true;
+            if (const CLayerTable* design = GetLayerTable())
+                for (const auto& def : design->MillTabs()) {
+                    if (def->GetName() == tab)
+                        f.tabStyle = static_cast<int>(f.tabStyles.size());
+                    const char* name = StringPtr(def->GetName());
+                    f.tabStyles.push_back(name ? name : "");
+                }
+        }
     }
-    (void)point;
     if (item.IsNC()) {
         const auto& nc = static_cast<const CDbNC&>(item);
         f.messageBefore = nc.messageBefore != 0;

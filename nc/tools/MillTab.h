@@ -92,6 +92,9 @@ public:
     STRID GetMergeName() const override { return MergeName; }
     void SetMergeName(STRID name) override { MergeName = name; }
     bool IsStitched() const override;
+    int GetTabSize() const override { return Size; }
+    int GetPerfSpace() const override { return PerfSpace; }
+    int GetBorderOffset() const override { return BorderOffset; }
     bool IsEqual(const INcMillTab& other) const override;
 };
 

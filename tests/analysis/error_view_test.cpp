@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,11 @@
 #include "appsvc/ShellUtils.h"
 #include "appsvc/Units.h"
 #include "core/Viewport.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
+#include "layers/NcTools.h"
+#include "model/ItemStore.h"
 #include "model/GerberItems.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
@@ -763,4 +768,116 @@ TEST_F(ErrorViewTest, AMillErrorWhoseItemsAreGoneShowsNothing)
     EXPECT_TRUE(m_view.slots.empty());
     EXPECT_FALSE(e.IsHighlighted());
     EXPECT_EQ(CMillIntersectError::MarkerLayer(), nullptr);
+}
+
+namespace {
+
+// A definition as the layer table holds it: the three values a perforation error checks.
+class FakePerfTab final : public INcMillTab {
+public:
+    FakePerfTab(const char* name, int size, int space, int offset)
+        : m_name(StringId(name)), m_size(size), m_space(space), m_offset(offset)
+    {}
+    CMillTab* Self() override { return nullptr; }
+    std::unique_ptr<INcMillTab> Clone() const override { return std::make_unique<FakePerfTab>(*this); }
+    STRID GetName() const override { return m_name; }
+    void SetName(STRID name) override { m_name = name; }
+    STRID GetMergeName() const override { return 0; }
+    void SetMergeName(STRID) override {}
+    bool IsStitched() const override { return true; }
+    int GetTabSize() const override { return m_size; }
+    int GetPerfSpace() const override { return m_space; }
+    int GetBorderOffset() const override { return m_offset; }
+    bool IsEqual(const INcMillTab& o) const override { return o.GetName() == m_name; }
+
+private:
+    STRID m_name;
+    int m_size, m_space, m_offset;
+};
+
+std::unique_ptr<CPerfSpaceError> PerfError(CLayer& layer, const char* name, int size, TRct<int> box)
+{
+    auto e = std::make_unique<CPerfSpaceError>();
+    e->nameId = StringId(name);
+    e->tabSize = size;
+    e->layer.SetId(layer.ID);
+    e->SetExtents(box);
+    return e;
+}
+
+}  // namespace
+
+TEST_F(ErrorViewTest, PerforationRecordsReadBackAndTheDisplayFormCountsLayersFromOne)
+{
+    auto e = PerfError(*Layer(4), "Stitch", 0x2540, TRct<int>(-16, 32, 4096, 8192));
+    e->perfSpacing = 0x100;
+    e->borderOffset = 0x80;
+    const std::string written = e->FormatData(true);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "%x, fffffff0, 20, 1000, 2000, 2540, 100, 80, \"Stitch\"",
+                  static_cast<unsigned>(Layer(4)->ID));
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(e->FormatData(false).rfind("5, ", 0), 0u) << e->FormatData(false);
+
+    CPerfSpaceError back;
+    back.ReadData(written.c_str());
+    EXPECT_EQ(back.FormatData(true), written);
+    EXPECT_EQ(back.nameId, StringId("Stitch"));
+    EXPECT_EQ(back.layer.index, 4);
+
+    // A layer id nobody has reads as none; bad texts change nothing.
+    for (const char* bad : {"7fffffff, 1, 2, 3, 4, 5, 6, 7, \"X\"", "1, 2, 3, 4, 5, 6, 7", "1, 2, 3, 4, 5, 6, 7, 8, X",
+                            ""}) {
+        CPerfSpaceError r;
+        r.ReadData(bad);
+        EXPECT_EQ(r.layer.id, 0) << bad;
+        EXPECT_EQ(r.layer.index, -1) << bad;
+        EXPECT_FALSE(r.IsValid()) << bad;
+        EXPECT_TRUE(r.Highlight().IsEmptyValue()) << bad;
+    }
+}
+
+TEST_F(ErrorViewTest, ThePerforationReCheckFollowsTheDefinition)
+{
+    struct Case {
+        int size, space, offset;
+        bool valid;
+    } cases[] = {
+        {1000, 50, 20, true},
+        {1001, 50, 20, false},  // the size changed since
+        {1000, 50, 0, false},  // no border offset
+        {1000, 0, 20, false},
+    };
+    for (const Case& c : cases) {
+        m_table->SetMillTabs({});
+        m_table->AddMillTab(std::make_unique<FakePerfTab>("Stitch", c.size, c.space, c.offset));
+        auto e = PerfError(*Layer(3), "Stitch", 1000, TRct<int>(0, 0, 100, 100));
+        EXPECT_EQ(e->IsValid(), c.valid) << c.size << " " << c.offset;
+        if (c.size == 1000) {
+            EXPECT_EQ(e->borderOffset, c.offset);
+        }
+    }
+    auto unknown = PerfError(*Layer(3), "Other", 1000, TRct<int>(0, 0, 100, 100));
+    EXPECT_FALSE(unknown->IsValid());
+}
+
+TEST_F(ErrorViewTest, TwoShownPerforationErrorsShareOneTemporaryLayer)
+{
+    auto a = PerfError(*Layer(3), "Stitch", 1000, TRct<int>(0, 0, kInch, kInch));
+    auto b = PerfError(*Layer(3), "Stitch", 1000, TRct<int>(kInch / 2, 0, 2 * kInch, kInch));
+    EXPECT_EQ(PerforationHighlightLayer(), nullptr);
+    EXPECT_EQ(a->Highlight(), m_view.view);
+    const CLayer* shared = PerforationHighlightLayer();
+    ASSERT_NE(shared, nullptr);
+    b->Highlight();
+    EXPECT_EQ(PerforationHighlightLayer(), shared);
+    int boxes = 0;
+    for (int64_t i = 0; i < shared->GetSlotCount(); ++i)
+        boxes += shared->GetSlot(i) && shared->GetSlot(i)->HasLiveItem();
+    EXPECT_EQ(boxes, 2);
+    a->Unhighlight();
+    EXPECT_EQ(PerforationHighlightLayer(), shared);
+    b->Unhighlight();
+    EXPECT_EQ(PerforationHighlightLayer(), nullptr);
+    EXPECT_EQ(a->GetHighlightSlot(), -1);
 }

@@ -66,6 +66,7 @@
 #include "shell/AnalysisViewPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
+#include "shell/MillTabCommands.h"
 #include "shell/Document.h"
 #include "shell/Ports.h"
 #include "shell/Startup.h"
@@ -224,6 +225,10 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "odb.userSymbolFlag",
                                   "shell.addChain",
                                   "shell.addChainAnswers",
+                                  "shell.addMillTab",
+                                  "shell.millTabAnswers",
+                                  "shell.millTabEdit",
+                                  "shell.ncOpMessages",
                                   "commands.eraseCount"};
 
 struct Row {
@@ -470,6 +475,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return GerberToCustomSettings().name == "g2c"; }},
         {"edit.selectFilterBar", [] { SelectFilterBar().ShowSelectedCount(3); },
          [] { return SelectFilterBar().Caption() == "Select Filter"; }},
+        {"shell.millTabAnswers", [] { MillTabAnswers().toolBoxTicked = MillTabAnswers().errorBoxTicked = true; },
+         [] { return !MillTabAnswers().toolBoxTicked && !MillTabAnswers().errorBoxTicked; }},
         {"edit.rubberBands", [] { PushRubberBand([](CDrawPort*, int, int, int, void*) {}, nullptr); },
          [] { return RubberBandCount() == 0; }},
         {"edit.dimensions", [] { DimensionRunningNumber() = 5; DimensionProperties().digits = 2; },
