@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -15,10 +14,13 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "app/ExportNcWindow.h"
+#include "app/GoToWindows.h"
 #include "appsvc/Color.h"
+#include "appsvc/GoToDialogs.h"
 #include "appsvc/ColumnTables.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
@@ -469,36 +471,13 @@ void CLayerSetupWindow::Paste(bool below)
     }
 }
 
-void CLayerSetupWindow::EditComments()
-{
-    const std::vector<int> rows = SelectedRows();
-    if (rows.size() != 1) {
-        ShowMessage(64, "Note", "Please select one layer first.");
-        return;
-    }
-    const CLayer* layer = m_model.RowLayer(rows.front());
-    if (!layer)
-        return;
-    QString text;
-    for (const std::string& line : layer->GetComments())
-        text += QString::fromStdString(line) + QLatin1Char('\n');
-    bool ok = false;
-    const QString edited = QInputDialog::getMultiLineText(
-        this, QString::fromStdString(m_model.CommentsTitle(rows.front())), QString(), text, &ok);
-    if (!ok)
-        return;
-    std::vector<std::string> lines;
-    for (const QString& line : edited.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        lines.push_back(line.toStdString());
-    m_model.SetComments(rows.front(), lines);
-}
+void CLayerSetupWindow::EditComments() { m_model.EditComments(SelectedRows()); }
 
 void CLayerSetupWindow::GoTo()
 {
-    bool ok = false;
-    const int n = QInputDialog::getInt(this, QStringLiteral("Go To Layer"), QStringLiteral("Layer"), 1, 1, 1000, 1, &ok);
-    if (ok && n <= m_model.RowCount())
-        SelectRow(n - 1);
+    const std::optional<int> n = RunGoToDialog(kGoToLayer, this);
+    if (n && *n >= 1 && *n <= m_model.RowCount())
+        SelectRow(*n - 1);
 }
 
 void CLayerSetupWindow::SaveLayout() const

@@ -352,3 +352,30 @@ TEST_F(LayerSetupWindowTest, LayoutFillsAndFollowsTheEdges)
     EXPECT_GE(window.height(), before.height());
     window.reject();
 }
+
+TEST_F(LayerSetupWindowTest, GoToSelectsTheLayersRow)
+{
+    CLayerSetupModel model(*GetLayerTable());
+    CLayerSetupWindow window(model, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QPushButton* goTo = nullptr;
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Go To..."))
+            goTo = b;
+    ASSERT_NE(goTo, nullptr);
+    struct Case {
+        const char* typed;
+        std::vector<int> selected;
+    } cases[] = {{"3", {2}}, {"999", {2}}};  // past the table: the selection stays
+    for (const Case& c : cases) {
+        pxtest::WhenModal([&c](QWidget* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Go To Layer"));
+            dialog->findChild<QLineEdit*>()->setText(QString::fromLatin1(c.typed));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        goTo->click();
+        EXPECT_EQ(window.SelectedRows(), c.selected) << c.typed;
+    }
+    window.reject();
+}
