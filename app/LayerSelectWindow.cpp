@@ -51,9 +51,6 @@ CLayerSelectWindow::CLayerSelectWindow(CLayerSelectModel& model, QWidget* parent
     ShowChecks();
     m_tree->expandAll();
     resize(420, 360);
-    m_tree->header()->resizeSection(0, m_tree->width() * 46 / 100);
-    m_tree->header()->resizeSection(1, m_tree->width() * 20 / 100);
-    m_tree->header()->resizeSection(2, m_tree->width() * 17 / 100);
 
     connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { ItemChanged(item); });
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
@@ -69,6 +66,22 @@ CLayerSelectWindow::CLayerSelectWindow(CLayerSelectModel& model, QWidget* parent
     });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void CLayerSelectWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_sized)
+        return;
+    // Shares of the tree's client width, once the layout has given the tree its size.
+    m_sized = true;
+    if (QLayout* l = layout())
+        l->activate();
+    const int width = m_tree->viewport()->width();
+    const int shares[] = {46, 20, 17, 16};
+    m_tree->header()->setStretchLastSection(false);
+    for (int c = 0; c < 4; ++c)
+        m_tree->header()->resizeSection(c, width * shares[c] / 100);
 }
 
 void CLayerSelectWindow::ShowChecks()

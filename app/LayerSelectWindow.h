@@ -17,6 +17,9 @@ public:
     // The model's checks shown again.
     void ShowChecks();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ItemChanged(QTreeWidgetItem* item);
 
@@ -24,4 +27,5 @@ private:
     QTreeWidget* m_tree = nullptr;
     QPushButton* m_selectAll = nullptr;
     bool m_showing = false;
+    bool m_sized = false;
 };

@@ -1,19 +1,26 @@
 #include "app/LayerSetupWindow.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QCursor>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QInputDialog>
-#include <QMenu>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QVBoxLayout>
+#include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "app/ExportNcWindow.h"
+#include "app/GoToWindows.h"
 #include "appsvc/Color.h"
+#include "appsvc/GoToDialogs.h"
 #include "appsvc/ColumnTables.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
@@ -21,13 +28,20 @@
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "layers/StackupEditorData.h"
+#include "navigator/PickListRows.h"
+#include "navigator/ui/DropList.h"
 #include "shell/LayerSetup.h"
 #include "view/ui/LayerTypeIcons.h"
 
 namespace {
 
 constexpr int kSetupColumns = 5;
-constexpr int kSetupTypeCount = 20;  // Top to Other
+constexpr int kSetupNameColumn = 1;
+constexpr int kSetupTypeColumn = 2;
+constexpr int kSetupFlashColumn = 3;
+constexpr int kSetupDrawColumn = 4;
+constexpr int kSetupBoxSize = 13;  // the visibility box
+constexpr int kSetupDotSize = 6;  // the polarity dot on a colour swatch
 
 QColor SetupColour(uint32_t index)
 {
@@ -44,6 +58,89 @@ QColor SetupTextColour(const CLayer* layer)
     return QColor(0, 0, 0);
 }
 
+QRect SetupBoxRect(const QRect& cell)
+{
+    return QRect(cell.left() + 3, cell.center().y() - kSetupBoxSize / 2, kSetupBoxSize, kSetupBoxSize);
+}
+
+// The row number with its visibility box on the highlight colours of a selected row, and the
+// colour cells as swatches that stay visible on a selected row, with a dot for a layer that
+// draws clear.
+class CLayerSetupDelegate final : public QStyledItemDelegate {
+public:
+    CLayerSetupDelegate(CLayerSetupModel& model, QTableWidget& table)
+        : QStyledItemDelegate(&table), m_model(model), m_table(table)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int column = index.column();
+        if (column == 0)
+            PaintNumber(painter, option, index.row());
+        else if (column == kSetupFlashColumn || column == kSetupDrawColumn)
+            PaintSwatch(painter, option, index.row(), column == kSetupFlashColumn);
+        else
+            QStyledItemDelegate::paint(painter, option, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() == 0)
+            size.rwidth() += kSetupBoxSize + 6;
+        return size;
+    }
+
+private:
+    void PaintNumber(QPainter* painter, const QStyleOptionViewItem& option, int row) const
+    {
+        const CLayer* layer = m_model.RowLayer(row);
+        QColor text = SetupTextColour(layer);
+        if (option.state & QStyle::State_Selected) {
+            const bool focused = m_table.hasFocus();
+            painter->fillRect(option.rect, focused ? option.palette.color(QPalette::Active, QPalette::Highlight)
+                                                   : option.palette.color(QPalette::Inactive, QPalette::Mid));
+            if (focused && text == QColor(0, 0, 0))
+                text = option.palette.color(QPalette::Active, QPalette::HighlightedText);
+        }
+        QStyleOptionButton box;
+        box.rect = SetupBoxRect(option.rect);
+        box.state = QStyle::State_Enabled | (m_model.IsVisible(row) ? QStyle::State_On : QStyle::State_Off);
+        box.palette = option.palette;
+        m_table.style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, &m_table);
+        painter->setPen(text);
+        const QRect label = option.rect.adjusted(kSetupBoxSize + 6, 0, -2, 0);
+        painter->drawText(label, Qt::AlignVCenter | Qt::AlignLeft, QString::number(row + 1));
+    }
+
+    void PaintSwatch(QPainter* painter, const QStyleOptionViewItem& option, int row, bool flash) const
+    {
+        const CLayer* layer = m_model.RowLayer(row);
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, option.palette.color(m_table.hasFocus() ? QPalette::Active : QPalette::Inactive,
+                                                                QPalette::Highlight));
+        if (!layer)
+            return;
+        const uint32_t index = flash ? layer->FlashColor : layer->DrawColor;
+        painter->fillRect(option.rect.adjusted(2, 2, -2, -2), SetupColour(index));
+        if (layer->HasStorage() && (layer->Polarity != 1 || layer->HasClearItems())) {
+            const bool light = IsLightColor(ColorFromIndex(static_cast<int>(index)));
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(light ? QColor(0, 0, 0) : QColor(255, 255, 255));
+            const QPoint c = option.rect.center();
+            painter->drawEllipse(QRect(c.x() - kSetupDotSize / 2, c.y() - kSetupDotSize / 2, kSetupDotSize,
+                                       kSetupDotSize));
+            painter->restore();
+        }
+    }
+
+    CLayerSetupModel& m_model;
+    QTableWidget& m_table;
+};
+
 }  // namespace
 
 CLayerSetupWindow::CLayerSetupWindow(CLayerSetupModel& model, QWidget* parent) : QDialog(parent), m_model(model)
@@ -56,9 +153,14 @@ CLayerSetupWindow::CLayerSetupWindow(CLayerSetupModel& model, QWidget* parent) :
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setShowGrid(true);
+    m_table->setItemDelegate(new CLayerSetupDelegate(m_model, *m_table));
     m_table->horizontalHeader()->setSectionsMovable(true);
     m_table->verticalHeader()->hide();
+    m_table->viewport()->installEventFilter(this);
+    // The list grows with the window; the upper buttons keep to its right edge, OK and Cancel to
+    // its right and bottom edges.
     grid->addWidget(m_table, 0, 0, 8, 1);
+    grid->setColumnStretch(0, 1);
     auto button = [&](const char* text, int row) {
         auto* b = new QPushButton(QString::fromUtf8(text), this);
         b->setAutoDefault(false);
@@ -71,9 +173,9 @@ CLayerSetupWindow::CLayerSetupWindow(CLayerSetupModel& model, QWidget* parent) :
     m_pasteBelow = button("Paste Below", 3);
     QPushButton* comments = button("Comments...", 4);
     grid->setRowStretch(5, 1);
-    QPushButton* ok = button("OK", 6);
-    ok->setDefault(true);
-    QPushButton* cancel = button("Cancel", 7);
+    m_ok = button("OK", 6);
+    m_ok->setDefault(true);
+    m_cancelButton = button("Cancel", 7);
     connect(goTo, &QPushButton::clicked, this, [this] { GoTo(); });
     connect(m_cut, &QPushButton::clicked, this, [this] {
         if (m_model.Cut(SelectedRows())) {
@@ -84,16 +186,8 @@ CLayerSetupWindow::CLayerSetupWindow(CLayerSetupModel& model, QWidget* parent) :
     connect(m_pasteAbove, &QPushButton::clicked, this, [this] { Paste(false); });
     connect(m_pasteBelow, &QPushButton::clicked, this, [this] { Paste(true); });
     connect(comments, &QPushButton::clicked, this, [this] { EditComments(); });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_table, &QTableWidget::cellClicked, this, [this](int r, int c) { CellClicked(r, c); });
-    connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!m_filling && item->column() == 1) {
-            m_model.SetName(item->row(), item->text().toStdString());
-            Refill();
-        }
-    });
-    connect(m_table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { m_editing = false; });
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] { UpdatePasteButtons(); });
     Refill();
     resize(560, 480);
@@ -109,12 +203,30 @@ CLayerSetupWindow::CLayerSetupWindow(CLayerSetupModel& model, QWidget* parent) :
                 m_table->horizontalHeader()->moveSection(m_table->horizontalHeader()->visualIndex(column), pos);
         }
     } else {
-        m_table->resizeColumnsToContents();
-        m_table->setColumnWidth(4, m_table->columnWidth(3));
+        for (int c = 0; c < kSetupDrawColumn; ++c)
+            m_table->resizeColumnToContents(c);
+        m_table->setColumnWidth(kSetupDrawColumn, m_table->columnWidth(kSetupFlashColumn));
+        m_fillName = true;
     }
     if (const auto r = ParseDialogRect(ProfileGetString("Settings", "LayerSetupDialogPos")))
         setGeometry((*r)[0], (*r)[1], std::max((*r)[2], minimumWidth()), std::max((*r)[3], minimumHeight()));
     SelectRow(0);
+}
+
+void CLayerSetupWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_fillName)
+        return;
+    m_fillName = false;
+    if (QLayout* l = layout())
+        l->activate();
+    int used = 0;
+    for (int c = 0; c < kSetupColumns; ++c)
+        used += m_table->columnWidth(c);
+    const int spare = m_table->viewport()->width() - used;
+    if (spare > 0)
+        m_table->setColumnWidth(kSetupNameColumn, m_table->columnWidth(kSetupNameColumn) + spare);
 }
 
 std::vector<int> CLayerSetupWindow::SelectedRows() const
@@ -138,32 +250,25 @@ void CLayerSetupWindow::SelectRow(int row)
 
 void CLayerSetupWindow::Refill()
 {
-    m_filling = true;
+    const bool blocked = m_table->blockSignals(true);
     m_table->setRowCount(m_model.RowCount());
     for (int r = 0; r < m_model.RowCount(); ++r) {
         const CLayer* layer = m_model.RowLayer(r);
         const QColor text = SetupTextColour(layer);
         auto* number = new QTableWidgetItem(QString::number(r + 1));
-        number->setCheckState(m_model.IsVisible(r) ? Qt::Checked : Qt::Unchecked);
         auto* name = new QTableWidgetItem(QString::fromStdString(m_model.NameText(r)));
         const int icon = m_model.TypeIcon(r) == 21 ? -1 : LayerTypeIconIndex(m_model.TypeIcon(r) - 1);
-        auto* type = new QTableWidgetItem(LayerTypeIcon(icon),
-                                          QString::fromStdString(m_model.TypeText(r)));
+        auto* type = new QTableWidgetItem(LayerTypeIcon(icon), QString::fromStdString(m_model.TypeText(r)));
         for (QTableWidgetItem* i : {number, name, type})
             i->setForeground(text);
-        auto* flash = new QTableWidgetItem;
-        auto* draw = new QTableWidgetItem;
-        if (layer) {
-            flash->setBackground(SetupColour(layer->FlashColor));
-            draw->setBackground(SetupColour(layer->DrawColor));
-        }
         m_table->setItem(r, 0, number);
-        m_table->setItem(r, 1, name);
-        m_table->setItem(r, 2, type);
-        m_table->setItem(r, 3, flash);
-        m_table->setItem(r, 4, draw);
+        m_table->setItem(r, kSetupNameColumn, name);
+        m_table->setItem(r, kSetupTypeColumn, type);
+        m_table->setItem(r, kSetupFlashColumn, new QTableWidgetItem);
+        m_table->setItem(r, kSetupDrawColumn, new QTableWidgetItem);
     }
-    m_filling = false;
+    m_table->blockSignals(blocked);
+    m_table->viewport()->update();
     UpdatePasteButtons();
 }
 
@@ -173,57 +278,189 @@ void CLayerSetupWindow::UpdatePasteButtons()
     m_pasteBelow->setEnabled(m_model.PasteBelowEnabled(SelectedRows()));
 }
 
-void CLayerSetupWindow::CellClicked(int row, int column)
+QRect CLayerSetupWindow::VisibilityBoxRect(int row) const
 {
-    const std::vector<int> selected = SelectedRows();
+    QTableWidgetItem* item = m_table->item(row, 0);
+    return item ? SetupBoxRect(m_table->visualItemRect(item)) : QRect();
+}
+
+bool CLayerSetupWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonRelease && m_ateRelease) {
+            m_ateRelease = false;
+            return true;
+        }
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+            return QDialog::eventFilter(watched, event);
+        m_ateRelease = false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        const QModelIndex index = m_table->indexAt(at);
+        if (mouse->button() != Qt::LeftButton || !index.isValid())
+            return QDialog::eventFilter(watched, event);
+        if (index.column() == 0) {
+            // The box toggles visibility; the rest of the cell selects as a list does.
+            if (!VisibilityBoxRect(index.row()).contains(at))
+                return QDialog::eventFilter(watched, event);
+            if (type == QEvent::MouseButtonPress) {
+                m_model.ToggleVisibility(SelectedRows(), index.row());
+                m_table->viewport()->update();
+            }
+            m_ateRelease = true;
+            return true;
+        }
+        // Other cells open their editor and leave the selection as it is.
+        m_ateRelease = true;
+        if (type == QEvent::MouseButtonPress)
+            CellClicked(index.row(), index.column(), at);
+        return true;
+    }
+    if (watched == m_nameEditor) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                (key == Qt::Key_Escape ? m_cancelEdit : m_advanceAfterEdit) = true;
+                m_table->setFocus();
+                FinishNameEdit();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut &&
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            FinishNameEdit();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CLayerSetupWindow::CellClicked(int row, int column, const QPoint& pointer)
+{
+    if (!m_model.RowLayer(row))
+        return;
     switch (column) {
-    case 0: {
-        const bool shown = m_table->item(row, 0)->checkState() == Qt::Checked;
-        if (shown != m_model.IsVisible(row)) {
-            m_model.ToggleVisibility(selected, row);
-            Refill();
-        }
+    case kSetupNameColumn:
+        StartNameEdit(row);
         break;
-    }
-    case 1: {
-        m_filling = true;
-        m_table->item(row, 1)->setText(QString::fromStdString(m_model.NameForEditing(row)));
-        m_table->item(row, 1)->setFlags(m_table->item(row, 1)->flags() | Qt::ItemIsEditable);
-        m_filling = false;
-        m_editing = true;
-        m_table->editItem(m_table->item(row, 1));
+    case kSetupTypeColumn:
+        PickType(row, pointer);
         break;
-    }
-    case 2: {
-        QMenu menu(this);
-        for (int t = 0; t < kSetupTypeCount; ++t)
-            menu.addAction(LayerTypeIcon(LayerTypeIconIndex(t)), QString::fromUtf8(LayerTypeName(t)))->setData(t);
-        const QRect cell = m_table->visualItemRect(m_table->item(row, 2));
-        if (QAction* chosen = menu.exec(m_table->viewport()->mapToGlobal(cell.bottomLeft()))) {
-            m_model.ChangeType(selected, row, chosen->data().toInt());
-            Refill();
-        }
+    case kSetupFlashColumn:
+    case kSetupDrawColumn:
+        PickColour(row, column);
         break;
-    }
-    case 3:
-    case 4: {
-        const CLayer* layer = m_model.RowLayer(row);
-        if (!layer)
-            break;
-        const QRect cell = m_table->visualItemRect(m_table->item(row, column));
-        const QPoint tl = m_table->viewport()->mapToGlobal(cell.topLeft());
-        const CRect anchor(tl.x(), tl.y(), tl.x() + cell.width(), tl.y() + cell.height());
-        const int current = static_cast<int>(column == 3 ? layer->FlashColor : layer->DrawColor);
-        const int index = PickPaletteColor(anchor, 0, current);
-        if (index >= 0) {
-            m_model.SetColour(selected, row, column == 3, static_cast<uint32_t>(index));
-            Refill();
-        }
-        break;
-    }
     default:
         break;
     }
+}
+
+void CLayerSetupWindow::StartNameEdit(int row)
+{
+    FinishNameEdit();
+    QTableWidgetItem* item = m_table->item(row, kSetupNameColumn);
+    if (!item)
+        return;
+    m_editRow = row;
+    m_cancelEdit = false;
+    m_advanceAfterEdit = false;
+    m_nameEditor = new QLineEdit(m_table->viewport());
+    m_nameEditor->setFrame(false);
+    m_nameEditor->setMaxLength(258);
+    m_nameEditor->setGeometry(m_table->visualItemRect(item));
+    m_nameEditor->setText(QString::fromStdString(m_model.NameForEditing(row)));
+    m_nameEditor->selectAll();
+    m_nameEditor->installEventFilter(this);
+    m_nameEditor->show();
+    m_nameEditor->setFocus();
+}
+
+void CLayerSetupWindow::FinishNameEdit()
+{
+    QLineEdit* editor = m_nameEditor;
+    if (!editor)
+        return;
+    m_nameEditor = nullptr;
+    editor->removeEventFilter(this);
+    const int row = m_editRow;
+    if (!m_cancelEdit) {
+        m_model.SetName(row, editor->text().toStdString());
+        if (QTableWidgetItem* item = m_table->item(row, kSetupNameColumn))
+            item->setText(QString::fromStdString(m_model.NameText(row)));
+    }
+    editor->hide();
+    editor->deleteLater();
+    if (m_advanceAfterEdit)
+        QueueNextCell(row, kSetupNameColumn);
+    m_cancelEdit = false;
+    m_advanceAfterEdit = false;
+}
+
+void CLayerSetupWindow::PickType(int row, const QPoint& pointer)
+{
+    const CLayer* layer = m_model.RowLayer(row);
+    const QRect cell = m_table->visualItemRect(m_table->item(row, kSetupTypeColumn));
+    const QPoint at = m_table->viewport()->mapToGlobal(QPoint(pointer.x(), cell.bottom() + 1));
+    CDropList list(kPickLayerTypes, BuildLayerTypePickRows(layer->Type), at, true, this);
+    const bool chosen = list.exec() == QDialog::Accepted;
+    const bool byMouse = list.RowClicked();
+    if (chosen) {
+        m_model.ChangeType(SelectedRows(), row, list.Choice().number);
+        Refill();
+    }
+    m_table->setFocus();
+    if (chosen && !byMouse)
+        QueueNextCell(row, kSetupTypeColumn);
+}
+
+void CLayerSetupWindow::PickColour(int row, int column)
+{
+    const CLayer* layer = m_model.RowLayer(row);
+    const QRect cell = m_table->visualItemRect(m_table->item(row, column));
+    const QPoint tl = m_table->viewport()->mapToGlobal(cell.topLeft());
+    const CRect anchor(tl.x(), tl.y(), tl.x() + cell.width(), tl.y() + cell.height());
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->virtualGeometry() : QRect();
+    // Below the cell, by its right edge in the right half of the screen.
+    const bool rightHalf = desktop.isValid() && tl.x() > desktop.center().x();
+    const bool flash = column == kSetupFlashColumn;
+    bool byKeyboard = false;
+    const int index = PickPaletteColor(anchor, rightHalf ? 4 : 0,
+                                       static_cast<int>(flash ? layer->FlashColor : layer->DrawColor), &byKeyboard);
+    if (index >= 0) {
+        m_model.SetColour(SelectedRows(), row, flash, static_cast<uint32_t>(index));
+        m_table->viewport()->update();
+    }
+    m_table->setFocus();
+    if (index >= 0 && byKeyboard)
+        QueueNextCell(row, column);
+}
+
+void CLayerSetupWindow::QueueNextCell(int row, int column)
+{
+    // After the closing editor has unwound, so a chain of Enter presses does not nest.
+    QTimer::singleShot(0, this, [this, row, column] {
+        if (isVisible())
+            EditNextCell(row, column);
+    });
+}
+
+void CLayerSetupWindow::EditNextCell(int row, int column)
+{
+    const int rows = m_table->rowCount();
+    if (rows == 0)
+        return;
+    int next = column + 1;
+    if (next > kSetupDrawColumn) {
+        next = kSetupNameColumn;
+        row = row + 1 < rows ? row + 1 : 0;
+    }
+    QTableWidgetItem* item = m_table->item(row, next);
+    if (!item)
+        return;
+    m_table->scrollToItem(item);
+    const QPoint centre = m_table->visualItemRect(item).center();
+    QCursor::setPos(m_table->viewport()->mapToGlobal(centre));
+    CellClicked(row, next, centre);
 }
 
 void CLayerSetupWindow::Paste(bool below)
@@ -234,36 +471,13 @@ void CLayerSetupWindow::Paste(bool below)
     }
 }
 
-void CLayerSetupWindow::EditComments()
-{
-    const std::vector<int> rows = SelectedRows();
-    if (rows.size() != 1) {
-        ShowMessage(64, "Note", "Please select one layer first.");
-        return;
-    }
-    const CLayer* layer = m_model.RowLayer(rows.front());
-    if (!layer)
-        return;
-    QString text;
-    for (const std::string& line : layer->GetComments())
-        text += QString::fromStdString(line) + QLatin1Char('\n');
-    bool ok = false;
-    const QString edited = QInputDialog::getMultiLineText(
-        this, QString::fromStdString(m_model.CommentsTitle(rows.front())), QString(), text, &ok);
-    if (!ok)
-        return;
-    std::vector<std::string> lines;
-    for (const QString& line : edited.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        lines.push_back(line.toStdString());
-    m_model.SetComments(rows.front(), lines);
-}
+void CLayerSetupWindow::EditComments() { m_model.EditComments(SelectedRows()); }
 
 void CLayerSetupWindow::GoTo()
 {
-    bool ok = false;
-    const int n = QInputDialog::getInt(this, QStringLiteral("Go To Layer"), QStringLiteral("Layer"), 1, 1, 1000, 1, &ok);
-    if (ok && n <= m_model.RowCount())
-        SelectRow(n - 1);
+    const std::optional<int> n = RunGoToDialog(kGoToLayer, this);
+    if (n && *n >= 1 && *n <= m_model.RowCount())
+        SelectRow(*n - 1);
 }
 
 void CLayerSetupWindow::SaveLayout() const
@@ -280,8 +494,11 @@ void CLayerSetupWindow::SaveLayout() const
 
 void CLayerSetupWindow::accept()
 {
-    if (m_editing) {
-        m_table->setFocus();  // the name editor commits; the dialog stays open
+    if (m_nameEditor) {
+        // The name is stored and the Type cell opens; the dialog stays open.
+        m_advanceAfterEdit = true;
+        m_table->setFocus();
+        FinishNameEdit();
         return;
     }
     if (!m_model.Ok())
@@ -292,8 +509,10 @@ void CLayerSetupWindow::accept()
 
 void CLayerSetupWindow::reject()
 {
-    if (m_editing) {
+    if (m_nameEditor) {
+        m_cancelEdit = true;
         m_table->setFocus();
+        FinishNameEdit();
         return;
     }
     m_model.Cancel();

@@ -6,6 +6,7 @@
 #include <vector>
 
 class CLayerSetupModel;
+class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
@@ -17,15 +18,34 @@ public:
     QPushButton& CutButton() { return *m_cut; }
     QPushButton& PasteAboveButton() { return *m_pasteAbove; }
     QPushButton& PasteBelowButton() { return *m_pasteBelow; }
+    QPushButton& OkButton() { return *m_ok; }
+    QPushButton& CancelButton() { return *m_cancelButton; }
+    // The in-place name editor while it is open, else null.
+    QLineEdit* NameEditor() const { return m_nameEditor; }
     std::vector<int> SelectedRows() const;
     void SelectRow(int row);
     // The rows shown again from the model.
     void Refill();
+    // Opens the cell after (row, column) as if clicked: past the Draw column the next row's name,
+    // after the last row the first.
+    void EditNextCell(int row, int column);
+    // Where the visibility box of a row is drawn (viewport pixels).
+    QRect VisibilityBoxRect(int row) const;
     void accept() override;
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
-    void CellClicked(int row, int column);
+    // A click on a cell other than the row number; pointer in viewport pixels.
+    void CellClicked(int row, int column, const QPoint& pointer);
+    void StartNameEdit(int row);
+    void FinishNameEdit();
+    void PickType(int row, const QPoint& pointer);
+    void PickColour(int row, int column);
+    void QueueNextCell(int row, int column);
     void UpdatePasteButtons();
     void Paste(bool below);
     void EditComments();
@@ -37,6 +57,12 @@ private:
     QPushButton* m_cut = nullptr;
     QPushButton* m_pasteAbove = nullptr;
     QPushButton* m_pasteBelow = nullptr;
-    bool m_filling = false;
-    bool m_editing = false;  // the name editor is open
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QLineEdit* m_nameEditor = nullptr;
+    int m_editRow = -1;
+    bool m_cancelEdit = false;
+    bool m_advanceAfterEdit = false;
+    bool m_ateRelease = false;  // a press on an editing cell was taken: so is its release
+    bool m_fillName = false;  // no saved column layout: the Name column fills the width once shown
 };

@@ -336,10 +336,31 @@ int CQtUiPort::PopupMenu(const PopupMenuRequest& request)
     return QtPopupMenuChoice(menu.exec(QPoint(request.at.x, request.at.y)));
 }
 
+namespace {
+
+// Whether a swatch was last pressed from the keyboard or with the mouse.
+class CSwatchKeyWatch final : public QObject {
+public:
+    bool lastWasKey = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            lastWasKey = true;
+        else if (event->type() == QEvent::MouseButtonPress)
+            lastWasKey = false;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
 std::optional<int> CQtUiPort::PickColor(const ColorPickRequest& request)
 {
     CPalettePicker picker(request.placement, request.anchor, request.current);
     QDialog dialog(m_parent, Qt::Popup);
+    CSwatchKeyWatch keys;
     dialog.setWindowTitle(QView(request.title));
     auto* grid = new QGridLayout(&dialog);
     grid->setSpacing(2);
@@ -353,8 +374,14 @@ std::optional<int> CQtUiPort::PickColor(const ColorPickRequest& request)
                                   .arg((rgb >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
                                   .arg((rgb >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
         swatch->setObjectName(QString::number(CPalettePicker::SwatchControl(slot)));
+        swatch->installEventFilter(&keys);
         QObject::connect(swatch, &QPushButton::clicked, &dialog, [&, slot] {
-            chosen = picker.Click(slot);
+            if (keys.lastWasKey) {
+                picker.Focus(slot);
+                chosen = picker.Enter();
+            } else {
+                chosen = picker.Click(slot);
+            }
             dialog.accept();
         });
         grid->addWidget(swatch, CPalettePicker::SwatchRow(slot), CPalettePicker::SwatchColumn(slot));
@@ -366,6 +393,8 @@ std::optional<int> CQtUiPort::PickColor(const ColorPickRequest& request)
     dialog.move(at.left, at.top);
     if (dialog.exec() != QDialog::Accepted || chosen < 0)
         return std::nullopt;
+    if (request.byKeyboard)
+        *request.byKeyboard = picker.ChoseByKeyboard();
     return chosen;
 }
 

@@ -375,9 +375,12 @@ std::uint32_t CPalettePicker::SwatchColor(int slot) const
     return ColorFromIndex(ProgramColors().palette[static_cast<std::size_t>(slot)]);
 }
 
-int PickPaletteColor(const CRect& anchor, int placement, int currentIndex)
+int PickPaletteColor(const CRect& anchor, int placement, int currentIndex, bool* byKeyboard)
 {
+    if (byKeyboard)
+        *byKeyboard = false;
     ColorPickRequest request;
+    request.byKeyboard = byKeyboard;
     request.anchor = anchor;
     request.placement = placement >= 0 && placement <= 4 ? placement : 0;
     request.current = currentIndex;

@@ -112,7 +112,8 @@ private:
 
 // The colour swatch pop-up beside an anchor (screen pixels) with the current colour's slot
 // focused: the chosen palette index, or -1 when cancelled. A placement outside 0-4 opens as 0.
-int PickPaletteColor(const CRect& anchor, int placement, int currentIndex);
+// With byKeyboard: whether the choice was made from the keyboard.
+int PickPaletteColor(const CRect& anchor, int placement, int currentIndex, bool* byKeyboard = nullptr);
 
 // The colour table as the option store and the lower libraries reach it (an index without a
 // colour has no name there).

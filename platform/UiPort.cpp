@@ -400,17 +400,20 @@ std::optional<int> CHeadlessUiPort::PickColor(const ColorPickRequest& request)
 {
     std::lock_guard lock(m_mutex);
     m_colorPicks.push_back(request);
+    m_colorPicks.back().byKeyboard = nullptr;  // the caller's flag does not outlive the call
     if (m_colorAnswers.empty())
         return std::nullopt;
-    auto a = m_colorAnswers.front();
+    const auto [index, byKeyboard] = m_colorAnswers.front();
     m_colorAnswers.pop_front();
-    return a;
+    if (request.byKeyboard)
+        *request.byKeyboard = index.has_value() && byKeyboard;
+    return index;
 }
 
-void CHeadlessUiPort::PushColorAnswer(std::optional<int> index)
+void CHeadlessUiPort::PushColorAnswer(std::optional<int> index, bool byKeyboard)
 {
     std::lock_guard lock(m_mutex);
-    m_colorAnswers.push_back(index);
+    m_colorAnswers.emplace_back(index, byKeyboard);
 }
 
 std::vector<ColorPickRequest> CHeadlessUiPort::ColorPicks() const

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Message-box style word, with the numeric values that the program has always used
@@ -147,6 +148,8 @@ struct TRELIS_API ColorPickRequest {
     CRect anchor;  // the button it opens at (screen pixels); empty: anywhere
     // Where the picker opens beside the anchor (0-4, as CPalettePicker places it).
     int placement = 0;
+    // When set: true after a choice made from the keyboard (a dialog then moves on to its next cell).
+    bool* byKeyboard = nullptr;
 };
 
 // A list dialog whose behaviour is a model of the engine: the port shows the entries, hands every
@@ -273,7 +276,7 @@ public:
     void PushListAnswer(std::optional<std::vector<int>> selection);
     std::vector<ListDialogRequest> ListDialogs() const;
     // Scripted colour-picker answers: a palette index, or nothing for Cancel (the default).
-    void PushColorAnswer(std::optional<int> index);
+    void PushColorAnswer(std::optional<int> index, bool byKeyboard = false);
     std::vector<ColorPickRequest> ColorPicks() const;
     // Scripted menu choices: an identifier (0 chooses nothing, the default), or the text of an
     // enabled entry (a text the menu lacks chooses nothing).
@@ -315,7 +318,7 @@ private:
     std::vector<StringDialogRequest> m_stringDialogs;
     std::deque<std::optional<std::vector<int>>> m_listAnswers;
     std::vector<ListDialogRequest> m_listDialogs;
-    std::deque<std::optional<int>> m_colorAnswers;
+    std::deque<std::pair<std::optional<int>, bool>> m_colorAnswers;
     std::vector<ColorPickRequest> m_colorPicks;
     struct MenuAnswer {
         int id = 0;

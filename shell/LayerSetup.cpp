@@ -8,6 +8,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
+#include "commands/edit/LineList.h"
 #include "commands/edit/Undo.h"
 #include "layers/HoleCharts.h"
 #include "layers/Layer.h"
@@ -220,6 +221,22 @@ void CLayerSetupModel::SetColour(const std::vector<int>& selected, int clicked, 
 std::string CLayerSetupModel::CommentsTitle(int row) const
 {
     return "Edit G04 Comments - Layer " + std::to_string(row + 1);
+}
+
+bool CLayerSetupModel::EditComments(const std::vector<int>& selected)
+{
+    if (selected.size() != 1) {
+        ShowMessage(kSetupNote, "Note", "Please select one layer first.");
+        return false;
+    }
+    const CLayer* l = RowLayer(selected.front());
+    if (!l)
+        return false;
+    std::vector<std::string> lines = l->GetComments();
+    if (EditLineList(CommentsTitle(selected.front()), lines, false) < 0)
+        return false;
+    SetComments(selected.front(), lines);
+    return true;
 }
 
 void CLayerSetupModel::SetComments(int row, const std::vector<std::string>& lines)

@@ -43,6 +43,9 @@ public:
     // "Edit G04 Comments - Layer %d".
     std::string CommentsTitle(int row) const;
     void SetComments(int row, const std::vector<std::string>& lines);
+    // "Comments...": the line-list editor on a copy of the one selected layer's lines, stored after
+    // its Save. False with the note when not exactly one row is selected, or when nothing was saved.
+    bool EditComments(const std::vector<int>& selected);
 
     // False with the note or warning when nothing was cut; selected rows in any order.
     bool Cut(std::vector<int> selected);

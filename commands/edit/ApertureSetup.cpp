@@ -40,7 +40,7 @@ CApertureSetupModel::CApertureSetupModel(CApertureList& apertures, int dcode)
     : m_apertures(apertures), m_tree(apertures, *this)
 {
     m_apertures.SaveBackup();
-    m_apertures.PackCustomAps();
+    PackCustomAps();
     MarkWorkDCodes();
     m_current = m_apertures.IsDefined(dcode) ? dcode : -1;
     for (int shape = 0; shape < kPageCount; ++shape)
@@ -784,7 +784,26 @@ void CApertureSetupModel::CustomNew(int source)
     if (source < 0)
         EditCustomAperture(m_apertures.FindCustomAp(text));
     UpdateCustomTab();
+    PackCustomAps();
+}
+
+void CApertureSetupModel::PackCustomAps()
+{
+    // A pack moves definitions down; an open editor's save must still reach the one it edits.
+    const int edited = m_editorLink.DefinitionIndex();
+    int moved = -1;
+    for (int i = 0, kept = 0; edited >= 0 && i < m_apertures.GetCustomApCount(); ++i) {
+        const CCustomAp* d = m_apertures.GetCustomApAt(i);
+        const bool stays = d && (d->graphic || !d->name.empty());
+        if (i == edited) {
+            moved = stays ? kept : -1;
+            break;
+        }
+        kept += stays ? 1 : 0;
+    }
     m_apertures.PackCustomAps();
+    if (edited >= 0)
+        m_editorLink.SetDefinitionIndex(moved);
 }
 
 void CApertureSetupModel::CustomDelete()
@@ -799,7 +818,7 @@ void CApertureSetupModel::CustomDelete()
             m_apertures.DeleteCustomAp(i);
     }
     UpdateCustomTab();
-    m_apertures.PackCustomAps();
+    PackCustomAps();
 }
 
 void CApertureSetupModel::CustomRename()
@@ -826,7 +845,7 @@ void CApertureSetupModel::CustomRename()
         return;
     m_apertures.SetModified(true);
     UpdateCustomTab();
-    m_apertures.PackCustomAps();
+    PackCustomAps();
 }
 
 void CApertureSetupModel::CustomScale()
@@ -874,7 +893,7 @@ void CApertureSetupModel::CustomScale()
         return;
     m_apertures.SetModified(true);
     SetPreview(static_cast<const CAperture*>(nullptr));
-    m_apertures.PackCustomAps();
+    PackCustomAps();
     RefreshDCodeList();
 }
 
@@ -897,7 +916,7 @@ void CApertureSetupModel::CustomLoad()
     if (LoadCustomApLibrary(m_apertures) <= 0)
         return;
     UpdateCustomTab();
-    m_apertures.PackCustomAps();
+    PackCustomAps();
 }
 
 bool CApertureSetupModel::CustomSave() { return SaveCustomApLibrary(m_apertures) != CustomApSaveResult::kDeclined; }

@@ -144,6 +144,8 @@ private:
     bool CloseEditorLink();
     void MarkWorkDCodes();
     void UpdateCustomTab();
+    // The list's pack, the editor's definition index following its definition (-1 when gone).
+    void PackCustomAps();
     void ReleasePageAperture();
     void CustomEdit();
     void CustomNew(int source);

@@ -54,6 +54,12 @@ TEST_F(LayerSelectWindowTest, ChecksAndSelectAll)
     EXPECT_EQ(tree.topLevelItem(2)->text(0), QStringLiteral("both"));
     EXPECT_EQ(tree.topLevelItem(2)->childCount(), 2);
     EXPECT_EQ(tree.topLevelItem(1)->checkState(0), Qt::Checked);
+    // Columns take 46, 20, 17 and 16 percent of the tree's width.
+    const int width = tree.viewport()->width();
+    ASSERT_GT(width, 200);
+    const int shares[] = {46, 20, 17, 16};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(tree.columnWidth(c), width * shares[c] / 100) << c;
     tree.topLevelItem(0)->setCheckState(0, Qt::Checked);
     EXPECT_EQ(model.Result(), (std::vector<int>{0, 1}));
     EXPECT_EQ(window.SelectAllButton().text(), QStringLiteral("Select All"));

@@ -199,3 +199,27 @@ TEST_F(QtUiPortTest, ThePopupMenuAnswersTheChosenEntryOrNothing)
     });
     EXPECT_EQ(Port().PopupMenu(request), 0);
 }
+
+TEST_F(QtUiPortTest, TheColourPopupTellsAKeyboardChoiceFromAClick)
+{
+    struct Case {
+        bool byKey;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        QTimer::singleShot(50, [c] {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            const QList<QPushButton*> swatches = popup->findChildren<QPushButton*>();
+            ASSERT_GT(swatches.size(), 2);
+            if (c.byKey)
+                QTest::keyClick(swatches[2], Qt::Key_Space);
+            else
+                QTest::mouseClick(swatches[2], Qt::LeftButton);
+        });
+        bool byKeyboard = !c.byKey;
+        ColorPickRequest request;
+        request.byKeyboard = &byKeyboard;
+        EXPECT_TRUE(Port().PickColor(request).has_value());
+        EXPECT_EQ(byKeyboard, c.byKey);
+    }
+}

@@ -533,6 +533,36 @@ TEST_F(CustomApMenuTest, ScaleAsksOncePerUsedDefinitionAndNoLeavesItUnscaled)
         EXPECT_EQ(Apertures().GetAt(d)->GetWidth(), pad * 5 / 2) << d;
 }
 
+TEST_F(CustomApMenuTest, TheEditorsSaveReachesItsDefinitionAfterADeleteMovedIt)
+{
+    Apertures().AddCustomAp("OLD", SetupDisc(1000), -1);
+    const int ring = Apertures().AddCustomAp("RING", SetupDisc(2000), -1);
+    Apertures().SetAperture(10, Apertures().CreateAperture(ApShapeRound, 100, 0, 0, -1));
+    CApertureSetupModel m(Apertures(), 10);
+    m.Start();
+    EXPECT_FALSE(m.EditCustomAperture(ring));  // no editor installed: the link waits all the same
+    const int before = WidthOf("RING");
+    // OLD goes, so the pack moves RING down one place while its editor is open.
+    m_picker.answers.push_back({{0}, {}});
+    m.RunCustomApCommand(CApertureSetupModel::kCustomDelete);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"RING"}));
+    {
+        std::FILE* f = std::fopen(m.EditorLink().ExchangePath().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("$CustomApertureData\nRING 2710 1388 1 0\n1\n14 1 2710 0 0 0\n", f);
+        std::fclose(f);
+    }
+    int fd = ConnectEditor(m.EditorLink());
+    const std::string poke = "POKE AOK\n";
+    ASSERT_EQ(::send(fd, poke.data(), poke.size(), MSG_NOSIGNAL), static_cast<ssize_t>(poke.size()));
+    EXPECT_TRUE(m.Idle());
+    EXPECT_NE(WidthOf("RING"), before);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"RING"}));
+    ::close(fd);
+    m.Idle();
+    EXPECT_TRUE(m.Cancel());
+}
+
 TEST_F(CustomApMenuTest, RenameDeleteAndLibrariesChangeTheListAndCancelGivesItBack)
 {
     PadAndRing();

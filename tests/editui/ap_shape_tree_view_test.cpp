@@ -51,6 +51,11 @@ TEST(ApShapeTreeViewTest, ItemsKeysAndTheRotationEdit)
     ASSERT_EQ(round->childCount(), 1);
     ASSERT_EQ(round->child(0)->childCount(), 2);
     EXPECT_EQ(round->child(0)->child(1)->text(0), QStringLiteral("D11"));
+    // Only shape roots may be dragged, and nothing takes a drop.
+    EXPECT_EQ(view.dragDropMode(), QAbstractItemView::DragOnly);
+    EXPECT_TRUE(round->flags() & Qt::ItemIsDragEnabled);
+    for (QTreeWidgetItem* item : {round->child(0), round->child(0)->child(0), round->child(0)->child(0)->child(0)})
+        EXPECT_FALSE(item->flags() & Qt::ItemIsDragEnabled) << item->text(0).toStdString();
 
     view.setCurrentItem(round->child(0));
     EXPECT_EQ(owner.group, (std::vector<int>{10, 11}));

@@ -6,6 +6,8 @@
 #include "ShellFixture.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
+#include "commands/edit/EditWindow.h"
+#include "commands/edit/LineList.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
 #include "layers/LayerSelect.h"
@@ -442,3 +444,61 @@ TEST_F(LayerSetupTest, OkRebuildsTheBranchesDropsHighlightProceduresAndRechecksT
 }
 
 }  // namespace
+
+namespace {
+
+// The line-list editor's window as a user who replaces the text and saves (or closes the box).
+struct CommentsEditor final : ILineListEditorView {
+    void Run(CLineListEditor& editor) override
+    {
+        title = editor.Title();
+        seen = editor.Text();
+        CEditBuffer edit;
+        editor.Init(edit);
+        if (!save) {
+            editor.OnClose();
+            return;
+        }
+        edit.SetText("G04 new*\r\n\r\nG04 last*");
+        editor.OnChange();
+        editor.OnCommand(kEditorSave);
+    }
+    void PrintEditText(const std::string&, const std::string&) override {}
+    bool save = true;
+    std::string title, seen;
+};
+
+}  // namespace
+
+TEST_F(LayerSetupTest, CommentsGoThroughTheLineEditor)
+{
+    CommentsEditor view;
+    SetLineListEditorView(&view);
+    m_table->GetLayer(2)->AddComment("G04 old*");
+    CLayerSetupModel model(*m_table);
+    struct Case {
+        std::vector<int> selected;
+        bool save;
+        bool result;
+        const char* message;
+        std::vector<std::string> comments;
+    } cases[] = {
+        {{}, true, false, "Please select one layer first.", {"G04 old*"}},
+        {{1, 2}, true, false, "Please select one layer first.", {"G04 old*"}},
+        {{2}, false, false, "", {"G04 old*"}},
+        {{2}, true, true, "", {"G04 new*", "", "G04 last*"}},
+    };
+    for (const Case& c : cases) {
+        HeadlessUiPort().Clear();
+        view.save = c.save;
+        m_table->GetLayer(2)->modified = 0;
+        EXPECT_EQ(model.EditComments(c.selected), c.result);
+        EXPECT_EQ(LastMessage(), c.message);
+        EXPECT_EQ(m_table->GetLayer(2)->GetComments(), c.comments);
+        EXPECT_EQ(m_table->GetLayer(2)->modified, c.result ? 1 : 0);
+    }
+    EXPECT_EQ(view.title, "Edit G04 Comments - Layer 3");
+    EXPECT_EQ(view.seen, "G04 old*\r\n");
+    SetLineListEditorView(nullptr);
+    model.Cancel();
+}

@@ -27,6 +27,9 @@ CApShapeTreeCtrl::CApShapeTreeCtrl(CApShapeTree& model, QWidget* parent) : QTree
     setHeaderHidden(true);
     setColumnCount(1);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // Shape roots may be dragged; nothing here takes a drop.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (!m_showing)
             m_model.SelectionChanged(NodeOf(item));
@@ -50,6 +53,8 @@ void CApShapeTreeCtrl::Reshow()
         item->setIcon(0, node.icon == -1 ? dcodeIcon : node.icon == -2 ? propertyIcon : ApertureShapeIcon(node.icon));
         if (node.kind == CApShapeTree::kRotation)
             item->setFlags(item->flags() | Qt::ItemIsEditable);
+        item->setFlags(m_model.CanDrag(&node) ? item->flags() | Qt::ItemIsDragEnabled
+                                               : item->flags() & ~Qt::ItemIsDragEnabled);
         if (&node == m_model.Selected())
             current = item;
         for (std::size_t i = 0; i < node.children.size(); ++i) {

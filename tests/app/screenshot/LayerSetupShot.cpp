@@ -43,6 +43,7 @@ int main(int argc, char** argv)
         if (i != 0)
             layer->AddDraw(TPt<int>(0, 0), TPt<int>(2540000, 0), 10, 0, 0, 0, false);
     }
+    design.GetLayer(3)->Polarity = 0;  // a clear mask shows the dot on its swatches
     SetCurrentLayerTable(&design);
     GetDesignEnv().DesignLoaded = 1;
     bool ok = false;
