@@ -150,6 +150,8 @@ public:
     // An interactive command is in progress.
     virtual bool IsCommandActive() const = 0;
     virtual void RefreshNestedCommands() = 0;
+    // No command number is current any more (a run that ends leaves none behind).
+    virtual void ClearCurrentCommand() {}
 };
 void SetShellCommands(IShellCommands* shell);
 IShellCommands& ShellCommands();

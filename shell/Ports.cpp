@@ -12,6 +12,7 @@
 #include "analysis/drc/DrcFixes.h"
 #include "analysis/drc/LayerCompareCore.h"
 #include "analysis/drc/DataRun.h"
+#include "analysis/drc/DftParts.h"
 #include "analysis/drc/DftRun.h"
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApListFile.h"
@@ -121,6 +122,7 @@
 #include "shell/RedlineCommands.h"
 #include "shell/HighlightCommand.h"
 #include "shell/DesignCompareCommand.h"
+#include "shell/DftPartBodiesPort.h"
 #include "shell/LayerCompareCommand.h"
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
@@ -314,6 +316,8 @@ void InstallAll()
     SetPassDrillDataSource(&NcPassDrillDataSource());
     SetDrcRun(&ProgramDrcRun());
     SetDftRun(&ProgramDftRun());
+    // TP/Component measures against the part bodies, which the parts subsystem places.
+    SetDftPartBodies(&ProgramDftPartBodies());
     SetDrcFix(&ProgramDrcFix());
     // Layer and design compare take the difference of two layers in the polygon library.
     SetLayerCompare(&ProgramLayerCompare());

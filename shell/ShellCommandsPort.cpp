@@ -19,4 +19,6 @@ bool CProgramShellCommands::IsCommandActive() const { return ::IsCommandActive()
 
 void CProgramShellCommands::RefreshNestedCommands() {}
 
+void CProgramShellCommands::ClearCurrentCommand() { SetCurrentCommand(-1); }
+
 int CProgramRubberBandHost::CurrentCommand() const { return ::CurrentCommand(); }

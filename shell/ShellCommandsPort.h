@@ -13,6 +13,7 @@ public:
     // The nested-command table is kept by the configuration pages, which are not built yet:
     // there is nothing to refresh.
     void RefreshNestedCommands() override;
+    void ClearCurrentCommand() override;
 };
 
 // The rubber bands' question: the command that runs now (its line drawers snap their angle).

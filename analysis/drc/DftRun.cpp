@@ -12,6 +12,7 @@
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
+#include "analysis/drc/DftParts.h"
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
@@ -22,6 +23,9 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "core/Exceptions.h"
+#include "core/Port.h"
+#include "core/Session.h"
+#include "fab/ItemGap.h"
 #include "fab/ItemPolys.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyListItems.h"
@@ -32,6 +36,7 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "nc/DrillData.h"
 #include "nc/DrillLookup.h"
 #include "netlist/NetlistCheck.h"
@@ -68,7 +73,33 @@ bool IsProbeable(int exposure, int sideCode)
 
 namespace {
 
+class CNoDftPartBodies final : public IDftPartBodies {
+public:
+    std::vector<tagDFTPARTBODY> PartBodies(CLayerTable&, int) override { return {}; }
+};
+
+constinit TPort<IDftPartBodies, CNoDftPartBodies> dftPartBodiesPort;
+
+}  // namespace
+
+IDftPartBodies::~IDftPartBodies() = default;
+
+void SetDftPartBodies(IDftPartBodies* bodies) { dftPartBodiesPort.Install(bodies); }
+
+IDftPartBodies* GetDftPartBodies() { return dftPartBodiesPort.IsInstalled() ? &dftPartBodiesPort.Get() : nullptr; }
+
+namespace {
+
 constexpr int kDftCommand = 2330;
+constexpr int kDftMarkerDiameter = 100;
+constexpr int kDftComponentChord = 1000;
+
+// The round D-code of the polygon markers, kept while it stays that round.
+int& DftMarkerDCode()
+{
+    static CSessionValue<int> code(SessionTier::Domain, "dft.markerDCode", -1);
+    return *code;
+}
 constexpr int kDftIndexCell = 635000;  // 0.25 inch
 constexpr int kDftDepth = 6;
 
@@ -175,6 +206,8 @@ public:
             return TpToMillPath(rule);
         case 98:
             return TpToBorder(rule);
+        case 99:
+            return TpToComponent(rule);
         case 100:
             return TpToMask(rule);
         case 101:
@@ -234,8 +267,29 @@ private:
     }
     void MarkFlash(const TPt<int>& at, int dcode)
     {
-        if (CLayer* hili = m_setup.HighlightLayerRecord())
+        if (CLayer* hili = m_setup.HighlightLayerRecord()) {
             hili->AddFlash(at, dcode, 0, 0, 0, false);
+            hili->modified = 1;
+        }
+    }
+    // The outline (not filled) drawn with a round of 100.
+    void MarkPolygon(const CPolygon& polygon)
+    {
+        CLayer* hili = m_setup.HighlightLayerRecord();
+        if (!hili)
+            return;
+        CApertureList& apertures = *m_table.GetApertureList();
+        int& code = DftMarkerDCode();
+        if (code < 0 || !apertures.IsDefined(code) || apertures.GetWidth(code) != kDftMarkerDiameter ||
+            apertures.GetShape(code) != ApShapeRound)
+            code = apertures.FindOrAddRound(kDftMarkerDiameter, true);
+        if (code < 0)
+            return;
+        CDbPoly marker(polygon);
+        marker.SetRaster(false);
+        marker.SetDCode(code);
+        hili->AddItem(&marker, 0, false, false);
+        hili->modified = 1;
     }
 
     bool TpToTp(int rule)
@@ -391,9 +445,11 @@ private:
                 Append(e, *a);
                 MarkPad(i);
                 if (!segmentMarks[s]) {
-                    if (CLayer* hili = m_setup.HighlightLayerRecord())
+                    if (CLayer* hili = m_setup.HighlightLayerRecord()) {
                         hili->AddDraw(TPt<int>(seg.x, seg.y), TPt<int>(seg.layer, seg.tool), seg.code, 0, 0, 0,
                                       false);
+                        hili->modified = 1;
+                    }
                     for (size_t t = 0; t < segments.size(); ++t)
                         if (segments[t].item == seg.item)
                             segmentMarks[t] = 1;
@@ -417,6 +473,8 @@ private:
             const CPadRec& p = Pad(i);
             const TRct<int> search = PadBox(p, limit);
             if (OutsideWindow(search))
+                continue;
+            if ((m_setup.flags & CAnalysisSetup::kIgnoreSelGroup) && p.item->IsSelected())
                 continue;
             CExternalNetPt* point = PointOf(p.item);
             if (!point)
@@ -600,6 +658,68 @@ private:
         return true;
     }
 
+    // The first part body of the point's side nearer to its pad than the rule: one part per point.
+    bool TpToComponent(int rule)
+    {
+        const int limit = rule - 10;
+        struct Body {
+            const tagDFTPARTBODY* part;
+            CPolygon polygon;
+            TRct<int> box;
+        };
+        const int side = sideCode == 1 || sideCode == 3 ? sideCode : 0;
+        std::vector<tagDFTPARTBODY> parts;
+        if (side && GetDftPartBodies())
+            parts = GetDftPartBodies()->PartBodies(m_table, side);
+        std::vector<Body> bodies;
+        for (const tagDFTPARTBODY& part : parts)
+            for (const auto& outline : part.outlines) {
+                if (outline.size() < 2)
+                    continue;
+                CPolygon polygon(outline.data(), static_cast<unsigned>(outline.size()));
+                const TRct<int> box = polygon.GetExtents();
+                bodies.push_back({&part, std::move(polygon), box});
+            }
+        for (size_t i = 0; i < PadCount(); ++i) {
+            if (AtCap())
+                return false;
+            CheckAbort();
+            const CPadRec& p = Pad(i);
+            CExternalNetPt* point = PointOf(p.item);
+            const TRct<int> search = PadBox(p, limit);
+            if (!point || OutsideWindow(search))
+                continue;
+            for (const Body& body : bodies)
+                if (CheckComponentPolygon(*body.part, body.polygon, body.box, *point, i, search, limit))
+                    break;
+        }
+        return true;
+    }
+
+    // True when the body comes nearer to the pad than the limit (reported while below the cap).
+    bool CheckComponentPolygon(const tagDFTPARTBODY& part, const CPolygon& polygon, const TRct<int>& box,
+                               CExternalNetPt& point, size_t pad, const TRct<int>& search, int limit)
+    {
+        if (!box.Intersect(search))
+            return false;
+        CDbPoly body(polygon);
+        body.SetRaster(true);
+        CItemGap gap;
+        gap.arcStep = kDftComponentChord;
+        MeasureItemGap(gap, Pad(pad).item, &body);
+        const int d = static_cast<int>(std::lround(std::clamp(gap.distance, double(INT_MIN), double(INT_MAX))));
+        if (d >= limit)
+            return false;
+        if (m_setup.CountErrors() < m_setup.maxErrors) {
+            auto* e = NewError<CDftTp2ComponentError>(limit, d, point);
+            e->componentName = part.name;
+            Append(e, point);
+            MarkPad(pad);
+            MarkPolygon(polygon);
+        }
+        return true;
+    }
+
     bool TpMissing()
     {
         CExternalNets* nets = GetExternalNets();
@@ -638,12 +758,12 @@ private:
 
 bool IsDftCheckType(int type) { return type >= 95 && type <= 101; }
 
-// TP/Component is not part of this version: selected, it fails the run.
+// TP/Component needs the part bodies: without them, selected, it fails the run.
 bool DftChecksBuilt(CAnalysisPass& pass)
 {
     bool ok = true;
     for (const CAnalysisCheck* c : pass.Checks()) {
-        if (c->checkType != 99 || !c->selected || !c->IsActive())
+        if (c->checkType != 99 || !c->selected || !c->IsActive() || GetDftPartBodies())
             continue;
         AddLogLine(std::string("Pass ") + pass.GetName() + ": the check \"" + c->GetName() +
                        "\" is not available in this version.",

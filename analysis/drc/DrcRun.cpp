@@ -2021,16 +2021,18 @@ bool RunAnalysisFrame(CAnalysisSetup& setup, CAnalysisPass& pass, CLayerTable& t
     EndAbortCheck();
     const int total = setup.CountErrors();
     if (total != 0) {
-        if (CLayer* hili = setup.HighlightLayerRecord())
+        if (CLayer* hili = setup.HighlightLayerRecord(); hili && hili->Type == LT_UNDEFINED)
             hili->SetVisible(0, false);
         if (CLayer* border = setup.borderLayer >= 0 ? table.GetLayer(setup.borderLayer) : nullptr;
             border && border->Type == LT_BORDER)
             border->SetVisible(1, false);
         if (CLayer* drills = pass.HasDrillLayer() ? table.GetLayer(pass.drillLayer) : nullptr)
             drills->SetVisible(1, false);
+        ColorBarChanged(false);
         GetDesignEnv().Modified = 1;
     }
     SetPromptText("");
+    ShellCommands().ClearCurrentCommand();
     MacroLibrary().SetStatus(total);
     setup.flags &= ~static_cast<uint32_t>(CAnalysisSetup::kWellBehaved);
     return ok;

@@ -9,6 +9,7 @@
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
+#include "analysis/drc/DftParts.h"
 #include "analysis/drc/DftRun.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
@@ -19,6 +20,8 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -353,6 +356,120 @@ TEST_F(DftRunTest, TpMillPathReportsHolesNearTheTestPoint)
     EXPECT_EQ(e->required, 990);
     EXPECT_EQ(e->millPath.layerIndex, 6);
     EXPECT_EQ(e->testPointId, m_nets->FindNet(StringId("A"))->points[0]->GetUniqueId());
+}
+
+// The part bodies the parts subsystem would give: per side, in instance order.
+struct FakePartBodies final : IDftPartBodies {
+    std::vector<tagDFTPARTBODY> PartBodies(CLayerTable&, int side) override
+    {
+        sides.push_back(side);
+        return side == 1 ? top : bottom;
+    }
+    static tagDFTPARTBODY Box(const char* name, int x1, int y1, int x2, int y2)
+    {
+        return {name, {{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}}}};
+    }
+    std::vector<tagDFTPARTBODY> top, bottom;
+    std::vector<int> sides;
+};
+
+class DftComponentTest : public DftRunTest {
+protected:
+    void SetUp() override
+    {
+        DftRunTest::SetUp();
+        SetDftPartBodies(&m_parts);
+    }
+    void TearDown() override
+    {
+        SetDftPartBodies(nullptr);
+        DftRunTest::TearDown();
+    }
+    FakePartBodies m_parts;
+};
+
+TEST_F(DftComponentTest, BodiesNearerThanTheRuleLessTenAreReported)
+{
+    constexpr int rule = 1000;
+    struct Case {
+        int gap;  // from the pad's edge (x 500) to the body
+        bool reported;
+    } cases[] = {{rule - 11, true}, {rule - 10, false}, {0, true}, {-2000, true}};
+    for (const Case& c : cases) {
+        Pass().Errors().DeleteErrors();
+        m_nets = CreateExternalNets();
+        m_parts.top = {FakePartBodies::Box("U1", 500 + c.gap, -2000, 6000, 2000)};
+        Enable(99, rule);
+        CExternalNetPt* a = Point("A", 0, 0);
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(Pass().Errors().GetCount(), c.reported ? 1 : 0) << c.gap;
+        if (!c.reported)
+            continue;
+        auto* e = ErrorAt<CDftTp2ComponentError>(0);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->required, rule - 10);
+        if (c.gap >= 0)
+            EXPECT_EQ(e->actual, c.gap);
+        else
+            EXPECT_LE(e->actual, 0);
+        EXPECT_EQ(e->componentName, "U1");
+        EXPECT_EQ(e->testPointId, a->GetUniqueId());
+        EXPECT_EQ(e->side, 1);
+    }
+}
+
+TEST_F(DftComponentTest, OnePartPerPointAndOnlyTheSidesParts)
+{
+    Enable(99, 1000);
+    // Both top bodies touch the top point; the bottom one covers it but is of the other side.
+    m_parts.top = {FakePartBodies::Box("R1", -3000, -3000, 100, 3000), FakePartBodies::Box("R2", 0, -3000, 3000, 3000)};
+    m_parts.bottom = {FakePartBodies::Box("U7", -5000, -5000, 5000, 5000)};
+    Point("A", 0, 0);
+    Point("B", 0, 20000, ExNetBottom);
+    ASSERT_TRUE(Run());
+    std::vector<std::pair<std::string, int>> got;
+    for (int i = 0; i < Pass().Errors().GetCount(); ++i)
+        got.emplace_back(ErrorAt<CDftTp2ComponentError>(i)->componentName, ErrorAt<CDftTpError>(i)->side);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"R1", 1}}));
+    EXPECT_EQ(m_parts.sides, (std::vector<int>{1, 3}));
+}
+
+TEST_F(DftComponentTest, AReportedBodyIsMarkedAsAnOutline)
+{
+    CLayer* hili = m_table->GetLayer(7);
+    hili->Visibility = 1;
+    m_setup.highlightLayer = 7;
+    m_setup.PrepareHighlightLayer();
+    ASSERT_EQ(m_setup.HighlightLayerRecord(), hili);
+    Enable(99, 1000);
+    m_parts.top = {FakePartBodies::Box("U1", 600, -2000, 6000, 2000)};
+    Point("A", 0, 0);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), std::vector<int>{99});
+    std::vector<int> types;
+    const CDbPoly* marker = nullptr;
+    for (int64_t k = 0; k < hili->GetSlotCount(); ++k)
+        if (CItemSlot* slot = hili->GetSlot(k); slot && slot->HasLiveItem()) {
+            types.push_back(slot->item->GetType());
+            if (slot->item->GetType() == ITEM_POLY)
+                marker = static_cast<const CDbPoly*>(slot->item);
+        }
+    EXPECT_EQ(types, (std::vector<int>{ITEM_FLASH, ITEM_POLY}));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FALSE(marker->IsRaster());
+    const int code = marker->GetDCode();
+    EXPECT_EQ(m_apertures->GetShape(code), ApShapeRound);
+    EXPECT_EQ(m_apertures->GetWidth(code), 100);
+    EXPECT_EQ(marker->GetExtents().x1 <= 600 && marker->GetExtents().x2 >= 6000, true);
+    // With errors found the highlight layer is hidden at the end, while it is still of the
+    // highlight layers' type.
+    EXPECT_EQ(hili->Visibility, 0);
+    hili->Visibility = 1;
+    hili->Type = LT_BORDER;
+    Pass().Errors().DeleteErrors();
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(ErrorTypes(), std::vector<int>{99});
+    EXPECT_EQ(hili->Visibility, 1);
 }
 
 TEST_F(DftRunTest, UnbuiltChecksFailTheRun)
