@@ -76,6 +76,7 @@ class IntrinsicMatcherTest : public ApListTest {};
 
 TEST_F(IntrinsicMatcherTest, CircleIsRound)
 {
+    ASSERT_TRUE(Match(CirclePrim(1000)));
     auto ap = Match(CirclePrim(kMm));
     ASSERT_TRUE(ap);
     EXPECT_EQ(ap->GetShapeType(), ApShapeRound);
