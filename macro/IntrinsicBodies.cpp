@@ -14,7 +14,7 @@ namespace {
 
 bool CustomsToIntrinsicsBody(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(3, {kArgNumber, kArgNumber, kArgNumber});
+    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber});
     const int n = ParseMacroArguments(list, args);
     if (n > 3)
         MacroError(kMacroSyntax, "CUSTOMSTOINTRINSICS takes a tolerance, a layer and a used-only flag");
