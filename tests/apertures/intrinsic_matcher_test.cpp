@@ -163,6 +163,62 @@ TEST_F(IntrinsicMatcherTest, IsoscelesTriangleAndDonut)
     EXPECT_EQ(donut->GetShapeType(), ApShapeDonut);
 }
 
+std::vector<std::pair<double, double>> RegularPolygon(int n, double radius, double startDegrees)
+{
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = (startDegrees + 360.0 * i / n) * 3.14159265358979323846 / 180.0;
+        pts.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    return pts;
+}
+
+TEST_F(IntrinsicMatcherTest, PolygonShapes)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> pts;
+        int shape;
+    };
+    const Case cases[] = {
+        // four equal sides, corners of 60 and 120 degrees
+        {"diamond", {{-kMm * 0.866, 0}, {0, -kMm * 0.5}, {kMm * 0.866, 0}, {0, kMm * 0.5}}, ApShapeDiamond},
+        {"regular octagon", RegularPolygon(8, kMm, 22.5), ApShapeOctagon},
+        {"regular hexagon", RegularPolygon(6, kMm, 0), ApShapeHexagon},
+        // short 45 degree sides of another proportion
+        {"stretched octagon",
+         {{-kMm, -0.2 * kMm}, {-0.2 * kMm, -kMm}, {0.2 * kMm, -kMm}, {kMm, -0.2 * kMm}, {kMm, 0.2 * kMm},
+          {0.2 * kMm, kMm}, {-0.2 * kMm, kMm}, {-kMm, 0.2 * kMm}},
+         -1},
+    };
+    for (const Case& c : cases) {
+        auto ap = Match(PolygonPrim(c.pts));
+        if (c.shape < 0) {
+            EXPECT_TRUE(!ap || ap->GetShapeType() != ApShapeOctagon) << c.what << " " << ap->GetShapeType();
+            continue;
+        }
+        ASSERT_TRUE(ap) << c.what;
+        EXPECT_EQ(ap->GetShapeType(), c.shape) << c.what;
+    }
+}
+
+TEST_F(IntrinsicMatcherTest, PiecesThatAreNoThermal)
+{
+    // two squares, the second not the first turned by 180 degrees
+    tagADPRIM* two = PolygonPrim({{kMm, kMm}, {2 * kMm, kMm}, {2 * kMm, 2 * kMm}, {kMm, 2 * kMm}});
+    two->next = PolygonPrim({{-3 * kMm, -kMm}, {-2 * kMm, -kMm}, {-2 * kMm, 0}, {-3 * kMm, 0}});
+    EXPECT_FALSE(Match(two));
+    // five apart squares
+    tagADPRIM* five = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        const double x = (i - 2) * 3 * kMm;
+        tagADPRIM* p = PolygonPrim({{x, 0}, {x + kMm, 0}, {x + kMm, kMm}, {x, kMm}});
+        p->next = five;
+        five = p;
+    }
+    EXPECT_FALSE(Match(five));
+}
+
 TEST_F(IntrinsicMatcherTest, StepsGrowAndToleranceIsRestored)
 {
     // A 64-gon drawn for a circle of 1 mm: no contour test takes it, its area makes it the
