@@ -219,6 +219,24 @@ TEST_F(IntrinsicMatcherTest, PiecesThatAreNoThermal)
     EXPECT_FALSE(Match(five));
 }
 
+TEST_F(IntrinsicMatcherTest, RingCutByFourSpokesIsAThermal)
+{
+    tagADPRIM* ring = CirclePrim(2 * kMm);
+    auto* hole = new tagADCIRCLE;
+    hole->diameter = 14 * kMm / 10;
+    hole->exposure = 0;
+    ring->next = hole;
+    hole->next = PolygonPrim(RectPts(3 * kMm, 0.3 * kMm), 0);
+    hole->next->next = PolygonPrim(RectPts(0.3 * kMm, 3 * kMm), 0);
+    auto ap = Match(ring);
+    ASSERT_TRUE(ap);
+    ASSERT_EQ(ap->GetShapeType(), ApShapeThermal);
+    const auto& t = static_cast<const CApThermal&>(*ap);
+    EXPECT_EQ(t.GetSpokeCount(), 4);
+    EXPECT_NEAR(t.GetSpokeWidth(), 0.3 * kMm, 2);
+    EXPECT_NEAR(ap->GetWidth(), 2 * kMm, 2);
+}
+
 TEST_F(IntrinsicMatcherTest, StepsGrowAndToleranceIsRestored)
 {
     // A 64-gon drawn for a circle of 1 mm: no contour test takes it, its area makes it the
