@@ -35,6 +35,8 @@ public:
     bool Flatten(CApertureList& list);
     // header line, count line and records; lines end with CR LF
     bool Write(std::string& out, const std::string& prefix) const;
+    // A failure while matching the custom named against standard shapes: logged and shown.
+    static void ReportMatchError(const std::string& text, const std::string& customName);
 
     uint32_t flags = 0;
     int drawMode = 1;  // 1 Transparent, 2 Scratch

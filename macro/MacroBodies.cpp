@@ -475,6 +475,7 @@ void RegisterAll()
         RegisterItemQueryBodies();
         RegisterClipLayerBodies();
         RegisterDCodeMergeBodies();
+        RegisterIntrinsicBodies();
         RegisterFlashInfoBodies();
         RegisterApToolDataBodies();
         RegisterDesignPropertyBodies();

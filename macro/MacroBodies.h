@@ -52,6 +52,7 @@ void RegisterLayerOpBodies();
 void RegisterItemQueryBodies();
 void RegisterClipLayerBodies();
 void RegisterDCodeMergeBodies();
+void RegisterIntrinsicBodies();
 void RegisterFlashInfoBodies();
 void RegisterDesignPropertyBodies();
 void RegisterApToolDataBodies();

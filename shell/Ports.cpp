@@ -17,6 +17,7 @@
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApListFile.h"
 #include "apertures/ApServices.h"
+#include "apertures/IntrinsicMatcher.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Color.h"
 #include "appsvc/CommandSettings.h"
@@ -295,6 +296,9 @@ void InstallAll()
     // distances, the board outline); custom apertures are made of polygons by the same library.
     SetItemPolygons(&ProgramItemPolygons());
     SetAperturePolygons(&ProgramAperturePolygons());
+    // Customs that only draw a standard shape become that shape after open, merge and import.
+    static CIntrinsicRecogniser shapeRecogniser;
+    SetShapeRecogniser(&shapeRecogniser);
 
     // Foreign aperture lists are read through the converter engine.
     static CApListConverter apListConverter;

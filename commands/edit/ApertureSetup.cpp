@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "apertures/Aperture.h"
@@ -11,6 +12,10 @@
 #include "appsvc/Options.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ConvertTolerance.h"
+#include "apertures/IntrinsicMatcher.h"
+#include "appsvc/LogList.h"
 #include "commands/edit/CustomApLibrary.h"
 #include "commands/edit/CustomApPicker.h"
 #include "commands/edit/Dimension.h"
@@ -652,8 +657,7 @@ std::vector<PopupMenuEntry> CApertureSetupModel::CustomApMenu()
         SetupMenuEntry(kCustomRename, "&Rename..."),
         SetupMenuEntry(kCustomScale, "Sc&ale..."),
         SetupMenuEntry(kCustomFlatten, "&Flatten..."),
-        // the intrinsic identifier is not there yet
-        SetupMenuEntry(kCustomConvert, "Convert to &Intrinsic...", false),
+        SetupMenuEntry(kCustomConvert, "Convert to &Intrinsic..."),
         PopupMenuEntry::Separator(),
         SetupMenuEntry(kCustomLoad, "&Load From Lib..."),
         SetupMenuEntry(kCustomSave, "&Save To Lib..."),
@@ -696,6 +700,9 @@ void CApertureSetupModel::RunCustomApCommand(int command)
         break;
     case kCustomFlatten:
         CustomFlatten();
+        break;
+    case kCustomConvert:
+        CustomConvert();
         break;
     case kCustomLoad:
         CustomLoad();
@@ -907,6 +914,63 @@ void CApertureSetupModel::CustomFlatten()
     for (int i : *chosen)
         if (!m_apertures.FlattenCustomAps(i))
             break;
+    UiPort().SetBusy(false, false);
+    LoadCurrentPage();
+}
+
+void CApertureSetupModel::CustomConvert()
+{
+    const auto chosen = PickCustomAps(m_apertures, "Convert", true, false, COpenCustomApDialog::kAll);
+    if (!chosen || chosen->empty())
+        return;
+    ReleasePageAperture();
+    CIntrinsicMatcher matcher;
+    matcher.tolerance = CustomToIntrinsicTolerance();
+    matcher.SetAngleTolerance();
+    matcher.Reset();
+    UiPort().SetBusy(true, false);
+    UiPort().ProgressBegin("Converting customs to intrinsics:");
+    const int picked = static_cast<int>(chosen->size());
+    int identified = 0, converted = 0, k = 0;
+    for (int index : *chosen) {
+        ++k;
+        CCustomAp* def = m_apertures.GetCustomApAt(index);
+        std::unique_ptr<CAperture> found(def ? matcher.MatchCustomWithSettings(*def, false) : nullptr);
+        UiPort().ProgressSet(100 * k / picked);
+        if (!found)
+            continue;
+        ++identified;
+        std::string text;
+        for (int d = kFirstUserDCode; d <= kLastUserDCode; ++d) {
+            auto* custom = dynamic_cast<CApCustom*>(m_apertures.GetAt(d));
+            if (!custom || custom->GetDefinitionIndex() != index)
+                continue;
+            CAperture* clone = found->Clone();
+            clone->SetRotation(custom->GetRotation() + clone->GetRotation());
+            clone->SetMirror(custom->IsMirrored());
+            clone->SetNegDrawMode(custom->GetNegDrawMode());
+            m_apertures.SetAperture(d, clone);
+            text += text.empty() ? std::to_string(d) : ", " + std::to_string(d);
+            ++converted;
+        }
+        if (text.find(',') != std::string::npos)
+            AddLogLine("DCodes " + text + " converted from custom \"" + def->name + "\" to intrinsic apertures.",
+                       LOG_INFORMATION);
+        else if (!text.empty())
+            AddLogLine("DCode " + text + " converted from custom \"" + def->name + "\" to an intrinsic aperture.",
+                       LOG_INFORMATION);
+    }
+    std::string summary;
+    if (converted > 0) {
+        RefreshViews(false);
+        summary = "Identified intrinsics in " + std::to_string(identified) + " of " + std::to_string(picked) +
+            " customs, converted " + std::to_string(converted) + " apertures to intrinsic apertures.";
+    } else
+        summary = "Unable to identify any intrinsics in " + std::to_string(picked) + " customs checked.";
+    AddLogLine(summary, LOG_INFORMATION);
+    if (GetDesignEnv().MacroRunning == 0)
+        ShowMessage(MsgOk | MsgIconInformation, "Note", summary);
+    UiPort().ProgressEnd();
     UiPort().SetBusy(false, false);
     LoadCurrentPage();
 }

@@ -153,6 +153,7 @@ private:
     void CustomRename();
     void CustomScale();
     void CustomFlatten();
+    void CustomConvert();
     void CustomLoad();
     bool CustomSave();
 

@@ -2,6 +2,9 @@
 // selection stepped and edited on its shape's page, Reset, and Cancel giving the list back whole.
 #include <gtest/gtest.h>
 
+#include "appsvc/LogList.h"
+#include "platform/Paths.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -393,6 +396,14 @@ public:
     std::vector<std::string> titles;
 };
 
+bool LoggedText(const std::string& text)
+{
+    for (const auto& e : LogEntries())
+        if (e.text == text)
+            return true;
+    return false;
+}
+
 class CustomApMenuTest : public ApertureSetupTest {
 protected:
     void SetUp() override
@@ -433,7 +444,7 @@ protected:
     pxtest::TempFolder m_folder{"custom-menu"};
 };
 
-TEST_F(CustomApMenuTest, TheMenuListsTheCommandsAndConvertStaysDisabled)
+TEST_F(CustomApMenuTest, TheMenuListsTheCommands)
 {
     PadAndRing();
     CApertureSetupModel m(Apertures(), 20);
@@ -445,13 +456,34 @@ TEST_F(CustomApMenuTest, TheMenuListsTheCommandsAndConvertStaysDisabled)
     EXPECT_EQ(menu.Texts(), (std::vector<std::string>{"&Edit...", "&Copy...", "&New...", "&Delete...", "&Rename...",
                                                       "Sc&ale...", "&Flatten...", "Convert to &Intrinsic...", "-",
                                                       "&Load From Lib...", "&Save To Lib..."}));
-    EXPECT_FALSE(menu.Find(CApertureSetupModel::kCustomConvert)->enabled);
-    EXPECT_TRUE(m_picker.titles.empty());
+    EXPECT_TRUE(menu.Find(CApertureSetupModel::kCustomConvert)->enabled);
+    // Convert asks for definitions; cancelled, nothing changes
+    ASSERT_EQ(m_picker.titles.size(), 1u);
+    EXPECT_EQ(Apertures().GetShape(20), ApShapeCustom);
     // a chosen entry runs: Delete offers only the unused definition
     HeadlessUiPort().PushMenuAnswer("&Delete...");
     m.CustomApButton();
-    ASSERT_EQ(m_picker.shown.size(), 1u);
-    EXPECT_EQ(m_picker.shown[0], (std::vector<std::string>{"RING"}));
+    ASSERT_EQ(m_picker.shown.size(), 2u);
+    EXPECT_EQ(m_picker.shown[1], (std::vector<std::string>{"RING"}));
+}
+
+TEST_F(CustomApMenuTest, ConvertToIntrinsicReplacesTheDCodesOfTheDefinition)
+{
+    // standard apertures draw through the shipped intrinsic macros
+    SetApplicationDataFolder(PRADELIX_RESOURCE_DIR);
+    ASSERT_TRUE(Apertures().LoadIntrinsics());
+    PadAndRing();
+    Apertures().GetAt(20)->SetUseCount(3);
+    Apertures().GetAt(21)->SetRotation(90000);
+    CApertureSetupModel m(Apertures(), 20);
+    m.Start();
+    m_picker.answers.push_back({{0, 1}, {}});
+    m.RunCustomApCommand(CApertureSetupModel::kCustomConvert);
+    EXPECT_EQ(Apertures().GetShape(20), ApShapeRound);
+    EXPECT_EQ(Apertures().GetShape(21), ApShapeRound);
+    EXPECT_EQ(Apertures().GetAt(20)->GetUseCount(), 3);
+    EXPECT_TRUE(LoggedText("DCodes 20, 21 converted from custom \"PAD\" to intrinsic apertures."));
+    EXPECT_TRUE(LoggedText("Identified intrinsics in 2 of 2 customs, converted 2 apertures to intrinsic apertures."));
 }
 
 TEST_F(CustomApMenuTest, NewRefusesSpacesLeadingDigitsAndTakenNamesThenOpensTheEditor)

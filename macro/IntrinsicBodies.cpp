@@ -1,0 +1,43 @@
+// CUSTOMSTOINTRINSICS [tolerance [layer [used only]]]: custom D-codes made into the standard
+// apertures they draw. A tolerance given (percent) is saved as the setting; the layer is 1-based.
+// $STATUS the number of D-codes replaced.
+#include <cmath>
+#include <string_view>
+
+#include "apertures/IntrinsicMatcher.h"
+#include "layers/ConvertCustoms.h"
+#include "macro/Macro.h"
+#include "macro/MacroBodies.h"
+
+namespace intrinsics {
+namespace {
+
+bool CustomsToIntrinsicsBody(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber});
+    const int n = ParseMacroArguments(list, args);
+    if (n > 3)
+        MacroError(kMacroSyntax, "CUSTOMSTOINTRINSICS takes a tolerance, a layer and a used-only flag");
+    double tolerance = CIntrinsicMatcher::GetIntrinsicTolerance(false);
+    int layer = -1;
+    bool usedOnly = false;
+    if (n >= 1) {
+        tolerance = list.params[0].number;
+        if (!std::isfinite(tolerance) || tolerance <= 0.0)
+            MacroError(kMacroSyntax, "CUSTOMSTOINTRINSICS: invalid tolerance");
+        SaveIntrinsicTolerance(tolerance);
+    }
+    if (n >= 2) {
+        const double l = list.params[1].number;
+        layer = std::isfinite(l) && l >= 1.0 && l < 1.0e6 ? static_cast<int>(std::lround(l)) - 1 : -1;
+    }
+    if (n >= 3)
+        usedOnly = !IsMacroZero(list.params[2].number);
+    SetMacroStatus(ConvertCustomDCodes(tolerance, layer, usedOnly));
+    return true;
+}
+
+}  // namespace
+}  // namespace intrinsics
+
+void RegisterIntrinsicBodies() { AddMacroBody("CUSTOMSTOINTRINSICS", intrinsics::CustomsToIntrinsicsBody); }
