@@ -597,8 +597,32 @@ bool CImportDXF::ConvertEntity(const CDXFEntity& e, const std::string* parentLay
         if (!layer)
             return false;
         NameLayer(*layer, name, colour);
-        if (e.m_type == DXF_T_INSERT)
-            continue;  // attribute texts come with the text conversion
+        if (e.m_type == DXF_T_INSERT) {
+            FlushPolygon();
+            int d = m_lineDcode;
+            CApertureList* aps = m_design.GetApertureList();
+            if (d < 0 || !aps || !aps->IsDefined(d, true))
+                d = ApertureForWidth(1, m_settings.CreateApertures != 0);
+            if (d < 0)
+                continue;
+            for (const CDXFAttrib& a : static_cast<const CDXFInsert&>(e).m_attributes) {
+                if (a.m_flags & 1)
+                    continue;
+                DxfTextSpec spec;
+                spec.text = a.m_text;
+                spec.style = a.m_style;
+                spec.insert = a.m_align1;
+                spec.height = a.m_height;
+                spec.widthFactor = a.m_xScale;
+                spec.oblique = a.m_oblique;
+                spec.rotation = a.m_rotation;
+                spec.generation = a.m_generation;
+                spec.z = a.m_extrusion.z;
+                if (!ConvertText(spec, index, d))
+                    return false;
+            }
+            continue;
+        }
         if (!ConvertEntityOnLayer(e, name, index))
             return false;
     }
@@ -659,9 +683,27 @@ bool CImportDXF::ConvertEntityOnLayer(const CDXFEntity& e, const std::string&, i
     case DXF_T_TRACE:
         ++m_counts.traces;
         return ConvertSolid(static_cast<const CDXFSolid&>(e), layer, d);
-    case DXF_T_TEXT: ++m_counts.texts; return true;
-    case DXF_T_MTEXT: ++m_counts.mtexts; return true;
-    case DXF_T_SHAPE: ++m_counts.shapes; return true;
+    case DXF_T_TEXT: {
+        ++m_counts.texts;
+        const auto& t = static_cast<const CDXFText&>(e);
+        DxfTextSpec spec;
+        spec.text = t.m_text;
+        spec.style = t.m_style;
+        spec.insert = t.m_align1;
+        spec.height = t.m_height;
+        spec.widthFactor = t.m_xScale;
+        spec.oblique = t.m_oblique;
+        spec.rotation = t.m_rotation;
+        spec.generation = t.m_generation;
+        spec.z = t.m_extrusion.z;
+        return ConvertText(spec, layer, TextDcode(d));
+    }
+    case DXF_T_MTEXT:
+        ++m_counts.mtexts;
+        return ConvertMText(static_cast<const CDXFMText&>(e), layer, TextDcode(d));
+    case DXF_T_SHAPE:
+        ++m_counts.shapes;
+        return ConvertShape(static_cast<const CDXFShape&>(e), layer, d);
     case DXF_T_ELLIPSE:
         ++m_counts.ellipses;
         return ConvertEllipse(static_cast<const CDXFEllipse&>(e), layer, d);
