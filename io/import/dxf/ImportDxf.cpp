@@ -201,7 +201,7 @@ int CImportDXF::NewLineAperture(double inches)
     if (!aps || !RoundToDb(inches * 2540000.0, width) || width <= 0)
         return -1;
     for (int d = 10; d <= 9999; ++d) {
-        if (aps->IsDefined(d))
+        if (aps->IsDefined(d) || m_settings.BlockMap.IsTarget(d))
             continue;
         if (aps->SetAperture(d, new CApRound(width, ApTypeThruHole)))
             return d;
@@ -561,13 +561,17 @@ bool CImportDXF::ConvertEntity(const CDXFEntity& e, const std::string* parentLay
         if (e.m_type != DXF_T_INSERT && noTargets && !m_settings.MapByColour)
             return true;
     }
+    int flashCode = 0;
     if (e.m_type == DXF_T_INSERT) {
         const auto& insert = static_cast<const CDXFInsert&>(e);
-        if (!ExpandInsert(insert, name, level))
-            return false;
-        ++m_counts.inserts;
-        if (insert.m_attributes.empty())
-            return true;
+        flashCode = m_settings.BlockMap.FirstTarget(insert.m_block);
+        if (flashCode == 0) {
+            if (!ExpandInsert(insert, name, level))
+                return false;
+            ++m_counts.inserts;
+            if (insert.m_attributes.empty())
+                return true;
+        }
     }
     const CDXFLayer* dxfLayer = m_reader.FindLayer(name);
     std::vector<std::pair<int, int>> destinations;  // layer index, colour
@@ -597,6 +601,17 @@ bool CImportDXF::ConvertEntity(const CDXFEntity& e, const std::string* parentLay
         if (!layer)
             return false;
         NameLayer(*layer, name, colour);
+        if (flashCode != 0) {
+            FlushPolygon();
+            CApertureList* aps = m_design.GetApertureList();
+            if (aps && !aps->IsDefined(flashCode, true) && !aps->SetAperture(flashCode, new CApRound(2540, ApTypeThruHole)))
+                continue;
+            const auto& insert = static_cast<const CDXFInsert&>(e);
+            if (!FlashAt(index, insert.m_point, insert.m_extrusion.z, flashCode))
+                return false;
+            ++m_counts.inserts;
+            continue;
+        }
         if (e.m_type == DXF_T_INSERT) {
             FlushPolygon();
             int d = m_lineDcode;
