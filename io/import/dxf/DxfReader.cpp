@@ -1062,16 +1062,26 @@ const CDXFLineType* CDXFReader::FindLineType(const std::string& name) const
     return nullptr;
 }
 
-void CDXFReader::WriteStyleReport(std::FILE* stream) const
+std::string CDXFReader::StyleReport() const
 {
-    if (!stream)
-        return;
+    std::string out;
     for (const auto& s : m_styles) {
         const bool big = !s->m_bigFont.empty();
-        std::fprintf(stream, "%s%s, height %g, width factor %g, obliquing angle %g degrees, %sfont filename %s\n",
-                     (s->m_flags & 1) ? "(Shape file)" : "", s->m_name.c_str(), s->m_height, s->m_widthFactor,
-                     s->m_oblique, big ? "big " : "", big ? s->m_bigFont.c_str() : s->m_font.c_str());
+        const std::string& file = big ? s->m_bigFont : s->m_font;
+        std::vector<char> line(s->m_name.size() + file.size() + 200);
+        std::snprintf(line.data(), line.size(),
+                      "%s%s, height %g, width factor %g, obliquing angle %g degrees, %sfont filename %s\n",
+                      (s->m_flags & 1) ? "(Shape file)" : "", s->m_name.c_str(), s->m_height, s->m_widthFactor,
+                      s->m_oblique, big ? "big " : "", file.c_str());
+        out += line.data();
     }
+    return out;
+}
+
+void CDXFReader::WriteStyleReport(std::FILE* stream) const
+{
+    if (stream)
+        std::fputs(StyleReport().c_str(), stream);
 }
 
 // ---- entity operations

@@ -30,6 +30,7 @@ public:
     CDXFStyleTableEntry* FindStyle(const std::string& name) const;
     CDXFStyleTableEntry& AddStyle(std::unique_ptr<CDXFStyleTableEntry> style);
     void WriteStyleReport(std::FILE* stream) const;
+    std::string StyleReport() const;
     const CDXFLineType* FindLineType(const std::string& name) const;
 
     // Tokeniser.

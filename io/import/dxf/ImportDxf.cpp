@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <set>
 
 #include "apertures/ApShapes.h"
@@ -23,6 +24,7 @@
 #include "libs/polygon/ZandroPt.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "platform/AtomicFile.h"
 #include "platform/UiPort.h"
 #include "model/UndoRecorder.h"
 
@@ -370,6 +372,7 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
         m_widthLimit = RoundToDb(m_settings.PolylineWidthLimit * 2540000.0, w) ? w : -1;
     }
     m_counts = DxfImportCounts();
+    OpenReport();
     m_tracked = false;
     m_expanded = 0;
     m_expansionCapped = false;
@@ -412,6 +415,7 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
         aps->SetReportWarnings(bulk);
     EndAbortCheck();
     EndProgress(progress);
+    const bool reported = CloseReport();
     SetPrompt(nullptr, nullptr);
 
     if (m_oversize)
@@ -421,7 +425,81 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
     else
         AddLogLine("Import Complete.", LOG_INFORMATION);
     m_succeeded = ok && !m_oversize;
+    if (m_succeeded && reported && !GetDesignEnv().MacroRunning &&
+        ShowMessage(MsgYesNo | MsgIconQuestion, "Import DXF", "View Import DXF Report?") == IdYes)
+        ViewTextFile("Import DXF", m_settings.ReportFile, false);
     Origin();
+    return true;
+}
+
+namespace {
+
+const char kReportSeparator[] =
+    "-------------------------------------------------------------------------------\n";
+
+void ReportLine(std::string& out, const char* format, long value)
+{
+    char line[120];
+    std::snprintf(line, sizeof line, format, value);
+    out += line;
+    out += '\n';
+}
+
+}  // namespace
+
+void CImportDXF::OpenReport()
+{
+    m_report.reset();
+    m_reportText.clear();
+    if (m_settings.ReportFile.empty())
+        return;
+    auto file = std::make_unique<CAtomicFile>();
+    if (!file->Open(m_settings.ReportFile)) {
+        Log("No report: " + file->Error());
+        return;
+    }
+    m_report = std::move(file);
+    m_reportText = kReportSeparator;
+    m_reportText += "  Pradelix(tm) Import DXF Info\n";
+    const std::time_t now = std::time(nullptr);
+    const char* when = std::ctime(&now);
+    m_reportText += "  " + GetDesignEnv().DesignName + ":" + m_settings.FileName + " - " + (when ? when : "\n");
+    m_reportText += kReportSeparator;
+}
+
+bool CImportDXF::CloseReport()
+{
+    if (!m_report)
+        return false;
+    std::string& r = m_reportText;
+    const DxfImportCounts& n = m_counts;
+    ReportLine(r, "Maximum INSERT nesting level:  %ld", n.deepestNesting);
+    ReportLine(r, "Number INSERT entities:        %ld", n.inserts);
+    r += kReportSeparator;
+    r += "Entities:\n";
+    const std::pair<const char*, int> lines[] = {
+        {"      Number of texts:  %ld", n.texts},       {"     Number of mtexts:  %ld", n.mtexts},
+        {"     Number of shapes:  %ld", n.shapes},      {"      Number of lines:  %ld", n.lines},
+        {"    Number of circles:  %ld", n.circles},     {"   Number of ellipses:  %ld", n.ellipses},
+        {"       Number of arcs:  %ld", n.arcs},        {"     Number of traces:  %ld", n.traces},
+        {"     Number of solids:  %ld", n.solids},      {"    Number of splines:  %ld", n.splines},
+        {"   Number of polygons:  %ld", n.polylines},   {"        Polygon lines:  %ld", n.polylineSegments},
+        {"         Polygon arcs:  %ld", n.polylineArcs}, {"            3D meshes:  %ld", n.meshes3d},
+        {"      Polyface meshes:  %ld", n.polyfaceMeshes}, {" Number of dimensions:  %ld", n.dimensions},
+        {"     Number of points:  %ld", n.points},
+    };
+    for (const auto& [format, value] : lines)
+        if (value != 0)
+            ReportLine(r, format, value);
+    r += kReportSeparator;
+    r += "Font Styles:\n";
+    r += m_reader.StyleReport();
+    r += kReportSeparator;
+    std::unique_ptr<CAtomicFile> file = std::move(m_report);
+    if (!file->Write(r) || !file->Commit()) {
+        Log("Report not written: " + file->Error());
+        return false;
+    }
     return true;
 }
 

@@ -16,6 +16,7 @@ class CLayer;
 class CLayerTable;
 class CPolygon;
 class CShxFont;
+class CAtomicFile;
 struct ShxStrokes;
 
 // A text to stroke: a TEXT, an ATTRIB or a piece of an MTEXT.
@@ -84,6 +85,10 @@ private:
     };
 
     bool ConvertAll();
+    // The information report: its head when the run starts, the counts and styles at its end;
+    // written as a whole when closed. True when a report was written.
+    void OpenReport();
+    bool CloseReport();
     bool ExpandInsert(const CDXFInsert& insert, const std::string& layerName, int level);
     bool FlashAt(int layer, const tagDXF3D& at, double z, int dcode);
     void NameLayer(CLayer& layer, const std::string& dxfName, int colour);
@@ -145,6 +150,8 @@ private:
     Pending m_pending;
     std::map<std::string, std::unique_ptr<CShxFont>> m_fonts;
     std::set<std::string> m_fontLogged;
+    std::unique_ptr<CAtomicFile> m_report;
+    std::string m_reportText;
     DxfImportCounts m_counts;
 };
 
