@@ -397,6 +397,8 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
             }
             SetPromptText("converting entities...");
             ok = ConvertAll();
+            if (ok && !m_oversize && m_settings.AdvancedSmoothing)
+                SmoothLayers();
         }
     } catch (const CMallocException&) {
         AddLogLine("Memory allocation failure.", LOG_ERROR);
@@ -501,6 +503,49 @@ bool CImportDXF::CloseReport()
         return false;
     }
     return true;
+}
+
+int CImportDXF::SmoothLayers()
+{
+    std::set<int> targets;
+    for (const auto& list : m_settings.LayerMap.layers)
+        for (int t : list)
+            if (CLayer* l = m_design.GetLayer(t - 1); l && !l->IsEmpty(true))
+                targets.insert(t);
+    const int steps = 3 * static_cast<int>(targets.size());
+    SetProgressPos(m_progress, 0);
+    std::vector<std::string> errors;
+    int step = 0;
+    const auto advance = [&] {
+        ++step;
+        SetProgressPos(m_progress, static_cast<int>(std::lround(100.0 * step / std::max(1, steps))));
+    };
+    for (int t : targets) {
+        CLayer* l = m_design.GetLayer(t - 1);
+        char text[64];
+        std::snprintf(text, sizeof text, "L%d: Building polylines...", t);
+        SetPromptText(text);
+        l->BuildPolylines(m_settings.JoinTolerance, false, nullptr, 0);
+        advance();
+        std::snprintf(text, sizeof text, "L%d: Unsegment Arcs...", t);
+        SetPromptText(text);
+        l->UnsegmentPolygonArcs(m_settings.ArcMinPoints, m_settings.ArcDeviation, nullptr, 0);
+        advance();
+        std::snprintf(text, sizeof text, "L%d: Fillet Joints...", t);
+        SetPromptText(text);
+        l->FilletPolygonJoints(m_settings.FilletMinAngle, m_settings.FilletMaxAngle, m_settings.FilletRadius, nullptr,
+                               0, &errors);
+        advance();
+    }
+    if (!errors.empty()) {
+        for (const std::string& e : errors)
+            AddLogLine("DXF Import: Poly Fillet Errors: " + e, LOG_WARNING);
+        char text[120];
+        std::snprintf(text, sizeof text, "Unable to insert %d fillets, use Navigator to view errors.",
+                      static_cast<int>(errors.size()));
+        ShowMessage(MsgOk | MsgIconInformation, "Note", text);
+    }
+    return static_cast<int>(errors.size());
 }
 
 void CImportDXF::Origin()

@@ -88,6 +88,9 @@ private:
     // The information report: its head when the run starts, the counts and styles at its end;
     // written as a whole when closed. True when a report was written.
     void OpenReport();
+    // The polyline repair of every non-empty mapped layer: join, unsegment arcs, fillet joints.
+    // Returns the number of joints that could not be filleted.
+    int SmoothLayers();
     bool CloseReport();
     bool ExpandInsert(const CDXFInsert& insert, const std::string& layerName, int level);
     bool FlashAt(int layer, const tagDXF3D& at, double z, int dcode);
