@@ -501,3 +501,31 @@ TEST_F(DxfImportRunTest, NestedArraysStopAtTheExpansionBound)
     EXPECT_TRUE(Logged("Insert refused: more than 5000000 entities from blocks in the drawing"));
     EXPECT_EQ(Items(0).size(), 1u);
 }
+
+TEST_F(DxfImportRunTest, WidePolylinesBeyondTheLimitBecomeMitredBands)
+{
+    Map("A", {1});
+    m_settings.PolylineWidthLimit = 0;  // "None": every wide stroke is an outline
+    const struct {
+        const char* vertices;
+        TRct<int> extents;  // inches × 2540000
+    } cases[] = {
+        // An L: the outer corner mitred to (1.05, -0.05), the ends flush.
+        {"10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n", TRct<int>(0, -127000, 2667000, 2540000)},
+        // Segments in line: one band, no joint to mitre.
+        {"10\n0\n20\n0\n10\n1\n20\n0\n10\n2\n20\n0\n", TRct<int>(0, -127000, 5080000, 127000)},
+    };
+    for (const auto& c : cases) {
+        m_table->GetLayer(0)->Clear(false);
+        ASSERT_TRUE(Import(Dxf("0\nLWPOLYLINE\n8\nA\n90\n3\n70\n0\n43\n0.1\n" + std::string(c.vertices))));
+        const auto items = Items(0);
+        ASSERT_EQ(items.size(), 1u) << c.vertices;
+        EXPECT_EQ(items[0]->GetType(), ITEM_POLY);
+        const TRct<int> e = items[0]->GetExtents();
+        EXPECT_NEAR(e.x1, c.extents.x1, 2) << c.vertices;
+        EXPECT_NEAR(e.y1, c.extents.y1, 2) << c.vertices;
+        EXPECT_NEAR(e.x2, c.extents.x2, 2) << c.vertices;
+        EXPECT_NEAR(e.y2, c.extents.y2, 2) << c.vertices;
+        EXPECT_EQ(m_counts.polylineSegments, 3);
+    }
+}

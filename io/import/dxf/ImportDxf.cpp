@@ -21,6 +21,7 @@
 #include "layers/LayerTable.h"
 #include "libs/dxf/DxfColour.h"
 #include "libs/polygon/ZandroPEdgeList.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroPt.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
@@ -1261,7 +1262,33 @@ bool CImportDXF::ConvertPolyline(const CDXFPolyline& p, int layer, int d)
         m_pending.arcCentre.push_back(centre);
         m_pending.clockwise.push_back(cw);
     };
+    // Wide constant-width polylines beyond the limit: runs of straight segments as one mitred band.
+    int runWidth = 0;
+    bool outlineRun = false;
+    if (!fill && m_widthLimit >= 0 && p.m_startWidth == p.m_endWidth && p.m_startWidth * sx > 0) {
+        if (!DXFLengthToDb(p.m_startWidth * sx, runWidth))
+            return false;
+        outlineRun = m_widthLimit == 0 || runWidth > m_widthLimit;
+    }
     for (std::size_t k = 0; k < segments; ++k) {
+        if (outlineRun) {
+            std::size_t j = k;
+            while (j < segments) {
+                const CDXFVertex& w = p.m_vertices[j];
+                if (w.m_bulge != 0 || (j != 0 && startWidth(w) == 0))
+                    break;
+                ++j;
+                if (endWidth(w) == 0)
+                    break;
+            }
+            if (j - k >= 2) {
+                if (!AddOutlineRun(p, pts, k, j, sx, layer, d))
+                    return false;
+                m_counts.polylineSegments += static_cast<int>(j - k + 1);
+                k = j - 1;  // the loop's step lands on the run's last vertex
+                continue;
+            }
+        }
         const CDXFVertex& v = p.m_vertices[k];
         const std::size_t next = (k + 1) % n;
         TPt<int> a = pts[k], b = pts[next];
@@ -1326,6 +1353,91 @@ bool CImportDXF::ConvertPolyline(const CDXFPolyline& p, int layer, int d)
         }
     }
     FlushPolygon();
+    return true;
+}
+
+bool CImportDXF::AddOutlineRun(const CDXFPolyline& p, const std::vector<TPt<int>>& pts, std::size_t first,
+                               std::size_t end, double sx, int layer, int dcode)
+{
+    const std::size_t n = pts.size();
+    struct Band {
+        double ax, ay, bx, by, nx, ny, h0, h1;
+    };
+    std::vector<Band> bands;
+    for (std::size_t k = first; k < end; ++k) {
+        const CDXFVertex& v = p.m_vertices[k];
+        const TPt<int>& a = pts[k];
+        const TPt<int>& b = pts[(k + 1) % n];
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        if (len == 0)
+            continue;
+        const double w0 = (v.m_startWidth == -1 ? p.m_startWidth : v.m_startWidth) * sx;
+        const double w1 = (v.m_endWidth == -1 ? p.m_endWidth : v.m_endWidth) * sx;
+        int i0 = 0, i1 = 0;
+        if (!DXFLengthToDb(std::max(0.0, w0), i0) || !DXFLengthToDb(std::max(0.0, w1), i1))
+            return false;
+        bands.push_back({double(a.x), double(a.y), double(b.x), double(b.y), -dy / len, dx / len, i0 / 2.0, i1 / 2.0});
+    }
+    if (bands.empty())
+        return true;
+    // The corner where the edge of one band meets the same edge of the next; bands in line share
+    // their end point offset, which no intersection gives.
+    const auto corner = [](const Band& s, const Band& t, double side, double& x, double& y) {
+        const double px = s.ax + side * s.nx * s.h0, py = s.ay + side * s.ny * s.h0;
+        const double qx = s.bx + side * s.nx * s.h1, qy = s.by + side * s.ny * s.h1;
+        const double rx = t.ax + side * t.nx * t.h0, ry = t.ay + side * t.ny * t.h0;
+        const double sx2 = t.bx + side * t.nx * t.h1, sy2 = t.by + side * t.ny * t.h1;
+        const double d1x = qx - px, d1y = qy - py, d2x = sx2 - rx, d2y = sy2 - ry;
+        const double den = d1x * d2y - d1y * d2x;
+        if (std::fabs(den) < 1e-9 * std::hypot(d1x, d1y) * std::hypot(d2x, d2y)) {
+            x = (qx + rx) / 2, y = (qy + ry) / 2;
+            return;
+        }
+        const double u = ((rx - px) * d2y - (ry - py) * d2x) / den;
+        x = px + u * d1x, y = py + u * d1y;
+    };
+    CZandroPolyList quads;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const Band& b = bands[i];
+        double c[4][2] = {{b.ax + b.nx * b.h0, b.ay + b.ny * b.h0},
+                          {b.bx + b.nx * b.h1, b.by + b.ny * b.h1},
+                          {b.bx - b.nx * b.h1, b.by - b.ny * b.h1},
+                          {b.ax - b.nx * b.h0, b.ay - b.ny * b.h0}};
+        if (i > 0) {
+            corner(bands[i - 1], b, 1, c[0][0], c[0][1]);
+            corner(bands[i - 1], b, -1, c[3][0], c[3][1]);
+        }
+        if (i + 1 < bands.size()) {
+            corner(b, bands[i + 1], 1, c[1][0], c[1][1]);
+            corner(b, bands[i + 1], -1, c[2][0], c[2][1]);
+        }
+        CZandroPt q[4];
+        for (int k = 0; k < 4; ++k) {
+            int x = 0, y = 0;
+            if (!RoundToDb(c[k][0], x) || !RoundToDb(c[k][1], y)) {
+                m_oversize = true;
+                return false;
+            }
+            q[k] = CZandroPt(x, y);
+        }
+        // The left edge comes first: the corners turn clockwise; the union wants them the other way.
+        std::swap(q[1], q[3]);
+        quads.Add(new CZandroPoly(q, 4));
+    }
+    std::unique_ptr<CZandroPolyList> merged(quads.Merge(6));
+    std::vector<std::unique_ptr<CDbItem>> items;
+    PolyListToItems(items, merged.get());
+    CLayer* l = m_design.GetLayer(layer);
+    if (!l)
+        return false;
+    for (auto& item : items) {
+        if (auto* poly = dynamic_cast<CDbPoly*>(item.get())) {
+            poly->SetDCode(dcode);
+            poly->SetRaster(true);
+        }
+        if (!l->AddItem(item.get(), SLOT_INDEXED, true, false))
+            return false;
+    }
     return true;
 }
 

@@ -108,6 +108,9 @@ private:
     bool ConvertArc(const CDXFArc& a, int layer, int dcode);
     bool ConvertCircle(const CDXFCircle& c, int layer, int dcode);
     bool ConvertPolyline(const CDXFPolyline& p, int layer, int dcode);
+    // Segments first..end-1 of a wide polyline as mitred bands joined into filled polygons.
+    bool AddOutlineRun(const CDXFPolyline& p, const std::vector<TPt<int>>& pts, std::size_t first, std::size_t end,
+                       double sx, int layer, int dcode);
     bool ConvertSolid(const CDXFSolid& s, int layer, int dcode);
     bool ConvertEllipse(const CDXFEllipse& e, int layer, int dcode);
     bool ConvertSpline(const CDXFSpline& s, int layer, int dcode);
