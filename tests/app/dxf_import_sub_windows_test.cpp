@@ -12,6 +12,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/Units.h"
 #include "core/Session.h"
 #include "io/import/dxf/DxfSmoothPolyDialog.h"
 #include "io/import/dxf/MapDxfBlocksDialog.h"
@@ -41,14 +42,14 @@ TEST_F(DxfImportSubWindowsTest, SmoothingOkStoresTheEditsOnlyWhenTheyPass)
     CDxfSmoothPolyWindow window(model, m_settings, nullptr);
     EXPECT_EQ(window.windowTitle().toStdString(), "Advanced Poly Smoothing Settings");
     EXPECT_EQ(window.Edit(CDXFSmoothPolyDlg::ArcSegments).text().toStdString(), "4");
-    window.Edit(CDXFSmoothPolyDlg::FilletMin).setText(QStringLiteral("50"));
+    window.Edit(CDXFSmoothPolyDlg::FilletMin).setText(QStringLiteral("30"));
     window.Accept();
     EXPECT_EQ(m_settings.FilletMinAngle, 0.6);
     window.Edit(CDXFSmoothPolyDlg::FilletMin).setText(QStringLiteral("5"));
-    window.Edit(CDXFSmoothPolyDlg::JoinTolerance).setText(QStringLiteral("300"));
+    window.Edit(CDXFSmoothPolyDlg::JoinTolerance).setText(QStringLiteral("0.001"));
     window.Accept();
     EXPECT_EQ(m_settings.FilletMinAngle, 5);
-    EXPECT_EQ(m_settings.JoinTolerance, 300);
+    EXPECT_EQ(m_settings.JoinTolerance, UserToDbUnits(0.001, GetDesignEnv().ViewMetric != 0));
 }
 
 TEST_F(DxfImportSubWindowsTest, BlocksAreMappedByClickingABlockThenACode)

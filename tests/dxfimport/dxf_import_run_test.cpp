@@ -529,3 +529,58 @@ TEST_F(DxfImportRunTest, WidePolylinesBeyondTheLimitBecomeMitredBands)
         EXPECT_EQ(m_counts.polylineSegments, 3);
     }
 }
+
+TEST_F(DxfImportRunTest, KiCadEdgeCutsPlotsMatchTheirGerberPlots)
+{
+    // Both plotted by KiCad 6 from one demo board (scripts/make-kicad-dxf-pairs): the DXF in
+    // inches, the Gerber in millimetres, the Gerber's 0.1 mm aperture as the line width.
+    for (const char* board : {"pic_programmer", "ecc83-pp"}) {
+        CLayerTable* table = NewTable();
+        ImportFileMap map;
+        map.folder = std::string(PRADELIX_TEST_DATA) + "/dxf";
+        ImportFileRecord r;
+        r.name = std::string("kicad6-") + board + "-Edge_Cuts.gbr";
+        r.format.kind = kImportGerber;
+        r.format.dialect = kDialectRS274X;
+        r.selected = true;
+        r.loadOrder = 0;
+        map.Add(r);
+        ASSERT_TRUE(RunBatchImport(*table, map)) << board;
+        m_table = table;
+        int gerberLayer = -1;
+        for (int n = 0; n < table->GetCount(); ++n)
+            if (table->GetLayer(n)->File == r.name)
+                gerberLayer = n;
+        ASSERT_GE(gerberLayer, 0);
+        const int dxfLayer = gerberLayer == 0 ? 1 : 0;
+        const std::vector<CDbItem*> gerber = Items(gerberLayer);
+        ASSERT_FALSE(gerber.empty()) << board;
+        const int width = gerber[0]->GetWidth();
+
+        tagDXFIMPORT s;
+        s.PlaceAtOrigin = 0;
+        s.LineWidth = width / 2540000.0;
+        s.FileName = map.folder + "/kicad6-" + board + "-Edge_Cuts.dxf";
+        ASSERT_TRUE(ImportDxfFile(*table, dxfLayer, s.FileName, s)) << board;
+        const std::vector<CDbItem*> dxf = Items(dxfLayer);
+        ASSERT_EQ(dxf.size(), gerber.size()) << board;
+        // Every DXF draw lies on a Gerber draw of the same width, either way round; the DXF's
+        // six decimals of an inch put an end within 2.54 units.
+        double perimeter = 0;
+        for (CDbItem* d : dxf) {
+            const auto s1 = d->GetSegment();
+            EXPECT_EQ(d->GetWidth(), width) << board;
+            perimeter += std::hypot(double(s1.p2.x - s1.p1.x), double(s1.p2.y - s1.p1.y));
+            bool found = false;
+            for (CDbItem* g : gerber) {
+                const auto s2 = g->GetSegment();
+                const auto near = [](const TPt<int>& a, const TPt<int>& b) {
+                    return std::abs(a.x - b.x) <= 3 && std::abs(a.y - b.y) <= 3;
+                };
+                found = found || (near(s1.p1, s2.p1) && near(s1.p2, s2.p2)) || (near(s1.p1, s2.p2) && near(s1.p2, s2.p1));
+            }
+            EXPECT_TRUE(found) << board << ": " << s1.p1.x << "," << s1.p1.y << " " << s1.p2.x << "," << s1.p2.y;
+        }
+        EXPECT_GT(perimeter, 0) << board;
+    }
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "appsvc/Env.h"
+#include "appsvc/Units.h"
 #include "io/import/dxf/DxfSmoothPolyDialog.h"
 #include "io/import/dxf/ImportDxf.h"
 #include "layers/LayerFixture.h"
@@ -17,7 +18,8 @@ TEST(DxfSmoothPolyDialogTest, EditsAreCheckedAndOkStoresAllSix)
     tagDXFIMPORT s;
     CDXFSmoothPolyDlg dialog(s);
     EXPECT_EQ(dialog.arcSegments, "4");  // the 5 points less one
-    EXPECT_EQ(dialog.filletMax, "30");
+    EXPECT_EQ(dialog.filletMax, "30.00");
+    EXPECT_EQ(dialog.joinTolerance, FormatCoord(100));
     const size_t before = HeadlessUiPort().Messages().size();
     const struct {
         CDXFSmoothPolyDlg::Field field;
@@ -47,28 +49,37 @@ TEST(DxfSmoothPolyDialogTest, EditsAreCheckedAndOkStoresAllSix)
             EXPECT_EQ(HeadlessUiPort().Messages().back().request.caption, "Warning");
         }
     }
-    // A radius that is not positive is ignored; a range that is not rising is refused on OK.
-    dialog.filletRadius = "-5";
+    // 2 segments keep the old value; 5 store 6 points and show 5.
+    dialog.arcSegments = "2";
+    EXPECT_FALSE(dialog.CheckField(CDXFSmoothPolyDlg::ArcSegments));
+    EXPECT_EQ(dialog.arcSegments, "4");
+    dialog.arcSegments = "5";
+    EXPECT_TRUE(dialog.CheckField(CDXFSmoothPolyDlg::ArcSegments));
+    EXPECT_EQ(dialog.arcSegments, "5");
+    // A radius of 0 is not taken and shows no message; a range that is not rising is refused on OK.
+    const size_t boxes = HeadlessUiPort().Messages().size();
+    dialog.filletRadius = "0";
     EXPECT_TRUE(dialog.CheckField(CDXFSmoothPolyDlg::FilletRadius));
-    EXPECT_EQ(dialog.filletRadius, "5000");
-    dialog.filletMin = "40";
+    EXPECT_EQ(dialog.filletRadius, FormatCoord(5000));
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), boxes);
+    dialog.filletMin = "30";
     EXPECT_FALSE(dialog.Ok(s));
     EXPECT_EQ(HeadlessUiPort().Messages().back().request.text,
               "Invalid transition range, minimum difference must be less than maximum difference.");
     EXPECT_EQ(s.FilletMinAngle, 0.6);
     dialog.filletMin = "10";
-    dialog.joinTolerance = "250";
+    dialog.joinTolerance = "0.001";
     dialog.arcSegments = "7";
-    dialog.arcDeviation = "90";
+    dialog.arcDeviation = "0.002";
     dialog.filletMax = "45";
-    dialog.filletRadius = "8000";
-    ASSERT_TRUE(dialog.Ok(s));
-    EXPECT_EQ(s.JoinTolerance, 250);
+    dialog.filletRadius = "0.01";
+    ASSERT_TRUE(dialog.Ok(s)) << HeadlessUiPort().Messages().back().request.text;
+    EXPECT_EQ(s.JoinTolerance, UserToDbUnits(0.001, false));
     EXPECT_EQ(s.ArcMinPoints, 8);
-    EXPECT_EQ(s.ArcDeviation, 90);
+    EXPECT_EQ(s.ArcDeviation, UserToDbUnits(0.002, false));
     EXPECT_EQ(s.FilletMinAngle, 10);
     EXPECT_EQ(s.FilletMaxAngle, 45);
-    EXPECT_EQ(s.FilletRadius, 8000);
+    EXPECT_EQ(s.FilletRadius, UserToDbUnits(0.01, false));
 }
 
 namespace {
