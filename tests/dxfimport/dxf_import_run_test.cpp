@@ -2,6 +2,7 @@
 // and the geometry of lines, circles, polylines and solids on the destination layers.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -467,6 +468,28 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
     }
     EXPECT_GT(landed, 1000);
     EXPECT_EQ(missed, 0);
+
+    // Every flash of the copper layer lies within the board outline of the drawing.
+    int outline = 0;
+    while (outline == pins || outline == gerberLayer)
+        ++outline;
+    m_settings.LayerMap.Free();
+    Map("BG_OUTLINE", {outline + 1});
+    CImportDXF board(*table);
+    board.Run(m_settings);
+    ASSERT_TRUE(board.Succeeded());
+    TRct<int> box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (CDbItem* i : Items(outline)) {
+        const TRct<int> e = i->GetExtents();
+        box = TRct<int>(std::min(box.x1, e.x1), std::min(box.y1, e.y1), std::max(box.x2, e.x2), std::max(box.y2, e.y2));
+    }
+    ASSERT_LT(box.x1, box.x2);
+    int outside = 0;
+    for (CDbItem* f : flashes) {
+        const TPt<int> at = f->GetLocation();
+        outside += at.x < box.x1 || at.x > box.x2 || at.y < box.y1 || at.y > box.y2;
+    }
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(DxfImportRunTest, TaperedSegmentsBecomeFilledBands)
