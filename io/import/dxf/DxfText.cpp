@@ -27,6 +27,16 @@ bool TextEndsNoCase(const std::string& s, const char* tail)
 
 const CShxFont* CImportDXF::LoadFont(const CDXFStyleTableEntry& style)
 {
+    // Searched once per font name: a drawing of many texts in a missing font lists no folder again.
+    if (const auto known = m_fontOfName.find(style.m_font); known != m_fontOfName.end())
+        return known->second;
+    const CShxFont* font = SearchFont(style);
+    m_fontOfName.emplace(style.m_font, font);
+    return font;
+}
+
+const CShxFont* CImportDXF::SearchFont(const CDXFStyleTableEntry& style)
+{
     const std::string stored = ToDiskPath(style.m_font);
     const std::string folder = FolderOf(stored);
     // The name comes from the drawing: only a bare name is joined to a folder.

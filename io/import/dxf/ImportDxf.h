@@ -70,6 +70,7 @@ public:
     // The font of a style, searched in the font folder, the style's folder, the current folder
     // and the DXFFonts folder of the application data; null when none reads.
     const CShxFont* LoadFont(const CDXFStyleTableEntry& style);
+    const CShxFont* SearchFont(const CDXFStyleTableEntry& style);
 
     // IDxfConversion
     bool ConvertPoint(double x, double y, double extrusionZ, CZandroPt& out) override;
@@ -156,6 +157,7 @@ private:
     Pending m_pending;
     std::map<std::string, std::unique_ptr<CShxFont>> m_fonts;
     std::set<std::string> m_fontLogged;
+    std::map<std::string, const CShxFont*> m_fontOfName;
     std::unique_ptr<CAtomicFile> m_report;
     std::string m_reportText;
     DxfImportCounts m_counts;
