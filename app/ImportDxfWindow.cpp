@@ -18,11 +18,15 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/DxfImportSubWindows.h"
 #include "app/ExportNcWindow.h"
 #include "appsvc/Messages.h"
+#include "io/import/dxf/DxfSmoothPolyDialog.h"
 #include "io/import/dxf/ImportDxfDialog.h"
+#include "io/import/dxf/MapDxfBlocksDialog.h"
 #include "layers/LayerTable.h"
 #include "navigator/ui/DestLayerTreeView.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -271,6 +275,26 @@ CImportDxfWindow::CImportDxfWindow(CImportDXFDialog& model, const CLayerTable* d
             if (QTreeWidgetItem* item = m_tree->itemAt(m_tree->viewport()->mapFromGlobal(global)))
                 DropSourceRow(row, m_tree->PlaceOf(item));
     }));
+    connect(m_settings, &QPushButton::clicked, this, [this] {
+        Collect();
+        tagDXFIMPORT values = m_model.Settings();
+        CDXFSmoothPolyDlg model(values);
+        CDxfSmoothPolyWindow window(model, values, this);
+        if (window.exec() == QDialog::Accepted)
+            m_model.StoreSmoothing(values.JoinTolerance, values.ArcMinPoints, values.ArcDeviation, values.FilletMinAngle,
+                                   values.FilletMaxAngle, values.FilletRadius);
+    });
+    connect(m_mapBlocks, &QPushButton::clicked, this, [this] {
+        Collect();
+        CMapDXFBlocksDialog model(m_model.SettingsRecord(), m_design ? m_design->GetApertureList() : nullptr);
+        model.inputPath = m_model.inputPath;
+        if (!model.Open()) {
+            ShowMessage(MsgOk | MsgIconWarning, CMapDXFBlocksDialog::kTitle, CMapDXFBlocksDialog::kNoBlocks);
+            return;
+        }
+        CMapDxfBlocksWindow window(model, this);
+        window.exec();
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &CImportDxfWindow::Accept);
     connect(buttons, &QDialogButtonBox::rejected, this, [this] {
         m_model.Cancel();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/StringTable.h"
+#include "appsvc/DxfBlockMap.h"
 #include "appsvc/DxfLayerMap.h"
 
 // Inch lengths of the defaults, in database units.
@@ -519,6 +520,7 @@ struct tagDXFIMPORT : tagCOMMANDSTRUCT {
     double TextLineWidth = 0.01;          // inches; 0 uses the line aperture
     double FlashCircleLimit = 0.5;        // diameter, inches
     tagDXFLAYERMAP LayerMap;
+    tagDXFBLOCKMAP BlockMap;
     double PolylineWidthLimit = -1.0;  // -1 all segments draws, 0 none, else the width in inches
     int AdvancedSmoothing = 0;
     int JoinTolerance = 100;  // database units

@@ -11,6 +11,7 @@
 // Keyword ids the program's recording callers name.
 constexpr int kKeywordGerber2Custom = 0xB03D;
 constexpr int kKeywordGerber2NC = 0xB03E;
+constexpr int kKeywordImportDxf = 0xB02D;
 
 // The recorder's state; a session value.
 struct tagMACRORECORDER {

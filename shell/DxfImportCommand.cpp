@@ -6,6 +6,8 @@
 #include "io/import/dxf/ImportDxf.h"
 #include "io/import/dxf/ImportDxfDialog.h"
 #include "layers/LayerTable.h"
+#include "layers/NavigatorUpdates.h"
+#include "macro/MacroRecorder.h"
 #include "shell/Dispatcher.h"
 #include "shell/WindowDialogs.h"
 
@@ -38,8 +40,10 @@ void ImportDXFCommand()
         dialog.Cancel();
         return;
     }
+    RecordMacroCommand(kKeywordImportDxf);
     ImportDXF(settings, 1);
     settings.LayerMap.Free();
+    ReloadNavigator();
     ColorBarChanged(true);
     LayerBarChanged();
 }

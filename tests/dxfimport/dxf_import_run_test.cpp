@@ -2,6 +2,7 @@
 // and the geometry of lines, circles, polylines and solids on the destination layers.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -467,6 +468,28 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
     }
     EXPECT_GT(landed, 1000);
     EXPECT_EQ(missed, 0);
+
+    // Every flash of the copper layer lies within the board outline of the drawing.
+    int outline = 0;
+    while (outline == pins || outline == gerberLayer)
+        ++outline;
+    m_settings.LayerMap.Free();
+    Map("BG_OUTLINE", {outline + 1});
+    CImportDXF board(*table);
+    board.Run(m_settings);
+    ASSERT_TRUE(board.Succeeded());
+    TRct<int> box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (CDbItem* i : Items(outline)) {
+        const TRct<int> e = i->GetExtents();
+        box = TRct<int>(std::min(box.x1, e.x1), std::min(box.y1, e.y1), std::max(box.x2, e.x2), std::max(box.y2, e.y2));
+    }
+    ASSERT_LT(box.x1, box.x2);
+    int outside = 0;
+    for (CDbItem* f : flashes) {
+        const TPt<int> at = f->GetLocation();
+        outside += at.x < box.x1 || at.x > box.x2 || at.y < box.y1 || at.y > box.y2;
+    }
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(DxfImportRunTest, TaperedSegmentsBecomeFilledBands)
@@ -500,4 +523,87 @@ TEST_F(DxfImportRunTest, NestedArraysStopAtTheExpansionBound)
     ASSERT_TRUE(Import(Dxf(Insert("Z", "OUTER", 0, 0, 10, 1) + Line("A", 0, 0, 1, 0), blocks)));
     EXPECT_TRUE(Logged("Insert refused: more than 5000000 entities from blocks in the drawing"));
     EXPECT_EQ(Items(0).size(), 1u);
+}
+
+TEST_F(DxfImportRunTest, WidePolylinesBeyondTheLimitBecomeMitredBands)
+{
+    Map("A", {1});
+    m_settings.PolylineWidthLimit = 0;  // "None": every wide stroke is an outline
+    const struct {
+        const char* vertices;
+        TRct<int> extents;  // inches × 2540000
+    } cases[] = {
+        // An L: the outer corner mitred to (1.05, -0.05), the ends flush.
+        {"10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n", TRct<int>(0, -127000, 2667000, 2540000)},
+        // Segments in line: one band, no joint to mitre.
+        {"10\n0\n20\n0\n10\n1\n20\n0\n10\n2\n20\n0\n", TRct<int>(0, -127000, 5080000, 127000)},
+    };
+    for (const auto& c : cases) {
+        m_table->GetLayer(0)->Clear(false);
+        ASSERT_TRUE(Import(Dxf("0\nLWPOLYLINE\n8\nA\n90\n3\n70\n0\n43\n0.1\n" + std::string(c.vertices))));
+        const auto items = Items(0);
+        ASSERT_EQ(items.size(), 1u) << c.vertices;
+        EXPECT_EQ(items[0]->GetType(), ITEM_POLY);
+        const TRct<int> e = items[0]->GetExtents();
+        EXPECT_NEAR(e.x1, c.extents.x1, 2) << c.vertices;
+        EXPECT_NEAR(e.y1, c.extents.y1, 2) << c.vertices;
+        EXPECT_NEAR(e.x2, c.extents.x2, 2) << c.vertices;
+        EXPECT_NEAR(e.y2, c.extents.y2, 2) << c.vertices;
+        EXPECT_EQ(m_counts.polylineSegments, 3);
+    }
+}
+
+TEST_F(DxfImportRunTest, KiCadEdgeCutsPlotsMatchTheirGerberPlots)
+{
+    // Both plotted by KiCad 6 from one demo board (scripts/make-kicad-dxf-pairs): the DXF in
+    // inches, the Gerber in millimetres, the Gerber's 0.1 mm aperture as the line width.
+    for (const char* board : {"pic_programmer", "ecc83-pp"}) {
+        CLayerTable* table = NewTable();
+        ImportFileMap map;
+        map.folder = std::string(PRADELIX_TEST_DATA) + "/dxf";
+        ImportFileRecord r;
+        r.name = std::string("kicad6-") + board + "-Edge_Cuts.gbr";
+        r.format.kind = kImportGerber;
+        r.format.dialect = kDialectRS274X;
+        r.selected = true;
+        r.loadOrder = 0;
+        map.Add(r);
+        ASSERT_TRUE(RunBatchImport(*table, map)) << board;
+        m_table = table;
+        int gerberLayer = -1;
+        for (int n = 0; n < table->GetCount(); ++n)
+            if (table->GetLayer(n)->File == r.name)
+                gerberLayer = n;
+        ASSERT_GE(gerberLayer, 0);
+        const int dxfLayer = gerberLayer == 0 ? 1 : 0;
+        const std::vector<CDbItem*> gerber = Items(gerberLayer);
+        ASSERT_FALSE(gerber.empty()) << board;
+        const int width = gerber[0]->GetWidth();
+
+        tagDXFIMPORT s;
+        s.PlaceAtOrigin = 0;
+        s.LineWidth = width / 2540000.0;
+        s.FileName = map.folder + "/kicad6-" + board + "-Edge_Cuts.dxf";
+        ASSERT_TRUE(ImportDxfFile(*table, dxfLayer, s.FileName, s)) << board;
+        const std::vector<CDbItem*> dxf = Items(dxfLayer);
+        ASSERT_EQ(dxf.size(), gerber.size()) << board;
+        // Every DXF draw lies on a Gerber draw of the same width, either way round; the DXF's
+        // six decimals of an inch put an end within 2.54 units.
+        double perimeter = 0;
+        for (CDbItem* d : dxf) {
+            const auto s1 = d->GetSegment();
+            EXPECT_EQ(d->GetWidth(), width) << board;
+            perimeter += std::hypot(double(s1.p2.x - s1.p1.x), double(s1.p2.y - s1.p1.y));
+            bool found = false;
+            for (CDbItem* g : gerber) {
+                const auto s2 = g->GetSegment();
+                const auto near = [](const TPt<int>& a, const TPt<int>& b) {
+                    return std::abs(a.x - b.x) <= 3 && std::abs(a.y - b.y) <= 3;
+                };
+                found = found || (near(s1.p1, s2.p1) && near(s1.p2, s2.p2)) || (near(s1.p1, s2.p2) && near(s1.p2, s2.p1));
+            }
+            EXPECT_TRUE(found) << board << ": " << s1.p1.x << "," << s1.p1.y << " " << s1.p2.x << "," << s1.p2.y;
+        }
+        EXPECT_GT(perimeter, 0) << board;
+    }
 }

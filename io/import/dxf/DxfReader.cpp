@@ -700,6 +700,38 @@ bool CDXFReader::ReadEntity(const std::string& name, CDXFBlock& c)
         Append(c, e);
         return true;
     }
+    if (name == "ATTRIB") {
+        // The attributes of the insert before them (66 set); one elsewhere is passed over.
+        CDXFAttrib e;
+        if (!ReadCodes(r, e, [&](int code) {
+                if (int d = P(r, code, 10, e.m_align1))
+                    return d;
+                if (int d = P(r, code, 11, e.m_align2))
+                    return d;
+                switch (code) {
+                case 1: return S(r, e.m_text);
+                case 2: return S(r, e.m_tag);
+                case 7: return S(r, e.m_style);
+                case 40: return D(r, e.m_height);
+                case 41: return D(r, e.m_xScale);
+                case 50: return D(r, e.m_rotation);
+                case 51: return D(r, e.m_oblique);
+                case 70: return I(r, e.m_flags);
+                case 71: return I(r, e.m_generation);
+                case 72: return I(r, e.m_hJustify);
+                case 73: return I(r, e.m_fieldLength);
+                case 74: return I(r, e.m_vJustify);
+                }
+                return Extrusion(r, code, e.m_extrusion);
+            }))
+            return false;
+        if (!c.m_entities.empty() && c.m_entities.back()->m_type == DXF_T_INSERT) {
+            auto& insert = static_cast<CDXFInsert&>(*c.m_entities.back());
+            if (insert.m_attributesFollow)
+                insert.m_attributes.push_back(e);
+        }
+        return true;
+    }
     if (name == "LINE") {
         CDXFLine e;
         if (!ReadCodes(r, e, [&](int code) {
@@ -1016,6 +1048,12 @@ CDXFStyleTableEntry* CDXFReader::FindStyle(const std::string& name) const
     return nullptr;
 }
 
+CDXFStyleTableEntry& CDXFReader::AddStyle(std::unique_ptr<CDXFStyleTableEntry> style)
+{
+    m_styles.push_back(std::move(style));
+    return *m_styles.back();
+}
+
 const CDXFLineType* CDXFReader::FindLineType(const std::string& name) const
 {
     for (const auto& t : m_lineTypes)
@@ -1024,16 +1062,26 @@ const CDXFLineType* CDXFReader::FindLineType(const std::string& name) const
     return nullptr;
 }
 
-void CDXFReader::WriteStyleReport(std::FILE* stream) const
+std::string CDXFReader::StyleReport() const
 {
-    if (!stream)
-        return;
+    std::string out;
     for (const auto& s : m_styles) {
         const bool big = !s->m_bigFont.empty();
-        std::fprintf(stream, "%s%s, height %g, width factor %g, obliquing angle %g degrees, %sfont filename %s\n",
-                     (s->m_flags & 1) ? "(Shape file)" : "", s->m_name.c_str(), s->m_height, s->m_widthFactor,
-                     s->m_oblique, big ? "big " : "", big ? s->m_bigFont.c_str() : s->m_font.c_str());
+        const std::string& file = big ? s->m_bigFont : s->m_font;
+        std::vector<char> line(s->m_name.size() + file.size() + 200);
+        std::snprintf(line.data(), line.size(),
+                      "%s%s, height %g, width factor %g, obliquing angle %g degrees, %sfont filename %s\n",
+                      (s->m_flags & 1) ? "(Shape file)" : "", s->m_name.c_str(), s->m_height, s->m_widthFactor,
+                      s->m_oblique, big ? "big " : "", file.c_str());
+        out += line.data();
     }
+    return out;
+}
+
+void CDXFReader::WriteStyleReport(std::FILE* stream) const
+{
+    if (stream)
+        std::fputs(StyleReport().c_str(), stream);
 }
 
 // ---- entity operations

@@ -28,7 +28,9 @@ public:
     CDXFBlock* FindBlock(const std::string& name) const;
     CDXFLayer* FindLayer(const std::string& name) const;
     CDXFStyleTableEntry* FindStyle(const std::string& name) const;
+    CDXFStyleTableEntry& AddStyle(std::unique_ptr<CDXFStyleTableEntry> style);
     void WriteStyleReport(std::FILE* stream) const;
+    std::string StyleReport() const;
     const CDXFLineType* FindLineType(const std::string& name) const;
 
     // Tokeniser.

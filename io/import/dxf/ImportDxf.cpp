@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <set>
 
 #include "apertures/ApShapes.h"
@@ -20,9 +21,11 @@
 #include "layers/LayerTable.h"
 #include "libs/dxf/DxfColour.h"
 #include "libs/polygon/ZandroPEdgeList.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroPt.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "platform/AtomicFile.h"
 #include "platform/UiPort.h"
 #include "model/UndoRecorder.h"
 
@@ -201,7 +204,7 @@ int CImportDXF::NewLineAperture(double inches)
     if (!aps || !RoundToDb(inches * 2540000.0, width) || width <= 0)
         return -1;
     for (int d = 10; d <= 9999; ++d) {
-        if (aps->IsDefined(d))
+        if (aps->IsDefined(d) || m_settings.BlockMap.IsTarget(d))
             continue;
         if (aps->SetAperture(d, new CApRound(width, ApTypeThruHole)))
             return d;
@@ -370,6 +373,7 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
         m_widthLimit = RoundToDb(m_settings.PolylineWidthLimit * 2540000.0, w) ? w : -1;
     }
     m_counts = DxfImportCounts();
+    OpenReport();
     m_tracked = false;
     m_expanded = 0;
     m_expansionCapped = false;
@@ -394,6 +398,8 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
             }
             SetPromptText("converting entities...");
             ok = ConvertAll();
+            if (ok && !m_oversize && m_settings.AdvancedSmoothing)
+                SmoothLayers();
         }
     } catch (const CMallocException&) {
         AddLogLine("Memory allocation failure.", LOG_ERROR);
@@ -412,6 +418,7 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
         aps->SetReportWarnings(bulk);
     EndAbortCheck();
     EndProgress(progress);
+    const bool reported = CloseReport();
     SetPrompt(nullptr, nullptr);
 
     if (m_oversize)
@@ -421,8 +428,125 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
     else
         AddLogLine("Import Complete.", LOG_INFORMATION);
     m_succeeded = ok && !m_oversize;
+    if (m_succeeded && reported && !GetDesignEnv().MacroRunning &&
+        ShowMessage(MsgYesNo | MsgIconQuestion, "Import DXF", "View Import DXF Report?") == IdYes)
+        ViewTextFile("Import DXF", m_settings.ReportFile, false);
     Origin();
     return true;
+}
+
+namespace {
+
+const char kReportSeparator[] =
+    "-------------------------------------------------------------------------------\n";
+
+void ReportLine(std::string& out, const char* format, long value)
+{
+    char line[120];
+    std::snprintf(line, sizeof line, format, value);
+    out += line;
+    out += '\n';
+}
+
+}  // namespace
+
+void CImportDXF::OpenReport()
+{
+    m_report.reset();
+    m_reportText.clear();
+    if (m_settings.ReportFile.empty())
+        return;
+    auto file = std::make_unique<CAtomicFile>();
+    if (!file->Open(m_settings.ReportFile)) {
+        Log("No report: " + file->Error());
+        return;
+    }
+    m_report = std::move(file);
+    m_reportText = kReportSeparator;
+    m_reportText += "  Pradelix(tm) Import DXF Info\n";
+    const std::time_t now = std::time(nullptr);
+    const char* when = std::ctime(&now);
+    m_reportText += "  " + GetDesignEnv().DesignName + ":" + m_settings.FileName + " - " + (when ? when : "\n");
+    m_reportText += kReportSeparator;
+}
+
+bool CImportDXF::CloseReport()
+{
+    if (!m_report)
+        return false;
+    std::string& r = m_reportText;
+    const DxfImportCounts& n = m_counts;
+    ReportLine(r, "Maximum INSERT nesting level:  %ld", n.deepestNesting);
+    ReportLine(r, "Number INSERT entities:        %ld", n.inserts);
+    r += kReportSeparator;
+    r += "Entities:\n";
+    const std::pair<const char*, int> lines[] = {
+        {"      Number of texts:  %ld", n.texts},       {"     Number of mtexts:  %ld", n.mtexts},
+        {"     Number of shapes:  %ld", n.shapes},      {"      Number of lines:  %ld", n.lines},
+        {"    Number of circles:  %ld", n.circles},     {"   Number of ellipses:  %ld", n.ellipses},
+        {"       Number of arcs:  %ld", n.arcs},        {"     Number of traces:  %ld", n.traces},
+        {"     Number of solids:  %ld", n.solids},      {"    Number of splines:  %ld", n.splines},
+        {"   Number of polygons:  %ld", n.polylines},   {"        Polygon lines:  %ld", n.polylineSegments},
+        {"         Polygon arcs:  %ld", n.polylineArcs}, {"            3D meshes:  %ld", n.meshes3d},
+        {"      Polyface meshes:  %ld", n.polyfaceMeshes}, {" Number of dimensions:  %ld", n.dimensions},
+        {"     Number of points:  %ld", n.points},
+    };
+    for (const auto& [format, value] : lines)
+        if (value != 0)
+            ReportLine(r, format, value);
+    r += kReportSeparator;
+    r += "Font Styles:\n";
+    r += m_reader.StyleReport();
+    r += kReportSeparator;
+    std::unique_ptr<CAtomicFile> file = std::move(m_report);
+    if (!file->Write(r) || !file->Commit()) {
+        Log("Report not written: " + file->Error());
+        return false;
+    }
+    return true;
+}
+
+int CImportDXF::SmoothLayers()
+{
+    std::set<int> targets;
+    for (const auto& list : m_settings.LayerMap.layers)
+        for (int t : list)
+            if (CLayer* l = m_design.GetLayer(t - 1); l && !l->IsEmpty(true))
+                targets.insert(t);
+    const int steps = 3 * static_cast<int>(targets.size());
+    SetProgressPos(m_progress, 0);
+    std::vector<std::string> errors;
+    int step = 0;
+    const auto advance = [&] {
+        ++step;
+        SetProgressPos(m_progress, static_cast<int>(std::lround(100.0 * step / std::max(1, steps))));
+    };
+    for (int t : targets) {
+        CLayer* l = m_design.GetLayer(t - 1);
+        char text[64];
+        std::snprintf(text, sizeof text, "L%d: Building polylines...", t);
+        SetPromptText(text);
+        l->BuildPolylines(m_settings.JoinTolerance, false, nullptr, 0);
+        advance();
+        std::snprintf(text, sizeof text, "L%d: Unsegment Arcs...", t);
+        SetPromptText(text);
+        l->UnsegmentPolygonArcs(m_settings.ArcMinPoints, m_settings.ArcDeviation, nullptr, 0);
+        advance();
+        std::snprintf(text, sizeof text, "L%d: Fillet Joints...", t);
+        SetPromptText(text);
+        l->FilletPolygonJoints(m_settings.FilletMinAngle, m_settings.FilletMaxAngle, m_settings.FilletRadius, nullptr,
+                               0, &errors);
+        advance();
+    }
+    if (!errors.empty()) {
+        for (const std::string& e : errors)
+            AddLogLine("DXF Import: Poly Fillet Errors: " + e, LOG_WARNING);
+        char text[120];
+        std::snprintf(text, sizeof text, "Unable to insert %d fillets, use Navigator to view errors.",
+                      static_cast<int>(errors.size()));
+        ShowMessage(MsgOk | MsgIconInformation, "Note", text);
+    }
+    return static_cast<int>(errors.size());
 }
 
 void CImportDXF::Origin()
@@ -561,13 +685,17 @@ bool CImportDXF::ConvertEntity(const CDXFEntity& e, const std::string* parentLay
         if (e.m_type != DXF_T_INSERT && noTargets && !m_settings.MapByColour)
             return true;
     }
+    int flashCode = 0;
     if (e.m_type == DXF_T_INSERT) {
         const auto& insert = static_cast<const CDXFInsert&>(e);
-        if (!ExpandInsert(insert, name, level))
-            return false;
-        ++m_counts.inserts;
-        if (insert.m_attributes.empty())
-            return true;
+        flashCode = m_settings.BlockMap.FirstTarget(insert.m_block);
+        if (flashCode == 0) {
+            if (!ExpandInsert(insert, name, level))
+                return false;
+            ++m_counts.inserts;
+            if (insert.m_attributes.empty())
+                return true;
+        }
     }
     const CDXFLayer* dxfLayer = m_reader.FindLayer(name);
     std::vector<std::pair<int, int>> destinations;  // layer index, colour
@@ -597,8 +725,43 @@ bool CImportDXF::ConvertEntity(const CDXFEntity& e, const std::string* parentLay
         if (!layer)
             return false;
         NameLayer(*layer, name, colour);
-        if (e.m_type == DXF_T_INSERT)
-            continue;  // attribute texts come with the text conversion
+        if (flashCode != 0) {
+            FlushPolygon();
+            CApertureList* aps = m_design.GetApertureList();
+            if (aps && !aps->IsDefined(flashCode, true) && !aps->SetAperture(flashCode, new CApRound(2540, ApTypeThruHole)))
+                continue;
+            const auto& insert = static_cast<const CDXFInsert&>(e);
+            if (!FlashAt(index, insert.m_point, insert.m_extrusion.z, flashCode))
+                return false;
+            ++m_counts.inserts;
+            continue;
+        }
+        if (e.m_type == DXF_T_INSERT) {
+            FlushPolygon();
+            int d = m_lineDcode;
+            CApertureList* aps = m_design.GetApertureList();
+            if (d < 0 || !aps || !aps->IsDefined(d, true))
+                d = ApertureForWidth(1, m_settings.CreateApertures != 0);
+            if (d < 0)
+                continue;
+            for (const CDXFAttrib& a : static_cast<const CDXFInsert&>(e).m_attributes) {
+                if (a.m_flags & 1)
+                    continue;
+                DxfTextSpec spec;
+                spec.text = a.m_text;
+                spec.style = a.m_style;
+                spec.insert = a.m_align1;
+                spec.height = a.m_height;
+                spec.widthFactor = a.m_xScale;
+                spec.oblique = a.m_oblique;
+                spec.rotation = a.m_rotation;
+                spec.generation = a.m_generation;
+                spec.z = a.m_extrusion.z;
+                if (!ConvertText(spec, index, d))
+                    return false;
+            }
+            continue;
+        }
         if (!ConvertEntityOnLayer(e, name, index))
             return false;
     }
@@ -659,9 +822,27 @@ bool CImportDXF::ConvertEntityOnLayer(const CDXFEntity& e, const std::string&, i
     case DXF_T_TRACE:
         ++m_counts.traces;
         return ConvertSolid(static_cast<const CDXFSolid&>(e), layer, d);
-    case DXF_T_TEXT: ++m_counts.texts; return true;
-    case DXF_T_MTEXT: ++m_counts.mtexts; return true;
-    case DXF_T_SHAPE: ++m_counts.shapes; return true;
+    case DXF_T_TEXT: {
+        ++m_counts.texts;
+        const auto& t = static_cast<const CDXFText&>(e);
+        DxfTextSpec spec;
+        spec.text = t.m_text;
+        spec.style = t.m_style;
+        spec.insert = t.m_align1;
+        spec.height = t.m_height;
+        spec.widthFactor = t.m_xScale;
+        spec.oblique = t.m_oblique;
+        spec.rotation = t.m_rotation;
+        spec.generation = t.m_generation;
+        spec.z = t.m_extrusion.z;
+        return ConvertText(spec, layer, TextDcode(d));
+    }
+    case DXF_T_MTEXT:
+        ++m_counts.mtexts;
+        return ConvertMText(static_cast<const CDXFMText&>(e), layer, TextDcode(d));
+    case DXF_T_SHAPE:
+        ++m_counts.shapes;
+        return ConvertShape(static_cast<const CDXFShape&>(e), layer, d);
     case DXF_T_ELLIPSE:
         ++m_counts.ellipses;
         return ConvertEllipse(static_cast<const CDXFEllipse&>(e), layer, d);
@@ -1081,7 +1262,33 @@ bool CImportDXF::ConvertPolyline(const CDXFPolyline& p, int layer, int d)
         m_pending.arcCentre.push_back(centre);
         m_pending.clockwise.push_back(cw);
     };
+    // Wide constant-width polylines beyond the limit: runs of straight segments as one mitred band.
+    int runWidth = 0;
+    bool outlineRun = false;
+    if (!fill && m_widthLimit >= 0 && p.m_startWidth == p.m_endWidth && p.m_startWidth * sx > 0) {
+        if (!DXFLengthToDb(p.m_startWidth * sx, runWidth))
+            return false;
+        outlineRun = m_widthLimit == 0 || runWidth > m_widthLimit;
+    }
     for (std::size_t k = 0; k < segments; ++k) {
+        if (outlineRun) {
+            std::size_t j = k;
+            while (j < segments) {
+                const CDXFVertex& w = p.m_vertices[j];
+                if (w.m_bulge != 0 || (j != 0 && startWidth(w) == 0))
+                    break;
+                ++j;
+                if (endWidth(w) == 0)
+                    break;
+            }
+            if (j - k >= 2) {
+                if (!AddOutlineRun(p, pts, k, j, sx, layer, d))
+                    return false;
+                m_counts.polylineSegments += static_cast<int>(j - k + 1);
+                k = j - 1;  // the loop's step lands on the run's last vertex
+                continue;
+            }
+        }
         const CDXFVertex& v = p.m_vertices[k];
         const std::size_t next = (k + 1) % n;
         TPt<int> a = pts[k], b = pts[next];
@@ -1146,6 +1353,91 @@ bool CImportDXF::ConvertPolyline(const CDXFPolyline& p, int layer, int d)
         }
     }
     FlushPolygon();
+    return true;
+}
+
+bool CImportDXF::AddOutlineRun(const CDXFPolyline& p, const std::vector<TPt<int>>& pts, std::size_t first,
+                               std::size_t end, double sx, int layer, int dcode)
+{
+    const std::size_t n = pts.size();
+    struct Band {
+        double ax, ay, bx, by, nx, ny, h0, h1;
+    };
+    std::vector<Band> bands;
+    for (std::size_t k = first; k < end; ++k) {
+        const CDXFVertex& v = p.m_vertices[k];
+        const TPt<int>& a = pts[k];
+        const TPt<int>& b = pts[(k + 1) % n];
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        if (len == 0)
+            continue;
+        const double w0 = (v.m_startWidth == -1 ? p.m_startWidth : v.m_startWidth) * sx;
+        const double w1 = (v.m_endWidth == -1 ? p.m_endWidth : v.m_endWidth) * sx;
+        int i0 = 0, i1 = 0;
+        if (!DXFLengthToDb(std::max(0.0, w0), i0) || !DXFLengthToDb(std::max(0.0, w1), i1))
+            return false;
+        bands.push_back({double(a.x), double(a.y), double(b.x), double(b.y), -dy / len, dx / len, i0 / 2.0, i1 / 2.0});
+    }
+    if (bands.empty())
+        return true;
+    // The corner where the edge of one band meets the same edge of the next; bands in line share
+    // their end point offset, which no intersection gives.
+    const auto corner = [](const Band& s, const Band& t, double side, double& x, double& y) {
+        const double px = s.ax + side * s.nx * s.h0, py = s.ay + side * s.ny * s.h0;
+        const double qx = s.bx + side * s.nx * s.h1, qy = s.by + side * s.ny * s.h1;
+        const double rx = t.ax + side * t.nx * t.h0, ry = t.ay + side * t.ny * t.h0;
+        const double sx2 = t.bx + side * t.nx * t.h1, sy2 = t.by + side * t.ny * t.h1;
+        const double d1x = qx - px, d1y = qy - py, d2x = sx2 - rx, d2y = sy2 - ry;
+        const double den = d1x * d2y - d1y * d2x;
+        if (std::fabs(den) < 1e-9 * std::hypot(d1x, d1y) * std::hypot(d2x, d2y)) {
+            x = (qx + rx) / 2, y = (qy + ry) / 2;
+            return;
+        }
+        const double u = ((rx - px) * d2y - (ry - py) * d2x) / den;
+        x = px + u * d1x, y = py + u * d1y;
+    };
+    CZandroPolyList quads;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const Band& b = bands[i];
+        double c[4][2] = {{b.ax + b.nx * b.h0, b.ay + b.ny * b.h0},
+                          {b.bx + b.nx * b.h1, b.by + b.ny * b.h1},
+                          {b.bx - b.nx * b.h1, b.by - b.ny * b.h1},
+                          {b.ax - b.nx * b.h0, b.ay - b.ny * b.h0}};
+        if (i > 0) {
+            corner(bands[i - 1], b, 1, c[0][0], c[0][1]);
+            corner(bands[i - 1], b, -1, c[3][0], c[3][1]);
+        }
+        if (i + 1 < bands.size()) {
+            corner(b, bands[i + 1], 1, c[1][0], c[1][1]);
+            corner(b, bands[i + 1], -1, c[2][0], c[2][1]);
+        }
+        CZandroPt q[4];
+        for (int k = 0; k < 4; ++k) {
+            int x = 0, y = 0;
+            if (!RoundToDb(c[k][0], x) || !RoundToDb(c[k][1], y)) {
+                m_oversize = true;
+                return false;
+            }
+            q[k] = CZandroPt(x, y);
+        }
+        // The left edge comes first: the corners turn clockwise; the union wants them the other way.
+        std::swap(q[1], q[3]);
+        quads.Add(new CZandroPoly(q, 4));
+    }
+    std::unique_ptr<CZandroPolyList> merged(quads.Merge(6));
+    std::vector<std::unique_ptr<CDbItem>> items;
+    PolyListToItems(items, merged.get());
+    CLayer* l = m_design.GetLayer(layer);
+    if (!l)
+        return false;
+    for (auto& item : items) {
+        if (auto* poly = dynamic_cast<CDbPoly*>(item.get())) {
+            poly->SetDCode(dcode);
+            poly->SetRaster(true);
+        }
+        if (!l->AddItem(item.get(), SLOT_INDEXED, true, false))
+            return false;
+    }
     return true;
 }
 

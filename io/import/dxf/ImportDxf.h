@@ -2,6 +2,9 @@
 // mapped, inserts expanded through their blocks, in one undoable change "Import DXF".
 #pragma once
 
+#include <map>
+#include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,17 @@
 class CLayer;
 class CLayerTable;
 class CPolygon;
+class CShxFont;
+class CAtomicFile;
+struct ShxStrokes;
+
+// A text to stroke: a TEXT, an ATTRIB or a piece of an MTEXT.
+struct DxfTextSpec {
+    std::string text, style;
+    tagDXF3D insert;
+    double height = 0, widthFactor = 1, oblique = 0, rotation = 0, z = 1;
+    int generation = 0;
+};
 
 struct DxfImportCounts {
     int texts = 0, mtexts = 0, shapes = 0, lines = 0, circles = 0, ellipses = 0, arcs = 0, traces = 0, solids = 0,
@@ -49,6 +63,15 @@ public:
     bool ConvertEntity(const CDXFEntity& e, const std::string* parentLayer, int level);
     bool ConvertEntityOnLayer(const CDXFEntity& e, const std::string& layerName, int layer);
 
+    // Texts (ATTRIBs as TEXT); a missing style or font draws nothing and is no failure.
+    bool ConvertText(const DxfTextSpec& text, int layer, int dcode);
+    bool ConvertMText(const CDXFMText& m, int layer, int dcode);
+    bool ConvertShape(const CDXFShape& s, int layer, int dcode);
+    // The font of a style, searched in the font folder, the style's folder, the current folder
+    // and the DXFFonts folder of the application data; null when none reads.
+    const CShxFont* LoadFont(const CDXFStyleTableEntry& style);
+    const CShxFont* SearchFont(const CDXFStyleTableEntry& style);
+
     // IDxfConversion
     bool ConvertPoint(double x, double y, double extrusionZ, CZandroPt& out) override;
     bool AddDraw(int layer, const TPt<double>& from, const TPt<double>& to, double extrusionZ, int dcode) override;
@@ -63,6 +86,13 @@ private:
     };
 
     bool ConvertAll();
+    // The information report: its head when the run starts, the counts and styles at its end;
+    // written as a whole when closed. True when a report was written.
+    void OpenReport();
+    // The polyline repair of every non-empty mapped layer: join, unsegment arcs, fillet joints.
+    // Returns the number of joints that could not be filleted.
+    int SmoothLayers();
+    bool CloseReport();
     bool ExpandInsert(const CDXFInsert& insert, const std::string& layerName, int level);
     bool FlashAt(int layer, const tagDXF3D& at, double z, int dcode);
     void NameLayer(CLayer& layer, const std::string& dxfName, int colour);
@@ -79,6 +109,9 @@ private:
     bool ConvertArc(const CDXFArc& a, int layer, int dcode);
     bool ConvertCircle(const CDXFCircle& c, int layer, int dcode);
     bool ConvertPolyline(const CDXFPolyline& p, int layer, int dcode);
+    // Segments first..end-1 of a wide polyline as mitred bands joined into filled polygons.
+    bool AddOutlineRun(const CDXFPolyline& p, const std::vector<TPt<int>>& pts, std::size_t first, std::size_t end,
+                       double sx, int layer, int dcode);
     bool ConvertSolid(const CDXFSolid& s, int layer, int dcode);
     bool ConvertEllipse(const CDXFEllipse& e, int layer, int dcode);
     bool ConvertSpline(const CDXFSpline& s, int layer, int dcode);
@@ -90,6 +123,17 @@ private:
     bool ArcThrough(int layer, const tagDXF3D& s, const tagDXF3D& centre, double radius, double a0, double a1,
                     bool cw, double z, int dcode);
     double InsertScaleX() const;
+    struct TextFrame {
+        double height = 0, widthFactor = 1, oblique = 0, rotation = 0, above = 1, z = 1;
+        int generation = 0;
+        tagDXF3D insert;
+    };
+    // Maps font-unit strokes onto the drawing; into out when given, else onto the layer.
+    bool MapStrokes(const ShxStrokes& strokes, const TextFrame& frame, int layer, int dcode,
+                    std::vector<std::pair<TPt<int>, TPt<int>>>* out, int* measure);
+    bool RenderTextSpec(const DxfTextSpec& text, int layer, int dcode,
+                        std::vector<std::pair<TPt<int>, TPt<int>>>* out, int* measure);
+    int TextDcode(int d) const;
     int StrokeWidth(int dcode) const;
     bool StrokeAsItem(int width) const;
 
@@ -111,6 +155,11 @@ private:
     int m_minX = 0, m_minY = 0;
     bool m_transform = true;
     Pending m_pending;
+    std::map<std::string, std::unique_ptr<CShxFont>> m_fonts;
+    std::set<std::string> m_fontLogged;
+    std::map<std::string, const CShxFont*> m_fontOfName;
+    std::unique_ptr<CAtomicFile> m_report;
+    std::string m_reportText;
     DxfImportCounts m_counts;
 };
 

@@ -61,6 +61,8 @@ public:
     double AutoScale() const { return m_autoScale; }
     const DxfExtents& Extents() const { return m_extents; }
     const tagDXFIMPORT& Settings() const { return m_settings; }
+    // The record itself: "Map DXF Blocks" stores its map there on its own OK.
+    tagDXFIMPORT& SettingsRecord() { return m_settings; }
 
     // False, with a warning box, while the dialog must stay open.
     bool Ok();
