@@ -26,9 +26,11 @@ constexpr int kFilterLayers = 999;
 constexpr int kFilterDCodes = 30000;
 constexpr int kFilterTools = 1000;
 
-// Mode bits of a filter.
+// Mode bits of a filter. The crossing bit is the select mode "Window +Xing" (4) of the filter's mode
+// word, so a browser made from a filter scans as its mode says; "Window" (2) has no bit here: a window
+// scan takes what lies inside unless told to take what crosses.
 enum : uint32_t {
-    FILTER_MODE_CROSSING = 0x2,
+    FILTER_MODE_CROSSING = 0x4,
     FILTER_MODE_PICK_REFERENCE = 0x80,
     FILTER_MODE_OUTSIDE = 0x100,
 };

@@ -274,18 +274,6 @@ int TabGroupInput(const tagVIEWEVENT& e)
 
 // ---- window -------------------------------------------------------------------------------------
 
-// The scan's own crossing bit is not the filter's mode word: "Window" takes what lies inside,
-// "Window +Xing" also what crosses the border.
-std::vector<CDbItem*> ItemsOfWindow(CLayerTable& design, const TRct<int>& window, bool crossing)
-{
-    CSelectFilter& f = CurrentSelectFilter();
-    const std::uint32_t saved = f.mode;
-    f.mode = crossing ? FILTER_MODE_CROSSING : 0u;
-    std::vector<CDbItem*> items = FilteredItemsIn(design, window);
-    f.mode = saved;
-    return items;
-}
-
 int TabWindowInput(const tagVIEWEVENT& e)
 {
     tagTABEDIT& s = TabEdit();
@@ -328,7 +316,7 @@ int TabWindowInput(const tagVIEWEVENT& e)
     CLayerTable* design = GetLayerTable();
     const TRct<int> window = NormalizedRectangle(s.first, p);
     const bool crossing = (CurrentSelectFilter().mode & kSelectWindowXing) != 0;
-    const std::vector<CDbItem*> paths = design ? MillPathsOf(ItemsOfWindow(*design, window, crossing))
+    const std::vector<CDbItem*> paths = design ? MillPathsOf(FilteredItemsIn(*design, window))
                                                : std::vector<CDbItem*>();
     if (!paths.empty()) {
         ShowSelectedCount(static_cast<int>(paths.size()));

@@ -271,17 +271,6 @@ int OpGroupInput(const tagVIEWEVENT& e)
     return 0;
 }
 
-std::vector<CDbItem*> OpItemsOfWindow(CLayerTable& design, const TRct<int>& window, bool crossing)
-{
-    // The scan's crossing bit is its own, not the filter's mode word.
-    CSelectFilter& f = CurrentSelectFilter();
-    const std::uint32_t saved = f.mode;
-    f.mode = crossing ? FILTER_MODE_CROSSING : 0u;
-    std::vector<CDbItem*> items = FilteredItemsIn(design, window);
-    f.mode = saved;
-    return items;
-}
-
 int OpWindowInput(const tagVIEWEVENT& e)
 {
     tagOPMSGSTATE& s = OpMsg();
@@ -322,8 +311,7 @@ int OpWindowInput(const tagVIEWEVENT& e)
     s.boxShown = false;
     s.points = 0;
     if (CLayerTable* design = GetLayerTable()) {
-        const bool crossing = (CurrentSelectFilter().mode & kSelectWindowXing) != 0;
-        OpDeleteList(OpItemsOfWindow(*design, NormalizedRectangle(s.first, p), crossing), false);
+        OpDeleteList(FilteredItemsIn(*design, NormalizedRectangle(s.first, p)), false);
     }
     SetPromptText("enter first point...");
     return OpMacro() ? 1 : 0;

@@ -25,6 +25,8 @@ enum : uint32_t {
     kSelectUserData = 64,
     kSelectIndex = 128,  // macros only; never shown
 };
+// A browser made from a filter reads these bits as its own.
+static_assert(kSelectWindowXing == FILTER_MODE_CROSSING && kSelectIndex == FILTER_MODE_PICK_REFERENCE);
 
 // The shown modes in their order, with their names ("Item" ... "UserData").
 struct tagSELECTMODENAME {

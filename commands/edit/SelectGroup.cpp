@@ -256,7 +256,6 @@ CDbSelectedList CollectGroupWindow(const CSelectFilter& filter, bool add, const 
 {
     CDbSelectedList list;
     CDbBrowse browse = GroupBrowser(filter, add);
-    browse.mode = (filter.mode & kSelectWindowXing) ? static_cast<uint32_t>(FILTER_MODE_CROSSING) : 0u;
     browse.WindowScan(window, &list, false);
     return list;
 }

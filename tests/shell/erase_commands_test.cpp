@@ -119,6 +119,33 @@ TEST_F(EraseCommandsTest, DeleteWindowTakesTheWindowInOneFrame)
     EXPECT_EQ(3, Flashes());
 }
 
+TEST_F(EraseCommandsTest, DeleteWindowTakesWhatTheModeSays)
+{
+    // Flashes at 0 and 1 inch lie inside the window; the draw crosses its right edge.
+    ASSERT_TRUE(m_table->GetLayer(0)->AddDraw(TPt<int>(kInch, kInch / 4), TPt<int>(3 * kInch, kInch / 4), 10, 0, 0, 0,
+                                              false));
+    ErasePrompts().prompts = false;
+    const struct {
+        const char* what;
+        std::uint32_t mode;
+        int draws;
+    } cases[] = {
+        {"Window leaves the crossing draw", kSelectWindow, 1},
+        {"Window +Xing takes it too", kSelectWindowXing, 0},
+    };
+    for (const auto& c : cases) {
+        SetMode(c.mode);
+        ASSERT_TRUE(StartDelete(0));
+        Type(-kInch / 2, -kInch / 2);
+        clock.AdvanceMs(600);
+        Type(kInch + kInch / 2, kInch / 2);
+        EXPECT_EQ(1, Flashes()) << c.what;
+        EXPECT_EQ(c.draws, m_table->GetLayer(0)->CountItems(false, ITEM_DRAW)) << c.what;
+        EndActiveCommand();
+        UndoLast(false);
+    }
+}
+
 TEST_F(EraseCommandsTest, DeleteGroupAndTheEmptyGroup)
 {
     SetMode(kSelectGroup);
