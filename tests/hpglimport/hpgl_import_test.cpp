@@ -1,0 +1,177 @@
+// The HPGL import onto a layer: the pens' apertures, draws along the axes, rotation, pen
+// selection, arcs, circles, polygon mode and the placement of what one file added.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "io/gerber/GerberReader.h"
+#include "io/import/hpgl/HpglImport.h"
+#include "layers/Layer.h"
+#include "layers/LayerFixture.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/ArcItem.h"
+#include "model/PolyItem.h"
+
+namespace {
+
+class HpglImportTest : public LayerTest {
+protected:
+    void SetUp() override
+    {
+        LayerTest::SetUp();
+        m_table = NewTable();
+        m_layer = m_table->GetLayer(0);
+    }
+    bool Import(const std::string& text)
+    {
+        const std::string path = m_folder.Path() + "/in.plt";
+        std::ofstream(path, std::ios::binary) << text;
+        CHpglImport run(*m_table, *m_layer, m_settings);
+        const bool ok = run.Run(path);
+        m_pens = run.PenDcodes();
+        return ok;
+    }
+    std::vector<CDbItem*> Items() const
+    {
+        std::vector<CDbItem*> out;
+        for (int64_t i = 0; i < m_layer->GetSlotCount(); ++i)
+            if (CItemSlot* s = m_layer->GetSlot(i); s && s->HasLiveItem())
+                out.push_back(s->item);
+        return out;
+    }
+    CLayerTable* m_table = nullptr;
+    CLayer* m_layer = nullptr;
+    tagHPGLIN m_settings;
+    std::array<int, 8> m_pens{};
+};
+
+}  // namespace
+
+TEST_F(HpglImportTest, EveryImportMakesEightRoundPens)
+{
+    ASSERT_TRUE(Import("IN;"));
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_GT(m_pens[static_cast<std::size_t>(i)], 9);
+        EXPECT_EQ(Apertures().GetShape(m_pens[static_cast<std::size_t>(i)]), ApShapeRound);
+        EXPECT_EQ(Apertures().GetWidth(m_pens[static_cast<std::size_t>(i)]), 25400 + 2540 * i);
+    }
+    const int first = m_pens[0];
+    ASSERT_TRUE(Import("IN;"));
+    EXPECT_NE(m_pens[0], first);
+}
+
+TEST_F(HpglImportTest, OneInchDrawAlongXOrWithRotateAlongY)
+{
+    const struct {
+        int rotate;
+        TPt<int> end;
+    } cases[] = {{0, {2540000, 0}}, {1, {0, 2540000}}};
+    for (const auto& c : cases) {
+        m_layer->Clear(false);
+        m_settings.Rotate = c.rotate;
+        ASSERT_TRUE(Import("IN;SP1;PU0,0;PD1016,0;"));
+        const auto items = Items();
+        ASSERT_EQ(items.size(), 1u);
+        auto* d = dynamic_cast<CDbDraw*>(items[0]);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GetDCode(), m_pens[0]);
+        EXPECT_EQ(d->GetStart(), TPt<int>(0, 0));
+        EXPECT_EQ(d->GetEnd(), c.end);
+    }
+}
+
+TEST_F(HpglImportTest, PenSelection)
+{
+    const struct {
+        const char* file;
+        int pen;  // index into the pens
+    } cases[] = {{"IN;SP3;PD0,0,100,0;", 2}, {"IN;SP0;PD0,0,100,0;", 0}, {"IN;SP9;PD0,0,100,0;", 0},
+                 // PE pen selections: 8, 0 and 9 (base 64 terminal digits 191 + n).
+                 {"IN;PE:\xc7=\xbf\xbf\xc1\xbf;", 7}, {"IN;PE:\xbf=\xbf\xbf\xc1\xbf;", 0},
+                 {"IN;PE:\xc8=\xbf\xbf\xc1\xbf;", 0}};
+    for (const auto& c : cases) {
+        m_layer->Clear(false);
+        ASSERT_TRUE(Import(c.file)) << c.file;
+        const auto items = Items();
+        ASSERT_EQ(items.size(), 1u) << c.file;
+        EXPECT_EQ(dynamic_cast<CDbGerber*>(items[0])->GetDCode(), m_pens[static_cast<std::size_t>(c.pen)]) << c.file;
+    }
+}
+
+TEST_F(HpglImportTest, ArcsAndCircles)
+{
+    // Three collinear points add nothing.
+    ASSERT_TRUE(Import("IN;SP1;PD0,0;AT100,0,200,0;"));
+    EXPECT_TRUE(Items().empty());
+    // A real three-point arc.
+    ASSERT_TRUE(Import("IN;SP1;PU0,0;PD;AT100,100,200,0;"));
+    ASSERT_EQ(Items().size(), 1u);
+    EXPECT_EQ(Items()[0]->GetType(), ITEM_ARC);
+    m_layer->Clear(false);
+    // Radius 4 plotter units (10,000 units) is within half of pen 1 (12,700): a flash of
+    // 25,400 + 20,000.
+    ASSERT_TRUE(Import("IN;SP1;PU100,100;CI4;"));
+    auto items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items[0]->GetType(), ITEM_FLASH);
+    EXPECT_EQ(Apertures().GetWidth(dynamic_cast<CDbGerber*>(items[0])->GetDCode()), 45400);
+    m_layer->Clear(false);
+    ASSERT_TRUE(Import("IN;SP1;PU100,100;CI40;"));
+    items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetType(), ITEM_ARC);
+}
+
+TEST_F(HpglImportTest, PolygonModeAndFill)
+{
+    ASSERT_TRUE(Import("IN;SP1;PU0,0;PM0;PA100,0;PA100,100;PA0,0;PM2;FP;"));
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    auto* p = dynamic_cast<CDbPoly*>(items[0]);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsRaster());
+    const CPolygon* poly = p->GetOutline();
+    ASSERT_NE(poly, nullptr);
+    ASSERT_GE(poly->GetCount(), 3);
+    EXPECT_EQ(poly->GetCrn(0).Loc(), poly->GetCrn(poly->GetCount() - 1).Loc());
+    // DF ends polygon mode and is not run; EP draws the outline.
+    m_layer->Clear(false);
+    ASSERT_TRUE(Import("IN;SP1;PU0,0;PM0;PD100,0,100,100;PM2;EP;"));
+    EXPECT_GE(Items().size(), 2u);
+}
+
+TEST_F(HpglImportTest, OnlyTheItemsOfThisImportMoveToTheOrigin)
+{
+    m_layer->AddDraw(TPt<int>(-500, -500), TPt<int>(-100, -100), 10, 0, 0, 0, false);
+    ASSERT_TRUE(Import("IN;SP1;PU1000,1000;PD2000,1000;"));
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 2u);
+    auto* before = dynamic_cast<CDbDraw*>(items[0]);
+    auto* added = dynamic_cast<CDbDraw*>(items[1]);
+    ASSERT_TRUE(before && added);
+    EXPECT_EQ(before->GetStart(), TPt<int>(-500, -500));
+    // The draw's extents include its pen: the corner is at the origin.
+    EXPECT_EQ(added->GetExtents().x1, 0);
+    EXPECT_EQ(added->GetExtents().y1, 0);
+}
+
+TEST_F(HpglImportTest, ResultsDoNotDependOnEarlierImports)
+{
+    m_settings.HpglScaling = 0;
+    ASSERT_TRUE(Import("IN;DT*;"));
+    m_settings.HpglScaling = 1;
+    CHpglImport run(*m_table, *m_layer, m_settings);
+    run.Run("");
+    EXPECT_EQ(run.DefaultScType(), 1);
+}
+
+TEST_F(HpglImportTest, ReaderFailureStopsWithError)
+{
+    EXPECT_FALSE(Import("IN;SP1;PD0,0,10,0;LBno end"));
+    EXPECT_EQ(Items().size(), 1u);
+}
