@@ -16,6 +16,7 @@
 #include "model/ItemStore.h"
 #include "model/ArcItem.h"
 #include "model/PolyItem.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -174,4 +175,28 @@ TEST_F(HpglImportTest, ReaderFailureStopsWithError)
 {
     EXPECT_FALSE(Import("IN;SP1;PD0,0,10,0;LBno end"));
     EXPECT_EQ(Items().size(), 1u);
+}
+
+TEST_F(HpglImportTest, CircleInPolygonModeKeepsItsCentre)
+{
+    ASSERT_TRUE(Import("IN;SP1;PU0,0;PA100,0;PM0;PA400,0;CI4;PM2;FP;"));
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items[0]->GetType(), ITEM_FLASH);
+    // Alone on the layer, the flash's extents start at the origin: its centre is its radius in.
+    EXPECT_EQ(items[0]->GetExtents().x1, 0);
+}
+
+TEST_F(HpglImportTest, KicadPlotsImportWithoutErrorBox)
+{
+    const std::string dir = std::string(PRADELIX_SHARED_TESTDATA) + "/hpgl/kicad6-plot-kibot-light-control/";
+    for (const char* name : {"light_control-F_Cu.plt", "light_control-B_Cu.plt"}) {
+        m_layer->Clear(false);
+        HeadlessUiPort().Clear();
+        CHpglImport run(*m_table, *m_layer, m_settings);
+        EXPECT_TRUE(run.Run(dir + name)) << name;
+        EXPECT_TRUE(HeadlessUiPort().Messages().empty()) << name;
+        EXPECT_GT(Items().size(), 100u) << name;
+        EXPECT_EQ(m_layer->extents.x1 <= 0 && m_layer->extents.y1 <= 0, true);
+    }
 }

@@ -484,6 +484,11 @@ void CHpglImport::DoCI()
     const std::vector<double> v = Numbers();
     if (v.empty())
         return;
+    // In a fill the move that placed the centre left at most an edge behind: no polygon.
+    if (m_fillMode && m_fillOpen && m_fill.size() < 3) {
+        m_fillOpen = false;
+        m_fill.clear();
+    }
     const TPt<int> c = HpglToDesign(m_pos);
     if (v[0] <= 0) {
         if (m_dcode >= 0) {
@@ -610,8 +615,8 @@ void CHpglImport::DoPM()
         if (m == "PD" && text.find_first_not_of(' ', 2) == std::string::npos)
             continue;
         if (m == "CI") {
-            if (moves == 1)
-                m_polygonBuffer.pop_back();
+            // The one move before a circle only places its centre: it stays (dropping it would
+            // put the circle elsewhere) but starts no sub-polygon.
             m_polygonBuffer.push_back(text);
             moves = 0;
             selfClosing = false;
