@@ -363,8 +363,7 @@ bool FileGetName(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
-// IMPORTGERBER / MERGEGERBER, IMPORTNC / IMPORTDRILL / MERGEDRILL and IMPORTHPGL / MERGEHPGL
-// ["<file name>"[, <layer>]]:
+// IMPORTGERBER / MERGEGERBER and IMPORTNC / IMPORTDRILL / MERGEDRILL ["<file name>"[, <layer>]]:
 // the file merged into the layer (the active one without a number); without a file the user
 // picks it. A file that is not read was reported by the import; the run goes on.
 bool ImportFile(const tagMACKEYWORD& k, std::string_view args)
@@ -380,8 +379,7 @@ bool ImportFile(const tagMACKEYWORD& k, std::string_view args)
         if (n >= 2)
             layer = static_cast<int>(RoundMacroValue(list.params[1].number));
     }
-    const bool hpgl = std::strcmp(k.keyword, "IMPORTHPGL") == 0 || std::strcmp(k.keyword, "MERGEHPGL") == 0;
-    MacroShell().ImportFile(hpgl ? kMacroImportHpgl : nc ? 1 : 0, path, layer);
+    MacroShell().ImportFile(nc ? 1 : 0, path, layer);
     return true;
 }
 
@@ -505,8 +503,7 @@ void RegisterFileBodies()
     AddMacroBody("GETCURRENTFOLDER", FolderQuery);
     AddMacroBody("EXITAPP", ExitApp);
     AddMacroBody("SAVEAS", SaveAs);
-    for (const char* keyword :
-         {"IMPORTGERBER", "MERGEGERBER", "IMPORTNC", "IMPORTDRILL", "MERGEDRILL", "IMPORTHPGL", "MERGEHPGL"})
+    for (const char* keyword : {"IMPORTGERBER", "MERGEGERBER", "IMPORTNC", "IMPORTDRILL", "MERGEDRILL"})
         AddMacroBody(keyword, ImportFile);
     AddMacroBody("IMPORTIPCD356", ImportIpc356);
     AddMacroBody("MERGEIPCD356", ImportIpc356);

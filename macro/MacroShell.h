@@ -28,8 +28,6 @@ enum class MacroOpen { Opened, Cancelled, Failed };
 constexpr int kMacroImportIpc356 = 2;
 // IMPORTSTACKUP: an IPC-2581 file's stack-up into the open design.
 constexpr int kMacroImportStackup = 3;
-// IMPORTHPGL / MERGEHPGL: an HPGL plot onto the layer with the environment's HPGL settings.
-constexpr int kMacroImportHpgl = 4;
 
 // The view keywords' changes of the view window.
 enum class MacroViewAction { All, FilmBox, Redraw, Previous };

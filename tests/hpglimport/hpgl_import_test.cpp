@@ -2,7 +2,9 @@
 // selection, arcs, circles, polygon mode and the placement of what one file added.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -199,4 +201,39 @@ TEST_F(HpglImportTest, KicadPlotsImportWithoutErrorBox)
         EXPECT_GT(Items().size(), 100u) << name;
         EXPECT_EQ(m_layer->extents.x1 <= 0 && m_layer->extents.y1 <= 0, true);
     }
+}
+
+namespace {
+
+struct DrawEnds {
+    TPt<int> a, b;
+    bool operator<(const DrawEnds& o) const
+    {
+        return std::tie(a.x, a.y, b.x, b.y) < std::tie(o.a.x, o.a.y, o.b.x, o.b.y);
+    }
+    bool operator==(const DrawEnds&) const = default;
+};
+
+}  // namespace
+
+// GNU plotutils writes one polyline as HP-GL and as HP-GL/2 in PCL 5 (tests/data/hpgl): both
+// give the same draws once placed at the origin.
+TEST_F(HpglImportTest, PlotutilsHpglAndPclGiveTheSameDraws)
+{
+    std::vector<std::vector<DrawEnds>> results;
+    for (const char* name : {"plotutils-line.hpgl", "plotutils-line.pcl"}) {
+        m_layer->Clear(false);
+        HeadlessUiPort().Clear();
+        CHpglImport run(*m_table, *m_layer, m_settings);
+        ASSERT_TRUE(run.Run(std::string(PRADELIX_TEST_DATA) + "/hpgl/" + name)) << name;
+        EXPECT_TRUE(HeadlessUiPort().Messages().empty()) << name;
+        std::vector<DrawEnds> draws;
+        for (CDbItem* item : Items())
+            if (auto* d = dynamic_cast<CDbDraw*>(item))
+                draws.push_back({d->GetStart(), d->GetEnd()});
+        std::sort(draws.begin(), draws.end());
+        results.push_back(draws);
+    }
+    ASSERT_EQ(results[0].size(), 3u);
+    EXPECT_EQ(results[0], results[1]);
 }

@@ -611,9 +611,7 @@ void CHpglImport::DoPM()
         static const char* const kCounted[] = {"AA", "AR", "AT", "BR", "BZ", "CI", "CO", "PA", "PD", "PE", "PR", "PU", "RT"};
         if (std::none_of(std::begin(kCounted), std::end(kCounted), [&](const char* k) { return m == k; }))
             continue;
-        // A PD with points keeps them (they are edges of the polygon); a bare PD is dropped.
-        if (m == "PD" && text.find_first_not_of(' ', 2) == std::string::npos)
-            continue;
+        // PD stays: without it the outline of EP would be drawn with the pen up.
         if (m == "CI") {
             // The one move before a circle only places its centre: it stays (dropping it would
             // put the circle elsewhere) but starts no sub-polygon.
@@ -627,7 +625,7 @@ void CHpglImport::DoPM()
         if (m_polygonBuffer.size() >= 1000000)
             continue;
         m_polygonBuffer.push_back(text);
-        if (m == "PA" || m == "PR" || m == "PU" || m == "PD") {
+        if ((m == "PA" || m == "PR" || m == "PU" || m == "PD") && text.find_first_not_of(' ', 2) != std::string::npos) {
             const std::string params = text.substr(2);
             if (moves == 0)
                 firstMove = params;
