@@ -11,6 +11,8 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "io/gerber/GerberReader.h"
+#include "appsvc/LogList.h"
+#include "io/import/BatchImport.h"
 #include "io/import/hpgl/HpglImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerFixture.h"
@@ -236,4 +238,68 @@ TEST_F(HpglImportTest, PlotutilsHpglAndPclGiveTheSameDraws)
     }
     ASSERT_EQ(results[0].size(), 3u);
     EXPECT_EQ(results[0], results[1]);
+}
+
+TEST_F(HpglImportTest, HugeValuesStayInRange)
+{
+    // Coordinates and radii far beyond the design's range are clamped, never overflow.
+    ASSERT_TRUE(Import("IN;SP1;PU0,0;CI1e300;PD1e30,-1e30;SC0,1e-300,0,1e-300,2;PA5,5;CI-1;AA1e20,1e20,1e20;"));
+    ASSERT_TRUE(Import("IN;SP1;IP0,0,0,0;SC0,0,0,0;PD10,10;EW1e12,0,1e12;PW1e300;PW-5;"));
+}
+
+namespace {
+
+class CTestHpglFileImport final : public IHpglFileImport {
+public:
+    bool ImportHpglFile(CLayerTable& table, CLayer& layer, const std::string& path, const tagHPGLIN& settings) override
+    {
+        return ImportHpgl(path, table, layer, settings);
+    }
+};
+
+bool LoggedText(const std::string& text)
+{
+    for (const tagBXLOG& e : LogEntries())
+        if (e.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(HpglImportTest, TheBatchImportReadsHpglAndHpgl2Files)
+{
+    static CTestHpglFileImport port;
+    InstallHpglFileImport(&port);
+    std::ofstream(m_folder.Path() + "/a.plt", std::ios::binary) << "IN;SP1;PD0,0,1016,0;";
+    std::ofstream(m_folder.Path() + "/cut.plt", std::ios::binary) << "IN;SP1;PD0,0,1016,0;LBno end";
+    const struct {
+        const char* name;
+        int kind;
+        std::size_t items;
+        bool failed;
+    } cases[] = {{"a.plt", kImportHpgl, 1, false}, {"a.plt", kImportHpgl2, 1, false}, {"cut.plt", kImportHpgl, 1, true}};
+    for (const auto& c : cases) {
+        RestartLog();
+        CLayerTable* table = NewTable();
+        ImportFileMap map;
+        map.folder = m_folder.Path();
+        ImportFileRecord r;
+        r.name = c.name;
+        r.format.kind = c.kind;
+        r.selected = true;
+        r.loadOrder = 0;
+        map.Add(r);
+        ASSERT_TRUE(RunBatchImport(*table, map)) << c.name;
+        int layer = -1;
+        for (int n = 0; n < table->GetCount(); ++n)
+            if (table->GetLayer(n)->File == c.name)
+                layer = n;
+        ASSERT_GE(layer, 0) << c.name;
+        m_layer = table->GetLayer(layer);
+        EXPECT_EQ(Items().size(), c.items) << c.name;
+        EXPECT_EQ(LoggedText("Import Failed."), c.failed) << c.name;
+        EXPECT_FALSE(LoggedText("Import of this file type is not available")) << c.name;
+    }
+    InstallHpglFileImport(nullptr);
 }

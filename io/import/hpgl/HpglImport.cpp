@@ -501,14 +501,15 @@ void CHpglImport::DoCI()
     const int r = HpglRound(std::hypot(static_cast<double>(edge.x) - c.x, static_cast<double>(edge.y) - c.y));
     CApertureList* aps = m_design.GetApertureList();
     const int pen = PenWidth();
-    if (!aps || r > pen / 2 || pen > 1000000000 - 2 * r) {
+    const long long flashSize = static_cast<long long>(pen) + 2LL * r;
+    if (!aps || r > pen / 2 || flashSize > 1000000000) {
         if (!CanDraw())
             return;
         const TPt<int> start(c.x + r, c.y);
         AddArc(start, c, start, false);
         return;
     }
-    const int d = aps->FindOrAddRound(pen + 2 * r, true);
+    const int d = aps->FindOrAddRound(static_cast<int>(flashSize), true);
     if (d < 0) {
         if (CanDraw()) {
             const TPt<int> start(c.x + r, c.y);
@@ -1194,7 +1195,7 @@ bool CHpglImport::Run(const std::string& path)
     m_charsRead = 0;
     m_progress = 0;
     Begin();
-    m_progressBar = static_cast<int>(BeginProgress("Importing HPGL..."));
+    m_progressBar = BeginProgress("Importing HPGL...");
     DoIN();
     const int64_t firstSlot = m_layer.HasStorage() ? m_layer.GetSlotCount() : 0;
     bool ok = true;
@@ -1204,9 +1205,14 @@ bool CHpglImport::Run(const std::string& path)
         try {
             while (NextInstruction(instruction))
                 Execute(instruction);
-        } catch (const CCommandAbortException&) {
-            throw;
-        } catch (const std::exception&) {
+        } catch (const CCommandAbortException& e) {
+            if (e.GetReason()[0])
+                ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
+            ok = false;
+        } catch (const CMallocException&) {
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", "Memory allocation failure.");
+            ok = false;
+        } catch (...) {
             ShowMessage(MsgOk | MsgIconError, "Error", kHpglUnableToProcess);
             ok = false;
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -54,7 +55,7 @@ public:
     int Rotation() const { return m_rotation; }
     int DefaultScType() const { return m_defaultScType; }
 
-    // The fixed-size round of the pen sizes: the limit on items one file may add.
+    // The most items one file may add; beyond it the import stops.
     static constexpr long long kMaxItems = 50000000;
 
 private:
@@ -163,7 +164,7 @@ private:
     long long m_items = 0;
     int64_t m_charsRead = 0;
     int m_progress = 0;
-    int m_progressBar = 0;
+    std::intptr_t m_progressBar = 0;
     bool m_failed = false;
     int m_depth = 0;
 };
