@@ -108,6 +108,8 @@ public:
     // File > Import > NC and NC Tool List (NcImportWindow.cpp).
     bool ShowNCImport(CNCImportDlg& dialog) override;
     bool ShowNCImportTools(CNCImportToolsDlg& dialog) override;
+    // File > Import > HPGL's pen dialog (ImportHpglWindow.cpp).
+    bool ShowImportHpgl(CImportHPGLDlg& dialog) override;
     // The query dialogs and the choice among picked items (QueryWindows.cpp).
     void OpenQueryNet(CQueryNetDialog& dialog) override;
     void CloseQueryNet() override;

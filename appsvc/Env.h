@@ -132,10 +132,13 @@ struct tagPLOT : tagCOMMANDSTRUCT {
 struct tagHPGLIN : tagCOMMANDSTRUCT {
     int SmallPlotSize = 0;  // PlotSize "S"
     int Rotate = 0;
-    std::array<int, 8> PenDcodes{10, 11, 12, 13, 14, 15, 16, 17};
-    std::array<int, 8> PenSizes{};  // database units
+    std::array<int, 8> PenDcodes{-1, -1, -1, -1, -1, -1, -1, -1};  // each import assigns its own
+    // 0.010 to 0.017 inch, database units.
+    std::array<int, 8> PenSizes{25400, 27940, 30480, 33020, 35560, 38100, 40640, 43180};
     double OffsetX = 0.0, OffsetY = 0.0;  // inches
     double ScaleX = 1.0, ScaleY = 1.0;
+    // 0: SC without a type scales anisotropically; otherwise isotropically.
+    int HpglScaling = 0;
 };
 
 // Polygon-fill settings (the Add Polygon settings of the design).

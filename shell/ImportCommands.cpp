@@ -12,6 +12,8 @@
 #include "io/gerber/Sniffer.h"
 #include "io/import/GerberFiles.h"
 #include "io/import/PendingImport.h"
+#include "io/import/BatchImport.h"
+#include "io/import/hpgl/ImportHpglDialog.h"
 #include "io/nc/NcImportDialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -27,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kCmdImportNC = 1785;
+constexpr int kCmdImportHPGL = 1820;
 constexpr int kCmdImportGerber = 1810;
 constexpr int kCmdImportToolList = 1845;
 constexpr int kCmdImportApertureList = 1760;
@@ -114,13 +117,30 @@ bool LoadImportFile(CLayerTable& design, int kind, const std::string& path)
     if (!OpenPendingImport(path))
         return false;
     PendingImport().ncOptions = options;
+    if (kind == kPendingHpgl && GetDesignEnv().MacroRunning == 0) {
+        // The pens first; without a window the dialog counts as cancelled.
+        CImportHPGLDlg dialog;
+        dialog.OnInitDialog();
+        IWindowDialogs* dialogs = WindowDialogs();
+        if (!dialogs || !dialogs->ShowImportHpgl(dialog)) {
+            ResetPendingImport();
+            return false;
+        }
+        // A plot never lands among items the current layer holds.
+        CLayer* current = LayerNumbered(design, 0);
+        if (current && !current->IsEmpty(true)) {
+            const int free = FindEmptyLayerRun(design, 1);
+            if (free >= 0)
+                GetEnvironment().SetActiveLayer(free, true);
+        }
+    }
     CLayer* layer = LayerNumbered(design, 0);
     if (!layer) {
         ResetPendingImport();
         return false;
     }
     const bool read = LoadPendingImport(design, *layer, true, 0);
-    if (read && kind == kPendingGerberMerge)
+    if (read && (kind == kPendingGerberMerge || kind == kPendingHpgl))
         NameAfterFile(*layer, path);
     RunViewOperation(ViewOp::All);
     return read;
@@ -135,6 +155,28 @@ void OnFileMergeGerber(CLayerTable& design)
     if (!path)
         return;
     LoadImportFile(design, kPendingGerberMerge, *path);
+    RefreshBars();
+}
+
+void OnFileImportHPGL(CLayerTable& design)
+{
+    PendingImport().kind = kPendingHpgl;
+    ProgramOptions& o = Options();
+    std::string start = o.paths.Text("Import HPGL");
+    if (o.paths.Int("Track Design") != 0 || start.empty())
+        start = CurrentFolder();
+    std::string folder;
+    const std::string& extensions = GetEnvironment().ExtensionSettings.Lists[kExtHpgl];
+    const std::optional<std::string> path =
+        RunFileDialog("Import HPGL", start, BuildFileFilter("HPGL Files", extensions), "", FirstListItem(extensions),
+                      kFileDialogOpen, &folder);
+    if (!path)
+        return;
+    if (!folder.empty())
+        o.paths.SetText("Import HPGL", folder);
+    if (IsMacroRecordingOn())
+        RecordMacroLine("IMPORTHPGL", "\"" + *path + "\"");
+    LoadImportFile(design, kPendingHpgl, *path);
     RefreshBars();
 }
 
@@ -215,6 +257,8 @@ bool ImportFromMacro(CLayerTable& design, int kind, const std::string& path, int
     if (path.empty()) {
         if (kind == kPendingNc)
             OnFileImportNC(design);
+        else if (kind == kPendingHpgl)
+            LoadPendingImport(design, *target, true, 0);
         else
             OnFileMergeGerber(design);
         read = true;
@@ -239,6 +283,10 @@ void RegisterImportCommands()
     RegisterCommandOperation(kCmdImportNC, [](int) {
         if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
             OnFileImportNC(*design);
+    });
+    RegisterCommandOperation(kCmdImportHPGL, [](int) {
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            OnFileImportHPGL(*design);
     });
     RegisterCommandOperation(kCmdImportToolList, [](int) {
         if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())

@@ -10,10 +10,13 @@
 class CLayerTable;
 
 // The import kinds of the pending-import record (io/import/PendingImport.h) the macro keywords
-// name: 0 a Gerber merge, 1 an NC program.
+// name: 0 a Gerber merge, 1 an NC program, 2 an HPGL plot.
 void ImportGerberFilesCommand(CLayerTable& design);
 void OnFileImportNC(CLayerTable& design);
 void OnFileMergeGerber(CLayerTable& design);
+// File > Import > HPGL (1820): a plot file through "HPGL Import" onto the current layer, or a
+// free one when the current layer holds items.
+void OnFileImportHPGL(CLayerTable& design);
 int ImportNCToolListCommand(CLayerTable& design);
 
 // Opens the chosen file as the pending import of the kind and reads it into the active layer in

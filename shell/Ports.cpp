@@ -98,6 +98,7 @@
 #include "shell/DxfImportCommand.h"
 #include "io/import/BatchImport.h"
 #include "io/import/dxf/ImportDxf.h"
+#include "io/import/hpgl/HpglImport.h"
 #include "shell/CandidateChoicePort.h"
 #include "shell/CoordEntryCommand.h"
 #include "shell/Dispatcher.h"
@@ -234,6 +235,15 @@ public:
     }
 };
 
+// The batch import and the pending import read HPGL plots through the HPGL import above them.
+class CProgramHpglFileImport final : public IHpglFileImport {
+public:
+    bool ImportHpglFile(CLayerTable& table, CLayer& layer, const std::string& path, const tagHPGLIN& settings) override
+    {
+        return ::ImportHpgl(path, table, layer, settings);
+    }
+};
+
 CProgramMacroShell& ProgramMacroShell()
 {
     static CProgramMacroShell shell;
@@ -253,6 +263,8 @@ void InstallAll()
 
     static CProgramDxfFileImport dxfFileImport;
     InstallDxfFileImport(&dxfFileImport);
+    static CProgramHpglFileImport hpglFileImport;
+    InstallHpglFileImport(&hpglFileImport);
 
     // Colours by name and index come from the program's colour table (color.rgb).
     SetColorTable(&ProgramColorTablePort());

@@ -51,6 +51,7 @@ bool IWindowDialogs::ShowDrilledText(CNCDrilledTextDlg&) { return false; }
 bool IWindowDialogs::ShowMillPathsFromTabs(CCreateMillPathsFromTabsDlg&) { return false; }
 bool IWindowDialogs::ShowCreateMilling(CCreateMillingDialog&) { return false; }
 bool IWindowDialogs::ShowNCImport(CNCImportDlg&) { return false; }
+bool IWindowDialogs::ShowImportHpgl(CImportHPGLDlg&) { return false; }
 bool IWindowDialogs::ShowNCImportTools(CNCImportToolsDlg&) { return false; }
 void IWindowDialogs::OpenQueryNet(CQueryNetDialog&) {}
 void IWindowDialogs::CloseQueryNet() {}

@@ -60,6 +60,7 @@ class CDrillMaskDialog;
 class CDrillSeparateDialog;
 class CNCDrilledTextDlg;
 class CNCImportDlg;
+class CImportHPGLDlg;
 class CNCImportToolsDlg;
 class CPlotDialogModel;
 class CPolyOverUnderDlg;
@@ -120,6 +121,8 @@ public:
     // File > Import > NC's format dialog (true once its OK was accepted) and File > Import > NC
     // Tool List's dialog; each true for OK.
     virtual bool ShowNCImport(CNCImportDlg& dialog);
+    // File > Import > HPGL's "HPGL Import"; true once its OK was accepted (the model stored it).
+    virtual bool ShowImportHpgl(CImportHPGLDlg& dialog);
     virtual bool ShowNCImportTools(CNCImportToolsDlg& dialog);
     // The modeless Query Net and Query User Data dialogs: shown beside the view over the model,
     // which lives until the matching close (the window then saves its position into the model).

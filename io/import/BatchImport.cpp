@@ -1,6 +1,7 @@
 #include "io/import/BatchImport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <new>
 
@@ -111,7 +112,8 @@ public:
                     else if (!SameNoCase(ext, otherExtension))
                         strip = false;
                 }
-            } else if (r.format.kind == kImportNc || (r.format.kind == kImportDxf && DxfFileImport())) {
+            } else if (r.format.kind == kImportNc || (r.format.kind == kImportDxf && DxfFileImport()) ||
+                       (IsHpgl(r.format.kind) && HpglFileImport())) {
                 ++files;
             } else if (r.format.kind >= kImportHpgl && r.format.kind <= kImportDxf) {
                 AddLogLine("Import of this file type is not available: \"" + r.name + "\"", LOG_WARNING);
@@ -153,7 +155,8 @@ public:
                 const ImportFileRecord& r = m_map.records[i];
                 if (!r.selected || r.loadOrder != order ||
                     (r.format.kind != kImportGerber && r.format.kind != kImportNc &&
-                     (r.format.kind != kImportDxf || !DxfFileImport())))
+                     (r.format.kind != kImportDxf || !DxfFileImport()) &&
+                     (!IsHpgl(r.format.kind) || !HpglFileImport())))
                     continue;
                 if (next >= m_table.GetCount())
                     break;
@@ -175,6 +178,7 @@ public:
             const int kind = it->second.record->format.kind;
             const bool ok = kind == kImportGerber ? ImportGerberWithLists(n)
                             : kind == kImportDxf  ? ImportDxfLayer(n)
+                            : IsHpgl(kind)        ? ImportHpglLayer(n)
                                                   : ImportNcWithToolList(n);
             stopped = !ok;
         }
@@ -191,6 +195,34 @@ public:
     }
 
 private:
+    static bool IsHpgl(int kind) { return kind == kImportHpgl || kind == kImportHpgl2; }
+
+    bool ImportHpglLayer(int n)
+    {
+        CLayer& layer = *m_table.GetLayer(n);
+        const ImportFileRecord& r = *m_pending[&layer].record;
+        const std::string path = PathOf(r.name);
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::fclose(f);
+        } else {
+            const std::string text = "Can't open " + layer.File + "\n";
+            ShowMessage(48, "Warning", text);
+            AddLogLine(text, LOG_WARNING);
+            m_failed = true;
+            return m_map.openingDocument;
+        }
+        ReportImportStep("HPGL", layer.File);
+        const bool ok = HpglFileImport()->ImportHpglFile(m_table, layer, path, r.format.hpglIn);
+        MarkImported(layer, LT_UNDEFINED);
+        SetPrompt(nullptr, nullptr);
+        if (!ok) {
+            m_failed = true;
+            AddLogLine("Import Failed.\n", LOG_ERROR);
+            return m_map.openingDocument;
+        }
+        return true;
+    }
+
     bool ImportDxfLayer(int n)
     {
         CLayer& layer = *m_table.GetLayer(n);
@@ -425,6 +457,13 @@ IDxfFileImport* g_dxfFileImport = nullptr;
 
 void InstallDxfFileImport(IDxfFileImport* port) { g_dxfFileImport = port; }
 IDxfFileImport* DxfFileImport() { return g_dxfFileImport; }
+
+namespace {
+IHpglFileImport* g_hpglFileImport = nullptr;
+}  // namespace
+
+void InstallHpglFileImport(IHpglFileImport* port) { g_hpglFileImport = port; }
+IHpglFileImport* HpglFileImport() { return g_hpglFileImport; }
 
 bool RunBatchImport(CLayerTable& table, ImportFileMap& map)
 {

@@ -64,6 +64,18 @@ public:
 void InstallDxfFileImport(IDxfFileImport* port);
 IDxfFileImport* DxfFileImport();
 
+// The HPGL import sits above the batch import and the pending import too; without it HPGL files
+// are left out with a log line.
+class IHpglFileImport {
+public:
+    virtual ~IHpglFileImport() = default;
+    // The plot onto the layer; false when reading stopped at an error.
+    virtual bool ImportHpglFile(CLayerTable& table, CLayer& layer, const std::string& path,
+                                const tagHPGLIN& settings) = 0;
+};
+void InstallHpglFileImport(IHpglFileImport* port);
+IHpglFileImport* HpglFileImport();
+
 // Runs the import into the table. False when no file of an importable type was selected or no
 // room could be made for them; true when the import ran (files that failed are logged).
 bool RunBatchImport(CLayerTable& table, ImportFileMap& map);

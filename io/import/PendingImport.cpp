@@ -14,6 +14,7 @@
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
+#include "io/import/BatchImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -129,7 +130,9 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
         UndoRecorder().BeginUndoFrame();
     const char* caption = "";
     bool read = false;
-    if (!path.empty() && (p.kind == kPendingNc || p.kind == kPendingGerberMerge)) {
+    if (p.kind == kPendingHpgl)
+        caption = "Import HPGL";
+    if (!path.empty() && (p.kind == kPendingNc || p.kind == kPendingGerberMerge || p.kind == kPendingHpgl)) {
         tagBEFORE before(design, layer);
         // The read itself records nothing: what it added is recorded once it succeeded.
         const bool recording = UndoRecorder().SetUndoRecording(false);
@@ -148,6 +151,15 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
                 }
                 read = ImportNCFile(path, layer, EnvFormats().Input(kFormatKindDrill), false, tools, false, false,
                                     options);
+            } else if (p.kind == kPendingHpgl) {
+                p.file.reset();
+                // A plot that stops part-way leaves the layer and the pens' apertures as they were.
+                CApertureList* apertures = design.GetApertureList();
+                std::unique_ptr<CApertureList> kept = apertures ? std::make_unique<CApertureList>(*apertures) : nullptr;
+                if (IHpglFileImport* hpgl = HpglFileImport())
+                    read = hpgl->ImportHpglFile(design, layer, path, GetDesignEnv().HpglIn);
+                if (!read && kept)
+                    apertures->CopyFrom(*kept);
             } else {
                 caption = "Merge Gerber";
                 const ProgressHandle bar = BeginProgress(prompt.c_str());

@@ -1,5 +1,6 @@
-// The pending import of the Merge Gerber and Import NC commands and their macro keywords: the file
-// a command chose, opened, waiting to be read into one layer of the design in one undo frame.
+// The pending import of the Merge Gerber, Import NC and Import HPGL commands and their macro
+// keywords: the file that a command chose, opened, waiting to be read into one layer of the
+// design in one undo frame.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // Loading a job as a user does, headless with scripted answers: several Gerber files through
 // File > Import > Gerber with one agreed format, NC programs through File > Import > NC and its
-// format dialog, the tool-list import through a converter, and files that cannot be read.
+// format dialog, HPGL plots through File > Import > HPGL and its pen dialog, the tool-list import
+// through a converter, and files that cannot be read.
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "io/gerber/FormatDialogs.h"
 #include "io/import/GerberFiles.h"
 #include "io/import/PendingImport.h"
+#include "io/import/hpgl/ImportHpglDialog.h"
 #include "io/nc/NcImportDialog.h"
 #include "macro/MacroRecorder.h"
 #include "layers/Layer.h"
@@ -53,6 +55,13 @@ struct LoadJobDialogs final : IWindowDialogs {
             ncScript(dialog);
         return ncAnswer && dialog.Ok();
     }
+    bool ShowImportHpgl(CImportHPGLDlg& dialog) override
+    {
+        ++hpglShown;
+        if (hpglScript)
+            hpglScript(dialog);
+        return hpglAnswer && dialog.OnOK();
+    }
     bool ShowNCImportTools(CNCImportToolsDlg& dialog) override
     {
         if (toolsScript)
@@ -67,6 +76,9 @@ struct LoadJobDialogs final : IWindowDialogs {
     bool allArcs360 = false;
     std::function<void(CNCImportDlg&)> ncScript;
     std::function<void(CNCImportToolsDlg&)> toolsScript;
+    int hpglShown = 0;
+    bool hpglAnswer = true;
+    std::function<void(CImportHPGLDlg&)> hpglScript;
 };
 
 const char* kFormatA = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nX10000Y10000D03*\nM02*\n";
@@ -531,9 +543,50 @@ TEST_F(LoadJobTest, MacroKeywordsImportIntoTheNamedLayer)
     EXPECT_EQ(UsedLayers(), 3);
 }
 
+TEST_F(LoadJobTest, ImportHPGLGoesToAFreeLayerInOneUndoStep)
+{
+    const std::string path = Write("plot.plt", "IN;SP1;PU0,0;PD1016,0;");
+    // Cancel in the pen dialog reads nothing.
+    dialogs.hpglAnswer = false;
+    HeadlessUiPort().PushFileAnswer(path);
+    const int undo = GetUndoCount();
+    OnFileImportHPGL(*m_table);
+    EXPECT_EQ(dialogs.hpglShown, 1);
+    EXPECT_EQ(GetUndoCount(), undo);
+    EXPECT_TRUE(PendingImport().path.empty());
+
+    dialogs.hpglAnswer = true;
+    dialogs.hpglScript = [](CImportHPGLDlg& d) { d.rotate = true; };
+    HeadlessUiPort().PushFileAnswer(path);
+    OnFileImportHPGL(*m_table);
+    // The active layer holds a flash: the plot goes to the first free layer.
+    EXPECT_EQ(GetEnvironment().Design().ActiveLayer, 1);
+    CLayer& layer = *m_table->GetLayer(1);
+    ASSERT_EQ(LiveItems(layer, ITEM_DRAW), 1);
+    EXPECT_EQ(LiveItems(*m_table->GetLayer(0)), 1);
+    EXPECT_EQ(GetDesignEnv().HpglIn.Rotate, 1);
+    EXPECT_EQ(layer.LyrName, "plot");
+    ASSERT_EQ(GetUndoCount(), undo + 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Import HPGL");
+    UndoLast(false);
+    EXPECT_EQ(LiveItems(layer, ITEM_DRAW), 0);
+
+    // The macro keyword reads without the dialog while the macro runs.
+    GetDesignEnv().MacroRunning = 1;
+    EXPECT_TRUE(ImportFromMacro(*m_table, kPendingHpgl, path, 4));
+    EXPECT_EQ(LiveItems(*m_table->GetLayer(3), ITEM_DRAW), 1);
+    EXPECT_EQ(dialogs.hpglShown, 2);
+    // A plot that stops at a parse error leaves nothing and says so.
+    const std::string bad = Write("bad.plt", "IN;SP1;PD0,0,100,0;LBno end");
+    EXPECT_FALSE(ImportFromMacro(*m_table, kPendingHpgl, bad, 5));
+    EXPECT_EQ(LiveItems(*m_table->GetLayer(4)), 0);
+    EXPECT_TRUE(BoxSays("Error", "An error occured while parsing an hpgl normal instruction."));
+    GetDesignEnv().MacroRunning = 0;
+}
+
 TEST_F(LoadJobTest, TheCommandsAreRegistered)
 {
-    for (int number : {1785, 1810, 1845})
+    for (int number : {1785, 1810, 1820, 1845})
         EXPECT_TRUE(HasCommandOperation(number)) << number;
 }
 

@@ -1,0 +1,305 @@
+// The HPGL import onto a layer: the pens' apertures, draws along the axes, rotation, pen
+// selection, arcs, circles, polygon mode and the placement of what one file added.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "io/gerber/GerberReader.h"
+#include "appsvc/LogList.h"
+#include "io/import/BatchImport.h"
+#include "io/import/hpgl/HpglImport.h"
+#include "layers/Layer.h"
+#include "layers/LayerFixture.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/ArcItem.h"
+#include "model/PolyItem.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+class HpglImportTest : public LayerTest {
+protected:
+    void SetUp() override
+    {
+        LayerTest::SetUp();
+        m_table = NewTable();
+        m_layer = m_table->GetLayer(0);
+    }
+    bool Import(const std::string& text)
+    {
+        const std::string path = m_folder.Path() + "/in.plt";
+        std::ofstream(path, std::ios::binary) << text;
+        CHpglImport run(*m_table, *m_layer, m_settings);
+        const bool ok = run.Run(path);
+        m_pens = run.PenDcodes();
+        return ok;
+    }
+    std::vector<CDbItem*> Items() const
+    {
+        std::vector<CDbItem*> out;
+        for (int64_t i = 0; i < m_layer->GetSlotCount(); ++i)
+            if (CItemSlot* s = m_layer->GetSlot(i); s && s->HasLiveItem())
+                out.push_back(s->item);
+        return out;
+    }
+    CLayerTable* m_table = nullptr;
+    CLayer* m_layer = nullptr;
+    tagHPGLIN m_settings;
+    std::array<int, 8> m_pens{};
+};
+
+}  // namespace
+
+TEST_F(HpglImportTest, EveryImportMakesEightRoundPens)
+{
+    ASSERT_TRUE(Import("IN;"));
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_GT(m_pens[static_cast<std::size_t>(i)], 9);
+        EXPECT_EQ(Apertures().GetShape(m_pens[static_cast<std::size_t>(i)]), ApShapeRound);
+        EXPECT_EQ(Apertures().GetWidth(m_pens[static_cast<std::size_t>(i)]), 25400 + 2540 * i);
+    }
+    const int first = m_pens[0];
+    ASSERT_TRUE(Import("IN;"));
+    EXPECT_NE(m_pens[0], first);
+}
+
+TEST_F(HpglImportTest, OneInchDrawAlongXOrWithRotateAlongY)
+{
+    const struct {
+        int rotate;
+        TPt<int> end;
+    } cases[] = {{0, {2540000, 0}}, {1, {0, 2540000}}};
+    for (const auto& c : cases) {
+        m_layer->Clear(false);
+        m_settings.Rotate = c.rotate;
+        ASSERT_TRUE(Import("IN;SP1;PU0,0;PD1016,0;"));
+        const auto items = Items();
+        ASSERT_EQ(items.size(), 1u);
+        auto* d = dynamic_cast<CDbDraw*>(items[0]);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GetDCode(), m_pens[0]);
+        EXPECT_EQ(d->GetStart(), TPt<int>(0, 0));
+        EXPECT_EQ(d->GetEnd(), c.end);
+    }
+}
+
+TEST_F(HpglImportTest, PenSelection)
+{
+    const struct {
+        const char* file;
+        int pen;  // index into the pens
+    } cases[] = {{"IN;SP3;PD0,0,100,0;", 2}, {"IN;SP0;PD0,0,100,0;", 0}, {"IN;SP9;PD0,0,100,0;", 0},
+                 // PE pen selections: 8, 0 and 9 (base 64 terminal digits 191 + n).
+                 {"IN;PE:\xc7=\xbf\xbf\xc1\xbf;", 7}, {"IN;PE:\xbf=\xbf\xbf\xc1\xbf;", 0},
+                 {"IN;PE:\xc8=\xbf\xbf\xc1\xbf;", 0}};
+    for (const auto& c : cases) {
+        m_layer->Clear(false);
+        ASSERT_TRUE(Import(c.file)) << c.file;
+        const auto items = Items();
+        ASSERT_EQ(items.size(), 1u) << c.file;
+        EXPECT_EQ(dynamic_cast<CDbGerber*>(items[0])->GetDCode(), m_pens[static_cast<std::size_t>(c.pen)]) << c.file;
+    }
+}
+
+TEST_F(HpglImportTest, ArcsAndCircles)
+{
+    // Three collinear points add nothing.
+    ASSERT_TRUE(Import("IN;SP1;PD0,0;AT100,0,200,0;"));
+    EXPECT_TRUE(Items().empty());
+    // A real three-point arc.
+    ASSERT_TRUE(Import("IN;SP1;PU0,0;PD;AT100,100,200,0;"));
+    ASSERT_EQ(Items().size(), 1u);
+    EXPECT_EQ(Items()[0]->GetType(), ITEM_ARC);
+    m_layer->Clear(false);
+    // Radius 4 plotter units (10,000 units) is within half of pen 1 (12,700): a flash of
+    // 25,400 + 20,000.
+    ASSERT_TRUE(Import("IN;SP1;PU100,100;CI4;"));
+    auto items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items[0]->GetType(), ITEM_FLASH);
+    EXPECT_EQ(Apertures().GetWidth(dynamic_cast<CDbGerber*>(items[0])->GetDCode()), 45400);
+    m_layer->Clear(false);
+    ASSERT_TRUE(Import("IN;SP1;PU100,100;CI40;"));
+    items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetType(), ITEM_ARC);
+}
+
+TEST_F(HpglImportTest, PolygonModeAndFill)
+{
+    ASSERT_TRUE(Import("IN;SP1;PU0,0;PM0;PA100,0;PA100,100;PA0,0;PM2;FP;"));
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    auto* p = dynamic_cast<CDbPoly*>(items[0]);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsRaster());
+    const CPolygon* poly = p->GetOutline();
+    ASSERT_NE(poly, nullptr);
+    ASSERT_GE(poly->GetCount(), 3);
+    EXPECT_EQ(poly->GetCrn(0).Loc(), poly->GetCrn(poly->GetCount() - 1).Loc());
+    // DF ends polygon mode and is not run; EP draws the outline.
+    m_layer->Clear(false);
+    ASSERT_TRUE(Import("IN;SP1;PU0,0;PM0;PD100,0,100,100;PM2;EP;"));
+    EXPECT_GE(Items().size(), 2u);
+}
+
+TEST_F(HpglImportTest, OnlyTheItemsOfThisImportMoveToTheOrigin)
+{
+    m_layer->AddDraw(TPt<int>(-500, -500), TPt<int>(-100, -100), 10, 0, 0, 0, false);
+    ASSERT_TRUE(Import("IN;SP1;PU1000,1000;PD2000,1000;"));
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 2u);
+    auto* before = dynamic_cast<CDbDraw*>(items[0]);
+    auto* added = dynamic_cast<CDbDraw*>(items[1]);
+    ASSERT_TRUE(before && added);
+    EXPECT_EQ(before->GetStart(), TPt<int>(-500, -500));
+    // The draw's extents include its pen: the corner is at the origin.
+    EXPECT_EQ(added->GetExtents().x1, 0);
+    EXPECT_EQ(added->GetExtents().y1, 0);
+}
+
+TEST_F(HpglImportTest, ResultsDoNotDependOnEarlierImports)
+{
+    m_settings.HpglScaling = 0;
+    ASSERT_TRUE(Import("IN;DT*;"));
+    m_settings.HpglScaling = 1;
+    CHpglImport run(*m_table, *m_layer, m_settings);
+    run.Run("");
+    EXPECT_EQ(run.DefaultScType(), 1);
+}
+
+TEST_F(HpglImportTest, ReaderFailureStopsWithError)
+{
+    EXPECT_FALSE(Import("IN;SP1;PD0,0,10,0;LBno end"));
+    EXPECT_EQ(Items().size(), 1u);
+}
+
+TEST_F(HpglImportTest, CircleInPolygonModeKeepsItsCentre)
+{
+    ASSERT_TRUE(Import("IN;SP1;PU0,0;PA100,0;PM0;PA400,0;CI4;PM2;FP;"));
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items[0]->GetType(), ITEM_FLASH);
+    // Alone on the layer, the flash's extents start at the origin: its centre is its radius in.
+    EXPECT_EQ(items[0]->GetExtents().x1, 0);
+}
+
+TEST_F(HpglImportTest, KicadPlotsImportWithoutErrorBox)
+{
+    const std::string dir = std::string(PRADELIX_SHARED_TESTDATA) + "/hpgl/kicad6-plot-kibot-light-control/";
+    for (const char* name : {"light_control-F_Cu.plt", "light_control-B_Cu.plt"}) {
+        m_layer->Clear(false);
+        HeadlessUiPort().Clear();
+        CHpglImport run(*m_table, *m_layer, m_settings);
+        EXPECT_TRUE(run.Run(dir + name)) << name;
+        EXPECT_TRUE(HeadlessUiPort().Messages().empty()) << name;
+        EXPECT_GT(Items().size(), 100u) << name;
+        EXPECT_EQ(m_layer->extents.x1 <= 0 && m_layer->extents.y1 <= 0, true);
+    }
+}
+
+namespace {
+
+struct DrawEnds {
+    TPt<int> a, b;
+    bool operator<(const DrawEnds& o) const
+    {
+        return std::tie(a.x, a.y, b.x, b.y) < std::tie(o.a.x, o.a.y, o.b.x, o.b.y);
+    }
+    bool operator==(const DrawEnds&) const = default;
+};
+
+}  // namespace
+
+// GNU plotutils writes one polyline as HP-GL and as HP-GL/2 in PCL 5 (tests/data/hpgl): both
+// give the same draws once placed at the origin.
+TEST_F(HpglImportTest, PlotutilsHpglAndPclGiveTheSameDraws)
+{
+    std::vector<std::vector<DrawEnds>> results;
+    for (const char* name : {"plotutils-line.hpgl", "plotutils-line.pcl"}) {
+        m_layer->Clear(false);
+        HeadlessUiPort().Clear();
+        CHpglImport run(*m_table, *m_layer, m_settings);
+        ASSERT_TRUE(run.Run(std::string(PRADELIX_TEST_DATA) + "/hpgl/" + name)) << name;
+        EXPECT_TRUE(HeadlessUiPort().Messages().empty()) << name;
+        std::vector<DrawEnds> draws;
+        for (CDbItem* item : Items())
+            if (auto* d = dynamic_cast<CDbDraw*>(item))
+                draws.push_back({d->GetStart(), d->GetEnd()});
+        std::sort(draws.begin(), draws.end());
+        results.push_back(draws);
+    }
+    ASSERT_EQ(results[0].size(), 3u);
+    EXPECT_EQ(results[0], results[1]);
+}
+
+TEST_F(HpglImportTest, HugeValuesStayInRange)
+{
+    // Coordinates and radii far beyond the design's range are clamped, never overflow.
+    ASSERT_TRUE(Import("IN;SP1;PU0,0;CI1e300;PD1e30,-1e30;SC0,1e-300,0,1e-300,2;PA5,5;CI-1;AA1e20,1e20,1e20;"));
+    ASSERT_TRUE(Import("IN;SP1;IP0,0,0,0;SC0,0,0,0;PD10,10;EW1e12,0,1e12;PW1e300;PW-5;"));
+}
+
+namespace {
+
+class CTestHpglFileImport final : public IHpglFileImport {
+public:
+    bool ImportHpglFile(CLayerTable& table, CLayer& layer, const std::string& path, const tagHPGLIN& settings) override
+    {
+        return ImportHpgl(path, table, layer, settings);
+    }
+};
+
+bool LoggedText(const std::string& text)
+{
+    for (const tagBXLOG& e : LogEntries())
+        if (e.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(HpglImportTest, TheBatchImportReadsHpglAndHpgl2Files)
+{
+    static CTestHpglFileImport port;
+    InstallHpglFileImport(&port);
+    std::ofstream(m_folder.Path() + "/a.plt", std::ios::binary) << "IN;SP1;PD0,0,1016,0;";
+    std::ofstream(m_folder.Path() + "/cut.plt", std::ios::binary) << "IN;SP1;PD0,0,1016,0;LBno end";
+    const struct {
+        const char* name;
+        int kind;
+        std::size_t items;
+        bool failed;
+    } cases[] = {{"a.plt", kImportHpgl, 1, false}, {"a.plt", kImportHpgl2, 1, false}, {"cut.plt", kImportHpgl, 1, true}};
+    for (const auto& c : cases) {
+        RestartLog();
+        CLayerTable* table = NewTable();
+        ImportFileMap map;
+        map.folder = m_folder.Path();
+        ImportFileRecord r;
+        r.name = c.name;
+        r.format.kind = c.kind;
+        r.selected = true;
+        r.loadOrder = 0;
+        map.Add(r);
+        ASSERT_TRUE(RunBatchImport(*table, map)) << c.name;
+        int layer = -1;
+        for (int n = 0; n < table->GetCount(); ++n)
+            if (table->GetLayer(n)->File == c.name)
+                layer = n;
+        ASSERT_GE(layer, 0) << c.name;
+        m_layer = table->GetLayer(layer);
+        EXPECT_EQ(Items().size(), c.items) << c.name;
+        EXPECT_EQ(LoggedText("Import Failed."), c.failed) << c.name;
+        EXPECT_FALSE(LoggedText("Import of this file type is not available")) << c.name;
+    }
+    InstallHpglFileImport(nullptr);
+}
