@@ -26,7 +26,8 @@ enum : uint32_t {
     kSelectIndex = 128,  // macros only; never shown
 };
 // A browser made from a filter reads these bits as its own.
-static_assert(kSelectWindowXing == FILTER_MODE_CROSSING && kSelectIndex == FILTER_MODE_PICK_REFERENCE);
+static_assert(uint32_t{kSelectWindowXing} == uint32_t{FILTER_MODE_CROSSING} &&
+              uint32_t{kSelectIndex} == uint32_t{FILTER_MODE_PICK_REFERENCE});
 
 // The shown modes in their order, with their names ("Item" ... "UserData").
 struct tagSELECTMODENAME {
