@@ -60,6 +60,11 @@ public:
             return -1;
         return static_cast<unsigned char>(m_data[m_pos]);
     }
+    // The last character taken; -1 when none was.
+    int Previous() const
+    {
+        return m_pos > 0 ? static_cast<unsigned char>(m_data[m_pos - 1]) : m_lastOfBuffer;
+    }
     std::int64_t Position() const { return m_consumed + static_cast<std::int64_t>(m_pos); }
     std::int64_t Length() const { return m_length; }
 
@@ -70,6 +75,7 @@ private:
     std::string m_data;
     std::size_t m_pos = 0;
     std::int64_t m_consumed = 0;  // bytes before m_data
+    int m_lastOfBuffer = -1;  // the last character of the buffer before m_data
     std::int64_t m_length = 0;
 };
 
@@ -144,6 +150,24 @@ bool BuildStepRepeatGrid(const std::vector<TPt<int>>& offsets, StepRepeatGrid& g
 // The direction from the centre to the point, thousandths of a degree from 0 to 359999.
 int DirectionAngle(const TPt<int>& centre, const TPt<int>& to);
 
+// The panel editor's settings and parameters, kept for the panel design.
+struct CCam350PanelSettings {
+    TPt<int> dimension{0, 0};
+    int borderX1 = 0, borderY1 = 0, borderX2 = 0, borderY2 = 0;
+    TPt<int> minImageSpacing{0, 0};
+    bool autoCalculate = false;
+    bool useSpaceBetween = false;
+    bool computeCopies = false;
+    int imageRotation = 0;
+    TPt<int> imageSpacing{0, 0};
+    int copiesX = 0, copiesY = 0;
+};
+
+// The design's extents as "DB_EXT" gives them.
+struct CCam350Extents {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // Whether the file is a CAM350 database; opens and closes it itself, reports nothing.
 bool IsCam350File(const std::string& path);
 // The same test on text (a file's first bytes): complete words only.
@@ -210,6 +234,8 @@ public:
     const CTextInfo* FindTextStyle(int number) const;
     const std::vector<std::unique_ptr<CCompo>>& Composites() const { return m_composites; }
     int Resolution() const { return m_resolution; }
+    const CCam350Extents& DesignExtents() const { return m_extents; }
+    const CCam350PanelSettings& PanelSettings() const { return m_panel; }
 
 private:
     bool Run(const std::string& path);
@@ -220,6 +246,18 @@ private:
     void Finish();
     void ReportFailure(const std::string& text);
     int SkipLaterBlock(const KeywordEntry* entry, const std::string& word, const char* what);
+
+    // settings
+    int ReadDesignSetting(Kw id);
+    int ReadMachineSetting(Kw id);
+    int ReadFileExtension();
+    int ReadGrid();
+    int ReadViewOptions(bool last);
+    int ReadViewSetting(Kw id);
+    int ReadPanelSettings();
+    int ReadPanelParameters();
+    // Skips the rest of the line and the count lines after it.
+    int SkipLines(int count);
 
     int ReadStepRepeat();
     int ReadPads(int version);
@@ -288,6 +326,8 @@ private:
     bool m_metric = false;
     int m_resolution = 0;
     TPt<int> m_windowCentre{0, 0};
+    CCam350Extents m_extents;
+    CCam350PanelSettings m_panel;
     bool m_insideSettings = false;
 
     // layers
