@@ -161,6 +161,7 @@ TEST_F(Cam350Settings, ViewOptionsBlocks)
 {
     tagDESIGNENV& env = GetDesignEnv();
     env.BkColor = ColorIndexFromName("blue");
+    ASSERT_NE(env.BkColor, ColorIndexFromName("yellow"));
     ASSERT_TRUE(Read(Header() + "*VIEWOPTIONS2\nVIEWFILMBOX 1 x y\nVIEWREPAINT1 4 z\nVIEWDRILLPATH 1\n"
                                 "VIEWTESTPT3 a b\nNOSUCHWORD 1 2\nVIEWDETAIL 1\n*END_VIEWOPTIONS4\n"
                                 "LAYER 0\nAPERID 1\nLINE 2 0 0 500 0 0\n"));

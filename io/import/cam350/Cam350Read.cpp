@@ -636,6 +636,7 @@ bool CCam350Reader::Run(const std::string& path)
 void CCam350Reader::Finish()
 {
     AssignNcToolTables();
+    SetTestPointState();
     if (m_currentApId >= 10 && m_currentApId <= 9999 && m_design.GetApertureList() &&
         m_design.GetApertureList()->GetAt(m_currentApId))
         GetEnvironment().SetCurrentDcode(m_currentApId, true);

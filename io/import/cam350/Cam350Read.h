@@ -137,6 +137,8 @@ int ApertureNumberToDCode(int n);
 int ApShapeFromName(std::string_view word);
 int ApShapeFromNameV1(std::string_view word);
 int ApSubtypeFromName(std::string_view word);
+// A moire of one ring made from a target size.
+std::unique_ptr<CAperture> MoireOfSize(int x, int type, int rotation);
 // The undefined aperture's size for a parameter set.
 int UndefinedApertureSize(const CCam350ApParams& p);
 
@@ -220,6 +222,22 @@ public:
     bool IsLayerInUse(int index) const;
     bool IsLayerMapped(int index) const;
     int FindFreeLayer() const;
+    // A free layer of that type, colours (by name), visibility and name; -1 when none is free.
+    int AddSpecialLayer(int type, const char* flashColour, const char* drawColour, bool visible, const char* name);
+
+    // --- apertures and layers made the first time a record needs them; -1 (null) when none
+    // could be had, and the next request tries again
+    // kind 1 TopTestPoint, 2 BotTestPoint, 3 ThruTestPoint
+    int GetTestPointDcode(int kind);
+    // side 2 the BotTestPoints layer, any other the TopTestPoints layer
+    int GetTestPointLayer(int side);
+    int GetCentroidLayer();
+    int GetMoireDcode();
+    int GetHairlineDcode();
+    // The design's border layer: its first Border layer, else an unmapped Other layer made one.
+    CLayer* GetBorderLayer(CLayerTable& table);
+    // The test-point layers made during the load become the test-point settings' layers.
+    void SetTestPointState();
 
     // --- what a load leaves, for its callers and tests
     const std::map<int, CLyrInfo>& Layers() const { return m_layers; }
@@ -308,6 +326,12 @@ private:
 
     CLayerTable& m_design;
     CInput m_in;
+    int m_testPointDcodes[3] = {-1, -1, -1};  // Top, Bot, Thru
+    int m_moireDcode = -1;
+    int m_hairlineDcode = -1;
+    int m_topTestLayer = -1;
+    int m_botTestLayer = -1;
+    int m_centroidLayer = -1;
     std::string m_path;
     bool m_atLineStart = true;  // the last character taken ended a line
     bool m_hasPeeked = false;
