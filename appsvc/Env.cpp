@@ -148,6 +148,12 @@ void tagDESIGNENV::Copy(const tagDESIGNENV& other)
     ColorBarControlsLayerSets = other.ColorBarControlsLayerSets;
     ImportWarnings = other.ImportWarnings;
     ContextMenuDisabled = other.ContextMenuDisabled;
+    Repaint = other.Repaint;
+    ViewModes[0] = other.ViewModes[0];
+    ViewModes[1] = other.ViewModes[1];
+    ViewWindow = other.ViewWindow;
+    ArcSectorize = other.ArcSectorize;
+    SectorAngle = other.SectorAngle;
 
     Grid = other.Grid;
     Ortho = other.Ortho;

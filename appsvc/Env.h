@@ -99,6 +99,7 @@ struct tagFILMBOX : tagCOMMANDSTRUCT {
     int Width = 18 * 2540000;
     int Height = 14 * 2540000;
     int Color = 0;
+    int OriginX = 0, OriginY = 0;  // the film's origin within the box
 };
 
 struct tagPLOTPEN {
@@ -710,6 +711,11 @@ struct tagDESIGNENV {
     int ColorBarControlsLayerSets = 1;
     int ImportWarnings = 0;
     int ContextMenuDisabled = 0;
+    int Repaint = 0;
+    bool ViewModes[2] = {false, false};
+    tagVIEWWINDOWS ViewWindow;  // the view a design file asks for; empty: none
+    int ArcSectorize = 0;
+    int SectorAngle = 0;  // degrees
 
     // Settings sub-records.
     tagGRID Grid;

@@ -78,6 +78,8 @@ struct tagFILEFORMATFIELDS {
     int nets = 0;
     int gCommands = 0;
     int modal = 0;
+    int modalCoordinates = 0;
+    int quadrant = 0;
     int honorCrLf = 0;
     int characterSet = 0;
     int allArcs360 = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/Color.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "layers/AppDesignTables.h"
@@ -22,6 +23,9 @@ protected:
         m_table = &NewTable();
         SetCurrentLayerTable(m_table);
         SetDesignTables(&m_designTables);
+        ProgramColors().Read("[RGB]\n255 0 0 red\n0 255 0 green\n0 0 255 blue\n255 255 0 yellow\n"
+                             "0 255 255 cyan\n0 0 0 black\n",
+                             "color.rgb");
     }
     void TearDown() override
     {

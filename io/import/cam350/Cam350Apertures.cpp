@@ -37,12 +37,6 @@ bool TakesSubtype(int shape)
     return shape == 3 || shape == 5 || shape == 6 || shape == 7 || shape == 11 || shape == 14 || shape == 18;
 }
 
-// A moire of one ring made from a target size.
-std::unique_ptr<CAperture> MoireOfSize(int x, int type, int rotation)
-{
-    const int width = static_cast<int>(x * 0.0833333);
-    return std::make_unique<CApMoire>(1, width, x / 4 - width, width, x, type, rotation, false);
-}
 
 std::string Upper(std::string s)
 {
@@ -79,6 +73,13 @@ int AngleValue(std::string_view v)
 }
 
 }  // namespace
+
+// A moire of one ring made from a target size.
+std::unique_ptr<CAperture> MoireOfSize(int x, int type, int rotation)
+{
+    const int width = static_cast<int>(x * 0.0833333);
+    return std::make_unique<CApMoire>(1, width, x / 4 - width, width, x, type, rotation, false);
+}
 
 int ApertureNumberToDCode(int n)
 {

@@ -154,6 +154,7 @@ void CInput::Close()
     m_data.clear();
     m_pos = 0;
     m_consumed = 0;
+    m_lastOfBuffer = -1;
 }
 
 bool CInput::Refill()
@@ -161,6 +162,8 @@ bool CInput::Refill()
     if (!m_file)
         return false;
     m_consumed += static_cast<std::int64_t>(m_data.size());
+    if (!m_data.empty())
+        m_lastOfBuffer = static_cast<unsigned char>(m_data.back());
     m_data.resize(kInputBuffer);
     const std::size_t n = std::fread(m_data.data(), 1, m_data.size(), m_file);
     m_data.resize(n);
@@ -633,6 +636,7 @@ bool CCam350Reader::Run(const std::string& path)
 void CCam350Reader::Finish()
 {
     AssignNcToolTables();
+    SetTestPointState();
     if (m_currentApId >= 10 && m_currentApId <= 9999 && m_design.GetApertureList() &&
         m_design.GetApertureList()->GetAt(m_currentApId))
         GetEnvironment().SetCurrentDcode(m_currentApId, true);
@@ -816,9 +820,11 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::kTFVIEW:
         return SkipLaterBlock(entry, word, "test fixture records");
     case Kw::ks_PE_IMAGES:
+        return SkipLaterBlock(entry, word, "panel images");
     case Kw::ks_PE_SETTINGS:
+        return ReadPanelSettings();
     case Kw::ks_PE_PARAMETERS:
-        return SkipLaterBlock(entry, word, "panel images and settings");
+        return ReadPanelParameters();
     case Kw::ks_CAP:
         return ReadCustomAperture();
     case Kw::ks_END_CAP_LIBRARY:
@@ -858,25 +864,28 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::kEXP_EOB:
     case Kw::kEXP_XYMODAL:
     case Kw::kMACHINE_DECDIGITS:
+        return ReadDesignSetting(id);
     case Kw::kMACHINE_TYPE:
     case Kw::kMACHINE_INTDIGITS:
     case Kw::kMACHINE_ZEROS:
     case Kw::kMACHINE_UNIT:
     case Kw::kMACHINE_MODAL:
+        return ReadMachineSetting(id);
     case Kw::kVIEWMODE:
     case Kw::kVIEWMODE1:
     case Kw::kWND_EXT:
     case Kw::kDB_EXT:
     case Kw::kSECTORIZE:
     case Kw::kSECT_ANGLE:
-        return SkipLaterBlock(entry, word, "design, machine and view settings");
+        return ReadViewSetting(id);
     case Kw::ks_VIEWOPTIONS:
     case Kw::ks_VIEWOPTIONS1:
     case Kw::ks_VIEWOPTIONS2:
     case Kw::ks_VIEWOPTIONS3:
     case Kw::ks_VIEWOPTIONS4:
+        return ReadViewOptions(false);
     case Kw::ks_VIEWOPTIONS5:
-        return SkipLaterBlock(entry, word, "view options");
+        return ReadViewOptions(true);
     default:
         return kDone;  // a known keyword the top level does not read
     }

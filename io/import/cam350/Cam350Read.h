@@ -60,6 +60,11 @@ public:
             return -1;
         return static_cast<unsigned char>(m_data[m_pos]);
     }
+    // The last character taken; -1 when none was.
+    int Previous() const
+    {
+        return m_pos > 0 ? static_cast<unsigned char>(m_data[m_pos - 1]) : m_lastOfBuffer;
+    }
     std::int64_t Position() const { return m_consumed + static_cast<std::int64_t>(m_pos); }
     std::int64_t Length() const { return m_length; }
 
@@ -70,6 +75,7 @@ private:
     std::string m_data;
     std::size_t m_pos = 0;
     std::int64_t m_consumed = 0;  // bytes before m_data
+    int m_lastOfBuffer = -1;  // the last character of the buffer before m_data
     std::int64_t m_length = 0;
 };
 
@@ -131,6 +137,8 @@ int ApertureNumberToDCode(int n);
 int ApShapeFromName(std::string_view word);
 int ApShapeFromNameV1(std::string_view word);
 int ApSubtypeFromName(std::string_view word);
+// A moire of one ring made from a target size.
+std::unique_ptr<CAperture> MoireOfSize(int x, int type, int rotation);
 // The undefined aperture's size for a parameter set.
 int UndefinedApertureSize(const CCam350ApParams& p);
 
@@ -143,6 +151,24 @@ bool BuildStepRepeatGrid(const std::vector<TPt<int>>& offsets, StepRepeatGrid& g
 
 // The direction from the centre to the point, thousandths of a degree from 0 to 359999.
 int DirectionAngle(const TPt<int>& centre, const TPt<int>& to);
+
+// The panel editor's settings and parameters, kept for the panel design.
+struct CCam350PanelSettings {
+    TPt<int> dimension{0, 0};
+    int borderX1 = 0, borderY1 = 0, borderX2 = 0, borderY2 = 0;
+    TPt<int> minImageSpacing{0, 0};
+    bool autoCalculate = false;
+    bool useSpaceBetween = false;
+    bool computeCopies = false;
+    int imageRotation = 0;
+    TPt<int> imageSpacing{0, 0};
+    int copiesX = 0, copiesY = 0;
+};
+
+// The design's extents as "DB_EXT" gives them.
+struct CCam350Extents {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
 
 // Whether the file is a CAM350 database; opens and closes it itself, reports nothing.
 bool IsCam350File(const std::string& path);
@@ -196,6 +222,22 @@ public:
     bool IsLayerInUse(int index) const;
     bool IsLayerMapped(int index) const;
     int FindFreeLayer() const;
+    // A free layer of that type, colours (by name), visibility and name; -1 when none is free.
+    int AddSpecialLayer(int type, const char* flashColour, const char* drawColour, bool visible, const char* name);
+
+    // --- apertures and layers made the first time a record needs them; -1 (null) when none
+    // could be had, and the next request tries again
+    // kind 1 TopTestPoint, 2 BotTestPoint, 3 ThruTestPoint
+    int GetTestPointDcode(int kind);
+    // side 2 the BotTestPoints layer, any other the TopTestPoints layer
+    int GetTestPointLayer(int side);
+    int GetCentroidLayer();
+    int GetMoireDcode();
+    int GetHairlineDcode();
+    // The design's border layer: its first Border layer, else an unmapped Other layer made one.
+    CLayer* GetBorderLayer(CLayerTable& table);
+    // The test-point layers made during the load become the test-point settings' layers.
+    void SetTestPointState();
 
     // --- what a load leaves, for its callers and tests
     const std::map<int, CLyrInfo>& Layers() const { return m_layers; }
@@ -210,6 +252,8 @@ public:
     const CTextInfo* FindTextStyle(int number) const;
     const std::vector<std::unique_ptr<CCompo>>& Composites() const { return m_composites; }
     int Resolution() const { return m_resolution; }
+    const CCam350Extents& DesignExtents() const { return m_extents; }
+    const CCam350PanelSettings& PanelSettings() const { return m_panel; }
 
 private:
     bool Run(const std::string& path);
@@ -220,6 +264,18 @@ private:
     void Finish();
     void ReportFailure(const std::string& text);
     int SkipLaterBlock(const KeywordEntry* entry, const std::string& word, const char* what);
+
+    // settings
+    int ReadDesignSetting(Kw id);
+    int ReadMachineSetting(Kw id);
+    int ReadFileExtension();
+    int ReadGrid();
+    int ReadViewOptions(bool last);
+    int ReadViewSetting(Kw id);
+    int ReadPanelSettings();
+    int ReadPanelParameters();
+    // Skips the rest of the line and the count lines after it.
+    int SkipLines(int count);
 
     int ReadStepRepeat();
     int ReadPads(int version);
@@ -270,6 +326,12 @@ private:
 
     CLayerTable& m_design;
     CInput m_in;
+    int m_testPointDcodes[3] = {-1, -1, -1};  // Top, Bot, Thru
+    int m_moireDcode = -1;
+    int m_hairlineDcode = -1;
+    int m_topTestLayer = -1;
+    int m_botTestLayer = -1;
+    int m_centroidLayer = -1;
     std::string m_path;
     bool m_atLineStart = true;  // the last character taken ended a line
     bool m_hasPeeked = false;
@@ -288,6 +350,8 @@ private:
     bool m_metric = false;
     int m_resolution = 0;
     TPt<int> m_windowCentre{0, 0};
+    CCam350Extents m_extents;
+    CCam350PanelSettings m_panel;
     bool m_insideSettings = false;
 
     // layers
