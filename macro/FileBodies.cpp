@@ -8,6 +8,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "core/Exceptions.h"
+#include "layers/StackupSections.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroFormat.h"
@@ -412,6 +413,25 @@ bool ImportStackup(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// SAVESTACKUP "<filename string>": the design's stack-up and requirement sets as a stack-up
+// file; $STATUS 1 when it was written, else 0. No name stops the macro.
+bool SaveStackup(const tagMACKEYWORD&, std::string_view args)
+{
+    std::string path;
+    if (!args.empty()) {
+        tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+        ParseMacroArguments(list, args);
+        path = list.params[0].value;
+    }
+    if (path.empty()) {
+        SetMacroStatus(0);
+        MacroError(kMacroSyntax, "SAVESTACKUP - File Name not specified");
+        return true;
+    }
+    SetMacroStatus(SaveStackupFile(path) ? 1 : 0);
+    return true;
+}
+
 // The IMPORTIPC2581 block: FILE and STEP fill its record, GO imports or lists the steps.
 constexpr int kImportIpc2581Block = 0xB028;
 
@@ -508,6 +528,7 @@ void RegisterFileBodies()
     AddMacroBody("IMPORTIPCD356", ImportIpc356);
     AddMacroBody("MERGEIPCD356", ImportIpc356);
     AddMacroBody("IMPORTSTACKUP", ImportStackup);
+    AddMacroBody("SAVESTACKUP", SaveStackup);
     AddMacroBody("IMPORTIPC2581", Ipc2581Open);
     AddBlockBody(kImportIpc2581Block, "FILE", Ipc2581Text<&tagIPC2581IMPORT::file>);
     AddBlockBody(kImportIpc2581Block, "STEP", Ipc2581Text<&tagIPC2581IMPORT::step>);

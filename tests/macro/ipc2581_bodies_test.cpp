@@ -1,7 +1,15 @@
 // IMPORTSTACKUP hands its file to the shell; the IMPORTIPC2581 block's FILE and STEP fill its
-// record and GO imports, counts or lists the file's steps through the shell.
+// record and GO imports, counts or lists the file's steps through the shell. SAVESTACKUP writes
+// the stack-up file itself.
+#include <fstream>
+#include <sstream>
+
 #include "MacroFixture.h"
+#include "core/StringTable.h"
+#include "layers/Stackup.h"
+#include "layers/StackupSections.h"
 #include "macro/MacroShell.h"
+#include "pxdb/stackup/ReqSet.h"
 
 namespace {
 
@@ -120,4 +128,32 @@ TEST_F(Ipc2581BodiesTest, TheImportedDesignsNameIsTheMacrosDesignName)
     Run(Wrap("STRSETGLOBAL $name, \"\"\nIMPORTIPC2581\nFILE \"/in/other.xml\"\nGO\nEND\nSTRCPY $name, $$DSNNAME\n"));
     ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
     EXPECT_EQ(Text("name"), "/in/board.prdx");
+}
+
+TEST_F(Ipc2581BodiesTest, SaveStackupWritesTheFileAndGivesTheStatus)
+{
+    auto* reqSet = new pxdb::CReqSet(StringId("KEPT"));
+    DesignReqSets().AddTail(reqSet);
+    const std::string path = m_folder / "saved.stk";
+    Run(Wrap("SETGLOBAL $status = -1\nSAVESTACKUP \"" + path + "\"\nSET $status = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("status"), 1);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), StackupSectionsText());
+    EXPECT_NE(text.str().find("KEPT"), std::string::npos);
+    // A folder that does not exist: 0.
+    Run(Wrap("SETGLOBAL $status = -1\nSAVESTACKUP \"" + (m_folder / "no/such/folder.stk") + "\"\nSET $status = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("status"), 0);
+    ResetDesignStackup();
+}
+
+TEST_F(Ipc2581BodiesTest, SaveStackupWithoutANameStops)
+{
+    Run(Wrap("SAVESTACKUP\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    EXPECT_NE(LastMacroErrorMessage().find("SAVESTACKUP - File Name not specified"), std::string::npos)
+        << LastMacroErrorMessage();
 }
