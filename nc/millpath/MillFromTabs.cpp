@@ -9,6 +9,7 @@
 #include "appsvc/Env.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/UndoRecorder.h"
 #include "nc/millpath/MillPath.h"
