@@ -89,6 +89,7 @@
 #include "shell/AddRectangleCommand.h"
 #include "shell/AddVertexCommand.h"
 #include "shell/NcEditCommands.h"
+#include "shell/NcPropertyCommands.h"
 #include "shell/AddTestPointCommand.h"
 #include "shell/AlignLayerCommand.h"
 #include "shell/AnalysisViewPort.h"
@@ -408,6 +409,7 @@ void InstallAll()
     RegisterTransferCommands();
     RegisterChangeToolCommand();
     RegisterNcEditCommands();
+    RegisterNcPropertyCommands();
     // The polygon commands.
     RegisterPolygonCommands();
     RegisterOptimizeNCCommand();

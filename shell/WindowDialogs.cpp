@@ -77,6 +77,8 @@ bool IWindowDialogs::ShowMillCompensation(CNCMillCompDlg& dialog)
     return true;
 }
 bool IWindowDialogs::ShowMillPathProperties(CNCMillPathPropertiesDlg&) { return true; }
+bool IWindowDialogs::ShowDrillProperties(CNCDrillPropertiesDlg&) { return true; }
+bool IWindowDialogs::ShowMillCircleProperties(CNCMillCircPropertiesDlg&) { return true; }
 bool IWindowDialogs::ShowNcToGerber(CDrillToGerberDialog& dialog) { return dialog.OnOK(); }
 bool IWindowDialogs::ShowDrillMask(CDrillMaskDialog& dialog) { return dialog.OnOK(); }
 bool IWindowDialogs::ShowDrillSeparate(CDrillSeparateDialog& dialog) { return dialog.OnOK(); }

@@ -54,6 +54,8 @@ class CImportODBXDialogModel;
 class CNCCircleDlg;
 class CNCMillCompDlg;
 class CNCMillPathPropertiesDlg;
+class CNCDrillPropertiesDlg;
+class CNCMillCircPropertiesDlg;
 class CDrillToGerberDialog;
 class CDrillMaskDialog;
 class CDrillSeparateDialog;
@@ -158,6 +160,10 @@ public:
     virtual bool ShowMillCompensation(CNCMillCompDlg& dialog);
     // "Combined Mill Path Properties" over the base path's properties.
     virtual bool ShowMillPathProperties(CNCMillPathPropertiesDlg& dialog);
+    // "Drill Properties" and "Mill Circle Properties" over their opened models; true once OK was
+    // accepted (the record then holds the choices).
+    virtual bool ShowDrillProperties(CNCDrillPropertiesDlg& dialog);
+    virtual bool ShowMillCircleProperties(CNCMillCircPropertiesDlg& dialog);
     virtual bool ShowNcToGerber(CDrillToGerberDialog& dialog);
     virtual bool ShowDrillMask(CDrillMaskDialog& dialog);
     virtual bool ShowDrillSeparate(CDrillSeparateDialog& dialog);
