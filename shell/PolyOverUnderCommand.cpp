@@ -31,6 +31,7 @@
 #include "shell/WindowDialogs.h"
 #include "view/Highlights.h"
 #include "view/ViewHost.h"
+#include "view/ViewInput.h"
 
 namespace {
 

@@ -90,6 +90,7 @@
 #include "shell/AddVertexCommand.h"
 #include "shell/NcEditCommands.h"
 #include "shell/NcPropertyCommands.h"
+#include "shell/NcToolReportDialog.h"
 #include "shell/AddTestPointCommand.h"
 #include "shell/AlignLayerCommand.h"
 #include "shell/AnalysisViewPort.h"
@@ -410,6 +411,7 @@ void InstallAll()
     RegisterChangeToolCommand();
     RegisterNcEditCommands();
     RegisterNcPropertyCommands();
+    RegisterNcToolReportCommands();
     // The polygon commands.
     RegisterPolygonCommands();
     RegisterOptimizeNCCommand();

@@ -55,6 +55,7 @@ class CNCCircleDlg;
 class CNCMillCompDlg;
 class CNCMillPathPropertiesDlg;
 class CNCDrillPropertiesDlg;
+class CNCToolReportDlg;
 class CNCMillCircPropertiesDlg;
 class CDrillToGerberDialog;
 class CDrillMaskDialog;
@@ -163,6 +164,8 @@ public:
     // "Drill Properties" and "Mill Circle Properties" over their opened models; true once OK was
     // accepted (the record then holds the choices).
     virtual bool ShowDrillProperties(CNCDrillPropertiesDlg& dialog);
+    // "NC Usage Report" over the initialised model, until "Close".
+    virtual void ShowToolReport(CNCToolReportDlg& dialog);
     virtual bool ShowMillCircleProperties(CNCMillCircPropertiesDlg& dialog);
     virtual bool ShowNcToGerber(CDrillToGerberDialog& dialog);
     virtual bool ShowDrillMask(CDrillMaskDialog& dialog);
