@@ -122,6 +122,8 @@ public:
     bool ShowApertureSetup(CApertureSetupModel& dialog) override;
     // Documentation > Reports > Apertures (ApReportWindow.cpp).
     void ShowApertureReport(CApReportModel& dialog) override;
+    // The NC tool usage report (NcToolReportWindow.cpp).
+    void ShowToolReport(CNCToolReportDlg& dialog) override;
     // "Select Layers" (LayerSelectWindow.cpp).
     bool ShowLayerSelect(CLayerSelectModel& dialog) override;
     // "Layer Set Setup" (LayerSetSetupWindow.cpp) and "MCM / LTCC Setup" (LtccSetupWindow.cpp).
