@@ -137,6 +137,10 @@ public:
     // Add Circle's NC Circle dialog (NcCircleWindow.cpp).
     bool ShowNCCircle(CNCCircleDlg& dialog) override;
     bool ShowMillCompensation(CNCMillCompDlg& dialog) override;
+    // The NC item property dialogs (NcPropertiesWindow.cpp).
+    bool ShowDrillProperties(CNCDrillPropertiesDlg& dialog) override;
+    bool ShowMillCircleProperties(CNCMillCircPropertiesDlg& dialog) override;
+    bool ShowMillPathProperties(CNCMillPathPropertiesDlg& dialog) override;
     bool ShowNcToGerber(CDrillToGerberDialog& dialog) override;
     bool ShowDrillMask(CDrillMaskDialog& dialog) override;
     bool ShowDrillSeparate(CDrillSeparateDialog& dialog) override;

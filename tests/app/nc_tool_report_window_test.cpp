@@ -81,3 +81,44 @@ TEST_F(NcToolReportWindowTest, RowsSortAndPrintIntoAPdf)
 }
 
 }  // namespace
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+
+#include "app/ExportNcWindow.h"
+#include "model/MillItems.h"
+#include "nc/NcPropertyDialogs.h"
+
+namespace {
+
+TEST_F(NcToolReportWindowTest, TheMillPathDialogShowsTheNoteAndItsDirectionReachesTheModel)
+{
+    CLayer* nc = GetLayerTable()->GetLayer(1);
+    NCMillPathProperties rec;
+    rec.tool = 3;
+    rec.compensation = 1;
+    CNCMillPathPropertiesDlg model(nc, rec, "Combined Mill Path Properties");
+    model.Open();
+    QString title;
+    bool noteShown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        title = w->windowTitle();
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->text().startsWith(QStringLiteral("The Compensation Index Table")))
+                noteShown = l->isVisibleTo(w) && l->isEnabled();
+        w->findChildren<QComboBox*>()[0]->setCurrentIndex(0);
+        static_cast<QDialog*>(w)->accept();
+    });
+    CQtWindowDialogs dialogs(nullptr);
+    dialogs.ShowMillPathProperties(model);
+    EXPECT_EQ(title, QStringLiteral("Combined Mill Path Properties"));
+    EXPECT_TRUE(noteShown);
+    EXPECT_EQ(model.direction, 0);
+    EXPECT_FALSE(model.noteEnabled);
+}
+
+}  // namespace
