@@ -125,16 +125,16 @@ TEST_F(PropertyDialogsTest, MillPathDialogShowsAndReadsItsFields)
     indexed.compensationIndex = 4;
     indexed.Open();
     EXPECT_EQ(indexed.caption, "Mill Path Properties");
-    if (m_tools->IsCompensationInUse()) {
-        ASSERT_EQ(indexed.indexItems.size(), 100u);
-        EXPECT_EQ(indexed.indexItems[0], "Tool Number");
-        EXPECT_EQ(indexed.indexItems[4], "4:" + FormatCoord(12000));
-        EXPECT_EQ(indexed.indexSelection, 4);
-        EXPECT_TRUE(indexed.indexEnabled);
-        indexed.indexSelection = 0;
-        ASSERT_TRUE(indexed.OnOK());
-        EXPECT_EQ(indexed.compensationIndex, -1);
-    }
+    ASSERT_TRUE(m_tools->IsCompensationInUse());
+    ASSERT_EQ(indexed.indexItems.size(), 100u);
+    EXPECT_EQ(indexed.indexItems[0], "Tool Number");
+    EXPECT_EQ(indexed.indexItems[4], "4:" + FormatCoord(12000));
+    EXPECT_EQ(indexed.indexSelection, 4);
+    EXPECT_TRUE(indexed.indexEnabled);
+    EXPECT_FALSE(indexed.noteShown);
+    indexed.indexSelection = 0;
+    ASSERT_TRUE(indexed.OnOK());
+    EXPECT_EQ(indexed.compensationIndex, -1);
 }
 
 TEST_F(PropertyDialogsTest, FeedRateCheck)
