@@ -124,6 +124,8 @@ public:
     bool ShowApertureSetup(CApertureSetupModel& dialog) override;
     // Documentation > Reports > Apertures (ApReportWindow.cpp).
     void ShowApertureReport(CApReportModel& dialog) override;
+    // The NC tool usage report (NcToolReportWindow.cpp).
+    void ShowToolReport(CNCToolReportDlg& dialog) override;
     // "Select Layers" (LayerSelectWindow.cpp).
     bool ShowLayerSelect(CLayerSelectModel& dialog) override;
     // "Layer Set Setup" (LayerSetSetupWindow.cpp) and "MCM / LTCC Setup" (LtccSetupWindow.cpp).
@@ -137,6 +139,10 @@ public:
     // Add Circle's NC Circle dialog (NcCircleWindow.cpp).
     bool ShowNCCircle(CNCCircleDlg& dialog) override;
     bool ShowMillCompensation(CNCMillCompDlg& dialog) override;
+    // The NC item property dialogs (NcPropertiesWindow.cpp).
+    bool ShowDrillProperties(CNCDrillPropertiesDlg& dialog) override;
+    bool ShowMillCircleProperties(CNCMillCircPropertiesDlg& dialog) override;
+    bool ShowMillPathProperties(CNCMillPathPropertiesDlg& dialog) override;
     bool ShowNcToGerber(CDrillToGerberDialog& dialog) override;
     bool ShowDrillMask(CDrillMaskDialog& dialog) override;
     bool ShowDrillSeparate(CDrillSeparateDialog& dialog) override;

@@ -433,6 +433,7 @@ struct tagAPREP : tagCOMMANDSTRUCT {
     std::string SecondFile;  // 261 bytes
     std::string TempPath;  // owned path of the report's temporary file
     std::string SavedPath;  // the report dialog's last saved report
+    std::string Table;  // the NC tool report's table name; empty: none
     void Reset() override { *this = tagAPREP(); }
 };
 

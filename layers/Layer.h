@@ -240,6 +240,11 @@ public:
     // The tool of that number from the layer's table (added when missing); null without a table.
     CNCTool* GetNCTool(int tool);
     int GetNCToolSize(int tool);
+    // The tool's usage (0 Both, 1 Plated, 2 NonPlated; 0 without such a tool); plating is free
+    // to choose for Both or a missing tool; a Plated or NonPlated tool forces the flag.
+    int GetToolUsage(int tool);
+    bool IsPlatingFree(int tool);
+    void ApplyToolUsage(int tool, bool& plated);
     void MarkToolRenumber(int newTool, int oldTool);
     void RestoreToolNumbers();
     void SetToolPlating(int tool, bool plated);

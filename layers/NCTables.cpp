@@ -634,6 +634,32 @@ int CLayer::GetNCToolSize(int tool)
     return size >= 0 ? size : kNewToolSize;
 }
 
+int CLayer::GetToolUsage(int tool)
+{
+    CLayer* layer = this;
+    for (int guard = 0; layer->toolMap && guard < kMaxLayerCount; ++guard) {
+        CLayer* src = m_owner->FindLayerById(layer->toolMap->sourceLayerId);
+        tool = layer->toolMap->Map(tool);
+        if (!src)
+            break;
+        layer = src;
+    }
+    INcToolTable* t = layer->GetToolTableEntry();
+    const int usage = t ? t->ToolUsage(tool) : -1;
+    return usage < 0 ? 0 : usage;
+}
+
+bool CLayer::IsPlatingFree(int tool) { return GetToolUsage(tool) == 0; }
+
+void CLayer::ApplyToolUsage(int tool, bool& plated)
+{
+    const int usage = GetToolUsage(tool);
+    if (usage == 1)
+        plated = true;
+    else if (usage == 2)
+        plated = false;
+}
+
 void CLayer::MarkToolRenumber(int newTool, int oldTool)
 {
     INcItems& nc = NcItems();

@@ -289,6 +289,7 @@ bool IMacroShell::ExportGerberLayer(const std::string&, int) { return false; }
 int IMacroShell::ShowUnusedLayers(bool) { return -1; }
 bool IMacroShell::SelectGroupCommand(int) { return false; }
 bool IMacroShell::WriteApertureReport() { return false; }
+bool IMacroShell::WriteToolUseReport(int) { return false; }
 bool IMacroShell::ScaleLayers() { return false; }
 bool IMacroShell::UnsegmentArcs() { return false; }
 std::string IMacroShell::ResolveOdbJob(const std::string&, std::string& unpacked)

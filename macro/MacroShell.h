@@ -82,6 +82,9 @@ public:
     // APREPORT's GO: the aperture use report of the design's report settings written; false when
     // nothing was written. Without a shell nothing is.
     virtual bool WriteApertureReport();
+    // NCREPORT's, DRILLREPORT's and MILLREPORT's GO: the tool usage report of the type (0 NC,
+    // 1 drill, 2 mill) written; false when nothing was. Without a shell nothing is.
+    virtual bool WriteToolUseReport(int reportType);
     // SCALELAYERS' GO: the layers of the design's scale settings scaled and moved in one undo
     // step; false when there was nothing to do. Without a shell nothing is.
     virtual bool ScaleLayers();

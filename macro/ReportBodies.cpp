@@ -53,10 +53,47 @@ bool Go(const tagMACKEYWORD&, std::string_view)
 }  // namespace
 }  // namespace apreport
 
+namespace ncreport {
+namespace {
+
+constexpr int kNcReportBlock = 0xB032;
+constexpr int kDrillReportBlock = 0xB033;
+constexpr int kMillReportBlock = 0xB034;
+
+// TABLE "<name>": the tool table reported; an empty name reports every table.
+bool Table(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    if (!s.given || !s.isText)
+        MacroError(kMacroSyntax, "NCREPORT: Invalid 'TABLE' value");
+    apreport::Settings().Table = s.text.substr(0, kReportNameMax);
+    return true;
+}
+
+template <int Type>
+bool Go(const tagMACKEYWORD&, std::string_view)
+{
+    SetMacroStatus(MacroShell().WriteToolUseReport(Type) ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+}  // namespace ncreport
+
 void RegisterReportBodies()
 {
     AddBlockBody(apreport::kApReportBlock, "REPFILE", apreport::RepFile);
     AddBlockBody(apreport::kApReportBlock, "LAYER", apreport::Layer);
     AddBlockBody(apreport::kApReportBlock, "SORTBY", apreport::SortBy);
     AddBlockBody(apreport::kApReportBlock, "GO", apreport::Go);
+    const int ncBlocks[] = {ncreport::kNcReportBlock, ncreport::kDrillReportBlock, ncreport::kMillReportBlock};
+    for (int block : ncBlocks) {
+        AddBlockBody(block, "REPFILE", apreport::RepFile);
+        AddBlockBody(block, "LAYER", apreport::Layer);
+        AddBlockBody(block, "SORTBY", apreport::SortBy);
+        AddBlockBody(block, "TABLE", ncreport::Table);
+    }
+    AddBlockBody(ncreport::kNcReportBlock, "GO", ncreport::Go<0>);
+    AddBlockBody(ncreport::kDrillReportBlock, "GO", ncreport::Go<1>);
+    AddBlockBody(ncreport::kMillReportBlock, "GO", ncreport::Go<2>);
 }

@@ -1,3 +1,4 @@
+#include "shell/NcToolReportDialog.h"
 #include "shell/MacroShellPort.h"
 #include "shell/AddTestPointCommand.h"
 #include "shell/ChangeToolCommand.h"
@@ -538,6 +539,10 @@ bool CProgramMacroShell::UnsegmentArcs()
 }
 
 bool CProgramMacroShell::WriteApertureReport() { return IsDesignOpen() && WriteApertureUseReport() == 1; }
+bool CProgramMacroShell::WriteToolUseReport(int reportType)
+{
+    return IsDesignOpen() && WriteToolUseReportFile(reportType);
+}
 
 bool CProgramMacroShell::SelectGroupCommand(int mode)
 {

@@ -45,6 +45,7 @@ public:
     int ShowUnusedLayers(bool show) override;
     bool SelectGroupCommand(int mode) override;
     bool WriteApertureReport() override;
+    bool WriteToolUseReport(int reportType) override;
     bool ScaleLayers() override;
     bool UnsegmentArcs() override;
     std::string ResolveOdbJob(const std::string& path, std::string& unpacked) override;

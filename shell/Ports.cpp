@@ -91,6 +91,8 @@
 #include "shell/AddRectangleCommand.h"
 #include "shell/AddVertexCommand.h"
 #include "shell/NcEditCommands.h"
+#include "shell/NcPropertyCommands.h"
+#include "shell/NcToolReportDialog.h"
 #include "shell/AddTestPointCommand.h"
 #include "shell/AlignLayerCommand.h"
 #include "shell/AnalysisViewPort.h"
@@ -446,6 +448,8 @@ void InstallAll()
     RegisterTransferCommands();
     RegisterChangeToolCommand();
     RegisterNcEditCommands();
+    RegisterNcPropertyCommands();
+    RegisterNcToolReportCommands();
     // The polygon commands.
     RegisterPolygonCommands();
     RegisterOptimizeNCCommand();

@@ -42,6 +42,7 @@
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/MirrorCommand.h"
+#include "shell/NcPropertyCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/EditItemCommand.h"
 #include "shell/HotKeyActions.h"
@@ -70,10 +71,6 @@ constexpr int kMenuCmdQuickConvert = 2329;
 constexpr int kMenuCmdStepDefineSelect = 2252;
 constexpr int kMenuCmdStepOutlines = 2253;
 constexpr int kMenuCmdSetupNcTools = 2222;
-constexpr int kMenuCmdDrillProperties = 2465;
-constexpr int kMenuCmdPathProperties = 1650;
-constexpr int kMenuCmdChangeCompensation = 1381;
-constexpr int kMenuCmdChangePlunge = 1380;
 constexpr int kMenuCmdAddMillTab = 2524;
 constexpr int kMenuCmdAddOpMsg = 1375;
 constexpr int kMenuCmdAddOpStop = 1376;
@@ -486,7 +483,14 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         GetEnvironment().SetCurrentTool(item->GetTool(), true);
         return;
     case kCtxNcProperties:
-        CancelThenDispatch(item->GetType() == ITEM_DRILL ? kMenuCmdDrillProperties : kMenuCmdPathProperties);
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr)
+            item->IsMill() ? EditMillPropertiesOf(item) : EditDrillPropertiesOf(item);
+        return;
+    case kCtxDoublePath:
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr)
+            DoubleMillPathOf(item);
         return;
     case kCtxExplodeNc:
     case kCtxConvertToMill:
@@ -498,10 +502,14 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
             AutoRedraw();
         return;
     case kCtxApplyCompensation:
-        CancelThenDispatch(kMenuCmdChangeCompensation);
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr)
+            ApplyCompensationOf(item);
         return;
     case kCtxSetPlungePoint:
-        CancelThenDispatch(kMenuCmdChangePlunge);
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr)
+            StartPlungeOn(item);
         return;
     case kCtxAddBreakTab:
         CancelThenDispatch(kMenuCmdAddMillTab);
@@ -556,7 +564,6 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         {kCtxModifyCornerRadius, "Modify Corner Radius"},
         {kCtxCopyStepAreaByPart, "Copy Step Area by Part"},
         {kCtxCopyStepAreaByParts, "Copy Step Area by Parts"},
-        {kCtxDoublePath, "Double Path"},
     };
     for (const tagUNBUILT& u : kUnbuilt)
         if (u.id == choice)

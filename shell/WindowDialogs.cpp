@@ -78,6 +78,9 @@ bool IWindowDialogs::ShowMillCompensation(CNCMillCompDlg& dialog)
     return true;
 }
 bool IWindowDialogs::ShowMillPathProperties(CNCMillPathPropertiesDlg&) { return true; }
+bool IWindowDialogs::ShowDrillProperties(CNCDrillPropertiesDlg&) { return true; }
+void IWindowDialogs::ShowToolReport(CNCToolReportDlg&) {}
+bool IWindowDialogs::ShowMillCircleProperties(CNCMillCircPropertiesDlg&) { return true; }
 bool IWindowDialogs::ShowNcToGerber(CDrillToGerberDialog& dialog) { return dialog.OnOK(); }
 bool IWindowDialogs::ShowDrillMask(CDrillMaskDialog& dialog) { return dialog.OnOK(); }
 bool IWindowDialogs::ShowDrillSeparate(CDrillSeparateDialog& dialog) { return dialog.OnOK(); }

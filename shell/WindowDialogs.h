@@ -55,6 +55,9 @@ class CImportODBXDialogModel;
 class CNCCircleDlg;
 class CNCMillCompDlg;
 class CNCMillPathPropertiesDlg;
+class CNCDrillPropertiesDlg;
+class CNCToolReportDlg;
+class CNCMillCircPropertiesDlg;
 class CDrillToGerberDialog;
 class CDrillMaskDialog;
 class CDrillSeparateDialog;
@@ -162,6 +165,12 @@ public:
     virtual bool ShowMillCompensation(CNCMillCompDlg& dialog);
     // "Combined Mill Path Properties" over the base path's properties.
     virtual bool ShowMillPathProperties(CNCMillPathPropertiesDlg& dialog);
+    // "Drill Properties" and "Mill Circle Properties" over their opened models; true once OK was
+    // accepted (the record then holds the choices).
+    virtual bool ShowDrillProperties(CNCDrillPropertiesDlg& dialog);
+    // "NC Usage Report" over the initialised model, until "Close".
+    virtual void ShowToolReport(CNCToolReportDlg& dialog);
+    virtual bool ShowMillCircleProperties(CNCMillCircPropertiesDlg& dialog);
     virtual bool ShowNcToGerber(CDrillToGerberDialog& dialog);
     virtual bool ShowDrillMask(CDrillMaskDialog& dialog);
     virtual bool ShowDrillSeparate(CDrillSeparateDialog& dialog);

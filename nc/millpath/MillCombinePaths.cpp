@@ -12,31 +12,6 @@
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillRouts.h"
 
-CNCMillPathPropertiesDlg::CNCMillPathPropertiesDlg(const CDbMillPath& path, std::string title)
-    : caption(std::move(title)),
-      tool(path.GetTool()),
-      plated(path.GetPlating() != 2),
-      plungeLength(path.GetPlungeLength()),
-      plungeAngle(path.GetPlungeAngle()),
-      overshoot(path.GetOvershoot()),
-      feed(path.GetFeedRate()),
-      compensation(path.GetCompensation()),
-      compensationIndex(path.GetCompensationIndex())
-{
-}
-
-void CNCMillPathPropertiesDlg::ApplyTo(CDbMillPath& path) const
-{
-    path.SetTool(tool);
-    path.SetPlating(plated ? 1 : 2);
-    path.SetPlunge(plungeLength, plungeAngle);
-    path.SetOvershoot(overshoot);
-    path.SetFeedRate(feed);
-    path.SetCompensation(compensation);
-    path.SetCompensationIndex(compensationIndex);
-    path.DiscardOffsetPath(true);
-}
-
 namespace {
 
 long long CombineDist(const TPt<int>& a, const TPt<int>& b)

@@ -8,28 +8,10 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "nc/NcPropertyDialogs.h"
 
 class CDbItem;
 class CDbMillPath;
-
-// The properties a combined mill path takes.
-class CNCMillPathPropertiesDlg {
-public:
-    CNCMillPathPropertiesDlg() = default;
-    explicit CNCMillPathPropertiesDlg(const CDbMillPath& path, std::string caption = "Mill Path Properties");
-    // Plated Yes stores 1, No 2; the offset path is discarded.
-    void ApplyTo(CDbMillPath& path) const;
-
-    std::string caption = "Mill Path Properties";
-    int tool = 0;
-    bool plated = true;
-    int plungeLength = 0;
-    int plungeAngle = 0;
-    int overshoot = 0;
-    double feed = 0.0;
-    int compensation = 0;  // 0 None, 1 Left, 2 Right
-    int compensationIndex = -1;
-};
 
 // The dialog over the model; true for OK. Null: no dialog (the base path's properties stand).
 using MillPropertiesAsk = std::function<bool(CNCMillPathPropertiesDlg&)>;

@@ -20,6 +20,12 @@ public:
         seen.push_back(r.ReportFile + "|" + std::to_string(r.Layer) + "|" + std::to_string(r.Sort));
         return !r.ReportFile.empty();
     }
+    bool WriteToolUseReport(int type) override
+    {
+        const tagAPREP& r = GetDesignEnv().ApReport;
+        seen.push_back(std::to_string(type) + "|" + r.ReportFile + "|" + std::to_string(r.Layer) + "|" + r.Table);
+        return !r.ReportFile.empty();
+    }
     std::vector<std::string> seen;
 };
 
@@ -72,4 +78,15 @@ TEST_F(ReportBodiesTest, BadLinesStopAndKeepTheSettings)
         EXPECT_EQ(GetDesignEnv().ApReport.ReportFile, "kept");
         EXPECT_TRUE(shell.seen.empty());
     }
+}
+
+TEST_F(ReportBodiesTest, TheNcReportBlocksWriteTheirTypeWithTheTable)
+{
+    Run(Wrap("SETGLOBAL $a = -1\nSETGLOBAL $b = -1\nNCREPORT\nREPFILE \"tools.rep\"\nLAYER 2\nTABLE \"Drills\"\nGO\n"
+             "END\nSET $a = $$STATUS\nDRILLREPORT\nGO\nEND\nMILLREPORT\nREPFILE \"\"\nTABLE \"\"\nGO\nEND\n"
+             "SET $b = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.seen, (std::vector<std::string>{"0|tools.rep|1|Drills", "1|tools.rep|1|Drills", "2||1|"}));
+    EXPECT_EQ(Number("a"), 1);
+    EXPECT_EQ(Number("b"), 0);
 }
