@@ -6,6 +6,7 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "appsvc/Units.h"
 #include "commands/edit/Undo.h"
 #include "core/Session.h"
 #include "io/nc/NcToolMaps.h"
