@@ -18,8 +18,11 @@ std::string Dump(bool ok, const CadnetNetlist& n, const std::string& error)
         out += std::to_string(net.serial) + " " + net.name + "\n";
         for (const CadnetPoint& p : net.points) {
             pxfuzz::Require(p.side >= 0 && p.side <= 2, "an access side of no kind");
+            pxfuzz::Require(p.exposure >= 1 && p.exposure <= 4, "an exposure of no kind");
+            pxfuzz::Require(p.shape >= 0 && p.shape <= 2, "a pad shape of no kind");
             out += " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(p.side) + " " +
-                std::to_string(p.size) + "\n";
+                std::to_string(p.size) + " " + std::to_string(p.height) + " " + std::to_string(p.shape) + " " +
+                std::to_string(p.exposure) + "\n";
         }
     }
     return out;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "apertures/Aperture.h"
 #include "core/Session.h"
 #include "io/import/eda/CadnetNetlist.h"
 #include "libs/odb/Quenby.h"
@@ -45,6 +46,37 @@ TEST(CadnetTest, NetsAndPoints)
     EXPECT_EQ(n.nets[1].points[0].side, 0);
     EXPECT_EQ(n.nets[1].points[1].side, 2);
     EXPECT_EQ(n.PointCount(), 4u);
+}
+
+// The mask word after the end/mid word, and the pad's shape from its radius or its size pair.
+TEST(CadnetTest, ExposureAndPadShape)
+{
+    struct Case {
+        const char* record;
+        int exposure, shape, size, height;
+    } cases[] = {
+        {"1 0.01 1 2 T e e staggered 0 0 0", 1, ApShapeRound, 25400, 0},
+        {"1 0.01 1 2 T m p", 2, ApShapeRound, 25400, 0},
+        {"1 0.01 1 2 B e s", 3, ApShapeRound, 25400, 0},
+        {"1 0.01 1 2 D e c", 4, ApShapeRound, 25400, 0},
+        {"1 0 1 2 T 0.02 0.03 e p", 2, ApShapeRectangle, 50800, 76200},
+        {"1 0 1 2 T 0.02 0.02 m e", 1, ApShapeSquare, 50800, 0},
+        // Without the words, or with one the reader does not know: covered.
+        {"1 0.01 1 2 T", 4, ApShapeRound, 25400, 0},
+        {"1 0.01 1 2 T e", 4, ApShapeRound, 25400, 0},
+        {"1 0.01 1 2 T e x", 4, ApShapeRound, 25400, 0},
+    };
+    for (const Case& c : cases) {
+        CadnetNetlist n;
+        std::string error;
+        ASSERT_TRUE(ReadCadnetNetlistText(std::string("H\n$1 A\n") + c.record + "\n", n, error)) << c.record << error;
+        ASSERT_EQ(n.PointCount(), 1u) << c.record;
+        const CadnetPoint& p = n.nets[0].points[0];
+        EXPECT_EQ(p.exposure, c.exposure) << c.record;
+        EXPECT_EQ(p.shape, c.shape) << c.record;
+        EXPECT_EQ(p.size, c.size) << c.record;
+        EXPECT_EQ(p.height, c.height) << c.record;
+    }
 }
 
 TEST(CadnetTest, UnitsWord)
@@ -112,9 +144,12 @@ TEST(CadnetTest, SharedTestData)
     struct Sample {
         const char* archive;
         std::size_t nets, points;
+        // Counted in the files' own fields: every record's mask word is "e"; the pads with a
+        // size pair, squares among them.
+        std::size_t exposed, sized, squares;
     } samples[] = {
-        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", 1769, 6574},
-        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", 1222, 5686},
+        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", 1769, 6574, 6574, 392, 32},
+        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", 1222, 5686, 5686, 3059, 6},
     };
     for (const Sample& s : samples) {
         const std::string path = std::string(PRADELIX_SHARED_TESTDATA) + "/" + s.archive;
@@ -134,6 +169,16 @@ TEST(CadnetTest, SharedTestData)
         ASSERT_TRUE(ReadCadnetNetlist(*found, n, error)) << s.archive << ": " << error;
         EXPECT_EQ(n.nets.size(), s.nets) << s.archive;
         EXPECT_EQ(n.PointCount(), s.points) << s.archive;
+        std::size_t exposed = 0, sized = 0, squares = 0;
+        for (const CadnetNet& net : n.nets)
+            for (const CadnetPoint& p : net.points) {
+                exposed += p.exposure == 1;
+                sized += p.shape != ApShapeRound;
+                squares += p.shape == ApShapeSquare;
+            }
+        EXPECT_EQ(exposed, s.exposed) << s.archive;
+        EXPECT_EQ(sized, s.sized) << s.archive;
+        EXPECT_EQ(squares, s.squares) << s.archive;
     }
 }
 

@@ -203,16 +203,14 @@ TEST_F(DftPartBodiesTest, AnOdbJobsPartsAgainstItsTestPoints)
     const size_t topBodies = ProgramDftPartBodies().PartBodies(*m_table, 1).size();
     const size_t bottomBodies = ProgramDftPartBodies().PartBodies(*m_table, 3).size();
     EXPECT_GT(topBodies + bottomBodies, 0u);
-    // The CADnet points carry neither a mask exposure nor a pad shape (every one reads covered,
-    // shape -1): taken as exposed round pads of their size, so the run probes them.
+    // The netlist marks every point exposed and gives each pad its shape: the run probes them as
+    // imported.
     int probed = 0;
     for (const auto& net : nets->Nets())
         for (const auto& p : net->points)
-            if (p->padShape < 0 && p->padWidth > 0 && (p->side == ExNetTop || p->side == ExNetBottom)) {
-                p->padShape = ApShapeRound;
-                p->numberA = 1;
+            if (p->GetExposure() == 1 && p->padShape >= 0 && p->padWidth > 0 &&
+                (p->side == ExNetTop || p->side == ExNetBottom))
                 ++probed;
-            }
     ASSERT_GT(probed, 0);
     CAnalysisSetup setup;
     setup.AddPass("P");

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "apertures/Aperture.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
@@ -31,6 +32,18 @@ void SilentCadnetCallback(STRID, int, const char*, const pxdb::VARIABLE*, bool) 
 struct CadnetFailure {
     const char* message;
 };
+
+// The mask word of a point record, in the exposure codes of the external nets.
+int CadnetExposure(const std::string& word)
+{
+    if (word == "e")
+        return 1;
+    if (word == "p")
+        return 2;
+    if (word == "s")
+        return 3;
+    return 4;
+}
 
 class CCadnetReader {
 public:
@@ -101,12 +114,18 @@ public:
             pt.y = at.y;
             pt.side = m_word == "T" ? 1 : m_word == "B" ? 0 : 2;
             pt.size = radius;
+            pt.shape = ApShapeRound;
             if (radius == 0) {
                 TPt<int> size;
                 if (!m_p.GetCoord(size))
                     throw CadnetFailure{"Expecting feature size."};
                 pt.size = size.x;
+                pt.shape = size.x == size.y ? ApShapeSquare : ApShapeRectangle;
+                pt.height = size.x == size.y ? 0 : size.y;
             }
+            // End or mid point, then the mask word; older records stop before them.
+            if (Word(m_word) && Word(m_word))
+                pt.exposure = CadnetExposure(m_word);
             if (none)
                 continue;
             m_nets[serial].points.push_back(pt);
@@ -223,6 +242,9 @@ std::unique_ptr<CExternalNets> MakeCadnetExternalNets(const CadnetNetlist& netli
             pt->location = TPt<int>(p.x, p.y);
             pt->side = p.side == 1 ? ExNetTop : p.side == 0 ? ExNetBottom : ExNetThrough;
             pt->padWidth = p.size;
+            pt->padHeight = p.height;
+            pt->padShape = p.shape;
+            pt->numberA = p.exposure;
             nets->GrowExtents(pt->location);
             nets->AddPt(std::move(pt), name);
         }

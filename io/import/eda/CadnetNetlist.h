@@ -10,6 +10,11 @@ struct CadnetPoint {
     int x = 0, y = 0;  // database units
     int side = 2;  // 1 top (T), 0 bottom (B), 2 any other word
     int size = 0;  // the pad radius, or its width when the radius is 0
+    int height = 0;  // the pad's height when the radius is 0 and it is no square, else 0
+    int shape = 0;  // aperture shape code: round with a radius, else square or rectangle
+    // The record's mask word: 1 e(xposed), 2 p (covered primary), 3 s (covered secondary),
+    // 4 c (covered); 4 when the record has none.
+    int exposure = 4;
 };
 
 struct CadnetNet {
@@ -38,7 +43,8 @@ class CLayerTable;
 class CExternalNets;
 
 // The netlist's nets as external nets of the design (its copper layers, the bottom layer at import
-// index 2): T top, B bottom, any other side through. The points keep the netlist's sizes.
+// index 2): T top, B bottom, any other side through. The points keep the netlist's sizes, shapes
+// and mask exposures.
 std::unique_ptr<CExternalNets> MakeCadnetExternalNets(const CadnetNetlist& netlist, CLayerTable& table);
 
 // Command 1863 and the ODB++ imports: the step's CADnet netlist read aside and, only when the
