@@ -244,7 +244,8 @@ TEST_F(MillTabEditTest, ChangingATabToItsOwnDefinitionOpensNoUndoFrame)
     Type(2000000, 0);
     EXPECT_EQ(GetUndoCount(), before);
     ASSERT_FALSE(HeadlessUiPort().PopupMenus().empty());
-    const PopupMenuEntry* own = HeadlessUiPort().PopupMenus().back().FindText("Break");
+    const PopupMenuRequest menu = HeadlessUiPort().PopupMenus().back();
+    const PopupMenuEntry* own = menu.FindText("Break");
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->checked);
 
@@ -368,7 +369,8 @@ TEST_F(MillTabEditTest, ThePopUpTabEntriesActOnTheClickedTab)
     HeadlessUiPort().PushMenuAnswer(std::string("Long"));
     ShowViewContextMenu(WorldToPixel(at));
     ASSERT_FALSE(HeadlessUiPort().PopupMenus().empty());
-    const PopupMenuEntry* own = HeadlessUiPort().PopupMenus().back().FindText("Break");
+    const PopupMenuRequest menu = HeadlessUiPort().PopupMenus().back();
+    const PopupMenuEntry* own = menu.FindText("Break");
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->checked);
     EXPECT_EQ(TabNames(), (std::vector<std::string>{"Long"}));

@@ -25,12 +25,13 @@ namespace {
 constexpr double kHpglPi = 3.14159265358979323846;
 constexpr double kDbPerPlotter = 2500.0;  // 1/40 mm in 10 nm units
 
+// Clamped to half the int range, so that moving a plot's items to the origin cannot overflow.
 int HpglRound(double v)
 {
-    if (!(v > -2.0e9))
-        return -2000000000;
-    if (!(v < 2.0e9))
-        return 2000000000;
+    if (!(v > -1.0e9))
+        return -1000000000;
+    if (!(v < 1.0e9))
+        return 1000000000;
     return static_cast<int>(std::lround(v));
 }
 
