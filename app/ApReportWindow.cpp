@@ -12,7 +12,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <fstream>
 #include <string>
 
 #include "app/ExportNcWindow.h"
@@ -178,16 +177,7 @@ bool CApReportWindow::Print()
         return false;
     CReportPrinter printer("Aperture Report");
     printer.fontFace = "DejaVu Sans Mono";
-    if (!printer.SetupPrinter(this) || !printer.Begin())
-        return false;
-    std::ifstream in(m_model.ReportPath(), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        printer.TextLine(line);
-    }
-    return printer.End();
+    return printer.PrintTextFile(this, m_model.ReportPath());
 }
 
 void CApReportWindow::done(int result)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "appsvc/Color.h"
 #include "appsvc/CommandSettings.h"
@@ -318,6 +319,20 @@ void CReportPrinter::CellText(const std::string& text, const tagREPORTRECT& r, i
     m_painter.drawRect(cell);
     m_painter.drawText(cell.adjusted(m_metrics.cellMargin, 0, -m_metrics.cellMargin, 0), flags,
                        QString::fromStdString(text));
+}
+
+bool CReportPrinter::PrintTextFile(QWidget* parent, const std::string& path)
+{
+    if (!SetupPrinter(parent) || !Begin())
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        TextLine(line);
+    }
+    return End();
 }
 
 void CReportPrinter::TextLine(const std::string& text)

@@ -49,6 +49,9 @@ public:
     void CellText(const std::string& text, const tagREPORTRECT& r, int flags);
     // A line of plain text in the report font below current y, on a new page when it does not fit.
     void TextLine(const std::string& text);
+    // A text file printed line by line as one job (printer set-up, Begin, End); false when the
+    // set-up was cancelled or the job failed.
+    bool PrintTextFile(QWidget* parent, const std::string& path);
     // A picture file at a width in inches (alignment 0 left, 2 right, else centred), centred on a
     // height; the height drawn (0 for no picture).
     int DrawImageFile(const std::string& path, double inches, int alignment, int centreOn);
