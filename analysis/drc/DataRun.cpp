@@ -763,32 +763,6 @@ void MeasurePadRings(int type, int32_t& value, CLayerTable& table, CLayer& layer
     value = measured ? best : kNoData;
 }
 
-// The signed gap of a pad to mask openings: positive apart, 0 touching or crossing an edge,
-// negative when one lies wholly inside the other (minus the least distance of their outlines).
-int PadToMaskSignedGap(const CZandroPolyList& pad, const CZandroPolyList& openings)
-{
-    constexpr int depth = 6;
-    auto rounded = [](double d) {
-        return d < 1e300 && d > -1e300 ? static_cast<int>(std::lround(std::clamp(d, -1e9, 1e9))) : 0;
-    };
-    std::unique_ptr<CZandroPolyList> common(pad.Intersection(&openings, depth));
-    if (!common)
-        throw CMallocException();
-    if (common->IsEmpty()) {
-        CZandroPt a, b;
-        return std::max(rounded(openings.DDist(pad, a, b)), 0);
-    }
-    std::unique_ptr<CZandroPolyList> padLeft(pad.Subtract(&openings, depth));
-    std::unique_ptr<CZandroPolyList> openLeft(openings.Subtract(&pad, depth));
-    if (!padLeft || !openLeft)
-        throw CMallocException();
-    if (!padLeft->IsEmpty() && !openLeft->IsEmpty())
-        return 0;
-    CZandroPoly *pa = nullptr, *pb = nullptr;
-    CZandroPt a, b;
-    return -std::abs(rounded(openings.DDistEdge2Edge(pad, &pa, a, &pb, b)));
-}
-
 // Min Pad/Mask (21): the smallest clearance of the mask openings round the pads of a Top or
 // Bottom layer, against the first mask layer of its side. Each pad is measured against the
 // openings within the margin, which shrinks to the smallest clearance found; a covered pad
@@ -975,6 +949,30 @@ constexpr int kFirstDataCheck = 3;
 constexpr int kLastDataCheck = 29;
 
 }  // namespace
+
+int PadToMaskSignedGap(const CZandroPolyList& pad, const CZandroPolyList& openings)
+{
+    constexpr int depth = 6;
+    auto rounded = [](double d) {
+        return d < 1e300 && d > -1e300 ? static_cast<int>(std::lround(std::clamp(d, -1e9, 1e9))) : 0;
+    };
+    std::unique_ptr<CZandroPolyList> common(pad.Intersection(&openings, depth));
+    if (!common)
+        throw CMallocException();
+    if (common->IsEmpty()) {
+        CZandroPt a, b;
+        return std::max(rounded(openings.DDist(pad, a, b)), 0);
+    }
+    std::unique_ptr<CZandroPolyList> padLeft(pad.Subtract(&openings, depth));
+    std::unique_ptr<CZandroPolyList> openLeft(openings.Subtract(&pad, depth));
+    if (!padLeft || !openLeft)
+        throw CMallocException();
+    if (!padLeft->IsEmpty() && !openLeft->IsEmpty())
+        return 0;
+    CZandroPoly *pa = nullptr, *pb = nullptr;
+    CZandroPt a, b;
+    return -std::abs(rounded(openings.DDistEdge2Edge(pad, &pa, a, &pb, b)));
+}
 
 bool RunDataCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber)
 {

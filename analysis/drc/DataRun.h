@@ -7,6 +7,7 @@
 class CAnalysisCheck;
 class CAnalysisPass;
 class CAnalysisSetup;
+class CZandroPolyList;
 class IDataRunSteps;
 
 // Registers every data check's run and record builder with the analysis.
@@ -19,3 +20,7 @@ IDataRunSteps& ProgramDataRunSteps();
 bool RunDataCheck(CAnalysisSetup& setup, CAnalysisCheck& check, int layerNumber);
 // The check's record of what the layers gave, appended to the pass's errors.
 bool AddDataRecord(CAnalysisSetup& setup, CAnalysisCheck& check);
+
+// The signed gap of a pad to mask openings: positive apart, 0 touching or crossing an edge,
+// negative when one lies wholly inside the other (minus the least distance of their outlines).
+int PadToMaskSignedGap(const CZandroPolyList& pad, const CZandroPolyList& openings);

@@ -12,6 +12,7 @@
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
+#include "analysis/drc/DataRun.h"
 #include "analysis/drc/DftParts.h"
 #include "analysis/drc/DrcRun.h"
 #include "apertures/ApShapes.h"
@@ -568,31 +569,6 @@ private:
         return pad;
     }
 
-    // The signed gap of the pad to the openings: positive apart, 0 touching or crossing an edge,
-    // negative when one lies wholly inside the other (the least distance of their outlines).
-    static int SignedGap(const CZandroPolyList& pad, const CZandroPolyList& openings)
-    {
-        auto rounded = [](double d) {
-            return d < 1e300 && d > -1e300 ? static_cast<int>(std::lround(std::clamp(d, -1e9, 1e9))) : 0;
-        };
-        std::unique_ptr<CZandroPolyList> common(pad.Intersection(&openings, kDftDepth));
-        if (!common)
-            throw CMallocException();
-        if (common->IsEmpty()) {
-            CZandroPt a, b;
-            return std::max(rounded(openings.DDist(pad, a, b)), 0);
-        }
-        std::unique_ptr<CZandroPolyList> padLeft(pad.Subtract(&openings, kDftDepth));
-        std::unique_ptr<CZandroPolyList> openLeft(openings.Subtract(&pad, kDftDepth));
-        if (!padLeft || !openLeft)
-            throw CMallocException();
-        if (!padLeft->IsEmpty() && !openLeft->IsEmpty())
-            return 0;
-        CZandroPoly *pa = nullptr, *pb = nullptr;
-        CZandroPt a, b;
-        return -std::abs(rounded(openings.DDistEdge2Edge(pad, &pa, a, &pb, b)));
-    }
-
     // How the pad sits in the same side's mask openings.
     bool TpToMask(int rule)
     {
@@ -628,7 +604,7 @@ private:
             std::unique_ptr<CZandroPolyList> open = ItemListToPolyList(items, false);
             if (!open)
                 throw CMallocException();
-            const int e = SignedGap(*PadPolygon(p), *open);
+            const int e = PadToMaskSignedGap(*PadPolygon(p), *open);
             int value = 0;
             if (e > 0)
                 continue;
