@@ -3,7 +3,9 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
 QButtonGroup* RadioGroup(QWidget* owner, QLayout* layout, const char* title, std::initializer_list<const char*> names,
@@ -27,4 +29,32 @@ void CheckButton(QButtonGroup* group, int id)
 {
     if (QAbstractButton* b = group->button(id))
         b->setChecked(true);
+}
+
+tagDIALOGBUTTONS ModifyOrApplyButtons(QDialog* dialog, bool modify, const std::function<void()>& store,
+                                      const std::function<void()>& apply, const std::function<void()>& close)
+{
+    tagDIALOGBUTTONS b;
+    b.row = new QHBoxLayout;
+    b.ok = new QPushButton(QStringLiteral("OK"), dialog);
+    b.cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    b.apply = new QPushButton(QStringLiteral("Apply"), dialog);
+    b.close = new QPushButton(QStringLiteral("Close"), dialog);
+    for (QPushButton* button : {b.ok, b.cancel, b.apply, b.close})
+        b.row->addWidget(button);
+    b.ok->setVisible(modify);
+    b.cancel->setVisible(modify);
+    b.apply->setVisible(!modify);
+    b.close->setVisible(!modify);
+    QObject::connect(b.ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(b.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(b.apply, &QPushButton::clicked, dialog, [store, apply] {
+        store();
+        apply();
+    });
+    QObject::connect(b.close, &QPushButton::clicked, dialog, [store, close] {
+        store();
+        close();
+    });
+    return b;
 }

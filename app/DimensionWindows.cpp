@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/ButtonGroups.h"
 #include "app/ExportNcWindow.h"
 #include "commands/edit/Dimension.h"
 #include "commands/edit/DimensionDialogs.h"
@@ -143,28 +144,13 @@ CDimensionTextWindow::CDimensionTextWindow(CDimensionTextDlg& model, QWidget* pa
         m_model.PrepareOrdinateCheck(FindOrdinateBase() >= 0);
         ShowOrdinateCheck();
     });
-    auto* buttons = new QHBoxLayout;
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_apply = new QPushButton(QStringLiteral("Apply"), this);
-    m_close = new QPushButton(QStringLiteral("Close"), this);
-    for (QPushButton* b : {m_ok, m_cancel, m_apply, m_close})
-        buttons->addWidget(b);
-    m_ok->setVisible(model.Modify());
-    m_cancel->setVisible(model.Modify());
-    m_apply->setVisible(!model.Modify());
-    m_close->setVisible(!model.Modify());
-    connect(m_ok, &QPushButton::clicked, this, &CDimensionTextWindow::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_apply, &QPushButton::clicked, this, [this] {
-        Store();
-        ApplyDimensionDialog();
-    });
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        Store();
-        CloseDimensionDialog();
-    });
-    form->addRow(buttons);
+    const tagDIALOGBUTTONS buttons = ModifyOrApplyButtons(
+        this, model.Modify(), [this] { Store(); }, [] { ApplyDimensionDialog(); }, [] { CloseDimensionDialog(); });
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    m_apply = buttons.apply;
+    m_close = buttons.close;
+    form->addRow(buttons.row);
     ShowOrdinateCheck();
 }
 

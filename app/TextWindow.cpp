@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "app/ButtonGroups.h"
 #include "app/ExportNcWindow.h"
 #include "appsvc/Env.h"
 #include "commands/edit/TextDialogs.h"
@@ -99,29 +100,13 @@ CTextWindow::CTextWindow(CTextDlg& model, QWidget* parent) : QDialog(parent), m_
     m_text = new QPlainTextEdit(EditText(model.Text), this);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     form->addRow(m_text);
-    auto* buttons = new QHBoxLayout;
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_apply = new QPushButton(QStringLiteral("Apply"), this);
-    m_close = new QPushButton(QStringLiteral("Close"), this);
-    for (QPushButton* b : {m_ok, m_cancel, m_apply, m_close})
-        buttons->addWidget(b);
-    // The modify form has OK and Cancel where the modeless form has Apply and Close.
-    m_ok->setVisible(model.Modify());
-    m_cancel->setVisible(model.Modify());
-    m_apply->setVisible(!model.Modify());
-    m_close->setVisible(!model.Modify());
-    connect(m_ok, &QPushButton::clicked, this, &CTextWindow::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_apply, &QPushButton::clicked, this, [this] {
-        Store();
-        ApplyTextDialog();
-    });
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        Store();
-        CloseTextDialog();
-    });
-    form->addRow(buttons);
+    const tagDIALOGBUTTONS buttons = ModifyOrApplyButtons(
+        this, model.Modify(), [this] { Store(); }, [] { ApplyTextDialog(); }, [] { CloseTextDialog(); });
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    m_apply = buttons.apply;
+    m_close = buttons.close;
+    form->addRow(buttons.row);
     FontChosen();
 }
 
