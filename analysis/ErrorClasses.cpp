@@ -938,33 +938,55 @@ CGenericError::CGenericError(const CGenericError& o)
 
 namespace {
 
-// The scratch layer on which generic errors draw the rectangles of their highlights, in a layer
-// table of its own; made on first use and dropped once the last rectangle on it goes.
-struct tagSCRATCH {
-    std::unique_ptr<CLayerTable> table;
-    std::unique_ptr<CLayer> layer;
+// A temporary layer, in a layer table of its own, that highlights draw on: made on first use and
+// dropped once the last item on it goes.
+class CHighlightScratch {
+public:
+    explicit CHighlightScratch(bool visible) : m_visible(visible) {}
+    CLayer* Layer()
+    {
+        if (!m_layer) {
+            m_table = std::make_unique<CLayerTable>();
+            m_layer = std::make_unique<CLayer>(LF_TEMPORARY, m_table.get(), 0);
+            if (!m_layer->Init(false)) {
+                m_layer.reset();
+                m_table.reset();
+                throw CMallocException();
+            }
+            if (m_visible)
+                m_layer->Visibility = 1;
+        }
+        return m_layer.get();
+    }
+    const CLayer* Existing() const { return m_layer.get(); }
+    // Deletes the items from the layer (the layer goes with its last item) and empties the list.
+    void Erase(std::vector<CDbItem*>& items)
+    {
+        if (!items.empty() && m_layer) {
+            for (CDbItem* item : items)
+                m_layer->DeleteItem(item, false, false, true);
+            if (m_layer->IsEmpty(true)) {
+                m_layer.reset();
+                m_table.reset();
+            }
+        }
+        items.clear();
+    }
+
+private:
+    bool m_visible;
+    std::unique_ptr<CLayerTable> m_table;
+    std::unique_ptr<CLayer> m_layer;
 };
 
-tagSCRATCH& Scratch()
+// The generic errors' rectangles and copies.
+CHighlightScratch& Scratch()
 {
-    static tagSCRATCH* const scratch = new tagSCRATCH;
+    static CHighlightScratch* const scratch = new CHighlightScratch(false);
     return *scratch;
 }
 
-CLayer* ScratchLayer()
-{
-    tagSCRATCH& s = Scratch();
-    if (!s.layer) {
-        s.table = std::make_unique<CLayerTable>();
-        s.layer = std::make_unique<CLayer>(LF_TEMPORARY, s.table.get(), 0);
-        if (!s.layer->Init(false)) {
-            s.layer.reset();
-            s.table.reset();
-            throw CMallocException();
-        }
-    }
-    return s.layer.get();
-}
+CLayer* ScratchLayer() { return Scratch().Layer(); }
 
 CDbItem* DrawBoxOnScratch(TRct<int> box)
 {
@@ -1002,19 +1024,7 @@ void ReleaseHighlightAndScratch(CAnalysisError& error, CDbSelectedList& resolved
     resolved.clear();
 }
 
-void EraseFromScratch(std::vector<CDbItem*>& items)
-{
-    tagSCRATCH& s = Scratch();
-    if (!items.empty() && s.layer) {
-        for (CDbItem* item : items)
-            s.layer->DeleteItem(item, false, false, true);
-        if (s.layer->IsEmpty(true)) {
-            s.layer.reset();
-            s.table.reset();
-        }
-    }
-    items.clear();
-}
+void EraseFromScratch(std::vector<CDbItem*>& items) { Scratch().Erase(items); }
 
 }  // namespace
 
@@ -2020,34 +2030,14 @@ std::string CStencilGenerationError::GetDescription(int)
 
 namespace {
 
-// The temporary layer all perforation errors draw their rectangles on: made on first use, gone
-// with its last rectangle.
-struct tagPERFLAYER {
-    std::unique_ptr<CLayerTable> table;
-    std::unique_ptr<CLayer> layer;
-};
-
-tagPERFLAYER& PerfLayer()
+// The layer all perforation errors draw their rectangles on, shown.
+CHighlightScratch& PerfLayer()
 {
-    static tagPERFLAYER* const perf = new tagPERFLAYER;
+    static CHighlightScratch* const perf = new CHighlightScratch(true);
     return *perf;
 }
 
-CLayer* MakePerfLayer()
-{
-    tagPERFLAYER& p = PerfLayer();
-    if (!p.layer) {
-        p.table = std::make_unique<CLayerTable>();
-        p.layer = std::make_unique<CLayer>(LF_TEMPORARY, p.table.get(), 0);
-        if (!p.layer->Init(false)) {
-            p.layer.reset();
-            p.table.reset();
-            throw CMallocException();
-        }
-        p.layer->Visibility = 1;
-    }
-    return p.layer.get();
-}
+CLayer* MakePerfLayer() { return PerfLayer().Layer(); }
 
 // n comma-separated hexadecimal fields of at most 8 digits; the text after them.
 const char* ReadPerfHexFields(const char* text, uint32_t* v, int n)
@@ -2075,7 +2065,7 @@ const char* ReadPerfHexFields(const char* text, uint32_t* v, int n)
 
 }  // namespace
 
-const CLayer* PerforationHighlightLayer() { return PerfLayer().layer.get(); }
+const CLayer* PerforationHighlightLayer() { return PerfLayer().Existing(); }
 
 CPerfError::~CPerfError() { CPerfError::ReleaseItems(); }
 
@@ -2189,14 +2179,5 @@ void CPerfError::ReleaseItems()
         view.RemoveHighlightProc(slot);
     SetHighlightSlot(-1);
     m_resolved.clear();
-    tagPERFLAYER& p = PerfLayer();
-    if (p.layer) {
-        for (CDbItem* box : m_boxes)
-            p.layer->DeleteItem(box, false, false, true);
-        if (p.layer->IsEmpty(true)) {
-            p.layer.reset();
-            p.table.reset();
-        }
-    }
-    m_boxes.clear();
+    PerfLayer().Erase(m_boxes);
 }
