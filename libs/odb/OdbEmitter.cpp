@@ -10,6 +10,7 @@
 #include "libs/odb/OdbManager.h"
 #include "libs/odb/OdbMatrix.h"
 #include "libs/odb/OdbPadstacks.h"
+#include "libs/odb/OdbProps.h"
 #include "libs/odb/OdbSymbols.h"
 #include "libs/odb/OdbText.h"
 #include "libs/odb/OdbTools.h"
@@ -27,39 +28,6 @@ namespace {
 constexpr std::uint8_t kConsumed = 2;
 // The drawing contexts' flags word.
 constexpr unsigned kContextFlags = 1u << 30;
-
-bool EmitSetNum(pxdb::CDbBase* obj, int number, long long value)
-{
-    std::optional<pxdb::PropId> id = pxdb::PropIdOfNumber(number);
-    if (!id) {
-        TRELIS_LOG_ERROR();
-        return false;
-    }
-    pxdb::VARIABLE v = pxdb::VARIABLE::Int(value);
-    return obj->Do(pxdb::DoAction::Set, *id, v);
-}
-
-bool EmitSetBool(pxdb::CDbBase* obj, int number, bool value)
-{
-    std::optional<pxdb::PropId> id = pxdb::PropIdOfNumber(number);
-    if (!id) {
-        TRELIS_LOG_ERROR();
-        return false;
-    }
-    pxdb::VARIABLE v = pxdb::VARIABLE::Bool(value);
-    return obj->Do(pxdb::DoAction::Set, *id, v);
-}
-
-bool EmitSetObj(pxdb::CDbBase* obj, int number, pxdb::CDbBase* value)
-{
-    std::optional<pxdb::PropId> id = pxdb::PropIdOfNumber(number);
-    if (!id) {
-        TRELIS_LOG_ERROR();
-        return false;
-    }
-    pxdb::VARIABLE v = pxdb::VARIABLE::Object(value);
-    return obj->Do(pxdb::DoAction::Set, *id, v);
-}
 
 // Rotation as the domain counts it: the other way round.
 int DomainRotation(int rotation) { return rotation == 0 ? 0 : 360000 - rotation; }
@@ -178,11 +146,11 @@ pxdb::CContext* COdbMatrixParser::LineDrawingContext(int width, const pxdb::CFil
     if (!line) {
         line = new pxdb::CLineContext;
         line->SetName(m_emitDomain->GenerateName("Line"));
-        EmitSetNum(line, 202, width);
+        SetNumProp(line, 202, width);
         if (height >= 0)
-            EmitSetNum(line, 72, height);
+            SetNumProp(line, 72, height);
         if (endStyle >= 0)
-            EmitSetNum(line, 52, endStyle);
+            SetNumProp(line, 52, endStyle);
         m_emitDomain->AddObject(line);
         AddLineContext(line);
     }
@@ -235,15 +203,15 @@ bool COdbMatrixParser::EmitStep(CMatrixStep& step, bool layersOnly)
     m_build->stacks.clear();
     m_lineContexts.clear();
     m_drawingContexts.clear();
-    EmitSetBool(d, 91, true);
+    SetBoolProp(d, 91, true);
 
     m->StatusText("Creating layers");
     EmitLayers(step);
     EmitDrillLayerSets();
 
     m_solidFill = new pxdb::CFillContext(StringId("SolidFill"));
-    EmitSetNum(m_solidFill, 202, 0);
-    EmitSetNum(m_solidFill, 61, 2);
+    SetNumProp(m_solidFill, 202, 0);
+    SetNumProp(m_solidFill, 61, 2);
     d->AddObject(m_solidFill);
 
     m_r0 = m->FindAperture(StringId("r0"));
@@ -286,9 +254,9 @@ void COdbMatrixParser::EmitLayers(CMatrixStep& step)
         pxdb::CSingleLayer* layer = d->CreateLayer(ml->name);
         if (!layer)
             continue;
-        EmitSetNum(layer, 106, DomainLayerUse(ml->type));
-        EmitSetNum(layer, 188, DomainSurface(ml->side));
-        EmitSetBool(layer, 91, !ml->negative);
+        SetNumProp(layer, 106, DomainLayerUse(ml->type));
+        SetNumProp(layer, 188, DomainSurface(ml->side));
+        SetBoolProp(layer, 91, !ml->negative);
         // Readers test the value for non-zero; the text "1" is a value the string table knows.
         SetUserField(layer, "^IsBoardContext", ml->boardContext ? StringId("1") : 0);
         if (ml->row < 0 || ml->row >= (int)step.layerFiles.size() || !step.layerFiles[(std::size_t)ml->row])
@@ -303,7 +271,7 @@ void COdbMatrixParser::EmitLayers(CMatrixStep& step)
     for (std::size_t k = m_layers.size(); k < step.layerFiles.size(); ++k)
         if (const auto& f = step.layerFiles[k])
             if (pxdb::CSingleLayer* layer = d->CreateLayer(f->GetLayerName()))
-                EmitSetNum(layer, 106, DomainLayerUse(f->GetLayerType()));
+                SetNumProp(layer, 106, DomainLayerUse(f->GetLayerType()));
 }
 
 void COdbMatrixParser::EmitDrillLayerSets()
@@ -355,16 +323,16 @@ void COdbMatrixParser::AddOrphanPad(CMatrixStep& step, pxdb::CShape* orphans, co
         return;
     }
     auto marks = [&](pxdb::CPlaceable* obj) {
-        EmitSetNum(obj, 169, DomainRotation(rotation));
+        SetNumProp(obj, 169, DomainRotation(rotation));
         obj->GetLoc().SetMirrorX(mirror);
-        EmitSetBool(obj, 91, f.IsPositive());
+        SetBoolProp(obj, 91, f.IsPositive());
         SetSequenceNumber(f.index, obj);
         if (f.name)
             SetUserField(obj, "^NET", f.name);
         if (file && file->IsDrillLayer())
             SetUserField(obj, "^DRILLTOOL", NumberText((int)f.dcode));
         if (viaMark)
-            EmitSetNum(obj, 65, 1);
+            SetNumProp(obj, 65, 1);
     };
     if (g->GetClass() == pxdb::DBC_PRIMITIVE) {
         auto* copy = static_cast<pxdb::CPrimitive*>(pxdb::DbCopyObj(*d, *g));
@@ -464,13 +432,13 @@ bool COdbMatrixParser::EmitOrphans(pxdb::CPcbDomain* d, CMatrixStep& step)
                 auto* poly = new pxdb::CPolygon(StringId(pname));
                 d->AddObject(poly);
                 poly->SetLayer(n);
-                EmitSetObj(poly, 213, ctx);
-                EmitSetBool(poly, 91, f->IsPositive());
+                SetObjProp(poly, 213, ctx);
+                SetBoolProp(poly, 91, f->IsPositive());
                 SetSequenceNumber(f->index, poly);
                 if (f->name)
                     SetUserField(poly, "^NET", f->name);
                 // A stroked path, not an area.
-                EmitSetBool(poly, 84, false);
+                SetBoolProp(poly, 84, false);
                 auto corner = [&](const TPt<int>& p, bool arc, bool cw) {
                     auto* c = new pxdb::CPolyCrn(p, arc, cw);
                     d->AddObject(c);
@@ -481,7 +449,7 @@ bool COdbMatrixParser::EmitOrphans(pxdb::CPcbDomain* d, CMatrixStep& step)
                     corner(end, false, false);
                 } else {
                     auto* a = static_cast<CArcFeature*>(f);
-                    EmitSetBool(poly, 83, start == end);
+                    SetBoolProp(poly, 83, start == end);
                     corner(start, false, false);
                     corner(a->center, true, a->cw != 0);
                     corner(end, false, false);
@@ -502,8 +470,8 @@ bool COdbMatrixParser::EmitOrphans(pxdb::CPcbDomain* d, CMatrixStep& step)
                     if (f->name)
                         SetUserField(copy, "^NET", f->name);
                     copy->SetLayer(n);
-                    EmitSetObj(copy, 213, ctx);
-                    EmitSetBool(copy, 84, true);
+                    SetObjProp(copy, 213, ctx);
+                    SetBoolProp(copy, 84, true);
                     copy->SetPositive(f->IsPositive());
                     SetSequenceNumber(f->index, copy);
                     orphans->AddChild(copy);
@@ -517,9 +485,9 @@ bool COdbMatrixParser::EmitOrphans(pxdb::CPcbDomain* d, CMatrixStep& step)
                 text->SetLayer(n);
                 text->GetLoc().SetOrigin(t->loc.x, t->loc.y);
                 SetTextSizes(*text, *t);
-                EmitSetNum(text, 169, DomainRotation((int)t->rotation));
+                SetNumProp(text, 169, DomainRotation((int)t->rotation));
                 text->GetLoc().SetMirrorX(t->mirror != 0);
-                EmitSetBool(text, 91, f->IsPositive());
+                SetBoolProp(text, 91, f->IsPositive());
                 SetSequenceNumber(f->index, text);
                 orphans->AddChild(text);
                 break;

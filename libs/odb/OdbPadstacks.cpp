@@ -14,6 +14,7 @@
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbManager.h"
 #include "libs/odb/OdbMatrix.h"
+#include "libs/odb/OdbProps.h"
 #include "libs/odb/OdbText.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Geometry.h"
@@ -37,39 +38,6 @@ CSessionCounter& MultiPadLines()
 {
     static CSessionCounter c(SessionTier::Domain, "odb.multiPadLines", 0);
     return c;
-}
-
-bool PadSetNum(pxdb::CDbBase* obj, int number, long long value)
-{
-    std::optional<pxdb::PropId> id = pxdb::PropIdOfNumber(number);
-    if (!id) {
-        TRELIS_LOG_ERROR();
-        return false;
-    }
-    pxdb::VARIABLE v = pxdb::VARIABLE::Int(value);
-    return obj->Do(pxdb::DoAction::Set, *id, v);
-}
-
-bool PadSetBool(pxdb::CDbBase* obj, int number, bool value)
-{
-    std::optional<pxdb::PropId> id = pxdb::PropIdOfNumber(number);
-    if (!id) {
-        TRELIS_LOG_ERROR();
-        return false;
-    }
-    pxdb::VARIABLE v = pxdb::VARIABLE::Bool(value);
-    return obj->Do(pxdb::DoAction::Set, *id, v);
-}
-
-bool PadSetObj(pxdb::CDbBase* obj, int number, pxdb::CDbBase* value)
-{
-    std::optional<pxdb::PropId> id = pxdb::PropIdOfNumber(number);
-    if (!id) {
-        TRELIS_LOG_ERROR();
-        return false;
-    }
-    pxdb::VARIABLE v = pxdb::VARIABLE::Object(value);
-    return obj->Do(pxdb::DoAction::Set, *id, v);
 }
 
 double SegmentDirection(const TPt<int>& a, const TPt<int>& b)
@@ -323,7 +291,7 @@ CSymbolInstance* COdbMatrixParser::MakeSymbolInstance(pxdb::CPcbDomain* d, pxdb:
         ? m_emitStep->eda->layerMap[(std::size_t)edaLayer]
         : -1;
     e->SetLayer(row + 1);
-    PadSetNum(e, 169, PadRotation(rotation));
+    SetNumProp(e, 169, PadRotation(rotation));
     if (auto* placed = dynamic_cast<pxdb::CPlaceable*>(e))
         placed->GetLoc().SetMirrorX(mirror);
     if (aperture != GetPlaceholderAperture())
@@ -500,7 +468,7 @@ pxdb::CAperture* COdbMatrixParser::MakePadAperture(int net, int subnet, const TP
             std::snprintf(pname, sizeof pname, "MultiPadLine_%lld", (long long)MultiPadLines().Next());
             auto* poly = new pxdb::CPolygon(StringId(pname));
             d->AddObject(poly);
-            PadSetObj(poly, 213, ctx);
+            SetObjProp(poly, 213, ctx);
             auto corner = [&](const TPt<int>& p, bool arc, bool cw) {
                 auto* c = new pxdb::CPolyCrn(map(p), arc, cw);
                 d->AddObject(c);
@@ -514,13 +482,13 @@ pxdb::CAperture* COdbMatrixParser::MakePadAperture(int net, int subnet, const TP
                 corner(b, false, false);
             } else {
                 auto* a = static_cast<CArcFeature*>(f);
-                PadSetBool(poly, 83, true);
+                SetBoolProp(poly, 83, true);
                 const bool cw = comp ? ((a->cw != 0) != (comp->mirror != 0)) : a->cw != 0;
                 corner(a->start, false, false);
                 corner(a->center, true, cw);
                 corner(a->end, false, false);
             }
-            PadSetBool(poly, 84, false);
+            SetBoolProp(poly, 84, false);
             add(poly, f->index);
             break;
         }
@@ -532,7 +500,7 @@ pxdb::CAperture* COdbMatrixParser::MakePadAperture(int net, int subnet, const TP
                 if (!copy)
                     continue;
                 copy->SetUserPropList(nullptr);
-                PadSetObj(copy, 213, ctx);
+                SetObjProp(copy, 213, ctx);
                 copy->ResetExtents();
                 for (int k = 0; k < copy->CornerCount(); ++k)
                     copy->GetCrn(k)->SetLoc(map(copy->GetCrn(k)->GetLoc()));
@@ -547,7 +515,7 @@ pxdb::CAperture* COdbMatrixParser::MakePadAperture(int net, int subnet, const TP
             const TPt<int> at = map(t->loc);
             text->GetLoc().SetOrigin(at.x, at.y);
             SetTextSizes(*text, *t);
-            PadSetNum(text, 169, PadRotation((int)t->rotation));
+            SetNumProp(text, 169, PadRotation((int)t->rotation));
             text->GetLoc().SetMirrorX(t->mirror != 0);
             add(text, f->index);
             break;
@@ -558,8 +526,8 @@ pxdb::CAperture* COdbMatrixParser::MakePadAperture(int net, int subnet, const TP
         }
     }
     auto* ap = new pxdb::CAperture(StringId(name));
-    PadSetNum(ap, 10, pxdb::CAperture::AT_BLOCK);
-    PadSetObj(ap, 242, shape);
+    SetNumProp(ap, 10, pxdb::CAperture::AT_BLOCK);
+    SetObjProp(ap, 242, shape);
     d->AddObject(ap);
     return ap;
 }
@@ -578,7 +546,7 @@ CViaSubnet* COdbMatrixParser::MakeOffsetVia(const std::vector<const CFid*>& run,
     bool mirror = false;
     pxdb::CAperture* ap = MakePadAperture(net, subnet, centre, run, rotation, mirror, tool, &sequence);
     if (ap && ap->GetEntity())
-        PadSetNum(ap->GetEntity(), 65, 1);
+        SetNumProp(ap->GetEntity(), 65, 1);
     CSymbolInstance* inst = ap ? MakeSymbolInstance(d, ap, edaLayer, rotation, mirror, tool, sequence) : nullptr;
     if (!inst)
         ::LogAssume("Emitter", __LINE__);
@@ -671,7 +639,7 @@ bool COdbMatrixParser::GeneratePadstacks(pxdb::CPcbDomain* d)
                 if (!ap)
                     continue;
                 if (kind == SK_VIA && ap->GetEntity())
-                    PadSetNum(ap->GetEntity(), 65, 1);
+                    SetNumProp(ap->GetEntity(), 65, 1);
                 if (run.layer >= 0 && run.layer < layers)
                     if (CSymbolInstance* inst = MakeSymbolInstance(d, ap, run.layer, rotation, mirror, tool, sequence))
                         stack[(std::size_t)run.layer] = inst;

@@ -11,6 +11,7 @@
 #include "core/Session.h"
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbManager.h"
+#include "libs/odb/OdbProps.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Geometry.h"
 #include "pxdb/Layers.h"
@@ -52,41 +53,13 @@ std::vector<STRID>& Loading()
 }
 constexpr std::size_t MAX_NESTING = 32;
 
-// Sets a property by the number readers know it by.
-bool SetNum(pxdb::CDbBase* obj, int number, long long value)
-{
-    std::optional<pxdb::PropId> id = pxdb::PropIdOfNumber(number);
-    if (!id) {
-        TRELIS_LOG_ERROR();
-        return false;
-    }
-    pxdb::VARIABLE v = pxdb::VARIABLE::Int(value);
-    return obj->Do(pxdb::DoAction::Set, *id, v);
-}
-bool SetNumBool(pxdb::CDbBase* obj, int number, bool value)
-{
-    std::optional<pxdb::PropId> id = pxdb::PropIdOfNumber(number);
-    if (!id)
-        return false;
-    pxdb::VARIABLE v = pxdb::VARIABLE::Bool(value);
-    return obj->Do(pxdb::DoAction::Set, *id, v);
-}
-bool SetNumObj(pxdb::CDbBase* obj, int number, pxdb::CDbBase* value)
-{
-    std::optional<pxdb::PropId> id = pxdb::PropIdOfNumber(number);
-    if (!id)
-        return false;
-    pxdb::VARIABLE v = pxdb::VARIABLE::Object(value);
-    return obj->Do(pxdb::DoAction::Set, *id, v);
-}
-
 // Aperture kinds 1 (primitive), 2 (being built) and 3 (shape) as the database's types.
 void SetKind(pxdb::CAperture* a, int kind)
 {
     const int type = kind == 3 ? pxdb::CAperture::AT_BLOCK
         : kind == 2            ? pxdb::CAperture::AT_MACRO
                                : pxdb::CAperture::AT_STANDARD;
-    SetNum(a, 10, type);
+    SetNumProp(a, 10, type);
 }
 
 // The shape codes readers use (0 round ... 14 custom) as the database's primitive shapes.
@@ -212,9 +185,9 @@ pxdb::CLineContext* LineContext(COdbManager& m, int width, int height, int endCa
             return c;
     STRID name = m.GetDomain() ? m.GetDomain()->GenerateName("Line") : StringId("Line");
     auto* c = m.Keep(new pxdb::CLineContext(name));
-    SetNum(c, 202, width);
-    SetNum(c, 72, height);
-    SetNum(c, 52, endCap);
+    SetNumProp(c, 202, width);
+    SetNumProp(c, 72, height);
+    SetNumProp(c, 52, endCap);
     m.lineContexts.push_back(c);
     return c;
 }
@@ -385,7 +358,7 @@ bool BuildStandardSymbol(COdbFeatureParser& parser, const SymbolExpression& e, p
     const bool inUser = UserSymbolFlag();
     auto* prim = m.Keep(new pxdb::CPrimitive((callbackType && inUser) ? 0 : StringId(e.name)));
     int shape = 0;
-    auto set = [&](int num, long long v) { SetNum(prim, num, v); };
+    auto set = [&](int num, long long v) { SetNumProp(prim, num, v); };
     static const int thermal[8][3] = {{0, 0, 1}, {0, 0, 0}, {1, 1, 0}, {1, 1, 2},
                                       {1, 0, 0}, {2, 2, 0}, {2, 2, 2}, {3, 3, 0}};
     switch (e.type) {
@@ -544,10 +517,10 @@ bool BuildStandardSymbol(COdbFeatureParser& parser, const SymbolExpression& e, p
         set(173, DbShape(14));
         s->AddChild(prim);
         SetKind(aperture, 3);
-        SetNumObj(aperture, 242, s);
+        SetObjProp(aperture, 242, s);
     } else {
         SetKind(aperture, 1);
-        SetNumObj(aperture, 242, prim);
+        SetObjProp(aperture, 242, prim);
     }
     return true;
 }
@@ -555,12 +528,12 @@ bool BuildStandardSymbol(COdbFeatureParser& parser, const SymbolExpression& e, p
 pxdb::CAperture* MakeRoundSymbol(COdbManager& m, STRID name, int diameter)
 {
     auto* prim = m.Keep(new pxdb::CPrimitive(name));
-    SetNum(prim, 173, DbShape(0));
-    SetNum(prim, 202, diameter);
-    SetNum(prim, 72, diameter);
+    SetNumProp(prim, 173, DbShape(0));
+    SetNumProp(prim, 202, diameter);
+    SetNumProp(prim, 72, diameter);
     auto* a = m.Keep(new pxdb::CAperture(name));
     SetKind(a, 1);
-    SetNumObj(a, 242, prim);
+    SetObjProp(a, 242, prim);
     m.AddAperture(a);
     return a;
 }
@@ -672,7 +645,7 @@ pxdb::CAperture* LoadUserSymbol(COdbManager& m, STRID name)
                         loc.SetOrigin(loc.GetX() + pad->loc.x, loc.GetY() + pad->loc.y);
                     }
                     if (standard)
-                        SetNumBool(copy, 91, pad->IsPositive());
+                        SetBoolProp(copy, 91, pad->IsPositive());
                     shape->AddChild(static_cast<pxdb::CDbObj*>(copy));
                 }
             } else if (g && g->GetClass() == pxdb::DBC_PRIMITIVE) {
@@ -681,7 +654,7 @@ pxdb::CAperture* LoadUserSymbol(COdbManager& m, STRID name)
                 loc.SetOrigin(pad->loc);
                 loc.SetAngle((int)pad->rotation);
                 loc.SetMirrorX(pad->mirror != 0);
-                SetNumBool(p, 91, pad->IsPositive());
+                SetBoolProp(p, 91, pad->IsPositive());
                 shape->AddChild(p);
             }
             break;
@@ -702,20 +675,20 @@ pxdb::CAperture* LoadUserSymbol(COdbManager& m, STRID name)
             char pname[32];
             std::snprintf(pname, sizeof pname, "Line_%lld", (long long)LineCounter().Next());
             auto* poly = m.Keep(new pxdb::CPolygon(StringId(pname)));
-            SetNumBool(poly, 91, f->IsPositive());
-            SetNumObj(poly, 213, dc);
+            SetBoolProp(poly, 91, f->IsPositive());
+            SetObjProp(poly, 213, dc);
             if (f->GetKind() == FK_LINE) {
                 auto* l = static_cast<CLineFeature*>(f);
                 poly->AddCorner(Corner(m, l->start));
                 poly->AddCorner(Corner(m, l->end));
             } else {
                 auto* a = static_cast<CArcFeature*>(f);
-                SetNumBool(poly, 83, true);
+                SetBoolProp(poly, 83, true);
                 poly->AddCorner(Corner(m, a->start));
                 poly->AddCorner(Corner(m, a->center, true, a->cw != 0));
                 poly->AddCorner(Corner(m, a->end));
             }
-            SetNumBool(poly, 84, false);
+            SetBoolProp(poly, 84, false);
             shape->AddChild(poly);
             break;
         }
@@ -726,8 +699,8 @@ pxdb::CAperture* LoadUserSymbol(COdbManager& m, STRID name)
             pxdb::CContext* dc = DrawingContext(m, lc, m.DefaultFill());
             for (auto it = s->polygons.GetFirst(); it; ++it) {
                 auto* copy = static_cast<pxdb::CPolygon*>(KeepTree(m, pxdb::DbCopyObj(*it)));
-                SetNumBool(copy, 91, f->IsPositive());
-                SetNumObj(copy, 213, dc);
+                SetBoolProp(copy, 91, f->IsPositive());
+                SetObjProp(copy, 213, dc);
                 shape->AddChild(copy);
             }
             break;
@@ -739,7 +712,7 @@ pxdb::CAperture* LoadUserSymbol(COdbManager& m, STRID name)
             SetTextSizes(*text, *t);
             text->GetLoc().SetAngle(t->rotation == 0 ? 0 : 360000 - (int)t->rotation);
             text->GetLoc().SetMirrorX(t->mirror != 0);
-            SetNumBool(text, 91, t->IsPositive());
+            SetBoolProp(text, 91, t->IsPositive());
             shape->AddChild(text);
             break;
         }
@@ -750,7 +723,7 @@ pxdb::CAperture* LoadUserSymbol(COdbManager& m, STRID name)
     }
     auto* a = m.Keep(new pxdb::CAperture(name));
     SetKind(a, 3);
-    SetNumObj(a, 242, shape);
+    SetObjProp(a, 242, shape);
     return a;
 }
 
@@ -762,9 +735,9 @@ pxdb::CAperture* MakePlaceholderSymbol(COdbManager& m, STRID name)
     auto* shape = m.Keep(new pxdb::CShape(name));
     auto poly = [&](const std::string& pname, std::initializer_list<pxdb::CPolyCrn*> corners) {
         auto* p = m.Keep(new pxdb::CPolygon(StringId(pname)));
-        SetNumBool(p, 91, true);
-        SetNumBool(p, 84, false);
-        SetNumObj(p, 213, dc);
+        SetBoolProp(p, 91, true);
+        SetBoolProp(p, 84, false);
+        SetObjProp(p, 213, dc);
         for (pxdb::CPolyCrn* c : corners)
             p->AddCorner(c);
         shape->AddChild(p);
@@ -791,7 +764,7 @@ pxdb::CAperture* MakePlaceholderSymbol(COdbManager& m, STRID name)
     }
     auto* a = m.Keep(new pxdb::CAperture(name));
     SetKind(a, 3);
-    SetNumObj(a, 242, shape);
+    SetObjProp(a, 242, shape);
     return a;
 }
 
