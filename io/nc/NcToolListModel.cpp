@@ -10,6 +10,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/Units.h"
+#include "io/nc/NcPatternLibrary.h"
 #include "io/nc/NcToolMaps.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
@@ -497,9 +498,9 @@ void CNCToolDesignListModel::ApplyPattern(CNCTool& tool, int choice)
         return;
     }
     if (choice == 1) {
-        const int index = loadPattern ? loadPattern() : -1;
+        // A cancelled or failed load gives no aperture, which removes the tool's pattern.
         if (m_apertures)
-            AssignPattern(*m_working, *m_apertures, tool.number, index, true);
+            AssignPattern(*m_working, *m_apertures, tool.number, NcPatternLibrary().LoadPattern(*m_apertures), true);
         else
             tool.SetPattern(nullptr);
         return;

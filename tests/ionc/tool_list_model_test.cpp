@@ -12,6 +12,7 @@
 #include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "io/nc/NcPatternLibrary.h"
 #include "io/nc/NcToolListModel.h"
 #include "io/nc/NcToolMaps.h"
 #include "layers/LayerTable.h"
@@ -326,6 +327,62 @@ TEST_F(ToolListModelTest, PatternListOffersCustomAperturesAndToolPatterns)
     list.SetChoice(0);
     list.CommitEdit();
     EXPECT_EQ(table.FindTool(1)->pattern, nullptr);
+}
+
+// "<Load from file...>" asks the installed loader for a definition of the design's list: its
+// index becomes the tool's pattern; no index (cancelled, failed, no loader) removes the pattern.
+namespace {
+
+class CScriptedPatternLibrary final : public INcPatternLibrary {
+public:
+    int LoadPattern(CApertureList& list) override
+    {
+        lists.push_back(&list);
+        return index;
+    }
+    int index = -1;
+    std::vector<const CApertureList*> lists;
+};
+
+}  // namespace
+
+TEST_F(ToolListModelTest, LoadFromFileAssignsTheLoadedDefinition)
+{
+    Read("T1C0.01\nX0Y0\nT2C0.02\nX0Y0\n");
+    CNCToolTable& table = *Tools();
+    CGraphic shape;
+    auto* hit = new tagADCIRCLE;
+    hit->diameter = table.FindTool(1)->size;
+    shape.Append(hit);
+    const int pat = Apertures().AddCustomAp("PAT", shape);
+    ASSERT_GE(pat, 0);
+    ASSERT_TRUE(AssignPattern(table, Apertures(), 2, pat, false));
+    Design list(&Apertures());
+    list.AttachTables(&table, nullptr);
+    auto choose = [&](int tool) {
+        ASSERT_EQ(list.BeginEdit(list.RowOf(table.FindTool(tool)), Design::kPattern), Design::Editor::ListBox);
+        ASSERT_EQ(list.Choices()[1], "<Load from file...>");
+        list.SetChoice(1);
+        EXPECT_TRUE(list.CommitEdit());
+    };
+
+    // Without a loader nothing is loaded: tool 2 loses its pattern.
+    choose(2);
+    EXPECT_EQ(table.FindTool(2)->pattern, nullptr);
+
+    CScriptedPatternLibrary library;
+    SetNcPatternLibrary(&library);
+    library.index = pat;
+    choose(1);
+    ASSERT_EQ(library.lists.size(), 1u);
+    EXPECT_EQ(library.lists[0], &Apertures());
+    ASSERT_NE(table.FindTool(1)->pattern, nullptr);
+    EXPECT_EQ(table.FindTool(1)->GetPatternName(), "PAT");
+    library.index = -1;
+    choose(1);
+    EXPECT_EQ(table.FindTool(1)->pattern, nullptr);
+    SetNcPatternLibrary(nullptr);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ToolListModelTest, ColumnLayoutText)
