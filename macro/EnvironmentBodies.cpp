@@ -2,6 +2,7 @@
 // the previous view, the net id, the chord angle, the undo switch and the configuration flags.
 // A value out of its range stops the macro and leaves the setting as it was; settings that change
 // what the view shows redraw it.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,15 @@ constexpr size_t kPathMax = 260;
 constexpr int kMaxPrecision = 20;
 
 void Redraw() { MacroShell().ChangeView(MacroViewAction::Redraw); }
+
+// Inches to database units; a value beyond the design space stops the macro.
+int EnvLength(double inches)
+{
+    int db = 0;
+    if (!std::isfinite(inches) || !ToDbUnitsChecked(inches, false, 0, db))
+        MacroError(kMacroDataError, "Value out of range");
+    return db;
+}
 
 // FILESPATH and MAPPATH: the folder as written (on Linux the case names another folder).
 template <std::string tagDESIGNENV::*Field>
@@ -96,8 +106,8 @@ bool GridSize(const tagMACKEYWORD&, std::string_view args)
     const int n = ParseMacroArguments(list, args);
     if (n < 1 || n > 2)
         MacroError(kMacroSyntax, "Invalid GRIDSIZE parameter");
-    const int x = Length(list.params[0].number);
-    const int y = n > 1 ? Length(list.params[1].number) : x;
+    const int x = EnvLength(list.params[0].number);
+    const int y = n > 1 ? EnvLength(list.params[1].number) : x;
     if (x <= 0 || y <= 0)
         MacroError(kMacroSyntax, "Invalid GRIDSIZE parameter");
     tagGRID& grid = GetDesignEnv().Grid;

@@ -8,6 +8,7 @@
 #include "analysis/ErrorClasses.h"
 #include "appsvc/Env.h"
 #include "layers/Layer.h"
+#include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/UndoRecorder.h"
 #include "nc/millpath/MillPath.h"

@@ -9,6 +9,7 @@
 #include "layers/NavigatorUpdates.h"
 #include "macro/MacroRecorder.h"
 #include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
 namespace {

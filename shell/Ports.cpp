@@ -26,6 +26,7 @@
 #include "appsvc/StatusServices.h"
 #include "appsvc/ToolbarLayout.h"
 #include "commands/edit/ApReport.h"
+#include "commands/edit/CustomApLibrary.h"
 #include "commands/edit/CustomApPicker.h"
 #include "commands/edit/LineList.h"
 #include "commands/edit/SelectFilter.h"
@@ -62,6 +63,7 @@
 #include "layers/NavigatorUpdates.h"
 #include "layers/SelectToolTable.h"
 #include "layers/ToolMapDialog.h"
+#include "io/nc/NcPatternLibrary.h"
 #include "io/nc/NcPatterns.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "macro/MacroLibrary.h"
@@ -162,6 +164,13 @@ public:
     {
         return ::AddPatternItems(layer, table, tool, at, plating);
     }
+};
+
+// The tool list's "<Load from file...>" picks its pattern with the edit commands' custom-aperture
+// chooser.
+class CNcPatternLibraryPort final : public INcPatternLibrary {
+public:
+    int LoadPattern(CApertureList& list) override { return LoadNcPatternFromLibrary(list); }
 };
 
 }  // namespace
@@ -305,6 +314,8 @@ void InstallAll()
     // library reads.
     static CNcPatternItemsPort patternItems;
     SetNcPatternItems(&patternItems);
+    static CNcPatternLibraryPort patternLibrary;
+    SetNcPatternLibrary(&patternLibrary);
 
     // Polygon items go through the polygon library and back (clean-up, region merging, item
     // distances, the board outline); custom apertures are made of polygons by the same library.

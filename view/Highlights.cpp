@@ -26,6 +26,7 @@
 #include "view/ItemDraw.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
+#include "view/ViewSession.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
 

@@ -8,6 +8,7 @@
 
 #include "apertures/Aperture.h"
 #include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "appsvc/Units.h"

@@ -7,6 +7,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "appsvc/Units.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"

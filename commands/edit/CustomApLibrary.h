@@ -6,6 +6,10 @@ class CApertureList;
 
 // The number of definitions loaded (clashing names renamed); 0 when cancelled or none.
 int LoadCustomApLibrary(CApertureList& list);
+// One definition chosen from a library file for an NC tool's pattern (the dialog starts in a
+// folder of its own): its index in the list, -1 when cancelled or none was loaded. The
+// navigator's custom-aperture branch is rebuilt.
+int LoadNcPatternFromLibrary(CApertureList& list);
 
 enum class CustomApSaveResult {
     kSaved,

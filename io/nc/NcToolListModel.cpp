@@ -10,6 +10,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/Units.h"
+#include "io/nc/NcPatternLibrary.h"
 #include "io/nc/NcToolMaps.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
@@ -30,6 +31,42 @@ int IntegerOf(const std::string& text)
 }
 
 int Sign(long long v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+// The tool member a column shows as a plain number, which it sorts by and restores; none for the
+// columns that need more.
+struct tagTOOLCOLUMNFIELD {
+    int CNCTool::*whole = nullptr;
+    double CNCTool::*rate = nullptr;
+};
+
+int CompareToolColumn(const tagTOOLCOLUMNFIELD& field, const CNCTool& a, const CNCTool& b)
+{
+    if (field.whole)
+        return Sign(static_cast<long long>(a.*field.whole) - b.*field.whole);
+    if (field.rate)
+        return Sign(static_cast<long long>(a.*field.rate - b.*field.rate));
+    return 0;
+}
+
+void CopyToolColumn(const tagTOOLCOLUMNFIELD& field, CNCTool& to, const CNCTool& from)
+{
+    if (field.whole)
+        to.*field.whole = from.*field.whole;
+    else if (field.rate)
+        to.*field.rate = from.*field.rate;
+}
+
+// "Restore Original Values": each working tool takes the value from the design table's tool of
+// its mapped number; tools without one are left alone.
+template <class Copy>
+void RestoreFromDesignTools(CNCToolTable& working, const CNCToolTable& design, Copy copy)
+{
+    for (int i = 0; i < working.GetToolCount(); ++i) {
+        CNCTool* t = working.GetToolAt(i);
+        if (const CNCTool* o = design.FindTool(t->mappedNumber))
+            copy(*t, *o);
+    }
+}
 
 }  // namespace
 
@@ -232,6 +269,43 @@ bool MoveExportOrder(CNCToolTable& table, CNCTool& tool, int order)
 }
 
 // --- Design Data
+
+namespace {
+
+tagTOOLCOLUMNFIELD DesignColumnField(int column)
+{
+    using M = CNCToolDesignListModel;
+    switch (column) {
+    case M::kNumber:
+        return {&CNCTool::number};
+    case M::kSize:
+        return {&CNCTool::size};
+    case M::kType:
+        return {&CNCTool::type};
+    case M::kUsage:
+        return {&CNCTool::usage};
+    case M::kQty:
+        return {&CNCTool::hitCount};
+    case M::kMaskSize:
+        return {&CNCTool::maskSize};
+    case M::kPilot:
+        return {&CNCTool::pilotTool};
+    case M::kExportOrder:
+        return {&CNCTool::exportOrder};
+    case M::kColor:
+        return {&CNCTool::color};
+    case M::kFhs:
+        return {&CNCTool::finishedSize};
+    case M::kTolPlus:
+        return {&CNCTool::tolPlus};
+    case M::kTolMinus:
+        return {&CNCTool::tolMinus};
+    default:
+        return {};
+    }
+}
+
+}  // namespace
 
 const char* CNCToolDesignListModel::Heading(int column) const
 {
@@ -497,9 +571,9 @@ void CNCToolDesignListModel::ApplyPattern(CNCTool& tool, int choice)
         return;
     }
     if (choice == 1) {
-        const int index = loadPattern ? loadPattern() : -1;
+        // A cancelled or failed load gives no aperture, which removes the tool's pattern.
         if (m_apertures)
-            AssignPattern(*m_working, *m_apertures, tool.number, index, true);
+            AssignPattern(*m_working, *m_apertures, tool.number, NcPatternLibrary().LoadPattern(*m_apertures), true);
         else
             tool.SetPattern(nullptr);
         return;
@@ -625,52 +699,19 @@ void CNCToolDesignListModel::Restore(int column)
         m_working->ApplyMappedNumbers();
     } else if (column == kPilot) {
         m_working->RestorePilotTools();
-    } else if (m_design) {
-        for (int i = 0; i < m_working->GetToolCount(); ++i) {
-            CNCTool* t = m_working->GetToolAt(i);
-            const CNCTool* o = m_design->FindTool(t->mappedNumber);
-            if (!o)
-                continue;
-            switch (column) {
-            case kSize:
-                t->size = o->size;
-                break;
-            case kType:
-                t->type = o->type;
-                break;
-            case kUsage:
-                t->usage = o->usage;
-                break;
-            case kLegend:
-                t->SetLegend(o->legend);
-                break;
-            case kMaskSize:
-                t->maskSize = o->maskSize;
-                break;
-            case kExportOrder:
-                t->exportOrder = o->exportOrder;
-                break;
-            case kColor:
-                t->color = o->color;
-                break;
-            case kFhs:
-                t->finishedSize = o->finishedSize;
-                break;
-            case kTolPlus:
-                t->tolPlus = o->tolPlus;
-                break;
-            case kTolMinus:
-                t->tolMinus = o->tolMinus;
-                break;
-            case kPattern:
-                t->isPatternTool = o->isPatternTool;
-                t->patternLevel = o->patternLevel;
-                t->SetPattern(o->pattern ? new CCustomAp(*o->pattern) : nullptr);
-                break;
-            default:
-                break;
+    } else if (m_design && column != kQty) {
+        const tagTOOLCOLUMNFIELD field = DesignColumnField(column);
+        RestoreFromDesignTools(*m_working, *m_design, [&](CNCTool& t, const CNCTool& o) {
+            if (column == kLegend) {
+                t.SetLegend(o.legend);
+            } else if (column == kPattern) {
+                t.isPatternTool = o.isPatternTool;
+                t.patternLevel = o.patternLevel;
+                t.SetPattern(o.pattern ? new CCustomAp(*o.pattern) : nullptr);
+            } else {
+                CopyToolColumn(field, t, o);
             }
-        }
+        });
     }
     FillRows();
 }
@@ -678,38 +719,14 @@ void CNCToolDesignListModel::Restore(int column)
 int CNCToolDesignListModel::CompareByColumn(const CNCTool& a, const CNCTool& b, int column) const
 {
     switch (column) {
-    case kNumber:
-        return Sign(static_cast<long long>(a.number) - b.number);
-    case kSize:
-        return Sign(static_cast<long long>(a.size) - b.size);
-    case kType:
-        return Sign(a.type - b.type);
-    case kUsage:
-        return Sign(a.usage - b.usage);
-    case kQty:
-        return Sign(static_cast<long long>(a.hitCount) - b.hitCount);
     case kLegend:
         return CompareNatural(a.legend, b.legend);
-    case kMaskSize:
-        return Sign(static_cast<long long>(a.maskSize) - b.maskSize);
-    case kPilot:
-        return Sign(static_cast<long long>(a.pilotTool) - b.pilotTool);
-    case kExportOrder:
-        return Sign(static_cast<long long>(a.exportOrder) - b.exportOrder);
-    case kColor:
-        return Sign(static_cast<long long>(a.color) - b.color);
     case kPattern:
         if (a.pattern && b.pattern)
             return CompareNatural(a.GetPatternName(), b.GetPatternName());
         return (a.pattern ? 1 : 0) - (b.pattern ? 1 : 0);
-    case kFhs:
-        return Sign(static_cast<long long>(a.finishedSize) - b.finishedSize);
-    case kTolPlus:
-        return Sign(static_cast<long long>(a.tolPlus) - b.tolPlus);
-    case kTolMinus:
-        return Sign(static_cast<long long>(a.tolMinus) - b.tolMinus);
     default:
-        return 0;
+        return CompareToolColumn(DesignColumnField(column), a, b);
     }
 }
 
@@ -720,6 +737,37 @@ namespace {
 bool SiebMeyer() { return GetEnvironment().IsSiebMeyerDialect(); }
 
 constexpr const char* kTTypeRange = "T-Type value must be in the rang 0 - 9, or -1 if not used!";
+
+tagTOOLCOLUMNFIELD ExportColumnField(int column)
+{
+    using M = CNCToolExportListModel;
+    switch (column) {
+    case M::kNumber:
+        return {&CNCTool::number};
+    case M::kSize:
+        return {&CNCTool::size};
+    case M::kPlunge:
+        return {nullptr, &CNCTool::plungeRate};
+    case M::kRetract:
+        return {nullptr, &CNCTool::retractRate};
+    case M::kFeed:
+        return {nullptr, &CNCTool::feedRate};
+    case M::kRpm:
+        return {&CNCTool::rpm};
+    case M::kDepthOffset:
+        return {&CNCTool::depthOffset};
+    case M::kMaxHits:
+        return {&CNCTool::maxHits};
+    case M::kLinkTool:
+        return {&CNCTool::linkTool};
+    case M::kDwell:
+        return {&CNCTool::dwell};
+    case M::kTType:
+        return {&CNCTool::tType};
+    default:
+        return {};
+    }
+}
 
 }  // namespace
 
@@ -799,99 +847,40 @@ CNCToolListModel::Editor CNCToolExportListModel::BeginSetAll(int column)
 
 void CNCToolExportListModel::ApplyText(CNCTool* tool, const std::string& text)
 {
-    const bool metric = ListDesignMetric();
     if ((m_editColumn == kDwell || m_editColumn == kTType) && !SiebMeyer()) {
         m_beeped = true;
         return;
     }
-    if (!tool) {
-        using F = CNCToolTable::Field;
-        switch (m_editColumn) {
-        case kPlunge:
-            m_working->SetAllFields(F::PlungeRate, ParseFeedRate(text.c_str(), metric));
-            break;
-        case kRetract:
-            m_working->SetAllFields(F::RetractRate, ParseFeedRate(text.c_str(), metric));
-            break;
-        case kFeed:
-            m_working->SetAllFields(F::FeedRate, ParseFeedRate(text.c_str(), metric));
-            break;
-        case kRpm:
-            m_working->SetAllFields(F::Rpm, IntegerOf(text));
-            break;
-        case kDepthOffset:
-            m_working->SetAllFields(F::DepthOffset, LengthOf(text));
-            break;
-        case kMaxHits:
-            m_working->SetAllFields(F::MaxHits, IntegerOf(text));
-            break;
-        case kLinkTool:
-            m_working->SetAllFields(F::LinkTool, IntegerOf(text));
-            break;
-        case kDwell:
-            m_working->SetAllFields(F::Dwell, IntegerOf(text));
-            break;
-        case kTType: {
-            const int value = IntegerOf(text);
-            if (value < -1 || value > 9) {
-                ShowMessage(kPlainBox, "Warning", kTTypeRange);
-                break;
-            }
-            for (int i = 0; i < m_working->GetToolCount(); ++i)
-                m_working->GetToolAt(i)->tType = value;
-            break;
-        }
-        default:
-            break;
-        }
-        FillRows();
-        return;
-    }
-    switch (m_editColumn) {
-    case kNumber:
-        tool->number = IntegerOf(text);
-        break;
-    case kSize:
-        tool->size = LengthOf(text);
-        break;
-    case kPlunge:
-        tool->plungeRate = ParseFeedRate(text.c_str(), metric);
-        break;
-    case kRetract:
-        tool->retractRate = ParseFeedRate(text.c_str(), metric);
-        break;
-    case kFeed:
-        tool->feedRate = ParseFeedRate(text.c_str(), metric);
-        break;
-    case kRpm:
-        tool->rpm = IntegerOf(text);
-        break;
-    case kDepthOffset:
-        tool->depthOffset = LengthOf(text);
-        break;
-    case kMaxHits:
-        tool->maxHits = IntegerOf(text);
-        break;
-    case kLinkTool:
-        tool->linkTool = IntegerOf(text);
-        break;
-    case kDwell:
-        tool->dwell = IntegerOf(text);
-        break;
-    case kTType: {
+    if (m_editColumn == kTType) {
         // "Unused" opened and closed unchanged is no new value.
-        if (text == m_openedText)
-            break;
+        if (tool && text == m_openedText)
+            return;
         const int value = IntegerOf(text);
         if (value < -1 || value > 9)
             ShowMessage(kPlainBox, "Warning", kTTypeRange);
-        else
+        else if (tool)
             tool->tType = value;
-        break;
+        else
+            for (int i = 0; i < m_working->GetToolCount(); ++i)
+                m_working->GetToolAt(i)->tType = value;
+    } else if (tool || m_editColumn > kSize) {
+        // Set All Tools sets neither numbers nor sizes.
+        const tagTOOLCOLUMNFIELD field = ExportColumnField(m_editColumn);
+        const bool length = m_editColumn == kSize || m_editColumn == kDepthOffset;
+        auto set = [&](CNCTool& t) {
+            if (field.rate)
+                t.*field.rate = ParseFeedRate(text.c_str(), ListDesignMetric());
+            else if (field.whole)
+                t.*field.whole = length ? LengthOf(text) : IntegerOf(text);
+        };
+        if (tool)
+            set(*tool);
+        else
+            for (int i = 0; i < m_working->GetToolCount(); ++i)
+                set(*m_working->GetToolAt(i));
     }
-    default:
-        break;
-    }
+    if (!tool)
+        FillRows();
 }
 
 CNCToolExportListModel::HeadingMenu CNCToolExportListModel::MenuFor(int column)
@@ -911,79 +900,16 @@ void CNCToolExportListModel::Restore(int column)
     if (column == kNumber) {
         m_working->ApplyMappedNumbers();
     } else if (m_design) {
-        for (int i = 0; i < m_working->GetToolCount(); ++i) {
-            CNCTool* t = m_working->GetToolAt(i);
-            const CNCTool* o = m_design->FindTool(t->mappedNumber);
-            if (!o)
-                continue;
-            switch (column) {
-            case kSize:
-                t->size = o->size;
-                break;
-            case kPlunge:
-                t->plungeRate = o->plungeRate;
-                break;
-            case kRetract:
-                t->retractRate = o->retractRate;
-                break;
-            case kFeed:
-                t->feedRate = o->feedRate;
-                break;
-            case kRpm:
-                t->rpm = o->rpm;
-                break;
-            case kDepthOffset:
-                t->depthOffset = o->depthOffset;
-                break;
-            case kMaxHits:
-                t->maxHits = o->maxHits;
-                break;
-            case kLinkTool:
-                t->linkTool = o->linkTool;
-                break;
-            case kDwell:
-                t->dwell = o->dwell;
-                break;
-            case kTType:
-                t->tType = o->tType;
-                break;
-            default:
-                break;
-            }
-        }
+        const tagTOOLCOLUMNFIELD field = ExportColumnField(column);
+        RestoreFromDesignTools(*m_working, *m_design,
+                               [&](CNCTool& t, const CNCTool& o) { CopyToolColumn(field, t, o); });
     }
     FillRows();
 }
 
 int CNCToolExportListModel::CompareByColumn(const CNCTool& a, const CNCTool& b, int column) const
 {
-    auto rate = [](double x, double y) { return Sign(static_cast<long long>(x - y)); };
-    switch (column) {
-    case kNumber:
-        return Sign(static_cast<long long>(a.number) - b.number);
-    case kSize:
-        return Sign(static_cast<long long>(a.size) - b.size);
-    case kPlunge:
-        return rate(a.plungeRate, b.plungeRate);
-    case kRetract:
-        return rate(a.retractRate, b.retractRate);
-    case kFeed:
-        return rate(a.feedRate, b.feedRate);
-    case kRpm:
-        return Sign(static_cast<long long>(a.rpm) - b.rpm);
-    case kDepthOffset:
-        return Sign(static_cast<long long>(a.depthOffset) - b.depthOffset);
-    case kMaxHits:
-        return Sign(static_cast<long long>(a.maxHits) - b.maxHits);
-    case kLinkTool:
-        return Sign(static_cast<long long>(a.linkTool) - b.linkTool);
-    case kDwell:
-        return Sign(static_cast<long long>(a.dwell) - b.dwell);
-    case kTType:
-        return Sign(static_cast<long long>(a.tType) - b.tType);
-    default:
-        return 0;
-    }
+    return CompareToolColumn(ExportColumnField(column), a, b);
 }
 
 // --- Compensation Index Table

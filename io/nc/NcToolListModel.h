@@ -3,7 +3,6 @@
 // The "Design Data" list edits the design settings of the tools.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,8 +122,9 @@ public:
     // What a right click on a heading offers.
     enum class HeadingMenu { Beep, Restore, OrderByAndRestore, SetAllAndRestore };
 
-    // `apertures` is the design's list the pattern entries come from (may be null).
-    explicit CNCToolDesignListModel(const CApertureList* apertures = nullptr) : m_apertures(apertures) {}
+    // `apertures` is the design's list the pattern entries come from and "<Load from file...>"
+    // loads into (NcPatternLibrary.h); may be null.
+    explicit CNCToolDesignListModel(CApertureList* apertures = nullptr) : m_apertures(apertures) {}
 
     int ColumnCount() const override { return kColumns; }
     const char* Heading(int column) const override;
@@ -150,9 +150,6 @@ public:
 
     // The pattern list's entries that name another tool's pattern: the tool.
     const CNCTool* PatternEntryTool(int choice) const;
-    // Loads a pattern from a library file for "<Load from file...>": the aperture's index in the
-    // design's list, -1 when none (the tool's pattern is then removed).
-    std::function<int()> loadPattern;
 
 protected:
     int CompareByColumn(const CNCTool& a, const CNCTool& b, int column) const override;
@@ -165,7 +162,7 @@ private:
     void ApplyType(CNCTool* tool, int type);
     void ApplyPattern(CNCTool& tool, int choice);
 
-    const CApertureList* m_apertures;
+    CApertureList* m_apertures;
     std::vector<const CNCTool*> m_patternTools;  // per pattern entry: the tool it copies, or null
     bool m_beeped = false;
 };

@@ -12,6 +12,7 @@
 #include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "io/nc/NcPatternLibrary.h"
 #include "io/nc/NcToolListModel.h"
 #include "io/nc/NcToolMaps.h"
 #include "layers/LayerTable.h"
@@ -328,6 +329,62 @@ TEST_F(ToolListModelTest, PatternListOffersCustomAperturesAndToolPatterns)
     EXPECT_EQ(table.FindTool(1)->pattern, nullptr);
 }
 
+// "<Load from file...>" asks the installed loader for a definition of the design's list: its
+// index becomes the tool's pattern; no index (cancelled, failed, no loader) removes the pattern.
+namespace {
+
+class CScriptedPatternLibrary final : public INcPatternLibrary {
+public:
+    int LoadPattern(CApertureList& list) override
+    {
+        lists.push_back(&list);
+        return index;
+    }
+    int index = -1;
+    std::vector<const CApertureList*> lists;
+};
+
+}  // namespace
+
+TEST_F(ToolListModelTest, LoadFromFileAssignsTheLoadedDefinition)
+{
+    Read("T1C0.01\nX0Y0\nT2C0.02\nX0Y0\n");
+    CNCToolTable& table = *Tools();
+    CGraphic shape;
+    auto* hit = new tagADCIRCLE;
+    hit->diameter = table.FindTool(1)->size;
+    shape.Append(hit);
+    const int pat = Apertures().AddCustomAp("PAT", shape);
+    ASSERT_GE(pat, 0);
+    ASSERT_TRUE(AssignPattern(table, Apertures(), 2, pat, false));
+    Design list(&Apertures());
+    list.AttachTables(&table, nullptr);
+    auto choose = [&](int tool) {
+        ASSERT_EQ(list.BeginEdit(list.RowOf(table.FindTool(tool)), Design::kPattern), Design::Editor::ListBox);
+        ASSERT_EQ(list.Choices()[1], "<Load from file...>");
+        list.SetChoice(1);
+        EXPECT_TRUE(list.CommitEdit());
+    };
+
+    // Without a loader nothing is loaded: tool 2 loses its pattern.
+    choose(2);
+    EXPECT_EQ(table.FindTool(2)->pattern, nullptr);
+
+    CScriptedPatternLibrary library;
+    SetNcPatternLibrary(&library);
+    library.index = pat;
+    choose(1);
+    ASSERT_EQ(library.lists.size(), 1u);
+    EXPECT_EQ(library.lists[0], &Apertures());
+    ASSERT_NE(table.FindTool(1)->pattern, nullptr);
+    EXPECT_EQ(table.FindTool(1)->GetPatternName(), "PAT");
+    library.index = -1;
+    choose(1);
+    EXPECT_EQ(table.FindTool(1)->pattern, nullptr);
+    SetNcPatternLibrary(nullptr);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(ToolListModelTest, ColumnLayoutText)
 {
     struct Case {
@@ -500,6 +557,180 @@ TEST_F(ExportListModelTest, SetAllRestoreAndPatternTools)
     EXPECT_EQ(list.BeginEdit(0, Export::kFeed), Export::Editor::None);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Cannot change pattern tool settings."});
     EXPECT_EQ(list.BeginEdit(0, Export::kNumber), Export::Editor::EditBox);
+}
+
+// A tool's plain numbers in one order, and every one of them set from a base (0 to 2): a larger
+// base gives every number a larger value.
+std::vector<double> PlainNumbers(const CNCTool& t)
+{
+    return {double(t.number), double(t.size),       double(t.type),       double(t.usage),    double(t.hitCount),
+            double(t.maskSize), double(t.pilotTool), double(t.exportOrder), double(t.color),   double(t.finishedSize),
+            double(t.tolPlus), double(t.tolMinus),   t.plungeRate,         t.retractRate,      t.feedRate,
+            double(t.rpm),     double(t.depthOffset), double(t.maxHits),   double(t.linkTool), double(t.dwell),
+            double(t.tType)};
+}
+enum PlainNumber { pnNumber, pnSize, pnType, pnUsage, pnQty, pnMask, pnPilot, pnOrder, pnColor, pnFhs, pnTolPlus,
+                   pnTolMinus, pnPlunge, pnRetract, pnFeed, pnRpm, pnDepth, pnMaxHits, pnLink, pnDwell, pnTType };
+
+void StampPlainNumbers(CNCTool& t, int base)
+{
+    t.size = 1000 * (base + 1);
+    t.type = base;
+    t.usage = base;
+    t.hitCount = 10 + base;
+    t.maskSize = 2000 * (base + 1);
+    t.pilotTool = base;
+    t.exportOrder = base + 1;
+    t.color = 3 + base;
+    t.finishedSize = 500 * (base + 1);
+    t.tolPlus = 50 + base;
+    t.tolMinus = 60 + base;
+    t.plungeRate = 100000.0 * (base + 1);
+    t.retractRate = 200000.0 * (base + 1);
+    t.feedRate = 300000.0 * (base + 1);
+    t.rpm = 1000 * (base + 1);
+    t.depthOffset = 70 + base;
+    t.maxHits = 80 + base;
+    t.linkTool = base;
+    t.dwell = 90 + base;
+    t.tType = base;
+}
+
+// "Restore Original Values" of a column copies that column's number from the design table and
+// nothing else; sorting by a column orders by its number.
+TEST_F(ExportListModelTest, EachColumnRestoresAndSortsByItsOwnNumber)
+{
+    GetEnvironment().SetNcDialect(kNcSiebMeyer3000);
+    CNCToolTable design("W", NC_TOOL_BOTH);
+    Fill(design, 3);
+    for (int i = 0; i < design.GetToolCount(); ++i)
+        StampPlainNumbers(*design.GetToolAt(i), 0);
+    struct Case {
+        bool exportList;
+        int column;
+        int number;  // -1: restores nothing
+    } const cases[] = {
+        {false, Design::kSize, pnSize},        {false, Design::kType, pnType},
+        {false, Design::kUsage, pnUsage},      {false, Design::kQty, -1},
+        {false, Design::kMaskSize, pnMask},    {false, Design::kExportOrder, pnOrder},
+        {false, Design::kColor, pnColor},      {false, Design::kFhs, pnFhs},
+        {false, Design::kTolPlus, pnTolPlus},  {false, Design::kTolMinus, pnTolMinus},
+        {true, Export::kSize, pnSize},         {true, Export::kPlunge, pnPlunge},
+        {true, Export::kRetract, pnRetract},   {true, Export::kFeed, pnFeed},
+        {true, Export::kRpm, pnRpm},           {true, Export::kDepthOffset, pnDepth},
+        {true, Export::kMaxHits, pnMaxHits},   {true, Export::kLinkTool, pnLink},
+        {true, Export::kDwell, pnDwell},       {true, Export::kTType, pnTType},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.exportList ? "export " : "design ") + std::to_string(c.column));
+        CNCToolTable working(design);
+        for (int i = 0; i < working.GetToolCount(); ++i) {
+            working.GetToolAt(i)->mappedNumber = working.GetToolAt(i)->number;
+            StampPlainNumbers(*working.GetToolAt(i), 2);
+        }
+        const std::vector<double> before = PlainNumbers(*working.GetToolAt(1));
+        Design designList;
+        Export exportList;
+        if (c.exportList) {
+            exportList.AttachTables(&working, &design);
+            exportList.Restore(c.column);
+        } else {
+            designList.AttachTables(&working, &design);
+            designList.Restore(c.column);
+        }
+        std::vector<double> expected = before;
+        if (c.number >= 0)
+            expected[static_cast<size_t>(c.number)] = PlainNumbers(*design.GetToolAt(1))[static_cast<size_t>(c.number)];
+        EXPECT_EQ(PlainNumbers(*working.GetToolAt(1)), expected);
+    }
+
+    // Sorting: the tools in table order have ever smaller numbers, so every numeric column sorts
+    // them backwards, and again forwards.
+    CNCToolTable table("W", NC_TOOL_BOTH);
+    Fill(table, 3);
+    for (int i = 0; i < 3; ++i) {
+        StampPlainNumbers(*table.GetToolAt(i), 2 - i);
+        table.GetToolAt(i)->number = 30 - 10 * i;
+    }
+    const std::vector<const CNCTool*> backwards{table.GetToolAt(2), table.GetToolAt(1), table.GetToolAt(0)};
+    auto rows = [](const CNCToolListModel& list) {
+        return std::vector<const CNCTool*>(list.Rows().begin(), list.Rows().end());
+    };
+    for (int column : {Design::kNumber, Design::kSize, Design::kType, Design::kUsage, Design::kQty,
+                       Design::kMaskSize, Design::kPilot, Design::kExportOrder, Design::kColor, Design::kFhs,
+                       Design::kTolPlus, Design::kTolMinus}) {
+        SCOPED_TRACE(column);
+        Design list;
+        list.AttachTables(&table, nullptr);
+        // The list opens sorted by number; a click on that heading toggles it.
+        if (column != 0)
+            list.SortBy(column);
+        EXPECT_EQ(rows(list), backwards);
+        list.SortBy(column);
+        EXPECT_EQ(list.Rows().front(), table.GetToolAt(0));
+    }
+    for (int column = Export::kNumber; column < Export::kColumns; ++column) {
+        SCOPED_TRACE(column);
+        Export list;
+        list.AttachTables(&table, nullptr);
+        // The list opens sorted by number; a click on that heading toggles it.
+        if (column != 0)
+            list.SortBy(column);
+        EXPECT_EQ(rows(list), backwards);
+        list.SortBy(column);
+        EXPECT_EQ(list.Rows().front(), table.GetToolAt(0));
+    }
+}
+
+// "Set All Tools" of an export column gives every tool what typing the text into its cell gives it,
+// and changes nothing else; numbers and sizes are never set all at once.
+TEST_F(ExportListModelTest, SetAllTypesTheValueIntoEveryTool)
+{
+    GetEnvironment().SetNcDialect(kNcSiebMeyer3000);
+    const std::pair<int, int> columns[] = {
+        {Export::kPlunge, pnPlunge}, {Export::kRetract, pnRetract}, {Export::kFeed, pnFeed},
+        {Export::kRpm, pnRpm},       {Export::kDepthOffset, pnDepth}, {Export::kMaxHits, pnMaxHits},
+        {Export::kLinkTool, pnLink}, {Export::kDwell, pnDwell},       {Export::kTType, pnTType},
+    };
+    for (int metric : {0, 1}) {
+        GetDesignEnv().ViewMetric = metric;
+        for (const auto& [column, number] : columns) {
+            SCOPED_TRACE(std::to_string(column) + (metric ? " metric" : " inch"));
+            CNCToolTable single("W", NC_TOOL_BOTH);
+            Fill(single, 1);
+            StampPlainNumbers(*single.GetToolAt(0), 1);
+            Export one;
+            one.AttachTables(&single, nullptr);
+            ASSERT_EQ(one.BeginEdit(0, column), Export::Editor::EditBox);
+            one.SetEditText("7");
+            one.CommitEdit();
+            const double typed = PlainNumbers(*single.GetToolAt(0))[static_cast<size_t>(number)];
+
+            CNCToolTable table("W", NC_TOOL_BOTH);
+            Fill(table, 3);
+            for (int i = 0; i < 3; ++i)
+                StampPlainNumbers(*table.GetToolAt(i), i);
+            Export all;
+            all.AttachTables(&table, nullptr);
+            ASSERT_EQ(all.BeginSetAll(column), Export::Editor::EditBox);
+            all.SetEditText("7");
+            all.CommitEdit();
+            for (int i = 0; i < 3; ++i) {
+                CNCTool stamped(*table.GetToolAt(i));
+                StampPlainNumbers(stamped, i);
+                std::vector<double> expected = PlainNumbers(stamped);
+                expected[static_cast<size_t>(number)] = typed;
+                EXPECT_EQ(PlainNumbers(*table.GetToolAt(i)), expected);
+            }
+        }
+    }
+    GetDesignEnv().ViewMetric = 0;
+    CNCToolTable table("W", NC_TOOL_BOTH);
+    Export list;
+    list.AttachTables(&table, nullptr);
+    EXPECT_EQ(list.BeginSetAll(Export::kNumber), Export::Editor::None);
+    EXPECT_EQ(list.BeginSetAll(Export::kSize), Export::Editor::None);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ExportListModelTest, CompensationIndexTable)

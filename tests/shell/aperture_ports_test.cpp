@@ -11,6 +11,7 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "io/nc/NcPatternLibrary.h"
 #include "shell/Ports.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
@@ -115,6 +116,17 @@ TEST_F(AperturePortsTest, TheApertureListWalksTheDesignsItems)
     EXPECT_EQ(l->GetItem(2)->GetDCodeValue(), 11);
     m_apertures.CountUsage();
     EXPECT_EQ(m_apertures.GetUseCount(11), 1);
+}
+
+// An NC tool's "<Load from file...>" opens the custom-aperture library dialog of the edit
+// commands; cancelled, it gives no aperture.
+TEST_F(AperturePortsTest, NcPatternsLoadThroughTheCustomApertureLibrary)
+{
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_EQ(NcPatternLibrary().LoadPattern(m_apertures), -1);
+    ASSERT_EQ(HeadlessUiPort().FileDialogs().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().FileDialogs()[0].title, "Open Custom Aperture Library");
 }
 
 }  // namespace

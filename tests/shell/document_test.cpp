@@ -97,8 +97,8 @@ TEST_F(DocumentTest, AFileNoFormatTakesIsRefusedAndTheDesignStays)
     EXPECT_EQ(GetDesignEnv().DesignName, "/boards/kept.prdx");
 }
 
-// File > Import > CAM350 hands the chosen file to the open chain, which has no reader for the
-// database yet and refuses it; the design stays. A cancelled dialog does nothing.
+// File > Import > CAM350 hands the chosen file to the open chain, which refuses a file that is no
+// CAM350 database; the design stays. A cancelled dialog does nothing.
 TEST_F(DocumentTest, ACam350DatabaseGoesToTheOpenChainWhichRefusesIt)
 {
     const std::string path = File("board.cam", "a CAM350 database\n");

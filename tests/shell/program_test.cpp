@@ -128,6 +128,18 @@ TEST_F(ProgramTest, CommandLineAndFileFailures)
     EXPECT_EQ(Run({"--batch", "-R"}).code, 1);
 }
 
+// A CAM350 database opens in a batch run; one cut inside a record is a failed open, not a success.
+TEST_F(ProgramTest, ACutCam350DatabaseFailsTheBatchRun)
+{
+    const Outcome whole = Run({"--batch", PRADELIX_TEST_DATA "/cam350/board.cam"});
+    EXPECT_EQ(whole.code, 0) << whole.log;
+    const std::string cut = m_folder / "cut.cam";
+    std::ofstream(cut, std::ios::binary) << "*STATUSB MODE 1\nDATABASE 1\nVERSION 1\nDBVERSION 7.5\n*LAYER_SETS\n";
+    const Outcome failed = Run({"--batch", cut});
+    EXPECT_EQ(failed.code, 2) << failed.log;
+    EXPECT_EQ(failed.log.find("Open successful."), std::string::npos) << failed.log;
+}
+
 TEST_F(ProgramTest, ABatchSaveThatFailsEndsTheRunWithItsOwnCode)
 {
     const std::string gerber = m_folder / "top.gbr";

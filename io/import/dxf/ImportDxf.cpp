@@ -17,6 +17,7 @@
 #include "core/Exceptions.h"
 #include "fab/PolyItemConvert.h"
 #include "geom/DoublePoint.h"
+#include "io/import/dxf/ShxFont.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "libs/dxf/DxfColour.h"
