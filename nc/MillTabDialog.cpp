@@ -76,6 +76,32 @@ std::string ListOfTabNames(const std::vector<std::string>& names)
 
 }  // namespace
 
+void StoreMillTabSetup(CLayerTable& design, const CMillTab& record)
+{
+    CMillTab tab(record);
+    if (tab.SizeFixed && tab.SizeVariable)
+        tab.SizeVariable = false;
+    else if (!tab.SizeFixed && !tab.SizeVariable && !tab.IsStitched())
+        tab.SizeFixed = true;
+    tab.Validate();
+    tab.Expanded = false;
+    tab.SizeEditable = true;
+    CMillTab* existing = design.FindMillTab(tab.Name);
+    if (!existing) {
+        design.AddMillTab(std::make_unique<CMillTab>(tab));
+        return;
+    }
+    const bool turnsVariable = tab.SizeVariable && !existing->SizeVariable;
+    // The cut paths of its uses follow the new values.
+    ForEachNcMillPath(design, [&](CDbMillPath& item) {
+        CMillPath* path = MillPathOf(&item);
+        if (turnsVariable && path)
+            path->RefreshTabGaps(*existing, MillRouts().ToolSize(item));
+        item.DiscardOffsetPath();
+    });
+    existing->CopyFrom(tab);
+}
+
 int RemoveMillTabUses(CLayerTable& design, const std::vector<STRID>& names)
 {
     int removed = 0;

@@ -99,3 +99,9 @@ private:
 
 // Every mill path of every NC layer: tabs of each name in `names` removed.
 int RemoveMillTabUses(CLayerTable& design, const std::vector<STRID>& names);
+
+// A definition the macro language built: of its fixed and variable switches both on leaves only
+// the fixed one; neither gives a fixed size unless the kind calculates its size (stitched kinds);
+// then it is made sound and stored: a definition of its name takes its values (the tab gaps of
+// its uses refreshed when it turns variable), otherwise a copy is appended.
+void StoreMillTabSetup(CLayerTable& design, const CMillTab& record);
