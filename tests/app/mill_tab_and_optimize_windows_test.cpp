@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +25,7 @@
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
 #include "nc/MillTabDialog.h"
+#include "nc/NcGroupOrder.h"
 #include "nc/NcOptimizeDialog.h"
 #include "nc/tools/MillTab.h"
 #include "nc/tools/NCToolTable.h"
@@ -191,6 +194,52 @@ TEST_F(MillTabWindowTest, OptimizeWindowOkStoresTheSettings)
     });
     EXPECT_TRUE(dialogs.ShowOptimizeNC(model));
     EXPECT_EQ(model.SortType(), 2);
+}
+
+TEST_F(MillTabWindowTest, OrderItemsWindowShowsTheLabelsAndOkStoresTheSettings)
+{
+    tagNC_INFO settings;
+    settings.OrderLayer = 0;  // no NC layer: the first NC layer is shown
+    settings.OrderStartingMethod = COrderItemsDialog::kGroupNumber;
+    settings.OrderStartingSequence = 12;
+    COrderItemsDialog model(m_design, settings);
+    CQtWindowDialogs dialogs(nullptr);
+    bool checked = false;
+    pxtest::WhenModal([&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Set NC Group Order");
+        auto* layer = w->findChild<QLineEdit*>(QStringLiteral("layer"));
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->text(), "3");
+        QRadioButton* last = Titled<QRadioButton>(*w, "Make Initial Selection Last");
+        QCheckBox* merge = Titled<QCheckBox>(*w, "Mark Items as Merge Data");
+        ASSERT_NE(last, nullptr);
+        ASSERT_NE(merge, nullptr);
+        last->setChecked(true);
+        merge->setChecked(true);
+        // An empty layer: "(%d)" of the extreme integers moved by one.
+        bool labels = false;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            labels = labels || l->text() == QString::fromStdString(model.LastLabel());
+        EXPECT_TRUE(labels);
+        checked = true;
+        static_cast<QDialog*>(w)->accept();
+    });
+    EXPECT_TRUE(dialogs.ShowOrderNcItems(model, settings));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(settings.OrderLayer, 2);
+    EXPECT_EQ(settings.OrderStartingMethod, COrderItemsDialog::kSelectionLast);
+    EXPECT_EQ(settings.OrderMergeData, 1);
+
+    // OK on a layer that is no NC layer keeps the window open with the warning.
+    pxtest::WhenModal([&](QWidget* w) {
+        w->findChild<QLineEdit*>(QStringLiteral("layer"))->setText("1");
+        static_cast<QDialog*>(w)->accept();
+        EXPECT_TRUE(w->isVisible());
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_FALSE(dialogs.ShowOrderNcItems(model, settings));
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Order layer must have a layer type of \"NC\".");
 }
 
 }  // namespace
