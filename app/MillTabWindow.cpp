@@ -5,18 +5,27 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "layers/LayerTable.h"
 #include "nc/MillTabDialog.h"
+#include "view/PreviewDraw.h"
+#include "view/ui/QImageDrawPort.h"
 
 namespace {
 
 constexpr int kTabRole = Qt::UserRole;
 constexpr int kRowRole = Qt::UserRole + 1;
+// 55 by 55 dialog units.
+constexpr int kPreviewSide = 110;
 
 }  // namespace
 
@@ -43,6 +52,9 @@ CMillTabWindow::CMillTabWindow(CMillTabDialog& model, QWidget* parent) : QDialog
     for (QPushButton* b : {ok, cancel, m_add, m_delete, load, save})
         buttons->addWidget(b);
     buttons->addStretch(1);
+    m_preview = new QLabel(this);
+    m_preview->setFixedSize(kPreviewSide, kPreviewSide);
+    buttons->addWidget(m_preview);
     box->addLayout(buttons);
     connect(m_add, &QPushButton::clicked, this, [this] {
         m_model.AddTab();
@@ -65,8 +77,10 @@ CMillTabWindow::CMillTabWindow(CMillTabDialog& model, QWidget* parent) : QDialog
             ClickValue(item);
     });
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (!m_filling)
-            SelectionToModel();
+        if (m_filling)
+            return;
+        SelectionToModel();
+        ShowPreview();
     });
     Fill();
 }
@@ -117,6 +131,32 @@ void CMillTabWindow::Fill()
     }
     m_version = m_model.TreeVersion();
     m_filling = false;
+    ShowPreview();
+}
+
+void CMillTabWindow::ShowPreview()
+{
+    // Drawn plainly: solid, no tool colours, marks, arrows, numbers, up path or compensation,
+    // the tabs shown.
+    tagDESIGNENV& env = GetDesignEnv();
+    const int sketch = env.SketchMode, background = env.BkColor;
+    const DisplayNCTag nc = env.DisplayNC;
+    env.BkColor = 1;
+    env.SketchMode = 0;
+    env.DisplayNC.ToolColors = 0;
+    env.DisplayNC.Arrows = 0;
+    env.DisplayNC.OrderNumbers = 0;
+    env.DisplayNC.UpPathView = 0;
+    env.DisplayNC.Compensation = 0;
+    env.DisplayNC.CrossHairVisible = 0;
+    env.DisplayNC.Tabs = 1;
+    CMillTabDialog::Preview preview = m_model.MakePreview();
+    CQImageDrawPort port(kPreviewSide, kPreviewSide, ColorFromIndex(1));
+    DrawLayerInWindow(preview.layer, port, preview.window, ColorFromIndex(1), true, ColorFromIndex(0));
+    env.BkColor = background;
+    env.SketchMode = sketch;
+    env.DisplayNC = nc;
+    m_preview->setPixmap(QPixmap::fromImage(port.Image()));
 }
 
 void CMillTabWindow::CloseEditorWidget()

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/TRct.h"
 #include "nc/tools/MillTab.h"
 
+class CLayer;
 class CLayerTable;
 
 class CMillTabDialog {
@@ -80,6 +82,17 @@ public:
 
     // True when the dialog ends: the design's definitions are replaced.
     bool OnOK();
+
+    // The preview's sample: a mill path 4 inches along x with one tab of the selected row's
+    // definition at 2 inches, on an NC layer of a table of its own that holds the working
+    // definitions and the tool table "$$tab_temp_table$$"; `window` is the area to show. Without
+    // a selected row there is no layer (only the background and the frame are drawn).
+    struct Preview {
+        std::unique_ptr<CLayerTable> table;
+        CLayer* layer = nullptr;
+        TRct<int> window;
+    };
+    Preview MakePreview() const;
 
 private:
     CMillTab* Tab(int tab) const;

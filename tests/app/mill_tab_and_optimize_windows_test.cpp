@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPixmap>
+#include <set>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +18,7 @@
 #include "apertures/ApertureList.h"
 #include "app/ExportNcWindow.h"
 #include "app/MillTabWindow.h"
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
@@ -25,6 +28,8 @@
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
 #include "nc/MillTabDialog.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
 #include "nc/NcGroupOrder.h"
 #include "nc/NcOptimizeDialog.h"
 #include "nc/tools/MillTab.h"
@@ -240,6 +245,37 @@ TEST_F(MillTabWindowTest, OrderItemsWindowShowsTheLabelsAndOkStoresTheSettings)
     EXPECT_FALSE(dialogs.ShowOrderNcItems(model, settings));
     ASSERT_FALSE(HeadlessUiPort().Messages().empty());
     EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Order layer must have a layer type of \"NC\".");
+}
+
+TEST_F(MillTabWindowTest, ThePreviewDrawsTheSelectedDefinition)
+{
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
+    // A colour table of distinct colours, the background (index 1) black.
+    for (int i = 0; i < kColorCount; ++i) {
+        ProgramColors().entries[static_cast<size_t>(i)].defined = true;
+        ProgramColors().entries[static_cast<size_t>(i)].rgb = i == 1 ? 0 : 0x101010u + static_cast<unsigned>(i) * 0x010203u;
+    }
+    CMillTabDialog model(m_design);
+    CMillTabWindow window(model, nullptr);
+    const auto colours = [&] {
+        const QImage image = window.Preview().pixmap().toImage();
+        std::set<QRgb> seen;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                seen.insert(image.pixel(x, y));
+        return seen.size();
+    };
+    // Nothing selected: the background and its frame.
+    EXPECT_EQ(window.Preview().width(), 110);
+    EXPECT_LE(colours(), 2u);
+    QTreeWidgetItem* type = Row(window.Tree(), "Type");
+    ASSERT_NE(type, nullptr);
+    window.Tree().setCurrentItem(type);
+    EXPECT_EQ(model.SelectedTab(), 0);
+    EXPECT_GT(colours(), 2u);
+    SetNcItems(nullptr);
+    SetMillRouts(nullptr);
 }
 
 }  // namespace
