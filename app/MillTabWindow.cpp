@@ -15,6 +15,7 @@
 #include "app/ExportNcWindow.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "layers/LayerTable.h"
 #include "nc/MillTabDialog.h"
 #include "view/PreviewDraw.h"
@@ -141,6 +142,8 @@ void CMillTabWindow::ShowPreview()
     tagDESIGNENV& env = GetDesignEnv();
     const int sketch = env.SketchMode, background = env.BkColor;
     const DisplayNCTag nc = env.DisplayNC;
+    const int marks = Options().display.Int("Mill View Plunge Retract");
+    Options().display.SetInt("Mill View Plunge Retract", 0);
     env.BkColor = 1;
     env.SketchMode = 0;
     env.DisplayNC.ToolColors = 0;
@@ -156,6 +159,7 @@ void CMillTabWindow::ShowPreview()
     env.BkColor = background;
     env.SketchMode = sketch;
     env.DisplayNC = nc;
+    Options().display.SetInt("Mill View Plunge Retract", marks);
     m_preview->setPixmap(QPixmap::fromImage(port.Image()));
 }
 
