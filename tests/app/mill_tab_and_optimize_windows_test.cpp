@@ -273,7 +273,12 @@ TEST_F(MillTabWindowTest, ThePreviewDrawsTheSelectedDefinition)
     ASSERT_NE(type, nullptr);
     window.Tree().setCurrentItem(type);
     EXPECT_EQ(model.SelectedTab(), 0);
-    EXPECT_GT(colours(), 2u);
+    // The sample rout runs across the middle, cut by the tab's gap in the centre.
+    const QImage image = window.Preview().pixmap().toImage();
+    const QRgb background = image.pixel(55, 20);
+    EXPECT_NE(image.pixel(10, 55), background);
+    EXPECT_NE(image.pixel(100, 55), background);
+    EXPECT_EQ(image.pixel(55, 55), background);
     SetNcItems(nullptr);
     SetMillRouts(nullptr);
 }
