@@ -6,7 +6,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -27,6 +29,38 @@ constexpr int kTabRole = Qt::UserRole;
 constexpr int kRowRole = Qt::UserRole + 1;
 // 55 by 55 dialog units.
 constexpr int kPreviewSide = 110;
+
+// The kind's 16 x 16 icon: a rout broken by the tab, its perforation holes for stitched kinds
+// (two rows for the double kind), the exit and entry legs for crown kinds.
+QIcon KindIcon(int kind)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const bool crown = kind == TAB_CROWN_BREAK || kind == TAB_STITCHED_CROWN_BREAK;
+    p.setPen(QPen(QColor(0, 0, 200), 2));
+    if (crown) {
+        p.drawLine(0, 8, 4, 8);
+        p.drawLine(4, 8, 4, 3);
+        p.drawLine(12, 3, 12, 8);
+        p.drawLine(12, 8, 15, 8);
+    } else {
+        p.drawLine(0, 8, 4, 8);
+        p.drawLine(12, 8, 15, 8);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 0, 0));
+    const bool stitched = kind == TAB_STITCHED_BREAK || kind == TAB_DOUBLE_STITCHED_BREAK ||
+        kind == TAB_STITCHED_CROWN_BREAK;
+    if (stitched)
+        for (int x : {5, 8, 11})
+            p.drawRect(x - 1, 10, 2, 2);
+    if (kind == TAB_DOUBLE_STITCHED_BREAK)
+        for (int x : {5, 8, 11})
+            p.drawRect(x - 1, 5, 2, 2);
+    return QIcon(pixmap);
+}
 
 }  // namespace
 
@@ -113,6 +147,7 @@ void CMillTabWindow::Fill()
     QTreeWidgetItem* selected = nullptr;
     for (int t = 0; t < static_cast<int>(m_model.Tabs().size()); ++t) {
         auto* top = new QTreeWidgetItem(m_tree, {QString::fromStdString(m_model.TabName(t))});
+        top->setIcon(0, KindIcon(m_model.Tabs()[static_cast<size_t>(t)]->Type));
         top->setData(0, kTabRole, t);
         top->setData(0, kRowRole, CMillTabDialog::kRowName);
         if (m_model.SelectedTab() == t && m_model.SelectedRow() == CMillTabDialog::kRowName)

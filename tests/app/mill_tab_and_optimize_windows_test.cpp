@@ -99,6 +99,8 @@ TEST_F(MillTabWindowTest, TreeShowsTheDefinitionsAndEditsInPlace)
     QTreeWidget& tree = window.Tree();
     ASSERT_EQ(tree.topLevelItemCount(), 1);
     EXPECT_EQ(tree.topLevelItem(0)->text(0), "Perf");
+    const QImage stitched = tree.topLevelItem(0)->icon(0).pixmap(16, 16).toImage();
+    EXPECT_FALSE(stitched.isNull());
     EXPECT_EQ(tree.topLevelItem(0)->childCount(), 7);
     QTreeWidgetItem* type = Row(tree, "Type");
     ASSERT_NE(type, nullptr);
@@ -113,6 +115,8 @@ TEST_F(MillTabWindowTest, TreeShowsTheDefinitionsAndEditsInPlace)
     emit list->activated(TAB_BREAK);
     EXPECT_EQ(model.Tabs()[0]->Type, TAB_BREAK);
     EXPECT_EQ(tree.topLevelItem(0)->childCount(), 3);
+    // The kind's icon follows: a plain break has no perforation holes.
+    EXPECT_NE(tree.topLevelItem(0)->icon(0).pixmap(16, 16).toImage(), stitched);
 
     // "<Edit>" on the size opens an edit box; finishing it stores a fixed size.
     QTreeWidgetItem* size = Row(tree, "Size");
