@@ -214,6 +214,8 @@ public:
     bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog) override;
     // "Optimize NC Layer" with its "Advanced NC Optimization" (NcOptimizeWindow.cpp).
     bool ShowOptimizeNC(COptimizeDialog& dialog) override;
+    // "Set NC Group Order" (NcOrderItemsWindow.cpp).
+    bool ShowOrderNcItems(COrderItemsDialog& dialog, tagNC_INFO& settings) override;
     // "Mill Path Tab Setup" (MillTabWindow.cpp).
     bool ShowMillTabSetup(CMillTabDialog& dialog) override;
     // Add Polygon (AddPolygonWindow.cpp).

@@ -5,18 +5,62 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "layers/LayerTable.h"
 #include "nc/MillTabDialog.h"
+#include "view/PreviewDraw.h"
+#include "view/ui/QImageDrawPort.h"
 
 namespace {
 
 constexpr int kTabRole = Qt::UserRole;
 constexpr int kRowRole = Qt::UserRole + 1;
+// 55 by 55 dialog units.
+constexpr int kPreviewSide = 110;
+
+// The kind's 16 x 16 icon: a rout broken by the tab, its perforation holes for stitched kinds
+// (two rows for the double kind), the exit and entry legs for crown kinds.
+QIcon KindIcon(int kind)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const bool crown = kind == TAB_CROWN_BREAK || kind == TAB_STITCHED_CROWN_BREAK;
+    p.setPen(QPen(QColor(0, 0, 200), 2));
+    if (crown) {
+        p.drawLine(0, 8, 4, 8);
+        p.drawLine(4, 8, 4, 3);
+        p.drawLine(12, 3, 12, 8);
+        p.drawLine(12, 8, 15, 8);
+    } else {
+        p.drawLine(0, 8, 4, 8);
+        p.drawLine(12, 8, 15, 8);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 0, 0));
+    const bool stitched = kind == TAB_STITCHED_BREAK || kind == TAB_DOUBLE_STITCHED_BREAK ||
+        kind == TAB_STITCHED_CROWN_BREAK;
+    if (stitched)
+        for (int x : {5, 8, 11})
+            p.drawRect(x - 1, 10, 2, 2);
+    if (kind == TAB_DOUBLE_STITCHED_BREAK)
+        for (int x : {5, 8, 11})
+            p.drawRect(x - 1, 5, 2, 2);
+    return QIcon(pixmap);
+}
 
 }  // namespace
 
@@ -43,6 +87,9 @@ CMillTabWindow::CMillTabWindow(CMillTabDialog& model, QWidget* parent) : QDialog
     for (QPushButton* b : {ok, cancel, m_add, m_delete, load, save})
         buttons->addWidget(b);
     buttons->addStretch(1);
+    m_preview = new QLabel(this);
+    m_preview->setFixedSize(kPreviewSide, kPreviewSide);
+    buttons->addWidget(m_preview);
     box->addLayout(buttons);
     connect(m_add, &QPushButton::clicked, this, [this] {
         m_model.AddTab();
@@ -65,8 +112,10 @@ CMillTabWindow::CMillTabWindow(CMillTabDialog& model, QWidget* parent) : QDialog
             ClickValue(item);
     });
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (!m_filling)
-            SelectionToModel();
+        if (m_filling)
+            return;
+        SelectionToModel();
+        ShowPreview();
     });
     Fill();
 }
@@ -98,6 +147,7 @@ void CMillTabWindow::Fill()
     QTreeWidgetItem* selected = nullptr;
     for (int t = 0; t < static_cast<int>(m_model.Tabs().size()); ++t) {
         auto* top = new QTreeWidgetItem(m_tree, {QString::fromStdString(m_model.TabName(t))});
+        top->setIcon(0, KindIcon(m_model.Tabs()[static_cast<size_t>(t)]->Type));
         top->setData(0, kTabRole, t);
         top->setData(0, kRowRole, CMillTabDialog::kRowName);
         if (m_model.SelectedTab() == t && m_model.SelectedRow() == CMillTabDialog::kRowName)
@@ -117,6 +167,35 @@ void CMillTabWindow::Fill()
     }
     m_version = m_model.TreeVersion();
     m_filling = false;
+    ShowPreview();
+}
+
+void CMillTabWindow::ShowPreview()
+{
+    // Drawn plainly: solid, no tool colours, marks, arrows, numbers, up path or compensation,
+    // the tabs shown.
+    tagDESIGNENV& env = GetDesignEnv();
+    const int sketch = env.SketchMode, background = env.BkColor;
+    const DisplayNCTag nc = env.DisplayNC;
+    const int marks = Options().display.Int("Mill View Plunge Retract");
+    Options().display.SetInt("Mill View Plunge Retract", 0);
+    env.BkColor = 1;
+    env.SketchMode = 0;
+    env.DisplayNC.ToolColors = 0;
+    env.DisplayNC.Arrows = 0;
+    env.DisplayNC.OrderNumbers = 0;
+    env.DisplayNC.UpPathView = 0;
+    env.DisplayNC.Compensation = 0;
+    env.DisplayNC.CrossHairVisible = 0;
+    env.DisplayNC.Tabs = 1;
+    CMillTabDialog::Preview preview = m_model.MakePreview();
+    CQImageDrawPort port(kPreviewSide, kPreviewSide, ColorFromIndex(1));
+    DrawLayerInWindow(preview.layer, port, preview.window, ColorFromIndex(1), true, ColorFromIndex(0));
+    env.BkColor = background;
+    env.SketchMode = sketch;
+    env.DisplayNC = nc;
+    Options().display.SetInt("Mill View Plunge Retract", marks);
+    m_preview->setPixmap(QPixmap::fromImage(port.Image()));
 }
 
 void CMillTabWindow::CloseEditorWidget()

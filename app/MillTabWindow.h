@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class CMillTabDialog;
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -16,6 +17,8 @@ public:
     QTreeWidget& Tree() { return *m_tree; }
     QPushButton& AddButton() { return *m_add; }
     QPushButton& DeleteButton() { return *m_delete; }
+    // The selected definition on a sample path, drawn again after every change.
+    QLabel& Preview() { return *m_preview; }
     // A click in the value column of a row: the model's editor over the cell.
     void ClickValue(QTreeWidgetItem* item);
     void accept() override;
@@ -29,11 +32,13 @@ private:
     void CloseEditorWidget();
     void OpenEdit(QTreeWidgetItem* item);
     void SelectionToModel();
+    void ShowPreview();
 
     CMillTabDialog& m_model;
     QTreeWidget* m_tree = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_delete = nullptr;
+    QLabel* m_preview = nullptr;
     QTreeWidgetItem* m_editing = nullptr;
     int m_version = -1;
     bool m_filling = false;

@@ -459,6 +459,7 @@ void RegisterAll()
         RegisterDffBodies();
         RegisterSettingBodies();
         RegisterMillFromBodies();
+        RegisterBreakTabBodies();
         RegisterItemWalkBodies();
         RegisterCommandRunnerBodies();
         RegisterLayerQueryBodies();

@@ -30,6 +30,7 @@ void RegisterDrcBodies();
 void RegisterDffBodies();
 void RegisterSettingBodies();
 void RegisterMillFromBodies();
+void RegisterBreakTabBodies();
 void RegisterItemWalkBodies();
 void RegisterCommandRunnerBodies();
 void RegisterLayerQueryBodies();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
@@ -19,7 +20,10 @@
 #include "model/MillItems.h"
 #include "model/MillRout.h"
 #include "model/UndoRecorder.h"
+#include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -75,6 +79,93 @@ std::string ListOfTabNames(const std::vector<std::string>& names)
 }
 
 }  // namespace
+
+CMillTabDialog::Preview CMillTabDialog::MakePreview() const
+{
+    Preview out;
+    const CMillTab* def = Tab(m_selTab);
+    if (!def)
+        return out;
+    const auto inch = [](double v) { return ToDbUnits(v, false, kUnitInch); };
+    const int cutter = inch(0.093);
+    const bool recording = UndoRecorder().SetUndoRecording(false);
+    out.table = std::make_unique<CLayerTable>(nullptr);
+    out.table->Reset(0);
+    out.table->InitAllLayers(false);
+    for (const auto& t : m_tabs)
+        out.table->AddMillTab(std::make_unique<CMillTab>(*t));
+    CLayer* layer = out.table->GetLayer(0);
+    CNCToolTable* tools = out.table->NewNCToolTable("$$tab_temp_table$$", 0);
+    if (!layer || !tools) {
+        UndoRecorder().SetUndoRecording(recording);
+        out.table.reset();
+        return out;
+    }
+    layer->Type = LT_NC;
+    layer->Visibility = 1;
+    // The first colour of the palette that stands out from the preview's background.
+    const int colour = std::max(0, GetPaletteColor(0, false));
+    layer->FlashColor = layer->DrawColor = static_cast<uint32_t>(colour);
+    tools->AddSimpleTool(1, NC_TOOL_MILL, cutter, NC_USAGE_PLATED, 0);
+    if (def->IsStitched())
+        tools->AddSimpleTool(2, NC_TOOL_DRILL, def->PerfSize, NC_USAGE_PLATED, 0);
+    layer->SetNCToolTable(tools);
+    CDbMillPath path(TPt<int>(0, 0), TPt<int>(inch(4), 0), 1);
+    int length = def->Size;
+    if (CMillPath* rout = MillPathOf(&path)) {
+        rout->SetDesign(out.table.get());
+        const int centre = inch(2);
+        auto* tab = new CMPTab(TPt<int>(centre, 0), def->Name);
+        if (def->SizeVariable) {
+            const long long half = def->IsStitched()
+                ? (4LL * def->PerfSpace + 3LL * def->PerfSize + cutter) / 2
+                : inch(0.1);
+            const auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+            tab->tabStart = TPt<int>(clamp(centre - half), 0);
+            tab->tabEnd = TPt<int>(clamp(centre + half), 0);
+            length = clamp(2 * half);
+        }
+        rout->InsertAt(1, tab);
+    }
+    layer->AddItem(&path, SLOT_INDEXED, false, false);
+    UndoRecorder().SetUndoRecording(recording);
+    out.layer = layer;
+    const long long width = std::max(0, length) + 2LL * cutter + inch(0.1);
+    CDbItem* item = layer->GetLastItem();
+    const TRct<int> extents = item ? item->GetExtents() : TRct<int>(0, 0, 0, 0);
+    const long long height = std::max<long long>(1, static_cast<long long>(extents.y2) - extents.y1);
+    const long long cy = (static_cast<long long>(extents.y1) + extents.y2) / 2;
+    const auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+    out.window = TRct<int>(clamp(inch(2) - width / 2), clamp(cy - height / 2), clamp(inch(2) + width / 2),
+                           clamp(cy + height / 2));
+    return out;
+}
+
+void StoreMillTabSetup(CLayerTable& design, const CMillTab& record)
+{
+    CMillTab tab(record);
+    if (tab.SizeFixed && tab.SizeVariable)
+        tab.SizeVariable = false;
+    else if (!tab.SizeFixed && !tab.SizeVariable && !tab.IsStitched())
+        tab.SizeFixed = true;
+    tab.Validate();
+    tab.Expanded = false;
+    tab.SizeEditable = true;
+    CMillTab* existing = design.FindMillTab(tab.Name);
+    if (!existing) {
+        design.AddMillTab(std::make_unique<CMillTab>(tab));
+        return;
+    }
+    const bool turnsVariable = tab.SizeVariable && !existing->SizeVariable;
+    // The cut paths of its uses follow the new values.
+    ForEachNcMillPath(design, [&](CDbMillPath& item) {
+        CMillPath* path = MillPathOf(&item);
+        if (turnsVariable && path)
+            path->RefreshTabGaps(*existing, MillRouts().ToolSize(item));
+        item.DiscardOffsetPath();
+    });
+    existing->CopyFrom(tab);
+}
 
 int RemoveMillTabUses(CLayerTable& design, const std::vector<STRID>& names)
 {

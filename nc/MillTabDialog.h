@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/TRct.h"
 #include "nc/tools/MillTab.h"
 
+class CLayer;
 class CLayerTable;
 
 class CMillTabDialog {
@@ -81,6 +83,17 @@ public:
     // True when the dialog ends: the design's definitions are replaced.
     bool OnOK();
 
+    // The preview's sample: a mill path 4 inches along x with one tab of the selected row's
+    // definition at 2 inches, on an NC layer of a table of its own that holds the working
+    // definitions and the tool table "$$tab_temp_table$$"; `window` is the area to show. Without
+    // a selected row there is no layer (only the background and the frame are drawn).
+    struct Preview {
+        std::unique_ptr<CLayerTable> table;
+        CLayer* layer = nullptr;
+        TRct<int> window;
+    };
+    Preview MakePreview() const;
+
 private:
     CMillTab* Tab(int tab) const;
     const CMillTab* Original(STRID name) const;
@@ -99,3 +112,9 @@ private:
 
 // Every mill path of every NC layer: tabs of each name in `names` removed.
 int RemoveMillTabUses(CLayerTable& design, const std::vector<STRID>& names);
+
+// A definition the macro language built: of its fixed and variable switches both on leaves only
+// the fixed one; neither gives a fixed size unless the kind calculates its size (stitched kinds);
+// then it is made sound and stored: a definition of its name takes its values (the tab gaps of
+// its uses refreshed when it turns variable), otherwise a copy is appended.
+void StoreMillTabSetup(CLayerTable& design, const CMillTab& record);

@@ -252,10 +252,15 @@ std::string COrderItemsRun::Prompt(int mode) const
     return std::string(what) + " [" + std::to_string(m_number) + "] " + keys;
 }
 
+CDbItem* COrderItemsRun::Highlighted() const
+{
+    return m_highlight && m_highlight->HasLiveItem() ? m_highlight->item : nullptr;
+}
+
 void COrderItemsRun::HighlightNumber()
 {
     if (CDbItem* item = OrderItemWithNumber(m_layer, m_number))
-        m_highlight = item;
+        m_highlight = item->GetStoreSlot();
 }
 
 bool COrderItemsRun::Key(char key)
@@ -298,7 +303,7 @@ void COrderItemsRun::PickItem(CDbItem* item, int mode)
     if (m_state == 0) {
         if (!item)
             return;
-        m_highlight = item;
+        m_highlight = item->GetStoreSlot();
         m_number = item->GetNCGroup() == INT_MAX ? INT_MAX : item->GetNCGroup() + 1;
         m_state = 1;
         return;

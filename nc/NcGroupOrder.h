@@ -8,6 +8,7 @@
 #include "appsvc/Env.h"
 
 class CDbItem;
+struct CItemSlot;
 class CLayer;
 class CLayerTable;
 
@@ -69,7 +70,8 @@ public:
 
     int State() const { return m_state; }
     int Number() const { return m_number; }
-    CDbItem* Highlighted() const { return m_highlight; }
+    // The highlighted item while it lives (an undo may have taken it away).
+    CDbItem* Highlighted() const;
     std::string Prompt(int mode) const;
 
     // F, L, N, P, G (G asks "Enter drill sequence number"); the item carrying the new number
@@ -92,5 +94,5 @@ private:
     bool m_merge;
     int m_state = 0;
     int m_number = 0;
-    CDbItem* m_highlight = nullptr;
+    CItemSlot* m_highlight = nullptr;
 };

@@ -30,6 +30,7 @@
 #include "shell/SelectFilterBar.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/WindowPick.h"
 #include "shell/WindowDialogs.h"
 #include "view/Highlights.h"
 #include "view/ViewInput.h"
@@ -41,10 +42,7 @@ constexpr int kKeyChangeTools = 0xB045;
 constexpr unsigned kToolLayerMask = 0x2FFFFC8;
 
 struct tagTOOLCMD {
-    int points = 0;
-    TPt<int> first{0, 0};
-    std::uint64_t lastMs = 0;
-    bool boxShown = false;
+    tagWINDOWPICK pick;
     std::vector<CDbItem*> items;
 };
 
@@ -108,16 +106,6 @@ void ToolRecord(const std::vector<TPt<int>>& points)
     EndMacroRecordCommand();
 }
 
-void ToolShowBox(bool on)
-{
-    tagTOOLCMD& s = ToolState();
-    if (on && !s.boxShown)
-        ViewCommandHost().BeginRubberBox(s.first);
-    else if (!on && s.boxShown)
-        ViewCommandHost().EndRubberBox();
-    s.boxShown = on;
-}
-
 // The listed items after their question: true when they were changed.
 bool ChangeListAfterAsking(std::vector<CDbItem*>& items, const char* caption)
 {
@@ -150,9 +138,8 @@ void EndToolCommand(std::intptr_t argument)
 {
     tagTOOLCMD& s = ToolState();
     EraseCrossHair();
-    ToolShowBox(false);
+    DropWindowPick(s.pick);
     s.items.clear();
-    s.points = 0;
     RestoreDrawingWndProc();
     DisablePointEntry();
     GetEnvironment().ShowPickBox(false);
@@ -188,43 +175,15 @@ int ToolPickInput(const tagVIEWEVENT& e)
 int ToolWindowInput(const tagVIEWEVENT& e)
 {
     tagTOOLCMD& s = ToolState();
-    if (ToolIsCancel(e)) {
-        if (s.points == 0) {
-            EndActiveCommand();
-            return 0;
-        }
-        EraseCrossHair();
-        ToolShowBox(false);
-        s.points = 0;
-        SetPromptText("enter first point...");
-        return 0;
-    }
-    const bool up = e.message == kMsgLButtonUp;
-    if (!ToolIsPress(e) && !up)
-        return ProgramDrawingInput(e);
-    const TPt<int> p = AddEventPoint(e);
-    const std::uint64_t now = TickCount();
-    if (s.points == 0) {
-        if (up)
-            return 0;
-        s.first = p;
-        s.lastMs = now;
-        s.points = 1;
-        SetPromptText("enter second point...");
-        ToolShowBox(true);
-        return 0;
-    }
-    if (now - s.lastMs < (ToolMacro() ? 0 : MinPointInterval()) || p == s.first)
-        return 0;
-    EraseCrossHair();
-    ToolShowBox(false);
+    const tagWINDOWPICKED w = TakeWindowPick(s.pick, e, ToolMacro(), true);
+    if (w.step != WindowPickStep::Complete)
+        return w.result;
     SetPromptText("confirm...");
     CLayerTable* design = GetLayerTable();
-    s.items = design ? FilteredItemsIn(*design, NormalizedRectangle(s.first, p)) : std::vector<CDbItem*>();
+    s.items = design ? FilteredItemsIn(*design, w.window) : std::vector<CDbItem*>();
     if (!s.items.empty() && ChangeListAfterAsking(s.items, "Change NC Tools Window"))
-        ToolRecord({s.first, p});
+        ToolRecord({w.first, w.second});
     s.items.clear();
-    s.points = 0;
     SetPromptText("enter first point...");
     if (ToolMacro())
         FinishCommandStep();
@@ -321,7 +280,7 @@ int BeginChangeNCTool(std::intptr_t restart)
         mode = CurrentSelectFilter().mode;
     }
     tagTOOLCMD& s = ToolState();
-    s.points = 0;
+    s.pick.points = 0;
     const bool window = (mode & (kSelectWindowXing | kSelectWindow)) != 0;
     SetActiveCommand(EndToolCommand, 0, BeginChangeNCTool, 1);
     SetDrawingWndProc(window ? ToolWindowInput : ToolPickInput);

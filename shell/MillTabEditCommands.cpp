@@ -40,6 +40,7 @@
 #include "shell/MillTabCommands.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/WindowPick.h"
 #include "view/ViewHost.h"
 #include "view/Highlights.h"
 #include "view/ViewInput.h"
@@ -58,10 +59,7 @@ enum class TabEditKind { Change, Delete, Move };
 
 struct tagTABEDIT {
     TabEditKind kind = TabEditKind::Change;
-    int points = 0;
-    TPt<int> first{0, 0};
-    std::uint64_t firstMs = 0;
-    bool boxShown = false;
+    tagWINDOWPICK pick;
     // Move: the picked path's slot, its tab and how it moves.
     CItemSlot* slot = nullptr;
     STRID name = 0;
@@ -193,16 +191,6 @@ void DropEditBands()
     s.linePushed = s.boxPushed = false;
 }
 
-void EditBox(bool on)
-{
-    tagTABEDIT& s = TabEdit();
-    if (on && !s.boxShown)
-        ViewCommandHost().BeginRubberBox(s.first);
-    else if (!on && s.boxShown)
-        ViewCommandHost().EndRubberBox();
-    s.boxShown = on;
-}
-
 void TabGroupShown(bool on);
 
 void EndTabEdit(std::intptr_t argument)
@@ -211,9 +199,8 @@ void EndTabEdit(std::intptr_t argument)
     EraseCrossHair();
     if (s.kind != TabEditKind::Move && (CurrentSelectFilter().mode & kSelectGroup))
         TabGroupShown(false);
-    EditBox(false);
+    DropWindowPick(s.pick);
     DropEditBands();
-    s.points = 0;
     s.slot = nullptr;
     RestoreDrawingWndProc();
     DisablePointEntry();
@@ -277,45 +264,18 @@ int TabGroupInput(const tagVIEWEVENT& e)
 int TabWindowInput(const tagVIEWEVENT& e)
 {
     tagTABEDIT& s = TabEdit();
-    if (TabIsCancel(e)) {
-        if (s.points == 0) {
-            EndActiveCommand();
-            return 0;
-        }
-        EraseCrossHair();
-        EditBox(false);
-        s.points = 0;
-        SetPromptText("enter first point...");
-        return 0;
-    }
-    const bool up = e.message == kMsgLButtonUp;
-    if (!TabIsPress(e) && !up)
-        return ProgramDrawingInput(e);
-    const TPt<int> p = AddEventPoint(e);
-    const std::uint64_t now = TickCount();
-    if (s.points == 0) {
-        if (up)
-            return 0;
-        s.first = p;
-        s.firstMs = now;
-        s.points = 1;
-        SetPromptText("enter second point...");
-        EditBox(true);
-        return 0;
-    }
-    if (now - s.firstMs < (EditMacro() ? 0 : MinPointInterval()))
-        return 0;
-    EraseCrossHair();
-    EditBox(false);
+    const tagWINDOWPICKED w = TakeWindowPick(s.pick, e, EditMacro());
+    if (w.step != WindowPickStep::Complete)
+        return w.result;
+    const TPt<int> p = w.second;
     if (s.kind == TabEditKind::Delete && IsMacroRecordingOn()) {
-        RecordMacroPoint(kKeyDeleteBreakTab, false, s.first.x, s.first.y, -1);
+        RecordMacroPoint(kKeyDeleteBreakTab, false, w.first.x, w.first.y, -1);
         RecordMacroPoint(kKeyDeleteBreakTab, true, p.x, p.y, -1);
         EndMacroRecordCommand();
     }
-    s.points = 0;
     CLayerTable* design = GetLayerTable();
-    const TRct<int> window = NormalizedRectangle(s.first, p);
-    const bool crossing = (CurrentSelectFilter().mode & kSelectWindowXing) != 0;
+    const TRct<int> window = w.window;
+    const bool crossing = w.crossing;
     const std::vector<CDbItem*> paths = design ? MillPathsOf(FilteredItemsIn(*design, window))
                                                : std::vector<CDbItem*>();
     if (!paths.empty()) {
@@ -595,7 +555,7 @@ int BeginTabEdit(TabEditKind kind, std::intptr_t /*restart*/)
 {
     tagTABEDIT& s = TabEdit();
     s.kind = kind;
-    s.points = 0;
+    s.pick.points = 0;
     s.slot = nullptr;
     const int command = kind == TabEditKind::Change ? kCmdChangeTab : kind == TabEditKind::Delete ? kCmdDeleteTab
                                                                                                   : kCmdMoveTab;

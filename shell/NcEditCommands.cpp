@@ -37,6 +37,7 @@
 #include "shell/SelectFilterBar.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/WindowPick.h"
 #include "shell/WindowDialogs.h"
 #include "view/Highlights.h"
 #include "view/ViewInput.h"
@@ -135,10 +136,7 @@ const tagNCEDITKIND kMillComp = {kCmdMillComp, "Set Mill Compensation", nullptr,
 
 struct tagNCEDITSTATE {
     const tagNCEDITKIND* kind = nullptr;
-    int points = 0;
-    TPt<int> first{0, 0};
-    std::uint64_t firstMs = 0;
-    bool boxShown = false;
+    tagWINDOWPICK pick;
     std::vector<CDbItem*> items;
     int reversedTotal = 0;
     int side = 2;
@@ -166,16 +164,6 @@ void NcHighlight(const std::vector<CDbItem*>& items, bool on)
 {
     for (CDbItem* item : items)
         HighlightItem(item, on ? QueryHighlightColor() : kHighlightItemColours, 1, kHighlightCopyRop);
-}
-
-void NcBox(bool on)
-{
-    tagNCEDITSTATE& s = NcEdit();
-    if (on && !s.boxShown)
-        ViewCommandHost().BeginRubberBox(s.first);
-    else if (!on && s.boxShown)
-        ViewCommandHost().EndRubberBox();
-    s.boxShown = on;
 }
 
 void NcRecord(const std::vector<TPt<int>>& points)
@@ -371,9 +359,8 @@ void EndNcEdit(std::intptr_t argument)
 {
     tagNCEDITSTATE& s = NcEdit();
     EraseCrossHair();
-    NcBox(false);
+    DropWindowPick(s.pick);
     s.items.clear();
-    s.points = 0;
     RestoreDrawingWndProc();
     DisablePointEntry();
     GetEnvironment().ShowPickBox(false);
@@ -408,43 +395,13 @@ int NcPickInput(const tagVIEWEVENT& e)
 int NcWindowInput(const tagVIEWEVENT& e)
 {
     tagNCEDITSTATE& s = NcEdit();
-    if (NcIsCancel(e)) {
-        if (s.points == 0) {
-            EndActiveCommand();
-            return 0;
-        }
-        EraseCrossHair();
-        NcBox(false);
-        s.points = 0;
-        SetPromptText("enter first point...");
-        return 0;
-    }
-    const bool up = e.message == kMsgLButtonUp;
-    if (!NcIsPress(e) && !up)
-        return ProgramDrawingInput(e);
-    const TPt<int> p = AddEventPoint(e);
-    const std::uint64_t now = TickCount();
-    if (s.points == 0) {
-        if (up)
-            return 0;
-        s.first = p;
-        s.firstMs = now;
-        s.points = 1;
-        SetPromptText("enter second point...");
-        NcBox(true);
-        return 0;
-    }
-    // A second click within the window-click delay of the first is taken for its double.
-    if (now - s.firstMs < (NcMacro() ? 0 : MinPointInterval()))
-        return 0;
-    EraseCrossHair();
-    NcBox(false);
-    NcRecord({s.first, p});
+    const tagWINDOWPICKED w = TakeWindowPick(s.pick, e, NcMacro());
+    if (w.step != WindowPickStep::Complete)
+        return w.result;
+    NcRecord({w.first, w.second});
     CLayerTable* design = GetLayerTable();
-    std::vector<CDbItem*> found =
-        design ? FilteredItemsIn(*design, NormalizedRectangle(s.first, p)) : std::vector<CDbItem*>();
+    std::vector<CDbItem*> found = design ? FilteredItemsIn(*design, w.window) : std::vector<CDbItem*>();
     std::erase_if(found, [&](const CDbItem* i) { return !s.kind->accepts(*i); });
-    s.points = 0;
     RunWindowList(found);
     SetPromptText("enter first point...");
     if (NcMacro())
@@ -569,7 +526,7 @@ int StartMode(const tagNCEDITKIND& k, std::intptr_t restart)
     SetCurrentCommand(k.command);
     ShowSelectedCount(0);
     s.items.clear();
-    s.points = 0;
+    s.pick.points = 0;
     if (!restart)
         s.reversedTotal = 0;
     SetMacroStatus(0);

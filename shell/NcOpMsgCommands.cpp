@@ -32,6 +32,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/WindowPick.h"
 #include "view/DisplaySettings.h"
 #include "view/ItemDraw.h"
 #include "view/Highlights.h"
@@ -57,10 +58,7 @@ struct tagOPANSWER {
 struct tagOPMSGSTATE {
     int command = -1;
     tagOPANSWER answers[kOpQuestions];
-    int points = 0;
-    TPt<int> first{0, 0};
-    std::uint64_t firstMs = 0;
-    bool boxShown = false;
+    tagWINDOWPICK pick;
     int total = 0;
 };
 
@@ -189,10 +187,7 @@ void EndOpCommand(std::intptr_t argument)
     EraseCrossHair();
     if ((s.command == kCmdDeleteOpMsg || s.command == kCmdDeleteOpStop) && (CurrentSelectFilter().mode & kSelectGroup))
         OpGroupShown(false);
-    if (s.boxShown)
-        ViewCommandHost().EndRubberBox();
-    s.boxShown = false;
-    s.points = 0;
+    DropWindowPick(s.pick);
     RestoreDrawingWndProc();
     DisablePointEntry();
     GetEnvironment().ShowPickBox(false);
@@ -274,45 +269,11 @@ int OpGroupInput(const tagVIEWEVENT& e)
 int OpWindowInput(const tagVIEWEVENT& e)
 {
     tagOPMSGSTATE& s = OpMsg();
-    if (OpIsCancel(e)) {
-        if (s.points == 0) {
-            EndActiveCommand();
-            return 0;
-        }
-        EraseCrossHair();
-        if (s.boxShown)
-            ViewCommandHost().EndRubberBox();
-        s.boxShown = false;
-        s.points = 0;
-        SetPromptText("enter first point...");
-        return 0;
-    }
-    const bool up = e.message == kMsgLButtonUp;
-    if (!OpIsPress(e) && !up)
-        return ProgramDrawingInput(e);
-    const TPt<int> p = AddEventPoint(e);
-    const std::uint64_t now = TickCount();
-    if (s.points == 0) {
-        if (up)
-            return 0;
-        s.first = p;
-        s.firstMs = now;
-        s.points = 1;
-        SetPromptText("enter second point...");
-        ViewCommandHost().BeginRubberBox(s.first);
-        s.boxShown = true;
-        return 0;
-    }
-    if (now - s.firstMs < (OpMacro() ? 0 : MinPointInterval()))
-        return 0;
-    EraseCrossHair();
-    if (s.boxShown)
-        ViewCommandHost().EndRubberBox();
-    s.boxShown = false;
-    s.points = 0;
-    if (CLayerTable* design = GetLayerTable()) {
-        OpDeleteList(FilteredItemsIn(*design, NormalizedRectangle(s.first, p)), false);
-    }
+    const tagWINDOWPICKED w = TakeWindowPick(s.pick, e, OpMacro());
+    if (w.step != WindowPickStep::Complete)
+        return w.result;
+    if (CLayerTable* design = GetLayerTable())
+        OpDeleteList(FilteredItemsIn(*design, w.window), false);
     SetPromptText("enter first point...");
     return OpMacro() ? 1 : 0;
 }
@@ -342,7 +303,7 @@ int OpBeginDelete(std::intptr_t restart)
     if (!restart)
         s.total = 0;
     SetMacroStatus(s.total);
-    s.points = 0;
+    s.pick.points = 0;
     const std::uint32_t mode = CurrentSelectFilter().mode;
     const bool group = (mode & kSelectGroup) != 0;
     const bool window = !group && (mode & (kSelectWindow | kSelectWindowXing)) != 0;

@@ -33,6 +33,7 @@
 #include "shell/SelectFilterBar.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/WindowPick.h"
 #include "shell/WindowDialogs.h"
 #include "view/Highlights.h"
 #include "view/ViewInput.h"
@@ -44,10 +45,10 @@ enum PropKind { kPropDrill, kPropMill, kPropDouble, kPropPlunge };
 
 struct tagPROPCMDSTATE {
     PropKind kind = kPropDrill;
+    tagWINDOWPICK pick;
+    // Change Mill Path Plunge: the path picked and when.
     int points = 0;
-    TPt<int> first{0, 0};
-    std::uint64_t firstMs = 0;
-    bool boxShown = false;
+    std::uint64_t pickedMs = 0;
     int total = 0;
     CDbItem* path = nullptr;
     bool singleShot = false;
@@ -95,16 +96,6 @@ void PropShowList(const std::vector<CDbItem*>& items, bool highlighted)
 {
     for (CDbItem* item : items)
         PropShow(item, highlighted);
-}
-
-void PropBox(bool on)
-{
-    tagPROPCMDSTATE& s = PropCmd();
-    if (on && !s.boxShown)
-        ViewCommandHost().BeginRubberBox(s.first);
-    else if (!on && s.boxShown)
-        ViewCommandHost().EndRubberBox();
-    s.boxShown = on;
 }
 
 // ---- the dialogs --------------------------------------------------------------------------------
@@ -222,7 +213,7 @@ void EndPropCommand(std::intptr_t argument)
 {
     tagPROPCMDSTATE& s = PropCmd();
     EraseCrossHair();
-    PropBox(false);
+    DropWindowPick(s.pick);
     if (s.path) {
         PropShow(s.path, false);
         s.path = nullptr;
@@ -275,43 +266,14 @@ int PropGroupInput(const tagVIEWEVENT& e)
 int PropWindowInput(const tagVIEWEVENT& e)
 {
     tagPROPCMDSTATE& s = PropCmd();
-    if (PropIsCancel(e)) {
+    const tagWINDOWPICKED w = TakeWindowPick(s.pick, e, PropMacro());
+    if (w.step == WindowPickStep::Ended || w.step == WindowPickStep::Dropped)
         ShowSelectedCount(0);
-        if (s.points == 0) {
-            EndActiveCommand();
-            return 0;
-        }
-        EraseCrossHair();
-        PropBox(false);
-        s.points = 0;
-        SetPromptText("enter first point...");
-        return 0;
-    }
-    const bool up = e.message == kMsgLButtonUp;
-    if (!PropIsPress(e) && !up)
-        return ProgramDrawingInput(e);
-    const TPt<int> p = AddEventPoint(e);
-    const std::uint64_t now = TickCount();
-    if (s.points == 0) {
-        if (up)
-            return 0;
-        s.first = p;
-        s.firstMs = now;
-        s.points = 1;
-        SetPromptText("enter second point...");
-        PropBox(true);
-        return 0;
-    }
-    // A second click within the click delay of the first is its double.
-    if (now - s.firstMs < (PropMacro() ? 0 : MinPointInterval()))
-        return 0;
-    EraseCrossHair();
-    PropBox(false);
+    if (w.step != WindowPickStep::Complete)
+        return w.result;
     CLayerTable* design = GetLayerTable();
-    std::vector<CDbItem*> found =
-        design ? FilteredItemsIn(*design, NormalizedRectangle(s.first, p)) : std::vector<CDbItem*>();
+    std::vector<CDbItem*> found = design ? FilteredItemsIn(*design, w.window) : std::vector<CDbItem*>();
     std::erase_if(found, [&](const CDbItem* i) { return !PropAccepts(s.kind, *i); });
-    s.points = 0;
     if (!found.empty()) {
         ShowSelectedCount(static_cast<int>(found.size()));
         SetPromptText(s.kind == kPropDouble ? "doubling paths..." : "changing properties...");
@@ -376,7 +338,7 @@ void ChoosePlungePath(CDbItem* path, const TPt<int>& at)
     s.path = path;
     PropShow(path, true);
     s.points = 1;
-    s.firstMs = TickCount();
+    s.pickedMs = TickCount();
     SetPromptText("pick plunge location...");
     SetLastEnteredPoint(at.x, at.y);
 }
@@ -403,7 +365,7 @@ int PlungeInput(const tagVIEWEVENT& e)
             ChoosePlungePath(hit, p);
         return 0;
     }
-    if (!PropMacro() && TickCount() - s.firstMs < MinPointInterval())
+    if (!PropMacro() && TickCount() - s.pickedMs < MinPointInterval())
         return 0;
     CDbItem* path = s.path;
     PropShow(path, true);
@@ -433,6 +395,7 @@ int StartPropMode(std::intptr_t restart)
     SetCurrentCommand(command);
     ShowSelectedCount(0);
     s.points = 0;
+    s.pick.points = 0;
     s.path = nullptr;
     s.total = 0;
     SetMacroStatus(0);

@@ -52,6 +52,7 @@
 #include "io/native/Cam350Port.h"
 #include "io/import/cam350/Cam350Import.h"
 #include "shell/ConstructionLineSection.h"
+#include "shell/NcGroupOrderCommand.h"
 #include "shell/NcOptimizeCommand.h"
 #include "layers/LayerSelect.h"
 #include "io/nc/NcFormats.h"
@@ -464,6 +465,7 @@ void InstallAll()
     // The polygon commands.
     RegisterPolygonCommands();
     RegisterOptimizeNCCommand();
+    RegisterNcGroupOrderCommand();
     RegisterEditItemCommand();
     RegisterVertexEditCommand();
     RegisterEditAddSlotCommand();

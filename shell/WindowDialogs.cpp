@@ -127,6 +127,7 @@ bool IWindowDialogs::ShowChangeNCTool(CChangeDrillToolsDialog&) { return false; 
 bool IWindowDialogs::ShowNCToolSetup(CNCToolTblDlg&) { return false; }
 bool IWindowDialogs::ShowPolyOverUnder(CPolyOverUnderDlg&) { return false; }
 bool IWindowDialogs::ShowOptimizeNC(COptimizeDialog&) { return false; }
+bool IWindowDialogs::ShowOrderNcItems(COrderItemsDialog&, tagNC_INFO&) { return false; }
 bool IWindowDialogs::ShowMillTabSetup(CMillTabDialog&) { return false; }
 bool IWindowDialogs::ShowAddPolygon(CAddPolygonDlg&, tagAP_POUR&) { return false; }
 bool IWindowDialogs::ShowRasterToVector(CRasterToVectorDialog&, tagAP_POUR&) { return false; }

@@ -13,6 +13,8 @@ class CAddArrayDialog;
 class CImportDXFDialog;
 class CNCToolTblDlg;
 class COptimizeDialog;
+class COrderItemsDialog;
+struct tagNC_INFO;
 class CMillTabDialog;
 class CAddLayerDialog;
 class CItemEditor;
@@ -266,6 +268,8 @@ public:
     virtual bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog);
     // "Optimize NC Layer": true once OK was accepted (the model's OnOK stored the settings).
     virtual bool ShowOptimizeNC(COptimizeDialog& dialog);
+    // "Set NC Group Order": true once the model's OnOK stored the settings.
+    virtual bool ShowOrderNcItems(COrderItemsDialog& dialog, tagNC_INFO& settings);
     // "Mill Path Tab Setup": true once the model's OnOK replaced the design's definitions.
     virtual bool ShowMillTabSetup(CMillTabDialog& dialog);
     // Add Polygon's dialog: true once OK was accepted (the model's OnOK wrote the settings).

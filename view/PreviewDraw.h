@@ -4,9 +4,14 @@
 #pragma once
 
 #include "core/TRct.h"
+#include "core/Viewport.h"
 
 class CDrawPort;
 class CLayer;
 
 // Fills the picture with the view background, then draws the layer. False without a layer.
 bool DrawLayerPreview(CLayer* layer, CDrawPort& dc, const TRct<int>& extents);
+// The picture filled with the background, the layer drawn over exactly that window (the scale
+// recomputed when it has a width), and with `frame` a one-pixel frame round it. False without a layer.
+bool DrawLayerInWindow(CLayer* layer, CDrawPort& dc, const TRct<int>& window, COLORREF background, bool frame,
+                       COLORREF frameColour);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPixmap>
+#include <set>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +18,7 @@
 #include "apertures/ApertureList.h"
 #include "app/ExportNcWindow.h"
 #include "app/MillTabWindow.h"
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
@@ -23,6 +28,9 @@
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
 #include "nc/MillTabDialog.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/NcGroupOrder.h"
 #include "nc/NcOptimizeDialog.h"
 #include "nc/tools/MillTab.h"
 #include "nc/tools/NCToolTable.h"
@@ -91,6 +99,8 @@ TEST_F(MillTabWindowTest, TreeShowsTheDefinitionsAndEditsInPlace)
     QTreeWidget& tree = window.Tree();
     ASSERT_EQ(tree.topLevelItemCount(), 1);
     EXPECT_EQ(tree.topLevelItem(0)->text(0), "Perf");
+    const QImage stitched = tree.topLevelItem(0)->icon(0).pixmap(16, 16).toImage();
+    EXPECT_FALSE(stitched.isNull());
     EXPECT_EQ(tree.topLevelItem(0)->childCount(), 7);
     QTreeWidgetItem* type = Row(tree, "Type");
     ASSERT_NE(type, nullptr);
@@ -105,6 +115,8 @@ TEST_F(MillTabWindowTest, TreeShowsTheDefinitionsAndEditsInPlace)
     emit list->activated(TAB_BREAK);
     EXPECT_EQ(model.Tabs()[0]->Type, TAB_BREAK);
     EXPECT_EQ(tree.topLevelItem(0)->childCount(), 3);
+    // The kind's icon follows: a plain break has no perforation holes.
+    EXPECT_NE(tree.topLevelItem(0)->icon(0).pixmap(16, 16).toImage(), stitched);
 
     // "<Edit>" on the size opens an edit box; finishing it stores a fixed size.
     QTreeWidgetItem* size = Row(tree, "Size");
@@ -191,6 +203,88 @@ TEST_F(MillTabWindowTest, OptimizeWindowOkStoresTheSettings)
     });
     EXPECT_TRUE(dialogs.ShowOptimizeNC(model));
     EXPECT_EQ(model.SortType(), 2);
+}
+
+TEST_F(MillTabWindowTest, OrderItemsWindowShowsTheLabelsAndOkStoresTheSettings)
+{
+    tagNC_INFO settings;
+    settings.OrderLayer = 0;  // no NC layer: the first NC layer is shown
+    settings.OrderStartingMethod = COrderItemsDialog::kGroupNumber;
+    settings.OrderStartingSequence = 12;
+    COrderItemsDialog model(m_design, settings);
+    CQtWindowDialogs dialogs(nullptr);
+    bool checked = false;
+    pxtest::WhenModal([&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Set NC Group Order");
+        auto* layer = w->findChild<QLineEdit*>(QStringLiteral("layer"));
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->text(), "3");
+        QRadioButton* last = Titled<QRadioButton>(*w, "Make Initial Selection Last");
+        QCheckBox* merge = Titled<QCheckBox>(*w, "Mark Items as Merge Data");
+        ASSERT_NE(last, nullptr);
+        ASSERT_NE(merge, nullptr);
+        last->setChecked(true);
+        merge->setChecked(true);
+        // An empty layer: "(%d)" of the extreme integers moved by one.
+        bool labels = false;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            labels = labels || l->text() == QString::fromStdString(model.LastLabel());
+        EXPECT_TRUE(labels);
+        checked = true;
+        static_cast<QDialog*>(w)->accept();
+    });
+    EXPECT_TRUE(dialogs.ShowOrderNcItems(model, settings));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(settings.OrderLayer, 2);
+    EXPECT_EQ(settings.OrderStartingMethod, COrderItemsDialog::kSelectionLast);
+    EXPECT_EQ(settings.OrderMergeData, 1);
+
+    // OK on a layer that is no NC layer keeps the window open with the warning.
+    pxtest::WhenModal([&](QWidget* w) {
+        w->findChild<QLineEdit*>(QStringLiteral("layer"))->setText("1");
+        static_cast<QDialog*>(w)->accept();
+        EXPECT_TRUE(w->isVisible());
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_FALSE(dialogs.ShowOrderNcItems(model, settings));
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Order layer must have a layer type of \"NC\".");
+}
+
+TEST_F(MillTabWindowTest, ThePreviewDrawsTheSelectedDefinition)
+{
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
+    // A colour table of distinct colours, the background (index 1) black.
+    for (int i = 0; i < kColorCount; ++i) {
+        ProgramColors().entries[static_cast<size_t>(i)].defined = true;
+        ProgramColors().entries[static_cast<size_t>(i)].rgb = i == 1 ? 0 : 0x101010u + static_cast<unsigned>(i) * 0x010203u;
+    }
+    CMillTabDialog model(m_design);
+    CMillTabWindow window(model, nullptr);
+    const auto colours = [&] {
+        const QImage image = window.Preview().pixmap().toImage();
+        std::set<QRgb> seen;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                seen.insert(image.pixel(x, y));
+        return seen.size();
+    };
+    // Nothing selected: the background and its frame.
+    EXPECT_EQ(window.Preview().width(), 110);
+    EXPECT_LE(colours(), 2u);
+    QTreeWidgetItem* type = Row(window.Tree(), "Type");
+    ASSERT_NE(type, nullptr);
+    window.Tree().setCurrentItem(type);
+    EXPECT_EQ(model.SelectedTab(), 0);
+    // The sample rout runs across the middle, cut by the tab's gap in the centre.
+    const QImage image = window.Preview().pixmap().toImage();
+    const QRgb background = image.pixel(55, 20);
+    EXPECT_NE(image.pixel(10, 55), background);
+    EXPECT_NE(image.pixel(100, 55), background);
+    EXPECT_EQ(image.pixel(55, 55), background);
+    SetNcItems(nullptr);
+    SetMillRouts(nullptr);
 }
 
 }  // namespace

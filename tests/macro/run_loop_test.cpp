@@ -234,7 +234,7 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "IMPORTAP",     "MERGEAP",      "IMPORTODB",     "LAYERSETS",     "CREATE",
         "SELECTGROUP",  "APREPORT",     "NCREPORT", "DRILLREPORT", "MILLREPORT", "SCALELAYERS",
         "UNSEGMENTARCS", "COPY",        "CLIP",          "MOVE",          "MIRROR",       "DESTLAYERS",  "ADDSLOT",
-        "CHANGETOOLS",  "ADVANCEDSORT", "EXPORTNC",     "EXPORTDRILL",  "DRILL",
+        "CHANGETOOLS",  "ADVANCEDSORT", "SETUPBREAKTABS", "EXPORTNC",     "EXPORTDRILL",  "DRILL",
         "EXPLODENCDATA", "COMBINEMILLPATHS", "MILLPATHCOMPENSATION", "CREATEMILLPATHFROM",
         "HILIDCODE",    "SELECTFILTER", "SELECTCRITERIA"};
     // Blocks that open and check their lines, but whose command is not in this build: their END

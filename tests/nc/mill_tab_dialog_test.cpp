@@ -434,3 +434,57 @@ TEST_F(MillTabDialogTest, GrowingAFixedSizeAsksShrinkingDoesNot)
 }
 
 }  // namespace
+
+TEST_F(MillTabDialogTest, PreviewShowsTheSelectedDefinitionOnASamplePath)
+{
+    CMillTab* fixed = Define("Fixed", TAB_BREAK);
+    fixed->SizeFixed = true;
+    fixed->Size = TabInches(0.2);
+    CMillTab* perf = Define("Perf", TAB_STITCHED_BREAK);
+    perf->SizeVariable = true;
+    perf->PerfSize = TabInches(0.02);
+    perf->PerfSpace = TabInches(0.03);
+    perf->PerfCount = 3;
+    CMillTabDialog d(*m_table);
+    EXPECT_EQ(d.MakePreview().layer, nullptr);  // no selected row: background and frame only
+
+    const struct {
+        const char* name;
+        int start, end;  // the tab's start and end (zero for a fixed size)
+        int length;
+        bool perfTool;
+    } cases[] = {
+        {"Fixed", 0, 0, TabInches(0.2), false},
+        {"Perf", TabInches(2) - (TabInches(0.12) + TabInches(0.06) + TabInches(0.093)) / 2,
+         TabInches(2) + (TabInches(0.12) + TabInches(0.06) + TabInches(0.093)) / 2,
+         TabInches(0.12) + TabInches(0.06) + TabInches(0.093), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.Select(Index(d, c.name), CMillTabDialog::kRowType);
+        const CMillTabDialog::Preview p = d.MakePreview();
+        ASSERT_NE(p.layer, nullptr);
+        EXPECT_EQ(p.layer->Type, LT_NC);
+        CNCToolTable* tools = p.table->FindNCToolTable("$$tab_temp_table$$");
+        ASSERT_NE(tools, nullptr);
+        ASSERT_NE(tools->FindTool(1), nullptr);
+        EXPECT_EQ(tools->FindTool(1)->size, TabInches(0.093));
+        EXPECT_EQ(tools->FindTool(2) != nullptr, c.perfTool);
+        CDbItem* item = p.layer->GetLastItem();
+        ASSERT_NE(item, nullptr);
+        int it = 0;
+        CMPTab* tab = MillPathOf(item)->GetFirstTab(it);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(StringPtr(tab->tabName), std::string(c.name));
+        EXPECT_EQ(tab->pt, TPt<int>(TabInches(2), 0));
+        EXPECT_NEAR(tab->tabStart.x, c.start, 1);
+        EXPECT_NEAR(tab->tabEnd.x, c.end, 1);
+        // Centred on the tab, as wide as the tab plus two cutters and a tenth of an inch.
+        const int width = c.length + 2 * TabInches(0.093) + TabInches(0.1);
+        EXPECT_NEAR(p.window.x2 - p.window.x1, width, 2);
+        EXPECT_NEAR((p.window.x1 + p.window.x2) / 2, TabInches(2), 1);
+    }
+    // Nothing of it reaches the design.
+    EXPECT_EQ(m_table->MillTabs().size(), 2u);
+    EXPECT_EQ(m_table->FindNCToolTable("$$tab_temp_table$$"), nullptr);
+}

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "NcLayerFixture.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "platform/Settings.h"
@@ -17,6 +19,7 @@
 #include "model/Block.h"
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
+#include "model/UndoRecorder.h"
 #include "nc/NcOptimize.h"
 #include "support/StatusBarFakes.h"
 
@@ -284,6 +287,60 @@ TEST_F(NcOptimizeTest, EscapeInWanderStopsWithUserAbortAndLosesNothing)
     EXPECT_EQ(Places().size(), 6u);
     ASSERT_FALSE(HeadlessUiPort().Messages().empty());
     EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Abort?");
+}
+
+TEST_F(NcOptimizeTest, EscapeInWanderKeepsTheGroupsDoneInTheOptimiseFrame)
+{
+    // Tool 2 goes first; Esc comes as tool 1's group begins.
+    struct CFrames final : CNullUndoRecorder {
+        void BeginUndoFrame() override { ++depth; }
+        void EndUndoFrame(const char* label) override
+        {
+            if (--depth == 0)
+                frames.emplace_back(label ? label : "");
+        }
+        int depth = 0;
+        std::vector<std::string> frames;
+    } frames;
+    struct CEscapeOnSecondBar final : pxtest::QuietStatusBar {
+        std::intptr_t ShowProgressBar(std::string_view) override
+        {
+            if (++bars == 2) {
+                PressEscape();
+                AbortPollOnce();
+            }
+            return 2;
+        }
+        int bars = 0;
+    } bar;
+    SetUndoRecorder(&frames);
+    SetStatusBar(&bar);
+    for (int n = 0; n < 3; ++n)
+        Hit(500 + n * 10, 500, 2);
+    for (int n = 0; n < 6; ++n)
+        Hit(n * 10, 0);
+    m_settings.SortType = kNcSortWander;
+    SetAbortThreadStarter([](std::function<void()>) { return true; });
+    BeginAbortCheck(true);
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_FALSE(OptimizeNCLayer(*m_nc, m_settings));
+    EndAbortCheck(true);
+    SetAbortThreadStarter(nullptr);
+    SetStatusBar(nullptr);
+    SetUndoRecorder(nullptr);
+    EXPECT_EQ(bar.bars, 2);
+    bool logged = false;
+    for (const auto& e : LogEntries())
+        logged = logged || e.text == "User Abort.";
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(frames.frames, (std::vector<std::string>{"Optimize NC Layer"}));
+    // Tool 2's hits keep their new numbers; tool 1's are as they were.
+    std::vector<int> numbered;
+    for (const tagPLACE& p : Places())
+        if (p.number >= 0)
+            numbered.push_back(p.tool);
+    EXPECT_EQ(numbered, (std::vector<int>{2, 2, 2}));
 }
 
 }  // namespace

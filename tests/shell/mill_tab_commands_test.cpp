@@ -382,3 +382,23 @@ TEST_F(MillTabEditTest, ThePopUpTabEntriesActOnTheClickedTab)
     EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Delete NC Mill Tab");
     EXPECT_FALSE(IsCommandActive());
 }
+
+TEST_F(MillTabEditTest, UInTheGroupBranchUndoesTheLastStepAndTheCommandGoesOn)
+{
+    TabbedPath(0, {1000000, 3000000});
+    for (int64_t i = 0; i < m_nc->GetSlotCount(); ++i)
+        m_nc->GetSlot(i)->state |= SLOT_SELECTED;
+    RecountSelectGroup(m_table.get());
+    Run(2530, kSelectGroup);
+    Type(0, 0);
+    ASSERT_TRUE(TabNames().empty());
+    const int steps = GetUndoCount();
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 'U', 0, 0, 0, 1});
+    EXPECT_EQ(TabNames(), (std::vector<std::string>{"Break", "Break"}));
+    EXPECT_EQ(GetUndoCount(), steps - 1);
+    EXPECT_TRUE(IsCommandActive());
+    // The undone path is still in the group: the next click deletes its tabs again.
+    Type(0, 0);
+    EXPECT_TRUE(TabNames().empty());
+    EXPECT_EQ(MacroStatus(), 2);
+}

@@ -32,7 +32,7 @@ struct ReportDialogs final : IWindowDialogs {
     size_t rows = 0;
 };
 
-std::string FileText(const std::string& path)
+std::string ReportFileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -141,7 +141,7 @@ TEST_F(NcToolReportTest, TheMacroReportNeedsItsFile)
     env.ApReport.Table = "routs";  // found without case
     ASSERT_TRUE(WriteToolUseReportFile(kNcReportAll));
     EXPECT_EQ(MacroStatus(), 1);
-    const std::string text = FileText(env.ApReport.ReportFile);
+    const std::string text = ReportFileText(env.ApReport.ReportFile);
     EXPECT_EQ(text.rfind("Tool Table NC Use Report\n", 0), 0u) << text;
     EXPECT_NE(text.find("\n" + std::string(40, ' ') + "Total Uses:        1\n"), std::string::npos) << text;
 }
@@ -156,7 +156,7 @@ TEST_F(NcToolReportTest, OutsideAMacroEachReportIsANewFileInTheSessionFolder)
     EXPECT_EQ(std::filesystem::status(std::filesystem::path(first).parent_path()).permissions() &
                   std::filesystem::perms::others_all,
               std::filesystem::perms::none);
-    EXPECT_NE(FileText(first).find("Combined Drill Tool Use Report\n"), std::string::npos);
+    EXPECT_NE(ReportFileText(first).find("Combined Drill Tool Use Report\n"), std::string::npos);
     ASSERT_TRUE(WriteToolUseReportFile(kNcReportDrill));
     EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_TRUE(std::filesystem::exists(GetDesignEnv().ApReport.TempPath));
@@ -169,8 +169,8 @@ TEST_F(NcToolReportTest, SaveCopiesTheReportAndAFailedWriteKeepsTheOldFile)
     const std::string target = m_folder / "saved.rep";
     HeadlessUiPort().PushFileAnswer(target);
     ASSERT_TRUE(d.Save());
-    EXPECT_EQ(FileText(target), FileText(d.ReportPath()));
-    EXPECT_NE(FileText(target).find("Combined NC Tool Use Report\n"), std::string::npos);
+    EXPECT_EQ(ReportFileText(target), ReportFileText(d.ReportPath()));
+    EXPECT_NE(ReportFileText(target).find("Combined NC Tool Use Report\n"), std::string::npos);
     EXPECT_EQ(HeadlessUiPort().FileDialogs().back().title, "Save Tool Report");
 
     const std::string blocked = m_folder / "missing/saved.rep";

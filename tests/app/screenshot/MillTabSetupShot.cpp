@@ -8,10 +8,13 @@
 
 #include "apertures/ApertureList.h"
 #include "app/MillTabWindow.h"
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "nc/MillTabDialog.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
 #include "nc/tools/MillTab.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -23,6 +26,9 @@ int main(int argc, char** argv)
     SetDesignLayers(&LayerTableDesignLayers());
     CNcToolLibrary library;
     SetNcTools(&library);
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
+    LoadColorTable();
     CApertureList apertures(false);
     CLayerTable design(&apertures);
     design.Reset(0);
@@ -47,6 +53,8 @@ int main(int argc, char** argv)
     window.show();
     app.processEvents();
     const bool ok = window.grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    SetNcItems(nullptr);
+    SetMillRouts(nullptr);
     SetNcTools(nullptr);
     return ok ? 0 : 1;
 }
