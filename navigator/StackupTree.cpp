@@ -700,6 +700,43 @@ void CNavStackupTree::RunCommand(Row row, int command, bool shiftHeld)
     }
 }
 
+void CNavStackupTree::OnContextMenu(Row row, int x, int y, bool shiftHeld)
+{
+    const std::vector<tagMENUITEM> menu = MenuFor(row);
+    if (menu.empty())
+        return;
+    PopupMenuRequest request;
+    request.at = CPoint(x, y);
+    for (const tagMENUITEM& m : menu) {
+        if (!m.command) {
+            request.entries.push_back(PopupMenuEntry::Separator());
+            continue;
+        }
+        PopupMenuEntry e;
+        e.id = m.command;
+        e.text = m.text;
+        e.enabled = m.enabled;
+        request.entries.push_back(e);
+    }
+    int command = UiPort().PopupMenu(request);
+    if (command == kCmdAddSpecRef) {
+        PopupMenuRequest names;
+        names.at = request.at;
+        int id = kCmdSpecRefBase;
+        for (const std::string& name : SpecRefChoices()) {
+            PopupMenuEntry e;
+            e.id = id++;
+            e.text = name;
+            names.entries.push_back(e);
+        }
+        command = UiPort().PopupMenu(names);
+        if (command < kCmdSpecRefBase)
+            return;
+    }
+    if (command)
+        RunCommand(row, command, shiftHeld);
+}
+
 void CNavStackupTree::ChooseValue(Row row, int index)
 {
     const std::vector<std::string> choices = ChoicesFor(*row);

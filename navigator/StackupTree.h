@@ -118,6 +118,9 @@ public:
     std::vector<std::string> SpecRefChoices() const;
     // Runs a menu command on the row; `shiftHeld` is the Shift key at the time (Load's question).
     void RunCommand(Row row, int command, bool shiftHeld = false);
+    // A right click: the row's menu at the screen point, then the chosen command (Add Spec Ref
+    // asks for the requirement set with a second menu). Nothing for no row or an empty menu.
+    void OnContextMenu(Row row, int x, int y, bool shiftHeld);
 
     // In-place editing of the value column.
     bool CanEdit(Row row) const;
