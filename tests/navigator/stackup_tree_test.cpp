@@ -3,12 +3,14 @@
 // name what they show, so a row kept across a change never reaches freed memory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "core/StringTable.h"
+#include "io/import/eda/Ipc2581Stackup.h"
 #include "layers/Layer.h"
 #include "layers/LayerSelect.h"
 #include "layers/LayerTable.h"
@@ -460,6 +462,45 @@ TEST_F(StackupTreeTest, SaveWritesAllSetsOrOne)
     std::vector<std::string> added;
     ASSERT_TRUE(LoadSpecExcerpt(one, nullptr, &added));
     EXPECT_EQ(added, (std::vector<std::string>{"B"}));
+}
+
+}  // namespace
+
+namespace {
+
+std::string ConsortiumCase(const char* name)
+{
+    return std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/" + name;
+}
+
+TEST_F(StackupTreeTest, RealFilesShowTheirStackupAndSets)
+{
+    const std::string three = ConsortiumCase("testcase3-revc-full.xml");
+    if (!std::filesystem::exists(three))
+        GTEST_SKIP() << "the consortium test cases are not in the shared test data";
+    ResetDesignStackup();
+    ASSERT_TRUE(ImportIpc2581Stackup(&three));
+    Tree tree;
+    tree.Rebuild();
+    ASSERT_NE(tree.StackupRoot(), nullptr);
+    EXPECT_EQ(tree.StackupRoot()->value, "PRIMARY");
+    EXPECT_EQ(tree.StackupRoot()->children[0]->label, "WhereMeasured");
+    EXPECT_EQ(tree.StackupRoot()->children[0]->value, "METAL");
+    EXPECT_EQ(tree.SpecsRoot()->children.size(), 11u);
+    ClipboardSide side;
+    tree.RunCommand(tree.StackupRoot(), Tree::kCmdCopyToClipboard);
+    EXPECT_EQ(side.clipboard.substr(0, 17), "Stackup = PRIMARY");
+
+    // The rigid-flex case opens, and every row's menu and copy run, without fault.
+    const std::string eleven = ConsortiumCase("testcase11-rdgflx-revc-full.xml");
+    if (!std::filesystem::exists(eleven))
+        return;
+    ResetDesignStackup();
+    ASSERT_TRUE(ImportIpc2581Stackup(&eleven));
+    tree.Rebuild();
+    for (Tree::Row r : tree.AllRows())
+        (void)tree.MenuFor(r);
+    EXPECT_FALSE(tree.ClipboardText(tree.Roots().back().get()).empty());
 }
 
 }  // namespace
