@@ -17,6 +17,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerSelect.h"
 #include "layers/LayerTable.h"
+#include "layers/SpecEntryProperties.h"
 #include "layers/Stackup.h"
 #include "layers/StackupEditorData.h"
 #include "navigator/StackupExcerpt.h"
@@ -555,11 +556,10 @@ std::vector<CNavStackupTree::tagMENUITEM> CNavStackupTree::MenuFor(Row row) cons
         return menu;
     }
     case kRowProperty:
-        // The property dialog is not in this build yet.
-        return {{kCmdEditProperty, "&Edit", false}, {kCmdDelete, "&Delete"}};
+        return {{kCmdEditProperty, "&Edit"}, {kCmdDelete, "&Delete"}};
     case kRowEntry: {
         const CReqSetEntry* e = EntryOf(*owner);
-        menu = {{kCmdExpand, "&Expand"}, {kCmdDelete, "&Delete"}, {kCmdAddSpecProperty, "&Add Spec Property", false}};
+        menu = {{kCmdExpand, "&Expand"}, {kCmdDelete, "&Delete"}, {kCmdAddSpecProperty, "&Add Spec Property"}};
         if (e && !e->comment)
             menu.push_back({kCmdAddComment, "Add &Comment"});
         return menu;
@@ -666,6 +666,34 @@ void CNavStackupTree::RunCommand(Row row, int command, bool shiftHeld)
     case kCmdDelete:
         DeleteRow(owner);
         return;
+    case kCmdEditProperty: {
+        CReqSetProperty* p = owner->kind == kRowProperty ? PropertyOf(*owner) : nullptr;
+        if (!p)
+            return;
+        CReqSetProperty edited = *p;
+        if (!EditSpecProperty(edited))
+            return;
+        *p = edited;
+        m_selected = owner;
+        RebuildKeeping();
+        return;
+    }
+    case kCmdAddSpecProperty: {
+        CReqSetEntry* e = owner->kind == kRowEntry ? EntryOf(*owner) : nullptr;
+        if (!e)
+            return;
+        CReqSetProperty added;
+        if (!EditSpecProperty(added))
+            return;
+        e->AddProperty(added);
+        const auto entryPath = PathOf(owner);
+        RebuildKeeping();
+        if (Row r = RowAtPath(entryPath); r && !r->children.empty()) {
+            r->expanded = true;
+            SelectPath(PathOf(r->children.back().get()), false);
+        }
+        return;
+    }
     case kCmdAssignToLayer:
         AssignToLayer(owner);
         return;

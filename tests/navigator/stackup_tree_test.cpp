@@ -15,6 +15,7 @@
 #include "layers/LayerSelect.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/SpecEntryProperties.h"
 #include "layers/Stackup.h"
 #include "layers/StackupEditorData.h"
 #include "model/DesignLayers.h"
@@ -501,6 +502,49 @@ TEST_F(StackupTreeTest, RealFilesShowTheirStackupAndSets)
     for (Tree::Row r : tree.AllRows())
         (void)tree.MenuFor(r);
     EXPECT_FALSE(tree.ClipboardText(tree.Roots().back().get()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Types a comment into the dialog and presses OK, or cancels.
+struct CommentTyper final : ISpecPropertiesWindow {
+    CommentTyper() { SetSpecPropertiesWindow(this); }
+    ~CommentTyper() override { SetSpecPropertiesWindow(nullptr); }
+    bool ShowSpecProperties(CSpecEntryProperties& dialog) override
+    {
+        if (!ok)
+            return false;
+        dialog.Text(CSpecEntryProperties::kComment) = "typed";
+        dialog.Ok(0, 0, 100, 100);
+        return true;
+    }
+    bool ok = true;
+};
+
+TEST_F(StackupTreeTest, PropertiesAreEditedAndAddedThroughTheDialog)
+{
+    CReqSet* s = AddSpec("S");
+    CReqSetEntry* e = s->AddEntry(kReqSetGeneral, Id("OTHER"));
+    e->AddProperty();
+    Tree tree;
+    tree.Rebuild();
+    CommentTyper typer;
+    Tree::Row property = tree.FindRow("Property");
+    ASSERT_NE(property, nullptr);
+    tree.RunCommand(property, Tree::kCmdEditProperty);
+    EXPECT_EQ(e->properties.GetHead()->value->comment, Id("typed"));
+    EXPECT_NE(tree.FindRow("Comment", nullptr, tree.FindRow("Property")), nullptr);
+    // Cancel adds nothing; OK appends the new property with its rows.
+    typer.ok = false;
+    tree.RunCommand(tree.FindRow("General"), Tree::kCmdAddSpecProperty);
+    EXPECT_EQ(e->properties.GetCount(), 1);
+    typer.ok = true;
+    tree.RunCommand(tree.FindRow("General"), Tree::kCmdAddSpecProperty);
+    ASSERT_EQ(e->properties.GetCount(), 2);
+    EXPECT_EQ(e->properties.GetTail()->value->comment, Id("typed"));
+    EXPECT_EQ(tree.Selected()->label, "Property");
 }
 
 }  // namespace
