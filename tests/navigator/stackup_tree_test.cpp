@@ -459,6 +459,13 @@ TEST_F(StackupTreeTest, SaveWritesAllSetsOrOne)
     ASSERT_FALSE(ui.FileDialogs().empty());
     EXPECT_EQ(ui.FileDialogs().back().title, "Save IPC-2581 Excerpt File");
     EXPECT_EQ(ui.FileDialogs().back().fileName, "B");
+    // A folder that does not exist: the warning says why.
+    const std::size_t boxes = ui.Messages().size();
+    ui.PushFileAnswer(m_folder / "no/such/folder.xml");
+    tree.RunCommand(tree.SpecsRoot(), Tree::kCmdSave);
+    ASSERT_EQ(ui.Messages().size(), boxes + 1);
+    EXPECT_EQ(ui.Messages().back().request.caption, "Warning");
+    EXPECT_EQ(ui.Messages().back().request.text, "Could not open file");
     ResetDesignStackup();
     std::vector<std::string> added;
     ASSERT_TRUE(LoadSpecExcerpt(one, nullptr, &added));
