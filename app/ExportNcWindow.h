@@ -128,6 +128,7 @@ public:
     void ShowToolReport(CNCToolReportDlg& dialog) override;
     // "Select Layers" (LayerSelectWindow.cpp).
     bool ShowLayerSelect(CLayerSelectModel& dialog) override;
+    bool ShowSpecProperties(CSpecEntryProperties& dialog) override;
     // "Layer Set Setup" (LayerSetSetupWindow.cpp) and "MCM / LTCC Setup" (LtccSetupWindow.cpp).
     bool ShowLayerSetSetup(CLayerSetSetupModel& dialog) override;
     bool ShowLtccSetup(CLtccSetupModel& dialog) override;

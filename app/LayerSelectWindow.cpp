@@ -9,6 +9,8 @@
 
 #include "app/ExportNcWindow.h"
 #include "layers/LayerSelect.h"
+#include "layers/SpecEntryProperties.h"
+#include "layers/ui/SpecPropertiesWindow.h"
 #include "layers/StackupEditorData.h"
 #include "view/ui/LayerTypeIcons.h"
 
@@ -112,5 +114,11 @@ void CLayerSelectWindow::ItemChanged(QTreeWidgetItem* item)
 bool CQtWindowDialogs::ShowLayerSelect(CLayerSelectModel& dialog)
 {
     CLayerSelectWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool CQtWindowDialogs::ShowSpecProperties(CSpecEntryProperties& dialog)
+{
+    CSpecPropertiesWindow window(dialog, m_parent);
     return window.exec() == QDialog::Accepted;
 }

@@ -330,14 +330,16 @@ bool SaveStackupFile(const std::string& path)
     return false;
 }
 
+CStackup* CStackupReadState::Stackup() const { return model ? model->stackup.get() : DesignStackup(); }
+
+TList<CReqSet*>& CStackupReadState::ReqSets() const { return model ? model->reqSets : DesignReqSets(); }
+
 bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
 {
     if (int kind = EntryKindOfKey(code); kind >= 0) {
         if (!s.reqSet)
             return false;
         s.entry = s.reqSet->AddEntry(kind, 0);
-        if (kind == kReqSetImpedance)
-            s.entry->type = StringId("IMPEDANCE");
         s.property = nullptr;
         return true;
     }
@@ -345,12 +347,15 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
         return s.property && ApplyPropertyKey(*s.property, code, value);
     }
     switch (code) {
-    case kKeyReqSet2581:
+    case kKeyReqSet2581: {
+        CStackupLoadModel* model = s.model;
         s = CStackupReadState();
+        s.model = model;
         return true;
+    }
     case kKeyReqSet:
         s.reqSet = new CReqSet();
-        DesignReqSets().AddTail(s.reqSet);
+        s.ReqSets().AddTail(s.reqSet);
         s.entry = nullptr;
         s.property = nullptr;
         return true;
@@ -397,10 +402,13 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
         s.property = s.entry->AddProperty();
         return true;
     case kKeyStackup: {
-        CStackup* st = DesignStackup();
+        CStackup* st = s.Stackup();
         if (!st) {
             st = new CStackup(nullptr, 0, 0, 0, kMeasuredLaminate, nullptr);
-            SetDesignStackup(st);
+            if (s.model)
+                s.model->stackup.reset(st);
+            else
+                SetDesignStackup(st);
         } else {
             // Read again into the same stack-up: its groups and references come afresh from
             // the text, not a second time behind the first.
@@ -412,7 +420,7 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
         return true;
     }
     case kKeyStackupGroup: {
-        CStackup* st = DesignStackup();
+        CStackup* st = s.Stackup();
         if (!st)
             return false;
         s.group = new CStackupGroup(nullptr, 0, 0, 0, nullptr);
@@ -439,9 +447,9 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
         static_cast<CStackupLayer*>(s.element)->sequence = Integer(value);
         return true;
     case kKeyWhereMeasured:
-        if (!DesignStackup())
+        if (!s.Stackup())
             return false;
-        SetWhereMeasured(DesignStackup(), StripQuotes(value));
+        SetWhereMeasured(s.Stackup(), StripQuotes(value));
         return true;
     default:
         break;
@@ -474,7 +482,7 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
         const STRID name = SectionTextId(value);
         // Every requirement set of that name, each once: the writer gives one line per attached
         // requirement set, so two of one name must not come back as four.
-        for (CReqSet* reqSet : DesignReqSets())
+        for (CReqSet* reqSet : s.ReqSets())
             if (reqSet->name == name && !el->References(reqSet))
                 el->reqSets.AddTail(reqSet);
         return true;

@@ -3,6 +3,7 @@
 // A design file holds them among its sections; alone in a text file they make a stack-up file.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -70,15 +71,36 @@ bool SaveStackupFile(const std::string& path);
 std::string StackupLengthText(int dbUnits);
 int StackupLengthValue(std::string_view text);
 
+// A stack-up and requirement sets apart from the design's, which own what they hold: a stack-up
+// file read to take parts of it over.
+struct CStackupLoadModel {
+    CStackupLoadModel() = default;
+    CStackupLoadModel(const CStackupLoadModel&) = delete;
+    CStackupLoadModel& operator=(const CStackupLoadModel&) = delete;
+    ~CStackupLoadModel() { Clear(); }
+    void Clear()
+    {
+        stackup.reset();
+        reqSets.DeleteAllObjects();
+    }
+    std::unique_ptr<pxdb::CStackup> stackup;
+    TList<pxdb::CReqSet*> reqSets;
+};
+
 // What reading one key does: the current requirement set, entry and property, and the current
-// stack-up element and group, kept from one key to the next within one read.
+// stack-up element and group, kept from one key to the next within one read. The keys go into
+// the model when there is one, else into the design's.
 struct CStackupReadState {
     pxdb::CReqSet* reqSet = nullptr;
     pxdb::CReqSetEntry* entry = nullptr;
     pxdb::CReqSetProperty* property = nullptr;
     pxdb::CStackupBase* element = nullptr;
     pxdb::CStackupGroup* group = nullptr;
+    CStackupLoadModel* model = nullptr;
+
+    pxdb::CStackup* Stackup() const;
+    TList<pxdb::CReqSet*>& ReqSets() const;
 };
-// Applies one key of the two sections to the design's model; false for a code it does not know
+// Applies one key of the two sections to the state's model; false for a code it does not know
 // or a key whose block is missing (a broken file).
 bool ApplyStackupKey(CStackupReadState& state, int code, std::string_view value);

@@ -8,6 +8,10 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "core/Exceptions.h"
+#include "io/native/StackupFile.h"
+#include "layers/Stackup.h"
+#include "layers/StackupEditorData.h"
+#include "layers/StackupMerge.h"
 #include "layers/StackupSections.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
@@ -432,6 +436,100 @@ bool SaveStackup(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// The LOADSTACKUP block: FILENAME and the five switches fill its record, GO takes the chosen
+// parts of a stack-up file over into the design.
+constexpr int kLoadStackupBlock = 0xB083;
+
+struct tagLOADSTACKUP {
+    std::string file;
+    bool controlledImpedance = true;
+    bool designerNotes = true;
+    bool standardNotes = true;
+    bool boardInformation = true;
+    bool compliance = true;
+};
+
+tagLOADSTACKUP& LoadStackupRecord()
+{
+    static tagLOADSTACKUP record;
+    return record;
+}
+
+bool LoadStackupOpen(const tagMACKEYWORD&, std::string_view)
+{
+    LoadStackupRecord() = {};
+    return true;
+}
+
+bool LoadStackupFileName(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+    ParseMacroArguments(list, args);
+    LoadStackupRecord().file = list.params[0].value;
+    return true;
+}
+
+template <bool tagLOADSTACKUP::*Field>
+bool LoadStackupSwitch(const tagMACKEYWORD&, std::string_view args)
+{
+    LoadStackupRecord().*Field = FirstMacroSetting(args).truth;
+    return true;
+}
+
+// $STATUS 1 when every chosen part came over; what could not is subtracted: -1 designer notes,
+// -10 standard notes, -100 board information (the design has no requirement set named for them),
+// -10000 the impedance data (another stack-up structure). 0 when the file did not read.
+bool LoadStackupGo(const tagMACKEYWORD&, std::string_view)
+{
+    tagLOADSTACKUP r = LoadStackupRecord();
+    if (r.file.empty()) {
+        SetMacroStatus(0);
+        MacroError(kMacroSyntax, "LOADSTACKUP - File Name not specified");
+        return true;
+    }
+    const CStackupEditorData data;
+    const tagREQSETNAMES& names = data.reqSetNames;
+    int status = 0;
+    const std::pair<bool*, STRID> parts[] = {
+        {&r.designerNotes, names.designer}, {&r.standardNotes, names.standard}, {&r.boardInformation, names.boardInfo}};
+    int penalty = 1;
+    for (const auto& [on, name] : parts) {
+        if (*on && !name) {
+            *on = false;
+            status -= penalty;
+        }
+        penalty *= 10;
+    }
+    if (r.compliance && !names.compliance)
+        return true;
+    CStackupLoadModel loaded;
+    if (!ReadStackupFile(r.file, loaded)) {
+        SetMacroStatus(0);
+        return true;
+    }
+    if (r.controlledImpedance) {
+        if (StackupStructureMatches(loaded.stackup.get(), DesignStackup())) {
+            DeleteImpedanceReqSets();
+            MergeImpedanceSpecs(loaded.stackup.get(), loaded.reqSets);
+        } else {
+            status -= 10000;
+        }
+    }
+    if (r.designerNotes)
+        ReplaceSpecEntries(names.designer, kSpecEntriesNotes, loaded.reqSets);
+    if (r.standardNotes)
+        ReplaceSpecEntries(names.standard, kSpecEntriesNotes, loaded.reqSets);
+    if (r.boardInformation) {
+        ReplaceSpecEntries(names.boardInfo, kSpecEntriesNotes, loaded.reqSets);
+        CopyBoardInformation(loaded.stackup.get());
+    }
+    if (r.compliance)
+        ReplaceSpecEntries(names.compliance, kSpecEntriesCompliance, loaded.reqSets);
+    UpdateNavigatorStackup();
+    SetMacroStatus(status == 0 ? 1 : status);
+    return true;
+}
+
 // The IMPORTIPC2581 block: FILE and STEP fill its record, GO imports or lists the steps.
 constexpr int kImportIpc2581Block = 0xB028;
 
@@ -529,6 +627,14 @@ void RegisterFileBodies()
     AddMacroBody("MERGEIPCD356", ImportIpc356);
     AddMacroBody("IMPORTSTACKUP", ImportStackup);
     AddMacroBody("SAVESTACKUP", SaveStackup);
+    AddMacroBody("LOADSTACKUP", LoadStackupOpen);
+    AddBlockBody(kLoadStackupBlock, "FILENAME", LoadStackupFileName);
+    AddBlockBody(kLoadStackupBlock, "CONTROLLEDIMPEDANCE", LoadStackupSwitch<&tagLOADSTACKUP::controlledImpedance>);
+    AddBlockBody(kLoadStackupBlock, "DESIGNERNOTES", LoadStackupSwitch<&tagLOADSTACKUP::designerNotes>);
+    AddBlockBody(kLoadStackupBlock, "STANDARDNOTES", LoadStackupSwitch<&tagLOADSTACKUP::standardNotes>);
+    AddBlockBody(kLoadStackupBlock, "BOARDINFORMATION", LoadStackupSwitch<&tagLOADSTACKUP::boardInformation>);
+    AddBlockBody(kLoadStackupBlock, "COMPLIANCE", LoadStackupSwitch<&tagLOADSTACKUP::compliance>);
+    AddBlockBody(kLoadStackupBlock, "GO", LoadStackupGo);
     AddMacroBody("IMPORTIPC2581", Ipc2581Open);
     AddBlockBody(kImportIpc2581Block, "FILE", Ipc2581Text<&tagIPC2581IMPORT::file>);
     AddBlockBody(kImportIpc2581Block, "STEP", Ipc2581Text<&tagIPC2581IMPORT::step>);

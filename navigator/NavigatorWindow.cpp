@@ -124,5 +124,6 @@ void CNavigatorWnd::ClearTrees()
 {
     m_analysis.CollapseAndDeleteRoots();
     m_data.DeleteAllRoots();
+    m_stackup.Clear();
     ++m_revision;
 }

@@ -10,6 +10,7 @@
 #include "navigator/AnalysisTree.h"
 #include "navigator/DataTree.h"
 #include "navigator/NavItemTree.h"
+#include "navigator/StackupTree.h"
 
 class CAnalysisResults;
 
@@ -43,9 +44,10 @@ public:
     CNavAnalysisTree& AnalysisTree() { return m_analysis; }
     CNavDataTree& DataTree() { return m_data; }
     CNavItemTree& DataItems() { return m_dataItems; }
+    CNavStackupTree& StackupTree() { return m_stackup; }
 
-    // The update operations. The Commands, Stackup and BOM trees have nothing to show yet: their
-    // updates leave them empty.
+    // The update operations. The Commands and BOM trees have nothing to show yet: their updates
+    // leave them empty.
     void Reload() override;
     void UpdateLayers() override { m_data.LoadLayers(); }
     void UpdateApertures() override { m_data.LoadApertures(); }
@@ -61,6 +63,7 @@ public:
     void UpdateEmbeddedPassiveLayer(int layer) override;
     void UpdateAnalysis() override;
     void HideAnalysisProperties() override { m_analysis.HidePropertySheet(); }
+    void UpdateStackup() override { m_stackup.Rebuild(); }
     // Reload's own: the Assembly branch (Parts, then Fiducials) and the BOM tree.
     virtual void UpdateAssembly() { m_data.LoadAssembly(false); }
     virtual void UpdateBom() {}
@@ -69,7 +72,10 @@ public:
     // Empties the trees (the design goes, or the bar).
     void ClearTrees();
     // Counts every rebuild of a tree, for views that redraw when it moved.
-    uint64_t Revision() const { return m_revision + m_analysis.Revision() + m_dataItems.Revision(); }
+    uint64_t Revision() const
+    {
+        return m_revision + m_analysis.Revision() + m_dataItems.Revision() + m_stackup.Revision();
+    }
 
     // "Single Error Highlight" of section "Analysis" in the site folder's "site.ini": on for the
     // word true in any case, off for any other word; an empty or missing entry or file leaves it.
@@ -80,6 +86,7 @@ private:
     // The Data tab's items, then the tree that fills them (it goes first).
     CNavItemTree m_dataItems;
     CNavDataTree m_data{m_dataItems};
+    CNavStackupTree m_stackup;
     int m_currentTab = kTabData;
     uint64_t m_revision = 0;
 };

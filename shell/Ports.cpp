@@ -55,6 +55,7 @@
 #include "shell/NcGroupOrderCommand.h"
 #include "shell/NcOptimizeCommand.h"
 #include "layers/LayerSelect.h"
+#include "layers/SpecEntryProperties.h"
 #include "io/nc/NcFormats.h"
 #include "layers/ApertureItems.h"
 #include "layers/AppDesignTables.h"
@@ -189,6 +190,16 @@ public:
     }
 };
 
+// "Spec Properties" in the window the program has; without one it ends as Cancel.
+class CWindowSpecProperties final : public ISpecPropertiesWindow {
+public:
+    bool ShowSpecProperties(CSpecEntryProperties& dialog) override
+    {
+        IWindowDialogs* dialogs = WindowDialogs();
+        return dialogs && dialogs->ShowSpecProperties(dialog);
+    }
+};
+
 // The aperture report dialog's report: the use report in its dialog form.
 class CProgramApUseReportWriter final : public IApUseReportWriter {
 public:
@@ -272,6 +283,8 @@ void InstallAll()
 
     static CWindowLayerSelect layerSelect;
     SetLayerSelectWindow(&layerSelect);
+    static CWindowSpecProperties specProperties;
+    SetSpecPropertiesWindow(&specProperties);
 
     static CProgramDxfFileImport dxfFileImport;
     InstallDxfFileImport(&dxfFileImport);

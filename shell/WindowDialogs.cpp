@@ -68,6 +68,7 @@ bool IWindowDialogs::ShowLayerCompare(CCompareMultipleLayersDialog&) { return fa
 bool IWindowDialogs::ShowLayerSetSetup(CLayerSetSetupModel&) { return false; }
 bool IWindowDialogs::ShowLtccSetup(CLtccSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerSelect(CLayerSelectModel&) { return false; }
+bool IWindowDialogs::ShowSpecProperties(CSpecEntryProperties&) { return false; }
 bool IWindowDialogs::ShowConfiguration(CConfigurationSheet&) { return false; }
 bool IWindowDialogs::ShowGrid(CGridModel&) { return false; }
 bool IWindowDialogs::ShowCoordEntry(CCoordEntryDlg&) { return false; }

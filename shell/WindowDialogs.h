@@ -38,6 +38,7 @@ class CLayerSetupModel;
 class CApertureSetupModel;
 class CApReportModel;
 class CLayerSelectModel;
+class CSpecEntryProperties;
 class CLayerSetSetupModel;
 class CLtccSetupModel;
 class CConfigurationSheet;
@@ -149,6 +150,8 @@ public:
     virtual void ShowApertureReport(CApReportModel& dialog);
     // "Select Layers"; true for OK.
     virtual bool ShowLayerSelect(CLayerSelectModel& dialog);
+    // "Spec Properties"; true for OK (the model's Ok has then run).
+    virtual bool ShowSpecProperties(CSpecEntryProperties& dialog);
     // "Layer Set Setup" over the opened model; true once its OK ran the model's Ok.
     virtual bool ShowLayerSetSetup(CLayerSetSetupModel& dialog);
     // "MCM / LTCC Setup" over the opened model; true once the model's Ok went through.

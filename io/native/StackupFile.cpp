@@ -45,7 +45,7 @@ bool ReadWholeFile(const std::string& path, std::string& text)
 void TakeElementOfBlock(const CHeaderContext& ctx, CStackupReadState& state)
 {
     if (ctx.Innermost() == kKeyStackup)
-        state.element = DesignStackup();
+        state.element = state.Stackup();
     else if (ctx.Innermost() == kKeyStackupGroup)
         state.element = state.group;
 }
@@ -71,7 +71,9 @@ bool ReadStackupSections(CHeaderContext& ctx, CStackupReadState& state)
     }
 }
 
-bool ReadStackupText(std::string_view text)
+namespace {
+
+bool ReadStackupTextInto(std::string_view text, CStackupLoadModel* model)
 {
     // The sections start at the first line that opens one of them.
     std::size_t pos = 0;
@@ -94,12 +96,28 @@ bool ReadStackupText(std::string_view text)
     }
     if (!found)
         return false;
-    ResetDesignStackup();
+    if (model)
+        model->Clear();
+    else
+        ResetDesignStackup();
     CHeaderTextSource source(text.substr(pos));
     CHeaderContext ctx(source);
     ctx.line = lineNumber;
     CStackupReadState state;
+    state.model = model;
     return ReadStackupSections(ctx, state);
+}
+
+}  // namespace
+
+bool ReadStackupText(std::string_view text) { return ReadStackupTextInto(text, nullptr); }
+
+bool ReadStackupText(std::string_view text, CStackupLoadModel& model) { return ReadStackupTextInto(text, &model); }
+
+bool ReadStackupFile(const std::string& path, CStackupLoadModel& model)
+{
+    std::string text;
+    return ReadWholeFile(path, text) && ReadStackupText(text, model);
 }
 
 bool LoadStackupFile(const std::string& path)

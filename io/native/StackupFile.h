@@ -17,6 +17,9 @@ bool ReadStackupSections(CHeaderContext& ctx, CStackupReadState& state);
 bool ReadStackupText(std::string_view text);
 // The same from a file; false when it cannot be read.
 bool LoadStackupFile(const std::string& path);
+// The same into a model of its own, the design's left alone (the model is cleared first).
+bool ReadStackupText(std::string_view text, CStackupLoadModel& model);
+bool ReadStackupFile(const std::string& path, CStackupLoadModel& model);
 
 // Keeps the model in a new file of the session folder; false when there is nothing to keep or
 // the file could not be written.

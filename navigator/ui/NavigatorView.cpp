@@ -316,8 +316,10 @@ CNavigatorView::CNavigatorView(CNavigatorWnd& navigator, QWidget* parent) : QTab
             page = m_analysis = new CAnalysisTreeView(navigator.AnalysisTree(), this);
         else if (i == CNavigatorWnd::kTabData)
             page = m_dataView = new CDataTreeView(navigator.DataTree(), navigator.DataItems(), this);
+        else if (i == CNavigatorWnd::kTabStackup)
+            page = m_stackupView = new CStackupTreeView(navigator.StackupTree(), this);
         else
-            page = NewPlainTree(this, i == CNavigatorWnd::kTabStackup || i == CNavigatorWnd::kTabBom);
+            page = NewPlainTree(this, i == CNavigatorWnd::kTabBom);
         page->setObjectName(QString::number(tab.controlId));
         if (tab.image >= 0)
             addTab(page, style()->standardIcon(kIcons[tab.image]), QString());
@@ -342,6 +344,7 @@ void CNavigatorView::SyncAnalysis()
     m_navigator.OnIdle();
     m_dataView->Sync();
     m_analysis->Sync();
+    m_stackupView->Sync();
     CAnalysisPropertySheet* sheet = m_navigator.AnalysisTree().PropertySheet();
     if (sheet && !m_sheet)
         m_sheet = new CAnalysisSheetView(*sheet, m_navigator.AnalysisTree().Results(), m_analysis,

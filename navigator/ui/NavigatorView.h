@@ -11,6 +11,7 @@
 #include "navigator/NavigatorWindow.h"
 #include "navigator/ui/AnalysisSheetView.h"
 #include "navigator/ui/DataTreeView.h"
+#include "navigator/ui/StackupTreeView.h"
 
 class CAnalysisTreeView : public QTreeWidget {
 public:
@@ -55,6 +56,7 @@ public:
 
     CAnalysisTreeView& AnalysisView() { return *m_analysis; }
     CDataTreeView& DataView() { return *m_dataView; }
+    CStackupTreeView& StackupView() { return *m_stackupView; }
     QTreeWidget* TreeOf(int tab) const;
     // The "Analysis Properties" window, made once the tree first asked for its sheet; null before.
     CAnalysisSheetView* SheetView() const { return m_sheet; }
@@ -68,6 +70,7 @@ private:
     CNavigatorWnd& m_navigator;
     CAnalysisTreeView* m_analysis = nullptr;
     CDataTreeView* m_dataView = nullptr;
+    CStackupTreeView* m_stackupView = nullptr;
     // A window of the main window: whichever of the two goes first takes it along.
     QPointer<CAnalysisSheetView> m_sheet;
     QTimer m_sync;

@@ -165,8 +165,41 @@ CReqSetEntry* CReqSet::AddEntry(int kind, STRID entryType)
     CReqSetEntry* e = CreateReqSetEntry(kind);
     if (!e)
         return nullptr;
-    e->type = entryType;
+    // No type keeps the kind's own (an impedance entry's "IMPEDANCE"): a typeless entry would be
+    // written with an empty type.
+    if (entryType)
+        e->type = entryType;
     entries.AddTail(e);
+    return e;
+}
+
+CReqSetEntry* CopyReqSetEntry(const CReqSetEntry& from)
+{
+    CReqSetEntry* e = CreateReqSetEntry(from.GetKind());
+    if (!e)
+        return nullptr;
+    e->type = from.type;
+    e->comment = from.comment;
+    e->allowedTypes = from.allowedTypes;
+    for (const CReqSetProperty* p : from.properties)
+        e->AddProperty(*p);
+    switch (from.GetKind()) {
+    case kReqSetImpedance: {
+        auto* imp = static_cast<CImpedanceReqSetEntry*>(e);
+        const auto& src = static_cast<const CImpedanceReqSetEntry&>(from);
+        imp->transmission = src.transmission;
+        imp->structure = src.structure;
+        break;
+    }
+    case kReqSetTool:
+        static_cast<CToolReqSetEntry*>(e)->toolProperty = static_cast<const CToolReqSetEntry&>(from).toolProperty;
+        break;
+    case kReqSetGeneral:
+        static_cast<CGeneralReqSetEntry*>(e)->color = static_cast<const CGeneralReqSetEntry&>(from).color;
+        break;
+    default:
+        break;
+    }
     return e;
 }
 

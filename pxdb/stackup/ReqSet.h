@@ -132,6 +132,9 @@ public:
 
 // A new entry of a kind 0-9 with its defaults; null for any other kind.
 PXDB_API CReqSetEntry* CreateReqSetEntry(int kind);
+// A new entry equal to the given one: type, comment, allowed types, properties and the kind's own
+// fields (owned by the caller).
+PXDB_API CReqSetEntry* CopyReqSetEntry(const CReqSetEntry& from);
 // "Backdrill" ... "V_Cut"; "Undefined" for other codes.
 PXDB_API const char* ReqSetKindName(int kind);
 
@@ -143,7 +146,8 @@ public:
     ~CReqSet();
 
     TIter<CReqSetEntry*> GetFirstEntry() { return entries.GetFirst(); }
-    // Appends a new entry of the kind with the given type; null (nothing added) for a kind outside 0-9.
+    // Appends a new entry of the kind with the given type (0 keeps the kind's own); null (nothing
+    // added) for a kind outside 0-9.
     CReqSetEntry* AddEntry(int kind, STRID type);
     // The first entry of the kind with that type (any type for 0); added when missing and asked.
     CReqSetEntry* FindEntry(int kind, STRID type, bool add);

@@ -63,6 +63,7 @@ TEST(SpecWriter, EntriesPropertiesAndColour)
     d->AddProperty(q);
     auto* g = static_cast<pxdb::CGeneralReqSetEntry*>(spec.AddEntry(pxdb::kReqSetGeneral, StringId("MATERIAL")));
     g->SetColorName("RED");
+    // Made without a type, an impedance entry keeps its own.
     spec.AddEntry(pxdb::kReqSetImpedance, 0);
     const std::string el = Mivvet::kReqSetElement;
     EXPECT_EQ(WriteOneSpec(spec, true),
@@ -74,7 +75,7 @@ TEST(SpecWriter, EntriesPropertiesAndColour)
               "    <General type=\"MATERIAL\">\r\n"
               "        <ColorTerm name=\"RED\" />\r\n"
               "    </General>\r\n"
-              "    <Impedance type=\"\" transmission=\"SINGLE_ENDED\" structure=\"STRIPLINE\">\r\n"
+              "    <Impedance type=\"IMPEDANCE\" transmission=\"SINGLE_ENDED\" structure=\"STRIPLINE\">\r\n"
               "    </Impedance>\r\n"
               "</" + el + ">\r\n");
     // Without names the property's name is left out.

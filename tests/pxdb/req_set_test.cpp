@@ -2,6 +2,7 @@
 // and properties, and the word tables.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/Log.h"
@@ -61,9 +62,10 @@ TEST(ReqSetEntryTest, DefaultsOfTheKindsWithFieldsOfTheirOwn)
     EXPECT_STREQ(Word(imp.transmission), "SINGLE_ENDED");
     EXPECT_STREQ(Word(imp.structure), "STRIPLINE");
     CReqSet reqSet;
-    // The type given to AddEntry replaces the impedance entry's own.
+    // The type given to AddEntry replaces the impedance entry's own; none keeps it.
     EXPECT_STREQ(Word(reqSet.AddEntry(kReqSetImpedance, StringId("LINEWIDTH"))->type), "LINEWIDTH");
-    EXPECT_EQ(reqSet.AddEntry(kReqSetImpedance, 0)->type, 0u);
+    EXPECT_STREQ(Word(reqSet.AddEntry(kReqSetImpedance, 0)->type), "IMPEDANCE");
+    EXPECT_EQ(reqSet.AddEntry(kReqSetGeneral, 0)->type, 0u);
     auto* gen = static_cast<CGeneralReqSetEntry*>(reqSet.AddEntry(kReqSetGeneral, 0));
     EXPECT_FALSE(gen->HasColor());
     EXPECT_EQ(static_cast<unsigned>(gen->color), 0xa0a0a0a0u);
@@ -196,3 +198,40 @@ TEST(ReqSetWordsTest, GeneralAndComplianceTypes)
 }
 
 }  // namespace
+
+TEST(ReqSetEntryTest, ACopyHoldsEveryFieldOfItsKindAndOwnsItsProperties)
+{
+    CReqSet reqSet;
+    auto* imp = static_cast<CImpedanceReqSetEntry*>(reqSet.AddEntry(kReqSetImpedance, StringId("LINEWIDTH")));
+    imp->transmission = StringId("EDGE_COUPLED");
+    imp->structure = StringId("MICROSTRIP_NO_MASK");
+    imp->comment = StringId("note");
+    CReqSetProperty p;
+    p.value = 0.1;
+    p.unit = kReqSetUnitMM;
+    imp->AddProperty(p);
+    auto* gen = static_cast<CGeneralReqSetEntry*>(reqSet.AddEntry(kReqSetGeneral, StringId("MATERIAL")));
+    gen->SetColorName("RED");
+    auto* tool = static_cast<CToolReqSetEntry*>(reqSet.AddEntry(kReqSetTool, StringId("LASER")));
+    tool->toolProperty = StringId("DIAMETER");
+    for (CReqSetEntry* e : reqSet.entries) {
+        std::unique_ptr<CReqSetEntry> copy(CopyReqSetEntry(*e));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetKind(), e->GetKind());
+        EXPECT_EQ(copy->type, e->type);
+        EXPECT_EQ(copy->comment, e->comment);
+        EXPECT_EQ(copy->allowedTypes.GetCount(), e->allowedTypes.GetCount());
+        ASSERT_EQ(copy->properties.GetCount(), e->properties.GetCount());
+        if (!e->properties.IsEmpty()) {
+            EXPECT_NE(copy->properties.GetHead()->value, e->properties.GetHead()->value);
+            EXPECT_EQ(*copy->properties.GetHead()->value, *e->properties.GetHead()->value);
+        }
+    }
+    std::unique_ptr<CReqSetEntry> i(CopyReqSetEntry(*imp));
+    EXPECT_EQ(static_cast<CImpedanceReqSetEntry*>(i.get())->transmission, imp->transmission);
+    EXPECT_EQ(static_cast<CImpedanceReqSetEntry*>(i.get())->structure, imp->structure);
+    std::unique_ptr<CReqSetEntry> g(CopyReqSetEntry(*gen));
+    EXPECT_EQ(static_cast<CGeneralReqSetEntry*>(g.get())->color, gen->color);
+    std::unique_ptr<CReqSetEntry> t(CopyReqSetEntry(*tool));
+    EXPECT_EQ(static_cast<CToolReqSetEntry*>(t.get())->toolProperty, tool->toolProperty);
+}
