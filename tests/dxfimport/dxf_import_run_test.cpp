@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
 #include "appsvc/LogList.h"
+#include "fab/PolyItemConvert.h"
 #include "io/import/BatchImport.h"
 #include "io/import/dxf/DxfQuickScan.h"
 #include "io/import/dxf/ImportDxf.h"
@@ -606,4 +610,69 @@ TEST_F(DxfImportRunTest, KiCadEdgeCutsPlotsMatchTheirGerberPlots)
         }
         EXPECT_GT(perimeter, 0) << board;
     }
+}
+
+TEST_F(DxfImportRunTest, AdvancedSmoothingJoinsUnsegmentsAndFillets)
+{
+    // A 2-inch square of loose lines, each side in ten pieces: one polyline of four sides with a
+    // fillet at each corner. Without the polygon operations it stayed forty corners.
+    SetItemPolygons(&ProgramItemPolygons());
+    Map("A", {1});
+    m_settings.AdvancedSmoothing = 1;
+    m_settings.FilletMinAngle = 1;
+    m_settings.FilletMaxAngle = 180;
+    const double corners[][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}};
+    std::string lines;
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i < 10; ++i) {
+            const double* a = corners[side];
+            const double* b = corners[side + 1];
+            lines += Line("A", a[0] + (b[0] - a[0]) * i / 10, a[1] + (b[1] - a[1]) * i / 10,
+                          a[0] + (b[0] - a[0]) * (i + 1) / 10, a[1] + (b[1] - a[1]) * (i + 1) / 10);
+        }
+    HeadlessUiPort().Clear();
+    ASSERT_TRUE(Import(Dxf(lines)));
+    const auto items = Items(0);
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items[0]->GetType(), ITEM_POLY);
+    const CPolygon& outline = *static_cast<CDbPoly*>(items[0])->GetOutline();
+    int arcs = 0;
+    for (int i = 0; i < outline.GetCount(); ++i)
+        arcs += outline.GetCrn(i).IsArc() ? 1 : 0;
+    EXPECT_EQ(arcs, 4);
+    EXPECT_EQ(outline.GetCount() - arcs, 9) << "four sides, four fillet ends and the closing corner";
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty()) << "every corner took its fillet";
+    EXPECT_EQ(FindErrorList(AnalysisResults(), "DXF Import: Poly Fillet Errors"), nullptr);
+    SetItemPolygons(nullptr);
+}
+
+TEST_F(DxfImportRunTest, FilletFailuresGoToTheNavigatorWithANote)
+{
+    // A U of two 1-inch legs 0.0004 inch apart: the bend's corners cannot take a 5000-unit fillet.
+    SetItemPolygons(&ProgramItemPolygons());
+    Map("A", {1});
+    m_settings.AdvancedSmoothing = 1;
+    m_settings.FilletMinAngle = 1;
+    m_settings.FilletMaxAngle = 180;
+    ResetResults(AnalysisResults());
+    HeadlessUiPort().Clear();
+    ASSERT_TRUE(Import(Dxf(Line("A", 0, 0, 1, 0) + Line("A", 1, 0, 1, 0.0004) + Line("A", 1, 0.0004, 0, 0.0004))));
+    CAnalysisErrorList* list = FindErrorList(AnalysisResults(), "DXF Import: Poly Fillet Errors");
+    ASSERT_NE(list, nullptr);
+    const int n = list->GetCount();
+    ASSERT_GT(n, 0);
+    EXPECT_GE(list->stopTime, list->startTime);
+    for (CAnalysisError* e : list->Errors()) {
+        auto* f = dynamic_cast<CPolyFilletError*>(e);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->value, 5000);
+        EXPECT_NEAR(std::fabs(f->tangentialDifference), 90, 0.01);
+    }
+    const auto shown = HeadlessUiPort().Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.caption, "Note");
+    EXPECT_EQ(shown[0].request.text,
+              "Unable to insert " + std::to_string(n) + " fillets, use Navigator to view errors.");
+    ResetResults(AnalysisResults());
+    SetItemPolygons(nullptr);
 }
