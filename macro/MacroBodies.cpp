@@ -483,6 +483,7 @@ void RegisterAll()
         RegisterReportBodies();
         RegisterScaleLayerBodies();
         RegisterUnsegmentBodies();
+        RegisterDxfImportBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

@@ -5,6 +5,8 @@
 #include "appsvc/ServicePorts.h"
 #include "io/import/dxf/ImportDxf.h"
 #include "io/import/dxf/ImportDxfDialog.h"
+#include "io/import/dxf/DxfQuickScan.h"
+#include "io/import/dxf/MapDxfBlocksDialog.h"
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
 #include "macro/MacroRecorder.h"
@@ -46,6 +48,31 @@ void ImportDXFCommand()
     ReloadNavigator();
     ColorBarChanged(true);
     LayerBarChanged();
+}
+
+bool ImportDXFFromMacro(tagDXFIMPORT& settings)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return false;
+    if (settings.MacroValue3) {
+        ScanDXFBlocks(settings.BlockMap, settings.FileName);
+        settings.BlockMap.AutoMap();
+    }
+    settings.MapByColour = settings.LayerMappingMode == kDxfMapByColour ? 1 : 0;
+    if (settings.LayerMappingMode == kDxfMapSequentially) {
+        tagDXFLAYERMAP scanned;
+        if (ScanDXFLayers(settings.FileName, scanned, false)) {
+            scanned.MapSequentially(settings.FirstLayer, settings.IncludeLayer0 != 0, design->GetCount());
+            settings.LayerMap = scanned;
+        }
+    }
+    CImportDXF run(*design);
+    run.Run(settings);
+    ReloadNavigator();
+    ColorBarChanged(true);
+    LayerBarChanged();
+    return run.Succeeded();
 }
 
 void RegisterDxfImportCommand()
