@@ -22,6 +22,10 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "io/nc/NcImport.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
 
 namespace {
 
@@ -419,6 +423,19 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
     const std::filesystem::path gerber = root / "gerber/allegro-minnowboard-max";
     if (!std::filesystem::exists(dxf) || !std::filesystem::exists(gerber / "MinnowMax_lyr1_GAF.art"))
         GTEST_SKIP() << "no shared testdata";
+    // The NC side the composition root installs, for the drill program.
+    CNcToolLibrary tools;
+    SetNcTools(&tools);
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
+    struct Uninstall {
+        ~Uninstall()
+        {
+            SetMillRouts(nullptr);
+            SetNcItems(nullptr);
+            SetNcTools(nullptr);
+        }
+    } uninstall;
     CLayerTable* table = NewTable();
     ImportFileMap map;
     map.folder = gerber.string();
@@ -435,6 +452,21 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
         if (table->GetLayer(n)->File == r.name)
             gerberLayer = n;
     ASSERT_GE(gerberLayer, 0);
+    // The board's drill program (3.5 inch coordinates, leading zeros), its hits within the
+    // outline too.
+    const std::filesystem::path drill = root / "drill/allegro-minnowboard-max/MinnowMax_RevA1_NCDRILL.drl";
+    const bool withDrill = std::filesystem::exists(drill);
+    const int drillLayer = gerberLayer == 0 ? 1 : 0;
+    if (withDrill) {
+        tagFILEFORMAT format = EnvFormats().Input(kFormatKindDrill);
+        format.dialect = kNcExcellon2;
+        format.integerDigits = 3;
+        format.decimalDigits = 5;
+        format.zeroSuppression = kZeroLeading;
+        format.metric = 0;
+        table->GetLayer(drillLayer)->Type = LT_NC;
+        ASSERT_TRUE(ImportNCFile(drill.string(), *table->GetLayer(drillLayer), format, true, nullptr, true, false));
+    }
     m_table = table;
     std::vector<CDbItem*> flashes;
     for (CDbItem* i : Items(gerberLayer))
@@ -442,7 +474,9 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
             flashes.push_back(i);
     ASSERT_GT(flashes.size(), 1000u);
 
-    const int pins = gerberLayer == 0 ? 1 : 0;
+    int pins = 0;
+    while (pins == gerberLayer || pins == drillLayer)
+        ++pins;
     Map("PIN_TOP", {pins + 1});
     m_settings.Scale = 0.001;
     m_settings.FlashCircleLimit = 10;  // every pin circle a flash: its centre is the item's location
@@ -475,7 +509,7 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
 
     // Every flash of the copper layer lies within the board outline of the drawing.
     int outline = 0;
-    while (outline == pins || outline == gerberLayer)
+    while (outline == pins || outline == gerberLayer || outline == drillLayer)
         ++outline;
     m_settings.LayerMap.Free();
     Map("BG_OUTLINE", {outline + 1});
@@ -493,6 +527,22 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
         const TPt<int> at = f->GetLocation();
         outside += at.x < box.x1 || at.x > box.x2 || at.y < box.y1 || at.y > box.y2;
     }
+    EXPECT_EQ(outside, 0);
+    if (!withDrill)
+        return;
+    int hits = 0;
+    outside = 0;
+    CLayer* nc = table->GetLayer(drillLayer);
+    for (int64_t k = 0; nc->HasStorage() && k < nc->GetSlotCount(); ++k) {
+        CItemSlot* slot = nc->GetSlot(k);
+        if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_DRILL)
+            continue;
+        const CDbItem* h = slot->item;
+        ++hits;
+        const TPt<int> at = h->GetLocation();
+        outside += at.x < box.x1 || at.x > box.x2 || at.y < box.y1 || at.y > box.y2;
+    }
+    EXPECT_EQ(hits, 1991) << "the quantities of the header";
     EXPECT_EQ(outside, 0);
 }
 
