@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "appsvc/Env.h"
-#include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"
@@ -176,10 +175,6 @@ bool Go(const tagMACKEYWORD&, std::string_view)
 {
     if (Settings().FileName.empty())
         MacroError(kMacroSyntax, "DXF file not specified, use\n\tFILE \"<file>\"");
-    if (!GetLayerTable()) {
-        SetMacroStatus(0);
-        return true;
-    }
     SetMacroStatus(MacroShell().ImportDxf() ? 1 : 0);
     return true;
 }

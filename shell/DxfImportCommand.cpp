@@ -7,10 +7,12 @@
 #include "io/import/dxf/ImportDxfDialog.h"
 #include "io/import/dxf/DxfQuickScan.h"
 #include "io/import/dxf/MapDxfBlocksDialog.h"
+#include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
 #include "macro/MacroRecorder.h"
 #include "shell/Dispatcher.h"
+#include "shell/Document.h"
 #include "shell/WindowDialogs.h"
 
 namespace {
@@ -50,11 +52,24 @@ void ImportDXFCommand()
     LayerBarChanged();
 }
 
+bool& DxfImportFailedFlag()
+{
+    static CSessionValue<bool> failed(SessionTier::Shell, "shell.dxfImportFailed", false);
+    return *failed;
+}
+
+void NoteDxfImportFailed() { DxfImportFailedFlag() = true; }
+
+bool AnyDxfImportFailed() { return DxfImportFailedFlag(); }
+
 bool ImportDXFFromMacro(tagDXFIMPORT& settings)
 {
     CLayerTable* design = GetLayerTable();
-    if (!design)
+    // Nobody answers in a batch run: only its exit code can tell that the drawing is missing.
+    if (!design || (!IsDesignOpen() && !NewDocument(*design))) {
+        NoteDxfImportFailed();
         return false;
+    }
     if (settings.MacroValue3) {
         ScanDXFBlocks(settings.BlockMap, settings.FileName);
         settings.BlockMap.AutoMap();
@@ -72,6 +87,8 @@ bool ImportDXFFromMacro(tagDXFIMPORT& settings)
     ReloadNavigator();
     ColorBarChanged(true);
     LayerBarChanged();
+    if (!run.Succeeded())
+        NoteDxfImportFailed();
     return run.Succeeded();
 }
 

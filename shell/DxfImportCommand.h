@@ -10,4 +10,8 @@ void ImportDXFCommand();
 // file's layers (sequentially or by colour; the map as given otherwise), the file's blocks mapped
 // by their names first when asked, then the import; true when it succeeded.
 bool ImportDXFFromMacro(tagDXFIMPORT& settings);
+// A DXF import of a macro or of the batch import that failed in this run (the log says why); a
+// batch run then ends with kExitImportFailed.
+void NoteDxfImportFailed();
+bool AnyDxfImportFailed();
 void RegisterDxfImportCommand();

@@ -541,8 +541,6 @@ bool CProgramMacroShell::UnsegmentArcs()
 
 bool CProgramMacroShell::ImportDxf()
 {
-    if (!GetLayerTable() || !IsDesignOpen())
-        return false;
     const bool done = ImportDXFFromMacro(GetDesignEnv().DxfImport);
     AutoRedraw();
     return done;
