@@ -22,7 +22,9 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "fab/LayerPolys.h"
 #include "io/nc/NcImport.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -659,6 +661,21 @@ TEST_F(DxfImportRunTest, KiCadEdgeCutsPlotsMatchTheirGerberPlots)
             EXPECT_TRUE(found) << board << ": " << s1.p1.x << "," << s1.p1.y << " " << s1.p2.x << "," << s1.p2.y;
         }
         EXPECT_GT(perimeter, 0) << board;
+        // Flattened, the two plots differ by at most a strip of 2.54 units along the outline.
+        const std::unique_ptr<CZandroPolyList> g = ItemListToPolyList(gerber, false);
+        const std::unique_ptr<CZandroPolyList> d = ItemListToPolyList(dxf, false);
+        ASSERT_TRUE(g && d && !g->IsEmpty() && !d->IsEmpty()) << board;
+        EXPECT_NEAR(g->Area(), d->Area(), g->Area() * 1e-3) << board;
+        const std::unique_ptr<CZandroPolyList> x(g->XOR(d.get(), 3));
+        const double difference = x ? x->Area() : 0.0;
+        EXPECT_LE(difference, perimeter * 2.54) << board;
+        // The measure sees a drawing placed 500 units off.
+        table->GetLayer(dxfLayer)->OffsetItems(TPt<int>(500, 0));
+        const std::unique_ptr<CZandroPolyList> moved = ItemListToPolyList(Items(dxfLayer), false);
+        ASSERT_TRUE(moved) << board;
+        const std::unique_ptr<CZandroPolyList> off(g->XOR(moved.get(), 3));
+        ASSERT_TRUE(off) << board;
+        EXPECT_GT(off->Area(), perimeter * 2.54) << board;
     }
 }
 
