@@ -504,6 +504,10 @@ struct tagABSCOORDS : tagCOMMANDSTRUCT {
     int dx = 0, dy = 0;  // the offset typed at the last relative entry
 };
 
+// The macro language's MapLayersBy: the layer map, the file's layers in order from the first
+// destination layer, or each entity's colour.
+enum : int { kDxfMapByList = 0, kDxfMapSequentially = 1, kDxfMapByColour = 2 };
+
 struct tagDXFIMPORT : tagCOMMANDSTRUCT {
     std::string FileName;    // DXF file to read (260 characters)
     std::string ReportFile;  // information report; empty: none

@@ -21,6 +21,8 @@
 # "macro" the macro interpreter's REPEAT loop and item walk over 10^4 to 10^6 (bench/MacroBench.cpp).
 # "cam350" File Open of generated CAM350 databases of 10^4 to 10^6 item records (bench/cam350_gen.py,
 # open_bench: time and peak resident size, three runs each).
+# "dxf" the DXF import beside ezdxf's read of the same files: the MinnowBoard FAB drawing and
+# drawings ezdxf writes of 10^4 to 10^6 entities (bench/dxf.py, bench/DxfImportBench.cpp).
 # "cadcheck SETDIR [OUTDIR]" each CAD import against the same board's other files, on a set that
 # bench/cad-set.py made (bench/cad_check.py).
 # The benchmarks link with lld, as the program does, so the code a read runs lies together
@@ -39,6 +41,15 @@ if [ "${1:-}" = gerbv ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target window_render program_gerber_write >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/gerbv_compare.py build-bench/bin/window_render build-bench/bin/program_gerber_write build-bench/gerbv
+fi
+if [ "${1:-}" = dxf ]; then
+  /usr/bin/python3 -c "import ezdxf" 2>/dev/null || {
+    if [ "$(id -u)" -eq 0 ]; then apt-get install -y python3-ezdxf; else sudo apt-get install -y python3-ezdxf; fi
+  }
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target dxf_import_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  shift
+  exec python3 bench/dxf.py build-bench/bin/dxf_import_bench build-bench/dxf "$@"
 fi
 if [ "${1:-}" = cadcheck ]; then
   [ $# -ge 2 ] || { echo "usage: bench/run.sh cadcheck SETDIR [OUTDIR]  (SETDIR made by bench/cad-set.py)" >&2; exit 2; }

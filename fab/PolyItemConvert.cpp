@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "analysis/ErrorClasses.h"
 #include "apertures/Graphic.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
@@ -11,6 +12,7 @@
 #include "fab/PolyListItems.h"
 #include "fab/PolyMeasures.h"
 #include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DesignLayers.h"
 #include "model/PolyItem.h"
@@ -233,6 +235,160 @@ bool CItemPolygonOps::PolyItemRoundTrip(const CDbItem* poly, std::vector<std::un
     const size_t before = results.size();
     PolyListToItems(results, region.get());
     return results.size() > before;
+}
+
+namespace {
+
+// The edges of a contour as numbers, to tell whether an operation changed it.
+std::vector<int> ContourSignature(const CZandroPEdgeList& contour)
+{
+    std::vector<int> out;
+    for (auto* n = contour.GetFirst(); n; n = contour.GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        out.insert(out.end(), {e->GetStart().x, e->GetStart().y, e->GetEnd().x, e->GetEnd().y, e->IsArc() ? 1 : 0});
+        if (e->IsArc())
+            out.insert(out.end(), {e->GetCenter()->x, e->GetCenter()->y, e->IsCW() ? 1 : 0});
+    }
+    return out;
+}
+
+std::vector<int> PolySignature(const CZandroPoly& p)
+{
+    std::vector<int> out;
+    if (p.GetOutline())
+        out = ContourSignature(*p.GetOutline());
+    for (auto* v = p.GetFirstVoid(); v; v = p.GetNextVoid(v)) {
+        out.push_back(-1);
+        const std::vector<int> o = ContourSignature(*v->Obj());
+        out.insert(out.end(), o.begin(), o.end());
+    }
+    return out;
+}
+
+int RoundedParameter(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int>(std::clamp(std::lround(v), 0L, static_cast<long>(INT_MAX)));
+}
+
+// A copy of the item with the polygon as outline and voids, every contour raster.
+std::unique_ptr<CDbItem> CopyWithRegion(const CDbPoly& item, const CZandroPoly& region)
+{
+    std::unique_ptr<CDbPoly> shape = PolyToPolyItem(&region);
+    if (!shape)
+        return nullptr;
+    std::unique_ptr<CDbItem> copy(item.Clone());
+    auto* poly = dynamic_cast<CDbPoly*>(copy.get());
+    if (!poly)
+        return nullptr;
+    poly->DeleteVoids();
+    poly->SetOutline(shape->DetachOutline());
+    if (CBasePoly::VoidList* voids = shape->GetVoids())
+        for (auto& v : *voids)
+            poly->AddVoid(std::move(v));
+    return copy;
+}
+
+// A copy of the vector item whose outline is the contour, closed as the old outline was.
+std::unique_ptr<CDbItem> CopyWithContour(const CDbPoly& item, const CZandroPEdgeList& contour)
+{
+    std::unique_ptr<CPolygon> outline = ContourToPolygon(&contour);
+    if (!outline)
+        return nullptr;
+    const CPolygon* old = item.GetOutline();
+    outline->SetFlagBits(POLY_VOID | POLY_RASTER, false);
+    outline->Close(old->IsClosed() || contour.IsClosed());
+    std::unique_ptr<CDbItem> copy(item.Clone());
+    auto* poly = dynamic_cast<CDbPoly*>(copy.get());
+    if (!poly)
+        return nullptr;
+    poly->SetOutline(std::move(outline));
+    return copy;
+}
+
+// A filled item as one library polygon, its corners as they stand (no graph, which would already
+// merge the runs an unsegment is for); null when the outline is degenerate.
+std::unique_ptr<CZandroPoly> SingleRegion(const CDbPoly& item)
+{
+    std::unique_ptr<CZandroPoly> region(PolygonToZandroPoly(*item.GetOutline()));
+    if (!region)
+        return nullptr;
+    if (const CBasePoly::VoidList* voids = item.GetVoids())
+        for (const auto& v : *voids) {
+            if (!v)
+                continue;
+            std::unique_ptr<CZandroPEdgeList> contour(PolygonToContour(*v, true, true));
+            if (!contour || contour->IsEmpty() || contour->IsBad())
+                continue;
+            if (!contour->IsCW())
+                contour->Reverse();
+            region->AddVoid(contour.release());
+        }
+    return region;
+}
+
+}  // namespace
+
+bool CItemPolygonOps::SmoothPolyItem(const CDbItem* poly, const double values[3], std::vector<PolyFilletFailure>& errors,
+                                     std::unique_ptr<CDbItem>& result)
+{
+    const auto* item = dynamic_cast<const CDbPoly*>(poly);
+    if (!item || !item->GetOutline() || item->GetOutline()->IsEmpty())
+        return false;
+    const double minimum = values[0], maximum = values[1];
+    const int radius = RoundedParameter(values[2]);
+    if (radius < 1 || !std::isfinite(minimum) || !std::isfinite(maximum))
+        return false;
+    // The error records name the item: it stays the layer's item, only its contents change.
+    CDbItem* owner = const_cast<CDbItem*>(poly);
+    FilletErrorList failures;
+    const auto keepFailures = [&] {
+        for (const auto& f : failures)
+            if (const auto* e = dynamic_cast<const CPolyFilletError*>(f.get()))
+                errors.push_back({poly, e->point, e->value, e->minAngle, e->maxAngle, e->tangentialDifference});
+    };
+    if (item->IsRaster()) {
+        std::unique_ptr<CZandroPoly> region = SingleRegion(*item);
+        if (!region)
+            return false;
+        const std::vector<int> before = PolySignature(*region);
+        FilletPoly(*region, minimum, maximum, radius, &failures, owner);
+        keepFailures();
+        if (PolySignature(*region) == before)
+            return false;
+        result = CopyWithRegion(*item, *region);
+        return result != nullptr;
+    }
+    std::unique_ptr<CZandroPEdgeList> contour(PolygonToContour(*item->GetOutline(), false, false));
+    if (!contour)
+        return false;
+    const bool changed = FilletContour(*contour, minimum, maximum, radius, &failures, owner);
+    keepFailures();
+    if (!changed)
+        return false;
+    result = CopyWithContour(*item, *contour);
+    return result != nullptr;
+}
+
+bool CItemPolygonOps::UnsegmentPolyItem(const CDbItem* poly, double a, double b, std::unique_ptr<CDbItem>& result)
+{
+    const auto* item = dynamic_cast<const CDbPoly*>(poly);
+    if (!item || !item->GetOutline() || item->GetOutline()->IsEmpty())
+        return false;
+    const int runLength = RoundedParameter(a), tolerance = RoundedParameter(b);
+    if (item->IsRaster()) {
+        std::unique_ptr<CZandroPoly> region = SingleRegion(*item);
+        if (!region || !region->Unsegment(runLength, tolerance))
+            return false;
+        result = CopyWithRegion(*item, *region);
+        return result != nullptr;
+    }
+    std::unique_ptr<CZandroPEdgeList> contour(PolygonToContour(*item->GetOutline(), false, false));
+    if (!contour || !contour->Unsegment(runLength, tolerance))
+        return false;
+    result = CopyWithContour(*item, *contour);
+    return result != nullptr;
 }
 
 CItemPolygonOps& ProgramItemPolygons()

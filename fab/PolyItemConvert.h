@@ -41,12 +41,18 @@ std::unique_ptr<CDbPoly> PolyToPolyItem(const CZandroPoly* polygon);
 // a negative polygon gives a clear item.
 void PolyListToItems(std::vector<std::unique_ptr<CDbItem>>& out, const CZandroPolyList* list);
 
-// What the program installs for IItemPolygons: the round trip of polygon items, the distance and
-// area of items' polygons and one outline of several items; the other questions answer as
-// without the operations until they are built.
+// What the program installs for IItemPolygons: the round trip of polygon items, their fillet and
+// unsegmenting, the distance and area of items' polygons and one outline of several items; the
+// other questions answer as without the operations until they are built.
 class CItemPolygonOps : public CNullItemPolygons {
 public:
     bool PolyItemRoundTrip(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results) override;
+    // A vector polygon's outline as it stands (open or closed); a filled one as its region, which
+    // must be one library polygon, outline and voids. A radius below 1 rounds nothing.
+    bool SmoothPolyItem(const CDbItem* poly, const double values[3], std::vector<PolyFilletFailure>& errors,
+                        std::unique_ptr<CDbItem>& result) override;
+    // The same shapes through the library's unsegment with run length a and tolerance b (rounded).
+    bool UnsegmentPolyItem(const CDbItem* poly, double a, double b, std::unique_ptr<CDbItem>& result) override;
     // Edge to edge through the items' polygons; 0 when they touch, overlap or one lies inside the
     // other; between the locations when neither has polygons.
     int ItemDistance(const CDbItem* a, const CDbItem* b) override;

@@ -17,6 +17,7 @@
 #include "core/TRct.h"
 #include "layers/LayerTypes.h"
 
+struct PolyFilletFailure;
 class CLayerTable;
 class CApertureList;
 class CItemStore;
@@ -284,7 +285,7 @@ public:
     // Every polygon item's arc unsegmenting or joint filleting; returns how many changed.
     int UnsegmentPolygonArcs(double a, double b, const LayerProgress& progress, int range);
     int FilletPolygonJoints(double a, double b, double c, const LayerProgress& progress, int range,
-                            std::vector<std::string>* errors);
+                            std::vector<PolyFilletFailure>* errors);
 
     // --- storage
     CItemStore* GetStore() const { return m_items; }

@@ -283,11 +283,11 @@ int CLayer::UnsegmentPolygonArcs(double a, double b, const LayerProgress& progre
 }
 
 int CLayer::FilletPolygonJoints(double a, double b, double c, const LayerProgress& progress, int range,
-                                std::vector<std::string>* errors)
+                                std::vector<PolyFilletFailure>* errors)
 {
     const std::vector<CDbPoly*> polys = PolygonItems(*this);
     const double values[3] = {a, b, c};
-    std::vector<std::string> failures;
+    std::vector<PolyFilletFailure> failures;
     int changed = 0, done = 0;
     for (CDbPoly* p : polys) {
         if (p->Smooth(values, failures))

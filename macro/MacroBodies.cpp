@@ -484,6 +484,7 @@ void RegisterAll()
         RegisterReportBodies();
         RegisterScaleLayerBodies();
         RegisterUnsegmentBodies();
+        RegisterDxfImportBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         return true;

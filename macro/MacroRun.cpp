@@ -292,6 +292,7 @@ bool IMacroShell::WriteApertureReport() { return false; }
 bool IMacroShell::WriteToolUseReport(int) { return false; }
 bool IMacroShell::ScaleLayers() { return false; }
 bool IMacroShell::UnsegmentArcs() { return false; }
+bool IMacroShell::ImportDxf() { return false; }
 std::string IMacroShell::ResolveOdbJob(const std::string&, std::string& unpacked)
 {
     unpacked.clear();

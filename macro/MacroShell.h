@@ -92,6 +92,10 @@ public:
     // without the command's questions; false when it did not run to its end. Without a shell
     // nothing is.
     virtual bool UnsegmentArcs();
+    // IMPORTDXF's GO: the design's DXF import settings run, their layer-mapping mode applied to
+    // the file's layers and, asked for, the file's blocks mapped by name first; false when the
+    // import did not succeed. Without a shell nothing is imported.
+    virtual bool ImportDxf();
     // SELECTGROUP's GO: mode 0 clears the select group and 3 inverts it (true when done); 1 and 2
     // start adding to or removing from it in the group filter's selection mode (true when the
     // pick waits for points). Without a shell there is no group.

@@ -126,6 +126,10 @@ constexpr int kSubMillFromCompensation = 0x60BF;
 constexpr int kSubMillFromMaxOutlineGap = 0x60C0;
 constexpr int kSubMillFromPlungeLength = 0x60C1;
 constexpr int kSubMillFromOverShootLength = 0x60C2;
+// The IMPORTDXF block (MERGEDXF shares it), its rows in the keyword table's order.
+constexpr int kImportDxfBlock = 0xB02D;
+constexpr int kSubDxfFile = 0x6280;
+constexpr int kSubDxfGo = 0x6295;
 // The test-point blocks: TESTPOINTSETUP, TESTPOINTPROBESETUP, TESTPOINTPROBETABLE,
 // TESTPOINTGENERATION and TESTPOINTADD.
 constexpr int kSubTpFlyingProbe = 0x61C3;
@@ -498,6 +502,90 @@ bool HpglRow(int id, int indent)
     }
 }
 
+// The IMPORTDXF rows from the design's DXF import settings: widths in inches with all their
+// digits; the maps as MAPLAYERTO and MAPBLOCKTO lines after a line that empties them, so that a
+// replay reads the same maps whatever was mapped before. False for an id outside the block.
+bool DxfImportRow(int id, int indent)
+{
+    const tagDXFIMPORT& d = GetDesignEnv().DxfImport;
+    switch (id - kSubDxfFile) {
+    case 0:
+        Line(indent, "File\t\t" + Quoted(d.FileName));
+        return true;
+    case 1:
+        Line(indent, "RepFile\t\t" + Quoted(d.ReportFile));
+        return true;
+    case 2:
+        Line(indent, "FontDir\t\t" + Quoted(d.FontFolder));
+        return true;
+    case 3:
+        Line(indent, "ClearLayerMap\t$$YES");
+        return true;
+    case 4:
+        for (int i = 0; i < d.LayerMap.Count(); ++i)
+            for (int layer : d.LayerMap.layers[static_cast<size_t>(i)])
+                Line(indent, "MapLayerTo\t\t" + Quoted(d.LayerMap.names[static_cast<size_t>(i)]) + "," +
+                                 std::to_string(layer));
+        return true;
+    case 5:
+        Line(indent, "IncLayerZero\t" + YesNo(d.IncludeLayer0 != 0));
+        return true;
+    case 6:
+        Line(indent, "FirstSeqLayer\t" + std::to_string(d.FirstLayer));
+        return true;
+    case 7:
+        Line(indent, "MapLayersBy\t" + std::to_string(d.MapByColour ? kDxfMapByColour : d.LayerMappingMode));
+        return true;
+    case 8:
+        Line(indent, "Scale\t\t" + FormatReal(d.Scale));
+        return true;
+    case 9:
+        Line(indent, "LineWidth\t" + FormatReal(d.LineWidth));
+        return true;
+    case 10:
+        Line(indent, "PlaceAtOrigin\t" + YesNo(d.PlaceAtOrigin != 0));
+        return true;
+    case 11:
+        Line(indent, "ClearMergeLayers\t" + YesNo(d.ClearMergeLayers != 0));
+        return true;
+    case 12:
+        Line(indent, "CreateAps\t" + YesNo(d.CreateApertures != 0));
+        return true;
+    case 13:
+        Line(indent, "FillPolygons\t" + YesNo(d.FillPolygons != 0));
+        return true;
+    case 14:
+        Line(indent, "Circle2ApLimit\t" + FormatReal(d.FlashCircleLimit));
+        return true;
+    case 15:
+        Line(indent, "ClearBlockMap\t$$YES");
+        return true;
+    case 16:
+        for (int i = 0; i < d.BlockMap.Count(); ++i)
+            if (d.BlockMap.TargetCount(i) > 0)
+                Line(indent, "MapBlockTo\t\t" + Quoted(d.BlockMap.names[static_cast<size_t>(i)]) + "," +
+                                 std::to_string(d.BlockMap.targets[static_cast<size_t>(i)].front()));
+        return true;
+    case 17:
+        Line(indent, "AutoBlockMap\t" + YesNo(d.MacroValue3 != 0));
+        return true;
+    case 18:
+        Line(indent, "Metric\t\t" + YesNo(d.Metric != 0));
+        return true;
+    case 19:
+        Line(indent, "TextWidth\t" + FormatReal(d.TextLineWidth));
+        return true;
+    case 20:
+        Line(indent, "PolylinesToDraws\t" + FormatReal(d.PolylineWidthLimit));
+        return true;
+    case kSubDxfGo - kSubDxfFile:
+        Line(indent, "GO");
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The NETLIST rows from the design's netlist settings; false for an id outside the block.
 bool NetlistRow(int id, int indent)
 {
@@ -718,7 +806,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     if (id >= kSubG2nSilentFirst && id <= kSubG2nSilentLast)
         return;
     if ((ownerId == kPlotHpglBlock && HpglRow(id, indent)) || (ownerId == kNetlistBlock && NetlistRow(id, indent)) ||
-        (ownerId == kMillFromBlock && MillFromRow(id, indent)))
+        (ownerId == kMillFromBlock && MillFromRow(id, indent)) || (ownerId == kImportDxfBlock && DxfImportRow(id, indent)))
         return;
     if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent) ||
         TestPointRow(flags, id, indent))

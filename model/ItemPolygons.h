@@ -14,6 +14,15 @@ class CDbItem;
 class CPolygon;
 class CZandroPolyList;
 
+// A corner a fillet could not round: the item, the corner, the radius tried, the range of tangent
+// differences asked for and the corner's own.
+struct PolyFilletFailure {
+    const CDbItem* item = nullptr;
+    TPt<int> corner;
+    int radius = 0;
+    double minimum = 0, maximum = 0, cornerAngle = 0;
+};
+
 // Results of cutting an item by a polygon.
 enum ItemCutResult { CUT_UNTOUCHED = 0, CUT_REMOVED = 1, CUT_REPLACED = 2 };
 
@@ -32,9 +41,10 @@ public:
     // A polygon item through the polygon library and back (self-intersections resolved): polygon
     // items with outline and voids; false when nothing came back.
     virtual bool PolyItemRoundTrip(const CDbItem* poly, std::vector<std::unique_ptr<CDbItem>>& results) = 0;
-    // Fillet (three smoothing values) or unsegment (two values) of a polygon item's outline and,
-    // for filled polygons, voids: a changed copy; failures are appended to errors.
-    virtual bool SmoothPolyItem(const CDbItem* poly, const double values[3], std::vector<std::string>& errors,
+    // Fillet (minimum and maximum tangent difference in degrees, radius) or unsegment (run length,
+    // deviation) of a polygon item's outline and, for filled polygons, voids: a changed copy, false
+    // when nothing changed; corners that could not be rounded are appended to errors.
+    virtual bool SmoothPolyItem(const CDbItem* poly, const double values[3], std::vector<PolyFilletFailure>& errors,
                                 std::unique_ptr<CDbItem>& result) = 0;
     virtual bool UnsegmentPolyItem(const CDbItem* poly, double a, double b, std::unique_ptr<CDbItem>& result) = 0;
     // The items as one polygon (the largest by box); with removeVoids its voids go and it is sized
@@ -56,7 +66,8 @@ public:
     bool InteriorPointWithClears(const CDbItem*, const TPt<int>&, const int*, TPt<int>&) override { return false; }
     int CutItemByPolygon(CDbItem*, const CZandroPolyList*, std::vector<CDbItem*>&) override { return CUT_UNTOUCHED; }
     bool PolyItemRoundTrip(const CDbItem*, std::vector<std::unique_ptr<CDbItem>>&) override { return false; }
-    bool SmoothPolyItem(const CDbItem*, const double[3], std::vector<std::string>&, std::unique_ptr<CDbItem>&) override
+    bool SmoothPolyItem(const CDbItem*, const double[3], std::vector<PolyFilletFailure>&,
+                        std::unique_ptr<CDbItem>&) override
     {
         return false;
     }

@@ -631,7 +631,7 @@ bool CDbPoly::IsInsidePolygon(const CDbPoly& outer, bool voidBoundary) const
     return true;
 }
 
-bool CDbPoly::Smooth(const double values[3], std::vector<std::string>& errors)
+bool CDbPoly::Smooth(const double values[3], std::vector<PolyFilletFailure>& errors)
 {
     std::unique_ptr<CDbItem> result;
     if (!ItemPolygons().SmoothPolyItem(this, values, errors, result) || !result)

@@ -9,6 +9,7 @@
 
 #include "model/GerberItems.h"
 #include "geom/Polygon.h"
+#include "model/ItemPolygons.h"
 
 class CBasePoly {
 public:
@@ -126,7 +127,7 @@ public:
     bool Normalize(bool keepVoids);
     // Fillet and unsegment of the outline through the polygon engine; the result replaces
     // the item through its layer's update operation.
-    bool Smooth(const double values[3], std::vector<std::string>& errors);
+    bool Smooth(const double values[3], std::vector<PolyFilletFailure>& errors);
     bool Unsegment(double a, double b);
 
     // True when every corner of this outline lies inside or on (within 10) the outer item's

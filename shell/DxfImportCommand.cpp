@@ -5,10 +5,14 @@
 #include "appsvc/ServicePorts.h"
 #include "io/import/dxf/ImportDxf.h"
 #include "io/import/dxf/ImportDxfDialog.h"
+#include "io/import/dxf/DxfQuickScan.h"
+#include "io/import/dxf/MapDxfBlocksDialog.h"
+#include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
 #include "macro/MacroRecorder.h"
 #include "shell/Dispatcher.h"
+#include "shell/Document.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
@@ -47,6 +51,46 @@ void ImportDXFCommand()
     ReloadNavigator();
     ColorBarChanged(true);
     LayerBarChanged();
+}
+
+bool& DxfImportFailedFlag()
+{
+    static CSessionValue<bool> failed(SessionTier::Shell, "shell.dxfImportFailed", false);
+    return *failed;
+}
+
+void NoteDxfImportFailed() { DxfImportFailedFlag() = true; }
+
+bool AnyDxfImportFailed() { return DxfImportFailedFlag(); }
+
+bool ImportDXFFromMacro(tagDXFIMPORT& settings)
+{
+    CLayerTable* design = GetLayerTable();
+    // Nobody answers in a batch run: only its exit code can tell that the drawing is missing.
+    if (!design || (!IsDesignOpen() && !NewDocument(*design))) {
+        NoteDxfImportFailed();
+        return false;
+    }
+    if (settings.MacroValue3) {
+        ScanDXFBlocks(settings.BlockMap, settings.FileName);
+        settings.BlockMap.AutoMap();
+    }
+    settings.MapByColour = settings.LayerMappingMode == kDxfMapByColour ? 1 : 0;
+    if (settings.LayerMappingMode == kDxfMapSequentially) {
+        tagDXFLAYERMAP scanned;
+        if (ScanDXFLayers(settings.FileName, scanned, false)) {
+            scanned.MapSequentially(settings.FirstLayer, settings.IncludeLayer0 != 0, design->GetCount());
+            settings.LayerMap = scanned;
+        }
+    }
+    CImportDXF run(*design);
+    run.Run(settings);
+    ReloadNavigator();
+    ColorBarChanged(true);
+    LayerBarChanged();
+    if (!run.Succeeded())
+        NoteDxfImportFailed();
+    return run.Succeeded();
 }
 
 void RegisterDxfImportCommand()

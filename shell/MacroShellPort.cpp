@@ -22,6 +22,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
+#include "shell/DxfImportCommand.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
 #include "commands/add/AddShapes.h"
@@ -536,6 +537,13 @@ bool CProgramMacroShell::UnsegmentArcs()
     if (done.arcs != 0 || done.lines != 0)
         AutoRedraw();
     return done.done;
+}
+
+bool CProgramMacroShell::ImportDxf()
+{
+    const bool done = ImportDXFFromMacro(GetDesignEnv().DxfImport);
+    AutoRedraw();
+    return done;
 }
 
 bool CProgramMacroShell::WriteApertureReport() { return IsDesignOpen() && WriteApertureUseReport() == 1; }

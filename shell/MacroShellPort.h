@@ -48,6 +48,7 @@ public:
     bool WriteToolUseReport(int reportType) override;
     bool ScaleLayers() override;
     bool UnsegmentArcs() override;
+    bool ImportDxf() override;
     std::string ResolveOdbJob(const std::string& path, std::string& unpacked) override;
     std::vector<std::string> OdbSteps(const std::string& jobFolder) override;
     bool ImportOdb(const std::string& jobFolder, const std::string& step, int dataLevel, bool assignNets) override;

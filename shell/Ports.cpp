@@ -254,7 +254,10 @@ class CProgramDxfFileImport final : public IDxfFileImport {
 public:
     bool ImportDxfFile(CLayerTable& table, int layer, const std::string& path, const tagDXFIMPORT& settings) override
     {
-        return ::ImportDxfFile(table, layer, path, settings);
+        if (::ImportDxfFile(table, layer, path, settings))
+            return true;
+        NoteDxfImportFailed();
+        return false;
     }
 };
 

@@ -11,6 +11,7 @@
 #include "appsvc/ServicePorts.h"
 #include "core/Session.h"
 #include "shell/Document.h"
+#include "shell/DxfImportCommand.h"
 #include "shell/NetlistCommands.h"
 #include "shell/Ports.h"
 #include "shell/Startup.h"
@@ -211,6 +212,10 @@ int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch)
     }
     if (batch && AnyNetlistImportFailed() && code != kExitUnreadable && code != kExitStartup) {
         Log("A netlist import imported nothing.", LOG_ERROR);
+        return kExitImportFailed;
+    }
+    if (batch && AnyDxfImportFailed() && code != kExitUnreadable && code != kExitStartup) {
+        Log("A DXF import failed.", LOG_ERROR);
         return kExitImportFailed;
     }
     // The file opened, but the log alone says that part of it was lost.

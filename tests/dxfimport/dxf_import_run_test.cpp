@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
 #include "appsvc/LogList.h"
+#include "fab/PolyItemConvert.h"
 #include "io/import/BatchImport.h"
 #include "io/import/dxf/DxfQuickScan.h"
 #include "io/import/dxf/ImportDxf.h"
@@ -18,6 +22,12 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "fab/LayerPolys.h"
+#include "io/nc/NcImport.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
 
 namespace {
 
@@ -415,6 +425,19 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
     const std::filesystem::path gerber = root / "gerber/allegro-minnowboard-max";
     if (!std::filesystem::exists(dxf) || !std::filesystem::exists(gerber / "MinnowMax_lyr1_GAF.art"))
         GTEST_SKIP() << "no shared testdata";
+    // The NC side the composition root installs, for the drill program.
+    CNcToolLibrary tools;
+    SetNcTools(&tools);
+    SetMillRouts(&ProgramMillRouts());
+    SetNcItems(&ProgramNcItemKinds());
+    struct Uninstall {
+        ~Uninstall()
+        {
+            SetMillRouts(nullptr);
+            SetNcItems(nullptr);
+            SetNcTools(nullptr);
+        }
+    } uninstall;
     CLayerTable* table = NewTable();
     ImportFileMap map;
     map.folder = gerber.string();
@@ -431,6 +454,21 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
         if (table->GetLayer(n)->File == r.name)
             gerberLayer = n;
     ASSERT_GE(gerberLayer, 0);
+    // The board's drill program (3.5 inch coordinates, leading zeros), its hits within the
+    // outline too.
+    const std::filesystem::path drill = root / "drill/allegro-minnowboard-max/MinnowMax_RevA1_NCDRILL.drl";
+    const bool withDrill = std::filesystem::exists(drill);
+    const int drillLayer = gerberLayer == 0 ? 1 : 0;
+    if (withDrill) {
+        tagFILEFORMAT format = EnvFormats().Input(kFormatKindDrill);
+        format.dialect = kNcExcellon2;
+        format.integerDigits = 3;
+        format.decimalDigits = 5;
+        format.zeroSuppression = kZeroLeading;
+        format.metric = 0;
+        table->GetLayer(drillLayer)->Type = LT_NC;
+        ASSERT_TRUE(ImportNCFile(drill.string(), *table->GetLayer(drillLayer), format, true, nullptr, true, false));
+    }
     m_table = table;
     std::vector<CDbItem*> flashes;
     for (CDbItem* i : Items(gerberLayer))
@@ -438,7 +476,9 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
             flashes.push_back(i);
     ASSERT_GT(flashes.size(), 1000u);
 
-    const int pins = gerberLayer == 0 ? 1 : 0;
+    int pins = 0;
+    while (pins == gerberLayer || pins == drillLayer)
+        ++pins;
     Map("PIN_TOP", {pins + 1});
     m_settings.Scale = 0.001;
     m_settings.FlashCircleLimit = 10;  // every pin circle a flash: its centre is the item's location
@@ -471,7 +511,7 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
 
     // Every flash of the copper layer lies within the board outline of the drawing.
     int outline = 0;
-    while (outline == pins || outline == gerberLayer)
+    while (outline == pins || outline == gerberLayer || outline == drillLayer)
         ++outline;
     m_settings.LayerMap.Free();
     Map("BG_OUTLINE", {outline + 1});
@@ -489,6 +529,22 @@ TEST_F(DxfImportRunTest, FabDrawingPinsLandOnTheGerberFlashes)
         const TPt<int> at = f->GetLocation();
         outside += at.x < box.x1 || at.x > box.x2 || at.y < box.y1 || at.y > box.y2;
     }
+    EXPECT_EQ(outside, 0);
+    if (!withDrill)
+        return;
+    int hits = 0;
+    outside = 0;
+    CLayer* nc = table->GetLayer(drillLayer);
+    for (int64_t k = 0; nc->HasStorage() && k < nc->GetSlotCount(); ++k) {
+        CItemSlot* slot = nc->GetSlot(k);
+        if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_DRILL)
+            continue;
+        const CDbItem* h = slot->item;
+        ++hits;
+        const TPt<int> at = h->GetLocation();
+        outside += at.x < box.x1 || at.x > box.x2 || at.y < box.y1 || at.y > box.y2;
+    }
+    EXPECT_EQ(hits, 1991) << "the quantities of the header";
     EXPECT_EQ(outside, 0);
 }
 
@@ -605,5 +661,85 @@ TEST_F(DxfImportRunTest, KiCadEdgeCutsPlotsMatchTheirGerberPlots)
             EXPECT_TRUE(found) << board << ": " << s1.p1.x << "," << s1.p1.y << " " << s1.p2.x << "," << s1.p2.y;
         }
         EXPECT_GT(perimeter, 0) << board;
+        // Flattened, the two plots differ by at most a strip of 2.54 units along the outline.
+        const std::unique_ptr<CZandroPolyList> g = ItemListToPolyList(gerber, false);
+        const std::unique_ptr<CZandroPolyList> d = ItemListToPolyList(dxf, false);
+        ASSERT_TRUE(g && d && !g->IsEmpty() && !d->IsEmpty()) << board;
+        EXPECT_NEAR(g->Area(), d->Area(), g->Area() * 1e-3) << board;
+        const std::unique_ptr<CZandroPolyList> x(g->XOR(d.get(), 3));
+        const double difference = x ? x->Area() : 0.0;
+        EXPECT_LE(difference, perimeter * 2.54) << board;
+        // The measure sees a drawing placed 500 units off.
+        table->GetLayer(dxfLayer)->OffsetItems(TPt<int>(500, 0));
+        const std::unique_ptr<CZandroPolyList> moved = ItemListToPolyList(Items(dxfLayer), false);
+        ASSERT_TRUE(moved) << board;
+        const std::unique_ptr<CZandroPolyList> off(g->XOR(moved.get(), 3));
+        ASSERT_TRUE(off) << board;
+        EXPECT_GT(off->Area(), perimeter * 2.54) << board;
     }
+}
+
+TEST_F(DxfImportRunTest, AdvancedSmoothingJoinsUnsegmentsAndFillets)
+{
+    // A 2-inch square of loose lines, each side in ten pieces: one polyline of four sides with a
+    // fillet at each corner. Without the polygon operations it stayed forty corners.
+    SetItemPolygons(&ProgramItemPolygons());
+    Map("A", {1});
+    m_settings.AdvancedSmoothing = 1;
+    m_settings.FilletMinAngle = 1;
+    m_settings.FilletMaxAngle = 180;
+    const double corners[][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}};
+    std::string lines;
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i < 10; ++i) {
+            const double* a = corners[side];
+            const double* b = corners[side + 1];
+            lines += Line("A", a[0] + (b[0] - a[0]) * i / 10, a[1] + (b[1] - a[1]) * i / 10,
+                          a[0] + (b[0] - a[0]) * (i + 1) / 10, a[1] + (b[1] - a[1]) * (i + 1) / 10);
+        }
+    HeadlessUiPort().Clear();
+    ASSERT_TRUE(Import(Dxf(lines)));
+    const auto items = Items(0);
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items[0]->GetType(), ITEM_POLY);
+    const CPolygon& outline = *static_cast<CDbPoly*>(items[0])->GetOutline();
+    int arcs = 0;
+    for (int i = 0; i < outline.GetCount(); ++i)
+        arcs += outline.GetCrn(i).IsArc() ? 1 : 0;
+    EXPECT_EQ(arcs, 4);
+    EXPECT_EQ(outline.GetCount() - arcs, 9) << "four sides, four fillet ends and the closing corner";
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty()) << "every corner took its fillet";
+    EXPECT_EQ(FindErrorList(AnalysisResults(), "DXF Import: Poly Fillet Errors"), nullptr);
+    SetItemPolygons(nullptr);
+}
+
+TEST_F(DxfImportRunTest, FilletFailuresGoToTheNavigatorWithANote)
+{
+    // A U of two 1-inch legs 0.0004 inch apart: the bend's corners cannot take a 5000-unit fillet.
+    SetItemPolygons(&ProgramItemPolygons());
+    Map("A", {1});
+    m_settings.AdvancedSmoothing = 1;
+    m_settings.FilletMinAngle = 1;
+    m_settings.FilletMaxAngle = 180;
+    ResetResults(AnalysisResults());
+    HeadlessUiPort().Clear();
+    ASSERT_TRUE(Import(Dxf(Line("A", 0, 0, 1, 0) + Line("A", 1, 0, 1, 0.0004) + Line("A", 1, 0.0004, 0, 0.0004))));
+    CAnalysisErrorList* list = FindErrorList(AnalysisResults(), "DXF Import: Poly Fillet Errors");
+    ASSERT_NE(list, nullptr);
+    const int n = list->GetCount();
+    ASSERT_GT(n, 0);
+    EXPECT_GE(list->stopTime, list->startTime);
+    for (CAnalysisError* e : list->Errors()) {
+        auto* f = dynamic_cast<CPolyFilletError*>(e);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->value, 5000);
+        EXPECT_NEAR(std::fabs(f->tangentialDifference), 90, 0.01);
+    }
+    const auto shown = HeadlessUiPort().Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.caption, "Note");
+    EXPECT_EQ(shown[0].request.text,
+              "Unable to insert " + std::to_string(n) + " fillets, use Navigator to view errors.");
+    ResetResults(AnalysisResults());
+    SetItemPolygons(nullptr);
 }

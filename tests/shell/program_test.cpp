@@ -1071,3 +1071,36 @@ TEST_F(ProgramTest, TheWindowPrintsIntoAPdfFileWhenNoPrinterIsSetUp)
     ASSERT_EQ(o.code, 0) << o.log;
     ExpectPdfFile(m_folder / "board.pdf", o.log);
 }
+
+// A batch job whose DXF import fails ends with the import's code, the reason in the log; one that
+// imports ends normally.
+TEST_F(ProgramTest, ABatchDxfImportThatFailsEndsWithItsOwnCode)
+{
+    const auto dxf = [](double x) {
+        return "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n0\n20\n0\n11\n" + std::to_string(x) +
+               "\n21\n0\n0\nENDSEC\n0\nEOF\n";
+    };
+    const std::string good = m_folder / "good.dxf";
+    std::ofstream(good) << dxf(1);
+    const std::string huge = m_folder / "huge.dxf";
+    std::ofstream(huge) << dxf(900);
+    struct Case {
+        std::string file;
+        int code;
+        std::string reason;
+    } cases[] = {
+        {good, kExitNormal, "Import Complete."},
+        {huge, kExitImportFailed, "Import Aborted: Over/Undersize; try a smaller scale factor."},
+        {m_folder / "missing.dxf", kExitImportFailed, "missing.dxf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome o = Run({"--batch", "-M",
+                               MacroFile("MACRO Main\nIMPORTDXF\nFILE \"" + c.file +
+                                         "\"\nMAPLAYERTO \"A\", 1\nGO\nEND\nENDMACRO\n"),
+                               "-R", "Main"});
+        EXPECT_EQ(o.code, c.code) << o.log;
+        EXPECT_NE(o.log.find(c.reason), std::string::npos) << o.log;
+        EXPECT_EQ(o.log.find("A DXF import failed.") != std::string::npos, c.code != kExitNormal) << o.log;
+    }
+}

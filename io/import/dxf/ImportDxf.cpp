@@ -6,6 +6,8 @@
 #include <ctime>
 #include <set>
 
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
@@ -27,6 +29,7 @@
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "model/UndoRecorder.h"
 
@@ -516,7 +519,10 @@ int CImportDXF::SmoothLayers()
                 targets.insert(t);
     const int steps = 3 * static_cast<int>(targets.size());
     SetProgressPos(m_progress, 0);
-    std::vector<std::string> errors;
+    auto list = std::make_unique<CAnalysisErrorList>();
+    list->name = StringId("DXF Import: Poly Fillet Errors");
+    list->startTime = CurrentTime();
+    std::vector<PolyFilletFailure> failures;
     int step = 0;
     const auto advance = [&] {
         ++step;
@@ -536,18 +542,21 @@ int CImportDXF::SmoothLayers()
         std::snprintf(text, sizeof text, "L%d: Fillet Joints...", t);
         SetPromptText(text);
         l->FilletPolygonJoints(m_settings.FilletMinAngle, m_settings.FilletMaxAngle, m_settings.FilletRadius, nullptr,
-                               0, &errors);
+                               0, &failures);
         advance();
     }
-    if (!errors.empty()) {
-        for (const std::string& e : errors)
-            AddLogLine("DXF Import: Poly Fillet Errors: " + e, LOG_WARNING);
+    for (const PolyFilletFailure& f : failures)
+        list->Append(new CPolyFilletError(const_cast<CDbItem*>(f.item), f.corner, f.radius, f.minimum, f.maximum,
+                                          f.cornerAngle));
+    const int count = list->GetCount();
+    if (count > 0) {
+        list->stopTime = CurrentTime();
+        AddAnalysisErrorList(AnalysisResults(), list.release());
         char text[120];
-        std::snprintf(text, sizeof text, "Unable to insert %d fillets, use Navigator to view errors.",
-                      static_cast<int>(errors.size()));
+        std::snprintf(text, sizeof text, "Unable to insert %d fillets, use Navigator to view errors.", count);
         ShowMessage(MsgOk | MsgIconInformation, "Note", text);
     }
-    return static_cast<int>(errors.size());
+    return count;
 }
 
 void CImportDXF::Origin()
