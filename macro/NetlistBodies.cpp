@@ -22,6 +22,7 @@
 #include "netlist/testpoints/ExtNetTestPoints.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "netlist/testpoints/TestPointGeneration.h"
+#include "netlist/testpoints/TestPointSnap.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/CommandSettings.h"
 
@@ -324,6 +325,14 @@ bool AddGo(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// TESTPOINTSNAPTOGRID: $STATUS 1 when both sides snapped.
+bool SnapToGrid(const tagMACKEYWORD&, std::string_view)
+{
+    CLayerTable* design = GetLayerTable();
+    SetMacroStatus(design && SnapTestPointsToGrid(*design) ? 1 : 0);
+    return true;
+}
+
 }  // namespace test_point_setup_blocks
 
 void RegisterNetlistBodies()
@@ -347,6 +356,7 @@ void RegisterNetlistBodies()
         AddBlockBody(kAddBlock, "SIDE", Side);
         AddBlockBody(kAddBlock, "BYFLASH", ByFlash);
         AddBlockBody(kAddBlock, "GO", AddGo);
+        AddMacroBody("TESTPOINTSNAPTOGRID", SnapToGrid);
     }
     {
         using namespace netlist_compare_block;

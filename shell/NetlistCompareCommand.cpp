@@ -13,6 +13,7 @@
 #include "netlist/testpoints/ExtNetTestPoints.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "netlist/testpoints/TestPointGeneration.h"
+#include "netlist/testpoints/TestPointSnap.h"
 #include "shell/Dispatcher.h"
 #include "appsvc/PromptLine.h"
 #include "shell/ShellOperations.h"
@@ -25,6 +26,7 @@ constexpr int kKeywordTestPointProbeSetup = 0xB04A;
 constexpr int kKeywordTestPointProbeTable = 0xB04B;
 constexpr int kKeywordTestPointGeneration = 0xB04C;
 constexpr int kKeywordTestPointsFromExtNets = 0xB04D;
+constexpr int kKeywordTestPointSnap = 0x1091;
 
 void RecordSettingsBlock(int keyword)
 {
@@ -118,8 +120,19 @@ bool TestPointGenerateCommand()
     return true;
 }
 
+bool TestPointSnapCommand()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || IsRecordingOnly())
+        return false;
+    RecordMacroCommand(kKeywordTestPointSnap);
+    EndMacroRecordCommand();
+    return SnapTestPointsToGrid(*design);
+}
+
 void RegisterNetlistCompareCommands()
 {
+    RegisterCommandOperation(kCmdToolsTestPointSnap, [](int) { TestPointSnapCommand(); });
     RegisterCommandOperation(kCmdToolsTestPointFromExtNets, [](int) { TestPointsFromExtNetsCommand(); });
     RegisterCommandOperation(kCmdToolsTestPointSetup, [](int) { TestPointSetupCommand(); });
     RegisterCommandOperation(kCmdToolsTestPointGenerate, [](int) { TestPointGenerateCommand(); });

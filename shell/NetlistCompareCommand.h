@@ -23,3 +23,6 @@ void RecordTestSetup();
 void RecordProbeSetup();
 void RecordProbeTable();
 void RegisterNetlistCompareCommands();
+// Tools > Test Points > Test Fixture > Snap To Grid (2635): nothing in record-only mode.
+constexpr int kCmdToolsTestPointSnap = 2635;
+bool TestPointSnapCommand();

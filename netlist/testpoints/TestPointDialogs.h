@@ -36,8 +36,11 @@ bool CurrentTestSideIsBottom(const tagTESTPOINTSETTINGS& settings);
 void SetCurrentTestSide(tagTESTPOINTSETTINGS& settings, bool bottom);
 // Before fixture files and stagger: every active side's test layer valid and not empty (deleted
 // items count), else the warning "Test Point layer not previously generated or is empty." and
-// false; test points present follows. True at once in record-only mode.
-bool CheckGeneratedLayers(const CLayerTable& table, tagTESTPOINTSETTINGS& settings, bool recordOnly);
+// false; test points present follows. With the snap required each such side also needs snap data
+// (made from its layer when there is none) with markers, else "Test Point layer not snapped.".
+// True at once in record-only mode.
+bool CheckGeneratedLayers(const CLayerTable& table, tagTESTPOINTSETTINGS& settings, bool recordOnly,
+                          bool snapRequired = false);
 
 // True when a generation may start (at once while a macro runs); else the reason, shown in a
 // "Warning" box when asked.
