@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "appsvc/Options.h"
+#include "appsvc/ProbeTable.h"
 
 struct tagDESIGNENV;
 struct tagNC_INFO;
@@ -111,16 +112,6 @@ struct tagPAGESETUP {
     std::uint32_t Border = 0;  // bit 0: "Border" is "Yes"
     std::string BorderText = "$DESIGN, $LAYERNAME, $TIME, $DATE, $PROG";
     int Overlap = 0;
-};
-
-// The probe table: diameter, maximum deflection and length of each probe code (-1: undefined).
-// Defined: read from the settings or set since, and so written back.
-constexpr int kProbeCount = 13;
-struct tagPROBEENTRY {
-    int Diameter = 58420;  // 0.023 in
-    int MaxDeflection = 330200;  // 0.13 in
-    int Length = 7620000;  // 3 in
-    bool Defined = false;
 };
 
 // The part display: one row per element, in the order the section lists them.
@@ -234,7 +225,7 @@ struct tagCOMMANDSETTINGS {
     tagDIMENSIONSETTINGS Dimensioning;
     tagPARTSETTINGS Parts;
     tagPAGESETUP PageSetup;
-    std::array<tagPROBEENTRY, kProbeCount> Probes{};
+    CProbeTable Probes;
     tagNLCSETTINGS NetlistCompare;
 };
 tagCOMMANDSETTINGS& CommandSettingsRecords();

@@ -75,24 +75,6 @@ int TpdFromUser(const std::string& text)
 
 // ---- Probe table and D-code map ----------------------------------------------------------------
 
-bool GetProbeEntry(int n, tagPROBEENTRY& out)
-{
-    if (n < 0 || n >= kProbeCount)
-        return false;
-    out = CommandSettingsRecords().Probes[static_cast<size_t>(n)];
-    return true;
-}
-
-bool SetProbeEntry(int n, const tagPROBEENTRY& entry)
-{
-    if (n < 0 || n >= kProbeCount)
-        return false;
-    tagPROBEENTRY& e = CommandSettingsRecords().Probes[static_cast<size_t>(n)];
-    e = entry;
-    e.Defined = true;
-    return true;
-}
-
 std::vector<int> UsedProbeDcodes(const CApertureList& apertures)
 {
     std::vector<int> out;

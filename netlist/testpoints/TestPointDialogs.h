@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/ProbeTable.h"
+
 class CApertureList;
 class CLayerTable;
-struct tagPROBEENTRY;
 struct tagTESTPOINTSETTINGS;
 
-// Probe table access: entries 0 to 12; false for any other index, the entry unchanged.
-bool GetProbeEntry(int n, tagPROBEENTRY& out);
-bool SetProbeEntry(int n, const tagPROBEENTRY& entry);
 // The D-codes of the aperture list's walk whose aperture has a non-zero use count.
 std::vector<int> UsedProbeDcodes(const CApertureList& apertures);
 // The D-code map cleared, then every used D-code entered with probe code 1.
