@@ -10,7 +10,7 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
-#include "appsvc/CommandSettings.h"
+#include "appsvc/ProbeTable.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "NetlistDesignFixture.h"
-#include "appsvc/CommandSettings.h"
+#include "appsvc/ProbeTable.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "core/StringTable.h"
@@ -31,7 +31,7 @@ protected:
     {
         NetlistDesignTest::SetUp();
         m_saved = DefaultRecords().TestPoints;
-        m_probes = CommandSettingsRecords().Probes;
+        m_probes = ProbeTable();
         DefaultRecords().TestPoints.ResetSides();
         DefaultRecords().TestPoints.Top.SetTargetLayer(5);
         DefaultRecords().TestPoints.Bottom.Active = false;
@@ -46,7 +46,7 @@ protected:
     {
         DropTestSnapData();
         DefaultRecords().TestPoints = m_saved;
-        CommandSettingsRecords().Probes = m_probes;
+        ProbeTable() = m_probes;
         NetlistDesignTest::TearDown();
     }
     void Point(int x, int y, int probe = 1)
@@ -86,7 +86,7 @@ protected:
 
     CLayer* m_tp = nullptr;
     tagTESTPOINTSETTINGS m_saved;
-    std::array<tagPROBEENTRY, kProbeCount> m_probes{};
+    CProbeTable m_probes;
 };
 
 TEST_F(TestPointSnapTest, PointOnAFreeNodeTakesItWithAZeroLengthLine)
