@@ -28,6 +28,7 @@
 #include "model/UndoRecorder.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "netshared/SortedLayerItems.h"
+#include "platform/UiPort.h"
 
 namespace {
 
