@@ -25,6 +25,7 @@
 
 struct tagDESIGNENV;
 struct tagNC_INFO;
+struct tagIPCEXPORTSETTINGS;
 
 // ---- One section bound to record fields ------------------------------------------------------
 
@@ -159,29 +160,6 @@ struct tagNLCSETTINGS {
     bool AssignNetNames = true, AssignUserData = true, AddTestPoints = false, Use099 = true;
     int TopLayer = -1;  // -1: none
     int BottomLayer = -1;
-};
-
-// IPC-D-356 export settings ("IPC Export", "IPC Export Test Point").
-struct tagIPCEXPORTSETTINGS {
-    int Format = 1;
-    int PadstackTolerance = 0;
-    int Metric = 0;
-    int Radians = 0;
-    int IncludeIsolatedPads = 0;
-    int IdentifyMidPoints = 0;
-    int IncludeSoldermaskInfo = 0;
-    int IncludeConductorInfo = 0;
-    int VectorFillSize = 0;
-    int IncludeRasterPolygons = 0;
-    int IncludeAdjacencyInfo = 0;
-    int MaximumAdjacencyDistance = 0;
-    int IncludeInnerLayers = 0;
-    int IncludeComponentInfo = 0;
-    // The test-point section only; off for the plain one.
-    int IncludeProbePoints = 0;
-    int TopLayerProbePoints = 0;
-    int BottomLayerProbePoints = 0;
-    int ProbePointsOnly = 0;
 };
 
 // Dimensioning settings ("Dimensioning").
