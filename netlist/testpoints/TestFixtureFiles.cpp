@@ -24,6 +24,7 @@
 #include "model/ItemStore.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
+#include "netlist/ipc356/IpcExport.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "netlist/testpoints/TestPointSnap.h"
 #include "netshared/SortedLayerItems.h"
@@ -195,6 +196,28 @@ bool FixtureNetText(const CLayerTable& table, const tagFIXTURENCFORMAT& format, 
         lineLength += pair.size();
     }
     return true;
+}
+
+// The net file as IPC-D-356A: the test points with their pads, nothing else.
+bool WriteFixtureIpcNetFile(CLayerTable& table, const std::string& path)
+{
+    tagNETLIST_SETTINGS s;
+    s.OutFile = path;
+    s.DrillLayer = 0;
+    s.Ipc.IncludeIsolatedPads = 0;
+    s.Ipc.IncludeProbePoints = 1;
+    s.Ipc.IncludeComponentInfo = 0;
+    s.Ipc.IncludeConductorInfo = 0;
+    s.Ipc.IncludeRasterPolygons = 0;
+    s.Ipc.IncludeAdjacencyInfo = 0;
+    s.Ipc.VectorFillSize = 0;
+    s.Ipc.MaximumAdjacencyDistance = 0;
+    s.Ipc.PadstackTolerance = 10000;
+    CIPC356AExport exporter(table, s);
+    if (exporter.Run())
+        return true;
+    FixtureWarn(FixtureFormat("Can't write to %s\nDisk Full?", path));
+    return false;
 }
 
 }  // namespace
@@ -415,6 +438,8 @@ bool WriteSideFixtureFiles(CLayerTable& table, TestSideSettings& side, tagTEST_S
 
     if (ownNetFile)
         FixtureNetText(table, format, mapHoles, net.text);
+    else if (writeNetFile && !WriteFixtureIpcNetFile(table, settings.NetlistFile))
+        return false;
 
     SetPromptText("Writing plate files... ");
     CNCToolTable* tools = table.GetTestTools();

@@ -250,3 +250,19 @@ TEST(FixtureText, MapLinesParseBounded)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FixtureFilesTest, Ipc356ANetFileComesFromTheExport)
+{
+    DefaultRecords().TestPoints.Ipc356A = true;
+    Plate(1, "g1.drl", 0.5, 0.0);
+    Pad(m_top, 10 * kFxGrid, 10 * kFxGrid);
+    Point(10 * kFxGrid, 10 * kFxGrid, "N1");
+    EXPECT_TRUE(Write());
+    const std::string net = ReadFile(File("board.nl"));
+    EXPECT_EQ(net.rfind("NET ", 0), std::string::npos) << net;
+    EXPECT_NE(net.find("999"), std::string::npos) << net;
+}
+
+}  // namespace
