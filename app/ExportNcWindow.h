@@ -174,6 +174,8 @@ public:
     bool ShowTestSetup(CTestSetupDialog& dialog) override;
     bool ShowTestPointGenerate(CTPGenerateDlg& dialog) override;
     bool ShowAddTestPoints(CTPAddDlg& dialog) override;
+    // Test Fixture File Creation (FixtureSaveWindow.cpp).
+    bool ShowFixtureSave(CFixtureSaveDialog& dialog) override;
     // The dimension and redline balloon dialogs (DimensionWindows.cpp).
     bool OpenDimensionDialog(CDimensionTextDlg& dialog) override;
     void CloseDimensionDialogWindow() override;

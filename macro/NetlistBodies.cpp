@@ -22,7 +22,9 @@
 #include "netlist/testpoints/ExtNetTestPoints.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "netlist/testpoints/TestPointGeneration.h"
+#include "netlist/testpoints/TestFixtureFiles.h"
 #include "netlist/testpoints/TestPointSnap.h"
+#include "io/gerber/FileFormat.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/CommandSettings.h"
 
@@ -335,6 +337,89 @@ bool SnapToGrid(const tagMACKEYWORD&, std::string_view)
 
 }  // namespace test_point_setup_blocks
 
+namespace fixture_block {
+
+constexpr int kFixtureBlock = 0xB050;
+
+tagTESTPOINTSETTINGS& Settings() { return DefaultRecords().TestPoints; }
+
+bool Ipc356A(const tagMACKEYWORD&, std::string_view args)
+{
+    Settings().Ipc356A = FirstMacroSetting(args).truth;
+    return true;
+}
+
+// File names keep their case: the folders are on case-sensitive file systems.
+std::string FileName(std::string_view args)
+{
+    std::string name = FirstMacroSetting(args, 1).text;
+    if (name.size() > kFixturePlateNameMax)
+        name.resize(kFixturePlateNameMax);
+    return name;
+}
+
+bool NetlistFile(const tagMACKEYWORD&, std::string_view args)
+{
+    Settings().NetlistFile = FileName(args);
+    return true;
+}
+
+template <bool Top>
+bool MapFile(const tagMACKEYWORD&, std::string_view args)
+{
+    (Top ? Settings().Top : Settings().Bottom).MapFile = FileName(args);
+    return true;
+}
+
+// index, enabled, distance, thickness, file ("-" none): indices other than 0-6 are ignored.
+template <bool Top>
+bool Plate(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(5, {kArgNumber, kArgNumber, kArgNumber, kArgNumber, kArgText});
+    if (ParseMacroArguments(list, args) != 5)
+        MacroError(kMacroSyntax);
+    const double index = list.params[0].number;
+    if (!std::isfinite(index) || index < 0 || index > kFixturePlateCount - 1)
+        return true;
+    const double distance = list.params[2].number, thickness = list.params[3].number;
+    if (!std::isfinite(distance) || !std::isfinite(thickness) || std::fabs(distance) > 1000 ||
+        std::fabs(thickness) > 1000)
+        MacroError(kMacroDataError, "TESTPOINTSAVEFIXTURE: Invalid plate value");
+    TestSideSettings& side = Top ? Settings().Top : Settings().Bottom;
+    if (side.Plates.size() != kFixturePlateCount)
+        side.ResetPlates();
+    tag_plate_& plate = side.Plates[static_cast<std::size_t>(RoundMacroValue(index))];
+    plate.Enabled = RoundMacroValue(list.params[1].number) != 0;
+    plate.Distance = distance;
+    plate.Thickness = thickness;
+    std::string name = list.params[4].text;
+    if (name == "-")
+        name.clear();
+    plate.FileName = name.substr(0, kFixturePlateNameMax);
+    return true;
+}
+
+// GO: the fixture files of the snapped sides; $STATUS 1 when written.
+bool Go(const tagMACKEYWORD&, std::string_view)
+{
+    CLayerTable* design = GetLayerTable();
+    bool ok = design && CheckGeneratedLayers(*design, Settings(), false, true);
+    if (ok) {
+        const tagFILEFORMAT& f = EnvFormats().Output(kFormatKindDrill);
+        tagFIXTURENCFORMAT format;
+        format.metric = f.metric != 0;
+        format.integerDigits = f.integerDigits;
+        format.decimalDigits = f.decimalDigits;
+        format.zeroMode = f.zeroSuppression;
+        format.incrementalMode = f.mode;
+        ok = WriteFixtureFiles(*design, format);
+    }
+    SetMacroStatus(ok ? 1 : 0);
+    return true;
+}
+
+}  // namespace fixture_block
+
 void RegisterNetlistBodies()
 {
     {
@@ -357,6 +442,17 @@ void RegisterNetlistBodies()
         AddBlockBody(kAddBlock, "BYFLASH", ByFlash);
         AddBlockBody(kAddBlock, "GO", AddGo);
         AddMacroBody("TESTPOINTSNAPTOGRID", SnapToGrid);
+    }
+    {
+        using namespace fixture_block;
+        AddMacroBody("TESTPOINTSAVEFIXTURE", netlist_block::Open);
+        AddBlockBody(kFixtureBlock, "IPC-D-356A", Ipc356A);
+        AddBlockBody(kFixtureBlock, "NETLISTFILE", NetlistFile);
+        AddBlockBody(kFixtureBlock, "TOPMAPFILE", MapFile<true>);
+        AddBlockBody(kFixtureBlock, "BOTTOMMAPFILE", MapFile<false>);
+        AddBlockBody(kFixtureBlock, "TOPPLATE", Plate<true>);
+        AddBlockBody(kFixtureBlock, "BOTTOMPLATE", Plate<false>);
+        AddBlockBody(kFixtureBlock, "GO", Go);
     }
     {
         using namespace netlist_compare_block;

@@ -148,6 +148,14 @@ constexpr int kSubTpAddSide = 0x6268;
 constexpr int kSubTpAddByFlash = 0x6269;
 constexpr int kSubTpAddGo = 0x6325;
 constexpr int kTpProbeCodeMax = 12;
+// TESTPOINTSAVEFIXTURE's rows.
+constexpr int kSubFxIpc356A = 0x61E7;
+constexpr int kSubFxNetlistFile = 0x61E8;
+constexpr int kSubFxTopMapFile = 0x61E9;
+constexpr int kSubFxBottomMapFile = 0x61EA;
+constexpr int kSubFxTopPlate = 0x61EB;
+constexpr int kSubFxBottomPlate = 0x61EC;
+constexpr int kSubFxGo = 0x6327;
 // Rows whose values are not recorded: MATCHPRIORITY, LINES, ARCS, TARGETS, CREATETOOLS of the
 // Gerber to NC block.
 constexpr int kSubG2nSilentFirst = 0x61A4;
@@ -693,8 +701,31 @@ bool TestPointRow(uint16_t flags, int id, int indent)
         return true;
     case kSubTpGenerationGo:
     case kSubTpAddGo:
+    case kSubFxGo:
         GoRow(flags, indent);
         return true;
+    case kSubFxIpc356A:
+        Line(indent, "IPC-D-356A\t" + YesNo(tp.Ipc356A));
+        return true;
+    case kSubFxNetlistFile:
+        Line(indent, "NetListFile\t" + Quoted(tp.NetlistFile));
+        return true;
+    case kSubFxTopMapFile:
+    case kSubFxBottomMapFile:
+        Line(indent, std::string(id == kSubFxTopMapFile ? "TopMapFile\t" : "BottomMapFile\t") +
+                         Quoted(id == kSubFxTopMapFile ? tp.Top.MapFile : tp.Bottom.MapFile));
+        return true;
+    case kSubFxTopPlate:
+    case kSubFxBottomPlate: {
+        const TestSideSettings& side = id == kSubFxTopPlate ? tp.Top : tp.Bottom;
+        for (std::size_t i = 0; i < side.Plates.size(); ++i) {
+            const tag_plate_& p = side.Plates[i];
+            Line(indent, std::string(id == kSubFxTopPlate ? "TopPlate" : "BottomPlate") + "\t" + std::to_string(i) +
+                             ", " + (p.Enabled ? "1" : "0") + ", " + FormatReal(p.Distance) + ", " +
+                             FormatReal(p.Thickness) + ", " + Quoted(p.FileName.empty() ? "-" : p.FileName));
+        }
+        return true;
+    }
     default:
         return false;
     }

@@ -90,6 +90,7 @@ bool IWindowDialogs::ShowNetlistCompare(CNetlistCompareDialog&) { return false; 
 bool IWindowDialogs::ShowTestPointsFromExtNets(CTPFromExtNetsDialog&) { return false; }
 bool IWindowDialogs::ShowTestSetup(CTestSetupDialog&) { return false; }
 bool IWindowDialogs::ShowTestPointGenerate(CTPGenerateDlg&) { return false; }
+bool IWindowDialogs::ShowFixtureSave(CFixtureSaveDialog&) { return false; }
 bool IWindowDialogs::ShowAddTestPoints(CTPAddDlg&) { return false; }
 bool IWindowDialogs::ShowAddLayer(CAddLayerDialog&) { return false; }
 bool IWindowDialogs::ShowImportODB(CImportODBDialogModel&) { return false; }
