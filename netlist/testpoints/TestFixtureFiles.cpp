@@ -103,10 +103,20 @@ struct FixtureOut {
     CAtomicFile file;
 };
 
+// A name without a folder lies in the design's folder.
+std::string FixturePath(const std::string& name)
+{
+    if (name.empty() || name.front() == '/')
+        return name;
+    const std::string& design = GetDesignEnv().DesignName;
+    const std::size_t slash = design.find_last_of('/');
+    return slash == std::string::npos ? name : design.substr(0, slash + 1) + name;
+}
+
 bool FixtureOpen(FixtureOut& out, const std::string& name)
 {
     out.name = name;
-    if (name.empty() || !out.file.Open(name)) {
+    if (name.empty() || !out.file.Open(FixturePath(name))) {
         FixtureWarn(FixtureFormat("Can't open %s", name));
         return false;
     }
@@ -202,7 +212,6 @@ bool FixtureNetText(const CLayerTable& table, const tagFIXTURENCFORMAT& format, 
 bool WriteFixtureIpcNetFile(CLayerTable& table, const std::string& path)
 {
     tagNETLIST_SETTINGS s;
-    s.OutFile = path;
     s.DrillLayer = 0;
     s.Ipc.IncludeIsolatedPads = 0;
     s.Ipc.IncludeProbePoints = 1;
@@ -213,6 +222,7 @@ bool WriteFixtureIpcNetFile(CLayerTable& table, const std::string& path)
     s.Ipc.VectorFillSize = 0;
     s.Ipc.MaximumAdjacencyDistance = 0;
     s.Ipc.PadstackTolerance = 10000;
+    s.OutFile = FixturePath(path);
     CIPC356AExport exporter(table, s);
     if (exporter.Run())
         return true;
