@@ -176,6 +176,8 @@ public:
     bool ShowAddTestPoints(CTPAddDlg& dialog) override;
     // Test Fixture File Creation (FixtureSaveWindow.cpp).
     bool ShowFixtureSave(CFixtureSaveDialog& dialog) override;
+    // Stagger Test Points (StaggerWindow.cpp).
+    bool ShowStagger(CStaggerDlg& dialog) override;
     // The dimension and redline balloon dialogs (DimensionWindows.cpp).
     bool OpenDimensionDialog(CDimensionTextDlg& dialog) override;
     void CloseDimensionDialogWindow() override;

@@ -24,6 +24,7 @@
 #include "netlist/testpoints/TestPointGeneration.h"
 #include "netlist/testpoints/TestFixtureFiles.h"
 #include "netlist/testpoints/TestPointSnap.h"
+#include "netlist/testpoints/TestPointStagger.h"
 #include "io/gerber/FileFormat.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/CommandSettings.h"
@@ -420,6 +421,85 @@ bool Go(const tagMACKEYWORD&, std::string_view)
 
 }  // namespace fixture_block
 
+namespace stagger_block {
+
+constexpr int kStaggerBlock = 0xB04F;
+
+TestSideSettings& CurrentSide()
+{
+    tagTESTPOINTSETTINGS& s = DefaultRecords().TestPoints;
+    return CurrentTestSideIsBottom(s) ? s.Bottom : s.Top;
+}
+
+bool Side(const tagMACKEYWORD&, std::string_view args)
+{
+    std::string text = FirstMacroSetting(args).text;
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    SetCurrentTestSide(DefaultRecords().TestPoints, text == "bottom");
+    return true;
+}
+
+// A length in inches, stored as it is (a maximum flash size of 0 admits no pad).
+template <int TestSideSettings::*Member>
+bool Length(const tagMACKEYWORD&, std::string_view args)
+{
+    const double v = FirstMacroSetting(args).number;
+    int db = 0;
+    if (!std::isfinite(v) || !ToDbUnitsChecked(v, false, 0, db))
+        MacroError(kMacroDataError, "TESTPOINTSTAGGER: Invalid length");
+    CurrentSide().*Member = db;
+    return true;
+}
+
+template <std::uint32_t Bit>
+bool Flag(const tagMACKEYWORD&, std::string_view args)
+{
+    std::uint32_t& o = CurrentSide().Options;
+    o = FirstMacroSetting(args).truth ? (o | Bit) : (o & ~Bit);
+    return true;
+}
+
+bool InitialDirection(const tagMACKEYWORD&, std::string_view args)
+{
+    std::string text = FirstMacroSetting(args).text;
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::uint32_t& o = CurrentSide().Options;
+    o &= ~(kTestSideStaggerLU | kTestSideStaggerRD);
+    o |= text == "left/up" ? kTestSideStaggerLU : kTestSideStaggerRD;
+    return true;
+}
+
+// GO [x1, y1, x2, y2]: the stagger over the window given, else over the whole test layer;
+// $STATUS the number of test points moved.
+bool Go(const tagMACKEYWORD&, std::string_view args)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design) {
+        SetMacroStatus(0);
+        return true;
+    }
+    tagMACPARAMLIST list = MacroArgs(4, {kArgNumber, kArgNumber, kArgNumber, kArgNumber});
+    int moved = 0;
+    if (!args.empty() && ParseMacroArguments(list, args) == 4) {
+        int c[4] = {};
+        for (int i = 0; i < 4; ++i)
+            if (!std::isfinite(list.params[static_cast<std::size_t>(i)].number) ||
+                !ToDbUnitsChecked(list.params[static_cast<std::size_t>(i)].number, false, 0, c[i]))
+                MacroError(kMacroDataError, "TESTPOINTSTAGGER: Invalid window");
+        TRct<int> window(c[0], c[1], c[2], c[3]);
+        window.Normalize();
+        moved = StaggerTestPoints(*design, DefaultRecords().TestPoints.Layer, &window);
+    } else {
+        moved = StartStagger(*design);
+    }
+    SetMacroStatus(moved > 0 ? moved : 0);
+    return true;
+}
+
+}  // namespace stagger_block
+
 void RegisterNetlistBodies()
 {
     {
@@ -453,6 +533,18 @@ void RegisterNetlistBodies()
         AddBlockBody(kFixtureBlock, "TOPPLATE", Plate<true>);
         AddBlockBody(kFixtureBlock, "BOTTOMPLATE", Plate<false>);
         AddBlockBody(kFixtureBlock, "GO", Go);
+    }
+    {
+        using namespace stagger_block;
+        AddMacroBody("TESTPOINTSTAGGER", netlist_block::Open);
+        AddBlockBody(kStaggerBlock, "SIDE", Side);
+        AddBlockBody(kStaggerBlock, "PROBESPACING", Length<&TestSideSettings::ProbeSpacing>);
+        AddBlockBody(kStaggerBlock, "EDGESPACING", Length<&TestSideSettings::EdgeSpacing>);
+        AddBlockBody(kStaggerBlock, "MAXFLASHSIZE", Length<&TestSideSettings::MaxFlash>);
+        AddBlockBody(kStaggerBlock, "USEMIDDLE", Flag<kTestSideUseMiddle>);
+        AddBlockBody(kStaggerBlock, "WINDOW", Flag<kTestSideWindow>);
+        AddBlockBody(kStaggerBlock, "INITIALDIRECTION", InitialDirection);
+        AddBlockBody(kStaggerBlock, "GO", Go);
     }
     {
         using namespace netlist_compare_block;

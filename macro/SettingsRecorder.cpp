@@ -156,6 +156,15 @@ constexpr int kSubFxBottomMapFile = 0x61EA;
 constexpr int kSubFxTopPlate = 0x61EB;
 constexpr int kSubFxBottomPlate = 0x61EC;
 constexpr int kSubFxGo = 0x6327;
+// TESTPOINTSTAGGER's rows, for the side of the current test layer.
+constexpr int kSubStgSide = 0x61E0;
+constexpr int kSubStgProbeSpacing = 0x61E1;
+constexpr int kSubStgEdgeSpacing = 0x61E2;
+constexpr int kSubStgMaxFlashSize = 0x61E3;
+constexpr int kSubStgUseMiddle = 0x61E4;
+constexpr int kSubStgWindow = 0x61E5;
+constexpr int kSubStgInitialDirection = 0x61E6;
+constexpr int kSubStgGo = 0x6326;
 // Rows whose values are not recorded: MATCHPRIORITY, LINES, ARCS, TARGETS, CREATETOOLS of the
 // Gerber to NC block.
 constexpr int kSubG2nSilentFirst = 0x61A4;
@@ -702,8 +711,37 @@ bool TestPointRow(uint16_t flags, int id, int indent)
     case kSubTpGenerationGo:
     case kSubTpAddGo:
     case kSubFxGo:
+    case kSubStgGo:
         GoRow(flags, indent);
         return true;
+    case kSubStgSide:
+        Line(indent, std::string("Side\t\"") + (CurrentTestSideIsBottom(tp) ? "Bottom" : "Top") + "\"");
+        return true;
+    case kSubStgProbeSpacing:
+    case kSubStgEdgeSpacing:
+    case kSubStgMaxFlashSize: {
+        const TestSideSettings& side = CurrentTestSideIsBottom(tp) ? tp.Bottom : tp.Top;
+        if (id == kSubStgProbeSpacing)
+            Line(indent, "ProbeSpacing\t" + inches(side.ProbeSpacing));
+        else if (id == kSubStgEdgeSpacing)
+            Line(indent, "EdgeSpacing\t" + inches(side.EdgeSpacing));
+        else
+            Line(indent, "MaxFlashSize\t" + inches(side.MaxFlash));
+        return true;
+    }
+    case kSubStgUseMiddle:
+    case kSubStgWindow:
+    case kSubStgInitialDirection: {
+        const TestSideSettings& side = CurrentTestSideIsBottom(tp) ? tp.Bottom : tp.Top;
+        if (id == kSubStgUseMiddle)
+            Line(indent, "UseMiddle\t" + YesNo((side.Options & kTestSideUseMiddle) != 0));
+        else if (id == kSubStgWindow)
+            Line(indent, "Window\t" + YesNo((side.Options & kTestSideWindow) != 0));
+        else
+            Line(indent, std::string("InitialDirection\t\"") +
+                             ((side.Options & kTestSideStaggerLU) ? "Left/Up" : "Right/Down") + "\"");
+        return true;
+    }
     case kSubFxIpc356A:
         Line(indent, "IPC-D-356A\t" + YesNo(tp.Ipc356A));
         return true;

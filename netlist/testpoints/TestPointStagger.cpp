@@ -1,12 +1,19 @@
 #include "netlist/testpoints/TestPointStagger.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <cstdlib>
 #include <memory>
 
 #include "appsvc/DefaultRecords.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/Units.h"
+#include "platform/UiPort.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -241,4 +248,88 @@ int StaggerTestPoints(CLayerTable& table, int layerNumber, const TRct<int>* wind
     }
     UndoRecorder().EndUndoFrame("Test Points Stagger");
     return moved;
+}
+
+// ---- Dialog ------------------------------------------------------------------------------------
+
+namespace {
+
+TestSideSettings& StgSide(bool bottom)
+{
+    tagTESTPOINTSETTINGS& s = CurrentTestPointSettings();
+    return bottom ? s.Bottom : s.Top;
+}
+
+int StgLength(const std::string& text)
+{
+    double v = 0;
+    return ParseNumber(text, v) && std::isfinite(v) && std::fabs(v) < 1e6 ? UserToDbUnits(v, GetDesignEnv().ViewMetric != 0)
+                                                                           : 0;
+}
+
+}  // namespace
+
+CStaggerDlg::CStaggerDlg(const CLayerTable& table) : m_table(table)
+{
+    bottom = CurrentTestSideIsBottom(CurrentTestPointSettings());
+    Load();
+}
+
+bool CStaggerDlg::Open()
+{
+    if (CurrentTestPointSettings().Present)
+        return true;
+    ShowMessage(MsgOk | MsgIconError, "Error", kNoTestPoints);
+    return false;
+}
+
+void CStaggerDlg::Load()
+{
+    const TestSideSettings& side = StgSide(bottom);
+    const int n = side.GetTargetLayer();
+    if (m_table.IsValidLayer(n, false)) {
+        const char* name = m_table.GetLayer(n)->GetName();
+        layerText = "L" + std::to_string(n + 1) + ":" + (name ? name : "");
+    } else {
+        layerText = "Undefined";
+    }
+    probeSpacing = FormatCoord(side.ProbeSpacing);
+    edgeSpacing = FormatCoord(side.EdgeSpacing);
+    maxFlashSize = FormatCoord(side.MaxFlash == INT32_MAX ? 0 : side.MaxFlash);
+    useMiddle = (side.Options & kTestSideUseMiddle) != 0;
+    window = (side.Options & kTestSideWindow) != 0;
+    leftUp = (side.Options & kTestSideStaggerRD) == 0;
+}
+
+void CStaggerDlg::Save()
+{
+    TestSideSettings& side = StgSide(bottom);
+    side.ProbeSpacing = StgLength(probeSpacing);
+    side.EdgeSpacing = StgLength(edgeSpacing);
+    const int maxFlash = StgLength(maxFlashSize);
+    side.MaxFlash = maxFlash == 0 ? INT32_MAX : maxFlash;
+    std::uint32_t& o = side.Options;
+    o = useMiddle ? (o | kTestSideUseMiddle) : (o & ~kTestSideUseMiddle);
+    o = window ? (o | kTestSideWindow) : (o & ~kTestSideWindow);
+    o &= ~(kTestSideStaggerLU | kTestSideStaggerRD);
+    o |= leftUp ? kTestSideStaggerLU : kTestSideStaggerRD;
+}
+
+void CStaggerDlg::SelectSide(bool bottomSide)
+{
+    Save();
+    bottom = bottomSide;
+    SetCurrentTestSide(CurrentTestPointSettings(), bottom);
+    Load();
+}
+
+void CStaggerDlg::Ok() { Save(); }
+
+int StartStagger(CLayerTable& table)
+{
+    tagTESTPOINTSETTINGS& s = CurrentTestPointSettings();
+    const int n = s.Layer;
+    if (n < 0 || (n != s.Top.GetTargetLayer() && n != s.Bottom.GetTargetLayer()))
+        return -1;
+    return StaggerTestPoints(table, n);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/TRct.h"
@@ -28,3 +29,35 @@ void StaggerLine(std::vector<StaggerMove>& moves, std::size_t first, std::size_t
 // One run on the test layer of a side, over the layer's extents or the window; the number of test
 // points moved (their flashes replaced in one undo frame "Test Points Stagger").
 int StaggerTestPoints(CLayerTable& table, int layer, const TRct<int>* window = nullptr);
+
+// "Stagger Test Points" (dialog 5380): the stagger settings of the side of the current test layer.
+class CStaggerDlg {
+public:
+    static constexpr int kDialogId = 5380;
+    static constexpr const char* kTitle = "Stagger Test Points";
+    static constexpr const char* kNoTestPoints =
+        "No valid test point layer, please generate test points before attempting to stagger";
+
+    explicit CStaggerDlg(const CLayerTable& table);
+    // False, with kNoTestPoints in an "Error" box, while no test-layer check found test points.
+    bool Open();
+
+    bool bottom = false;
+    std::string layerText;  // "L%d:%s" of the side's test layer
+    std::string probeSpacing, edgeSpacing, maxFlashSize;  // in the design's units; 0: no limit
+    bool useMiddle = false, window = false, leftUp = true;
+
+    // "Top" or "Bottom": the fields go into the side shown, that side's test layer becomes current.
+    void SelectSide(bool bottomSide);
+    // The fields go into the side shown.
+    void Ok();
+
+private:
+    void Load();
+    void Save();
+    const CLayerTable& m_table;
+};
+
+// Stagger's start (the dialog's OK and GO): the current test layer's side over its whole layer;
+// the number moved, -1 when the current test layer belongs to no side.
+int StartStagger(CLayerTable& table);

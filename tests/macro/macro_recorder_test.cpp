@@ -495,3 +495,25 @@ TEST_F(MacroRecorderTest, FixtureBlockKeepsNamesAndBoundsPlates)
 }
 
 }  // namespace
+
+namespace {
+
+// TESTPOINTSTAGGER sets the current side's settings and records them back.
+TEST_F(MacroRecorderTest, StaggerBlockSetsTheCurrentSide)
+{
+    UseDesign();
+    SetMacroRecording(false);
+    tagTESTPOINTSETTINGS& tp = DefaultRecords().TestPoints;
+    tp.ResetSides();
+    tp.Bottom.SetTargetLayer(1);
+    Run("MACRO Main\nTESTPOINTSTAGGER\nSIDE \"BOTTOM\"\nPROBESPACING 0.05\nMAXFLASHSIZE 0\nUSEMIDDLE $$YES\n"
+        "WINDOW $$NO\nINITIALDIRECTION \"Right/Down\"\nEND\nENDMACRO\n");
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(tp.Layer, 1);
+    EXPECT_EQ(tp.Bottom.ProbeSpacing, 127000);
+    EXPECT_EQ(tp.Bottom.MaxFlash, 0);
+    EXPECT_EQ(tp.Bottom.Options, kTestSideUseMiddle | kTestSideStaggerRD);
+    EXPECT_EQ(tp.Top.ProbeSpacing, 116840);
+}
+
+}  // namespace

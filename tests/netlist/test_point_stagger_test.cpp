@@ -10,6 +10,8 @@
 #include "model/UndoRecorder.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "netlist/testpoints/TestPointStagger.h"
+#include "appsvc/Units.h"
+#include <cstdint>
 
 namespace {
 
@@ -93,6 +95,40 @@ TEST_F(TestPointStaggerTest, LargePadsAndUseMiddle)
     EXPECT_EQ(moves[1].x, -20000);
     EXPECT_EQ(moves[0].x, 0);
     EXPECT_EQ(moves[0].right, 20000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TestPointStaggerTest, DialogKeepsEachSidesSettings)
+{
+    tagTESTPOINTSETTINGS& tp = DefaultRecords().TestPoints;
+    tp.Bottom.SetTargetLayer(6);
+    tp.Present = false;
+    {
+        CStaggerDlg dialog(*m_table);
+        EXPECT_FALSE(dialog.Open());
+    }
+    tp.Present = true;
+    tp.Top.MaxFlash = INT32_MAX;
+    CStaggerDlg dialog(*m_table);
+    EXPECT_TRUE(dialog.Open());
+    EXPECT_FALSE(dialog.bottom);
+    EXPECT_EQ(dialog.layerText.rfind("L6:", 0), 0u) << dialog.layerText;
+    EXPECT_EQ(dialog.maxFlashSize, FormatCoord(0));
+    EXPECT_TRUE(dialog.leftUp);
+    dialog.probeSpacing = FormatCoord(100000);
+    dialog.leftUp = false;
+    dialog.SelectSide(true);
+    EXPECT_EQ(tp.Layer, 6);
+    EXPECT_EQ(tp.Top.ProbeSpacing, 100000);
+    EXPECT_EQ(tp.Top.Options & (kTestSideStaggerLU | kTestSideStaggerRD), kTestSideStaggerRD);
+    dialog.maxFlashSize = FormatCoord(0);
+    dialog.window = false;
+    dialog.Ok();
+    EXPECT_EQ(tp.Bottom.MaxFlash, INT32_MAX);
+    EXPECT_EQ(tp.Bottom.Options & kTestSideWindow, 0u);
 }
 
 }  // namespace
