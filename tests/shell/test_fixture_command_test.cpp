@@ -10,6 +10,8 @@
 #include "macro/MacroRecorder.h"
 #include "netlist/testpoints/FixtureSaveDialog.h"
 #include "netlist/testpoints/TestPointSnap.h"
+#include "netlist/testpoints/TestPointStagger.h"
+#include "shell/StaggerCommand.h"
 #include "shell/Dispatcher.h"
 #include "shell/NetlistCompareCommand.h"
 #include "shell/WindowDialogs.h"
@@ -40,6 +42,13 @@ struct FixtureWindow final : IWindowDialogs {
         dialog.Ok();
         return true;
     }
+    bool ShowStagger(CStaggerDlg& dialog) override
+    {
+        dialog.window = staggerWindow;
+        dialog.Ok();
+        return true;
+    }
+    bool staggerWindow = false;
     std::string folder;
     std::string proposedMap;
     int shown = 0;
@@ -101,6 +110,29 @@ TEST_F(FixtureCommandTest, SaveWantsASnapThenWritesAndRecords)
     EXPECT_EQ(FxcRead(m_folder.Path() + "/Top.MAP"), "1  010000,010000  010000,010000  \n");
     EXPECT_EQ(FxcRead(m_folder.Path() + "/Board.NL"), "NET N1\n 010000,010000");
     EXPECT_EQ(FxcRead(m_folder.Path() + "/Top_Guide1.DRL").rfind("M48\n", 0), 0u);
+}
+
+// Stagger through the dispatcher: the dialog, the run over the test layer, the recorded block.
+TEST_F(FixtureCommandTest, StaggerMovesClosePointsAndRecords)
+{
+    RegisterStaggerCommand();
+    CLayer* top = m_table->GetLayer(0);
+    CLayer* tp = m_table->GetLayer(5);
+    tp->Clear(false);
+    for (const int y : {0, 100000}) {
+        ASSERT_TRUE(top->AddFlash(TPt<int>(0, y), 20, 0, 0, 0, false));
+        ASSERT_TRUE(tp->AddTestPoint(top->GetLastItem(), TPt<int>(0, y), 25400));
+    }
+    m_apertures->SetShape(20, ApShapeRound, 60000, 60000, 0, -1);
+    SetMacroRecording(true);
+    DispatchCommand(kCmdToolsTestPointStagger);
+    const std::string recorded = MacroRecorderState().text;
+    SetMacroRecording(false);
+    EXPECT_EQ(recorded.rfind("TESTPOINTSTAGGER\n\tSide\t\"Top\"\n", 0), 0u) << recorded;
+    EXPECT_NE(recorded.find("\tWindow\t$$NO\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tGO\nEND\n"), std::string::npos) << recorded;
+    ASSERT_NE(tp->GetItem(1), nullptr);
+    EXPECT_NE(tp->GetItem(1)->GetLocation(), TPt<int>(0, 100000));
 }
 
 }  // namespace
