@@ -425,20 +425,26 @@ void tagTEST_SNAP::Run()
 // ---- The sides ---------------------------------------------------------------------------------
 
 namespace {
-std::unique_ptr<tagTEST_SNAP> g_snapTop, g_snapBottom;
+// Never destroyed at exit: the snap data's destructor talks to the view's highlights, which may
+// be gone by then. A session reset drops the data.
+std::unique_ptr<tagTEST_SNAP>* SnapSlots()
+{
+    static auto* slots = new std::unique_ptr<tagTEST_SNAP>[2];
+    return slots;
+}
 }  // namespace
 
 std::unique_ptr<tagTEST_SNAP>& TestSnapData(bool bottom)
 {
     static const int reset = RegisterSessionReset(SessionTier::Domain, "netlist.testSnap", [] { DropTestSnapData(); });
     (void)reset;
-    return bottom ? g_snapBottom : g_snapTop;
+    return SnapSlots()[bottom ? 1 : 0];
 }
 
 void DropTestSnapData()
 {
-    g_snapTop.reset();
-    g_snapBottom.reset();
+    SnapSlots()[0].reset();
+    SnapSlots()[1].reset();
 }
 
 tagTEST_SNAP* CurrentTestSnap(const CLayerTable& table, const TestSideSettings& side)
