@@ -175,6 +175,10 @@ public:
     bool ShowTestSetup(CTestSetupDialog& dialog) override;
     bool ShowTestPointGenerate(CTPGenerateDlg& dialog) override;
     bool ShowAddTestPoints(CTPAddDlg& dialog) override;
+    // Test Fixture File Creation (FixtureSaveWindow.cpp).
+    bool ShowFixtureSave(CFixtureSaveDialog& dialog) override;
+    // Stagger Test Points (StaggerWindow.cpp).
+    bool ShowStagger(CStaggerDlg& dialog) override;
     // The dimension and redline balloon dialogs (DimensionWindows.cpp).
     bool OpenDimensionDialog(CDimensionTextDlg& dialog) override;
     void CloseDimensionDialogWindow() override;

@@ -553,25 +553,32 @@ CSettingsSection IpcExportSection(tagIPCEXPORTSETTINGS& r, bool testPoint)
 
 std::string ProbeKey(int i) { return "Probe" + std::to_string(i); }
 
-void LoadProbes(std::array<tagPROBEENTRY, kProbeCount>& probes)
+void LoadProbes(CProbeTable& probes)
 {
     for (int i = 0; i < kProbeCount; ++i) {
         const std::string text = ProfileGetString("Test Probes", ProbeKey(i));
         if (text.empty())
             continue;  // leaves the probe as it is
-        if (!ReadProbeEntry(text, probes[static_cast<size_t>(i)]))
+        tagPROBEENTRY e;
+        probes.GetProbeEntry(i, e);
+        if (!ReadProbeEntry(text, e) || !IsPlausibleProbeEntry(e)) {
             AddPendingLogLine("Settings \"Test Probes\", \"" + ProbeKey(i) + "\": \"" + text.substr(0, 64) +
-                                  "\" is not three numbers; ignored.",
+                                  "\" is not three probe sizes; ignored.",
                               LOG_WARNING);
+            continue;
+        }
+        probes.SetProbeEntry(i, e);
     }
 }
 
-bool SaveProbes(const std::array<tagPROBEENTRY, kProbeCount>& probes)
+bool SaveProbes(const CProbeTable& probes)
 {
     bool ok = true;
-    for (int i = 0; i < kProbeCount; ++i)
-        if (probes[static_cast<size_t>(i)].Defined)
-            ok = PutText("Test Probes", ProbeKey(i), WriteProbeEntry(probes[static_cast<size_t>(i)])) && ok;
+    for (int i = 0; i < kProbeCount; ++i) {
+        tagPROBEENTRY e;
+        if (probes.GetProbeEntry(i, e) && e.Defined)
+            ok = PutText("Test Probes", ProbeKey(i), WriteProbeEntry(e)) && ok;
+    }
     return ok;
 }
 

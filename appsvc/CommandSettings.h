@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "appsvc/Options.h"
+#include "appsvc/ProbeTable.h"
 
 struct tagDESIGNENV;
 struct tagNC_INFO;
+struct tagIPCEXPORTSETTINGS;
 
 // ---- One section bound to record fields ------------------------------------------------------
 
@@ -113,16 +115,6 @@ struct tagPAGESETUP {
     int Overlap = 0;
 };
 
-// The probe table: diameter, maximum deflection and length of each probe code (-1: undefined).
-// Defined: read from the settings or set since, and so written back.
-constexpr int kProbeCount = 13;
-struct tagPROBEENTRY {
-    int Diameter = 58420;  // 0.023 in
-    int MaxDeflection = 330200;  // 0.13 in
-    int Length = 7620000;  // 3 in
-    bool Defined = false;
-};
-
 // The part display: one row per element, in the order the section lists them.
 struct tagPARTELEMENT {
     std::string Name;  // "Top Pad" ...
@@ -170,29 +162,6 @@ struct tagNLCSETTINGS {
     int BottomLayer = -1;
 };
 
-// IPC-D-356 export settings ("IPC Export", "IPC Export Test Point").
-struct tagIPCEXPORTSETTINGS {
-    int Format = 1;
-    int PadstackTolerance = 0;
-    int Metric = 0;
-    int Radians = 0;
-    int IncludeIsolatedPads = 0;
-    int IdentifyMidPoints = 0;
-    int IncludeSoldermaskInfo = 0;
-    int IncludeConductorInfo = 0;
-    int VectorFillSize = 0;
-    int IncludeRasterPolygons = 0;
-    int IncludeAdjacencyInfo = 0;
-    int MaximumAdjacencyDistance = 0;
-    int IncludeInnerLayers = 0;
-    int IncludeComponentInfo = 0;
-    // The test-point section only; off for the plain one.
-    int IncludeProbePoints = 0;
-    int TopLayerProbePoints = 0;
-    int BottomLayerProbePoints = 0;
-    int ProbePointsOnly = 0;
-};
-
 // Dimensioning settings ("Dimensioning").
 struct tagDIMENSIONSETTINGS {
     int DecimalDigits = 0, Orientation = 0, Type = 0, ArrowsInside = 0, TextBoxed = 0, TextLocation = 0;
@@ -234,7 +203,7 @@ struct tagCOMMANDSETTINGS {
     tagDIMENSIONSETTINGS Dimensioning;
     tagPARTSETTINGS Parts;
     tagPAGESETUP PageSetup;
-    std::array<tagPROBEENTRY, kProbeCount> Probes{};
+    CProbeTable Probes;
     tagNLCSETTINGS NetlistCompare;
 };
 tagCOMMANDSETTINGS& CommandSettingsRecords();

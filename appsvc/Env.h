@@ -296,6 +296,31 @@ struct tagTEARDROP : tagCOMMANDSTRUCT {
 };
 
 // The options of the netlist operations (the IPC-D-356 export, the drill data of the analysis).
+// The IPC-D-356 export options of a netlist settings record; kept per record in the sections "IPC
+// Export" and "IPC Export Test Point". Lengths in database units; Format 0 IPC-D-356, 1 -356A,
+// 2 -356B.
+struct tagIPCEXPORTSETTINGS {
+    int Format = 1;
+    int PadstackTolerance = 10000;  // 0.1 mm
+    int Metric = 0;
+    int Radians = 0;
+    int IncludeIsolatedPads = 1;
+    int IdentifyMidPoints = 0;
+    int IncludeSoldermaskInfo = 1;
+    int IncludeConductorInfo = 1;
+    int VectorFillSize = 25400;  // 0.01 in
+    int IncludeRasterPolygons = 0;
+    int IncludeAdjacencyInfo = 1;
+    int MaximumAdjacencyDistance = 63500;  // 0.025 in
+    int IncludeInnerLayers = 1;
+    int IncludeComponentInfo = 1;
+    // The flying-probe record only; the file-export record keeps them off.
+    int IncludeProbePoints = 0;
+    int TopLayerProbePoints = 0;
+    int BottomLayerProbePoints = 0;
+    int ProbePointsOnly = 0;
+};
+
 struct tagNETLIST_SETTINGS : tagCOMMANDSTRUCT {
     std::string OutFile;
     int DrillLayer = -1;  // the drill layer (index) of drill data; -1 none
@@ -316,6 +341,7 @@ struct tagNETLIST_SETTINGS : tagCOMMANDSTRUCT {
     int Count1 = 16;
     std::int64_t Word = 9;
     int Mode = 1;  // 2: the export walks polygon edges otherwise
+    tagIPCEXPORTSETTINGS Ipc;
 };
 
 struct tagPADREMV : tagCOMMANDSTRUCT {

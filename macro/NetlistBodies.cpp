@@ -22,6 +22,10 @@
 #include "netlist/testpoints/ExtNetTestPoints.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "netlist/testpoints/TestPointGeneration.h"
+#include "netlist/testpoints/TestFixtureFiles.h"
+#include "netlist/testpoints/TestPointSnap.h"
+#include "netlist/testpoints/TestPointStagger.h"
+#include "io/gerber/FileFormat.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/CommandSettings.h"
 
@@ -324,7 +328,177 @@ bool AddGo(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// TESTPOINTSNAPTOGRID: $STATUS 1 when both sides snapped.
+bool SnapToGrid(const tagMACKEYWORD&, std::string_view)
+{
+    CLayerTable* design = GetLayerTable();
+    SetMacroStatus(design && SnapTestPointsToGrid(*design) ? 1 : 0);
+    return true;
+}
+
 }  // namespace test_point_setup_blocks
+
+namespace fixture_block {
+
+constexpr int kFixtureBlock = 0xB050;
+
+tagTESTPOINTSETTINGS& Settings() { return DefaultRecords().TestPoints; }
+
+bool Ipc356A(const tagMACKEYWORD&, std::string_view args)
+{
+    Settings().Ipc356A = FirstMacroSetting(args).truth;
+    return true;
+}
+
+// File names keep their case: the folders are on case-sensitive file systems.
+std::string FileName(std::string_view args)
+{
+    std::string name = FirstMacroSetting(args, 1).text;
+    if (name.size() > kFixturePlateNameMax)
+        name.resize(kFixturePlateNameMax);
+    return name;
+}
+
+bool NetlistFile(const tagMACKEYWORD&, std::string_view args)
+{
+    Settings().NetlistFile = FileName(args);
+    return true;
+}
+
+template <bool Top>
+bool MapFile(const tagMACKEYWORD&, std::string_view args)
+{
+    (Top ? Settings().Top : Settings().Bottom).MapFile = FileName(args);
+    return true;
+}
+
+// index, enabled, distance, thickness, file ("-" none): indices other than 0-6 are ignored.
+template <bool Top>
+bool Plate(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(5, {kArgNumber, kArgNumber, kArgNumber, kArgNumber, kArgText});
+    if (ParseMacroArguments(list, args) != 5)
+        MacroError(kMacroSyntax);
+    const double index = list.params[0].number;
+    if (!std::isfinite(index) || index < 0 || index > kFixturePlateCount - 1)
+        return true;
+    const double distance = list.params[2].number, thickness = list.params[3].number;
+    if (!std::isfinite(distance) || !std::isfinite(thickness) || std::fabs(distance) > 1000 ||
+        std::fabs(thickness) > 1000)
+        MacroError(kMacroDataError, "TESTPOINTSAVEFIXTURE: Invalid plate value");
+    TestSideSettings& side = Top ? Settings().Top : Settings().Bottom;
+    if (side.Plates.size() != kFixturePlateCount)
+        side.ResetPlates();
+    tag_plate_& plate = side.Plates[static_cast<std::size_t>(RoundMacroValue(index))];
+    plate.Enabled = RoundMacroValue(list.params[1].number) != 0;
+    plate.Distance = distance;
+    plate.Thickness = thickness;
+    std::string name = list.params[4].text;
+    if (name == "-")
+        name.clear();
+    plate.FileName = name.substr(0, kFixturePlateNameMax);
+    return true;
+}
+
+// GO: the fixture files of the snapped sides; $STATUS 1 when written.
+bool Go(const tagMACKEYWORD&, std::string_view)
+{
+    CLayerTable* design = GetLayerTable();
+    bool ok = design && CheckGeneratedLayers(*design, Settings(), false, true);
+    if (ok) {
+        const tagFILEFORMAT& f = EnvFormats().Output(kFormatKindDrill);
+        tagFIXTURENCFORMAT format;
+        format.metric = f.metric != 0;
+        format.integerDigits = f.integerDigits;
+        format.decimalDigits = f.decimalDigits;
+        format.zeroMode = f.zeroSuppression;
+        format.incrementalMode = f.mode;
+        ok = WriteFixtureFiles(*design, format);
+    }
+    SetMacroStatus(ok ? 1 : 0);
+    return true;
+}
+
+}  // namespace fixture_block
+
+namespace stagger_block {
+
+constexpr int kStaggerBlock = 0xB04F;
+
+TestSideSettings& CurrentSide()
+{
+    tagTESTPOINTSETTINGS& s = DefaultRecords().TestPoints;
+    return CurrentTestSideIsBottom(s) ? s.Bottom : s.Top;
+}
+
+bool Side(const tagMACKEYWORD&, std::string_view args)
+{
+    std::string text = FirstMacroSetting(args).text;
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    SetCurrentTestSide(DefaultRecords().TestPoints, text == "bottom");
+    return true;
+}
+
+// A length in inches, stored as it is (a maximum flash size of 0 admits no pad).
+template <int TestSideSettings::*Member>
+bool Length(const tagMACKEYWORD&, std::string_view args)
+{
+    const double v = FirstMacroSetting(args).number;
+    int db = 0;
+    if (!std::isfinite(v) || !ToDbUnitsChecked(v, false, 0, db))
+        MacroError(kMacroDataError, "TESTPOINTSTAGGER: Invalid length");
+    CurrentSide().*Member = db;
+    return true;
+}
+
+template <std::uint32_t Bit>
+bool Flag(const tagMACKEYWORD&, std::string_view args)
+{
+    std::uint32_t& o = CurrentSide().Options;
+    o = FirstMacroSetting(args).truth ? (o | Bit) : (o & ~Bit);
+    return true;
+}
+
+bool InitialDirection(const tagMACKEYWORD&, std::string_view args)
+{
+    std::string text = FirstMacroSetting(args).text;
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::uint32_t& o = CurrentSide().Options;
+    o &= ~(kTestSideStaggerLU | kTestSideStaggerRD);
+    o |= text == "left/up" ? kTestSideStaggerLU : kTestSideStaggerRD;
+    return true;
+}
+
+// GO [x1, y1, x2, y2]: the stagger over the window given, else over the whole test layer;
+// $STATUS the number of test points moved.
+bool Go(const tagMACKEYWORD&, std::string_view args)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design) {
+        SetMacroStatus(0);
+        return true;
+    }
+    tagMACPARAMLIST list = MacroArgs(4, {kArgNumber, kArgNumber, kArgNumber, kArgNumber});
+    int moved = 0;
+    if (!args.empty() && ParseMacroArguments(list, args) == 4) {
+        int c[4] = {};
+        for (int i = 0; i < 4; ++i)
+            if (!std::isfinite(list.params[static_cast<std::size_t>(i)].number) ||
+                !ToDbUnitsChecked(list.params[static_cast<std::size_t>(i)].number, false, 0, c[i]))
+                MacroError(kMacroDataError, "TESTPOINTSTAGGER: Invalid window");
+        TRct<int> window(c[0], c[1], c[2], c[3]);
+        window.Normalize();
+        moved = StaggerTestPoints(*design, DefaultRecords().TestPoints.Layer, &window);
+    } else {
+        moved = StartStagger(*design);
+    }
+    SetMacroStatus(moved > 0 ? moved : 0);
+    return true;
+}
+
+}  // namespace stagger_block
 
 void RegisterNetlistBodies()
 {
@@ -347,6 +521,30 @@ void RegisterNetlistBodies()
         AddBlockBody(kAddBlock, "SIDE", Side);
         AddBlockBody(kAddBlock, "BYFLASH", ByFlash);
         AddBlockBody(kAddBlock, "GO", AddGo);
+        AddMacroBody("TESTPOINTSNAPTOGRID", SnapToGrid);
+    }
+    {
+        using namespace fixture_block;
+        AddMacroBody("TESTPOINTSAVEFIXTURE", netlist_block::Open);
+        AddBlockBody(kFixtureBlock, "IPC-D-356A", Ipc356A);
+        AddBlockBody(kFixtureBlock, "NETLISTFILE", NetlistFile);
+        AddBlockBody(kFixtureBlock, "TOPMAPFILE", MapFile<true>);
+        AddBlockBody(kFixtureBlock, "BOTTOMMAPFILE", MapFile<false>);
+        AddBlockBody(kFixtureBlock, "TOPPLATE", Plate<true>);
+        AddBlockBody(kFixtureBlock, "BOTTOMPLATE", Plate<false>);
+        AddBlockBody(kFixtureBlock, "GO", Go);
+    }
+    {
+        using namespace stagger_block;
+        AddMacroBody("TESTPOINTSTAGGER", netlist_block::Open);
+        AddBlockBody(kStaggerBlock, "SIDE", Side);
+        AddBlockBody(kStaggerBlock, "PROBESPACING", Length<&TestSideSettings::ProbeSpacing>);
+        AddBlockBody(kStaggerBlock, "EDGESPACING", Length<&TestSideSettings::EdgeSpacing>);
+        AddBlockBody(kStaggerBlock, "MAXFLASHSIZE", Length<&TestSideSettings::MaxFlash>);
+        AddBlockBody(kStaggerBlock, "USEMIDDLE", Flag<kTestSideUseMiddle>);
+        AddBlockBody(kStaggerBlock, "WINDOW", Flag<kTestSideWindow>);
+        AddBlockBody(kStaggerBlock, "INITIALDIRECTION", InitialDirection);
+        AddBlockBody(kStaggerBlock, "GO", Go);
     }
     {
         using namespace netlist_compare_block;

@@ -152,6 +152,23 @@ constexpr int kSubTpAddSide = 0x6268;
 constexpr int kSubTpAddByFlash = 0x6269;
 constexpr int kSubTpAddGo = 0x6325;
 constexpr int kTpProbeCodeMax = 12;
+// TESTPOINTSAVEFIXTURE's rows.
+constexpr int kSubFxIpc356A = 0x61E7;
+constexpr int kSubFxNetlistFile = 0x61E8;
+constexpr int kSubFxTopMapFile = 0x61E9;
+constexpr int kSubFxBottomMapFile = 0x61EA;
+constexpr int kSubFxTopPlate = 0x61EB;
+constexpr int kSubFxBottomPlate = 0x61EC;
+constexpr int kSubFxGo = 0x6327;
+// TESTPOINTSTAGGER's rows, for the side of the current test layer.
+constexpr int kSubStgSide = 0x61E0;
+constexpr int kSubStgProbeSpacing = 0x61E1;
+constexpr int kSubStgEdgeSpacing = 0x61E2;
+constexpr int kSubStgMaxFlashSize = 0x61E3;
+constexpr int kSubStgUseMiddle = 0x61E4;
+constexpr int kSubStgWindow = 0x61E5;
+constexpr int kSubStgInitialDirection = 0x61E6;
+constexpr int kSubStgGo = 0x6326;
 // Rows whose values are not recorded: MATCHPRIORITY, LINES, ARCS, TARGETS, CREATETOOLS of the
 // Gerber to NC block.
 constexpr int kSubG2nSilentFirst = 0x61A4;
@@ -781,8 +798,60 @@ bool TestPointRow(uint16_t flags, int id, int indent)
         return true;
     case kSubTpGenerationGo:
     case kSubTpAddGo:
+    case kSubFxGo:
+    case kSubStgGo:
         GoRow(flags, indent);
         return true;
+    case kSubStgSide:
+        Line(indent, std::string("Side\t\"") + (CurrentTestSideIsBottom(tp) ? "Bottom" : "Top") + "\"");
+        return true;
+    case kSubStgProbeSpacing:
+    case kSubStgEdgeSpacing:
+    case kSubStgMaxFlashSize: {
+        const TestSideSettings& side = CurrentTestSideIsBottom(tp) ? tp.Bottom : tp.Top;
+        if (id == kSubStgProbeSpacing)
+            Line(indent, "ProbeSpacing\t" + inches(side.ProbeSpacing));
+        else if (id == kSubStgEdgeSpacing)
+            Line(indent, "EdgeSpacing\t" + inches(side.EdgeSpacing));
+        else
+            Line(indent, "MaxFlashSize\t" + inches(side.MaxFlash));
+        return true;
+    }
+    case kSubStgUseMiddle:
+    case kSubStgWindow:
+    case kSubStgInitialDirection: {
+        const TestSideSettings& side = CurrentTestSideIsBottom(tp) ? tp.Bottom : tp.Top;
+        if (id == kSubStgUseMiddle)
+            Line(indent, "UseMiddle\t" + YesNo((side.Options & kTestSideUseMiddle) != 0));
+        else if (id == kSubStgWindow)
+            Line(indent, "Window\t" + YesNo((side.Options & kTestSideWindow) != 0));
+        else
+            Line(indent, std::string("InitialDirection\t\"") +
+                             ((side.Options & kTestSideStaggerLU) ? "Left/Up" : "Right/Down") + "\"");
+        return true;
+    }
+    case kSubFxIpc356A:
+        Line(indent, "IPC-D-356A\t" + YesNo(tp.Ipc356A));
+        return true;
+    case kSubFxNetlistFile:
+        Line(indent, "NetListFile\t" + Quoted(tp.NetlistFile));
+        return true;
+    case kSubFxTopMapFile:
+    case kSubFxBottomMapFile:
+        Line(indent, std::string(id == kSubFxTopMapFile ? "TopMapFile\t" : "BottomMapFile\t") +
+                         Quoted(id == kSubFxTopMapFile ? tp.Top.MapFile : tp.Bottom.MapFile));
+        return true;
+    case kSubFxTopPlate:
+    case kSubFxBottomPlate: {
+        const TestSideSettings& side = id == kSubFxTopPlate ? tp.Top : tp.Bottom;
+        for (std::size_t i = 0; i < side.Plates.size(); ++i) {
+            const tag_plate_& p = side.Plates[i];
+            Line(indent, std::string(id == kSubFxTopPlate ? "TopPlate" : "BottomPlate") + "\t" + std::to_string(i) +
+                             ", " + (p.Enabled ? "1" : "0") + ", " + FormatReal(p.Distance) + ", " +
+                             FormatReal(p.Thickness) + ", " + Quoted(p.FileName.empty() ? "-" : p.FileName));
+        }
+        return true;
+    }
     default:
         return false;
     }

@@ -13,6 +13,11 @@
 #include "netlist/testpoints/ExtNetTestPoints.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "netlist/testpoints/TestPointGeneration.h"
+#include "netlist/testpoints/TestPointSnap.h"
+#include "netlist/testpoints/FixtureSaveDialog.h"
+#include "netlist/testpoints/TestFixtureFiles.h"
+#include "io/gerber/FileFormat.h"
+#include "appsvc/Env.h"
 #include "shell/Dispatcher.h"
 #include "appsvc/PromptLine.h"
 #include "shell/ShellOperations.h"
@@ -25,6 +30,8 @@ constexpr int kKeywordTestPointProbeSetup = 0xB04A;
 constexpr int kKeywordTestPointProbeTable = 0xB04B;
 constexpr int kKeywordTestPointGeneration = 0xB04C;
 constexpr int kKeywordTestPointsFromExtNets = 0xB04D;
+constexpr int kKeywordTestPointSnap = 0x1091;
+constexpr int kKeywordTestPointSaveFixture = 0xB050;
 
 void RecordSettingsBlock(int keyword)
 {
@@ -118,8 +125,53 @@ bool TestPointGenerateCommand()
     return true;
 }
 
+bool TestPointSnapCommand()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || IsRecordingOnly())
+        return false;
+    RecordMacroCommand(kKeywordTestPointSnap);
+    EndMacroRecordCommand();
+    return SnapTestPointsToGrid(*design);
+}
+
+bool TestPointSaveCommand()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return false;
+    tagTESTPOINTSETTINGS& settings = CurrentTestPointSettings();
+    if (!CheckGeneratedLayers(*design, settings, IsRecordingOnly(), true))
+        return false;
+    {
+        CFixtureSaveDialog dialog(settings, GetDesignEnv().DesignName);
+        IWindowDialogs* dialogs = WindowDialogs();
+        if (!dialogs || !dialogs->ShowFixtureSave(dialog))
+            return false;
+    }
+    RecordMacroCommand(kKeywordTestPointSaveFixture);
+    CloseMacroRecordCommand(true);
+    if (IsRecordingOnly())
+        return true;
+    SetCurrentCommand(kCmdToolsTestPointSave);
+    const tagFILEFORMAT& f = EnvFormats().Output(kFormatKindDrill);
+    tagFIXTURENCFORMAT format;
+    format.metric = f.metric != 0;
+    format.integerDigits = f.integerDigits;
+    format.decimalDigits = f.decimalDigits;
+    format.zeroMode = f.zeroSuppression;
+    format.incrementalMode = f.mode;
+    const bool ok = WriteFixtureFiles(*design, format);
+    AutoRedraw();
+    SetPrompt(nullptr, nullptr);
+    SetCurrentCommand(-1);
+    return ok;
+}
+
 void RegisterNetlistCompareCommands()
 {
+    RegisterCommandOperation(kCmdToolsTestPointSave, [](int) { TestPointSaveCommand(); });
+    RegisterCommandOperation(kCmdToolsTestPointSnap, [](int) { TestPointSnapCommand(); });
     RegisterCommandOperation(kCmdToolsTestPointFromExtNets, [](int) { TestPointsFromExtNetsCommand(); });
     RegisterCommandOperation(kCmdToolsTestPointSetup, [](int) { TestPointSetupCommand(); });
     RegisterCommandOperation(kCmdToolsTestPointGenerate, [](int) { TestPointGenerateCommand(); });

@@ -23,3 +23,10 @@ void RecordTestSetup();
 void RecordProbeSetup();
 void RecordProbeTable();
 void RegisterNetlistCompareCommands();
+// Tools > Test Points > Test Fixture > Snap To Grid (2635): nothing in record-only mode.
+constexpr int kCmdToolsTestPointSnap = 2635;
+bool TestPointSnapCommand();
+// Tools > Test Points > Test Fixture > Save Files... (2660): the snap check, the dialog, then the
+// fixture files (not in record-only mode). False when refused or cancelled.
+constexpr int kCmdToolsTestPointSave = 2660;
+bool TestPointSaveCommand();

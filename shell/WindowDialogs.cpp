@@ -15,6 +15,7 @@
 #include "shell/ConfigurationSheet.h"
 #include "shell/DrcCommand.h"
 #include "shell/NetlistCompareCommand.h"
+#include "shell/StaggerCommand.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
@@ -91,6 +92,8 @@ bool IWindowDialogs::ShowNetlistCompare(CNetlistCompareDialog&) { return false; 
 bool IWindowDialogs::ShowTestPointsFromExtNets(CTPFromExtNetsDialog&) { return false; }
 bool IWindowDialogs::ShowTestSetup(CTestSetupDialog&) { return false; }
 bool IWindowDialogs::ShowTestPointGenerate(CTPGenerateDlg&) { return false; }
+bool IWindowDialogs::ShowFixtureSave(CFixtureSaveDialog&) { return false; }
+bool IWindowDialogs::ShowStagger(CStaggerDlg&) { return false; }
 bool IWindowDialogs::ShowAddTestPoints(CTPAddDlg&) { return false; }
 bool IWindowDialogs::ShowAddLayer(CAddLayerDialog&) { return false; }
 bool IWindowDialogs::ShowImportODB(CImportODBDialogModel&) { return false; }
@@ -182,6 +185,7 @@ void RegisterWindowDialogCommands()
     RegisterFindDuplicatesCommand();
     RegisterDrcCommand();
     RegisterNetlistCompareCommands();
+    RegisterStaggerCommand();
     RegisterCommandOperation(1691, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())

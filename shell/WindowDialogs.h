@@ -94,6 +94,8 @@ class CTPFromExtNetsDialog;
 class CTestSetupDialog;
 class CTPAddDlg;
 class CTPGenerateDlg;
+class CFixtureSaveDialog;
+class CStaggerDlg;
 
 struct CCreateMillPathsFromTabsDlg;
 class CCreateMillingDialog;
@@ -232,6 +234,12 @@ public:
     // Tools > Test Points > Setup... and Generate...; true for OK (the model has stored them).
     virtual bool ShowTestSetup(CTestSetupDialog& dialog);
     virtual bool ShowTestPointGenerate(CTPGenerateDlg& dialog);
+    // Tools > Test Points > Test Fixture > Save Files...'s "Test Fixture File Creation"; true for
+    // OK (the model has stored both sides).
+    virtual bool ShowFixtureSave(CFixtureSaveDialog& dialog);
+    // Tools > Test Points > Stagger...'s "Stagger Test Points"; true for OK (the model has stored
+    // the side shown).
+    virtual bool ShowStagger(CStaggerDlg& dialog);
     // Tools > Test Points > Add...'s "Add Test Points"; true for OK (the model has stored them).
     virtual bool ShowAddTestPoints(CTPAddDlg& dialog);
 

@@ -144,6 +144,15 @@ std::string FileOrNone(const char* key, const std::string& value)
     return value == "-" ? std::string() : Text(key, value);
 }
 
+// A fixture file named by a design file: its bare name, which the fixture writer puts in the
+// design's folder. A design from elsewhere never makes it replace a file outside that folder.
+std::string FixtureFileOf(const std::string& name)
+{
+    const std::size_t slash = name.find_last_of("/\\");
+    std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
+    return bare == "." || bare == ".." ? std::string() : bare;
+}
+
 const char* YesNo(bool on) { return GetYesNoName(on); }
 std::string Value(const std::string& text) { return HeaderValueText(text); }
 std::string ValueOrNone(const std::string& text) { return text.empty() ? std::string("-") : HeaderValueText(text); }
@@ -543,7 +552,7 @@ void ApplyTestPointKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code,
         tp.Ipc356A = IsYes(value);
         return;
     case kKeyTpNetFile:
-        tp.NetlistFile = FileOrNone("NetFile", value);
+        tp.NetlistFile = FixtureFileOf(FileOrNone("NetFile", value));
         return;
     case kKeyTpProbeMap: {
         int dcode = 0, probe = 0;
@@ -579,7 +588,8 @@ void ApplyTestPointKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code,
         }
         tag_plate_& plate = side->Plates[static_cast<std::size_t>(state.plate)];
         if (code == kKeyPlateFxFile)
-            plate.FileName = value == "-" ? std::string() : Text("FxFile", value, kFixturePlateNameMax);
+            plate.FileName =
+                value == "-" ? std::string() : FixtureFileOf(Text("FxFile", value, kFixturePlateNameMax));
         else if (code == kKeyPlateDist)
             plate.Distance = Real(value);
         else if (code == kKeyPlateThick)
@@ -590,7 +600,7 @@ void ApplyTestPointKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code,
     }
     switch (code) {
     case kKeyTsMapFile:
-        side->MapFile = FileOrNone("MapFile", value);
+        side->MapFile = FixtureFileOf(FileOrNone("MapFile", value));
         break;
     case kKeyTsActive:
         side->Active = IsYes(value);

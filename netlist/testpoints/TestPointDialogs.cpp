@@ -1,6 +1,7 @@
 #include "netlist/testpoints/TestPointDialogs.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "apertures/ApertureList.h"
 #include "appsvc/CommandSettings.h"
@@ -12,6 +13,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "netlist/testpoints/TestPointSnap.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -73,24 +75,6 @@ int TpdFromUser(const std::string& text)
 
 // ---- Probe table and D-code map ----------------------------------------------------------------
 
-bool GetProbeEntry(int n, tagPROBEENTRY& out)
-{
-    if (n < 0 || n >= kProbeCount)
-        return false;
-    out = CommandSettingsRecords().Probes[static_cast<size_t>(n)];
-    return true;
-}
-
-bool SetProbeEntry(int n, const tagPROBEENTRY& entry)
-{
-    if (n < 0 || n >= kProbeCount)
-        return false;
-    tagPROBEENTRY& e = CommandSettingsRecords().Probes[static_cast<size_t>(n)];
-    e = entry;
-    e.Defined = true;
-    return true;
-}
-
 std::vector<int> UsedProbeDcodes(const CApertureList& apertures)
 {
     std::vector<int> out;
@@ -148,7 +132,8 @@ void SetCurrentTestSide(tagTESTPOINTSETTINGS& settings, bool bottom)
     settings.Layer = (bottom ? settings.Bottom : settings.Top).GetTargetLayer();
 }
 
-bool CheckGeneratedLayers(const CLayerTable& table, tagTESTPOINTSETTINGS& settings, bool recordOnly)
+bool CheckGeneratedLayers(const CLayerTable& table, tagTESTPOINTSETTINGS& settings, bool recordOnly,
+                          bool snapRequired)
 {
     if (recordOnly)
         return true;
@@ -162,6 +147,18 @@ bool CheckGeneratedLayers(const CLayerTable& table, tagTESTPOINTSETTINGS& settin
             return false;
         }
         settings.Present = true;
+        if (!snapRequired)
+            continue;
+        std::unique_ptr<tagTEST_SNAP>& slot = TestSnapData(side == &settings.Bottom);
+        tagTEST_SNAP* snap = CurrentTestSnap(table, *side);
+        if (!snap) {
+            slot = std::make_unique<tagTEST_SNAP>(table.GetLayer(n));
+            snap = slot.get();
+        }
+        if (snap->SnappedCount() == 0) {
+            ReportError("Test Point layer not snapped.", -3);
+            return false;
+        }
     }
     return true;
 }

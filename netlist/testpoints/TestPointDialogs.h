@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/ProbeTable.h"
+
 class CApertureList;
 class CLayerTable;
-struct tagPROBEENTRY;
 struct tagTESTPOINTSETTINGS;
 
-// Probe table access: entries 0 to 12; false for any other index, the entry unchanged.
-bool GetProbeEntry(int n, tagPROBEENTRY& out);
-bool SetProbeEntry(int n, const tagPROBEENTRY& entry);
 // The D-codes of the aperture list's walk whose aperture has a non-zero use count.
 std::vector<int> UsedProbeDcodes(const CApertureList& apertures);
 // The D-code map cleared, then every used D-code entered with probe code 1.
@@ -36,8 +34,11 @@ bool CurrentTestSideIsBottom(const tagTESTPOINTSETTINGS& settings);
 void SetCurrentTestSide(tagTESTPOINTSETTINGS& settings, bool bottom);
 // Before fixture files and stagger: every active side's test layer valid and not empty (deleted
 // items count), else the warning "Test Point layer not previously generated or is empty." and
-// false; test points present follows. True at once in record-only mode.
-bool CheckGeneratedLayers(const CLayerTable& table, tagTESTPOINTSETTINGS& settings, bool recordOnly);
+// false; test points present follows. With the snap required each such side also needs snap data
+// (made from its layer when there is none) with markers, else "Test Point layer not snapped.".
+// True at once in record-only mode.
+bool CheckGeneratedLayers(const CLayerTable& table, tagTESTPOINTSETTINGS& settings, bool recordOnly,
+                          bool snapRequired = false);
 
 // True when a generation may start (at once while a macro runs); else the reason, shown in a
 // "Warning" box when asked.

@@ -114,9 +114,12 @@ TEST_F(CommandSettingsTest, StoredFormsAndConversions)
     EXPECT_EQ(r.PageSetup.Flags, kPageColor | kPageCenter);
     EXPECT_EQ(r.PageSetup.Border, 1u);
     EXPECT_EQ(r.PageSetup.BorderText, "$DESIGN, $LAYERNAME, $TIME, $DATE, $PROG");
-    EXPECT_TRUE(r.Probes[2].Defined);
-    EXPECT_EQ(r.Probes[2].MaxDeflection, 20);
-    EXPECT_FALSE(r.Probes[3].Defined);
+    tagPROBEENTRY probe2, probe3;
+    ASSERT_TRUE(r.Probes.GetProbeEntry(2, probe2));
+    ASSERT_TRUE(r.Probes.GetProbeEntry(3, probe3));
+    EXPECT_TRUE(probe2.Defined);
+    EXPECT_EQ(probe2.MaxDeflection, 20);
+    EXPECT_FALSE(probe3.Defined);
     EXPECT_EQ(design.NcInfo.Layer, 0);
     // A first AOT export without stored settings: series 6000, basic output; stored values win.
     EXPECT_EQ(r.Aot.MachineSeries, 6);

@@ -468,3 +468,52 @@ TEST_F(MacroRecorderTest, TestPointBlocksRefuseImpossibleValues)
     ASSERT_TRUE(GetProbeEntry(2, e));
     EXPECT_EQ(e.Diameter, tagPROBEENTRY{}.Diameter);
 }
+
+namespace {
+
+// TESTPOINTSAVEFIXTURE keeps its file names as typed and ignores plates outside 0-6; GO without
+// snapped test points writes nothing and gives $STATUS 0.
+TEST_F(MacroRecorderTest, FixtureBlockKeepsNamesAndBoundsPlates)
+{
+    UseDesign();
+    SetMacroRecording(false);
+    tagTESTPOINTSETTINGS& tp = DefaultRecords().TestPoints;
+    tp.ResetSides();
+    Run("MACRO Main\nTESTPOINTSAVEFIXTURE\nIPC-D-356A $$YES\nNETLISTFILE \"/Cam/Board.NL\"\n"
+        "TOPMAPFILE \"Top.MAP\"\nBOTTOMMAPFILE \"Bot.Map\"\nTOPPLATE 2, 1, 0.5, 0.125, \"Guide-2.DRL\"\n"
+        "BOTTOMPLATE 7, 1, 1, 1, \"Never.drl\"\nBOTTOMPLATE 3, 0, 0, 0, \"-\"\nEND\nENDMACRO\n");
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_TRUE(tp.Ipc356A);
+    EXPECT_EQ(tp.NetlistFile, "/Cam/Board.NL");
+    EXPECT_EQ(tp.Top.MapFile, "Top.MAP");
+    EXPECT_EQ(tp.Bottom.MapFile, "Bot.Map");
+    EXPECT_EQ(tp.Top.Plates[2].FileName, "Guide-2.DRL");
+    EXPECT_TRUE(tp.Top.Plates[2].Enabled);
+    EXPECT_DOUBLE_EQ(tp.Top.Plates[2].Thickness, 0.125);
+    EXPECT_EQ(tp.Bottom.Plates.size(), 7u);
+    EXPECT_EQ(tp.Bottom.Plates[3].FileName, "");
+}
+
+}  // namespace
+
+namespace {
+
+// TESTPOINTSTAGGER sets the current side's settings and records them back.
+TEST_F(MacroRecorderTest, StaggerBlockSetsTheCurrentSide)
+{
+    UseDesign();
+    SetMacroRecording(false);
+    tagTESTPOINTSETTINGS& tp = DefaultRecords().TestPoints;
+    tp.ResetSides();
+    tp.Bottom.SetTargetLayer(1);
+    Run("MACRO Main\nTESTPOINTSTAGGER\nSIDE \"BOTTOM\"\nPROBESPACING 0.05\nMAXFLASHSIZE 0\nUSEMIDDLE $$YES\n"
+        "WINDOW $$NO\nINITIALDIRECTION \"Right/Down\"\nEND\nENDMACRO\n");
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(tp.Layer, 1);
+    EXPECT_EQ(tp.Bottom.ProbeSpacing, 127000);
+    EXPECT_EQ(tp.Bottom.MaxFlash, 0);
+    EXPECT_EQ(tp.Bottom.Options, kTestSideUseMiddle | kTestSideStaggerRD);
+    EXPECT_EQ(tp.Top.ProbeSpacing, 116840);
+}
+
+}  // namespace

@@ -449,3 +449,22 @@ TEST_F(CommandBlocksTest, TheReducedHandlerReadsTabsAndPaths)
 }
 
 }  // namespace
+
+namespace {
+
+// Fixture file names from a design file are bare names: the writer puts them in the design's
+// folder, never where another folder in the file points.
+TEST_F(CommandBlocksTest, FixtureNamesReadBare)
+{
+    Read("$TestPoints\n\tNetFile\t../../nets/board.nl\n\t$TestSideInfo\n\t\tMapFile\t/etc/top.mp\n"
+         "\t\t$PlateInfo\n\t\t\tFxFile\t..\\\\up\\\\Grid.DRL\n\t\t$End\n\t\t$PlateInfo\n\t\t\tFxFile\t..\n\t\t$End\n"
+         "\t$End\n$End\n");
+    const tagTESTPOINTSETTINGS& tp = DefaultRecords().TestPoints;
+    EXPECT_EQ(tp.NetlistFile, "board.nl");
+    EXPECT_EQ(tp.Top.MapFile, "top.mp");
+    ASSERT_GE(tp.Top.Plates.size(), 2u);
+    EXPECT_EQ(tp.Top.Plates[0].FileName, "Grid.DRL");
+    EXPECT_EQ(tp.Top.Plates[1].FileName, "");
+}
+
+}  // namespace

@@ -42,7 +42,7 @@ protected:
     tagTESTPOINTSETTINGS& Tp() { return DefaultRecords().TestPoints; }
 
     tagTESTPOINTSETTINGS m_savedTp;
-    std::array<tagPROBEENTRY, kProbeCount> m_savedProbes;
+    CProbeTable m_savedProbes;
 };
 
 TEST_F(TestPointDialogsTest, GenerationSetupCheckGivesTheFirstFailingReason)

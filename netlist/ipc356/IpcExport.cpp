@@ -1,0 +1,1313 @@
+#include "netlist/ipc356/IpcExport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <new>
+#include <numbers>
+
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Units.h"
+#include "apertures/Aperture.h"
+#include "core/Exceptions.h"
+#include "core/StringTable.h"
+#include "layers/Layer.h"
+#include "layers/LayerSet.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/PartCatalog.h"
+#include "layers/TestPointItems.h"
+#include "model/ArcItem.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PartBlock.h"
+#include "model/PolyItem.h"
+#include "nc/DrillData.h"
+#include "netlist/connectivity/NetAdjacency.h"
+#include "netlist/external/ExternalNets.h"
+#include "netlist/ipc356/IpcRecords.h"
+#include "netshared/NetList.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+constexpr long long kIpcFieldMax = 999999;
+
+std::string IpcNetText(std::uint64_t net)
+{
+    const char* s = net ? StringPtr(static_cast<STRID>(net)) : nullptr;
+    return s ? s : "";
+}
+
+std::string IpcTwoDigits(int n)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d", n);
+    return b;
+}
+
+bool IpcMacroRunning() { return GetDesignEnv().MacroRunning != 0; }
+
+// A coordinate beyond the six-digit field: the export stops, logged, without a box of its own.
+struct CIpcFieldOverflow {
+    std::string text;
+};
+
+TPt<int> IpcRotated(const TPt<int>& p, const TPt<int>& c, double a)
+{
+    const double dx = p.x - c.x, dy = p.y - c.y;
+    return TPt<int>(static_cast<int>(std::lround(c.x + dx * std::cos(a) - dy * std::sin(a))),
+                    static_cast<int>(std::lround(c.y + dx * std::sin(a) + dy * std::cos(a))));
+}
+
+// The sweep of an arc from a to b about c, signed (counter-clockwise positive), never 0.
+double IpcArcSweep(const TPt<int>& a, const TPt<int>& b, const TPt<int>& c, bool cw)
+{
+    const double a0 = std::atan2(a.y - c.y, a.x - c.x);
+    double a1 = std::atan2(b.y - c.y, b.x - c.x);
+    double s = a1 - a0;
+    if (cw) {
+        while (s >= 0)
+            s -= 2 * std::numbers::pi;
+    } else {
+        while (s <= 0)
+            s += 2 * std::numbers::pi;
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string IpcCoordinateOverflowText(const TPt<int>& p)
+{
+    return "IPC-D-356 export: the point " + FormatCoord(p.x) + ", " + FormatCoord(p.y) +
+           " lies outside the six-digit coordinate field.";
+}
+
+// ---- Net names ----------------------------------------------------------------------------------
+
+void CNetNameMap::Clear()
+{
+    m_entries.clear();
+    m_index.clear();
+}
+
+bool CNetNameMap::Build(const CNetList& nets)
+{
+    Clear();
+    int counter = 0xFFFFF;
+    for (const auto& net : nets.Nets()) {
+        if (!net || !IpcNeedsAlias(IpcNetText(net->net)))
+            continue;
+        std::string alias;
+        do {
+            if (counter < 1)
+                return false;
+            char b[16];
+            std::snprintf(b, sizeof b, "NNAME%05X", static_cast<unsigned>(counter));
+            alias = b;
+            --counter;
+        } while (nets.FindByName(std::string_view(alias)));
+        m_index[net->net] = m_entries.size();
+        m_entries.push_back({net->net, alias});
+    }
+    return true;
+}
+
+const std::string* CNetNameMap::Find(std::uint64_t net) const
+{
+    const auto it = m_index.find(net);
+    return it == m_index.end() ? nullptr : &m_entries[it->second].alias;
+}
+
+std::string CNetNameMap::NameOf(std::uint64_t net) const
+{
+    const std::string* alias = Find(net);
+    return alias ? *alias : IpcNetText(net);
+}
+
+// ---- Feature groups ------------------------------------------------------------------------------
+
+CIPC356FeatureGroup::CIPC356FeatureGroup(std::vector<tagIPCPADREC>& pads, CDrillData* drills,
+                                         const CLayerTable& table, int tolerance)
+    : m_pads(pads), m_drills(drills), m_table(table), m_tolerance(std::max(tolerance, 0))
+{
+}
+
+bool CIPC356FeatureGroup::Next()
+{
+    members.clear();
+    firstLayer = lastLayer = -1;
+    drill = nullptr;
+    drillDiameter = 0;
+    while (m_cursor < m_pads.size() && m_pads[m_cursor].done)
+        ++m_cursor;
+    if (m_cursor >= m_pads.size())
+        return false;
+    const std::size_t r = m_cursor;
+    tagIPCPADREC& first = m_pads[r];
+    members.push_back(static_cast<int>(r));
+    firstLayer = lastLayer = first.layer;
+    bool kindFixed = false;
+    const std::vector<int>* span = nullptr;
+    std::vector<int> spanLayers;
+    auto single = [&] {
+        kind = FeatureGroupKind::Single;
+        first.done = true;
+        return true;
+    };
+    if (!m_drills || m_drills->GetCount() == 0) {
+        const CAperture* ap = first.item ? first.item->GetAperture(first.dcode) : nullptr;
+        if (ap && ap->GetType() == ApTypeSMT)
+            return single();
+    } else {
+        bool found = false;
+        CDrillDataIterator it(*m_drills, first.layer);
+        for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
+            const tagDRILLREC* d =
+                e->points.empty() ? nullptr
+                                  : FindDrillAt(first.pt, e->points.data(), static_cast<int>(e->points.size()));
+            if (!d || d->nonPlated ||
+                std::find(m_doneDrills.begin(), m_doneDrills.end(), d) != m_doneDrills.end())
+                continue;
+            drill = d;
+            drillDiameter = d->size;
+            const CLayerSet* set = it.CurrentSet();
+            if (e->through || !set) {
+                kind = FeatureGroupKind::Through;
+                kindFixed = true;
+            } else {
+                for (const CLayerSet* s : e->sets)
+                    if (s)
+                        spanLayers.insert(spanLayers.end(), s->Members().begin(), s->Members().end());
+                span = &spanLayers;
+            }
+            found = true;
+            break;
+        }
+        if (!found)
+            return single();
+    }
+    for (std::size_t i = r + 1; i < m_pads.size(); ++i) {
+        tagIPCPADREC& p = m_pads[i];
+        if (p.done)
+            continue;
+        if (p.net != first.net || std::abs(static_cast<long long>(p.pt.x) - first.pt.x) > m_tolerance ||
+            std::abs(static_cast<long long>(p.pt.y) - first.pt.y) > m_tolerance)
+            break;
+        if (span && std::find(span->begin(), span->end(), p.layer) == span->end())
+            continue;
+        members.push_back(static_cast<int>(i));
+        lastLayer = std::max(lastLayer, p.layer);
+    }
+    DropLayerDuplicates(drill != nullptr);
+    if (!kindFixed) {
+        if (!drill && members.size() < 2) {
+            kind = FeatureGroupKind::Single;
+        } else {
+            const int top = m_table.FindLayerNumberByType(LT_TOP);
+            const int bottom = m_table.FindLayerNumberByType(LT_BOTTOM);
+            bool reachesTop = false, reachesBottom = false;
+            if (span) {
+                reachesTop = top >= 0 && std::find(span->begin(), span->end(), top) != span->end();
+                reachesBottom = bottom >= 0 && std::find(span->begin(), span->end(), bottom) != span->end();
+            } else {
+                for (int m : members) {
+                    const CLayer* l = m_table.GetLayer(m_pads[static_cast<std::size_t>(m)].layer);
+                    reachesTop = reachesTop || (l && l->Type == LT_TOP);
+                    reachesBottom = reachesBottom || (l && l->Type == LT_BOTTOM);
+                }
+            }
+            kind = reachesTop && reachesBottom ? FeatureGroupKind::Through
+                   : reachesTop                ? FeatureGroupKind::BlindTop
+                   : reachesBottom             ? FeatureGroupKind::BlindBottom
+                                               : FeatureGroupKind::Buried;
+        }
+    }
+    for (int m : members)
+        m_pads[static_cast<std::size_t>(m)].done = true;
+    if (drill)
+        m_doneDrills.push_back(drill);
+    return true;
+}
+
+void CIPC356FeatureGroup::DropLayerDuplicates(bool hasDrill)
+{
+    auto area = [](const CDbItem* item) {
+        if (!item)
+            return 0.0;
+        const TRct<int> r = item->GetExtents();
+        return static_cast<double>(r.Width()) * static_cast<double>(r.Height());
+    };
+    auto distance = [&](const tagIPCPADREC& p) {
+        const double dx = p.pt.x - drill->pt.x, dy = p.pt.y - drill->pt.y;
+        return static_cast<long long>(std::sqrt(dx * dx + dy * dy));
+    };
+    bool again = true;
+    while (again) {
+        again = false;
+        for (std::size_t i = 0; i + 1 < members.size(); ++i) {
+            const tagIPCPADREC& a = m_pads[static_cast<std::size_t>(members[i])];
+            const tagIPCPADREC& b = m_pads[static_cast<std::size_t>(members[i + 1])];
+            if (a.layer != b.layer)
+                continue;
+            bool keepFirst = true;
+            if (hasDrill && drill && a.pt != b.pt) {
+                keepFirst = distance(a) <= distance(b);
+            } else if (area(a.item) != area(b.item)) {
+                keepFirst = area(a.item) > area(b.item);
+            } else if (hasDrill) {
+                const CAperture* apA = a.item ? a.item->GetAperture(a.dcode) : nullptr;
+                const CAperture* apB = b.item ? b.item->GetAperture(b.dcode) : nullptr;
+                const bool smtA = apA && apA->GetType() == ApTypeSMT;
+                const bool smtB = apB && apB->GetType() == ApTypeSMT;
+                keepFirst = !(smtA && !smtB);
+            }
+            // The dropped pad is done too: it belongs to this place.
+            const std::size_t drop = keepFirst ? i + 1 : i;
+            m_pads[static_cast<std::size_t>(members[drop])].done = true;
+            members.erase(members.begin() + static_cast<std::ptrdiff_t>(drop));
+            again = true;
+            break;
+        }
+    }
+}
+
+// ---- The exporter ---------------------------------------------------------------------------------
+
+CIPC356Export::CIPC356Export(CLayerTable& table, tagNETLIST_SETTINGS& settings) : m_table(table), m_settings(settings)
+{
+    if (m_settings.Ipc.MaximumAdjacencyDistance < 1)
+        m_settings.Ipc.MaximumAdjacencyDistance = 63500;
+    m_metric = m_settings.Ipc.Metric != 0;
+    m_radians = m_settings.Ipc.Radians != 0;
+    m_layerNumbers.assign(static_cast<std::size_t>(std::max(table.GetCount(), 0)), 0);
+    int n = 0;
+    for (int i = 0; i < table.GetCount(); ++i) {
+        const CLayer* l = table.GetLayer(i);
+        if (l && l->IsCopperLayer())
+            m_layerNumbers[static_cast<std::size_t>(i)] = ++n;
+    }
+}
+
+CIPC356Export::~CIPC356Export() = default;
+
+int CIPC356Export::IpcLayer(int layer) const
+{
+    return layer >= 0 && static_cast<std::size_t>(layer) < m_layerNumbers.size()
+               ? m_layerNumbers[static_cast<std::size_t>(layer)]
+               : 0;
+}
+
+int CIPC356Export::LayerType(int layer) const
+{
+    const CLayer* l = m_table.GetLayer(layer);
+    return l ? l->Type : -1;
+}
+
+bool CIPC356Export::DesignHasType(int type) const { return m_table.FindLayerNumberByType(type) >= 0; }
+
+bool CIPC356Export::IsExportLayer(int layer) const
+{
+    CLayer* l = m_table.GetLayer(layer);
+    return l && l->IsCopperLayer() && l->Type != LT_PLANE_NEG && !l->IsEmpty(true);
+}
+
+bool CIPC356Export::IsConductorLayer(int layer) const
+{
+    return IsExportLayer(layer) &&
+           (m_settings.Ipc.IncludeInnerLayers || LayerType(layer) == LT_TOP || LayerType(layer) == LT_BOTTOM);
+}
+
+std::string CIPC356Export::Location(const TPt<int>& p) const
+{
+    const long long x = IpcFileUnits(p.x, m_metric), y = IpcFileUnits(p.y, m_metric);
+    if (std::llabs(x) > kIpcFieldMax || std::llabs(y) > kIpcFieldMax) {
+        throw CIpcFieldOverflow{IpcCoordinateOverflowText(p)};
+    }
+    return IpcLocationField(p, m_metric);
+}
+
+std::string CIPC356Export::Size(int v) const { return IpcSizeField(v, m_metric); }
+
+std::string CIPC356Export::LayerNo(int layer) const { return IpcTwoDigits(IpcLayer(layer)); }
+
+void CIPC356Export::WriteLine(std::string_view line)
+{
+    std::string text(line);
+    text += "\r\n";
+    m_text += text;
+    if (m_file && !m_file->Write(text))
+        throw CCommandAbortException(("Unable to write " + m_settings.OutFile + ": " + m_file->Error()).c_str(),
+                                     "Warning", MSGICON_EXCLAMATION, LOG_ERROR);
+}
+
+void CIPC356Export::WriteWrapped(std::string record, std::size_t limit)
+{
+    while (record.size() > limit) {
+        std::size_t cut = std::string::npos;
+        for (std::size_t i = std::min(limit, record.size()) - 1; i > 4; --i)
+            if (record[i] == ' ' || record[i] == '*') {
+                cut = i;
+                break;
+            }
+        if (cut == std::string::npos)
+            break;  // one token longer than a line: written as it is
+        WriteLine(std::string_view(record).substr(0, cut));
+        std::size_t from = cut;
+        while (from < record.size() && record[from] == ' ')
+            ++from;
+        record = "078 " + record.substr(from);
+    }
+    WriteLine(record);
+}
+
+void CIPC356Export::WriteCommonHeader()
+{
+    char when[64] = "";
+    const std::tm tmNow = Clock().LocalTime();
+    std::strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", &tmNow);
+    WriteLine(std::string("C  CREATED BY: Pradelix(TM) 16.9 ") + when);
+    WriteLine("C  Database: " + GetDesignEnv().DesignName);
+    WriteLine("C  ");
+    WriteLine("P  JOB   Pradelix(TM) 16.9 NETLIST");
+    WriteLine("P  CODE 00");
+}
+
+void CIPC356Export::WriteHeader() { WriteCommonHeader(); }
+
+void CIPC356Export::WriteNetShortComments()
+{
+    const CExternalNets* ext = GetExternalNets();
+    if (!ext || ext->LegalShorts().empty())
+        return;
+    const char* star = "C  *******************************************";
+    for (const char* l : {"C  ", star, "C     Nets shorted using NET_SHORT property", star, "C  ",
+                          "C  Object Location           Property", "C  ----------------------------------------------",
+                          "C  "})
+        WriteLine(l);
+    for (const auto& s : ext->LegalShorts()) {
+        if (!s)
+            continue;
+        std::string names;
+        for (STRID n : s->nets) {
+            if (!names.empty())
+                names += ":";
+            names += IpcNetText(n);
+        }
+        WriteLine("C  PIN    " + Location(s->location) + "   " + names);
+    }
+    WriteLine("C  ");
+}
+
+void CIPC356Export::WriteAliases(std::size_t nameColumn)
+{
+    for (const CNetNameMap::Entry& e : m_names.Entries()) {
+        std::string line = "P  " + e.alias;
+        IpcPadTo(line, nameColumn - 1);
+        WriteLine(line + IpcNetText(e.net));
+    }
+}
+
+bool CIPC356Export::ConfirmClearData()
+{
+    if (IpcMacroRunning() || !m_settings.Ipc.IncludeConductorInfo)
+        return true;
+    bool clear = false;
+    for (int n = 0; n < m_table.GetCount() && !clear; ++n) {
+        if (!IsConductorLayer(n))
+            continue;
+        CLayer* l = m_table.GetLayer(n);
+        for (std::int64_t i = 0; i < l->GetSlotCount() && !clear; ++i) {
+            const CItemSlot* slot = l->GetSlot(i);
+            if (!slot || !slot->HasLiveItem())
+                continue;
+            const int t = slot->item->GetType();
+            clear = (t == ITEM_DRAW || t == ITEM_ARC || t == ITEM_POLY) && slot->item->IsClear();
+        }
+    }
+    if (!clear)
+        return true;
+    return ShowMessage(MsgOkCancel | MsgIconWarning, "Warning",
+                       "Clear data will be ignored, this may cause incorrect interpretation of the conductor data.") ==
+           IdOk;
+}
+
+void CIPC356Export::LoadFeatures()
+{
+    m_pads.clear();
+    m_table.GetExtents(true);
+    for (int n = 0; n < m_table.GetCount(); ++n) {
+        if (!IsExportLayer(n))
+            continue;
+        CLayer* l = m_table.GetLayer(n);
+        for (std::int64_t i = 0; i < l->GetSlotCount(); ++i) {
+            const CItemSlot* slot = l->GetSlot(i);
+            if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH || slot->item->IsClear())
+                continue;
+            CDbItem* item = slot->item;
+            m_pads.push_back({item->GetLocation(), item->GetNet(), n, item->GetDCodeValue(), item, false});
+        }
+        CheckAbort();
+    }
+    // Names compared once each: the sort below would compare them n log n times.
+    std::vector<std::uint64_t> nets;
+    for (const tagIPCPADREC& p : m_pads)
+        nets.push_back(p.net);
+    std::sort(nets.begin(), nets.end());
+    nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
+    std::vector<std::string> names;
+    for (std::uint64_t net : nets)
+        names.push_back(IpcNetText(net));
+    std::vector<std::size_t> order(nets.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return CompareNatural(names[a], names[b]) < 0; });
+    std::unordered_map<std::uint64_t, std::size_t> rank;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        rank[nets[order[i]]] = i;
+    std::stable_sort(m_pads.begin(), m_pads.end(), [&](const tagIPCPADREC& a, const tagIPCPADREC& b) {
+        const std::size_t ra = rank[a.net], rb = rank[b.net];
+        if (ra != rb)
+            return ra < rb;
+        if (a.pt.x != b.pt.x)
+            return a.pt.x < b.pt.x;
+        if (a.pt.y != b.pt.y)
+            return a.pt.y < b.pt.y;
+        return a.layer < b.layer;
+    });
+    // Reference designators and pin names of the pads that belong to parts.
+    m_refPins.clear();
+    if (!m_settings.Ipc.IncludeComponentInfo)
+        return;
+    std::unordered_map<std::uint32_t, CPartBlock*> partOfId;
+    for (CPartBlock* part : m_table.GetPartBlocks())
+        if (part)
+            for (const tagPARTPIN& pin : part->GetPins())
+                for (std::uint32_t uid : pin.uid)
+                    if (uid)
+                        partOfId[uid] = part;
+    if (partOfId.empty())
+        return;
+    for (tagIPCPADREC& p : m_pads) {
+        const auto it = partOfId.find(p.item->GetUniqueId());
+        if (it == partOfId.end())
+            continue;
+        std::string pin;
+        PartCatalog().GetPinName(*it->second, *p.item, pin);
+        m_refPins[p.item] = {it->second->GetRefDes(), pin};
+    }
+}
+
+std::string CIPC356Export::GroupNetName(const CIPC356FeatureGroup& g) const
+{
+    std::string name = m_names.NameOf(m_pads[static_cast<std::size_t>(g.members.front())].net);
+    if (name.empty() && m_settings.Ipc.IncludeIsolatedPads)
+        name = "N/C";
+    return name;
+}
+
+bool CIPC356Export::SkipForProbePoints(const CIPC356FeatureGroup& g) const
+{
+    if (!m_settings.Ipc.IncludeProbePoints || !m_settings.Ipc.ProbePointsOnly)
+        return false;
+    const int top = MemberOfType(g, LT_TOP), bottom = MemberOfType(g, LT_BOTTOM);
+    const bool tp = (top >= 0 && HasTestPoint(m_pads[static_cast<std::size_t>(top)].item)) ||
+                    (bottom >= 0 && HasTestPoint(m_pads[static_cast<std::size_t>(bottom)].item));
+    return !tp;
+}
+
+int CIPC356Export::MemberOfType(const CIPC356FeatureGroup& g, int type) const
+{
+    for (int m : g.members)
+        if (LayerType(m_pads[static_cast<std::size_t>(m)].layer) == type)
+            return m;
+    return -1;
+}
+
+bool CIPC356Export::IsMidPoint(const tagIPCPADREC& p) const
+{
+    return m_settings.Ipc.IdentifyMidPoints && m_midPoints.count(p.item) != 0;
+}
+
+void CIPC356Export::AppendRefPin(std::string& line, const tagIPCPADREC& p) const
+{
+    const auto it = m_refPins.find(p.item);
+    if (it == m_refPins.end())
+        return;
+    IpcPadTo(line, 20);
+    line += it->second.first.substr(0, 6);
+    IpcPadTo(line, 26);
+    line += "-" + it->second.second.substr(0, 4);
+    IpcPadTo(line, 31);
+}
+
+void CIPC356Export::WriteAdjacency()
+{
+    if (!m_nets)
+        return;
+    if (!FindAdjacentNets(m_nets, m_settings.Ipc.MaximumAdjacencyDistance))
+        throw CCommandAbortException("Unable to compute adjacency data.", "Warning", MSGICON_EXCLAMATION, 1);
+    const std::size_t limit = m_settings.Ipc.Format == 2 ? 131 : 79;
+    for (const auto& net : m_nets->Nets()) {
+        if (!net || net->adjacent.empty())
+            continue;
+        const std::string own = m_names.NameOf(net->net);
+        if (own.empty())
+            continue;
+        std::string line = "379" + own;
+        bool any = false;
+        for (STRID adj : net->adjacent) {
+            const std::string name = m_names.NameOf(adj);
+            if (name.empty())
+                continue;
+            any = true;
+            if (line.size() + name.size() > limit) {
+                WriteLine(line);
+                line = "079 " + name;
+            } else {
+                line += " " + name;
+            }
+        }
+        if (any)
+            WriteLine(line);
+    }
+}
+
+// ---- Conductors -----------------------------------------------------------------------------------
+
+void CIPC356Export::CollectConductors(std::vector<CDbItem*>& out, bool withRaster) const
+{
+    for (int n = 0; n < m_table.GetCount(); ++n) {
+        if (!IsConductorLayer(n))
+            continue;
+        CLayer* l = m_table.GetLayer(n);
+        for (std::int64_t i = 0; i < l->GetSlotCount(); ++i) {
+            const CItemSlot* slot = l->GetSlot(i);
+            if (!slot || !slot->HasLiveItem() || slot->item->IsClear())
+                continue;
+            CDbItem* item = slot->item;
+            const int t = item->GetType();
+            if (t != ITEM_DRAW && t != ITEM_ARC && t != ITEM_POLY)
+                continue;
+            const auto* poly = t == ITEM_POLY ? static_cast<const CDbPoly*>(item) : nullptr;
+            if (poly && poly->IsRaster() && !withRaster)
+                continue;
+            out.push_back(item);
+        }
+    }
+}
+
+std::vector<CIPC356Export::PathEdge> CIPC356Export::ItemEdges(CDbItem& item) const
+{
+    std::vector<PathEdge> edges;
+    switch (item.GetType()) {
+    case ITEM_DRAW: {
+        const TLine<int> s = item.GetSegment();
+        if (s.p1 != s.p2)
+            edges.push_back({s.p1, s.p2, {}, false, false});
+        break;
+    }
+    case ITEM_ARC: {
+        const auto& arc = static_cast<const CDbArc&>(item);
+        const TLine<int> s = arc.GetSegment();
+        if (s.p1 == s.p2) {
+            const TPt<int> half = IpcRotated(s.p1, arc.GetCentre(), std::numbers::pi);
+            edges.push_back({s.p1, half, arc.GetCentre(), true, arc.IsClockwise()});
+            edges.push_back({half, s.p1, arc.GetCentre(), true, arc.IsClockwise()});
+        } else {
+            edges.push_back({s.p1, s.p2, arc.GetCentre(), true, arc.IsClockwise()});
+        }
+        break;
+    }
+    case ITEM_POLY: {
+        const auto& poly = static_cast<const CDbPoly&>(item);
+        if (const CPolygon* outline = poly.GetOutline())
+            for (const tagPOLYEDGE& e : outline->GetEdges())
+                if (e.start != e.end)
+                    edges.push_back({e.start, e.end, e.centre, e.arc, e.cw});
+        break;
+    }
+    default:
+        break;
+    }
+    return edges;
+}
+
+std::string CIPC356Export::BuildPath(const std::vector<PathEdge>& edges, bool arcsAsMidPoints) const
+{
+    // Nodes in (x, y) order: the first one with edges left is the left-most.
+    std::map<std::pair<int, int>, std::vector<int>> nodes;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        nodes[{edges[i].a.x, edges[i].a.y}].push_back(static_cast<int>(i));
+        nodes[{edges[i].b.x, edges[i].b.y}].push_back(static_cast<int>(i));
+    }
+    std::vector<bool> used(edges.size(), false);
+    auto liveEdges = [&](std::vector<int>& list) {
+        list.erase(std::remove_if(list.begin(), list.end(), [&](int e) { return used[static_cast<std::size_t>(e)]; }),
+                   list.end());
+        return list.size();
+    };
+    std::string path;
+    TPt<int> last;
+    bool any = false;
+    auto vertex = [&](const TPt<int>& p, const char* lead) {
+        path += lead;
+        if (p.x != last.x)
+            path += "X" + IpcSignedCoordinate(p.x, m_metric);
+        if (p.y != last.y)
+            path += "Y" + IpcSignedCoordinate(p.y, m_metric);
+        last = p;
+    };
+    while (!nodes.empty()) {
+        auto it = nodes.begin();
+        if (liveEdges(it->second) == 0) {
+            nodes.erase(it);
+            continue;
+        }
+        TPt<int> at(it->first.first, it->first.second);
+        int marked = -1;
+        if (it->second.size() % 2 == 0) {
+            marked = it->second.front();
+            const PathEdge& e = edges[static_cast<std::size_t>(marked)];
+            at = e.a == at ? e.b : e.a;
+        }
+        const std::string field = Location(at);
+        if (!any) {
+            path += field;
+        } else if (at != last) {
+            path += "*" + field;
+        }
+        last = at;
+        any = true;
+        while (true) {
+            auto node = nodes.find({at.x, at.y});
+            if (node == nodes.end() || liveEdges(node->second) == 0) {
+                if (node != nodes.end())
+                    nodes.erase(node);
+                break;
+            }
+            int ei = node->second.front();
+            if (marked >= 0 && std::find(node->second.begin(), node->second.end(), marked) != node->second.end())
+                ei = marked;
+            marked = -1;
+            used[static_cast<std::size_t>(ei)] = true;
+            const PathEdge& e = edges[static_cast<std::size_t>(ei)];
+            const bool forward = e.a == at;
+            const TPt<int> to = forward ? e.b : e.a;
+            Location(to);  // the range check of every vertex
+            if (e.arc) {
+                const TPt<int> from = forward ? e.a : e.b;
+                const bool cw = forward ? e.cw : !e.cw;
+                const double sweep = IpcArcSweep(from, to, e.centre, cw);
+                if (arcsAsMidPoints) {
+                    vertex(IpcRotated(from, e.centre, sweep / 2), " A");
+                } else {
+                    const double step = 10.0 * std::numbers::pi / 180.0;
+                    const int n = static_cast<int>(std::ceil(std::abs(sweep) / step - 1e-9));
+                    for (int k = 1; k < n; ++k)
+                        vertex(IpcRotated(from, e.centre, (sweep < 0 ? -step : step) * k), " ");
+                }
+            }
+            vertex(to, " ");
+            if (liveEdges(node->second) == 0)
+                nodes.erase(node);
+            at = to;
+        }
+    }
+    return path;
+}
+
+// ---- Run --------------------------------------------------------------------------------------------
+
+bool CIPC356Export::Run()
+{
+    m_text.clear();
+    m_file = std::make_unique<CAtomicFile>();
+    if (!m_file->Open(m_settings.OutFile)) {
+        AddLogLine("IPC-D-356 export: " + m_file->Error(), LOG_ERROR);
+        m_file.reset();
+        return false;
+    }
+    bool ok = false;
+    BeginAbortCheck(true);
+    try {
+        SetPromptText("Loading feature data...");
+        m_nets = &GetNets(m_table);
+        LoadFeatures();
+        SetPromptText("Converting mask data...");
+        SetPromptText("Exporting surface features...");
+        WriteHeader();
+        WriteFeatures();
+        if (m_settings.Ipc.IncludeConductorInfo) {
+            SetPromptText("Exporting conductor data...");
+            WriteConductors();
+        }
+        if (m_settings.Ipc.IncludeAdjacencyInfo) {
+            SetPromptText("Exporting adjacency information...");
+            WriteAdjacency();
+        }
+        WriteLine("999");
+        ok = m_file->Commit();
+        if (!ok)
+            AddLogLine("IPC-D-356 export: " + m_file->Error(), LOG_ERROR);
+    } catch (const CIpcFieldOverflow& e) {
+        AddLogLine(e.text, LOG_ERROR);
+    } catch (const CCommandAbortException& e) {
+        if (!e.IsUserAbort())
+            ShowMessage(MsgOk | MsgIconWarning, e.GetTitle(), e.GetReason());
+        if (e.GetReason()[0])
+            AddLogLine(e.GetReason(), e.GetLogType());
+    } catch (const std::bad_alloc&) {
+        ShowMessage(MsgOk | MsgIconError, "Error", "Memory allocation failure.");
+        AddLogLine("Memory allocation failure.", LOG_ERROR);
+    } catch (...) {
+        AddLogLine("Unknown exception failure during IPC-D-356 export.", LOG_ERROR);
+        ShowMessage(MsgOk | MsgIconError, "Error", "Unknown exception failure during IPC-D-356 export.");
+    }
+    EndAbortCheck();
+    if (!ok)
+        m_file->Discard();
+    m_file.reset();
+    return ok;
+}
+
+// ---- 356A ---------------------------------------------------------------------------------------------
+
+void CIPC356AExport::WriteHeader()
+{
+    WriteCommonHeader();
+    const int units = m_metric ? (m_radians ? 3 : 1) : (m_radians ? 2 : 0);
+    WriteLine(units == 3 ? "P  UNITS SI" : "P  UNITS CUST " + std::to_string(units));
+    const std::string& design = GetDesignEnv().DesignName;
+    const std::size_t slash = design.find_last_of("/\\");
+    WriteLine("P  TITLE IPC-D-356A Export of " + (slash == std::string::npos ? design : design.substr(slash + 1)));
+    WriteLine("P  VER IPC-D-356A");
+    WriteLine("P  IMAGE PRIMARY");
+    WriteNetShortComments();
+    if (!m_nets || !m_names.Build(*m_nets))
+        throw CCommandAbortException("Unable to build net name map.", "Warning", MSGICON_EXCLAMATION, 1);
+    WriteAliases(15);
+}
+
+void CIPC356AExport::AppendMidPointFlag(std::string& line, bool midPoint)
+{
+    IpcPadTo(line, 31);
+    if (midPoint)
+        line += "M";
+    else
+        IpcPadTo(line, 32);
+}
+
+void CIPC356AExport::WriteTestPoint(const CIPC356FeatureGroup& g)
+{
+    if (!m_settings.Ipc.IncludeProbePoints)
+        return;
+    const int top = MemberOfType(g, LT_TOP), bottom = MemberOfType(g, LT_BOTTOM);
+    const CDbItem* tpTop = top >= 0 ? GetTestPoint(m_pads[static_cast<std::size_t>(top)].item) : nullptr;
+    const CDbItem* tpBot = bottom >= 0 ? GetTestPoint(m_pads[static_cast<std::size_t>(bottom)].item) : nullptr;
+    if (!tpTop && !tpBot)
+        return;
+    std::string line = "099";
+    IpcPadTo(line, 21);
+    line += "P";
+    IpcPadTo(line, 38);
+    if (tpTop && tpBot && tpTop->GetLocation() == tpBot->GetLocation())
+        line += "T00";
+    else
+        line += "T" + LayerNo(tpTop ? g.firstLayer : g.lastLayer);
+    line += Location((tpTop ? tpTop : tpBot)->GetLocation());
+    WriteLine(line);
+}
+
+void CIPC356AExport::WriteFeatures()
+{
+    m_drills = std::make_unique<CDrillData>(&m_table);
+    m_drills->keepExtra = true;  // the hits themselves are needed
+    m_drills->Build(&m_settings);
+    for (tagIPCPADREC& p : m_pads)
+        p.done = false;
+    const bool inner = m_settings.Ipc.IncludeInnerLayers != 0;
+    // The mask code of a group; coverage is not computed (every pad exposed).
+    const std::string code = "S0";
+    CIPC356FeatureGroup g(m_pads, m_drills.get(), m_table, m_settings.Ipc.PadstackTolerance);
+    auto feature = [&](const char* rec, const std::string& net, const tagIPCPADREC& p, bool refPin,
+                       const std::string& mask) {
+        std::string line = rec + net;
+        if (refPin)
+            AppendRefPin(line, p);
+        AppendMidPointFlag(line, IsMidPoint(p));
+        IpcPadTo(line, 38);
+        line += "A" + LayerNo(p.layer);
+        line += Location(p.pt);
+        const CAperture* ap = p.item ? p.item->GetAperture(p.dcode) : nullptr;
+        if (ap)
+            line += ap->GetIpcSizeCode(m_metric);
+        if (!mask.empty()) {
+            IpcPadTo(line, 72);
+            line += mask;
+        }
+        WriteLine(line);
+    };
+    auto pad = [&](int m) -> const tagIPCPADREC& { return m_pads[static_cast<std::size_t>(m)]; };
+    unsigned checks = 0;
+    while (g.Next()) {
+        if ((++checks & 0xFFF) == 0)
+            CheckAbort();
+        const std::string net = GroupNetName(g);
+        if (net.empty() || SkipForProbePoints(g))
+            continue;
+        const int top = MemberOfType(g, LT_TOP), bottom = MemberOfType(g, LT_BOTTOM);
+        const int primary = g.members.front();
+        // The members between the top member (or the start) and the first bottom member.
+        auto between = [&](int after) {
+            std::vector<int> out;
+            std::size_t i = 0;
+            if (after >= 0) {
+                while (i < g.members.size() && g.members[i] != after)
+                    ++i;
+                ++i;
+            } else if (!g.members.empty() && LayerType(pad(g.members.front()).layer) == LT_TOP) {
+                i = 1;
+            }
+            for (; i < g.members.size(); ++i) {
+                if (LayerType(pad(g.members[i]).layer) == LT_BOTTOM)
+                    break;
+                out.push_back(g.members[i]);
+            }
+            return out;
+        };
+        switch (g.kind) {
+        case FeatureGroupKind::Single: {
+            const int t = LayerType(pad(primary).layer);
+            if (!inner && t != LT_TOP && t != LT_BOTTOM)
+                break;
+            feature("327", net, pad(primary), true, code);
+            break;
+        }
+        case FeatureGroupKind::Through: {
+            if (top < 0 && bottom < 0)
+                break;
+            if (top >= 0 && bottom < 0 && DesignHasType(LT_BOTTOM)) {
+                // A pad on the top only of a drilled hole: the through record from the top pad
+                // keeps the hole in the file.
+            } else if (bottom >= 0 && top < 0 && DesignHasType(LT_TOP)) {
+                break;
+            }
+            if (top >= 0) {
+                feature("317", net, pad(top), false, code);
+            } else {
+                WriteLine("317" + net);
+            }
+            if (inner)
+                for (int m : between(top))
+                    feature("027", net, pad(m), false, code);
+            if (bottom >= 0)
+                feature("027", net, pad(bottom), false, code);
+            const int refOf = top >= 0 ? top : bottom;
+            std::string line = "017" + net;
+            const auto rp = m_refPins.find(pad(refOf).item);
+            if (rp != m_refPins.end()) {
+                AppendRefPin(line, pad(refOf));
+            } else {
+                IpcPadTo(line, 20);
+                line += "VIA";
+            }
+            AppendMidPointFlag(line, (top >= 0 && IsMidPoint(pad(top))) || (bottom >= 0 && IsMidPoint(pad(bottom))));
+            line += IpcDrillField(g.drillDiameter, m_metric);
+            line += "A00";
+            line += Location(g.drill ? g.drill->pt : pad(refOf).pt);
+            WriteLine(line);
+            break;
+        }
+        case FeatureGroupKind::BlindTop:
+        case FeatureGroupKind::BlindBottom: {
+            const bool fromTop = g.kind == FeatureGroupKind::BlindTop;
+            const int m = fromTop ? top : bottom;
+            if (m < 0)
+                break;
+            const std::string mask = fromTop ? "S2" : "S1";
+            std::string line = "307" + net;
+            AppendRefPin(line, pad(m));
+            AppendMidPointFlag(line, IsMidPoint(pad(m)));
+            line += IpcDrillField(g.drillDiameter, m_metric);
+            line += "A" + LayerNo(pad(m).layer);
+            line += Location(pad(m).pt);
+            IpcPadTo(line, 72);
+            line += mask;
+            line += "L" + LayerNo(g.firstLayer) + "L" + LayerNo(g.lastLayer);
+            WriteLine(line);
+            if (fromTop) {
+                feature("027", net, pad(m), false, mask);
+                if (inner)
+                    for (int k : between(m))
+                        feature("027", net, pad(k), false, mask);
+            } else if (inner) {
+                for (int k : g.members)
+                    feature("027", net, pad(k), false, mask);
+            } else {
+                feature("027", net, pad(m), false, mask);
+            }
+            break;
+        }
+        case FeatureGroupKind::Buried: {
+            if (!inner)
+                break;
+            std::string line = "307" + net;
+            AppendMidPointFlag(line, IsMidPoint(pad(primary)));
+            line += IpcDrillField(g.drillDiameter, m_metric);
+            line += "A" + LayerNo(pad(primary).layer);
+            line += Location(pad(primary).pt);
+            IpcPadTo(line, 72);
+            line += "S0L" + LayerNo(g.firstLayer) + "L" + LayerNo(g.lastLayer);
+            WriteLine(line);
+            for (int k : g.members)
+                feature("027", net, pad(k), false, "S0");
+            break;
+        }
+        }
+        WriteTestPoint(g);
+    }
+}
+
+void CIPC356AExport::WriteConductors()
+{
+    std::vector<CDbItem*> items;
+    CollectConductors(items, false);
+    try {
+        std::vector<std::string> names(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::string n = m_names.NameOf(items[i]->GetNet());
+            const std::size_t lead = n.find_first_not_of(" \t");
+            names[i] = lead == std::string::npos ? std::string() : n.substr(lead);
+        }
+        std::vector<std::size_t> order(items.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int c = CompareNatural(names[a], names[b]);
+            if (c != 0)
+                return c < 0;
+            const int la = items[a]->GetLayer() ? items[a]->GetLayer()->GetNumber() : 0;
+            const int lb = items[b]->GetLayer() ? items[b]->GetLayer()->GetNumber() : 0;
+            if (la != lb)
+                return la < lb;
+            return items[a]->GetDCodeValue() < items[b]->GetDCodeValue();
+        });
+        std::size_t i = 0;
+        while (i < order.size()) {
+            CDbItem* head = items[order[i]];
+            const std::string& net = names[order[i]];
+            const int layer = head->GetLayer() ? head->GetLayer()->GetNumber() : 0;
+            const int dcode = head->GetDCodeValue();
+            std::size_t j = i + 1;
+            while (j < order.size() && names[order[j]] == net && items[order[j]]->GetDCodeValue() == dcode &&
+                   (items[order[j]]->GetLayer() ? items[order[j]]->GetLayer()->GetNumber() : 0) == layer)
+                ++j;
+            if (!net.empty()) {
+                std::vector<PathEdge> edges;
+                for (std::size_t k = i; k < j; ++k) {
+                    auto e = ItemEdges(*items[order[k]]);
+                    edges.insert(edges.end(), e.begin(), e.end());
+                }
+                const std::string path = BuildPath(edges, false);
+                if (!path.empty()) {
+                    std::string line = "378" + net;
+                    IpcPadTo(line, 18);
+                    line += "L" + LayerNo(layer) + " ";
+                    const CAperture* ap = head->GetAperture(dcode);
+                    line += ap ? ap->GetIpcSizeCode(m_metric) : "X0000";
+                    line += " " + path;
+                    WriteWrapped(line, 79);
+                }
+            }
+            i = j;
+            CheckAbort();
+        }
+    } catch (const CCommandAbortException& e) {
+        if (e.IsUserAbort())
+            throw;
+        AddLogLine(e.GetReason(), e.GetLogType());
+        AddLogLine("Unable to export all conductor data.", LOG_ERROR);
+        if (!IpcMacroRunning())
+            ShowMessage(MsgOk | MsgIconError, "Error", "Unable to export conductor data.");
+    } catch (const std::bad_alloc&) {
+        ShowMessage(MsgOk | MsgIconError, "Error", "Memory allocation failure.");
+        AddLogLine("Memory allocation failure.", LOG_ERROR);
+        AddLogLine("Unable to export all conductor data.", LOG_ERROR);
+    }
+}
+
+// ---- 356B ---------------------------------------------------------------------------------------------
+
+void CIPC356BExport::WriteHeader()
+{
+    WriteCommonHeader();
+    WriteLine(m_metric ? (m_radians ? "P  UNITS MM  3 RAD 2" : "P  UNITS MM  3 DEG 0")
+                       : (m_radians ? "P  UNITS MIL 1 RAD 2" : "P  UNITS MIL 1 DEG 0"));
+    const std::string& design = GetDesignEnv().DesignName;
+    const std::size_t slash = design.find_last_of("/\\");
+    WriteLine("P  TITLE IPC-D-356B Export of " + (slash == std::string::npos ? design : design.substr(slash + 1)));
+    WriteLine("P  VER IPC-D-356B");
+    WriteLine("P  IMAGE PRIMARY");
+    WriteNetShortComments();
+    if (!m_nets || !m_names.Build(*m_nets))
+        throw CCommandAbortException("Unable to build net name map.", "Warning", MSGICON_EXCLAMATION, 1);
+    WriteAliases(19);
+    const int bottom = m_table.FindLayerNumberByType(LT_BOTTOM);
+    if (bottom >= 0)
+        WriteLine("P  SECONDARY_SIDE_LAYER " + LayerNo(bottom));
+    const std::tm t = Clock().LocalTime();
+    char date[16] = "000000";
+    std::strftime(date, sizeof date, "%d%m%y", &t);
+    WriteLine(std::string("P  SOURCE Pradelix(TM) 16.9 ") + date);
+    if (m_settings.Ipc.IncludeAdjacencyInfo) {
+        std::string line = "P  ADJACENCY " + Size(m_settings.Ipc.MaximumAdjacencyDistance);
+        IpcPadTo(line, 20);
+        WriteLine(line + "ABSOLUTE");
+    }
+}
+
+void CIPC356BExport::AppendMidPointFlag(std::string& line, bool midPoint)
+{
+    IpcPadTo(line, 31);
+    if (m_settings.Ipc.IdentifyMidPoints)
+        line += midPoint ? "M" : "E";
+    else
+        IpcPadTo(line, 32);
+}
+
+void CIPC356BExport::WritePad(const tagIPCPADREC& p, const char* covered, const char* exposed, bool refPin)
+{
+    (void)covered;
+    // Coverage is not computed: every pad is written exposed.
+    std::string line = std::string(exposed) + m_names.NameOf(p.net);
+    if (m_names.NameOf(p.net).empty())
+        line = std::string(exposed) + "N/C";
+    if (refPin)
+        AppendRefPin(line, p);
+    AppendMidPointFlag(line, IsMidPoint(p));
+    IpcPadTo(line, 38);
+    line += "L" + LayerNo(p.layer) + Location(p.pt);
+    if (const CAperture* ap = p.item ? p.item->GetAperture(p.dcode) : nullptr)
+        line += ap->GetIpcShapeCode(m_metric);
+    WriteLine(line);
+    if (m_settings.Ipc.IncludeProbePoints)
+        if (const CDbItem* tp = GetTestPoint(p.item)) {
+            std::string t = "099" + m_names.NameOf(p.net);
+            IpcPadTo(t, 21);
+            t += "E";
+            IpcPadTo(t, 38);
+            t += LayerType(p.layer) == LT_BOTTOM ? "T02" : "T01";
+            t += Location(tp->GetLocation());
+            WriteLine(t);
+        }
+}
+
+void CIPC356BExport::WriteFeatures()
+{
+    m_drills = std::make_unique<CDrillData>(&m_table);
+    m_drills->keepExtra = true;  // the hits themselves are needed
+    m_drills->Build(&m_settings);
+    for (tagIPCPADREC& p : m_pads)
+        p.done = false;
+    const bool inner = m_settings.Ipc.IncludeInnerLayers != 0;
+    CIPC356FeatureGroup g(m_pads, m_drills.get(), m_table, m_settings.Ipc.PadstackTolerance);
+    auto pad = [&](int m) -> const tagIPCPADREC& { return m_pads[static_cast<std::size_t>(m)]; };
+    unsigned checks = 0;
+    while (g.Next()) {
+        if ((++checks & 0xFFF) == 0)
+            CheckAbort();
+        const std::string net = GroupNetName(g);
+        if (net.empty() || SkipForProbePoints(g))
+            continue;
+        const int top = MemberOfType(g, LT_TOP), bottom = MemberOfType(g, LT_BOTTOM);
+        const int primary = g.members.front();
+        auto hole = [&](const char* rec, const TPt<int>& at) {
+            std::string line = rec + net;
+            IpcPadTo(line, 32);
+            line += "L" + LayerNo(g.firstLayer) + "L" + LayerNo(g.lastLayer);
+            IpcPadTo(line, 41);
+            line += Location(at) + "CD" + Size(g.drillDiameter);
+            WriteLine(line);
+        };
+        auto middles = [&] {
+            std::size_t i = (!g.members.empty() && LayerType(pad(g.members.front()).layer) == LT_TOP) ? 1 : 0;
+            for (; i < g.members.size(); ++i) {
+                const tagIPCPADREC& p = pad(g.members[i]);
+                if (LayerType(p.layer) == LT_BOTTOM)
+                    break;
+                std::string line = "033" + net;
+                IpcPadTo(line, 38);
+                line += "L" + LayerNo(p.layer) + Location(p.pt);
+                if (const CAperture* ap = p.item ? p.item->GetAperture(p.dcode) : nullptr)
+                    line += ap->GetIpcShapeCode(m_metric);
+                WriteLine(line);
+            }
+        };
+        switch (g.kind) {
+        case FeatureGroupKind::Single:
+            WritePad(pad(primary), "333", "327", true);
+            break;
+        case FeatureGroupKind::Through:
+        case FeatureGroupKind::BlindTop:
+            if (top < 0)
+                break;
+            WritePad(pad(top), "433", "427", true);
+            hole("013", pad(top).pt);
+            middles();
+            if (g.kind == FeatureGroupKind::Through && bottom >= 0)
+                WritePad(pad(bottom), "033", "027", false);
+            break;
+        case FeatureGroupKind::BlindBottom:
+            hole("413", pad(primary).pt);
+            middles();
+            if (bottom >= 0)
+                WritePad(pad(bottom), "033", "027", false);
+            break;
+        case FeatureGroupKind::Buried:
+            if (!inner)
+                break;
+            hole("413", pad(primary).pt);
+            middles();
+            break;
+        }
+    }
+}
+
+void CIPC356BExport::WritePlaneOutlines()
+{
+    std::vector<CDbItem*> items;
+    CollectConductors(items, true);
+    for (CDbItem* item : items) {
+        if (item->GetType() != ITEM_POLY || !static_cast<CDbPoly*>(item)->IsRaster())
+            continue;
+        const auto* poly = static_cast<const CDbPoly*>(item);
+        const std::string net = m_names.NameOf(item->GetNet());
+        const CPolygon* outline = poly->GetOutline();
+        if (net.empty() || !outline || outline->GetCount() == 0)
+            continue;
+        const int layer = item->GetLayer() ? item->GetLayer()->GetNumber() : 0;
+        auto ring = [&](const CPolygon& p, std::string head) {
+            std::string line = std::move(head);
+            bool first = true;
+            TPt<int> last;
+            auto token = [&](const TPt<int>& pt, bool arc) {
+                if (!first && pt == last && !arc)
+                    return;
+                std::string t = arc ? "A" : "";
+                char b[32];
+                if (first || pt.x != last.x) {
+                    std::snprintf(b, sizeof b, "X%+lld", IpcFileUnits(pt.x, m_metric));
+                    t += b;
+                }
+                if (first || pt.y != last.y) {
+                    std::snprintf(b, sizeof b, "Y%+lld", IpcFileUnits(pt.y, m_metric));
+                    t += b;
+                }
+                Location(pt);
+                if (line.size() + t.size() > 131) {
+                    WriteLine(line);
+                    line = "010 " + t;
+                    first = false;
+                } else {
+                    line += " " + t;
+                }
+                first = false;
+                last = pt;
+            };
+            const std::vector<tagPOLYEDGE> edges = p.GetEdges();
+            for (auto e = edges.rbegin(); e != edges.rend(); ++e) {
+                token(e->start, false);
+                if (e->arc) {
+                    const double sweep = IpcArcSweep(e->start, e->end, e->centre, e->cw);
+                    token(IpcRotated(e->start, e->centre, sweep / 2), true);
+                }
+                token(e->end, false);
+            }
+            WriteLine(line);
+        };
+        std::string head = "410" + net;
+        IpcPadTo(head, 18);
+        ring(*outline, head + "L" + LayerNo(layer));
+        if (const auto* voids = poly->GetVoids())
+            for (const auto& v : *voids)
+                if (v)
+                    ring(*v, "020");
+    }
+}
+
+void CIPC356BExport::WriteConductors()
+{
+    if (m_settings.Ipc.IncludeRasterPolygons)
+        WritePlaneOutlines();
+    std::vector<CDbItem*> items;
+    CollectConductors(items, false);
+    std::vector<std::string> names(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        names[i] = m_names.NameOf(items[i]->GetNet());
+    std::vector<std::size_t> order(items.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto layerOf = [&](std::size_t k) { return items[k]->GetLayer() ? items[k]->GetLayer()->GetNumber() : 0; };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int c = CompareNatural(names[a], names[b]);
+        if (c != 0)
+            return c < 0;
+        if (layerOf(a) != layerOf(b))
+            return layerOf(a) < layerOf(b);
+        return items[a]->GetDCodeValue() < items[b]->GetDCodeValue();
+    });
+    std::size_t i = 0;
+    while (i < order.size()) {
+        const std::size_t h = order[i];
+        std::size_t j = i + 1;
+        while (j < order.size() && names[order[j]] == names[h] && layerOf(order[j]) == layerOf(h) &&
+               items[order[j]]->GetDCodeValue() == items[h]->GetDCodeValue())
+            ++j;
+        if (!names[h].empty()) {
+            std::vector<PathEdge> edges;
+            for (std::size_t k = i; k < j; ++k) {
+                auto e = ItemEdges(*items[order[k]]);
+                edges.insert(edges.end(), e.begin(), e.end());
+            }
+            std::string path = BuildPath(edges, true);
+            const std::size_t lead = path.find_first_not_of(' ');
+            path = lead == std::string::npos ? std::string() : path.substr(lead);
+            if (!path.empty()) {
+                std::string line = "378" + names[h];
+                IpcPadTo(line, 18);
+                line += "L" + LayerNo(layerOf(h));
+                IpcPadTo(line, 22);
+                const CAperture* ap = items[h]->GetAperture(items[h]->GetDCodeValue());
+                line += "CD" + Size(ap ? ap->GetWidth() : 0);
+                IpcPadTo(line, 29);
+                WriteWrapped(line + path, 131);
+            }
+        }
+        i = j;
+        CheckAbort();
+    }
+}
+
+std::unique_ptr<CIPC356Export> MakeIpc356Exporter(CLayerTable& table, tagNETLIST_SETTINGS& settings)
+{
+    switch (settings.Ipc.Format) {
+    case 0:
+    case 1:
+        return std::make_unique<CIPC356AExport>(table, settings);
+    case 2:
+        return std::make_unique<CIPC356BExport>(table, settings);
+    default:
+        return nullptr;
+    }
+}

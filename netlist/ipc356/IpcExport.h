@@ -1,0 +1,191 @@
+// The IPC-D-356, -356A and -356B export of the design's netlist for bare-board testers: the
+// exporter classes, the net-name aliases and the pad groups the feature records are made of.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/TPt.h"
+
+class CAtomicFile;
+class CDbItem;
+class CDrillData;
+class CLayerTable;
+class CNetList;
+struct tagDRILLREC;
+struct tagNETLIST_SETTINGS;
+
+// Nets whose names do not fit columns 4-17 written under aliases NNAMEFFFFF, NNAMEFFFFE ...
+class CNetNameMap {
+public:
+    // Aliases for the long names of the list's nets in its order, passing over names that a net
+    // already has; false when the aliases ran out.
+    bool Build(const CNetList& nets);
+    void Clear();
+    // The alias of a net; null when it is written under its own name.
+    const std::string* Find(std::uint64_t net) const;
+    // The alias, else the net's own name; empty for no net.
+    std::string NameOf(std::uint64_t net) const;
+    struct Entry {
+        std::uint64_t net = 0;
+        std::string alias;
+    };
+    const std::vector<Entry>& Entries() const { return m_entries; }
+
+private:
+    std::vector<Entry> m_entries;
+    std::unordered_map<std::uint64_t, std::size_t> m_index;
+};
+
+// One copper flash taking part in the feature records.
+struct tagIPCPADREC {
+    TPt<int> pt;
+    std::uint64_t net = 0;
+    int layer = 0;
+    int dcode = 0;
+    CDbItem* item = nullptr;
+    bool done = false;
+};
+
+enum class FeatureGroupKind { Single = 0, Through = 1, BlindTop = 2, BlindBottom = 3, Buried = 4 };
+
+// The pads of one net at one place, one per layer, with the drill that joins them.
+class CIPC356FeatureGroup {
+public:
+    CIPC356FeatureGroup(std::vector<tagIPCPADREC>& pads, CDrillData* drills, const CLayerTable& table,
+                        int tolerance);
+    // The next group from the cursor on; false when every pad is done.
+    bool Next();
+
+    std::vector<int> members;  // pad indices
+    int firstLayer = -1, lastLayer = -1;
+    FeatureGroupKind kind = FeatureGroupKind::Single;
+    const tagDRILLREC* drill = nullptr;
+    int drillDiameter = 0;
+
+private:
+    void DropLayerDuplicates(bool hasDrill);
+    std::vector<tagIPCPADREC>& m_pads;
+    CDrillData* m_drills;
+    const CLayerTable& m_table;
+    int m_tolerance;
+    std::size_t m_cursor = 0;
+    std::vector<const tagDRILLREC*> m_doneDrills;
+};
+
+// The base of the three variants: the file, the pads, the layer numbers and the name map.
+class CIPC356Export {
+public:
+    CIPC356Export(CLayerTable& table, tagNETLIST_SETTINGS& settings);
+    virtual ~CIPC356Export();
+    CIPC356Export(const CIPC356Export&) = delete;
+    CIPC356Export& operator=(const CIPC356Export&) = delete;
+
+    // Writes the whole file beside its target and renames it over the target at the end: true
+    // when the file was written completely. A failure leaves an existing file as it was.
+    bool Run();
+    // Asks whether to go on when clear conductor items will be left out; false on Cancel.
+    bool ConfirmClearData();
+
+    // The IPC layer number of a design layer: its position among the copper layers from 1; 0
+    // for any other layer.
+    int IpcLayer(int layer) const;
+    // The text of the record lines written so far (for the writers' tests).
+    const std::string& Text() const { return m_text; }
+    // The flashes marked as mid points of their nets (written with "M" under Identify Mid-Points).
+    void SetMidPoints(std::unordered_set<const CDbItem*> items) { m_midPoints = std::move(items); }
+
+protected:
+    virtual void WriteHeader();
+    virtual void WriteNetShortComments();
+    virtual void WriteFeatures() = 0;
+    virtual void WriteConductors() = 0;
+    virtual void AppendMidPointFlag(std::string& line, bool midPoint) = 0;
+    void WriteAdjacency();
+
+    // Field writers; a coordinate beyond the six-digit field stops the export.
+    std::string Location(const TPt<int>& p) const;
+    std::string Size(int v) const;
+    std::string LayerNo(int layer) const;
+    void WriteLine(std::string_view line);
+    // Breaks a record into continuation lines ("078 ") at the last blank or "*" within the limit.
+    void WriteWrapped(std::string record, std::size_t limit);
+    void WriteCommonHeader();
+    void WriteAliases(std::size_t nameColumn);
+
+    void LoadFeatures();
+    std::string GroupNetName(const CIPC356FeatureGroup& g) const;
+    bool SkipForProbePoints(const CIPC356FeatureGroup& g) const;
+    // The group's first member on a layer of that type; -1 when none.
+    int MemberOfType(const CIPC356FeatureGroup& g, int type) const;
+    int LayerType(int layer) const;
+    bool DesignHasType(int type) const;
+    bool IsMidPoint(const tagIPCPADREC& p) const;
+    void AppendRefPin(std::string& line, const tagIPCPADREC& p) const;
+    bool IsExportLayer(int layer) const;
+    bool IsConductorLayer(int layer) const;
+
+    // The conductor path of a group of draws, arcs and polygons (every edge once).
+    struct PathEdge {
+        TPt<int> a, b, centre;
+        bool arc = false;
+        bool cw = false;
+    };
+    std::string BuildPath(const std::vector<PathEdge>& edges, bool arcsAsMidPoints) const;
+    void CollectConductors(std::vector<CDbItem*>& out, bool withRaster) const;
+    std::vector<PathEdge> ItemEdges(CDbItem& item) const;
+
+    CLayerTable& m_table;
+    tagNETLIST_SETTINGS& m_settings;
+    bool m_metric = false;
+    bool m_radians = false;
+    std::vector<tagIPCPADREC> m_pads;
+    std::vector<int> m_layerNumbers;  // design layer -> IPC layer number
+    CNetNameMap m_names;
+    CNetList* m_nets = nullptr;
+    std::unique_ptr<CDrillData> m_drills;
+    std::unordered_map<const CDbItem*, std::pair<std::string, std::string>> m_refPins;
+    std::string m_text;
+    std::unique_ptr<CAtomicFile> m_file;
+    std::unordered_set<const CDbItem*> m_midPoints;
+};
+
+class CIPC356AExport : public CIPC356Export {
+public:
+    using CIPC356Export::CIPC356Export;
+
+protected:
+    void WriteHeader() override;
+    void WriteFeatures() override;
+    void WriteConductors() override;
+    void AppendMidPointFlag(std::string& line, bool midPoint) override;
+
+private:
+    void WriteTestPoint(const CIPC356FeatureGroup& g);
+};
+
+class CIPC356BExport : public CIPC356Export {
+public:
+    using CIPC356Export::CIPC356Export;
+
+protected:
+    void WriteHeader() override;
+    void WriteFeatures() override;
+    void WriteConductors() override;
+    void AppendMidPointFlag(std::string& line, bool midPoint) override;
+
+private:
+    void WritePad(const tagIPCPADREC& p, const char* covered, const char* exposed, bool refPin);
+    void WritePlaneOutlines();
+};
+
+// The exporter of a format (0 and 1 IPC-D-356A, 2 IPC-D-356B); null for any other.
+std::unique_ptr<CIPC356Export> MakeIpc356Exporter(CLayerTable& table, tagNETLIST_SETTINGS& settings);
+
+// The log line of a coordinate that does not fit the six-digit field.
+std::string IpcCoordinateOverflowText(const TPt<int>& p);
