@@ -896,6 +896,12 @@ bool CIPC356Export::Run()
         ok = m_file->Commit();
         if (!ok)
             AddLogLine("IPC-D-356 export: " + m_file->Error(), LOG_ERROR);
+    } catch (const CMacroErrorException&) {
+        // A macro's abort stops the macro: the old file stays.
+        EndAbortCheck();
+        m_file->Discard();
+        m_file.reset();
+        throw;
     } catch (const CIpcFieldOverflow& e) {
         AddLogLine(e.text, LOG_ERROR);
     } catch (const CCommandAbortException& e) {
