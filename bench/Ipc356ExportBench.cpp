@@ -1,6 +1,7 @@
 // The IPC-D-356A export on generated boards at constant density: n pads from 10^4 to 10^6 on
 // Top and Bottom, every pad with a trace to its neighbour of the same net (conductor records),
-// every tenth pad a plated via, nets of four pads, with adjacency at 0.025 inch. Google Benchmark
+// every tenth pad a plated via, nets of four pads, without and with adjacency at 0.025 inch (the
+// adjacency search alone, at two small sizes). Google Benchmark
 // fits the growth (BigO); the peak resident memory of the process is reported beside each run.
 #include <benchmark/benchmark.h>
 
@@ -79,6 +80,7 @@ void BM_Ipc356AExport(benchmark::State& state)
     settings.DrillLayer = 2;
     settings.Ipc.IncludeComponentInfo = 0;
     settings.Ipc.IncludeSoldermaskInfo = 0;
+    settings.Ipc.IncludeAdjacencyInfo = static_cast<int>(state.range(1));
     settings.OutFile = "/tmp/ipc356_export_bench.ipc";
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -96,12 +98,14 @@ void BM_Ipc356AExport(benchmark::State& state)
 
 }  // namespace
 
+// Second argument: adjacency on (1) or off (0).
 BENCHMARK(BM_Ipc356AExport)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_Ipc356AExport)->Args({10000, 1})->Args({30000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
