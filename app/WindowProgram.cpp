@@ -22,6 +22,7 @@
 #include "app/LineListEditorWindow.h"
 #include "app/LogView.h"
 #include "app/MainFrame.h"
+#include "app/Ipc356ExportWindow.h"
 #include "app/NetlistWindows.h"
 #include "app/QtMacroShell.h"
 #include "app/QtUiPort.h"
@@ -118,6 +119,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtSelectToolTableView selectToolTable(&frame);
     CQtToolMapDialog toolMap(&frame);
     CQtNetlistDialogs netlistDialogs(&frame);
+    CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
     CQtUserInput userInput(&frame, [&frame] { frame.UpdateFrame(); });
@@ -135,6 +137,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.selectToolTable = &selectToolTable;
         ports.toolMap = &toolMap;
         ports.netlistDialogs = &netlistDialogs;
+        ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
         ports.userInput = &userInput;
     }

@@ -749,7 +749,19 @@ void LoadIpcExportSettings(tagIPCEXPORTSETTINGS& settings, bool testPoint)
 
 bool SaveIpcExportSettings(const tagIPCEXPORTSETTINGS& settings, bool testPoint)
 {
-    return IpcExportSection(const_cast<tagIPCEXPORTSETTINGS&>(settings), testPoint).Save();
+    tagIPCEXPORTSETTINGS copy = settings;
+    if (!testPoint) {
+        // The file-export section keeps the four probe values, always 0.
+        copy.IncludeProbePoints = copy.TopLayerProbePoints = 0;
+        copy.BottomLayerProbePoints = copy.ProbePointsOnly = 0;
+        CSettingsSection s = IpcExportSection(copy, false);
+        s.Int("Include Probe Points", copy.IncludeProbePoints)
+            .Int("Top Layer Probe Points", copy.TopLayerProbePoints)
+            .Int("Bottom Layer Probe Points", copy.BottomLayerProbePoints)
+            .Int("Probe Points Only", copy.ProbePointsOnly);
+        return s.Save();
+    }
+    return IpcExportSection(copy, true).Save();
 }
 
 ICommandSettings& ProgramCommandSettings()

@@ -453,6 +453,7 @@ void RegisterAll()
         RegisterExportBodies();
         RegisterAnnealBodies();
         RegisterAotBodies();
+        RegisterIpc356ExportBodies();
         RegisterNetlistBodies();
         RegisterPlotBodies();
         RegisterDrcBodies();

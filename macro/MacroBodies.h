@@ -24,6 +24,7 @@ void RegisterFormatBodies();
 void RegisterExportBodies();
 void RegisterAnnealBodies();
 void RegisterAotBodies();
+void RegisterIpc356ExportBodies();
 void RegisterNetlistBodies();
 void RegisterPlotBodies();
 void RegisterDrcBodies();

@@ -281,6 +281,7 @@ bool IMacroShell::CopyViewToClipboard() { return false; }
 bool IMacroShell::PrintDesign() { return false; }
 bool IMacroShell::ImportFile(int, const std::string&, int) { return false; }
 bool IMacroShell::ImportIpc2581(const std::string&, const std::string&) { return false; }
+bool IMacroShell::ExportIpc356(tagNETLIST_SETTINGS&, int) { return false; }
 std::vector<std::string> IMacroShell::Ipc2581Steps(const std::string&) { return {}; }
 bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }

@@ -14,6 +14,8 @@
 
 // A view tab as ADDVIEWTAB describes it: the name, the layer list ("1,3:5", "0" for all layers)
 // and the view window in millimetres.
+struct tagNETLIST_SETTINGS;
+
 struct tagMACVIEWTAB {
     std::string name;
     std::string layers;
@@ -76,6 +78,9 @@ public:
     // IMPORTIPC2581's GO: the file opened as the design, the step named (empty: the site's rule
     // or the reader's choice); false when no design was opened. Without a shell nothing is.
     virtual bool ImportIpc2581(const std::string& path, const std::string& step);
+    // The IPC-D-356 export's GO: the export run with the settings record and the command number;
+    // false when no file was written. Without a shell nothing is.
+    virtual bool ExportIpc356(tagNETLIST_SETTINGS& settings, int command);
     // The step names of an IPC-2581 file in file order (a panel's with " [panel]"); without a
     // shell none.
     virtual std::vector<std::string> Ipc2581Steps(const std::string& path);

@@ -22,6 +22,7 @@
 #include "macro/MacroRecorder.h"
 #include "macro/MacroState.h"
 #include "netlist/aot/AotExport.h"
+#include "netlist/ipc356/IpcExportOptions.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 
 namespace {
@@ -233,6 +234,62 @@ void RecordSubKeywords(bool& pendingLineEnd, uint16_t& flags, int commandId, int
             modeWritten = true;
         }
         RecordMacroSettings(flags, i, commandId, commandNumber, indent);
+    }
+}
+
+// A length in inches, up to nine decimals, trailing zeros removed.
+std::string Ipc356Inches(int length)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%.9f", length / 2540000.0);
+    std::string text(b);
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+// The EXPORTIPCD356A and EXPORTIPCD356TESTPOINTS rows from the current export settings; false for
+// an id outside the blocks.
+bool Ipc356Row(int id, int indent)
+{
+    const tagNETLIST_SETTINGS& s = GetCurrentExportSettings();
+    const tagIPCEXPORTSETTINGS& r = s.Ipc;
+    auto flag = [&](const char* name, int value) { Line(indent, std::string(name) + "\t" + YesNo(value != 0)); };
+    switch (id) {
+    case 0x71D4:
+        Line(indent, "Format\t" + std::to_string(r.Format));
+        return true;
+    case 0x6075:
+        Line(indent, "OutFile\t" + Quoted(s.OutFile));
+        return true;
+    case 0x6076:
+        Line(indent, "DrillLyr\t" + LayerNumber(s.DrillLayer));
+        return true;
+    case 0x6077: flag("UnconnectedPads", r.IncludeIsolatedPads); return true;
+    case 0x6078: flag("IdentifyMidPoints", r.IdentifyMidPoints); return true;
+    case 0x6079: flag("SolderMask", r.IncludeSoldermaskInfo); return true;
+    case 0x607A: flag("InnerLyrData", r.IncludeInnerLayers); return true;
+    case 0x607B: flag("ConductorData", r.IncludeConductorInfo); return true;
+    case 0x607C: flag("FillPolys", r.IncludeRasterPolygons); return true;
+    case 0x607D:
+        Line(indent, "FillSize\t" + Ipc356Inches(r.VectorFillSize));
+        return true;
+    case 0x607E: flag("NetAdjacencyData", r.IncludeAdjacencyInfo); return true;
+    case 0x607F:
+        Line(indent, "NetAdjacencyDist\t" + Ipc356Inches(r.MaximumAdjacencyDistance));
+        return true;
+    case 0x6080:
+        Line(indent, "CoIncidenceTolerance\t" + Ipc356Inches(r.PadstackTolerance));
+        return true;
+    case 0x6081: flag("ComponentInfo", r.IncludeComponentInfo); return true;
+    case 0x6082: flag("ProbePoints", r.IncludeProbePoints); return true;
+    case 0x6083: flag("ProbeTopLyr", r.TopLayerProbePoints); return true;
+    case 0x6084: flag("ProbeBotLyr", r.BottomLayerProbePoints); return true;
+    case 0x6085: flag("ProbePointsOnly", r.ProbePointsOnly); return true;
+    default:
+        return false;
     }
 }
 
@@ -878,7 +935,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         (ownerId == kMillFromBlock && MillFromRow(id, indent)) || (ownerId == kImportDxfBlock && DxfImportRow(id, indent)))
         return;
     if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent) ||
-        TestPointRow(flags, id, indent))
+        TestPointRow(flags, id, indent) || Ipc356Row(id, indent))
         return;
     switch (id) {
     case kSubApName:

@@ -1,6 +1,7 @@
 #include "shell/NcToolReportDialog.h"
 #include "shell/MacroShellPort.h"
 #include "shell/AddTestPointCommand.h"
+#include "shell/Ipc356ExportCommand.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/ImportCommands.h"
 #include "shell/MirrorCommand.h"
@@ -619,6 +620,11 @@ void CProgramMacroShell::SaveViewSlot(int slot)
 }
 
 void CProgramMacroShell::RecallViewSlot(int slot) { RecallSavedView(slot); }
+
+bool CProgramMacroShell::ExportIpc356(tagNETLIST_SETTINGS& settings, int command)
+{
+    return ExportIPC356(settings, command);
+}
 
 bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::string& step)
 {

@@ -34,6 +34,7 @@ public:
     // The Merge Gerber and Import NC steps into the layer (shell/ImportCommands.h).
     bool ImportFile(int kind, const std::string& path, int layer) override;
     bool ImportIpc2581(const std::string& path, const std::string& step) override;
+    bool ExportIpc356(tagNETLIST_SETTINGS& settings, int command) override;
     std::vector<std::string> Ipc2581Steps(const std::string& path) override;
     // The shell's export runs (shell/PlotCommands.h).
     bool ExportIpcD350(const std::string& path) override;

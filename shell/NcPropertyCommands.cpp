@@ -22,6 +22,7 @@
 #include "model/DbItem.h"
 #include "model/Highlights.h"
 #include "model/MillItems.h"
+#include "macro/Macro.h"
 #include "model/UndoRecorder.h"
 #include "nc/NcItemProperties.h"
 #include "nc/NcPropertyDialogs.h"

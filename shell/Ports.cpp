@@ -85,6 +85,7 @@
 #include "netlist/external/NetlistCompareRun.h"
 #include "netlist/external/NlcErrors.h"
 #include "netlist/extract/NetlistDialogs.h"
+#include "netlist/ipc356/IpcExportOptions.h"
 #include "netshared/NetList.h"
 #include "netshared/Redline.h"
 #include "platform/freetype/FreeTypeGlyphs.h"
@@ -137,6 +138,7 @@
 #include "shell/MeasureCommands.h"
 #include "shell/MergeCommand.h"
 #include "shell/NetlistCommands.h"
+#include "shell/Ipc356ExportCommand.h"
 #include "shell/PlotCommands.h"
 #include "shell/QueryItemCommand.h"
 #include "shell/QueryNetCommand.h"
@@ -496,6 +498,7 @@ void InstallAll()
     // Redline text is the text command's block on a shadow layer.
     SetRedlineTextBlocks(&ProgramRedlineTextBlocks());
     RegisterNetlistCommands();
+    RegisterIpc356ExportCommands();
     // Netlist generation labels each layer's copper in a bitmap that the view's drawing paints.
     SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
     AddLayerTableListener(&NetListReleaser());
@@ -567,6 +570,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetSelectToolTableView(ports.selectToolTable);
     SetToolMapDialog(ports.toolMap);
     SetNetlistDialogs(ports.netlistDialogs);
+    SetIpcExportDialogs(ports.ipcExportDialogs);
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);
     SetNavigatorUpdates(ports.navigator);

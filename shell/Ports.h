@@ -17,6 +17,7 @@ class IViewTabFrame;
 class IFrameToolbars;
 class ILineListEditorView;
 class INetlistDialogs;
+class IIpcExportDialogs;
 class ISelectFilterViews;
 class ICustomApPickerView;
 class ISelectToolTableView;
@@ -45,6 +46,7 @@ struct CWindowPorts {
     ISelectToolTableView* selectToolTable = nullptr;  // "Select Tool Table"
     IToolMapDialog* toolMap = nullptr;  // "NC Tool Mapping"
     INetlistDialogs* netlistDialogs = nullptr;  // generation, save, net types, AOT export
+    IIpcExportDialogs* ipcExportDialogs = nullptr;  // IPC-D-356 export options
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops
     INavigatorUpdates* navigator = nullptr;  // the navigator bar's update operations

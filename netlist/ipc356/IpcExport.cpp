@@ -9,6 +9,10 @@
 #include <numbers>
 
 #include "appsvc/AbortCheck.h"
+#include "fab/ItemPolys.h"
+#include "fab/LayerPolys.h"
+#include "libs/polygon/ZandroPEdgeList.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -90,6 +94,113 @@ std::string IpcCoordinateOverflowText(const TPt<int>& p)
 {
     return "IPC-D-356 export: the point " + FormatCoord(p.x) + ", " + FormatCoord(p.y) +
            " lies outside the six-digit coordinate field.";
+}
+
+// ---- Mask openings ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kIpcMaskDepth = 6;
+
+TRct<int> IpcBoxOf(const CZandroPoly& p)
+{
+    const CZandroRect b = p.BBox();
+    return TRct<int>(b.MinX(), b.MinY(), b.MaxX(), b.MaxY());
+}
+
+// The shape of an exposed part from its largest polygon: a circle, a rectangle, else its box.
+void IpcExposedShape(const CZandroPolyList& part, tagIPCMASKTEST& t)
+{
+    const CZandroPoly* largest = part.GetLargest();
+    if (!largest)
+        return;
+    const TRct<int> box = IpcBoxOf(*largest);
+    t.partial = true;
+    t.centre = TPt<int>(static_cast<int>((static_cast<long long>(box.x1) + box.x2) / 2),
+                        static_cast<int>((static_cast<long long>(box.y1) + box.y2) / 2));
+    t.width = box.x2 - box.x1;
+    t.height = box.y2 - box.y1;
+    CZandroPEdgeList* outline = largest->GetOutline();
+    if (outline && outline->IsCircle(2540) && std::abs(t.width - t.height) <= 2540) {
+        t.circle = true;
+        return;
+    }
+    CZandroPt centre;
+    int w = 0, h = 0;
+    double angle = 0;
+    if (largest->GetRectInfo(centre, w, h, angle)) {
+        t.centre = TPt<int>(centre.GetX(), centre.GetY());
+        t.width = w;
+        t.height = h;
+        t.rotation = static_cast<int>(std::lround(angle * 1000.0));
+    }
+}
+
+}  // namespace
+
+struct CIPC356MaskOpenings::Opening {
+    TRct<int> box;
+    const CZandroPoly* poly;
+};
+
+CIPC356MaskOpenings::CIPC356MaskOpenings(std::unique_ptr<CZandroPolyList> openings) : m_list(std::move(openings))
+{
+    if (!m_list)
+        return;
+    for (auto* n = m_list->GetFirst(); n; n = m_list->GetNext(n)) {
+        const CZandroPoly* p = n->Obj();
+        const TRct<int> box = IpcBoxOf(*p);
+        m_openings.push_back({box, p});
+        m_widest = std::max(m_widest, box.x2 - box.x1);
+    }
+    std::sort(m_openings.begin(), m_openings.end(),
+              [](const Opening& a, const Opening& b) { return a.box.x1 < b.box.x1; });
+}
+
+CIPC356MaskOpenings::~CIPC356MaskOpenings() = default;
+
+tagIPCMASKTEST CIPC356MaskOpenings::Test(const CDbItem& pad, const TPt<int>& at) const
+{
+    tagIPCMASKTEST t;
+    if (m_openings.empty())
+        return t;
+    const std::unique_ptr<CZandroPolyList> padPolys = MakeItemPolyList(&pad, false);
+    if (!padPolys || padPolys->IsEmpty())
+        return t;
+    const TRct<int> padBox = pad.GetExtents();
+    const long long from = static_cast<long long>(padBox.x1) - m_widest;
+    auto it = std::lower_bound(m_openings.begin(), m_openings.end(), from,
+                               [](const Opening& o, long long x) { return o.box.x1 < x; });
+    const CZandroPt loc(at.x, at.y);
+    std::unique_ptr<CZandroPolyList> best;
+    double bestArea = 0;
+    for (; it != m_openings.end() && it->box.x1 <= padBox.x2; ++it) {
+        if (it->box.x2 < padBox.x1 || it->box.y2 < padBox.y1 || it->box.y1 > padBox.y2)
+            continue;
+        if (it->poly->PointInPoly(&loc)) {
+            std::unique_ptr<CZandroPolyList> outside(padPolys->Subtract(it->poly, kIpcMaskDepth));
+            if (!outside || outside->IsEmpty())
+                return t;  // wholly inside its opening
+            std::unique_ptr<CZandroPolyList> part(padPolys->Intersection(it->poly, kIpcMaskDepth));
+            if (!part || part->IsEmpty()) {
+                t.covered = true;
+                return t;
+            }
+            IpcExposedShape(*part, t);
+            return t;
+        }
+        std::unique_ptr<CZandroPolyList> part(padPolys->Intersection(it->poly, kIpcMaskDepth));
+        if (part && !part->IsEmpty() && part->Area() > bestArea) {
+            bestArea = part->Area();
+            best = std::move(part);
+        }
+    }
+    if (!best) {
+        t.covered = true;
+        return t;
+    }
+    IpcExposedShape(*best, t);
+    return t;
 }
 
 // ---- Net names ----------------------------------------------------------------------------------
@@ -508,6 +619,30 @@ void CIPC356Export::LoadFeatures()
     }
 }
 
+void CIPC356Export::LoadMasks()
+{
+    m_topMask.reset();
+    m_bottomMask.reset();
+    if (!m_settings.Ipc.IncludeSoldermaskInfo)
+        return;
+    auto side = [&](int copperType, int maskType) -> std::unique_ptr<CIPC356MaskOpenings> {
+        CLayer* mask = m_table.FindLayerByType(maskType);
+        if (!m_table.FindLayerByType(copperType) || !mask)
+            return nullptr;
+        return std::make_unique<CIPC356MaskOpenings>(MakePolyList(*mask, PolyListMode{}, true, 0));
+    };
+    m_topMask = side(LT_TOP, LT_MASK_TOP);
+    m_bottomMask = side(LT_BOTTOM, LT_MASK_BOT);
+}
+
+tagIPCMASKTEST CIPC356Export::TestMask(const tagIPCPADREC& p, bool bottom) const
+{
+    const CIPC356MaskOpenings* openings = bottom ? m_bottomMask.get() : m_topMask.get();
+    if (!openings || !p.item)
+        return {};
+    return openings->Test(*p.item, p.pt);
+}
+
 std::string CIPC356Export::GroupNetName(const CIPC356FeatureGroup& g) const
 {
     std::string name = m_names.NameOf(m_pads[static_cast<std::size_t>(g.members.front())].net);
@@ -745,6 +880,7 @@ bool CIPC356Export::Run()
         m_nets = &GetNets(m_table);
         LoadFeatures();
         SetPromptText("Converting mask data...");
+        LoadMasks();
         SetPromptText("Exporting surface features...");
         WriteHeader();
         WriteFeatures();
@@ -760,6 +896,12 @@ bool CIPC356Export::Run()
         ok = m_file->Commit();
         if (!ok)
             AddLogLine("IPC-D-356 export: " + m_file->Error(), LOG_ERROR);
+    } catch (const CMacroErrorException&) {
+        // A macro's abort stops the macro: the old file stays.
+        EndAbortCheck();
+        m_file->Discard();
+        m_file.reset();
+        throw;
     } catch (const CIpcFieldOverflow& e) {
         AddLogLine(e.text, LOG_ERROR);
     } catch (const CCommandAbortException& e) {
@@ -837,8 +979,6 @@ void CIPC356AExport::WriteFeatures()
     for (tagIPCPADREC& p : m_pads)
         p.done = false;
     const bool inner = m_settings.Ipc.IncludeInnerLayers != 0;
-    // The mask code of a group; coverage is not computed (every pad exposed).
-    const std::string code = "S0";
     CIPC356FeatureGroup g(m_pads, m_drills.get(), m_table, m_settings.Ipc.PadstackTolerance);
     auto feature = [&](const char* rec, const std::string& net, const tagIPCPADREC& p, bool refPin,
                        const std::string& mask) {
@@ -859,6 +999,20 @@ void CIPC356AExport::WriteFeatures()
         WriteLine(line);
     };
     auto pad = [&](int m) -> const tagIPCPADREC& { return m_pads[static_cast<std::size_t>(m)]; };
+    const bool masks = m_settings.Ipc.IncludeSoldermaskInfo != 0;
+    // The partial solder-mask opening of a pad whose test left a part open.
+    auto opening = [&](const tagIPCMASKTEST& t, int layer) {
+        if (!t.partial)
+            return;
+        std::string line = "088";
+        IpcPadTo(line, 38);
+        line += "A" + LayerNo(layer) + Location(t.centre);
+        if (t.circle)
+            line += "X" + Size(t.width);
+        else
+            line += "X" + Size(t.width) + "Y" + Size(t.height) + IpcMaskRotation(t.rotation, m_radians);
+        WriteLine(line);
+    };
     unsigned checks = 0;
     while (g.Next()) {
         if ((++checks & 0xFFF) == 0)
@@ -868,6 +1022,11 @@ void CIPC356AExport::WriteFeatures()
             continue;
         const int top = MemberOfType(g, LT_TOP), bottom = MemberOfType(g, LT_BOTTOM);
         const int primary = g.members.front();
+        const tagIPCMASKTEST topMask = masks && top >= 0 ? TestMask(pad(top), false) : tagIPCMASKTEST{};
+        const tagIPCMASKTEST bottomMask = masks && bottom >= 0 ? TestMask(pad(bottom), true) : tagIPCMASKTEST{};
+        const std::string code = !masks ? "S0"
+                                 : topMask.covered ? (bottomMask.covered ? "S3" : "S1")
+                                                   : (bottomMask.covered ? "S2" : "S0");
         // The members between the top member (or the start) and the first bottom member.
         auto between = [&](int after) {
             std::vector<int> out;
@@ -892,6 +1051,7 @@ void CIPC356AExport::WriteFeatures()
             if (!inner && t != LT_TOP && t != LT_BOTTOM)
                 break;
             feature("327", net, pad(primary), true, code);
+            opening(topMask.partial ? topMask : bottomMask, topMask.partial ? pad(top).layer : bottom >= 0 ? pad(bottom).layer : 0);
             break;
         }
         case FeatureGroupKind::Through: {
@@ -905,14 +1065,17 @@ void CIPC356AExport::WriteFeatures()
             }
             if (top >= 0) {
                 feature("317", net, pad(top), false, code);
+                opening(topMask, pad(top).layer);
             } else {
                 WriteLine("317" + net);
             }
             if (inner)
                 for (int m : between(top))
                     feature("027", net, pad(m), false, code);
-            if (bottom >= 0)
+            if (bottom >= 0) {
                 feature("027", net, pad(bottom), false, code);
+                opening(bottomMask, pad(bottom).layer);
+            }
             const int refOf = top >= 0 ? top : bottom;
             std::string line = "017" + net;
             const auto rp = m_refPins.find(pad(refOf).item);
@@ -935,7 +1098,8 @@ void CIPC356AExport::WriteFeatures()
             const int m = fromTop ? top : bottom;
             if (m < 0)
                 break;
-            const std::string mask = fromTop ? "S2" : "S1";
+            const bool covered = fromTop ? topMask.covered : bottomMask.covered;
+            const std::string mask = covered ? "S3" : fromTop ? "S2" : "S1";
             std::string line = "307" + net;
             AppendRefPin(line, pad(m));
             AppendMidPointFlag(line, IsMidPoint(pad(m)));
@@ -948,14 +1112,18 @@ void CIPC356AExport::WriteFeatures()
             WriteLine(line);
             if (fromTop) {
                 feature("027", net, pad(m), false, mask);
+                opening(topMask, pad(m).layer);
                 if (inner)
                     for (int k : between(m))
                         feature("027", net, pad(k), false, mask);
-            } else if (inner) {
-                for (int k : g.members)
-                    feature("027", net, pad(k), false, mask);
             } else {
-                feature("027", net, pad(m), false, mask);
+                if (inner) {
+                    for (int k : g.members)
+                        feature("027", net, pad(k), false, mask);
+                } else {
+                    feature("027", net, pad(m), false, mask);
+                }
+                opening(bottomMask, pad(m).layer);
             }
             break;
         }
@@ -1086,28 +1254,46 @@ void CIPC356BExport::AppendMidPointFlag(std::string& line, bool midPoint)
         IpcPadTo(line, 32);
 }
 
-void CIPC356BExport::WritePad(const tagIPCPADREC& p, const char* covered, const char* exposed, bool refPin)
+void CIPC356BExport::WritePad(const tagIPCPADREC& p, const char* covered, const char* exposed, const char* part,
+                               bool refPin)
 {
-    (void)covered;
-    // Coverage is not computed: every pad is written exposed.
-    std::string line = std::string(exposed) + m_names.NameOf(p.net);
-    if (m_names.NameOf(p.net).empty())
-        line = std::string(exposed) + "N/C";
+    const bool bottom = LayerType(p.layer) == LT_BOTTOM;
+    const tagIPCMASKTEST mask = m_settings.Ipc.IncludeSoldermaskInfo ? TestMask(p, bottom) : tagIPCMASKTEST{};
+    std::string net = m_names.NameOf(p.net);
+    if (net.empty())
+        net = "N/C";
+    const bool hidden = mask.covered || mask.partial;
+    std::string line = std::string(hidden ? covered : exposed) + net;
     if (refPin)
         AppendRefPin(line, p);
-    AppendMidPointFlag(line, IsMidPoint(p));
+    if (hidden)
+        IpcPadTo(line, 32);
+    else
+        AppendMidPointFlag(line, IsMidPoint(p));
     IpcPadTo(line, 38);
     line += "L" + LayerNo(p.layer) + Location(p.pt);
     if (const CAperture* ap = p.item ? p.item->GetAperture(p.dcode) : nullptr)
         line += ap->GetIpcShapeCode(m_metric);
     WriteLine(line);
+    if (mask.covered)
+        return;
+    if (mask.partial) {
+        std::string open = std::string(part) + net;
+        IpcPadTo(open, 38);
+        open += "L" + LayerNo(p.layer) + Location(mask.centre);
+        if (mask.circle)
+            open += "C" + Size(mask.width);
+        else
+            open += "RW" + Size(mask.width) + "H" + Size(mask.height) + IpcApertureRotation(mask.rotation);
+        WriteLine(open);
+    }
     if (m_settings.Ipc.IncludeProbePoints)
         if (const CDbItem* tp = GetTestPoint(p.item)) {
-            std::string t = "099" + m_names.NameOf(p.net);
+            std::string t = "099" + net;
             IpcPadTo(t, 21);
             t += "E";
             IpcPadTo(t, 38);
-            t += LayerType(p.layer) == LT_BOTTOM ? "T02" : "T01";
+            t += bottom ? "T02" : "T01";
             t += Location(tp->GetLocation());
             WriteLine(t);
         }
@@ -1156,23 +1342,23 @@ void CIPC356BExport::WriteFeatures()
         };
         switch (g.kind) {
         case FeatureGroupKind::Single:
-            WritePad(pad(primary), "333", "327", true);
+            WritePad(pad(primary), "333", "327", "327", true);
             break;
         case FeatureGroupKind::Through:
         case FeatureGroupKind::BlindTop:
             if (top < 0)
                 break;
-            WritePad(pad(top), "433", "427", true);
+            WritePad(pad(top), "433", "427", "027", true);
             hole("013", pad(top).pt);
             middles();
             if (g.kind == FeatureGroupKind::Through && bottom >= 0)
-                WritePad(pad(bottom), "033", "027", false);
+                WritePad(pad(bottom), "033", "027", "027", false);
             break;
         case FeatureGroupKind::BlindBottom:
             hole("413", pad(primary).pt);
             middles();
             if (bottom >= 0)
-                WritePad(pad(bottom), "033", "027", false);
+                WritePad(pad(bottom), "033", "027", "027", false);
             break;
         case FeatureGroupKind::Buried:
             if (!inner)

@@ -42,6 +42,34 @@ private:
     std::unordered_map<std::uint64_t, std::size_t> m_index;
 };
 
+class CZandroPoly;
+class CZandroPolyList;
+
+// A pad tested against one side's mask openings: covered, and the shape of the part left open
+// when only a part is.
+struct tagIPCMASKTEST {
+    bool covered = false;
+    bool partial = false;
+    TPt<int> centre;
+    int width = 0, height = 0;
+    int rotation = 0;  // thousandths of a degree
+    bool circle = false;
+};
+
+// The openings of one mask layer, by box, for the pads' tests.
+class CIPC356MaskOpenings {
+public:
+    explicit CIPC356MaskOpenings(std::unique_ptr<CZandroPolyList> openings);
+    ~CIPC356MaskOpenings();
+    tagIPCMASKTEST Test(const CDbItem& pad, const TPt<int>& at) const;
+
+private:
+    struct Opening;
+    std::unique_ptr<CZandroPolyList> m_list;
+    std::vector<Opening> m_openings;  // by the left of their boxes
+    int m_widest = 0;
+};
+
 // One copper flash taking part in the feature records.
 struct tagIPCPADREC {
     TPt<int> pt;
@@ -149,6 +177,10 @@ protected:
     CNetNameMap m_names;
     CNetList* m_nets = nullptr;
     std::unique_ptr<CDrillData> m_drills;
+    void LoadMasks();
+    // The pad tested against its side's openings (no openings: exposed).
+    tagIPCMASKTEST TestMask(const tagIPCPADREC& p, bool bottom) const;
+    std::unique_ptr<CIPC356MaskOpenings> m_topMask, m_bottomMask;
     std::unordered_map<const CDbItem*, std::pair<std::string, std::string>> m_refPins;
     std::string m_text;
     std::unique_ptr<CAtomicFile> m_file;
@@ -180,7 +212,7 @@ protected:
     void AppendMidPointFlag(std::string& line, bool midPoint) override;
 
 private:
-    void WritePad(const tagIPCPADREC& p, const char* covered, const char* exposed, bool refPin);
+    void WritePad(const tagIPCPADREC& p, const char* covered, const char* exposed, const char* part, bool refPin);
     void WritePlaneOutlines();
 };
 

@@ -195,7 +195,10 @@ TEST_F(CommandSettingsTest, IpcExportSectionsOfTheirDialog)
     ASSERT_TRUE(SaveIpcExportSettings(s, true));
     ASSERT_TRUE(SaveIpcExportSettings(s, false));
     EXPECT_EQ(Get("IPC Export Test Point", "Include Probe Points"), "1");
-    EXPECT_EQ(Get("IPC Export", "Include Probe Points"), "<missing>");
+    // The file-export section holds the four probe values as 0.
+    for (const char* key :
+         {"Include Probe Points", "Top Layer Probe Points", "Bottom Layer Probe Points", "Probe Points Only"})
+        EXPECT_EQ(Get("IPC Export", key), "0") << key;
     tagIPCEXPORTSETTINGS plain;
     plain.IncludeProbePoints = 1;
     LoadIpcExportSettings(plain, false);

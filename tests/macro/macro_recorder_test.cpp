@@ -12,11 +12,13 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
+#include "appsvc/Env.h"
 #include "layers/Layer.h"
 #include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
 #include "macro/MacroState.h"
 #include "layers/TestPointItems.h"
+#include "netlist/ipc356/IpcExportOptions.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "support/Units.h"
 
@@ -514,6 +516,24 @@ TEST_F(MacroRecorderTest, StaggerBlockSetsTheCurrentSide)
     EXPECT_EQ(tp.Bottom.MaxFlash, 0);
     EXPECT_EQ(tp.Bottom.Options, kTestSideUseMiddle | kTestSideStaggerRD);
     EXPECT_EQ(tp.Top.ProbeSpacing, 116840);
+TEST_F(MacroRecorderTest, Ipc356ExportBlockWritesTheCurrentSettings)
+{
+    tagNETLIST_SETTINGS& s = GetDesignEnv().Netlists[0];
+    s.OutFile = "/tmp/Board.ipc";
+    s.DrillLayer = 2;
+    s.Ipc.Format = 2;
+    s.Ipc.IncludeIsolatedPads = 0;
+    s.Ipc.MaximumAdjacencyDistance = 63500;
+    SetCurrentExportSettings(s);
+    MacroRecorderState().text.clear();
+    RecordMacroCommand(Id("EXPORTIPCD356A"));
+    EndMacroRecordCommand();
+    ClearCurrentExportSettings();
+    const std::string& t = Text();
+    EXPECT_NE(t.find("EXPORTIPCD356A"), std::string::npos) << t;
+    for (const char* line : {"Format\t2", "OutFile\t\"/tmp/Board.ipc\"", "DrillLyr\t3", "UnconnectedPads\t$$NO",
+                             "NetAdjacencyDist\t0.025", "CoIncidenceTolerance\t0.003937008"})
+        EXPECT_NE(t.find(line), std::string::npos) << line << "\n" << t;
 }
 
 }  // namespace

@@ -390,3 +390,39 @@ TEST_F(Ipc356ExportTest, AdjacentNetsListedUnderTheEarlierNet)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ipc356ExportTest, SolderMaskCoverageGivesCodesAndOpenings)
+{
+    m_settings.Ipc.IncludeSoldermaskInfo = 1;
+    CLayer* mask = m_table->GetLayer(5);
+    mask->Type = LT_MASK_TOP;
+    Apertures().SetAperture(13, new CApRound(100000));
+    Apertures().SetAperture(14, new CApRound(30000));
+    // A pad inside a larger opening, one without an opening, one under a smaller opening.
+    Pad(m_top, 0, 0, "OPEN");
+    Pad(m_top, 1000000, 0, "COVERED");
+    Pad(m_top, 2000000, 0, "PART");
+    ASSERT_TRUE(mask->AddFlash(TPt<int>(0, 0), 13, 0, 0, 0, false));
+    ASSERT_TRUE(mask->AddFlash(TPt<int>(2000000, 0), 14, 0, 0, 0, false));
+    const std::string a = Export(1);
+    ASSERT_EQ(Records(a, "327OPEN").size(), 1u) << a;
+    EXPECT_EQ(Records(a, "327OPEN")[0].substr(72, 2), "S0");
+    EXPECT_EQ(Records(a, "327COVERED")[0].substr(72, 2), "S1");
+    EXPECT_EQ(Records(a, "327PART")[0].substr(72, 2), "S0");
+    const auto openings = Records(a, "088");
+    ASSERT_EQ(openings.size(), 1u) << a;
+    EXPECT_EQ(openings[0].substr(38), "A01X+007874Y+000000X0118");
+    const std::string b = Export(2);
+    EXPECT_EQ(Records(b, "327OPEN").size(), 1u) << b;
+    EXPECT_EQ(Records(b, "333COVERED").size(), 1u);
+    EXPECT_EQ(Records(b, "333PART").size(), 1u);
+    ASSERT_EQ(Records(b, "327PART").size(), 1u);
+    EXPECT_EQ(Records(b, "327PART")[0].substr(38), "L01X+007874Y+000000C0118");
+    // Without the option every pad is exposed.
+    m_settings.Ipc.IncludeSoldermaskInfo = 0;
+    EXPECT_EQ(Records(Export(1), "327COVERED")[0].substr(72, 2), "S0");
+}
+
+}  // namespace
