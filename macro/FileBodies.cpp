@@ -374,8 +374,11 @@ bool ImportFile(const tagMACKEYWORD& k, std::string_view args)
     std::string path;
     int layer = 0;
     if (!args.empty()) {
-        tagMACPARAMLIST list = MacroArgs(2, {kArgText, kVarReal | kVarInteger | kArgExpression});
+        // The layer may be left out: all slots optional.
+        tagMACPARAMLIST list = MacroArgs(25, {kArgText, kVarReal | kVarInteger | kArgExpression});
         const int n = ParseMacroArguments(list, args);
+        if (n > 2)
+            MacroError(kMacroSyntax);
         path = list.params[0].value;
         if (n >= 2)
             layer = static_cast<int>(RoundMacroValue(list.params[1].number));

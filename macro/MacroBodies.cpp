@@ -485,6 +485,7 @@ void RegisterAll()
         RegisterUnsegmentBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
+        RegisterHpglImportBodies();
         return true;
     }();
     (void)done;

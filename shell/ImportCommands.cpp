@@ -7,6 +7,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
+#include "io/ReadLosses.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"
 #include "io/gerber/Sniffer.h"
@@ -258,7 +259,7 @@ bool ImportFromMacro(CLayerTable& design, int kind, const std::string& path, int
         if (kind == kPendingNc)
             OnFileImportNC(design);
         else if (kind == kPendingHpgl)
-            LoadPendingImport(design, *target, true, 0);
+            OnFileImportHPGL(design);
         else
             OnFileMergeGerber(design);
         read = true;
@@ -268,6 +269,8 @@ bool ImportFromMacro(CLayerTable& design, int kind, const std::string& path, int
         read = LoadImportFile(design, kind, path);
         if (read)
             NameAfterFile(*target, path);
+        else
+            NoteImportFailed();
     }
     GetEnvironment().SetActiveLayer(previous, false);
     RefreshBars();

@@ -2,6 +2,7 @@
 #include "shell/MacroShellPort.h"
 #include "shell/AddTestPointCommand.h"
 #include "shell/ChangeToolCommand.h"
+#include "io/import/PendingImport.h"
 #include "shell/ImportCommands.h"
 #include "shell/MirrorCommand.h"
 #include "shell/NcEditCommands.h"
@@ -681,5 +682,7 @@ bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer
         return ImportIpc356FromMacro(*design, path);
     if (design && kind == kMacroImportStackup)
         return ImportIpc2581Stackup(&path);
+    if (design && kind == kMacroImportHpgl)
+        return ImportFromMacro(*design, kPendingHpgl, path, layer);
     return design && ImportFromMacro(*design, kind, path, layer);
 }

@@ -213,6 +213,10 @@ int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch)
         Log("A netlist import imported nothing.", LOG_ERROR);
         return kExitImportFailed;
     }
+    if (batch && AnyImportFailed() && code != kExitUnreadable && code != kExitStartup) {
+        Log("A file import failed.", LOG_ERROR);
+        return kExitImportFailed;
+    }
     // The file opened, but the log alone says that part of it was lost.
     if (batch && AnyFileReadWithLosses() && code == kExitNormal) {
         Log("A file was read with losses.", LOG_ERROR);

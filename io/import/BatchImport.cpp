@@ -15,6 +15,7 @@
 #include "appsvc/StatusServices.h"
 #include "core/AsciiText.h"
 #include "core/Exceptions.h"
+#include "io/ReadLosses.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/GerberReader.h"
 #include "io/nc/NcImport.h"
@@ -184,6 +185,8 @@ public:
         }
         if (!stopped && !m_failed)
             AddLogLine("Import Completed Successfully.\n", LOG_INFORMATION);
+        else
+            NoteImportFailed();
         AddTimedLogLine("End Import File(s)", LOG_INFORMATION);
         UndoRecorder().SetUndoRecording(recording);
         RecordImportedItems();
