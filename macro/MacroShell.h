@@ -30,6 +30,8 @@ constexpr int kMacroImportIpc356 = 2;
 constexpr int kMacroImportStackup = 3;
 // IMPORTHPGL / MERGEHPGL: an HP-GL plot merged with the design's HPGL import settings.
 constexpr int kMacroImportHpgl = 4;
+// IMPORTDPF / MERGEDPF: a BARCO DPF file.
+constexpr int kMacroImportDpf = 5;
 
 // The view keywords' changes of the view window.
 enum class MacroViewAction { All, FilmBox, Redraw, Previous };
@@ -72,7 +74,7 @@ public:
     virtual bool PrintDesign();
     // IMPORTGERBER and IMPORTNC: the file (empty: the user picks one) read into the 1-based layer
     // (0: the active one) as a Gerber merge (kind 0), an NC program (kind 1) or an HP-GL plot
-    // (kind kMacroImportHpgl); IMPORTIPCD356 and
+    // (kind kMacroImportHpgl) or a BARCO DPF file (kMacroImportDpf); IMPORTIPCD356 and
     // MERGEIPCD356 (kind kMacroImportIpc356) as the design's external nets; false when nothing
     // was read. Without a shell nothing is.
     virtual bool ImportFile(int kind, const std::string& path, int layer);

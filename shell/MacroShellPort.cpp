@@ -2,6 +2,7 @@
 #include "shell/MacroShellPort.h"
 #include "shell/AddTestPointCommand.h"
 #include "shell/ChangeToolCommand.h"
+#include "shell/DpfImportCommands.h"
 #include "io/import/PendingImport.h"
 #include "shell/ImportCommands.h"
 #include "shell/MirrorCommand.h"
@@ -684,5 +685,7 @@ bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer
         return ImportIpc2581Stackup(&path);
     if (design && kind == kMacroImportHpgl)
         return ImportFromMacro(*design, kPendingHpgl, path, layer);
+    if (design && kind == kMacroImportDpf)
+        return ImportDpfFromMacro(*design, path, layer);
     return design && ImportFromMacro(*design, kind, path, layer);
 }

@@ -18,6 +18,7 @@
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
+#include "shell/DpfImportCommands.h"
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
 #include "layers/LayerTable.h"
@@ -175,6 +176,7 @@ void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
     RegisterImportCommands();
+    RegisterDpfImportCommands();
     RegisterPlotCommands();
     RegisterConfigurationCommands();
     RegisterFindDuplicatesCommand();

@@ -9,6 +9,8 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
+#include "io/ReadLosses.h"
+#include "io/import/BatchImport.h"
 #include "io/import/dpf/DpfImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerFixture.h"
@@ -246,4 +248,56 @@ TEST_F(DpfImportTest, TheFileIsReadFromItsPath)
     EXPECT_EQ(Items().size(), 1u);
     EXPECT_EQ(ImportDpfFile(*m_table, *m_layer, m_folder.Path() + "/missing.dpf", true), 0);
     EXPECT_TRUE(Boxed("Can't open " + m_folder.Path() + "/missing.dpf"));
+}
+
+namespace {
+
+class CTestDpfFileImport final : public IDpfFileImport {
+public:
+    bool ImportDpfFile(CLayerTable& table, CLayer& layer, const std::string& path) override
+    {
+        return ::ImportDpfFile(table, layer, path, true, true, false) == 1;
+    }
+};
+
+}  // namespace
+
+// The batch import reads DPF files through its port; a file that stops is logged as failed and
+// leaves the session's mark for the batch run's exit code.
+TEST_F(DpfImportTest, TheBatchImportReadsDpfFiles)
+{
+    static CTestDpfFileImport port;
+    InstallDpfFileImport(&port);
+    std::ofstream(m_folder.Path() + "/a.dpf", std::ios::binary) << "U=IN\nA10=C,0.01\nF1,1\nF2,2\n";
+    std::ofstream(m_folder.Path() + "/bad.dpf", std::ios::binary) << "A10=C,1\nF0,0\n)\n";
+    const struct {
+        const char* name;
+        std::size_t items;
+        bool failed;
+    } cases[] = {{"a.dpf", 2, false}, {"bad.dpf", 0, true}};
+    for (const auto& c : cases) {
+        CLayerTable* table = NewTable();
+        ImportFileMap map;
+        map.folder = m_folder.Path();
+        ImportFileRecord r;
+        r.name = c.name;
+        r.format.kind = kImportDpf;
+        r.selected = true;
+        r.loadOrder = 0;
+        map.Add(r);
+        ASSERT_TRUE(RunBatchImport(*table, map)) << c.name;
+        int layer = -1;
+        for (int n = 0; n < table->GetCount(); ++n)
+            if (table->GetLayer(n)->File == c.name)
+                layer = n;
+        ASSERT_GE(layer, 0) << c.name;
+        m_layer = table->GetLayer(layer);
+        EXPECT_EQ(Items().size(), c.items) << c.name;
+        bool failedLine = false;
+        for (const tagBXLOG& e : LogEntries())
+            failedLine = failedLine || e.text.find("Import Failed.") != std::string::npos;
+        EXPECT_EQ(failedLine, c.failed) << c.name;
+        EXPECT_EQ(AnyImportFailed(), c.failed) << c.name;
+    }
+    InstallDpfFileImport(nullptr);
 }

@@ -929,6 +929,8 @@ TEST_F(ProgramTest, ABatchRunWhoseFileImportFailedEndsWithTheImportCode)
     std::ofstream(good) << "IN;SP1;PU0,0;PD1016,0;";
     const std::string bad = m_folder / "bad.plt";
     std::ofstream(bad) << "IN;SP1;PD0,0,100,0;LBno end";
+    const std::string dpf = m_folder / "pads.dpf";
+    std::ofstream(dpf) << "U=IN\nA10=C,0.01\nF1,1\n";
     const struct {
         std::string lines;
         int code;
@@ -938,6 +940,8 @@ TEST_F(ProgramTest, ABatchRunWhoseFileImportFailedEndsWithTheImportCode)
         {"IMPORTHPGL \"" + bad + "\"\n", kExitImportFailed},
         {"MERGEHPGL\nGO \"" + std::string(m_folder / "missing.plt") + "\"\nEND\n", kExitImportFailed},
         {"MERGEGERBER \"" + std::string(m_folder / "missing.gbr") + "\"\n", kExitImportFailed},
+        {"IMPORTDPF \"" + dpf + "\", 3\n", kExitNormal},
+        {"IMPORTDPF \"" + std::string(m_folder / "missing.dpf") + "\"\n", kExitImportFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);

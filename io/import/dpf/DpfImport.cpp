@@ -1271,7 +1271,7 @@ bool CDpfImport::Translate()
     return true;
 }
 
-bool CDpfImport::Read(std::string bytes)
+bool CDpfImport::Read(std::string bytes, bool undoFrame)
 {
     bool ok = false;
     const auto guarded = [&](const auto& step) {
@@ -1303,9 +1303,11 @@ bool CDpfImport::Read(std::string bytes)
     BeginAbortCheck(true);
     ok = guarded([&] { Scan(std::move(bytes)); });
     if (ok && m_itemCount > 0) {
-        UndoRecorder().BeginUndoFrame();
+        if (undoFrame)
+            UndoRecorder().BeginUndoFrame();
         ok = guarded([&] { Translate(); });
-        UndoRecorder().EndUndoFrame("Import DPF");
+        if (undoFrame)
+            UndoRecorder().EndUndoFrame("Import DPF");
     }
     m_levels.clear();
     m_top.reset();
@@ -1313,7 +1315,8 @@ bool CDpfImport::Read(std::string bytes)
     return ok;
 }
 
-int ImportDpfFile(CLayerTable& design, CLayer& layer, const std::string& path, bool report)
+int ImportDpfFile(CLayerTable& design, CLayer& layer, const std::string& path, bool report, bool batch,
+                  bool undoFrame)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -1333,7 +1336,11 @@ int ImportDpfFile(CLayerTable& design, CLayer& layer, const std::string& path, b
     settings.createCustoms = ProfileGetInt("DPF", "Create Customs", 1) != 0;
     settings.unitsGlobal = ProfileGetInt("DPF", "Units Global", 1) != 0;
     CDpfImport run(design, layer, settings);
-    const bool ok = run.Read(bytes.str());
+    const bool ok = run.Read(bytes.str(), undoFrame);
+    if (!batch) {
+        design.ConvertCustomsToIntrinsics();
+        design.CorrectCustomApertureOrigins(false);
+    }
     SetPromptText(nullptr);
     return ok ? 1 : 0;
 }

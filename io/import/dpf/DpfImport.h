@@ -134,8 +134,9 @@ class CDpfImport {
 public:
     CDpfImport(CLayerTable& design, CLayer& layer, const DpfSettings& settings);
     ~CDpfImport();
-    // Both passes over the bytes; false with a message when the scan did not reach the end.
-    bool Read(std::string bytes);
+    // Both passes over the bytes; false with a message when the scan did not reach the end. With
+    // undoFrame the translation is one undo step "Import DPF".
+    bool Read(std::string bytes, bool undoFrame = true);
     // The scan pass alone (the fuzz target runs both); false when it stopped.
     bool Scan(std::string bytes);
     // The translation of what Scan stored.
@@ -209,6 +210,8 @@ private:
     DpfDefinition m_default;
 };
 
-// One DPF file onto the current layer of the design; with report a file that cannot be opened is
-// told. 1 when read, 0 when not.
-int ImportDpfFile(CLayerTable& design, CLayer& layer, const std::string& path, bool report);
+// One DPF file onto the layer; with report a file that cannot be opened is told. In batch the
+// caller tidies the custom apertures once after all its files; without undoFrame it owns the undo
+// frame too. 1 when read, 0 when not.
+int ImportDpfFile(CLayerTable& design, CLayer& layer, const std::string& path, bool report, bool batch = false,
+                  bool undoFrame = true);
