@@ -6,6 +6,7 @@
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "nc/MillTabDialog.h"
+#include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"

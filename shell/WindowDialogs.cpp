@@ -19,6 +19,7 @@
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
 #include "shell/DpfImportCommands.h"
+#include "shell/IdfImportCommands.h"
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
 #include "layers/LayerTable.h"
@@ -53,6 +54,7 @@ bool IWindowDialogs::ShowMillPathsFromTabs(CCreateMillPathsFromTabsDlg&) { retur
 bool IWindowDialogs::ShowCreateMilling(CCreateMillingDialog&) { return false; }
 bool IWindowDialogs::ShowNCImport(CNCImportDlg&) { return false; }
 bool IWindowDialogs::ShowImportHpgl(CImportHPGLDlg&) { return false; }
+bool IWindowDialogs::ShowImportIdf(CImportIDFDialog&) { return false; }
 bool IWindowDialogs::ShowNCImportTools(CNCImportToolsDlg&) { return false; }
 void IWindowDialogs::OpenQueryNet(CQueryNetDialog&) {}
 void IWindowDialogs::CloseQueryNet() {}
@@ -177,6 +179,7 @@ void RegisterWindowDialogCommands()
     RegisterGerberCommands();
     RegisterImportCommands();
     RegisterDpfImportCommands();
+    RegisterIdfImportCommands();
     RegisterPlotCommands();
     RegisterConfigurationCommands();
     RegisterFindDuplicatesCommand();

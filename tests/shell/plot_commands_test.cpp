@@ -106,7 +106,7 @@ struct TestGuiHook final : IGuiApplicationHook {
     int made = 0;
 };
 
-std::string FileText(const std::string& path)
+std::string PlotFileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -176,7 +176,7 @@ TEST_F(PlotCommandsTest, HpglAndPostScriptPlotWhereTheDialogSays)
         DispatchCommand(c.command);
         ASSERT_EQ(dialogs.shown, std::vector<std::string>{c.kind});
         ASSERT_TRUE(fs::exists(dialogs.file));
-        EXPECT_EQ(FileText(dialogs.file).rfind(c.start, 0), 0u) << FileText(dialogs.file).substr(0, 40);
+        EXPECT_EQ(PlotFileText(dialogs.file).rfind(c.start, 0), 0u) << PlotFileText(dialogs.file).substr(0, 40);
         // The dialog's choices are the design's.
         const int kind = c.command == 1720 ? kPlotHpgl : kPlotPostScript;
         EXPECT_EQ(GetDesignEnv().Plots[static_cast<size_t>(kind)].OutFile, dialogs.file);
@@ -216,7 +216,7 @@ TEST_F(PlotCommandsTest, ExportBitmapWritesTheImageTheDialogStored)
     DispatchCommand(1759);
     ASSERT_EQ(dialogs.shown, std::vector<std::string>{"bitmap"});
     ASSERT_TRUE(fs::exists(dialogs.file));
-    EXPECT_EQ(FileText(dialogs.file).substr(0, 2), "BM");
+    EXPECT_EQ(PlotFileText(dialogs.file).substr(0, 2), "BM");
     EXPECT_LE(hook.made, 1);
     // The dialog stored what the export used.
     EXPECT_EQ(tagBITMAPSETTINGS::Load().fileName, dialogs.file);
@@ -329,7 +329,7 @@ TEST_F(PlotCommandsTest, ARecordedHpglPlotReplaysFromItsBlock)
     const std::string recorded = MacroRecorderState().text;
     ASSERT_TRUE(fs::exists(dialogs.file))
         << (HeadlessUiPort().Messages().empty() ? std::string("-") : HeadlessUiPort().Messages()[0].request.text);
-    const std::string first = FileText(dialogs.file);
+    const std::string first = PlotFileText(dialogs.file);
     ASSERT_EQ(recorded.rfind("PLOTHPGL\n", 0), 0u) << recorded;
     EXPECT_NE(recorded.find("\tGO\nEND\n"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("\tFlashPen\t1, 3\n"), std::string::npos) << recorded;
@@ -365,7 +365,7 @@ TEST_F(PlotCommandsTest, ARecordedHpglPlotReplaysFromItsBlock)
     EXPECT_EQ(plot.Pens[0].Pen, 3);
     EXPECT_EQ(plot.Pens[0].Speed, 4);
     ASSERT_TRUE(fs::exists(before.OutFile));
-    EXPECT_EQ(FileText(before.OutFile), first);
+    EXPECT_EQ(PlotFileText(before.OutFile), first);
     ASSERT_GE(FindMacroVariable("status"), 0);
     EXPECT_EQ(GetNumericVariable(FindMacroVariable("status")), 1);
 }
