@@ -203,6 +203,7 @@ void ImportIdf(CLayerTable& design, const std::string* path)
                 return l->GetNumber();
             });
         dialog.OnInitDialog();
+        dialog.layerCount = design.GetCount();
         IWindowDialogs* dialogs = WindowDialogs();
         if (!dialogs || !dialogs->ShowImportIdf(dialog))
             return;

@@ -38,6 +38,7 @@ public:
     void OnOK();
 
     std::vector<Row> rows;
+    int layerCount = 0;  // the layers a view offers, 1 to layerCount
 
 private:
     std::string LayerText(int layer) const;
