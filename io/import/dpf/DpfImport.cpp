@@ -1038,6 +1038,9 @@ void CDpfImport::TranslateLevel(DpfLevelData& data, const std::string&, bool blo
         const DpfItem item = data.items[n];
         if (n % 256 == 0)
             CheckAbort();
+        // Blocks placed inside blocks multiply: the whole placement is bounded as the scan is.
+        if (++m_placed > kDpfMaxItems)
+            DpfStop("More than " + std::to_string(kDpfMaxItems) + " DPF items.");
         const STRID name = item.name.empty() ? 0 : StringId(item.name);
         if (item.kind == 0) {
             closeContour();
@@ -1266,6 +1269,7 @@ bool CDpfImport::Translate()
         return false;
     m_transforms.assign(static_cast<std::size_t>(kDpfMaxLevels) + 1, Transform{});
     m_depth = -1;
+    m_placed = 0;
     TranslateLevel(*m_top, "", false, m_layer, *list);
     m_layer.RecalcExtents();
     return true;

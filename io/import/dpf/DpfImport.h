@@ -207,6 +207,7 @@ private:
     std::int64_t m_itemCount = 0;
     std::vector<Transform> m_transforms;
     int m_depth = -1;
+    std::int64_t m_placed = 0;  // items placed by the translation, blocks counted each time
     DpfDefinition m_default;
 };
 
