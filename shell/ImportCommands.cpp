@@ -115,8 +115,10 @@ bool LoadImportFile(CLayerTable& design, int kind, const std::string& path)
 {
     const tagNCIMPORTOPTIONS options = PendingImport().ncOptions;
     PendingImport().kind = kind;
-    if (!OpenPendingImport(path))
+    if (!OpenPendingImport(path)) {
+        NoteImportFailed();
         return false;
+    }
     PendingImport().ncOptions = options;
     if (kind == kPendingHpgl && GetDesignEnv().MacroRunning == 0) {
         // The pens first; without a window the dialog counts as cancelled.
@@ -269,8 +271,6 @@ bool ImportFromMacro(CLayerTable& design, int kind, const std::string& path, int
         read = LoadImportFile(design, kind, path);
         if (read)
             NameAfterFile(*target, path);
-        else
-            NoteImportFailed();
     }
     GetEnvironment().SetActiveLayer(previous, false);
     RefreshBars();
