@@ -110,6 +110,8 @@ public:
     bool ShowNCImportTools(CNCImportToolsDlg& dialog) override;
     // File > Import > HPGL's pen dialog (ImportHpglWindow.cpp).
     bool ShowImportHpgl(CImportHPGLDlg& dialog) override;
+    // File > Import > IDF's "Import IDF" (ImportIdfWindow.cpp).
+    bool ShowImportIdf(CImportIDFDialog& dialog) override;
     // The query dialogs and the choice among picked items (QueryWindows.cpp).
     void OpenQueryNet(CQueryNetDialog& dialog) override;
     void CloseQueryNet() override;

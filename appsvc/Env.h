@@ -133,7 +133,8 @@ struct tagPLOT : tagCOMMANDSTRUCT {
 struct tagHPGLIN : tagCOMMANDSTRUCT {
     int SmallPlotSize = 0;  // PlotSize "S"
     int Rotate = 0;
-    std::array<int, 8> PenDcodes{-1, -1, -1, -1, -1, -1, -1, -1};  // each import assigns its own
+    // A D-code the pen draws with; -1: each import takes a free one for a round of the pen's size.
+    std::array<int, 8> PenDcodes{-1, -1, -1, -1, -1, -1, -1, -1};
     // 0.010 to 0.017 inch, database units.
     std::array<int, 8> PenSizes{25400, 27940, 30480, 33020, 35560, 38100, 40640, 43180};
     double OffsetX = 0.0, OffsetY = 0.0;  // inches

@@ -10,8 +10,18 @@ bool& LossesFlag()
     return *lost;
 }
 
+bool& ImportFailedFlag()
+{
+    static CSessionValue<bool> failed(SessionTier::Domain, "io.importFailed", false);
+    return *failed;
+}
+
 }  // namespace
 
 void NoteFileReadWithLosses() { LossesFlag() = true; }
 
 bool AnyFileReadWithLosses() { return LossesFlag(); }
+
+void NoteImportFailed() { ImportFailedFlag() = true; }
+
+bool AnyImportFailed() { return ImportFailedFlag(); }

@@ -368,23 +368,28 @@ bool FileGetName(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
-// IMPORTGERBER / MERGEGERBER and IMPORTNC / IMPORTDRILL / MERGEDRILL ["<file name>"[, <layer>]]:
+// IMPORTGERBER / MERGEGERBER, IMPORTNC / IMPORTDRILL / MERGEDRILL and IMPORTDPF / MERGEDPF
+// ["<file name>"[, <layer>]]:
 // the file merged into the layer (the active one without a number); without a file the user
 // picks it. A file that is not read was reported by the import; the run goes on.
 bool ImportFile(const tagMACKEYWORD& k, std::string_view args)
 {
     const bool nc = std::strcmp(k.keyword, "IMPORTNC") == 0 || std::strcmp(k.keyword, "IMPORTDRILL") == 0 ||
         std::strcmp(k.keyword, "MERGEDRILL") == 0;
+    const bool dpf = std::strcmp(k.keyword, "IMPORTDPF") == 0 || std::strcmp(k.keyword, "MERGEDPF") == 0;
     std::string path;
     int layer = 0;
     if (!args.empty()) {
-        tagMACPARAMLIST list = MacroArgs(2, {kArgText, kVarReal | kVarInteger | kArgExpression});
+        // The layer may be left out: all slots optional.
+        tagMACPARAMLIST list = MacroArgs(25, {kArgText, kVarReal | kVarInteger | kArgExpression});
         const int n = ParseMacroArguments(list, args);
+        if (n > 2)
+            MacroError(kMacroSyntax);
         path = list.params[0].value;
         if (n >= 2)
             layer = static_cast<int>(RoundMacroValue(list.params[1].number));
     }
-    MacroShell().ImportFile(nc ? 1 : 0, path, layer);
+    MacroShell().ImportFile(dpf ? kMacroImportDpf : nc ? 1 : 0, path, layer);
     return true;
 }
 
@@ -621,7 +626,8 @@ void RegisterFileBodies()
     AddMacroBody("GETCURRENTFOLDER", FolderQuery);
     AddMacroBody("EXITAPP", ExitApp);
     AddMacroBody("SAVEAS", SaveAs);
-    for (const char* keyword : {"IMPORTGERBER", "MERGEGERBER", "IMPORTNC", "IMPORTDRILL", "MERGEDRILL"})
+    for (const char* keyword :
+         {"IMPORTGERBER", "MERGEGERBER", "IMPORTNC", "IMPORTDRILL", "MERGEDRILL", "IMPORTDPF", "MERGEDPF"})
         AddMacroBody(keyword, ImportFile);
     AddMacroBody("IMPORTIPCD356", ImportIpc356);
     AddMacroBody("MERGEIPCD356", ImportIpc356);

@@ -488,6 +488,7 @@ void RegisterAll()
         RegisterDxfImportBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
+        RegisterHpglImportBodies();
         return true;
     }();
     (void)done;

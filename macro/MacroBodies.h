@@ -82,6 +82,7 @@ void RegisterDxfImportBodies();
 void SetMacroStepNames(int variable, const std::vector<std::string>& steps);
 void RegisterDesignBodies();
 void RegisterTextBlockBodies();
+void RegisterHpglImportBodies();
 // The EXPORTIPC2581 block's unit: true for millimetres.
 bool MacroIpc2581ExportMetric();
 void AddMacroBody(const char* keyword, MacroBody body);

@@ -30,6 +30,10 @@ enum class MacroOpen { Opened, Cancelled, Failed };
 constexpr int kMacroImportIpc356 = 2;
 // IMPORTSTACKUP: an IPC-2581 file's stack-up into the open design.
 constexpr int kMacroImportStackup = 3;
+// IMPORTHPGL / MERGEHPGL: an HP-GL plot merged with the design's HPGL import settings.
+constexpr int kMacroImportHpgl = 4;
+// IMPORTDPF / MERGEDPF: a BARCO DPF file.
+constexpr int kMacroImportDpf = 5;
 
 // The view keywords' changes of the view window.
 enum class MacroViewAction { All, FilmBox, Redraw, Previous };
@@ -71,7 +75,8 @@ public:
     // false when nothing was printed (no printer, nothing to print, no window to print from).
     virtual bool PrintDesign();
     // IMPORTGERBER and IMPORTNC: the file (empty: the user picks one) read into the 1-based layer
-    // (0: the active one) as a Gerber merge (kind 0) or an NC program (kind 1); IMPORTIPCD356 and
+    // (0: the active one) as a Gerber merge (kind 0), an NC program (kind 1) or an HP-GL plot
+    // (kind kMacroImportHpgl) or a BARCO DPF file (kMacroImportDpf); IMPORTIPCD356 and
     // MERGEIPCD356 (kind kMacroImportIpc356) as the design's external nets; false when nothing
     // was read. Without a shell nothing is.
     virtual bool ImportFile(int kind, const std::string& path, int layer);

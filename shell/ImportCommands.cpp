@@ -7,6 +7,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
+#include "io/ReadLosses.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"
 #include "io/gerber/Sniffer.h"
@@ -114,8 +115,10 @@ bool LoadImportFile(CLayerTable& design, int kind, const std::string& path)
 {
     const tagNCIMPORTOPTIONS options = PendingImport().ncOptions;
     PendingImport().kind = kind;
-    if (!OpenPendingImport(path))
+    if (!OpenPendingImport(path)) {
+        NoteImportFailed();
         return false;
+    }
     PendingImport().ncOptions = options;
     if (kind == kPendingHpgl && GetDesignEnv().MacroRunning == 0) {
         // The pens first; without a window the dialog counts as cancelled.
@@ -258,7 +261,7 @@ bool ImportFromMacro(CLayerTable& design, int kind, const std::string& path, int
         if (kind == kPendingNc)
             OnFileImportNC(design);
         else if (kind == kPendingHpgl)
-            LoadPendingImport(design, *target, true, 0);
+            OnFileImportHPGL(design);
         else
             OnFileMergeGerber(design);
         read = true;

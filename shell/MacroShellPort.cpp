@@ -3,6 +3,8 @@
 #include "shell/AddTestPointCommand.h"
 #include "shell/Ipc356ExportCommand.h"
 #include "shell/ChangeToolCommand.h"
+#include "shell/DpfImportCommands.h"
+#include "io/import/PendingImport.h"
 #include "shell/ImportCommands.h"
 #include "shell/MirrorCommand.h"
 #include "shell/NcEditCommands.h"
@@ -695,5 +697,9 @@ bool CProgramMacroShell::ImportFile(int kind, const std::string& path, int layer
         return ImportIpc356FromMacro(*design, path);
     if (design && kind == kMacroImportStackup)
         return ImportIpc2581Stackup(&path);
+    if (design && kind == kMacroImportHpgl)
+        return ImportFromMacro(*design, kPendingHpgl, path, layer);
+    if (design && kind == kMacroImportDpf)
+        return ImportDpfFromMacro(*design, path, layer);
     return design && ImportFromMacro(*design, kind, path, layer);
 }

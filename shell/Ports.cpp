@@ -104,6 +104,7 @@
 #include "shell/CadImportCommands.h"
 #include "shell/DxfImportCommand.h"
 #include "io/import/BatchImport.h"
+#include "io/import/dpf/DpfImport.h"
 #include "io/import/dxf/ImportDxf.h"
 #include "io/import/hpgl/HpglImport.h"
 #include "shell/CandidateChoicePort.h"
@@ -272,6 +273,15 @@ public:
     }
 };
 
+// The batch import reads BARCO DPF files through the DPF import above it.
+class CProgramDpfFileImport final : public IDpfFileImport {
+public:
+    bool ImportDpfFile(CLayerTable& table, CLayer& layer, const std::string& path) override
+    {
+        return ::ImportDpfFile(table, layer, path, true, true, false) == 1;
+    }
+};
+
 CProgramMacroShell& ProgramMacroShell()
 {
     static CProgramMacroShell shell;
@@ -295,6 +305,8 @@ void InstallAll()
     InstallDxfFileImport(&dxfFileImport);
     static CProgramHpglFileImport hpglFileImport;
     InstallHpglFileImport(&hpglFileImport);
+    static CProgramDpfFileImport dpfFileImport;
+    InstallDpfFileImport(&dpfFileImport);
 
     // Colours by name and index come from the program's colour table (color.rgb).
     SetColorTable(&ProgramColorTablePort());

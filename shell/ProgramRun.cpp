@@ -214,8 +214,9 @@ int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch)
         Log("A netlist import imported nothing.", LOG_ERROR);
         return kExitImportFailed;
     }
-    if (batch && AnyDxfImportFailed() && code != kExitUnreadable && code != kExitStartup) {
-        Log("A DXF import failed.", LOG_ERROR);
+    const bool dxfFailed = AnyDxfImportFailed();
+    if (batch && (dxfFailed || AnyImportFailed()) && code != kExitUnreadable && code != kExitStartup) {
+        Log(dxfFailed ? "A DXF import failed." : "A file import failed.", LOG_ERROR);
         return kExitImportFailed;
     }
     // The file opened, but the log alone says that part of it was lost.

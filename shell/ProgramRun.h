@@ -32,7 +32,7 @@ constexpr int kExitNormal = 0;  // the job ended, or a macro ended it with EXITA
 constexpr int kExitStartup = 1;  // the command line or the start-up failed
 constexpr int kExitUnreadable = 2;  // the file or the macro file could not be read, or the R macro is missing
 constexpr int kExitSaveFailed = 3;  // with --batch: a save of the design failed
-constexpr int kExitImportFailed = 4;  // with --batch: a macro's netlist import imported nothing, or a DXF import failed
+constexpr int kExitImportFailed = 4;  // with --batch: a netlist import imported nothing or a file import failed
 constexpr int kExitReadWithLosses = 5;  // with --batch: a file was read with losses (the log says what)
 constexpr int kExitMacroBase = 100;  // a macro error of code c (c < 0) ends with 100 + |c|
 constexpr int kExitMacroMessage = 120;  // a macro's own error message (code 1)
@@ -55,7 +55,7 @@ void EndProgramRun();
 // The job of a command line after the start-up: the file, the start-up macros, the M file, the R
 // macro and the start folder; the exit code it leaves. In batch a file that cannot be opened ends
 // the run (2); with a window it is a warning and the run goes on. In batch a failed save of the
-// design ends it with kExitSaveFailed, then a netlist import that imported nothing or a DXF import
-// that failed with kExitImportFailed, then a file read with losses with kExitReadWithLosses, whatever the macro's
-// own end.
+// design ends it with kExitSaveFailed, then a netlist import that imported nothing or a failed
+// file import (DXF among them) with kExitImportFailed, then a file read with losses with kExitReadWithLosses,
+// whatever the macro's own end.
 int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch);

@@ -19,6 +19,8 @@
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
+#include "shell/DpfImportCommands.h"
+#include "shell/IdfImportCommands.h"
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
 #include "layers/LayerTable.h"
@@ -53,6 +55,7 @@ bool IWindowDialogs::ShowMillPathsFromTabs(CCreateMillPathsFromTabsDlg&) { retur
 bool IWindowDialogs::ShowCreateMilling(CCreateMillingDialog&) { return false; }
 bool IWindowDialogs::ShowNCImport(CNCImportDlg&) { return false; }
 bool IWindowDialogs::ShowImportHpgl(CImportHPGLDlg&) { return false; }
+bool IWindowDialogs::ShowImportIdf(CImportIDFDialog&) { return false; }
 bool IWindowDialogs::ShowNCImportTools(CNCImportToolsDlg&) { return false; }
 void IWindowDialogs::OpenQueryNet(CQueryNetDialog&) {}
 void IWindowDialogs::CloseQueryNet() {}
@@ -180,6 +183,8 @@ void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
     RegisterImportCommands();
+    RegisterDpfImportCommands();
+    RegisterIdfImportCommands();
     RegisterPlotCommands();
     RegisterConfigurationCommands();
     RegisterFindDuplicatesCommand();

@@ -67,6 +67,7 @@ class CDrillSeparateDialog;
 class CNCDrilledTextDlg;
 class CNCImportDlg;
 class CImportHPGLDlg;
+class CImportIDFDialog;
 class CNCImportToolsDlg;
 class CPlotDialogModel;
 class CPolyOverUnderDlg;
@@ -131,6 +132,8 @@ public:
     virtual bool ShowNCImport(CNCImportDlg& dialog);
     // File > Import > HPGL's "HPGL Import"; true once its OK was accepted (the model stored it).
     virtual bool ShowImportHpgl(CImportHPGLDlg& dialog);
+    // File > Import > IDF's "Import IDF"; true when it ended with OK (the model wrote the records).
+    virtual bool ShowImportIdf(CImportIDFDialog& dialog);
     virtual bool ShowNCImportTools(CNCImportToolsDlg& dialog);
     // The modeless Query Net and Query User Data dialogs: shown beside the view over the model,
     // which lives until the matching close (the window then saves its position into the model).

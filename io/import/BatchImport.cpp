@@ -15,6 +15,7 @@
 #include "appsvc/StatusServices.h"
 #include "core/AsciiText.h"
 #include "core/Exceptions.h"
+#include "io/ReadLosses.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/GerberReader.h"
 #include "io/nc/NcImport.h"
@@ -113,7 +114,7 @@ public:
                         strip = false;
                 }
             } else if (r.format.kind == kImportNc || (r.format.kind == kImportDxf && DxfFileImport()) ||
-                       (IsHpgl(r.format.kind) && HpglFileImport())) {
+                       (IsHpgl(r.format.kind) && HpglFileImport()) || (r.format.kind == kImportDpf && DpfFileImport())) {
                 ++files;
             } else if (r.format.kind >= kImportHpgl && r.format.kind <= kImportDxf) {
                 AddLogLine("Import of this file type is not available: \"" + r.name + "\"", LOG_WARNING);
@@ -156,7 +157,8 @@ public:
                 if (!r.selected || r.loadOrder != order ||
                     (r.format.kind != kImportGerber && r.format.kind != kImportNc &&
                      (r.format.kind != kImportDxf || !DxfFileImport()) &&
-                     (!IsHpgl(r.format.kind) || !HpglFileImport())))
+                     (!IsHpgl(r.format.kind) || !HpglFileImport()) &&
+                     (r.format.kind != kImportDpf || !DpfFileImport())))
                     continue;
                 if (next >= m_table.GetCount())
                     break;
@@ -179,11 +181,14 @@ public:
             const bool ok = kind == kImportGerber ? ImportGerberWithLists(n)
                             : kind == kImportDxf  ? ImportDxfLayer(n)
                             : IsHpgl(kind)        ? ImportHpglLayer(n)
+                            : kind == kImportDpf  ? ImportDpfLayer(n)
                                                   : ImportNcWithToolList(n);
             stopped = !ok;
         }
         if (!stopped && !m_failed)
             AddLogLine("Import Completed Successfully.\n", LOG_INFORMATION);
+        else
+            NoteImportFailed();
         AddTimedLogLine("End Import File(s)", LOG_INFORMATION);
         UndoRecorder().SetUndoRecording(recording);
         RecordImportedItems();
@@ -213,6 +218,32 @@ private:
         }
         ReportImportStep("HPGL", layer.File);
         const bool ok = HpglFileImport()->ImportHpglFile(m_table, layer, path, r.format.hpglIn);
+        MarkImported(layer, LT_UNDEFINED);
+        SetPrompt(nullptr, nullptr);
+        if (!ok) {
+            m_failed = true;
+            AddLogLine("Import Failed.\n", LOG_ERROR);
+            return m_map.openingDocument;
+        }
+        return true;
+    }
+
+    bool ImportDpfLayer(int n)
+    {
+        CLayer& layer = *m_table.GetLayer(n);
+        const ImportFileRecord& r = *m_pending[&layer].record;
+        const std::string path = PathOf(r.name);
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::fclose(f);
+        } else {
+            const std::string text = "Can't open " + layer.File + "\n";
+            ShowMessage(48, "Warning", text);
+            AddLogLine(text, LOG_WARNING);
+            m_failed = true;
+            return m_map.openingDocument;
+        }
+        ReportImportStep("BARCO DPF", layer.File);
+        const bool ok = DpfFileImport()->ImportDpfFile(m_table, layer, path);
         MarkImported(layer, LT_UNDEFINED);
         SetPrompt(nullptr, nullptr);
         if (!ok) {
@@ -464,6 +495,13 @@ IHpglFileImport* g_hpglFileImport = nullptr;
 
 void InstallHpglFileImport(IHpglFileImport* port) { g_hpglFileImport = port; }
 IHpglFileImport* HpglFileImport() { return g_hpglFileImport; }
+
+namespace {
+IDpfFileImport* g_dpfFileImport = nullptr;
+}  // namespace
+
+void InstallDpfFileImport(IDpfFileImport* port) { g_dpfFileImport = port; }
+IDpfFileImport* DpfFileImport() { return g_dpfFileImport; }
 
 bool RunBatchImport(CLayerTable& table, ImportFileMap& map)
 {

@@ -76,6 +76,17 @@ public:
 void InstallHpglFileImport(IHpglFileImport* port);
 IHpglFileImport* HpglFileImport();
 
+// The BARCO DPF import sits above the batch import too; without it DPF files are left out with a
+// log line.
+class IDpfFileImport {
+public:
+    virtual ~IDpfFileImport() = default;
+    // The file onto the layer, inside the caller's undo frame; false when it was not read.
+    virtual bool ImportDpfFile(CLayerTable& table, CLayer& layer, const std::string& path) = 0;
+};
+void InstallDpfFileImport(IDpfFileImport* port);
+IDpfFileImport* DpfFileImport();
+
 // Runs the import into the table. False when no file of an importable type was selected or no
 // room could be made for them; true when the import ran (files that failed are logged).
 bool RunBatchImport(CLayerTable& table, ImportFileMap& map);

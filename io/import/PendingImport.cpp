@@ -11,6 +11,7 @@
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "io/ReadLosses.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
@@ -183,9 +184,12 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
         UndoRecorder().SetUndoRecording(recording);
         // An NC file without a single hole or path (an empty file, or one of comments) imports
         // nothing; an empty Gerber file is cut, which its reader said.
+        // A program without holes was read and held nothing: no failure of the import itself.
+        bool empty = false;
         if (read && p.kind == kPendingNc && !(layer.HasStorage() && layer.GetSlotCount() > before.slots)) {
             ShowMessage(MsgOk | MsgIconWarning, "Warning", "No items were read from " + path + ".");
             read = false;
+            empty = true;
         }
         if (read) {
             RecordAdded(layer, before.slots);
@@ -197,6 +201,8 @@ bool LoadPendingImport(CLayerTable& design, CLayer& layer, bool undo, int /*opti
         } else {
             Restore(design, layer, before);
             AddLogLine("Import Failed.\n", LOG_ERROR);
+            if (!empty)
+                NoteImportFailed();
         }
     }
     if (undo)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "io/gerber/GerberReader.h"
@@ -106,6 +107,28 @@ TEST_F(HpglImportTest, PenSelection)
         ASSERT_EQ(items.size(), 1u) << c.file;
         EXPECT_EQ(dynamic_cast<CDbGerber*>(items[0])->GetDCode(), m_pens[static_cast<std::size_t>(c.pen)]) << c.file;
     }
+}
+
+// A D-code chosen for a pen: its aperture as it stands, or a round of the pen's size where the
+// code has none; the other pens take free codes beside it.
+TEST_F(HpglImportTest, ChosenPenDcodes)
+{
+    Apertures().SetAperture(40, new CApRound(99060));
+    m_settings.PenDcodes[1] = 40;  // defined: kept as it is
+    m_settings.PenDcodes[2] = 41;  // free: the pen's round
+    ASSERT_TRUE(Import("IN;SP2;PD0,0,100,0;SP3;PU0,200;PD100,200;SP1;PU0,400;PD100,400;"));
+    EXPECT_EQ(m_pens[1], 40);
+    EXPECT_EQ(m_pens[2], 41);
+    EXPECT_EQ(Apertures().GetWidth(40), 99060);
+    EXPECT_EQ(Apertures().GetShape(41), ApShapeRound);
+    EXPECT_EQ(Apertures().GetWidth(41), 30480);
+    for (std::size_t i : {0u, 3u, 4u, 5u, 6u, 7u})
+        EXPECT_TRUE(m_pens[i] > 9 && m_pens[i] != 40 && m_pens[i] != 41) << i;
+    std::vector<int> codes;
+    for (CDbItem* item : Items())
+        codes.push_back(dynamic_cast<CDbGerber*>(item)->GetDCode());
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<int>{m_pens[0], 40, 41}));
 }
 
 TEST_F(HpglImportTest, ArcsAndCircles)

@@ -47,8 +47,10 @@ const Board kBoards[] = {
     {"altium23-x2-pygerber", "PCB1_Copper_Signal_Top.gbr", "", ""},
     // Its drill file is a Gerber flash file, which the NC import refuses.
     {"cam-export-jaseg-fab3000", "tl", "bl", ""},
+    // Its drill file stops at a question about an undefined tool that nobody answers in batch: the
+    // failed import is the exit code.
     {"designspark8-hotpi", "HotPi - Top Copper.gbr", "HotPi - Bottom Copper.gbr",
-     "HotPi - Drill Data - [Through Hole].drl"},
+     "HotPi - Drill Data - [Through Hole].drl", 4},
     {"diptrace24-fd1", "mainboard_Top.gbr", "mainboard_Bottom.gbr", "mainboard.drl"},
     {"diptrace30-minnow-ethusb-lure", "Top.gbr", "Bottom.gbr", "Through.drl"},
     {"eagle-arduino-uno", "arduino-uno.cmp", "arduino-uno.sol", "arduino-uno.drd"},
@@ -71,8 +73,9 @@ const Board kBoards[] = {
     {"orcad-pcbeditor-g4-arena", "TOP.art", "BOTTOM.art", "arena_12-12_v6_L1-L6.drl", 0, true},
     {"pads-osu-rover-amp", "Top.pho", "Bottom.pho", "Drill.drl"},
     {"pads95-parallella-pararf", "art0118.pho", "art0618.pho", "drl01.drl"},
-    // The top copper ends without M02: read with losses, which a batch job's exit code says.
-    {"pcad2006-zxinet", "ZXINET.GTL", "ZXINET.GBL", "ZXINET.DRL", 5},
+    // The top copper ends without M02: read with losses; the bottom copper, cut too, is refused by
+    // the merge, and that failed import is the exit code.
+    {"pcad2006-zxinet", "ZXINET.GTL", "ZXINET.GBL", "ZXINET.DRL", 4},
     {"pcbrnd-epl-isolatedpwr", "power-art.gtl", "power-art.gbl", "power-art.xln"},
     {"target3001-irnas-iotbank", "IRNASIoTbank1.2.Top", "IRNASIoTbank1.2.Bot", "IRNASIoTbank1.2.Drill"},
     {"upverter-sportiduino", "design_export.gtl", "design_export.gbl", "design_export.drl"},

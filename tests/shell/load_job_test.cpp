@@ -20,6 +20,7 @@
 #include "model/ItemStore.h"
 #include "nc/tools/NCToolTable.h"
 #include "shell/Dispatcher.h"
+#include "shell/DpfImportCommands.h"
 #include "shell/ImportCommands.h"
 #include "shell/WindowDialogs.h"
 #include "support/Units.h"
@@ -584,9 +585,44 @@ TEST_F(LoadJobTest, ImportHPGLGoesToAFreeLayerInOneUndoStep)
     GetDesignEnv().MacroRunning = 0;
 }
 
+// File > Import > BARCO DPF: the current layer holds a flash, so the first file goes to a free
+// layer and the second to the next one; each file is one undo step "Import DPF"; IMPORTDPF from a
+// macro reads onto the layer it names.
+TEST_F(LoadJobTest, ImportDpfFilesOntoFreeLayers)
+{
+    const std::string a = Write("pads.dpf", "U=IN\nA10=C,0.01\nF1,1\n");
+    const std::string b = Write("more.dpf", "U=IN\nA10=C,0.02\nF1,1\nF2,2\n");
+    const int undo = GetUndoCount();
+    ChooseFiles({a, b});
+    ImportDpfFiles(*m_table);
+    int pads = -1, more = -1;
+    for (int i = 0; i < m_table->GetCount(); ++i) {
+        if (m_table->GetLayer(i)->LyrName == "pads")
+            pads = i;
+        if (m_table->GetLayer(i)->LyrName == "more")
+            more = i;
+    }
+    ASSERT_GT(pads, 0);
+    ASSERT_GT(more, pads);
+    EXPECT_EQ(LiveItems(*m_table->GetLayer(pads), ITEM_FLASH), 1);
+    EXPECT_EQ(LiveItems(*m_table->GetLayer(more), ITEM_FLASH), 2);
+    EXPECT_EQ(LiveItems(*m_table->GetLayer(0)), 1);
+    ASSERT_EQ(GetUndoCount(), undo + 2);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Import DPF");
+    UndoLast(false);
+    EXPECT_EQ(LiveItems(*m_table->GetLayer(more), ITEM_FLASH), 0);
+
+    GetDesignEnv().MacroRunning = 1;
+    EXPECT_TRUE(ImportDpfFromMacro(*m_table, a, 6));
+    EXPECT_EQ(LiveItems(*m_table->GetLayer(5), ITEM_FLASH), 1);
+    EXPECT_FALSE(ImportDpfFromMacro(*m_table, m_folder / "missing.dpf", 7));
+    EXPECT_EQ(LiveItems(*m_table->GetLayer(6)), 0);
+    GetDesignEnv().MacroRunning = 0;
+}
+
 TEST_F(LoadJobTest, TheCommandsAreRegistered)
 {
-    for (int number : {1785, 1810, 1820, 1845})
+    for (int number : {1770, 1785, 1810, 1820, 1845})
         EXPECT_TRUE(HasCommandOperation(number)) << number;
 }
 

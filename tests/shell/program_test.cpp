@@ -933,6 +933,36 @@ TEST_F(ProgramTest, ABatchNetlistImportOfNothingFails)
     }
 }
 
+// A plot the HPGL import cannot read, or one that is not there, leaves its layer empty; nobody
+// sees the box in a batch run, so the exit code says it. A plot that reads ends normally.
+TEST_F(ProgramTest, ABatchRunWhoseFileImportFailedEndsWithTheImportCode)
+{
+    const std::string good = m_folder / "good.plt";
+    std::ofstream(good) << "IN;SP1;PU0,0;PD1016,0;";
+    const std::string bad = m_folder / "bad.plt";
+    std::ofstream(bad) << "IN;SP1;PD0,0,100,0;LBno end";
+    const std::string dpf = m_folder / "pads.dpf";
+    std::ofstream(dpf) << "U=IN\nA10=C,0.01\nF1,1\n";
+    const struct {
+        std::string lines;
+        int code;
+    } cases[] = {
+        {"IMPORTHPGL \"" + good + "\"\n", kExitNormal},
+        {"IMPORTHPGL\nPENSIZE 1, 0.02\nGO \"" + good + "\", 2\nEND\n", kExitNormal},
+        {"IMPORTHPGL \"" + bad + "\"\n", kExitImportFailed},
+        {"MERGEHPGL\nGO \"" + std::string(m_folder / "missing.plt") + "\"\nEND\n", kExitImportFailed},
+        {"MERGEGERBER \"" + std::string(m_folder / "missing.gbr") + "\"\n", kExitImportFailed},
+        {"IMPORTDPF \"" + dpf + "\", 3\n", kExitNormal},
+        {"IMPORTDPF \"" + std::string(m_folder / "missing.dpf") + "\"\n", kExitImportFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const Outcome o = Run({"--batch", "-M", MacroFile("MACRO Main\n" + c.lines + "ENDMACRO\n"), "-R", "Main"});
+        EXPECT_EQ(o.code, c.code) << o.log;
+        EXPECT_EQ(o.log.find("A file import failed.") != std::string::npos, c.code == kExitImportFailed) << o.log;
+    }
+}
+
 // A Gerber file cut inside a region opens with what it holds, but the batch run ends with its own
 // code: the log alone would not tell a job that most of the copper is missing.
 TEST_F(ProgramTest, ABatchRunThatReadAFileWithLossesEndsWithItsOwnCode)

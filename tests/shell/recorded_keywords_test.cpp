@@ -23,7 +23,7 @@ namespace {
 
 // Recorded by their commands, still without a body of their own.
 const std::set<std::string> kNotBuiltYet = {
-    "ADDDIMENSION", "IMPORTHPGL", "VIRTUAL",
+    "ADDDIMENSION", "VIRTUAL",
 };
 
 // Recorded under a text the keyword table does not have: the recorder writes nothing for them.

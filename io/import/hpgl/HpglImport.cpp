@@ -1125,14 +1125,27 @@ void CHpglImport::DoLB()
 void CHpglImport::AssignPenDcodes()
 {
     CApertureList* aps = m_design.GetApertureList();
-    for (int i = 0; i < 8; ++i) {
+    // A D-code chosen for a pen first (its aperture as it stands, or a round of the pen's size),
+    // so that the free ones the other pens take cannot be it.
+    std::array<bool, 8> chosen{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        const int d = m_set.PenDcodes[i];
+        const int w = m_set.PenSizes[i];
+        chosen[i] = aps && CApertureList::InRange(d, false) &&
+            (aps->IsDefined(d) || (w > 0 && aps->SetAperture(d, new CApRound(w, ApTypeThruHole))));
+    }
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (chosen[i])
+            continue;
         const int d = aps ? aps->GetFreeDCode() : -1;
-        const int w = m_set.PenSizes[static_cast<std::size_t>(i)];
+        const int w = m_set.PenSizes[i];
         if (d <= 0 || w <= 0 || !aps->SetAperture(d, new CApRound(w, ApTypeThruHole))) {
-            m_set.PenDcodes[static_cast<std::size_t>(i)] = -1;
+            for (std::size_t j = i; j < 8; ++j)
+                if (!chosen[j])
+                    m_set.PenDcodes[j] = -1;
             break;
         }
-        m_set.PenDcodes[static_cast<std::size_t>(i)] = d;
+        m_set.PenDcodes[i] = d;
     }
 }
 

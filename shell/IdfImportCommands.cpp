@@ -1,0 +1,225 @@
+#include "shell/IdfImportCommands.h"
+
+#include <filesystem>
+
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
+#include "appsvc/ServicePorts.h"
+#include "commands/add/AddShapes.h"
+#include "core/StringTable.h"
+#include "io/import/idf/IdfReader.h"
+#include "io/import/idf/ImportIdfDialog.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DrillItems.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "model/UndoRecorder.h"
+#include "model/UserProp.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
+#include "platform/Paths.h"
+#include "shell/CommandState.h"
+#include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCmdImportIdf = 1851;
+constexpr std::uint32_t kIdfViaFlag = 0x80000000u;
+constexpr std::size_t kIdfLayerNameMax = 260;
+
+// An NC layer for holes: the target when it is one, an unused target made one, else the first
+// unused layer of the table; null when there is none.
+CLayer* IdfDrillLayer(CLayerTable& design, CLayer& target)
+{
+    CLayer* layer = &target;
+    if (!layer->IsNCLayer()) {
+        if (!layer->IsUnused())
+            layer = design.GetFreeLayer(true);
+        if (!layer)
+            return nullptr;
+        layer->SetType(LT_NC, true);
+    }
+    if (!layer->GetNCToolTable()) {
+        CNCToolTable* table = design.NewNCToolTable(design.MakeUniqueToolTableName("IDF").c_str(), 0);
+        if (table)
+            layer->SetNCToolTable(table);
+    }
+    return layer;
+}
+
+}  // namespace
+
+CLayer* GetVScoreLayer(CLayerTable& design)
+{
+    for (int i = 0; i < design.GetCount(); ++i)
+        if (CLayer* l = design.GetLayer(i); l && l->Type == LT_VSCORE)
+            return l;
+    CLayer* layer = design.GetFreeLayer(true);
+    if (!layer)
+        return nullptr;
+    layer->LyrName = "VScore";
+    layer->SetType(LT_VSCORE, true);
+    LayerBarChanged();
+    return layer;
+}
+
+bool AddVScoreFromRegion(CLayerTable& design, const CDbPoly& region)
+{
+    const CPolygon* outline = region.GetOutline();
+    if (!outline || outline->GetCount() != 5)
+        return false;
+    CLayer* layer = GetVScoreLayer(design);
+    if (!layer)
+        return false;
+    const TRct<int> e = outline->GetExtents();
+    const TPt<int> c((e.x1 / 2) + (e.x2 / 2), (e.y1 / 2) + (e.y2 / 2));
+    const TPt<int> first = outline->GetCrn(0).Loc(), third = outline->GetCrn(2).Loc();
+    TPt<int> a, b;
+    if (static_cast<long long>(e.x2) - e.x1 < static_cast<long long>(e.y2) - e.y1) {
+        a = {c.x, first.y};
+        b = {c.x, third.y};
+    } else {
+        a = {first.x, c.y};
+        b = {third.x, c.y};
+    }
+    const std::int64_t before = layer->HasStorage() ? layer->GetSlotCount() : 0;
+    if (!layer->AddDraw(a, b, -1, 0, 0, 0, true) || !layer->HasStorage() || layer->GetSlotCount() <= before)
+        return false;
+    CItemSlot* slot = layer->GetSlot(layer->GetSlotCount() - 1);
+    if (!slot || !slot->HasLiveItem())
+        return false;
+    slot->item->SetFlag(IF_VSCORE, true);
+    slot->item->AddProp(std::make_unique<CUserProp>(StringId("^VCUT"),
+                                                   FormatVCutProperty(GetDesignEnv().VCut).c_str()));
+    return true;
+}
+
+void ImportIdfRecords(CImportIDF& reader, CLayerTable& design)
+{
+    CApertureList* list = design.GetApertureList();
+    if (!list)
+        return;
+    UndoRecorder().BeginUndoFrame();
+    // The frame closes whatever ends the walk.
+    struct FrameEnd {
+        ~FrameEnd() { UndoRecorder().EndUndoFrame("Import IDF"); }
+    } frameEnd;
+    const int zero = list->FindOrAddRound(0, true);
+    for (const auto& r : reader.Records()) {
+        if (r->vscore) {
+            for (const auto& p : r->polygons)
+                AddVScoreFromRegion(design, *p);
+            continue;
+        }
+        if (!design.IsValidLayer(r->targetLayer, false))
+            continue;
+        CLayer* layer = design.GetLayer(r->targetLayer);
+        if (!layer)
+            continue;
+        if (r->hasHoles) {
+            layer = IdfDrillLayer(design, *layer);
+            if (!layer)
+                throw CIdfError("Can't allocate a drill layer.");
+            r->targetLayer = layer->GetNumber();
+            CNCToolTable* tools = layer->GetNCToolTable();
+            for (const CImportIDF::tagIDFHole& h : r->holes) {
+                CNCTool* tool = tools ? tools->GetToolForSize(h.diameter, NC_TOOL_DRILL,
+                                                              h.plated ? NC_USAGE_PLATED : NC_USAGE_NONPLATED)
+                                      : nullptr;
+                CDbDrill drill(TPt<int>(h.x, h.y), tool ? tool->number : 0, 999);
+                drill.AddProp(std::make_unique<CUserProp>(StringId(".idf_hole_type"), h.type.c_str()));
+                drill.AddProp(std::make_unique<CUserProp>(StringId(".idf_associated_part"), h.part.c_str()));
+                drill.AddProp(std::make_unique<CUserProp>(StringId(".idf_owner"), h.owner.c_str()));
+                if (h.type == "VIA")
+                    drill.SetFlag(kIdfViaFlag, true);
+                layer->AddItem(&drill, SLOT_INDEXED, true, false);
+            }
+        } else if (!r->polygons.empty()) {
+            for (const auto& p : r->polygons) {
+                p->SetDCode(zero);
+                p->SetRaster(r->fill);
+                if (p->GetOutline() && p->GetOutline()->GetCount() > 0)
+                    layer->AddItem(p.get(), SLOT_INDEXED, true, false);
+            }
+        } else if (!r->placements.empty()) {
+            for (const CImportIDF::tagIDFPlacement& pl : r->placements) {
+                CApTriangle mark(1000000, 2000000, ApTypeThruHole, pl.rotation);
+                const int d = list->FindOrAddAperture(mark, true);
+                layer->AddFlash(TPt<int>(pl.x, pl.y), d, 0, 0, 0, true);
+            }
+        }
+        if (layer->LyrName.empty() || layer->LyrName == "<empty>")
+            layer->LyrName = r->name.substr(0, kIdfLayerNameMax);
+    }
+}
+
+void ImportIdf(CLayerTable& design, const std::string* path)
+{
+    std::string file;
+    if (path) {
+        file = *path;
+    } else {
+        ProgramOptions& o = Options();
+        std::string start = o.paths.Text("Import IDF");
+        if (o.paths.Int("Track Design") != 0 || start.empty())
+            start = CurrentFolder();
+        std::string folder;
+        const std::optional<std::string> chosen =
+            RunFileDialog("Import Itermediate Data Format File", start,
+                          BuildFileFilter("Itermediate Data Format Files", "emn;brd;bdf;idb;idf"), "", "emn",
+                          kFileDialogOpen | kFileDialogMustExist, &folder);
+        if (!chosen)
+            return;
+        if (!folder.empty())
+            o.paths.SetText("Import IDF", folder);
+        file = *chosen;
+    }
+    try {
+        CImportIDF reader(file);
+        int border = -1, vscore = -1;
+        for (int i = design.GetCount() - 1; i >= 0; --i) {
+            if (design.GetLayer(i)->Type == LT_BORDER)
+                border = i;
+            if (design.GetLayer(i)->Type == LT_VSCORE)
+                vscore = i;
+        }
+        reader.Read(border, vscore);
+        CImportIDFDialog dialog(
+            reader, fs::path(file).filename().string(),
+            [&design](int n) { return design.IsValidLayer(n, false); },
+            [&design]() {
+                CLayer* l = design.GetFreeLayer(true);
+                if (!l)
+                    return -1;
+                l->SetType(LT_NC, true);
+                return l->GetNumber();
+            });
+        dialog.OnInitDialog();
+        dialog.layerCount = design.GetCount();
+        IWindowDialogs* dialogs = WindowDialogs();
+        if (!dialogs || !dialogs->ShowImportIdf(dialog))
+            return;
+        dialog.OnOK();
+        ImportIdfRecords(reader, design);
+        AutoRedraw();
+        LayerBarChanged();
+    } catch (const CIdfError& e) {
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", e.what());
+    }
+}
+
+void RegisterIdfImportCommands()
+{
+    RegisterCommandOperation(kCmdImportIdf, [](int) {
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            ImportIdf(*design);
+    });
+}
