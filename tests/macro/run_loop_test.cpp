@@ -236,7 +236,7 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "UNSEGMENTARCS", "COPY",        "CLIP",          "MOVE",          "MIRROR",       "DESTLAYERS",  "ADDSLOT",
         "CHANGETOOLS",  "ADVANCEDSORT", "EXPORTNC",     "EXPORTDRILL",  "DRILL",
         "EXPLODENCDATA", "COMBINEMILLPATHS", "MILLPATHCOMPENSATION", "CREATEMILLPATHFROM",
-        "HILIDCODE",    "SELECTFILTER", "SELECTCRITERIA"};
+        "HILIDCODE",    "SELECTFILTER", "SELECTCRITERIA", "DCEXPAND"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
