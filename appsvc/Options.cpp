@@ -1,4 +1,5 @@
 #include "appsvc/Options.h"
+#include "appsvc/ConverterEntries.h"
 
 #include "appsvc/Env.h"
 #include "appsvc/HotKeys.h"

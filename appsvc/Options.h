@@ -83,13 +83,6 @@ struct ApConverterEntry {
     std::string file;
     int number = 0;
 };
-// The longest description and the longest file name an "Ap Converter" entry holds.
-inline constexpr std::size_t kMaxApConverterText = 260;
-// An "Ap Converter" entry: description, file name and use count joined by commas, a comma or
-// backslash inside a field escaped by a backslash; the parse is its inverse and reads the entries
-// written before the escaping alike. False for a text that is no entry.
-std::string FormatApConverterEntry(const ApConverterEntry& entry);
-bool ParseApConverterEntry(std::string_view text, ApConverterEntry& out);
 
 struct UserMenuEntry {
     std::string name;  // menu text, at most 31 characters

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "appsvc/ConverterEntries.h"
 #include "appsvc/Options.h"
 #include "io/convert/ApListImport.h"
 

@@ -173,18 +173,6 @@ public:
     bool AddMilledCircle(const TPt<int>& centre, int radius, bool cw, bool inside, int tool, int plating,
                          uint32_t itemFlags, uint64_t net, STRID userData, bool undo);
     bool DeleteItem(CDbItem* item, bool undo, bool keepNets, bool quietParts);
-    // The items a custom aperture's primitives stand for, placed at the point, turned (thousandths
-    // of a degree) and mirrored; invert gives clear items for dark primitives. False only for an NC
-    // layer without a tool table.
-    bool AddGraphic(const TPt<int>& at, const struct tagADPRIM* prims, int rotation, bool mirror, bool invert);
-    bool AddCustomGraphic(const class CCustomAp& definition, const TPt<int>& at, int rotation, bool mirror,
-                          bool invert);
-    // The custom flashes (drill hits of pattern tools on an NC layer) of the D-codes, or of all,
-    // replaced by their primitives' items: the sources deleted when asked, the layer emptied first
-    // when asked. The number of items exploded.
-    int ExplodeCustoms(const std::vector<int>& dcodes, bool all, bool deleteSources, bool replaceLayer);
-    // The other layer's live items added here, each an undo step; false at the first one refused.
-    bool AddItemsFrom(const CLayer& other);
     // On a test layer: a test point for the pad at the probe point, of that probe size, both
     // linked (layers/TestPointItems.h). False only when the flash cannot be stored.
     bool AddTestPoint(CDbItem* pad, const TPt<int>& at, int size);

@@ -22,8 +22,6 @@ constexpr int kDefaultToolSize = 254000;
 constexpr int kNewToolSize = 2540;
 
 // One tool table as the layer table sees it.
-class CCustomAp;
-
 class INcToolTable {
 public:
     virtual ~INcToolTable();
@@ -50,11 +48,6 @@ public:
     virtual int ToolSize(int number) const = 0;
     // 0 Both, 1 Plated, 2 NonPlated; -1 when there is no such tool.
     virtual int ToolUsage(int number) const = 0;
-    // The first tool of exactly that size, else one added at the lowest free number; -1 when none
-    // can be added.
-    virtual int GetToolNumberForSize(int size) = 0;
-    // The custom definition a pattern tool stands for; null for any other tool.
-    virtual const CCustomAp* ToolPattern(int number) const = 0;
 
     virtual void ResetMappedNumbers() = 0;
     // (number, mapped number) of every tool whose mapped number differs from its number.

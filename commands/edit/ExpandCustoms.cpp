@@ -10,6 +10,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "core/Log.h"
+#include "commands/edit/CustomExplode.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
@@ -32,7 +33,7 @@ int ExpandCustoms(CLayerTable& design)
         if (!layer || layer->IsNCLayer() || n >= static_cast<int>(filter.layers.size()) ||
             !filter.layers[static_cast<std::size_t>(n)])
             continue;
-        count += layer->ExplodeCustoms(dcodes, all, true, false);
+        count += ExplodeCustoms(*layer, dcodes, all, true, false);
     }
     UndoRecorder().EndUndoFrame("Expand Customs");
     if (!GetDesignEnv().MacroRunning)
@@ -51,17 +52,14 @@ bool ExplodeCustomItem(CLayer& layer, CDbItem& item)
         return false;
     }
     CLayer temp(LF_TEMPORARY, layer.GetOwner(), 0);
-    temp.Type = layer.Type;
-    temp.flags |= LF_REDLINE;  // no redline layer for the temporary one
-    temp.Init(false);
-    temp.flags &= ~LF_REDLINE;
-    if (!temp.AddCustomGraphic(*def, item.GetLocation(), ap->GetRotation(), ap->IsMirrored(), item.IsClear())) {
+    PrepareExplodeLayer(temp, layer);
+    if (!AddCustomGraphic(temp, *def, item.GetLocation(), ap->GetRotation(), ap->IsMirrored(), item.IsClear())) {
         temp.Clear(true);
         return false;
     }
     UndoRecorder().BeginUndoFrame();
     layer.DeleteItem(&item, true, false, false);
-    layer.AddItemsFrom(temp);
+    AddItemsFrom(layer, temp);
     UndoRecorder().EndUndoFrame("Explode Custom");
     temp.Clear(true);
     return true;

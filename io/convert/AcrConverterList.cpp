@@ -1,4 +1,5 @@
 #include "io/convert/AcrConverterList.h"
+#include "appsvc/ConverterEntries.h"
 
 #include <algorithm>
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "appsvc/ConverterEntries.h"
 #include "appsvc/Options.h"
 
 // Results of ScanConverterFolder.

@@ -1316,21 +1316,3 @@ std::unique_ptr<INcToolTable> CNcToolLibrary::NewToolTable(const char* name, int
 {
     return std::make_unique<CNCToolTable>(name, type);
 }
-
-int CNCToolTable::GetToolNumberForSize(int size)
-{
-    for (const auto& t : m_tools)
-        if (t && t->size == size)
-            return t->number;
-    const int number = GetFreeToolNumber(false);
-    if (number <= 0)
-        return -1;
-    const CNCTool* added = AddSimpleTool(number, 0, size, 0, -1);
-    return added ? added->number : -1;
-}
-
-const CCustomAp* CNCToolTable::ToolPattern(int number) const
-{
-    const CNCTool* tool = FindTool(number);
-    return tool ? tool->pattern : nullptr;
-}

@@ -49,8 +49,6 @@ public:
     CNCTool* GetTool(int number) override;
     int ToolSize(int number) const override;
     int ToolUsage(int number) const override;
-    int GetToolNumberForSize(int size) override;
-    const CCustomAp* ToolPattern(int number) const override;
     void ResetMappedNumbers() override;
     std::vector<std::pair<int, int>> RenumberedTools() const override;
     void ClearHitCounts() override;

@@ -7,6 +7,7 @@
 
 #include "apertures/ApListFile.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/ConverterEntries.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
 #include "io/convert/AcrConverterList.h"

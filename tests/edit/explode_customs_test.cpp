@@ -17,6 +17,7 @@
 #include "commands/edit/Undo.h"
 #include "core/Session.h"
 #include "geom/Polygon.h"
+#include "commands/edit/CustomExplode.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
@@ -132,11 +133,11 @@ TEST_F(ExplodeCustomsTest, ASlotGroupBecomesASlotOrADrawOfItsTool)
     for (tagADPRIM* p : group)
         slot.Append(p);
     CLayer& nc = *Design().GetLayer(1);
-    ASSERT_TRUE(nc.AddGraphic({1000, 2000}, slot.Head(), 0, false, false));
+    ASSERT_TRUE(AddGraphic(nc, {1000, 2000}, slot.Head(), 0, false, false));
     EXPECT_EQ(Kinds(1), (std::map<int, int>{{ITEM_SLOT, 1}}));
     EXPECT_EQ(Items(1)[0]->GetTool(), kTool);
     CLayer& top = *Design().GetLayer(0);
-    ASSERT_TRUE(top.AddGraphic({1000, 2000}, slot.Head(), 0, false, false));
+    ASSERT_TRUE(AddGraphic(top, {1000, 2000}, slot.Head(), 0, false, false));
     ASSERT_EQ(Kinds(0), (std::map<int, int>{{ITEM_DRAW, 1}}));
     const CAperture* round = List().GetAt(Items(0)[0]->GetDCodeValue());
     ASSERT_NE(round, nullptr);
@@ -165,7 +166,7 @@ TEST_F(ExplodeCustomsTest, APlainLineBecomesAFourCornerPolygonAndCappedOnesDraws
         CGraphic g;
         for (tagADPRIM* p : c.prims)
             g.Append(p);
-        ASSERT_TRUE(top.AddGraphic({0, 0}, g.Head(), 90000, false, false));
+        ASSERT_TRUE(AddGraphic(top, {0, 0}, g.Head(), 90000, false, false));
         EXPECT_EQ(Kinds(0), c.kinds);
         for (CDbItem* item : Items(0))
             if (auto* poly = dynamic_cast<CDbPoly*>(item)) {

@@ -10,6 +10,7 @@
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
 #include "geom/Polygon.h"
+#include "commands/edit/CustomExplode.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
@@ -17,6 +18,8 @@
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
 #include "layers/NcTools.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
 
 namespace {
 
@@ -72,11 +75,25 @@ bool LineHasEndCaps(const tagADLINE& line)
     return onEnd(c1) && onEnd(c2);
 }
 
+// The first tool of exactly that size, else one added at the lowest free number; -1 when none
+// can be added.
+int ToolNumberForSize(CNCToolTable& table, int size)
+{
+    for (int i = 0; i < table.GetToolCount(); ++i)
+        if (const CNCTool* t = table.GetToolAt(i); t && t->size == size)
+            return t->number;
+    const int number = table.GetFreeToolNumber(false);
+    if (number <= 0)
+        return -1;
+    const CNCTool* added = table.AddSimpleTool(number, 0, size, 0, -1);
+    return added ? added->number : -1;
+}
+
 class CGraphicPlacer {
 public:
-    CGraphicPlacer(CLayer& layer, const TPt<int>& at, int rotation, bool mirror, bool invert)
+    CGraphicPlacer(CLayer& layer, const TPt<int>& at, int rotation, bool mirror, bool invert, CNCToolTable* tools)
         : m_layer(layer), m_at(at), m_rotation(rotation), m_mirror(mirror), m_invert(invert),
-          m_tools(layer.IsNCLayer() ? layer.GetToolTableEntry() : nullptr)
+          m_tools(layer.IsNCLayer() ? (tools ? tools : layer.GetNCToolTable()) : nullptr)
     {
     }
 
@@ -120,8 +137,8 @@ private:
     int ToolSize(int tool, int fallback) const
     {
         if (m_tools) {
-            const int size = m_tools->ToolSize(tool);
-            return size < 0 ? fallback : size;
+            const CNCTool* t = m_tools->FindTool(tool);
+            return t ? t->size : fallback;
         }
         for (const tagADTOOL& t : m_seen)
             if (t.number == tool)
@@ -221,7 +238,7 @@ private:
             return;
         }
         if (m_layer.IsNCLayer()) {
-            const int tool = m_tools->GetToolNumberForSize(c.diameter);
+            const int tool = ToolNumberForSize(*m_tools, c.diameter);
             if (tool > 0)
                 m_layer.AddDrill(p, tool, -1, flags, 0, 0, true);
         } else {
@@ -250,7 +267,7 @@ private:
             return &l;
         }
         if (m_layer.IsNCLayer()) {
-            const int tool = m_tools->GetToolNumberForSize(l.width);
+            const int tool = ToolNumberForSize(*m_tools, l.width);
             if (tool > 0)
                 MillLine(tool, a, b);
             return &l;
@@ -305,7 +322,7 @@ private:
             return;
         }
         if (m_layer.IsNCLayer()) {
-            const int tool = m_tools->GetToolNumberForSize(arc.width);
+            const int tool = ToolNumberForSize(*m_tools, arc.width);
             if (tool > 0)
                 MillArc(tool, c, s, e, cw);
         } else {
@@ -318,57 +335,66 @@ private:
     int m_rotation;
     bool m_mirror;
     bool m_invert;
-    INcToolTable* m_tools;
+    CNCToolTable* m_tools;
     std::vector<tagADTOOL> m_seen;
 };
 
 }  // namespace
 
-bool CLayer::AddGraphic(const TPt<int>& at, const tagADPRIM* prims, int rotation, bool mirror, bool invert)
+void PrepareExplodeLayer(CLayer& temp, const CLayer& like)
 {
-    return CGraphicPlacer(*this, at, rotation, mirror, invert).Run(prims);
-}
-
-bool CLayer::AddCustomGraphic(const CCustomAp& definition, const TPt<int>& at, int rotation, bool mirror,
-                              bool invert)
-{
-    if (!HasStorage())
-        Init(false);
-    return AddGraphic(at, definition.graphic ? definition.graphic->Head() : nullptr, rotation, mirror, invert);
-}
-
-int CLayer::ExplodeCustoms(const std::vector<int>& dcodes, bool all, bool deleteSources, bool replaceLayer)
-{
-    if (!m_items)
-        return 0;
-    CLayer temp(LF_TEMPORARY, m_owner, 0);
-    temp.Type = Type;
-    temp.m_apertures = m_apertures;
-    temp.m_toolTable = m_toolTable;
+    temp.Type = like.Type;
     temp.flags |= LF_REDLINE;  // no redline layer for the temporary one
     temp.Init(false);
     temp.flags &= ~LF_REDLINE;
+}
+
+bool AddGraphic(CLayer& layer, const TPt<int>& at, const tagADPRIM* prims, int rotation, bool mirror, bool invert,
+                CNCToolTable* tools)
+{
+    return CGraphicPlacer(layer, at, rotation, mirror, invert, tools).Run(prims);
+}
+
+bool AddCustomGraphic(CLayer& layer, const CCustomAp& definition, const TPt<int>& at, int rotation, bool mirror,
+                      bool invert)
+{
+    if (!layer.HasStorage())
+        layer.Init(false);
+    return AddGraphic(layer, at, definition.graphic ? definition.graphic->Head() : nullptr, rotation, mirror, invert);
+}
+
+int ExplodeCustoms(CLayer& layer, const std::vector<int>& dcodes, bool all, bool deleteSources, bool replaceLayer)
+{
+    if (!layer.HasStorage())
+        return 0;
+    const bool nc = layer.IsNCLayer();
+    CLayer temp(LF_TEMPORARY, layer.GetOwner(), 0);
+    PrepareExplodeLayer(temp, layer);
     auto wanted = [&](int value) { return all || std::find(dcodes.begin(), dcodes.end(), value) != dcodes.end(); };
-    INcToolTable* tools = IsNCLayer() ? GetToolTableEntry() : nullptr;
+    CNCToolTable* tools = nc ? layer.GetNCToolTable() : nullptr;
+    CApertureList* apertures = layer.GetApertureList();
     std::vector<CDbItem*> sources;
-    for (int64_t i = 0, n = GetSlotCount(); i < n; ++i) {
-        CItemSlot* slot = GetSlot(i);
+    for (int64_t i = 0, n = layer.GetSlotCount(); i < n; ++i) {
+        CItemSlot* slot = layer.GetSlot(i);
         CDbItem* item = slot && slot->HasLiveItem() ? slot->item : nullptr;
         if (!item)
             continue;
-        if (IsNCLayer() ? item->GetType() == ITEM_DRILL && wanted(item->GetTool())
-                        : item->GetType() == ITEM_FLASH && wanted(item->GetDCodeValue()))
+        if (nc ? item->GetType() == ITEM_DRILL && wanted(item->GetTool())
+               : item->GetType() == ITEM_FLASH && wanted(item->GetDCodeValue()))
             sources.push_back(item);
     }
+    if (nc && !tools)
+        return 0;
     int count = 0;
     for (CDbItem* item : sources) {
         const CCustomAp* def = nullptr;
         int rotation = 0;
         bool mirror = false;
-        if (IsNCLayer()) {
-            def = tools ? tools->ToolPattern(item->GetTool()) : nullptr;
+        if (nc) {
+            const CNCTool* tool = tools->FindTool(item->GetTool());
+            def = tool ? tool->pattern : nullptr;
         } else {
-            const CAperture* ap = m_apertures ? m_apertures->GetAt(item->GetDCodeValue()) : nullptr;
+            const CAperture* ap = apertures ? apertures->GetAt(item->GetDCodeValue()) : nullptr;
             const auto* custom = dynamic_cast<const CApCustom*>(ap);
             def = custom ? custom->GetCustomAp() : nullptr;
             if (ap) {
@@ -378,29 +404,29 @@ int CLayer::ExplodeCustoms(const std::vector<int>& dcodes, bool all, bool delete
         }
         if (!def || !def->graphic)
             continue;
-        if (!temp.AddGraphic(item->GetLocation(), def->graphic->Head(), rotation, mirror, item->IsClear()))
+        if (!AddGraphic(temp, item->GetLocation(), def->graphic->Head(), rotation, mirror, item->IsClear(), tools))
             break;
         if (deleteSources)
-            DeleteItem(item, true, false, false);
+            layer.DeleteItem(item, true, false, false);
         ++count;
     }
     if (replaceLayer) {
-        Clear(true);
-        Init(false);
+        layer.Clear(true);
+        layer.Init(false);
     }
-    AddItemsFrom(temp);
+    AddItemsFrom(layer, temp);
     temp.Clear(true);
     return count;
 }
 
-bool CLayer::AddItemsFrom(const CLayer& other)
+bool AddItemsFrom(CLayer& layer, const CLayer& other)
 {
     for (int64_t i = 0, n = other.GetSlotCount(); i < n; ++i) {
         CItemSlot* s = other.GetSlot(i);
         if (!s || !s->HasLiveItem())
             continue;
         std::unique_ptr<CDbItem> copy(s->item->Clone());
-        if (!AddItem(copy.get(), s->state & SLOT_STATE_MASK & ~SLOT_SELECTED, true, false))
+        if (!layer.AddItem(copy.get(), s->state & SLOT_STATE_MASK & ~SLOT_SELECTED, true, false))
             return false;
     }
     return true;
