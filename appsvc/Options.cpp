@@ -1,4 +1,5 @@
 #include "appsvc/Options.h"
+#include "appsvc/ConverterEntries.h"
 
 #include "appsvc/Env.h"
 #include "appsvc/HotKeys.h"
@@ -11,6 +12,7 @@
 #include "platform/Settings.h"
 
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <charconv>
 #include <clocale>
@@ -527,28 +529,7 @@ void LoadMacroFileList(ProgramOptions& o)
     }
 }
 
-bool ParseApConverter(const std::string& text, ApConverterEntry& out)
-{
-    size_t c1 = text.find(',');
-    if (c1 == std::string::npos || c1 == 0)
-        return false;
-    size_t c2 = text.find(',', c1 + 1);
-    if (c2 == std::string::npos || c2 == c1 + 1)
-        return false;
-    std::string_view num = std::string_view(text).substr(c2 + 1);
-    while (!num.empty() && std::isspace(static_cast<unsigned char>(num.front())))
-        num.remove_prefix(1);
-    if (!num.empty() && num.front() == '+')
-        num.remove_prefix(1);
-    int n = 0;
-    auto [p, ec] = std::from_chars(num.data(), num.data() + num.size(), n);
-    if (ec != std::errc() || p == num.data())
-        return false;
-    out.name = text.substr(0, c1);
-    out.file = text.substr(c1 + 1, c2 - c1 - 1);
-    out.number = n;
-    return true;
-}
+bool ParseApConverter(const std::string& text, ApConverterEntry& out) { return ParseApConverterEntry(text, out); }
 
 void LoadApConverters(ProgramOptions& o)
 {
@@ -753,7 +734,7 @@ void SaveConfiguration()
 
     std::vector<std::string> converters;
     for (const auto& c : o.apConverters)
-        converters.push_back(c.name + "," + c.file + "," + std::to_string(c.number));
+        converters.push_back(FormatApConverterEntry(c));
     SaveNumberedList("Ap Converter", "File %d", 0, converters, kMaxApConverters);
 
     std::vector<std::string> menu;
@@ -875,3 +856,78 @@ void SetMacroFileList(const std::vector<MacroFileChoice>& choices)
 }
 
 void FreeMacroFileList() { Options().macroFiles.clear(); }
+
+namespace {
+
+// A backslash or comma of a field is written after a backslash; any other backslash stays as it
+// stands, so entries written before the escaping read as they did.
+void AppendEscapedField(std::string& out, std::string_view field)
+{
+    for (char ch : field) {
+        if (ch == '\\' || ch == ',')
+            out += '\\';
+        out += ch;
+    }
+}
+
+// The field up to the next comma that no backslash escapes; at is moved past that comma.
+std::optional<std::string> NextEscapedField(std::string_view text, std::size_t& at)
+{
+    std::string field;
+    while (at < text.size()) {
+        const char ch = text[at];
+        if (ch == ',') {
+            ++at;
+            return field;
+        }
+        if (ch == '\\' && at + 1 < text.size() && (text[at + 1] == '\\' || text[at + 1] == ',')) {
+            field += text[at + 1];
+            at += 2;
+            continue;
+        }
+        field += ch;
+        ++at;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string FormatApConverterEntry(const ApConverterEntry& entry)
+{
+    std::string out;
+    AppendEscapedField(out, entry.name.substr(0, kMaxApConverterText));
+    out += ',';
+    AppendEscapedField(out, entry.file.substr(0, kMaxApConverterText));
+    out += ',';
+    out += std::to_string(entry.number);
+    return out;
+}
+
+bool ParseApConverterEntry(std::string_view text, ApConverterEntry& out)
+{
+    // No CR or LF inside a record; a longer text than two bounded fields and a number is none.
+    if (text.find_first_of("\r\n") != std::string_view::npos ||
+        text.size() > 4 * kMaxApConverterText + 16)
+        return false;
+    std::size_t at = 0;
+    std::optional<std::string> name = NextEscapedField(text, at);
+    if (!name || name->empty() || name->size() > kMaxApConverterText)
+        return false;
+    std::optional<std::string> file = NextEscapedField(text, at);
+    if (!file || file->empty() || file->size() > kMaxApConverterText)
+        return false;
+    std::string_view num = text.substr(at);
+    while (!num.empty() && std::isspace(static_cast<unsigned char>(num.front())))
+        num.remove_prefix(1);
+    if (!num.empty() && num.front() == '+')
+        num.remove_prefix(1);
+    int n = 0;
+    auto [p, ec] = std::from_chars(num.data(), num.data() + num.size(), n);
+    if (ec != std::errc() || p == num.data())
+        return false;
+    out.name = std::move(*name);
+    out.file = std::move(*file);
+    out.number = n;
+    return true;
+}

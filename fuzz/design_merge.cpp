@@ -79,7 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!written.empty()) {
         const std::string again = ReadAndWrite(written);
-        pxfuzz::Require(again == written, "merged design differs after a rewrite", written, again);
+        // Opening a design with customs marks them updated once; the rewrite records the mark.
+        std::string expected = written;
+        const std::string notYet = "\tCustomsUpdated\t\tNo\n";
+        const std::size_t mark = expected.find(notYet);
+        if (mark != std::string::npos && again.find("\tCustomsUpdated\t\tYes\n") != std::string::npos)
+            expected.replace(mark, notYet.size(), "\tCustomsUpdated\t\tYes\n");
+        pxfuzz::Require(again == expected, "merged design differs after a rewrite", expected, again);
     }
     SetClock(nullptr);
     return 0;

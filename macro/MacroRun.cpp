@@ -326,6 +326,7 @@ void IMacroShell::AddDestinationLayer(int) {}
 void IMacroShell::SetSlotSize(bool, int) {}
 void IMacroShell::SetChangeToolsTool(int) {}
 int IMacroShell::HighlightByDcode() { return 0; }
+int IMacroShell::ExpandCustoms() { return 0; }
 void IMacroShell::SetMillCompensationSide(const std::string&) {}
 void IMacroShell::SaveTextSettings(const std::string&) {}
 void IMacroShell::SetRectangleCornerRadius(int) {}

@@ -179,6 +179,9 @@ public:
     // HILIDCODE's GO: highlights every item the current select filter accepts, after taking the
     // last such highlight away; the number found. Without a shell nothing is found.
     virtual int HighlightByDcode();
+    // DCEXPAND's GO: the custom flashes of the current filter's D-codes on its layers exploded
+    // (NC layers left alone); the number exploded. Without a shell nothing is.
+    virtual int ExpandCustoms();
     // MILLPATHCOMPENSATION's DIRECTION text: the side the compensation command sets next.
     // Without a shell nothing is stored.
     virtual void SetMillCompensationSide(const std::string& text);

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kSelectGroupBlock = 0xB009;
 constexpr int kHighlightBlock = 0xB011;
+constexpr int kExpandCustomsBlock = 0xB06A;
 
 // Window and Window +Xing of the filter's mode word.
 constexpr std::uint32_t kModeWindow = 2;
@@ -28,8 +29,8 @@ constexpr std::uint32_t kModeWindowCrossing = 4;
 
 // Every block whose command reads a selection.
 constexpr int kSelectionBlocks[] = {0xB009, 0xB00A, kHighlightBlock, 0xB036, 0xB045, 0xB05D, 0xB05F, 0xB061,
-                                    0xB063, 0xB064, 0xB065, 0xB067, 0xB068, 0xB069, 0xB06B, 0xB06C,
-                                    0xB06E, 0xB06F, 0xB073, 0xB075, 0xB076, 0xB078, 0xB079};
+                                    0xB063, 0xB064, 0xB065, 0xB067, 0xB068, 0xB069, kExpandCustomsBlock,
+                                    0xB06B, 0xB06C, 0xB06E, 0xB06F, 0xB073, 0xB075, 0xB076, 0xB078, 0xB079};
 
 CSelectFilter& Filter()
 {
@@ -230,6 +231,14 @@ bool HighlightGo(const tagMACKEYWORD&, std::string_view)
     return true;
 }
 
+// DCEXPAND's GO: the custom flashes of the filter's D-codes on its layers become plain items;
+// $STATUS their number.
+bool ExpandGo(const tagMACKEYWORD&, std::string_view)
+{
+    SetMacroStatus(MacroShell().ExpandCustoms());
+    return true;
+}
+
 }  // namespace
 }  // namespace selectionlines
 
@@ -269,4 +278,5 @@ void RegisterSelectionBodies()
                 AddBlockBody(block, l.keyword, l.body);
         }
     AddBlockBody(kHighlightBlock, "GO", HighlightGo);
+    AddBlockBody(kExpandCustomsBlock, "GO", ExpandGo);
 }

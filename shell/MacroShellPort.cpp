@@ -34,6 +34,7 @@
 #include "commands/add/Copy.h"
 #include "commands/add/Mirror.h"
 #include "commands/edit/AddSlot.h"
+#include "commands/edit/ExpandCustoms.h"
 #include "commands/edit/HighlightMatches.h"
 #include "commands/edit/Scale.h"
 #include "fab/Unsegment.h"
@@ -251,6 +252,15 @@ void CProgramMacroShell::SetSlotSize(bool depth, int size)
 
 void CProgramMacroShell::SetChangeToolsTool(int tool) { ChangeNCToolSettings().tool = tool; }
 int CProgramMacroShell::HighlightByDcode() { return HighlightMatches(nullptr, true); }
+int CProgramMacroShell::ExpandCustoms()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return 0;
+    const int count = ::ExpandCustoms(*design);
+    AutoRedraw();
+    return count;
+}
 void CProgramMacroShell::SetMillCompensationSide(const std::string& text) { ::SetMillCompensationSide(text.c_str()); }
 
 void CProgramMacroShell::SaveTextSettings(const std::string& group) { ::SaveTextSettings(GetDesignEnv().Text, group); }

@@ -77,6 +77,7 @@ public:
     void SetSlotSize(bool depth, int size) override;
     void SetChangeToolsTool(int tool) override;
     int HighlightByDcode() override;
+    int ExpandCustoms() override;
     void SetMillCompensationSide(const std::string& text) override;
     void SaveTextSettings(const std::string& group) override;
     void SetRectangleCornerRadius(int radius) override;

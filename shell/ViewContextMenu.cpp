@@ -17,6 +17,7 @@
 #include "appsvc/Options.h"
 #include "appsvc/ShellUtils.h"
 #include "commands/edit/Erase.h"
+#include "commands/edit/ExpandCustoms.h"
 #include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectGroup.h"
 #include "commands/edit/Undo.h"
@@ -501,6 +502,12 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         if ((item = TargetItem(target)) != nullptr && NcPopupOperation(choice, item))
             AutoRedraw();
         return;
+    case kCtxExplodeFlash:
+        // The custom flash becomes the items its primitives stand for, one undo step.
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr && item->GetLayer() && ExplodeCustomItem(*item->GetLayer(), *item))
+            AutoRedraw();
+        return;
     case kCtxApplyCompensation:
         DispatchCommand(kMenuCmdCancel);
         if ((item = TargetItem(target)) != nullptr)
@@ -560,7 +567,6 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
     static constexpr tagUNBUILT kUnbuilt[] = {
         {kCtxCrossProbe, "Cross-Probe"},
         {kCtxCrossProbeNet, "Cross-Probe Net"},
-        {kCtxExplodeFlash, "Explode..."},
         {kCtxModifyCornerRadius, "Modify Corner Radius"},
         {kCtxCopyStepAreaByPart, "Copy Step Area by Part"},
         {kCtxCopyStepAreaByParts, "Copy Step Area by Parts"},

@@ -1,5 +1,6 @@
 #include "commands/edit/Transcode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "model/Dimensions.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "platform/UiPort.h"
 
 tagTRANSCODESTATE& TranscodeState()
 {
@@ -24,22 +26,71 @@ tagTRANSCODESTATE& TranscodeState()
     return *state;
 }
 
+namespace {
+
+CApertureList* TranscodeApertureList()
+{
+    CLayerTable* design = GetLayerTable();
+    return design ? design->GetApertureList() : GetDesignApertureList();
+}
+
+// A user D-code (10-9999) the design defines.
+bool IsTranscodeTarget(long d)
+{
+    CApertureList* list = TranscodeApertureList();
+    return d >= kFirstUserDCode && d <= kLastUserDCode && list && list->IsDefined(static_cast<int>(d));
+}
+
+long TranscodeNumber(const std::string& text, bool& read)
+{
+    char* end = nullptr;
+    const long d = std::strtol(text.c_str(), &end, 10);
+    read = end != text.c_str();
+    return read ? d : 0;
+}
+
+void RefuseTranscode(long d)
+{
+    ShowMessage(MsgOk | MsgIconWarning, "Warning", "Invalid D-Code: " + std::to_string(d));
+}
+
+}  // namespace
+
 void CTranscodeDialog::Open()
 {
+    int d = TranscodeState().newDcode;
+    if (!IsTranscodeTarget(d)) {
+        // The first user D-code the design defines, 10 when it has none.
+        d = kFirstUserDCode;
+        CApertureList* list = TranscodeApertureList();
+        for (int c = kFirstUserDCode; list && c <= std::min(list->GetLastDCode(), kLastUserDCode); ++c)
+            if (list->IsDefined(c)) {
+                d = c;
+                break;
+            }
+    }
+    dcodeText = std::to_string(d);
+    noPrompt = TranscodeState().noPrompt;
+}
+
+bool CTranscodeDialog::LeaveEdit()
+{
+    bool read = false;
+    const long d = TranscodeNumber(dcodeText, read);
+    if (read && IsTranscodeTarget(d))
+        return true;
+    RefuseTranscode(d);
     dcodeText = std::to_string(TranscodeState().newDcode);
     noPrompt = TranscodeState().noPrompt;
+    return false;
 }
 
 bool CTranscodeDialog::Accept()
 {
-    char* end = nullptr;
-    const long d = std::strtol(dcodeText.c_str(), &end, 10);
-    CLayerTable* design = GetLayerTable();
-    CApertureList* list = design ? design->GetApertureList() : GetDesignApertureList();
-    if (end == dcodeText.c_str() || d < 0 || d > 29999 || !list || !list->IsDefined(static_cast<int>(d))) {
-        char text[96];
-        std::snprintf(text, sizeof text, "D-Code: %ld, doesn't exist...", d);
-        ReportError(text, -3);
+    bool read = false;
+    const long d = TranscodeNumber(dcodeText, read);
+    if (!read || !IsTranscodeTarget(d)) {
+        RefuseTranscode(d);
         return false;
     }
     TranscodeState().newDcode = static_cast<int>(d);

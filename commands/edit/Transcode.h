@@ -25,8 +25,13 @@ tagTRANSCODESTATE& TranscodeState();
 // The "Transcode" dialog's model (resource 5395).
 class CTranscodeDialog {
 public:
+    // The stored D-code, or the design's first user D-code (10 when it has none) when the stored
+    // one is not defined.
     void Open();
-    // OK: false after "D-Code: %d, doesn't exist..." for a D-code the design does not define.
+    // The edit left: a number that is no defined user D-code is refused ("Invalid D-Code: %d") and
+    // both controls show the stored values again.
+    bool LeaveEdit();
+    // OK: false after "Invalid D-Code: %d" for a number that is no defined user D-code (10-9999).
     bool Accept();
     std::string dcodeText;
     bool noPrompt = false;

@@ -1,4 +1,5 @@
 #include "io/convert/AcrConverterList.h"
+#include "appsvc/ConverterEntries.h"
 
 #include <algorithm>
 
@@ -40,9 +41,7 @@ bool SaveApConverterFiles()
     size_t i = 0;
     for (; i < list.size() && i < kMaxApConverters; ++i) {
         const ApConverterEntry& e = list[i];
-        ok = AppSettings().PutString(kSection, "File " + std::to_string(i),
-                                     e.name + "," + e.file + "," + std::to_string(e.number)) &&
-            ok;
+        ok = AppSettings().PutString(kSection, "File " + std::to_string(i), FormatApConverterEntry(e)) && ok;
     }
     for (; i < kMaxApConverters; ++i) {
         const std::string entry = "File " + std::to_string(i);

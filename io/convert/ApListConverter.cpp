@@ -2,6 +2,8 @@
 
 #include "io/convert/AcrConverterList.h"
 #include "io/convert/AcrFrontEnd.h"
+#include "io/convert/ApListImport.h"
+#include "appsvc/LogList.h"
 #include "platform/UiPort.h"
 
 int CApListConverter::FindConverter(const std::string& path, const std::string& logPath)
@@ -15,6 +17,11 @@ bool CApListConverter::ConvertApertureList(const std::string& path, int converte
     const std::vector<ApConverterEntry>& list = ApConverterList();
     if (converter < 0 || converter >= static_cast<int>(list.size()))
         return false;
+    // An executable converter is listed, never run.
+    if (IsExecutableConverterName(list[converter].file)) {
+        AddLogLine("Executable file: \"" + list[converter].file + "\" not supported.", LOG_WARNING);
+        return false;
+    }
     const std::string description = ApConverterPath(list[converter]);
     if (description.empty())
         return false;

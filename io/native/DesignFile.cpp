@@ -333,6 +333,16 @@ public:
         // The pads under the physical nets' points stand for them in generation.
         if (m_physicalNetsRead)
             TagExternalNetPads(table);
+        // Customs of standard shapes become standard apertures once per design: a design saved
+        // after that keeps the customs it holds, also those its user made from standard ones. A
+        // design without customs keeps its mark as read, so that it goes round unchanged.
+        bool customsConverted = false;
+        CEnvironment& env = GetEnvironment();
+        const CApertureList* apertures = table.GetApertureList();
+        if (!env.CustomsUpdated && apertures && apertures->GetCustomApCount() > 0) {
+            customsConverted = table.ConvertCustomsToIntrinsics();
+            env.CustomsUpdated = true;
+        }
         // The compare errors name external nets, which are read by now.
         if (&table == GetMainLayerTable())
             ResolveNetlistCompareErrors();
@@ -342,9 +352,12 @@ public:
         if (!m_quiet && !m_ctx.IsImported())
             AddTimedLogLine("Open successful.", LOG_INFORMATION);
         GetEnvironment().Design().Modified = 0;
-        // The design is as its file has it: defining the file's custom apertures is no change.
+        // The design is as its file has it: defining the file's custom apertures is no change,
+        // converting them is.
         if (CApertureList* list = table.GetApertureList())
-            list->SetModified(false);
+            list->SetModified(customsConverted);
+        if (customsConverted)
+            GetEnvironment().Design().Modified = 1;
         return 1;
     }
 

@@ -501,16 +501,27 @@ TEST_F(EditOperationsTest, TranscodePolarityAndFrontEachInOneFrame)
     EXPECT_EQ(ITEM_FLASH, Item(0)->GetType());
 }
 
-TEST_F(EditOperationsTest, TheTranscodeDialogRefusesAnUndefinedDcode)
+TEST_F(EditOperationsTest, TheTranscodeDialogRefusesWhatIsNoDefinedUserDcode)
 {
     CTranscodeDialog dlg;
     dlg.Open();
-    dlg.dcodeText = "99";
-    EXPECT_FALSE(dlg.Accept());
-    EXPECT_EQ("Warning: D-Code: 99, doesn't exist...", Boxes().back());
+    for (const char* text : {"99", "5", "abc"}) {
+        dlg.dcodeText = text;
+        EXPECT_FALSE(dlg.Accept());
+    }
+    const auto boxes = Boxes();
+    ASSERT_GE(boxes.size(), 3u);
+    EXPECT_EQ(boxes[boxes.size() - 3], "Warning: Invalid D-Code: 99");
+    EXPECT_EQ(boxes[boxes.size() - 2], "Warning: Invalid D-Code: 5");
+    EXPECT_EQ(boxes.back(), "Warning: Invalid D-Code: 0");
     dlg.dcodeText = "11";
+    EXPECT_TRUE(dlg.LeaveEdit());
     EXPECT_TRUE(dlg.Accept());
     EXPECT_EQ(11, TranscodeState().newDcode);
+    // A number left in the edit that is refused gives the stored value back.
+    dlg.dcodeText = "5";
+    EXPECT_FALSE(dlg.LeaveEdit());
+    EXPECT_EQ(dlg.dcodeText, "11");
 }
 
 // ---- delete vertex and segment ---------------------------------------------------------------------

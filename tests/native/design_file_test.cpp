@@ -24,6 +24,10 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "apertures/ApPorts.h"
+#include "apertures/ApShapes.h"
+#include "apertures/Graphic.h"
+#include "apertures/IntrinsicMatcher.h"
 #include "appsvc/Env.h"
 #include "appsvc/Color.h"
 #include "appsvc/Options.h"
@@ -55,6 +59,8 @@
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/StatusBarFakes.h"
@@ -1278,6 +1284,82 @@ TEST_F(DesignFileTest, OlderToolListsTakeTheirCustomDCodesAsPatterns)
             EXPECT_EQ(again->size, 0x4e20);
         }
     }
+}
+
+// A design file whose customs only draw standard shapes opens with standard apertures in their
+// place, once: a design saved after that keeps its customs, and so does one whose user turned the
+// conversion off.
+TEST_F(DesignFileTest, ADesignOpenedWithSuchCustomsConvertsThem)
+{
+    SetApplicationDataFolder(PRADELIX_RESOURCE_DIR);
+    CIntrinsicRecogniser recogniser;
+    SetShapeRecogniser(&recogniser);
+    std::string text;
+    {
+        CLayerTable& made = NewTable();
+        CApertureList& list = *made.GetApertureList();
+        CGraphic dot;
+        auto* circle = new tagADCIRCLE;
+        circle->diameter = 100000;
+        dot.Append(circle);
+        const int def = list.AddCustomAp("X", dot);
+        ASSERT_GE(def, 0);
+        ASSERT_TRUE(list.SetAperture(12, new CApCustom(def, ApTypeThruHole, &list, 0)));
+        ASSERT_TRUE(list.SetAperture(15, new CApCustom(def, ApTypeThruHole, &list, 90000, true)));
+        CLayer* top = made.GetLayer(0);
+        top->Type = LT_TOP;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(top->AddFlash({i * 300000, 0}, i == 2 ? 15 : 12, 0, 0, 0, false));
+        made.RefreshAllLayers(true);
+        text = DesignFileText(NewContext(made));
+    }
+    const std::string updated = [&] {
+        std::string t = text;
+        const std::size_t at = t.find("\tCustomsUpdated\t\tNo");
+        return at == std::string::npos ? std::string() : t.replace(at, 19, "\tCustomsUpdated\t\tYes");
+    }();
+    ASSERT_FALSE(updated.empty());
+    const struct {
+        const char* name;
+        const std::string& file;
+        int setting;
+        bool converts;
+    } cases[] = {
+        {"not yet updated", text, 1, true},
+        {"updated when saved", updated, 1, false},
+        {"conversion off", text, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetLogList();
+        GetEnvironment().CustomsUpdated = false;
+        AppSettings().PutInt("General", "Convert Customs", c.setting);
+        m_lists.push_back(std::make_unique<CApertureList>(true));
+        m_tables.push_back(std::make_unique<CLayerTable>(m_lists.back().get()));
+        CLayerTable& design = *m_tables.back();
+        design.Reset(0);
+        design.InitAllLayers(false);
+        SetCurrentLayerTable(&design);
+        ASSERT_EQ(ReadDesignText(NewContext(design), c.file), 1);
+        const CApertureList& list = *design.GetApertureList();
+        ASSERT_TRUE(list.IsDefined(12) && list.IsDefined(15));
+        EXPECT_EQ(list.GetAt(12)->GetShapeType(), c.converts ? ApShapeRound : ApShapeCustom);
+        EXPECT_EQ(list.GetAt(15)->GetShapeType(), c.converts ? ApShapeRound : ApShapeCustom);
+        EXPECT_EQ(FileLogHas("DCodes 12, 15 converted from custom \"X\" to intrinsic apertures."), c.converts);
+        EXPECT_EQ(GetEnvironment().Design().Modified != 0, c.converts);
+        // The flag goes with the design's next save, so it is not converted again.
+        EXPECT_TRUE(GetEnvironment().CustomsUpdated);
+        EXPECT_EQ(list.GetUseCount(12), 2);
+        EXPECT_EQ(list.GetUseCount(15), 1);
+        if (c.converts) {
+            EXPECT_EQ(list.GetAt(12)->GetWidth(), 100000);
+        } else {
+            EXPECT_EQ(list.GetAt(15)->GetRotation(), 90000);
+            EXPECT_TRUE(list.GetAt(15)->IsMirrored());
+        }
+    }
+    SetCurrentLayerTable(nullptr);
+    SetShapeRecogniser(nullptr);
 }
 
 // The design's view tabs are loaded once its file was read and written once it was saved, both

@@ -3,6 +3,8 @@
 // that is not a design file is refused cleanly.
 #include <gtest/gtest.h>
 
+#include "platform/Settings.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +94,16 @@ void ExpectSameLines(const std::string& expected, const std::string& actual)
     }
 }
 
+// An open brings a design's customs up to date once, which its next save records.
+std::string AsUpdated(std::string text, bool customs)
+{
+    const std::string no = "\tCustomsUpdated\t\tNo\n";
+    const std::size_t at = text.find(no);
+    if (customs && at != std::string::npos)
+        text.replace(at, no.size(), "\tCustomsUpdated\t\tYes\n");
+    return text;
+}
+
 // A design of its own for each file.
 struct tagDESIGN {
     tagDESIGN() : apertures(false), table(&apertures)
@@ -112,6 +124,8 @@ protected:
         pxtest::StartCleanSession(m_folder);
         SetClock(&m_clock);
         m_ports.Install();
+        // The file's own records go round: no custom becomes a standard aperture on the way.
+        AppSettings().PutInt("General", "Convert Customs", 0);
     }
     void TearDown() override
     {
@@ -151,7 +165,7 @@ TEST_F(DesignTestdataTest, GerberExamplesSaveOpenAndSaveUnchanged)
                 HeadlessUiPort().PushAnswer(IdYes);
             ASSERT_EQ(ReadDesignText(ctx, saved), 1);
             HeadlessUiPort().Clear();
-            ExpectSameLines(saved, DesignFileText(ctx));
+            ExpectSameLines(AsUpdated(saved, second->apertures.GetCustomApCount() > 0), DesignFileText(ctx));
             ++designs;
         }
     }

@@ -316,6 +316,10 @@ TEST_F(DocumentSaveTest, ADesignClosedAndOpenedAgainSavesAsItDidTheFirstTime)
     ASSERT_EQ(SaveDesignAs(Design(), design), DocumentSave::Saved);
     ASSERT_TRUE(CloseDocument(Design()));
     ASSERT_EQ(OpenDocumentFile(design, Design()), DocumentOpen::Opened);
+    // The first open brings the customs up to date; saved so, the design opens unchanged.
+    ASSERT_EQ(SaveDesignAs(Design(), design), DocumentSave::Saved);
+    ASSERT_TRUE(CloseDocument(Design()));
+    ASSERT_EQ(OpenDocumentFile(design, Design()), DocumentOpen::Opened);
     ASSERT_EQ(SaveDesignAs(Design(), Path("first.prdx")), DocumentSave::Saved);
     const std::string first = Read(Path("first.prdx"));
     ASSERT_NE(first.find("RoundRect"), std::string::npos) << "the pads are custom apertures";

@@ -193,10 +193,16 @@ TEST_F(LoadJobTestdataTest, ABoardsGerberAndDrillFilesLoadSaveAndReopenEqual)
     ASSERT_EQ(OpenDocumentFile(first, *GetLayerTable()), DocumentOpen::Opened);
     EXPECT_EQ(DrillHits(*GetLayerTable()), hitLines);
     EXPECT_EQ(Summary(*GetLayerTable()), saved);
-    // Saved again, the file is the same but for its time of creation.
+    // Saved again, the file is the same but for its time of creation and the mark that the open
+    // brought its customs up to date.
     const std::string second = m_folder / "again.prdx";
     ASSERT_EQ(SaveDesignAs(*GetLayerTable(), second), DocumentSave::Saved);
-    EXPECT_EQ(LoadJobWithoutCreated(Read(first)), LoadJobWithoutCreated(Read(second)));
+    std::string updated = LoadJobWithoutCreated(Read(first));
+    const std::string notYet = "\tCustomsUpdated\t\tNo";
+    const std::size_t mark = updated.find(notYet);
+    if (mark != std::string::npos && GetLayerTable()->GetApertureList()->GetCustomApCount() > 0)
+        updated.replace(mark, notYet.size(), "\tCustomsUpdated\t\tYes");
+    EXPECT_EQ(updated, LoadJobWithoutCreated(Read(second)));
 
     // The saved design loads as a block beside the open one, which stays as it was.
     GetDesignEnv().Modified = 1;

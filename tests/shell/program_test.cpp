@@ -682,6 +682,30 @@ TEST_F(ProgramTest, ABatchMacroHighlightsWhatItsSelectionNames)
     EXPECT_EQ(seen, (std::vector<int>{3, 2, 4, 1, 0})) << o.log;
 }
 
+// DCEXPAND from a batch macro: the flashes of the custom D-code its selection names become the
+// flashes of their two circles; $STATUS counts the flashes exploded.
+TEST_F(ProgramTest, ABatchMacroExpandsTheCustomsItsSelectionNames)
+{
+    const std::string gerber = m_folder / "customs.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%AMTWO*1,1,0.02,0,0*1,1,0.02,0.05,0*%\n%ADD10TWO*%\n"
+                             "%ADD11C,0.0100*%\nD10*\nX10000Y5000D03*\nX20000Y5000D03*\nD11*\nX0Y0D03*\nM02*\n";
+    const std::string out = m_folder / "expanded.txt";
+    const std::string walk = "SET $l = 1\nSET $s = 0\nSET $n = 0\n"
+                             "GETFIRSTITEM $l, $s, $net, $dc, $t, $x, $y, $x2, $y2, $d, $dir, $f\n"
+                             "REPEAT $$STATUS\n  CALC $n = $n + 1\n  GETNEXTITEM\nEND\nFILEWRITE $out, \"%d \", $n\n";
+    const std::string macro = "MACRO Main\nFILEOPEN $out, \"" + out + "\", \"w\"\n" + walk +
+        "DCEXPAND\nDCODE 11\nGO\nEND\nFILEWRITE $out, \"%d \", $$STATUS\n" +
+        "DCEXPAND\nDCODE 10\nGO\nEND\nFILEWRITE $out, \"%d \", $$STATUS\n" + walk +
+        "FILECLOSE $out\nEXITAPP\nENDMACRO\n";
+    const Outcome o = Run({"--batch", gerber, "-M", MacroFile(macro), "-R", "Main"});
+    ASSERT_EQ(o.code, 0) << o.log;
+    std::ifstream in(out);
+    std::vector<int> seen;
+    for (int n = 0; in >> n;)
+        seen.push_back(n);
+    EXPECT_EQ(seen, (std::vector<int>{3, 0, 2, 5})) << o.log;
+}
+
 // ADDRECTROUNDED from a batch macro adds a rectangle with rounded corners: a polygon whose
 // outline has arc corners; the next ADDRECT is square again.
 TEST_F(ProgramTest, ABatchMacroAddsARoundedRectangle)

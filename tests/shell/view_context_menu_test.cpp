@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "apertures/Graphic.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/HotKeys.h"
 #include "appsvc/Options.h"
@@ -314,6 +317,40 @@ TEST_F(ViewContextMenuTest, ConvertToPolygonConvertsThePickedFlash)
     EXPECT_EQ(count(ITEM_POLY), 0);
 
     EXPECT_FALSE(LogHas("Context menu entry \"Convert to Polygon\" is not available."));
+}
+
+// "Explode..." on a custom flash puts the items of its primitives in its place, one undo step.
+TEST_F(ViewContextMenuTest, ExplodeMakesACustomFlashItsPrimitivesItems)
+{
+    CApertureList& list = *m_table->GetApertureList();
+    CGraphic two;
+    for (int x : {0, 40000}) {
+        auto* c = new tagADCIRCLE;
+        c->diameter = 20000;
+        c->x = x;
+        two.Append(c);
+    }
+    const int def = list.AddCustomAp("TWO", two);
+    ASSERT_GE(def, 0);
+    ASSERT_TRUE(list.SetAperture(10, new CApCustom(def, ApTypeThruHole, &list, 0)));
+    CLayer* top = m_table->GetLayer(0);
+    const auto flashes = [&] {
+        std::vector<int> out;
+        for (int64_t i = 0; i < top->GetSlotCount(); ++i)
+            if (top->GetSlot(i)->HasLiveItem() && top->GetSlot(i)->item->GetType() == ITEM_FLASH)
+                out.push_back(top->GetSlot(i)->item->GetDCodeValue());
+        return out;
+    };
+    HeadlessUiPort().PushMenuAnswer(std::string("Explode..."));
+    RightClick(0, 0);
+    const std::vector<int> exploded = flashes();
+    ASSERT_EQ(exploded.size(), 2u);
+    EXPECT_EQ(list.GetAt(exploded[0])->GetShapeType(), ApShapeRound);
+    ASSERT_GT(GetUndoCount(), 0);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Explode Custom");
+    UndoLast(false);
+    EXPECT_EQ(flashes(), std::vector<int>{10});
+    EXPECT_FALSE(LogHas("Context menu entry \"Explode...\" is not available."));
 }
 
 // A filled polygon's "Convert to Polyline" draws its outline inside it with the current D-code.
