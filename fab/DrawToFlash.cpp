@@ -5,6 +5,8 @@
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 int GetRotationAngle(int rotationIndex)
@@ -208,4 +210,142 @@ bool MatchDrawToFlashGroup(const std::vector<const CDbItem*>& group, const TRct<
             return false;
     }
     return true;
+}
+
+TPt<int> DrawToFlashAnchor(const tagD2FPATTERN& pattern)
+{
+    if (pattern.items.empty())
+        return TPt<int>(0, 0);
+    const TPt<int> ll = D2fLowerLeft(*pattern.items.front());
+    return TPt<int>(pattern.xMin - ll.x, pattern.yMin - ll.y);
+}
+
+int ScanDrawToFlashCandidates(std::vector<tagD2FCANDIDATE>& candidates, const tagD2FPATTERN& pattern, int rotation,
+                              int& nextMatch, const D2FApertureCompare& same, std::vector<CENTROID>& matches,
+                              const std::function<bool()>& aborted)
+{
+    const size_t want = pattern.items.size();
+    if (want == 0 || candidates.empty())
+        return 0;
+    std::stable_sort(candidates.begin(), candidates.end(), [](const tagD2FCANDIDATE& a, const tagD2FCANDIDATE& b) {
+        return DrawToFlashRefLess(*a.item, *b.item);
+    });
+    std::vector<TRct<int>> boxes(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i)
+        boxes[i] = candidates[i].item->GetExtents();
+    const size_t n = candidates.size();
+    // Nearest candidate to the left with a lower x min, to the right with a higher one: the
+    // window walks jump over runs, so many candidates at one x stay linear.
+    std::vector<long long> prevLower(n);
+    std::vector<size_t> nextHigher(n);
+    {
+        std::vector<size_t> stack;
+        for (size_t i = 0; i < n; ++i) {
+            while (!stack.empty() && boxes[stack.back()].x1 >= boxes[i].x1)
+                stack.pop_back();
+            prevLower[i] = stack.empty() ? -1 : static_cast<long long>(stack.back());
+            stack.push_back(i);
+        }
+        stack.clear();
+        for (size_t i = n; i-- > 0;) {
+            while (!stack.empty() && boxes[stack.back()].x1 <= boxes[i].x1)
+                stack.pop_back();
+            nextHigher[i] = stack.empty() ? n : stack.back();
+            stack.push_back(i);
+        }
+    }
+    // Matched candidates point past themselves, so later groups skip them.
+    std::vector<size_t> freeNext(n + 1);
+    for (size_t i = 0; i <= n; ++i)
+        freeNext[i] = i;
+    const auto FindFree = [&freeNext](size_t i) {
+        size_t r = i;
+        while (freeNext[r] != r)
+            r = freeNext[r];
+        while (freeNext[i] != r) {
+            const size_t up = freeNext[i];
+            freeNext[i] = r;
+            i = up;
+        }
+        return r;
+    };
+    std::vector<size_t> groupIndex;
+    const TPt<int> anchor = DrawToFlashAnchor(pattern);
+    const long long tol = pattern.tolerance;
+    const size_t before = matches.size();
+    const int entryMatch = nextMatch;
+    std::vector<const CDbItem*> group;
+    group.reserve(want);
+    for (size_t j = 0; j < candidates.size(); ++j) {
+        if (aborted && aborted()) {
+            // an abort leaves this rotation without matches
+            for (auto& c : candidates)
+                if (c.mark <= entryMatch && c.mark >= nextMatch)
+                    c.mark = 0;
+            nextMatch = entryMatch;
+            matches.resize(before);
+            return 0;
+        }
+        if (candidates[j].mark < 0)
+            continue;
+        const long long cx = static_cast<long long>(boxes[j].x1) + anchor.x;
+        const long long cy = static_cast<long long>(boxes[j].y1) + anchor.y;
+        const long long wx1 = cx - tol, wy1 = cy - tol;
+        const long long wx2 = cx + pattern.width + tol, wy2 = cy + pattern.height + tol;
+        // Walk back while x min is not below the window, jumping over runs that are no lower.
+        long long k = static_cast<long long>(j) - 1;
+        while (k >= 0 && boxes[static_cast<size_t>(k)].x1 >= wx1)
+            k = prevLower[static_cast<size_t>(k)];
+        const size_t start = static_cast<size_t>(k + 1);
+        size_t stop = start;  // first candidate past the window's x max
+        while (stop < n && boxes[stop].x1 <= wx2)
+            stop = nextHigher[stop];
+        const int match = nextMatch;
+        group.clear();
+        groupIndex.clear();
+        size_t first = n, last = 0;
+        for (size_t f = FindFree(start); f < stop && group.size() < want; f = FindFree(f + 1)) {
+            if (candidates[f].mark != 0)
+                continue;
+            const TRct<int>& b = boxes[f];
+            if (b.x1 < wx1 || b.y1 < wy1 || b.x2 > wx2 || b.y2 > wy2)
+                continue;
+            candidates[f].mark = match;
+            group.push_back(candidates[f].item);
+            groupIndex.push_back(f);
+            first = std::min(first, f);
+            last = f;
+        }
+        bool ok = false;
+        TRct<int> box;
+        if (group.size() == want) {
+            box = group.front()->GetExtents();
+            for (const CDbItem* item : group) {
+                const TRct<int> r = item->GetExtents();
+                box.x1 = std::min(box.x1, r.x1);
+                box.y1 = std::min(box.y1, r.y1);
+                box.x2 = std::max(box.x2, r.x2);
+                box.y2 = std::max(box.y2, r.y2);
+            }
+            ok = MatchDrawToFlashGroup(group, box, pattern, same);
+        }
+        if (ok) {
+            CENTROID c;
+            const long long w = static_cast<long long>(box.x2) - box.x1;
+            const long long h = static_cast<long long>(box.y2) - box.y1;
+            c.x = static_cast<int>(box.x1 + std::lround(static_cast<double>(w) * 0.5));
+            c.y = static_cast<int>(box.y1 + std::lround(static_cast<double>(h) * 0.5));
+            c.rotation = rotation;
+            c.net = group.front()->GetNet();
+            matches.push_back(c);
+            --nextMatch;
+            for (size_t f : groupIndex)
+                freeNext[f] = f + 1;
+        } else {
+            for (size_t f = first; f <= last && f < n; ++f)
+                if (candidates[f].mark == match)
+                    candidates[f].mark = 0;
+        }
+    }
+    return static_cast<int>(matches.size() - before);
 }

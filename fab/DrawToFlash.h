@@ -51,3 +51,21 @@ bool IsDrawToFlashCandidate(const CDbItem& item, const tagD2FPATTERN& pattern, c
 // to the pattern's; exact matches are tried before matches within the tolerance.
 bool MatchDrawToFlashGroup(const std::vector<const CDbItem*>& group, const TRct<int>& groupBox,
                            const tagD2FPATTERN& pattern, const D2FApertureCompare& same);
+
+// A candidate of the scan: mark 0 free, negative the number of the match that claimed it.
+struct tagD2FCANDIDATE {
+    int mark = 0;
+    const CDbItem* item = nullptr;
+};
+
+// Anchor offset of a sorted pattern: its lower-left corner minus the extents' lower-left corner
+// of its first item.
+TPt<int> DrawToFlashAnchor(const tagD2FPATTERN& pattern);
+
+// Sorts the candidates by reference point and claims, for each free one in order, the window
+// group it starts; every group that passes the group test becomes a match of the rotation.
+// nextMatch runs -1, -2, ... across calls; `aborted` is polled per candidate and ends the scan
+// with no match. Returns the number of matches found.
+int ScanDrawToFlashCandidates(std::vector<tagD2FCANDIDATE>& candidates, const tagD2FPATTERN& pattern, int rotation,
+                              int& nextMatch, const D2FApertureCompare& same, std::vector<CENTROID>& matches,
+                              const std::function<bool()>& aborted);

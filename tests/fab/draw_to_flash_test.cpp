@@ -1,6 +1,9 @@
 // Draw-to-flash pieces: rotation angles and the reference point that orders patterns and candidates.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "fab/DrawToFlash.h"
 #include "model/ArcItem.h"
 #include "model/GerberItems.h"
@@ -157,6 +160,73 @@ TEST(DrawToFlash, PolygonsMatchByOutline)
     EXPECT_TRUE(MatchDrawToFlashGroup({&moved}, moved.GetExtents(), p, SameDcode));
     CDbPoly taller(3000, 3000, 4000, 3600);
     EXPECT_FALSE(IsDrawToFlashCandidate(taller, p, SameDcode));
+}
+
+std::vector<tagD2FCANDIDATE> Candidates(const std::vector<const CDbItem*>& items)
+{
+    std::vector<tagD2FCANDIDATE> out;
+    for (const CDbItem* i : items)
+        out.push_back({0, i});
+    return out;
+}
+
+TEST(DrawToFlash, ScanFindsEachOccurrenceOnceAndFreesFailedGroups)
+{
+    LPattern l(0);
+    std::vector<std::unique_ptr<CDbItem>> items;
+    for (int i = 0; i < 3; ++i) {  // three Ls 5000 apart, the middle one drawn backwards
+        const int x = i * 5000;
+        items.push_back(std::make_unique<CDbDraw>(TPt<int>(x, 0), TPt<int>(x + 1000, 0), 10));
+        if (i == 1)
+            items.push_back(std::make_unique<CDbDraw>(TPt<int>(x, 500), TPt<int>(x, 0), 10));
+        else
+            items.push_back(std::make_unique<CDbDraw>(TPt<int>(x, 0), TPt<int>(x, 500), 10));
+    }
+    items.push_back(std::make_unique<CDbDraw>(TPt<int>(20000, 0), TPt<int>(21000, 0), 10));  // half an L
+    std::vector<const CDbItem*> raw;
+    for (auto& i : items)
+        raw.push_back(i.get());
+    auto cands = Candidates(raw);
+    std::vector<CENTROID> matches;
+    int next = -1;
+    EXPECT_EQ(ScanDrawToFlashCandidates(cands, l.pattern, 2, next, SameDcode, matches, {}), 3);
+    EXPECT_EQ(next, -4);
+    ASSERT_EQ(matches.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(matches[i].x, i * 5000 + 500);
+        EXPECT_EQ(matches[i].y, 250);
+        EXPECT_EQ(matches[i].rotation, 2);
+    }
+    int freeCount = 0;
+    for (const auto& c : cands)
+        freeCount += c.mark == 0;
+    EXPECT_EQ(freeCount, 1);  // the half L was tried and freed again
+}
+
+TEST(DrawToFlash, ScanOfOneItemPatternAndAbort)
+{
+    CDbFlash pat(TPt<int>(0, 0), 10);
+    tagD2FPATTERN p;
+    p.items = {&pat};
+    std::vector<std::unique_ptr<CDbFlash>> flashes;
+    std::vector<const CDbItem*> raw;
+    for (int i = 0; i < 100000; ++i) {  // many at one point: each its own match, no quadratic walk
+        flashes.push_back(std::make_unique<CDbFlash>(TPt<int>(7, 7), 10));
+        raw.push_back(flashes.back().get());
+    }
+    auto cands = Candidates(raw);
+    std::vector<CENTROID> matches;
+    int next = -1;
+    EXPECT_EQ(ScanDrawToFlashCandidates(cands, p, 0, next, SameDcode, matches, {}), 100000);
+    auto again = Candidates(raw);
+    std::vector<CENTROID> none;
+    int n2 = -5;
+    int polls = 0;
+    EXPECT_EQ(ScanDrawToFlashCandidates(again, p, 0, n2, SameDcode, none, [&] { return ++polls > 10; }), 0);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(n2, -5);
+    for (const auto& c : again)
+        EXPECT_EQ(c.mark, 0);
 }
 
 }  // namespace
