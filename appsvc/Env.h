@@ -422,9 +422,28 @@ struct tagSSFIX : tagCOMMANDSTRUCT {
     void Reset() override { *this = tagSSFIX(); }
 };
 
+// Drawn pad conversion. The pattern layer is a scratch layer of the layers library (its CLayer);
+// this floor only keeps it alive, so a copied record shares the pattern rather than dangling.
 struct tagDPC : tagCOMMANDSTRUCT {
-    std::vector<int> Dcodes;
-    std::uint32_t Options = 0;
+    std::shared_ptr<void> PatternLayer;  // null until the command first needs it
+    int PatternCount = 0;
+    int PatternXMin = 0, PatternYMin = 0, PatternWidth = 0, PatternHeight = 0;
+    int SpecifiedDcode = -1;
+    // window pick of the interactive command
+    int AnchorX = 0, AnchorY = 0;  // design
+    int AnchorScreenX = 0, AnchorScreenY = 0;
+    int DragCount = 0;
+    int Tolerance = envlen::k0_0005in;
+    int ReplaceRotated = 1;
+    int UseNets = 0;
+    int IncludeIsolated = 0;
+    int Method = 1;  // 0 true-shape aperture, 1 standard aperture, 2 specified D-code
+    int CustomsOnly = 0;  // 1 keeps true-shape apertures custom
+    int ApertureShape = 2;  // Rectangle, for method 1
+    int RunStamp = 0;  // tick count at the start of the command run
+    std::vector<int> NetStamps = std::vector<int>(999, 0);  // per layer: run stamp that last built its nets
+    int NewPadSizeX = 0, NewPadSizeY = 0;  // method 1
+    int LayerToConvert = 0;
     void Reset() override { *this = tagDPC(); }
 };
 
