@@ -70,6 +70,5 @@ void AddLayerToVirtualPanel(CLayerTable& design, int panel, int layerNumber)
         }
         tagPANEL& p = GetDesignEnv().Panels[static_cast<size_t>(panel)];
         p.LayerSet = static_cast<std::int16_t>(SetIndex(design, set));
-        p.InUse = 1;
     }
 }

@@ -14,7 +14,9 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "appsvc/Units.h"
 #include "panel/PanelGrid.h"
+#include "panel/PanelReport.h"
 #include "panel/VirtualPanels.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -192,6 +194,37 @@ TEST_F(PanelGridTest, UpdateVirtualPanelLayersMovesTheLayersBack)
     UpdateVirtualPanelLayers(Design());
     EXPECT_EQ(Items(0).at(0)->GetLocation(), TPt<int>(80, 60));
     EXPECT_EQ(Items(2).at(0)->GetLocation(), TPt<int>(90, 80));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelGridTest, TheParameterReportHasASectionPerPanel)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    tagPANEL& s = env.Panels[0];
+    s.Columns = 3;
+    s.Rows = 2;
+    s.ImageOffsetX = kIn;
+    s.ImageOffsetY = 2 * kIn;
+    const std::string dashes(79, '-');
+    const std::string head = dashes + "\n  Pradelix(tm) Panelize/Vent Parameters\n    d.px - Sat Jan  2 10:00:00 2027\n";
+    const std::string standard = PanelParametersText(Design(), 0, "d.px", "Sat Jan  2 10:00:00 2027");
+    EXPECT_EQ(standard, head + dashes + "\n  Standard Panel:\n  Tab X: " + FormatCoord(kIn) + "   Copies X:  3\n      Y: " +
+                  FormatCoord(2 * kIn) + "          Y:  2\n" + dashes + "\n");
+    const int n = FindOrAddVirtualPanel(Design(), 2, 3, kIn, 0, true);
+    tagPANEL& v = env.Panels[static_cast<size_t>(n)];
+    v.Options = 0x2;
+    v.VentLayer = 4;
+    v.VentDcode = 10;
+    const std::string text = PanelParametersText(Design(), n, "d.px", "now");
+    EXPECT_NE(text.find("  Virtual Panel - SR-1:\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Layer:  5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("D-Code: 10\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Standard Panel"), std::string::npos) << text;
+    EXPECT_FALSE(WritePanelParameters(Design(), 0, "d.px", "/nonexistent-folder/r.txt"));
+    EXPECT_EQ(Shown(), "Can't open /nonexistent-folder/r.txt|");
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ protected:
     {
         const int n = FindOrAddVirtualPanel(*m_design, columns, rows, x, y, true);
         AddLayerToVirtualPanel(*m_design, n, 0);
+        GetDesignEnv().Panels[static_cast<size_t>(n)].InUse = 1;
         return n;
     }
 
@@ -276,6 +277,7 @@ TEST_F(PanelizeDialogTest, TheHundredthVirtualPanelIsRefused)
     EXPECT_EQ(FindOrAddVirtualPanel(Design(), 2, 1, 100 * 25400, 0, true), 0);
     EXPECT_EQ(FindOrAddVirtualPanel(Design(), 2, 1, 7 * 25400, 0, true), 7);
     AddLayerToVirtualPanel(Design(), 1, 0);
+    GetDesignEnv().Panels[1].InUse = 1;
     CPanelizeDlg dlg(Design(), 1);
     EXPECT_FALSE(dlg.AddPanel("One more", {0}));
     EXPECT_EQ(Shown(), std::vector<std::string>{"No more virtual panels can be added: 99 are set up."});
