@@ -17,6 +17,7 @@
 #include "appsvc/Units.h"
 #include "panel/PanelGrid.h"
 #include "panel/PanelReport.h"
+#include "panel/PanelizeRun.h"
 #include "panel/VirtualPanels.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -225,6 +226,39 @@ TEST_F(PanelGridTest, TheParameterReportHasASectionPerPanel)
     EXPECT_EQ(text.find("Standard Panel"), std::string::npos) << text;
     EXPECT_FALSE(WritePanelParameters(Design(), 0, "d.px", "/nonexistent-folder/r.txt"));
     EXPECT_EQ(Shown(), "Can't open /nonexistent-folder/r.txt|");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelGridTest, StandardPanelizeCopiesTheDataToEveryOtherImage)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    tagPANEL& p = env.Panels[0];
+    p.Rows = 2;
+    p.Columns = 3;
+    p.ImageOffsetX = kIn;
+    p.ImageOffsetY = 2 * kIn;
+    CLayer* layer = Design().GetLayer(0);
+    layer->Visibility = 1;
+    // Nothing in the window.
+    EXPECT_FALSE(PanelizeStandardWindow(Design(), TRct<int>(0, 0, 100, 100)));
+    EXPECT_EQ(Shown(), "No data found in window/filmbox. Nothing to Panelize.|");
+    ASSERT_TRUE(layer->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(PanelizeStandardWindow(Design(), TRct<int>(100000, 100000, -100000, -100000)));
+    std::vector<TPt<int>> at;
+    for (CDbItem* item : Items(0))
+        at.push_back(item->GetLocation());
+    EXPECT_EQ(at, (std::vector<TPt<int>>{{0, 0}, {kIn, 0}, {2 * kIn, 0}, {0, 2 * kIn}, {kIn, 2 * kIn}, {2 * kIn, 2 * kIn}}));
+    EXPECT_EQ(env.FilmBox.OriginX, 0);
+    EXPECT_EQ(env.FilmBox.OriginY, 0);
+    // No images: refused.
+    p.Options = 0;
+    p.Rows = -1;
+    EXPECT_FALSE(PanelizeStandardWindow(Design(), TRct<int>(-10, -10, 10, 10)));
+    EXPECT_EQ(Shown(), "Number of images evaluates to zero. Panel Parameters invalid.|");
+    EXPECT_EQ(Items(0).size(), 6u);
 }
 
 }  // namespace
