@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "appsvc/Env.h"
+#include "appsvc/VirtualPanelRule.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
@@ -30,17 +31,12 @@ const tagPANEL* GetLayerVirtualPanel(const CLayer& layer)
 {
     const tagDESIGNENV& env = GetDesignEnv();
     const int last = std::min(env.PanelCount, kMaxPanels - 1);
-    if (layer.Virtual < 1 || layer.Virtual > last)
+    if (layer.Virtual < 1 || layer.Virtual > last || !IsVirtualPanelActive(env, layer.Virtual))
         return nullptr;
     return &env.Panels[static_cast<size_t>(layer.Virtual)];
 }
 
-bool HasStepAndRepeat(const CLayer& layer)
-{
-    const tagPANEL* panel = GetLayerVirtualPanel(layer);
-    return panel && static_cast<long long>(panel->Rows) * panel->Columns > 1 &&
-        (panel->ImageSpacingX != 0 || panel->ImageSpacingY != 0);
-}
+bool HasStepAndRepeat(const CLayer& layer) { return GetLayerVirtualPanel(layer) != nullptr; }
 
 TRct<int> GetLayerExtentsWithRepeats(CLayer* layer)
 {
@@ -51,8 +47,8 @@ TRct<int> GetLayerExtentsWithRepeats(CLayer* layer)
     if (set) {
         rows = set->Rows;
         columns = set->Columns;
-        xStep = set->ImageSpacingX;
-        yStep = set->ImageSpacingY;
+        xStep = set->ImageOffsetX;
+        yStep = set->ImageOffsetY;
     }
     // Every copy is the recomputed extents moved by its step: the union spans the outermost copies.
     return RepeatedExtents(layer->GetExtents(true), rows, columns, xStep, yStep);
@@ -138,7 +134,7 @@ TRct<int> CalcDesignLimits(CLayerTable* table)
             TRct<int> r = l->extents;
             const tagPANEL* set = env.ViewVirtualPanels ? GetLayerVirtualPanel(*l) : nullptr;
             if (set)
-                r = ViewRepeatBounds(r, set->Rows, set->Columns, set->ImageSpacingX, set->ImageSpacingY);
+                r = ViewRepeatBounds(r, set->Rows, set->Columns, set->ImageOffsetX, set->ImageOffsetY);
             UnionExtents(limits, r);
             UnionExtents(limits, GetBlockInstanceExtents(l));
         }

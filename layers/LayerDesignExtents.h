@@ -13,10 +13,11 @@ constexpr int kAllLayers = -2;
 constexpr int kVisibleLayers = -1;
 
 // The virtual panel a layer's number names: entry n of the design's panels for n from 1 to the
-// panel count (entry 0 is the design's own panel, never a virtual one); null when it names none.
+// panel count (entry 0 is the design's own panel, never a virtual one), when that panel is active
+// (IsVirtualPanelActive); null otherwise.
 // Extents, view and every writer read the layer's copies through this one rule.
 const tagPANEL* GetLayerVirtualPanel(const CLayer& layer);
-// The layer's virtual panel repeats it: more than one copy and a step that is not zero.
+// The layer's virtual panel is active and so repeats it.
 bool HasStepAndRepeat(const CLayer& layer);
 
 // The layer's extents with its step-and-repeat copies while the repeat switch is on.

@@ -23,6 +23,15 @@ CLayerSet* PanelSet(CLayerTable& design, int panel, bool make)
     return set;
 }
 
+int SetIndex(CLayerTable& design, const CLayerSet* set)
+{
+    const CLayerSetList* sets = design.GetLayerSets();
+    for (int i = 0; sets && i < sets->GetCount(); ++i)
+        if (sets->GetAt(i) == set)
+            return i;
+    return -1;
+}
+
 }  // namespace
 
 int FindOrAddVirtualPanel(CLayerTable& design, int columns, int rows, int xStep, int yStep, bool add)
@@ -31,7 +40,7 @@ int FindOrAddVirtualPanel(CLayerTable& design, int columns, int rows, int xStep,
     const int count = std::clamp(env.PanelCount, 0, kMaxVirtualPanelNumber);
     for (int i = 1; i <= count; ++i) {
         const tagPANEL& p = env.Panels[static_cast<size_t>(i)];
-        if (p.Columns == columns && p.Rows == rows && p.ImageSpacingX == xStep && p.ImageSpacingY == yStep)
+        if (p.Columns == columns && p.Rows == rows && p.ImageOffsetX == xStep && p.ImageOffsetY == yStep)
             return i;
     }
     if (!add || count >= kMaxVirtualPanelNumber)
@@ -41,10 +50,11 @@ int FindOrAddVirtualPanel(CLayerTable& design, int columns, int rows, int xStep,
     p = tagPANEL();
     p.Columns = columns;
     p.Rows = rows;
-    p.ImageSpacingX = xStep;
-    p.ImageSpacingY = yStep;
+    p.ImageOffsetX = xStep;
+    p.ImageOffsetY = yStep;
     env.PanelCount = n;
-    PanelSet(design, n, true);
+    if (CLayerSet* set = PanelSet(design, n, true))
+        p.LayerSet = static_cast<std::int16_t>(SetIndex(design, set));
     return n;
 }
 
@@ -58,5 +68,7 @@ void AddLayerToVirtualPanel(CLayerTable& design, int panel, int layerNumber)
             set->AddLayer(layerNumber);
             set->SyncIds(false);
         }
+        tagPANEL& p = GetDesignEnv().Panels[static_cast<size_t>(panel)];
+        p.LayerSet = static_cast<std::int16_t>(SetIndex(design, set));
     }
 }

@@ -13,5 +13,6 @@ constexpr int kMaxVirtualPanelNumber = 99;
 // not found and not to be added, or when all 99 numbers are taken.
 int FindOrAddVirtualPanel(CLayerTable& design, int columns, int rows, int xStep, int yStep, bool add);
 
-// Adds the layer to the panel's layer set (made when missing) and marks the panel used.
+// Adds the layer to the panel's layer set (made when missing); the panel's active flag is the
+// caller's (a read step and repeat sets it, a layer copied onto the panel leaves it).
 void AddLayerToVirtualPanel(CLayerTable& design, int panel, int layerNumber);

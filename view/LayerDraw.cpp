@@ -217,8 +217,8 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
                 repeats.push_back(
-                    {TPt<int>(static_cast<int>(std::clamp<long long>(1LL * c * p.ImageSpacingX, INT_MIN, INT_MAX)),
-                              static_cast<int>(std::clamp<long long>(1LL * r * p.ImageSpacingY, INT_MIN, INT_MAX))),
+                    {TPt<int>(static_cast<int>(std::clamp<long long>(1LL * c * p.ImageOffsetX, INT_MIN, INT_MAX)),
+                              static_cast<int>(std::clamp<long long>(1LL * r * p.ImageOffsetY, INT_MIN, INT_MAX))),
                      r == 0 && c == 0});
     } else {
         repeats.push_back({TPt<int>(0, 0), true});

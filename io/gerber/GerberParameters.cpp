@@ -463,8 +463,9 @@ void CGerberReader::DispatchParameter(const char* block)
             tagPANEL& p = env.Panels[1];
             p.Columns = sr.xCount;
             p.Rows = sr.yCount;
-            p.ImageSpacingX = sr.xStep;
-            p.ImageSpacingY = sr.yStep;
+            p.ImageOffsetX = sr.xStep;
+            p.ImageOffsetY = sr.yStep;
+            p.InUse = 1;
             env.PanelCount = std::max(env.PanelCount, 1);
             env.ViewVirtualPanels = 1;
             if (cur)

@@ -190,8 +190,10 @@ void CGerberReader::DefineVirtualPanel(const char* block)
     }
     CLayer* l = CurrentReadLayer();
     l->Virtual = m_panelIndex;
-    if (m_panelIndex != 0)
+    if (m_panelIndex != 0) {
         AddLayerToVirtualPanel(*m_table, m_panelIndex, l->GetNumber());
+        GetDesignEnv().Panels[static_cast<size_t>(m_panelIndex)].InUse = 1;
+    }
 }
 
 int CGerberReader::FindPanelEntry(const tagSR& sr)

@@ -785,11 +785,11 @@ void CGerberWriter::WriteStepRepeat(CLayerTable& table, CLayer& layer)
     const std::string reset = "%SRX1Y1I0.0J0.0" + m_eob + "%" + m_eol;
     if (const tagPANEL* panel = GetLayerVirtualPanel(layer)) {
         const tagPANEL& p = *panel;
-        if (static_cast<long long>(p.Columns) * p.Rows > 1 && (p.ImageSpacingX != 0 || p.ImageSpacingY != 0)) {
+        if (static_cast<long long>(p.Columns) * p.Rows > 1 && (p.ImageOffsetX != 0 || p.ImageOffsetY != 0)) {
             const double unit = m_format.IsMetric() ? 100000.0 : 2540000.0;
             char buf[160];
             std::snprintf(buf, sizeof buf, "%%SRX%ldY%ldI%.5fJ%.5f", static_cast<long>(p.Columns),
-                          static_cast<long>(p.Rows), p.ImageSpacingX / unit, p.ImageSpacingY / unit);
+                          static_cast<long>(p.Rows), p.ImageOffsetX / unit, p.ImageOffsetY / unit);
             Emit(buf + m_eob + "%" + m_eol);
             return;
         }

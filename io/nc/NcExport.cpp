@@ -325,9 +325,9 @@ void CExportNC::Run(CLayer& layer, const tagFILEFORMAT& format, std::string& tex
     if (const tagPANEL* panel = GetLayerVirtualPanel(layer)) {
         const tagPANEL& p = *panel;
         const bool inUse =
-            static_cast<long long>(p.Rows) * p.Columns > 1 && (p.ImageSpacingX != 0 || p.ImageSpacingY != 0);
+            static_cast<long long>(p.Rows) * p.Columns > 1 && (p.ImageOffsetX != 0 || p.ImageOffsetY != 0);
         if (inUse && p.Rows >= 1 && p.Columns >= 1) {
-            m_rows = p.Rows, m_columns = p.Columns, m_stepX = p.ImageSpacingX, m_stepY = p.ImageSpacingY;
+            m_rows = p.Rows, m_columns = p.Columns, m_stepX = p.ImageOffsetX, m_stepY = p.ImageOffsetY;
             m_stepRepeat = (m_rows > 1 || m_stepX != 0) && (m_columns > 1 || m_stepY != 0);
             // Every position is a line of its own: a panel from a file must not make a program
             // of millions of lines.

@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "FakePorts.h"
 #include "appsvc/Env.h"
+#include "appsvc/VirtualPanelRule.h"
 #include "appsvc/Units.h"
 #include "platform/Clock.h"
 
@@ -533,3 +534,43 @@ TEST_F(EnvServicesTest, DavaziDialogOk)
 }
 
 }  // namespace
+
+TEST_F(EnvTest, AVirtualPanelIsActiveWhenPanelizedWithCopiesAndAStep)
+{
+    const struct {
+        const char* name;
+        int panel;
+        int inUse, columns, rows, x, y;
+        bool active;
+    } cases[] = {
+        {"two by three, step in X", 1, 1, 2, 3, 1000, 0, true},
+        {"step in Y only", 99, 1, 1, 2, 0, 1000, true},
+        {"1 x 5 with both offsets 0", 1, 1, 1, 5, 0, 0, false},
+        {"active flag clear", 1, 0, 2, 3, 1000, 2000, false},
+        {"one image", 1, 1, 1, 1, 1000, 1000, false},
+        {"no rows", 1, 1, 3, 0, 1000, 1000, false},
+        {"negative counts", 1, 1, -2, -3, 1000, 1000, false},
+        {"the standard panel", 0, 1, 2, 3, 1000, 2000, false},
+        {"past the table", 100, 1, 2, 3, 1000, 2000, false},
+        {"negative number", -1, 1, 2, 3, 1000, 2000, false},
+    };
+    for (const auto& c : cases) {
+        auto env = std::make_unique<tagDESIGNENV>();
+        for (tagPANEL& p : env->Panels) {
+            p.InUse = c.inUse;
+            p.Columns = c.columns;
+            p.Rows = c.rows;
+            p.ImageOffsetX = c.x;
+            p.ImageOffsetY = c.y;
+        }
+        EXPECT_EQ(IsVirtualPanelActive(*env, c.panel), c.active) << c.name;
+    }
+    // The minimum spacing is no step.
+    auto env = std::make_unique<tagDESIGNENV>();
+    tagPANEL& p = env->Panels[1];
+    p.InUse = 1;
+    p.Columns = 2;
+    p.Rows = 3;
+    p.ImageSpacingX = p.ImageSpacingY = 1000;
+    EXPECT_FALSE(IsVirtualPanelActive(*env, 1));
+}

@@ -162,7 +162,7 @@ TEST_F(Cam350StepRepeat, ItemsAfterTheDefinitionAreMarked)
     EXPECT_EQ(l->GetItem(1)->GetFlags() & 0x100u, 0x100u);
     EXPECT_EQ(l->GetItem(2)->GetFlags() & 0x100u, 0u);
     EXPECT_EQ(GetDesignEnv().Panels[1].Columns, 3);
-    EXPECT_EQ(GetDesignEnv().Panels[1].ImageSpacingX, 100);
+    EXPECT_EQ(GetDesignEnv().Panels[1].ImageOffsetX, 100);
     EXPECT_EQ(l->Virtual, 1);
     EXPECT_NE(m_table->GetLayerSets()->FindByName("Cam350_SR_Set"), nullptr);
 }

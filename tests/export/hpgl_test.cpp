@@ -498,8 +498,9 @@ TEST_F(HpglPlotTest, StepAndRepeatImagesArePlottedWithinTheExtents)
     env.PanelCount = 1;
     env.Panels[1].Columns = 2;
     env.Panels[1].Rows = 1;
-    env.Panels[1].ImageSpacingX = 5 * kInch;
-    env.Panels[1].ImageSpacingY = 0;
+    env.Panels[1].ImageOffsetX = 5 * kInch;
+    env.Panels[1].InUse = 1;
+    env.Panels[1].ImageOffsetY = 0;
     Layer(0)->Virtual = 1;
     const std::string text = Plot();
     // The flash of each image, the second 5 inches (5080 plotter units) to the right.

@@ -311,8 +311,9 @@ TEST_F(PsPlotTest, StepAndRepeatPlotsEveryImage)
     env.PanelCount = 1;
     env.Panels[1].Columns = 2;
     env.Panels[1].Rows = 3;
-    env.Panels[1].ImageSpacingX = kInch;
-    env.Panels[1].ImageSpacingY = 2 * kInch;
+    env.Panels[1].ImageOffsetX = kInch;
+    env.Panels[1].InUse = 1;
+    env.Panels[1].ImageOffsetY = 2 * kInch;
     Layer(0)->Virtual = 1;
     const std::string text = Plot();
     std::vector<size_t> layers;
@@ -346,8 +347,9 @@ TEST_F(PsPlotTest, TheFitTakesEveryStepAndRepeatImage)
     env.PanelCount = 1;
     env.Panels[1].Columns = 2;
     env.Panels[1].Rows = 1;
-    env.Panels[1].ImageSpacingX = 5 * kInch;
-    env.Panels[1].ImageSpacingY = 0;
+    env.Panels[1].ImageOffsetX = 5 * kInch;
+    env.Panels[1].InUse = 1;
+    env.Panels[1].ImageOffsetY = 0;
     Layer(0)->Virtual = 1;
     settings().MediaWidth = 10 * kInch;
     settings().MediaHeight = 8 * kInch;

@@ -13,6 +13,7 @@
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
 #include "appsvc/Env.h"
+#include "appsvc/VirtualPanelRule.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "fab/LayerPolys.h"
@@ -1128,6 +1129,52 @@ TEST_F(GerberWriterTest, Fire9000HeaderWrapsTheBlocks)
         EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
     EXPECT_EQ(std::string::npos, text.find("%FSL"));
     EXPECT_NE(std::string::npos, text.find("X10000Y10000D3*"));
+}
+
+}  // namespace
+
+namespace {
+
+// A virtual panel repeats with its image offsets; the minimum spacing between images is no step,
+// and a panel never panelized writes no repeat.
+TEST_F(GerberWriterTest, AVirtualPanelWritesItsImageOffsetsAsTheStep)
+{
+    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*X0Y0D03*M02*"));
+    tagDESIGNENV& env = GetDesignEnv();
+    env.PanelCount = 1;
+    tagPANEL& p = env.Panels[1];
+    // As a design's $Panelize leaves it: TabSize (1, 2) inch, ImageSpacing 0.1 inch.
+    p.Columns = 2;
+    p.Rows = 3;
+    p.ImageOffsetX = 2540000;
+    p.ImageOffsetY = 2 * 2540000;
+    p.ImageSpacingX = p.ImageSpacingY = 254000;
+    p.InUse = 1;
+    Layer(0)->Virtual = 1;
+    std::string text = WriteLayer();
+    EXPECT_EQ(1, Count(text, "%SRX2Y3I1.00000J2.00000*%")) << text;
+    p.InUse = 0;
+    text = WriteLayer();
+    EXPECT_EQ(0, Count(text, "%SRX2Y3")) << text;
+    EXPECT_EQ(1, Count(text, "%SRX1Y1I0.0J0.0*%")) << text;
+}
+
+// A step and repeat read as a virtual panel is active with its step and is written back.
+TEST_F(GerberWriterTest, AStepAndRepeatReadAsAVirtualPanelWritesBack)
+{
+    format->formatFlags = kFmtOwnCopy;
+    ASSERT_EQ(1, Read("%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*%SRX2Y3I4J3*%X0Y0D03*%SR*%M02*"));
+    const CLayer* read = nullptr;
+    for (int n = 0; n < Design().GetCount(); ++n)
+        if (Design().GetLayer(n)->Virtual != 0)
+            read = Design().GetLayer(n);
+    ASSERT_NE(nullptr, read);
+    const tagPANEL& p = GetDesignEnv().Panels[static_cast<size_t>(read->Virtual)];
+    EXPECT_EQ(4 * 2540000, p.ImageOffsetX);
+    EXPECT_EQ(3 * 2540000, p.ImageOffsetY);
+    EXPECT_TRUE(IsVirtualPanelActive(read->Virtual));
+    const std::string text = WriteLayer(read->GetNumber());
+    EXPECT_EQ(1, Count(text, "%SRX2Y3I4.00000J3.00000*%")) << text;
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "GerberTestdata.h"
 #include "ReaderFixture.h"
 #include "apertures/Aperture.h"
 #include "appsvc/Env.h"
+#include "appsvc/VirtualPanelRule.h"
+#include "layers/LayerDesignExtents.h"
+#include "layers/LayerSet.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
 #include "fab/PolyMeasures.h"
@@ -181,7 +185,7 @@ std::vector<std::array<int, 4>> LayerPanels(CLayerTable& design)
         std::array<int, 4> panel{};
         if (l->Virtual > 0 && l->Virtual <= env.PanelCount && l->Virtual < static_cast<int>(env.Panels.size())) {
             const tagPANEL& p = env.Panels[static_cast<size_t>(l->Virtual)];
-            panel = {p.Columns, p.Rows, p.ImageSpacingX, p.ImageSpacingY};
+            panel = {p.Columns, p.Rows, p.ImageOffsetX, p.ImageOffsetY};
         }
         out.push_back(panel);
     }
@@ -555,6 +559,43 @@ TEST_F(GerberRoundTripTest, SharedTestDataPanelImagesFlattenAlikeAfterRoundTrip)
     for (const std::string& d : differing)
         list += "\n  " + d;
     EXPECT_TRUE(differing.empty()) << differing.size() << " layers differ in " << compared << " files:" << list;
+}
+
+// A file's step and repeat reads as one active virtual panel with its step, which the extents
+// repeat and the writer gives back.
+TEST_F(GerberRoundTripTest, AStepAndRepeatFileReadsAsAnActiveVirtualPanel)
+{
+    const fs::path path = WriterRoot() / "gerbv-examples" / "dan" / "top_sr.gbx";
+    if (!fs::exists(path))
+        GTEST_SKIP() << "no shared testdata";
+    ASSERT_EQ(1, ReadFile(path.string(), false));
+    const tagDESIGNENV& env = GetDesignEnv();
+    ASSERT_EQ(env.PanelCount, 1);
+    const tagPANEL& p = env.Panels[1];
+    EXPECT_EQ(p.Columns, 2);
+    EXPECT_EQ(p.Rows, 3);
+    EXPECT_EQ(p.ImageOffsetX, 4 * 2540000);
+    EXPECT_EQ(p.ImageOffsetY, 3 * 2540000);
+    EXPECT_TRUE(IsVirtualPanelActive(1));
+    const CLayerSet* set = Design().GetLayerSets()->GetAt(p.LayerSet);
+    ASSERT_NE(set, nullptr);
+    EXPECT_STREQ(set->GetNameText(), "SR-1");
+    CLayer* layer = nullptr;
+    for (int n = 0; n < Design().GetCount() && !layer; ++n)
+        if (Design().GetLayer(n)->Virtual == 1)
+            layer = Design().GetLayer(n);
+    ASSERT_NE(layer, nullptr);
+    const TRct<int> once = layer->GetExtents(true);
+    const TRct<int> all = GetDesignExtents(&Design(), layer->GetNumber(), true);
+    EXPECT_EQ(1LL * all.x2 - all.x1, 1LL * once.x2 - once.x1 + 4 * 2540000);
+    EXPECT_EQ(1LL * all.y2 - all.y1, 1LL * once.y2 - once.y1 + 2 * 3 * 2540000);
+    const std::string out = Folder() + "/sr.gbr";
+    tagFILEFORMAT outFormat = OutputFormatFor(*format);
+    CGerberWriter writer(outFormat);
+    ASSERT_TRUE(writer.WriteGerberLayer(Design(), layer->GetNumber(), out));
+    std::ifstream in(out, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("%SRX2Y3I4.00000J3.00000*%"), std::string::npos) << text.substr(0, 400);
 }
 
 }  // namespace

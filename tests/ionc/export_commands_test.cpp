@@ -85,8 +85,9 @@ protected:
         env.PanelCount = 1;
         env.Panels[1].Rows = rows;
         env.Panels[1].Columns = columns;
-        env.Panels[1].ImageSpacingX = stepX;
-        env.Panels[1].ImageSpacingY = stepY;
+        env.Panels[1].ImageOffsetX = stepX;
+        env.Panels[1].InUse = 1;
+        env.Panels[1].ImageOffsetY = stepY;
         m_layer->Virtual = 1;
     }
     static constexpr int kInch = 2540000;

@@ -43,8 +43,9 @@ TEST_F(LayerTest, DesignExtentsBySelectorAndRepeats)
         tagPANEL& p = env.Panels[static_cast<size_t>(panel)];
         p.Rows = 2;
         p.Columns = 3;
-        p.ImageSpacingX = 1000;
-        p.ImageSpacingY = 2000;
+        p.ImageOffsetX = 1000;
+        p.InUse = 1;
+        p.ImageOffsetY = 2000;
         EXPECT_EQ(GetLayerVirtualPanel(*t->GetLayer(0)), &p);
         EXPECT_EQ(GetDesignExtents(t, 0, true), TRct<int>(0, 0, 2100, 2100));
         EXPECT_FALSE(ExtentsIncludeRepeats());

@@ -395,7 +395,8 @@ TEST_F(ItemQueryTest, AnItemOfARepeatedLayerNamesItsPanelsLayerSet)
     tagPANEL& panel = env.Panels[1];
     panel.Rows = 2;
     panel.Columns = 3;
-    panel.ImageSpacingX = 100000;
+    panel.ImageOffsetX = 100000;
+    panel.InUse = 1;
     panel.LayerSet = 1;
     m_layer->Virtual = 1;
     ShowItemInfo(0, 0, std::nullopt, false);
@@ -408,7 +409,8 @@ TEST_F(ItemQueryTest, AnItemOfARepeatedLayerNamesItsPanelsLayerSet)
         void (*change)(tagPANEL&);
     } without[] = {
         {"one copy", [](tagPANEL& p) { p.Rows = p.Columns = 1; }},
-        {"no step", [](tagPANEL& p) { p.ImageSpacingX = p.ImageSpacingY = 0; }},
+        {"no step", [](tagPANEL& p) { p.ImageOffsetX = p.ImageOffsetY = 0; }},
+        {"not panelized", [](tagPANEL& p) { p.InUse = 0; }},
         {"no set", [](tagPANEL& p) { p.LayerSet = -1; }},
         {"a set past the list", [](tagPANEL& p) { p.LayerSet = 2; }},
     };

@@ -95,8 +95,9 @@ TEST_F(LayerDrawTest, AVirtualPanelDrawsEveryCopyAndFlaggedItemsOnce)
     tagPANEL& p = GetDesignEnv().Panels[1];
     p.Rows = 2;
     p.Columns = 3;
-    p.ImageSpacingX = 20000;
-    p.ImageSpacingY = 30000;
+    p.ImageOffsetX = 20000;
+    p.InUse = 1;
+    p.ImageOffsetY = 30000;
     GetDesignEnv().ActiveLayer = 5;
     struct Case {
         int shown;

@@ -124,8 +124,9 @@ TEST_F(VirtualPanelCopiesTest, TheFirstAndTheLastPanelGiveTheSameCopiesEverywher
         tagPANEL& p = env.Panels[static_cast<size_t>(panel)];
         p.Rows = 2;
         p.Columns = 3;
-        p.ImageSpacingX = kStepX;
-        p.ImageSpacingY = kStepY;
+        p.ImageOffsetX = kStepX;
+        p.InUse = 1;
+        p.ImageOffsetY = kStepY;
         gerber->Virtual = nc->Virtual = panel;
 
         EXPECT_EQ(GetDesignExtents(m_table.get(), 1, true), TRct<int>(5000, 5000, 5000 + 2 * kStepX, 5000 + kStepY));

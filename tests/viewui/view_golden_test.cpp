@@ -190,8 +190,9 @@ TEST_F(ViewGoldenTest, AVirtualPanelDrawsSixCopiesAndFlaggedItemsOnce)
     tagPANEL& p = GetDesignEnv().Panels[1];
     p.Rows = 2;
     p.Columns = 3;
-    p.ImageSpacingX = 20000;
-    p.ImageSpacingY = 30000;
+    p.ImageOffsetX = 20000;
+    p.InUse = 1;
+    p.ImageOffsetY = 30000;
     GetDesignEnv().ViewVirtualPanels = 1;
     ExpectGolden(Paint(), "virtual-panel-3x2");
     int copies = 0, flagged = 0;

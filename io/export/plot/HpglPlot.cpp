@@ -100,7 +100,7 @@ TRct<int> GetVisibleExtents(CLayerTable& design, bool withRepeats)
             continue;
         if (withRepeats)
             if (const tagPANEL* panel = GetLayerVirtualPanel(*layer); panel && panel->Rows >= 1 && panel->Columns >= 1)
-                r = RepeatedExtents(r, panel->Rows, panel->Columns, panel->ImageSpacingX, panel->ImageSpacingY);
+                r = RepeatedExtents(r, panel->Rows, panel->Columns, panel->ImageOffsetX, panel->ImageOffsetY);
         if (!any)
             all = r;
         else

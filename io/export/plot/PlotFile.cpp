@@ -69,7 +69,7 @@ void PlotEveryPanelImage(const CLayer& layer, TPt<int>& origin, const std::funct
     const int rows = std::min(panel->Rows, 1000), columns = std::min(panel->Columns, 1000);
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < columns; ++j) {
-            origin = TPt<int>(shifted(saved.x, j, panel->ImageSpacingX), shifted(saved.y, i, panel->ImageSpacingY));
+            origin = TPt<int>(shifted(saved.x, j, panel->ImageOffsetX), shifted(saved.y, i, panel->ImageOffsetY));
             plotImage();
         }
     origin = saved;

@@ -113,8 +113,8 @@ int CCam350Reader::ReadStepRepeat()
     panel = tagPANEL();
     panel.Rows = grid.rows;
     panel.Columns = grid.columns;
-    panel.ImageSpacingX = grid.xStep;
-    panel.ImageSpacingY = grid.yStep;
+    panel.ImageOffsetX = grid.xStep;
+    panel.ImageOffsetY = grid.yStep;
     panel.InUse = 1;
     env.PanelCount = 1;
     env.ViewVirtualPanels = 1;
