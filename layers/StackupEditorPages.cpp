@@ -37,6 +37,7 @@ CBaseListCtrl::CBaseListCtrl(int /*unused*/, std::string name) : m_name(std::mov
 
 void CBaseListCtrl::SetupColumns(const CStackupColumnTable& table, int clientWidth)
 {
+    m_clientWidth = clientWidth;
     m_columns.assign(table.begin(), table.begin() + std::min<std::size_t>(table.size(), kMaxPageColumns));
     const int n = ColumnCount();
     m_widths.assign(static_cast<std::size_t>(n), 0);
@@ -64,6 +65,22 @@ void CBaseListCtrl::SetupColumns(const CStackupColumnTable& table, int clientWid
     for (int i = 0; i < n; ++i)
         m_order[static_cast<std::size_t>(i)] = i;
     SetColumnOrder(order);
+}
+
+void CBaseListCtrl::ResetColumns(const CStackupColumnTable& table, const std::vector<int>& widths)
+{
+    DeleteAllRows();
+    m_columns = table;
+    m_widths.assign(m_columns.size(), 0);
+    m_order.resize(m_columns.size());
+    m_headerLines = 1;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        m_order[i] = static_cast<int>(i);
+        if (i < widths.size())
+            m_widths[i] = std::max(0, widths[i] & 0xFFFF);
+        const std::string& t = m_columns[i].title;
+        m_headerLines = std::max(m_headerLines, 1 + static_cast<int>(std::count(t.begin(), t.end(), '\n')));
+    }
 }
 
 int CBaseListCtrl::ColumnWidth(int column) const
@@ -277,7 +294,7 @@ void CBaseListCtrl::SetChoiceEntries(std::vector<std::string> entries, int selec
     m_choiceSelected = selected >= 0 && selected < static_cast<int>(m_choiceEntries.size()) ? selected : -1;
 }
 
-tagLISTRECT CBaseListCtrl::ChoiceListPlacement(const tagLISTRECT& cell, const tagLISTRECT& list, int textWidth,
+CRect CBaseListCtrl::ChoiceListPlacement(const CRect& cell, const CRect& list, int textWidth,
                                                 int visibleEntries, int entryCount)
 {
     int v = visibleEntries - visibleEntries / 8;

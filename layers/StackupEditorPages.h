@@ -5,10 +5,12 @@
 // spec name). The Qt views draw these and pass the clicks and keys in.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "core/ScreenTypes.h"
 #include "core/StringTable.h"
 
 class CStackupEditorData;
@@ -22,16 +24,6 @@ struct tagSTACKUPCOLUMN {
     std::string title;
 };
 using CStackupColumnTable = std::vector<tagSTACKUPCOLUMN>;
-
-// A rectangle in the list's client coordinates.
-struct tagLISTRECT {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
 
 class CBaseListCtrl {
 public:
@@ -55,6 +47,13 @@ public:
     bool SetColumnOrder(const std::vector<int>& order);
     // The most text lines of a title, at least 1.
     int HeaderLines() const { return m_headerLines; }
+    // The list's columns anew in natural order (the rows go).
+    void ResetColumns(const CStackupColumnTable& table, const std::vector<int>& widths);
+    int ClientWidth() const { return m_clientWidth; }
+    void SetClientWidth(int width) { m_clientWidth = width; }
+    // A cell's rectangle on the screen (the view gives it; empty without one).
+    std::function<CRect(int row, int column)> cellScreenRect;
+    CRect CellScreenRect(int row, int column) const { return cellScreenRect ? cellScreenRect(row, column) : CRect(); }
     // Writes every column's width and order entry (the base of a page's commit).
     void SaveColumns() const;
 
@@ -102,7 +101,7 @@ public:
     bool ChoiceListShown() const { return m_choiceShown; }
     void ShowChoiceList(int row, int column, int visibleEntries);
     // Where the choice list goes over the cell inside the list, `textWidth` its widest entry.
-    static tagLISTRECT ChoiceListPlacement(const tagLISTRECT& cell, const tagLISTRECT& list, int textWidth,
+    static CRect ChoiceListPlacement(const CRect& cell, const CRect& list, int textWidth,
                                            int visibleEntries, int entryCount);
     // A click on an entry: the selection changes and the pick ends.
     void PickChoice(int entry);
@@ -138,6 +137,7 @@ private:
     std::vector<int> m_widths;
     std::vector<int> m_order;
     int m_headerLines = 1;
+    int m_clientWidth = 0;
     std::vector<tagROW> m_rows;
     std::vector<unsigned char> m_snapshot;
     std::vector<int> m_editRows;

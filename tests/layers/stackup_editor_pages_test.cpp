@@ -297,12 +297,12 @@ TEST_F(StackupEditorPagesTest, RightClickMenus)
 
 TEST_F(StackupEditorPagesTest, ChoiceListOpensOverItsCellInsideTheList)
 {
-    const tagLISTRECT list{0, 0, 300, 200};
+    const CRect list{0, 0, 300, 200};
     struct Case {
         const char* what;
-        tagLISTRECT cell;
+        CRect cell;
         int textWidth, visible, entries;
-        tagLISTRECT expect;
+        CRect expect;
     };
     const Case cases[] = {
         // 8 shown: v 7, height round(7 * 20 * 0.9) = 126; 7 entries need no scroll bar.
@@ -314,7 +314,7 @@ TEST_F(StackupEditorPagesTest, ChoiceListOpensOverItsCellInsideTheList)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const tagLISTRECT r = CBaseListCtrl::ChoiceListPlacement(c.cell, list, c.textWidth, c.visible, c.entries);
+        const CRect r = CBaseListCtrl::ChoiceListPlacement(c.cell, list, c.textWidth, c.visible, c.entries);
         EXPECT_EQ(r.left, c.expect.left);
         EXPECT_EQ(r.top, c.expect.top);
         EXPECT_EQ(r.right, c.expect.right);
