@@ -131,6 +131,10 @@ public:
     // "Select Layers" (LayerSelectWindow.cpp).
     bool ShowLayerSelect(CLayerSelectModel& dialog) override;
     bool ShowSpecProperties(CSpecEntryProperties& dialog) override;
+    // "Stackup Setup", "Set Value" and "Impedance Assignment" (LayerSelectWindow.cpp).
+    bool ShowStackupEditor(CStackupEditorDlg& dialog) override;
+    bool ShowSetValue(CStackupEditorSetValueDlg& dialog) override;
+    bool ShowImpedanceAssignment(CImpedanceAssignment& dialog) override;
     // "Layer Set Setup" (LayerSetSetupWindow.cpp) and "MCM / LTCC Setup" (LtccSetupWindow.cpp).
     bool ShowLayerSetSetup(CLayerSetSetupModel& dialog) override;
     bool ShowLtccSetup(CLtccSetupModel& dialog) override;

@@ -11,6 +11,7 @@
 #include "layers/LayerSelect.h"
 #include "layers/SpecEntryProperties.h"
 #include "layers/ui/SpecPropertiesWindow.h"
+#include "layers/ui/StackupEditorWindow.h"
 #include "layers/StackupEditorData.h"
 #include "view/ui/LayerTypeIcons.h"
 
@@ -120,5 +121,23 @@ bool CQtWindowDialogs::ShowLayerSelect(CLayerSelectModel& dialog)
 bool CQtWindowDialogs::ShowSpecProperties(CSpecEntryProperties& dialog)
 {
     CSpecPropertiesWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool CQtWindowDialogs::ShowStackupEditor(CStackupEditorDlg& dialog)
+{
+    CStackupEditorWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool CQtWindowDialogs::ShowSetValue(CStackupEditorSetValueDlg& dialog)
+{
+    CSetValueWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool CQtWindowDialogs::ShowImpedanceAssignment(CImpedanceAssignment& dialog)
+{
+    CImpedanceAssignmentWindow window(dialog, m_parent);
     return window.exec() == QDialog::Accepted;
 }

@@ -19,6 +19,7 @@
 #include "layers/LayerTable.h"
 #include "layers/SpecEntryProperties.h"
 #include "layers/Stackup.h"
+#include "layers/StackupEditor.h"
 #include "layers/StackupEditorData.h"
 #include "navigator/StackupExcerpt.h"
 #include "pxdb/stackup/StackupModel.h"
@@ -523,8 +524,8 @@ std::vector<CNavStackupTree::tagMENUITEM> CNavStackupTree::MenuFor(Row row) cons
         return menu;
     if (row == m_specsRoot) {
         menu = {{kCmdAddSpec, "&Add Spec"}, {kCmdExpand, "&Expand"}, {kCmdLoad, "&Load"}, {kCmdSave, "&Save"}, {0, ""},
-                // The stack-up editor and the coupon set-up are not in this build yet.
-                {kCmdSetupStackup, "Setup Stackup...", false}, {kCmdCreateCoupons, "Create Coupons...", false}};
+                // The coupon set-up is not in this build yet.
+                {kCmdSetupStackup, "Setup Stackup..."}, {kCmdCreateCoupons, "Create Coupons...", false}};
         return menu;
     }
     Row owner = OwnerRow(row);
@@ -544,7 +545,7 @@ std::vector<CNavStackupTree::tagMENUITEM> CNavStackupTree::MenuFor(Row row) cons
                 menu.push_back({kCmdAddMatDes, "Add &MatDes"});
             menu.push_back({kCmdCopyToClipboard, "&Copy to Clipboard"});
             menu.push_back({0, ""});
-            menu.push_back({kCmdSetupStackup, "Setup Stackup...", false});
+            menu.push_back({kCmdSetupStackup, "Setup Stackup..."});
             menu.push_back({kCmdCreateCoupons, "Create Coupons...", false});
         } else {
             menu.push_back({kCmdAddSpecRef, "Add &Spec Ref", !DesignReqSets().IsEmpty()});
@@ -623,6 +624,9 @@ void CNavStackupTree::RunCommand(Row row, int command, bool shiftHeld)
         return;
     }
     switch (command) {
+    case kCmdSetupStackup:
+        SetupStackup();
+        return;
     case kCmdExpand:
         ExpandAll(owner);
         return;

@@ -56,6 +56,7 @@
 #include "shell/NcOptimizeCommand.h"
 #include "layers/LayerSelect.h"
 #include "layers/SpecEntryProperties.h"
+#include "layers/StackupEditor.h"
 #include "io/nc/NcFormats.h"
 #include "layers/ApertureItems.h"
 #include "layers/AppDesignTables.h"
@@ -194,6 +195,26 @@ public:
 };
 
 // "Spec Properties" in the window the program has; without one it ends as Cancel.
+// The stack-up editor and its dialogs in the window the program has; without one: Cancel.
+class CWindowStackupEditor final : public IStackupEditorWindow, public IImpedanceAssignmentWindow {
+public:
+    bool ShowStackupEditor(CStackupEditorDlg& dialog) override
+    {
+        IWindowDialogs* dialogs = WindowDialogs();
+        return dialogs && dialogs->ShowStackupEditor(dialog);
+    }
+    bool ShowSetValue(CStackupEditorSetValueDlg& dialog) override
+    {
+        IWindowDialogs* dialogs = WindowDialogs();
+        return dialogs && dialogs->ShowSetValue(dialog);
+    }
+    bool ShowImpedanceAssignment(CImpedanceAssignment& dialog) override
+    {
+        IWindowDialogs* dialogs = WindowDialogs();
+        return dialogs && dialogs->ShowImpedanceAssignment(dialog);
+    }
+};
+
 class CWindowSpecProperties final : public ISpecPropertiesWindow {
 public:
     bool ShowSpecProperties(CSpecEntryProperties& dialog) override
@@ -300,6 +321,9 @@ void InstallAll()
     SetLayerSelectWindow(&layerSelect);
     static CWindowSpecProperties specProperties;
     SetSpecPropertiesWindow(&specProperties);
+    static CWindowStackupEditor stackupEditor;
+    SetStackupEditorWindow(&stackupEditor);
+    SetImpedanceAssignmentWindow(&stackupEditor);
 
     static CProgramDxfFileImport dxfFileImport;
     InstallDxfFileImport(&dxfFileImport);

@@ -24,6 +24,7 @@
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
 #include "layers/LayerTable.h"
+#include "layers/StackupEditor.h"
 #include "apertures/ApertureList.h"
 #include "commands/edit/ApReport.h"
 #include "commands/edit/ApertureSetup.h"
@@ -73,6 +74,9 @@ bool IWindowDialogs::ShowLayerSetSetup(CLayerSetSetupModel&) { return false; }
 bool IWindowDialogs::ShowLtccSetup(CLtccSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerSelect(CLayerSelectModel&) { return false; }
 bool IWindowDialogs::ShowSpecProperties(CSpecEntryProperties&) { return false; }
+bool IWindowDialogs::ShowStackupEditor(CStackupEditorDlg&) { return false; }
+bool IWindowDialogs::ShowSetValue(CStackupEditorSetValueDlg&) { return false; }
+bool IWindowDialogs::ShowImpedanceAssignment(CImpedanceAssignment&) { return false; }
 bool IWindowDialogs::ShowConfiguration(CConfigurationSheet&) { return false; }
 bool IWindowDialogs::ShowGrid(CGridModel&) { return false; }
 bool IWindowDialogs::ShowCoordEntry(CCoordEntryDlg&) { return false; }
@@ -231,6 +235,10 @@ void RegisterWindowDialogCommands()
         CLayerTable* design = GetLayerTable();
         if (design && IsDesignOpen())
             RunLayerSetup(*design);
+    });
+    RegisterCommandOperation(2548, [](int) {
+        if (IsDesignOpen())
+            SetupStackup();
     });
     RegisterCommandOperation(2215, [](int) {
         CLayerTable* design = GetLayerTable();

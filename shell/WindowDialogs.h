@@ -39,6 +39,9 @@ class CApertureSetupModel;
 class CApReportModel;
 class CLayerSelectModel;
 class CSpecEntryProperties;
+class CStackupEditorDlg;
+class CImpedanceAssignment;
+class CStackupEditorSetValueDlg;
 class CLayerSetSetupModel;
 class CLtccSetupModel;
 class CConfigurationSheet;
@@ -157,6 +160,12 @@ public:
     virtual bool ShowLayerSelect(CLayerSelectModel& dialog);
     // "Spec Properties"; true for OK (the model's Ok has then run).
     virtual bool ShowSpecProperties(CSpecEntryProperties& dialog);
+    // "Stackup Setup" over the working copy; true once the model's OnOK closed it.
+    virtual bool ShowStackupEditor(CStackupEditorDlg& dialog);
+    // "Set Value"; true for OK (the model's OnOK has then run).
+    virtual bool ShowSetValue(CStackupEditorSetValueDlg& dialog);
+    // "Impedance Assignment for %s"; true for OK (the model's Ok has then run).
+    virtual bool ShowImpedanceAssignment(CImpedanceAssignment& dialog);
     // "Layer Set Setup" over the opened model; true once its OK ran the model's Ok.
     virtual bool ShowLayerSetSetup(CLayerSetSetupModel& dialog);
     // "MCM / LTCC Setup" over the opened model; true once the model's Ok went through.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/SpecEntryProperties.h"
+#include "layers/StackupEditor.h"
 #include "layers/Stackup.h"
 #include "layers/StackupEditorData.h"
 #include "model/DesignLayers.h"
@@ -223,8 +225,10 @@ TEST_F(StackupTreeTest, MenusDependOnTheRow)
     EXPECT_EQ(MenuTexts(tree, tree.SpecsRoot()),
               (std::vector<std::string>{"&Add Spec", "&Expand", "&Load", "&Save", "-", "Setup Stackup...",
                                         "Create Coupons..."}));
-    // Print and coupons belong to later work: shown, not enabled.
+    // Coupons belong to later work: shown, not enabled; the editor opens.
     EXPECT_FALSE(tree.MenuFor(tree.SpecsRoot()).back().enabled);
+    const auto specsMenu = tree.MenuFor(tree.SpecsRoot());
+    EXPECT_TRUE(specsMenu[specsMenu.size() - 2].enabled);
     Tree::Row specRow = tree.SpecsRoot()->children[0].get();
     EXPECT_EQ(MenuTexts(tree, specRow).size(), 14u);
     Tree::Row entry = specRow->children[0].get();
@@ -552,6 +556,89 @@ TEST_F(StackupTreeTest, PropertiesAreEditedAndAddedThroughTheDialog)
     ASSERT_EQ(e->properties.GetCount(), 2);
     EXPECT_EQ(e->properties.GetTail()->value->comment, Id("typed"));
     EXPECT_EQ(tree.Selected()->label, "Property");
+}
+
+}  // namespace
+
+namespace {
+
+// The editor as the person uses it: the page opened, a script on it, OK or Cancel.
+struct ScriptedStackupEditor final : IStackupEditorWindow {
+    ScriptedStackupEditor() { SetStackupEditorWindow(this); }
+    ~ScriptedStackupEditor() override { SetStackupEditorWindow(nullptr); }
+    bool ShowStackupEditor(CStackupEditorDlg& dialog) override
+    {
+        dialog.OnInitDialog(1000, 400);
+        const bool ok = script(dialog);
+        return ok && dialog.OnOK(0, 0, 800, 500);
+    }
+    bool ShowSetValue(CStackupEditorSetValueDlg&) override { return false; }
+    std::function<bool(CStackupEditorDlg&)> script;
+};
+
+const CSUEStackupData* RowNamed(CStackupEditorDlg& dialog, const char* name)
+{
+    for (const CSUEStackupData* r : dialog.GetStackupRows())
+        if (r->layerName == name)
+            return r;
+    return nullptr;
+}
+
+std::string DkDf(const CSUEStackupData* r) { return r ? r->DkText() + "/" + r->DfText() : "none"; }
+
+TEST_F(StackupTreeTest, RealStackupOpensInTheEditorAndAMaterialReachesTheDesign)
+{
+    const std::string nine = ConsortiumCase("testcase9-revc-stackup.xml");
+    if (!std::filesystem::exists(nine))
+        GTEST_SKIP() << "the consortium test cases are not in the shared test data";
+    ResetDesignStackup();
+    ASSERT_TRUE(ImportIpc2581Stackup(&nine));
+    for (int i = 0; i < 4; ++i)
+        HeadlessUiPort().PushStringAnswer(std::string("NOTES") + std::to_string(i));
+    ScriptedStackupEditor editor;
+    editor.script = [](CStackupEditorDlg& dialog) {
+        // The file's 15 layers; the fixture's own silkscreen layer joins them as a row too.
+        int fromFile = 0;
+        for (const CSUEStackupData* r : dialog.GetStackupRows())
+            fromFile += r->stackupLayer != nullptr;
+        EXPECT_EQ(fromFile, 15);
+        const CSUEStackupData* top = RowNamed(dialog, "TOP");
+        const CSUEStackupData* diel = RowNamed(dialog, "DIELECTRIC_INDEX_9");
+        const CSUEStackupData* mask = RowNamed(dialog, "SOLDERMASK_TOP");
+        EXPECT_TRUE(top && top->thickness == 3560 && top->material == "1OZ_COPPER") << (top ? top->material : "");
+        EXPECT_EQ(DkDf(top), "4.5/0");
+        EXPECT_TRUE(diel && diel->thickness == 25400 && diel->material == "FR-4");
+        EXPECT_EQ(DkDf(diel), "4.5/0.035");
+        EXPECT_TRUE(mask && mask->thickness == 1500 && mask->material == "POLYIMIDE");
+        EXPECT_EQ(mask ? mask->DkText() : "", "4.3");
+        EXPECT_EQ(dialog.EditorData().boardInfo.thickness.Value(), 171660);
+        const_cast<CSUEStackupData*>(top)->material = "FR-4";
+        return true;
+    };
+    SetupStackup();
+    editor.script = [](CStackupEditorDlg& dialog) {
+        EXPECT_EQ(RowNamed(dialog, "TOP")->material, "FR-4");
+        EXPECT_EQ(DkDf(RowNamed(dialog, "DIELECTRIC_INDEX_9")), "4.5/0.035");
+        EXPECT_EQ(RowNamed(dialog, "SOLDERMASK_TOP")->material, "POLYIMIDE");
+        return false;
+    };
+    SetupStackup();
+
+    const std::string three = ConsortiumCase("testcase3-revc-full.xml");
+    if (!std::filesystem::exists(three))
+        return;
+    ResetDesignStackup();
+    ASSERT_TRUE(ImportIpc2581Stackup(&three));
+    editor.script = [](CStackupEditorDlg& dialog) {
+        const CSUEStackupData* top = RowNamed(dialog, "TOP");
+        const CSUEStackupData* diel = RowNamed(dialog, "DIELECTRIC_INDEX_2");
+        EXPECT_TRUE(top && top->thickness == 2540 && top->material == "COPPER");
+        EXPECT_EQ(top ? top->DkText() : "", "1");
+        EXPECT_TRUE(diel && diel->thickness == 20320 && diel->material == "FR-4");
+        EXPECT_EQ(DkDf(diel), "4.5/0.035");
+        return false;
+    };
+    SetupStackup();
 }
 
 }  // namespace

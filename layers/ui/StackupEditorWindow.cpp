@@ -1,0 +1,415 @@
+#include "layers/ui/StackupEditorWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor ColorOfRef(unsigned c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+}  // namespace
+
+CStackupListView::CStackupListView(CBaseListCtrl& model, QWidget* parent) : QTableWidget(parent), m_model(model)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsMovable(true);
+    connect(this, &QTableWidget::cellClicked, this,
+            [this](int row, int column) { ClickCell(row, column, QApplication::keyboardModifiers()); });
+    Refresh();
+}
+
+void CStackupListView::Refresh()
+{
+    m_refreshing = true;
+    const int columns = m_model.ColumnCount();
+    setColumnCount(columns);
+    QStringList titles;
+    for (int c = 0; c < columns; ++c)
+        titles << QString::fromStdString(m_model.Column(c).title);
+    setHorizontalHeaderLabels(titles);
+    for (int c = 0; c < columns; ++c)
+        setColumnWidth(c, m_model.ColumnWidth(c));
+    const std::vector<int>& order = m_model.ColumnOrder();
+    for (int visual = 0; visual < static_cast<int>(order.size()); ++visual) {
+        const int from = horizontalHeader()->visualIndex(order[static_cast<std::size_t>(visual)]);
+        if (from != visual)
+            horizontalHeader()->moveSection(from, visual);
+    }
+    setRowCount(m_model.RowCount());
+    for (int r = 0; r < m_model.RowCount(); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(m_model.CellText(r, c)));
+            if (m_model.Column(c).format == 1)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (rowColors) {
+                const auto [back, text] = rowColors(r);
+                item->setBackground(ColorOfRef(back));
+                item->setForeground(ColorOfRef(text));
+            }
+            setItem(r, c, item);
+        }
+        for (int c = 0; c < columns; ++c)
+            item(r, c)->setSelected(m_model.IsSelected(r));
+    }
+    m_refreshing = false;
+}
+
+void CStackupListView::SyncSelection()
+{
+    for (int r = 0; r < m_model.RowCount(); ++r)
+        m_model.SetSelected(r, selectionModel()->isRowSelected(r, QModelIndex()));
+}
+
+void CStackupListView::TakeColumns()
+{
+    std::vector<int> order(static_cast<std::size_t>(m_model.ColumnCount()));
+    for (int c = 0; c < m_model.ColumnCount(); ++c) {
+        m_model.SetColumnWidth(c, columnWidth(c));
+        order[static_cast<std::size_t>(horizontalHeader()->visualIndex(c))] = c;
+    }
+    m_model.SetColumnOrder(order);
+}
+
+void CStackupListView::ClickCell(int row, int column, Qt::KeyboardModifiers modifiers)
+{
+    if (m_refreshing)
+        return;
+    SyncSelection();
+    m_model.OnClick(row, column, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
+    Refresh();
+    ShowEditors();
+}
+
+void CStackupListView::ShowEditors()
+{
+    const int row = currentRow();
+    const int column = m_model.EditedColumn();
+    if (m_model.EditBoxOpen() && column >= 0) {
+        if (!m_edit) {
+            m_edit = new QLineEdit(viewport());
+            connect(m_edit, &QLineEdit::editingFinished, this, [this] { EndEdit(); });
+        }
+        m_edit->setGeometry(visualRect(model()->index(row, column)));
+        m_edit->setText(QString::fromStdString(m_model.EditBoxText()));
+        m_edit->selectAll();
+        m_edit->show();
+        m_edit->setFocus();
+    } else if (m_model.ChoiceListShown() && column >= 0) {
+        if (!m_choice) {
+            m_choice = new QListWidget(viewport());
+            connect(m_choice, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+                m_model.PickChoice(m_choice->row(item));
+                m_choice->hide();
+                Refresh();
+            });
+        }
+        m_choice->clear();
+        for (const std::string& e : m_model.ChoiceEntries())
+            m_choice->addItem(QString::fromStdString(e));
+        m_choice->setCurrentRow(m_model.ChoiceSelection());
+        const QRect cell = visualRect(model()->index(row, column));
+        const CRect place = CBaseListCtrl::ChoiceListPlacement(
+            CRect(cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1),
+            CRect(0, 0, viewport()->width(), viewport()->height()), m_choice->sizeHintForColumn(0) + 8,
+            std::min(static_cast<int>(m_model.ChoiceEntries().size()), 16), static_cast<int>(m_model.ChoiceEntries().size()));
+        m_choice->setGeometry(place.left, place.top, place.Width(), place.Height());
+        m_choice->show();
+        m_choice->raise();
+        m_choice->setFocus();
+    }
+}
+
+void CStackupListView::EndEdit()
+{
+    if (!m_edit || !m_model.EditBoxOpen())
+        return;
+    m_model.SetEditBoxText(m_edit->text().toStdString());
+    m_model.EndCellEdit();
+    m_edit->hide();
+    Refresh();
+}
+
+void CStackupListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_model.OnEscape()) {
+        if (m_edit)
+            m_edit->hide();
+        if (m_choice)
+            m_choice->hide();
+        Refresh();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void CStackupListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    SyncSelection();
+    const QModelIndex index = indexAt(event->pos());
+    m_model.OnRightClick(index.isValid() ? index.row() : -1, index.isValid() ? index.column() : columnAt(event->pos().x()),
+                         event->modifiers() & Qt::ShiftModifier, event->modifiers() & Qt::ControlModifier,
+                         event->globalPos().x(), event->globalPos().y());
+    Refresh();
+    ShowEditors();
+}
+
+CStackupEditorWindow::CStackupEditorWindow(CStackupEditorDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    setWindowTitle(QStringLiteral("Stackup Setup"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_tabs = new QTabWidget(this);
+    m_model.OnInitDialog(760, 360);
+    for (int kind : m_model.Tabs()) {
+        CStackupEditorBasePropPage* page = m_model.GetPage(kind);
+        auto* view = new CStackupListView(*page->List(), m_tabs);
+        if (kind == CStackupEditorBasePropPage::kStackupPage) {
+            m_stackupList = view;
+            CStackupPageListCtrl& list = m_model.StackupPage()->ListCtrl();
+            view->rowColors = [&list](int row) {
+                const CSUEStackupData* r = list.Row(row);
+                return r ? std::pair{r->LineColor(), r->TextColor()} : std::pair{0xFFFFFFu, 0u};
+            };
+            view->Refresh();
+            view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(view->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+                view->TakeColumns();
+                const QPoint global = view->horizontalHeader()->mapToGlobal(at);
+                m_model.StackupPage()->HeaderMenu(global.x(), global.y());
+                view->Refresh();
+            });
+            list.cellScreenRect = [view](int row, int column) {
+                const QRect r = view->visualRect(view->model()->index(row, column));
+                const QPoint g = view->viewport()->mapToGlobal(r.topLeft());
+                return CRect(g.x(), g.y(), g.x() + r.width(), g.y() + r.height());
+            };
+        }
+        m_tabs->addTab(view, QString::fromStdString(m_model.TabText(kind)));
+    }
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        const std::vector<int> tabs = m_model.Tabs();
+        if (index >= 0 && index < static_cast<int>(tabs.size()))
+            m_model.SelectTab(tabs[static_cast<std::size_t>(index)]);
+    });
+    auto* print = new QPushButton(QStringLiteral("Print Report..."), this);
+    print->setEnabled(false);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(print);
+    bottom->addStretch();
+    bottom->addWidget(buttons);
+    bottom->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addLayout(bottom);
+    resize(800, 460);
+    setMinimumSize(size());
+    int left = 0, top = 0, width = 0, height = 0;
+    if (m_model.SavedPlacement(left, top, width, height)) {
+        move(left, top);
+        resize(width, height);
+    }
+}
+
+CStackupEditorWindow::~CStackupEditorWindow()
+{
+    if (m_model.StackupPage())
+        m_model.StackupPage()->ListCtrl().cellScreenRect = nullptr;
+}
+
+void CStackupEditorWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_escape = true;
+        reject();
+        m_escape = false;
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CStackupEditorWindow::accept()
+{
+    if (m_stackupList) {
+        if (QLineEdit* edit = m_stackupList->EditBox(); edit && edit->isVisible())
+            m_model.StackupPage()->ListCtrl().SetEditBoxText(edit->text().toStdString());
+        m_stackupList->TakeColumns();
+    }
+    const QRect frame = frameGeometry();
+    const bool closes = m_model.OnOK(frame.left(), frame.top(), width(), height());
+    if (m_stackupList) {
+        if (m_stackupList->EditBox())
+            m_stackupList->EditBox()->hide();
+        m_stackupList->Refresh();
+    }
+    if (closes)
+        QDialog::accept();
+}
+
+void CStackupEditorWindow::reject()
+{
+    const bool closes = m_model.OnCancel(m_escape);
+    if (m_stackupList) {
+        if (m_stackupList->EditBox())
+            m_stackupList->EditBox()->hide();
+        if (m_stackupList->ChoiceList())
+            m_stackupList->ChoiceList()->hide();
+        m_stackupList->Refresh();
+    }
+    if (closes)
+        QDialog::reject();
+}
+
+CSetValueWindow::CSetValueWindow(CStackupEditorSetValueDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    setWindowTitle(QString::fromStdString(model.Title()));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_value = new QLineEdit(this);
+    m_unit = new QComboBox(this);
+    for (const auto& [type, name] : model.Units())
+        m_unit->addItem(QString::fromStdString(name), type);
+    m_use = new QCheckBox(QStringLiteral("Use Tolerance"), this);
+    m_percent = new QCheckBox(QStringLiteral("Percent Tolerance:"), this);
+    m_percent->setLayoutDirection(Qt::RightToLeft);
+    m_plus = new QLineEdit(this);
+    m_minus = new QLineEdit(this);
+    auto* valueRow = new QHBoxLayout;
+    valueRow->addWidget(m_value);
+    valueRow->addWidget(m_unit);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Value:"), valueRow);
+    form->addRow(m_use);
+    form->addRow(m_percent);
+    form->addRow(QStringLiteral("Plus Tolerance:"), m_plus);
+    form->addRow(QStringLiteral("Minus Tolerance:"), m_minus);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    m_value->setEnabled(!model.ValueLocked());
+    m_unit->setEnabled(!model.ValueLocked());
+    connect(m_value, &QLineEdit::editingFinished, this, [this] {
+        m_model.valueText = m_value->text().toStdString();
+        m_model.OnValueKillFocus();
+        Show();
+    });
+    connect(m_plus, &QLineEdit::editingFinished, this, [this] {
+        m_model.plusText = m_plus->text().toStdString();
+        m_model.OnPlusKillFocus();
+        Show();
+    });
+    connect(m_minus, &QLineEdit::editingFinished, this, [this] {
+        m_model.minusText = m_minus->text().toStdString();
+        m_model.OnMinusKillFocus();
+        Show();
+    });
+    connect(m_use, &QCheckBox::clicked, this, [this](bool on) {
+        m_model.useTolerance = on;
+        m_model.OnUseTolerance();
+        Show();
+    });
+    connect(m_percent, &QCheckBox::clicked, this, [this](bool on) {
+        m_model.percentTolerance = on;
+        m_model.OnPercent();
+        Show();
+    });
+    connect(m_unit, &QComboBox::activated, this, [this](int index) {
+        m_model.OnUnitChange(m_unit->itemData(index).toInt());
+        Show();
+    });
+    Show();
+}
+
+void CSetValueWindow::Show()
+{
+    m_value->setText(QString::fromStdString(m_model.valueText));
+    m_plus->setText(QString::fromStdString(m_model.plusText));
+    m_minus->setText(QString::fromStdString(m_model.minusText));
+    m_use->setChecked(m_model.useTolerance);
+    m_percent->setChecked(m_model.percentTolerance);
+    for (QWidget* w : {static_cast<QWidget*>(m_percent), static_cast<QWidget*>(m_plus), static_cast<QWidget*>(m_minus)})
+        w->setEnabled(m_model.ToleranceEnabled());
+    const int index = m_unit->findData(m_model.SelectedUnit());
+    if (index >= 0)
+        m_unit->setCurrentIndex(index);
+}
+
+void CSetValueWindow::accept()
+{
+    m_model.valueText = m_value->text().toStdString();
+    m_model.plusText = m_plus->text().toStdString();
+    m_model.minusText = m_minus->text().toStdString();
+    m_model.OnOK();
+    QDialog::accept();
+}
+
+CImpedanceAssignmentWindow::CImpedanceAssignmentWindow(CImpedanceAssignment& model, QWidget* parent)
+    : QDialog(parent), m_model(model)
+{
+    setWindowTitle(QString::fromStdString(model.Caption()));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_table = new QTableWidget(static_cast<int>(model.Rows().size()), CImpedanceAssignment::kColumns, this);
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList titles;
+    for (int c = 0; c < CImpedanceAssignment::kColumns; ++c) {
+        titles << QString::fromLatin1(CImpedanceAssignment::Column(c).title);
+        m_table->setColumnWidth(c, CImpedanceAssignment::SavedColumnWidth(c, 140));
+    }
+    m_table->setHorizontalHeaderLabels(titles);
+    for (int r = 0; r < static_cast<int>(model.Rows().size()); ++r) {
+        for (int c = 0; c < CImpedanceAssignment::kColumns; ++c) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(model.CellText(r, c)));
+            item->setToolTip(QString::fromStdString(model.TipText(r)));
+            if (c == 0) {
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(model.Rows()[static_cast<std::size_t>(r)].assigned ? Qt::Checked : Qt::Unchecked);
+            }
+            m_table->setItem(r, c, item);
+        }
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setCenterButtons(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_table);
+    layout->addWidget(buttons);
+    resize(600, 300);
+    int left = 0, top = 0, width = 0, height = 0;
+    if (CImpedanceAssignment::SavedPlacement(left, top, width, height)) {
+        move(left, top);
+        resize(width, height);
+    }
+}
+
+void CImpedanceAssignmentWindow::accept()
+{
+    std::vector<int> widths;
+    for (int c = 0; c < CImpedanceAssignment::kColumns; ++c)
+        widths.push_back(m_table->columnWidth(c));
+    for (int r = 0; r < static_cast<int>(m_model.Rows().size()); ++r)
+        m_model.Rows()[static_cast<std::size_t>(r)].assigned = m_table->item(r, 0)->checkState() == Qt::Checked;
+    const QRect frame = frameGeometry();
+    m_model.Ok(frame.left(), frame.top(), width(), height(), widths);
+    QDialog::accept();
+}

@@ -1,0 +1,99 @@
+// The stack-up editor's windows over their models: "Stackup Setup" with its tabs, OK, Cancel and
+// the disabled "Print Report...", the lists of its pages (a click on a selected row's cell opens
+// an edit box or a choice list over it), "Set Value" and "Impedance Assignment".
+#pragma once
+
+#include <QDialog>
+#include <QTableWidget>
+#include <functional>
+#include <utility>
+
+#include "layers/ImpedanceAssignment.h"
+#include "layers/StackupEditor.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QTabWidget;
+
+// A page's list: the model's cells, its selection, in-place edits and picks.
+class CStackupListView : public QTableWidget {
+public:
+    CStackupListView(CBaseListCtrl& model, QWidget* parent = nullptr);
+    // Shows the model's columns and rows again.
+    void Refresh();
+    // Row colours (0x00BBGGRR): background and text; none when `colors` is empty.
+    std::function<std::pair<unsigned, unsigned>(int row)> rowColors;
+    QLineEdit* EditBox() const { return m_edit; }
+    QListWidget* ChoiceList() const { return m_choice; }
+    // A click as the user makes it (the selection already changed).
+    void ClickCell(int row, int column, Qt::KeyboardModifiers modifiers);
+    // The model's columns as the header shows them now (widths, order).
+    void TakeColumns();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void SyncSelection();
+    void ShowEditors();
+    void EndEdit();
+
+    CBaseListCtrl& m_model;
+    QLineEdit* m_edit = nullptr;
+    QListWidget* m_choice = nullptr;
+    bool m_refreshing = false;
+};
+
+class CStackupEditorWindow : public QDialog {
+public:
+    explicit CStackupEditorWindow(CStackupEditorDlg& model, QWidget* parent = nullptr);
+    ~CStackupEditorWindow() override;
+    QTabWidget* Tabs() const { return m_tabs; }
+    CStackupListView* StackupList() const { return m_stackupList; }
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    CStackupEditorDlg& m_model;
+    QTabWidget* m_tabs = nullptr;
+    CStackupListView* m_stackupList = nullptr;
+    bool m_escape = false;
+};
+
+class CSetValueWindow : public QDialog {
+public:
+    explicit CSetValueWindow(CStackupEditorSetValueDlg& model, QWidget* parent = nullptr);
+    QLineEdit* ValueEdit() const { return m_value; }
+    QComboBox* UnitBox() const { return m_unit; }
+    QCheckBox* UseTolerance() const { return m_use; }
+    QLineEdit* PlusEdit() const { return m_plus; }
+    void accept() override;
+
+private:
+    void Show();
+    CStackupEditorSetValueDlg& m_model;
+    QLineEdit* m_value = nullptr;
+    QComboBox* m_unit = nullptr;
+    QCheckBox* m_use = nullptr;
+    QCheckBox* m_percent = nullptr;
+    QLineEdit* m_plus = nullptr;
+    QLineEdit* m_minus = nullptr;
+};
+
+class CImpedanceAssignmentWindow : public QDialog {
+public:
+    explicit CImpedanceAssignmentWindow(CImpedanceAssignment& model, QWidget* parent = nullptr);
+    QTableWidget* Table() const { return m_table; }
+    void accept() override;
+
+private:
+    CImpedanceAssignment& m_model;
+    QTableWidget* m_table = nullptr;
+};
