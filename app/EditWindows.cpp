@@ -16,6 +16,8 @@
 
 #include "app/ExportNcWindow.h"
 #include "appsvc/Options.h"
+#include "commands/edit/ui/ExplodeCustomsWindow.h"
+#include "commands/edit/ExpandCustoms.h"
 #include "commands/edit/ItemEditor.h"
 #include "commands/edit/OriginArray.h"
 #include "commands/edit/Rotate.h"
@@ -349,6 +351,11 @@ bool CQtWindowDialogs::ShowRotate(CRotateDialog& d) { return RunEditWindow<CRota
 bool CQtWindowDialogs::ShowScale(CScaleDialog& d) { return RunEditWindow<CScaleWindow>(d, m_parent); }
 bool CQtWindowDialogs::ShowSegmentArcs(CSegmentArcsDialog& d) { return RunEditWindow<CSegmentArcsWindow>(d, m_parent); }
 bool CQtWindowDialogs::ShowTranscode(CTranscodeDialog& d) { return RunEditWindow<CTranscodeWindow>(d, m_parent); }
+bool CQtWindowDialogs::ShowExplodeCustoms(CExplodeCustomsDlg& d)
+{
+    CExplodeCustomsWindow window(d, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
 bool CQtWindowDialogs::ShowPolarity(CPolarityDialog& d) { return RunEditWindow<CPolarityWindow>(d, m_parent); }
 bool CQtWindowDialogs::ShowAddArray(CAddArrayDialog& d) { return RunEditWindow<CAddArrayWindow>(d, m_parent); }
 

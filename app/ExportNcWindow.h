@@ -110,6 +110,8 @@ public:
     bool ShowNCImportTools(CNCImportToolsDlg& dialog) override;
     // File > Import > HPGL's pen dialog (ImportHpglWindow.cpp).
     bool ShowImportHpgl(CImportHPGLDlg& dialog) override;
+    // File > Import > Aperture List (ImportApListWindow.cpp).
+    bool ShowImportApList(CImportApListDlg& dialog) override;
     // File > Import > IDF's "Import IDF" (ImportIdfWindow.cpp).
     bool ShowImportIdf(CImportIDFDialog& dialog) override;
     // The query dialogs and the choice among picked items (QueryWindows.cpp).
@@ -199,6 +201,7 @@ public:
     bool ShowScale(CScaleDialog& dialog) override;
     bool ShowSegmentArcs(CSegmentArcsDialog& dialog) override;
     bool ShowTranscode(CTranscodeDialog& dialog) override;
+    bool ShowExplodeCustoms(CExplodeCustomsDlg& dialog) override;
     bool ShowPolarity(CPolarityDialog& dialog) override;
     bool ShowAddArray(CAddArrayDialog& dialog) override;
     // The transfer commands' dialogs (TransferWindows.cpp).

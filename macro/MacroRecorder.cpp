@@ -264,6 +264,27 @@ void RecordMacroTextLine(int keywordId, std::string_view text)
     Type("\n");
 }
 
+void RecordMacroGoBlock(int keywordId, const std::vector<tagRECORDEDSETTING>& settings)
+{
+    if (!IsMacroRecordingActive())
+        return;
+    EndMacroRecordCommand();
+    Type(KeywordNameById(keywordId));
+    Type("\n");
+    for (const tagRECORDEDSETTING& setting : settings) {
+        Type("\t");
+        Type(setting.name);
+        Type("\t");
+        if (setting.quoted)
+            TypeQuoted(setting.value);
+        else
+            Type(setting.value);
+        Type("\n");
+    }
+    Type("\tGO\nEND\n");
+    Run().state.atLineStart = true;
+}
+
 void EndMacroRecordCommand() { CloseMacroRecordCommand(false); }
 
 void CloseMacroRecordCommand(bool withGo)

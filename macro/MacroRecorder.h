@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Keyword ids the program's recording callers name.
 constexpr int kKeywordGerber2Custom = 0xB03D;
@@ -67,6 +68,13 @@ void RecordMacroNumber(int value);
 // The lines of one setting under the open command.
 void RecordMacroSettingsBlock(int contextId, int subKeywordId);
 void RecordMacroTextLine(int keywordId, std::string_view text);
+// A whole block: the keyword, one line per setting {name, text quoted or number as given}, GO, END.
+struct tagRECORDEDSETTING {
+    std::string name;
+    std::string value;
+    bool quoted = false;
+};
+void RecordMacroGoBlock(int keywordId, const std::vector<tagRECORDEDSETTING>& settings);
 void EndMacroRecordCommand();
 void CloseMacroRecordCommand(bool withGo);
 

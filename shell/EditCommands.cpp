@@ -18,6 +18,7 @@
 #include "commands/edit/DeleteVertex.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/Erase.h"
+#include "commands/edit/ExpandCustoms.h"
 #include "commands/edit/OriginArray.h"
 #include "commands/edit/Rotate.h"
 #include "commands/edit/Scale.h"
@@ -1297,8 +1298,26 @@ void RotateExternalNetsCommand()
     AutoRedraw();
 }
 
+void ExplodeCustomsCommand()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return;
+    CExplodeCustomsDlg dialog(*design);
+    IWindowDialogs* dialogs = WindowDialogs();
+    if (!dialogs || !dialogs->ShowExplodeCustoms(dialog))
+        return;
+    // Opened only to capture the settings for the macro editor.
+    if (IsRecordingOnly())
+        return;
+    RecordMacroLine("DCEXPAND");
+    ExpandCustoms(*design);
+    AutoRedraw();
+}
+
 void RegisterEditCommands()
 {
+    RegisterCommandOperation(kCmdExplodeCustoms, [](int) { ExplodeCustomsCommand(); });
     RegisterCommandOperation(kCmdEditRotate, [](int) { RotateCommand(); });
     RegisterCommandOperation(kCmdEditScale, [](int) { ScaleCommand(kCmdEditScale); });
     RegisterCommandOperation(kCmdSegmentArcs, [](int) { SegmentArcsCommand(); });

@@ -14,6 +14,8 @@ int StartRotate(std::intptr_t restart);
 int StartScale(std::intptr_t restart);
 int StartSegmentArcs(std::intptr_t restart);
 int StartTranscode(std::intptr_t restart);
+// Edit > D-Code > Explode Customs (1410): "Explode Custom D-Codes", then the filter's customs expanded.
+void ExplodeCustomsCommand();
 int StartPolarity(std::intptr_t restart);
 int StartDeleteVertex(std::intptr_t restart);
 int StartDeleteSegment(std::intptr_t restart);

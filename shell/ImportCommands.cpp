@@ -2,12 +2,14 @@
 
 #include <filesystem>
 
+#include "apertures/ApListFile.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
 #include "io/ReadLosses.h"
+#include "io/convert/ApListImport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"
 #include "io/gerber/Sniffer.h"
@@ -19,6 +21,8 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "macro/Keywords.h"
+#include "macro/MacroRecorder.h"
 #include "platform/Paths.h"
 #include "shell/CommandState.h"
 #include "shell/Document.h"
@@ -277,8 +281,29 @@ bool ImportFromMacro(CLayerTable& design, int kind, const std::string& path, int
     return read;
 }
 
+void ImportApertureListCommand()
+{
+    CImportApListDlg dialog;
+    dialog.Open();
+    IWindowDialogs* dialogs = WindowDialogs();
+    if (!dialogs || !dialogs->ShowImportApList(dialog))
+        return;
+    if (IsMacroRecordingOn()) {
+        const int index = FindKeywordIndexByName("IMPORTAP", true);
+        const ApListImportSettings& settings = ApertureListImportSettings();
+        if (index >= 0)
+            RecordMacroGoBlock(MacroKeywordAt(index).id,
+                               {{"FILE", settings.file, true}, {"CONVERTER", std::to_string(settings.converter), false}});
+    }
+    RefreshBars();
+}
+
 void RegisterImportCommands()
 {
+    RegisterCommandOperation(kCmdImportApertureList, [](int) {
+        if (GetLayerTable() && IsDesignOpen())
+            ImportApertureListCommand();
+    });
     RegisterCommandOperation(kCmdImportGerber, [](int) {
         if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
             ImportGerberFilesCommand(*design);

@@ -28,5 +28,9 @@ bool LoadImportFile(CLayerTable& design, int kind, const std::string& path);
 // file the user picks one as the commands do. False when nothing was read.
 bool ImportFromMacro(CLayerTable& design, int kind, const std::string& path, int layer);
 
-// Registers 1785, 1810 and 1845.
+// File > Import > Aperture List (1760): "Import Aperture List" reads a list into the design's
+// aperture list; the recorder records the IMPORTAP block with the file and format chosen.
+void ImportApertureListCommand();
+
+// Registers 1760, 1785, 1810, 1820 and 1845.
 void RegisterImportCommands();

@@ -56,6 +56,8 @@ bool IWindowDialogs::ShowMillPathsFromTabs(CCreateMillPathsFromTabsDlg&) { retur
 bool IWindowDialogs::ShowCreateMilling(CCreateMillingDialog&) { return false; }
 bool IWindowDialogs::ShowNCImport(CNCImportDlg&) { return false; }
 bool IWindowDialogs::ShowImportHpgl(CImportHPGLDlg&) { return false; }
+bool IWindowDialogs::ShowExplodeCustoms(CExplodeCustomsDlg&) { return false; }
+bool IWindowDialogs::ShowImportApList(CImportApListDlg&) { return false; }
 bool IWindowDialogs::ShowImportIdf(CImportIDFDialog&) { return false; }
 bool IWindowDialogs::ShowNCImportTools(CNCImportToolsDlg&) { return false; }
 void IWindowDialogs::OpenQueryNet(CQueryNetDialog&) {}

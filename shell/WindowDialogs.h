@@ -30,6 +30,7 @@ class CScaleDialog;
 class CSegmentArcsDialog;
 class CTangentializeDlg;
 class CTranscodeDialog;
+class CExplodeCustomsDlg;
 class CUnsegmentArcsDataDlg;
 class CUnsegmentArcsDialog;
 class CUnsegmentDlg;
@@ -70,6 +71,7 @@ class CDrillSeparateDialog;
 class CNCDrilledTextDlg;
 class CNCImportDlg;
 class CImportHPGLDlg;
+class CImportApListDlg;
 class CImportIDFDialog;
 class CNCImportToolsDlg;
 class CPlotDialogModel;
@@ -135,6 +137,8 @@ public:
     virtual bool ShowNCImport(CNCImportDlg& dialog);
     // File > Import > HPGL's "HPGL Import"; true once its OK was accepted (the model stored it).
     virtual bool ShowImportHpgl(CImportHPGLDlg& dialog);
+    // File > Import > Aperture List's "Import Aperture List"; true when OK read the list.
+    virtual bool ShowImportApList(CImportApListDlg& dialog);
     // File > Import > IDF's "Import IDF"; true when it ended with OK (the model wrote the records).
     virtual bool ShowImportIdf(CImportIDFDialog& dialog);
     virtual bool ShowNCImportTools(CNCImportToolsDlg& dialog);
@@ -265,6 +269,8 @@ public:
     virtual bool ShowScale(CScaleDialog& dialog);
     virtual bool ShowSegmentArcs(CSegmentArcsDialog& dialog);
     virtual bool ShowTranscode(CTranscodeDialog& dialog);
+    // Edit > D-Code > Explode Customs' "Explode Custom D-Codes"; true for OK (the filter written).
+    virtual bool ShowExplodeCustoms(CExplodeCustomsDlg& dialog);
     virtual bool ShowPolarity(CPolarityDialog& dialog);
     virtual bool ShowAddArray(CAddArrayDialog& dialog);
 

@@ -15,6 +15,7 @@
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "layers/LayerSelect.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
 
@@ -63,4 +64,43 @@ bool ExplodeCustomItem(CLayer& layer, CDbItem& item)
     UndoRecorder().EndUndoFrame("Explode Custom");
     temp.Clear(true);
     return true;
+}
+
+CExplodeCustomsDlg::CExplodeCustomsDlg(CLayerTable& design) : m_design(design)
+{
+    CSelectFilter& filter = CurrentSelectFilter();
+    filter.owner = &m_design;
+    filter.SetLayersByFilter(kLayerMask);
+    layerText = LayerTextOf(filter.layers);
+    dcodeText = filter.GetDCodeText();
+}
+
+std::string CExplodeCustomsDlg::LayerTextOf(const std::vector<int>& flags) const
+{
+    return FormatLayerListFrom0(flags, &m_design, false);
+}
+
+bool CExplodeCustomsDlg::PickLayers()
+{
+    std::vector<int> flags;
+    ParseLayerText(layerText.substr(0, kFieldLength), flags, kLayerMask, &m_design);
+    std::vector<int> layers;
+    for (int n = 0; n < static_cast<int>(flags.size()); ++n)
+        if (flags[static_cast<std::size_t>(n)])
+            layers.push_back(n);
+    if (!SelectLayers(m_design, layers, kLayerMask, 0, false))
+        return false;
+    CSelectFilter& filter = CurrentSelectFilter();
+    filter.SetLayersFromList(layers);
+    layerText = LayerTextOf(filter.layers);
+    return true;
+}
+
+void CExplodeCustomsDlg::Ok()
+{
+    CSelectFilter& filter = CurrentSelectFilter();
+    std::vector<int> flags;
+    ParseLayerText(layerText.substr(0, kFieldLength), flags, 0, &m_design);
+    filter.layers = flags;
+    filter.SetDCodesFromText(dcodeText.substr(0, kFieldLength));
 }

@@ -233,4 +233,35 @@ TEST_F(ExplodeCustomsTest, ExpandCustomsTakesTheFilterAndSkipsNcLayers)
     EXPECT_EQ(Kinds(0), (std::map<int, int>{{ITEM_FLASH, 2}}));
 }
 
+TEST_F(ExplodeCustomsTest, TheDialogWritesItsLayerAndDCodeTextsIntoTheFilter)
+{
+    Custom(10, {Circle(20000, 0, 0), Circle(20000, 40000, 0)});
+    Custom(12, {Circle(20000, 0, 0)});
+    CLayer& top = *Design().GetLayer(0);
+    CLayer& bottom = *Design().GetLayer(2);
+    bottom.Type = LT_BOTTOM;
+    for (CLayer* l : {&top, &bottom}) {
+        ASSERT_TRUE(l->AddFlash({0, 0}, 10, 0, 0, 0, false));
+        ASSERT_TRUE(l->AddFlash({0, 90000}, 12, 0, 0, 0, false));
+    }
+    CSelectFilter& filter = CurrentSelectFilter();
+    filter.Reset();
+    filter.SetDCodes({12});
+    CExplodeCustomsDlg dialog(Design());
+    EXPECT_EQ(dialog.dcodeText, filter.GetDCodeText());
+    EXPECT_FALSE(dialog.layerText.empty());
+    dialog.layerText = "1,3";
+    dialog.dcodeText = "10";
+    dialog.Ok();
+    ASSERT_GE(filter.layers.size(), 3u);
+    EXPECT_EQ(filter.layers[0], 1);
+    EXPECT_EQ(filter.layers[1], 0);
+    EXPECT_EQ(filter.layers[2], 1);
+    EXPECT_EQ(filter.dcodes[10], 1);
+    EXPECT_EQ(filter.dcodes[12], 0);
+    ASSERT_TRUE(ResetUndo());
+    EXPECT_EQ(ExpandCustoms(Design()), 2);
+    EXPECT_EQ(Kinds(0), (std::map<int, int>{{ITEM_FLASH, 3}}));
+}
+
 }  // namespace

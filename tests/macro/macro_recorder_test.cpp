@@ -539,3 +539,10 @@ TEST_F(MacroRecorderTest, Ipc356ExportBlockWritesTheCurrentSettings)
 }
 
 }  // namespace
+
+TEST_F(MacroRecorderTest, AGoBlockWritesItsSettingsQuotedOrAsGiven)
+{
+    RecordMacroCommand(Id("VIEWALL"));
+    RecordMacroGoBlock(Id("IMPORTAP"), {{"FILE", "a \"b\".txt", true}, {"CONVERTER", "-1", false}});
+    EXPECT_EQ("VIEWALL\nIMPORTAP\n\tFILE\t\"a \\\"b\\\".txt\"\n\tCONVERTER\t-1\n\tGO\nEND\n", Text());
+}
