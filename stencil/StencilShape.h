@@ -1,0 +1,167 @@
+#pragma once
+// The recipe of one paste opening: a kind, six size modifiers and the switches that say how the
+// opening follows from the pad it replaces. A value type, copied by everyone who keeps shapes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/StringTable.h"
+
+class CAperture;
+
+using StencilShapeKind = std::int32_t;
+
+enum : StencilShapeKind {
+    kShapeHomePlate = 0,
+    kShapeInvHomePlate = 1,
+    kShapeMelf = 2,
+    kShapeBullet = 3,
+    kShapeSnubnose = 4,
+    kShapeDogBone = 5,
+    kShapeOriginal = 6,
+    kShapeAperture = 7,
+    kShapeRound = 8,
+    kShapeSquare = 9,
+    kShapeRectangle = 10,
+    kShapeOblong = 11,
+    kShapeEllipse = 12,
+    kShapeTriangle = 13,
+    kShapeDiamond = 14,
+    kShapeArray = 15,
+    kShapePerimeterBand = 16,
+    kShapeVNotch = 17,
+    kShapeCNotch = 18,
+    kShapePillow = 19,
+    kShapeFixedArray = 20,
+    kShapeUndefined = 21,
+};
+
+enum : std::int32_t {
+    kModAbsolute = 0,
+    kModPercent = 1,
+    kModAmount = 2,
+    kModCleared = -1,
+};
+
+// Indices of the six modifiers.
+enum : int {
+    kModHeight = 0,
+    kModWidth = 1,
+    kModInset = 2,
+    kModInsetWidth = 3,
+    kModCornerRadius = 4,
+    kModPaneGap = 5,
+    kModifierCount = 6,
+};
+
+struct tagSHAPEMODIFIER {
+    std::int32_t method = kModAmount;
+    std::int32_t previousMethod = -1;
+    std::int32_t absolute = 0;
+    std::int32_t amount = 0;
+    double percent = 0.0;
+    std::int32_t resolved = 0;
+
+    std::int32_t Resolve(std::int32_t base, bool relative);
+    bool IsSet() const;
+    bool IsZero() const;
+    bool IsEqual(const tagSHAPEMODIFIER& other) const;
+    void Clear();
+    // Lengths in the design's current units; a percent as a plain number.
+    void SetMethodAndValue(std::int32_t newMethod, std::string_view text);
+    void SetValueText(std::string_view text);
+    std::int32_t GetLength(std::int32_t base) const;
+};
+
+class CStencilShape {
+public:
+    CStencilShape();
+    CStencilShape(const CStencilShape& src);
+    CStencilShape& operator=(const CStencilShape& src);
+
+    void SetKindDefaults(StencilShapeKind newKind, bool usePercentages, bool clearJustification, bool clearWindowPane);
+    void ApplyKindDefaults(StencilShapeKind newKind);
+    void SetAllMethods(std::int32_t method);
+    bool ChooseMethodsByMajority();
+    // (resolved width, resolved height) of the outer size against an aperture.
+    std::pair<std::int32_t, std::int32_t> ResolveOuterSize(const CAperture& ap);
+    void SetModifierMethod(int index, std::int32_t method, std::int32_t padWidth, std::int32_t padHeight);
+    bool IsModifierPercent(int index) const;
+    bool IsModifierAbsolute(int index) const;
+    bool GetInnerRadius() const;
+    void SetInnerRadius(bool on);
+    void SetAperture(std::int32_t dcode);
+    bool KeepsOriginal() const;
+
+    void Normalize();
+    bool ResolveSizes(std::int32_t padWidth, std::int32_t padHeight, int& error);
+
+    bool IsSameGeometry(const CStencilShape& other) const;
+    bool IsSameShapeAndName(const CStencilShape& other) const;
+    bool IsIdentical(const CStencilShape& other) const;
+
+    void PackOptions();
+    void UnpackOptions();
+    std::uint32_t GetMethodBits() const;
+    void SetMethodsFromBits(std::uint32_t bits);
+
+    std::string GetNamePrefix() const;
+
+    tagSHAPEMODIFIER& Mod(int i) { return modifiers[i]; }
+    const tagSHAPEMODIFIER& Mod(int i) const { return modifiers[i]; }
+
+    std::int32_t id = 0;
+    STRID name = 0;
+    StencilShapeKind kind = kShapeUndefined;
+    STRID pendingName = 0;
+    std::int32_t apertureDCode = -1;
+    bool useAreaPercentage = false;
+    std::int32_t areaPercentage = 75;
+    tagSHAPEMODIFIER modifiers[kModifierCount];
+    std::uint32_t corners = 255;
+    bool chamferCorners = false;
+    bool reverseDirection = false;
+    bool conformToOriginal = false;
+    bool cNotchAuto = true;
+    bool useJustification = false;
+    bool justifyInward = false;
+    bool justifyByPercent = false;
+    std::int32_t justifyOffset = 0;
+    double justifyPercent = 0.0;
+    std::int32_t rows = 4;
+    std::int32_t columns = 4;
+    bool row1Stagger = false;
+    bool row2Stagger = false;
+    bool windowPane = false;
+    bool paneUsePercentSizes = true;
+    std::int32_t horizontalGaps = 1;
+    std::int32_t verticalGaps = 1;
+    std::int32_t paneAngle = 0;
+    bool diagonal = false;
+    bool areaCheck = false;
+    bool areaUsePercentSizes = true;
+    std::int32_t areaMinPercent = 40;
+    std::int32_t areaMaxPercent = 100;
+    double areaMin = 0.0;
+    double areaMax = 0.0;
+    bool further1 = true;
+    bool further2 = true;
+    std::uint8_t mark1 = 0;
+    std::uint8_t mark2 = 0;
+    std::uint8_t deleteMark = 0;
+    std::uint8_t usedMark = 0;
+    std::int32_t spare = 0;
+    std::string areaMatchName;
+    std::uint64_t options = 0;
+};
+
+const char* GetStencilShapeKindName(StencilShapeKind kind);
+// The name-prefix format of a kind ("ShapeHP%d_").
+const char* GetStencilShapeKindPrefix(StencilShapeKind kind);
+const char* GetStencilShapeInsetWord(StencilShapeKind kind);
+bool IsNonDirectionalKind(StencilShapeKind kind);
+constexpr StencilShapeKind GetUndefinedKind() { return kShapeUndefined; }
+
+// The shape id counter (a session value): the id the next shape takes.
+std::int32_t NextStencilShapeId();
