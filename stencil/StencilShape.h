@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "core/StringTable.h"
+#include "core/TPt.h"
+#include "core/TRct.h"
 
 class CAperture;
 
@@ -108,6 +110,15 @@ public:
 
     std::string GetNamePrefix() const;
 
+    // Kinds that become one standard aperture (no drawn outline) as the shape now stands.
+    bool IsPlainApertureKind() const;
+    // The user D-code of the standard aperture of a resolved shape, turned and mirrored; -1 with
+    // an error code when the list has no room.
+    std::int32_t MakePlainAperture(std::int32_t rotation, bool mirror, int& error) const;
+    // Where a justified opening goes: side type 1-4, or found from the reference point.
+    TPt<int> GetJustifiedCenter(int sideType, TPt<int> reference, TPt<int> padLocation, const TRct<int>& shapeExtents,
+                                const TRct<int>& padExtents) const;
+
     tagSHAPEMODIFIER& Mod(int i) { return modifiers[i]; }
     const tagSHAPEMODIFIER& Mod(int i) const { return modifiers[i]; }
 
@@ -162,6 +173,12 @@ const char* GetStencilShapeKindPrefix(StencilShapeKind kind);
 const char* GetStencilShapeInsetWord(StencilShapeKind kind);
 bool IsNonDirectionalKind(StencilShapeKind kind);
 constexpr StencilShapeKind GetUndefinedKind() { return kShapeUndefined; }
+
+// The rectangle corner bits for shape corner bits 0-3.
+std::uint32_t MapCornerMask(std::uint32_t shapeMask, bool narrow, bool mirror);
+// The user D-code of the same aperture turned a further 180 degrees; -1 when there is none.
+std::int32_t TurnDCode180(std::int32_t dcode);
+void SwapHeightWidthModifiers(CStencilShape& shape);
 
 // The shape id counter (a session value): the id the next shape takes.
 std::int32_t NextStencilShapeId();
