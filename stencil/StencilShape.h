@@ -11,6 +11,7 @@
 #include "core/TRct.h"
 
 class CAperture;
+class CPolygon;
 
 using StencilShapeKind = std::int32_t;
 
@@ -115,9 +116,24 @@ public:
     // The user D-code of the standard aperture of a resolved shape, turned and mirrored; -1 with
     // an error code when the list has no room.
     std::int32_t MakePlainAperture(std::int32_t rotation, bool mirror, int& error) const;
+    // The D-code of a resolved shape's opening; -1 with an error code (0 for kind 21).
+    std::int32_t MakeDCodeForKind(const CAperture* padAperture, std::int32_t padRotation, std::int32_t rotation,
+                                  bool mirror, int& error);
+    // Appends one outline corner, rounded or chamfered when its mask bit allows; returns where the
+    // outline now stands.
+    TPt<int> AddRoundedCorner(int index, CPolygon& poly, TPt<int> prev, TPt<int> corner, TPt<int> next,
+                              int radius) const;
+    bool BuildOutlinePolygon(CPolygon& poly, int nominalHeight, int& error) const;
+    // The custom definition of an outline under the prefix, or an equal one made before.
+    std::int32_t MakeCustomFromItem(const std::string& prefix, const CPolygon& outline, int& error) const;
+    std::int32_t MakeCustomDCode(std::int32_t rotation, bool mirror, std::int32_t index) const;
     // Where a justified opening goes: side type 1-4, or found from the reference point.
     TPt<int> GetJustifiedCenter(int sideType, TPt<int> reference, TPt<int> padLocation, const TRct<int>& shapeExtents,
                                 const TRct<int>& padExtents) const;
+
+    bool BuildCNotchPolygon(CPolygon& poly, int& error) const;
+    bool BuildPillowPolygon(CPolygon& poly, int& error) const;
+    std::int32_t BuildDrawn(int& error);
 
     tagSHAPEMODIFIER& Mod(int i) { return modifiers[i]; }
     const tagSHAPEMODIFIER& Mod(int i) const { return modifiers[i]; }
