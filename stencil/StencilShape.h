@@ -131,6 +131,11 @@ public:
     TPt<int> GetJustifiedCenter(int sideType, TPt<int> reference, TPt<int> padLocation, const TRct<int>& shapeExtents,
                                 const TRct<int>& padExtents) const;
 
+    // The message of a build error code (empty for unknown codes) and a one-line summary.
+    std::string GetErrorText(int code, const CAperture* padAperture) const;
+    std::string GetDescription() const;
+    void SetAreaCheckByPercent(bool byPercent);
+
     bool BuildCNotchPolygon(CPolygon& poly, int& error) const;
     bool BuildPillowPolygon(CPolygon& poly, int& error) const;
     std::int32_t BuildDrawn(int& error);
