@@ -146,6 +146,24 @@ TEST_F(StencilPlainTest, TurnAndSwap)
     EXPECT_EQ(s.Mod(kModWidth).percent, 7);
 }
 
+TEST_F(StencilPlainTest, ChosenApertureIsKeptInternal)
+{
+    ASSERT_TRUE(m_list.SetShape(12, ApShapeOblong, 30000, 10000, ApTypeSMT, -1));
+    CStencilShape s;
+    s.SetAperture(12);
+    EXPECT_GE(s.apertureDCode, kFirstHiddenDCode);
+    EXPECT_LE(s.apertureDCode, kLastHiddenDCode);
+    EXPECT_EQ(m_list.GetWidth(s.apertureDCode), 30000);
+    const int hidden = s.apertureDCode;
+    s.SetAperture(hidden);
+    EXPECT_EQ(s.apertureDCode, hidden);
+    s.SetAperture(13);  // undefined
+    EXPECT_EQ(s.apertureDCode, -1);
+    s.SetKindDefaults(kShapeAperture, true, true, true);
+    EXPECT_EQ(s.apertureDCode, 0);
+    EXPECT_TRUE(m_list.IsDefined(0, true));
+}
+
 TEST_F(StencilPlainTest, JustifiedCenter)
 {
     CStencilShape s;
