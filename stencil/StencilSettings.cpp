@@ -168,3 +168,42 @@ bool CStencilConversionSettings::SetFilePath(const char* path)
     filePath.assign(p);
     return true;
 }
+
+namespace {
+
+StencilLayerPairs::iterator FindStencilPair(StencilLayerPairs& pairs, int source, int target)
+{
+    return std::find_if(pairs.begin(), pairs.end(), [&](const std::pair<int, int>& p) {
+        return p.first == source && (target == -1 ? p.first == p.second : p.second == target);
+    });
+}
+
+}  // namespace
+
+bool ReplacePairTarget(StencilLayerPairs& pairs, int source, int target, int newTarget)
+{
+    const auto it = FindStencilPair(pairs, source, target);
+    if (it == pairs.end()) return false;
+    it->second = newTarget;
+    return true;
+}
+
+bool ReplacePairSource(StencilLayerPairs& pairs, int source, int target, int newSource)
+{
+    if (source == -1) {
+        pairs.emplace_back(newSource, newSource);
+        return true;
+    }
+    const auto it = FindStencilPair(pairs, source, target);
+    if (it == pairs.end()) return false;
+    it->first = newSource;
+    return true;
+}
+
+bool RemovePair(StencilLayerPairs& pairs, int source, int target)
+{
+    const auto it = FindStencilPair(pairs, source, target);
+    if (it == pairs.end()) return false;
+    pairs.erase(it);
+    return true;
+}

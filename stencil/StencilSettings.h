@@ -3,6 +3,8 @@
 // section of the program's settings.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "stencil/StencilShape.h"
 
@@ -32,3 +34,11 @@ bool SaveShapeProfile(const CStencilShape& shape, CSettingsFile& file, std::stri
 void LoadModifierProfile(tagSHAPEMODIFIER& m, const CSettingsFile& file, std::string_view section, std::string_view key);
 bool SaveModifierProfile(const tagSHAPEMODIFIER& m, CSettingsFile& file, std::string_view section,
                          std::string_view key);
+
+// The (source layer, target layer) pairs of the automatic stencil conversion. A pair matches
+// (s, t) when it is (s, t), or for t = -1 when its source and target are equal; each call
+// changes the first match and is true when it changed something.
+using StencilLayerPairs = std::vector<std::pair<int, int>>;
+bool ReplacePairTarget(StencilLayerPairs& pairs, int source, int target, int newTarget);
+bool ReplacePairSource(StencilLayerPairs& pairs, int source, int target, int newSource);
+bool RemovePair(StencilLayerPairs& pairs, int source, int target);

@@ -67,3 +67,24 @@ TEST_F(StencilSettingsTest, AbsentEntriesKeepValues)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StencilLayerPairs, FirstMatchChanges)
+{
+    StencilLayerPairs pairs{{3, 5}, {4, 4}, {3, 6}};
+    EXPECT_TRUE(ReplacePairTarget(pairs, 3, 6, 7));
+    EXPECT_EQ(pairs[2], (std::pair<int, int>{3, 7}));
+    EXPECT_TRUE(ReplacePairTarget(pairs, 4, -1, 9));  // -1: a pair onto itself
+    EXPECT_EQ(pairs[1], (std::pair<int, int>{4, 9}));
+    EXPECT_FALSE(ReplacePairTarget(pairs, 3, -1, 1));
+    EXPECT_TRUE(ReplacePairSource(pairs, -1, -1, 8));
+    EXPECT_EQ(pairs.back(), (std::pair<int, int>{8, 8}));
+    EXPECT_TRUE(ReplacePairSource(pairs, 3, 5, 2));
+    EXPECT_EQ(pairs[0], (std::pair<int, int>{2, 5}));
+    EXPECT_TRUE(RemovePair(pairs, 8, -1));
+    EXPECT_FALSE(RemovePair(pairs, 8, -1));
+    EXPECT_EQ(pairs.size(), 3u);
+}
+
+}  // namespace
