@@ -531,3 +531,96 @@ std::int32_t CStencilShape::MakeDCodeForKind(const CAperture* padAperture, std::
     default: error = 11; return -1;
     }
 }
+
+namespace {
+
+int NormDrawnAngle(long long a)
+{
+    a %= 360000;
+    if (a < 0) a += 360000;
+    return static_cast<int>(a);
+}
+
+// Shapes that are sized from the pad's own aperture or by area are built elsewhere.
+bool NeedsOriginalOrArea(const CStencilShape& s)
+{
+    return s.kind == kShapeOriginal || s.kind == kShapeAperture || s.kind == kShapeArray ||
+           s.kind == kShapePerimeterBand || s.kind == kShapeFixedArray || s.useAreaPercentage;
+}
+
+}  // namespace
+
+std::int32_t CStencilShape::AdjustRotationForSide(std::int32_t rotation, int side) const
+{
+    if ((side == 1 || side == 3) && !IsNonDirectionalKind(kind))
+        return NormDrawnAngle(static_cast<long long>(rotation) + 180000);
+    return rotation;
+}
+
+std::int32_t CStencilShape::MakeDCodeForPad(const CAperture& padAperture, int side, bool exchange,
+                                            std::int32_t rotationIn, std::int32_t& rotationOut,
+                                            std::int32_t placementRotation, bool mirror, int& error)
+{
+    const int a = NormDrawnAngle(placementRotation);
+    const bool turned = std::abs(a - 90000) <= 45000 || std::abs(a - 270000) <= 45000;
+    if (turned) SwapHeightWidthModifiers(*this);
+    const int d = MakeDCodeForAperture(padAperture, side, exchange, padAperture.GetWidth(), padAperture.GetHeight(),
+                                       rotationIn, rotationOut, turned, mirror, error);
+    if (turned) SwapHeightWidthModifiers(*this);
+    return d;
+}
+
+std::int32_t CStencilShape::MakeDCodeForAperture(const CAperture& padAperture, int side, bool exchange,
+                                                 std::int32_t padWidth, std::int32_t padHeight,
+                                                 std::int32_t rotationIn, std::int32_t& rotationOut, bool exchanged,
+                                                 bool mirror, int& error)
+{
+    (void)padWidth;
+    (void)padHeight;
+    (void)exchanged;
+    error = 0;
+    rotationOut = rotationIn;
+    if (NeedsOriginalOrArea(*this)) {
+        error = 11;
+        return -1;
+    }
+    if (exchange) SwapHeightWidthModifiers(*this);
+    std::unique_ptr<CAperture> copy(padAperture.Clone());
+    int d = -1;
+    if (!copy) {
+        error = 11;
+    } else {
+        const long long whole = std::llround(padAperture.GetRotation() / 1000.0) * 1000;
+        const int f = NormDrawnAngle(whole) % 180000;
+        copy->SetRotationField(0);
+        int w = copy->GetWidth(), h = copy->GetHeight();
+        int turn = f;
+        if (std::abs(f - 90000) <= 45000) {
+            std::swap(w, h);
+            turn = f - 90000;
+        } else if (std::abs(f - 180000) <= 45000) {
+            turn = f - 180000;
+        }
+        if (kind != kShapeAperture && (side == 1 || side == 2)) {
+            std::swap(w, h);
+            turn += 90000;
+        }
+        const int rotation = AdjustRotationForSide(NormDrawnAngle(static_cast<long long>(turn) + rotationIn), side);
+        if (ResolveSizes(w, h, error)) d = MakeDCodeForKind(copy.get(), padAperture.GetRotation(), rotation, mirror, error);
+        rotationOut = rotation;
+    }
+    if (exchange) SwapHeightWidthModifiers(*this);
+    return d;
+}
+
+std::int32_t CStencilShape::MakeDCode(std::int32_t padWidth, std::int32_t padHeight, const CAperture* padAperture,
+                                      std::int32_t rotation, bool mirror, int& error)
+{
+    error = 0;
+    if (NeedsOriginalOrArea(*this)) {
+        error = 11;
+        return -1;
+    }
+    if (!ResolveSizes(padWidth, padHeight, error)) return -1;
+    return MakeDCodeForKind(padAperture, 0, rotation, mirror, error);
+}

@@ -116,6 +116,17 @@ public:
     // The user D-code of the standard aperture of a resolved shape, turned and mirrored; -1 with
     // an error code when the list has no room.
     std::int32_t MakePlainAperture(std::int32_t rotation, bool mirror, int& error) const;
+    // The opening for a pad of a part: side code 0-3 turns directional openings by 0, 270, 90
+    // or 180 degrees; the rotation passed in is added and the final one passed back.
+    std::int32_t MakeDCodeForPad(const CAperture& padAperture, int side, bool exchange, std::int32_t rotationIn,
+                                 std::int32_t& rotationOut, std::int32_t placementRotation, bool mirror, int& error);
+    std::int32_t MakeDCodeForAperture(const CAperture& padAperture, int side, bool exchange, std::int32_t padWidth,
+                                      std::int32_t padHeight, std::int32_t rotationIn, std::int32_t& rotationOut,
+                                      bool exchanged, bool mirror, int& error);
+    // The opening for a pad size without side handling.
+    std::int32_t MakeDCode(std::int32_t padWidth, std::int32_t padHeight, const CAperture* padAperture,
+                           std::int32_t rotation, bool mirror, int& error);
+    std::int32_t AdjustRotationForSide(std::int32_t rotation, int side) const;
     // The D-code of a resolved shape's opening; -1 with an error code (0 for kind 21).
     std::int32_t MakeDCodeForKind(const CAperture* padAperture, std::int32_t padRotation, std::int32_t rotation,
                                   bool mirror, int& error);

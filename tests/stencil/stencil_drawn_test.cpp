@@ -190,3 +190,58 @@ TEST_F(StencilDrawnTest, CNotchAutoIsSemicircleOfInset)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StencilDrawnTest, SideCodesTurnDirectionalOpenings)
+{
+    CApRectangle pad(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false);
+    struct Case {
+        int side;
+        int rotation;
+        int width, height;
+    } cases[] = {
+        {0, 0, 54000, 27000},
+        {1, 270000, 27000, 54000},
+        {2, 90000, 27000, 54000},
+        {3, 180000, 54000, 27000},
+    };
+    for (const auto& c : cases) {
+        CStencilShape s;
+        s.SetKindDefaults(kShapeTriangle, true, true, true);
+        int error = 0, rotOut = -1;
+        const int d = s.MakeDCodeForPad(pad, c.side, false, 0, rotOut, 0, false, error);
+        ASSERT_GT(d, 0) << c.side << " " << error;
+        EXPECT_EQ(rotOut, c.rotation) << c.side;
+        const CAperture* ap = m_list.GetAperture(d);
+        EXPECT_EQ(ap->GetRotationField(), c.rotation) << c.side;
+        EXPECT_EQ(ap->GetWidth(), c.width) << c.side;
+        EXPECT_EQ(ap->GetHeight(), c.height) << c.side;
+    }
+    // a pad placed at a quarter turn: height and width settings swap for the call and back
+    CStencilShape s;
+    s.SetKindDefaults(kShapeRectangle, true, true, true);
+    s.Mod(kModHeight).percent = -50;
+    int error = 0, rotOut = 0;
+    const int d = s.MakeDCodeForPad(pad, 0, false, 0, rotOut, 90000, false, error);
+    ASSERT_GT(d, 0);
+    EXPECT_EQ(m_list.GetAperture(d)->GetWidth(), 30000);   // the width setting (-50 %) now on the pad's width
+    EXPECT_EQ(m_list.GetAperture(d)->GetHeight(), 27000);
+    EXPECT_EQ(s.Mod(kModHeight).percent, -50);
+}
+
+TEST_F(StencilDrawnTest, MakeDCodeForPadSize)
+{
+    CStencilShape s;
+    s.SetKindDefaults(kShapeOblong, true, true, true);
+    int error = 0;
+    const int d = s.MakeDCode(40000, 20000, nullptr, 0, false, error);
+    ASSERT_GT(d, 0);
+    EXPECT_EQ(m_list.GetAperture(d)->GetShapeType(), ApShapeOblong);
+    CStencilShape bad;
+    bad.SetKindDefaults(kShapeRectangle, true, true, true);
+    EXPECT_EQ(bad.MakeDCode(40000, 20, nullptr, 0, false, error), -1);
+    EXPECT_EQ(error, 2);
+}
+
+}  // namespace
