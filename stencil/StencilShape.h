@@ -1,0 +1,216 @@
+#pragma once
+// The recipe of one paste opening: a kind, six size modifiers and the switches that say how the
+// opening follows from the pad it replaces. A value type, copied by everyone who keeps shapes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/StringTable.h"
+#include "core/TPt.h"
+#include "core/TRct.h"
+
+class CAperture;
+class CPolygon;
+
+using StencilShapeKind = std::int32_t;
+
+enum : StencilShapeKind {
+    kShapeHomePlate = 0,
+    kShapeInvHomePlate = 1,
+    kShapeMelf = 2,
+    kShapeBullet = 3,
+    kShapeSnubnose = 4,
+    kShapeDogBone = 5,
+    kShapeOriginal = 6,
+    kShapeAperture = 7,
+    kShapeRound = 8,
+    kShapeSquare = 9,
+    kShapeRectangle = 10,
+    kShapeOblong = 11,
+    kShapeEllipse = 12,
+    kShapeTriangle = 13,
+    kShapeDiamond = 14,
+    kShapeArray = 15,
+    kShapePerimeterBand = 16,
+    kShapeVNotch = 17,
+    kShapeCNotch = 18,
+    kShapePillow = 19,
+    kShapeFixedArray = 20,
+    kShapeUndefined = 21,
+};
+
+enum : std::int32_t {
+    kModAbsolute = 0,
+    kModPercent = 1,
+    kModAmount = 2,
+    kModCleared = -1,
+};
+
+// Indices of the six modifiers.
+enum : int {
+    kModHeight = 0,
+    kModWidth = 1,
+    kModInset = 2,
+    kModInsetWidth = 3,
+    kModCornerRadius = 4,
+    kModPaneGap = 5,
+    kModifierCount = 6,
+};
+
+struct tagSHAPEMODIFIER {
+    std::int32_t method = kModAmount;
+    std::int32_t previousMethod = -1;
+    std::int32_t absolute = 0;
+    std::int32_t amount = 0;
+    double percent = 0.0;
+    std::int32_t resolved = 0;
+
+    std::int32_t Resolve(std::int32_t base, bool relative);
+    bool IsSet() const;
+    bool IsZero() const;
+    bool IsEqual(const tagSHAPEMODIFIER& other) const;
+    void Clear();
+    // Lengths in the design's current units; a percent as a plain number.
+    void SetMethodAndValue(std::int32_t newMethod, std::string_view text);
+    void SetValueText(std::string_view text);
+    std::int32_t GetLength(std::int32_t base) const;
+};
+
+class CStencilShape {
+public:
+    CStencilShape();
+    CStencilShape(const CStencilShape& src);
+    CStencilShape& operator=(const CStencilShape& src);
+
+    void SetKindDefaults(StencilShapeKind newKind, bool usePercentages, bool clearJustification, bool clearWindowPane);
+    void ApplyKindDefaults(StencilShapeKind newKind);
+    void SetAllMethods(std::int32_t method);
+    bool ChooseMethodsByMajority();
+    // (resolved width, resolved height) of the outer size against an aperture.
+    std::pair<std::int32_t, std::int32_t> ResolveOuterSize(const CAperture& ap);
+    void SetModifierMethod(int index, std::int32_t method, std::int32_t padWidth, std::int32_t padHeight);
+    bool IsModifierPercent(int index) const;
+    bool IsModifierAbsolute(int index) const;
+    bool GetInnerRadius() const;
+    void SetInnerRadius(bool on);
+    void SetAperture(std::int32_t dcode);
+    bool KeepsOriginal() const;
+
+    void Normalize();
+    bool ResolveSizes(std::int32_t padWidth, std::int32_t padHeight, int& error);
+
+    bool IsSameGeometry(const CStencilShape& other) const;
+    bool IsSameShapeAndName(const CStencilShape& other) const;
+    bool IsIdentical(const CStencilShape& other) const;
+
+    void PackOptions();
+    void UnpackOptions();
+    std::uint32_t GetMethodBits() const;
+    void SetMethodsFromBits(std::uint32_t bits);
+
+    std::string GetNamePrefix() const;
+
+    // Kinds that become one standard aperture (no drawn outline) as the shape now stands.
+    bool IsPlainApertureKind() const;
+    // The user D-code of the standard aperture of a resolved shape, turned and mirrored; -1 with
+    // an error code when the list has no room.
+    std::int32_t MakePlainAperture(std::int32_t rotation, bool mirror, int& error) const;
+    // The opening for a pad of a part: side code 0-3 turns directional openings by 0, 270, 90
+    // or 180 degrees; the rotation passed in is added and the final one passed back.
+    std::int32_t MakeDCodeForPad(const CAperture& padAperture, int side, bool exchange, std::int32_t rotationIn,
+                                 std::int32_t& rotationOut, std::int32_t placementRotation, bool mirror, int& error);
+    std::int32_t MakeDCodeForAperture(const CAperture& padAperture, int side, bool exchange, std::int32_t padWidth,
+                                      std::int32_t padHeight, std::int32_t rotationIn, std::int32_t& rotationOut,
+                                      bool exchanged, bool mirror, int& error);
+    // The opening for a pad size without side handling.
+    std::int32_t MakeDCode(std::int32_t padWidth, std::int32_t padHeight, const CAperture* padAperture,
+                           std::int32_t rotation, bool mirror, int& error);
+    std::int32_t AdjustRotationForSide(std::int32_t rotation, int side) const;
+    // The D-code of a resolved shape's opening; -1 with an error code (0 for kind 21).
+    std::int32_t MakeDCodeForKind(const CAperture* padAperture, std::int32_t padRotation, std::int32_t rotation,
+                                  bool mirror, int& error);
+    // Appends one outline corner, rounded or chamfered when its mask bit allows; returns where the
+    // outline now stands.
+    TPt<int> AddRoundedCorner(int index, CPolygon& poly, TPt<int> prev, TPt<int> corner, TPt<int> next,
+                              int radius) const;
+    bool BuildOutlinePolygon(CPolygon& poly, int nominalHeight, int& error) const;
+    // The custom definition of an outline under the prefix, or an equal one made before.
+    std::int32_t MakeCustomFromItem(const std::string& prefix, const CPolygon& outline, int& error) const;
+    std::int32_t MakeCustomDCode(std::int32_t rotation, bool mirror, std::int32_t index) const;
+    // Where a justified opening goes: side type 1-4, or found from the reference point.
+    TPt<int> GetJustifiedCenter(int sideType, TPt<int> reference, TPt<int> padLocation, const TRct<int>& shapeExtents,
+                                const TRct<int>& padExtents) const;
+
+    // The message of a build error code (empty for unknown codes) and a one-line summary.
+    std::string GetErrorText(int code, const CAperture* padAperture) const;
+    std::string GetDescription() const;
+    void SetAreaCheckByPercent(bool byPercent);
+
+    bool BuildCNotchPolygon(CPolygon& poly, int& error) const;
+    bool BuildPillowPolygon(CPolygon& poly, int& error) const;
+    std::int32_t BuildDrawn(int& error);
+
+    tagSHAPEMODIFIER& Mod(int i) { return modifiers[i]; }
+    const tagSHAPEMODIFIER& Mod(int i) const { return modifiers[i]; }
+
+    std::int32_t id = 0;
+    STRID name = 0;
+    StencilShapeKind kind = kShapeUndefined;
+    STRID pendingName = 0;
+    std::int32_t apertureDCode = -1;
+    bool useAreaPercentage = false;
+    std::int32_t areaPercentage = 75;
+    tagSHAPEMODIFIER modifiers[kModifierCount];
+    std::uint32_t corners = 255;
+    bool chamferCorners = false;
+    bool reverseDirection = false;
+    bool conformToOriginal = false;
+    bool cNotchAuto = true;
+    bool useJustification = false;
+    bool justifyInward = false;
+    bool justifyByPercent = false;
+    std::int32_t justifyOffset = 0;
+    double justifyPercent = 0.0;
+    std::int32_t rows = 4;
+    std::int32_t columns = 4;
+    bool row1Stagger = false;
+    bool row2Stagger = false;
+    bool windowPane = false;
+    bool paneUsePercentSizes = true;
+    std::int32_t horizontalGaps = 1;
+    std::int32_t verticalGaps = 1;
+    std::int32_t paneAngle = 0;
+    bool diagonal = false;
+    bool areaCheck = false;
+    bool areaUsePercentSizes = true;
+    std::int32_t areaMinPercent = 40;
+    std::int32_t areaMaxPercent = 100;
+    double areaMin = 0.0;
+    double areaMax = 0.0;
+    bool further1 = true;
+    bool further2 = true;
+    std::uint8_t mark1 = 0;
+    std::uint8_t mark2 = 0;
+    std::uint8_t deleteMark = 0;
+    std::uint8_t usedMark = 0;
+    std::int32_t spare = 0;
+    std::string areaMatchName;
+    std::uint64_t options = 0;
+};
+
+const char* GetStencilShapeKindName(StencilShapeKind kind);
+// The name-prefix format of a kind ("ShapeHP%d_").
+const char* GetStencilShapeKindPrefix(StencilShapeKind kind);
+const char* GetStencilShapeInsetWord(StencilShapeKind kind);
+bool IsNonDirectionalKind(StencilShapeKind kind);
+constexpr StencilShapeKind GetUndefinedKind() { return kShapeUndefined; }
+
+// The rectangle corner bits for shape corner bits 0-3.
+std::uint32_t MapCornerMask(std::uint32_t shapeMask, bool narrow, bool mirror);
+// The user D-code of the same aperture turned a further 180 degrees; -1 when there is none.
+std::int32_t TurnDCode180(std::int32_t dcode);
+void SwapHeightWidthModifiers(CStencilShape& shape);
+
+// The shape id counter (a session value): the id the next shape takes.
+std::int32_t NextStencilShapeId();
