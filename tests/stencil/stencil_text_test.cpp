@@ -158,7 +158,9 @@ TEST_F(StencilTextTest, ParsingOldAndBadLines)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseApertureText(c.line, m_list, t), c.ok) << c.line;
-        if (c.ok) EXPECT_EQ(t.padType, c.padType) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(t.padType, c.padType) << c.line;
+        }
     }
     EXPECT_EQ(ApertureFromText("ApFormat1\tNoSuchCustom_1\t10\t10\tSMT\t0\tN\tScratch\t", nullptr, &m_list), nullptr);
 }
