@@ -905,20 +905,6 @@ std::string CFPUniquePinNameError::GetRuleText() const { return "Number of chara
 
 std::string CAAError::GetRuleText() const { return "Minimum Spacing: " + FormatCoord(minimum); }
 
-CTPError::CTPError(int type, bool top, bool bottom, STRID netName)
-    : CAnalysisError(type), missingTop(top ? 1 : 0), missingBottom(bottom ? 1 : 0), net(netName)
-{}
-
-CTPError::CTPError(const CTPError& o) : CTPError(o.m_type, o.missingTop != 0, o.missingBottom != 0, o.net)
-{
-    m_dataText = o.m_dataText;
-}
-
-std::string CTPError::GetRuleText() const
-{
-    return missingTop && missingBottom ? "Double sided testing" : "Single sided testing";
-}
-
 // ---------------------------------------------------------------------------------------
 // single commands and compares
 

@@ -1647,17 +1647,40 @@ protected:
 };
 
 // --- test points of nets
+// A net whose flashes on the copper layer of a side (or both) lack test points. The fields after
+// the root: the sides, the net's name, the net's items the highlight shows.
 class CTPError : public CAnalysisError {
 public:
-    bool Matches(CAnalysisError& other) override { return IsSameSpot(other); }
+    // The extents are the net's items on the given sides of the current design; a side without
+    // any item is dropped.
     CTPError(int type, bool top, bool bottom, STRID net);
+    ~CTPError() override;
     CAnalysisError* Clone() const override { return new CTPError(*this); }
+    // Base comparison, then the same sides and net.
+    bool Matches(CAnalysisError& other) override;
+    // Text "top, bottom, minx, miny, maxx, maxy, \"net\"": decimal in the design file, else the
+    // extents in hex.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // From the double-sided-testing option as it is now.
     std::string GetRuleText() const override;
+    std::string GetDescription(int option) override;
+    int CreateHighlight() override;
+    TRct<int> Highlight() override;
+    void Unhighlight() override;
+    void ReleaseItems() override { Cleanup(); }
+    // The net still has items on the error's sides.
+    bool IsValid() override;
+    void Cleanup();
+
     uint8_t missingTop = 0, missingBottom = 0;
     STRID net = 0;
 
 protected:
     CTPError(const CTPError& o);
+    // The net's flashes, draws, arcs, polygons and texts on the side's copper layer.
+    std::vector<CDbItem*> NetItems(bool top, bool flashesOnly) const;
+    CDbSelectedList m_highlight;
 };
 
 // --- error lists of single commands and compares
@@ -1894,7 +1917,12 @@ protected:
 class CTPMissing : public CTPError {
 public:
     CTPMissing() : CTPError(166, false, false, 0) {}
+    CTPMissing(bool top, bool bottom, STRID net) : CTPError(166, top, bottom, net) { m_fixState = 1; }
     CAnalysisError* Clone() const override { return new CTPMissing(*this); }
+    // Test points on every flash of the net on the error's sides that can take one: state 2 when
+    // the net has two or more then, else 0 (fewer than two flashes: nothing is added).
+    int Fix() override;
+    int Unfix() override;
 
 protected:
     CTPMissing(const CTPMissing& o) : CTPError(o) { m_fixState = o.m_fixState; }
@@ -1902,10 +1930,11 @@ protected:
 class CTPTooFew : public CTPError {
 public:
     CTPTooFew() : CTPError(167, false, false, 0) {}
+    CTPTooFew(bool top, bool bottom, STRID net) : CTPError(167, top, bottom, net) {}
     CAnalysisError* Clone() const override { return new CTPTooFew(*this); }
 
 protected:
-    CTPTooFew(const CTPTooFew& o) = default;
+    CTPTooFew(const CTPTooFew& o) : CTPError(o) {}
 };
 
 // The error of a type code, or null for a code no error uses. Code 64 makes the class that

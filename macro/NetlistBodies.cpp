@@ -20,6 +20,7 @@
 #include "netlist/extract/NetlistSave.h"
 #include "netlist/NetFollowUps.h"
 #include "netlist/testpoints/ExtNetTestPoints.h"
+#include "netlist/testpoints/TestPointAnalysis.h"
 #include "netlist/testpoints/TestPointDialogs.h"
 #include "netlist/testpoints/TestPointGeneration.h"
 #include "netlist/testpoints/TestFixtureFiles.h"
@@ -336,6 +337,16 @@ bool SnapToGrid(const tagMACKEYWORD&, std::string_view)
     return true;
 }
 
+// TESTPOINTANALYSIS: the analysis; $STATUS the errors left.
+bool Analysis(const tagMACKEYWORD&, std::string_view)
+{
+    if (CLayerTable* design = GetLayerTable())
+        RunTestPointAnalysis(*design);
+    else
+        SetMacroStatus(0);
+    return true;
+}
+
 }  // namespace test_point_setup_blocks
 
 namespace fixture_block {
@@ -522,6 +533,7 @@ void RegisterNetlistBodies()
         AddBlockBody(kAddBlock, "BYFLASH", ByFlash);
         AddBlockBody(kAddBlock, "GO", AddGo);
         AddMacroBody("TESTPOINTSNAPTOGRID", SnapToGrid);
+        AddMacroBody("TESTPOINTANALYSIS", Analysis);
     }
     {
         using namespace fixture_block;

@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "analysis/AnalysisResults.h"
+#include "analysis/TestPointFix.h"
+#include "netlist/testpoints/TestPointAnalysis.h"
 #include "analysis/dff/DffChecks.h"
 #include "analysis/dff/DffFixes.h"
 #include "commands/add/AlignLayer.h"
@@ -403,6 +405,8 @@ void InstallAll()
     // TP/Component measures against the part bodies, which the parts subsystem places.
     SetDftPartBodies(&ProgramDftPartBodies());
     SetDrcFix(&ProgramDrcFix());
+    // A Missing Test Point fix places its test points with the test-point library.
+    SetTestPointFix(&ProgramTestPointFix());
     // Layer and design compare take the difference of two layers in the polygon library.
     SetLayerCompare(&ProgramLayerCompare());
     // The fabrication checks' runs, and their layer polygons dropped at the end of every run; their

@@ -16,6 +16,7 @@
 #include "shell/DrcCommand.h"
 #include "shell/NetlistCompareCommand.h"
 #include "shell/StaggerCommand.h"
+#include "shell/TestPointAnalysisCommand.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
@@ -197,6 +198,7 @@ void RegisterWindowDialogCommands()
     RegisterDrcCommand();
     RegisterNetlistCompareCommands();
     RegisterStaggerCommand();
+    RegisterTestPointAnalysisCommand();
     RegisterCommandOperation(1691, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())
