@@ -279,8 +279,8 @@ private:
     }
 
     // Nearest neighbour: from the first unvisited record (by x, then y) to the nearest unvisited
-    // one, in a group only among records of the same tool; the search runs out from the record's
-    // x while the x distance stays below the best distance found.
+    // one, in a group only among records of the same tool. Of records equally near, one before the
+    // record in that order wins over one after it, and the closer in the order wins on each side.
     void Wander(std::vector<tagSORTREC>& records, bool grouped)
     {
         std::stable_sort(records.begin(), records.end(), [&](const tagSORTREC& a, const tagSORTREC& b) {
@@ -291,8 +291,8 @@ private:
             return a.x != b.x ? a.x < b.x : a.y < b.y;
         });
         const std::size_t n = records.size();
-        // The unvisited records stay linked in array order, so a search steps over the visited
-        // ones at no cost.
+        // The unvisited records stay linked in array order: a walk that ends starts again at the
+        // first of them.
         std::vector<std::size_t> prev(n), next(n);
         for (std::size_t i = 0; i < n; ++i) {
             prev[i] = i == 0 ? n : i - 1;
@@ -314,14 +314,24 @@ private:
             ProgressHandle bar;
             ~tagEND() { EndProgress(bar); }
         } end{bar};
+        CWanderIndex index(records);
         while (head != n) {
+            // A walk covers its group (the run of the tool) or, ungrouped, every record.
+            std::size_t last = n;
+            if (grouped) {
+                last = head;
+                while (last < n && records[last].tool == records[head].tool)
+                    ++last;
+            }
+            index.Build(head, last);
             std::size_t at = head;
             for (;;) {
                 unlink(at);
+                index.Remove(at);
                 order.push_back(at);
                 CheckAbort();
                 SetProgressPos(bar, static_cast<int>(100 * order.size() / n));
-                const std::size_t near = Nearest(records, prev, next, at, grouped);
+                const std::size_t near = index.Nearest(at);
                 if (near == n)
                     break;
                 at = near;
@@ -334,34 +344,144 @@ private:
         records = std::move(sorted);
     }
 
-    // The nearest unvisited record to the one just visited (whose links still name its unvisited
-    // neighbours); in a group only of its tool, whose records lie together in the array.
-    static std::size_t Nearest(const std::vector<tagSORTREC>& r, const std::vector<std::size_t>& prev,
-                               const std::vector<std::size_t>& next, std::size_t at, bool grouped)
-    {
-        const std::size_t n = r.size();
-        std::size_t best = n;
-        double bestDistance = 0;
-        const auto consider = [&](std::size_t i) {
-            if (grouped && r[i].tool != r[at].tool)
-                return false;
-            // Squared distances: exact in a double for 32-bit coordinates, and no square root.
-            const double dx = double(r[i].x - r[at].x), dy = double(r[i].y - r[at].y);
-            if (best != n && dx * dx > bestDistance)
-                return false;  // the array is in x order: nothing further can be nearer
-            const double d = dx * dx + dy * dy;
-            if (best == n || d < bestDistance)
-                best = i, bestDistance = d;
-            return true;
+    // A k-d tree over a range of the records with removal: the nearest-record search in about
+    // log n steps, where a walk along the x order visits a strip of about the square root of n.
+    class CWanderIndex {
+    public:
+        explicit CWanderIndex(const std::vector<tagSORTREC>& r) : m_r(r), m_alive(r.size(), 0), m_leafOf(r.size(), 0) {}
+
+        void Build(std::size_t first, std::size_t last)
+        {
+            m_nodes.clear();
+            m_perm.clear();
+            for (std::size_t i = first; i < last; ++i) {
+                m_perm.push_back(i);
+                m_alive[i] = 1;
+            }
+            if (!m_perm.empty())
+                Make(0, m_perm.size(), kNone);
+        }
+
+        void Remove(std::size_t i)
+        {
+            if (!m_alive[i])
+                return;
+            m_alive[i] = 0;
+            for (std::size_t k = m_leafOf[i]; k != kNone; k = m_nodes[k].parent)
+                --m_nodes[k].alive;
+        }
+
+        // The nearest alive record to at; the record count when none is left.
+        std::size_t Nearest(std::size_t at)
+        {
+            m_at = at;
+            m_best = m_r.size();
+            m_bestDistance = 0;
+            if (!m_nodes.empty())
+                Search(0);
+            return m_best;
+        }
+
+    private:
+        static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        static constexpr std::size_t kLeaf = 8;
+
+        struct tagNODE {
+            std::size_t begin = 0, end = 0;  // of m_perm
+            std::size_t left = kNone, right = kNone, parent = kNone;
+            long long minX = 0, maxX = 0, minY = 0, maxY = 0;
+            std::size_t alive = 0;
         };
-        for (std::size_t i = prev[at]; i != n; i = prev[i])
-            if (!consider(i))
-                break;
-        for (std::size_t i = next[at]; i != n; i = next[i])
-            if (!consider(i))
-                break;
-        return best;
-    }
+
+        std::size_t Make(std::size_t begin, std::size_t end, std::size_t parent)
+        {
+            const std::size_t k = m_nodes.size();
+            m_nodes.push_back({});
+            tagNODE node;
+            node.begin = begin, node.end = end, node.parent = parent, node.alive = end - begin;
+            node.minX = node.maxX = m_r[m_perm[begin]].x;
+            node.minY = node.maxY = m_r[m_perm[begin]].y;
+            for (std::size_t p = begin; p < end; ++p) {
+                const tagSORTREC& r = m_r[m_perm[p]];
+                node.minX = std::min(node.minX, r.x), node.maxX = std::max(node.maxX, r.x);
+                node.minY = std::min(node.minY, r.y), node.maxY = std::max(node.maxY, r.y);
+            }
+            if (end - begin <= kLeaf) {
+                for (std::size_t p = begin; p < end; ++p)
+                    m_leafOf[m_perm[p]] = k;
+                m_nodes[k] = node;
+                return k;
+            }
+            const bool byX = node.maxX - node.minX >= node.maxY - node.minY;
+            const std::size_t mid = begin + (end - begin) / 2;
+            std::nth_element(m_perm.begin() + static_cast<std::ptrdiff_t>(begin),
+                             m_perm.begin() + static_cast<std::ptrdiff_t>(mid),
+                             m_perm.begin() + static_cast<std::ptrdiff_t>(end), [&](std::size_t a, std::size_t b) {
+                                 return byX ? m_r[a].x < m_r[b].x : m_r[a].y < m_r[b].y;
+                             });
+            m_nodes[k] = node;
+            const std::size_t left = Make(begin, mid, k);
+            const std::size_t right = Make(mid, end, k);
+            m_nodes[k].left = left;
+            m_nodes[k].right = right;
+            return k;
+        }
+
+        // Squared distances as the walk along the x order computed them, so that ties fall alike.
+        double BoxDistance(const tagNODE& node) const
+        {
+            const tagSORTREC& a = m_r[m_at];
+            const double dx = a.x < node.minX ? double(node.minX - a.x) : a.x > node.maxX ? double(a.x - node.maxX) : 0.0;
+            const double dy = a.y < node.minY ? double(node.minY - a.y) : a.y > node.maxY ? double(a.y - node.maxY) : 0.0;
+            return dx * dx + dy * dy;
+        }
+
+        // Whether i beats the best so far: nearer, or as near and before at (the closer the
+        // better), or as near, after at and closer to it.
+        void Consider(std::size_t i)
+        {
+            const tagSORTREC& a = m_r[m_at];
+            const double dx = double(m_r[i].x - a.x), dy = double(m_r[i].y - a.y);
+            const double d = dx * dx + dy * dy;
+            const std::size_t none = m_r.size();
+            if (m_best != none && d > m_bestDistance)
+                return;
+            if (m_best != none && d == m_bestDistance) {
+                const bool before = i < m_at, bestBefore = m_best < m_at;
+                if (before != bestBefore ? !before : (before ? i < m_best : i > m_best))
+                    return;
+            }
+            m_best = i;
+            m_bestDistance = d;
+        }
+
+        void Search(std::size_t k)
+        {
+            const tagNODE& node = m_nodes[k];
+            if (node.alive == 0 || (m_best != m_r.size() && BoxDistance(node) > m_bestDistance))
+                return;
+            if (node.left == kNone) {
+                for (std::size_t p = node.begin; p < node.end; ++p)
+                    if (m_alive[m_perm[p]])
+                        Consider(m_perm[p]);
+                return;
+            }
+            const double l = BoxDistance(m_nodes[node.left]), r = BoxDistance(m_nodes[node.right]);
+            const std::size_t first = l <= r ? node.left : node.right;
+            const std::size_t second = l <= r ? node.right : node.left;
+            Search(first);
+            Search(second);
+        }
+
+        const std::vector<tagSORTREC>& m_r;
+        std::vector<char> m_alive;
+        std::vector<std::size_t> m_leafOf;
+        std::vector<std::size_t> m_perm;
+        std::vector<tagNODE> m_nodes;
+        std::size_t m_at = 0;
+        std::size_t m_best = 0;
+        double m_bestDistance = 0;
+    };
 
     CLayer& m_layer;
     CNCToolTable& m_table;

@@ -410,6 +410,11 @@ private:
             }
         }
         SetPrompt(nullptr, nullptr);
+        // A program that gave not a single hole or path was not read either.
+        if (read && layer.IsEmpty(true)) {
+            AddLogLine("No items were read from " + layer.File + ".", LOG_WARNING);
+            read = false;
+        }
         if (!read) {
             // A read that stopped part way leaves nothing of its file: the layer goes back to
             // unused with the rest that were not read, and its new tool table goes too.

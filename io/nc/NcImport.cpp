@@ -877,6 +877,12 @@ void ShowLoadedLayer(CLayer& layer)
 bool RunImport(std::string* data, const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet,
                CNCToolTable* toolTable, bool batch, bool keepTable, const tagNCIMPORTOPTIONS& options)
 {
+    // A format no reader takes would read nothing and call that a success; the layer is left alone.
+    if (format.dialect < kNcExcellon || format.dialect > kNcTakeuchi) {
+        if (!quiet)
+            ReportError("No NC reader for the format of " + path, -3);
+        return false;
+    }
     ImportTempTable();
     layer.SetType(LT_NC, false);
     if (!layer.HasStorage())
@@ -917,9 +923,9 @@ bool RunImport(std::string* data, const std::string& path, CLayer& layer, tagFIL
     else if (format.dialect == kNcExcellon || format.dialect == kNcExcellon2 || format.dialect == kNcTakeuchi)
         reader = std::make_unique<CNCImport>(*into, format, options, batch);
     bool aborted = false, thrown = false;
+    bool open = false;
     CCommandAbortException abort;
     if (reader) {
-        bool open = false;
         if (data)
             reader->OpenData(quiet, std::move(*data), path), open = true;
         else
@@ -958,7 +964,8 @@ bool RunImport(std::string* data, const std::string& path, CLayer& layer, tagFIL
         table->CompactExportOrder();
     if (aborted && thrown)
         throw abort;
-    return !aborted;
+    // A file that could not be opened was not read.
+    return open && !aborted;
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ int NextPatternNameNumber();
 // (nothing logged or asked); toolTable: the table to use, or null; batch: no "Importing" or
 // "Import Complete." lines; keepTable: the layer's table stays as the caller set it. An abort of
 // the Sieb & Meyer reader leaves this function after what was read has been merged. False when
-// the read stopped before the end of the program (what was read stays on the layer).
+// the read stopped before the end of the program (what was read stays on the layer), when the
+// file could not be opened, or when no reader takes the format's dialect (the layer untouched).
 bool ImportNCFile(const std::string& path, CLayer& layer, tagFILEFORMAT& format, bool quiet, CNCToolTable* toolTable,
                   bool batch, bool keepTable, const tagNCIMPORTOPTIONS& options = {});
 // The same over bytes in memory; name stands for the file in messages and names a new table.

@@ -126,6 +126,63 @@ TEST_F(NcOptimizeTest, LocationOrderingsOfAGrid)
     }
 }
 
+// Wander against the plain nearest-neighbour walk over the hits in x, then y order: from the first
+// unvisited hit to the nearest; of hits equally near the one before wins over the one after, and on
+// each side the closer in that order.
+TEST_F(NcOptimizeTest, WanderIsTheNearestNeighbourWalkWithItsTieRule)
+{
+    struct Case {
+        const char* name;
+        int count;
+        unsigned xSpread, ySpread;  // coordinates in steps of 10 below these counts of steps
+    } const cases[] = {{"scattered", 400, 1000, 1000}, {"on a grid with repeats", 300, 12, 12}, {"on a line", 50, 1, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_nc->Clear(false);
+        m_nc->Init(false);
+        std::vector<std::pair<int, int>> points;
+        unsigned seed = 12345;
+        const auto next = [&](unsigned below) { return static_cast<int>(((seed = seed * 1103515245u + 12345u) >> 8) % below); };
+        for (int i = 0; i < c.count; ++i) {
+            const int x = next(c.xSpread) * 10;
+            points.emplace_back(x, next(c.ySpread) * 10);
+            Hit(points.back().first, points.back().second);
+        }
+        std::stable_sort(points.begin(), points.end());
+        const std::size_t n = points.size();
+        std::vector<bool> done(n, false);
+        std::vector<std::pair<int, int>> expected;
+        for (std::size_t first = 0; first < n; ++first) {
+            if (done[first])
+                continue;
+            for (std::size_t at = first; at != n;) {
+                done[at] = true;
+                expected.push_back(points[at]);
+                std::size_t best = n;
+                long long bestDistance = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (done[i])
+                        continue;
+                    const long long dx = points[i].first - points[at].first, dy = points[i].second - points[at].second;
+                    const long long d = dx * dx + dy * dy;
+                    bool better = best == n || d < bestDistance;
+                    if (!better && d == bestDistance)
+                        better = (i < at) != (best < at) ? i < at : i < at ? i > best : i < best;
+                    if (better)
+                        best = i, bestDistance = d;
+                }
+                at = best;
+            }
+        }
+        m_settings.SortType = kNcSortWander;
+        ASSERT_TRUE(OptimizeNCLayer(*m_nc, m_settings));
+        std::vector<std::pair<int, int>> got;
+        for (const tagPLACE& p : Places())
+            got.emplace_back(p.x, p.y);
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST_F(NcOptimizeTest, GroupsByToolAndOrderNumberWithMergedDataFirst)
 {
     Hit(0, 0, 1, 5);

@@ -46,6 +46,8 @@ protected:
     void SetUp() override
     {
         CommandTest::SetUp();
+        // The tools port the program installed comes back after the test.
+        m_programTools = &NcTools();
         SetNcTools(&m_library);
         // Only the NC layer is shown: the command works on it alone.
         m_table->GetLayer(0)->Visibility = 0;
@@ -66,11 +68,12 @@ protected:
     {
         if (IsCommandActive())
             EndActiveCommand();
-        SetNcTools(nullptr);
+        SetNcTools(m_programTools);
         CommandTest::TearDown();
     }
 
     CNcToolLibrary m_library;
+    INcTools* m_programTools = nullptr;
     CLayer* m_nc = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "ShellFixture.h"
 #include "appsvc/Env.h"
 #include "layers/Layer.h"
+#include "layers/NcTools.h"
 #include "layers/LayerTable.h"
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
@@ -27,6 +28,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // The tools port the program installed comes back after the test.
+        m_programTools = &NcTools();
         SetNcTools(&m_library);
         m_nc = m_table->GetLayer(1);
         ASSERT_TRUE(m_nc->SetType(LT_NC, false));
@@ -38,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        SetNcTools(nullptr);
+        SetNcTools(m_programTools);
         ShellTest::TearDown();
     }
     CDbDrill* AddDrill(int tool, int x)
@@ -58,6 +61,7 @@ protected:
     }
 
     CNcToolLibrary m_library;
+    INcTools* m_programTools = nullptr;
     CLayer* m_nc = nullptr;
     CNCToolTable* m_tools = nullptr;
 };

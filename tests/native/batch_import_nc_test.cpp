@@ -1,0 +1,89 @@
+// The batch import of drill programs: a real program read whole, and every way of reading nothing
+// (a file not found, a format no reader takes, a program without a hole) logged as a failed import.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "io/gerber/FileFormat.h"
+#include "io/import/BatchImport.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/ItemStore.h"
+#include "DesignTableFixture.h"
+
+namespace {
+
+bool NcBatchLogHas(const std::string& text)
+{
+    for (const auto& e : LogEntries())
+        if (e.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+int64_t LiveItems(const CLayer& layer)
+{
+    int64_t n = 0;
+    if (!layer.HasStorage())
+        return 0;
+    for (int64_t i = 0; i < layer.GetSlotCount(); ++i)
+        if (CItemSlot* s = layer.GetSlot(i); s && s->HasLiveItem())
+            ++n;
+    return n;
+}
+
+class BatchImportNcTest : public DesignTableFixture {
+protected:
+    BatchImportNcTest() : DesignTableFixture("batch-import-nc") {}
+};
+
+TEST_F(BatchImportNcTest, ADrillProgramIsReadWholeAndAReadOfNothingFails)
+{
+    const std::filesystem::path root(PRADELIX_SHARED_TESTDATA);
+    const std::string board = (root / "drill" / "allegro-minnowboard-max").string();
+    const std::string name = "MinnowMax_RevA1_NCDRILL.drl";
+    std::ofstream(m_folder.Path() + "/empty.drl", std::ios::binary) << "M48\nINCH\nT1C0.020\n%\nM30\n";
+    const struct {
+        const char* what;
+        std::string folder;
+        std::string name;
+        int dialect;
+        int64_t hits;  // -1: the import fails
+    } cases[] = {
+        {"whole", board, name, kNcExcellon2, 1991},
+        {"relative name", (root / "gerber").string(), "../../drill/allegro-minnowboard-max/" + name, kNcExcellon2, -1},
+        {"no dialect", board, name, 0, -1},
+        {"no hole", m_folder.Path(), "empty.drl", kNcExcellon2, -1},
+    };
+    for (const auto& c : cases) {
+        ResetLogList();
+        CLayerTable& t = NewTable();
+        SetCurrentLayerTable(&t);
+        ImportFileMap map;
+        map.folder = c.folder;
+        ImportFileRecord r;
+        r.name = c.name;
+        r.format.kind = kImportNc;
+        r.format.dialect = c.dialect;
+        r.format.integerDigits = 3;
+        r.format.decimalDigits = 5;
+        r.selected = true;
+        r.loadOrder = 0;
+        ASSERT_EQ(map.Add(r), 0);
+        ASSERT_TRUE(RunBatchImport(t, map)) << c.what;
+        const bool ok = c.hits >= 0;
+        EXPECT_EQ(NcBatchLogHas("Import Completed Successfully."), ok) << c.what;
+        EXPECT_EQ(NcBatchLogHas("Import Failed."), !ok) << c.what;
+        EXPECT_EQ(LiveItems(*t.GetLayer(0)), ok ? c.hits : 0) << c.what;
+        // The table made for the file stays only with what was read.
+        const std::string stem = std::filesystem::path(c.name).stem().string();
+        EXPECT_EQ(t.FindNCToolTable(stem.c_str()) != nullptr, ok) << c.what;
+        SetCurrentLayerTable(nullptr);
+    }
+}
+
+}  // namespace
