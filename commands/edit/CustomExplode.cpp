@@ -131,7 +131,7 @@ private:
     uint32_t Flags(const tagADPOLARITY& p) const
     {
         const bool clear = m_invert ? p.exposure != 0 : p.exposure == 0;
-        return clear ? IF_CLEAR : 0;
+        return clear ? static_cast<uint32_t>(IF_CLEAR) : 0u;
     }
     // The tool's size in the layer's table, else among the tool primitives met, else the default.
     int ToolSize(int tool, int fallback) const

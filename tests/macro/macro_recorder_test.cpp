@@ -516,6 +516,8 @@ TEST_F(MacroRecorderTest, StaggerBlockSetsTheCurrentSide)
     EXPECT_EQ(tp.Bottom.MaxFlash, 0);
     EXPECT_EQ(tp.Bottom.Options, kTestSideUseMiddle | kTestSideStaggerRD);
     EXPECT_EQ(tp.Top.ProbeSpacing, 116840);
+}
+
 TEST_F(MacroRecorderTest, Ipc356ExportBlockWritesTheCurrentSettings)
 {
     tagNETLIST_SETTINGS& s = GetDesignEnv().Netlists[0];

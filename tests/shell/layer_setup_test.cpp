@@ -18,6 +18,7 @@
 #include "layers/NcTools.h"
 #include "netlist/external/NlcErrors.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "shell/Dispatcher.h"
 #include "shell/LayerSetup.h"
