@@ -95,8 +95,9 @@ TEST_F(HpglImportBodiesTest, TheRecordedBlockSetsTheSamePensAgain)
     set.PenDcodes[2] = 20;
     set.PenDcodes[7] = 9999;
     SetMacroRecording(true);
+    // The command closes its recorded block with GO once it has imported.
     RecordMacroCommand(0xB02F);
-    EndMacroRecordCommand();
+    CloseMacroRecordCommand(true);
     const std::string recorded = MacroRecorderState().text;
     SetMacroRecording(false);
     for (const char* line : {"IMPORTHPGL", "\tPlotSize\t\"Small\"\n", "\tRotate\t\t$$YES\n", "\tPenSize\t\t2, 0.02\n",
