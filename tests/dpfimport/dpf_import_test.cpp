@@ -283,6 +283,29 @@ TEST_F(DpfImportTest, FlatBlocksBecomeCustomApertures)
     EXPECT_EQ(at, (std::vector<TPt<int>>{{3810000, 2540000}, {5080000, 6350000}}));
 }
 
+TEST_F(DpfImportTest, ABlockDrawnWithIsMeasuredApart)
+{
+    // The block's own round never reaches the design: the draw takes a rectangle of its size.
+    ASSERT_TRUE(Import("U=IN\nA20=BLOCK\n(\nA11=C,0.05\nF0,0\nF0.5,0.25\n)\nA20\nM0,0\nD1,0\nD2,0\n"));
+    std::vector<CDbDraw*> draws;
+    for (CDbItem* item : Items())
+        if (auto* d = dynamic_cast<CDbDraw*>(item))
+            draws.push_back(d);
+    ASSERT_EQ(draws.size(), 2u);
+    const int d = draws[0]->GetDCode();
+    EXPECT_EQ(draws[1]->GetDCode(), d);
+    EXPECT_EQ(Apertures().GetShape(d), ApShapeRectangle);
+    // The extents of the block's flash points.
+    EXPECT_EQ(Apertures().GetWidth(d), 1270000);
+    EXPECT_EQ(Apertures().GetHeight(d), 635000);
+    EXPECT_EQ(Logged("Block aperture converted to simple rectangle D" + std::to_string(d) + " for draws."), 1);
+    for (int code = kFirstUserDCode; code <= Apertures().GetLastDCode(); ++code) {
+        if (Apertures().IsDefined(code)) {
+            EXPECT_FALSE(Apertures().GetShape(code) == ApShapeRound && Apertures().GetWidth(code) == 127000) << code;
+        }
+    }
+}
+
 TEST_F(DpfImportTest, BadFilesEndWithAMessage)
 {
     const struct {

@@ -1008,8 +1008,12 @@ bool CDpfImport::MeasureBlock(DpfDefinition& d, DpfLevelData& data, double& w, d
         return true;
     }
     w = h = 0;
-    if (d.measured)
-        return false;
+    if (d.measured) {
+        // A block measured flat in one direction keeps that size too.
+        w = std::max(d.size1, 0) / 2540000.0;
+        h = std::max(d.size2, 0) / 2540000.0;
+        return d.size1 > 0 || d.size2 > 0;
+    }
     d.measured = true;
     DpfLevelData* contents = BlockContents(data, d);
     if (!contents || !DpfIsFlatBlock(*contents))
