@@ -131,6 +131,12 @@ constexpr int kSubMillFromOverShootLength = 0x60C2;
 constexpr int kImportDxfBlock = 0xB02D;
 constexpr int kSubDxfFile = 0x6280;
 constexpr int kSubDxfGo = 0x6295;
+// The IMPORTHPGL block (MERGEHPGL shares it).
+constexpr int kSubHpglPlotSize = 0x6297;
+constexpr int kSubHpglRotate = 0x71DC;
+constexpr int kSubHpglPenSize = 0x6298;
+constexpr int kSubHpglPen = 0x6299;
+constexpr int kSubHpglGo = 0x629A;
 // The test-point blocks: TESTPOINTSETUP, TESTPOINTPROBESETUP, TESTPOINTPROBETABLE,
 // TESTPOINTGENERATION and TESTPOINTADD.
 constexpr int kSubTpFlyingProbe = 0x61C3;
@@ -576,6 +582,39 @@ bool HpglRow(int id, int indent)
     }
 }
 
+// The IMPORTHPGL rows from the design's HPGL import settings. Every pen is written with its width
+// and D-code (0: a free one), so that a replay imports with the same pens whatever was set before;
+// a pen without a width has no line, as PENSIZE takes none. False for an id outside the block.
+bool HpglImportRow(uint16_t flags, int id, int indent)
+{
+    const tagHPGLIN& h = GetDesignEnv().HpglIn;
+    switch (id) {
+    case kSubHpglPlotSize:
+        Line(indent, std::string("PlotSize\t") + Quoted(h.SmallPlotSize ? "Small" : "Large"));
+        return true;
+    case kSubHpglRotate:
+        Line(indent, "Rotate\t\t" + YesNo(h.Rotate != 0));
+        return true;
+    case kSubHpglPenSize:
+        for (std::size_t n = 0; n < h.PenSizes.size(); ++n)
+            if (h.PenSizes[n] > 0)
+                Line(indent, "PenSize\t\t" + std::to_string(n + 1) + ", " + FormatReal(h.PenSizes[n] / 2540000.0));
+        return true;
+    case kSubHpglPen:
+        for (std::size_t n = 0; n < h.PenDcodes.size(); ++n) {
+            const int d = h.PenDcodes[n];
+            Line(indent, "Pen\t\t" + std::to_string(n + 1) + ", " +
+                             std::to_string(d >= kFirstUserDCode && d <= kLastUserDCode ? d : 0));
+        }
+        return true;
+    case kSubHpglGo:
+        GoRow(flags, indent);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The IMPORTDXF rows from the design's DXF import settings: widths in inches with all their
 // digits; the maps as MAPLAYERTO and MAPBLOCKTO lines after a line that empties them, so that a
 // replay reads the same maps whatever was mapped before. False for an id outside the block.
@@ -935,7 +974,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         (ownerId == kMillFromBlock && MillFromRow(id, indent)) || (ownerId == kImportDxfBlock && DxfImportRow(id, indent)))
         return;
     if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent) ||
-        TestPointRow(flags, id, indent) || Ipc356Row(id, indent))
+        TestPointRow(flags, id, indent) || Ipc356Row(id, indent) || HpglImportRow(flags, id, indent))
         return;
     switch (id) {
     case kSubApName:

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "apertures/Aperture.h"
+#include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
 #include "appsvc/LogList.h"
 #include "io/ReadLosses.h"
 #include "io/import/BatchImport.h"
@@ -196,7 +198,9 @@ TEST_F(DpfImportTest, ContoursBecomeFilledPolygons)
 
 TEST_F(DpfImportTest, BlocksArePlacedWhereTheyAreFlashed)
 {
-    ASSERT_TRUE(Import("U=IN\nA20=BLOCK\n(\nA11=C,0.01\nF0.5,0\nF0,0.5\n)\nA20\nF1,1\nF2,1\n"));
+    DpfSettings expand;
+    expand.createCustoms = false;
+    ASSERT_TRUE(Import("U=IN\nA20=BLOCK\n(\nA11=C,0.01\nF0.5,0\nF0,0.5\n)\nA20\nF1,1\nF2,1\n", expand));
     std::vector<TPt<int>> at;
     for (CDbItem* item : Items())
         if (auto* f = dynamic_cast<CDbFlash*>(item))
@@ -206,7 +210,8 @@ TEST_F(DpfImportTest, BlocksArePlacedWhereTheyAreFlashed)
     // Rotated by the block's option: a square at 45 degrees is a polygon, a rectangle at 90 its
     // turned aperture.
     ASSERT_TRUE(Import("U=IN\nA20=BLOCK\n(\nA11=S,0.1\nF0,0\n),R=45\nA21=BLOCK\n(\nA12=R,0.1,0.2\nF0,0\n),R=90\n"
-                       "A20\nF1,1\nA21\nF2,2\n"));
+                       "A20\nF1,1\nA21\nF2,2\n",
+                       expand));
     const auto items = Items();
     ASSERT_EQ(items.size(), 2u);
     auto* poly = dynamic_cast<CDbPoly*>(items[0]);
@@ -217,6 +222,88 @@ TEST_F(DpfImportTest, BlocksArePlacedWhereTheyAreFlashed)
     EXPECT_EQ(Apertures().GetShape(flash->GetDCode()), ApShapeRectangle);
     EXPECT_EQ(Apertures().GetWidth(flash->GetDCode()), 508000);
     EXPECT_EQ(Apertures().GetHeight(flash->GetDCode()), 254000);
+}
+
+TEST_F(DpfImportTest, FlatBlocksBecomeCustomApertures)
+{
+    // Flashed twice at the same placement: one custom aperture, flashed at both points.
+    ASSERT_TRUE(Import("U=IN\nA20=BLOCK\n(\nA11=C,0.01\nF0.5,0\nF0,0.5\n)\nA20\nF1,1\nF2,1\n"));
+    std::vector<CDbFlash*> flashes;
+    for (CDbItem* item : Items())
+        if (auto* f = dynamic_cast<CDbFlash*>(item))
+            flashes.push_back(f);
+    ASSERT_EQ(flashes.size(), 2u);
+    EXPECT_EQ(Items().size(), 2u);
+    EXPECT_EQ(flashes[0]->GetLocation(), TPt<int>(2540000, 2540000));
+    EXPECT_EQ(flashes[1]->GetLocation(), TPt<int>(5080000, 2540000));
+    EXPECT_EQ(flashes[0]->GetDCode(), flashes[1]->GetDCode());
+    auto* custom = dynamic_cast<CApCustom*>(Apertures().GetAperture(flashes[0]->GetDCode()));
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(custom->GetNegDrawMode(), AP_DRAW_SCRATCH);
+    ASSERT_TRUE(custom->GetCustomAp());
+    EXPECT_EQ(custom->GetCustomAp()->drawMode, AP_DRAW_SCRATCH);
+    // The two round flashes 0.5 inch from the block's origin, each 0.01 inch wide: the custom's
+    // size spans them on both sides of its origin.
+    EXPECT_EQ(custom->GetWidth(), 2 * (1270000 + 12700));
+    EXPECT_EQ(custom->GetHeight(), 2 * (1270000 + 12700));
+
+    // The same block contents (A20 inside A30) placed at 0 and at 90 degrees: the second flash
+    // is the first custom definition turned by 90000; A30 itself holds a block, so it is expanded.
+    ASSERT_TRUE(Import("U=IN\nA20=BLOCK\n(\nA11=C,0.01\nF0.5,0\n)\nA30=BLOCK\n(\nA20\nF0,0\n)\n"
+                       "A31=COMPLEX,A30,R=90\nA30\nF1,1\nA31\nF2,2\n"));
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 2u);
+    auto* first = dynamic_cast<CDbFlash*>(items[0]);
+    auto* second = dynamic_cast<CDbFlash*>(items[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetLocation(), TPt<int>(2540000, 2540000));
+    EXPECT_EQ(second->GetLocation(), TPt<int>(5080000, 5080000));
+    auto* made = dynamic_cast<CApCustom*>(Apertures().GetAperture(first->GetDCode()));
+    auto* turned = dynamic_cast<CApCustom*>(Apertures().GetAperture(second->GetDCode()));
+    ASSERT_TRUE(made && turned);
+    EXPECT_NE(first->GetDCode(), second->GetDCode());
+    EXPECT_EQ(made->GetDefinitionIndex(), turned->GetDefinitionIndex());
+    EXPECT_EQ(made->GetRotation(), 0);
+    EXPECT_EQ(turned->GetRotation(), 90000);
+    EXPECT_FALSE(turned->IsMirrored());
+    EXPECT_EQ(turned->GetNegDrawMode(), AP_DRAW_SCRATCH);
+
+    // Without "Create Customs" the same file is placed item by item.
+    DpfSettings expand;
+    expand.createCustoms = false;
+    ASSERT_TRUE(Import("U=IN\nA20=BLOCK\n(\nA11=C,0.01\nF0.5,0\n)\nA30=BLOCK\n(\nA20\nF0,0\n)\n"
+                       "A31=COMPLEX,A30,R=90\nA30\nF1,1\nA31\nF2,2\n",
+                       expand));
+    std::vector<TPt<int>> at;
+    for (CDbItem* item : Items())
+        if (auto* f = dynamic_cast<CDbFlash*>(item)) {
+            at.push_back(f->GetLocation());
+            EXPECT_EQ(Apertures().GetShape(f->GetDCode()), ApShapeRound);
+        }
+    EXPECT_EQ(at, (std::vector<TPt<int>>{{3810000, 2540000}, {5080000, 6350000}}));
+}
+
+TEST_F(DpfImportTest, ABlockDrawnWithIsMeasuredApart)
+{
+    // The block's own round never reaches the design: the draw takes a rectangle of its size.
+    ASSERT_TRUE(Import("U=IN\nA20=BLOCK\n(\nA11=C,0.05\nF0,0\nF0.5,0.25\n)\nA20\nM0,0\nD1,0\nD2,0\n"));
+    std::vector<CDbDraw*> draws;
+    for (CDbItem* item : Items())
+        if (auto* d = dynamic_cast<CDbDraw*>(item))
+            draws.push_back(d);
+    ASSERT_EQ(draws.size(), 2u);
+    const int d = draws[0]->GetDCode();
+    EXPECT_EQ(draws[1]->GetDCode(), d);
+    EXPECT_EQ(Apertures().GetShape(d), ApShapeRectangle);
+    // The extents of the block's flash points.
+    EXPECT_EQ(Apertures().GetWidth(d), 1270000);
+    EXPECT_EQ(Apertures().GetHeight(d), 635000);
+    EXPECT_EQ(Logged("Block aperture converted to simple rectangle D" + std::to_string(d) + " for draws."), 1);
+    for (int code = kFirstUserDCode; code <= Apertures().GetLastDCode(); ++code) {
+        if (Apertures().IsDefined(code)) {
+            EXPECT_FALSE(Apertures().GetShape(code) == ApShapeRound && Apertures().GetWidth(code) == 127000) << code;
+        }
+    }
 }
 
 TEST_F(DpfImportTest, BadFilesEndWithAMessage)

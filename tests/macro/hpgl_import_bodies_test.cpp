@@ -7,6 +7,7 @@
 
 #include "MacroFixture.h"
 #include "appsvc/Env.h"
+#include "macro/MacroRecorder.h"
 #include "macro/MacroShell.h"
 
 namespace {
@@ -82,6 +83,38 @@ TEST_F(HpglImportBodiesTest, TheRecordedLineImportsAtOnceAndClosesItsBlock)
     Run(Wrap("IMPORTHPGL \"c.plt\"\nPEN 1, 20\n"));
     EXPECT_NE(LastMacroError(), 0);
     EXPECT_EQ(GetDesignEnv().HpglIn.PenDcodes[0], -1);
+}
+
+TEST_F(HpglImportBodiesTest, TheRecordedBlockSetsTheSamePensAgain)
+{
+    tagHPGLIN& set = GetDesignEnv().HpglIn;
+    set.SmallPlotSize = 1;
+    set.Rotate = 1;
+    set.PenSizes[1] = 50800;
+    set.PenSizes[6] = 12345;
+    set.PenDcodes[2] = 20;
+    set.PenDcodes[7] = 9999;
+    SetMacroRecording(true);
+    // The command closes its recorded block with GO once it has imported.
+    RecordMacroCommand(0xB02F);
+    CloseMacroRecordCommand(true);
+    const std::string recorded = MacroRecorderState().text;
+    SetMacroRecording(false);
+    for (const char* line : {"IMPORTHPGL", "\tPlotSize\t\"Small\"\n", "\tRotate\t\t$$YES\n", "\tPenSize\t\t2, 0.02\n",
+                             "\tPen\t\t3, 20\n", "\tPen\t\t1, 0\n", "\tGO\n", "END\n"})
+        EXPECT_NE(recorded.find(line), std::string::npos) << line << " in\n" << recorded;
+    EXPECT_EQ(recorded.find("Unhandled"), std::string::npos) << recorded;
+
+    const tagHPGLIN before = set;
+    set = tagHPGLIN();
+    set.PenDcodes[0] = 30;
+    Run(Wrap(recorded));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage() << "\n" << recorded;
+    EXPECT_EQ(set.SmallPlotSize, 1);
+    EXPECT_EQ(set.Rotate, 1);
+    EXPECT_EQ(set.PenSizes, before.PenSizes);
+    EXPECT_EQ(set.PenDcodes, before.PenDcodes);
+    ASSERT_EQ(shell.files.size(), 1u);
 }
 
 TEST_F(HpglImportBodiesTest, BadLinesStopWithTheirText)

@@ -11,6 +11,8 @@
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/CustomFromLayer.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -20,11 +22,13 @@
 #include "appsvc/StatusServices.h"
 #include "appsvc/Units.h"
 #include "core/Exceptions.h"
+#include "core/Log.h"
 #include "core/StringTable.h"
 #include "model/UndoRecorder.h"
 #include "geom/Polygon.h"
 #include "io/import/dpf/PolygonNesting.h"
 #include "layers/Layer.h"
+#include "layers/LayerShapes.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
@@ -965,6 +969,25 @@ void CDpfImport::FlashText(DpfDefinition& d, const DpfItem& item, int depth, boo
     }
 }
 
+namespace {
+
+bool DpfIsFlatBlock(const DpfLevelData& contents)
+{
+    for (const DpfItem& item : contents.items) {
+        if (item.kind != 8 || item.aperture < 0)
+            continue;
+        for (const DpfDefinition& d : contents.definitions)
+            if (d.number == item.aperture) {
+                if (d.shape == kDpfBlock || d.shape == kDpfComplex)
+                    return false;
+                break;
+            }
+    }
+    return true;
+}
+
+}  // namespace
+
 DpfLevelData* CDpfImport::BlockContents(DpfLevelData& data, const DpfDefinition& d, int hops)
 {
     if (d.block)
@@ -985,16 +1008,23 @@ bool CDpfImport::MeasureBlock(DpfDefinition& d, DpfLevelData& data, double& w, d
         return true;
     }
     w = h = 0;
-    if (d.measured)
-        return false;
+    if (d.measured) {
+        // A block measured flat in one direction keeps that size too.
+        w = std::max(d.size1, 0) / 2540000.0;
+        h = std::max(d.size2, 0) / 2540000.0;
+        return d.size1 > 0 || d.size2 > 0;
+    }
     d.measured = true;
     DpfLevelData* contents = BlockContents(data, d);
-    if (!contents)
+    if (!contents || !DpfIsFlatBlock(*contents))
         return false;
-    CLayer scratch(LF_TEMPORARY, &m_design, 0);
-    if (!scratch.Init(false) || !m_design.GetApertureList())
-        return false;
-    TranslateLevel(*contents, "", true, scratch, *m_design.GetApertureList());
+    // Measured apart: the apertures the contents need stay out of the design's list.
+    CApertureList scratchList;
+    CLayerTable scratchTable(&scratchList);
+    CLayer scratch(LF_TEMPORARY, &scratchTable, 0);
+    if (!scratch.Init(false))
+        throw CMallocException();
+    TranslateLevel(*contents, "", true, scratch, scratchList);
     scratch.RecalcExtents();
     const TRct<int> e = scratch.GetExtents(true);
     if (e.IsEmpty())
@@ -1006,13 +1036,99 @@ bool CDpfImport::MeasureBlock(DpfDefinition& d, DpfLevelData& data, double& w, d
     return true;
 }
 
-void CDpfImport::FlashBlock(DpfDefinition& d, DpfLevelData& data, const DpfItem&, int, bool blockMode,
+
+bool CDpfImport::FlashBlock(DpfDefinition& d, DpfLevelData& data, const DpfItem& item, int depth, bool blockMode,
                             CLayer& target, CApertureList& list)
 {
+    const double scale = TotalScale(depth);
+    const double rotation = TotalRotation(depth);
+    const int parity = MirrorParity(depth);
+    const bool undo = &target == &m_layer;
+    const STRID name = item.name.empty() ? 0 : StringId(item.name);
+    int polarity = 0;
+    if (d.dcode >= 10) {
+        for (const tagREALDCODE& r : d.realised)
+            if (r.scale == scale && r.mirror == parity && r.rotation == rotation) {
+                const TPt<int> at = Place(depth, item.x1, item.y1, blockMode, polarity);
+                target.AddFlash(at, r.dcode, static_cast<std::uint32_t>(polarity), 0, name, undo);
+                return true;
+            }
+        const tagREALDCODE* made = nullptr;
+        for (const tagREALDCODE& r : d.realised)
+            if (r.scale == scale && r.fromBlock)
+                made = &r;
+        if (made) {
+            auto* custom = dynamic_cast<CApCustom*>(list.GetAperture(made->dcode));
+            if (!custom)
+                LogAssume("RdDpf", 3174);
+            else if (!custom->GetCustomAp())
+                LogAssume("RdDpf", 3176);
+            else {
+                // The same contents turned: a rotated (and maybe mirrored) copy of the custom made first.
+                double turn = std::fmod(rotation - made->rotation, 360.0);
+                if (turn < 0)
+                    turn += 360.0;
+                auto copy = std::make_unique<CApCustom>(custom->GetDefinitionIndex(), custom->GetType(), &list,
+                                                        static_cast<int>(turn * 1000), parity != made->mirror);
+                copy->SetNegDrawMode(AP_DRAW_SCRATCH);
+                const int dcode = list.AddAperture(copy.get());
+                if (dcode >= 0) {
+                    copy.release();
+                    const TPt<int> at = Place(depth, item.x1, item.y1, blockMode, polarity);
+                    target.AddFlash(at, dcode, static_cast<std::uint32_t>(polarity), 0, name, undo);
+                    d.realised.push_back({dcode, false, rotation, parity, scale});
+                    d.dcode = dcode;
+                    return true;
+                }
+            }
+        }
+    }
     DpfLevelData* contents = BlockContents(data, d);
     if (!contents)
         throw CCommandAbortException("Unexpected internal failure.", "Warning", MsgOk | MsgIconWarning, LOG_WARNING);
+    if (m_settings.createCustoms && !blockMode && DpfIsFlatBlock(*contents) && FlashBlockAsCustom(d, *contents, item, depth, target, list))
+        return true;
     TranslateLevel(*contents, "", blockMode, target, list);
+    return false;
+}
+
+bool CDpfImport::FlashBlockAsCustom(DpfDefinition& d, DpfLevelData& contents, const DpfItem& item, int depth,
+                                    CLayer& target, CApertureList& list)
+{
+    CApertureList scratchList;
+    CLayerTable scratchTable(&scratchList);
+    CLayer scratch(LF_TEMPORARY, &scratchTable, 0);
+    if (!scratch.Init(false))
+        throw CMallocException();
+    TranslateLevel(contents, "", true, scratch, scratchList);
+    if (scratch.IsEmpty(true))
+        return false;
+    int polarity = 0;
+    const TPt<int> at = Place(depth, item.x1, item.y1, false, polarity);
+    CLayerShapes shapes(scratch);
+    TPt<int> origin = at;
+    const int made = CreateCustomApFromLayer(shapes, scratchList, "DPFIMPORT", -1, &origin, false);
+    CCustomAp* def = made >= 0 ? scratchList.GetCustomAp(made) : nullptr;
+    if (!def || !def->graphic)
+        return false;
+    SetNegDrawMode(def->drawMode, AP_DRAW_SCRATCH);
+    const int index = list.FindOrAddCustomAp(*def->graphic, def->name, true);
+    if (index < 0) {
+        LogAssume("RdDpf", 3247);
+        return false;
+    }
+    if (CCustomAp* kept = list.GetCustomApAt(index))
+        SetNegDrawMode(kept->drawMode, AP_DRAW_SCRATCH);
+    const int dcode = list.NewAperture(ApShapeCustom, scratchList.GetWidth(made), scratchList.GetHeight(made), 0, index);
+    CAperture* ap = dcode >= 0 ? list.GetAperture(dcode) : nullptr;
+    if (!ap)
+        return false;
+    ap->SetNegDrawMode(AP_DRAW_SCRATCH);
+    d.dcode = dcode;
+    const STRID name = item.name.empty() ? 0 : StringId(item.name);
+    target.AddFlash(at, dcode, static_cast<std::uint32_t>(polarity), 0, name, &target == &m_layer);
+    d.realised.push_back({dcode, true, TotalRotation(depth), MirrorParity(depth), TotalScale(depth)});
+    return true;
 }
 
 void CDpfImport::TranslateLevel(DpfLevelData& data, const std::string&, bool blockMode, CLayer& target,

@@ -189,8 +189,11 @@ private:
     int PlacedDCode(DpfDefinition& d, CApertureList& list, int depth);
     void OutlineFlash(const std::vector<std::pair<double, double>>& outline, double ox, double oy, int depth,
                       bool blockMode, CLayer& target, CApertureList& list, const std::string& name);
-    void FlashBlock(DpfDefinition& d, DpfLevelData& data, const DpfItem& item, int depth, bool blockMode,
+    // True when the block was flashed as one custom aperture.
+    bool FlashBlock(DpfDefinition& d, DpfLevelData& data, const DpfItem& item, int depth, bool blockMode,
                     CLayer& target, CApertureList& list);
+    bool FlashBlockAsCustom(DpfDefinition& d, DpfLevelData& contents, const DpfItem& item, int depth, CLayer& target,
+                            CApertureList& list);
     void FlashText(DpfDefinition& d, const DpfItem& item, int depth, bool blockMode, CLayer& target,
                    CApertureList& list);
     bool MeasureBlock(DpfDefinition& d, DpfLevelData& data, double& w, double& h);
