@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -368,10 +369,10 @@ TEST_F(Ipc356ExportTest, RasterPolygonsArePlaneOutlinesIn356B)
     for (TPt<int> p : {TPt<int>(0, 0), TPt<int>(254000, 0), TPt<int>(254000, 254000), TPt<int>(0, 254000),
                        TPt<int>(0, 0)})
         outline->AddCrn(CPolyCrn(p, false, false));
-    auto* poly = new CDbPoly(std::move(outline));
+    auto poly = std::make_unique<CDbPoly>(std::move(outline));
     poly->SetRaster(true);
     poly->SetNet(StringId("PLANE"));
-    ASSERT_TRUE(m_top->AddItem(poly, 0, false, true));
+    ASSERT_TRUE(m_top->AddItem(poly.get(), 0, false, true));
     const std::string b = Export(2);
     EXPECT_EQ(Records(b, "410PLANE").size(), 1u) << b;
     EXPECT_TRUE(Records(b, "378PLANE").empty());
