@@ -202,7 +202,9 @@ public:
 private:
     static bool IsHpgl(int kind) { return kind == kImportHpgl || kind == kImportHpgl2; }
 
-    bool ImportHpglLayer(int n)
+    // A plot file onto layer n through its importer: the file must open, a failed read is logged.
+    template <class Import>
+    bool ImportPlotLayer(int n, const char* kind, Import import)
     {
         CLayer& layer = *m_table.GetLayer(n);
         const ImportFileRecord& r = *m_pending[&layer].record;
@@ -216,8 +218,8 @@ private:
             m_failed = true;
             return m_map.openingDocument;
         }
-        ReportImportStep("HPGL", layer.File);
-        const bool ok = HpglFileImport()->ImportHpglFile(m_table, layer, path, r.format.hpglIn);
+        ReportImportStep(kind, layer.File);
+        const bool ok = import(layer, path, r);
         MarkImported(layer, LT_UNDEFINED);
         SetPrompt(nullptr, nullptr);
         if (!ok) {
@@ -228,30 +230,18 @@ private:
         return true;
     }
 
+    bool ImportHpglLayer(int n)
+    {
+        return ImportPlotLayer(n, "HPGL", [this](CLayer& layer, const std::string& path, const ImportFileRecord& r) {
+            return HpglFileImport()->ImportHpglFile(m_table, layer, path, r.format.hpglIn);
+        });
+    }
+
     bool ImportDpfLayer(int n)
     {
-        CLayer& layer = *m_table.GetLayer(n);
-        const ImportFileRecord& r = *m_pending[&layer].record;
-        const std::string path = PathOf(r.name);
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            std::fclose(f);
-        } else {
-            const std::string text = "Can't open " + layer.File + "\n";
-            ShowMessage(48, "Warning", text);
-            AddLogLine(text, LOG_WARNING);
-            m_failed = true;
-            return m_map.openingDocument;
-        }
-        ReportImportStep("BARCO DPF", layer.File);
-        const bool ok = DpfFileImport()->ImportDpfFile(m_table, layer, path);
-        MarkImported(layer, LT_UNDEFINED);
-        SetPrompt(nullptr, nullptr);
-        if (!ok) {
-            m_failed = true;
-            AddLogLine("Import Failed.\n", LOG_ERROR);
-            return m_map.openingDocument;
-        }
-        return true;
+        return ImportPlotLayer(n, "BARCO DPF", [this](CLayer& layer, const std::string& path, const ImportFileRecord&) {
+            return DpfFileImport()->ImportDpfFile(m_table, layer, path);
+        });
     }
 
     bool ImportDxfLayer(int n)
