@@ -656,7 +656,8 @@ int CDbBrowse::Scan(CDbSelectedList* result, bool report, const CandidateChooser
 int CDbBrowse::CollectInWindow(CLayer* layer, const TRct<int>& r, std::vector<CDbItem*>& items)
 {
     items.clear();
-    SetLayer(layer, false);
+    // The cell masks below are only as good as the layer's grid: refresh it as a scan does.
+    SetLayer(layer, true);
     required |= SLOT_INDEXED;
     windowMode = 1;
     window = r;

@@ -107,4 +107,13 @@ TEST_F(WindowModesTest, TheBrowsersOwnCrossingBitStillCounts)
     }
 }
 
+// A layer whose grid was never refreshed: the one-layer collection refreshes it as a scan does.
+TEST_F(WindowModesTest, OneLayerCollectionRefreshesTheGrid)
+{
+    ASSERT_TRUE(Layer(1)->AddDraw({100, 600}, {900, 600}, 10, 0, 0, 0, false));
+    CDbBrowse browse(CurrentSelectFilter());
+    std::vector<CDbItem*> collected;
+    EXPECT_EQ(browse.CollectInWindow(Layer(1), kWindow, collected), 1);
+}
+
 }  // namespace
