@@ -313,6 +313,11 @@ void CHpglPlot::PlotItem(CHpglWriter& writer, CDbItem& item)
         break;
     case ITEM_POLY: {
         const auto& poly = static_cast<CDbPoly&>(item);
+        // A dark filled region in Fill mode: pen strokes inside its outline less half a pen, as
+        // custom flashes get; otherwise (or when narrower than the pen) its outline and voids.
+        if (m_mode == kPlotFill && poly.IsRaster() && !poly.IsClear() && m_settings.Scale > 0 &&
+            PlotFillPolygonItem(writer, poly, RoundHalfAway(m_settings.PenWidth / m_settings.Scale)))
+            break;
         auto contour = [&](const CPolygon* polygon) {
             TPoly<int> points;
             if (!polygon || !MakeCorePoly(polygon, points, 10000))
