@@ -137,6 +137,8 @@ std::unique_ptr<CZandroPolyList> MakeWindowSelectionPolyList(CLayer& layer, cons
                                                              const PolyListMode& mode);
 // The net's items and the clear items over the net's extents.
 std::unique_ptr<CZandroPolyList> MakeNetPolyList(CLayer& layer, uint64_t net);
+// The same for many nets in one pass over the layer, a list per net in the order given.
+std::vector<std::unique_ptr<CZandroPolyList>> MakeNetPolyLists(CLayer& layer, const std::vector<uint64_t>& nets);
 // Every item, text as its box.
 std::unique_ptr<CZandroPolyList> MakeTextBoxPolyList(CLayer& layer);
 // Items touching the outer rectangle that reach out of the inner one, grown by the distance.
