@@ -330,6 +330,9 @@ void GuardedMidPointRun(Run&& run)
             ShowMessage(MsgOk | (e.GetMsgIcon() & MsgIconMask), e.GetTitle(), e.GetReason());
         if (e.GetReason()[0])
             AddLogLine(e.GetReason(), e.GetLogType());
+    } catch (const CMacroErrorException&) {
+        // A macro's abort ends the macro.
+        throw;
     } catch (...) {
         AddLogLine("Unknown exception during midpoint identification.", LOG_ERROR);
         ShowMessage(MsgOk | MsgIconError, "Error", "Unknown exception during midpoint identification.");

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "apertures/ApShapes.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "core/Exceptions.h"
 #include "core/StringTable.h"
 #include "io/import/MidPoints.h"
 #include "layers/Layer.h"
@@ -151,6 +153,42 @@ TEST_F(MidPointsTest, NoTopOrBottomLayerWarnsAndFails)
             EXPECT_EQ(messages.back().request.caption, "Warning");
         }
     }
+}
+
+TEST_F(MidPointsTest, EscapeStopsTheSearchAndKeepsTheMarksSetSoFar)
+{
+    CDbItem* first = Pad(m_top, 0, 0, "A", 2);
+    CDbItem* second = Pad(m_top, 1000000, 0, "B", 2);
+    second->SetFlag(IF_MID_POINT, false);
+    auto pressAndConfirm = [] {
+        PressEscape();
+        AbortPollOnce();
+        HeadlessUiPort().PushAnswer(IdYes);
+    };
+    // At the desk: logged as "User Abort." without a box, the run still counts as done.
+    GetDesignEnv().MacroRunning = 0;
+    first->SetFlag(IF_MID_POINT);
+    BeginAbortCheck(true);
+    pressAndConfirm();
+    const std::size_t boxes = HeadlessUiPort().Messages().size();
+    EXPECT_TRUE(IdentifyMidPoints(*m_table, -1, false));
+    EndAbortCheck(true);
+    EXPECT_TRUE(Marked(first));
+    EXPECT_FALSE(Marked(second));
+    bool logged = false;
+    for (const tagBXLOG& e : LogEntries())
+        logged |= e.text == "User Abort.";
+    EXPECT_TRUE(logged);
+    for (std::size_t i = boxes; i < HeadlessUiPort().Messages().size(); ++i)
+        EXPECT_NE(HeadlessUiPort().Messages()[i].request.text, "User Abort.");
+    // In a macro the abort ends the macro.
+    GetDesignEnv().MacroRunning = 1;
+    BeginAbortCheck(true);
+    pressAndConfirm();
+    EXPECT_THROW(IdentifyMidPoints(*m_table, -1, false), CMacroErrorException);
+    EndAbortCheck(true);
+    for (const tagBXLOG& e : LogEntries())
+        EXPECT_NE(e.text, "Unknown exception during midpoint identification.");
 }
 
 }  // namespace
