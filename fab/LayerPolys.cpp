@@ -473,6 +473,38 @@ std::unique_ptr<CZandroPolyList> MakeWindowPolyList(CLayer& layer, const TRct<in
     return Owned(list->Intersection(box.get(), kLayerDepth));
 }
 
+CLayerWindowPolys::CLayerWindowPolys(CLayer& layer)
+{
+    const std::vector<int> kinds = {1, 2, 3, 4, 5, 6, 7, 13, 14, 15, 16, -1};
+    m_grow = GetMaxItemSizes(layer, kinds);
+    std::vector<TRct<long long>> boxes;
+    ScanLayer(layer, 0, [&](CItemSlot& slot) {
+        if (!KindWanted(kinds, slot.item->GetType()))
+            return;
+        const TRct<int> e = slot.item->GetExtents();
+        m_items.push_back(slot.item);
+        boxes.push_back(e.IsEmpty() ? TRct<long long>::Empty() : TRct<long long>(e.x1, e.y1, e.x2, e.y2));
+    });
+    m_index = std::make_unique<CBoxBuckets>(std::move(boxes));
+}
+
+CLayerWindowPolys::~CLayerWindowPolys() = default;
+
+std::unique_ptr<CZandroPolyList> CLayerWindowPolys::Window(const TRct<int>& window) const
+{
+    TRct<int> r = window;
+    r.Normalize();
+    const auto sat = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+    r = TRct<int>(sat(1LL * r.x1 - m_grow.x / 2), sat(1LL * r.y1 - m_grow.y / 2), sat(1LL * r.x2 + m_grow.x / 2),
+                  sat(1LL * r.y2 + m_grow.y / 2));
+    std::vector<const CDbItem*> items;
+    if (!r.IsEmpty())
+        for (const int k : m_index->Meeting(TRct<long long>(r.x1, r.y1, r.x2, r.y2)))
+            if (m_items[static_cast<std::size_t>(k)]->HitTestRect(r, true))
+                items.push_back(m_items[static_cast<std::size_t>(k)]);
+    return ConvertItems(items, static_cast<int>(items.size()) >= kWindowBatchItems, 0);
+}
+
 std::unique_ptr<CZandroPolyList> MakeNetPolyList(CLayer& layer, uint64_t net)
 {
     TRct<int> netBox = TRct<int>::Empty();

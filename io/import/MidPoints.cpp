@@ -101,7 +101,7 @@ private:
 struct CMidPointSide {
     CDbItem* current = nullptr;
     std::unique_ptr<CZandroPolyList> copper;
-    CLayer* mask = nullptr;
+    const CLayerWindowPolys* mask = nullptr;  // the side's mask layer when mask information is wanted
     std::deque<CDbItem*> pads;
 
     void Reset()
@@ -151,8 +151,7 @@ bool IsPadMaskCovered(const CMidPointSide& side)
 {
     if (!side.mask || !side.current)
         return false;
-    std::unique_ptr<CZandroPolyList> openings =
-        MakeWindowPolyList(*side.mask, side.current->GetExtents(), false, PolyListMode{});
+    std::unique_ptr<CZandroPolyList> openings = side.mask->Window(side.current->GetExtents());
     if (!openings || openings->IsEmpty())
         return true;
     const std::unique_ptr<CZandroPolyList> pad = PadPolys(*side.current);
@@ -258,9 +257,14 @@ void MidPointRun(CLayerTable& table, CLayer& firstLayer, CLayer* bottom, CMidPoi
                  CMidPointNets& second, CMidPointNets& third, bool useMask)
 {
     CMidPointSide a, b, c;
+    std::unique_ptr<CLayerWindowPolys> topMask, bottomMask;
     if (useMask) {
-        a.mask = table.FindLayerByType(LT_MASK_TOP);
-        b.mask = table.FindLayerByType(LT_MASK_BOT);
+        if (CLayer* mask = table.FindLayerByType(LT_MASK_TOP))
+            topMask = std::make_unique<CLayerWindowPolys>(*mask);
+        if (CLayer* mask = table.FindLayerByType(LT_MASK_BOT))
+            bottomMask = std::make_unique<CLayerWindowPolys>(*mask);
+        a.mask = topMask.get();
+        b.mask = bottomMask.get();
     }
     CMidPointCopper firstCopper(&firstLayer, first.Nets());
     CMidPointCopper secondCopper(bottom, second.Nets());

@@ -259,6 +259,30 @@ TEST_F(LayerPolysTest, NetListsInOnePassMatchOneNetAtATime)
     EXPECT_TRUE(lists[3]->IsEmpty());
 }
 
+TEST_F(LayerPolysTest, WindowListsOfOneLayerMatchTheWindowPass)
+{
+    std::mt19937 random(356);
+    std::uniform_int_distribution<int> at(0, 400000), kind(0, 3);
+    for (int i = 0; i < 200; ++i) {
+        const TPt<int> a(at(random), at(random));
+        if (kind(random) == 0)
+            Draw(m_layer, a, TPt<int>(a.x + at(random) / 8, a.y + at(random) / 8), i % 7 == 0);
+        else
+            Flash(m_layer, a.x, a.y, kind(random) == 1 ? m_square : m_round, i % 9 == 0);
+    }
+    const CLayerWindowPolys windows(*m_layer);
+    for (int i = 0; i < 30; ++i) {
+        const TPt<int> a(at(random), at(random));
+        const int side = i < 10 ? 0 : at(random) / (i < 20 ? 20 : 2);
+        const TRct<int> window(a.x, a.y, a.x + side, a.y + side);
+        const auto expected = MakeWindowPolyList(*m_layer, window, false, PolyListMode{});
+        const auto got = windows.Window(window);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->NumPolys(), expected->NumPolys()) << i;
+        EXPECT_NEAR(XorArea(*got, *expected), 0.0, 1.0) << i;
+    }
+}
+
 TEST_F(LayerPolysTest, CompositeSetMergesDarkAndSubtractsClearLayers)
 {
     CLayer* clearFirst = m_table->GetLayer(1);
