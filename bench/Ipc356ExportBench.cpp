@@ -1,8 +1,8 @@
 // The IPC-D-356A export on generated boards at constant density: n pads from 10^4 to 10^6 on
 // Top and Bottom, every pad with a trace to its neighbour of the same net (conductor records),
-// every tenth pad a plated via, nets of four pads, without and with adjacency at 0.025 inch (the
-// adjacency search alone, at two small sizes). Google Benchmark
-// fits the growth (BigO); the peak resident memory of the process is reported beside each run.
+// every tenth pad a plated via, nets of four pads, without and with adjacency at 0.025 inch.
+// Google Benchmark fits the growth (BigO); the peak resident memory of the process is reported
+// beside each run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -106,6 +106,12 @@ BENCHMARK(BM_Ipc356AExport)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_Ipc356AExport)->Args({10000, 1})->Args({30000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Ipc356AExport)
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oNLogN);
 
 BENCHMARK_MAIN();

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "apertures/Aperture.h"
 #include "apertures/Graphic.h"
 #include "core/Log.h"
+#include "fab/BoxBuckets.h"
 #include "fab/ItemPolys.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -471,6 +473,38 @@ std::unique_ptr<CZandroPolyList> MakeWindowPolyList(CLayer& layer, const TRct<in
     return Owned(list->Intersection(box.get(), kLayerDepth));
 }
 
+CLayerWindowPolys::CLayerWindowPolys(CLayer& layer)
+{
+    const std::vector<int> kinds = {1, 2, 3, 4, 5, 6, 7, 13, 14, 15, 16, -1};
+    m_grow = GetMaxItemSizes(layer, kinds);
+    std::vector<TRct<long long>> boxes;
+    ScanLayer(layer, 0, [&](CItemSlot& slot) {
+        if (!KindWanted(kinds, slot.item->GetType()))
+            return;
+        const TRct<int> e = slot.item->GetExtents();
+        m_items.push_back(slot.item);
+        boxes.push_back(e.IsEmpty() ? TRct<long long>::Empty() : TRct<long long>(e.x1, e.y1, e.x2, e.y2));
+    });
+    m_index = std::make_unique<CBoxBuckets>(std::move(boxes));
+}
+
+CLayerWindowPolys::~CLayerWindowPolys() = default;
+
+std::unique_ptr<CZandroPolyList> CLayerWindowPolys::Window(const TRct<int>& window) const
+{
+    TRct<int> r = window;
+    r.Normalize();
+    const auto sat = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+    r = TRct<int>(sat(1LL * r.x1 - m_grow.x / 2), sat(1LL * r.y1 - m_grow.y / 2), sat(1LL * r.x2 + m_grow.x / 2),
+                  sat(1LL * r.y2 + m_grow.y / 2));
+    std::vector<const CDbItem*> items;
+    if (!r.IsEmpty())
+        for (const int k : m_index->Meeting(TRct<long long>(r.x1, r.y1, r.x2, r.y2)))
+            if (m_items[static_cast<std::size_t>(k)]->HitTestRect(r, true))
+                items.push_back(m_items[static_cast<std::size_t>(k)]);
+    return ConvertItems(items, static_cast<int>(items.size()) >= kWindowBatchItems, 0);
+}
+
 std::unique_ptr<CZandroPolyList> MakeNetPolyList(CLayer& layer, uint64_t net)
 {
     TRct<int> netBox = TRct<int>::Empty();
@@ -487,6 +521,52 @@ std::unique_ptr<CZandroPolyList> MakeNetPolyList(CLayer& layer, uint64_t net)
             AddItemPolys(*list, item, false);
     });
     return Flattened(std::move(list));
+}
+
+std::vector<std::unique_ptr<CZandroPolyList>> MakeNetPolyLists(CLayer& layer, const std::vector<uint64_t>& nets)
+{
+    std::unordered_map<uint64_t, std::size_t> wanted;
+    for (std::size_t i = 0; i < nets.size(); ++i)
+        wanted.emplace(nets[i], i);
+    // One pass: each net's items and extents (in slot order, as the single-net pass has them), and
+    // the clear items with their places in that order.
+    std::vector<std::vector<std::pair<std::size_t, const CDbItem*>>> own(nets.size());
+    std::vector<TRct<int>> boxes(nets.size(), TRct<int>::Empty());
+    std::vector<std::pair<std::size_t, const CDbItem*>> clear;
+    std::vector<TRct<long long>> clearBoxes;
+    std::size_t order = 0;
+    ScanLayer(layer, 0, [&](const CItemSlot& slot) {
+        const CDbItem* item = slot.item;
+        if (!IsItemKindCode(item->GetType()))
+            return;
+        const std::size_t at = order++;
+        const auto it = wanted.find(item->GetNet());
+        if (it != wanted.end()) {
+            own[it->second].emplace_back(at, item);
+            boxes[it->second].Union(item->GetExtents());
+        }
+        if (item->IsClear()) {
+            const TRct<int> e = item->GetExtents();
+            clear.emplace_back(at, item);
+            clearBoxes.push_back(e.IsEmpty() ? TRct<long long>::Empty() : TRct<long long>(e.x1, e.y1, e.x2, e.y2));
+        }
+    });
+    const CBoxBuckets clearIndex(std::move(clearBoxes));
+    std::vector<std::unique_ptr<CZandroPolyList>> lists(nets.size());
+    for (std::size_t i = 0; i < nets.size(); ++i) {
+        const TRct<int>& b = boxes[i];
+        std::vector<std::pair<std::size_t, const CDbItem*>> items = own[i];
+        if (!b.IsEmpty())
+            for (const int k : clearIndex.Meeting(TRct<long long>(b.x1, b.y1, b.x2, b.y2)))
+                items.push_back(clear[static_cast<std::size_t>(k)]);
+        std::sort(items.begin(), items.end(), [](const auto& a, const auto& c) { return a.first < c.first; });
+        items.erase(std::unique(items.begin(), items.end()), items.end());
+        auto list = std::make_unique<CZandroPolyList>();
+        for (const auto& entry : items)
+            AddItemPolys(*list, entry.second, false);
+        lists[i] = Flattened(std::move(list));
+    }
+    return lists;
 }
 
 void AddTextBoxPoly(CZandroPolyList& list, const CDbText& text)

@@ -135,8 +135,27 @@ std::unique_ptr<CZandroPolyList> MakeWindowPolyList(CLayer& layer, const TRct<in
                                                     const PolyListMode& mode);
 std::unique_ptr<CZandroPolyList> MakeWindowSelectionPolyList(CLayer& layer, const TRct<int>& window,
                                                              const PolyListMode& mode);
+class CBoxBuckets;
+// The window polygon lists of one layer for many windows while the layer does not change: each
+// the same as MakeWindowPolyList(layer, window, false, PolyListMode{}), without a pass over the
+// layer per window.
+class CLayerWindowPolys {
+public:
+    explicit CLayerWindowPolys(CLayer& layer);
+    ~CLayerWindowPolys();
+    CLayerWindowPolys(const CLayerWindowPolys&) = delete;
+    CLayerWindowPolys& operator=(const CLayerWindowPolys&) = delete;
+    std::unique_ptr<CZandroPolyList> Window(const TRct<int>& window) const;
+
+private:
+    TPt<int> m_grow;
+    std::vector<const CDbItem*> m_items;  // in slot order
+    std::unique_ptr<CBoxBuckets> m_index;
+};
 // The net's items and the clear items over the net's extents.
 std::unique_ptr<CZandroPolyList> MakeNetPolyList(CLayer& layer, uint64_t net);
+// The same for many nets in one pass over the layer, a list per net in the order given.
+std::vector<std::unique_ptr<CZandroPolyList>> MakeNetPolyLists(CLayer& layer, const std::vector<uint64_t>& nets);
 // Every item, text as its box.
 std::unique_ptr<CZandroPolyList> MakeTextBoxPolyList(CLayer& layer);
 // Items touching the outer rectangle that reach out of the inner one, grown by the distance.

@@ -55,6 +55,7 @@ enum : uint32_t {
     IF_EMBEDDED_PASSIVE = 0x400000,
     IF_NO_FLAGGED_APERTURE = 0x1000000,
     IF_TOOLING_HOLE = 0x8000000,
+    IF_MID_POINT = 0x20000000,  // a flash that is a mid point of its net (the IPC-D-356 export)
     IF_VSCORE = 0x40000000,
     IF_HIGH = 0x80000000,
 };

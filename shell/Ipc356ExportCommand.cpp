@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <unordered_set>
 #include <set>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "layers/LayerTable.h"
+#include "io/import/MidPoints.h"
 #include "layers/PartCatalog.h"
 #include "macro/MacroRecorder.h"
 #include "model/DbItem.h"
@@ -122,22 +122,22 @@ bool ExportIPC356(tagNETLIST_SETTINGS& settings, int command)
     struct Unbusy {
         ~Unbusy() { SetBusy(false, false); }
     } unbusy;
-    std::unordered_set<const CDbItem*> midPoints;
     if (settings.Ipc.IdentifyMidPoints) {
         SetPromptText("Identifying Mid Points...");
-        // No mid-point identification is at hand: every mark stays cleared.
-        if (IpcExportMacroRunning()) {
-            AddLogLine("Unable to set mid point information", LOG_INFORMATION);
-        } else if (ShowMessage(MsgYesNo | MsgIconWarning, "Warning",
-                               "Unable to set mid point information, continue with export?") != IdYes) {
-            return false;
+        if (!IdentifyMidPoints(*table, settings.DrillLayer, settings.Ipc.IncludeSoldermaskInfo != 0)) {
+            ClearMidPointMarks(*table);
+            if (IpcExportMacroRunning()) {
+                AddLogLine("Unable to set mid point information", LOG_INFORMATION);
+            } else if (ShowMessage(MsgYesNo | MsgIconWarning, "Warning",
+                                   "Unable to set mid point information, continue with export?") != IdYes) {
+                return false;
+            }
         }
     }
     const int format = settings.Ipc.Format;
     SetPromptText(format == 0 ? "Export IPC-D-356" : format == 2 ? "Export IPC-D-356B" : "Export IPC-D-356A");
     std::unique_ptr<CIPC356Export> exporter = MakeIpc356Exporter(*table, settings);
     if (exporter) {
-        exporter->SetMidPoints(std::move(midPoints));
         if (!exporter->ConfirmClearData())
             return false;
     }

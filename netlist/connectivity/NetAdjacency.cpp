@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "appsvc/AbortCheck.h"
@@ -15,6 +16,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
+#include "fab/BoxBuckets.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyListItems.h"
 #include "layers/Layer.h"
@@ -32,27 +34,57 @@ namespace {
 using PolySlots = std::vector<std::unique_ptr<CZandroPolyList>>;
 using PairLists = std::vector<std::vector<int>>;
 
-bool Listed(const std::vector<int>& list, int k) { return std::find(list.begin(), list.end(), k) != list.end(); }
+// The box of the list's outlines, the boxes the polygons' own distance test starts from.
+TRct<long long> OutlineBox(const CZandroPolyList& list)
+{
+    TRct<long long> box = TRct<long long>::Empty();
+    for (auto* node = list.GetFirst(); node; node = list.GetNext(node)) {
+        const CZandroPoly* poly = node->Obj();
+        if (!poly || !poly->GetOutline())
+            continue;
+        const CZandroRect r = poly->GetOutline()->BBox();
+        box = box.IsEmpty() ? TRct<long long>(r.minX, r.minY, r.maxX, r.maxY)
+                            : TRct<long long>(std::min<long long>(box.x1, r.minX), std::min<long long>(box.y1, r.minY),
+                                              std::max<long long>(box.x2, r.maxX), std::max<long long>(box.y2, r.maxY));
+    }
+    return box;
+}
 
-void PairTest(const PolySlots& slots, PairLists& pairs, int distance)
+// Every pair of slots whose copper comes within the distance, each pair under its earlier slot
+// and in slot order. Only pairs whose outline boxes come that close are measured: two lists
+// farther apart fail every polygon's own box test.
+void PairTest(const PolySlots& slots, PairLists& pairs, std::unordered_set<uint64_t>& listed, int distance)
 {
     const int n = static_cast<int>(slots.size());
+    std::vector<TRct<long long>> boxes(slots.size(), TRct<long long>::Empty());
+    for (int i = 0; i < n; ++i)
+        if (slots[i])
+            boxes[i] = OutlineBox(*slots[i]);
+    const CBoxBuckets index(boxes);
     for (int i = 0; i < n; ++i) {
-        if (!slots[i])
+        if (!slots[i] || boxes[i].IsEmpty())
             continue;
-        for (int k = i + 1; k < n; ++k) {
-            if (!slots[k] || Listed(pairs[i], k) || Listed(pairs[k], i))
+        const TRct<long long>& b = boxes[i];
+        const long long d = std::max(distance, 0);
+        const TRct<long long> reach(b.x1 - d, b.y1 - d, b.x2 + d, b.y2 + d);
+        for (const int k : index.Meeting(reach)) {
+            if (k <= i || !slots[k])
+                continue;
+            const uint64_t key = (uint64_t(uint32_t(i)) << 32) | uint32_t(k);
+            if (listed.count(key))
                 continue;
             CheckAbort();
-            if (slots[i]->IsCloserThan(*slots[k], distance))
+            if (slots[i]->IsCloserThan(*slots[k], distance)) {
                 pairs[i].push_back(k);
+                listed.insert(key);
+            }
         }
     }
 }
 
 // The plane's copper regions, each given the net of the first drill pad inside it.
 void PlaneProcessing(CLayer& layer, CDrillData& drills, const std::unordered_map<uint64_t, int>& number,
-                     PairLists& pairs, int distance)
+                     PairLists& pairs, std::unordered_set<uint64_t>& listed, int distance)
 {
     char text[64];
     std::snprintf(text, sizeof text, "Processing plane layer %ld", long(layer.GetNumber() + 1));
@@ -90,7 +122,7 @@ void PlaneProcessing(CLayer& layer, CDrillData& drills, const std::unordered_map
     }
     // Regions that hold no drill pad take part in no pair.
     slots[0].reset();
-    PairTest(slots, pairs, distance);
+    PairTest(slots, pairs, listed, distance);
 }
 
 bool ListsLayer(const COneNet& net, int layer)
@@ -118,6 +150,7 @@ bool FindAdjacentNets(CNetList* list, int distance)
     for (int i = 0; i < count; ++i)
         number.emplace(nets[i]->net, i + 1);
     PairLists pairs(static_cast<size_t>(count) + 1);
+    std::unordered_set<uint64_t> listed;
     BeginAbortCheck(true);
     SetBusy(true, false);
     SetPromptText("Finding adjacent nets...");
@@ -141,21 +174,28 @@ bool FindAdjacentNets(CNetList* list, int distance)
                 const bool used =
                     std::any_of(nets.begin(), nets.end(), [&](const auto& net) { return ListsLayer(*net, n); });
                 if (used)
-                    PlaneProcessing(*layer, drills, number, pairs, distance);
+                    PlaneProcessing(*layer, drills, number, pairs, listed, distance);
                 continue;
             }
-            PolySlots slots(static_cast<size_t>(count) + 1);
+            std::vector<uint64_t> onLayer;
+            std::vector<int> slotOf;
             for (int i = 0; i < count; ++i) {
                 const COneNet& net = *nets[i];
                 if (net.net == 0 || !ListsLayer(net, n))
                     continue;
-                CheckAbort();
-                slots[i + 1] = MakeNetPolyList(*layer, net.net);
-                if (!slots[i + 1])
+                onLayer.push_back(net.net);
+                slotOf.push_back(i + 1);
+            }
+            CheckAbort();
+            std::vector<std::unique_ptr<CZandroPolyList>> copper = MakeNetPolyLists(*layer, onLayer);
+            PolySlots slots(static_cast<size_t>(count) + 1);
+            for (std::size_t j = 0; j < copper.size(); ++j) {
+                if (!copper[j])
                     AddLogLine("Internal inconsistency: no copper for a net of its layer (NetAdjacency.cpp).",
                                LOG_ERROR);
+                slots[static_cast<std::size_t>(slotOf[j])] = std::move(copper[j]);
             }
-            PairTest(slots, pairs, distance);
+            PairTest(slots, pairs, listed, distance);
         }
         if (!processed && !GetDesignEnv().MacroRunning)
             ShowMessage(

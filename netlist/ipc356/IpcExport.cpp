@@ -671,7 +671,7 @@ int CIPC356Export::MemberOfType(const CIPC356FeatureGroup& g, int type) const
 
 bool CIPC356Export::IsMidPoint(const tagIPCPADREC& p) const
 {
-    return m_settings.Ipc.IdentifyMidPoints && m_midPoints.count(p.item) != 0;
+    return m_settings.Ipc.IdentifyMidPoints && p.item && p.item->HasFlag(IF_MID_POINT);
 }
 
 void CIPC356Export::AppendRefPin(std::string& line, const tagIPCPADREC& p) const

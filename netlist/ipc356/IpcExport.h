@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/TPt.h"
@@ -125,8 +124,6 @@ public:
     int IpcLayer(int layer) const;
     // The text of the record lines written so far (for the writers' tests).
     const std::string& Text() const { return m_text; }
-    // The flashes marked as mid points of their nets (written with "M" under Identify Mid-Points).
-    void SetMidPoints(std::unordered_set<const CDbItem*> items) { m_midPoints = std::move(items); }
 
 protected:
     virtual void WriteHeader();
@@ -184,7 +181,6 @@ protected:
     std::unordered_map<const CDbItem*, std::pair<std::string, std::string>> m_refPins;
     std::string m_text;
     std::unique_ptr<CAtomicFile> m_file;
-    std::unordered_set<const CDbItem*> m_midPoints;
 };
 
 class CIPC356AExport : public CIPC356Export {

@@ -1,6 +1,7 @@
 // Whole-set polygon builders: the band grid against item-by-item conversion, window selection,
 // nets, composite sets, margins, free area, text boxes and the polarity of converted items.
 #include <cmath>
+#include <random>
 
 #include "apertures/ApShapes.h"
 #include "fab/ItemPolys.h"
@@ -226,6 +227,60 @@ TEST_F(LayerPolysTest, NetListTakesClearItemsOverTheNet)
     auto list = MakeNetPolyList(*m_layer, 7);
     EXPECT_NEAR(list->Area(), 40000.0 * 40000.0 - M_PI * 1e8, 2e6);
     EXPECT_LT(list->BBox().maxX, 100000);
+}
+
+TEST_F(LayerPolysTest, NetListsInOnePassMatchOneNetAtATime)
+{
+    // Seeded random pads and draws of five nets, clear pads and draws of no net and of a net
+    // laid over them, and a net with no item; every list must be that of the single-net pass.
+    std::mt19937 random(110);
+    std::uniform_int_distribution<int> at(0, 600000), net(0, 5), kind(0, 5);
+    for (int i = 0; i < 150; ++i) {
+        const TPt<int> a(at(random), at(random));
+        const TPt<int> b(a.x + at(random) / 10, a.y + at(random) / 10);
+        const int k = kind(random);
+        const uint32_t flags = k == 0 ? uint32_t{IF_CLEAR} : 0u;
+        const uint64_t n = static_cast<uint64_t>(net(random));
+        if (k % 2)
+            ASSERT_TRUE(m_layer->AddFlash(a, k == 3 ? m_square : m_round, flags, n, 0, false));
+        else
+            ASSERT_TRUE(m_layer->AddDraw(a, b, m_pen, flags, n, 0, false));
+    }
+    const std::vector<uint64_t> nets = {3, 1, 5, 9, 2, 4};
+    const auto lists = MakeNetPolyLists(*m_layer, nets);
+    ASSERT_EQ(lists.size(), nets.size());
+    for (std::size_t i = 0; i < nets.size(); ++i) {
+        const auto single = MakeNetPolyList(*m_layer, nets[i]);
+        ASSERT_TRUE(lists[i]) << nets[i];
+        EXPECT_EQ(lists[i]->NumPolys(), single->NumPolys()) << nets[i];
+        EXPECT_NEAR(lists[i]->Area(), single->Area(), 1.0) << nets[i];
+        EXPECT_NEAR(XorArea(*lists[i], *single), 0.0, 1.0) << nets[i];
+    }
+    EXPECT_TRUE(lists[3]->IsEmpty());
+}
+
+TEST_F(LayerPolysTest, WindowListsOfOneLayerMatchTheWindowPass)
+{
+    std::mt19937 random(356);
+    std::uniform_int_distribution<int> at(0, 400000), kind(0, 3);
+    for (int i = 0; i < 200; ++i) {
+        const TPt<int> a(at(random), at(random));
+        if (kind(random) == 0)
+            Draw(m_layer, a, TPt<int>(a.x + at(random) / 8, a.y + at(random) / 8), i % 7 == 0);
+        else
+            Flash(m_layer, a.x, a.y, kind(random) == 1 ? m_square : m_round, i % 9 == 0);
+    }
+    const CLayerWindowPolys windows(*m_layer);
+    for (int i = 0; i < 30; ++i) {
+        const TPt<int> a(at(random), at(random));
+        const int side = i < 10 ? 0 : at(random) / (i < 20 ? 20 : 2);
+        const TRct<int> window(a.x, a.y, a.x + side, a.y + side);
+        const auto expected = MakeWindowPolyList(*m_layer, window, false, PolyListMode{});
+        const auto got = windows.Window(window);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->NumPolys(), expected->NumPolys()) << i;
+        EXPECT_NEAR(XorArea(*got, *expected), 0.0, 1.0) << i;
+    }
 }
 
 TEST_F(LayerPolysTest, CompositeSetMergesDarkAndSubtractsClearLayers)

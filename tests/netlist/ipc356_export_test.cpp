@@ -427,3 +427,30 @@ TEST_F(Ipc356ExportTest, SolderMaskCoverageGivesCodesAndOpenings)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ipc356ExportTest, MarkedFlashesAreWrittenAsMidPoints)
+{
+    Pad(m_top, 0, 0, "A");
+    Pad(m_top, 254000, 0, "B");
+    m_top->GetItem(0)->SetFlag(IF_MID_POINT);
+    const struct {
+        int format;
+        int identify;
+        const char* marked;  // column 32 of the marked pad's record
+        const char* other;
+    } cases[] = {{1, 1, "M", " "}, {2, 1, "M", "E"}, {1, 0, " ", " "}, {2, 0, " ", " "}};
+    for (const auto& c : cases) {
+        m_settings.Ipc.IdentifyMidPoints = c.identify;
+        const std::string text = Export(c.format);
+        const std::string code = "327";
+        const auto a = Records(text, code + "A"), b = Records(text, code + "B");
+        ASSERT_EQ(a.size(), 1u) << text;
+        ASSERT_EQ(b.size(), 1u) << text;
+        EXPECT_EQ(a[0].substr(31, 1), c.marked) << c.format << c.identify << "\n" << text;
+        EXPECT_EQ(b[0].substr(31, 1), c.other) << c.format << c.identify << "\n" << text;
+    }
+}
+
+}  // namespace
