@@ -47,6 +47,8 @@ void CStackupEditorDlg::OnInitDialog(int pageWidth, int pageHeight)
     m_initialising = true;
     m_stackupPage = std::make_unique<CStackupEditorStackupPropPage>(*this);
     m_stackupPage->OnInitDialog(pageWidth, pageHeight);
+    m_impedancePage = std::make_unique<CStackupEditorImpedancePropPage>(*this);
+    m_impedancePage->OnInitDialog(pageWidth, pageHeight);
     m_current = 0;
     m_initialising = false;
 }
@@ -78,8 +80,14 @@ bool CStackupEditorDlg::SavedPlacement(int& left, int& top, int& width, int& hei
 
 CStackupEditorBasePropPage* CStackupEditorDlg::GetPage(int kind) const
 {
-    // The pages of the other kinds come with their own windows.
-    return kind == CStackupEditorBasePropPage::kStackupPage ? m_stackupPage.get() : nullptr;
+    switch (kind) {
+    case CStackupEditorBasePropPage::kStackupPage:
+        return m_stackupPage.get();
+    case CStackupEditorBasePropPage::kImpedancePage:
+        return m_impedancePage.get();
+    default:
+        return nullptr;
+    }
 }
 
 const std::vector<CSUEStackupData*>& CStackupEditorDlg::GetStackupRows() const

@@ -11,6 +11,7 @@
 #include "layers/SUEValue.h"
 #include "layers/StackupEditorData.h"
 #include "layers/StackupEditorPages.h"
+#include "layers/ImpedancePage.h"
 #include "layers/StackupPage.h"
 
 class CStackupEditorDlg : public CStackupEditorOwner {
@@ -21,6 +22,7 @@ public:
     explicit CStackupEditorDlg(CStackupEditorData* data);
     CStackupEditorData& EditorData() override { return *m_data; }
     bool Initialising() const override { return m_initialising; }
+    CStackupEditorStackupPropPage* StackupPropPage() override { return m_stackupPage.get(); }
 
     // Makes the pages (a page client size each); the kept placement, false when none reads.
     void OnInitDialog(int pageWidth, int pageHeight);
@@ -29,6 +31,7 @@ public:
     CStackupEditorBasePropPage* GetPage(int kind) const;
     CStackupEditorBasePropPage* GetCurrentPage() const { return GetPage(m_current); }
     CStackupEditorStackupPropPage* StackupPage() const { return m_stackupPage.get(); }
+    CStackupEditorImpedancePropPage* ImpedancePage() const { return m_impedancePage.get(); }
     const std::vector<CSUEStackupData*>& GetStackupRows() const;
     // The tabs: the kinds of the pages there are, in kind order.
     std::vector<int> Tabs() const;
@@ -49,6 +52,7 @@ private:
     bool m_initialising = false;
     int m_current = 0;
     std::unique_ptr<CStackupEditorStackupPropPage> m_stackupPage;
+    std::unique_ptr<CStackupEditorImpedancePropPage> m_impedancePage;
 };
 
 class CStackupEditorSetValueDlg {
