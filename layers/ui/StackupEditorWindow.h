@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "layers/ImpedanceAssignment.h"
 #include "layers/StackupEditor.h"
@@ -15,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QTabWidget;
 
 // A page's list: the model's cells, its selection, in-place edits and picks.
@@ -53,6 +55,9 @@ public:
     ~CStackupEditorWindow() override;
     QTabWidget* Tabs() const { return m_tabs; }
     CStackupListView* StackupList() const { return m_stackupList; }
+    CStackupListView* ImpedanceList() const { return m_impedanceList; }
+    // The Impedance page's buttons: "Add", "Delete", "Load...", "Save...".
+    QPushButton* ImpedanceButton(int index) const { return m_impedanceButtons[index]; }
 
     void accept() override;
     void reject() override;
@@ -61,9 +66,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QWidget* MakeImpedancePage(CStackupListView* view);
+    CStackupListView* CurrentList() const;
+    CBaseListCtrl* CurrentModel() const;
+
     CStackupEditorDlg& m_model;
     QTabWidget* m_tabs = nullptr;
     CStackupListView* m_stackupList = nullptr;
+    CStackupListView* m_impedanceList = nullptr;
+    QPushButton* m_impedanceButtons[4] = {};
+    std::vector<CStackupListView*> m_lists;
     bool m_escape = false;
 };
 
@@ -92,8 +104,16 @@ public:
     explicit CImpedanceAssignmentWindow(CImpedanceAssignment& model, QWidget* parent = nullptr);
     QTableWidget* Table() const { return m_table; }
     void accept() override;
+    // A click as the user makes it (the selection already changed).
+    void ClickCell(int row, int column);
 
 private:
+    void Fill();
+    void TakeChecks();
+    void TakeSelection();
+
     CImpedanceAssignment& m_model;
     QTableWidget* m_table = nullptr;
+    std::vector<bool> m_selectedBefore;
+    bool m_filling = false;
 };
