@@ -49,6 +49,10 @@ void CStackupEditorDlg::OnInitDialog(int pageWidth, int pageHeight)
     m_stackupPage->OnInitDialog(pageWidth, pageHeight);
     m_impedancePage = std::make_unique<CStackupEditorImpedancePropPage>(*this);
     m_impedancePage->OnInitDialog(pageWidth, pageHeight);
+    m_designerPage = std::make_unique<CStackupEditorDesignerNotesPropPage>(*this);
+    m_designerPage->OnInitDialog(pageWidth, pageHeight);
+    m_compliancePage = std::make_unique<CStackupEditorCompliancePropPage>(*this);
+    m_compliancePage->OnInitDialog(pageWidth, pageHeight);
     m_current = 0;
     m_initialising = false;
 }
@@ -85,6 +89,10 @@ CStackupEditorBasePropPage* CStackupEditorDlg::GetPage(int kind) const
         return m_stackupPage.get();
     case CStackupEditorBasePropPage::kImpedancePage:
         return m_impedancePage.get();
+    case CStackupEditorBasePropPage::kDesignerNotesPage:
+        return m_designerPage.get();
+    case CStackupEditorBasePropPage::kCompliancePage:
+        return m_compliancePage.get();
     default:
         return nullptr;
     }

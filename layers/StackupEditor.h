@@ -12,6 +12,7 @@
 #include "layers/StackupEditorData.h"
 #include "layers/StackupEditorPages.h"
 #include "layers/ImpedancePage.h"
+#include "layers/NotesPages.h"
 #include "layers/StackupPage.h"
 
 class CStackupEditorDlg : public CStackupEditorOwner {
@@ -32,6 +33,8 @@ public:
     CStackupEditorBasePropPage* GetCurrentPage() const { return GetPage(m_current); }
     CStackupEditorStackupPropPage* StackupPage() const { return m_stackupPage.get(); }
     CStackupEditorImpedancePropPage* ImpedancePage() const { return m_impedancePage.get(); }
+    CStackupEditorNotesPropPage* DesignerNotesPage() const { return m_designerPage.get(); }
+    CStackupEditorNotesPropPage* CompliancePage() const { return m_compliancePage.get(); }
     const std::vector<CSUEStackupData*>& GetStackupRows() const;
     // The tabs: the kinds of the pages there are, in kind order.
     std::vector<int> Tabs() const;
@@ -53,6 +56,8 @@ private:
     int m_current = 0;
     std::unique_ptr<CStackupEditorStackupPropPage> m_stackupPage;
     std::unique_ptr<CStackupEditorImpedancePropPage> m_impedancePage;
+    std::unique_ptr<CStackupEditorDesignerNotesPropPage> m_designerPage;
+    std::unique_ptr<CStackupEditorCompliancePropPage> m_compliancePage;
 };
 
 class CStackupEditorSetValueDlg {

@@ -591,35 +591,9 @@ void CStackupEditorData::Load()
         }
     }
 
-    standardNotes.clear();
-    if (CReqSet* s = reqSetNames.standard ? FindReqSet(reqSetNames.standard, false) : nullptr)
-        for (const CReqSetEntry* e : s->entries)
-            if (e->GetKind() == kReqSetGeneral)
-                for (const CReqSetProperty* p : e->properties) {
-                    auto note = std::make_unique<CSUENote>(1);
-                    note->generalType = GeneralTypeIndex(e->type);
-                    note->complianceType = 6;
-                    note->property = *p;
-                    standardNotes.push_back(std::move(note));
-                }
-    designerNotes.clear();
-    if (CReqSet* s = reqSetNames.designer ? FindReqSet(reqSetNames.designer, false) : nullptr)
-        for (const CReqSetEntry* e : s->entries)
-            if (e->GetKind() == kReqSetGeneral && e->type == Id("INSTRUCTION"))
-                for (const CReqSetProperty* p : e->properties) {
-                    auto note = std::make_unique<CSUENote>(0);
-                    note->property.text = p->text;
-                    designerNotes.push_back(std::move(note));
-                }
-    complianceNotes.clear();
-    if (CReqSet* s = reqSetNames.compliance ? FindReqSet(reqSetNames.compliance, false) : nullptr)
-        for (const CReqSetEntry* e : s->entries)
-            if (e->GetKind() == kReqSetCompliance) {
-                auto note = std::make_unique<CSUENote>(2);
-                note->complianceType = ComplianceTypeIndex(e->type);
-                note->property.text = e->comment;
-                complianceNotes.push_back(std::move(note));
-            }
+    LoadReqSetNotes(1, reqSetNames.standard, standardNotes);
+    LoadReqSetNotes(0, reqSetNames.designer, designerNotes);
+    LoadReqSetNotes(2, reqSetNames.compliance, complianceNotes);
 
     BuildImpedanceDefs(impDefs);
 
@@ -843,6 +817,38 @@ void CStackupEditorData::Commit()
     }
     UpdateNavigatorLayers();
     UpdateNavigatorStackup();
+}
+
+void LoadReqSetNotes(int kind, STRID reqSetName, std::vector<std::unique_ptr<CSUENote>>& notes)
+{
+    notes.clear();
+    CReqSet* s = reqSetName ? FindReqSet(reqSetName, false) : nullptr;
+    if (!s)
+        return;
+    for (const CReqSetEntry* e : s->entries) {
+        if (kind == 2) {
+            if (e->GetKind() != kReqSetCompliance)
+                continue;
+            auto note = std::make_unique<CSUENote>(2);
+            note->complianceType = ComplianceTypeIndex(e->type);
+            note->property.text = e->comment;
+            notes.push_back(std::move(note));
+            continue;
+        }
+        if (e->GetKind() != kReqSetGeneral || (kind == 0 && e->type != Id("INSTRUCTION")))
+            continue;
+        for (const CReqSetProperty* p : e->properties) {
+            auto note = std::make_unique<CSUENote>(kind);
+            if (kind == 0) {
+                note->property.text = p->text;
+            } else {
+                note->generalType = GeneralTypeIndex(e->type);
+                note->complianceType = 6;
+                note->property = *p;
+            }
+            notes.push_back(std::move(note));
+        }
+    }
 }
 
 // ---- drill spans ------------------------------------------------------------------------------

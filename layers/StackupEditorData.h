@@ -157,6 +157,10 @@ public:
     tagREQSETNAMES reqSetNames;
 };
 
+// The notes of the named requirement set (kind 0 designer: its "INSTRUCTION" entries; 1 standard:
+// every general entry; 2 compliance: its compliance entries); none without that set.
+void LoadReqSetNotes(int kind, STRID reqSetName, std::vector<std::unique_ptr<CSUENote>>& notes);
+
 // Impedance definition lists.
 CSUEImpDef* FindEqualDef(const std::vector<CSUEImpDef*>& defs, const CSUEImpDef& def);
 CSUEImpDef* FindDefByName(STRID name, const std::vector<CSUEImpDef*>& defs);
