@@ -404,6 +404,230 @@ void CStackupEditorNotesPropPage::OnSpecNameChanged()
     FillNoteRows();
 }
 
+// ---- the standard notes page -------------------------------------------------------------------
+
+namespace {
+
+// The rows' notes in row order first, any other after them.
+void TakeNoteRowOrder(const CBaseListCtrl& list, std::vector<std::unique_ptr<CSUENote>>& notes)
+{
+    std::vector<std::unique_ptr<CSUENote>> ordered;
+    for (int row = 0; row < list.RowCount(); ++row) {
+        const void* n = list.RowData(row);
+        const auto it =
+            std::find_if(notes.begin(), notes.end(), [n](const std::unique_ptr<CSUENote>& p) { return p.get() == n; });
+        if (it != notes.end())
+            ordered.push_back(std::move(*it));
+    }
+    for (auto& n : notes)
+        if (n)
+            ordered.push_back(std::move(n));
+    notes = std::move(ordered);
+}
+
+}  // namespace
+
+CStandardNotesPageListCtrl::CStandardNotesPageListCtrl(CStackupEditorStandardNotesPropPage& page)
+    : CBaseListCtrl(0, "StandardNotes"), m_page(page)
+{}
+
+void CStandardNotesPageListCtrl::SyncRow(int row)
+{
+    const CSUENote* n = NoteOf(row);
+    if (!n)
+        return;
+    SetCellText(row, 0, pxdb::GeneralTypeName(n->generalType));
+    SetCellText(row, 1, n->Text());
+}
+
+void CStandardNotesPageListCtrl::OnCellClick(int row, int column)
+{
+    if (column == 0)
+        PickStandardNoteType(row);
+    else if (column == 1)
+        m_page.EditStandardNote(row);
+}
+
+void CStandardNotesPageListCtrl::PickStandardNoteType(int row)
+{
+    const CSUENote* n = NoteOf(row);
+    const int selected = n && n->generalType >= 0 && n->generalType < kNoteTypes ? n->generalType : 0;
+    CreateChoiceList();
+    SetChoiceEntries(GeneralTypeNames(), selected);
+    ShowChoiceList(row, 0, 6);
+}
+
+void CStandardNotesPageListCtrl::OnChoiceListDone()
+{
+    std::string text;
+    if (!GetChoiceListResult(text, {0}))
+        return;
+    for (int row : EditRows())
+        if (CSUENote* n = NoteOf(row)) {
+            n->generalType = pxdb::GeneralTypeIndex(std::string_view(text));
+            n->kind = 1;
+            SetCellText(row, 0, text);
+        }
+}
+
+void CStandardNotesPageListCtrl::OnCellRightClick(int row, int column, int screenX, int screenY)
+{
+    const CSUENote* n = NoteOf(row);
+    if (!n)
+        return;
+    PopupMenuRequest menu;
+    menu.at = CPoint(screenX, screenY);
+    if (column == 0)
+        menu.entries.push_back(NoteMenuEntry(kNoteMenuSetType, "Set Type"));
+    else if (column == 1)
+        menu.entries.push_back(
+            NoteMenuEntry(kNoteMenuEdit, n->generalType == kInstruction ? "Edit Note" : "Edit Property"));
+    menu.entries.push_back(NoteMenuEntry(kNoteMenuDelete, "Delete Note"));
+    menu.entries.push_back(PopupMenuEntry::Separator());
+    PopupMenuEntry add;
+    add.text = "Add Note";
+    for (int t = 0; t < kNoteTypes; ++t)
+        add.subMenu.push_back(NoteMenuEntry(kNoteMenuAddType + t, std::string("Add ") + pxdb::GeneralTypeName(t)));
+    menu.entries.push_back(add);
+    const int choice = UiPort().PopupMenu(menu);
+    if (choice == kNoteMenuSetType) {
+        if (!IsSelected(row))
+            SelectOnly(row);
+        PickStandardNoteType(row);
+    } else if (choice == kNoteMenuEdit) {
+        m_page.EditStandardNote(row);
+    } else if (choice == kNoteMenuDelete) {
+        m_page.DeleteNotes();
+    } else if (choice >= kNoteMenuAddType && choice < kNoteMenuAddType + kNoteTypes) {
+        m_page.AddStandardNote(choice - kNoteMenuAddType);
+    }
+}
+
+CStackupEditorStandardNotesPropPage::CStackupEditorStandardNotesPropPage(CStackupEditorOwner& owner)
+    : CStackupEditorBasePropPage(&m_list, kStandardNotesPage, owner), m_list(*this)
+{}
+
+void CStackupEditorStandardNotesPropPage::OnInitDialog(int clientWidth, int clientHeight)
+{
+    static const CStackupColumnTable columns = {{0.2, 0, 0, "Type"}, {0.77, 0, 0, "Property"}};
+    SetSpecName(Owner().EditorData().reqSetNames.standard);
+    RecordInitialSize(clientWidth, clientHeight);
+    m_list.SetupColumns(columns, clientWidth);
+    FillNoteRows();
+}
+
+void CStackupEditorStandardNotesPropPage::FillNoteRows()
+{
+    m_list.DeleteAllRows();
+    for (const auto& n : Notes())
+        m_list.AddRow(n.get());
+    m_list.RememberSelection();
+}
+
+void CStackupEditorStandardNotesPropPage::TakeRowOrder() { TakeNoteRowOrder(m_list, Notes()); }
+
+void CStackupEditorStandardNotesPropPage::AddStandardNote(int type)
+{
+    if (type < 0 || type >= kNoteTypes)
+        return;
+    std::unique_ptr<CSUENote> note;
+    if (type == kInstruction) {
+        CStackupEditorNoteDlg dialog(0);
+        if (!RunNoteDialog(dialog))
+            return;
+        note = FlaggedCopy(dialog.Note());
+    } else {
+        pxdb::CReqSetProperty property;
+        if (!EditSpecProperty(property))
+            return;
+        note = std::make_unique<CSUENote>(1);
+        note->flag = true;
+        note->generalType = type;
+        note->complianceType = kNoCompliance;
+        note->property = property;
+    }
+    TakeRowOrder();
+    Notes().push_back(std::move(note));
+    FillNoteRows();
+}
+
+void CStackupEditorStandardNotesPropPage::AddNoteMenu(int screenX, int screenY)
+{
+    PopupMenuRequest menu;
+    menu.at = CPoint(screenX, screenY);
+    for (int t = 0; t < kNoteTypes; ++t)
+        menu.entries.push_back(NoteMenuEntry(kNoteMenuAddType + t, std::string(pxdb::GeneralTypeName(t)) + "..."));
+    const int choice = UiPort().PopupMenu(menu) - kNoteMenuAddType;
+    if (choice >= 0 && choice < kNoteTypes)
+        AddStandardNote(choice);
+}
+
+void CStackupEditorStandardNotesPropPage::EditStandardNote(int row)
+{
+    CSUENote* n = m_list.NoteOf(row);
+    if (!n)
+        return;
+    if (n->generalType == kInstruction) {
+        CStackupEditorNoteDlg dialog(*n, 1);
+        if (!RunNoteDialog(dialog))
+            return;
+        *n = dialog.Note();
+    } else {
+        pxdb::CReqSetProperty property = n->property;
+        if (!EditSpecProperty(property))
+            return;
+        n->property = property;
+    }
+    m_list.Resync(row);
+}
+
+void CStackupEditorStandardNotesPropPage::DeleteNotes()
+{
+    std::vector<const CSUENote*> gone;
+    for (int r : m_list.SelectedRows())
+        gone.push_back(m_list.NoteOf(r));
+    if (gone.empty())
+        return;
+    TakeRowOrder();
+    std::erase_if(Notes(), [&gone](const std::unique_ptr<CSUENote>& n) {
+        return std::find(gone.begin(), gone.end(), n.get()) != gone.end();
+    });
+    FillNoteRows();
+}
+
+void CStackupEditorStandardNotesPropPage::MoveNotesUp() { MoveSelectedRowsUp(m_list); }
+
+void CStackupEditorStandardNotesPropPage::MoveNotesDown() { MoveSelectedRowsDown(m_list); }
+
+void CStackupEditorStandardNotesPropPage::OpenNotesManager()
+{
+    CStackupEditorNotesManagerDlg manager(1);
+    if (!RunNotesManager(manager))
+        return;
+    TakeRowOrder();
+    bool appended = false;
+    for (const auto& n : manager.Notes())
+        if (n->flag) {
+            Notes().push_back(FlaggedCopy(*n));
+            appended = true;
+        }
+    if (appended)
+        FillNoteRows();
+}
+
+bool CStackupEditorStandardNotesPropPage::CommitPage()
+{
+    Owner().EditorData().reqSetNames.standard = SpecNameText().empty() ? 0 : StringId(SpecNameText());
+    TakeRowOrder();
+    return CStackupEditorBasePropPage::CommitPage();
+}
+
+void CStackupEditorStandardNotesPropPage::OnSpecNameChanged()
+{
+    LoadReqSetNotes(1, SpecName(), Notes());
+    FillNoteRows();
+}
+
 // ---- the notes manager -------------------------------------------------------------------------
 
 CNotesManagerListCtrl::CNotesManagerListCtrl(CStackupEditorNotesManagerDlg& dialog)

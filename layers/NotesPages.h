@@ -122,6 +122,58 @@ public:
     std::string GetPageTitle() const override { return "Compliance"; }
 };
 
+class CStackupEditorStandardNotesPropPage;
+
+class CStandardNotesPageListCtrl : public CBaseListCtrl {
+public:
+    explicit CStandardNotesPageListCtrl(CStackupEditorStandardNotesPropPage& page);
+    CSUENote* NoteOf(int row) const { return static_cast<CSUENote*>(RowData(row)); }
+    void PickStandardNoteType(int row);
+    void Resync(int row) { SyncRow(row); }
+
+protected:
+    void SyncRow(int row) override;
+    int GetStretchColumn() const override { return 1; }
+    void OnChoiceListDone() override;
+    void OnCellClick(int row, int column) override;
+    void OnCellRightClick(int row, int column, int screenX, int screenY) override;
+    void OnCellEditDone(const std::string&) override {}
+
+private:
+    CStackupEditorStandardNotesPropPage& m_page;
+};
+
+// "Standard Notes": notes of the six general types, an instruction's text or a property each.
+class CStackupEditorStandardNotesPropPage : public CStackupEditorBasePropPage {
+public:
+    explicit CStackupEditorStandardNotesPropPage(CStackupEditorOwner& owner);
+
+    std::string GetPageTitle() const override { return "Standard Notes"; }
+    void OnInitDialog(int clientWidth, int clientHeight);
+    bool CommitPage() override;
+    void OnSpecNameChanged() override;
+
+    CStandardNotesPageListCtrl& ListCtrl() { return m_list; }
+    std::vector<std::unique_ptr<CSUENote>>& Notes() { return Owner().EditorData().standardNotes; }
+
+    void FillNoteRows();
+    // A general type 0-5: INSTRUCTION through the note dialog, the others as a property.
+    void AddStandardNote(int type);
+    // "Add Note": the menu of the six types at a screen point.
+    void AddNoteMenu(int screenX, int screenY);
+    // Only the clicked row's note changes.
+    void EditStandardNote(int row);
+    void DeleteNotes();
+    void MoveNotesUp();
+    void MoveNotesDown();
+    void OpenNotesManager();
+
+private:
+    void TakeRowOrder();
+
+    CStandardNotesPageListCtrl m_list;
+};
+
 // Moves the selected rows one up (from the top) or down (from the bottom), as the note pages and
 // the notes manager do.
 void MoveSelectedRowsUp(CBaseListCtrl& list);

@@ -51,6 +51,8 @@ void CStackupEditorDlg::OnInitDialog(int pageWidth, int pageHeight)
     m_impedancePage->OnInitDialog(pageWidth, pageHeight);
     m_designerPage = std::make_unique<CStackupEditorDesignerNotesPropPage>(*this);
     m_designerPage->OnInitDialog(pageWidth, pageHeight);
+    m_standardPage = std::make_unique<CStackupEditorStandardNotesPropPage>(*this);
+    m_standardPage->OnInitDialog(pageWidth, pageHeight);
     m_compliancePage = std::make_unique<CStackupEditorCompliancePropPage>(*this);
     m_compliancePage->OnInitDialog(pageWidth, pageHeight);
     m_current = 0;
@@ -91,6 +93,8 @@ CStackupEditorBasePropPage* CStackupEditorDlg::GetPage(int kind) const
         return m_impedancePage.get();
     case CStackupEditorBasePropPage::kDesignerNotesPage:
         return m_designerPage.get();
+    case CStackupEditorBasePropPage::kStandardNotesPage:
+        return m_standardPage.get();
     case CStackupEditorBasePropPage::kCompliancePage:
         return m_compliancePage.get();
     default:

@@ -35,6 +35,7 @@ public:
     CStackupEditorImpedancePropPage* ImpedancePage() const { return m_impedancePage.get(); }
     CStackupEditorNotesPropPage* DesignerNotesPage() const { return m_designerPage.get(); }
     CStackupEditorNotesPropPage* CompliancePage() const { return m_compliancePage.get(); }
+    CStackupEditorStandardNotesPropPage* StandardNotesPage() const { return m_standardPage.get(); }
     const std::vector<CSUEStackupData*>& GetStackupRows() const;
     // The tabs: the kinds of the pages there are, in kind order.
     std::vector<int> Tabs() const;
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<CStackupEditorImpedancePropPage> m_impedancePage;
     std::unique_ptr<CStackupEditorDesignerNotesPropPage> m_designerPage;
     std::unique_ptr<CStackupEditorCompliancePropPage> m_compliancePage;
+    std::unique_ptr<CStackupEditorStandardNotesPropPage> m_standardPage;
 };
 
 class CStackupEditorSetValueDlg {

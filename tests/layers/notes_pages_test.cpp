@@ -15,6 +15,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "layers/NotesPages.h"
+#include "layers/SpecEntryProperties.h"
 #include "layers/Stackup.h"
 #include "layers/StackupEditor.h"
 #include "layers/StackupFiles.h"
@@ -46,6 +47,21 @@ struct CScriptedNotes final : INoteWindows {
     int type = -1;
     std::vector<std::string> captions;
     std::function<bool(CStackupEditorNotesManagerDlg&)> manager;
+};
+
+// The property window: the name and text typed, OK.
+struct CScriptedProperty final : ISpecPropertiesWindow {
+    bool ShowSpecProperties(CSpecEntryProperties& dialog) override
+    {
+        ++shown;
+        dialog.Text(CSpecEntryProperties::kName) = name;
+        dialog.Text(CSpecEntryProperties::kText) = text;
+        dialog.Ok(0, 0, 300, 200);
+        return true;
+    }
+    std::string name;
+    std::string text;
+    int shown = 0;
 };
 
 class NotesPagesTest : public LayerTest {
@@ -281,6 +297,54 @@ TEST_F(NotesPagesTest, ManagerSavesOnlyWhenAskedAndThePageTakesTheTickedNotes)
     };
     page.OpenNotesManager();
     EXPECT_EQ(Texts(page.ListCtrl(), 1), (std::vector<std::string>{"own", "first", "second"}));
+}
+
+TEST_F(NotesPagesTest, StandardNotesInstructionsAndProperties)
+{
+    CScriptedProperty property;
+    SetSpecPropertiesWindow(&property);
+    Open();
+    CStackupEditorStandardNotesPropPage& page = *m_dialog->StandardNotesPage();
+    EXPECT_EQ(m_dialog->TabText(3), "Standard Notes");
+    CStandardNotesPageListCtrl& list = page.ListCtrl();
+    EXPECT_EQ(list.Column(1).title, "Property");
+    m_notes.answer = "Bake before lamination";
+    HeadlessUiPort().PushMenuAnswer("INSTRUCTION...");
+    page.AddNoteMenu(0, 0);
+    EXPECT_EQ(m_notes.captions.back(), "New Designer Note");
+    property.name = "Thickness";
+    property.text = "1.6 mm";
+    page.AddStandardNote(0);
+    property.name = "Resin";
+    property.text = "high Tg";
+    page.AddStandardNote(2);
+    EXPECT_EQ(Texts(list, 0), (std::vector<std::string>{"INSTRUCTION", "ELECTRICAL", "MATERIAL"}));
+    // An instruction shows its text alone, a property "name: text".
+    EXPECT_EQ(Texts(list, 1), (std::vector<std::string>{"Bake before lamination", "Thickness: 1.6 mm", "Resin: high Tg"}));
+
+    // The type for every selected row; an edit only for the clicked one.
+    Select(list, {1, 2});
+    list.OnClick(1, 0, false, false);
+    ASSERT_TRUE(list.ChoiceListShown());
+    list.PickChoice(1);
+    EXPECT_EQ(Texts(list, 0), (std::vector<std::string>{"INSTRUCTION", "THERMAL", "THERMAL"}));
+    property.name = "Cure";
+    property.text = "2 h";
+    list.OnClick(1, 1, false, false);
+    EXPECT_EQ(Texts(list, 1), (std::vector<std::string>{"Bake before lamination", "Cure: 2 h", "Resin: high Tg"}));
+
+    // Moved up and committed: the new order is kept; the requirement set has them.
+    Select(list, {2});
+    page.MoveNotesUp();
+    ASSERT_TRUE(page.CommitPage());
+    ASSERT_EQ(m_data->standardNotes.size(), 3u);
+    EXPECT_EQ(m_data->standardNotes[1]->Text(), "Resin: high Tg");
+    m_data->Commit();
+    page.OnKillFocusSpec("ELSEWHERE");
+    EXPECT_EQ(list.RowCount(), 0);
+    page.OnKillFocusSpec("STD");
+    EXPECT_EQ(list.RowCount(), 3);
+    SetSpecPropertiesWindow(nullptr);
 }
 
 }  // namespace
