@@ -53,6 +53,8 @@ void CStackupEditorDlg::OnInitDialog(int pageWidth, int pageHeight)
     m_designerPage->OnInitDialog(pageWidth, pageHeight);
     m_standardPage = std::make_unique<CStackupEditorStandardNotesPropPage>(*this);
     m_standardPage->OnInitDialog(pageWidth, pageHeight);
+    m_boardInfoPage = std::make_unique<CStackupEditorBoardInfoPropPage>(*this);
+    m_boardInfoPage->OnInitDialog();
     m_compliancePage = std::make_unique<CStackupEditorCompliancePropPage>(*this);
     m_compliancePage->OnInitDialog(pageWidth, pageHeight);
     m_current = 0;
@@ -95,6 +97,8 @@ CStackupEditorBasePropPage* CStackupEditorDlg::GetPage(int kind) const
         return m_designerPage.get();
     case CStackupEditorBasePropPage::kStandardNotesPage:
         return m_standardPage.get();
+    case CStackupEditorBasePropPage::kBoardInfoPage:
+        return m_boardInfoPage.get();
     case CStackupEditorBasePropPage::kCompliancePage:
         return m_compliancePage.get();
     default:

@@ -11,6 +11,7 @@
 #include "layers/SUEValue.h"
 #include "layers/StackupEditorData.h"
 #include "layers/StackupEditorPages.h"
+#include "layers/BoardInfoPage.h"
 #include "layers/ImpedancePage.h"
 #include "layers/NotesPages.h"
 #include "layers/StackupPage.h"
@@ -36,6 +37,7 @@ public:
     CStackupEditorNotesPropPage* DesignerNotesPage() const { return m_designerPage.get(); }
     CStackupEditorNotesPropPage* CompliancePage() const { return m_compliancePage.get(); }
     CStackupEditorStandardNotesPropPage* StandardNotesPage() const { return m_standardPage.get(); }
+    CStackupEditorBoardInfoPropPage* BoardInfoPage() const { return m_boardInfoPage.get(); }
     const std::vector<CSUEStackupData*>& GetStackupRows() const;
     // The tabs: the kinds of the pages there are, in kind order.
     std::vector<int> Tabs() const;
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<CStackupEditorDesignerNotesPropPage> m_designerPage;
     std::unique_ptr<CStackupEditorCompliancePropPage> m_compliancePage;
     std::unique_ptr<CStackupEditorStandardNotesPropPage> m_standardPage;
+    std::unique_ptr<CStackupEditorBoardInfoPropPage> m_boardInfoPage;
 };
 
 class CStackupEditorSetValueDlg {

@@ -547,6 +547,27 @@ bool CStackupEditorData::AskReqSetNames()
     return true;
 }
 
+void CStackupEditorData::LoadBoardInfo(STRID reqSetName)
+{
+    const int t = GetDesignEnv().Units + 2;
+    CReqSet* info = reqSetName ? FindReqSet(reqSetName, false) : nullptr;
+    auto minimum = [&](SUEValue& v, const char* prop) {
+        CReqSetProperty* p = info ? info->FindProperty(kReqSetGeneral, Id("OTHER"), Id(prop), false) : nullptr;
+        if (p)
+            v.FromProperty(*p);
+        else
+            v.SetAll(t, true, true, 10, 10);
+    };
+    minimum(boardInfo.minLineWidth, "Minimum Line Width");
+    minimum(boardInfo.minLineSpacing, "Minimum Line Spacing");
+    boardInfo.surfaceFinish = 0;
+    if (CReqSetProperty* p =
+            info ? info->FindProperty(kReqSetGeneral, Id("MATERIAL"), Id("Surface Finish"), false) : nullptr) {
+        boardInfo.surfaceFinish = p->text;
+        AddSurfaceFinish(p->text);
+    }
+}
+
 int CStackupEditorData::CountCopperRows() const
 {
     int n = 0;
@@ -573,22 +594,7 @@ void CStackupEditorData::Load()
         } else {
             boardInfo.thickness.SetAll(t, true, true, 10, 10);
         }
-        CReqSet* info = reqSetNames.boardInfo ? FindReqSet(reqSetNames.boardInfo, false) : nullptr;
-        auto minimum = [&](SUEValue& v, const char* prop) {
-            CReqSetProperty* p = info ? info->FindProperty(kReqSetGeneral, Id("OTHER"), Id(prop), false) : nullptr;
-            if (p)
-                v.FromProperty(*p);
-            else
-                v.SetAll(t, true, true, 10, 10);
-        };
-        minimum(boardInfo.minLineWidth, "Minimum Line Width");
-        minimum(boardInfo.minLineSpacing, "Minimum Line Spacing");
-        boardInfo.surfaceFinish = 0;
-        if (CReqSetProperty* p =
-                info ? info->FindProperty(kReqSetGeneral, Id("MATERIAL"), Id("Surface Finish"), false) : nullptr) {
-            boardInfo.surfaceFinish = p->text;
-            AddSurfaceFinish(p->text);
-        }
+        LoadBoardInfo(reqSetNames.boardInfo);
     }
 
     LoadReqSetNotes(1, reqSetNames.standard, standardNotes);

@@ -144,6 +144,8 @@ public:
 
     bool AskReqSetNames();
     void Load();
+    // The line width, spacing and surface finish of the named requirement set (defaults without it).
+    void LoadBoardInfo(STRID reqSetName);
     void Commit();
     int CountCopperRows() const;
     std::vector<CSUEStackupData*> RowPointers();

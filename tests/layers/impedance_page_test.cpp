@@ -124,7 +124,7 @@ TEST_F(ImpedancePageTest, ColumnsRowsAndTheTab)
 {
     AddDef(1, 50, 0.1, "signal");
     Open();
-    EXPECT_EQ(m_dialog->Tabs(), (std::vector<int>{0, 1, 2, 3, 5}));
+    EXPECT_EQ(m_dialog->Tabs(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(m_dialog->TabText(1), "Impedance");
     ASSERT_EQ(List().ColumnCount(), 8);
     EXPECT_EQ(List().Column(1).title, "Transmission\nType");

@@ -14,6 +14,7 @@
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
+#include "layers/BoardInfoPage.h"
 #include "layers/NotesPages.h"
 #include "layers/SpecEntryProperties.h"
 #include "layers/Stackup.h"
@@ -47,6 +48,19 @@ struct CScriptedNotes final : INoteWindows {
     int type = -1;
     std::vector<std::string> captions;
     std::function<bool(CStackupEditorNotesManagerDlg&)> manager;
+};
+
+// "Set Value": the title and whether the value was locked noted, then Cancel.
+struct CNotedSetValue final : IStackupEditorWindow {
+    bool ShowStackupEditor(CStackupEditorDlg&) override { return false; }
+    bool ShowSetValue(CStackupEditorSetValueDlg& dialog) override
+    {
+        titles.push_back(dialog.Title());
+        locked.push_back(dialog.ValueLocked());
+        return false;
+    }
+    std::vector<std::string> titles;
+    std::vector<bool> locked;
 };
 
 // The property window: the name and text typed, OK.
@@ -345,6 +359,58 @@ TEST_F(NotesPagesTest, StandardNotesInstructionsAndProperties)
     page.OnKillFocusSpec("STD");
     EXPECT_EQ(list.RowCount(), 3);
     SetSpecPropertiesWindow(nullptr);
+}
+
+TEST_F(NotesPagesTest, BoardInformationValuesAndTheSurfaceFinishList)
+{
+    StackupLists().surfaceFinishes = {"ENIG", "HASL"};
+    CNotedSetValue setValue;
+    SetStackupEditorWindow(&setValue);
+    Open();
+    CStackupEditorBoardInfoPropPage& page = *m_dialog->BoardInfoPage();
+    EXPECT_EQ(m_dialog->TabText(4), "Board Information");
+    // No finish: "<None>", which OK keeps as none without listing it.
+    EXPECT_EQ(page.FinishEntries(), (std::vector<std::string>{"<New>", "ENIG", "HASL", "<None>"}));
+    EXPECT_EQ(page.FinishSelection(), 3);
+    page.OnEditFocus(CStackupEditorBoardInfoPropPage::kThicknessEdit);
+    page.OnEditFocus(CStackupEditorBoardInfoPropPage::kLineWidthEdit);
+    EXPECT_EQ(setValue.titles, (std::vector<std::string>{"Set Board Thickness Tolerances", "Set Minimum Line Width"}));
+    EXPECT_EQ(setValue.locked, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(page.CommitPage());
+    EXPECT_EQ(StackupLists().surfaceFinishes, (std::vector<std::string>{"ENIG", "HASL"}));
+
+    // "<New>" with nothing changed: the previous entry again, nothing asked.
+    page.OnFinishSelChange(1);
+    const std::size_t boxes = HeadlessUiPort().Messages().size();
+    m_notes.answer = "ENIG\r\nHASL\r\n";
+    page.OnFinishSelChange(0);
+    EXPECT_EQ(m_notes.captions.back(), "Edit Surface Finish List");
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), boxes);
+    EXPECT_EQ(page.FinishSelection(), 1);
+
+    // Two new names, answered Cancel: the old list, "<None>", the last new name kept in memory.
+    m_notes.answer = "ENIG\r\nHASL\r\n  OSP \r\n\r\nImmersion Tin\r\n";
+    HeadlessUiPort().PushAnswer(2);
+    page.OnFinishSelChange(0);
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Surface finish list has been modified, save changes?");
+    EXPECT_EQ(page.FinishEntries(), (std::vector<std::string>{"<New>", "ENIG", "HASL", "<None>"}));
+    EXPECT_EQ(page.FinishSelection(), 3);
+    EXPECT_EQ(StackupLists().surfaceFinishes, (std::vector<std::string>{"ENIG", "HASL", "Immersion Tin"}));
+
+    // Ticked "Save": the list saved and not asked again while Shift is up; the close box is Cancel.
+    m_notes.answer = "ENIG\r\nOSP\r\n";
+    HeadlessUiPort().PushAnswer(6, true);
+    page.OnFinishSelChange(0);
+    EXPECT_EQ(StackupLists().surfaceFinishes, (std::vector<std::string>{"ENIG", "OSP"}));
+    EXPECT_EQ(page.FinishEntries()[static_cast<std::size_t>(page.FinishSelection())], "OSP");
+    const std::size_t asked = HeadlessUiPort().Messages().size();
+    m_notes.answer = "ENIG\r\nOSP\r\nGOLD\r\n";
+    page.OnFinishSelChange(0);
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), asked);
+    EXPECT_EQ(StackupLists().surfaceFinishes.back(), "GOLD");
+    ASSERT_TRUE(page.CommitPage());
+    EXPECT_EQ(StringPtr(m_data->boardInfo.surfaceFinish), std::string("GOLD"));
+    SetStackupEditorWindow(nullptr);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(StackupEditorDialogTest, EscapeAndEnterGiveWayToTheEditAndOkKeepsThePlace
 {
     MakeStackup();
     m_window.script = [](CStackupEditorDlg& dialog) {
-        EXPECT_EQ(dialog.Tabs(), (std::vector<int>{0, 1, 2, 3, 5}));
+        EXPECT_EQ(dialog.Tabs(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
         EXPECT_EQ(dialog.TabText(0), "Stackup");
         EXPECT_EQ(dialog.GetStackupRows().size(), 2u);
         EXPECT_FALSE(dialog.OnCancel(true));  // Escape with no edit: stays open
