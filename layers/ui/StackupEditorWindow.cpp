@@ -11,7 +11,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -98,6 +102,10 @@ void CStackupListView::Refresh()
                 item->setBackground(ColorOfRef(back));
                 item->setForeground(ColorOfRef(text));
             }
+            if (c == 0 && rowChecked) {
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(rowChecked(r) ? Qt::Checked : Qt::Unchecked);
+            }
             setItem(r, c, item);
         }
         for (int c = 0; c < columns; ++c)
@@ -110,6 +118,12 @@ void CStackupListView::SyncSelection()
 {
     for (int r = 0; r < m_model.RowCount(); ++r)
         m_model.SetSelected(r, selectionModel()->isRowSelected(r, QModelIndex()));
+}
+
+bool CStackupListView::RowChecked(int row) const
+{
+    const QTableWidgetItem* it = item(row, 0);
+    return it && it->checkState() == Qt::Checked;
 }
 
 void CStackupListView::TakeColumns()
@@ -127,6 +141,9 @@ void CStackupListView::ClickCell(int row, int column, Qt::KeyboardModifiers modi
     if (m_refreshing)
         return;
     SyncSelection();
+    if (rowChecked && setRowChecked)
+        for (int r = 0; r < rowCount() && r < m_model.RowCount(); ++r)
+            setRowChecked(r, RowChecked(r));
     m_model.OnClick(row, column, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
     Refresh();
     ShowEditors();
@@ -241,6 +258,11 @@ CStackupEditorWindow::CStackupEditorWindow(CStackupEditorDlg& model, QWidget* pa
             };
         } else if (kind == CStackupEditorBasePropPage::kImpedancePage) {
             shown = MakeImpedancePage(view);
+        } else if (kind == CStackupEditorBasePropPage::kBoardInfoPage) {
+            view->hide();
+            shown = MakeBoardInfoPage();
+        } else {
+            shown = MakeNotesPage(view, kind);
         }
         m_tabs->addTab(shown, QString::fromStdString(m_model.TabText(kind)));
     }
@@ -255,6 +277,7 @@ CStackupEditorWindow::CStackupEditorWindow(CStackupEditorDlg& model, QWidget* pa
     auto* print = new QPushButton(QStringLiteral("Print Report..."), this);
     print->setEnabled(false);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_okButton = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* bottom = new QHBoxLayout;
@@ -321,6 +344,132 @@ QWidget* CStackupEditorWindow::MakeImpedancePage(CStackupListView* view)
     layout->addWidget(view);
     layout->addLayout(row);
     return widget;
+}
+
+QWidget* CStackupEditorWindow::MakeNotesPage(CStackupListView* view, int kind)
+{
+    CStackupEditorBasePropPage* page = m_model.GetPage(kind);
+    auto* widget = new QWidget(m_tabs);
+    view->setParent(widget);
+    CStackupEditorNotesPropPage* notes = kind == CStackupEditorBasePropPage::kStandardNotesPage
+        ? nullptr
+        : static_cast<CStackupEditorNotesPropPage*>(page);
+    CStackupEditorStandardNotesPropPage* standard = notes ? nullptr : m_model.StandardNotesPage();
+    // Every button acts on the model with the view's selection, then shows the rows again.
+    auto act = [view](std::function<void()> f) {
+        return [view, f] {
+            view->SyncSelection();
+            f();
+            view->Refresh();
+        };
+    };
+    auto* row = new QHBoxLayout;
+    if (standard) {
+        auto* add = new QToolButton(widget);
+        add->setText(QStringLiteral("Add Note"));
+        add->setPopupMode(QToolButton::InstantPopup);
+        add->setArrowType(Qt::DownArrow);
+        add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(add, &QToolButton::clicked, this, act([standard, add] {
+                    const QPoint at = add->mapToGlobal(add->rect().bottomLeft());
+                    standard->AddNoteMenu(at.x(), at.y());
+                }));
+        row->addWidget(add);
+    } else {
+        auto* add = new QPushButton(QStringLiteral("Add Note..."), widget);
+        connect(add, &QPushButton::clicked, this, act([notes] { notes->AddNote(); }));
+        row->addWidget(add);
+    }
+    auto* del = new QPushButton(QStringLiteral("Delete Note"), widget);
+    connect(del, &QPushButton::clicked, this, act([notes, standard] { notes ? notes->DeleteNotes() : standard->DeleteNotes(); }));
+    auto* manager = new QPushButton(QStringLiteral("Notes Manager..."), widget);
+    connect(manager, &QPushButton::clicked, this,
+            act([notes, standard] { notes ? notes->OpenNotesManager() : standard->OpenNotesManager(); }));
+    row->addWidget(del);
+    row->addWidget(manager);
+    row->addStretch();
+    row->addWidget(new QLabel(QStringLiteral("Move Note:"), widget));
+    auto* up = new QToolButton(widget);
+    up->setArrowType(Qt::UpArrow);
+    connect(up, &QToolButton::clicked, this, act([notes, standard] { notes ? notes->MoveNotesUp() : standard->MoveNotesUp(); }));
+    auto* down = new QToolButton(widget);
+    down->setArrowType(Qt::DownArrow);
+    connect(down, &QToolButton::clicked, this,
+            act([notes, standard] { notes ? notes->MoveNotesDown() : standard->MoveNotesDown(); }));
+    row->addWidget(up);
+    row->addWidget(down);
+    row->addWidget(new QLabel(QStringLiteral("Spec:"), widget));
+    auto* spec = new QLineEdit(QString::fromStdString(page->SpecNameText()), widget);
+    connect(spec, &QLineEdit::editingFinished, this, [page, view, spec] {
+        page->OnKillFocusSpec(spec->text().toStdString());
+        view->Refresh();
+    });
+    row->addWidget(spec);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    layout->addLayout(row);
+    return widget;
+}
+
+QWidget* CStackupEditorWindow::MakeBoardInfoPage()
+{
+    CStackupEditorBoardInfoPropPage* page = m_model.BoardInfoPage();
+    auto* widget = new QWidget(m_tabs);
+    auto* form = new QFormLayout;
+    const char* labels[3] = {"Board Thickness:", "Min Line Width:", "Min Line Spacing:"};
+    for (int i = 0; i < 3; ++i) {
+        m_boardEdits[i] = new QLineEdit(widget);
+        m_boardEdits[i]->setReadOnly(true);
+        m_boardEdits[i]->installEventFilter(this);
+        form->addRow(QString::fromLatin1(labels[i]), m_boardEdits[i]);
+    }
+    m_finishBox = new QComboBox(widget);
+    connect(m_finishBox, &QComboBox::activated, this, [this, page](int index) {
+        page->OnFinishSelChange(index);
+        ShowBoardInfo();
+    });
+    form->addRow(QStringLiteral("Surface Finish:"), m_finishBox);
+    auto* spec = new QLineEdit(QString::fromStdString(page->SpecNameText()), widget);
+    connect(spec, &QLineEdit::editingFinished, this, [this, page, spec] {
+        page->OnKillFocusSpec(spec->text().toStdString());
+        ShowBoardInfo();
+    });
+    form->addRow(QStringLiteral("Spec:"), spec);
+    auto* layout = new QVBoxLayout(widget);
+    layout->addLayout(form);
+    layout->addStretch();
+    ShowBoardInfo();
+    return widget;
+}
+
+void CStackupEditorWindow::ShowBoardInfo()
+{
+    CStackupEditorBoardInfoPropPage* page = m_model.BoardInfoPage();
+    if (!page || !m_finishBox)
+        return;
+    m_boardEdits[0]->setText(QString::fromStdString(page->ThicknessText()));
+    m_boardEdits[1]->setText(QString::fromStdString(page->LineWidthText()));
+    m_boardEdits[2]->setText(QString::fromStdString(page->LineSpacingText()));
+    m_finishBox->clear();
+    for (const std::string& e : page->FinishEntries())
+        m_finishBox->addItem(QString::fromStdString(e));
+    m_finishBox->setCurrentIndex(page->FinishSelection());
+}
+
+bool CStackupEditorWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && m_model.BoardInfoPage())
+        for (int i = 0; i < 3; ++i)
+            if (watched == m_boardEdits[i]) {
+                // The focus goes to OK first, so that closing "Set Value" does not open it again.
+                if (m_okButton)
+                    m_okButton->setFocus();
+                m_model.BoardInfoPage()->OnEditFocus(CStackupEditorBoardInfoPropPage::kThicknessEdit + i);
+                ShowBoardInfo();
+                return true;
+            }
+    return QDialog::eventFilter(watched, event);
 }
 
 CStackupListView* CStackupEditorWindow::CurrentList() const
@@ -602,4 +751,168 @@ void CImpedanceAssignmentWindow::accept()
     const QRect frame = frameGeometry();
     m_model.Ok(frame.left(), frame.top(), width(), height(), widths);
     QDialog::accept();
+}
+
+CNoteWindow::CNoteWindow(CStackupEditorNoteDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    setWindowTitle(QString::fromStdString(model.Caption()));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    m_type = new QComboBox(this);
+    for (const std::string& t : model.TypeEntries())
+        m_type->addItem(QString::fromStdString(t));
+    m_type->setCurrentIndex(model.typeSelection);
+    m_type->setEnabled(model.TypeEnabled());
+    m_text = new QPlainTextEdit(QString::fromStdString(model.text), this);
+    if (!model.ListLook()) {
+        layout->addWidget(new QLabel(QStringLiteral("Type:"), this));
+        layout->addWidget(m_type);
+        layout->addWidget(new QLabel(QString::fromStdString(model.NoteLabel()), this));
+    } else {
+        m_type->hide();
+    }
+    layout->addWidget(m_text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setCenterButtons(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(420, 260);
+}
+
+void CNoteWindow::accept()
+{
+    m_model.text = m_text->toPlainText().toStdString();
+    m_model.typeSelection = m_type->currentIndex();
+    m_model.OnOK();
+    QDialog::accept();
+}
+
+CNotesManagerWindow::CNotesManagerWindow(CStackupEditorNotesManagerDlg& model, QWidget* parent)
+    : QDialog(parent), m_model(model)
+{
+    setWindowTitle(QString::fromStdString(model.Caption()));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_model.OnInitDialog(560);
+    m_list = new CStackupListView(model.ListCtrl(), this);
+    m_list->rowChecked = [this](int row) {
+        const CSUENote* n = m_model.ListCtrl().NoteOf(row);
+        return n && n->flag;
+    };
+    m_list->setRowChecked = [this](int row, bool checked) {
+        if (CSUENote* n = m_model.ListCtrl().NoteOf(row))
+            n->flag = checked;
+    };
+    auto* pathRow = new QHBoxLayout;
+    m_path = new QLineEdit(this);
+    m_path->setReadOnly(true);
+    auto* choose = new QPushButton(QStringLiteral("..."), this);
+    connect(choose, &QPushButton::clicked, this, [this] {
+        m_model.ChooseFile();
+        Refresh();
+    });
+    pathRow->addWidget(m_path);
+    pathRow->addWidget(choose);
+    // The include boxes are read into the notes before anything makes the rows anew.
+    auto keepChecks = [this] {
+        const std::vector<bool> checks = Checks();
+        for (int r = 0; r < static_cast<int>(checks.size()); ++r)
+            if (CSUENote* n = m_model.ListCtrl().NoteOf(r))
+                n->flag = checks[static_cast<std::size_t>(r)];
+        m_list->SyncSelection();
+    };
+    auto* row = new QHBoxLayout;
+    if (model.AddMenuButton()) {
+        auto* add = new QToolButton(this);
+        add->setText(QStringLiteral("Add Note"));
+        add->setArrowType(Qt::DownArrow);
+        add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(add, &QToolButton::clicked, this, [this, add, keepChecks] {
+            keepChecks();
+            const QPoint at = add->mapToGlobal(add->rect().bottomLeft());
+            m_model.AddNoteMenu(at.x(), at.y());
+            Refresh();
+        });
+        row->addWidget(add);
+    } else {
+        auto* add = new QPushButton(QStringLiteral("Add Note..."), this);
+        connect(add, &QPushButton::clicked, this, [this, keepChecks] {
+            keepChecks();
+            m_model.AddManagedNote(3);
+            Refresh();
+        });
+        row->addWidget(add);
+    }
+    auto* del = new QPushButton(QStringLiteral("Delete Note"), this);
+    connect(del, &QPushButton::clicked, this, [this, keepChecks] {
+        keepChecks();
+        m_model.DeleteNotes();
+        Refresh();
+    });
+    row->addWidget(del);
+    row->addStretch();
+    m_save = new QPushButton(QStringLiteral("Save"), this);
+    connect(m_save, &QPushButton::clicked, this, [this, keepChecks] {
+        keepChecks();
+        m_model.Save();
+        Refresh();
+    });
+    row->addWidget(m_save);
+    row->addWidget(new QLabel(QStringLiteral("Move Note:"), this));
+    for (bool upwards : {true, false}) {
+        auto* move = new QToolButton(this);
+        move->setArrowType(upwards ? Qt::UpArrow : Qt::DownArrow);
+        connect(move, &QToolButton::clicked, this, [this, upwards, keepChecks] {
+            keepChecks();
+            upwards ? m_model.MoveNotesUp() : m_model.MoveNotesDown();
+            m_list->Refresh();
+        });
+        row->addWidget(move);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setCenterButtons(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(pathRow);
+    layout->addWidget(m_list);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    resize(600, 360);
+    setMinimumSize(size());
+    int left = 0, top = 0, width = 0, height = 0;
+    if (CStackupEditorNotesManagerDlg::SavedPlacement(left, top, width, height)) {
+        move(left, top);
+        resize(width, height);
+    }
+    Refresh();
+}
+
+void CNotesManagerWindow::Refresh()
+{
+    m_path->setText(QString::fromStdString(m_model.Path()));
+    m_save->setEnabled(m_model.SaveEnabled());
+    m_list->Refresh();
+}
+
+std::vector<bool> CNotesManagerWindow::Checks() const
+{
+    std::vector<bool> checks;
+    for (int r = 0; r < m_list->rowCount(); ++r)
+        checks.push_back(m_list->RowChecked(r));
+    return checks;
+}
+
+void CNotesManagerWindow::accept()
+{
+    if (QLineEdit* edit = m_list->EditBox(); edit && edit->isVisible())
+        m_model.ListCtrl().SetEditBoxText(edit->text().toStdString());
+    m_list->TakeColumns();
+    const QRect frame = frameGeometry();
+    const bool closes = m_model.OnOK(Checks(), frame.left(), frame.top(), width(), height());
+    if (m_list->EditBox())
+        m_list->EditBox()->hide();
+    m_list->Refresh();
+    if (closes)
+        QDialog::accept();
 }

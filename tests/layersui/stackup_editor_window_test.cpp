@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QPlainTextEdit>
 #include <QImage>
 #include <QHeaderView>
 #include <memory>
@@ -90,9 +91,10 @@ TEST_F(StackupEditorWindowTest, EnterCommitsTheCellAndEscapeNeverCloses)
     CStackupEditorDlg model(m_data.get());
     CStackupEditorWindow window(model);
     window.show();
-    ASSERT_EQ(window.Tabs()->count(), 2);
-    EXPECT_EQ(window.Tabs()->tabText(0), "Stackup");
-    EXPECT_EQ(window.Tabs()->tabText(1), "Impedance");
+    ASSERT_EQ(window.Tabs()->count(), 6);
+    const char* tabs[] = {"Stackup", "Impedance", "Designer Notes", "Standard Notes", "Board Information", "Compliance"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(window.Tabs()->tabText(i), tabs[i]);
     CStackupListView* list = window.StackupList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->columnCount(), 9);
@@ -169,6 +171,40 @@ TEST_F(StackupEditorWindowTest, ImpedanceTabAddsDefinitionsUnderHeadersOfThreeLi
     // A header click sorts by it (the model keeps the order).
     list->horizontalHeader()->sectionClicked(0);
     EXPECT_EQ(CStackupEditorImpedancePropPage::SortColumn(), 0);
+}
+
+TEST_F(StackupEditorWindowTest, NoteWindowAndNotesManagerWindow)
+{
+    CStackupEditorNoteDlg compliance(2);
+    CNoteWindow note(compliance);
+    EXPECT_EQ(note.windowTitle(), "New Compliance Note");
+    EXPECT_EQ(note.TypeBox()->count(), 6);
+    EXPECT_TRUE(note.TypeBox()->isEnabled());
+    note.TypeBox()->setCurrentIndex(3);
+    note.TextEdit()->setPlainText("no\nlead");
+    note.accept();
+    EXPECT_EQ(compliance.Note().complianceType, 3);
+    EXPECT_EQ(compliance.Note().Text(), "no lead");
+
+    CStackupEditorNotesManagerDlg model(0);
+    CNotesManagerWindow manager(model);
+    EXPECT_EQ(manager.windowTitle(), "Notes Manager: Designer Notes");
+    EXPECT_TRUE(manager.SaveButton()->isEnabled());
+    EXPECT_EQ(manager.List()->columnCount(), 2);
+    auto note1 = std::make_unique<CSUENote>(0);
+    note1->SetText("kept");
+    note1->flag = false;
+    model.Notes().push_back(std::move(note1));
+    model.FillNoteRows();
+    manager.List()->Refresh();
+    ASSERT_EQ(manager.List()->rowCount(), 1);
+    EXPECT_EQ(manager.List()->item(0, 0)->checkState(), Qt::Unchecked);
+    // A tick survives the click that follows it; OK hands it over.
+    manager.List()->item(0, 0)->setCheckState(Qt::Checked);
+    manager.List()->ClickCell(0, 1, Qt::NoModifier);
+    EXPECT_EQ(manager.List()->item(0, 0)->checkState(), Qt::Checked);
+    manager.accept();
+    EXPECT_TRUE(model.Notes()[0]->flag);
 }
 
 TEST_F(StackupEditorWindowTest, DrillSpanCellsShowTheirMarks)
