@@ -399,12 +399,12 @@ QWidget* CStackupEditorWindow::MakeNotesPage(CStackupListView* view, int kind)
     row->addWidget(up);
     row->addWidget(down);
     row->addWidget(new QLabel(QStringLiteral("Spec:"), widget));
-    auto* spec = new QLineEdit(QString::fromStdString(page->SpecNameText()), widget);
-    connect(spec, &QLineEdit::editingFinished, this, [page, view, spec] {
-        page->OnKillFocusSpec(spec->text().toStdString());
+    auto* setName = new QLineEdit(QString::fromStdString(page->SpecNameText()), widget);
+    connect(setName, &QLineEdit::editingFinished, this, [page, view, setName] {
+        page->OnKillFocusSpec(setName->text().toStdString());
         view->Refresh();
     });
-    row->addWidget(spec);
+    row->addWidget(setName);
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -430,12 +430,12 @@ QWidget* CStackupEditorWindow::MakeBoardInfoPage()
         ShowBoardInfo();
     });
     form->addRow(QStringLiteral("Surface Finish:"), m_finishBox);
-    auto* spec = new QLineEdit(QString::fromStdString(page->SpecNameText()), widget);
-    connect(spec, &QLineEdit::editingFinished, this, [this, page, spec] {
-        page->OnKillFocusSpec(spec->text().toStdString());
+    auto* setName = new QLineEdit(QString::fromStdString(page->SpecNameText()), widget);
+    connect(setName, &QLineEdit::editingFinished, this, [this, page, setName] {
+        page->OnKillFocusSpec(setName->text().toStdString());
         ShowBoardInfo();
     });
-    form->addRow(QStringLiteral("Spec:"), spec);
+    form->addRow(QStringLiteral("Spec:"), setName);
     auto* layout = new QVBoxLayout(widget);
     layout->addLayout(form);
     layout->addStretch();
