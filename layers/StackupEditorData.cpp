@@ -721,7 +721,7 @@ void CStackupEditorData::Commit()
     if (st) {
         for (size_t n = 0; n < rows.size(); ++n) {
             CSUEStackupData& row = *rows[n];
-            CLayer* layer = GetLayerTable() ? GetLayerTable()->GetLayer(row.layerNumber) : nullptr;
+            CLayer* layer = GetLayerTable() && row.layerNumber >= 0 ? GetLayerTable()->GetLayer(row.layerNumber) : nullptr;
             if (row.layerNumber < 0 || !DesignLayer(row.layerNumber) || !layer)
                 continue;
             CStackupLayer* sl = row.stackupLayer;

@@ -421,6 +421,8 @@ QWidget* CStackupEditorWindow::MakeBoardInfoPage()
     for (int i = 0; i < 3; ++i) {
         m_boardEdits[i] = new QLineEdit(widget);
         m_boardEdits[i]->setReadOnly(true);
+        // Only a click opens "Set Value", not the focus a tab change hands on.
+        m_boardEdits[i]->setFocusPolicy(Qt::ClickFocus);
         m_boardEdits[i]->installEventFilter(this);
         form->addRow(QString::fromLatin1(labels[i]), m_boardEdits[i]);
     }

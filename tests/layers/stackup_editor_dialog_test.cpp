@@ -12,6 +12,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "layers/Stackup.h"
+#include "core/Log.h"
 #include "layers/StackupEditor.h"
 #include "layers/StackupFiles.h"
 #include "platform/Paths.h"
@@ -134,7 +135,10 @@ TEST_F(StackupEditorDialogTest, EscapeAndEnterGiveWayToTheEditAndOkKeepsThePlace
         EXPECT_EQ(AppSettings().GetString("Settings", "StackupEditorDialogPos"), "");
         return dialog.OnOK(10, 20, 800, 600);
     };
+    const long checks = GetLogAssumeCount();
     SetupStackup();
+    // The commit passes over the rows without a layer without asking the table for them.
+    EXPECT_EQ(GetLogAssumeCount(), checks);
     EXPECT_EQ(m_window.shown, 1);
     EXPECT_EQ(AppSettings().GetString("Settings", "StackupEditorDialogPos"), "10 20 800 600");
     EXPECT_EQ(GetDesignEnv().Modified, 1);
