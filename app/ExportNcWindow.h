@@ -137,6 +137,8 @@ public:
     bool ShowStackupEditor(CStackupEditorDlg& dialog) override;
     bool ShowSetValue(CStackupEditorSetValueDlg& dialog) override;
     bool ShowImpedanceAssignment(CImpedanceAssignment& dialog) override;
+    bool ShowNoteDialog(CStackupEditorNoteDlg& dialog) override;
+    bool ShowNotesManager(CStackupEditorNotesManagerDlg& dialog) override;
     // "Layer Set Setup" (LayerSetSetupWindow.cpp) and "MCM / LTCC Setup" (LtccSetupWindow.cpp).
     bool ShowLayerSetSetup(CLayerSetSetupModel& dialog) override;
     bool ShowLtccSetup(CLtccSetupModel& dialog) override;

@@ -141,3 +141,15 @@ bool CQtWindowDialogs::ShowImpedanceAssignment(CImpedanceAssignment& dialog)
     CImpedanceAssignmentWindow window(dialog, m_parent);
     return window.exec() == QDialog::Accepted;
 }
+
+bool CQtWindowDialogs::ShowNoteDialog(CStackupEditorNoteDlg& dialog)
+{
+    CNoteWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool CQtWindowDialogs::ShowNotesManager(CStackupEditorNotesManagerDlg& dialog)
+{
+    CNotesManagerWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}

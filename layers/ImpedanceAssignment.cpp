@@ -11,6 +11,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/StackupFiles.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -220,4 +221,63 @@ void CImpedanceAssignment::Ok(int left, int top, int width, int height, const st
         std::snprintf(key, sizeof key, "%s Col %d Width", kListName, static_cast<int>(c) + 1);
         ProfilePutString(kStackupEditorSection, key, std::to_string(columnWidths[c]));
     }
+}
+
+std::vector<std::pair<int, std::string>> CImpedanceAssignment::ReferencePlaneChoices() const
+{
+    std::vector<std::pair<int, std::string>> out;
+    const CLayerTable* t = GetLayerTable();
+    for (int n = 0; t && n < t->GetCount(); ++n)
+        if (const CLayer* l = t->GetLayer(n); l && l->IsCopperLayer())
+            out.emplace_back(n, AssignLayerName(n));
+    return out;
+}
+
+bool CImpedanceAssignment::PickReferenceLayer(int row, int which, int screenX, int screenY)
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || (which != 1 && which != 2))
+        return false;
+    const std::vector<std::pair<int, std::string>> layers = ReferencePlaneChoices();
+    if (layers.empty()) {
+        ShowMessage(MsgOk | MsgIconInformation, "Note", "No suitable layers available.");
+        return false;
+    }
+    const CSUEImpRef& ref = m_rows[static_cast<std::size_t>(row)].ref;
+    const int present = which == 1 ? ref.refLayer1 : ref.refLayer2;
+    PopupMenuRequest menu;
+    menu.at = CPoint(screenX, screenY);
+    for (const auto& [number, name] : layers) {
+        PopupMenuEntry e;
+        e.id = number + 1;
+        e.text = name;
+        e.checked = number == present;
+        menu.entries.push_back(e);
+    }
+    const int chosen = UiPort().PopupMenu(menu) - 1;
+    if (chosen < 0)
+        return false;
+    m_rows[static_cast<std::size_t>(row)].selected = true;
+    SetReferenceLayer(which, chosen);
+    return true;
+}
+
+void CImpedanceAssignment::OnCellClick(int row, int column, int screenX, int screenY)
+{
+    if (column == 1 || column == 2)
+        PickReferenceLayer(row, column, screenX, screenY);
+}
+
+void CImpedanceAssignment::OnCellRightClick(int row, int column, int screenX, int screenY)
+{
+    if (column != 1 && column != 2)
+        return;
+    PopupMenuRequest menu;
+    menu.at = CPoint(screenX, screenY);
+    PopupMenuEntry e;
+    e.id = 1;
+    e.text = "Set Reference Layer";
+    menu.entries.push_back(e);
+    if (UiPort().PopupMenu(menu) != 1 || row < 0)
+        return;
+    OnCellClick(row, column, screenX, screenY);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layers/StackupEditorData.h"
@@ -51,6 +52,15 @@ public:
 
     // A reference plane chosen for the selected rows (which: 1 or 2), as chosen.
     void SetReferenceLayer(int which, int layer);
+    // The copper layers a reference plane may be (layer number, name).
+    std::vector<std::pair<int, std::string>> ReferencePlaneChoices() const;
+    // The pick list of those layers at a screen point, the row's plane marked; the choice goes to
+    // every selected row (the clicked one among them). False when nothing was chosen.
+    bool PickReferenceLayer(int row, int which, int screenX, int screenY);
+    // A click on a cell of a row selected before it: columns 1 and 2 pick a plane.
+    void OnCellClick(int row, int column, int screenX, int screenY);
+    // "Set Reference Layer" on columns 1 and 2; below the last row (-1) it does nothing.
+    void OnCellRightClick(int row, int column, int screenX, int screenY);
     // OK: keeps the placement and the column widths; the rows in their order are the result.
     void Ok(int left, int top, int width, int height, const std::vector<int>& columnWidths);
 

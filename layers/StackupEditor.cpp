@@ -47,6 +47,16 @@ void CStackupEditorDlg::OnInitDialog(int pageWidth, int pageHeight)
     m_initialising = true;
     m_stackupPage = std::make_unique<CStackupEditorStackupPropPage>(*this);
     m_stackupPage->OnInitDialog(pageWidth, pageHeight);
+    m_impedancePage = std::make_unique<CStackupEditorImpedancePropPage>(*this);
+    m_impedancePage->OnInitDialog(pageWidth, pageHeight);
+    m_designerPage = std::make_unique<CStackupEditorDesignerNotesPropPage>(*this);
+    m_designerPage->OnInitDialog(pageWidth, pageHeight);
+    m_standardPage = std::make_unique<CStackupEditorStandardNotesPropPage>(*this);
+    m_standardPage->OnInitDialog(pageWidth, pageHeight);
+    m_boardInfoPage = std::make_unique<CStackupEditorBoardInfoPropPage>(*this);
+    m_boardInfoPage->OnInitDialog();
+    m_compliancePage = std::make_unique<CStackupEditorCompliancePropPage>(*this);
+    m_compliancePage->OnInitDialog(pageWidth, pageHeight);
     m_current = 0;
     m_initialising = false;
 }
@@ -78,8 +88,22 @@ bool CStackupEditorDlg::SavedPlacement(int& left, int& top, int& width, int& hei
 
 CStackupEditorBasePropPage* CStackupEditorDlg::GetPage(int kind) const
 {
-    // The pages of the other kinds come with their own windows.
-    return kind == CStackupEditorBasePropPage::kStackupPage ? m_stackupPage.get() : nullptr;
+    switch (kind) {
+    case CStackupEditorBasePropPage::kStackupPage:
+        return m_stackupPage.get();
+    case CStackupEditorBasePropPage::kImpedancePage:
+        return m_impedancePage.get();
+    case CStackupEditorBasePropPage::kDesignerNotesPage:
+        return m_designerPage.get();
+    case CStackupEditorBasePropPage::kStandardNotesPage:
+        return m_standardPage.get();
+    case CStackupEditorBasePropPage::kBoardInfoPage:
+        return m_boardInfoPage.get();
+    case CStackupEditorBasePropPage::kCompliancePage:
+        return m_compliancePage.get();
+    default:
+        return nullptr;
+    }
 }
 
 const std::vector<CSUEStackupData*>& CStackupEditorDlg::GetStackupRows() const

@@ -11,6 +11,9 @@
 #include "layers/SUEValue.h"
 #include "layers/StackupEditorData.h"
 #include "layers/StackupEditorPages.h"
+#include "layers/BoardInfoPage.h"
+#include "layers/ImpedancePage.h"
+#include "layers/NotesPages.h"
 #include "layers/StackupPage.h"
 
 class CStackupEditorDlg : public CStackupEditorOwner {
@@ -21,6 +24,7 @@ public:
     explicit CStackupEditorDlg(CStackupEditorData* data);
     CStackupEditorData& EditorData() override { return *m_data; }
     bool Initialising() const override { return m_initialising; }
+    CStackupEditorStackupPropPage* StackupPropPage() override { return m_stackupPage.get(); }
 
     // Makes the pages (a page client size each); the kept placement, false when none reads.
     void OnInitDialog(int pageWidth, int pageHeight);
@@ -29,6 +33,11 @@ public:
     CStackupEditorBasePropPage* GetPage(int kind) const;
     CStackupEditorBasePropPage* GetCurrentPage() const { return GetPage(m_current); }
     CStackupEditorStackupPropPage* StackupPage() const { return m_stackupPage.get(); }
+    CStackupEditorImpedancePropPage* ImpedancePage() const { return m_impedancePage.get(); }
+    CStackupEditorNotesPropPage* DesignerNotesPage() const { return m_designerPage.get(); }
+    CStackupEditorNotesPropPage* CompliancePage() const { return m_compliancePage.get(); }
+    CStackupEditorStandardNotesPropPage* StandardNotesPage() const { return m_standardPage.get(); }
+    CStackupEditorBoardInfoPropPage* BoardInfoPage() const { return m_boardInfoPage.get(); }
     const std::vector<CSUEStackupData*>& GetStackupRows() const;
     // The tabs: the kinds of the pages there are, in kind order.
     std::vector<int> Tabs() const;
@@ -49,6 +58,11 @@ private:
     bool m_initialising = false;
     int m_current = 0;
     std::unique_ptr<CStackupEditorStackupPropPage> m_stackupPage;
+    std::unique_ptr<CStackupEditorImpedancePropPage> m_impedancePage;
+    std::unique_ptr<CStackupEditorDesignerNotesPropPage> m_designerPage;
+    std::unique_ptr<CStackupEditorCompliancePropPage> m_compliancePage;
+    std::unique_ptr<CStackupEditorStandardNotesPropPage> m_standardPage;
+    std::unique_ptr<CStackupEditorBoardInfoPropPage> m_boardInfoPage;
 };
 
 class CStackupEditorSetValueDlg {

@@ -547,6 +547,27 @@ bool CStackupEditorData::AskReqSetNames()
     return true;
 }
 
+void CStackupEditorData::LoadBoardInfo(STRID reqSetName)
+{
+    const int t = GetDesignEnv().Units + 2;
+    CReqSet* info = reqSetName ? FindReqSet(reqSetName, false) : nullptr;
+    auto minimum = [&](SUEValue& v, const char* prop) {
+        CReqSetProperty* p = info ? info->FindProperty(kReqSetGeneral, Id("OTHER"), Id(prop), false) : nullptr;
+        if (p)
+            v.FromProperty(*p);
+        else
+            v.SetAll(t, true, true, 10, 10);
+    };
+    minimum(boardInfo.minLineWidth, "Minimum Line Width");
+    minimum(boardInfo.minLineSpacing, "Minimum Line Spacing");
+    boardInfo.surfaceFinish = 0;
+    if (CReqSetProperty* p =
+            info ? info->FindProperty(kReqSetGeneral, Id("MATERIAL"), Id("Surface Finish"), false) : nullptr) {
+        boardInfo.surfaceFinish = p->text;
+        AddSurfaceFinish(p->text);
+    }
+}
+
 int CStackupEditorData::CountCopperRows() const
 {
     int n = 0;
@@ -573,53 +594,12 @@ void CStackupEditorData::Load()
         } else {
             boardInfo.thickness.SetAll(t, true, true, 10, 10);
         }
-        CReqSet* info = reqSetNames.boardInfo ? FindReqSet(reqSetNames.boardInfo, false) : nullptr;
-        auto minimum = [&](SUEValue& v, const char* prop) {
-            CReqSetProperty* p = info ? info->FindProperty(kReqSetGeneral, Id("OTHER"), Id(prop), false) : nullptr;
-            if (p)
-                v.FromProperty(*p);
-            else
-                v.SetAll(t, true, true, 10, 10);
-        };
-        minimum(boardInfo.minLineWidth, "Minimum Line Width");
-        minimum(boardInfo.minLineSpacing, "Minimum Line Spacing");
-        boardInfo.surfaceFinish = 0;
-        if (CReqSetProperty* p =
-                info ? info->FindProperty(kReqSetGeneral, Id("MATERIAL"), Id("Surface Finish"), false) : nullptr) {
-            boardInfo.surfaceFinish = p->text;
-            AddSurfaceFinish(p->text);
-        }
+        LoadBoardInfo(reqSetNames.boardInfo);
     }
 
-    standardNotes.clear();
-    if (CReqSet* s = reqSetNames.standard ? FindReqSet(reqSetNames.standard, false) : nullptr)
-        for (const CReqSetEntry* e : s->entries)
-            if (e->GetKind() == kReqSetGeneral)
-                for (const CReqSetProperty* p : e->properties) {
-                    auto note = std::make_unique<CSUENote>(1);
-                    note->generalType = GeneralTypeIndex(e->type);
-                    note->complianceType = 6;
-                    note->property = *p;
-                    standardNotes.push_back(std::move(note));
-                }
-    designerNotes.clear();
-    if (CReqSet* s = reqSetNames.designer ? FindReqSet(reqSetNames.designer, false) : nullptr)
-        for (const CReqSetEntry* e : s->entries)
-            if (e->GetKind() == kReqSetGeneral && e->type == Id("INSTRUCTION"))
-                for (const CReqSetProperty* p : e->properties) {
-                    auto note = std::make_unique<CSUENote>(0);
-                    note->property.text = p->text;
-                    designerNotes.push_back(std::move(note));
-                }
-    complianceNotes.clear();
-    if (CReqSet* s = reqSetNames.compliance ? FindReqSet(reqSetNames.compliance, false) : nullptr)
-        for (const CReqSetEntry* e : s->entries)
-            if (e->GetKind() == kReqSetCompliance) {
-                auto note = std::make_unique<CSUENote>(2);
-                note->complianceType = ComplianceTypeIndex(e->type);
-                note->property.text = e->comment;
-                complianceNotes.push_back(std::move(note));
-            }
+    LoadReqSetNotes(1, reqSetNames.standard, standardNotes);
+    LoadReqSetNotes(0, reqSetNames.designer, designerNotes);
+    LoadReqSetNotes(2, reqSetNames.compliance, complianceNotes);
 
     BuildImpedanceDefs(impDefs);
 
@@ -741,7 +721,7 @@ void CStackupEditorData::Commit()
     if (st) {
         for (size_t n = 0; n < rows.size(); ++n) {
             CSUEStackupData& row = *rows[n];
-            CLayer* layer = GetLayerTable() ? GetLayerTable()->GetLayer(row.layerNumber) : nullptr;
+            CLayer* layer = GetLayerTable() && row.layerNumber >= 0 ? GetLayerTable()->GetLayer(row.layerNumber) : nullptr;
             if (row.layerNumber < 0 || !DesignLayer(row.layerNumber) || !layer)
                 continue;
             CStackupLayer* sl = row.stackupLayer;
@@ -843,6 +823,38 @@ void CStackupEditorData::Commit()
     }
     UpdateNavigatorLayers();
     UpdateNavigatorStackup();
+}
+
+void LoadReqSetNotes(int kind, STRID reqSetName, std::vector<std::unique_ptr<CSUENote>>& notes)
+{
+    notes.clear();
+    CReqSet* s = reqSetName ? FindReqSet(reqSetName, false) : nullptr;
+    if (!s)
+        return;
+    for (const CReqSetEntry* e : s->entries) {
+        if (kind == 2) {
+            if (e->GetKind() != kReqSetCompliance)
+                continue;
+            auto note = std::make_unique<CSUENote>(2);
+            note->complianceType = ComplianceTypeIndex(e->type);
+            note->property.text = e->comment;
+            notes.push_back(std::move(note));
+            continue;
+        }
+        if (e->GetKind() != kReqSetGeneral || (kind == 0 && e->type != Id("INSTRUCTION")))
+            continue;
+        for (const CReqSetProperty* p : e->properties) {
+            auto note = std::make_unique<CSUENote>(kind);
+            if (kind == 0) {
+                note->property.text = p->text;
+            } else {
+                note->generalType = GeneralTypeIndex(e->type);
+                note->complianceType = 6;
+                note->property = *p;
+            }
+            notes.push_back(std::move(note));
+        }
+    }
 }
 
 // ---- drill spans ------------------------------------------------------------------------------

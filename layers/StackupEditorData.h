@@ -144,6 +144,8 @@ public:
 
     bool AskReqSetNames();
     void Load();
+    // The line width, spacing and surface finish of the named requirement set (defaults without it).
+    void LoadBoardInfo(STRID reqSetName);
     void Commit();
     int CountCopperRows() const;
     std::vector<CSUEStackupData*> RowPointers();
@@ -156,6 +158,10 @@ public:
     CSUEBoardInfo boardInfo;
     tagREQSETNAMES reqSetNames;
 };
+
+// The notes of the named requirement set (kind 0 designer: its "INSTRUCTION" entries; 1 standard:
+// every general entry; 2 compliance: its compliance entries); none without that set.
+void LoadReqSetNotes(int kind, STRID reqSetName, std::vector<std::unique_ptr<CSUENote>>& notes);
 
 // Impedance definition lists.
 CSUEImpDef* FindEqualDef(const std::vector<CSUEImpDef*>& defs, const CSUEImpDef& def);

@@ -203,6 +203,38 @@ void CBaseListCtrl::SwapRows(int i, int j)
         std::swap(a.selected, b.selected);
 }
 
+void CBaseListCtrl::SortRows(const std::function<bool(int, int)>& less)
+{
+    std::vector<int> order(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), less);
+    std::vector<tagROW> sorted;
+    sorted.reserve(m_rows.size());
+    for (int i : order)
+        sorted.push_back(std::move(m_rows[static_cast<std::size_t>(i)]));
+    m_rows = std::move(sorted);
+    RememberSelection();
+}
+
+int CBaseListCtrl::FirstSelectedRow() const
+{
+    for (int i = 0; i < RowCount(); ++i)
+        if (m_rows[static_cast<std::size_t>(i)].selected)
+            return i;
+    return -1;
+}
+
+void CBaseListCtrl::SetColumnTitle(int column, std::string title)
+{
+    if (column < 0 || column >= ColumnCount())
+        return;
+    m_columns[static_cast<std::size_t>(column)].title = std::move(title);
+    m_headerLines = 1;
+    for (const tagSTACKUPCOLUMN& c : m_columns)
+        m_headerLines = std::max(m_headerLines, 1 + static_cast<int>(std::count(c.title.begin(), c.title.end(), '\n')));
+}
+
 void CBaseListCtrl::RememberSelection()
 {
     m_snapshot.assign(static_cast<std::size_t>(RowCount()), 0);

@@ -14,6 +14,7 @@
 #include "core/StringTable.h"
 
 class CStackupEditorData;
+class CStackupEditorStackupPropPage;
 
 // One column of a list: width as a fraction of the list's client width, a value the base does
 // not read, the list-view format (0 left aligned) and a title that may hold line feeds.
@@ -47,6 +48,7 @@ public:
     bool SetColumnOrder(const std::vector<int>& order);
     // The most text lines of a title, at least 1.
     int HeaderLines() const { return m_headerLines; }
+    void SetColumnTitle(int column, std::string title);
     // The list's columns anew in natural order (the rows go).
     void ResetColumns(const CStackupColumnTable& table, const std::vector<int>& widths);
     int ClientWidth() const { return m_clientWidth; }
@@ -70,6 +72,10 @@ public:
     int SelectedCount() const;
     std::vector<int> SelectedRows() const;
     void SwapRows(int i, int j);
+    // Rows reordered by `less` on their present indexes (stable); cells and selection go along.
+    void SortRows(const std::function<bool(int, int)>& less);
+    // The first selected row, -1 for none (the view scrolls it into view).
+    int FirstSelectedRow() const;
 
     void RememberSelection();
     void CollectEditRows();
@@ -158,12 +164,14 @@ public:
     virtual ~CStackupEditorOwner() = default;
     virtual CStackupEditorData& EditorData() = 0;
     virtual bool Initialising() const = 0;
+    // The "Stackup" page the other pages keep in step (none without one).
+    virtual CStackupEditorStackupPropPage* StackupPropPage() { return nullptr; }
 };
 
 class CStackupEditorBasePropPage {
 public:
     // The page kinds, in tab order.
-    enum { kStackupPage, kImpedancePage, kBoardInfoPage, kCompliancePage, kDesignerNotesPage, kStandardNotesPage };
+    enum { kStackupPage, kImpedancePage, kDesignerNotesPage, kStandardNotesPage, kBoardInfoPage, kCompliancePage };
 
     CStackupEditorBasePropPage(CBaseListCtrl* list, int kind, CStackupEditorOwner& owner);
     virtual ~CStackupEditorBasePropPage() = default;

@@ -198,8 +198,18 @@ public:
 
 // "Spec Properties" in the window the program has; without one it ends as Cancel.
 // The stack-up editor and its dialogs in the window the program has; without one: Cancel.
-class CWindowStackupEditor final : public IStackupEditorWindow, public IImpedanceAssignmentWindow {
+class CWindowStackupEditor final : public IStackupEditorWindow, public IImpedanceAssignmentWindow, public INoteWindows {
 public:
+    bool ShowNoteDialog(CStackupEditorNoteDlg& dialog) override
+    {
+        IWindowDialogs* dialogs = WindowDialogs();
+        return dialogs && dialogs->ShowNoteDialog(dialog);
+    }
+    bool ShowNotesManager(CStackupEditorNotesManagerDlg& dialog) override
+    {
+        IWindowDialogs* dialogs = WindowDialogs();
+        return dialogs && dialogs->ShowNotesManager(dialog);
+    }
     bool ShowStackupEditor(CStackupEditorDlg& dialog) override
     {
         IWindowDialogs* dialogs = WindowDialogs();
@@ -326,6 +336,7 @@ void InstallAll()
     static CWindowStackupEditor stackupEditor;
     SetStackupEditorWindow(&stackupEditor);
     SetImpedanceAssignmentWindow(&stackupEditor);
+    SetNoteWindows(&stackupEditor);
 
     static CProgramDxfFileImport dxfFileImport;
     InstallDxfFileImport(&dxfFileImport);

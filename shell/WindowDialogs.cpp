@@ -80,6 +80,8 @@ bool IWindowDialogs::ShowSpecProperties(CSpecEntryProperties&) { return false; }
 bool IWindowDialogs::ShowStackupEditor(CStackupEditorDlg&) { return false; }
 bool IWindowDialogs::ShowSetValue(CStackupEditorSetValueDlg&) { return false; }
 bool IWindowDialogs::ShowImpedanceAssignment(CImpedanceAssignment&) { return false; }
+bool IWindowDialogs::ShowNoteDialog(CStackupEditorNoteDlg&) { return false; }
+bool IWindowDialogs::ShowNotesManager(CStackupEditorNotesManagerDlg&) { return false; }
 bool IWindowDialogs::ShowConfiguration(CConfigurationSheet&) { return false; }
 bool IWindowDialogs::ShowGrid(CGridModel&) { return false; }
 bool IWindowDialogs::ShowCoordEntry(CCoordEntryDlg&) { return false; }

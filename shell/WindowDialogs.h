@@ -43,6 +43,8 @@ class CSpecEntryProperties;
 class CStackupEditorDlg;
 class CImpedanceAssignment;
 class CStackupEditorSetValueDlg;
+class CStackupEditorNoteDlg;
+class CStackupEditorNotesManagerDlg;
 class CLayerSetSetupModel;
 class CLtccSetupModel;
 class CConfigurationSheet;
@@ -170,6 +172,10 @@ public:
     virtual bool ShowSetValue(CStackupEditorSetValueDlg& dialog);
     // "Impedance Assignment for %s"; true for OK (the model's Ok has then run).
     virtual bool ShowImpedanceAssignment(CImpedanceAssignment& dialog);
+    // The stack-up editor's note dialog; true for OK (the model's OnOK has then run).
+    virtual bool ShowNoteDialog(CStackupEditorNoteDlg& dialog);
+    // "Notes Manager: %s"; true once the model's OnOK closed it.
+    virtual bool ShowNotesManager(CStackupEditorNotesManagerDlg& dialog);
     // "Layer Set Setup" over the opened model; true once its OK ran the model's Ok.
     virtual bool ShowLayerSetSetup(CLayerSetSetupModel& dialog);
     // "MCM / LTCC Setup" over the opened model; true once the model's Ok went through.

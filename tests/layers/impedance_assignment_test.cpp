@@ -104,6 +104,36 @@ TEST_F(ImpedanceAssignmentTest, SortingKeepsEmptyPlanesLastAndPlanesGoToTheSelec
     EXPECT_EQ(dialog.CellText(1, 2), "TOP");
 }
 
+TEST_F(ImpedanceAssignmentTest, PickListOffersCopperLayersAndSetsEverySelectedRow)
+{
+    CSUEStackupData row;
+    CImpedanceAssignment dialog(3, m_defs, row);
+    EXPECT_EQ(dialog.ReferencePlaneChoices(),
+              (std::vector<std::pair<int, std::string>>{{0, "TOP"}, {2, "GND"}, {3, "BOT"}}));
+    dialog.Rows()[1].selected = true;
+    HeadlessUiPort().PushMenuAnswer("TOP");
+    dialog.OnCellClick(0, 2, 5, 5);
+    const auto menus = HeadlessUiPort().PopupMenus();
+    ASSERT_EQ(menus.size(), 1u);
+    // Row 0's second plane is none: nothing marked.
+    for (const auto& e : menus.back().entries)
+        EXPECT_FALSE(e.checked) << e.text;
+    EXPECT_EQ(dialog.CellText(0, 2), "TOP");
+    EXPECT_EQ(dialog.CellText(1, 2), "TOP");
+    // The first plane holds GND (proposed): marked; cancelled: unchanged.
+    dialog.OnCellClick(0, 1, 5, 5);
+    EXPECT_TRUE(HeadlessUiPort().PopupMenus().back().entries[1].checked);
+    EXPECT_EQ(dialog.CellText(0, 1), "GND");
+    // Columns 0 and 3 pick nothing; the right-click entry below the rows does nothing.
+    dialog.OnCellClick(0, 0, 5, 5);
+    dialog.OnCellClick(0, 3, 5, 5);
+    EXPECT_EQ(HeadlessUiPort().PopupMenus().size(), 2u);
+    HeadlessUiPort().PushMenuAnswer("Set Reference Layer");
+    dialog.OnCellRightClick(-1, 1, 5, 5);
+    EXPECT_EQ(HeadlessUiPort().PopupMenus().back().entries.front().text, "Set Reference Layer");
+    EXPECT_EQ(HeadlessUiPort().PopupMenus().size(), 3u);
+}
+
 TEST_F(ImpedanceAssignmentTest, OkKeepsPlacementAndWidthsReadBackBounded)
 {
     CSUEStackupData row;

@@ -12,6 +12,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "layers/Stackup.h"
+#include "core/Log.h"
 #include "layers/StackupEditor.h"
 #include "layers/StackupFiles.h"
 #include "platform/Paths.h"
@@ -120,7 +121,7 @@ TEST_F(StackupEditorDialogTest, EscapeAndEnterGiveWayToTheEditAndOkKeepsThePlace
 {
     MakeStackup();
     m_window.script = [](CStackupEditorDlg& dialog) {
-        EXPECT_EQ(dialog.Tabs(), (std::vector<int>{0}));
+        EXPECT_EQ(dialog.Tabs(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
         EXPECT_EQ(dialog.TabText(0), "Stackup");
         EXPECT_EQ(dialog.GetStackupRows().size(), 2u);
         EXPECT_FALSE(dialog.OnCancel(true));  // Escape with no edit: stays open
@@ -134,7 +135,10 @@ TEST_F(StackupEditorDialogTest, EscapeAndEnterGiveWayToTheEditAndOkKeepsThePlace
         EXPECT_EQ(AppSettings().GetString("Settings", "StackupEditorDialogPos"), "");
         return dialog.OnOK(10, 20, 800, 600);
     };
+    const long checks = GetLogAssumeCount();
     SetupStackup();
+    // The commit passes over the rows without a layer without asking the table for them.
+    EXPECT_EQ(GetLogAssumeCount(), checks);
     EXPECT_EQ(m_window.shown, 1);
     EXPECT_EQ(AppSettings().GetString("Settings", "StackupEditorDialogPos"), "10 20 800 600");
     EXPECT_EQ(GetDesignEnv().Modified, 1);

@@ -22,7 +22,9 @@
 #include "layers/StackupEditorData.h"
 #include "model/DesignLayers.h"
 #include "navigator/StackupExcerpt.h"
+#include "navigator/NavigatorWindow.h"
 #include "navigator/StackupTree.h"
+#include "analysis/AnalysisResults.h"
 #include "platform/UiPort.h"
 #include "pxdb/stackup/StackupModel.h"
 #include "support/CleanSession.h"
@@ -585,6 +587,39 @@ const CSUEStackupData* RowNamed(CStackupEditorDlg& dialog, const char* name)
 }
 
 std::string DkDf(const CSUEStackupData* r) { return r ? r->DkText() + "/" + r->DfText() : "none"; }
+
+TEST_F(StackupTreeTest, OkInTheEditorRebuildsTheNavigatorsStackupTree)
+{
+    MakeStackup();
+    CAnalysisResults results;
+    CNavigatorWnd navigator(results, nullptr);
+    SetNavigatorUpdates(&navigator);
+    navigator.StackupTree().Rebuild();
+    const auto specs = [&navigator] {
+        std::vector<std::string> out;
+        for (const auto& c : navigator.StackupTree().SpecsRoot()->children)
+            out.push_back(c->value.empty() ? c->label : c->value);
+        return out;
+    };
+    ASSERT_NE(navigator.StackupTree().SpecsRoot(), nullptr);
+    EXPECT_TRUE(specs().empty());
+    const uint64_t before = navigator.Revision();
+    for (const char* name : {"STANDARD", "DESIGNER", "COMPLIANCE", "BOARDINFO"})
+        HeadlessUiPort().PushStringAnswer(std::string(name));
+    ScriptedStackupEditor editor;
+    editor.script = [](CStackupEditorDlg& dialog) {
+        auto note = std::make_unique<CSUENote>(0);
+        note->generalType = 3;
+        note->SetText("Drill after plating");
+        dialog.EditorData().designerNotes.push_back(std::move(note));
+        return true;
+    };
+    SetupStackup();
+    SetNavigatorUpdates(nullptr);
+    EXPECT_GT(navigator.Revision(), before);
+    const std::vector<std::string> now = specs();
+    EXPECT_NE(std::find(now.begin(), now.end(), "DESIGNER"), now.end()) << now.size();
+}
 
 TEST_F(StackupTreeTest, RealStackupOpensInTheEditorAndAMaterialReachesTheDesign)
 {
