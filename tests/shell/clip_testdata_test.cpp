@@ -59,6 +59,7 @@ protected:
         m_layers = &DesignLayers();
         pxtest::StartCleanSession(m_folder);
         SetDesignLayers(&LayerTableDesignLayers());
+        m_undo = &UndoRecorder();
         SetUndoRecorder(&m_recorder);
         GetDesignEnv().Undo = 1;
         ASSERT_TRUE(SetUndoEnabled(true));
@@ -69,11 +70,13 @@ protected:
             return;
         SetCurrentLayerTable(nullptr);
         ResetSession();
-        SetUndoRecorder(nullptr);
+        // The program's recorder (installed once per process) stays for the tests that follow.
+        SetUndoRecorder(m_undo);
         SetDesignLayers(m_layers);
     }
 
     IDesignLayers* m_layers = nullptr;
+    IUndoRecorder* m_undo = nullptr;
     pxtest::TempFolder m_folder{"clip-testdata"};
     CUndoRecorder m_recorder;
 };
