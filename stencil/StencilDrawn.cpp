@@ -410,7 +410,26 @@ bool CStencilShape::BuildPillowPolygon(CPolygon& poly, int& error) const
             error = 19;
             return false;
         }
-        if (!CircleThrough(starts[s], bows[s], ends[s]) && indent[s] != 0) {
+        if (indent[s] == 0) continue;
+        const auto side = CircleThrough(starts[s], bows[s], ends[s]);
+        if (!side) {
+            error = 19;
+            return false;
+        }
+        // The tangent points move to the middle of where each corner circle meets the side's circle.
+        const double sideR = DistD(*side, bows[s]);
+        auto settle = [&](DPt corner, DPt& point) {
+            const double d = DistD(*side, corner);
+            if (d <= 0 || d > sideR + R || d < std::fabs(sideR - R)) return false;
+            const double a = (sideR * sideR - double(R) * R + d * d) / (2 * d);
+            const DPt mid{side->x + a * (corner.x - side->x) / d, side->y + a * (corner.y - side->y) / d};
+            const double len = DistD(mid, corner);
+            if (len <= 0) return false;
+            point = {corner.x + (mid.x - corner.x) * R / len, corner.y + (mid.y - corner.y) * R / len};
+            return true;
+        };
+        if (!settle(inner[s], starts[s]) || !settle(inner[t], ends[s]) ||
+            !CircleThrough(starts[s], bows[s], ends[s])) {
             error = 19;
             return false;
         }
