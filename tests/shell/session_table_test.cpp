@@ -347,6 +347,8 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.polyOverUnderWindow",
                                   "shell.transferCommand",
                                   "shell.vertexEdit",
+                                  "stencil.conversionSettings",
+                                  "stencil.macroFile",
                                   "stencil.shapeId",
                                   "view.queryItemCallback"};
 
