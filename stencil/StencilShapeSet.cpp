@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <cstdio>
 #include <optional>
 
 #include "apertures/ApShapes.h"
@@ -12,7 +13,11 @@
 #include "appsvc/Messages.h"
 #include "appsvc/ShellUtils.h"
 #include "core/Log.h"
+#include "core/Port.h"
 #include "core/Quoting.h"
+#include "core/Session.h"
+#include "appsvc/Env.h"
+#include "platform/UiPort.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "stencil/StencilFile.h"
@@ -493,4 +498,103 @@ bool ExportShapeSet(const StencilShapeSets& sets, const std::string& path, const
         return false;
     }
     return true;
+}
+
+// ---- import
+
+namespace {
+
+class CNoStencilImport : public IStencilImportPort {
+public:
+    bool AskNameConflict(const std::string&, const std::string& proposed, tagSHAPESETCONFLICT& answer) override
+    {
+        answer = RememberedShapeSetConflict();
+        if (answer.newName.empty()) answer.newName = proposed;
+        return answer.action != tagSHAPESETCONFLICT::Cancel;
+    }
+    void ConvertMatchCriteria(const CStencilFile& file, const std::string& setName, const StencilNameMaps&) override
+    {
+        LogMessage(LOG_INFORMATION, "Stencil import: " + std::to_string(file.criteria.size()) +
+                                        " match rules of shape set \"" + setName +
+                                        "\" not converted to footprints (no footprint library)");
+    }
+};
+
+constinit TPort<IStencilImportPort, CNoStencilImport> stencilImportPort;
+
+}  // namespace
+
+void SetStencilImportPort(IStencilImportPort* port) { stencilImportPort.Install(port); }
+IStencilImportPort& StencilImportPort() { return stencilImportPort.Get(); }
+
+tagSHAPESETCONFLICT& RememberedShapeSetConflict()
+{
+    static CSessionValue<tagSHAPESETCONFLICT> v(SessionTier::Domain, "stencil.shapeSetConflict");
+    return *v;
+}
+
+CStencilShapeSet* ImportStencilFile(StencilShapeSets& sets, const std::string& path)
+{
+    std::unique_ptr<CStencilShapeSet> loaded;
+    if (!path.empty()) {
+        if (std::optional<CApTextFile> file = CApTextFile::Open(path)) {
+            loaded = std::make_unique<CStencilShapeSet>(sets);
+            StencilRenames renames;
+            if (!loaded->Read(*file, renames, true)) loaded.reset();
+        }
+    }
+    CStencilFile info;
+    bool fromInfo = false;
+    if (!loaded) {
+        if (!LoadStencilInfoFile(info, path) || info.shapes.empty()) return nullptr;
+        std::string stem;
+        SplitFilePath(info.GetPath(), nullptr, &stem, nullptr);
+        loaded = std::make_unique<CStencilShapeSet>(info, stem);
+        fromInfo = true;
+    }
+    CStencilShapeSet* result = nullptr;
+    StencilNameMaps renames;
+    if (CStencilShapeSet* existing = FindShapeSet(sets, StringId(loaded->name))) {
+        tagSHAPESETCONFLICT answer = RememberedShapeSetConflict();
+        answer.newName.clear();
+        const std::string proposed = MakeUniqueShapeSetName(sets, loaded->name, true);
+        if (!StencilImportPort().AskNameConflict(loaded->name, proposed, answer) ||
+            answer.action == tagSHAPESETCONFLICT::Cancel)
+            return nullptr;
+        tagSHAPESETCONFLICT& kept = RememberedShapeSetConflict();
+        kept.action = answer.action;
+        kept.mergeMode = answer.mergeMode;
+        switch (answer.action) {
+        case tagSHAPESETCONFLICT::Rename: {
+            loaded->name = MakeUniqueShapeSetName(sets, answer.newName.empty() ? proposed : answer.newName, false);
+            const std::string finalName = loaded->name;
+            sets.push_back(std::move(loaded));
+            result = FindShapeSet(sets, StringId(finalName));
+            break;
+        }
+        case tagSHAPESETCONFLICT::Merge:
+            existing->Merge(*loaded, answer.mergeMode, renames);
+            result = existing;
+            break;
+        default:
+            ReplaceOrAddShapeSet(sets, *loaded, false);
+            result = existing;
+            break;
+        }
+    } else {
+        sets.push_back(std::move(loaded));
+        result = sets.back().get();
+    }
+    if (fromInfo && !info.criteria.empty() && result) {
+        char question[700];
+        if (path.empty())
+            std::snprintf(question, sizeof question, "Loading default stencil file, convert match rules to footprints?");
+        else
+            std::snprintf(question, sizeof question, "Loading %s stencil file, convert match rules to footprints?",
+                          path.c_str());
+        const bool yes = GetDesignEnv().MacroRunning ||
+                         UiPort().ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", question) == IdYes;
+        if (yes) StencilImportPort().ConvertMatchCriteria(info, result->name, renames);
+    }
+    return result;
 }

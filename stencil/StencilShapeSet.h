@@ -80,5 +80,32 @@ std::string WriteShapeSets(const StencilShapeSets& sets, const std::string& pref
 bool ReadShapeSets(StencilShapeSets& sets, CApLineSource& src, StencilRenames& renames, bool skipUnknown);
 // A shape-set file, or else a stencil information file named after its file.
 bool LoadShapeSetFile(StencilShapeSets& sets, const std::string& path, bool merge, int mergeMode);
+// What an import asks of the footprint library and the shape-set dialogs. Until they install
+// theirs, a name conflict takes the remembered choice and no criteria become footprints.
+struct tagSHAPESETCONFLICT {
+    enum Action { Cancel = 0, Replace = 1, Rename = 2, Merge = 3 };
+    int action = Replace;
+    int mergeMode = 0;  // 0 overwrite, 1 ignore new rule, 2 numeric suffix
+    std::string newName;
+};
+class IStencilImportPort {
+public:
+    virtual ~IStencilImportPort() = default;
+    // "Stencil Shape Set Name Conflict": false when the user cancels.
+    virtual bool AskNameConflict(const std::string& originalName, const std::string& proposedName,
+                                 tagSHAPESETCONFLICT& answer) = 0;
+    // The match criteria of the file as footprints using the shapes of the named set; renames
+    // hold the shape names a merge changed.
+    virtual void ConvertMatchCriteria(const CStencilFile& file, const std::string& setName,
+                                      const StencilNameMaps& renames) = 0;
+};
+void SetStencilImportPort(IStencilImportPort* port);
+IStencilImportPort& StencilImportPort();
+// The conflict dialog's choices, kept for the run (a session value); Replace and Overwrite first.
+tagSHAPESETCONFLICT& RememberedShapeSetConflict();
+
+// Loads a shape-set file or a stencil information file (the default one for an empty path) as a
+// set of the list, resolving a name conflict; the set to show, or null.
+CStencilShapeSet* ImportStencilFile(StencilShapeSets& sets, const std::string& path);
 // The named set as a shape-set file, written whole or not at all.
 bool ExportShapeSet(const StencilShapeSets& sets, const std::string& path, const std::string& setName);

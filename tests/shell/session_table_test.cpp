@@ -350,6 +350,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "stencil.conversionSettings",
                                   "stencil.macroFile",
                                   "stencil.shapeId",
+                                  "stencil.shapeSetConflict",
                                   "view.queryItemCallback"};
 
 struct Row {

@@ -246,3 +246,105 @@ TEST_F(StencilShapeSetTest, ListOperations)
 }
 
 }  // namespace
+
+namespace {
+
+class CRecordingImport : public IStencilImportPort {
+public:
+    bool AskNameConflict(const std::string& original, const std::string& proposed, tagSHAPESETCONFLICT& a) override
+    {
+        asked = original + " -> " + proposed;
+        a = answer;
+        return a.action != tagSHAPESETCONFLICT::Cancel;
+    }
+    void ConvertMatchCriteria(const CStencilFile& file, const std::string& setName,
+                              const StencilNameMaps& renames) override
+    {
+        converted = setName + " " + std::to_string(file.criteria.size());
+        for (const auto& r : renames) converted += std::string(" ") + StringPtr(r.oldName) + ">" + StringPtr(r.newName);
+    }
+    tagSHAPESETCONFLICT answer;
+    std::string asked, converted;
+};
+
+class StencilImportTest : public StencilShapeSetTest {
+protected:
+    void SetUp() override
+    {
+        StencilShapeSetTest::SetUp();
+        SetStencilImportPort(&m_port);
+        CStencilFile info;
+        CStencilShape pad;
+        pad.SetKindDefaults(kShapeSquare, true, true, true);
+        pad.name = StringId("Pad");
+        info.shapes.push_back(pad);
+        CStencilMatchCriteria c;
+        c.shapeIndex = 0;
+        c.apertures.push_back({"Round", 1000, 1000, "SMT", 0, ""});
+        info.AddMatchCriteria(c);
+        m_path = m_folder / "Lib.ini";
+        ASSERT_TRUE(info.Save(m_path));
+    }
+    void TearDown() override
+    {
+        SetStencilImportPort(nullptr);
+        StencilShapeSetTest::TearDown();
+    }
+    CRecordingImport m_port;
+    std::string m_path;
+};
+
+TEST_F(StencilImportTest, NewSetAsksToConvert)
+{
+    StencilShapeSets sets;
+    HeadlessUiPort().PushAnswer(IdYes);
+    CStencilShapeSet* set = ImportStencilFile(sets, m_path);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->name, "Lib");
+    EXPECT_EQ(m_port.converted, "Lib 1");
+    EXPECT_TRUE(m_port.asked.empty());
+    // answered No: the set comes, nothing is converted
+    m_port.converted.clear();
+    StencilShapeSets other;
+    HeadlessUiPort().PushAnswer(IdNo);
+    ASSERT_TRUE(ImportStencilFile(other, m_path));
+    EXPECT_TRUE(m_port.converted.empty());
+    EXPECT_FALSE(ImportStencilFile(other, m_folder / "absent.ini"));
+}
+
+TEST_F(StencilImportTest, NameConflicts)
+{
+    struct Case {
+        int action;
+        int mode;
+        const char* newName;
+        bool result;
+        std::size_t sets;
+        const char* resultName;
+        const char* converted;
+    } cases[] = {
+        {tagSHAPESETCONFLICT::Cancel, 0, "", false, 2, "", ""},
+        {tagSHAPESETCONFLICT::Replace, 0, "", true, 2, "Lib", "Lib 1"},
+        {tagSHAPESETCONFLICT::Rename, 0, "Lib2", true, 3, "Lib22", "Lib22 1"},  // Lib2 is taken: its own 2
+        {tagSHAPESETCONFLICT::Merge, 2, "", true, 2, "Lib", "Lib 1 Pad>Pad2"},
+    };
+    for (const auto& c : cases) {
+        StencilShapeSets sets;
+        auto lib = std::make_unique<CStencilShapeSet>("Lib");
+        lib->shapes.push_back(Shape("Pad", kShapeRound));
+        sets.push_back(std::move(lib));
+        sets.push_back(std::make_unique<CStencilShapeSet>("Lib2"));
+        m_port.answer = {c.action, c.mode, c.newName};
+        m_port.converted.clear();
+        HeadlessUiPort().PushAnswer(IdYes);
+        CStencilShapeSet* set = ImportStencilFile(sets, m_path);
+        EXPECT_EQ(m_port.asked, "Lib -> Lib1") << c.action;
+        EXPECT_EQ(set != nullptr, c.result) << c.action;
+        EXPECT_EQ(sets.size(), c.sets) << c.action;
+        if (set) EXPECT_EQ(set->name, c.resultName) << c.action;
+        EXPECT_EQ(m_port.converted, c.converted) << c.action;
+        HeadlessUiPort().Clear();
+    }
+}
+
+}  // namespace
