@@ -365,16 +365,14 @@ std::unique_ptr<CAperture> CStencilShape::OffsetCustomByPercent(const CAperture&
     return OffsetCustomOutline(pad, name, offset, error);
 }
 
-std::unique_ptr<CAperture> CStencilShape::ReshapeCustom(const CAperture& pad, int u, int t, bool forDialog,
-                                                        int& error) const
+std::unique_ptr<CAperture> CStencilShape::ReshapeCustom(const CAperture& pad, int u, int t, int& error) const
 {
     const std::string name = areaMatchName.empty() ? GetNamePrefix() : areaMatchName;
     const auto [bw, bh] = PadBaseSize(pad);
     const tagSHAPEMODIFIER& hm = modifiers[kModHeight];
     const tagSHAPEMODIFIER& wm = modifiers[kModWidth];
     const bool rounded = modifiers[kModCornerRadius].resolved > 0;
-    const bool unchanged = forDialog ? (hm.amount == 0 && wm.amount == 0) : (hm.amount == 0 && wm.amount == 0);
-    if (unchanged) {
+    if (hm.amount == 0 && wm.amount == 0) {
         if (rounded) return OffsetCustomOutline(pad, name, 0, error);
         return std::unique_ptr<CAperture>(pad.Clone());
     }
@@ -441,7 +439,7 @@ std::unique_ptr<CAperture> CStencilShape::MakeResizedOriginal(const CAperture& p
             out.reset(new CApHexagon(W, H, cut, ApTypeSMT, 0, false));
         break;
     }
-    case ApShapeCustom: out = ReshapeCustom(pad, W, H, true, error); break;
+    case ApShapeCustom: out = ReshapeCustom(pad, W, H, error); break;
     default:
         if (modifiers[kModHeight].IsSet() || modifiers[kModWidth].IsSet() || modifiers[kModCornerRadius].IsSet()) {
             error = 7;
@@ -524,7 +522,7 @@ std::int32_t CStencilShape::BuildOriginal(const CAperture& pad, int side, std::i
         out.reset(pad.Clone());
         if (out) out->SetSize(U, T), out->DropOutlines(), out->FreeGraphic();
         break;
-    case ApShapeCustom: out = ReshapeCustom(pad, U, T, false, error); break;
+    case ApShapeCustom: out = ReshapeCustom(pad, U, T, error); break;
     default:
         if (modifiers[kModHeight].IsSet() || modifiers[kModWidth].IsSet() || modifiers[kModCornerRadius].IsSet()) {
             error = 7;
@@ -580,7 +578,7 @@ double OwnArea(const CAperture& pad)
 
 }  // namespace
 
-std::int32_t CStencilShape::RunAreaSearch(const CAperture& pad, bool original,
+std::int32_t CStencilShape::RunAreaSearch(const CAperture& pad, bool original, int resolveWidth, int resolveHeight,
                                           const std::function<int(double p, int& error)>& trial, int& error)
 {
     const tagSHAPEMODIFIER savedH = modifiers[kModHeight], savedW = modifiers[kModWidth];
@@ -633,8 +631,7 @@ std::int32_t CStencilShape::RunAreaSearch(const CAperture& pad, bool original,
     if (!failed && bestD >= 0) {
         modifiers[kModHeight].percent = modifiers[kModWidth].percent = bestP;
         int e = 0;
-        const auto [bw, bh] = PadBaseSize(pad);
-        ResolveSizes(bw, bh, e);
+        ResolveSizes(resolveWidth, resolveHeight, e);
         areaMatchName.clear();
         useAreaPercentage = true;
         error = 0;
@@ -679,7 +676,7 @@ std::int32_t CStencilShape::MatchAreaPercentage(const CAperture& pad, int padWid
         return MakeCustomDCode(rotation, false, index);
     }
     return RunAreaSearch(
-        pad, false, [&](double p, int& e) { return TryAreaPercent(pad, padWidth, padHeight, rotation, p, e); }, error);
+        pad, false, padWidth, padHeight, [&](double p, int& e) { return TryAreaPercent(pad, padWidth, padHeight, rotation, p, e); }, error);
 }
 
 std::int32_t CStencilShape::MatchOriginalAreaPercentage(const CAperture& pad, int side, std::int32_t rotation,
@@ -689,8 +686,9 @@ std::int32_t CStencilShape::MatchOriginalAreaPercentage(const CAperture& pad, in
     const int r = pad.GetShapeType() == ApShapeCustom
                       ? rotation
                       : NormOriginalAngle(static_cast<long long>(rotation) + pad.GetRotation());
+    const auto [bw, bh] = PadBaseSize(pad);
     return RunAreaSearch(
-        pad, true,
+        pad, true, bw, bh,
         [&](double p, int& e) {
             modifiers[kModHeight].percent = modifiers[kModWidth].percent = p;
             char buf[48];

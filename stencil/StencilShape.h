@@ -203,9 +203,9 @@ public:
     std::int32_t BuildDrawn(const CAperture* padAperture, std::int32_t clipAngle, int& error);
 
 private:
-    std::unique_ptr<CAperture> ReshapeCustom(const CAperture& pad, int u, int t, bool forDialog, int& error) const;
+    std::unique_ptr<CAperture> ReshapeCustom(const CAperture& pad, int u, int t, int& error) const;
     std::int32_t LayOutArray(int dotDCode, int dot, int px, int py, int& error) const;
-    std::int32_t RunAreaSearch(const CAperture& pad, bool original,
+    std::int32_t RunAreaSearch(const CAperture& pad, bool original, int resolveWidth, int resolveHeight,
                                const std::function<int(double p, int& error)>& trial, int& error);
 
 public:

@@ -347,3 +347,40 @@ TEST_F(StencilOriginalTest, CustomPadOutlineOffset)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StencilResizedOriginal, NarrowOpeningMapsCornersAsPerPad)
+{
+    pxtest::TempFolder folder;
+    pxtest::StartCleanSession(folder);
+    CApertureList list(true);
+    SetDesignApertureList(&list);
+    struct Case {
+        double widthPercent;
+        std::uint32_t mask;  // rectangle corner bits for shape corner bit 0
+    } cases[] = {{-50, 2}, {0, 1}};
+    for (const auto& c : cases) {
+        CStencilShape s;
+        s.SetKindDefaults(kShapeOriginal, true, true, true);
+        s.Mod(kModHeight).percent = 0;
+        s.Mod(kModWidth).percent = c.widthPercent;
+        s.Mod(kModCornerRadius).method = kModAbsolute;
+        s.Mod(kModCornerRadius).absolute = 2000;
+        s.corners = 1;
+        int error = 0;
+        ASSERT_TRUE(s.ResolveSizes(40000, 40000, error));
+        CApSquare pad(40000, ApTypeSMT);
+        std::unique_ptr<CAperture> ap = s.MakeResizedOriginal(pad, 0, false, error);
+        ASSERT_TRUE(ap);
+        int kind = 0, size = 0;
+        std::uint32_t mask = 0;
+        ASSERT_TRUE(ap->GetCorners(kind, mask, size));
+        EXPECT_EQ(mask, c.mask) << c.widthPercent;
+        EXPECT_EQ(size, 2000);
+    }
+    SetDesignApertureList(nullptr);
+    ResetSession();
+}
+
+}  // namespace
