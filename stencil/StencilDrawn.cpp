@@ -14,6 +14,7 @@
 #include "apertures/CustomAp.h"
 #include "apertures/CustomFromLayer.h"
 #include "apertures/Graphic.h"
+#include "apertures/IntrinsicMatcher.h"
 #include "fab/ItemPolys.h"
 #include "geom/Polygon.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -669,6 +670,7 @@ std::int32_t CStencilShape::MakeDCodeForAperture(const CAperture& padAperture, i
         d = useAreaPercentage ? MatchOriginalAreaPercentage(padAperture, side, rotationIn, mirror, error)
                               : BuildOriginal(padAperture, side, rotationIn, mirror, exchanged, error);
         if (exchange) SwapHeightWidthModifiers(*this);
+        OfferIntrinsic(d);
         return d;
     }
     std::unique_ptr<CAperture> copy(padAperture.Clone());
@@ -708,7 +710,18 @@ std::int32_t CStencilShape::MakeDCodeForAperture(const CAperture& padAperture, i
         rotationOut = rotation;
     }
     if (exchange) SwapHeightWidthModifiers(*this);
+    OfferIntrinsic(d);
     return d;
+}
+
+void CStencilShape::OfferIntrinsic(std::int32_t dcode) const
+{
+    // Panes cut into a plain opening may still leave a standard shape.
+    const bool panedKind = kind == kShapeOriginal || kind == kShapeRound || kind == kShapeSquare ||
+                           kind == kShapeRectangle || kind == kShapeOblong || kind == kShapePerimeterBand;
+    CApertureList* list = GetDesignApertureList();
+    if (dcode > 0 && panedKind && windowPane && modifiers[kModPaneGap].resolved > 0 && list)
+        ConvertCustomDCodeAuto(*list, dcode);
 }
 
 std::int32_t CStencilShape::MakeDCode(std::int32_t padWidth, std::int32_t padHeight, const CAperture* padAperture,

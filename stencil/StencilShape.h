@@ -203,6 +203,8 @@ public:
     std::int32_t BuildDrawn(const CAperture* padAperture, std::int32_t clipAngle, int& error);
 
 private:
+    // A window-paned opening of a plain kind goes to the list's custom-to-standard conversion.
+    void OfferIntrinsic(std::int32_t dcode) const;
     std::unique_ptr<CAperture> ReshapeCustom(const CAperture& pad, int u, int t, int& error) const;
     std::int32_t LayOutArray(int dotDCode, int dot, int px, int py, int& error) const;
     std::int32_t RunAreaSearch(const CAperture& pad, bool original, int resolveWidth, int resolveHeight,

@@ -384,3 +384,29 @@ TEST(StencilResizedOriginal, NarrowOpeningMapsCornersAsPerPad)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StencilWindowPaneOffer, PaneWithoutGapsBecomesStandard)
+{
+    pxtest::TempFolder folder;
+    pxtest::StartCleanSession(folder);
+    CApertureList list(true);
+    SetDesignApertureList(&list);
+    CStencilShape s;
+    s.SetKindDefaults(kShapeRectangle, true, true, false);
+    s.windowPane = true;
+    s.horizontalGaps = s.verticalGaps = 0;
+    s.Mod(kModPaneGap).method = kModAbsolute;
+    s.Mod(kModPaneGap).absolute = 5000;
+    CApRectangle pad(60000, 30000);
+    int error = 0, rotOut = 0;
+    const int d = s.MakeDCodeForPad(pad, 0, false, 0, rotOut, 0, false, error);
+    ASSERT_GT(d, 0) << error;
+    EXPECT_EQ(list.GetAperture(d)->GetShapeType(), ApShapeRectangle);
+    EXPECT_NEAR(list.GetAperture(d)->GetWidth(), 54000, 60);
+    SetDesignApertureList(nullptr);
+    ResetSession();
+}
+
+}  // namespace
