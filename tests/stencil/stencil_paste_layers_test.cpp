@@ -24,8 +24,11 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "fab/ItemPolys.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "model/GerberItems.h"
 #include "model/DbItem.h"
+#include "model/DesignLayers.h"
 #include "platform/UiPort.h"
 #include "stencil/StencilFile.h"
 #include "stencil/StencilShapeSet.h"
@@ -187,5 +190,68 @@ TEST_P(StencilPasteLayersTest, EveryKindOnEveryFlash)
 }
 
 INSTANTIATE_TEST_SUITE_P(PasteFiles, StencilPasteLayersTest, ::testing::ValuesIn(kPasteFiles));
+
+}  // namespace
+
+namespace {
+
+// A pattern recorded from a layer: two custom apertures named StencilCustom1 and 2.
+TEST(StencilMatchFromLayer, CustomsNamedInOrder)
+{
+    pxtest::TempFolder folder;
+    pxtest::StartCleanSession(folder);
+    auto apertures = std::make_unique<CApertureList>(true);
+    SetDefaultLayerCount(kMinDefaultLayers);
+    SetDesignLayers(&LayerTableDesignLayers());
+    auto design = std::make_unique<CLayerTable>(apertures.get());
+    design->Reset(0);
+    design->InitAllLayers(false);
+    SetDesignApertureList(apertures.get());
+    CStencilShape maker;
+    int error = 0;
+    std::vector<int> dcodes;
+    for (int side : {3000, 5000}) {
+        std::unique_ptr<CZandroPolyList> sq = RctToPolyList({-side, -side, side, side});
+        const int index = maker.MakeCustomFromPolys("Pat", *sq, false, false, false, error);
+        ASSERT_GE(index, 0);
+        std::unique_ptr<CAperture> ap(apertures->CreateAperture(ApShapeCustom, 2 * side, 2 * side, ApTypeSMT, index));
+        dcodes.push_back(apertures->FindOrAddAperture(*ap, true));
+    }
+    dcodes.push_back(apertures->FindOrAddAperture(CApRound(2000, ApTypeSMT), true));
+    CLayer* layer = design->GetLayer(0);
+    for (int i = 0; i < 4; ++i) {
+        CDbFlash flash({i * 20000, 0}, dcodes[i % 3]);
+        ASSERT_TRUE(layer->AddItem(&flash, 0, false, false));
+    }
+    CStencilFile file;
+    CStencilShape s;
+    s.SetKindDefaults(kShapeRound, true, true, true);
+    s.name = StringId("P");
+    file.shapes.push_back(s);
+    ASSERT_TRUE(file.AddMatchCriteriaFromLayer(0, *layer, "layer"));
+    ASSERT_EQ(file.criteria.size(), 1u);
+    const CStencilMatchCriteria& c = file.criteria[0];
+    ASSERT_EQ(c.customs.size(), 2u);
+    EXPECT_EQ(c.customs[0]->name, "StencilCustom1");
+    EXPECT_EQ(c.customs[1]->name, "StencilCustom2");
+    ASSERT_EQ(c.apertures.size(), 3u);
+    EXPECT_EQ(c.apertures[0].shapeName, "StencilCustom1");
+    EXPECT_EQ(c.apertures[1].shapeName, "StencilCustom2");
+    EXPECT_EQ(c.apertures[2].shapeName, "Round");
+    ASSERT_EQ(c.items.size(), 4u);
+    EXPECT_EQ(c.items[3]->GetDCodeValue(), 0);
+    // a criteria with definitions is added every time
+    ASSERT_TRUE(file.AddMatchCriteriaFromLayer(0, *layer, "layer"));
+    EXPECT_EQ(file.criteria.size(), 2u);
+    // and reads back
+    CStencilFile back;
+    ASSERT_TRUE(back.ReadText(file.FormatText({0}), "x"));
+    ASSERT_EQ(back.criteria.size(), 1u);
+    EXPECT_EQ(back.criteria[0].apertures, c.apertures);
+    SetDesignApertureList(nullptr);
+    design.reset();
+    SetDesignLayers(nullptr);
+    ResetSession();
+}
 
 }  // namespace
