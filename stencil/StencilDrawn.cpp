@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apertures/ApShapes.h"
@@ -468,9 +469,24 @@ std::int32_t CStencilShape::MakeCustomFromShapes(const std::string& prefix, ILay
         return -1;
     }
     std::string name = prefix;
-    for (int n = 1; !exactName && n < 1000000; ++n) {
+    if (!exactName) {
+        // One pass over the definitions for the numbers the prefix has taken, not one look-up per
+        // number tried: arrays add a definition per pad.
+        std::vector<bool> taken;
+        for (int i = 0; i < list->GetCustomApCount(); ++i) {
+            const CCustomAp* c = list->GetCustomApAt(i);
+            if (!c || c->name.size() <= prefix.size() || c->name.compare(0, prefix.size(), prefix) != 0) continue;
+            const std::string_view digits = std::string_view(c->name).substr(prefix.size());
+            if (digits[0] == '0' || digits.size() > 7 ||
+                digits.find_first_not_of("0123456789") != std::string_view::npos)
+                continue;
+            const std::size_t n = std::stoul(std::string(digits));
+            if (n >= taken.size()) taken.resize(n + 1, false);
+            taken[n] = true;
+        }
+        std::size_t n = 1;
+        while (n < taken.size() && taken[n]) ++n;
         name = prefix + std::to_string(n);
-        if (list->FindCustomAp(name) < 0) break;
     }
     TPt<int> origin{0, 0};
     const int d = CreateCustomApFromLayer(shapes, *list, name, -1, &origin, true);

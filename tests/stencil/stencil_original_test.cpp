@@ -410,3 +410,25 @@ TEST(StencilWindowPaneOffer, PaneWithoutGapsBecomesStandard)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StencilAreaArrayOnPad, RoundPadGetsDots)
+{
+    pxtest::TempFolder folder;
+    pxtest::StartCleanSession(folder);
+    CApertureList list(true);
+    SetDesignApertureList(&list);
+    CStencilShape s;
+    s.SetKindDefaults(kShapeArray, true, true, true);
+    s.useAreaPercentage = true;
+    CApRound pad(20000, ApTypeSMT);
+    int error = 0, rotOut = 0;
+    const int d = s.MakeDCodeForPad(pad, 0, false, 0, rotOut, 0, false, error);
+    EXPECT_GT(d, 0) << error;
+    EXPECT_EQ(error, 0);
+    SetDesignApertureList(nullptr);
+    ResetSession();
+}
+
+}  // namespace
