@@ -8,6 +8,8 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "core/Session.h"
+#include "fab/ItemPolys.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "core/StringTable.h"
 #include "platform/Clock.h"
 #include "stencil/StencilFile.h"
@@ -345,6 +347,39 @@ TEST_F(StencilImportTest, NameConflicts)
         EXPECT_EQ(m_port.converted, c.converted) << c.action;
         HeadlessUiPort().Clear();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StencilShapeSetTest, ShapeSetFileCarriesCustomApertures)
+{
+    CStencilShape maker;
+    std::unique_ptr<CZandroPolyList> sq = RctToPolyList({-4000, -2000, 4000, 2000});
+    int error = 0;
+    const int index = maker.MakeCustomFromPolys("Chosen", *sq, false, false, true, error);
+    ASSERT_GE(index, 0);
+    std::unique_ptr<CAperture> custom(m_list.CreateAperture(ApShapeCustom, 8000, 4000, ApTypeSMT, index));
+    StencilShapeSets sets;
+    auto set = std::make_unique<CStencilShapeSet>("WithCustom");
+    auto s = Shape("Ap", kShapeAperture);
+    s->SetAperture(m_list.FindOrAddHidden(*custom, true, false));
+    set->shapes.push_back(std::move(s));
+    sets.push_back(std::move(set));
+    const std::string path = m_folder / "custom.shp";
+    ASSERT_TRUE(ExportShapeSet(sets, path, "WithCustom"));
+    EXPECT_NE(ReadAll(path).find("$CustomApertureData\nChosen "), std::string::npos);
+    // read into the same list: the definition is there already and comes in renamed
+    StencilShapeSets loaded;
+    ASSERT_TRUE(LoadShapeSetFile(loaded, path, false, 0));
+    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_EQ(loaded[0]->shapes.size(), 1u);
+    const int d = loaded[0]->shapes[0]->apertureDCode;
+    ASSERT_GE(d, 10000);
+    const CCustomAp* def = m_list.GetCustomAp(d);
+    ASSERT_TRUE(def);
+    EXPECT_EQ(def->name, "ChosenN1");
 }
 
 }  // namespace
