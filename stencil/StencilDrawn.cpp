@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apertures/ApShapes.h"
@@ -14,6 +15,8 @@
 #include "apertures/CustomAp.h"
 #include "apertures/CustomFromLayer.h"
 #include "apertures/Graphic.h"
+#include "apertures/IntrinsicMatcher.h"
+#include "fab/ItemPolys.h"
 #include "geom/Polygon.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "stencil/StencilShape.h"
@@ -409,7 +412,26 @@ bool CStencilShape::BuildPillowPolygon(CPolygon& poly, int& error) const
             error = 19;
             return false;
         }
-        if (!CircleThrough(starts[s], bows[s], ends[s]) && indent[s] != 0) {
+        if (indent[s] == 0) continue;
+        const auto side = CircleThrough(starts[s], bows[s], ends[s]);
+        if (!side) {
+            error = 19;
+            return false;
+        }
+        // The tangent points move to the middle of where each corner circle meets the side's circle.
+        const double sideR = DistD(*side, bows[s]);
+        auto settle = [&](DPt corner, DPt& point) {
+            const double d = DistD(*side, corner);
+            if (d <= 0 || d > sideR + R || d < std::fabs(sideR - R)) return false;
+            const double a = (sideR * sideR - double(R) * R + d * d) / (2 * d);
+            const DPt mid{side->x + a * (corner.x - side->x) / d, side->y + a * (corner.y - side->y) / d};
+            const double len = DistD(mid, corner);
+            if (len <= 0) return false;
+            point = {corner.x + (mid.x - corner.x) * R / len, corner.y + (mid.y - corner.y) * R / len};
+            return true;
+        };
+        if (!settle(inner[s], starts[s]) || !settle(inner[t], ends[s]) ||
+            !CircleThrough(starts[s], bows[s], ends[s])) {
             error = 19;
             return false;
         }
@@ -426,17 +448,46 @@ bool CStencilShape::BuildPillowPolygon(CPolygon& poly, int& error) const
 
 std::int32_t CStencilShape::MakeCustomFromItem(const std::string& prefix, const CPolygon& outline, int& error) const
 {
+    if (windowPane && modifiers[kModPaneGap].resolved > 0) {
+        std::unique_ptr<CZandroPolyList> polys = PolygonToPolyList(&outline);
+        if (!polys || polys->IsEmpty()) {
+            error = 11;
+            return -1;
+        }
+        return MakeCustomFromPolys(prefix, *polys, true, true, false, error);
+    }
+    COutlineShapes shapes(outline);
+    return MakeCustomFromShapes(prefix, shapes, true, false, error);
+}
+
+std::int32_t CStencilShape::MakeCustomFromShapes(const std::string& prefix, ILayerShapes& shapes, bool share,
+                                                 bool exactName, int& error) const
+{
     CApertureList* list = GetDesignApertureList();
     if (!list) {
         error = 11;
         return -1;
     }
-    std::string name;
-    for (int n = 1; n < 1000000; ++n) {
+    std::string name = prefix;
+    if (!exactName) {
+        // One pass over the definitions for the numbers the prefix has taken, not one look-up per
+        // number tried: arrays add a definition per pad.
+        std::vector<bool> taken;
+        for (int i = 0; i < list->GetCustomApCount(); ++i) {
+            const CCustomAp* c = list->GetCustomApAt(i);
+            if (!c || c->name.size() <= prefix.size() || c->name.compare(0, prefix.size(), prefix) != 0) continue;
+            const std::string_view digits = std::string_view(c->name).substr(prefix.size());
+            if (digits[0] == '0' || digits.size() > 7 ||
+                digits.find_first_not_of("0123456789") != std::string_view::npos)
+                continue;
+            const std::size_t n = std::stoul(std::string(digits));
+            if (n >= taken.size()) taken.resize(n + 1, false);
+            taken[n] = true;
+        }
+        std::size_t n = 1;
+        while (n < taken.size() && taken[n]) ++n;
         name = prefix + std::to_string(n);
-        if (list->FindCustomAp(name) < 0) break;
     }
-    COutlineShapes shapes(outline);
     TPt<int> origin{0, 0};
     const int d = CreateCustomApFromLayer(shapes, *list, name, -1, &origin, true);
     const auto* custom = d > 0 ? dynamic_cast<const CApCustom*>(list->GetAperture(d)) : nullptr;
@@ -447,6 +498,7 @@ std::int32_t CStencilShape::MakeCustomFromItem(const std::string& prefix, const 
         error = 11;
         return -1;
     }
+    if (!share) return index;
     const TRct<int> ext = def->graphic->GetExtents();
     CZandroPolyList* mine = def->GetPolygons();
     for (int i = 0; i < list->GetCustomApCount(); ++i) {
@@ -480,7 +532,7 @@ std::int32_t CStencilShape::MakeCustomDCode(std::int32_t rotation, bool mirror, 
     return list->FindOrAddAperture(*ap, true);
 }
 
-std::int32_t CStencilShape::BuildDrawn(int& error)
+std::int32_t CStencilShape::BuildDrawn(const CAperture* padAperture, std::int32_t clipAngle, int& error)
 {
     CPolygon poly;
     if (!BuildOutlinePolygon(poly, modifiers[kModHeight].resolved, error)) return -1;
@@ -497,19 +549,58 @@ std::int32_t CStencilShape::BuildDrawn(int& error)
             poly = again;
         }
     }
+    if (conformToOriginal && padAperture) {
+        std::unique_ptr<CZandroPolyList> polys = PolygonToPolyList(&poly);
+        if (!polys || polys->IsEmpty() || !ConformToOriginal(*padAperture, *polys, clipAngle, error)) {
+            if (error == 0) error = 18;
+            return -1;
+        }
+        return MakeCustomFromPolys(GetNamePrefix(), *polys, true, true, false, error);
+    }
     return MakeCustomFromItem(GetNamePrefix(), poly, error);
 }
 
 std::int32_t CStencilShape::MakeDCodeForKind(const CAperture* padAperture, std::int32_t padRotation,
                                              std::int32_t rotation, bool mirror, int& error)
 {
-    (void)padAperture;
-    (void)padRotation;
     error = 0;
     if (kind == kShapeUndefined) return -1;
+    if (kind == kShapeAperture) return MakeApertureDCode(rotation, mirror, error);
+    const bool panes = windowPane && modifiers[kModPaneGap].resolved > 0;
+    if (kind == kShapeOriginal && padAperture && !panes) {
+        switch (padAperture->GetShapeType()) {
+        case ApShapeRound:
+        case ApShapeSquare:
+        case ApShapeRectangle:
+        case ApShapeOblong:
+        case ApShapeBullet:
+        case ApShapeEllipse: {
+            std::unique_ptr<CAperture> ap = MakeResizedOriginal(*padAperture, rotation, mirror, error);
+            CApertureList* list = GetDesignApertureList();
+            if (!ap || !list) {
+                if (error == 0) error = 11;
+                return -1;
+            }
+            const int d = list->FindOrAddAperture(*ap, true);
+            if (d < 0) error = 11;
+            return d;
+        }
+        default: break;
+        }
+    }
     if (reverseDirection) rotation = ((rotation + 180000) % 360000 + 360000) % 360000;
-    if (IsPlainApertureKind() && (!windowPane || modifiers[kModPaneGap].resolved < 1))
-        return MakePlainAperture(rotation, mirror, error);
+    if (IsPlainApertureKind()) {
+        if (!panes) return MakePlainAperture(rotation, mirror, error);
+        const int plain = MakePlainAperture(0, false, error);
+        if (plain < 0) return -1;
+        const int index = WindowPaneDCode(plain, error);
+        if (index < 0) return -1;
+        const int d = MakeCustomDCode(rotation, mirror, index);
+        if (d < 0 && error == 0) error = 11;
+        return d;
+    }
+    const int clipAngle = ((padRotation - rotation) % 360000 + 360000) % 360000;
+    int index = -1;
     switch (kind) {
     case kShapeHomePlate:
     case kShapeInvHomePlate:
@@ -521,15 +612,32 @@ std::int32_t CStencilShape::MakeDCodeForKind(const CAperture* padAperture, std::
     case kShapeDiamond:
     case kShapeVNotch:
     case kShapeCNotch:
-    case kShapePillow: {
-        const int index = BuildDrawn(error);
-        if (index < 0) return -1;
-        const int d = MakeCustomDCode(rotation, mirror, index);
-        if (d < 0 && error == 0) error = 11;
-        return d;
-    }
+    case kShapePillow: index = BuildDrawn(padAperture, clipAngle, error); break;
+    case kShapeOriginal:
+        if (!padAperture) {
+            error = 8;
+            return -1;
+        }
+        index = BuildOriginalFlash(*padAperture, 0, false, error);
+        break;
+    case kShapeArray: index = BuildArray(padAperture, error); break;
+    case kShapeFixedArray: index = BuildFixedArray(error); break;
+    case kShapePerimeterBand:
+        if (!padAperture) {
+            error = 15;
+            return -1;
+        }
+        index = BuildPerimeterBand(*padAperture, 0, false, error);
+        break;
     default: error = 11; return -1;
     }
+    if (index < 0) {
+        if (error == 0) error = 11;
+        return -1;
+    }
+    const int d = MakeCustomDCode(rotation, mirror, index);
+    if (d < 0 && error == 0) error = 11;
+    return d;
 }
 
 namespace {
@@ -539,13 +647,6 @@ int NormDrawnAngle(long long a)
     a %= 360000;
     if (a < 0) a += 360000;
     return static_cast<int>(a);
-}
-
-// Shapes that are sized from the pad's own aperture or by area are built elsewhere.
-bool NeedsOriginalOrArea(const CStencilShape& s)
-{
-    return s.kind == kShapeOriginal || s.kind == kShapeAperture || s.kind == kShapeArray ||
-           s.kind == kShapePerimeterBand || s.kind == kShapeFixedArray || s.useAreaPercentage;
 }
 
 }  // namespace
@@ -577,16 +678,18 @@ std::int32_t CStencilShape::MakeDCodeForAperture(const CAperture& padAperture, i
 {
     (void)padWidth;
     (void)padHeight;
-    (void)exchanged;
     error = 0;
     rotationOut = rotationIn;
-    if (NeedsOriginalOrArea(*this)) {
-        error = 11;
-        return -1;
-    }
     if (exchange) SwapHeightWidthModifiers(*this);
-    std::unique_ptr<CAperture> copy(padAperture.Clone());
     int d = -1;
+    if (kind == kShapeOriginal) {
+        d = useAreaPercentage ? MatchOriginalAreaPercentage(padAperture, side, rotationIn, mirror, error)
+                              : BuildOriginal(padAperture, side, rotationIn, mirror, exchanged, error);
+        if (exchange) SwapHeightWidthModifiers(*this);
+        OfferIntrinsic(d);
+        return d;
+    }
+    std::unique_ptr<CAperture> copy(padAperture.Clone());
     if (!copy) {
         error = 11;
     } else {
@@ -606,20 +709,47 @@ std::int32_t CStencilShape::MakeDCodeForAperture(const CAperture& padAperture, i
             turn += 90000;
         }
         const int rotation = AdjustRotationForSide(NormDrawnAngle(static_cast<long long>(turn) + rotationIn), side);
-        if (ResolveSizes(w, h, error)) d = MakeDCodeForKind(copy.get(), padAperture.GetRotation(), rotation, mirror, error);
+        if (kind == kShapeArray) {
+            const bool byArea = useAreaPercentage;
+            if (byArea ? ResolveSizes(w, h, error) : ResolveSizes(h, w, error)) {
+                if (byArea) {
+                    modifiers[kModWidth].resolved = w;
+                    modifiers[kModHeight].resolved = h;
+                }
+                d = MakeDCodeForKind(copy.get(), 0, rotation, mirror, error);
+            }
+        } else if (useAreaPercentage) {
+            d = MatchAreaPercentage(*copy, w, h, rotation, error);
+        } else if (ResolveSizes(w, h, error)) {
+            d = MakeDCodeForKind(copy.get(), padAperture.GetRotation(), rotation, mirror, error);
+        }
         rotationOut = rotation;
     }
     if (exchange) SwapHeightWidthModifiers(*this);
+    OfferIntrinsic(d);
     return d;
+}
+
+void CStencilShape::OfferIntrinsic(std::int32_t dcode) const
+{
+    // Panes cut into a plain opening may still leave a standard shape.
+    const bool panedKind = kind == kShapeOriginal || kind == kShapeRound || kind == kShapeSquare ||
+                           kind == kShapeRectangle || kind == kShapeOblong || kind == kShapePerimeterBand;
+    CApertureList* list = GetDesignApertureList();
+    if (dcode > 0 && panedKind && windowPane && modifiers[kModPaneGap].resolved > 0 && list)
+        ConvertCustomDCodeAuto(*list, dcode);
 }
 
 std::int32_t CStencilShape::MakeDCode(std::int32_t padWidth, std::int32_t padHeight, const CAperture* padAperture,
                                       std::int32_t rotation, bool mirror, int& error)
 {
     error = 0;
-    if (NeedsOriginalOrArea(*this)) {
-        error = 11;
-        return -1;
+    if (useAreaPercentage) {
+        if (!padAperture) {
+            error = 9;
+            return -1;
+        }
+        return MatchAreaPercentage(*padAperture, padWidth, padHeight, rotation, error);
     }
     if (!ResolveSizes(padWidth, padHeight, error)) return -1;
     return MakeDCodeForKind(padAperture, 0, rotation, mirror, error);

@@ -9,6 +9,7 @@
 #include "stencil/StencilShape.h"
 
 class CSettingsFile;
+class CStencilFile;
 
 class CStencilConversionSettings {
 public:
@@ -21,6 +22,8 @@ public:
     bool Save() const;
     // Null or empty clears it; longer paths are refused (the old one stays).
     bool SetFilePath(const char* path);
+    // Reads the file at the settings' path into file and takes its shape of that name.
+    bool ApplyNamedShape(CStencilFile& file, std::string_view shapeName);
 
     bool useTopPaste = false;
     bool useBottomPaste = false;

@@ -2,6 +2,8 @@
 // The recipe of one paste opening: a kind, six size modifiers and the switches that say how the
 // opening follows from the pad it replaces. A value type, copied by everyone who keeps shapes.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +14,8 @@
 
 class CAperture;
 class CPolygon;
+class CZandroPolyList;
+class ILayerShapes;
 
 using StencilShapeKind = std::int32_t;
 
@@ -138,6 +142,53 @@ public:
     // The custom definition of an outline under the prefix, or an equal one made before.
     std::int32_t MakeCustomFromItem(const std::string& prefix, const CPolygon& outline, int& error) const;
     std::int32_t MakeCustomDCode(std::int32_t rotation, bool mirror, std::int32_t index) const;
+    // The custom definition of a layer's items under the name (the prefix and the first free
+    // number unless exactName), shared with an equal one of the same prefix when share.
+    std::int32_t MakeCustomFromShapes(const std::string& name, ILayerShapes& shapes, bool share, bool exactName,
+                                      int& error) const;
+    // The same of polygons, window panes cut first when panes.
+    std::int32_t MakeCustomFromPolys(const std::string& name, CZandroPolyList& polys, bool panes, bool share,
+                                     bool exactName, int& error) const;
+
+    // Originals, chosen apertures and reshaped custom outlines.
+    std::int32_t MakeApertureDCode(std::int32_t rotation, bool mirror, int& error) const;
+    std::int32_t BuildOriginal(const CAperture& pad, int side, std::int32_t rotation, bool mirror, bool exchange,
+                               int& error);
+    std::unique_ptr<CAperture> MakeResizedOriginal(const CAperture& pad, std::int32_t rotation, bool mirror,
+                                                   int& error) const;
+    std::int32_t BuildOriginalFlash(const CAperture& pad, std::int32_t rotation, bool mirror, int& error) const;
+    std::unique_ptr<CAperture> ScaleCustomOutline(const CAperture& pad, const std::string& name, int dx, int dy,
+                                                  int& error) const;
+    std::unique_ptr<CAperture> OffsetCustomOutline(const CAperture& pad, const std::string& name, int offset,
+                                                   int& error) const;
+    std::unique_ptr<CAperture> OffsetCustomByPercent(const CAperture& pad, const std::string& name, double percent,
+                                                     int& error) const;
+    // Clips the outline to the resized original of the pad (conform to original on).
+    bool ConformToOriginal(const CAperture& pad, CZandroPolyList& polys, std::int32_t angle, int& error) const;
+
+    // Arrays and bands: a definition index or -1.
+    std::int32_t BuildArray(const CAperture* pad, int& error);
+    std::int32_t BuildArrayByArea(const CAperture& pad, int& error);
+    std::int32_t BuildArrayBySize(int& error);
+    std::int32_t BuildFixedArray(int& error);
+    std::int32_t BuildPerimeterBand(const CAperture& pad, std::int32_t rotation, bool mirror, int& error);
+    int GetArrayDotCount() const;
+    int GetArrayDotSize() const;
+    int GetDotSize(const CAperture& pad);
+    int DotSizeFromArea(double area) const;
+    std::int32_t MakeDotDCode(int size) const;
+
+    // Window panes cut into polygons whose extents are e; false when the gaps cannot be cut.
+    bool AddWindowPanes(CZandroPolyList& polys, const TRct<int>& e) const;
+    std::int32_t WindowPaneDCode(std::int32_t dcode, int& error) const;
+
+    // Area matching: the user D-code whose area comes nearest the area percentage of the pad.
+    std::int32_t MatchAreaPercentage(const CAperture& pad, int padWidth, int padHeight, std::int32_t rotation,
+                                     int& error);
+    std::int32_t MatchOriginalAreaPercentage(const CAperture& pad, int side, std::int32_t rotation, bool mirror,
+                                             int& error);
+    std::int32_t TryAreaPercent(const CAperture& pad, int padWidth, int padHeight, std::int32_t rotation, double p,
+                                int& error);
     // Where a justified opening goes: side type 1-4, or found from the reference point.
     TPt<int> GetJustifiedCenter(int sideType, TPt<int> reference, TPt<int> padLocation, const TRct<int>& shapeExtents,
                                 const TRct<int>& padExtents) const;
@@ -149,8 +200,17 @@ public:
 
     bool BuildCNotchPolygon(CPolygon& poly, int& error) const;
     bool BuildPillowPolygon(CPolygon& poly, int& error) const;
-    std::int32_t BuildDrawn(int& error);
+    std::int32_t BuildDrawn(const CAperture* padAperture, std::int32_t clipAngle, int& error);
 
+private:
+    // A window-paned opening of a plain kind goes to the list's custom-to-standard conversion.
+    void OfferIntrinsic(std::int32_t dcode) const;
+    std::unique_ptr<CAperture> ReshapeCustom(const CAperture& pad, int u, int t, int& error) const;
+    std::int32_t LayOutArray(int dotDCode, int dot, int px, int py, int& error) const;
+    std::int32_t RunAreaSearch(const CAperture& pad, bool original, int resolveWidth, int resolveHeight,
+                               const std::function<int(double p, int& error)>& trial, int& error);
+
+public:
     tagSHAPEMODIFIER& Mod(int i) { return modifiers[i]; }
     const tagSHAPEMODIFIER& Mod(int i) const { return modifiers[i]; }
 
@@ -211,6 +271,12 @@ std::uint32_t MapCornerMask(std::uint32_t shapeMask, bool narrow, bool mirror);
 // The user D-code of the same aperture turned a further 180 degrees; -1 when there is none.
 std::int32_t TurnDCode180(std::int32_t dcode);
 void SwapHeightWidthModifiers(CStencilShape& shape);
+
+// Paste metrics of a D-code at a stencil thickness (database units); 0 for an undefined D-code.
+double GetPasteAreaRatio(std::int32_t dcode, std::int32_t thickness);
+double GetPasteAspectRatio(std::int32_t dcode, std::int32_t thickness);
+// Display units cubed.
+double GetPasteVolume(std::int32_t dcode, std::int32_t thickness);
 
 // The shape id counter (a session value): the id the next shape takes.
 std::int32_t NextStencilShapeId();

@@ -350,7 +350,10 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.polyOverUnderWindow",
                                   "shell.transferCommand",
                                   "shell.vertexEdit",
+                                  "stencil.conversionSettings",
+                                  "stencil.macroFile",
                                   "stencil.shapeId",
+                                  "stencil.shapeSetConflict",
                                   "view.queryItemCallback"};
 
 struct Row {

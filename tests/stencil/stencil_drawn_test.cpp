@@ -166,6 +166,31 @@ TEST_F(StencilDrawnTest, PillowWithoutIndentationIsRectangle)
     EXPECT_GT(Make(r, 40000, 20000, 0, false, error), 0) << error;
 }
 
+TEST_F(StencilDrawnTest, RoundedPillowJointsOnCornerCircles)
+{
+    CStencilShape s;
+    s.SetKindDefaults(kShapePillow, true, true, true);
+    s.Mod(kModCornerRadius).method = kModAbsolute;
+    s.Mod(kModCornerRadius).absolute = 3000;
+    int error = 0;
+    ASSERT_TRUE(s.ResolveSizes(40000, 20000, error));
+    const int R = s.Mod(kModCornerRadius).resolved;
+    ASSERT_EQ(R, 3000);
+    CPolygon poly;
+    ASSERT_TRUE(s.BuildOutlinePolygon(poly, s.Mod(kModHeight).resolved, error)) << error;
+    const double cx = s.Mod(kModWidth).resolved / 2 - R, cy = s.Mod(kModHeight).resolved / 2 - R;
+    const auto& crns = poly.GetCrns();
+    int joints = 0;
+    for (std::size_t i = 0; i + 1 < crns.size(); ++i) {
+        if (crns[i].IsArc()) continue;
+        // every joint lies on the circle of its corner
+        const double dx = std::fabs(crns[i].Loc().x) - cx, dy = std::fabs(crns[i].Loc().y) - cy;
+        EXPECT_NEAR(std::hypot(dx, dy), R, 2.0) << i;
+        ++joints;
+    }
+    EXPECT_EQ(joints, 8);
+}
+
 TEST_F(StencilDrawnTest, CNotchAutoIsSemicircleOfInset)
 {
     CStencilShape s;
