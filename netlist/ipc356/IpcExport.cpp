@@ -1283,7 +1283,8 @@ void CIPC356AExport::WriteConductors()
                     std::string line = "378" + net;
                     IpcPadTo(line, 18);
                     line += "L" + LayerNo(layer) + " ";
-                    const CAperture* ap = head->GetAperture(dcode);
+                    // -1 (no room for the fill aperture) must not read as the current D-code.
+                    const CAperture* ap = dcode >= 0 ? head->GetAperture(dcode) : nullptr;
                     line += ap ? ap->GetIpcSizeCode(m_metric) : "X0000";
                     line += " " + path;
                     WriteWrapped(line, 79);
